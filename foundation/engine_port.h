@@ -1,0 +1,22 @@
+#pragma once
+// What the foundation asks of the command engine: a message on the info line and a key press.
+// The engine installs its implementation at start-up; until then (and in tests) a silent default
+// or a fake stands in.
+#include <cstdint>
+
+namespace kv {
+
+class TEnginePort {
+ public:
+  virtual ~TEnginePort() = default;
+  // Shows a message's text on the info line of the main window.
+  virtual void ShowInfoMessage(std::int16_t message) = 0;
+  // Flushes pending keys, shows message 281 on the info line and waits for one key.
+  virtual void ShowMessageAndWaitKey(bool flag) = 0;
+};
+
+TEnginePort& EnginePort();
+// nullptr restores the silent default.
+void InstallEnginePort(TEnginePort* port);
+
+}  // namespace kv
