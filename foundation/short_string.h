@@ -32,6 +32,8 @@ struct TShortString {
 
   friend bool operator==(const TShortString& a, const TShortString& b) { return a.View() == b.View(); }
   friend bool operator==(const TShortString& a, std::string_view b) { return a.View() == b; }
+  // Resolves s == "text", which could otherwise go through either overload above.
+  friend bool operator==(const TShortString& a, const char* b) { return a.View() == std::string_view(b); }
 };
 
 // Character helpers.
