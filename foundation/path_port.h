@@ -12,6 +12,9 @@ class TPathPort {
   virtual ~TPathPort() = default;
   // The folder of a path slot, ending in "/", or "" when the slot is not set.
   virtual std::string PathSlot(int slot) = 0;
+  // The home directory (an OEM text ending in "/"). Until the home directory is found at start-up
+  // it is the current folder.
+  virtual std::string HomeFolder();
 };
 
 TPathPort& PathPort();

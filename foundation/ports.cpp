@@ -1,11 +1,16 @@
-// The silent defaults of the foundation's ports and their installation.
+// The defaults of the foundation's ports (silent, but for message boxes) and their installation.
 #include "foundation/display_port.h"
 #include "foundation/engine_port.h"
+#include "foundation/file_dos.h"
+#include "foundation/message_box_port.h"
 #include "foundation/path_port.h"
 #include "foundation/shell_port.h"
+#include "platform/codepages.h"
 #include "platform/files.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace kv {
 namespace {
@@ -41,16 +46,36 @@ class TDefaultPaths final : public TPathPort {
   }
 };
 
+// Before the window exists a box has nowhere to go but standard error.
+class TStandardErrorBoxes final : public TMessageBoxPort {
+ public:
+  int ShowMessageBox(std::string_view text, std::string_view caption, unsigned) override {
+    const std::string line = platform::AnsiToUtf8(caption) + ": " + platform::AnsiToUtf8(text) + "\n";
+    std::fputs(line.c_str(), stderr);
+    return kIdOk;
+  }
+};
+
 TSilentEngine silentEngine;
 TNoDisplay noDisplay;
 TNoConsole noConsole;
 TDefaultPaths defaultPaths;
+TStandardErrorBoxes standardErrorBoxes;
 TEnginePort* enginePort = &silentEngine;
 TDisplayPort* displayPort = &noDisplay;
 TShellPort* shellPort = &noConsole;
 TPathPort* pathPort = &defaultPaths;
+TMessageBoxPort* messageBoxPort = &standardErrorBoxes;
 
 }  // namespace
+
+std::string TPathPort::HomeFolder() {
+  std::string folder;
+  std::string oem;
+  if (!platform::CurrentFolder(folder) || !SystemNameToOem(folder, oem)) return {};
+  if (oem.empty() || oem.back() != '/') oem += '/';
+  return oem;
+}
 
 TEnginePort& EnginePort() { return *enginePort; }
 void InstallEnginePort(TEnginePort* port) { enginePort = port ? port : &silentEngine; }
@@ -60,5 +85,7 @@ TShellPort& ShellPort() { return *shellPort; }
 void InstallShellPort(TShellPort* port) { shellPort = port ? port : &noConsole; }
 TPathPort& PathPort() { return *pathPort; }
 void InstallPathPort(TPathPort* port) { pathPort = port ? port : &defaultPaths; }
+TMessageBoxPort& MessageBoxPort() { return *messageBoxPort; }
+void InstallMessageBoxPort(TMessageBoxPort* port) { messageBoxPort = port ? port : &standardErrorBoxes; }
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 
 #include "foundation/display_port.h"
 #include "foundation/engine_port.h"
+#include "foundation/message_box_port.h"
 #include "foundation/path_port.h"
 #include "foundation/shell_port.h"
 
@@ -60,7 +61,28 @@ class FakePaths final : public TPathPort {
   FakePaths() { InstallPathPort(this); }
   ~FakePaths() override { InstallPathPort(nullptr); }
   std::string PathSlot(int slot) override { return slots.count(slot) ? slots[slot] : std::string(); }
+  // The current folder while home is empty.
+  std::string HomeFolder() override { return home.empty() ? TPathPort::HomeFolder() : home; }
   std::map<int, std::string> slots;
+  std::string home;
+};
+
+// Records every box and answers with a set button.
+class FakeMessageBoxes final : public TMessageBoxPort {
+ public:
+  FakeMessageBoxes() { InstallMessageBoxPort(this); }
+  ~FakeMessageBoxes() override { InstallMessageBoxPort(nullptr); }
+  struct Box {
+    std::string text;
+    std::string caption;
+    unsigned style;
+  };
+  int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) override {
+    boxes.push_back({std::string(text), std::string(caption), style});
+    return answer;
+  }
+  std::vector<Box> boxes;
+  int answer = kIdOk;
 };
 
 }  // namespace kv::testing
