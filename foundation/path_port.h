@@ -1,6 +1,6 @@
 #pragma once
-// The numbered path slots of the path table. Until the path table is built, the default answers
-// slot 11 (temporary files) with the user's private state folder and every other slot with "".
+// The numbered path slots of the path table, for the file layer, which lies below it. The default
+// answers from the path table (foundation/paths.h); tests install a fake.
 #include <string>
 
 namespace kv {
@@ -10,10 +10,10 @@ inline constexpr int kPathSlotTemporary = 11;
 class TPathPort {
  public:
   virtual ~TPathPort() = default;
-  // The folder of a path slot, ending in "/", or "" when the slot is not set.
+  // The folder of a path slot as the path table expands it (an unset slot is the home directory),
+  // ending in a separator ("/" or "\").
   virtual std::string PathSlot(int slot) = 0;
-  // The home directory (an OEM text ending in "/"). Until the home directory is found at start-up
-  // it is the current folder.
+  // The home directory (an OEM text ending in "/").
   virtual std::string HomeFolder();
 };
 

@@ -4,6 +4,7 @@
 #include "foundation/file_dos.h"
 #include "foundation/message_box_port.h"
 #include "foundation/path_port.h"
+#include "foundation/paths.h"
 #include "foundation/shell_port.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
@@ -39,11 +40,15 @@ class TNoConsole final : public TShellPort {
   void RestoreCrtState() override {}
 };
 
+// The path table itself, and the home directory it rests on.
 class TDefaultPaths final : public TPathPort {
  public:
   std::string PathSlot(int slot) override {
-    return slot == kPathSlotTemporary ? platform::PrivateFolder() : std::string();
+    std::string folder = GetPath(slot);
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '\\';
+    return folder;
   }
+  std::string HomeFolder() override { return HomeDirectory(); }
 };
 
 // Before the window exists a box has nowhere to go but standard error.
