@@ -1,12 +1,9 @@
 #include "foundation/config_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +16,7 @@
 #include "foundation/testing/fresh_context.h"
 #include "platform/codepages.h"
 #include "platform/registry.h"
+#include "platform/testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -38,56 +36,27 @@ const std::map<int, std::string> kCodeWords = {
 class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kv_cfg_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
-      const char* old = getenv(name);
-      saved.push_back({name, old ? std::string(old) : std::string(), old != nullptr});
-    }
-    setenv("XDG_CONFIG_HOME", (dir + "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir + "data").c_str(), 1);
-    setenv("XDG_STATE_HOME", (dir + "state").c_str(), 1);
     Hooks().messageText = [](int n) {
       const auto it = kCodeWords.find(n);
       return it == kCodeWords.end() ? std::string() : it->second;
     };
     home = HomeDirectory();
-    ASSERT_EQ(home, dir + "data/kavrel/");
+    ASSERT_EQ(home, temp.Path("data/kavrel/"));
   }
-  void TearDown() override {
-    for (const auto& s : saved) {
-      if (s.had) {
-        setenv(s.name.c_str(), s.value.c_str(), 1);
-      } else {
-        unsetenv(s.name.c_str());
-      }
-    }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(home + name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(home + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  void Write(const std::string& name, const std::string& bytes) const { testing::WriteFileBytes(home + name, bytes); }
+  std::string Read(const std::string& name) const { return testing::ReadFileBytes(home + name); }
   static std::string Lines(const std::vector<std::string>& lines) {
     std::string bytes;
     for (const std::string& line : lines) bytes += line + "\r\n";
     return bytes;
   }
 
-  struct Saved {
-    std::string name;
-    std::string value;
-    bool had;
-  };
+  testing::TTempFolder temp{"kv_cfg"};
   testing::FreshContext context;
-  std::string dir;
+  const testing::TScopedEnv configHome{"XDG_CONFIG_HOME", temp.Path("config")};
+  const testing::TScopedEnv dataHome{"XDG_DATA_HOME", temp.Path("data")};
+  const testing::TScopedEnv stateHome{"XDG_STATE_HOME", temp.Path("state")};
   std::string home;
-  std::vector<Saved> saved;
 };
 
 TEST_F(ConfigTest, KeywordTable) {
@@ -435,7 +404,7 @@ TEST_F(ConfigTest, DeviceConfigurationIntoTheRecordsAndBack) {
   for (const auto& [slot, value] : slots) EXPECT_EQ(StoredConfiguredPath(slot), value) << slot;
   EXPECT_EQ(GetPath(0), "/srv/net\\DRW\\");
   EXPECT_EQ(GetPath(2), home + "SYM\\");  // the project is off
-  EXPECT_EQ(GetPath(kPathSlotTemp), dir + "state/kavrel/");  // PATHDLSWP empty: the private folder
+  EXPECT_EQ(GetPath(kPathSlotTemp), temp.Path("state/kavrel/"));  // PATHDLSWP empty: the private folder
   EXPECT_EQ(ReadConfigPath("PATHDXF"), "C:\\DXF FILES");
   EXPECT_EQ(ReadConfigPath("PATHFORMS"), home + "FORMS");
   EXPECT_EQ(ReadConfigPath("PATHNOTHING"), "");

@@ -1,40 +1,26 @@
 #include "foundation/file_channel.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "platform/testing/temp_folder.h"
 
 namespace kv {
 namespace {
 
-class FileChannelTest : public ::testing::Test {
+class FileChannelTest : public ::testing::Test, public testing::TTempFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kv_channel_XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    folder = pattern;
+  FileChannelTest() : TTempFolder("kv_channel") {}
+  void TearDown() override { CloseFileChannel(channel); }
+  // The file "data.txt" holding the given bytes.
+  std::string DataFile(const std::string& content) const {
+    Write("data.txt", content);
+    return Path("data.txt");
   }
-  void TearDown() override {
-    CloseFileChannel(channel);
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
-  std::string Write(const std::string& content) {
-    const std::string name = folder + "/data.txt";
-    std::ofstream(name, std::ios::binary) << content;
-    return name;
-  }
-  std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  void OpenText(const std::string& content) { ASSERT_EQ(OpenFileChannel(channel, Write(content), true, 0), 0); }
+  void OpenText(const std::string& content) { ASSERT_EQ(OpenFileChannel(channel, DataFile(content), true, 0), 0); }
 
-  std::string folder;
   TFileChannel channel;
 };
 
@@ -111,7 +97,7 @@ TEST_F(FileChannelTest, CtrlZEndsAText) {
 }
 
 TEST_F(FileChannelTest, TextWritesReadBack) {
-  const std::string name = folder + "/out.txt";
+  const std::string name = Path("out.txt");
   ASSERT_EQ(CreateFileChannel(channel, name, true), 0);
   WriteChannelInt16(channel, -300);
   WriteChannelString(channel, " ", 255);
@@ -121,7 +107,7 @@ TEST_F(FileChannelTest, TextWritesReadBack) {
   WriteChannelString(channel, std::string(" a") + char(30) + "b", 255);
   EXPECT_EQ(WriteChannelLine(channel, "", 255), 0);
   EXPECT_EQ(CloseFileChannel(channel), 0);
-  const std::string text = Read(name);
+  const std::string text = Read("out.txt");
   EXPECT_EQ(text.substr(0, 5), "-300 ");
   EXPECT_EQ(text.substr(text.size() - 7), " a\r\nb\r\n");
 
@@ -138,7 +124,7 @@ TEST_F(FileChannelTest, TextWritesReadBack) {
 }
 
 TEST_F(FileChannelTest, BinaryRecordsReadBackByteForByte) {
-  const std::string name = folder + "/out.bin";
+  const std::string name = Path("out.bin");
   ASSERT_EQ(CreateFileChannel(channel, name, false), 0);
   EXPECT_EQ(channel.openMode, 2);
   WriteChannelInt16(channel, -2);
@@ -147,7 +133,7 @@ TEST_F(FileChannelTest, BinaryRecordsReadBackByteForByte) {
   WriteChannelString(channel, "ABCDE", 3);  // cut to the capacity
   EXPECT_EQ(WriteChannelDouble(channel, 1.0), 0);  // nothing in binary
   EXPECT_EQ(CloseFileChannel(channel), 0);
-  EXPECT_EQ(Read(name), std::string("\xFE\xFF\xC8\x00\x00\x80\x3F\x03" "ABC", 11));
+  EXPECT_EQ(Read("out.bin"), std::string("\xFE\xFF\xC8\x00\x00\x80\x3F\x03" "ABC", 11));
 
   // Mode 0 reads through the buffer; a non-zero mode byte by byte.
   for (const std::int16_t mode : {0, 2}) {
@@ -175,7 +161,7 @@ TEST_F(FileChannelTest, BinaryRecordsReadBackByteForByte) {
 }
 
 TEST_F(FileChannelTest, ADamagedLengthByteIsCutToTheCapacity) {
-  ASSERT_EQ(OpenFileChannel(channel, Write(std::string("\xC8" "0123456789" "Z", 12)), false, 0), 0);
+  ASSERT_EQ(OpenFileChannel(channel, DataFile(std::string("\xC8" "0123456789" "Z", 12)), false, 0), 0);
   TShortString s;
   EXPECT_EQ(ReadChannelString(channel, s, 10, 10), 0);
   EXPECT_EQ(s, "0123456789");
@@ -185,7 +171,7 @@ TEST_F(FileChannelTest, ADamagedLengthByteIsCutToTheCapacity) {
 }
 
 TEST_F(FileChannelTest, RecordsAndPushBack) {
-  ASSERT_EQ(OpenFileChannel(channel, Write("0123456789AB"), false, 0), 0);
+  ASSERT_EQ(OpenFileChannel(channel, DataFile("0123456789AB"), false, 0), 0);
   SetRecordSize(channel, 4);
   EXPECT_EQ(ReadChannelChar(channel), '0');
   PushBack(channel, 'x');
@@ -197,16 +183,16 @@ TEST_F(FileChannelTest, RecordsAndPushBack) {
 }
 
 TEST_F(FileChannelTest, OpeningFailures) {
-  const std::string name = folder + "/never.txt";
+  const std::string name = Path("never.txt");
   EXPECT_EQ(OpenFileChannel(channel, name, true, 2), kChannelTextWithMode);
   EXPECT_EQ(channel.handle, 0);
   EXPECT_FALSE(std::filesystem::exists(name));
   EXPECT_EQ(OpenFileChannel(channel, name, true, 0), -1);
   EXPECT_EQ(channel.handle, 0);
-  EXPECT_EQ(CreateFileChannel(channel, folder + "/missing/x.txt", false), -1);
+  EXPECT_EQ(CreateFileChannel(channel, Path("missing/x.txt"), false), -1);
   EXPECT_EQ(channel.handle, 0);
   // Opening again clears the status.
-  EXPECT_EQ(OpenFileChannel(channel, Write("1"), true, 0), 0);
+  EXPECT_EQ(OpenFileChannel(channel, DataFile("1"), true, 0), 0);
 }
 
 }  // namespace

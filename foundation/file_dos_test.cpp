@@ -1,46 +1,26 @@
 #include "foundation/file_dos.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/codepages.h"
+#include "platform/testing/temp_folder.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder for each test (ASCII, so its name is the same in OEM and UTF-8), removed after.
-class FileDosTest : public ::testing::Test {
+class FileDosTest : public ::testing::Test, public testing::TTempFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kv_dos_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    FindCloseDos();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  std::string dir;
+  FileDosTest() : TTempFolder("kv_dos") {}
+  void TearDown() override { FindCloseDos(); }
 };
 
 TEST_F(FileDosTest, CreateWriteSeekReadClose) {
@@ -99,20 +79,20 @@ TEST_F(FileDosTest, NamesAreTranslatedAndFoundWithoutCase) {
   // "Výkres" with its "ý", and "ŘEZ" as CP852 bytes: "ý" 0xEC, "Ř" 0xFC, "ř" 0xFD.
   Write("Data/Sub/V\xC3\xBDkres.txt", "1");
   Write("Data/\xC5\x99" "ez.txt", "2");
-  const std::string tail = dir.substr(1);  // the folder without its leading "/"
-  std::string backslashed = dir;
+  const std::string tail = Dir().substr(1);  // the folder without its leading "/"
+  std::string backslashed = Dir();
   for (char& c : backslashed) c = c == '/' ? '\\' : c;
   struct Case {
     std::string name;
     char expected;  // the file's first byte, or 0 when the open must fail
   };
   const std::vector<Case> cases = {
-      {dir + "/Data/Sub/V\xECkres.txt", '1'},           // OEM name converted
+      {Path("Data/Sub/V\xECkres.txt"), '1'},            // OEM name converted
       {backslashed + "\\DATA\\SUB\\v\xECKRES.TXT", '1'},  // backslashes, another case
       {"C:" + backslashed + "\\data\\sub\\V\xEDKRES.TXT", '1'},  // drive dropped, "Ý" 0xED
       {"c:/" + tail + "/DATA/\xFC" "EZ.TXT", '2'},       // "Ř" finds "ř"
-      {dir + "/Data/Sub/Vykres.txt", 0},                 // "y" is not "ý"
-      {dir + "/Data/Sub/" + std::string(300, 'x'), 0},
+      {Path("Data/Sub/Vykres.txt"), 0},                  // "y" is not "ý"
+      {Path("Data/Sub/" + std::string(300, 'x')), 0},
   };
   for (const Case& c : cases) {
     TDosHandle h = 0;
@@ -130,9 +110,9 @@ TEST_F(FileDosTest, NamesAreTranslatedAndFoundWithoutCase) {
   }
   // A name too long for the system is refused whole, never cut.
   TDosHandle h = 0;
-  EXPECT_EQ(CreateFileDos(h, (dir + "/" + std::string(256, 'n')).c_str()), -1);
+  EXPECT_EQ(CreateFileDos(h, Path(std::string(256, 'n')).c_str()), -1);
   EXPECT_EQ(LastDosError(), 206);
-  EXPECT_EQ(CreateFileDos(h, (dir + "/" + std::string(255, 'n')).c_str()), 0);
+  EXPECT_EQ(CreateFileDos(h, Path(std::string(255, 'n')).c_str()), 0);
   CloseFileDos(h);
   EXPECT_TRUE(fs::exists(Path(std::string(255, 'n'))));
   // A new file in a folder spelled in another case goes into that folder.
@@ -314,7 +294,7 @@ TEST_F(FileDosTest, ByNameWrappers) {
   Write("old.txt", "o");
   Write("other.txt", "t");
   EXPECT_TRUE(FileExistsByName(Path("OLD.TXT")));
-  EXPECT_FALSE(FileExistsByName(dir));
+  EXPECT_FALSE(FileExistsByName(Dir()));
   EXPECT_EQ(RenameFileByName(Path("old.txt"), Path("other.txt")), -1);  // an existing name stays
   EXPECT_EQ(LastDosError(), 183);
   EXPECT_EQ(RenameFileByName(Path("old.txt"), Path("new.txt")), 0);

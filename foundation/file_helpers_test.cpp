@@ -1,15 +1,12 @@
 #include "foundation/file_helpers.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -18,39 +15,23 @@
 #include "foundation/file_info.h"
 #include "foundation/testing/fake_ports.h"
 #include "platform/codepages.h"
+#include "platform/testing/temp_folder.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileHelpersTest : public ::testing::Test {
+class FileHelpersTest : public ::testing::Test, public testing::TTempFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kv_helpers_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    testing::SimulateCrossDeviceMoves(false);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  FileHelpersTest() : TTempFolder("kv_helpers") {}
+  void TearDown() override { testing::SimulateCrossDeviceMoves(false); }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(Dir())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::string dir;
 };
 
 // Another process that holds a file open through the file layer until it is released.
@@ -99,23 +80,6 @@ class Holder {
   bool holding_ = false;
 };
 
-class StateHome {
- public:
-  explicit StateHome(const std::string& folder) {
-    if (const char* old = std::getenv("XDG_STATE_HOME")) saved_ = old;
-    setenv("XDG_STATE_HOME", folder.c_str(), 1);
-  }
-  ~StateHome() {
-    if (saved_) setenv("XDG_STATE_HOME", saved_->c_str(), 1);
-    else unsetenv("XDG_STATE_HOME");
-  }
-  StateHome(const StateHome&) = delete;
-  StateHome& operator=(const StateHome&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
-
 TEST(FileNames, CutExtensionAndTrailingBackslash) {
   struct Case {
     const char* name;
@@ -133,8 +97,8 @@ TEST(FileNames, CutExtensionAndTrailingBackslash) {
 }
 
 TEST_F(FileHelpersTest, TemporaryNames) {
-  StateHome state(dir);
-  const std::string privateFolder = dir + "/kavrel/";
+  const testing::TScopedEnv state("XDG_STATE_HOME", Dir());
+  const std::string privateFolder = Path("kavrel/");
   EXPECT_EQ(GetTempFolderText(), privateFolder);
 
   EXPECT_EQ(TimeTempFileNameFor(1234), "1234____.TMP");
@@ -161,8 +125,8 @@ TEST_F(FileHelpersTest, TemporaryNames) {
   EXPECT_TRUE(fs::exists(kept));
   EXPECT_FALSE(fs::exists(dropped));
   std::string here;
-  ASSERT_EQ(MakeTempFileName(here, dir, "X~", true), 0);
-  EXPECT_EQ(here.rfind(dir + "/X~", 0), 0u);
+  ASSERT_EQ(MakeTempFileName(here, Dir(), "X~", true), 0);
+  EXPECT_EQ(here.rfind(Path("X~"), 0), 0u);
   EXPECT_TRUE(fs::exists(here));
   EXPECT_EQ(MakeTempFileName(here, Path("none"), "KV", false), 3);
   EXPECT_EQ(here, "");
@@ -183,7 +147,7 @@ TEST_F(FileHelpersTest, FileInUseWhileAnotherProcessHoldsIt) {
     EXPECT_FALSE(FileInUse(name));
   }
   EXPECT_FALSE(FileInUse(Path("none")));
-  EXPECT_FALSE(FileInUse(dir));
+  EXPECT_FALSE(FileInUse(Dir()));
   if (geteuid() != 0) {  // the super-user may open anything
     fs::permissions(name, fs::perms::owner_read);
     EXPECT_TRUE(FileInUse(name));
@@ -192,8 +156,8 @@ TEST_F(FileHelpersTest, FileInUseWhileAnotherProcessHoldsIt) {
 
 TEST_F(FileHelpersTest, MoveFileByNameNeverLosesTheOldTarget) {
   const auto reset = [&] {
-    fs::remove_all(dir);
-    fs::create_directory(dir);
+    fs::remove_all(Dir());
+    fs::create_directory(Dir());
     Write("source", "new");
     Write("target", "old");
   };
@@ -324,7 +288,7 @@ TEST_F(FileHelpersTest, FreeSpace) {
     EXPECT_EQ(FreeSpaceKBOf(c.blockSize, c.freeBlocks), c.kb) << c.blockSize << " x " << c.freeBlocks;
   }
   testing::FakePaths paths;
-  paths.home = dir + "/";
+  paths.home = Dir() + "/";
   EXPECT_GE(GetFreeSpaceKB(0), 0);
   EXPECT_EQ(GetFreeSpaceKB(3), GetFreeSpaceKB(-1));
   EXPECT_TRUE(HasFreeSpace(0, 1));

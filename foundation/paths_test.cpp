@@ -1,11 +1,8 @@
 #include "foundation/paths.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
+#include "platform/testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -23,53 +21,37 @@ namespace fs = std::filesystem;
 
 // A fresh context and a sandbox for the user's folders: registry, data home and private folder
 // all lie in one temporary folder (ASCII, so OEM and UTF-8 names agree).
-class PathsTest : public ::testing::Test {
+class PathsTest : public ::testing::Test, public testing::TTempFolder {
  protected:
+  PathsTest() : TTempFolder("kv_paths") {}
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kv_paths_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
-      const char* old = getenv(name);
-      saved.push_back({name, old ? std::string(old) : std::string(), old != nullptr});
-    }
-    setenv("XDG_CONFIG_HOME", (dir + "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir + "data").c_str(), 1);
-    setenv("XDG_STATE_HOME", (dir + "state").c_str(), 1);
     Hooks().trace = [this](std::string_view line) { traces.emplace_back(line); };
-  }
-  void TearDown() override {
-    for (const auto& s : saved) {
-      if (s.had) {
-        setenv(s.name.c_str(), s.value.c_str(), 1);
-      } else {
-        unsetenv(s.name.c_str());
-      }
-    }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   static void WriteMachineValue(const std::string& name, const std::string& value) {
     platform::TRegistry reg(platform::TRootKey::kLocalMachine);
     ASSERT_TRUE(reg.OpenKey(GetProgramRegistryKey(), true));
     ASSERT_TRUE(reg.WriteString(name, value));
   }
-  // The home directory in dir/home/, named by the registry.
+  // The home directory in the folder's home/, named by the registry.
   std::string UseHome() {
-    fs::create_directories(dir + "home");
-    WriteMachineValue("Path", dir + "home");
+    fs::create_directories(Path("home"));
+    WriteMachineValue("Path", Path("home"));
     InitConfigFileNames();
-    return dir + "home/";
+    return Path("home/");
+  }
+  // The network base N:\NET\ and the project base P:\ (project HAUS1), both in use.
+  static void UseNetworkAndProject() {
+    SetConfiguredPath(kPathSlotNetwork, "N:\\NET\\");
+    SetConfiguredPath(kPathSlotProject, "P:\\");
+    Sys().currentProject = "HAUS1";
+    SetDoNet(true);
+    Sys().doProject = true;
   }
 
-  struct Saved {
-    std::string name;
-    std::string value;
-    bool had;
-  };
   testing::FreshContext context;
-  std::string dir;
-  std::vector<Saved> saved;
+  const testing::TScopedEnv configHome{"XDG_CONFIG_HOME", Path("config")};
+  const testing::TScopedEnv dataHome{"XDG_DATA_HOME", Path("data")};
+  const testing::TScopedEnv stateHome{"XDG_STATE_HOME", Path("state")};
   std::vector<std::string> traces;
 };
 
@@ -84,7 +66,7 @@ TEST_F(PathsTest, RegistryKeyFollowsTheProgramVersion) {
 
 TEST_F(PathsTest, HomeDirectoryFromTheRegistryElseTheUsersDataFolder) {
   // Nothing in the registry: the data home, made on the spot, never the program's folder.
-  const std::string fallback = dir + "data/kavrel/";
+  const std::string fallback = Path("data/kavrel/");
   EXPECT_EQ(HomeDirectory(), fallback);
   EXPECT_TRUE(fs::is_directory(fallback));
   EXPECT_EQ(IniFileName(), fallback + "Kavrel32.ini");
@@ -94,17 +76,17 @@ TEST_F(PathsTest, HomeDirectoryFromTheRegistryElseTheUsersDataFolder) {
   EXPECT_EQ(traces[0], "Registry entry not available: " + GetProgramRegistryKey() + "Path");
 
   // A value naming no folder falls back the same way.
-  WriteMachineValue("Path", dir + "nowhere");
+  WriteMachineValue("Path", Path("nowhere"));
   EXPECT_EQ(ReadRegistryValue("KAVREL"), fallback);
   EXPECT_EQ(traces.size(), 2u);
 
   // An existing folder, found by either name in any case, always with a trailing separator.
-  fs::create_directories(dir + "home");
-  WriteMachineValue("Path", dir + "home");
-  EXPECT_EQ(ReadRegistryValue("kavrel"), dir + "home/");
-  EXPECT_EQ(ReadRegistryValue("PATH"), dir + "home/");
-  WriteMachineValue("Path", dir + "home/");
-  EXPECT_EQ(ReadRegistryValue("Kavrel"), dir + "home/");
+  fs::create_directories(Path("home"));
+  WriteMachineValue("Path", Path("home"));
+  EXPECT_EQ(ReadRegistryValue("kavrel"), Path("home/"));
+  EXPECT_EQ(ReadRegistryValue("PATH"), Path("home/"));
+  WriteMachineValue("Path", Path("home/"));
+  EXPECT_EQ(ReadRegistryValue("Kavrel"), Path("home/"));
   EXPECT_EQ(traces.size(), 2u);
 
   // Other values as they stand; missing ones empty, without a trace.
@@ -114,7 +96,7 @@ TEST_F(PathsTest, HomeDirectoryFromTheRegistryElseTheUsersDataFolder) {
   EXPECT_EQ(traces.size(), 2u);
 
   InitConfigFileNames();
-  EXPECT_EQ(ConfigFileName(), dir + "home/vxad.cfg");
+  EXPECT_EQ(ConfigFileName(), Path("home/vxad.cfg"));
 }
 
 TEST_F(PathsTest, UserValuesUnderTheProgramKey) {
@@ -199,18 +181,14 @@ TEST_F(PathsTest, DriversAndTemporaryFilesAnswerFromThePlatform) {
   SetConfiguredPath(kPathSlotDrivers, "DRV");
   EXPECT_EQ(GetPath(kPathSlotDrivers), platform::ModuleFolder());
   EXPECT_EQ(StoredConfiguredPath(kPathSlotDrivers), "DRV\\");  // kept for the write-back
-  EXPECT_EQ(GetPath(kPathSlotTemp), dir + "state/kavrel/");
+  EXPECT_EQ(GetPath(kPathSlotTemp), Path("state/kavrel/"));
   SetConfiguredPath(kPathSlotTemp, "TMP");
   EXPECT_EQ(GetPath(kPathSlotTemp), home + "TMP\\");
 }
 
 TEST_F(PathsTest, SetPathKeepsThePrefixOfItsSlot) {
   const std::string home = UseHome();
-  SetConfiguredPath(kPathSlotNetwork, "N:\\NET\\");
-  SetConfiguredPath(kPathSlotProject, "P:\\");
-  Sys().currentProject = "HAUS1";
-  SetDoNet(true);
-  Sys().doProject = true;
+  UseNetworkAndProject();
 
   SetConfiguredPath(0, "^DRW\\");
   SetPath(0, "N:\\NET\\NEU");
@@ -250,11 +228,7 @@ TEST_F(PathsTest, SetPathKeepsThePrefixOfItsSlot) {
 
 TEST_F(PathsTest, PrefixAndNameHelpers) {
   const std::string home = UseHome();
-  SetConfiguredPath(kPathSlotNetwork, "N:\\NET\\");
-  SetConfiguredPath(kPathSlotProject, "P:\\");
-  Sys().currentProject = "HAUS1";
-  SetDoNet(true);
-  Sys().doProject = true;
+  UseNetworkAndProject();
   EXPECT_EQ(ExpandPathPrefix("^X"), "N:\\NET\\X");
   EXPECT_EQ(ExpandPathPrefix("~X"), "P:\\X");  // the base without the project
   EXPECT_EQ(ExpandPathPrefix("X"), home + "X");
@@ -273,7 +247,7 @@ TEST_F(PathsTest, PrefixAndNameHelpers) {
 TEST_F(PathsTest, LongNamesAreTheNamesTheFolderLists) {
   const std::string home = UseHome();
   fs::create_directories(home + "Drawings");
-  std::ofstream(home + "Drawings/Plan.VX6") << "x";
+  testing::WriteFileBytes(home + "Drawings/Plan.VX6", "x");
   EXPECT_EQ(LongFileName(home + "DRAWINGS\\plan.vx6"), "Plan.VX6");
   EXPECT_EQ(LongFileName(home + "drawings"), "Drawings");
   EXPECT_EQ(LongFileName(home + "none.vx6"), home + "none.vx6");
@@ -297,9 +271,7 @@ TEST_F(PathsTest, OptionsLiveInTheIniFileOfTheHomeDirectory) {
   EXPECT_EQ(ReadOptionString("plot", "OLDSTYLE"), "2");
   ASSERT_TRUE(EraseOptionSection("Plot"));
   EXPECT_EQ(ReadOptionString("PLOT", "Oldstyle"), "");
-  std::ifstream in(home + "Kavrel32.ini", std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  EXPECT_EQ(bytes, "[Dialogs]\r\nLast=x\r\n");
+  EXPECT_EQ(testing::ReadFileBytes(home + "Kavrel32.ini"), "[Dialogs]\r\nLast=x\r\n");
 }
 
 }  // namespace

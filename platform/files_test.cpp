@@ -3,62 +3,24 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/testing/temp_folder.h"
 
 namespace kv::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FilesTest : public ::testing::Test {
+class FilesTest : public ::testing::Test, public testing::TTempFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kv_files_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir, ec);
-  }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  std::string dir;
-};
-
-// Points XDG_STATE_HOME somewhere for the lifetime of the object.
-class StateHome {
- public:
-  explicit StateHome(const std::string& folder) {
-    if (const char* old = std::getenv("XDG_STATE_HOME")) saved_ = old;
-    setenv("XDG_STATE_HOME", folder.c_str(), 1);
-  }
-  ~StateHome() {
-    if (saved_) setenv("XDG_STATE_HOME", saved_->c_str(), 1);
-    else unsetenv("XDG_STATE_HOME");
-  }
-  StateHome(const StateHome&) = delete;
-  StateHome& operator=(const StateHome&) = delete;
-
- private:
-  std::optional<std::string> saved_;
+  FilesTest() : TTempFolder("kv_files") {}
 };
 
 TEST_F(FilesTest, ErrnoBecomesWindowsCode) {
@@ -91,17 +53,17 @@ TEST_F(FilesTest, ResolvePathTranslatesAndFindsWithoutCase) {
   Write("Data/\xC5\x98" "ez/Plan.vx6", "");
   Write("Data/readme", "");
   Write("Data/README", "");
-  const std::string tail = dir.substr(1);
+  const std::string tail = Dir().substr(1);
   struct Case {
     std::string name;
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {dir + "/Data/\xC5\x98" "ez/Plan.vx6", dir + "/Data/\xC5\x98" "ez/Plan.vx6"},     // exact
-      {"C:\\" + tail + "\\DATA\\\xC5\x99" "EZ\\PLAN.VX6", dir + "/Data/\xC5\x98" "ez/Plan.vx6"},  // "ř" finds "Ř"
-      {"c:/" + tail + "/data/Readme", dir + "/Data/README"},   // of two matches the first in byte order
-      {dir + "/DATA/new/x.txt", dir + "/Data/new/x.txt"},      // missing parts kept as given
-      {dir + "/data/./\xC5\x98" "EZ/", dir + "/Data/./\xC5\x98" "ez/"},
+      {Path("Data/\xC5\x98" "ez/Plan.vx6"), Path("Data/\xC5\x98" "ez/Plan.vx6")},  // exact
+      {"C:\\" + tail + "\\DATA\\\xC5\x99" "EZ\\PLAN.VX6", Path("Data/\xC5\x98" "ez/Plan.vx6")},  // "ř" finds "Ř"
+      {"c:/" + tail + "/data/Readme", Path("Data/README")},  // of two matches the first in byte order
+      {Path("DATA/new/x.txt"), Path("Data/new/x.txt")},  // missing parts kept as given
+      {Path("data/./\xC5\x98" "EZ/"), Path("Data/./\xC5\x98" "ez/")},
       {"C:relative\\name", "relative/name"},
       {"", ""},
   };
@@ -111,9 +73,9 @@ TEST_F(FilesTest, ResolvePathTranslatesAndFindsWithoutCase) {
     EXPECT_EQ(path, c.expected) << c.name;
   }
   std::string path;
-  EXPECT_EQ(ResolvePath(dir + "/" + std::string(NAME_MAX + 1, 'a'), path), 206);
+  EXPECT_EQ(ResolvePath(Path(std::string(NAME_MAX + 1, 'a')), path), 206);
   EXPECT_EQ(ResolvePath(std::string(PATH_MAX, 'a'), path), 206);
-  EXPECT_EQ(ResolvePath(dir + "/" + std::string(NAME_MAX, 'a'), path), 0);
+  EXPECT_EQ(ResolvePath(Path(std::string(NAME_MAX, 'a')), path), 0);
 }
 
 TEST(Files, CaseFoldingAndPatterns) {
@@ -216,9 +178,9 @@ TEST_F(FilesTest, MoveWithoutReplaceAndChangesOfCase) {
 }
 
 TEST_F(FilesTest, PrivateFolderFilesAreNewAndNeverOpenedThroughLinks) {
-  StateHome state(dir);
+  const testing::TScopedEnv state("XDG_STATE_HOME", Dir());
   const std::string privateFolder = PrivateFolder();
-  ASSERT_EQ(privateFolder, dir + "/kavrel/");
+  ASSERT_EQ(privateFolder, Path("kavrel/"));
   EXPECT_EQ(fs::status(privateFolder).permissions() & fs::perms::all, fs::perms::owner_all);
   std::string first;
   std::string second;
@@ -249,7 +211,7 @@ TEST_F(FilesTest, PrivateFolderFilesAreNewAndNeverOpenedThroughLinks) {
 TEST_F(FilesTest, FreeSpaceOfTheNearestExistingFolder) {
   TFreeSpace here;
   TFreeSpace below;
-  ASSERT_TRUE(GetFreeSpace(dir, here));
+  ASSERT_TRUE(GetFreeSpace(Dir(), here));
   ASSERT_TRUE(GetFreeSpace(Path("not/yet/made.txt"), below));
   EXPECT_GT(here.blockSize, 0u);
   EXPECT_EQ(here.blockSize, below.blockSize);

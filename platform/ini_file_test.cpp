@@ -1,16 +1,14 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/testing/temp_folder.h"
 
 namespace kv::platform {
 namespace {
@@ -150,67 +148,54 @@ TEST(IniFile, EraseSectionAndDeleteKey) {
   EXPECT_FALSE(ini.EraseSection("ROOT"));
 }
 
-class IniFileOnDisk : public ::testing::Test {
+class IniFileOnDisk : public ::testing::Test, public testing::TTempFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kv_ini_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  std::string dir;
+  IniFileOnDisk() : TTempFolder("kv_ini") {}
 };
 
 TEST_F(IniFileOnDisk, SavesAsAWholeKeepingModeAndLinks) {
-  std::ofstream(dir + "Kavrel32.ini", std::ios::binary) << kSample;
-  ASSERT_EQ(chmod((dir + "Kavrel32.ini").c_str(), 0640), 0);
-  fs::create_symlink("Kavrel32.ini", dir + "link.ini");
+  Write("Kavrel32.ini", kSample);
+  ASSERT_EQ(chmod(Path("Kavrel32.ini").c_str(), 0640), 0);
+  fs::create_symlink("Kavrel32.ini", Path("link.ini"));
 
   TIniFile ini;
   // Found without regard to case, in the Windows form.
-  ASSERT_TRUE(ini.Load(dir + "LINK.INI"));
+  ASSERT_TRUE(ini.Load(Path("LINK.INI")));
   ASSERT_TRUE(ini.WriteString("PLOT", "Oldstyle", "1"));
   ASSERT_TRUE(ini.Save());
   EXPECT_FALSE(ini.Modified());
 
-  EXPECT_TRUE(fs::is_symlink(dir + "link.ini"));
+  EXPECT_TRUE(fs::is_symlink(Path("link.ini")));
   std::string expected = kSample;
   expected.replace(expected.find("\t2\r\n") + 1, 1, "1");
   EXPECT_EQ(Read("Kavrel32.ini"), expected);
   struct stat st {};
-  ASSERT_EQ(stat((dir + "Kavrel32.ini").c_str(), &st), 0);
+  ASSERT_EQ(stat(Path("Kavrel32.ini").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   // No temporary file is left beside it.
   int files = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++files;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Dir())) ++files;
   EXPECT_EQ(files, 2);
 }
 
 TEST_F(IniFileOnDisk, MissingFilesAndFailures) {
   TIniFile ini;
-  ASSERT_TRUE(ini.Load(dir + "none.ini"));  // a missing file reads as an empty one
+  ASSERT_TRUE(ini.Load(Path("none.ini")));  // a missing file reads as an empty one
   EXPECT_TRUE(ini.Bytes().empty());
   EXPECT_TRUE(ini.Save());                   // unchanged: nothing is written
-  EXPECT_FALSE(fs::exists(dir + "none.ini"));
+  EXPECT_FALSE(fs::exists(Path("none.ini")));
   ASSERT_TRUE(ini.WriteString("A", "b", "c"));
   ASSERT_TRUE(ini.Save());
   EXPECT_EQ(Read("none.ini"), "[A]\r\nb=c\r\n");
 
   // A folder of that name cannot be read, nor replaced; a missing folder takes no file.
-  fs::create_directory(dir + "folder.ini");
-  EXPECT_FALSE(ini.Load(dir + "folder.ini"));
-  EXPECT_FALSE(WriteWholeFile(dir + "folder.ini", "x"));
-  EXPECT_FALSE(WriteWholeFile(dir + "no/such.ini", "x"));
+  fs::create_directory(Path("folder.ini"));
+  EXPECT_FALSE(ini.Load(Path("folder.ini")));
+  EXPECT_FALSE(WriteWholeFile(Path("folder.ini"), "x"));
+  EXPECT_FALSE(WriteWholeFile(Path("no/such.ini"), "x"));
   EXPECT_EQ(LastFileError(), kErrorPathNotFound);
   int files = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++files;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Dir())) ++files;
   EXPECT_EQ(files, 2);
 }
 

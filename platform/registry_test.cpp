@@ -1,12 +1,12 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
+
+#include "platform/testing/temp_folder.h"
 
 namespace kv::platform {
 namespace {
@@ -14,35 +14,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // Each test gets a registry folder of its own through XDG_CONFIG_HOME.
-class RegistryTest : public ::testing::Test {
+class RegistryTest : public ::testing::Test, public testing::TTempFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kv_reg_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    if (const char* old = getenv("XDG_CONFIG_HOME")) saved = old, hadOld = true;
-    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadOld) {
-      setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string ReadHive(TRootKey root) const {
-    std::ifstream in(RegistryFileName(root), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  std::string dir;
-  std::string saved;
-  bool hadOld = false;
+  RegistryTest() : TTempFolder("kv_reg") {}
+  static std::string ReadHive(TRootKey root) { return testing::ReadFileBytes(RegistryFileName(root)); }
+  const testing::TScopedEnv config{"XDG_CONFIG_HOME", Path("config")};
 };
 
 TEST_F(RegistryTest, ValuesLiveInOneFilePerRootKey) {
-  EXPECT_EQ(RegistryFolder(), dir + "/config/kavrel/");
+  EXPECT_EQ(RegistryFolder(), Path("config/kavrel/"));
   TRegistry machine(TRootKey::kLocalMachine);
   ASSERT_TRUE(machine.OpenKey("SOFTWARE\\Morvalin\\KAVREL\\10.30\\ger_Zeltabor", true));
   ASSERT_TRUE(machine.WriteString("Path", "/home/eva/k \"1\"\\\nx"));
@@ -106,9 +86,9 @@ TEST_F(RegistryTest, OpenKeyRules) {
 TEST_F(RegistryTest, ReadsFilesWrittenByHand) {
   // As a script would append a key: a key listed twice is one key, the later value wins.
   fs::create_directories(RegistryFolder());
-  std::ofstream(RegistryFileName(TRootKey::kLocalMachine), std::ios::binary)
-      << "[Soft\\Key]\r\n\"Path\"=\"/old\"\r\n\"STATION\"=\"PC1\"\r\nnot a value\r\n"
-         "\n  [Soft\\\\Key\\]  \n\"path\"=\"/new/\"\n";
+  testing::WriteFileBytes(RegistryFileName(TRootKey::kLocalMachine),
+                          "[Soft\\Key]\r\n\"Path\"=\"/old\"\r\n\"STATION\"=\"PC1\"\r\nnot a value\r\n"
+                          "\n  [Soft\\\\Key\\]  \n\"path\"=\"/new/\"\n");
   TRegistry reg(TRootKey::kLocalMachine);
   ASSERT_TRUE(reg.OpenKey("Soft\\Key", false));
   std::string value;
@@ -123,16 +103,15 @@ TEST_F(RegistryTest, ReadsFilesWrittenByHand) {
 }
 
 TEST_F(RegistryTest, NoFolderNoRegistry) {
-  unsetenv("XDG_CONFIG_HOME");
-  const char* home = getenv("HOME");
-  const std::string savedHome = home ? home : "";
-  setenv("HOME", (dir + "/home").c_str(), 1);
-  EXPECT_EQ(RegistryFolder(), dir + "/home/.config/kavrel/");
-  unsetenv("HOME");
+  const testing::TScopedEnv noConfig("XDG_CONFIG_HOME", std::nullopt);
+  {
+    const testing::TScopedEnv home("HOME", Path("home"));
+    EXPECT_EQ(RegistryFolder(), Path("home/.config/kavrel/"));
+  }
+  const testing::TScopedEnv noHome("HOME", std::nullopt);
   EXPECT_EQ(RegistryFolder(), "");
   TRegistry reg(TRootKey::kCurrentUser);
   EXPECT_FALSE(reg.OpenKey("A", true));
-  if (home) setenv("HOME", savedHome.c_str(), 1);
 }
 
 }  // namespace
