@@ -21,7 +21,13 @@ prepare_home() {
     local file
     while IFS= read -r -d '' file; do
       [[ -e $home/$file ]] || install -D -m 0644 "data/$file" "$home/$file"
-    done < <(cd data && find . -type f -printf '%P\0')
+    done < <(cd data && find . -type f ! -name messages.txt -printf '%P\0')
+  fi
+  # The message file is made by the build from data/messages.txt (which stays out of the home):
+  # a new build's replaces the home's copy, unless that copy was changed after it.
+  local messages=$build/data/Kavrel9.msg
+  if [[ ! -e $home/Kavrel9.msg || $messages -nt $home/Kavrel9.msg ]]; then
+    install -D -m 0644 "$messages" "$home/Kavrel9.msg"
   fi
   local version
   version=$(sed -n 's/^project(Kavrel VERSION \([0-9]*\)\.\([0-9]*\)\.\([0-9]*\).*/\1.\2\3/p' CMakeLists.txt)

@@ -2,10 +2,12 @@
 #include "foundation/display_port.h"
 #include "foundation/engine_port.h"
 #include "foundation/file_dos.h"
+#include "foundation/info_line_port.h"
 #include "foundation/message_box_port.h"
 #include "foundation/path_port.h"
 #include "foundation/paths.h"
 #include "foundation/shell_port.h"
+#include "foundation/status_port.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
 
@@ -61,6 +63,21 @@ class TStandardErrorBoxes final : public TMessageBoxPort {
   }
 };
 
+// No main window: no status outputs.
+class TNoStatus final : public TStatusPort {
+ public:
+  bool HasStatusBar() override { return false; }
+  void SetStatusBarField(TStatusBarField, std::string_view) override {}
+  void SetGaugePercent(int) override {}
+  void SetGaugeBackground(std::uint8_t, std::uint8_t, std::uint8_t) override {}
+  void SetInfoText(std::string_view) override {}
+  void ShowInputLine(std::string_view) override {}
+  void ShowMenuName(std::string_view) override {}
+  void ShowHourglass() override {}
+  void RestoreCursor() override {}
+  void FillProgressBand(int, int, int, int, int) override {}
+};
+
 TSilentEngine silentEngine;
 TNoDisplay noDisplay;
 TNoConsole noConsole;
@@ -71,6 +88,18 @@ TDisplayPort* displayPort = &noDisplay;
 TShellPort* shellPort = &noConsole;
 TPathPort* pathPort = &defaultPaths;
 TMessageBoxPort* messageBoxPort = &standardErrorBoxes;
+TNoStatus noStatus;
+TStatusPort* statusPort = &noStatus;
+
+// No main window: no info line, so no icon to set.
+class TNoInfoLine final : public TInfoLinePort {
+ public:
+  bool HasInfoLine() override { return false; }
+  void SetInfoIcon(int) override {}
+};
+
+TNoInfoLine noInfoLine;
+TInfoLinePort* infoLinePort = &noInfoLine;
 
 }  // namespace
 
@@ -92,5 +121,9 @@ TPathPort& PathPort() { return *pathPort; }
 void InstallPathPort(TPathPort* port) { pathPort = port ? port : &defaultPaths; }
 TMessageBoxPort& MessageBoxPort() { return *messageBoxPort; }
 void InstallMessageBoxPort(TMessageBoxPort* port) { messageBoxPort = port ? port : &standardErrorBoxes; }
+TStatusPort& StatusPort() { return *statusPort; }
+void InstallStatusPort(TStatusPort* port) { statusPort = port ? port : &noStatus; }
+TInfoLinePort& InfoLinePort() { return *infoLinePort; }
+void InstallInfoLinePort(TInfoLinePort* port) { infoLinePort = port ? port : &noInfoLine; }
 
 }  // namespace kv

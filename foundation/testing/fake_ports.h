@@ -7,9 +7,11 @@
 
 #include "foundation/display_port.h"
 #include "foundation/engine_port.h"
+#include "foundation/info_line_port.h"
 #include "foundation/message_box_port.h"
 #include "foundation/path_port.h"
 #include "foundation/shell_port.h"
+#include "foundation/status_port.h"
 
 namespace kv::testing {
 
@@ -83,6 +85,44 @@ class FakeMessageBoxes final : public TMessageBoxPort {
   }
   std::vector<Box> boxes;
   int answer = kIdOk;
+};
+
+// Records every status output as one line ("SBLayer Hladina", "info Text", "fill 1 10 5 60 4").
+class FakeStatus final : public TStatusPort {
+ public:
+  FakeStatus() { InstallStatusPort(this); }
+  ~FakeStatus() override { InstallStatusPort(nullptr); }
+  bool HasStatusBar() override { return statusBar; }
+  void SetStatusBarField(TStatusBarField field, std::string_view text) override {
+    static const char* const names[] = {"SBLayer", "SBMeasure", "SBLine"};
+    calls.push_back(std::string(names[static_cast<int>(field)]) + " " + std::string(text));
+  }
+  void SetGaugePercent(int percent) override { calls.push_back("gauge " + std::to_string(percent)); }
+  void SetGaugeBackground(std::uint8_t r, std::uint8_t g, std::uint8_t b) override {
+    calls.push_back("gauge background " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b));
+  }
+  void SetInfoText(std::string_view text) override { calls.push_back("info " + std::string(text)); }
+  void ShowInputLine(std::string_view text) override { calls.push_back("input " + std::string(text)); }
+  void ShowMenuName(std::string_view name) override { calls.push_back("menu " + std::string(name)); }
+  void ShowHourglass() override { calls.push_back("hourglass"); }
+  void RestoreCursor() override { calls.push_back("restore cursor"); }
+  void FillProgressBand(int window, int x1, int y, int x2, int colour) override {
+    calls.push_back("fill " + std::to_string(window) + " " + std::to_string(x1) + " " + std::to_string(y) + " " +
+                    std::to_string(x2) + " " + std::to_string(colour));
+  }
+  std::vector<std::string> calls;
+  bool statusBar = true;
+};
+
+// An info line that exists (unless told otherwise) and records every icon set.
+class FakeInfoLine final : public TInfoLinePort {
+ public:
+  FakeInfoLine() { InstallInfoLinePort(this); }
+  ~FakeInfoLine() override { InstallInfoLinePort(nullptr); }
+  bool HasInfoLine() override { return exists; }
+  void SetInfoIcon(int kind) override { icons.push_back(kind); }
+  std::vector<int> icons;
+  bool exists = true;
 };
 
 }  // namespace kv::testing

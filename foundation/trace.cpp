@@ -1,0 +1,180 @@
+#include "foundation/trace.h"
+
+#include <cstdio>
+
+#include "foundation/context.h"
+#include "foundation/number_text.h"
+#include "foundation/paths.h"
+#include "foundation/system_variables.h"
+#include "kavrel_version.h"
+#include "platform/files.h"
+
+namespace kv {
+namespace {
+
+struct TTraceState {
+  bool initialised = false;
+  std::uint16_t channels[kTraceChannelCount / 16] = {};
+  std::string folder;  // the private folder ending in "/"; empty: nothing is traced
+};
+
+TTraceState& State() { return Ctx().State<TTraceState>(); }
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::string PaddedName(std::string_view name) {
+  std::string line(name);
+  if (line.size() < kTraceNameWidth) line.append(kTraceNameWidth - line.size(), ' ');
+  line += "= ";
+  return line;
+}
+
+}  // namespace
+
+void InstallTraceHook() {
+  Hooks().trace = [](std::string_view line) { WriteTraceLine(line); };
+}
+
+void InitTrace() {
+  TTraceState& state = State();
+  if (state.initialised) return;
+  // Set first: what follows may trace, and must not start the trace again.
+  state.initialised = true;
+  state.folder = platform::PrivateFolder();
+  // Unconditionally: a name that is a dangling link does not "exist" but must go too.
+  for (int n = 1; n <= 3; ++n) {
+    if (!state.folder.empty()) platform::DeleteFile(GetTraceLogName(n));
+  }
+  LoadTraceChannels();
+  if (!Hooks().trace) InstallTraceHook();
+}
+
+void LoadTraceChannels() {
+  TTraceState& state = State();
+  for (std::uint16_t& word : state.channels) word = 0;
+  for (const char c : ReadRegistryValue("KV-CTRL")) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 64 && code < 64 + kTraceChannelCount) SetTraceChannel(code - 64, true);
+  }
+}
+
+void SetTraceChannel(int n, bool on) {
+  if (n < 0 || n >= kTraceChannelCount) return;
+  std::uint16_t& word = State().channels[n / 16];
+  const auto bit = static_cast<std::uint16_t>(1u << (n % 16));
+  word = static_cast<std::uint16_t>(on ? word | bit : word & ~bit);
+}
+
+double TraceVersionNumber() {
+  char text[40];
+  std::snprintf(text, sizeof text, "%d.%d%d", kVersionMajor, kVersionMinor, kVersionPatch);
+  double version = 0;
+  // ParseDouble answers true on failure.
+  return ParseDouble(text, version) ? 9.0 : version;
+}
+
+bool IsTraceChannelOn(int n) {
+  InitTrace();
+  if (n == kTraceVersionWindow) {
+    const double version = TraceVersionNumber();
+    return version > 5.9 && version < 6.0;
+  }
+  if (n < 0 || n >= kTraceChannelCount) return false;
+  return (State().channels[n / 16] >> (n % 16)) & 1u;
+}
+
+std::string GetTraceLogName(int n) {
+  const std::string& folder = State().folder;
+  if (folder.empty()) return {};
+  return folder + "KVLOG" + std::to_string(n) + ".TMP";
+}
+
+void RotateTraceLogs() {
+  if (State().folder.empty()) return;
+  // Each step fails harmlessly when its file is missing; a step that fails for another reason
+  // (a log in use) leaves the later renames failing too, and log 1 simply keeps growing.
+  platform::DeleteFile(GetTraceLogName(3));
+  platform::MoveFile(GetTraceLogName(2), GetTraceLogName(3), false);
+  platform::MoveFile(GetTraceLogName(1), GetTraceLogName(2), false);
+}
+
+void AppendTraceText(std::string_view text) {
+  InitTrace();
+  const std::string name = GetTraceLogName(1);
+  if (name.empty()) return;
+  const std::int64_t size = platform::FileSizeByName(name);
+  if (size > kTraceLogLimit && (!IsTraceChannelOn(kTraceLongLog) || size > kTraceLogLongLimit)) RotateTraceLogs();
+  // Opening refuses a log that is a link (nothing in the private folder is opened through one), and
+  // creating only makes a new name, so a log is never truncated nor written through a link.
+  platform::THandle handle = platform::OpenFile(name, platform::kAccessWrite,
+                                                platform::kShareRead | platform::kShareWrite,
+                                                platform::TDisposition::kOpenExisting);
+  if (handle == platform::kInvalidHandle) {
+    handle = platform::OpenFile(name, platform::kAccessWrite, platform::kShareRead | platform::kShareWrite,
+                                platform::TDisposition::kCreateNew);
+  }
+  if (handle == platform::kInvalidHandle) return;
+  if (platform::SeekFile(handle, 0, SEEK_END) >= 0) {
+    platform::WriteFile(handle, text.data(), static_cast<std::int64_t>(text.size()));
+  }
+  platform::CloseFile(handle);
+}
+
+void WriteTraceLine(std::string_view text) {
+  InitTrace();
+  std::string line(text.substr(0, kTraceLineMax));
+  line += kLineEnd;
+  AppendTraceText(line);
+}
+
+void TraceNamedText(std::string_view name, std::string_view text) {
+  try {
+    WriteTraceLine(PaddedName(name).append(text));
+  } catch (...) {
+    // The trace must never be the reason a run fails.
+  }
+}
+
+void TraceNamedInt(std::string_view name, std::int32_t n) {
+  WriteTraceLine(std::string(name) + "= " + std::to_string(n));
+}
+
+std::string KeyTraceText(std::string_view text, std::int32_t n, std::int32_t key, std::int32_t result) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(key));
+  std::string line(text);
+  line += ": (" + std::to_string(n) + ", Key_x" + hex;
+  if (key >= 32 && key <= 255) {
+    line += " \"";
+    line += static_cast<char>(key);
+    line += "\" ";
+  } else {
+    line += "     ";
+  }
+  line += std::to_string(key) + ") ->" + std::to_string(result);
+  return line;
+}
+
+void TraceKey(std::string_view text, std::int32_t n, std::int32_t key, std::int32_t result) {
+  WriteTraceLine(KeyTraceText(text, n, key, result));
+}
+
+void TraceMenuLevel() { WriteTraceLine("KvDbg_OutMenuLevel"); }
+
+void TraceMenuLevelDetail() {}
+
+void TraceHookB() {}
+
+bool RunTracedStep(std::string_view name, const std::function<bool()>& step) {
+  AppendTraceText(PaddedName(name));
+  const bool ok = step();
+  AppendTraceText(ok ? "->good   \r\n" : "->failed\r\n");
+  return ok;
+}
+
+std::string StartupStepName(int message) {
+  std::string text = MessageText(message);
+  return text.empty() ? std::to_string(message) : text;
+}
+
+}  // namespace kv
