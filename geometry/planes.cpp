@@ -1,0 +1,122 @@
+#include "geometry/planes.h"
+
+#include <cmath>
+
+#include "geometry/constants.h"
+#include "geometry/distances.h"
+#include "geometry/tolerance.h"
+
+namespace kv {
+namespace {
+
+float F(double v) { return static_cast<float>(v); }
+
+struct TSum {
+  double x = 0, y = 0, z = 0;
+};
+
+// (u x v) added to s, the vectors given by their differences in double.
+void AddCross(TSum& s, double ux, double uy, double uz, double vx, double vy, double vz) {
+  s.x += uy * vz - uz * vy;
+  s.y += uz * vx - ux * vz;
+  s.z += ux * vy - uy * vx;
+}
+
+double Length(double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); }
+
+}  // namespace
+
+TPlane PlaneThroughPoints(const TVec3& p1, const TVec3& p2, const TVec3& p3) {
+  const double z23 = double{p2.z} - p3.z, z31 = double{p3.z} - p1.z, z12 = double{p1.z} - p2.z;
+  const double y23 = double{p2.y} - p3.y, y31 = double{p3.y} - p1.y, y12 = double{p1.y} - p2.y;
+  const double a = z23 * p1.y + z31 * p2.y + z12 * p3.y;
+  const double b = -(z23 * p1.x + z31 * p2.x + z12 * p3.x);
+  const double c = y23 * p1.x + y31 * p2.x + y12 * p3.x;
+  const double det = double{p1.x} * (double{p2.y} * p3.z - double{p2.z} * p3.y) -
+                     double{p1.y} * (double{p2.x} * p3.z - double{p2.z} * p3.x) +
+                     double{p1.z} * (double{p2.x} * p3.y - double{p2.y} * p3.x);
+  return {F(a), F(b), F(c), F(-det)};
+}
+
+TVec3 PolygonNormal(const TVec3* points, int count) {
+  if (count < 3) return ZeroVec;
+  const TVec3& p0 = points[0];
+  TSum s;
+  for (int i = 1; i <= count; ++i) {
+    const TVec3& prev = points[i - 1];
+    const TVec3& cur = points[i % count];
+    AddCross(s, double{prev.x} - p0.x, double{prev.y} - p0.y, double{prev.z} - p0.z,
+             double{cur.x} - prev.x, double{cur.y} - prev.y, double{cur.z} - prev.z);
+  }
+  const double length = Length(s.x, s.y, s.z);
+  if (!(length > 0)) return ZeroVec;
+  return {F(s.x / length), F(s.y / length), F(s.z / length)};
+}
+
+TVec3 PolygonAreaVector(const TVec3* points, int count) {
+  if (count < 3) return ZeroVec;
+  const TVec3& p0 = points[0];
+  TSum s;
+  for (int i = 1; i <= count - 2; ++i) {
+    const TVec3& p = points[i];
+    const TVec3& q = points[i + 1];
+    AddCross(s, double{p.x} - p0.x, double{p.y} - p0.y, double{p.z} - p0.z, double{q.x} - p0.x,
+             double{q.y} - p0.y, double{q.z} - p0.z);
+  }
+  return {F(s.x), F(s.y), F(s.z)};
+}
+
+TPlane PolygonPlane(const TVec3* points, int count) {
+  const TVec3 n = PolygonNormal(points, count);
+  double sum = 0;
+  for (int i = 0; i < count; ++i) sum += DotVec(n, points[i]);
+  return {n.x, n.y, n.z, F(count > 0 ? -sum / count : -sum)};
+}
+
+void MakePlaneBasis(const TVec3& n, const TVec3& p, TVec3& origin, TVec3& uPoint, TVec3& vPoint) {
+  // 0.12 in double, not as a Single: 0.12f lies below 0.12 and so counts as small.
+  TVec3 v;
+  if (std::fabs(n.x) < 0.12)
+    v = {0.0f, -n.z, n.y};
+  else if (std::fabs(n.y) < 0.12)
+    v = {-n.z, 0.0f, n.x};
+  else if (std::fabs(n.z) < 0.12)
+    v = {-n.y, n.x, 0.0f};
+  else
+    v = {1.0f, 1.0f, F(-(double{n.x} + n.y) / n.z)};
+  const TVec3 w = CrossVec(n, v);
+  const TVec3 base = p;  // an output may be p itself
+  origin = base;
+  uPoint = AddVec(base, w);
+  vPoint = AddVec(base, v);
+}
+
+bool IntersectPointsLinePlane(const TVec3& p, const TVec3& q, const TPlane& plane, float tol,
+                              TVec3& point) {
+  const TVec3 from = p;  // point may be p or q
+  const double dx = double{q.x} - p.x, dy = double{q.y} - p.y, dz = double{q.z} - p.z;
+  const double along = plane.a * dx + plane.b * dy + plane.c * dz;
+  const double limit = SmallTolerance() * Length(plane.a, plane.b, plane.c) * Length(dx, dy, dz);
+  if (SamePoint3D(p, q, tol) || !(std::fabs(along) > limit)) {
+    point = from;
+    return false;
+  }
+  const double t =
+      (-double{plane.d} - (plane.a * double{from.x} + plane.b * double{from.y} +
+                           plane.c * double{from.z})) / along;
+  point = {F(from.x + t * dx), F(from.y + t * dy), F(from.z + t * dz)};
+  return true;
+}
+
+bool IntersectLinePlane(const TPlane& plane, TVec3& point, const TVec3& dir) {
+  const double along = double{plane.a} * dir.x + double{plane.b} * dir.y + double{plane.c} * dir.z;
+  const double limit = 0.0001 * Length(plane.a, plane.b, plane.c) * Length(dir.x, dir.y, dir.z);
+  if (!(std::fabs(along) > limit)) return false;
+  const double t = (-double{plane.d} - (plane.a * double{point.x} + plane.b * double{point.y} +
+                                        plane.c * double{point.z})) / along;
+  point = {F(point.x + t * dir.x), F(point.y + t * dir.y), F(point.z + t * dir.z)};
+  SnapTinyVec(point);
+  return true;
+}
+
+}  // namespace kv
