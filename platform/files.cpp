@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -66,6 +67,8 @@ std::string PrivateFolderName() {
 }
 
 thread_local std::int32_t lastError = 0;
+// The tests' full disk (SetWriteLimitForTests); negative: writes are not limited.
+std::atomic<std::int64_t> writeLimit{-1};
 
 bool Fail(std::int32_t code) {
   lastError = code;
@@ -504,6 +507,9 @@ std::int64_t WriteFile(THandle handle, const void* buffer, std::int64_t n) {
     return -1;
   }
   const auto* bytes = static_cast<const char*>(buffer);
+  const std::int64_t limit = writeLimit.load(std::memory_order_relaxed);
+  const std::int64_t wanted = n;
+  if (limit >= 0 && n > limit) n = limit;
   std::int64_t done = 0;
   while (done < n) {
     const ssize_t r = write(fd, bytes + done, static_cast<std::size_t>(n - done));
@@ -513,6 +519,10 @@ std::int64_t WriteFile(THandle handle, const void* buffer, std::int64_t n) {
       return done > 0 ? done : -1;
     }
     done += r;
+  }
+  if (done < wanted) {
+    lastError = kErrorDiskFull;
+    return done > 0 ? done : -1;
   }
   return done;
 }
@@ -846,5 +856,7 @@ bool GetFreeSpace(std::string_view name, TFreeSpace& space) {
     if (path.empty()) path = ".";
   }
 }
+
+void SetWriteLimitForTests(std::int64_t limit) { writeLimit.store(limit, std::memory_order_relaxed); }
 
 }  // namespace kv::platform

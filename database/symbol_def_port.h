@@ -1,0 +1,25 @@
+#pragma once
+// What the entity writer asks of the symbol definitions: the address of a definition by its name,
+// so that every write of a symbol insert refreshes the insert's definition address.
+#include "database/entity_address.h"
+#include "foundation/short_string.h"
+
+namespace kv {
+
+struct TRecordStore;
+
+class TSymbolDefPort {
+ public:
+  virtual ~TSymbolDefPort() = default;
+  // The definition named name (long names included) in the store's definition list, searched from
+  // start along the list; a nil address when there is none.
+  virtual TEntityAddress FindSymbolDefByLongName(TRecordStore& store, TEntityAddress start,
+                                                 const TShortString& name) = 0;
+};
+
+// The default knows no definitions: every name gives a nil address.
+TSymbolDefPort& SymbolDefPort();
+// nullptr restores the default.
+void InstallSymbolDefPort(TSymbolDefPort* port);
+
+}  // namespace kv
