@@ -1,8 +1,19 @@
 // The defaults of the ports through which the entity records reach fonts, symbol definitions and
 // extents before those are built: silent, and harmless to stored data.
+#include "database/automation_port.h"
+#include "database/child_chains_port.h"
+#include "database/entity_init_port.h"
+#include "database/entity_window_port.h"
 #include "database/extents_port.h"
+#include "database/layer_names_port.h"
+#include "database/layer_status_port.h"
+#include "database/record_store.h"
 #include "database/symbol_def_port.h"
+#include "database/symbol_members_port.h"
+#include "database/value_text_port.h"
 #include "database/vector_font_port.h"
+#include "database/view_port.h"
+#include "foundation/number_text.h"
 
 namespace kv {
 namespace {
@@ -13,6 +24,10 @@ class TNoVectorFonts final : public TVectorFontPort {
   void GetVectorFontWidths(std::int16_t, std::int16_t (&widths)[256]) override {
     for (std::int16_t& w : widths) w = 0;
   }
+  void GetVectorFontMetrics(std::int16_t, std::int16_t& cellHeight, std::int16_t& blankWidth) override {
+    cellHeight = 0;
+    blankWidth = 0;
+  }
 };
 
 class TNoSymbolDefs final : public TSymbolDefPort {
@@ -20,6 +35,7 @@ class TNoSymbolDefs final : public TSymbolDefPort {
   TEntityAddress FindSymbolDefByLongName(TRecordStore&, TEntityAddress, const TShortString&) override {
     return TEntityAddress{};
   }
+  TEntityAddress FirstSymbolDef(TRecordStore&) override { return TEntityAddress{}; }
 };
 
 class TNoExtents final : public TExtentsPort {
@@ -42,5 +58,121 @@ TSymbolDefPort& SymbolDefPort() { return *symbolDefPort; }
 void InstallSymbolDefPort(TSymbolDefPort* port) { symbolDefPort = port ? port : &noSymbolDefs; }
 TExtentsPort& ExtentsPort() { return *extentsPort; }
 void InstallExtentsPort(TExtentsPort* port) { extentsPort = port ? port : &noExtents; }
+
+// The attributes' value texts, the filter's window tests and symbol members, and the entity
+// initialisation: the defaults until the engine, the length formatting, the symbol definitions
+// and the transforms install theirs.
+namespace {
+
+class TPlainValueText final : public TValueTextPort {
+ public:
+  void FormatCurrentLength(TShortString& text, float length) override { text = FloatToText(length); }
+  void FormatAngle(float angle, bool, bool, TShortString& text) override { text = FloatToText(angle); }
+};
+
+class TNoEntityWindows final : public TEntityWindowPort {
+ public:
+  bool IsEntityInsideBox(const TEntityRecord&, const TVec3&, const TVec3&, bool, bool) override { return false; }
+  bool IsEntityInWindow(const TEntityRecord&, const TVec3*, std::int16_t, bool, const TVec3&,
+                        const TVec3&) override {
+    return false;
+  }
+};
+
+class TNoSymbolMembers final : public TSymbolMembersPort {
+ public:
+  bool ReadSymbolDefFirstMember(TRecordStore&, TEntityAddress, TEntityAddress&) override { return false; }
+};
+
+class TFreshEntityInit final : public TEntityInitPort {
+ public:
+  void InitEntityRecord(TEntityRecord& record, TEntityType type) override {
+    record = TEntityRecord();
+    record.type = type;
+    record.store = &DrawingStore();
+  }
+};
+
+TPlainValueText plainValueText;
+TNoEntityWindows noEntityWindows;
+TNoSymbolMembers noSymbolMembers;
+TFreshEntityInit freshEntityInit;
+TValueTextPort* valueTextPort = &plainValueText;
+TEntityWindowPort* entityWindowPort = &noEntityWindows;
+TSymbolMembersPort* symbolMembersPort = &noSymbolMembers;
+TEntityInitPort* entityInitPort = &freshEntityInit;
+
+}  // namespace
+
+TValueTextPort& ValueTextPort() { return *valueTextPort; }
+void InstallValueTextPort(TValueTextPort* port) { valueTextPort = port ? port : &plainValueText; }
+TEntityWindowPort& EntityWindowPort() { return *entityWindowPort; }
+void InstallEntityWindowPort(TEntityWindowPort* port) { entityWindowPort = port ? port : &noEntityWindows; }
+TSymbolMembersPort& SymbolMembersPort() { return *symbolMembersPort; }
+void InstallSymbolMembersPort(TSymbolMembersPort* port) { symbolMembersPort = port ? port : &noSymbolMembers; }
+TEntityInitPort& EntityInitPort() { return *entityInitPort; }
+void InstallEntityInitPort(TEntityInitPort* port) { entityInitPort = port ? port : &freshEntityInit; }
+
+// Entity and layer access: the automation server, the shell's status bar, the child chains of
+// some entity types, layer long names and the current view, until their owners install theirs.
+namespace {
+
+class TNoAutomation final : public TAutomationPort {
+ public:
+  bool HasAutomationClients() override { return false; }
+  void FireEntityEvent(const TEntityRecord&, std::int16_t) override {}
+};
+
+class TNoLayerStatus final : public TLayerStatusPort {
+ public:
+  void ShowLayerStatus(const TLayerRecord&) override {}
+  void UpdateSwitchesBar() override {}
+};
+
+class TNoChildChains final : public TChildChainPort {
+ public:
+  void FreeHoleChain(TEntityRecord&) override {}
+  void FreeVertexChain(TEntityRecord&) override {}
+  void FreeVoidContours(TEntityRecord&) override {}
+  void FreeWallItems(TEntityRecord&) override {}
+  void FreeWallDimensionChains(TEntityRecord&) override {}
+};
+
+class TNoLayerNames final : public TLayerNamePort {
+ public:
+  bool GetLayerLongName(TEntityAddress, TShortString& text) override {
+    text = TShortString();
+    return false;
+  }
+};
+
+class TPlanView final : public TViewPort {
+ public:
+  float GridOriginZ() override { return 0.0f; }
+};
+
+TNoAutomation noAutomation;
+TNoLayerStatus noLayerStatus;
+TNoChildChains noChildChains;
+TNoLayerNames noLayerNames;
+TPlanView planView;
+TAutomationPort* automationPort = &noAutomation;
+TLayerStatusPort* layerStatusPort = &noLayerStatus;
+TChildChainPort* childChainPort = &noChildChains;
+TLayerNamePort* layerNamePort = &noLayerNames;
+TViewPort* viewPort = &planView;
+
+}  // namespace
+
+TAutomationPort& AutomationPort() { return *automationPort; }
+void InstallAutomationPort(TAutomationPort* port) { automationPort = port ? port : &noAutomation; }
+TLayerStatusPort& LayerStatusPort() { return *layerStatusPort; }
+void InstallLayerStatusPort(TLayerStatusPort* port) { layerStatusPort = port ? port : &noLayerStatus; }
+TChildChainPort& ChildChainPort() { return *childChainPort; }
+void InstallChildChainPort(TChildChainPort* port) { childChainPort = port ? port : &noChildChains; }
+TLayerNamePort& LayerNamePort() { return *layerNamePort; }
+void InstallLayerNamePort(TLayerNamePort* port) { layerNamePort = port ? port : &noLayerNames; }
+TViewPort& ViewPort() { return *viewPort; }
+void InstallViewPort(TViewPort* port) { viewPort = port ? port : &planView; }
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #pragma once
 // What the entity writer asks of the symbol definitions: the address of a definition by its name,
-// so that every write of a symbol insert refreshes the insert's definition address.
+// so that every write of a symbol insert refreshes the insert's definition address, and the head
+// of a store's definition list, where such a search starts.
 #include "database/entity_address.h"
 #include "foundation/short_string.h"
 
@@ -15,6 +16,8 @@ class TSymbolDefPort {
   // start along the list; a nil address when there is none.
   virtual TEntityAddress FindSymbolDefByLongName(TRecordStore& store, TEntityAddress start,
                                                  const TShortString& name) = 0;
+  // The first definition of the store's list; nil when it has none.
+  virtual TEntityAddress FirstSymbolDef(TRecordStore& store) = 0;
 };
 
 // The default knows no definitions: every name gives a nil address.

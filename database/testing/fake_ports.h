@@ -5,10 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "database/automation_port.h"
+#include "database/child_chains_port.h"
 #include "database/entity_record.h"
+#include "database/entity_window_port.h"
 #include "database/extents_port.h"
+#include "database/layer_names_port.h"
+#include "database/layer_status_port.h"
+#include "database/layers.h"
 #include "database/symbol_def_port.h"
+#include "database/symbol_members_port.h"
+#include "database/value_text_port.h"
 #include "database/vector_font_port.h"
+#include "database/view_port.h"
 
 namespace kv::testing {
 
@@ -30,6 +39,14 @@ class FakeVectorFonts final : public TVectorFontPort {
     const auto found = widths.find(font);
     for (std::int16_t& w : table) w = found == widths.end() ? 0 : found->second;
   }
+  // Every font has the same two metrics.
+  void GetVectorFontMetrics(std::int16_t font, std::int16_t& height, std::int16_t& blank) override {
+    calls.push_back("metrics " + std::to_string(font));
+    height = cellHeight;
+    blank = blankWidth;
+  }
+  std::int16_t cellHeight = 0;
+  std::int16_t blankWidth = 0;
   std::map<std::string, std::int16_t> fonts;
   std::map<std::int16_t, std::int16_t> widths;
   std::vector<std::string> calls;
@@ -47,6 +64,8 @@ class FakeSymbolDefs final : public TSymbolDefPort {
     const auto found = definitions.find(name.Str());
     return found == definitions.end() ? TEntityAddress{} : found->second;
   }
+  TEntityAddress FirstSymbolDef(TRecordStore&) override { return first; }
+  TEntityAddress first;
   std::map<std::string, TEntityAddress> definitions;
   std::vector<std::string> calls;
   std::vector<TRecordStore*> stores;
@@ -66,6 +85,128 @@ class FakeExtents final : public TExtentsPort {
     }
   }
   std::vector<int> types;
+};
+
+// Lengths as "L" and angles as "A" followed by the value's digits (and "+" / "-" for the two
+// options of an angle), so that a test sees which formatter made a text.
+class FakeValueText final : public TValueTextPort {
+ public:
+  FakeValueText() { InstallValueTextPort(this); }
+  ~FakeValueText() override { InstallValueTextPort(nullptr); }
+  void FormatCurrentLength(TShortString& text, float length) override {
+    text = TShortString("L" + std::to_string(static_cast<long long>(length)));
+  }
+  void FormatAngle(float angle, bool first, bool second, TShortString& text) override {
+    text = TShortString(std::string("A") + (first ? "+" : "-") + (second ? "+" : "-") +
+                        std::to_string(static_cast<long long>(angle)));
+  }
+};
+
+// Window and polygon tests answered by a set of entity addresses ("block:offset" of those inside)
+// and recorded as "box" or "polygon" with the entity's address.
+class FakeEntityWindows final : public TEntityWindowPort {
+ public:
+  FakeEntityWindows() { InstallEntityWindowPort(this); }
+  ~FakeEntityWindows() override { InstallEntityWindowPort(nullptr); }
+  bool IsEntityInsideBox(const TEntityRecord& record, const TVec3& a, const TVec3& b, bool crossing,
+                         bool ordered) override {
+    calls.push_back("box " + Key(record.addr) + (crossing ? " crossing" : "") + (ordered ? "" : " unordered"));
+    boxes.push_back({a, b});
+    return inside.count(Key(record.addr)) > 0;
+  }
+  bool IsEntityInWindow(const TEntityRecord& record, const TVec3* points, std::int16_t count, bool crossing,
+                        const TVec3& reference, const TVec3& bound) override {
+    calls.push_back("polygon " + Key(record.addr) + " " + std::to_string(count) + (crossing ? " crossing" : ""));
+    polygon.assign(points, points + count);
+    boxes.push_back({reference, bound});
+    return inside.count(Key(record.addr)) > 0;
+  }
+  static std::string Key(TEntityAddress a) { return std::to_string(a.block) + ":" + std::to_string(a.offset); }
+  std::map<std::string, bool> inside;
+  std::vector<std::string> calls;
+  std::vector<std::pair<TVec3, TVec3>> boxes;
+  std::vector<TVec3> polygon;
+};
+
+// Symbol definitions by address ("block:offset"), each with the first member of its chain.
+class FakeSymbolMembers final : public TSymbolMembersPort {
+ public:
+  FakeSymbolMembers() { InstallSymbolMembersPort(this); }
+  ~FakeSymbolMembers() override { InstallSymbolMembersPort(nullptr); }
+  bool ReadSymbolDefFirstMember(TRecordStore&, TEntityAddress definition, TEntityAddress& first) override {
+    const auto found = members.find(FakeEntityWindows::Key(definition));
+    if (found == members.end()) return false;
+    first = found->second;
+    return true;
+  }
+  std::map<std::string, TEntityAddress> members;
+};
+
+// Records every event as "131 block:offset".
+class FakeAutomation final : public TAutomationPort {
+ public:
+  FakeAutomation() { InstallAutomationPort(this); }
+  ~FakeAutomation() override { InstallAutomationPort(nullptr); }
+  bool HasAutomationClients() override { return clients; }
+  void FireEntityEvent(const TEntityRecord& record, std::int16_t event) override {
+    events.push_back(std::to_string(event) + " " + std::to_string(record.addr.block) + ":" +
+                     std::to_string(record.addr.offset));
+  }
+  bool clients = true;
+  std::vector<std::string> events;
+};
+
+// Records "status NAME" (the 8 stored characters) and "switches".
+class FakeLayerStatus final : public TLayerStatusPort {
+ public:
+  FakeLayerStatus() { InstallLayerStatusPort(this); }
+  ~FakeLayerStatus() override { InstallLayerStatusPort(nullptr); }
+  void ShowLayerStatus(const TLayerRecord& layer) override {
+    calls.push_back("status " + std::string(layer.name, kLayerNameSize));
+  }
+  void UpdateSwitchesBar() override { calls.push_back("switches"); }
+  std::vector<std::string> calls;
+};
+
+// Records "<chain> <type>" for every child chain asked to be freed.
+class FakeChildChains final : public TChildChainPort {
+ public:
+  FakeChildChains() { InstallChildChainPort(this); }
+  ~FakeChildChains() override { InstallChildChainPort(nullptr); }
+  void FreeHoleChain(TEntityRecord& r) override { Record("holes", r); }
+  void FreeVertexChain(TEntityRecord& r) override { Record("vertices", r); }
+  void FreeVoidContours(TEntityRecord& r) override { Record("voids", r); }
+  void FreeWallItems(TEntityRecord& r) override { Record("items", r); }
+  void FreeWallDimensionChains(TEntityRecord& r) override { Record("subrecords", r); }
+  std::vector<std::string> calls;
+
+ private:
+  void Record(const char* what, const TEntityRecord& r) {
+    calls.push_back(std::string(what) + " " + std::to_string(static_cast<int>(r.type)));
+  }
+};
+
+// Long names by layer address.
+class FakeLayerNames final : public TLayerNamePort {
+ public:
+  FakeLayerNames() { InstallLayerNamePort(this); }
+  ~FakeLayerNames() override { InstallLayerNamePort(nullptr); }
+  bool GetLayerLongName(TEntityAddress layer, TShortString& text) override {
+    const auto found = names.find(Key(layer));
+    text = found == names.end() ? TShortString() : TShortString(found->second);
+    return found != names.end();
+  }
+  static long Key(TEntityAddress a) { return long(a.block) * 65536 + a.offset; }
+  std::map<long, std::string> names;
+};
+
+// The current view's grid height.
+class FakeView final : public TViewPort {
+ public:
+  FakeView() { InstallViewPort(this); }
+  ~FakeView() override { InstallViewPort(nullptr); }
+  float GridOriginZ() override { return z; }
+  float z = 0;
 };
 
 }  // namespace kv::testing

@@ -19,6 +19,7 @@
 #include "foundation/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
+#include "platform/files.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv::testing {
@@ -72,6 +73,25 @@ class TStoreFixture {
   TTempFolder temp_{"kv_store"};
   TScopedEnv state_;
   FakeMessageBoxes boxes_;
+};
+
+// Allocates slots until every block of the store is full; the next allocation needs a new block.
+// False when an allocation failed on the way.
+[[nodiscard]] inline bool FillStore(TRecordStore& store) {
+  TEntityAddress address;
+  std::uint8_t* pointer = nullptr;
+  while (store.UsedTotal < store.BlockCount * kSlotsPerBlock)
+    if (!AllocRecordSlot(store, address, pointer)) return false;
+  return true;
+}
+
+// A disk that takes no more bytes while the object lives: with a full store, no allocation succeeds.
+class TDiskFull {
+ public:
+  TDiskFull() { platform::SetWriteLimitForTests(0); }
+  ~TDiskFull() { platform::SetWriteLimitForTests(-1); }
+  TDiskFull(const TDiskFull&) = delete;
+  TDiskFull& operator=(const TDiskFull&) = delete;
 };
 
 }  // namespace kv::testing

@@ -1,0 +1,25 @@
+#pragma once
+// What freeing an entity asks of the records that hang below some entity types: the hole chain of
+// a polygon or slab, the vertex chain of a polyline or a surface of revolution, the void contours
+// of a polyline, the item chain of a wall and the two sub-record chains of a wall dimension. Each
+// frees the chain the record names.
+namespace kv {
+
+struct TEntityRecord;
+
+class TChildChainPort {
+ public:
+  virtual ~TChildChainPort() = default;
+  virtual void FreeHoleChain(TEntityRecord& record) = 0;
+  virtual void FreeVertexChain(TEntityRecord& record) = 0;
+  virtual void FreeVoidContours(TEntityRecord& record) = 0;
+  virtual void FreeWallItems(TEntityRecord& record) = 0;
+  virtual void FreeWallDimensionChains(TEntityRecord& record) = 0;
+};
+
+// The default frees nothing: the child records stay in the store, unreachable.
+TChildChainPort& ChildChainPort();
+// nullptr restores the default.
+void InstallChildChainPort(TChildChainPort* port);
+
+}  // namespace kv

@@ -1,0 +1,74 @@
+#pragma once
+// The drawing settings: a record of 1439 bytes stored whole in the header block of the drawing
+// (block 0 from byte 256). The record names only some of its fields; every field is addressed by
+// its offset in the image, and those that the database reads and writes have accessors here.
+// Whoever needs another field reads it by offset through the TByteImage accessors.
+#include <cstdint>
+
+#include "database/byte_image.h"
+
+namespace kv {
+
+inline constexpr int kDrawingSettingsSize = 1439;
+inline constexpr int kSelectionSetNameLength = 8;
+inline constexpr int kSettingsFontNameMax = 8;
+
+// Offsets of the fields with a meaning in the database.
+namespace settings_at {
+inline constexpr int kDimensionTextHeight = 128;  // f32
+inline constexpr int kDefaultBase = 196;           // f32, base (z) of new entities
+inline constexpr int kDefaultHeight = 200;         // f32, height of new entities
+inline constexpr int kTextAngle = 268;             // f32
+inline constexpr int kTextHeight = 272;            // f32, general texts
+inline constexpr int kTextWidth = 276;             // i16, line width of general texts
+inline constexpr int kTextSlant = 278;             // f32
+inline constexpr int kTextAspect = 282;            // f32
+inline constexpr int kSymbolWalkStop = 286;        // i16, stop flag of nested symbol walks
+inline constexpr int kCurrentLayer = 686;          // address
+inline constexpr int kDimensionTextWidth = 758;    // i16
+inline constexpr int kDimensionTextSlant = 770;    // f32
+inline constexpr int kDimensionTextAspect = 774;   // f32
+inline constexpr int kTextFont = 808;              // string[8], texts of kind 0
+inline constexpr int kAutoSelection = 818;         // u16
+inline constexpr int kSelectionSetNames = 820;     // 8 x 8 characters, sets 0..7
+inline constexpr int kDimensionTextFont = 884;     // string[8]
+inline constexpr int kText2Font = 902;             // string[8], texts of kind 2
+inline constexpr int kAttributeHead = 936;         // address, the drawing's own attribute chain
+inline constexpr int kAttributeTail = 940;         // address
+}  // namespace settings_at
+
+struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
+  TEntityAddress CurrentLayer() const { return Address(settings_at::kCurrentLayer); }
+  void SetCurrentLayer(TEntityAddress a) { SetAddress(settings_at::kCurrentLayer, a); }
+
+  // Bit 15 on and exactly one bit n (0..7) of the low byte: new entities join selection set n.
+  std::uint16_t AutoSelection() const { return Word(settings_at::kAutoSelection); }
+  void SetAutoSelection(std::uint16_t word) { SetWord(settings_at::kAutoSelection, word); }
+
+  TEntityAddress AttributeHead() const { return Address(settings_at::kAttributeHead); }
+  TEntityAddress AttributeTail() const { return Address(settings_at::kAttributeTail); }
+  void SetAttributeHead(TEntityAddress a) { SetAddress(settings_at::kAttributeHead, a); }
+  void SetAttributeTail(TEntityAddress a) { SetAddress(settings_at::kAttributeTail, a); }
+
+  float DefaultBase() const { return Real(settings_at::kDefaultBase); }
+  float DefaultHeight() const { return Real(settings_at::kDefaultHeight); }
+  float TextAngle() const { return Real(settings_at::kTextAngle); }
+
+  // The 8 characters of the name of selection set n (0..7); blanks for another n.
+  void SelectionSetName(int n, char (&name)[kSelectionSetNameLength]) const;
+  void SetSelectionSetName(int n, const char (&name)[kSelectionSetNameLength]);
+};
+static_assert(sizeof(TDrawingSettings) == kDrawingSettingsSize, "the settings are their stored image");
+
+// The text style of one text kind as the settings hold it: kind 1 dimension texts, kind 2 the
+// second text kind, any other the general texts (kinds 1 and 2 differ only in the font field).
+struct TTextStyleSettings {
+  float height = 0;
+  std::int16_t width = 0;
+  float slant = 0;
+  float aspect = 0;
+  TShortString font;  // at most kSettingsFontNameMax characters
+};
+TTextStyleSettings TextStyleSettings(const TDrawingSettings& settings, int kind);
+
+}  // namespace kv

@@ -1,0 +1,28 @@
+#pragma once
+// The orientation of a point polygon and its normal form: counter-clockwise, starting at its
+// lowest vertex. Polygons are arrays of points used in x and y; n is their point count.
+#include <cstdint>
+
+#include "geometry/vectors.h"
+
+namespace kv {
+
+// A turn whose cross product is below this in magnitude counts as straight.
+inline constexpr float kStraightTurn = 1e-6f;
+
+inline constexpr int kPolygonCounterClockwise = 1;
+inline constexpr int kPolygonClockwise = -1;
+inline constexpr int kPolygonDegenerate = 0;
+
+// By the turns at its vertices: degenerate when every turn is straight, clockwise when right turns
+// outnumber left turns, otherwise counter-clockwise (a tie too). Convex unless it turns both ways.
+// Three points are judged by their one turn and are always convex.
+void GetPolygonOrientation(const TVec3* points, int n, bool& convex, int& orientation);
+void ReversePolygon(TVec3* points, int n);
+// The 2D box; the z of both corners is that of the first point.
+void GetPolygonBounds(const TVec3* points, int n, TVec3& min, TVec3& max);
+// Made counter-clockwise (a clockwise polygon is reversed) and rotated to start at its lowest
+// vertex (the smallest y, of those the smallest x, of those the first); its box.
+void NormalisePolygon(TVec3* points, int n, TVec3& min, TVec3& max);
+
+}  // namespace kv
