@@ -17,7 +17,9 @@ class TChildChainPort {
   virtual void FreeWallDimensionChains(TEntityRecord& record) = 0;
 };
 
-// The default frees nothing: the child records stay in the store, unreachable.
+// The default frees the hole chains (holes.h), the vertex chains (path_chains.h) and the void
+// contours (sub_contours.h); wall items and the wall dimensions' sub-records it leaves in the store
+// until the walls install a port that frees them too.
 TChildChainPort& ChildChainPort();
 // nullptr restores the default.
 void InstallChildChainPort(TChildChainPort* port);

@@ -12,10 +12,12 @@ namespace kv {
 inline constexpr int kDrawingSettingsSize = 1439;
 inline constexpr int kSelectionSetNameLength = 8;
 inline constexpr int kSettingsFontNameMax = 8;
+inline constexpr int kSymbolFolderMax = 80;
 
 // Offsets of the fields with a meaning in the database.
 namespace settings_at {
 inline constexpr int kDimensionTextHeight = 128;  // f32
+inline constexpr int kMaterial = 176;              // string[5], default material of new entities
 inline constexpr int kDefaultBase = 196;           // f32, base (z) of new entities
 inline constexpr int kDefaultHeight = 200;         // f32, height of new entities
 inline constexpr int kTextAngle = 268;             // f32
@@ -24,7 +26,14 @@ inline constexpr int kTextWidth = 276;             // i16, line width of general
 inline constexpr int kTextSlant = 278;             // f32
 inline constexpr int kTextAspect = 282;            // f32
 inline constexpr int kSymbolWalkStop = 286;        // i16, stop flag of nested symbol walks
+inline constexpr int kEditMinutes = 318;           // i32, editing time in minutes
+inline constexpr int kEditMinutesTotal = 322;      // i32, the same over every save
+inline constexpr int kLengthUnitSystem = 306;      // i16, TLengthUnitSystem 0..10
+inline constexpr int kSignalSwitch = 362;          // byte, copied into the drawing state on loading
+inline constexpr int kZoomEntries = 368;           // i16, usable zoom steps (0..18)
 inline constexpr int kCurrentLayer = 686;          // address
+inline constexpr int kAnchorA = 712;               // address, nil in a new drawing
+inline constexpr int kAnchorB = 764;               // address, nil in a new drawing
 inline constexpr int kDimensionTextWidth = 758;    // i16
 inline constexpr int kDimensionTextSlant = 770;    // f32
 inline constexpr int kDimensionTextAspect = 774;   // f32
@@ -33,8 +42,15 @@ inline constexpr int kAutoSelection = 818;         // u16
 inline constexpr int kSelectionSetNames = 820;     // 8 x 8 characters, sets 0..7
 inline constexpr int kDimensionTextFont = 884;     // string[8]
 inline constexpr int kText2Font = 902;             // string[8], texts of kind 2
+inline constexpr int kSnapAllLayers = 924;         // byte, snapping takes candidates from all layers
+inline constexpr int kCommandsOnAllLayers = 925;   // byte, editing commands walk every editable layer
+inline constexpr int kTextFileExtension = 932;     // string[3]
 inline constexpr int kAttributeHead = 936;         // address, the drawing's own attribute chain
 inline constexpr int kAttributeTail = 940;         // address
+inline constexpr int kPenMode = 954;               // i16, 1 several plotter pens, else 2
+inline constexpr int kSymbolFolder = 1022;         // string[80]
+inline constexpr int kSearchFont = 1336;           // string[8], font of the text search
+inline constexpr int kPenTableExtension = 1434;    // string[3]
 }  // namespace settings_at
 
 struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
@@ -49,6 +65,14 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   TEntityAddress AttributeTail() const { return Address(settings_at::kAttributeTail); }
   void SetAttributeHead(TEntityAddress a) { SetAddress(settings_at::kAttributeHead, a); }
   void SetAttributeTail(TEntityAddress a) { SetAddress(settings_at::kAttributeTail, a); }
+
+  // Editing commands walk every editable layer rather than the current one (F6 in the commands).
+  bool CommandsOnAllLayers() const { return Flag(settings_at::kCommandsOnAllLayers); }
+  void SetCommandsOnAllLayers(bool on) { SetFlag(settings_at::kCommandsOnAllLayers, on); }
+
+  // TLengthUnitSystem, 0..10.
+  std::int16_t LengthUnitSystem() const { return Short(settings_at::kLengthUnitSystem); }
+  void SetLengthUnitSystem(std::int16_t system) { SetShort(settings_at::kLengthUnitSystem, system); }
 
   float DefaultBase() const { return Real(settings_at::kDefaultBase); }
   float DefaultHeight() const { return Real(settings_at::kDefaultHeight); }

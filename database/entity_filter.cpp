@@ -22,7 +22,6 @@ namespace {
 
 struct TFilterState {
   bool groupClosingSuppressed = false;
-  bool commandsOnAllLayers = false;
 };
 
 TFilterState& State() { return Ctx().State<TFilterState>(); }
@@ -348,8 +347,8 @@ void CloseAllLayerGroups() {
 
 void SetGroupClosingSuppressed(bool on) { State().groupClosingSuppressed = on; }
 bool IsGroupClosingSuppressed() { return State().groupClosingSuppressed; }
-void SetCommandsOnAllLayers(bool on) { State().commandsOnAllLayers = on; }
-bool CommandsOnAllLayers() { return State().commandsOnAllLayers; }
+void SetCommandsOnAllLayers(bool on) { DrawingSettings().SetCommandsOnAllLayers(on); }
+bool CommandsOnAllLayers() { return DrawingSettings().CommandsOnAllLayers(); }
 
 // ---- Images ------------------------------------------------------------------------------------
 

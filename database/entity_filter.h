@@ -134,8 +134,8 @@ void CloseAllLayerGroups();
 void SetGroupClosingSuppressed(bool on);
 bool IsGroupClosingSuppressed();
 
-// Whether commands extend to all layers. A drawing setting whose place in the settings record is
-// not settled yet; until it is, the filter keeps the switch in its own state.
+// Whether commands extend to all layers: the drawing setting of that name (TDrawingSettings), so
+// it is saved and loaded with the drawing.
 void SetCommandsOnAllLayers(bool on);
 bool CommandsOnAllLayers();
 

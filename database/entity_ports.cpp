@@ -1,14 +1,21 @@
 // The defaults of the ports through which the entity records reach fonts, symbol definitions and
-// extents before those are built: silent, and harmless to stored data.
+// extents: silent, and harmless to stored data, until their owners install theirs. The symbol
+// definitions' defaults are the definitions themselves (symbol_defs.h); the ports stay as the seam
+// through which the tests of the writer and the filter put in definitions of their own.
 #include "database/automation_port.h"
 #include "database/child_chains_port.h"
+#include "database/child_records.h"
 #include "database/entity_init_port.h"
 #include "database/entity_window_port.h"
 #include "database/extents_port.h"
+#include "database/holes.h"
 #include "database/layer_names_port.h"
 #include "database/layer_status_port.h"
+#include "database/path_chains.h"
 #include "database/record_store.h"
+#include "database/sub_contours.h"
 #include "database/symbol_def_port.h"
+#include "database/symbol_defs.h"
 #include "database/symbol_members_port.h"
 #include "database/value_text_port.h"
 #include "database/vector_font_port.h"
@@ -30,12 +37,14 @@ class TNoVectorFonts final : public TVectorFontPort {
   }
 };
 
-class TNoSymbolDefs final : public TSymbolDefPort {
+class TStoredSymbolDefs final : public TSymbolDefPort {
  public:
-  TEntityAddress FindSymbolDefByLongName(TRecordStore&, TEntityAddress, const TShortString&) override {
-    return TEntityAddress{};
+  TEntityAddress FindSymbolDefByLongName(TRecordStore& store, TEntityAddress start,
+                                         const TShortString& name) override {
+    TSymbolDefRecord found;
+    return kv::FindSymbolDefByLongName(store, start, name, found) ? found.addr : TEntityAddress{};
   }
-  TEntityAddress FirstSymbolDef(TRecordStore&) override { return TEntityAddress{}; }
+  TEntityAddress FirstSymbolDef(TRecordStore& store) override { return FirstSymbolDefIn(store); }
 };
 
 class TNoExtents final : public TExtentsPort {
@@ -44,10 +53,10 @@ class TNoExtents final : public TExtentsPort {
 };
 
 TNoVectorFonts noVectorFonts;
-TNoSymbolDefs noSymbolDefs;
+TStoredSymbolDefs storedSymbolDefs;
 TNoExtents noExtents;
 TVectorFontPort* vectorFontPort = &noVectorFonts;
-TSymbolDefPort* symbolDefPort = &noSymbolDefs;
+TSymbolDefPort* symbolDefPort = &storedSymbolDefs;
 TExtentsPort* extentsPort = &noExtents;
 
 }  // namespace
@@ -55,13 +64,13 @@ TExtentsPort* extentsPort = &noExtents;
 TVectorFontPort& VectorFontPort() { return *vectorFontPort; }
 void InstallVectorFontPort(TVectorFontPort* port) { vectorFontPort = port ? port : &noVectorFonts; }
 TSymbolDefPort& SymbolDefPort() { return *symbolDefPort; }
-void InstallSymbolDefPort(TSymbolDefPort* port) { symbolDefPort = port ? port : &noSymbolDefs; }
+void InstallSymbolDefPort(TSymbolDefPort* port) { symbolDefPort = port ? port : &storedSymbolDefs; }
 TExtentsPort& ExtentsPort() { return *extentsPort; }
 void InstallExtentsPort(TExtentsPort* port) { extentsPort = port ? port : &noExtents; }
 
 // The attributes' value texts, the filter's window tests and symbol members, and the entity
-// initialisation: the defaults until the engine, the length formatting, the symbol definitions
-// and the transforms install theirs.
+// initialisation: the defaults until the engine, the length formatting and the transforms install
+// theirs; the symbol members are read from the stored definitions.
 namespace {
 
 class TPlainValueText final : public TValueTextPort {
@@ -79,9 +88,14 @@ class TNoEntityWindows final : public TEntityWindowPort {
   }
 };
 
-class TNoSymbolMembers final : public TSymbolMembersPort {
+class TStoredSymbolMembers final : public TSymbolMembersPort {
  public:
-  bool ReadSymbolDefFirstMember(TRecordStore&, TEntityAddress, TEntityAddress&) override { return false; }
+  bool ReadSymbolDefFirstMember(TRecordStore& store, TEntityAddress definition, TEntityAddress& first) override {
+    TSymbolDefRecord record;
+    if (!ReadSymbolDefIn(store, record, definition)) return false;
+    first = record.first;
+    return true;
+  }
 };
 
 class TFreshEntityInit final : public TEntityInitPort {
@@ -95,11 +109,11 @@ class TFreshEntityInit final : public TEntityInitPort {
 
 TPlainValueText plainValueText;
 TNoEntityWindows noEntityWindows;
-TNoSymbolMembers noSymbolMembers;
+TStoredSymbolMembers storedSymbolMembers;
 TFreshEntityInit freshEntityInit;
 TValueTextPort* valueTextPort = &plainValueText;
 TEntityWindowPort* entityWindowPort = &noEntityWindows;
-TSymbolMembersPort* symbolMembersPort = &noSymbolMembers;
+TSymbolMembersPort* symbolMembersPort = &storedSymbolMembers;
 TEntityInitPort* entityInitPort = &freshEntityInit;
 
 }  // namespace
@@ -109,7 +123,7 @@ void InstallValueTextPort(TValueTextPort* port) { valueTextPort = port ? port : 
 TEntityWindowPort& EntityWindowPort() { return *entityWindowPort; }
 void InstallEntityWindowPort(TEntityWindowPort* port) { entityWindowPort = port ? port : &noEntityWindows; }
 TSymbolMembersPort& SymbolMembersPort() { return *symbolMembersPort; }
-void InstallSymbolMembersPort(TSymbolMembersPort* port) { symbolMembersPort = port ? port : &noSymbolMembers; }
+void InstallSymbolMembersPort(TSymbolMembersPort* port) { symbolMembersPort = port ? port : &storedSymbolMembers; }
 TEntityInitPort& EntityInitPort() { return *entityInitPort; }
 void InstallEntityInitPort(TEntityInitPort* port) { entityInitPort = port ? port : &freshEntityInit; }
 
@@ -129,11 +143,15 @@ class TNoLayerStatus final : public TLayerStatusPort {
   void UpdateSwitchesBar() override {}
 };
 
-class TNoChildChains final : public TChildChainPort {
+// Holes, vertex chains and sub-contours are freed here; the wall items and the wall dimensions'
+// sub-records stay until the walls install theirs.
+class TStoredChildChains final : public TChildChainPort {
  public:
-  void FreeHoleChain(TEntityRecord&) override {}
-  void FreeVertexChain(TEntityRecord&) override {}
-  void FreeVoidContours(TEntityRecord&) override {}
+  void FreeHoleChain(TEntityRecord& record) override { DeleteHoleChain(record); }
+  void FreeVertexChain(TEntityRecord& record) override {
+    FreePathChain(RecordStoreOf(record), record.firstVertex, record.lastVertex);
+  }
+  void FreeVoidContours(TEntityRecord& record) override { FreeSubContours(record); }
   void FreeWallItems(TEntityRecord&) override {}
   void FreeWallDimensionChains(TEntityRecord&) override {}
 };
@@ -153,12 +171,12 @@ class TPlanView final : public TViewPort {
 
 TNoAutomation noAutomation;
 TNoLayerStatus noLayerStatus;
-TNoChildChains noChildChains;
+TStoredChildChains storedChildChains;
 TNoLayerNames noLayerNames;
 TPlanView planView;
 TAutomationPort* automationPort = &noAutomation;
 TLayerStatusPort* layerStatusPort = &noLayerStatus;
-TChildChainPort* childChainPort = &noChildChains;
+TChildChainPort* childChainPort = &storedChildChains;
 TLayerNamePort* layerNamePort = &noLayerNames;
 TViewPort* viewPort = &planView;
 
@@ -169,7 +187,7 @@ void InstallAutomationPort(TAutomationPort* port) { automationPort = port ? port
 TLayerStatusPort& LayerStatusPort() { return *layerStatusPort; }
 void InstallLayerStatusPort(TLayerStatusPort* port) { layerStatusPort = port ? port : &noLayerStatus; }
 TChildChainPort& ChildChainPort() { return *childChainPort; }
-void InstallChildChainPort(TChildChainPort* port) { childChainPort = port ? port : &noChildChains; }
+void InstallChildChainPort(TChildChainPort* port) { childChainPort = port ? port : &storedChildChains; }
 TLayerNamePort& LayerNamePort() { return *layerNamePort; }
 void InstallLayerNamePort(TLayerNamePort* port) { layerNamePort = port ? port : &noLayerNames; }
 TViewPort& ViewPort() { return *viewPort; }

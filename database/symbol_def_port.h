@@ -20,7 +20,8 @@ class TSymbolDefPort {
   virtual TEntityAddress FirstSymbolDef(TRecordStore& store) = 0;
 };
 
-// The default knows no definitions: every name gives a nil address.
+// The default answers from the store's own definitions (symbol_defs.h); the writer's tests put in
+// definitions of their own.
 TSymbolDefPort& SymbolDefPort();
 // nullptr restores the default.
 void InstallSymbolDefPort(TSymbolDefPort* port);

@@ -16,7 +16,8 @@ class TSymbolMembersPort {
   virtual bool ReadSymbolDefFirstMember(TRecordStore& store, TEntityAddress definition, TEntityAddress& first) = 0;
 };
 
-// The default can read no definition.
+// The default reads the stored definition (symbol_defs.h); the filter's tests put in definitions
+// of their own.
 TSymbolMembersPort& SymbolMembersPort();
 // nullptr restores the default.
 void InstallSymbolMembersPort(TSymbolMembersPort* port);

@@ -9,8 +9,15 @@ namespace kv {
 inline constexpr int kViewStateSize = 709;
 
 namespace view_at {
-inline constexpr int kViewKind = 2;  // i16, the current view kind
+inline constexpr int kViewKind = 2;            // i16, the current view kind
+inline constexpr int kWallDimUnitSystem = 538;  // i16, unit system of wall dimensions (0..10)
+inline constexpr int kWallDimUnitSwitch = 540;  // byte, wall dimensions use their own unit system
+inline constexpr int kViewName = 542;           // string[8]
+inline constexpr int kClearedOnLoad = 562;      // byte, cleared whenever a drawing is loaded
+inline constexpr int kRepairWord = 634;         // i16, cleared by the repair after loading
 }  // namespace view_at
+
+inline constexpr int kViewNameMax = 8;
 
 struct TViewState : TByteImage<kViewStateSize> {
   std::int16_t ViewKind() const { return Short(view_at::kViewKind); }

@@ -15,6 +15,7 @@
 #include "database/layers.h"
 #include "database/symbol_def_port.h"
 #include "database/symbol_members_port.h"
+#include "database/symbol_services_port.h"
 #include "database/value_text_port.h"
 #include "database/vector_font_port.h"
 #include "database/view_port.h"
@@ -140,6 +141,27 @@ class FakeSymbolMembers final : public TSymbolMembersPort {
     return true;
   }
   std::map<std::string, TEntityAddress> members;
+};
+
+// A symbol folder ("SYM\" for the paths below `folder`, compared without case) and a record of
+// the screen areas selected.
+class FakeSymbolServices final : public TSymbolServicesPort {
+ public:
+  FakeSymbolServices() { InstallSymbolServicesPort(this); }
+  ~FakeSymbolServices() override { InstallSymbolServicesPort(nullptr); }
+  TShortString RelativeSymbolPath(std::string_view path) override {
+    TShortString relative(path);
+    TShortString head(path.substr(0, std::min(path.size(), folder.size())));
+    ChangeStringCase(head, true);
+    TShortString wanted(folder);
+    ChangeStringCase(wanted, true);
+    if (!folder.empty() && head == wanted) relative = TShortString("SYM\\" + std::string(path.substr(folder.size())));
+    UpperCaseOem(relative);
+    return relative;
+  }
+  void SelectScreenArea(int area) override { areas.push_back(area); }
+  std::string folder;
+  std::vector<int> areas;
 };
 
 // Records every event as "131 block:offset".
