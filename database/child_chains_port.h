@@ -17,9 +17,9 @@ class TChildChainPort {
   virtual void FreeWallDimensionChains(TEntityRecord& record) = 0;
 };
 
-// The default frees the hole chains (holes.h), the vertex chains (path_chains.h) and the void
-// contours (sub_contours.h); wall items and the wall dimensions' sub-records it leaves in the store
-// until the walls install a port that frees them too.
+// The default frees the hole chains (holes.h), the vertex chains (path_chains.h), the void
+// contours (sub_contours.h), the wall items (wall_items.h) and the wall dimensions' sub-records
+// (wall_dim_subs.h).
 TChildChainPort& ChildChainPort();
 // nullptr restores the default.
 void InstallChildChainPort(TChildChainPort* port);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "database/database_links.h"
 #include "database/drawing_defaults.h"
 #include "database/drawing_state.h"
 #include "database/drawing_window_port.h"
@@ -275,6 +276,9 @@ bool ReadDrawingHeader(std::int16_t& version) {
   LoadZoomTable(block);
   LoadNameSlots(block);
   LoadValueLists(block);
+  // The quantity switches are kept in a settings blob of the drawing's attributes, loaded above.
+  LoadQuantityLength();
+  LoadQuantityKeyIncrement();
   DrawingHeader().signalSwitch = settings.Byte(settings_at::kSignalSwitch);
   RecomputeZoomScales();
   DrawingWindowPort().UpdateViewWindow();

@@ -30,6 +30,7 @@ inline constexpr int kEditMinutes = 318;           // i32, editing time in minut
 inline constexpr int kEditMinutesTotal = 322;      // i32, the same over every save
 inline constexpr int kLengthUnitSystem = 306;      // i16, TLengthUnitSystem 0..10
 inline constexpr int kSignalSwitch = 362;          // byte, copied into the drawing state on loading
+inline constexpr int kViewsCarryLayers = 366;      // byte, named views bring their layer sets
 inline constexpr int kZoomEntries = 368;           // i16, usable zoom steps (0..18)
 inline constexpr int kCurrentLayer = 686;          // address
 inline constexpr int kAnchorA = 712;               // address, nil in a new drawing

@@ -1,26 +1,41 @@
 // The defaults of the ports through which the entity records reach fonts, symbol definitions and
-// extents: silent, and harmless to stored data, until their owners install theirs. The symbol
+// extents: silent, and harmless to stored data, until their owners install theirs; the extents
+// are the entities' own (extents.h). The symbol
 // definitions' defaults are the definitions themselves (symbol_defs.h); the ports stay as the seam
 // through which the tests of the writer and the filter put in definitions of their own.
 #include "database/automation_port.h"
+#include "database/basic_vectoriser.h"
+#include "database/catalogue_port.h"
 #include "database/child_chains_port.h"
 #include "database/child_records.h"
+#include "database/display_list_port.h"
 #include "database/entity_init_port.h"
+#include "database/entity_window.h"
 #include "database/entity_window_port.h"
+#include "database/extents.h"
 #include "database/extents_port.h"
 #include "database/holes.h"
 #include "database/layer_names_port.h"
 #include "database/layer_status_port.h"
 #include "database/path_chains.h"
+#include "database/raster_image_port.h"
 #include "database/record_store.h"
 #include "database/sub_contours.h"
+#include "database/text_measure_port.h"
 #include "database/symbol_def_port.h"
 #include "database/symbol_defs.h"
 #include "database/symbol_members_port.h"
 #include "database/value_text_port.h"
 #include "database/vector_font_port.h"
+#include "database/vectoriser_port.h"
+#include "database/view_display_port.h"
 #include "database/view_port.h"
+#include "database/wall_dim_subs.h"
+#include "database/wall_items.h"
+#include "foundation/context.h"
+#include "geometry/matrices.h"
 #include "foundation/number_text.h"
+#include "geometry/polygon_orientation.h"
 
 namespace kv {
 namespace {
@@ -47,17 +62,27 @@ class TStoredSymbolDefs final : public TSymbolDefPort {
   TEntityAddress FirstSymbolDef(TRecordStore& store) override { return FirstSymbolDefIn(store); }
 };
 
-class TNoExtents final : public TExtentsPort {
+class TOwnExtents final : public TExtentsPort {
  public:
-  void ExtendExtents(const TEntityRecord&, TExtentsBox&, bool) override {}
+  void ExtendExtents(const TEntityRecord& record, TExtentsBox& box, bool start) override {
+    TVec3 min, max;
+    EntityExtents(record, min, max);
+    if (start) {
+      box.min = min;
+      box.max = max;
+      return;
+    }
+    MinVec(min, box.min);
+    MaxVec(max, box.max);
+  }
 };
 
 TNoVectorFonts noVectorFonts;
 TStoredSymbolDefs storedSymbolDefs;
-TNoExtents noExtents;
+TOwnExtents ownExtents;
 TVectorFontPort* vectorFontPort = &noVectorFonts;
 TSymbolDefPort* symbolDefPort = &storedSymbolDefs;
-TExtentsPort* extentsPort = &noExtents;
+TExtentsPort* extentsPort = &ownExtents;
 
 }  // namespace
 
@@ -66,11 +91,12 @@ void InstallVectorFontPort(TVectorFontPort* port) { vectorFontPort = port ? port
 TSymbolDefPort& SymbolDefPort() { return *symbolDefPort; }
 void InstallSymbolDefPort(TSymbolDefPort* port) { symbolDefPort = port ? port : &storedSymbolDefs; }
 TExtentsPort& ExtentsPort() { return *extentsPort; }
-void InstallExtentsPort(TExtentsPort* port) { extentsPort = port ? port : &noExtents; }
+void InstallExtentsPort(TExtentsPort* port) { extentsPort = port ? port : &ownExtents; }
 
 // The attributes' value texts, the filter's window tests and symbol members, and the entity
 // initialisation: the defaults until the engine, the length formatting and the transforms install
-// theirs; the symbol members are read from the stored definitions.
+// theirs; the window tests are judged by the vectoriser (entity_window.h) and the symbol members
+// are read from the stored definitions.
 namespace {
 
 class TPlainValueText final : public TValueTextPort {
@@ -79,12 +105,15 @@ class TPlainValueText final : public TValueTextPort {
   void FormatAngle(float angle, bool, bool, TShortString& text) override { text = FloatToText(angle); }
 };
 
-class TNoEntityWindows final : public TEntityWindowPort {
+class TProbedEntityWindows final : public TEntityWindowPort {
  public:
-  bool IsEntityInsideBox(const TEntityRecord&, const TVec3&, const TVec3&, bool, bool) override { return false; }
-  bool IsEntityInWindow(const TEntityRecord&, const TVec3*, std::int16_t, bool, const TVec3&,
-                        const TVec3&) override {
-    return false;
+  bool IsEntityInsideBox(const TEntityRecord& record, const TVec3& a, const TVec3& b, bool crossing,
+                         bool ordered) override {
+    return EntityInsideBox(record, a, b, crossing, ordered);
+  }
+  bool IsEntityInWindow(const TEntityRecord& record, const TVec3* points, std::int16_t count, bool crossing,
+                        const TVec3& reference, const TVec3& bound) override {
+    return EntityInPolygon(record, points, count, crossing, reference, bound);
   }
 };
 
@@ -108,11 +137,11 @@ class TFreshEntityInit final : public TEntityInitPort {
 };
 
 TPlainValueText plainValueText;
-TNoEntityWindows noEntityWindows;
+TProbedEntityWindows probedEntityWindows;
 TStoredSymbolMembers storedSymbolMembers;
 TFreshEntityInit freshEntityInit;
 TValueTextPort* valueTextPort = &plainValueText;
-TEntityWindowPort* entityWindowPort = &noEntityWindows;
+TEntityWindowPort* entityWindowPort = &probedEntityWindows;
 TSymbolMembersPort* symbolMembersPort = &storedSymbolMembers;
 TEntityInitPort* entityInitPort = &freshEntityInit;
 
@@ -121,7 +150,9 @@ TEntityInitPort* entityInitPort = &freshEntityInit;
 TValueTextPort& ValueTextPort() { return *valueTextPort; }
 void InstallValueTextPort(TValueTextPort* port) { valueTextPort = port ? port : &plainValueText; }
 TEntityWindowPort& EntityWindowPort() { return *entityWindowPort; }
-void InstallEntityWindowPort(TEntityWindowPort* port) { entityWindowPort = port ? port : &noEntityWindows; }
+void InstallEntityWindowPort(TEntityWindowPort* port) {
+  entityWindowPort = port ? port : &probedEntityWindows;
+}
 TSymbolMembersPort& SymbolMembersPort() { return *symbolMembersPort; }
 void InstallSymbolMembersPort(TSymbolMembersPort* port) { symbolMembersPort = port ? port : &storedSymbolMembers; }
 TEntityInitPort& EntityInitPort() { return *entityInitPort; }
@@ -143,8 +174,7 @@ class TNoLayerStatus final : public TLayerStatusPort {
   void UpdateSwitchesBar() override {}
 };
 
-// Holes, vertex chains and sub-contours are freed here; the wall items and the wall dimensions'
-// sub-records stay until the walls install theirs.
+// Every child chain is freed from the store here.
 class TStoredChildChains final : public TChildChainPort {
  public:
   void FreeHoleChain(TEntityRecord& record) override { DeleteHoleChain(record); }
@@ -152,8 +182,11 @@ class TStoredChildChains final : public TChildChainPort {
     FreePathChain(RecordStoreOf(record), record.firstVertex, record.lastVertex);
   }
   void FreeVoidContours(TEntityRecord& record) override { FreeSubContours(record); }
-  void FreeWallItems(TEntityRecord&) override {}
-  void FreeWallDimensionChains(TEntityRecord&) override {}
+  void FreeWallItems(TEntityRecord& record) override { kv::FreeWallItems(record); }
+  void FreeWallDimensionChains(TEntityRecord& record) override {
+    FreeWallDimSubChain(RecordStoreOf(record), record.firstSub1, record.lastSub1);
+    FreeWallDimSubChain(RecordStoreOf(record), record.firstSub2, record.lastSub2);
+  }
 };
 
 class TNoLayerNames final : public TLayerNamePort {
@@ -192,5 +225,127 @@ TLayerNamePort& LayerNamePort() { return *layerNamePort; }
 void InstallLayerNamePort(TLayerNamePort* port) { layerNamePort = port ? port : &noLayerNames; }
 TViewPort& ViewPort() { return *viewPort; }
 void InstallViewPort(TViewPort* port) { viewPort = port ? port : &planView; }
+
+// The building-component catalogue and the display's view: the defaults until the catalogue and
+// the display install theirs. Without a display the view matrices and the camera are kept as they
+// are set, per context, so that views captured and shown again round-trip.
+namespace {
+
+class TNoCatalogue final : public TCataloguePort {
+ public:
+  std::uint8_t QuantityMode() override { return 0; }
+  void ClearCurrentQuantityKey() override {}
+  void ShowCurrentComponentInfo() override {}
+};
+
+struct THeadlessView {
+  bool initialised = false;
+  TViewMatrices matrices;
+  TViewCamera camera;
+};
+
+class THeadlessViewDisplay final : public TViewDisplayPort {
+ public:
+  void GetViewMatrices(TViewMatrices& matrices) override { matrices = State().matrices; }
+  void SetViewMatrices(const TViewMatrices& matrices) override { State().matrices = matrices; }
+  void GetViewCamera(TViewCamera& camera) override { camera = State().camera; }
+  void SetViewCamera(const TViewCamera& camera) override { State().camera = camera; }
+  void UpdateScaleStatus() override {}
+  void RefreshDisplay() override {}
+
+ private:
+  static THeadlessView& State() {
+    THeadlessView& view = Ctx().State<THeadlessView>();
+    if (!view.initialised) {
+      for (TMat4* m : {&view.matrices.parallel, &view.matrices.perspective, &view.matrices.effective,
+                       &view.matrices.inverse}) {
+        SetIdentity(*m);
+      }
+      view.initialised = true;
+    }
+    return view;
+  }
+};
+
+TNoCatalogue noCatalogue;
+THeadlessViewDisplay headlessViewDisplay;
+TCataloguePort* cataloguePort = &noCatalogue;
+TViewDisplayPort* viewDisplayPort = &headlessViewDisplay;
+
+}  // namespace
+
+TCataloguePort& CataloguePort() { return *cataloguePort; }
+void InstallCataloguePort(TCataloguePort* port) { cataloguePort = port ? port : &noCatalogue; }
+TViewDisplayPort& ViewDisplayPort() { return *viewDisplayPort; }
+void InstallViewDisplayPort(TViewDisplayPort* port) { viewDisplayPort = port ? port : &headlessViewDisplay; }
+
+// The display's vectorisers and display list, the raster images and the text widths: the defaults
+// until the display, the images and the fonts install theirs. The vectoriser draws the basic types
+// in the plan (basic_vectoriser.h); there is no display list and no image; texts are measured by
+// the vector fonts.
+namespace {
+
+class TBasicVectoriser final : public TVectoriserPort {
+ public:
+  void InitDisplayContext(TDisplayContext& context, TDisplayContextKind kind) override {
+    context = TDisplayContext();
+    context.kind = kind;
+  }
+  void ProbeEntity(const TDisplayContext&, const TEntityRecord& record, const TProbePointSink& point) override {
+    BasicProbeEntity(record, point);
+  }
+  void VectoriseEntity(const TDisplayContext&, const TEntityRecord& record, const TSegmentSink& segment) override {
+    BasicVectoriseEntity(record, segment);
+  }
+  void DrawEntityInContext(const TDisplayContext&, const TEntityRecord&) override {}
+  void DrawEntityUntransformed(const TEntityRecord&) override {}
+};
+
+class TNoDisplayList final : public TDisplayListPort {
+ public:
+  std::int16_t DisplayListState() override { return 0; }
+  bool WorldToDevice(float, float, float& x, float& y) override {
+    x = y = 0;
+    return false;
+  }
+  void DisplayListStop() override {}
+  void DisplayListSelectWindow(std::int16_t, std::int16_t, std::int16_t, std::int16_t) override {}
+  void DisplayListPick(TEntityAddress& address) override { SetNilAddress(address); }
+};
+
+class TNoRasterImages final : public TRasterImagePort {
+ public:
+  void ExtendExtentsByImages(bool&, TVec3&, TVec3&) override {}
+  bool PixelImagePickSwitch() override { return false; }
+};
+
+class TVectorFontTextMeasure final : public TTextMeasurePort {
+ public:
+  float MeasureTextWidth(const TShortString& text, std::int16_t font, const TLogFont*, float aspect,
+                         float height) override {
+    return TextWidthOf(text, font, height, aspect);
+  }
+  bool ReadLogFontAttribute(const TEntityRecord&, TLogFont&) override { return false; }
+};
+
+TBasicVectoriser basicVectoriser;
+TNoDisplayList noDisplayList;
+TNoRasterImages noRasterImages;
+TVectorFontTextMeasure vectorFontTextMeasure;
+TVectoriserPort* vectoriserPort = &basicVectoriser;
+TDisplayListPort* displayListPort = &noDisplayList;
+TRasterImagePort* rasterImagePort = &noRasterImages;
+TTextMeasurePort* textMeasurePort = &vectorFontTextMeasure;
+
+}  // namespace
+
+TVectoriserPort& VectoriserPort() { return *vectoriserPort; }
+void InstallVectoriserPort(TVectoriserPort* port) { vectoriserPort = port ? port : &basicVectoriser; }
+TDisplayListPort& DisplayListPort() { return *displayListPort; }
+void InstallDisplayListPort(TDisplayListPort* port) { displayListPort = port ? port : &noDisplayList; }
+TRasterImagePort& RasterImagePort() { return *rasterImagePort; }
+void InstallRasterImagePort(TRasterImagePort* port) { rasterImagePort = port ? port : &noRasterImages; }
+TTextMeasurePort& TextMeasurePort() { return *textMeasurePort; }
+void InstallTextMeasurePort(TTextMeasurePort* port) { textMeasurePort = port ? port : &vectorFontTextMeasure; }
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #pragma once
 // What the entity filter asks of the command engine: whether an entity lies in a box or in a
-// polygon. Both judge an entity by what its vectorisation produces, which the database cannot do.
+// polygon. Both judge an entity by what its vectorisation produces; the engine may install its own
+// answers (in the view's coordinates), the default gives them in the plan.
 #include <cstdint>
 
 #include "database/entity_record.h"
@@ -21,7 +22,7 @@ class TEntityWindowPort {
                                 bool crossing, const TVec3& reference, const TVec3& bound) = 0;
 };
 
-// The default finds no entity inside anything.
+// The default judges by the vectoriser (EntityInsideBox, EntityInPolygon: entity_window.h).
 TEntityWindowPort& EntityWindowPort();
 // nullptr restores the default.
 void InstallEntityWindowPort(TEntityWindowPort* port);

@@ -1,6 +1,7 @@
 #pragma once
 // What the entity writer asks of the extents: widening a box by an entity's extents, for callers
-// that keep a layer's or a selection's box up to date while they write.
+// that keep a layer's or a selection's box up to date while they write. The seam stays so that
+// tests can watch which entities are boxed.
 #include "geometry/vectors.h"
 
 namespace kv {
@@ -20,7 +21,7 @@ class TExtentsPort {
   virtual void ExtendExtents(const TEntityRecord& record, TExtentsBox& box, bool start) = 0;
 };
 
-// The default leaves every box as it is.
+// The default boxes the entity by its own extents (EntityExtents, extents.h).
 TExtentsPort& ExtentsPort();
 // nullptr restores the default.
 void InstallExtentsPort(TExtentsPort* port);

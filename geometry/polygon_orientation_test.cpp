@@ -57,5 +57,35 @@ TEST(PolygonOrientation, NormalFormIsCounterClockwiseFromTheLowestVertex) {
   EXPECT_EQ(triangle[2].x, 3);
 }
 
+TEST(PolygonOrientation, PointInPolygonCountsCrossingsOfTheRay) {
+  // An L (counter-clockwise from its lowest vertex) and a polygon with a notch whose vertex
+  // (40, 20) only touches the ray at y = 20. Points closer than a drawing unit count as one.
+  const std::vector<TVec3> ell = {{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 40, 0}, {0, 40, 0}};
+  const std::vector<TVec3> notch = {{0, 0, 0}, {60, 0, 0}, {60, 40, 0}, {40, 20, 0}, {20, 40, 0}, {0, 40, 0}};
+  struct Case {
+    const std::vector<TVec3>* polygon;
+    TVec3 point;
+    int expected;
+  };
+  const Case cases[] = {
+      {&ell, {10, 10, 0}, kPointInside},
+      {&ell, {30, 30, 0}, kPointOutside},  // in the L's corner
+      {&ell, {0, 20, 0}, kPointOutside},   // on an edge, but on the box's border
+      {&ell, {30, 20, 0}, kPointOnEdge},   // on the edge the ray runs along
+      {&ell, {30, 10, 0}, kPointInside},
+      {&ell, {10, 20, 0}, kPointInside},   // the ray runs along an edge and passes through (20, 20)
+      {&ell, {20, 30, 0}, kPointOnEdge},
+      {&notch, {10, 20, 0}, kPointInside},  // touching (40, 20) is no crossing
+      {&notch, {50, 10, 0}, kPointInside},
+      {&notch, {40, 30, 0}, kPointOutside},
+  };
+  for (const Case& c : cases) {
+    TVec3 min, max;
+    GetPolygonBounds(c.polygon->data(), static_cast<int>(c.polygon->size()), min, max);
+    EXPECT_EQ(PointInPolygon(c.point, c.polygon->data(), static_cast<int>(c.polygon->size()), min, max), c.expected)
+        << c.point.x << " " << c.point.y;
+  }
+}
+
 }  // namespace
 }  // namespace kv

@@ -6,18 +6,24 @@
 #include <vector>
 
 #include "database/automation_port.h"
+#include "database/catalogue_port.h"
+#include "database/basic_vectoriser.h"
 #include "database/child_chains_port.h"
+#include "database/display_list_port.h"
 #include "database/entity_record.h"
 #include "database/entity_window_port.h"
 #include "database/extents_port.h"
 #include "database/layer_names_port.h"
 #include "database/layer_status_port.h"
 #include "database/layers.h"
+#include "database/raster_image_port.h"
 #include "database/symbol_def_port.h"
 #include "database/symbol_members_port.h"
 #include "database/symbol_services_port.h"
 #include "database/value_text_port.h"
 #include "database/vector_font_port.h"
+#include "database/vectoriser_port.h"
+#include "database/view_display_port.h"
 #include "database/view_port.h"
 
 namespace kv::testing {
@@ -229,6 +235,142 @@ class FakeView final : public TViewPort {
   ~FakeView() override { InstallViewPort(nullptr); }
   float GridOriginZ() override { return z; }
   float z = 0;
+};
+
+// The catalogue's quantity mode as set; records "clear key" and "component info".
+class FakeCatalogue final : public TCataloguePort {
+ public:
+  FakeCatalogue() { InstallCataloguePort(this); }
+  ~FakeCatalogue() override { InstallCataloguePort(nullptr); }
+  std::uint8_t QuantityMode() override { return mode; }
+  void ClearCurrentQuantityKey() override { calls.push_back("clear key"); }
+  void ShowCurrentComponentInfo() override { calls.push_back("component info"); }
+  std::uint8_t mode = 0;
+  std::vector<std::string> calls;
+};
+
+// The display's view matrices and camera as plain values; records "scale" and "refresh".
+class FakeViewDisplay final : public TViewDisplayPort {
+ public:
+  FakeViewDisplay() {
+    for (TMat4* m : {&matrices.parallel, &matrices.perspective, &matrices.effective, &matrices.inverse}) {
+      *m = TMat4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    }
+    InstallViewDisplayPort(this);
+  }
+  ~FakeViewDisplay() override { InstallViewDisplayPort(nullptr); }
+  void GetViewMatrices(TViewMatrices& m) override { m = matrices; }
+  void SetViewMatrices(const TViewMatrices& m) override { matrices = m; }
+  void GetViewCamera(TViewCamera& c) override { c = camera; }
+  void SetViewCamera(const TViewCamera& c) override { camera = c; }
+  void UpdateScaleStatus() override { calls.push_back("scale"); }
+  void RefreshDisplay() override { calls.push_back("refresh"); }
+  TViewMatrices matrices;
+  TViewCamera camera;
+  std::vector<std::string> calls;
+};
+
+// The vectorisers: a type given points or segments is drawn with them (each with the matrix
+// given for it), every other type by the basic vectoriser. Contexts are handed out with the
+// projection set here; calls are recorded as "init <kind>", "probe <type>", "vectorise <type>",
+// "draw <type>" and "draw untransformed <type>".
+class FakeVectoriser final : public TVectoriserPort {
+ public:
+  FakeVectoriser() { InstallVectoriserPort(this); }
+  ~FakeVectoriser() override { InstallVectoriserPort(nullptr); }
+  void InitDisplayContext(TDisplayContext& context, TDisplayContextKind kind) override {
+    calls.push_back("init " + std::to_string(static_cast<int>(kind)));
+    context = TDisplayContext();
+    context.kind = kind;
+    context.projKind = projKind;
+    context.secondProjection = secondProjection;
+  }
+  void ProbeEntity(const TDisplayContext&, const TEntityRecord& record, const TProbePointSink& point) override {
+    const int type = static_cast<int>(record.type);
+    calls.push_back("probe " + std::to_string(type));
+    if (!Given(type)) return BasicProbeEntity(record, point);
+    for (const TVec3& p : points[type]) point(p, Matrix(type));
+    for (const auto& s : segments[type]) {
+      point(s.first, Matrix(type));
+      point(s.second, Matrix(type));
+    }
+  }
+  void VectoriseEntity(const TDisplayContext&, const TEntityRecord& record, const TSegmentSink& segment) override {
+    const int type = static_cast<int>(record.type);
+    calls.push_back("vectorise " + std::to_string(type));
+    if (!Given(type)) return BasicVectoriseEntity(record, segment);
+    for (const auto& s : segments[type]) segment(s.first, s.second, Matrix(type));
+  }
+  void DrawEntityInContext(const TDisplayContext&, const TEntityRecord& record) override {
+    calls.push_back("draw " + std::to_string(static_cast<int>(record.type)));
+  }
+  void DrawEntityUntransformed(const TEntityRecord& record) override {
+    calls.push_back("draw untransformed " + std::to_string(static_cast<int>(record.type)));
+  }
+  std::int16_t projKind = 0;
+  bool secondProjection = false;
+  std::map<int, std::vector<TVec3>> points;
+  std::map<int, std::vector<std::pair<TVec3, TVec3>>> segments;
+  std::map<int, TMat4> matrices;  // the identity for a type not given
+  std::vector<std::string> calls;
+
+ private:
+  bool Given(int type) const { return points.count(type) > 0 || segments.count(type) > 0; }
+  TMat4 Matrix(int type) const {
+    const auto found = matrices.find(type);
+    return found == matrices.end() ? TMat4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}} : found->second;
+  }
+};
+
+// A display list in the given state that answers every pick window with the hits in order (then
+// the end, block -1); device coordinates are world coordinates. Records "stop", "window x1 y1 x2
+// y2" and "pick".
+class FakeDisplayList final : public TDisplayListPort {
+ public:
+  FakeDisplayList() { InstallDisplayListPort(this); }
+  ~FakeDisplayList() override { InstallDisplayListPort(nullptr); }
+  std::int16_t DisplayListState() override { return state; }
+  bool WorldToDevice(float x, float y, float& dx, float& dy) override {
+    dx = x;
+    dy = y;
+    return true;
+  }
+  void DisplayListStop() override { calls.push_back("stop"); }
+  void DisplayListSelectWindow(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) override {
+    calls.push_back("window " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
+                    std::to_string(y2));
+    next = 0;
+  }
+  void DisplayListPick(TEntityAddress& address) override {
+    address = next < hits.size() ? hits[next++] : TEntityAddress{-1, 0};
+  }
+  std::int16_t state = kDisplayListActive;
+  std::vector<TEntityAddress> hits;
+  std::vector<std::string> calls;
+
+ private:
+  std::size_t next = 0;
+};
+
+// Images by their corners (two for each), and the pixel-image pick switch.
+class FakeRasterImages final : public TRasterImagePort {
+ public:
+  FakeRasterImages() { InstallRasterImagePort(this); }
+  ~FakeRasterImages() override { InstallRasterImagePort(nullptr); }
+  void ExtendExtentsByImages(bool& first, TVec3& min, TVec3& max) override {
+    for (const TVec3& p : corners) {
+      if (first) {
+        min = max = p;
+        first = false;
+        continue;
+      }
+      min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+      max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+    }
+  }
+  bool PixelImagePickSwitch() override { return pickSwitch; }
+  std::vector<TVec3> corners;
+  bool pickSwitch = false;
 };
 
 }  // namespace kv::testing

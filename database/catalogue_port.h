@@ -1,0 +1,24 @@
+#pragma once
+// What the database links ask of the building-component catalogue: which quantity attribute is in
+// use, its current quantity key, and the line that shows the current component.
+#include <cstdint>
+
+namespace kv {
+
+class TCataloguePort {
+ public:
+  virtual ~TCataloguePort() = default;
+  // 1 quantity elements, 2 building groups, any other value articles.
+  virtual std::uint8_t QuantityMode() = 0;
+  // Empties the catalogue's current quantity key text.
+  virtual void ClearCurrentQuantityKey() = 0;
+  // Shows the current link of the view state again on the info line and the status bar.
+  virtual void ShowCurrentComponentInfo() = 0;
+};
+
+// The default: quantity mode 0 (articles), and nothing to clear or show.
+TCataloguePort& CataloguePort();
+// nullptr restores the default.
+void InstallCataloguePort(TCataloguePort* port);
+
+}  // namespace kv
