@@ -9,17 +9,21 @@
 #include "database/child_chains_port.h"
 #include "database/child_records.h"
 #include "database/display_list_port.h"
+#include "database/entity_heights_port.h"
+#include "database/entity_init.h"
 #include "database/entity_init_port.h"
 #include "database/entity_window.h"
 #include "database/entity_window_port.h"
 #include "database/extents.h"
 #include "database/extents_port.h"
+#include "database/hatch_header_port.h"
 #include "database/holes.h"
 #include "database/layer_names_port.h"
 #include "database/layer_status_port.h"
 #include "database/path_chains.h"
 #include "database/raster_image_port.h"
 #include "database/record_store.h"
+#include "database/reference_reload_port.h"
 #include "database/sub_contours.h"
 #include "database/text_measure_port.h"
 #include "database/symbol_def_port.h"
@@ -94,9 +98,9 @@ TExtentsPort& ExtentsPort() { return *extentsPort; }
 void InstallExtentsPort(TExtentsPort* port) { extentsPort = port ? port : &ownExtents; }
 
 // The attributes' value texts, the filter's window tests and symbol members, and the entity
-// initialisation: the defaults until the engine, the length formatting and the transforms install
-// theirs; the window tests are judged by the vectoriser (entity_window.h) and the symbol members
-// are read from the stored definitions.
+// initialisation: the defaults until the engine and the length formatting install theirs; the
+// window tests are judged by the vectoriser (entity_window.h), the symbol members are read from
+// the stored definitions and new records get the style and type defaults of entity_init.h.
 namespace {
 
 class TPlainValueText final : public TValueTextPort {
@@ -127,23 +131,19 @@ class TStoredSymbolMembers final : public TSymbolMembersPort {
   }
 };
 
-class TFreshEntityInit final : public TEntityInitPort {
+class TStyledEntityInit final : public TEntityInitPort {
  public:
-  void InitEntityRecord(TEntityRecord& record, TEntityType type) override {
-    record = TEntityRecord();
-    record.type = type;
-    record.store = &DrawingStore();
-  }
+  void InitEntityRecord(TEntityRecord& record, TEntityType type) override { kv::InitEntityRecord(record, type); }
 };
 
 TPlainValueText plainValueText;
 TProbedEntityWindows probedEntityWindows;
 TStoredSymbolMembers storedSymbolMembers;
-TFreshEntityInit freshEntityInit;
+TStyledEntityInit styledEntityInit;
 TValueTextPort* valueTextPort = &plainValueText;
 TEntityWindowPort* entityWindowPort = &probedEntityWindows;
 TSymbolMembersPort* symbolMembersPort = &storedSymbolMembers;
-TEntityInitPort* entityInitPort = &freshEntityInit;
+TEntityInitPort* entityInitPort = &styledEntityInit;
 
 }  // namespace
 
@@ -156,7 +156,7 @@ void InstallEntityWindowPort(TEntityWindowPort* port) {
 TSymbolMembersPort& SymbolMembersPort() { return *symbolMembersPort; }
 void InstallSymbolMembersPort(TSymbolMembersPort* port) { symbolMembersPort = port ? port : &storedSymbolMembers; }
 TEntityInitPort& EntityInitPort() { return *entityInitPort; }
-void InstallEntityInitPort(TEntityInitPort* port) { entityInitPort = port ? port : &freshEntityInit; }
+void InstallEntityInitPort(TEntityInitPort* port) { entityInitPort = port ? port : &styledEntityInit; }
 
 // Entity and layer access: the automation server, the shell's status bar, the child chains of
 // some entity types, layer long names and the current view, until their owners install theirs.
@@ -347,5 +347,82 @@ TRasterImagePort& RasterImagePort() { return *rasterImagePort; }
 void InstallRasterImagePort(TRasterImagePort* port) { rasterImagePort = port ? port : &noRasterImages; }
 TTextMeasurePort& TextMeasurePort() { return *textMeasurePort; }
 void InstallTextMeasurePort(TTextMeasurePort* port) { textMeasurePort = port ? port : &vectorFontTextMeasure; }
+
+// The building parts' heights, the hatching and the reference drawings as the transforms and the
+// copies ask for them: the heights from the records' own fields, no hatch headers and no
+// reloading until their owners install theirs.
+namespace {
+
+class TFieldHeights final : public TEntityHeightsPort {
+ public:
+  float GetEntityBaseZ(const TEntityRecord& record) override { return Get(record, false); }
+  void SetEntityBaseZ(TEntityRecord& record, float z) override { Set(record, z, false); }
+  float GetEntityTopZ(const TEntityRecord& record) override { return Get(record, true); }
+  void SetEntityTopZ(TEntityRecord& record, float z) override { Set(record, z, true); }
+
+ private:
+  // The field that holds the bottom (or top) height of the type; nullptr when none does.
+  static float* Field(TEntityRecord& r, bool top) {
+    switch (r.type) {
+      case TEntityType::wall:
+      case TEntityType::wallOpen:
+      case TEntityType::walljunc:
+      case TEntityType::wallDim:
+      case TEntityType::wallRoof: return top ? &r.Bound.hite : &r.Bound.base;
+      case TEntityType::circle:
+      case TEntityType::bezier:
+      case TEntityType::arc:
+      case TEntityType::ellipse:
+      case TEntityType::chars:
+      case TEntityType::bSpline:
+      case TEntityType::disTxt:
+      case TEntityType::polyline:
+      case TEntityType::rohbau: return top ? &r.hite : &r.base;
+      // A line's ends carry its heights, the first the bottom and the second the top.
+      case TEntityType::line:
+      case TEntityType::line3:
+      case TEntityType::auxline: return top ? &r.pt2.z : &r.pt1.z;
+      default: return nullptr;
+    }
+  }
+  static float Get(const TEntityRecord& record, bool top) {
+    // Only read through the field.
+    if (const float* field = Field(const_cast<TEntityRecord&>(record), top)) return *field;
+    TVec3 min, max;
+    EntityExtents(record, min, max);
+    return top ? max.z : min.z;
+  }
+  static void Set(TEntityRecord& record, float z, bool top) {
+    if (float* field = Field(record, top)) *field = z;
+  }
+};
+
+class TNoHatchHeaders final : public THatchHeaderPort {
+ public:
+  void TransformHatchHeader(const TEntityRecord&, const TMat4&) override {}
+};
+
+class TNoReferenceReload final : public TReferenceReloadPort {
+ public:
+  void ReloadReferenceDrawing(TEntityRecord&) override {}
+};
+
+TFieldHeights fieldHeights;
+TNoHatchHeaders noHatchHeaders;
+TNoReferenceReload noReferenceReload;
+TEntityHeightsPort* entityHeightsPort = &fieldHeights;
+THatchHeaderPort* hatchHeaderPort = &noHatchHeaders;
+TReferenceReloadPort* referenceReloadPort = &noReferenceReload;
+
+}  // namespace
+
+TEntityHeightsPort& EntityHeightsPort() { return *entityHeightsPort; }
+void InstallEntityHeightsPort(TEntityHeightsPort* port) { entityHeightsPort = port ? port : &fieldHeights; }
+THatchHeaderPort& HatchHeaderPort() { return *hatchHeaderPort; }
+void InstallHatchHeaderPort(THatchHeaderPort* port) { hatchHeaderPort = port ? port : &noHatchHeaders; }
+TReferenceReloadPort& ReferenceReloadPort() { return *referenceReloadPort; }
+void InstallReferenceReloadPort(TReferenceReloadPort* port) {
+  referenceReloadPort = port ? port : &noReferenceReload;
+}
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #pragma once
 // Recording fakes of the database's ports for tests. Each installs itself for its lifetime.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,13 +11,16 @@
 #include "database/basic_vectoriser.h"
 #include "database/child_chains_port.h"
 #include "database/display_list_port.h"
+#include "database/entity_heights_port.h"
 #include "database/entity_record.h"
 #include "database/entity_window_port.h"
 #include "database/extents_port.h"
+#include "database/hatch_header_port.h"
 #include "database/layer_names_port.h"
 #include "database/layer_status_port.h"
 #include "database/layers.h"
 #include "database/raster_image_port.h"
+#include "database/reference_reload_port.h"
 #include "database/symbol_def_port.h"
 #include "database/symbol_members_port.h"
 #include "database/symbol_services_port.h"
@@ -371,6 +375,56 @@ class FakeRasterImages final : public TRasterImagePort {
   bool PixelImagePickSwitch() override { return pickSwitch; }
   std::vector<TVec3> corners;
   bool pickSwitch = false;
+};
+
+// Heights kept in base and hite whatever the type; every call is recorded as "get base 7",
+// "set top 7 12.5" (the type code, then the value).
+class FakeEntityHeights final : public TEntityHeightsPort {
+ public:
+  FakeEntityHeights() { InstallEntityHeightsPort(this); }
+  ~FakeEntityHeights() override { InstallEntityHeightsPort(nullptr); }
+  float GetEntityBaseZ(const TEntityRecord& record) override { return Get("base", record, record.base); }
+  void SetEntityBaseZ(TEntityRecord& record, float z) override { Set("base", record, record.base, z); }
+  float GetEntityTopZ(const TEntityRecord& record) override { return Get("top", record, record.hite); }
+  void SetEntityTopZ(TEntityRecord& record, float z) override { Set("top", record, record.hite, z); }
+  std::vector<std::string> calls;
+
+ private:
+  float Get(const char* what, const TEntityRecord& record, float value) {
+    calls.push_back(std::string("get ") + what + " " + std::to_string(static_cast<int>(record.type)));
+    return value;
+  }
+  void Set(const char* what, const TEntityRecord& record, float& field, float z) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", static_cast<double>(z));
+    calls.push_back(std::string("set ") + what + " " + std::to_string(static_cast<int>(record.type)) + " " + value);
+    field = z;
+  }
+};
+
+// Records the type and the matrix of every hatch header it is asked to carry.
+class FakeHatchHeaders final : public THatchHeaderPort {
+ public:
+  FakeHatchHeaders() { InstallHatchHeaderPort(this); }
+  ~FakeHatchHeaders() override { InstallHatchHeaderPort(nullptr); }
+  void TransformHatchHeader(const TEntityRecord& record, const TMat4& matrix) override {
+    types.push_back(static_cast<int>(record.type));
+    matrices.push_back(matrix);
+  }
+  std::vector<int> types;
+  std::vector<TMat4> matrices;
+};
+
+// Records the name and the definition address of every reference drawing it is asked to load.
+class FakeReferenceReload final : public TReferenceReloadPort {
+ public:
+  FakeReferenceReload() { InstallReferenceReloadPort(this); }
+  ~FakeReferenceReload() override { InstallReferenceReloadPort(nullptr); }
+  void ReloadReferenceDrawing(TEntityRecord& record) override {
+    calls.push_back(record.symname.Str() + " " + std::to_string(record.defAddr.block) + ":" +
+                    std::to_string(record.defAddr.offset));
+  }
+  std::vector<std::string> calls;
 };
 
 }  // namespace kv::testing

@@ -1,0 +1,22 @@
+#pragma once
+// What copying an entity asks of the reference drawings (drawing files, layers and reference
+// drawings): a copied reference-drawing entity (type 12) has no store loaded for it, so the
+// referenced drawing is loaded again for the copy.
+namespace kv {
+
+struct TEntityRecord;
+
+class TReferenceReloadPort {
+ public:
+  virtual ~TReferenceReloadPort() = default;
+  // Loads the referenced drawing from the entity's swap-name attribute into a fresh store.
+  virtual void ReloadReferenceDrawing(TEntityRecord& record) = 0;
+};
+
+// The default loads nothing: the copy stays without a loaded store until the drawing files
+// install theirs.
+TReferenceReloadPort& ReferenceReloadPort();
+// nullptr restores the default.
+void InstallReferenceReloadPort(TReferenceReloadPort* port);
+
+}  // namespace kv
