@@ -9,6 +9,7 @@
 #include "database/child_chains_port.h"
 #include "database/child_records.h"
 #include "database/display_list_port.h"
+#include "database/drawing_lengths.h"
 #include "database/entity_heights_port.h"
 #include "database/entity_init.h"
 #include "database/entity_init_port.h"
@@ -98,14 +99,16 @@ TExtentsPort& ExtentsPort() { return *extentsPort; }
 void InstallExtentsPort(TExtentsPort* port) { extentsPort = port ? port : &ownExtents; }
 
 // The attributes' value texts, the filter's window tests and symbol members, and the entity
-// initialisation: the defaults until the engine and the length formatting install theirs; the
-// window tests are judged by the vectoriser (entity_window.h), the symbol members are read from
-// the stored definitions and new records get the style and type defaults of entity_init.h.
+// initialisation: the defaults until the engine installs its own (lengths in the drawing's unit
+// system, angles as plain numbers until the angle units exist); the window tests are judged by
+// the vectoriser (entity_window.h), the symbol members are read from the stored definitions and
+// new records get the style and type defaults of entity_init.h.
 namespace {
 
 class TPlainValueText final : public TValueTextPort {
  public:
-  void FormatCurrentLength(TShortString& text, float length) override { text = FloatToText(length); }
+  void FormatCurrentLength(TShortString& text, float length) override { kv::FormatCurrentLength(text, length); }
+  // The angle units belong to the command engine's angle input, which installs its own.
   void FormatAngle(float angle, bool, bool, TShortString& text) override { text = FloatToText(angle); }
 };
 
