@@ -30,6 +30,7 @@ bool WriteEntityPieces(TEntityRecord& record);
 // cannot be written), numbers it in the wall's layer and links it before the first opening,
 // junction or roof link whose axis start is at least its key: its own start for those three kinds
 // (openings and junctions also take the wall as ownerWall), the wall's start for any other item.
+// The item starts without attributes: attach them after adding it.
 bool AddWallItem(TEntityRecord& item, TEntityRecord& wall);
 // Moves the wall's ends past the item and frees it (FreeEntity, which joins its neighbours).
 void UnlinkWallItem(TEntityRecord& item, TEntityRecord& wall);

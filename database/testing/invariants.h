@@ -6,6 +6,12 @@
 //   - every layer's entity chain (the scratch layer's too) is linked both ways, holds cnt readable
 //     entities whose stored layer is the layer, and each entity's piece chain is as long as its
 //     record needs;
+//   - every child chain an entity owns is linked both ways from its head to its tail, each record
+//     of it readable and as long as it needs: a polygon's or slab's holes, a polyline's or
+//     surface of revolution's vertices, a polyline's sub-contours (with their own vertices and
+//     attributes), a wall's items (with their attributes; an opening or junction names the wall)
+//     and a wall dimension's two sub-record chains. Child records belong to no layer; a hole holds
+//     no holes and a sub-contour no sub-contours;
 //   - every attribute chain (of entities, layers and the drawing) is linked both ways from head
 //     to tail, each attribute's chain as long as its record needs;
 //   - every selection set's buckets hold only live entities carrying the set's bit, as many as
@@ -28,6 +34,7 @@
 #include "database/record_store.h"
 #include "database/selection_sets.h"
 #include "database/stored_bytes.h"
+#include "database/wall_dim_subs.h"
 
 namespace kv::testing {
 
@@ -116,11 +123,12 @@ class TInvariantChecker {
     int count_ = 0;
   };
 
-  bool ReadEntityCopy(TEntityAddress at) {
-    record_.addr = at;
-    record_.store = &DrawingStore();
+  bool ReadEntityCopy(TEntityAddress at) { return ReadEntityCopy(at, record_); }
+  bool ReadEntityCopy(TEntityAddress at, TEntityRecord& record) const {
+    record.addr = at;
+    record.store = &DrawingStore();
     TCopySource source(*this, at);
-    return DecodeEntity(record_, source);
+    return DecodeEntity(record, source);
   }
 
   static std::size_t SlotIndex(TEntityAddress a) {
@@ -197,6 +205,7 @@ class TInvariantChecker {
       entities_.push_back(slot);
       ClaimPieces(at, TEntityPieceCount(record_), what);
       CheckAttributeChain(record_.attrHead, record_.attrTail, what);
+      CheckChildChains(record_, what);
       previous = at;
       at = record_.next;
     }
@@ -204,6 +213,100 @@ class TInvariantChecker {
     if (count != layer.cnt) {
       Fault(name.Str() + ": cnt " + std::to_string(layer.cnt) + ", chain " + std::to_string(count));
     }
+  }
+
+  // The chains the owner's type holds, as freeing the entity frees them.
+  void CheckChildChains(const TEntityRecord& owner, const TWhat& what) {
+    switch (owner.type) {
+      case TEntityType::polygon:
+      case TEntityType::slab3d:
+        CheckChildChain(TChild::hole, owner.firstHole, owner.lastHole, owner.addr, what);
+        break;
+      case TEntityType::polyline:
+        CheckChildChain(TChild::vertex, owner.firstVertex, owner.lastVertex, owner.addr, what);
+        CheckChildChain(TChild::subContour, owner.firstVoid, owner.lastVoid, owner.addr, what);
+        break;
+      case TEntityType::revsurf:
+        CheckChildChain(TChild::vertex, owner.firstVertex, owner.lastVertex, owner.addr, what);
+        break;
+      case TEntityType::wall: CheckChildChain(TChild::item, owner.firstItem, owner.lastItem, owner.addr, what); break;
+      case TEntityType::wallDim:
+        CheckChildChain(TChild::dimSub, owner.firstSub1, owner.lastSub1, owner.addr, what);
+        CheckChildChain(TChild::dimSub, owner.firstSub2, owner.lastSub2, owner.addr, what);
+        break;
+      default: break;
+    }
+  }
+
+  enum class TChild { hole, vertex, subContour, item, dimSub };
+  static const char* Kind(TChild kind) {
+    static const char* const names[] = {"hole", "vertex", "sub-contour", "item", "dimension point"};
+    return names[static_cast<int>(kind)];
+  }
+
+  // Every child record starts with next (bytes 4-7) and previous (8-11) in its first piece. The
+  // walk stops at a record whose first piece is claimed already: a cycle, or a record another
+  // chain holds, reported once by ClaimPieces.
+  void CheckChildChain(TChild kind, TEntityAddress head, TEntityAddress tail, TEntityAddress ownerAt,
+                       const TWhat& owner) {
+    TEntityAddress previous;
+    SetNilAddress(previous);
+    TEntityAddress at = head;
+    for (int count = 0; !IsNilAddress(at); ++count) {
+      const TWhat what{Kind(kind), at, &owner};
+      if (count > limit_) return Fault(owner.Str() + ": the " + Kind(kind) + " chain does not end");
+      const std::uint8_t* p = Piece(at);
+      if (!p || !used_[SlotIndex(at)]) return Fault(what.Str() + " is no used slot");
+      if (!Same(GetAddress(p, 8), previous)) Fault(what.Str() + ": prev is not " + Text(previous));
+      const bool seen = claimed_[SlotIndex(at)] > 0;
+      const TEntityAddress next = GetAddress(p, 4);
+      switch (kind) {
+        case TChild::vertex: ClaimPieces(at, 1, what); break;
+        case TChild::dimSub: ClaimPieces(at, kWallDimSubPieces, what); break;
+        default:
+          if (seen) {
+            ClaimPieces(at, 1, what, false);
+          } else if (!CheckChildRecord(kind, at, ownerAt, what)) {
+            return;
+          }
+          break;
+      }
+      if (seen) return;
+      previous = at;
+      at = next;
+    }
+    if (!Same(previous, tail)) Fault(owner.Str() + ": the " + Kind(kind) + " tail is not " + Text(previous));
+  }
+
+  // A hole, sub-contour or wall item: an entity record of its own. False when it cannot be read.
+  bool CheckChildRecord(TChild kind, TEntityAddress at, TEntityAddress ownerAt, const TWhat& what) {
+    // The walks below read no entity records: the child stays as read.
+    if (!ReadEntityCopy(at, child_)) {
+      Fault(what.Str() + " cannot be read");
+      return false;
+    }
+    const TEntityRecord& r = child_;
+    const bool typed = kind == TChild::hole         ? r.type == TEntityType::hole3d
+                       : kind == TChild::subContour ? r.type == TEntityType::polyline
+                                                    : (r.type == TEntityType::wallOpen ||
+                                                       r.type == TEntityType::walljunc ||
+                                                       r.type == TEntityType::wallRoof ||
+                                                       r.type == TEntityType::wallDimLink);
+    if (!typed) Fault(what.Str() + ": type " + std::to_string(static_cast<int>(r.type)));
+    if (!IsNilAddress(r.layer)) Fault(what.Str() + ": its layer is " + Text(r.layer));
+    ClaimPieces(at, TEntityPieceCount(r), what);
+    CheckAttributeChain(r.attrHead, r.attrTail, what);
+    if (kind == TChild::hole && (!IsNilAddress(r.firstHole) || !IsNilAddress(r.lastHole))) {
+      Fault(what.Str() + ": a hole with holes");
+    }
+    if (kind == TChild::subContour) {
+      CheckChildChain(TChild::vertex, r.firstVertex, r.lastVertex, at, what);
+      if (!IsNilAddress(r.firstVoid) || !IsNilAddress(r.lastVoid)) Fault(what.Str() + ": sub-contours of its own");
+    }
+    if ((r.type == TEntityType::wallOpen || r.type == TEntityType::walljunc) && !Same(r.ownerWall, ownerAt)) {
+      Fault(what.Str() + ": its wall is " + Text(r.ownerWall));
+    }
+    return true;
   }
 
   void CheckAttributeChain(TEntityAddress head, TEntityAddress tail, const TWhat& owner) {
@@ -281,6 +384,7 @@ class TInvariantChecker {
   std::vector<std::size_t> entities_;  // the slot indices of the live entities
   std::int32_t limit_ = 0;
   TEntityRecord record_;  // large: one for every entity read
+  TEntityRecord child_;   // a hole, sub-contour or wall item being checked
 };
 
 inline std::string CheckDrawingInvariants() { return TInvariantChecker().Check(); }
