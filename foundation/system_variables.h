@@ -21,6 +21,17 @@ inline constexpr int kDevice3Entries = 1;
 inline constexpr int kPenTableEntries = 255;
 inline constexpr int kPlotterEntries = 3;
 
+// The ring of program key codes that macros, menu key sequences and the input wait feed and read.
+// It sits in the system record so that it survives everything but a restart; the engine's
+// key-buffer operations (engine/key_buffer.h) are the only code that writes it.
+inline constexpr int kKeyBufferSlots = 128;
+struct TKeyBuffer {
+  std::int16_t codes[kKeyBufferSlots] = {};
+  std::uint16_t tail = 0;        // the next free slot
+  std::uint16_t head = 0;        // the next code to read
+  std::uint8_t keyWaiting = 0;   // 1 while tail differs from head
+};
+
 struct TSystemVariables {
   char msgDelimiter = 0;         // ends a message text in the message file
   std::int16_t lastOpCode = 0;   // the record-store operation about to run; 0 none
@@ -75,6 +86,7 @@ struct TSystemVariables {
   bool plottersInConfig = false;
   std::string droppedFile;
   std::string downloadedFile;
+  TKeyBuffer keyBuffer;
 };
 
 struct TDeviceSettings {
