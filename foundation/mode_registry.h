@@ -1,0 +1,63 @@
+#pragma once
+// The mode protocol and the table of mode entries.
+//
+// Every command, prompt and sub-step of a command is a mode: a numbered state machine reached
+// through one entry operation. The engine calls the mode on top of its stack with an act code and
+// applies the result the mode returns. The protocol sits in the foundation so that every
+// subsystem, however low, can register its modes here without knowing the engine; the engine
+// looks the numbers up when it calls them.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace kv {
+
+// Why the engine calls a mode.
+enum TModeAct : std::uint8_t {
+  // First call after the push. The state record is not cleared by the engine: the mode sets it up.
+  kModeEnter = 0,
+  // The stack is being unwound by an abort, top frame first: release the echo, highlights and
+  // open objects. The result is ignored and the frame is popped without a further call.
+  kModeCancel = 1,
+  // The requested event was read, a called mode has left, or the mode asked to stay.
+  kModeEvent = 2,
+  // How large the state record is. The engine answers it from the registration
+  // (TModeEntry::stateSize), so a registered entry is never called with it.
+  kModeSizeQuery = 3,
+};
+
+// What a mode returns: one of these, or the number of the mode to call on top of itself.
+inline constexpr std::int16_t kModeLeave = 0;          // pop; the caller gets kModeEvent next
+inline constexpr std::int16_t kModeReadEvent = 1;      // read one input event, then kModeEvent
+inline constexpr std::int16_t kModeStay = 506;         // call again at once with kModeEvent
+inline constexpr std::int16_t kModeAbort = -2;         // unwind every frame, back to the root
+inline constexpr std::int16_t kModeCloseDrawing = -5;  // unwind, close the drawing, no-drawing root
+
+// Modes with a fixed role in the engine.
+inline constexpr std::int16_t kRootMode = 0;        // the root menu while a drawing is open
+inline constexpr std::int16_t kNoDrawingRoot = -1;  // the root while no drawing is open
+
+// The entry operation of a mode. `state` is the mode's state record in its frame on the mode
+// stack, valid until the frame is popped; `io` is the parameter and result block that the caller
+// prepared (it lies in the caller's state record, so it outlives the called mode).
+using TModeProc = std::function<std::int16_t(TModeAct act, void* state, void* io)>;
+
+struct TModeEntry {
+  TModeProc proc;
+  std::size_t stateSize = 0;  // bytes of the state record; the stack rounds it up
+};
+
+// True when `number` can never be a mode: the engine reads it as a result code, not as a call.
+bool IsModeResultCode(std::int16_t number);
+
+// Enters a mode's entry operation and the size of its state record. Each subsystem registers its
+// own modes at start-up. Refused (false, nothing changes) for an empty operation, a number that is
+// a result code (it could never be called), or a number already registered: two subsystems
+// claiming one number is a mistake to find, not to settle silently.
+bool RegisterMode(std::int16_t number, TModeProc proc, std::size_t stateSize);
+// Takes a registration away (a test replaces a mode by a stand-in this way). False if none.
+bool UnregisterMode(std::int16_t number);
+// The registered entry, or nullptr. Valid until that number is unregistered or the context reset.
+const TModeEntry* FindMode(std::int16_t number);
+
+}  // namespace kv
