@@ -1,6 +1,15 @@
 // The defaults of the engine's ports and their installation.
+#include <cstdlib>
+
+#include "engine/abort_resets_port.h"
+#include "engine/drawing_files_port.h"
 #include "engine/icon_bar_port.h"
+#include "engine/input_event_port.h"
+#include "engine/key_buffer.h"
+#include "engine/key_menu_port.h"
 #include "engine/macro_mode_port.h"
+#include "engine/program_state_port.h"
+#include "foundation/system_variables.h"
 
 namespace kv {
 namespace {
@@ -21,10 +30,67 @@ class TNoMacroModes final : public TMacroModePort {
   }
 };
 
+// Until the input layer exists, the only input is what the key buffer holds.
+class TKeyBufferInput final : public TInputEventPort {
+ public:
+  bool ReadInputEvent(TInputEvent& event) override {
+    if (!KeyWaiting()) return false;
+    event.kind = kInputEventKey;
+    event.key = TakeKey();
+    event.button = 0;
+    return true;
+  }
+  std::int16_t ReadKey() override { return TakeKey(); }
+};
+
+class TNoKeyMenu final : public TKeyMenuPort {
+ public:
+  void SetKeyMenuMode(int) override {}
+};
+
+class TNoDrawingFiles final : public TDrawingFilesPort {
+ public:
+  bool IsReadOnlyDrawing() override { return false; }
+  int SaveDrawingOnClose() override { return 0; }
+  int SaveDrawingAs(std::string_view) override { return 0; }
+  bool ChooseDrawingFileName(std::string&, int) override { return false; }
+  void CloseDrawingFiles() override {}
+  void SetNewDrawing(bool) override {}
+  void ReportSaveError(std::string_view, int) override {}
+  void AppendJournalRecord(std::string_view) override {}
+  void ClearStartupDrawingName() override {}
+};
+
+class TNoShellState final : public TProgramStatePort {
+ public:
+  void ResetDrawingState() override {}
+  void FatalStop(int exitCode) override {
+    Trace("fatal stop of the mode engine");
+    std::exit(exitCode);
+  }
+};
+
+class TNoAbortResets final : public TAbortResetsPort {
+ public:
+  void ResetCursorEcho() override {}
+  void SetGlobalCommandsFlag(bool) override {}
+  void ResetCommandLevel() override {}
+};
+
 TNoIconBar noIconBar;
 TNoMacroModes noMacroModes;
+TKeyBufferInput keyBufferInput;
+TNoKeyMenu noKeyMenu;
+TNoDrawingFiles noDrawingFiles;
+TNoShellState noShellState;
+TNoAbortResets noAbortResets;
 TIconBarPort* iconBarPort = &noIconBar;
 TMacroModePort* macroModePort = &noMacroModes;
+TInputEventPort* inputEventPort = &keyBufferInput;
+TKeyMenuPort* keyMenuPort = &noKeyMenu;
+TDrawingFilesPort* drawingFilesPort = &noDrawingFiles;
+TProgramStatePort* programStatePort = &noShellState;
+TAbortResetsPort* abortResetsPort = &noAbortResets;
 
 }  // namespace
 
@@ -33,5 +99,20 @@ void InstallIconBarPort(TIconBarPort* port) { iconBarPort = port ? port : &noIco
 
 TMacroModePort& MacroModePort() { return *macroModePort; }
 void InstallMacroModePort(TMacroModePort* port) { macroModePort = port ? port : &noMacroModes; }
+
+TInputEventPort& InputEventPort() { return *inputEventPort; }
+void InstallInputEventPort(TInputEventPort* port) { inputEventPort = port ? port : &keyBufferInput; }
+
+TKeyMenuPort& KeyMenuPort() { return *keyMenuPort; }
+void InstallKeyMenuPort(TKeyMenuPort* port) { keyMenuPort = port ? port : &noKeyMenu; }
+
+TDrawingFilesPort& DrawingFilesPort() { return *drawingFilesPort; }
+void InstallDrawingFilesPort(TDrawingFilesPort* port) { drawingFilesPort = port ? port : &noDrawingFiles; }
+
+TProgramStatePort& ProgramStatePort() { return *programStatePort; }
+void InstallProgramStatePort(TProgramStatePort* port) { programStatePort = port ? port : &noShellState; }
+
+TAbortResetsPort& AbortResetsPort() { return *abortResetsPort; }
+void InstallAbortResetsPort(TAbortResetsPort* port) { abortResetsPort = port ? port : &noAbortResets; }
 
 }  // namespace kv

@@ -2,12 +2,20 @@
 // Recording fakes of the engine's ports for tests. Each installs itself for its lifetime.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/abort_resets_port.h"
+#include "engine/drawing_files_port.h"
 #include "engine/icon_bar_port.h"
+#include "engine/input_event_port.h"
+#include "engine/key_buffer.h"
+#include "engine/key_menu_port.h"
 #include "engine/macro_mode_port.h"
+#include "engine/program_state_port.h"
 
 namespace kv::testing {
 
@@ -45,6 +53,118 @@ class FakeMacroModes final : public TMacroModePort {
   std::vector<std::string> calls;
   std::size_t stateSize = 0;
   std::function<std::int16_t(std::int16_t, TModeAct, void*, void*)> run;
+};
+
+// Input from a script: the key buffer first (as the input wait serves it), then `events` in order;
+// nothing once both are empty. Counts the reads; ReadKey takes from the key buffer, else answers
+// `key`.
+class FakeInputEvents final : public TInputEventPort {
+ public:
+  FakeInputEvents() { InstallInputEventPort(this); }
+  ~FakeInputEvents() override { InstallInputEventPort(nullptr); }
+  bool ReadInputEvent(TInputEvent& event) override {
+    ++reads;
+    const std::uint8_t wanted = event.wanted;
+    if (KeyWaiting()) {
+      event = TInputEvent{};
+      event.key = TakeKey();
+    } else if (!events.empty()) {
+      event = events.front();
+      events.pop_front();
+    } else {
+      return false;
+    }
+    event.wanted = wanted;
+    return true;
+  }
+  std::int16_t ReadKey() override {
+    keyReads.push_back(KeyWaiting() ? TakeKey() : key);
+    return keyReads.back();
+  }
+  void Key(std::int16_t code) {
+    TInputEvent e;
+    e.key = code;
+    events.push_back(e);
+  }
+  void Point(float x, float y, std::uint16_t button = 1) {
+    TInputEvent e;
+    e.kind = kInputEventPoint;
+    e.point[0] = x;
+    e.point[1] = y;
+    e.button = button;
+    events.push_back(e);
+  }
+  std::deque<TInputEvent> events;
+  int reads = 0;
+  std::int16_t key = 13;
+  std::vector<std::int16_t> keyReads;
+};
+
+class FakeKeyMenu final : public TKeyMenuPort {
+ public:
+  FakeKeyMenu() { InstallKeyMenuPort(this); }
+  ~FakeKeyMenu() override { InstallKeyMenuPort(nullptr); }
+  void SetKeyMenuMode(int mode) override { modes.push_back(mode); }
+  std::vector<int> modes;
+};
+
+// Records every call as one line ("save on close", "save as NOVY", "choose 1", "close",
+// "new drawing 0", "save error PLAN.VX6 5", "journal S", "forget startup drawing") and answers
+// from its fields.
+class FakeDrawingFiles final : public TDrawingFilesPort {
+ public:
+  FakeDrawingFiles() { InstallDrawingFilesPort(this); }
+  ~FakeDrawingFiles() override { InstallDrawingFilesPort(nullptr); }
+  bool IsReadOnlyDrawing() override { return readOnly; }
+  int SaveDrawingOnClose() override {
+    calls.push_back("save on close");
+    if (saveThrows) throw std::runtime_error("save failed");
+    return saveCode;
+  }
+  int SaveDrawingAs(std::string_view name) override {
+    calls.push_back("save as " + std::string(name));
+    return saveAsCode;
+  }
+  bool ChooseDrawingFileName(std::string& name, int kind) override {
+    calls.push_back("choose " + std::to_string(kind));
+    if (chosenName.empty()) return false;
+    name = chosenName;
+    return true;
+  }
+  void CloseDrawingFiles() override { calls.push_back("close"); }
+  void SetNewDrawing(bool flag) override { calls.push_back(flag ? "new drawing 1" : "new drawing 0"); }
+  void ReportSaveError(std::string_view fileName, int code) override {
+    calls.push_back("save error " + std::string(fileName) + " " + std::to_string(code));
+  }
+  void AppendJournalRecord(std::string_view tag) override { calls.push_back("journal " + std::string(tag)); }
+  void ClearStartupDrawingName() override { calls.push_back("forget startup drawing"); }
+  std::vector<std::string> calls;
+  bool readOnly = false;
+  int saveCode = 0;
+  bool saveThrows = false;
+  int saveAsCode = 0;
+  std::string chosenName;  // empty: the dialog is cancelled
+};
+
+// Records "reset drawing state" and "fatal stop <code>"; the stop returns.
+class FakeProgramState final : public TProgramStatePort {
+ public:
+  FakeProgramState() { InstallProgramStatePort(this); }
+  ~FakeProgramState() override { InstallProgramStatePort(nullptr); }
+  void ResetDrawingState() override { calls.push_back("reset drawing state"); }
+  void FatalStop(int exitCode) override { calls.push_back("fatal stop " + std::to_string(exitCode)); }
+  std::vector<std::string> calls;
+};
+
+// Records "echo off", "global commands 0|1" and "command level 0".
+class FakeAbortResets final : public TAbortResetsPort {
+ public:
+  FakeAbortResets() { InstallAbortResetsPort(this); }
+  ~FakeAbortResets() override { InstallAbortResetsPort(nullptr); }
+  void ResetCursorEcho() override { calls.push_back("echo off"); }
+  void SetGlobalCommandsFlag(bool on) override { calls.push_back(on ? "global commands 1" : "global commands 0"); }
+  void ResetCommandLevel() override { calls.push_back("command level 0"); }
+  std::vector<std::string> calls;
 };
 
 }  // namespace kv::testing

@@ -1,0 +1,20 @@
+#pragma once
+// What the engine asks of the function-key menu: to disable its keys when a command cannot be
+// started for want of room on the mode stack. The menu installs its implementation when it
+// exists; until then (and in tests) a silent default or a fake stands in.
+namespace kv {
+
+// Key-menu mode 0: every labelled key disabled.
+inline constexpr int kKeyMenuDisabled = 0;
+
+class TKeyMenuPort {
+ public:
+  virtual ~TKeyMenuPort() = default;
+  virtual void SetKeyMenuMode(int mode) = 0;
+};
+
+TKeyMenuPort& KeyMenuPort();
+// nullptr restores the silent default.
+void InstallKeyMenuPort(TKeyMenuPort* port);
+
+}  // namespace kv
