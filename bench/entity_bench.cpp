@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "database/entity_io.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/testing/store_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/testing/store_fixture.h"
 

@@ -6,7 +6,7 @@
 #include "database/entity_init_port.h"
 #include "database/entity_io.h"
 #include "database/entity_record.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/stored_bytes.h"
 #include "database/value_text_port.h"

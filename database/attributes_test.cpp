@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/entity_record.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/stored_bytes.h"
 #include "database/testing/fake_ports.h"

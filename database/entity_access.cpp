@@ -8,7 +8,7 @@
 #include "database/child_chains_port.h"
 #include "database/entity_io.h"
 #include "database/layers.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/reference_stores.h"
 #include "database/selection_sets.h"

@@ -11,7 +11,7 @@
 #include "database/holes.h"
 #include "database/layers.h"
 #include "database/path_chains.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/reference_reload_port.h"
 #include "database/sub_contours.h"

@@ -14,7 +14,7 @@
 #include "database/entity_access.h"
 #include "database/entity_io.h"
 #include "database/layers.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/selection_sets.h"
 #include "database/stored_bytes.h"

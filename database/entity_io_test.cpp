@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "database/entity_layout.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/reference_stores.h"
 #include "database/stored_bytes.h"

@@ -672,24 +672,20 @@ int EncodedPieceCount(const TEntityRecord& r) {
 
 bool SanitizeSingle(float& value) { return !RepairSingle(value); }
 
-void EncodeHeaderPiece1(const TEntityRecord& r, std::uint8_t* p) {
+void EncodeCommonHeader1(const TEntityRecord& r, TEntityType type, std::uint8_t* p) {
   PutAddress(p, 4, r.next);
   PutAddress(p, 8, r.prev);
-  PutU8(p, 12, static_cast<unsigned>(r.type));
+  PutU8(p, 12, static_cast<unsigned>(type));
   PutU8(p, 13, static_cast<unsigned>(r.color));
   PutU8(p, 14, static_cast<unsigned>(r.linetype));
   PutU8(p, 15, static_cast<unsigned>(r.width));
   PutU8(p, 16, static_cast<unsigned>(r.attr));
   PutU8(p, 17, static_cast<unsigned>(r.visLvl));
-  PutI16(p, 18, r.WallIndex);
   PutF32(p, 20, r.ovrshut);
   PutF32(p, 24, r.factor);
-  PutI16(p, 28, r.lastWallIndex);
-  const std::uint16_t flags = GetU16(p, 30);
-  PutU16(p, 30, r.hatched ? (flags | kFlagHatched) : (flags & ~kFlagHatched));
 }
 
-void EncodeHeaderPiece2(const TEntityRecord& r, std::uint8_t* p) {
+void EncodeCommonHeader2(const TEntityRecord& r, std::uint8_t* p) {
   PutAddress(p, 4, r.layer);
   PutI16(p, 8, r.user0);
   PutI16(p, 10, r.user1);
@@ -698,10 +694,9 @@ void EncodeHeaderPiece2(const TEntityRecord& r, std::uint8_t* p) {
   PutU16(p, 16, r.ss);
   PutAddress(p, 20, r.attrHead);
   PutAddress(p, 24, r.attrTail);
-  PutI32(p, 28, r.index);
 }
 
-void DecodeHeaderPiece1(TEntityRecord& r, const std::uint8_t* p) {
+void DecodeCommonHeader1(TEntityRecord& r, const std::uint8_t* p) {
   r.next = GetAddress(p, 4);
   r.prev = GetAddress(p, 8);
   r.type = static_cast<TEntityType>(GetU8(p, 12));
@@ -710,16 +705,11 @@ void DecodeHeaderPiece1(TEntityRecord& r, const std::uint8_t* p) {
   r.width = GetU8(p, 15);
   r.attr = GetU8(p, 16);
   r.visLvl = GetU8(p, 17);
-  r.WallIndex = GetI16(p, 18);
   r.ovrshut = GetF32(p, 20);
   r.factor = GetF32(p, 24);
-  r.lastWallIndex = GetI16(p, 28);
-  const std::uint16_t flags = GetU16(p, 30);
-  r.last = (flags & kFlagGroupEnd) != 0;
-  r.hatched = (flags & kFlagHatched) != 0;
 }
 
-void DecodeHeaderPiece2(TEntityRecord& r, const std::uint8_t* p) {
+void DecodeCommonHeader2(TEntityRecord& r, const std::uint8_t* p) {
   r.layer = GetAddress(p, 4);
   r.user0 = GetI16(p, 8);
   r.user1 = GetI16(p, 10);
@@ -728,6 +718,32 @@ void DecodeHeaderPiece2(TEntityRecord& r, const std::uint8_t* p) {
   r.ss = GetU16(p, 16);
   r.attrHead = GetAddress(p, 20);
   r.attrTail = GetAddress(p, 24);
+}
+
+void EncodeHeaderPiece1(const TEntityRecord& r, std::uint8_t* p) {
+  EncodeCommonHeader1(r, r.type, p);
+  PutI16(p, 18, r.WallIndex);
+  PutI16(p, 28, r.lastWallIndex);
+  const std::uint16_t flags = GetU16(p, 30);
+  PutU16(p, 30, r.hatched ? (flags | kFlagHatched) : (flags & ~kFlagHatched));
+}
+
+void EncodeHeaderPiece2(const TEntityRecord& r, std::uint8_t* p) {
+  EncodeCommonHeader2(r, p);
+  PutI32(p, 28, r.index);
+}
+
+void DecodeHeaderPiece1(TEntityRecord& r, const std::uint8_t* p) {
+  DecodeCommonHeader1(r, p);
+  r.WallIndex = GetI16(p, 18);
+  r.lastWallIndex = GetI16(p, 28);
+  const std::uint16_t flags = GetU16(p, 30);
+  r.last = (flags & kFlagGroupEnd) != 0;
+  r.hatched = (flags & kFlagHatched) != 0;
+}
+
+void DecodeHeaderPiece2(TEntityRecord& r, const std::uint8_t* p) {
+  DecodeCommonHeader2(r, p);
   r.index = GetI32(p, 28);
 }
 

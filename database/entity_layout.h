@@ -70,6 +70,12 @@ bool SanitizeSingle(float& value);
 
 // Pieces 1 and 2. Piece 1's flags word: bit 0 group end (last), bit 1 mark, bit 2 hatched. The
 // encoder sets or clears only bit 2 and keeps every other bit; bytes 18-19 of piece 2 are kept.
+// The bytes the two header pieces share with the child records that use the header layout (holes,
+// sub-contours): piece 1 bytes 4-17 and 20-27 (type written as given), piece 2 bytes 4-27.
+void EncodeCommonHeader1(const TEntityRecord& record, TEntityType type, std::uint8_t* piece);
+void EncodeCommonHeader2(const TEntityRecord& record, std::uint8_t* piece);
+void DecodeCommonHeader1(TEntityRecord& record, const std::uint8_t* piece);
+void DecodeCommonHeader2(TEntityRecord& record, const std::uint8_t* piece);
 void EncodeHeaderPiece1(const TEntityRecord& record, std::uint8_t* piece);
 void EncodeHeaderPiece2(const TEntityRecord& record, std::uint8_t* piece);
 void DecodeHeaderPiece1(TEntityRecord& record, const std::uint8_t* piece);

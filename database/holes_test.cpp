@@ -7,7 +7,7 @@
 
 #include "database/entity_access.h"
 #include "database/entity_io.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/stored_bytes.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/path_builder.h"

@@ -7,7 +7,7 @@
 #include "database/attributes.h"
 #include "database/child_records.h"
 #include "database/drawing_state.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/stored_bytes.h"
 #include "foundation/message_numbers.h"

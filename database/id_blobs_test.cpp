@@ -8,7 +8,7 @@
 
 #include "database/attributes.h"
 #include "database/drawing_state.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/stored_bytes.h"
 #include "database/testing/drawing_fixture.h"

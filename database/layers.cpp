@@ -11,7 +11,7 @@
 #include "database/entity_access.h"
 #include "database/layer_names_port.h"
 #include "database/layer_status_port.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/stored_bytes.h"
 #include "database/view_port.h"

@@ -11,7 +11,7 @@
 #include "database/drawing_state.h"
 #include "database/entity_access.h"
 #include "database/entity_io.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/stored_bytes.h"
 #include "database/testing/store_fixture.h"

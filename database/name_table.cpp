@@ -6,7 +6,7 @@
 
 #include "database/child_records.h"
 #include "database/layers.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/stored_bytes.h"
 #include "foundation/short_string.h"

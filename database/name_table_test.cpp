@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/stored_bytes.h"
 #include "database/testing/path_builder.h"
 #include "database/testing/store_fixture.h"

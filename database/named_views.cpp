@@ -8,7 +8,7 @@
 #include "database/drawing_state.h"
 #include "database/drawing_window_port.h"
 #include "database/layers.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/stored_bytes.h"
 #include "database/view_display_port.h"
@@ -44,8 +44,6 @@ constexpr std::int16_t kOpViewCreate = 813;
 constexpr std::int16_t kOpViewReadOrFail = 820;
 
 constexpr int kLayerSetFirstSlot = 8;
-
-void SetOpCode(std::int16_t code) { Sys().lastOpCode = code; }
 
 TRecordStore& StoreOf(const TViewRecord& view) { return view.store ? *view.store : DrawingStore(); }
 

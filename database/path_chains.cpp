@@ -2,7 +2,7 @@
 
 #include "database/child_records.h"
 #include "database/layers.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/stored_bytes.h"
 #include "foundation/system_variables.h"
@@ -17,8 +17,6 @@ constexpr int kAtZero = 13;
 constexpr int kAtTag = 14;
 constexpr int kAtBulge = 16;
 constexpr int kAtPoint = 20;
-
-void SetOpCode(std::int16_t code) { Sys().lastOpCode = code; }
 
 // The point of the vertex at the address; false when it is no vertex piece.
 bool VertexPoint(TRecordStore& store, TEntityAddress at, TVec3& point) {

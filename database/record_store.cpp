@@ -823,6 +823,8 @@ bool CreateSwapStore() {
 
 // ---- Errors ------------------------------------------------------------------------------------
 
+void SetOpCode(std::int16_t code) { Sys().lastOpCode = code; }
+
 void ReportStoreError(std::int16_t n) {
   TShortString text;
   AssignMessageText(text, kShortStringMax, Msg(1175));

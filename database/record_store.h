@@ -233,6 +233,8 @@ inline constexpr int kMaxSwapFiles = 99;
 // Message 1175 and n; when Sys().lastOpCode is set, message 1579 and that code. Shown on the info
 // line, traced and shown in a modal error box.
 void ReportStoreError(std::int16_t n);
+// Announces the store operation about to run, for ReportStoreError (Sys().lastOpCode).
+void SetOpCode(std::int16_t code);
 // n and message 6576 on the info line, traced with the menu level; then one key is awaited and
 // the info line's standard message comes back.
 void ReportChainError(std::int16_t n);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/testing/store_fixture.h"
 #include "foundation/paths.h"
 #include "foundation/system_variables.h"

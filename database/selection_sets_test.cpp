@@ -9,7 +9,7 @@
 
 #include "database/entity_io.h"
 #include "database/entity_record.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/stored_bytes.h"
 #include "database/testing/store_fixture.h"

@@ -3,10 +3,11 @@
 #include "database/attributes.h"
 #include "database/child_records.h"
 #include "database/entity_access.h"
+#include "database/entity_layout.h"
 #include "database/entity_record.h"
 #include "database/layers.h"
 #include "database/path_chains.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/stored_bytes.h"
 #include "foundation/system_variables.h"
@@ -14,30 +15,10 @@
 namespace kv {
 namespace {
 
-void SetOpCode(std::int16_t code) { Sys().lastOpCode = code; }
-
-void EncodePiece1(const TEntityRecord& r, std::uint8_t* p) {
-  PutAddress(p, 4, r.next);
-  PutAddress(p, 8, r.prev);
-  PutU8(p, 12, static_cast<unsigned>(TEntityType::polyline));
-  PutU8(p, 13, static_cast<unsigned>(r.color));
-  PutU8(p, 14, static_cast<unsigned>(r.linetype));
-  PutU8(p, 15, static_cast<unsigned>(r.width));
-  PutU8(p, 16, static_cast<unsigned>(r.attr));
-  PutU8(p, 17, static_cast<unsigned>(r.visLvl));
-  PutF32(p, 20, r.ovrshut);
-  PutF32(p, 24, r.factor);
-}
+void EncodePiece1(const TEntityRecord& r, std::uint8_t* p) { EncodeCommonHeader1(r, TEntityType::polyline, p); }
 
 void EncodePiece2(const TEntityRecord& r, std::uint8_t* p) {
-  PutAddress(p, 4, r.layer);
-  PutI16(p, 8, r.user0);
-  PutI16(p, 10, r.user1);
-  PutI16(p, 12, r.user2);
-  PutI16(p, 14, r.user3);
-  PutU16(p, 16, r.ss);
-  PutAddress(p, 20, r.attrHead);
-  PutAddress(p, 24, r.attrTail);
+  EncodeCommonHeader2(r, p);
   PutI32(p, 28, r.index);
 }
 
@@ -53,28 +34,10 @@ void EncodePiece3(const TEntityRecord& r, std::uint8_t* p) {
   PutAddress(p, 28, NoRecord());
 }
 
-void DecodePiece1(TEntityRecord& r, const std::uint8_t* p) {
-  r.next = GetAddress(p, 4);
-  r.prev = GetAddress(p, 8);
-  r.type = static_cast<TEntityType>(GetU8(p, 12));
-  r.color = GetU8(p, 13);
-  r.linetype = GetU8(p, 14);
-  r.width = GetU8(p, 15);
-  r.attr = GetU8(p, 16);
-  r.visLvl = GetU8(p, 17);
-  r.ovrshut = GetF32(p, 20);
-  r.factor = GetF32(p, 24);
-}
+void DecodePiece1(TEntityRecord& r, const std::uint8_t* p) { DecodeCommonHeader1(r, p); }
 
 void DecodePiece2(TEntityRecord& r, const std::uint8_t* p) {
-  r.layer = GetAddress(p, 4);
-  r.user0 = GetI16(p, 8);
-  r.user1 = GetI16(p, 10);
-  r.user2 = GetI16(p, 12);
-  r.user3 = GetI16(p, 14);
-  r.ss = GetU16(p, 16);
-  r.attrHead = GetAddress(p, 20);
-  r.attrTail = GetAddress(p, 24);
+  DecodeCommonHeader2(r, p);
   r.index = GetI32(p, 28);
 }
 

@@ -11,7 +11,7 @@
 #include "database/entity_io.h"
 #include "database/entity_layout.h"
 #include "database/layers.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/stored_bytes.h"
 #include "database/symbol_services_port.h"

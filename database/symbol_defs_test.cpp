@@ -11,7 +11,7 @@
 #include "database/attributes.h"
 #include "database/drawing_header.h"
 #include "database/entity_filter.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/stored_bytes.h"
 #include "database/testing/fake_ports.h"

@@ -4,15 +4,13 @@
 
 #include "database/child_records.h"
 #include "database/layers.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "database/stored_bytes.h"
 #include "foundation/system_variables.h"
 
 namespace kv {
 namespace {
-
-void SetOpCode(std::int16_t code) { Sys().lastOpCode = code; }
 
 // One run of image bytes and where it is stored.
 struct TRun {

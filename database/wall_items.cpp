@@ -5,7 +5,7 @@
 #include "database/entity_access.h"
 #include "database/entity_io.h"
 #include "database/layers.h"
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 
 namespace kv {
 namespace {

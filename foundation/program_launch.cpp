@@ -6,6 +6,7 @@
 #include "foundation/message_numbers.h"
 #include "foundation/shell_port.h"
 #include "platform/codepages.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace kv {
@@ -18,15 +19,7 @@ bool LaunchText(std::string_view text, std::string_view& out) {
 }
 
 // A stored file or folder name as a name on disk: UTF-8, "/" for "\", no drive letter.
-std::string DiskName(std::string_view oem) {
-  if (oem.size() >= 2 && oem[1] == ':' &&
-      ((oem[0] >= 'A' && oem[0] <= 'Z') || (oem[0] >= 'a' && oem[0] <= 'z')))
-    oem.remove_prefix(2);
-  std::string name = platform::OemToUtf8(oem);
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  return name;
-}
+std::string DiskName(std::string_view oem) { return platform::SystemForm(platform::OemToUtf8(oem)); }
 
 // Starts the file; 0 when it runs, else the Windows error code.
 int Launch(std::string_view file, std::string_view parameters, std::string_view folder) {

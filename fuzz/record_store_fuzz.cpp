@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 #include "database/record_store.h"
 #include "foundation/message_box_port.h"
 #include "foundation/system_variables.h"

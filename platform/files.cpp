@@ -118,16 +118,6 @@ bool GlobFolded(const std::u32string& p, const std::u32string& s) {
   return pi == p.size();
 }
 
-// Splits a name in the Windows form into its system form: separators "/", the drive dropped.
-std::string SystemForm(std::string_view name) {
-  if (name.size() >= 2 && name[1] == ':' &&
-      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
-    name.remove_prefix(2);
-  }
-  std::string path(name);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
 
 bool TooLong(const std::string& path) {
   if (path.size() + 1 > PATH_MAX) return true;
@@ -278,6 +268,16 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::string SystemForm(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    name.remove_prefix(2);
+  }
+  std::string path(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
 
 std::string PrivateFolder() {
   std::string base;

@@ -74,6 +74,9 @@ std::int32_t ErrorFromErrno(int error, TFileOp op, const std::string& path);
 
 // ---- Names -----------------------------------------------------------------------------------
 
+// A name in the Windows form in its system form, without looking anything up: separators "/", a
+// drive letter dropped.
+std::string SystemForm(std::string_view name);
 // The system path of a name in the Windows form (see above); 0 or the Windows code (206).
 std::int32_t ResolvePath(std::string_view name, std::string& path);
 

@@ -1,4 +1,4 @@
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +35,13 @@ std::string PieceBytes(TRecordStore& store, TEntityAddress at) {
   return p ? std::string(reinterpret_cast<const char*>(p), kSlotSize) : std::string();
 }
 
-class PieceChainTest : public ::testing::Test {
+class RecordChainTest : public ::testing::Test {
  protected:
   TStoreFixture f;
   TRecordStore& s = f.Store();
 };
 
-TEST_F(PieceChainTest, NewChainsArePutTogetherFrontFirstWithZeroData) {
+TEST_F(RecordChainTest, NewChainsArePutTogetherFrontFirstWithZeroData) {
   // A free slot with old bytes in it: a fresh piece must not show them.
   TEntityAddress old;
   ASSERT_TRUE(AllocRecordChain(s, old, 1, true));
@@ -64,7 +64,7 @@ TEST_F(PieceChainTest, NewChainsArePutTogetherFrontFirstWithZeroData) {
   EXPECT_EQ(PiecesForBytes(29), 2);
 }
 
-TEST_F(PieceChainTest, BytesAreSpreadTwentyEightToAPiece) {
+TEST_F(RecordChainTest, BytesAreSpreadTwentyEightToAPiece) {
   for (const int n : {0, 1, 28, 29, 57, 300}) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
@@ -100,7 +100,7 @@ TEST_F(PieceChainTest, BytesAreSpreadTwentyEightToAPiece) {
   EXPECT_EQ(f.Errors(), std::vector<int>{9});
 }
 
-TEST_F(PieceChainTest, StringsAreCheckedAgainstTheirCapacity) {
+TEST_F(RecordChainTest, StringsAreCheckedAgainstTheirCapacity) {
   TEntityAddress head, last, next;
   ASSERT_TRUE(AllocRecordChain(s, head, PiecesForBytes(255), true));
   const TShortString longText(std::string(255, 'w'));
@@ -117,7 +117,7 @@ TEST_F(PieceChainTest, StringsAreCheckedAgainstTheirCapacity) {
   EXPECT_EQ(back, "Helvetica");
 }
 
-TEST_F(PieceChainTest, SinglePiecesPointPairsAndMatrices) {
+TEST_F(RecordChainTest, SinglePiecesPointPairsAndMatrices) {
   TEntityAddress head;
   ASSERT_TRUE(AllocRecordChain(s, head, 6, true));
   const std::vector<TEntityAddress> chain = Walk(s, head);
@@ -169,7 +169,7 @@ TEST_F(PieceChainTest, SinglePiecesPointPairsAndMatrices) {
   EXPECT_EQ(PiecePointerAt(s, list, 2, false), nullptr);
 }
 
-TEST_F(PieceChainTest, ResizingCutsOrExtendsTheChain) {
+TEST_F(RecordChainTest, ResizingCutsOrExtendsTheChain) {
   TEntityAddress head;
   ASSERT_TRUE(AllocRecordChain(s, head, 4, true));
   const std::vector<TEntityAddress> before = Walk(s, head);
@@ -193,7 +193,7 @@ TEST_F(PieceChainTest, ResizingCutsOrExtendsTheChain) {
 }
 
 // A store whose next piece needs a new block, while the disk is full: the allocation fails.
-TEST_F(PieceChainTest, FailedExtensionKeepsTheOldPieces) {
+TEST_F(RecordChainTest, FailedExtensionKeepsTheOldPieces) {
   TEntityAddress head;
   ASSERT_TRUE(AllocRecordChain(s, head, 3, true));
   const std::vector<TEntityAddress> old = Walk(s, head);
@@ -223,7 +223,7 @@ TEST_F(PieceChainTest, FailedExtensionKeepsTheOldPieces) {
   }
 }
 
-TEST_F(PieceChainTest, ChainWalksEndOnACycle) {
+TEST_F(RecordChainTest, ChainWalksEndOnACycle) {
   TEntityAddress head;
   ASSERT_TRUE(AllocRecordChain(s, head, 3, true));
   const std::vector<TEntityAddress> chain = Walk(s, head);

@@ -1,4 +1,4 @@
-#include "database/piece_chains.h"
+#include "database/record_chains.h"
 
 #include <algorithm>
 #include <cstring>
