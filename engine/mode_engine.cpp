@@ -186,7 +186,7 @@ void EnterMode(std::int16_t mode) {
   TModeEngineState& s = Engine();
   std::size_t size = 0;
   ModeDispatcher(mode, kModeSizeQuery, nullptr, nullptr, &size);
-  if (!PushMode(mode, size, s.fields.parameterPointer)) {
+  if (!PushMode(mode, size, ModeParameterPointer())) {
     // The asking mode stays on top with the stack's overflow flag; the next step aborts, so it is
     // cancelled like every frame below it.
     ShowInfoText(MessageText(kModeStackFullMessage));
@@ -230,7 +230,7 @@ void ReadEventForMode() {
   // A mode that waits without naming its record still gets its keys read, Ctrl+C included.
   TInputEvent scratch;
   TInputEvent& event =
-      s.fields.parameterPointer ? *static_cast<TInputEvent*>(s.fields.parameterPointer) : scratch;
+      ModeParameterPointer() ? *static_cast<TInputEvent*>(ModeParameterPointer()) : scratch;
   if (!InputEventPort().ReadInputEvent(event)) {
     s.waiting = true;
     s.running = false;
@@ -251,7 +251,7 @@ void AbortAllModes() {
   TAbortResetsPort& resets = AbortResetsPort();
   resets.ResetCursorEcho();
   SetGroupClosingSuppressed(false);
-  resets.SetGlobalCommandsFlag(true);
+  SetGlobalCommandsFlag(true);
 }
 
 void AbortToRoot() {

@@ -37,9 +37,6 @@ inline constexpr std::int16_t kQuitWithoutSaving = 1;
 
 // The engine's fields that modes of every subsystem read or write.
 struct TModeEngineFields {
-  // The block that the next pushed mode receives as its io; for kModeReadEvent the TInputEvent to
-  // fill. Written by the mode requests; it keeps its value until the next one.
-  void* parameterPointer = nullptr;
   // A drawing is open: set by the no-drawing root when it has opened one, cleared when the drawing
   // is closed.
   bool drawingOpen = false;

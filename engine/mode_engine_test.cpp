@@ -65,9 +65,9 @@ class ModeEngineTest : public ::testing::Test {
           }
           if (result == kModeReadEvent) {
             m.woken = true;
-            ModeEngine().parameterPointer = state;
+            ModeParameterPointer() = state;
           } else if (result > 1 && result != kModeStay) {
-            ModeEngine().parameterPointer = state;
+            ModeParameterPointer() = state;
           }
           return result;
         },
@@ -129,11 +129,13 @@ TEST_F(ModeEngineTest, EachFrameIsEnteredOnceWokenPerResultAndCancelledTopDownOn
 
   // Ctrl+C in the key buffer while 500 waits: every frame cancelled, top first, the root afresh.
   log.clear();
+  Sys().globalCommands = 0;
   ASSERT_TRUE(PushKey(kResetKey));
   ModeEngineLoop(0);
   EXPECT_EQ(log, (Log{"500:1", "0:1", "0:0"})) << "the waiting mode is not woken for the reset key";
   EXPECT_EQ(FrameModes(), (std::vector<std::int16_t>{0}));
-  EXPECT_EQ(resets.calls, (Log{"echo off", "global commands 1"}));
+  EXPECT_EQ(resets.calls, (Log{"echo off"}));
+  EXPECT_EQ(Sys().globalCommands, 1) << "input modes may run global commands again";
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_TRUE(InfoTexts().empty());
 }
@@ -185,13 +187,15 @@ TEST_F(ModeEngineTest, AnAbortRequestAbortsBeforeTheModeIsCalledAndResetsWhatCom
   ASSERT_TRUE(ModeEngineWaiting());
 
   SetGroupClosingSuppressed(true);
+  Sys().globalCommands = 0;
   log.clear();
   RequestAbortModes();
   input.Key(65);
   ModeEngineLoop(0);
   EXPECT_EQ(log, (Log{"500:1", "0:1", "0:0"})) << "500 is not woken for the event read before the abort";
   EXPECT_FALSE(IsGroupClosingSuppressed());
-  EXPECT_EQ(resets.calls, (Log{"echo off", "global commands 1"}));
+  EXPECT_EQ(resets.calls, (Log{"echo off"}));
+  EXPECT_EQ(Sys().globalCommands, 1);
   EXPECT_TRUE(program.calls.empty()) << "a drawing is open: its state stays";
 }
 

@@ -73,7 +73,6 @@ class TNoShellState final : public TProgramStatePort {
 class TNoAbortResets final : public TAbortResetsPort {
  public:
   void ResetCursorEcho() override {}
-  void SetGlobalCommandsFlag(bool) override {}
   void ResetCommandLevel() override {}
 };
 

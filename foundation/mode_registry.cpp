@@ -10,6 +10,7 @@ namespace {
 
 struct TModeRegistry {
   std::unordered_map<std::int16_t, TModeEntry> entries;
+  void* parameterPointer = nullptr;
 };
 
 TModeRegistry& Registry() { return Ctx().State<TModeRegistry>(); }
@@ -34,5 +35,7 @@ const TModeEntry* FindMode(std::int16_t number) {
   auto it = entries.find(number);
   return it == entries.end() ? nullptr : &it->second;
 }
+
+void*& ModeParameterPointer() { return Registry().parameterPointer; }
 
 }  // namespace kv

@@ -60,4 +60,25 @@ bool UnregisterMode(std::int16_t number);
 // The registered entry, or nullptr. Valid until that number is unregistered or the context reset.
 const TModeEntry* FindMode(std::int16_t number);
 
+// The block that the next pushed mode receives as its io; for kModeReadEvent the TInputEvent to
+// fill. Written by the mode requests (foundation/mode_requests.h) and read by the engine when it
+// pushes; it keeps its value until the next request, so a mode reached through a plain setter
+// gets whatever block was named last.
+void*& ModeParameterPointer();
+
+// The record a mode names with the parameter pointer before it returns kModeReadEvent; the engine
+// has it filled and calls the mode again with kModeEvent.
+inline constexpr std::uint8_t kInputEventKey = 0;
+inline constexpr std::uint8_t kInputEventPoint = 1;
+
+struct TInputEvent {
+  std::uint8_t kind = kInputEventKey;  // kInputEventKey or kInputEventPoint
+  std::int16_t key = 0;                // the program key code of a key; 0 for a point
+  float point[3] = {};                 // the snapped cursor point in drawing units, filled for keys too
+  std::uint16_t button = 0;            // button word of the last pointer event
+  // Set by the mode before it waits: 1 keys are wanted (Enter is key 13), 0 points are wanted
+  // (Enter gives a point at the cursor). Keys and points are delivered either way.
+  std::uint8_t wanted = 0;
+};
+
 }  // namespace kv

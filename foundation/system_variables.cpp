@@ -179,4 +179,7 @@ void GetKeyLabelText(int n, char (&label)[kKeyLabelLength]) {
   std::memcpy(label, text.data(), count);
 }
 
+void SetGlobalCommandsFlag(bool on) { Sys().globalCommands = on ? 1 : 0; }
+bool GetGlobalCommandsFlag() { return Sys().globalCommands != 0; }
+
 }  // namespace kv

@@ -87,6 +87,10 @@ struct TSystemVariables {
   std::string droppedFile;
   std::string downloadedFile;
   TKeyBuffer keyBuffer;
+  // Input modes run the keys they do not handle as global commands while this is set.
+  std::uint8_t globalCommands = 0;
+  // The cursor point after grid, slope and ortho snapping: where the last pointer event was.
+  float cursorPoint[3] = {};
 };
 
 struct TDeviceSettings {
@@ -143,6 +147,10 @@ TSystemVariables& Sys();
 TDeviceSettings& Dev();
 bool HasSystemVariables();
 THooks& Hooks();
+
+// The global-commands flag of the system record.
+void SetGlobalCommandsFlag(bool on);
+bool GetGlobalCommandsFlag();
 
 // The hooks, with their empty answers while unfilled.
 std::string MessageText(int number);

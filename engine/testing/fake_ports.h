@@ -156,13 +156,12 @@ class FakeProgramState final : public TProgramStatePort {
   std::vector<std::string> calls;
 };
 
-// Records "echo off", "global commands 0|1" and "command level 0".
+// Records "echo off" and "command level 0".
 class FakeAbortResets final : public TAbortResetsPort {
  public:
   FakeAbortResets() { InstallAbortResetsPort(this); }
   ~FakeAbortResets() override { InstallAbortResetsPort(nullptr); }
   void ResetCursorEcho() override { calls.push_back("echo off"); }
-  void SetGlobalCommandsFlag(bool on) override { calls.push_back(on ? "global commands 1" : "global commands 0"); }
   void ResetCommandLevel() override { calls.push_back("command level 0"); }
   std::vector<std::string> calls;
 };
