@@ -62,6 +62,8 @@ class TStoreFixture {
     return numbers;
   }
   void ClearErrors() { boxes_.boxes.clear(); }
+  // Every message box shown so far; set `answer` to choose the button the next ones return.
+  FakeMessageBoxes& MessageBoxes() { return boxes_; }
 
  private:
   [[noreturn]] static void Fail(const char* what) {
