@@ -1,7 +1,7 @@
 #pragma once
 // What the engine asks of the function-key menu: to disable its keys when a command cannot be
-// started for want of room on the mode stack. The menu installs its implementation when it
-// exists; until then (and in tests) a silent default or a fake stands in.
+// started for want of room on the mode stack. The default is the menu itself
+// (foundation/key_menu.h); the engine's tests install a recording fake.
 namespace kv {
 
 // Key-menu mode 0: every labelled key disabled.

@@ -9,6 +9,7 @@
 #include "engine/key_menu_port.h"
 #include "engine/macro_mode_port.h"
 #include "engine/program_state_port.h"
+#include "foundation/key_menu.h"
 #include "foundation/system_variables.h"
 
 namespace kv {
@@ -43,9 +44,10 @@ class TKeyBufferInput final : public TInputEventPort {
   std::int16_t ReadKey() override { return TakeKey(); }
 };
 
-class TNoKeyMenu final : public TKeyMenuPort {
+// The function-key menu's own state (foundation/key_menu.h).
+class TMenuKeyMenu final : public TKeyMenuPort {
  public:
-  void SetKeyMenuMode(int) override {}
+  void SetKeyMenuMode(int mode) override { kv::SetKeyMenuMode(mode); }
 };
 
 class TNoDrawingFiles final : public TDrawingFilesPort {
@@ -79,14 +81,14 @@ class TNoAbortResets final : public TAbortResetsPort {
 TNoIconBar noIconBar;
 TNoMacroModes noMacroModes;
 TKeyBufferInput keyBufferInput;
-TNoKeyMenu noKeyMenu;
+TMenuKeyMenu menuKeyMenu;
 TNoDrawingFiles noDrawingFiles;
 TNoShellState noShellState;
 TNoAbortResets noAbortResets;
 TIconBarPort* iconBarPort = &noIconBar;
 TMacroModePort* macroModePort = &noMacroModes;
 TInputEventPort* inputEventPort = &keyBufferInput;
-TKeyMenuPort* keyMenuPort = &noKeyMenu;
+TKeyMenuPort* keyMenuPort = &menuKeyMenu;
 TDrawingFilesPort* drawingFilesPort = &noDrawingFiles;
 TProgramStatePort* programStatePort = &noShellState;
 TAbortResetsPort* abortResetsPort = &noAbortResets;
@@ -103,7 +105,7 @@ TInputEventPort& InputEventPort() { return *inputEventPort; }
 void InstallInputEventPort(TInputEventPort* port) { inputEventPort = port ? port : &keyBufferInput; }
 
 TKeyMenuPort& KeyMenuPort() { return *keyMenuPort; }
-void InstallKeyMenuPort(TKeyMenuPort* port) { keyMenuPort = port ? port : &noKeyMenu; }
+void InstallKeyMenuPort(TKeyMenuPort* port) { keyMenuPort = port ? port : &menuKeyMenu; }
 
 TDrawingFilesPort& DrawingFilesPort() { return *drawingFilesPort; }
 void InstallDrawingFilesPort(TDrawingFilesPort* port) { drawingFilesPort = port ? port : &noDrawingFiles; }

@@ -1,8 +1,11 @@
 // The defaults of the foundation's ports (silent, but for message boxes) and their installation.
+#include "foundation/break_port.h"
 #include "foundation/display_port.h"
 #include "foundation/engine_port.h"
 #include "foundation/file_dos.h"
 #include "foundation/info_line_port.h"
+#include "foundation/input_line_port.h"
+#include "foundation/key_menu_window_port.h"
 #include "foundation/message_box_port.h"
 #include "foundation/path_port.h"
 #include "foundation/paths.h"
@@ -101,6 +104,17 @@ class TNoInfoLine final : public TInfoLinePort {
 TNoInfoLine noInfoLine;
 TInfoLinePort* infoLinePort = &noInfoLine;
 
+// No event gate: nothing was typed, and no key will come.
+class TNoBreak final : public TBreakPort {
+ public:
+  int CheckBreak() override { return kBreakNone; }
+  bool KeyPressed() override { return false; }
+  std::int16_t ReadKey() override { return 0; }
+};
+
+TNoBreak noBreak;
+TBreakPort* breakPort = &noBreak;
+
 }  // namespace
 
 std::string TPathPort::HomeFolder() {
@@ -125,5 +139,36 @@ TStatusPort& StatusPort() { return *statusPort; }
 void InstallStatusPort(TStatusPort* port) { statusPort = port ? port : &noStatus; }
 TInfoLinePort& InfoLinePort() { return *infoLinePort; }
 void InstallInfoLinePort(TInfoLinePort* port) { infoLinePort = port ? port : &noInfoLine; }
+
+TBreakPort& BreakPort() { return *breakPort; }
+void InstallBreakPort(TBreakPort* port) { breakPort = port ? port : &noBreak; }
+
+// No tool window and no main window yet: the function-key menu is not repainted, and there is no
+// command input line to set or read.
+namespace {
+
+class TNoKeyMenuWindow final : public TKeyMenuWindowPort {
+ public:
+  void RepaintKeyMenu() override {}
+};
+
+class TNoInputLine final : public TInputLinePort {
+ public:
+  bool HasInputLine() override { return false; }
+  void SetInputLineText(std::string_view) override {}
+  std::string InputLineText() override { return {}; }
+};
+
+TNoKeyMenuWindow noKeyMenuWindow;
+TKeyMenuWindowPort* keyMenuWindowPort = &noKeyMenuWindow;
+TNoInputLine noInputLine;
+TInputLinePort* inputLinePort = &noInputLine;
+
+}  // namespace
+
+TKeyMenuWindowPort& KeyMenuWindowPort() { return *keyMenuWindowPort; }
+void InstallKeyMenuWindowPort(TKeyMenuWindowPort* port) { keyMenuWindowPort = port ? port : &noKeyMenuWindow; }
+TInputLinePort& InputLinePort() { return *inputLinePort; }
+void InstallInputLinePort(TInputLinePort* port) { inputLinePort = port ? port : &noInputLine; }
 
 }  // namespace kv

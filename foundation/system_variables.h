@@ -32,6 +32,9 @@ struct TKeyBuffer {
   std::uint8_t keyWaiting = 0;   // 1 while tail differs from head
 };
 
+inline constexpr int kNameStackSlots = 10;
+inline constexpr int kNameStackNameLength = 8;
+
 struct TSystemVariables {
   char msgDelimiter = 0;         // ends a message text in the message file
   std::int16_t lastOpCode = 0;   // the record-store operation about to run; 0 none
@@ -91,6 +94,22 @@ struct TSystemVariables {
   std::uint8_t globalCommands = 0;
   // The cursor point after grid, slope and ortho snapping: where the last pointer event was.
   float cursorPoint[3] = {};
+  // The command-name stack: names of up to 8 characters for commands that take a name from their
+  // caller (the compiled-macro command); nameCount (0..kNameStackSlots) slots in use, slot 1 the
+  // bottom (engine/keyboard_macros.h).
+  std::int16_t nameCount = 0;
+  TShortString nameStack[kNameStackSlots + 1];  // numbered from 1
+  // Set when the program was started with a macro to run.
+  bool startMacro = false;
+  // Set by the macro machine, raised from 1 to 2 by the global escape commands, cleared when the
+  // drawing is closed; from 2 on, macro text is taken without a hotkey placed before it.
+  std::int16_t commandLevel = 0;
+  // While set, prompts and info messages by number are not shown (foundation/prompt_lines.h).
+  std::uint8_t messagesOff = 0;
+  // While set, the main window refuses to close (a message waits for its key).
+  std::uint8_t previewWait = 0;
+  // The display list: 2 while it is in use, 1 when switched off, 0 without one.
+  std::int16_t displayListMode = 0;
 };
 
 struct TDeviceSettings {

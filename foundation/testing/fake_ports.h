@@ -1,13 +1,17 @@
 #pragma once
 // Recording fakes of the foundation's ports for tests. Each installs itself for its lifetime.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "foundation/break_port.h"
 #include "foundation/display_port.h"
 #include "foundation/engine_port.h"
 #include "foundation/info_line_port.h"
+#include "foundation/input_line_port.h"
+#include "foundation/key_menu_window_port.h"
 #include "foundation/message_box_port.h"
 #include "foundation/path_port.h"
 #include "foundation/shell_port.h"
@@ -122,6 +126,52 @@ class FakeInfoLine final : public TInfoLinePort {
   bool HasInfoLine() override { return exists; }
   void SetInfoIcon(int kind) override { icons.push_back(kind); }
   std::vector<int> icons;
+  bool exists = true;
+};
+
+// Answers CheckBreak from `breaks` and ReadKey from `keys`, in order (kBreakNone and 0 once each is
+// used up); KeyPressed while a key is left. Counts the CheckBreak calls.
+class FakeBreak final : public TBreakPort {
+ public:
+  FakeBreak() { InstallBreakPort(this); }
+  ~FakeBreak() override { InstallBreakPort(nullptr); }
+  int CheckBreak() override {
+    ++checks;
+    if (breaks.empty()) return kBreakNone;
+    const int answer = breaks.front();
+    breaks.pop_front();
+    return answer;
+  }
+  bool KeyPressed() override { return !keys.empty(); }
+  std::int16_t ReadKey() override {
+    if (keys.empty()) return 0;
+    const std::int16_t key = keys.front();
+    keys.pop_front();
+    return key;
+  }
+  std::deque<int> breaks;
+  std::deque<std::int16_t> keys;
+  int checks = 0;
+};
+
+// Counts the repaints of the function-key menu window.
+class FakeKeyMenuWindow final : public TKeyMenuWindowPort {
+ public:
+  FakeKeyMenuWindow() { InstallKeyMenuWindowPort(this); }
+  ~FakeKeyMenuWindow() override { InstallKeyMenuWindowPort(nullptr); }
+  void RepaintKeyMenu() override { ++repaints; }
+  int repaints = 0;
+};
+
+// A command input line that exists (unless told otherwise) and holds the text last set.
+class FakeInputLine final : public TInputLinePort {
+ public:
+  FakeInputLine() { InstallInputLinePort(this); }
+  ~FakeInputLine() override { InstallInputLinePort(nullptr); }
+  bool HasInputLine() override { return exists; }
+  void SetInputLineText(std::string_view value) override { text.assign(value); }
+  std::string InputLineText() override { return text; }
+  std::string text;
   bool exists = true;
 };
 

@@ -1,0 +1,27 @@
+#pragma once
+// A fake of the style information's port (database/style_info_port.h) for tests: colours are
+// named from a table ("Barva <n>" otherwise), padded with blanks unless trimmed; the factor switch
+// answers from `factorFollowsType`. Installs itself for its lifetime.
+#include <map>
+#include <string>
+
+#include "database/style_info_port.h"
+
+namespace kv::testing {
+
+class FakeStyleInfo final : public TStyleInfoPort {
+ public:
+  FakeStyleInfo() { InstallStyleInfoPort(this); }
+  ~FakeStyleInfo() override { InstallStyleInfoPort(nullptr); }
+  void GetColourNameText(std::int16_t colour, bool trim, TShortString& text) override {
+    const auto it = names.find(colour);
+    std::string name = it != names.end() ? it->second : "Barva " + std::to_string(colour);
+    if (!trim) name.resize(16, ' ');
+    text = TShortString(name);
+  }
+  bool FactorFollowsType() override { return factorFollowsType; }
+  std::map<int, std::string> names;
+  bool factorFollowsType = true;
+};
+
+}  // namespace kv::testing
