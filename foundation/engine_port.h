@@ -1,7 +1,7 @@
 #pragma once
 // What the foundation asks of the command engine: a message on the info line and a key press.
-// The engine installs its implementation at start-up; until then (and in tests) a silent default
-// or a fake stands in.
+// The default shows them through the prompt lines (foundation/prompt_lines.h); tests may install
+// a recording fake instead.
 #include <cstdint>
 
 namespace kv {
@@ -16,7 +16,7 @@ class TEnginePort {
 };
 
 TEnginePort& EnginePort();
-// nullptr restores the silent default.
+// nullptr restores the default.
 void InstallEnginePort(TEnginePort* port);
 
 }  // namespace kv

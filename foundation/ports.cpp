@@ -2,6 +2,7 @@
 #include "foundation/break_port.h"
 #include "foundation/display_port.h"
 #include "foundation/engine_port.h"
+#include "foundation/prompt_lines.h"
 #include "foundation/file_dos.h"
 #include "foundation/info_line_port.h"
 #include "foundation/input_line_port.h"
@@ -21,10 +22,12 @@
 namespace kv {
 namespace {
 
-class TSilentEngine final : public TEnginePort {
+// The info line and the key wait of the prompt lines, which reach the main window through its own
+// ports once it exists.
+class TPromptLinesEngine final : public TEnginePort {
  public:
-  void ShowInfoMessage(std::int16_t) override {}
-  void ShowMessageAndWaitKey(bool) override {}
+  void ShowInfoMessage(std::int16_t message) override { kv::ShowInfoMessage(message); }
+  void ShowMessageAndWaitKey(bool flag) override { (void)kv::ShowMessageAndWaitKey(flag); }
 };
 
 class TNoDisplay final : public TDisplayPort {
@@ -81,12 +84,12 @@ class TNoStatus final : public TStatusPort {
   void FillProgressBand(int, int, int, int, int) override {}
 };
 
-TSilentEngine silentEngine;
+TPromptLinesEngine promptLinesEngine;
 TNoDisplay noDisplay;
 TNoConsole noConsole;
 TDefaultPaths defaultPaths;
 TStandardErrorBoxes standardErrorBoxes;
-TEnginePort* enginePort = &silentEngine;
+TEnginePort* enginePort = &promptLinesEngine;
 TDisplayPort* displayPort = &noDisplay;
 TShellPort* shellPort = &noConsole;
 TPathPort* pathPort = &defaultPaths;
@@ -126,7 +129,7 @@ std::string TPathPort::HomeFolder() {
 }
 
 TEnginePort& EnginePort() { return *enginePort; }
-void InstallEnginePort(TEnginePort* port) { enginePort = port ? port : &silentEngine; }
+void InstallEnginePort(TEnginePort* port) { enginePort = port ? port : &promptLinesEngine; }
 TDisplayPort& DisplayPort() { return *displayPort; }
 void InstallDisplayPort(TDisplayPort* port) { displayPort = port ? port : &noDisplay; }
 TShellPort& ShellPort() { return *shellPort; }
