@@ -201,6 +201,7 @@ void StepMode() {
     s.abortRequest = false;
     s.lastResult = kModeAbort;
   } else {
+    if (s.nextAct == kModeEnter) MarkCurrentModeEntered();
     s.lastResult = CallCurrentMode(static_cast<TModeAct>(s.nextAct));
   }
   s.nextAct = kModeEvent;
@@ -244,8 +245,9 @@ void ReadEventForMode() {
 
 void AbortAllModes() {
   while (ModeDepth() > 0) {
-    // A mode whose cancel throws is reported and dropped all the same: the unwinding goes on.
-    (void)CallCurrentMode(kModeCancel);
+    // A frame pushed but never entered (an abort came first) holds a record nobody set up: it is
+    // dropped without a call. A mode whose cancel throws is reported and dropped all the same.
+    if (CurrentModeEntered()) (void)CallCurrentMode(kModeCancel);
     PopMode();
   }
   TAbortResetsPort& resets = AbortResetsPort();

@@ -199,6 +199,21 @@ TEST_F(ModeEngineTest, AnAbortRequestAbortsBeforeTheModeIsCalledAndResetsWhatCom
   EXPECT_TRUE(program.calls.empty()) << "a drawing is open: its state stays";
 }
 
+TEST_F(ModeEngineTest, AFramePushedButNeverEnteredIsDroppedWithoutACancel) {
+  testing::FakeInputEvents input;
+  Script(0, {500});
+  Script(500, {501});
+  Script(501, {});
+  modes_[500].before = [](TModeAct act) {
+    if (act == kModeEnter) RequestAbortModes();  // as the error dialog does while 500 runs
+  };
+  Start();
+  ModeEngineLoop(0);
+  EXPECT_EQ(log, (Log{"0:0", "500:0", "500:1", "0:1", "0:0"}))
+      << "501 was pushed, but the abort came before its enter: its record was never set up";
+  EXPECT_EQ(FrameModes(), (std::vector<std::int16_t>{0}));
+}
+
 TEST_F(ModeEngineTest, AnAbortWithoutADrawingRestartsTheNoDrawingRootOnAnEmptyProgram) {
   Script(-1, {500});
   Script(500, {kModeAbort});

@@ -70,6 +70,7 @@ bool PushMode(std::int16_t mode, std::size_t stateSize, void* io) {
   f.state = s.Base() + s.stateTop;
   f.offset = s.top;
   f.stateSize = static_cast<int>(reckoned);
+  f.entered = false;
   s.top += kModeFrameHeaderSize + static_cast<int>(reckoned);
   s.stateTop += RoundUp(stateSize, kStateAlign);
   assert(s.stateTop <= static_cast<std::size_t>(s.top));
@@ -108,6 +109,16 @@ void* CurrentState() {
 void* CurrentIo() {
   TModeStackState& s = Stack();
   return s.depth == 0 ? nullptr : s.frames[s.depth - 1].io;
+}
+
+void MarkCurrentModeEntered() {
+  TModeStackState& s = Stack();
+  if (s.depth > 0) s.frames[s.depth - 1].entered = true;
+}
+
+bool CurrentModeEntered() {
+  TModeStackState& s = Stack();
+  return s.depth > 0 && s.frames[s.depth - 1].entered;
 }
 
 int ModeDepth() { return Stack().depth; }

@@ -35,6 +35,7 @@ struct TModeFrame {
   void* state = nullptr;    // the state record
   int offset = 0;           // where the frame starts, in reckoned bytes from the bottom
   int stateSize = 0;        // the reckoned size of the state record (a multiple of 4)
+  bool entered = false;     // the mode has had its enter call, so its record is set up
 };
 
 // Allocates and zeroes the stack (once; a second call keeps what is there) and empties it. False
@@ -55,6 +56,9 @@ void ResetModeStack();
 // The mode of the top frame. On an empty stack: the mode of the last bottom frame popped (the root
 // that has just left, which the quit confirmation asks about), or kRootMode.
 std::int16_t CurrentMode();
+// Notes that the top frame's mode has been called to enter; an abort cancels only such frames.
+void MarkCurrentModeEntered();
+bool CurrentModeEntered();
 // The top frame's state record and io block; nullptr on an empty stack.
 void* CurrentState();
 void* CurrentIo();
