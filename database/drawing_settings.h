@@ -52,7 +52,17 @@ inline constexpr int kPenMode = 954;               // i16, 1 several plotter pen
 inline constexpr int kSymbolFolder = 1022;         // string[80]
 inline constexpr int kSearchFont = 1336;           // string[8], font of the text search
 inline constexpr int kPenTableExtension = 1434;    // string[3]
+// The layer list's share (layer_list.h, layer_patterns.h); none of it is range-checked on loading.
+inline constexpr int kLayerSlots = 1252;           // 10 x i16, 1-based list positions; 0 none
+inline constexpr int kOutputLayerOn = 1272;        // byte, the output layer is in use
+inline constexpr int kOutputLayer = 1274;          // address
+inline constexpr int kLayerPattern = 1278;         // 8 characters
+inline constexpr int kLayerPatternOn = 1286;       // byte
+inline constexpr int kLayerPatternFirst = 1288;    // i16, first index of the layer menu's page
 }  // namespace settings_at
+
+inline constexpr int kLayerSlotCount = 10;
+inline constexpr int kLayerPatternLength = 8;
 
 struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   TEntityAddress CurrentLayer() const { return Address(settings_at::kCurrentLayer); }
@@ -78,6 +88,35 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   float DefaultBase() const { return Real(settings_at::kDefaultBase); }
   float DefaultHeight() const { return Real(settings_at::kDefaultHeight); }
   float TextAngle() const { return Real(settings_at::kTextAngle); }
+  // The working base and top: the height range of new entities and of the current zone.
+  void SetDefaultBase(float z) { SetReal(settings_at::kDefaultBase, z); }
+  void SetDefaultHeight(float z) { SetReal(settings_at::kDefaultHeight, z); }
+
+  // Layer slot n (1..10): a layer named by its list position; 0 for another n.
+  std::int16_t LayerSlot(int n) const {
+    return n >= 1 && n <= kLayerSlotCount ? Short(settings_at::kLayerSlots + 2 * (n - 1)) : 0;
+  }
+  void SetLayerSlot(int n, std::int16_t position) {
+    if (n >= 1 && n <= kLayerSlotCount) SetShort(settings_at::kLayerSlots + 2 * (n - 1), position);
+  }
+
+  // The output layer of the wall cuts and the 2D windows and doors, used while the flag is on.
+  bool OutputLayerOn() const { return Flag(settings_at::kOutputLayerOn); }
+  void SetOutputLayerOn(bool on) { SetFlag(settings_at::kOutputLayerOn, on); }
+  TEntityAddress OutputLayer() const { return Address(settings_at::kOutputLayer); }
+  void SetOutputLayer(TEntityAddress a) { SetAddress(settings_at::kOutputLayer, a); }
+
+  // The layer-name pattern as stored (8 characters), its active flag and the layer menu's page.
+  void LayerPattern(char (&pattern)[kLayerPatternLength]) const {
+    Chars(settings_at::kLayerPattern, pattern, kLayerPatternLength);
+  }
+  void SetLayerPattern(const char (&pattern)[kLayerPatternLength]) {
+    SetChars(settings_at::kLayerPattern, pattern, kLayerPatternLength);
+  }
+  bool LayerPatternOn() const { return Flag(settings_at::kLayerPatternOn); }
+  void SetLayerPatternOn(bool on) { SetFlag(settings_at::kLayerPatternOn, on); }
+  std::int16_t LayerPageFirst() const { return Short(settings_at::kLayerPatternFirst); }
+  void SetLayerPageFirst(std::int16_t first) { SetShort(settings_at::kLayerPatternFirst, first); }
 
   // The 8 characters of the name of selection set n (0..7); blanks for another n.
   void SelectionSetName(int n, char (&name)[kSelectionSetNameLength]) const;

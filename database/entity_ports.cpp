@@ -19,7 +19,10 @@
 #include "database/extents_port.h"
 #include "database/hatch_header_port.h"
 #include "database/holes.h"
+#include "database/layer_display_port.h"
+#include "database/layer_names.h"
 #include "database/layer_names_port.h"
+#include "database/layer_shell_port.h"
 #include "database/layer_status_port.h"
 #include "database/path_chains.h"
 #include "database/raster_image_port.h"
@@ -192,11 +195,10 @@ class TStoredChildChains final : public TChildChainPort {
   }
 };
 
-class TNoLayerNames final : public TLayerNamePort {
+class TStoredLayerNames final : public TLayerNamePort {
  public:
-  bool GetLayerLongName(TEntityAddress, TShortString& text) override {
-    text = TShortString();
-    return false;
+  bool GetLayerLongName(TEntityAddress layer, TShortString& text) override {
+    return kv::GetLayerLongName(layer, text);
   }
 };
 
@@ -208,12 +210,12 @@ class TPlanView final : public TViewPort {
 TNoAutomation noAutomation;
 TNoLayerStatus noLayerStatus;
 TStoredChildChains storedChildChains;
-TNoLayerNames noLayerNames;
+TStoredLayerNames storedLayerNames;
 TPlanView planView;
 TAutomationPort* automationPort = &noAutomation;
 TLayerStatusPort* layerStatusPort = &noLayerStatus;
 TChildChainPort* childChainPort = &storedChildChains;
-TLayerNamePort* layerNamePort = &noLayerNames;
+TLayerNamePort* layerNamePort = &storedLayerNames;
 TViewPort* viewPort = &planView;
 
 }  // namespace
@@ -225,7 +227,7 @@ void InstallLayerStatusPort(TLayerStatusPort* port) { layerStatusPort = port ? p
 TChildChainPort& ChildChainPort() { return *childChainPort; }
 void InstallChildChainPort(TChildChainPort* port) { childChainPort = port ? port : &storedChildChains; }
 TLayerNamePort& LayerNamePort() { return *layerNamePort; }
-void InstallLayerNamePort(TLayerNamePort* port) { layerNamePort = port ? port : &noLayerNames; }
+void InstallLayerNamePort(TLayerNamePort* port) { layerNamePort = port ? port : &storedLayerNames; }
 TViewPort& ViewPort() { return *viewPort; }
 void InstallViewPort(TViewPort* port) { viewPort = port ? port : &planView; }
 
@@ -427,5 +429,40 @@ TReferenceReloadPort& ReferenceReloadPort() { return *referenceReloadPort; }
 void InstallReferenceReloadPort(TReferenceReloadPort* port) {
   referenceReloadPort = port ? port : &noReferenceReload;
 }
+
+// The layer list's display and frame: nothing is drawn, the redraw switch is on, and the hint pause
+// is kept as it is set, per context, until the display and the shell install theirs.
+namespace {
+
+class TNoLayerDisplay final : public TLayerDisplayPort {
+ public:
+  int DrawLayerEntities(TEntityAddress, int) override { return 0; }
+  void RepaintDrawing(int) override {}
+  void DrawEntityHighlight(const TEntityRecord&, bool) override {}
+  bool RedrawSwitch() override { return true; }
+};
+
+struct THeadlessHintPause {
+  int milliseconds = 500;
+};
+
+class THeadlessLayerShell final : public TLayerShellPort {
+ public:
+  void ShowCoordinateStatus() override {}
+  int HintPause() override { return Ctx().State<THeadlessHintPause>().milliseconds; }
+  void SetHintPause(int milliseconds) override { Ctx().State<THeadlessHintPause>().milliseconds = milliseconds; }
+};
+
+TNoLayerDisplay noLayerDisplay;
+THeadlessLayerShell headlessLayerShell;
+TLayerDisplayPort* layerDisplayPort = &noLayerDisplay;
+TLayerShellPort* layerShellPort = &headlessLayerShell;
+
+}  // namespace
+
+TLayerDisplayPort& LayerDisplayPort() { return *layerDisplayPort; }
+void InstallLayerDisplayPort(TLayerDisplayPort* port) { layerDisplayPort = port ? port : &noLayerDisplay; }
+TLayerShellPort& LayerShellPort() { return *layerShellPort; }
+void InstallLayerShellPort(TLayerShellPort* port) { layerShellPort = port ? port : &headlessLayerShell; }
 
 }  // namespace kv

@@ -13,7 +13,7 @@ class TLayerNamePort {
   virtual bool GetLayerLongName(TEntityAddress layer, TShortString& text) = 0;
 };
 
-// The default knows no long names.
+// The default reads the long name the layer keeps in its attribute (database/layer_names.h).
 TLayerNamePort& LayerNamePort();
 // nullptr restores the default.
 void InstallLayerNamePort(TLayerNamePort* port);

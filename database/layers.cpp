@@ -8,6 +8,7 @@
 
 #include "database/attributes.h"
 #include "database/drawing_state.h"
+#include "database/layer_list.h"
 #include "database/entity_access.h"
 #include "database/layer_names_port.h"
 #include "database/layer_status_port.h"
@@ -130,24 +131,10 @@ std::string PaddedTo(std::string_view text, std::size_t n) {
   return padded;
 }
 
-// Calls visit(address, layer) for every readable layer of the drawing's list, from the first,
-// until it answers false. The walk ends at a layer that cannot be read.
-template <class Visit>
-void ForEachLayer(Visit visit) {
-  TRecordStore& store = DrawingStore();
-  const std::int32_t limit = StoreWalkLimit(store);
-  TEntityAddress at = DrawingState().firstLayer;
-  for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
-    TLayerRecord layer;
-    if (!ReadLayerIn(store, at, layer)) return;
-    if (!visit(at, layer)) return;
-    at = layer.next;
-  }
-}
 
 bool FirstEditableLayer(TLayerRecord& found) {
   bool any = false;
-  ForEachLayer([&](TEntityAddress, const TLayerRecord& layer) {
+  ForEachListLayer([&](TEntityAddress, const TLayerRecord& layer) {
     if (!IsLayerEditable(layer)) return true;
     found = layer;
     any = true;
@@ -345,7 +332,7 @@ bool FindLayerByName(std::string_view name, TEntityAddress& address) {
   bool found = false;
   if (wanted.len <= kLayerNameSize && !tilde) {
     const std::string key = PaddedTo(wanted.View(), kLayerNameSize);
-    ForEachLayer([&](TEntityAddress at, const TLayerRecord& layer) {
+    ForEachListLayer([&](TEntityAddress at, const TLayerRecord& layer) {
       const auto upper = UpperName(layer.name);
       if (std::string_view(upper.data(), upper.size()) != key) return true;
       address = at;
@@ -355,7 +342,7 @@ bool FindLayerByName(std::string_view name, TEntityAddress& address) {
     return found;
   }
   const std::string key = PaddedTo(wanted.View(), 80);
-  ForEachLayer([&](TEntityAddress at, const TLayerRecord& layer) {
+  ForEachListLayer([&](TEntityAddress at, const TLayerRecord& layer) {
     std::string candidate;
     if (tilde) {
       candidate = PaddedTo(std::string_view(layer.name, kLayerNameSize), 80);
@@ -364,7 +351,11 @@ bool FindLayerByName(std::string_view name, TEntityAddress& address) {
       if (!LayerNamePort().GetLayerLongName(at, longName)) return true;
       candidate = PaddedTo(longName.View(), 80);
     }
-    if (candidate != key) return true;
+    // Both sides without case: a stored name or long name with small letters would never match
+    // the upper-cased text otherwise.
+    TShortString upper(candidate);
+    ChangeStringCase(upper, true);
+    if (upper.View() != key) return true;
     address = at;
     found = true;
     return false;
@@ -374,7 +365,7 @@ bool FindLayerByName(std::string_view name, TEntityAddress& address) {
 
 void MakeUniqueLayerName(char (&name)[kLayerNameSize]) {
   std::vector<std::array<char, kLayerNameSize>> names;
-  ForEachLayer([&](TEntityAddress, const TLayerRecord& layer) {
+  ForEachListLayer([&](TEntityAddress, const TLayerRecord& layer) {
     std::array<char, kLayerNameSize> n{};
     std::memcpy(n.data(), layer.name, kLayerNameSize);
     names.push_back(n);
@@ -397,7 +388,7 @@ void MakeUniqueLayerName(char (&name)[kLayerNameSize]) {
 int LayerPosition(TEntityAddress address) {
   int before = 0;
   int result = -1;
-  ForEachLayer([&](TEntityAddress at, const TLayerRecord&) {
+  ForEachListLayer([&](TEntityAddress at, const TLayerRecord&) {
     if (SameAddress(at, address)) {
       result = std::max(before, 1);
       return false;

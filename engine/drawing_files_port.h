@@ -34,7 +34,8 @@ class TDrawingFilesPort {
 
 TDrawingFilesPort& DrawingFilesPort();
 // nullptr restores the default, which has no drawing files: saves succeed with nothing to write,
-// the save-as dialog is cancelled, the drawing is never read-only.
+// the save-as dialog is cancelled, the drawing is never read-only; journal records go to the
+// user's work journal.
 void InstallDrawingFilesPort(TDrawingFilesPort* port);
 
 }  // namespace kv

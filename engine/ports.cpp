@@ -11,6 +11,7 @@
 #include "engine/program_state_port.h"
 #include "foundation/key_menu.h"
 #include "foundation/system_variables.h"
+#include "foundation/work_journal.h"
 
 namespace kv {
 namespace {
@@ -59,7 +60,7 @@ class TNoDrawingFiles final : public TDrawingFilesPort {
   void CloseDrawingFiles() override {}
   void SetNewDrawing(bool) override {}
   void ReportSaveError(std::string_view, int) override {}
-  void AppendJournalRecord(std::string_view) override {}
+  void AppendJournalRecord(std::string_view tag) override { kv::AppendJournalRecord(tag); }
   void ClearStartupDrawingName() override {}
 };
 

@@ -453,8 +453,6 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
   TMode415Request r415;
   TMode416Request r416;
   TMode511Request r511;
-  TMode520Request r520;
-  TMode521Request r521;
   TNewDrawingRequest r532;
   TScalePickRequest r534;
   TMode558Request r558;
@@ -481,8 +479,6 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
   TMode1133Request r1133;
   TMode3020Request r3020;
   r350.word2 = 5;
-  r520.value = 5;
-  r521.flag = 5;
   r532.word = 7;
   r532.name = "OUT";
   r1090.word = 9;
@@ -604,19 +600,6 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
        [&] {
          ExpectPoint(r511.point, 4, 5, 6);
          ExpectPoint(r511.point2, 1, 2, 3);
-       }},
-      {"520", 520, &r520, [&](std::int16_t& r) { RequestMode520("A*", 1, P(0), r520, r); },
-       [&] {
-         EXPECT_EQ(r520.name, "A*");
-         EXPECT_EQ(r520.flag, 1);
-         EXPECT_EQ(r520.pointer, P(0));
-         EXPECT_EQ(r520.value, 0);
-       }},
-      {"521", 521, &r521, [&](std::int16_t& r) { RequestMode521(3, P(0), r521, r); },
-       [&] {
-         EXPECT_EQ(r521.word, 3);
-         EXPECT_EQ(r521.pointer, P(0));
-         EXPECT_EQ(r521.flag, 0);
        }},
       {"NewDrawing", 532, &r532, [&](std::int16_t& r) { RequestNewDrawing(P(0), r532, r); },
        [&] {

@@ -6,12 +6,14 @@
 #include "foundation/file_dos.h"
 #include "foundation/info_line_port.h"
 #include "foundation/input_line_port.h"
+#include "foundation/journal_drawing_port.h"
 #include "foundation/key_menu_window_port.h"
 #include "foundation/message_box_port.h"
 #include "foundation/path_port.h"
 #include "foundation/paths.h"
 #include "foundation/shell_port.h"
 #include "foundation/status_port.h"
+#include "foundation/text_console_port.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
 
@@ -173,5 +175,38 @@ TKeyMenuWindowPort& KeyMenuWindowPort() { return *keyMenuWindowPort; }
 void InstallKeyMenuWindowPort(TKeyMenuWindowPort* port) { keyMenuWindowPort = port ? port : &noKeyMenuWindow; }
 TInputLinePort& InputLinePort() { return *inputLinePort; }
 void InstallInputLinePort(TInputLinePort* port) { inputLinePort = port ? port : &noInputLine; }
+
+// No text console window, and no drawing for the work journal: nothing to write, no short name,
+// every counter 0.
+namespace {
+
+class TNoTextConsole final : public TTextConsolePort {
+ public:
+  void ResetCrtScreen(int) override {}
+  void WriteCrtText(int, int, std::string_view) override {}
+  void ScrollCrtRegion(int, int) override {}
+};
+
+class TNoJournalDrawing final : public TJournalDrawingPort {
+ public:
+  std::string DrawingShortName() override { return {}; }
+  std::int32_t EditingMinutes() override { return 0; }
+  std::int32_t TimeCounter(TDrawingTimeCounter) override { return 0; }
+  void AddToTimeCounter(TDrawingTimeCounter, std::int32_t) override {}
+};
+
+TNoTextConsole noTextConsole;
+TTextConsolePort* textConsolePort = &noTextConsole;
+TNoJournalDrawing noJournalDrawing;
+TJournalDrawingPort* journalDrawingPort = &noJournalDrawing;
+
+}  // namespace
+
+TTextConsolePort& TextConsolePort() { return *textConsolePort; }
+void InstallTextConsolePort(TTextConsolePort* port) { textConsolePort = port ? port : &noTextConsole; }
+TJournalDrawingPort& JournalDrawingPort() { return *journalDrawingPort; }
+void InstallJournalDrawingPort(TJournalDrawingPort* port) {
+  journalDrawingPort = port ? port : &noJournalDrawing;
+}
 
 }  // namespace kv

@@ -184,22 +184,6 @@ void RequestMode511(const float (&point)[3], const float (&point2)[3], TMode511R
   CopyPoint(b.point2, point2);
 }
 
-void RequestMode520(std::string_view name, std::uint8_t flag, void* pointer, TMode520Request& block,
-                    std::int16_t& result) {
-  TMode520Request& b = Aim(block, 520, result);
-  b.name = TShortString(name);
-  b.flag = flag;
-  b.pointer = pointer;
-  b.value = 0;
-}
-
-void RequestMode521(std::int16_t word, void* pointer, TMode521Request& block, std::int16_t& result) {
-  TMode521Request& b = Aim(block, 521, result);
-  b.word = word;
-  b.pointer = pointer;
-  b.flag = 0;
-}
-
 void RequestNewDrawing(void* pointer, TNewDrawingRequest& block, std::int16_t& result) {
   Aim(block, 532, result).pointer = pointer;
 }

@@ -191,23 +191,8 @@ struct TMode511Request {
 void RequestMode511(const float (&point)[3], const float (&point2)[3], TMode511Request& block,
                     std::int16_t& result);
 
-// Mode 520; the closing 32-bit word is set to 0.
-struct TMode520Request {
-  TShortString name;
-  std::uint8_t flag = 0;
-  void* pointer = nullptr;
-  std::int32_t value = 0;
-};
-void RequestMode520(std::string_view name, std::uint8_t flag, void* pointer, TMode520Request& block,
-                    std::int16_t& result);
-
-// Mode 521; the closing byte is set to 0.
-struct TMode521Request {
-  std::int16_t word = 0;
-  void* pointer = nullptr;
-  std::uint8_t flag = 0;
-};
-void RequestMode521(std::int16_t word, void* pointer, TMode521Request& block, std::int16_t& result);
+// Modes 520 and 521 (the layer choice) have their blocks and requests with the layer modes
+// (database/layer_select_modes.h).
 
 // Mode 532: the request fills only the pointer after the name area.
 struct TNewDrawingRequest {

@@ -110,6 +110,9 @@ struct TSystemVariables {
   std::uint8_t previewWait = 0;
   // The display list: 2 while it is in use, 1 when switched off, 0 without one.
   std::int16_t displayListMode = 0;
+  // The packed date and time (foundation/date_time.h) at which the open drawing was opened; the
+  // drawing-file commands set it, the work journal's save block counts the minutes since. 0 unset.
+  std::uint32_t drawingOpenedTime = 0;
 };
 
 struct TDeviceSettings {

@@ -16,7 +16,9 @@
 #include "database/entity_window_port.h"
 #include "database/extents_port.h"
 #include "database/hatch_header_port.h"
+#include "database/layer_display_port.h"
 #include "database/layer_names_port.h"
+#include "database/layer_shell_port.h"
 #include "database/layer_status_port.h"
 #include "database/layers.h"
 #include "database/raster_image_port.h"
@@ -425,6 +427,45 @@ class FakeReferenceReload final : public TReferenceReloadPort {
                     std::to_string(record.defAddr.offset));
   }
   std::vector<std::string> calls;
+};
+
+// Records what the layer list asks of the display: "draw L0 1", "repaint 0", "highlight 3:1 on"
+// (the layer's name, or the entity's address).
+class FakeLayerDisplay final : public TLayerDisplayPort {
+ public:
+  FakeLayerDisplay() { InstallLayerDisplayPort(this); }
+  ~FakeLayerDisplay() override { InstallLayerDisplayPort(nullptr); }
+  int DrawLayerEntities(TEntityAddress layer, int mode) override {
+    TLayerRecord record;
+    std::string name = ReadLayer(layer, record) ? std::string(record.name, kLayerNameSize) : std::string("?");
+    name.erase(name.find_last_not_of(' ') + 1);
+    calls.push_back("draw " + name + " " + std::to_string(mode));
+    return breakCode;
+  }
+  void RepaintDrawing(int flag) override { calls.push_back("repaint " + std::to_string(flag)); }
+  void DrawEntityHighlight(const TEntityRecord& record, bool on) override {
+    calls.push_back("highlight " + std::to_string(record.addr.block) + ":" + std::to_string(record.addr.offset) +
+                    (on ? " on" : " off"));
+  }
+  bool RedrawSwitch() override { return redrawSwitch; }
+  std::vector<std::string> calls;
+  int breakCode = 0;
+  bool redrawSwitch = true;
+};
+
+// Records the coordinate window's updates and keeps the hint pause it is given.
+class FakeLayerShell final : public TLayerShellPort {
+ public:
+  FakeLayerShell() { InstallLayerShellPort(this); }
+  ~FakeLayerShell() override { InstallLayerShellPort(nullptr); }
+  void ShowCoordinateStatus() override { calls.push_back("coordinates"); }
+  int HintPause() override { return hintPause; }
+  void SetHintPause(int milliseconds) override {
+    hintPause = milliseconds;
+    calls.push_back("hint pause " + std::to_string(milliseconds));
+  }
+  std::vector<std::string> calls;
+  int hintPause = 500;
 };
 
 }  // namespace kv::testing

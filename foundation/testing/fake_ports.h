@@ -11,11 +11,13 @@
 #include "foundation/engine_port.h"
 #include "foundation/info_line_port.h"
 #include "foundation/input_line_port.h"
+#include "foundation/journal_drawing_port.h"
 #include "foundation/key_menu_window_port.h"
 #include "foundation/message_box_port.h"
 #include "foundation/path_port.h"
 #include "foundation/shell_port.h"
 #include "foundation/status_port.h"
+#include "foundation/text_console_port.h"
 
 namespace kv::testing {
 
@@ -173,6 +175,38 @@ class FakeInputLine final : public TInputLinePort {
   std::string InputLineText() override { return text; }
   std::string text;
   bool exists = true;
+};
+
+// Records the text console's calls ("reset 12", "write 1 2 text", "scroll 2 24").
+class FakeTextConsole final : public TTextConsolePort {
+ public:
+  FakeTextConsole() { InstallTextConsolePort(this); }
+  ~FakeTextConsole() override { InstallTextConsolePort(nullptr); }
+  void ResetCrtScreen(int kind) override { calls.push_back("reset " + std::to_string(kind)); }
+  void WriteCrtText(int column, int row, std::string_view text) override {
+    calls.push_back("write " + std::to_string(column) + " " + std::to_string(row) + " " + std::string(text));
+  }
+  void ScrollCrtRegion(int top, int bottom) override {
+    calls.push_back("scroll " + std::to_string(top) + " " + std::to_string(bottom));
+  }
+  std::vector<std::string> calls;
+};
+
+// The open drawing as the work journal sees it: a short name and counters to set, and the
+// counters grown by what was added.
+class FakeJournalDrawing final : public TJournalDrawingPort {
+ public:
+  FakeJournalDrawing() { InstallJournalDrawingPort(this); }
+  ~FakeJournalDrawing() override { InstallJournalDrawingPort(nullptr); }
+  std::string DrawingShortName() override { return shortName; }
+  std::int32_t EditingMinutes() override { return editingMinutes; }
+  std::int32_t TimeCounter(TDrawingTimeCounter counter) override { return counters[static_cast<int>(counter)]; }
+  void AddToTimeCounter(TDrawingTimeCounter counter, std::int32_t seconds) override {
+    counters[static_cast<int>(counter)] += seconds;
+  }
+  std::string shortName;
+  std::int32_t editingMinutes = 0;
+  std::int32_t counters[3] = {};  // HT, PT, UT
 };
 
 }  // namespace kv::testing

@@ -1,0 +1,30 @@
+#pragma once
+// What the foundation asks of the text console window (80 columns by 25 lines, the second screen
+// of a two-screen configuration): resetting it, writing a text at a cell, and scrolling lines up.
+// The shell installs its implementation when the window exists; until then (and in tests) a silent
+// default or a fake stands in. Texts are OEM.
+#include <string_view>
+
+namespace kv {
+
+// ResetCrtScreen kinds: 2 clears the text screen and selects colour scheme 0; 12 is the work
+// journal's own (foundation/work_journal.h).
+inline constexpr int kCrtClearScreen = 2;
+inline constexpr int kCrtJournalScreen = 12;
+
+class TTextConsolePort {
+ public:
+  virtual ~TTextConsolePort() = default;
+  virtual void ResetCrtScreen(int kind) = 0;
+  // The text from column `column` of line `row` (both from 1); each message-delimiter character
+  // switches highlighting and is not written.
+  virtual void WriteCrtText(int column, int row, std::string_view text) = 0;
+  // Lines top..bottom move up by one; line top is lost and line bottom becomes blank.
+  virtual void ScrollCrtRegion(int top, int bottom) = 0;
+};
+
+TTextConsolePort& TextConsolePort();
+// nullptr restores the silent default.
+void InstallTextConsolePort(TTextConsolePort* port);
+
+}  // namespace kv
