@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "foundation/break_port.h"
 #include "foundation/config_file.h"
 #include "foundation/context.h"
 #include "foundation/engine_port.h"
@@ -228,12 +229,6 @@ void ReserveHeaderBlock(TRecordStore& store) {
   for (int slot = 1; slot < kSlotsPerBlock; ++slot) SetSlotUsed(store, 0, slot, true);
 }
 
-class TDefaultKeyPort final : public TStoreKeyPort {
- public:
-  std::int16_t ReadKey() override { return 0; }
-};
-TDefaultKeyPort defaultKeyPort;
-TStoreKeyPort* keyPort = &defaultKeyPort;
 
 }  // namespace
 
@@ -846,11 +841,9 @@ void ReportChainError(std::int16_t n) {
   ShowInfoText(text.View());
   Trace(text.View());
   TraceMenuLevel();
-  StoreKeyPort().ReadKey();
+  (void)BreakPort().ReadKey();
   ShowDefaultInfoMessage();
 }
 
-TStoreKeyPort& StoreKeyPort() { return *keyPort; }
-void InstallStoreKeyPort(TStoreKeyPort* port) { keyPort = port ? port : &defaultKeyPort; }
 
 }  // namespace kv

@@ -239,15 +239,5 @@ void SetOpCode(std::int16_t code);
 // the info line's standard message comes back.
 void ReportChainError(std::int16_t n);
 
-// What the store asks of the command engine: one key, to hold a chain error on screen. The
-// default answers at once.
-class TStoreKeyPort {
- public:
-  virtual ~TStoreKeyPort() = default;
-  virtual std::int16_t ReadKey() = 0;
-};
-TStoreKeyPort& StoreKeyPort();
-// nullptr restores the default.
-void InstallStoreKeyPort(TStoreKeyPort* port);
 
 }  // namespace kv

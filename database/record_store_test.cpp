@@ -115,20 +115,13 @@ TEST(RecordStore, ErrorTextCarriesTheOperationCode) {
   EXPECT_EQ(f.Errors(), (std::vector<int>{9, 18}));
 
   // A chain error is held on the info line until a key comes, then the standard text is back.
-  struct TKeys final : TStoreKeyPort {
-    std::int16_t ReadKey() override {
-      ++reads;
-      return 13;
-    }
-    int reads = 0;
-  } keys;
-  InstallStoreKeyPort(&keys);
+  testing::FakeBreak keys;
+  keys.keys = {13, 27};
   testing::FakeStatus status;
   testing::FakeInfoLine infoLine;
   ReportChainError(201);
-  InstallStoreKeyPort(nullptr);
   EXPECT_EQ(traced.back(), "201{6576}");
-  EXPECT_EQ(keys.reads, 1);
+  EXPECT_EQ(keys.keys.size(), 1u) << "one key read";
   EXPECT_EQ(status.calls, (std::vector<std::string>{"info 201{6576}", "info {1008}"}));
   EXPECT_EQ(f.Errors().size(), 2u);  // no box for a chain error
 }
