@@ -9,6 +9,7 @@
 #include "database/child_chains_port.h"
 #include "database/child_records.h"
 #include "database/display_list_port.h"
+#include "database/drawing_angles.h"
 #include "database/drawing_lengths.h"
 #include "database/entity_heights_port.h"
 #include "database/entity_init.h"
@@ -111,8 +112,9 @@ namespace {
 class TPlainValueText final : public TValueTextPort {
  public:
   void FormatCurrentLength(TShortString& text, float length) override { kv::FormatCurrentLength(text, length); }
-  // The angle units belong to the command engine's angle input, which installs its own.
-  void FormatAngle(float angle, bool, bool, TShortString& text) override { text = FloatToText(angle); }
+  void FormatAngle(float angle, bool isAngle, bool withUnit, TShortString& text) override {
+    kv::FormatAngle(text, isAngle, withUnit, angle);
+  }
 };
 
 class TProbedEntityWindows final : public TEntityWindowPort {
