@@ -122,6 +122,13 @@ void SetStateCount(std::uint16_t& state, int count) {
   state = static_cast<std::uint16_t>((state & ~kBlockCountMask) | (count & kBlockCountMask));
 }
 
+// A cached block that may have a free slot: the search for room starts no higher than it.
+void NoteBlockRoom(TRecordStore& store, int block) {
+  if (block < 0 || block >= kMaxBlockCount || !store.BlockTable[block].page) return;
+  if (StateCount(store.BlockTable[block].state) < kFullBlock && block < store.RoomHint)
+    store.RoomHint = static_cast<std::int16_t>(block);
+}
+
 // ---- The ring ----------------------------------------------------------------------------------
 
 template <class F>
@@ -163,6 +170,7 @@ void DropStorePages(TRecordStore& store) {
   for (TBlockTableEntry& entry : store.BlockTable) entry.page = nullptr;
   store.CachedPageCount = 0;
   store.CachedUsedCount = 0;
+  store.RoomHint = 0;
 }
 
 // Writes the page as block `block` of the store's file: 0, or the error number of the step that
@@ -200,6 +208,7 @@ void ClearStoreContext(TRecordStore& store) {
   store.CachedPageCount = 0;
   store.BlockCount = 0;
   store.CachedUsedCount = 0;
+  store.RoomHint = 0;
   store.FileOpen = false;
   store.UsedTotal = 0;
   store.FileHandle = -1;
@@ -390,15 +399,16 @@ bool AllocRecordSlot(TRecordStore& store, TEntityAddress& address, std::uint8_t*
   pointer = nullptr;
   int block = -1;
   if (store.CachedUsedCount < store.CachedPageCount * kFullBlock) {
-    // Some cached block has room: the lowest-numbered one.
-    ForEachPage([&](TStorePage& page) {
-      if (page.OwnerStore != &store) return;
-      const int n = PageBlockNumber(page);
-      if (n >= 0 && n < kMaxBlockCount && StateCount(store.BlockTable[n].state) < kFullBlock &&
-          (block < 0 || n < block)) {
+    // Some cached block has room: the lowest-numbered one, found from the hint up rather than by a
+    // walk over the whole page ring, which made every allocation cost the size of the cache.
+    for (int n = std::max<int>(store.RoomHint, 0); n < kMaxBlockCount; ++n) {
+      const TBlockTableEntry& entry = store.BlockTable[n];
+      if (entry.page && StateCount(entry.state) < kFullBlock) {
         block = n;
+        break;
       }
-    });
+    }
+    store.RoomHint = static_cast<std::int16_t>(block < 0 ? kMaxBlockCount : block);
   }
   if (block < 0) {
     const int limit = BlockLimit();
@@ -514,6 +524,7 @@ void SetBlockUsedCount(TRecordStore& store, TStorePage& page, int count) {
   StoreInt16(page.bytes + kHeaderUsedCount, static_cast<std::int16_t>(count));
   const int block = PageBlockNumber(page);
   if (block >= 0 && block < kMaxBlockCount) SetStateCount(store.BlockTable[block].state, count);
+  NoteBlockRoom(store, block);
 }
 
 bool NewBlock(TRecordStore& store, int n, TStorePage*& page) {
@@ -539,6 +550,7 @@ bool NewBlock(TRecordStore& store, int n, TStorePage*& page) {
   fresh->OwnerStore = &store;
   store.BlockTable[n].page = fresh;
   SetStateCount(store.BlockTable[n].state, 0);
+  NoteBlockRoom(store, n);
   // Counted as the allocation of the header slot, so that it shows in every total.
   SetBit(fresh->bytes, 0, false);
   StoreInt16(fresh->bytes + kHeaderUsedCount, 0);
@@ -583,6 +595,7 @@ bool LoadBlock(TRecordStore& store, int block, TStorePage*& page, bool markDirty
     cached->Dirty = false;
     entry.page = cached;
     store.CachedUsedCount = static_cast<std::int16_t>(store.CachedUsedCount + count);
+    NoteBlockRoom(store, block);
     ClearReferencedFlags();
   }
   cached->Referenced = true;

@@ -78,6 +78,8 @@ struct TRecordStore {
   std::int16_t CachedPageCount = 0;  // pages of the ring holding blocks of this store
   std::int16_t BlockCount = 0;       // blocks in the file; the number the next new block gets
   std::int16_t CachedUsedCount = 0;  // sum of the used counts of the cached blocks
+  // No cached block below this number has a free slot: where the search for room starts.
+  std::int16_t RoomHint = 0;
   bool FileOpen = false;
   std::int32_t UsedTotal = 0;        // slots in use in the whole store, header slots included
   std::int32_t FileHandle = -1;      // file-layer handle; -1 when none
