@@ -162,16 +162,7 @@ bool AddCopyToLayer(const TEntityRecord& record, TEntityRecord& copy, bool toCur
   const bool read = toCurrentLayer ? ReadCurrentLayer(layer) : ReadLayer(record.layer, layer);
   if (!read || !IsLayerEditableFor(layer.addr)) return false;
   TRecordStore& store = DrawingStore();
-  TLayerAppend append;
-  append.layer = layer.addr;
-  append.symbolSearchStart = SymbolDefPort().FirstSymbolDef(store);
-  append.count = layer.cnt;
-  append.min = layer.min;
-  append.max = layer.max;
-  append.extend = DrawingState().extentsSwitch;
-  append.head = layer.first;
-  append.tail = layer.last;
-  append.link = true;
+  TLayerAppend append = LayerAppendOf(layer);
   if (!AddCopy(store, record, copy, append, withAttributes, reload)) return false;
   layer.cnt = append.count;
   layer.min = append.min;
@@ -203,6 +194,20 @@ bool AddEntityWithChildren(const TEntityRecord& record, TEntityRecord& copy, boo
 
 bool AddEntityCopy(const TEntityRecord& record, TEntityRecord& copy, bool toCurrentLayer, bool withAttributes) {
   return AddCopyToLayer(record, copy, toCurrentLayer, withAttributes, false);
+}
+
+TLayerAppend LayerAppendOf(const TLayerRecord& layer) {
+  TLayerAppend append;
+  append.layer = layer.addr;
+  append.symbolSearchStart = SymbolDefPort().FirstSymbolDef(DrawingStore());
+  append.count = layer.cnt;
+  append.min = layer.min;
+  append.max = layer.max;
+  append.extend = DrawingState().extentsSwitch;
+  append.head = layer.first;
+  append.tail = layer.last;
+  append.link = true;
+  return append;
 }
 
 }  // namespace kv

@@ -29,6 +29,11 @@ struct TLayerAppend {
   bool link = true;           // the copy joins the chain
 };
 
+struct TLayerRecord;
+// The append state of a layer of the drawing store as it stands: its chain, count and extents,
+// the drawing's extents switch and the first symbol definition.
+TLayerAppend LayerAppendOf(const TLayerRecord& layer);
+
 // Adds a copy of the record (read from its own store) to the layer in the store: the record's
 // style, user words, visibility level and overshoot; number 0; no selection sets; a wall
 // dimension forgets its wall (WallLyr blank, its number 0). A reference drawing's copy is loaded

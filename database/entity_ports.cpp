@@ -3,6 +3,8 @@
 // are the entities' own (extents.h). The symbol
 // definitions' defaults are the definitions themselves (symbol_defs.h); the ports stay as the seam
 // through which the tests of the writer and the filter put in definitions of their own.
+#include <string>
+
 #include "database/automation_port.h"
 #include "database/basic_vectoriser.h"
 #include "database/catalogue_port.h"
@@ -29,6 +31,9 @@
 #include "database/raster_image_port.h"
 #include "database/record_store.h"
 #include "database/reference_reload_port.h"
+#include "database/edit_display_port.h"
+#include "database/undo_shell_port.h"
+#include "database/wall_services_port.h"
 #include "database/sub_contours.h"
 #include "database/text_measure_port.h"
 #include "database/symbol_def_port.h"
@@ -466,5 +471,76 @@ TLayerDisplayPort& LayerDisplayPort() { return *layerDisplayPort; }
 void InstallLayerDisplayPort(TLayerDisplayPort* port) { layerDisplayPort = port ? port : &noLayerDisplay; }
 TLayerShellPort& LayerShellPort() { return *layerShellPort; }
 void InstallLayerShellPort(TLayerShellPort* port) { layerShellPort = port ? port : &headlessLayerShell; }
+
+// The undo journal's and the journalled edits' neighbours: the walls and the wall dimensioning
+// find and change nothing, the frame has no undo buttons and takes its instance number from the
+// swap store's file name, and the display draws and shows nothing, until their owners install
+// theirs.
+namespace {
+
+class TNoWallServices final : public TWallServicesPort {
+ public:
+  bool FindWallDimension(TEntityRecord&, const char (&)[kLayerNameLength], std::int32_t) override { return false; }
+  bool UpdateWallDimension(const char (&)[kLayerNameLength], std::int32_t, std::int16_t) override { return false; }
+  bool FindEntityByLayerAndIndex(TEntityRecord&, const char (&)[kLayerNameLength], std::int32_t) override {
+    return false;
+  }
+  void RemoveWallDimLink(TEntityRecord&, const TEntityRecord&) override {}
+  void AddWallDimLink(TEntityRecord&, const TEntityRecord&) override {}
+  bool FindJunctionPartner(const TEntityRecord&, TEntityRecord&, TEntityRecord&) override { return false; }
+  bool FindJunctionBack(const TEntityRecord&, const TEntityRecord&, TEntityRecord&, TEntityRecord&) override {
+    return false;
+  }
+  void SetJunctionPartnerKey(TEntityRecord&, TEntityRecord&) override {}
+  void UpdateAllWallJunctions(std::int16_t) override {}
+};
+
+// The swap store's file is named with the first free number before ".swp"; that number keeps the
+// spill files of two programs apart as well.
+class TSwapNumberedShell final : public TUndoShellPort {
+ public:
+  bool HasUndoState() override { return false; }
+  void SetUndoAvailable(bool) override {}
+  void SetRedoAvailable(bool) override {}
+  void SetUndoHint(std::string_view) override {}
+  void SetRedoHint(std::string_view) override {}
+  std::int16_t GetSwapInstanceNumber() override {
+    if (!HasRecordStores()) return 0;
+    const std::string name = GetStoreFileNameText(SwapStore());
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return 0;
+    int number = 0;
+    int digits = 0;
+    for (std::size_t at = dot; at > 0 && digits < 4 && name[at - 1] >= '0' && name[at - 1] <= '9'; --at, ++digits) {
+      number += (name[at - 1] - '0') * (digits == 0 ? 1 : digits == 1 ? 10 : digits == 2 ? 100 : 1000);
+    }
+    return static_cast<std::int16_t>(number);
+  }
+};
+
+class TNoEditDisplay final : public TEditDisplayPort {
+ public:
+  void BeginDeviceDraw() override {}
+  void EndDeviceDraw() override {}
+  void DrawEntity(const TEntityRecord&, int) override {}
+  void FormatFileErrorText(std::int32_t, std::string_view) override {}
+  void ReportEntityError(std::int16_t, TEntityType) override {}
+};
+
+TNoWallServices noWallServices;
+TSwapNumberedShell swapNumberedShell;
+TNoEditDisplay noEditDisplay;
+TWallServicesPort* wallServicesPort = &noWallServices;
+TUndoShellPort* undoShellPort = &swapNumberedShell;
+TEditDisplayPort* editDisplayPort = &noEditDisplay;
+
+}  // namespace
+
+TWallServicesPort& WallServicesPort() { return *wallServicesPort; }
+void InstallWallServicesPort(TWallServicesPort* port) { wallServicesPort = port ? port : &noWallServices; }
+TUndoShellPort& UndoShellPort() { return *undoShellPort; }
+void InstallUndoShellPort(TUndoShellPort* port) { undoShellPort = port ? port : &swapNumberedShell; }
+TEditDisplayPort& EditDisplayPort() { return *editDisplayPort; }
+void InstallEditDisplayPort(TEditDisplayPort* port) { editDisplayPort = port ? port : &noEditDisplay; }
 
 }  // namespace kv

@@ -31,6 +31,14 @@
 #include "database/vectoriser_port.h"
 #include "database/view_display_port.h"
 #include "database/view_port.h"
+#include "database/edit_display_port.h"
+#include "database/entity_access.h"
+#include "database/entity_init.h"
+#include "database/entity_journal.h"
+#include "database/layer_name_lookup.h"
+#include "database/undo_shell_port.h"
+#include "database/wall_items.h"
+#include "database/wall_services_port.h"
 
 namespace kv::testing {
 
@@ -466,6 +474,167 @@ class FakeLayerShell final : public TLayerShellPort {
   }
   std::vector<std::string> calls;
   int hintPause = 500;
+};
+
+// Records what the undo journal and the journalled edits ask of the display: "begin", "end",
+// "draw 2/5" and "erase 2/5" (type and number of the entity), "file error 112 NAME" and
+// "entity error 98 1".
+class FakeEditDisplay final : public TEditDisplayPort {
+ public:
+  FakeEditDisplay() { InstallEditDisplayPort(this); }
+  ~FakeEditDisplay() override { InstallEditDisplayPort(nullptr); }
+  void BeginDeviceDraw() override { calls.push_back("begin"); }
+  void EndDeviceDraw() override { calls.push_back("end"); }
+  void DrawEntity(const TEntityRecord& record, int mode) override {
+    calls.push_back(std::string(mode == kDrawDraw ? "draw " : "erase ") +
+                    std::to_string(static_cast<int>(record.type)) + "/" + std::to_string(record.index));
+  }
+  void FormatFileErrorText(std::int32_t code, std::string_view fileName) override {
+    calls.push_back("file error " + std::to_string(code) + " " + std::string(fileName));
+  }
+  void ReportEntityError(std::int16_t code, TEntityType type) override {
+    calls.push_back("entity error " + std::to_string(code) + " " + std::to_string(static_cast<int>(type)));
+  }
+  // The calls that begin with the text.
+  int Count(const std::string& prefix) const {
+    return static_cast<int>(
+        std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+  }
+  std::vector<std::string> calls;
+};
+
+// Undo buttons that exist and record "undo on", "redo off", "undo hint TEXT", ...; the instance
+// number is `instance`.
+class FakeUndoShell final : public TUndoShellPort {
+ public:
+  FakeUndoShell() { InstallUndoShellPort(this); }
+  ~FakeUndoShell() override { InstallUndoShellPort(nullptr); }
+  bool HasUndoState() override { return hasState; }
+  void SetUndoAvailable(bool on) override { calls.push_back(on ? "undo on" : "undo off"); }
+  void SetRedoAvailable(bool on) override { calls.push_back(on ? "redo on" : "redo off"); }
+  void SetUndoHint(std::string_view hint) override { calls.push_back("undo hint " + std::string(hint)); }
+  void SetRedoHint(std::string_view hint) override { calls.push_back("redo hint " + std::string(hint)); }
+  std::int16_t GetSwapInstanceNumber() override { return instance; }
+  bool hasState = true;
+  std::int16_t instance = 7;
+  std::vector<std::string> calls;
+};
+
+// The walls' and the dimensioning's services done plainly on the drawing store, every call
+// recorded: "find dim NAME 3", "update NAME 3 0", "find NAME 2", "unlink dim", "link dim",
+// "partner", "partner back", "key", "junctions 12". A wall dimension is found by walking its
+// layer; UpdateWallDimension deletes it with journalling for mode 0, journals it for mode 1 and
+// answers whether it still stands; a junction's partner is the wall its key names, with the
+// junction whose key names the junction's own wall.
+class FakeWallServices final : public TWallServicesPort {
+ public:
+  FakeWallServices() { InstallWallServicesPort(this); }
+  ~FakeWallServices() override { InstallWallServicesPort(nullptr); }
+
+  bool FindWallDimension(TEntityRecord& record, const char (&name)[kLayerNameLength],
+                         std::int32_t number) override {
+    calls.push_back("find dim " + Name(name) + " " + std::to_string(number));
+    return Find(record, name, number, TEntityType::wallDim);
+  }
+  bool UpdateWallDimension(const char (&name)[kLayerNameLength], std::int32_t number,
+                           std::int16_t mode) override {
+    calls.push_back("update " + Name(name) + " " + std::to_string(number) + " " + std::to_string(mode));
+    TEntityRecord dim;
+    if (!Find(dim, name, number, TEntityType::wallDim)) return false;
+    if (mode == kDimUpdateWallDeleted) {
+      JournalEntityDeletion(dim);
+      DeleteEntity(dim);
+      return false;
+    }
+    if (mode == kDimUpdateWallChanged) JournalEntityBeforeChange(dim);
+    return true;
+  }
+  bool FindEntityByLayerAndIndex(TEntityRecord& record, const char (&name)[kLayerNameLength],
+                                 std::int32_t number) override {
+    calls.push_back("find " + Name(name) + " " + std::to_string(number));
+    return Find(record, name, number, TEntityType::none);
+  }
+  void RemoveWallDimLink(TEntityRecord& wall, const TEntityRecord& dimension) override {
+    calls.push_back("unlink dim");
+    char name[kLayerNameLength];
+    if (!LayerName(dimension.layer, name)) return;
+    std::vector<TEntityRecord> links;
+    ForEachWallItem(wall, [&](const TEntityRecord& item) {
+      if (item.type == TEntityType::wallDimLink && item.Index == dimension.index &&
+          std::string(item.LyrNm, kLayerNameLength) == std::string(name, kLayerNameLength)) {
+        links.push_back(item);
+      }
+      return true;
+    });
+    for (TEntityRecord& link : links) UnlinkWallItem(link, wall);
+    UpdateEntity(wall);
+  }
+  void AddWallDimLink(TEntityRecord& wall, const TEntityRecord& dimension) override {
+    calls.push_back("link dim");
+    TEntityRecord link;
+    InitEntityRecord(link, TEntityType::wallDimLink);
+    if (!LayerName(dimension.layer, link.LyrNm)) return;
+    link.Index = dimension.index;
+    if (AddWallItem(link, wall)) UpdateEntity(wall);
+  }
+  bool FindJunctionPartner(const TEntityRecord& junction, TEntityRecord& partner, TEntityRecord& back) override {
+    calls.push_back("partner");
+    TEntityRecord own;
+    char ownName[kLayerNameLength];
+    if (!ReadEntity(own, junction.ownerWall) || !LayerName(own.layer, ownName)) return false;
+    if (!Find(partner, junction.LyrNm, junction.Index, TEntityType::wall)) return false;
+    bool found = false;
+    ForEachWallItem(partner, [&](const TEntityRecord& item) {
+      if (item.type != TEntityType::walljunc || item.Index != own.index ||
+          std::string(item.LyrNm, kLayerNameLength) != std::string(ownName, kLayerNameLength)) {
+        return true;
+      }
+      back = item;
+      found = true;
+      return false;
+    });
+    return found;
+  }
+  bool FindJunctionBack(const TEntityRecord&, const TEntityRecord&, TEntityRecord&, TEntityRecord&) override {
+    calls.push_back("partner back");
+    return false;
+  }
+  void SetJunctionPartnerKey(TEntityRecord& junction, TEntityRecord& wall) override {
+    calls.push_back("key");
+    if (LayerName(wall.layer, junction.LyrNm)) junction.Index = wall.index;
+  }
+  void UpdateAllWallJunctions(std::int16_t set) override { calls.push_back("junctions " + std::to_string(set)); }
+
+  static std::string Name(const char (&name)[kLayerNameLength]) {
+    std::string text(name, kLayerNameLength);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  std::vector<std::string> calls;
+
+ private:
+  static bool LayerName(TEntityAddress address, char (&name)[kLayerNameLength]) {
+    TLayerRecord layer;
+    if (!ReadLayer(address, layer)) return false;
+    std::copy(layer.name, layer.name + kLayerNameLength, name);
+    return true;
+  }
+  static bool Find(TEntityRecord& record, const char (&name)[kLayerNameLength], std::int32_t number,
+                   TEntityType type) {
+    TEntityAddress address;
+    TLayerRecord layer;
+    if (number == 0 || !FindLayerByNameCaseless(std::string_view(name, kLayerNameLength), address) ||
+        !ReadLayer(address, layer)) {
+      return false;
+    }
+    TEntityAddress at = layer.first;
+    for (int i = 0; i < 1000000 && !IsNilAddress(at); ++i) {
+      if (!ReadEntity(record, at)) return false;
+      if (record.index == number && (type == TEntityType::none || record.type == type)) return true;
+      at = record.next;
+    }
+    return false;
+  }
 };
 
 }  // namespace kv::testing
