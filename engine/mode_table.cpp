@@ -37,7 +37,7 @@ constexpr TModeTableRange kModes[] = {
     {104, 104, 8, "ParametersMode104"},
     {105, 105, 8, "FreehandMode"},
     {106, 106, 8, "ParametersMode106"},
-    {107, 107, 1, ""},  // the work journal
+    {107, 107, 1, "JournalMode"},
     {108, 108, 8, "FitByReferencePointsMode"},
     {200, 200, 8, "MeasureMenuMode"},
     {201, 201, 8, "MeasureMode201"},
@@ -115,7 +115,8 @@ constexpr TModeTableRange kModes[] = {
     {517, 517, 8, "EnlargeMode"},
     {518, 518, 8, "MirrorMode"},
     {519, 519, 7, "LayerManagerMode"},
-    {520, 521, 3, ""},  // layer-name pattern, layer selection by pattern
+    {520, 520, 3, "LayerSelectMode"},
+    {521, 521, 3, "LayerRequestMode"},
     {522, 526, 7, ""},  // layer-manager sub-modes
     {527, 527, 7, "LayerDeleteCheckMode"},
     {528, 528, 7, ""},
@@ -240,7 +241,7 @@ constexpr TModeTableRange kModes[] = {
     {1127, 1127, 12, "UpdateEntitiesMode"},
     {1128, 1128, 18, ""},
     {1133, 1133, 12, "SelectEntitiesMode"},
-    {1134, 1134, 3, ""},  // zone layer
+    {1134, 1134, 3, "ZoneLayerMode"},
     {1135, 1135, 11, "Generate2DMode"},
     {1136, 1137, 4, ""},  // interactive picking, selection criteria editor
     {1138, 1138, 12, "CeilingsMode"},
