@@ -1,0 +1,125 @@
+// Opens one input as the drawing's store, the way a damaged drawing file would be checked, and runs
+// the integrity check over it: once from the layer list, scratch layer, views and selection sets
+// that its block 0 names (taken as they stand, unchecked), once more with the first used slots
+// taken for the layer list and the scratch layer, and on every readable record as a single entity.
+// The cache has four pages, so blocks are evicted and read again all the time. What must hold for
+// any input: no crash, no undefined behaviour, no walk without end, and a result that is a code of
+// the check.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/drawing_state.h"
+#include "database/entity_io.h"
+#include "database/entity_record.h"
+#include "database/integrity_check.h"
+#include "database/record_store.h"
+#include "database/selection_sets.h"
+#include "foundation/message_box_port.h"
+#include "foundation/system_variables.h"
+
+namespace {
+
+using namespace kv;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Store errors are expected here by the thousand: they go nowhere.
+class TSilentBoxes final : public TMessageBoxPort {
+ public:
+  int ShowMessageBox(std::string_view, std::string_view, unsigned) override { return kIdOk; }
+};
+
+// Records looked at one by one, at most, per input.
+constexpr int kRecordBudget = 256;
+
+std::string& FileName() {
+  static std::string name;
+  return name;
+}
+
+bool Setup() {
+  static TSilentBoxes boxes;
+  InstallMessageBoxPort(&boxes);
+  Check(AllocSystemVariables() && AllocRecordStores());
+  Check(AllocPageCachePages(kMinCachePages) == kMinCachePages);
+  char pattern[] = "/tmp/kv_check_fuzz_XXXXXX";
+  const int fd = mkstemp(pattern);
+  Check(fd >= 0);
+  close(fd);
+  FileName() = pattern;
+  std::atexit([] { unlink(FileName().c_str()); });
+  return true;
+}
+
+void WriteInput(const std::uint8_t* data, std::size_t size) {
+  const int fd = open(FileName().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  Check(fd >= 0);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = write(fd, data + done, size - done);
+    Check(n > 0);
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+}
+
+// The drawing's state as block 0 of the input gives it, every value as it stands.
+void LoadState(const std::uint8_t* data, std::size_t size) {
+  TDrawingState& state = DrawingState();
+  state = TDrawingState{};
+  ResetSelectionSets();
+  if (size < kBlockSize) return;
+  state.firstLayer = LoadAddress(data + 224);
+  state.lastLayer = LoadAddress(data + 228);
+  state.layerCount = LoadInt16(data + 232);
+  state.scratchLayer = LoadAddress(data + 236);
+  std::memcpy(state.viewState.bytes, data + 1696, kViewStateSize);
+  std::uint8_t sets[kSelectionSetsImageSize];
+  std::memcpy(sets, data + 2496, sizeof sets);
+  DecodeSelectionSets(sets);
+}
+
+bool IsCheckResult(int result) { return result >= kCheckInterrupted && result <= 60; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool ready = Setup();
+  Check(ready);
+  WriteInput(data, size);
+  TRecordStore& store = DrawingStore();
+  const std::int16_t opened = OpenRecordStore(FileName(), store);
+  Check(opened == 0 || opened == -2);
+  if (opened == 0) {
+    LoadState(data, size);
+    Check(IsCheckResult(CheckDrawingStore()));
+
+    std::vector<TEntityAddress> used;
+    for (int b = 0; b < store.BlockCount && static_cast<int>(used.size()) < kRecordBudget; ++b) {
+      for (int slot = 1; slot < kSlotsPerBlock && static_cast<int>(used.size()) < kRecordBudget; ++slot) {
+        const TEntityAddress a{static_cast<std::int16_t>(b), static_cast<std::int16_t>(slot * kSlotSize)};
+        if (IsSlotUsed(store, a)) used.push_back(a);
+      }
+    }
+    if (!used.empty()) {
+      DrawingState().firstLayer = used.front();
+      DrawingState().lastLayer = used.back();
+      DrawingState().scratchLayer = used[used.size() / 2];
+      Check(IsCheckResult(CheckDrawingStore()));
+    }
+    for (const TEntityAddress a : used) {
+      TEntityRecord record;
+      if (ReadEntityFrom(record, a, store)) Check(IsCheckResult(CheckEntityRecord(record)));
+    }
+  }
+  CloseRecordStoreEx(store, false, false);
+  return 0;
+}
