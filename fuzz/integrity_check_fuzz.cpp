@@ -5,9 +5,6 @@
 // The cache has four pages, so blocks are evicted and read again all the time. What must hold for
 // any input: no crash, no undefined behaviour, no walk without end, and a result that is a code of
 // the check.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,55 +18,15 @@
 #include "database/integrity_check.h"
 #include "database/record_store.h"
 #include "database/selection_sets.h"
-#include "foundation/message_box_port.h"
-#include "foundation/system_variables.h"
+#include "fuzz/store_input.h"
 
 namespace {
 
 using namespace kv;
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-// Store errors are expected here by the thousand: they go nowhere.
-class TSilentBoxes final : public TMessageBoxPort {
- public:
-  int ShowMessageBox(std::string_view, std::string_view, unsigned) override { return kIdOk; }
-};
+using namespace kv::fuzz;
 
 // Records looked at one by one, at most, per input.
 constexpr int kRecordBudget = 256;
-
-std::string& FileName() {
-  static std::string name;
-  return name;
-}
-
-bool Setup() {
-  static TSilentBoxes boxes;
-  InstallMessageBoxPort(&boxes);
-  Check(AllocSystemVariables() && AllocRecordStores());
-  Check(AllocPageCachePages(kMinCachePages) == kMinCachePages);
-  char pattern[] = "/tmp/kv_check_fuzz_XXXXXX";
-  const int fd = mkstemp(pattern);
-  Check(fd >= 0);
-  close(fd);
-  FileName() = pattern;
-  std::atexit([] { unlink(FileName().c_str()); });
-  return true;
-}
-
-void WriteInput(const std::uint8_t* data, std::size_t size) {
-  const int fd = open(FileName().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  Check(fd >= 0);
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t n = write(fd, data + done, size - done);
-    Check(n > 0);
-    done += static_cast<std::size_t>(n);
-  }
-  close(fd);
-}
 
 // The drawing's state as block 0 of the input gives it, every value as it stands.
 void LoadState(const std::uint8_t* data, std::size_t size) {
@@ -92,11 +49,11 @@ bool IsCheckResult(int result) { return result >= kCheckInterrupted && result <=
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool ready = Setup();
+  static const bool ready = SetupStoreInput("kv_check_fuzz");
   Check(ready);
   WriteInput(data, size);
   TRecordStore& store = DrawingStore();
-  const std::int16_t opened = OpenRecordStore(FileName(), store);
+  const std::int16_t opened = OpenRecordStore(InputFileName(), store);
   Check(opened == 0 || opened == -2);
   if (opened == 0) {
     LoadState(data, size);

@@ -4,9 +4,6 @@
 // read from it; then chains are resized, freed and allocated in the damaged store. What must hold
 // for any input: no crash, no undefined behaviour, no walk longer than the store's slot count,
 // and the counts of the store consistent with what it says.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -16,56 +13,16 @@
 
 #include "database/record_chains.h"
 #include "database/record_store.h"
-#include "foundation/message_box_port.h"
-#include "foundation/system_variables.h"
+#include "fuzz/store_input.h"
 
 namespace {
 
 using namespace kv;
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-// Store errors are expected here by the thousand: they go nowhere.
-class TSilentBoxes final : public TMessageBoxPort {
- public:
-  int ShowMessageBox(std::string_view, std::string_view, unsigned) override { return kIdOk; }
-};
+using namespace kv::fuzz;
 
 // Walks cost at most this many steps per input in all, so that one long chain read from every
 // slot of it cannot make an input run for minutes; each walk is still bounded by the store.
 constexpr long kStepBudget = 2'000'000;
-
-std::string& FileName() {
-  static std::string name;
-  return name;
-}
-
-bool Setup() {
-  static TSilentBoxes boxes;
-  InstallMessageBoxPort(&boxes);
-  Check(AllocSystemVariables() && AllocRecordStores());
-  Check(AllocPageCachePages(kMinCachePages) == kMinCachePages);
-  char pattern[] = "/tmp/kv_store_fuzz_XXXXXX";
-  const int fd = mkstemp(pattern);
-  Check(fd >= 0);
-  close(fd);
-  FileName() = pattern;
-  std::atexit([] { unlink(FileName().c_str()); });
-  return true;
-}
-
-void WriteInput(const std::uint8_t* data, std::size_t size) {
-  const int fd = open(FileName().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  Check(fd >= 0);
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t n = write(fd, data + done, size - done);
-    Check(n > 0);
-    done += static_cast<std::size_t>(n);
-  }
-  close(fd);
-}
 
 // The pieces of the chain from a, counted as a reader walks them.
 int WalkChain(TRecordStore& store, TEntityAddress a, long& budget) {
@@ -107,11 +64,11 @@ void ReadFrom(TRecordStore& store, TEntityAddress a, long& budget) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool ready = Setup();
+  static const bool ready = SetupStoreInput("kv_store_fuzz");
   Check(ready);
   WriteInput(data, size);
   TRecordStore& store = AuxiliaryStore();
-  const std::int16_t opened = OpenRecordStore(FileName(), store);
+  const std::int16_t opened = OpenRecordStore(InputFileName(), store);
   Check(opened == 0 || opened == -2);
   if (opened == 0) {
     Check(store.BlockCount >= 1 && store.BlockCount <= kMaxBlockCount);
