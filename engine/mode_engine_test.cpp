@@ -13,6 +13,7 @@
 #include "engine/input_event_port.h"
 #include "engine/key_buffer.h"
 #include "engine/mode_stack.h"
+#include "engine/testing/engine_fixture.h"
 #include "engine/testing/fake_ports.h"
 #include "foundation/file_dos.h"
 #include "foundation/mode_registry.h"
@@ -30,18 +31,13 @@ using Log = std::vector<std::string>;
 // its script, one result per enter or event call; with the script used up it waits for an event.
 // A mode that waits names its own state record as the event record, and one that calls another
 // hands the callee its state record as io, as the mode requests do.
-class ModeEngineTest : public ::testing::Test {
+class ModeEngineTest : public testing::EngineFixture {
  protected:
   struct FakeMode {
     std::deque<std::int16_t> results;
     std::function<void(TModeAct)> before;  // may throw
     bool woken = false;
   };
-
-  void SetUp() override {
-    Hooks().messageText = [](int n) { return "M" + std::to_string(n) + " "; };
-    Sys().drawingName = "PLAN";
-  }
 
   void Script(std::int16_t mode, std::vector<std::int16_t> results, std::size_t size = 32) {
     modes_[mode].results.assign(results.begin(), results.end());
@@ -74,39 +70,7 @@ class ModeEngineTest : public ::testing::Test {
         size));
   }
 
-  // The engine set up with the root of a drawing, or of none.
-  void Start(bool drawingOpen = true) {
-    ASSERT_TRUE(InitModeEngine());
-    if (drawingOpen) {
-      ModeEngine().drawingOpen = true;
-      StartRootMode();
-    }
-    status.calls.clear();
-  }
-
-  std::vector<std::int16_t> FrameModes() const {
-    std::vector<std::int16_t> out;
-    for (const TModeFrame& f : ModeFrames()) out.push_back(f.mode);
-    return out;
-  }
-
-  Log InfoTexts() const {
-    Log texts;
-    for (const auto& c : status.calls)
-      if (c.rfind("info ", 0) == 0) texts.push_back(c.substr(5));
-    return texts;
-  }
-
-  testing::FreshContext fresh_;
-  testing::FakeStatus status;
-  testing::FakeInfoLine infoLine;
-  testing::FakeMessageBoxes boxes;
-  testing::FakeKeyMenu keyMenu;
-  testing::FakeDrawingFiles files;
-  testing::FakeProgramState program;
-  testing::FakeAbortResets resets;
   std::map<std::int16_t, FakeMode> modes_;
-  Log log;
 };
 
 // ---- The act protocol ----------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include "engine/mode_engine.h"
 #include "engine/mode_stack.h"
 #include "engine/mode_table.h"
-#include "engine/testing/fake_ports.h"
+#include "engine/testing/engine_fixture.h"
 #include "foundation/mode_registry.h"
 #include "foundation/sub_mode_requests.h"
 #include "foundation/system_variables.h"
@@ -23,7 +23,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class ModeRequestsEngineTest : public ::testing::Test {
+class ModeRequestsEngineTest : public testing::EngineFixture {
  protected:
   // The root's state: the event it waits with first, as every waiting mode keeps it.
   struct RootState {
@@ -32,41 +32,6 @@ class ModeRequestsEngineTest : public ::testing::Test {
     std::int16_t answer;
     std::int16_t enters;
   };
-
-  void SetUp() override {
-    Hooks().messageText = [](int n) { return "M" + std::to_string(n) + " "; };
-    Sys().drawingName = "PLAN";
-  }
-
-  void Start() {
-    ASSERT_TRUE(InitModeEngine());
-    ModeEngine().drawingOpen = true;
-    StartRootMode();
-    status.calls.clear();
-  }
-
-  std::vector<std::int16_t> FrameModes() const {
-    std::vector<std::int16_t> out;
-    for (const TModeFrame& f : ModeFrames()) out.push_back(f.mode);
-    return out;
-  }
-
-  Log InfoTexts() const {
-    Log texts;
-    for (const auto& c : status.calls)
-      if (c.rfind("info ", 0) == 0) texts.push_back(c.substr(5));
-    return texts;
-  }
-
-  testing::FreshContext fresh_;
-  testing::FakeStatus status;
-  testing::FakeInfoLine infoLine;
-  testing::FakeMessageBoxes boxes;
-  testing::FakeKeyMenu keyMenu;
-  testing::FakeDrawingFiles files;
-  testing::FakeProgramState program;
-  testing::FakeAbortResets resets;
-  Log log;
 };
 
 TEST_F(ModeRequestsEngineTest, AModeReadsTheAnswerOfTheModeItRequestedFromItsOwnBlock) {

@@ -1,0 +1,63 @@
+#pragma once
+// The engine's own tests: a fresh context with recording fakes of every port the loop calls, the
+// engine started on an open drawing (or none), and what the tests look at afterwards. Message
+// texts read "M<n> ".
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/mode_engine.h"
+#include "engine/mode_stack.h"
+#include "engine/testing/fake_ports.h"
+#include "foundation/system_variables.h"
+#include "foundation/testing/fake_ports.h"
+#include "foundation/testing/fresh_context.h"
+
+namespace kv::testing {
+
+class EngineFixture : public ::testing::Test {
+ protected:
+  using Log = std::vector<std::string>;
+
+  void SetUp() override {
+    Hooks().messageText = [](int n) { return "M" + std::to_string(n) + " "; };
+    Sys().drawingName = "PLAN";
+  }
+
+  // The engine set up with the root of a drawing, or of none.
+  void Start(bool drawingOpen = true) {
+    ASSERT_TRUE(InitModeEngine());
+    if (drawingOpen) {
+      ModeEngine().drawingOpen = true;
+      StartRootMode();
+    }
+    status.calls.clear();
+  }
+
+  std::vector<std::int16_t> FrameModes() const {
+    std::vector<std::int16_t> out;
+    for (const TModeFrame& f : ModeFrames()) out.push_back(f.mode);
+    return out;
+  }
+
+  Log InfoTexts() const {
+    Log texts;
+    for (const auto& c : status.calls)
+      if (c.rfind("info ", 0) == 0) texts.push_back(c.substr(5));
+    return texts;
+  }
+
+  FreshContext fresh_;
+  FakeStatus status;
+  FakeInfoLine infoLine;
+  FakeMessageBoxes boxes;
+  FakeKeyMenu keyMenu;
+  FakeDrawingFiles files;
+  FakeProgramState program;
+  FakeAbortResets resets;
+  Log log;
+};
+
+}  // namespace kv::testing
