@@ -1,16 +1,9 @@
 #include "database/entity_requests.h"
 
-#include "foundation/mode_registry.h"
+#include "foundation/mode_requests.h"
 
 namespace kv {
 namespace {
-
-template <class Block>
-Block& Aim(Block& block, std::int16_t mode, std::int16_t& result) {
-  result = mode;
-  ModeParameterPointer() = &block;
-  return block;
-}
 
 void FillPointSequence(TPointSequenceRequest& b, std::int16_t prompt, std::uint8_t echo, std::uint8_t closedToggle,
                        std::uint8_t* restart, std::uint8_t* closed, TEntityAddress* firstVertex,
@@ -44,7 +37,7 @@ void FillSwitches(Block& b, std::uint8_t passThrough) {
 void RequestPointSequence(std::int16_t prompt, std::uint8_t echo, std::uint8_t closedToggle, std::uint8_t* restart,
                           std::uint8_t* closed, TEntityAddress* firstVertex, TEntityAddress* lastVertex,
                           std::int16_t displayMode, TPointSequenceRequest& block, std::int16_t& result) {
-  FillPointSequence(Aim(block, 16, result), prompt, echo, closedToggle, restart, closed, firstVertex, lastVertex,
+  FillPointSequence(AimModeRequest(block, 16, result), prompt, echo, closedToggle, restart, closed, firstVertex, lastVertex,
                     displayMode, 1, 0);
 }
 
@@ -52,7 +45,7 @@ void RequestPointSequenceAlt(std::int16_t prompt, std::uint8_t echo, std::uint8_
                              std::uint8_t* restart, std::uint8_t* closed, TEntityAddress* firstVertex,
                              TEntityAddress* lastVertex, std::int16_t displayMode, TPointSequenceRequest& block,
                              std::int16_t& result) {
-  FillPointSequence(Aim(block, 16, result), prompt, echo, closedToggle, restart, closed, firstVertex, lastVertex,
+  FillPointSequence(AimModeRequest(block, 16, result), prompt, echo, closedToggle, restart, closed, firstVertex, lastVertex,
                     displayMode, 0, 0);
 }
 
@@ -60,13 +53,13 @@ void RequestPointSequenceEx(std::int16_t prompt, std::uint8_t echo, std::uint8_t
                             std::uint8_t* restart, std::uint8_t* closed, TEntityAddress* firstVertex,
                             TEntityAddress* lastVertex, std::int16_t displayMode, TPointSequenceRequest& block,
                             std::int16_t& result) {
-  FillPointSequence(Aim(block, 18, result), prompt, echo, closedToggle, restart, closed, firstVertex, lastVertex,
+  FillPointSequence(AimModeRequest(block, 18, result), prompt, echo, closedToggle, restart, closed, firstVertex, lastVertex,
                     displayMode, 1, 1);
 }
 
 void RequestMode502(std::string_view prompt, TEntityFilter* filter, TSelectionPolygon* polygon,
                     TSelectionRequest& block, std::int16_t& result) {
-  TSelectionRequest& b = Aim(block, 502, result);
+  TSelectionRequest& b = AimModeRequest(block, 502, result);
   b.prompt = TShortString(prompt);
   b.filter = filter;
   b.polygon = polygon;
@@ -75,7 +68,7 @@ void RequestMode502(std::string_view prompt, TEntityFilter* filter, TSelectionPo
 
 void RequestMode502Alt(std::string_view prompt, TEntityFilter* filter, TSelectionPolygon* polygon,
                        TSelectionRequest& block, std::int16_t& result) {
-  TSelectionRequest& b = Aim(block, 502, result);
+  TSelectionRequest& b = AimModeRequest(block, 502, result);
   b.prompt = TShortString(prompt);
   b.filter = filter;
   b.polygon = polygon;
@@ -84,15 +77,15 @@ void RequestMode502Alt(std::string_view prompt, TEntityFilter* filter, TSelectio
 
 void RequestSelection(std::int16_t prompt, TEntityFilter* filter, TSelectionPolygon* polygon,
                       TSelectionMessageRequest& block, std::int16_t& result) {
-  TSelectionMessageRequest& b = Aim(block, 503, result);
+  TSelectionMessageRequest& b = AimModeRequest(block, 503, result);
   b.prompt = prompt;
   b.filter = filter;
   b.polygon = polygon;
   FillSwitches(b, 1);
 }
 
-void RequestMode1136(TSelectionRequest& block, std::int16_t& result) { Aim(block, 1136, result); }
+void RequestMode1136(TSelectionRequest& block, std::int16_t& result) { AimModeRequest(block, 1136, result); }
 
-void RequestMode1137(TSelectionRequest& block, std::int16_t& result) { Aim(block, 1137, result); }
+void RequestMode1137(TSelectionRequest& block, std::int16_t& result) { AimModeRequest(block, 1137, result); }
 
 }  // namespace kv

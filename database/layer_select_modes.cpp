@@ -415,21 +415,19 @@ static_assert(std::is_trivially_destructible_v<TLayerRequestState>);
 }  // namespace
 
 void RequestMode520(std::string_view prompt, void* data, std::uint8_t bracket, TLayerSelectRequest& block,
-                        std::int16_t& result) {
-  block.prompt = TShortString(prompt);
-  block.data = data;
-  block.bracket = bracket;
-  block.editableOnly = 0;
-  ModeParameterPointer() = &block;
-  result = kLayerSelectMode;
+                    std::int16_t& result) {
+  TLayerSelectRequest& b = AimModeRequest(block, kLayerSelectMode, result);
+  b.prompt = TShortString(prompt);
+  b.data = data;
+  b.bracket = bracket;
+  b.editableOnly = 0;
 }
 
 void RequestMode521(std::int16_t prompt, void* data, TLayerRequest& block, std::int16_t& result) {
-  block.prompt = prompt;
-  block.data = data;
-  block.editableOnly = 0;
-  ModeParameterPointer() = &block;
-  result = kLayerRequestMode;
+  TLayerRequest& b = AimModeRequest(block, kLayerRequestMode, result);
+  b.prompt = prompt;
+  b.data = data;
+  b.editableOnly = 0;
 }
 
 // ---- The steps of the choice --------------------------------------------------------------------

@@ -52,7 +52,7 @@ struct TLayerSelectRequest {
 };
 // Mode 520 with the prompt, data and bracket flag; the editable-only flag cleared.
 void RequestMode520(std::string_view prompt, void* data, std::uint8_t bracket, TLayerSelectRequest& block,
-                        std::int16_t& result);
+                    std::int16_t& result);
 
 // Mode 521's block.
 struct TLayerRequest {

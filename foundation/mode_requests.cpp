@@ -10,13 +10,6 @@ constexpr std::int16_t kNumberFieldLength = 10;
 // The display mode in which the coordinate-system input asks its point.
 constexpr std::int16_t kCoordinateSystemDisplayMode = 4;
 
-template <class Block>
-Block& Aim(Block& block, std::int16_t mode, std::int16_t& result) {
-  result = mode;
-  ModeParameterPointer() = &block;
-  return block;
-}
-
 void FillPointRequest(TPointRequest& b, std::int16_t displayMode, std::uint8_t options) {
   b.worldPoint = 0;
   b.displayMode = displayMode;
@@ -34,31 +27,31 @@ void FillFileWords(std::int16_t (&words)[4]) {
 }  // namespace
 
 void RequestInputEvent(TInputEvent& block, std::uint8_t wanted, std::int16_t& result) {
-  Aim(block, kModeReadEvent, result).wanted = wanted;
+  AimModeRequest(block, kModeReadEvent, result).wanted = wanted;
 }
 
 void SetStayInMode(std::int16_t& result) { result = kModeStay; }
 
-void RequestGetKey(std::int16_t& keyWord, std::int16_t& result) { Aim(keyWord, 2, result); }
+void RequestGetKey(std::int16_t& keyWord, std::int16_t& result) { AimModeRequest(keyWord, 2, result); }
 
 void RequestGetPoint(std::int16_t displayMode, TPointRequest& block, std::int16_t& result) {
-  FillPointRequest(Aim(block, 3, result), displayMode, 0);
+  FillPointRequest(AimModeRequest(block, 3, result), displayMode, 0);
 }
 
 void RequestGetPointEx(std::int16_t displayMode, std::uint8_t options, TPointRequest& block,
                        std::int16_t& result) {
-  FillPointRequest(Aim(block, 3, result), displayMode, options);
+  FillPointRequest(AimModeRequest(block, 3, result), displayMode, options);
 }
 
 void RequestGetString(TShortString* text, std::int16_t maxLength, TStringRequest& block, std::int16_t& result) {
-  TStringRequest& b = Aim(block, 4, result);
+  TStringRequest& b = AimModeRequest(block, 4, result);
   b.text = text;
   b.maxLength = maxLength;
 }
 
 void RequestGetInteger(std::int16_t* target, std::int16_t maxDigits, std::int16_t prompt, std::uint8_t absolute,
                        TIntegerRequest& block, std::int16_t& result) {
-  TIntegerRequest& b = Aim(block, 5, result);
+  TIntegerRequest& b = AimModeRequest(block, 5, result);
   b.target = target;
   b.maxDigits = maxDigits;
   b.prompt = prompt;
@@ -66,12 +59,12 @@ void RequestGetInteger(std::int16_t* target, std::int16_t maxDigits, std::int16_
 }
 
 void RequestGlobalCommand(std::int16_t command, std::int16_t& block, std::int16_t& result) {
-  Aim(block, 6, result) = command;
+  AimModeRequest(block, 6, result) = command;
 }
 
 void RequestGetReal(float* target, std::int16_t maxLength, std::int16_t prompt, std::uint8_t absolute,
                     TRealRequest& block, std::int16_t& result) {
-  TRealRequest& b = Aim(block, 7, result);
+  TRealRequest& b = AimModeRequest(block, 7, result);
   b.target = target;
   b.maxLength = maxLength;
   b.prompt = prompt;
@@ -79,37 +72,37 @@ void RequestGetReal(float* target, std::int16_t maxLength, std::int16_t prompt, 
 }
 
 void RequestEditString(TShortString* text, std::int16_t maxLength, TStringRequest& block, std::int16_t& result) {
-  TStringRequest& b = Aim(block, 8, result);
+  TStringRequest& b = AimModeRequest(block, 8, result);
   b.text = text;
   b.maxLength = maxLength;
 }
 
 void RequestGetIntegerAlt(std::int16_t* target, std::int16_t maxDigits, TIntegerFieldRequest& block,
                           std::int16_t& result) {
-  TIntegerFieldRequest& b = Aim(block, 9, result);
+  TIntegerFieldRequest& b = AimModeRequest(block, 9, result);
   b.target = target;
   b.maxDigits = maxDigits;
 }
 
 void RequestGetRealAlt(float* target, std::int16_t maxLength, TRealFieldRequest& block, std::int16_t& result) {
-  TRealFieldRequest& b = Aim(block, 10, result);
+  TRealFieldRequest& b = AimModeRequest(block, 10, result);
   b.target = target;
   b.maxLength = maxLength;
 }
 
 void RequestKeyOrPoint(std::uint8_t promptByMessage, TKeyOrPointRequest& block, std::int16_t& result) {
-  Aim(block, 11, result).promptByMessage = promptByMessage;
+  AimModeRequest(block, 11, result).promptByMessage = promptByMessage;
 }
 
 void RequestNumberField(float* target, TLengthFieldRequest& block, std::int16_t& result) {
-  TLengthFieldRequest& b = Aim(block, 12, result);
+  TLengthFieldRequest& b = AimModeRequest(block, 12, result);
   b.target = target;
   b.maxLength = kNumberFieldLength;
 }
 
 void RequestGetLength(float* target, std::int16_t prompt, std::uint8_t absolute, TLengthRequest& block,
                       std::int16_t& result) {
-  TLengthRequest& b = Aim(block, 13, result);
+  TLengthRequest& b = AimModeRequest(block, 13, result);
   b.target = target;
   b.prompt = prompt;
   b.maxLength = kNumberFieldLength;
@@ -117,7 +110,7 @@ void RequestGetLength(float* target, std::int16_t prompt, std::uint8_t absolute,
 }
 
 void RequestGetAngleAlt(float* target, std::uint8_t relative, TAngleFieldRequest& block, std::int16_t& result) {
-  TAngleFieldRequest& b = Aim(block, 14, result);
+  TAngleFieldRequest& b = AimModeRequest(block, 14, result);
   b.target = target;
   b.maxLength = kNumberFieldLength;
   b.relative = relative;
@@ -125,7 +118,7 @@ void RequestGetAngleAlt(float* target, std::uint8_t relative, TAngleFieldRequest
 
 void RequestGetAngle(float* target, std::int16_t prompt, std::uint8_t relative, TAngleRequest& block,
                      std::int16_t& result) {
-  TAngleRequest& b = Aim(block, 15, result);
+  TAngleRequest& b = AimModeRequest(block, 15, result);
   b.target = target;
   b.prompt = prompt;
   b.maxLength = kNumberFieldLength;
@@ -134,12 +127,12 @@ void RequestGetAngle(float* target, std::int16_t prompt, std::uint8_t relative, 
 }
 
 void RequestMode17(std::uint8_t* target, TYesNoWordRequest& block, std::int16_t& result) {
-  Aim(block, 17, result).target = target;
+  AimModeRequest(block, 17, result).target = target;
 }
 
 void RequestScaledLength(float* target, std::int16_t prompt, std::uint8_t plotScale, TScaledLengthRequest& block,
                          std::int16_t& result) {
-  TScaledLengthRequest& b = Aim(block, 257, result);
+  TScaledLengthRequest& b = AimModeRequest(block, 257, result);
   b.target = target;
   b.prompt = prompt;
   b.plotScale = plotScale;
@@ -148,7 +141,7 @@ void RequestScaledLength(float* target, std::int16_t prompt, std::uint8_t plotSc
 void RequestOpenFile(TShortString* name, std::int16_t pathSlot, std::int16_t filterMessage,
                      std::int16_t titleMessage, std::uint8_t option, std::uint8_t option2, TShortString* fullName,
                      std::uint8_t keepExtension, TOpenFileRequest& block, std::int16_t& result) {
-  TOpenFileRequest& b = Aim(block, 504, result);
+  TOpenFileRequest& b = AimModeRequest(block, 504, result);
   b.name = name;
   b.pathSlot = pathSlot;
   b.filterMessage = filterMessage;
@@ -163,7 +156,7 @@ void RequestOpenFile(TShortString* name, std::int16_t pathSlot, std::int16_t fil
 void RequestSaveFile(TShortString* name, TShortString* folder, std::string_view filterText,
                      std::int16_t titleMessage, std::uint8_t option, std::uint8_t option2, TShortString* fullName,
                      std::uint8_t keepExtension, TSaveFileRequest& block, std::int16_t& result) {
-  TSaveFileRequest& b = Aim(block, 505, result);
+  TSaveFileRequest& b = AimModeRequest(block, 505, result);
   b.name = name;
   b.folder = folder;
   b.filterText = TShortString(filterText);
@@ -176,14 +169,14 @@ void RequestSaveFile(TShortString* name, TShortString* folder, std::string_view 
 }
 
 void RequestGetColour(std::int16_t* colour, std::int16_t prompt, TColourRequest& block, std::int16_t& result) {
-  TColourRequest& b = Aim(block, 508, result);
+  TColourRequest& b = AimModeRequest(block, 508, result);
   b.colour = colour;
   b.prompt = prompt;
 }
 
 void RequestListPick(std::int16_t* answer, std::int16_t* pageOffset, std::int16_t prompt,
                      std::int16_t firstPageCount, TListPickRequest& block, std::int16_t& result) {
-  TListPickRequest& b = Aim(block, 509, result);
+  TListPickRequest& b = AimModeRequest(block, 509, result);
   b.answer = answer;
   b.pageOffset = pageOffset;
   b.prompt = prompt;
@@ -191,21 +184,21 @@ void RequestListPick(std::int16_t* answer, std::int16_t* pageOffset, std::int16_
 }
 
 void RequestYesNo(std::int16_t questionKind, TYesNoRequest& block, std::int16_t& result) {
-  Aim(block, 530, result).questionKind = questionKind;
+  AimModeRequest(block, 530, result).questionKind = questionKind;
 }
 
-void RequestYesNoCancel(TYesNoCancelRequest& block, std::int16_t& result) { Aim(block, 531, result); }
+void RequestYesNoCancel(TYesNoCancelRequest& block, std::int16_t& result) { AimModeRequest(block, 531, result); }
 
 void RequestDirectoryBrowser(TShortString* path, std::int16_t prompt, TDirectoryRequest& block,
                              std::int16_t& result) {
-  TDirectoryRequest& b = Aim(block, 583, result);
+  TDirectoryRequest& b = AimModeRequest(block, 583, result);
   b.path = path;
   b.prompt = prompt;
 }
 
 void RequestGetLengthOrPoint(float* target, std::int16_t prompt, std::uint8_t absolute,
                              TLengthOrPointRequest& block, std::int16_t& result) {
-  TLengthOrPointRequest& b = Aim(block, 599, result);
+  TLengthOrPointRequest& b = AimModeRequest(block, 599, result);
   b.target = target;
   b.prompt = prompt;
   b.maxLength = kNumberFieldLength;
@@ -214,17 +207,17 @@ void RequestGetLengthOrPoint(float* target, std::int16_t prompt, std::uint8_t ab
 
 void RequestEditStringOrPoint(TShortString* text, std::int16_t maxLength, TStringOrPointRequest& block,
                               std::int16_t& result) {
-  TStringOrPointRequest& b = Aim(block, 1104, result);
+  TStringOrPointRequest& b = AimModeRequest(block, 1104, result);
   b.text = text;
   b.maxLength = maxLength;
 }
 
 void RequestCoordinateSystemMode(TPointRequest& block, std::int16_t& result) {
-  FillPointRequest(Aim(block, 1043, result), kCoordinateSystemDisplayMode, 0);
+  FillPointRequest(AimModeRequest(block, 1043, result), kCoordinateSystemDisplayMode, 0);
 }
 
 void RequestCoordinateSystemModeEx(std::uint8_t options, TPointRequest& block, std::int16_t& result) {
-  FillPointRequest(Aim(block, 1043, result), kCoordinateSystemDisplayMode, options);
+  FillPointRequest(AimModeRequest(block, 1043, result), kCoordinateSystemDisplayMode, options);
 }
 
 #define KV_DEFINE_PLAIN_SETTER(function, mode) \

@@ -244,6 +244,15 @@ struct TSaveFileRequest {
 // left for the called mode (its answers) or for the caller to set afterwards. Names are copied,
 // cut to 255 characters; points are copied, so the caller's source may change afterwards.
 
+// The common step of every request: the mode number into the caller's result word and the
+// parameter pointer at the block, which is handed back for the values to be stored.
+template <class Block>
+Block& AimModeRequest(Block& block, std::int16_t mode, std::int16_t& result) {
+  result = mode;
+  ModeParameterPointer() = &block;
+  return block;
+}
+
 // Mode 1: read one input event into `block`. `wanted` 1: keys are wanted, 0: points.
 void RequestInputEvent(TInputEvent& block, std::uint8_t wanted, std::int16_t& result);
 // Result 506: called again at once; the parameter pointer is left as it is.

@@ -2,18 +2,11 @@
 
 #include <cstring>
 
-#include "foundation/mode_registry.h"
+#include "foundation/mode_requests.h"
 #include "foundation/system_variables.h"
 
 namespace kv {
 namespace {
-
-template <class Block>
-Block& Aim(Block& block, std::int16_t mode, std::int16_t& result) {
-  result = mode;
-  ModeParameterPointer() = &block;
-  return block;
-}
 
 void CopyPoint(float (&to)[3], const float (&from)[3]) {
   for (int i = 0; i < 3; ++i) to[i] = from[i];
@@ -34,14 +27,14 @@ void CopyGivenOrCursorPoint(float (&to)[3], std::uint8_t given, const float (&po
 
 #define KV_DEFINE_SINGLE_VALUE_REQUEST(mode, type, field)                                 \
   void RequestMode##mode(type field, TMode##mode##Request& block, std::int16_t& result) { \
-    Aim(block, mode, result).field = field;                                               \
+    AimModeRequest(block, mode, result).field = field;                                               \
   }
 KV_SINGLE_VALUE_REQUESTS(KV_DEFINE_SINGLE_VALUE_REQUEST)
 #undef KV_DEFINE_SINGLE_VALUE_REQUEST
 
 void RequestMode309(void* pointer, std::string_view name, std::int32_t value, TMode309Request& block,
                     std::int16_t& result) {
-  TMode309Request& b = Aim(block, 309, result);
+  TMode309Request& b = AimModeRequest(block, 309, result);
   b.pointer = pointer;
   b.name = TShortString(name);
   b.value = value;
@@ -49,7 +42,7 @@ void RequestMode309(void* pointer, std::string_view name, std::int32_t value, TM
 
 void RequestMode310(void* pointer, void* pointer2, void* pointer3, std::uint8_t flag, std::uint8_t flag2,
                     TMode310Request& block, std::int16_t& result) {
-  TMode310Request& b = Aim(block, 310, result);
+  TMode310Request& b = AimModeRequest(block, 310, result);
   b.pointer = pointer;
   b.pointer2 = pointer2;
   b.pointer3 = pointer3;
@@ -58,27 +51,27 @@ void RequestMode310(void* pointer, void* pointer2, void* pointer3, std::uint8_t 
 }
 
 void RequestMode312(void* pointer, void* pointer2, void* pointer3, TMode312Request& block, std::int16_t& result) {
-  TMode312Request& b = Aim(block, 312, result);
+  TMode312Request& b = AimModeRequest(block, 312, result);
   b.pointer = pointer;
   b.pointer2 = pointer2;
   b.pointer3 = pointer3;
 }
 
 void RequestMode313(void* pointer, void* pointer2, TMode313Request& block, std::int16_t& result) {
-  TMode313Request& b = Aim(block, 313, result);
+  TMode313Request& b = AimModeRequest(block, 313, result);
   b.pointer = pointer;
   b.pointer2 = pointer2;
 }
 
 void RequestRubberBandPoint(float real, std::int32_t value, TRubberBandPointRequest& block, std::int16_t& result) {
-  TRubberBandPointRequest& b = Aim(block, 315, result);
+  TRubberBandPointRequest& b = AimModeRequest(block, 315, result);
   b.real = real;
   b.value = value;
 }
 
 void RequestRubberBandBox(const float (&point)[3], const float (&point2)[3], TRubberBandBoxRequest& block,
                           std::int16_t& result) {
-  TRubberBandBoxRequest& b = Aim(block, 316, result);
+  TRubberBandBoxRequest& b = AimModeRequest(block, 316, result);
   CopyPoint(b.point, point);
   CopyPoint(b.point2, point2);
 }
@@ -88,7 +81,7 @@ void RequestMode350(const float (&point)[3], const float (&point2)[3], void* poi
                     const float (&point3)[3], std::int32_t value4, std::int32_t value5, std::uint8_t flag,
                     std::uint8_t flag2, void* pointer4, std::uint8_t flag3, TMode350Request& block,
                     std::int16_t& result) {
-  TMode350Request& b = Aim(block, 350, result);
+  TMode350Request& b = AimModeRequest(block, 350, result);
   CopyPoint(b.point, point);
   CopyPoint(b.point2, point2);
   b.pointer = pointer;
@@ -111,7 +104,7 @@ void RequestMode350(const float (&point)[3], const float (&point2)[3], void* poi
 void RequestMode391(void* pointer, void* pointer2, void* pointer3, void* pointer4, void* pointer5,
                     void* pointer6, std::uint8_t flag, void* pointer7, TMode391Request& block,
                     std::int16_t& result) {
-  TMode391Request& b = Aim(block, 391, result);
+  TMode391Request& b = AimModeRequest(block, 391, result);
   b.pointer = pointer;
   b.pointer2 = pointer2;
   b.pointer3 = pointer3;
@@ -124,7 +117,7 @@ void RequestMode391(void* pointer, void* pointer2, void* pointer3, void* pointer
 
 void RequestMode403(void* pointer, std::uint8_t flag, void* pointer2, TMode403Request& block,
                     std::int16_t& result) {
-  TMode403Request& b = Aim(block, 403, result);
+  TMode403Request& b = AimModeRequest(block, 403, result);
   b.pointer = pointer;
   b.flag = flag;
   b.pointer2 = pointer2;
@@ -133,7 +126,7 @@ void RequestMode403(void* pointer, std::uint8_t flag, void* pointer2, TMode403Re
 void RequestMode409(void* pointer, void* pointer2, const float (&point)[3], std::string_view name,
                     std::uint8_t flag, std::uint8_t flag2, std::uint8_t flag3, std::uint8_t flag4,
                     std::uint8_t flag5, TMode409Request& block, std::int16_t& result) {
-  TMode409Request& b = Aim(block, 409, result);
+  TMode409Request& b = AimModeRequest(block, 409, result);
   b.pointer = pointer;
   b.pointer2 = pointer2;
   CopyPoint(b.point, point);
@@ -146,14 +139,14 @@ void RequestMode409(void* pointer, void* pointer2, const float (&point)[3], std:
 }
 
 void RequestMode410(void* pointer, std::string_view name, TMode410Request& block, std::int16_t& result) {
-  TMode410Request& b = Aim(block, 410, result);
+  TMode410Request& b = AimModeRequest(block, 410, result);
   b.pointer = pointer;
   b.name = TShortString(name);
 }
 
 void RequestMode411(void* context, std::string_view name, std::string_view name2, TMode411Request& block,
                     std::int16_t& result) {
-  TMode411Request& b = Aim(block, 411, result);
+  TMode411Request& b = AimModeRequest(block, 411, result);
   b.context = context;
   b.name = TShortString(name);
   b.name2 = TShortString(name2);
@@ -161,46 +154,46 @@ void RequestMode411(void* context, std::string_view name, std::string_view name2
 
 void RequestMode414(void* pointer, std::int16_t word, std::int16_t word2, TMode414Request& block,
                     std::int16_t& result) {
-  TMode414Request& b = Aim(block, 414, result);
+  TMode414Request& b = AimModeRequest(block, 414, result);
   b.pointer = pointer;
   b.word = word;
   b.word2 = word2;
 }
 
 void RequestMode415(const float (&point)[3], TMode415Request& block, std::int16_t& result) {
-  CopyPoint(Aim(block, 415, result).point, point);
+  CopyPoint(AimModeRequest(block, 415, result).point, point);
 }
 
 void RequestMode416(void* context, const float (&point)[3], TMode416Request& block, std::int16_t& result) {
-  TMode416Request& b = Aim(block, 416, result);
+  TMode416Request& b = AimModeRequest(block, 416, result);
   b.context = context;
   CopyPoint(b.point, point);
 }
 
 void RequestMode511(const float (&point)[3], const float (&point2)[3], TMode511Request& block,
                     std::int16_t& result) {
-  TMode511Request& b = Aim(block, 511, result);
+  TMode511Request& b = AimModeRequest(block, 511, result);
   CopyPoint(b.point, point);
   CopyPoint(b.point2, point2);
 }
 
 void RequestNewDrawing(void* pointer, TNewDrawingRequest& block, std::int16_t& result) {
-  Aim(block, 532, result).pointer = pointer;
+  AimModeRequest(block, 532, result).pointer = pointer;
 }
 
 void RequestScalePick(void* target, TScalePickRequest& block, std::int16_t& result) {
-  Aim(block, 534, result).target = target;
+  AimModeRequest(block, 534, result).target = target;
 }
 
 void RequestMode552(std::uint8_t flag, const float (&point)[3], TMode552Request& block, std::int16_t& result) {
-  TMode552Request& b = Aim(block, 552, result);
+  TMode552Request& b = AimModeRequest(block, 552, result);
   b.flag = flag;
   CopyGivenOrCursorPoint(b.point, flag, point);
 }
 
 void RequestMode558(std::int32_t value, void* pointer, void* pointer2, void* pointer3, TMode558Request& block,
                     std::int16_t& result) {
-  TMode558Request& b = Aim(block, 558, result);
+  TMode558Request& b = AimModeRequest(block, 558, result);
   b.value = value;
   b.pointer = pointer;
   b.pointer2 = pointer2;
@@ -209,7 +202,7 @@ void RequestMode558(std::int32_t value, void* pointer, void* pointer2, void* poi
 
 void RequestMode559(std::string_view name, std::uint8_t flag, std::uint8_t flag2, std::int32_t value,
                     TMode559Request& block, std::int16_t& result) {
-  TMode559Request& b = Aim(block, 559, result);
+  TMode559Request& b = AimModeRequest(block, 559, result);
   b.name = TShortString(name);
   b.flag = flag;
   b.flag2 = flag2;
@@ -218,7 +211,7 @@ void RequestMode559(std::string_view name, std::uint8_t flag, std::uint8_t flag2
 
 void RequestMode572(std::int32_t value, std::int32_t value2, std::int32_t value3, std::string_view name,
                     TMode572Request& block, std::int16_t& result) {
-  TMode572Request& b = Aim(block, 572, result);
+  TMode572Request& b = AimModeRequest(block, 572, result);
   b.value = value;
   b.value2 = value2;
   b.value3 = value3;
@@ -227,17 +220,17 @@ void RequestMode572(std::int32_t value, std::int32_t value2, std::int32_t value3
 
 void RequestMode573(std::string_view name, std::int32_t value, std::int16_t word, TMode573Request& block,
                     std::int16_t& result) {
-  TMode573Request& b = Aim(block, 573, result);
+  TMode573Request& b = AimModeRequest(block, 573, result);
   b.name = TShortString(name);
   b.value = value;
   b.word = word;
 }
 
-void RequestEndDrawing(TEndDrawingRequest& block, std::int16_t& result) { Aim(block, 575, result); }
+void RequestEndDrawing(TEndDrawingRequest& block, std::int16_t& result) { AimModeRequest(block, 575, result); }
 
 void RequestMode578(std::int16_t word, std::uint8_t flag, std::uint8_t flag2, std::string_view name,
                     TMode578Request& block, std::int16_t& result) {
-  TMode578Request& b = Aim(block, 578, result);
+  TMode578Request& b = AimModeRequest(block, 578, result);
   b.word = word;
   b.flag = flag;
   b.flag2 = flag2;
@@ -245,19 +238,19 @@ void RequestMode578(std::int16_t word, std::uint8_t flag, std::uint8_t flag2, st
 }
 
 void RequestMode579(std::int16_t word, std::string_view name, TMode579Request& block, std::int16_t& result) {
-  TMode579Request& b = Aim(block, 579, result);
+  TMode579Request& b = AimModeRequest(block, 579, result);
   b.word = word;
   b.name = TShortString(name);
 }
 
 void RequestMode586(std::string_view name, TMode586Request& block, std::int16_t& result) {
-  Aim(block, 586, result).name = TShortString(name);
+  AimModeRequest(block, 586, result).name = TShortString(name);
 }
 
 void RequestMode588(std::int32_t value, void* pointer, std::string_view name, std::int16_t word,
                     std::uint8_t flag, std::uint8_t flag2, std::int32_t value2, std::uint8_t flag3,
                     TMode588Request& block, std::int16_t& result) {
-  TMode588Request& b = Aim(block, 588, result);
+  TMode588Request& b = AimModeRequest(block, 588, result);
   b.value = value;
   b.pointer = pointer;
   b.name = TShortString(name);
@@ -269,14 +262,14 @@ void RequestMode588(std::int32_t value, void* pointer, std::string_view name, st
 }
 
 void RequestMode1007(std::uint8_t flag, std::int32_t value, TMode1007Request& block, std::int16_t& result) {
-  TMode1007Request& b = Aim(block, 1007, result);
+  TMode1007Request& b = AimModeRequest(block, 1007, result);
   b.flag = flag;
   b.value = value;
 }
 
 void RequestMode1034(std::int32_t context, const std::uint8_t (&record)[kMode1034RecordSize], std::int16_t word,
                      std::uint8_t flag, std::uint8_t flag2, TMode1034Request& block, std::int16_t& result) {
-  TMode1034Request& b = Aim(block, 1034, result);
+  TMode1034Request& b = AimModeRequest(block, 1034, result);
   b.context = context;
   CopyRecord(b.record, record);
   b.word = word;
@@ -286,7 +279,7 @@ void RequestMode1034(std::int32_t context, const std::uint8_t (&record)[kMode103
 
 void RequestMode1037(std::int16_t word, void* pointer, std::string_view name, TMode1037Request& block,
                      std::int16_t& result) {
-  TMode1037Request& b = Aim(block, 1037, result);
+  TMode1037Request& b = AimModeRequest(block, 1037, result);
   b.word = word;
   b.pointer = pointer;
   b.name = TShortString(name);
@@ -294,7 +287,7 @@ void RequestMode1037(std::int16_t word, void* pointer, std::string_view name, TM
 
 void RequestMode1058(void* pointer, std::int16_t word, std::string_view name, TMode1058Request& block,
                      std::int16_t& result) {
-  TMode1058Request& b = Aim(block, 1058, result);
+  TMode1058Request& b = AimModeRequest(block, 1058, result);
   b.pointer = pointer;
   b.word = word;
   b.name = TShortString(name);
@@ -303,7 +296,7 @@ void RequestMode1058(void* pointer, std::int16_t word, std::string_view name, TM
 void RequestMode1074(std::int32_t context, const std::uint8_t (&record)[kMode1034RecordSize], std::int16_t word,
                      std::int16_t word2, std::int16_t word3, std::uint8_t flag, std::uint8_t flag2,
                      std::uint8_t flag3, std::string_view name, TMode1074Request& block, std::int16_t& result) {
-  TMode1074Request& b = Aim(block, 1074, result);
+  TMode1074Request& b = AimModeRequest(block, 1074, result);
   b.context = context;
   CopyRecord(b.record, record);
   b.word = word;
@@ -315,29 +308,29 @@ void RequestMode1074(std::int32_t context, const std::uint8_t (&record)[kMode103
   b.name = TShortString(name);
 }
 
-void RequestMode1090(TMode1090Request& block, std::int16_t& result) { Aim(block, 1090, result); }
+void RequestMode1090(TMode1090Request& block, std::int16_t& result) { AimModeRequest(block, 1090, result); }
 
 void RequestMode1096(void* pointer, void* pointer2, TMode1096Request& block, std::int16_t& result) {
-  TMode1096Request& b = Aim(block, 1096, result);
+  TMode1096Request& b = AimModeRequest(block, 1096, result);
   b.pointer = pointer;
   b.pointer2 = pointer2;
 }
 
 void RequestMode1105(const float (&point)[3], std::uint8_t flag, TMode1105Request& block, std::int16_t& result) {
-  TMode1105Request& b = Aim(block, 1105, result);
+  TMode1105Request& b = AimModeRequest(block, 1105, result);
   CopyPoint(b.point, point);
   b.flag = flag;
 }
 
 void RequestIdentify(std::uint8_t flag, const float (&point)[3], TIdentifyRequest& block, std::int16_t& result) {
-  TIdentifyRequest& b = Aim(block, 1119, result);
+  TIdentifyRequest& b = AimModeRequest(block, 1119, result);
   b.flag = flag;
   CopyGivenOrCursorPoint(b.point, flag, point);
 }
 
 void RequestMode1120(const std::uint8_t (&record)[kMode1120RecordSize], std::int32_t value, void* pointer,
                      TMode1120Request& block, std::int16_t& result) {
-  TMode1120Request& b = Aim(block, 1120, result);
+  TMode1120Request& b = AimModeRequest(block, 1120, result);
   CopyRecord(b.record, record);
   b.value = value;
   b.pointer = pointer;
@@ -345,7 +338,7 @@ void RequestMode1120(const std::uint8_t (&record)[kMode1120RecordSize], std::int
 
 void RequestMode1121(const std::uint8_t (&record)[kMode1120RecordSize], std::int32_t value, void* pointer,
                      TMode1121Request& block, std::int16_t& result) {
-  TMode1121Request& b = Aim(block, 1121, result);
+  TMode1121Request& b = AimModeRequest(block, 1121, result);
   CopyRecord(b.record, record);
   b.value = value;
   b.pointer = pointer;
@@ -353,7 +346,7 @@ void RequestMode1121(const std::uint8_t (&record)[kMode1120RecordSize], std::int
 
 void RequestMode1122(std::int32_t value, void* pointer, void* pointer2, TMode1122Request& block,
                      std::int16_t& result) {
-  TMode1122Request& b = Aim(block, 1122, result);
+  TMode1122Request& b = AimModeRequest(block, 1122, result);
   b.value = value;
   b.pointer = pointer;
   b.pointer2 = pointer2;
@@ -361,25 +354,25 @@ void RequestMode1122(std::int32_t value, void* pointer, void* pointer2, TMode112
 
 void RequestMode1126(const std::uint8_t (&record)[kMode1126RecordSize], TMode1126Request& block,
                      std::int16_t& result) {
-  CopyRecord(Aim(block, 1126, result).record, record);
+  CopyRecord(AimModeRequest(block, 1126, result).record, record);
 }
 
 void RequestMode1127(void* pointer, std::int16_t word, TMode1127Request& block, std::int16_t& result) {
-  TMode1127Request& b = Aim(block, 1127, result);
+  TMode1127Request& b = AimModeRequest(block, 1127, result);
   b.pointer = pointer;
   b.word = word;
 }
 
 void RequestMode1133(std::int32_t value, void* pointer, std::int16_t word, TMode1133Request& block,
                      std::int16_t& result) {
-  TMode1133Request& b = Aim(block, 1133, result);
+  TMode1133Request& b = AimModeRequest(block, 1133, result);
   b.value = value;
   b.pointer = pointer;
   b.word = word;
 }
 
 void RequestMode3020(std::string_view name, std::int16_t word, TMode3020Request& block, std::int16_t& result) {
-  TMode3020Request& b = Aim(block, 3020, result);
+  TMode3020Request& b = AimModeRequest(block, 3020, result);
   b.name = TShortString(name);
   b.word = word;
 }
