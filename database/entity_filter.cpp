@@ -334,15 +334,10 @@ bool EntityPassesFilter(const TEntityRecord& record, const TEntityFilter& filter
 
 void CloseAllLayerGroups() {
   if (State().groupClosingSuppressed) return;
-  TRecordStore& store = DrawingStore();
-  const std::int32_t limit = StoreWalkLimit(store);
-  TEntityAddress at = DrawingState().firstLayer;
-  for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
-    TLayerRecord layer;
-    if (!ReadLayerIn(store, at, layer)) return;
-    SetStoredGroupEnd(store, layer.last, true);
-    at = layer.next;
-  }
+  ForEachListLayer([](TEntityAddress, const TLayerRecord& layer) {
+    SetStoredGroupEnd(DrawingStore(), layer.last, true);
+    return true;
+  });
 }
 
 void SetGroupClosingSuppressed(bool on) { State().groupClosingSuppressed = on; }

@@ -22,22 +22,6 @@ inline constexpr std::int16_t kLayerOnMessage = Msg(298);
 inline constexpr std::int16_t kLayerOffMessage = Msg(299);
 inline constexpr std::int16_t kOutputLayerOffMessage = Msg(1234);
 
-// Calls visit(address, layer) for every readable layer of the drawing's list from the first until
-// it answers false; the walk ends at a layer that cannot be read and is bounded by the store's
-// slot count.
-template <class Visit>
-void ForEachListLayer(Visit visit) {
-  TRecordStore& store = DrawingStore();
-  const std::int32_t limit = StoreWalkLimit(store);
-  TEntityAddress at = DrawingState().firstLayer;
-  for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
-    TLayerRecord layer;
-    if (!ReadLayerIn(store, at, layer)) return;
-    if (!visit(at, layer)) return;
-    at = layer.next;
-  }
-}
-
 // The layer's 1-based position in the list; 0 when it is not in the list.
 int LayerListPosition(TEntityAddress layer);
 // The address of the layer at a 1-based position; nil when there is none.

@@ -8,7 +8,6 @@
 
 #include "database/attributes.h"
 #include "database/drawing_state.h"
-#include "database/layer_list.h"
 #include "database/entity_access.h"
 #include "database/layer_names_port.h"
 #include "database/layer_status_port.h"

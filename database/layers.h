@@ -23,7 +23,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "database/drawing_state.h"
 #include "database/entity_address.h"
+#include "database/record_store.h"
 #include "foundation/short_string.h"
 #include "geometry/vectors.h"
 
@@ -153,5 +155,21 @@ void DeleteAllLayerEntities(TEntityAddress layer);
 
 // The most records a walk of a list or chain in the store can meet: its slot count.
 std::int32_t StoreWalkLimit(const TRecordStore& store);
+
+// Calls visit(address, layer) for every readable layer of the drawing's list from the first until
+// it answers false; the walk ends at a layer that cannot be read and is bounded by the store's
+// slot count.
+template <class Visit>
+void ForEachListLayer(Visit visit) {
+  TRecordStore& store = DrawingStore();
+  const std::int32_t limit = StoreWalkLimit(store);
+  TEntityAddress at = DrawingState().firstLayer;
+  for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+    TLayerRecord layer;
+    if (!ReadLayerIn(store, at, layer)) return;
+    if (!visit(at, layer)) return;
+    at = layer.next;
+  }
+}
 
 }  // namespace kv

@@ -127,19 +127,6 @@ bool PutIntoFreeSlot(TRecordStore& store, TEntityAddress piece, TEntityAddress l
   return true;
 }
 
-template <class Visit>
-void ForEachLayerInList(Visit&& visit) {
-  TRecordStore& store = DrawingStore();
-  const std::int32_t limit = StoreWalkLimit(store);
-  TEntityAddress at = DrawingState().firstLayer;
-  for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
-    TLayerRecord layer;
-    if (!ReadLayerIn(store, at, layer)) return;
-    if (!visit(layer)) return;
-    at = layer.next;
-  }
-}
-
 }  // namespace
 
 // ---- Records -----------------------------------------------------------------------------------
@@ -673,14 +660,14 @@ void FreeLayerSet(TViewRecord& view) {
 
 void CaptureLayerSet(TViewRecord& view) {
   FreeLayerSet(view);
-  ForEachLayerInList([&view](const TLayerRecord& layer) {
+  ForEachListLayer([&view](TEntityAddress, const TLayerRecord& layer) {
     return !layer.Visible || AddLayerToSet(view.layerHead, view.layerTail, layer.addr, true);
   });
   view.currentLayer = DrawingSettings().CurrentLayer();
 }
 
 void ApplyLayerSet(TViewRecord& view) {
-  ForEachLayerInList([](const TLayerRecord& found) {
+  ForEachListLayer([](TEntityAddress, const TLayerRecord& found) {
     TLayerRecord layer = found;
     layer.Visible = false;
     WriteLayer(layer);
@@ -703,7 +690,7 @@ void ApplyLayerSet(TViewRecord& view) {
 bool IsLayerInDrawing(TEntityAddress address) {
   if (IsNilAddress(address)) return false;
   bool found = false;
-  ForEachLayerInList([&](const TLayerRecord& layer) {
+  ForEachListLayer([&](TEntityAddress, const TLayerRecord& layer) {
     found = SameAddress(layer.addr, address);
     return !found;
   });
