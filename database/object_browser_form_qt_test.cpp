@@ -17,25 +17,10 @@
 #include "database/object_browser_form.h"
 #include "database/testing/drawing_fixture.h"
 #include "platform/locale.h"
+#include "platform/testing/qt_environment.h"
 
 namespace kv {
 namespace {
-
-class QtEnvironment final : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[24] = "object_browser_form_qt";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] ::testing::Environment* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 class ObjectBrowserFormTest : public ::testing::Test {
  protected:
