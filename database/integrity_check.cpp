@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <optional>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "database/attributes.h"
 #include "database/drawing_state.h"
@@ -27,6 +30,7 @@
 #include "foundation/message_numbers.h"
 #include "foundation/system_variables.h"
 #include "foundation/text_builders.h"
+#include "foundation/trace.h"
 #include "geometry/constants.h"
 
 namespace kv {
@@ -38,8 +42,130 @@ constexpr int kMaxCheckedViews = 10000;
 constexpr int kMaxViewKind = 8;
 constexpr int kStoredViewKinds = 4;
 constexpr int kCheckTextMax = kShortStringMax;
+// Findings of one code traced in full in one run; the rest are counted in one line at the end.
+constexpr int kFindingsTracedInFull = 100;
+
+// The trace of one run of the check. A damaged drawing can give the same finding hundreds of
+// thousands of times, and a log of them helps nobody: the lines of one entity (or hole, or view)
+// are held until it has been looked at, and dropped when every finding among them is of a code
+// already traced 100 times. Lines outside such a unit go out at once, a finding's own line only
+// while its code is under the limit.
+class TCheckTrace {
+ public:
+  TCheckTrace() : outer_(active) { active = this; }
+  ~TCheckTrace() {
+    while (!units_.empty()) EndUnit();
+    for (const auto& [code, count] : counts_) {
+      if (count <= kFindingsTracedInFull) continue;
+      TShortString line;
+      AssignMessageText(line, kCheckTextMax, Msg(6452));
+      AppendInteger(line, kCheckTextMax, code);
+      AppendMessageText(line, kCheckTextMax, Msg(6442));
+      AppendInteger(line, kCheckTextMax, count - kFindingsTracedInFull);
+      Trace(line.View());
+    }
+    active = outer_;
+  }
+  TCheckTrace(const TCheckTrace&) = delete;
+  TCheckTrace& operator=(const TCheckTrace&) = delete;
+
+  // The run's trace, if a run is under way.
+  static TCheckTrace* Active() { return active; }
+
+  void Line(std::string_view text) {
+    if (units_.empty()) {
+      Trace(text);
+    } else {
+      held_.emplace_back(text);
+    }
+  }
+  // Counts the finding; false when its own line is to be left out.
+  bool Finding(int code) {
+    const bool full = ++counts_[code] <= kFindingsTracedInFull;
+    if (units_.empty()) return full;
+    units_.back().found = true;
+    if (full) units_.back().keep = true;
+    return true;
+  }
+  void BeginUnit() { units_.push_back({held_.size()}); }
+  void EndUnit() {
+    const TUnit unit = units_.back();
+    units_.pop_back();
+    const bool keep = !unit.found || unit.keep;
+    if (!units_.empty()) {
+      // An inner unit's lines are the outer one's, kept or dropped with its own findings.
+      units_.back().found = units_.back().found || unit.found;
+      units_.back().keep = units_.back().keep || unit.keep;
+      if (!keep) held_.resize(unit.firstLine);
+      return;
+    }
+    if (keep) {
+      for (std::size_t i = unit.firstLine; i < held_.size(); ++i) Trace(held_[i]);
+    }
+    held_.resize(unit.firstLine);
+  }
+
+ private:
+  struct TUnit {
+    std::size_t firstLine;
+    bool found = false;  // a finding was made in it
+    bool keep = false;   // one of them of a code still traced in full
+  };
+  static inline TCheckTrace* active = nullptr;
+  TCheckTrace* outer_;
+  std::vector<std::string> held_;
+  std::vector<TUnit> units_;
+  std::map<int, int> counts_;
+};
+
+// One entity, hole or view of the check as a unit of its trace.
+class TTraceUnit {
+ public:
+  TTraceUnit() {
+    if (TCheckTrace* trace = TCheckTrace::Active()) trace->BeginUnit();
+  }
+  ~TTraceUnit() {
+    if (TCheckTrace* trace = TCheckTrace::Active()) trace->EndUnit();
+  }
+  TTraceUnit(const TTraceUnit&) = delete;
+  TTraceUnit& operator=(const TTraceUnit&) = delete;
+};
+
+void CheckTraceLine(std::string_view text) {
+  if (TCheckTrace* trace = TCheckTrace::Active()) {
+    trace->Line(text);
+  } else {
+    Trace(text);
+  }
+}
+
+// Tells a chain whose links run in a circle within about twice the circle's length and without
+// memory (Brent's method): a damaged link must not have a walk go round to its count limit, with
+// every record checked and traced again on each round.
+class TCycleGuard {
+ public:
+  explicit TCycleGuard(TEntityAddress first) : mark_(first) {}
+  // True when next is an address the walk has already been at.
+  bool Revisits(TEntityAddress next) {
+    if (!IsNilAddress(next) && !IsNilAddress(mark_) && SameAddress(next, mark_)) return true;
+    if (++run_ == power_) {
+      mark_ = next;
+      power_ *= 2;
+      run_ = 0;
+    }
+    return false;
+  }
+
+ private:
+  TEntityAddress mark_;
+  std::int64_t power_ = 1;
+  std::int64_t run_ = 0;
+};
 
 TRecordStore& StoreOfRecord(const TEntityRecord& record) { return record.store ? *record.store : DrawingStore(); }
+
+// CheckChainAddress, traced or quiet.
+bool SoundChain(TEntityAddress address, TRecordStore& store, bool trace);
 
 // Nil in either of its stored forms counts as the same "none".
 bool SameLink(TEntityAddress a, TEntityAddress b) {
@@ -96,17 +222,18 @@ void TraceNumberLine(std::int16_t message, std::int32_t n) {
   TShortString line;
   AssignMessageText(line, kCheckTextMax, message);
   AppendInteger(line, kCheckTextMax, n);
-  Trace(line.View());
+  CheckTraceLine(line.View());
 }
 
-// Keeps the code while the result is still 0; traced in any case.
+// Keeps the code while the result is still 0; traced unless its code has been traced in full.
 void RecordCode(int& result, int code) {
+  if (result == 0) result = code;
+  if (TCheckTrace* trace = TCheckTrace::Active(); trace && !trace->Finding(code)) return;
   TShortString line;
   AssignMessageText(line, kCheckTextMax, Msg(6444));
   const TShortString text = CheckErrorText(code);
   AppendText(line, kCheckTextMax, text.View());
-  Trace(line.View());
-  if (result == 0) result = code;
+  CheckTraceLine(line.View());
 }
 
 void TraceEntityLine(const TEntityRecord& record) {
@@ -115,7 +242,7 @@ void TraceEntityLine(const TEntityRecord& record) {
   AppendEntityTypeName(line, kCheckTextMax, static_cast<int>(record.type), 0);
   AppendMessageText(line, kCheckTextMax, Msg(6212));
   AppendInteger(line, kCheckTextMax, record.index);
-  Trace(line.View());
+  CheckTraceLine(line.View());
 }
 
 // The code of one entity and the first code among them that the check cannot mend.
@@ -132,6 +259,8 @@ struct TEntityVerdict {
 // One run of the check. What many records ask (selection-set membership, the drawing's layers)
 // is gathered once per run, the first time it is asked.
 class TDrawingCheck {
+  TCheckTrace trace_;  // first made, last gone: its summary comes after every other line
+
  public:
   bool interrupted = false;
 
@@ -143,9 +272,12 @@ class TDrawingCheck {
     const std::int32_t limit = std::min<std::int32_t>(kMaxCheckedEntities, StoreWalkLimit(store));
     std::int32_t count = 0;
     std::int32_t position = 0;
+    TCycleGuard cycle(first);
+    bool circle = false;
     TEntityAddress at = first;
     while (count < limit) {
       if (IsNilAddress(at)) break;
+      const TTraceUnit unit;
       if (!CheckChainAddress(at, store)) {
         RecordCode(result, 54);
         break;
@@ -203,25 +335,26 @@ class TDrawingCheck {
       }
       if (stop) break;
       at = next;
+      // A chain that comes round again has no end: as one walked to its limit, without the rounds.
+      if (cycle.Revisits(at)) {
+        circle = true;
+        break;
+      }
     }
-    if (count >= limit) RecordCode(result, 11);
+    if (count >= limit || circle) RecordCode(result, 11);
+    // Entities that no walk reaches are lost to every command: a layer that names a last entity
+    // but no first is damage too.
+    if (count == 0 && result == 0 && !IsNilAddress(owner) && IsNilAddress(first) && !IsNilAddress(last)) {
+      RecordCode(result, kCheckEntitiesUnreachable);
+    }
     return result;
   }
 
   // One layer: -1 when it cannot be read, else the code of its entity chain.
   int Layer(TEntityAddress address) {
     TLayerRecord layer;
-    if (!ReadLayer(address, layer)) return kCheckUnreadable;
-    const int result = EntityChain(DrawingStore(), layer.first, layer.last, layer.addr, 0);
-    if (result != 0) {
-      TShortString line;
-      AssignMessageText(line, kCheckTextMax, Msg(6214));
-      AppendText(line, kCheckTextMax, std::string_view(layer.name, kLayerNameSize));
-      Trace(line.View());
-      Trace("");
-      ShowInputLine(line.View());
-    }
-    return result;
+    if (!IsReadableLayer(address, layer)) return kCheckUnreadable;
+    return LayerEntities(layer);
   }
 
   int LayerList() {
@@ -229,13 +362,25 @@ class TDrawingCheck {
     const TDrawingState& state = DrawingState();
     const std::int32_t limit = std::min<std::int32_t>(kMaxCheckedLayers, StoreWalkLimit(DrawingStore()));
     std::int32_t count = 0;
+    TCycleGuard cycle(state.firstLayer);
+    bool circle = false;
+    bool ended = false;  // the walk came to a layer without a next one
     TEntityAddress at = state.firstLayer;
     while (count < limit) {
       if (Interrupted()) return result;
+      if (IsNilAddress(at)) {
+        ended = true;
+        break;
+      }
+      // A layer that cannot be read hides its own entities and every later layer's: the walk
+      // stops, and that is damage, not the list's end.
       TLayerRecord layer;
-      if (!ReadLayer(at, layer)) break;
+      if (!CheckChainAddress(at, DrawingStore()) || !ReadLayer(at, layer)) {
+        RecordCode(result, kCheckLayerUnreadable);
+        break;
+      }
       ++count;
-      const int found = Layer(at);
+      const int found = LayerEntities(layer);
       if (found > 0 && result == 0) result = found;
       const bool isFirst = count == 1;
       const bool isLast = SameLink(at, state.lastLayer);
@@ -244,8 +389,19 @@ class TDrawingCheck {
       if (!isFirst && IsNilAddress(layer.prev)) RecordCode(result, 31);
       if (!isLast && IsNilAddress(layer.next)) RecordCode(result, 32);
       at = layer.next;
+      if (cycle.Revisits(at)) {
+        circle = true;
+        break;
+      }
     }
-    if (count >= limit) RecordCode(result, 33);
+    if (count >= limit || circle) RecordCode(result, 33);
+    if (ended) {
+      if (count == 0 && !IsNilAddress(state.lastLayer)) {
+        RecordCode(result, kCheckLayerListEmpty);
+      } else if (count != state.layerCount) {
+        RecordCode(result, kCheckLayerCount);
+      }
+    }
     return result;
   }
 
@@ -255,17 +411,21 @@ class TDrawingCheck {
     const TEntityAddress last = viewState.NamedViewLast();
     const std::int32_t limit = std::min<std::int32_t>(kMaxCheckedViews, StoreWalkLimit(DrawingStore()));
     std::int32_t count = 0;
+    TCycleGuard cycle(viewState.NamedViewFirst());
+    bool circle = false;
     TEntityAddress at = viewState.NamedViewFirst();
     TEntityAddress before;
     SetNilAddress(before);
     while (count < limit && !IsNilAddress(at)) {
       if (Interrupted()) return result;
-      if (!CheckChainAddress(at, DrawingStore())) {
+      const TTraceUnit unit;
+      TViewRecord view;
+      // A view that cannot be read ends the walk as an unsound address does: the views after it
+      // are out of reach.
+      if (!CheckChainAddress(at, DrawingStore()) || !ReadView(view, at)) {
         RecordCode(result, 51);
         break;
       }
-      TViewRecord view;
-      if (!ReadView(view, at)) break;
       ++count;
       const int found = View(view);
       if (found > 0 && result == 0) result = found;
@@ -277,14 +437,19 @@ class TDrawingCheck {
       if (!isLast && IsNilAddress(view.next)) RecordCode(result, 49);
       before = at;
       at = view.next;
+      if (cycle.Revisits(at)) {
+        circle = true;
+        break;
+      }
     }
-    if (count >= limit) RecordCode(result, 50);
+    if (count >= limit || circle) RecordCode(result, 50);
     return result;
   }
 
   int StoredViews() {
     int result = 0;
     for (int kind = 0; kind < kStoredViewKinds; ++kind) {
+      const TTraceUnit unit;
       const TEntityAddress address = ViewSlotAddress(kind);
       if (!CheckChainAddress(address, DrawingStore())) {
         RecordCode(result, 52);
@@ -334,14 +499,35 @@ class TDrawingCheck {
       layers_.emplace();
       const std::int32_t limit = StoreWalkLimit(DrawingStore());
       TEntityAddress at = DrawingState().firstLayer;
+      TCycleGuard cycle(at);
       for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
         TLayerRecord layer;
-        if (!ReadLayer(at, layer)) break;
+        if (!SoundChain(at, DrawingStore(), false) || !ReadLayer(at, layer)) break;
         layers_->insert(AddressKey(at));
         at = layer.next;
+        if (cycle.Revisits(at)) break;
       }
     }
     return layers_->count(AddressKey(address)) != 0;
+  }
+
+  // The layer, read only when its address leads to a sound piece chain (a damaged one would be
+  // read from wherever it points, or fail with a store error shown in a box).
+  static bool IsReadableLayer(TEntityAddress address, TLayerRecord& layer) {
+    return !IsNilAddress(address) && CheckChainAddress(address, DrawingStore()) && ReadLayer(address, layer);
+  }
+
+  int LayerEntities(const TLayerRecord& layer) {
+    const int result = EntityChain(DrawingStore(), layer.first, layer.last, layer.addr, 0);
+    if (result != 0) {
+      TShortString line;
+      AssignMessageText(line, kCheckTextMax, Msg(6214));
+      AppendText(line, kCheckTextMax, std::string_view(layer.name, kLayerNameSize));
+      CheckTraceLine(line.View());
+      CheckTraceLine("");
+      ShowInputLine(line.View());
+    }
+    return result;
   }
 
   int Header(TEntityRecord& record) {
@@ -385,7 +571,7 @@ class TDrawingCheck {
       AppendInteger(line, kCheckTextMax, n);
       AppendMessageText(line, kCheckTextMax, Msg(6372));
       AppendInteger(line, kCheckTextMax, n + 1);
-      Trace(line.View());
+      CheckTraceLine(line.View());
     }
     if (code != 0) TraceEntityLine(record);
     return code;
@@ -397,11 +583,13 @@ class TDrawingCheck {
     const std::int32_t limit = StoreWalkLimit(store);
     bool repaired = false;
     TEntityAddress at = record.attrHead;
+    TCycleGuard cycle(at);
     for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
       TAttributeChecker checker(at, store);
       if (!checker.Readable()) break;
       if (checker.Check(true) != 0) repaired = true;
       at = checker.Next();
+      if (cycle.Revisits(at)) break;
     }
     return repaired;
   }
@@ -488,7 +676,9 @@ class TDrawingCheck {
     TEntityAddress before;
     SetNilAddress(before);
     TEntityAddress at = owner.firstHole;
+    TCycleGuard cycle(at);
     for (std::int32_t position = 1; position <= limit && !IsNilAddress(at); ++position) {
+      const TTraceUnit unit;
       int code = 0;
       if (!CheckChainAddress(at, store)) {
         RecordCode(code, 55);
@@ -510,6 +700,7 @@ class TDrawingCheck {
       }
       before = at;
       at = hole.next;
+      if (cycle.Revisits(at)) break;
     }
     return result;
   }
@@ -596,13 +787,15 @@ class TDrawingCheck {
 
 bool IsRepairedCheckCode(int code) { return code == 1 || code == 35 || code == 56 || code == 60; }
 
+int MaxCheckCode() { return kCheckEntitiesUnreachable; }
+
 std::int16_t CheckMessageGroup(int code) {
   switch (code) {
     case 0:
       return Msg(6432);
-    case 1: case 7: case 8: case 9: case 10: case 11: case 27:
+    case 1: case 7: case 8: case 9: case 10: case 11: case 27: case kCheckEntitiesUnreachable:
       return Msg(6433);
-    case 29: case 30: case 31: case 32: case 33:
+    case 29: case 30: case 31: case 32: case 33: case kCheckLayerUnreadable: case kCheckLayerListEmpty: case kCheckLayerCount:
       return Msg(6434);
     case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 48: case 49: case 50:
       return Msg(6435);
@@ -641,18 +834,23 @@ bool IsValidSingle(std::uint32_t bits) {
   // What the trace shows is the range's bound, 400 x 100^3 metres, in the drawing's length format.
   TShortString line;
   AppendLength(line, kCheckTextMax, static_cast<float>(4.0e8 * UnitsPerMetre));
-  Trace(line.View());
+  CheckTraceLine(line.View());
   return false;
 }
 
 bool IsValidReal(float value) { return IsValidSingle(SingleBits(value)); }
 
-bool CheckChainAddress(TEntityAddress address, TRecordStore& store) {
+bool CheckChainAddress(TEntityAddress address, TRecordStore& store) { return SoundChain(address, store, true); }
+
+namespace {
+
+bool SoundChain(TEntityAddress address, TRecordStore& store, bool trace) {
   if (IsNilAddress(address)) return true;
   const std::int32_t limit = StoreWalkLimit(store);
   TEntityAddress at = address;
   for (std::int32_t piece = 1;; ++piece) {
     if (!IsValidAddress(at) || !BlockExists(store, at) || piece > limit) {
+      if (!trace) return false;
       TShortString line;
       AssignMessageText(line, kCheckTextMax, Msg(6209));
       AppendInteger(line, kCheckTextMax, piece);
@@ -660,7 +858,7 @@ bool CheckChainAddress(TEntityAddress address, TRecordStore& store) {
       AppendInteger(line, kCheckTextMax, at.block);
       AppendText(line, kCheckTextMax, ",");
       AppendInteger(line, kCheckTextMax, at.offset);
-      Trace(line.View());
+      CheckTraceLine(line.View());
       return false;
     }
     if (!IsSlotUsed(store, at)) return false;
@@ -671,6 +869,8 @@ bool CheckChainAddress(TEntityAddress address, TRecordStore& store) {
     at = next;
   }
 }
+
+}  // namespace
 
 int CheckEntityRecord(TEntityRecord& record) {
   TDrawingCheck check;
@@ -686,12 +886,14 @@ bool StoreEntityIfValid(TEntityRecord& record, int* code) {
   TShortString line;
   AssignMessageText(line, kCheckTextMax, Msg(6444));
   AppendText(line, kCheckTextMax, text.View());
-  Trace(line.View());
+  CheckTraceLine(line.View());
   ShowStatusText(kStatusError, text.View());
   return false;
 }
 
-int CheckDrawingStore() {
+namespace {
+
+int RunDrawingCheck() {
   TDrawingCheck check;
   // All four steps run, each to its end; the first code found is the result.
   const int layers = check.LayerList();
@@ -704,6 +906,14 @@ int CheckDrawingStore() {
     if (result != 0) return result;
   }
   return kCheckSound;
+}
+
+}  // namespace
+
+int CheckDrawingStore() {
+  const int result = RunDrawingCheck();
+  FlushTrace();
+  return result;
 }
 
 int TChecker::Check(bool) { return 0; }

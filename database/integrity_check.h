@@ -13,8 +13,14 @@
 //
 // Walks are bounded: entity chains by 300,000 entities and the store's slot count, the layer list
 // by 2000 layers, the named views by 10,000 views, and every other chain (holes, paths,
-// sub-contours, attributes, layer sets, selection sets) by the store's slot count, so a link
-// cycle in a damaged file ends every walk.
+// sub-contours, attributes, layer sets, selection sets) by the store's slot count. A chain of
+// layers, entities, views, holes or attributes whose links come round again is seen within about
+// two rounds and ends its walk; for layers, entities and views with the code of a walk that
+// reached its limit (33, 11, 50).
+//
+// In one run, the findings of each code are traced in full the first 100 times; after that the
+// lines of an entity, hole or view whose findings are all of such codes are left out, and one line
+// at the end of the run (message 6452) counts what was left out of each code.
 #include <cstdint>
 #include <memory>
 
@@ -27,7 +33,17 @@ struct TRecordStore;
 struct TEntityRecord;
 class TAttribut;
 
-// Results besides the damage codes 1..60.
+// Damage codes besides those of the original table (1..60): walks that stop short of what the
+// drawing's header names, which would otherwise leave the rest of the drawing unchecked and out of
+// every command's reach while the check answered "sound".
+inline constexpr int kCheckLayerUnreadable = 61;       // a layer of the list cannot be read (the walk stops)
+inline constexpr int kCheckLayerListEmpty = 62;        // no first layer, but a last one
+inline constexpr int kCheckLayerCount = 63;            // layers in the list differ from the layer count
+inline constexpr int kCheckEntitiesUnreachable = 64;   // a chain without a first entity names a last one
+// The highest damage code.
+int MaxCheckCode();
+
+// Results besides the damage codes.
 inline constexpr int kCheckSound = 0;
 inline constexpr int kCheckUnreadable = -1;   // the scratch layer cannot be read
 inline constexpr int kCheckInterrupted = -2;  // a key ended the check before it was through

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "database/attributes.h"
+#include "database/drawing_header.h"
 #include "database/drawing_state.h"
 #include "database/entity_access.h"
 #include "database/entity_io.h"
@@ -20,11 +22,13 @@
 #include "database/selection_sets.h"
 #include "database/sub_contours.h"
 #include "database/testing/drawing_fixture.h"
+#include "database/testing/header_fixture.h"
 #include "database/testing/sample_entities.h"
 #include "database/wall_items.h"
 #include "foundation/break_port.h"
 #include "foundation/system_variables.h"
 #include "foundation/testing/fake_ports.h"
+#include "platform/files.h"
 
 namespace kv {
 namespace {
@@ -85,6 +89,12 @@ TWallAxis StraightAxis(float back) {
   a.width = 30;
   a.hite = 250;
   return a;
+}
+
+void SetLayerNext(TDrawingFixture& d, int layer, TEntityAddress next) {
+  TLayerRecord l = d.Layer(d.layers[static_cast<std::size_t>(layer)]);
+  l.next = next;
+  ASSERT_TRUE(WriteLayer(l));
 }
 
 class IntegrityTest : public ::testing::Test {
@@ -619,6 +629,122 @@ TEST_F(IntegrityTest, LayerListAndScratchLayer) {
   DrawingState().scratchLayer = {80, 0};
   Check(result);
   EXPECT_EQ(result, kCheckUnreadable);
+}
+
+TEST(IntegrityWalks, WalksThatStopShortOfWhatTheDrawingNamesAreDamage) {
+  // Three layers with two lines each: L0 holds lines 0 and 3, L1 lines 1 and 4, L2 lines 2 and 5.
+  using TDamage = void (*)(TDrawingFixture&, const std::vector<TEntityAddress>&);
+  struct Case {
+    const char* what;
+    int code;
+    TDamage damage;
+  };
+  const Case cases[] = {
+      {"the drawing's first layer in no block", kCheckLayerUnreadable,
+       [](TDrawingFixture&, const std::vector<TEntityAddress>&) { DrawingState().firstLayer = {900, 0}; }},
+      {"the first layer's next link into no block", kCheckLayerUnreadable,
+       [](TDrawingFixture& d, const std::vector<TEntityAddress>&) { SetLayerNext(d, 0, {900, 32}); }},
+      {"a layer's next link into a free slot", kCheckLayerUnreadable,
+       [](TDrawingFixture& d, const std::vector<TEntityAddress>&) {
+         TEntityAddress a;
+         std::uint8_t* p = nullptr;
+         ASSERT_TRUE(AllocRecordSlot(d.Store(), a, p));
+         ASSERT_TRUE(FreeRecordSlot(d.Store(), a));
+         SetLayerNext(d, 1, a);
+       }},
+      {"no first layer, but a last one", kCheckLayerListEmpty,
+       [](TDrawingFixture&, const std::vector<TEntityAddress>&) { SetNilAddress(DrawingState().firstLayer); }},
+      {"the chain one short of the drawing's last layer", 32,
+       [](TDrawingFixture& d, const std::vector<TEntityAddress>&) { SetLayerNext(d, 1, Nil()); }},
+      {"one layer more counted than listed", kCheckLayerCount,
+       [](TDrawingFixture&, const std::vector<TEntityAddress>&) { ++DrawingState().layerCount; }},
+      {"a layer without its first entity", kCheckEntitiesUnreachable,
+       [](TDrawingFixture& d, const std::vector<TEntityAddress>&) {
+         TLayerRecord l = d.Layer(d.layers[0]);
+         l.first = Nil();
+         ASSERT_TRUE(WriteLayer(l));
+       }},
+      {"an entity chain cut before the layer's last entity", 10,
+       [](TDrawingFixture& d, const std::vector<TEntityAddress>& lines) { SetStoredNext(d.Store(), lines[0], Nil()); }},
+  };
+  for (const Case& c : cases) {
+    TDrawingFixture d(3);
+    std::vector<TEntityAddress> lines;
+    for (int i = 0; i < 6; ++i) lines.push_back(d.AddLine(d.layers[static_cast<std::size_t>(i % 3)], float(i)));
+    ASSERT_EQ(CheckDrawingStore(), kCheckSound) << c.what;
+    c.damage(d, lines);
+    EXPECT_EQ(CheckDrawingStore(), c.code) << c.what;
+    // Found by the check, not by a store error shown on the way.
+    EXPECT_TRUE(d.MessageBoxes().boxes.empty()) << c.what;
+  }
+}
+
+TEST_F(IntegrityTest, ChainsThatComeRoundAgainEndTheirWalkSoon) {
+  // Layers: the last one links back to the first. Entities: the second links back to the first.
+  std::vector<TEntityAddress> lines;
+  for (int i = 0; i < 3; ++i) lines.push_back(AddLine(0, float(i)));
+  SetStoredNext(d.Store(), lines[1], lines[0]);
+  TLayerRecord last = d.Layer(d.layers[1]);
+  last.next = d.layers[0];
+  ASSERT_TRUE(WriteLayer(last));
+  int result = 0;
+  const std::vector<std::string> lines1 = Check(result);
+  EXPECT_NE(result, kCheckSound);
+  // Without the circles seen, the store's slot count would bound the walks: 256 layers of 256
+  // entities each, every one traced.
+  EXPECT_LT(lines1.size(), 200u);
+  const auto traced = [&](const std::string& code) {
+    return std::count(lines1.begin(), lines1.end(), "{6444}{6441}" + code + "{6442}" +
+                                                        (code == "11" ? "{6433}" : "{6434}")) > 0;
+  };
+  EXPECT_TRUE(traced("11"));
+  EXPECT_TRUE(traced("33"));
+}
+
+TEST_F(IntegrityTest, RepeatedFindingsAreTracedInFullAHundredTimesThenCounted) {
+  for (int i = 0; i < 150; ++i) {
+    TEntityRecord r = Read(AddLine(0, float(i)));
+    r.factor = kNaN;
+    WriteRaw(r);
+  }
+  int result = 0;
+  const std::vector<std::string> lines = Check(result);
+  EXPECT_EQ(result, 5);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "{6444}{6441}5{6442}{6436}"), 100);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "{6213}101"), 0);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "{6452}5{6442}50");
+}
+
+TEST(IntegrityWalks, ADrawingCutShortByAFullDiskOpensSoundWithEverythingAddedBefore) {
+  for (const std::int64_t limit : {0, 100, 4095}) {
+    testing::THeaderFixture h(2);
+    std::vector<TEntityAddress> added;
+    {
+      testing::TDiskFull noRoom;
+      platform::SetWriteLimitForTests(limit);
+      for (int i = 0; i < 2000; ++i) {
+        const TEntityAddress a = h.AddLine(h.layers[static_cast<std::size_t>(i % 2)], float(i));
+        if (IsNilAddress(a)) break;
+        added.push_back(a);
+      }
+    }
+    ASSERT_FALSE(added.empty());
+    ASSERT_LT(added.size(), 2000u) << limit;
+    EXPECT_EQ(h.Errors(), std::vector<int>{21}) << limit;
+    ASSERT_TRUE(WriteDrawingHeader());
+    ASSERT_EQ(h.Reopen(), 0) << limit;
+    DrawingState() = TDrawingState();
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound) << limit;
+    const std::size_t held = h.Chain(h.layers[0]).size() + h.Chain(h.layers[1]).size();
+    EXPECT_EQ(held, added.size()) << limit;
+    // With room on the disk again the drawing grows as before.
+    EXPECT_FALSE(IsNilAddress(h.AddLine(h.layers[0], -1)));
+    EXPECT_TRUE(FlushRecordStores());
+    EXPECT_EQ(h.Errors().size(), 1u);
+  }
 }
 
 TEST_F(IntegrityTest, AKeyEndsTheCheckAsInterrupted) {

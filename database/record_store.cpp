@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "foundation/break_port.h"
 #include "foundation/config_file.h"
@@ -49,7 +50,10 @@ struct TStoreState {
   std::int16_t openMode = kDefaultOpenMode;
   // The ring of pages, linked through RingLink; the clock hand is its head.
   TStorePage* hand = nullptr;
-  int pageCount = 0;
+  int pageCount = 0;     // pages in the ring
+  int pageCapacity = 0;  // pages the ring may grow to
+  // Pages of the ring that hold no block, taken before the ring grows or a block is evicted.
+  std::vector<TStorePage*> freePages;
   TRecordStore* stores[kGlobalStoreCount] = {};
 
   TStoreState() = default;
@@ -157,9 +161,51 @@ void DropPage(TStorePage& page) {
     }
     --owner->CachedPageCount;
   }
+  const bool wasOwned = page.OwnerStore != nullptr;
   page.OwnerStore = nullptr;
   page.Dirty = false;
   page.Referenced = false;
+  if (wasOwned) State().freePages.push_back(&page);
+}
+
+// A page that EvictPage handed out but that never came to hold its block: free again.
+void ReturnUntakenPage(TRecordStore& store, TStorePage& page) {
+  --store.CachedPageCount;
+  page.OwnerStore = nullptr;
+  page.Dirty = false;
+  page.Referenced = false;
+  State().freePages.push_back(&page);
+}
+
+// A new page linked into the ring after the clock hand; nullptr when memory has run out, and the
+// ring then stops growing.
+TStorePage* GrowRing() {
+  TStoreState& s = State();
+  auto* page = new (std::nothrow) TStorePage();
+  if (!page) {
+    s.pageCapacity = s.pageCount;
+    return nullptr;
+  }
+  if (!s.hand) {
+    page->RingLink = page;
+    s.hand = page;
+  } else {
+    page->RingLink = s.hand->RingLink;
+    s.hand->RingLink = page;
+  }
+  ++s.pageCount;
+  return page;
+}
+
+// A free page of the ring, if any.
+TStorePage* TakeFreePage() {
+  std::vector<TStorePage*>& free = State().freePages;
+  while (!free.empty()) {
+    TStorePage* page = free.back();
+    free.pop_back();
+    if (!page->OwnerStore) return page;
+  }
+  return nullptr;
 }
 
 void DropStorePages(TRecordStore& store) {
@@ -534,18 +580,36 @@ bool NewBlock(TRecordStore& store, int n, TStorePage*& page) {
     return false;
   }
   if (n < 0 || n >= BlockLimit()) return false;
+  // Reported once until a block reaches the file again, not at every record that finds no room.
+  const auto fail = [&store](std::int16_t error) {
+    const bool diskFull = platform::LastFileError() == platform::kErrorDiskFull;
+    if (!store.WriteFailureShown) {
+      store.WriteFailureShown = true;
+      ReportStoreWriteError(error, diskFull);
+    }
+    return false;
+  };
   TStorePage* fresh = nullptr;
-  if (!EvictPage(store, fresh)) return false;
+  // No page can be had when the write-back of a dirty one fails: the disk is as full for it.
+  if (!EvictPage(store, fresh)) return fail(kStoreErrorFlushWrite);
   // Pages pass between stores: a new block starts from zero, or bytes of another drawing would
   // be saved into this one. The file gets the finished header at once.
   std::memset(fresh->bytes, 0, kBlockSize);
   SetBit(fresh->bytes, 0, true);
   StoreInt16(fresh->bytes + kHeaderBlockNumber, static_cast<std::int16_t>(n));
   StoreInt16(fresh->bytes + kHeaderUsedCount, 1);
-  if (WriteBlock(store, n, *fresh) != 0) {
-    --store.CachedPageCount;  // the page stays free
-    return false;
+  if (const std::int16_t error = WriteBlock(store, n, *fresh)) {
+    // A block cut short leaves a file whose size is no whole number of blocks, which no open
+    // accepts: the file goes back to the blocks it had, and the store goes on as it was.
+    const std::int32_t cause = platform::LastFileError();
+    if (store.FileHandle > 0 && n >= store.BlockCount) {
+      platform::TruncateFile(static_cast<platform::THandle>(store.FileHandle), BlockOffset(n));
+    }
+    ReturnUntakenPage(store, *fresh);
+    platform::SetLastFileError(cause);
+    return fail(error);
   }
+  store.WriteFailureShown = false;
   for (int b = std::max<int>(store.BlockCount, 0); b <= n; ++b) store.BlockTable[b].state |= kBlockExists;
   fresh->OwnerStore = &store;
   store.BlockTable[n].page = fresh;
@@ -577,7 +641,7 @@ bool LoadBlock(TRecordStore& store, int block, TStorePage*& page, bool markDirty
     }
     if (!ReadBlockInto(store, block, cached->bytes)) {
       // Never handed out as this block: the page goes back to the ring free.
-      --store.CachedPageCount;
+      ReturnUntakenPage(store, *cached);
       ReportStoreError(kStoreErrorLoadBlock);
       return false;
     }
@@ -635,7 +699,7 @@ int AllocPageCache() {
   std::int16_t value = 0;
   int count = kDefaultCachePages;
   if (ReadConfigInt(ConfigKeyword(kKeywordMaxMemBlocks).View(), value) == 0) {
-    count = std::clamp<int>(value, kMinCachePages, kMaxCachePages);
+    count = std::clamp<int>(value, kMinCachePages, std::min(kMaxCachePages, BlockLimit()));
   }
   return AllocPageCachePages(count);
 }
@@ -644,19 +708,14 @@ int AllocPageCachePages(int count) {
   FreePageCache();
   TStoreState& s = State();
   count = std::clamp(count, 1, 4 * s.blockLimit);
-  for (int i = 0; i < count; ++i) {
-    auto* page = new (std::nothrow) TStorePage();
-    if (!page) break;
-    if (!s.hand) {
-      page->RingLink = page;
-      s.hand = page;
-    } else {
-      page->RingLink = s.hand->RingLink;
-      s.hand->RingLink = page;
-    }
-    ++s.pageCount;
+  s.pageCapacity = count;
+  const int first = std::min(count, kMinCachePages);
+  for (int i = 0; i < first; ++i) {
+    TStorePage* page = GrowRing();
+    if (!page) return s.pageCount;
+    s.freePages.push_back(page);
   }
-  return s.pageCount;
+  return count;
 }
 
 void FreePageCache() {
@@ -670,15 +729,24 @@ void FreePageCache() {
   }
   s.hand = nullptr;
   s.pageCount = 0;
+  s.pageCapacity = 0;
+  s.freePages.clear();
 }
 
-int PageCacheSize() { return State().pageCount; }
+int PageCacheSize() { return State().pageCapacity; }
+int PageCacheAllocated() { return State().pageCount; }
 
 bool EvictPage(TRecordStore& store, TStorePage*& page) {
   page = nullptr;
   TStoreState& s = State();
+  TStorePage* taken = TakeFreePage();
+  if (!taken && s.pageCount < s.pageCapacity) taken = GrowRing();
+  if (taken) {
+    ++store.CachedPageCount;
+    page = taken;
+    return true;
+  }
   if (!s.hand) return false;
-  TStorePage* taken = nullptr;
   TStorePage* unreferencedDirty = nullptr;
   TStorePage* referencedClean = nullptr;
   TStorePage* p = s.hand;
@@ -696,6 +764,7 @@ bool EvictPage(TRecordStore& store, TStorePage*& page) {
     // A block whose write-back fails stays cached and dirty for its owner: nothing is lost.
     if (taken->Dirty && WriteBlock(*owner, PageBlockNumber(*taken), *taken) != 0) return false;
     DropPage(*taken);
+    s.freePages.pop_back();  // it is taken at once, not free
   }
   taken->Referenced = false;
   taken->Dirty = false;
@@ -710,10 +779,11 @@ bool FlushRecordStores() {
     if (page.Dirty && page.OwnerStore) {
       // The page is clean only once the file has it: a failed or short write keeps it dirty.
       if (const std::int16_t error = WriteBlock(*page.OwnerStore, PageBlockNumber(page), page)) {
-        if (ok) ReportStoreError(error);
+        if (ok) ReportStoreWriteError(error, platform::LastFileError() == platform::kErrorDiskFull);
         ok = false;
       } else {
         page.Dirty = false;
+        page.OwnerStore->WriteFailureShown = false;
       }
     }
     page.Referenced = false;
@@ -833,7 +903,9 @@ bool CreateSwapStore() {
 
 void SetOpCode(std::int16_t code) { Sys().lastOpCode = code; }
 
-void ReportStoreError(std::int16_t n) {
+namespace {
+
+void ShowStoreError(std::int16_t n, bool diskFull) {
   TShortString text;
   AssignMessageText(text, kShortStringMax, Msg(1175));
   AppendSmallInt(text, kShortStringMax, n);
@@ -841,11 +913,21 @@ void ReportStoreError(std::int16_t n) {
     AppendMessageText(text, kShortStringMax, Msg(1579));
     AppendSmallInt(text, kShortStringMax, Sys().lastOpCode);
   }
+  if (diskFull) {
+    AppendMessageText(text, kShortStringMax, Msg(6442));
+    AppendMessageText(text, kShortStringMax, Msg(6523));
+  }
   ShowInfoText(text.View());
   Trace(text.View());
   MessageBoxPort().ShowMessageBox(platform::OemToAnsi(text.View()), LoadResourceText(kTextCaption),
                                   kMbOk | kMbIconError);
 }
+
+}  // namespace
+
+void ReportStoreError(std::int16_t n) { ShowStoreError(n, false); }
+
+void ReportStoreWriteError(std::int16_t n, bool diskFull) { ShowStoreError(n, diskFull); }
 
 void ReportChainError(std::int16_t n) {
   TShortString text;

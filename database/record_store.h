@@ -26,9 +26,11 @@ namespace kv {
 
 inline constexpr int kMaxBlockCount = 4096;  // blocks per store
 inline constexpr int kMaxLayerCount = 1000;  // layers per drawing
-inline constexpr int kDefaultCachePages = 200;
+// The cache may hold a whole store, so an open drawing lives in memory; its pages are allocated as
+// blocks come in, so a small drawing takes little.
+inline constexpr int kDefaultCachePages = kMaxBlockCount;
 inline constexpr int kMinCachePages = 4;
-inline constexpr int kMaxCachePages = 200;
+inline constexpr int kMaxCachePages = kMaxBlockCount;
 
 // Internal error numbers of the store.
 inline constexpr std::int16_t kStoreErrorBlockNotCached = 1;   // SetSlotUsed
@@ -89,6 +91,9 @@ struct TRecordStore {
   bool WarningState = false;
   std::int16_t FillPercent = 0;
   std::int16_t ShownPercent = 0;
+  // A new block could not be written and the user has been told; cleared by the next block that
+  // reaches the file, so a full disk is reported once, not at every record that finds no room.
+  bool WriteFailureShown = false;
 };
 
 // ---- Addresses ---------------------------------------------------------------------------------
@@ -173,7 +178,9 @@ bool AllocSlot(TRecordStore& store, int block, int& slot);
 int BlockUsedCount(const TRecordStore& store, int block);
 // UsedCount in the page's header and in the block table (the exists bit kept).
 void SetBlockUsedCount(TRecordStore& store, TStorePage& page, int count);
-// Appends block n: a zeroed page with only its header slot used, written to the file at once.
+// Appends block n: a zeroed page with only its header slot used, written to the file at once. A
+// write that fails or is cut short (a full disk) is reported (21, once until a block reaches the
+// file again) and the file is cut back to its whole blocks, so that it still opens.
 bool NewBlock(TRecordStore& store, int n, TStorePage*& page);
 // The block's page, read in when needed (error 36 when no page can be had or the read fails).
 bool LoadBlock(TRecordStore& store, int block, TStorePage*& page, bool markDirty);
@@ -185,15 +192,19 @@ std::uint8_t* RecordPointer(TRecordStore& store, TEntityAddress address, bool fo
 // ---- Page cache and fill level -----------------------------------------------------------------
 
 // SetStoreLimits, then a cache of "MAXMEMBLOCKS" pages from the device configuration (kept to
-// 4..200; 200 when the key cannot be read). The number of pages allocated; a cache already there
-// is freed first.
+// 4..BlockLimit; BlockLimit when the key cannot be read). The pages the cache may hold; a cache
+// already there is freed first.
 int AllocPageCache();
-// A cache of exactly count pages (kept to 1..4 x BlockLimit), for AllocPageCache and for tests and
-// benchmarks that want a small cache. Stops early when memory runs out.
+// A cache of at most count pages (kept to 1..4 x BlockLimit), for AllocPageCache and for tests and
+// benchmarks that want a small cache. The first few pages are allocated at once, the others as
+// blocks come in; the result is count, or fewer when memory ran out for the first ones. A page
+// that cannot be had later makes the cache stop growing: it goes on with the pages it has.
 int AllocPageCachePages(int count);
 // Drops every page (without writing it) and empties the ring.
 void FreePageCache();
+// The pages the cache may hold, and the pages allocated so far.
 int PageCacheSize();
+int PageCacheAllocated();
 // Takes a page for the store by a clock sweep over the one ring; a dirty page is written back to
 // its owner first. True when a page was had; when the write-back fails nothing changes.
 bool EvictPage(TRecordStore& store, TStorePage*& page);
@@ -235,6 +246,8 @@ inline constexpr int kMaxSwapFiles = 99;
 // Message 1175 and n; when Sys().lastOpCode is set, message 1579 and that code. Shown on the info
 // line, traced and shown in a modal error box.
 void ReportStoreError(std::int16_t n);
+// The same for a block that did not reach the file; diskFull adds that the disk is full.
+void ReportStoreWriteError(std::int16_t n, bool diskFull);
 // Announces the store operation about to run, for ReportStoreError (Sys().lastOpCode).
 void SetOpCode(std::int16_t code);
 // n and message 6576 on the info line, traced with the menu level; then one key is awaited and

@@ -319,6 +319,39 @@ TEST(RecordStore, FailedFlushKeepsPagesDirtyAndReportsIt) {
   }
 }
 
+TEST(RecordStore, NewBlockCutShortLeavesWholeBlocksAndIsReportedOnce) {
+  // 0: nothing written; 1, 100, 4095: a partial block at the end of the file.
+  for (const std::int64_t limit : {0, 1, 100, 4095}) {
+    TStoreFixture f;
+    TRecordStore& s = f.Store();
+    std::vector<TEntityAddress> got;
+    for (int i = 0; i < 127; ++i) got.push_back(AllocFilled(s, static_cast<std::uint8_t>(i)));
+    ASSERT_EQ(s.BlockCount, 2);
+    TEntityAddress a;
+    std::uint8_t* p = nullptr;
+    {
+      TWriteLimit full(limit);
+      EXPECT_FALSE(AllocRecordSlot(s, a, p)) << limit;
+      EXPECT_FALSE(AllocRecordSlot(s, a, p)) << limit;
+    }
+    // One report for both failed adds, naming the full disk.
+    EXPECT_EQ(f.Errors(), std::vector<int>{21}) << limit;
+    ASSERT_EQ(f.MessageBoxes().boxes.size(), 1u);
+    EXPECT_NE(f.MessageBoxes().boxes[0].text.find("{6442}{6523}"), std::string::npos);
+    EXPECT_EQ(f.FileBytes().size() % kBlockSize, 0u) << limit;
+    EXPECT_EQ(s.BlockCount, 2);
+    // The store goes on: the next add makes the block, and the file opens with all it held.
+    const TEntityAddress after = AllocFilled(s, 200);
+    EXPECT_EQ(after.block, 2);
+    ASSERT_TRUE(FlushRecordStores());
+    ASSERT_EQ(f.Reopen(), 0) << limit;
+    EXPECT_EQ(f.FileBytes().size(), 3u * kBlockSize);
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(HoldsPattern(s, got[i], static_cast<std::uint8_t>(i)));
+    EXPECT_TRUE(HoldsPattern(s, after, 200));
+    EXPECT_EQ(f.Errors().size(), 1u);
+  }
+}
+
 TEST(RecordStore, FailedWriteBackNeverHandsOutThePage) {
   TStoreFixture f(4);
   TRecordStore& s = f.Store();
@@ -386,8 +419,9 @@ TEST(RecordStore, PageCountComesFromTheConfiguration) {
     const char* line;  // nullptr: no key
     int pages;
   };
-  const Case cases[] = {{"MAXMEMBLOCKS=1", 4}, {"MAXMEMBLOCKS=50", 50}, {"MAXMEMBLOCKS=1000", 200},
-                        {nullptr, 200},         {"MAXMEMBLOCKS=many", 200}};
+  // Without a key the cache may hold a whole store; a larger value is kept to that too.
+  const Case cases[] = {{"MAXMEMBLOCKS=1", 4},      {"MAXMEMBLOCKS=50", 50}, {"MAXMEMBLOCKS=1000", 1000},
+                        {"MAXMEMBLOCKS=9000", 4096}, {nullptr, 4096},         {"MAXMEMBLOCKS=many", 4096}};
   for (const Case& c : cases) {
     TStoreFixture f(kMinCachePages, false);
     const testing::TScopedEnv config{"XDG_CONFIG_HOME", f.Folder().Path("config")};
@@ -397,6 +431,8 @@ TEST(RecordStore, PageCountComesFromTheConfiguration) {
     testing::WriteFileBytes(ConfigFileName(), std::string("[ROOT]\r\n") + (c.line ? c.line : "") + "\r\n");
     EXPECT_EQ(AllocPageCache(), c.pages) << (c.line ? c.line : "none");
     EXPECT_EQ(PageCacheSize(), c.pages);
+    // Pages come as blocks do: a fresh cache holds only the first few.
+    EXPECT_EQ(PageCacheAllocated(), kMinCachePages);
   }
 }
 

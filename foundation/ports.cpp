@@ -9,6 +9,7 @@
 #include "foundation/journal_drawing_port.h"
 #include "foundation/key_menu_window_port.h"
 #include "foundation/message_box_port.h"
+#include "foundation/trace.h"
 #include "foundation/path_port.h"
 #include "foundation/paths.h"
 #include "foundation/shell_port.h"
@@ -138,7 +139,12 @@ TShellPort& ShellPort() { return *shellPort; }
 void InstallShellPort(TShellPort* port) { shellPort = port ? port : &noConsole; }
 TPathPort& PathPort() { return *pathPort; }
 void InstallPathPort(TPathPort* port) { pathPort = port ? port : &defaultPaths; }
-TMessageBoxPort& MessageBoxPort() { return *messageBoxPort; }
+TMessageBoxPort& MessageBoxPort() {
+  // Whatever was traced before the box is on disk while it waits: the box may be the last thing
+  // the program shows before it is ended.
+  FlushTrace();
+  return *messageBoxPort;
+}
 void InstallMessageBoxPort(TMessageBoxPort* port) { messageBoxPort = port ? port : &standardErrorBoxes; }
 TStatusPort& StatusPort() { return *statusPort; }
 void InstallStatusPort(TStatusPort* port) { statusPort = port ? port : &noStatus; }

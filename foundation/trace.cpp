@@ -1,6 +1,8 @@
 #include "foundation/trace.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 
 #include "foundation/context.h"
 #include "foundation/number_text.h"
@@ -12,15 +14,87 @@
 namespace kv {
 namespace {
 
+// Lines wait in memory until this many bytes have gathered, a traced step ends or a message box is
+// about to be shown: a damaged drawing can trace a hundred thousand lines, and a write each would
+// cost seconds.
+constexpr std::size_t kTraceBufferBytes = 4096;
+
+struct TTraceState;
+void CloseLog(TTraceState& state);
+
+// The state of the context that is live, for the flush when the process ends.
+TTraceState* liveTrace = nullptr;
+
 struct TTraceState {
   bool initialised = false;
   std::uint16_t channels[kTraceChannelCount / 16] = {};
   std::string folder;  // the private folder ending in "/"; empty: nothing is traced
+  std::mutex mutex;    // the log and its buffer, which the save thread may reach too
+  platform::THandle log = platform::kInvalidHandle;  // log 1 while it is open
+  std::int64_t logSize = 0;  // log 1's bytes, those still in the buffer included
+  std::string pending;       // bytes not yet written to log 1
+
+  TTraceState() { liveTrace = this; }
+  ~TTraceState() {
+    CloseLog(*this);
+    if (liveTrace == this) liveTrace = nullptr;
+  }
+  TTraceState(const TTraceState&) = delete;
+  TTraceState& operator=(const TTraceState&) = delete;
 };
 
 TTraceState& State() { return Ctx().State<TTraceState>(); }
 
 constexpr std::string_view kLineEnd = "\r\n";
+
+void WritePending(TTraceState& state) {
+  if (state.log != platform::kInvalidHandle && !state.pending.empty()) {
+    // A log that cannot be written drops the text, as one that cannot be opened does.
+    platform::WriteFile(state.log, state.pending.data(), static_cast<std::int64_t>(state.pending.size()));
+  }
+  state.pending.clear();
+}
+
+void CloseLog(TTraceState& state) {
+  WritePending(state);
+  if (state.log != platform::kInvalidHandle) platform::CloseFile(state.log);
+  state.log = platform::kInvalidHandle;
+}
+
+// Log 1 open for appending, its size taken from the file. Opening refuses a log that is a link
+// (nothing in the private folder is opened through one), and creating only makes a new name, so a
+// log is never truncated nor written through a link.
+bool OpenLog(TTraceState& state) {
+  if (state.log != platform::kInvalidHandle) return true;
+  const std::string name = GetTraceLogName(1);
+  if (name.empty()) return false;
+  const unsigned share = platform::kShareRead | platform::kShareWrite;
+  platform::THandle handle =
+      platform::OpenFile(name, platform::kAccessWrite, share, platform::TDisposition::kOpenExisting);
+  if (handle == platform::kInvalidHandle) {
+    handle = platform::OpenFile(name, platform::kAccessWrite, share, platform::TDisposition::kCreateNew);
+  }
+  if (handle == platform::kInvalidHandle) return false;
+  const std::int64_t size = platform::SeekFile(handle, 0, SEEK_END);
+  if (size < 0) {
+    platform::CloseFile(handle);
+    return false;
+  }
+  state.log = handle;
+  state.logSize = size;
+  static const bool flushAtExit = [] {
+    // What is still buffered when the program ends normally reaches the log.
+    std::atexit([] {
+      if (liveTrace) {
+        const std::lock_guard lock(liveTrace->mutex);
+        CloseLog(*liveTrace);
+      }
+    });
+    return true;
+  }();
+  (void)flushAtExit;
+  return true;
+}
 
 std::string PaddedName(std::string_view name) {
   std::string line(name);
@@ -100,24 +174,32 @@ void RotateTraceLogs() {
 
 void AppendTraceText(std::string_view text) {
   InitTrace();
-  const std::string name = GetTraceLogName(1);
-  if (name.empty()) return;
-  const std::int64_t size = platform::FileSizeByName(name);
-  if (size > kTraceLogLimit && (!IsTraceChannelOn(kTraceLongLog) || size > kTraceLogLongLimit)) RotateTraceLogs();
-  // Opening refuses a log that is a link (nothing in the private folder is opened through one), and
-  // creating only makes a new name, so a log is never truncated nor written through a link.
-  platform::THandle handle = platform::OpenFile(name, platform::kAccessWrite,
-                                                platform::kShareRead | platform::kShareWrite,
-                                                platform::TDisposition::kOpenExisting);
-  if (handle == platform::kInvalidHandle) {
-    handle = platform::OpenFile(name, platform::kAccessWrite, platform::kShareRead | platform::kShareWrite,
-                                platform::TDisposition::kCreateNew);
+  TTraceState& state = State();
+  if (state.folder.empty()) return;
+  const bool longLog = IsTraceChannelOn(kTraceLongLog);
+  const std::lock_guard lock(state.mutex);
+  if (!OpenLog(state)) return;
+  const std::int64_t size = state.logSize;
+  if (size > kTraceLogLimit && (!longLog || size > kTraceLogLongLimit)) {
+    CloseLog(state);
+    RotateTraceLogs();
+    if (!OpenLog(state)) return;
   }
-  if (handle == platform::kInvalidHandle) return;
-  if (platform::SeekFile(handle, 0, SEEK_END) >= 0) {
-    platform::WriteFile(handle, text.data(), static_cast<std::int64_t>(text.size()));
-  }
-  platform::CloseFile(handle);
+  state.pending.append(text);
+  state.logSize += static_cast<std::int64_t>(text.size());
+  if (state.pending.size() >= kTraceBufferBytes) WritePending(state);
+}
+
+void FlushTrace() {
+  TTraceState& state = State();
+  const std::lock_guard lock(state.mutex);
+  WritePending(state);
+}
+
+void CloseTrace() {
+  TTraceState& state = State();
+  const std::lock_guard lock(state.mutex);
+  CloseLog(state);
 }
 
 void WriteTraceLine(std::string_view text) {
@@ -166,9 +248,12 @@ void TraceMenuLevelDetail() {}
 void TraceHookB() {}
 
 bool RunTracedStep(std::string_view name, const std::function<bool()>& step) {
+  // On disk before the step runs and after it ends: a step that never ends is the one named last.
   AppendTraceText(PaddedName(name));
+  FlushTrace();
   const bool ok = step();
   AppendTraceText(ok ? "->good   \r\n" : "->failed\r\n");
+  FlushTrace();
   return ok;
 }
 

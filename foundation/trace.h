@@ -4,9 +4,11 @@
 // the step runner that every start-up step goes through.
 //
 // The logs are "KVLOG1.TMP" (the current one), "KVLOG2.TMP" and "KVLOG3.TMP" in the private folder
-// (platform::PrivateFolder()); without that folder nothing is traced. Every append opens the log,
-// writes and closes it again, so no handle stays open and a crash loses nothing written before it.
-// A log name that is a symbolic link is never followed: such a log is not written.
+// (platform::PrivateFolder()); without that folder nothing is traced. Log 1 stays open from the first
+// append until the context ends, the process ends or CloseTrace; lines gather in a small buffer
+// that is written when it fills, when a traced step starts and ends, before a message box is shown
+// (MessageBoxPort flushes) and at the end, so a crash loses at most the last few lines. A log name
+// that is a symbolic link is never followed: such a log is not written.
 //
 // Channels and the "done once" flag live in the context, so ResetContext starts the trace afresh:
 // the next use deletes the previous run's logs and reads the channels again.
@@ -72,6 +74,11 @@ void RotateTraceLogs();
 // Appends text as it stands (no line end) to log 1, rotating first when log 1 has outgrown its
 // limit. A log that cannot be opened or created drops the text.
 void AppendTraceText(std::string_view text);
+// Writes what is buffered to log 1.
+void FlushTrace();
+// Writes what is buffered and closes log 1; the next append opens it again and takes its size
+// from the file.
+void CloseTrace();
 // The text cut to 253 characters, then CR LF.
 void WriteTraceLine(std::string_view text);
 // name padded to 30 characters, "= ", the text. Never raises.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/context.h"
+#include "foundation/message_box_port.h"
 #include "foundation/paths.h"
 #include "foundation/system_variables.h"
 #include "foundation/testing/fresh_context.h"
@@ -37,6 +38,11 @@ class TraceTest : public ::testing::Test {
   kv::testing::FreshContext context;
 
   std::string Log(int n) const { return temp.Path("state/kavrel/KVLOG" + std::to_string(n) + ".TMP"); }
+  // Log 1 as it is once what is buffered has been written.
+  std::string Logged() const {
+    FlushTrace();
+    return ReadFileBytes(Log(1));
+  }
 
   static void WriteControl(const std::string& utf8) {
     platform::TRegistry reg(platform::TRootKey::kLocalMachine);
@@ -108,8 +114,8 @@ TEST_F(TraceTest, LineFormats) {
   for (const auto& c : cases) {
     c.write();
     expected += c.bytes;
-    EXPECT_EQ(ReadFileBytes(Log(1)), expected) << c.what;
-    expected = ReadFileBytes(Log(1));
+    EXPECT_EQ(Logged(), expected) << c.what;
+    expected = Logged();
   }
 }
 
@@ -138,11 +144,14 @@ TEST_F(TraceTest, LogsRotateBySize) {
   for (const auto& c : cases) {
     InitTrace();
     SetTraceChannel(kTraceLongLog, c.longLog);
+    // The logs are changed behind the trace's back: the next append opens log 1 anew.
+    CloseTrace();
     const std::string old(static_cast<std::size_t>(c.size), 'o');
     WriteFileBytes(Log(1), old);
     WriteFileBytes(Log(2), "two");
     WriteFileBytes(Log(3), "three");
     AppendTraceText("new");
+    CloseTrace();
     if (c.rotates) {
       EXPECT_EQ(ReadFileBytes(Log(1)), "new") << c.size;
       EXPECT_EQ(ReadFileBytes(Log(2)), old) << c.size;
@@ -162,6 +171,38 @@ TEST_F(TraceTest, LogsRotateBySize) {
   EXPECT_FALSE(fs::exists(Log(3)));
 }
 
+TEST_F(TraceTest, BufferedLinesRotateByTheirSizeAndReachTheLogBeforeABoxAndAtTheEnd) {
+  // 1000 lines of 101 bytes: each log takes 397 of them before it outgrows 40,000 bytes.
+  std::string all;
+  for (int i = 0; i < 1000; ++i) {
+    std::string line = std::to_string(1000 + i) + std::string(95, 'x');
+    WriteTraceLine(line);
+    all += line + "\r\n";
+  }
+  CloseTrace();
+  EXPECT_EQ(ReadFileBytes(Log(2)).size(), 397u * 101);
+  EXPECT_EQ(ReadFileBytes(Log(3)) + ReadFileBytes(Log(2)) + ReadFileBytes(Log(1)), all);
+
+  // A box finds every line traced before it on disk; the context's end writes the rest.
+  struct TReadingBox final : TMessageBoxPort {
+    std::string path, seen;
+    int ShowMessageBox(std::string_view, std::string_view, unsigned) override {
+      seen = ReadFileBytes(path);
+      return kIdOk;
+    }
+  } box;
+  box.path = Log(1);
+  InstallMessageBoxPort(&box);
+  WriteTraceLine("before the box");
+  MessageBoxPort().ShowMessageBox("text", "caption", kMbOk);
+  InstallMessageBoxPort(nullptr);
+  EXPECT_EQ(box.seen.substr(box.seen.size() - 16), "before the box\r\n");
+  WriteTraceLine("last");
+  ResetContext();
+  const std::string log = ReadFileBytes(Log(1));
+  EXPECT_EQ(log.substr(log.size() - 6), "last\r\n");
+}
+
 TEST_F(TraceTest, FirstUseDeletesThePreviousRunsLogsAndFillsTheHook) {
   fs::create_directories(temp.Path("state/kavrel"));
   const std::string target = temp.Path("target");
@@ -173,7 +214,7 @@ TEST_F(TraceTest, FirstUseDeletesThePreviousRunsLogsAndFillsTheHook) {
   // the first line finds the old logs gone, a planted link removed as a link.
   InstallTraceHook();
   Trace("Registry entry not available");
-  EXPECT_EQ(ReadFileBytes(Log(1)), "Registry entry not available\r\n");
+  EXPECT_EQ(Logged(), "Registry entry not available\r\n");
   EXPECT_FALSE(fs::is_symlink(Log(1)));
   EXPECT_FALSE(fs::exists(Log(2)));
   EXPECT_FALSE(fs::is_symlink(Log(3)));

@@ -44,7 +44,7 @@ void LoadState(const std::uint8_t* data, std::size_t size) {
   DecodeSelectionSets(sets);
 }
 
-bool IsCheckResult(int result) { return result >= kCheckInterrupted && result <= 60; }
+bool IsCheckResult(int result) { return result >= kCheckInterrupted && result <= MaxCheckCode(); }
 
 }  // namespace
 

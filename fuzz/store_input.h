@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,24 @@ inline std::string& InputFileName() {
   return name;
 }
 
-// The global records, the stores and a cache of kMinCachePages, and a fresh temporary file named
-// after `prefix` that goes when the process ends. Always true (a failure aborts).
+// The private folder (the trace logs, swap and work files) in a fresh temporary folder that goes
+// when the process ends, so that a fuzzer neither writes the user's logs nor waits on them.
+inline void UseScratchStateFolder(std::string_view prefix) {
+  static std::string folder;
+  folder = "/tmp/" + std::string(prefix) + "_state_XXXXXX";
+  Check(mkdtemp(folder.data()) != nullptr);
+  Check(setenv("XDG_STATE_HOME", folder.c_str(), 1) == 0);
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
+}
+
+// The global records, the stores and a cache of kMinCachePages, a scratch private folder, and a
+// fresh temporary file named after `prefix` that goes when the process ends. Always true (a
+// failure aborts).
 inline bool SetupStoreInput(std::string_view prefix) {
+  UseScratchStateFolder(prefix);
   static TSilentBoxes boxes;
   InstallMessageBoxPort(&boxes);
   Check(AllocSystemVariables() && AllocRecordStores());
