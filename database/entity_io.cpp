@@ -24,22 +24,25 @@ class TChainSource final : public TPieceSource {
 
   const std::uint8_t* Piece(int n) override {
     if (n < 1 || n > kMaxEntityPieces) return nullptr;
-    while (image_.count < n) {
-      if (IsNilAddress(next_) || !IsSlotUsed(store_, next_)) return nullptr;
-      const std::uint8_t* p = RecordPointer(store_, next_, false);
+    while (count_ < n) {
+      if (IsNilAddress(next_)) return nullptr;
+      const std::uint8_t* p = UsedRecordPointer(store_, next_);
       if (!p) return nullptr;
-      std::uint8_t* piece = image_.Piece(image_.count + 1);
+      std::uint8_t* piece = pieces_[count_].bytes;
       std::memcpy(piece, p, kSlotSize);
       next_ = GetAddress(piece, 0);
-      ++image_.count;
+      ++count_;
     }
-    return image_.Piece(n);
+    return pieces_[n - 1].bytes;
   }
 
  private:
   TRecordStore& store_;
   TEntityAddress next_;
-  TEntityImage image_;
+  int count_ = 0;
+  // Filled piece by piece before it is read: not cleared first, as every entity read would pay
+  // for all 22 pieces a record can have.
+  TRecordPiece pieces_[kMaxEntityPieces];
 };
 
 // Copies count pieces of the chain from first into the image, with their addresses; each is

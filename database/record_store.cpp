@@ -45,7 +45,6 @@ constexpr std::int16_t kExclusiveOpenMode = 0x12;
 enum TGlobalStore { kDrawing, kSwap, kAuxiliary, kMacro, kSymbolFile, kGlobalStoreCount };
 
 struct TStoreState {
-  int blockLimit = kMaxBlockCount;
   std::int32_t totalSlotCount = kMaxBlockCount * kSlotsPerBlock;
   std::int16_t openMode = kDefaultOpenMode;
   // The ring of pages, linked through RingLink; the clock hand is its head.
@@ -146,8 +145,21 @@ void ForEachPage(F&& f) {
   }
 }
 
+// The clock's period: a page is referenced when it was touched in the current one. Ending the period
+// (at every block read in, and at a flush) unreferences every page at once, where clearing a flag
+// page by page made each block read cost a walk over a cache that may hold 4096 pages. The period
+// only ever grows, so it lives outside the context: a mark from before a reset never matches.
+std::uint32_t referencePeriod = 1;
+
+bool IsReferenced(const TStorePage& page) { return page.ReferencedIn == referencePeriod; }
+void MarkReferenced(TStorePage& page) { page.ReferencedIn = referencePeriod; }
+void Unreference(TStorePage& page) { page.ReferencedIn = 0; }
+
 void ClearReferencedFlags() {
-  ForEachPage([](TStorePage& page) { page.Referenced = false; });
+  if (++referencePeriod != 0) return;
+  // Once in four thousand million block reads the count comes round: marks are cleared for real.
+  ForEachPage([](TStorePage& page) { Unreference(page); });
+  referencePeriod = 1;
 }
 
 // The page becomes free: out of its owner's table and counts, its bytes dropped unwritten.
@@ -164,7 +176,7 @@ void DropPage(TStorePage& page) {
   const bool wasOwned = page.OwnerStore != nullptr;
   page.OwnerStore = nullptr;
   page.Dirty = false;
-  page.Referenced = false;
+  Unreference(page);
   if (wasOwned) State().freePages.push_back(&page);
 }
 
@@ -173,7 +185,7 @@ void ReturnUntakenPage(TRecordStore& store, TStorePage& page) {
   --store.CachedPageCount;
   page.OwnerStore = nullptr;
   page.Dirty = false;
-  page.Referenced = false;
+  Unreference(page);
   State().freePages.push_back(&page);
 }
 
@@ -315,11 +327,12 @@ int GetMaxLayerCount() { return kMaxLayerCount; }
 
 void SetStoreLimits() {
   TStoreState& s = State();
-  s.blockLimit = GetMaxBlockCount();
-  s.totalSlotCount = s.blockLimit * kSlotsPerBlock;
+  s.totalSlotCount = BlockLimit() * kSlotsPerBlock;
 }
 
-int BlockLimit() { return State().blockLimit; }
+// The same for every store and every run (GetMaxBlockCount), and asked at every address a walk
+// resolves: not looked up in the context.
+int BlockLimit() { return GetMaxBlockCount(); }
 std::int32_t TotalSlotCount() { return State().totalSlotCount; }
 
 void SetStoreCapacity(TRecordStore& store, std::int32_t total, std::int32_t threshold) {
@@ -498,6 +511,18 @@ bool FreeRecordSlot(TRecordStore& store, TEntityAddress address) {
   return used;
 }
 
+const std::uint8_t* UsedRecordPointer(TRecordStore& store, TEntityAddress address) {
+  if (!IsValidAddress(address) || (address.block == 0 && address.offset == 0)) return nullptr;
+  TStorePage* page = store.BlockTable[address.block].page;
+  if (page) {
+    MarkReferenced(*page);
+  } else if (!LoadBlock(store, address.block, page, false)) {
+    return nullptr;
+  }
+  const int slot = address.offset / kSlotSize;
+  return BitSet(page->bytes, slot) ? page->bytes + address.offset : nullptr;
+}
+
 bool IsSlotUsed(TRecordStore& store, TEntityAddress address) {
   if (!IsValidAddress(address)) return false;
   TStorePage* page = nullptr;
@@ -621,7 +646,7 @@ bool NewBlock(TRecordStore& store, int n, TStorePage*& page) {
   SetSlotUsed(store, n, 0, true);
   if (n >= store.BlockCount) store.BlockCount = static_cast<std::int16_t>(n + 1);
   fresh->Dirty = true;
-  fresh->Referenced = true;
+  MarkReferenced(*fresh);
   page = fresh;
   return true;
 }
@@ -662,7 +687,7 @@ bool LoadBlock(TRecordStore& store, int block, TStorePage*& page, bool markDirty
     NoteBlockRoom(store, block);
     ClearReferencedFlags();
   }
-  cached->Referenced = true;
+  MarkReferenced(*cached);
   if (markDirty) cached->Dirty = true;
   page = cached;
   return true;
@@ -684,7 +709,7 @@ std::uint8_t* RecordPointer(TRecordStore& store, TEntityAddress address, bool fo
   }
   TStorePage* page = store.BlockTable[address.block].page;
   if (page) {
-    page->Referenced = true;
+    MarkReferenced(*page);
     if (forWriting) page->Dirty = true;
   } else if (!LoadBlock(store, address.block, page, forWriting)) {
     return nullptr;
@@ -707,7 +732,7 @@ int AllocPageCache() {
 int AllocPageCachePages(int count) {
   FreePageCache();
   TStoreState& s = State();
-  count = std::clamp(count, 1, 4 * s.blockLimit);
+  count = std::clamp(count, 1, 4 * BlockLimit());
   s.pageCapacity = count;
   const int first = std::min(count, kMinCachePages);
   for (int i = 0; i < first; ++i) {
@@ -751,12 +776,12 @@ bool EvictPage(TRecordStore& store, TStorePage*& page) {
   TStorePage* referencedClean = nullptr;
   TStorePage* p = s.hand;
   for (int i = 0; i < s.pageCount; ++i, p = p->RingLink) {
-    if (!p->OwnerStore || (!p->Referenced && !p->Dirty)) {
+    if (!p->OwnerStore || (!IsReferenced(*p) && !p->Dirty)) {
       taken = p;
       break;
     }
-    if (!p->Referenced && p->Dirty && !unreferencedDirty) unreferencedDirty = p;
-    if (p->Referenced && !p->Dirty && !referencedClean) referencedClean = p;
+    if (!IsReferenced(*p) && p->Dirty && !unreferencedDirty) unreferencedDirty = p;
+    if (IsReferenced(*p) && !p->Dirty && !referencedClean) referencedClean = p;
   }
   if (!taken) taken = unreferencedDirty ? unreferencedDirty : referencedClean ? referencedClean : s.hand;
   s.hand = s.hand->RingLink;
@@ -766,7 +791,7 @@ bool EvictPage(TRecordStore& store, TStorePage*& page) {
     DropPage(*taken);
     s.freePages.pop_back();  // it is taken at once, not free
   }
-  taken->Referenced = false;
+  Unreference(*taken);
   taken->Dirty = false;
   ++store.CachedPageCount;
   page = taken;
@@ -786,8 +811,8 @@ bool FlushRecordStores() {
         page.OwnerStore->WriteFailureShown = false;
       }
     }
-    page.Referenced = false;
   });
+  ClearReferencedFlags();
   return ok;
 }
 

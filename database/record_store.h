@@ -55,7 +55,9 @@ struct TRecordStore;
 struct TStorePage {
   std::uint8_t bytes[kBlockSize];
   TStorePage* RingLink = nullptr;  // the next page of the ring
-  bool Referenced = false;         // touched since the last block read or flush
+  // The clock period in which the page was last touched (0: never). It counts as referenced, touched
+  // since the last block read or flush, while that is the current period.
+  std::uint32_t ReferencedIn = 0;
   bool Dirty = false;              // changed since it was read or written
   TRecordStore* OwnerStore = nullptr;  // the store whose block it holds; none: the page is free
 };
@@ -171,6 +173,10 @@ bool AllocRecordSlot(TRecordStore& store, TEntityAddress& address, std::uint8_t*
 bool FreeRecordSlot(TRecordStore& store, TEntityAddress address);
 // False for an invalid address, else the slot's bitmap bit (the block is read in when needed).
 bool IsSlotUsed(TRecordStore& store, TEntityAddress address);
+// The 32 bytes of a used slot, for reading: IsSlotUsed and RecordPointer in one step, for walks
+// that follow a chain piece by piece. nullptr, without a report, for a nil or invalid address or a
+// free slot; a block that cannot be read in is reported as LoadBlock does.
+const std::uint8_t* UsedRecordPointer(TRecordStore& store, TEntityAddress address);
 // Sets or clears one bitmap bit of a cached block and keeps every count (errors 1, 2, 3).
 void SetSlotUsed(TRecordStore& store, int block, int slot, bool used);
 // The first free slot of a cached block, marked used (errors 5, 6, 8).
