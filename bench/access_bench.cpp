@@ -3,10 +3,10 @@
 // entities per second, with the default page cache and with the smallest one (4 pages).
 #include <benchmark/benchmark.h>
 
-#include "database/entity_access.h"
-#include "database/entity_io.h"
-#include "database/layers.h"
-#include "database/record_store.h"
+#include "database/access/entity_access.h"
+#include "database/records/entity_io.h"
+#include "database/layers/layers.h"
+#include "database/store/record_store.h"
 #include "database/testing/drawing_fixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "database/entity_io.h"
-#include "database/record_chains.h"
-#include "database/record_store.h"
+#include "database/records/entity_io.h"
+#include "database/store/record_chains.h"
+#include "database/store/record_store.h"
 #include "database/testing/store_fixture.h"
 
 namespace {

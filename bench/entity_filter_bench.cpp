@@ -3,9 +3,9 @@
 // (every candidate read), in entities per second.
 #include <benchmark/benchmark.h>
 
-#include "database/entity_access.h"
-#include "database/entity_filter.h"
-#include "database/selection_sets.h"
+#include "database/access/entity_access.h"
+#include "database/access/entity_filter.h"
+#include "database/selection/selection_sets.h"
 #include "database/testing/drawing_fixture.h"
 
 namespace {

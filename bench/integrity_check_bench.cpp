@@ -7,13 +7,13 @@
 
 #include <limits>
 
-#include "database/drawing_state.h"
-#include "database/entity_access.h"
-#include "database/entity_io.h"
-#include "database/integrity_check.h"
+#include "database/drawing/drawing_state.h"
+#include "database/access/entity_access.h"
+#include "database/records/entity_io.h"
+#include "database/objects/integrity_check.h"
 #include "database/testing/drawing_fixture.h"
-#include "database/wall_items.h"
-#include "foundation/trace.h"
+#include "database/records/wall_items.h"
+#include "foundation/core/trace.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "database/record_chains.h"
-#include "database/record_store.h"
+#include "database/store/record_chains.h"
+#include "database/store/record_store.h"
 #include "database/testing/store_fixture.h"
 
 namespace kv {

@@ -4,13 +4,13 @@
 // entity must not grow with the layer.
 #include <benchmark/benchmark.h>
 
-#include "database/entity_access.h"
-#include "database/entity_journal.h"
-#include "database/layers.h"
-#include "database/record_store.h"
+#include "database/access/entity_access.h"
+#include "database/undo/entity_journal.h"
+#include "database/layers/layers.h"
+#include "database/store/record_store.h"
 #include "database/testing/drawing_fixture.h"
-#include "database/undo_journal.h"
-#include "foundation/message_numbers.h"
+#include "database/undo/undo_journal.h"
+#include "foundation/text/message_numbers.h"
 
 namespace {
 

@@ -2,13 +2,19 @@
 # builds its *_test.cpp files into one test executable named after the folder, and its
 # *_qt_test.cpp files (tests that drive Qt widgets) into <folder>_qt_tests, linked with kavrel_ui and
 # QTest and run on Qt's offscreen platform.
-# Sources are globbed so that adding a file needs no edit here; CONFIGURE_DEPENDS re-globs on build.
+# Sources are globbed, sub-folders included, so that adding a file needs no edit here;
+# CONFIGURE_DEPENDS re-globs on build.
 function(kv_folder library)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  file(GLOB qt_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_qt_test.cpp)
-  file(GLOB qt_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_qt.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # Sub-folders by concern belong to the folder; testing/ (test helpers) and testdata/ do not.
+  list(FILTER sources EXCLUDE REGEX "/(testing|testdata)/")
+  set(tests ${sources})
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  set(qt_tests ${sources})
+  list(FILTER qt_tests INCLUDE REGEX "_qt_test\\.cpp$")
+  set(qt_sources ${sources})
+  list(FILTER qt_sources INCLUDE REGEX "_qt\\.cpp$")
   list(REMOVE_ITEM sources ${tests} ${qt_sources} ${ARGN})
   if(qt_tests)
     list(REMOVE_ITEM tests ${qt_tests})

@@ -25,7 +25,7 @@
 #include <string_view>
 
 #include "engine/key_conversion.h"
-#include "foundation/break_port.h"
+#include "foundation/ports/break_port.h"
 #include "platform/event_source.h"
 
 namespace kv {

@@ -9,7 +9,7 @@
 
 #include "engine/event_queue.h"
 #include "engine/key_buffer.h"
-#include "foundation/system_variables.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/event_source_headless.h"
 #include "platform/testing/temp_folder.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "foundation/context.h"
+#include "foundation/core/context.h"
 
 namespace kv {
 namespace {

@@ -4,7 +4,7 @@
 // starts; until then (and in tests) a stand-in that serves the key buffer, or a fake, answers.
 #include <cstdint>
 
-#include "foundation/mode_registry.h"
+#include "foundation/modes/mode_registry.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
 #include "engine/key_buffer.h"
 
-#include "foundation/context.h"
-#include "foundation/system_variables.h"
+#include "foundation/core/context.h"
+#include "foundation/core/system_variables.h"
 
 namespace kv {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/system_variables.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
 
 namespace kv {

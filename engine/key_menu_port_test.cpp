@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/fake_ports.h"
-#include "foundation/key_menu.h"
+#include "foundation/modes/key_menu.h"
 #include "foundation/testing/fresh_context.h"
 
 namespace kv {

@@ -32,8 +32,8 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/message_numbers.h"
-#include "foundation/short_string.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/text/short_string.h"
 
 namespace kv {
 

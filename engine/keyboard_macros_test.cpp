@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/key_buffer.h"
-#include "foundation/paths.h"
-#include "foundation/system_variables.h"
+#include "foundation/files/paths.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/testing/temp_folder.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/mode_registry.h"
+#include "foundation/modes/mode_registry.h"
 
 namespace kv {
 

@@ -5,10 +5,10 @@
 #include "engine/icon_bar_port.h"
 #include "engine/macro_mode_port.h"
 #include "engine/mode_table.h"
-#include "foundation/paths.h"
-#include "foundation/short_string.h"
-#include "foundation/system_variables.h"
-#include "foundation/text_builders.h"
+#include "foundation/files/paths.h"
+#include "foundation/text/short_string.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/text/text_builders.h"
 
 namespace kv {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "engine/mode_table.h"
 #include "engine/testing/fake_ports.h"
-#include "foundation/mode_registry.h"
-#include "foundation/paths.h"
-#include "foundation/system_variables.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/files/paths.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 

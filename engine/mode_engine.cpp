@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "database/entity_filter.h"
+#include "database/access/entity_filter.h"
 #include "engine/abort_resets_port.h"
 #include "engine/drawing_files_port.h"
 #include "engine/input_event_port.h"
@@ -11,12 +11,12 @@
 #include "engine/mode_dispatcher.h"
 #include "engine/mode_stack.h"
 #include "engine/program_state_port.h"
-#include "foundation/context.h"
-#include "foundation/message_box_port.h"
-#include "foundation/mode_registry.h"
-#include "foundation/short_string.h"
-#include "foundation/system_variables.h"
-#include "foundation/text_builders.h"
+#include "foundation/core/context.h"
+#include "foundation/ports/message_box_port.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/text/short_string.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/text/text_builders.h"
 
 namespace kv {
 namespace {

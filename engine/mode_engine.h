@@ -17,7 +17,7 @@
 // the fields of TModeEngineFields.
 #include <cstdint>
 
-#include "foundation/message_numbers.h"
+#include "foundation/text/message_numbers.h"
 
 namespace kv {
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "database/entity_filter.h"
+#include "database/access/entity_filter.h"
 #include "engine/input_event_port.h"
 #include "engine/key_buffer.h"
 #include "engine/mode_stack.h"
 #include "engine/testing/engine_fixture.h"
 #include "engine/testing/fake_ports.h"
-#include "foundation/file_dos.h"
-#include "foundation/mode_registry.h"
-#include "foundation/short_string.h"
-#include "foundation/system_variables.h"
+#include "foundation/files/file_dos.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/text/short_string.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 

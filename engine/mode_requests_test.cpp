@@ -1,6 +1,6 @@
 // The requests as the engine sees them: a called mode gets its caller's block and the caller reads
 // the answer there; a request of a number the dispatcher does not know ends in the root menu.
-#include "foundation/mode_requests.h"
+#include "foundation/modes/mode_requests.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "engine/mode_stack.h"
 #include "engine/mode_table.h"
 #include "engine/testing/engine_fixture.h"
-#include "foundation/mode_registry.h"
-#include "foundation/sub_mode_requests.h"
-#include "foundation/system_variables.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/modes/sub_mode_requests.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 

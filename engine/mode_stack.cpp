@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "foundation/context.h"
-#include "foundation/mode_registry.h"
+#include "foundation/core/context.h"
+#include "foundation/modes/mode_registry.h"
 
 namespace kv {
 namespace {

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <span>
 
-#include "foundation/message_numbers.h"
+#include "foundation/text/message_numbers.h"
 
 namespace kv {
 

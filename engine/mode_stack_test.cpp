@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/mode_registry.h"
+#include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fresh_context.h"
 
 namespace kv {

@@ -9,9 +9,9 @@
 #include "engine/key_menu_port.h"
 #include "engine/macro_mode_port.h"
 #include "engine/program_state_port.h"
-#include "foundation/key_menu.h"
-#include "foundation/system_variables.h"
-#include "foundation/work_journal.h"
+#include "foundation/modes/key_menu.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/modes/work_journal.h"
 
 namespace kv {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "database/calculator.h"
-#include "database/drawing_state.h"
-#include "foundation/short_string.h"
-#include "foundation/system_variables.h"
+#include "database/drawing/calculator.h"
+#include "database/drawing/drawing_state.h"
+#include "foundation/text/short_string.h"
+#include "foundation/core/system_variables.h"
 #include "geometry/constants.h"
 
 namespace {

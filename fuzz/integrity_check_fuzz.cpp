@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "database/drawing_state.h"
-#include "database/entity_io.h"
-#include "database/entity_record.h"
-#include "database/integrity_check.h"
-#include "database/record_store.h"
-#include "database/selection_sets.h"
+#include "database/drawing/drawing_state.h"
+#include "database/records/entity_io.h"
+#include "database/records/entity_record.h"
+#include "database/objects/integrity_check.h"
+#include "database/store/record_store.h"
+#include "database/selection/selection_sets.h"
 #include "fuzz/store_input.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "foundation/area_volume_format.h"
-#include "foundation/length_format.h"
-#include "foundation/length_parse.h"
-#include "foundation/short_string.h"
+#include "foundation/text/area_volume_format.h"
+#include "foundation/text/length_format.h"
+#include "foundation/text/length_parse.h"
+#include "foundation/text/short_string.h"
 #include "platform/locale.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "foundation/number_text.h"
-#include "foundation/short_string.h"
+#include "foundation/text/number_text.h"
+#include "foundation/text/short_string.h"
 
 namespace {
 

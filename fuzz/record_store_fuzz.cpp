@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "database/record_chains.h"
-#include "database/record_store.h"
+#include "database/store/record_chains.h"
+#include "database/store/record_store.h"
 #include "fuzz/store_input.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "database/record_store.h"
-#include "foundation/message_box_port.h"
-#include "foundation/system_variables.h"
+#include "database/store/record_store.h"
+#include "foundation/ports/message_box_port.h"
+#include "foundation/core/system_variables.h"
 
 namespace kv::fuzz {
 

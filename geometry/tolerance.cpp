@@ -1,6 +1,6 @@
 #include "geometry/tolerance.h"
 
-#include "foundation/context.h"
+#include "foundation/core/context.h"
 
 namespace kv {
 

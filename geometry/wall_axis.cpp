@@ -3,7 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "foundation/context.h"
+#include "foundation/core/context.h"
 #include "geometry/angles.h"
 #include "geometry/constants.h"
 #include "geometry/matrices.h"

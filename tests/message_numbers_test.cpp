@@ -40,7 +40,7 @@ TEST(MessageFile, HoldsEveryNumberTheCodeUses) {
     const auto& path = entry.path();
     std::string rel = fs::relative(path, KV_SOURCE_DIR).string();
     if (rel.rfind("build", 0) == 0 || rel[0] == '.' || !entry.is_regular_file() || !IsSource(path)) continue;
-    if (rel == "tests/message_numbers_test.cpp" || rel == "foundation/message_numbers.h") continue;
+    if (rel == "tests/message_numbers_test.cpp" || rel == "foundation/text/message_numbers.h") continue;
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "database/entity_record.h"
+#include "database/records/entity_record.h"
 
 namespace kv::testing {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "database/entity_layout.h"
+#include "database/records/entity_layout.h"
 #include "database/testing/entity_describe.h"
 #include "database/testing/sample_entities.h"
 

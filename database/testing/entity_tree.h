@@ -6,13 +6,13 @@
 #include <sstream>
 #include <string>
 
-#include "database/attributes.h"
-#include "database/holes.h"
-#include "database/path_chains.h"
-#include "database/sub_contours.h"
+#include "database/records/attributes.h"
+#include "database/records/holes.h"
+#include "database/records/path_chains.h"
+#include "database/records/sub_contours.h"
 #include "database/testing/entity_describe.h"
-#include "database/wall_dim_subs.h"
-#include "database/wall_items.h"
+#include "database/records/wall_dim_subs.h"
+#include "database/records/wall_items.h"
 
 namespace kv::testing {
 

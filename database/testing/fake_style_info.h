@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "database/style_info_port.h"
+#include "database/ports/style_info_port.h"
 
 namespace kv::testing {
 

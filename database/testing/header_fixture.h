@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "database/drawing_header.h"
+#include "database/drawing/drawing_header.h"
 #include "database/testing/drawing_fixture.h"
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
 #include "platform/codepages.h"
 
 namespace kv::testing {

@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "database/path_chains.h"
-#include "database/record_store.h"
+#include "database/records/path_chains.h"
+#include "database/store/record_store.h"
 
 namespace kv::testing {
 

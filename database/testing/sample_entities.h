@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "database/entity_record.h"
+#include "database/records/entity_record.h"
 #include "geometry/constants.h"
 
 namespace kv::testing {

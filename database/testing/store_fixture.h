@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "database/record_store.h"
-#include "foundation/system_variables.h"
+#include "database/store/record_store.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/files.h"

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "database/attributes.h"
-#include "database/drawing_header.h"
-#include "database/entity_access.h"
-#include "database/entity_io.h"
-#include "database/symbol_defs.h"
+#include "database/records/attributes.h"
+#include "database/drawing/drawing_header.h"
+#include "database/access/entity_access.h"
+#include "database/records/entity_io.h"
+#include "database/symbols/symbol_defs.h"
 #include "database/testing/drawing_fixture.h"
 
 namespace kv::testing {

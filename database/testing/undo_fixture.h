@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "database/entity_journal.h"
+#include "database/undo/entity_journal.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/random_edits.h"
-#include "database/undo_journal.h"
-#include "foundation/file_dos.h"
-#include "foundation/message_numbers.h"
+#include "database/undo/undo_journal.h"
+#include "foundation/files/file_dos.h"
+#include "foundation/text/message_numbers.h"
 #include "foundation/testing/fake_ports.h"
 
 namespace kv::testing {

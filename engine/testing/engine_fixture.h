@@ -11,7 +11,7 @@
 #include "engine/mode_engine.h"
 #include "engine/mode_stack.h"
 #include "engine/testing/fake_ports.h"
-#include "foundation/system_variables.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 

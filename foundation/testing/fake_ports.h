@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "foundation/break_port.h"
-#include "foundation/display_port.h"
-#include "foundation/engine_port.h"
-#include "foundation/info_line_port.h"
-#include "foundation/input_line_port.h"
-#include "foundation/journal_drawing_port.h"
-#include "foundation/key_menu_window_port.h"
-#include "foundation/message_box_port.h"
-#include "foundation/path_port.h"
-#include "foundation/shell_port.h"
-#include "foundation/status_port.h"
-#include "foundation/text_console_port.h"
+#include "foundation/ports/break_port.h"
+#include "foundation/ports/display_port.h"
+#include "foundation/ports/engine_port.h"
+#include "foundation/ports/info_line_port.h"
+#include "foundation/ports/input_line_port.h"
+#include "foundation/ports/journal_drawing_port.h"
+#include "foundation/ports/key_menu_window_port.h"
+#include "foundation/ports/message_box_port.h"
+#include "foundation/ports/path_port.h"
+#include "foundation/ports/shell_port.h"
+#include "foundation/ports/status_port.h"
+#include "foundation/ports/text_console_port.h"
 
 namespace kv::testing {
 

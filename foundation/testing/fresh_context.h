@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "foundation/context.h"
-#include "foundation/system_variables.h"
+#include "foundation/core/context.h"
+#include "foundation/core/system_variables.h"
 
 namespace kv::testing {
 

@@ -1,0 +1,111 @@
+#pragma once
+// Requests of the modes whose blocks refer to drawing entities: the outline input (modes 16 and 18)
+// and entity selection (modes 502, 503, 1136 and the criteria editor 1137).
+//
+// They behave as the requests of foundation/mode_requests.h: the mode number into the caller's
+// result word, the parameter pointer at the block, the given values into its fields in order.
+// The blocks lie in the caller's state record; what they point to (vertex addresses, the filter,
+// the polygon buffer) must outlive the called mode as well.
+#include <cstdint>
+#include <string_view>
+
+#include "database/store/entity_address.h"
+#include "database/access/entity_filter.h"
+#include "foundation/text/short_string.h"
+#include "geometry/vectors.h"
+
+namespace kv {
+
+// ---- Outline input ------------------------------------------------------------------------------
+
+// How the outline input ended, in resultKind.
+inline constexpr std::uint8_t kOutlineFinished = 0;
+inline constexpr std::uint8_t kOutlineUnreadable = 1;
+inline constexpr std::uint8_t kOutlineKeyEnded = 2;
+
+// Modes 16 and 18: a path of vertices built point by point into an entity chain.
+struct TPointSequenceRequest {
+  std::int16_t prompt = 0;                  // non-zero: shown after the first- or next-point prompt
+  std::uint8_t echo = 0;                    // the path is drawn while it grows
+  std::uint8_t closedToggle = 0;            // the user may switch the closed flag
+  std::uint8_t* restart = nullptr;          // set on entry: the path starts afresh; cleared by the mode
+  std::uint8_t* closed = nullptr;           // in and out
+  TEntityAddress* firstVertex = nullptr;    // in and out: the path chain
+  TEntityAddress* lastVertex = nullptr;     // in and out
+  std::uint8_t resultKind = 0;              // out: kOutlineFinished, kOutlineUnreadable or kOutlineKeyEnded
+  std::uint8_t globalCommands = 0;          // unhandled keys run as global commands and the input goes on
+  std::int16_t key = 0;                     // out
+  std::int16_t functionKey = 0;             // out
+  std::int16_t displayMode = 0;             // passed to every nested point input
+  std::int32_t word = 0;                    // 0 from the requests
+  std::uint8_t arcs = 0;                    // the arc keys and the take-over key are offered
+  std::uint8_t contour = 0;                 // the contour key is offered
+  std::int16_t restartKind = 0;             // in and out: 1 rectangle, 2 contour, else the first point
+};
+
+// Mode 16, unhandled keys running as global commands.
+void RequestPointSequence(std::int16_t prompt, std::uint8_t echo, std::uint8_t closedToggle, std::uint8_t* restart,
+                          std::uint8_t* closed, TEntityAddress* firstVertex, TEntityAddress* lastVertex,
+                          std::int16_t displayMode, TPointSequenceRequest& block, std::int16_t& result);
+// Mode 16, unhandled keys ending the input.
+void RequestPointSequenceAlt(std::int16_t prompt, std::uint8_t echo, std::uint8_t closedToggle,
+                             std::uint8_t* restart, std::uint8_t* closed, TEntityAddress* firstVertex,
+                             TEntityAddress* lastVertex, std::int16_t displayMode, TPointSequenceRequest& block,
+                             std::int16_t& result);
+// Mode 18, with arcs and the contour offered.
+void RequestPointSequenceEx(std::int16_t prompt, std::uint8_t echo, std::uint8_t closedToggle,
+                            std::uint8_t* restart, std::uint8_t* closed, TEntityAddress* firstVertex,
+                            TEntityAddress* lastVertex, std::int16_t displayMode, TPointSequenceRequest& block,
+                            std::int16_t& result);
+
+// ---- Entity selection ---------------------------------------------------------------------------
+
+// How a selection ended, in resultKind.
+inline constexpr std::int16_t kSelectionMade = 0;
+inline constexpr std::int16_t kSelectionKeyEnded = 2;
+
+// Receives polygon and rotated-window vertices; the filter keeps pointing into it.
+using TSelectionPolygon = TVec3[kMaxFilterPolygonPoints];
+
+// Modes 502, 1136 and 1137.
+struct TSelectionRequest {
+  TShortString prompt;                    // the command's part of the prompt
+  TEntityFilter* filter = nullptr;        // in: the filter to pick with; out: set up to walk the selection
+  TSelectionPolygon* polygon = nullptr;
+  std::int16_t resultKind = 0;            // out: kSelectionMade or kSelectionKeyEnded
+  std::int16_t resultKey = 0;             // out
+  TVec3 pickedPoint{};                    // out: the last point given
+  std::uint8_t passThrough = 0;           // keys that are no function keys run as global commands
+  std::uint8_t openings = 0;              // the openings of picked walls are added
+  std::uint8_t junctions = 0;             // the junctions of picked walls are added
+  std::uint8_t fourth = 0;                // 1 from the requests; not read by the selection modes
+};
+
+// Mode 503: as mode 502 with the prompt given as a message number.
+struct TSelectionMessageRequest {
+  std::int16_t prompt = 0;
+  TEntityFilter* filter = nullptr;
+  TSelectionPolygon* polygon = nullptr;
+  std::uint8_t passThrough = 0;
+  std::uint8_t openings = 0;
+  std::uint8_t junctions = 0;
+  std::uint8_t fourth = 0;
+  std::int16_t resultKind = 0;  // out
+  std::int16_t resultKey = 0;   // out
+  TVec3 pickedPoint{};          // out
+};
+
+// Mode 502 with keys passed through as global commands; the wall switches cleared.
+void RequestMode502(std::string_view prompt, TEntityFilter* filter, TSelectionPolygon* polygon,
+                    TSelectionRequest& block, std::int16_t& result);
+// Mode 502 with every unhandled key ending the selection.
+void RequestMode502Alt(std::string_view prompt, TEntityFilter* filter, TSelectionPolygon* polygon,
+                       TSelectionRequest& block, std::int16_t& result);
+// Mode 503, keys passed through.
+void RequestSelection(std::int16_t prompt, TEntityFilter* filter, TSelectionPolygon* polygon,
+                      TSelectionMessageRequest& block, std::int16_t& result);
+// Modes 1136 and 1137 on a block the caller has filled.
+void RequestMode1136(TSelectionRequest& block, std::int16_t& result);
+void RequestMode1137(TSelectionRequest& block, std::int16_t& result);
+
+}  // namespace kv

@@ -1,0 +1,180 @@
+#include "database/drawing/drawing_defaults.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "database/drawing/drawing_state.h"
+#include "database/ports/plotter_pens_port.h"
+#include "database/store/record_store.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/files/paths.h"
+#include "foundation/core/system_variables.h"
+#include "geometry/constants.h"
+
+namespace kv {
+namespace {
+
+// ---- The defaults as data ----------------------------------------------------------------------
+// Offsets in the record; every field not named here is 0 in a new drawing.
+
+struct TByteDefault {
+  std::int16_t at;
+  std::uint8_t value;
+};
+struct TShortDefault {
+  std::int16_t at;
+  std::int16_t value;
+};
+struct TRealDefault {
+  std::int16_t at;
+  float value;
+};
+struct TTextDefault {
+  std::int16_t at;
+  std::int16_t capacity;
+  const char* text;
+};
+
+constexpr TByteDefault kSettingsBytes[] = {
+    {78, 1},  {79, 1},  {80, 1},  {146, 1}, {195, 1}, {227, 1}, {236, 1}, {263, 1},
+    {288, 1}, {362, 1}, {366, 1}, {684, 1}, {703, 1}, {740, 1}, {741, 1}, {742, 1},
+    {743, 1}, {746, 1}, {768, 1}, {778, 1}, {931, 1}, {967, 1}, {1019, 1},
+    {1020, 1},  // as the repair leaves the group 968..1020 when it resets it
+};
+
+constexpr TShortDefault kSettingsShorts[] = {
+    {16, 3},   {60, 10},  {62, 12},  {64, 1},    {86, 15},    {172, 2},  {174, 1},  {212, 4},
+    {224, 12},                                   // 4..72
+    {260, 2},  {266, 50}, {304, 10},
+    {306, 3},                                    // length unit system: metres
+    {358, 3},  {364, 5},                         // autosave every 5 minutes
+    {368, 18},                                   // every zoom step usable
+    {372, 2},  {374, 4},  {644, 2},  {646, 2},   {728, 15},   {730, 3},  {748, 1},  {750, 2},
+    {758, 1},                                    // line width of dimension texts
+    {950, 64},
+    {958, 2},                                    // decimals
+    {980, 1},  {982, 1},                         // 1..15, else the repair resets their group
+    {1016, 1}, {1114, 2},
+    {1350, 1}, {1428, 300},                      // what the repair puts in place of 0
+};
+
+constexpr TRealDefault kSettingsReals[] = {
+    {90, 384},    {94, 384},    {128, 96},  // dimension text height, as the general one
+    {138, 3},     {148, HalfPi}, {152, 128}, {156, 48},   {160, 1152}, {186, 200},  {200, 3072},
+    {218, 0.5f},  {228, 32},    {238, 64},   {242, 32},   {246, 24},   {272, 96},   {282, 1},
+    {314, 1},     {620, 384 * 5.3333f},      {654, 2560}, {662, 2560}, {716, 42},   {720, 30},
+    {774, 1},     // aspect of dimension texts
+    {896, 1},     {946, 32},    {960, 2},    {1138, 384},
+};
+
+constexpr TTextDefault kSettingsTexts[] = {
+    {settings_at::kMaterial, 5, "steel"},
+    {1142, 3, "---"},
+};
+
+constexpr std::int16_t kSettingsNilAddresses[] = {
+    settings_at::kCurrentLayer, settings_at::kAnchorA,       settings_at::kAnchorB,
+    settings_at::kAttributeHead, settings_at::kAttributeTail,
+};
+
+// The fields that take the default font of the device settings.
+constexpr std::int16_t kSettingsFonts[] = {
+    settings_at::kTextFont, settings_at::kDimensionTextFont, settings_at::kText2Font, settings_at::kSearchFont,
+};
+
+constexpr TShortDefault kViewShorts[] = {
+    {4, 24},  {6, 24},  {18, 12}, {112, 12}, {114, 12}, {154, 1},   {254, 1},
+    {256, 1}, {312, 1}, {320, 1}, {322, 1},  {432, 12}, {696, 100}, {698, 100},
+};
+
+constexpr TByteDefault kViewBytes[] = {
+    {707, 50},
+    {708, 1},
+};
+
+// ---- Applying them -----------------------------------------------------------------------------
+
+class TNoPlotterPens final : public TPlotterPensPort {
+ public:
+  bool PlotterHasSeveralPens() override { return false; }
+};
+
+TNoPlotterPens noPlotterPens;
+TPlotterPensPort* plotterPensPort = &noPlotterPens;
+
+template <class TImage>
+void ApplyBytes(TImage& image, const auto& table) {
+  for (const auto& d : table) image.SetByte(d.at, d.value);
+}
+template <class TImage>
+void ApplyShorts(TImage& image, const auto& table) {
+  for (const auto& d : table) image.SetShort(d.at, d.value);
+}
+
+// The first three characters of a message, as a string of 3.
+TShortString MessagePrefix(int n) {
+  const std::string text = MessageText(n);
+  return TShortString(std::string_view(text).substr(0, 3));
+}
+
+}  // namespace
+
+TPlotterPensPort& PlotterPensPort() { return *plotterPensPort; }
+void InstallPlotterPensPort(TPlotterPensPort* port) { plotterPensPort = port ? port : &noPlotterPens; }
+
+std::int16_t DefaultPenMode() { return PlotterPensPort().PlotterHasSeveralPens() ? 1 : 2; }
+
+void DefaultSelectionSetName(int n, char (&name)[kSelectionSetNameLength]) {
+  const std::string text = MessageText(Msg(1384)) + std::to_string(n + 1);
+  std::memset(name, ' ', kSelectionSetNameLength);
+  std::memcpy(name, text.data(), std::min<std::size_t>(text.size(), kSelectionSetNameLength));
+}
+
+TShortString DefaultSymbolFolder() {
+  const std::string folder = GetPath(2);
+  return folder.size() <= static_cast<std::size_t>(kSymbolFolderMax) ? TShortString(folder) : TShortString();
+}
+
+void DefaultDrawingSettings(TDrawingSettings& settings, TViewState& view) {
+  settings = TDrawingSettings();
+  ApplyBytes(settings, kSettingsBytes);
+  ApplyShorts(settings, kSettingsShorts);
+  for (const auto& d : kSettingsReals) settings.SetReal(d.at, d.value);
+  for (const auto& d : kSettingsTexts) settings.SetString(d.at, d.capacity, d.text);
+  TEntityAddress nil;
+  SetNilAddress(nil);
+  for (std::int16_t at : kSettingsNilAddresses) settings.SetAddress(at, nil);
+
+  const TShortString font = HasSystemVariables() ? Dev().fontName : TShortString();
+  for (std::int16_t at : kSettingsFonts) settings.SetString(at, kSettingsFontNameMax, font.View());
+  for (int n = 0; n < 8; ++n) {
+    char name[kSelectionSetNameLength];
+    DefaultSelectionSetName(n, name);
+    settings.SetSelectionSetName(n, name);
+  }
+  settings.SetString(settings_at::kTextFileExtension, 3, MessagePrefix(Msg(627)).View());
+  settings.SetString(settings_at::kPenTableExtension, 3, MessagePrefix(Msg(2889)).View());
+  settings.SetShort(settings_at::kPenMode, DefaultPenMode());
+  settings.SetString(settings_at::kSymbolFolder, kSymbolFolderMax, DefaultSymbolFolder().View());
+
+  view.SetReal(672, 0.0f);
+  view.SetString(view_at::kViewName, kViewNameMax, MessageText(Msg(1849)));
+}
+
+void DefaultDrawingSettings(TDrawingSettings& settings) { DefaultDrawingSettings(settings, ViewState()); }
+
+void DefaultViewState(TViewState& view) {
+  view = TViewState();
+  ApplyShorts(view, kViewShorts);
+  ApplyBytes(view, kViewBytes);
+  view.SetString(view_at::kViewName, kViewNameMax, MessageText(Msg(1849)));
+}
+
+bool AllocDrawingSettings() {
+  DefaultViewState(ViewState());
+  DefaultDrawingSettings(DrawingSettings(), ViewState());
+  return true;
+}
+
+}  // namespace kv

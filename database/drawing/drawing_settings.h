@@ -1,0 +1,138 @@
+#pragma once
+// The drawing settings: a record of 1439 bytes stored whole in the header block of the drawing
+// (block 0 from byte 256). The record names only some of its fields; every field is addressed by
+// its offset in the image, and those that the database reads and writes have accessors here.
+// Whoever needs another field reads it by offset through the TByteImage accessors.
+#include <cstdint>
+
+#include "database/store/byte_image.h"
+
+namespace kv {
+
+inline constexpr int kDrawingSettingsSize = 1439;
+inline constexpr int kSelectionSetNameLength = 8;
+inline constexpr int kSettingsFontNameMax = 8;
+inline constexpr int kSymbolFolderMax = 80;
+
+// Offsets of the fields with a meaning in the database.
+namespace settings_at {
+inline constexpr int kDimensionTextHeight = 128;  // f32
+inline constexpr int kMaterial = 176;              // string[5], default material of new entities
+inline constexpr int kDefaultBase = 196;           // f32, base (z) of new entities
+inline constexpr int kDefaultHeight = 200;         // f32, height of new entities
+inline constexpr int kTextAngle = 268;             // f32
+inline constexpr int kTextHeight = 272;            // f32, general texts
+inline constexpr int kTextWidth = 276;             // i16, line width of general texts
+inline constexpr int kTextSlant = 278;             // f32
+inline constexpr int kTextAspect = 282;            // f32
+inline constexpr int kSymbolWalkStop = 286;        // i16, stop flag of nested symbol walks
+inline constexpr int kEditMinutes = 318;           // i32, editing time in minutes
+inline constexpr int kEditMinutesTotal = 322;      // i32, the same over every save
+inline constexpr int kLengthUnitSystem = 306;      // i16, TLengthUnitSystem 0..10
+inline constexpr int kSignalSwitch = 362;          // byte, copied into the drawing state on loading
+inline constexpr int kViewsCarryLayers = 366;      // byte, named views bring their layer sets
+inline constexpr int kZoomEntries = 368;           // i16, usable zoom steps (0..18)
+inline constexpr int kCurrentLayer = 686;          // address
+inline constexpr int kAnchorA = 712;               // address, nil in a new drawing
+inline constexpr int kAnchorB = 764;               // address, nil in a new drawing
+inline constexpr int kDimensionTextWidth = 758;    // i16
+inline constexpr int kDimensionTextSlant = 770;    // f32
+inline constexpr int kDimensionTextAspect = 774;   // f32
+inline constexpr int kTextFont = 808;              // string[8], texts of kind 0
+inline constexpr int kAutoSelection = 818;         // u16
+inline constexpr int kSelectionSetNames = 820;     // 8 x 8 characters, sets 0..7
+inline constexpr int kDimensionTextFont = 884;     // string[8]
+inline constexpr int kText2Font = 902;             // string[8], texts of kind 2
+inline constexpr int kSnapAllLayers = 924;         // byte, snapping takes candidates from all layers
+inline constexpr int kCommandsOnAllLayers = 925;   // byte, editing commands walk every editable layer
+inline constexpr int kTextFileExtension = 932;     // string[3]
+inline constexpr int kAttributeHead = 936;         // address, the drawing's own attribute chain
+inline constexpr int kAttributeTail = 940;         // address
+inline constexpr int kPenMode = 954;               // i16, 1 several plotter pens, else 2
+inline constexpr int kSymbolFolder = 1022;         // string[80]
+inline constexpr int kSearchFont = 1336;           // string[8], font of the text search
+inline constexpr int kPenTableExtension = 1434;    // string[3]
+// The layer list's share (layer_list.h, layer_patterns.h); none of it is range-checked on loading.
+inline constexpr int kLayerSlots = 1252;           // 10 x i16, 1-based list positions; 0 none
+inline constexpr int kOutputLayerOn = 1272;        // byte, the output layer is in use
+inline constexpr int kOutputLayer = 1274;          // address
+inline constexpr int kLayerPattern = 1278;         // 8 characters
+inline constexpr int kLayerPatternOn = 1286;       // byte
+inline constexpr int kLayerPatternFirst = 1288;    // i16, first index of the layer menu's page
+}  // namespace settings_at
+
+inline constexpr int kLayerSlotCount = 10;
+inline constexpr int kLayerPatternLength = 8;
+
+struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
+  TEntityAddress CurrentLayer() const { return Address(settings_at::kCurrentLayer); }
+  void SetCurrentLayer(TEntityAddress a) { SetAddress(settings_at::kCurrentLayer, a); }
+
+  // Bit 15 on and exactly one bit n (0..7) of the low byte: new entities join selection set n.
+  std::uint16_t AutoSelection() const { return Word(settings_at::kAutoSelection); }
+  void SetAutoSelection(std::uint16_t word) { SetWord(settings_at::kAutoSelection, word); }
+
+  TEntityAddress AttributeHead() const { return Address(settings_at::kAttributeHead); }
+  TEntityAddress AttributeTail() const { return Address(settings_at::kAttributeTail); }
+  void SetAttributeHead(TEntityAddress a) { SetAddress(settings_at::kAttributeHead, a); }
+  void SetAttributeTail(TEntityAddress a) { SetAddress(settings_at::kAttributeTail, a); }
+
+  // Editing commands walk every editable layer rather than the current one (F6 in the commands).
+  bool CommandsOnAllLayers() const { return Flag(settings_at::kCommandsOnAllLayers); }
+  void SetCommandsOnAllLayers(bool on) { SetFlag(settings_at::kCommandsOnAllLayers, on); }
+
+  // TLengthUnitSystem, 0..10.
+  std::int16_t LengthUnitSystem() const { return Short(settings_at::kLengthUnitSystem); }
+  void SetLengthUnitSystem(std::int16_t system) { SetShort(settings_at::kLengthUnitSystem, system); }
+
+  float DefaultBase() const { return Real(settings_at::kDefaultBase); }
+  float DefaultHeight() const { return Real(settings_at::kDefaultHeight); }
+  float TextAngle() const { return Real(settings_at::kTextAngle); }
+  // The working base and top: the height range of new entities and of the current zone.
+  void SetDefaultBase(float z) { SetReal(settings_at::kDefaultBase, z); }
+  void SetDefaultHeight(float z) { SetReal(settings_at::kDefaultHeight, z); }
+
+  // Layer slot n (1..10): a layer named by its list position; 0 for another n.
+  std::int16_t LayerSlot(int n) const {
+    return n >= 1 && n <= kLayerSlotCount ? Short(settings_at::kLayerSlots + 2 * (n - 1)) : 0;
+  }
+  void SetLayerSlot(int n, std::int16_t position) {
+    if (n >= 1 && n <= kLayerSlotCount) SetShort(settings_at::kLayerSlots + 2 * (n - 1), position);
+  }
+
+  // The output layer of the wall cuts and the 2D windows and doors, used while the flag is on.
+  bool OutputLayerOn() const { return Flag(settings_at::kOutputLayerOn); }
+  void SetOutputLayerOn(bool on) { SetFlag(settings_at::kOutputLayerOn, on); }
+  TEntityAddress OutputLayer() const { return Address(settings_at::kOutputLayer); }
+  void SetOutputLayer(TEntityAddress a) { SetAddress(settings_at::kOutputLayer, a); }
+
+  // The layer-name pattern as stored (8 characters), its active flag and the layer menu's page.
+  void LayerPattern(char (&pattern)[kLayerPatternLength]) const {
+    Chars(settings_at::kLayerPattern, pattern, kLayerPatternLength);
+  }
+  void SetLayerPattern(const char (&pattern)[kLayerPatternLength]) {
+    SetChars(settings_at::kLayerPattern, pattern, kLayerPatternLength);
+  }
+  bool LayerPatternOn() const { return Flag(settings_at::kLayerPatternOn); }
+  void SetLayerPatternOn(bool on) { SetFlag(settings_at::kLayerPatternOn, on); }
+  std::int16_t LayerPageFirst() const { return Short(settings_at::kLayerPatternFirst); }
+  void SetLayerPageFirst(std::int16_t first) { SetShort(settings_at::kLayerPatternFirst, first); }
+
+  // The 8 characters of the name of selection set n (0..7); blanks for another n.
+  void SelectionSetName(int n, char (&name)[kSelectionSetNameLength]) const;
+  void SetSelectionSetName(int n, const char (&name)[kSelectionSetNameLength]);
+};
+static_assert(sizeof(TDrawingSettings) == kDrawingSettingsSize, "the settings are their stored image");
+
+// The text style of one text kind as the settings hold it: kind 1 dimension texts, kind 2 the
+// second text kind, any other the general texts (kinds 1 and 2 differ only in the font field).
+struct TTextStyleSettings {
+  float height = 0;
+  std::int16_t width = 0;
+  float slant = 0;
+  float aspect = 0;
+  TShortString font;  // at most kSettingsFontNameMax characters
+};
+TTextStyleSettings TextStyleSettings(const TDrawingSettings& settings, int kind);
+
+}  // namespace kv

@@ -1,0 +1,57 @@
+#pragma once
+// The view state: a record of 709 bytes stored whole in the header block of the drawing (block 0
+// from byte 1696): the current view kind, the view slots per kind, grids and display switches.
+// The display reads and writes its fields by offset through the TByteImage accessors.
+#include "database/store/byte_image.h"
+
+namespace kv {
+
+inline constexpr int kViewStateSize = 709;
+
+namespace view_at {
+inline constexpr int kViewKind = 2;            // i16, the current view kind
+inline constexpr int kWallDimUnitSystem = 538;  // i16, unit system of wall dimensions (0..10)
+inline constexpr int kWallDimUnitSwitch = 540;  // byte, wall dimensions use their own unit system
+inline constexpr int kViewName = 542;           // string[8]
+inline constexpr int kClearedOnLoad = 562;      // byte, cleared whenever a drawing is loaded
+inline constexpr int kRepairWord = 634;         // i16, cleared by the repair after loading
+// The views (named_views.h). Kinds 0..3 own one slot each in the two four-slot arrays, the elevations
+// 5..8 share slot 1 (GetViewSlotInt, GetViewSlotByte).
+inline constexpr int kViewSlotFlags = 28;       // 4 bytes, per-kind flags the view commands test
+inline constexpr int kNamedViewFirst = 302;     // address, head of the named-view list
+inline constexpr int kNamedViewLast = 306;      // address, its tail
+inline constexpr int kViewSlotAddresses = 396;  // 4 addresses, the stored view of each kind
+// The current database link (database_links.h).
+inline constexpr int kCurrentLinkKey = 452;     // string[17], its key text
+inline constexpr int kCurrentLinkTable = 470;   // string[17], "table.extension"
+inline constexpr int kCurrentLinkAlias = 488;   // string[8], the link name's alias
+inline constexpr int kCurrentLinkName = 574;    // string[8]
+inline constexpr int kQuantityKey = 586;        // string[49], the quantity key text
+inline constexpr int kQuantityLinkState = 691;  // byte, 0 off, 1 and 2 on
+}  // namespace view_at
+
+inline constexpr int kViewNameMax = 8;
+inline constexpr int kLinkNameMax = 8;
+inline constexpr int kCurrentLinkTextMax = 17;
+// The quantity key text ends before the real at 636 that the validation keeps.
+inline constexpr int kQuantityKeyMax = 49;
+
+struct TViewState : TByteImage<kViewStateSize> {
+  std::int16_t ViewKind() const { return Short(view_at::kViewKind); }
+  void SetViewKind(std::int16_t kind) { SetShort(view_at::kViewKind, kind); }
+
+  TEntityAddress NamedViewFirst() const { return Address(view_at::kNamedViewFirst); }
+  TEntityAddress NamedViewLast() const { return Address(view_at::kNamedViewLast); }
+  void SetNamedViewFirst(TEntityAddress a) { SetAddress(view_at::kNamedViewFirst, a); }
+  void SetNamedViewLast(TEntityAddress a) { SetAddress(view_at::kNamedViewLast, a); }
+
+  TShortString CurrentLinkName() const { return String(view_at::kCurrentLinkName, kLinkNameMax); }
+  void SetCurrentLinkName(std::string_view name) { SetString(view_at::kCurrentLinkName, kLinkNameMax, name); }
+  TShortString QuantityKey() const { return String(view_at::kQuantityKey, kQuantityKeyMax); }
+  void SetQuantityKey(std::string_view key) { SetString(view_at::kQuantityKey, kQuantityKeyMax, key); }
+  std::uint8_t QuantityLinkState() const { return Byte(view_at::kQuantityLinkState); }
+  void SetQuantityLinkState(std::uint8_t state) { SetByte(view_at::kQuantityLinkState, state); }
+};
+static_assert(sizeof(TViewState) == kViewStateSize, "the view state is its stored image");
+
+}  // namespace kv

@@ -1,0 +1,944 @@
+#include "database/objects/integrity_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "database/records/attributes.h"
+#include "database/drawing/drawing_state.h"
+#include "database/access/entity_access.h"
+#include "database/records/entity_io.h"
+#include "database/records/entity_record.h"
+#include "database/records/holes.h"
+#include "database/layers/layers.h"
+#include "database/drawing/length_text_builders.h"
+#include "database/drawing/named_views.h"
+#include "database/records/path_chains.h"
+#include "database/objects/record_objects.h"
+#include "database/store/record_store.h"
+#include "database/selection/selection_sets.h"
+#include "database/records/sub_contours.h"
+#include "database/records/wall_items.h"
+#include "foundation/ports/break_port.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/text/text_builders.h"
+#include "foundation/core/trace.h"
+#include "geometry/constants.h"
+
+namespace kv {
+namespace {
+
+constexpr int kMaxCheckedEntities = 300000;
+constexpr int kMaxCheckedLayers = 2000;
+constexpr int kMaxCheckedViews = 10000;
+constexpr int kMaxViewKind = 8;
+constexpr int kStoredViewKinds = 4;
+constexpr int kCheckTextMax = kShortStringMax;
+// Findings of one code traced in full in one run; the rest are counted in one line at the end.
+constexpr int kFindingsTracedInFull = 100;
+
+// The trace of one run of the check. A damaged drawing can give the same finding hundreds of
+// thousands of times, and a log of them helps nobody: the lines of one entity (or hole, or view)
+// are held until it has been looked at, and dropped when every finding among them is of a code
+// already traced 100 times. Lines outside such a unit go out at once, a finding's own line only
+// while its code is under the limit.
+class TCheckTrace {
+ public:
+  TCheckTrace() : outer_(active) { active = this; }
+  ~TCheckTrace() {
+    while (!units_.empty()) EndUnit();
+    for (const auto& [code, count] : counts_) {
+      if (count <= kFindingsTracedInFull) continue;
+      TShortString line;
+      AssignMessageText(line, kCheckTextMax, Msg(6452));
+      AppendInteger(line, kCheckTextMax, code);
+      AppendMessageText(line, kCheckTextMax, Msg(6442));
+      AppendInteger(line, kCheckTextMax, count - kFindingsTracedInFull);
+      Trace(line.View());
+    }
+    active = outer_;
+  }
+  TCheckTrace(const TCheckTrace&) = delete;
+  TCheckTrace& operator=(const TCheckTrace&) = delete;
+
+  // The run's trace, if a run is under way.
+  static TCheckTrace* Active() { return active; }
+
+  void Line(std::string_view text) {
+    if (units_.empty()) {
+      Trace(text);
+    } else {
+      held_.emplace_back(text);
+    }
+  }
+  // Counts the finding; false when its own line is to be left out.
+  bool Finding(int code) {
+    const bool full = ++counts_[code] <= kFindingsTracedInFull;
+    if (units_.empty()) return full;
+    units_.back().found = true;
+    if (full) units_.back().keep = true;
+    return true;
+  }
+  void BeginUnit() { units_.push_back({held_.size()}); }
+  void EndUnit() {
+    const TUnit unit = units_.back();
+    units_.pop_back();
+    const bool keep = !unit.found || unit.keep;
+    if (!units_.empty()) {
+      // An inner unit's lines are the outer one's, kept or dropped with its own findings.
+      units_.back().found = units_.back().found || unit.found;
+      units_.back().keep = units_.back().keep || unit.keep;
+      if (!keep) held_.resize(unit.firstLine);
+      return;
+    }
+    if (keep) {
+      for (std::size_t i = unit.firstLine; i < held_.size(); ++i) Trace(held_[i]);
+    }
+    held_.resize(unit.firstLine);
+  }
+
+ private:
+  struct TUnit {
+    std::size_t firstLine;
+    bool found = false;  // a finding was made in it
+    bool keep = false;   // one of them of a code still traced in full
+  };
+  static inline TCheckTrace* active = nullptr;
+  TCheckTrace* outer_;
+  std::vector<std::string> held_;
+  std::vector<TUnit> units_;
+  std::map<int, int> counts_;
+};
+
+// One entity, hole or view of the check as a unit of its trace.
+class TTraceUnit {
+ public:
+  TTraceUnit() {
+    if (TCheckTrace* trace = TCheckTrace::Active()) trace->BeginUnit();
+  }
+  ~TTraceUnit() {
+    if (TCheckTrace* trace = TCheckTrace::Active()) trace->EndUnit();
+  }
+  TTraceUnit(const TTraceUnit&) = delete;
+  TTraceUnit& operator=(const TTraceUnit&) = delete;
+};
+
+void CheckTraceLine(std::string_view text) {
+  if (TCheckTrace* trace = TCheckTrace::Active()) {
+    trace->Line(text);
+  } else {
+    Trace(text);
+  }
+}
+
+// Tells a chain whose links run in a circle within about twice the circle's length and without
+// memory (Brent's method): a damaged link must not have a walk go round to its count limit, with
+// every record checked and traced again on each round.
+class TCycleGuard {
+ public:
+  explicit TCycleGuard(TEntityAddress first) : mark_(first) {}
+  // True when next is an address the walk has already been at.
+  bool Revisits(TEntityAddress next) {
+    if (!IsNilAddress(next) && !IsNilAddress(mark_) && SameAddress(next, mark_)) return true;
+    if (++run_ == power_) {
+      mark_ = next;
+      power_ *= 2;
+      run_ = 0;
+    }
+    return false;
+  }
+
+ private:
+  TEntityAddress mark_;
+  std::int64_t power_ = 1;
+  std::int64_t run_ = 0;
+};
+
+TRecordStore& StoreOfRecord(const TEntityRecord& record) { return record.store ? *record.store : DrawingStore(); }
+
+// CheckChainAddress, traced or quiet.
+bool SoundChain(TEntityAddress address, TRecordStore& store, bool trace);
+
+// Nil in either of its stored forms counts as the same "none".
+bool SameLink(TEntityAddress a, TEntityAddress b) {
+  if (IsNilAddress(a) || IsNilAddress(b)) return IsNilAddress(a) && IsNilAddress(b);
+  return SameAddress(a, b);
+}
+
+std::uint32_t AddressKey(TEntityAddress a) {
+  return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(a.block)) << 16) |
+         static_cast<std::uint16_t>(a.offset);
+}
+
+bool BlockExists(const TRecordStore& store, TEntityAddress a) {
+  return a.block >= 0 && a.block < kMaxBlockCount && (store.BlockTable[a.block].state & kBlockExists) != 0;
+}
+
+std::uint32_t SingleBits(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+bool ValidPoint(const TVec3& p) {
+  // All three are tested, so that each bad coordinate leaves its own trace line.
+  const bool x = IsValidReal(p.x);
+  const bool y = IsValidReal(p.y);
+  const bool z = IsValidReal(p.z);
+  return x && y && z;
+}
+
+bool ValidReals(std::initializer_list<float> values) {
+  for (const float v : values) {
+    if (!IsValidReal(v)) return false;
+  }
+  return true;
+}
+
+bool ValidAxis(const TWallAxis& axis) {
+  if (!ValidReals({axis.vecx, axis.vecy, axis.dis, axis.width, axis.back, axis.front, axis.base, axis.hite}))
+    return false;
+  if (axis.curved != 0) return std::fabs(static_cast<double>(axis.dis)) >= 1e-6;
+  return std::fabs(static_cast<double>(axis.vecx)) + std::fabs(static_cast<double>(axis.vecy)) >= 1.0;
+}
+
+bool ValidPolygon(const TEntityRecord& record) {
+  const int n = std::clamp<int>(record.npnts, 0, kMaxPolygonVertices);
+  for (int i = 0; i < n; ++i) {
+    if (!ValidPoint(record.poly[i])) return false;
+  }
+  return true;
+}
+
+void TraceNumberLine(std::int16_t message, std::int32_t n) {
+  TShortString line;
+  AssignMessageText(line, kCheckTextMax, message);
+  AppendInteger(line, kCheckTextMax, n);
+  CheckTraceLine(line.View());
+}
+
+// Keeps the code while the result is still 0; traced unless its code has been traced in full.
+void RecordCode(int& result, int code) {
+  if (result == 0) result = code;
+  if (TCheckTrace* trace = TCheckTrace::Active(); trace && !trace->Finding(code)) return;
+  TShortString line;
+  AssignMessageText(line, kCheckTextMax, Msg(6444));
+  const TShortString text = CheckErrorText(code);
+  AppendText(line, kCheckTextMax, text.View());
+  CheckTraceLine(line.View());
+}
+
+void TraceEntityLine(const TEntityRecord& record) {
+  TShortString line;
+  AssignMessageText(line, kCheckTextMax, Msg(6211));
+  AppendEntityTypeName(line, kCheckTextMax, static_cast<int>(record.type), 0);
+  AppendMessageText(line, kCheckTextMax, Msg(6212));
+  AppendInteger(line, kCheckTextMax, record.index);
+  CheckTraceLine(line.View());
+}
+
+// The code of one entity and the first code among them that the check cannot mend.
+struct TEntityVerdict {
+  int code = 0;
+  int unmended = 0;
+  void Take(int found) {
+    if (found == 0) return;
+    if (code == 0) code = found;
+    if (unmended == 0 && !IsRepairedCheckCode(found)) unmended = found;
+  }
+};
+
+// One run of the check. What many records ask (selection-set membership, the drawing's layers)
+// is gathered once per run, the first time it is asked.
+class TDrawingCheck {
+  TCheckTrace trace_;  // first made, last gone: its summary comes after every other line
+
+ public:
+  bool interrupted = false;
+
+  // The entity chain from first (whose end is last) in the store; owner is the layer the entities
+  // must name, nil for the items of a wall. depth > 0 inside a wall's items: a wall found there
+  // does not have its own items walked, so damaged links cannot recurse.
+  int EntityChain(TRecordStore& store, TEntityAddress first, TEntityAddress last, TEntityAddress owner, int depth) {
+    int result = 0;
+    const std::int32_t limit = std::min<std::int32_t>(kMaxCheckedEntities, StoreWalkLimit(store));
+    std::int32_t count = 0;
+    std::int32_t position = 0;
+    TCycleGuard cycle(first);
+    bool circle = false;
+    TEntityAddress at = first;
+    while (count < limit) {
+      if (IsNilAddress(at)) break;
+      const TTraceUnit unit;
+      if (!CheckChainAddress(at, store)) {
+        RecordCode(result, 54);
+        break;
+      }
+      ++position;
+      TEntityRecord entity;
+      TEntityVerdict verdict;
+      bool stop = false;
+      TEntityAddress next;
+      if (!ReadEntityIn(entity, at, store)) {
+        int code = 0;
+        RecordCode(code, 7);
+        verdict.Take(code);
+        stop = true;
+      } else {
+        ++count;
+        next = entity.next;
+        const bool isFirst = position == 1;
+        const bool isLast = SameLink(at, last);
+        if (!CheckChainAddress(entity.next, store)) {
+          int code = 0;
+          RecordCode(code, 36);
+          verdict.Take(code);
+          stop = true;
+        } else if (isLast && !IsNilAddress(entity.next)) {
+          // The chain's end still links on. The link is what is wrong here: the entity it names
+          // must not be made to point back at this one (the header test's repair 1), so the link
+          // is cleared before the record is looked at.
+          int code = 0;
+          RecordCode(code, 8);
+          verdict.Take(code);
+          SetNilAddress(entity.next);
+          WriteEntityHeader(entity);
+          SetNilAddress(next);
+          verdict.Take(EntityRecord(entity, depth).code);
+        } else {
+          verdict = EntityRecord(entity, depth);
+        }
+        if (!stop) {
+          int code = verdict.code;
+          if (isFirst && !IsNilAddress(entity.prev) && code == 0) {
+            RecordCode(code, 7);
+            SetNilAddress(entity.prev);
+            WriteEntityHeader(entity);
+          }
+          if (!isFirst && IsNilAddress(entity.prev) && code == 0) RecordCode(code, 9);
+          if (!isLast && IsNilAddress(entity.next) && code == 0) RecordCode(code, 10);
+          if (!SameLink(entity.layer, owner) && code == 0) RecordCode(code, 27);
+          verdict.Take(code);
+        }
+      }
+      if (verdict.code != 0) {
+        TraceNumberLine(Msg(6213), position);
+        if (result == 0) result = verdict.code;
+      }
+      if (stop) break;
+      at = next;
+      // A chain that comes round again has no end: as one walked to its limit, without the rounds.
+      if (cycle.Revisits(at)) {
+        circle = true;
+        break;
+      }
+    }
+    if (count >= limit || circle) RecordCode(result, 11);
+    // Entities that no walk reaches are lost to every command: a layer that names a last entity
+    // but no first is damage too.
+    if (count == 0 && result == 0 && !IsNilAddress(owner) && IsNilAddress(first) && !IsNilAddress(last)) {
+      RecordCode(result, kCheckEntitiesUnreachable);
+    }
+    return result;
+  }
+
+  // One layer: -1 when it cannot be read, else the code of its entity chain.
+  int Layer(TEntityAddress address) {
+    TLayerRecord layer;
+    if (!IsReadableLayer(address, layer)) return kCheckUnreadable;
+    return LayerEntities(layer);
+  }
+
+  int LayerList() {
+    int result = 0;
+    const TDrawingState& state = DrawingState();
+    const std::int32_t limit = std::min<std::int32_t>(kMaxCheckedLayers, StoreWalkLimit(DrawingStore()));
+    std::int32_t count = 0;
+    TCycleGuard cycle(state.firstLayer);
+    bool circle = false;
+    bool ended = false;  // the walk came to a layer without a next one
+    TEntityAddress at = state.firstLayer;
+    while (count < limit) {
+      if (Interrupted()) return result;
+      if (IsNilAddress(at)) {
+        ended = true;
+        break;
+      }
+      // A layer that cannot be read hides its own entities and every later layer's: the walk
+      // stops, and that is damage, not the list's end.
+      TLayerRecord layer;
+      if (!CheckChainAddress(at, DrawingStore()) || !ReadLayer(at, layer)) {
+        RecordCode(result, kCheckLayerUnreadable);
+        break;
+      }
+      ++count;
+      const int found = LayerEntities(layer);
+      if (found > 0 && result == 0) result = found;
+      const bool isFirst = count == 1;
+      const bool isLast = SameLink(at, state.lastLayer);
+      if (isFirst && !IsNilAddress(layer.prev)) RecordCode(result, 29);
+      if (isLast && !IsNilAddress(layer.next)) RecordCode(result, 30);
+      if (!isFirst && IsNilAddress(layer.prev)) RecordCode(result, 31);
+      if (!isLast && IsNilAddress(layer.next)) RecordCode(result, 32);
+      at = layer.next;
+      if (cycle.Revisits(at)) {
+        circle = true;
+        break;
+      }
+    }
+    if (count >= limit || circle) RecordCode(result, 33);
+    if (ended) {
+      if (count == 0 && !IsNilAddress(state.lastLayer)) {
+        RecordCode(result, kCheckLayerListEmpty);
+      } else if (count != state.layerCount) {
+        RecordCode(result, kCheckLayerCount);
+      }
+    }
+    return result;
+  }
+
+  int NamedViews() {
+    int result = 0;
+    const TViewState& viewState = ViewState();
+    const TEntityAddress last = viewState.NamedViewLast();
+    const std::int32_t limit = std::min<std::int32_t>(kMaxCheckedViews, StoreWalkLimit(DrawingStore()));
+    std::int32_t count = 0;
+    TCycleGuard cycle(viewState.NamedViewFirst());
+    bool circle = false;
+    TEntityAddress at = viewState.NamedViewFirst();
+    TEntityAddress before;
+    SetNilAddress(before);
+    while (count < limit && !IsNilAddress(at)) {
+      if (Interrupted()) return result;
+      const TTraceUnit unit;
+      TViewRecord view;
+      // A view that cannot be read ends the walk as an unsound address does: the views after it
+      // are out of reach.
+      if (!CheckChainAddress(at, DrawingStore()) || !ReadView(view, at)) {
+        RecordCode(result, 51);
+        break;
+      }
+      ++count;
+      const int found = View(view);
+      if (found > 0 && result == 0) result = found;
+      const bool isFirst = count == 1;
+      const bool isLast = SameLink(at, last);
+      if (isFirst && !IsNilAddress(view.prev)) RecordCode(result, 46);
+      if (isLast && !IsNilAddress(view.next)) RecordCode(result, 47);
+      if (!SameLink(view.prev, before) && !isFirst) RecordCode(result, 48);
+      if (!isLast && IsNilAddress(view.next)) RecordCode(result, 49);
+      before = at;
+      at = view.next;
+      if (cycle.Revisits(at)) {
+        circle = true;
+        break;
+      }
+    }
+    if (count >= limit || circle) RecordCode(result, 50);
+    return result;
+  }
+
+  int StoredViews() {
+    int result = 0;
+    for (int kind = 0; kind < kStoredViewKinds; ++kind) {
+      const TTraceUnit unit;
+      const TEntityAddress address = ViewSlotAddress(kind);
+      if (!CheckChainAddress(address, DrawingStore())) {
+        RecordCode(result, 52);
+        continue;
+      }
+      TViewRecord view;
+      if (IsNilAddress(address) || !ReadView(view, address)) continue;
+      const int found = View(view);
+      if (found > 0 && result == 0) result = found;
+    }
+    return result;
+  }
+
+  TEntityVerdict EntityRecord(TEntityRecord& record, int depth) {
+    TEntityVerdict verdict;
+    if (!IsNilAddress(record.addr)) verdict.Take(Header(record));
+    if (!IsNilAddress(record.attrHead) && Attributes(record)) {
+      int code = 0;
+      RecordCode(code, 60);
+      verdict.Take(code);
+    }
+    TypeTests(record, depth, verdict);
+    if (verdict.code != 0) TraceEntityLine(record);
+    return verdict;
+  }
+
+ private:
+  bool Interrupted() {
+    if (!interrupted && BreakPort().CheckBreak() != kBreakNone) interrupted = true;
+    return interrupted;
+  }
+
+  bool InSelectionSet(int n, TEntityAddress address) {
+    auto& members = members_[static_cast<std::size_t>(n)];
+    if (!members) {
+      members.emplace();
+      TSelectionCursor cursor;
+      for (TEntityAddress at = FirstSelectionMember(n, cursor); !IsNilAddress(at); at = NextSelectionMember(cursor))
+        members->insert(AddressKey(at));
+    }
+    return members->count(AddressKey(address)) != 0;
+  }
+
+  bool IsDrawingLayer(TEntityAddress address) {
+    if (IsNilAddress(address)) return false;
+    if (!layers_) {
+      layers_.emplace();
+      const std::int32_t limit = StoreWalkLimit(DrawingStore());
+      TEntityAddress at = DrawingState().firstLayer;
+      TCycleGuard cycle(at);
+      for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+        TLayerRecord layer;
+        if (!SoundChain(at, DrawingStore(), false) || !ReadLayer(at, layer)) break;
+        layers_->insert(AddressKey(at));
+        at = layer.next;
+        if (cycle.Revisits(at)) break;
+      }
+    }
+    return layers_->count(AddressKey(address)) != 0;
+  }
+
+  // The layer, read only when its address leads to a sound piece chain (a damaged one would be
+  // read from wherever it points, or fail with a store error shown in a box).
+  static bool IsReadableLayer(TEntityAddress address, TLayerRecord& layer) {
+    return !IsNilAddress(address) && CheckChainAddress(address, DrawingStore()) && ReadLayer(address, layer);
+  }
+
+  int LayerEntities(const TLayerRecord& layer) {
+    const int result = EntityChain(DrawingStore(), layer.first, layer.last, layer.addr, 0);
+    if (result != 0) {
+      TShortString line;
+      AssignMessageText(line, kCheckTextMax, Msg(6214));
+      AppendText(line, kCheckTextMax, std::string_view(layer.name, kLayerNameSize));
+      CheckTraceLine(line.View());
+      CheckTraceLine("");
+      ShowInputLine(line.View());
+    }
+    return result;
+  }
+
+  int Header(TEntityRecord& record) {
+    int code = 0;
+    TRecordStore& store = StoreOfRecord(record);
+    if (!CheckChainAddress(record.addr, store)) RecordCode(code, 28);
+    if (record.type != TEntityType::hole3d) {
+      if (!CheckChainAddress(record.next, store)) RecordCode(code, 36);
+      TEntityRecord next;
+      const bool readable = !IsNilAddress(record.next) &&
+                            (&store == &DrawingStore() ? ReadEntityHeader(next, record.next)
+                                                       : ReadEntityIn(next, record.next, store));
+      if (readable) {
+        if (!SameLink(next.prev, record.addr)) {
+          RecordCode(code, 1);
+          // A back link is only set within one layer: on another layer the link that names it is
+          // as likely to be the damage, and writing the header there would move nothing right.
+          if (SameLink(next.layer, record.layer)) {
+            next.prev = record.addr;
+            WriteEntityHeader(next);
+          }
+        }
+        if (record.color < 1 || record.color > 256) {
+          if (record.color == 0) {
+            record.color = 1;
+            WriteEntityHeader(record);
+          }
+          RecordCode(code, 56);
+        }
+      }
+    }
+    const int type = static_cast<int>(record.type);
+    if (type > kMaxEntityType) RecordCode(code, 3);
+    if (type < 1) RecordCode(code, 4);
+    if (!IsValidReal(record.factor)) RecordCode(code, 5);
+    for (int n = 0; n < kSelectionSetCount; ++n) {
+      if ((record.ss & (1u << n)) == 0 || InSelectionSet(n, record.addr)) continue;
+      RecordCode(code, 53);
+      TShortString line;
+      AssignMessageText(line, kCheckTextMax, Msg(6371));
+      AppendInteger(line, kCheckTextMax, n);
+      AppendMessageText(line, kCheckTextMax, Msg(6372));
+      AppendInteger(line, kCheckTextMax, n + 1);
+      CheckTraceLine(line.View());
+    }
+    if (code != 0) TraceEntityLine(record);
+    return code;
+  }
+
+  // True when any attribute of the chain was repaired.
+  static bool Attributes(const TEntityRecord& record) {
+    TRecordStore& store = StoreOfRecord(record);
+    const std::int32_t limit = StoreWalkLimit(store);
+    bool repaired = false;
+    TEntityAddress at = record.attrHead;
+    TCycleGuard cycle(at);
+    for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+      TAttributeChecker checker(at, store);
+      if (!checker.Readable()) break;
+      if (checker.Check(true) != 0) repaired = true;
+      at = checker.Next();
+      if (cycle.Revisits(at)) break;
+    }
+    return repaired;
+  }
+
+  void TypeTests(TEntityRecord& record, int depth, TEntityVerdict& verdict) {
+    int code = 0;
+    const auto fail = [&](int found) { RecordCode(code, found); };
+    switch (record.type) {
+      case TEntityType::line:
+      case TEntityType::line3:
+      case TEntityType::auxline: {
+        const bool a = ValidPoint(record.pt1);
+        const bool b = ValidPoint(record.pt2);
+        if (!a || !b) fail(12);
+        break;
+      }
+      case TEntityType::pt: {
+        const bool a = ValidPoint(record.mrkpnt);
+        const bool b = ValidPoint(record.mrkvec);
+        if (!a || !b) fail(13);
+        break;
+      }
+      case TEntityType::circle:
+      case TEntityType::arc:
+        if (!ValidPoint(record.Center) || !ValidReals({record.Radius, record.base, record.hite}))
+          fail(record.type == TEntityType::circle ? 14 : 15);
+        break;
+      case TEntityType::ellipse:
+        if (!ValidReals({record.cent.x, record.cent.y, record.rads.x, record.rads.y, record.base, record.hite}))
+          fail(16);
+        break;
+      case TEntityType::bezier:
+      case TEntityType::bSpline:
+        if (!ValidReals({record.base, record.hite})) fail(17);
+        break;
+      case TEntityType::chars:
+        if (!ValidReals({record.start.x, record.start.y, record.ang, record.txtsiz, record.slant, record.aspect}))
+          fail(18);
+        break;
+      case TEntityType::slab3d:
+      case TEntityType::hole3d:
+        if (!ValidPoint(record.thick)) fail(19);
+        if (!ValidPolygon(record)) fail(20);
+        break;
+      case TEntityType::polygon:
+        if (!ValidPolygon(record)) fail(20);
+        break;
+      case TEntityType::arc3d:
+        if (!ValidReals({record.rad, record.bang, record.eang})) fail(21);
+        break;
+      case TEntityType::wall:
+        if (!ValidAxis(record.Bound) || !IsValidReal(record.ExCenter)) fail(22);
+        break;
+      case TEntityType::wallOpen:
+        if (!ValidAxis(record.Bound)) fail(23);
+        break;
+      case TEntityType::walljunc: {
+        const bool bound = ValidAxis(record.Bound);
+        if (!bound || !ValidAxis(record.Surf)) fail(24);
+        break;
+      }
+      case TEntityType::wallRoof:
+        if (!ValidAxis(record.Bound) ||
+            !ValidReals({record.plane1, record.plane2, record.plane3, record.plane4}))
+          fail(25);
+        break;
+      case TEntityType::polyline:
+        if (!PolylinePaths(record)) fail(34);
+        break;
+      default:
+        break;
+    }
+    verdict.Take(code);
+    if (record.type == TEntityType::polygon || record.type == TEntityType::slab3d) verdict.Take(HoleChain(record));
+    if (record.type == TEntityType::wall && depth == 0) {
+      verdict.Take(EntityChain(StoreOfRecord(record), record.firstItem, record.lastItem, TEntityAddress{}, depth + 1));
+    }
+  }
+
+  static int HoleChain(const TEntityRecord& owner) {
+    int result = 0;
+    TRecordStore& store = StoreOfRecord(owner);
+    const std::int32_t limit = HoleWalkLimit(store);
+    TEntityAddress before;
+    SetNilAddress(before);
+    TEntityAddress at = owner.firstHole;
+    TCycleGuard cycle(at);
+    for (std::int32_t position = 1; position <= limit && !IsNilAddress(at); ++position) {
+      const TTraceUnit unit;
+      int code = 0;
+      if (!CheckChainAddress(at, store)) {
+        RecordCode(code, 55);
+        TraceNumberLine(Msg(6213), position);
+        if (result == 0) result = code;
+        break;
+      }
+      TEntityRecord hole;
+      if (!ReadHoleRecord(hole, at, store)) break;
+      if (!ValidPolygon(hole)) RecordCode(code, 20);
+      if (!SameLink(hole.prev, before)) {
+        RecordCode(code, 35);
+        hole.prev = before;
+        WriteHoleRecord(hole);
+      }
+      if (code != 0) {
+        TraceNumberLine(Msg(6213), position);
+        if (result == 0) result = code;
+      }
+      before = at;
+      at = hole.next;
+      if (cycle.Revisits(at)) break;
+    }
+    return result;
+  }
+
+  // Every vertex of a path with a sane x, y and bulge; false at the first that is not.
+  static bool ValidPath(TRecordStore& store, TEntityAddress head) {
+    bool valid = true;
+    WalkPath(store, head, [&](const TPathCursor& vertex) {
+      valid = ValidReals({vertex.pnt.x, vertex.pnt.y, vertex.bulge});
+      return valid;
+    });
+    return valid;
+  }
+
+  static bool PolylinePaths(TEntityRecord& record) {
+    if (IsNilAddress(record.addr)) return true;
+    TRecordStore& store = StoreOfRecord(record);
+    bool valid = ValidPath(store, record.firstVertex) && ValidReals({record.base, record.hite});
+    // A sub-contour link that names no block of the store cannot be followed: both ends are
+    // dropped. None itself is the usual value and is left as it is, so a sound drawing is not
+    // written by its check.
+    const TEntityAddress voids = record.firstVoid;
+    if (!IsNilAddress(voids) && !(IsValidAddress(voids) && BlockExists(store, voids))) {
+      SetNilAddress(record.firstVoid);
+      SetNilAddress(record.lastVoid);
+      UpdateEntity(record);
+    }
+    const std::int32_t limit = StoreWalkLimit(store);
+    TEntityAddress at = record.firstVoid;
+    TEntityAddress head, tail;
+    for (std::int32_t i = 0; i < limit && CheckChainAddress(at, store) && !IsNilAddress(at); ++i) {
+      if (!NextContourPath(record, at, head, tail)) break;
+      if (!ValidPath(store, head)) valid = false;
+    }
+    return valid;
+  }
+
+  std::array<std::optional<std::unordered_set<std::uint32_t>>, kSelectionSetCount> members_;
+  std::optional<std::unordered_set<std::uint32_t>> layers_;
+
+ public:
+  int View(const TViewRecord& view) {
+    int result = 0;
+    if (view.kind < 0 || view.kind > kMaxViewKind) RecordCode(result, 37);
+    if (!ValidReals({view.originX, view.originY})) RecordCode(result, 38);
+    if (!IsValidReal(view.cameraValue)) RecordCode(result, 39);
+    const bool p1 = ValidPoint(view.point1);
+    const bool p2 = ValidPoint(view.point2);
+    if (!p1 || !p2) RecordCode(result, 40);
+    // A view that names no current layer (the stored view of a kind is made so) keeps the current
+    // one when it is shown: only a layer that is named and missing is damage.
+    if (!IsNilAddress(view.currentLayer) && !IsDrawingLayer(view.currentLayer)) RecordCode(result, 41);
+    TRecordStore& store = DrawingStore();
+    if (!CheckChainAddress(view.layerHead, store)) {
+      RecordCode(result, 45);
+      return result;
+    }
+    const std::int32_t limit = StoreWalkLimit(store);
+    TEntityAddress before;
+    SetNilAddress(before);
+    TEntityAddress at = view.layerHead;
+    for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+      if (!IsValidAddress(at) || !IsSlotUsed(store, at)) break;
+      const std::uint8_t* piece = RecordPointer(store, at, false);
+      if (!piece) break;
+      const TEntityAddress next = LoadAddress(piece);
+      const TEntityAddress prev = LoadAddress(piece + 4);
+      TEntityAddress slots[kLayerSetSlots];
+      for (int s = 0; s < kLayerSetSlots; ++s) slots[s] = LoadAddress(piece + 8 + 4 * s);
+      // piece is not used past this point: the layer lookups below may read other blocks.
+      for (const TEntityAddress layer : slots) {
+        if (!IsNilAddress(layer) && !IsDrawingLayer(layer)) RecordCode(result, 42);
+      }
+      if (!SameLink(prev, before)) RecordCode(result, 43);
+      if (IsNilAddress(next) && !SameLink(at, view.layerTail)) RecordCode(result, 44);
+      before = at;
+      at = next;
+    }
+    return result;
+  }
+};
+
+}  // namespace
+
+bool IsRepairedCheckCode(int code) { return code == 1 || code == 35 || code == 56 || code == 60; }
+
+int MaxCheckCode() { return kCheckEntitiesUnreachable; }
+
+std::int16_t CheckMessageGroup(int code) {
+  switch (code) {
+    case 0:
+      return Msg(6432);
+    case 1: case 7: case 8: case 9: case 10: case 11: case 27: case kCheckEntitiesUnreachable:
+      return Msg(6433);
+    case 29: case 30: case 31: case 32: case 33: case kCheckLayerUnreadable: case kCheckLayerListEmpty: case kCheckLayerCount:
+      return Msg(6434);
+    case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 48: case 49: case 50:
+      return Msg(6435);
+    case 3: case 4: case 5: case 6: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19:
+    case 20: case 21: case 22: case 23: case 24: case 25: case 34: case 35: case 56: case 60:
+      return Msg(6436);
+    case 37: case 38: case 39: case 40:
+      return Msg(6437);
+    case 53:
+      return Msg(6438);
+    case 28: case 36: case 51: case 52: case 54:
+      return Msg(6439);
+    default:
+      return Msg(6440);
+  }
+}
+
+TShortString CheckErrorText(int code) {
+  TShortString text;
+  if (code == kCheckInterrupted) {
+    AssignMessageText(text, kCheckTextMax, Msg(6451));
+    return text;
+  }
+  if (code != 0) {
+    AppendMessageText(text, kCheckTextMax, Msg(6441));
+    AppendInteger(text, kCheckTextMax, code);
+    AppendMessageText(text, kCheckTextMax, Msg(6442));
+  }
+  AppendMessageText(text, kCheckTextMax, CheckMessageGroup(code));
+  return text;
+}
+
+bool IsValidSingle(std::uint32_t bits) {
+  const std::uint32_t exponent = (bits >> 23) & 0xFF;
+  if (exponent <= 1 || (exponent >= 88 && exponent <= 167)) return true;
+  // What the trace shows is the range's bound, 400 x 100^3 metres, in the drawing's length format.
+  TShortString line;
+  AppendLength(line, kCheckTextMax, static_cast<float>(4.0e8 * UnitsPerMetre));
+  CheckTraceLine(line.View());
+  return false;
+}
+
+bool IsValidReal(float value) { return IsValidSingle(SingleBits(value)); }
+
+bool CheckChainAddress(TEntityAddress address, TRecordStore& store) { return SoundChain(address, store, true); }
+
+namespace {
+
+bool SoundChain(TEntityAddress address, TRecordStore& store, bool trace) {
+  if (IsNilAddress(address)) return true;
+  const std::int32_t limit = StoreWalkLimit(store);
+  TEntityAddress at = address;
+  for (std::int32_t piece = 1;; ++piece) {
+    if (!IsValidAddress(at) || !BlockExists(store, at) || piece > limit) {
+      if (!trace) return false;
+      TShortString line;
+      AssignMessageText(line, kCheckTextMax, Msg(6209));
+      AppendInteger(line, kCheckTextMax, piece);
+      AppendText(line, kCheckTextMax, ",");
+      AppendInteger(line, kCheckTextMax, at.block);
+      AppendText(line, kCheckTextMax, ",");
+      AppendInteger(line, kCheckTextMax, at.offset);
+      CheckTraceLine(line.View());
+      return false;
+    }
+    if (!IsSlotUsed(store, at)) return false;
+    const std::uint8_t* p = RecordPointer(store, at, false);
+    if (!p) return false;
+    const TEntityAddress next = LoadAddress(p);
+    if (IsNilAddress(next)) return true;
+    at = next;
+  }
+}
+
+}  // namespace
+
+int CheckEntityRecord(TEntityRecord& record) {
+  TDrawingCheck check;
+  return check.EntityRecord(record, 0).code;
+}
+
+bool StoreEntityIfValid(TEntityRecord& record, int* code) {
+  TDrawingCheck check;
+  const TEntityVerdict verdict = check.EntityRecord(record, 0);
+  if (code) *code = verdict.code;
+  if (verdict.unmended == 0) return UpdateEntity(record);
+  const TShortString text = CheckErrorText(verdict.unmended);
+  TShortString line;
+  AssignMessageText(line, kCheckTextMax, Msg(6444));
+  AppendText(line, kCheckTextMax, text.View());
+  CheckTraceLine(line.View());
+  ShowStatusText(kStatusError, text.View());
+  return false;
+}
+
+namespace {
+
+int RunDrawingCheck() {
+  TDrawingCheck check;
+  // All four steps run, each to its end; the first code found is the result.
+  const int layers = check.LayerList();
+  if (check.interrupted) return kCheckInterrupted;
+  const int scratch = check.Layer(DrawingState().scratchLayer);
+  const int views = check.NamedViews();
+  if (check.interrupted) return kCheckInterrupted;
+  const int stored = check.StoredViews();
+  for (const int result : {layers, scratch, views, stored}) {
+    if (result != 0) return result;
+  }
+  return kCheckSound;
+}
+
+}  // namespace
+
+int CheckDrawingStore() {
+  const int result = RunDrawingCheck();
+  FlushTrace();
+  return result;
+}
+
+int TChecker::Check(bool) { return 0; }
+
+TAttributeChecker::TAttributeChecker(TEntityAddress address) : TAttributeChecker(address, DrawingStore()) {}
+
+TAttributeChecker::TAttributeChecker(TEntityAddress address, TRecordStore& store)
+    : address_(address), store_(&store) {
+  SetNilAddress(next_);
+  TAttributeRecord record;
+  readable_ = ReadAttributeIn(record, store, address);
+  if (!readable_) return;
+  next_ = record.next;
+  if (record.typ >= 0 && record.typ <= kMaxAttributeKind) object_ = NewAttributeObject(record.typ);
+}
+
+TAttributeChecker::~TAttributeChecker() = default;
+
+int TAttributeChecker::Check(bool write) {
+  if (!object_) return 0;
+  TAttributeRecord record;
+  if (!ReadAttributeIn(record, *store_, address_)) return 0;
+  const bool repaired = object_->RepairRecord(record);
+  if (repaired && write) WriteAttribute(record);
+  return repaired ? 1 : 0;
+}
+
+}  // namespace kv

@@ -1,0 +1,122 @@
+#pragma once
+// The integrity check of a drawing: every chain and record of the drawing store is walked and
+// tested for damage (the layer list and the scratch layer, each layer's entity chain and each
+// wall's item chain, every entity's links, type, colour, selection-set membership, attributes and
+// reals, hole chains, polyline paths and sub-contours, the named views with their layer sets and
+// the stored view of each kind). The result is the code of the first damage found, 0 for a sound
+// drawing. Every finding goes to the trace as one line; only a few kinds of damage are repaired
+// in place (codes 1, 7, 8, 35, 56, 60 and a polyline's sub-contour link that names no block), the
+// rest is left for the user to judge.
+//
+// Editing commands use CheckEntityRecord on a single record as a gate, and StoreEntityIfValid to
+// store an edited record only when it passes.
+//
+// Walks are bounded: entity chains by 300,000 entities and the store's slot count, the layer list
+// by 2000 layers, the named views by 10,000 views, and every other chain (holes, paths,
+// sub-contours, attributes, layer sets, selection sets) by the store's slot count. A chain of
+// layers, entities, views, holes or attributes whose links come round again is seen within about
+// two rounds and ends its walk; for layers, entities and views with the code of a walk that
+// reached its limit (33, 11, 50).
+//
+// In one run, the findings of each code are traced in full the first 100 times; after that the
+// lines of an entity, hole or view whose findings are all of such codes are left out, and one line
+// at the end of the run (message 6452) counts what was left out of each code.
+#include <cstdint>
+#include <memory>
+
+#include "database/store/entity_address.h"
+#include "foundation/text/short_string.h"
+
+namespace kv {
+
+struct TRecordStore;
+struct TEntityRecord;
+class TAttribut;
+
+// Damage codes besides those of the original table (1..60): walks that stop short of what the
+// drawing's header names, which would otherwise leave the rest of the drawing unchecked and out of
+// every command's reach while the check answered "sound".
+inline constexpr int kCheckLayerUnreadable = 61;       // a layer of the list cannot be read (the walk stops)
+inline constexpr int kCheckLayerListEmpty = 62;        // no first layer, but a last one
+inline constexpr int kCheckLayerCount = 63;            // layers in the list differ from the layer count
+inline constexpr int kCheckEntitiesUnreachable = 64;   // a chain without a first entity names a last one
+// The highest damage code.
+int MaxCheckCode();
+
+// Results besides the damage codes.
+inline constexpr int kCheckSound = 0;
+inline constexpr int kCheckUnreadable = -1;   // the scratch layer cannot be read
+inline constexpr int kCheckInterrupted = -2;  // a key ended the check before it was through
+
+// The codes whose damage the check mends where it finds it: they do not keep StoreEntityIfValid
+// from storing a record.
+bool IsRepairedCheckCode(int code);
+
+// The message that names the group of a code (6432 for 0, 6440 for a code of no group).
+std::int16_t CheckMessageGroup(int code);
+// For a code other than 0 message 6441, the code and message 6442; then the code's group.
+// kCheckInterrupted has a text of its own (message 6451).
+TShortString CheckErrorText(int code);
+
+// A stored Single is sane when its biased exponent is 0 or 1 (zero and values below 2^-125) or
+// lies in 88..167 (2^-39 up to, not including, 2^41). The sign does not count. A value that is
+// not sane is traced.
+bool IsValidSingle(std::uint32_t bits);
+bool IsValidReal(float value);
+
+// The piece chain from the address: every piece a valid address in an existing block (else
+// traced with the piece's number, block and offset: false), the result the used bit of the last
+// piece looked at; the walk ends at the chain's end or at a piece that is no used slot. A nil
+// address is sound.
+bool CheckChainAddress(TEntityAddress address, TRecordStore& store);
+
+// The damage code of one entity record (0 when sound): its header (own and next address, the
+// next entity's back link, colour, type, line-type factor, selection sets) when it has an address,
+// its attributes, and the reals, holes, path, sub-contours or wall items of its type. Repairs
+// what the codes 1, 35, 56 and 60 name.
+int CheckEntityRecord(TEntityRecord& record);
+
+// Stores the record completely (UpdateEntity) unless the check finds damage it cannot mend; a
+// refusal is traced and shown on the info line with the damage's text. True when stored; code
+// (when asked) gets the check's code.
+bool StoreEntityIfValid(TEntityRecord& record, int* code = nullptr);
+
+// The whole drawing: the layer list, the scratch layer, the named views and the stored view of
+// each kind, in this order; the first code found. kCheckUnreadable for a scratch layer that
+// cannot be read (unless a code came before), kCheckInterrupted when a key ended the walk.
+int CheckDrawingStore();
+
+// ---- The checker classes ---------------------------------------------------------------------
+
+class TChecker {
+ public:
+  TChecker() = default;
+  virtual ~TChecker() = default;
+  TChecker(const TChecker&) = delete;
+  TChecker& operator=(const TChecker&) = delete;
+  virtual int Check(bool write);
+};
+
+// One attribute: its object (of the attribute's kind) repairs values that are not numbers.
+class TAttributeChecker : public TChecker {
+ public:
+  // Reads the attribute; no object when it cannot be read or its kind is not 0..8.
+  explicit TAttributeChecker(TEntityAddress address);
+  TAttributeChecker(TEntityAddress address, TRecordStore& store);
+  ~TAttributeChecker() override;
+  // Reads the attribute again and repairs it, writing it back when asked and changed: 1 when the
+  // object repaired something, else 0 (also when the attribute cannot be read).
+  int Check(bool write) override;
+  // The next attribute of the chain, as read on creation (nil when it could not be read).
+  TEntityAddress Next() const { return next_; }
+  bool Readable() const { return readable_; }
+
+ private:
+  TEntityAddress address_;
+  TRecordStore* store_;
+  TEntityAddress next_;
+  bool readable_ = false;
+  std::unique_ptr<TAttribut> object_;
+};
+
+}  // namespace kv

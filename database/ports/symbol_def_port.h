@@ -1,0 +1,29 @@
+#pragma once
+// What the entity writer asks of the symbol definitions: the address of a definition by its name,
+// so that every write of a symbol insert refreshes the insert's definition address, and the head
+// of a store's definition list, where such a search starts.
+#include "database/store/entity_address.h"
+#include "foundation/text/short_string.h"
+
+namespace kv {
+
+struct TRecordStore;
+
+class TSymbolDefPort {
+ public:
+  virtual ~TSymbolDefPort() = default;
+  // The definition named name (long names included) in the store's definition list, searched from
+  // start along the list; a nil address when there is none.
+  virtual TEntityAddress FindSymbolDefByLongName(TRecordStore& store, TEntityAddress start,
+                                                 const TShortString& name) = 0;
+  // The first definition of the store's list; nil when it has none.
+  virtual TEntityAddress FirstSymbolDef(TRecordStore& store) = 0;
+};
+
+// The default answers from the store's own definitions (symbol_defs.h); the writer's tests put in
+// definitions of their own.
+TSymbolDefPort& SymbolDefPort();
+// nullptr restores the default.
+void InstallSymbolDefPort(TSymbolDefPort* port);
+
+}  // namespace kv

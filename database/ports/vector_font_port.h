@@ -1,0 +1,28 @@
+#pragma once
+// What the entity records ask of the vector fonts (text, fonts and dimensioning): a font's number
+// by its name and the widths of its glyphs, from which a text's length in font units is summed,
+// and the two metrics with which a text's start is moved over leading blanks.
+#include <cstdint>
+
+#include "foundation/text/short_string.h"
+
+namespace kv {
+
+class TVectorFontPort {
+ public:
+  virtual ~TVectorFontPort() = default;
+  // The number of the loaded vector font of a name, loading its file when needed; the name is
+  // lower-cased and cut to 8 characters in place. 0, the default font, when it cannot be had.
+  virtual std::int16_t FindVectorFont(TShortString& name) = 0;
+  // The widths of the font's 256 glyphs, in font units.
+  virtual void GetVectorFontWidths(std::int16_t font, std::int16_t (&widths)[256]) = 0;
+  // The font's cell height (ascent and descent of character 0) and the width of its blank.
+  virtual void GetVectorFontMetrics(std::int16_t font, std::int16_t& cellHeight, std::int16_t& blankWidth) = 0;
+};
+
+// The default knows no fonts: every name gives font 0 and every glyph and metric is 0.
+TVectorFontPort& VectorFontPort();
+// nullptr restores the default.
+void InstallVectorFontPort(TVectorFontPort* port);
+
+}  // namespace kv

@@ -1,0 +1,137 @@
+#include "database/records/wall_items.h"
+
+#include "database/records/attributes.h"
+#include "database/records/child_records.h"
+#include "database/access/entity_access.h"
+#include "database/records/entity_io.h"
+#include "database/layers/layers.h"
+#include "database/store/record_chains.h"
+
+namespace kv {
+namespace {
+
+// The kinds that stand in axis order; other items (dimension links) are passed over.
+bool IsOrderedItem(TEntityType type) {
+  return type == TEntityType::wallOpen || type == TEntityType::walljunc || type == TEntityType::wallRoof;
+}
+
+// AddWallItem, with the attributes of another record (in its own store) copied to the item before
+// it is written.
+bool AddItem(TEntityRecord& item, TEntityRecord& wall, const TEntityRecord* attributeSource,
+             TRecordStore* attributeStore) {
+  TRecordStore& store = WallItemStore(wall);
+  TEntityAddress fresh;
+  if (!AllocRecordChain(store, fresh, TEntityPieceCount(item), true)) return false;
+  item.ss = 0;
+  item.visLvl = 0;
+  for (TEntityAddress* a : {&item.attrHead, &item.attrTail, &item.prev, &item.next, &item.layer}) SetNilAddress(*a);
+  item.store = &store;
+  item.addr = fresh;
+  item.index = NextEntityNumber(wall.layer);
+
+  float key = wall.Bound.back;
+  if (item.type == TEntityType::wallOpen || item.type == TEntityType::walljunc) {
+    key = item.Bound.back;
+    item.ownerWall = wall.addr;
+  } else if (item.type == TEntityType::wallRoof) {
+    key = item.Bound.back;
+  }
+  if (attributeSource && !IsNilAddress(attributeSource->attrHead)) {
+    CopyAttributeChainIn(attributeSource->attrHead, *attributeStore, store, item.attrHead, item.attrTail);
+  }
+
+  // The place: the first ordered item whose start is at least the key; the end otherwise.
+  TEntityAddress place = NoRecord();
+  TEntityAddress predecessor = wall.lastItem;
+  const std::int32_t limit = StoreWalkLimit(store);
+  TEntityAddress at = wall.firstItem;
+  for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+    TEntityRecord r;
+    if (!ReadEntityFrom(r, at, store)) break;
+    if (IsOrderedItem(r.type) && r.Bound.back >= key) {
+      place = at;
+      predecessor = r.prev;
+      break;
+    }
+    at = r.next;
+  }
+
+  item.prev = predecessor;
+  item.next = place;
+  // Written before it is linked, so that an item that cannot be written leaves the chain alone.
+  if (!WriteEntityPieces(item)) {
+    if (!IsNilAddress(item.attrHead)) FreeAttributeChain(store, item.attrHead, item.attrTail);
+    FreeRecordChain(store, item.addr);
+    SetNilAddress(item.addr);
+    return false;
+  }
+  if (IsNilAddress(predecessor)) {
+    wall.firstItem = item.addr;
+  } else if (IsRecordPiece(store, predecessor)) {
+    SetStoredNext(store, predecessor, item.addr);
+  } else {
+    ReportStoreError(kWallItemErrorPredecessor);
+  }
+  if (IsNilAddress(place)) {
+    wall.lastItem = item.addr;
+  } else {
+    SetStoredPrev(store, place, item.addr);
+  }
+  return true;
+}
+
+}  // namespace
+
+TRecordStore& WallItemStore(const TEntityRecord& wall) { return RecordStoreOf(wall); }
+
+std::int32_t WallItemWalkLimit(const TEntityRecord& wall) { return StoreWalkLimit(WallItemStore(wall)); }
+
+bool ReadEntityIn(TEntityRecord& record, TEntityAddress address, TRecordStore& store) {
+  return ReadEntityFrom(record, address, store);
+}
+
+bool FetchEntity(TEntityRecord& record, TEntityAddress address) {
+  return ReadEntityFrom(record, address, DrawingStore());
+}
+
+bool WriteEntityPieces(TEntityRecord& record) { return WriteEntityRecord(record); }
+
+bool AddWallItem(TEntityRecord& item, TEntityRecord& wall) { return AddItem(item, wall, nullptr, nullptr); }
+
+void UnlinkWallItem(TEntityRecord& item, TEntityRecord& wall) {
+  if (IsNilAddress(item.addr)) return;
+  if (IsNilAddress(item.prev)) wall.firstItem = item.next;
+  if (IsNilAddress(item.next)) wall.lastItem = item.prev;
+  FreeEntity(item);
+}
+
+bool CopyWallItems(const TEntityRecord& source, TEntityRecord& target) {
+  TRecordStore& sourceStore = WallItemStore(source);
+  // Counted before anything is added, so that copying into the same store ends too.
+  const std::int32_t limit = StoreWalkLimit(sourceStore);
+  TEntityAddress at = source.firstItem;
+  for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+    TEntityRecord item;
+    if (!ReadEntityFrom(item, at, sourceStore)) return false;
+    at = item.next;
+    TEntityRecord copy = item;
+    if (!AddItem(copy, target, &item, &sourceStore)) return false;
+  }
+  return IsNilAddress(at);
+}
+
+void FreeWallItems(TEntityRecord& wall) {
+  TRecordStore& store = WallItemStore(wall);
+  const std::int32_t limit = StoreWalkLimit(store);
+  TEntityAddress at = wall.firstItem;
+  for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+    TEntityRecord item;
+    if (!ReadEntityFrom(item, at, store)) break;
+    at = item.next;
+    FreeEntity(item);
+  }
+  SetNilAddress(wall.firstItem);
+  SetNilAddress(wall.lastItem);
+}
+
+}  // namespace kv

@@ -1,0 +1,969 @@
+#include "database/store/record_store.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "foundation/ports/break_port.h"
+#include "foundation/files/config_file.h"
+#include "foundation/core/context.h"
+#include "foundation/ports/engine_port.h"
+#include "foundation/files/file_dos.h"
+#include "foundation/files/file_helpers.h"
+#include "foundation/ports/message_box_port.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/files/paths.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/text/text_builders.h"
+#include "foundation/core/trace.h"
+#include "platform/codepages.h"
+#include "platform/files.h"
+
+namespace kv {
+namespace {
+
+// Header slot of a block.
+constexpr int kBitmapBytes = 16;
+constexpr int kHeaderBlockNumber = 22;
+constexpr int kHeaderUsedCount = 24;
+constexpr int kFullBlock = kSlotsPerBlock;
+
+// The keyword of the page count in the configuration keyword table.
+constexpr int kKeywordMaxMemBlocks = 120;
+// The program's caption in the string table, for the error box.
+constexpr int kTextCaption = 1000;
+// Read and write, others not denied: what a store opens with unless told otherwise.
+constexpr std::int16_t kDefaultOpenMode = 2;
+// Read and write, others denied: the drawing's work file while the program holds it.
+constexpr std::int16_t kExclusiveOpenMode = 0x12;
+
+enum TGlobalStore { kDrawing, kSwap, kAuxiliary, kMacro, kSymbolFile, kGlobalStoreCount };
+
+struct TStoreState {
+  std::int32_t totalSlotCount = kMaxBlockCount * kSlotsPerBlock;
+  std::int16_t openMode = kDefaultOpenMode;
+  // The ring of pages, linked through RingLink; the clock hand is its head.
+  TStorePage* hand = nullptr;
+  int pageCount = 0;     // pages in the ring
+  int pageCapacity = 0;  // pages the ring may grow to
+  // Pages of the ring that hold no block, taken before the ring grows or a block is evicted.
+  std::vector<TStorePage*> freePages;
+  TRecordStore* stores[kGlobalStoreCount] = {};
+
+  TStoreState() = default;
+  TStoreState(const TStoreState&) = delete;
+  TStoreState& operator=(const TStoreState&) = delete;
+  // The context's end: files are closed, pages and stores released. Nothing is written, and no
+  // store outside the five is touched (it may be gone already).
+  ~TStoreState() {
+    for (TRecordStore*& store : stores) {
+      if (store && store->FileHandle > 0) CloseFileDos(static_cast<TDosHandle>(store->FileHandle));
+      delete store;
+      store = nullptr;
+    }
+    TStorePage* page = hand;
+    for (int i = 0; i < pageCount; ++i) {
+      TStorePage* next = page->RingLink;
+      delete page;
+      page = next;
+    }
+  }
+};
+
+TStoreState& State() { return Ctx().State<TStoreState>(); }
+
+// ---- Block headers -----------------------------------------------------------------------------
+
+bool BitSet(const std::uint8_t* header, int slot) { return (header[slot / 8] >> (slot % 8)) & 1; }
+
+void SetBit(std::uint8_t* header, int slot, bool on) {
+  const auto mask = static_cast<std::uint8_t>(1u << (slot % 8));
+  if (on) {
+    header[slot / 8] |= mask;
+  } else {
+    header[slot / 8] &= static_cast<std::uint8_t>(~mask);
+  }
+}
+
+int BitmapCount(const std::uint8_t* header) {
+  int count = 0;
+  for (int i = 0; i < kBitmapBytes; ++i) count += std::popcount(header[i]);
+  return count;
+}
+
+// The bytes of a header that hold nothing in the file: zero, whatever was there.
+void ClearBookkeeping(std::uint8_t* header) {
+  std::memset(header + kBitmapBytes, 0, kHeaderBlockNumber - kBitmapBytes);
+  std::memset(header + kHeaderUsedCount + 2, 0, kSlotSize - kHeaderUsedCount - 2);
+}
+
+// A header read from a file is trusted only as far as its bitmap goes: the header slot is always
+// used, and the used count is the bitmap's. Answers the count.
+int NormaliseHeader(std::uint8_t* header) {
+  SetBit(header, 0, true);
+  const int count = BitmapCount(header);
+  StoreInt16(header + kHeaderUsedCount, static_cast<std::int16_t>(count));
+  return count;
+}
+
+void TraceHeaderFix(const TRecordStore& store, int block, int stated, int count, bool headerMarked) {
+  char line[200];
+  std::snprintf(line, sizeof line, "Store %.*s block %d: used count %d in the header, %d in the bitmap%s",
+                std::min(store.FileName.Length(), 120), store.FileName.ch, block, stated, count,
+                headerMarked ? "" : ", header slot not marked");
+  Trace(line);
+}
+
+int StateCount(std::uint16_t state) { return state & kBlockCountMask; }
+
+void SetStateCount(std::uint16_t& state, int count) {
+  state = static_cast<std::uint16_t>((state & ~kBlockCountMask) | (count & kBlockCountMask));
+}
+
+// A cached block that may have a free slot: the search for room starts no higher than it.
+void NoteBlockRoom(TRecordStore& store, int block) {
+  if (block < 0 || block >= kMaxBlockCount || !store.BlockTable[block].page) return;
+  if (StateCount(store.BlockTable[block].state) < kFullBlock && block < store.RoomHint)
+    store.RoomHint = static_cast<std::int16_t>(block);
+}
+
+// ---- The ring ----------------------------------------------------------------------------------
+
+template <class F>
+void ForEachPage(F&& f) {
+  TStoreState& s = State();
+  TStorePage* page = s.hand;
+  for (int i = 0; i < s.pageCount; ++i) {
+    TStorePage* next = page->RingLink;
+    f(*page);
+    page = next;
+  }
+}
+
+// The clock's period: a page is referenced when it was touched in the current one. Ending the period
+// (at every block read in, and at a flush) unreferences every page at once, where clearing a flag
+// page by page made each block read cost a walk over a cache that may hold 4096 pages. The period
+// only ever grows, so it lives outside the context: a mark from before a reset never matches.
+std::uint32_t referencePeriod = 1;
+
+bool IsReferenced(const TStorePage& page) { return page.ReferencedIn == referencePeriod; }
+void MarkReferenced(TStorePage& page) { page.ReferencedIn = referencePeriod; }
+void Unreference(TStorePage& page) { page.ReferencedIn = 0; }
+
+void ClearReferencedFlags() {
+  if (++referencePeriod != 0) return;
+  // Once in four thousand million block reads the count comes round: marks are cleared for real.
+  ForEachPage([](TStorePage& page) { Unreference(page); });
+  referencePeriod = 1;
+}
+
+// The page becomes free: out of its owner's table and counts, its bytes dropped unwritten.
+void DropPage(TStorePage& page) {
+  if (TRecordStore* owner = page.OwnerStore) {
+    const int block = PageBlockNumber(page);
+    if (block >= 0 && block < kMaxBlockCount && owner->BlockTable[block].page == &page) {
+      owner->BlockTable[block].page = nullptr;
+      owner->CachedUsedCount = static_cast<std::int16_t>(owner->CachedUsedCount -
+                                                         StateCount(owner->BlockTable[block].state));
+    }
+    --owner->CachedPageCount;
+  }
+  const bool wasOwned = page.OwnerStore != nullptr;
+  page.OwnerStore = nullptr;
+  page.Dirty = false;
+  Unreference(page);
+  if (wasOwned) State().freePages.push_back(&page);
+}
+
+// A page that EvictPage handed out but that never came to hold its block: free again.
+void ReturnUntakenPage(TRecordStore& store, TStorePage& page) {
+  --store.CachedPageCount;
+  page.OwnerStore = nullptr;
+  page.Dirty = false;
+  Unreference(page);
+  State().freePages.push_back(&page);
+}
+
+// A new page linked into the ring after the clock hand; nullptr when memory has run out, and the
+// ring then stops growing.
+TStorePage* GrowRing() {
+  TStoreState& s = State();
+  auto* page = new (std::nothrow) TStorePage();
+  if (!page) {
+    s.pageCapacity = s.pageCount;
+    return nullptr;
+  }
+  if (!s.hand) {
+    page->RingLink = page;
+    s.hand = page;
+  } else {
+    page->RingLink = s.hand->RingLink;
+    s.hand->RingLink = page;
+  }
+  ++s.pageCount;
+  return page;
+}
+
+// A free page of the ring, if any.
+TStorePage* TakeFreePage() {
+  std::vector<TStorePage*>& free = State().freePages;
+  while (!free.empty()) {
+    TStorePage* page = free.back();
+    free.pop_back();
+    if (!page->OwnerStore) return page;
+  }
+  return nullptr;
+}
+
+void DropStorePages(TRecordStore& store) {
+  ForEachPage([&store](TStorePage& page) {
+    if (page.OwnerStore == &store) DropPage(page);
+  });
+  // Whatever the ring said, nothing of the store is cached now.
+  for (TBlockTableEntry& entry : store.BlockTable) entry.page = nullptr;
+  store.CachedPageCount = 0;
+  store.CachedUsedCount = 0;
+  store.RoomHint = 0;
+}
+
+// Writes the page as block `block` of the store's file: 0, or the error number of the step that
+// failed (20 the seek, 21 the write, short writes included).
+std::int16_t WriteBlock(const TRecordStore& store, int block, TStorePage& page) {
+  if (store.FileHandle <= 0) return kStoreErrorFlushSeek;
+  ClearBookkeeping(page.bytes);
+  const auto handle = static_cast<TDosHandle>(store.FileHandle);
+  if (SeekFileDos(handle, BlockOffset(block)) != 0) return kStoreErrorFlushSeek;
+  if (WriteFileDos(handle, kBlockSize, page.bytes) != 0) return kStoreErrorFlushWrite;
+  return 0;
+}
+
+bool ReadBlockInto(const TRecordStore& store, int block, std::uint8_t* bytes) {
+  if (store.FileHandle <= 0) return false;
+  const auto handle = static_cast<TDosHandle>(store.FileHandle);
+  if (SeekFileDos(handle, BlockOffset(block)) != 0) return false;
+  std::int32_t error = 0;
+  return ReadFileDos(handle, kBlockSize, bytes, error) == kBlockSize && error == 0;
+}
+
+bool IsGlobalStore(const TRecordStore& store, TGlobalStore which) { return State().stores[which] == &store; }
+
+TRecordStore& GlobalStore(TGlobalStore which) {
+  TRecordStore* store = State().stores[which];
+  if (!store) {
+    std::fputs("The record stores are used before they are allocated\n", stderr);
+    std::abort();
+  }
+  return *store;
+}
+
+void ClearStoreContext(TRecordStore& store) {
+  for (TBlockTableEntry& entry : store.BlockTable) entry = {};
+  store.CachedPageCount = 0;
+  store.BlockCount = 0;
+  store.CachedUsedCount = 0;
+  store.RoomHint = 0;
+  store.FileOpen = false;
+  store.UsedTotal = 0;
+  store.FileHandle = -1;
+  store.PreviousUsedTotal = 0;
+  store.WarningThreshold = 0;
+  store.WarningState = false;
+  store.FillPercent = 0;
+}
+
+void ChangeUsedTotal(TRecordStore& store, int delta) {
+  store.PreviousUsedTotal = store.UsedTotal;
+  store.UsedTotal += delta;
+  ShowStoreFillLevel(store);
+}
+
+// Creates block 0 on a store whose file has just been made.
+bool StartStoreFile(TRecordStore& store, std::int32_t handle) {
+  store.FileHandle = handle;
+  store.FileOpen = true;
+  TStorePage* page = nullptr;
+  return NewBlock(store, 0, page);
+}
+
+void ReserveHeaderBlock(TRecordStore& store) {
+  TStorePage* page = nullptr;
+  if (!LoadBlock(store, 0, page, true)) return;
+  for (int slot = 1; slot < kSlotsPerBlock; ++slot) SetSlotUsed(store, 0, slot, true);
+}
+
+
+}  // namespace
+
+std::int16_t PageBlockNumber(const TStorePage& page) { return LoadInt16(page.bytes + kHeaderBlockNumber); }
+std::int16_t PageUsedCount(const TStorePage& page) { return LoadInt16(page.bytes + kHeaderUsedCount); }
+
+// ---- Addresses ---------------------------------------------------------------------------------
+
+bool IsNilAddress(TEntityAddress address) { return address.block == -1 || (address.block == 0 && address.offset == 0); }
+
+void SetNilAddress(TEntityAddress& address) {
+  address.block = -1;
+  address.offset = 0;
+}
+
+bool SameAddress(TEntityAddress a, TEntityAddress b) { return a.block == b.block && a.offset == b.offset; }
+
+bool IsValidAddress(TEntityAddress address) {
+  return address.block >= 0 && address.block < BlockLimit() && address.offset >= 0 && address.offset < kBlockSize &&
+         address.offset % kSlotSize == 0;
+}
+
+std::int32_t BlockOffset(int block) { return static_cast<std::int32_t>(block) * kBlockSize; }
+
+// ---- Limits ------------------------------------------------------------------------------------
+
+int GetMaxBlockCount() { return kMaxBlockCount; }
+int GetMaxLayerCount() { return kMaxLayerCount; }
+
+void SetStoreLimits() {
+  TStoreState& s = State();
+  s.totalSlotCount = BlockLimit() * kSlotsPerBlock;
+}
+
+// The same for every store and every run (GetMaxBlockCount), and asked at every address a walk
+// resolves: not looked up in the context.
+int BlockLimit() { return GetMaxBlockCount(); }
+std::int32_t TotalSlotCount() { return State().totalSlotCount; }
+
+void SetStoreCapacity(TRecordStore& store, std::int32_t total, std::int32_t threshold) {
+  State().totalSlotCount = total;
+  store.WarningThreshold = threshold;
+  ShowStoreFillLevel(store);
+}
+
+// ---- Store contexts and files ------------------------------------------------------------------
+
+bool AllocRecordStore(TRecordStore*& store) {
+  store = new TRecordStore();
+  return true;
+}
+
+void FreeRecordStore(TRecordStore*& store) {
+  if (!store) return;
+  DropStorePages(*store);
+  if (store->FileHandle > 0) CloseFileDos(static_cast<TDosHandle>(store->FileHandle));
+  delete store;
+  store = nullptr;
+}
+
+void InitRecordStore(TRecordStore& store, std::string_view fileName) {
+  DropStorePages(store);
+  ClearStoreContext(store);
+  store.ShownPercent = -1;
+  AssignShortString(store.FileName, kShortStringMax, fileName);
+  ShowStoreFillLevel(store);
+}
+
+bool CreateRecordStore(std::string_view fileName, TRecordStore& store) {
+  InitRecordStore(store, fileName);
+  if (fileName.size() > kShortStringMax) return false;  // a name is never cut
+  TDosHandle handle = 0;
+  if (CreateFileHandle(handle, fileName) != 0) return false;
+  return StartStoreFile(store, handle);
+}
+
+std::int16_t OpenRecordStore(std::string_view fileName, TRecordStore& store) {
+  InitRecordStore(store, fileName);
+  if (fileName.size() > kShortStringMax) return kOpenStoreCannotOpen;
+  const std::int64_t size = GetFileSizeByName(fileName);
+  if (size <= 0 || size % kBlockSize != 0 || size > static_cast<std::int64_t>(BlockLimit()) * kBlockSize) {
+    return kOpenStoreRefused;
+  }
+  TDosHandle handle = 0;
+  if (OpenFileHandle(handle, fileName, State().openMode) != 0) return kOpenStoreCannotOpen;
+  store.FileHandle = handle;
+  store.FileOpen = true;
+  for (int n = 0;; ++n) {
+    if (SeekFileDos(handle, BlockOffset(n)) != 0) return kOpenStoreRefused;
+    std::uint8_t header[kSlotSize];
+    std::int32_t error = 0;
+    const std::int32_t got = ReadFileDos(handle, kSlotSize, header, error);
+    if (error != 0) return kOpenStoreRefused;
+    if (got == 0) return kOpenStoreOk;
+    // The file may have grown since its size was taken: never past the block limit.
+    if (got != kSlotSize || n >= BlockLimit()) return kOpenStoreRefused;
+    const bool headerMarked = BitSet(header, 0);
+    const std::int16_t stated = LoadInt16(header + kHeaderUsedCount);
+    const int count = NormaliseHeader(header);
+    if (!headerMarked || stated != count) TraceHeaderFix(store, n, stated, count, headerMarked);
+    store.BlockTable[n].state = static_cast<std::uint16_t>(kBlockExists | count);
+    ChangeUsedTotal(store, count);
+    ++store.BlockCount;
+  }
+}
+
+void SetStoreOpenMode(std::int16_t mode) { State().openMode = mode; }
+std::int16_t StoreOpenMode() { return State().openMode; }
+
+bool CloseRecordStoreEx(TRecordStore& store, bool deleteFile, bool flush) {
+  if (flush && !deleteFile) FlushRecordStores();
+  DropStorePages(store);
+  if (store.FileHandle <= 0) return false;
+  const bool closed = CloseFileDos(static_cast<TDosHandle>(store.FileHandle)) == 0;
+  // The descriptor is gone whatever closing reported.
+  store.FileHandle = -1;
+  store.FileOpen = false;
+  if (!closed) return false;
+  if (deleteFile) DeleteFileByName(store.FileName.View());
+  ClearStoreContext(store);
+  store.ShownPercent = 0;
+  return true;
+}
+
+bool CloseRecordStore(TRecordStore& store, bool deleteFile) { return CloseRecordStoreEx(store, deleteFile, true); }
+
+std::int32_t CloseDrawingStoreFile() {
+  TRecordStore& store = DrawingStore();
+  if (store.FileHandle <= 0) return platform::kErrorInvalidHandle;
+  const bool closed = CloseFileDos(static_cast<TDosHandle>(store.FileHandle)) == 0;
+  store.FileHandle = -1;
+  if (closed) return 0;
+  const std::int32_t code = LastDosError();
+  return code != 0 ? code : platform::kErrorGenFailure;
+}
+
+std::int32_t ReopenDrawingStoreFile(std::string_view fileName) {
+  TDosHandle handle = 0;
+  if (OpenFileHandle(handle, fileName, kExclusiveOpenMode) != 0) {
+    const std::int32_t code = LastDosError();
+    return code != 0 ? code : platform::kErrorGenFailure;
+  }
+  TRecordStore& store = DrawingStore();
+  store.FileHandle = handle;
+  store.FileOpen = true;
+  return 0;
+}
+
+TShortString GetStoreFileName(const TRecordStore& store) { return store.FileName; }
+
+void SetStoreFileName(TRecordStore& store, std::string_view fileName) {
+  AssignShortString(store.FileName, kShortStringMax, fileName);
+}
+
+std::string GetStoreFileNameText(const TRecordStore& store) { return store.FileName.Str(); }
+
+// ---- Slots and blocks --------------------------------------------------------------------------
+
+bool AllocRecordSlot(TRecordStore& store, TEntityAddress& address, std::uint8_t*& pointer) {
+  pointer = nullptr;
+  int block = -1;
+  if (store.CachedUsedCount < store.CachedPageCount * kFullBlock) {
+    // Some cached block has room: the lowest-numbered one, found from the hint up rather than by a
+    // walk over the whole page ring, which made every allocation cost the size of the cache.
+    for (int n = std::max<int>(store.RoomHint, 0); n < kMaxBlockCount; ++n) {
+      const TBlockTableEntry& entry = store.BlockTable[n];
+      if (entry.page && StateCount(entry.state) < kFullBlock) {
+        block = n;
+        break;
+      }
+    }
+    store.RoomHint = static_cast<std::int16_t>(block < 0 ? kMaxBlockCount : block);
+  }
+  if (block < 0) {
+    const int limit = BlockLimit();
+    for (int n = 0; n < limit; ++n) {
+      const std::uint16_t state = store.BlockTable[n].state;
+      if (state & kBlockExists) {
+        if (StateCount(state) < kFullBlock) {
+          block = n;
+          break;
+        }
+      } else {
+        // Blocks exist without gaps: this is the next new one.
+        TStorePage* fresh = nullptr;
+        if (!NewBlock(store, n, fresh)) return false;
+        block = n;
+        break;
+      }
+    }
+    if (block < 0) return false;
+  }
+  TStorePage* page = nullptr;
+  if (!LoadBlock(store, block, page, true)) return false;
+  int slot = 0;
+  if (!AllocSlot(store, block, slot)) return false;
+  store.BlockTable[block].state |= kBlockExists;
+  address = {static_cast<std::int16_t>(block), static_cast<std::int16_t>(slot * kSlotSize)};
+  pointer = page->bytes + slot * kSlotSize;
+  return IsValidAddress(address);
+}
+
+bool FreeRecordSlot(TRecordStore& store, TEntityAddress address) {
+  if (!IsValidAddress(address) || address.offset == 0) {
+    ReportStoreError(kStoreErrorFreeInvalid);
+    return false;
+  }
+  TStorePage* page = nullptr;
+  if (!LoadBlock(store, address.block, page, true)) return false;
+  const int slot = address.offset / kSlotSize;
+  const bool used = BitSet(page->bytes, slot);
+  SetSlotUsed(store, address.block, slot, false);
+  return used;
+}
+
+const std::uint8_t* UsedRecordPointer(TRecordStore& store, TEntityAddress address) {
+  if (!IsValidAddress(address) || (address.block == 0 && address.offset == 0)) return nullptr;
+  TStorePage* page = store.BlockTable[address.block].page;
+  if (page) {
+    MarkReferenced(*page);
+  } else if (!LoadBlock(store, address.block, page, false)) {
+    return nullptr;
+  }
+  const int slot = address.offset / kSlotSize;
+  return BitSet(page->bytes, slot) ? page->bytes + address.offset : nullptr;
+}
+
+bool IsSlotUsed(TRecordStore& store, TEntityAddress address) {
+  if (!IsValidAddress(address)) return false;
+  TStorePage* page = nullptr;
+  if (!LoadBlock(store, address.block, page, false)) return false;
+  return BitSet(page->bytes, address.offset / kSlotSize);
+}
+
+void SetSlotUsed(TRecordStore& store, int block, int slot, bool used) {
+  if (block < 0 || block >= kMaxBlockCount || slot < 0 || slot >= kSlotsPerBlock) return;
+  TStorePage* page = store.BlockTable[block].page;
+  if (!page) {
+    ReportStoreError(kStoreErrorBlockNotCached);
+    return;
+  }
+  page->Dirty = true;
+  int count = StateCount(store.BlockTable[block].state);
+  const bool set = BitSet(page->bytes, slot);
+  if (used) {
+    if (set) {
+      ReportStoreError(kStoreErrorSlotInUse);
+    } else {
+      ChangeUsedTotal(store, 1);
+      ++store.CachedUsedCount;
+      ++count;
+    }
+  } else {
+    if (set) {
+      ChangeUsedTotal(store, -1);
+      --store.CachedUsedCount;
+      --count;
+    } else {
+      ReportStoreError(kStoreErrorSlotFree);
+    }
+  }
+  SetBit(page->bytes, slot, used);
+  SetBlockUsedCount(store, *page, count);
+}
+
+bool AllocSlot(TRecordStore& store, int block, int& slot) {
+  TStorePage* page = block >= 0 && block < kMaxBlockCount ? store.BlockTable[block].page : nullptr;
+  if (!page) {
+    ReportStoreError(kStoreErrorAllocNotCached);
+    return false;
+  }
+  if (StateCount(store.BlockTable[block].state) >= kFullBlock) {
+    ReportStoreError(kStoreErrorBlockFull);
+    return false;
+  }
+  for (int word = 0; word < kBitmapBytes / 2; ++word) {
+    const std::uint16_t bits = LoadUInt16(page->bytes + 2 * word);
+    if (bits == 0xFFFF) continue;
+    for (int bit = 0; bit < 16; ++bit) {
+      if (!(bits & (1u << bit))) {
+        slot = word * 16 + bit;
+        SetSlotUsed(store, block, slot, true);
+        return true;
+      }
+    }
+  }
+  ReportStoreError(kStoreErrorBitmapFull);
+  return false;
+}
+
+int BlockUsedCount(const TRecordStore& store, int block) {
+  if (block < 0 || block >= kMaxBlockCount) return 0;
+  return StateCount(store.BlockTable[block].state);
+}
+
+void SetBlockUsedCount(TRecordStore& store, TStorePage& page, int count) {
+  StoreInt16(page.bytes + kHeaderUsedCount, static_cast<std::int16_t>(count));
+  const int block = PageBlockNumber(page);
+  if (block >= 0 && block < kMaxBlockCount) SetStateCount(store.BlockTable[block].state, count);
+  NoteBlockRoom(store, block);
+}
+
+bool NewBlock(TRecordStore& store, int n, TStorePage*& page) {
+  page = nullptr;
+  if (!store.FileOpen) {
+    ReportStoreError(kStoreErrorNoFile);
+    return false;
+  }
+  if (n < 0 || n >= BlockLimit()) return false;
+  // Reported once until a block reaches the file again, not at every record that finds no room.
+  const auto fail = [&store](std::int16_t error) {
+    const bool diskFull = platform::LastFileError() == platform::kErrorDiskFull;
+    if (!store.WriteFailureShown) {
+      store.WriteFailureShown = true;
+      ReportStoreWriteError(error, diskFull);
+    }
+    return false;
+  };
+  TStorePage* fresh = nullptr;
+  // No page can be had when the write-back of a dirty one fails: the disk is as full for it.
+  if (!EvictPage(store, fresh)) return fail(kStoreErrorFlushWrite);
+  // Pages pass between stores: a new block starts from zero, or bytes of another drawing would
+  // be saved into this one. The file gets the finished header at once.
+  std::memset(fresh->bytes, 0, kBlockSize);
+  SetBit(fresh->bytes, 0, true);
+  StoreInt16(fresh->bytes + kHeaderBlockNumber, static_cast<std::int16_t>(n));
+  StoreInt16(fresh->bytes + kHeaderUsedCount, 1);
+  if (const std::int16_t error = WriteBlock(store, n, *fresh)) {
+    // A block cut short leaves a file whose size is no whole number of blocks, which no open
+    // accepts: the file goes back to the blocks it had, and the store goes on as it was.
+    const std::int32_t cause = platform::LastFileError();
+    if (store.FileHandle > 0 && n >= store.BlockCount) {
+      platform::TruncateFile(static_cast<platform::THandle>(store.FileHandle), BlockOffset(n));
+    }
+    ReturnUntakenPage(store, *fresh);
+    platform::SetLastFileError(cause);
+    return fail(error);
+  }
+  store.WriteFailureShown = false;
+  for (int b = std::max<int>(store.BlockCount, 0); b <= n; ++b) store.BlockTable[b].state |= kBlockExists;
+  fresh->OwnerStore = &store;
+  store.BlockTable[n].page = fresh;
+  SetStateCount(store.BlockTable[n].state, 0);
+  NoteBlockRoom(store, n);
+  // Counted as the allocation of the header slot, so that it shows in every total.
+  SetBit(fresh->bytes, 0, false);
+  StoreInt16(fresh->bytes + kHeaderUsedCount, 0);
+  SetSlotUsed(store, n, 0, true);
+  if (n >= store.BlockCount) store.BlockCount = static_cast<std::int16_t>(n + 1);
+  fresh->Dirty = true;
+  MarkReferenced(*fresh);
+  page = fresh;
+  return true;
+}
+
+bool LoadBlock(TRecordStore& store, int block, TStorePage*& page, bool markDirty) {
+  page = nullptr;
+  if (block < 0 || block >= BlockLimit()) {
+    ReportStoreError(kStoreErrorLoadBlock);
+    return false;
+  }
+  TBlockTableEntry& entry = store.BlockTable[block];
+  TStorePage* cached = entry.page;
+  if (!cached) {
+    if (!EvictPage(store, cached)) {
+      ReportStoreError(kStoreErrorLoadBlock);
+      return false;
+    }
+    if (!ReadBlockInto(store, block, cached->bytes)) {
+      // Never handed out as this block: the page goes back to the ring free.
+      ReturnUntakenPage(store, *cached);
+      ReportStoreError(kStoreErrorLoadBlock);
+      return false;
+    }
+    const int count = NormaliseHeader(cached->bytes);
+    const int known = StateCount(entry.state);
+    if (count != known) {
+      // The file changed under the store since it was opened: its bitmap is what counts.
+      TraceHeaderFix(store, block, known, count, true);
+      SetStateCount(entry.state, count);
+      ChangeUsedTotal(store, count - known);
+    }
+    ClearBookkeeping(cached->bytes);
+    StoreInt16(cached->bytes + kHeaderBlockNumber, static_cast<std::int16_t>(block));
+    cached->OwnerStore = &store;
+    cached->Dirty = false;
+    entry.page = cached;
+    store.CachedUsedCount = static_cast<std::int16_t>(store.CachedUsedCount + count);
+    NoteBlockRoom(store, block);
+    ClearReferencedFlags();
+  }
+  MarkReferenced(*cached);
+  if (markDirty) cached->Dirty = true;
+  page = cached;
+  return true;
+}
+
+std::uint8_t* RecordPointer(TRecordStore& store, TEntityAddress address, bool forWriting) {
+  if (address.block < 0 || address.block >= BlockLimit()) {
+    ReportStoreError(address.block == -1 ? kStoreErrorNilAddress : kStoreErrorBadBlock);
+    return nullptr;
+  }
+  if (address.offset < 0 || address.offset >= kBlockSize || address.offset % kSlotSize != 0) {
+    ReportStoreError(kStoreErrorBadOffset);
+    return nullptr;
+  }
+  // The value 0 is nil too: reading it gives block 0's header, but nothing is written through it.
+  if (forWriting && address.block == 0 && address.offset == 0) {
+    ReportStoreError(kStoreErrorNilAddress);
+    return nullptr;
+  }
+  TStorePage* page = store.BlockTable[address.block].page;
+  if (page) {
+    MarkReferenced(*page);
+    if (forWriting) page->Dirty = true;
+  } else if (!LoadBlock(store, address.block, page, forWriting)) {
+    return nullptr;
+  }
+  return page->bytes + address.offset;
+}
+
+// ---- Page cache and fill level -----------------------------------------------------------------
+
+int AllocPageCache() {
+  SetStoreLimits();
+  std::int16_t value = 0;
+  int count = kDefaultCachePages;
+  if (ReadConfigInt(ConfigKeyword(kKeywordMaxMemBlocks).View(), value) == 0) {
+    count = std::clamp<int>(value, kMinCachePages, std::min(kMaxCachePages, BlockLimit()));
+  }
+  return AllocPageCachePages(count);
+}
+
+int AllocPageCachePages(int count) {
+  FreePageCache();
+  TStoreState& s = State();
+  count = std::clamp(count, 1, 4 * BlockLimit());
+  s.pageCapacity = count;
+  const int first = std::min(count, kMinCachePages);
+  for (int i = 0; i < first; ++i) {
+    TStorePage* page = GrowRing();
+    if (!page) return s.pageCount;
+    s.freePages.push_back(page);
+  }
+  return count;
+}
+
+void FreePageCache() {
+  ForEachPage([](TStorePage& page) { DropPage(page); });
+  TStoreState& s = State();
+  TStorePage* page = s.hand;
+  for (int i = 0; i < s.pageCount; ++i) {
+    TStorePage* next = page->RingLink;
+    delete page;
+    page = next;
+  }
+  s.hand = nullptr;
+  s.pageCount = 0;
+  s.pageCapacity = 0;
+  s.freePages.clear();
+}
+
+int PageCacheSize() { return State().pageCapacity; }
+int PageCacheAllocated() { return State().pageCount; }
+
+bool EvictPage(TRecordStore& store, TStorePage*& page) {
+  page = nullptr;
+  TStoreState& s = State();
+  TStorePage* taken = TakeFreePage();
+  if (!taken && s.pageCount < s.pageCapacity) taken = GrowRing();
+  if (taken) {
+    ++store.CachedPageCount;
+    page = taken;
+    return true;
+  }
+  if (!s.hand) return false;
+  TStorePage* unreferencedDirty = nullptr;
+  TStorePage* referencedClean = nullptr;
+  TStorePage* p = s.hand;
+  for (int i = 0; i < s.pageCount; ++i, p = p->RingLink) {
+    if (!p->OwnerStore || (!IsReferenced(*p) && !p->Dirty)) {
+      taken = p;
+      break;
+    }
+    if (!IsReferenced(*p) && p->Dirty && !unreferencedDirty) unreferencedDirty = p;
+    if (IsReferenced(*p) && !p->Dirty && !referencedClean) referencedClean = p;
+  }
+  if (!taken) taken = unreferencedDirty ? unreferencedDirty : referencedClean ? referencedClean : s.hand;
+  s.hand = s.hand->RingLink;
+  if (TRecordStore* owner = taken->OwnerStore) {
+    // A block whose write-back fails stays cached and dirty for its owner: nothing is lost.
+    if (taken->Dirty && WriteBlock(*owner, PageBlockNumber(*taken), *taken) != 0) return false;
+    DropPage(*taken);
+    s.freePages.pop_back();  // it is taken at once, not free
+  }
+  Unreference(*taken);
+  taken->Dirty = false;
+  ++store.CachedPageCount;
+  page = taken;
+  return true;
+}
+
+bool FlushRecordStores() {
+  bool ok = true;
+  ForEachPage([&ok](TStorePage& page) {
+    if (page.Dirty && page.OwnerStore) {
+      // The page is clean only once the file has it: a failed or short write keeps it dirty.
+      if (const std::int16_t error = WriteBlock(*page.OwnerStore, PageBlockNumber(page), page)) {
+        if (ok) ReportStoreWriteError(error, platform::LastFileError() == platform::kErrorDiskFull);
+        ok = false;
+      } else {
+        page.Dirty = false;
+        page.OwnerStore->WriteFailureShown = false;
+      }
+    }
+  });
+  ClearReferencedFlags();
+  return ok;
+}
+
+bool UpdateStoreFillLevel(TRecordStore& store) {
+  const bool drawing = IsGlobalStore(store, kDrawing);
+  if (store.WarningThreshold <= 0) {
+    if (drawing) {
+      store.WarningThreshold = TotalSlotCount() - 1024;
+      ProgressShow(GetProgressBar());
+      ProgressSetInverted(GetProgressBar(), false);
+    }
+    return false;
+  }
+  const std::int32_t threshold = store.WarningThreshold;
+  if (store.PreviousUsedTotal <= threshold && threshold < store.UsedTotal) {
+    store.WarningState = true;
+    store.ShownPercent = 0;
+    if (drawing) ProgressSetInverted(GetProgressBar(), true);
+  } else if (store.UsedTotal <= threshold && threshold < store.PreviousUsedTotal) {
+    store.WarningState = false;
+    store.ShownPercent = 0;
+    if (drawing) ProgressSetInverted(GetProgressBar(), false);
+  }
+  const std::int32_t total = TotalSlotCount();
+  std::int64_t percent;
+  if (total <= 0) {
+    // No capacity at all: any use fills it.
+    percent = store.UsedTotal > 0 ? 100 : 0;
+  } else if (store.WarningState) {
+    const double x = static_cast<double>(store.UsedTotal) / total;
+    if (x > 0.999) {
+      percent = 100;
+      EnginePort().ShowInfoMessage(Msg(5041));
+    } else {
+      percent = static_cast<std::int64_t>(x * 100);
+    }
+  } else {
+    percent = static_cast<std::int64_t>(store.UsedTotal) * 100 / total;
+  }
+  store.FillPercent = static_cast<std::int16_t>(std::clamp<std::int64_t>(percent, 0, 100));
+  if (store.FillPercent == store.ShownPercent) return false;
+  store.ShownPercent = store.FillPercent;
+  return true;
+}
+
+void ShowStoreFillLevel(TRecordStore& store) {
+  if (UpdateStoreFillLevel(store) && IsGlobalStore(store, kDrawing)) {
+    ProgressSetPercent(GetProgressBar(), store.FillPercent);
+  }
+}
+
+// ---- The global stores -------------------------------------------------------------------------
+
+bool AllocRecordStores() {
+  FreeRecordStores();
+  for (TRecordStore*& store : State().stores) AllocRecordStore(store);
+  return true;
+}
+
+void FreeRecordStores() {
+  for (TRecordStore*& store : State().stores) FreeRecordStore(store);
+}
+
+bool HasRecordStores() { return State().stores[kDrawing] != nullptr; }
+
+TRecordStore& DrawingStore() { return GlobalStore(kDrawing); }
+TRecordStore& SwapStore() { return GlobalStore(kSwap); }
+TRecordStore& AuxiliaryStore() { return GlobalStore(kAuxiliary); }
+TRecordStore& MacroStore() { return GlobalStore(kMacro); }
+TRecordStore& SymbolFileStore() { return GlobalStore(kSymbolFile); }
+
+std::int16_t CreateDrawingStore(std::string_view fileName) {
+  TRecordStore& store = DrawingStore();
+  if (!CreateRecordStore(fileName, store)) return -1;
+  ReserveHeaderBlock(store);
+  return 0;
+}
+
+bool CreateSwapStore() {
+  TRecordStore& store = SwapStore();
+  const std::string folder = GetPath(kPathSlotTemp);
+  if (folder.empty()) return false;
+  TShortString stem;
+  AssignMessageText(stem, kShortStringMax, Msg(1273));
+  const std::string base = folder + stem.Str();
+  for (int n = 1; n <= kMaxSwapFiles; ++n) {
+    const std::string name = base + std::to_string(n) + ".swp";
+    InitRecordStore(store, name);
+    if (name.size() > kShortStringMax) return false;  // a name is never cut
+    // The swap file is held with every access denied to others while the program runs, so a
+    // second program finds it taken and goes on to the next number rather than truncating it.
+    const std::string path = OemNameToSystem(name);
+    const unsigned access = platform::kAccessRead | platform::kAccessWrite;
+    platform::THandle handle = platform::OpenFile(path, access, 0, platform::TDisposition::kCreateNew);
+    if (handle == platform::kInvalidHandle && platform::LastFileError() == platform::kErrorFileExists) {
+      handle = platform::OpenFile(path, access, 0, platform::TDisposition::kCreateAlways);
+    }
+    if (handle == platform::kInvalidHandle) {
+      if (platform::LastFileError() == platform::kErrorSharingViolation) continue;
+      return false;
+    }
+    if (!StartStoreFile(store, handle)) {
+      CloseRecordStoreEx(store, true, false);
+      return false;
+    }
+    ReserveHeaderBlock(store);
+    return true;
+  }
+  return false;
+}
+
+// ---- Errors ------------------------------------------------------------------------------------
+
+void SetOpCode(std::int16_t code) { Sys().lastOpCode = code; }
+
+namespace {
+
+void ShowStoreError(std::int16_t n, bool diskFull) {
+  TShortString text;
+  AssignMessageText(text, kShortStringMax, Msg(1175));
+  AppendSmallInt(text, kShortStringMax, n);
+  if (HasSystemVariables() && Sys().lastOpCode != 0) {
+    AppendMessageText(text, kShortStringMax, Msg(1579));
+    AppendSmallInt(text, kShortStringMax, Sys().lastOpCode);
+  }
+  if (diskFull) {
+    AppendMessageText(text, kShortStringMax, Msg(6442));
+    AppendMessageText(text, kShortStringMax, Msg(6523));
+  }
+  ShowInfoText(text.View());
+  Trace(text.View());
+  MessageBoxPort().ShowMessageBox(platform::OemToAnsi(text.View()), LoadResourceText(kTextCaption),
+                                  kMbOk | kMbIconError);
+}
+
+}  // namespace
+
+void ReportStoreError(std::int16_t n) { ShowStoreError(n, false); }
+
+void ReportStoreWriteError(std::int16_t n, bool diskFull) { ShowStoreError(n, diskFull); }
+
+void ReportChainError(std::int16_t n) {
+  TShortString text;
+  AppendSmallInt(text, kShortStringMax, n);
+  AppendMessageText(text, kShortStringMax, Msg(6576));
+  ShowInfoText(text.View());
+  Trace(text.View());
+  TraceMenuLevel();
+  (void)BreakPort().ReadKey();
+  ShowDefaultInfoMessage();
+}
+
+
+}  // namespace kv

@@ -1,0 +1,61 @@
+#include "database/store/reference_stores.h"
+
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <utility>
+
+#include "database/records/entity_record.h"
+#include "foundation/core/context.h"
+
+namespace kv {
+namespace {
+
+using TKey = std::pair<const TRecordStore*, std::uint32_t>;
+
+struct TReferenceStoreTable {
+  std::map<TKey, TRecordStore*> stores;
+};
+
+TKey KeyOf(const TRecordStore* owner, TEntityAddress entity) {
+  const auto block = static_cast<std::uint16_t>(entity.block);
+  const auto offset = static_cast<std::uint16_t>(entity.offset);
+  return {owner, (static_cast<std::uint32_t>(offset) << 16) | block};
+}
+
+std::map<TKey, TRecordStore*>& Table() { return Ctx().State<TReferenceStoreTable>().stores; }
+
+}  // namespace
+
+TRecordStore* LoadedReferenceStore(const TRecordStore* owner, TEntityAddress entity) {
+  const auto& table = Table();
+  const auto found = table.find(KeyOf(owner, entity));
+  return found == table.end() ? nullptr : found->second;
+}
+
+TRecordStore* LoadedReferenceStore(const TEntityRecord& record) {
+  return LoadedReferenceStore(record.store, record.addr);
+}
+
+void SetLoadedReferenceStore(const TRecordStore* owner, TEntityAddress entity, TRecordStore* loaded) {
+  if (loaded) {
+    Table()[KeyOf(owner, entity)] = loaded;
+  } else {
+    Table().erase(KeyOf(owner, entity));
+  }
+}
+
+void SetLoadedReferenceStore(const TEntityRecord& record, TRecordStore* loaded) {
+  SetLoadedReferenceStore(record.store, record.addr, loaded);
+}
+
+void ForgetReferenceStores(const TRecordStore* owner) {
+  auto& table = Table();
+  for (auto it = table.begin(); it != table.end();) {
+    it = it->first.first == owner ? table.erase(it) : std::next(it);
+  }
+}
+
+int LoadedReferenceStoreCount() { return static_cast<int>(Table().size()); }
+
+}  // namespace kv

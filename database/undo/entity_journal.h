@@ -1,0 +1,136 @@
+#pragma once
+// Entity journalling and replay: what the records of entities and layers hold in the undo journal
+// (undo_journal.h), how editing commands write them and how Undo and Redo replay them.
+//
+// An entity is known in the journal by its type, its number within its layer (`index`, given
+// when it has none) and its layer's 8-character name, never by its address: an entity deleted and
+// created again gets a new address. A change is journalled as a before-image: the header, the
+// type's body and every child chain (holes, path vertices, sub-contours, wall items, the two
+// sub-record chains of a wall dimension, attributes) as separate small records. Each operation
+// below appends one group; the last record of a group names it:
+//
+//   JournalEntityCreated      5                       after the entity was added
+//   JournalEntityMoved        6                       with the vector it is moved by
+//   JournalEntityHeaderOnly   7, 17                   before a change of header fields only
+//   JournalEntityChanged      children, 8, 16.., 7, 15  before any change
+//   JournalEntityDeleted      children, 8, 16.., 7, 14  before the entity is deleted
+//   JournalLayerAttributes    16.., 21                before the layer's attributes change
+//
+// The body record is the entity's stored form from its third piece on (28 data bytes a piece),
+// its child-chain anchors none; a hole, sub-contour or wall item record is its whole stored form.
+//
+// Wall dimensions follow their walls: while a step runs, walls collect their dimension links into
+// a pending list that EndUndoStep applies (wall_services_port.h).
+#include <cstdint>
+#include <deque>
+
+#include "database/store/entity_address.h"
+#include "database/records/entity_record.h"
+#include "geometry/vectors.h"
+
+namespace kv {
+
+struct TEntityFilter;
+struct TLayerRecord;
+struct TAttributeRecord;
+struct TPathCursor;
+struct TWallDimSub;
+
+// ---- Record layouts ----------------------------------------------------------------------------
+
+inline constexpr int kJournalIdentitySize = 20;
+inline constexpr int kJournalMoveSize = 32;
+inline constexpr int kJournalHeaderSize = 44;
+inline constexpr int kJournalVertexSize = 24;
+inline constexpr int kJournalAttributeSize = 170;
+inline constexpr int kJournalWallDimSubSize = 152;
+inline constexpr int kJournalLayerSize = 12;
+
+// Bytes 0-3 own address (kept, never used to find the entity), 4-5 type, 8-11 index, 12-19 the
+// layer's name (blank-padded as stored; zeros when the layer cannot be read).
+struct TJournalIdentity {
+  TEntityAddress own;
+  TEntityType type = TEntityType::none;
+  std::int32_t index = 0;
+  char layerName[kLayerNameLength] = {};
+};
+void EncodeJournalIdentity(const TJournalIdentity& identity, std::uint8_t* bytes);
+void DecodeJournalIdentity(const std::uint8_t* bytes, TJournalIdentity& identity);
+// Numbers the entity when it has no number yet, then its address, type, number and layer name.
+void MakeJournalIdentity(TEntityRecord& record, TJournalIdentity& identity);
+
+// The attribute record: 0-1 kind, 2 visible, 3 state, 4-15 position, 16-17 text colour, 18-33
+// size, angle, slant and aspect, 34-46 the name (length and 12 characters), 48.. the value by
+// kind (0 i16, 1 3 4 f32, 5 three f32, 6 an address, 2 the string as length and 80 characters,
+// 8 the font as length and 8 characters then the string, 7 table, extension, type bytes and key).
+void EncodeJournalAttribute(const TAttributeRecord& record, std::uint8_t (&bytes)[kJournalAttributeSize]);
+bool DecodeJournalAttribute(const std::uint8_t (&bytes)[kJournalAttributeSize], TAttributeRecord& record);
+// 0-1 segment kind, 2-13 the point, 16-19 bulge, 20-21 tag.
+void EncodeJournalVertex(const TPathCursor& cursor, std::uint8_t (&bytes)[kJournalVertexSize]);
+void DecodeJournalVertex(const std::uint8_t (&bytes)[kJournalVertexSize], TPathCursor& cursor);
+
+// ---- Journalling entry points for editing commands ---------------------------------------------
+// Each takes an entity record as ReadEntity gives it.
+
+void JournalEntityCreated(TEntityRecord& record);
+inline void JournalEntityCreatedNote(TEntityRecord& record) { JournalEntityCreated(record); }
+void JournalEntityMoved(TEntityRecord& record, const TVec3& vector);
+void JournalEntityChanged(TEntityRecord& record);
+void JournalEntityDeleted(TEntityRecord& record);
+void JournalEntityHeaderOnly(TEntityRecord& record);
+// Before a change: an opening or junction journals its wall instead; a wall first collects its
+// wall dimensions (mode 1); every other entity with a layer is journalled whole; other items are
+// not journalled.
+void JournalEntityBeforeChange(TEntityRecord& record);
+// Openings and junctions as JournalEntityBeforeChange, every other entity its header only.
+void JournalEntityChange(TEntityRecord& record);
+// Before deleting: a wall collects its wall dimensions (mode 0, they go with it); a wall
+// dimension has its wall journalled and the wall's link to it removed; then JournalEntityDeleted.
+void JournalEntityDeletion(TEntityRecord& record);
+// JournalEntityBeforeChange for every entity of the filter.
+void JournalFilteredEntities(const TEntityFilter& filter);
+void JournalLayerAttributes(const TLayerRecord& layer);
+inline void JournalLayerAttributesNote(const TLayerRecord& layer) { JournalLayerAttributes(layer); }
+// Erases (mode 0) or draws (mode 1) the entity when its layer is visible.
+void DrawEntityIfLayerVisible(const TEntityRecord& record, int mode);
+
+// ---- Pending wall-dimension updates ------------------------------------------------------------
+
+struct TPendingDimUpdate {
+  char layerName[kLayerNameLength] = {};
+  std::int32_t number = 0;
+  std::int16_t mode = 0;
+};
+// Newest first.
+struct TPendingDimList {
+  std::deque<TPendingDimUpdate> nodes;
+};
+// The list of the current undo step.
+TPendingDimList& PendingDimUpdates();
+// Every dimension link (type 37) of the wall whose wall dimension is found joins the list (the
+// step's when none is given) with the mode; one already listed keeps its mode unless the new one
+// is 0. Modes 2 and 3 journal the dimension first.
+void CollectWallDimLinks(const TEntityRecord& wall, std::int16_t mode, TPendingDimList* list = nullptr);
+// UpdateWallDimension for every node, newest first; the list is empty afterwards.
+void ApplyPendingDimUpdates();
+void DiscardPendingDimUpdates();
+
+// ---- Replay ------------------------------------------------------------------------------------
+
+// The lookup cache and the number index of the replay, dropped at the start and the end of every
+// Undo and Redo.
+void ResetReplayLookup();
+// Finds the journalled entity: in its layer (by name), the first entity with its type and number
+// from where the last search ended, else from the layer's first entity.
+bool FindJournalledEntity(const TJournalIdentity& identity, TEntityRecord& record);
+
+struct TReplayOutcome {
+  int skipped = 0;            // groups whose entity or layer was not found (or not re-created)
+  bool lastDeletedOk = true;  // the result of the last kind-14 replay
+};
+// Replays the group whose last record (kind 5, 6, 14, 15, 17 or 21) is on the read side's top,
+// writing its inverse to the append side. What is left of a group that could not be replayed
+// stays on the journal for the caller to drop.
+void ReplayJournalGroup(std::int16_t kind, TReplayOutcome& outcome);
+
+}  // namespace kv

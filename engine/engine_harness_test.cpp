@@ -1,0 +1,228 @@
+// The engine harness as commands' tests use it: a command started from the root asks for input
+// through the stand-ins, reads their answers from its own blocks and leaves.
+#include "engine/testing/engine_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "database/access/entity_access.h"
+#include "foundation/modes/mode_requests.h"
+
+namespace kv {
+namespace {
+
+using testing::TEngineHarness;
+
+// A command that asks for a point, a length and a name, then adds a line from the point of that
+// length along x, and leaves. It logs what it got.
+struct TLineCommandState {
+  int step;
+  TPointRequest point;
+  float length;
+  TLengthRequest lengthBlock;
+  TShortString name;
+  TStringRequest nameBlock;
+};
+
+constexpr std::int16_t kLineCommand = 105;
+
+class EngineHarnessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(RegisterMode(
+        kLineCommand,
+        [this](TModeAct act, void* state, void*) -> std::int16_t {
+          auto& s = *static_cast<TLineCommandState*>(state);
+          if (act == kModeCancel) {
+            log.push_back("cancel");
+            return kModeLeave;
+          }
+          if (act == kModeEnter) s.step = 0;
+          switch (s.step++) {
+            case 0:
+              s.point = TPointRequest{};
+              s.point.displayMode = kKeepDisplayMode;
+              s.point.globalCommands = 1;
+              ModeParameterPointer() = &s.point;
+              return 3;
+            case 1:
+              if (s.point.kind != kPointGiven) {
+                log.push_back("key " + std::to_string(s.point.key) + " F" + std::to_string(s.point.functionKey));
+                return kModeLeave;
+              }
+              log.push_back("point " + std::to_string(int(s.point.point[0])) + " " +
+                            std::to_string(int(s.point.point[1])));
+              s.length = 1;
+              s.lengthBlock = TLengthRequest{&s.length, 0, 10, 1, 0};
+              ModeParameterPointer() = &s.lengthBlock;
+              return 13;
+            case 2:
+              log.push_back("length " + std::to_string(s.length) + " end " + std::to_string(s.lengthBlock.endKey));
+              s.name = "PRVNI";
+              s.nameBlock = TStringRequest{&s.name, 8, 0, 0};
+              ModeParameterPointer() = &s.nameBlock;
+              return 8;
+            default: {
+              log.push_back("name " + s.name.Str() + " kind " + std::to_string(s.nameBlock.resultKind));
+              TEntityRecord line = testing::TDrawingFixture::Line(s.point.point[0], s.point.point[1]);
+              line.pt2 = line.pt1;
+              line.pt2.x += s.length;
+              if (!AddEntity(line, CurrentEntityStyle(), h.layers[0])) log.push_back("not added");
+              return kModeLeave;
+            }
+          }
+        },
+        sizeof(TLineCommandState)));
+  }
+
+  TEngineHarness h;
+  std::vector<std::string> log;
+};
+
+TEST_F(EngineHarnessTest, ACommandReadsItsAnswersFromItsBlocksAndAddsToTheDrawing) {
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0})) << "the root waits on a new drawing";
+  h.Point(320, 64);
+  h.Text("12");            // 12 feet in the new drawing's unit system
+  h.Text("Z\bDRUHY");      // typing replaces "PRVNI"; Backspace takes the Z back
+  h.Run(kLineCommand);
+  EXPECT_EQ(log, (std::vector<std::string>{"point 320 64", "length 4608.000000 end 13", "name DRUHY kind 0"}));
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_TRUE(h.Waiting()) << "the root waits again";
+  EXPECT_TRUE(h.RootKeys().empty()) << "the script was the command's";
+
+  TEntityRecord line;
+  ASSERT_TRUE(ReadEntity(line, h.Layer(h.layers[0]).first));
+  EXPECT_EQ(line.pt1, (TVec3{320, 64, 0}));
+  EXPECT_EQ(line.pt2, (TVec3{320 + 4608, 64, 0}));
+}
+
+TEST_F(EngineHarnessTest, TheRunStopsWithTheInputUsedUpAndGoesOnFromThere) {
+  h.Point(1, 2);
+  h.Run(kLineCommand);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kLineCommand, 13}));
+  EXPECT_TRUE(h.Waiting());
+  h.Key(testing::kEnterKey);  // the length as it was
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kLineCommand, 8}));
+  h.Key(testing::kEnterKey);
+  h.Run();
+  EXPECT_EQ(log, (std::vector<std::string>{"point 1 2", "length 1.000000 end 13", "name PRVNI kind 0"}));
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+}
+
+TEST_F(EngineHarnessTest, TheKeyBufferIsReadFirstAndKeysOfThePointInputRunAsGlobalCommands) {
+  h.Key(kKeyF1 + 2);
+  ASSERT_TRUE(h.Buffer({'Q', 'W'}));
+  h.Run(kLineCommand);
+  EXPECT_EQ(h.GlobalCommands(), (std::vector<std::int16_t>{'Q', 'W'})) << "the buffered keys come first";
+  EXPECT_EQ(log, (std::vector<std::string>{"key 317 F3"}));
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+}
+
+TEST_F(EngineHarnessTest, CtrlCInTheKeyBufferCancelsTheCommandAndTheRootStartsAfresh) {
+  h.Point(5, 5);
+  h.Run(kLineCommand);
+  ASSERT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kLineCommand, 13}));
+  ASSERT_TRUE(h.Buffer({kResetKey}));
+  h.Key('7');
+  h.Run();
+  EXPECT_EQ(log, (std::vector<std::string>{"point 5 5", "cancel"}));
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_EQ(h.RootKeys(), (std::vector<std::int16_t>{'7'})) << "the fresh root reads what follows";
+}
+
+TEST_F(EngineHarnessTest, AnUnknownModeIsReportedAndTheRootWaitsAgain) {
+  h.Run(604);
+  EXPECT_EQ(h.InfoTexts(), (std::vector<std::string>(3, "{1366}604"))) << "asked its size, entered, cancelled";
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_TRUE(h.Waiting());
+}
+
+// One input asked by a command that leaves as soon as it has the answer.
+struct TAskCase {
+  const char* name;
+  std::int16_t mode;
+  std::vector<std::int16_t> keys;  // a negative entry is a point at (-k, 7)
+  std::string expected;
+};
+
+class StandInTest : public ::testing::TestWithParam<TAskCase> {};
+
+TEST_P(StandInTest, AnswersItsBlock) {
+  TEngineHarness h;
+  struct TBlocks {
+    std::int16_t key = -1;
+    std::int16_t integer = 5;
+    TIntegerRequest integerBlock{&integer, 4, 0, 1};
+    float real = 2.5f;
+    TRealRequest realBlock{&real, 10, 0, 0};
+    float length = 3;
+    TLengthRequest lengthBlock{&length, 0, 10, 1, 0};
+    TLengthOrPointRequest lengthOrPoint{0, &length, 0, 10, 0, 0, {}, 0};
+    TShortString text = "AB";
+    TStringOrPointRequest textOrPoint{&text, 8, 0, 0, {}, 0};
+    TYesNoRequest yesNo{9, 0};
+    TYesNoCancelRequest yesNoCancel{9};
+  } b;
+  const TAskCase& c = GetParam();
+  void* block = nullptr;
+  switch (c.mode) {
+    case 2: block = &b.key; break;
+    case 5: block = &b.integerBlock; break;
+    case 7: block = &b.realBlock; break;
+    case 13: block = &b.lengthBlock; break;
+    case 599: block = &b.lengthOrPoint; break;
+    case 1104: block = &b.textOrPoint; break;
+    case 530: block = &b.yesNo; break;
+    case 531: block = &b.yesNoCancel; break;
+  }
+  for (std::int16_t k : c.keys) {
+    if (k < 0) h.Point(-k, 7);
+    else h.Key(k);
+  }
+  h.Run(c.mode, block);
+  std::string got;
+  switch (c.mode) {
+    case 2: got = std::to_string(b.key); break;
+    case 5: got = std::to_string(b.integer); break;
+    case 7: got = std::to_string(b.real); break;
+    case 13: got = std::to_string(b.length) + " end " + std::to_string(b.lengthBlock.endKey); break;
+    case 599:
+      got = std::to_string(b.length) + " kind " + std::to_string(b.lengthOrPoint.resultKind) + " point " +
+            std::to_string(b.lengthOrPoint.pointGiven) + " x " + std::to_string(b.lengthOrPoint.point[0]);
+      break;
+    case 1104:
+      got = b.text.Str() + " kind " + std::to_string(b.textOrPoint.resultKind) + " end " +
+            std::to_string(b.textOrPoint.endKey) + " point " + std::to_string(b.textOrPoint.pointGiven);
+      break;
+    case 530: got = std::to_string(b.yesNo.answer); break;
+    case 531: got = std::to_string(b.yesNoCancel.answer); break;
+  }
+  EXPECT_EQ(got, c.expected);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0})) << "the input has left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Harness, StandInTest,
+    ::testing::Values(
+        TAskCase{"KeyIgnoresPoints", 2, {-1, 'x'}, "120"},
+        TAskCase{"IntegerMadeAbsolute", 5, {'-', '4', '2', 13}, "42"},
+        TAskCase{"IntegerThatDoesNotReadKeepsTheTarget", 5, {'4', 'x', 13}, "5"},
+        TAskCase{"Real", 7, {'0', '.', '5', 13}, "0.500000"},
+        TAskCase{"EmptyLengthKeepsTheTarget", 13, {13}, "3.000000 end 13"},
+        TAskCase{"LengthEndedByAFunctionKey", 13, {'9', kKeyF1}, "3.000000 end 315"},
+        TAskCase{"LengthOrPointTakesThePoint", 599, {-40}, "3.000000 kind 0 point 1 x 40.000000"},
+        TAskCase{"LengthOrPointEndedByEscape", 599, {27}, "3.000000 kind 2 point 0 x 0.000000"},
+        TAskCase{"TextKeptOnEnter", 1104, {13}, "AB kind 0 end 13 point 0"},
+        TAskCase{"TextEndedByAKeyKeepsWhatWasTyped", 1104, {'C', 27}, "C kind 2 end 27 point 0"},
+        TAskCase{"TextOrAPoint", 1104, {-3}, "AB kind 0 end 13 point 1"},
+        TAskCase{"YesByLetter", 530, {'a'}, "1"},
+        TAskCase{"AnyOtherKeyIsNo", 530, {27}, "0"},
+        TAskCase{"NoByFunctionKey", 531, {kKeyF1 + 1}, "0"},
+        TAskCase{"CancelByEscape", 531, {27}, "2"}),
+    [](const ::testing::TestParamInfo<TAskCase>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace kv

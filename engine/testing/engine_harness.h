@@ -1,0 +1,491 @@
+#pragma once
+// The headless engine harness: the mode engine running on a new drawing, fed from a script, for
+// the tests of every command.
+//
+//   kv::testing::TEngineHarness h;            // a new drawing with layers L0, L1; the root waits
+//   h.Point(10, 20);                          // the script: points, keys, typed text
+//   h.Text("250");
+//   h.Run(425);                               // the root starts mode 425; runs until input is used up
+//   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+//   EXPECT_EQ(h.InfoTexts(), ...);            // "{n}" stands for the text of message n
+//
+// Input comes as the input wait serves it: the key buffer first (macros and key sequences put
+// their keys there), then the script in order. When both are empty the engine stops with the
+// waiting mode still waiting; the next Run goes on from there.
+//
+// The root menu is a stand-in: it starts the commands given to Run or Command, one after the other,
+// and otherwise reads events, noting the keys it gets (RootKeys) without running them. The input
+// modes that commands request (keys, points, texts, numbers, lengths, yes/no, global commands) are
+// scripted stand-ins answering their request blocks from the same input, until the real modes are
+// registered: a number that is already registered is left alone.
+//
+// The stand-ins' rules, enough for a command's test to drive them:
+//   - typed inputs (4, 5, 7, 8, 13, 599, 1104) collect printable keys (32..255), Backspace takes one
+//     back, the first typed key replaces an initial text, Enter (13) ends with the value; any other
+//     key ends the input with that key as the end key;
+//   - mode 3 answers a point (kind 0), Enter gives the cursor point, a function key or Esc ends it
+//     (kind 2) and, with the block's global-commands byte set, any other key runs as a global
+//     command (mode 6) while the point input goes on;
+//   - mode 6 notes the command number (GlobalCommands) and leaves;
+//   - modes 1104 and 599 take a point as the answer; 2 takes the next key, ignoring points;
+//   - 530 and 531: "A", "a" or F1 is yes, "N", "n" or F2 no; any other key is no in 530 and
+//     cancel in 531.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <initializer_list>
+#include <new>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "database/drawing/drawing_lengths.h"
+#include "database/testing/drawing_fixture.h"
+#include "engine/input_event_port.h"
+#include "engine/key_buffer.h"
+#include "engine/mode_engine.h"
+#include "engine/mode_stack.h"
+#include "engine/testing/fake_ports.h"
+#include "foundation/modes/function_keys.h"
+#include "foundation/text/length_parse.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/modes/mode_requests.h"
+#include "foundation/text/number_text.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/testing/fake_ports.h"
+
+namespace kv::testing {
+
+inline constexpr std::int16_t kEnterKey = 13;
+inline constexpr std::int16_t kEscapeKey = 27;
+inline constexpr std::int16_t kBackspaceKey = 8;
+
+class TEngineHarness : public TDrawingFixture {
+ public:
+  explicit TEngineHarness(int layerCount = 2) : TDrawingFixture(layerCount), input_(*this) {
+    Sys().drawingName = "NOVY";
+    RegisterRoots();
+    RegisterInputStandIns();
+    if (!InitModeEngine()) std::abort();
+    ModeEngine().drawingOpen = true;
+    StartRootMode();
+    Run();
+  }
+  ~TEngineHarness() { DoneModeEngine(); }
+
+  // ---- The script ----------------------------------------------------------------------------
+
+  void Key(std::int16_t code) {
+    TInputEvent e;
+    e.key = code;
+    script_.push_back(e);
+  }
+  void Keys(std::initializer_list<std::int16_t> codes) {
+    for (std::int16_t c : codes) Key(c);
+  }
+  // The characters as keys (OEM), then Enter unless `enter` is false.
+  void Text(std::string_view typed, bool enter = true) {
+    for (char c : typed) Key(static_cast<std::int16_t>(static_cast<unsigned char>(c)));
+    if (enter) Key(kEnterKey);
+  }
+  // A press at the drawing point; the cursor moves there.
+  void Point(float x, float y, float z = 0, std::uint16_t button = 1) {
+    TInputEvent e;
+    e.kind = kInputEventPoint;
+    e.point[0] = x;
+    e.point[1] = y;
+    e.point[2] = z;
+    e.button = button;
+    script_.push_back(e);
+  }
+  // Keys put straight into the key buffer, as a macro or a menu key sequence does: they are read
+  // before anything of the script.
+  bool Buffer(std::initializer_list<std::int16_t> codes) {
+    for (std::int16_t c : codes)
+      if (!PushKey(c)) return false;
+    return true;
+  }
+
+  // ---- Running -------------------------------------------------------------------------------
+
+  // The root starts `mode` with `io` as its block when it next wakes (after the commands queued
+  // before it).
+  void Command(std::int16_t mode, void* io = nullptr) { commands_.push_back({mode, io}); }
+  // Runs the engine until the input is used up (or the program ends).
+  void Run() { ModeEngineLoop(kRootMode); }
+  // Command, then Run.
+  void Run(std::int16_t mode, void* io = nullptr) {
+    Command(mode, io);
+    Run();
+  }
+
+  // ---- What there is to see ------------------------------------------------------------------
+
+  // The modes of the frames, the root first.
+  std::vector<std::int16_t> Frames() const {
+    std::vector<std::int16_t> out;
+    for (const TModeFrame& f : ModeFrames()) out.push_back(f.mode);
+    return out;
+  }
+  bool Waiting() const { return ModeEngineWaiting(); }
+  // Script events not read yet (the key buffer apart).
+  std::size_t Unread() const { return script_.size(); }
+
+  // The texts of the info line, the command input line and the message boxes, in order.
+  std::vector<std::string> InfoTexts() const { return StatusLines("info "); }
+  std::vector<std::string> InputLines() const { return StatusLines("input "); }
+  std::vector<std::string> BoxTexts() {
+    std::vector<std::string> texts;
+    for (const auto& box : MessageBoxes().boxes) texts.push_back(box.text);
+    return texts;
+  }
+  // Forgets what was shown so far.
+  void ClearShown() {
+    status.calls.clear();
+    MessageBoxes().boxes.clear();
+  }
+
+  // The keys the root read, and the command numbers mode 6 was asked to run.
+  const std::vector<std::int16_t>& RootKeys() const { return rootKeys_; }
+  const std::vector<std::int16_t>& GlobalCommands() const { return globalCommands_; }
+
+  // The fakes behind the engine's ports, for answers and records.
+  FakeStatus status;
+  FakeInfoLine infoLine;
+  FakeEngine engine;
+  FakeKeyMenu keyMenu;
+  FakeDrawingFiles files;
+  FakeProgramState program;
+  FakeAbortResets resets;
+  FakeIconBar iconBar;
+  FakeMacroModes macroModes;
+
+ private:
+  struct TQueuedCommand {
+    std::int16_t mode;
+    void* io;
+  };
+
+  // Serves the key buffer, then the script; wakes a waiting root for a queued command.
+  class TScriptInput final : public TInputEventPort {
+   public:
+    explicit TScriptInput(TEngineHarness& h) : h_(h) { InstallInputEventPort(this); }
+    ~TScriptInput() override { InstallInputEventPort(nullptr); }
+    bool ReadInputEvent(TInputEvent& event) override {
+      const std::uint8_t wanted = event.wanted;
+      TInputEvent e;
+      if (!h_.commands_.empty() && ModeDepth() == 1) {
+        e.key = 0;  // wakes the root for the command it is to start; the script is the command's
+      } else if (KeyWaiting()) {
+        e.key = TakeKey();
+      } else if (!h_.script_.empty()) {
+        e = h_.script_.front();
+        h_.script_.pop_front();
+      } else {
+        return false;
+      }
+      if (e.kind == kInputEventPoint) {
+        std::copy(e.point, e.point + 3, Sys().cursorPoint);
+      } else {
+        std::copy(Sys().cursorPoint, Sys().cursorPoint + 3, e.point);
+      }
+      e.wanted = wanted;
+      event = e;
+      return true;
+    }
+    std::int16_t ReadKey() override {
+      if (KeyWaiting()) return TakeKey();
+      while (!h_.script_.empty()) {
+        TInputEvent e = h_.script_.front();
+        h_.script_.pop_front();
+        if (e.kind == kInputEventKey) return e.key;
+      }
+      return kEnterKey;
+    }
+
+   private:
+    TEngineHarness& h_;
+  };
+
+  // The state record of every stand-in: the event it reads, and the text it collects.
+  struct TStandInState {
+    TInputEvent event;
+    std::uint8_t waiting;
+    std::uint8_t replaced;  // the first typed key has replaced the initial text
+    std::uint8_t len;
+    char text[255];
+    std::int16_t callerBlock;  // the block of a global command run from a point input
+  };
+  static_assert(std::is_trivially_destructible_v<TStandInState>);
+
+  std::vector<std::string> StatusLines(std::string_view tag) const {
+    std::vector<std::string> out;
+    for (const auto& c : status.calls)
+      if (c.rfind(tag, 0) == 0) out.push_back(c.substr(tag.size()));
+    return out;
+  }
+
+  static std::int16_t Wait(TStandInState& s) {
+    s.waiting = 1;
+    ModeParameterPointer() = &s.event;
+    return kModeReadEvent;
+  }
+  // True when the event was read for the stand-in, clearing the mark.
+  static bool Read(TModeAct act, TStandInState& s) {
+    const bool read = act == kModeEvent && s.waiting;
+    s.waiting = 0;
+    return read;
+  }
+  static TStandInState& Enter(void* state) {
+    return *new (state) TStandInState{};
+  }
+
+  void RegisterRoots() {
+    for (std::int16_t root : {kRootMode, kNoDrawingRoot}) {
+      RegisterMode(
+          root,
+          [this, root](TModeAct act, void* state, void*) -> std::int16_t {
+            if (act == kModeCancel) return kModeLeave;
+            TStandInState& s = act == kModeEnter ? Enter(state) : *static_cast<TStandInState*>(state);
+            const bool read = Read(act, s);
+            if (read && s.event.kind == kInputEventKey && s.event.key != 0) rootKeys_.push_back(s.event.key);
+            if (root == kRootMode && !commands_.empty()) {
+              TQueuedCommand c = commands_.front();
+              commands_.pop_front();
+              ModeParameterPointer() = c.io;
+              return c.mode;
+            }
+            return Wait(s);
+          },
+          sizeof(TStandInState));
+    }
+  }
+
+  // Registers `proc` for `mode` unless a real mode is there already.
+  static void StandIn(std::int16_t mode, TModeProc proc) {
+    if (!FindMode(mode)) RegisterMode(mode, std::move(proc), sizeof(TStandInState));
+  }
+
+  // Collects a typed text. Returns 0 while the input goes on (the key was taken), 1 when Enter
+  // ended it, 2 when another key did.
+  static int TypeKey(TStandInState& s, std::int16_t key, std::int16_t maxLength) {
+    if (key == kEnterKey) return 1;
+    if (key == kBackspaceKey) {
+      if (s.len > 0) --s.len;
+      s.replaced = 1;
+      return 0;
+    }
+    if (key >= 32 && key <= 255) {
+      if (!s.replaced) s.len = 0;
+      s.replaced = 1;
+      const int limit = std::clamp<int>(maxLength > 0 ? maxLength : 255, 1, 255);
+      if (s.len < limit) s.text[s.len++] = static_cast<char>(key);
+      return 0;
+    }
+    return 2;
+  }
+  static void StartText(TStandInState& s, const TShortString* initial) {
+    if (!initial) return;
+    s.len = static_cast<std::uint8_t>(initial->Length());
+    std::memcpy(s.text, initial->ch, s.len);
+  }
+  static std::string_view Typed(const TStandInState& s) { return {s.text, s.len}; }
+
+  // One typed input over its block: `finish(s, how)` writes the answer (how 1 Enter, 2 another key
+  // in s.event.key, 3 a point) and the stand-in leaves.
+  template <class Block, class Start, class Finish>
+  static TModeProc TypedInput(Start start, Finish finish, bool pointsAnswer) {
+    return [start, finish, pointsAnswer](TModeAct act, void* state, void* io) -> std::int16_t {
+      if (act == kModeCancel) return kModeLeave;
+      Block& block = *static_cast<Block*>(io);
+      if (act == kModeEnter) {
+        TStandInState& s = Enter(state);
+        start(s, block);
+        return Wait(s);
+      }
+      TStandInState& s = *static_cast<TStandInState*>(state);
+      if (!Read(act, s)) return Wait(s);
+      if (s.event.kind == kInputEventPoint) {
+        if (!pointsAnswer) return Wait(s);
+        finish(s, block, 3);
+        return kModeLeave;
+      }
+      const int how = TypeKey(s, s.event.key, MaxLengthOf(block));
+      if (how == 0) return Wait(s);
+      finish(s, block, how);
+      return kModeLeave;
+    };
+  }
+  template <class Block>
+  static std::int16_t MaxLengthOf(const Block& block) {
+    if constexpr (requires { block.maxLength; }) return block.maxLength;
+    else if constexpr (requires { block.maxDigits; }) return block.maxDigits;
+    else return 255;
+  }
+
+  static void PutText(const TStandInState& s, TShortString* text) {
+    if (text) *text = TShortString(Typed(s));
+  }
+  static void CopyPoint(const TStandInState& s, float* point) { std::copy(s.event.point, s.event.point + 3, point); }
+
+  void RegisterInputStandIns() {
+    // Mode 2: the next key.
+    StandIn(2, [](TModeAct act, void* state, void* io) -> std::int16_t {
+      if (act == kModeCancel) return kModeLeave;
+      if (act == kModeEnter) return Wait(Enter(state));
+      TStandInState& s = *static_cast<TStandInState*>(state);
+      if (!Read(act, s) || s.event.kind != kInputEventKey) return Wait(s);
+      *static_cast<std::int16_t*>(io) = s.event.key;
+      return kModeLeave;
+    });
+
+    // Mode 3: a point, or a key that ends it; other keys as global commands when asked.
+    StandIn(3, [](TModeAct act, void* state, void* io) -> std::int16_t {
+      if (act == kModeCancel) return kModeLeave;
+      auto& block = *static_cast<TPointRequest*>(io);
+      if (act == kModeEnter) return Wait(Enter(state));
+      TStandInState& s = *static_cast<TStandInState*>(state);
+      if (!Read(act, s)) return Wait(s);  // back from a global command
+      const std::int16_t key = s.event.key;
+      if (s.event.kind == kInputEventPoint || key == kEnterKey) {
+        block.kind = kPointGiven;
+        CopyPoint(s, block.point);
+        block.key = 0;
+        block.functionKey = -1;
+        block.worldPoint = 0;
+        return kModeLeave;
+      }
+      if (block.globalCommands && !IsFunctionKey(key) && key != kEscapeKey) {
+        s.callerBlock = key;
+        ModeParameterPointer() = &s.callerBlock;
+        return 6;
+      }
+      block.kind = kPointKeyEnded;
+      CopyPoint(s, block.point);
+      block.key = key;
+      block.functionKey = FunctionKeyIndex(key);
+      return kModeLeave;
+    });
+
+    // Mode 6: a global command, noted.
+    StandIn(6, [this](TModeAct act, void*, void* io) -> std::int16_t {
+      if (act == kModeEnter) globalCommands_.push_back(io ? *static_cast<std::int16_t*>(io) : 0);
+      return kModeLeave;
+    });
+
+    // Modes 4 and 8: a text.
+    auto text = TypedInput<TStringRequest>(
+        [](TStandInState& s, TStringRequest& b) { StartText(s, b.text); },
+        [](TStandInState& s, TStringRequest& b, int how) {
+          PutText(s, b.text);
+          b.resultKind = how == 1 ? kInputDone : kInputKeyEnded;
+          b.endKey = s.event.key;
+        },
+        false);
+    StandIn(4, text);
+    StandIn(8, text);
+
+    // Mode 1104: a text, or a point.
+    StandIn(1104, TypedInput<TStringOrPointRequest>(
+                      [](TStandInState& s, TStringOrPointRequest& b) {
+                        StartText(s, b.text);
+                        b.pointGiven = 0;
+                      },
+                      [](TStandInState& s, TStringOrPointRequest& b, int how) {
+                        b.pointGiven = how == 3 ? 1 : 0;
+                        if (how == 3) {
+                          CopyPoint(s, b.point);
+                          b.resultKind = kInputDone;
+                          b.endKey = kEnterKey;
+                          return;
+                        }
+                        PutText(s, b.text);
+                        b.resultKind = how == 1 ? kInputDone : kInputKeyEnded;
+                        b.endKey = s.event.key;
+                      },
+                      true));
+
+    // Modes 5 and 7: a number; a text that does not read leaves the target as it was.
+    StandIn(5, TypedInput<TIntegerRequest>([](TStandInState&, TIntegerRequest&) {},
+                                           [](TStandInState& s, TIntegerRequest& b, int how) {
+                                             std::int16_t v = 0;
+                                             if (how != 1 || !b.target || ParseSmallInt(Typed(s), v) != 0) return;
+                                             *b.target = b.absolute && v < 0 ? static_cast<std::int16_t>(-v) : v;
+                                           },
+                                           false));
+    StandIn(7, TypedInput<TRealRequest>([](TStandInState&, TRealRequest&) {},
+                                        [](TStandInState& s, TRealRequest& b, int how) {
+                                          float v = 0;
+                                          if (how != 1 || !b.target || ParseSingle(Typed(s), v) != 0) return;
+                                          *b.target = b.absolute ? std::fabs(v) : v;
+                                        },
+                                        false));
+
+    // Mode 13: a length in the drawing's units; Enter on an empty field keeps the target.
+    StandIn(13, TypedInput<TLengthRequest>(
+                    [](TStandInState&, TLengthRequest& b) { b.endKey = kEnterKey; },
+                    [](TStandInState& s, TLengthRequest& b, int how) {
+                      b.endKey = how == 1 ? kEnterKey : s.event.key;
+                      double v = 0;
+                      if (how != 1 || !b.target || s.len == 0) return;
+                      if (!ParseLengthAs(Typed(s), CurrentLengthUnitSystem(), false, v)) return;
+                      *b.target = static_cast<float>(b.absolute ? std::fabs(v) : v);
+                    },
+                    false));
+
+    // Mode 599: a length, or a point.
+    StandIn(599, TypedInput<TLengthOrPointRequest>(
+                     [](TStandInState&, TLengthOrPointRequest& b) {
+                       b.endKey = kEnterKey;
+                       b.pointGiven = 0;
+                     },
+                     [](TStandInState& s, TLengthOrPointRequest& b, int how) {
+                       b.pointGiven = how == 3 ? 1 : 0;
+                       b.resultKind = how == 2 ? kInputKeyEnded : kInputDone;
+                       if (how == 3) {
+                         CopyPoint(s, b.point);
+                         return;
+                       }
+                       b.endKey = how == 1 ? kEnterKey : s.event.key;
+                       double v = 0;
+                       if (how != 1 || !b.target || s.len == 0) return;
+                       if (!ParseLengthAs(Typed(s), CurrentLengthUnitSystem(), false, v)) return;
+                       *b.target = static_cast<float>(b.absolute ? std::fabs(v) : v);
+                     },
+                     true));
+
+    // Modes 530 and 531: yes, no (and cancel) by letter or function key.
+    auto answer = [](std::int16_t key) -> std::int16_t {
+      if (key == 'A' || key == 'a' || key == kKeyF1) return kAnswerYes;
+      if (key == 'N' || key == 'n' || key == kKeyF1 + 1) return kAnswerNo;
+      return kAnswerCancel;
+    };
+    StandIn(530, [answer](TModeAct act, void* state, void* io) -> std::int16_t {
+      if (act == kModeCancel) return kModeLeave;
+      if (act == kModeEnter) return Wait(Enter(state));
+      TStandInState& s = *static_cast<TStandInState*>(state);
+      if (!Read(act, s) || s.event.kind != kInputEventKey) return Wait(s);
+      static_cast<TYesNoRequest*>(io)->answer = answer(s.event.key) == kAnswerYes ? 1 : 0;
+      return kModeLeave;
+    });
+    StandIn(531, [answer](TModeAct act, void* state, void* io) -> std::int16_t {
+      if (act == kModeCancel) return kModeLeave;
+      if (act == kModeEnter) return Wait(Enter(state));
+      TStandInState& s = *static_cast<TStandInState*>(state);
+      if (!Read(act, s) || s.event.kind != kInputEventKey) return Wait(s);
+      static_cast<TYesNoCancelRequest*>(io)->answer = answer(s.event.key);
+      return kModeLeave;
+    });
+  }
+
+  std::deque<TInputEvent> script_;
+  std::deque<TQueuedCommand> commands_;
+  std::vector<std::int16_t> rootKeys_;
+  std::vector<std::int16_t> globalCommands_;
+  TScriptInput input_;
+};
+
+}  // namespace kv::testing

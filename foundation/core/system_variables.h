@@ -1,0 +1,223 @@
+#pragma once
+// The process-wide records of the drawing core: the system variables (configuration values and
+// the runtime state that the subsystems share) and the output-device settings, with the hooks
+// through which the foundation reaches the message texts and the trace before those exist.
+// They live in the context (foundation/context.h) and are read and written directly everywhere.
+//
+// Texts are OEM. A TShortString field noted as "string[n]" holds at most n characters: whoever
+// writes it cuts to n. A "fixed n" field is n blank-padded characters without a length byte.
+// Reals are single precision; lengths are in 1/32 inch.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "foundation/text/short_string.h"
+
+namespace kv {
+
+inline constexpr int kDevice3Entries = 1;
+inline constexpr int kPenTableEntries = 255;
+inline constexpr int kPlotterEntries = 3;
+
+// The ring of program key codes that macros, menu key sequences and the input wait feed and read.
+// It sits in the system record so that it survives everything but a restart; the engine's
+// key-buffer operations (engine/key_buffer.h) are the only code that writes it.
+inline constexpr int kKeyBufferSlots = 128;
+struct TKeyBuffer {
+  std::int16_t codes[kKeyBufferSlots] = {};
+  std::uint16_t tail = 0;        // the next free slot
+  std::uint16_t head = 0;        // the next code to read
+  std::uint8_t keyWaiting = 0;   // 1 while tail differs from head
+};
+
+inline constexpr int kNameStackSlots = 10;
+inline constexpr int kNameStackNameLength = 8;
+
+struct TSystemVariables {
+  char msgDelimiter = 0;         // ends a message text in the message file
+  std::int16_t lastOpCode = 0;   // the record-store operation about to run; 0 none
+  bool doProject = false;        // "~" expands to the project folder
+  std::int16_t lastPathSlot = 0; // the path slot last asked for through GetPath
+  TShortString currentProject;   // string[8]
+  std::int16_t* penTable = nullptr;  // kPenTableEntries entries, owned by the context
+  void* drawParams = nullptr;        // the 2D drawing parameters, owned by the context
+  TShortString userName;         // string[8]
+  TShortString stationName;      // string[8]
+  TShortString graficRgb;        // string[8]
+  TShortString graficPalette;    // string[8]
+  std::int16_t monitors = 0;
+  std::int16_t asciiMonitor = 0;
+  bool keyFileFlag = false;
+  std::int16_t iconMenuA = 0;    // -1 none
+  std::int16_t iconMenuB = 0;
+  TShortString keyFileName;
+  std::int16_t layout = 0;
+  std::int16_t layoutDefault = 0;
+  std::int16_t device1Mode = 0;
+  std::int16_t device1Text = 0;
+  std::int16_t device1Color = 0;
+  TShortString device1Name;
+  TShortString device2Name;
+  std::int16_t device2Ems = 0;
+  std::int16_t device2Hd = 0;
+  std::int16_t device3Ems = 0;
+  std::int16_t device3Hd = 0;
+  char device4Name[8] = {};      // fixed 8
+  char device5Name[8] = {};      // fixed 8
+  TShortString drawingName;
+  float referenceVector[2] = {};
+  float currentPoint[3] = {};
+  std::int16_t device3Count = 0;
+  TShortString device3Names[kDevice3Entries + 1];  // numbered from 1
+  TShortString device3Types[kDevice3Entries + 1];
+  TShortString device3Args[kDevice3Entries + 1];
+  bool deviceBuffer = false;
+  TShortString device1Type;
+  TShortString device2Type;
+  TShortString device4Type;
+  TShortString device5Type;
+  TShortString device1Arg;
+  TShortString device2Arg;
+  TShortString device4Arg;
+  TShortString device5Arg;
+  bool configRead = false;
+  bool repaintFlag = false;
+  std::int16_t deviceWord = 0;
+  std::int16_t plotWord = 0;
+  bool plottersInConfig = false;
+  std::string droppedFile;
+  std::string downloadedFile;
+  TKeyBuffer keyBuffer;
+  // Input modes run the keys they do not handle as global commands while this is set.
+  std::uint8_t globalCommands = 0;
+  // The cursor point after grid, slope and ortho snapping: where the last pointer event was.
+  float cursorPoint[3] = {};
+  // The command-name stack: names of up to 8 characters for commands that take a name from their
+  // caller (the compiled-macro command); nameCount (0..kNameStackSlots) slots in use, slot 1 the
+  // bottom (engine/keyboard_macros.h).
+  std::int16_t nameCount = 0;
+  TShortString nameStack[kNameStackSlots + 1];  // numbered from 1
+  // Set when the program was started with a macro to run.
+  bool startMacro = false;
+  // Set by the macro machine, raised from 1 to 2 by the global escape commands, cleared when the
+  // drawing is closed; from 2 on, macro text is taken without a hotkey placed before it.
+  std::int16_t commandLevel = 0;
+  // While set, prompts and info messages by number are not shown (foundation/prompt_lines.h).
+  std::uint8_t messagesOff = 0;
+  // While set, the main window refuses to close (a message waits for its key).
+  std::uint8_t previewWait = 0;
+  // The display list: 2 while it is in use, 1 when switched off, 0 without one.
+  std::int16_t displayListMode = 0;
+  // The packed date and time (foundation/date_time.h) at which the open drawing was opened; the
+  // drawing-file commands set it, the work journal's save block counts the minutes since. 0 unset.
+  std::uint32_t drawingOpenedTime = 0;
+};
+
+struct TDeviceSettings {
+  std::int16_t curSerialInit = 0;
+  std::uint8_t curFlagA = 0;
+  std::uint8_t curFlagB = 0;
+  char curPlotterName[8] = {};   // fixed 8
+  std::int16_t curPort = 0;
+  TShortString curMessage;       // string[46]
+  TShortString curParameter;     // string[12]
+  std::int16_t curLocation = 0;
+  std::int16_t curHandshake = 0;
+  std::int16_t curPaperSize = 0;
+  std::int16_t plotCurrent = 0;  // 1..3; 0 none
+  std::int16_t plotterCount = 0;
+  char plotterNames[kPlotterEntries][8] = {};  // fixed 8 each
+  std::int16_t plotterPorts[kPlotterEntries] = {};
+  std::int16_t plotterSerial[kPlotterEntries] = {};
+  TShortString plotterMessages[kPlotterEntries];    // string[46]
+  TShortString plotterParameters[kPlotterEntries];  // string[12]
+  std::int16_t plotterLocations[kPlotterEntries] = {};
+  std::int16_t plotterHandshakes[kPlotterEntries] = {};
+  std::int16_t plotterSizes[kPlotterEntries] = {};
+  bool plotterValid[kPlotterEntries + 1] = {};      // numbered from 1
+  float aspect = 0;
+  TShortString fontName;
+  TShortString defaultName;
+  std::int16_t matrixPrinterPort = 0;
+  float scaleCorrect = 0;
+  float aspectCopy = 0;
+  float pofPixelRatio = 0;
+  float pofPixelWorldSize = 0;
+  std::int16_t hiliteColor = 0;
+  std::int16_t hiliteLinetype = 0;
+  TShortString lastDrawingName;  // string[8]
+  std::int16_t matrixPrLanguage = 0;
+  std::int16_t matrixPrResolution = 0;
+  bool matrixPrColorRgb = false;
+};
+
+// The hooks through which the foundation asks for what later modules provide. Until they are
+// filled a message text is empty and nothing is traced.
+struct THooks {
+  // The OEM text of a message number.
+  std::function<std::string(int)> messageText;
+  // One line of the debug trace.
+  std::function<void(std::string_view)> trace;
+};
+
+// The records exist from the "Alloc" start-up step (AllocSystemVariables) on; before it, and after
+// ResetContext, they do not. Sys() and Dev() are for code that runs after it: called before, they
+// end the process with a message rather than hand out a record that is not there.
+TSystemVariables& Sys();
+TDeviceSettings& Dev();
+bool HasSystemVariables();
+THooks& Hooks();
+
+// The global-commands flag of the system record.
+void SetGlobalCommandsFlag(bool on);
+bool GetGlobalCommandsFlag();
+
+// The hooks, with their empty answers while unfilled.
+std::string MessageText(int number);
+void Trace(std::string_view line);
+
+// ---- Start-up steps ----------------------------------------------------------------------------
+// Each answers false when its allocation fails; nothing is left half-made.
+
+// "Alloc": both records, zero-filled, with iconMenuA = iconMenuB = -1 and referenceVector
+// (25, 0). The auxiliary records below are not touched. Run again, it starts both records afresh.
+bool AllocSystemVariables();
+// The pen table (kPenTableEntries zeroed entries) into Sys().penTable. False before "Alloc".
+bool AllocPenTable();
+
+// The 2D drawing-parameter record and the two work records of its size. Their layout belongs to
+// the drawing header and the 2D parameter modes; until it is laid out each is a zeroed block of
+// kDrawParamsSize bytes.
+inline constexpr int kDrawParamsSize = 256;
+// Into Sys().drawParams. False before "Alloc".
+bool AllocDrawParams();
+bool AllocWorkRecordA();
+bool AllocWorkRecordB();
+// The work records; nullptr until allocated.
+void* WorkRecordA();
+void* WorkRecordB();
+// An empty step of the drawing stage; always true.
+bool NoStartupWork();
+
+// ---- Per-view slot arrays ----------------------------------------------------------------------
+// One value per view kind: kinds 0..3 own slots 0..3, the projected kinds 5..8 share slot 1.
+// Reading a byte slot gives 0 for kinds 5..8 (their flag is never taken from the shared slot)
+// and 1 for a kind without a slot; reading an int slot gives slot 0 for a kind without one.
+// Writing for a kind without a slot changes nothing.
+inline constexpr int kViewSlots = 4;
+void SetViewSlotByte(std::span<std::uint8_t, kViewSlots> slots, int kind, std::uint8_t value);
+std::uint8_t GetViewSlotByte(std::span<const std::uint8_t, kViewSlots> slots, int kind);
+void SetViewSlotInt(std::span<std::int32_t, kViewSlots> slots, int kind, std::int32_t value);
+std::int32_t GetViewSlotInt(std::span<const std::int32_t, kViewSlots> slots, int kind);
+// Kind 1 and 5..8 show a projection rather than the plan.
+bool IsProjectedView(int kind);
+
+// ---- Function-key labels -----------------------------------------------------------------------
+inline constexpr int kKeyLabelLength = 8;
+// The label of function-key menu n: the first 8 characters of message 3247 + n for n >= 1, of
+// message 4328 - n for n <= 0, padded with blanks.
+void GetKeyLabelText(int n, char (&label)[kKeyLabelLength]);
+
+}  // namespace kv

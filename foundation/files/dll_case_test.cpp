@@ -1,0 +1,151 @@
+#include "foundation/files/dll_case.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/testing/fake_ports.h"
+#include "platform/codepages.h"
+#include "platform/program_folder.h"
+
+namespace kv {
+namespace {
+
+using testing::FakeMessageBoxes;
+
+// A binding of the test module (drivers/test_module), with one entry it may lack and, when
+// asked, one it must have but lacks.
+class TKvTestCase final : public TDllCase {
+ public:
+  explicit TKvTestCase(std::string name, bool demandMissing = false) : demandMissing_(demandMissing) {
+    DllName = std::move(name);
+  }
+  int Add(int a, int b) const { return CallEntry(add_, -1, a, b); }
+  bool Count() const { return CallEntry(count_); }
+  int Counter() const { return CallEntry(counter_, -1); }
+  bool AllNil() const { return !add_ && !count_ && !counter_ && !optional_ && !missing_; }
+
+ protected:
+  void BindEntryPoints() override {
+    Bind(add_, "KvtAdd", true);
+    Bind(count_, "KvtCount", true);
+    Bind(counter_, "KvtCounter", true);
+    Bind(optional_, "KvtOptional", false);
+    if (demandMissing_) Bind(missing_, "KvtMissing", true);
+  }
+
+ private:
+  bool demandMissing_;
+  int (*add_)(int, int) = nullptr;
+  void (*count_)() = nullptr;
+  int (*counter_)() = nullptr;
+  int (*optional_)() = nullptr;
+  int (*missing_)() = nullptr;
+};
+
+std::vector<std::string> BoxTexts(const FakeMessageBoxes& boxes) {
+  std::vector<std::string> texts;
+  for (const auto& box : boxes.boxes) {
+    EXPECT_EQ(box.caption, "KAVREL");
+    EXPECT_EQ(box.style, kMbIconError);
+    texts.push_back(platform::AnsiToUtf8(box.text));
+  }
+  return texts;
+}
+
+TEST(DllCase, BindsAndCallsTheModule) {
+  FakeMessageBoxes boxes;
+  for (const char* name : {"KVTEST.DLL", "kvtest", "KvTest.dll"}) {
+    TKvTestCase module(name);
+    EXPECT_EQ(module.Add(2, 3), -1) << "not loaded: the guard answers";
+    ASSERT_TRUE(module.Load()) << name;
+    EXPECT_TRUE(module.Loaded());
+    EXPECT_EQ(module.Add(2, 3), 5);
+    EXPECT_TRUE(module.Count());
+    EXPECT_GE(module.Counter(), 1);
+    // An optional entry point the module lacks is nil, without a box.
+    EXPECT_EQ(module.GetEntryPoint("KvtOptional", false), nullptr);
+    EXPECT_TRUE(module.Load()) << "loaded already";
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST(DllCase, UnloadClearsTheEntriesAndALoadBindsThemAgain) {
+  FakeMessageBoxes boxes;
+  TKvTestCase module("kvtest");
+  ASSERT_TRUE(module.Load());
+  module.Unload();
+  EXPECT_FALSE(module.Loaded());
+  EXPECT_TRUE(module.AllNil());
+  EXPECT_EQ(module.Add(1, 1), -1);
+  EXPECT_FALSE(module.Count());
+  module.Unload();
+  ASSERT_TRUE(module.Load());
+  EXPECT_EQ(module.Add(1, 1), 2);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST(DllCase, AModuleThatCannotBeLoadedIsReported) {
+  FakeMessageBoxes boxes;
+  const std::string folder = std::filesystem::path(platform::ModuleFolder()).parent_path().filename().string();
+  const struct {
+    std::string name;
+    const char* text;
+  } cases[] = {
+      {"KVNOSUCH.DRV", "Soubor \"KVNOSUCH.dll\" nelze otevřít: Chyba 126"},
+      {"kvnosuch", "Soubor \"kvnosuch.dll\" nelze otevřít: Chyba 126"},
+      {"kvtest_unresolved.dll", "Soubor \"kvtest_unresolved.dll\" nelze otevřít: Chyba 127"},
+      // Names reaching outside the module folder are refused, even one that leads back into it.
+      {"../" + folder + "/kvtest", nullptr},
+      {"a/b", "Soubor \"a/b.dll\" nelze otevřít: Chyba 123"},
+      {"a\\b.DLL", "Soubor \"a\\b.dll\" nelze otevřít: Chyba 123"},
+      {"..\\x", "Soubor \"..\\x.dll\" nelze otevřít: Chyba 123"},
+  };
+  for (const auto& c : cases) {
+    boxes.boxes.clear();
+    TKvTestCase module(c.name);
+    EXPECT_FALSE(module.Load()) << c.name;
+    EXPECT_FALSE(module.Loaded());
+    EXPECT_TRUE(module.AllNil());
+    const std::string expected =
+        c.text ? c.text : "Soubor \"../" + folder + "/kvtest.dll\" nelze otevřít: Chyba 123";
+    EXPECT_EQ(BoxTexts(boxes), std::vector<std::string>{expected}) << c.name;
+  }
+}
+
+TEST(DllCase, AMissingMandatoryEntryPointFailsTheLoad) {
+  FakeMessageBoxes boxes;
+  TKvTestCase module("KVTEST.DLL", /*demandMissing=*/true);
+  EXPECT_FALSE(module.Load());
+  EXPECT_EQ(BoxTexts(boxes), std::vector<std::string>{"Funkce \"KvtMissing\" v \"KVTEST.dll\" nebyla nalezena."});
+  EXPECT_FALSE(module.Loaded());
+  EXPECT_TRUE(module.AllNil());
+  EXPECT_EQ(module.Add(2, 3), -1);
+}
+
+TEST(DllCase, DestroyingNeedsNoLoad) {
+  FakeMessageBoxes boxes;
+  { TKvTestCase never("kvnosuch"); }
+  {
+    TKvTestCase loaded("kvtest");
+    ASSERT_TRUE(loaded.Load());
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST(DllCase, GMsetOperationsAreNotProvided) {
+  for (void (*operation)() : {GMsetOperationA, GMsetOperationB, GMsetOperationC}) {
+    try {
+      operation();
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "GMset");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,422 @@
+#pragma once
+// Requests of command sub-modes: the blocks that commands hand to the sub-steps of other commands.
+//
+// Each block belongs to the mode that reads it, and that mode gives its fields their meaning; here
+// they are fixed only in which values a request stores and in which order, so the fields are named
+// by their type and position: `word` a 16-bit value, `value` a 32-bit one, `flag` a byte, `real` a
+// single, `point` three singles, `pointer` an address the called mode reads or writes through,
+// `name` a length-prefixed text, `record` a record copied whole as bytes. When the owning mode
+// comes, it may rename the fields of its block; the order stays.
+//
+// The operations behave as those of foundation/mode_requests.h: the mode number into the caller's
+// result word, the parameter pointer at the block, the values into the fields in order. Names are
+// cut to 255 characters; points and records are copied, so the caller's source may change after.
+#include <cstdint>
+#include <string_view>
+
+#include "foundation/text/short_string.h"
+
+namespace kv {
+
+// ---- Requests that store one value ---------------------------------------------------------------
+//
+// X(mode, type, field): the block TMode<mode>Request holds `field` of `type`, and
+// RequestMode<mode>(value, block, result) stores it.
+#define KV_SINGLE_VALUE_REQUESTS(X)                                                                \
+  X(104, std::int16_t, word) X(251, void*, pointer) X(253, std::int16_t, word)                     \
+  X(305, std::int16_t, word) X(306, std::int16_t, word) X(307, std::int16_t, word)                 \
+  X(408, void*, pointer) X(422, std::uint8_t, flag) X(537, std::int16_t, word)                     \
+  X(545, std::int16_t, word) X(584, std::uint8_t, flag) X(594, std::uint8_t, flag)                 \
+  X(1079, std::int16_t, word) X(1085, std::uint8_t, flag) X(1086, std::uint8_t, flag)              \
+  X(1087, void*, pointer) X(1117, std::int16_t, word) X(1124, std::int16_t, word)                  \
+  X(1128, std::int16_t, word) X(3003, std::int16_t, word) X(3009, std::int16_t, word)
+
+#define KV_DECLARE_SINGLE_VALUE_REQUEST(mode, type, field)                 \
+  struct TMode##mode##Request {                                            \
+    type field{};                                                          \
+  };                                                                       \
+  void RequestMode##mode(type field, TMode##mode##Request& block, std::int16_t& result);
+KV_SINGLE_VALUE_REQUESTS(KV_DECLARE_SINGLE_VALUE_REQUEST)
+#undef KV_DECLARE_SINGLE_VALUE_REQUEST
+
+// ---- Requests with several values ----------------------------------------------------------------
+
+struct TMode309Request {
+  void* pointer = nullptr;
+  TShortString name;
+  std::int32_t value = 0;
+};
+void RequestMode309(void* pointer, std::string_view name, std::int32_t value, TMode309Request& block,
+                    std::int16_t& result);
+
+struct TMode310Request {
+  void* pointer = nullptr;
+  void* pointer2 = nullptr;
+  void* pointer3 = nullptr;
+  std::uint8_t flag = 0;
+  std::uint8_t flag2 = 0;
+};
+void RequestMode310(void* pointer, void* pointer2, void* pointer3, std::uint8_t flag, std::uint8_t flag2,
+                    TMode310Request& block, std::int16_t& result);
+
+struct TMode312Request {
+  void* pointer = nullptr;
+  void* pointer2 = nullptr;
+  void* pointer3 = nullptr;
+};
+void RequestMode312(void* pointer, void* pointer2, void* pointer3, TMode312Request& block, std::int16_t& result);
+
+struct TMode313Request {
+  void* pointer = nullptr;
+  void* pointer2 = nullptr;
+};
+void RequestMode313(void* pointer, void* pointer2, TMode313Request& block, std::int16_t& result);
+
+// Mode 315.
+struct TRubberBandPointRequest {
+  float real = 0;
+  std::int32_t value = 0;
+};
+void RequestRubberBandPoint(float real, std::int32_t value, TRubberBandPointRequest& block, std::int16_t& result);
+
+// Mode 316.
+struct TRubberBandBoxRequest {
+  float point[3] = {};
+  float point2[3] = {};
+};
+void RequestRubberBandBox(const float (&point)[3], const float (&point2)[3], TRubberBandBoxRequest& block,
+                          std::int16_t& result);
+
+// Mode 350; the closing word is set to 0.
+struct TMode350Request {
+  float point[3] = {};
+  float point2[3] = {};
+  void* pointer = nullptr;
+  void* pointer2 = nullptr;
+  void* pointer3 = nullptr;
+  std::int16_t word = 0;
+  std::int32_t value = 0;
+  std::int32_t value2 = 0;
+  std::int32_t value3 = 0;
+  float point3[3] = {};
+  std::int32_t value4 = 0;
+  std::int32_t value5 = 0;
+  std::uint8_t flag = 0;
+  std::uint8_t flag2 = 0;
+  void* pointer4 = nullptr;
+  std::uint8_t flag3 = 0;
+  std::int16_t word2 = 0;
+};
+void RequestMode350(const float (&point)[3], const float (&point2)[3], void* pointer, void* pointer2,
+                    void* pointer3, std::int16_t word, std::int32_t value, std::int32_t value2, std::int32_t value3,
+                    const float (&point3)[3], std::int32_t value4, std::int32_t value5, std::uint8_t flag,
+                    std::uint8_t flag2, void* pointer4, std::uint8_t flag3, TMode350Request& block,
+                    std::int16_t& result);
+
+struct TMode391Request {
+  void* pointer = nullptr;
+  void* pointer2 = nullptr;
+  void* pointer3 = nullptr;
+  void* pointer4 = nullptr;
+  void* pointer5 = nullptr;
+  void* pointer6 = nullptr;
+  std::uint8_t flag = 0;
+  void* pointer7 = nullptr;
+};
+void RequestMode391(void* pointer, void* pointer2, void* pointer3, void* pointer4, void* pointer5,
+                    void* pointer6, std::uint8_t flag, void* pointer7, TMode391Request& block,
+                    std::int16_t& result);
+
+struct TMode403Request {
+  void* pointer = nullptr;
+  std::uint8_t flag = 0;
+  void* pointer2 = nullptr;
+};
+void RequestMode403(void* pointer, std::uint8_t flag, void* pointer2, TMode403Request& block,
+                    std::int16_t& result);
+
+struct TMode409Request {
+  void* pointer = nullptr;
+  void* pointer2 = nullptr;
+  float point[3] = {};
+  TShortString name;
+  std::uint8_t flag = 0;
+  std::uint8_t flag2 = 0;
+  std::uint8_t flag3 = 0;
+  std::uint8_t flag4 = 0;
+  std::uint8_t flag5 = 0;
+};
+void RequestMode409(void* pointer, void* pointer2, const float (&point)[3], std::string_view name,
+                    std::uint8_t flag, std::uint8_t flag2, std::uint8_t flag3, std::uint8_t flag4,
+                    std::uint8_t flag5, TMode409Request& block, std::int16_t& result);
+
+struct TMode410Request {
+  void* pointer = nullptr;
+  TShortString name;
+};
+void RequestMode410(void* pointer, std::string_view name, TMode410Request& block, std::int16_t& result);
+
+struct TMode411Request {
+  void* context = nullptr;
+  TShortString name;
+  TShortString name2;
+};
+void RequestMode411(void* context, std::string_view name, std::string_view name2, TMode411Request& block,
+                    std::int16_t& result);
+
+struct TMode414Request {
+  void* pointer = nullptr;
+  std::int16_t word = 0;
+  std::int16_t word2 = 0;
+};
+void RequestMode414(void* pointer, std::int16_t word, std::int16_t word2, TMode414Request& block,
+                    std::int16_t& result);
+
+struct TMode415Request {
+  float point[3] = {};
+};
+void RequestMode415(const float (&point)[3], TMode415Request& block, std::int16_t& result);
+
+struct TMode416Request {
+  void* context = nullptr;
+  float point[3] = {};
+};
+void RequestMode416(void* context, const float (&point)[3], TMode416Request& block, std::int16_t& result);
+
+// Mode 511: two corners.
+struct TMode511Request {
+  float point[3] = {};
+  float point2[3] = {};
+};
+void RequestMode511(const float (&point)[3], const float (&point2)[3], TMode511Request& block,
+                    std::int16_t& result);
+
+// Modes 520 and 521 (the layer choice) have their blocks and requests with the layer modes
+// (database/layer_select_modes.h).
+
+// Mode 532: the request fills only the pointer after the name area.
+struct TNewDrawingRequest {
+  std::int16_t word = 0;
+  TShortString name;
+  void* pointer = nullptr;
+};
+void RequestNewDrawing(void* pointer, TNewDrawingRequest& block, std::int16_t& result);
+
+// Mode 534.
+struct TScalePickRequest {
+  void* target = nullptr;
+};
+void RequestScalePick(void* target, TScalePickRequest& block, std::int16_t& result);
+
+// Mode 552: with the flag 0 the point is the last cursor point, whatever point is given.
+struct TMode552Request {
+  std::uint8_t flag = 0;
+  float point[3] = {};
+};
+void RequestMode552(std::uint8_t flag, const float (&point)[3], TMode552Request& block, std::int16_t& result);
+
+struct TMode558Request {
+  std::int32_t value = 0;
+  void* pointer = nullptr;
+  void* pointer2 = nullptr;
+  void* pointer3 = nullptr;
+};
+void RequestMode558(std::int32_t value, void* pointer, void* pointer2, void* pointer3, TMode558Request& block,
+                    std::int16_t& result);
+
+struct TMode559Request {
+  TShortString name;
+  std::uint8_t flag = 0;
+  std::uint8_t flag2 = 0;
+  std::int32_t value = 0;
+};
+void RequestMode559(std::string_view name, std::uint8_t flag, std::uint8_t flag2, std::int32_t value,
+                    TMode559Request& block, std::int16_t& result);
+
+struct TMode572Request {
+  std::int32_t value = 0;
+  std::int32_t value2 = 0;
+  std::int32_t value3 = 0;
+  TShortString name;
+};
+void RequestMode572(std::int32_t value, std::int32_t value2, std::int32_t value3, std::string_view name,
+                    TMode572Request& block, std::int16_t& result);
+
+struct TMode573Request {
+  TShortString name;
+  std::int32_t value = 0;
+  std::int16_t word = 0;
+};
+void RequestMode573(std::string_view name, std::int32_t value, std::int16_t word, TMode573Request& block,
+                    std::int16_t& result);
+
+// Mode 575 reads nothing from its block; the request only names it.
+struct TEndDrawingRequest {};
+void RequestEndDrawing(TEndDrawingRequest& block, std::int16_t& result);
+
+struct TMode578Request {
+  std::int16_t word = 0;
+  std::uint8_t flag = 0;
+  std::uint8_t flag2 = 0;
+  TShortString name;
+};
+void RequestMode578(std::int16_t word, std::uint8_t flag, std::uint8_t flag2, std::string_view name,
+                    TMode578Request& block, std::int16_t& result);
+
+struct TMode579Request {
+  std::int16_t word = 0;
+  TShortString name;
+};
+void RequestMode579(std::int16_t word, std::string_view name, TMode579Request& block, std::int16_t& result);
+
+struct TMode586Request {
+  TShortString name;
+};
+void RequestMode586(std::string_view name, TMode586Request& block, std::int16_t& result);
+
+struct TMode588Request {
+  std::int32_t value = 0;
+  void* pointer = nullptr;
+  TShortString name;
+  std::int16_t word = 0;
+  std::uint8_t flag = 0;
+  std::uint8_t flag2 = 0;
+  std::int32_t value2 = 0;
+  std::uint8_t flag3 = 0;
+};
+void RequestMode588(std::int32_t value, void* pointer, std::string_view name, std::int16_t word,
+                    std::uint8_t flag, std::uint8_t flag2, std::int32_t value2, std::uint8_t flag3,
+                    TMode588Request& block, std::int16_t& result);
+
+struct TMode1007Request {
+  std::uint8_t flag = 0;
+  std::int32_t value = 0;
+};
+void RequestMode1007(std::uint8_t flag, std::int32_t value, TMode1007Request& block, std::int16_t& result);
+
+// Modes 1034 and 1074 copy a record of this size together with the 16-bit word that follows it.
+inline constexpr int kMode1034RecordSize = 156;
+
+struct TMode1034Request {
+  std::int32_t context = 0;
+  std::uint8_t record[kMode1034RecordSize] = {};
+  std::int16_t word = 0;
+  std::uint8_t flag = 0;
+  std::uint8_t flag2 = 0;
+};
+void RequestMode1034(std::int32_t context, const std::uint8_t (&record)[kMode1034RecordSize], std::int16_t word,
+                     std::uint8_t flag, std::uint8_t flag2, TMode1034Request& block, std::int16_t& result);
+
+struct TMode1037Request {
+  std::int16_t word = 0;
+  void* pointer = nullptr;
+  TShortString name;
+};
+void RequestMode1037(std::int16_t word, void* pointer, std::string_view name, TMode1037Request& block,
+                     std::int16_t& result);
+
+struct TMode1058Request {
+  void* pointer = nullptr;
+  std::int16_t word = 0;
+  TShortString name;
+};
+void RequestMode1058(void* pointer, std::int16_t word, std::string_view name, TMode1058Request& block,
+                     std::int16_t& result);
+
+struct TMode1074Request {
+  std::int32_t context = 0;
+  std::uint8_t record[kMode1034RecordSize] = {};
+  std::int16_t word = 0;
+  std::int16_t word2 = 0;
+  std::int16_t word3 = 0;
+  std::uint8_t flag = 0;
+  std::uint8_t flag2 = 0;
+  std::uint8_t flag3 = 0;
+  TShortString name;
+};
+void RequestMode1074(std::int32_t context, const std::uint8_t (&record)[kMode1034RecordSize], std::int16_t word,
+                     std::int16_t word2, std::int16_t word3, std::uint8_t flag, std::uint8_t flag2,
+                     std::uint8_t flag3, std::string_view name, TMode1074Request& block, std::int16_t& result);
+
+// Mode 1090: the request only names the block; the mode answers in its word.
+struct TMode1090Request {
+  std::int16_t word = 0;
+};
+void RequestMode1090(TMode1090Request& block, std::int16_t& result);
+
+struct TMode1096Request {
+  void* pointer = nullptr;
+  void* pointer2 = nullptr;
+};
+void RequestMode1096(void* pointer, void* pointer2, TMode1096Request& block, std::int16_t& result);
+
+struct TMode1105Request {
+  float point[3] = {};
+  std::uint8_t flag = 0;
+};
+void RequestMode1105(const float (&point)[3], std::uint8_t flag, TMode1105Request& block, std::int16_t& result);
+
+// Mode 1119: the leading word is not touched; flag and point as for mode 552.
+struct TIdentifyRequest {
+  std::int16_t word = 0;
+  std::uint8_t flag = 0;
+  float point[3] = {};
+};
+void RequestIdentify(std::uint8_t flag, const float (&point)[3], TIdentifyRequest& block, std::int16_t& result);
+
+// Modes 1120 and 1121 copy a record of this size, then the 32-bit word that follows it.
+inline constexpr int kMode1120RecordSize = 576;
+
+struct TMode1120Request {
+  std::uint8_t record[kMode1120RecordSize] = {};
+  std::int32_t value = 0;
+  void* pointer = nullptr;
+};
+void RequestMode1120(const std::uint8_t (&record)[kMode1120RecordSize], std::int32_t value, void* pointer,
+                     TMode1120Request& block, std::int16_t& result);
+
+struct TMode1121Request {
+  std::uint8_t record[kMode1120RecordSize] = {};
+  std::int32_t value = 0;
+  void* pointer = nullptr;
+};
+void RequestMode1121(const std::uint8_t (&record)[kMode1120RecordSize], std::int32_t value, void* pointer,
+                     TMode1121Request& block, std::int16_t& result);
+
+struct TMode1122Request {
+  std::int32_t value = 0;
+  void* pointer = nullptr;
+  void* pointer2 = nullptr;
+};
+void RequestMode1122(std::int32_t value, void* pointer, void* pointer2, TMode1122Request& block,
+                     std::int16_t& result);
+
+inline constexpr int kMode1126RecordSize = 578;
+
+struct TMode1126Request {
+  std::uint8_t record[kMode1126RecordSize] = {};
+};
+void RequestMode1126(const std::uint8_t (&record)[kMode1126RecordSize], TMode1126Request& block,
+                     std::int16_t& result);
+
+struct TMode1127Request {
+  void* pointer = nullptr;
+  std::int16_t word = 0;
+};
+void RequestMode1127(void* pointer, std::int16_t word, TMode1127Request& block, std::int16_t& result);
+
+struct TMode1133Request {
+  std::int32_t value = 0;
+  void* pointer = nullptr;
+  std::int16_t word = 0;
+};
+void RequestMode1133(std::int32_t value, void* pointer, std::int16_t word, TMode1133Request& block,
+                     std::int16_t& result);
+
+struct TMode3020Request {
+  TShortString name;
+  std::int16_t word = 0;
+};
+void RequestMode3020(std::string_view name, std::int16_t word, TMode3020Request& block, std::int16_t& result);
+
+}  // namespace kv

@@ -1,0 +1,218 @@
+// The defaults of the foundation's ports (silent, but for message boxes) and their installation.
+#include "foundation/ports/break_port.h"
+#include "foundation/ports/display_port.h"
+#include "foundation/ports/engine_port.h"
+#include "foundation/modes/prompt_lines.h"
+#include "foundation/files/file_dos.h"
+#include "foundation/ports/info_line_port.h"
+#include "foundation/ports/input_line_port.h"
+#include "foundation/ports/journal_drawing_port.h"
+#include "foundation/ports/key_menu_window_port.h"
+#include "foundation/ports/message_box_port.h"
+#include "foundation/core/trace.h"
+#include "foundation/ports/path_port.h"
+#include "foundation/files/paths.h"
+#include "foundation/ports/shell_port.h"
+#include "foundation/ports/status_port.h"
+#include "foundation/ports/text_console_port.h"
+#include "platform/codepages.h"
+#include "platform/files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace kv {
+namespace {
+
+// The info line and the key wait of the prompt lines, which reach the main window through its own
+// ports once it exists.
+class TPromptLinesEngine final : public TEnginePort {
+ public:
+  void ShowInfoMessage(std::int16_t message) override { kv::ShowInfoMessage(message); }
+  void ShowMessageAndWaitKey(bool flag) override { (void)kv::ShowMessageAndWaitKey(flag); }
+};
+
+class TNoDisplay final : public TDisplayPort {
+ public:
+  void DevicePutBits(int, int, int, const std::uint8_t*, int) override {}
+  void DeviceGetBits(int, int, int, std::uint8_t* buffer, int count) override {
+    if (count > 0) std::memset(buffer, 0, static_cast<std::size_t>(count));
+  }
+};
+
+class TNoConsole final : public TShellPort {
+ public:
+  void ShowCrtWindow(bool) override {}
+  void HideCrtWindow() override {}
+  void PushCrtScreen() override {}
+  void PopCrtScreen() override {}
+  void SaveCrtState() override {}
+  void RestoreCrtState() override {}
+};
+
+// The path table itself, and the home directory it rests on.
+class TDefaultPaths final : public TPathPort {
+ public:
+  std::string PathSlot(int slot) override {
+    std::string folder = GetPath(slot);
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '\\';
+    return folder;
+  }
+  std::string HomeFolder() override { return HomeDirectory(); }
+};
+
+// Before the window exists a box has nowhere to go but standard error.
+class TStandardErrorBoxes final : public TMessageBoxPort {
+ public:
+  int ShowMessageBox(std::string_view text, std::string_view caption, unsigned) override {
+    const std::string line = platform::AnsiToUtf8(caption) + ": " + platform::AnsiToUtf8(text) + "\n";
+    std::fputs(line.c_str(), stderr);
+    return kIdOk;
+  }
+};
+
+// No main window: no status outputs.
+class TNoStatus final : public TStatusPort {
+ public:
+  bool HasStatusBar() override { return false; }
+  void SetStatusBarField(TStatusBarField, std::string_view) override {}
+  void SetGaugePercent(int) override {}
+  void SetGaugeBackground(std::uint8_t, std::uint8_t, std::uint8_t) override {}
+  void SetInfoText(std::string_view) override {}
+  void ShowInputLine(std::string_view) override {}
+  void ShowMenuName(std::string_view) override {}
+  void ShowHourglass() override {}
+  void RestoreCursor() override {}
+  void FillProgressBand(int, int, int, int, int) override {}
+};
+
+TPromptLinesEngine promptLinesEngine;
+TNoDisplay noDisplay;
+TNoConsole noConsole;
+TDefaultPaths defaultPaths;
+TStandardErrorBoxes standardErrorBoxes;
+TEnginePort* enginePort = &promptLinesEngine;
+TDisplayPort* displayPort = &noDisplay;
+TShellPort* shellPort = &noConsole;
+TPathPort* pathPort = &defaultPaths;
+TMessageBoxPort* messageBoxPort = &standardErrorBoxes;
+TNoStatus noStatus;
+TStatusPort* statusPort = &noStatus;
+
+// No main window: no info line, so no icon to set.
+class TNoInfoLine final : public TInfoLinePort {
+ public:
+  bool HasInfoLine() override { return false; }
+  void SetInfoIcon(int) override {}
+};
+
+TNoInfoLine noInfoLine;
+TInfoLinePort* infoLinePort = &noInfoLine;
+
+// No event gate: nothing was typed, and no key will come.
+class TNoBreak final : public TBreakPort {
+ public:
+  int CheckBreak() override { return kBreakNone; }
+  bool KeyPressed() override { return false; }
+  std::int16_t ReadKey() override { return 0; }
+};
+
+TNoBreak noBreak;
+TBreakPort* breakPort = &noBreak;
+
+}  // namespace
+
+std::string TPathPort::HomeFolder() {
+  std::string folder;
+  std::string oem;
+  if (!platform::CurrentFolder(folder) || !SystemNameToOem(folder, oem)) return {};
+  if (oem.empty() || oem.back() != '/') oem += '/';
+  return oem;
+}
+
+TEnginePort& EnginePort() { return *enginePort; }
+void InstallEnginePort(TEnginePort* port) { enginePort = port ? port : &promptLinesEngine; }
+TDisplayPort& DisplayPort() { return *displayPort; }
+void InstallDisplayPort(TDisplayPort* port) { displayPort = port ? port : &noDisplay; }
+TShellPort& ShellPort() { return *shellPort; }
+void InstallShellPort(TShellPort* port) { shellPort = port ? port : &noConsole; }
+TPathPort& PathPort() { return *pathPort; }
+void InstallPathPort(TPathPort* port) { pathPort = port ? port : &defaultPaths; }
+TMessageBoxPort& MessageBoxPort() {
+  // Whatever was traced before the box is on disk while it waits: the box may be the last thing
+  // the program shows before it is ended.
+  FlushTrace();
+  return *messageBoxPort;
+}
+void InstallMessageBoxPort(TMessageBoxPort* port) { messageBoxPort = port ? port : &standardErrorBoxes; }
+TStatusPort& StatusPort() { return *statusPort; }
+void InstallStatusPort(TStatusPort* port) { statusPort = port ? port : &noStatus; }
+TInfoLinePort& InfoLinePort() { return *infoLinePort; }
+void InstallInfoLinePort(TInfoLinePort* port) { infoLinePort = port ? port : &noInfoLine; }
+
+TBreakPort& BreakPort() { return *breakPort; }
+void InstallBreakPort(TBreakPort* port) { breakPort = port ? port : &noBreak; }
+
+// No tool window and no main window yet: the function-key menu is not repainted, and there is no
+// command input line to set or read.
+namespace {
+
+class TNoKeyMenuWindow final : public TKeyMenuWindowPort {
+ public:
+  void RepaintKeyMenu() override {}
+};
+
+class TNoInputLine final : public TInputLinePort {
+ public:
+  bool HasInputLine() override { return false; }
+  void SetInputLineText(std::string_view) override {}
+  std::string InputLineText() override { return {}; }
+};
+
+TNoKeyMenuWindow noKeyMenuWindow;
+TKeyMenuWindowPort* keyMenuWindowPort = &noKeyMenuWindow;
+TNoInputLine noInputLine;
+TInputLinePort* inputLinePort = &noInputLine;
+
+}  // namespace
+
+TKeyMenuWindowPort& KeyMenuWindowPort() { return *keyMenuWindowPort; }
+void InstallKeyMenuWindowPort(TKeyMenuWindowPort* port) { keyMenuWindowPort = port ? port : &noKeyMenuWindow; }
+TInputLinePort& InputLinePort() { return *inputLinePort; }
+void InstallInputLinePort(TInputLinePort* port) { inputLinePort = port ? port : &noInputLine; }
+
+// No text console window, and no drawing for the work journal: nothing to write, no short name,
+// every counter 0.
+namespace {
+
+class TNoTextConsole final : public TTextConsolePort {
+ public:
+  void ResetCrtScreen(int) override {}
+  void WriteCrtText(int, int, std::string_view) override {}
+  void ScrollCrtRegion(int, int) override {}
+};
+
+class TNoJournalDrawing final : public TJournalDrawingPort {
+ public:
+  std::string DrawingShortName() override { return {}; }
+  std::int32_t EditingMinutes() override { return 0; }
+  std::int32_t TimeCounter(TDrawingTimeCounter) override { return 0; }
+  void AddToTimeCounter(TDrawingTimeCounter, std::int32_t) override {}
+};
+
+TNoTextConsole noTextConsole;
+TTextConsolePort* textConsolePort = &noTextConsole;
+TNoJournalDrawing noJournalDrawing;
+TJournalDrawingPort* journalDrawingPort = &noJournalDrawing;
+
+}  // namespace
+
+TTextConsolePort& TextConsolePort() { return *textConsolePort; }
+void InstallTextConsolePort(TTextConsolePort* port) { textConsolePort = port ? port : &noTextConsole; }
+TJournalDrawingPort& JournalDrawingPort() { return *journalDrawingPort; }
+void InstallJournalDrawingPort(TJournalDrawingPort* port) {
+  journalDrawingPort = port ? port : &noJournalDrawing;
+}
+
+}  // namespace kv
