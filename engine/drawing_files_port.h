@@ -5,11 +5,13 @@
 // nothing to save, or a fake, stands in.
 #include <string>
 #include <string_view>
+#include "foundation/core/port.h"
 
 namespace kv {
 
 class TDrawingFilesPort {
  public:
+  static constexpr std::string_view kImplementer = "files";
   virtual ~TDrawingFilesPort() = default;
   // The open drawing may not be written in place.
   virtual bool IsReadOnlyDrawing() = 0;
@@ -32,10 +34,12 @@ class TDrawingFilesPort {
   virtual void ClearStartupDrawingName() = 0;
 };
 
-TDrawingFilesPort& DrawingFilesPort();
+template <>
+TDrawingFilesPort& DefaultPort<TDrawingFilesPort>();
+inline TDrawingFilesPort& DrawingFilesPort() { return Port<TDrawingFilesPort>(); }
 // nullptr restores the default, which has no drawing files: saves succeed with nothing to write,
 // the save-as dialog is cancelled, the drawing is never read-only; journal records go to the
 // user's work journal.
-void InstallDrawingFilesPort(TDrawingFilesPort* port);
+inline void InstallDrawingFilesPort(TDrawingFilesPort* port) { InstallPort(port); }
 
 }  // namespace kv

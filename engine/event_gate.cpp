@@ -21,7 +21,6 @@ class TNoReplay final : public TReplayBreakPort {
   void CursorKeyDuringReplay() override {}
 };
 TNoReplay noReplay;
-TReplayBreakPort* replayPort = &noReplay;
 
 std::int64_t SteadyMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -52,8 +51,10 @@ constexpr TKeySequence kSequences[] = {
 
 }  // namespace
 
-TReplayBreakPort& ReplayBreakPort() { return *replayPort; }
-void InstallReplayBreakPort(TReplayBreakPort* port) { replayPort = port ? port : &noReplay; }
+template <>
+TReplayBreakPort& DefaultPort<TReplayBreakPort>() {
+  return noReplay;
+}
 
 TEventGate::TEventGate(std::string_view conversionFile) : clock_(SteadyMilliseconds) {
   LoadKeyTables(tables_, conversionFile);

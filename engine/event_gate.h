@@ -27,6 +27,7 @@
 #include "engine/key_conversion.h"
 #include "foundation/ports/break_port.h"
 #include "platform/event_source.h"
+#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -58,11 +59,14 @@ inline constexpr std::int64_t kCheckBreakIntervalMs = 8;
 // that is under way. The display installs it; the default does nothing.
 class TReplayBreakPort {
  public:
+  static constexpr std::string_view kImplementer = "display";
   virtual ~TReplayBreakPort() = default;
   virtual void CursorKeyDuringReplay() = 0;
 };
-TReplayBreakPort& ReplayBreakPort();
-void InstallReplayBreakPort(TReplayBreakPort* port);
+template <>
+TReplayBreakPort& DefaultPort<TReplayBreakPort>();
+inline TReplayBreakPort& ReplayBreakPort() { return Port<TReplayBreakPort>(); }
+inline void InstallReplayBreakPort(TReplayBreakPort* port) { InstallPort(port); }
 
 class TEventGate final : public platform::TEventSink, public TBreakPort {
  public:

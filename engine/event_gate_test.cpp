@@ -13,6 +13,7 @@
 #include "foundation/testing/fresh_context.h"
 #include "platform/event_source_headless.h"
 #include "platform/testing/temp_folder.h"
+#include "foundation/testing/port_fake.h"
 
 namespace kv {
 namespace {
@@ -270,10 +271,8 @@ TEST_F(EventGateTest, KeyPressedConsumesTheKeyOrSeesTheBuffer) {
 
 // ---- CheckBreak --------------------------------------------------------------------------------------
 
-class RecordingReplay final : public TReplayBreakPort {
+class RecordingReplay final : public testing::TPortFake<TReplayBreakPort> {
  public:
-  RecordingReplay() { InstallReplayBreakPort(this); }
-  ~RecordingReplay() override { InstallReplayBreakPort(nullptr); }
   void CursorKeyDuringReplay() override { ++interruptions; }
   int interruptions = 0;
 };

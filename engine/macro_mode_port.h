@@ -5,13 +5,16 @@
 // a default that knows none of them, or a fake, stands in.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/modes/mode_registry.h"
+#include "foundation/core/port.h"
 
 namespace kv {
 
 class TMacroModePort {
  public:
+  static constexpr std::string_view kImplementer = "macro";
   virtual ~TMacroModePort() = default;
   // Calls macro mode `mode` with the act and the engine's current state record and io block and
   // returns its result. For a number it does not run it sets `unknown` (and its result is not
@@ -20,8 +23,10 @@ class TMacroModePort {
                                            std::size_t& sizeAnswer) = 0;
 };
 
-TMacroModePort& MacroModePort();
+template <>
+TMacroModePort& DefaultPort<TMacroModePort>();
+inline TMacroModePort& MacroModePort() { return Port<TMacroModePort>(); }
 // nullptr restores the default, which knows no macro mode.
-void InstallMacroModePort(TMacroModePort* port);
+inline void InstallMacroModePort(TMacroModePort* port) { InstallPort(port); }
 
 }  // namespace kv

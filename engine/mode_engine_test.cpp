@@ -195,7 +195,7 @@ TEST_F(ModeEngineTest, APushThatEndsAtTheLimitFitsOneThatPassesItAbortsCleanly) 
   };
   for (const Case c : {Case{199964, true}, Case{199965, false}}) {
     SCOPED_TRACE(c.size);
-    testing::FreshContext fresh;
+    TFreshCase fresh(*this);
     Hooks().messageText = [](int n) { return "M" + std::to_string(n) + " "; };
     modes_.clear();
     log.clear();
@@ -222,7 +222,7 @@ TEST_F(ModeEngineTest, APushThatEndsAtTheLimitFitsOneThatPassesItAbortsCleanly) 
 TEST_F(ModeEngineTest, UnknownModesAreReportedAndEndInTheRootMenu) {
   for (std::int16_t unknown : {604, 1039, 3016}) {
     SCOPED_TRACE(unknown);
-    testing::FreshContext fresh;
+    TFreshCase fresh(*this);
     Hooks().messageText = [](int n) { return "M" + std::to_string(n) + " "; };
     modes_.clear();
     log.clear();
@@ -253,7 +253,7 @@ TEST_F(ModeEngineTest, WhateverAModeThrowsInAnyActIsShownAndEndsInTheRootMenu) {
   for (const Kind& kind : kinds) {
     for (TModeAct act : {kModeEnter, kModeCancel, kModeEvent}) {
       SCOPED_TRACE(std::string(kind.name) + " in act " + std::to_string(static_cast<int>(act)));
-      testing::FreshContext fresh;
+      TFreshCase fresh(*this);
       Hooks().messageText = [](int n) { return "M" + std::to_string(n) + " "; };
       testing::FakeInputEvents input;
       if (act != kModeEnter) input.Key(65);  // the one event 501 waits for
@@ -329,7 +329,7 @@ TEST_F(ModeEngineTest, QuitAndCloseTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::FreshContext fresh;
+    TFreshCase fresh(*this);
     Hooks().messageText = [](int n) { return "M" + std::to_string(n) + " "; };
     Sys().drawingName = "PLAN";
     modes_.clear();

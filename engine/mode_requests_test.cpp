@@ -76,7 +76,7 @@ TEST_F(ModeRequestsEngineTest, TheSettersOfModesTheDispatcherDoesNotKnowEndInThe
   };
   for (const Case c : {Case{1039, &SetNextMode1039}, Case{1040, &SetNextMode1040}}) {
     SCOPED_TRACE(c.mode);
-    testing::FreshContext fresh;
+    TFreshCase fresh(*this);
     Hooks().messageText = [](int n) { return "M" + std::to_string(n) + " "; };
     log.clear();
     status.calls.clear();

@@ -86,35 +86,42 @@ TMenuKeyMenu menuKeyMenu;
 TNoDrawingFiles noDrawingFiles;
 TNoShellState noShellState;
 TNoAbortResets noAbortResets;
-TIconBarPort* iconBarPort = &noIconBar;
-TMacroModePort* macroModePort = &noMacroModes;
-TInputEventPort* inputEventPort = &keyBufferInput;
-TKeyMenuPort* keyMenuPort = &menuKeyMenu;
-TDrawingFilesPort* drawingFilesPort = &noDrawingFiles;
-TProgramStatePort* programStatePort = &noShellState;
-TAbortResetsPort* abortResetsPort = &noAbortResets;
 
 }  // namespace
 
-TIconBarPort& IconBarPort() { return *iconBarPort; }
-void InstallIconBarPort(TIconBarPort* port) { iconBarPort = port ? port : &noIconBar; }
+template <>
+TIconBarPort& DefaultPort<TIconBarPort>() {
+  return noIconBar;
+}
 
-TMacroModePort& MacroModePort() { return *macroModePort; }
-void InstallMacroModePort(TMacroModePort* port) { macroModePort = port ? port : &noMacroModes; }
+template <>
+TMacroModePort& DefaultPort<TMacroModePort>() {
+  return noMacroModes;
+}
 
-TInputEventPort& InputEventPort() { return *inputEventPort; }
-void InstallInputEventPort(TInputEventPort* port) { inputEventPort = port ? port : &keyBufferInput; }
+template <>
+TInputEventPort& DefaultPort<TInputEventPort>() {
+  return keyBufferInput;
+}
 
-TKeyMenuPort& KeyMenuPort() { return *keyMenuPort; }
-void InstallKeyMenuPort(TKeyMenuPort* port) { keyMenuPort = port ? port : &menuKeyMenu; }
+template <>
+TKeyMenuPort& DefaultPort<TKeyMenuPort>() {
+  return menuKeyMenu;
+}
 
-TDrawingFilesPort& DrawingFilesPort() { return *drawingFilesPort; }
-void InstallDrawingFilesPort(TDrawingFilesPort* port) { drawingFilesPort = port ? port : &noDrawingFiles; }
+template <>
+TDrawingFilesPort& DefaultPort<TDrawingFilesPort>() {
+  return noDrawingFiles;
+}
 
-TProgramStatePort& ProgramStatePort() { return *programStatePort; }
-void InstallProgramStatePort(TProgramStatePort* port) { programStatePort = port ? port : &noShellState; }
+template <>
+TProgramStatePort& DefaultPort<TProgramStatePort>() {
+  return noShellState;
+}
 
-TAbortResetsPort& AbortResetsPort() { return *abortResetsPort; }
-void InstallAbortResetsPort(TAbortResetsPort* port) { abortResetsPort = port ? port : &noAbortResets; }
+template <>
+TAbortResetsPort& DefaultPort<TAbortResetsPort>() {
+  return noAbortResets;
+}
 
 }  // namespace kv

@@ -101,7 +101,6 @@ class TNoPlotterPens final : public TPlotterPensPort {
 };
 
 TNoPlotterPens noPlotterPens;
-TPlotterPensPort* plotterPensPort = &noPlotterPens;
 
 template <class TImage>
 void ApplyBytes(TImage& image, const auto& table) {
@@ -120,8 +119,10 @@ TShortString MessagePrefix(int n) {
 
 }  // namespace
 
-TPlotterPensPort& PlotterPensPort() { return *plotterPensPort; }
-void InstallPlotterPensPort(TPlotterPensPort* port) { plotterPensPort = port ? port : &noPlotterPens; }
+template <>
+TPlotterPensPort& DefaultPort<TPlotterPensPort>() {
+  return noPlotterPens;
+}
 
 std::int16_t DefaultPenMode() { return PlotterPensPort().PlotterHasSeveralPens() ? 1 : 2; }
 

@@ -31,7 +31,6 @@ class TNoDrawingWindow final : public TDrawingWindowPort {
 };
 
 TNoDrawingWindow noDrawingWindow;
-TDrawingWindowPort* drawingWindowPort = &noDrawingWindow;
 
 double AspectRatio() {
   const double aspect = HasSystemVariables() ? Dev().aspect : 0.0;
@@ -50,9 +49,9 @@ bool FactorFromInverse(float inverse, float& factor) {
 
 }  // namespace
 
-TDrawingWindowPort& DrawingWindowPort() { return *drawingWindowPort; }
-void InstallDrawingWindowPort(TDrawingWindowPort* port) {
-  drawingWindowPort = port ? port : &noDrawingWindow;
+template <>
+TDrawingWindowPort& DefaultPort<TDrawingWindowPort>() {
+  return noDrawingWindow;
 }
 
 TZoomTable& ZoomTable() { return Ctx().State<TZoomState>().table; }

@@ -2,6 +2,8 @@
 // What entity access asks of the automation server: whether a client is connected, and the
 // entity events it sends to it (131 created, 132 deleted).
 #include <cstdint>
+#include <string_view>
+#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -9,6 +11,7 @@ struct TEntityRecord;
 
 class TAutomationPort {
  public:
+  static constexpr std::string_view kImplementer = "automation";
   virtual ~TAutomationPort() = default;
   // The server has at least one object: events are worth sending.
   virtual bool HasAutomationClients() = 0;
@@ -16,8 +19,10 @@ class TAutomationPort {
 };
 
 // The default has no clients and sends nothing.
-TAutomationPort& AutomationPort();
+template <>
+TAutomationPort& DefaultPort<TAutomationPort>();
+inline TAutomationPort& AutomationPort() { return Port<TAutomationPort>(); }
 // nullptr restores the default.
-void InstallAutomationPort(TAutomationPort* port);
+inline void InstallAutomationPort(TAutomationPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -2,11 +2,14 @@
 // What the database links ask of the building-component catalogue: which quantity attribute is in
 // use, its current quantity key, and the line that shows the current component.
 #include <cstdint>
+#include <string_view>
+#include "foundation/core/port.h"
 
 namespace kv {
 
 class TCataloguePort {
  public:
+  static constexpr std::string_view kImplementer = "catalogue";
   virtual ~TCataloguePort() = default;
   // 1 quantity elements, 2 building groups, any other value articles.
   virtual std::uint8_t QuantityMode() = 0;
@@ -17,8 +20,10 @@ class TCataloguePort {
 };
 
 // The default: quantity mode 0 (articles), and nothing to clear or show.
-TCataloguePort& CataloguePort();
+template <>
+TCataloguePort& DefaultPort<TCataloguePort>();
+inline TCataloguePort& CataloguePort() { return Port<TCataloguePort>(); }
 // nullptr restores the default.
-void InstallCataloguePort(TCataloguePort* port);
+inline void InstallCataloguePort(TCataloguePort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -2,8 +2,10 @@
 // What picking asks of the display list: its state, and the entities recorded inside a pick
 // window, so that only the entities near a point are read.
 #include <cstdint>
+#include <string_view>
 
 #include "database/store/entity_address.h"
+#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -12,6 +14,7 @@ inline constexpr std::int16_t kDisplayListActive = 2;
 
 class TDisplayListPort {
  public:
+  static constexpr std::string_view kImplementer = "display";
   virtual ~TDisplayListPort() = default;
   // The display-list state word that the display keeps current.
   virtual std::int16_t DisplayListState() = 0;
@@ -24,8 +27,10 @@ class TDisplayListPort {
 };
 
 // The default has no display list (state 0).
-TDisplayListPort& DisplayListPort();
+template <>
+TDisplayListPort& DefaultPort<TDisplayListPort>();
+inline TDisplayListPort& DisplayListPort() { return Port<TDisplayListPort>(); }
 // nullptr restores the default.
-void InstallDisplayListPort(TDisplayListPort* port);
+inline void InstallDisplayListPort(TDisplayListPort* port) { InstallPort(port); }
 
 }  // namespace kv

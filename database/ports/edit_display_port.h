@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "database/records/entity_record.h"
+#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -14,6 +15,7 @@ inline constexpr int kDrawDraw = 1;
 
 class TEditDisplayPort {
  public:
+  static constexpr std::string_view kImplementer = "display";
   virtual ~TEditDisplayPort() = default;
   virtual void BeginDeviceDraw() = 0;
   virtual void EndDeviceDraw() = 0;
@@ -26,8 +28,10 @@ class TEditDisplayPort {
 };
 
 // The default draws and shows nothing, until the display installs its own.
-TEditDisplayPort& EditDisplayPort();
+template <>
+TEditDisplayPort& DefaultPort<TEditDisplayPort>();
+inline TEditDisplayPort& EditDisplayPort() { return Port<TEditDisplayPort>(); }
 // nullptr restores the default.
-void InstallEditDisplayPort(TEditDisplayPort* port);
+inline void InstallEditDisplayPort(TEditDisplayPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -94,18 +94,21 @@ class TOwnExtents final : public TExtentsPort {
 TNoVectorFonts noVectorFonts;
 TStoredSymbolDefs storedSymbolDefs;
 TOwnExtents ownExtents;
-TVectorFontPort* vectorFontPort = &noVectorFonts;
-TSymbolDefPort* symbolDefPort = &storedSymbolDefs;
-TExtentsPort* extentsPort = &ownExtents;
 
 }  // namespace
 
-TVectorFontPort& VectorFontPort() { return *vectorFontPort; }
-void InstallVectorFontPort(TVectorFontPort* port) { vectorFontPort = port ? port : &noVectorFonts; }
-TSymbolDefPort& SymbolDefPort() { return *symbolDefPort; }
-void InstallSymbolDefPort(TSymbolDefPort* port) { symbolDefPort = port ? port : &storedSymbolDefs; }
-TExtentsPort& ExtentsPort() { return *extentsPort; }
-void InstallExtentsPort(TExtentsPort* port) { extentsPort = port ? port : &ownExtents; }
+template <>
+TVectorFontPort& DefaultPort<TVectorFontPort>() {
+  return noVectorFonts;
+}
+template <>
+TSymbolDefPort& DefaultPort<TSymbolDefPort>() {
+  return storedSymbolDefs;
+}
+template <>
+TExtentsPort& DefaultPort<TExtentsPort>() {
+  return ownExtents;
+}
 
 // The attributes' value texts, the filter's window tests and symbol members, and the entity
 // initialisation: the defaults until the engine installs its own (lengths in the drawing's unit
@@ -153,23 +156,25 @@ TPlainValueText plainValueText;
 TProbedEntityWindows probedEntityWindows;
 TStoredSymbolMembers storedSymbolMembers;
 TStyledEntityInit styledEntityInit;
-TValueTextPort* valueTextPort = &plainValueText;
-TEntityWindowPort* entityWindowPort = &probedEntityWindows;
-TSymbolMembersPort* symbolMembersPort = &storedSymbolMembers;
-TEntityInitPort* entityInitPort = &styledEntityInit;
 
 }  // namespace
 
-TValueTextPort& ValueTextPort() { return *valueTextPort; }
-void InstallValueTextPort(TValueTextPort* port) { valueTextPort = port ? port : &plainValueText; }
-TEntityWindowPort& EntityWindowPort() { return *entityWindowPort; }
-void InstallEntityWindowPort(TEntityWindowPort* port) {
-  entityWindowPort = port ? port : &probedEntityWindows;
+template <>
+TValueTextPort& DefaultPort<TValueTextPort>() {
+  return plainValueText;
 }
-TSymbolMembersPort& SymbolMembersPort() { return *symbolMembersPort; }
-void InstallSymbolMembersPort(TSymbolMembersPort* port) { symbolMembersPort = port ? port : &storedSymbolMembers; }
-TEntityInitPort& EntityInitPort() { return *entityInitPort; }
-void InstallEntityInitPort(TEntityInitPort* port) { entityInitPort = port ? port : &styledEntityInit; }
+template <>
+TEntityWindowPort& DefaultPort<TEntityWindowPort>() {
+  return probedEntityWindows;
+}
+template <>
+TSymbolMembersPort& DefaultPort<TSymbolMembersPort>() {
+  return storedSymbolMembers;
+}
+template <>
+TEntityInitPort& DefaultPort<TEntityInitPort>() {
+  return styledEntityInit;
+}
 
 // Entity and layer access: the automation server, the shell's status bar, the child chains of
 // some entity types, layer long names and the current view, until their owners install theirs.
@@ -219,24 +224,29 @@ TNoLayerStatus noLayerStatus;
 TStoredChildChains storedChildChains;
 TStoredLayerNames storedLayerNames;
 TPlanView planView;
-TAutomationPort* automationPort = &noAutomation;
-TLayerStatusPort* layerStatusPort = &noLayerStatus;
-TChildChainPort* childChainPort = &storedChildChains;
-TLayerNamePort* layerNamePort = &storedLayerNames;
-TViewPort* viewPort = &planView;
 
 }  // namespace
 
-TAutomationPort& AutomationPort() { return *automationPort; }
-void InstallAutomationPort(TAutomationPort* port) { automationPort = port ? port : &noAutomation; }
-TLayerStatusPort& LayerStatusPort() { return *layerStatusPort; }
-void InstallLayerStatusPort(TLayerStatusPort* port) { layerStatusPort = port ? port : &noLayerStatus; }
-TChildChainPort& ChildChainPort() { return *childChainPort; }
-void InstallChildChainPort(TChildChainPort* port) { childChainPort = port ? port : &storedChildChains; }
-TLayerNamePort& LayerNamePort() { return *layerNamePort; }
-void InstallLayerNamePort(TLayerNamePort* port) { layerNamePort = port ? port : &storedLayerNames; }
-TViewPort& ViewPort() { return *viewPort; }
-void InstallViewPort(TViewPort* port) { viewPort = port ? port : &planView; }
+template <>
+TAutomationPort& DefaultPort<TAutomationPort>() {
+  return noAutomation;
+}
+template <>
+TLayerStatusPort& DefaultPort<TLayerStatusPort>() {
+  return noLayerStatus;
+}
+template <>
+TChildChainPort& DefaultPort<TChildChainPort>() {
+  return storedChildChains;
+}
+template <>
+TLayerNamePort& DefaultPort<TLayerNamePort>() {
+  return storedLayerNames;
+}
+template <>
+TViewPort& DefaultPort<TViewPort>() {
+  return planView;
+}
 
 // The building-component catalogue and the display's view: the defaults until the catalogue and
 // the display install theirs. Without a display the view matrices and the camera are kept as they
@@ -281,15 +291,17 @@ class THeadlessViewDisplay final : public TViewDisplayPort {
 
 TNoCatalogue noCatalogue;
 THeadlessViewDisplay headlessViewDisplay;
-TCataloguePort* cataloguePort = &noCatalogue;
-TViewDisplayPort* viewDisplayPort = &headlessViewDisplay;
 
 }  // namespace
 
-TCataloguePort& CataloguePort() { return *cataloguePort; }
-void InstallCataloguePort(TCataloguePort* port) { cataloguePort = port ? port : &noCatalogue; }
-TViewDisplayPort& ViewDisplayPort() { return *viewDisplayPort; }
-void InstallViewDisplayPort(TViewDisplayPort* port) { viewDisplayPort = port ? port : &headlessViewDisplay; }
+template <>
+TCataloguePort& DefaultPort<TCataloguePort>() {
+  return noCatalogue;
+}
+template <>
+TViewDisplayPort& DefaultPort<TViewDisplayPort>() {
+  return headlessViewDisplay;
+}
 
 // The display's vectorisers and display list, the raster images and the text widths: the defaults
 // until the display, the images and the fonts install theirs. The vectoriser draws the basic types
@@ -344,21 +356,25 @@ TBasicVectoriser basicVectoriser;
 TNoDisplayList noDisplayList;
 TNoRasterImages noRasterImages;
 TVectorFontTextMeasure vectorFontTextMeasure;
-TVectoriserPort* vectoriserPort = &basicVectoriser;
-TDisplayListPort* displayListPort = &noDisplayList;
-TRasterImagePort* rasterImagePort = &noRasterImages;
-TTextMeasurePort* textMeasurePort = &vectorFontTextMeasure;
 
 }  // namespace
 
-TVectoriserPort& VectoriserPort() { return *vectoriserPort; }
-void InstallVectoriserPort(TVectoriserPort* port) { vectoriserPort = port ? port : &basicVectoriser; }
-TDisplayListPort& DisplayListPort() { return *displayListPort; }
-void InstallDisplayListPort(TDisplayListPort* port) { displayListPort = port ? port : &noDisplayList; }
-TRasterImagePort& RasterImagePort() { return *rasterImagePort; }
-void InstallRasterImagePort(TRasterImagePort* port) { rasterImagePort = port ? port : &noRasterImages; }
-TTextMeasurePort& TextMeasurePort() { return *textMeasurePort; }
-void InstallTextMeasurePort(TTextMeasurePort* port) { textMeasurePort = port ? port : &vectorFontTextMeasure; }
+template <>
+TVectoriserPort& DefaultPort<TVectoriserPort>() {
+  return basicVectoriser;
+}
+template <>
+TDisplayListPort& DefaultPort<TDisplayListPort>() {
+  return noDisplayList;
+}
+template <>
+TRasterImagePort& DefaultPort<TRasterImagePort>() {
+  return noRasterImages;
+}
+template <>
+TTextMeasurePort& DefaultPort<TTextMeasurePort>() {
+  return vectorFontTextMeasure;
+}
 
 // The building parts' heights, the hatching and the reference drawings as the transforms and the
 // copies ask for them: the heights from the records' own fields, no hatch headers and no
@@ -422,19 +438,20 @@ class TNoReferenceReload final : public TReferenceReloadPort {
 TFieldHeights fieldHeights;
 TNoHatchHeaders noHatchHeaders;
 TNoReferenceReload noReferenceReload;
-TEntityHeightsPort* entityHeightsPort = &fieldHeights;
-THatchHeaderPort* hatchHeaderPort = &noHatchHeaders;
-TReferenceReloadPort* referenceReloadPort = &noReferenceReload;
 
 }  // namespace
 
-TEntityHeightsPort& EntityHeightsPort() { return *entityHeightsPort; }
-void InstallEntityHeightsPort(TEntityHeightsPort* port) { entityHeightsPort = port ? port : &fieldHeights; }
-THatchHeaderPort& HatchHeaderPort() { return *hatchHeaderPort; }
-void InstallHatchHeaderPort(THatchHeaderPort* port) { hatchHeaderPort = port ? port : &noHatchHeaders; }
-TReferenceReloadPort& ReferenceReloadPort() { return *referenceReloadPort; }
-void InstallReferenceReloadPort(TReferenceReloadPort* port) {
-  referenceReloadPort = port ? port : &noReferenceReload;
+template <>
+TEntityHeightsPort& DefaultPort<TEntityHeightsPort>() {
+  return fieldHeights;
+}
+template <>
+THatchHeaderPort& DefaultPort<THatchHeaderPort>() {
+  return noHatchHeaders;
+}
+template <>
+TReferenceReloadPort& DefaultPort<TReferenceReloadPort>() {
+  return noReferenceReload;
 }
 
 // The layer list's display and frame: nothing is drawn, the redraw switch is on, and the hint pause
@@ -462,15 +479,17 @@ class THeadlessLayerShell final : public TLayerShellPort {
 
 TNoLayerDisplay noLayerDisplay;
 THeadlessLayerShell headlessLayerShell;
-TLayerDisplayPort* layerDisplayPort = &noLayerDisplay;
-TLayerShellPort* layerShellPort = &headlessLayerShell;
 
 }  // namespace
 
-TLayerDisplayPort& LayerDisplayPort() { return *layerDisplayPort; }
-void InstallLayerDisplayPort(TLayerDisplayPort* port) { layerDisplayPort = port ? port : &noLayerDisplay; }
-TLayerShellPort& LayerShellPort() { return *layerShellPort; }
-void InstallLayerShellPort(TLayerShellPort* port) { layerShellPort = port ? port : &headlessLayerShell; }
+template <>
+TLayerDisplayPort& DefaultPort<TLayerDisplayPort>() {
+  return noLayerDisplay;
+}
+template <>
+TLayerShellPort& DefaultPort<TLayerShellPort>() {
+  return headlessLayerShell;
+}
 
 // The undo journal's and the journalled edits' neighbours: the walls and the wall dimensioning
 // find and change nothing, the frame has no undo buttons and takes its instance number from the
@@ -530,17 +549,20 @@ class TNoEditDisplay final : public TEditDisplayPort {
 TNoWallServices noWallServices;
 TSwapNumberedShell swapNumberedShell;
 TNoEditDisplay noEditDisplay;
-TWallServicesPort* wallServicesPort = &noWallServices;
-TUndoShellPort* undoShellPort = &swapNumberedShell;
-TEditDisplayPort* editDisplayPort = &noEditDisplay;
 
 }  // namespace
 
-TWallServicesPort& WallServicesPort() { return *wallServicesPort; }
-void InstallWallServicesPort(TWallServicesPort* port) { wallServicesPort = port ? port : &noWallServices; }
-TUndoShellPort& UndoShellPort() { return *undoShellPort; }
-void InstallUndoShellPort(TUndoShellPort* port) { undoShellPort = port ? port : &swapNumberedShell; }
-TEditDisplayPort& EditDisplayPort() { return *editDisplayPort; }
-void InstallEditDisplayPort(TEditDisplayPort* port) { editDisplayPort = port ? port : &noEditDisplay; }
+template <>
+TWallServicesPort& DefaultPort<TWallServicesPort>() {
+  return noWallServices;
+}
+template <>
+TUndoShellPort& DefaultPort<TUndoShellPort>() {
+  return swapNumberedShell;
+}
+template <>
+TEditDisplayPort& DefaultPort<TEditDisplayPort>() {
+  return noEditDisplay;
+}
 
 }  // namespace kv

@@ -3,14 +3,17 @@
 // polygon. Both judge an entity by what its vectorisation produces; the engine may install its own
 // answers (in the view's coordinates), the default gives them in the plan.
 #include <cstdint>
+#include <string_view>
 
 #include "database/records/entity_record.h"
 #include "geometry/vectors.h"
+#include "foundation/core/port.h"
 
 namespace kv {
 
 class TEntityWindowPort {
  public:
+  static constexpr std::string_view kImplementer = "engine";
   virtual ~TEntityWindowPort() = default;
   // Without crossing: the whole entity lies strictly inside the box in x and y; with it: a part of
   // it lies inside or crosses the box's edge. Unless ordered, the corners are put in order first.
@@ -23,8 +26,10 @@ class TEntityWindowPort {
 };
 
 // The default judges by the vectoriser (EntityInsideBox, EntityInPolygon: entity_window.h).
-TEntityWindowPort& EntityWindowPort();
+template <>
+TEntityWindowPort& DefaultPort<TEntityWindowPort>();
+inline TEntityWindowPort& EntityWindowPort() { return Port<TEntityWindowPort>(); }
 // nullptr restores the default.
-void InstallEntityWindowPort(TEntityWindowPort* port);
+inline void InstallEntityWindowPort(TEntityWindowPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -3,8 +3,10 @@
 // erased, the drawing window painted anew, one entity's highlight, and the redraw switch that
 // says whether a layer switched on is drawn at once.
 #include <cstdint>
+#include <string_view>
 
 #include "database/store/entity_address.h"
+#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -12,6 +14,7 @@ struct TEntityRecord;
 
 class TLayerDisplayPort {
  public:
+  static constexpr std::string_view kImplementer = "display";
   virtual ~TLayerDisplayPort() = default;
   // Every entity of the layer through the screen's display pipeline; mode 0 erases, 1 draws. The
   // break code of the walk (foundation/break_port.h).
@@ -23,8 +26,10 @@ class TLayerDisplayPort {
 };
 
 // The default draws nothing and has the redraw switch on.
-TLayerDisplayPort& LayerDisplayPort();
+template <>
+TLayerDisplayPort& DefaultPort<TLayerDisplayPort>();
+inline TLayerDisplayPort& LayerDisplayPort() { return Port<TLayerDisplayPort>(); }
 // nullptr restores the default.
-void InstallLayerDisplayPort(TLayerDisplayPort* port);
+inline void InstallLayerDisplayPort(TLayerDisplayPort* port) { InstallPort(port); }
 
 }  // namespace kv

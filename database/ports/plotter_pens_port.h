@@ -1,17 +1,24 @@
 #pragma once
 // What a new drawing asks of the plot driver: whether the plotter draws with several pens, which
 // sets the pen mode of the drawing settings.
+#include <string_view>
+
+#include "foundation/core/port.h"
+
 namespace kv {
 
 class TPlotterPensPort {
  public:
+  static constexpr std::string_view kImplementer = "output";
   virtual ~TPlotterPensPort() = default;
   virtual bool PlotterHasSeveralPens() = 0;
 };
 
 // The default answers false.
-TPlotterPensPort& PlotterPensPort();
+template <>
+TPlotterPensPort& DefaultPort<TPlotterPensPort>();
+inline TPlotterPensPort& PlotterPensPort() { return Port<TPlotterPensPort>(); }
 // nullptr restores the default.
-void InstallPlotterPensPort(TPlotterPensPort* port);
+inline void InstallPlotterPensPort(TPlotterPensPort* port) { InstallPort(port); }
 
 }  // namespace kv

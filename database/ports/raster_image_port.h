@@ -1,12 +1,16 @@
 #pragma once
 // What the extents and picking ask of the raster-image display: the corners of the images placed
 // in the drawing, and its switch that makes picks measure in image pixels.
+#include <string_view>
+
 #include "geometry/vectors.h"
+#include "foundation/core/port.h"
 
 namespace kv {
 
 class TRasterImagePort {
  public:
+  static constexpr std::string_view kImplementer = "render";
   virtual ~TRasterImagePort() = default;
   // When images are switched on, widens the box by the two corners of each active image slot;
   // while first is set the first corner sets the box (and first is cleared).
@@ -15,8 +19,10 @@ class TRasterImagePort {
 };
 
 // The default has no images and the switch off.
-TRasterImagePort& RasterImagePort();
+template <>
+TRasterImagePort& DefaultPort<TRasterImagePort>();
+inline TRasterImagePort& RasterImagePort() { return Port<TRasterImagePort>(); }
 // nullptr restores the default.
-void InstallRasterImagePort(TRasterImagePort* port);
+inline void InstallRasterImagePort(TRasterImagePort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -2,12 +2,17 @@
 // What copying an entity asks of the reference drawings (drawing files, layers and reference
 // drawings): a copied reference-drawing entity (type 12) has no store loaded for it, so the
 // referenced drawing is loaded again for the copy.
+#include <string_view>
+
+#include "foundation/core/port.h"
+
 namespace kv {
 
 struct TEntityRecord;
 
 class TReferenceReloadPort {
  public:
+  static constexpr std::string_view kImplementer = "files";
   virtual ~TReferenceReloadPort() = default;
   // Loads the referenced drawing from the entity's swap-name attribute into a fresh store.
   virtual void ReloadReferenceDrawing(TEntityRecord& record) = 0;
@@ -15,8 +20,10 @@ class TReferenceReloadPort {
 
 // The default loads nothing: the copy stays without a loaded store until the drawing files
 // install theirs.
-TReferenceReloadPort& ReferenceReloadPort();
+template <>
+TReferenceReloadPort& DefaultPort<TReferenceReloadPort>();
+inline TReferenceReloadPort& ReferenceReloadPort() { return Port<TReferenceReloadPort>(); }
 // nullptr restores the default.
-void InstallReferenceReloadPort(TReferenceReloadPort* port);
+inline void InstallReferenceReloadPort(TReferenceReloadPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -5,21 +5,26 @@
 // default names a colour by its number and leaves the factor alone, until those subsystems install
 // their own.
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/text/short_string.h"
+#include "foundation/core/port.h"
 
 namespace kv {
 
 class TStyleInfoPort {
  public:
+  static constexpr std::string_view kImplementer = "display";
   virtual ~TStyleInfoPort() = default;
   // text := the name of colour n; with trim, without its trailing blanks.
   virtual void GetColourNameText(std::int16_t colour, bool trim, TShortString& text) = 0;
   virtual bool FactorFollowsType() = 0;
 };
 
-TStyleInfoPort& StyleInfoPort();
+template <>
+TStyleInfoPort& DefaultPort<TStyleInfoPort>();
+inline TStyleInfoPort& StyleInfoPort() { return Port<TStyleInfoPort>(); }
 // nullptr restores the default.
-void InstallStyleInfoPort(TStyleInfoPort* port);
+inline void InstallStyleInfoPort(TStyleInfoPort* port) { InstallPort(port); }
 
 }  // namespace kv

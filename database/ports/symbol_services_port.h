@@ -6,11 +6,13 @@
 #include <string_view>
 
 #include "foundation/text/short_string.h"
+#include "foundation/core/port.h"
 
 namespace kv {
 
 class TSymbolServicesPort {
  public:
+  static constexpr std::string_view kImplementer = "symbols";
   virtual ~TSymbolServicesPort() = default;
   // The path relative to the symbol folder ("SYM\" and the rest) when it lies below the symbol
   // folder of the home or the project path, otherwise the path itself; upper-cased.
@@ -21,8 +23,10 @@ class TSymbolServicesPort {
 
 // The default knows no symbol folder (every path is its own relative form, upper-cased) and has
 // no screen.
-TSymbolServicesPort& SymbolServicesPort();
+template <>
+TSymbolServicesPort& DefaultPort<TSymbolServicesPort>();
+inline TSymbolServicesPort& SymbolServicesPort() { return Port<TSymbolServicesPort>(); }
 // nullptr restores the default.
-void InstallSymbolServicesPort(TSymbolServicesPort* port);
+inline void InstallSymbolServicesPort(TSymbolServicesPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -2,9 +2,11 @@
 // What text frames ask of the fonts (text, fonts and dimensioning): the width of a text in drawing
 // units, with the Windows font a text may carry, and that font as the text stores it.
 #include <cstdint>
+#include <string_view>
 
 #include "database/records/entity_record.h"
 #include "foundation/text/short_string.h"
+#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -18,6 +20,7 @@ struct TLogFont {
 
 class TTextMeasurePort {
  public:
+  static constexpr std::string_view kImplementer = "annotation";
   virtual ~TTextMeasurePort() = default;
   // With a Windows font (windowsFont not null) by that font, else by the vector font's widths.
   virtual float MeasureTextWidth(const TShortString& text, std::int16_t font, const TLogFont* windowsFont,
@@ -27,8 +30,10 @@ class TTextMeasurePort {
 };
 
 // The default measures by the vector fonts (TextWidthOf, extents.h) and knows no Windows fonts.
-TTextMeasurePort& TextMeasurePort();
+template <>
+TTextMeasurePort& DefaultPort<TTextMeasurePort>();
+inline TTextMeasurePort& TextMeasurePort() { return Port<TTextMeasurePort>(); }
 // nullptr restores the default.
-void InstallTextMeasurePort(TTextMeasurePort* port);
+inline void InstallTextMeasurePort(TTextMeasurePort* port) { InstallPort(port); }
 
 }  // namespace kv

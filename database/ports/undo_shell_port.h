@@ -4,11 +4,13 @@
 // programs running at once apart.
 #include <cstdint>
 #include <string_view>
+#include "foundation/core/port.h"
 
 namespace kv {
 
 class TUndoShellPort {
  public:
+  static constexpr std::string_view kImplementer = "shell";
   virtual ~TUndoShellPort() = default;
   // The buttons exist; the four setters below are called only then.
   virtual bool HasUndoState() = 0;
@@ -23,8 +25,10 @@ class TUndoShellPort {
 
 // The default has no buttons; its instance number is the one in the name of the swap store's
 // file (0 while there is none), which the swap store chose as the first free one.
-TUndoShellPort& UndoShellPort();
+template <>
+TUndoShellPort& DefaultPort<TUndoShellPort>();
+inline TUndoShellPort& UndoShellPort() { return Port<TUndoShellPort>(); }
 // nullptr restores the default.
-void InstallUndoShellPort(TUndoShellPort* port);
+inline void InstallUndoShellPort(TUndoShellPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -3,13 +3,16 @@
 // by its name and the widths of its glyphs, from which a text's length in font units is summed,
 // and the two metrics with which a text's start is moved over leading blanks.
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/text/short_string.h"
+#include "foundation/core/port.h"
 
 namespace kv {
 
 class TVectorFontPort {
  public:
+  static constexpr std::string_view kImplementer = "annotation";
   virtual ~TVectorFontPort() = default;
   // The number of the loaded vector font of a name, loading its file when needed; the name is
   // lower-cased and cut to 8 characters in place. 0, the default font, when it cannot be had.
@@ -21,8 +24,10 @@ class TVectorFontPort {
 };
 
 // The default knows no fonts: every name gives font 0 and every glyph and metric is 0.
-TVectorFontPort& VectorFontPort();
+template <>
+TVectorFontPort& DefaultPort<TVectorFontPort>();
+inline TVectorFontPort& VectorFontPort() { return Port<TVectorFontPort>(); }
 // nullptr restores the default.
-void InstallVectorFontPort(TVectorFontPort* port);
+inline void InstallVectorFontPort(TVectorFontPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -8,9 +8,11 @@
 // plan; every other type gives nothing.
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "database/records/entity_record.h"
 #include "geometry/vectors.h"
+#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -36,6 +38,7 @@ using TSegmentSink = std::function<void(const TVec3& from, const TVec3& to, cons
 
 class TVectoriserPort {
  public:
+  static constexpr std::string_view kImplementer = "display";
   virtual ~TVectoriserPort() = default;
   virtual void InitDisplayContext(TDisplayContext& context, TDisplayContextKind kind) = 0;
   // Every point the entity is drawn with.
@@ -49,8 +52,10 @@ class TVectoriserPort {
   virtual void DrawEntityUntransformed(const TEntityRecord& record) = 0;
 };
 
-TVectoriserPort& VectoriserPort();
+template <>
+TVectoriserPort& DefaultPort<TVectoriserPort>();
+inline TVectoriserPort& VectoriserPort() { return Port<TVectoriserPort>(); }
 // nullptr restores the default.
-void InstallVectoriserPort(TVectoriserPort* port);
+inline void InstallVectoriserPort(TVectoriserPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -4,7 +4,10 @@
 // plan reference point), the scale shown in the status bar and a repaint. The pan origin, zoom
 // factor and zoom step are the zoom table's (zoom_table.h); the view window is recomputed through
 // drawing_window_port.h.
+#include <string_view>
+
 #include "geometry/vectors.h"
+#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -25,6 +28,7 @@ struct TViewCamera {
 
 class TViewDisplayPort {
  public:
+  static constexpr std::string_view kImplementer = "display";
   virtual ~TViewDisplayPort() = default;
   virtual void GetViewMatrices(TViewMatrices& matrices) = 0;
   virtual void SetViewMatrices(const TViewMatrices& matrices) = 0;
@@ -36,8 +40,10 @@ class TViewDisplayPort {
 
 // The default keeps the matrices (identity at first) and the camera as they are set, per context,
 // and shows and repaints nothing.
-TViewDisplayPort& ViewDisplayPort();
+template <>
+TViewDisplayPort& DefaultPort<TViewDisplayPort>();
+inline TViewDisplayPort& ViewDisplayPort() { return Port<TViewDisplayPort>(); }
 // nullptr restores the default.
-void InstallViewDisplayPort(TViewDisplayPort* port);
+inline void InstallViewDisplayPort(TViewDisplayPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -6,8 +6,10 @@
 //
 // Layer names are the 8 stored characters, blank-padded; numbers are layer-local (`index`).
 #include <cstdint>
+#include <string_view>
 
 #include "database/records/entity_record.h"
+#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -19,6 +21,7 @@ inline constexpr std::int16_t kDimUpdateWallZoned = 3;    // the wall changed zo
 
 class TWallServicesPort {
  public:
+  static constexpr std::string_view kImplementer = "walls";
   virtual ~TWallServicesPort() = default;
 
   // The wall dimension (type 35) with the number on the named layer, walking the layer from its
@@ -52,8 +55,10 @@ class TWallServicesPort {
 
 // The default finds nothing, recomputes nothing (answering that the dimension is gone) and
 // changes nothing, until the walls and the dimensioning install theirs.
-TWallServicesPort& WallServicesPort();
+template <>
+TWallServicesPort& DefaultPort<TWallServicesPort>();
+inline TWallServicesPort& WallServicesPort() { return Port<TWallServicesPort>(); }
 // nullptr restores the default.
-void InstallWallServicesPort(TWallServicesPort* port);
+inline void InstallWallServicesPort(TWallServicesPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -19,12 +19,13 @@ class TNumberedColours final : public TStyleInfoPort {
 };
 
 TNumberedColours numberedColours;
-TStyleInfoPort* styleInfoPort = &numberedColours;
 
 }  // namespace
 
-TStyleInfoPort& StyleInfoPort() { return *styleInfoPort; }
-void InstallStyleInfoPort(TStyleInfoPort* port) { styleInfoPort = port ? port : &numberedColours; }
+template <>
+TStyleInfoPort& DefaultPort<TStyleInfoPort>() {
+  return numberedColours;
+}
 
 void ShowStyleInfo() {
   TEntityStyle& style = CurrentEntityStyle();

@@ -159,13 +159,12 @@ class TPlainSymbolServices final : public TSymbolServicesPort {
 };
 
 TPlainSymbolServices plainSymbolServices;
-TSymbolServicesPort* symbolServicesPort = &plainSymbolServices;
 
 }  // namespace
 
-TSymbolServicesPort& SymbolServicesPort() { return *symbolServicesPort; }
-void InstallSymbolServicesPort(TSymbolServicesPort* port) {
-  symbolServicesPort = port ? port : &plainSymbolServices;
+template <>
+TSymbolServicesPort& DefaultPort<TSymbolServicesPort>() {
+  return plainSymbolServices;
 }
 
 // ---- The list ------------------------------------------------------------------------------------

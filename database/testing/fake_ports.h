@@ -39,15 +39,14 @@
 #include "database/ports/undo_shell_port.h"
 #include "database/records/wall_items.h"
 #include "database/ports/wall_services_port.h"
+#include "foundation/testing/port_fake.h"
 
 namespace kv::testing {
 
 // Fonts by name (compared as the real table does: lower-cased, cut to 8 characters, and the
 // caller's name changed so); every glyph of font n is widths[n] wide, 0 for a font not given.
-class FakeVectorFonts final : public TVectorFontPort {
+class FakeVectorFonts final : public testing::TPortFake<TVectorFontPort> {
  public:
-  FakeVectorFonts() { InstallVectorFontPort(this); }
-  ~FakeVectorFonts() override { InstallVectorFontPort(nullptr); }
   std::int16_t FindVectorFont(TShortString& name) override {
     ChangeStringCase(name, false);
     if (name.len > 8) name.len = 8;
@@ -74,10 +73,8 @@ class FakeVectorFonts final : public TVectorFontPort {
 };
 
 // Definitions by name; every lookup is recorded as "store block:offset name".
-class FakeSymbolDefs final : public TSymbolDefPort {
+class FakeSymbolDefs final : public testing::TPortFake<TSymbolDefPort> {
  public:
-  FakeSymbolDefs() { InstallSymbolDefPort(this); }
-  ~FakeSymbolDefs() override { InstallSymbolDefPort(nullptr); }
   TEntityAddress FindSymbolDefByLongName(TRecordStore& store, TEntityAddress start,
                                          const TShortString& name) override {
     stores.push_back(&store);
@@ -93,10 +90,8 @@ class FakeSymbolDefs final : public TSymbolDefPort {
 };
 
 // Widens the box by the entity's pt1 and pt2 (enough for lines) and records the types asked.
-class FakeExtents final : public TExtentsPort {
+class FakeExtents final : public testing::TPortFake<TExtentsPort> {
  public:
-  FakeExtents() { InstallExtentsPort(this); }
-  ~FakeExtents() override { InstallExtentsPort(nullptr); }
   void ExtendExtents(const TEntityRecord& record, TExtentsBox& box, bool start) override {
     types.push_back(static_cast<int>(record.type));
     if (start) box.min = box.max = record.pt1;
@@ -110,10 +105,8 @@ class FakeExtents final : public TExtentsPort {
 
 // Lengths as "L" and angles as "A" followed by the value's digits (and "+" / "-" for the two
 // options of an angle), so that a test sees which formatter made a text.
-class FakeValueText final : public TValueTextPort {
+class FakeValueText final : public testing::TPortFake<TValueTextPort> {
  public:
-  FakeValueText() { InstallValueTextPort(this); }
-  ~FakeValueText() override { InstallValueTextPort(nullptr); }
   void FormatCurrentLength(TShortString& text, float length) override {
     text = TShortString("L" + std::to_string(static_cast<long long>(length)));
   }
@@ -125,10 +118,8 @@ class FakeValueText final : public TValueTextPort {
 
 // Window and polygon tests answered by a set of entity addresses ("block:offset" of those inside)
 // and recorded as "box" or "polygon" with the entity's address.
-class FakeEntityWindows final : public TEntityWindowPort {
+class FakeEntityWindows final : public testing::TPortFake<TEntityWindowPort> {
  public:
-  FakeEntityWindows() { InstallEntityWindowPort(this); }
-  ~FakeEntityWindows() override { InstallEntityWindowPort(nullptr); }
   bool IsEntityInsideBox(const TEntityRecord& record, const TVec3& a, const TVec3& b, bool crossing,
                          bool ordered) override {
     calls.push_back("box " + Key(record.addr) + (crossing ? " crossing" : "") + (ordered ? "" : " unordered"));
@@ -150,10 +141,8 @@ class FakeEntityWindows final : public TEntityWindowPort {
 };
 
 // Symbol definitions by address ("block:offset"), each with the first member of its chain.
-class FakeSymbolMembers final : public TSymbolMembersPort {
+class FakeSymbolMembers final : public testing::TPortFake<TSymbolMembersPort> {
  public:
-  FakeSymbolMembers() { InstallSymbolMembersPort(this); }
-  ~FakeSymbolMembers() override { InstallSymbolMembersPort(nullptr); }
   bool ReadSymbolDefFirstMember(TRecordStore&, TEntityAddress definition, TEntityAddress& first) override {
     const auto found = members.find(FakeEntityWindows::Key(definition));
     if (found == members.end()) return false;
@@ -165,10 +154,8 @@ class FakeSymbolMembers final : public TSymbolMembersPort {
 
 // A symbol folder ("SYM\" for the paths below `folder`, compared without case) and a record of
 // the screen areas selected.
-class FakeSymbolServices final : public TSymbolServicesPort {
+class FakeSymbolServices final : public testing::TPortFake<TSymbolServicesPort> {
  public:
-  FakeSymbolServices() { InstallSymbolServicesPort(this); }
-  ~FakeSymbolServices() override { InstallSymbolServicesPort(nullptr); }
   TShortString RelativeSymbolPath(std::string_view path) override {
     TShortString relative(path);
     TShortString head(path.substr(0, std::min(path.size(), folder.size())));
@@ -185,10 +172,8 @@ class FakeSymbolServices final : public TSymbolServicesPort {
 };
 
 // Records every event as "131 block:offset".
-class FakeAutomation final : public TAutomationPort {
+class FakeAutomation final : public testing::TPortFake<TAutomationPort> {
  public:
-  FakeAutomation() { InstallAutomationPort(this); }
-  ~FakeAutomation() override { InstallAutomationPort(nullptr); }
   bool HasAutomationClients() override { return clients; }
   void FireEntityEvent(const TEntityRecord& record, std::int16_t event) override {
     events.push_back(std::to_string(event) + " " + std::to_string(record.addr.block) + ":" +
@@ -199,10 +184,8 @@ class FakeAutomation final : public TAutomationPort {
 };
 
 // Records "status NAME" (the 8 stored characters) and "switches".
-class FakeLayerStatus final : public TLayerStatusPort {
+class FakeLayerStatus final : public testing::TPortFake<TLayerStatusPort> {
  public:
-  FakeLayerStatus() { InstallLayerStatusPort(this); }
-  ~FakeLayerStatus() override { InstallLayerStatusPort(nullptr); }
   void ShowLayerStatus(const TLayerRecord& layer) override {
     calls.push_back("status " + std::string(layer.name, kLayerNameSize));
   }
@@ -211,10 +194,8 @@ class FakeLayerStatus final : public TLayerStatusPort {
 };
 
 // Records "<chain> <type>" for every child chain asked to be freed.
-class FakeChildChains final : public TChildChainPort {
+class FakeChildChains final : public testing::TPortFake<TChildChainPort> {
  public:
-  FakeChildChains() { InstallChildChainPort(this); }
-  ~FakeChildChains() override { InstallChildChainPort(nullptr); }
   void FreeHoleChain(TEntityRecord& r) override { Record("holes", r); }
   void FreeVertexChain(TEntityRecord& r) override { Record("vertices", r); }
   void FreeVoidContours(TEntityRecord& r) override { Record("voids", r); }
@@ -229,10 +210,8 @@ class FakeChildChains final : public TChildChainPort {
 };
 
 // Long names by layer address.
-class FakeLayerNames final : public TLayerNamePort {
+class FakeLayerNames final : public testing::TPortFake<TLayerNamePort> {
  public:
-  FakeLayerNames() { InstallLayerNamePort(this); }
-  ~FakeLayerNames() override { InstallLayerNamePort(nullptr); }
   bool GetLayerLongName(TEntityAddress layer, TShortString& text) override {
     const auto found = names.find(Key(layer));
     text = found == names.end() ? TShortString() : TShortString(found->second);
@@ -243,19 +222,15 @@ class FakeLayerNames final : public TLayerNamePort {
 };
 
 // The current view's grid height.
-class FakeView final : public TViewPort {
+class FakeView final : public testing::TPortFake<TViewPort> {
  public:
-  FakeView() { InstallViewPort(this); }
-  ~FakeView() override { InstallViewPort(nullptr); }
   float GridOriginZ() override { return z; }
   float z = 0;
 };
 
 // The catalogue's quantity mode as set; records "clear key" and "component info".
-class FakeCatalogue final : public TCataloguePort {
+class FakeCatalogue final : public testing::TPortFake<TCataloguePort> {
  public:
-  FakeCatalogue() { InstallCataloguePort(this); }
-  ~FakeCatalogue() override { InstallCataloguePort(nullptr); }
   std::uint8_t QuantityMode() override { return mode; }
   void ClearCurrentQuantityKey() override { calls.push_back("clear key"); }
   void ShowCurrentComponentInfo() override { calls.push_back("component info"); }
@@ -264,15 +239,13 @@ class FakeCatalogue final : public TCataloguePort {
 };
 
 // The display's view matrices and camera as plain values; records "scale" and "refresh".
-class FakeViewDisplay final : public TViewDisplayPort {
+class FakeViewDisplay final : public testing::TPortFake<TViewDisplayPort> {
  public:
   FakeViewDisplay() {
     for (TMat4* m : {&matrices.parallel, &matrices.perspective, &matrices.effective, &matrices.inverse}) {
       *m = TMat4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     }
-    InstallViewDisplayPort(this);
   }
-  ~FakeViewDisplay() override { InstallViewDisplayPort(nullptr); }
   void GetViewMatrices(TViewMatrices& m) override { m = matrices; }
   void SetViewMatrices(const TViewMatrices& m) override { matrices = m; }
   void GetViewCamera(TViewCamera& c) override { c = camera; }
@@ -288,10 +261,8 @@ class FakeViewDisplay final : public TViewDisplayPort {
 // given for it), every other type by the basic vectoriser. Contexts are handed out with the
 // projection set here; calls are recorded as "init <kind>", "probe <type>", "vectorise <type>",
 // "draw <type>" and "draw untransformed <type>".
-class FakeVectoriser final : public TVectoriserPort {
+class FakeVectoriser final : public testing::TPortFake<TVectoriserPort> {
  public:
-  FakeVectoriser() { InstallVectoriserPort(this); }
-  ~FakeVectoriser() override { InstallVectoriserPort(nullptr); }
   void InitDisplayContext(TDisplayContext& context, TDisplayContextKind kind) override {
     calls.push_back("init " + std::to_string(static_cast<int>(kind)));
     context = TDisplayContext();
@@ -339,10 +310,8 @@ class FakeVectoriser final : public TVectoriserPort {
 // A display list in the given state that answers every pick window with the hits in order (then
 // the end, block -1); device coordinates are world coordinates. Records "stop", "window x1 y1 x2
 // y2" and "pick".
-class FakeDisplayList final : public TDisplayListPort {
+class FakeDisplayList final : public testing::TPortFake<TDisplayListPort> {
  public:
-  FakeDisplayList() { InstallDisplayListPort(this); }
-  ~FakeDisplayList() override { InstallDisplayListPort(nullptr); }
   std::int16_t DisplayListState() override { return state; }
   bool WorldToDevice(float x, float y, float& dx, float& dy) override {
     dx = x;
@@ -367,10 +336,8 @@ class FakeDisplayList final : public TDisplayListPort {
 };
 
 // Images by their corners (two for each), and the pixel-image pick switch.
-class FakeRasterImages final : public TRasterImagePort {
+class FakeRasterImages final : public testing::TPortFake<TRasterImagePort> {
  public:
-  FakeRasterImages() { InstallRasterImagePort(this); }
-  ~FakeRasterImages() override { InstallRasterImagePort(nullptr); }
   void ExtendExtentsByImages(bool& first, TVec3& min, TVec3& max) override {
     for (const TVec3& p : corners) {
       if (first) {
@@ -389,10 +356,8 @@ class FakeRasterImages final : public TRasterImagePort {
 
 // Heights kept in base and hite whatever the type; every call is recorded as "get base 7",
 // "set top 7 12.5" (the type code, then the value).
-class FakeEntityHeights final : public TEntityHeightsPort {
+class FakeEntityHeights final : public testing::TPortFake<TEntityHeightsPort> {
  public:
-  FakeEntityHeights() { InstallEntityHeightsPort(this); }
-  ~FakeEntityHeights() override { InstallEntityHeightsPort(nullptr); }
   float GetEntityBaseZ(const TEntityRecord& record) override { return Get("base", record, record.base); }
   void SetEntityBaseZ(TEntityRecord& record, float z) override { Set("base", record, record.base, z); }
   float GetEntityTopZ(const TEntityRecord& record) override { return Get("top", record, record.hite); }
@@ -413,10 +378,8 @@ class FakeEntityHeights final : public TEntityHeightsPort {
 };
 
 // Records the type and the matrix of every hatch header it is asked to carry.
-class FakeHatchHeaders final : public THatchHeaderPort {
+class FakeHatchHeaders final : public testing::TPortFake<THatchHeaderPort> {
  public:
-  FakeHatchHeaders() { InstallHatchHeaderPort(this); }
-  ~FakeHatchHeaders() override { InstallHatchHeaderPort(nullptr); }
   void TransformHatchHeader(const TEntityRecord& record, const TMat4& matrix) override {
     types.push_back(static_cast<int>(record.type));
     matrices.push_back(matrix);
@@ -426,10 +389,8 @@ class FakeHatchHeaders final : public THatchHeaderPort {
 };
 
 // Records the name and the definition address of every reference drawing it is asked to load.
-class FakeReferenceReload final : public TReferenceReloadPort {
+class FakeReferenceReload final : public testing::TPortFake<TReferenceReloadPort> {
  public:
-  FakeReferenceReload() { InstallReferenceReloadPort(this); }
-  ~FakeReferenceReload() override { InstallReferenceReloadPort(nullptr); }
   void ReloadReferenceDrawing(TEntityRecord& record) override {
     calls.push_back(record.symname.Str() + " " + std::to_string(record.defAddr.block) + ":" +
                     std::to_string(record.defAddr.offset));
@@ -439,10 +400,8 @@ class FakeReferenceReload final : public TReferenceReloadPort {
 
 // Records what the layer list asks of the display: "draw L0 1", "repaint 0", "highlight 3:1 on"
 // (the layer's name, or the entity's address).
-class FakeLayerDisplay final : public TLayerDisplayPort {
+class FakeLayerDisplay final : public testing::TPortFake<TLayerDisplayPort> {
  public:
-  FakeLayerDisplay() { InstallLayerDisplayPort(this); }
-  ~FakeLayerDisplay() override { InstallLayerDisplayPort(nullptr); }
   int DrawLayerEntities(TEntityAddress layer, int mode) override {
     TLayerRecord record;
     std::string name = ReadLayer(layer, record) ? std::string(record.name, kLayerNameSize) : std::string("?");
@@ -462,10 +421,8 @@ class FakeLayerDisplay final : public TLayerDisplayPort {
 };
 
 // Records the coordinate window's updates and keeps the hint pause it is given.
-class FakeLayerShell final : public TLayerShellPort {
+class FakeLayerShell final : public testing::TPortFake<TLayerShellPort> {
  public:
-  FakeLayerShell() { InstallLayerShellPort(this); }
-  ~FakeLayerShell() override { InstallLayerShellPort(nullptr); }
   void ShowCoordinateStatus() override { calls.push_back("coordinates"); }
   int HintPause() override { return hintPause; }
   void SetHintPause(int milliseconds) override {
@@ -479,10 +436,8 @@ class FakeLayerShell final : public TLayerShellPort {
 // Records what the undo journal and the journalled edits ask of the display: "begin", "end",
 // "draw 2/5" and "erase 2/5" (type and number of the entity), "file error 112 NAME" and
 // "entity error 98 1".
-class FakeEditDisplay final : public TEditDisplayPort {
+class FakeEditDisplay final : public testing::TPortFake<TEditDisplayPort> {
  public:
-  FakeEditDisplay() { InstallEditDisplayPort(this); }
-  ~FakeEditDisplay() override { InstallEditDisplayPort(nullptr); }
   void BeginDeviceDraw() override { calls.push_back("begin"); }
   void EndDeviceDraw() override { calls.push_back("end"); }
   void DrawEntity(const TEntityRecord& record, int mode) override {
@@ -505,10 +460,8 @@ class FakeEditDisplay final : public TEditDisplayPort {
 
 // Undo buttons that exist and record "undo on", "redo off", "undo hint TEXT", ...; the instance
 // number is `instance`.
-class FakeUndoShell final : public TUndoShellPort {
+class FakeUndoShell final : public testing::TPortFake<TUndoShellPort> {
  public:
-  FakeUndoShell() { InstallUndoShellPort(this); }
-  ~FakeUndoShell() override { InstallUndoShellPort(nullptr); }
   bool HasUndoState() override { return hasState; }
   void SetUndoAvailable(bool on) override { calls.push_back(on ? "undo on" : "undo off"); }
   void SetRedoAvailable(bool on) override { calls.push_back(on ? "redo on" : "redo off"); }
@@ -526,10 +479,8 @@ class FakeUndoShell final : public TUndoShellPort {
 // layer; UpdateWallDimension deletes it with journalling for mode 0, journals it for mode 1 and
 // answers whether it still stands; a junction's partner is the wall its key names, with the
 // junction whose key names the junction's own wall.
-class FakeWallServices final : public TWallServicesPort {
+class FakeWallServices final : public testing::TPortFake<TWallServicesPort> {
  public:
-  FakeWallServices() { InstallWallServicesPort(this); }
-  ~FakeWallServices() override { InstallWallServicesPort(nullptr); }
 
   bool FindWallDimension(TEntityRecord& record, const char (&name)[kLayerNameLength],
                          std::int32_t number) override {

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "database/ports/style_info_port.h"
+#include "foundation/testing/port_fake.h"
 
 namespace kv::testing {
 
-class FakeStyleInfo final : public TStyleInfoPort {
+class FakeStyleInfo final : public testing::TPortFake<TStyleInfoPort> {
  public:
-  FakeStyleInfo() { InstallStyleInfoPort(this); }
-  ~FakeStyleInfo() override { InstallStyleInfoPort(nullptr); }
   void GetColourNameText(std::int16_t colour, bool trim, TShortString& text) override {
     const auto it = names.find(colour);
     std::string name = it != names.end() ? it->second : "Barva " + std::to_string(colour);

@@ -49,6 +49,27 @@ class EngineFixture : public ::testing::Test {
     return texts;
   }
 
+  // The fixture's fakes installed again, as after a reset of the context (which takes every port
+  // back to its default).
+  void InstallFakes() {
+    InstallStatusPort(&status);
+    InstallInfoLinePort(&infoLine);
+    InstallMessageBoxPort(&boxes);
+    InstallKeyMenuPort(&keyMenu);
+    InstallDrawingFilesPort(&files);
+    InstallProgramStatePort(&program);
+    InstallAbortResetsPort(&resets);
+  }
+
+  // A fresh context for one case of a table, with the fixture's fakes in it.
+  class TFreshCase {
+   public:
+    explicit TFreshCase(EngineFixture& fixture) { fixture.InstallFakes(); }
+
+   private:
+    FreshContext fresh_;
+  };
+
   FreshContext fresh_;
   FakeStatus status;
   FakeInfoLine infoLine;

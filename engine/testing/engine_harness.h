@@ -56,6 +56,7 @@
 #include "foundation/text/number_text.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
+#include "foundation/testing/port_fake.h"
 
 namespace kv::testing {
 
@@ -170,10 +171,9 @@ class TEngineHarness : public TDrawingFixture {
   };
 
   // Serves the key buffer, then the script; wakes a waiting root for a queued command.
-  class TScriptInput final : public TInputEventPort {
+  class TScriptInput final : public TPortFake<TInputEventPort> {
    public:
-    explicit TScriptInput(TEngineHarness& h) : h_(h) { InstallInputEventPort(this); }
-    ~TScriptInput() override { InstallInputEventPort(nullptr); }
+    explicit TScriptInput(TEngineHarness& h) : h_(h) {}
     bool ReadInputEvent(TInputEvent& event) override {
       const std::uint8_t wanted = event.wanted;
       TInputEvent e;

@@ -16,14 +16,13 @@
 #include "engine/key_menu_port.h"
 #include "engine/macro_mode_port.h"
 #include "engine/program_state_port.h"
+#include "foundation/testing/port_fake.h"
 
 namespace kv::testing {
 
 // Records every switch as "<file> <record> <flag>" and answers with `answer`.
-class FakeIconBar final : public TIconBarPort {
+class FakeIconBar final : public testing::TPortFake<TIconBarPort> {
  public:
-  FakeIconBar() { InstallIconBarPort(this); }
-  ~FakeIconBar() override { InstallIconBarPort(nullptr); }
   bool SwitchIconMenu(std::string_view fileName, std::int16_t record, int flag) override {
     calls.push_back(std::string(fileName) + " " + std::to_string(record) + " " + std::to_string(flag));
     return answer;
@@ -35,10 +34,8 @@ class FakeIconBar final : public TIconBarPort {
 // Records every call as "<mode> <act>". Runs the numbers 2000 to 2052, as the macro machine does,
 // through `run` (a result of 0 when it is empty) with the state size `stateSize`; any other number
 // is unknown.
-class FakeMacroModes final : public TMacroModePort {
+class FakeMacroModes final : public testing::TPortFake<TMacroModePort> {
  public:
-  FakeMacroModes() { InstallMacroModePort(this); }
-  ~FakeMacroModes() override { InstallMacroModePort(nullptr); }
   std::int16_t MacroModeDispatcher(std::int16_t mode, TModeAct act, void* state, void* io, bool& unknown,
                                    std::size_t& sizeAnswer) override {
     calls.push_back(std::to_string(mode) + " " + std::to_string(static_cast<int>(act)));
@@ -58,10 +55,8 @@ class FakeMacroModes final : public TMacroModePort {
 // Input from a script: the key buffer first (as the input wait serves it), then `events` in order;
 // nothing once both are empty. Counts the reads; ReadKey takes from the key buffer, else answers
 // `key`.
-class FakeInputEvents final : public TInputEventPort {
+class FakeInputEvents final : public testing::TPortFake<TInputEventPort> {
  public:
-  FakeInputEvents() { InstallInputEventPort(this); }
-  ~FakeInputEvents() override { InstallInputEventPort(nullptr); }
   bool ReadInputEvent(TInputEvent& event) override {
     ++reads;
     const std::uint8_t wanted = event.wanted;
@@ -100,10 +95,8 @@ class FakeInputEvents final : public TInputEventPort {
   std::vector<std::int16_t> keyReads;
 };
 
-class FakeKeyMenu final : public TKeyMenuPort {
+class FakeKeyMenu final : public testing::TPortFake<TKeyMenuPort> {
  public:
-  FakeKeyMenu() { InstallKeyMenuPort(this); }
-  ~FakeKeyMenu() override { InstallKeyMenuPort(nullptr); }
   void SetKeyMenuMode(int mode) override { modes.push_back(mode); }
   std::vector<int> modes;
 };
@@ -111,10 +104,8 @@ class FakeKeyMenu final : public TKeyMenuPort {
 // Records every call as one line ("save on close", "save as NOVY", "choose 1", "close",
 // "new drawing 0", "save error PLAN.VX6 5", "journal S", "forget startup drawing") and answers
 // from its fields.
-class FakeDrawingFiles final : public TDrawingFilesPort {
+class FakeDrawingFiles final : public testing::TPortFake<TDrawingFilesPort> {
  public:
-  FakeDrawingFiles() { InstallDrawingFilesPort(this); }
-  ~FakeDrawingFiles() override { InstallDrawingFilesPort(nullptr); }
   bool IsReadOnlyDrawing() override { return readOnly; }
   int SaveDrawingOnClose() override {
     calls.push_back("save on close");
@@ -147,20 +138,16 @@ class FakeDrawingFiles final : public TDrawingFilesPort {
 };
 
 // Records "reset drawing state" and "fatal stop <code>"; the stop returns.
-class FakeProgramState final : public TProgramStatePort {
+class FakeProgramState final : public testing::TPortFake<TProgramStatePort> {
  public:
-  FakeProgramState() { InstallProgramStatePort(this); }
-  ~FakeProgramState() override { InstallProgramStatePort(nullptr); }
   void ResetDrawingState() override { calls.push_back("reset drawing state"); }
   void FatalStop(int exitCode) override { calls.push_back("fatal stop " + std::to_string(exitCode)); }
   std::vector<std::string> calls;
 };
 
 // Records "echo off" and "command level 0".
-class FakeAbortResets final : public TAbortResetsPort {
+class FakeAbortResets final : public testing::TPortFake<TAbortResetsPort> {
  public:
-  FakeAbortResets() { InstallAbortResetsPort(this); }
-  ~FakeAbortResets() override { InstallAbortResetsPort(nullptr); }
   void ResetCursorEcho() override { calls.push_back("echo off"); }
   void ResetCommandLevel() override { calls.push_back("command level 0"); }
   std::vector<std::string> calls;

@@ -62,6 +62,8 @@ class StartupStepsTest : public ::testing::Test {
 
   void SetUp() override {
     ResetContext();
+    // Installed in the fresh context: a reset takes every port back to its default.
+    InstallMessageBoxPort(&boxes);
     fs::create_directories(temp.Path("home/LANG"));
     platform::TRegistry reg(platform::TRootKey::kLocalMachine);
     ASSERT_TRUE(reg.OpenKey(platform::OemToUtf8(GetProgramRegistryKey()), true));

@@ -13,6 +13,7 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/testing/temp_folder.h"
+#include "foundation/testing/port_fake.h"
 
 namespace kv {
 namespace {
@@ -102,10 +103,8 @@ TEST_F(PromptLinesTest, TransparentKeysAndViewCodes) {
 }
 
 // Pending keys, then the key that answers the message; records what the wait saw.
-class TScriptedKeys final : public TBreakPort {
+class TScriptedKeys final : public testing::TPortFake<TBreakPort> {
  public:
-  TScriptedKeys() { InstallBreakPort(this); }
-  ~TScriptedKeys() override { InstallBreakPort(nullptr); }
   int CheckBreak() override { return kBreakNone; }
   bool KeyPressed() override { return !pending.empty(); }
   std::int16_t ReadKey() override {

@@ -4,6 +4,8 @@
 // the command engine installs its implementation; until then (and in tests) a silent default
 // answers: no break, no key.
 #include <cstdint>
+#include <string_view>
+#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -14,6 +16,7 @@ inline constexpr int kBreakStop = -1;
 
 class TBreakPort {
  public:
+  static constexpr std::string_view kImplementer = "engine";
   virtual ~TBreakPort() = default;
   // Looks at the keys typed meanwhile, queueing them for later: kBreakNone, kBreakSkip or
   // kBreakStop.
@@ -24,8 +27,10 @@ class TBreakPort {
   virtual std::int16_t ReadKey() = 0;
 };
 
-TBreakPort& BreakPort();
+template <>
+TBreakPort& DefaultPort<TBreakPort>();
+inline TBreakPort& BreakPort() { return Port<TBreakPort>(); }
 // nullptr restores the silent default.
-void InstallBreakPort(TBreakPort* port);
+inline void InstallBreakPort(TBreakPort* port) { InstallPort(port); }
 
 }  // namespace kv

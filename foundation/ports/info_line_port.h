@@ -3,6 +3,10 @@
 // shown beside its text. The shell installs its implementation when the main window exists;
 // until then (and in tests) a default without an info line or a fake stands in. The info line's
 // text goes through foundation/status_port.h.
+#include <string_view>
+
+#include "foundation/core/port.h"
+
 namespace kv {
 
 // Icon kinds of the info line.
@@ -13,13 +17,16 @@ inline constexpr int kInfoIconBusy = 3;  // the shell's own while a drawing is s
 
 class TInfoLinePort {
  public:
+  static constexpr std::string_view kImplementer = "shell";
   virtual ~TInfoLinePort() = default;
   virtual bool HasInfoLine() = 0;
   virtual void SetInfoIcon(int kind) = 0;
 };
 
-TInfoLinePort& InfoLinePort();
+template <>
+TInfoLinePort& DefaultPort<TInfoLinePort>();
+inline TInfoLinePort& InfoLinePort() { return Port<TInfoLinePort>(); }
 // nullptr restores the default, which has no info line.
-void InstallInfoLinePort(TInfoLinePort* port);
+inline void InstallInfoLinePort(TInfoLinePort* port) { InstallPort(port); }
 
 }  // namespace kv

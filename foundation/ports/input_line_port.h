@@ -5,11 +5,13 @@
 // until then (and in tests) a default without an input line or a fake stands in. Texts are OEM.
 #include <string>
 #include <string_view>
+#include "foundation/core/port.h"
 
 namespace kv {
 
 class TInputLinePort {
  public:
+  static constexpr std::string_view kImplementer = "shell";
   virtual ~TInputLinePort() = default;
   virtual bool HasInputLine() = 0;
   // The line's text; its state (edit box, caret) stays as it is.
@@ -17,8 +19,10 @@ class TInputLinePort {
   virtual std::string InputLineText() = 0;
 };
 
-TInputLinePort& InputLinePort();
+template <>
+TInputLinePort& DefaultPort<TInputLinePort>();
+inline TInputLinePort& InputLinePort() { return Port<TInputLinePort>(); }
 // nullptr restores the default, which has no input line.
-void InstallInputLinePort(TInputLinePort* port);
+inline void InstallInputLinePort(TInputLinePort* port) { InstallPort(port); }
 
 }  // namespace kv

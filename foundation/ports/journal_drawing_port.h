@@ -5,6 +5,8 @@
 // without a drawing (an empty short name, every counter 0, nothing added) or a fake stands in.
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -15,6 +17,7 @@ inline constexpr TDrawingTimeCounter kWorkPeriodCounter = TDrawingTimeCounter::U
 
 class TJournalDrawingPort {
  public:
+  static constexpr std::string_view kImplementer = "database";
   virtual ~TJournalDrawingPort() = default;
   // The 8-character short-name field of the drawing settings as stored (OEM); the journal pads or
   // cuts it to 8 characters.
@@ -26,8 +29,10 @@ class TJournalDrawingPort {
   virtual void AddToTimeCounter(TDrawingTimeCounter counter, std::int32_t seconds) = 0;
 };
 
-TJournalDrawingPort& JournalDrawingPort();
+template <>
+TJournalDrawingPort& DefaultPort<TJournalDrawingPort>();
+inline TJournalDrawingPort& JournalDrawingPort() { return Port<TJournalDrawingPort>(); }
 // nullptr restores the default.
-void InstallJournalDrawingPort(TJournalDrawingPort* port);
+inline void InstallJournalDrawingPort(TJournalDrawingPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 // gives them. Until the frame installs its own, the default writes the box to standard error
 // and answers kIdOk, so that a failure shown before the window exists is not lost.
 #include <string_view>
+#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -16,12 +17,16 @@ inline constexpr int kIdOk = 1;
 
 class TMessageBoxPort {
  public:
+  static constexpr std::string_view kImplementer = "shell";
   virtual ~TMessageBoxPort() = default;
   virtual int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) = 0;
 };
 
+template <>
+TMessageBoxPort& DefaultPort<TMessageBoxPort>();
+// Writes what the trace holds first.
 TMessageBoxPort& MessageBoxPort();
 // nullptr restores the default.
-void InstallMessageBoxPort(TMessageBoxPort* port);
+inline void InstallMessageBoxPort(TMessageBoxPort* port) { InstallPort(port); }
 
 }  // namespace kv

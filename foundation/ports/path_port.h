@@ -2,6 +2,8 @@
 // The numbered path slots of the path table, for the file layer, which lies below it. The default
 // answers from the path table (foundation/paths.h); tests install a fake.
 #include <string>
+#include <string_view>
+#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -9,6 +11,7 @@ inline constexpr int kPathSlotTemporary = 11;
 
 class TPathPort {
  public:
+  static constexpr std::string_view kImplementer = "foundation";  // a seam kept for tests: the service is its own folder's
   virtual ~TPathPort() = default;
   // The folder of a path slot as the path table expands it (an unset slot is the home directory),
   // ending in a separator ("/" or "\").
@@ -17,7 +20,9 @@ class TPathPort {
   virtual std::string HomeFolder();
 };
 
-TPathPort& PathPort();
-void InstallPathPort(TPathPort* port);
+template <>
+TPathPort& DefaultPort<TPathPort>();
+inline TPathPort& PathPort() { return Port<TPathPort>(); }
+inline void InstallPathPort(TPathPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -92,13 +92,7 @@ TNoDisplay noDisplay;
 TNoConsole noConsole;
 TDefaultPaths defaultPaths;
 TStandardErrorBoxes standardErrorBoxes;
-TEnginePort* enginePort = &promptLinesEngine;
-TDisplayPort* displayPort = &noDisplay;
-TShellPort* shellPort = &noConsole;
-TPathPort* pathPort = &defaultPaths;
-TMessageBoxPort* messageBoxPort = &standardErrorBoxes;
 TNoStatus noStatus;
-TStatusPort* statusPort = &noStatus;
 
 // No main window: no info line, so no icon to set.
 class TNoInfoLine final : public TInfoLinePort {
@@ -108,7 +102,6 @@ class TNoInfoLine final : public TInfoLinePort {
 };
 
 TNoInfoLine noInfoLine;
-TInfoLinePort* infoLinePort = &noInfoLine;
 
 // No event gate: nothing was typed, and no key will come.
 class TNoBreak final : public TBreakPort {
@@ -119,7 +112,6 @@ class TNoBreak final : public TBreakPort {
 };
 
 TNoBreak noBreak;
-TBreakPort* breakPort = &noBreak;
 
 }  // namespace
 
@@ -131,28 +123,45 @@ std::string TPathPort::HomeFolder() {
   return oem;
 }
 
-TEnginePort& EnginePort() { return *enginePort; }
-void InstallEnginePort(TEnginePort* port) { enginePort = port ? port : &promptLinesEngine; }
-TDisplayPort& DisplayPort() { return *displayPort; }
-void InstallDisplayPort(TDisplayPort* port) { displayPort = port ? port : &noDisplay; }
-TShellPort& ShellPort() { return *shellPort; }
-void InstallShellPort(TShellPort* port) { shellPort = port ? port : &noConsole; }
-TPathPort& PathPort() { return *pathPort; }
-void InstallPathPort(TPathPort* port) { pathPort = port ? port : &defaultPaths; }
+template <>
+TEnginePort& DefaultPort<TEnginePort>() {
+  return promptLinesEngine;
+}
+template <>
+TDisplayPort& DefaultPort<TDisplayPort>() {
+  return noDisplay;
+}
+template <>
+TShellPort& DefaultPort<TShellPort>() {
+  return noConsole;
+}
+template <>
+TPathPort& DefaultPort<TPathPort>() {
+  return defaultPaths;
+}
 TMessageBoxPort& MessageBoxPort() {
   // Whatever was traced before the box is on disk while it waits: the box may be the last thing
   // the program shows before it is ended.
   FlushTrace();
-  return *messageBoxPort;
+  return Port<TMessageBoxPort>();
 }
-void InstallMessageBoxPort(TMessageBoxPort* port) { messageBoxPort = port ? port : &standardErrorBoxes; }
-TStatusPort& StatusPort() { return *statusPort; }
-void InstallStatusPort(TStatusPort* port) { statusPort = port ? port : &noStatus; }
-TInfoLinePort& InfoLinePort() { return *infoLinePort; }
-void InstallInfoLinePort(TInfoLinePort* port) { infoLinePort = port ? port : &noInfoLine; }
+template <>
+TMessageBoxPort& DefaultPort<TMessageBoxPort>() {
+  return standardErrorBoxes;
+}
+template <>
+TStatusPort& DefaultPort<TStatusPort>() {
+  return noStatus;
+}
+template <>
+TInfoLinePort& DefaultPort<TInfoLinePort>() {
+  return noInfoLine;
+}
 
-TBreakPort& BreakPort() { return *breakPort; }
-void InstallBreakPort(TBreakPort* port) { breakPort = port ? port : &noBreak; }
+template <>
+TBreakPort& DefaultPort<TBreakPort>() {
+  return noBreak;
+}
 
 // No tool window and no main window yet: the function-key menu is not repainted, and there is no
 // command input line to set or read.
@@ -171,16 +180,18 @@ class TNoInputLine final : public TInputLinePort {
 };
 
 TNoKeyMenuWindow noKeyMenuWindow;
-TKeyMenuWindowPort* keyMenuWindowPort = &noKeyMenuWindow;
 TNoInputLine noInputLine;
-TInputLinePort* inputLinePort = &noInputLine;
 
 }  // namespace
 
-TKeyMenuWindowPort& KeyMenuWindowPort() { return *keyMenuWindowPort; }
-void InstallKeyMenuWindowPort(TKeyMenuWindowPort* port) { keyMenuWindowPort = port ? port : &noKeyMenuWindow; }
-TInputLinePort& InputLinePort() { return *inputLinePort; }
-void InstallInputLinePort(TInputLinePort* port) { inputLinePort = port ? port : &noInputLine; }
+template <>
+TKeyMenuWindowPort& DefaultPort<TKeyMenuWindowPort>() {
+  return noKeyMenuWindow;
+}
+template <>
+TInputLinePort& DefaultPort<TInputLinePort>() {
+  return noInputLine;
+}
 
 // No text console window, and no drawing for the work journal: nothing to write, no short name,
 // every counter 0.
@@ -202,17 +213,17 @@ class TNoJournalDrawing final : public TJournalDrawingPort {
 };
 
 TNoTextConsole noTextConsole;
-TTextConsolePort* textConsolePort = &noTextConsole;
 TNoJournalDrawing noJournalDrawing;
-TJournalDrawingPort* journalDrawingPort = &noJournalDrawing;
 
 }  // namespace
 
-TTextConsolePort& TextConsolePort() { return *textConsolePort; }
-void InstallTextConsolePort(TTextConsolePort* port) { textConsolePort = port ? port : &noTextConsole; }
-TJournalDrawingPort& JournalDrawingPort() { return *journalDrawingPort; }
-void InstallJournalDrawingPort(TJournalDrawingPort* port) {
-  journalDrawingPort = port ? port : &noJournalDrawing;
+template <>
+TTextConsolePort& DefaultPort<TTextConsolePort>() {
+  return noTextConsole;
+}
+template <>
+TJournalDrawingPort& DefaultPort<TJournalDrawingPort>() {
+  return noJournalDrawing;
 }
 
 }  // namespace kv

@@ -9,6 +9,7 @@
 // Texts are OEM. Every operation does nothing while its window object does not exist.
 #include <cstdint>
 #include <string_view>
+#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -16,6 +17,7 @@ enum class TStatusBarField : std::uint8_t { SBLayer = 0, SBMeasure = 1, SBLine =
 
 class TStatusPort {
  public:
+  static constexpr std::string_view kImplementer = "shell";
   virtual ~TStatusPort() = default;
   // Whether the status bar exists. Its fields are rewritten only when their text changes, and
   // that is remembered on this side, so a write that cannot land must not be counted.
@@ -39,8 +41,10 @@ class TStatusPort {
   virtual void FillProgressBand(int window, int x1, int y, int x2, int colour) = 0;
 };
 
-TStatusPort& StatusPort();
+template <>
+TStatusPort& DefaultPort<TStatusPort>();
+inline TStatusPort& StatusPort() { return Port<TStatusPort>(); }
 // nullptr restores the silent default.
-void InstallStatusPort(TStatusPort* port);
+inline void InstallStatusPort(TStatusPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 // The shell installs its implementation when the window exists; until then (and in tests) a silent
 // default or a fake stands in. Texts are OEM.
 #include <string_view>
+#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -14,6 +15,7 @@ inline constexpr int kCrtJournalScreen = 12;
 
 class TTextConsolePort {
  public:
+  static constexpr std::string_view kImplementer = "shell";
   virtual ~TTextConsolePort() = default;
   virtual void ResetCrtScreen(int kind) = 0;
   // The text from column `column` of line `row` (both from 1); each message-delimiter character
@@ -23,8 +25,10 @@ class TTextConsolePort {
   virtual void ScrollCrtRegion(int top, int bottom) = 0;
 };
 
-TTextConsolePort& TextConsolePort();
+template <>
+TTextConsolePort& DefaultPort<TTextConsolePort>();
+inline TTextConsolePort& TextConsolePort() { return Port<TTextConsolePort>(); }
 // nullptr restores the silent default.
-void InstallTextConsolePort(TTextConsolePort* port);
+inline void InstallTextConsolePort(TTextConsolePort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -18,23 +18,20 @@
 #include "foundation/ports/shell_port.h"
 #include "foundation/ports/status_port.h"
 #include "foundation/ports/text_console_port.h"
+#include "foundation/testing/port_fake.h"
 
 namespace kv::testing {
 
-class FakeEngine final : public TEnginePort {
+class FakeEngine final : public testing::TPortFake<TEnginePort> {
  public:
-  FakeEngine() { InstallEnginePort(this); }
-  ~FakeEngine() override { InstallEnginePort(nullptr); }
   void ShowInfoMessage(std::int16_t message) override { calls.push_back("info " + std::to_string(message)); }
   void ShowMessageAndWaitKey(bool) override { calls.push_back("wait key"); }
   std::vector<std::string> calls;
 };
 
 // A device of one row per y, wide enough for the tests' x ranges.
-class FakeDisplay final : public TDisplayPort {
+class FakeDisplay final : public testing::TPortFake<TDisplayPort> {
  public:
-  FakeDisplay() { InstallDisplayPort(this); }
-  ~FakeDisplay() override { InstallDisplayPort(nullptr); }
   struct Put {
     int x1, y, x2;
     std::vector<std::uint8_t> bytes;
@@ -51,10 +48,8 @@ class FakeDisplay final : public TDisplayPort {
   std::map<int, std::vector<std::uint8_t>> rows;
 };
 
-class FakeShell final : public TShellPort {
+class FakeShell final : public testing::TPortFake<TShellPort> {
  public:
-  FakeShell() { InstallShellPort(this); }
-  ~FakeShell() override { InstallShellPort(nullptr); }
   void ShowCrtWindow(bool front) override { calls.push_back(front ? "show front" : "show"); }
   void HideCrtWindow() override { calls.push_back("hide"); }
   void PushCrtScreen() override { calls.push_back("push"); }
@@ -64,10 +59,8 @@ class FakeShell final : public TShellPort {
   std::vector<std::string> calls;
 };
 
-class FakePaths final : public TPathPort {
+class FakePaths final : public testing::TPortFake<TPathPort> {
  public:
-  FakePaths() { InstallPathPort(this); }
-  ~FakePaths() override { InstallPathPort(nullptr); }
   std::string PathSlot(int slot) override { return slots.count(slot) ? slots[slot] : std::string(); }
   // The current folder while home is empty.
   std::string HomeFolder() override { return home.empty() ? TPathPort::HomeFolder() : home; }
@@ -76,10 +69,8 @@ class FakePaths final : public TPathPort {
 };
 
 // Records every box and answers with a set button.
-class FakeMessageBoxes final : public TMessageBoxPort {
+class FakeMessageBoxes final : public testing::TPortFake<TMessageBoxPort> {
  public:
-  FakeMessageBoxes() { InstallMessageBoxPort(this); }
-  ~FakeMessageBoxes() override { InstallMessageBoxPort(nullptr); }
   struct Box {
     std::string text;
     std::string caption;
@@ -94,10 +85,8 @@ class FakeMessageBoxes final : public TMessageBoxPort {
 };
 
 // Records every status output as one line ("SBLayer Hladina", "info Text", "fill 1 10 5 60 4").
-class FakeStatus final : public TStatusPort {
+class FakeStatus final : public testing::TPortFake<TStatusPort> {
  public:
-  FakeStatus() { InstallStatusPort(this); }
-  ~FakeStatus() override { InstallStatusPort(nullptr); }
   bool HasStatusBar() override { return statusBar; }
   void SetStatusBarField(TStatusBarField field, std::string_view text) override {
     static const char* const names[] = {"SBLayer", "SBMeasure", "SBLine"};
@@ -121,10 +110,8 @@ class FakeStatus final : public TStatusPort {
 };
 
 // An info line that exists (unless told otherwise) and records every icon set.
-class FakeInfoLine final : public TInfoLinePort {
+class FakeInfoLine final : public testing::TPortFake<TInfoLinePort> {
  public:
-  FakeInfoLine() { InstallInfoLinePort(this); }
-  ~FakeInfoLine() override { InstallInfoLinePort(nullptr); }
   bool HasInfoLine() override { return exists; }
   void SetInfoIcon(int kind) override { icons.push_back(kind); }
   std::vector<int> icons;
@@ -133,10 +120,8 @@ class FakeInfoLine final : public TInfoLinePort {
 
 // Answers CheckBreak from `breaks` and ReadKey from `keys`, in order (kBreakNone and 0 once each is
 // used up); KeyPressed while a key is left. Counts the CheckBreak calls.
-class FakeBreak final : public TBreakPort {
+class FakeBreak final : public testing::TPortFake<TBreakPort> {
  public:
-  FakeBreak() { InstallBreakPort(this); }
-  ~FakeBreak() override { InstallBreakPort(nullptr); }
   int CheckBreak() override {
     ++checks;
     if (breaks.empty()) return kBreakNone;
@@ -157,19 +142,15 @@ class FakeBreak final : public TBreakPort {
 };
 
 // Counts the repaints of the function-key menu window.
-class FakeKeyMenuWindow final : public TKeyMenuWindowPort {
+class FakeKeyMenuWindow final : public testing::TPortFake<TKeyMenuWindowPort> {
  public:
-  FakeKeyMenuWindow() { InstallKeyMenuWindowPort(this); }
-  ~FakeKeyMenuWindow() override { InstallKeyMenuWindowPort(nullptr); }
   void RepaintKeyMenu() override { ++repaints; }
   int repaints = 0;
 };
 
 // A command input line that exists (unless told otherwise) and holds the text last set.
-class FakeInputLine final : public TInputLinePort {
+class FakeInputLine final : public testing::TPortFake<TInputLinePort> {
  public:
-  FakeInputLine() { InstallInputLinePort(this); }
-  ~FakeInputLine() override { InstallInputLinePort(nullptr); }
   bool HasInputLine() override { return exists; }
   void SetInputLineText(std::string_view value) override { text.assign(value); }
   std::string InputLineText() override { return text; }
@@ -178,10 +159,8 @@ class FakeInputLine final : public TInputLinePort {
 };
 
 // Records the text console's calls ("reset 12", "write 1 2 text", "scroll 2 24").
-class FakeTextConsole final : public TTextConsolePort {
+class FakeTextConsole final : public testing::TPortFake<TTextConsolePort> {
  public:
-  FakeTextConsole() { InstallTextConsolePort(this); }
-  ~FakeTextConsole() override { InstallTextConsolePort(nullptr); }
   void ResetCrtScreen(int kind) override { calls.push_back("reset " + std::to_string(kind)); }
   void WriteCrtText(int column, int row, std::string_view text) override {
     calls.push_back("write " + std::to_string(column) + " " + std::to_string(row) + " " + std::string(text));
@@ -194,10 +173,8 @@ class FakeTextConsole final : public TTextConsolePort {
 
 // The open drawing as the work journal sees it: a short name and counters to set, and the
 // counters grown by what was added.
-class FakeJournalDrawing final : public TJournalDrawingPort {
+class FakeJournalDrawing final : public testing::TPortFake<TJournalDrawingPort> {
  public:
-  FakeJournalDrawing() { InstallJournalDrawingPort(this); }
-  ~FakeJournalDrawing() override { InstallJournalDrawingPort(nullptr); }
   std::string DrawingShortName() override { return shortName; }
   std::int32_t EditingMinutes() override { return editingMinutes; }
   std::int32_t TimeCounter(TDrawingTimeCounter counter) override { return counters[static_cast<int>(counter)]; }
