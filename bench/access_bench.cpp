@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "database/access/entity_access.h"
-#include "database/records/entity_io.h"
 #include "database/layers/layers.h"
+#include "database/records/entity_io.h"
 #include "database/store/record_store.h"
 #include "database/testing/drawing_fixture.h"
 

@@ -2,7 +2,6 @@
 // lines) and adding lines, with the default page cache and with the smallest one (4 pages), in
 // entities per second.
 #include <benchmark/benchmark.h>
-
 #include <vector>
 
 #include "database/records/entity_io.h"

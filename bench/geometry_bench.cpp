@@ -1,7 +1,6 @@
 // The innermost geometry of display and hit testing: the point transform and the squared
 // distance of a point from a segment. Run a release build: build/release/bin/geometry_bench
 #include <benchmark/benchmark.h>
-
 #include <vector>
 
 #include "geometry/distances.h"

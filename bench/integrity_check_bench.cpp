@@ -4,15 +4,14 @@
 // that does not match the list. None of that is repaired, so every run checks the same drawing.
 // In drawings checked per second, and entities per second.
 #include <benchmark/benchmark.h>
-
 #include <limits>
 
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
-#include "database/records/entity_io.h"
+#include "database/drawing/drawing_state.h"
 #include "database/objects/integrity_check.h"
-#include "database/testing/drawing_fixture.h"
+#include "database/records/entity_io.h"
 #include "database/records/wall_items.h"
+#include "database/testing/drawing_fixture.h"
 #include "foundation/core/trace.h"
 
 namespace {

@@ -3,7 +3,6 @@
 // three pieces would be, and reading resolves every used slot in address order.
 // Run a release build: build/release/bin/record_store_bench
 #include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <vector>
 

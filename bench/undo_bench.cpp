@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include "database/access/entity_access.h"
-#include "database/undo/entity_journal.h"
 #include "database/layers/layers.h"
 #include "database/store/record_store.h"
 #include "database/testing/drawing_fixture.h"
+#include "database/undo/entity_journal.h"
 #include "database/undo/undo_journal.h"
 #include "foundation/text/message_numbers.h"
 

@@ -1,13 +1,11 @@
 // The engine harness as commands' tests use it: a command started from the root asks for input
 // through the stand-ins, reads their answers from its own blocks and leaves.
-#include "engine/testing/engine_harness.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "database/access/entity_access.h"
+#include "engine/testing/engine_harness.h"
 #include "foundation/modes/mode_requests.h"
 
 namespace kv {

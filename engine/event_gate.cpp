@@ -8,8 +8,8 @@
 #include "engine/event_queue.h"
 #include "engine/key_buffer.h"
 #include "engine/keyboard_macros.h"
-#include "foundation/modes/function_keys.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/modes/function_keys.h"
 
 namespace kv {
 namespace {

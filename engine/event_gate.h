@@ -25,9 +25,9 @@
 #include <string_view>
 
 #include "engine/key_conversion.h"
-#include "foundation/ports/break_port.h"
+#include "engine/ports/display.h"
+#include "foundation/ports/engine.h"
 #include "platform/event_source.h"
-#include "foundation/core/port.h"
 
 namespace kv {
 
@@ -55,18 +55,6 @@ inline constexpr int kSequenceOpenDrawingFirstMenu = 8;
 // How often CheckBreak asks the window system at most: a long walk calls it between entities.
 inline constexpr std::int64_t kCheckBreakIntervalMs = 8;
 
-// What the gate asks of the redraw: a cursor key during CheckBreak interrupts a display-list replay
-// that is under way. The display installs it; the default does nothing.
-class TReplayBreakPort {
- public:
-  static constexpr std::string_view kImplementer = "display";
-  virtual ~TReplayBreakPort() = default;
-  virtual void CursorKeyDuringReplay() = 0;
-};
-template <>
-TReplayBreakPort& DefaultPort<TReplayBreakPort>();
-inline TReplayBreakPort& ReplayBreakPort() { return Port<TReplayBreakPort>(); }
-inline void InstallReplayBreakPort(TReplayBreakPort* port) { InstallPort(port); }
 
 class TEventGate final : public platform::TEventSink, public TBreakPort {
  public:

@@ -1,19 +1,17 @@
-#include "engine/event_gate.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/event_gate.h"
 #include "engine/event_queue.h"
 #include "engine/key_buffer.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/port_fake.h"
 #include "platform/event_source_headless.h"
 #include "platform/testing/temp_folder.h"
-#include "foundation/testing/port_fake.h"
 
 namespace kv {
 namespace {

@@ -1,10 +1,8 @@
-#include "engine/event_queue.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
+#include "engine/event_queue.h"
 #include "foundation/testing/fresh_context.h"
 
 namespace kv {

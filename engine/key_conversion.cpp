@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cstdio>
 
+#include "foundation/core/trace.h"
 #include "foundation/files/config_file.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
-#include "foundation/core/trace.h"
 #include "platform/codepages.h"
 #include "platform/event_source.h"
 

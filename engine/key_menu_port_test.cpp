@@ -1,7 +1,6 @@
-#include "engine/key_menu_port.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/ports/seams.h"
 #include "engine/testing/fake_ports.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/testing/fresh_context.h"

@@ -5,10 +5,10 @@
 
 #include "engine/key_buffer.h"
 #include "engine/key_conversion.h"
-#include "foundation/ports/break_port.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
-#include "foundation/core/system_variables.h"
+#include "foundation/ports/engine.h"
 #include "platform/ini_file.h"
 
 namespace kv {

@@ -1,14 +1,12 @@
-#include "engine/keyboard_macros.h"
-
 #include <gtest/gtest.h>
-
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/key_buffer.h"
-#include "foundation/files/paths.h"
+#include "engine/keyboard_macros.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/testing/temp_folder.h"

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "engine/icon_bar_port.h"
-#include "engine/macro_mode_port.h"
 #include "engine/mode_table.h"
+#include "engine/ports/macro.h"
+#include "engine/ports/shell.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/short_string.h"
-#include "foundation/core/system_variables.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {

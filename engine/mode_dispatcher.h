@@ -15,8 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/text/message_numbers.h"
 #include "foundation/modes/mode_registry.h"
+#include "foundation/text/message_numbers.h"
 
 namespace kv {
 

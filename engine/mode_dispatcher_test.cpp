@@ -1,17 +1,15 @@
-#include "engine/mode_dispatcher.h"
-
 #include <gtest/gtest.h>
-
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/mode_dispatcher.h"
 #include "engine/mode_table.h"
 #include "engine/testing/fake_ports.h"
-#include "foundation/modes/mode_registry.h"
-#include "foundation/files/paths.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/files/paths.h"
+#include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 

@@ -4,18 +4,16 @@
 #include <string>
 
 #include "database/access/entity_filter.h"
-#include "engine/abort_resets_port.h"
-#include "engine/drawing_files_port.h"
-#include "engine/input_event_port.h"
-#include "engine/key_menu_port.h"
 #include "engine/mode_dispatcher.h"
 #include "engine/mode_stack.h"
-#include "engine/program_state_port.h"
+#include "engine/ports/files.h"
+#include "engine/ports/seams.h"
+#include "engine/ports/shell.h"
 #include "foundation/core/context.h"
-#include "foundation/ports/message_box_port.h"
-#include "foundation/modes/mode_registry.h"
-#include "foundation/text/short_string.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/ports/shell.h"
+#include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {

@@ -1,26 +1,24 @@
-#include "engine/mode_engine.h"
-
-#include <gtest/gtest.h>
-
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "database/access/entity_filter.h"
-#include "engine/input_event_port.h"
 #include "engine/key_buffer.h"
+#include "engine/mode_engine.h"
 #include "engine/mode_stack.h"
+#include "engine/ports/seams.h"
 #include "engine/testing/engine_fixture.h"
 #include "engine/testing/fake_ports.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/modes/mode_registry.h"
-#include "foundation/text/short_string.h"
-#include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/text/short_string.h"
 
 namespace kv {
 namespace {

@@ -1,10 +1,7 @@
 // The requests as the engine sees them: a called mode gets its caller's block and the caller reads
 // the answer there; a request of a number the dispatcher does not know ends in the root menu.
-#include "foundation/modes/mode_requests.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -12,9 +9,10 @@
 #include "engine/mode_stack.h"
 #include "engine/mode_table.h"
 #include "engine/testing/engine_fixture.h"
-#include "foundation/modes/mode_registry.h"
-#include "foundation/modes/sub_mode_requests.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/modes/mode_requests.h"
+#include "foundation/modes/sub_mode_requests.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 

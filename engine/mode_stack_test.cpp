@@ -1,13 +1,11 @@
-#include "engine/mode_stack.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/mode_stack.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fresh_context.h"
 

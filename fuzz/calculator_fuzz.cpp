@@ -12,8 +12,8 @@
 
 #include "database/drawing/calculator.h"
 #include "database/drawing/drawing_state.h"
-#include "foundation/text/short_string.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/text/short_string.h"
 #include "geometry/constants.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "database/drawing/drawing_state.h"
+#include "database/objects/integrity_check.h"
 #include "database/records/entity_io.h"
 #include "database/records/entity_record.h"
-#include "database/objects/integrity_check.h"
-#include "database/store/record_store.h"
 #include "database/selection/selection_sets.h"
+#include "database/store/record_store.h"
 #include "fuzz/store_input.h"
 
 namespace {

@@ -3,18 +3,17 @@
 // by the thousand), the process set up with the smallest page cache so that blocks are evicted and
 // read again all the time, and one temporary file that every input is written to before it is
 // opened as a store.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 #include "database/store/record_store.h"
-#include "foundation/ports/message_box_port.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/ports/shell.h"
 
 namespace kv::fuzz {
 

@@ -1,10 +1,8 @@
-#include "geometry/angles.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
+#include "geometry/angles.h"
 #include "geometry/constants.h"
 #include "geometry/testing/geometry_printers.h"
 

@@ -1,14 +1,12 @@
-#include "geometry/construction.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <limits>
 #include <utility>
 
 #include "foundation/testing/fresh_context.h"
 #include "geometry/constants.h"
+#include "geometry/construction.h"
 #include "geometry/testing/geometry_printers.h"
 #include "geometry/tolerance.h"
 

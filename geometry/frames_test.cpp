@@ -1,10 +1,8 @@
-#include "geometry/frames.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "geometry/constants.h"
+#include "geometry/frames.h"
 #include "geometry/matrices.h"
 #include "geometry/testing/geometry_printers.h"
 

@@ -1,11 +1,9 @@
-#include "geometry/lines.h"
-
 #include <gtest/gtest.h>
-
 #include <limits>
 
 #include "foundation/testing/fresh_context.h"
 #include "geometry/constants.h"
+#include "geometry/lines.h"
 #include "geometry/testing/geometry_printers.h"
 #include "geometry/tolerance.h"
 

@@ -1,10 +1,8 @@
-#include "geometry/planes.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "geometry/constants.h"
+#include "geometry/planes.h"
 #include "geometry/testing/geometry_printers.h"
 
 namespace kv {

@@ -1,13 +1,11 @@
-#include "geometry/rounding.h"
-
-#include <gtest/gtest.h>
-
 #include <array>
 #include <bit>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 
 #include "geometry/constants.h"
+#include "geometry/rounding.h"
 
 namespace kv {
 namespace {

@@ -1,8 +1,5 @@
-#include "geometry/wall_axis.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 
@@ -10,6 +7,7 @@
 #include "geometry/constants.h"
 #include "geometry/matrices.h"
 #include "geometry/testing/geometry_printers.h"
+#include "geometry/wall_axis.h"
 
 namespace kv {
 

@@ -1,18 +1,17 @@
 // The journal mode driven through the engine harness: a work period from the task name to the "@"
 // that ends it, and the journal file closed whenever the period is cut short.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "foundation/files/paths.h"
-#include "foundation/core/system_variables.h"
-#include "foundation/testing/fake_ports.h"
-#include "foundation/modes/work_journal.h"
-#include "platform/testing/temp_folder.h"
 #include "engine/testing/engine_harness.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/files/paths.h"
+#include "foundation/modes/work_journal.h"
+#include "foundation/testing/fake_ports.h"
+#include "platform/testing/temp_folder.h"
 
 namespace kv {
 namespace {

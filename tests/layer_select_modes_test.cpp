@@ -1,19 +1,17 @@
 // The layer choice (modes 520 and 521) and the zone command (mode 1134) driven through the headless
 // engine harness by scripted keys, texts and points.
-#include "database/layers/layer_select_modes.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "database/layers/layer_list.h"
-#include "database/testing/fake_ports.h"
-#include "database/testing/invariants.h"
+#include "database/layers/layer_select_modes.h"
 #include "database/layers/zone_layer_mode.h"
 #include "database/layers/zone_layers.h"
-#include "foundation/modes/key_menu.h"
+#include "database/testing/fake_ports.h"
+#include "database/testing/invariants.h"
 #include "engine/testing/engine_harness.h"
+#include "foundation/modes/key_menu.h"
 
 namespace kv {
 namespace {

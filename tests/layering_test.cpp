@@ -1,10 +1,9 @@
 // The layering of the folders: a file includes the headers of its own folder, of lower subsystems
 // and of platform/, never of a higher subsystem. Tests and test helpers are held to it too, so that
 // each folder can be read, built and tested on its own.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <regex>
 #include <string>

@@ -1,8 +1,7 @@
 // Every message number that the code names with Msg(n) has its text in data/messages.txt.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <regex>
 #include <set>
 #include <sstream>

@@ -2,20 +2,19 @@
 // invariants checked after every one: adding, updating with growing and shrinking chains,
 // deleting, moving between layers, reordering, selection sets and attributes, with one layer
 // owned, on which every change must be refused and leave the entity as it was.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
 #include "database/access/entity_access.h"
-#include "database/records/entity_io.h"
 #include "database/layers/layers.h"
-#include "database/store/record_store.h"
+#include "database/records/attributes.h"
+#include "database/records/entity_io.h"
 #include "database/selection/selection_sets.h"
+#include "database/store/record_store.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/invariants.h"
 #include "foundation/core/system_variables.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "database/records/entity_io.h"
 #include "database/access/extents.h"
 #include "database/layers/layers.h"
+#include "database/records/entity_io.h"
 #include "database/records/path_chains.h"
 #include "database/records/path_segments.h"
 #include "database/store/record_store.h"

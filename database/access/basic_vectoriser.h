@@ -3,8 +3,8 @@
 // own: lines, circles, arcs, points, texts (their frames), polygons (their drawn edges), polylines
 // with their arc segments, and symbol inserts with their members, all in the plan. Circles and
 // arcs are drawn with 16 segments to a full turn. Every other type gives nothing.
+#include "database/ports/display.h"
 #include "database/records/entity_record.h"
-#include "database/ports/vectoriser_port.h"
 
 namespace kv {
 

@@ -3,20 +3,19 @@
 #include <bit>
 #include <string>
 
-#include "database/records/attributes.h"
-#include "database/ports/automation_port.h"
-#include "database/ports/child_chains_port.h"
-#include "database/records/entity_io.h"
 #include "database/layers/layers.h"
+#include "database/ports/automation.h"
+#include "database/ports/seams.h"
+#include "database/records/attributes.h"
+#include "database/records/entity_io.h"
+#include "database/selection/selection_sets.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/reference_stores.h"
-#include "database/selection/selection_sets.h"
 #include "database/store/stored_bytes.h"
-#include "database/ports/symbol_def_port.h"
-#include "foundation/ports/message_box_port.h"
-#include "foundation/text/short_string.h"
 #include "foundation/core/trace.h"
+#include "foundation/ports/shell.h"
+#include "foundation/text/short_string.h"
 #include "geometry/rounding.h"
 #include "platform/codepages.h"
 

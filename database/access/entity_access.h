@@ -16,9 +16,9 @@
 #include <cstdint>
 
 #include "database/drawing/drawing_state.h"
-#include "database/store/entity_address.h"
+#include "database/ports/seams.h"
 #include "database/records/entity_record.h"
-#include "database/ports/extents_port.h"
+#include "database/store/entity_address.h"
 
 namespace kv {
 

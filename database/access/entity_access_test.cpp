@@ -1,29 +1,27 @@
-#include "database/access/entity_access.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "database/access/entity_access.h"
+#include "database/layers/layers.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_io.h"
-#include "database/layers/layers.h"
+#include "database/selection/selection_sets.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/reference_stores.h"
-#include "database/selection/selection_sets.h"
 #include "database/store/stored_bytes.h"
-#include "database/testing/store_fixture.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/entity_describe.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/invariants.h"
-#include "foundation/testing/fake_ports.h"
+#include "database/testing/store_fixture.h"
 #include "foundation/core/trace.h"
+#include "foundation/testing/fake_ports.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
 

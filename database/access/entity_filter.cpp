@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "database/records/attributes.h"
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
+#include "database/drawing/drawing_state.h"
+#include "database/layers/layers.h"
+#include "database/ports/engine.h"
+#include "database/ports/seams.h"
+#include "database/records/attributes.h"
 #include "database/records/entity_io.h"
 #include "database/records/entity_record.h"
-#include "database/ports/entity_window_port.h"
-#include "database/layers/layers.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
-#include "database/ports/symbol_members_port.h"
 #include "foundation/core/context.h"
 #include "foundation/core/trace.h"
 #include "geometry/polygon_orientation.h"

@@ -23,8 +23,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "database/store/entity_address.h"
 #include "database/selection/selection_sets.h"
+#include "database/store/entity_address.h"
 #include "foundation/text/short_string.h"
 #include "geometry/vectors.h"
 

@@ -1,22 +1,20 @@
-#include "database/access/entity_filter.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
-#include "database/records/entity_io.h"
+#include "database/access/entity_filter.h"
+#include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "database/records/attributes.h"
+#include "database/records/entity_io.h"
+#include "database/selection/selection_sets.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
-#include "database/selection/selection_sets.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"

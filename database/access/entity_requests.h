@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "database/store/entity_address.h"
 #include "database/access/entity_filter.h"
+#include "database/store/entity_address.h"
 #include "foundation/text/short_string.h"
 #include "geometry/vectors.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "database/access/extents.h"
-#include "database/ports/vectoriser_port.h"
+#include "database/ports/display.h"
 #include "geometry/lines.h"
 #include "geometry/matrices.h"
 #include "geometry/polygon_orientation.h"

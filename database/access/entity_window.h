@@ -1,6 +1,6 @@
 #pragma once
 // Whether an entity lies in a window or in a polygon, judged by what it is drawn with (through
-// vectoriser_port.h): the real answers of entity_window_port.h. Only x and y count.
+// TVectoriserPort): the real answers of TEntityWindowPort. Only x and y count.
 #include <cstdint>
 
 #include "database/records/entity_record.h"

@@ -4,12 +4,12 @@
 // dimensions, and the boxes of the entities of a filter, of every layer and of the drawing.
 //
 // Types with a rule of their own are boxed from their record; every other type by the points the
-// bounds vectoriser draws it with (vectoriser_port.h). Texts are measured through
-// text_measure_port.h, the images of the drawing come from raster_image_port.h.
+// bounds vectoriser draws it with (TVectoriserPort). Texts are measured through
+// TTextMeasurePort, the images of the drawing come from TRasterImagePort.
 #include <cstdint>
 
+#include "database/ports/annotation.h"
 #include "database/records/entity_record.h"
-#include "database/ports/text_measure_port.h"
 #include "foundation/text/short_string.h"
 #include "geometry/vectors.h"
 

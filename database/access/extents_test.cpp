@@ -1,15 +1,13 @@
-#include "database/access/extents.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
-#include "database/records/attributes.h"
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
+#include "database/access/extents.h"
+#include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "database/records/attributes.h"
 #include "database/symbols/symbol_defs.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/path_builder.h"

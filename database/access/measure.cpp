@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/layers/layers.h"
 #include "database/records/child_records.h"
 #include "database/records/holes.h"
-#include "database/layers/layers.h"
 #include "database/records/path_segments.h"
 #include "database/records/sub_contours.h"
 #include "geometry/planes.h"

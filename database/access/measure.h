@@ -11,9 +11,9 @@
 //
 // Operations on records answer false, with 0 in their outputs, for a record of the wrong type
 // (PolylineArea also for an open polyline).
-#include "database/store/entity_address.h"
 #include "database/records/entity_record.h"
 #include "database/records/path_chains.h"
+#include "database/store/entity_address.h"
 #include "database/store/record_store.h"
 #include "geometry/vectors.h"
 

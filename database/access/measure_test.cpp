@@ -1,14 +1,12 @@
-#include "database/access/measure.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "database/access/entity_access.h"
+#include "database/access/measure.h"
 #include "database/records/holes.h"
 #include "database/records/path_segments.h"
 #include "database/records/sub_contours.h"

@@ -4,13 +4,13 @@
 // of wall lines crossed by a line.
 //
 // Candidates come from the display list's pick window around the point while the display list
-// answers picks (display_list_port.h) and the filter's scope is one layer or the visible layers;
+// answers picks (TDisplayListPort) and the filter's scope is one layer or the visible layers;
 // otherwise the filter is walked. Distances are squared, in x and y.
 #include <cstdint>
 
-#include "database/store/entity_address.h"
+#include "database/ports/display.h"
 #include "database/records/entity_record.h"
-#include "database/ports/vectoriser_port.h"
+#include "database/store/entity_address.h"
 #include "geometry/vectors.h"
 
 namespace kv {

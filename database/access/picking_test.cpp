@@ -1,19 +1,17 @@
-#include "database/access/picking.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
-#include "database/records/entity_io.h"
+#include "database/access/picking.h"
 #include "database/access/screen_world.h"
+#include "database/drawing/drawing_state.h"
+#include "database/drawing/zoom_table.h"
+#include "database/records/entity_io.h"
 #include "database/symbols/symbol_defs.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/symbol_fixture.h"
-#include "database/drawing/zoom_table.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "geometry/constants.h"

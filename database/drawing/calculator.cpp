@@ -8,10 +8,10 @@
 
 #include "database/drawing/drawing_state.h"
 #include "foundation/core/context.h"
-#include "foundation/ports/engine_port.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/ports/seams.h"
 #include "foundation/text/length_parse.h"
 #include "foundation/text/message_numbers.h"
-#include "foundation/core/system_variables.h"
 #include "geometry/constants.h"
 
 namespace kv {

@@ -1,13 +1,11 @@
-#include "database/drawing/calculator.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "database/drawing/calculator.h"
 #include "database/drawing/drawing_state.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"

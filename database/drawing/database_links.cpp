@@ -2,19 +2,19 @@
 
 #include <string>
 
-#include "database/records/attributes.h"
-#include "database/ports/catalogue_port.h"
-#include "database/records/child_records.h"
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
+#include "database/drawing/drawing_state.h"
 #include "database/drawing/id_blobs.h"
+#include "database/ports/catalogue.h"
+#include "database/records/attributes.h"
+#include "database/records/child_records.h"
 #include "database/store/stored_bytes.h"
 #include "foundation/core/context.h"
-#include "foundation/ports/engine_port.h"
-#include "foundation/files/file_channel.h"
-#include "foundation/text/message_numbers.h"
-#include "foundation/files/paths.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/files/file_channel.h"
+#include "foundation/files/paths.h"
+#include "foundation/ports/seams.h"
+#include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {

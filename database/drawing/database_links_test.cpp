@@ -1,21 +1,19 @@
-#include "database/drawing/database_links.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
+#include "database/drawing/database_links.h"
+#include "database/drawing/drawing_state.h"
 #include "database/drawing/id_blobs.h"
+#include "database/records/attributes.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"
-#include "foundation/files/paths.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
 
 namespace kv {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "database/drawing/drawing_state.h"
-#include "database/ports/plotter_pens_port.h"
+#include "database/ports/output.h"
 #include "database/store/record_store.h"
-#include "foundation/text/message_numbers.h"
-#include "foundation/files/paths.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/files/paths.h"
+#include "foundation/text/message_numbers.h"
 #include "geometry/constants.h"
 
 namespace kv {

@@ -3,23 +3,22 @@
 // order of holes and sub-contours does not count, every change that undo must bring back shows
 // and what it need not bring back does not; and a long random run keeps the drawing sound, so
 // the steps can be trusted when undo replays them.
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
 #include "database/access/entity_access.h"
+#include "database/layers/layers.h"
+#include "database/records/attributes.h"
 #include "database/records/entity_init.h"
 #include "database/records/entity_transform.h"
 #include "database/records/holes.h"
-#include "database/layers/layers.h"
 #include "database/records/path_chains.h"
-#include "database/store/record_chains.h"
-#include "database/selection/selection_sets.h"
 #include "database/records/sub_contours.h"
+#include "database/selection/selection_sets.h"
+#include "database/store/record_chains.h"
 #include "database/testing/drawing_dump.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/invariants.h"

@@ -5,22 +5,22 @@
 #include <cstring>
 #include <string>
 
+#include "database/access/entity_access.h"
 #include "database/drawing/database_links.h"
 #include "database/drawing/drawing_defaults.h"
 #include "database/drawing/drawing_state.h"
-#include "database/ports/drawing_window_port.h"
-#include "database/access/entity_access.h"
+#include "database/drawing/zoom_table.h"
+#include "database/layers/layers.h"
+#include "database/ports/display.h"
 #include "database/records/entity_io.h"
 #include "database/records/entity_record.h"
-#include "database/layers/layers.h"
-#include "database/store/record_store.h"
 #include "database/selection/selection_sets.h"
+#include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
-#include "database/drawing/zoom_table.h"
 #include "foundation/core/context.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/number_text.h"
-#include "foundation/core/system_variables.h"
 #include "geometry/rounding.h"
 #include "platform/codepages.h"
 

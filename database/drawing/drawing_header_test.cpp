@@ -1,23 +1,21 @@
-#include "database/drawing/drawing_header.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "database/drawing/drawing_defaults.h"
 #include "database/access/entity_filter.h"
-#include "database/selection/selection_sets.h"
+#include "database/drawing/drawing_defaults.h"
+#include "database/drawing/drawing_header.h"
 #include "database/drawing/settings_repair.h"
+#include "database/drawing/zoom_table.h"
+#include "database/selection/selection_sets.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/header_fixture.h"
 #include "database/testing/sample_entities.h"
-#include "database/drawing/zoom_table.h"
 #include "platform/codepages.h"
 
 namespace kv {

@@ -1,16 +1,14 @@
-#include "database/drawing/drawing_lengths.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 
+#include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/length_text_builders.h"
-#include "database/ports/value_text_port.h"
 #include "database/drawing/zoom_table.h"
-#include "foundation/text/area_volume_format.h"
+#include "database/ports/seams.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/text/area_volume_format.h"
 
 namespace kv {
 namespace {

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "database/drawing/drawing_settings.h"
-#include "database/store/entity_address.h"
 #include "database/drawing/view_state.h"
+#include "database/store/entity_address.h"
 #include "foundation/core/context.h"
 
 namespace kv {

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "database/drawing/drawing_state.h"
 #include "database/records/attributes.h"
 #include "database/records/child_records.h"
-#include "database/drawing/drawing_state.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
-#include "foundation/text/message_numbers.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/text/message_numbers.h"
 
 namespace kv {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "database/access/entity_access.h"
+#include "database/layers/layers.h"
 #include "database/records/attributes.h"
 #include "database/records/child_records.h"
-#include "database/access/entity_access.h"
 #include "database/records/entity_record.h"
-#include "database/layers/layers.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {

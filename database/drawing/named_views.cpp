@@ -4,18 +4,17 @@
 #include <cmath>
 #include <span>
 
-#include "database/records/child_records.h"
 #include "database/drawing/drawing_state.h"
-#include "database/ports/drawing_window_port.h"
+#include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
+#include "database/ports/display.h"
+#include "database/records/child_records.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
-#include "database/ports/view_display_port.h"
-#include "database/drawing/zoom_table.h"
-#include "foundation/ports/engine_port.h"
-#include "foundation/text/message_numbers.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/ports/seams.h"
+#include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "geometry/constants.h"
 #include "geometry/matrices.h"

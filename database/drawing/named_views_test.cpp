@@ -1,18 +1,16 @@
-#include "database/drawing/named_views.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/named_views.h"
+#include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"
-#include "database/drawing/zoom_table.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "geometry/matrices.h"

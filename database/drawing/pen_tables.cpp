@@ -1,9 +1,9 @@
 #include "database/drawing/pen_tables.h"
 
-#include "database/records/attributes.h"
 #include "database/drawing/drawing_state.h"
-#include "foundation/files/config_file.h"
+#include "database/records/attributes.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/files/config_file.h"
 
 namespace kv {
 namespace {

@@ -6,11 +6,11 @@
 
 #include "database/drawing/drawing_defaults.h"
 #include "database/drawing/drawing_state.h"
-#include "database/store/record_store.h"
 #include "database/selection/selection_sets.h"
+#include "database/store/record_store.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
-#include "foundation/core/system_variables.h"
 #include "foundation/text/text_builders.h"
 #include "geometry/constants.h"
 #include "geometry/rounding.h"

@@ -1,16 +1,14 @@
-#include "database/drawing/settings_repair.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "database/drawing/drawing_defaults.h"
 #include "database/drawing/drawing_header.h"
-#include "database/ports/plotter_pens_port.h"
+#include "database/drawing/settings_repair.h"
+#include "database/ports/output.h"
 #include "database/selection/selection_sets.h"
 #include "database/testing/header_fixture.h"
 #include "geometry/constants.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "database/ports/drawing_window_port.h"
+#include "database/ports/display.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "geometry/rounding.h"

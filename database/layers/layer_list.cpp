@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "database/ports/layer_display_port.h"
-#include "database/layers/layer_names.h"
-#include "database/ports/layer_status_port.h"
 #include "database/drawing/named_views.h"
 #include "database/drawing/view_state.h"
+#include "database/layers/layer_names.h"
+#include "database/ports/display.h"
+#include "database/ports/shell.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/text_builders.h"
 

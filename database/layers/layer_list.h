@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "database/drawing/drawing_state.h"
-#include "database/store/entity_address.h"
 #include "database/layers/layers.h"
+#include "database/store/entity_address.h"
 #include "database/store/record_store.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "database/layers/layer_list.h"
 #include "database/drawing/message_attributes.h"
+#include "database/layers/layer_list.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "database/store/entity_address.h"
 #include "database/layers/layers.h"
+#include "database/store/entity_address.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 

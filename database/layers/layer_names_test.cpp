@@ -1,19 +1,17 @@
-#include "database/layers/layer_names.h"
-
 #include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
 #include "database/access/entity_access.h"
-#include "database/layers/layer_list.h"
 #include "database/drawing/message_attributes.h"
+#include "database/layers/layer_list.h"
+#include "database/layers/layer_names.h"
+#include "database/layers/zone_layers.h"
+#include "database/records/attributes.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/invariants.h"
-#include "database/layers/zone_layers.h"
 #include "foundation/testing/fake_ports.h"
 
 namespace kv {

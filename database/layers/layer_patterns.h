@@ -18,8 +18,8 @@
 #include <string_view>
 
 #include "database/drawing/drawing_settings.h"
-#include "database/store/entity_address.h"
 #include "database/layers/layers.h"
+#include "database/store/entity_address.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 

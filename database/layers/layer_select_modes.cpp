@@ -6,15 +6,15 @@
 #include <string>
 #include <type_traits>
 
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
-#include "database/ports/layer_display_port.h"
+#include "database/access/picking.h"
+#include "database/drawing/drawing_state.h"
 #include "database/layers/layer_list.h"
 #include "database/layers/layer_names.h"
-#include "database/ports/layer_shell_port.h"
-#include "database/access/picking.h"
 #include "database/layers/zone_layer_mode.h"
+#include "database/ports/display.h"
+#include "database/ports/shell.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_requests.h"

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "database/store/entity_address.h"
-#include "database/records/entity_record.h"
 #include "database/layers/layer_patterns.h"
-#include "foundation/text/message_numbers.h"
+#include "database/records/entity_record.h"
+#include "database/store/entity_address.h"
 #include "foundation/modes/mode_registry.h"
+#include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 #include "geometry/vectors.h"
 

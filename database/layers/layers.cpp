@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
-#include "database/ports/layer_names_port.h"
-#include "database/ports/layer_status_port.h"
+#include "database/drawing/drawing_state.h"
+#include "database/ports/display.h"
+#include "database/ports/seams.h"
+#include "database/ports/shell.h"
+#include "database/records/attributes.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
-#include "database/ports/view_port.h"
-#include "foundation/text/message_numbers.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {

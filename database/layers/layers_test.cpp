@@ -1,23 +1,21 @@
-#include "database/layers/layers.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
+#include "database/drawing/drawing_state.h"
+#include "database/layers/layers.h"
+#include "database/records/attributes.h"
 #include "database/records/entity_io.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
-#include "database/testing/store_fixture.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/invariants.h"
+#include "database/testing/store_fixture.h"
 #include "foundation/core/system_variables.h"
 #include "platform/files.h"
 

@@ -1,15 +1,15 @@
 #include "database/layers/move_to_layers.h"
 
-#include "database/records/attributes.h"
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
-#include "database/records/entity_record.h"
+#include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "database/ports/display.h"
+#include "database/records/attributes.h"
+#include "database/records/entity_record.h"
 #include "database/store/record_store.h"
-#include "database/ports/vectoriser_port.h"
-#include "foundation/text/message_numbers.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/text/message_numbers.h"
 
 namespace kv {
 

@@ -1,21 +1,19 @@
-#include "database/layers/move_to_layers.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
-#include "database/records/entity_io.h"
+#include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "database/layers/move_to_layers.h"
+#include "database/records/attributes.h"
+#include "database/records/entity_io.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/invariants.h"
-#include "foundation/text/message_numbers.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/text/message_numbers.h"
 
 namespace kv {
 namespace {

@@ -7,8 +7,8 @@
 #include <type_traits>
 
 #include "database/drawing/drawing_state.h"
-#include "database/layers/layer_select_modes.h"
 #include "database/drawing/length_text_builders.h"
+#include "database/layers/layer_select_modes.h"
 #include "database/layers/zone_layers.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "foundation/text/message_numbers.h"
 #include "foundation/modes/mode_registry.h"
+#include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 
 namespace kv {

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "database/records/attributes.h"
 #include "database/drawing/drawing_state.h"
-#include "database/ports/layer_display_port.h"
 #include "database/layers/layer_list.h"
 #include "database/layers/layer_names.h"
-#include "database/ports/layer_shell_port.h"
-#include "foundation/ports/message_box_port.h"
+#include "database/ports/display.h"
+#include "database/ports/shell.h"
+#include "database/records/attributes.h"
+#include "foundation/ports/shell.h"
 #include "platform/codepages.h"
 
 namespace kv {

@@ -1,32 +1,30 @@
-#include "database/objects/integrity_check.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
+#include "database/access/entity_access.h"
 #include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_state.h"
-#include "database/access/entity_access.h"
+#include "database/drawing/named_views.h"
+#include "database/layers/layers.h"
+#include "database/objects/integrity_check.h"
+#include "database/records/attributes.h"
 #include "database/records/entity_io.h"
 #include "database/records/holes.h"
-#include "database/layers/layers.h"
-#include "database/drawing/named_views.h"
 #include "database/records/path_chains.h"
-#include "database/store/record_store.h"
-#include "database/selection/selection_sets.h"
 #include "database/records/sub_contours.h"
+#include "database/records/wall_items.h"
+#include "database/selection/selection_sets.h"
+#include "database/store/record_store.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/header_fixture.h"
 #include "database/testing/sample_entities.h"
-#include "database/records/wall_items.h"
-#include "foundation/ports/break_port.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/ports/engine.h"
 #include "foundation/testing/fake_ports.h"
 #include "platform/files.h"
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "database/records/attributes.h"
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
+#include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
 #include "database/objects/object_builder.h"
+#include "database/records/attributes.h"
+#include "database/records/wall_items.h"
 #include "database/store/record_store.h"
 #include "database/symbols/symbol_defs.h"
-#include "database/records/wall_items.h"
 
 namespace kv {
 

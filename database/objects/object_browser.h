@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "database/store/entity_address.h"
 #include "database/objects/record_objects.h"
+#include "database/store/entity_address.h"
 
 namespace kv {
 

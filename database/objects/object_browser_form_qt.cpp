@@ -15,7 +15,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
 #include <functional>
 #include <string>
 #include <vector>

@@ -6,14 +6,12 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
+#include "database/drawing/drawing_state.h"
 #include "database/objects/object_browser_form.h"
 #include "database/testing/drawing_fixture.h"
 #include "platform/locale.h"

@@ -1,12 +1,11 @@
-#include "database/objects/object_browser.h"
-
 #include <gtest/gtest.h>
 
-#include "database/records/attributes.h"
 #include "database/access/entity_access.h"
+#include "database/objects/object_browser.h"
 #include "database/objects/object_builder.h"
-#include "database/symbols/symbol_defs.h"
+#include "database/records/attributes.h"
 #include "database/records/wall_items.h"
+#include "database/symbols/symbol_defs.h"
 #include "database/testing/drawing_fixture.h"
 #include "platform/locale.h"
 

@@ -1,8 +1,8 @@
 #include "database/objects/object_builder.h"
 
-#include "database/records/attributes.h"
 #include "database/access/entity_access.h"
 #include "database/layers/layers.h"
+#include "database/records/attributes.h"
 #include "database/symbols/symbol_defs.h"
 
 namespace kv {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
-#include "database/store/entity_address.h"
 #include "database/objects/record_objects.h"
+#include "database/store/entity_address.h"
 
 namespace kv {
 

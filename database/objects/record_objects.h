@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "database/layers/layers.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_record.h"
-#include "database/layers/layers.h"
 #include "database/symbols/symbol_defs.h"
 
 namespace kv {

@@ -1,13 +1,11 @@
-#include "database/objects/record_objects.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "database/objects/record_objects.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/locale.h"
 

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "database/ports/entity_init_port.h"
+#include "database/ports/annotation.h"
+#include "database/ports/seams.h"
+#include "database/records/entity_init.h"
 #include "database/records/entity_io.h"
 #include "database/records/entity_record.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
-#include "database/ports/value_text_port.h"
-#include "database/ports/vector_font_port.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/number_text.h"
-#include "foundation/core/system_variables.h"
 
 namespace kv {
 namespace {
@@ -492,7 +492,7 @@ void FormatAttributeValue(const TAttributeRecord& record, TShortString& text) {
 
 bool AttributeToText(const TAttributeRecord& record, TEntityRecord& text) {
   if (!record.visible) return false;
-  EntityInitPort().InitEntityRecord(text, TEntityType::chars);
+  InitEntityRecord(text, TEntityType::chars);
   text.width = 1;
   text.color = record.txtcolor;
   text.start = record.positn;

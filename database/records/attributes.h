@@ -132,7 +132,7 @@ bool CopyAttributeChainIn(TEntityAddress sourceHead, TRecordStore& sourceStore, 
 bool CopyAttributeChain(TEntityAddress sourceHead, TEntityAddress& targetHead, TEntityAddress& targetTail);
 
 // The value as text: lengths and points in the drawing's unit system and angles in its angle unit
-// (value_text_port.h).
+// (TValueTextPort).
 void FormatAttributeValue(const TAttributeRecord& record, TShortString& text);
 // Removes the markup of the first computed field: "{dis:" or "{area:", a definition, "|", the shown
 // text and "}" leave the shown text alone.

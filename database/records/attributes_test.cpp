@@ -1,11 +1,9 @@
-#include "database/records/attributes.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "database/records/attributes.h"
 #include "database/records/entity_record.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"

@@ -3,22 +3,21 @@
 // dimensions with their two point chains), with the drawing's invariants checked after every
 // one: adding and copying owners, adding and removing their children, growing and shrinking the
 // owner's own chain, moving owners between layers and deleting them.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
-#include "database/ports/child_chains_port.h"
 #include "database/access/entity_access.h"
+#include "database/layers/layers.h"
+#include "database/ports/seams.h"
+#include "database/records/attributes.h"
 #include "database/records/entity_copy.h"
 #include "database/records/entity_init.h"
 #include "database/records/entity_io.h"
 #include "database/records/holes.h"
-#include "database/layers/layers.h"
 #include "database/records/path_chains.h"
 #include "database/records/sub_contours.h"
 #include "database/records/wall_dim_subs.h"

@@ -5,7 +5,7 @@
 // be stored.
 #include "database/records/entity_record.h"
 #include "database/store/record_store.h"
-#include "foundation/ports/engine_port.h"
+#include "foundation/ports/seams.h"
 #include "foundation/text/message_numbers.h"
 
 namespace kv {

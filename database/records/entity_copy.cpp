@@ -2,22 +2,21 @@
 
 #include <cstring>
 
+#include "database/access/entity_access.h"
+#include "database/drawing/drawing_state.h"
+#include "database/layers/layers.h"
+#include "database/ports/files.h"
+#include "database/ports/seams.h"
 #include "database/records/attributes.h"
 #include "database/records/child_records.h"
-#include "database/drawing/drawing_state.h"
-#include "database/access/entity_access.h"
 #include "database/records/entity_io.h"
-#include "database/ports/extents_port.h"
 #include "database/records/holes.h"
-#include "database/layers/layers.h"
 #include "database/records/path_chains.h"
-#include "database/store/record_chains.h"
-#include "database/store/record_store.h"
-#include "database/ports/reference_reload_port.h"
 #include "database/records/sub_contours.h"
-#include "database/ports/symbol_def_port.h"
 #include "database/records/wall_dim_subs.h"
 #include "database/records/wall_items.h"
+#include "database/store/record_chains.h"
+#include "database/store/record_store.h"
 
 namespace kv {
 namespace {

@@ -9,8 +9,8 @@
 // ends, count and extents, and the last number given on it).
 #include <cstdint>
 
-#include "database/store/entity_address.h"
 #include "database/records/entity_record.h"
+#include "database/store/entity_address.h"
 #include "geometry/vectors.h"
 
 namespace kv {
@@ -37,7 +37,7 @@ TLayerAppend LayerAppendOf(const TLayerRecord& layer);
 // Adds a copy of the record (read from its own store) to the layer in the store: the record's
 // style, user words, visibility level and overshoot; number 0; no selection sets; a wall
 // dimension forgets its wall (WallLyr blank, its number 0). A reference drawing's copy is loaded
-// afresh (reference_reload_port.h). False when the layer append or any copy fails.
+// afresh (TReferenceReloadPort). False when the layer append or any copy fails.
 bool AddEntityWithChildrenIn(TRecordStore& store, const TEntityRecord& record, TEntityRecord& copy,
                              TLayerAppend& layer);
 // The same with the attributes only when asked, and no reference drawing loaded for the copy.

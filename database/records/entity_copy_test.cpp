@@ -1,29 +1,27 @@
-#include "database/records/entity_copy.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
 #include "database/access/entity_access.h"
+#include "database/records/attributes.h"
+#include "database/records/entity_copy.h"
 #include "database/records/entity_init.h"
 #include "database/records/entity_io.h"
 #include "database/records/holes.h"
-#include "database/selection/selection_sets.h"
 #include "database/records/sub_contours.h"
 #include "database/records/wall_dim_subs.h"
 #include "database/records/wall_items.h"
-#include "geometry/matrices.h"
+#include "database/selection/selection_sets.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/entity_tree.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/invariants.h"
 #include "database/testing/path_builder.h"
+#include "geometry/matrices.h"
 
 namespace kv {
 namespace {

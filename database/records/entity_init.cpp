@@ -1,8 +1,8 @@
 #include "database/records/entity_init.h"
 
+#include "database/access/entity_access.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
-#include "database/access/entity_access.h"
 #include "database/store/record_store.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"

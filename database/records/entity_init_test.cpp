@@ -1,12 +1,10 @@
-#include "database/records/entity_init.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 
-#include "database/records/attributes.h"
 #include "database/access/entity_access.h"
-#include "database/ports/entity_init_port.h"
+#include "database/ports/seams.h"
+#include "database/records/attributes.h"
+#include "database/records/entity_init.h"
 #include "database/records/entity_io.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/entity_describe.h"
@@ -162,19 +160,6 @@ TEST(EntityInit, SpatialTypes) {
     if (IsSpatialType(static_cast<TEntityType>(code))) spatial += std::to_string(code) + " ";
   }
   EXPECT_EQ(spatial, "5 8 11 12 13 14 16 17 18 19 20 21 22 23 24 26 31 ");
-}
-
-// The database's own users (texts of attributes, segments of paths) get the same records.
-TEST(EntityInit, TheDefaultPortInitialisesWithTheStyle) {
-  TDrawingFixture d(1);
-  CurrentEntityStyle() = SomeStyle();
-  TEntityRecord viaPort = SampleEntity(TEntityType::chars);
-  TEntityRecord direct = viaPort;
-  EntityInitPort().InitEntityRecord(viaPort, TEntityType::chars);
-  InitEntityRecord(direct, TEntityType::chars);
-  EXPECT_EQ(DescribeEntity(viaPort), DescribeEntity(direct));
-  EXPECT_EQ(viaPort.color, 3);
-  EXPECT_EQ(viaPort.aspect, 1.0f);
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "database/ports/annotation.h"
+#include "database/ports/seams.h"
 #include "database/records/entity_layout.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
-#include "database/ports/symbol_def_port.h"
-#include "database/ports/vector_font_port.h"
 
 namespace kv {
 namespace {

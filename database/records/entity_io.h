@@ -4,13 +4,13 @@
 // piece: the caller sizes the chain to TEntityPieceCount first.
 //
 // A text's length in font units and its font number come from the vector fonts
-// (vector_font_port.h), a symbol insert's definition address from the symbol definitions
-// (symbol_def_port.h) and the extents for the writer's box from extents_port.h.
+// (TVectorFontPort), a symbol insert's definition address from the symbol definitions
+// (TSymbolDefPort) and the extents for the writer's box from TExtentsPort.
 #include <cstdint>
 
-#include "database/store/entity_address.h"
+#include "database/ports/seams.h"
 #include "database/records/entity_record.h"
-#include "database/ports/extents_port.h"
+#include "database/store/entity_address.h"
 
 namespace kv {
 

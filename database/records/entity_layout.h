@@ -10,8 +10,8 @@
 // record that would not fit is refused, never cut or copied past its fields.
 #include <cstdint>
 
-#include "database/store/entity_address.h"
 #include "database/records/entity_record.h"
+#include "database/store/entity_address.h"
 #include "geometry/vectors.h"
 
 namespace kv {

@@ -5,16 +5,16 @@
 #include <initializer_list>
 #include <utility>
 
+#include "database/access/entity_access.h"
+#include "database/access/extents.h"
+#include "database/drawing/drawing_state.h"
+#include "database/layers/layers.h"
+#include "database/ports/building.h"
+#include "database/ports/symbols.h"
 #include "database/records/attributes.h"
 #include "database/records/child_records.h"
-#include "database/drawing/drawing_state.h"
-#include "database/access/entity_access.h"
-#include "database/ports/entity_heights_port.h"
 #include "database/records/entity_init.h"
-#include "database/access/extents.h"
-#include "database/ports/hatch_header_port.h"
 #include "database/records/holes.h"
-#include "database/layers/layers.h"
 #include "database/records/path_chains.h"
 #include "database/records/path_segments.h"
 #include "database/records/sub_contours.h"

@@ -1,18 +1,16 @@
-#include "database/records/entity_transform.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
 #include "database/access/entity_access.h"
+#include "database/records/attributes.h"
 #include "database/records/entity_init.h"
+#include "database/records/entity_transform.h"
 #include "database/records/holes.h"
 #include "database/records/sub_contours.h"
 #include "database/records/wall_items.h"

@@ -1,9 +1,9 @@
 #include "database/records/holes.h"
 
-#include "database/records/child_records.h"
 #include "database/access/entity_access.h"
-#include "database/records/entity_layout.h"
 #include "database/layers/layers.h"
+#include "database/records/child_records.h"
+#include "database/records/entity_layout.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"

@@ -20,8 +20,8 @@
 // nothing written into it.
 #include <cstdint>
 
-#include "database/store/entity_address.h"
 #include "database/records/entity_record.h"
+#include "database/store/entity_address.h"
 #include "database/store/record_store.h"
 
 namespace kv {

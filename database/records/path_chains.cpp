@@ -1,7 +1,7 @@
 #include "database/records/path_chains.h"
 
-#include "database/records/child_records.h"
 #include "database/layers/layers.h"
+#include "database/records/child_records.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"

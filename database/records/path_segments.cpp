@@ -2,8 +2,9 @@
 
 #include <cmath>
 
+#include "database/ports/seams.h"
 #include "database/records/child_records.h"
-#include "database/ports/entity_init_port.h"
+#include "database/records/entity_init.h"
 #include "database/records/entity_record.h"
 #include "database/store/record_store.h"
 #include "foundation/text/text_builders.h"
@@ -66,12 +67,12 @@ void BulgeFromArc(const TVec3& centre, bool ccw, float startAngle, float endAngl
 void PathSegmentToEntity(const TPathCursor& cursor, TEntityRecord& record) {
   TArcOfBulge arc;
   if (cursor.kind != kSegmentArc || !ArcFromBulge(cursor.pnt, cursor.nextPnt, cursor.bulge, arc)) {
-    EntityInitPort().InitEntityRecord(record, TEntityType::line);
+    InitEntityRecord(record, TEntityType::line);
     record.pt1 = cursor.pnt;
     record.pt2 = cursor.nextPnt;
     return;
   }
-  EntityInitPort().InitEntityRecord(record, TEntityType::arc);
+  InitEntityRecord(record, TEntityType::arc);
   record.Center = {arc.centre.x, arc.centre.y, cursor.pnt.z};
   record.Radius = arc.radius;
   record.Startang = arc.startAngle;

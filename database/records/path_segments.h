@@ -9,8 +9,8 @@
 // as they are.
 #include <cstdint>
 
-#include "database/store/entity_address.h"
 #include "database/records/path_chains.h"
+#include "database/store/entity_address.h"
 #include "geometry/vectors.h"
 
 namespace kv {

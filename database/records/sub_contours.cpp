@@ -1,11 +1,11 @@
 #include "database/records/sub_contours.h"
 
+#include "database/access/entity_access.h"
+#include "database/layers/layers.h"
 #include "database/records/attributes.h"
 #include "database/records/child_records.h"
-#include "database/access/entity_access.h"
 #include "database/records/entity_layout.h"
 #include "database/records/entity_record.h"
-#include "database/layers/layers.h"
 #include "database/records/path_chains.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"

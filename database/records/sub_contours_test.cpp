@@ -1,14 +1,12 @@
-#include "database/records/sub_contours.h"
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
-#include "database/records/attributes.h"
 #include "database/access/entity_access.h"
-#include "database/records/entity_io.h"
 #include "database/access/measure.h"
+#include "database/records/attributes.h"
+#include "database/records/entity_io.h"
 #include "database/records/path_chains.h"
+#include "database/records/sub_contours.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/path_builder.h"

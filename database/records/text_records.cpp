@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "database/drawing/drawing_state.h"
+#include "database/ports/annotation.h"
 #include "database/records/entity_io.h"
-#include "database/ports/vector_font_port.h"
 
 namespace kv {
 

@@ -1,10 +1,8 @@
-#include "database/records/text_records.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "database/drawing/drawing_state.h"
+#include "database/records/text_records.h"
 #include "database/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "database/records/child_records.h"
 #include "database/layers/layers.h"
+#include "database/records/child_records.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"

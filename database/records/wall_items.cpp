@@ -1,10 +1,10 @@
 #include "database/records/wall_items.h"
 
+#include "database/access/entity_access.h"
+#include "database/layers/layers.h"
 #include "database/records/attributes.h"
 #include "database/records/child_records.h"
-#include "database/access/entity_access.h"
 #include "database/records/entity_io.h"
-#include "database/layers/layers.h"
 #include "database/store/record_chains.h"
 
 namespace kv {

@@ -9,8 +9,8 @@
 // Walks are bounded by the store's slot count.
 #include <cstdint>
 
-#include "database/store/entity_address.h"
 #include "database/records/entity_record.h"
+#include "database/store/entity_address.h"
 #include "database/store/record_store.h"
 
 namespace kv {

@@ -1,13 +1,11 @@
-#include "database/records/wall_items.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
 #include "database/access/entity_access.h"
+#include "database/records/attributes.h"
 #include "database/records/entity_io.h"
+#include "database/records/wall_items.h"
 #include "database/testing/drawing_fixture.h"
 
 namespace kv {

@@ -1,14 +1,12 @@
-#include "database/selection/selection_sets.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "database/records/entity_io.h"
 #include "database/records/entity_record.h"
+#include "database/selection/selection_sets.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"

@@ -1,14 +1,12 @@
-#include "database/store/record_chains.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/testing/store_fixture.h"
 #include "platform/files.h"

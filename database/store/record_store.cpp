@@ -9,18 +9,18 @@
 #include <new>
 #include <vector>
 
-#include "foundation/ports/break_port.h"
-#include "foundation/files/config_file.h"
 #include "foundation/core/context.h"
-#include "foundation/ports/engine_port.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/core/trace.h"
+#include "foundation/files/config_file.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/file_helpers.h"
-#include "foundation/ports/message_box_port.h"
-#include "foundation/text/message_numbers.h"
 #include "foundation/files/paths.h"
-#include "foundation/core/system_variables.h"
+#include "foundation/ports/engine.h"
+#include "foundation/ports/seams.h"
+#include "foundation/ports/shell.h"
+#include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
-#include "foundation/core/trace.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
 

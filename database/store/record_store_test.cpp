@@ -1,18 +1,16 @@
-#include "database/store/record_store.h"
-
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "database/store/record_chains.h"
+#include "database/store/record_store.h"
 #include "database/testing/store_fixture.h"
-#include "foundation/files/paths.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/files/paths.h"
 #include "platform/files.h"
 #include "platform/testing/temp_folder.h"
 

@@ -2,10 +2,10 @@
 
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/line_types.h"
-#include "database/ports/style_info_port.h"
-#include "foundation/text/number_text.h"
-#include "foundation/modes/prompt_lines.h"
+#include "database/ports/display.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/modes/prompt_lines.h"
+#include "foundation/text/number_text.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {

@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "database/records/attributes.h"
-#include "database/drawing/drawing_header.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
+#include "database/drawing/drawing_header.h"
+#include "database/layers/layers.h"
+#include "database/ports/symbols.h"
+#include "database/records/attributes.h"
 #include "database/records/entity_io.h"
 #include "database/records/entity_layout.h"
-#include "database/layers/layers.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
-#include "database/ports/symbol_services_port.h"
 #include "foundation/core/crc32.h"
 
 namespace kv {

@@ -28,8 +28,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "database/store/entity_address.h"
 #include "database/records/entity_record.h"
+#include "database/store/entity_address.h"
 #include "foundation/text/short_string.h"
 #include "geometry/vectors.h"
 
@@ -123,7 +123,7 @@ bool MakeSymbolShortName(TSymbolDefRecord& record, std::string_view name, TShort
 // For a name with "~" whose definition has "longname1": that attribute's text followed by those
 // of "longname2" and "longname3" where present. Otherwise the name itself.
 void GetSymbolLongName(const TSymbolDefRecord& record, std::string_view name, TShortString& longName);
-// Fewer than 64 characters: the name. Otherwise its relative symbol path (symbol_services_port.h)
+// Fewer than 64 characters: the name. Otherwise its relative symbol path (TSymbolServicesPort)
 // cut to 54 characters, "~", and the CRC-32 of the name (cut to 255, ASCII letters lower-cased,
 // so that names equal without case share it) as eight capital hexadecimal digits.
 void ShortenSymbolName(std::string_view name, TShortString& shortName);

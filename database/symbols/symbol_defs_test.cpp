@@ -1,19 +1,17 @@
-#include "database/symbols/symbol_defs.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
-#include "database/drawing/drawing_header.h"
 #include "database/access/entity_filter.h"
+#include "database/drawing/drawing_header.h"
+#include "database/records/attributes.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
+#include "database/symbols/symbol_defs.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/symbol_fixture.h"
 #include "foundation/core/crc32.h"

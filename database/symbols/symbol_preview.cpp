@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/drawing/drawing_header.h"
-#include "database/ports/symbol_services_port.h"
+#include "database/ports/symbols.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 

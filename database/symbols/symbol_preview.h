@@ -37,7 +37,7 @@ TSymbolPreviewGrid& SymbolPreviewGrid();
 int PointToGridCell(const TVec3& point);
 
 // When a redraw is pending (byte 10 of the symbol globals, drawing_header.h): the system
-// variables' repaint flag is set, screen area 1 selected (symbol_services_port.h) and the pending
+// variables' repaint flag is set, screen area 1 selected (TSymbolServicesPort) and the pending
 // flag cleared.
 void FlushSymbolRedraw();
 

@@ -5,15 +5,15 @@
 #include <set>
 #include <vector>
 
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
-#include "database/records/entity_io.h"
+#include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "database/records/entity_io.h"
 #include "database/store/record_store.h"
 #include "database/symbols/symbol_defs.h"
-#include "foundation/text/message_numbers.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {

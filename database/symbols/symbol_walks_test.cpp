@@ -1,15 +1,13 @@
-#include "database/symbols/symbol_walks.h"
-
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
 
-#include "database/drawing/drawing_header.h"
 #include "database/access/entity_filter.h"
+#include "database/drawing/drawing_header.h"
 #include "database/store/record_store.h"
 #include "database/symbols/symbol_defs.h"
+#include "database/symbols/symbol_walks.h"
 #include "database/testing/symbol_fixture.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"

@@ -36,19 +36,19 @@
 #include <utility>
 #include <vector>
 
-#include "database/records/attributes.h"
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
+#include "database/drawing/drawing_state.h"
+#include "database/layers/layers.h"
+#include "database/records/attributes.h"
 #include "database/records/entity_io.h"
 #include "database/records/holes.h"
-#include "database/layers/layers.h"
 #include "database/records/path_chains.h"
-#include "database/store/record_store.h"
-#include "database/selection/selection_sets.h"
 #include "database/records/sub_contours.h"
-#include "database/testing/entity_describe.h"
 #include "database/records/wall_dim_subs.h"
 #include "database/records/wall_items.h"
+#include "database/selection/selection_sets.h"
+#include "database/store/record_store.h"
+#include "database/testing/entity_describe.h"
 
 namespace kv::testing {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "database/drawing/drawing_state.h"
 #include "database/access/entity_access.h"
-#include "database/records/entity_io.h"
+#include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "database/records/entity_io.h"
 #include "database/testing/store_fixture.h"
 
 namespace kv::testing {

@@ -2,9 +2,8 @@
 // Golden byte fixtures of entity pieces, written as hex text: one string per piece, 64 hex digits
 // in eight groups of four bytes (group k is word k, bytes 4k..4k+3; group 0 is the link). The
 // header pieces are the same for every sample (testing/sample_entities.h) but for the type byte.
-#include <gtest/gtest.h>
-
 #include <cctype>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

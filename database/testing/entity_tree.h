@@ -10,9 +10,9 @@
 #include "database/records/holes.h"
 #include "database/records/path_chains.h"
 #include "database/records/sub_contours.h"
-#include "database/testing/entity_describe.h"
 #include "database/records/wall_dim_subs.h"
 #include "database/records/wall_items.h"
+#include "database/testing/entity_describe.h"
 
 namespace kv::testing {
 

@@ -1,11 +1,11 @@
 #pragma once
-// A fake of the style information's port (database/style_info_port.h) for tests: colours are
+// A fake of the style information's port (TStyleInfoPort) for tests: colours are
 // named from a table ("Barva <n>" otherwise), padded with blanks unless trimmed; the factor switch
 // answers from `factorFollowsType`. Installs itself for its lifetime.
 #include <map>
 #include <string>
 
-#include "database/ports/style_info_port.h"
+#include "database/ports/display.h"
 #include "foundation/testing/port_fake.h"
 
 namespace kv::testing {

@@ -26,15 +26,15 @@
 #include <utility>
 #include <vector>
 
-#include "database/records/attributes.h"
 #include "database/drawing/drawing_state.h"
+#include "database/layers/layers.h"
+#include "database/records/attributes.h"
 #include "database/records/entity_io.h"
 #include "database/records/entity_layout.h"
-#include "database/layers/layers.h"
-#include "database/store/record_store.h"
-#include "database/selection/selection_sets.h"
-#include "database/store/stored_bytes.h"
 #include "database/records/wall_dim_subs.h"
+#include "database/selection/selection_sets.h"
+#include "database/store/record_store.h"
+#include "database/store/stored_bytes.h"
 
 namespace kv::testing {
 

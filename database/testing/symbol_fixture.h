@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "database/records/attributes.h"
-#include "database/drawing/drawing_header.h"
 #include "database/access/entity_access.h"
+#include "database/drawing/drawing_header.h"
+#include "database/records/attributes.h"
 #include "database/records/entity_io.h"
 #include "database/symbols/symbol_defs.h"
 #include "database/testing/drawing_fixture.h"

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "database/undo/entity_journal.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/random_edits.h"
+#include "database/undo/entity_journal.h"
 #include "database/undo/undo_journal.h"
 #include "foundation/files/file_dos.h"
-#include "foundation/text/message_numbers.h"
 #include "foundation/testing/fake_ports.h"
+#include "foundation/text/message_numbers.h"
 
 namespace kv::testing {
 

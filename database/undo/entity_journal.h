@@ -20,12 +20,12 @@
 // its child-chain anchors none; a hole, sub-contour or wall item record is its whole stored form.
 //
 // Wall dimensions follow their walls: while a step runs, walls collect their dimension links into
-// a pending list that EndUndoStep applies (wall_services_port.h).
+// a pending list that EndUndoStep applies (TWallServicesPort).
 #include <cstdint>
 #include <deque>
 
-#include "database/store/entity_address.h"
 #include "database/records/entity_record.h"
+#include "database/store/entity_address.h"
 #include "geometry/vectors.h"
 
 namespace kv {

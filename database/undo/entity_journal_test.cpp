@@ -1,26 +1,24 @@
-#include "database/undo/entity_journal.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
 #include "database/access/entity_access.h"
-#include "database/records/entity_init.h"
-#include "database/records/holes.h"
 #include "database/layers/layer_name_lookup.h"
 #include "database/layers/layers.h"
+#include "database/records/attributes.h"
+#include "database/records/entity_init.h"
+#include "database/records/holes.h"
 #include "database/records/path_chains.h"
+#include "database/records/wall_items.h"
 #include "database/selection/selection_sets.h"
 #include "database/testing/drawing_dump.h"
 #include "database/testing/invariants.h"
 #include "database/testing/random_edits.h"
 #include "database/testing/undo_fixture.h"
+#include "database/undo/entity_journal.h"
 #include "database/undo/undo_journal.h"
-#include "database/records/wall_items.h"
 #include "foundation/text/message_numbers.h"
 #include "geometry/wall_axis.h"
 

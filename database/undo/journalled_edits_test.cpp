@@ -1,26 +1,24 @@
-#include "database/undo/journalled_edits.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
-#include "database/records/entity_init.h"
-#include "database/undo/entity_journal.h"
 #include "database/layers/layers.h"
+#include "database/layers/zone_layers.h"
+#include "database/records/entity_init.h"
+#include "database/records/wall_items.h"
 #include "database/selection/selection_sets.h"
 #include "database/testing/drawing_dump.h"
 #include "database/testing/invariants.h"
 #include "database/testing/undo_fixture.h"
+#include "database/undo/entity_journal.h"
+#include "database/undo/journalled_edits.h"
 #include "database/undo/undo_journal.h"
-#include "database/records/wall_items.h"
-#include "database/layers/zone_layers.h"
-#include "foundation/text/message_numbers.h"
 #include "foundation/core/trace.h"
+#include "foundation/text/message_numbers.h"
 #include "geometry/wall_axis.h"
 
 namespace kv {

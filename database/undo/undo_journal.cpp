@@ -7,19 +7,19 @@
 #include <string>
 
 #include "database/drawing/drawing_state.h"
-#include "database/ports/edit_display_port.h"
-#include "database/undo/entity_journal.h"
 #include "database/layers/layers.h"
-#include "database/store/record_store.h"
+#include "database/ports/display.h"
+#include "database/ports/shell.h"
 #include "database/selection/selection_sets.h"
+#include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
-#include "database/ports/undo_shell_port.h"
-#include "foundation/ports/break_port.h"
+#include "database/undo/entity_journal.h"
 #include "foundation/core/context.h"
 #include "foundation/files/file_dos.h"
-#include "foundation/text/message_numbers.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/prompt_lines.h"
+#include "foundation/ports/engine.h"
+#include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {

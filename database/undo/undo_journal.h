@@ -18,7 +18,7 @@
 //
 // Each journal keeps one 16,008-byte page in memory and spills full pages to a file of its own in
 // the temporary folder (path slot 11): the text of message 6347 (undo) or 6379 (redo), the swap
-// instance number (undo_shell_port.h) and ".tmp". A page is 8,004 little-endian 16-bit words:
+// instance number (TUndoShellPort) and ".tmp". A page is 8,004 little-endian 16-bit words:
 // word 0 the page number (pages of this journal in the spill file below it), word 1 the top
 // (words used in the record area, 0 = empty), word 2 the state word (0 empty, 1..21 the kind of
 // the last record, 3 suspended), words 3.. the record area. A record is its payload padded to

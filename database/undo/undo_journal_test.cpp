@@ -1,21 +1,19 @@
-#include "database/undo/undo_journal.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "database/access/entity_access.h"
-#include "database/undo/entity_journal.h"
 #include "database/layers/layers.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/undo_fixture.h"
-#include "foundation/text/message_numbers.h"
+#include "database/undo/entity_journal.h"
+#include "database/undo/undo_journal.h"
 #include "foundation/files/paths.h"
+#include "foundation/text/message_numbers.h"
 #include "platform/files.h"
 
 namespace kv {

@@ -1,7 +1,6 @@
 // Five hundred random editing steps of every kind, each its own undo step: undoing them all brings
 // back the drawing as it was, redoing them all the drawing as it ended, and the drawing stays sound.
 #include <gtest/gtest.h>
-
 #include <string>
 
 #include "database/testing/drawing_dump.h"

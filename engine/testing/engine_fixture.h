@@ -2,9 +2,8 @@
 // The engine's own tests: a fresh context with recording fakes of every port the loop calls, the
 // engine started on an open drawing (or none), and what the tests look at afterwards. Message
 // texts read "M<n> ".
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

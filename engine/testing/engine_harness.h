@@ -44,19 +44,19 @@
 
 #include "database/drawing/drawing_lengths.h"
 #include "database/testing/drawing_fixture.h"
-#include "engine/input_event_port.h"
 #include "engine/key_buffer.h"
 #include "engine/mode_engine.h"
 #include "engine/mode_stack.h"
+#include "engine/ports/seams.h"
 #include "engine/testing/fake_ports.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
-#include "foundation/text/length_parse.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
-#include "foundation/text/number_text.h"
-#include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/port_fake.h"
+#include "foundation/text/length_parse.h"
+#include "foundation/text/number_text.h"
 
 namespace kv::testing {
 

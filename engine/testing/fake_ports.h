@@ -8,14 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/abort_resets_port.h"
-#include "engine/drawing_files_port.h"
-#include "engine/icon_bar_port.h"
-#include "engine/input_event_port.h"
 #include "engine/key_buffer.h"
-#include "engine/key_menu_port.h"
-#include "engine/macro_mode_port.h"
-#include "engine/program_state_port.h"
+#include "engine/ports/files.h"
+#include "engine/ports/macro.h"
+#include "engine/ports/seams.h"
+#include "engine/ports/shell.h"
 #include "foundation/testing/port_fake.h"
 
 namespace kv::testing {

@@ -1,6 +1,6 @@
-#include "foundation/core/bit_sets.h"
-
 #include <gtest/gtest.h>
+
+#include "foundation/core/bit_sets.h"
 
 namespace kv {
 namespace {

@@ -1,9 +1,8 @@
-#include "foundation/core/date_time.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <ctime>
+#include <gtest/gtest.h>
+
+#include "foundation/core/date_time.h"
 
 namespace kv {
 namespace {

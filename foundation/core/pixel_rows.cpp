@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "foundation/ports/display_port.h"
+#include "foundation/ports/display.h"
 
 namespace kv {
 namespace {

@@ -1,21 +1,20 @@
 // The foundation's start-up steps, each run through the traced step runner as the start-up stage
 // runs them, leave a trace log that must match its golden byte file in foundation/testdata/.
 // Set KV_WRITE_GOLDEN=1 to write the golden files afresh from a run (then check them by eye).
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "foundation/files/config_file.h"
 #include "foundation/core/context.h"
-#include "foundation/text/message_file.h"
-#include "foundation/files/paths.h"
 #include "foundation/core/system_variables.h"
-#include "foundation/testing/fake_ports.h"
 #include "foundation/core/trace.h"
+#include "foundation/files/config_file.h"
+#include "foundation/files/paths.h"
+#include "foundation/testing/fake_ports.h"
+#include "foundation/text/message_file.h"
 #include "platform/codepages.h"
 #include "platform/registry.h"
 #include "platform/testing/temp_folder.h"

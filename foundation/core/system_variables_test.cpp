@@ -1,14 +1,12 @@
-#include "foundation/core/system_variables.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundation/core/context.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
 
 namespace kv {

@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include "foundation/core/context.h"
-#include "foundation/text/number_text.h"
-#include "foundation/files/paths.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/files/paths.h"
+#include "foundation/text/number_text.h"
 #include "kavrel_version.h"
 #include "platform/files.h"
 

@@ -1,18 +1,16 @@
-#include "foundation/core/trace.h"
-
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <optional>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "foundation/core/context.h"
-#include "foundation/ports/message_box_port.h"
-#include "foundation/files/paths.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/core/trace.h"
+#include "foundation/files/paths.h"
+#include "foundation/ports/shell.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/codepages.h"
 #include "platform/registry.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "foundation/core/context.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/files/file_dos.h"
+#include "foundation/files/paths.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/number_text.h"
-#include "foundation/files/paths.h"
-#include "foundation/core/system_variables.h"
 #include "platform/codepages.h"
 
 namespace kv {

@@ -1,19 +1,17 @@
-#include "foundation/files/config_file.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "foundation/text/number_text.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/files/config_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/files/project.h"
-#include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/text/number_text.h"
 #include "platform/codepages.h"
 #include "platform/registry.h"
 #include "platform/testing/temp_folder.h"

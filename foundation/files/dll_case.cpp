@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "foundation/ports/message_box_port.h"
+#include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"
 
 namespace kv {

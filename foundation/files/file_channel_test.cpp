@@ -1,10 +1,8 @@
-#include "foundation/files/file_channel.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
+#include "foundation/files/file_channel.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

@@ -1,14 +1,12 @@
-#include "foundation/files/file_dos.h"
-
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
+#include "foundation/files/file_dos.h"
 #include "platform/codepages.h"
 #include "platform/testing/temp_folder.h"
 

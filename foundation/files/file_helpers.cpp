@@ -7,7 +7,7 @@
 #include "foundation/core/crc32.h"
 #include "foundation/core/date_time.h"
 #include "foundation/files/file_dos.h"
-#include "foundation/ports/path_port.h"
+#include "foundation/ports/seams.h"
 #include "foundation/text/short_string.h"
 
 namespace kv {

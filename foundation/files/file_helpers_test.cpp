@@ -1,17 +1,15 @@
-#include "foundation/files/file_helpers.h"
-
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <regex>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <regex>
-#include <string>
 #include <vector>
 
 #include "foundation/core/crc32.h"
+#include "foundation/files/file_helpers.h"
 #include "foundation/files/file_info.h"
 #include "foundation/testing/fake_ports.h"
 #include "platform/codepages.h"

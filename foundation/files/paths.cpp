@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "foundation/files/config_file.h"
 #include "foundation/core/context.h"
-#include "foundation/files/file_dos.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/files/config_file.h"
+#include "foundation/files/file_dos.h"
 #include "kavrel_version.h"
 #include "platform/codepages.h"
 #include "platform/files.h"

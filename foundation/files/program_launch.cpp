@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "foundation/ports/engine_port.h"
+#include "foundation/ports/seams.h"
+#include "foundation/ports/shell.h"
 #include "foundation/text/message_numbers.h"
-#include "foundation/ports/shell_port.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
 #include "platform/process.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "foundation/core/context.h"
-#include "foundation/ports/key_menu_window_port.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/ports/shell.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {

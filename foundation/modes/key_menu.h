@@ -5,9 +5,9 @@
 // on/off toggles and asks for input; the key pressed comes back as its function-key code.
 //
 // This is the menu's state and its programming interface, headless. The shell's tool window only
-// draws it: it is asked to repaint through foundation/key_menu_window_port.h, reads KeyMenuState()
+// draws it: it is asked to repaint through TKeyMenuWindowPort, reads KeyMenuState()
 // and calls MarkKeyMenuPainted once it has drawn the dirty keys. The menu's title goes to the
-// menu-name label through the status port (foundation/status_port.h).
+// menu-name label through the status port (TStatusPort).
 //
 // Key numbers outside 1..20 (macros pass them) are ignored by every operation. Texts are OEM.
 #include <array>

@@ -1,14 +1,12 @@
-#include "foundation/modes/key_menu.h"
-
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "foundation/core/system_variables.h"
+#include "foundation/modes/key_menu.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 

@@ -1,7 +1,6 @@
-#include "foundation/modes/mode_registry.h"
-
 #include <gtest/gtest.h>
 
+#include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fresh_context.h"
 
 namespace kv {

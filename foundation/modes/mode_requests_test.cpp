@@ -1,14 +1,12 @@
-#include "foundation/modes/mode_requests.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
-#include "foundation/modes/mode_registry.h"
-#include "foundation/modes/sub_mode_requests.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/modes/mode_requests.h"
+#include "foundation/modes/sub_mode_requests.h"
 #include "foundation/testing/fresh_context.h"
 
 namespace kv {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "foundation/ports/break_port.h"
-#include "foundation/ports/input_line_port.h"
-#include "foundation/text/message_file.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/ports/engine.h"
+#include "foundation/ports/shell.h"
+#include "foundation/text/message_file.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {

@@ -2,8 +2,8 @@
 // How modes talk to the user besides the function-key menu (foundation/key_menu.h): the prompt in
 // the command input line and the texts of the info line. Every text is a message number or is
 // built from message texts (foundation/text_builders.h) into a short string, and goes to the main
-// window through the status port (foundation/status_port.h) and the input-line port
-// (foundation/input_line_port.h); each does nothing while its window does not exist.
+// window through the status port (TStatusPort) and the input-line port
+// (TInputLinePort); each does nothing while its window does not exist.
 //
 // While the system record's messagesOff byte is set, ShowPromptMessage and ShowInfoMessage show
 // nothing (replayed key sequences switch it around themselves).
@@ -52,9 +52,9 @@ bool IsViewCode(std::int16_t code);
 
 // Drops every pending key, shows prompt 281 with the preview-wait byte of the system record set to
 // `flag` (the main window refuses to close while it is set), waits for one key and puts the byte
-// back. The keys come through foundation/break_port.h. Returns the key.
+// back. The keys come through TBreakPort. Returns the key.
 std::int16_t ShowMessageAndWaitKey(bool flag);
-// One key (ReadKey of foundation/break_port.h).
+// One key (ReadKey of TBreakPort).
 std::int16_t WaitForKey();
 
 }  // namespace kv

@@ -1,19 +1,17 @@
-#include "foundation/modes/prompt_lines.h"
-
-#include <gtest/gtest.h>
-
 #include <deque>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "foundation/ports/break_port.h"
-#include "foundation/text/message_file.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/modes/prompt_lines.h"
+#include "foundation/ports/engine.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/testing/temp_folder.h"
 #include "foundation/testing/port_fake.h"
+#include "foundation/text/message_file.h"
+#include "platform/testing/temp_folder.h"
 
 namespace kv {
 namespace {

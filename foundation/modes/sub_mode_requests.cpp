@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "foundation/modes/mode_requests.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/modes/mode_requests.h"
 
 namespace kv {
 namespace {

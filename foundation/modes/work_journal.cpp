@@ -7,14 +7,14 @@
 
 #include "foundation/core/context.h"
 #include "foundation/core/date_time.h"
-#include "foundation/files/file_helpers.h"
-#include "foundation/ports/journal_drawing_port.h"
-#include "foundation/modes/key_menu.h"
-#include "foundation/files/paths.h"
-#include "foundation/modes/prompt_lines.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/files/file_helpers.h"
+#include "foundation/files/paths.h"
+#include "foundation/modes/key_menu.h"
+#include "foundation/modes/prompt_lines.h"
+#include "foundation/ports/database.h"
+#include "foundation/ports/shell.h"
 #include "foundation/text/text_builders.h"
-#include "foundation/ports/text_console_port.h"
 
 namespace kv {
 namespace {

@@ -12,8 +12,8 @@
 // Appending starts at the end of the last complete record (file size div 82), so stray bytes after
 // it are overwritten. Texts are OEM.
 //
-// The drawing's short name and time counters are asked of foundation/journal_drawing_port.h, the
-// echo of a work period goes to the text console (foundation/text_console_port.h) when two screens
+// The drawing's short name and time counters are asked of TJournalDrawingPort, the
+// echo of a work period goes to the text console (TTextConsolePort) when two screens
 // are configured.
 #include <cstdint>
 #include <functional>
@@ -22,9 +22,9 @@
 #include <type_traits>
 
 #include "foundation/files/file_channel.h"
-#include "foundation/text/message_numbers.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
+#include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 
 namespace kv {

@@ -1,26 +1,19 @@
 // The defaults of the foundation's ports (silent, but for message boxes) and their installation.
-#include "foundation/ports/break_port.h"
-#include "foundation/ports/display_port.h"
-#include "foundation/ports/engine_port.h"
-#include "foundation/modes/prompt_lines.h"
-#include "foundation/files/file_dos.h"
-#include "foundation/ports/info_line_port.h"
-#include "foundation/ports/input_line_port.h"
-#include "foundation/ports/journal_drawing_port.h"
-#include "foundation/ports/key_menu_window_port.h"
-#include "foundation/ports/message_box_port.h"
-#include "foundation/core/trace.h"
-#include "foundation/ports/path_port.h"
-#include "foundation/files/paths.h"
-#include "foundation/ports/shell_port.h"
-#include "foundation/ports/status_port.h"
-#include "foundation/ports/text_console_port.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
-
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "foundation/core/trace.h"
+#include "foundation/files/file_dos.h"
+#include "foundation/files/paths.h"
+#include "foundation/modes/prompt_lines.h"
+#include "foundation/ports/database.h"
+#include "foundation/ports/display.h"
+#include "foundation/ports/engine.h"
+#include "foundation/ports/seams.h"
+#include "foundation/ports/shell.h"
+#include "platform/codepages.h"
+#include "platform/files.h"
 
 namespace kv {
 namespace {
@@ -224,6 +217,21 @@ TTextConsolePort& DefaultPort<TTextConsolePort>() {
 template <>
 TJournalDrawingPort& DefaultPort<TJournalDrawingPort>() {
   return noJournalDrawing;
+}
+
+void ListFoundationPorts(TPortList& list) {
+  ListPort<TBreakPort>(list, "TBreakPort", "foundation");
+  ListPort<TDisplayPort>(list, "TDisplayPort", "foundation");
+  ListPort<TEnginePort>(list, "TEnginePort", "foundation");
+  ListPort<TInfoLinePort>(list, "TInfoLinePort", "foundation");
+  ListPort<TInputLinePort>(list, "TInputLinePort", "foundation");
+  ListPort<TJournalDrawingPort>(list, "TJournalDrawingPort", "foundation");
+  ListPort<TKeyMenuWindowPort>(list, "TKeyMenuWindowPort", "foundation");
+  ListPort<TMessageBoxPort>(list, "TMessageBoxPort", "foundation");
+  ListPort<TPathPort>(list, "TPathPort", "foundation");
+  ListPort<TShellPort>(list, "TShellPort", "foundation");
+  ListPort<TStatusPort>(list, "TStatusPort", "foundation");
+  ListPort<TTextConsolePort>(list, "TTextConsolePort", "foundation");
 }
 
 }  // namespace kv

@@ -6,18 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ports/break_port.h"
-#include "foundation/ports/display_port.h"
-#include "foundation/ports/engine_port.h"
-#include "foundation/ports/info_line_port.h"
-#include "foundation/ports/input_line_port.h"
-#include "foundation/ports/journal_drawing_port.h"
-#include "foundation/ports/key_menu_window_port.h"
-#include "foundation/ports/message_box_port.h"
-#include "foundation/ports/path_port.h"
-#include "foundation/ports/shell_port.h"
-#include "foundation/ports/status_port.h"
-#include "foundation/ports/text_console_port.h"
+#include "foundation/ports/database.h"
+#include "foundation/ports/display.h"
+#include "foundation/ports/engine.h"
+#include "foundation/ports/seams.h"
+#include "foundation/ports/shell.h"
 #include "foundation/testing/port_fake.h"
 
 namespace kv::testing {

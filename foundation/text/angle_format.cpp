@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "foundation/core/system_variables.h"
 #include "foundation/text/length_format.h"
 #include "foundation/text/number_text.h"
-#include "foundation/core/system_variables.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {

@@ -1,8 +1,5 @@
-#include "foundation/text/angle_format.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -10,6 +7,7 @@
 
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/text/angle_format.h"
 
 namespace kv {
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/core/system_variables.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/number_text.h"
-#include "foundation/core/system_variables.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {

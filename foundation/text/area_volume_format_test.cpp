@@ -1,13 +1,11 @@
-#include "foundation/text/area_volume_format.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/text/area_volume_format.h"
 
 namespace kv {
 namespace {

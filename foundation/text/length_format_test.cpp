@@ -1,14 +1,12 @@
-#include "foundation/text/length_format.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "foundation/text/length_parse.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/text/length_format.h"
+#include "foundation/text/length_parse.h"
 #include "platform/locale.h"
 
 namespace kv {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/text/message_numbers.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/text/message_numbers.h"
 #include "platform/locale.h"
 
 namespace kv {

@@ -1,15 +1,13 @@
-#include "foundation/text/length_parse.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/text/length_parse.h"
 #include "platform/locale.h"
 
 namespace kv {

@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "foundation/core/context.h"
-#include "foundation/files/file_dos.h"
-#include "foundation/ports/info_line_port.h"
-#include "foundation/ports/message_box_port.h"
-#include "foundation/files/paths.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/files/file_dos.h"
+#include "foundation/files/paths.h"
+#include "foundation/ports/shell.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
 

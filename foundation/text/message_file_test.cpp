@@ -1,18 +1,16 @@
-#include "foundation/text/message_file.h"
-
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "foundation/text/message_numbers.h"
-#include "foundation/files/paths.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/text/message_file.h"
+#include "foundation/text/message_numbers.h"
 #include "platform/codepages.h"
 #include "platform/testing/temp_folder.h"
 

@@ -1,12 +1,10 @@
-#include "foundation/text/number_text.h"
-
-#include <gtest/gtest.h>
-
 #include <cfloat>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 
+#include "foundation/text/number_text.h"
 #include "platform/locale.h"
 
 namespace kv {

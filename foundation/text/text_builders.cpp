@@ -6,11 +6,10 @@
 #include <string>
 
 #include "foundation/core/context.h"
-#include "foundation/ports/info_line_port.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/ports/shell.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/number_text.h"
-#include "foundation/ports/status_port.h"
-#include "foundation/core/system_variables.h"
 
 namespace kv {
 namespace {

@@ -51,7 +51,7 @@ void AppendEntityTypeName(TShortString& dst, int max, int type, int letterCase);
 int TrimTrailingBlanks(TShortString& s);
 
 // ---- Status outputs ----------------------------------------------------------------------------
-// Through the status port (foundation/status_port.h); each does nothing while its window does not
+// Through the status port (TStatusPort); each does nothing while its window does not
 // exist.
 
 // Status kinds: where ShowStatusText sends a text.

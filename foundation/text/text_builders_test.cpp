@@ -1,19 +1,17 @@
-#include "foundation/text/text_builders.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "foundation/ports/info_line_port.h"
-#include "foundation/text/message_numbers.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/ports/shell.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/text/text_builders.h"
 
 namespace kv {
 namespace {

@@ -1,8 +1,7 @@
 #pragma once
 // Readable failure output and tolerant comparisons of vectors and matrices in the geometry tests.
-#include <gmock/gmock.h>
-
 #include <cmath>
+#include <gmock/gmock.h>
 #include <ostream>
 
 #include "geometry/vectors.h"

@@ -1,0 +1,30 @@
+#pragma once
+// What the drawing database asks of the automation server: its ports, each naming its implementer.
+#include <cstdint>
+#include <string_view>
+
+#include "foundation/core/port.h"
+
+namespace kv {
+
+// What entity access asks of the automation server: whether a client is connected, and the
+// entity events it sends to it (131 created, 132 deleted).
+struct TEntityRecord;
+
+class TAutomationPort {
+ public:
+  static constexpr std::string_view kImplementer = "automation";
+  virtual ~TAutomationPort() = default;
+  // The server has at least one object: events are worth sending.
+  virtual bool HasAutomationClients() = 0;
+  virtual void FireEntityEvent(const TEntityRecord& record, std::int16_t event) = 0;
+};
+
+// The default has no clients and sends nothing.
+template <>
+TAutomationPort& DefaultPort<TAutomationPort>();
+inline TAutomationPort& AutomationPort() { return Port<TAutomationPort>(); }
+// nullptr restores the default.
+inline void InstallAutomationPort(TAutomationPort* port) { InstallPort(port); }
+
+}  // namespace kv

@@ -1,0 +1,30 @@
+#pragma once
+// What the drawing database asks of 3D views, rendering and raster images: its ports, each naming
+// its implementer.
+#include <string_view>
+
+#include "foundation/core/port.h"
+#include "geometry/vectors.h"
+
+namespace kv {
+
+// What the extents and picking ask of the raster-image display: the corners of the images placed
+// in the drawing, and its switch that makes picks measure in image pixels.
+class TRasterImagePort {
+ public:
+  static constexpr std::string_view kImplementer = "render";
+  virtual ~TRasterImagePort() = default;
+  // When images are switched on, widens the box by the two corners of each active image slot;
+  // while first is set the first corner sets the box (and first is cleared).
+  virtual void ExtendExtentsByImages(bool& first, TVec3& min, TVec3& max) = 0;
+  virtual bool PixelImagePickSwitch() = 0;
+};
+
+// The default has no images and the switch off.
+template <>
+TRasterImagePort& DefaultPort<TRasterImagePort>();
+inline TRasterImagePort& RasterImagePort() { return Port<TRasterImagePort>(); }
+// nullptr restores the default.
+inline void InstallRasterImagePort(TRasterImagePort* port) { InstallPort(port); }
+
+}  // namespace kv

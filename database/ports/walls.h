@@ -1,0 +1,65 @@
+#pragma once
+// What the drawing database asks of walls and openings: its ports, each naming its implementer.
+#include <cstdint>
+#include <string_view>
+
+#include "database/records/entity_record.h"
+#include "foundation/core/port.h"
+
+namespace kv {
+
+// What the journalled edits and the entity journal ask of the walls and of the wall dimensioning:
+// finding wall dimensions and walls by their layer's name and their number in it, recomputing a
+// wall dimension when its wall changed or went, the dimension links of a wall, the junction
+// partners of walls, and the re-validation of junctions after walls moved.
+//
+// Layer names are the 8 stored characters, blank-padded; numbers are layer-local (`index`).
+// What UpdateWallDimension is to do with a wall dimension whose wall changed.
+inline constexpr std::int16_t kDimUpdateWallDeleted = 0;  // the wall went: the dimension goes too
+inline constexpr std::int16_t kDimUpdateWallChanged = 1;  // journal it, recompute and draw it again
+inline constexpr std::int16_t kDimUpdateWallMoved = 2;    // the wall changed layer: recompute, draw
+inline constexpr std::int16_t kDimUpdateWallZoned = 3;    // the wall changed zone: recompute only
+
+class TWallServicesPort {
+ public:
+  static constexpr std::string_view kImplementer = "walls";
+  virtual ~TWallServicesPort() = default;
+
+  // The wall dimension (type 35) with the number on the named layer, walking the layer from its
+  // first entity; false for number 0 or a missing layer.
+  virtual bool FindWallDimension(TEntityRecord& record, const char (&layerName)[kLayerNameLength],
+                                 std::int32_t number) = 0;
+  // Recomputes or deletes the named wall dimension as the mode says, when its layer may be
+  // edited; true when the dimension still stands.
+  virtual bool UpdateWallDimension(const char (&layerName)[kLayerNameLength], std::int32_t number,
+                                   std::int16_t mode) = 0;
+
+  // Any entity with the number on the named layer; false for number 0 or a missing layer.
+  virtual bool FindEntityByLayerAndIndex(TEntityRecord& record, const char (&layerName)[kLayerNameLength],
+                                         std::int32_t number) = 0;
+  // Removes every dimension link (type 37) of the wall that names the dimension; the wall is
+  // stored.
+  virtual void RemoveWallDimLink(TEntityRecord& wall, const TEntityRecord& dimension) = 0;
+  // Adds a dimension link naming the dimension to the wall.
+  virtual void AddWallDimLink(TEntityRecord& wall, const TEntityRecord& dimension) = 0;
+  // The wall that the junction's partner key names, and that wall's junction pointing back.
+  virtual bool FindJunctionPartner(const TEntityRecord& junction, TEntityRecord& partner, TEntityRecord& back) = 0;
+  // The fallback search for the partner of a junction of the wall and its back-junction.
+  virtual bool FindJunctionBack(const TEntityRecord& wall, const TEntityRecord& junction, TEntityRecord& partner,
+                                TEntityRecord& back) = 0;
+  // The junction's partner key becomes the wall's layer name and number (numbering the wall
+  // first when needed).
+  virtual void SetJunctionPartnerKey(TEntityRecord& junction, TEntityRecord& wall) = 0;
+  // UpdateWallJunctions with level 1 on every wall of the selection set.
+  virtual void UpdateAllWallJunctions(std::int16_t set) = 0;
+};
+
+// The default finds nothing, recomputes nothing (answering that the dimension is gone) and
+// changes nothing, until the walls and the dimensioning install theirs.
+template <>
+TWallServicesPort& DefaultPort<TWallServicesPort>();
+inline TWallServicesPort& WallServicesPort() { return Port<TWallServicesPort>(); }
+// nullptr restores the default.
+inline void InstallWallServicesPort(TWallServicesPort* port) { InstallPort(port); }
+
+}  // namespace kv

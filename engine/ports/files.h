@@ -1,0 +1,47 @@
+#pragma once
+// What the command engine asks of drawing files: its ports, each naming its implementer.
+#include <string>
+#include <string_view>
+
+#include "foundation/core/port.h"
+
+namespace kv {
+
+// What the engine asks of the drawing-file layer when the root menu is left or a command closes
+// the drawing: save it, or close its files without saving, and report a save that failed. The
+// file layer installs its implementation at start-up; until then (and in tests) a default with
+// nothing to save, or a fake, stands in.
+class TDrawingFilesPort {
+ public:
+  static constexpr std::string_view kImplementer = "files";
+  virtual ~TDrawingFilesPort() = default;
+  // The open drawing may not be written in place.
+  virtual bool IsReadOnlyDrawing() = 0;
+  // Saves the drawing before it is closed; 0 on success, else an error code for ReportSaveError.
+  virtual int SaveDrawingOnClose() = 0;
+  // Saves the drawing under `name` (OEM); 0 on success, else an error code.
+  virtual int SaveDrawingAs(std::string_view name) = 0;
+  // The save-as dialog of kind `kind`: true with the chosen name (OEM), false when cancelled.
+  virtual bool ChooseDrawingFileName(std::string& name, int kind) = 0;
+  // Deletes the work and autosave files, gives the drawing file back its resting name and closes
+  // the store; nothing is saved.
+  virtual void CloseDrawingFiles() = 0;
+  virtual void SetNewDrawing(bool flag) = 0;
+  // Empties the key buffer and reports the failed save of `fileName` (OEM) on the info panel and
+  // in a message box.
+  virtual void ReportSaveError(std::string_view fileName, int code) = 0;
+  // Appends a record with `tag` to the work journal (nothing without a user name).
+  virtual void AppendJournalRecord(std::string_view tag) = 0;
+  // Forgets the drawing named at start-up, so that the no-drawing root does not open it again.
+  virtual void ClearStartupDrawingName() = 0;
+};
+
+template <>
+TDrawingFilesPort& DefaultPort<TDrawingFilesPort>();
+inline TDrawingFilesPort& DrawingFilesPort() { return Port<TDrawingFilesPort>(); }
+// nullptr restores the default, which has no drawing files: saves succeed with nothing to write,
+// the save-as dialog is cancelled, the drawing is never read-only; journal records go to the
+// user's work journal.
+inline void InstallDrawingFilesPort(TDrawingFilesPort* port) { InstallPort(port); }
+
+}  // namespace kv

@@ -1,0 +1,50 @@
+#pragma once
+// What the command engine asks of the application shell: its ports, each naming its implementer.
+#include <cstdint>
+#include <string_view>
+
+#include "foundation/core/port.h"
+
+namespace kv {
+
+// What the engine asks of the main window's context icon bar: show the icon set that goes with the
+// running command. The shell installs its implementation when the main window exists; until then
+// (and in tests) a silent default that has no icon bar, or a fake, stands in.
+class TIconBarPort {
+ public:
+  static constexpr std::string_view kImplementer = "shell";
+  virtual ~TIconBarPort() = default;
+  // Shows the icon set named in record `record` (counted from 1) of the icon-menu file `fileName`
+  // (OEM, in the path table's form). False when the context icon bar is off or the file cannot be
+  // read; the bar then stays as it is.
+  virtual bool SwitchIconMenu(std::string_view fileName, std::int16_t record, int flag) = 0;
+};
+
+template <>
+TIconBarPort& DefaultPort<TIconBarPort>();
+inline TIconBarPort& IconBarPort() { return Port<TIconBarPort>(); }
+// nullptr restores the silent default.
+inline void InstallIconBarPort(TIconBarPort* port) { InstallPort(port); }
+
+// What the engine asks of the application shell: bring the program back to its state without a
+// drawing, and stop the program when the engine's own bookkeeping is found broken. The shell
+// installs its implementation at start-up; until then (and in tests) a default or a fake stands in.
+class TProgramStatePort {
+ public:
+  static constexpr std::string_view kImplementer = "shell";
+  virtual ~TProgramStatePort() = default;
+  // The view, the current entity, the selection and the display state of an empty program; after
+  // an abort or a close that leaves no drawing open.
+  virtual void ResetDrawingState() = 0;
+  // Releases the drawing files without saving, shuts the devices down and ends the process with
+  // `exitCode`. The engine stops its loop should this ever return (a test's fake does).
+  virtual void FatalStop(int exitCode) = 0;
+};
+
+template <>
+TProgramStatePort& DefaultPort<TProgramStatePort>();
+inline TProgramStatePort& ProgramStatePort() { return Port<TProgramStatePort>(); }
+// nullptr restores the default: nothing to reset, and a fatal stop ends the process at once.
+inline void InstallProgramStatePort(TProgramStatePort* port) { InstallPort(port); }
+
+}  // namespace kv

@@ -1,0 +1,142 @@
+// Every port of the system: the listing names each with its asking folder and implementer, says
+// whether it runs on its default, and leaves none out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "database/ports/port_list.h"
+#include "database/testing/fake_ports.h"
+#include "engine/ports/port_list.h"
+#include "engine/testing/fake_ports.h"
+#include "foundation/core/port.h"
+#include "foundation/testing/fake_ports.h"
+#include "foundation/testing/fresh_context.h"
+
+namespace fs = std::filesystem;
+
+namespace kv {
+namespace {
+
+TPortList AllPorts() {
+  TPortList list;
+  ListFoundationPorts(list);
+  ListDatabasePorts(list);
+  ListEnginePorts(list);
+  return list;
+}
+
+// Every port class that a header declares (it names its implementer), as "folder TName".
+std::set<std::string> DeclaredPorts() {
+  std::set<std::string> found;
+  const std::regex port(R"(class (T\w+Port) \{\s*public:\s*static constexpr std::string_view kImplementer)");
+  for (const auto& entry : fs::recursive_directory_iterator(KV_SOURCE_DIR)) {
+    const std::string rel = fs::relative(entry.path(), KV_SOURCE_DIR).string();
+    if (rel.rfind("build", 0) == 0 || rel[0] == '.' || !entry.is_regular_file()) continue;
+    if (entry.path().extension() != ".h" || rel.find("/testing/") != std::string::npos) continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    for (std::sregex_iterator it(s.begin(), s.end(), port), end; it != end; ++it) {
+      found.insert(rel.substr(0, rel.find('/')) + " " + (*it)[1].str());
+    }
+  }
+  return found;
+}
+
+TEST(Ports, EveryDeclaredPortIsListed) {
+  std::set<std::string> listed;
+  for (const TPortEntry& p : AllPorts()) listed.insert(std::string(p.asker) + " " + std::string(p.name));
+  const std::set<std::string> declared = DeclaredPorts();
+  std::set<std::string> unlisted, gone;
+  std::set_difference(declared.begin(), declared.end(), listed.begin(), listed.end(),
+                      std::inserter(unlisted, unlisted.end()));
+  std::set_difference(listed.begin(), listed.end(), declared.begin(), declared.end(), std::inserter(gone, gone.end()));
+  EXPECT_EQ(unlisted, std::set<std::string>{}) << "declared but missing from the folder's List...Ports";
+  EXPECT_EQ(gone, std::set<std::string>{}) << "listed but declared nowhere";
+}
+
+// No start-up of the program exists yet, so every port runs on its default. When a subsystem's
+// start-up installs its implementations, its ports leave the default here: the table says which.
+TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
+  testing::FreshContext fresh;
+  const TPortList expected = {
+      {"TBreakPort", "foundation", "engine", true},
+      {"TDisplayPort", "foundation", "display", true},
+      {"TEnginePort", "foundation", "foundation", true},
+      {"TInfoLinePort", "foundation", "shell", true},
+      {"TInputLinePort", "foundation", "shell", true},
+      {"TJournalDrawingPort", "foundation", "database", true},
+      {"TKeyMenuWindowPort", "foundation", "shell", true},
+      {"TMessageBoxPort", "foundation", "shell", true},
+      {"TPathPort", "foundation", "foundation", true},
+      {"TShellPort", "foundation", "shell", true},
+      {"TStatusPort", "foundation", "shell", true},
+      {"TTextConsolePort", "foundation", "shell", true},
+      {"TAutomationPort", "database", "automation", true},
+      {"TCataloguePort", "database", "catalogue", true},
+      {"TChildChainPort", "database", "database", true},
+      {"TDisplayListPort", "database", "display", true},
+      {"TDrawingWindowPort", "database", "display", true},
+      {"TEditDisplayPort", "database", "display", true},
+      {"TEntityHeightsPort", "database", "building", true},
+      {"TEntityWindowPort", "database", "engine", true},
+      {"TExtentsPort", "database", "database", true},
+      {"THatchHeaderPort", "database", "symbols", true},
+      {"TLayerDisplayPort", "database", "display", true},
+      {"TLayerNamePort", "database", "database", true},
+      {"TLayerShellPort", "database", "shell", true},
+      {"TLayerStatusPort", "database", "shell", true},
+      {"TPlotterPensPort", "database", "output", true},
+      {"TRasterImagePort", "database", "render", true},
+      {"TReferenceReloadPort", "database", "files", true},
+      {"TStyleInfoPort", "database", "display", true},
+      {"TSymbolDefPort", "database", "database", true},
+      {"TSymbolMembersPort", "database", "database", true},
+      {"TSymbolServicesPort", "database", "symbols", true},
+      {"TTextMeasurePort", "database", "annotation", true},
+      {"TUndoShellPort", "database", "shell", true},
+      {"TValueTextPort", "database", "database", true},
+      {"TVectorFontPort", "database", "annotation", true},
+      {"TVectoriserPort", "database", "display", true},
+      {"TViewDisplayPort", "database", "display", true},
+      {"TViewPort", "database", "display", true},
+      {"TWallServicesPort", "database", "walls", true},
+      {"TAbortResetsPort", "engine", "engine", true},
+      {"TDrawingFilesPort", "engine", "files", true},
+      {"TIconBarPort", "engine", "shell", true},
+      {"TInputEventPort", "engine", "engine", true},
+      {"TKeyMenuPort", "engine", "foundation", true},
+      {"TMacroModePort", "engine", "macro", true},
+      {"TProgramStatePort", "engine", "shell", true},
+      {"TReplayBreakPort", "engine", "display", true},
+  };
+  EXPECT_EQ(AllPorts(), expected);
+}
+
+TEST(Ports, InstalledFakesShowAndAResetBringsBackEveryDefault) {
+  testing::FreshContext fresh;
+  testing::FakeStatus status;
+  testing::FakeVectoriser vectoriser;
+  testing::FakeIconBar iconBar;
+  const auto installed = [] {
+    std::set<std::string> names;
+    for (const TPortEntry& p : AllPorts()) {
+      if (!p.onDefault) names.insert(std::string(p.name));
+    }
+    return names;
+  };
+  EXPECT_EQ(installed(), (std::set<std::string>{"TIconBarPort", "TStatusPort", "TVectoriserPort"}));
+  ResetContext();
+  EXPECT_EQ(installed(), std::set<std::string>{});
+}
+
+}  // namespace
+}  // namespace kv
