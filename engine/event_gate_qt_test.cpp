@@ -1,6 +1,8 @@
 // Qt's key and pointer events, as QTest makes them on Qt's offscreen platform, reach the gate as the
 // program's codes: through a widget that forwards its events, as the drawing window does, and the
 // keyboard hook.
+#include "engine/event_gate.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -14,7 +16,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/event_gate.h"
 #include "engine/event_queue.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/event_source_qt.h"

@@ -1,10 +1,11 @@
+#include "engine/event_gate.h"
+
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "engine/event_gate.h"
 #include "engine/event_queue.h"
 #include "engine/key_buffer.h"
 #include "foundation/core/system_variables.h"

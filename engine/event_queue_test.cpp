@@ -1,8 +1,9 @@
+#include "engine/event_queue.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "engine/event_queue.h"
 #include "foundation/testing/fresh_context.h"
 
 namespace kv {

@@ -1,9 +1,10 @@
+#include "engine/key_buffer.h"
+
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "engine/key_buffer.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
 

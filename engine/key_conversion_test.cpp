@@ -1,7 +1,8 @@
+#include "engine/key_conversion.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
-#include "engine/key_conversion.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/event_source.h"
 #include "platform/testing/temp_folder.h"

@@ -1,10 +1,11 @@
+#include "engine/keyboard_macros.h"
+
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/key_buffer.h"
-#include "engine/keyboard_macros.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"

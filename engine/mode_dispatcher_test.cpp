@@ -1,10 +1,11 @@
+#include "engine/mode_dispatcher.h"
+
 #include <gtest/gtest.h>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "engine/mode_dispatcher.h"
 #include "engine/mode_table.h"
 #include "engine/testing/fake_ports.h"
 #include "foundation/core/system_variables.h"

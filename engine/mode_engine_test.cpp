@@ -1,3 +1,5 @@
+#include "engine/mode_engine.h"
+
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -8,7 +10,6 @@
 
 #include "database/access/entity_filter.h"
 #include "engine/key_buffer.h"
-#include "engine/mode_engine.h"
 #include "engine/mode_stack.h"
 #include "engine/ports/seams.h"
 #include "engine/testing/engine_fixture.h"

@@ -1,3 +1,5 @@
+#include "engine/mode_stack.h"
+
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/mode_stack.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fresh_context.h"
 

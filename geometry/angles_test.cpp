@@ -1,8 +1,9 @@
+#include "geometry/angles.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "geometry/angles.h"
 #include "geometry/constants.h"
 #include "geometry/testing/geometry_printers.h"
 

@@ -1,6 +1,7 @@
+#include "geometry/arc_distance.h"
+
 #include <gtest/gtest.h>
 
-#include "geometry/arc_distance.h"
 #include "geometry/constants.h"
 
 namespace kv {

@@ -1,9 +1,9 @@
+#include "geometry/constants.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
-
-#include "geometry/constants.h"
 
 namespace kv {
 namespace {

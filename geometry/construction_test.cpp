@@ -1,3 +1,5 @@
+#include "geometry/construction.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -6,7 +8,6 @@
 
 #include "foundation/testing/fresh_context.h"
 #include "geometry/constants.h"
-#include "geometry/construction.h"
 #include "geometry/testing/geometry_printers.h"
 #include "geometry/tolerance.h"
 

@@ -1,8 +1,9 @@
+#include "geometry/distances.h"
+
 #include <gtest/gtest.h>
 
 #include "foundation/testing/fresh_context.h"
 #include "geometry/constants.h"
-#include "geometry/distances.h"
 #include "geometry/tolerance.h"
 
 namespace kv {

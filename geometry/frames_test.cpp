@@ -1,8 +1,9 @@
+#include "geometry/frames.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include "geometry/constants.h"
-#include "geometry/frames.h"
 #include "geometry/matrices.h"
 #include "geometry/testing/geometry_printers.h"
 

@@ -1,9 +1,10 @@
+#include "geometry/lines.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 
 #include "foundation/testing/fresh_context.h"
 #include "geometry/constants.h"
-#include "geometry/lines.h"
 #include "geometry/testing/geometry_printers.h"
 #include "geometry/tolerance.h"
 

@@ -1,8 +1,9 @@
+#include "geometry/matrices.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 
 #include "geometry/constants.h"
-#include "geometry/matrices.h"
 #include "geometry/testing/geometry_printers.h"
 
 namespace kv {

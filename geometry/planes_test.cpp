@@ -1,8 +1,9 @@
+#include "geometry/planes.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include "geometry/constants.h"
-#include "geometry/planes.h"
 #include "geometry/testing/geometry_printers.h"
 
 namespace kv {

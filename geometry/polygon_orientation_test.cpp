@@ -1,7 +1,7 @@
+#include "geometry/polygon_orientation.h"
+
 #include <gtest/gtest.h>
 #include <vector>
-
-#include "geometry/polygon_orientation.h"
 
 namespace kv {
 namespace {

@@ -1,9 +1,9 @@
+#include "geometry/rectangles.h"
+
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
-
-#include "geometry/rectangles.h"
 
 namespace kv {
 

@@ -1,3 +1,5 @@
+#include "geometry/rounding.h"
+
 #include <array>
 #include <bit>
 #include <cstring>
@@ -5,7 +7,6 @@
 #include <limits>
 
 #include "geometry/constants.h"
-#include "geometry/rounding.h"
 
 namespace kv {
 namespace {

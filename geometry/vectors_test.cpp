@@ -1,9 +1,10 @@
+#include "geometry/vectors.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 
 #include "geometry/constants.h"
 #include "geometry/testing/geometry_printers.h"
-#include "geometry/vectors.h"
 
 namespace kv {
 namespace {

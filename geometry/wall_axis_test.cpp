@@ -1,3 +1,5 @@
+#include "geometry/wall_axis.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -7,7 +9,6 @@
 #include "geometry/constants.h"
 #include "geometry/matrices.h"
 #include "geometry/testing/geometry_printers.h"
-#include "geometry/wall_axis.h"
 
 namespace kv {
 

@@ -1,10 +1,11 @@
+#include "geometry/wall_side.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 
 #include "geometry/angles.h"
 #include "geometry/constants.h"
 #include "geometry/testing/geometry_printers.h"
-#include "geometry/wall_side.h"
 
 namespace kv {
 namespace {

@@ -1,10 +1,9 @@
 // Every port of the system: the listing names each with its asking folder and implementer, says
 // whether it runs on its default, and leaves none out.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <regex>
 #include <set>

@@ -1,3 +1,5 @@
+#include "database/access/entity_access.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "database/access/entity_access.h"
 #include "database/layers/layers.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_io.h"

@@ -1,3 +1,5 @@
+#include "database/access/entity_filter.h"
+
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "database/access/entity_access.h"
-#include "database/access/entity_filter.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
 #include "database/records/attributes.h"

@@ -1,9 +1,10 @@
+#include "database/access/entity_requests.h"
+
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
-#include "database/access/entity_requests.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fresh_context.h"
 

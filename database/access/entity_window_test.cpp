@@ -1,7 +1,8 @@
+#include "database/access/entity_window.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "database/access/entity_window.h"
 #include "database/ports/engine.h"
 #include "geometry/polygon_orientation.h"
 

@@ -1,10 +1,11 @@
+#include "database/access/extents.h"
+
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
 #include "database/access/entity_access.h"
-#include "database/access/extents.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
 #include "database/records/attributes.h"

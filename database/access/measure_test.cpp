@@ -1,3 +1,5 @@
+#include "database/access/measure.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "database/access/entity_access.h"
-#include "database/access/measure.h"
 #include "database/records/holes.h"
 #include "database/records/path_segments.h"
 #include "database/records/sub_contours.h"

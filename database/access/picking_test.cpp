@@ -1,10 +1,11 @@
+#include "database/access/picking.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
-#include "database/access/picking.h"
 #include "database/access/screen_world.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"

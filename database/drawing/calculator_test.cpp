@@ -1,3 +1,5 @@
+#include "database/drawing/calculator.h"
+
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "database/drawing/calculator.h"
 #include "database/drawing/drawing_state.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"

@@ -1,3 +1,5 @@
+#include "database/drawing/database_links.h"
+
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "database/access/entity_access.h"
-#include "database/drawing/database_links.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/id_blobs.h"
 #include "database/records/attributes.h"

@@ -1,8 +1,9 @@
+#include "database/drawing/drawing_angles.h"
+
 #include <gtest/gtest.h>
 #include <numbers>
 #include <string>
 
-#include "database/drawing/drawing_angles.h"
 #include "database/drawing/drawing_state.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"

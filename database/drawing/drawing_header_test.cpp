@@ -1,3 +1,5 @@
+#include "database/drawing/drawing_header.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -9,7 +11,6 @@
 
 #include "database/access/entity_filter.h"
 #include "database/drawing/drawing_defaults.h"
-#include "database/drawing/drawing_header.h"
 #include "database/drawing/settings_repair.h"
 #include "database/drawing/zoom_table.h"
 #include "database/selection/selection_sets.h"

@@ -1,7 +1,8 @@
+#include "database/drawing/drawing_lengths.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
-#include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/length_text_builders.h"
 #include "database/drawing/zoom_table.h"

@@ -1,7 +1,8 @@
+#include "database/drawing/drawing_settings.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
-#include "database/drawing/drawing_settings.h"
 #include "database/drawing/view_state.h"
 
 namespace kv {

@@ -1,10 +1,11 @@
+#include "database/drawing/id_blobs.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "database/drawing/drawing_state.h"
-#include "database/drawing/id_blobs.h"
 #include "database/records/attributes.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"

@@ -1,7 +1,8 @@
+#include "database/drawing/line_types.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "database/drawing/line_types.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/store_fixture.h"

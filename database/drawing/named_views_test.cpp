@@ -1,10 +1,11 @@
+#include "database/drawing/named_views.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "database/drawing/drawing_state.h"
-#include "database/drawing/named_views.h"
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
 #include "database/store/record_store.h"

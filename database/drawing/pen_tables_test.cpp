@@ -1,6 +1,7 @@
+#include "database/drawing/pen_tables.h"
+
 #include <gtest/gtest.h>
 
-#include "database/drawing/pen_tables.h"
 #include "database/records/attributes.h"
 #include "database/testing/header_fixture.h"
 

@@ -1,3 +1,5 @@
+#include "database/drawing/settings_repair.h"
+
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -7,7 +9,6 @@
 
 #include "database/drawing/drawing_defaults.h"
 #include "database/drawing/drawing_header.h"
-#include "database/drawing/settings_repair.h"
 #include "database/ports/output.h"
 #include "database/selection/selection_sets.h"
 #include "database/testing/header_fixture.h"

@@ -1,8 +1,9 @@
+#include "database/drawing/zoom_table.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
-#include "database/drawing/zoom_table.h"
 #include "database/ports/display.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"

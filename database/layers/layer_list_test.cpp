@@ -1,3 +1,5 @@
+#include "database/layers/layer_list.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -5,7 +7,6 @@
 #include "database/access/entity_access.h"
 #include "database/drawing/named_views.h"
 #include "database/drawing/view_state.h"
-#include "database/layers/layer_list.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/invariants.h"

@@ -1,3 +1,5 @@
+#include "database/layers/layer_names.h"
+
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -6,7 +8,6 @@
 #include "database/access/entity_access.h"
 #include "database/drawing/message_attributes.h"
 #include "database/layers/layer_list.h"
-#include "database/layers/layer_names.h"
 #include "database/layers/zone_layers.h"
 #include "database/records/attributes.h"
 #include "database/testing/drawing_fixture.h"

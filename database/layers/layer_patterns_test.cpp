@@ -1,10 +1,11 @@
+#include "database/layers/layer_patterns.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "database/layers/layer_list.h"
 #include "database/layers/layer_names.h"
-#include "database/layers/layer_patterns.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"
 #include "foundation/core/system_variables.h"

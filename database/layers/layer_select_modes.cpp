@@ -544,18 +544,16 @@ void ShowListKeyValueMenu(std::int16_t& first, TLayerMenuPage& page, bool editab
 
 // ---- The modes ----------------------------------------------------------------------------------
 
-std::int16_t LayerSelectMode(TModeAct act, void* state, void* io) {
-  auto& request = *static_cast<TLayerSelectRequest*>(io);
-  if (act == kModeEnter) {
-    auto& s = *new (state) TLayerSelectState{};
-    StartSelect(s, request);
-    return Ask(s, request);
-  }
-  auto& s = *static_cast<TLayerSelectState*>(state);
-  if (act == kModeCancel) {
-    EndSelect(s);
-    return kModeLeave;
-  }
+namespace {
+
+std::int16_t EnterLayerSelect(TLayerSelectState& s, TLayerSelectRequest& request) {
+  StartSelect(s, request);
+  return Ask(s, request);
+}
+
+void CancelLayerSelect(TLayerSelectState& s, TLayerSelectRequest&) { EndSelect(s); }
+
+std::int16_t StepLayerSelect(TLayerSelectState& s, TLayerSelectRequest& request) {
   if (s.inCommand) {
     s.inCommand = 0;
     if (s.listForm && std::find(std::begin(kLayersChangedCodes), std::end(kLayersChangedCodes), s.commandWord) !=
@@ -571,33 +569,40 @@ std::int16_t LayerSelectMode(TModeAct act, void* state, void* io) {
   }
 }
 
-std::int16_t LayerRequestMode(TModeAct act, void* state, void* io) {
-  if (act == kModeCancel) return kModeLeave;
-  auto& request = *static_cast<TLayerRequest*>(io);
-  auto& s = *static_cast<TLayerRequestState*>(state);
-  if (act == kModeEnter) {
-    new (state) TLayerRequestState{};
-    TShortString prompt;
-    if (request.prompt != 0) {
-      AssignMessageText(prompt, kShortStringMax, request.prompt);
-    } else {
-      GetInputLineText(prompt);
-    }
-    std::int16_t result = kModeLeave;
-    RequestMode520(prompt.View(), request.data, request.prompt != 0 ? 1 : 0, s.select, result);
-    s.select.editableOnly = request.editableOnly;
-    return result;
+std::int16_t EnterLayerRequest(TLayerRequestState& s, TLayerRequest& request) {
+  TShortString prompt;
+  if (request.prompt != 0) {
+    AssignMessageText(prompt, kShortStringMax, request.prompt);
+  } else {
+    GetInputLineText(prompt);
   }
+  std::int16_t result = kModeLeave;
+  RequestMode520(prompt.View(), request.data, request.prompt != 0 ? 1 : 0, s.select, result);
+  s.select.editableOnly = request.editableOnly;
+  return result;
+}
+
+std::int16_t StepLayerRequest(TLayerRequestState& s, TLayerRequest& request) {
   request.layer = s.select.layer;
   request.resultKind = s.select.resultKind;
   request.key = s.select.key;
   return kModeLeave;
 }
 
+}  // namespace
+
+TModeEntry LayerSelectModeEntry() {
+  return DefineMode<TLayerSelectState, TLayerSelectRequest>(EnterLayerSelect, StepLayerSelect, CancelLayerSelect);
+}
+
+TModeEntry LayerRequestModeEntry() {
+  return DefineMode<TLayerRequestState, TLayerRequest>(EnterLayerRequest, StepLayerRequest);
+}
+
 bool RegisterLayerModes() {
-  bool ok = RegisterMode(kLayerSelectMode, LayerSelectMode, sizeof(TLayerSelectState));
-  ok = RegisterMode(kLayerRequestMode, LayerRequestMode, sizeof(TLayerRequestState)) && ok;
-  ok = RegisterMode(kZoneLayerMode, ZoneLayerMode, ZoneLayerModeStateSize()) && ok;
+  bool ok = RegisterMode(kLayerSelectMode, LayerSelectModeEntry());
+  ok = RegisterMode(kLayerRequestMode, LayerRequestModeEntry()) && ok;
+  ok = RegisterMode(kZoneLayerMode, ZoneLayerModeEntry()) && ok;
   return ok;
 }
 

@@ -102,8 +102,9 @@ void ShowListKeyValueMenu(std::int16_t& first, TLayerMenuPage& page, bool editab
 
 // ---- The modes ----------------------------------------------------------------------------------
 
-std::int16_t LayerSelectMode(TModeAct act, void* state, void* io);
-std::int16_t LayerRequestMode(TModeAct act, void* state, void* io);
+// Modes 520 and 521 as the engine calls them.
+TModeEntry LayerSelectModeEntry();
+TModeEntry LayerRequestModeEntry();
 
 // Registers modes 520, 521 and the zone-layer mode 1134; false when a number is taken.
 bool RegisterLayerModes();

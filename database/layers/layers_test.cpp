@@ -1,3 +1,5 @@
+#include "database/layers/layers.h"
+
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -6,7 +8,6 @@
 
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
-#include "database/layers/layers.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_io.h"
 #include "database/store/record_chains.h"

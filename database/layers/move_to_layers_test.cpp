@@ -1,3 +1,5 @@
+#include "database/layers/move_to_layers.h"
+
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
@@ -6,7 +8,6 @@
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
-#include "database/layers/move_to_layers.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_io.h"
 #include "database/testing/drawing_fixture.h"

@@ -196,16 +196,15 @@ bool IsValidZoneName(std::string_view text) {
   });
 }
 
-std::int16_t ZoneLayerMode(TModeAct act, void* state, void* io) {
-  if (act == kModeCancel) return kModeLeave;
-  auto& request = *static_cast<TZoneLayerRequest*>(io);
-  if (act == kModeEnter) {
-    auto& s = *new (state) TZoneModeState{};
-    s.step = kChooseZone;
-    s.rebuild = 1;
-    return Ask(s);
-  }
-  auto& s = *static_cast<TZoneModeState*>(state);
+namespace {
+
+std::int16_t EnterZoneLayer(TZoneModeState& s, TZoneLayerRequest&) {
+  s.step = kChooseZone;
+  s.rebuild = 1;
+  return Ask(s);
+}
+
+std::int16_t StepZoneLayer(TZoneModeState& s, TZoneLayerRequest& request) {
   switch (s.step) {
     case kChooseZone: return ChooseZone(s, request);
     case kConfirm: return Confirm(s, request);
@@ -220,6 +219,8 @@ std::int16_t ZoneLayerMode(TModeAct act, void* state, void* io) {
   }
 }
 
-std::size_t ZoneLayerModeStateSize() { return sizeof(TZoneModeState); }
+}  // namespace
+
+TModeEntry ZoneLayerModeEntry() { return DefineMode<TZoneModeState, TZoneLayerRequest>(EnterZoneLayer, StepZoneLayer); }
 
 }  // namespace kv

@@ -36,7 +36,7 @@ void RequestZoneLayerMode(TZoneLayerRequest& block, std::int16_t& result);
 // a blank, one of " + , . / : ; < = > [ \ ] | or a German umlaut.
 bool IsValidZoneName(std::string_view text);
 
-std::int16_t ZoneLayerMode(TModeAct act, void* state, void* io);
-std::size_t ZoneLayerModeStateSize();
+// Mode 1134 as the engine calls it.
+TModeEntry ZoneLayerModeEntry();
 
 }  // namespace kv

@@ -1,9 +1,10 @@
+#include "database/layers/zone_layers.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "database/layers/layer_list.h"
-#include "database/layers/zone_layers.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/invariants.h"

@@ -1,3 +1,5 @@
+#include "database/objects/integrity_check.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,7 +13,6 @@
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/named_views.h"
 #include "database/layers/layers.h"
-#include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_io.h"
 #include "database/records/holes.h"

@@ -1,6 +1,8 @@
 // The object browser's window: the two button rows, the tree and the grid, drawn from
 // TObjectBrowserModel. Widgets are found by the component names they had as a form
 // ("TreeView1", "StringGrid1", ...), which the tests use too.
+#include "database/objects/object_browser_form.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -20,7 +22,6 @@
 #include <vector>
 
 #include "database/objects/object_browser.h"
-#include "database/objects/object_browser_form.h"
 #include "platform/qt_text.h"
 
 namespace kv {

@@ -1,5 +1,7 @@
 // The object browser's window on Qt's offscreen platform shows what its model holds: the tree,
 // the grid of the selected record and the effect of the two button rows.
+#include "database/objects/object_browser_form.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
@@ -12,7 +14,6 @@
 
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
-#include "database/objects/object_browser_form.h"
 #include "database/testing/drawing_fixture.h"
 #include "platform/locale.h"
 #include "platform/testing/qt_environment.h"

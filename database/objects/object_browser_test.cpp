@@ -1,7 +1,8 @@
+#include "database/objects/object_browser.h"
+
 #include <gtest/gtest.h>
 
 #include "database/access/entity_access.h"
-#include "database/objects/object_browser.h"
 #include "database/objects/object_builder.h"
 #include "database/records/attributes.h"
 #include "database/records/wall_items.h"

@@ -1,3 +1,5 @@
+#include "database/objects/record_objects.h"
+
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -5,7 +7,6 @@
 
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
-#include "database/objects/record_objects.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/locale.h"
 

@@ -1,9 +1,10 @@
+#include "database/records/attributes.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "database/records/attributes.h"
 #include "database/records/entity_record.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"

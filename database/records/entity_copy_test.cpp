@@ -1,3 +1,5 @@
+#include "database/records/entity_copy.h"
+
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -8,7 +10,6 @@
 
 #include "database/access/entity_access.h"
 #include "database/records/attributes.h"
-#include "database/records/entity_copy.h"
 #include "database/records/entity_init.h"
 #include "database/records/entity_io.h"
 #include "database/records/holes.h"

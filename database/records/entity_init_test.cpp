@@ -1,10 +1,11 @@
+#include "database/records/entity_init.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
 #include "database/access/entity_access.h"
 #include "database/ports/seams.h"
 #include "database/records/attributes.h"
-#include "database/records/entity_init.h"
 #include "database/records/entity_io.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/entity_describe.h"

@@ -1,7 +1,8 @@
+#include "database/records/entity_io.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "database/records/entity_io.h"
 #include "database/records/entity_layout.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"

@@ -1,8 +1,9 @@
+#include "database/records/entity_layout.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "database/records/entity_layout.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/entity_describe.h"
 #include "database/testing/entity_golden.h"

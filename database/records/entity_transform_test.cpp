@@ -1,3 +1,5 @@
+#include "database/records/entity_transform.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "database/access/entity_access.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_init.h"
-#include "database/records/entity_transform.h"
 #include "database/records/holes.h"
 #include "database/records/sub_contours.h"
 #include "database/records/wall_items.h"

@@ -1,9 +1,10 @@
+#include "database/records/name_table.h"
+
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "database/records/name_table.h"
 #include "database/store/record_chains.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/path_builder.h"

@@ -1,8 +1,9 @@
+#include "database/records/path_chains.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "database/records/path_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/path_builder.h"

@@ -1,9 +1,10 @@
+#include "database/records/path_segments.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
 #include "database/records/entity_record.h"
-#include "database/records/path_segments.h"
 #include "database/testing/path_builder.h"
 #include "database/testing/store_fixture.h"
 #include "geometry/constants.h"

@@ -1,6 +1,7 @@
+#include "database/records/solid_layouts.h"
+
 #include <gtest/gtest.h>
 
-#include "database/records/solid_layouts.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/entity_describe.h"
 #include "database/testing/entity_golden.h"

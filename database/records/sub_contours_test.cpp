@@ -1,3 +1,5 @@
+#include "database/records/sub_contours.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -6,7 +8,6 @@
 #include "database/records/attributes.h"
 #include "database/records/entity_io.h"
 #include "database/records/path_chains.h"
-#include "database/records/sub_contours.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/path_builder.h"

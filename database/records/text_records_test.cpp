@@ -1,8 +1,9 @@
+#include "database/records/text_records.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include "database/drawing/drawing_state.h"
-#include "database/records/text_records.h"
 #include "database/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 

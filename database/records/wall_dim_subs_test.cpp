@@ -1,10 +1,11 @@
+#include "database/records/wall_dim_subs.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "database/access/entity_access.h"
 #include "database/records/entity_io.h"
-#include "database/records/wall_dim_subs.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/drawing_fixture.h"

@@ -1,3 +1,5 @@
+#include "database/records/wall_items.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -5,7 +7,6 @@
 #include "database/access/entity_access.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_io.h"
-#include "database/records/wall_items.h"
 #include "database/testing/drawing_fixture.h"
 
 namespace kv {

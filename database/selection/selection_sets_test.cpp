@@ -1,3 +1,5 @@
+#include "database/selection/selection_sets.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 #include <set>
@@ -6,7 +8,6 @@
 
 #include "database/records/entity_io.h"
 #include "database/records/entity_record.h"
-#include "database/selection/selection_sets.h"
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"

@@ -1,3 +1,5 @@
+#include "database/store/record_chains.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/testing/store_fixture.h"
 #include "platform/files.h"

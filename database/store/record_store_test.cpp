@@ -1,3 +1,5 @@
+#include "database/store/record_store.h"
+
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "database/store/record_chains.h"
-#include "database/store/record_store.h"
 #include "database/testing/store_fixture.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"

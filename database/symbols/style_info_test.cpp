@@ -1,10 +1,11 @@
+#include "database/symbols/style_info.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "database/drawing/drawing_state.h"
 #include "database/store/record_store.h"
-#include "database/symbols/style_info.h"
 #include "database/testing/fake_style_info.h"
 #include "database/testing/store_fixture.h"
 #include "foundation/core/system_variables.h"

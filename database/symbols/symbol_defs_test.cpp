@@ -1,3 +1,5 @@
+#include "database/symbols/symbol_defs.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include "database/store/record_chains.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
-#include "database/symbols/symbol_defs.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/symbol_fixture.h"
 #include "foundation/core/crc32.h"

@@ -1,9 +1,10 @@
+#include "database/symbols/symbol_preview.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "database/drawing/drawing_header.h"
-#include "database/symbols/symbol_preview.h"
 #include "database/testing/fake_ports.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"

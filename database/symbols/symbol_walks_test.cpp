@@ -1,3 +1,5 @@
+#include "database/symbols/symbol_walks.h"
+
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -7,7 +9,6 @@
 #include "database/drawing/drawing_header.h"
 #include "database/store/record_store.h"
 #include "database/symbols/symbol_defs.h"
-#include "database/symbols/symbol_walks.h"
 #include "database/testing/symbol_fixture.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"

@@ -1,3 +1,5 @@
+#include "database/undo/entity_journal.h"
+
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -17,7 +19,6 @@
 #include "database/testing/invariants.h"
 #include "database/testing/random_edits.h"
 #include "database/testing/undo_fixture.h"
-#include "database/undo/entity_journal.h"
 #include "database/undo/undo_journal.h"
 #include "foundation/text/message_numbers.h"
 #include "geometry/wall_axis.h"

@@ -1,3 +1,5 @@
+#include "database/undo/journalled_edits.h"
+
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -15,7 +17,6 @@
 #include "database/testing/invariants.h"
 #include "database/testing/undo_fixture.h"
 #include "database/undo/entity_journal.h"
-#include "database/undo/journalled_edits.h"
 #include "database/undo/undo_journal.h"
 #include "foundation/core/trace.h"
 #include "foundation/text/message_numbers.h"

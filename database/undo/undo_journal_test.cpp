@@ -1,3 +1,5 @@
+#include "database/undo/undo_journal.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +13,6 @@
 #include "database/store/stored_bytes.h"
 #include "database/testing/undo_fixture.h"
 #include "database/undo/entity_journal.h"
-#include "database/undo/undo_journal.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/message_numbers.h"
 #include "platform/files.h"

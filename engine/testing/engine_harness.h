@@ -233,40 +233,39 @@ class TEngineHarness : public TDrawingFixture {
     ModeParameterPointer() = &s.event;
     return kModeReadEvent;
   }
-  // True when the event was read for the stand-in, clearing the mark.
-  static bool Read(TModeAct act, TStandInState& s) {
-    const bool read = act == kModeEvent && s.waiting;
+  // True when the event was read for the stand-in (it waited for one), clearing the mark.
+  static bool Read(TStandInState& s) {
+    const bool read = s.waiting;
     s.waiting = 0;
     return read;
   }
-  static TStandInState& Enter(void* state) {
-    return *new (state) TStandInState{};
+  // A stand-in that starts to wait when entered and answers in `step`.
+  template <class Block, class Step>
+  static TModeEntry Waiting(Step step) {
+    return DefineMode<TStandInState, Block>([](TStandInState& s, auto&&) { return Wait(s); }, std::move(step));
   }
 
   void RegisterRoots() {
     for (std::int16_t root : {kRootMode, kNoDrawingRoot}) {
-      RegisterMode(
-          root,
-          [this, root](TModeAct act, void* state, void*) -> std::int16_t {
-            if (act == kModeCancel) return kModeLeave;
-            TStandInState& s = act == kModeEnter ? Enter(state) : *static_cast<TStandInState*>(state);
-            const bool read = Read(act, s);
-            if (read && s.event.kind == kInputEventKey && s.event.key != 0) rootKeys_.push_back(s.event.key);
-            if (root == kRootMode && !commands_.empty()) {
-              TQueuedCommand c = commands_.front();
-              commands_.pop_front();
-              ModeParameterPointer() = c.io;
-              return c.mode;
-            }
-            return Wait(s);
-          },
-          sizeof(TStandInState));
+      // A root reads keys, and runs the queued commands while it is the only frame.
+      const auto run = [this, root](TStandInState& s, bool read) -> std::int16_t {
+        if (read && s.event.kind == kInputEventKey && s.event.key != 0) rootKeys_.push_back(s.event.key);
+        if (root == kRootMode && !commands_.empty()) {
+          TQueuedCommand c = commands_.front();
+          commands_.pop_front();
+          ModeParameterPointer() = c.io;
+          return c.mode;
+        }
+        return Wait(s);
+      };
+      RegisterMode(root, DefineMode<TStandInState, void>([run](TStandInState& s) { return run(s, false); },
+                                                         [run](TStandInState& s) { return run(s, Read(s)); }));
     }
   }
 
-  // Registers `proc` for `mode` unless a real mode is there already.
-  static void StandIn(std::int16_t mode, TModeProc proc) {
-    if (!FindMode(mode)) RegisterMode(mode, std::move(proc), sizeof(TStandInState));
+  // Registers the stand-in for `mode` unless a real mode is there already.
+  static void StandIn(std::int16_t mode, TModeEntry entry) {
+    if (!FindMode(mode)) RegisterMode(mode, std::move(entry));
   }
 
   // Collects a typed text. Returns 0 while the input goes on (the key was taken), 1 when Enter
@@ -297,27 +296,24 @@ class TEngineHarness : public TDrawingFixture {
   // One typed input over its block: `finish(s, how)` writes the answer (how 1 Enter, 2 another key
   // in s.event.key, 3 a point) and the stand-in leaves.
   template <class Block, class Start, class Finish>
-  static TModeProc TypedInput(Start start, Finish finish, bool pointsAnswer) {
-    return [start, finish, pointsAnswer](TModeAct act, void* state, void* io) -> std::int16_t {
-      if (act == kModeCancel) return kModeLeave;
-      Block& block = *static_cast<Block*>(io);
-      if (act == kModeEnter) {
-        TStandInState& s = Enter(state);
-        start(s, block);
-        return Wait(s);
-      }
-      TStandInState& s = *static_cast<TStandInState*>(state);
-      if (!Read(act, s)) return Wait(s);
-      if (s.event.kind == kInputEventPoint) {
-        if (!pointsAnswer) return Wait(s);
-        finish(s, block, 3);
-        return kModeLeave;
-      }
-      const int how = TypeKey(s, s.event.key, MaxLengthOf(block));
-      if (how == 0) return Wait(s);
-      finish(s, block, how);
-      return kModeLeave;
-    };
+  static TModeEntry TypedInput(Start start, Finish finish, bool pointsAnswer) {
+    return DefineMode<TStandInState, Block>(
+        [start](TStandInState& s, Block& block) {
+          start(s, block);
+          return Wait(s);
+        },
+        [finish, pointsAnswer](TStandInState& s, Block& block) -> std::int16_t {
+          if (!Read(s)) return Wait(s);
+          if (s.event.kind == kInputEventPoint) {
+            if (!pointsAnswer) return Wait(s);
+            finish(s, block, 3);
+            return kModeLeave;
+          }
+          const int how = TypeKey(s, s.event.key, MaxLengthOf(block));
+          if (how == 0) return Wait(s);
+          finish(s, block, how);
+          return kModeLeave;
+        });
   }
   template <class Block>
   static std::int16_t MaxLengthOf(const Block& block) {
@@ -333,22 +329,15 @@ class TEngineHarness : public TDrawingFixture {
 
   void RegisterInputStandIns() {
     // Mode 2: the next key.
-    StandIn(2, [](TModeAct act, void* state, void* io) -> std::int16_t {
-      if (act == kModeCancel) return kModeLeave;
-      if (act == kModeEnter) return Wait(Enter(state));
-      TStandInState& s = *static_cast<TStandInState*>(state);
-      if (!Read(act, s) || s.event.kind != kInputEventKey) return Wait(s);
-      *static_cast<std::int16_t*>(io) = s.event.key;
+    StandIn(2, Waiting<std::int16_t>([](TStandInState& s, std::int16_t& key) -> std::int16_t {
+      if (!Read(s) || s.event.kind != kInputEventKey) return Wait(s);
+      key = s.event.key;
       return kModeLeave;
-    });
+    }));
 
     // Mode 3: a point, or a key that ends it; other keys as global commands when asked.
-    StandIn(3, [](TModeAct act, void* state, void* io) -> std::int16_t {
-      if (act == kModeCancel) return kModeLeave;
-      auto& block = *static_cast<TPointRequest*>(io);
-      if (act == kModeEnter) return Wait(Enter(state));
-      TStandInState& s = *static_cast<TStandInState*>(state);
-      if (!Read(act, s)) return Wait(s);  // back from a global command
+    StandIn(3, Waiting<TPointRequest>([](TStandInState& s, TPointRequest& block) -> std::int16_t {
+      if (!Read(s)) return Wait(s);  // back from a global command
       const std::int16_t key = s.event.key;
       if (s.event.kind == kInputEventPoint || key == kEnterKey) {
         block.kind = kPointGiven;
@@ -368,13 +357,15 @@ class TEngineHarness : public TDrawingFixture {
       block.key = key;
       block.functionKey = FunctionKeyIndex(key);
       return kModeLeave;
-    });
+    }));
 
     // Mode 6: a global command, noted.
-    StandIn(6, [this](TModeAct act, void*, void* io) -> std::int16_t {
-      if (act == kModeEnter) globalCommands_.push_back(io ? *static_cast<std::int16_t*>(io) : 0);
-      return kModeLeave;
-    });
+    StandIn(6, DefineMode<TStandInState, std::int16_t*>(
+                   [this](TStandInState&, std::int16_t* key) {
+                     globalCommands_.push_back(key ? *key : 0);
+                     return kModeLeave;
+                   },
+                   [](TStandInState&, std::int16_t*) { return kModeLeave; }));
 
     // Modes 4 and 8: a text.
     auto text = TypedInput<TStringRequest>(
@@ -463,22 +454,16 @@ class TEngineHarness : public TDrawingFixture {
       if (key == 'N' || key == 'n' || key == kKeyF1 + 1) return kAnswerNo;
       return kAnswerCancel;
     };
-    StandIn(530, [answer](TModeAct act, void* state, void* io) -> std::int16_t {
-      if (act == kModeCancel) return kModeLeave;
-      if (act == kModeEnter) return Wait(Enter(state));
-      TStandInState& s = *static_cast<TStandInState*>(state);
-      if (!Read(act, s) || s.event.kind != kInputEventKey) return Wait(s);
-      static_cast<TYesNoRequest*>(io)->answer = answer(s.event.key) == kAnswerYes ? 1 : 0;
+    StandIn(530, Waiting<TYesNoRequest>([answer](TStandInState& s, TYesNoRequest& block) -> std::int16_t {
+      if (!Read(s) || s.event.kind != kInputEventKey) return Wait(s);
+      block.answer = answer(s.event.key) == kAnswerYes ? 1 : 0;
       return kModeLeave;
-    });
-    StandIn(531, [answer](TModeAct act, void* state, void* io) -> std::int16_t {
-      if (act == kModeCancel) return kModeLeave;
-      if (act == kModeEnter) return Wait(Enter(state));
-      TStandInState& s = *static_cast<TStandInState*>(state);
-      if (!Read(act, s) || s.event.kind != kInputEventKey) return Wait(s);
-      static_cast<TYesNoCancelRequest*>(io)->answer = answer(s.event.key);
+    }));
+    StandIn(531, Waiting<TYesNoCancelRequest>([answer](TStandInState& s, TYesNoCancelRequest& block) -> std::int16_t {
+      if (!Read(s) || s.event.kind != kInputEventKey) return Wait(s);
+      block.answer = answer(s.event.key);
       return kModeLeave;
-    });
+    }));
   }
 
   std::deque<TInputEvent> script_;

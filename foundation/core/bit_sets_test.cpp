@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "foundation/core/bit_sets.h"
+
+#include <gtest/gtest.h>
 
 namespace kv {
 namespace {

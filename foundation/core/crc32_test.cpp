@@ -1,9 +1,9 @@
+#include "foundation/core/crc32.h"
+
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
 #include <zlib.h>
-
-#include "foundation/core/crc32.h"
 
 namespace kv {
 namespace {

@@ -1,8 +1,8 @@
+#include "foundation/core/date_time.h"
+
 #include <cmath>
 #include <ctime>
 #include <gtest/gtest.h>
-
-#include "foundation/core/date_time.h"
 
 namespace kv {
 namespace {

@@ -1,7 +1,8 @@
+#include "foundation/core/pixel_rows.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "foundation/core/pixel_rows.h"
 #include "foundation/testing/fake_ports.h"
 
 namespace kv {

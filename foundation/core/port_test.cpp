@@ -1,7 +1,6 @@
 #include "foundation/core/port.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 #include "foundation/testing/fresh_context.h"

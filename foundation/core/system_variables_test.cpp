@@ -1,3 +1,5 @@
+#include "foundation/core/system_variables.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "foundation/core/context.h"
-#include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
 
 namespace kv {

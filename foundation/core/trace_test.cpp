@@ -1,3 +1,5 @@
+#include "foundation/core/trace.h"
+
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
@@ -8,7 +10,6 @@
 
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
-#include "foundation/core/trace.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
 #include "foundation/testing/fresh_context.h"

@@ -1,3 +1,5 @@
+#include "foundation/files/config_file.h"
+
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "foundation/core/system_variables.h"
-#include "foundation/files/config_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/files/project.h"
 #include "foundation/testing/fresh_context.h"

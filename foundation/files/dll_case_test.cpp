@@ -1,10 +1,11 @@
+#include "foundation/files/dll_case.h"
+
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "foundation/files/dll_case.h"
 #include "foundation/testing/fake_ports.h"
 #include "platform/codepages.h"
 #include "platform/program_folder.h"

@@ -1,8 +1,9 @@
+#include "foundation/files/file_channel.h"
+
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
-#include "foundation/files/file_channel.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

@@ -1,3 +1,5 @@
+#include "foundation/files/file_dos.h"
+
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -6,7 +8,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "foundation/files/file_dos.h"
 #include "platform/codepages.h"
 #include "platform/testing/temp_folder.h"
 

@@ -1,3 +1,5 @@
+#include "foundation/files/file_helpers.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "foundation/core/crc32.h"
-#include "foundation/files/file_helpers.h"
 #include "foundation/files/file_info.h"
 #include "foundation/testing/fake_ports.h"
 #include "platform/codepages.h"

@@ -1,7 +1,7 @@
+#include "foundation/files/file_names.h"
+
 #include <gtest/gtest.h>
 #include <string>
-
-#include "foundation/files/file_names.h"
 
 namespace kv {
 namespace {

@@ -1,10 +1,11 @@
+#include "foundation/files/paths.h"
+
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "foundation/core/system_variables.h"
-#include "foundation/files/paths.h"
 #include "foundation/testing/fresh_context.h"
 #include "kavrel_version.h"
 #include "platform/files.h"

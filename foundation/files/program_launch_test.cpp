@@ -1,9 +1,10 @@
+#include "foundation/files/program_launch.h"
+
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "foundation/files/program_launch.h"
 #include "foundation/testing/fake_ports.h"
 #include "platform/testing/arg_echo_sandbox.h"
 

@@ -1,3 +1,5 @@
+#include "foundation/modes/key_menu.h"
+
 #include <climits>
 #include <functional>
 #include <gtest/gtest.h>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "foundation/core/system_variables.h"
-#include "foundation/modes/key_menu.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 

@@ -28,6 +28,10 @@ bool RegisterMode(std::int16_t number, TModeProc proc, std::size_t stateSize) {
   return Registry().entries.try_emplace(number, TModeEntry{std::move(proc), stateSize}).second;
 }
 
+bool RegisterMode(std::int16_t number, TModeEntry entry) {
+  return RegisterMode(number, std::move(entry.proc), entry.stateSize);
+}
+
 bool UnregisterMode(std::int16_t number) { return Registry().entries.erase(number) != 0; }
 
 const TModeEntry* FindMode(std::int16_t number) {

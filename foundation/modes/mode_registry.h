@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 namespace kv {
 
@@ -50,11 +53,58 @@ struct TModeEntry {
 // True when `number` can never be a mode: the engine reads it as a result code, not as a call.
 bool IsModeResultCode(std::int16_t number);
 
+// A mode defined by the type of its state record and of its io block, and three operations: enter
+// (the state has just been made, every field value-initialised), step (the requested event was read,
+// a called mode left, or the mode stays) and cancel (an abort unwinds the stack: release what the
+// state holds; the frame goes without another call). Each gets the state and the io block, typed;
+// for TIo = void only the state, and for a pointer type the block as a pointer that may be null.
+// The placement of the state in its frame, the casts and the state size that the engine asks for are
+// done here once. A state record is dropped with its frame and never destroyed, so it must be
+// trivially destructible.
+//
+//   RegisterMode(520, DefineMode<TLayerSelectState, TLayerSelectRequest>(Enter, Step, Cancel));
+template <class TState, class TIo, class Enter, class Step, class Cancel>
+TModeEntry DefineMode(Enter enter, Step step, Cancel cancel) {
+  static_assert(std::is_trivially_destructible_v<TState>, "a mode's state is dropped with its frame, never destroyed");
+  static_assert(std::is_default_constructible_v<TState>);
+  TModeEntry entry;
+  entry.stateSize = sizeof(TState);
+  entry.proc = [enter = std::move(enter), step = std::move(step), cancel = std::move(cancel)](
+                   TModeAct act, void* state, void* io) -> std::int16_t {
+    const auto call = [io](auto& operation, TState& s) {
+      if constexpr (std::is_void_v<TIo>) {
+        (void)io;
+        return operation(s);
+      } else if constexpr (std::is_pointer_v<TIo>) {
+        return operation(s, static_cast<TIo>(io));  // a block that may be absent: the mode looks
+      } else {
+        return operation(s, *static_cast<TIo*>(io));
+      }
+    };
+    if (act == kModeEnter) return static_cast<std::int16_t>(call(enter, *new (state) TState{}));
+    TState& s = *std::launder(static_cast<TState*>(state));
+    if (act == kModeCancel) {
+      call(cancel, s);
+      return kModeLeave;
+    }
+    return static_cast<std::int16_t>(call(step, s));
+  };
+  return entry;
+}
+
+// The same for a mode that has nothing to release when it is cancelled.
+template <class TState, class TIo, class Enter, class Step>
+TModeEntry DefineMode(Enter enter, Step step) {
+  return DefineMode<TState, TIo>(std::move(enter), std::move(step), [](TState&, auto&&...) {});
+}
+
 // Enters a mode's entry operation and the size of its state record. Each subsystem registers its
 // own modes at start-up. Refused (false, nothing changes) for an empty operation, a number that is
 // a result code (it could never be called), or a number already registered: two subsystems
 // claiming one number is a mistake to find, not to settle silently.
 bool RegisterMode(std::int16_t number, TModeProc proc, std::size_t stateSize);
+// A mode made with DefineMode.
+bool RegisterMode(std::int16_t number, TModeEntry entry);
 // Takes a registration away (a test replaces a mode by a stand-in this way). False if none.
 bool UnregisterMode(std::int16_t number);
 // The registered entry, or nullptr. Valid until that number is unregistered or the context reset.

@@ -1,6 +1,11 @@
-#include <gtest/gtest.h>
-
 #include "foundation/modes/mode_registry.h"
+
+#include <cstddef>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
 #include "foundation/testing/fresh_context.h"
 
 namespace kv {
@@ -56,6 +61,58 @@ TEST(ModeRegistry, RefusesWhatCouldNeverBeCalledAndKeepsTheFirstClaim) {
   EXPECT_FALSE(UnregisterMode(1134));
   EXPECT_TRUE(RegisterMode(1134, Leaves, 16));
   EXPECT_EQ(FindMode(1134)->stateSize, 16u);
+}
+
+TEST(ModeRegistry, ATypedModePlacesItsStateAndHandsOverItsBlock) {
+  struct TCountState {
+    std::int32_t steps;
+    std::int16_t seen;
+  };
+  struct TCountBlock {
+    std::int16_t in = 0;
+    std::int32_t out = 0;
+  };
+  std::vector<std::string> calls;
+  const TModeEntry entry = DefineMode<TCountState, TCountBlock>(
+      [&](TCountState& s, TCountBlock& b) {
+        calls.push_back("enter " + std::to_string(s.steps) + " " + std::to_string(s.seen));
+        s.seen = b.in;
+        return kModeReadEvent;
+      },
+      [&](TCountState& s, TCountBlock& b) {
+        b.out = ++s.steps * 10 + s.seen;
+        return s.steps < 2 ? kModeReadEvent : kModeLeave;
+      },
+      [&](TCountState& s, TCountBlock&) { calls.push_back("cancel after " + std::to_string(s.steps)); });
+  EXPECT_EQ(entry.stateSize, sizeof(TCountState));
+
+  // The frame's bytes are whatever the stack held: entering value-initialises the state.
+  alignas(std::max_align_t) unsigned char frame[sizeof(TCountState)];
+  std::memset(frame, 0xAB, sizeof frame);
+  TCountBlock block;
+  block.in = 7;
+  EXPECT_EQ(entry.proc(kModeEnter, frame, &block), kModeReadEvent);
+  EXPECT_EQ(entry.proc(kModeEvent, frame, &block), kModeReadEvent);
+  EXPECT_EQ(block.out, 17);
+  EXPECT_EQ(entry.proc(kModeEvent, frame, &block), kModeLeave);
+  EXPECT_EQ(block.out, 27);
+  EXPECT_EQ(entry.proc(kModeCancel, frame, &block), kModeLeave);
+  EXPECT_EQ(calls, (std::vector<std::string>{"enter 0 0", "cancel after 2"}));
+
+  // Without a cancel of its own, a cancel only leaves; a pointer block may be absent.
+  int entered = 0;
+  const TModeEntry optional = DefineMode<TCountState, std::int16_t*>(
+      [&](TCountState&, std::int16_t* key) {
+        entered = key ? *key : -1;
+        return kModeLeave;
+      },
+      [](TCountState&, std::int16_t*) { return kModeLeave; });
+  EXPECT_EQ(optional.proc(kModeEnter, frame, nullptr), kModeLeave);
+  EXPECT_EQ(entered, -1);
+  EXPECT_EQ(optional.proc(kModeCancel, frame, nullptr), kModeLeave);
+  FreshContext fresh;
+  EXPECT_TRUE(RegisterMode(1134, optional));
+  EXPECT_EQ(FindMode(1134)->stateSize, sizeof(TCountState));
 }
 
 TEST(ModeRegistry, AFreshContextKnowsNoModes) {

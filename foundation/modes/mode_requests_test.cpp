@@ -1,3 +1,5 @@
+#include "foundation/modes/mode_requests.h"
+
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -5,7 +7,6 @@
 
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/mode_registry.h"
-#include "foundation/modes/mode_requests.h"
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/testing/fresh_context.h"
 

@@ -1,3 +1,5 @@
+#include "foundation/modes/prompt_lines.h"
+
 #include <deque>
 #include <gtest/gtest.h>
 #include <map>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "foundation/core/system_variables.h"
-#include "foundation/modes/prompt_lines.h"
 #include "foundation/ports/engine.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"

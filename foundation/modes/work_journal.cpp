@@ -336,28 +336,28 @@ void WriteJournalScreenLine(std::string_view text, int row) {
 
 // ---- Mode 107 ----------------------------------------------------------------------------------
 
-std::int16_t JournalMode(TModeAct act, void* state, void*) {
-  if (act == kModeEnter) {
-    if (Sys().userName.Empty()) return kModeLeave;
-    if (JournalFileName().empty()) {
-      ShowInfoMessage(kJournalNotCreatedMessage);
-      return kModeLeave;
-    }
-    TJournalModeState& s = *new (state) TJournalModeState{};
-    s.row = 1;
-    s.startSecond = NowSecondsOfDay();
-    return AskTaskName(s);
-  }
-  auto& s = *static_cast<TJournalModeState*>(state);
-  if (act == kModeCancel) {
-    // The period ends where it was cancelled, and the file is never left open.
-    if (s.journal.handle != 0) {
-      WriteEndRecord(s);
-      CloseFileChannel(s.journal);
-    }
+namespace {
+
+std::int16_t EnterJournal(TJournalModeState& s) {
+  if (Sys().userName.Empty()) return kModeLeave;
+  if (JournalFileName().empty()) {
+    ShowInfoMessage(kJournalNotCreatedMessage);
     return kModeLeave;
   }
-  if (act != kModeEvent) return kModeLeave;
+  s.row = 1;
+  s.startSecond = NowSecondsOfDay();
+  return AskTaskName(s);
+}
+
+void CancelJournal(TJournalModeState& s) {
+  // The period ends where it was cancelled, and the file is never left open.
+  if (s.journal.handle != 0) {
+    WriteEndRecord(s);
+    CloseFileChannel(s.journal);
+  }
+}
+
+std::int16_t StepJournal(TJournalModeState& s) {
   switch (s.step) {
     case kStepTaskName:
       return StartPeriod(s);
@@ -377,7 +377,11 @@ std::int16_t JournalMode(TModeAct act, void* state, void*) {
   }
 }
 
-bool RegisterJournalModes() { return RegisterMode(kJournalMode, JournalMode, sizeof(TJournalModeState)); }
+}  // namespace
+
+bool RegisterJournalModes() {
+  return RegisterMode(kJournalMode, DefineMode<TJournalModeState, void>(EnterJournal, StepJournal, CancelJournal));
+}
 
 namespace testing {
 void SetJournalClock(std::function<TJournalTime()> clock) { State().clock = std::move(clock); }

@@ -129,7 +129,6 @@ struct TJournalModeState {
 };
 static_assert(std::is_trivially_destructible_v<TJournalModeState>);
 
-std::int16_t JournalMode(TModeAct act, void* state, void* io);
 // Registers mode 107; false when the number is taken.
 bool RegisterJournalModes();
 

@@ -1,5 +1,7 @@
 // The journal's texts and the bytes of its file: records of 82 bytes appended after the last
 // complete one, the save block, and where the file lies for a given user.
+#include "foundation/modes/work_journal.h"
+
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -8,7 +10,6 @@
 #include "foundation/core/date_time.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
-#include "foundation/modes/work_journal.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/testing/temp_folder.h"

@@ -1,3 +1,5 @@
+#include "foundation/text/angle_format.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -7,7 +9,6 @@
 
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
-#include "foundation/text/angle_format.h"
 
 namespace kv {
 namespace {

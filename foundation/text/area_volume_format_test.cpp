@@ -1,3 +1,5 @@
+#include "foundation/text/area_volume_format.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -5,7 +7,6 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
-#include "foundation/text/area_volume_format.h"
 
 namespace kv {
 namespace {

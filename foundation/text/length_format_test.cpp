@@ -1,3 +1,5 @@
+#include "foundation/text/length_format.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
-#include "foundation/text/length_format.h"
 #include "foundation/text/length_parse.h"
 #include "platform/locale.h"
 

@@ -1,3 +1,5 @@
+#include "foundation/text/length_parse.h"
+
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -7,7 +9,6 @@
 
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
-#include "foundation/text/length_parse.h"
 #include "platform/locale.h"
 
 namespace kv {

@@ -1,3 +1,5 @@
+#include "foundation/text/message_file.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -9,7 +11,6 @@
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
-#include "foundation/text/message_file.h"
 #include "foundation/text/message_numbers.h"
 #include "platform/codepages.h"
 #include "platform/testing/temp_folder.h"

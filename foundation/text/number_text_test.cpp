@@ -1,10 +1,11 @@
+#include "foundation/text/number_text.h"
+
 #include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
 
-#include "foundation/text/number_text.h"
 #include "platform/locale.h"
 
 namespace kv {

@@ -1,7 +1,8 @@
+#include "foundation/text/short_string.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
-#include "foundation/text/short_string.h"
 #include "platform/string_table.h"
 
 namespace kv {

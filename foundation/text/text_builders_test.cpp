@@ -1,3 +1,5 @@
+#include "foundation/text/text_builders.h"
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -11,7 +13,6 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/text/message_numbers.h"
-#include "foundation/text/text_builders.h"
 
 namespace kv {
 namespace {
