@@ -70,8 +70,6 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TBreakPort", "foundation", "engine", true},
       {"TDisplayPort", "foundation", "display", true},
       {"TEnginePort", "foundation", "foundation", true},
-      {"TInfoLinePort", "foundation", "shell", true},
-      {"TInputLinePort", "foundation", "shell", true},
       {"TJournalDrawingPort", "foundation", "database", true},
       {"TKeyMenuWindowPort", "foundation", "shell", true},
       {"TMessageBoxPort", "foundation", "shell", true},

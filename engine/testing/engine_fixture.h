@@ -52,7 +52,7 @@ class EngineFixture : public ::testing::Test {
   // back to its default).
   void InstallFakes() {
     InstallStatusPort(&status);
-    InstallInfoLinePort(&infoLine);
+    InstallStatusPort(&infoLine);  // above the status fake, as it was made
     InstallMessageBoxPort(&boxes);
     InstallKeyMenuPort(&keyMenu);
     InstallDrawingFilesPort(&files);

@@ -43,12 +43,12 @@ void ShowInfoMessage(std::int16_t n) {
 }
 
 void SetInputLineText(std::string_view text) {
-  TInputLinePort& line = InputLinePort();
+  TStatusPort& line = StatusPort();
   if (line.HasInputLine()) line.SetInputLineText(text.substr(0, kShortStringMax));
 }
 
 void GetInputLineText(TShortString& text) {
-  TInputLinePort& line = InputLinePort();
+  TStatusPort& line = StatusPort();
   if (line.HasInputLine()) text = TShortString(line.InputLineText());
 }
 

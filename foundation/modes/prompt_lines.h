@@ -2,8 +2,8 @@
 // How modes talk to the user besides the function-key menu (foundation/key_menu.h): the prompt in
 // the command input line and the texts of the info line. Every text is a message number or is
 // built from message texts (foundation/text_builders.h) into a short string, and goes to the main
-// window through the status port (TStatusPort) and the input-line port
-// (TInputLinePort); each does nothing while its window does not exist.
+// window through the status port (TStatusPort), which serves the input and info lines too; each
+// does nothing while its window does not exist.
 //
 // While the system record's messagesOff byte is set, ShowPromptMessage and ShowInfoMessage show
 // nothing (replayed key sequences switch it around themselves).

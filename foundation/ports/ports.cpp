@@ -72,8 +72,13 @@ class TNoStatus final : public TStatusPort {
   void SetStatusBarField(TStatusBarField, std::string_view) override {}
   void SetGaugePercent(int) override {}
   void SetGaugeBackground(std::uint8_t, std::uint8_t, std::uint8_t) override {}
+  bool HasInfoLine() override { return false; }
   void SetInfoText(std::string_view) override {}
+  void SetInfoIcon(int) override {}
   void ShowInputLine(std::string_view) override {}
+  bool HasInputLine() override { return false; }
+  void SetInputLineText(std::string_view) override {}
+  std::string InputLineText() override { return {}; }
   void ShowMenuName(std::string_view) override {}
   void ShowHourglass() override {}
   void RestoreCursor() override {}
@@ -86,15 +91,6 @@ TNoConsole noConsole;
 TDefaultPaths defaultPaths;
 TStandardErrorBoxes standardErrorBoxes;
 TNoStatus noStatus;
-
-// No main window: no info line, so no icon to set.
-class TNoInfoLine final : public TInfoLinePort {
- public:
-  bool HasInfoLine() override { return false; }
-  void SetInfoIcon(int) override {}
-};
-
-TNoInfoLine noInfoLine;
 
 // No event gate: nothing was typed, and no key will come.
 class TNoBreak final : public TBreakPort {
@@ -146,18 +142,13 @@ template <>
 TStatusPort& DefaultPort<TStatusPort>() {
   return noStatus;
 }
-template <>
-TInfoLinePort& DefaultPort<TInfoLinePort>() {
-  return noInfoLine;
-}
 
 template <>
 TBreakPort& DefaultPort<TBreakPort>() {
   return noBreak;
 }
 
-// No tool window and no main window yet: the function-key menu is not repainted, and there is no
-// command input line to set or read.
+// No tool window yet: the function-key menu is not repainted.
 namespace {
 
 class TNoKeyMenuWindow final : public TKeyMenuWindowPort {
@@ -165,25 +156,13 @@ class TNoKeyMenuWindow final : public TKeyMenuWindowPort {
   void RepaintKeyMenu() override {}
 };
 
-class TNoInputLine final : public TInputLinePort {
- public:
-  bool HasInputLine() override { return false; }
-  void SetInputLineText(std::string_view) override {}
-  std::string InputLineText() override { return {}; }
-};
-
 TNoKeyMenuWindow noKeyMenuWindow;
-TNoInputLine noInputLine;
 
 }  // namespace
 
 template <>
 TKeyMenuWindowPort& DefaultPort<TKeyMenuWindowPort>() {
   return noKeyMenuWindow;
-}
-template <>
-TInputLinePort& DefaultPort<TInputLinePort>() {
-  return noInputLine;
 }
 
 // No text console window, and no drawing for the work journal: nothing to write, no short name,
@@ -223,8 +202,6 @@ void ListFoundationPorts(TPortList& list) {
   ListPort<TBreakPort>(list, "TBreakPort", "foundation");
   ListPort<TDisplayPort>(list, "TDisplayPort", "foundation");
   ListPort<TEnginePort>(list, "TEnginePort", "foundation");
-  ListPort<TInfoLinePort>(list, "TInfoLinePort", "foundation");
-  ListPort<TInputLinePort>(list, "TInputLinePort", "foundation");
   ListPort<TJournalDrawingPort>(list, "TJournalDrawingPort", "foundation");
   ListPort<TKeyMenuWindowPort>(list, "TKeyMenuWindowPort", "foundation");
   ListPort<TMessageBoxPort>(list, "TMessageBoxPort", "foundation");

@@ -9,15 +9,22 @@
 
 namespace kv {
 
-// What the foundation asks of the main window for its status outputs: the fields and the gauge
-// of the status bar, the info line's text, the command input line, the menu-name label, the
-// hourglass cursor and the band of the progress bar in the graphics window. The shell installs
-// its implementation when the main window exists; until then (and in tests) a silent default or a
-// fake stands in. Whether the info line exists, and its icon, are asked of
-// TInfoLinePort; its text is written here only while that port reports it.
+// What the foundation asks of the main window for its status outputs and its two text lines: the
+// fields and the gauge of the status bar, the info line (whether it exists, its text and its icon),
+// the command input line (showing a prompt, which resets it, or setting and reading its text as it
+// stands), the menu-name label, the hourglass cursor and the band of the progress bar in the
+// graphics window. One port, as the main window serves them all. The shell installs its
+// implementation when the main window exists; until then (and in tests) a silent default without
+// status bar, info line or input line, or a fake, stands in.
 //
 // Texts are OEM. Every operation does nothing while its window object does not exist.
 enum class TStatusBarField : std::uint8_t { SBLayer = 0, SBMeasure = 1, SBLine = 2 };
+
+// Icon kinds of the info line.
+inline constexpr int kInfoIconInfo = 0;
+inline constexpr int kInfoIconWarning = 1;
+inline constexpr int kInfoIconError = 2;
+inline constexpr int kInfoIconBusy = 3;  // the shell's own while a drawing is saved in the background
 
 class TStatusPort {
  public:
@@ -31,10 +38,18 @@ class TStatusPort {
   virtual void SetGaugePercent(int percent) = 0;
   // The background of the main window's gauge `GaugeUsed`.
   virtual void SetGaugeBackground(std::uint8_t red, std::uint8_t green, std::uint8_t blue) = 0;
+  // Whether the info line exists yet. Its text is written only while it does.
+  virtual bool HasInfoLine() = 0;
   // The text of the info line; its icon stays as it is.
   virtual void SetInfoText(std::string_view text) = 0;
+  // The icon shown beside the info line's text (kInfoIcon...).
+  virtual void SetInfoIcon(int kind) = 0;
   // Resets the command input line's state, then shows the text in it.
   virtual void ShowInputLine(std::string_view text) = 0;
+  virtual bool HasInputLine() = 0;
+  // The input line's text; its state (edit box, caret) stays as it is.
+  virtual void SetInputLineText(std::string_view text) = 0;
+  virtual std::string InputLineText() = 0;
   // The menu name (at most 8 characters) in the label of the function-key menu window.
   virtual void ShowMenuName(std::string_view name) = 0;
   // Saves the screen cursor and shows the hourglass; RestoreCursor brings the saved one back.
@@ -50,50 +65,6 @@ TStatusPort& DefaultPort<TStatusPort>();
 inline TStatusPort& StatusPort() { return Port<TStatusPort>(); }
 // nullptr restores the silent default.
 inline void InstallStatusPort(TStatusPort* port) { InstallPort(port); }
-
-// What the foundation asks of the main window's info line: whether it exists yet, and the icon
-// shown beside its text. The shell installs its implementation when the main window exists;
-// until then (and in tests) a default without an info line or a fake stands in. The info line's
-// text goes through TStatusPort.
-// Icon kinds of the info line.
-inline constexpr int kInfoIconInfo = 0;
-inline constexpr int kInfoIconWarning = 1;
-inline constexpr int kInfoIconError = 2;
-inline constexpr int kInfoIconBusy = 3;  // the shell's own while a drawing is saved in the background
-
-class TInfoLinePort {
- public:
-  static constexpr std::string_view kImplementer = "shell";
-  virtual ~TInfoLinePort() = default;
-  virtual bool HasInfoLine() = 0;
-  virtual void SetInfoIcon(int kind) = 0;
-};
-
-template <>
-TInfoLinePort& DefaultPort<TInfoLinePort>();
-inline TInfoLinePort& InfoLinePort() { return Port<TInfoLinePort>(); }
-// nullptr restores the default, which has no info line.
-inline void InstallInfoLinePort(TInfoLinePort* port) { InstallPort(port); }
-
-// What the foundation asks of the main window's command input line beyond showing a prompt (that
-// goes through TStatusPort, which resets the line first): setting its text as it
-// stands and reading it back. The shell installs its implementation when the main window exists;
-// until then (and in tests) a default without an input line or a fake stands in. Texts are OEM.
-class TInputLinePort {
- public:
-  static constexpr std::string_view kImplementer = "shell";
-  virtual ~TInputLinePort() = default;
-  virtual bool HasInputLine() = 0;
-  // The line's text; its state (edit box, caret) stays as it is.
-  virtual void SetInputLineText(std::string_view text) = 0;
-  virtual std::string InputLineText() = 0;
-};
-
-template <>
-TInputLinePort& DefaultPort<TInputLinePort>();
-inline TInputLinePort& InputLinePort() { return Port<TInputLinePort>(); }
-// nullptr restores the default, which has no input line.
-inline void InstallInputLinePort(TInputLinePort* port) { InstallPort(port); }
 
 // What the function-key menu (foundation/key_menu.h) asks of its window: to be repainted. The
 // window reads the menu state (KeyMenuState), draws the keys marked dirty as the update switch

@@ -77,8 +77,36 @@ class FakeMessageBoxes final : public testing::TPortFake<TMessageBoxPort> {
   int answer = kIdOk;
 };
 
+// The status outputs, the info line and the input line are one port of the main window. A fake of
+// each part passes the others on to what it replaced, so FakeStatus, FakeInfoLine and FakeInputLine
+// stack in any order; what none of them serves goes to the default (no such line).
+class FakeStatusParts : public testing::TPortFake<TStatusPort> {
+ public:
+  bool HasStatusBar() override { return Below().HasStatusBar(); }
+  void SetStatusBarField(TStatusBarField field, std::string_view text) override {
+    Below().SetStatusBarField(field, text);
+  }
+  void SetGaugePercent(int percent) override { Below().SetGaugePercent(percent); }
+  void SetGaugeBackground(std::uint8_t r, std::uint8_t g, std::uint8_t b) override {
+    Below().SetGaugeBackground(r, g, b);
+  }
+  bool HasInfoLine() override { return Below().HasInfoLine(); }
+  void SetInfoText(std::string_view text) override { Below().SetInfoText(text); }
+  void SetInfoIcon(int kind) override { Below().SetInfoIcon(kind); }
+  void ShowInputLine(std::string_view text) override { Below().ShowInputLine(text); }
+  bool HasInputLine() override { return Below().HasInputLine(); }
+  void SetInputLineText(std::string_view text) override { Below().SetInputLineText(text); }
+  std::string InputLineText() override { return Below().InputLineText(); }
+  void ShowMenuName(std::string_view name) override { Below().ShowMenuName(name); }
+  void ShowHourglass() override { Below().ShowHourglass(); }
+  void RestoreCursor() override { Below().RestoreCursor(); }
+  void FillProgressBand(int window, int x1, int y, int x2, int colour) override {
+    Below().FillProgressBand(window, x1, y, x2, colour);
+  }
+};
+
 // Records every status output as one line ("SBLayer Hladina", "info Text", "fill 1 10 5 60 4").
-class FakeStatus final : public testing::TPortFake<TStatusPort> {
+class FakeStatus final : public FakeStatusParts {
  public:
   bool HasStatusBar() override { return statusBar; }
   void SetStatusBarField(TStatusBarField field, std::string_view text) override {
@@ -103,7 +131,7 @@ class FakeStatus final : public testing::TPortFake<TStatusPort> {
 };
 
 // An info line that exists (unless told otherwise) and records every icon set.
-class FakeInfoLine final : public testing::TPortFake<TInfoLinePort> {
+class FakeInfoLine final : public FakeStatusParts {
  public:
   bool HasInfoLine() override { return exists; }
   void SetInfoIcon(int kind) override { icons.push_back(kind); }
@@ -142,7 +170,7 @@ class FakeKeyMenuWindow final : public testing::TPortFake<TKeyMenuWindowPort> {
 };
 
 // A command input line that exists (unless told otherwise) and holds the text last set.
-class FakeInputLine final : public testing::TPortFake<TInputLinePort> {
+class FakeInputLine final : public FakeStatusParts {
  public:
   bool HasInputLine() override { return exists; }
   void SetInputLineText(std::string_view value) override { text.assign(value); }

@@ -15,6 +15,10 @@ class TPortFake : public TPort {
   TPortFake(const TPortFake&) = delete;
   TPortFake& operator=(const TPortFake&) = delete;
 
+ protected:
+  // What this fake replaced: a fake of part of a port passes the rest on to it.
+  TPort& Below() { return replaced_ ? *replaced_ : DefaultPort<TPort>(); }
+
  private:
   TPort* replaced_;
 };

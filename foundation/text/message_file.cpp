@@ -139,7 +139,7 @@ std::string FetchMessage(int n, bool setIcon) {
   }
 
   if (setIcon) {
-    TInfoLinePort& infoLine = InfoLinePort();
+    TStatusPort& infoLine = StatusPort();
     if (infoLine.HasInfoLine()) {
       infoLine.SetInfoIcon(kInfoIconInfo);
       if (line.size() >= kMarkerColumn) {
@@ -185,7 +185,7 @@ void ReadMessageRecord(TFileChannel& channel, int n, TShortString& dst, int max)
   }
   AssignShortString(dst, max, field);
 
-  TInfoLinePort& infoLine = InfoLinePort();
+  TStatusPort& infoLine = StatusPort();
   if (infoLine.HasInfoLine()) infoLine.SetInfoIcon(RecordMarkerIcon(static_cast<char>(tail[0])));
 }
 

@@ -39,7 +39,7 @@ TStatusState& State() { return Ctx().State<TStatusState>(); }
 // Whether the info line exists is the info-line port's to say; its text goes through the status port.
 constexpr int kKeepIcon = -1;
 void ShowInfoLine(int icon, std::string_view text) {
-  TInfoLinePort& infoLine = InfoLinePort();
+  TStatusPort& infoLine = StatusPort();
   if (!infoLine.HasInfoLine()) return;
   if (icon >= 0) infoLine.SetInfoIcon(icon);
   StatusPort().SetInfoText(text);
