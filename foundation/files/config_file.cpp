@@ -130,7 +130,15 @@ class TSteadyClock final : public TDelayClock {
 };
 
 TSteadyClock steadyClock;
-TDelayClock* delayClock = &steadyClock;
+
+// The clock of the delays: the steady clock, or a test's.
+struct TDelayClockState {
+  TDelayClock* clock = nullptr;
+};
+TDelayClock& DelayClock() {
+  TDelayClock* clock = Ctx().State<TDelayClockState>().clock;
+  return clock ? *clock : steadyClock;
+}
 
 }  // namespace
 
@@ -607,23 +615,23 @@ bool ParsePaperSizeWord(std::string_view text, std::int16_t& code) {
 
 // ---- Delays ------------------------------------------------------------------------------------
 
-void InstallDelayClock(TDelayClock* clock) { delayClock = clock ? clock : &steadyClock; }
+void InstallDelayClock(TDelayClock* clock) { Ctx().State<TDelayClockState>().clock = clock; }
 
-void StartTimer() { State().timerStart = delayClock->NowMilliseconds(); }
+void StartTimer() { State().timerStart = DelayClock().NowMilliseconds(); }
 
 std::int32_t ElapsedMilliseconds() {
-  std::int64_t elapsed = delayClock->NowMilliseconds() - State().timerStart;
+  std::int64_t elapsed = DelayClock().NowMilliseconds() - State().timerStart;
   if (elapsed > 0) --elapsed;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(elapsed, std::numeric_limits<std::int32_t>::min(),
                                                             std::numeric_limits<std::int32_t>::max()));
 }
 
 void DelayMilliseconds(std::int32_t n) {
-  const std::int64_t start = delayClock->NowMilliseconds();
+  const std::int64_t start = DelayClock().NowMilliseconds();
   for (;;) {
-    const std::int64_t elapsed = delayClock->NowMilliseconds() - start;
+    const std::int64_t elapsed = DelayClock().NowMilliseconds() - start;
     if (elapsed >= n) return;
-    delayClock->SleepMilliseconds(n - elapsed);
+    DelayClock().SleepMilliseconds(n - elapsed);
   }
 }
 

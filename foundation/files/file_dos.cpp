@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/core/context.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
 
@@ -20,20 +21,21 @@ std::string SystemName(const char* name) { return OemNameToSystem(name ? std::st
 
 std::int16_t Code(std::int32_t code) { return static_cast<std::int16_t>(code); }
 
-// The one shared search of FindFirstDos and FindNextDos.
+// The one shared search of FindFirstDos and FindNextDos, in the context like the rest of the
+// process's state.
 struct TDosSearch {
   std::vector<platform::TFolderEntry> entries;  // names already in OEM
   std::size_t next = 0;
 };
-TDosSearch dosSearch;
+TDosSearch& DosSearch() { return Ctx().State<TDosSearch>(); }
 
 std::int16_t TakeNext(std::string& found, std::uint16_t& foundAttributes) {
-  if (dosSearch.next >= dosSearch.entries.size()) {
+  if (DosSearch().next >= DosSearch().entries.size()) {
     FindCloseDos();
     platform::SetLastFileError(platform::kErrorNoMoreFiles);
     return Code(platform::kErrorNoMoreFiles);
   }
-  const platform::TFolderEntry& entry = dosSearch.entries[dosSearch.next++];
+  const platform::TFolderEntry& entry = DosSearch().entries[DosSearch().next++];
   found = entry.name;
   foundAttributes = entry.attributes;
   return 0;
@@ -205,9 +207,9 @@ std::int16_t FindFirstDos(const char* name, std::uint16_t attributes, std::strin
     std::string oem;
     if (!SystemNameToOem(entry.name, oem)) continue;
     entry.name = std::move(oem);
-    dosSearch.entries.push_back(std::move(entry));
+    DosSearch().entries.push_back(std::move(entry));
   }
-  if (dosSearch.entries.empty()) {
+  if (DosSearch().entries.empty()) {
     platform::SetLastFileError(platform::kErrorFileNotFound);
     return Code(platform::kErrorFileNotFound);
   }
@@ -219,8 +221,8 @@ std::int16_t FindNextDos(std::string& found, std::uint16_t& foundAttributes) {
 }
 
 void FindCloseDos() {
-  dosSearch.entries.clear();
-  dosSearch.next = 0;
+  DosSearch().entries.clear();
+  DosSearch().next = 0;
 }
 
 std::int16_t GetFileAttrDos(const char* name, std::uint16_t& attributes) {

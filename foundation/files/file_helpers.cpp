@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "foundation/core/context.h"
 #include "foundation/core/crc32.h"
 #include "foundation/core/date_time.h"
 #include "foundation/files/file_dos.h"
@@ -14,7 +15,11 @@ namespace kv {
 namespace {
 
 constexpr std::int64_t kCopyBlock = 32768;
-bool crossDeviceSimulated = false;
+// Tests make every move cross devices, to reach the copy that such a move takes.
+struct TMoveSimulation {
+  bool crossDevice = false;
+};
+bool& CrossDeviceSimulated() { return Ctx().State<TMoveSimulation>().crossDevice; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -91,7 +96,7 @@ std::string HomeSystemFolder() {
 }  // namespace
 
 namespace testing {
-void SimulateCrossDeviceMoves(bool on) { crossDeviceSimulated = on; }
+void SimulateCrossDeviceMoves(bool on) { CrossDeviceSimulated() = on; }
 }  // namespace testing
 
 // ---- File names ------------------------------------------------------------------------------
@@ -155,7 +160,7 @@ bool FileInUse(std::string_view name) { return platform::FileInUse(OemNameToSyst
 std::int32_t MoveFileByName(std::string_view source, std::string_view target) {
   const std::string from = OemNameToSystem(source);
   const std::string to = OemNameToSystem(target);
-  if (!crossDeviceSimulated) {
+  if (!CrossDeviceSimulated()) {
     if (platform::MoveFile(from, to, true)) return 0;
     // A target in use refuses a copy just as well.
     if (Error() == platform::kErrorSharingViolation) return 1;
