@@ -1,6 +1,7 @@
 // The engine harness as commands' tests use it: a command started from the root asks for input
 // through the stand-ins, reads their answers from its own blocks and leaves.
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,8 @@ struct TAskCase {
   std::vector<std::int16_t> keys;  // a negative entry is a point at (-k, 7)
   std::string expected;
 };
+// Test names show the case, not its bytes.
+void PrintTo(const TAskCase& c, std::ostream* os) { *os << c.name << " (mode " << c.mode << ")"; }
 
 class StandInTest : public ::testing::TestWithParam<TAskCase> {};
 

@@ -1,11 +1,11 @@
 #include "engine/mode_stack.h"
 
-#include <cassert>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "foundation/core/context.h"
+#include "foundation/core/debug_check.h"
 #include "foundation/modes/mode_registry.h"
 
 namespace kv {
@@ -73,7 +73,7 @@ bool PushMode(std::int16_t mode, std::size_t stateSize, void* io) {
   f.entered = false;
   s.top += kModeFrameHeaderSize + static_cast<int>(reckoned);
   s.stateTop += RoundUp(stateSize, kStateAlign);
-  assert(s.stateTop <= static_cast<std::size_t>(s.top));
+  KV_DEBUG_CHECK(s.stateTop <= static_cast<std::size_t>(s.top), "the state area outgrew the reckoned bytes");
   ++s.depth;
   return true;
 }
@@ -82,6 +82,11 @@ bool PopMode() {
   TModeStackState& s = Stack();
   if (s.depth == 0) return false;
   const TModeFrame& f = s.frames[--s.depth];
+  KV_DEBUG_CHECK(s.top == f.offset + kModeFrameHeaderSize + f.stateSize, "the top frame does not end at the stack's top");
+  KV_DEBUG_CHECK(s.depth == 0 ? f.offset == 0
+                              : f.offset == s.frames[s.depth - 1].offset + kModeFrameHeaderSize +
+                                                s.frames[s.depth - 1].stateSize,
+                 "a frame does not start where the one below it ends");
   s.top = f.offset;
   s.stateTop = static_cast<std::size_t>(static_cast<std::byte*>(f.state) - s.Base());
   if (s.depth == 0) s.emptyMode = f.mode;

@@ -114,6 +114,29 @@ TEST_F(LayerNamesTest, TheNameChecks) {
 
 // Long names, numbered short names and zone layers made one after the other: each name is the
 // expected one, and no two layers ever share a name.
+TEST_F(LayerNamesTest, ShorteningAtTheEightAndNineCharacterBoundary) {
+  // Fewer than 9 characters once trimmed: the long name itself, untrimmed, padded or cut to 8.
+  // From 9 on: numbered.
+  const struct {
+    const char* longName;
+    const char* name;  // all 8 characters
+  } cases[] = {
+      {"ABCDEFG", "ABCDEFG "},
+      {"ABCDEFGH", "ABCDEFGH"},
+      {"ABCDEFGHI", "ABCDEF~0"},
+      {"ABCDEFGHIJ", "ABCDEF~0"},
+      {"ABCDEFGH ", "ABCDEFGH"},     // the blank does not count
+      {" ABCDEFGH", " ABCDEFG"},     // untrimmed, so cut
+      {"  ABCDEFG  ", "  ABCDEF"},
+      {" ABCDEFGHI", "_ABCDE~0"},    // 9 once trimmed: numbered, the blank of the prefix replaced
+  };
+  for (const auto& c : cases) {
+    char name[kLayerNameSize];
+    ShortenLayerName(c.longName, name);
+    EXPECT_EQ(Name(name), c.name) << "'" << c.longName << "'";
+  }
+}
+
 TEST_F(LayerNamesTest, NamingTable) {
   for (int n = 2; n <= 9; ++n) d.NewLayer("Ground~" + std::to_string(n));
   for (int n = 0; n <= 99; ++n) d.NewLayer((n < 10 ? "Parkin~" : "Parki~") + std::to_string(n));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/core/context.h"
+#include "foundation/core/debug_check.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/core/trace.h"
 #include "foundation/files/config_file.h"
@@ -172,6 +173,7 @@ void DropPage(TStorePage& page) {
                                                          StateCount(owner->BlockTable[block].state));
     }
     --owner->CachedPageCount;
+    KV_DEBUG_CHECK(owner->CachedPageCount >= 0 && owner->CachedUsedCount >= 0, "a store's cache counts went below 0");
   }
   const bool wasOwned = page.OwnerStore != nullptr;
   page.OwnerStore = nullptr;
@@ -220,6 +222,25 @@ TStorePage* TakeFreePage() {
   return nullptr;
 }
 
+// The ring closes after its page count, and every page that holds a block is its owner's page for
+// that block: what each lookup of a cached block relies on.
+void CheckPageRing() {
+#if KV_DEBUG_CHECKS_ON
+  TStoreState& s = State();
+  TStorePage* page = s.hand;
+  for (int i = 0; i < s.pageCount; ++i) {
+    if (page->OwnerStore) {
+      const int block = PageBlockNumber(*page);
+      KV_DEBUG_CHECK(block >= 0 && block < kMaxBlockCount && page->OwnerStore->BlockTable[block].page == page,
+                     "a cached page is not its owner's page for its block");
+    }
+    page = page->RingLink;
+  }
+  KV_DEBUG_CHECK(page == s.hand, "the page ring does not close after its page count");
+  KV_DEBUG_CHECK(s.pageCount <= s.pageCapacity || s.pageCapacity == 0, "the ring outgrew the cache");
+#endif
+}
+
 void DropStorePages(TRecordStore& store) {
   ForEachPage([&store](TStorePage& page) {
     if (page.OwnerStore == &store) DropPage(page);
@@ -229,6 +250,7 @@ void DropStorePages(TRecordStore& store) {
   store.CachedPageCount = 0;
   store.CachedUsedCount = 0;
   store.RoomHint = 0;
+  CheckPageRing();
 }
 
 // Writes the page as block `block` of the store's file: 0, or the error number of the step that
@@ -813,6 +835,7 @@ bool FlushRecordStores() {
     }
   });
   ClearReferencedFlags();
+  CheckPageRing();
   return ok;
 }
 

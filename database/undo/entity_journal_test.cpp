@@ -325,6 +325,36 @@ TEST(EntityJournal, EntitiesSharingANumberAreEachFound) {
   EXPECT_EQ(DumpDifferences(after, DumpDrawing()), "");
 }
 
+// A line's number may be held by an entity of another type on its layer: the replay finds the line
+// by number and type, and finds nothing when only the other entity is left.
+TEST(EntityJournal, AnEntityOfAnotherTypeWithTheNumberIsNotTaken) {
+  TUndoFixture u(1);
+  TEntityRecord circle;
+  InitEntityRecord(circle, TEntityType::circle);
+  circle.Radius = 10;
+  ASSERT_TRUE(AddEntity(circle, CurrentEntityStyle(), u.layers[0]));
+  TEntityRecord line = Read(u.AddLine(u.layers[0], 1));
+  EnsureEntityNumber(line);
+  circle.index = line.index;
+  StoreEntity(circle, false, false, false);
+  TJournalIdentity identity;
+  MakeJournalIdentity(line, identity);
+  // Not where it was journalled: found by its number only.
+  SetNilAddress(identity.own);
+
+  for (const bool lineThere : {true, false}) {
+    SCOPED_TRACE(lineThere ? "both there" : "only the circle");
+    if (!lineThere) DeleteEntity(line);
+    ResetReplayLookup();
+    TEntityRecord found;
+    EXPECT_EQ(FindJournalledEntity(identity, found), lineThere);
+    if (lineThere) {
+      EXPECT_EQ(found.type, TEntityType::line);
+      EXPECT_TRUE(SameAddress(found.addr, line.addr));
+    }
+  }
+}
+
 // A wall with links to two wall dimensions (one of them twice) and to one that is not there.
 struct TLinkedWall {
   TEntityRecord wall, first, second;
