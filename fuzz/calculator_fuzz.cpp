@@ -3,6 +3,11 @@
 // What must hold for any input: no crash, no undefined behaviour, a known error code, a finite
 // value (0 on an error), the error mark put in within the text's capacity, nothing evaluated in
 // the feet and inch systems, and a plain number reading the same in parentheses.
+//
+// Each test run replays the corpus once. To fuzz for longer (clang): cmake -S . -B build/fuzz -G Ninja
+// -DKV_FUZZ=ON -DKV_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++, then
+// cmake --build build/fuzz --target calculator_fuzz and, with a copy of the corpus to grow,
+// build/fuzz/bin/calculator_fuzz -max_total_time=3600 <copy> fuzz/corpus/calculator.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +19,7 @@
 #include "database/drawing/drawing_state.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/text/short_string.h"
+#include "fuzz/scratch_state.h"
 #include "geometry/constants.h"
 
 namespace {
@@ -36,6 +42,7 @@ std::string ShippedText(int n) {
 }
 
 bool Setup() {
+  kv::fuzz::UseScratchStateFolder("kv_calculator_fuzz");
   Check(AllocSystemVariables() && AllocCalcVariables());
   Hooks().messageText = ShippedText;
   for (int n = 1; n <= kCalcConstants; ++n) SetCalcConstant(n, 1000.0 * n);

@@ -5,6 +5,11 @@
 // The cache has four pages, so blocks are evicted and read again all the time. What must hold for
 // any input: no crash, no undefined behaviour, no walk without end, and a result that is a code of
 // the check.
+//
+// Each test run replays the corpus once. To fuzz for longer (clang): cmake -S . -B build/fuzz -G Ninja
+// -DKV_FUZZ=ON -DKV_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++, then
+// cmake --build build/fuzz --target integrity_check_fuzz and, with a copy of the corpus to grow,
+// build/fuzz/bin/integrity_check_fuzz -max_total_time=3600 <copy> fuzz/corpus/record_store fuzz/corpus/integrity_check.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -5,6 +5,11 @@
 //
 // The first byte chooses the settings: 0x01 fixed decimals, 0x06 their count, 0x08 half
 // millimetres, 0x10 no unit symbols, 0x20 "," as the user's decimal separator, 0x40 5-mm steps.
+//
+// Each test run replays the corpus once. To fuzz for longer (clang): cmake -S . -B build/fuzz -G Ninja
+// -DKV_FUZZ=ON -DKV_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++, then
+// cmake --build build/fuzz --target length_fuzz and, with a copy of the corpus to grow,
+// build/fuzz/bin/length_fuzz -max_total_time=3600 <copy> fuzz/corpus/length.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +19,7 @@
 #include "foundation/text/length_format.h"
 #include "foundation/text/length_parse.h"
 #include "foundation/text/short_string.h"
+#include "fuzz/scratch_state.h"
 #include "platform/locale.h"
 
 namespace {
@@ -47,6 +53,7 @@ void CheckFieldText(kv::TLengthUnitSystem system, double x) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kv::fuzz::UseScratchStateFolder("kv_length_fuzz");
   if (size == 0) return 0;
   const std::uint8_t options = data[0];
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -1,6 +1,11 @@
 // Feeds one input to the number parsers and the wildcard match, and checks what must hold for any
 // input: no crash, no undefined behaviour, results within their documented ranges, and texts the
 // formatters write read back as the value they came from.
+//
+// Each test run replays the corpus once. To fuzz for longer (clang): cmake -S . -B build/fuzz -G Ninja
+// -DKV_FUZZ=ON -DKV_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++, then
+// cmake --build build/fuzz --target parsers_fuzz and, with a copy of the corpus to grow,
+// build/fuzz/bin/parsers_fuzz -max_total_time=3600 <copy> fuzz/corpus/parsers.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -11,6 +16,7 @@
 
 #include "foundation/text/number_text.h"
 #include "foundation/text/short_string.h"
+#include "fuzz/scratch_state.h"
 
 namespace {
 
@@ -76,6 +82,7 @@ void FuzzWildcard(const std::uint8_t* data, std::size_t size, std::string_view i
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kv::fuzz::UseScratchStateFolder("kv_parsers_fuzz");
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   FuzzIntegers(input);
   FuzzReals(input);

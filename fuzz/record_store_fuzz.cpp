@@ -4,6 +4,11 @@
 // read from it; then chains are resized, freed and allocated in the damaged store. What must hold
 // for any input: no crash, no undefined behaviour, no walk longer than the store's slot count,
 // and the counts of the store consistent with what it says.
+//
+// Each test run replays the corpus once. To fuzz for longer (clang): cmake -S . -B build/fuzz -G Ninja
+// -DKV_FUZZ=ON -DKV_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++, then
+// cmake --build build/fuzz --target record_store_fuzz and, with a copy of the corpus to grow,
+// build/fuzz/bin/record_store_fuzz -max_total_time=3600 <copy> fuzz/corpus/record_store.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

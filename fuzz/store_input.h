@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "database/store/record_store.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/ports/shell.h"
+#include "fuzz/scratch_state.h"
 
 namespace kv::fuzz {
 
@@ -30,19 +30,6 @@ class TSilentBoxes final : public TMessageBoxPort {
 inline std::string& InputFileName() {
   static std::string name;
   return name;
-}
-
-// The private folder (the trace logs, swap and work files) in a fresh temporary folder that goes
-// when the process ends, so that a fuzzer neither writes the user's logs nor waits on them.
-inline void UseScratchStateFolder(std::string_view prefix) {
-  static std::string folder;
-  folder = "/tmp/" + std::string(prefix) + "_state_XXXXXX";
-  Check(mkdtemp(folder.data()) != nullptr);
-  Check(setenv("XDG_STATE_HOME", folder.c_str(), 1) == 0);
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
 }
 
 // The global records, the stores and a cache of kMinCachePages, a scratch private folder, and a

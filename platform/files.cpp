@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
 #include "platform/codepages.h"
+#include "platform/file_calls.h"
 
 namespace kv::platform {
 namespace {
@@ -25,7 +25,7 @@ namespace {
 int OpenRetry(const char* path, int flags, mode_t mode = 0) {
   int fd;
   do {
-    fd = open(path, flags, mode);
+    fd = FileCalls().open(AT_FDCWD, path, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -33,7 +33,7 @@ int OpenRetry(const char* path, int flags, mode_t mode = 0) {
 int OpenAtRetry(int dirFd, const char* name, int flags) {
   int fd;
   do {
-    fd = openat(dirFd, name, flags);
+    fd = FileCalls().open(dirFd, name, flags, 0);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -67,8 +67,6 @@ std::string PrivateFolderName() {
 }
 
 thread_local std::int32_t lastError = 0;
-// The tests' full disk (SetWriteLimitForTests); negative: writes are not limited.
-std::atomic<std::int64_t> writeLimit{-1};
 
 bool Fail(std::int32_t code) {
   lastError = code;
@@ -203,7 +201,7 @@ bool TakeMarker(int fd, TMarker marker) {
   lock.l_whence = SEEK_SET;
   lock.l_start = kMarkerBase + marker;
   lock.l_len = 1;
-  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+  return FileCalls().lock(fd, F_OFD_SETLK, &lock) == 0;
 }
 
 // True when another open file description holds a lock on any of count markers from first.
@@ -213,7 +211,7 @@ bool OthersHold(int fd, TMarker first, int count) {
   lock.l_whence = SEEK_SET;
   lock.l_start = kMarkerBase + first;
   lock.l_len = count;
-  if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return false;
+  if (FileCalls().lock(fd, F_OFD_GETLK, &lock) != 0) return false;
   return lock.l_type != F_UNLCK;
 }
 
@@ -456,7 +454,7 @@ THandle OpenFile(std::string_view name, unsigned access, unsigned share, TDispos
     return kInvalidHandle;
   }
   // Truncated only now: a file in use must not lose its contents to a refused opener.
-  if (disposition == TDisposition::kCreateAlways && st.st_size > 0 && ftruncate(fd, 0) != 0) {
+  if (disposition == TDisposition::kCreateAlways && st.st_size > 0 && FileCalls().ftruncate(fd, 0) != 0) {
     FailErrno(TFileOp::kFile, path);
     CloseKeepErrno(fd);
     return kInvalidHandle;
@@ -487,7 +485,7 @@ std::int64_t ReadFile(THandle handle, void* buffer, std::int64_t n) {
   auto* bytes = static_cast<char*>(buffer);
   std::int64_t done = 0;
   while (done < n) {
-    const ssize_t r = read(fd, bytes + done, static_cast<std::size_t>(n - done));
+    const ssize_t r = FileCalls().read(fd, bytes + done, static_cast<std::size_t>(n - done));
     if (r < 0) {
       if (errno == EINTR) continue;
       FailErrno(TFileOp::kFile, {});
@@ -507,22 +505,20 @@ std::int64_t WriteFile(THandle handle, const void* buffer, std::int64_t n) {
     return -1;
   }
   const auto* bytes = static_cast<const char*>(buffer);
-  const std::int64_t limit = writeLimit.load(std::memory_order_relaxed);
-  const std::int64_t wanted = n;
-  if (limit >= 0 && n > limit) n = limit;
   std::int64_t done = 0;
   while (done < n) {
-    const ssize_t r = write(fd, bytes + done, static_cast<std::size_t>(n - done));
+    const ssize_t r = FileCalls().write(fd, bytes + done, static_cast<std::size_t>(n - done));
     if (r < 0) {
       if (errno == EINTR) continue;
       FailErrno(TFileOp::kFile, {});
       return done > 0 ? done : -1;
     }
+    if (r == 0) {
+      // Nothing taken and no reason given: the disk has no room.
+      lastError = kErrorDiskFull;
+      return done > 0 ? done : -1;
+    }
     done += r;
-  }
-  if (done < wanted) {
-    lastError = kErrorDiskFull;
-    return done > 0 ? done : -1;
   }
   return done;
 }
@@ -541,13 +537,13 @@ std::int64_t SeekFile(THandle handle, std::int64_t offset, int whence) {
 bool FlushFile(THandle handle) {
   const int fd = DescriptorOrFail(handle);
   if (fd < 0) return false;
-  return fsync(fd) == 0 || FailErrno(TFileOp::kFile, {});
+  return FileCalls().fsync(fd) == 0 || FailErrno(TFileOp::kFile, {});
 }
 
 bool TruncateFile(THandle handle, std::int64_t size) {
   const int fd = DescriptorOrFail(handle);
   if (fd < 0) return false;
-  return ftruncate(fd, size) == 0 || FailErrno(TFileOp::kFile, {});
+  return FileCalls().ftruncate(fd, size) == 0 || FailErrno(TFileOp::kFile, {});
 }
 
 bool GetFileInformation(THandle handle, TFileInformation& info) {
@@ -656,7 +652,7 @@ bool DeleteFile(std::string_view name) {
   if (lstat(path.c_str(), &st) != 0) return FailErrno(TFileOp::kFile, path);
   if (S_ISDIR(st.st_mode)) return Fail(kErrorAccessDenied);
   if (S_ISREG(st.st_mode) && DeniedByOthersAt(AT_FDCWD, path.c_str())) return Fail(kErrorSharingViolation);
-  return unlink(path.c_str()) == 0 || FailErrno(TFileOp::kFile, path);
+  return FileCalls().unlink(AT_FDCWD, path.c_str(), 0) == 0 || FailErrno(TFileOp::kFile, path);
 }
 
 bool MoveFile(std::string_view oldName, std::string_view newName, bool replace) {
@@ -674,17 +670,17 @@ bool MoveFile(std::string_view oldName, std::string_view newName, bool replace) 
       if (!newPath.empty() && newPath != "/") newPath += '/';
       newPath += LastComponent(SystemForm(newName));
       if (newPath == oldPath) return true;
-      return rename(oldPath.c_str(), newPath.c_str()) == 0 || FailErrno(TFileOp::kMove, newPath);
+      return FileCalls().rename(oldPath.c_str(), newPath.c_str()) == 0 || FailErrno(TFileOp::kMove, newPath);
     }
     if (!replace) return Fail(kErrorAlreadyExists);
     if (S_ISREG(newSt.st_mode) && DeniedByOthersAt(AT_FDCWD, newPath.c_str())) return Fail(kErrorSharingViolation);
-    return rename(oldPath.c_str(), newPath.c_str()) == 0 || FailErrno(TFileOp::kMove, newPath);
+    return FileCalls().rename(oldPath.c_str(), newPath.c_str()) == 0 || FailErrno(TFileOp::kMove, newPath);
   }
-  if (replace) return rename(oldPath.c_str(), newPath.c_str()) == 0 || FailErrno(TFileOp::kMove, newPath);
-  if (renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (replace) return FileCalls().rename(oldPath.c_str(), newPath.c_str()) == 0 || FailErrno(TFileOp::kMove, newPath);
+  if (FileCalls().renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return FailErrno(TFileOp::kMove, newPath);
   // A file system without no-replace renames: the name was free a moment ago.
-  return rename(oldPath.c_str(), newPath.c_str()) == 0 || FailErrno(TFileOp::kMove, newPath);
+  return FileCalls().rename(oldPath.c_str(), newPath.c_str()) == 0 || FailErrno(TFileOp::kMove, newPath);
 }
 
 bool MakeFolder(std::string_view name) {
@@ -786,7 +782,7 @@ THandle CreateUniqueFile(std::string_view folder, std::string_view prefix, std::
   const THandle handle = Register(fd);
   if (handle == kInvalidHandle) {
     close(fd);
-    unlink(pattern.c_str());
+    FileCalls().unlink(AT_FDCWD, pattern.c_str(), 0);
     lastError = kErrorTooManyOpenFiles;
     return kInvalidHandle;
   }
@@ -801,7 +797,7 @@ bool RemoveFolderFiles(std::string_view name) {
   if (path.empty() || lstat(path.c_str(), &st) != 0) return true;
   if (S_ISLNK(st.st_mode)) {
     if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
-    return unlink(path.c_str()) == 0 || FailErrno(TFileOp::kFile, path);
+    return FileCalls().unlink(AT_FDCWD, path.c_str(), 0) == 0 || FailErrno(TFileOp::kFile, path);
   }
   if (!S_ISDIR(st.st_mode)) return true;
   const int dirFd = OpenRetry(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -828,7 +824,7 @@ bool RemoveFolderFiles(std::string_view name) {
       failed = !Fail(kErrorSharingViolation);
       break;
     }
-    if (unlinkat(dirFd, file.c_str(), 0) != 0 && errno != ENOENT) {
+    if (FileCalls().unlink(dirFd, file.c_str(), 0) != 0 && errno != ENOENT) {
       failed = !FailErrno(TFileOp::kFile, path + "/" + file);
       break;
     }
@@ -845,7 +841,7 @@ bool GetFreeSpace(std::string_view name, TFreeSpace& space) {
   if (path.empty()) path = ".";
   for (;;) {
     struct statvfs vfs {};
-    if (statvfs(path.c_str(), &vfs) == 0) {
+    if (FileCalls().statfs(path.c_str(), &vfs) == 0) {
       space.blockSize = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
       space.freeBlocks = vfs.f_bavail;
       return true;
@@ -857,6 +853,5 @@ bool GetFreeSpace(std::string_view name, TFreeSpace& space) {
   }
 }
 
-void SetWriteLimitForTests(std::int64_t limit) { writeLimit.store(limit, std::memory_order_relaxed); }
 
 }  // namespace kv::platform

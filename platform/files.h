@@ -214,10 +214,4 @@ struct TFreeSpace {
 };
 bool GetFreeSpace(std::string_view path, TFreeSpace& space);
 
-// A full disk, for tests of what a failed or short write does: while limit is 0 or more, every
-// write of this layer writes at most limit bytes and then fails with 112 (the disk is full),
-// returning the bytes written or -1 when there were none. A negative limit (the start) writes
-// normally.
-void SetWriteLimitForTests(std::int64_t limit);
-
 }  // namespace kv::platform

@@ -28,6 +28,7 @@
 #include "foundation/ports/engine.h"
 #include "foundation/testing/fake_ports.h"
 #include "platform/files.h"
+#include "platform/testing/file_faults.h"
 
 namespace kv {
 namespace {

@@ -13,6 +13,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "platform/files.h"
+#include "platform/testing/file_faults.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {
@@ -348,6 +349,82 @@ TEST(RecordStore, NewBlockCutShortLeavesWholeBlocksAndIsReportedOnce) {
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(HoldsPattern(s, got[i], static_cast<std::uint8_t>(i)));
     EXPECT_TRUE(HoldsPattern(s, after, 200));
     EXPECT_EQ(f.Errors().size(), 1u);
+  }
+}
+
+// Three blocks of patterned slots, flushed, then every slot changed: three dirty pages to flush.
+std::vector<TEntityAddress> ThreeDirtyBlocks(TRecordStore& s) {
+  std::vector<TEntityAddress> got;
+  for (int i = 0; i < 127 * 3; ++i) got.push_back(AllocFilled(s, static_cast<std::uint8_t>(i)));
+  EXPECT_TRUE(FlushRecordStores());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    std::uint8_t* p = RecordPointer(s, got[i], true);
+    for (int b = 0; b < kSlotSize; ++b) p[b] = static_cast<std::uint8_t>(i + 100 + b);
+  }
+  return got;
+}
+
+TEST(RecordStore, EveryCallOfAFlushFailingOnceIsReportedAndLosesNothing) {
+  using platform::TFileCall;
+  std::vector<int> made(static_cast<std::size_t>(TFileCall::kCount));
+  {
+    TStoreFixture f;
+    ThreeDirtyBlocks(f.Store());
+    platform::TFileFaults counting;
+    ASSERT_TRUE(FlushRecordStores());
+    for (std::size_t k = 0; k < made.size(); ++k) made[k] = counting.Calls(static_cast<TFileCall>(k));
+  }
+  ASSERT_EQ(made[static_cast<std::size_t>(TFileCall::kWrite)], 3);
+  for (std::size_t k = 0; k < made.size(); ++k) {
+    for (int n = 1; n <= made[k]; ++n) {
+      TStoreFixture f;
+      TRecordStore& s = f.Store();
+      const std::vector<TEntityAddress> got = ThreeDirtyBlocks(s);
+      {
+        platform::TFileFaults faults;
+        faults.FailNth(static_cast<TFileCall>(k), n, EIO);
+        EXPECT_FALSE(FlushRecordStores()) << k << " " << n;
+      }
+      EXPECT_EQ(f.Errors(), std::vector<int>{21}) << k << " " << n;
+      // The page that did not reach the file is still dirty: the next flush writes it.
+      ASSERT_TRUE(FlushRecordStores());
+      ASSERT_EQ(f.Reopen(), 0);
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_TRUE(HoldsPattern(s, got[i], static_cast<std::uint8_t>(i + 100))) << k << " " << n << " " << i;
+      }
+    }
+  }
+}
+
+// A program that ends (a crash, a power cut) at any write of a flush leaves a file of whole blocks
+// that opens, each block as it was or as it was to be.
+TEST(RecordStore, AFlushEndedAtAnyWriteLeavesAFileThatOpens) {
+  for (int n = 1; n <= 3; ++n) {
+    TStoreFixture f;
+    TRecordStore& s = f.Store();
+    const std::vector<TEntityAddress> got = ThreeDirtyBlocks(s);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      platform::TFileFaults faults;
+      faults.ExitAtNth(platform::TFileCall::kWrite, n, 7);
+      FlushRecordStores();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << n;
+    ASSERT_TRUE(CloseRecordStoreEx(s, false, false));
+    EXPECT_EQ(f.FileBytes().size() % kBlockSize, 0u);
+    ASSERT_EQ(OpenRecordStore(f.FileName(), s), 0) << n;
+    // Blocks 1.. n-1 were written before the end, the others hold what the last flush wrote.
+    int changed = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const bool isNew = HoldsPattern(s, got[i], static_cast<std::uint8_t>(i + 100));
+      EXPECT_TRUE(isNew || HoldsPattern(s, got[i], static_cast<std::uint8_t>(i))) << n << " " << i;
+      changed += isNew ? 1 : 0;
+    }
+    EXPECT_EQ(changed, (n - 1) * 127) << n;
   }
 }
 

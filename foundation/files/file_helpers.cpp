@@ -4,7 +4,6 @@
 #include <limits>
 #include <vector>
 
-#include "foundation/core/context.h"
 #include "foundation/core/crc32.h"
 #include "foundation/core/date_time.h"
 #include "foundation/files/file_dos.h"
@@ -15,11 +14,6 @@ namespace kv {
 namespace {
 
 constexpr std::int64_t kCopyBlock = 32768;
-// Tests make every move cross devices, to reach the copy that such a move takes.
-struct TMoveSimulation {
-  bool crossDevice = false;
-};
-bool& CrossDeviceSimulated() { return Ctx().State<TMoveSimulation>().crossDevice; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -55,19 +49,39 @@ std::int32_t OpenSystem(const std::string& name, int access, int share, platform
   return handle == kInvalidWinHandle ? Error() : 0;
 }
 
+// Copies source to target; an existing target is replaced only when asked. A replacement goes by
+// way of a new file beside the target, written through to the disk and renamed over it while the
+// source is still held: whatever fails on the way, the target keeps its old bytes and no copy is
+// left behind, and a source copied onto itself is refused by its own hold. A target that did not
+// exist and could not be written whole is removed again.
 std::int32_t CopyByHandles(const std::string& source, const std::string& target, bool overwrite) {
   TWinHandle in = kInvalidWinHandle;
   TWinHandle out = kInvalidWinHandle;
   if (const std::int32_t code = OpenSystem(source, 1, 1, platform::TDisposition::kOpenExisting, in)) return code;
-  const auto disposition = overwrite ? platform::TDisposition::kCreateAlways : platform::TDisposition::kCreateNew;
-  if (const std::int32_t code = OpenSystem(target, 2, 1, disposition, out)) {
+  std::string written = target;
+  if (overwrite) {
+    out = platform::CreateUniqueFile(FolderPart(target), "~KV", ".TMP", written);
+    if (out == kInvalidWinHandle) {
+      const std::int32_t code = Error();
+      CloseHandleChecked(in);
+      platform::SetLastFileError(code);
+      return code;
+    }
+  } else if (const std::int32_t code = OpenSystem(target, 2, 1, platform::TDisposition::kCreateNew, out)) {
     CloseHandleChecked(in);
     return code;
   }
-  const std::int32_t code = CopyOpenFiles(in, out);
+  std::int32_t code = CopyOpenFiles(in, out);
+  if (code == 0 && overwrite && !platform::CopyPermissions(in, out)) code = Error();
+  if (const std::int32_t closeOut = CloseHandleChecked(out); code == 0) code = closeOut;
+  if (code == 0 && overwrite && !platform::MoveFile(written, target, true)) code = Error();
   const std::int32_t closeIn = CloseHandleChecked(in);
-  const std::int32_t closeOut = CloseHandleChecked(out);
-  return code ? code : closeOut ? closeOut : closeIn;
+  if (code != 0) {
+    platform::DeleteFile(written);
+    platform::SetLastFileError(code);
+    return code;
+  }
+  return closeIn;
 }
 
 // Free bytes where path would go; false when the file system cannot be asked.
@@ -95,9 +109,6 @@ std::string HomeSystemFolder() {
 
 }  // namespace
 
-namespace testing {
-void SimulateCrossDeviceMoves(bool on) { CrossDeviceSimulated() = on; }
-}  // namespace testing
 
 // ---- File names ------------------------------------------------------------------------------
 
@@ -160,31 +171,11 @@ bool FileInUse(std::string_view name) { return platform::FileInUse(OemNameToSyst
 std::int32_t MoveFileByName(std::string_view source, std::string_view target) {
   const std::string from = OemNameToSystem(source);
   const std::string to = OemNameToSystem(target);
-  if (!CrossDeviceSimulated()) {
-    if (platform::MoveFile(from, to, true)) return 0;
-    // A target in use refuses a copy just as well.
-    if (Error() == platform::kErrorSharingViolation) return 1;
-  }
-  // The copy goes to a new name beside the target and replaces it only once it is whole on the
-  // disk, so a failure anywhere leaves the old target as it was.
-  TWinHandle in = kInvalidWinHandle;
-  if (OpenSystem(from, 1, 1, platform::TDisposition::kOpenExisting, in) != 0) return 1;
-  std::string copy;
-  TWinHandle out = platform::CreateUniqueFile(FolderPart(to), "~KV", ".TMP", copy);
-  if (out == kInvalidWinHandle) {
-    CloseHandleChecked(in);
-    return 1;
-  }
-  std::int32_t code = CopyOpenFiles(in, out);
-  if (code == 0 && !platform::CopyPermissions(in, out)) code = Error();
-  CloseHandleChecked(in);
-  if (CloseHandleChecked(out) != 0 && code == 0) code = Error();
-  if (code != 0 || !platform::MoveFile(copy, to, true)) {
-    const std::int32_t error = code ? code : Error();
-    platform::DeleteFile(copy);
-    platform::SetLastFileError(error);
-    return 1;
-  }
+  if (platform::MoveFile(from, to, true)) return 0;
+  // A target in use refuses a copy just as well.
+  if (Error() == platform::kErrorSharingViolation) return 1;
+  // Across file systems: a copy that replaces the target only once it is whole on the disk.
+  if (CopyByHandles(from, to, true) != 0) return 1;
   return platform::DeleteFile(from) ? 0 : -1;
 }
 

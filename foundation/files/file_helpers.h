@@ -56,7 +56,8 @@ bool FileInUse(std::string_view name);
 // through to the disk, renamed over target, then the source deleted. 0 success, 1 the move or copy
 // failed (target as it was, no copy left behind), -1 the final deletion of source failed.
 std::int32_t MoveFileByName(std::string_view source, std::string_view target);
-// Copies, replacing target. 0 / 1.
+// Copies, replacing target by way of a new file renamed over it: a failure leaves target as it
+// was. 0 / 1.
 std::int32_t CopyFileByName(std::string_view source, std::string_view target);
 // Size in bytes; 0 when the file does not exist.
 std::int64_t GetFileSizeByName(std::string_view name);
@@ -89,7 +90,9 @@ std::int32_t CloseHandleChecked(TWinHandle& handle);
 using TCopyProgress = std::function<bool(std::int64_t copied)>;
 
 // Opens source (read, others may read), creates target (write, others may read; replacing it
-// when overwrite is set, else only when new), copies without progress, closes both.
+// when overwrite is set, by way of a new file renamed over it so that a failure leaves it as it
+// was, else only when new, and then removed again when it cannot be written whole), copies without
+// progress, closes both.
 std::int32_t CopyFileByHandles(std::string_view source, std::string_view target, bool overwrite);
 // Copies from the start in blocks of 32,768 bytes while the last block was full, calling progress
 // after each block; unless stopped the target is written through to the disk and gets the
@@ -118,10 +121,5 @@ bool ClearReadOnly(std::string_view name);
 std::int64_t GetFileSizeWin(std::string_view name);
 // The program's text (ANSI) for a Windows error code; empty for a code without one.
 std::string LoadErrorText(std::int32_t code);
-
-namespace testing {
-// While set, MoveFileByName finds every rename crossing file systems and copies instead.
-void SimulateCrossDeviceMoves(bool on);
-}  // namespace testing
 
 }  // namespace kv

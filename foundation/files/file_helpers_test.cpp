@@ -1,6 +1,7 @@
 #include "foundation/files/file_helpers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
@@ -14,6 +15,7 @@
 #include "foundation/files/file_info.h"
 #include "foundation/testing/fake_ports.h"
 #include "platform/codepages.h"
+#include "platform/testing/file_faults.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {
@@ -24,7 +26,6 @@ namespace fs = std::filesystem;
 class FileHelpersTest : public ::testing::Test, public testing::TTempFolder {
  protected:
   FileHelpersTest() : TTempFolder("kv_helpers") {}
-  void TearDown() override { testing::SimulateCrossDeviceMoves(false); }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(Dir())) names.push_back(entry.path().filename().string());
@@ -161,10 +162,15 @@ TEST_F(FileHelpersTest, MoveFileByNameNeverLosesTheOldTarget) {
     Write("target", "old");
   };
   using V = std::vector<std::string>;
+  // Across file systems the rename fails (EXDEV) and the file is copied instead.
+  platform::TFileFaults faults;
   for (const bool crossDevice : {false, true}) {
-    testing::SimulateCrossDeviceMoves(crossDevice);
+    const auto move = [&](const std::string& from, const std::string& to) {
+      if (crossDevice) faults.FailNext(platform::TFileCall::kRename, EXDEV);
+      return MoveFileByName(from, to);
+    };
     reset();
-    EXPECT_EQ(MoveFileByName(Path("source"), Path("TARGET")), 0) << crossDevice;
+    EXPECT_EQ(move(Path("source"), Path("TARGET")), 0) << crossDevice;
     EXPECT_EQ(Read("target"), "new");
     EXPECT_EQ(Entries(), (V{"target"}));
 
@@ -173,7 +179,7 @@ TEST_F(FileHelpersTest, MoveFileByNameNeverLosesTheOldTarget) {
     {
       TWinHandle holder = kInvalidWinHandle;
       ASSERT_EQ(OpenFileShared(Path("target"), 1, 1, holder), 0);
-      EXPECT_EQ(MoveFileByName(Path("source"), Path("target")), 1) << crossDevice;
+      EXPECT_EQ(move(Path("source"), Path("target")), 1) << crossDevice;
       CloseHandleChecked(holder);
     }
     EXPECT_EQ(Read("target"), "old");
@@ -183,13 +189,13 @@ TEST_F(FileHelpersTest, MoveFileByNameNeverLosesTheOldTarget) {
     reset();
     fs::remove(Path("source"));
     fs::create_directory(Path("source"));
-    EXPECT_EQ(MoveFileByName(Path("source/none"), Path("target")), 1);
+    EXPECT_EQ(move(Path("source/none"), Path("target")), 1);
     EXPECT_EQ(Read("target"), "old");
     EXPECT_EQ(Entries(), (V{"source", "target"}));
   }
   // Copied across, but the source cannot be deleted while another opener denies writing it.
-  testing::SimulateCrossDeviceMoves(true);
   reset();
+  faults.FailNext(platform::TFileCall::kRename, EXDEV);
   fs::permissions(Path("source"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   TWinHandle holder = kInvalidWinHandle;
   ASSERT_EQ(OpenFileShared(Path("source"), 1, 1, holder), 0);
@@ -201,6 +207,50 @@ TEST_F(FileHelpersTest, MoveFileByNameNeverLosesTheOldTarget) {
   // The copy keeps the source's permissions, not those of a private new file.
   EXPECT_EQ(fs::status(Path("target")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(FileHelpersTest, EveryFailingCallOfACopyIsReportedAndLeavesTheTargetWhole) {
+  std::string fresh(100000, '\0');
+  for (std::size_t i = 0; i < fresh.size(); ++i) fresh[i] = static_cast<char>(i * 13);
+  const auto reset = [&] {
+    fs::remove_all(Dir());
+    fs::create_directory(Dir());
+    Write("source", fresh);
+    Write("target", "old bytes");
+  };
+  using platform::TFileCall;
+  // The calls one copy makes, kind by kind.
+  reset();
+  std::vector<int> made(static_cast<std::size_t>(TFileCall::kCount));
+  {
+    platform::TFileFaults counting;
+    ASSERT_EQ(CopyFileByName(Path("source"), Path("target")), 0);
+    for (std::size_t k = 0; k < made.size(); ++k) made[k] = counting.Calls(static_cast<TFileCall>(k));
+  }
+  ASSERT_GT(made[static_cast<std::size_t>(TFileCall::kWrite)], 1);
+  ASSERT_EQ(made[static_cast<std::size_t>(TFileCall::kRename)], 1);
+  // Each of them failing once: the copy either is whole or is reported, and then the target is as it
+  // was and nothing is left beside it. A failed read, write, flush or rename always is reported (an
+  // open may be a look at who else holds a file, which goes on without it).
+  for (std::size_t k = 0; k < made.size(); ++k) {
+    const auto kind = static_cast<TFileCall>(k);
+    for (int n = 1; n <= made[k]; ++n) {
+      reset();
+      int result = 0;
+      {
+        platform::TFileFaults faults;
+        faults.FailNth(kind, n, EIO);
+        result = CopyFileByName(Path("source"), Path("target"));
+      }
+      const std::string where = "call kind " + std::to_string(k) + ", number " + std::to_string(n);
+      if (kind == TFileCall::kRead || kind == TFileCall::kWrite || kind == TFileCall::kFsync ||
+          kind == TFileCall::kRename) {
+        EXPECT_EQ(result, 1) << where;
+      }
+      EXPECT_EQ(Read("target"), result == 0 ? fresh : "old bytes") << where;
+      EXPECT_EQ(Entries(), (std::vector<std::string>{"source", "target"})) << where;
+    }
+  }
 }
 
 TEST_F(FileHelpersTest, CopyOpenFilesReportsProgressAndStops) {
