@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "foundation/testing/test_values.h"
 #include "geometry/constants.h"
 #include "geometry/testing/geometry_printers.h"
 
@@ -13,7 +14,7 @@ namespace {
 using kv::testing::VecNear;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+using testing::kNaN;
 
 TEST(Angles, NormaliseArcAngles) {
   const struct {

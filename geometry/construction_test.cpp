@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/test_values.h"
 #include "geometry/constants.h"
 #include "geometry/testing/geometry_printers.h"
 #include "geometry/tolerance.h"
@@ -16,7 +17,7 @@ namespace {
 
 using kv::testing::VecNear;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using testing::kNaN;
 
 class Construction : public ::testing::Test {
  protected:

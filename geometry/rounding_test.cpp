@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "foundation/testing/test_values.h"
 #include "geometry/constants.h"
 
 namespace kv {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing::kNaNDouble;
 
 TEST(Rounding, RoundToIntegersSaturatesSymmetrically) {
   const struct {
@@ -34,7 +35,7 @@ TEST(Rounding, RoundToIntegersSaturatesSymmetrically) {
       {1e30, 32767, 2147483647},
       {kInf, 32767, 2147483647},
       {-kInf, -32767, -2147483647},
-      {kNaN, 0, 0},
+      {kNaNDouble, 0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RoundToInt16(c.x), c.i16) << c.x;

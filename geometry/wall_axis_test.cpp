@@ -6,6 +6,7 @@
 #include <random>
 
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/test_values.h"
 #include "geometry/constants.h"
 #include "geometry/matrices.h"
 #include "geometry/testing/geometry_printers.h"
@@ -22,7 +23,7 @@ namespace {
 
 using kv::testing::VecNear;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using testing::kNaN;
 
 class WallAxis : public ::testing::Test {
  protected:

@@ -18,6 +18,7 @@
 #include "database/store/stored_bytes.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/entity_describe.h"
+#include "database/testing/entity_helpers.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/invariants.h"
 #include "database/testing/store_fixture.h"
@@ -51,11 +52,7 @@ std::string ChainBytes(TEntityAddress at) {
   return bytes;
 }
 
-TEntityRecord Read(TEntityAddress at) {
-  TEntityRecord r;
-  EXPECT_TRUE(ReadEntity(r, at));
-  return r;
-}
+using testing::Read;
 
 
 void Own(TEntityAddress address) {

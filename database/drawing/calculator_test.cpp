@@ -61,8 +61,8 @@ class Calculator : public ::testing::Test {
   std::string marked;
 };
 
-constexpr double kPi = Pi;  // the program's single-precision pi
-constexpr double kDeg = kPi / 180;
+constexpr double kProgramPi = Pi;  // the program's single-precision pi
+constexpr double kDeg = kProgramPi / 180;
 
 TEST_F(Calculator, PrecedenceFunctionsAnglesAndErrors) {
   struct Case {
@@ -107,7 +107,7 @@ TEST_F(Calculator, PrecedenceFunctionsAnglesAndErrors) {
       {"45.5S", 2, kCalcOk, 45.5 * kDeg, false},
       {"45.5S", 3, kCalcOk, 45.5 * kDeg, false},
       {"45S", 4, kCalcOk, 45, false},
-      {"100S", 5, kCalcOk, kPi / 2, false},
+      {"100S", 5, kCalcOk, kProgramPi / 2, false},
       {"45S", 6, kCalcOk, 0, false},
       {"30.15.36S", 0, kCalcOk, (30 + 15.0 / 60 + 36.0 / 3600) * kDeg, false},
       {"30.15.36S", 2, kCalcErrDegrees, 0, false},
@@ -120,11 +120,11 @@ TEST_F(Calculator, PrecedenceFunctionsAnglesAndErrors) {
       {"INT(-2.7)", 0, kCalcOk, -2, true},
       {"FRAC(-2.75)", 0, kCalcOk, -0.75, true},
       {"SIN(0)+COS(0)+TG(0)", 0, kCalcOk, 1, true},
-      {"PI", 0, kCalcOk, kPi, true},
+      {"PI", 0, kCalcOk, kProgramPi, true},
       {"ARCTG(1,1)", 0, kCalcOk, 3.14159265358979 / 4, true},
       {"ARCTG(1,0)", 0, kCalcOk, HalfPi, true},
       {"ARCTG(-1,0)", 0, kCalcOk, ThreeHalfPi, true},
-      {"ARCTG(0,-1)", 0, kCalcOk, kPi, true},
+      {"ARCTG(0,-1)", 0, kCalcOk, kProgramPi, true},
       // Errors, each stopping evaluation with value 0.
       {"-2^2", 0, kCalcErrNegativeBase, 0, true},  // the sign belongs to the base
       {"(0-2)^2", 0, kCalcErrNegativeBase, 0, true},

@@ -7,11 +7,12 @@
 #include "database/drawing/drawing_state.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/test_values.h"
 
 namespace kv {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using testing::kPi;
 
 // The unit, the zero direction and the clockwise flag come from the drawing settings.
 TEST(DrawingAngles, SettingsComeFromTheDrawing) {

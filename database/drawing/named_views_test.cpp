@@ -11,6 +11,7 @@
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/drawing_fixture.h"
+#include "database/testing/entity_helpers.h"
 #include "database/testing/fake_ports.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
@@ -27,11 +28,7 @@ std::vector<long> Keys(const std::vector<TEntityAddress>& addresses) {
   return keys;
 }
 
-TEntityAddress Nil() {
-  TEntityAddress a;
-  SetNilAddress(a);
-  return a;
-}
+using testing::Nil;
 
 class ViewTest : public ::testing::Test {
  protected:

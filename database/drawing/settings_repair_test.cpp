@@ -12,12 +12,13 @@
 #include "database/ports/output.h"
 #include "database/selection/selection_sets.h"
 #include "database/testing/header_fixture.h"
+#include "foundation/testing/test_values.h"
 #include "geometry/constants.h"
 
 namespace kv {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using testing::kNaN;
 
 std::string Report(int number, const char* separator, int message) {
   return std::to_string(number) + separator + MessageText(message);

@@ -8,6 +8,7 @@
 #include "database/drawing/named_views.h"
 #include "database/drawing/view_state.h"
 #include "database/testing/drawing_fixture.h"
+#include "database/testing/entity_helpers.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/invariants.h"
 #include "foundation/core/system_variables.h"
@@ -50,11 +51,7 @@ void SetSlots(const std::vector<std::int16_t>& slots) {
 
 const std::vector<std::int16_t> kSlots{0, 1, 2, 3, 4, 5, 6, 3, 5, 9};
 
-TEntityAddress Nil() {
-  TEntityAddress nil;
-  SetNilAddress(nil);
-  return nil;
-}
+using testing::Nil;
 
 class LayerListTest : public ::testing::Test {
  protected:

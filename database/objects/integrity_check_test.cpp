@@ -22,11 +22,13 @@
 #include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
 #include "database/testing/drawing_fixture.h"
+#include "database/testing/entity_helpers.h"
 #include "database/testing/header_fixture.h"
 #include "database/testing/sample_entities.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/ports/engine.h"
 #include "foundation/testing/fake_ports.h"
+#include "foundation/testing/test_values.h"
 #include "platform/files.h"
 #include "platform/testing/file_faults.h"
 
@@ -37,7 +39,7 @@ using testing::FakeBreak;
 using testing::FakeStatus;
 using testing::TDrawingFixture;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using testing::kNaN;
 
 std::uint32_t Bits(float value) {
   std::uint32_t bits;
@@ -45,17 +47,9 @@ std::uint32_t Bits(float value) {
   return bits;
 }
 
-TEntityAddress Nil() {
-  TEntityAddress a;
-  SetNilAddress(a);
-  return a;
-}
+using testing::Nil;
 
-TEntityRecord Read(TEntityAddress address) {
-  TEntityRecord r;
-  EXPECT_TRUE(ReadEntity(r, address));
-  return r;
-}
+using testing::Read;
 
 // Writes the record's pieces (the writer keeps what it does not sanitise as it stands).
 void WriteRaw(TEntityRecord& r) { ASSERT_TRUE(WriteEntityPieces(r)); }

@@ -16,6 +16,7 @@
 #include "database/records/wall_items.h"
 #include "database/selection/selection_sets.h"
 #include "database/testing/drawing_dump.h"
+#include "database/testing/entity_helpers.h"
 #include "database/testing/invariants.h"
 #include "database/testing/random_edits.h"
 #include "database/testing/undo_fixture.h"
@@ -30,11 +31,7 @@ using testing::DumpDifferences;
 using testing::DumpDrawing;
 using testing::TUndoFixture;
 
-TEntityRecord Read(TEntityAddress at) {
-  TEntityRecord r;
-  EXPECT_TRUE(ReadEntity(r, at));
-  return r;
-}
+using testing::Read;
 
 // Numbers every entity of the layer, as journalling it would: a drawing compared before and after
 // a step is numbered before it.

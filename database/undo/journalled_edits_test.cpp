@@ -14,6 +14,7 @@
 #include "database/records/wall_items.h"
 #include "database/selection/selection_sets.h"
 #include "database/testing/drawing_dump.h"
+#include "database/testing/entity_helpers.h"
 #include "database/testing/invariants.h"
 #include "database/testing/undo_fixture.h"
 #include "database/undo/entity_journal.h"
@@ -29,11 +30,7 @@ using testing::DumpDifferences;
 using testing::DumpDrawing;
 using testing::TUndoFixture;
 
-TEntityRecord Read(TEntityAddress at) {
-  TEntityRecord r;
-  EXPECT_TRUE(ReadEntity(r, at));
-  return r;
-}
+using testing::Read;
 
 std::string LayerName(TEntityAddress layer) {
   TLayerRecord record;

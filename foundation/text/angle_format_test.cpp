@@ -9,11 +9,12 @@
 
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/test_values.h"
 
 namespace kv {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using testing::kPi;
 double Deg(double d) { return d * kPi / 180; }
 
 // Unit characters d (degrees), r (radians), g (gon); the axis directions by name.
