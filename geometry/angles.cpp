@@ -4,11 +4,10 @@
 #include <initializer_list>
 
 #include "geometry/constants.h"
+#include "geometry/single.h"
 
 namespace kv {
 namespace {
-
-float F(double v) { return static_cast<float>(v); }
 
 // Beyond this many radians (some 160 turns) an angle is reduced with fmod before the wrapping
 // loops run: stepping by 2pi would take ever longer, and for ever once a step no longer changes
@@ -36,50 +35,50 @@ void NormaliseArc(T& start, T& end) {
 
 }  // namespace
 
-float RadToDeg(float a) { return F(double{a} * 180.0 / double{Pi}); }
+float RadToDeg(float a) { return Single(double{a} * 180.0 / double{Pi}); }
 
-float DegToRad(float a) { return F(double{a} * double{Pi} / 180.0); }
+float DegToRad(float a) { return Single(double{a} * double{Pi} / 180.0); }
 
 double ArcTan2(double y, double x) { return std::atan2(y, x); }
 
 float ArcSin(double x) {
   if (x >= 1.0) return HalfPi;
   if (x <= -1.0) return -HalfPi;
-  return F(ArcTan2(x, std::sqrt(1.0 - x * x)));
+  return Single(ArcTan2(x, std::sqrt(1.0 - x * x)));
 }
 
-float ArcCos(double x) { return F(double{HalfPi} - ArcSin(x)); }
+float ArcCos(double x) { return Single(double{HalfPi} - ArcSin(x)); }
 
-float Tangent(float a) { return F(std::tan(double{a})); }
+float Tangent(float a) { return Single(std::tan(double{a})); }
 
 void PolarToXY(float r, float a, float& x, float& y) {
-  x = F(r * std::cos(double{a}));
-  y = F(r * std::sin(double{a}));
+  x = Single(r * std::cos(double{a}));
+  y = Single(r * std::sin(double{a}));
 }
 
 void AddPolar(const TVec3& p, float r, float a, float& x, float& y) {
   const float px = p.x, py = p.y;  // x or y may be p's own
-  x = F(px + r * std::cos(double{a}));
-  y = F(py + r * std::sin(double{a}));
+  x = Single(px + r * std::cos(double{a}));
+  y = Single(py + r * std::sin(double{a}));
 }
 
 float DirectionAngle(const TVec3& p, const TVec3& q) {
-  return F(ArcTan2(double{q.y} - p.y, double{q.x} - p.x));
+  return Single(ArcTan2(double{q.y} - p.y, double{q.x} - p.x));
 }
 
 void SphericalToXYZ(float r, float azimuth, float elevation, float& x, float& y, float& z) {
   const double ce = std::cos(double{elevation});
-  x = F(r * ce * std::cos(double{azimuth}));
-  y = F(r * ce * std::sin(double{azimuth}));
-  z = F(r * std::sin(double{elevation}));
+  x = Single(r * ce * std::cos(double{azimuth}));
+  y = Single(r * ce * std::sin(double{azimuth}));
+  z = Single(r * std::sin(double{elevation}));
 }
 
 void XYZToSpherical(float x, float y, float z, float& r, float& azimuth, float& elevation) {
   const double h = std::sqrt(double{x} * x + double{y} * y);
   const double length = std::sqrt(h * h + double{z} * z);
   if (h > 0 && std::fabs(length) > Epsilon) {
-    r = F(length);
-    azimuth = F(ArcTan2(y, x));
+    r = Single(length);
+    azimuth = Single(ArcTan2(y, x));
     elevation = ArcCos(h / length);
   } else {
     r = z;
@@ -94,8 +93,8 @@ void CylindricalToXYZ(float r, float a, float z, float& x, float& y, float& zOut
 }
 
 void XYZToCylindrical(float x, float y, float z, float& r, float& a, float& zOut) {
-  r = F(std::sqrt(double{x} * x + double{y} * y));
-  a = F(ArcTan2(y, x));
+  r = Single(std::sqrt(double{x} * x + double{y} * y));
+  a = Single(ArcTan2(y, x));
   zOut = z;
 }
 
@@ -141,7 +140,7 @@ bool AngleInSweep(float angle, float start, float end) {
 TVec3 RotateTowards2D(const TVec3& v, const TVec3& b, float a) {
   const double turn = double{v.x} * b.y - double{v.y} * b.x >= 0 ? a : -double{a};
   const double c = std::cos(turn), s = std::sin(turn);
-  return {F(v.x * c - v.y * s), F(v.x * s + v.y * c), v.z};
+  return {Single(v.x * c - v.y * s), Single(v.x * s + v.y * c), v.z};
 }
 
 }  // namespace kv

@@ -8,12 +8,11 @@
 #include "geometry/distances.h"
 #include "geometry/lines.h"
 #include "geometry/rounding.h"
+#include "geometry/single.h"
 #include "geometry/tolerance.h"
 
 namespace kv {
 namespace {
-
-float F(double v) { return static_cast<float>(v); }
 
 double PointTolerance() { return std::sqrt(double{PointToleranceSq()}); }
 
@@ -48,8 +47,8 @@ int IntersectLineCircle(const TVec3& c, float r, const TVec3& p, const TVec3& q,
   const double ux = double{b.x} - a.x, uy = double{b.y} - a.y;
   const double length = std::hypot(ux, uy);
   const double hx = h * ux / length, hy = h * uy / length;
-  first = {F(foot.x + hx), F(foot.y + hy), 0.0f};
-  second = {F(foot.x - hx), F(foot.y - hy), 0.0f};
+  first = {Single(foot.x + hx), Single(foot.y + hy), 0.0f};
+  second = {Single(foot.x - hx), Single(foot.y - hy), 0.0f};
   if (!segmentOnly) return 2;
   const int count = OnSegment(a, b, second) ? 2 : 1;
   if (OnSegment(a, b, first)) return count;
@@ -80,13 +79,13 @@ int IntersectCircles(const TVec3& c1, float r1, const TVec3& c2, float r2, TVec3
   const double mx = x2 - l * dx / distance, my = y2 - l * dy / distance;
   if (std::fabs(distance - r1 - r2) > eps && std::fabs(distance - difference) > eps) {
     const double h = std::sqrt(std::fabs(double{r2} * r2 - l * l));
-    first = {F(mx - h * dy / distance), F(my + h * dx / distance), 0.0f};
-    second = {F(mx + h * dy / distance), F(my - h * dx / distance), 0.0f};
+    first = {Single(mx - h * dy / distance), Single(my + h * dx / distance), 0.0f};
+    second = {Single(mx + h * dy / distance), Single(my - h * dx / distance), 0.0f};
     return 2;
   }
   // Touching: from outside, or from inside on the far side of the smaller circle.
   const double sign = distance > r1 + double{r2} - 2.0 * eps || r1 > r2 ? 1.0 : -1.0;
-  first = {F(x1 + sign * r1 * dx / distance), F(y1 + sign * r1 * dy / distance), 0.0f};
+  first = {Single(x1 + sign * r1 * dx / distance), Single(y1 + sign * r1 * dy / distance), 0.0f};
   return 1;
 }
 
@@ -135,27 +134,27 @@ bool CircleThrough3Points(const TVec3& p1, const TVec3& p2, const TVec3& p3, TVe
   const double cx = -a / 2.0, cy = -b / 2.0;
   // Nearly collinear points put the centre far away; beyond the Single range it cannot be stored.
   if (!FitsSingle(cx) || !FitsSingle(cy)) return false;
-  centre = {F(cx), F(cy), 0.0f};
+  centre = {Single(cx), Single(cy), 0.0f};
   const double rho = std::fabs(
       (a * a + b * b) / 4.0 -
       (h1 * (y2 * x3 - x2 * y3) + h2 * (x1 * y3 - x3 * y1) + h3 * (x2 * y1 - x1 * y2)) / g);
   if (!(rho > EpsilonSq && rho < 1e16)) return false;
-  radius = F(std::sqrt(rho));
+  radius = Single(std::sqrt(rho));
   return true;
 }
 
 bool IntersectRays(const TVec3& p1, float a1, const TVec3& p2, float a2, TVec3& point) {
   const double x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y;
   point = ZeroVec;
-  const float cos1 = F(std::cos(double{a1})), sin1 = F(std::sin(double{a1}));
-  const float cos2 = F(std::cos(double{a2})), sin2 = F(std::sin(double{a2}));
+  const float cos1 = Single(std::cos(double{a1})), sin1 = Single(std::sin(double{a1}));
+  const float cos2 = Single(std::cos(double{a2})), sin2 = Single(std::sin(double{a2}));
   // The sine of a2 - a1.
-  const float s = F(double{cos1} * sin2 - double{cos2} * sin1);
+  const float s = Single(double{cos1} * sin2 - double{cos2} * sin1);
   if (!(std::fabs(s) >= 0.01f)) return false;
   const double t = (sin2 * (x2 - x1) + cos2 * (y1 - y2)) / s;
   const double x = x1 + t * cos1, y = y1 + t * sin1;
   if (!FitsSingle(x) || !FitsSingle(y)) return false;
-  point = {F(x), F(y), 0.0f};
+  point = {Single(x), Single(y), 0.0f};
   return true;
 }
 

@@ -4,16 +4,15 @@
 
 #include "geometry/angles.h"
 #include "geometry/constants.h"
+#include "geometry/single.h"
 #include "geometry/tolerance.h"
 
 namespace kv {
 namespace {
 
-float F(double v) { return static_cast<float>(v); }
-
 // The foot of p on the line a-b at the parameter t (rounded to Single first), as stored.
 float DistSqAt(const TVec3& a, const TVec3& b, const TVec3& p, float t) {
-  const TVec3 foot{F(a.x + t * (double{b.x} - a.x)), F(a.y + t * (double{b.y} - a.y)), 0.0f};
+  const TVec3 foot{Single(a.x + t * (double{b.x} - a.x)), Single(a.y + t * (double{b.y} - a.y)), 0.0f};
   return DistSq2D(foot, p);
 }
 
@@ -21,12 +20,12 @@ float DistSqAt(const TVec3& a, const TVec3& b, const TVec3& p, float t) {
 
 float DistSq2D(const TVec3& p, const TVec3& q) {
   const double dx = double{q.x} - p.x, dy = double{q.y} - p.y;
-  return F(dx * dx + dy * dy);
+  return Single(dx * dx + dy * dy);
 }
 
 float DistSq3D(const TVec3& p, const TVec3& q) {
   const double dx = double{q.x} - p.x, dy = double{q.y} - p.y, dz = double{q.z} - p.z;
-  return F(dx * dx + dy * dy + dz * dz);
+  return Single(dx * dx + dy * dy + dz * dz);
 }
 
 bool SamePoint2D(const TVec3& p, const TVec3& q, float tol) {
@@ -40,7 +39,7 @@ bool SamePoint3D(const TVec3& p, const TVec3& q, float tol) {
 float DistSqPointSegment(const TVec3& a, const TVec3& b, const TVec3& p) {
   const float length = DistSq2D(a, b);
   if (length < EpsilonSq) return DistSq2D(a, p);
-  const float t = F(DotFrom2D(a, b, p) / double{length});
+  const float t = Single(DotFrom2D(a, b, p) / double{length});
   if (t < 0) return DistSq2D(a, p);
   if (t > 1) return DistSq2D(b, p);
   return DistSqAt(a, b, p, t);
@@ -49,7 +48,7 @@ float DistSqPointSegment(const TVec3& a, const TVec3& b, const TVec3& p) {
 float DistSqPointLine(const TVec3& a, const TVec3& b, const TVec3& p) {
   const float length = DistSq2D(a, b);
   if (length < EpsilonSq) return DistSq2D(a, p);
-  return DistSqAt(a, b, p, F(DotFrom2D(a, b, p) / double{length}));
+  return DistSqAt(a, b, p, Single(DotFrom2D(a, b, p) / double{length}));
 }
 
 float DistPointLine3D(const TVec3& a, const TVec3& b, const TVec3& p, float tol) {
@@ -58,7 +57,7 @@ float DistPointLine3D(const TVec3& a, const TVec3& b, const TVec3& p, float tol)
   if (length <= tol) return std::sqrt(DistSq3D(a, p));
   const double wx = double{p.x} - b.x, wy = double{p.y} - b.y, wz = double{p.z} - b.z;
   const double cx = uy * wz - uz * wy, cy = uz * wx - ux * wz, cz = ux * wy - uy * wx;
-  return F(std::sqrt(cx * cx + cy * cy + cz * cz) / length);
+  return Single(std::sqrt(cx * cx + cy * cy + cz * cz) / length);
 }
 
 bool PolygonHasEdge(const TVec3& a, const TVec3& b, const TVec3* points, int count, float tol) {

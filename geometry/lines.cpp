@@ -5,19 +5,18 @@
 #include "geometry/constants.h"
 #include "geometry/distances.h"
 #include "geometry/rounding.h"
+#include "geometry/single.h"
 #include "geometry/tolerance.h"
 
 namespace kv {
 namespace {
-
-float F(double v) { return static_cast<float>(v); }
 
 double Det(const TVec3& l1, const TVec3& l2) { return double{l1.x} * l2.y - double{l1.y} * l2.x; }
 
 }  // namespace
 
 TVec3 LineCoefficients(const TVec3& p, const TVec3& q) {
-  return {F(double{p.y} - q.y), F(double{q.x} - p.x), F(double{p.y} * q.x - double{p.x} * q.y)};
+  return {Single(double{p.y} - q.y), Single(double{q.x} - p.x), Single(double{p.y} * q.x - double{p.x} * q.y)};
 }
 
 bool IntersectLines(const TVec3& p, const TVec3& q, const TVec3& r, const TVec3& s, TVec3& point) {
@@ -26,8 +25,8 @@ bool IntersectLines(const TVec3& p, const TVec3& q, const TVec3& r, const TVec3&
   const double det = Det(l1, l2);
   const double pixel = GeometryState().WorldPixelSize;
   if (!(std::fabs(det) > pixel * pixel)) return false;
-  point.x = F((double{l2.y} * l1.z - double{l1.y} * l2.z) / det);
-  point.y = F((double{l1.x} * l2.z - double{l1.z} * l2.x) / det);
+  point.x = Single((double{l2.y} * l1.z - double{l1.y} * l2.z) / det);
+  point.y = Single((double{l1.x} * l2.z - double{l1.z} * l2.x) / det);
   return true;
 }
 
@@ -55,7 +54,7 @@ int LocateOnSegmentTol(const TVec3& a, const TVec3& b, const TVec3& p, float tol
 }
 
 int LocateOnSegment(const TVec3& a, const TVec3& b, const TVec3& p) {
-  return LocateOnSegmentTol(a, b, p, F(std::sqrt(double{PointToleranceSq()})));
+  return LocateOnSegmentTol(a, b, p, Single(std::sqrt(double{PointToleranceSq()})));
 }
 
 bool IntersectSegments(const TVec3& p, const TVec3& q, const TVec3& r, const TVec3& s,
@@ -77,8 +76,8 @@ void ProjectPointOnSegment(const TVec3& a, const TVec3& b, TVec3& q) {
     q = a;
   } else {
     const double t = (ux * (double{q.x} - a.x) + uy * (double{q.y} - a.y)) / length;
-    q.x = F(a.x + t * ux);
-    q.y = F(a.y + t * uy);
+    q.x = Single(a.x + t * ux);
+    q.y = Single(a.y + t * uy);
   }
   RepairSingle(q.x);
   RepairSingle(q.y);

@@ -5,11 +5,10 @@
 
 #include "geometry/constants.h"
 #include "geometry/rounding.h"
+#include "geometry/single.h"
 
 namespace kv {
 namespace {
-
-float F(double v) { return static_cast<float>(v); }
 
 // The row vector (x, y, z, w) times column c of m, in double.
 double Column(const TMat4& m, int c, double x, double y, double z, double w) {
@@ -22,7 +21,7 @@ TVec3 TransformChecked(const TVec3& p, const TMat4& m) {
   const double y = Column(m, 1, p.x, p.y, p.z, 1.0);
   const double z = Column(m, 2, p.x, p.y, p.z, 1.0);
   if (!FitsSingle(x) || !FitsSingle(y) || !FitsSingle(z)) return ZeroVec;
-  return {F(x), F(y), F(z)};
+  return {Single(x), Single(y), Single(z)};
 }
 
 // x' and y' of (p, 1) . M; false when one of them overflows a Single.
@@ -30,8 +29,8 @@ bool TransformXY(const TVec3& p, const TMat4& m, float& x, float& y) {
   const double dx = Column(m, 0, p.x, p.y, p.z, 1.0);
   const double dy = Column(m, 1, p.x, p.y, p.z, 1.0);
   if (!FitsSingle(dx) || !FitsSingle(dy)) return false;
-  x = F(dx);
-  y = F(dy);
+  x = Single(dx);
+  y = Single(dy);
   return true;
 }
 
@@ -68,9 +67,9 @@ void ScaleMatrix(TMat4& m, float sx, float sy, float sz) { PostMulMatrix(m, Make
 
 TMat4 MakeScaleAbout(const TVec3& centre, float sx, float sy, float sz) {
   TMat4 m = MakeScale(sx, sy, sz);
-  m.m[12] = F(centre.x - double{sx} * centre.x);
-  m.m[13] = F(centre.y - double{sy} * centre.y);
-  m.m[14] = F(centre.z - double{sz} * centre.z);
+  m.m[12] = Single(centre.x - double{sx} * centre.x);
+  m.m[13] = Single(centre.y - double{sy} * centre.y);
+  m.m[14] = Single(centre.z - double{sz} * centre.z);
   return m;
 }
 
@@ -81,7 +80,7 @@ void ScaleMatrixAbout(TMat4& m, const TVec3& centre, float sx, float sy, float s
 TMat4 MakeRotation(int axis, float angle) {
   TMat4 m{};
   m.m[15] = 1.0f;
-  const float c = F(std::cos(double{angle})), s = F(std::sin(double{angle}));
+  const float c = Single(std::cos(double{angle})), s = Single(std::sin(double{angle}));
   switch (axis) {
     case 0:
       m.m[0] = 1.0f;
@@ -125,8 +124,8 @@ void ComposeRotationAbout(TMat4& m, const TVec3& centre, int axis, float angle) 
 
 TMat4 MakeObliqueShear(float angle, float factor) {
   TMat4 m = IdentityMatrix;
-  m.m[8] = F(factor * std::cos(double{angle}));
-  m.m[9] = F(factor * std::sin(double{angle}));
+  m.m[8] = Single(factor * std::cos(double{angle}));
+  m.m[9] = Single(factor * std::sin(double{angle}));
   return m;
 }
 
@@ -136,7 +135,7 @@ void ObliqueShearMatrix(TMat4& m, float angle, float factor) {
 
 TMat4 MakePerspective(float distance) {
   TMat4 m = IdentityMatrix;
-  m.m[11] = distance == 0.0f ? 1.0f : F(-1.0 / distance);
+  m.m[11] = distance == 0.0f ? 1.0f : Single(-1.0 / distance);
   return m;
 }
 
@@ -147,7 +146,7 @@ void MulMatrix(const TMat4& a, const TMat4& b, TMat4& c) {
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) {
       float cell = 0.0f;
-      for (int k = 0; k < 4; ++k) cell = F(cell + double{a.m[4 * i + k]} * b.m[4 * k + j]);
+      for (int k = 0; k < 4; ++k) cell = Single(cell + double{a.m[4 * i + k]} * b.m[4 * k + j]);
       r.m[4 * i + j] = cell;
     }
   }
@@ -157,15 +156,15 @@ void MulMatrix(const TMat4& a, const TMat4& b, TMat4& c) {
 void PostMulMatrix(TMat4& a, const TMat4& b) { MulMatrix(a, b, a); }
 
 TVec4 MulVec4Matrix(const TVec4& v, const TMat4& m) {
-  return {F(Column(m, 0, v.x, v.y, v.z, v.w)), F(Column(m, 1, v.x, v.y, v.z, v.w)),
-          F(Column(m, 2, v.x, v.y, v.z, v.w)), F(Column(m, 3, v.x, v.y, v.z, v.w))};
+  return {Single(Column(m, 0, v.x, v.y, v.z, v.w)), Single(Column(m, 1, v.x, v.y, v.z, v.w)),
+          Single(Column(m, 2, v.x, v.y, v.z, v.w)), Single(Column(m, 3, v.x, v.y, v.z, v.w))};
 }
 
 TVec4 MulMatrixColumn(const TMat4& m, const TVec4& v) {
   float r[4];
   for (int i = 0; i < 4; ++i) {
     const float* row = &m.m[4 * i];
-    r[i] = F(double{row[0]} * v.x + double{row[1]} * v.y + double{row[2]} * v.z +
+    r[i] = Single(double{row[0]} * v.x + double{row[1]} * v.y + double{row[2]} * v.z +
              double{row[3]} * v.w);
   }
   return {r[0], r[1], r[2], r[3]};
@@ -203,8 +202,8 @@ void TransformPoint2D(const TVec3& p, const TMat4& m, TVec3& r) {
     r = ZeroVec;
     return;
   }
-  r.x = F(x);
-  r.y = F(y);
+  r.x = Single(x);
+  r.y = Single(y);
 }
 
 TVec4 TransformVec4(const TVec3& p, float w, const TMat4& m) {
@@ -213,10 +212,10 @@ TVec4 TransformVec4(const TVec3& p, float w, const TMat4& m) {
     r[c] = Column(m, c, p.x, p.y, p.z, w);
     if (!FitsSingle(r[c])) return {0.0f, 0.0f, 0.0f, 0.0f};
   }
-  return {F(r[0]), F(r[1]), F(r[2]), F(r[3])};
+  return {Single(r[0]), Single(r[1]), Single(r[2]), Single(r[3])};
 }
 
-float TransformZ(float z, const TMat4& m) { return F(double{z} * m.m[10] + m.m[14]); }
+float TransformZ(float z, const TMat4& m) { return Single(double{z} * m.m[10] + m.m[14]); }
 
 void InvertMatrixLU(const TMat4& src, TMat4& dst, double& determinant, bool& singular) {
   double a[4][4];
@@ -257,7 +256,7 @@ void InvertMatrixLU(const TMat4& src, TMat4& dst, double& determinant, bool& sin
       for (int c = i + 1; c < 4; ++c) sum -= a[i][c] * x[c];
       x[i] = sum / a[i][i];
     }
-    for (int i = 0; i < 4; ++i) dst.m[4 * i + col] = F(x[i]);
+    for (int i = 0; i < 4; ++i) dst.m[4 * i + col] = Single(x[i]);
   }
 }
 
@@ -286,7 +285,7 @@ float Determinant4(const TMat4& m) {
     const double term = m.m[4 * i + 3] * minor;
     sum += (i % 2 == 0) ? term : -term;
   }
-  return F(sum);
+  return Single(sum);
 }
 
 float MatrixScaleFactor(const TMat4& m, bool threeDimensional) {
@@ -294,7 +293,7 @@ float MatrixScaleFactor(const TMat4& m, bool threeDimensional) {
   const double x = k * m.m[0] + k * m.m[4] + k * m.m[8];
   const double y = k * m.m[1] + k * m.m[5] + k * m.m[9];
   const double z = threeDimensional ? k * m.m[2] + k * m.m[6] + k * m.m[10] : 0.0;
-  return F(std::sqrt(x * x + y * y + z * z));
+  return Single(std::sqrt(x * x + y * y + z * z));
 }
 
 float MatrixZScale(const TMat4& m) { return VecLength(MatrixZAxis(m)); }

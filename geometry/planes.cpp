@@ -4,12 +4,11 @@
 
 #include "geometry/constants.h"
 #include "geometry/distances.h"
+#include "geometry/single.h"
 #include "geometry/tolerance.h"
 
 namespace kv {
 namespace {
-
-float F(double v) { return static_cast<float>(v); }
 
 struct TSum {
   double x = 0, y = 0, z = 0;
@@ -35,7 +34,7 @@ TPlane PlaneThroughPoints(const TVec3& p1, const TVec3& p2, const TVec3& p3) {
   const double det = double{p1.x} * (double{p2.y} * p3.z - double{p2.z} * p3.y) -
                      double{p1.y} * (double{p2.x} * p3.z - double{p2.z} * p3.x) +
                      double{p1.z} * (double{p2.x} * p3.y - double{p2.y} * p3.x);
-  return {F(a), F(b), F(c), F(-det)};
+  return {Single(a), Single(b), Single(c), Single(-det)};
 }
 
 TVec3 PolygonNormal(const TVec3* points, int count) {
@@ -50,7 +49,7 @@ TVec3 PolygonNormal(const TVec3* points, int count) {
   }
   const double length = Length(s.x, s.y, s.z);
   if (!(length > 0)) return ZeroVec;
-  return {F(s.x / length), F(s.y / length), F(s.z / length)};
+  return {Single(s.x / length), Single(s.y / length), Single(s.z / length)};
 }
 
 TVec3 PolygonAreaVector(const TVec3* points, int count) {
@@ -63,14 +62,14 @@ TVec3 PolygonAreaVector(const TVec3* points, int count) {
     AddCross(s, double{p.x} - p0.x, double{p.y} - p0.y, double{p.z} - p0.z, double{q.x} - p0.x,
              double{q.y} - p0.y, double{q.z} - p0.z);
   }
-  return {F(s.x), F(s.y), F(s.z)};
+  return {Single(s.x), Single(s.y), Single(s.z)};
 }
 
 TPlane PolygonPlane(const TVec3* points, int count) {
   const TVec3 n = PolygonNormal(points, count);
   double sum = 0;
   for (int i = 0; i < count; ++i) sum += DotVec(n, points[i]);
-  return {n.x, n.y, n.z, F(count > 0 ? -sum / count : -sum)};
+  return {n.x, n.y, n.z, Single(count > 0 ? -sum / count : -sum)};
 }
 
 void MakePlaneBasis(const TVec3& n, const TVec3& p, TVec3& origin, TVec3& uPoint, TVec3& vPoint) {
@@ -83,7 +82,7 @@ void MakePlaneBasis(const TVec3& n, const TVec3& p, TVec3& origin, TVec3& uPoint
   else if (std::fabs(n.z) < 0.12)
     v = {-n.y, n.x, 0.0f};
   else
-    v = {1.0f, 1.0f, F(-(double{n.x} + n.y) / n.z)};
+    v = {1.0f, 1.0f, Single(-(double{n.x} + n.y) / n.z)};
   const TVec3 w = CrossVec(n, v);
   const TVec3 base = p;  // an output may be p itself
   origin = base;
@@ -104,7 +103,7 @@ bool IntersectPointsLinePlane(const TVec3& p, const TVec3& q, const TPlane& plan
   const double t =
       (-double{plane.d} - (plane.a * double{from.x} + plane.b * double{from.y} +
                            plane.c * double{from.z})) / along;
-  point = {F(from.x + t * dx), F(from.y + t * dy), F(from.z + t * dz)};
+  point = {Single(from.x + t * dx), Single(from.y + t * dy), Single(from.z + t * dz)};
   return true;
 }
 
@@ -114,7 +113,7 @@ bool IntersectLinePlane(const TPlane& plane, TVec3& point, const TVec3& dir) {
   if (!(std::fabs(along) > limit)) return false;
   const double t = (-double{plane.d} - (plane.a * double{point.x} + plane.b * double{point.y} +
                                         plane.c * double{point.z})) / along;
-  point = {F(point.x + t * dir.x), F(point.y + t * dir.y), F(point.z + t * dir.z)};
+  point = {Single(point.x + t * dir.x), Single(point.y + t * dir.y), Single(point.z + t * dir.z)};
   SnapTinyVec(point);
   return true;
 }

@@ -5,13 +5,9 @@
 
 #include "geometry/constants.h"
 #include "geometry/rounding.h"
+#include "geometry/single.h"
 
 namespace kv {
-namespace {
-
-float F(double v) { return static_cast<float>(v); }
-
-}  // namespace
 
 TVec3 MakeVec(float x, float y, float z) { return {x, y, z}; }
 
@@ -37,34 +33,34 @@ TVec3 ScaleVec(const TVec3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
 
 void NegateVec(TVec3& v) { v = {-v.x, -v.y, -v.z}; }
 
-float MidValue(float a, float b) { return F((double{a} + b) * 0.5); }
+float MidValue(float a, float b) { return Single((double{a} + b) * 0.5); }
 
 TVec3 MidPoint(const TVec3& p, const TVec3& q) {
   return {MidValue(p.x, q.x), MidValue(p.y, q.y), MidValue(p.z, q.z)};
 }
 
 float DotVec(const TVec3& p, const TVec3& q) {
-  return F(double{p.x} * q.x + double{p.y} * q.y + double{p.z} * q.z);
+  return Single(double{p.x} * q.x + double{p.y} * q.y + double{p.z} * q.z);
 }
 
 float DotVec4(const TVec4& p, const TVec4& q) {
-  float sum = F(double{p.x} * q.x);
-  sum = F(sum + double{p.y} * q.y);
-  sum = F(sum + double{p.z} * q.z);
-  return F(sum + double{p.w} * q.w);
+  float sum = Single(double{p.x} * q.x);
+  sum = Single(sum + double{p.y} * q.y);
+  sum = Single(sum + double{p.z} * q.z);
+  return Single(sum + double{p.w} * q.w);
 }
 
 float DotFrom2D(const TVec3& p, const TVec3& q, const TVec3& r) {
-  return F((double{q.x} - p.x) * (double{r.x} - p.x) + (double{q.y} - p.y) * (double{r.y} - p.y));
+  return Single((double{q.x} - p.x) * (double{r.x} - p.x) + (double{q.y} - p.y) * (double{r.y} - p.y));
 }
 
 TVec3 CrossVec(const TVec3& p, const TVec3& q) {
-  return {F(double{p.y} * q.z - double{p.z} * q.y), F(double{p.z} * q.x - double{p.x} * q.z),
-          F(double{p.x} * q.y - double{p.y} * q.x)};
+  return {Single(double{p.y} * q.z - double{p.z} * q.y), Single(double{p.z} * q.x - double{p.x} * q.z),
+          Single(double{p.x} * q.y - double{p.y} * q.x)};
 }
 
 float TripleProduct(const TVec3& a, const TVec3& b, const TVec3& c) {
-  return F(double{a.x} * (double{b.y} * c.z - double{b.z} * c.y) -
+  return Single(double{a.x} * (double{b.y} * c.z - double{b.z} * c.y) -
            double{a.y} * (double{b.x} * c.z - double{b.z} * c.x) +
            double{a.z} * (double{b.x} * c.y - double{b.y} * c.x));
 }
@@ -75,21 +71,21 @@ TVec3 TriangleNormal(const TVec3& p, const TVec3& q, const TVec3& r) {
   const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
   // An overflow gives the zero vector, never an infinite normal.
   if (!FitsSingle(nx) || !FitsSingle(ny) || !FitsSingle(nz)) return ZeroVec;
-  return {F(nx), F(ny), F(nz)};
+  return {Single(nx), Single(ny), Single(nz)};
 }
 
 float Orientation2D(const TVec3& p, const TVec3& q, const TVec3& r) {
-  return F((double{q.x} - p.x) * (double{r.y} - q.y) - (double{q.y} - p.y) * (double{r.x} - q.x));
+  return Single((double{q.x} - p.x) * (double{r.y} - q.y) - (double{q.y} - p.y) * (double{r.x} - q.x));
 }
 
 float VecLength(const TVec3& v) {
-  return F(std::sqrt(double{v.x} * v.x + double{v.y} * v.y + double{v.z} * v.z));
+  return Single(std::sqrt(double{v.x} * v.x + double{v.y} * v.y + double{v.z} * v.z));
 }
 
 TVec3 NormaliseVec(const TVec3& v) {
   const float length = VecLength(v);
   if (!(length > Epsilon)) return ZeroVec;
-  return {F(v.x / double{length}), F(v.y / double{length}), F(v.z / double{length})};
+  return {Single(v.x / double{length}), Single(v.y / double{length}), Single(v.z / double{length})};
 }
 
 TVec3 SetVecLength(const TVec3& v, float length) { return ScaleVec(NormaliseVec(v), length); }
@@ -110,7 +106,7 @@ TVec3 PointTowards(const TVec3& p, const TVec3& q, float d) {
   TVec3 r = q;
   if (length > Epsilon) {
     const double k = d / length;
-    r = {F(p.x + dx * k), F(p.y + dy * k), F(p.z + dz * k)};
+    r = {Single(p.x + dx * k), Single(p.y + dy * k), Single(p.z + dz * k)};
   }
   SnapTinyVec(r);
   return r;

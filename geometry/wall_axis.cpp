@@ -8,6 +8,7 @@
 #include "geometry/constants.h"
 #include "geometry/matrices.h"
 #include "geometry/rounding.h"
+#include "geometry/single.h"
 
 namespace kv {
 namespace {
@@ -16,11 +17,9 @@ struct TAxisState {
   std::uint16_t error = kAxisOk;
 };
 
-float F(double v) { return static_cast<float>(v); }
-
 // A value that divided by a vanishing radius (only a damaged record has one) is 0, never an
 // infinity or NaN handed on into stored geometry.
-float Finite0(double v) { return FitsSingle(v) ? F(v) : 0.0f; }
+float Finite0(double v) { return FitsSingle(v) ? Single(v) : 0.0f; }
 
 bool Curved(const TWallAxis& a) { return a.curved != 0; }
 
@@ -51,7 +50,7 @@ TVec3 IntersectArcLine(const TWallAxis& a, const TWallAxis& b, float side) {
   }
   if ((side >= 0) == (a.dis > 0)) g = -g;
   // tb = (-nb.y, nb.x)
-  return {F(a.vecx + l * b.vecx - g * b.vecy), F(a.vecy + l * b.vecy + g * b.vecx), 0.0f};
+  return {Single(a.vecx + l * b.vecx - g * b.vecy), Single(a.vecy + l * b.vecy + g * b.vecx), 0.0f};
 }
 
 // The power of the point (x, y) with respect to the circle of axis a.
@@ -107,8 +106,8 @@ void SetAxisDirection(TWallAxis& axis, const TVec3& d) {
   axis.curved = 0;
   const double length = std::hypot(double{d.x}, double{d.y});
   if (length > Epsilon) {
-    axis.vecx = F(d.y / length);
-    axis.vecy = F(-d.x / length);
+    axis.vecx = Single(d.y / length);
+    axis.vecy = Single(-d.x / length);
   } else {
     axis.vecx = 1.0f;
     axis.vecy = 0.0f;
@@ -116,7 +115,7 @@ void SetAxisDirection(TWallAxis& axis, const TVec3& d) {
 }
 
 void MakeLineAxis(TWallAxis& axis, const TVec3& p, const TVec3& q) {
-  SetAxisDirection(axis, {F(double{q.x} - p.x), F(double{q.y} - p.y), 0.0f});
+  SetAxisDirection(axis, {Single(double{q.x} - p.x), Single(double{q.y} - p.y), 0.0f});
   const TVec3 lp = AxisWorldToLocal(axis, p), lq = AxisWorldToLocal(axis, q);
   axis.dis = lp.x;
   axis.back = lp.y;
@@ -133,12 +132,12 @@ void MakeArcAxis(TWallAxis& axis, const TVec3& centre, float radius, float a, fl
   axis.hite = centre.z;
   if (b >= a) {
     axis.dis = radius;
-    axis.back = F(double{a} * radius);
-    axis.front = F(double{b} * radius);
+    axis.back = Single(double{a} * radius);
+    axis.front = Single(double{b} * radius);
   } else {
     axis.dis = -radius;
-    axis.back = F(-double{a} * radius);
-    axis.front = F(-double{b} * radius);
+    axis.back = Single(-double{a} * radius);
+    axis.front = Single(-double{b} * radius);
   }
 }
 
@@ -148,8 +147,8 @@ void GetArcAxisParams(const TWallAxis& axis, TVec3& centre, float& radius, float
   if (r > Epsilon || r < -Epsilon) {
     centre = {axis.vecx, axis.vecy, axis.base};
     radius = std::fabs(r);
-    startAngle = F(double{axis.back} / r);
-    endAngle = F(double{axis.front} / r);
+    startAngle = Single(double{axis.back} / r);
+    endAngle = Single(double{axis.front} / r);
     counterClockwise = r > 0;
   } else {
     SetAxisError(kAxisZeroRadius);
@@ -171,22 +170,22 @@ void SetAxisEnd(TWallAxis& axis, float value) { axis.front = value; }
 void SetAxisWidth(TWallAxis& axis, float value) { axis.width = value; }
 
 void SetAxisLength(TWallAxis& axis, float length) {
-  axis.front = F(axis.back + std::fabs(double{length}));
+  axis.front = Single(axis.back + std::fabs(double{length}));
 }
 
-float GetAxisLength(const TWallAxis& axis) { return F(double{axis.front} - axis.back); }
+float GetAxisLength(const TWallAxis& axis) { return Single(double{axis.front} - axis.back); }
 
 // --- Coordinates ---
 
 TVec3 AxisWorldToLocal(const TWallAxis& axis, const TVec3& world) {
   if (!Curved(axis)) {
-    return {F(double{axis.vecx} * world.x + double{axis.vecy} * world.y),
-            F(-double{axis.vecy} * world.x + double{axis.vecx} * world.y), world.z};
+    return {Single(double{axis.vecx} * world.x + double{axis.vecy} * world.y),
+            Single(-double{axis.vecy} * world.x + double{axis.vecx} * world.y), world.z};
   }
   const double r = axis.dis;
   const double dx = double{world.x} - axis.vecx, dy = double{world.y} - axis.vecy;
   const double theta = ArcTan2(dy, dx);
-  const float across = SignLike(F(std::hypot(dx, dy)), axis.dis);
+  const float across = SignLike(Single(std::hypot(dx, dy)), axis.dis);
   // Whole turns between the point's angle and the middle of the range, halves to even. Kept in
   // double: a radius of 0 makes it infinite or NaN, which no integer holds.
   const double middle = (double{axis.back} + axis.front) / 2.0 / r;
@@ -198,32 +197,32 @@ TVec3 AxisWorldToLocal(const TWallAxis& axis, const TVec3& world) {
 TVec3 AxisLocalToWorld(const TWallAxis& axis, const TVec3& local) {
   if (!Curved(axis)) {
     const double across = local.x, along = local.y;
-    return {F(across * axis.vecx - along * axis.vecy), F(across * axis.vecy + along * axis.vecx),
+    return {Single(across * axis.vecx - along * axis.vecy), Single(across * axis.vecy + along * axis.vecx),
             local.z};
   }
   const double rho = SignLike(local.x, axis.dis);
   const double angle = double{local.y} / axis.dis;
   if (!std::isfinite(angle)) return {axis.vecx, axis.vecy, local.z};
-  return {F(axis.vecx + rho * std::cos(angle)), F(axis.vecy + rho * std::sin(angle)), local.z};
+  return {Single(axis.vecx + rho * std::cos(angle)), Single(axis.vecy + rho * std::sin(angle)), local.z};
 }
 
 TVec3 AxisNormalisedToLocal(const TWallAxis& axis, float u, float v, float w) {
-  return {F(axis.dis + double{u} * axis.width / 2.0),
-          F(axis.back + (double{v} + 1.0) / 2.0 * (double{axis.front} - axis.back)),
-          F(axis.base + double{w} * (double{axis.hite} - axis.base))};
+  return {Single(axis.dis + double{u} * axis.width / 2.0),
+          Single(axis.back + (double{v} + 1.0) / 2.0 * (double{axis.front} - axis.back)),
+          Single(axis.base + double{w} * (double{axis.hite} - axis.base))};
 }
 
 TVec3 AxisFlaggedToLocal(const TWallAxis& axis, float u, float v, float w) {
   const double half = double{axis.width} / 2.0;
-  return {F((axis.hinge & 1) ? axis.dis + half - u : axis.dis - half + u),
-          F((axis.hinge & 2) ? double{axis.front} - v : double{axis.back} + v),
-          F(axis.base + double{w} * (double{axis.hite} - axis.base))};
+  return {Single((axis.hinge & 1) ? axis.dis + half - u : axis.dis - half + u),
+          Single((axis.hinge & 2) ? double{axis.front} - v : double{axis.back} + v),
+          Single(axis.base + double{w} * (double{axis.hite} - axis.base))};
 }
 
 float AxisAlongToNormalised(const TWallAxis& axis, const TVec3& local) {
   const double range = double{axis.front} - axis.back;
   if (!(std::fabs(range) > Epsilon)) return 0.0f;
-  return F((local.y - double{axis.back}) / range * 2.0 - 1.0);
+  return Single((local.y - double{axis.back}) / range * 2.0 - 1.0);
 }
 
 void SetAxisFlagsFromPoint(TWallAxis& axis, const TVec3& local) {
@@ -314,8 +313,8 @@ TVec3 IntersectAxes(const TWallAxis& a, const TWallAxis& b, float side) {
       SetAxisError(kAxisNoIntersection);
     }
     // ta = (-na.y, na.x)
-    return {F(double{a.dis} * a.vecx - lambda * a.vecy),
-            F(double{a.dis} * a.vecy + lambda * a.vecx), 0.0f};
+    return {Single(double{a.dis} * a.vecx - lambda * a.vecy),
+            Single(double{a.dis} * a.vecy + lambda * a.vecx), 0.0f};
   }
   if (!Curved(a)) return IntersectArcLine(b, a, -side);
   if (!Curved(b)) return IntersectArcLine(a, b, side);
@@ -342,9 +341,9 @@ TWallAxis RadicalAxis(const TWallAxis& a, const TWallAxis& b) {
     ny = -ny;
     offset = -offset;
   }
-  line.vecx = F(nx);
-  line.vecy = F(ny);
-  line.dis = F(offset);
+  line.vecx = Single(nx);
+  line.vecy = Single(ny);
+  line.dis = Single(offset);
   return line;
 }
 
@@ -353,7 +352,7 @@ float AxisCrossingSine(const TWallAxis& a, const TWallAxis& b, const TVec3& p) {
   if (!Curved(a) && !Curved(b)) {
     const double value = NormalCross(a, b);
     if (std::fabs(value) <= Epsilon) SetAxisError(kAxisParallel);
-    return F(value);
+    return Single(value);
   }
   if (Curved(a) && !Curved(b)) {
     // -(p - ca) . tb with tb = (-nb.y, nb.x)
@@ -363,7 +362,7 @@ float AxisCrossingSine(const TWallAxis& a, const TWallAxis& b, const TVec3& p) {
     } else if (a.dis <= zero) {
       SetAxisError(kAxisNoTurningSense);
     }
-    return F(value);
+    return Single(value);
   }
   if (!Curved(a)) {
     // (p - cb) . ta with ta = (-na.y, na.x)
@@ -373,7 +372,7 @@ float AxisCrossingSine(const TWallAxis& a, const TWallAxis& b, const TVec3& p) {
     } else if (b.dis <= zero) {
       SetAxisError(kAxisNoTurningSense);
     }
-    return F(value);
+    return Single(value);
   }
   double ex = -(double{b.vecy} - a.vecy), ey = double{b.vecx} - a.vecx;
   const double length = std::hypot(ex, ey);
@@ -390,7 +389,7 @@ float AxisCrossingSine(const TWallAxis& a, const TWallAxis& b, const TVec3& p) {
     ex /= divisor;
     ey /= divisor;
   }
-  return F((double{p.x} - a.vecx) * ex + (double{p.y} - a.vecy) * ey);
+  return Single((double{p.x} - a.vecx) * ex + (double{p.y} - a.vecy) * ey);
 }
 
 TVec3 GetAxisNormal(const TWallAxis& axis, const TVec3& p) {
@@ -401,13 +400,13 @@ TVec3 GetAxisNormal(const TWallAxis& axis, const TVec3& p) {
   const double length = std::hypot(dx, dy);
   if (length <= zero) {
     SetAxisError(kAxisPointAtCentre);
-    return {F(dx), F(dy), 0.0f};
+    return {Single(dx), Single(dy), 0.0f};
   }
   if (axis.dis <= -zero) {
     dx = -dx;
     dy = -dy;
   }
-  return {F(dx / length), F(dy / length), 0.0f};
+  return {Single(dx / length), Single(dy / length), 0.0f};
 }
 
 TVec3 GetAxisTangent(const TWallAxis& axis, const TVec3& p) {
@@ -420,8 +419,8 @@ TVec3 GetAxisTangent(const TWallAxis& axis, const TVec3& p) {
 TAxisBox GetAxisBox(const TWallAxis& axis) {
   const double half = double{axis.width} / 2.0;
   TAxisBox box{};
-  box.acrossMin = F(axis.dis - half);
-  box.acrossMax = F(axis.dis + half);
+  box.acrossMin = Single(axis.dis - half);
+  box.acrossMax = Single(axis.dis + half);
   box.bottom = axis.base;
   box.top = axis.hite;
   box.startMin = box.startMax = axis.back;
@@ -437,7 +436,7 @@ float MitreShift(const TWallAxis& axis, float u, float m) {
     g = Epsilon;
   }
   const double k = std::sqrt(g);
-  if (!Curved(axis)) return F(u * double{m} / k);
+  if (!Curved(axis)) return Single(u * double{m} / k);
   const double r = axis.dis;
   const double t = std::fabs(u + r), v = std::fabs(r);
   double q = t * t - v * v * m * m;
@@ -454,11 +453,11 @@ float MitreShift(const TWallAxis& axis, float u, float m) {
 
 TAxisBox GetMitredAxisBox(const TWallAxis& axis, float ms, float me) {
   TAxisBox box = GetAxisBox(axis);
-  const float half = F(double{axis.width} / 2.0);
-  box.startMin = F(double{axis.back} + MitreShift(axis, -half, ms));
-  box.startMax = F(double{axis.back} + MitreShift(axis, half, ms));
-  box.endMin = F(double{axis.front} + MitreShift(axis, -half, me));
-  box.endMax = F(double{axis.front} + MitreShift(axis, half, me));
+  const float half = Single(double{axis.width} / 2.0);
+  box.startMin = Single(double{axis.back} + MitreShift(axis, -half, ms));
+  box.startMax = Single(double{axis.back} + MitreShift(axis, half, ms));
+  box.endMin = Single(double{axis.front} + MitreShift(axis, -half, me));
+  box.endMax = Single(double{axis.front} + MitreShift(axis, half, me));
   return box;
 }
 
@@ -467,7 +466,7 @@ TAxisBox GetMitredAxisBox(const TWallAxis& axis, float ms, float me) {
 TWallAxis OffsetAxis(const TWallAxis& axis, float d) {
   TWallAxis out = axis;
   if (!Curved(axis)) {
-    out.dis = F(double{axis.dis} + d);
+    out.dis = Single(double{axis.dis} + d);
     return out;
   }
   const double r = axis.dis;
@@ -478,33 +477,33 @@ TWallAxis OffsetAxis(const TWallAxis& axis, float d) {
     return out;
   }
   const double f = rd / r;
-  out.dis = F(r * f);
-  out.back = F(axis.back * f);
-  out.front = F(axis.front * f);
+  out.dis = Single(r * f);
+  out.back = Single(axis.back * f);
+  out.front = Single(axis.front * f);
   return out;
 }
 
 TWallAxis ShiftAxisRange(const TWallAxis& axis, float d) {
   TWallAxis out = axis;
-  out.back = F(double{axis.back} + d);
-  out.front = F(double{axis.front} + d);
+  out.back = Single(double{axis.back} + d);
+  out.front = Single(double{axis.front} + d);
   return out;
 }
 
 TWallAxis TranslateAxis(const TWallAxis& axis, const TVec3& d) {
   TWallAxis out = axis;
   if (Curved(axis)) {
-    out.vecx = F(double{axis.vecx} + d.x);
-    out.vecy = F(double{axis.vecy} + d.y);
+    out.vecx = Single(double{axis.vecx} + d.x);
+    out.vecy = Single(double{axis.vecy} + d.y);
   } else {
     const double across = double{axis.vecx} * d.x + double{axis.vecy} * d.y;
     const double along = -double{axis.vecy} * d.x + double{axis.vecx} * d.y;
-    out.dis = F(axis.dis + across);
-    out.back = F(axis.back + along);
-    out.front = F(axis.front + along);
+    out.dis = Single(axis.dis + across);
+    out.back = Single(axis.back + along);
+    out.front = Single(axis.front + along);
   }
-  out.base = F(double{axis.base} + d.z);
-  out.hite = F(double{axis.hite} + d.z);
+  out.base = Single(double{axis.base} + d.z);
+  out.hite = Single(double{axis.hite} + d.z);
   return out;
 }
 
@@ -520,10 +519,10 @@ TWallAxis TransformAxis(const TWallAxis& axis, const TMat4& m) {
     f.m[1] = axis.vecy;
     f.m[4] = -axis.vecy;
     f.m[5] = axis.vecx;
-    f.m[12] = F(double{axis.dis} * axis.vecx - double{axis.back} * axis.vecy);
-    f.m[13] = F(double{axis.dis} * axis.vecy + double{axis.back} * axis.vecx);
+    f.m[12] = Single(double{axis.dis} * axis.vecx - double{axis.back} * axis.vecy);
+    f.m[13] = Single(double{axis.dis} * axis.vecy + double{axis.back} * axis.vecx);
   }
-  f.m[10] = F(double{axis.hite} - axis.base);
+  f.m[10] = Single(double{axis.hite} - axis.base);
   f.m[14] = axis.base;
   MulMatrix(f, m, f);
   const float* c = f.m;
@@ -543,39 +542,39 @@ TWallAxis TransformAxis(const TWallAxis& axis, const TMat4& m) {
     double back, front;
     if (!mirrors) {
       back = s * (axis.back + phi * axis.dis);
-      front = double{F(back)} + range;
+      front = double{Single(back)} + range;
     } else {
       front = s * (phi * axis.dis - axis.back);
-      back = double{F(front)} - range;
+      back = double{Single(front)} - range;
     }
     if (!AllFit({c[12], c[13], base, hite, r, width, back, front})) return axis;
     out.vecx = c[12];
     out.vecy = c[13];
-    out.dis = F(r);
-    out.width = F(width);
-    out.back = F(back);
-    out.front = F(front);
+    out.dis = Single(r);
+    out.width = Single(width);
+    out.back = Single(back);
+    out.front = Single(front);
     if (mirrors) out.hinge = static_cast<std::uint16_t>(out.hinge ^ 2);
   } else {
     const double length = std::hypot(double{c[4]}, double{c[5]});
     const double width = axis.width * std::hypot(double{c[0]}, double{c[1]});
     if (!AllFit({base, hite, width, length})) return axis;
     if (length > 0) {
-      const float nx = F(c[5] / length), ny = F(-c[4] / length);
+      const float nx = Single(c[5] / length), ny = Single(-c[4] / length);
       const double back = -double{c[12]} * ny + double{c[13]} * nx;
-      const double front = double{F(back)} + (double{axis.front} - axis.back) * length;
+      const double front = double{Single(back)} + (double{axis.front} - axis.back) * length;
       const double offset = double{c[12]} * nx + double{c[13]} * ny;
       if (!AllFit({back, front, offset})) return axis;
       out.vecx = nx;
       out.vecy = ny;
-      out.back = F(back);
-      out.front = F(front);
-      out.dis = F(offset);
+      out.back = Single(back);
+      out.front = Single(front);
+      out.dis = Single(offset);
     }
-    out.width = F(width);
+    out.width = Single(width);
   }
-  out.base = F(base);
-  out.hite = F(hite);
+  out.base = Single(base);
+  out.hite = Single(hite);
   if (mirrors && !Curved(axis)) {
     out.hinge = static_cast<std::uint16_t>(out.hinge ^ 1);
     out = ReverseAxis(out);

@@ -14,11 +14,10 @@
 #include "geometry/angles.h"
 #include "geometry/constants.h"
 #include "geometry/matrices.h"
+#include "geometry/single.h"
 
 namespace kv {
 namespace {
-
-float F(double v) { return static_cast<float>(v); }
 
 struct TSinks {
   const TSegmentSink* segment = nullptr;
@@ -35,10 +34,10 @@ int SegmentsFor(double sweep) {
 void EmitArc(const TSinks& sinks, const TMat4& m, const TVec3& centre, double radius, double start, double sweep,
              float z) {
   const int n = SegmentsFor(sweep);
-  TVec3 from{F(centre.x + radius * std::cos(start)), F(centre.y + radius * std::sin(start)), z};
+  TVec3 from{Single(centre.x + radius * std::cos(start)), Single(centre.y + radius * std::sin(start)), z};
   for (int k = 1; k <= n; ++k) {
     const double a = start + sweep * k / n;
-    const TVec3 to{F(centre.x + radius * std::cos(a)), F(centre.y + radius * std::sin(a)), z};
+    const TVec3 to{Single(centre.x + radius * std::cos(a)), Single(centre.y + radius * std::sin(a)), z};
     (*sinks.segment)(from, to, m);
     from = to;
   }

@@ -27,12 +27,6 @@ constexpr int kTextCaption = 1000;  // string table: the caption of the program'
 constexpr int kTypeByte = 12;       // of piece 1
 constexpr std::uint16_t kAutoSelectionOn = 0x8000;
 
-TEntityAddress Nil() {
-  TEntityAddress nil;
-  SetNilAddress(nil);
-  return nil;
-}
-
 TRecordStore& StoreOf(const TEntityRecord& record) { return record.store ? *record.store : DrawingStore(); }
 
 // A layer that a record names in its store: nil, or one that cannot be read, protects nothing.
@@ -245,7 +239,7 @@ bool AddEntityRecordIn(TRecordStore& store, TEntityRecord& record, const TEntity
   record.index = 0;
   record.last = false;
   record.store = &store;
-  record.addr = record.attrHead = record.attrTail = record.prev = record.next = Nil();
+  record.addr = record.attrHead = record.attrTail = record.prev = record.next = NilAddress();
   ApplyEntityStyle(style, record);
   TEntityAddress first;
   if (!AllocRecordChain(store, first, TEntityPieceCount(record), true)) return false;
@@ -255,7 +249,7 @@ bool AddEntityRecordIn(TRecordStore& store, TEntityRecord& record, const TEntity
   // Written before it is linked: a record that cannot be written leaves the chain as it was.
   if (!WriteEntityRecord(record, nullptr, symbolSearchStart)) {
     FreeRecordChain(store, first);
-    record.addr = Nil();
+    record.addr = NilAddress();
     return false;
   }
   if (link) {
@@ -420,7 +414,7 @@ void FreeEntity(TEntityRecord& record) {
   }
   if (!IsNilAddress(next)) SetStoredPrev(store, next, prev);
   FreeRecordChain(store, record.addr);
-  record.addr = Nil();
+  record.addr = NilAddress();
 }
 
 bool MoveEntityToLayer(TEntityRecord& record, TEntityAddress target) {
@@ -432,7 +426,7 @@ bool MoveEntityToLayer(TEntityRecord& record, TEntityAddress target) {
   --from.cnt;
   ++to.cnt;
   record.prev = to.last;
-  record.next = Nil();
+  record.next = NilAddress();
   if (IsNilAddress(to.last)) {
     to.first = record.addr;
   } else {

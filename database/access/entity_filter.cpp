@@ -24,13 +24,7 @@ struct TFilterState {
   bool groupClosingSuppressed = false;
 };
 
-TFilterState& State() { return Ctx().State<TFilterState>(); }
-
-TEntityAddress NilAddress() {
-  TEntityAddress nil;
-  SetNilAddress(nil);
-  return nil;
-}
+TFilterState& FilterState() { return Ctx().State<TFilterState>(); }
 
 TRecordStore& StoreOf(const TEntityFilter& f) { return f.store ? *f.store : DrawingStore(); }
 
@@ -52,7 +46,7 @@ TEntityAddress EnterLayers(TEntityFilter& f, TEntityAddress at, TEntityAddress& 
       case kFilterScopeVisibleLayers: accepted = layer.Visible; break;
       case kFilterScopeAllLayers:
         accepted = true;
-        if (!State().groupClosingSuppressed) SetStoredGroupEnd(store, layer.last, true);
+        if (!FilterState().groupClosingSuppressed) SetStoredGroupEnd(store, layer.last, true);
         break;
       default: break;
     }
@@ -333,15 +327,15 @@ bool EntityPassesFilter(const TEntityRecord& record, const TEntityFilter& filter
 }
 
 void CloseAllLayerGroups() {
-  if (State().groupClosingSuppressed) return;
+  if (FilterState().groupClosingSuppressed) return;
   ForEachListLayer([](TEntityAddress, const TLayerRecord& layer) {
     SetStoredGroupEnd(DrawingStore(), layer.last, true);
     return true;
   });
 }
 
-void SetGroupClosingSuppressed(bool on) { State().groupClosingSuppressed = on; }
-bool IsGroupClosingSuppressed() { return State().groupClosingSuppressed; }
+void SetGroupClosingSuppressed(bool on) { FilterState().groupClosingSuppressed = on; }
+bool IsGroupClosingSuppressed() { return FilterState().groupClosingSuppressed; }
 void SetCommandsOnAllLayers(bool on) { DrawingSettings().SetCommandsOnAllLayers(on); }
 bool CommandsOnAllLayers() { return DrawingSettings().CommandsOnAllLayers(); }
 

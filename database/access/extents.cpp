@@ -20,11 +20,10 @@
 #include "geometry/lines.h"
 #include "geometry/matrices.h"
 #include "geometry/polygon_orientation.h"
+#include "geometry/single.h"
 
 namespace kv {
 namespace {
-
-float F(double v) { return static_cast<float>(v); }
 
 TRecordStore& StoreOfRecord(const TEntityRecord& record) { return record.store ? *record.store : DrawingStore(); }
 
@@ -78,7 +77,7 @@ void VectorisedExtents(const TEntityRecord& record, TVec3& min, TVec3& max) {
 }
 
 TVec3 Along(const TVec3& p, const TVec3& d, float length) {
-  return {F(p.x + double{length} * d.x), F(p.y + double{length} * d.y), p.z};
+  return {Single(p.x + double{length} * d.x), Single(p.y + double{length} * d.y), p.z};
 }
 
 }  // namespace
@@ -93,10 +92,10 @@ void ArcExtents(const TVec3& centre, TVec3& min, TVec3& max, float endAngle, flo
   min = max = start;
   MinVec(end, min);
   MaxVec(end, max);
-  if (AngleInSweep(0, startAngle, endAngle)) max.x = std::max(max.x, F(double{centre.x} + radius));
-  if (AngleInSweep(HalfPi, startAngle, endAngle)) max.y = std::max(max.y, F(double{centre.y} + radius));
-  if (AngleInSweep(Pi, startAngle, endAngle)) min.x = std::min(min.x, F(double{centre.x} - radius));
-  if (AngleInSweep(ThreeHalfPi, startAngle, endAngle)) min.y = std::min(min.y, F(double{centre.y} - radius));
+  if (AngleInSweep(0, startAngle, endAngle)) max.x = std::max(max.x, Single(double{centre.x} + radius));
+  if (AngleInSweep(HalfPi, startAngle, endAngle)) max.y = std::max(max.y, Single(double{centre.y} + radius));
+  if (AngleInSweep(Pi, startAngle, endAngle)) min.x = std::min(min.x, Single(double{centre.x} - radius));
+  if (AngleInSweep(ThreeHalfPi, startAngle, endAngle)) min.y = std::min(min.y, Single(double{centre.y} - radius));
 }
 
 void SymbolInsertExtents(const TEntityRecord& record, TVec3& min, TVec3& max) {
@@ -133,8 +132,8 @@ void EntityExtents(const TEntityRecord& record, TVec3& min, TVec3& max) {
       return;
     case TEntityType::circle: {
       const double r = std::fabs(double{record.Radius});
-      min = {F(record.Center.x - r), F(record.Center.y - r), 0};
-      max = {F(record.Center.x + r), F(record.Center.y + r), 0};
+      min = {Single(record.Center.x - r), Single(record.Center.y - r), 0};
+      max = {Single(record.Center.x + r), Single(record.Center.y + r), 0};
       SetZRange(record.base, record.hite, min, max);
       return;
     }
@@ -222,9 +221,9 @@ void TextFrameCorners(TEntityRecord& record, const TLogFont* windowsFont, TVec3&
   const double angle = record.ang, up = double{record.ang} - record.slant;
   const double ux = record.txtsiz * std::cos(up), uy = record.txtsiz * std::sin(up);
   c1 = record.start;
-  c2 = {F(c1.x + w * std::cos(angle)), F(c1.y + w * std::sin(angle)), 0};
-  c3 = {F(c2.x - uy), F(c2.y + ux), 0};
-  c4 = {F(c1.x - uy), F(c1.y + ux), 0};
+  c2 = {Single(c1.x + w * std::cos(angle)), Single(c1.y + w * std::sin(angle)), 0};
+  c3 = {Single(c2.x - uy), Single(c2.y + ux), 0};
+  c4 = {Single(c1.x - uy), Single(c1.y + ux), 0};
   c1.z = c2.z = c3.z = c4.z = record.base;
 }
 
@@ -253,7 +252,7 @@ void DimensionFrame(const TEntityRecord& record, TCornerList& points, bool withM
     points[5] = MidPoint(points[2], points[3]);
   }
   if (withExtensionPoints) {
-    const TVec3 d = NormaliseVec({F(double{points[2].x} - points[0].x), F(double{points[2].y} - points[0].y), 0});
+    const TVec3 d = NormaliseVec({Single(double{points[2].x} - points[0].x), Single(double{points[2].y} - points[0].y), 0});
     points[6] = Along(points[0], d, record.dmexo2);
     points[7] = Along(points[1], d, record.dmexo1);
     points[8] = Along(points[2], d, record.dmexe);
@@ -273,7 +272,7 @@ float TextWidthOf(const TShortString& text, std::int16_t font, float height, flo
   long sum = 0;
   for (int i = 0; i < text.len; ++i) sum += widths[static_cast<std::uint8_t>(text.ch[i])];
   const double a = std::fabs(double{aspect}) > 1e-6 ? double{aspect} : 1.0;
-  return F(double(sum) * height / cellHeight / a);
+  return Single(double(sum) * height / cellHeight / a);
 }
 
 bool IsBlankShortString(const TShortString& text) {

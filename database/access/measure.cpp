@@ -9,12 +9,11 @@
 #include "database/records/path_segments.h"
 #include "database/records/sub_contours.h"
 #include "geometry/planes.h"
+#include "geometry/single.h"
 #include "geometry/tolerance.h"
 
 namespace kv {
 namespace {
-
-float F(double v) { return static_cast<float>(v); }
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kCentroidStep = kTwoPi / 72;  // 5 degrees
@@ -166,14 +165,14 @@ TVec3 Diff(const TVec3& p, const TVec3& q) { return {q.x - p.x, q.y - p.y, q.z -
 
 }  // namespace
 
-void PathSegmentArea(const TPathCursor& cursor, float& area) { area = F(GreenTerm(cursor) / 2); }
+void PathSegmentArea(const TPathCursor& cursor, float& area) { area = Single(GreenTerm(cursor) / 2); }
 
-void PathArea(TEntityAddress head, float& area, TRecordStore& store) { area = F(GreenSum(store, head) / 2); }
+void PathArea(TEntityAddress head, float& area, TRecordStore& store) { area = Single(GreenSum(store, head) / 2); }
 
-void PathSegmentLength(const TPathCursor& cursor, float& length) { length = F(SegmentLength(cursor)); }
+void PathSegmentLength(const TPathCursor& cursor, float& length) { length = Single(SegmentLength(cursor)); }
 
 void PathLength(TEntityAddress head, float& length, TRecordStore& store) {
-  length = F(LengthSum(store, head, true));
+  length = Single(LengthSum(store, head, true));
 }
 
 void PlaneVolumeOverPath(TEntityAddress head, float a, float b, float c, float& value, TRecordStore& store) {
@@ -192,7 +191,7 @@ void PlaneVolumeOverPath(TEntityAddress head, float a, float b, float c, float& 
   });
   const double area = green / 2;
   const double sign = area > 0 ? 1 : (area < 0 ? -1 : 0);
-  value = F((a * mx + b * my + c * area) * sign);
+  value = Single((a * mx + b * my + c * area) * sign);
 }
 
 void PlaneRangeOverPath(TEntityAddress head, float a, float b, float c, float& min, float& max,
@@ -205,10 +204,10 @@ void PlaneRangeOverPath(TEntityAddress head, float a, float b, float c, float& m
       for (int i = 1; i < kRangeSteps; ++i) {
         const double angle = arc.start + arc.sweep * i / kRangeSteps;
         const double x = arc.cx + arc.r * std::cos(angle), y = arc.cy + arc.r * std::sin(angle);
-        UpdateMinMax(F(a * x + b * y + c), min, max);
+        UpdateMinMax(Single(a * x + b * y + c), min, max);
       }
     } else if (s.kind == kSegmentStraight || s.kind == kSegmentArc) {
-      UpdateMinMax(F(double{a} * s.pnt.x + double{b} * s.pnt.y + c), min, max);
+      UpdateMinMax(Single(double{a} * s.pnt.x + double{b} * s.pnt.y + c), min, max);
     }
     return true;
   });
@@ -243,8 +242,8 @@ void PathCentroid(TEntityAddress head, float& area, bool add, bool first, TVec3&
     chord(x, y, arc.x2, arc.y2);
     return true;
   });
-  const float pathArea = F(twice / 2);
-  const float mx = F(xs / 6), my = F(ys / 6);
+  const float pathArea = Single(twice / 2);
+  const float mx = Single(xs / 6), my = Single(ys / 6);
   if (first) {
     moments = {mx, my, 0};
     area = pathArea;
@@ -268,11 +267,11 @@ bool PolylineArea(const TEntityRecord& record, float& area, bool withVoids) {
   double v = 0;
   if (withVoids) ForEachVoid(record, [&](TEntityAddress head) { v += std::fabs(GreenSum(store, head)); });
   if (v == 0) {
-    area = F(a / 2);
+    area = Single(a / 2);
   } else if (a > 0) {
-    area = F((std::fabs(a) - v) / 2);
+    area = Single((std::fabs(a) - v) / 2);
   } else {
-    area = F(-std::fabs(std::fabs(a) - v) / 2);
+    area = Single(-std::fabs(std::fabs(a) - v) / 2);
   }
   return true;
 }
@@ -283,7 +282,7 @@ bool PolylineLength(const TEntityRecord& record, float& length, bool withVoids) 
   TRecordStore& store = RecordStoreOf(record);
   double sum = LengthSum(store, record.firstVertex, record.pclos);
   if (withVoids && record.pclos) ForEachVoid(record, [&](TEntityAddress head) { sum += LengthSum(store, head, true); });
-  length = F(sum);
+  length = Single(sum);
   return true;
 }
 
@@ -291,7 +290,7 @@ bool PolylineVolume(const TEntityRecord& record, float& volume, bool withVoids) 
   volume = 0;
   float area;
   if (!PolylineArea(record, area, withVoids)) return false;
-  volume = F(std::fabs((double{record.base} - record.hite) * area));
+  volume = Single(std::fabs((double{record.base} - record.hite) * area));
   return true;
 }
 
@@ -299,7 +298,7 @@ float PolygonPerimeter(const TEntityRecord& record) {
   const int n = VertexCount(record);
   double sum = 0;
   for (int i = 0; i < n; ++i) sum += Distance3D(record.poly[i], record.poly[(i + 1) % n]);
-  return F(sum);
+  return Single(sum);
 }
 
 bool PolygonLength(const TEntityRecord& record, float& length, bool withHoles) {
@@ -312,7 +311,7 @@ bool PolygonLength(const TEntityRecord& record, float& length, bool withHoles) {
       return true;
     });
   }
-  length = F(sum);
+  length = Single(sum);
   return true;
 }
 
@@ -326,7 +325,7 @@ float NewellArea(const TEntityRecord& record) {
     y += cy;
     z += cz;
   }
-  return F(Length3(x, y, z) / 2);
+  return Single(Length3(x, y, z) / 2);
 }
 
 bool PolygonArea(const TEntityRecord& record, float& area, bool withHoles) {
@@ -339,7 +338,7 @@ bool PolygonArea(const TEntityRecord& record, float& area, bool withHoles) {
       return true;
     });
   }
-  area = F(std::fabs(sum));
+  area = Single(std::fabs(sum));
   return true;
 }
 
@@ -349,7 +348,7 @@ bool SlabVolume(const TEntityRecord& record, float& volume, bool withHoles) {
   if (record.type != TEntityType::slab3d || !PolygonArea(record, area, withHoles)) return false;
   const TVec3 n = PolygonNormal(record.poly, VertexCount(record));
   const TVec3 e = Diff(record.poly[0], record.thick);
-  volume = F(std::fabs(area * (double{e.x} * n.x + double{e.y} * n.y + double{e.z} * n.z)));
+  volume = Single(std::fabs(area * (double{e.x} * n.x + double{e.y} * n.y + double{e.z} * n.z)));
   return true;
 }
 
@@ -370,7 +369,7 @@ float FanArea(const TEntityRecord& record) {
     y += cy;
     z += cz;
   }
-  return F(Length3(x, y, z) / 2);
+  return Single(Length3(x, y, z) / 2);
 }
 
 bool SkewBoxMeasures(const TEntityRecord& record, float& surface, float& volume) {
@@ -381,12 +380,12 @@ bool SkewBoxMeasures(const TEntityRecord& record, float& surface, float& volume)
               e3 = Diff(record.spnt1, record.spnt4);
   double cx, cy, cz;
   Cross(e1, e2, cx, cy, cz);
-  volume = F(std::fabs(cx * e3.x + cy * e3.y + cz * e3.z));
-  surface = F(2 * (CrossLength(e1, e2) + CrossLength(e2, e3) + CrossLength(e1, e3)));
+  volume = Single(std::fabs(cx * e3.x + cy * e3.y + cz * e3.z));
+  surface = Single(2 * (CrossLength(e1, e2) + CrossLength(e2, e3) + CrossLength(e1, e3)));
   return true;
 }
 
-float Vec3Length(const TVec3& v) { return F(Length3(v.x, v.y, v.z)); }
+float Vec3Length(const TVec3& v) { return Single(Length3(v.x, v.y, v.z)); }
 
 void UpdateMinMax(float value, float& min, float& max) {
   if (value < min) min = value;

@@ -33,12 +33,6 @@ using TBlock = std::uint8_t[kBlockSize];
 constexpr int kDigitPositions[4] = {31, 32, 34, 35};
 constexpr char kHeaderTextEnd = 26;
 
-TEntityAddress Nil() {
-  TEntityAddress nil;
-  SetNilAddress(nil);
-  return nil;
-}
-
 void TraceFix(const char* what, long long value) {
   char line[120];
   std::snprintf(line, sizeof line, "Header block: %s %lld taken as empty", what, value);
@@ -59,7 +53,7 @@ bool IsRecordOrNil(const TRecordStore& store, TEntityAddress a) {
 TEntityAddress CheckedAddress(const TRecordStore& store, TEntityAddress a, const char* what) {
   if (IsRecordOrNil(store, a)) return a;
   TraceAddressFix(what, a);
-  return Nil();
+  return NilAddress();
 }
 
 // The header text as written: message 1222, at most 34 characters, and the character 26.
@@ -133,7 +127,7 @@ void CheckSettingsAddresses(TDrawingSettings& settings) {
     const TEntityAddress a = settings.Address(f.at);
     if (!IsRecordOrNil(store, a)) {
       TraceAddressFix(f.what, a);
-      settings.SetAddress(f.at, Nil());
+      settings.SetAddress(f.at, NilAddress());
     }
   }
 }
@@ -254,8 +248,8 @@ void DefaultDrawingHeader() {
   header = TDrawingHeaderState();
   header.version = version;
   for (auto& name : header.names) std::memset(name, ' ', kHeaderNameLength);
-  header.symbolGlobals.SetHead(Nil());
-  header.symbolGlobals.SetTail(Nil());
+  header.symbolGlobals.SetHead(NilAddress());
+  header.symbolGlobals.SetTail(NilAddress());
   header.signalSwitch = DrawingSettings().Byte(settings_at::kSignalSwitch);
 }
 
@@ -348,7 +342,7 @@ bool WriteDrawingHeader() {
 
 TEntityAddress ReadStoreFirstLayer(TRecordStore& store) {
   TBlock block;
-  if (!CopyBlockZero(store, block)) return Nil();
+  if (!CopyBlockZero(store, block)) return NilAddress();
   return CheckedAddress(store, GetAddress(block, header_at::kFirstLayer), "first layer");
 }
 

@@ -189,12 +189,6 @@ void Validate(TImage& image, std::span<const TParameter> parameters) {
 
 // ---- Repair ------------------------------------------------------------------------------------
 
-TEntityAddress Nil() {
-  TEntityAddress nil;
-  SetNilAddress(nil);
-  return nil;
-}
-
 bool IsBlankName(const char (&name)[kSelectionSetNameLength]) {
   for (char c : name) {
     if (c != ' ' && c != '\0') return false;
@@ -269,7 +263,7 @@ void RepairDrawingSettings() {
   TDrawingSettings& s = DrawingSettings();
   TViewState& v = ViewState();
   for (int at : {settings_at::kAnchorA, settings_at::kAnchorB}) {
-    if (s.Long(at) == 0) s.SetAddress(at, Nil());
+    if (s.Long(at) == 0) s.SetAddress(at, NilAddress());
   }
   if (!(s.Real(896) > Epsilon)) s.SetReal(896, 1.0f);
   if (s.Short(settings_at::kPenMode) == 0) s.SetShort(settings_at::kPenMode, DefaultPenMode());

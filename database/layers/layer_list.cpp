@@ -13,12 +13,6 @@
 namespace kv {
 namespace {
 
-TEntityAddress Nil() {
-  TEntityAddress nil;
-  SetNilAddress(nil);
-  return nil;
-}
-
 // The layer's 8-character name without trailing blanks, then the message, on the info line.
 void ShowLayerSwitched(const TLayerRecord& layer, std::int16_t message) {
   TShortString text;
@@ -67,7 +61,7 @@ int LayerListPosition(TEntityAddress address) {
 }
 
 TEntityAddress LayerAtListPosition(int position) {
-  TEntityAddress found = Nil();
+  TEntityAddress found = NilAddress();
   int n = 0;
   ForEachListLayer([&](TEntityAddress at, const TLayerRecord&) {
     if (++n != position) return true;
@@ -151,10 +145,10 @@ void LinkLayer(TLayerRecord& layer, TEntityAddress anchor, bool after) {
     }
     WriteLayer(a);
   } else if (after) {
-    layer.prev = Nil();
+    layer.prev = NilAddress();
     layer.next = state.firstLayer;
   } else {
-    layer.next = Nil();
+    layer.next = NilAddress();
     layer.prev = state.lastLayer;
   }
   if (IsNilAddress(layer.prev)) {
@@ -198,8 +192,8 @@ bool RemoveLayer(TEntityAddress address) {
   }
 
   UnlinkLayer(layer);
-  layer.next = Nil();
-  layer.prev = Nil();
+  layer.next = NilAddress();
+  layer.prev = NilAddress();
   WriteLayer(layer);
   FreeLayerRecord(layer);
   RenumberLayers();

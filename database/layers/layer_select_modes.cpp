@@ -29,12 +29,6 @@ constexpr std::int16_t kNameInputMax = 80;
 constexpr std::int16_t kPatternInputMax = kLayerPatternLength;
 constexpr int kShapeKeys = 7;
 
-TEntityAddress Nil() {
-  TEntityAddress nil;
-  SetNilAddress(nil);
-  return nil;
-}
-
 std::string_view TrimRight(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
@@ -398,7 +392,7 @@ void StartSelect(TLayerSelectState& s, const TLayerSelectRequest& request) {
     settings.SetLayerPatternOn(false);
   }
   s.currentKey = GetLayerPattern();
-  s.picked = s.pickedEntity = Nil();
+  s.picked = s.pickedEntity = NilAddress();
   s.pickedName = TShortString();
   s.listForm = CreateLayerSelectionList() ? 1 : 0;
   if (s.listForm) FillLayerSelectionList(kAnyLayerPattern, editableOnly);
@@ -448,7 +442,7 @@ bool FindLayerOrPattern(std::string_view text, TEntityAddress& layer, bool edita
 }
 
 bool LayerOfMenuKey(std::int16_t key, TEntityAddress& layer, bool editableOnly) {
-  layer = Nil();
+  layer = NilAddress();
   const std::int16_t n = FunctionKeyIndex(key);
   if (n < 1 || n > kLayerMenuKeys) return false;
   const int wanted = n + std::max<int>(DrawingSettings().LayerPageFirst(), 0);

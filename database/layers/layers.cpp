@@ -24,13 +24,6 @@ namespace {
 
 using TPieceImage = std::uint8_t[kSlotSize];
 
-TEntityAddress Nil() {
-  TEntityAddress nil;
-  SetNilAddress(nil);
-  return nil;
-}
-
-TRecordStore& StoreOf(const TLayerRecord& layer) { return layer.store ? *layer.store : DrawingStore(); }
 
 void DecodeLayer(const TPieceImage (&p)[kLayerPieces], TLayerRecord& layer) {
   layer.next = GetAddress(p[0], 4);
@@ -218,7 +211,7 @@ bool WriteLayer(const TLayerRecord& layer) {
     ReportStoreError(kLayerErrorWriteNil);
     return false;
   }
-  return WriteLayerIn(StoreOf(layer), layer);
+  return WriteLayerIn(LayerStore(layer), layer);
 }
 
 // ---- Creating, appending, freeing --------------------------------------------------------------
@@ -250,7 +243,7 @@ bool AppendLayerIn(TLayerRecord& layer, TRecordStore& store, TEntityAddress& hea
   if (&store == &DrawingStore()) ++DrawingState().layerCount;
   layer.prev = tail;
   tail = layer.addr;
-  layer.next = Nil();
+  layer.next = NilAddress();
   return WriteLayerIn(store, layer);
 }
 
@@ -272,7 +265,7 @@ int CreateLayer(TLayerRecord& layer) {
 }
 
 void FreeLayerRecord(TLayerRecord& layer) {
-  TRecordStore& store = StoreOf(layer);
+  TRecordStore& store = LayerStore(layer);
   if (!ReadLayerIn(store, layer.addr, layer)) return;
   FreeAttributeChain(store, layer.attrHead, layer.attrTail);
   FreeRecordChain(store, layer.addr);
@@ -312,7 +305,7 @@ void StepCurrentLayer(bool forward, bool notify) {
   TLayerRecord layer;
   bool readable = ReadLayer(at, layer);
   for (int i = 0; i < state.layerCount; ++i) {
-    at = readable ? (forward ? layer.next : layer.prev) : Nil();
+    at = readable ? (forward ? layer.next : layer.prev) : NilAddress();
     if (IsNilAddress(at)) at = forward ? state.firstLayer : state.lastLayer;
     readable = ReadLayer(at, layer);
     if (readable && layer.Visible && IsLayerEditable(layer)) {
@@ -401,7 +394,7 @@ int LayerPosition(TEntityAddress address) {
 // ---- Permissions and ownership -----------------------------------------------------------------
 
 bool IsLayerEditable(const TLayerRecord& layer) {
-  if (&StoreOf(layer) == &DrawingStore() && SameAddress(layer.addr, DrawingState().scratchLayer) &&
+  if (&LayerStore(layer) == &DrawingStore() && SameAddress(layer.addr, DrawingState().scratchLayer) &&
       !IsNilAddress(layer.addr)) {
     return true;
   }
@@ -425,7 +418,7 @@ std::uint8_t GetLayerAccessLevel(const TLayerRecord& layer) {
     ReportStoreError(kLayerErrorGetLevelNil);
     return 0;
   }
-  const std::uint8_t* p = FirstPiece(StoreOf(layer), layer.addr, false);
+  const std::uint8_t* p = FirstPiece(LayerStore(layer), layer.addr, false);
   return p ? p[13] : 0;
 }
 
@@ -434,12 +427,12 @@ void SetLayerAccessLevel(const TLayerRecord& layer, std::uint8_t level) {
     ReportStoreError(kLayerErrorSetLevelNil);
     return;
   }
-  if (std::uint8_t* p = FirstPiece(StoreOf(layer), layer.addr, true)) p[13] = level;
+  if (std::uint8_t* p = FirstPiece(LayerStore(layer), layer.addr, true)) p[13] = level;
 }
 
 bool HasLayerOwner(TLayerRecord& layer) {
   TAttributeRecord owner;
-  layer.owneratr = FindAttributeIn(StoreOf(layer), layer.attrHead, kLayerOwnerAttribute, owner);
+  layer.owneratr = FindAttributeIn(LayerStore(layer), layer.attrHead, kLayerOwnerAttribute, owner);
   return layer.owneratr;
 }
 
@@ -448,7 +441,7 @@ namespace {
 // The owner attribute of an owned layer; a flag without its attribute is cleared and written.
 bool ReadOwnerAttribute(TLayerRecord& layer, TAttributeRecord& owner) {
   if (!layer.owneratr) return false;
-  if (FindAttributeIn(StoreOf(layer), layer.attrHead, kLayerOwnerAttribute, owner) &&
+  if (FindAttributeIn(LayerStore(layer), layer.attrHead, kLayerOwnerAttribute, owner) &&
       owner.typ == kAttrDatabaseLink) {
     return true;
   }
@@ -484,7 +477,7 @@ bool ClaimLayer(TLayerRecord& layer) {
   InitAttribute(owner, kAttrDatabaseLink);
   owner.name = TShortString(kLayerOwnerAttribute);
   AssignShortString(owner.db_name, kAttributeTableMax, Sys().userName.View());
-  if (!AddAttributeIn(owner, StoreOf(layer), layer.attrHead, layer.attrTail)) return false;
+  if (!AddAttributeIn(owner, LayerStore(layer), layer.attrHead, layer.attrTail)) return false;
   layer.owneratr = true;
   WriteLayer(layer);
   return true;

@@ -67,6 +67,9 @@ struct TLayerRecord {
   std::int32_t lastindex = 0;  // last entity number given on the layer
 };
 
+// The store that holds the layer: its own, or the drawing's.
+inline TRecordStore& LayerStore(const TLayerRecord& layer) { return layer.store ? *layer.store : DrawingStore(); }
+
 // ---- Reading and writing -----------------------------------------------------------------------
 
 // False at a nil address or when a piece cannot be resolved (the record is then unchanged).

@@ -19,7 +19,6 @@ namespace {
 constexpr int kTextCaption = 1000;        // string table: the caption of the program's boxes
 constexpr unsigned kMbIconWarning = 0x30;  // the Windows style bit
 
-TRecordStore& StoreOf(const TLayerRecord& layer) { return layer.store ? *layer.store : DrawingStore(); }
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
@@ -77,7 +76,7 @@ bool AddZoneDescription(TLayerRecord& layer, std::string_view zone, std::string_
   text += '@';
   text += suffix;
   AssignShortString(attribute.str, kZoneDescriptionMax, text);
-  return AddAttributeIn(attribute, StoreOf(layer), layer.attrHead, layer.attrTail);
+  return AddAttributeIn(attribute, LayerStore(layer), layer.attrHead, layer.attrTail);
 }
 
 }  // namespace
@@ -86,7 +85,7 @@ bool AddZoneDescription(TLayerRecord& layer, std::string_view zone, std::string_
 
 bool GetLayerWorkspace(const TLayerRecord& layer, float& base, float& top) {
   TAttributeRecord attribute;
-  if (!FindAttributeIn(StoreOf(layer), layer.attrHead, kWorkspaceAttribute, attribute) ||
+  if (!FindAttributeIn(LayerStore(layer), layer.attrHead, kWorkspaceAttribute, attribute) ||
       attribute.typ != kAttrPoint) {
     return false;
   }
@@ -97,7 +96,7 @@ bool GetLayerWorkspace(const TLayerRecord& layer, float& base, float& top) {
 
 void SetLayerWorkspace(TLayerRecord& layer, float base, float top) {
   TAttributeRecord attribute;
-  if (FindAttributeIn(StoreOf(layer), layer.attrHead, kWorkspaceAttribute, attribute) &&
+  if (FindAttributeIn(LayerStore(layer), layer.attrHead, kWorkspaceAttribute, attribute) &&
       attribute.typ == kAttrPoint) {
     attribute.Pnt = TVec3{base, top, 0};
     WriteAttribute(attribute);
@@ -106,14 +105,14 @@ void SetLayerWorkspace(TLayerRecord& layer, float base, float top) {
   InitAttribute(attribute, kAttrPoint);
   attribute.name = TShortString(kWorkspaceAttribute);
   attribute.Pnt = TVec3{base, top, 0};
-  AddAttributeIn(attribute, StoreOf(layer), layer.attrHead, layer.attrTail);
+  AddAttributeIn(attribute, LayerStore(layer), layer.attrHead, layer.attrTail);
 }
 
 bool GetLayerZone(const TLayerRecord& layer, TShortString& zone, int zoneMax, TShortString& kind, int kindMax,
                   TShortString& suffix, int suffixMax) {
   zone = kind = suffix = TShortString();
   TAttributeRecord attribute;
-  if (!FindAttributeIn(StoreOf(layer), layer.attrHead, kZoneAttribute, attribute) || attribute.typ != kAttrString) {
+  if (!FindAttributeIn(LayerStore(layer), layer.attrHead, kZoneAttribute, attribute) || attribute.typ != kAttrString) {
     return false;
   }
   std::string_view text = attribute.str.View();

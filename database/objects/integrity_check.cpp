@@ -173,11 +173,6 @@ bool SameLink(TEntityAddress a, TEntityAddress b) {
   return SameAddress(a, b);
 }
 
-std::uint32_t AddressKey(TEntityAddress a) {
-  return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(a.block)) << 16) |
-         static_cast<std::uint16_t>(a.offset);
-}
-
 bool BlockExists(const TRecordStore& store, TEntityAddress a) {
   return a.block >= 0 && a.block < kMaxBlockCount && (store.BlockTable[a.block].state & kBlockExists) != 0;
 }

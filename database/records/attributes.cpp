@@ -26,12 +26,6 @@ constexpr int kStringImage = kAttributeStringMax + 1;  // length byte and 80 pos
 // round a cycle of a damaged file.
 int ChainLimit(const TRecordStore& store) { return std::max<int>(store.BlockCount, 1) * kSlotsPerBlock; }
 
-TEntityAddress NilAddress() {
-  TEntityAddress nil;
-  SetNilAddress(nil);
-  return nil;
-}
-
 // A block beyond the store's end is no piece either (and is not read in to find out).
 bool IsUsedPiece(TRecordStore& store, TEntityAddress at) {
   return !IsNilAddress(at) && IsValidAddress(at) && at.block < store.BlockCount && IsSlotUsed(store, at);

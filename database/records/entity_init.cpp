@@ -42,12 +42,6 @@ constexpr std::int16_t kRecessLabelMessages[] = {Msg(3032), Msg(3033), Msg(3034)
 constexpr std::int16_t kFloorLabelMessage = Msg(3039);
 constexpr std::int16_t kWallDimensionFontMessage = Msg(3040);
 
-TEntityAddress Nil() {
-  TEntityAddress nil;
-  SetNilAddress(nil);
-  return nil;
-}
-
 void BlankName(char (&name)[kLayerNameLength]) {
   for (char& c : name) c = ' ';
 }
@@ -126,7 +120,7 @@ void InitWallDimension(TEntityRecord& r) {
   r.DelimSize = 0.75f;
   r.ArrowFactor = 2;
   r.ManAngle = 0;
-  r.firstSub1 = r.lastSub1 = r.firstSub2 = r.lastSub2 = Nil();
+  r.firstSub1 = r.lastSub1 = r.firstSub2 = r.lastSub2 = NilAddress();
   AssignMessageText(r.Font, kFontNameMax, kWallDimensionFontMessage);
   AssignMessageText(r.BRHString, kFontNameMax, kSillLabelMessage);
   TShortString* recess[] = {&r.VertRecStr, &r.HorzRecStr, &r.NormRecStr, &r.VoidRecStr,
@@ -190,7 +184,7 @@ void InitTypeDefaults(TEntityRecord& r) {
     case TEntityType::disTxt: InitDimension(r); break;
     case TEntityType::symbol:
       SetIdentity(r.modmat);
-      r.defAddr = Nil();
+      r.defAddr = NilAddress();
       r.symname = TShortString();
       break;
     case TEntityType::xref:
@@ -214,7 +208,7 @@ void InitTypeDefaults(TEntityRecord& r) {
       r.convex = true;
       for (TVec3& p : r.poly) p = ZeroVec;
       for (bool& drawn : r.isln) drawn = true;
-      r.firstHole = r.lastHole = Nil();
+      r.firstHole = r.lastHole = NilAddress();
       break;
     case TEntityType::cylin3d:
       InitSolid(r);
@@ -271,7 +265,7 @@ void InitTypeDefaults(TEntityRecord& r) {
       r.eang = TwoPi;
       break;
     case TEntityType::polyline:
-      r.firstVertex = r.lastVertex = r.firstVoid = r.lastVoid = Nil();
+      r.firstVertex = r.lastVertex = r.firstVoid = r.lastVoid = NilAddress();
       r.pclos = r.Voids = r.Cover = false;
       r.Typ = 0;
       r.WinFontFlag = 0;
@@ -282,7 +276,7 @@ void InitTypeDefaults(TEntityRecord& r) {
       r.eang = TwoPi;
       SetIdentity(r.modmat);
       r.division1 = r.division2 = 4;
-      r.firstVertex = r.lastVertex = Nil();
+      r.firstVertex = r.lastVertex = NilAddress();
       r.typ = 0;
       break;
     case TEntityType::rohbau:
@@ -292,7 +286,7 @@ void InitTypeDefaults(TEntityRecord& r) {
       break;
     case TEntityType::wall:
       r.Bound = InitAxis();
-      r.firstItem = r.lastItem = Nil();
+      r.firstItem = r.lastItem = NilAddress();
       r.FloorOffset = 0;
       r.ExCenter = 0;
       break;
@@ -300,7 +294,7 @@ void InitTypeDefaults(TEntityRecord& r) {
       r.Bound = InitAxis();
       r.Kind = 0;
       r.Depth = 0;
-      r.ownerWall = Nil();
+      r.ownerWall = NilAddress();
       r.FloorOffset = 0;
       break;
     case TEntityType::walljunc:
@@ -309,7 +303,7 @@ void InitTypeDefaults(TEntityRecord& r) {
       r.Kind = 0;
       BlankName(r.LyrNm);
       r.Index = 0;
-      r.ownerWall = Nil();
+      r.ownerWall = NilAddress();
       break;
     case TEntityType::wallDim: InitWallDimension(r); break;
     case TEntityType::wallRoof:
@@ -333,7 +327,7 @@ void InitEntityRecordIn(TRecordStore& store, TEntityRecord& record, TEntityType 
   ApplyEntityStyle(CurrentEntityStyle(), record);
   record.type = type;
   record.store = &store;
-  record.addr = record.next = record.prev = record.layer = record.attrHead = record.attrTail = Nil();
+  record.addr = record.next = record.prev = record.layer = record.attrHead = record.attrTail = NilAddress();
   record.user0 = record.user1 = record.user2 = record.user3 = 0;
   record.visLvl = 0;
   record.ss = 0;

@@ -11,7 +11,6 @@
 namespace kv {
 namespace {
 
-constexpr std::uint16_t kFlagGroupEnd = 1;
 constexpr std::uint16_t kFlagMark = 2;
 constexpr int kFlagsAt = 30;
 
@@ -205,12 +204,12 @@ void SetStoredLayer(TRecordStore& store, TEntityAddress address, TEntityAddress 
 }
 
 bool IsStoredGroupEnd(TRecordStore& store, TEntityAddress address) {
-  return (GetStoredFlags(store, address) & kFlagGroupEnd) != 0;
+  return (GetStoredFlags(store, address) & kEntityFlagGroupEnd) != 0;
 }
 
 void SetStoredGroupEnd(TRecordStore& store, TEntityAddress address, bool on) {
   if (IsNilAddress(address)) return;
-  SetStoredFlag(store, address, kFlagGroupEnd, on);
+  SetStoredFlag(store, address, kEntityFlagGroupEnd, on);
 }
 
 bool IsStoredMarked(TRecordStore& store, TEntityAddress address) {

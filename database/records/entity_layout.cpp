@@ -14,7 +14,6 @@
 namespace kv {
 namespace {
 
-constexpr std::uint16_t kFlagGroupEnd = 1;
 constexpr std::uint16_t kFlagHatched = 4;
 
 constexpr int kTextChunk = 24;  // characters per text piece
@@ -738,7 +737,7 @@ void DecodeHeaderPiece1(TEntityRecord& r, const std::uint8_t* p) {
   r.WallIndex = GetI16(p, 18);
   r.lastWallIndex = GetI16(p, 28);
   const std::uint16_t flags = GetU16(p, 30);
-  r.last = (flags & kFlagGroupEnd) != 0;
+  r.last = (flags & kEntityFlagGroupEnd) != 0;
   r.hatched = (flags & kFlagHatched) != 0;
 }
 

@@ -16,6 +16,9 @@
 
 namespace kv {
 
+// Bit 0 of the flags word of an entity's first piece: the entity ends a group.
+inline constexpr std::uint16_t kEntityFlagGroupEnd = 1;
+
 // The longest chain: a contour of 36 knots.
 inline constexpr int kMaxEntityPieces = 22;
 

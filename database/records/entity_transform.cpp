@@ -22,12 +22,11 @@
 #include "geometry/angles.h"
 #include "geometry/constants.h"
 #include "geometry/matrices.h"
+#include "geometry/single.h"
 #include "geometry/wall_axis.h"
 
 namespace kv {
 namespace {
-
-float F(double v) { return static_cast<float>(v); }
 
 // The drawing setting that turns mirrored texts to read from left to right (a byte).
 constexpr int kReadableMirroredTexts = 79;
@@ -50,18 +49,18 @@ int Clamp(int n, int max) { return std::clamp(n, 0, max); }
 // ---- Plain arithmetic of the three simple operations ---------------------------------------------
 
 void Move2D(TVec3& p, const TVec3& d) {
-  p.x = F(double{p.x} + d.x);
-  p.y = F(double{p.y} + d.y);
+  p.x = Single(double{p.x} + d.x);
+  p.y = Single(double{p.y} + d.y);
 }
 
 void Move3D(TVec3& p, const TVec3& d) {
   Move2D(p, d);
-  p.z = F(double{p.z} + d.z);
+  p.z = Single(double{p.z} + d.z);
 }
 
 void MoveHeights(TEntityRecord& r, float dz) {
-  r.base = F(double{r.base} + dz);
-  r.hite = F(double{r.hite} + dz);
+  r.base = Single(double{r.base} + dz);
+  r.hite = Single(double{r.hite} + dz);
 }
 
 // A turn about the vertical axis through (cx, cy): x' = x c + y s + tx, y' = -x s + y c + ty with
@@ -78,21 +77,21 @@ struct TTurn {
   }
   void Apply(TVec3& p) const {
     const double x = p.x, y = p.y;
-    p.x = F(x * c + y * s + tx);
-    p.y = F(-x * s + y * c + ty);
+    p.x = Single(x * c + y * s + tx);
+    p.y = Single(-x * s + y * c + ty);
   }
 };
 
 // Adds the angle and brings the result below 2pi; a result below 0 stays as it is.
 void TurnAngle(float& a, float by) {
-  float v = F(double{a} + by);
+  float v = Single(double{a} + by);
   if (!std::isfinite(v)) v = 0;
-  if (std::fabs(v) > 1000.0f) v = F(std::fmod(double{v}, double{TwoPi}));
-  while (v >= TwoPi) v = F(double{v} - TwoPi);
+  if (std::fabs(v) > 1000.0f) v = Single(std::fmod(double{v}, double{TwoPi}));
+  while (v >= TwoPi) v = Single(double{v} - TwoPi);
   a = v;
 }
 
-float ScaleValue(float v, float c, float f) { return F(double{v} * f - (double{c} * f - c)); }
+float ScaleValue(float v, float c, float f) { return Single(double{v} * f - (double{c} * f - c)); }
 
 void Scale2D(TVec3& p, const TVec3& c, const TVec3& f) {
   p.x = ScaleValue(p.x, c.x, f.x);
@@ -109,7 +108,7 @@ void ScaleHeights(TEntityRecord& r, const TVec3& c, const TVec3& f) {
   r.hite = ScaleValue(r.hite, c.z, f.z);
 }
 
-void ScaleBy(float& v, float f) { v = F(double{v} * f); }
+void ScaleBy(float& v, float f) { v = Single(double{v} * f); }
 
 // ---- Children and attributes -------------------------------------------------------------------
 
@@ -205,10 +204,10 @@ void TransformFullArc(TEntityRecord& r, const TMat4& m, bool mirroring, float st
     r.Startang = r.Endang = direction;
   } else if (mirroring) {
     r.Endang = direction;
-    r.Startang = F(direction - sweep);
+    r.Startang = Single(direction - sweep);
   } else {
     r.Startang = direction;
-    r.Endang = F(direction + sweep);
+    r.Endang = Single(direction + sweep);
   }
   NormaliseArcAngles(r.Startang, r.Endang);
 }
@@ -247,8 +246,8 @@ void TransformEllipse(TEntityRecord& r, const TMat4& m, bool mirroring) {
   r.ang3 = DirectionAngle(r.cent, axisEnd);
   if (mirroring) {
     const float ang1 = r.ang1, ang2 = r.ang2;
-    r.ang1 = F(double{TwoPi} - ang2);
-    r.ang2 = F(double{TwoPi} - ang1);
+    r.ang1 = Single(double{TwoPi} - ang2);
+    r.ang2 = Single(double{TwoPi} - ang1);
   }
 }
 
@@ -280,8 +279,8 @@ void PlaceTransformedText(TEntityRecord& t, const TMat4& m, bool mirroring) {
     t.ang = wrapped;
     // Turned, it reads from the image of its start, moved down by its height across the baseline.
     const double drop = double{t.txtsiz} * std::cos(double{t.slant});
-    t.start.x = F(start.x + drop * std::sin(double{t.ang}));
-    t.start.y = F(start.y - drop * std::cos(double{t.ang}));
+    t.start.x = Single(start.x + drop * std::sin(double{t.ang}));
+    t.start.y = Single(start.y - drop * std::cos(double{t.ang}));
   }
 }
 
@@ -539,7 +538,7 @@ bool ScaleEntity(TEntityRecord& r, const TVec3& c, const TVec3& f) {
       break;
     case TEntityType::disTxt: {
       for (TVec3* p : {&r.dmpt1, &r.dmpt2, &r.dmpt3, &r.frstpt, &r.dmtxtpt}) Scale2D(*p, c, f);
-      const float mean = F((double{f.x} + f.y) / 2);
+      const float mean = Single((double{f.x} + f.y) / 2);
       for (float* v : {&r.dmtxtsz, &r.dmexo1, &r.dmexo2, &r.dmexe, &r.dmdli, &r.dmovr, &r.txtoff}) ScaleBy(*v, mean);
       if (r.dmldr) {
         for (int i = 0; i < Clamp(r.dmlpts, kMaxLeaderPoints); ++i) Scale2D(r.dmldrpt[i], c, f);
@@ -600,9 +599,9 @@ void MakeTransformDescriptor(TTransformDescriptor& d, const TMat4& m, bool store
   d.translation = {m.m[12], m.m[13], m.m[14]};
   d.rotation = TEntityRotation();
   // A turn about z only while the z axis stays vertical.
-  if (std::fabs(m.m[8]) < 1e-6f && std::fabs(m.m[9]) < 1e-6f) d.rotation.angle = F(ArcTan2(xAxis.y, xAxis.x));
-  d.rotation.cosine = F(std::cos(double{d.rotation.angle}));
-  d.rotation.sine = F(std::sin(double{d.rotation.angle}));
+  if (std::fabs(m.m[8]) < 1e-6f && std::fabs(m.m[9]) < 1e-6f) d.rotation.angle = Single(ArcTan2(xAxis.y, xAxis.x));
+  d.rotation.cosine = Single(std::cos(double{d.rotation.angle}));
+  d.rotation.sine = Single(std::sin(double{d.rotation.angle}));
   d.storeAfter = storeAfter;
   d.withAttributes = withAttributes;
 }

@@ -60,7 +60,7 @@ void DecodeVertices(TEntityRecord& r, int k, const std::uint8_t* p) {
 
 // Rewrites one link of a neighbouring hole; a neighbour that is no longer a record (a freed piece
 // met in a damaged chain) is left alone.
-void RelinkNeighbour(TRecordStore& store, TEntityAddress at, bool nextField, TEntityAddress value) {
+void RelinkHoleNeighbour(TRecordStore& store, TEntityAddress at, bool nextField, TEntityAddress value) {
   if (!IsRecordPiece(store, at)) return;
   TEntityRecord neighbour;
   if (!ReadHoleRecord(neighbour, at, store)) return;
@@ -204,13 +204,13 @@ void DeleteHoleRecord(TEntityRecord& owner, const TEntityRecord& hole) {
   if (IsNilAddress(hole.prev)) {
     owner.firstHole = hole.next;
   } else {
-    RelinkNeighbour(store, hole.prev, true, hole.next);
+    RelinkHoleNeighbour(store, hole.prev, true, hole.next);
   }
   SetOpCode(kOpHoleUnlinkNext);
   if (IsNilAddress(hole.next)) {
     owner.lastHole = hole.prev;
   } else {
-    RelinkNeighbour(store, hole.next, false, hole.prev);
+    RelinkHoleNeighbour(store, hole.next, false, hole.prev);
   }
   FreeRecordChain(store, hole.addr);
 }

@@ -12,15 +12,14 @@
 #include "geometry/arc_distance.h"
 #include "geometry/constants.h"
 #include "geometry/distances.h"
+#include "geometry/single.h"
 
 namespace kv {
 namespace {
 
-float F(double v) { return static_cast<float>(v); }
-
 // Into [0, 2pi).
 float FullTurnAngle(double a) {
-  float angle = F(a);
+  float angle = Single(a);
   WrapAngle(angle);
   if (angle >= TwoPi) angle -= TwoPi;
   return angle;
@@ -36,16 +35,16 @@ bool ArcFromBulge(const TVec3& p0, const TVec3& p1, float bulge, TArcOfBulge& ar
   const double dx = double{p1.x} - p0.x, dy = double{p1.y} - p0.y;
   if (!IsArcBulge(bulge)) {
     arc = TArcOfBulge();
-    arc.centre = {F(p0.x + dx / 2), F(p0.y + dy / 2), p0.z};
+    arc.centre = {Single(p0.x + dx / 2), Single(p0.y + dy / 2), p0.z};
     return false;
   }
   const double b = bulge;
   const double o = (1 - b * b) / (4 * b);
   const double cx = p0.x + dx / 2 - dy * o, cy = p0.y + dy / 2 + dx * o;
-  arc.radius = F(std::sqrt(dx * dx + dy * dy) * std::sqrt(o * o + 0.25));
-  arc.centre = {F(cx), F(cy), p0.z};
-  arc.startAngle = F(ArcTan2(double{p0.y} - cy, double{p0.x} - cx));
-  arc.endAngle = F(ArcTan2(double{p1.y} - cy, double{p1.x} - cx));
+  arc.radius = Single(std::sqrt(dx * dx + dy * dy) * std::sqrt(o * o + 0.25));
+  arc.centre = {Single(cx), Single(cy), p0.z};
+  arc.startAngle = Single(ArcTan2(double{p0.y} - cy, double{p0.x} - cx));
+  arc.endAngle = Single(ArcTan2(double{p1.y} - cy, double{p1.x} - cx));
   arc.ccw = bulge > 0;
   NormaliseArcAngles(arc.startAngle, arc.endAngle);
   return true;
@@ -57,11 +56,11 @@ void BulgeFromArc(const TVec3& centre, bool ccw, float startAngle, float endAngl
   // Normalised, the sweep is above 0, so t is too; equal angles give a full turn and a t of some
   // 1e16, whose clockwise bulge is near zero: a segment without an arc.
   const double t = std::tan((double{endAngle} - startAngle) / 4);
-  p0 = {F(centre.x + double{radius} * std::cos(double{startAngle})),
-        F(centre.y + double{radius} * std::sin(double{startAngle})), centre.z};
-  p1 = {F(centre.x + double{radius} * std::cos(double{endAngle})),
-        F(centre.y + double{radius} * std::sin(double{endAngle})), centre.z};
-  bulge = ccw ? F(std::fabs(t)) : F(-std::fabs(1 / t));
+  p0 = {Single(centre.x + double{radius} * std::cos(double{startAngle})),
+        Single(centre.y + double{radius} * std::sin(double{startAngle})), centre.z};
+  p1 = {Single(centre.x + double{radius} * std::cos(double{endAngle})),
+        Single(centre.y + double{radius} * std::sin(double{endAngle})), centre.z};
+  bulge = ccw ? Single(std::fabs(t)) : Single(-std::fabs(1 / t));
 }
 
 void PathSegmentToEntity(const TPathCursor& cursor, TEntityRecord& record) {

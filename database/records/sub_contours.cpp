@@ -57,7 +57,7 @@ void DecodePiece3(TEntityRecord& r, const std::uint8_t* p) {
 
 // Rewrites one link of a neighbouring sub-contour; a neighbour that is no longer a record (a freed
 // piece met in a damaged chain) is left alone.
-void RelinkNeighbour(TRecordStore& store, TEntityAddress at, bool nextField, TEntityAddress value) {
+void RelinkContourNeighbour(TRecordStore& store, TEntityAddress at, bool nextField, TEntityAddress value) {
   if (!IsRecordPiece(store, at)) return;
   TEntityRecord neighbour;
   if (!ReadSubContourOrFail(neighbour, at, store)) return;
@@ -182,13 +182,13 @@ bool UnlinkSubContour(TEntityRecord& owner, const TEntityRecord& record) {
   if (IsNilAddress(record.prev)) {
     owner.firstVoid = record.next;
   } else {
-    RelinkNeighbour(store, record.prev, true, record.next);
+    RelinkContourNeighbour(store, record.prev, true, record.next);
   }
   SetOpCode(kOpSubContourUnlinkNext);
   if (IsNilAddress(record.next)) {
     owner.lastVoid = record.prev;
   } else {
-    RelinkNeighbour(store, record.next, false, record.prev);
+    RelinkContourNeighbour(store, record.next, false, record.prev);
   }
   TEntityAddress first = record.firstVertex, last = record.lastVertex;
   FreePathChain(store, first, last);

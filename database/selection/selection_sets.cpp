@@ -24,7 +24,7 @@ struct TSelectionSetState {
   TEntityAddress freedNext[kSelectionSetCount];
 };
 
-TSelectionSetState& State() { return Ctx().State<TSelectionSetState>(); }
+TSelectionSetState& SelectionSetState() { return Ctx().State<TSelectionSetState>(); }
 
 bool IsSetNumber(int n) { return n >= 0 && n < kSelectionSetCount; }
 
@@ -32,12 +32,6 @@ TRecordStore& Store() { return DrawingStore(); }
 
 // No walk of a store meets more buckets than the store has slots.
 int WalkLimit() { return std::max<int>(Store().BlockCount, 1) * kSlotsPerBlock; }
-
-TEntityAddress NilAddress() {
-  TEntityAddress nil;
-  SetNilAddress(nil);
-  return nil;
-}
 
 // A bucket is a used slot of the drawing store (never a block header); any other address, as a
 // damaged file may hold, ends a walk.
@@ -79,7 +73,7 @@ bool IsBucketEmpty(TEntityAddress bucket) {
 
 bool IsBucketOfSet(int n, TEntityAddress bucket) {
   const int limit = WalkLimit();
-  TEntityAddress at = State().sets[n].first;
+  TEntityAddress at = SelectionSetState().sets[n].first;
   for (int i = 0; i < limit && IsBucket(at); ++i) {
     if (SameAddress(at, bucket)) return true;
     at = BucketNext(at);
@@ -109,7 +103,7 @@ void Step(TSelectionCursor& cursor, TEntityAddress& previous) {
 // is no longer one of the set ends.
 void Revalidate(TSelectionCursor& cursor) {
   if (!IsSetNumber(cursor.set)) return;
-  TSelectionSetState& s = State();
+  TSelectionSetState& s = SelectionSetState();
   const int n = cursor.set;
   if (cursor.epoch == s.frees[n]) return;
   if (s.frees[n] - cursor.epoch == 1 && SameAddress(cursor.bucket, s.freedBucket[n])) {
@@ -131,22 +125,22 @@ TEntityAddress StoredSelectionPiece(TEntityAddress entity) {
   return IsStoredSlot(second) ? second : NilAddress();
 }
 
-void ForgetPositions(int n) { State().frees[n] += 2; }
+void ForgetPositions(int n) { SelectionSetState().frees[n] += 2; }
 
 }  // namespace
 
 void ResetSelectionSets() {
   for (int n = 0; n < kSelectionSetCount; ++n) {
-    State().sets[n] = TSelectionSet();
+    SelectionSetState().sets[n] = TSelectionSet();
     ForgetPositions(n);
   }
 }
 
-TSelectionSet GetSelectionSet(int n) { return IsSetNumber(n) ? State().sets[n] : TSelectionSet(); }
+TSelectionSet GetSelectionSet(int n) { return IsSetNumber(n) ? SelectionSetState().sets[n] : TSelectionSet(); }
 
 void EncodeSelectionSets(std::uint8_t (&image)[kSelectionSetsImageSize]) {
   for (int n = 0; n < kSelectionSetCount; ++n) {
-    const TSelectionSet& set = State().sets[n];
+    const TSelectionSet& set = SelectionSetState().sets[n];
     std::uint8_t* p = image + n * kSelectionSetImageSize;
     PutAddress(p, 0, set.first);
     PutI32(p, 4, set.count);
@@ -157,7 +151,7 @@ void EncodeSelectionSets(std::uint8_t (&image)[kSelectionSetsImageSize]) {
 
 void DecodeSelectionSets(const std::uint8_t (&image)[kSelectionSetsImageSize]) {
   for (int n = 0; n < kSelectionSetCount; ++n) {
-    TSelectionSet& set = State().sets[n];
+    TSelectionSet& set = SelectionSetState().sets[n];
     const std::uint8_t* p = image + n * kSelectionSetImageSize;
     set.first = GetAddress(p, 0);
     set.count = GetI32(p, 4);
@@ -178,7 +172,7 @@ TSelectionCursor SelectionCursorAt(int n, TEntityAddress bucket, std::int16_t sl
   cursor.slot = slot;
   if (IsSetNumber(n)) {
     cursor.set = static_cast<std::int16_t>(n);
-    cursor.epoch = State().frees[n];
+    cursor.epoch = SelectionSetState().frees[n];
   }
   return cursor;
 }
@@ -197,10 +191,10 @@ TEntityAddress FirstInSelectionSet(int n, TSelectionCursor& cursor, TEntityAddre
   cursor = TSelectionCursor();
   SetNilAddress(previous);
   if (!IsSetNumber(n)) return NilAddress();
-  cursor.bucket = State().sets[n].first;
+  cursor.bucket = SelectionSetState().sets[n].first;
   cursor.slot = 1;
   cursor.set = static_cast<std::int16_t>(n);
-  cursor.epoch = State().frees[n];
+  cursor.epoch = SelectionSetState().frees[n];
   SkipEmptySelectionSlots(cursor, previous);
   return CurrentSelectionMember(cursor);
 }
@@ -223,7 +217,7 @@ TEntityAddress NextSelectionMember(TSelectionCursor& cursor) {
   return NextInSelectionSet(cursor, previous);
 }
 
-std::int32_t SelectionSetCount(int n) { return IsSetNumber(n) ? State().sets[n].count : 0; }
+std::int32_t SelectionSetCount(int n) { return IsSetNumber(n) ? SelectionSetState().sets[n].count : 0; }
 
 bool IsInSelectionSet(int n, const TEntityRecord& record) {
   return IsSetNumber(n) && (record.ss & (1u << n)) != 0;
@@ -234,7 +228,7 @@ bool AddToSelectionSet(int n, TEntityRecord& record) {
   if (IsInSelectionSet(n, record)) return true;
   // An address that is no slot would read as an empty slot and break the count.
   if (IsNilAddress(record.addr) || !IsValidAddress(record.addr)) return false;
-  TSelectionSet& set = State().sets[n];
+  TSelectionSet& set = SelectionSetState().sets[n];
   // A fill outside 0..6, as a damaged file may hold, or a last bucket that is not one, starts a
   // new bucket: a slot is never written outside the 32 bytes of a bucket.
   if (set.fill < 0 || set.fill >= kSelectionSlots || !IsBucket(set.last)) {
@@ -260,7 +254,7 @@ bool AddToSelectionSet(int n, TEntityRecord& record) {
 
 bool RemoveFromSelectionSet(int n, TEntityRecord& record) {
   if (!IsInSelectionSet(n, record)) return false;
-  TSelectionSetState& s = State();
+  TSelectionSetState& s = SelectionSetState();
   TSelectionSet& set = s.sets[n];
   TSelectionCursor cursor;
   TEntityAddress previous;
@@ -313,7 +307,7 @@ void ClearSelectionSet(int n) {
   if (!IsSetNumber(n)) return;
   const std::uint16_t bit = static_cast<std::uint16_t>(1u << n);
   const int limit = WalkLimit();
-  TEntityAddress bucket = State().sets[n].first;
+  TEntityAddress bucket = SelectionSetState().sets[n].first;
   for (int i = 0; i < limit && IsBucket(bucket); ++i) {
     for (int slot = 1; slot <= kSelectionSlots; ++slot) {
       const TEntityAddress member = BucketSlot(bucket, slot);
@@ -334,7 +328,7 @@ void ClearSelectionSet(int n) {
     FreeRecordSlot(Store(), bucket);
     bucket = next;
   }
-  State().sets[n] = TSelectionSet();
+  SelectionSetState().sets[n] = TSelectionSet();
   ForgetPositions(n);
   SetGaugeHighlight(false);
 }

@@ -20,6 +20,14 @@ struct TEntityAddress {
 };
 static_assert(sizeof(TEntityAddress) == 4, "an address is stored as 4 bytes");
 
+// The nil address in its stored form (block -1, offset 0).
+inline TEntityAddress NilAddress() { return TEntityAddress{}; }
+
+// The address as one number, for sets and maps of addresses.
+inline std::uint32_t AddressKey(TEntityAddress a) {
+  return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(a.block)) << 16) | static_cast<std::uint16_t>(a.offset);
+}
+
 // One slot of a block as a record's piece: bytes 0-3 the next piece's address (little-endian),
 // bytes 4-31 data. Kept as raw bytes so that what is read is exactly what the file holds.
 struct TRecordPiece {

@@ -25,12 +25,6 @@ std::uint8_t* Piece(TRecordStore& store, TEntityAddress at, bool forWriting) {
   return RecordPointer(store, at, forWriting);
 }
 
-TEntityAddress NilAddress() {
-  TEntityAddress nil;
-  SetNilAddress(nil);
-  return nil;
-}
-
 // Frees pieces from the front while count lasts (negative: to the end); stops at the first piece
 // that cannot be read or was free already, so a damaged chain is not freed twice.
 void FreeFront(TRecordStore& store, TEntityAddress& head, int count) {

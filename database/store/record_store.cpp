@@ -76,7 +76,7 @@ struct TStoreState {
   }
 };
 
-TStoreState& State() { return Ctx().State<TStoreState>(); }
+TStoreState& StoreState() { return Ctx().State<TStoreState>(); }
 
 // ---- Block headers -----------------------------------------------------------------------------
 
@@ -137,7 +137,7 @@ void NoteBlockRoom(TRecordStore& store, int block) {
 
 template <class F>
 void ForEachPage(F&& f) {
-  TStoreState& s = State();
+  TStoreState& s = StoreState();
   TStorePage* page = s.hand;
   for (int i = 0; i < s.pageCount; ++i) {
     TStorePage* next = page->RingLink;
@@ -179,7 +179,7 @@ void DropPage(TStorePage& page) {
   page.OwnerStore = nullptr;
   page.Dirty = false;
   Unreference(page);
-  if (wasOwned) State().freePages.push_back(&page);
+  if (wasOwned) StoreState().freePages.push_back(&page);
 }
 
 // A page that EvictPage handed out but that never came to hold its block: free again.
@@ -188,13 +188,13 @@ void ReturnUntakenPage(TRecordStore& store, TStorePage& page) {
   page.OwnerStore = nullptr;
   page.Dirty = false;
   Unreference(page);
-  State().freePages.push_back(&page);
+  StoreState().freePages.push_back(&page);
 }
 
 // A new page linked into the ring after the clock hand; nullptr when memory has run out, and the
 // ring then stops growing.
 TStorePage* GrowRing() {
-  TStoreState& s = State();
+  TStoreState& s = StoreState();
   auto* page = new (std::nothrow) TStorePage();
   if (!page) {
     s.pageCapacity = s.pageCount;
@@ -213,7 +213,7 @@ TStorePage* GrowRing() {
 
 // A free page of the ring, if any.
 TStorePage* TakeFreePage() {
-  std::vector<TStorePage*>& free = State().freePages;
+  std::vector<TStorePage*>& free = StoreState().freePages;
   while (!free.empty()) {
     TStorePage* page = free.back();
     free.pop_back();
@@ -226,7 +226,7 @@ TStorePage* TakeFreePage() {
 // that block: what each lookup of a cached block relies on.
 void CheckPageRing() {
 #if KV_DEBUG_CHECKS_ON
-  TStoreState& s = State();
+  TStoreState& s = StoreState();
   TStorePage* page = s.hand;
   for (int i = 0; i < s.pageCount; ++i) {
     if (page->OwnerStore) {
@@ -272,10 +272,10 @@ bool ReadBlockInto(const TRecordStore& store, int block, std::uint8_t* bytes) {
   return ReadFileDos(handle, kBlockSize, bytes, error) == kBlockSize && error == 0;
 }
 
-bool IsGlobalStore(const TRecordStore& store, TGlobalStore which) { return State().stores[which] == &store; }
+bool IsGlobalStore(const TRecordStore& store, TGlobalStore which) { return StoreState().stores[which] == &store; }
 
 TRecordStore& GlobalStore(TGlobalStore which) {
-  TRecordStore* store = State().stores[which];
+  TRecordStore* store = StoreState().stores[which];
   if (!store) {
     std::fputs("The record stores are used before they are allocated\n", stderr);
     std::abort();
@@ -348,17 +348,17 @@ int GetMaxBlockCount() { return kMaxBlockCount; }
 int GetMaxLayerCount() { return kMaxLayerCount; }
 
 void SetStoreLimits() {
-  TStoreState& s = State();
+  TStoreState& s = StoreState();
   s.totalSlotCount = BlockLimit() * kSlotsPerBlock;
 }
 
 // The same for every store and every run (GetMaxBlockCount), and asked at every address a walk
 // resolves: not looked up in the context.
 int BlockLimit() { return GetMaxBlockCount(); }
-std::int32_t TotalSlotCount() { return State().totalSlotCount; }
+std::int32_t TotalSlotCount() { return StoreState().totalSlotCount; }
 
 void SetStoreCapacity(TRecordStore& store, std::int32_t total, std::int32_t threshold) {
-  State().totalSlotCount = total;
+  StoreState().totalSlotCount = total;
   store.WarningThreshold = threshold;
   ShowStoreFillLevel(store);
 }
@@ -402,7 +402,7 @@ std::int16_t OpenRecordStore(std::string_view fileName, TRecordStore& store) {
     return kOpenStoreRefused;
   }
   TDosHandle handle = 0;
-  if (OpenFileHandle(handle, fileName, State().openMode) != 0) return kOpenStoreCannotOpen;
+  if (OpenFileHandle(handle, fileName, StoreState().openMode) != 0) return kOpenStoreCannotOpen;
   store.FileHandle = handle;
   store.FileOpen = true;
   for (int n = 0;; ++n) {
@@ -424,8 +424,8 @@ std::int16_t OpenRecordStore(std::string_view fileName, TRecordStore& store) {
   }
 }
 
-void SetStoreOpenMode(std::int16_t mode) { State().openMode = mode; }
-std::int16_t StoreOpenMode() { return State().openMode; }
+void SetStoreOpenMode(std::int16_t mode) { StoreState().openMode = mode; }
+std::int16_t StoreOpenMode() { return StoreState().openMode; }
 
 bool CloseRecordStoreEx(TRecordStore& store, bool deleteFile, bool flush) {
   if (flush && !deleteFile) FlushRecordStores();
@@ -753,7 +753,7 @@ int AllocPageCache() {
 
 int AllocPageCachePages(int count) {
   FreePageCache();
-  TStoreState& s = State();
+  TStoreState& s = StoreState();
   count = std::clamp(count, 1, 4 * BlockLimit());
   s.pageCapacity = count;
   const int first = std::min(count, kMinCachePages);
@@ -767,7 +767,7 @@ int AllocPageCachePages(int count) {
 
 void FreePageCache() {
   ForEachPage([](TStorePage& page) { DropPage(page); });
-  TStoreState& s = State();
+  TStoreState& s = StoreState();
   TStorePage* page = s.hand;
   for (int i = 0; i < s.pageCount; ++i) {
     TStorePage* next = page->RingLink;
@@ -780,12 +780,12 @@ void FreePageCache() {
   s.freePages.clear();
 }
 
-int PageCacheSize() { return State().pageCapacity; }
-int PageCacheAllocated() { return State().pageCount; }
+int PageCacheSize() { return StoreState().pageCapacity; }
+int PageCacheAllocated() { return StoreState().pageCount; }
 
 bool EvictPage(TRecordStore& store, TStorePage*& page) {
   page = nullptr;
-  TStoreState& s = State();
+  TStoreState& s = StoreState();
   TStorePage* taken = TakeFreePage();
   if (!taken && s.pageCount < s.pageCapacity) taken = GrowRing();
   if (taken) {
@@ -891,15 +891,15 @@ void ShowStoreFillLevel(TRecordStore& store) {
 
 bool AllocRecordStores() {
   FreeRecordStores();
-  for (TRecordStore*& store : State().stores) AllocRecordStore(store);
+  for (TRecordStore*& store : StoreState().stores) AllocRecordStore(store);
   return true;
 }
 
 void FreeRecordStores() {
-  for (TRecordStore*& store : State().stores) FreeRecordStore(store);
+  for (TRecordStore*& store : StoreState().stores) FreeRecordStore(store);
 }
 
-bool HasRecordStores() { return State().stores[kDrawing] != nullptr; }
+bool HasRecordStores() { return StoreState().stores[kDrawing] != nullptr; }
 
 TRecordStore& DrawingStore() { return GlobalStore(kDrawing); }
 TRecordStore& SwapStore() { return GlobalStore(kSwap); }

@@ -25,12 +25,6 @@ constexpr int kNameInLastPiece = kNameField - 2 * kPieceDataBytes;
 constexpr int kLongNameMax = 255;  // what SameLongName compares
 constexpr const char* kLongNameAttributes[] = {"longname1", "longname2", "longname3"};
 
-TEntityAddress Nil() {
-  TEntityAddress nil;
-  SetNilAddress(nil);
-  return nil;
-}
-
 TRecordStore& StoreOf(const TSymbolDefRecord& record) { return record.store ? *record.store : DrawingStore(); }
 
 // The six pieces of a definition as they are stored, and their addresses. False when a piece is
@@ -174,7 +168,7 @@ TEntityAddress FirstSymbolDef() { return SymbolGlobals().Head(); }
 TEntityAddress FirstSymbolDefIn(TRecordStore& store) {
   if (&store == &DrawingStore()) return FirstSymbolDef();
   std::uint8_t globals[kSymbolGlobalsSize];
-  if (store.BlockCount <= 0 || !ReadStoreSymbolGlobals(store, globals)) return Nil();
+  if (store.BlockCount <= 0 || !ReadStoreSymbolGlobals(store, globals)) return NilAddress();
   return GetAddress(globals, 0);
 }
 
@@ -231,7 +225,7 @@ bool AddSymbolDefIn(TRecordStore& store, TEntityAddress& head, TEntityAddress& t
   TSymbolDefRecord r;
   r.addr = first;
   r.store = &store;
-  r.first = r.last = r.attrHead = r.attrTail = r.next = r.prev = Nil();
+  r.first = r.last = r.attrHead = r.attrTail = r.next = r.prev = NilAddress();
   if (IsNilAddress(head)) {
     head = first;
   } else {
@@ -299,7 +293,7 @@ void DeleteSymbolDefIn(TSymbolDefRecord& record, TEntityAddress& head, TEntityAd
     member.ss = 0;
     FreeEntity(member);
   }
-  record.addr = record.first = record.last = Nil();
+  record.addr = record.first = record.last = NilAddress();
 }
 
 void DeleteSymbolDef(TSymbolDefRecord& record) {
@@ -338,7 +332,7 @@ bool FindSymbolDefByLongName(TRecordStore& store, TEntityAddress start, std::str
 
 TEntityAddress SymbolDefAddress(TRecordStore& store, TEntityAddress start, std::string_view name) {
   TSymbolDefRecord record;
-  return FindSymbolDefByName(store, start, name, record) ? record.addr : Nil();
+  return FindSymbolDefByName(store, start, name, record) ? record.addr : NilAddress();
 }
 
 bool MakeSymbolShortName(TSymbolDefRecord& record, std::string_view name, TShortString& shortName) {

@@ -20,14 +20,8 @@ namespace kv {
 namespace {
 
 using TKey = std::uint32_t;
-TKey Key(TEntityAddress a) {
+TKey WalkKey(TEntityAddress a) {
   return (static_cast<TKey>(static_cast<std::uint16_t>(a.block)) << 16) | static_cast<std::uint16_t>(a.offset);
-}
-
-TEntityAddress Nil() {
-  TEntityAddress nil;
-  SetNilAddress(nil);
-  return nil;
 }
 
 TRecordStore& StoreOf(const TEntityFilter& filter) { return filter.store ? *filter.store : DrawingStore(); }
@@ -37,7 +31,7 @@ TRecordStore& StoreOf(const TEntityFilter& filter) { return filter.store ? *filt
 struct TListedDefs {
   std::vector<TEntityAddress> order;
   std::set<TKey> keys;
-  bool Has(TEntityAddress a) const { return !IsNilAddress(a) && keys.count(Key(a)) > 0; }
+  bool Has(TEntityAddress a) const { return !IsNilAddress(a) && keys.count(WalkKey(a)) > 0; }
 };
 
 TListedDefs ListedDefs(TRecordStore& store) {
@@ -47,7 +41,7 @@ TListedDefs ListedDefs(TRecordStore& store) {
   for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
     TSymbolDefRecord def;
     // A list that comes round to a definition already met runs round a cycle of a damaged file.
-    if (!ReadSymbolDefIn(store, def, at) || !listed.keys.insert(Key(at)).second) break;
+    if (!ReadSymbolDefIn(store, def, at) || !listed.keys.insert(WalkKey(at)).second) break;
     listed.order.push_back(at);
     at = def.next;
   }
@@ -124,7 +118,7 @@ void WalkFilter(TEntityFilter& filter, TInsertWalk& w) {
        at = NextFilteredEntity(r, filter)) {
     if (r.type != TEntityType::symbol) continue;
     TEntityRecord insert = r;
-    WalkInsert(w, insert, Nil());
+    WalkInsert(w, insert, NilAddress());
   }
 }
 
@@ -165,12 +159,12 @@ void CountSymbolReferences(TEntityFilter& filter) {
   TEntityRecord r;
   for (TEntityAddress at = FirstFilteredEntity(filter); ReadEntityFrom(r, at, store);
        at = NextFilteredEntity(r, filter)) {
-    if (r.type == TEntityType::symbol && listed.Has(r.defAddr)) ++counts[Key(r.defAddr)];
+    if (r.type == TEntityType::symbol && listed.Has(r.defAddr)) ++counts[WalkKey(r.defAddr)];
   }
   for (const TEntityAddress at : listed.order) {
     TSymbolDefRecord def;
     if (!ReadSymbolDefIn(store, def, at)) continue;
-    const auto found = counts.find(Key(at));
+    const auto found = counts.find(WalkKey(at));
     def.num = static_cast<std::int16_t>(std::min(found == counts.end() ? 0 : found->second, 32767));
     WriteSymbolDef(def);
   }

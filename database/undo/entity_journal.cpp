@@ -54,11 +54,6 @@ struct TLookupCache {
   TEntityAddress entity;
 };
 
-std::uint32_t AddressKey(TEntityAddress a) {
-  return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(a.block)) << 16) |
-         static_cast<std::uint16_t>(a.offset);
-}
-
 // The entities of a layer by number, built on the first search of a replay in the layer and kept
 // up to date by the replay's own additions, deletions and numberings. It only shortens the
 // search: an entry is checked against the store before it is used, and a number held by more
@@ -73,14 +68,14 @@ struct TEntityJournalState {
   std::unordered_map<std::uint32_t, TLayerNumbers> numbers;
 };
 
-TEntityJournalState& State() { return Ctx().State<TEntityJournalState>(); }
+TEntityJournalState& EntityJournalState() { return Ctx().State<TEntityJournalState>(); }
 
 bool SameName(const char* a, const char* b) { return std::memcmp(a, b, kLayerNameLength) == 0; }
 
 // ---- The number index --------------------------------------------------------------------------
 
 TLayerNumbers& LayerNumbers(TEntityAddress layerAddress) {
-  TEntityJournalState& state = State();
+  TEntityJournalState& state = EntityJournalState();
   const std::uint32_t key = AddressKey(layerAddress);
   auto found = state.numbers.find(key);
   if (found != state.numbers.end()) return found->second;
@@ -100,14 +95,14 @@ TLayerNumbers& LayerNumbers(TEntityAddress layerAddress) {
 
 void NoteNumber(const TEntityRecord& record) {
   if (record.index == 0 || IsNilAddress(record.layer)) return;
-  TEntityJournalState& state = State();
+  TEntityJournalState& state = EntityJournalState();
   const auto found = state.numbers.find(AddressKey(record.layer));
   if (found == state.numbers.end()) return;
   found->second.byNumber.emplace(record.index, record.addr);
 }
 
 void ForgetNumber(const TEntityRecord& record) {
-  TEntityJournalState& state = State();
+  TEntityJournalState& state = EntityJournalState();
   const auto found = state.numbers.find(AddressKey(record.layer));
   if (found == state.numbers.end()) return;
   auto range = found->second.byNumber.equal_range(record.index);
@@ -531,7 +526,7 @@ void ReplayEntityBody(TEntityRecord& e) {
 // The entity numbered `number` in the entity's layer, for the place of a re-created entity in its
 // chain: the entity where the last search ended, then the nearest before it, then after it.
 bool FindPreceding(const TEntityRecord& e, const TLayerRecord& layer, std::int32_t number, TEntityAddress& found) {
-  TEntityJournalState& state = State();
+  TEntityJournalState& state = EntityJournalState();
   TRecordStore& store = DrawingStore();
   const TLookupCache& cache = state.cache;
   if (cache.valid && SameName(cache.layerName, layer.name) && SameAddress(cache.layer, e.layer) &&
@@ -616,7 +611,7 @@ void ReplayEntityHeader(TEntityRecord& e) {
         ReorderEntity(anchor, e);
         SetGroupEnd(store, found, precedingLast);
         SetGroupEnd(store, e.addr, ownLast);
-        TLookupCache& cache = State().cache;
+        TLookupCache& cache = EntityJournalState().cache;
         cache.valid = true;
         std::memcpy(cache.layerName, layer.name, kLayerNameLength);
         cache.layer = e.layer;
@@ -948,7 +943,7 @@ void DrawEntityIfLayerVisible(const TEntityRecord& record, int mode) {
 
 // ---- Pending wall-dimension updates ------------------------------------------------------------
 
-TPendingDimList& PendingDimUpdates() { return State().pending; }
+TPendingDimList& PendingDimUpdates() { return EntityJournalState().pending; }
 
 void CollectWallDimLinks(const TEntityRecord& wall, std::int16_t mode, TPendingDimList* list) {
   TPendingDimList& into = list ? *list : PendingDimUpdates();
@@ -992,13 +987,13 @@ void DiscardPendingDimUpdates() { PendingDimUpdates().nodes.clear(); }
 // ---- Replay ------------------------------------------------------------------------------------
 
 void ResetReplayLookup() {
-  TEntityJournalState& state = State();
+  TEntityJournalState& state = EntityJournalState();
   state.cache = TLookupCache();
   state.numbers.clear();
 }
 
 bool FindJournalledEntity(const TJournalIdentity& identity, TEntityRecord& record) {
-  TEntityJournalState& state = State();
+  TEntityJournalState& state = EntityJournalState();
   TLookupCache& cache = state.cache;
   TLayerRecord layer;
   TEntityAddress layerAddress;

@@ -56,11 +56,6 @@ void FireDeleted(const TEntityRecord& record) {
   if (AutomationPort().HasAutomationClients()) AutomationPort().FireEntityEvent(record, kEntityEventDeleted);
 }
 
-std::uint32_t Key(TEntityAddress a) {
-  return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(a.block)) << 16) |
-         static_cast<std::uint16_t>(a.offset);
-}
-
 // Calls visit(entity) with a copy of every entity of the filter; the walk goes on from the
 // record as it was read, so visit may change or delete the entity. Stops when visit answers false.
 template <class Visit>
@@ -224,12 +219,12 @@ void TransferOne(TEntityRecord& e, const TVec3& vector, std::string_view zone, s
     if (wall) ApplyPrivateDimList(e, links, kDimUpdateWallZoned, TEntityAddress{}, zone);
     JournalEntityCreated(e);
     JoinWallSet(e, wallSet);
-    done.insert(Key(e.addr));
+    done.insert(AddressKey(e.addr));
     return;
   }
   TEntityRecord c;
   if (!AddEntityWithChildren(e, c, false, true)) return;
-  done.insert(Key(c.addr));
+  done.insert(AddressKey(c.addr));
   AdjustEntityToZone(c, zone);
   c.index = NextEntityNumber(c.layer);
   UpdateEntity(c);
@@ -471,13 +466,13 @@ void MoveCopyEntities(const TEntityFilter& filter, const TVec3& vector, TEntityA
     WalkFilter(filter, [&](TEntityRecord& e) {
       if (e.type == TEntityType::wallOpen) {
         openingMet = 1;
-      } else if (e.type != TEntityType::wallDim && !IsNilAddress(e.layer) && done.count(Key(e.addr)) == 0) {
+      } else if (e.type != TEntityType::wallDim && !IsNilAddress(e.layer) && done.count(AddressKey(e.addr)) == 0) {
         const bool wall = e.type == TEntityType::wall;
         if (copy) {
           TEntityRecord c;
           const bool added = toLayer ? AddCopyToLayer(e, c, target) : AddEntityWithChildren(e, c, false, true);
           if (added) {
-            done.insert(Key(c.addr));
+            done.insert(AddressKey(c.addr));
             TPendingDimList links;
             if (wall) CollectWallDimLinks(c, kDimUpdateWallDeleted, &links);
             GiveNewNumber(c);
@@ -523,7 +518,7 @@ void MoveCopyEntities(const TEntityFilter& filter, const TVec3& vector, TEntityA
           if (wall) ApplyPrivateDimList(e, links, kDimUpdateWallMoved, target, {});
           JournalEntityCreated(e);
           JoinWallSet(e, wallSet);
-          done.insert(Key(e.addr));
+          done.insert(AddressKey(e.addr));
           ++count;
         }
       }
@@ -642,7 +637,7 @@ void TransferEntitiesToZone(const TEntityFilter& filter, const TVec3& vector, st
   std::unordered_set<std::uint32_t> done;
   WalkFilter(filter, [&](TEntityRecord& e) {
     if (e.type == TEntityType::wallOpen || e.type == TEntityType::wallDim || IsNilAddress(e.layer)) return true;
-    if (done.count(Key(e.addr)) != 0) return true;
+    if (done.count(AddressKey(e.addr)) != 0) return true;
     TransferOne(e, vector, zone, wallSet, copy, copySet, done);
     return true;
   });

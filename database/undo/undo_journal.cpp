@@ -74,7 +74,7 @@ struct TUndoJournalState {
   }
 };
 
-TUndoJournalState& State() { return Ctx().State<TUndoJournalState>(); }
+TUndoJournalState& UndoJournalState() { return Ctx().State<TUndoJournalState>(); }
 
 std::uint16_t Word(const std::vector<std::uint8_t>& page, int w) { return LoadUInt16(&page[2 * w]); }
 void SetWord(std::vector<std::uint8_t>& page, int w, std::uint16_t v) { StoreUInt16(&page[2 * w], v); }
@@ -83,7 +83,7 @@ std::uint16_t Top(const TUndoJournal& j) { return Word(j.page, 1); }
 std::uint16_t StateWord(const TUndoJournal& j) { return Word(j.page, 2); }
 
 TJournalWhich WhichOfSide(TJournalSide side) {
-  const bool undoIsAppend = State().direction == 1;
+  const bool undoIsAppend = UndoJournalState().direction == 1;
   const bool wantAppend = side == TJournalSide::append;
   return undoIsAppend == wantAppend ? TJournalWhich::undo : TJournalWhich::redo;
 }
@@ -125,7 +125,7 @@ void ShowSpillWriteError(const TUndoJournal& j, std::int32_t code) {
     AppendInteger(text, kShortStringMax, code);
   }
   AppendFileText(text, j);
-  TUndoJournalState& state = State();
+  TUndoJournalState& state = UndoJournalState();
   if (state.replaying) state.pendingText = text;
   ShowInfoText(text.View());
 }
@@ -165,7 +165,7 @@ bool SpillJournalPage(TUndoJournal& j) {
   SetWord(j.page, 0, static_cast<std::uint16_t>(number + 1));
   SetWord(j.page, 1, 0);
   if (code == 0) return true;
-  TUndoJournalState& state = State();
+  TUndoJournalState& state = UndoJournalState();
   if (state.replaying) {
     state.clearPending = true;
   } else {
@@ -242,7 +242,7 @@ bool ReadSideStep(char (&label)[kJournalLabelLength], bool& withLabel) {
 }
 
 void UndoRedoStep(std::uint8_t direction) {
-  TUndoJournalState& state = State();
+  TUndoJournalState& state = UndoJournalState();
   const bool redo = direction == 1;
   state.direction = direction;
   state.replaying = true;
@@ -323,10 +323,10 @@ void UndoRedoStep(std::uint8_t direction) {
 
 }  // namespace
 
-std::uint8_t& JournalDirection() { return State().direction; }
+std::uint8_t& JournalDirection() { return UndoJournalState().direction; }
 
 TUndoJournal& UndoJournal(TJournalWhich which) {
-  TUndoJournalState& state = State();
+  TUndoJournalState& state = UndoJournalState();
   return which == TJournalWhich::undo ? state.undo : state.redo;
 }
 
@@ -335,7 +335,7 @@ TUndoJournal& JournalOfSide(TJournalSide side) { return UndoJournal(WhichOfSide(
 // ---- The journal engine ------------------------------------------------------------------------
 
 bool InitUndoJournals() {
-  TUndoJournalState& state = State();
+  TUndoJournalState& state = UndoJournalState();
   try {
     state.undo.page.assign(kJournalPageBytes, 0);
     state.redo.page.assign(kJournalPageBytes, 0);
@@ -568,6 +568,6 @@ void BeginUndoStepClearScratch() {
 
 void Undo() { UndoRedoStep(0); }
 void Redo() { UndoRedoStep(1); }
-int LastReplaySkippedGroups() { return State().lastSkipped; }
+int LastReplaySkippedGroups() { return UndoJournalState().lastSkipped; }
 
 }  // namespace kv

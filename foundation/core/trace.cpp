@@ -43,7 +43,7 @@ struct TTraceState {
   TTraceState& operator=(const TTraceState&) = delete;
 };
 
-TTraceState& State() { return Ctx().State<TTraceState>(); }
+TTraceState& TraceState() { return Ctx().State<TTraceState>(); }
 
 constexpr std::string_view kLineEnd = "\r\n";
 
@@ -110,7 +110,7 @@ void InstallTraceHook() {
 }
 
 void InitTrace() {
-  TTraceState& state = State();
+  TTraceState& state = TraceState();
   if (state.initialised) return;
   // Set first: what follows may trace, and must not start the trace again.
   state.initialised = true;
@@ -124,7 +124,7 @@ void InitTrace() {
 }
 
 void LoadTraceChannels() {
-  TTraceState& state = State();
+  TTraceState& state = TraceState();
   for (std::uint16_t& word : state.channels) word = 0;
   for (const char c : ReadRegistryValue("KV-CTRL")) {
     const auto code = static_cast<unsigned char>(c);
@@ -134,7 +134,7 @@ void LoadTraceChannels() {
 
 void SetTraceChannel(int n, bool on) {
   if (n < 0 || n >= kTraceChannelCount) return;
-  std::uint16_t& word = State().channels[n / 16];
+  std::uint16_t& word = TraceState().channels[n / 16];
   const auto bit = static_cast<std::uint16_t>(1u << (n % 16));
   word = static_cast<std::uint16_t>(on ? word | bit : word & ~bit);
 }
@@ -154,17 +154,17 @@ bool IsTraceChannelOn(int n) {
     return version > 5.9 && version < 6.0;
   }
   if (n < 0 || n >= kTraceChannelCount) return false;
-  return (State().channels[n / 16] >> (n % 16)) & 1u;
+  return (TraceState().channels[n / 16] >> (n % 16)) & 1u;
 }
 
 std::string GetTraceLogName(int n) {
-  const std::string& folder = State().folder;
+  const std::string& folder = TraceState().folder;
   if (folder.empty()) return {};
   return folder + "KVLOG" + std::to_string(n) + ".TMP";
 }
 
 void RotateTraceLogs() {
-  if (State().folder.empty()) return;
+  if (TraceState().folder.empty()) return;
   // Each step fails harmlessly when its file is missing; a step that fails for another reason
   // (a log in use) leaves the later renames failing too, and log 1 simply keeps growing.
   platform::DeleteFile(GetTraceLogName(3));
@@ -174,7 +174,7 @@ void RotateTraceLogs() {
 
 void AppendTraceText(std::string_view text) {
   InitTrace();
-  TTraceState& state = State();
+  TTraceState& state = TraceState();
   if (state.folder.empty()) return;
   const bool longLog = IsTraceChannelOn(kTraceLongLog);
   const std::lock_guard lock(state.mutex);
@@ -191,13 +191,13 @@ void AppendTraceText(std::string_view text) {
 }
 
 void FlushTrace() {
-  TTraceState& state = State();
+  TTraceState& state = TraceState();
   const std::lock_guard lock(state.mutex);
   WritePending(state);
 }
 
 void CloseTrace() {
-  TTraceState& state = State();
+  TTraceState& state = TraceState();
   const std::lock_guard lock(state.mutex);
   CloseLog(state);
 }

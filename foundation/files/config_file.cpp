@@ -51,7 +51,7 @@ struct TConfigState {
   std::int64_t timerStart = 0;
 };
 
-TConfigState& State() { return Ctx().State<TConfigState>(); }
+TConfigState& ConfigState() { return Ctx().State<TConfigState>(); }
 
 struct TPathKey {
   std::string_view key;
@@ -145,7 +145,7 @@ TDelayClock& DelayClock() {
 // ---- Keyword table -----------------------------------------------------------------------------
 
 bool BuildConfigKeywordTable() {
-  TConfigState& state = State();
+  TConfigState& state = ConfigState();
   for (int n = 1; n <= kConfigKeywords; ++n) {
     AssignShortString(state.keywords[static_cast<std::size_t>(n)], kConfigKeywordMax,
                       kKeywordNames[static_cast<std::size_t>(n - 1)]);
@@ -156,8 +156,8 @@ bool BuildConfigKeywordTable() {
 
 TShortString ConfigKeyword(int n) {
   if (n < 1 || n > kConfigKeywords) return {};
-  if (!State().tableBuilt) BuildConfigKeywordTable();
-  return State().keywords[static_cast<std::size_t>(n)];
+  if (!ConfigState().tableBuilt) BuildConfigKeywordTable();
+  return ConfigState().keywords[static_cast<std::size_t>(n)];
 }
 
 // ---- The file and its values -------------------------------------------------------------------
@@ -307,7 +307,7 @@ bool ReadDeviceConfig() {
   ReadIniInt16(file, "DEVICE1MODE", sys.device1Mode);
   ReadIniInt16(file, "DEVICE1TEXT", sys.device1Text);
   ReadIniInt16(file, "DEVICE1COLOR", sys.device1Color);
-  ReadIniInt16(file, "DACDEPTH", State().dacDepth);
+  ReadIniInt16(file, "DACDEPTH", ConfigState().dacDepth);
 
   sys.device2Name = TShortString(ReadConfigValueDirect("DEVICE2"));
   ReadIniText(file, "DEVICE2TYP", sys.device2Type);
@@ -521,7 +521,7 @@ bool WriteConfigFile() {
 
 void SaveDeviceConfig() { WriteConfigFile(); }
 
-std::int16_t DacDepth() { return State().dacDepth; }
+std::int16_t DacDepth() { return ConfigState().dacDepth; }
 
 // ---- One key at a time -------------------------------------------------------------------------
 
@@ -617,10 +617,10 @@ bool ParsePaperSizeWord(std::string_view text, std::int16_t& code) {
 
 void InstallDelayClock(TDelayClock* clock) { Ctx().State<TDelayClockState>().clock = clock; }
 
-void StartTimer() { State().timerStart = DelayClock().NowMilliseconds(); }
+void StartTimer() { ConfigState().timerStart = DelayClock().NowMilliseconds(); }
 
 std::int32_t ElapsedMilliseconds() {
-  std::int64_t elapsed = DelayClock().NowMilliseconds() - State().timerStart;
+  std::int64_t elapsed = DelayClock().NowMilliseconds() - ConfigState().timerStart;
   if (elapsed > 0) --elapsed;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(elapsed, std::numeric_limits<std::int32_t>::min(),
                                                             std::numeric_limits<std::int32_t>::max()));

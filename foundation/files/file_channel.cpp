@@ -26,7 +26,7 @@ void ResetChannel(TFileChannel& channel, bool textMode) {
   channel.openMode = 0;
 }
 
-bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsFieldSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Reads n raw bytes, stopping at the first failure.
 std::int16_t ReadRaw(TFileChannel& channel, std::int32_t n, std::uint8_t* out) {
@@ -186,7 +186,7 @@ std::int16_t ReadChannelToken(TFileChannel& channel, TShortString& token) {
   do {
     c = ReadChannelChar(channel);
     if (channel.status != kChannelOk) return channel.status;
-  } while (IsSeparator(c));
+  } while (IsFieldSeparator(c));
   for (;;) {
     if (token.len < kShortStringMax) token.ch[token.len++] = c;
     c = ReadChannelChar(channel);
@@ -195,7 +195,7 @@ std::int16_t ReadChannelToken(TFileChannel& channel, TShortString& token) {
       break;
     }
     if (channel.status != kChannelOk) break;
-    if (IsSeparator(c)) {
+    if (IsFieldSeparator(c)) {
       PushBack(channel, c);
       break;
     }

@@ -7,6 +7,7 @@
 #include "foundation/core/crc32.h"
 #include "foundation/core/date_time.h"
 #include "foundation/files/file_dos.h"
+#include "foundation/files/file_names.h"
 #include "foundation/ports/seams.h"
 #include "foundation/text/short_string.h"
 
@@ -15,13 +16,11 @@ namespace {
 
 constexpr std::int64_t kCopyBlock = 32768;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // Where the last component of a name begins: after its last separator or its drive.
 std::size_t LastComponentStart(std::string_view name) {
   std::size_t start = name.size() >= 2 && name[1] == ':' ? 2 : 0;
   for (std::size_t i = start; i < name.size(); ++i) {
-    if (IsSeparator(name[i])) start = i + 1;
+    if (IsPathSeparator(name[i])) start = i + 1;
   }
   return start;
 }
@@ -119,7 +118,7 @@ std::string CutFileExtension(std::string_view name) {
 
 std::string IncludeTrailingBackslash(std::string_view path) {
   std::string result(path);
-  if (result.empty() || !IsSeparator(result.back())) result += '\\';
+  if (result.empty() || !IsPathSeparator(result.back())) result += '\\';
   return result;
 }
 

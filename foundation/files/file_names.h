@@ -7,6 +7,9 @@
 
 namespace kv {
 
+// "\\" and "/" both separate the parts of a path.
+inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
 // Not empty, and holds no "/", no "\" (a separator too, as the file layer reads it) and no "..".
 bool IsPlainFileName(std::string_view name);
 

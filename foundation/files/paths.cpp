@@ -10,6 +10,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/config_file.h"
 #include "foundation/files/file_dos.h"
+#include "foundation/files/file_names.h"
 #include "kavrel_version.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
@@ -33,11 +34,10 @@ struct TPathState {
   bool doNet = false;
 };
 
-TPathState& State() { return Ctx().State<TPathState>(); }
+TPathState& PathState() { return Ctx().State<TPathState>(); }
 
 bool InRange(int n) { return n >= 0 && n < kPathSlots; }
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-bool EndsWithSeparator(std::string_view s) { return !s.empty() && IsSeparator(s.back()); }
+bool EndsWithSeparator(std::string_view s) { return !s.empty() && IsPathSeparator(s.back()); }
 
 bool SameAscii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -69,7 +69,7 @@ enum class TProjectPart { kBaseAndName, kBase, kNothing };
 
 // The "^" and "~" prefixes of a text expanded.
 std::string ExpandPrefixes(std::string_view text, TProjectPart project) {
-  const TPathState& state = State();
+  const TPathState& state = PathState();
   std::string result;
   std::size_t pos = 0;
   if (pos < text.size() && text[pos] == '^') {
@@ -154,8 +154,8 @@ bool ListedName(std::string_view path, std::string& name) {
 
 // Length of a path's root: "/" or "\" 1, "C:" 2, "C:\" 3; 0 for a relative path.
 std::size_t RootLength(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':') return path.size() >= 3 && IsSeparator(path[2]) ? 3 : 2;
-  return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
+  if (path.size() >= 2 && path[1] == ':') return path.size() >= 3 && IsPathSeparator(path[2]) ? 3 : 2;
+  return !path.empty() && IsPathSeparator(path[0]) ? 1 : 0;
 }
 
 }  // namespace
@@ -210,7 +210,7 @@ bool WriteUserRegistryValue(std::string_view subkey, std::string_view name, std:
 }
 
 void InitConfigFileNames() {
-  TPathState& state = State();
+  TPathState& state = PathState();
   state.home = ReadRegistryValue("KAVREL");
   state.iniFile = state.home + "Kavrel32.ini";
   state.configFile = state.home + "vxad.cfg";
@@ -221,8 +221,8 @@ void InitConfigFileNames() {
 namespace {
 
 const TPathState& Names() {
-  if (!State().namesSet) InitConfigFileNames();
-  return State();
+  if (!PathState().namesSet) InitConfigFileNames();
+  return PathState();
 }
 
 }  // namespace
@@ -255,29 +255,29 @@ bool EraseOptionSection(std::string_view section) {
 // ---- Path table --------------------------------------------------------------------------------
 
 bool AllocPathTables() {
-  TPathState& state = State();
+  TPathState& state = PathState();
   for (std::string& slot : state.configured) slot.clear();
   for (std::string& slot : state.overrides) slot.clear();
   return true;
 }
 
 void ClearConfiguredPaths() {
-  for (std::string& slot : State().configured) slot.clear();
+  for (std::string& slot : PathState().configured) slot.clear();
 }
 
 void SetConfiguredPath(int n, std::string_view text) {
   if (!InRange(n)) return;
-  State().configured[static_cast<std::size_t>(n)] = WithSeparator(text);
+  PathState().configured[static_cast<std::size_t>(n)] = WithSeparator(text);
 }
 
 std::string StoredConfiguredPath(int n) {
-  return InRange(n) ? State().configured[static_cast<std::size_t>(n)] : std::string();
+  return InRange(n) ? PathState().configured[static_cast<std::size_t>(n)] : std::string();
 }
 
 std::string GetPath(int n) {
   if (!InRange(n)) return {};
   if (HasSystemVariables()) Sys().lastPathSlot = static_cast<std::int16_t>(n);
-  const TPathState& state = State();
+  const TPathState& state = PathState();
   const auto i = static_cast<std::size_t>(n);
   if (n == kPathSlotNetwork || n == kPathSlotProject) return state.configured[i];
   const std::string& text = state.overrides[i].empty() ? state.configured[i] : state.overrides[i];
@@ -297,19 +297,19 @@ bool GetPathString(TShortString& text, int n) {
 
 std::string GetConfiguredPath(int n) {
   if (!InRange(n)) return {};
-  return ExpandSlot(n, State().configured[static_cast<std::size_t>(n)], TAbsolute::kDrive);
+  return ExpandSlot(n, PathState().configured[static_cast<std::size_t>(n)], TAbsolute::kDrive);
 }
 
 std::string GetConfiguredPathNoProject(int n) {
   if (!InRange(n)) return {};
-  return ExpandPrefixes(State().configured[static_cast<std::size_t>(n)], TProjectPart::kNothing);
+  return ExpandPrefixes(PathState().configured[static_cast<std::size_t>(n)], TProjectPart::kNothing);
 }
 
 // A folder chosen while the program runs is stored in the prefix form of its slot where it lies
 // under the network or project base, so the slot keeps following the base.
 void SetPath(int n, std::string_view text) {
   if (!InRange(n)) return;
-  TPathState& state = State();
+  TPathState& state = PathState();
   const auto i = static_cast<std::size_t>(n);
   std::string path = WithSeparator(text);
   if (n == kPathSlotNetwork || n == kPathSlotProject) {
@@ -360,7 +360,7 @@ bool SamePathIgnoringDrive(std::string_view a, std::string_view b) {
 }
 
 bool SymbolPathChanged() {
-  const TPathState& state = State();
+  const TPathState& state = PathState();
   const std::string& chosen = state.overrides[kPathSlotSymbols];
   return !chosen.empty() && chosen != state.configured[kPathSlotSymbols];
 }
@@ -380,8 +380,8 @@ void ReloadDefaultPathAndName() {
   if (HasSystemVariables()) Dev().defaultName = text;
 }
 
-bool DoNet() { return State().doNet; }
-void SetDoNet(bool on) { State().doNet = on; }
+bool DoNet() { return PathState().doNet; }
+void SetDoNet(bool on) { PathState().doNet = on; }
 
 // ---- Long file names ---------------------------------------------------------------------------
 

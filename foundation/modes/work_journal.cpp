@@ -35,7 +35,7 @@ struct TWorkJournalState {
   std::function<TJournalTime()> clock;
 };
 
-TWorkJournalState& State() { return Ctx().State<TWorkJournalState>(); }
+TWorkJournalState& WorkJournalState() { return Ctx().State<TWorkJournalState>(); }
 
 bool IsFileNameChar(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -169,7 +169,7 @@ std::int16_t EndPeriod(TJournalModeState& s) {
 }  // namespace
 
 TJournalTime JournalNow() {
-  if (const auto& clock = State().clock) return clock();
+  if (const auto& clock = WorkJournalState().clock) return clock();
   TJournalTime t;
   std::int16_t millisecond = 0;
   DecodeNow(t.hour, t.minute, t.second, t.day, t.month, t.year, millisecond);
@@ -384,7 +384,7 @@ bool RegisterJournalModes() {
 }
 
 namespace testing {
-void SetJournalClock(std::function<TJournalTime()> clock) { State().clock = std::move(clock); }
+void SetJournalClock(std::function<TJournalTime()> clock) { WorkJournalState().clock = std::move(clock); }
 }  // namespace testing
 
 }  // namespace kv

@@ -11,9 +11,7 @@
 namespace kv {
 namespace {
 
-constexpr double kCountBound = 2147483647.0;
 constexpr double kMetricBound = 2147483.0;  // the count of thousandths must fit 32 bits
-constexpr double kRealBound = 1e35;
 constexpr double kSquareFeetPerAcre = 43560;
 
 // Thousandths as a decimal text: rounded to the fixed decimals, else without trailing zeros but

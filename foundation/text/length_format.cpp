@@ -12,11 +12,6 @@
 namespace kv {
 namespace {
 
-// A quantity is counted in 32 bits only while it lies below this; above, the text is a real.
-constexpr double kCountBound = 2147483647.0;
-// Below this a real is written; above, the value counts as too large to print.
-constexpr double kRealBound = 1e35;
-
 // The raised digits of the drawing fonts: character 200 + digit.
 constexpr int kRaisedDigitBase = 200;
 

@@ -7,12 +7,12 @@
 
 #include "foundation/core/system_variables.h"
 #include "foundation/text/message_numbers.h"
+#include "foundation/text/number_text.h"
 #include "platform/locale.h"
 
 namespace kv {
 namespace {
 
-constexpr double kCountBound = 2147483647.0;
 // A group takes no further digit once its value reaches this.
 constexpr double kGroupBound = 214748354.7;
 constexpr std::string_view kInchWord = "INCH";

@@ -28,7 +28,7 @@ struct TMessageListState {
   std::unique_ptr<std::vector<std::string>> lines;
 };
 
-TMessageListState& State() { return Ctx().State<TMessageListState>(); }
+TMessageListState& MessageListState() { return Ctx().State<TMessageListState>(); }
 
 // The whole file, or false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view name, std::string& bytes) {
@@ -97,7 +97,7 @@ std::string CurrentFolderOem() {
 }  // namespace
 
 bool LoadMessageList(std::string_view fileName) {
-  TMessageListState& state = State();
+  TMessageListState& state = MessageListState();
   state.lines = std::make_unique<std::vector<std::string>>();
   Hooks().messageText = [](int n) { return FetchMessage(n, false); };
   std::string bytes;
@@ -117,14 +117,14 @@ bool LoadMessageList(std::string_view fileName) {
 }
 
 bool FreeMessageList() {
-  State().lines.reset();
+  MessageListState().lines.reset();
   return true;
 }
 
-bool HasMessageList() { return State().lines != nullptr; }
+bool HasMessageList() { return MessageListState().lines != nullptr; }
 
 std::string FetchMessage(int n, bool setIcon) {
-  const TMessageListState& state = State();
+  const TMessageListState& state = MessageListState();
   if (!state.lines || n < 0 || static_cast<std::size_t>(n) >= state.lines->size()) return {};
   const std::string& line = (*state.lines)[static_cast<std::size_t>(n)];
   if (line.empty()) return {};

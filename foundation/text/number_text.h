@@ -11,6 +11,11 @@
 
 namespace kv {
 
+// A quantity is counted in 32 bits only while it lies below this; above, its text is a real.
+inline constexpr double kCountBound = 2147483647.0;
+// Below this a real is written; above, the value counts as too large to print.
+inline constexpr double kRealBound = 1e35;
+
 // Raised by TextToFloatLocal for a text that is no number.
 class EConvertError : public std::runtime_error {
  public:

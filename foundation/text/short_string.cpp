@@ -10,17 +10,15 @@ namespace kv {
 namespace {
 
 // A capacity as given by a caller, kept to what a short string can hold.
-int Capacity(int max) { return std::clamp(max, 0, kShortStringMax); }
-
 void Assign(TShortString& s, std::string_view text, int max) {
-  const int n = std::min<int>(static_cast<int>(std::min<std::size_t>(text.size(), kShortStringMax)), Capacity(max));
+  const int n = std::min<int>(static_cast<int>(std::min<std::size_t>(text.size(), kShortStringMax)), ShortStringCapacity(max));
   if (n > 0) std::memmove(s.ch, text.data(), static_cast<std::size_t>(n));
   s.len = static_cast<std::uint8_t>(n);
 }
 
 // Appends text to s, cutting the result to max (s itself is first cut to max).
 void Append(TShortString& s, std::string_view text, int max) {
-  const int cap = Capacity(max);
+  const int cap = ShortStringCapacity(max);
   int n = std::min<int>(s.len, cap);
   const int room = cap - n;
   const int add = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(room)));
@@ -67,7 +65,7 @@ TShortString CopySubString(std::string_view s, std::int16_t pos, std::int16_t n)
 }
 
 void PadStringTo(TShortString& s, int max, std::int16_t n, char ch) {
-  const int target = std::clamp<int>(n, 0, Capacity(max));
+  const int target = std::clamp<int>(n, 0, ShortStringCapacity(max));
   for (int i = s.len; i < target; ++i) s.ch[i] = ch;
   s.len = static_cast<std::uint8_t>(target);
 }
@@ -102,7 +100,7 @@ void StringToZeroText(std::string_view s, char* buffer, int n) {
 }
 
 void ZeroTextToString(const char* text, TShortString& s, int max) {
-  const int cap = Capacity(max);
+  const int cap = ShortStringCapacity(max);
   int n = 0;
   // Never reads past the capacity, so the text needs no terminator within its first max characters.
   if (text != nullptr) {

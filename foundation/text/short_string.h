@@ -11,6 +11,8 @@
 namespace kv {
 
 inline constexpr int kShortStringMax = 255;
+// A capacity as the operations take it: kept to 0..kShortStringMax.
+inline int ShortStringCapacity(int max) { return max < 0 ? 0 : max > kShortStringMax ? kShortStringMax : max; }
 
 struct TShortString {
   std::uint8_t len = 0;

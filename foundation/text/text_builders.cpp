@@ -14,8 +14,6 @@
 namespace kv {
 namespace {
 
-int Capacity(int max) { return std::clamp(max, 0, kShortStringMax); }
-
 // Writes text over t from 1-based position pos; what would run past t's end is dropped.
 void Overwrite(TShortString& t, int pos, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -34,7 +32,7 @@ struct TStatusState {
   TProgressBar progressBar;
 };
 
-TStatusState& State() { return Ctx().State<TStatusState>(); }
+TStatusState& StatusState() { return Ctx().State<TStatusState>(); }
 
 // Whether the info line exists is the info-line port's to say; its text goes through the status port.
 constexpr int kKeepIcon = -1;
@@ -49,7 +47,7 @@ void ShowField(TStatusBarField field, std::string_view text) {
   TStatusPort& port = StatusPort();
   if (!port.HasStatusBar()) return;
   const auto i = static_cast<std::size_t>(field);
-  TStatusState& state = State();
+  TStatusState& state = StatusState();
   if (state.written[i] && state.fields[i] == text) return;
   port.SetStatusBarField(field, text);
   state.fields[i].assign(text);
@@ -86,7 +84,7 @@ void AppendMessageText(TShortString& dst, int max, std::int16_t n) {
 }
 
 int AppendChar(TShortString& dst, int max, char c) {
-  if (dst.Length() < Capacity(max)) {
+  if (dst.Length() < ShortStringCapacity(max)) {
     dst.ch[dst.len] = c;
     ++dst.len;
   }
@@ -193,20 +191,20 @@ void SetGaugeHighlight(bool on) {
 }
 
 void BeginWaitCursor() {
-  TStatusState& state = State();
+  TStatusState& state = StatusState();
   if (state.waitCursor) return;
   state.waitCursor = true;
   StatusPort().ShowHourglass();
 }
 
 void EndWaitCursor() {
-  TStatusState& state = State();
+  TStatusState& state = StatusState();
   if (!state.waitCursor) return;
   state.waitCursor = false;
   StatusPort().RestoreCursor();
 }
 
-TProgressBar& GetProgressBar() { return State().progressBar; }
+TProgressBar& GetProgressBar() { return StatusState().progressBar; }
 
 void ProgressRedraw(const TProgressBar& bar) {
   TStatusPort& port = StatusPort();
