@@ -27,9 +27,10 @@ function(kv_folder library)
   endif()
   if(KV_TESTS AND tests)
     add_executable(${folder}_tests ${tests})
-    # Test files share most of what they include and instantiate: compiled together in batches they
-    # cost a third of what they cost one by one.
-    set_target_properties(${folder}_tests PROPERTIES UNITY_BUILD ${KV_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+    # Test files share most of what they include and instantiate: compiled together in batches of 16
+    # they cost about a quarter of what they cost one by one. Helpers many tests need live in the
+    # testing/ headers, so that two files of one batch do not each define their own.
+    set_target_properties(${folder}_tests PROPERTIES UNITY_BUILD ${KV_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 16)
     target_link_libraries(${folder}_tests PRIVATE kavrel_${library} GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${folder}_tests DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -13,7 +13,7 @@ namespace {
 
 using kv::testing::VecNear;
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using testing::kInf;
 using testing::kNaN;
 
 TEST(Angles, NormaliseArcAngles) {

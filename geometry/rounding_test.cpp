@@ -12,7 +12,7 @@
 namespace kv {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testing::kInfDouble;
 using testing::kNaNDouble;
 
 TEST(Rounding, RoundToIntegersSaturatesSymmetrically) {
@@ -33,8 +33,8 @@ TEST(Rounding, RoundToIntegersSaturatesSymmetrically) {
       {2147483647.5, 32767, 2147483647},
       {-2147483648.0, -32767, -2147483647},
       {1e30, 32767, 2147483647},
-      {kInf, 32767, 2147483647},
-      {-kInf, -32767, -2147483647},
+      {kInfDouble, 32767, 2147483647},
+      {-kInfDouble, -32767, -2147483647},
       {kNaNDouble, 0, 0},
   };
   for (const auto& c : cases) {

@@ -31,7 +31,7 @@ class LengthFormatTest : public ::testing::Test {
 };
 
 // Drawing units of a length in millimetres, as a stored single.
-float Mm(double mm) { return static_cast<float>(mm / kMillimetresPerUnit); }
+float FormatMm(double mm) { return static_cast<float>(mm / kMillimetresPerUnit); }
 
 struct TRow {
   double x;
@@ -101,16 +101,16 @@ TEST_F(LengthFormatTest, Metres) {
       {1259.84, {}, "1.00 m", "="},
       {1, {}, "0.001 m", "="},
       {0, {}, "0.00 m", "="},
-      {Mm(1200), {}, "1.20 m", "="},
-      {Mm(1234), {}, "1.234 m", "="},
-      {Mm(12345), Decimals(1), "12.3 m", "="},
-      {Mm(12346), Decimals(1), "12.3 m", "="},
-      {Mm(12350), Decimals(1), "12.4 m", "="},
-      {Mm(400), Decimals(0), "0 m", "="},
-      {Mm(500), Decimals(0), "1 m", "="},
-      {Mm(5), Decimals(3), ".005 m", "0.005 m"},
-      {Mm(0.2), Decimals(2), "0 m", "="},
-      {Mm(1000), kNoSymbol, "1.00", "="},
+      {FormatMm(1200), {}, "1.20 m", "="},
+      {FormatMm(1234), {}, "1.234 m", "="},
+      {FormatMm(12345), Decimals(1), "12.3 m", "="},
+      {FormatMm(12346), Decimals(1), "12.3 m", "="},
+      {FormatMm(12350), Decimals(1), "12.4 m", "="},
+      {FormatMm(400), Decimals(0), "0 m", "="},
+      {FormatMm(500), Decimals(0), "1 m", "="},
+      {FormatMm(5), Decimals(3), ".005 m", "0.005 m"},
+      {FormatMm(0.2), Decimals(2), "0 m", "="},
+      {FormatMm(1000), kNoSymbol, "1.00", "="},
       {3e9, {}, "2.38125e6 m", "="},
       {1e37, {}, "{1324}", "="},
   });
@@ -138,11 +138,11 @@ TEST_F(LengthFormatTest, DecimalInches) {
 
 TEST_F(LengthFormatTest, Centimetres) {
   CheckRows(kUnitsCentimetres, {
-      {Mm(125), {}, "12.50 cm", "="},
-      {Mm(120), {}, "12 cm", "="},
-      {Mm(123.45), {}, "12.345 cm", "="},
-      {Mm(125), kNoSymbol, "12.50", "="},
-      {Mm(125), Decimals(0), "13 cm", "="},
+      {FormatMm(125), {}, "12.50 cm", "="},
+      {FormatMm(120), {}, "12 cm", "="},
+      {FormatMm(123.45), {}, "12.345 cm", "="},
+      {FormatMm(125), kNoSymbol, "12.50", "="},
+      {FormatMm(125), Decimals(0), "13 cm", "="},
       {1e37, {}, "{1324}", "="},
   });
 }
@@ -150,8 +150,8 @@ TEST_F(LengthFormatTest, Centimetres) {
 TEST_F(LengthFormatTest, Millimetres) {
   CheckRows(kUnitsMillimetres, {
       {1, {}, "0.794 mm", "="},
-      {Mm(5.5), {}, "5.50 mm", "="},
-      {Mm(12), {}, "12 mm", "="},
+      {FormatMm(5.5), {}, "5.50 mm", "="},
+      {FormatMm(12), {}, "12 mm", "="},
       {1, Decimals(1), ".8 mm", "0.8 mm"},
       {1e37, {}, "{1324}", "="},
   });
@@ -159,17 +159,17 @@ TEST_F(LengthFormatTest, Millimetres) {
 
 TEST_F(LengthFormatTest, AutomaticMetric) {
   CheckRows(kUnitsAutoMetric, {
-      {Mm(500), {}, "50 cm", "="},
-      {Mm(7), {}, "7 mm", "="},
-      {Mm(1500), {}, "1.50 m", "="},
-      {Mm(1000), {}, "1.00 m", "="},
-      {Mm(1234), {}, "1.234 m", "="},
-      {Mm(99.5), {}, "9.95 cm", "="},
-      {Mm(2000), kNoSymbol, "200", "2.00"},
-      {Mm(7), kNoSymbol, "0.70", "7"},
-      {Mm(1500), Decimals(0), "2 m", "="},
+      {FormatMm(500), {}, "50 cm", "="},
+      {FormatMm(7), {}, "7 mm", "="},
+      {FormatMm(1500), {}, "1.50 m", "="},
+      {FormatMm(1000), {}, "1.00 m", "="},
+      {FormatMm(1234), {}, "1.234 m", "="},
+      {FormatMm(99.5), {}, "9.95 cm", "="},
+      {FormatMm(2000), kNoSymbol, "200", "2.00"},
+      {FormatMm(7), kNoSymbol, "0.70", "7"},
+      {FormatMm(1500), Decimals(0), "2 m", "="},
       // Centimetres without unit symbols count beyond 32 bits earlier than the millimetres do.
-      {Mm(3e7), kNoSymbol, "30000.0", "30000.00"},
+      {FormatMm(3e7), kNoSymbol, "30000.0", "30000.00"},
       {1e37, {}, "{1324}", "="},
   });
 }
@@ -178,15 +178,15 @@ TEST_F(LengthFormatTest, MetresWithMillimetreDigit) {
   const TLengthSettings half{.halfMillimetres = true};
   const TLengthSettings five{.fiveMillimetres = true};
   CheckRows(kUnitsMetresRaised, {
-      {Mm(1234.4), {}, "1.23.4 m", "1.23.4 m"},
-      {Mm(50), {}, "0.05.0 m", "5.0 cm"},
-      {Mm(235), {}, "0.23.5 m", "23.5 cm"},
-      {Mm(5), {}, "0.00.5 m", "05 mm"},
+      {FormatMm(1234.4), {}, "1.23.4 m", "1.23.4 m"},
+      {FormatMm(50), {}, "0.05.0 m", "5.0 cm"},
+      {FormatMm(235), {}, "0.23.5 m", "23.5 cm"},
+      {FormatMm(5), {}, "0.00.5 m", "05 mm"},
       {0, {}, "0.00.0 m", "00"},
-      {Mm(1234.5), half, "1.23.45 m", "1.23.45 m"},
-      {Mm(1237), five, "1.23.5 m", "1.23.5 m"},
-      {Mm(1237), TLengthSettings{.halfMillimetres = true, .fiveMillimetres = true}, "1.23.7 m", "1.23.7 m"},
-      {Mm(1234.4), kNoSymbol, "1.23.4", "1.23.4"},
+      {FormatMm(1234.5), half, "1.23.45 m", "1.23.45 m"},
+      {FormatMm(1237), five, "1.23.5 m", "1.23.5 m"},
+      {FormatMm(1237), TLengthSettings{.halfMillimetres = true, .fiveMillimetres = true}, "1.23.7 m", "1.23.7 m"},
+      {FormatMm(1234.4), kNoSymbol, "1.23.4", "1.23.4"},
       // Half millimetres count twice the millimetres: beyond 32 bits they take the real form.
       {1.6e9, half, "1.27e6 m", "1.27e6 m"},
       {1.6e9, {}, "1270000.00.0 m", "1.27e6 m"},
@@ -194,15 +194,15 @@ TEST_F(LengthFormatTest, MetresWithMillimetreDigit) {
   });
   // The raised millimetre digit of the drawing fonts.
   TShortString text;
-  FormatLengthAs(text, kUnitsMetresRaised, true, Mm(1234.4), {});
+  FormatLengthAs(text, kUnitsMetresRaised, true, FormatMm(1234.4), {});
   EXPECT_EQ(text.Str(), "1.23\xCC m");
-  FormatLengthAs(text, kUnitsMetresRaised, true, Mm(50), {});
+  FormatLengthAs(text, kUnitsMetresRaised, true, FormatMm(50), {});
   EXPECT_EQ(text.Str(), "0.05 m");
-  FormatLengthAs(text, kUnitsMetresRaised, true, Mm(1234.5), half);
+  FormatLengthAs(text, kUnitsMetresRaised, true, FormatMm(1234.5), half);
   EXPECT_EQ(text.Str(), "1.23\xCC\xCD m");
-  FormatLengthInUnits(text, kUnitsMetresRaised, true, Mm(1234), {});
+  FormatLengthInUnits(text, kUnitsMetresRaised, true, FormatMm(1234), {});
   EXPECT_EQ(text.Str(), "1.23\xCC m");
-  FormatLengthInUnits(text, kUnitsMetresRaised, true, Mm(1230), {});
+  FormatLengthInUnits(text, kUnitsMetresRaised, true, FormatMm(1230), {});
   EXPECT_EQ(text.Str(), "1.23 m");
 }
 
@@ -218,7 +218,7 @@ TEST_F(LengthFormatTest, MetresCentimetresForm) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.mm);
     TShortString text;
-    FormatMetresCentimetres(text, row.textStyle, Mm(row.mm), {});
+    FormatMetresCentimetres(text, row.textStyle, FormatMm(row.mm), {});
     EXPECT_EQ(text.Str(), row.text);
   }
 }
@@ -227,7 +227,7 @@ TEST_F(LengthFormatTest, MillimetresWithDigitGroups) {
   // Plainly formatted, system 10 is system 7.
   platform::SetDecimalSeparator('.');
   CheckRows(kUnitsMillimetresGrouped, {
-      {Mm(5.4), {}, "5.40 mm", "5"},
+      {FormatMm(5.4), {}, "5.40 mm", "5"},
       {1, {}, "0.794 mm", "1"},
       {0, {}, "0 mm", "0"},
       {1.6e9, {}, "1.27e9 mm", "1.270.000.000"},
@@ -247,7 +247,7 @@ TEST_F(LengthFormatTest, MillimetresWithDigitGroups) {
     SCOPED_TRACE(row.text);
     platform::SetDecimalSeparator(row.separator);
     TShortString text;
-    FormatLengthInUnits(text, kUnitsMillimetresGrouped, row.textStyle, Mm(row.mm), {});
+    FormatLengthInUnits(text, kUnitsMillimetresGrouped, row.textStyle, FormatMm(row.mm), {});
     EXPECT_EQ(text.Str(), row.text);
   }
 }

@@ -33,7 +33,7 @@ class LengthParseTest : public ::testing::Test {
   FreshContext fresh;
 };
 
-double Mm(double mm) { return mm / kMillimetresPerUnit; }
+double ParsedMm(double mm) { return mm / kMillimetresPerUnit; }
 
 // The length-field form and its parser, one row per system and length.
 TEST_F(LengthParseTest, FieldTextsReadBackAsTheirLength) {
@@ -44,11 +44,11 @@ TEST_F(LengthParseTest, FieldTextsReadBackAsTheirLength) {
   } rows[] = {
       {0, 2032, "5.3.1/2"},      {0, 1920, "5.0"},         {0, 1, "0.0.1/32"},      {0, -2032, "-5.3.1/2"},
       {1, 2032, "5.3.50"},       {1, 1920, "5.0"},         {1, 1, "0.0.03"},        {2, 2016, "5.25"},
-      {2, 0, "0"},               {3, Mm(2000), "2.00"},    {3, Mm(1500), "1.50"},   {3, Mm(1255), "1.255"},
-      {4, 176, "5.1/2"},         {4, 3, "0.3/32"},         {5, 176, "5.5"},         {6, Mm(125), "12.50"},
-      {6, Mm(120), "12"},        {7, Mm(12.5), "12.50"},   {10, Mm(12.5), "12.50"}, {8, Mm(1500), "150"},
-      {8, Mm(250), "25"},        {8, Mm(2.5), "0.25"},     {9, Mm(1055), "1.05.5"}, {9, Mm(1999.6), "2.00.0"},
-      {3, -Mm(1500), "-1.50"},   {7, 32, "INCH"},          {0, -32, "INCH"},        {11, 100, ""},
+      {2, 0, "0"},               {3, ParsedMm(2000), "2.00"},    {3, ParsedMm(1500), "1.50"},   {3, ParsedMm(1255), "1.255"},
+      {4, 176, "5.1/2"},         {4, 3, "0.3/32"},         {5, 176, "5.5"},         {6, ParsedMm(125), "12.50"},
+      {6, ParsedMm(120), "12"},        {7, ParsedMm(12.5), "12.50"},   {10, ParsedMm(12.5), "12.50"}, {8, ParsedMm(1500), "150"},
+      {8, ParsedMm(250), "25"},        {8, ParsedMm(2.5), "0.25"},     {9, ParsedMm(1055), "1.05.5"}, {9, ParsedMm(1999.6), "2.00.0"},
+      {3, -ParsedMm(1500), "-1.50"},   {7, 32, "INCH"},          {0, -32, "INCH"},        {11, 100, ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE("system " + std::to_string(row.system) + ", x = " + std::to_string(row.x));
@@ -71,14 +71,14 @@ TEST_F(LengthParseTest, FieldParserGroupsAndFailures) {
     double x;
   } rows[] = {
       {0, "5.3.1/2", true, 2032},       {0, "5 3 1 2", true, 2032},         {0, "5-3-1-2", true, 2032},
-      {0, "0.0.1/0", true, 1},          {3, "1.5", true, Mm(1500)},         {3, "1.05", true, Mm(1050)},
-      {9, "1.2.5", true, Mm(1205)},     {9, "1.055", true, Mm(1055)},       {9, "0.05.55", true, Mm(55.5)},
-      {9, "0.123", true, Mm(123)},      {3, "-1.5", true, -Mm(1500)},       {6, "25", true, Mm(250)},
-      {8, "25", true, Mm(250)},         {7, "12.5", true, Mm(12.5)},        {2, "1.5", true, 576},
+      {0, "0.0.1/0", true, 1},          {3, "1.5", true, ParsedMm(1500)},         {3, "1.05", true, ParsedMm(1050)},
+      {9, "1.2.5", true, ParsedMm(1205)},     {9, "1.055", true, ParsedMm(1055)},       {9, "0.05.55", true, ParsedMm(55.5)},
+      {9, "0.123", true, ParsedMm(123)},      {3, "-1.5", true, -ParsedMm(1500)},       {6, "25", true, ParsedMm(250)},
+      {8, "25", true, ParsedMm(250)},         {7, "12.5", true, ParsedMm(12.5)},        {2, "1.5", true, 576},
       {1, "0.0.5", true, 16},           {4, "3.1.4", true, 104},            {5, "1.5", true, 48},
-      {99, "1", true, Mm(10)},          {3, "INCH", true, 32},              {3, "5a", false, 0},
-      {3, "+5", false, 0},              {3, "2147483549", true, Mm(2147483549e3)},
-      {3, "2147483550", false, 0},      {3, "1.2.3.4.5", true, Mm(1200)},
+      {99, "1", true, ParsedMm(10)},          {3, "INCH", true, 32},              {3, "5a", false, 0},
+      {3, "+5", false, 0},              {3, "2147483549", true, ParsedMm(2147483549e3)},
+      {3, "2147483550", false, 0},      {3, "1.2.3.4.5", true, ParsedMm(1200)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string("system ") + std::to_string(row.system) + " \"" + row.text + "\"");
@@ -95,7 +95,7 @@ TEST_F(LengthParseTest, FieldParserGroupsAndFailures) {
   // The user's decimal separator ends a group too.
   platform::SetDecimalSeparator(',');
   EXPECT_TRUE(ParseLengthInput("2,5", kUnitsMetres, x));
-  EXPECT_NEAR(x, Mm(2500), 1e-9);
+  EXPECT_NEAR(x, ParsedMm(2500), 1e-9);
 }
 
 TEST_F(LengthParseTest, UnitFactorsOfCalculatorResults) {
@@ -124,13 +124,13 @@ TEST_F(LengthParseTest, TypedLengths) {
       {0, false, "-3\"", true, -96},        {1, false, "-5'-3.50\"", true, -2032},
       {1, false, "5'-3.50\"", true, 2032},
       {1, false, "0.03\"", true, 0.96},      {1, false, "", false, 0},            {2, false, "0.5'", true, 192},
-      {4, false, "3 1/4\"", true, 104},      {5, false, "1.5\"", true, 48},       {3, false, "1.00 m", true, Mm(1000)},
-      {3, false, "m", false, 0},             {6, false, "12.50 cm", true, Mm(125)},
-      {kAuto, false, "1.5 m", true, Mm(1500)},  {kAuto, false, "15mm", true, Mm(15)},
-      {kAuto, false, "15 MM", true, Mm(150)},   {kAuto, false, "250 mm", true, Mm(250)},
-      {kAuto, false, "25 cm", true, Mm(250)},   {kAuto, false, "25", true, Mm(250)},
-      {kAuto, false, "0.25 m", true, Mm(250)},  {kAuto, false, "1.5 m.", true, Mm(15)},
-      {9, false, "1.23.4 m", true, Mm(1234)},  {7, false, "5a", true, Mm(5)},
+      {4, false, "3 1/4\"", true, 104},      {5, false, "1.5\"", true, 48},       {3, false, "1.00 m", true, ParsedMm(1000)},
+      {3, false, "m", false, 0},             {6, false, "12.50 cm", true, ParsedMm(125)},
+      {kAuto, false, "1.5 m", true, ParsedMm(1500)},  {kAuto, false, "15mm", true, ParsedMm(15)},
+      {kAuto, false, "15 MM", true, ParsedMm(150)},   {kAuto, false, "250 mm", true, ParsedMm(250)},
+      {kAuto, false, "25 cm", true, ParsedMm(250)},   {kAuto, false, "25", true, ParsedMm(250)},
+      {kAuto, false, "0.25 m", true, ParsedMm(250)},  {kAuto, false, "1.5 m.", true, ParsedMm(15)},
+      {9, false, "1.23.4 m", true, ParsedMm(1234)},  {7, false, "5a", true, ParsedMm(5)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string("system ") + std::to_string(row.system) + " \"" + row.text + "\"");
@@ -147,10 +147,10 @@ TEST_F(LengthParseTest, DecimalComma) {
     const char* text;
     double x;
   } rows[] = {
-      {3, "2,5", Mm(2500)},           {3, "2,5 m", Mm(2500)},         {6, "2,5", Mm(25)},
-      {7, "2,5", Mm(2.5)},            {8, "2,5", Mm(25)},             {8, "2,5 mm", Mm(2.5)},
-      {9, "2,5", Mm(2500)},           {9, "1,23", Mm(1230)},          {10, "12,345", Mm(12345)},
-      {10, "2,5", Mm(25)},            {3, "1,234,5", Mm(12345000)},   {3, "1.234,5", Mm(1234.5)},
+      {3, "2,5", ParsedMm(2500)},           {3, "2,5 m", ParsedMm(2500)},         {6, "2,5", ParsedMm(25)},
+      {7, "2,5", ParsedMm(2.5)},            {8, "2,5", ParsedMm(25)},             {8, "2,5 mm", ParsedMm(2.5)},
+      {9, "2,5", ParsedMm(2500)},           {9, "1,23", ParsedMm(1230)},          {10, "12,345", ParsedMm(12345)},
+      {10, "2,5", ParsedMm(25)},            {3, "1,234,5", ParsedMm(12345000)},   {3, "1.234,5", ParsedMm(1234.5)},
       {2, "2,5", 25 * 384.0},         {5, "2,5\"", 25 * 32.0},        {0, "2,5\"", 25 * 32.0},
   };
   for (const char separator : {'.', ','}) {
@@ -204,17 +204,17 @@ TEST_F(LengthParseTest, FormattedLengthsReadBack) {
           case 0: case 4: step = 1; break;
           case 1: step = 1 + 0.32; break;
           case 2: step = 0.384; unit = 384; break;
-          case 3: step = Mm(1); unit = Mm(1000); break;
+          case 3: step = ParsedMm(1); unit = ParsedMm(1000); break;
           case 5: step = 0.032; unit = 32; break;
-          case 6: step = Mm(0.01); unit = Mm(10); break;
-          case 7: case 10: step = Mm(0.001); unit = Mm(1); break;
+          case 6: step = ParsedMm(0.01); unit = ParsedMm(10); break;
+          case 7: case 10: step = ParsedMm(0.001); unit = ParsedMm(1); break;
           case 8: {
             const double chosen = s.settings.noUnitSymbol ? 10 : m >= 999 ? 1000 : m >= 9.99 ? 10 : 1;
-            step = Mm(chosen / 1000);
-            unit = Mm(chosen);
+            step = ParsedMm(chosen / 1000);
+            unit = ParsedMm(chosen);
             break;
           }
-          case 9: step = Mm(s.settings.halfMillimetres ? 0.5 : s.settings.fiveMillimetres ? 5 : 1); break;
+          case 9: step = ParsedMm(s.settings.halfMillimetres ? 0.5 : s.settings.fiveMillimetres ? 5 : 1); break;
         }
         if (s.decimals >= 0 && unit > 0) step += unit * std::pow(10.0, -s.decimals);
         double back = -1;

@@ -6,12 +6,13 @@
 #include <limits>
 #include <string>
 
+#include "foundation/testing/test_values.h"
 #include "platform/locale.h"
 
 namespace kv {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testing::kInfDouble;
 
 TEST(NumberText, IntToText) {
   EXPECT_EQ(IntToText(0), "0");
@@ -128,8 +129,8 @@ TEST(NumberText, FloatToTextOfInfinityAndNaN) {
   EXPECT_EQ(FloatToText(std::numeric_limits<float>::infinity()), "inf");
   EXPECT_EQ(FloatToText(-std::numeric_limits<float>::infinity()), "-inf");
   EXPECT_EQ(FloatToText(std::numeric_limits<float>::quiet_NaN()), "nan");
-  EXPECT_EQ(FloatToTextSci(kInf), "inf");
-  EXPECT_EQ(FloatToTextSci(-kInf), "-inf");
+  EXPECT_EQ(FloatToTextSci(kInfDouble), "inf");
+  EXPECT_EQ(FloatToTextSci(-kInfDouble), "-inf");
   EXPECT_EQ(FloatToTextSci(std::numeric_limits<double>::quiet_NaN()), "nan");
   // The scanner refuses them rather than misreading them.
   double x = 5;
@@ -227,12 +228,12 @@ TEST(NumberText, RealOverflowTable) {
     bool doubleError;
   };
   const Case cases[] = {
-      {"1e999999999999", kInf, 1, 0, true},
-      {"-1e999999999999", -kInf, 1, 0, true},
+      {"1e999999999999", kInfDouble, 1, 0, true},
+      {"-1e999999999999", -kInfDouble, 1, 0, true},
       {"1e-999999999999", 0.0, 0, 0.0f, false},
       {"3.5e38", 3.5e38, 1, 0, false},
       {"-1e39", -1e39, 1, 0, false},
-      {"1e309", kInf, 1, 0, true},
+      {"1e309", kInfDouble, 1, 0, true},
       {"1e-400", 0.0, 0, 0.0f, false},
       {"1e-50", 1e-50, 0, 0.0f, false},
       {"0e999999999999", 0.0, 0, 0.0f, false},
@@ -253,7 +254,7 @@ TEST(NumberText, RealOverflowTable) {
   // A text of the largest exponent digits the scanner may meet.
   double x = 0;
   ASSERT_EQ(ScanRealNumber("1e" + std::string(1000, '9'), x), 0);
-  EXPECT_EQ(x, kInf);
+  EXPECT_EQ(x, kInfDouble);
   ASSERT_EQ(ScanRealNumber("1e-" + std::string(1000, '9'), x), 0);
   EXPECT_EQ(x, 0.0);
 }
@@ -352,10 +353,10 @@ TEST(NumberText, RealFunctions) {
   EXPECT_EQ(IntegerPower(10.0, 22), 1e22);
   EXPECT_EQ(IntegerPower(10.0, -5), 1e-5);
   EXPECT_EQ(IntegerPower(-3.0, 3), -27.0);
-  EXPECT_EQ(IntegerPower(0.5, INT32_MIN), kInf);
-  EXPECT_EQ(IntegerPower(2.0, INT32_MAX), kInf);
-  EXPECT_EQ(IntegerPower(-2.0, 2001), -kInf);
-  EXPECT_EQ(IntegerPower(0.0, -1), kInf);
+  EXPECT_EQ(IntegerPower(0.5, INT32_MIN), kInfDouble);
+  EXPECT_EQ(IntegerPower(2.0, INT32_MAX), kInfDouble);
+  EXPECT_EQ(IntegerPower(-2.0, 2001), -kInfDouble);
+  EXPECT_EQ(IntegerPower(0.0, -1), kInfDouble);
   EXPECT_EQ(IntegerPower(2.0, INT32_MIN), 0.0);
 }
 
