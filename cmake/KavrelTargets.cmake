@@ -33,7 +33,7 @@ function(kv_folder library)
     set_target_properties(${folder}_tests PROPERTIES UNITY_BUILD ${KV_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 16)
     target_link_libraries(${folder}_tests PRIVATE kavrel_${library} GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${folder}_tests DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   endif()
   if(KV_TESTS AND qt_tests)
     add_executable(${folder}_qt_tests ${qt_tests})
@@ -41,6 +41,6 @@ function(kv_folder library)
     # The core's headers use names that Qt's keywords would take (an event queue's slots).
     target_compile_definitions(${folder}_qt_tests PRIVATE QT_NO_KEYWORDS)
     gtest_discover_tests(${folder}_qt_tests DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   endif()
 endfunction()

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/testing/source_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -34,9 +36,9 @@ std::string TopFolder(const std::string& path) { return path.substr(0, path.find
 std::vector<std::string> Violations() {
   std::vector<std::string> found;
   const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
-  for (const auto& entry : fs::recursive_directory_iterator(KV_SOURCE_DIR)) {
+  for (const auto& entry : fs::recursive_directory_iterator(kv::testing::SourceDir())) {
     const fs::path& path = entry.path();
-    const std::string rel = fs::relative(path, KV_SOURCE_DIR).string();
+    const std::string rel = fs::relative(path, kv::testing::SourceDir()).string();
     if (rel.rfind("build", 0) == 0 || rel[0] == '.' || !entry.is_regular_file()) continue;
     if (path.extension() != ".cpp" && path.extension() != ".h") continue;
     const int own = Rank(TopFolder(rel));

@@ -7,13 +7,15 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/testing/source_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 std::set<int> MessagesInFile() {
   std::set<int> numbers;
-  std::ifstream in(fs::path(KV_SOURCE_DIR) / "data" / "messages.txt");
+  std::ifstream in(fs::path(kv::testing::SourceDir()) / "data" / "messages.txt");
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -35,9 +37,9 @@ TEST(MessageFile, HoldsEveryNumberTheCodeUses) {
   const std::set<int> known = MessagesInFile();
   ASSERT_FALSE(known.empty());
   const std::regex use(R"(\bMsg\(\s*(-?[0-9]+)\s*\))");
-  for (const auto& entry : fs::recursive_directory_iterator(KV_SOURCE_DIR)) {
+  for (const auto& entry : fs::recursive_directory_iterator(kv::testing::SourceDir())) {
     const auto& path = entry.path();
-    std::string rel = fs::relative(path, KV_SOURCE_DIR).string();
+    std::string rel = fs::relative(path, kv::testing::SourceDir()).string();
     if (rel.rfind("build", 0) == 0 || rel[0] == '.' || !entry.is_regular_file() || !IsSource(path)) continue;
     if (rel == "tests/message_numbers_test.cpp" || rel == "foundation/text/message_numbers.h") continue;
     std::ifstream in(path);

@@ -17,6 +17,7 @@
 #include "foundation/core/port.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/source_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +36,8 @@ TPortList AllPorts() {
 std::set<std::string> DeclaredPorts() {
   std::set<std::string> found;
   const std::regex port(R"(class (T\w+Port) \{\s*public:\s*static constexpr std::string_view kImplementer)");
-  for (const auto& entry : fs::recursive_directory_iterator(KV_SOURCE_DIR)) {
-    const std::string rel = fs::relative(entry.path(), KV_SOURCE_DIR).string();
+  for (const auto& entry : fs::recursive_directory_iterator(kv::testing::SourceDir())) {
+    const std::string rel = fs::relative(entry.path(), kv::testing::SourceDir()).string();
     if (rel.rfind("build", 0) == 0 || rel[0] == '.' || !entry.is_regular_file()) continue;
     if (entry.path().extension() != ".h" || rel.find("/testing/") != std::string::npos) continue;
     std::ifstream in(entry.path());

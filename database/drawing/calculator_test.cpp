@@ -11,6 +11,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/source_dir.h"
 #include "geometry/constants.h"
 #include "platform/codepages.h"
 
@@ -21,7 +22,7 @@ namespace {
 // angle marker are tested as the program ships them.
 std::map<int, std::string> ShippedMessages() {
   std::map<int, std::string> texts;
-  std::ifstream in(std::string(KV_SOURCE_DIR) + "/data/messages.txt");
+  std::ifstream in(kv::testing::SourceDir() + "/data/messages.txt");
   std::string line;
   while (std::getline(in, line)) {
     const std::size_t tab = line.find('\t');

@@ -17,6 +17,7 @@
 #include "database/store/stored_bytes.h"
 #include "database/testing/header_fixture.h"
 #include "database/testing/sample_entities.h"
+#include "foundation/testing/source_dir.h"
 #include "platform/codepages.h"
 
 namespace kv {
@@ -52,7 +53,7 @@ long FirstDifference(const void* a, const void* b, std::size_t n) {
   return -1;
 }
 
-std::string TestDataPath(const std::string& name) { return std::string(KV_SOURCE_DIR) + "/database/testdata/" + name; }
+std::string TestDataPath(const std::string& name) { return kv::testing::SourceDir() + "/database/testdata/" + name; }
 
 // A golden file: comment lines with "#", then lines of an offset and up to 32 bytes in hex.
 std::vector<std::uint8_t> ReadHexFile(const std::string& name) {

@@ -19,6 +19,7 @@
 #include "database/drawing/drawing_header.h"
 #include "database/testing/drawing_fixture.h"
 #include "foundation/files/paths.h"
+#include "foundation/testing/source_dir.h"
 #include "platform/codepages.h"
 
 namespace kv::testing {
@@ -27,7 +28,7 @@ namespace kv::testing {
 inline std::map<int, std::string> HeaderMessages() {
   static const int wanted[] = {627, 1222, 1384, 1849, 2889, 6546, 6547, 6549, 6677};
   std::map<int, std::string> texts;
-  std::ifstream in(std::string(KV_SOURCE_DIR) + "/data/messages.txt");
+  std::ifstream in(kv::testing::SourceDir() + "/data/messages.txt");
   std::string line;
   while (std::getline(in, line)) {
     const std::size_t tab = line.find('\t');

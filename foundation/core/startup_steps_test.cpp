@@ -14,6 +14,7 @@
 #include "foundation/files/config_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
+#include "foundation/testing/source_dir.h"
 #include "foundation/text/message_file.h"
 #include "platform/codepages.h"
 #include "platform/registry.h"
@@ -29,7 +30,7 @@ using kv::testing::TTempFolder;
 using kv::testing::WriteFileBytes;
 
 // Where the golden files are kept in the source tree.
-fs::path TestDataFolder() { return fs::path(KV_SOURCE_DIR) / "foundation" / "testdata"; }
+fs::path TestDataFolder() { return fs::path(kv::testing::SourceDir()) / "foundation" / "testdata"; }
 
 // The message numbers of the steps, whose texts name them once the message file is loaded.
 constexpr int kStepPathTables = 6090;
