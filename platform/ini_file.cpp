@@ -1,14 +1,14 @@
 #include "platform/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
+#include "platform/file_calls.h"
 #include "platform/files.h"
 
 namespace kv::platform {
@@ -142,9 +142,13 @@ bool Fail(int error, const std::string& path) {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t n = FileCalls().write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;  // nothing taken and no reason given: the disk has no room
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -267,7 +271,7 @@ bool ReadWholeFile(std::string_view fileName, std::string& bytes) {
     SetLastFileError(error);
     return false;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = FileCalls().open(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return Fail(errno, path);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -323,7 +327,7 @@ bool WriteWholeFile(std::string_view fileName, std::string_view bytes) {
   if (fd < 0) return Fail(errno, path);
   auto abandon = [&](int error) {
     ::close(fd);
-    ::unlink(temp.c_str());
+    FileCalls().unlink(AT_FDCWD, temp.c_str(), 0);
     return Fail(error, path);
   };
   if (exists) {
@@ -334,20 +338,20 @@ bool WriteWholeFile(std::string_view fileName, std::string_view bytes) {
   } else if (::fchmod(fd, 0666 & ~CreationMask()) != 0) {
     return abandon(errno);
   }
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) return abandon(errno);
+  if (!WriteAll(fd, bytes) || FileCalls().fsync(fd) != 0) return abandon(errno);
   if (::close(fd) != 0) {
     const int error = errno;
-    ::unlink(temp.c_str());
+    FileCalls().unlink(AT_FDCWD, temp.c_str(), 0);
     return Fail(error, path);
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (FileCalls().rename(temp.c_str(), path.c_str()) != 0) {
     const int error = errno;
-    ::unlink(temp.c_str());
+    FileCalls().unlink(AT_FDCWD, temp.c_str(), 0);
     return Fail(error, path);
   }
   // The rename itself reaches the disk with its folder.
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
+  if (const int dir = FileCalls().open(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); dir >= 0) {
+    FileCalls().fsync(dir);
     ::close(dir);
   }
   return true;

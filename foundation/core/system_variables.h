@@ -113,6 +113,10 @@ struct TSystemVariables {
   // The packed date and time (foundation/date_time.h) at which the open drawing was opened; the
   // drawing-file commands set it, the work journal's save block counts the minutes since. 0 unset.
   std::uint32_t drawingOpenedTime = 0;
+  // The names of colours 1 to 15 (fixed 8 each, index 0 is colour 1).
+  char colourNames[15][8] = {};
+  // Which screen-colour element is the background: 0 element 0, otherwise element 16.
+  std::uint8_t colourScheme = 0;
 };
 
 struct TDeviceSettings {
