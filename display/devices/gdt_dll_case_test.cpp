@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
@@ -52,6 +54,66 @@ TEST(GdtDllCase, ADriverLackingAMandatoryEntryIsReportedOnceAndRefused) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(platform::AnsiToUtf8(boxes.boxes[0].text), "Funkce \"GETBITS\" v \"gdttest_nogetbits.dll\" nebyla nalezena.");
   EXPECT_EQ(driver.LN, nullptr);
+}
+
+// The page of a device read back as rows of characters, top row first: "." colour 0, else the
+// colour's digit (in hex).
+std::string Picture(TGDTDLLCase& d, int width, int height) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height));
+  d.GETBITS(0, height - 1, width - 1, 0, bytes.data());
+  std::string out;
+  for (int row = 0; row < height; ++row) {
+    for (int x = 0; x < width; ++x) {
+      const int c = bytes[static_cast<std::size_t>(row * width + x)];
+      out += c == 0 ? '.' : "0123456789ABCDEF"[c & 15];
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+TEST(Vezur32, DrawsLinesAndRectanglesInclusiveAndUndoesThemInExclusiveOr) {
+  testing::FreshContext fresh;
+  testing::FakeMessageBoxes boxes;
+  TGDTDLLCase d("VEZUR32");
+  ASSERT_TRUE(d.Load());
+  EXPECT_TRUE(d.complete);
+  d.SETDRIVERNUM(3);
+  EXPECT_EQ(d.GETDRIVERNUM(), 3);
+  std::int32_t status = -1;
+  std::uint8_t flag = 0;
+  d.GINIT(0, 0, 0, 7, 5, &status, &flag);
+  std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  d.QPGRES(0, &x1, &y1, &x2, &y2);
+  EXPECT_EQ(x2, 7);
+  EXPECT_EQ(y2, 5);
+
+  d.LN(0, 0, 7, 3, 2);
+  d.BOX(1, 4, 4, 5, 300);  // a colour outside the palette draws as 1
+  d.BAR(6, 5, 7, 4, 9);
+  const std::string drawn = Picture(d, 8, 6);
+  EXPECT_EQ(drawn,
+            ".1111.99\n"  // a box two pixels high has no inside
+            ".1111.99\n"
+            "......22\n"
+            "....22..\n"
+            "..22....\n"
+            "22......\n");
+  d.SDRWMODE(1);
+  for (int pass = 0; pass < 2; ++pass) {
+    d.LN(7, 0, 0, 5, 5);
+    d.BAR(0, 0, 7, 5, 15);
+  }
+  EXPECT_EQ(Picture(d, 8, 6), drawn);
+  d.SDRWMODE(0);
+  // Pixels written and read back as rows, the larger y first.
+  std::uint8_t row[3] = {4, 5, 6};
+  d.PUTBITS(2, 0, 4, 0, row);
+  std::uint8_t back[3] = {};
+  d.GETBITS(2, 0, 4, 0, back);
+  EXPECT_EQ(back[2], 6);
+  d.GCLOSE();
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 }  // namespace
