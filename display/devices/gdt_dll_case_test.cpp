@@ -116,5 +116,33 @@ TEST(Vezur32, DrawsLinesAndRectanglesInclusiveAndUndoesThemInExclusiveOr) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST(Vezur32, FillsPolygonsByTheNonZeroRule) {
+  testing::FreshContext fresh;
+  testing::FakeMessageBoxes boxes;
+  TGDTDLLCase d("VEZUR32");
+  ASSERT_TRUE(d.Load());
+  EXPECT_TRUE(d.canPolygon);
+  d.SETDRIVERNUM(4);
+  d.GINIT(0, 0, 0, 7, 7, nullptr, nullptr);
+  // An outer square (0,0)-(8,8) and an inner one (2,2)-(6,6): going the other way round the inner
+  // one is a hole; going the same way it is filled.
+  const std::int32_t sizes[2] = {4, 4};
+  const std::int32_t hole[16] = {0, 0, 8, 0, 8, 8, 0, 8, 2, 2, 2, 6, 6, 6, 6, 2};
+  d.POLYGN(2, sizes, hole, 0, 3);
+  EXPECT_EQ(Picture(d, 8, 8),
+            "33333333\n"
+            "33333333\n"
+            "33....33\n"
+            "33....33\n"
+            "33....33\n"
+            "33....33\n"
+            "33333333\n"
+            "33333333\n");
+  const std::int32_t same[16] = {0, 0, 8, 0, 8, 8, 0, 8, 2, 2, 6, 2, 6, 6, 2, 6};
+  d.POLYGN(2, sizes, same, 0, 4);
+  EXPECT_EQ(Picture(d, 8, 8).find('3'), std::string::npos);
+  d.GCLOSE();
+}
+
 }  // namespace
 }  // namespace kv

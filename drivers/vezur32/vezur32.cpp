@@ -4,13 +4,18 @@
 // in exclusive-or on the colour indices while the draw mode is 1; a colour outside 0..255 draws
 // as colour 1. Out values are 32-bit integers.
 //
-// Not yet here: the text (TXT), the cursor overlays (ARROWCUR, CHCUR), POLYGN, STRETCHBITBLT and
-// the copy to the window (CPYMEM2SCR), which come with the device-information library.
+// Polygons (POLYGN) are filled by the non-zero rule over all their rings, a pixel being inside when
+// its centre is.
+//
+// Not yet here: the text (TXT), the cursor overlays (ARROWCUR, CHCUR), STRETCHBITBLT and the copy to
+// the window (CPYMEM2SCR), which come with the device-information library.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "drivers/gdt_abi.h"
@@ -155,6 +160,52 @@ GDT_EXPORT void PUTBITS(int32_t x1, int32_t ya, int32_t x2, int32_t yb, std::uin
   for (int32_t y = top; y >= low; --y) {
     for (int32_t x = x1; x <= x2; ++x, ++buffer) {
       if (d.open && d.Inside(x, y)) d.At(x, y) = *buffer;
+    }
+  }
+}
+
+// ringCount rings of ringSizes[i] vertices, the vertices as (x, y) pairs one after another.
+GDT_EXPORT void POLYGN(int32_t ringCount, const int32_t* ringSizes, const int32_t* points, int32_t, int32_t colour) {
+  TDevice& d = Driver().Current();
+  if (!d.open || ringCount <= 0 || !ringSizes || !points) return;
+  struct TEdge {
+    double x1, y1, x2, y2;
+    int winding;
+  };
+  std::vector<TEdge> edges;
+  double low = 1e300, high = -1e300;
+  const int32_t* p = points;
+  for (int32_t r = 0; r < ringCount; ++r) {
+    const int32_t n = ringSizes[r];
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t j = (i + 1) % n;
+      const double ax = p[2 * i], ay = p[2 * i + 1], bx = p[2 * j], by = p[2 * j + 1];
+      low = std::min(low, ay);
+      high = std::max(high, ay);
+      if (ay != by) edges.push_back({ax, ay, bx, by, ay < by ? 1 : -1});
+    }
+    p += 2 * std::max<int32_t>(n, 0);
+  }
+  const int32_t first = std::max<int32_t>(d.bottom, static_cast<int32_t>(std::floor(low)));
+  const int32_t last = std::min<int32_t>(d.bottom + d.height - 1, static_cast<int32_t>(std::ceil(high)));
+  std::vector<std::pair<double, int>> crossings;
+  for (int32_t y = first; y <= last; ++y) {
+    const double cy = y + 0.5;
+    crossings.clear();
+    for (const TEdge& e : edges) {
+      if ((cy >= e.y1 && cy < e.y2) || (cy >= e.y2 && cy < e.y1)) {
+        crossings.emplace_back(e.x1 + (cy - e.y1) * (e.x2 - e.x1) / (e.y2 - e.y1), e.winding);
+      }
+    }
+    std::sort(crossings.begin(), crossings.end());
+    int winding = 0;
+    for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
+      winding += crossings[k].second;
+      if (winding == 0) continue;
+      // Pixels whose centres lie between this crossing and the next.
+      const auto from = static_cast<int32_t>(std::ceil(crossings[k].first - 0.5));
+      const auto to = static_cast<int32_t>(std::ceil(crossings[k + 1].first - 0.5)) - 1;
+      if (from <= to) Span(d, from, to, y, colour);
     }
   }
 }
