@@ -11,17 +11,6 @@
 namespace kv {
 namespace {
 
-std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-std::string_view Trim(std::string_view text) {
-  text = TrimRight(text);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return text;
-}
-
 bool AllNameChars(std::string_view text) {
   return std::all_of(text.begin(), text.end(), IsLayerNameChar);
 }
@@ -48,8 +37,8 @@ bool IsLayerNameChar(char c) {
 
 int CheckLayerName(const char (&name)[kLayerNameSize], std::string_view longName) {
   const std::string upper = UpperText(std::string_view(name, kLayerNameSize));
-  const std::string_view shortName = TrimRight(upper);
-  longName = TrimRight(longName);
+  const std::string_view shortName = TrimRightSpaces(upper);
+  longName = TrimRightSpaces(longName);
   if (!AllNameChars(shortName) || !AllNameChars(longName)) return kLayerNameBadChar;
   if (shortName.empty()) return kLayerNameBlank;
   bool taken = false;
@@ -66,12 +55,12 @@ int CheckLayerName(const char (&name)[kLayerNameSize], std::string_view longName
 }
 
 int CheckShortLayerName(std::string_view candidate) {
-  const std::string upper = UpperText(Trim(candidate));
+  const std::string upper = UpperText(TrimSpaces(candidate));
   if (upper.empty()) return kLayerNameBlank;
   if (!AllNameChars(upper)) return kLayerNameBadChar;
   bool taken = false;
   ForEachListLayer([&](TEntityAddress, const TLayerRecord& layer) {
-    taken = UpperText(Trim(std::string_view(layer.name, kLayerNameSize))) == upper;
+    taken = UpperText(TrimSpaces(std::string_view(layer.name, kLayerNameSize))) == upper;
     return !taken;
   });
   return taken ? kLayerNameTaken : kLayerNameValid;
@@ -93,7 +82,7 @@ int LayerNameCandidate(std::string_view text, int number, char (&name)[kLayerNam
 }
 
 void ShortenLayerName(std::string_view longName, char (&name)[kLayerNameSize]) {
-  if (Trim(longName).size() < 9) {
+  if (TrimSpaces(longName).size() < 9) {
     const std::string padded = PaddedName(longName);
     std::memcpy(name, padded.data(), kLayerNameSize);
     return;
@@ -135,7 +124,7 @@ void GetLayerDisplayName(const TLayerRecord& layer, TShortString& text) {
       return;
     }
   }
-  text = TShortString(TrimRight(name));
+  text = TShortString(TrimRightSpaces(name));
 }
 
 }  // namespace kv

@@ -29,11 +29,6 @@ constexpr std::int16_t kNameInputMax = 80;
 constexpr std::int16_t kPatternInputMax = kLayerPatternLength;
 constexpr int kShapeKeys = 7;
 
-std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 // ---- Menu pages ---------------------------------------------------------------------------------
 
 // "<2451><name><2453><owner>" or "<2451><name><2455>", then "<2454><level>/0".
@@ -273,7 +268,7 @@ std::int16_t OnLayerMenu(TLayerSelectState& s, TLayerSelectRequest& request) {
     if (PickLayerOfEntity(point, s.pickedEntity, layer, name, picked)) {
       s.picked = layer;
       s.pickedEntity = picked.addr;
-      s.pickedName = TShortString(TrimRight(name.View()));
+      s.pickedName = TShortString(TrimRightSpaces(name.View()));
       s.highlighted = 1;
     }
     return Ask(s, request);
@@ -281,7 +276,7 @@ std::int16_t OnLayerMenu(TLayerSelectState& s, TLayerSelectRequest& request) {
   if (in.resultKind == kInputDone) {
     // A picked layer answers as a typed name would: not when the caller asked for an editable one
     // and it is locked.
-    if (!s.pickedName.Empty() && TrimRight(s.input.View()) == s.pickedName.View() &&
+    if (!s.pickedName.Empty() && TrimRightSpaces(s.input.View()) == s.pickedName.View() &&
         (!editableOnly || IsLayerEditableFor(s.picked))) {
       return Chosen(s, request, s.picked);
     }

@@ -11,6 +11,7 @@
 #include "database/ports/shell.h"
 #include "database/records/attributes.h"
 #include "foundation/ports/shell.h"
+#include "foundation/text/text_builders.h"
 #include "platform/codepages.h"
 
 namespace kv {
@@ -26,14 +27,8 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return text;
-}
-
 std::string TrimmedUpperName(const TLayerRecord& layer) {
-  return Upper(Trim(std::string_view(layer.name, kLayerNameSize)));
+  return Upper(TrimSpaces(std::string_view(layer.name, kLayerNameSize)));
 }
 
 // A layer whose trimmed, upper-cased 8-character name is `name` (already so).
@@ -56,11 +51,11 @@ void ZoneLayerName(std::string_view zone, std::string_view suffix, char (&name)[
   text.resize(kLayerNameSize, ' ');
   std::memcpy(name, text.data(), kLayerNameSize);
   TLayerRecord other;
-  if (!FindLayerNamed(Upper(Trim(text)), other)) return;
+  if (!FindLayerNamed(Upper(TrimSpaces(text)), other)) return;
   NumberLayerName(
-      Trim(text), [](std::string_view candidate) {
+      TrimSpaces(text), [](std::string_view candidate) {
         TLayerRecord taken;
-        return !FindLayerNamed(Upper(Trim(candidate)), taken);
+        return !FindLayerNamed(Upper(TrimSpaces(candidate)), taken);
       },
       name);
 }
@@ -262,7 +257,7 @@ bool CreateZoneLayer(std::string_view zone, std::string_view kind, float base, f
   name += Upper(kind);
   TLayerRecord existing;
   if (FindLayerNamed(name, existing)) {
-    const std::string existingName(Trim(std::string_view(existing.name, kLayerNameSize)));
+    const std::string existingName(TrimSpaces(std::string_view(existing.name, kLayerNameSize)));
     std::string text = platform::Utf8ToAnsi(
         "Protože již existuje fólie se jménem %s\r\nnemoho vytvořit fólii zóny %s.\r\n"
         "Zvolte tedy jiné číslo zóny nebo změňte\r\njméno existující konfliktní fólie.");

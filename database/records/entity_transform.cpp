@@ -44,7 +44,8 @@ bool MayChange(const TEntityRecord& record) {
   return IsLayerEditable(layer);
 }
 
-int Clamp(int n, int max) { return std::clamp(n, 0, max); }
+// A count as stored, held to its array bound, so that a damaged record cannot send a loop past it.
+int StoredCount(int n, int max) { return std::clamp(n, 0, max); }
 
 // ---- Plain arithmetic of the three simple operations ---------------------------------------------
 
@@ -287,12 +288,12 @@ void PlaceTransformedText(TEntityRecord& t, const TMat4& m, bool mirroring) {
 void TransformPolygon(TEntityRecord& r, const TMat4& m) {
   ForEachHole(RecordStoreOf(r), r.firstHole, [&](const TEntityRecord& hole) {
     TEntityRecord changed = hole;
-    for (int i = 0; i < Clamp(changed.npnts, kMaxPolygonVertices); ++i) TransformXYZ(changed.poly[i], m);
+    for (int i = 0; i < StoredCount(changed.npnts, kMaxPolygonVertices); ++i) TransformXYZ(changed.poly[i], m);
     TransformXYZ(changed.thick, m);
     WriteHoleRecord(changed);
     return true;
   });
-  for (int i = 0; i < Clamp(r.npnts, kMaxPolygonVertices); ++i) TransformXYZ(r.poly[i], m);
+  for (int i = 0; i < StoredCount(r.npnts, kMaxPolygonVertices); ++i) TransformXYZ(r.poly[i], m);
   TransformXYZ(r.thick, m);
 }
 
@@ -339,7 +340,7 @@ void TransformGeometry(TEntityRecord& r, const TMat4& m, bool withAttributes) {
     case TEntityType::polygon:
     case TEntityType::slab3d: TransformPolygon(r, m); break;
     case TEntityType::contour:
-      for (int i = 0; i < Clamp(r.cnpnt, kMaxContourKnots); ++i) TransformXYZ(r.cknot[i], m);
+      for (int i = 0; i < StoredCount(r.cnpnt, kMaxContourKnots); ++i) TransformXYZ(r.cknot[i], m);
       if (r.cmode == 2) {
         TransformXYZ(r.ctang1, m);
         TransformXYZ(r.ctang2, m);
@@ -404,7 +405,7 @@ bool MoveEntity(TEntityRecord& r, const TVec3& d) {
       break;
     case TEntityType::bezier:
     case TEntityType::bSpline:
-      for (int i = 0; i < Clamp(r.num, kMaxControlPoints); ++i) Move2D(r.control[i], d);
+      for (int i = 0; i < StoredCount(r.num, kMaxControlPoints); ++i) Move2D(r.control[i], d);
       MoveHeights(r, d.z);
       break;
     case TEntityType::ellipse:
@@ -419,7 +420,7 @@ bool MoveEntity(TEntityRecord& r, const TVec3& d) {
       for (TVec3* p : {&r.dmpt1, &r.dmpt2, &r.dmpt3, &r.dmtxtpt, &r.frstpt}) Move2D(*p, d);
       MoveHeights(r, d.z);
       if (r.dmldr) {
-        for (int i = 0; i < Clamp(r.dmlpts, kMaxLeaderPoints); ++i) Move2D(r.dmldrpt[i], d);
+        for (int i = 0; i < StoredCount(r.dmlpts, kMaxLeaderPoints); ++i) Move2D(r.dmldrpt[i], d);
       }
       break;
     case TEntityType::property: Move3D(r.prop_strt, d); break;
@@ -457,7 +458,7 @@ bool RotateEntity(TEntityRecord& r, TEntityRotation& rotation) {
     case TEntityType::circle: turn.Apply(r.Center); break;
     case TEntityType::bezier:
     case TEntityType::bSpline:
-      for (int i = 0; i < Clamp(r.num, kMaxControlPoints); ++i) turn.Apply(r.control[i]);
+      for (int i = 0; i < StoredCount(r.num, kMaxControlPoints); ++i) turn.Apply(r.control[i]);
       break;
     case TEntityType::arc:
       turn.Apply(r.Center);
@@ -483,7 +484,7 @@ bool RotateEntity(TEntityRecord& r, TEntityRotation& rotation) {
       }
       for (TVec3* p : {&r.dmpt1, &r.dmpt2, &r.dmpt3, &r.dmtxtpt, &r.frstpt}) turn.Apply(*p);
       if (r.dmldr) {
-        for (int i = 0; i < Clamp(r.dmlpts, kMaxLeaderPoints); ++i) turn.Apply(r.dmldrpt[i]);
+        for (int i = 0; i < StoredCount(r.dmlpts, kMaxLeaderPoints); ++i) turn.Apply(r.dmldrpt[i]);
       }
       TurnAngle(r.dmang, angle);
       TurnAngle(r.dmtang, angle);
@@ -522,7 +523,7 @@ bool ScaleEntity(TEntityRecord& r, const TVec3& c, const TVec3& f) {
       break;
     case TEntityType::bezier:
     case TEntityType::bSpline:
-      for (int i = 0; i < Clamp(r.num, kMaxControlPoints); ++i) Scale2D(r.control[i], c, f);
+      for (int i = 0; i < StoredCount(r.num, kMaxControlPoints); ++i) Scale2D(r.control[i], c, f);
       ScaleHeights(r, c, f);
       break;
     case TEntityType::ellipse:
@@ -541,7 +542,7 @@ bool ScaleEntity(TEntityRecord& r, const TVec3& c, const TVec3& f) {
       const float mean = Single((double{f.x} + f.y) / 2);
       for (float* v : {&r.dmtxtsz, &r.dmexo1, &r.dmexo2, &r.dmexe, &r.dmdli, &r.dmovr, &r.txtoff}) ScaleBy(*v, mean);
       if (r.dmldr) {
-        for (int i = 0; i < Clamp(r.dmlpts, kMaxLeaderPoints); ++i) Scale2D(r.dmldrpt[i], c, f);
+        for (int i = 0; i < StoredCount(r.dmlpts, kMaxLeaderPoints); ++i) Scale2D(r.dmldrpt[i], c, f);
       }
       r.dmman = false;
       break;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "display/devices/headless_window.h"
+#include "drivers/kvdevice32/kvdevice32.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/codepages.h"
@@ -26,6 +28,7 @@ TEST(GdtDllCase, AMandatoryOnlyDriverBindsAndItsOptionalEntriesDoNothing) {
   EXPECT_TRUE(boxes.boxes.empty());
   auto log = reinterpret_cast<TLog>(driver.GetEntryPoint("GDTTEST_LOG", false));
   ASSERT_NE(log, nullptr);
+  reinterpret_cast<void (*)()>(driver.GetEntryPoint("GDTTEST_CLEAR", false))();
 
   driver.LN(1, 2, 3, 4, 5);
   driver.SDRWMODE(1);
@@ -78,11 +81,16 @@ TEST(Vezur32, DrawsLinesAndRectanglesInclusiveAndUndoesThemInExclusiveOr) {
   TGDTDLLCase d("VEZUR32");
   ASSERT_TRUE(d.Load());
   EXPECT_TRUE(d.complete);
-  d.SETDRIVERNUM(3);
-  EXPECT_EQ(d.GETDRIVERNUM(), 3);
+  THeadlessWindow window(8, 6);
+  const std::int32_t device = GDT_setGDTInfo(window.Id(), 0);
+  d.SETDRIVERNUM(device);
+  EXPECT_EQ(d.GETDRIVERNUM(), device);
+  GDT_setGDTActRect(device);
   std::int32_t status = -1;
-  std::uint8_t flag = 0;
-  d.GINIT(0, 0, 0, 7, 5, &status, &flag);
+  std::uint8_t flag = 1;
+  d.GINIT(0, 100, 100, 200, 200, &status, &flag);  // the rectangle is the pixel zoom's, not the page
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(flag, 0);
   std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   d.QPGRES(0, &x1, &y1, &x2, &y2);
   EXPECT_EQ(x2, 7);
@@ -113,6 +121,7 @@ TEST(Vezur32, DrawsLinesAndRectanglesInclusiveAndUndoesThemInExclusiveOr) {
   d.GETBITS(2, 0, 4, 0, back);
   EXPECT_EQ(back[2], 6);
   d.GCLOSE();
+  GDT_ReleaseGDTInfo(device);
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -122,8 +131,11 @@ TEST(Vezur32, FillsPolygonsByTheNonZeroRule) {
   TGDTDLLCase d("VEZUR32");
   ASSERT_TRUE(d.Load());
   EXPECT_TRUE(d.canPolygon);
-  d.SETDRIVERNUM(4);
-  d.GINIT(0, 0, 0, 7, 7, nullptr, nullptr);
+  THeadlessWindow window(8, 8);
+  const std::int32_t device = GDT_setGDTInfo(window.Id(), 0);
+  d.SETDRIVERNUM(device);
+  GDT_setGDTActRect(device);
+  d.GINIT(0, 0, 0, 0, 0, nullptr, nullptr);
   // An outer square (0,0)-(8,8) and an inner one (2,2)-(6,6): going the other way round the inner
   // one is a hole; going the same way it is filled.
   const std::int32_t sizes[2] = {4, 4};

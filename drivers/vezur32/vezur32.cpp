@@ -1,24 +1,32 @@
 // VEZUR32: the standard graphics driver. One device per window, each an 8-bit palette image with
 // y counted upward from the bottom; the binding selects a device with SETDRIVERNUM and opens it
-// with GINIT on its page rectangle. Lines and rectangles are drawn inclusive of their end pixels,
-// in exclusive-or on the colour indices while the draw mode is 1; a colour outside 0..255 draws
-// as colour 1. Out values are 32-bit integers.
+// with GINIT. The page is the active rectangle the device-information library holds for the
+// device's window (GINIT's own rectangle is the pixel-zoom area, which this driver leaves to the
+// system); SETACTRECT takes a changed window size, keeping the pixels at their coordinates.
 //
-// Polygons (POLYGN) are filled by the non-zero rule over all their rings, a pixel being inside when
-// its centre is.
+// Lines and rectangles are drawn inclusive of their end pixels, in exclusive-or on the colour
+// indices while the draw mode is 1; a colour outside 0..255 draws as colour 1. Polygons (POLYGN)
+// are filled by the non-zero rule over all their rings, a pixel being inside when its centre is.
+// Out values are 32-bit integers.
 //
-// Not yet here: the text (TXT), the cursor overlays (ARROWCUR, CHCUR), STRETCHBITBLT and the copy to
-// the window (CPYMEM2SCR), which come with the device-information library.
+// The window is repainted from the image: what a call changed is reported to it as a rectangle
+// (once at ENDDRAW for everything between BEGINDRAW and ENDDRAW), and CPYMEM2SCR hands it the image
+// with the cursors (ARROWCUR, CHCUR) laid over it; the cursors are never written into the image,
+// so GETBITS and exclusive-or drawing never see them.
+//
+// Not yet here: the text (TXT).
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "drivers/gdt_abi.h"
+#include "drivers/kvdevice32/kvdevice32.h"
 
 #define GDT_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -26,12 +34,45 @@ namespace {
 
 using std::int32_t;
 
+struct TRect {
+  int32_t x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+  bool Empty() const { return x2 < x1 || y2 < y1; }
+  void Add(int32_t x, int32_t y) {
+    if (Empty()) {
+      *this = {x, y, x, y};
+      return;
+    }
+    x1 = std::min(x1, x);
+    y1 = std::min(y1, y);
+    x2 = std::max(x2, x);
+    y2 = std::max(y2, y);
+  }
+  void Add(const TRect& r) {
+    if (r.Empty()) return;
+    Add(r.x1, r.y1);
+    Add(r.x2, r.y2);
+  }
+};
+
+struct TArrow {
+  int32_t x = 0, y = 0, colour = 0;
+};
+struct TCross {
+  int32_t x = 0, y = 0, halfWidth = 0, halfHeight = 0, colour = 0;
+};
+
 struct TDevice {
+  int32_t number = 0;
   int32_t left = 0, bottom = 0, width = 0, height = 0;  // the page
   std::vector<std::uint8_t> pixels;                    // rows from the top
   std::array<std::array<std::uint8_t, 3>, 256> palette{};
   bool exclusiveOr = false;
   bool open = false;
+  int drawDepth = 0;  // BEGINDRAW .. ENDDRAW
+  TRect changed;
+  bool hasArrow = false, hasCross = false;
+  TArrow arrow;
+  TCross cross;
 
   bool Inside(int32_t x, int32_t y) const {
     return x >= left && x < left + width && y >= bottom && y < bottom + height;
@@ -45,13 +86,25 @@ struct TDevice {
     const auto c = static_cast<std::uint8_t>(colour >= 0 && colour <= 255 ? colour : 1);
     std::uint8_t& p = At(x, y);
     p = exclusiveOr ? static_cast<std::uint8_t>(p ^ c) : c;
+    changed.Add(x, y);
+  }
+  // Tells the window what changed, unless a BEGINDRAW gathers it for its ENDDRAW.
+  void Report() {
+    if (drawDepth > 0 || changed.Empty()) return;
+    KVD_RepaintRect(number, changed.x1, changed.y1, changed.x2, changed.y2);
+    changed = {};
   }
 };
 
 struct TDriverState {
   std::map<int32_t, TDevice> devices;
   int32_t selected = -1;
-  TDevice& Current() { return devices[selected < 0 ? 0 : selected]; }
+  TDevice& Current() {
+    const int32_t number = selected < 0 ? 0 : selected;
+    TDevice& d = devices[number];
+    d.number = number;
+    return d;
+  }
 };
 
 TDriverState& Driver() {
@@ -71,23 +124,63 @@ void Span(TDevice& d, int32_t x1, int32_t x2, int32_t y, int32_t colour) {
 GDT_EXPORT void SETDRIVERNUM(int32_t device) { Driver().selected = device; }
 GDT_EXPORT int32_t GETDRIVERNUM() { return Driver().selected; }
 
-GDT_EXPORT void GINIT(int32_t, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* status, std::uint8_t* flag) {
+// The page is the window's active rectangle; the status is 1 when the device has no window.
+GDT_EXPORT void GINIT(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t* status, std::uint8_t* flag) {
   TDevice& d = Driver().Current();
-  d.left = std::min(x1, x2);
-  d.bottom = std::min(y1, y2);
-  d.width = std::abs(x2 - x1) + 1;
-  d.height = std::abs(y2 - y1) + 1;
+  int32_t x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+  GDT_getActRect(d.number, &x1, &y1, &x2, &y2);
+  if (flag) *flag = 0;  // the system draws the pixel zoom itself
+  if (x2 < x1 || y2 < y1) {
+    if (status) *status = 1;
+    return;
+  }
+  d.left = x1;
+  d.bottom = y1;
+  d.width = x2 - x1 + 1;
+  d.height = y2 - y1 + 1;
   d.pixels.assign(static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height), 0);
   d.exclusiveOr = false;
+  d.drawDepth = 0;
+  d.changed = {};
+  d.hasArrow = d.hasCross = false;
   d.open = true;
   if (status) *status = 0;
-  if (flag) *flag = 1;
 }
 
 GDT_EXPORT void GCLOSE() {
   TDevice& d = Driver().Current();
   d.open = false;
   d.pixels.clear();
+}
+
+// A changed window size: the image follows it, every pixel keeping its coordinates.
+GDT_EXPORT void SETACTRECT() {
+  TDevice& d = Driver().Current();
+  int32_t x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+  GDT_getActRect(d.number, &x1, &y1, &x2, &y2);
+  if (!d.open || x2 < x1 || y2 < y1) return;
+  TDevice resized;
+  resized.left = x1;
+  resized.bottom = y1;
+  resized.width = x2 - x1 + 1;
+  resized.height = y2 - y1 + 1;
+  resized.pixels.assign(static_cast<std::size_t>(resized.width) * static_cast<std::size_t>(resized.height), 0);
+  for (int32_t y = std::max(y1, d.bottom); y <= std::min(y2, d.bottom + d.height - 1); ++y) {
+    for (int32_t x = std::max(x1, d.left); x <= std::min(x2, d.left + d.width - 1); ++x) resized.At(x, y) = d.At(x, y);
+  }
+  d.left = resized.left;
+  d.bottom = resized.bottom;
+  d.width = resized.width;
+  d.height = resized.height;
+  d.pixels.swap(resized.pixels);
+}
+
+GDT_EXPORT void BEGINDRAW() { ++Driver().Current().drawDepth; }
+
+GDT_EXPORT void ENDDRAW() {
+  TDevice& d = Driver().Current();
+  if (d.drawDepth > 0) --d.drawDepth;
+  d.Report();
 }
 
 GDT_EXPORT void QPGRES(int32_t, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
@@ -119,12 +212,14 @@ GDT_EXPORT void LN(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colou
       y += sy;
     }
   }
+  d.Report();
 }
 
 GDT_EXPORT void BAR(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour) {
   TDevice& d = Driver().Current();
   if (y1 > y2) std::swap(y1, y2);
   for (int32_t y = std::max(y1, d.bottom); y <= std::min(y2, d.bottom + d.height - 1); ++y) Span(d, x1, x2, y, colour);
+  d.Report();
 }
 
 GDT_EXPORT void BOX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour) {
@@ -137,11 +232,20 @@ GDT_EXPORT void BOX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colo
     d.Plot(x1, y, colour);
     if (x2 != x1) d.Plot(x2, y, colour);
   }
+  d.Report();
 }
 
-GDT_EXPORT void DOT(int32_t x, int32_t y, int32_t colour) { Driver().Current().Plot(x, y, colour); }
+GDT_EXPORT void DOT(int32_t x, int32_t y, int32_t colour) {
+  TDevice& d = Driver().Current();
+  d.Plot(x, y, colour);
+  d.Report();
+}
 
-GDT_EXPORT void HLN(int32_t x1, int32_t x2, int32_t y, int32_t colour) { Span(Driver().Current(), x1, x2, y, colour); }
+GDT_EXPORT void HLN(int32_t x1, int32_t x2, int32_t y, int32_t colour) {
+  TDevice& d = Driver().Current();
+  Span(d, x1, x2, y, colour);
+  d.Report();
+}
 
 // Rows of x2 - x1 + 1 bytes from ya down to yb (ya the larger y), as the binding passes them.
 GDT_EXPORT void GETBITS(int32_t x1, int32_t ya, int32_t x2, int32_t yb, std::uint8_t* buffer) {
@@ -159,9 +263,13 @@ GDT_EXPORT void PUTBITS(int32_t x1, int32_t ya, int32_t x2, int32_t yb, std::uin
   const int32_t top = std::max(ya, yb), low = std::min(ya, yb);
   for (int32_t y = top; y >= low; --y) {
     for (int32_t x = x1; x <= x2; ++x, ++buffer) {
-      if (d.open && d.Inside(x, y)) d.At(x, y) = *buffer;
+      if (d.open && d.Inside(x, y)) {
+        d.At(x, y) = *buffer;
+        d.changed.Add(x, y);
+      }
     }
   }
+  d.Report();
 }
 
 // ringCount rings of ringSizes[i] vertices, the vertices as (x, y) pairs one after another.
@@ -208,6 +316,7 @@ GDT_EXPORT void POLYGN(int32_t ringCount, const int32_t* ringSizes, const int32_
       if (from <= to) Span(d, from, to, y, colour);
     }
   }
+  d.Report();
 }
 
 GDT_EXPORT void PUTPIX(int32_t, int32_t, int32_t, int32_t, std::uint8_t*) {}
@@ -238,7 +347,160 @@ GDT_EXPORT void QTXTRES(int32_t, int32_t* width, int32_t* height) {
   *height = 16;
 }
 GDT_EXPORT void TXT(int32_t, int32_t, const char*, int32_t, int32_t, int32_t, int32_t) {}
-GDT_EXPORT void ARROWCUR(int32_t, int32_t, int32_t) {}
-GDT_EXPORT void RMARROWCUR() {}
-GDT_EXPORT void CHCUR(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-GDT_EXPORT void RMCHCUR() {}
+namespace {
+
+// The arrow: a 12-pixel high wedge with its tip at the cursor point, pointing up and left.
+constexpr int32_t kArrowHeight = 12;
+
+TRect ArrowRect(const TArrow& a) { return {a.x, a.y - kArrowHeight + 1, a.x + kArrowHeight / 2, a.y}; }
+
+TRect CrossRect(const TCross& c) {
+  return {c.x - c.halfWidth, c.y - c.halfHeight, c.x + c.halfWidth, c.y + c.halfHeight};
+}
+
+void ReportCursor(TDevice& d, const TRect& before, const TRect& after) {
+  d.changed.Add(before);
+  d.changed.Add(after);
+  d.Report();
+}
+
+// The image as the window shows it: a copy with the cursors laid over it.
+std::vector<std::uint8_t> Composed(const TDevice& d) {
+  std::vector<std::uint8_t> shown = d.pixels;
+  auto put = [&](int32_t x, int32_t y, int32_t colour) {
+    if (!d.Inside(x, y)) return;
+    shown[static_cast<std::size_t>(d.height - 1 - (y - d.bottom)) * static_cast<std::size_t>(d.width) +
+          static_cast<std::size_t>(x - d.left)] = static_cast<std::uint8_t>(colour >= 0 && colour <= 255 ? colour : 1);
+  };
+  if (d.hasCross) {
+    const TCross& c = d.cross;
+    for (int32_t x = std::max(c.x - c.halfWidth, d.left); x <= std::min(c.x + c.halfWidth, d.left + d.width - 1); ++x) {
+      put(x, c.y, c.colour);
+    }
+    for (int32_t y = std::max(c.y - c.halfHeight, d.bottom); y <= std::min(c.y + c.halfHeight, d.bottom + d.height - 1);
+         ++y) {
+      put(c.x, y, c.colour);
+    }
+  }
+  if (d.hasArrow) {
+    const TArrow& a = d.arrow;
+    for (int32_t row = 0; row < kArrowHeight; ++row) {
+      for (int32_t x = 0; x <= row / 2; ++x) put(a.x + x, a.y - row, a.colour);
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+GDT_EXPORT void ARROWCUR(int32_t x, int32_t y, int32_t colour) {
+  TDevice& d = Driver().Current();
+  const TRect before = d.hasArrow ? ArrowRect(d.arrow) : TRect{};
+  d.arrow = {x, y, colour};
+  d.hasArrow = true;
+  ReportCursor(d, before, ArrowRect(d.arrow));
+}
+
+GDT_EXPORT void RMARROWCUR() {
+  TDevice& d = Driver().Current();
+  if (!d.hasArrow) return;
+  d.hasArrow = false;
+  ReportCursor(d, ArrowRect(d.arrow), {});
+}
+
+// The cross-hair: width and height are its full extent; the pixel-zoom values are not this driver's.
+GDT_EXPORT void CHCUR(int32_t x, int32_t y, int32_t width, int32_t height, int32_t colour, int32_t, int32_t, int32_t,
+                      int32_t, int32_t) {
+  TDevice& d = Driver().Current();
+  const TRect before = d.hasCross ? CrossRect(d.cross) : TRect{};
+  d.cross = {x, y, std::max(width, 0) / 2, std::max(height, 0) / 2, colour};
+  d.hasCross = true;
+  ReportCursor(d, before, CrossRect(d.cross));
+}
+
+GDT_EXPORT void RMCHCUR() {
+  TDevice& d = Driver().Current();
+  if (!d.hasCross) return;
+  d.hasCross = false;
+  ReportCursor(d, CrossRect(d.cross), {});
+}
+
+GDT_EXPORT void CPYMEM2SCR() {
+  const TDevice& d = Driver().Current();
+  if (!d.open) return;
+  const std::vector<std::uint8_t> shown = Composed(d);
+  KVD_ShowImage(d.number, shown.data(), d.width, d.height, d.palette.front().data());
+}
+
+// Copies between the page and a memory image, both addressed from their top-left corner as the
+// platform's bitmaps are, scaling by nearest pixel. BLACKNESS fills the target with colour 0 / black.
+GDT_EXPORT int32_t STRETCHBITBLT(int32_t toMemory, int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH,
+                                 const kv::gdt::TImageDescriptor* memory, int32_t srcX, int32_t srcY, int32_t srcW,
+                                 int32_t srcH, int32_t rasterOp) {
+  constexpr int32_t kBlackness = 0x00000042;
+  TDevice& d = Driver().Current();
+  if (!d.open || !memory || !memory->pixels || dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0) return 0;
+  if (memory->bitsPerPixel != 8 && memory->bitsPerPixel != 32) return 0;
+  const int32_t bytes = memory->bitsPerPixel / 8;
+  auto memoryAt = [&](int32_t x, int32_t y) -> std::uint8_t* {
+    if (x < 0 || y < 0 || x >= memory->width || y >= memory->height) return nullptr;
+    return memory->pixels + static_cast<std::ptrdiff_t>(y) * memory->bytesPerRow + static_cast<std::ptrdiff_t>(x) * bytes;
+  };
+  auto pageIndex = [&](int32_t x, int32_t y) -> std::uint8_t* {  // x, y from the page's top-left
+    if (x < 0 || y < 0 || x >= d.width || y >= d.height) return nullptr;
+    return &d.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(d.width) + static_cast<std::size_t>(x)];
+  };
+  auto nearest = [&](std::uint32_t rgb) {
+    int best = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < 256; ++i) {
+      const long dr = static_cast<long>((rgb >> 16) & 0xFF) - d.palette[i][0];
+      const long dg = static_cast<long>((rgb >> 8) & 0xFF) - d.palette[i][1];
+      const long db = static_cast<long>(rgb & 0xFF) - d.palette[i][2];
+      const long distance = dr * dr + dg * dg + db * db;
+      if (bestDistance < 0 || distance < bestDistance) {
+        best = i;
+        bestDistance = distance;
+      }
+    }
+    return static_cast<std::uint8_t>(best);
+  };
+  for (int32_t j = 0; j < dstH; ++j) {
+    const int32_t sy = srcY + static_cast<int32_t>(static_cast<std::int64_t>(j) * srcH / dstH);
+    for (int32_t i = 0; i < dstW; ++i) {
+      const int32_t sx = srcX + static_cast<int32_t>(static_cast<std::int64_t>(i) * srcW / dstW);
+      if (toMemory) {
+        std::uint8_t* target = memoryAt(dstX + i, dstY + j);
+        if (!target) continue;
+        const std::uint8_t* source = pageIndex(sx, sy);
+        const std::uint8_t index = rasterOp == kBlackness || !source ? 0 : *source;
+        if (bytes == 1) {
+          *target = index;
+        } else {
+          const auto& rgb = d.palette[rasterOp == kBlackness ? 0 : index];
+          const std::uint32_t value = rasterOp == kBlackness ? 0u : (static_cast<std::uint32_t>(rgb[0]) << 16) |
+                                                                        (static_cast<std::uint32_t>(rgb[1]) << 8) | rgb[2];
+          std::memcpy(target, &value, 4);
+        }
+      } else {
+        std::uint8_t* target = pageIndex(dstX + i, dstY + j);
+        if (!target) continue;
+        const std::uint8_t* source = memoryAt(sx, sy);
+        std::uint8_t index = 0;
+        if (rasterOp != kBlackness && source) {
+          if (bytes == 1) {
+            index = *source;
+          } else {
+            std::uint32_t value = 0;
+            std::memcpy(&value, source, 4);
+            index = nearest(value & 0xFFFFFF);
+          }
+        }
+        *target = index;
+        d.changed.Add(d.left + dstX + i, d.bottom + d.height - 1 - (dstY + j));
+      }
+    }
+  }
+  d.Report();
+  return 1;
+}

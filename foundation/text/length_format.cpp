@@ -29,10 +29,6 @@ std::string DecimalText(std::int64_t n, TCountTrim trim, TFamily family, const T
 }
 
 // The caller has checked that v lies in 0..kCountBound.
-std::int64_t Count(double v) { return static_cast<std::int64_t>(RoundHalfEven(v)); }
-
-std::string TwoDigits(std::int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); }
-
 // The unit symbols of one family: message words after a blank, or the fixed texts.
 struct TUnitTexts {
   std::string metres, centimetres, millimetres;
@@ -63,7 +59,7 @@ struct TMetreParts {
 TMetreParts SplitMetres(double m, const TLengthSettings& settings) {
   TMetreParts p;
   if (settings.halfMillimetres) {
-    std::int64_t t = Count(2 * m);
+    std::int64_t t = RoundedCount(2 * m);
     p.M = t / 2000;
     t %= 2000;
     p.C = t / 20;
@@ -71,13 +67,13 @@ TMetreParts SplitMetres(double m, const TLengthSettings& settings) {
     p.D = t / 2;
     p.H = t - 2 * p.D > 0 ? 5 : 0;
   } else if (settings.fiveMillimetres) {
-    std::int64_t t = Count(m / 5);
+    std::int64_t t = RoundedCount(m / 5);
     p.M = t / 200;
     t %= 200;
     p.C = t / 2;
     p.D = t - 2 * p.C > 0 ? 5 : 0;
   } else {
-    std::int64_t t = Count(m);
+    std::int64_t t = RoundedCount(m);
     p.M = t / 1000;
     t %= 1000;
     p.C = t / 10;
@@ -166,7 +162,7 @@ std::string LengthText(TLengthUnitSystem system, TFamily family, bool raised, do
     case kUnitsFeetInchFraction:
     case kUnitsFeetInchDecimal: {
       if (!(w < kCountBound)) return OverflowText(w, w / kUnitsPerFoot, foot, noSymbol);
-      const std::int64_t c = Count(w);
+      const std::int64_t c = RoundedCount(w);
       const std::int64_t f = c / 384;
       const std::int64_t r = c % 384;
       const std::int64_t i = r / 32;
@@ -182,20 +178,20 @@ std::string LengthText(TLengthUnitSystem system, TFamily family, bool raised, do
       if (r == 0) return t;
       if (f >= 1) t += "-";
       t += std::to_string(i);
-      if (k > 0) t += "." + TwoDigits(Count(static_cast<double>(k) / 32 * 100));
+      if (k > 0) t += "." + TwoDigits(RoundedCount(static_cast<double>(k) / 32 * 100));
       return Suffixed(t, inch, settings);
     }
     case kUnitsDecimalFeet: {
       const double q = w / 32 / 12 * 1000;
       if (!(q < kCountBound)) return OverflowText(q, w / kUnitsPerFoot, foot, noSymbol);
-      return Suffixed(decimal(Count(q), TCountTrim::kAnyDecimals), foot, settings);
+      return Suffixed(decimal(RoundedCount(q), TCountTrim::kAnyDecimals), foot, settings);
     }
     case kUnitsMetres:
       if (!(m < kCountBound)) return OverflowText(m, m / 1000, units.metres, noSymbol);
-      return Suffixed(decimal(Count(m), TCountTrim::kTwoOrThree), units.metres, settings);
+      return Suffixed(decimal(RoundedCount(m), TCountTrim::kTwoOrThree), units.metres, settings);
     case kUnitsInchFraction: {
       if (!(w < kCountBound)) return OverflowText(w / kUnitsPerInch, w / kUnitsPerInch, inch, noSymbol);
-      const std::int64_t c = Count(w);
+      const std::int64_t c = RoundedCount(w);
       std::string t = std::to_string(c / 32);
       if (c % 32 > 0) t += " " + InchFractionText(c % 32);
       return Suffixed(t, inch, settings);
@@ -203,38 +199,38 @@ std::string LengthText(TLengthUnitSystem system, TFamily family, bool raised, do
     case kUnitsDecimalInches: {
       const double q = w / 32 * 1000;
       if (!(q < kCountBound)) return OverflowText(w / kUnitsPerInch, w / kUnitsPerInch, inch, noSymbol);
-      return Suffixed(decimal(Count(q), TCountTrim::kAnyDecimals), inch, settings);
+      return Suffixed(decimal(RoundedCount(q), TCountTrim::kAnyDecimals), inch, settings);
     }
     case kUnitsCentimetres: {
       const double q = m * 100;
       if (!(q < kCountBound)) return OverflowText(q, m / 10, units.centimetres, noSymbol);
-      return Suffixed(decimal(Count(q), TCountTrim::kNoneTwoOrThree), units.centimetres, settings);
+      return Suffixed(decimal(RoundedCount(q), TCountTrim::kNoneTwoOrThree), units.centimetres, settings);
     }
     case kUnitsMillimetresGrouped:
       if (family == TFamily::kInUnits) {
         if (!(m < kCountBound)) return OverflowText(m, m, "", true);
-        return GroupedMillimetres(Count(m), raised);
+        return GroupedMillimetres(RoundedCount(m), raised);
       }
       [[fallthrough]];
     case kUnitsMillimetres: {
       const double q = m * 1000;
       if (!(q < kCountBound)) return OverflowText(q, m, units.millimetres, noSymbol);
-      return Suffixed(decimal(Count(q), TCountTrim::kNoneTwoOrThree), units.millimetres, settings);
+      return Suffixed(decimal(RoundedCount(q), TCountTrim::kNoneTwoOrThree), units.millimetres, settings);
     }
     case kUnitsAutoMetric: {
       if (!(m < kCountBound)) return OverflowText(m, m / 1000, units.metres, noSymbol);
       if (noSymbol && family == TFamily::kPlain) {
         // Always centimetres; their count may pass 32 bits where the millimetres did not.
         if (!(m * 100 < kCountBound)) return OverflowText(m, m / 1000, units.metres, noSymbol);
-        return decimal(Count(m * 100), TCountTrim::kNoneTwoOrThree);
+        return decimal(RoundedCount(m * 100), TCountTrim::kNoneTwoOrThree);
       }
       if (RoundHalfEven(m) >= 1000) {
-        return Suffixed(decimal(Count(m), TCountTrim::kTwoOrThree), units.metres, settings);
+        return Suffixed(decimal(RoundedCount(m), TCountTrim::kTwoOrThree), units.metres, settings);
       }
       if (RoundHalfEven(m * 100) >= 1000) {
-        return Suffixed(decimal(Count(m * 100), TCountTrim::kNoneTwoOrThree), units.centimetres, settings);
+        return Suffixed(decimal(RoundedCount(m * 100), TCountTrim::kNoneTwoOrThree), units.centimetres, settings);
       }
-      return Suffixed(decimal(Count(m * 1000), TCountTrim::kNoneTwoOrThree), units.millimetres, settings);
+      return Suffixed(decimal(RoundedCount(m * 1000), TCountTrim::kNoneTwoOrThree), units.millimetres, settings);
     }
     case kUnitsMetresRaised:
       if (family == TFamily::kInUnits) return ShortMetresRaised(m, raised, settings);
@@ -245,6 +241,10 @@ std::string LengthText(TLengthUnitSystem system, TFamily family, bool raised, do
 }
 
 }  // namespace
+
+std::int64_t RoundedCount(double v) { return static_cast<std::int64_t>(RoundHalfEven(v)); }
+
+std::string TwoDigits(std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 double RoundHalfEven(double v) {
   const double lower = std::floor(v);

@@ -80,6 +80,10 @@ void FormatMetresCentimetres(TShortString& text, bool textStyle, double x, const
 
 // Rounded to the nearest integer, ties to even.
 double RoundHalfEven(double v);
+// The same as a count.
+std::int64_t RoundedCount(double v);
+// n with a leading "0" below 10.
+std::string TwoDigits(std::int64_t n);
 // The digits of a count n >= 0, left-padded with "0" to four, with "." before the last three:
 // 1234 gives "1.234", 5 gives "0.005".
 std::string CountText(std::int64_t n);

@@ -17,10 +17,6 @@ namespace {
 constexpr double kGroupBound = 214748354.7;
 constexpr std::string_view kInchWord = "INCH";
 
-std::int64_t Count(double v) { return static_cast<std::int64_t>(RoundHalfEven(v)); }
-
-std::string TwoDigits(std::int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); }
-
 bool IsMetric(TLengthUnitSystem system) {
   return system == kUnitsMetres || (system >= kUnitsCentimetres && system <= kUnitsMillimetresGrouped);
 }
@@ -45,40 +41,40 @@ std::string InputText(TLengthUnitSystem system, double w) {
   const double m = w * kMillimetresPerUnit;
   switch (system) {
     case kUnitsFeetInchFraction: {
-      const std::int64_t n = Count(w);
+      const std::int64_t n = RoundedCount(w);
       std::string t = std::to_string(n / 384) + "." + std::to_string(n % 384 / 32);
       if (n % 32 > 0) t += "." + InchFractionText(n % 32);
       return t;
     }
     case kUnitsFeetInchDecimal: {
-      const std::int64_t n = Count(w);
+      const std::int64_t n = RoundedCount(w);
       std::string t = std::to_string(n / 384) + "." + std::to_string(n % 384 / 32);
-      if (n % 32 > 0) t += "." + TwoDigits(Count(static_cast<double>(n % 32) / 32 * 100));
+      if (n % 32 > 0) t += "." + TwoDigits(RoundedCount(static_cast<double>(n % 32) / 32 * 100));
       return t;
     }
     case kUnitsDecimalFeet:
-      return TrimCountText(CountText(Count(w / kUnitsPerFoot * 1000)), TCountTrim::kAnyDecimals);
+      return TrimCountText(CountText(RoundedCount(w / kUnitsPerFoot * 1000)), TCountTrim::kAnyDecimals);
     case kUnitsMetres:
-      return TrimCountText(CountText(Count(m)), TCountTrim::kTwoOrThree);
+      return TrimCountText(CountText(RoundedCount(m)), TCountTrim::kTwoOrThree);
     case kUnitsInchFraction: {
-      const std::int64_t n = Count(w);
+      const std::int64_t n = RoundedCount(w);
       std::string t = std::to_string(n / 32);
       if (n % 32 > 0) t += "." + InchFractionText(n % 32);
       return t;
     }
     case kUnitsDecimalInches:
-      return TrimCountText(CountText(Count(w / kUnitsPerInch * 1000)), TCountTrim::kAnyDecimals);
+      return TrimCountText(CountText(RoundedCount(w / kUnitsPerInch * 1000)), TCountTrim::kAnyDecimals);
     case kUnitsCentimetres:
-      return TrimCountText(CountText(Count(m * 100)), TCountTrim::kNoneTwoOrThree);
+      return TrimCountText(CountText(RoundedCount(m * 100)), TCountTrim::kNoneTwoOrThree);
     case kUnitsMillimetres:
     case kUnitsMillimetresGrouped:
-      return TrimCountText(CountText(Count(m * 1000)), TCountTrim::kNoneTwoOrThree);
+      return TrimCountText(CountText(RoundedCount(m * 1000)), TCountTrim::kNoneTwoOrThree);
     case kUnitsAutoMetric:
       // Centimetres, the unit the field is read in: metres or millimetres by magnitude would read
       // back a hundred or a tenth of the length.
-      return TrimCountText(CountText(Count(m * 100)), TCountTrim::kAnyDecimals);
+      return TrimCountText(CountText(RoundedCount(m * 100)), TCountTrim::kAnyDecimals);
     case kUnitsMetresRaised: {
-      const std::int64_t t = Count(m);
+      const std::int64_t t = RoundedCount(m);
       return std::to_string(t / 1000) + "." + TwoDigits(t % 1000 / 10) + "." + std::to_string(t % 10);
     }
     default:

@@ -12,6 +12,17 @@
 #include "foundation/text/number_text.h"
 
 namespace kv {
+
+std::string_view TrimRightSpaces(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+  text = TrimRightSpaces(text);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
 namespace {
 
 // Writes text over t from 1-based position pos; what would run past t's end is dropped.

@@ -16,6 +16,10 @@ namespace kv {
 
 // The line of the message file that message number n names: n itself when positive, 5000 - n
 // when negative (-32768 gives 37768), 0 for 0.
+// The text without its trailing spaces / without its leading and trailing spaces.
+std::string_view TrimRightSpaces(std::string_view text);
+std::string_view TrimSpaces(std::string_view text);
+
 int MessageFileIndex(std::int16_t n);
 
 void ClearText(TShortString& dst, int max);
