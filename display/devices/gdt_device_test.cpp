@@ -199,5 +199,37 @@ TEST(GdtDevice, StretchBlitCopiesThePageIntoAMemoryImageAndBack) {
   EXPECT_EQ(bits[15], 0);  // bottom-right black
 }
 
+TEST(GdtDevice, TextIsDrawnInTheDeviceFontCellByCell) {
+  OpenDevice o(64, 24);
+  std::int16_t cellWidth = 0, cellHeight = 0;
+  DeviceSelectTextFont(0);
+  DeviceQueryTextResolution(0, cellWidth, cellHeight);
+  ASSERT_GT(cellWidth, 4);
+  EXPECT_EQ(cellHeight, 16);
+  const int w = cellWidth;
+  auto inkIn = [&](int left, int colour) {
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(w * 16));
+    EXPECT_TRUE(DeviceGetBits(static_cast<std::int16_t>(left), 19, static_cast<std::int16_t>(left + w - 1), 4, bits));
+    int n = 0;
+    for (const std::uint8_t b : bits) n += b == colour;
+    return n;
+  };
+  DeviceFillRect(0, 0, 63, 23, 7);
+  // "A", a space and CP852's c with caron: the space has no ink, the letters have.
+  DeviceText(0, 4, "A \x9F", 12, 3, 1, 0);
+  EXPECT_GT(inkIn(0, 12), 10);
+  EXPECT_EQ(inkIn(w, 12), 0);
+  EXPECT_EQ(inkIn(w, 3), w * 16);  // flag 1 fills the cell with the background
+  EXPECT_GT(inkIn(2 * w, 12), 10);
+  std::vector<std::uint8_t> before(64 * 24), after(64 * 24);
+  ASSERT_TRUE(DeviceGetBits(0, 23, 63, 0, before));
+  DeviceSetDrawMode(1);
+  DeviceText(20, 2, "Xy", 5, 0, 0, 0);
+  DeviceText(20, 2, "Xy", 5, 0, 0, 0);
+  DeviceSetDrawMode(0);
+  ASSERT_TRUE(DeviceGetBits(0, 23, 63, 0, after));
+  EXPECT_EQ(after, before);  // twice in exclusive-or leaves nothing
+}
+
 }  // namespace
 }  // namespace kv

@@ -33,6 +33,7 @@ TEST(GdtDllWidget, ALineShowsInItsPaletteColourOnlyOnceTheDeviceIsOpen) {
   control.Device().BeginDraw();
   DeviceFillRect(0, 0, 39, 29, 0);
   DeviceLine(0, 2, 39, 2, 12);  // two pixels above the bottom
+  DeviceText(1, 10, "\xA6\xA0r", 12, 0, 1, 0);  // "Žár" in CP852
   control.Device().EndDraw();
   control.repaint();
   const QImage shown = control.grab().toImage();
@@ -40,6 +41,11 @@ TEST(GdtDllWidget, ALineShowsInItsPaletteColourOnlyOnceTheDeviceIsOpen) {
   EXPECT_EQ(shown.pixelColor(10, 5), QColor(255, 255, 255));
   EXPECT_EQ(control.ShownImage().format(), QImage::Format_Indexed8);
   EXPECT_EQ(control.ShownImage().pixelIndex(10, 27), 12);
+  int ink = 0;
+  for (int y = 4; y < 20; ++y) {
+    for (int x = 0; x < 40; ++x) ink += shown.pixelColor(x, y) == QColor(0, 0, 200);
+  }
+  EXPECT_GT(ink, 30);  // the text
   SetCurrentGraphicsDevice(nullptr);
 }
 

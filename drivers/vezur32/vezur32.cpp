@@ -14,7 +14,7 @@
 // with the cursors (ARROWCUR, CHCUR) laid over it; the cursors are never written into the image,
 // so GETBITS and exclusive-or drawing never see them.
 //
-// Not yet here: the text (TXT).
+// Text (TXT) is drawn in the driver's one device font (glyphs.h), without smoothing.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -27,6 +27,7 @@
 
 #include "drivers/gdt_abi.h"
 #include "drivers/kvdevice32/kvdevice32.h"
+#include "drivers/vezur32/glyphs.h"
 
 #define GDT_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -341,12 +342,35 @@ GDT_EXPORT void SPALRGB(int32_t index, int32_t red, int32_t green, int32_t blue)
 
 GDT_EXPORT void REALIZEPAL() {}
 GDT_EXPORT void QTXTN(int32_t* n) { *n = 1; }
+// One device font, whatever the number.
 GDT_EXPORT void STXT(int32_t) {}
+
 GDT_EXPORT void QTXTRES(int32_t, int32_t* width, int32_t* height) {
-  *width = 8;
-  *height = 16;
+  *width = vezur32::FontCell().width;
+  *height = vezur32::FontCell().height;
 }
-GDT_EXPORT void TXT(int32_t, int32_t, const char*, int32_t, int32_t, int32_t, int32_t) {}
+
+// Characters in the OEM code page, one cell each from (x, y), the bottom-left corner of the first;
+// flag 1 fills each cell with the background colour first, flag 0 leaves what is under the text.
+GDT_EXPORT void TXT(int32_t x, int32_t y, const char* text, int32_t foreground, int32_t background, int32_t flag,
+                    int32_t) {
+  TDevice& d = Driver().Current();
+  if (!text) return;
+  const vezur32::TCell& cell = vezur32::FontCell();
+  for (int32_t left = x; *text; ++text, left += cell.width) {
+    if (flag == 1) {
+      for (int32_t row = y; row < y + cell.height; ++row) Span(d, left, left + cell.width - 1, row, background);
+    }
+    const vezur32::TGlyph& g = vezur32::GlyphOf(static_cast<std::uint8_t>(*text));
+    const int32_t top = y + cell.baseline + g.top - 1;
+    for (int32_t r = 0; r < g.rows; ++r) {
+      for (int32_t c = 0; c < g.width; ++c) {
+        if (g.ink[static_cast<std::size_t>(r * g.width + c)]) d.Plot(left + g.left + c, top - r, foreground);
+      }
+    }
+  }
+  d.Report();
+}
 namespace {
 
 // The arrow: a 12-pixel high wedge with its tip at the cursor point, pointing up and left.
