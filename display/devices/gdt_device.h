@@ -28,10 +28,15 @@ class TDisplayListDriver {
  public:
   virtual ~TDisplayListDriver() = default;
   virtual void Select(std::int32_t* displayListId) = 0;
+  // SET_WINVWP: the device rectangle it draws into and the rectangle of list coordinates shown there.
+  virtual void SetWindowViewport(std::int16_t vx1, std::int16_t vy1, std::int16_t vx2, std::int16_t vy2,
+                                 std::int32_t wx1, std::int32_t wy1, std::int32_t wx2, std::int32_t wy2) = 0;
 };
 class TDPLDum final : public TDisplayListDriver {
  public:
   void Select(std::int32_t*) override {}
+  void SetWindowViewport(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int32_t, std::int32_t,
+                         std::int32_t, std::int32_t) override {}
 };
 TDisplayListDriver& CurrentDisplayListDriver();
 // nullptr: TDPLDum again.

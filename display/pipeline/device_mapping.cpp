@@ -15,11 +15,14 @@ struct TMappingState {
 
 TMappingState& MappingState() { return Ctx().State<TMappingState>(); }
 
-// The height of a pixel relative to its width; a device without one counts square pixels.
+}  // namespace
+
 double PixelAspect() {
   const double aspect = HasSystemVariables() ? Dev().aspect : 0.0;
   return aspect > 0 ? aspect : 1.0;
 }
+
+namespace {
 
 constexpr double kListSide = 32767;
 

@@ -17,6 +17,9 @@ struct TDeviceMapping {
 };
 
 TDeviceMapping& DeviceMapping();
+// The height of a pixel relative to its width (Dev().aspect); a device without one counts square
+// pixels (1).
+double PixelAspect();
 
 // Scales and offsets from the two windows; an axis whose world extent is 0 keeps its scale.
 void ComputeDeviceMapping();

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/core/rectangles.h"
 #include "foundation/text/short_string.h"
 
 namespace kv {
@@ -117,6 +118,22 @@ struct TSystemVariables {
   char colourNames[15][8] = {};
   // Which screen-colour element is the background: 0 element 0, otherwise element 16.
   std::uint8_t colourScheme = 0;
+  // Set while the graphics device is open; drawing and area changes wait for it.
+  std::uint8_t graphicsOpen = 0;
+  // The screen areas 0 to 7 in device pixels (y upward, so `top` holds the lower y): 0 the device
+  // surface, 1 the drawing window, 2 the drawing window beside the side panel, 3 the side panel,
+  // 4 to 7 the insides of the four panes.
+  TRect16 screenAreas[8] = {};
+  std::int16_t activeArea = 0;
+  TRect16 viewport = {};                // of the active area
+  std::int16_t viewportWidth = 0;       // pixels
+  std::int16_t viewportHeight = 0;      // pixels divided by the pixel aspect, truncated
+  std::int16_t drawingWidthBesidePanel = 0;
+  std::uint8_t sidePanelShown = 0;
+  // Set when area 1 follows the drawing window's active rectangle at every area selection.
+  std::uint8_t trackDrawingWindow = 0;
+  // Area 1 with its bottom divided by the pixel aspect (SetupScreenLayout).
+  TRect16 drawingRect = {};
 };
 
 struct TDeviceSettings {

@@ -1,4 +1,4 @@
-#include "geometry/rectangles.h"
+#include "foundation/core/rectangles.h"
 
 namespace kv {
 namespace {
