@@ -1,0 +1,89 @@
+#include "display/pipeline/view_window.h"
+
+#include <cmath>
+
+#include "database/access/screen_world.h"
+#include "database/drawing/drawing_state.h"
+#include "display/devices/gdt_device.h"
+#include "display/pipeline/device_mapping.h"
+#include "display/pipeline/screen_areas.h"
+#include "foundation/core/context.h"
+#include "foundation/core/system_variables.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kRecordingMarginAt = 1016;  // i16 of the drawing settings
+
+// The corners of a world rectangle in list coordinates, and whether they lie in the list with at
+// least one unit per viewport pixel.
+bool FitsList(double xmin, double ymin, double xmax, double ymax, std::int32_t& x1, std::int32_t& y1,
+              std::int32_t& x2, std::int32_t& y2) {
+  if (!WorldToDisplayList(xmin, ymin, x1, y1) || !WorldToDisplayList(xmax, ymax, x2, y2)) return false;
+  const TDisplayListSpace& space = DisplayListSpace();
+  if (x1 < 0 || y1 < 0 || x2 < 0 || y2 < 0) return false;
+  if (x2 > space.width || y2 > space.height) return false;
+  const TSystemVariables& s = Sys();
+  return s.viewportWidth <= x2 - x1 && s.viewportHeight <= y2 - y1;
+}
+
+double ViewXmax(const TViewWindow& v) { return Sys().sidePanelShown ? v.xmaxBesidePanel : v.xmax; }
+
+}  // namespace
+
+TViewWindow& ViewWindow() { return Ctx().State<TViewWindow>(); }
+
+bool IsDisplayListActive() { return Sys().displayListMode == 2; }
+
+void UpdateViewWindow() {
+  TSystemVariables& s = Sys();
+  TViewWindow& v = ViewWindow();
+  const std::int16_t before = s.activeArea;
+  SelectScreenArea(kAreaDrawingWindow);
+  ScreenToWorld(v.xmin, v.ymin, 0, 0);
+  ScreenToWorld(v.xmax, v.ymax, s.viewportWidth, s.viewportHeight);
+  float pixel = 0;
+  ScreenToWorldLength(pixel, 1);
+  v.pixelSizeX = v.pixelSizeY = pixel;
+  v.centre = TVec3{(v.xmin + v.xmax) / 2, (v.ymin + v.ymax) / 2, 0};
+  float unusedY = 0;
+  ScreenToWorld(v.xmaxBesidePanel, unusedY, static_cast<float>(s.drawingWidthBesidePanel - 1), 0);
+  if (IsDisplayListActive()) {
+    const TDisplayListSpace& space = DisplayListSpace();
+    SetDeviceWindow(0, 0, space.width, space.height);
+    SetWorldWindow(v.listXmin, v.listYmin, v.listXmax, v.listYmax);
+    DisplayListWindowFits(true);
+  } else {
+    SetWorldWindow(v.xmin, v.ymin, ViewXmax(v), v.ymax);
+  }
+  SelectScreenArea(before);
+}
+
+void ComputeDisplayListWindow() {
+  TViewWindow& v = ViewWindow();
+  v.listXmin = v.xmin;
+  v.listYmin = v.ymin;
+  v.listXmax = ViewXmax(v);
+  v.listYmax = v.ymax;
+  const double margin = DrawingSettings().Short(kRecordingMarginAt);
+  EnlargeWindow(margin, v.listXmin, v.listYmin, v.listXmax, v.listYmax);
+}
+
+bool DisplayListWindowFits(bool setViewport) {
+  const TViewWindow& v = ViewWindow();
+  std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!FitsList(v.xmin, v.ymin, ViewXmax(v), v.ymax, x1, y1, x2, y2)) return false;
+  if (setViewport) {
+    const TRect16& p = Sys().viewport;
+    CurrentDisplayListDriver().SetWindowViewport(p.left, p.top, p.right, p.bottom, x1, y1, x2, y2);
+  }
+  return true;
+}
+
+bool WorldRectLeavesDisplayList(double xmin, double ymin, double xmax, double xmaxBesidePanel, double ymax) {
+  std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  return !FitsList(xmin, ymin, Sys().sidePanelShown ? xmaxBesidePanel : xmax, ymax, x1, y1, x2, y2);
+}
+
+}  // namespace kv

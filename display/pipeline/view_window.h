@@ -1,0 +1,37 @@
+#pragma once
+// The view window of the drawing: what part of the world the drawing window shows at the current
+// pan origin and zoom, the world length of one pixel, and the window the display list records
+// (the view window enlarged by the drawing's recording margin), which decides whether a redraw can
+// be replayed from the list.
+#include <cstdint>
+
+#include "geometry/vectors.h"
+
+namespace kv {
+
+struct TViewWindow {
+  float ymax = 0, ymin = 0, xmax = 0, xmin = 0;
+  float xmaxBesidePanel = 0;  // the world x of the last pixel beside the side panel
+  float pixelSizeX = 0, pixelSizeY = 0;
+  TVec3 centre{};
+  double listXmin = 0, listYmin = 0, listXmax = 0, listYmax = 0;  // the recording window
+};
+
+TViewWindow& ViewWindow();
+
+// The view record and the mapping for the drawing window, from area 1 at the current zoom and
+// pan; the active area is put back afterwards.
+void UpdateViewWindow();
+// The recording window: the view window (beside the panel when it is shown) enlarged on every side
+// by the drawing's margin (settings offset 1016) times its half size.
+void ComputeDisplayListWindow();
+// Whether the view can be replayed from the list: its corners in list coordinates inside the list,
+// and the list holding at least one unit per viewport pixel. With setViewport the display list
+// gets the viewport and the window in list coordinates.
+bool DisplayListWindowFits(bool setViewport);
+// The opposite test for a world rectangle, setting nothing: true when it could not be replayed.
+bool WorldRectLeavesDisplayList(double xmin, double ymin, double xmax, double xmaxBesidePanel, double ymax);
+// The display-list state word is 2.
+bool IsDisplayListActive();
+
+}  // namespace kv

@@ -1,0 +1,63 @@
+#include "display/pipeline/view_window.h"
+
+#include <gtest/gtest.h>
+
+#include "database/drawing/drawing_state.h"
+#include "database/drawing/zoom_table.h"
+#include "display/pipeline/device_mapping.h"
+#include "display/pipeline/screen_areas.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/testing/fresh_context.h"
+
+namespace kv {
+namespace {
+
+struct ViewWindowTest : ::testing::Test {
+  testing::FreshContext fresh;
+  ViewWindowTest() {
+    Sys().graphicsOpen = 1;
+    Sys().screenAreas[kAreaDrawingWindow] = TRect16{0, 0, 400, 300};
+    ZoomTable().SetOrigin(1000, 2000);
+    ZoomTable().SetCurrentFactor(0.5f);  // two world units per pixel
+  }
+};
+
+TEST_F(ViewWindowTest, TheViewWindowFollowsZoomAndPanAndKeepsTheActiveArea) {
+  Sys().screenAreas[kAreaDevice] = TRect16{0, 0, 639, 479};
+  SelectScreenArea(kAreaDevice);
+  UpdateViewWindow();
+  const TViewWindow& v = ViewWindow();
+  EXPECT_FLOAT_EQ(v.xmin, 1000);
+  EXPECT_FLOAT_EQ(v.ymin, 2000);
+  EXPECT_FLOAT_EQ(v.xmax, 1800);
+  EXPECT_FLOAT_EQ(v.ymax, 2600);
+  EXPECT_FLOAT_EQ(v.pixelSizeX, 2);
+  EXPECT_FLOAT_EQ(v.centre.x, 1400);
+  EXPECT_EQ(Sys().activeArea, kAreaDevice);
+  // The world window now maps the view onto the drawing window's pixels.
+  double x = 0, y = 0;
+  WorldToDevice(1800, 2600, x, y);
+  EXPECT_DOUBLE_EQ(x, 400);
+  EXPECT_DOUBLE_EQ(y, 300);
+}
+
+TEST_F(ViewWindowTest, TheRecordingWindowAndWhetherTheViewCanBeReplayed) {
+  UpdateViewWindow();
+  DrawingSettings().SetShort(1016, 1);
+  ComputeDisplayListWindow();
+  const TViewWindow& v = ViewWindow();
+  EXPECT_DOUBLE_EQ(v.listXmin, 600);  // enlarged by half the width on each side
+  EXPECT_DOUBLE_EQ(v.listXmax, 2200);
+  EXPECT_DOUBLE_EQ(v.listYmin, 1700);
+  EXPECT_DOUBLE_EQ(v.listYmax, 2900);
+  ComputeDisplayListSpace(v.listXmin, v.listYmin, v.listXmax, v.listYmax);
+  SelectScreenArea(kAreaDrawingWindow);
+  EXPECT_TRUE(DisplayListWindowFits(false));
+  EXPECT_FALSE(WorldRectLeavesDisplayList(1000, 2000, 1800, 1800, 2600));
+  EXPECT_TRUE(WorldRectLeavesDisplayList(500, 2000, 1800, 1800, 2600));  // beyond the recording
+  // Zoomed in so far that the list holds fewer units than the viewport has pixels.
+  EXPECT_TRUE(WorldRectLeavesDisplayList(1000, 2000, 1000.01, 1000.01, 2000.01));
+}
+
+}  // namespace
+}  // namespace kv
