@@ -31,12 +31,19 @@ class TDisplayListDriver {
   // SET_WINVWP: the device rectangle it draws into and the rectangle of list coordinates shown there.
   virtual void SetWindowViewport(std::int16_t vx1, std::int16_t vy1, std::int16_t vx2, std::int16_t vy2,
                                  std::int32_t wx1, std::int32_t wy1, std::int32_t wx2, std::int32_t wy2) = 0;
+  virtual void SetColour(std::int16_t colour) = 0;
+  // count points as (x, y) pairs of device coordinates.
+  virtual void Polyline(std::int16_t count, const std::int16_t* points) = 0;
+  virtual void DrawMarker(std::int16_t x, std::int16_t y, std::int16_t kind) = 0;
 };
 class TDPLDum final : public TDisplayListDriver {
  public:
   void Select(std::int32_t*) override {}
   void SetWindowViewport(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int32_t, std::int32_t,
                          std::int32_t, std::int32_t) override {}
+  void SetColour(std::int16_t) override {}
+  void Polyline(std::int16_t, const std::int16_t*) override {}
+  void DrawMarker(std::int16_t, std::int16_t, std::int16_t) override {}
 };
 TDisplayListDriver& CurrentDisplayListDriver();
 // nullptr: TDPLDum again.

@@ -134,6 +134,8 @@ struct TSystemVariables {
   std::uint8_t trackDrawingWindow = 0;
   // Area 1 with its bottom divided by the pixel aspect (SetupScreenLayout).
   TRect16 drawingRect = {};
+  // Where world lines go: 0 the screen, 1 a colour bitmap, 2 a monochrome bitmap, 3 a DWF file.
+  std::int16_t outputRedirect = 0;
 };
 
 struct TDeviceSettings {

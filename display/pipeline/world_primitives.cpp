@@ -1,0 +1,107 @@
+#include "display/pipeline/world_primitives.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/devices/gdt_device.h"
+#include "display/pipeline/clipping.h"
+#include "display/pipeline/device_mapping.h"
+#include "display/pipeline/palette.h"
+#include "display/pipeline/view_window.h"
+#include "foundation/core/context.h"
+#include "foundation/core/system_variables.h"
+
+namespace kv {
+
+namespace {
+
+struct TTargets {
+  TWorldLineTarget* bitmap = nullptr;
+  TWorldLineTarget* dwf = nullptr;
+};
+
+TTargets& Targets() { return Ctx().State<TTargets>(); }
+
+// Mapped for a redirected target, y negated for a bitmap (rows downward), kept for DWF.
+bool MapUnclipped(double x, double y, bool negateY, std::int16_t& dx, std::int16_t& dy) {
+  const TDeviceMapping& m = DeviceMapping();
+  return ClampToDeviceShort(x * m.xScale + m.xOffset, dx) &&
+         ClampToDeviceShort((negateY ? -y : y) * m.yScale + m.yOffset, dy);
+}
+
+void RedirectedLine(TWorldLineTarget* target, std::int32_t colour, bool negateY, double x1, double y1, double x2,
+                    double y2) {
+  std::int16_t a = 0, b = 0, c = 0, d = 0;
+  if (!target || !MapUnclipped(x1, y1, negateY, a, b) || !MapUnclipped(x2, y2, negateY, c, d)) return;
+  target->Line(a, b, c, d, colour);
+}
+
+}  // namespace
+
+void SetBitmapTarget(TWorldLineTarget* target) { Targets().bitmap = target; }
+void SetDwfTarget(TWorldLineTarget* target) { Targets().dwf = target; }
+
+void DrawWorldLine(std::int16_t colour, std::int16_t mode, double x1, double y1, double x2, double y2) {
+  const TSystemVariables& s = Sys();
+  if (!s.graphicsOpen) return;
+  switch (s.outputRedirect) {
+    case kRedirectColourBitmap:
+      RedirectedLine(Targets().bitmap, static_cast<std::int32_t>(PaletteColourToRGB(colour)), true, x1, y1, x2, y2);
+      return;
+    case kRedirectMonoBitmap:
+      RedirectedLine(Targets().bitmap, -1, true, x1, y1, x2, y2);
+      return;
+    case kRedirectDwf:
+      RedirectedLine(Targets().dwf, colour, false, x1, y1, x2, y2);
+      return;
+    default:
+      break;
+  }
+  const TDeviceMapping& m = DeviceMapping();
+  TVec3 p1{static_cast<float>(x1), static_cast<float>(y1), 0};
+  TVec3 p2{static_cast<float>(x2), static_cast<float>(y2), 0};
+  const TVec3 low{static_cast<float>(std::min(m.worldX1, m.worldX2)), static_cast<float>(std::min(m.worldY1, m.worldY2)),
+                  0};
+  const TVec3 high{static_cast<float>(std::max(m.worldX1, m.worldX2)),
+                   static_cast<float>(std::max(m.worldY1, m.worldY2)), 0};
+  if (!ClipSegmentToBox(p1, p2, low, false, high)) return;
+  std::int16_t points[4] = {};
+  if (!WorldToDeviceClamped(p1.x, p1.y, points[0], points[1]) ||
+      !WorldToDeviceClamped(p2.x, p2.y, points[2], points[3])) {
+    return;
+  }
+  const std::int16_t background = GetBackgroundColour();
+  const bool drawing = mode == kModeDraw || mode == kModeExclusiveOr;
+  // Erasing paints the background alone: painting colour 0 after it would leave a black line on
+  // any other background.
+  const std::int16_t shown = !drawing ? background : colour == background ? std::int16_t{0} : colour;
+  if (mode == kModeExclusiveOr) DeviceSetDrawMode(1);
+  if (IsDisplayListActive()) {
+    CurrentDisplayListDriver().SetColour(shown);
+    CurrentDisplayListDriver().Polyline(2, points);
+  } else {
+    DeviceLine(points[0], points[1], points[2], points[3], shown);
+  }
+  if (mode == kModeExclusiveOr) DeviceSetDrawMode(0);
+}
+
+void DrawWorldMarker(std::int16_t kind, std::int16_t colour, std::int16_t mode, double x, double y) {
+  if (!Sys().graphicsOpen || !std::isfinite(x) || !std::isfinite(y)) return;
+  const TDeviceMapping& m = DeviceMapping();
+  if (x < std::min(m.worldX1, m.worldX2) || x > std::max(m.worldX1, m.worldX2) ||
+      y < std::min(m.worldY1, m.worldY2) || y > std::max(m.worldY1, m.worldY2)) {
+    return;
+  }
+  std::int16_t dx = 0, dy = 0;
+  if (!ClampToDeviceShort(x * m.xScale + m.xOffset, dx) || !ClampToDeviceShort(y * m.yScale + m.yOffset, dy)) return;
+  const auto hundredths = static_cast<std::int64_t>(Dev().aspect * 100);
+  dy = static_cast<std::int16_t>(static_cast<std::int64_t>(dy) * hundredths / 100);
+  CurrentDisplayListDriver().SetColour(mode == kModeErase ? std::int16_t{0} : colour);
+  // The draw mode goes back to normal after an exclusive-or marker, so that the lines that follow
+  // are drawn, not inverted.
+  DeviceSetDrawMode(mode == kModeExclusiveOr ? 1 : 0);
+  CurrentDisplayListDriver().DrawMarker(dx, dy, kind);
+  if (mode == kModeExclusiveOr) DeviceSetDrawMode(0);
+}
+
+}  // namespace kv

@@ -1,0 +1,134 @@
+#include "display/pipeline/world_primitives.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/devices/gdt_device.h"
+#include "display/pipeline/device_mapping.h"
+#include "display/pipeline/palette.h"
+#include "display/testing/display_harness.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/testing/test_values.h"
+
+namespace kv {
+namespace {
+
+// A 16 x 16 window showing the world (0, 0) .. (15, 15) one unit per pixel, on a background of
+// colour 15.
+struct WorldPrimitives : ::testing::Test {
+  testing::TDisplayHarness h{16, 16};
+  WorldPrimitives() {
+    SetWorldWindow(0, 0, 15, 15);
+    ScreenColours()[0] = 15;
+    DeviceFillRect(0, 0, 15, 15, 15);
+  }
+  static std::vector<std::uint8_t> Pixels() {
+    std::vector<std::uint8_t> bits(16 * 16);
+    EXPECT_TRUE(DeviceGetBits(0, 15, 15, 0, bits));
+    return bits;
+  }
+  static int Pixel(int x, int y) { return Pixels()[static_cast<std::size_t>((15 - y) * 16 + x)]; }
+};
+
+TEST_F(WorldPrimitives, DrawEraseAndExclusiveOrOnTheDevice) {
+  DrawWorldLine(5, kModeDraw, 0, 3, 15, 3);
+  EXPECT_EQ(Pixel(7, 3), 5);
+  DrawWorldLine(15, kModeDraw, 0, 4, 15, 4);  // the background colour is drawn as 0
+  EXPECT_EQ(Pixel(7, 4), 0);
+
+  // Erasing leaves the background, not a black line.
+  DrawWorldLine(5, kModeErase, 0, 3, 15, 3);
+  DrawWorldLine(5, 7, 0, 4, 15, 4);  // any other mode erases too
+  EXPECT_EQ(Pixel(7, 3), 15);
+  EXPECT_EQ(Pixel(7, 4), 15);
+
+  DrawWorldLine(9, kModeDraw, 0, 0, 15, 15);
+  const std::vector<std::uint8_t> drawn = Pixels();
+  DrawWorldLine(6, kModeExclusiveOr, 0, 15, 15, 0);
+  EXPECT_NE(Pixels(), drawn);
+  DrawWorldLine(6, kModeExclusiveOr, 0, 15, 15, 0);
+  EXPECT_EQ(Pixels(), drawn);
+  DrawWorldLine(5, kModeDraw, 0, 9, 15, 9);  // drawn, not inverted: the device is back to normal
+  DrawWorldLine(5, kModeDraw, 0, 9, 15, 9);
+  EXPECT_EQ(Pixel(2, 9), 5);
+}
+
+TEST_F(WorldPrimitives, ClippedToTheWorldWindowAndNothingWhileClosedOrNotANumber) {
+  DrawWorldLine(5, kModeDraw, -1000, 8, 1000, 8);
+  EXPECT_EQ(Pixel(0, 8), 5);
+  EXPECT_EQ(Pixel(15, 8), 5);
+  DrawWorldLine(5, kModeDraw, 20, 20, 30, 30);  // wholly outside
+  DrawWorldLine(5, kModeDraw, testing::kNaNDouble, 2, 10, 2);
+  EXPECT_EQ(Pixel(5, 2), 15);
+  Sys().graphicsOpen = 0;
+  DrawWorldLine(5, kModeDraw, 0, 1, 15, 1);
+  Sys().graphicsOpen = 1;
+  EXPECT_EQ(Pixel(5, 1), 15);
+}
+
+struct RecordingTarget final : TWorldLineTarget {
+  std::string lines;
+  void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int32_t colour) override {
+    lines += std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," + std::to_string(y2) +
+             " " + std::to_string(colour) + ";";
+  }
+};
+
+TEST_F(WorldPrimitives, RedirectedLinesGoUnclippedToTheirTarget) {
+  RecordingTarget bitmap, dwf;
+  SetBitmapTarget(&bitmap);
+  SetDwfTarget(&dwf);
+  SetPaletteRed(4, 1);
+  SetPaletteGreen(4, 2);
+  SetPaletteBlue(4, 3);
+  Sys().outputRedirect = kRedirectColourBitmap;
+  DrawWorldLine(4, kModeDraw, 1, 2, 40000, 3);
+  Sys().outputRedirect = kRedirectMonoBitmap;
+  DrawWorldLine(4, kModeDraw, 1, 2, 3, 4);
+  Sys().outputRedirect = kRedirectDwf;
+  DrawWorldLine(4, kModeDraw, 1, 2, 3, 4);
+  Sys().outputRedirect = kRedirectScreen;
+  EXPECT_EQ(bitmap.lines, "1,-2,32767,-3 197121;1,-2,3,-4 -1;");  // y negated, clamped, RGB
+  EXPECT_EQ(dwf.lines, "1,2,3,4 4;");
+  SetBitmapTarget(nullptr);
+  SetDwfTarget(nullptr);
+}
+
+struct RecordingList final : TDisplayListDriver {
+  std::string calls;
+  void Select(std::int32_t*) override {}
+  void SetWindowViewport(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int32_t, std::int32_t,
+                         std::int32_t, std::int32_t) override {}
+  void SetColour(std::int16_t colour) override { calls += "colour " + std::to_string(colour) + ";"; }
+  void Polyline(std::int16_t count, const std::int16_t* p) override {
+    calls += "line " + std::to_string(count) + " " + std::to_string(p[0]) + "," + std::to_string(p[3]) + ";";
+  }
+  void DrawMarker(std::int16_t x, std::int16_t y, std::int16_t kind) override {
+    calls += "marker " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(kind) + ";";
+  }
+};
+
+TEST_F(WorldPrimitives, WithTheDisplayListLinesAndMarkersGoThere) {
+  RecordingList list;
+  SetCurrentDisplayListDriver(&list);
+  Sys().displayListMode = 2;
+  Dev().aspect = 1.0f;
+  DrawWorldLine(5, kModeDraw, 0, 3, 15, 7);
+  DrawWorldLine(5, kModeErase, 0, 3, 15, 7);
+  DrawWorldMarker(2, 5, kModeErase, 4, 6);
+  DrawWorldMarker(2, 5, kModeExclusiveOr, 4, 6);
+  DrawWorldMarker(2, 5, kModeDraw, 40, 6);  // outside
+  EXPECT_EQ(list.calls, "colour 5;line 2 0,7;colour 15;line 2 0,7;colour 0;marker 4,6 2;colour 5;marker 4,6 2;");
+  DrawWorldLine(5, kModeDraw, 0, 12, 15, 12);
+  Sys().displayListMode = 0;
+  SetCurrentDisplayListDriver(nullptr);
+  EXPECT_EQ(Pixel(3, 12), 15);  // the device saw none of it...
+  DrawWorldLine(5, kModeDraw, 0, 12, 15, 12);
+  EXPECT_EQ(Pixel(3, 12), 5);  // ...and draws normally after the exclusive-or marker
+}
+
+}  // namespace
+}  // namespace kv
