@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "database/access/display_context.h"
 #include "database/records/entity_record.h"
 #include "database/store/entity_address.h"
 #include "foundation/core/port.h"
@@ -135,21 +136,6 @@ inline void InstallStyleInfoPort(TStyleInfoPort* port) { InstallPort(port); }
 // Until the display installs its vectorisers the default (basic_vectoriser.h) draws lines,
 // circles, arcs, points, texts, polygons, polylines and symbol inserts with their members in the
 // plan; every other type gives nothing.
-enum class TDisplayContextKind : std::uint8_t {
-  screen,      // drawing on the screen
-  pick,        // the distance of entities from a picked point
-  bounds,      // extents: no projection, 16 segments to a full circle
-  selectTest,  // window and polygon tests
-};
-
-// The part of a display context that the database reads; the display keeps the rest behind it.
-struct TDisplayContext {
-  TDisplayContextKind kind = TDisplayContextKind::screen;
-  std::int16_t projKind = 0;      // 0 the plan
-  bool secondProjection = false;  // the view state's second projection switch
-  bool sectionBox = false;
-};
-
 // Every point is handed with the transform of the symbol inserts it lies in (the identity outside
 // them); the receiver transforms it.
 using TProbePointSink = std::function<void(const TVec3& point, const TMat4& matrix)>;

@@ -136,6 +136,8 @@ struct TSystemVariables {
   TRect16 drawingRect = {};
   // Where world lines go: 0 the screen, 1 a colour bitmap, 2 a monochrome bitmap, 3 a DWF file.
   std::int16_t outputRedirect = 0;
+  // The echo's thin-line switch: non-zero draws rubber-band echoes without width copies.
+  std::int16_t echoThinLines = 0;
 };
 
 struct TDeviceSettings {

@@ -1,0 +1,20 @@
+#pragma once
+// The initialisation variants of the display context (database/access/display_context.h): the
+// common body fills every field from the view state, the drawing settings and the view window;
+// each variant then changes what its kind of walk needs.
+#include "database/access/display_context.h"
+
+namespace kv {
+
+// altWindow: the view window of the display list's recording instead of the drawing window's.
+void InitDisplayContextFromView(TDisplayContext& ctx, bool altWindow);
+void InitDisplayContext(TDisplayContext& ctx);
+void InitScreenDisplayContext(TDisplayContext& ctx);
+void InitEchoDisplayContext(TDisplayContext& ctx);
+void InitPickDisplayContext(TDisplayContext& ctx);
+// Answers the view state's byte that decides whether symbols are tested by their members.
+std::uint8_t InitSelectTestDisplayContext(TDisplayContext& ctx);
+void InitBoundsDisplayContext(TDisplayContext& ctx);
+void InitPlotDisplayContext(TDisplayContext& ctx);
+
+}  // namespace kv
