@@ -12,6 +12,7 @@
 
 #include "database/ports/port_list.h"
 #include "database/testing/fake_ports.h"
+#include "display/ports/port_list.h"
 #include "engine/ports/port_list.h"
 #include "engine/testing/fake_ports.h"
 #include "foundation/core/port.h"
@@ -29,6 +30,7 @@ TPortList AllPorts() {
   ListFoundationPorts(list);
   ListDatabasePorts(list);
   ListEnginePorts(list);
+  ListDisplayPorts(list);
   return list;
 }
 
@@ -115,6 +117,8 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TMacroModePort", "engine", "macro", true},
       {"TProgramStatePort", "engine", "shell", true},
       {"TReplayBreakPort", "engine", "display", true},
+      {"TLineTypePort", "display", "symbols", true},
+      {"TPlotStreamPort", "display", "output", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

@@ -1,0 +1,41 @@
+#pragma once
+// The screen and plot segment output of the drawing vectoriser: a segment in the walk's
+// coordinates is projected and clipped for the view, lengthened by the line extension, drawn as
+// parallel copies for its width and in its line pattern, and sent to the plot stream or to the
+// world line primitive.
+//
+// Line kinds by line type: 1 solid, 2 dotted, 3 dashed, 4 dash-dot, 5 and on the types of the
+// line-type file (5 its first entry). A pattern is drawn only over the part of the segment that
+// can reach the view (the view window widened by the width copies): a long dashed line seen from
+// close up costs what its visible part costs, with every dash where it would have been.
+#include <cstdint>
+#include <string_view>
+
+#include "database/access/display_context.h"
+#include "database/drawing/drawing_state.h"
+#include "display/ports/output.h"
+#include "display/ports/symbols.h"
+#include "geometry/vectors.h"
+
+namespace kv {
+
+// What a segment is drawn with: colour, line type, width copies, attribute flags, pattern length
+// (the line-type factor) and the extension at both ends.
+using TDrawAttributes = TEntityStyle;
+
+// The segment callback of the screen and the plot.
+void DrawStyledSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t mode,
+                       const TDrawAttributes& attributes, const TMat4& matrix);
+// The colour filter, the view's clipping or projection, then one plain segment in the colour.
+void DrawClippedSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t mode,
+                        const TDrawAttributes& attributes, const TMat4& matrix);
+// Projection for perspective, the section box and the section planes, or by the current matrix;
+// false when nothing of the segment is visible. The points are left projected.
+bool ClipSegmentForView(const TDisplayContext& ctx, TVec3& from, TVec3& to, bool keepZ, const TMat4& matrix);
+// Draws the part below z = 0 in colour 9 and leaves the part above in p1..p2; false when none is.
+bool DrawBelowGround(TVec3& p1, TVec3& p2, TDisplayContext& ctx, std::int16_t mode);
+// One segment to the plot stream (plotTarget) or to the world line primitive.
+void DrawSegmentToTarget(const TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t mode,
+                         std::int16_t colour);
+
+}  // namespace kv

@@ -1,0 +1,40 @@
+// The defaults of the display's ports, and their listing.
+#include "display/ports/output.h"
+#include "display/ports/port_list.h"
+#include "display/ports/symbols.h"
+
+namespace kv {
+
+namespace {
+
+class TNoLineTypes final : public TLineTypePort {
+ public:
+  std::int16_t LoadedLineTypeCount() override { return 0; }
+  bool GetFileLineType(std::int16_t, TFileLineType&) override { return false; }
+};
+
+class TNoPlotStream final : public TPlotStreamPort {
+ public:
+  void PlotSegment(void*, const TVec3&, const TVec3&, std::int16_t) override {}
+};
+
+}  // namespace
+
+template <>
+TLineTypePort& DefaultPort<TLineTypePort>() {
+  static TNoLineTypes none;
+  return none;
+}
+
+template <>
+TPlotStreamPort& DefaultPort<TPlotStreamPort>() {
+  static TNoPlotStream none;
+  return none;
+}
+
+void ListDisplayPorts(TPortList& list) {
+  ListPort<TLineTypePort>(list, "TLineTypePort", "display");
+  ListPort<TPlotStreamPort>(list, "TPlotStreamPort", "display");
+}
+
+}  // namespace kv
