@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/ports/display.h"
 #include "display/pipeline/clipping.h"
+#include "display/pipeline/display_context.h"
 #include "display/pipeline/world_primitives.h"
 #include "foundation/ports/engine.h"
 #include "geometry/matrices.h"
@@ -310,6 +312,112 @@ void DrawStyledSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to,
     }
     if (ctx.breakState != kBreakNone && pattern.kind != 1) break;
   }
+}
+
+bool TransformPointForView(const TDisplayContext& ctx, TVec3& point, const TMat4& matrix, bool keepZ) {
+  if (ctx.projKind == kProjectionPerspective) {
+    const TVec4 e = TransformVec4(point, 1, matrix);
+    if (!(e.z < -ctx.nearDist)) return false;
+    TVec3 p{e.x, e.y, e.z};
+    ProjectHomogeneous(p, e.w, ctx.viewMatrix, keepZ);
+    point = p;
+    return true;
+  }
+  if (ctx.sectionBox) {
+    if (ctx.xformDepth != 0) point = TransformPoint(point, matrix);
+    if (ComputeOutcode(point, ctx.cutMin, ctx.cutMax, true) != 0) return false;
+    if (ctx.projKind != kProjectionPlan) {
+      if (keepZ) {
+        point = TransformPoint(point, ctx.viewMatrix);
+      } else {
+        ProjectXY(point, ctx.viewMatrix);
+      }
+    }
+    return true;
+  }
+  if (ctx.projKind != kProjectionPlan || ctx.xformDepth != 0) {
+    if (keepZ) {
+      point = TransformPoint(point, matrix);
+    } else {
+      ProjectXY(point, matrix);
+    }
+  }
+  return true;
+}
+
+void DrawMarkerShape(const TDisplayContext& ctx, const TVec3& point, std::int16_t kind, std::int16_t mode,
+                     std::int16_t colour) {
+  if (!ctx.plotTarget && ctx.deviceMarkers) {
+    if (kind >= 0 && kind <= 4) DrawWorldMarker(kind, colour, mode, point.x, point.y);
+    return;
+  }
+  const double p = ctx.pixelSize;
+  auto segment = [&](double x1, double y1, double x2, double y2) {
+    DrawSegmentToTarget(ctx, At(point, x1, y1), At(point, x2, y2), mode, colour);
+  };
+  switch (kind) {
+    case 0:
+    case 1:
+      segment(-p, -p, p, -p);
+      segment(p, -p, p, p);
+      segment(p, p, -p, p);
+      segment(-p, p, -p, -p);
+      break;
+    case 2:
+      segment(-3 * p, -3 * p, 3 * p, 3 * p);
+      segment(-3 * p, 3 * p, 3 * p, -3 * p);
+      break;
+    case 3:
+      segment(-2 * p, 0, 0, -2 * p);
+      segment(0, -2 * p, 2 * p, 0);
+      segment(2 * p, 0, 0, 2 * p);
+      segment(0, 2 * p, -2 * p, 0);
+      break;
+    case 4:
+      segment(0, 0, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void DrawViewMarker(TDisplayContext& ctx, const TVec3& point, std::int16_t kind, std::int16_t mode,
+                    const TDrawAttributes& attributes, const TMat4& matrix) {
+  if (!ColourPassesFilter(ctx, attributes.color)) return;
+  TVec3 p = point;
+  if (ctx.projKind == kProjectionPerspective || ctx.sectionBox) {
+    if (!TransformPointForView(ctx, p, matrix, false)) return;
+  } else if (ctx.projKind != kProjectionPlan || ctx.xformDepth != 0) {
+    ProjectXY(p, matrix);
+  }
+  if (!(p.x >= ctx.viewMin.x && p.x <= ctx.viewMax.x && p.y >= ctx.viewMin.y && p.y <= ctx.viewMax.y)) return;
+  DrawMarkerShape(ctx, p, kind, mode, attributes.color);
+}
+
+void DrawEchoLine(const TVec3& from, const TVec3& to, std::int16_t mode) {
+  TDisplayContext ctx;
+  InitScreenDisplayContext(ctx);
+  ctx.projKind = kProjectionPlan;
+  ctx.sectionBox = 0;
+  TMat4 identity{};
+  SetIdentity(identity);
+  DrawClippedSegment(ctx, from, to, mode, CurrentEntityStyle(), identity);
+}
+
+void DrawEchoMarker(const TVec3& point, std::int16_t mode, bool plan) {
+  TDisplayContext ctx;
+  InitScreenDisplayContext(ctx);
+  ctx.sectionBox = 0;
+  TMat4 matrix{};
+  SetIdentity(matrix);
+  if (plan) {
+    ctx.projKind = kProjectionPlan;
+  } else {
+    TViewMatrices view;
+    ViewDisplayPort().GetViewMatrices(view);
+    matrix = view.effective;
+  }
+  DrawViewMarker(ctx, point, 1, mode, CurrentEntityStyle(), matrix);
 }
 
 }  // namespace kv

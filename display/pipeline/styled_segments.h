@@ -34,6 +34,19 @@ void DrawClippedSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to
 bool ClipSegmentForView(const TDisplayContext& ctx, TVec3& from, TVec3& to, bool keepZ, const TMat4& matrix);
 // Draws the part below z = 0 in colour 9 and leaves the part above in p1..p2; false when none is.
 bool DrawBelowGround(TVec3& p1, TVec3& p2, TDisplayContext& ctx, std::int16_t mode);
+// The single-point form of ClipSegmentForView: false when the point is not visible.
+bool TransformPointForView(const TDisplayContext& ctx, TVec3& point, const TMat4& matrix, bool keepZ);
+// The marker callback: kinds 0 and 1 a square, 2 an X, 3 a diamond, 4 a dot; a point outside the
+// view is dropped.
+void DrawViewMarker(TDisplayContext& ctx, const TVec3& point, std::int16_t kind, std::int16_t mode,
+                    const TDrawAttributes& attributes, const TMat4& matrix);
+// The shape as segments a few pixels across, or the device marker on the screen with deviceMarkers.
+void DrawMarkerShape(const TDisplayContext& ctx, const TVec3& point, std::int16_t kind, std::int16_t mode,
+                     std::int16_t colour);
+// Rubber-band echoes in the current style, plain, on the screen without projection or section box.
+void DrawEchoLine(const TVec3& from, const TVec3& to, std::int16_t mode);
+// A marker of kind 1; with plan without projection, else in the current view's transform.
+void DrawEchoMarker(const TVec3& point, std::int16_t mode, bool plan);
 // One segment to the plot stream (plotTarget) or to the world line primitive.
 void DrawSegmentToTarget(const TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t mode,
                          std::int16_t colour);

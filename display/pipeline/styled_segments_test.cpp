@@ -186,5 +186,33 @@ TEST_F(StyledSegments, FileLineTypesPlainAndFitted) {
             "................................\n");
 }
 
+TEST_F(StyledSegments, MarkersAndEchoes) {
+  TDrawAttributes a;
+  a.color = 6;
+  DrawViewMarker(ctx, TVec3{4, 4, 0}, 1, kModeDraw, a, identity);
+  DrawViewMarker(ctx, TVec3{13, 4, 0}, 2, kModeDraw, a, identity);
+  DrawViewMarker(ctx, TVec3{22, 4, 0}, 3, kModeDraw, a, identity);
+  DrawViewMarker(ctx, TVec3{30, 1, 0}, 4, kModeDraw, a, identity);
+  DrawViewMarker(ctx, TVec3{40, 1, 0}, 4, kModeDraw, a, identity);  // outside the view
+  ctx.deviceMarkers = 1;
+  DrawViewMarker(ctx, TVec3{28, 6, 0}, 4, kModeDraw, a, identity);  // to the display list, not drawn here
+  EXPECT_EQ(Picture(),
+            "..........6.....6...............\n"
+            "...........6...6......6.........\n"
+            "...666......6.6......6.6........\n"
+            "...6.6.......6......6...6.......\n"
+            "...666......6.6......6.6........\n"
+            "...........6...6......6.........\n"
+            "..........6.....6.............6.\n"
+            "................................\n");
+
+  const std::string before = Picture();
+  CurrentEntityStyle().color = 3;
+  DrawEchoLine(TVec3{0, 0, 0}, TVec3{31, 7, 0}, kModeExclusiveOr);
+  EXPECT_NE(Picture(), before);
+  DrawEchoLine(TVec3{0, 0, 0}, TVec3{31, 7, 0}, kModeExclusiveOr);
+  EXPECT_EQ(Picture(), before);
+}
+
 }  // namespace
 }  // namespace kv
