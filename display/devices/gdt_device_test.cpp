@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "display/devices/headless_window.h"
+#include "display/pipeline/palette.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 
@@ -229,6 +231,16 @@ TEST(GdtDevice, TextIsDrawnInTheDeviceFontCellByCell) {
   DeviceSetDrawMode(0);
   ASSERT_TRUE(DeviceGetBits(0, 23, 63, 0, after));
   EXPECT_EQ(after, before);  // twice in exclusive-or leaves nothing
+}
+
+TEST(GdtDevice, ThePaletteGoesIntoTheDeviceUpToItsSize) {
+  OpenDevice o(4, 4);
+  Sys().devicePaletteSize = 16;
+  SetPaletteRed(3, 200);
+  SetPaletteRed(20, 100);
+  LoadPaletteIntoDevice();
+  EXPECT_EQ(o.device.PaletteColour(3) & 0xFF, 200);
+  EXPECT_EQ(o.device.PaletteColour(20), 0);  // beyond the device's size
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/devices/gdt_device.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/config_file.h"
@@ -279,6 +280,15 @@ bool LoadPenColourFile(std::string_view name) {
   }
   ScreenColours() = read;
   return true;
+}
+
+void LoadPaletteIntoDevice() {
+  const int size = std::clamp<int>(Sys().devicePaletteSize, 0, kPaletteSize);
+  for (int n = 0; n < size; ++n) {
+    const TRgb rgb = GetPaletteRGB(n);
+    DeviceSetPaletteRGB(static_cast<std::int16_t>(n), rgb.red, rgb.green, rgb.blue);
+  }
+  DeviceRealizePalette();
 }
 
 }  // namespace kv

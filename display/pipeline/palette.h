@@ -68,6 +68,9 @@ void SetPaletteGreen(int n, std::uint8_t value);
 void SetPaletteBlue(int n, std::uint8_t value);
 // Without a box: colour 1's components for a number outside 0..255.
 TRgb GetPaletteRGB(int n);
+// Entries 0 up to the device's palette size (Sys().devicePaletteSize, at most 256) into the
+// graphics device, then realized.
+void LoadPaletteIntoDevice();
 // red + 256 green + 65536 blue (a Windows colour value); colour 1's for a number outside 0..255.
 std::uint32_t PaletteColourToRGB(int n);
 

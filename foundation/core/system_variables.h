@@ -138,6 +138,8 @@ struct TSystemVariables {
   std::int16_t outputRedirect = 0;
   // The echo's thin-line switch: non-zero draws rubber-band echoes without width copies.
   std::int16_t echoThinLines = 0;
+  // Entries of the graphics device's palette (set when the device starts).
+  std::int16_t devicePaletteSize = 0;
 };
 
 struct TDeviceSettings {
