@@ -14,6 +14,7 @@
 #include "display/pipeline/world_primitives.h"
 #include "display/testing/display_harness.h"
 #include "display/pipeline/palette.h"
+#include "foundation/modes/mode_registry.h"
 #include "foundation/testing/port_fake.h"
 #include "foundation/testing/test_values.h"
 #include "geometry/matrices.h"
@@ -212,6 +213,26 @@ TEST_F(StyledSegments, MarkersAndEchoes) {
   EXPECT_NE(Picture(), before);
   DrawEchoLine(TVec3{0, 0, 0}, TVec3{31, 7, 0}, kModeExclusiveOr);
   EXPECT_EQ(Picture(), before);
+}
+
+TEST_F(StyledSegments, ACommandOfTheEngineDrawsTheGoldenDashes) {
+  ASSERT_TRUE(RegisterMode(
+      500,
+      [this](TModeAct act, void*, void*) -> std::int16_t {
+        if (act == kModeEnter) Draw(0, 5, 31, 5, 3, 8);
+        return kModeLeave;
+      },
+      8));
+  h.Run(500);
+  EXPECT_EQ(Picture(),
+            "................................\n"
+            "................................\n"
+            "555555..555555..555555..555555..\n"
+            "................................\n"
+            "................................\n"
+            "................................\n"
+            "................................\n"
+            "................................\n");
 }
 
 }  // namespace
