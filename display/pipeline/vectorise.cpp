@@ -1,0 +1,216 @@
+#include "display/pipeline/vectorise.h"
+
+#include <array>
+#include <cmath>
+
+#include "database/access/entity_access.h"
+#include "database/drawing/drawing_state.h"
+#include "database/layers/layers.h"
+#include "database/records/entity_io.h"
+#include "database/store/record_store.h"
+#include "database/symbols/symbol_defs.h"
+#include "display/devices/gdt_device.h"
+#include "display/pipeline/view_window.h"
+#include "foundation/core/context.h"
+#include "foundation/core/system_variables.h"
+#include "geometry/matrices.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kTypeSlots = 64;
+constexpr int kMinSegsAt = 18;     // view state
+constexpr int kTextTargetAt = 726; // drawing settings: 2 while plotting through the export writer
+constexpr std::int16_t kMaxSegs = 36;
+constexpr std::int16_t kSymbolMark = 2;
+constexpr float kNoScale = 1e-6f;
+
+struct TGenerators {
+  std::array<TDrawGenerator, kTypeSlots> draw{};
+  std::array<TProbeGenerator, kTypeSlots> probe{};
+};
+
+TGenerators& Generators() { return Ctx().State<TGenerators>(); }
+
+int Slot(TEntityType type) {
+  const int n = static_cast<int>(type);
+  return n >= 0 && n < kTypeSlots ? n : -1;
+}
+
+// Raised for a walk, lowered after it whatever happens.
+class TDepth {
+ public:
+  explicit TDepth(std::int16_t& depth) : depth_(depth) { ++depth_; }
+  ~TDepth() { --depth_; }
+  TDepth(const TDepth&) = delete;
+  TDepth& operator=(const TDepth&) = delete;
+
+ private:
+  std::int16_t& depth_;
+};
+
+void PollBreak(TDisplayContext& ctx) {
+  if (ctx.checkBreak && ctx.breakState == kBreakNone) {
+    ctx.breakState = static_cast<std::int16_t>(BreakPort().CheckBreak());
+  }
+}
+
+// The length of the image of (1, 1, 1) / sqrt 3 under m, from the image of the origin.
+float SymbolScale(const TMat4& m) {
+  const float k = 1.0f / std::sqrt(3.0f);
+  const TVec3 o = TransformPoint(TVec3{0, 0, 0}, m);
+  const TVec3 d = TransformPoint(TVec3{k, k, k}, m);
+  return std::sqrt((d.x - o.x) * (d.x - o.x) + (d.y - o.y) * (d.y - o.y) + (d.z - o.z) * (d.z - o.z));
+}
+
+// Calls visit(member) for each member of the insert's definition in chain order until the user
+// breaks off; false when the definition cannot be read.
+template <class Visit>
+bool WalkSymbolMembers(TDisplayContext& ctx, const TEntityRecord& insert, const TSymbolDefRecord& definition,
+                       Visit visit) {
+  TRecordStore& store = insert.store ? *insert.store : DrawingStore();
+  const std::int32_t limit = StoreWalkLimit(store);
+  TEntityAddress at = definition.first;
+  for (std::int32_t i = 0; i < limit && !IsNilAddress(at) && ctx.breakState == kBreakNone; ++i) {
+    TEntityRecord member;
+    if (!ReadEntityFrom(member, at, store)) return true;
+    if (DrawingSettings().Short(kTextTargetAt) == 2) member.WinFontFlag = 0;
+    visit(member);
+    PollBreak(ctx);
+    if (SameAddress(at, definition.last)) break;
+    at = member.next;
+  }
+  return true;
+}
+
+bool ReadDefinition(const TEntityRecord& insert, TSymbolDefRecord& definition) {
+  TRecordStore& store = insert.store ? *insert.store : DrawingStore();
+  return ReadSymbolDefIn(store, definition, insert.defAddr);
+}
+
+void VectoriseSymbolRef(TDisplayContext& ctx, const TEntityRecord& insert, std::int16_t mode, TMarkerCallback marker,
+                        TSegmentCallback segment, const TMat4& matrix, bool pickIds) {
+  TDepth nest(ctx.nestDepth);
+  TSymbolDefRecord definition;
+  if (ctx.nestDepth > ctx.symDepthLimit || !ReadDefinition(insert, definition)) return;
+  TDrawAttributes attributes;
+  GetDrawAttributes(ctx, insert, attributes);
+  TMat4 walk;
+  MulMatrix(insert.modmat, matrix, walk);
+  TDepth transform(ctx.xformDepth);
+  const float scale = SymbolScale(walk);
+  if (ctx.symbolInsertMark && marker) marker(ctx, TVec3{0, 0, 0}, kSymbolMark, mode, attributes, walk);
+  if (!(scale > kNoScale)) return;
+  bool box = ctx.symbolBoxes != 0;
+  if (!box && ctx.minSymbolPix != 0) {
+    const float threshold = ctx.minSymbolPix * ctx.pixelSize / scale;
+    box = !(definition.max.x - definition.min.x > threshold) && !(definition.max.y - definition.min.y > threshold);
+  }
+  if (box) {
+    if (!segment) return;
+    const TVec3& lo = definition.min;
+    const TVec3& hi = definition.max;
+    const TVec3 a{hi.x, lo.y, lo.z}, c{lo.x, hi.y, lo.z};
+    segment(ctx, lo, a, mode, attributes, walk);
+    segment(ctx, a, hi, mode, attributes, walk);
+    segment(ctx, hi, c, mode, attributes, walk);
+    segment(ctx, c, lo, mode, attributes, walk);
+    return;
+  }
+  if (!ctx.drawContents || !ctx.symbolContents) return;
+  WalkSymbolMembers(ctx, insert, definition, [&](TEntityRecord& member) {
+    if (attributes.factor > 1e-6f) member.factor *= attributes.factor;
+    VectoriseEntity(ctx, member, mode, marker, segment, walk, pickIds);
+  });
+}
+
+void ProbeSymbolRef(TDisplayContext& ctx, const TEntityRecord& insert, std::int16_t mode, TProbeCallback probe,
+                    const TMat4& matrix) {
+  TDepth nest(ctx.nestDepth);
+  TSymbolDefRecord definition;
+  if (ctx.nestDepth >= 6 || !ReadDefinition(insert, definition)) return;
+  TMat4 walk;
+  MulMatrix(insert.modmat, matrix, walk);
+  TDepth transform(ctx.xformDepth);
+  if (ctx.symbolInsertMark && probe) probe(ctx, TVec3{0, 0, 0}, walk, mode);
+  if (!ctx.drawContents || !ctx.symbolContents) return;
+  WalkSymbolMembers(ctx, insert, definition,
+                    [&](const TEntityRecord& member) { ProbeEntity(ctx, member, mode, probe, walk); });
+}
+
+bool HatchLineHidden(const TDisplayContext& ctx, const TEntityRecord& entity) {
+  return entity.attr == 1 && !ctx.hatching;
+}
+
+}  // namespace
+
+void RegisterDrawGenerator(TEntityType type, TDrawGenerator generator) {
+  const int slot = Slot(type);
+  if (slot >= 0) Generators().draw[static_cast<std::size_t>(slot)] = generator;
+}
+
+void RegisterProbeGenerator(TEntityType type, TProbeGenerator generator) {
+  const int slot = Slot(type);
+  if (slot >= 0) Generators().probe[static_cast<std::size_t>(slot)] = generator;
+}
+
+void GetDrawAttributes(const TDisplayContext& ctx, const TEntityRecord& entity, TDrawAttributes& attributes) {
+  SaveEntityStyle(attributes, entity);
+  if (!ctx.highlight) return;
+  attributes.color = Dev().hiliteColor;
+  attributes.linetype = Dev().hiliteLinetype;
+  attributes.width = 1;
+  attributes.ovrshut = 0;
+  attributes.factor = 16 * ctx.pixelSize;
+}
+
+void CopyDrawAttributes(const TDrawAttributes& from, TDrawAttributes& to) { to = from; }
+
+std::int16_t ClampSegmentCount(std::int16_t count) {
+  const std::int16_t low = ViewState().Short(kMinSegsAt);
+  if (count < low) count = low;
+  return count > kMaxSegs ? kMaxSegs : count;
+}
+
+void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
+                     TSegmentCallback segment, const TMat4& matrix, bool pickIds) {
+  TGdtDevice* device = IsDisplayListActive() ? CurrentGraphicsDevice() : nullptr;
+  if (device) device->SetClipRect();
+  TEntityRecord copy = entity;
+  if (ctx.insideXref && ctx.xrefOverride) {
+    if (ctx.xrefColour != 0) copy.color = ctx.xrefColour;
+    if (ctx.xrefLineType != 0) {
+      copy.linetype = ctx.xrefLineType;
+      if (ctx.xrefFactor != 0) copy.factor = ctx.xrefFactor;
+    }
+  }
+  switch (copy.type) {
+    case TEntityType::symbol:
+      VectoriseSymbolRef(ctx, copy, mode, marker, segment, matrix, pickIds);
+      break;
+    default: {
+      if ((copy.type == TEntityType::line || copy.type == TEntityType::line3) && HatchLineHidden(ctx, copy)) break;
+      const int slot = Slot(copy.type);
+      const TDrawGenerator generator = slot >= 0 ? Generators().draw[static_cast<std::size_t>(slot)] : nullptr;
+      if (generator) generator(ctx, copy, mode, marker, segment, matrix);
+      break;
+    }
+  }
+  if (device) device->ResetClipRect();
+}
+
+void ProbeEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TProbeCallback probe,
+                 const TMat4& matrix) {
+  if (entity.type == TEntityType::symbol) {
+    ProbeSymbolRef(ctx, entity, mode, probe, matrix);
+    return;
+  }
+  // Hatch lines hide from probes with the hatching; 3D lines with the same flag still answer.
+  if (entity.type == TEntityType::line && HatchLineHidden(ctx, entity)) return;
+  const int slot = Slot(entity.type);
+  const TProbeGenerator generator = slot >= 0 ? Generators().probe[static_cast<std::size_t>(slot)] : nullptr;
+  if (generator) generator(ctx, entity, mode, probe, matrix);
+}
+
+}  // namespace kv

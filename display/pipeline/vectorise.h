@@ -1,0 +1,43 @@
+#pragma once
+// The dispatchers of the vectorisers: an entity goes to the generator registered for its type
+// (segments and markers, or probe points), symbol inserts are walked here. Every generator and
+// callback gets the display context back as its first argument and keeps no state between calls.
+//
+// Generators register per type as their subsystems are built; a type without one produces
+// nothing. Registrations live in the context: ResetContext forgets them.
+#include <cstdint>
+
+#include "database/access/display_context.h"
+#include "database/records/entity_record.h"
+#include "display/pipeline/styled_segments.h"
+#include "geometry/vectors.h"
+
+namespace kv {
+
+using TSegmentCallback = void (*)(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t mode,
+                                  const TDrawAttributes& attributes, const TMat4& matrix);
+using TMarkerCallback = void (*)(TDisplayContext& ctx, const TVec3& point, std::int16_t kind, std::int16_t mode,
+                                 const TDrawAttributes& attributes, const TMat4& matrix);
+using TProbeCallback = void (*)(TDisplayContext& ctx, const TVec3& point, const TMat4& matrix, std::int16_t mode);
+using TDrawGenerator = void (*)(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode,
+                                TMarkerCallback marker, TSegmentCallback segment, const TMat4& matrix);
+using TProbeGenerator = void (*)(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode,
+                                 TProbeCallback probe, const TMat4& matrix);
+
+void RegisterDrawGenerator(TEntityType type, TDrawGenerator generator);
+void RegisterProbeGenerator(TEntityType type, TProbeGenerator generator);
+
+// The entity's colour, line type, width, attribute flags, pattern length and extension; with the
+// context's highlight the device settings' highlight colour and line type, one copy, no extension
+// and a pattern of 16 pixels.
+void GetDrawAttributes(const TDisplayContext& ctx, const TEntityRecord& entity, TDrawAttributes& attributes);
+void CopyDrawAttributes(const TDrawAttributes& from, TDrawAttributes& to);
+// Raised to the view's minimum (view state offset 18), lowered to 36.
+std::int16_t ClampSegmentCount(std::int16_t count);
+
+void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
+                     TSegmentCallback segment, const TMat4& matrix, bool pickIds);
+void ProbeEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TProbeCallback probe,
+                 const TMat4& matrix);
+
+}  // namespace kv

@@ -1,0 +1,146 @@
+// The dispatchers with counting generators: a line generator that reports one segment, and
+// callbacks that count what reaches them through the context's target record.
+#include "display/pipeline/vectorise.h"
+
+#include <gtest/gtest.h>
+
+#include "database/testing/symbol_fixture.h"
+#include "display/pipeline/display_context.h"
+#include "foundation/testing/port_fake.h"
+#include "geometry/matrices.h"
+
+namespace kv {
+namespace {
+
+struct TCounts {
+  int segments = 0;
+  int markers = 0;
+  int probes = 0;
+};
+
+TCounts& Counts(TDisplayContext& ctx) { return *static_cast<TCounts*>(ctx.targetData); }
+
+void CountSegment(TDisplayContext& ctx, const TVec3&, const TVec3&, std::int16_t, const TDrawAttributes&,
+                  const TMat4&) {
+  ++Counts(ctx).segments;
+}
+void CountMarker(TDisplayContext& ctx, const TVec3&, std::int16_t, std::int16_t, const TDrawAttributes&,
+                 const TMat4&) {
+  ++Counts(ctx).markers;
+}
+void CountProbe(TDisplayContext& ctx, const TVec3&, const TMat4&, std::int16_t) { ++Counts(ctx).probes; }
+
+void LineGenerator(TDisplayContext& ctx, const TEntityRecord& e, std::int16_t mode, TMarkerCallback,
+                   TSegmentCallback segment, const TMat4& m) {
+  TDrawAttributes a;
+  GetDrawAttributes(ctx, e, a);
+  segment(ctx, e.pt1, e.pt2, mode, a, m);
+}
+void LineProbe(TDisplayContext& ctx, const TEntityRecord& e, std::int16_t mode, TProbeCallback probe, const TMat4& m) {
+  probe(ctx, e.pt1, m, mode);
+}
+
+struct Vectorise : ::testing::Test {
+  testing::TSymbolFixture s;
+  TDisplayContext ctx;
+  TCounts counts;
+  TMat4 identity{};
+  Vectorise() {
+    RegisterDrawGenerator(TEntityType::line, LineGenerator);
+    RegisterDrawGenerator(TEntityType::line3, LineGenerator);
+    RegisterProbeGenerator(TEntityType::line, LineProbe);
+    RegisterProbeGenerator(TEntityType::line3, LineProbe);
+    InitDisplayContext(ctx);
+    ctx.targetData = &counts;
+    SetIdentity(identity);
+  }
+  static TEntityRecord InsertOf(TEntityAddress definition) {
+    TEntityRecord r = testing::TSymbolFixture::Insert(testing::TSymbolFixture::Def(definition).name.View());
+    r.defAddr = definition;
+    return r;
+  }
+  void Draw(const TEntityRecord& e) { VectoriseEntity(ctx, e, 1, CountMarker, CountSegment, identity, false); }
+};
+
+TEST_F(Vectorise, ASelfInsertingSymbolStopsAfterFiveLevels) {
+  const TEntityAddress self = s.Define("self");
+  s.AddMember(self, s.Line(0, 0));
+  s.AddMember(self, InsertOf(self));
+  Draw(InsertOf(self));
+  EXPECT_EQ(counts.segments, 5);
+  EXPECT_EQ(ctx.nestDepth, 0);  // balanced again
+  EXPECT_EQ(ctx.xformDepth, 0);
+  ProbeEntity(ctx, InsertOf(self), 1, CountProbe, identity);
+  EXPECT_EQ(counts.probes, 5);
+}
+
+TEST_F(Vectorise, SmallSymbolsAreBoxesAndTheMarkIsReported) {
+  const TEntityAddress door = s.Define("door");
+  TEntityRecord diagonal = s.Line(0, 0);
+  diagonal.pt2 = TVec3{10, 10, 0};
+  s.AddMember(door, diagonal);
+  TSymbolDefRecord extents = testing::TSymbolFixture::Def(door);
+  extents.min = TVec3{0, 0, 0};
+  extents.max = TVec3{10, 10, 0};
+  ASSERT_TRUE(WriteSymbolDef(extents));
+  ctx.pixelSize = 1;
+  ctx.minSymbolPix = 20;
+  ctx.symbolInsertMark = 1;
+  Draw(InsertOf(door));
+  EXPECT_EQ(counts.segments, 4);  // its box
+  EXPECT_EQ(counts.markers, 1);
+  counts = {};
+  ctx.minSymbolPix = 5;  // the 10 units of the definition exceed 5 pixels
+  Draw(InsertOf(door));
+  EXPECT_EQ(counts.segments, 1);  // its contents
+  counts = {};
+  ctx.minSymbolPix = 0;
+  ctx.symbolBoxes = 1;
+  Draw(InsertOf(door));
+  EXPECT_EQ(counts.segments, 4);
+  counts = {};
+  ctx.symbolBoxes = 0;
+  TEntityRecord flat = InsertOf(door);
+  flat.modmat = TMat4{};  // scaled to nothing: the mark, nothing else
+  Draw(flat);
+  EXPECT_EQ(counts.segments, 0);
+  EXPECT_EQ(counts.markers, 1);
+}
+
+TEST_F(Vectorise, HatchLinesHideWithTheHatchingButThreeDLinesStillAnswerProbes) {
+  TEntityRecord hatch = s.Line(0, 0);
+  hatch.attr = 1;
+  TEntityRecord line3 = hatch;
+  line3.type = TEntityType::line3;
+  ctx.hatching = 0;
+  Draw(hatch);
+  Draw(line3);
+  EXPECT_EQ(counts.segments, 0);
+  ProbeEntity(ctx, hatch, 1, CountProbe, identity);
+  ProbeEntity(ctx, line3, 1, CountProbe, identity);
+  EXPECT_EQ(counts.probes, 1);
+  ctx.hatching = 1;
+  Draw(hatch);
+  EXPECT_EQ(counts.segments, 1);
+}
+
+class BreakAfter final : public testing::TPortFake<TBreakPort> {
+ public:
+  int CheckBreak() override { return ++polls >= 2 ? kBreakStop : kBreakNone; }
+  bool KeyPressed() override { return false; }
+  std::int16_t ReadKey() override { return 0; }
+  int polls = 0;
+};
+
+TEST_F(Vectorise, AUserBreakEndsTheMemberWalk) {
+  const TEntityAddress many = s.Define("many");
+  for (int i = 0; i < 5; ++i) s.AddMember(many, s.Line(static_cast<float>(i), 0));
+  BreakAfter breaks;
+  ctx.checkBreak = 1;
+  Draw(InsertOf(many));
+  EXPECT_EQ(counts.segments, 2);
+  EXPECT_EQ(ctx.breakState, kBreakStop);
+}
+
+}  // namespace
+}  // namespace kv
