@@ -119,6 +119,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TReplayBreakPort", "engine", "display", true},
       {"TLineTypePort", "display", "symbols", true},
       {"TPlotStreamPort", "display", "output", true},
+      {"TXrefDisplayPort", "display", "files", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

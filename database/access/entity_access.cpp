@@ -169,9 +169,7 @@ void CloseReferenceStoreAt(TEntityRecord& record, int depth);
 // The stores loaded for the reference drawings inside a reference drawing's store.
 void CloseNestedStores(TRecordStore& store, int depth) {
   if (depth > kMaxReferenceDepth) return;
-  const std::uint8_t* header = RecordPointer(store, TEntityAddress{0, 224}, false);
-  if (!header) return;
-  TEntityAddress layerAt = GetAddress(header, 0);
+  TEntityAddress layerAt = FirstLayerOfStore(store);
   const std::int32_t limit = StoreWalkLimit(store);
   std::int32_t steps = 0;
   for (; steps < limit && !IsNilAddress(layerAt); ++steps) {
@@ -721,6 +719,13 @@ void CloseAllReferenceStores() {
     }
     layerAt = layer.next;
   }
+}
+
+TEntityAddress FirstLayerOfStore(TRecordStore& store) {
+  TEntityAddress first;
+  SetNilAddress(first);
+  const std::uint8_t* header = RecordPointer(store, TEntityAddress{0, 224}, false);
+  return header ? GetAddress(header, 0) : first;
 }
 
 }  // namespace kv

@@ -163,7 +163,9 @@ void CloseReferenceStore(TEntityRecord& record);
 // Closes the stores of the reference drawings inside the reference drawing's store.
 void CloseReferenceStores(const TEntityRecord& record);
 void CloseAllReferenceStores();
-// The deepest nesting of reference drawings that closing follows.
+// The deepest nesting of reference drawings that closing and drawing follow.
 inline constexpr int kMaxReferenceDepth = 16;
+// The head of a store's layer list, as its header holds it; nil when the header cannot be read.
+TEntityAddress FirstLayerOfStore(TRecordStore& store);
 
 }  // namespace kv

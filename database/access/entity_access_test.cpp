@@ -17,6 +17,7 @@
 #include "database/store/reference_stores.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/drawing_fixture.h"
+#include "database/testing/reference_store.h"
 #include "database/testing/entity_describe.h"
 #include "database/testing/entity_helpers.h"
 #include "database/testing/fake_ports.h"
@@ -540,15 +541,8 @@ TEST(EntityAccess, TheStyle) {
 // A reference drawing's store: its header block reserved, one layer (its address at byte 224 of
 // block 0) and, when nested is given, a reference drawing on it whose store is nested.
 TRecordStore* ReferenceStore(const std::string& file, TRecordStore* nested) {
-  TRecordStore* store = nullptr;
-  EXPECT_TRUE(AllocRecordStore(store));
-  EXPECT_TRUE(CreateRecordStore(file, *store));
-  TStorePage* page;
-  EXPECT_TRUE(LoadBlock(*store, 0, page, true));
-  for (int slot = 1; slot < kSlotsPerBlock; ++slot) SetSlotUsed(*store, 0, slot, true);
   TLayerRecord layer;
-  EXPECT_TRUE(CreateLayerRecordIn(layer, *store));
-  PutAddress(RecordPointer(*store, TEntityAddress{0, 224}, true), 0, layer.addr);
+  TRecordStore* store = testing::NewReferenceStore(file, layer);
   if (nested) {
     TEntityRecord xref;
     xref.type = TEntityType::xref;

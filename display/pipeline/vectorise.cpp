@@ -1,16 +1,20 @@
 #include "display/pipeline/vectorise.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
 #include "database/records/entity_io.h"
 #include "database/store/record_store.h"
+#include "database/store/reference_stores.h"
 #include "database/symbols/symbol_defs.h"
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/view_window.h"
+#include "display/ports/files.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "geometry/matrices.h"
@@ -139,6 +143,89 @@ void ProbeSymbolRef(TDisplayContext& ctx, const TEntityRecord& insert, std::int1
                     [&](const TEntityRecord& member) { ProbeEntity(ctx, member, mode, probe, walk); });
 }
 
+// The stores of the reference drawings being walked, outermost first: a drawing that references
+// itself, directly or through others, is not entered again, and nesting ends at the depth that
+// closing the stores follows too.
+struct TReferencePath {
+  std::vector<const TRecordStore*> stores;
+};
+
+TReferencePath& ReferencePath() { return Ctx().State<TReferencePath>(); }
+
+class TOnPath {
+ public:
+  explicit TOnPath(const TRecordStore* store) { ReferencePath().stores.push_back(store); }
+  ~TOnPath() { ReferencePath().stores.pop_back(); }
+  TOnPath(const TOnPath&) = delete;
+  TOnPath& operator=(const TOnPath&) = delete;
+};
+
+bool MayEnter(const TRecordStore* store) {
+  const std::vector<const TRecordStore*>& path = ReferencePath().stores;
+  return static_cast<int>(path.size()) < kMaxReferenceDepth && std::find(path.begin(), path.end(), store) == path.end();
+}
+
+// Calls visit(entity) for every entity of every layer of the reference drawing that the entity
+// shows, in list and chain order, until the user breaks off.
+template <class Visit>
+void WalkReference(TDisplayContext& ctx, const TEntityRecord& xref, Visit visit) {
+  TRecordStore* store = LoadedReferenceStore(xref);
+  if (!store || !MayEnter(store)) return;
+  TOnPath onPath(store);
+  const std::int32_t limit = StoreWalkLimit(*store);
+  std::int32_t steps = 0;
+  TEntityAddress layerAt = FirstLayerOfStore(*store);
+  for (; steps < limit && !IsNilAddress(layerAt) && ctx.breakState == kBreakNone; ++steps) {
+    TLayerRecord layer;
+    if (!ReadLayerIn(*store, layerAt, layer)) return;
+    if (XrefDisplayPort().XrefListsLayer(xref, layer.name)) {
+      TEntityAddress at = layer.first;
+      for (; steps < limit && !IsNilAddress(at) && ctx.breakState == kBreakNone; ++steps) {
+        TEntityRecord entity;
+        if (!ReadEntityFrom(entity, at, *store)) break;
+        if (DrawingSettings().Short(kTextTargetAt) == 2) entity.WinFontFlag = 0;
+        visit(entity);
+        PollBreak(ctx);
+        at = entity.next;
+      }
+    }
+    layerAt = layer.next;
+  }
+}
+
+void VectoriseXref(TDisplayContext& ctx, const TEntityRecord& xref, std::int16_t mode, TMarkerCallback marker,
+                   TSegmentCallback segment, const TMat4& matrix, bool pickIds) {
+  const bool outermost = !ctx.insideXref;
+  if (outermost) {
+    TXrefDisplayAttributes a;
+    XrefDisplayPort().GetXrefDisplayAttrs(xref, a);
+    ctx.xrefOverride = a.hilite;
+    ctx.xrefColour = a.colour;
+    ctx.xrefLineType = a.lineType;
+    ctx.xrefFactor = a.spacing;
+    ctx.insideXref = 1;
+  }
+  {
+    TDepth nest(ctx.nestDepth);
+    TDepth transform(ctx.xformDepth);
+    TMat4 walk;
+    MulMatrix(xref.modmat, matrix, walk);
+    WalkReference(ctx, xref, [&](const TEntityRecord& entity) {
+      VectoriseEntity(ctx, entity, mode, marker, segment, walk, pickIds);
+    });
+  }
+  if (outermost) ctx.insideXref = 0;
+}
+
+void ProbeXref(TDisplayContext& ctx, const TEntityRecord& xref, std::int16_t mode, TProbeCallback probe,
+               const TMat4& matrix) {
+  TDepth nest(ctx.nestDepth);
+  TDepth transform(ctx.xformDepth);
+  TMat4 walk;
+  MulMatrix(xref.modmat, matrix, walk);
+  WalkReference(ctx, xref, [&](const TEntityRecord& entity) { ProbeEntity(ctx, entity, mode, probe, walk); });
+}
+
 bool HatchLineHidden(const TDisplayContext& ctx, const TEntityRecord& entity) {
   return entity.attr == 1 && !ctx.hatching;
 }
@@ -189,6 +276,9 @@ void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int
     case TEntityType::symbol:
       VectoriseSymbolRef(ctx, copy, mode, marker, segment, matrix, pickIds);
       break;
+    case TEntityType::xref:
+      VectoriseXref(ctx, copy, mode, marker, segment, matrix, pickIds);
+      break;
     default: {
       if ((copy.type == TEntityType::line || copy.type == TEntityType::line3) && HatchLineHidden(ctx, copy)) break;
       const int slot = Slot(copy.type);
@@ -204,6 +294,10 @@ void ProbeEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t
                  const TMat4& matrix) {
   if (entity.type == TEntityType::symbol) {
     ProbeSymbolRef(ctx, entity, mode, probe, matrix);
+    return;
+  }
+  if (entity.type == TEntityType::xref) {
+    ProbeXref(ctx, entity, mode, probe, matrix);
     return;
   }
   // Hatch lines hide from probes with the hatching; 3D lines with the same flag still answer.

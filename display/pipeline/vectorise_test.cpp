@@ -3,7 +3,14 @@
 #include "display/pipeline/vectorise.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
+#include "database/access/entity_access.h"
+#include "database/layers/layers.h"
+#include "database/records/entity_io.h"
+#include "database/store/record_store.h"
+#include "database/store/reference_stores.h"
+#include "database/testing/reference_store.h"
 #include "database/testing/symbol_fixture.h"
 #include "display/pipeline/display_context.h"
 #include "foundation/testing/port_fake.h"
@@ -140,6 +147,51 @@ TEST_F(Vectorise, AUserBreakEndsTheMemberWalk) {
   Draw(InsertOf(many));
   EXPECT_EQ(counts.segments, 2);
   EXPECT_EQ(ctx.breakState, kBreakStop);
+}
+
+// A reference drawing's store with one layer holding a line and a reference drawing entity, whose
+// loaded store is entered later.
+struct TReferenceDrawing {
+  TRecordStore* store = nullptr;
+  TEntityRecord xref;
+
+  explicit TReferenceDrawing(const std::string& file) {
+    TLayerRecord layer;
+    store = testing::NewReferenceStore(file, layer);
+    TEntityAddress none;
+    SetNilAddress(none);
+    TEntityRecord line = testing::TDrawingFixture::Line(0, 0);
+    xref.type = TEntityType::xref;
+    xref.modmat = TMat4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    for (TEntityRecord* r : {&line, &xref}) {
+      EXPECT_TRUE(AddEntityRecordIn(*store, *r, CurrentEntityStyle(), layer.addr, none, layer.cnt, layer.min,
+                                    layer.max, false, layer.last, layer.first, true));
+    }
+    EXPECT_TRUE(WriteLayerIn(*store, layer));
+  }
+  ~TReferenceDrawing() {
+    ForgetReferenceStores(store);
+    CloseRecordStore(*store, true);
+    FreeRecordStore(store);
+  }
+};
+
+TEST_F(Vectorise, TwoReferenceDrawingsHoldingEachOtherEnd) {
+  TReferenceDrawing a(s.Folder().Path("a.vx6")), b(s.Folder().Path("b.vx6"));
+  SetLoadedReferenceStore(a.xref, b.store);
+  SetLoadedReferenceStore(b.xref, a.store);
+  TEntityRecord top;
+  top.type = TEntityType::xref;
+  top.modmat = identity;
+  ASSERT_TRUE(AddEntity(top, CurrentEntityStyle(), s.layers[0]));
+  SetLoadedReferenceStore(top, a.store);
+  Draw(top);
+  EXPECT_EQ(counts.segments, 2);  // a's line, b's line; a again is not entered
+  EXPECT_EQ(ctx.insideXref, 0);
+  EXPECT_EQ(ctx.nestDepth, 0);
+  ProbeEntity(ctx, top, 1, CountProbe, identity);
+  EXPECT_EQ(counts.probes, 2);
+  ForgetReferenceStores(&DrawingStore());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The defaults of the display's ports, and their listing.
+#include "display/ports/files.h"
 #include "display/ports/output.h"
 #include "display/ports/port_list.h"
 #include "display/ports/symbols.h"
@@ -18,7 +19,21 @@ class TNoPlotStream final : public TPlotStreamPort {
   void PlotSegment(void*, const TVec3&, const TVec3&, std::int16_t) override {}
 };
 
+class TNoXrefAttributes final : public TXrefDisplayPort {
+ public:
+  void GetXrefDisplayAttrs(const TEntityRecord&, TXrefDisplayAttributes& attributes) override {
+    attributes = TXrefDisplayAttributes();
+  }
+  bool XrefListsLayer(const TEntityRecord&, const char (&)[8]) override { return true; }
+};
+
 }  // namespace
+
+template <>
+TXrefDisplayPort& DefaultPort<TXrefDisplayPort>() {
+  static TNoXrefAttributes none;
+  return none;
+}
 
 template <>
 TLineTypePort& DefaultPort<TLineTypePort>() {
@@ -35,6 +50,7 @@ TPlotStreamPort& DefaultPort<TPlotStreamPort>() {
 void ListDisplayPorts(TPortList& list) {
   ListPort<TLineTypePort>(list, "TLineTypePort", "display");
   ListPort<TPlotStreamPort>(list, "TPlotStreamPort", "display");
+  ListPort<TXrefDisplayPort>(list, "TXrefDisplayPort", "display");
 }
 
 }  // namespace kv
