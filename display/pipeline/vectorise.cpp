@@ -307,4 +307,42 @@ void ProbeEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t
   if (generator) generator(ctx, entity, mode, probe, matrix);
 }
 
+namespace {
+
+void TakeDistance(TDisplayContext& ctx, double distanceSq) {
+  auto* record = static_cast<TNearestDistance*>(ctx.targetData);
+  if (!record || !std::isfinite(distanceSq)) return;
+  if (record->first || distanceSq < record->distanceSq) {
+    record->distanceSq = static_cast<float>(distanceSq);
+    record->first = 0;
+  }
+}
+
+}  // namespace
+
+void DrawNearestSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t, const TDrawAttributes&,
+                        const TMat4& matrix) {
+  const auto* record = static_cast<const TNearestDistance*>(ctx.targetData);
+  if (!record) return;
+  TVec3 a = from, b = to;
+  if (!ClipSegmentForView(ctx, a, b, false, matrix)) return;
+  const double px = record->point.x, py = record->point.y;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double lengthSq = dx * dx + dy * dy;
+  double t = lengthSq > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / lengthSq : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ex = a.x + t * dx - px, ey = a.y + t * dy - py;
+  TakeDistance(ctx, ex * ex + ey * ey);
+}
+
+void DrawNearestMarker(TDisplayContext& ctx, const TVec3& point, std::int16_t, std::int16_t, const TDrawAttributes&,
+                       const TMat4& matrix) {
+  const auto* record = static_cast<const TNearestDistance*>(ctx.targetData);
+  if (!record) return;
+  TVec3 p = point;
+  if (!TransformPointForView(ctx, p, matrix, false)) return;
+  const double ex = p.x - record->point.x, ey = p.y - record->point.y;
+  TakeDistance(ctx, ex * ex + ey * ey);
+}
+
 }  // namespace kv

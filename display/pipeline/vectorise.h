@@ -35,6 +35,20 @@ void CopyDrawAttributes(const TDrawAttributes& from, TDrawAttributes& to);
 // Raised to the view's minimum (view state offset 18), lowered to 36.
 std::int16_t ClampSegmentCount(std::int16_t count);
 
+// The record of the distance callbacks (the context's targetData): set first before the walk; the
+// first distance found is taken whatever it is, then only smaller ones.
+struct TNearestDistance {
+  std::uint8_t first = 1;
+  TVec3 point{};
+  float distanceSq = 0;
+};
+// The distance callbacks: projected as the screen callbacks project, then the squared 2D distance
+// from the probe point to the segment or the point.
+void DrawNearestSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t mode,
+                        const TDrawAttributes& attributes, const TMat4& matrix);
+void DrawNearestMarker(TDisplayContext& ctx, const TVec3& point, std::int16_t kind, std::int16_t mode,
+                       const TDrawAttributes& attributes, const TMat4& matrix);
+
 void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                      TSegmentCallback segment, const TMat4& matrix, bool pickIds);
 void ProbeEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TProbeCallback probe,

@@ -194,5 +194,21 @@ TEST_F(Vectorise, TwoReferenceDrawingsHoldingEachOtherEnd) {
   ForgetReferenceStores(&DrawingStore());
 }
 
+TEST_F(Vectorise, TheDistanceCallbacksKeepTheNearest) {
+  TNearestDistance nearest;
+  nearest.point = TVec3{5, 3, 0};
+  ctx.targetData = &nearest;
+  TDrawAttributes a;
+  DrawNearestSegment(ctx, TVec3{0, 10, 0}, TVec3{10, 10, 0}, 1, a, identity);
+  EXPECT_FLOAT_EQ(nearest.distanceSq, 49);  // the first is taken
+  DrawNearestSegment(ctx, TVec3{0, 0, 0}, TVec3{2, 0, 0}, 1, a, identity);
+  EXPECT_FLOAT_EQ(nearest.distanceSq, 18);  // to the end (2, 0)
+  DrawNearestMarker(ctx, TVec3{5, 20, 0}, 1, 1, a, identity);
+  EXPECT_FLOAT_EQ(nearest.distanceSq, 18);  // farther: kept
+  DrawNearestMarker(ctx, TVec3{5, 4, 0}, 1, 1, a, identity);
+  EXPECT_FLOAT_EQ(nearest.distanceSq, 1);
+  EXPECT_EQ(nearest.first, 0);
+}
+
 }  // namespace
 }  // namespace kv
