@@ -35,6 +35,11 @@ class TDisplayListDriver {
   // count points as (x, y) pairs of device coordinates.
   virtual void Polyline(std::int16_t count, const std::int16_t* points) = 0;
   virtual void DrawMarker(std::int16_t x, std::int16_t y, std::int16_t kind) = 0;
+  // A pick segment: START, SET_PICKID (the entity's id; -1 closes), STOP; DEL_PICKID drops one.
+  virtual void Start() = 0;
+  virtual void SetPickId(std::int32_t id) = 0;
+  virtual void Stop() = 0;
+  virtual void DeletePickId(std::int32_t id) = 0;
 };
 class TDPLDum final : public TDisplayListDriver {
  public:
@@ -44,6 +49,10 @@ class TDPLDum final : public TDisplayListDriver {
   void SetColour(std::int16_t) override {}
   void Polyline(std::int16_t, const std::int16_t*) override {}
   void DrawMarker(std::int16_t, std::int16_t, std::int16_t) override {}
+  void Start() override {}
+  void SetPickId(std::int32_t) override {}
+  void Stop() override {}
+  void DeletePickId(std::int32_t) override {}
 };
 TDisplayListDriver& CurrentDisplayListDriver();
 // nullptr: TDPLDum again.

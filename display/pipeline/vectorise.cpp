@@ -272,6 +272,16 @@ void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int
       if (ctx.xrefFactor != 0) copy.factor = ctx.xrefFactor;
     }
   }
+  // At the top level the display list keeps each drawn entity's segments under its pick id, and
+  // erasing an entity drops them.
+  const bool pickSegment = pickIds && ctx.nestDepth == 0 && IsDisplayListActive() && !IsNilAddress(copy.addr);
+  const auto pickId = static_cast<std::int32_t>(AddressKey(copy.addr));
+  if (pickSegment && mode == 1) {
+    CurrentDisplayListDriver().Start();
+    CurrentDisplayListDriver().SetPickId(pickId);
+  } else if (pickSegment && mode == 0) {
+    CurrentDisplayListDriver().DeletePickId(pickId);
+  }
   switch (copy.type) {
     case TEntityType::symbol:
       VectoriseSymbolRef(ctx, copy, mode, marker, segment, matrix, pickIds);
@@ -286,6 +296,10 @@ void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int
       if (generator) generator(ctx, copy, mode, marker, segment, matrix);
       break;
     }
+  }
+  if (pickSegment && mode == 1) {
+    CurrentDisplayListDriver().SetPickId(-1);
+    CurrentDisplayListDriver().Stop();
   }
   if (device) device->ResetClipRect();
 }

@@ -13,6 +13,8 @@
 #include "database/testing/reference_store.h"
 #include "database/testing/symbol_fixture.h"
 #include "display/pipeline/display_context.h"
+#include "display/testing/recording_display_list.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/testing/port_fake.h"
 #include "geometry/matrices.h"
 
@@ -208,6 +210,22 @@ TEST_F(Vectorise, TheDistanceCallbacksKeepTheNearest) {
   DrawNearestMarker(ctx, TVec3{5, 4, 0}, 1, 1, a, identity);
   EXPECT_FLOAT_EQ(nearest.distanceSq, 1);
   EXPECT_EQ(nearest.first, 0);
+}
+
+TEST_F(Vectorise, TopLevelEntitiesGetTheirPickSegmentsInTheDisplayList) {
+  testing::TRecordingDisplayList list;
+  SetCurrentDisplayListDriver(&list);
+  Sys().displayListMode = 2;
+  TEntityRecord line = s.Line(0, 0);
+  line.addr = TEntityAddress{3, 64};
+  const std::string id = std::to_string(static_cast<std::int32_t>(AddressKey(line.addr)));
+  VectoriseEntity(ctx, line, 1, CountMarker, CountSegment, identity, true);
+  VectoriseEntity(ctx, line, 0, CountMarker, CountSegment, identity, true);
+  VectoriseEntity(ctx, line, 1, CountMarker, CountSegment, identity, false);  // not asked for
+  EXPECT_EQ(list.calls, "start;pick " + id + ";pick -1;stop;unpick " + id + ";");
+  EXPECT_EQ(counts.segments, 3);
+  Sys().displayListMode = 0;
+  SetCurrentDisplayListDriver(nullptr);
 }
 
 }  // namespace

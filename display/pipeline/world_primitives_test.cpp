@@ -10,6 +10,7 @@
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/palette.h"
 #include "display/testing/display_harness.h"
+#include "display/testing/recording_display_list.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/test_values.h"
 
@@ -97,22 +98,9 @@ TEST_F(WorldPrimitives, RedirectedLinesGoUnclippedToTheirTarget) {
   SetDwfTarget(nullptr);
 }
 
-struct RecordingList final : TDisplayListDriver {
-  std::string calls;
-  void Select(std::int32_t*) override {}
-  void SetWindowViewport(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int32_t, std::int32_t,
-                         std::int32_t, std::int32_t) override {}
-  void SetColour(std::int16_t colour) override { calls += "colour " + std::to_string(colour) + ";"; }
-  void Polyline(std::int16_t count, const std::int16_t* p) override {
-    calls += "line " + std::to_string(count) + " " + std::to_string(p[0]) + "," + std::to_string(p[3]) + ";";
-  }
-  void DrawMarker(std::int16_t x, std::int16_t y, std::int16_t kind) override {
-    calls += "marker " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(kind) + ";";
-  }
-};
 
 TEST_F(WorldPrimitives, WithTheDisplayListLinesAndMarkersGoThere) {
-  RecordingList list;
+  testing::TRecordingDisplayList list;
   SetCurrentDisplayListDriver(&list);
   Sys().displayListMode = 2;
   Dev().aspect = 1.0f;
