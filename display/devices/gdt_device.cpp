@@ -13,9 +13,6 @@ namespace {
 
 struct TDeviceState {
   TGdtDevice* current = nullptr;
-  TDPLDum dummyList;
-  TDisplayListDriver* displayList = nullptr;
-  std::int32_t displayListId = 0;
 };
 
 TDeviceState& DeviceState() { return Ctx().State<TDeviceState>(); }
@@ -36,15 +33,6 @@ class TOut {
 };
 
 }  // namespace
-
-TDisplayListDriver& CurrentDisplayListDriver() {
-  TDeviceState& s = DeviceState();
-  return s.displayList ? *s.displayList : s.dummyList;
-}
-
-void SetCurrentDisplayListDriver(TDisplayListDriver* driver) { DeviceState().displayList = driver; }
-
-std::int32_t& CurrentDisplayListId() { return DeviceState().displayListId; }
 
 TGdtDevice* CurrentGraphicsDevice() { return DeviceState().current; }
 

@@ -27,6 +27,15 @@ TVec3 At(const TVec3& a, double dx, double dy) {
 
 void ProjectXY(TVec3& p, const TMat4& m) { ProjectPointXY(p, m, p); }
 
+// Through m: x, y and z with keepZ, else x and y with z kept.
+void Project(TVec3& p, const TMat4& m, bool keepZ) {
+  if (keepZ) {
+    p = TransformPoint(p, m);
+  } else {
+    ProjectXY(p, m);
+  }
+}
+
 // Homogeneous (x, y, z, w) through m; x, y (and z with keepZ) divided by the new w unless it is 0.
 void ProjectHomogeneous(TVec3& p, double w, const TMat4& m, bool keepZ) {
   const TVec4 r = TransformVec4(p, static_cast<float>(w), m);
@@ -97,13 +106,8 @@ bool ClipSegmentForView(const TDisplayContext& ctx, TVec3& from, TVec3& to, bool
     }
     if (!ClipSegmentToBox(from, to, ctx.cutMin, true, ctx.cutMax)) return false;
     if (ctx.projKind != kProjectionPlan) {
-      if (keepZ) {
-        from = TransformPoint(from, ctx.viewMatrix);
-        to = TransformPoint(to, ctx.viewMatrix);
-      } else {
-        ProjectXY(from, ctx.viewMatrix);
-        ProjectXY(to, ctx.viewMatrix);
-      }
+      Project(from, ctx.viewMatrix, keepZ);
+      Project(to, ctx.viewMatrix, keepZ);
     }
     return true;
   }
@@ -126,13 +130,8 @@ bool ClipSegmentForView(const TDisplayContext& ctx, TVec3& from, TVec3& to, bool
     return true;
   }
   if (ctx.projKind != kProjectionPlan || ctx.xformDepth != 0) {
-    if (keepZ) {
-      from = TransformPoint(from, matrix);
-      to = TransformPoint(to, matrix);
-    } else {
-      ProjectXY(from, matrix);
-      ProjectXY(to, matrix);
-    }
+    Project(from, matrix, keepZ);
+    Project(to, matrix, keepZ);
   }
   return true;
 }
@@ -326,22 +325,10 @@ bool TransformPointForView(const TDisplayContext& ctx, TVec3& point, const TMat4
   if (ctx.sectionBox) {
     if (ctx.xformDepth != 0) point = TransformPoint(point, matrix);
     if (ComputeOutcode(point, ctx.cutMin, ctx.cutMax, true) != 0) return false;
-    if (ctx.projKind != kProjectionPlan) {
-      if (keepZ) {
-        point = TransformPoint(point, ctx.viewMatrix);
-      } else {
-        ProjectXY(point, ctx.viewMatrix);
-      }
-    }
+    if (ctx.projKind != kProjectionPlan) Project(point, ctx.viewMatrix, keepZ);
     return true;
   }
-  if (ctx.projKind != kProjectionPlan || ctx.xformDepth != 0) {
-    if (keepZ) {
-      point = TransformPoint(point, matrix);
-    } else {
-      ProjectXY(point, matrix);
-    }
-  }
+  if (ctx.projKind != kProjectionPlan || ctx.xformDepth != 0) Project(point, matrix, keepZ);
   return true;
 }
 

@@ -69,23 +69,22 @@ float SymbolScale(const TMat4& m) {
 }
 
 // Calls visit(member) for each member of the insert's definition in chain order until the user
-// breaks off; false when the definition cannot be read.
+// breaks off or a member cannot be read.
 template <class Visit>
-bool WalkSymbolMembers(TDisplayContext& ctx, const TEntityRecord& insert, const TSymbolDefRecord& definition,
+void WalkSymbolMembers(TDisplayContext& ctx, const TEntityRecord& insert, const TSymbolDefRecord& definition,
                        Visit visit) {
   TRecordStore& store = insert.store ? *insert.store : DrawingStore();
   const std::int32_t limit = StoreWalkLimit(store);
   TEntityAddress at = definition.first;
   for (std::int32_t i = 0; i < limit && !IsNilAddress(at) && ctx.breakState == kBreakNone; ++i) {
     TEntityRecord member;
-    if (!ReadEntityFrom(member, at, store)) return true;
+    if (!ReadEntityFrom(member, at, store)) return;
     if (DrawingSettings().Short(kTextTargetAt) == 2) member.WinFontFlag = 0;
     visit(member);
     PollBreak(ctx);
     if (SameAddress(at, definition.last)) break;
     at = member.next;
   }
-  return true;
 }
 
 bool ReadDefinition(const TEntityRecord& insert, TSymbolDefRecord& definition) {

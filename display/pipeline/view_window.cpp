@@ -4,7 +4,7 @@
 
 #include "database/access/screen_world.h"
 #include "database/drawing/drawing_state.h"
-#include "display/devices/gdt_device.h"
+#include "display/devices/display_list_driver.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/screen_areas.h"
 #include "foundation/core/context.h"

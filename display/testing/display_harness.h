@@ -22,9 +22,9 @@ class TDisplayHarness : public TEngineHarness {
     InstallDisplayServices();
     if (!device.LoadGraphicsDriver("VEZUR32")) std::abort();
     SetCurrentGraphicsDevice(&device);
-    std::int16_t status = -1;
-    DeviceInit(0, 0, 0, 0, 0, status, nullptr, 0, 0);
-    if (status != 0) std::abort();
+    std::int16_t openStatus = -1;
+    DeviceInit(0, 0, 0, 0, 0, openStatus, nullptr, 0, 0);
+    if (openStatus != 0) std::abort();
     Sys().graphicsOpen = 1;
     TRect16& page = Sys().screenAreas[kAreaDevice];
     DeviceQueryPageResolution(0, page.left, page.top, page.right, page.bottom);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display/devices/gdt_device.h"
+#include "display/devices/display_list_driver.h"
 
 namespace kv::testing {
 
