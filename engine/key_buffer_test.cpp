@@ -24,20 +24,20 @@ struct Step {
   bool ok = true;
 };
 
-struct Case {
+struct TKeyScript {
   std::string name;
   std::vector<Step> steps;
   int pendingAtEnd;
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TKeyScript& c, std::ostream* os) { *os << c.name; }
 
-class KeyBufferScript : public ::testing::TestWithParam<Case> {
+class KeyBufferScript : public ::testing::TestWithParam<TKeyScript> {
  protected:
   FreshContext fresh;
 };
 
 TEST_P(KeyBufferScript, RunsAsExpected) {
-  const Case& c = GetParam();
+  const TKeyScript& c = GetParam();
   for (std::size_t s = 0; s < c.steps.size(); ++s) {
     const Step& st = c.steps[s];
     for (int i = 0; i < st.repeat; ++i) {
@@ -67,28 +67,28 @@ TEST_P(KeyBufferScript, RunsAsExpected) {
 INSTANTIATE_TEST_SUITE_P(
     KeyBuffer, KeyBufferScript,
     ::testing::Values(
-        Case{"UngetsAreReadLastFirstAndBeforePushedKeys",
+        TKeyScript{"UngetsAreReadLastFirstAndBeforePushedKeys",
              {{Op::Push, 1}, {Op::Unget, 5}, {Op::Unget, 6}, {Op::Take, 6}, {Op::Take, 5}, {Op::Take, 1}},
              0},
-        Case{"FlushDropsPendingAndTheNextPushIsReadNext",
+        TKeyScript{"FlushDropsPendingAndTheNextPushIsReadNext",
              {{Op::Push, 10, 3}, {Op::Flush}, {Op::Push, 9}, {Op::Take, 9}},
              0},
-        Case{"TakeFromEmptyGivesZeroAndLeavesTheRing",
+        TKeyScript{"TakeFromEmptyGivesZeroAndLeavesTheRing",
              {{Op::Take, 0}, {Op::Unget, 4}, {Op::Take, 4}, {Op::Take, 0}, {Op::Push, 7}},
              1},
-        Case{"PushIntoAFullRingIsRefusedAndLosesNothing",
+        TKeyScript{"PushIntoAFullRingIsRefusedAndLosesNothing",
              {{Op::Push, 100, 127}, {Op::Push, 999, 1, 1, false}, {Op::Unget, 999, 1, 1, false},
               {Op::Take, 100, 127}, {Op::Take, 0}},
              0},
-        Case{"UngetIntoAFullRingIsRefusedAndLosesNothing",
+        TKeyScript{"UngetIntoAFullRingIsRefusedAndLosesNothing",
              {{Op::Unget, 100, 127}, {Op::Unget, 999, 1, 1, false}, {Op::Push, 999, 1, 1, false},
               {Op::Take, 226, 127, -1}},
              0},
-        Case{"IndicesWrapAtTheEndOfTheRing",
+        TKeyScript{"IndicesWrapAtTheEndOfTheRing",
              {{Op::Push, 1, 100}, {Op::Take, 1, 100}, {Op::Push, 200, 60}, {Op::Unget, -5, 3, -1},
               {Op::Take, -7, 3}, {Op::Take, 200, 30}},
              30}),
-    [](const ::testing::TestParamInfo<Case>& caseInfo) { return caseInfo.param.name; });
+    [](const ::testing::TestParamInfo<TKeyScript>& caseInfo) { return caseInfo.param.name; });
 
 }  // namespace
 }  // namespace kv

@@ -118,6 +118,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TProgramStatePort", "engine", "shell", true},
       {"TReplayBreakPort", "engine", "display", true},
       {"TLineTypePort", "display", "symbols", true},
+      {"THatchPort", "display", "symbols", true},
       {"TPlotStreamPort", "display", "output", true},
       {"TXrefDisplayPort", "display", "files", true},
   };

@@ -36,14 +36,14 @@ TEntityRecord Triangle(TVec3 a, TVec3 b, TVec3 c) {
   return r;
 }
 
-struct Case {
+struct TWindowCase {
   const char* what;
   TEntityRecord record;
   bool inside, crossing;
 };
 
 TEST(EntityWindow, InABox) {
-  const Case cases[] = {
+  const TWindowCase cases[] = {
       {"line inside", Line({1, 1, 0}, {9, 9, 0}), true, true},
       {"line out of one side", Line({5, 5, 0}, {15, 5, 0}), false, true},
       {"line across, both ends outside", Line({-5, 5, 0}, {15, 5, 0}), false, true},
@@ -55,7 +55,7 @@ TEST(EntityWindow, InABox) {
       {"polygon inside, by its vertices", Triangle({1, 1, 0}, {9, 1, 0}, {5, 9, 0}), true, true},
       {"polygon over an edge", Triangle({1, 1, 0}, {19, 1, 0}, {5, 9, 0}), false, true},
   };
-  for (const Case& c : cases) {
+  for (const TWindowCase& c : cases) {
     // The port's default answers from the same tests; the corners come in any order.
     EXPECT_EQ(EntityWindowPort().IsEntityInsideBox(c.record, {10, 0, 0}, {0, 10, 0}, false, false), c.inside)
         << c.what;
@@ -73,7 +73,7 @@ TEST(EntityWindow, InAPolygon) {
   std::vector<TVec3> ell = {{0, 400, 0}, {0, 0, 0}, {400, 0, 0}, {400, 200, 0}, {200, 200, 0}, {200, 400, 0}};
   TVec3 reference, bound;
   NormalisePolygon(ell.data(), 6, reference, bound);
-  const Case cases[] = {
+  const TWindowCase cases[] = {
       {"line inside", Line({100, 100, 0}, {100, 300, 0}), true, true},
       {"line between two inside points over the corner", Line({100, 300, 0}, {300, 100, 0}), false, true},
       {"line outside", Line({500, 100, 0}, {500, 300, 0}), false, false},
@@ -83,7 +83,7 @@ TEST(EntityWindow, InAPolygon) {
       {"circle over an edge", Circle({400, 100, 0}, 50), false, true},
       {"circle round it all", Circle({200, 200, 0}, 1000), false, false},
   };
-  for (const Case& c : cases) {
+  for (const TWindowCase& c : cases) {
     EXPECT_EQ(EntityWindowPort().IsEntityInWindow(c.record, ell.data(), 6, false, reference, bound), c.inside)
         << c.what;
     EXPECT_EQ(EntityInPolygon(c.record, ell.data(), 6, true, reference, bound), c.crossing) << c.what;

@@ -276,7 +276,7 @@ bool ReadDrawingHeader(std::int16_t& version) {
   DrawingHeader().signalSwitch = settings.Byte(settings_at::kSignalSwitch);
   RecomputeZoomScales();
   DrawingWindowPort().UpdateViewWindow();
-  ViewState().SetByte(view_at::kClearedOnLoad, 0);
+  ViewState().SetByte(view_at::kFrontFacesOnly, 0);
   return true;
 }
 

@@ -13,7 +13,7 @@ inline constexpr int kViewKind = 2;            // i16, the current view kind
 inline constexpr int kWallDimUnitSystem = 538;  // i16, unit system of wall dimensions (0..10)
 inline constexpr int kWallDimUnitSwitch = 540;  // byte, wall dimensions use their own unit system
 inline constexpr int kViewName = 542;           // string[8]
-inline constexpr int kClearedOnLoad = 562;      // byte, cleared whenever a drawing is loaded
+inline constexpr int kFrontFacesOnly = 562;     // byte, rendering keeps facing facets only; cleared on load
 inline constexpr int kRepairWord = 634;         // i16, cleared by the repair after loading
 // The views (named_views.h). Kinds 0..3 own one slot each in the two four-slot arrays, the elevations
 // 5..8 share slot 1 (GetViewSlotInt, GetViewSlotByte).

@@ -13,15 +13,12 @@
 
 #include "database/access/display_context.h"
 #include "database/drawing/drawing_state.h"
+#include "display/pipeline/vectoriser_callbacks.h"
 #include "display/ports/output.h"
 #include "display/ports/symbols.h"
 #include "geometry/vectors.h"
 
 namespace kv {
-
-// What a segment is drawn with: colour, line type, width copies, attribute flags, pattern length
-// (the line-type factor) and the extension at both ends.
-using TDrawAttributes = TEntityStyle;
 
 // The segment callback of the screen and the plot.
 void DrawStyledSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t mode,

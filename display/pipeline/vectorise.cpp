@@ -8,6 +8,7 @@
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "database/records/attributes.h"
 #include "database/records/entity_io.h"
 #include "database/store/record_store.h"
 #include "database/store/reference_stores.h"
@@ -15,6 +16,7 @@
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/view_window.h"
 #include "display/ports/files.h"
+#include "display/ports/symbols.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "geometry/matrices.h"
@@ -30,9 +32,12 @@ constexpr std::int16_t kMaxSegs = 36;
 constexpr std::int16_t kSymbolMark = 2;
 constexpr float kNoScale = 1e-6f;
 
+constexpr int kVariants = 3;
+
 struct TGenerators {
   std::array<TDrawGenerator, kTypeSlots> draw{};
   std::array<TProbeGenerator, kTypeSlots> probe{};
+  std::array<std::array<TFaceGenerator, kVariants>, kTypeSlots> face{};
 };
 
 TGenerators& Generators() { return Ctx().State<TGenerators>(); }
@@ -229,6 +234,49 @@ bool HatchLineHidden(const TDisplayContext& ctx, const TEntityRecord& entity) {
   return entity.attr == 1 && !ctx.hatching;
 }
 
+// Records travel by value here, so the insert the caller holds is never overwritten by its members
+// and needs no reading back after the walk.
+void FaceSymbolRef(TDisplayContext& ctx, const TEntityRecord& insert, const TMat4& matrix, bool withNormals,
+                   TFaceCallback face) {
+  TDepth nest(ctx.nestDepth);
+  TSymbolDefRecord definition;
+  if (ctx.nestDepth > 5 || !ReadDefinition(insert, definition)) return;
+  TMat4 walk;
+  MulMatrix(insert.modmat, matrix, walk);
+  TDepth transform(ctx.xformDepth);
+  WalkSymbolMembers(ctx, insert, definition, [&](const TEntityRecord& member) {
+    VectoriseEntityFaces(ctx, member, walk, withNormals, face);
+  });
+}
+
+void FaceXref(TDisplayContext& ctx, const TEntityRecord& xref, const TMat4& matrix, bool withNormals,
+              TFaceCallback face) {
+  TDepth nest(ctx.nestDepth);
+  TDepth transform(ctx.xformDepth);
+  TMat4 walk;
+  MulMatrix(xref.modmat, matrix, walk);
+  WalkReference(ctx, xref,
+                [&](const TEntityRecord& entity) { VectoriseEntityFaces(ctx, entity, walk, withNormals, face); });
+}
+
+// The entity's shown attributes as texts: visible ones whose hidden bit (bit 0 of their state) is
+// clear, in chain order.
+void DrawAttributeTexts(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
+                        TSegmentCallback segment, const TMat4& matrix, bool pickIds) {
+  TRecordStore& store = entity.store ? *entity.store : DrawingStore();
+  const std::int32_t limit = StoreWalkLimit(store);
+  TEntityAddress at = entity.attrHead;
+  for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+    TAttributeRecord attribute;
+    if (!ReadAttributeIn(attribute, store, at)) return;
+    TEntityRecord text;
+    if ((attribute.state & 1) == 0 && AttributeToText(attribute, text)) {
+      VectoriseEntity(ctx, text, mode, marker, segment, matrix, pickIds);
+    }
+    at = NextAttribute(attribute);
+  }
+}
+
 }  // namespace
 
 void RegisterDrawGenerator(TEntityType type, TDrawGenerator generator) {
@@ -239,6 +287,32 @@ void RegisterDrawGenerator(TEntityType type, TDrawGenerator generator) {
 void RegisterProbeGenerator(TEntityType type, TProbeGenerator generator) {
   const int slot = Slot(type);
   if (slot >= 0) Generators().probe[static_cast<std::size_t>(slot)] = generator;
+}
+
+void RegisterFaceGenerator(TEntityType type, TFaceVariant variant, TFaceGenerator generator) {
+  const int slot = Slot(type);
+  const auto v = static_cast<std::size_t>(variant);
+  if (slot >= 0 && v < kVariants) Generators().face[static_cast<std::size_t>(slot)][v] = generator;
+}
+
+TFaceVariant ChooseFaceVariant(const TEntityRecord& entity) {
+  const bool rendering = Sys().renderFlag != 0;
+  const bool frontFaces = rendering && ViewState().Byte(view_at::kFrontFacesOnly) != 0;
+  switch (entity.type) {
+    case TEntityType::cylin3d:
+    case TEntityType::cone3d:
+    case TEntityType::trunc3d:
+      if (rendering && Sys().outlineSwitch) return TFaceVariant::outline;
+      return frontFaces && entity.clos ? TFaceVariant::frontFace : TFaceVariant::plain;
+    case TEntityType::torus3d:
+      if (rendering && Sys().outlineSwitch) return TFaceVariant::outline;
+      return frontFaces ? TFaceVariant::frontFace : TFaceVariant::plain;
+    case TEntityType::skewbox:
+    case TEntityType::slab3d:
+      return frontFaces ? TFaceVariant::frontFace : TFaceVariant::plain;
+    default:
+      return TFaceVariant::plain;
+  }
 }
 
 void GetDrawAttributes(const TDisplayContext& ctx, const TEntityRecord& entity, TDrawAttributes& attributes) {
@@ -281,21 +355,32 @@ void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int
   } else if (pickSegment && mode == 0) {
     CurrentDisplayListDriver().DeletePickId(pickId);
   }
-  switch (copy.type) {
-    case TEntityType::symbol:
-      VectoriseSymbolRef(ctx, copy, mode, marker, segment, matrix, pickIds);
-      break;
-    case TEntityType::xref:
-      VectoriseXref(ctx, copy, mode, marker, segment, matrix, pickIds);
-      break;
-    default: {
-      if ((copy.type == TEntityType::line || copy.type == TEntityType::line3) && HatchLineHidden(ctx, copy)) break;
-      const int slot = Slot(copy.type);
-      const TDrawGenerator generator = slot >= 0 ? Generators().draw[static_cast<std::size_t>(slot)] : nullptr;
-      if (generator) generator(ctx, copy, mode, marker, segment, matrix);
-      break;
+  // A hatched entity's hatch comes first; its boundary follows only when the hatch shows it.
+  bool drawOwn = true;
+  bool outlineVisible = true;
+  if (!IsNilAddress(copy.addr) && ctx.hatching && copy.hatched && !ctx.highlight &&
+      HatchPort().ReadHatchHeader(copy, outlineVisible)) {
+    HatchPort().HatchEntity(ctx, copy, mode, marker, segment, matrix, false);
+    drawOwn = outlineVisible;
+  }
+  if (drawOwn) {
+    switch (copy.type) {
+      case TEntityType::symbol:
+        VectoriseSymbolRef(ctx, copy, mode, marker, segment, matrix, pickIds);
+        break;
+      case TEntityType::xref:
+        VectoriseXref(ctx, copy, mode, marker, segment, matrix, pickIds);
+        break;
+      default: {
+        if ((copy.type == TEntityType::line || copy.type == TEntityType::line3) && HatchLineHidden(ctx, copy)) break;
+        const int slot = Slot(copy.type);
+        const TDrawGenerator generator = slot >= 0 ? Generators().draw[static_cast<std::size_t>(slot)] : nullptr;
+        if (generator) generator(ctx, copy, mode, marker, segment, matrix);
+        break;
+      }
     }
   }
+  if (ctx.attributeTexts) DrawAttributeTexts(ctx, copy, mode, marker, segment, matrix, pickIds);
   if (pickSegment && mode == 1) {
     CurrentDisplayListDriver().SetPickId(-1);
     CurrentDisplayListDriver().Stop();
@@ -318,6 +403,24 @@ void ProbeEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t
   const int slot = Slot(entity.type);
   const TProbeGenerator generator = slot >= 0 ? Generators().probe[static_cast<std::size_t>(slot)] : nullptr;
   if (generator) generator(ctx, entity, mode, probe, matrix);
+}
+
+void VectoriseEntityFaces(TDisplayContext& ctx, const TEntityRecord& entity, const TMat4& matrix, bool withNormals,
+                          TFaceCallback face) {
+  if (entity.type == TEntityType::symbol) {
+    FaceSymbolRef(ctx, entity, matrix, withNormals, face);
+    return;
+  }
+  if (entity.type == TEntityType::xref) {
+    FaceXref(ctx, entity, matrix, withNormals, face);
+    return;
+  }
+  if (entity.type == TEntityType::line && HatchLineHidden(ctx, entity)) return;
+  const int slot = Slot(entity.type);
+  if (slot < 0) return;
+  const auto variant = static_cast<std::size_t>(ChooseFaceVariant(entity));
+  const TFaceGenerator generator = Generators().face[static_cast<std::size_t>(slot)][variant];
+  if (generator) generator(ctx, entity, matrix, withNormals, face);
 }
 
 namespace {

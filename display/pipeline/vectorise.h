@@ -1,6 +1,7 @@
 #pragma once
 // The dispatchers of the vectorisers: an entity goes to the generator registered for its type
-// (segments and markers, or probe points), symbol inserts are walked here. Every generator and
+// (segments and markers, probe points or planar faces), symbol inserts and reference drawings are
+// walked here. Every generator and
 // callback gets the display context back as its first argument and keeps no state between calls.
 //
 // Generators register per type as their subsystems are built; a type without one produces
@@ -10,22 +11,33 @@
 #include "database/access/display_context.h"
 #include "database/records/entity_record.h"
 #include "display/pipeline/styled_segments.h"
+#include "display/pipeline/vectoriser_callbacks.h"
 #include "geometry/vectors.h"
 
 namespace kv {
 
-using TSegmentCallback = void (*)(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t mode,
-                                  const TDrawAttributes& attributes, const TMat4& matrix);
-using TMarkerCallback = void (*)(TDisplayContext& ctx, const TVec3& point, std::int16_t kind, std::int16_t mode,
-                                 const TDrawAttributes& attributes, const TMat4& matrix);
-using TProbeCallback = void (*)(TDisplayContext& ctx, const TVec3& point, const TMat4& matrix, std::int16_t mode);
 using TDrawGenerator = void (*)(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode,
                                 TMarkerCallback marker, TSegmentCallback segment, const TMat4& matrix);
 using TProbeGenerator = void (*)(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode,
                                  TProbeCallback probe, const TMat4& matrix);
+// One planar face: face is a polygon-shaped record (kind in the first user word, vertices and
+// their edge flags), normals the vertex normals when they were asked for; closed and side describe
+// the solid it came from; matrix takes its vertices to the caller's space.
+using TFaceCallback = void (*)(TDisplayContext& ctx, const TEntityRecord& face, const TEntityRecord& normals,
+                               std::uint8_t closed, std::uint8_t side, bool withNormals, const TMat4& matrix);
+using TFaceGenerator = void (*)(TDisplayContext& ctx, const TEntityRecord& entity, const TMat4& matrix,
+                                bool withNormals, TFaceCallback face);
 
 void RegisterDrawGenerator(TEntityType type, TDrawGenerator generator);
 void RegisterProbeGenerator(TEntityType type, TProbeGenerator generator);
+
+// The round solids (cylinder, cone, truncated cone, torus) have all three variants, skew boxes and
+// slabs a plain and a front-face one, every other type the plain one alone.
+enum class TFaceVariant : std::uint8_t { plain, frontFace, outline };
+void RegisterFaceGenerator(TEntityType type, TFaceVariant variant, TFaceGenerator generator);
+// The variant a rendering in progress asks of the entity: the outline switch, then the view's
+// front-faces switch (cylinders, cones and truncated cones only when closed).
+TFaceVariant ChooseFaceVariant(const TEntityRecord& entity);
 
 // The entity's colour, line type, width, attribute flags, pattern length and extension; with the
 // context's highlight the device settings' highlight colour and line type, one copy, no extension
@@ -53,5 +65,7 @@ void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int
                      TSegmentCallback segment, const TMat4& matrix, bool pickIds);
 void ProbeEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TProbeCallback probe,
                  const TMat4& matrix);
+void VectoriseEntityFaces(TDisplayContext& ctx, const TEntityRecord& entity, const TMat4& matrix, bool withNormals,
+                          TFaceCallback face);
 
 }  // namespace kv

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "database/access/entity_access.h"
+#include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "database/records/attributes.h"
 #include "database/records/entity_io.h"
 #include "database/store/record_store.h"
 #include "database/store/reference_stores.h"
@@ -25,6 +27,7 @@ struct TCounts {
   int segments = 0;
   int markers = 0;
   int probes = 0;
+  int faces = 0;
 };
 
 TCounts& Counts(TDisplayContext& ctx) { return *static_cast<TCounts*>(ctx.targetData); }
@@ -38,6 +41,10 @@ void CountMarker(TDisplayContext& ctx, const TVec3&, std::int16_t, std::int16_t,
   ++Counts(ctx).markers;
 }
 void CountProbe(TDisplayContext& ctx, const TVec3&, const TMat4&, std::int16_t) { ++Counts(ctx).probes; }
+void CountFace(TDisplayContext& ctx, const TEntityRecord&, const TEntityRecord&, std::uint8_t, std::uint8_t, bool,
+               const TMat4&) {
+  ++Counts(ctx).faces;
+}
 
 void LineGenerator(TDisplayContext& ctx, const TEntityRecord& e, std::int16_t mode, TMarkerCallback,
                    TSegmentCallback segment, const TMat4& m) {
@@ -47,6 +54,10 @@ void LineGenerator(TDisplayContext& ctx, const TEntityRecord& e, std::int16_t mo
 }
 void LineProbe(TDisplayContext& ctx, const TEntityRecord& e, std::int16_t mode, TProbeCallback probe, const TMat4& m) {
   probe(ctx, e.pt1, m, mode);
+}
+void LineFace(TDisplayContext& ctx, const TEntityRecord&, const TMat4& m, bool withNormals, TFaceCallback face) {
+  const TEntityRecord edge, normals;
+  face(ctx, edge, normals, 0, 0, withNormals, m);
 }
 
 struct Vectorise : ::testing::Test {
@@ -59,6 +70,7 @@ struct Vectorise : ::testing::Test {
     RegisterDrawGenerator(TEntityType::line3, LineGenerator);
     RegisterProbeGenerator(TEntityType::line, LineProbe);
     RegisterProbeGenerator(TEntityType::line3, LineProbe);
+    RegisterFaceGenerator(TEntityType::line, TFaceVariant::plain, LineFace);
     InitDisplayContext(ctx);
     ctx.targetData = &counts;
     SetIdentity(identity);
@@ -69,6 +81,7 @@ struct Vectorise : ::testing::Test {
     return r;
   }
   void Draw(const TEntityRecord& e) { VectoriseEntity(ctx, e, 1, CountMarker, CountSegment, identity, false); }
+  void Faces(const TEntityRecord& e) { VectoriseEntityFaces(ctx, e, identity, false, CountFace); }
 };
 
 TEST_F(Vectorise, ASelfInsertingSymbolStopsAfterFiveLevels) {
@@ -81,6 +94,9 @@ TEST_F(Vectorise, ASelfInsertingSymbolStopsAfterFiveLevels) {
   EXPECT_EQ(ctx.xformDepth, 0);
   ProbeEntity(ctx, InsertOf(self), 1, CountProbe, identity);
   EXPECT_EQ(counts.probes, 5);
+  Faces(InsertOf(self));
+  EXPECT_EQ(counts.faces, 5);
+  EXPECT_EQ(ctx.nestDepth, 0);
 }
 
 TEST_F(Vectorise, SmallSymbolsAreBoxesAndTheMarkIsReported) {
@@ -116,6 +132,49 @@ TEST_F(Vectorise, SmallSymbolsAreBoxesAndTheMarkIsReported) {
   EXPECT_EQ(counts.markers, 1);
 }
 
+TEST_F(Vectorise, RenderingChoosesTheFaceVariantOfSolids) {
+  using V = TFaceVariant;
+  struct TCase {
+    TEntityType type;
+    bool closed;
+    std::uint8_t rendering, outline, frontFaces;
+    V expected;
+  };
+  const TCase cases[] = {
+      {TEntityType::cylin3d, true, 0, 1, 1, V::plain},  // switches count only while rendering
+      {TEntityType::cylin3d, true, 1, 1, 1, V::outline},
+      {TEntityType::cone3d, true, 1, 0, 1, V::frontFace},
+      {TEntityType::trunc3d, false, 1, 0, 1, V::plain},  // open: front faces would leave holes
+      {TEntityType::torus3d, false, 1, 0, 1, V::frontFace},
+      {TEntityType::torus3d, false, 1, 1, 0, V::outline},
+      {TEntityType::slab3d, true, 1, 1, 0, V::plain},  // no outline variant
+      {TEntityType::skewbox, false, 1, 0, 1, V::frontFace},
+      {TEntityType::polygon, true, 1, 1, 1, V::plain},
+  };
+  for (const TCase& c : cases) {
+    TEntityRecord e;
+    e.type = c.type;
+    e.clos = c.closed;
+    Sys().renderFlag = c.rendering;
+    Sys().outlineSwitch = c.outline;
+    ViewState().SetByte(view_at::kFrontFacesOnly, c.frontFaces);
+    EXPECT_EQ(ChooseFaceVariant(e), c.expected) << static_cast<int>(c.type);
+  }
+  // Only the chosen variant's generator runs.
+  RegisterFaceGenerator(TEntityType::cylin3d, TFaceVariant::outline, LineFace);
+  TEntityRecord cylinder;
+  cylinder.type = TEntityType::cylin3d;
+  Sys().outlineSwitch = 0;
+  Faces(cylinder);
+  EXPECT_EQ(counts.faces, 0);  // front faces of an open cylinder: the plain variant, none registered
+  Sys().outlineSwitch = 1;
+  Faces(cylinder);
+  EXPECT_EQ(counts.faces, 1);
+  Sys().renderFlag = 0;
+  Sys().outlineSwitch = 0;
+  ViewState().SetByte(view_at::kFrontFacesOnly, 0);
+}
+
 TEST_F(Vectorise, HatchLinesHideWithTheHatchingButThreeDLinesStillAnswerProbes) {
   TEntityRecord hatch = s.Line(0, 0);
   hatch.attr = 1;
@@ -128,6 +187,8 @@ TEST_F(Vectorise, HatchLinesHideWithTheHatchingButThreeDLinesStillAnswerProbes) 
   ProbeEntity(ctx, hatch, 1, CountProbe, identity);
   ProbeEntity(ctx, line3, 1, CountProbe, identity);
   EXPECT_EQ(counts.probes, 1);
+  Faces(hatch);
+  EXPECT_EQ(counts.faces, 0);
   ctx.hatching = 1;
   Draw(hatch);
   EXPECT_EQ(counts.segments, 1);
@@ -140,6 +201,80 @@ class BreakAfter final : public testing::TPortFake<TBreakPort> {
   std::int16_t ReadKey() override { return 0; }
   int polls = 0;
 };
+
+// Hatch lines are counted as markers so that they can be told from the boundary's segment.
+class OneHatchLine final : public testing::TPortFake<THatchPort> {
+ public:
+  bool ReadHatchHeader(const TEntityRecord&, bool& outlineVisible) override {
+    outlineVisible = boundary;
+    return readable;
+  }
+  void HatchEntity(TDisplayContext& ctx, const TEntityRecord& e, std::int16_t mode, TMarkerCallback marker,
+                   TSegmentCallback, const TMat4& m, bool) override {
+    TDrawAttributes a;
+    marker(ctx, e.pt1, 0, mode, a, m);
+  }
+  bool readable = true;
+  bool boundary = true;
+};
+
+TEST_F(Vectorise, AHatchedEntityDrawsItsHatchAndTheBoundaryItsHeaderAsksFor) {
+  OneHatchLine hatches;
+  struct THatchCase {
+    bool stored, hatching, highlight, readable, boundary;
+    int hatchLines, boundaries;
+  };
+  const THatchCase cases[] = {
+      {true, true, false, true, true, 1, 1},    //
+      {true, true, false, true, false, 1, 0},   // the hatch alone
+      {true, false, false, true, true, 0, 1},   // hatching off
+      {true, true, true, true, false, 0, 1},    // highlighted: the boundary alone
+      {false, true, false, true, false, 0, 1},  // not stored: no hatch header to read
+      {true, true, false, false, false, 0, 1},  // an unreadable header
+  };
+  for (const THatchCase& c : cases) {
+    TEntityRecord polygon = s.Line(0, 0);
+    polygon.hatched = true;
+    if (c.stored) polygon.addr = TEntityAddress{3, 64};
+    ctx.hatching = c.hatching;
+    ctx.highlight = c.highlight;
+    hatches.readable = c.readable;
+    hatches.boundary = c.boundary;
+    counts = {};
+    Draw(polygon);
+    EXPECT_EQ(counts.markers, c.hatchLines);
+    EXPECT_EQ(counts.segments, c.boundaries);
+  }
+}
+
+void CountText(TDisplayContext& ctx, const TEntityRecord& e, std::int16_t mode, TMarkerCallback marker,
+               TSegmentCallback, const TMat4& m) {
+  TDrawAttributes a;
+  if (e.txt.View() == "7") marker(ctx, e.start, 0, mode, a, m);
+}
+
+TEST_F(Vectorise, ShownAttributesAreDrawnAsTexts) {
+  RegisterDrawGenerator(TEntityType::chars, CountText);
+  TEntityRecord line = s.Line(0, 0);
+  struct TShown {
+    std::uint8_t visible, state;
+  };
+  for (const TShown shown : {TShown{1, 0}, TShown{1, 1}, TShown{0, 0}}) {  // shown, hidden, invisible
+    TAttributeRecord a;
+    InitAttribute(a, 0);
+    a.name = "N";
+    a.Int = 7;
+    a.visible = shown.visible;
+    a.state = shown.state;
+    ASSERT_TRUE(AddAttribute(a, line.attrHead, line.attrTail));
+  }
+  Draw(line);
+  EXPECT_EQ(counts.markers, 0);  // attribute texts are off
+  ctx.attributeTexts = 1;
+  Draw(line);
+  EXPECT_EQ(counts.markers, 1);
+  EXPECT_EQ(counts.segments, 2);
+}
 
 TEST_F(Vectorise, AUserBreakEndsTheMemberWalk) {
   const TEntityAddress many = s.Define("many");
@@ -193,6 +328,9 @@ TEST_F(Vectorise, TwoReferenceDrawingsHoldingEachOtherEnd) {
   EXPECT_EQ(ctx.nestDepth, 0);
   ProbeEntity(ctx, top, 1, CountProbe, identity);
   EXPECT_EQ(counts.probes, 2);
+  Faces(top);
+  EXPECT_EQ(counts.faces, 2);
+  EXPECT_EQ(ctx.xformDepth, 0);
   ForgetReferenceStores(&DrawingStore());
 }
 

@@ -14,6 +14,13 @@ class TNoLineTypes final : public TLineTypePort {
   bool GetFileLineType(std::int16_t, TFileLineType&) override { return false; }
 };
 
+class TNoHatches final : public THatchPort {
+ public:
+  bool ReadHatchHeader(const TEntityRecord&, bool&) override { return false; }
+  void HatchEntity(TDisplayContext&, const TEntityRecord&, std::int16_t, TMarkerCallback, TSegmentCallback,
+                   const TMat4&, bool) override {}
+};
+
 class TNoPlotStream final : public TPlotStreamPort {
  public:
   void PlotSegment(void*, const TVec3&, const TVec3&, std::int16_t) override {}
@@ -42,6 +49,12 @@ TLineTypePort& DefaultPort<TLineTypePort>() {
 }
 
 template <>
+THatchPort& DefaultPort<THatchPort>() {
+  static TNoHatches none;
+  return none;
+}
+
+template <>
 TPlotStreamPort& DefaultPort<TPlotStreamPort>() {
   static TNoPlotStream none;
   return none;
@@ -49,6 +62,7 @@ TPlotStreamPort& DefaultPort<TPlotStreamPort>() {
 
 void ListDisplayPorts(TPortList& list) {
   ListPort<TLineTypePort>(list, "TLineTypePort", "display");
+  ListPort<THatchPort>(list, "THatchPort", "display");
   ListPort<TPlotStreamPort>(list, "TPlotStreamPort", "display");
   ListPort<TXrefDisplayPort>(list, "TXrefDisplayPort", "display");
 }

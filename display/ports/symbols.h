@@ -1,9 +1,11 @@
 #pragma once
-// What the display asks of the symbols and line types (a later subsystem): the line types of the
-// line-type file.
+// What the display asks of the symbols, hatching and line types (a later subsystem): the line types
+// of the line-type file and the hatch lines of hatched entities.
 #include <cstdint>
 #include <string_view>
 
+#include "database/records/entity_record.h"
+#include "display/pipeline/vectoriser_callbacks.h"
 #include "foundation/core/port.h"
 
 namespace kv {
@@ -33,5 +35,21 @@ class TLineTypePort {
 template <>
 TLineTypePort& DefaultPort<TLineTypePort>();
 inline TLineTypePort& LineTypePort() { return Port<TLineTypePort>(); }
+
+// The hatch of a hatched entity, drawn through the walk's own callbacks.
+class THatchPort {
+ public:
+  static constexpr std::string_view kImplementer = "symbols";
+  virtual ~THatchPort() = default;
+  // False when the entity's hatch header attribute cannot be read; else whether the boundary is
+  // drawn with the hatch.
+  virtual bool ReadHatchHeader(const TEntityRecord& entity, bool& outlineVisible) = 0;
+  virtual void HatchEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode,
+                           TMarkerCallback marker, TSegmentCallback segment, const TMat4& matrix, bool pickIds) = 0;
+};
+// The default reads no hatch header: hatched entities show their boundary alone.
+template <>
+THatchPort& DefaultPort<THatchPort>();
+inline THatchPort& HatchPort() { return Port<THatchPort>(); }
 
 }  // namespace kv

@@ -140,6 +140,10 @@ struct TSystemVariables {
   std::int16_t echoThinLines = 0;
   // Entries of the graphics device's palette (set when the device starts).
   std::int16_t devicePaletteSize = 0;
+  // Set while the shaded rendering, the hidden-line run or a visualisation export produces faces.
+  std::uint8_t renderFlag = 0;
+  // The hidden-line option that gives round solids their outline (silhouette) faces while rendering.
+  std::uint8_t outlineSwitch = 0;
 };
 
 struct TDeviceSettings {
