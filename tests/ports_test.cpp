@@ -121,6 +121,12 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"THatchPort", "display", "symbols", true},
       {"TPlotStreamPort", "display", "output", true},
       {"TXrefDisplayPort", "display", "files", true},
+      {"TFillPort", "display", "symbols", true},
+      {"TDisplayShellPort", "display", "shell", true},
+      {"TRenderDisplayPort", "display", "render", true},
+      {"TDisplayEventsPort", "display", "automation", true},
+      {"TPolygonSplitPort", "display", "solids", true},
+      {"TPaneLayoutPort", "display", "display", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

@@ -11,19 +11,19 @@
 namespace kv {
 namespace {
 
-using TKey = std::pair<const TRecordStore*, std::uint32_t>;
+using TLoadedKey = std::pair<const TRecordStore*, std::uint32_t>;
 
 struct TReferenceStoreTable {
-  std::map<TKey, TRecordStore*> stores;
+  std::map<TLoadedKey, TRecordStore*> stores;
 };
 
-TKey KeyOf(const TRecordStore* owner, TEntityAddress entity) {
+TLoadedKey KeyOf(const TRecordStore* owner, TEntityAddress entity) {
   const auto block = static_cast<std::uint16_t>(entity.block);
   const auto offset = static_cast<std::uint16_t>(entity.offset);
   return {owner, (static_cast<std::uint32_t>(offset) << 16) | block};
 }
 
-std::map<TKey, TRecordStore*>& Table() { return Ctx().State<TReferenceStoreTable>().stores; }
+std::map<TLoadedKey, TRecordStore*>& Table() { return Ctx().State<TReferenceStoreTable>().stores; }
 
 }  // namespace
 

@@ -405,6 +405,18 @@ void ProbeEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t
   if (generator) generator(ctx, entity, mode, probe, matrix);
 }
 
+void ForEachSymbolMember(TDisplayContext& ctx, const TEntityRecord& insert,
+                         const std::function<void(const TEntityRecord&)>& visit) {
+  TSymbolDefRecord definition;
+  if (!ReadDefinition(insert, definition)) return;
+  WalkSymbolMembers(ctx, insert, definition, [&](const TEntityRecord& member) { visit(member); });
+}
+
+void ForEachReferenceEntity(TDisplayContext& ctx, const TEntityRecord& xref,
+                            const std::function<void(const TEntityRecord&)>& visit) {
+  WalkReference(ctx, xref, [&](const TEntityRecord& entity) { visit(entity); });
+}
+
 void VectoriseEntityFaces(TDisplayContext& ctx, const TEntityRecord& entity, const TMat4& matrix, bool withNormals,
                           TFaceCallback face) {
   if (entity.type == TEntityType::symbol) {

@@ -7,6 +7,7 @@
 // Generators register per type as their subsystems are built; a type without one produces
 // nothing. Registrations live in the context: ResetContext forgets them.
 #include <cstdint>
+#include <functional>
 
 #include "database/access/display_context.h"
 #include "database/records/entity_record.h"
@@ -65,6 +66,12 @@ void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int
                      TSegmentCallback segment, const TMat4& matrix, bool pickIds);
 void ProbeEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TProbeCallback probe,
                  const TMat4& matrix);
+// The members of an insert's definition and the entities of a reference drawing's shown layers,
+// in order, with the walks' limits (nesting, the path of reference drawings, the user's break).
+void ForEachSymbolMember(TDisplayContext& ctx, const TEntityRecord& insert,
+                         const std::function<void(const TEntityRecord&)>& visit);
+void ForEachReferenceEntity(TDisplayContext& ctx, const TEntityRecord& xref,
+                            const std::function<void(const TEntityRecord&)>& visit);
 void VectoriseEntityFaces(TDisplayContext& ctx, const TEntityRecord& entity, const TMat4& matrix, bool withNormals,
                           TFaceCallback face);
 

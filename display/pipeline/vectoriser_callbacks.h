@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "database/access/display_context.h"
+#include "database/drawing/drawing_state.h"
 #include "database/records/entity_record.h"
 #include "geometry/vectors.h"
 

@@ -1,8 +1,13 @@
 // The defaults of the display's ports, and their listing.
+#include "display/ports/automation.h"
 #include "display/ports/files.h"
 #include "display/ports/output.h"
 #include "display/ports/port_list.h"
+#include "display/ports/render.h"
+#include "display/ports/shell.h"
+#include "display/ports/solids.h"
 #include "display/ports/symbols.h"
+#include "display/ports/views.h"
 
 namespace kv {
 
@@ -34,7 +39,86 @@ class TNoXrefAttributes final : public TXrefDisplayPort {
   bool XrefListsLayer(const TEntityRecord&, const char (&)[8]) override { return true; }
 };
 
+class TNoFills final : public TFillPort {
+ public:
+  std::int16_t FillEntityArea(const TEntityRecord&, const TMat4*, std::int16_t) override { return 0; }
+  void DrawSidePanel() override {}
+};
+
+class TNoShellDisplays final : public TDisplayShellPort {
+ public:
+  void ShowLayerStatus(std::string_view, std::int16_t) override {}
+  void ShowCurrentLayerStatus() override {}
+  void UpdateScaleStatus() override {}
+  void SetNavigationHint(std::int16_t) override {}
+  void RegenerateDrawing() override {}
+  TPlacementState PlacementState() override { return TPlacementState::none; }
+  void ClearPendingPlacement() override {}
+};
+
+class TNoRendering final : public TRenderDisplayPort {
+ public:
+  void ClearImageSlots() override {}
+  void DrawImageSlots() override {}
+  void SwitchViewKind(std::int16_t) override {}
+  std::int32_t LoadOutputModule(std::string_view) override { return 0; }
+  void InitOutputModule(std::int32_t) override {}
+  std::uint16_t OutputOptionWord() override { return 0; }
+  bool AcceptPlacement() override { return false; }
+  bool ShadingAvailable() override { return false; }
+  bool ShadingCommand(std::int16_t) override { return false; }
+  void ReleaseOutputDriver() override {}
+};
+
+class TNoAutomationClients final : public TDisplayEventsPort {
+ public:
+  bool ClientsConnected() override { return false; }
+  void DisplayModeChanged(std::int16_t, std::int16_t) override {}
+};
+
+class TNoPolygonSplit final : public TPolygonSplitPort {
+ public:
+  bool SplitPolygonHoles(const TEntityRecord&, std::vector<TEntityRecord>&) override { return false; }
+};
+
+class TNoPanes final : public TPaneLayoutPort {
+ public:
+  void LayoutPanes(std::int16_t) override {}
+  void DrawLayout() override {}
+};
+
+template <class TPort, class TNone>
+TPort& NoneOf() {
+  static TNone none;
+  return none;
+}
+
 }  // namespace
+
+template <>
+TFillPort& DefaultPort<TFillPort>() {
+  return NoneOf<TFillPort, TNoFills>();
+}
+template <>
+TDisplayShellPort& DefaultPort<TDisplayShellPort>() {
+  return NoneOf<TDisplayShellPort, TNoShellDisplays>();
+}
+template <>
+TRenderDisplayPort& DefaultPort<TRenderDisplayPort>() {
+  return NoneOf<TRenderDisplayPort, TNoRendering>();
+}
+template <>
+TDisplayEventsPort& DefaultPort<TDisplayEventsPort>() {
+  return NoneOf<TDisplayEventsPort, TNoAutomationClients>();
+}
+template <>
+TPolygonSplitPort& DefaultPort<TPolygonSplitPort>() {
+  return NoneOf<TPolygonSplitPort, TNoPolygonSplit>();
+}
+template <>
+TPaneLayoutPort& DefaultPort<TPaneLayoutPort>() {
+  return NoneOf<TPaneLayoutPort, TNoPanes>();
+}
 
 template <>
 TXrefDisplayPort& DefaultPort<TXrefDisplayPort>() {
@@ -65,6 +149,12 @@ void ListDisplayPorts(TPortList& list) {
   ListPort<THatchPort>(list, "THatchPort", "display");
   ListPort<TPlotStreamPort>(list, "TPlotStreamPort", "display");
   ListPort<TXrefDisplayPort>(list, "TXrefDisplayPort", "display");
+  ListPort<TFillPort>(list, "TFillPort", "display");
+  ListPort<TDisplayShellPort>(list, "TDisplayShellPort", "display");
+  ListPort<TRenderDisplayPort>(list, "TRenderDisplayPort", "display");
+  ListPort<TDisplayEventsPort>(list, "TDisplayEventsPort", "display");
+  ListPort<TPolygonSplitPort>(list, "TPolygonSplitPort", "display");
+  ListPort<TPaneLayoutPort>(list, "TPaneLayoutPort", "display");
 }
 
 }  // namespace kv

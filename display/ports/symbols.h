@@ -52,4 +52,19 @@ template <>
 THatchPort& DefaultPort<THatchPort>();
 inline THatchPort& HatchPort() { return Port<THatchPort>(); }
 
+// The area fills of entities that carry a fill colour, and the side panel beside the drawing.
+class TFillPort {
+ public:
+  static constexpr std::string_view kImplementer = "symbols";
+  virtual ~TFillPort() = default;
+  // Fills the entity's area (through the matrix when there is one); the fill state after it:
+  // 0 go on, 1 and 2 done, -1 stop, -2 skip.
+  virtual std::int16_t FillEntityArea(const TEntityRecord& entity, const TMat4* matrix, std::int16_t mode) = 0;
+  virtual void DrawSidePanel() = 0;
+};
+// The default fills nothing and has no panel to draw.
+template <>
+TFillPort& DefaultPort<TFillPort>();
+inline TFillPort& FillPort() { return Port<TFillPort>(); }
+
 }  // namespace kv

@@ -144,6 +144,10 @@ struct TSystemVariables {
   std::uint8_t renderFlag = 0;
   // The hidden-line option that gives round solids their outline (silhouette) faces while rendering.
   std::uint8_t outlineSwitch = 0;
+  // Set: a repaint of the whole window redraws every layer rather than clearing it.
+  std::uint8_t repaintSwitch = 0;
+  // The selection set (0..15) whose entities the repaint fills; any other number none.
+  std::int16_t fillSelectionSet = 0;
 };
 
 struct TDeviceSettings {

@@ -1,0 +1,512 @@
+#include "display/pipeline/redraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "database/access/entity_access.h"
+#include "database/drawing/drawing_state.h"
+#include "database/layers/layers.h"
+#include "database/ports/display.h"
+#include "database/records/attributes.h"
+#include "database/records/entity_io.h"
+#include "database/selection/selection_sets.h"
+#include "database/store/record_store.h"
+#include "display/devices/gdt_device.h"
+#include "display/pipeline/display_context.h"
+#include "display/pipeline/display_list_calls.h"
+#include "display/pipeline/palette.h"
+#include "display/pipeline/screen_areas.h"
+#include "display/pipeline/styled_segments.h"
+#include "display/pipeline/vectorise.h"
+#include "display/pipeline/view_window.h"
+#include "display/pipeline/world_primitives.h"
+#include "display/ports/automation.h"
+#include "display/ports/render.h"
+#include "display/ports/shell.h"
+#include "display/ports/solids.h"
+#include "display/ports/symbols.h"
+#include "foundation/core/context.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/modes/prompt_lines.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/text/number_text.h"
+#include "foundation/text/text_builders.h"
+#include "geometry/grid_frame.h"
+#include "geometry/matrices.h"
+
+namespace kv {
+
+namespace {
+
+// View state.
+constexpr int kRedrawRequestAt = 16;   // byte
+constexpr int kRememberedKindAt = 324;  // i16, the kind a return from a 3D view goes back to
+constexpr int kFillSwitchAt = 692;      // byte
+// Drawing settings.
+constexpr int kDotColourAt = 60;
+constexpr int kCrossColourAt = 62;
+constexpr int kCrossHalfPixelsAt = 64;
+constexpr int kGridMinPixelsAt = 166;
+constexpr int kCurrentLayerOrderAt = 1012;
+
+constexpr int kHighlightSet = 10;
+constexpr std::int16_t kLayerSkippedMessage = Msg(1171);
+constexpr std::int16_t kRepaintStoppedMessage = Msg(68);
+constexpr std::int16_t kGridTooDenseMessage = Msg(103);
+constexpr std::int16_t kNavigatorMetresMessage = Msg(2275);
+constexpr double kMetresPerUnit = 0.00079375;
+constexpr double kDefaultNavigatorMetres = 500;
+constexpr int kMaxFillDepth = 5;
+
+enum TLayerOrder : std::int16_t { kCurrentFirst = 0, kCurrentLast = 1, kCurrentInPlace = 2 };
+
+struct TRedrawState {
+  std::int16_t fillState = 0;
+  bool thresholdLoaded = false;
+  double navigatorThreshold = 0;
+};
+
+TRedrawState& Redraw() { return Ctx().State<TRedrawState>(); }
+
+TMat4 Identity() {
+  TMat4 m;
+  SetIdentity(m);
+  return m;
+}
+
+void BeginDeviceDraw() {
+  if (TGdtDevice* device = CurrentGraphicsDevice()) device->BeginDraw();
+}
+
+void EndDeviceDraw() {
+  if (TGdtDevice* device = CurrentGraphicsDevice()) device->EndDraw();
+}
+
+std::int16_t CurrentLayerOrder() { return DrawingSettings().Short(kCurrentLayerOrderAt); }
+
+TEntityAddress CurrentLayerAddress() { return DrawingSettings().Address(settings_at::kCurrentLayer); }
+
+std::int16_t PollBreak() { return static_cast<std::int16_t>(BreakPort().CheckBreak()); }
+
+void DrawOne(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, bool pickIds) {
+  ctx.highlight = IsInSelectionSet(kHighlightSet, entity) ? 1 : 0;
+  VectoriseEntity(ctx, entity, mode, DrawViewMarker, DrawStyledSegment, Identity(), pickIds);
+}
+
+std::int16_t WalkSet(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t mode, bool pickIds) {
+  TRecordStore& store = filter.store ? *filter.store : DrawingStore();
+  TEntityRecord entity;
+  for (TEntityAddress at = FirstFilteredEntity(filter); ReadEntityFrom(entity, at, store);
+       at = NextFilteredEntity(entity, filter)) {
+    DrawOne(ctx, entity, mode, pickIds);
+    if (ctx.checkBreak && ctx.breakState == kBreakNone) ctx.breakState = PollBreak();
+    if (ctx.breakState != kBreakNone) break;
+  }
+  return ctx.breakState;
+}
+
+void ClearFirst() {
+  UpdateViewWindow();
+  ViewState().SetByte(kRedrawRequestAt, 0);
+  ClearActiveScreenArea();
+  if (IsDisplayListActive()) DisplayListClear();
+}
+
+std::int16_t DrawLayerSet(TDisplayContext& ctx, TEntityFilter& filter, bool clearFirst, const TEntityAddress* layer,
+                          std::int16_t mode, bool pickIds, bool checkBreak) {
+  if (clearFirst) ClearFirst();
+  ctx.checkBreak = checkBreak ? 1 : 0;
+  const bool listed = layer && IsDisplayListActive();
+  const std::int32_t id = layer ? DisplayListLayerId(*layer) : 0;
+  BeginDeviceDraw();
+  if (mode == 0) {
+    bool hidden = false;
+    if (listed) {
+      DisplayListSetColour(GetBackgroundColour());
+      hidden = DisplayListHideLayer(id);
+    }
+    if (!hidden) WalkSet(ctx, filter, mode, pickIds);
+  } else {
+    const bool shown = listed && DisplayListShowLayer(id);
+    if (!shown) {
+      if (listed) DisplayListStartLayer(id);
+      WalkSet(ctx, filter, mode, pickIds);
+      if (listed) DisplayListStopLayer();
+    }
+  }
+  EndDeviceDraw();
+  return ctx.breakState;
+}
+
+// The layer's chain as one display-list layer, pick ids on, the user's breaks polled.
+std::int16_t DrawLayerChain(TDisplayContext& ctx, const TLayerRecord& layer, std::int16_t mode) {
+  TEntityFilter filter;
+  InitEntityFilter(filter);
+  SetFilterLayer(filter, layer.addr);
+  return DrawEntitySet(ctx, filter, false, layer.addr, mode, true, true);
+}
+
+// The layers in the order the repaint draws them, each passed to visit(layer, isCurrent) until it
+// answers false.
+template <class Visit>
+void ForEachLayerInRepaintOrder(Visit visit) {
+  const std::int16_t order = CurrentLayerOrder();
+  const TEntityAddress current = CurrentLayerAddress();
+  TLayerRecord layer;
+  const bool haveCurrent = ReadLayer(current, layer);
+  if (order == kCurrentFirst && haveCurrent && !visit(layer, true)) return;
+  const std::int32_t limit = StoreWalkLimit(DrawingStore());
+  TEntityAddress at = DrawingState().firstLayer;
+  for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+    if (!ReadLayer(at, layer)) break;
+    const bool isCurrent = SameAddress(at, current);
+    if (!(isCurrent && order != kCurrentInPlace) && !visit(layer, isCurrent)) return;
+    at = layer.next;
+  }
+  if (order == kCurrentLast && haveCurrent && ReadLayer(current, layer)) visit(layer, true);
+}
+
+// ---- Area fills ---------------------------------------------------------------------------------
+
+bool HasFillColour(const TEntityRecord& entity) {
+  if (IsNilAddress(entity.attrHead)) return false;
+  TRecordStore& store = entity.store ? *entity.store : DrawingStore();
+  TAttributeRecord attribute;
+  return FindAttributeIn(store, entity.attrHead, "FILLCOLR", attribute);
+}
+
+void TakeFillResult(std::int16_t result) {
+  Redraw().fillState = (result == 1 || result == 2) ? 0 : result;
+}
+
+void FillArea(const TEntityRecord& entity, const TMat4* matrix, std::int16_t mode) {
+  if (entity.type == TEntityType::polygon && !IsNilAddress(entity.firstHole)) {
+    std::vector<TEntityRecord> faces;
+    if (!PolygonSplitPort().SplitPolygonHoles(entity, faces)) return;
+    for (TEntityRecord& face : faces) {
+      TEntityStyle style;
+      SaveEntityStyle(style, entity);
+      ApplyEntityStyle(style, face);
+      TakeFillResult(FillPort().FillEntityArea(face, matrix, mode));
+      if (Redraw().fillState != 0) return;
+    }
+    return;
+  }
+  TakeFillResult(FillPort().FillEntityArea(entity, matrix, mode));
+}
+
+void FillEntity(TDisplayContext& walk, const TEntityRecord& entity, const TMat4* matrix, std::int16_t mode);
+
+// Inserts and reference drawings are entered only when something in them is filled; their walks
+// share the vectorisers' limits, so drawings that hold each other end.
+void FillInside(TDisplayContext& walk, const TEntityRecord& entity, const TMat4* matrix, std::int16_t mode) {
+  if (walk.nestDepth >= kMaxFillDepth) return;
+  TMat4 inner;
+  MulMatrix(entity.modmat, matrix ? *matrix : Identity(), inner);
+  ++walk.nestDepth;
+  if (entity.type == TEntityType::symbol) {
+    bool anyFilled = false;
+    ForEachSymbolMember(walk, entity, [&](const TEntityRecord& member) {
+      anyFilled = anyFilled || HasFillColour(member) || member.type == TEntityType::symbol ||
+                  member.type == TEntityType::xref;
+    });
+    if (anyFilled) {
+      ForEachSymbolMember(walk, entity, [&](const TEntityRecord& member) {
+        if (Redraw().fillState == 0) FillEntity(walk, member, &inner, mode);
+      });
+    }
+  } else {
+    ForEachReferenceEntity(walk, entity, [&](const TEntityRecord& member) {
+      if (Redraw().fillState == 0) FillEntity(walk, member, &inner, mode);
+    });
+  }
+  --walk.nestDepth;
+}
+
+void FillEntity(TDisplayContext& walk, const TEntityRecord& entity, const TMat4* matrix, std::int16_t mode) {
+  if (HasFillColour(entity)) {
+    FillArea(entity, matrix, mode);
+  } else if (entity.type == TEntityType::symbol || entity.type == TEntityType::xref) {
+    FillInside(walk, entity, matrix, mode);
+  }
+}
+
+// ---- Grid -------------------------------------------------------------------------------------
+
+// The layer record's grid block: the snap flag, the display flags of the two grids, the angle
+// step count and the rotation.
+bool GridShown(const TLayerRecord& layer, std::int16_t kind) {
+  return kind == 0 ? layer.reservedFlag1 : layer.reservedFlag2;
+}
+float GridRotation(const TLayerRecord& layer) { return layer.reservedReal; }
+
+}  // namespace
+
+std::int32_t DisplayListLayerId(TEntityAddress layer) {
+  return static_cast<std::int32_t>(layer.block) * 32767 + static_cast<std::int32_t>(layer.offset);
+}
+
+void DrawEntityInContext(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, bool pickIds) {
+  const bool listed = IsDisplayListActive();
+  if (listed) DisplayListStartLayer(DisplayListLayerId(entity.layer));
+  DrawOne(ctx, entity, mode, pickIds);
+  if (listed) DisplayListStopLayer();
+}
+
+void DrawEntity(const TEntityRecord& entity, std::int16_t mode, bool pickIds) {
+  TDisplayContext ctx;
+  InitScreenDisplayContext(ctx);
+  DrawEntityInContext(ctx, entity, mode, pickIds);
+}
+
+void DrawEntityNoHatch(const TEntityRecord& entity, std::int16_t mode, bool pickIds) {
+  TDisplayContext ctx;
+  InitScreenDisplayContext(ctx);
+  ctx.hatching = 0;
+  DrawEntityInContext(ctx, entity, mode, pickIds);
+}
+
+void DrawEntityUntransformed(const TEntityRecord& entity, std::int16_t mode) {
+  TDisplayContext ctx;
+  InitScreenDisplayContext(ctx);
+  ctx.projKind = kProjectionPlan;
+  ctx.sectionBox = 0;
+  ctx.overshoot = 0;
+  ctx.curveDensity = 1.0f;
+  DrawEntityInContext(ctx, entity, mode, false);
+}
+
+std::int16_t DrawEntitySet(TDisplayContext& ctx, TEntityFilter& filter, bool clearFirst, TEntityAddress layer,
+                           std::int16_t mode, bool pickIds, bool checkBreak) {
+  return DrawLayerSet(ctx, filter, clearFirst, &layer, mode, pickIds, checkBreak);
+}
+
+std::int16_t DrawFilteredSet(TDisplayContext& ctx, TEntityFilter& filter, bool clearFirst, std::int16_t mode,
+                             bool pickIds, bool checkBreak) {
+  return DrawLayerSet(ctx, filter, clearFirst, nullptr, mode, pickIds, checkBreak);
+}
+
+std::int16_t DrawCurrentLayer(TDisplayContext& ctx) {
+  DisplayShellPort().ShowCurrentLayerStatus();
+  TLayerRecord layer;
+  if (!ReadLayer(CurrentLayerAddress(), layer)) return ctx.breakState;
+  return DrawLayerChain(ctx, layer, 1);
+}
+
+void RepaintDrawing(std::int16_t full) {
+  UpdateViewWindow();
+  ViewState().SetByte(kRedrawRequestAt, 0);
+  if (!full) {
+    ClearActiveScreenArea();
+  } else {
+    ComputeDisplayListWindow();
+    if (IsDisplayListActive()) {
+      // The recording starts again for the new window.
+      DisplayListClear();
+      DisplayListWindowFits(true);
+    }
+    RenderDisplayPort().DrawImageSlots();
+    Redraw().fillState = 0;
+    if (ViewState().Byte(kFillSwitchAt)) FillLayers(1);
+    FillSelectionSet(1);
+    DrawGrid(1);
+    TDisplayContext ctx;
+    InitScreenDisplayContext(ctx);
+    const std::int16_t fillState = Redraw().fillState;
+    std::int16_t state = fillState == -1 ? kBreakStop : fillState == -2 ? kBreakSkip : PollBreak();
+    // A skipped layer is reported and the next one drawn normally; a stop ends the layer loop.
+    auto afterLayer = [&](std::int16_t result) {
+      state = result;
+      if (state == kBreakSkip) {
+        ShowInfoMessage(kLayerSkippedMessage);
+        ctx.breakState = kBreakNone;
+      } else if (state == kBreakStop) {
+        ShowInfoMessage(kRepaintStoppedMessage);
+      }
+    };
+    const std::int16_t order = CurrentLayerOrder();
+    ForEachLayerInRepaintOrder([&](const TLayerRecord& layer, bool isCurrent) {
+      if (state == kBreakStop) return false;
+      if (isCurrent && order != kCurrentInPlace) {
+        afterLayer(DrawCurrentLayer(ctx));
+      } else if (layer.Visible) {
+        DisplayShellPort().ShowLayerStatus(std::string_view(layer.name, sizeof layer.name), layer.color);
+        afterLayer(DrawLayerChain(ctx, layer, full));
+      }
+      return state != kBreakStop;
+    });
+  }
+  DisplayShellPort().ShowCurrentLayerStatus();
+  DisplayShellPort().UpdateScaleStatus();
+  UpdateNavigatorHint();
+}
+
+void RedrawDrawingWindow() {
+  UpdateViewWindow();
+  ViewState().SetByte(kRedrawRequestAt, 0);
+  if (IsDisplayListActive() && DisplayListWindowFits(true)) {
+    BeginDeviceDraw();
+    ClearActiveScreenArea();
+    RenderDisplayPort().DrawImageSlots();
+    Redraw().fillState = 0;
+    if (ViewState().Byte(kFillSwitchAt)) FillLayers(1);
+    FillSelectionSet(1);
+    DisplayListActivateViewport();
+    DisplayListReplay();
+    DrawGrid(1);
+    UpdateNavigatorHint();
+    EndDeviceDraw();
+    return;
+  }
+  ClearActiveScreenArea();
+  RepaintDrawing(1);
+}
+
+void RepaintTwice() { RepaintDrawing(Sys().repaintSwitch ? 1 : 0); }
+
+void SetDisplayMode(std::int16_t kind) {
+  const std::int16_t now = ViewState().ViewKind();
+  if (kind == 4) {
+    if (now == 2 || now == 3) RenderDisplayPort().SwitchViewKind(ViewState().Short(kRememberedKindAt));
+    return;
+  }
+  if (kind == now) return;
+  if (kind == 0 || kind == 1 || (kind >= 5 && kind <= 8)) ViewState().SetShort(kRememberedKindAt, kind);
+  RenderDisplayPort().SwitchViewKind(kind);
+  const std::span<const std::uint8_t, kViewSlots> slots(ViewState().bytes + view_at::kViewSlotFlags, kViewSlots);
+  if (GetViewSlotByte(slots, kind) == 0) RepaintTwice();
+  if (DisplayEventsPort().ClientsConnected()) DisplayEventsPort().DisplayModeChanged(now, kind);
+}
+
+void DrawGrid(std::int16_t mode) {
+  DrawGridPass(mode, 0);
+  DrawGridPass(mode, 1);
+}
+
+void DrawGridPass(std::int16_t mode, std::int16_t kind) {
+  TLayerRecord layer;
+  if (!ReadCurrentLayer(layer) || !GridShown(layer, kind)) return;
+  const TVec3& spacing = kind == 0 ? layer.showdivs : layer.shw1divs;
+  const TViewWindow& view = ViewWindow();
+  const double pixel = std::max(view.pixelSizeX, view.pixelSizeY);
+  const double least = DrawingSettings().Short(kGridMinPixelsAt) * pixel;
+  // Corners of the view window in the grid's frame.
+  TVec3 origin = layer.gridorg;
+  if (IsProjectedView(ViewState().ViewKind())) {
+    TViewMatrices matrices;
+    ViewDisplayPort().GetViewMatrices(matrices);
+    origin = TransformPoint(origin, matrices.effective);
+  }
+  TMat4 toWorld, toFrame;
+  BuildPlaneRotation(origin, GridRotation(layer), toWorld, toFrame);
+  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+  for (const TVec3& corner : {TVec3{view.xmin, view.ymin, 0}, TVec3{view.xmax, view.ymin, 0},
+                              TVec3{view.xmin, view.ymax, 0}, TVec3{view.xmax, view.ymax, 0}}) {
+    const TVec3 p = TransformPoint(corner, toFrame);
+    lo[0] = std::min(lo[0], static_cast<double>(p.x));
+    lo[1] = std::min(lo[1], static_cast<double>(p.y));
+    hi[0] = std::max(hi[0], static_cast<double>(p.x));
+    hi[1] = std::max(hi[1], static_cast<double>(p.y));
+  }
+  const double sx = spacing.x, sy = spacing.y;
+  // Too dense by the drawing's least spacing in pixels, or with more nodes than the window has
+  // pixels (a least spacing of 0 would otherwise let a tiny grid run for billions of nodes).
+  bool dense = !(sx > least) || !(sy > least) || !(sx > 0) || !(sy > 0);
+  double columns = 0, rows = 0;
+  if (!dense) {
+    columns = std::floor((hi[0] - lo[0]) / sx) + 2;
+    rows = std::floor((hi[1] - lo[1]) / sy) + 2;
+    const double pixels = pixel > 0 ? ((view.xmax - view.xmin) / pixel + 1) * ((view.ymax - view.ymin) / pixel + 1) : 0;
+    dense = !(columns * rows <= pixels);
+  }
+  if (dense) {
+    if (kind == 0) ShowInfoMessage(kGridTooDenseMessage);
+    return;
+  }
+  const double startX = std::floor(lo[0] / sx) * sx, startY = std::floor(lo[1] / sy) * sy;
+  const std::int16_t colour = DrawingSettings().Short(kind == 0 ? kDotColourAt : kCrossColourAt);
+  const double arm = DrawingSettings().Short(kCrossHalfPixelsAt) * pixel;
+  const double c = std::cos(GridRotation(layer)), s = std::sin(GridRotation(layer));
+  BeginDeviceDraw();
+  for (double k = 0; k < rows; ++k) {
+    for (double j = 0; j < columns; ++j) {
+      const TVec3 node = TransformPoint(
+          TVec3{static_cast<float>(startX + j * sx), static_cast<float>(startY + k * sy), 0}, toWorld);
+      if (kind == 0) {
+        DrawWorldLine(colour, mode, node.x, node.y, node.x, node.y);
+      } else {
+        DrawWorldLine(colour, mode, node.x - arm * c, node.y - arm * s, node.x + arm * c, node.y + arm * s);
+        DrawWorldLine(colour, mode, node.x + arm * s, node.y - arm * c, node.x - arm * s, node.y + arm * c);
+      }
+      if (PollBreak() != kBreakNone) {
+        EndDeviceDraw();
+        return;
+      }
+    }
+  }
+  EndDeviceDraw();
+}
+
+void FillLayers(std::int16_t mode) {
+  TDisplayContext walk;
+  InitScreenDisplayContext(walk);
+  ForEachLayerInRepaintOrder([&](const TLayerRecord& layer, bool) {
+    if (Redraw().fillState != 0) return false;
+    if (!layer.Visible) return true;
+    TEntityFilter filter;
+    InitEntityFilter(filter);
+    SetFilterLayer(filter, layer.addr);
+    TEntityRecord entity;
+    for (TEntityAddress at = FirstFilteredEntity(filter); Redraw().fillState == 0 && ReadEntity(entity, at);
+         at = NextFilteredEntity(entity, filter)) {
+      FillEntity(walk, entity, nullptr, mode);
+    }
+    return Redraw().fillState == 0;
+  });
+}
+
+void FillSelectionSet(std::int16_t mode) {
+  const std::int16_t n = Sys().fillSelectionSet;
+  if (n < 0 || n > 15) return;
+  TEntityFilter filter;
+  InitEntityFilter(filter);
+  SetFilterSelectionSet(filter, n);
+  TEntityRecord entity;
+  for (TEntityAddress at = FirstFilteredEntity(filter); ReadEntity(entity, at); at = NextFilteredEntity(entity, filter)) {
+    TLayerRecord layer;
+    if (!ReadLayer(entity.layer, layer) || !layer.Visible) continue;
+    const std::int16_t result = FillPort().FillEntityArea(entity, nullptr, mode);
+    if (result != 0) break;
+  }
+}
+
+void LoadNavigatorThreshold() {
+  TShortString text;
+  AssignMessageText(text, kShortStringMax, kNavigatorMetresMessage);
+  double metres = 0;
+  if (ParseDouble(TrimSpaces(text.View()), metres) || !(metres > 0)) metres = kDefaultNavigatorMetres;
+  Redraw().navigatorThreshold = metres / kMetresPerUnit;
+  Redraw().thresholdLoaded = true;
+}
+
+double NavigatorThreshold() {
+  if (!Redraw().thresholdLoaded) LoadNavigatorThreshold();
+  return Redraw().navigatorThreshold;
+}
+
+void UpdateNavigatorHint() {
+  if (ViewState().ViewKind() != 0) return;
+  const TViewWindow& view = ViewWindow();
+  const double distances[4] = {std::fabs(view.ymin), std::fabs(view.ymax), std::fabs(view.xmin),
+                               std::fabs(view.xmax)};
+  const std::int16_t codes[4] = {3, 4, 2, 1};
+  int far = 0;
+  for (int i = 1; i < 4; ++i) {
+    if (distances[i] > distances[far]) far = i;
+  }
+  DisplayShellPort().SetNavigationHint(distances[far] >= NavigatorThreshold() ? codes[far] : 0);
+}
+
+}  // namespace kv
