@@ -1,17 +1,29 @@
 #include "display/display_services.h"
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "database/access/basic_vectoriser.h"
 #include "database/ports/display.h"
 #include "database/ports/symbols.h"
+#include "display/devices/display_list_driver.h"
 #include "display/devices/gdt_device.h"
+#include "display/generators/basic_generators.h"
+#include "display/pipeline/device_mapping.h"
+#include "display/pipeline/display_context.h"
+#include "display/pipeline/display_messages.h"
+#include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/palette.h"
+#include "display/pipeline/redraw.h"
 #include "display/pipeline/screen_areas.h"
+#include "display/pipeline/vectorise.h"
 #include "display/pipeline/view_window.h"
+#include "engine/ports/display.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/ports/display.h"
+#include "geometry/matrices.h"
 
 namespace kv {
 
@@ -61,7 +73,158 @@ class TStyleInfo final : public TStyleInfoPort {
   bool FactorFollowsType() override { return DefaultPort<TStyleInfoPort>().FactorFollowsType(); }
 };
 
+// Extents, picking and the window tests walk entities through the display's own generators; the
+// segments reach their sink through the context's target record.
+void SinkSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t, const TDrawAttributes&,
+                 const TMat4& matrix) {
+  (*static_cast<const TSegmentSink*>(ctx.targetData))(from, to, matrix);
+}
+
+void NoMarker(TDisplayContext&, const TVec3&, std::int16_t, std::int16_t, const TDrawAttributes&, const TMat4&) {}
+
+// A type whose generator is not built yet keeps what the basic vectoriser gives it (texts as their
+// frames, polygons as their edges), so that it can still be seen, found and fenced.
+void BasicStandIn(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback,
+                  TSegmentCallback segment, const TMat4& matrix) {
+  TDrawAttributes attributes;
+  GetDrawAttributes(ctx, entity, attributes);
+  BasicVectoriseEntity(entity, [&](const TVec3& from, const TVec3& to, const TMat4& inner) {
+    TMat4 walk;
+    MulMatrix(inner, matrix, walk);
+    segment(ctx, from, to, mode, attributes, walk);
+  });
+}
+
+class TDisplayVectoriser final : public TVectoriserPort {
+ public:
+  void InitDisplayContext(TDisplayContext& context, TDisplayContextKind kind) override {
+    switch (kind) {
+      case TDisplayContextKind::screen: InitScreenDisplayContext(context); break;
+      case TDisplayContextKind::pick: InitPickDisplayContext(context); break;
+      case TDisplayContextKind::bounds: InitBoundsDisplayContext(context); break;
+      case TDisplayContextKind::selectTest: InitSelectTestDisplayContext(context); break;
+      case TDisplayContextKind::echo: InitEchoDisplayContext(context); break;
+      case TDisplayContextKind::plot: InitPlotDisplayContext(context); break;
+      case TDisplayContextKind::plain: kv::InitDisplayContext(context); break;
+    }
+  }
+  // Probing keeps the basic points until the probe generators exist.
+  void ProbeEntity(const TDisplayContext& context, const TEntityRecord& record, const TProbePointSink& point) override {
+    DefaultPort<TVectoriserPort>().ProbeEntity(context, record, point);
+  }
+  void VectoriseEntity(const TDisplayContext& context, const TEntityRecord& record,
+                       const TSegmentSink& segment) override {
+    TDisplayContext walk = context;
+    walk.targetData = const_cast<TSegmentSink*>(&segment);
+    TMat4 identity;
+    SetIdentity(identity);
+    kv::VectoriseEntity(walk, record, 1, NoMarker, SinkSegment, identity, false);
+  }
+  void DrawEntityInContext(const TDisplayContext& context, const TEntityRecord& record) override {
+    TDisplayContext walk = context;
+    kv::DrawEntityInContext(walk, record, 1, true);
+  }
+  void DrawEntityUntransformed(const TEntityRecord& record) override { kv::DrawEntityUntransformed(record, 1); }
+};
+
+class TDisplayList final : public TDisplayListPort {
+ public:
+  std::int16_t DisplayListState() override { return Sys().displayListMode; }
+  bool WorldToDevice(float x, float y, float& deviceX, float& deviceY) override {
+    double dx = 0, dy = 0;
+    kv::WorldToDevice(x, y, dx, dy);
+    std::int16_t sx = 0, sy = 0;
+    if (!ClampToDeviceShort(dx, sx) || !ClampToDeviceShort(dy, sy) || sx != std::round(dx) || sy != std::round(dy)) {
+      return false;
+    }
+    deviceX = static_cast<float>(dx);
+    deviceY = static_cast<float>(dy);
+    return true;
+  }
+  void DisplayListStop() override { kv::DisplayListStop(); }
+  void DisplayListSelectWindow(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) override {
+    DisplayListSetPickBox(TPoint16{x1, y1}, TPoint16{x2, y2});
+  }
+  void DisplayListPick(TEntityAddress& address) override {
+    std::int32_t id = -1;
+    kv::DisplayListPick(id);
+    address = PickIdAddress(id);
+  }
+};
+
+// The highlight of one entity waits for the probe and highlight services; the redraw switch is
+// the layer commands' setting.
+class TLayerDisplay final : public TLayerDisplayPort {
+ public:
+  int DrawLayerEntities(TEntityAddress layer, int mode) override {
+    TDisplayContext ctx;
+    InitScreenDisplayContext(ctx);
+    TEntityFilter filter;
+    InitEntityFilter(filter);
+    SetFilterLayer(filter, layer);
+    return DrawEntitySet(ctx, filter, false, layer, static_cast<std::int16_t>(mode), true, true);
+  }
+  void RepaintDrawing(int flag) override { kv::RepaintDrawing(static_cast<std::int16_t>(flag)); }
+  void DrawEntityHighlight(const TEntityRecord& record, bool on) override {
+    DefaultPort<TLayerDisplayPort>().DrawEntityHighlight(record, on);
+  }
+  bool RedrawSwitch() override { return DefaultPort<TLayerDisplayPort>().RedrawSwitch(); }
+};
+
+class TEditDisplay final : public TEditDisplayPort {
+ public:
+  void BeginDeviceDraw() override {
+    if (TGdtDevice* device = CurrentGraphicsDevice()) device->BeginDraw();
+  }
+  void EndDeviceDraw() override {
+    if (TGdtDevice* device = CurrentGraphicsDevice()) device->EndDraw();
+  }
+  void DrawEntity(const TEntityRecord& record, int mode) override {
+    kv::DrawEntity(record, static_cast<std::int16_t>(mode), true);
+  }
+  void FormatFileErrorText(std::int32_t code, std::string_view fileName) override {
+    ShowFileErrorText(code, fileName);
+  }
+  void ReportEntityError(std::int16_t code, TEntityType type) override { kv::ReportEntityError(code, type); }
+};
+
+// The view matrices and the camera stay with the views' own keeping until the view commands are
+// built; a refresh redraws the drawing window.
+class TViewDisplay final : public TViewDisplayPort {
+ public:
+  void GetViewMatrices(TViewMatrices& matrices) override { Default().GetViewMatrices(matrices); }
+  void SetViewMatrices(const TViewMatrices& matrices) override { Default().SetViewMatrices(matrices); }
+  void GetViewCamera(TViewCamera& camera) override { Default().GetViewCamera(camera); }
+  void SetViewCamera(const TViewCamera& camera) override { Default().SetViewCamera(camera); }
+  void UpdateScaleStatus() override { Default().UpdateScaleStatus(); }
+  void RefreshDisplay() override { RefreshScreen(kRefreshRedraw | kRefreshScreenRequest); }
+
+ private:
+  static TViewDisplayPort& Default() { return DefaultPort<TViewDisplayPort>(); }
+};
+
+class TReplayBreak final : public TReplayBreakPort {
+ public:
+  void CursorKeyDuringReplay() override { NoteCursorKeyDuringReplay(); }
+};
+
 }  // namespace
+
+void RegisterDisplayGenerators() {
+  RegisterBasicGenerators();
+  for (int type = 1; type <= kMaxEntityType; ++type) {
+    const auto t = static_cast<TEntityType>(type);
+    if (t != TEntityType::symbol && t != TEntityType::xref && !HasDrawGenerator(t)) {
+      RegisterDrawGenerator(t, BasicStandIn);
+    }
+  }
+}
+
+void AssignDisplayListBreakHandler() {
+  CurrentDisplayListDriver().SetOnBrkprss([](IDisplayListDevice& device) {
+    device.SetOnBreak(static_cast<std::int16_t>(BreakPort().CheckBreak()));
+  });
+}
 
 void InstallDisplayServices() {
   static TDevicePixels pixels;
@@ -72,6 +235,20 @@ void InstallDisplayServices() {
   InstallPort<TDrawingWindowPort>(&drawingWindow);
   InstallPort<TSymbolServicesPort>(&symbolServices);
   InstallPort<TStyleInfoPort>(&styleInfo);
+  static TDisplayVectoriser vectoriser;
+  static TDisplayList displayList;
+  static TLayerDisplay layerDisplay;
+  static TEditDisplay editDisplay;
+  static TViewDisplay viewDisplay;
+  static TReplayBreak replayBreak;
+  InstallPort<TVectoriserPort>(&vectoriser);
+  InstallPort<TDisplayListPort>(&displayList);
+  InstallPort<TLayerDisplayPort>(&layerDisplay);
+  InstallPort<TEditDisplayPort>(&editDisplay);
+  InstallPort<TViewDisplayPort>(&viewDisplay);
+  InstallPort<TReplayBreakPort>(&replayBreak);
+  RegisterDisplayGenerators();
+  AssignDisplayListBreakHandler();
 }
 
 }  // namespace kv

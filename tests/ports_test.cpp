@@ -121,6 +121,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"THatchPort", "display", "symbols", true},
       {"TPlotStreamPort", "display", "output", true},
       {"TXrefDisplayPort", "display", "files", true},
+      {"TComputedTextsPort", "display", "annotation", true},
       {"TFillPort", "display", "symbols", true},
       {"TDisplayShellPort", "display", "shell", true},
       {"TRenderDisplayPort", "display", "render", true},

@@ -61,7 +61,7 @@ bool TGdtDevice::Ready() const { return table_->Loaded() && table_->complete; }
 void TGdtDevice::Select() {
   if (!Ready()) return;
   table_->SETDRIVERNUM(number_);
-  CurrentDisplayListDriver().Select(&CurrentDisplayListId());
+  DisplayListSelect(CurrentDisplayListId());
 }
 
 void TGdtDevice::SetRedraw(bool redraw) {
@@ -256,7 +256,7 @@ void TGdtDevice::EndDraw() {
 void TGdtDevice::SelectDevice(std::int32_t n) {
   if (!Ready()) return;
   table_->SETDRIVERNUM(n < 0 ? number_ : n);
-  CurrentDisplayListDriver().Select(&CurrentDisplayListId());
+  DisplayListSelect(CurrentDisplayListId());
 }
 
 std::int32_t TGdtDevice::StretchBlt(std::int32_t toMemory, std::int32_t dstX, std::int32_t dstY, std::int32_t dstW,

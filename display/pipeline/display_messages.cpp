@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "database/drawing/drawing_lengths.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/core/trace.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"

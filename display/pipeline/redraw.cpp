@@ -13,9 +13,9 @@
 #include "database/records/entity_io.h"
 #include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
+#include "display/devices/display_list_driver.h"
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/display_context.h"
-#include "display/pipeline/display_list_calls.h"
 #include "display/pipeline/palette.h"
 #include "display/pipeline/screen_areas.h"
 #include "display/pipeline/styled_segments.h"
@@ -64,6 +64,7 @@ enum TLayerOrder : std::int16_t { kCurrentFirst = 0, kCurrentLast = 1, kCurrentI
 
 struct TRedrawState {
   std::int16_t fillState = 0;
+  std::int16_t replayState = 0;
   bool thresholdLoaded = false;
   double navigatorThreshold = 0;
 };
@@ -111,7 +112,7 @@ void ClearFirst() {
   UpdateViewWindow();
   ViewState().SetByte(kRedrawRequestAt, 0);
   ClearActiveScreenArea();
-  if (IsDisplayListActive()) DisplayListClear();
+  if (IsDisplayListActive()) DisplayListClear(CurrentDisplayListId());
 }
 
 std::int16_t DrawLayerSet(TDisplayContext& ctx, TEntityFilter& filter, bool clearFirst, const TEntityAddress* layer,
@@ -125,11 +126,14 @@ std::int16_t DrawLayerSet(TDisplayContext& ctx, TEntityFilter& filter, bool clea
     bool hidden = false;
     if (listed) {
       DisplayListSetColour(GetBackgroundColour());
-      hidden = DisplayListHideLayer(id);
+      std::int32_t done = 0;
+      DisplayListHideLayer(id, done);
+      hidden = done != 0;
     }
     if (!hidden) WalkSet(ctx, filter, mode, pickIds);
   } else {
-    const bool shown = listed && DisplayListShowLayer(id);
+    std::int32_t shown = 0;
+    if (listed) DisplayListShowLayer(id, shown);
     if (!shown) {
       if (listed) DisplayListStartLayer(id);
       WalkSet(ctx, filter, mode, pickIds);
@@ -244,10 +248,6 @@ float GridRotation(const TLayerRecord& layer) { return layer.reservedReal; }
 
 }  // namespace
 
-std::int32_t DisplayListLayerId(TEntityAddress layer) {
-  return static_cast<std::int32_t>(layer.block) * 32767 + static_cast<std::int32_t>(layer.offset);
-}
-
 void DrawEntityInContext(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, bool pickIds) {
   const bool listed = IsDisplayListActive();
   if (listed) DisplayListStartLayer(DisplayListLayerId(entity.layer));
@@ -304,7 +304,7 @@ void RepaintDrawing(std::int16_t full) {
     ComputeDisplayListWindow();
     if (IsDisplayListActive()) {
       // The recording starts again for the new window.
-      DisplayListClear();
+      DisplayListClear(CurrentDisplayListId());
       DisplayListWindowFits(true);
     }
     RenderDisplayPort().DrawImageSlots();
@@ -353,8 +353,11 @@ void RedrawDrawingWindow() {
     Redraw().fillState = 0;
     if (ViewState().Byte(kFillSwitchAt)) FillLayers(1);
     FillSelectionSet(1);
-    DisplayListActivateViewport();
-    DisplayListReplay();
+    DisplayListActivateViewport(CurrentViewportId());
+    Redraw().replayState = 1;
+    CurrentDisplayListDriver().SetOnBreak(0);
+    DisplayListReplay(CurrentViewportId());
+    Redraw().replayState = 0;
     DrawGrid(1);
     UpdateNavigatorHint();
     EndDeviceDraw();
@@ -362,6 +365,12 @@ void RedrawDrawingWindow() {
   }
   ClearActiveScreenArea();
   RepaintDrawing(1);
+}
+
+std::int16_t ReplayState() { return Redraw().replayState; }
+
+void NoteCursorKeyDuringReplay() {
+  if (Redraw().replayState > 0) Redraw().replayState = 2;
 }
 
 void RepaintTwice() { RepaintDrawing(Sys().repaintSwitch ? 1 : 0); }

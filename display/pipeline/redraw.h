@@ -12,9 +12,6 @@
 
 namespace kv {
 
-// The display list knows a layer by block x 32767 + offset.
-std::int32_t DisplayListLayerId(TEntityAddress layer);
-
 // The entity in the current view, highlighted while it is in selection set 10; with pickIds the
 // display list keeps its pick segment.
 void DrawEntity(const TEntityRecord& entity, std::int16_t mode, bool pickIds);
@@ -37,6 +34,9 @@ void RepaintDrawing(std::int16_t full);
 // Replays the display list when its recording covers the view at one unit per pixel or finer,
 // else clears and repaints.
 void RedrawDrawingWindow();
+// While a replay runs its state is 1; a cursor key pressed meanwhile makes it 2.
+std::int16_t ReplayState();
+void NoteCursorKeyDuringReplay();
 // RepaintDrawing(0), or (1) with the repaint switch set.
 void RepaintTwice();
 // Kind 4 returns from a 3D view kind to the remembered one.

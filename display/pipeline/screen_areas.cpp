@@ -46,7 +46,8 @@ void SelectScreenArea(std::int16_t n) {
   const TRect16 v = s.screenAreas[n];
   s.viewport = v;
   if (DisplayListOn()) {
-    CurrentDisplayListDriver().SetWindowViewport(v.left, v.top, v.right, v.bottom, v.left, v.top, v.right, v.bottom);
+    DisplayListSetViewport(CurrentViewportId(), {v.left, v.top}, {v.right, v.bottom}, {v.left, v.top},
+                           {v.right, v.bottom}, CurrentDisplayListId());
   } else if (TGdtDevice* device = CurrentGraphicsDevice()) {
     device->CreateClipRect(v.left, v.top, v.right, v.bottom);
   }
@@ -74,9 +75,9 @@ void SetupScreenLayout(bool keepMapping) {
   SetDeviceWindow(0, 0, drawing.right, drawing.bottom);
   if (DisplayListOn()) {
     const TRect16& device = s.screenAreas[kAreaDevice];
-    CurrentDisplayListDriver().SetWindowViewport(device.left, device.top, device.right, device.bottom, 0, 0,
-                                                 drawing.right,
-                                                 static_cast<std::int32_t>(std::lround(drawing.bottom * aspect)));
+    DisplayListSetViewport(CurrentViewportId(), {0, 0},
+                           {drawing.right, static_cast<std::int16_t>(std::lround(drawing.bottom * aspect))},
+                           {device.left, device.top}, {device.right, device.bottom}, CurrentDisplayListId());
   }
   if (keepMapping) return;
   DeviceMapping() = before;

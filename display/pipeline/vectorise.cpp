@@ -47,18 +47,6 @@ int Slot(TEntityType type) {
   return n >= 0 && n < kTypeSlots ? n : -1;
 }
 
-// Raised for a walk, lowered after it whatever happens.
-class TDepth {
- public:
-  explicit TDepth(std::int16_t& depth) : depth_(depth) { ++depth_; }
-  ~TDepth() { --depth_; }
-  TDepth(const TDepth&) = delete;
-  TDepth& operator=(const TDepth&) = delete;
-
- private:
-  std::int16_t& depth_;
-};
-
 void PollBreak(TDisplayContext& ctx) {
   if (ctx.checkBreak && ctx.breakState == kBreakNone) {
     ctx.breakState = static_cast<std::int16_t>(BreakPort().CheckBreak());
@@ -99,14 +87,14 @@ bool ReadDefinition(const TEntityRecord& insert, TSymbolDefRecord& definition) {
 
 void VectoriseSymbolRef(TDisplayContext& ctx, const TEntityRecord& insert, std::int16_t mode, TMarkerCallback marker,
                         TSegmentCallback segment, const TMat4& matrix, bool pickIds) {
-  TDepth nest(ctx.nestDepth);
+  TRaisedDepth nest(ctx.nestDepth);
   TSymbolDefRecord definition;
   if (ctx.nestDepth > ctx.symDepthLimit || !ReadDefinition(insert, definition)) return;
   TDrawAttributes attributes;
   GetDrawAttributes(ctx, insert, attributes);
   TMat4 walk;
   MulMatrix(insert.modmat, matrix, walk);
-  TDepth transform(ctx.xformDepth);
+  TRaisedDepth transform(ctx.xformDepth);
   const float scale = SymbolScale(walk);
   if (ctx.symbolInsertMark && marker) marker(ctx, TVec3{0, 0, 0}, kSymbolMark, mode, attributes, walk);
   if (!(scale > kNoScale)) return;
@@ -135,12 +123,12 @@ void VectoriseSymbolRef(TDisplayContext& ctx, const TEntityRecord& insert, std::
 
 void ProbeSymbolRef(TDisplayContext& ctx, const TEntityRecord& insert, std::int16_t mode, TProbeCallback probe,
                     const TMat4& matrix) {
-  TDepth nest(ctx.nestDepth);
+  TRaisedDepth nest(ctx.nestDepth);
   TSymbolDefRecord definition;
   if (ctx.nestDepth >= 6 || !ReadDefinition(insert, definition)) return;
   TMat4 walk;
   MulMatrix(insert.modmat, matrix, walk);
-  TDepth transform(ctx.xformDepth);
+  TRaisedDepth transform(ctx.xformDepth);
   if (ctx.symbolInsertMark && probe) probe(ctx, TVec3{0, 0, 0}, walk, mode);
   if (!ctx.drawContents || !ctx.symbolContents) return;
   WalkSymbolMembers(ctx, insert, definition,
@@ -210,8 +198,8 @@ void VectoriseXref(TDisplayContext& ctx, const TEntityRecord& xref, std::int16_t
     ctx.insideXref = 1;
   }
   {
-    TDepth nest(ctx.nestDepth);
-    TDepth transform(ctx.xformDepth);
+    TRaisedDepth nest(ctx.nestDepth);
+    TRaisedDepth transform(ctx.xformDepth);
     TMat4 walk;
     MulMatrix(xref.modmat, matrix, walk);
     WalkReference(ctx, xref, [&](const TEntityRecord& entity) {
@@ -223,8 +211,8 @@ void VectoriseXref(TDisplayContext& ctx, const TEntityRecord& xref, std::int16_t
 
 void ProbeXref(TDisplayContext& ctx, const TEntityRecord& xref, std::int16_t mode, TProbeCallback probe,
                const TMat4& matrix) {
-  TDepth nest(ctx.nestDepth);
-  TDepth transform(ctx.xformDepth);
+  TRaisedDepth nest(ctx.nestDepth);
+  TRaisedDepth transform(ctx.xformDepth);
   TMat4 walk;
   MulMatrix(xref.modmat, matrix, walk);
   WalkReference(ctx, xref, [&](const TEntityRecord& entity) { ProbeEntity(ctx, entity, mode, probe, walk); });
@@ -238,12 +226,12 @@ bool HatchLineHidden(const TDisplayContext& ctx, const TEntityRecord& entity) {
 // and needs no reading back after the walk.
 void FaceSymbolRef(TDisplayContext& ctx, const TEntityRecord& insert, const TMat4& matrix, bool withNormals,
                    TFaceCallback face) {
-  TDepth nest(ctx.nestDepth);
+  TRaisedDepth nest(ctx.nestDepth);
   TSymbolDefRecord definition;
   if (ctx.nestDepth > 5 || !ReadDefinition(insert, definition)) return;
   TMat4 walk;
   MulMatrix(insert.modmat, matrix, walk);
-  TDepth transform(ctx.xformDepth);
+  TRaisedDepth transform(ctx.xformDepth);
   WalkSymbolMembers(ctx, insert, definition, [&](const TEntityRecord& member) {
     VectoriseEntityFaces(ctx, member, walk, withNormals, face);
   });
@@ -251,16 +239,16 @@ void FaceSymbolRef(TDisplayContext& ctx, const TEntityRecord& insert, const TMat
 
 void FaceXref(TDisplayContext& ctx, const TEntityRecord& xref, const TMat4& matrix, bool withNormals,
               TFaceCallback face) {
-  TDepth nest(ctx.nestDepth);
-  TDepth transform(ctx.xformDepth);
+  TRaisedDepth nest(ctx.nestDepth);
+  TRaisedDepth transform(ctx.xformDepth);
   TMat4 walk;
   MulMatrix(xref.modmat, matrix, walk);
   WalkReference(ctx, xref,
                 [&](const TEntityRecord& entity) { VectoriseEntityFaces(ctx, entity, walk, withNormals, face); });
 }
 
-// The entity's shown attributes as texts: visible ones whose hidden bit (bit 0 of their state) is
-// clear, in chain order.
+}  // namespace
+
 void DrawAttributeTexts(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                         TSegmentCallback segment, const TMat4& matrix, bool pickIds) {
   TRecordStore& store = entity.store ? *entity.store : DrawingStore();
@@ -277,11 +265,14 @@ void DrawAttributeTexts(TDisplayContext& ctx, const TEntityRecord& entity, std::
   }
 }
 
-}  // namespace
-
 void RegisterDrawGenerator(TEntityType type, TDrawGenerator generator) {
   const int slot = Slot(type);
   if (slot >= 0) Generators().draw[static_cast<std::size_t>(slot)] = generator;
+}
+
+bool HasDrawGenerator(TEntityType type) {
+  const int slot = Slot(type);
+  return slot >= 0 && Generators().draw[static_cast<std::size_t>(slot)] != nullptr;
 }
 
 void RegisterProbeGenerator(TEntityType type, TProbeGenerator generator) {
@@ -348,7 +339,7 @@ void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int
   // At the top level the display list keeps each drawn entity's segments under its pick id, and
   // erasing an entity drops them.
   const bool pickSegment = pickIds && ctx.nestDepth == 0 && IsDisplayListActive() && !IsNilAddress(copy.addr);
-  const auto pickId = static_cast<std::int32_t>(AddressKey(copy.addr));
+  const std::int32_t pickId = DisplayListPickId(copy.addr);
   if (pickSegment && mode == 1) {
     CurrentDisplayListDriver().Start();
     CurrentDisplayListDriver().SetPickId(pickId);

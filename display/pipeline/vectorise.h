@@ -31,6 +31,7 @@ using TFaceGenerator = void (*)(TDisplayContext& ctx, const TEntityRecord& entit
 
 void RegisterDrawGenerator(TEntityType type, TDrawGenerator generator);
 void RegisterProbeGenerator(TEntityType type, TProbeGenerator generator);
+bool HasDrawGenerator(TEntityType type);
 
 // The round solids (cylinder, cone, truncated cone, torus) have all three variants, skew boxes and
 // slabs a plain and a front-face one, every other type the plain one alone.
@@ -39,6 +40,23 @@ void RegisterFaceGenerator(TEntityType type, TFaceVariant variant, TFaceGenerato
 // The variant a rendering in progress asks of the entity: the outline switch, then the view's
 // front-faces switch (cylinders, cones and truncated cones only when closed).
 TFaceVariant ChooseFaceVariant(const TEntityRecord& entity);
+
+// Raises a depth of the context for a scope and lowers it after it, whatever happens.
+class TRaisedDepth {
+ public:
+  explicit TRaisedDepth(std::int16_t& depth) : depth_(depth) { ++depth_; }
+  ~TRaisedDepth() { --depth_; }
+  TRaisedDepth(const TRaisedDepth&) = delete;
+  TRaisedDepth& operator=(const TRaisedDepth&) = delete;
+
+ private:
+  std::int16_t& depth_;
+};
+
+// The entity's shown attributes as texts: visible ones whose hidden bit (bit 0 of their state) is
+// clear, in chain order, through VectoriseEntity.
+void DrawAttributeTexts(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
+                        TSegmentCallback segment, const TMat4& matrix, bool pickIds);
 
 // The entity's colour, line type, width, attribute flags, pattern length and extension; with the
 // context's highlight the device settings' highlight colour and line type, one copy, no extension

@@ -356,7 +356,7 @@ TEST_F(Vectorise, TopLevelEntitiesGetTheirPickSegmentsInTheDisplayList) {
   Sys().displayListMode = 2;
   TEntityRecord line = s.Line(0, 0);
   line.addr = TEntityAddress{3, 64};
-  const std::string id = std::to_string(static_cast<std::int32_t>(AddressKey(line.addr)));
+  const std::string id = std::to_string(DisplayListPickId(line.addr));
   VectoriseEntity(ctx, line, 1, CountMarker, CountSegment, identity, true);
   VectoriseEntity(ctx, line, 0, CountMarker, CountSegment, identity, true);
   VectoriseEntity(ctx, line, 1, CountMarker, CountSegment, identity, false);  // not asked for

@@ -76,7 +76,9 @@ bool DisplayListWindowFits(bool setViewport) {
   if (!FitsList(v.xmin, v.ymin, ViewXmax(v), v.ymax, x1, y1, x2, y2)) return false;
   if (setViewport) {
     const TRect16& p = Sys().viewport;
-    CurrentDisplayListDriver().SetWindowViewport(p.left, p.top, p.right, p.bottom, x1, y1, x2, y2);
+    DisplayListSetViewport(CurrentViewportId(), {static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1)},
+                           {static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2)}, {p.left, p.top},
+                           {p.right, p.bottom}, CurrentDisplayListId());
   }
   return true;
 }

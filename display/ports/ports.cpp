@@ -1,4 +1,5 @@
 // The defaults of the display's ports, and their listing.
+#include "display/ports/annotation.h"
 #include "display/ports/automation.h"
 #include "display/ports/files.h"
 #include "display/ports/output.h"
@@ -87,6 +88,11 @@ class TNoPanes final : public TPaneLayoutPort {
   void DrawLayout() override {}
 };
 
+class TNoComputedTexts final : public TComputedTextsPort {
+ public:
+  void UpdateComputedTexts(TEntityRecord&, float, float) override {}
+};
+
 template <class TPort, class TNone>
 TPort& NoneOf() {
   static TNone none;
@@ -119,6 +125,10 @@ template <>
 TPaneLayoutPort& DefaultPort<TPaneLayoutPort>() {
   return NoneOf<TPaneLayoutPort, TNoPanes>();
 }
+template <>
+TComputedTextsPort& DefaultPort<TComputedTextsPort>() {
+  return NoneOf<TComputedTextsPort, TNoComputedTexts>();
+}
 
 template <>
 TXrefDisplayPort& DefaultPort<TXrefDisplayPort>() {
@@ -149,6 +159,7 @@ void ListDisplayPorts(TPortList& list) {
   ListPort<THatchPort>(list, "THatchPort", "display");
   ListPort<TPlotStreamPort>(list, "TPlotStreamPort", "display");
   ListPort<TXrefDisplayPort>(list, "TXrefDisplayPort", "display");
+  ListPort<TComputedTextsPort>(list, "TComputedTextsPort", "display");
   ListPort<TFillPort>(list, "TFillPort", "display");
   ListPort<TDisplayShellPort>(list, "TDisplayShellPort", "display");
   ListPort<TRenderDisplayPort>(list, "TRenderDisplayPort", "display");

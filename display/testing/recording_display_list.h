@@ -1,5 +1,6 @@
 #pragma once
-// A display-list driver for tests that notes its calls as text ("colour 5;line 2 0,7;...").
+// A display-list device for tests that notes its calls as text ("colour 5;line 2 0,7;...") and
+// otherwise does what TDPLDum does.
 #include <cstdint>
 #include <string>
 
@@ -7,11 +8,8 @@
 
 namespace kv::testing {
 
-struct TRecordingDisplayList final : TDisplayListDriver {
+struct TRecordingDisplayList final : TDPLDum {
   std::string calls;
-  void Select(std::int32_t*) override {}
-  void SetWindowViewport(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int32_t, std::int32_t,
-                         std::int32_t, std::int32_t) override {}
   void SetColour(std::int16_t colour) override { calls += "colour " + std::to_string(colour) + ";"; }
   void Polyline(std::int16_t count, const std::int16_t* p) override {
     calls += "line " + std::to_string(count) + " " + std::to_string(p[0]) + "," + std::to_string(p[3]) + ";";

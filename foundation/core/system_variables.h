@@ -19,6 +19,8 @@
 namespace kv {
 
 inline constexpr int kDevice3Entries = 1;
+// Output modules whose results the system keeps.
+inline constexpr int kOutputModuleSlots = 10;
 inline constexpr int kPenTableEntries = 255;
 inline constexpr int kPlotterEntries = 3;
 
@@ -148,6 +150,32 @@ struct TSystemVariables {
   std::uint8_t repaintSwitch = 0;
   // The selection set (0..15) whose entities the repaint fills; any other number none.
   std::int16_t fillSelectionSet = 0;
+  // The device font's kind and character cell, and the function-key menu's kind (current and as
+  // configured).
+  std::int16_t textKind = 0;
+  std::int16_t charWidth = 0, charHeight = 0;
+  std::int16_t menuKind = 0, menuKindConfigured = 0;
+  // The view kind the navigation bar shows and its companion word.
+  std::int16_t navigationViewKind = 0, navigationCompanion = 0;
+  // Two display switches that start opposite to trackDrawingWindow.
+  std::uint8_t untrackedSwitches[2] = {};
+  std::uint8_t fourPaneLayout = 0;
+  // What the main window is asked to do with the screen: 1, 2 or 3 (set by refreshes and the
+  // output driver's options).
+  std::int16_t screenRequest = 0;
+  // Switches A to F taken from the output driver's option word.
+  std::int16_t optionSwitches[6] = {};
+  std::int16_t shadingState = 0;
+  // The display list's interrupt setting and the configured-list word with its companion; the main
+  // window's display-list switch. The list's ids are the display's (CurrentDisplayListId).
+  std::int16_t displayListInterrupt = 0;
+  std::int16_t configuredDisplayList = 0, configuredDisplayListCompanion = 0;
+  std::uint8_t displayListSwitch = 0;
+  // The results of the output modules listed in the configuration, and two words of their hooks.
+  std::int32_t outputModuleResults[kOutputModuleSlots] = {};
+  std::int16_t hookWords[2] = {};
+  // Set for a new drawing; plot commands clear and restore it around their work.
+  std::uint8_t echoFlag = 0;
 };
 
 struct TDeviceSettings {

@@ -1,0 +1,317 @@
+#include "display/devices/dpl_dll.h"
+
+#include <cstdint>
+#include <functional>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "display/devices/gdt_device.h"
+#include "display/devices/headless_window.h"
+#include "foundation/testing/fake_ports.h"
+#include "foundation/testing/fresh_context.h"
+#include "platform/codepages.h"
+
+namespace kv {
+namespace {
+
+using TDplLog = const char* (*)();
+
+TEST(DplDllCase, AMandatoryOnlyDriverBindsAndItsOptionalEntriesStandIn) {
+  testing::FreshContext fresh;
+  testing::FakeMessageBoxes boxes;
+  TDplDLL device;
+  ASSERT_TRUE(device.LoadDisplayListDriver("DPLTEST.DLL"));
+  EXPECT_TRUE(device.EntryTable()->complete);
+  EXPECT_FALSE(device.CanFillPolygon());
+  EXPECT_TRUE(boxes.boxes.empty());
+  auto log = reinterpret_cast<TDplLog>(device.EntryTable()->GetEntryPoint("DPLTEST_LOG", false));
+  ASSERT_NE(log, nullptr);
+
+  // The swap folder goes length-prefixed; SETLEV1 is missing, so nothing follows OPEN.
+  device.Open("/var/swap/", 3, "VEZUR32", 7, -8);
+  // Ids come back as the low 16 bits of what the driver wrote.
+  std::int16_t list = 1000;
+  device.CreateDisplayList(list);
+  EXPECT_EQ(list, 7);
+  std::int16_t viewport = -1;
+  device.CreateViewport(viewport);
+  EXPECT_EQ(viewport, 3);
+  device.SetViewport(viewport, {-1, 2}, {3, 4}, {5, 6}, {7, 8}, list);
+  device.SetPickBox({10, 20}, {30, 40});
+  const std::int16_t points[4] = {1, -2, 3, -4};
+  device.Polyline(2, points);
+  // The optional entries the driver lacks do nothing, and the layer is left to the caller.
+  device.DrawMarker(1, 2, 3);
+  device.Polygon(1, nullptr, nullptr);
+  device.StartLayer(65598);
+  std::int32_t done = 1;
+  device.HideLayer(65598, done);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(std::string(log()),
+            "OPEN /var/swap/ 7 -8;CREATE_DL 1000;CREATE_WINVWP -1;SET_WINVWP 3 -1 2 3 4 5 6 7 8 7;"
+            "SET_PICKBOX 10 20 30 40;POLYLINE 2 1 -4;");
+}
+
+TEST(DplDllCase, ADriverLackingAMandatoryEntryIsReportedOnceAndRefused) {
+  testing::FreshContext fresh;
+  testing::FakeMessageBoxes boxes;
+  EXPECT_FALSE(LoadDisplayListDevice("dpltest_nopick"));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(platform::AnsiToUtf8(boxes.boxes[0].text), "Funkce \"PICK\" v \"dpltest_nopick.dll\" nebyla nalezena.");
+  EXPECT_FALSE(DisplayListDriverLoaded());
+  // TDPLDum has taken over: the layer is left to the caller.
+  std::int32_t done = 1;
+  DisplayListHideLayer(1, done);
+  EXPECT_EQ(done, 0);
+}
+
+TEST(DplDllCase, WithoutDevice2TheDummyStaysSilently) {
+  testing::FreshContext fresh;
+  testing::FakeMessageBoxes boxes;
+  EXPECT_FALSE(LoadDisplayListDevice(""));
+  EXPECT_TRUE(boxes.boxes.empty());
+  ASSERT_TRUE(LoadDisplayListDevice("VUVEZU32"));
+  EXPECT_NE(dynamic_cast<TDplDLL*>(&CurrentDisplayListDriver()), nullptr);
+  ReleaseDisplayListDevice();
+  EXPECT_EQ(dynamic_cast<TDplDLL*>(&CurrentDisplayListDriver()), nullptr);
+}
+
+// VEZUR32 open on a headless window of 10 x 8 pixels as the current graphics device, and VUVEZU32
+// loaded and opened on it with one list whose viewport shows list coordinates 100..107 x 100..105
+// on the pixels 1..8 x 1..6. The ids are the drawing's, which the graphics device selects with.
+struct TVuvezuBench {
+  testing::FreshContext fresh;
+  testing::FakeMessageBoxes boxes;
+  THeadlessWindow window{10, 8};
+  TGdtDevice graphics{window.Id()};
+  std::int16_t& list = CurrentDisplayListId();
+  std::int16_t& viewport = CurrentViewportId();
+
+  explicit TVuvezuBench(std::int16_t kilobytes = 0) {
+    EXPECT_TRUE(graphics.LoadGraphicsDriver("VEZUR32"));
+    SetCurrentGraphicsDevice(&graphics);
+    std::int16_t status = -1;
+    DeviceInit(0, 0, 0, 0, 0, status, nullptr, 0, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(LoadDisplayListDevice("VUVEZU32"));
+    list = 1000;
+    DisplayListOpen("/tmp/", graphics.DeviceNumber(), "VEZUR32", kilobytes, 0);
+    DisplayListCreate(list);
+    DisplayListCreateViewport(viewport);
+    DisplayListActivateViewport(viewport);
+    DisplayListSelect(list);
+    DisplayListSetViewport(viewport, {100, 100}, {107, 105}, {1, 1}, {8, 6}, list);
+  }
+  ~TVuvezuBench() {
+    DisplayListClose();
+    ReleaseDisplayListDevice();
+    SetCurrentGraphicsDevice(nullptr);
+  }
+
+  // The page as rows of characters, top row first: "." colour 0, else the colour's digit.
+  std::string Picture() {
+    std::vector<std::uint8_t> bytes(80);
+    EXPECT_TRUE(DeviceGetBits(0, 7, 9, 0, bytes));
+    std::string out;
+    for (int i = 0; i < 80; ++i) {
+      out += bytes[static_cast<std::size_t>(i)] == 0 ? '.' : static_cast<char>('0' + bytes[static_cast<std::size_t>(i)]);
+      if (i % 10 == 9) out += '\n';
+    }
+    return out;
+  }
+  void Wipe() { DeviceFillRect(0, 0, 9, 7, 0); }
+  // One entity recorded as the pipeline records it, its primitives sent by draw.
+  void Recorded(std::int32_t id, std::int32_t layer, std::int16_t colour, const std::function<void()>& draw) {
+    DisplayListStartLayer(layer);
+    DisplayListStart();
+    DisplayListSetPickId(id);
+    DisplayListSetColour(colour);
+    draw();
+    DisplayListSetPickId(-1);
+    DisplayListStop();
+    DisplayListStopLayer();
+  }
+  // A polyline of (x, y) pairs in list coordinates.
+  void Entity(std::int32_t id, std::int32_t layer, std::int16_t colour, std::initializer_list<std::int16_t> xy) {
+    const std::vector<std::int16_t> points(xy);
+    Recorded(id, layer, colour,
+             [&points] { DisplayListPolyline(static_cast<std::int16_t>(points.size() / 2), points.data()); });
+  }
+  std::vector<std::int32_t> Picks(TPoint16 a, TPoint16 b) {
+    DisplayListStop();
+    DisplayListSetPickBox(a, b);
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < 10; ++i) {
+      std::int32_t id = 0;
+      DisplayListPick(id);
+      ids.push_back(id);
+      if (id == -1) break;
+    }
+    return ids;
+  }
+  TDisplayListStatus Status() {
+    TDisplayListStatus status{};
+    DisplayListStatus(status);
+    return status;
+  }
+};
+
+TEST(Vuvezu32, ExportsEveryEntry) {
+  testing::FreshContext fresh;
+  testing::FakeMessageBoxes boxes;
+  TDPLDLLCase table("VUVEZU32");
+  ASSERT_TRUE(table.Load());
+  EXPECT_TRUE(table.complete);
+  EXPECT_TRUE(table.canPolygon);
+  int mandatory = 0;
+  for (int i = 0; i < dpl::kEntryCount; ++i) {
+    EXPECT_NE(table.GetEntryPoint(dpl::kEntryNames[i], false), nullptr) << dpl::kEntryNames[i];
+    mandatory += dpl::IsMandatoryEntry(i) ? 1 : 0;
+  }
+  EXPECT_EQ(mandatory, 18);
+}
+
+TEST(Vuvezu32, DrawsAtOnceThroughTheViewportAndReplaysWhatItRecorded) {
+  TVuvezuBench b;
+  EXPECT_EQ(b.list, 1);
+  EXPECT_EQ(b.viewport, 1);
+  const TDisplayListStatus opened = b.Status();
+  EXPECT_EQ(opened[1], 16 * 1024);  // DEVICE2EMS and DEVICE2HD 0: the driver's own size
+  // Drawn but not recorded: outside START .. STOP.
+  DisplayListSetColour(9);
+  const std::int16_t unrecorded[4] = {100, 100, 107, 100};
+  DisplayListPolyline(2, unrecorded);
+  // Recorded: a line reaching beyond the window is cut at the viewport, and a dot marker.
+  b.Entity(0x10002, 65598, 3, {95, 103, 120, 103});
+  b.Recorded(0x20002, 65598, 5, [] { DisplayListMarker(102, 101, 4); });
+  EXPECT_EQ(b.Picture(),
+            "..........\n"
+            "..........\n"
+            "..........\n"
+            ".33333333.\n"
+            "..........\n"
+            "...5......\n"
+            ".99999999.\n"
+            "..........\n");
+  EXPECT_EQ(b.Status()[3], 2);
+  b.Wipe();
+  DisplayListReplay(b.viewport);
+  EXPECT_EQ(b.Picture(),
+            "..........\n"
+            "..........\n"
+            "..........\n"
+            ".33333333.\n"
+            "..........\n"
+            "...5......\n"
+            "..........\n"
+            "..........\n");
+  EXPECT_TRUE(b.boxes.boxes.empty());
+}
+
+TEST(Vuvezu32, HidesAndShowsLayersItself) {
+  TVuvezuBench b;
+  const std::int32_t first = DisplayListLayerId({2, 64}), second = DisplayListLayerId({2, 96});
+  b.Entity(0x10002, first, 3, {100, 101, 107, 101});
+  b.Entity(0x20002, second, 4, {101, 103, 101, 105});
+  std::int32_t done = 0;
+  DisplayListSetColour(0);  // the background
+  DisplayListHideLayer(first, done);
+  EXPECT_EQ(done, 1);
+  const std::string onlySecond =
+      "..........\n"
+      "..4.......\n"
+      "..4.......\n"
+      "..4.......\n"
+      "..........\n"
+      "..........\n"
+      "..........\n"
+      "..........\n";
+  EXPECT_EQ(b.Picture(), onlySecond);
+  b.Wipe();
+  DisplayListReplay(b.viewport);
+  EXPECT_EQ(b.Picture(), onlySecond);
+  EXPECT_EQ(b.Picks({100, 100}, {107, 105}), (std::vector<std::int32_t>{0x20002, -1}));
+  done = 0;
+  DisplayListShowLayer(first, done);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(b.Picture(),
+            "..........\n"
+            "..4.......\n"
+            "..4.......\n"
+            "..4.......\n"
+            "..........\n"
+            ".33333333.\n"
+            "..........\n"
+            "..........\n");
+}
+
+TEST(Vuvezu32, APickBoxGivesEachEntityUnderItOnce) {
+  TVuvezuBench b;
+  b.Entity(1, 1, 3, {100, 100, 107, 105, 100, 105});  // two segments through the box
+  b.Entity(2, 1, 3, {100, 100, 101, 100});             // beside it
+  b.Entity(3, 1, 3, {103, 100, 103, 105});
+  b.Entity(4, 1, 3, {90, 90, 120, 120});               // crosses it without a point in it
+  // A square with a square hole: the box inside the hole misses it, the box inside the rest hits it.
+  const std::int32_t rings[2] = {4, 4};
+  const std::int32_t square[16] = {95, 95, 115, 95, 115, 115, 95, 115, 105, 105, 105, 110, 110, 110, 110, 105};
+  b.Recorded(5, 1, 3, [&] { DisplayListPolygon(2, rings, square); });
+  EXPECT_EQ(b.Picks({102, 102}, {104, 104}), (std::vector<std::int32_t>{1, 3, 4, 5, -1}));
+  EXPECT_EQ(b.Picks({106, 106}, {107, 107}), (std::vector<std::int32_t>{4, -1}));
+  std::int32_t after = 0;
+  DisplayListPick(after);
+  EXPECT_EQ(after, -1);
+  // An entity drawn again is kept as drawn last (and once); an erased one is gone.
+  b.Entity(1, 1, 5, {100, 100, 101, 100});
+  DisplayListDeletePickId(3);
+  EXPECT_EQ(b.Picks({102, 102}, {104, 104}), (std::vector<std::int32_t>{4, 5, -1}));
+  EXPECT_EQ(b.Picks({100, 100}, {101, 100}), (std::vector<std::int32_t>{2, 4, 5, 1, -1}));
+}
+
+TEST(Vuvezu32, TheBreakCallbackEndsAReplayAtItsSecondCall) {
+  TVuvezuBench b;
+  b.Entity(1, 1, 3, {100, 101, 107, 101});
+  b.Entity(2, 1, 4, {100, 104, 107, 104});
+  int calls = 0;
+  CurrentDisplayListDriver().SetOnBrkprss([&calls](IDisplayListDevice& sender) {
+    ++calls;
+    sender.SetOnBreak(1);  // End was pressed
+  });
+  b.Wipe();
+  DisplayListReplay(b.viewport);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(b.Picture(),
+            "..........\n"
+            "..........\n"
+            "..........\n"
+            "..........\n"
+            "..........\n"
+            ".33333333.\n"
+            "..........\n"
+            "..........\n");
+}
+
+TEST(Vuvezu32, KeepsWithinItsSizeAndSaysWhenAListIsIncomplete) {
+  TVuvezuBench b(1);  // one kilobyte
+  EXPECT_EQ(b.Status()[1], 1);
+  // The same entity drawn again and again takes no more room.
+  for (int i = 0; i < 100; ++i) b.Entity(1, 1, 3, {100, 101, 107, 101});
+  EXPECT_EQ(b.Status()[2], 0);
+  EXPECT_EQ(b.Status()[3], 1);
+  for (std::int32_t id = 2; id < 100; ++id) b.Entity(id, 1, 3, {100, 101, 107, 101});
+  const TDisplayListStatus full = b.Status();
+  EXPECT_EQ(full[2], 1);
+  EXPECT_LE(full[0], 1);
+  EXPECT_GT(full[3], 1);
+  EXPECT_LT(full[3], 99);
+  // Emptied, the list has all its room again.
+  std::int16_t list = b.list;
+  DisplayListClear(list);
+  b.Entity(1, 1, 3, {100, 101, 107, 101});
+  EXPECT_EQ(b.Status()[2], 0);
+  EXPECT_EQ(b.Status()[3], 1);
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,160 @@
+#include "drivers/vuvezu32/graphics_link.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <dlfcn.h>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "drivers/vuvezu32/clip.h"
+
+namespace kv::vuvezu {
+namespace {
+
+bool SameCaseFree(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+// This module's folder, where the program keeps its modules.
+std::filesystem::path OwnFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || !info.dli_fname) return {};
+  return std::filesystem::path(info.dli_fname).parent_path();
+}
+
+double MapX(const TViewport& v, double x) {
+  const double span = v.wx2 != v.wx1 ? v.wx2 - v.wx1 : 1;
+  return v.vx1 + (x - v.wx1) * (v.vx2 - v.vx1) / span;
+}
+double MapY(const TViewport& v, double y) {
+  const double span = v.wy2 != v.wy1 ? v.wy2 - v.wy1 : 1;
+  return v.vy1 + (y - v.wy1) * (v.vy2 - v.vy1) / span;
+}
+
+std::int32_t Round(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+
+}  // namespace
+
+bool TGraphicsLink::Attach(const char* name) {
+  Release();
+  if (!name) return false;
+  std::string_view base(name);
+  if (base.empty() || base.find_first_of("/\\") != std::string_view::npos ||
+      base.find("..") != std::string_view::npos) {
+    return false;
+  }
+  if (base.size() > 4 && SameCaseFree(base.substr(base.size() - 4), ".dll")) base.remove_suffix(4);
+  const std::string libName = "lib" + std::string(base) + ".so", plainName = std::string(base) + ".so";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(OwnFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (!SameCaseFree(file, libName) && !SameCaseFree(file, plainName)) continue;
+    // Only a module the program has loaded: this one never loads a graphics driver of its own.
+    void* module = dlopen(it->path().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!module) continue;
+    auto* ln = std::bit_cast<gdt::TLn*>(dlsym(module, "LN"));
+    auto* box = std::bit_cast<gdt::TRectOp*>(dlsym(module, "BOX"));
+    if (!ln || !box) {
+      dlclose(module);
+      continue;
+    }
+    module_ = module;
+    ln_ = ln;
+    box_ = box;
+    polygn_ = std::bit_cast<gdt::TPolygn*>(dlsym(module, "POLYGN"));
+    return true;
+  }
+  return false;
+}
+
+void TGraphicsLink::Release() {
+  if (module_) dlclose(module_);
+  module_ = nullptr;
+  ln_ = nullptr;
+  box_ = nullptr;
+  polygn_ = nullptr;
+}
+
+void TGraphicsLink::Segment(const TViewport& v, double x1, double y1, double x2, double y2,
+                            std::int32_t colour) const {
+  if (!ln_) return;
+  double ax = MapX(v, x1), ay = MapY(v, y1), bx = MapX(v, x2), by = MapY(v, y2);
+  if (!ClipSegment(std::min(v.vx1, v.vx2), std::min(v.vy1, v.vy2), std::max(v.vx1, v.vx2), std::max(v.vy1, v.vy2),
+                   ax, ay, bx, by)) {
+    return;
+  }
+  ln_(Round(ax), Round(ay), Round(bx), Round(by), colour);
+}
+
+void TGraphicsLink::Polyline(const TViewport& v, std::span<const std::int32_t> points, std::int32_t colour) const {
+  const std::size_t count = points.size() / 2;
+  if (count == 1) Segment(v, points[0], points[1], points[0], points[1], colour);
+  for (std::size_t i = 1; i < count; ++i) {
+    Segment(v, points[2 * i - 2], points[2 * i - 1], points[2 * i], points[2 * i + 1], colour);
+  }
+}
+
+void TGraphicsLink::Polygon(const TViewport& v, std::span<const std::int32_t> rings,
+                            std::span<const std::int32_t> points, std::int32_t colour) const {
+  if (!polygn_) {
+    // Without the graphics driver's fill, the outlines.
+    std::size_t start = 0;
+    for (const std::int32_t size : rings) {
+      const auto n = static_cast<std::size_t>(size);
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t a = 2 * (start + k), b = 2 * (start + (k + 1) % n);
+        Segment(v, points[a], points[a + 1], points[b], points[b + 1], colour);
+      }
+      start += n;
+    }
+    return;
+  }
+  std::vector<std::int32_t> mapped(points.size());
+  for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+    mapped[i] = Round(MapX(v, points[i]));
+    mapped[i + 1] = Round(MapY(v, points[i + 1]));
+  }
+  polygn_(static_cast<std::int32_t>(rings.size()), rings.data(), mapped.data(), 0, colour);
+}
+
+void TGraphicsLink::Marker(const TViewport& v, std::int32_t x, std::int32_t y, std::int32_t kind,
+                           std::int32_t colour) const {
+  if (!ln_) return;
+  const double mx = MapX(v, x), my = MapY(v, y);
+  if (mx < std::min(v.vx1, v.vx2) || mx > std::max(v.vx1, v.vx2) || my < std::min(v.vy1, v.vy2) ||
+      my > std::max(v.vy1, v.vy2)) {
+    return;
+  }
+  const std::int32_t cx = Round(mx), cy = Round(my);
+  switch (kind) {
+    case 0:
+    case 1:
+      box_(cx - 2, cy - 2, cx + 2, cy + 2, colour);
+      break;
+    case 2:  // the second diagonal in two halves, so the centre is drawn once
+      ln_(cx - 3, cy - 3, cx + 3, cy + 3, colour);
+      ln_(cx - 3, cy + 3, cx - 1, cy + 1, colour);
+      ln_(cx + 1, cy - 1, cx + 3, cy - 3, colour);
+      break;
+    case 3:  // each side stops short of the next corner
+      ln_(cx, cy + 3, cx + 2, cy + 1, colour);
+      ln_(cx + 3, cy, cx + 1, cy - 2, colour);
+      ln_(cx, cy - 3, cx - 2, cy - 1, colour);
+      ln_(cx - 3, cy, cx - 1, cy + 2, colour);
+      break;
+    case 4:
+      ln_(cx, cy, cx, cy, colour);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace kv::vuvezu

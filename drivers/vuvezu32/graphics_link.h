@@ -1,0 +1,49 @@
+#pragma once
+// How VUVEZU32 draws: through the graphics driver the program has already loaded (DEVICE1, found
+// in this module's own folder and only when it is loaded, never loaded here), into whichever of
+// its devices is selected, in its draw mode. List coordinates are mapped through a viewport (a
+// window of list coordinates onto a rectangle of device pixels) and clipped to the viewport.
+#include <cstdint>
+#include <span>
+
+#include "drivers/gdt_abi.h"
+
+namespace kv::vuvezu {
+
+// Window corners in list coordinates, viewport corners in device pixels.
+struct TViewport {
+  std::int32_t wx1 = 0, wy1 = 0, wx2 = 1, wy2 = 1;
+  std::int32_t vx1 = 0, vy1 = 0, vx2 = 1, vy2 = 1;
+  std::int32_t displayList = 0;
+};
+
+class TGraphicsLink {
+ public:
+  TGraphicsLink() = default;
+  ~TGraphicsLink() { Release(); }
+  TGraphicsLink(const TGraphicsLink&) = delete;
+  TGraphicsLink& operator=(const TGraphicsLink&) = delete;
+
+  // Binds the loaded graphics driver of that name (as DEVICE1 gives it: "VEZUR32" is
+  // libvezur32.so or vezur32.so beside this module, in any letter case); false when none is loaded.
+  bool Attach(const char* name);
+  void Release();
+
+  // points: (x, y) pairs.
+  void Polyline(const TViewport& v, std::span<const std::int32_t> points, std::int32_t colour) const;
+  void Polygon(const TViewport& v, std::span<const std::int32_t> rings, std::span<const std::int32_t> points,
+               std::int32_t colour) const;
+  // Kinds 0 and 1 a square, 2 a cross, 3 a diamond, 4 a dot, each pixel drawn once (so exclusive-or
+  // drawing twice leaves nothing); other kinds nothing.
+  void Marker(const TViewport& v, std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t colour) const;
+
+ private:
+  void Segment(const TViewport& v, double x1, double y1, double x2, double y2, std::int32_t colour) const;
+
+  void* module_ = nullptr;
+  gdt::TLn* ln_ = nullptr;
+  gdt::TRectOp* box_ = nullptr;
+  gdt::TPolygn* polygn_ = nullptr;
+};
+
+}  // namespace kv::vuvezu

@@ -1,0 +1,111 @@
+#pragma once
+// The display lists of VUVEZU32: primitives in list coordinates (polylines, polygons, markers),
+// each under the layer and the pick id it was recorded with, in recording order. A grid over the
+// list space finds what lies under a pick box without looking at everything.
+//
+// All lists of the driver share one budget of bytes (DEVICE2EMS + DEVICE2HD kilobytes): a
+// primitive that would exceed it is not kept, and its list remembers that it is incomplete.
+//
+// A pick id recorded again replaces what was kept under it: an entity drawn anew (moved,
+// highlighted, recoloured) is replayed as it was drawn last, and a list that records the same
+// drawing again does not grow.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace kv::vuvezu {
+
+struct TBudget {
+  std::int64_t capacity = 0;  // bytes
+  std::int64_t used = 0;
+};
+
+enum class TShape : std::uint8_t { polyline, polygon, marker };
+
+// Corners in list coordinates, inclusive.
+struct TBox {
+  std::int32_t x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+};
+
+// One primitive as a replay or a layer operation sees it: points as (x, y) pairs; rings only for
+// a polygon; markerKind only for a marker.
+struct TShapeView {
+  TShape shape;
+  std::int16_t colour;
+  std::int16_t markerKind;
+  std::int32_t pickId;
+  std::span<const std::int32_t> points;
+  std::span<const std::int32_t> rings;
+};
+
+class TDisplayList {
+ public:
+  TDisplayList(TBudget& budget, std::int32_t layerLimit);
+  ~TDisplayList();
+  TDisplayList(const TDisplayList&) = delete;
+  TDisplayList& operator=(const TDisplayList&) = delete;
+  TDisplayList(TDisplayList&&) = delete;
+  TDisplayList& operator=(TDisplayList&&) = delete;
+
+  // False when the budget does not hold it; the list is then incomplete.
+  bool Add(TShape shape, std::int16_t colour, std::int16_t markerKind, std::int32_t layer, std::int32_t pickId,
+           std::span<const std::int32_t> points, std::span<const std::int32_t> rings);
+  // Drops what was recorded under a pick id (-1, no entity, is never dropped).
+  void Drop(std::int32_t pickId);
+  void Clear();
+
+  // Every kept primitive of the shown layers in recording order; stops when visit answers false.
+  void Replay(const std::function<bool(const TShapeView&)>& visit) const;
+  // Every kept primitive of one layer, hidden or not.
+  void ForLayer(std::int32_t layer, const std::function<void(const TShapeView&)>& visit) const;
+  // The pick ids of the shown primitives that touch the box, each once, in recording order.
+  std::vector<std::int32_t> Pick(const TBox& box) const;
+
+  // False when no more layers can be hidden (the list's layer limit).
+  bool Hide(std::int32_t layer);
+  void Show(std::int32_t layer);
+
+  std::int64_t Count() const { return liveCount_; }
+  bool Incomplete() const { return incomplete_; }
+
+ private:
+  struct TItem {
+    std::uint32_t first = 0;  // into coords_
+    std::uint32_t count = 0;  // points
+    std::uint32_t ringFirst = 0;
+    std::uint32_t ringCount = 0;
+    std::int32_t layer = 0;
+    std::int32_t pickId = 0;
+    std::int64_t bytes = 0;
+    TBox box;
+    std::int16_t colour = 0;
+    std::int16_t markerKind = 0;
+    TShape shape = TShape::polyline;
+    bool dead = false;
+  };
+
+  TShapeView View(const TItem& item) const;
+  bool Touches(const TItem& item, const TBox& box) const;
+  void Index(std::uint32_t index);
+  void Release(TItem& item);
+  void Compact();
+
+  TBudget& budget_;
+  std::size_t layerLimit_;
+  std::vector<TItem> items_;
+  std::vector<std::int32_t> coords_;
+  std::vector<std::int32_t> rings_;
+  // Item indices by grid cell; items spanning many cells are kept once, in wide_.
+  std::vector<std::vector<std::uint32_t>> cells_;
+  std::vector<std::uint32_t> wide_;
+  std::unordered_map<std::int32_t, std::vector<std::uint32_t>> byPickId_;
+  std::unordered_set<std::int32_t> hidden_;
+  std::int64_t liveCount_ = 0;
+  std::int64_t deadCount_ = 0;
+  bool incomplete_ = false;
+};
+
+}  // namespace kv::vuvezu

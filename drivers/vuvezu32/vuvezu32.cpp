@@ -1,0 +1,308 @@
+// VUVEZU32: the standard display-list driver. Lists live in memory, their size for all lists
+// together capped by OPEN's two figures in kilobytes (DEVICE2EMS + DEVICE2HD; both 0 or less: 16 MB).
+//
+// POLYLINE, POLYGON and DRAW_MARKER draw at once through the active viewport into the graphics
+// driver that SETLEV1 names (the program has loaded it; this module only finds it), in that
+// driver's draw mode; between START and STOP they are also kept in the selected list under the
+// current colour, layer (START_LAYER .. STOP_LAYER; 0 outside) and pick id. WINVWP_REPLAY draws a
+// viewport's list again, its shown layers only, asking the break callback between entities
+// whether to stop. HIDE_LAYER draws the layer in the current colour (the system sets its
+// background) and leaves it out of replays and picks; SHOW_LAYER draws it in its own colours;
+// both answer done 1.
+//
+// SET_PICKBOX takes a box in list coordinates; PICK then answers the pick id of each shown entity
+// that touches it, once, in recording order, and -1 after the last.
+//
+// STATUS: 1 kilobytes in use, 2 kilobytes of storage (0 before OPEN: nothing can be kept), 3 1
+// when the selected list lost primitives to the cap, 4 primitives in the selected list, 5 lists,
+// 6 viewports, 7 the selected list's id. Ids are 1 to 32767, as the system keeps them in 16 bits.
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "drivers/dpl_abi.h"
+#include "drivers/vuvezu32/graphics_link.h"
+#include "drivers/vuvezu32/list_store.h"
+
+#define DPL_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+using std::int32_t;
+using namespace kv::vuvezu;
+
+constexpr std::int64_t kDefaultKilobytes = 16 * 1024;
+constexpr int32_t kMaxId = 32767;
+// A polygon's points at most: more is not a glyph outline but a wrong count.
+constexpr std::int64_t kMaxPolygonPoints = 1 << 20;
+// Replays ask the break callback at least this often within one entity.
+constexpr int kPollEvery = 256;
+
+struct TDriver {
+  bool open = false;
+  TBudget budget;
+  std::map<int32_t, std::unique_ptr<TDisplayList>> lists;
+  std::map<int32_t, TViewport> viewports;
+  int32_t selected = 0;
+  int32_t active = 0;
+  bool recording = false;
+  int32_t pickId = kv::dpl::kNoPickId;
+  int32_t layer = 0;
+  int32_t colour = 0;
+  std::vector<int32_t> picked;
+  std::size_t nextPick = 0;
+  TGraphicsLink graphics;
+  kv::dpl::TBreakCallback* breakCallback = nullptr;
+
+  TDisplayList* Selected() {
+    const auto found = lists.find(selected);
+    return found == lists.end() ? nullptr : found->second.get();
+  }
+  const TViewport& Active() const {
+    static const TViewport kIdentity;
+    const auto found = viewports.find(active);
+    return found == viewports.end() ? kIdentity : found->second;
+  }
+  // Drawn at once, and kept while recording.
+  void Draw(TShape shape, int32_t markerKind, std::span<const int32_t> points, std::span<const int32_t> rings) {
+    const TViewport& v = Active();
+    if (shape == TShape::polyline) graphics.Polyline(v, points, colour);
+    if (shape == TShape::polygon) graphics.Polygon(v, rings, points, colour);
+    if (shape == TShape::marker) graphics.Marker(v, points[0], points[1], markerKind, colour);
+    if (TDisplayList* list = Selected(); list && recording) {
+      list->Add(shape, static_cast<std::int16_t>(colour), static_cast<std::int16_t>(markerKind), layer, pickId, points,
+                rings);
+    }
+  }
+  void DrawKept(const TViewport& v, const TShapeView& s, int32_t colourOf) const {
+    if (s.shape == TShape::polyline) graphics.Polyline(v, s.points, colourOf);
+    if (s.shape == TShape::polygon) graphics.Polygon(v, s.rings, s.points, colourOf);
+    if (s.shape == TShape::marker) graphics.Marker(v, s.points[0], s.points[1], s.markerKind, colourOf);
+  }
+  bool BreakAsked() const { return breakCallback && breakCallback() == 1; }
+  void Reset() {
+    lists.clear();
+    viewports.clear();
+    selected = active = 0;
+    recording = false;
+    pickId = kv::dpl::kNoPickId;
+    layer = 0;
+    picked.clear();
+    nextPick = 0;
+    budget = {};
+  }
+};
+
+TDriver& Driver() {
+  static TDriver driver;
+  return driver;
+}
+
+// The smallest id 1..32767 the map does not hold; 0 when all are taken.
+template <class M>
+int32_t FreeId(const M& map) {
+  int32_t id = 1;
+  for (const auto& entry : map) {
+    if (entry.first != id) break;
+    ++id;
+  }
+  return id <= kMaxId ? id : 0;
+}
+
+}  // namespace
+
+DPL_EXPORT void QDRVCAP(int32_t, int32_t) {}
+
+DPL_EXPORT void OPEN(const std::uint8_t*, int32_t ems, int32_t hd) {
+  TDriver& d = Driver();
+  d.Reset();
+  const std::int64_t kilobytes = std::int64_t{ems > 0 ? ems : 0} + (hd > 0 ? hd : 0);
+  d.budget.capacity = (kilobytes > 0 ? kilobytes : kDefaultKilobytes) * 1024;
+  d.open = true;
+}
+
+DPL_EXPORT void CLOSE() {
+  TDriver& d = Driver();
+  d.Reset();
+  d.graphics.Release();
+  d.breakCallback = nullptr;
+  d.open = false;
+}
+
+// In: the layer limit of a drawing (how many layers can be hidden); out: the new list's id, 0 when
+// the driver is not open or has no id left.
+DPL_EXPORT void CREATE_DL(int32_t* id) {
+  TDriver& d = Driver();
+  if (!id) return;
+  const int32_t newId = d.open ? FreeId(d.lists) : 0;
+  if (newId != 0) d.lists[newId] = std::make_unique<TDisplayList>(d.budget, *id);
+  *id = newId;
+}
+
+// In: a viewport id the system kept; it stays when it names a viewport, else a new one is made.
+DPL_EXPORT void CREATE_WINVWP(int32_t* id) {
+  TDriver& d = Driver();
+  if (!id || d.viewports.contains(*id)) return;
+  const int32_t newId = FreeId(d.viewports);
+  if (newId != 0) d.viewports[newId] = TViewport{};
+  *id = newId;
+}
+
+DPL_EXPORT void SELECT(int32_t* id) {
+  TDriver& d = Driver();
+  if (id) d.selected = d.lists.contains(*id) ? *id : 0;
+}
+
+DPL_EXPORT void CLEAR(int32_t* id) {
+  TDriver& d = Driver();
+  if (!id) return;
+  if (const auto found = d.lists.find(*id); found != d.lists.end()) found->second->Clear();
+}
+
+DPL_EXPORT void SET_WINVWP(int32_t viewport, int32_t wx1, int32_t wy1, int32_t wx2, int32_t wy2, int32_t vx1,
+                           int32_t vy1, int32_t vx2, int32_t vy2, int32_t displayList) {
+  const auto found = Driver().viewports.find(viewport);
+  if (found != Driver().viewports.end()) found->second = TViewport{wx1, wy1, wx2, wy2, vx1, vy1, vx2, vy2, displayList};
+}
+
+DPL_EXPORT void WINVWP_ACTIVE(int32_t viewport) {
+  TDriver& d = Driver();
+  if (d.viewports.contains(viewport)) d.active = viewport;
+}
+
+DPL_EXPORT void WINVWP_FROZEN(int32_t) {}
+DPL_EXPORT void WINVWP_CLEAR(int32_t, int32_t) {}
+
+DPL_EXPORT void START() { Driver().recording = true; }
+DPL_EXPORT void STOP() { Driver().recording = false; }
+
+DPL_EXPORT void STATUS(int32_t* s1, int32_t* s2, int32_t* s3, int32_t* s4, int32_t* s5, int32_t* s6, int32_t* s7) {
+  TDriver& d = Driver();
+  const TDisplayList* list = d.Selected();
+  const auto put = [](int32_t* out, std::int64_t value) {
+    if (out) *out = static_cast<int32_t>(value);
+  };
+  put(s1, (d.budget.used + 1023) / 1024);
+  put(s2, d.budget.capacity / 1024);
+  put(s3, list && list->Incomplete() ? 1 : 0);
+  put(s4, list ? list->Count() : 0);
+  put(s5, static_cast<std::int64_t>(d.lists.size()));
+  put(s6, static_cast<std::int64_t>(d.viewports.size()));
+  put(s7, list ? d.selected : 0);
+}
+
+// While recording, an id given again replaces what was kept under it.
+DPL_EXPORT void SET_PICKID(int32_t id) {
+  TDriver& d = Driver();
+  d.pickId = id;
+  if (TDisplayList* list = d.Selected(); list && d.recording) list->Drop(id);
+}
+
+DPL_EXPORT void DEL_PICKID(int32_t id) {
+  if (TDisplayList* list = Driver().Selected()) list->Drop(id);
+}
+
+DPL_EXPORT void SET_PICKBOX(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  TDriver& d = Driver();
+  d.picked.clear();
+  d.nextPick = 0;
+  if (const TDisplayList* list = d.Selected()) {
+    d.picked = list->Pick(TBox{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+  }
+}
+
+DPL_EXPORT void PICK(int32_t* id) {
+  TDriver& d = Driver();
+  if (!id) return;
+  *id = d.nextPick < d.picked.size() ? d.picked[d.nextPick++] : kv::dpl::kNoPickId;
+}
+
+DPL_EXPORT void WINVWP_REPLAY(int32_t viewport) {
+  TDriver& d = Driver();
+  const auto found = d.viewports.find(viewport);
+  if (found == d.viewports.end()) return;
+  const TViewport& v = found->second;
+  const auto list = d.lists.find(v.displayList);
+  const TDisplayList* replayed = list != d.lists.end() ? list->second.get() : d.Selected();
+  if (!replayed) return;
+  bool first = true;
+  int32_t lastId = 0;
+  int sincePoll = 0;
+  replayed->Replay([&](const TShapeView& s) {
+    if (first || s.pickId != lastId || ++sincePoll >= kPollEvery) {
+      if (d.BreakAsked()) return false;
+      first = false;
+      lastId = s.pickId;
+      sincePoll = 0;
+    }
+    d.DrawKept(v, s, s.colour);
+    return true;
+  });
+}
+
+DPL_EXPORT void POLYLINE(int32_t count, const std::int16_t* points) {
+  if (count <= 0 || !points) return;
+  std::vector<int32_t> wide(points, points + 2 * static_cast<std::size_t>(count));
+  Driver().Draw(TShape::polyline, 0, wide, {});
+}
+
+DPL_EXPORT void POLYGON(int32_t ringCount, const int32_t* ringSizes, const int32_t* points) {
+  if (ringCount <= 0 || !ringSizes || !points) return;
+  std::int64_t total = 0;
+  for (int32_t i = 0; i < ringCount; ++i) {
+    if (ringSizes[i] < 0) return;
+    total += ringSizes[i];
+    if (total > kMaxPolygonPoints) return;
+  }
+  if (total == 0) return;
+  Driver().Draw(TShape::polygon, 0, std::span<const int32_t>(points, static_cast<std::size_t>(2 * total)),
+                std::span<const int32_t>(ringSizes, static_cast<std::size_t>(ringCount)));
+}
+
+DPL_EXPORT void SET_INTR(int32_t) {}
+DPL_EXPORT void SET_COLOR(int32_t colour) { Driver().colour = colour; }
+DPL_EXPORT void SET_MARKER(int32_t, int32_t, int32_t) {}
+
+DPL_EXPORT void DRAW_MARKER(int32_t x, int32_t y, int32_t kind) {
+  const int32_t point[2] = {x, y};
+  Driver().Draw(TShape::marker, kind, point, {});
+}
+
+DPL_EXPORT void BURST(int32_t, int32_t) {}
+DPL_EXPORT void TEXTW(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                      int32_t, int32_t, int32_t, int32_t, int32_t) {}
+
+// The graphics device number is not needed: the system selects its device before it draws.
+DPL_EXPORT void SETLEV1(const char* device1, kv::dpl::TBreakCallback* breakCallback, int32_t) {
+  TDriver& d = Driver();
+  d.breakCallback = breakCallback;
+  d.graphics.Attach(device1);
+}
+
+DPL_EXPORT void START_LAYER(int32_t layer) { Driver().layer = layer; }
+DPL_EXPORT void STOP_LAYER() { Driver().layer = 0; }
+
+DPL_EXPORT void HIDE_LAYER(int32_t layer, int32_t* done) {
+  TDriver& d = Driver();
+  TDisplayList* list = d.Selected();
+  const bool hidden = list && list->Hide(layer);
+  if (hidden) list->ForLayer(layer, [&d](const TShapeView& s) { d.DrawKept(d.Active(), s, d.colour); });
+  if (done) *done = hidden ? 1 : 0;
+}
+
+DPL_EXPORT void SHOW_LAYER(int32_t layer, int32_t* done) {
+  TDriver& d = Driver();
+  TDisplayList* list = d.Selected();
+  if (list) {
+    list->Show(layer);
+    list->ForLayer(layer, [&d](const TShapeView& s) { d.DrawKept(d.Active(), s, s.colour); });
+  }
+  if (done) *done = list ? 1 : 0;
+}
+
+DPL_EXPORT void ABS_PUT(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+DPL_EXPORT void ABS_GET(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+DPL_EXPORT void ABS_RUN(int32_t, int32_t, int32_t, int32_t) {}
