@@ -301,12 +301,8 @@ void RepaintDrawing(std::int16_t full) {
   if (!full) {
     ClearActiveScreenArea();
   } else {
-    ComputeDisplayListWindow();
-    if (IsDisplayListActive()) {
-      // The recording starts again for the new window.
-      DisplayListClear(CurrentDisplayListId());
-      DisplayListWindowFits(true);
-    }
+    // The recording starts again around the new view.
+    SetupDisplayListWindow(true);
     RenderDisplayPort().DrawImageSlots();
     Redraw().fillState = 0;
     if (ViewState().Byte(kFillSwitchAt)) FillLayers(1);

@@ -70,6 +70,22 @@ void ComputeDisplayListWindow() {
   EnlargeWindow(margin, v.listXmin, v.listYmin, v.listXmax, v.listYmax);
 }
 
+void SetupDisplayListWindow(bool reset) {
+  if (!IsDisplayListActive()) return;
+  if (reset) {
+    DisplayListClear(CurrentDisplayListId());
+  } else {
+    UpdateViewWindow();
+  }
+  ComputeDisplayListWindow();
+  const TViewWindow& v = ViewWindow();
+  ComputeDisplayListSpace(v.listXmin, v.listYmin, v.listXmax, v.listYmax);
+  const TDisplayListSpace& space = DisplayListSpace();
+  SetDeviceWindow(0, 0, space.width, space.height);
+  SetWorldWindow(v.listXmin, v.listYmin, v.listXmax, v.listYmax);
+  DisplayListWindowFits(true);
+}
+
 bool DisplayListWindowFits(bool setViewport) {
   const TViewWindow& v = ViewWindow();
   std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -25,6 +25,9 @@ void UpdateViewWindow();
 // The recording window: the view window (beside the panel when it is shown) enlarged on every side
 // by the drawing's margin (settings offset 1016) times its half size.
 void ComputeDisplayListWindow();
+// With the display list on: a new recording window around the view (the list cleared with reset,
+// else the view window recomputed first), its list space, and the mapping into that space.
+void SetupDisplayListWindow(bool reset);
 // Whether the view can be replayed from the list: its corners in list coordinates inside the list,
 // and the list holding at least one unit per viewport pixel. With setViewport the display list
 // gets the viewport and the window in list coordinates.

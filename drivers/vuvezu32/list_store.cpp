@@ -133,6 +133,7 @@ void TDisplayList::Compact() {
 }
 
 void TDisplayList::Clear() {
+  held_.clear();
   for (TItem& item : items_) Release(item);
   items_.clear();
   coords_.clear();

@@ -64,6 +64,10 @@ class TDisplayList {
   // The pick ids of the shown primitives that touch the box, each once, in recording order.
   std::vector<std::int32_t> Pick(const TBox& box) const;
 
+  // A layer is held once it has been recorded (START_LAYER) since the last Clear; only a held layer
+  // can be shown or hidden by the list itself, any other must be drawn by the system.
+  void NoteLayer(std::int32_t layer) { held_.insert(layer); }
+  bool Holds(std::int32_t layer) const { return held_.contains(layer); }
   // False when no more layers can be hidden (the list's layer limit).
   bool Hide(std::int32_t layer);
   void Show(std::int32_t layer);
@@ -103,6 +107,7 @@ class TDisplayList {
   std::vector<std::uint32_t> wide_;
   std::unordered_map<std::int32_t, std::vector<std::uint32_t>> byPickId_;
   std::unordered_set<std::int32_t> hidden_;
+  std::unordered_set<std::int32_t> held_;
   std::int64_t liveCount_ = 0;
   std::int64_t deadCount_ = 0;
   bool incomplete_ = false;

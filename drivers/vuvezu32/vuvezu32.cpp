@@ -6,9 +6,10 @@
 // driver's draw mode; between START and STOP they are also kept in the selected list under the
 // current colour, layer (START_LAYER .. STOP_LAYER; 0 outside) and pick id. WINVWP_REPLAY draws a
 // viewport's list again, its shown layers only, asking the break callback between entities
-// whether to stop. HIDE_LAYER draws the layer in the current colour (the system sets its
-// background) and leaves it out of replays and picks; SHOW_LAYER draws it in its own colours;
-// both answer done 1.
+// whether to stop. HIDE_LAYER draws a held layer in the current colour (the system sets its
+// background) and leaves it out of replays and picks; SHOW_LAYER draws a held layer in its own
+// colours; both answer done 1 for a layer the selected list holds (recorded since its last CLEAR),
+// else 0, so that the system draws a layer the list never saw.
 //
 // SET_PICKBOX takes a box in list coordinates; PICK then answers the pick id of each shown entity
 // that touches it, once, in recording order, and -1 after the last.
@@ -282,13 +283,17 @@ DPL_EXPORT void SETLEV1(const char* device1, kv::dpl::TBreakCallback* breakCallb
   d.graphics.Attach(device1);
 }
 
-DPL_EXPORT void START_LAYER(int32_t layer) { Driver().layer = layer; }
+DPL_EXPORT void START_LAYER(int32_t layer) {
+  TDriver& d = Driver();
+  d.layer = layer;
+  if (TDisplayList* list = d.Selected()) list->NoteLayer(layer);
+}
 DPL_EXPORT void STOP_LAYER() { Driver().layer = 0; }
 
 DPL_EXPORT void HIDE_LAYER(int32_t layer, int32_t* done) {
   TDriver& d = Driver();
   TDisplayList* list = d.Selected();
-  const bool hidden = list && list->Hide(layer);
+  const bool hidden = list && list->Holds(layer) && list->Hide(layer);
   if (hidden) list->ForLayer(layer, [&d](const TShapeView& s) { d.DrawKept(d.Active(), s, d.colour); });
   if (done) *done = hidden ? 1 : 0;
 }
@@ -296,11 +301,12 @@ DPL_EXPORT void HIDE_LAYER(int32_t layer, int32_t* done) {
 DPL_EXPORT void SHOW_LAYER(int32_t layer, int32_t* done) {
   TDriver& d = Driver();
   TDisplayList* list = d.Selected();
-  if (list) {
+  const bool shown = list && list->Holds(layer);
+  if (shown) {
     list->Show(layer);
     list->ForLayer(layer, [&d](const TShapeView& s) { d.DrawKept(d.Active(), s, s.colour); });
   }
-  if (done) *done = list ? 1 : 0;
+  if (done) *done = shown ? 1 : 0;
 }
 
 DPL_EXPORT void ABS_PUT(int32_t, int32_t, int32_t, int32_t, int32_t) {}
