@@ -41,7 +41,9 @@ void ForEachSubContour(const TEntityRecord& polyline, Visit&& visit) {
 // its own first vertex as the segment's direction has it.
 void DrawPathArc(TDisplayContext& ctx, const TPathCursor& vertex, const TEntityRecord& polyline,
                  const TGeneratorOutput& out, const TMat4& matrix) {
-  TEntityRecord arc;
+  // A record is several kilobytes: one scratch arc serves every arc segment (nothing it calls
+  // draws another polyline).
+  static TEntityRecord arc;
   PathSegmentToEntity(vertex, arc);
   if (arc.type != TEntityType::arc) return;
   TEntityStyle style;

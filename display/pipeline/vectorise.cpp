@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "database/access/entity_access.h"
@@ -328,14 +329,17 @@ void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int
                      TSegmentCallback segment, const TMat4& matrix, bool pickIds) {
   TGdtDevice* device = IsDisplayListActive() ? CurrentGraphicsDevice() : nullptr;
   if (device) device->SetClipRect();
-  TEntityRecord copy = entity;
-  if (ctx.insideXref && ctx.xrefOverride) {
-    if (ctx.xrefColour != 0) copy.color = ctx.xrefColour;
+  // Records are large: the entity is copied only when a reference drawing overrides its style.
+  std::optional<TEntityRecord> overridden;
+  if (ctx.insideXref && ctx.xrefOverride && (ctx.xrefColour != 0 || ctx.xrefLineType != 0)) {
+    overridden.emplace(entity);
+    if (ctx.xrefColour != 0) overridden->color = ctx.xrefColour;
     if (ctx.xrefLineType != 0) {
-      copy.linetype = ctx.xrefLineType;
-      if (ctx.xrefFactor != 0) copy.factor = ctx.xrefFactor;
+      overridden->linetype = ctx.xrefLineType;
+      if (ctx.xrefFactor != 0) overridden->factor = ctx.xrefFactor;
     }
   }
+  const TEntityRecord& copy = overridden ? *overridden : entity;
   // At the top level the display list keeps each drawn entity's segments under its pick id, and
   // erasing an entity drops them.
   const bool pickSegment = pickIds && ctx.nestDepth == 0 && IsDisplayListActive() && !IsNilAddress(copy.addr);
