@@ -196,10 +196,11 @@ TEST_F(StyledSegments, MarkersAndEchoes) {
   DrawViewMarker(ctx, TVec3{30, 1, 0}, 4, kModeDraw, a, identity);
   DrawViewMarker(ctx, TVec3{40, 1, 0}, 4, kModeDraw, a, identity);  // outside the view
   ctx.deviceMarkers = 1;
-  DrawViewMarker(ctx, TVec3{28, 6, 0}, 4, kModeDraw, a, identity);  // to the display list, not drawn here
+  // Without a display list in use the device draws it.
+  DrawViewMarker(ctx, TVec3{28, 6, 0}, 4, kModeDraw, a, identity);
   EXPECT_EQ(Picture(),
             "..........6.....6...............\n"
-            "...........6...6......6.........\n"
+            "...........6...6......6.....6...\n"
             "...666......6.6......6.6........\n"
             "...6.6.......6......6...6.......\n"
             "...666......6.6......6.6........\n"

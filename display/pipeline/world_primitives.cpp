@@ -8,6 +8,7 @@
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/palette.h"
 #include "display/pipeline/view_window.h"
+#include "drivers/marker_strokes.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 
@@ -94,13 +95,23 @@ void DrawWorldMarker(std::int16_t kind, std::int16_t colour, std::int16_t mode, 
   }
   std::int16_t dx = 0, dy = 0;
   if (!ClampToDeviceShort(x * m.xScale + m.xOffset, dx) || !ClampToDeviceShort(y * m.yScale + m.yOffset, dy)) return;
-  const auto hundredths = static_cast<std::int64_t>(Dev().aspect * 100);
+  const auto hundredths = static_cast<std::int64_t>(PixelAspect() * 100);
   dy = static_cast<std::int16_t>(static_cast<std::int64_t>(dy) * hundredths / 100);
-  CurrentDisplayListDriver().SetColour(mode == kModeErase ? std::int16_t{0} : colour);
   // The draw mode goes back to normal after an exclusive-or marker, so that the lines that follow
   // are drawn, not inverted.
   DeviceSetDrawMode(mode == kModeExclusiveOr ? 1 : 0);
-  CurrentDisplayListDriver().DrawMarker(dx, dy, kind);
+  if (IsDisplayListActive()) {
+    CurrentDisplayListDriver().SetColour(mode == kModeErase ? std::int16_t{0} : colour);
+    CurrentDisplayListDriver().DrawMarker(dx, dy, kind);
+  } else {
+    // Without a display list in use the marker goes to the device itself (the list would map
+    // device pixels through its own viewport, or draw nothing at all).
+    const std::int16_t shown = mode == kModeErase ? GetBackgroundColour() : colour;
+    MarkerStrokes(kind, dx, dy, [shown](std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+      DeviceLine(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1), static_cast<std::int16_t>(x2),
+                 static_cast<std::int16_t>(y2), shown);
+    });
+  }
   if (mode == kModeExclusiveOr) DeviceSetDrawMode(0);
 }
 

@@ -98,6 +98,24 @@ TEST_F(WorldPrimitives, RedirectedLinesGoUnclippedToTheirTarget) {
   SetDwfTarget(nullptr);
 }
 
+TEST_F(WorldPrimitives, WithoutADisplayListInUseMarkersGoToTheDeviceAndExclusiveOrUndoesThem) {
+  testing::TRecordingDisplayList list;
+  SetCurrentDisplayListDriver(&list);  // loaded but not in use (mode 0)
+  int ink = 0;
+  for (std::int16_t kind = 0; kind <= 4; ++kind) {
+    DrawWorldMarker(kind, 5, kModeExclusiveOr, 8, 8);
+    for (int x = 4; x <= 12; ++x) {
+      for (int y = 4; y <= 12; ++y) ink += Pixel(x, y) != 15;
+    }
+    DrawWorldMarker(kind, 5, kModeExclusiveOr, 8, 8);
+    for (int x = 4; x <= 12; ++x) {
+      for (int y = 4; y <= 12; ++y) EXPECT_EQ(Pixel(x, y), 15) << kind;
+    }
+  }
+  EXPECT_EQ(ink, 16 + 13 + 12 + 1 + 16);  // squares of side 5 (twice), cross, diamond, dot
+  EXPECT_EQ(list.calls, "");
+  SetCurrentDisplayListDriver(nullptr);
+}
 
 TEST_F(WorldPrimitives, WithTheDisplayListLinesAndMarkersGoThere) {
   testing::TRecordingDisplayList list;

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "drivers/marker_strokes.h"
 #include "drivers/vuvezu32/clip.h"
 
 namespace kv::vuvezu {
@@ -60,14 +61,12 @@ bool TGraphicsLink::Attach(const char* name) {
     void* module = dlopen(it->path().c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (!module) continue;
     auto* ln = std::bit_cast<gdt::TLn*>(dlsym(module, "LN"));
-    auto* box = std::bit_cast<gdt::TRectOp*>(dlsym(module, "BOX"));
-    if (!ln || !box) {
+    if (!ln) {
       dlclose(module);
       continue;
     }
     module_ = module;
     ln_ = ln;
-    box_ = box;
     polygn_ = std::bit_cast<gdt::TPolygn*>(dlsym(module, "POLYGN"));
     return true;
   }
@@ -78,7 +77,6 @@ void TGraphicsLink::Release() {
   if (module_) dlclose(module_);
   module_ = nullptr;
   ln_ = nullptr;
-  box_ = nullptr;
   polygn_ = nullptr;
 }
 
@@ -132,29 +130,8 @@ void TGraphicsLink::Marker(const TViewport& v, std::int32_t x, std::int32_t y, s
       my > std::max(v.vy1, v.vy2)) {
     return;
   }
-  const std::int32_t cx = Round(mx), cy = Round(my);
-  switch (kind) {
-    case 0:
-    case 1:
-      box_(cx - 2, cy - 2, cx + 2, cy + 2, colour);
-      break;
-    case 2:  // the second diagonal in two halves, so the centre is drawn once
-      ln_(cx - 3, cy - 3, cx + 3, cy + 3, colour);
-      ln_(cx - 3, cy + 3, cx - 1, cy + 1, colour);
-      ln_(cx + 1, cy - 1, cx + 3, cy - 3, colour);
-      break;
-    case 3:  // each side stops short of the next corner
-      ln_(cx, cy + 3, cx + 2, cy + 1, colour);
-      ln_(cx + 3, cy, cx + 1, cy - 2, colour);
-      ln_(cx, cy - 3, cx - 2, cy - 1, colour);
-      ln_(cx - 3, cy, cx - 1, cy + 2, colour);
-      break;
-    case 4:
-      ln_(cx, cy, cx, cy, colour);
-      break;
-    default:
-      break;
-  }
+  MarkerStrokes(kind, Round(mx), Round(my),
+                [&](std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) { ln_(x1, y1, x2, y2, colour); });
 }
 
 }  // namespace kv::vuvezu

@@ -42,7 +42,6 @@ class TGraphicsLink {
 
   void* module_ = nullptr;
   gdt::TLn* ln_ = nullptr;
-  gdt::TRectOp* box_ = nullptr;
   gdt::TPolygn* polygn_ = nullptr;
 };
 
