@@ -1,0 +1,7 @@
+#include "annotation/annotation_services.h"
+
+namespace kv {
+
+void InstallAnnotationServices() {}
+
+}  // namespace kv

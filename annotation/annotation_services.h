@@ -1,0 +1,10 @@
+#pragma once
+// The services of text, fonts and dimensioning to the lower folders: the vector fonts and the
+// measuring of texts (database) and the glyphs and Windows-font texts the display draws. The
+// program's start-up and the annotation test harness install them with one call; until then the
+// lower folders' defaults stand in.
+namespace kv {
+
+void InstallAnnotationServices();
+
+}  // namespace kv
