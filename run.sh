@@ -29,6 +29,13 @@ prepare_home() {
   if [[ ! -e $home/Kavrel9.msg || $messages -nt $home/Kavrel9.msg ]]; then
     install -D -m 0644 "$messages" "$home/Kavrel9.msg"
   fi
+  # The shipped vector fonts likewise follow the build, so that an older home gets new glyphs.
+  local font
+  for font in data/font/*.chr; do
+    if [[ ! -e $home/font/${font##*/} || $font -nt $home/font/${font##*/} ]]; then
+      install -D -m 0644 "$font" "$home/font/${font##*/}"
+    fi
+  done
   local version
   version=$(sed -n 's/^project(Kavrel VERSION \([0-9]*\)\.\([0-9]*\)\.\([0-9]*\).*/\1.\2\3/p' CMakeLists.txt)
   local key="SOFTWARE\\Morvalin\\KAVREL\\$version\\ger_Zeltabor"

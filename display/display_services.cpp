@@ -11,6 +11,7 @@
 #include "display/devices/display_list_driver.h"
 #include "display/devices/gdt_device.h"
 #include "display/generators/basic_generators.h"
+#include "display/generators/text_generators.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/display_messages.h"
@@ -212,6 +213,7 @@ class TReplayBreak final : public TReplayBreakPort {
 
 void RegisterDisplayGenerators() {
   RegisterBasicGenerators();
+  RegisterTextGenerators();
   for (int type = 1; type <= kMaxEntityType; ++type) {
     const auto t = static_cast<TEntityType>(type);
     if (t != TEntityType::symbol && t != TEntityType::xref && !HasDrawGenerator(t)) {

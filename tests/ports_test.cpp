@@ -128,6 +128,8 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TDisplayEventsPort", "display", "automation", true},
       {"TPolygonSplitPort", "display", "solids", true},
       {"TPaneLayoutPort", "display", "display", true},
+      {"TTextFontPort", "display", "annotation", true},
+      {"TExportWriterPort", "display", "dxf", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

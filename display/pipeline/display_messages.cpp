@@ -20,8 +20,6 @@ constexpr std::int16_t Secondary(std::int16_t n) { return static_cast<std::int16
 
 }  // namespace
 
-void ReportEntityNotStored() { ShowInfoMessage(Msg(-41)); }
-
 std::int16_t EntityErrorTypeWord(TEntityType type) {
   switch (static_cast<int>(type)) {
     case 1: return Msg(5293);

@@ -1,6 +1,7 @@
 #pragma once
-// The display's short reports on the info and prompt lines: an entity that could not be stored or
-// drawn, counts, lengths, switches, and the texts of file and drive errors.
+// The display's short reports on the info and prompt lines: an entity that could not be drawn,
+// counts, lengths, switches, and the texts of file and drive errors. (An entity that could not be
+// stored is the database's report, ReportEntityNotStored.)
 #include <cstdint>
 #include <string_view>
 
@@ -9,7 +10,6 @@
 
 namespace kv {
 
-void ReportEntityNotStored();
 // Message 5000 + code, the word of the entity type, message 5291.
 void ReportEntityError(std::int16_t code, TEntityType type);
 // The message that names an entity type in these reports.

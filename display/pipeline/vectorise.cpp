@@ -73,7 +73,7 @@ void WalkSymbolMembers(TDisplayContext& ctx, const TEntityRecord& insert, const 
   for (std::int32_t i = 0; i < limit && !IsNilAddress(at) && ctx.breakState == kBreakNone; ++i) {
     TEntityRecord member;
     if (!ReadEntityFrom(member, at, store)) return;
-    if (DrawingSettings().Short(kTextTargetAt) == 2) member.WinFontFlag = 0;
+    if (DrawingSettings().Short(kTextTargetAt) == 2 && member.type == TEntityType::chars) member.WinFontNum = 0;
     visit(member);
     PollBreak(ctx);
     if (SameAddress(at, definition.last)) break;
@@ -176,7 +176,7 @@ void WalkReference(TDisplayContext& ctx, const TEntityRecord& xref, Visit visit)
       for (; steps < limit && !IsNilAddress(at) && ctx.breakState == kBreakNone; ++steps) {
         TEntityRecord entity;
         if (!ReadEntityFrom(entity, at, *store)) break;
-        if (DrawingSettings().Short(kTextTargetAt) == 2) entity.WinFontFlag = 0;
+        if (DrawingSettings().Short(kTextTargetAt) == 2 && entity.type == TEntityType::chars) entity.WinFontNum = 0;
         visit(entity);
         PollBreak(ctx);
         at = entity.next;

@@ -1,6 +1,7 @@
 // The defaults of the display's ports, and their listing.
 #include "display/ports/annotation.h"
 #include "display/ports/automation.h"
+#include "display/ports/exchange.h"
 #include "display/ports/files.h"
 #include "display/ports/output.h"
 #include "display/ports/port_list.h"
@@ -93,6 +94,19 @@ class TNoComputedTexts final : public TComputedTextsPort {
   void UpdateComputedTexts(TEntityRecord&, float, float) override {}
 };
 
+class TNoTextFonts final : public TTextFontPort {
+ public:
+  bool ReadGlyphProgram(std::int16_t, std::uint8_t, std::span<const std::uint8_t>&) override { return false; }
+  bool WindowsTextOutlines(const TEntityRecord&, TTextOutlines&) override { return false; }
+  bool CopyWindowsFont(const TEntityRecord&, TEntityRecord&) override { return false; }
+};
+
+class TNoExportWriter final : public TExportWriterPort {
+ public:
+  void ExportEntityRecord(const TEntityRecord&) override {}
+  void ExportTextWithFace(const TEntityRecord&, std::string_view) override {}
+};
+
 template <class TPort, class TNone>
 TPort& NoneOf() {
   static TNone none;
@@ -131,6 +145,15 @@ TComputedTextsPort& DefaultPort<TComputedTextsPort>() {
 }
 
 template <>
+TTextFontPort& DefaultPort<TTextFontPort>() {
+  return NoneOf<TTextFontPort, TNoTextFonts>();
+}
+template <>
+TExportWriterPort& DefaultPort<TExportWriterPort>() {
+  return NoneOf<TExportWriterPort, TNoExportWriter>();
+}
+
+template <>
 TXrefDisplayPort& DefaultPort<TXrefDisplayPort>() {
   static TNoXrefAttributes none;
   return none;
@@ -166,6 +189,8 @@ void ListDisplayPorts(TPortList& list) {
   ListPort<TDisplayEventsPort>(list, "TDisplayEventsPort", "display");
   ListPort<TPolygonSplitPort>(list, "TPolygonSplitPort", "display");
   ListPort<TPaneLayoutPort>(list, "TPaneLayoutPort", "display");
+  ListPort<TTextFontPort>(list, "TTextFontPort", "display");
+  ListPort<TExportWriterPort>(list, "TExportWriterPort", "display");
 }
 
 }  // namespace kv

@@ -1,0 +1,22 @@
+#pragma once
+// The faces of Windows font requests, found through fontconfig in a configuration of the library's
+// own, made once (from FONTCONFIG_FILE when it is set) and kept for the process.
+#include <string>
+
+namespace veviviz {
+
+struct TFaceFile {
+  std::string file;
+  int index = 0;
+  bool embolden = false;  // the request is bold, the face is not
+  bool slant = false;     // the request is italic, the face is upright
+};
+
+// The best outline face for a family (any, when empty), a Windows weight (100 to 900) and italic;
+// false when fontconfig offers none.
+bool MatchFace(const std::string& family, int weight, bool italic, TFaceFile& face);
+
+// The regular face of exactly that family (letters compared without case), if one is installed.
+bool FindFamilyFace(const std::string& family, TFaceFile& face);
+
+}  // namespace veviviz
