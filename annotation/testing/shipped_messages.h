@@ -8,6 +8,7 @@
 
 #include "foundation/testing/source_dir.h"
 #include "platform/codepages.h"
+#include "platform/testing/temp_folder.h"
 
 namespace kv::testing {
 
