@@ -1,10 +1,16 @@
 // Texts in the shipped ROMAN font and a dimension, drawn by DrawEntity through the engine's
 // headless display with the annotation services installed, against their golden pictures.
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "annotation/fonts/glyph_outlines.h"
+#include "annotation/fonts/windows_font_attributes.h"
 #include "annotation/testing/annotation_harness.h"
+#include "database/records/attributes.h"
+#include "drivers/veviviz/testing/dejavu_fonts.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
 #include "database/records/entity_init.h"
@@ -161,6 +167,45 @@ TEST(TextRendering, AHorizontalDimension) {
   d.dmfont = "roman";
   DrawEntity(d, 1, false);
   EXPECT_EQ(PictureOf(128, 48), kDimension);
+}
+
+TEST(TextRendering, AWindowsFontTextIsFilledInItsColourWithinItsPlace) {
+  ASSERT_TRUE(veviviz::testing::UseDejaVuFontsOnly());
+  testing::TAnnotationHarness h(120, 40);
+  ShowTexts();
+  TEntityRecord text;
+  InitEntityRecord(text, TEntityType::chars);
+  text.color = 6;
+  text.start = {10, 10, 0};
+  text.txtsiz = 16;
+  text.aspect = 1;
+  text.txt = "Hello";
+  text.WinFontNum = 1;
+  TLogFont font;
+  std::snprintf(font.faceName, sizeof font.faceName, "%s", "DejaVu Sans");
+  for (const auto& [message, value] :
+       {std::pair{Msg(6788), TShortString("TDejaVu Sans")}, std::pair{Msg(6789), LogFontAttributeValue(font)}}) {
+    TAttributeRecord a;
+    InitAttribute(a, kAttrString);
+    a.name = MessageAttributeName(message);
+    a.str = value;
+    ASSERT_TRUE(AddAttribute(a, text.attrHead, text.attrTail));
+  }
+  DrawEntity(text, 1, false);
+  const std::string picture = PictureOf(120, 40);
+  int ink = 0, outside = 0;
+  for (int row = 0; row < 40; ++row) {
+    for (int x = 0; x < 120; ++x) {
+      const char c = picture[static_cast<std::size_t>(row * 121 + x)];
+      if (c == '.') continue;
+      const int y = 39 - row;
+      ink += c == '6';
+      outside += x < 9 || x > 80 || y < 6 || y > 28;
+    }
+  }
+  EXPECT_GT(ink, 100);  // filled glyphs, not their outlines alone
+  EXPECT_EQ(outside, 0);
+  ReleaseOutlineCache();
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ void AddWindowsFontAttributes(TEntityRecord& text, const char* face, const TLogF
   for (const auto& [message, value] : values) {
     TAttributeRecord a;
     InitAttribute(a, kAttrString);
-    AssignMessageText(a.name, kShortStringMax, static_cast<std::int16_t>(message));
+    a.name = MessageAttributeName(static_cast<std::int16_t>(message));
     a.str = value;
     AddAttribute(a, text.attrHead, text.attrTail);
   }
