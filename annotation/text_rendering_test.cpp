@@ -12,6 +12,7 @@
 #include "database/records/attributes.h"
 #include "drivers/veviviz/testing/dejavu_fonts.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/message_attributes.h"
 #include "database/drawing/zoom_table.h"
 #include "database/records/entity_init.h"
 #include "database/records/entity_io.h"

@@ -14,6 +14,7 @@
 #include "annotation/testing/shipped_messages.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/message_attributes.h"
 #include "database/drawing/zoom_table.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_init.h"
@@ -27,7 +28,6 @@
 #include "display/pipeline/view_window.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
-#include "foundation/text/text_builders.h"
 
 namespace {
 
