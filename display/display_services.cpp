@@ -1,5 +1,6 @@
 #include "display/display_services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -204,6 +205,36 @@ class TViewDisplay final : public TViewDisplayPort {
   static TViewDisplayPort& Default() { return DefaultPort<TViewDisplayPort>(); }
 };
 
+// The cursor's view of the drawing window; the grid display takes a projected view's grid origin
+// through the view itself, so the hand-over needs no keeping here.
+class TCursorViewDisplay final : public TCursorViewPort {
+ public:
+  TCursorView CursorView() override {
+    const TViewWindow& w = ViewWindow();
+    return TCursorView{w.xmin, w.ymin, w.xmax, w.ymax, w.xmaxBesidePanel, w.pixelSizeX};
+  }
+  void SetProjectedGridOrigin(const TVec3&) override {}
+};
+
+// The screen buttons' bars and texts on the graphics device; the four-pane items wait for the
+// pane layout.
+class TScreenDraw final : public TScreenDrawPort {
+ public:
+  void FillScreenBar(int x1, int y1, int x2, int y2, int colour) override {
+    DeviceFillRect(Short(x1), Short(y1), Short(x2), Short(y2), Short(colour));
+  }
+  void DrawScreenText(int x, int y, std::string_view text, int colour, int background) override {
+    DeviceText(Short(x), Short(y), text, Short(colour), Short(background), 1, 0);
+  }
+  int ScreenCharWidth() override { return Sys().charWidth > 0 ? Sys().charWidth : 8; }
+  std::int16_t PaneLayoutItemAt(int x, int y, int mode) override {
+    return DefaultPort<TScreenDrawPort>().PaneLayoutItemAt(x, y, mode);
+  }
+
+ private:
+  static std::int16_t Short(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
+};
+
 class TReplayBreak final : public TReplayBreakPort {
  public:
   void CursorKeyDuringReplay() override { NoteCursorKeyDuringReplay(); }
@@ -249,6 +280,10 @@ void InstallDisplayServices() {
   InstallPort<TEditDisplayPort>(&editDisplay);
   InstallPort<TViewDisplayPort>(&viewDisplay);
   InstallPort<TReplayBreakPort>(&replayBreak);
+  static TCursorViewDisplay cursorView;
+  static TScreenDraw screenDraw;
+  InstallPort<TCursorViewPort>(&cursorView);
+  InstallPort<TScreenDrawPort>(&screenDraw);
   RegisterDisplayGenerators();
   AssignDisplayListBreakHandler();
 }

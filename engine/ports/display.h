@@ -1,8 +1,10 @@
 #pragma once
 // What the command engine asks of the display: its ports, each naming its implementer.
+#include <cstdint>
 #include <string_view>
 
 #include "foundation/core/port.h"
+#include "geometry/vectors.h"
 
 namespace kv {
 
@@ -18,5 +20,72 @@ template <>
 TReplayBreakPort& DefaultPort<TReplayBreakPort>();
 inline TReplayBreakPort& ReplayBreakPort() { return Port<TReplayBreakPort>(); }
 inline void InstallReplayBreakPort(TReplayBreakPort* port) { InstallPort(port); }
+
+// What the cursor snap asks of the view: the visible world window of the drawing, the world
+// length of one pixel, and the grid display's origin in a projected view. The display installs
+// it; the default window takes in the whole plane at one unit a pixel, and the grid display
+// gets nothing.
+struct TCursorView {
+  float xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  float xmaxBesidePanel = 0;  // the world x of the last pixel beside the side panel
+  float pixelSize = 0;        // world length of one screen pixel
+};
+
+class TCursorViewPort {
+ public:
+  static constexpr std::string_view kImplementer = "display";
+  virtual ~TCursorViewPort() = default;
+  virtual TCursorView CursorView() = 0;
+  // A projected view (kinds 1, 5 to 8) shows the layer's grid about this origin, which the
+  // display takes through the view's plane matrix.
+  virtual void SetProjectedGridOrigin(const TVec3& origin) = 0;
+};
+template <>
+TCursorViewPort& DefaultPort<TCursorViewPort>();
+inline TCursorViewPort& CursorViewPort() { return Port<TCursorViewPort>(); }
+inline void InstallCursorViewPort(TCursorViewPort* port) { InstallPort(port); }
+
+// What the screen elements ask of the display: the bars and texts that draw the screen buttons, in
+// screen pixels and palette colours, and the item hit test of the four-pane view layout (its items
+// carry codes 6001 to 6016). The display installs it; the default draws nothing and finds no item.
+class TScreenDrawPort {
+ public:
+  static constexpr std::string_view kImplementer = "display";
+  virtual ~TScreenDrawPort() = default;
+  // The rectangle x1..x2, y1..y2, inclusive.
+  virtual void FillScreenBar(int x1, int y1, int x2, int y2, int colour) = 0;
+  virtual void DrawScreenText(int x, int y, std::string_view text, int colour, int background) = 0;
+  // The width of one character of the screen font; the default answers 8.
+  virtual int ScreenCharWidth() = 0;
+  // Mode 0 the normal test, 2 the one for middle-button clicks; 0 for no item.
+  virtual std::int16_t PaneLayoutItemAt(int x, int y, int mode) = 0;
+};
+template <>
+TScreenDrawPort& DefaultPort<TScreenDrawPort>();
+inline TScreenDrawPort& ScreenDrawPort() { return Port<TScreenDrawPort>(); }
+inline void InstallScreenDrawPort(TScreenDrawPort* port) { InstallPort(port); }
+
+// What the screen elements ask of the display's pixel-zoom window, which magnifies the pixels
+// around the pointer over an image slot. The display installs it; by default no window exists.
+class TPixelZoomPort {
+ public:
+  static constexpr std::string_view kImplementer = "display";
+  virtual ~TPixelZoomPort() = default;
+  virtual bool PixelZoomExists() = 0;
+  virtual bool PixelZoomShown() = 0;
+  // Magnifies the pixels around the pointer into the shown window.
+  virtual void MagnifyPixelZoom(int x, int y) = 0;
+  // Moves the hidden window along with the pointer.
+  virtual void FollowPixelZoom(int x, int y) = 0;
+  // Opens the window over the rectangle (through the display list when it is on); a failure is
+  // reported by the display.
+  virtual void OpenPixelZoom(int x1, int y1, int x2, int y2) = 0;
+  // Closes it and restores what it covered.
+  virtual void ClosePixelZoom() = 0;
+};
+template <>
+TPixelZoomPort& DefaultPort<TPixelZoomPort>();
+inline TPixelZoomPort& PixelZoomPort() { return Port<TPixelZoomPort>(); }
+inline void InstallPixelZoomPort(TPixelZoomPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 // What the command engine asks of the macro language: its ports, each naming its implementer.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "foundation/core/port.h"
@@ -29,5 +30,28 @@ TMacroModePort& DefaultPort<TMacroModePort>();
 inline TMacroModePort& MacroModePort() { return Port<TMacroModePort>(); }
 // nullptr restores the default, which knows no macro mode.
 inline void InstallMacroModePort(TMacroModePort* port) { InstallPort(port); }
+
+// What the screen elements ask of the macro dialog box: while it is open, its items answer the hit
+// test, are drawn pressed or normal and give their hints. The macro subsystem installs it; the
+// default has no box open.
+class TMacroDialogPort {
+ public:
+  static constexpr std::string_view kImplementer = "macro";
+  virtual ~TMacroDialogPort() = default;
+  virtual bool MacroDialogOpen() = 0;
+  // The item code under the point, 0 for none; mode 0 the normal test, 2 for middle-button clicks.
+  virtual std::int16_t MacroDialogItemAt(int x, int y, int mode) = 0;
+  virtual void DrawMacroDialogItem(std::int16_t code, bool pressed) = 0;
+  // The item's hint text (OEM), empty for none.
+  virtual std::string MacroDialogItemHint(std::int16_t code) = 0;
+  virtual void EraseMacroDialog() = 0;
+  // Moves every item of the box by the offset from its old origin to (x, y), marks the box moved
+  // and draws it.
+  virtual void MoveMacroDialog(int x, int y) = 0;
+};
+template <>
+TMacroDialogPort& DefaultPort<TMacroDialogPort>();
+inline TMacroDialogPort& MacroDialogPort() { return Port<TMacroDialogPort>(); }
+inline void InstallMacroDialogPort(TMacroDialogPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -1,11 +1,13 @@
 // The defaults of the engine's ports and their installation.
 #include <cstdlib>
+#include <limits>
 
 #include "engine/key_buffer.h"
 #include "engine/ports/display.h"
 #include "engine/ports/files.h"
 #include "engine/ports/macro.h"
 #include "engine/ports/port_list.h"
+#include "engine/ports/render.h"
 #include "engine/ports/seams.h"
 #include "engine/ports/shell.h"
 #include "foundation/core/system_variables.h"
@@ -13,6 +15,9 @@
 #include "foundation/modes/work_journal.h"
 
 namespace kv {
+
+void ListScreenElementPorts(TPortList& list);
+
 namespace {
 
 class TNoIconBar final : public TIconBarPort {
@@ -78,6 +83,15 @@ class TNoAbortResets final : public TAbortResetsPort {
   void ResetCommandLevel() override {}
 };
 
+class TWholePlaneView final : public TCursorViewPort {
+ public:
+  TCursorView CursorView() override {
+    constexpr float kFar = std::numeric_limits<float>::max();
+    return {-kFar, -kFar, kFar, kFar, kFar, 1};
+  }
+  void SetProjectedGridOrigin(const TVec3&) override {}
+};
+
 TNoIconBar noIconBar;
 TNoMacroModes noMacroModes;
 TKeyBufferInput keyBufferInput;
@@ -85,6 +99,7 @@ TMenuKeyMenu menuKeyMenu;
 TNoDrawingFiles noDrawingFiles;
 TNoShellState noShellState;
 TNoAbortResets noAbortResets;
+TWholePlaneView wholePlaneView;
 
 }  // namespace
 
@@ -123,8 +138,14 @@ TAbortResetsPort& DefaultPort<TAbortResetsPort>() {
   return noAbortResets;
 }
 
+template <>
+TCursorViewPort& DefaultPort<TCursorViewPort>() {
+  return wholePlaneView;
+}
+
 void ListEnginePorts(TPortList& list) {
   ListPort<TAbortResetsPort>(list, "TAbortResetsPort", "engine");
+  ListPort<TCursorViewPort>(list, "TCursorViewPort", "engine");
   ListPort<TDrawingFilesPort>(list, "TDrawingFilesPort", "engine");
   ListPort<TIconBarPort>(list, "TIconBarPort", "engine");
   ListPort<TInputEventPort>(list, "TInputEventPort", "engine");
@@ -132,6 +153,92 @@ void ListEnginePorts(TPortList& list) {
   ListPort<TMacroModePort>(list, "TMacroModePort", "engine");
   ListPort<TProgramStatePort>(list, "TProgramStatePort", "engine");
   ListPort<TReplayBreakPort>(list, "TReplayBreakPort", "engine");
+  ListScreenElementPorts(list);
+}
+
+// ---- The screen elements' ports -----------------------------------------------------------------
+namespace {
+
+class TNoScreenDraw final : public TScreenDrawPort {
+ public:
+  void FillScreenBar(int, int, int, int, int) override {}
+  void DrawScreenText(int, int, std::string_view, int, int) override {}
+  int ScreenCharWidth() override { return 8; }
+  std::int16_t PaneLayoutItemAt(int, int, int) override { return 0; }
+};
+
+class TNoPixelZoom final : public TPixelZoomPort {
+ public:
+  bool PixelZoomExists() override { return false; }
+  bool PixelZoomShown() override { return false; }
+  void MagnifyPixelZoom(int, int) override {}
+  void FollowPixelZoom(int, int) override {}
+  void OpenPixelZoom(int, int, int, int) override {}
+  void ClosePixelZoom() override {}
+};
+
+class TNoMacroDialog final : public TMacroDialogPort {
+ public:
+  bool MacroDialogOpen() override { return false; }
+  std::int16_t MacroDialogItemAt(int, int, int) override { return 0; }
+  void DrawMacroDialogItem(std::int16_t, bool) override {}
+  std::string MacroDialogItemHint(std::int16_t) override { return {}; }
+  void EraseMacroDialog() override {}
+  void MoveMacroDialog(int, int) override {}
+};
+
+class TNoImageSlots final : public TImageSlotPort {
+ public:
+  std::int16_t CurrentViewKind() override { return 0; }
+  bool RasterEditingOn() override { return false; }
+};
+
+class TNoScreenStatus final : public TScreenStatusPort {
+ public:
+  bool BirdsEyeShown() override { return false; }
+  bool CoordinateDisplayOn() override { return false; }
+  void RefreshStatusPanels() override {}
+};
+
+TNoScreenDraw noScreenDraw;
+TNoPixelZoom noPixelZoom;
+TNoMacroDialog noMacroDialog;
+TNoImageSlots noImageSlots;
+TNoScreenStatus noScreenStatus;
+
+}  // namespace
+
+template <>
+TScreenDrawPort& DefaultPort<TScreenDrawPort>() {
+  return noScreenDraw;
+}
+
+template <>
+TPixelZoomPort& DefaultPort<TPixelZoomPort>() {
+  return noPixelZoom;
+}
+
+template <>
+TMacroDialogPort& DefaultPort<TMacroDialogPort>() {
+  return noMacroDialog;
+}
+
+template <>
+TImageSlotPort& DefaultPort<TImageSlotPort>() {
+  return noImageSlots;
+}
+
+template <>
+TScreenStatusPort& DefaultPort<TScreenStatusPort>() {
+  return noScreenStatus;
+}
+
+void ListScreenElementPorts(TPortList& list) {
+  ListPort<TImageSlotPort>(list, "TImageSlotPort", "engine");
+  ListPort<TMacroDialogPort>(list, "TMacroDialogPort", "engine");
+  ListPort<TPixelZoomPort>(list, "TPixelZoomPort", "engine");
+  ListPort<TScreenDrawPort>(list, "TScreenDrawPort", "engine");
+  ListPort<TScreenStatusPort>(list, "TScreenStatusPort", "engine");
 }
 
 }  // namespace kv

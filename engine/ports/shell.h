@@ -47,4 +47,20 @@ inline TProgramStatePort& ProgramStatePort() { return Port<TProgramStatePort>();
 // nullptr restores the default: nothing to reset, and a fatal stop ends the process at once.
 inline void InstallProgramStatePort(TProgramStatePort* port) { InstallPort(port); }
 
+// What the screen elements ask of the main window: whether the bird's-eye window is shown, and the
+// status panels that follow the pointer while the coordinate display (a drawing setting) is on.
+// The shell installs it; the default shows no bird's-eye window and no coordinates.
+class TScreenStatusPort {
+ public:
+  static constexpr std::string_view kImplementer = "shell";
+  virtual ~TScreenStatusPort() = default;
+  virtual bool BirdsEyeShown() = 0;
+  virtual bool CoordinateDisplayOn() = 0;
+  virtual void RefreshStatusPanels() = 0;
+};
+template <>
+TScreenStatusPort& DefaultPort<TScreenStatusPort>();
+inline TScreenStatusPort& ScreenStatusPort() { return Port<TScreenStatusPort>(); }
+inline void InstallScreenStatusPort(TScreenStatusPort* port) { InstallPort(port); }
+
 }  // namespace kv

@@ -36,6 +36,8 @@ struct TKeyBuffer {
 };
 
 inline constexpr int kNameStackSlots = 10;
+// The cursor's ortho directions: at most this many.
+inline constexpr int kOrthoDirectionSlots = 72;
 inline constexpr int kNameStackNameLength = 8;
 
 struct TSystemVariables {
@@ -176,6 +178,45 @@ struct TSystemVariables {
   std::int16_t hookWords[2] = {};
   // Set for a new drawing; plot commands clear and restore it around their work.
   std::uint8_t echoFlag = 0;
+  // ---- The cursor (engine/cursor_snap.h) ----
+  // The pointer in drawing units before snapping; cursorPoint above is the snapped point, and the
+  // echo point is what the rubber band and the coordinate display follow.
+  float rawPoint[3] = {};
+  float echoPoint[3] = {};
+  std::uint8_t cursorInView = 0;   // the raw point lies in the visible world window
+  // Set while the pointer is over the side area; no grid or ortho snapping applies there.
+  std::uint8_t cursorBeyond = 0;
+  // Set by the side-area region; with it a raw x right of the drawing beside the panel is beyond.
+  std::uint8_t sideAreaSwitch = 0;
+  // The last point of the running command: ortho and the slope lock are relative to it.
+  float basePoint[3] = {};
+  std::uint8_t lineFromBase = 0;   // the running command draws a rubber line from the base point
+  std::int16_t echoKind = 0;       // the rubber-band kind
+  std::int16_t gridOn = 0;
+  std::uint8_t snapToGrid = 0;
+  // From grid coordinates (turned by the grid angle, moved to the layer's grid origin) to the
+  // drawing and back: TMat4 images, row by row.
+  float gridMatrix[16] = {};
+  float gridInverse[16] = {};
+  float gridStep[3] = {};
+  std::uint8_t orthoOn = 0;
+  std::uint8_t simpleOrtho = 0;    // only horizontal and vertical
+  float orthoOriginAngle = 0, orthoStepAngle = 0;  // radians
+  std::int16_t directionCount = 0; // 1..72 once set up
+  float directionTable[kOrthoDirectionSlots][2] = {};  // (cos, sin) of each ortho direction
+  // Set by the ortho command: its angle and count override the current layer's.
+  std::uint8_t fixedOrtho = 0;
+  float fixedOrthoAngle = 0;
+  std::int16_t fixedOrthoCount = 0;
+  // The slope lock keeps the cursor on the lines of slope 1/k through the base point.
+  std::uint8_t slopeLock = 0;
+  float slopeFactor = 0;
+  // The drawing settings' raw-echo switch, taken at every set-up of the cursor snap.
+  std::uint8_t rawEcho = 0;
+  // One arm of the crosshair in drawing units, along the grid angle.
+  float crosshairVector[2] = {};
+  std::uint8_t tabletMode = 0;     // points come from the digitizer
+  float calibrationRunning = 0;    // non-zero while the digitizer is being calibrated
 };
 
 struct TDeviceSettings {
