@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "database/access/basic_vectoriser.h"
+#include "database/access/screen_world.h"
 #include "database/ports/display.h"
 #include "database/ports/symbols.h"
 #include "display/devices/display_list_driver.h"
@@ -235,6 +236,26 @@ class TScreenDraw final : public TScreenDrawPort {
   static std::int16_t Short(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
 };
 
+// The screen areas and the pointer as the event layer sees them: window pixels, y upward. The
+// pointer is taken into the world by the view (pan origin and zoom) over the drawing window, which
+// holds whether the display list records or not.
+class TScreenLayout final : public TScreenLayoutPort {
+ public:
+  TIntRect ScreenAreaRect(int area) override {
+    if (area < 0 || area > 3) return {0, 0, 0, 0};
+    const TRect16& r = Sys().screenAreas[area];
+    return {r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1};
+  }
+  bool PixelZoomArea(TIntRect& rect) override { return DefaultPort<TScreenLayoutPort>().PixelZoomArea(rect); }
+  void PointerToWorld(int x, int y, float world[3]) override {
+    const TRect16& drawing = Sys().screenAreas[kAreaDrawingWindow];
+    ScreenToWorld(world[0], world[1], static_cast<float>(x - drawing.left),
+                  static_cast<float>((y - drawing.top) / PixelAspect()));
+    world[2] = 0;
+  }
+  void RefreshScreen(std::uint16_t refreshFlags) override { kv::RefreshScreen(refreshFlags); }
+};
+
 class TReplayBreak final : public TReplayBreakPort {
  public:
   void CursorKeyDuringReplay() override { NoteCursorKeyDuringReplay(); }
@@ -284,6 +305,8 @@ void InstallDisplayServices() {
   static TScreenDraw screenDraw;
   InstallPort<TCursorViewPort>(&cursorView);
   InstallPort<TScreenDrawPort>(&screenDraw);
+  static TScreenLayout screenLayout;
+  InstallPort<TScreenLayoutPort>(&screenLayout);
   RegisterDisplayGenerators();
   AssignDisplayListBreakHandler();
 }

@@ -1,10 +1,13 @@
-// A screen button of the engine drawn on the display's headless device through the port the
-// display installs: its face and its label reach the device's pixels.
+// The engine's screen elements on the display's headless device through the ports the display
+// installs: a screen button's face and label reach the device's pixels; the screen areas and the
+// pointer's world point come from the display's layout and view.
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "database/drawing/zoom_table.h"
 #include "display/devices/gdt_device.h"
 #include "display/testing/display_harness.h"
+#include "engine/ports/display.h"
 #include "engine/screen_button.h"
 
 namespace kv {
@@ -25,6 +28,18 @@ TEST(ScreenButtonOnTheDevice, FaceAndLabelAreDrawn) {
   }
   EXPECT_GT(face, 500);  // the face of about 66 x 18 pixels
   EXPECT_GT(other, 20);  // the bevel and the label
+}
+
+TEST(ScreenLayoutOnTheDevice, AreasAndThePointerInTheWorld) {
+  testing::TDisplayHarness h(80, 30);
+  const TIntRect drawing = ScreenLayoutPort().ScreenAreaRect(1);
+  EXPECT_EQ((std::vector<int>{drawing.x, drawing.y, drawing.width, drawing.height}), (std::vector<int>{0, 0, 80, 30}));
+  ZoomTable().SetOrigin(100, 50);
+  ZoomTable().SetCurrentFactor(2);
+  float world[3] = {};
+  ScreenLayoutPort().PointerToWorld(10, 20, world);
+  EXPECT_FLOAT_EQ(world[0], 105);
+  EXPECT_FLOAT_EQ(world[1], 60);
 }
 
 }  // namespace

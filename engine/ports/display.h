@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/core/port.h"
+#include "foundation/core/rectangles.h"
 #include "geometry/vectors.h"
 
 namespace kv {
@@ -87,5 +88,46 @@ template <>
 TPixelZoomPort& DefaultPort<TPixelZoomPort>();
 inline TPixelZoomPort& PixelZoomPort() { return Port<TPixelZoomPort>(); }
 inline void InstallPixelZoomPort(TPixelZoomPort* port) { InstallPort(port); }
+
+// What the screen-element layer asks of the display's screen layout: the rectangles of screen areas
+// 0 (the whole graphics screen), 1 (the drawing window), 2 (the drawing area) and 3 (the side area)
+// and of the pixel-zoom window while it exists, in the pointer's frame (window pixels, y upward);
+// the device-to-world mapping of a pointer position; and the screen refresh after a resize. The
+// display installs it; the default has empty areas, maps a pixel to the same world numbers and
+// refreshes nothing.
+class TScreenLayoutPort {
+ public:
+  static constexpr std::string_view kImplementer = "display";
+  virtual ~TScreenLayoutPort() = default;
+  virtual TIntRect ScreenAreaRect(int area) = 0;
+  // False while no pixel-zoom window exists.
+  virtual bool PixelZoomArea(TIntRect& rect) = 0;
+  virtual void PointerToWorld(int x, int y, float world[3]) = 0;
+  virtual void RefreshScreen(std::uint16_t refreshFlags) = 0;
+};
+template <>
+TScreenLayoutPort& DefaultPort<TScreenLayoutPort>();
+inline TScreenLayoutPort& ScreenLayoutPort() { return Port<TScreenLayoutPort>(); }
+inline void InstallScreenLayoutPort(TScreenLayoutPort* port) { InstallPort(port); }
+
+// What the screen-element layer asks of the cursor: the crosshair shown, hidden and moved with the
+// pointer, its shape for a pointer position, and the rectangle drag echo a pressed region starts.
+// The display installs it; the default draws no cursor and chooses shape 0.
+class TScreenCursorPort {
+ public:
+  static constexpr std::string_view kImplementer = "display";
+  virtual ~TScreenCursorPort() = default;
+  virtual void ShowCursor() = 0;
+  virtual void HideCursor() = 0;
+  virtual void MoveCursor(int x, int y) = 0;
+  virtual std::int16_t CursorShapeAt(int x, int y) = 0;
+  // `follows`: the shape moves with the pointer as the crosshair does.
+  virtual void SetCursorShape(std::int16_t shape, bool follows) = 0;
+  virtual void SetRectangleEcho(int sizeX, int sizeY) = 0;
+};
+template <>
+TScreenCursorPort& DefaultPort<TScreenCursorPort>();
+inline TScreenCursorPort& ScreenCursorPort() { return Port<TScreenCursorPort>(); }
+inline void InstallScreenCursorPort(TScreenCursorPort* port) { InstallPort(port); }
 
 }  // namespace kv

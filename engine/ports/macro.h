@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "foundation/core/port.h"
+#include "foundation/core/rectangles.h"
 #include "foundation/modes/mode_registry.h"
 
 namespace kv {
@@ -53,5 +54,20 @@ template <>
 TMacroDialogPort& DefaultPort<TMacroDialogPort>();
 inline TMacroDialogPort& MacroDialogPort() { return Port<TMacroDialogPort>(); }
 inline void InstallMacroDialogPort(TMacroDialogPort* port) { InstallPort(port); }
+
+// What the screen-element layer asks of the macro dialog box beyond its items: its rectangle while
+// it is open (window pixels, y upward), and the item-hit flag that every input wait clears. The
+// macro subsystem installs it; the default has no box open.
+class TMacroDialogAreaPort {
+ public:
+  static constexpr std::string_view kImplementer = "macro";
+  virtual ~TMacroDialogAreaPort() = default;
+  virtual bool MacroDialogArea(TIntRect& rect) = 0;
+  virtual void ClearMacroDialogItemHit() = 0;
+};
+template <>
+TMacroDialogAreaPort& DefaultPort<TMacroDialogAreaPort>();
+inline TMacroDialogAreaPort& MacroDialogAreaPort() { return Port<TMacroDialogAreaPort>(); }
+inline void InstallMacroDialogAreaPort(TMacroDialogAreaPort* port) { InstallPort(port); }
 
 }  // namespace kv

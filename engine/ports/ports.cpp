@@ -206,6 +206,69 @@ TNoMacroDialog noMacroDialog;
 TNoImageSlots noImageSlots;
 TNoScreenStatus noScreenStatus;
 
+class TNoScreenLayout final : public TScreenLayoutPort {
+ public:
+  TIntRect ScreenAreaRect(int) override { return {0, 0, 0, 0}; }
+  bool PixelZoomArea(TIntRect&) override { return false; }
+  void PointerToWorld(int x, int y, float world[3]) override {
+    world[0] = static_cast<float>(x);
+    world[1] = static_cast<float>(y);
+    world[2] = 0;
+  }
+  void RefreshScreen(std::uint16_t) override {}
+};
+
+class TNoScreenCursor final : public TScreenCursorPort {
+ public:
+  void ShowCursor() override {}
+  void HideCursor() override {}
+  void MoveCursor(int, int) override {}
+  std::int16_t CursorShapeAt(int, int) override { return 0; }
+  void SetCursorShape(std::int16_t, bool) override {}
+  void SetRectangleEcho(int, int) override {}
+};
+
+class TNoBirdsEyeWindow final : public TBirdsEyeWindowPort {
+ public:
+  bool BirdsEyeArea(TIntRect&) override { return false; }
+  void BirdsEyePointer(int, int) override {}
+};
+
+class TNoAutosave final : public TAutosavePort {
+ public:
+  void CheckAutosave() override {}
+};
+
+class TNoHardCopy final : public THardCopyPort {
+ public:
+  void ScreenHardCopy() override {}
+};
+
+class TNoMacroDialogArea final : public TMacroDialogAreaPort {
+ public:
+  bool MacroDialogArea(TIntRect&) override { return false; }
+  void ClearMacroDialogItemHit() override {}
+};
+
+class TNoImageSlotAreas final : public TImageSlotAreaPort {
+ public:
+  bool ImageSlotArea(int, TIntRect&) override { return false; }
+};
+
+class TNoDigitizer final : public TDigitizerStatePort {
+ public:
+  bool DigitizerActive() override { return false; }
+};
+
+TNoScreenLayout noScreenLayout;
+TNoScreenCursor noScreenCursor;
+TNoBirdsEyeWindow noBirdsEyeWindow;
+TNoAutosave noAutosave;
+TNoHardCopy noHardCopy;
+TNoMacroDialogArea noMacroDialogArea;
+TNoImageSlotAreas noImageSlotAreas;
+TNoDigitizer noDigitizer;
+
 }  // namespace
 
 template <>
@@ -233,12 +296,60 @@ TScreenStatusPort& DefaultPort<TScreenStatusPort>() {
   return noScreenStatus;
 }
 
+template <>
+TScreenLayoutPort& DefaultPort<TScreenLayoutPort>() {
+  return noScreenLayout;
+}
+
+template <>
+TScreenCursorPort& DefaultPort<TScreenCursorPort>() {
+  return noScreenCursor;
+}
+
+template <>
+TBirdsEyeWindowPort& DefaultPort<TBirdsEyeWindowPort>() {
+  return noBirdsEyeWindow;
+}
+
+template <>
+TAutosavePort& DefaultPort<TAutosavePort>() {
+  return noAutosave;
+}
+
+template <>
+THardCopyPort& DefaultPort<THardCopyPort>() {
+  return noHardCopy;
+}
+
+template <>
+TMacroDialogAreaPort& DefaultPort<TMacroDialogAreaPort>() {
+  return noMacroDialogArea;
+}
+
+template <>
+TImageSlotAreaPort& DefaultPort<TImageSlotAreaPort>() {
+  return noImageSlotAreas;
+}
+
+template <>
+TDigitizerStatePort& DefaultPort<TDigitizerStatePort>() {
+  return noDigitizer;
+}
+
 void ListScreenElementPorts(TPortList& list) {
   ListPort<TImageSlotPort>(list, "TImageSlotPort", "engine");
   ListPort<TMacroDialogPort>(list, "TMacroDialogPort", "engine");
   ListPort<TPixelZoomPort>(list, "TPixelZoomPort", "engine");
   ListPort<TScreenDrawPort>(list, "TScreenDrawPort", "engine");
   ListPort<TScreenStatusPort>(list, "TScreenStatusPort", "engine");
+  ListPort<TAutosavePort>(list, "TAutosavePort", "engine");
+  ListPort<TBirdsEyeWindowPort>(list, "TBirdsEyeWindowPort", "engine");
+  ListPort<TDigitizerStatePort>(list, "TDigitizerStatePort", "engine");
+  ListPort<THardCopyPort>(list, "THardCopyPort", "engine");
+  ListPort<TImageSlotAreaPort>(list, "TImageSlotAreaPort", "engine");
+  ListPort<TMacroDialogAreaPort>(list, "TMacroDialogAreaPort", "engine");
+  ListPort<TScreenCursorPort>(list, "TScreenCursorPort", "engine");
+  ListPort<TScreenLayoutPort>(list, "TScreenLayoutPort", "engine");
 }
 
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "foundation/core/port.h"
+#include "foundation/core/rectangles.h"
 
 namespace kv {
 
@@ -22,5 +23,21 @@ template <>
 TImageSlotPort& DefaultPort<TImageSlotPort>();
 inline TImageSlotPort& ImageSlotPort() { return Port<TImageSlotPort>(); }
 inline void InstallImageSlotPort(TImageSlotPort* port) { InstallPort(port); }
+
+// What the screen-element layer asks of the image slots: a slot's rectangle relative to the drawing
+// area's origin, while the slot (1 to kImageSlotCount) shows an image. The render subsystem installs
+// it; by default no slot shows one.
+inline constexpr int kImageSlotCount = 4;
+
+class TImageSlotAreaPort {
+ public:
+  static constexpr std::string_view kImplementer = "render";
+  virtual ~TImageSlotAreaPort() = default;
+  virtual bool ImageSlotArea(int slot, TIntRect& rect) = 0;
+};
+template <>
+TImageSlotAreaPort& DefaultPort<TImageSlotAreaPort>();
+inline TImageSlotAreaPort& ImageSlotAreaPort() { return Port<TImageSlotAreaPort>(); }
+inline void InstallImageSlotAreaPort(TImageSlotAreaPort* port) { InstallPort(port); }
 
 }  // namespace kv

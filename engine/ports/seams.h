@@ -72,4 +72,17 @@ inline TKeyMenuPort& KeyMenuPort() { return Port<TKeyMenuPort>(); }
 // nullptr restores the silent default.
 inline void InstallKeyMenuPort(TKeyMenuPort* port) { InstallPort(port); }
 
+// What a click asks of the digitizer's input: whether a digitizer is active, for tablet mode. The
+// digitizer's input (a later unit of the engine) installs it; the default has none.
+class TDigitizerStatePort {
+ public:
+  static constexpr std::string_view kImplementer = "engine";
+  virtual ~TDigitizerStatePort() = default;
+  virtual bool DigitizerActive() = 0;
+};
+template <>
+TDigitizerStatePort& DefaultPort<TDigitizerStatePort>();
+inline TDigitizerStatePort& DigitizerStatePort() { return Port<TDigitizerStatePort>(); }
+inline void InstallDigitizerStatePort(TDigitizerStatePort* port) { InstallPort(port); }
+
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/core/port.h"
+#include "foundation/core/rectangles.h"
 
 namespace kv {
 
@@ -62,5 +63,46 @@ template <>
 TScreenStatusPort& DefaultPort<TScreenStatusPort>();
 inline TScreenStatusPort& ScreenStatusPort() { return Port<TScreenStatusPort>(); }
 inline void InstallScreenStatusPort(TScreenStatusPort* port) { InstallPort(port); }
+
+// What the screen-element layer asks of the bird's-eye window: its rectangle while it is shown
+// (window pixels, y upward) and the pointer handed to it while raster images are edited. The shell
+// installs it; by default the window is never shown.
+class TBirdsEyeWindowPort {
+ public:
+  static constexpr std::string_view kImplementer = "shell";
+  virtual ~TBirdsEyeWindowPort() = default;
+  virtual bool BirdsEyeArea(TIntRect& rect) = 0;
+  virtual void BirdsEyePointer(int x, int y) = 0;
+};
+template <>
+TBirdsEyeWindowPort& DefaultPort<TBirdsEyeWindowPort>();
+inline TBirdsEyeWindowPort& BirdsEyeWindowPort() { return Port<TBirdsEyeWindowPort>(); }
+inline void InstallBirdsEyeWindowPort(TBirdsEyeWindowPort* port) { InstallPort(port); }
+
+// What the timer ticks ask of the program: the autosave check, run at every tick while it is on.
+// The shell installs it; the default saves nothing.
+class TAutosavePort {
+ public:
+  static constexpr std::string_view kImplementer = "shell";
+  virtual ~TAutosavePort() = default;
+  virtual void CheckAutosave() = 0;
+};
+template <>
+TAutosavePort& DefaultPort<TAutosavePort>();
+inline TAutosavePort& AutosavePort() { return Port<TAutosavePort>(); }
+inline void InstallAutosavePort(TAutosavePort* port) { InstallPort(port); }
+
+// What the hard-copy key asks of the program: a hard copy of the screen. The shell installs it;
+// the default copies nothing.
+class THardCopyPort {
+ public:
+  static constexpr std::string_view kImplementer = "shell";
+  virtual ~THardCopyPort() = default;
+  virtual void ScreenHardCopy() = 0;
+};
+template <>
+THardCopyPort& DefaultPort<THardCopyPort>();
+inline THardCopyPort& HardCopyPort() { return Port<THardCopyPort>(); }
+inline void InstallHardCopyPort(THardCopyPort* port) { InstallPort(port); }
 
 }  // namespace kv

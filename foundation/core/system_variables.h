@@ -217,6 +217,8 @@ struct TSystemVariables {
   float crosshairVector[2] = {};
   std::uint8_t tabletMode = 0;     // points come from the digitizer
   float calibrationRunning = 0;    // non-zero while the digitizer is being calibrated
+  // The button word of the last pointer event an input wait saw.
+  std::int16_t lastButton = 0;
 };
 
 struct TDeviceSettings {
