@@ -3,7 +3,6 @@
 // milliseconds per frame.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
@@ -11,13 +10,8 @@
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/path_builder.h"
 #include "display/devices/display_list_driver.h"
-#include "display/devices/dpl_dll.h"
-#include "display/devices/gdt_device.h"
-#include "display/devices/headless_window.h"
-#include "display/display_services.h"
-#include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/redraw.h"
-#include "display/pipeline/screen_areas.h"
+#include "display/testing/headless_display.h"
 #include "foundation/core/system_variables.h"
 
 namespace {
@@ -31,34 +25,10 @@ constexpr int kPages = 4096;
 
 struct TScreen {
   testing::TDrawingFixture drawing{1, kPages};
-  THeadlessWindow window{kWidth, kHeight};
-  TGdtDevice device{window.Id()};
-  explicit TScreen(bool displayList) {
-    InstallDisplayServices();
-    Sys().device1Name = "VEZUR32";
-    device.LoadGraphicsDriver(Sys().device1Name.View());
-    SetCurrentGraphicsDevice(&device);
-    std::int16_t status = 0;
-    DeviceInit(0, 0, 0, 0, 0, status, nullptr, 0, 0);
-    Sys().graphicsOpen = 1;
-    TRect16& page = Sys().screenAreas[kAreaDevice];
-    DeviceQueryPageResolution(0, page.left, page.top, page.right, page.bottom);
-    Sys().trackDrawingWindow = 1;
-    if (displayList && LoadDisplayListDevice("VUVEZU32")) {
-      AssignDisplayListBreakHandler();
-      OpenDisplayList();
-    }
-    SelectScreenArea(kAreaDrawingWindow);
+  testing::THeadlessDisplay display;
+  explicit TScreen(bool displayList) : display(kWidth, kHeight, displayList) {
     ZoomTable().SetOrigin(0, 0);
     ZoomTable().SetCurrentFactor(1);
-  }
-  ~TScreen() {
-    if (DisplayListDriverLoaded()) {
-      DisplayListClose();
-      ReleaseDisplayListDevice();
-    }
-    Sys().displayListMode = 0;
-    SetCurrentGraphicsDevice(nullptr);
   }
   // A third each of lines, arcs and four-vertex polylines with one arc edge, spread over the window.
   bool Fill() {

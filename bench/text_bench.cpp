@@ -4,14 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
-#include "annotation/annotation_services.h"
-#include "annotation/fonts/vector_fonts.h"
 #include "annotation/fonts/windows_font_attributes.h"
-#include "annotation/testing/shipped_messages.h"
+#include "annotation/testing/shipped_fonts.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/message_attributes.h"
@@ -20,14 +17,10 @@
 #include "database/records/entity_init.h"
 #include "database/records/entity_io.h"
 #include "database/testing/drawing_fixture.h"
-#include "display/devices/gdt_device.h"
-#include "display/devices/headless_window.h"
-#include "display/display_services.h"
 #include "display/pipeline/redraw.h"
-#include "display/pipeline/screen_areas.h"
+#include "display/testing/headless_display.h"
 #include "display/pipeline/view_window.h"
 #include "foundation/core/system_variables.h"
-#include "foundation/files/paths.h"
 
 namespace {
 
@@ -52,34 +45,12 @@ void AddWindowsFontAttributes(TEntityRecord& text, const char* face, const TLogF
 
 struct TTextScreen {
   testing::TDrawingFixture drawing{1, 4096};
-  THeadlessWindow window{kWidth, kHeight};
-  TGdtDevice device{window.Id()};
+  testing::THeadlessDisplay display{kWidth, kHeight, false};
   std::vector<TEntityRecord> texts;
   TTextScreen() {
-    Hooks().messageText = [shipped = testing::ShippedMessageTexts()](int n) {
-      const auto found = shipped.find(n);
-      return found == shipped.end() ? std::string() : found->second;
-    };
-    InstallDisplayServices();
-    Sys().device1Name = "VEZUR32";
-    device.LoadGraphicsDriver(Sys().device1Name.View());
-    SetCurrentGraphicsDevice(&device);
-    std::int16_t status = 0;
-    DeviceInit(0, 0, 0, 0, 0, status, nullptr, 0, 0);
-    Sys().graphicsOpen = 1;
-    TRect16& page = Sys().screenAreas[kAreaDevice];
-    DeviceQueryPageResolution(0, page.left, page.top, page.right, page.bottom);
-    Sys().trackDrawingWindow = 1;
-    SelectScreenArea(kAreaDrawingWindow);
-    SetConfiguredPath(kFontPathSlot, testing::SourceDir() + "/data/FONT\\");
-    if (!CreateSwapStore()) std::abort();
-    InstallAnnotationServices();
-    ResetVectorFontTable();
-    TShortString roman = "ROMAN";
-    FindVectorFont(roman);
+    testing::UseShippedFonts();
     DrawingSettings().SetByte(kTextsAsTextAt, 1);
   }
-  ~TTextScreen() { SetCurrentGraphicsDevice(nullptr); }
 
   void Make(int count, bool windowsFont) {
     texts.clear();

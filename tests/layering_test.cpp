@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The subsystems from the bottom up; platform/ lies below them all. A folder missing here is not
-// held to any order (bench/, fuzz/, tests/ and the program's shell/main may include anything).
+// held to any order (bench/, fuzz/, tests/ and program/, the program's main, may include anything).
 const std::vector<std::string> kLayers = {
     "platform", "foundation", "geometry", "database", "engine",   "display", "shell",
     "files",    "commands2d", "annotation", "symbols", "walls",   "building", "model3d",
@@ -42,8 +42,7 @@ std::vector<std::string> Violations() {
     if (rel.rfind("build", 0) == 0 || rel[0] == '.' || !entry.is_regular_file()) continue;
     if (path.extension() != ".cpp" && path.extension() != ".h") continue;
     const int own = Rank(TopFolder(rel));
-    // The program's main is the one place that knows every subsystem.
-    if (own < 0 || rel == "shell/main.cpp") continue;
+    if (own < 0) continue;
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
