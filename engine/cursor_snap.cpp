@@ -7,12 +7,17 @@
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
 #include "engine/ports/display.h"
+#include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "geometry/grid_frame.h"
 #include "geometry/matrices.h"
 
 namespace kv {
 namespace {
+
+struct TCursorPreferences {
+  TCursorSettings settings{.orthoSwitch = true, .crosshairPixels = 10};
+};
 
 // A step below this is no step: the grid does not snap, an ortho length is not rounded.
 constexpr double kLeastSnapStep = 1e-6;
@@ -171,5 +176,7 @@ void SnapCursorPoint() {
   const float(&echo)[3] = s.rawEcho != 0 ? s.rawPoint : s.cursorPoint;
   std::copy(std::begin(echo), std::end(echo), s.echoPoint);
 }
+
+TCursorSettings& CursorPreferences() { return Ctx().State<TCursorPreferences>().settings; }
 
 }  // namespace kv

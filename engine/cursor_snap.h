@@ -18,6 +18,11 @@ struct TCursorSettings {
 // The crosshair arm of a full-screen crosshair, in pixels.
 inline constexpr float kFullScreenCrosshairPixels = 10000;
 
+// The switches every read of an input event sets the cursor up with. The program keeps one set
+// for its whole run, whatever drawing is open: ortho on, the echo on the snapped point, a crosshair
+// of 10-pixel arms until the user changes them.
+TCursorSettings& CursorPreferences();
+
 // The grid frame, the snap steps, the ortho directions and the crosshair from the current layer,
 // or from the fixed ortho where it is set. A direction count of 0 or less reads as 4, one above 72
 // as 72; a grid angle or origin that is not finite reads as 0.

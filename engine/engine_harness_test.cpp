@@ -1,13 +1,20 @@
 // The engine harness as commands' tests use it: a command started from the root asks for input
 // through the stand-ins, reads their answers from its own blocks and leaves.
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "database/access/entity_access.h"
+#include "engine/event_layer.h"
+#include "engine/ports/shell.h"
 #include "engine/testing/engine_harness.h"
+#include "engine/testing/event_layer_fakes.h"
 #include "foundation/modes/mode_requests.h"
+#include "foundation/testing/port_fake.h"
+#include "platform/event_source_headless.h"
 
 namespace kv {
 namespace {
@@ -224,6 +231,85 @@ INSTANTIATE_TEST_SUITE_P(
         TAskCase{"NoByFunctionKey", 531, {kKeyF1 + 1}, "0"},
         TAskCase{"CancelByEscape", 531, {27}, "2"}),
     [](const ::testing::TestParamInfo<TAskCase>& row) { return std::string(row.param.name); });
+
+// ---- Raw window messages through the harness --------------------------------------------------
+
+class FakeHardCopy final : public testing::TPortFake<THardCopyPort> {
+ public:
+  void ScreenHardCopy() override { ++copies; }
+  int copies = 0;
+};
+
+struct RawCase {
+  const char* name;
+  std::uint8_t wanted;
+  int count;
+  std::function<void(TEngineHarness&)> script;
+  std::vector<std::string> log;  // fewer than count: the script was used up first
+};
+void PrintTo(const RawCase& c, std::ostream* os) { *os << c.name; }
+
+class RawFeed : public ::testing::TestWithParam<RawCase> {};
+
+TEST_P(RawFeed, ReachesTheCommandAsOneEvent) {
+  const RawCase& c = GetParam();
+  TEngineHarness h;
+  FakeHardCopy hardCopy;
+  testing::FakeCursor cursor;
+  c.script(h);
+  std::vector<std::string> log;
+  for (const TInputEvent& e : h.ReadEvents(c.count, c.wanted)) {
+    std::ostringstream line;
+    if (e.kind == kInputEventKey) line << "key " << e.key;
+    else line << "point " << e.point[0] << " " << e.point[1] << " button " << e.button;
+    log.push_back(line.str());
+  }
+  EXPECT_EQ(log, c.log);
+  EXPECT_EQ(h.Unread(), 0u);
+  EXPECT_EQ(hardCopy.copies, c.name == std::string("hard_copy_key_and_the_wait_goes_on") ? 1 : 0);
+  if (c.name == std::string("buffered_keys_one_by_one")) EXPECT_EQ(cursor.shown + cursor.hidden, 0);
+}
+
+namespace pf = platform;
+
+INSTANTIATE_TEST_SUITE_P(
+    Harness, RawFeed,
+    ::testing::Values(
+        RawCase{"left_click_far_out_comes_back_exactly", 0, 1, [](TEngineHarness& h) { h.Point(12.25f, -9000.5f); },
+                {"point 12.25 -9000.5 button 1"}},
+        RawCase{"middle_click", 0, 1, [](TEngineHarness& h) { h.Point(3, 4, 2); }, {"point 3 4 button 2"}},
+        RawCase{"right_click_types_shift_f10", 0, 1, [](TEngineHarness& h) { h.Point(3, 4, 3); }, {"key 349"}},
+        RawCase{"release_on_another_region_is_no_click", 0, 1,
+                [](TEngineHarness& h) {
+                  h.Raw().Move(0, 100, 100).Then().Press(pf::kButtonLeft, 0, 100, 100).Then().Move(0, 700, 100).Then();
+                  h.Raw().Release(pf::kButtonLeft, 0, 700, 100).Then();
+                },
+                {}},
+        RawCase{"enter_over_the_drawing_clicks_at_the_pointer", 0, 1,
+                [](TEngineHarness& h) {
+                  h.Raw().Move(0, 30, 400).Then();
+                  h.Key(testing::kEnterKey);
+                },
+                {"point 30 80 button 1"}},
+        RawCase{"enter_is_a_key_when_keys_are_wanted", 1, 1,
+                [](TEngineHarness& h) {
+                  h.Raw().Move(0, 30, 400).Then();
+                  h.Key(testing::kEnterKey);
+                },
+                {"key 13"}},
+        RawCase{"hard_copy_key_and_the_wait_goes_on", 1, 1, [](TEngineHarness& h) { h.Keys({kHardCopyKey, 'x'}); },
+                {"key 120"}},
+        RawCase{"buffered_keys_one_by_one", 1, 2, [](TEngineHarness& h) { ASSERT_TRUE(h.Buffer({'a', 'b'})); },
+                {"key 97", "key 98"}}),
+    [](const ::testing::TestParamInfo<RawCase>& row) { return std::string(row.param.name); });
+
+TEST(EngineHarnessRun, AClosedSourceEndsTheRunWithoutASecondIdleStep) {
+  TEngineHarness h;
+  const int before = h.Raw().waitingPumps;
+  h.Run();
+  EXPECT_EQ(h.Raw().waitingPumps, before + 1);
+  EXPECT_TRUE(h.Waiting());
+}
 
 }  // namespace
 }  // namespace kv

@@ -4,6 +4,7 @@
 
 #include "engine/cursor_snap.h"
 #include "engine/event_gate.h"
+#include "engine/input_read.h"
 #include "engine/key_buffer.h"
 #include "engine/ports/display.h"
 #include "engine/ports/macro.h"
@@ -408,11 +409,13 @@ bool StartEventLayer(TEventGate* gate) {
   BuildRegionTree(layer->tree);
   layer->tracker.roots = layer->tree.roots;
   EventLayerHolder().layer = std::move(layer);
+  InstallInputEventPort(&LayerInputPort());
   return true;
 }
 
 void StopEventLayer() {
   if (!EventLayerHolder().layer) return;
+  if (&InputEventPort() == &LayerInputPort()) InstallInputEventPort(nullptr);
   EventLayerHolder().layer.reset();
   FreeSharedEventQueue();
 }

@@ -77,7 +77,8 @@ struct TEventLayer {
 
 // Creates the shared queue and the layer's records and builds the tree; false when memory is short
 // (nothing is left half made). The gate is what the idle wait turns; nullptr: no window, so an idle
-// wait answers no event.
+// wait answers no event. From then on the engine reads its input through the layer
+// (LayerInputPort); the stop gives the input port back to its stand-in.
 bool StartEventLayer(TEventGate* gate);
 void StopEventLayer();
 // nullptr before the start.

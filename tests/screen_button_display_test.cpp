@@ -1,6 +1,7 @@
 // The engine's screen elements on the display's headless device through the ports the display
 // installs: a screen button's face and label reach the device's pixels; the screen areas and the
-// pointer's world point come from the display's layout and view.
+// pointer's world point come from the display's layout and view, and so do the points a command
+// reads from clicks.
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "display/testing/display_harness.h"
 #include "engine/ports/display.h"
 #include "engine/screen_button.h"
+#include "foundation/modes/mode_registry.h"
+#include "platform/event_source.h"
 
 namespace kv {
 namespace {
@@ -40,6 +43,26 @@ TEST(ScreenLayoutOnTheDevice, AreasAndThePointerInTheWorld) {
   ScreenLayoutPort().PointerToWorld(10, 20, world);
   EXPECT_FLOAT_EQ(world[0], 105);
   EXPECT_FLOAT_EQ(world[1], 60);
+}
+
+// Clicks at window pixels (y from the top, as the window system gives them) reach a command as the
+// world points of the view: origin (100, 50), two pixels per unit.
+TEST(ClicksOnTheDevice, GiveTheViewsWorldPoints) {
+  testing::TDisplayHarness h;
+  ZoomTable().SetOrigin(100, 50);
+  ZoomTable().SetCurrentFactor(2);
+  h.Raw().Move(0, 40, 380).Then().Press(platform::kButtonLeft, 0, 40, 380).Then();
+  h.Raw().Release(platform::kButtonLeft, 0, 40, 380).Then();
+  h.Point(130.5f, 60);       // on a whole pixel: back exactly
+  h.Point(5000.25f, -3000);  // outside the window: the view moves to it, back to the nearest pixel
+  const std::vector<TInputEvent> events = h.ReadEvents(3);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_FLOAT_EQ(events[0].point[0], 120);
+  EXPECT_FLOAT_EQ(events[0].point[1], 100);
+  EXPECT_FLOAT_EQ(events[1].point[0], 130.5f);
+  EXPECT_FLOAT_EQ(events[1].point[1], 60);
+  EXPECT_NEAR(events[2].point[0], 5000.25f, 0.25f);
+  EXPECT_NEAR(events[2].point[1], -3000, 0.25f);
 }
 
 }  // namespace

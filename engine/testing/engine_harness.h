@@ -9,9 +9,17 @@
 //   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
 //   EXPECT_EQ(h.InfoTexts(), ...);            // "{n}" stands for the text of message n
 //
-// Input comes as the input wait serves it: the key buffer first (macros and key sequences put
-// their keys there), then the script in order. When both are empty the engine stops with the
-// waiting mode still waiting; the next Run goes on from there.
+// The engine reads its input as the program does: through the screen-element layer's wait and the
+// event gate, from a headless event source that plays the script. Every script entry is one turn of
+// the message loop: Key and Text hand the gate ready key codes, Point a pointer move, press and
+// release at the pixel where the drawing point shows (the view panned first when it lies outside
+// the drawing area; one pixel per drawing unit, so the point comes back exactly), and Raw() takes
+// any other window message (presses, releases and moves of their own, ticks). The key buffer is
+// read before the script, as the wait serves it. When the script is used up during a wait, the
+// engine stops with the waiting mode still waiting; the next Run goes on from there.
+//
+// Long operations' break checks do not take messages from the script: the break port stays what
+// it was before the harness (the gate would otherwise poll the script whenever a clock allowed).
 //
 // The root menu is a stand-in: it starts the commands given to Run or Command, one after the other,
 // and otherwise reads events, noting the keys it gets (RootKeys) without running them. The input
@@ -44,9 +52,13 @@
 
 #include "database/drawing/drawing_lengths.h"
 #include "database/testing/drawing_fixture.h"
+#include "engine/event_gate.h"
+#include "engine/event_layer.h"
+#include "engine/input_read.h"
 #include "engine/key_buffer.h"
 #include "engine/mode_engine.h"
 #include "engine/mode_stack.h"
+#include "engine/ports/display.h"
 #include "engine/ports/seams.h"
 #include "engine/testing/fake_ports.h"
 #include "foundation/core/system_variables.h"
@@ -57,6 +69,7 @@
 #include "foundation/testing/port_fake.h"
 #include "foundation/text/length_parse.h"
 #include "foundation/text/number_text.h"
+#include "platform/event_source_headless.h"
 
 namespace kv::testing {
 
@@ -66,7 +79,12 @@ inline constexpr std::int16_t kBackspaceKey = 8;
 
 class TEngineHarness : public TDrawingFixture {
  public:
-  explicit TEngineHarness(int layerCount = 2) : TDrawingFixture(layerCount), input_(*this) {
+  explicit TEngineHarness(int layerCount = 2) : TDrawingFixture(layerCount), wake_(*this) {
+    InstallPort<TBreakPort>(breakBefore_);
+    gate_.AttachSource(&source_);
+    SetClientHeight(kScreenHeight);
+    if (!StartEventLayer(&gate_)) std::abort();
+    inputBefore_ = InstallPort<TInputEventPort>(&wake_);
     Sys().drawingName = "NOVY";
     RegisterRoots();
     RegisterInputStandIns();
@@ -75,14 +93,23 @@ class TEngineHarness : public TDrawingFixture {
     StartRootMode();
     Run();
   }
-  ~TEngineHarness() { DoneModeEngine(); }
+  virtual ~TEngineHarness() {
+    DoneModeEngine();
+    InstallPort<TInputEventPort>(inputBefore_);
+    StopEventLayer();
+  }
+  TEngineHarness(const TEngineHarness&) = delete;
+  TEngineHarness& operator=(const TEngineHarness&) = delete;
+
+  // The harness's screen: the drawing window and its drawing area fill it.
+  static constexpr int kScreenWidth = 640;
+  static constexpr int kScreenHeight = 480;
 
   // ---- The script ----------------------------------------------------------------------------
 
+  // A key as a ready program code.
   void Key(std::int16_t code) {
-    TInputEvent e;
-    e.key = code;
-    script_.push_back(e);
+    source_.Call([this, code] { gate_.PushKeyCode(code); }).Then();
   }
   void Keys(std::initializer_list<std::int16_t> codes) {
     for (std::int16_t c : codes) Key(c);
@@ -92,16 +119,24 @@ class TEngineHarness : public TDrawingFixture {
     for (char c : typed) Key(static_cast<std::int16_t>(static_cast<unsigned char>(c)));
     if (enter) Key(kEnterKey);
   }
-  // A press at the drawing point; the cursor moves there.
-  void Point(float x, float y, float z = 0, std::uint16_t button = 1) {
-    TInputEvent e;
-    e.kind = kInputEventPoint;
-    e.point[0] = x;
-    e.point[1] = y;
-    e.point[2] = z;
-    e.button = button;
-    script_.push_back(e);
+  // A click at the drawing point with button 1 (left), 2 (middle) or 3 (right, which types
+  // Shift+F10); the pointer stays there.
+  void Point(float x, float y, std::uint16_t button = 1, unsigned shiftSet = 0) {
+    const int raw = button == 3 ? platform::kButtonRight : button == 2 ? platform::kButtonMiddle : platform::kButtonLeft;
+    source_.Call([this, x, y, raw, shiftSet] {
+          int px = 0, py = 0;
+          PointPixel(x, y, px, py);
+          const int fromTop = clientHeight_ - py;
+          gate_.MouseMove(shiftSet, px, fromTop);
+          gate_.MouseDown(raw, shiftSet, px, fromTop);
+          gate_.MouseUp(raw, shiftSet, px, fromTop);
+        })
+        .Then();
   }
+  // Window messages of the test's own, in the script's order: each batch (ended by Then) is one
+  // turn of the message loop. Pixels are counted from the top of the harness's screen.
+  platform::THeadlessEventSource& Raw() { return source_; }
+  TEventGate& Gate() { return gate_; }
   // Keys put straight into the key buffer, as a macro or a menu key sequence does: they are read
   // before anything of the script.
   bool Buffer(std::initializer_list<std::int16_t> codes) {
@@ -122,6 +157,18 @@ class TEngineHarness : public TDrawingFixture {
     Command(mode, io);
     Run();
   }
+  // Reads up to `count` events as a waiting mode has them read, with the wanted byte (0: points
+  // are wanted, 1: keys); fewer when the script ran out first.
+  std::vector<TInputEvent> ReadEvents(int count, std::uint8_t wanted = 0) {
+    std::vector<TInputEvent> events;
+    for (int i = 0; i < count; ++i) {
+      TInputEvent event;
+      event.wanted = wanted;
+      if (!InputEventPort().ReadInputEvent(event)) break;
+      events.push_back(event);
+    }
+    return events;
+  }
 
   // ---- What there is to see ------------------------------------------------------------------
 
@@ -132,8 +179,8 @@ class TEngineHarness : public TDrawingFixture {
     return out;
   }
   bool Waiting() const { return ModeEngineWaiting(); }
-  // Script events not read yet (the key buffer apart).
-  std::size_t Unread() const { return script_.size(); }
+  // Script entries not read yet (the key buffer apart).
+  std::size_t Unread() const { return source_.PendingBatches(); }
 
   // The texts of the info line, the command input line and the message boxes, in order.
   std::vector<std::string> InfoTexts() const { return StatusLines("info "); }
@@ -170,46 +217,64 @@ class TEngineHarness : public TDrawingFixture {
     void* io;
   };
 
-  // Serves the key buffer, then the script; wakes a waiting root for a queued command.
-  class TScriptInput final : public TPortFake<TInputEventPort> {
+  // The layer's read, except that a root waiting alone is woken with key 0 for a queued command.
+  class TCommandWake final : public TInputEventPort {
    public:
-    explicit TScriptInput(TEngineHarness& h) : h_(h) {}
+    explicit TCommandWake(TEngineHarness& h) : h_(h) {}
     bool ReadInputEvent(TInputEvent& event) override {
-      const std::uint8_t wanted = event.wanted;
-      TInputEvent e;
-      if (!h_.commands_.empty() && ModeDepth() == 1) {
-        e.key = 0;  // wakes the root for the command it is to start; the script is the command's
-      } else if (KeyWaiting()) {
-        e.key = TakeKey();
-      } else if (!h_.script_.empty()) {
-        e = h_.script_.front();
-        h_.script_.pop_front();
-      } else {
-        return false;
-      }
-      if (e.kind == kInputEventPoint) {
-        std::copy(e.point, e.point + 3, Sys().cursorPoint);
-      } else {
-        std::copy(Sys().cursorPoint, Sys().cursorPoint + 3, e.point);
-      }
-      e.wanted = wanted;
-      event = e;
+      if (h_.commands_.empty() || ModeDepth() != 1) return LayerInputPort().ReadInputEvent(event);
+      event.kind = kInputEventKey;
+      event.key = 0;
+      std::copy(Sys().cursorPoint, Sys().cursorPoint + 3, event.point);
       return true;
     }
-    std::int16_t ReadKey() override {
-      if (KeyWaiting()) return TakeKey();
-      while (!h_.script_.empty()) {
-        TInputEvent e = h_.script_.front();
-        h_.script_.pop_front();
-        if (e.kind == kInputEventKey) return e.key;
-      }
-      return kEnterKey;
-    }
+    std::int16_t ReadKey() override { return LayerInputPort().ReadKey(); }
 
    private:
     TEngineHarness& h_;
   };
 
+  // One pixel per drawing unit; the view's origin moves so that a point shows on a whole pixel.
+  class TLayout final : public TPortFake<TScreenLayoutPort> {
+   public:
+    TIntRect ScreenAreaRect(int area) override {
+      if (area < 0 || area > 2) return {0, 0, 0, 0};
+      return {0, 0, kScreenWidth, kScreenHeight};
+    }
+    bool PixelZoomArea(TIntRect&) override { return false; }
+    void PointerToWorld(int x, int y, float world[3]) override {
+      world[0] = static_cast<float>(x + originX);
+      world[1] = static_cast<float>(y + originY);
+      world[2] = 0;
+    }
+    void RefreshScreen(std::uint16_t) override {}
+    void ShowPoint(float x, float y, int& px, int& py) {
+      double fx = std::nearbyint(x - originX), fy = std::nearbyint(y - originY);
+      if (fx < 0 || fx >= kScreenWidth || fy < 0 || fy >= kScreenHeight) {
+        originX = std::floor(x) - kScreenWidth / 2;
+        originY = std::floor(y) - kScreenHeight / 2;
+        fx = std::nearbyint(x - originX);
+        fy = std::nearbyint(y - originY);
+      }
+      // In double both sums are exact, so the pixel maps back onto the very point.
+      originX = double(x) - fx;
+      originY = double(y) - fy;
+      px = static_cast<int>(fx);
+      py = static_cast<int>(fy);
+    }
+    double originX = 0, originY = 0;
+  };
+
+ protected:
+  // The pixel (y upward) at which the drawing point shows, the view moved first when needed.
+  virtual void PointPixel(float x, float y, int& px, int& py) { layout_.ShowPoint(x, y, px, py); }
+  // The height of the window the pointer moves in, for pixels counted from its top.
+  void SetClientHeight(int height) {
+    clientHeight_ = height;
+    gate_.SetClientHeight(height);
+  }
+
+ private:
   // The state record of every stand-in: the event it reads, and the text it collects.
   struct TStandInState {
     TInputEvent event;
@@ -228,8 +293,10 @@ class TEngineHarness : public TDrawingFixture {
     return out;
   }
 
-  static std::int16_t Wait(TStandInState& s) {
+  // Keys are wanted unless `points`: then Enter over the drawing gives a point at the pointer.
+  static std::int16_t Wait(TStandInState& s, bool points = false) {
     s.waiting = 1;
+    s.event.wanted = points ? 0 : 1;
     ModeParameterPointer() = &s.event;
     return kModeReadEvent;
   }
@@ -241,8 +308,9 @@ class TEngineHarness : public TDrawingFixture {
   }
   // A stand-in that starts to wait when entered and answers in `step`.
   template <class Block, class Step>
-  static TModeEntry Waiting(Step step) {
-    return DefineMode<TStandInState, Block>([](TStandInState& s, auto&&) { return Wait(s); }, std::move(step));
+  static TModeEntry Waiting(Step step, bool points = false) {
+    return DefineMode<TStandInState, Block>([points](TStandInState& s, auto&&) { return Wait(s, points); },
+                                            std::move(step));
   }
 
   void RegisterRoots() {
@@ -337,7 +405,7 @@ class TEngineHarness : public TDrawingFixture {
 
     // Mode 3: a point, or a key that ends it; other keys as global commands when asked.
     StandIn(3, Waiting<TPointRequest>([](TStandInState& s, TPointRequest& block) -> std::int16_t {
-      if (!Read(s)) return Wait(s);  // back from a global command
+      if (!Read(s)) return Wait(s, true);  // back from a global command
       const std::int16_t key = s.event.key;
       if (s.event.kind == kInputEventPoint || key == kEnterKey) {
         block.kind = kPointGiven;
@@ -357,7 +425,7 @@ class TEngineHarness : public TDrawingFixture {
       block.key = key;
       block.functionKey = FunctionKeyIndex(key);
       return kModeLeave;
-    }));
+    }, true));
 
     // Mode 6: a global command, noted.
     StandIn(6, DefineMode<TStandInState, std::int16_t*>(
@@ -466,11 +534,16 @@ class TEngineHarness : public TDrawingFixture {
     }));
   }
 
-  std::deque<TInputEvent> script_;
   std::deque<TQueuedCommand> commands_;
   std::vector<std::int16_t> rootKeys_;
   std::vector<std::int16_t> globalCommands_;
-  TScriptInput input_;
+  TBreakPort* breakBefore_ = &BreakPort();
+  platform::THeadlessEventSource source_;
+  TEventGate gate_;
+  TLayout layout_;
+  TCommandWake wake_;
+  TInputEventPort* inputBefore_ = nullptr;
+  int clientHeight_ = kScreenHeight;
 };
 
 }  // namespace kv::testing

@@ -215,8 +215,17 @@ struct TSystemVariables {
   std::uint8_t rawEcho = 0;
   // One arm of the crosshair in drawing units, along the grid angle.
   float crosshairVector[2] = {};
+  // The text cursor, drawn in the vector font of the settings' text font name.
+  std::uint8_t textCursor = 0;
+  std::int16_t textCursorFont = 0;
   std::uint8_t tabletMode = 0;     // points come from the digitizer
   float calibrationRunning = 0;    // non-zero while the digitizer is being calibrated
+  // The digitizer's calibration: the tablet point T1 that maps onto the drawing point P1, the
+  // matrix (a11, a12, a21, a22) from tablet to drawing units, and where the puck was last.
+  float tabletMatrix[4] = {};
+  float tabletDrawingPoint[2] = {};
+  std::int32_t tabletReference[2] = {};
+  std::int32_t tabletPosition[2] = {};
   // The button word of the last pointer event an input wait saw.
   std::int16_t lastButton = 0;
 };
