@@ -214,6 +214,7 @@ class TCursorViewDisplay final : public TCursorViewPort {
     const TViewWindow& w = ViewWindow();
     return TCursorView{w.xmin, w.ymin, w.xmax, w.ymax, w.xmaxBesidePanel, w.pixelSizeX};
   }
+  // The grid pass of the repaint takes the layer's origin through the view's plane matrix itself.
   void SetProjectedGridOrigin(const TVec3&) override {}
 };
 
@@ -252,6 +253,11 @@ class TScreenLayout final : public TScreenLayoutPort {
     ScreenToWorld(world[0], world[1], static_cast<float>(x - drawing.left),
                   static_cast<float>((y - drawing.top) / PixelAspect()));
     world[2] = 0;
+  }
+  std::int16_t SelectScreenArea(std::int16_t area) override {
+    const std::int16_t before = Sys().activeArea;
+    kv::SelectScreenArea(area);
+    return before;
   }
   void RefreshScreen(std::uint16_t refreshFlags) override { kv::RefreshScreen(refreshFlags); }
 };

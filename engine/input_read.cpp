@@ -6,12 +6,14 @@
 #include "engine/event_gate.h"
 #include "engine/event_layer.h"
 #include "engine/key_buffer.h"
+#include "engine/ports/display.h"
 #include "foundation/core/system_variables.h"
 
 namespace kv {
 namespace {
 
 constexpr std::int16_t kTabletPickButton = 1;
+constexpr std::int16_t kDrawingWindowArea = 1;
 
 // The wait has mapped the pointer into the drawing. A digitizer's points come from its own
 // calibration instead, and its pick button (as the pointer's during a calibration) keeps the
@@ -44,6 +46,8 @@ class TLayerInput final : public TInputEventPort {
 
 bool ReadInputEvent(TInputEvent& event, const TCursorSettings& settings) {
   TSystemVariables& sys = Sys();
+  // The pointer is taken into the drawing window's view, whatever area the mode drew in.
+  const std::int16_t area = ScreenLayoutPort().SelectScreenArea(kDrawingWindowArea);
   sys.cursorPoint[2] = 0;
   sys.echoPoint[2] = 0;
   if (sys.textCursor != 0) {
@@ -55,7 +59,10 @@ bool ReadInputEvent(TInputEvent& event, const TCursorSettings& settings) {
   for (int i = 0; i < 3; ++i) before[i] = sys.rawPoint[i];
   std::int16_t key = 0, x = 0, y = 0, button = 0;
   const std::int16_t kind = WaitForInputEvent(event.wanted, key, x, y, button);
-  if (kind == kWaitNoEvent) return false;
+  if (kind == kWaitNoEvent) {
+    ScreenLayoutPort().SelectScreenArea(area);
+    return false;
+  }
   const bool isKey = kind == kWaitKey;
   event.kind = isKey ? kInputEventKey : kInputEventPoint;
   event.key = isKey ? key : std::int16_t{0};
@@ -64,6 +71,7 @@ bool ReadInputEvent(TInputEvent& event, const TCursorSettings& settings) {
   SnapCursorPoint();
   for (int i = 0; i < 3; ++i) event.point[i] = sys.cursorPoint[i];
   event.button = static_cast<std::uint16_t>(button);
+  ScreenLayoutPort().SelectScreenArea(area);
   return true;
 }
 

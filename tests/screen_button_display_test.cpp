@@ -7,9 +7,11 @@
 
 #include "database/drawing/zoom_table.h"
 #include "display/devices/gdt_device.h"
+#include "display/pipeline/screen_areas.h"
 #include "display/testing/display_harness.h"
 #include "engine/ports/display.h"
 #include "engine/screen_button.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/modes/mode_registry.h"
 #include "platform/event_source.h"
 
@@ -55,7 +57,9 @@ TEST(ClicksOnTheDevice, GiveTheViewsWorldPoints) {
   h.Raw().Release(platform::kButtonLeft, 0, 40, 380).Then();
   h.Point(130.5f, 60);       // on a whole pixel: back exactly
   h.Point(5000.25f, -3000);  // outside the window: the view moves to it, back to the nearest pixel
+  SelectScreenArea(kAreaDevice);
   const std::vector<TInputEvent> events = h.ReadEvents(3);
+  EXPECT_EQ(Sys().activeArea, kAreaDevice) << "the area a mode drew in is active again";
   ASSERT_EQ(events.size(), 3u);
   EXPECT_FLOAT_EQ(events[0].point[0], 120);
   EXPECT_FLOAT_EQ(events[0].point[1], 100);

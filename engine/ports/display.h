@@ -92,9 +92,10 @@ inline void InstallPixelZoomPort(TPixelZoomPort* port) { InstallPort(port); }
 // What the screen-element layer asks of the display's screen layout: the rectangles of screen areas
 // 0 (the whole graphics screen), 1 (the drawing window), 2 (the drawing area) and 3 (the side area)
 // and of the pixel-zoom window while it exists, in the pointer's frame (window pixels, y upward);
-// the device-to-world mapping of a pointer position; and the screen refresh after a resize. The
-// display installs it; the default has empty areas, maps a pixel to the same world numbers and
-// refreshes nothing.
+// the device-to-world mapping of a pointer position; the choice of the active screen area, which
+// sets the device mapping's world window to that area's view; and the screen refresh after a
+// resize. The display installs it; the default has empty areas, maps a pixel to the same world
+// numbers, and selects and refreshes nothing.
 class TScreenLayoutPort {
  public:
   static constexpr std::string_view kImplementer = "display";
@@ -103,6 +104,8 @@ class TScreenLayoutPort {
   // False while no pixel-zoom window exists.
   virtual bool PixelZoomArea(TIntRect& rect) = 0;
   virtual void PointerToWorld(int x, int y, float world[3]) = 0;
+  // Answers the area that was active.
+  virtual std::int16_t SelectScreenArea(std::int16_t area) = 0;
   virtual void RefreshScreen(std::uint16_t refreshFlags) = 0;
 };
 template <>

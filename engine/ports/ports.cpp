@@ -215,6 +215,7 @@ class TNoScreenLayout final : public TScreenLayoutPort {
     world[1] = static_cast<float>(y);
     world[2] = 0;
   }
+  std::int16_t SelectScreenArea(std::int16_t) override { return 0; }
   void RefreshScreen(std::uint16_t) override {}
 };
 

@@ -247,6 +247,7 @@ class TEngineHarness : public TDrawingFixture {
       world[1] = static_cast<float>(y + originY);
       world[2] = 0;
     }
+    std::int16_t SelectScreenArea(std::int16_t) override { return 0; }
     void RefreshScreen(std::uint16_t) override {}
     void ShowPoint(float x, float y, int& px, int& py) {
       double fx = std::nearbyint(x - originX), fy = std::nearbyint(y - originY);

@@ -27,6 +27,7 @@ class FakeLayout final : public testing::TPortFake<TScreenLayoutPort> {
     world[1] = static_cast<float>(y) / 10;
     world[2] = 0;
   }
+  std::int16_t SelectScreenArea(std::int16_t) override { return 0; }
   void RefreshScreen(std::uint16_t) override {}
 };
 
