@@ -21,8 +21,10 @@
 #include "display/pipeline/palette.h"
 #include "display/pipeline/redraw.h"
 #include "display/pipeline/screen_areas.h"
+#include "display/pipeline/styled_segments.h"
 #include "display/pipeline/vectorise.h"
 #include "display/pipeline/view_window.h"
+#include "display/pipeline/world_primitives.h"
 #include "engine/ports/display.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/ports/display.h"
@@ -262,6 +264,45 @@ class TScreenLayout final : public TScreenLayoutPort {
   void RefreshScreen(std::uint16_t refreshFlags) override { kv::RefreshScreen(refreshFlags); }
 };
 
+class TEchoDraw final : public TEchoDrawPort {
+ public:
+  void BeginDraw() override {
+    if (TGdtDevice* device = CurrentGraphicsDevice()) device->BeginDraw();
+  }
+  void EndDraw() override {
+    if (TGdtDevice* device = CurrentGraphicsDevice()) device->EndDraw();
+  }
+  void DrawWorldLine(std::int16_t colour, std::int16_t mode, double x1, double y1, double x2, double y2) override {
+    kv::DrawWorldLine(colour, mode, x1, y1, x2, y2);
+  }
+  void DrawEchoLine(const TVec3& from, const TVec3& to, std::int16_t mode) override {
+    kv::DrawEchoLine(from, to, mode);
+  }
+  void DrawEchoMarker(const TVec3& point, std::int16_t mode, bool plan) override {
+    kv::DrawEchoMarker(point, mode, plan);
+  }
+  bool TransformPointForView(const TDisplayContext& context, TVec3& point, bool keepZ) override {
+    TMat4 identity;
+    SetIdentity(identity);
+    return kv::TransformPointForView(context, point, identity, keepZ);
+  }
+  void DrawTextCursor(std::int16_t font, std::int16_t mode, float x, float y, float height, float angle, float slant,
+                      float aspect) override {
+    kv::DrawTextCursor(font, mode, x, y, height, angle, slant, aspect);
+  }
+  void ShowArrowCursor(std::int16_t x, std::int16_t y, std::int16_t colour) override {
+    DeviceArrowCursor(x, y, colour);
+  }
+  void RemoveArrowCursor() override { DeviceRemoveArrowCursor(); }
+  void ShowCrossCursor(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height, std::int16_t colour,
+                       const TIntRect& zoom, std::int16_t zoomScale) override {
+    const auto word = [](int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); };
+    DeviceCrossCursor(x, y, width, height, colour, word(zoom.x), word(zoom.y), word(zoom.x + zoom.width - 1),
+                      word(zoom.y + zoom.height - 1), zoomScale);
+  }
+  void RemoveCrossCursor() override { DeviceRemoveCrossCursor(); }
+};
+
 class TReplayBreak final : public TReplayBreakPort {
  public:
   void CursorKeyDuringReplay() override { NoteCursorKeyDuringReplay(); }
@@ -313,6 +354,8 @@ void InstallDisplayServices() {
   InstallPort<TScreenDrawPort>(&screenDraw);
   static TScreenLayout screenLayout;
   InstallPort<TScreenLayoutPort>(&screenLayout);
+  static TEchoDraw echoDraw;
+  InstallPort<TEchoDrawPort>(&echoDraw);
   RegisterDisplayGenerators();
   AssignDisplayListBreakHandler();
 }

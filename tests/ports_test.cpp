@@ -131,6 +131,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TMacroDialogAreaPort", "engine", "macro", true},
       {"TScreenCursorPort", "engine", "display", true},
       {"TScreenLayoutPort", "engine", "display", true},
+      {"TEchoDrawPort", "engine", "display", true},
       {"TLineTypePort", "display", "symbols", true},
       {"THatchPort", "display", "symbols", true},
       {"TPlotStreamPort", "display", "output", true},

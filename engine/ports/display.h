@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "database/access/display_context.h"
 #include "foundation/core/port.h"
 #include "foundation/core/rectangles.h"
 #include "geometry/vectors.h"
@@ -132,5 +133,41 @@ template <>
 TScreenCursorPort& DefaultPort<TScreenCursorPort>();
 inline TScreenCursorPort& ScreenCursorPort() { return Port<TScreenCursorPort>(); }
 inline void InstallScreenCursorPort(TScreenCursorPort* port) { InstallPort(port); }
+
+// What the cursor, the rubber-band echoes, the highlight, the edit frame and the snap marker ask of
+// the display. Drawing goes to the graphics device between BeginDraw and EndDraw. Lines and markers
+// take an output mode: -1 draws in exclusive-or, so the same picture drawn twice leaves the screen
+// as it was. The display installs it; the default draws nothing and sees every point.
+class TEchoDrawPort {
+ public:
+  static constexpr std::string_view kImplementer = "display";
+  virtual ~TEchoDrawPort() = default;
+  virtual void BeginDraw() = 0;
+  virtual void EndDraw() = 0;
+  // A line in the coordinates of the view's plane (the cursor's and the snapped points' frame).
+  virtual void DrawWorldLine(std::int16_t colour, std::int16_t mode, double x1, double y1, double x2, double y2) = 0;
+  // A segment in drawing coordinates in the current style, through the view's projection and clip
+  // (for a plan view the same as a world line).
+  virtual void DrawEchoLine(const TVec3& from, const TVec3& to, std::int16_t mode) = 0;
+  // A square marker a few pixels across; `plan`: without the view's projection.
+  virtual void DrawEchoMarker(const TVec3& point, std::int16_t mode, bool plan) = 0;
+  // The point taken through the context's view projection (the view's plane for a projected view);
+  // false when it is not visible. keepZ keeps the depth in z.
+  virtual bool TransformPointForView(const TDisplayContext& context, TVec3& point, bool keepZ) = 0;
+  // The text cursor figure of one character cell at (x, y) in the vector font.
+  virtual void DrawTextCursor(std::int16_t font, std::int16_t mode, float x, float y, float height, float angle,
+                              float slant, float aspect) = 0;
+  // The graphics device's own cursors at window pixels (y upward); the cross-hair cursor with the
+  // pixel-zoom rectangle and scale (0: no zoom).
+  virtual void ShowArrowCursor(std::int16_t x, std::int16_t y, std::int16_t colour) = 0;
+  virtual void RemoveArrowCursor() = 0;
+  virtual void ShowCrossCursor(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height,
+                               std::int16_t colour, const TIntRect& zoomRect, std::int16_t zoomScale) = 0;
+  virtual void RemoveCrossCursor() = 0;
+};
+template <>
+TEchoDrawPort& DefaultPort<TEchoDrawPort>();
+inline TEchoDrawPort& EchoDrawPort() { return Port<TEchoDrawPort>(); }
+inline void InstallEchoDrawPort(TEchoDrawPort* port) { InstallPort(port); }
 
 }  // namespace kv

@@ -337,6 +337,32 @@ TDigitizerStatePort& DefaultPort<TDigitizerStatePort>() {
   return noDigitizer;
 }
 
+namespace {
+
+class TNoEchoDraw final : public TEchoDrawPort {
+ public:
+  void BeginDraw() override {}
+  void EndDraw() override {}
+  void DrawWorldLine(std::int16_t, std::int16_t, double, double, double, double) override {}
+  void DrawEchoLine(const TVec3&, const TVec3&, std::int16_t) override {}
+  void DrawEchoMarker(const TVec3&, std::int16_t, bool) override {}
+  bool TransformPointForView(const TDisplayContext&, TVec3&, bool) override { return true; }
+  void DrawTextCursor(std::int16_t, std::int16_t, float, float, float, float, float, float) override {}
+  void ShowArrowCursor(std::int16_t, std::int16_t, std::int16_t) override {}
+  void RemoveArrowCursor() override {}
+  void ShowCrossCursor(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t, const TIntRect&,
+                       std::int16_t) override {}
+  void RemoveCrossCursor() override {}
+};
+TNoEchoDraw noEchoDraw;
+
+}  // namespace
+
+template <>
+TEchoDrawPort& DefaultPort<TEchoDrawPort>() {
+  return noEchoDraw;
+}
+
 void ListScreenElementPorts(TPortList& list) {
   ListPort<TImageSlotPort>(list, "TImageSlotPort", "engine");
   ListPort<TMacroDialogPort>(list, "TMacroDialogPort", "engine");
@@ -351,6 +377,7 @@ void ListScreenElementPorts(TPortList& list) {
   ListPort<TMacroDialogAreaPort>(list, "TMacroDialogAreaPort", "engine");
   ListPort<TScreenCursorPort>(list, "TScreenCursorPort", "engine");
   ListPort<TScreenLayoutPort>(list, "TScreenLayoutPort", "engine");
+  ListPort<TEchoDrawPort>(list, "TEchoDrawPort", "engine");
 }
 
 }  // namespace kv
