@@ -132,6 +132,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TScreenCursorPort", "engine", "display", true},
       {"TScreenLayoutPort", "engine", "display", true},
       {"TEchoDrawPort", "engine", "display", true},
+      {"TSnapOptionsPort", "engine", "shell", true},
       {"TLineTypePort", "display", "symbols", true},
       {"THatchPort", "display", "symbols", true},
       {"TPlotStreamPort", "display", "output", true},

@@ -363,6 +363,24 @@ TEchoDrawPort& DefaultPort<TEchoDrawPort>() {
   return noEchoDraw;
 }
 
+namespace {
+
+class TNewSnapOptions final : public TSnapOptionsPort {
+ public:
+  bool VirtualIntersections() override { return false; }
+  int SnapMarkerSize() override { return 5; }
+  bool ShowSnapMarker() override { return false; }
+  bool ShowReferencePoint() override { return false; }
+};
+TNewSnapOptions newSnapOptions;
+
+}  // namespace
+
+template <>
+TSnapOptionsPort& DefaultPort<TSnapOptionsPort>() {
+  return newSnapOptions;
+}
+
 void ListScreenElementPorts(TPortList& list) {
   ListPort<TImageSlotPort>(list, "TImageSlotPort", "engine");
   ListPort<TMacroDialogPort>(list, "TMacroDialogPort", "engine");
@@ -378,6 +396,7 @@ void ListScreenElementPorts(TPortList& list) {
   ListPort<TScreenCursorPort>(list, "TScreenCursorPort", "engine");
   ListPort<TScreenLayoutPort>(list, "TScreenLayoutPort", "engine");
   ListPort<TEchoDrawPort>(list, "TEchoDrawPort", "engine");
+  ListPort<TSnapOptionsPort>(list, "TSnapOptionsPort", "engine");
 }
 
 }  // namespace kv

@@ -105,4 +105,21 @@ THardCopyPort& DefaultPort<THardCopyPort>();
 inline THardCopyPort& HardCopyPort() { return Port<THardCopyPort>(); }
 inline void InstallHardCopyPort(THardCopyPort* port) { InstallPort(port); }
 
+// The main window's options that object snap and the cursor read: virtual intersections, the snap
+// marker's size in pixels, whether the snap marker and the reference point are shown. The main
+// window installs it; the default answers as a new installation starts: off, 5, off, off.
+class TSnapOptionsPort {
+ public:
+  static constexpr std::string_view kImplementer = "shell";
+  virtual ~TSnapOptionsPort() = default;
+  virtual bool VirtualIntersections() = 0;  // "VirtuelleSchnittpunkte"
+  virtual int SnapMarkerSize() = 0;         // "FangMarkSize"
+  virtual bool ShowSnapMarker() = 0;        // "FangTypAnzeigen"
+  virtual bool ShowReferencePoint() = 0;    // "ShowRefPoint"
+};
+template <>
+TSnapOptionsPort& DefaultPort<TSnapOptionsPort>();
+inline TSnapOptionsPort& SnapOptionsPort() { return Port<TSnapOptionsPort>(); }
+inline void InstallSnapOptionsPort(TSnapOptionsPort* port) { InstallPort(port); }
+
 }  // namespace kv
