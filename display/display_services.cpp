@@ -25,6 +25,7 @@
 #include "display/pipeline/vectorise.h"
 #include "display/pipeline/view_window.h"
 #include "display/pipeline/world_primitives.h"
+#include "display/probe/probe_generators.h"
 #include "engine/ports/display.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/ports/display.h"
@@ -85,6 +86,10 @@ void SinkSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::
   (*static_cast<const TSegmentSink*>(ctx.targetData))(from, to, matrix);
 }
 
+void SinkProbePoint(TDisplayContext& ctx, const TVec3& point, const TMat4& matrix, std::int16_t) {
+  (*static_cast<const TProbePointSink*>(ctx.targetData))(point, matrix);
+}
+
 void NoMarker(TDisplayContext&, const TVec3&, std::int16_t, std::int16_t, const TDrawAttributes&, const TMat4&) {}
 
 // A type whose generator is not built yet keeps what the basic vectoriser gives it (texts as their
@@ -113,9 +118,12 @@ class TDisplayVectoriser final : public TVectoriserPort {
       case TDisplayContextKind::plain: kv::InitDisplayContext(context); break;
     }
   }
-  // Probing keeps the basic points until the probe generators exist.
   void ProbeEntity(const TDisplayContext& context, const TEntityRecord& record, const TProbePointSink& point) override {
-    DefaultPort<TVectoriserPort>().ProbeEntity(context, record, point);
+    TDisplayContext walk = context;
+    walk.targetData = const_cast<TProbePointSink*>(&point);
+    TMat4 identity;
+    SetIdentity(identity);
+    kv::ProbeEntity(walk, record, 1, SinkProbePoint, identity);
   }
   void VectoriseEntity(const TDisplayContext& context, const TEntityRecord& record,
                        const TSegmentSink& segment) override {
@@ -313,6 +321,7 @@ class TReplayBreak final : public TReplayBreakPort {
 void RegisterDisplayGenerators() {
   RegisterBasicGenerators();
   RegisterTextGenerators();
+  RegisterProbeGenerators();
   for (int type = 1; type <= kMaxEntityType; ++type) {
     const auto t = static_cast<TEntityType>(type);
     if (t != TEntityType::symbol && t != TEntityType::xref && !HasDrawGenerator(t)) {

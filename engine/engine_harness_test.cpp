@@ -267,7 +267,9 @@ TEST_P(RawFeed, ReachesTheCommandAsOneEvent) {
   EXPECT_EQ(log, c.log);
   EXPECT_EQ(h.Unread(), 0u);
   EXPECT_EQ(hardCopy.copies, c.name == std::string("hard_copy_key_and_the_wait_goes_on") ? 1 : 0);
-  if (c.name == std::string("buffered_keys_one_by_one")) EXPECT_EQ(cursor.shown + cursor.hidden, 0);
+  if (c.name == std::string("buffered_keys_one_by_one")) {
+    EXPECT_EQ(cursor.shown + cursor.hidden, 0);
+  }
 }
 
 namespace pf = platform;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/cursor.h"
 #include "engine/cursor_snap.h"
 #include "engine/event_gate.h"
 #include "engine/input_read.h"
@@ -410,12 +411,14 @@ bool StartEventLayer(TEventGate* gate) {
   layer->tracker.roots = layer->tree.roots;
   EventLayerHolder().layer = std::move(layer);
   InstallInputEventPort(&LayerInputPort());
+  StartCursor();
   return true;
 }
 
 void StopEventLayer() {
   if (!EventLayerHolder().layer) return;
   if (&InputEventPort() == &LayerInputPort()) InstallInputEventPort(nullptr);
+  StopCursor();
   EventLayerHolder().layer.reset();
   FreeSharedEventQueue();
 }

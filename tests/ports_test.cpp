@@ -129,10 +129,12 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"THardCopyPort", "engine", "shell", true},
       {"TImageSlotAreaPort", "engine", "render", true},
       {"TMacroDialogAreaPort", "engine", "macro", true},
-      {"TScreenCursorPort", "engine", "display", true},
+      {"TScreenCursorPort", "engine", "engine", true},
       {"TScreenLayoutPort", "engine", "display", true},
       {"TEchoDrawPort", "engine", "display", true},
       {"TSnapOptionsPort", "engine", "shell", true},
+      {"TElementSheetPort", "engine", "walls", true},
+      {"TElementValuesPort", "engine", "geometry", true},
       {"TLineTypePort", "display", "symbols", true},
       {"THatchPort", "display", "symbols", true},
       {"TPlotStreamPort", "display", "output", true},
@@ -146,6 +148,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TPaneLayoutPort", "display", "display", true},
       {"TTextFontPort", "display", "annotation", true},
       {"TExportWriterPort", "display", "dxf", true},
+      {"TWallDimLayoutPort", "display", "display", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

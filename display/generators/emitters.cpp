@@ -35,13 +35,13 @@ TVec3 OffsetAcrossChord(const TVec3& p, const TVec3& back, double offset) {
   return TVec3{Single(p.x - offset * dy / length), Single(p.y + offset * dx / length), p.z};
 }
 
+}  // namespace
+
 std::int16_t SegmentsPerTurn(std::int16_t count) {
   if (count >= 1) return count;
   const std::int16_t least = ClampSegmentCount(count);
   return least >= 1 ? least : kLeastSegmentsPerTurn;
 }
-
-}  // namespace
 
 void OutputSegment(TDisplayContext& ctx, const TGeneratorOutput& out, const TVec3& from, const TVec3& to,
                    const TMat4& matrix) {

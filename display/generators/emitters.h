@@ -58,6 +58,10 @@ class TContextByteOverride {
 void EmitPlanLine(TDisplayContext& ctx, const TVec3& from, const TVec3& to, const TGeneratorOutput& out,
                   const TMat4& matrix);
 
+// The count itself when it is at least 1; below that the view's least count, 3 when that is below
+// 1 too: a count from a damaged entity never leaves an arc without steps.
+std::int16_t SegmentsPerTurn(std::int16_t count);
+
 // The angles an arc is drawn over (see the top of this file); drawn is false for non-finite ones.
 struct TArcSweep {
   double start = 0, end = 0;

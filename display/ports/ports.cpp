@@ -10,6 +10,7 @@
 #include "display/ports/solids.h"
 #include "display/ports/symbols.h"
 #include "display/ports/views.h"
+#include "display/ports/wall_dimensions.h"
 
 namespace kv {
 
@@ -107,6 +108,12 @@ class TNoExportWriter final : public TExportWriterPort {
   void ExportTextWithFace(const TEntityRecord&, std::string_view) override {}
 };
 
+class TNoWallDimLayout final : public TWallDimLayoutPort {
+ public:
+  TWallDimLineDistances WallDimLineDistances(const TDisplayContext&, const TEntityRecord&) override { return {}; }
+  bool ReadWallDimItem(TWallDimItem&, TEntityAddress, TRecordStore&) override { return false; }
+};
+
 template <class TPort, class TNone>
 TPort& NoneOf() {
   static TNone none;
@@ -154,6 +161,11 @@ TExportWriterPort& DefaultPort<TExportWriterPort>() {
 }
 
 template <>
+TWallDimLayoutPort& DefaultPort<TWallDimLayoutPort>() {
+  return NoneOf<TWallDimLayoutPort, TNoWallDimLayout>();
+}
+
+template <>
 TXrefDisplayPort& DefaultPort<TXrefDisplayPort>() {
   static TNoXrefAttributes none;
   return none;
@@ -191,6 +203,7 @@ void ListDisplayPorts(TPortList& list) {
   ListPort<TPaneLayoutPort>(list, "TPaneLayoutPort", "display");
   ListPort<TTextFontPort>(list, "TTextFontPort", "display");
   ListPort<TExportWriterPort>(list, "TExportWriterPort", "display");
+  ListPort<TWallDimLayoutPort>(list, "TWallDimLayoutPort", "display");
 }
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "database/access/display_context.h"
+#include "database/records/entity_record.h"
 #include "foundation/core/port.h"
 #include "foundation/core/rectangles.h"
 #include "geometry/vectors.h"
@@ -116,10 +117,11 @@ inline void InstallScreenLayoutPort(TScreenLayoutPort* port) { InstallPort(port)
 
 // What the screen-element layer asks of the cursor: the crosshair shown, hidden and moved with the
 // pointer, its shape for a pointer position, and the rectangle drag echo a pressed region starts.
-// The display installs it; the default draws no cursor and chooses shape 0.
+// The engine's cursor (engine/cursor.h) serves it from the start of the layer, a seam kept so that
+// the layer's tests can stand in; the default draws no cursor and chooses shape 0.
 class TScreenCursorPort {
  public:
-  static constexpr std::string_view kImplementer = "display";
+  static constexpr std::string_view kImplementer = "engine";  // a seam for tests
   virtual ~TScreenCursorPort() = default;
   virtual void ShowCursor() = 0;
   virtual void HideCursor() = 0;
@@ -154,6 +156,18 @@ class TEchoDrawPort {
   // The point taken through the context's view projection (the view's plane for a projected view);
   // false when it is not visible. keepZ keeps the depth in z.
   virtual bool TransformPointForView(const TDisplayContext& context, TVec3& point, bool keepZ) = 0;
+  // The segment taken through the context's view projection and clipped to what the view shows;
+  // false when nothing of it is visible. A display that lacks it answers by the two ends alone.
+  virtual bool TransformSegmentForView(const TDisplayContext& context, TVec3& from, TVec3& to, bool keepZ) {
+    return TransformPointForView(context, from, keepZ) && TransformPointForView(context, to, keepZ);
+  }
+  // The entity drawn on the screen through the context with vectoriser mode 0 (erase) or 1 (draw),
+  // in its highlighted look exactly while the context's highlight switch is set (whatever its
+  // selection sets say); pick identifiers only with pickIds. The default draws nothing.
+  virtual void DrawEntityInMode(const TDisplayContext& context, const TEntityRecord& record, std::int16_t mode,
+                                bool pickIds) {
+    (void)context, (void)record, (void)mode, (void)pickIds;
+  }
   // The text cursor figure of one character cell at (x, y) in the vector font.
   virtual void DrawTextCursor(std::int16_t font, std::int16_t mode, float x, float y, float height, float angle,
                               float slant, float aspect) = 0;

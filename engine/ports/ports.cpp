@@ -17,6 +17,7 @@
 namespace kv {
 
 void ListScreenElementPorts(TPortList& list);
+void ListSelectionPorts(TPortList& list);
 
 namespace {
 
@@ -154,6 +155,7 @@ void ListEnginePorts(TPortList& list) {
   ListPort<TProgramStatePort>(list, "TProgramStatePort", "engine");
   ListPort<TReplayBreakPort>(list, "TReplayBreakPort", "engine");
   ListScreenElementPorts(list);
+  ListSelectionPorts(list);
 }
 
 // ---- The screen elements' ports -----------------------------------------------------------------

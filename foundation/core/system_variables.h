@@ -228,6 +228,22 @@ struct TSystemVariables {
   std::int32_t tabletPosition[2] = {};
   // The button word of the last pointer event an input wait saw.
   std::int16_t lastButton = 0;
+  // ---- The cursor's echo (engine/cursor.h, engine/rubber_band.h) ----
+  // The previous point of the running point input: the reference square marks it.
+  float referencePoint[3] = {};
+  // basePoint holds a point: echo kinds 0 and 3 and the choice of cursor shape 3 follow it.
+  std::uint8_t basePointSet = 0;
+  // The pixel size of the region dragged with echo kind 3.
+  std::int32_t rubberDragSize[2] = {};
+  // Echo code 50 points from the base point towards it.
+  float arrowTarget[3] = {};
+  // The rotated ortho frame, set by the ortho command and by echo code 116: on, its angle in
+  // (-pi, pi] and its direction (cos, sin).
+  std::uint8_t orthoRotation = 0;
+  float orthoAngle = 0;
+  float orthoDirection[2] = {};
+  // The device's cross-hair cursor (shape 4) draws the echo only while this is set.
+  std::uint8_t crossCursorEcho = 0;
 };
 
 struct TDeviceSettings {

@@ -1,0 +1,53 @@
+#pragma once
+// What the element search asks of the subsystems that own walls and their measurements: the data
+// sheet that names what is sought, and the values an element is compared by.
+#include <cstdint>
+#include <string_view>
+
+#include "database/records/entity_record.h"
+#include "foundation/core/port.h"
+#include "foundation/text/short_string.h"
+
+namespace kv {
+
+// One attribute block of the data sheet: an attribute name (after the element prefix), its kind
+// and its two text parts.
+struct TElementAttributeBlock {
+  TShortString name;
+  std::int16_t kind = 0;
+  TShortString text1, text2;
+};
+
+// The element data sheet of the walls' identification dialog: its items by number (the operator
+// texts and the reference values of the rows) and its two attribute blocks. The walls install it;
+// the default sheet is empty.
+class TElementSheetPort {
+ public:
+  static constexpr std::string_view kImplementer = "walls";
+  virtual ~TElementSheetPort() = default;
+  // The text of item n; empty when the sheet has none.
+  virtual void DataSheetItemValue(int item, TShortString& text) = 0;
+  // Block 1 or 2; false when the sheet has no such block.
+  virtual bool DataSheetBlock(int block, TElementAttributeBlock& out) = 0;
+};
+template <>
+TElementSheetPort& DefaultPort<TElementSheetPort>();
+inline TElementSheetPort& ElementSheetPort() { return Port<TElementSheetPort>(); }
+inline void InstallElementSheetPort(TElementSheetPort* port) { InstallPort(port); }
+
+// The measured values of elements: value codes 3 to 13 of walls, openings and junctions, and the
+// codes 4, 88 and 89 of polylines (lengths in drawing units, areas). The measurement installs it;
+// the default knows no value.
+class TElementValuesPort {
+ public:
+  static constexpr std::string_view kImplementer = "geometry";
+  virtual ~TElementValuesPort() = default;
+  virtual bool GetElementValue(int code, const TEntityRecord& element, double& value) = 0;
+  virtual bool GetPolylineValue(int code, const TEntityRecord& polyline, double& value) = 0;
+};
+template <>
+TElementValuesPort& DefaultPort<TElementValuesPort>();
+inline TElementValuesPort& ElementValuesPort() { return Port<TElementValuesPort>(); }
+inline void InstallElementValuesPort(TElementValuesPort* port) { InstallPort(port); }
+
+}  // namespace kv
