@@ -26,6 +26,7 @@
 #include "display/pipeline/view_window.h"
 #include "display/pipeline/world_primitives.h"
 #include "display/probe/probe_generators.h"
+#include "engine/highlight.h"
 #include "engine/ports/display.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/ports/display.h"
@@ -179,7 +180,8 @@ class TLayerDisplay final : public TLayerDisplayPort {
   }
   void RepaintDrawing(int flag) override { kv::RepaintDrawing(static_cast<std::int16_t>(flag)); }
   void DrawEntityHighlight(const TEntityRecord& record, bool on) override {
-    DefaultPort<TLayerDisplayPort>().DrawEntityHighlight(record, on);
+    TEntityRecord marked = record;
+    kv::DrawEntityHighlight(on, marked, true, true);
   }
   bool RedrawSwitch() override { return DefaultPort<TLayerDisplayPort>().RedrawSwitch(); }
 };
@@ -293,6 +295,18 @@ class TEchoDraw final : public TEchoDrawPort {
     TMat4 identity;
     SetIdentity(identity);
     return kv::TransformPointForView(context, point, identity, keepZ);
+  }
+  bool TransformSegmentForView(const TDisplayContext& context, TVec3& from, TVec3& to, bool keepZ) override {
+    TMat4 identity;
+    SetIdentity(identity);
+    return ClipSegmentForView(context, from, to, keepZ, identity);
+  }
+  void DrawEntityInMode(const TDisplayContext& context, const TEntityRecord& record, std::int16_t mode,
+                        bool pickIds) override {
+    TDisplayContext walk = context;
+    BeginDraw();
+    DrawEntityAsGiven(walk, record, mode, pickIds);
+    EndDraw();
   }
   void DrawTextCursor(std::int16_t font, std::int16_t mode, float x, float y, float height, float angle, float slant,
                       float aspect) override {

@@ -2,9 +2,11 @@
 
 #include <new>
 
+#include "database/ports/engine.h"
 #include "engine/cursor.h"
 #include "engine/cursor_snap.h"
 #include "engine/event_gate.h"
+#include "engine/hit_tests.h"
 #include "engine/input_read.h"
 #include "engine/key_buffer.h"
 #include "engine/ports/display.h"
@@ -12,6 +14,7 @@
 #include "engine/ports/render.h"
 #include "engine/ports/seams.h"
 #include "engine/ports/shell.h"
+#include "engine/rubber_band.h"
 #include "engine/screen_elements.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
@@ -395,6 +398,30 @@ void FinishInputWait(TEventLayer& layer) {
   sys.lastButton = w.pointerButton;
 }
 
+// An unwound command leaves no rubber band on the screen's state behind.
+class TLayerAbortResets final : public TAbortResetsPort {
+ public:
+  void ResetCursorEcho() override { kv::ResetCursorEcho(); }
+  void ResetCommandLevel() override { DefaultPort<TAbortResetsPort>().ResetCommandLevel(); }
+};
+TLayerAbortResets layerAbortResets;
+
+// The engine's own answers to the lower folders, installed with the layer unless a test put its
+// fake there first, and given back only when they are still ours.
+void InstallLayerServices() {
+  InstallInputEventPort(&LayerInputPort());
+  StartCursor();
+  if (PortOnDefault<TEntityWindowPort>()) InstallEntityWindowPort(&ViewEntityWindow());
+  if (PortOnDefault<TAbortResetsPort>()) InstallAbortResetsPort(&layerAbortResets);
+}
+
+void RemoveLayerServices() {
+  if (&InputEventPort() == &LayerInputPort()) InstallInputEventPort(nullptr);
+  StopCursor();
+  if (&EntityWindowPort() == &ViewEntityWindow()) InstallEntityWindowPort(nullptr);
+  if (&AbortResetsPort() == &layerAbortResets) InstallAbortResetsPort(nullptr);
+}
+
 }  // namespace
 
 bool StartEventLayer(TEventGate* gate) {
@@ -410,15 +437,13 @@ bool StartEventLayer(TEventGate* gate) {
   BuildRegionTree(layer->tree);
   layer->tracker.roots = layer->tree.roots;
   EventLayerHolder().layer = std::move(layer);
-  InstallInputEventPort(&LayerInputPort());
-  StartCursor();
+  InstallLayerServices();
   return true;
 }
 
 void StopEventLayer() {
   if (!EventLayerHolder().layer) return;
-  if (&InputEventPort() == &LayerInputPort()) InstallInputEventPort(nullptr);
-  StopCursor();
+  RemoveLayerServices();
   EventLayerHolder().layer.reset();
   FreeSharedEventQueue();
 }

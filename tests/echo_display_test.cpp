@@ -10,6 +10,7 @@
 #include "database/drawing/zoom_table.h"
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/view_window.h"
+#include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
 #include "engine/cursor.h"
 #include "engine/event_layer.h"
@@ -27,11 +28,7 @@ using TImage = std::vector<std::uint8_t>;
 constexpr int kEchoScreenWidth = 640;
 constexpr int kEchoScreenHeight = 480;
 
-TImage EchoScreenImage() {
-  TImage bits(kEchoScreenWidth * kEchoScreenHeight);
-  EXPECT_TRUE(DeviceGetBits(0, kEchoScreenHeight - 1, kEchoScreenWidth - 1, 0, bits));
-  return bits;
-}
+TImage EchoScreenImage() { return testing::DeviceImage(kEchoScreenWidth, kEchoScreenHeight); }
 
 int ChangedPixels(const TImage& a, const TImage& b) {
   int n = 0;

@@ -249,9 +249,14 @@ float GridRotation(const TLayerRecord& layer) { return layer.reservedReal; }
 }  // namespace
 
 void DrawEntityInContext(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, bool pickIds) {
+  ctx.highlight = IsInSelectionSet(kHighlightSet, entity) ? 1 : 0;
+  DrawEntityAsGiven(ctx, entity, mode, pickIds);
+}
+
+void DrawEntityAsGiven(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, bool pickIds) {
   const bool listed = IsDisplayListActive();
   if (listed) DisplayListStartLayer(DisplayListLayerId(entity.layer));
-  DrawOne(ctx, entity, mode, pickIds);
+  VectoriseEntity(ctx, entity, mode, DrawViewMarker, DrawStyledSegment, Identity(), pickIds);
   if (listed) DisplayListStopLayer();
 }
 

@@ -16,6 +16,9 @@ namespace kv {
 // display list keeps its pick segment.
 void DrawEntity(const TEntityRecord& entity, std::int16_t mode, bool pickIds);
 void DrawEntityInContext(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, bool pickIds);
+// The same with the context's highlight switch as the caller set it: the highlight draws and erases
+// an entity's highlighted look whatever its selection sets say.
+void DrawEntityAsGiven(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, bool pickIds);
 void DrawEntityNoHatch(const TEntityRecord& entity, std::int16_t mode, bool pickIds);
 // In the plan, without overshoot, at the plain curve density and without pick segments.
 void DrawEntityUntransformed(const TEntityRecord& entity, std::int16_t mode);

@@ -157,17 +157,13 @@ class TEchoDrawPort {
   // false when it is not visible. keepZ keeps the depth in z.
   virtual bool TransformPointForView(const TDisplayContext& context, TVec3& point, bool keepZ) = 0;
   // The segment taken through the context's view projection and clipped to what the view shows;
-  // false when nothing of it is visible. A display that lacks it answers by the two ends alone.
-  virtual bool TransformSegmentForView(const TDisplayContext& context, TVec3& from, TVec3& to, bool keepZ) {
-    return TransformPointForView(context, from, keepZ) && TransformPointForView(context, to, keepZ);
-  }
+  // false when nothing of it is visible.
+  virtual bool TransformSegmentForView(const TDisplayContext& context, TVec3& from, TVec3& to, bool keepZ) = 0;
   // The entity drawn on the screen through the context with vectoriser mode 0 (erase) or 1 (draw),
   // in its highlighted look exactly while the context's highlight switch is set (whatever its
-  // selection sets say); pick identifiers only with pickIds. The default draws nothing.
+  // selection sets say); pick identifiers only with pickIds.
   virtual void DrawEntityInMode(const TDisplayContext& context, const TEntityRecord& record, std::int16_t mode,
-                                bool pickIds) {
-    (void)context, (void)record, (void)mode, (void)pickIds;
-  }
+                                bool pickIds) = 0;
   // The text cursor figure of one character cell at (x, y) in the vector font.
   virtual void DrawTextCursor(std::int16_t font, std::int16_t mode, float x, float y, float height, float angle,
                               float slant, float aspect) = 0;

@@ -349,6 +349,8 @@ class TNoEchoDraw final : public TEchoDrawPort {
   void DrawEchoLine(const TVec3&, const TVec3&, std::int16_t) override {}
   void DrawEchoMarker(const TVec3&, std::int16_t, bool) override {}
   bool TransformPointForView(const TDisplayContext&, TVec3&, bool) override { return true; }
+  bool TransformSegmentForView(const TDisplayContext&, TVec3&, TVec3&, bool) override { return true; }
+  void DrawEntityInMode(const TDisplayContext&, const TEntityRecord&, std::int16_t, bool) override {}
   void DrawTextCursor(std::int16_t, std::int16_t, float, float, float, float, float, float) override {}
   void ShowArrowCursor(std::int16_t, std::int16_t, std::int16_t) override {}
   void RemoveArrowCursor() override {}

@@ -33,6 +33,11 @@ class FakeEchoDraw final : public TPortFake<TEchoDrawPort> {
     calls.push_back(Text(plan ? "marker plan" : "marker", 0, mode, {point.x, point.y}));
   }
   bool TransformPointForView(const TDisplayContext&, TVec3&, bool) override { return visible; }
+  bool TransformSegmentForView(const TDisplayContext&, TVec3&, TVec3&, bool) override { return visible; }
+  void DrawEntityInMode(const TDisplayContext& context, const TEntityRecord& record, std::int16_t mode,
+                        bool) override {
+    calls.push_back(Text(context.highlight ? "entity highlighted" : "entity", record.color, mode, {}));
+  }
   void DrawTextCursor(std::int16_t font, std::int16_t mode, float x, float y, float, float, float, float) override {
     calls.push_back(Text("text cursor", font, mode, {x, y}));
   }

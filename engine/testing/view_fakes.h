@@ -67,6 +67,9 @@ class FakeViewEcho final : public TPortFake<TEchoDrawPort> {
     }
     return true;
   }
+  bool TransformSegmentForView(const TDisplayContext& context, TVec3& from, TVec3& to, bool keepZ) override {
+    return TransformPointForView(context, from, keepZ) && TransformPointForView(context, to, keepZ);
+  }
   void DrawEntityInMode(const TDisplayContext& context, const TEntityRecord& record, std::int16_t mode,
                         bool pickIds) override {
     draws.push_back(std::to_string(static_cast<int>(record.type)) + (mode == 1 ? " draw" : " erase") +
