@@ -169,8 +169,7 @@ void DropPage(TStorePage& page) {
     const int block = PageBlockNumber(page);
     if (block >= 0 && block < kMaxBlockCount && owner->BlockTable[block].page == &page) {
       owner->BlockTable[block].page = nullptr;
-      owner->CachedUsedCount = static_cast<std::int16_t>(owner->CachedUsedCount -
-                                                         StateCount(owner->BlockTable[block].state));
+      owner->CachedUsedCount -= StateCount(owner->BlockTable[block].state);
     }
     --owner->CachedPageCount;
     KV_DEBUG_CHECK(owner->CachedPageCount >= 0 && owner->CachedUsedCount >= 0, "a store's cache counts went below 0");
@@ -705,7 +704,7 @@ bool LoadBlock(TRecordStore& store, int block, TStorePage*& page, bool markDirty
     cached->OwnerStore = &store;
     cached->Dirty = false;
     entry.page = cached;
-    store.CachedUsedCount = static_cast<std::int16_t>(store.CachedUsedCount + count);
+    store.CachedUsedCount += count;
     NoteBlockRoom(store, block);
     ClearReferencedFlags();
   }

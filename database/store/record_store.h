@@ -81,7 +81,8 @@ struct TRecordStore {
   TBlockTableEntry BlockTable[kMaxBlockCount];
   std::int16_t CachedPageCount = 0;  // pages of the ring holding blocks of this store
   std::int16_t BlockCount = 0;       // blocks in the file; the number the next new block gets
-  std::int16_t CachedUsedCount = 0;  // sum of the used counts of the cached blocks
+  // Sum of the used counts of the cached blocks: up to 128 for each of 4096 blocks, so no 16 bits.
+  std::int32_t CachedUsedCount = 0;
   // No cached block below this number has a free slot: where the search for room starts.
   std::int16_t RoomHint = 0;
   bool FileOpen = false;

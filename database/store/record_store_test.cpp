@@ -162,6 +162,22 @@ TEST(RecordStore, AllocationFillsBlocksInOrderAndReusesFreedSlots) {
   EXPECT_TRUE(f.Errors().empty());
 }
 
+// More than 32,767 records in cached blocks: the count of used slots in the cache must not wrap, or
+// the search for room and the counts' checks go wrong once a drawing grows past it.
+TEST(RecordStore, ALargeCachedStoreKeepsItsUsedCount) {
+  TStoreFixture f(kMaxBlockCount);
+  TRecordStore& s = f.Store();
+  std::vector<TEntityAddress> got;
+  for (int i = 0; i < 300 * 128; ++i) got.push_back(AllocFilled(s, static_cast<std::uint8_t>(i)));
+  EXPECT_GT(s.CachedUsedCount, 300 * 127);
+  ASSERT_TRUE(FreeRecordSlot(s, got[5000]));
+  TEntityAddress again;
+  std::uint8_t* p = nullptr;
+  ASSERT_TRUE(AllocRecordSlot(s, again, p));
+  EXPECT_TRUE(SameAddress(again, got[5000]));
+  EXPECT_TRUE(f.Errors().empty());
+}
+
 TEST(RecordStore, MisuseOfSlotsIsReportedAndKeepsTheCounts) {
   TStoreFixture f;
   TRecordStore& s = f.Store();
