@@ -54,6 +54,7 @@
 #include "database/testing/drawing_fixture.h"
 #include "engine/event_gate.h"
 #include "engine/event_layer.h"
+#include "engine/input_modes.h"
 #include "engine/input_read.h"
 #include "engine/key_buffer.h"
 #include "engine/mode_engine.h"
@@ -87,6 +88,7 @@ class TEngineHarness : public TDrawingFixture {
     inputBefore_ = InstallPort<TInputEventPort>(&wake_);
     Sys().drawingName = "NOVY";
     RegisterRoots();
+    RegisterInputModes();
     RegisterInputStandIns();
     if (!InitModeEngine()) std::abort();
     ModeEngine().drawingOpen = true;

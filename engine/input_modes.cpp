@@ -1,0 +1,12 @@
+#include "engine/input_modes.h"
+
+namespace kv {
+
+void RegisterInputModes() {
+  RegisterPromptedInputModes();
+  RegisterLengthInputModes();
+  RegisterAngleInputModes();
+  RegisterPointInputMode();
+}
+
+}  // namespace kv
