@@ -325,6 +325,11 @@ class TEchoDraw final : public TEchoDrawPort {
   void RemoveCrossCursor() override { DeviceRemoveCrossCursor(); }
 };
 
+class TDisplayMode final : public TDisplayModePort {
+ public:
+  void SetDisplayMode(std::int16_t kind) override { kv::SetDisplayMode(kind); }
+};
+
 class TReplayBreak final : public TReplayBreakPort {
  public:
   void CursorKeyDuringReplay() override { NoteCursorKeyDuringReplay(); }
@@ -379,6 +384,8 @@ void InstallDisplayServices() {
   InstallPort<TScreenLayoutPort>(&screenLayout);
   static TEchoDraw echoDraw;
   InstallPort<TEchoDrawPort>(&echoDraw);
+  static TDisplayMode displayMode;
+  InstallPort<TDisplayModePort>(&displayMode);
   RegisterDisplayGenerators();
   AssignDisplayListBreakHandler();
 }

@@ -1,5 +1,5 @@
 // The engine harness as commands' tests use it: a command started from the root asks for input
-// through the stand-ins, reads their answers from its own blocks and leaves.
+// through the input modes, reads their answers from its own blocks and leaves.
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -107,11 +107,12 @@ TEST_F(EngineHarnessTest, ACommandReadsItsAnswersFromItsBlocksAndAddsToTheDrawin
 TEST_F(EngineHarnessTest, TheRunStopsWithTheInputUsedUpAndGoesOnFromThere) {
   h.Point(1, 2);
   h.Run(kLineCommand);
-  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kLineCommand, 13}));
+  // The length input edits its field in the line editor, which reads one key at a time.
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kLineCommand, 13, 12, 8, 2}));
   EXPECT_TRUE(h.Waiting());
   h.Key(testing::kEnterKey);  // the length as it was
   h.Run();
-  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kLineCommand, 8}));
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kLineCommand, 8, 2}));
   h.Key(testing::kEnterKey);
   h.Run();
   EXPECT_EQ(log, (std::vector<std::string>{"point 1 2", "length 1.000000 end 13", "name PRVNI kind 0"}));
@@ -130,7 +131,7 @@ TEST_F(EngineHarnessTest, TheKeyBufferIsReadFirstAndKeysOfThePointInputRunAsGlob
 TEST_F(EngineHarnessTest, CtrlCInTheKeyBufferCancelsTheCommandAndTheRootStartsAfresh) {
   h.Point(5, 5);
   h.Run(kLineCommand);
-  ASSERT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kLineCommand, 13}));
+  ASSERT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kLineCommand, 13, 12, 8, 2}));
   ASSERT_TRUE(h.Buffer({kResetKey}));
   h.Key('7');
   h.Run();
@@ -146,7 +147,7 @@ TEST_F(EngineHarnessTest, AnUnknownModeIsReportedAndTheRootWaitsAgain) {
   EXPECT_TRUE(h.Waiting());
 }
 
-// One input asked by a command that leaves as soon as it has the answer.
+// One input asked by a command that leaves as soon as it has the answer, through the harness.
 struct TAskCase {
   const char* name;
   std::int16_t mode;
@@ -156,9 +157,9 @@ struct TAskCase {
 // Test names show the case, not its bytes.
 void PrintTo(const TAskCase& c, std::ostream* os) { *os << c.name << " (mode " << c.mode << ")"; }
 
-class StandInTest : public ::testing::TestWithParam<TAskCase> {};
+class InputAnswers : public ::testing::TestWithParam<TAskCase> {};
 
-TEST_P(StandInTest, AnswersItsBlock) {
+TEST_P(InputAnswers, FillTheBlockOfTheCommand) {
   TEngineHarness h;
   struct TBlocks {
     std::int16_t key = -1;
@@ -213,19 +214,17 @@ TEST_P(StandInTest, AnswersItsBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Harness, StandInTest,
+    Harness, InputAnswers,
     ::testing::Values(
         TAskCase{"KeyIgnoresPoints", 2, {-1, 'x'}, "120"},
         TAskCase{"IntegerMadeAbsolute", 5, {'-', '4', '2', 13}, "42"},
-        TAskCase{"IntegerThatDoesNotReadKeepsTheTarget", 5, {'4', 'x', 13}, "5"},
+        TAskCase{"IntegerThatDoesNotReadShowsTheTargetAgain", 5, {'4', 'x', 13, 13}, "5"},
         TAskCase{"Real", 7, {'0', '.', '5', 13}, "0.500000"},
         TAskCase{"EmptyLengthKeepsTheTarget", 13, {13}, "3.000000 end 13"},
-        TAskCase{"LengthEndedByAFunctionKey", 13, {'9', kKeyF1}, "3.000000 end 315"},
         TAskCase{"LengthOrPointTakesThePoint", 599, {-40}, "3.000000 kind 0 point 1 x 40.000000"},
-        TAskCase{"LengthOrPointEndedByEscape", 599, {27}, "3.000000 kind 2 point 0 x 0.000000"},
         TAskCase{"TextKeptOnEnter", 1104, {13}, "AB kind 0 end 13 point 0"},
-        TAskCase{"TextEndedByAKeyKeepsWhatWasTyped", 1104, {'C', 27}, "C kind 2 end 27 point 0"},
-        TAskCase{"TextOrAPoint", 1104, {-3}, "AB kind 0 end 13 point 1"},
+        TAskCase{"EscapeRestoresTheTextThenEnds", 1104, {'C', 27, 27}, "AB kind 2 end 27 point 0"},
+        TAskCase{"TextOrAPoint", 1104, {-3}, "AB kind 2 end 0 point 1"},
         TAskCase{"YesByLetter", 530, {'a'}, "1"},
         TAskCase{"AnyOtherKeyIsNo", 530, {27}, "0"},
         TAskCase{"NoByFunctionKey", 531, {kKeyF1 + 1}, "0"},

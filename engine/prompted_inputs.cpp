@@ -1,7 +1,12 @@
+#include "engine/prompted_inputs.h"
+
 #include "engine/input_modes.h"
 
 namespace kv {
 
-void RegisterPromptedInputModes() {}
+void RegisterPromptedInputModes() {
+  RegisterTextInputModes();
+  RegisterNumberInputModes();
+}
 
 }  // namespace kv

@@ -4,12 +4,14 @@
 #include "display/display_services.h"
 #include "engine/event_gate.h"
 #include "engine/event_layer.h"
+#include "engine/input_modes.h"
 #include "engine/key_conversion.h"
 #include "kavrel_version.h"
 
 int main() {
   kv::InstallDisplayServices();
   kv::InstallAnnotationServices();
+  kv::RegisterInputModes();
   // The engine reads its input through the screen-element layer over the gate; without a window
   // attached yet, a wait answers that no event can come.
   kv::TEventGate gate(kv::KeyConversionFileName());

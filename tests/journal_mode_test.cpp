@@ -66,6 +66,8 @@ class JournalModeTest : public ::testing::Test {
   testing::TTempFolder temp{"kv_journal_mode"};
   testing::FakeJournalDrawing drawing;
   testing::FakeTextConsole console;
+  // The main window's input line: the typed names and comments are edited in its box.
+  testing::FakeInputLineEdit inputLine;
   TJournalTime now{2001, 12, 31, 23, 59, 30};
 };
 
@@ -122,7 +124,8 @@ TEST_F(JournalModeTest, CtrlCClosesTheJournalAfterItsEndRecord) {
     for (const std::string& comment : c.comments) h.Text(comment);
     if (!c.waitInComment) h.Key(kEnterKey);
     h.Run(kJournalMode);
-    ASSERT_EQ(h.Frames().size(), c.waitInComment ? 3u : 2u);
+    // Waiting in a comment is waiting in the line editor, which reads its keys through mode 2.
+    ASSERT_EQ(h.Frames().size(), c.waitInComment ? 4u : 2u);
     ASSERT_EQ(JournalOpenCount(), 1);
 
     now = {2002, 1, 1, 0, 0, 5};
@@ -146,7 +149,7 @@ TEST_F(JournalModeTest, WithoutAJournalTheModeEnds) {
     std::vector<std::int16_t> frames;  // after the mode was started
   };
   for (const Case& c : {Case{"no user", "", true, {}, {0}}, Case{"nothing of the user left", "..", true, {"{1881}"}, {0}},
-                        Case{"no journal folder", "NOVAK", false, {}, {0, kJournalMode, 8}}}) {
+                        Case{"no journal folder", "NOVAK", false, {}, {0, kJournalMode, 8, 2}}}) {
     SCOPED_TRACE(c.name);
     h.ClearShown();
     Sys().userName = c.user;

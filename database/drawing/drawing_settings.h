@@ -49,6 +49,7 @@ inline constexpr int kTextFileExtension = 932;     // string[3]
 inline constexpr int kAttributeHead = 936;         // address, the drawing's own attribute chain
 inline constexpr int kAttributeTail = 940;         // address
 inline constexpr int kPenMode = 954;               // i16, 1 several plotter pens, else 2
+inline constexpr int kPlotScaleIndex = 666;        // i16, the zoom step (1..18) of the plot scale
 inline constexpr int kSymbolFolder = 1022;         // string[80]
 inline constexpr int kSearchFont = 1336;           // string[8], font of the text search
 inline constexpr int kPenTableExtension = 1434;    // string[3]

@@ -180,4 +180,18 @@ TEchoDrawPort& DefaultPort<TEchoDrawPort>();
 inline TEchoDrawPort& EchoDrawPort() { return Port<TEchoDrawPort>(); }
 inline void InstallEchoDrawPort(TEchoDrawPort* port) { InstallPort(port); }
 
+// What the point input asks of the redraw: the display mode (the view kind) in which a point is to
+// be given, as SetDisplayMode of the display sets it (kind 4 returns from a 3D view to the one
+// remembered). The display installs it; the default changes nothing.
+class TDisplayModePort {
+ public:
+  static constexpr std::string_view kImplementer = "display";
+  virtual ~TDisplayModePort() = default;
+  virtual void SetDisplayMode(std::int16_t kind) = 0;
+};
+template <>
+TDisplayModePort& DefaultPort<TDisplayModePort>();
+inline TDisplayModePort& DisplayModePort() { return Port<TDisplayModePort>(); }
+inline void InstallDisplayModePort(TDisplayModePort* port) { InstallPort(port); }
+
 }  // namespace kv

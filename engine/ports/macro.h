@@ -55,6 +55,21 @@ TMacroDialogPort& DefaultPort<TMacroDialogPort>();
 inline TMacroDialogPort& MacroDialogPort() { return Port<TMacroDialogPort>(); }
 inline void InstallMacroDialogPort(TMacroDialogPort* port) { InstallPort(port); }
 
+// What the line editor of the text inputs asks of the macro dialog box while it is open: the
+// width in characters of its current item (0 when no item is current), and the edited text drawn
+// into that item with the caret's column (from 1) and whether typing inserts. The macro subsystem
+// installs it; the default has no current item.
+class TMacroDialogItemPort {
+ public:
+  static constexpr std::string_view kImplementer = "macro";
+  virtual ~TMacroDialogItemPort() = default;
+  virtual int MacroDialogItemWidth() = 0;
+  virtual void DrawMacroDialogItemText(std::string_view text, int caretColumn, bool insert) = 0;
+};
+template <>
+TMacroDialogItemPort& DefaultPort<TMacroDialogItemPort>();
+inline TMacroDialogItemPort& MacroDialogItemPort() { return Port<TMacroDialogItemPort>(); }
+
 // What the screen-element layer asks of the macro dialog box beyond its items: its rectangle while
 // it is open (window pixels, y upward), and the item-hit flag that every input wait clears. The
 // macro subsystem installs it; the default has no box open.

@@ -18,6 +18,7 @@ namespace kv {
 
 void ListScreenElementPorts(TPortList& list);
 void ListSelectionPorts(TPortList& list);
+void ListPointInputPorts(TPortList& list);
 
 namespace {
 
@@ -93,7 +94,21 @@ class TWholePlaneView final : public TCursorViewPort {
   void SetProjectedGridOrigin(const TVec3&) override {}
 };
 
+// Without the text console there is no help to open, and without the macro machine no dialog item.
+class TNoHelpViewer final : public THelpViewerPort {
+ public:
+  void ShowContextHelp(std::string_view) override {}
+};
+
+class TNoMacroDialogItem final : public TMacroDialogItemPort {
+ public:
+  int MacroDialogItemWidth() override { return 0; }
+  void DrawMacroDialogItemText(std::string_view, int, bool) override {}
+};
+
 TNoIconBar noIconBar;
+TNoHelpViewer noHelpViewer;
+TNoMacroDialogItem noMacroDialogItem;
 TNoMacroModes noMacroModes;
 TKeyBufferInput keyBufferInput;
 TMenuKeyMenu menuKeyMenu;
@@ -112,6 +127,16 @@ TIconBarPort& DefaultPort<TIconBarPort>() {
 template <>
 TMacroModePort& DefaultPort<TMacroModePort>() {
   return noMacroModes;
+}
+
+template <>
+THelpViewerPort& DefaultPort<THelpViewerPort>() {
+  return noHelpViewer;
+}
+
+template <>
+TMacroDialogItemPort& DefaultPort<TMacroDialogItemPort>() {
+  return noMacroDialogItem;
 }
 
 template <>
@@ -148,14 +173,17 @@ void ListEnginePorts(TPortList& list) {
   ListPort<TAbortResetsPort>(list, "TAbortResetsPort", "engine");
   ListPort<TCursorViewPort>(list, "TCursorViewPort", "engine");
   ListPort<TDrawingFilesPort>(list, "TDrawingFilesPort", "engine");
+  ListPort<THelpViewerPort>(list, "THelpViewerPort", "engine");
   ListPort<TIconBarPort>(list, "TIconBarPort", "engine");
   ListPort<TInputEventPort>(list, "TInputEventPort", "engine");
   ListPort<TKeyMenuPort>(list, "TKeyMenuPort", "engine");
+  ListPort<TMacroDialogItemPort>(list, "TMacroDialogItemPort", "engine");
   ListPort<TMacroModePort>(list, "TMacroModePort", "engine");
   ListPort<TProgramStatePort>(list, "TProgramStatePort", "engine");
   ListPort<TReplayBreakPort>(list, "TReplayBreakPort", "engine");
   ListScreenElementPorts(list);
   ListSelectionPorts(list);
+  ListPointInputPorts(list);
 }
 
 // ---- The screen elements' ports -----------------------------------------------------------------

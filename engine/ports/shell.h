@@ -27,6 +27,20 @@ inline TIconBarPort& IconBarPort() { return Port<TIconBarPort>(); }
 // nullptr restores the silent default.
 inline void InstallIconBarPort(TIconBarPort* port) { InstallPort(port); }
 
+// What the engine asks of the text console's help viewer: the help key (6100) pressed while a
+// text is typed opens it on the page of the running menu (`page`: the menu's name, or the
+// fallback page that message 1849 names). The shell installs it; the default opens nothing.
+class THelpViewerPort {
+ public:
+  static constexpr std::string_view kImplementer = "shell";
+  virtual ~THelpViewerPort() = default;
+  virtual void ShowContextHelp(std::string_view page) = 0;
+};
+
+template <>
+THelpViewerPort& DefaultPort<THelpViewerPort>();
+inline THelpViewerPort& HelpViewerPort() { return Port<THelpViewerPort>(); }
+
 // What the engine asks of the application shell: bring the program back to its state without a
 // drawing, and stop the program when the engine's own bookkeeping is found broken. The shell
 // installs its implementation at start-up; until then (and in tests) a default or a fake stands in.

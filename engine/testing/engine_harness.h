@@ -23,25 +23,14 @@
 //
 // The root menu is a stand-in: it starts the commands given to Run or Command, one after the other,
 // and otherwise reads events, noting the keys it gets (RootKeys) without running them. The input
-// modes that commands request (keys, points, texts, numbers, lengths, yes/no, global commands) are
-// scripted stand-ins answering their request blocks from the same input, until the real modes are
-// registered: a number that is already registered is left alone.
-//
-// The stand-ins' rules, enough for a command's test to drive them:
-//   - typed inputs (4, 5, 7, 8, 13, 599, 1104) collect printable keys (32..255), Backspace takes one
-//     back, the first typed key replaces an initial text, Enter (13) ends with the value; any other
-//     key ends the input with that key as the end key;
-//   - mode 3 answers a point (kind 0), Enter gives the cursor point, a function key or Esc ends it
-//     (kind 2) and, with the block's global-commands byte set, any other key runs as a global
-//     command (mode 6) while the point input goes on;
-//   - mode 6 notes the command number (GlobalCommands) and leaves;
-//   - modes 1104 and 599 take a point as the answer; 2 takes the next key, ignoring points;
+// modes are the real ones (RegisterInputModes). Three more are scripted stand-ins until their
+// owners register them (a number that is already registered is left alone):
+//   - mode 6, the global commands, notes the command number (GlobalCommands) and leaves;
 //   - 530 and 531: "A", "a" or F1 is yes, "N", "n" or F2 no; any other key is no in 530 and
 //     cancel in 531.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <initializer_list>
 #include <new>
@@ -50,7 +39,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "database/drawing/drawing_lengths.h"
 #include "database/testing/drawing_fixture.h"
 #include "engine/event_gate.h"
 #include "engine/event_layer.h"
@@ -68,8 +56,6 @@
 #include "foundation/modes/mode_requests.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/port_fake.h"
-#include "foundation/text/length_parse.h"
-#include "foundation/text/number_text.h"
 #include "platform/event_source_headless.h"
 
 namespace kv::testing {
@@ -278,14 +264,10 @@ class TEngineHarness : public TDrawingFixture {
   }
 
  private:
-  // The state record of every stand-in: the event it reads, and the text it collects.
+  // The state record of every stand-in: the event it reads.
   struct TStandInState {
     TInputEvent event;
     std::uint8_t waiting;
-    std::uint8_t replaced;  // the first typed key has replaced the initial text
-    std::uint8_t len;
-    char text[255];
-    std::int16_t callerBlock;  // the block of a global command run from a point input
   };
   static_assert(std::is_trivially_destructible_v<TStandInState>);
 
@@ -296,10 +278,9 @@ class TEngineHarness : public TDrawingFixture {
     return out;
   }
 
-  // Keys are wanted unless `points`: then Enter over the drawing gives a point at the pointer.
-  static std::int16_t Wait(TStandInState& s, bool points = false) {
+  static std::int16_t Wait(TStandInState& s) {
     s.waiting = 1;
-    s.event.wanted = points ? 0 : 1;
+    s.event.wanted = 1;
     ModeParameterPointer() = &s.event;
     return kModeReadEvent;
   }
@@ -311,9 +292,8 @@ class TEngineHarness : public TDrawingFixture {
   }
   // A stand-in that starts to wait when entered and answers in `step`.
   template <class Block, class Step>
-  static TModeEntry Waiting(Step step, bool points = false) {
-    return DefineMode<TStandInState, Block>([points](TStandInState& s, auto&&) { return Wait(s, points); },
-                                            std::move(step));
+  static TModeEntry Waiting(Step step) {
+    return DefineMode<TStandInState, Block>([](TStandInState& s, auto&&) { return Wait(s); }, std::move(step));
   }
 
   void RegisterRoots() {
@@ -339,97 +319,7 @@ class TEngineHarness : public TDrawingFixture {
     if (!FindMode(mode)) RegisterMode(mode, std::move(entry));
   }
 
-  // Collects a typed text. Returns 0 while the input goes on (the key was taken), 1 when Enter
-  // ended it, 2 when another key did.
-  static int TypeKey(TStandInState& s, std::int16_t key, std::int16_t maxLength) {
-    if (key == kEnterKey) return 1;
-    if (key == kBackspaceKey) {
-      if (s.len > 0) --s.len;
-      s.replaced = 1;
-      return 0;
-    }
-    if (key >= 32 && key <= 255) {
-      if (!s.replaced) s.len = 0;
-      s.replaced = 1;
-      const int limit = std::clamp<int>(maxLength > 0 ? maxLength : 255, 1, 255);
-      if (s.len < limit) s.text[s.len++] = static_cast<char>(key);
-      return 0;
-    }
-    return 2;
-  }
-  static void StartText(TStandInState& s, const TShortString* initial) {
-    if (!initial) return;
-    s.len = static_cast<std::uint8_t>(initial->Length());
-    std::memcpy(s.text, initial->ch, s.len);
-  }
-  static std::string_view Typed(const TStandInState& s) { return {s.text, s.len}; }
-
-  // One typed input over its block: `finish(s, how)` writes the answer (how 1 Enter, 2 another key
-  // in s.event.key, 3 a point) and the stand-in leaves.
-  template <class Block, class Start, class Finish>
-  static TModeEntry TypedInput(Start start, Finish finish, bool pointsAnswer) {
-    return DefineMode<TStandInState, Block>(
-        [start](TStandInState& s, Block& block) {
-          start(s, block);
-          return Wait(s);
-        },
-        [finish, pointsAnswer](TStandInState& s, Block& block) -> std::int16_t {
-          if (!Read(s)) return Wait(s);
-          if (s.event.kind == kInputEventPoint) {
-            if (!pointsAnswer) return Wait(s);
-            finish(s, block, 3);
-            return kModeLeave;
-          }
-          const int how = TypeKey(s, s.event.key, MaxLengthOf(block));
-          if (how == 0) return Wait(s);
-          finish(s, block, how);
-          return kModeLeave;
-        });
-  }
-  template <class Block>
-  static std::int16_t MaxLengthOf(const Block& block) {
-    if constexpr (requires { block.maxLength; }) return block.maxLength;
-    else if constexpr (requires { block.maxDigits; }) return block.maxDigits;
-    else return 255;
-  }
-
-  static void PutText(const TStandInState& s, TShortString* text) {
-    if (text) *text = TShortString(Typed(s));
-  }
-  static void CopyPoint(const TStandInState& s, float* point) { std::copy(s.event.point, s.event.point + 3, point); }
-
   void RegisterInputStandIns() {
-    // Mode 2: the next key.
-    StandIn(2, Waiting<std::int16_t>([](TStandInState& s, std::int16_t& key) -> std::int16_t {
-      if (!Read(s) || s.event.kind != kInputEventKey) return Wait(s);
-      key = s.event.key;
-      return kModeLeave;
-    }));
-
-    // Mode 3: a point, or a key that ends it; other keys as global commands when asked.
-    StandIn(3, Waiting<TPointRequest>([](TStandInState& s, TPointRequest& block) -> std::int16_t {
-      if (!Read(s)) return Wait(s, true);  // back from a global command
-      const std::int16_t key = s.event.key;
-      if (s.event.kind == kInputEventPoint || key == kEnterKey) {
-        block.kind = kPointGiven;
-        CopyPoint(s, block.point);
-        block.key = 0;
-        block.functionKey = -1;
-        block.worldPoint = 0;
-        return kModeLeave;
-      }
-      if (block.globalCommands && !IsFunctionKey(key) && key != kEscapeKey) {
-        s.callerBlock = key;
-        ModeParameterPointer() = &s.callerBlock;
-        return 6;
-      }
-      block.kind = kPointKeyEnded;
-      CopyPoint(s, block.point);
-      block.key = key;
-      block.functionKey = FunctionKeyIndex(key);
-      return kModeLeave;
-    }, true));
-
     // Mode 6: a global command, noted.
     StandIn(6, DefineMode<TStandInState, std::int16_t*>(
                    [this](TStandInState&, std::int16_t* key) {
@@ -437,87 +327,6 @@ class TEngineHarness : public TDrawingFixture {
                      return kModeLeave;
                    },
                    [](TStandInState&, std::int16_t*) { return kModeLeave; }));
-
-    // Modes 4 and 8: a text.
-    auto text = TypedInput<TStringRequest>(
-        [](TStandInState& s, TStringRequest& b) { StartText(s, b.text); },
-        [](TStandInState& s, TStringRequest& b, int how) {
-          PutText(s, b.text);
-          b.resultKind = how == 1 ? kInputDone : kInputKeyEnded;
-          b.endKey = s.event.key;
-        },
-        false);
-    StandIn(4, text);
-    StandIn(8, text);
-
-    // Mode 1104: a text, or a point.
-    StandIn(1104, TypedInput<TStringOrPointRequest>(
-                      [](TStandInState& s, TStringOrPointRequest& b) {
-                        StartText(s, b.text);
-                        b.pointGiven = 0;
-                      },
-                      [](TStandInState& s, TStringOrPointRequest& b, int how) {
-                        b.pointGiven = how == 3 ? 1 : 0;
-                        if (how == 3) {
-                          CopyPoint(s, b.point);
-                          b.resultKind = kInputDone;
-                          b.endKey = kEnterKey;
-                          return;
-                        }
-                        PutText(s, b.text);
-                        b.resultKind = how == 1 ? kInputDone : kInputKeyEnded;
-                        b.endKey = s.event.key;
-                      },
-                      true));
-
-    // Modes 5 and 7: a number; a text that does not read leaves the target as it was.
-    StandIn(5, TypedInput<TIntegerRequest>([](TStandInState&, TIntegerRequest&) {},
-                                           [](TStandInState& s, TIntegerRequest& b, int how) {
-                                             std::int16_t v = 0;
-                                             if (how != 1 || !b.target || ParseSmallInt(Typed(s), v) != 0) return;
-                                             *b.target = b.absolute && v < 0 ? static_cast<std::int16_t>(-v) : v;
-                                           },
-                                           false));
-    StandIn(7, TypedInput<TRealRequest>([](TStandInState&, TRealRequest&) {},
-                                        [](TStandInState& s, TRealRequest& b, int how) {
-                                          float v = 0;
-                                          if (how != 1 || !b.target || ParseSingle(Typed(s), v) != 0) return;
-                                          *b.target = b.absolute ? std::fabs(v) : v;
-                                        },
-                                        false));
-
-    // Mode 13: a length in the drawing's units; Enter on an empty field keeps the target.
-    StandIn(13, TypedInput<TLengthRequest>(
-                    [](TStandInState&, TLengthRequest& b) { b.endKey = kEnterKey; },
-                    [](TStandInState& s, TLengthRequest& b, int how) {
-                      b.endKey = how == 1 ? kEnterKey : s.event.key;
-                      double v = 0;
-                      if (how != 1 || !b.target || s.len == 0) return;
-                      if (!ParseLengthAs(Typed(s), CurrentLengthUnitSystem(), false, v)) return;
-                      *b.target = static_cast<float>(b.absolute ? std::fabs(v) : v);
-                    },
-                    false));
-
-    // Mode 599: a length, or a point.
-    StandIn(599, TypedInput<TLengthOrPointRequest>(
-                     [](TStandInState&, TLengthOrPointRequest& b) {
-                       b.endKey = kEnterKey;
-                       b.pointGiven = 0;
-                     },
-                     [](TStandInState& s, TLengthOrPointRequest& b, int how) {
-                       b.pointGiven = how == 3 ? 1 : 0;
-                       b.resultKind = how == 2 ? kInputKeyEnded : kInputDone;
-                       if (how == 3) {
-                         CopyPoint(s, b.point);
-                         return;
-                       }
-                       b.endKey = how == 1 ? kEnterKey : s.event.key;
-                       double v = 0;
-                       if (how != 1 || !b.target || s.len == 0) return;
-                       if (!ParseLengthAs(Typed(s), CurrentLengthUnitSystem(), false, v)) return;
-                       *b.target = static_cast<float>(b.absolute ? std::fabs(v) : v);
-                     },
-                     true));
 
     // Modes 530 and 531: yes, no (and cancel) by letter or function key.
     auto answer = [](std::int16_t key) -> std::int16_t {

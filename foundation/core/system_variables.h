@@ -178,6 +178,18 @@ struct TSystemVariables {
   std::int16_t hookWords[2] = {};
   // Set for a new drawing; plot commands clear and restore it around their work.
   std::uint8_t echoFlag = 0;
+  // ---- The number inputs' steps (engine/prompted_inputs.h) ----
+  // The real steps that the real input offers on its function keys, read from the default list
+  // file when a drawing is started or opened; count is how many of the slots hold one.
+  static constexpr int kRealStepSlots = 18;
+  struct TRealStepList {
+    float steps[kRealStepSlots] = {};
+    std::int16_t count = 0;
+  };
+  TRealStepList realSteps;
+  // While set, the integer and real inputs neither offer nor take their step, sign and zero keys;
+  // cleared when a drawing is started.
+  std::uint8_t noIncrementKeys = 0;
   // ---- The cursor (engine/cursor_snap.h) ----
   // The pointer in drawing units before snapping; cursorPoint above is the snapped point, and the
   // echo point is what the rubber band and the coordinate display follow.
@@ -244,6 +256,14 @@ struct TSystemVariables {
   float orthoDirection[2] = {};
   // The device's cross-hair cursor (shape 4) draws the echo only while this is set.
   std::uint8_t crossCursorEcho = 0;
+  // ---- The length and angle inputs' steps (engine/length_input.h, engine/angle_input.h) ----
+  // Read from the default list files when a drawing is started or opened, in the real steps'
+  // shape: the length inputs offer the first 17 (drawing units) on their function keys, the angle
+  // input the first 16 (radians). A count outside 0..18 (a damaged list) is clamped where read.
+  using TLengthStepList = TRealStepList;
+  using TAngleStepList = TRealStepList;
+  TLengthStepList lengthSteps;
+  TAngleStepList angleSteps;
 };
 
 struct TDeviceSettings {

@@ -143,6 +143,27 @@ TStatusPort& DefaultPort<TStatusPort>() {
   return noStatus;
 }
 
+// No main window, so no input line whose edit box could take the text.
+namespace {
+
+class TNoInputLine final : public TInputLinePort {
+ public:
+  bool InputLineExists() override { return false; }
+  void ShowEditBox(bool) override {}
+  void SetEditText(std::string_view) override {}
+  void SetEditCaret(int) override {}
+  void SetEditMaxLength(int) override {}
+};
+
+TNoInputLine noInputLine;
+
+}  // namespace
+
+template <>
+TInputLinePort& DefaultPort<TInputLinePort>() {
+  return noInputLine;
+}
+
 template <>
 TBreakPort& DefaultPort<TBreakPort>() {
   return noBreak;
@@ -202,6 +223,7 @@ void ListFoundationPorts(TPortList& list) {
   ListPort<TBreakPort>(list, "TBreakPort", "foundation");
   ListPort<TDisplayPort>(list, "TDisplayPort", "foundation");
   ListPort<TEnginePort>(list, "TEnginePort", "foundation");
+  ListPort<TInputLinePort>(list, "TInputLinePort", "foundation");
   ListPort<TJournalDrawingPort>(list, "TJournalDrawingPort", "foundation");
   ListPort<TKeyMenuWindowPort>(list, "TKeyMenuWindowPort", "foundation");
   ListPort<TMessageBoxPort>(list, "TMessageBoxPort", "foundation");

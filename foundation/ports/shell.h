@@ -66,6 +66,27 @@ inline TStatusPort& StatusPort() { return Port<TStatusPort>(); }
 // nullptr restores the silent default.
 inline void InstallStatusPort(TStatusPort* port) { InstallPort(port); }
 
+// What the line editor of the text and number inputs asks of the command input line's edit box:
+// whether the input line exists, showing the box (which gives it the keyboard focus), its text,
+// its caret (0 before the first character; one beyond the maximum length is clamped there) and
+// its maximum length (the box grows with it, up to a width of 32 characters). The shell installs
+// its implementation with the main window; until then the silent default has no input line, and
+// the editor writes what it shows through TStatusPort::ShowInputLine instead. Texts are OEM.
+class TInputLinePort {
+ public:
+  static constexpr std::string_view kImplementer = "shell";
+  virtual ~TInputLinePort() = default;
+  virtual bool InputLineExists() = 0;
+  virtual void ShowEditBox(bool shown) = 0;
+  virtual void SetEditText(std::string_view text) = 0;
+  virtual void SetEditCaret(int position) = 0;
+  virtual void SetEditMaxLength(int length) = 0;
+};
+
+template <>
+TInputLinePort& DefaultPort<TInputLinePort>();
+inline TInputLinePort& InputLinePort() { return Port<TInputLinePort>(); }
+
 // What the function-key menu (foundation/key_menu.h) asks of its window: to be repainted. The
 // window reads the menu state (KeyMenuState), draws the keys marked dirty as the update switch
 // allows, and then calls MarkKeyMenuPainted. The shell installs its implementation when the tool

@@ -179,6 +179,35 @@ class FakeInputLine final : public FakeStatusParts {
   bool exists = true;
 };
 
+// The input line's edit box, which exists unless told otherwise: what it was last given, and every
+// call in order ("box 1", "text abc", "caret 3", "max 20").
+class FakeInputLineEdit final : public testing::TPortFake<TInputLinePort> {
+ public:
+  bool InputLineExists() override { return exists; }
+  void ShowEditBox(bool shown) override {
+    boxShown = shown;
+    calls.push_back(std::string("box ") + (shown ? "1" : "0"));
+  }
+  void SetEditText(std::string_view value) override {
+    text.assign(value);
+    calls.push_back("text " + text);
+  }
+  void SetEditCaret(int position) override {
+    caret = position;
+    calls.push_back("caret " + std::to_string(position));
+  }
+  void SetEditMaxLength(int length) override {
+    maxLength = length;
+    calls.push_back("max " + std::to_string(length));
+  }
+  bool exists = true;
+  bool boxShown = false;
+  std::string text;
+  int caret = -1;
+  int maxLength = -1;
+  std::vector<std::string> calls;
+};
+
 // Records the text console's calls ("reset 12", "write 1 2 text", "scroll 2 24").
 class FakeTextConsole final : public testing::TPortFake<TTextConsolePort> {
  public:
