@@ -1,0 +1,7 @@
+#include "engine/menu_modes.h"
+
+namespace kv {
+
+void RegisterToggleAndChoiceModes() {}
+
+}  // namespace kv
