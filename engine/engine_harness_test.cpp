@@ -172,8 +172,6 @@ TEST_P(InputAnswers, FillTheBlockOfTheCommand) {
     TLengthOrPointRequest lengthOrPoint{0, &length, 0, 10, 0, 0, {}, 0};
     TShortString text = "AB";
     TStringOrPointRequest textOrPoint{&text, 8, 0, 0, {}, 0};
-    TYesNoRequest yesNo{9, 0};
-    TYesNoCancelRequest yesNoCancel{9};
   } b;
   const TAskCase& c = GetParam();
   void* block = nullptr;
@@ -184,8 +182,6 @@ TEST_P(InputAnswers, FillTheBlockOfTheCommand) {
     case 13: block = &b.lengthBlock; break;
     case 599: block = &b.lengthOrPoint; break;
     case 1104: block = &b.textOrPoint; break;
-    case 530: block = &b.yesNo; break;
-    case 531: block = &b.yesNoCancel; break;
   }
   for (std::int16_t k : c.keys) {
     if (k < 0) h.Point(-k, 7);
@@ -206,8 +202,6 @@ TEST_P(InputAnswers, FillTheBlockOfTheCommand) {
       got = b.text.Str() + " kind " + std::to_string(b.textOrPoint.resultKind) + " end " +
             std::to_string(b.textOrPoint.endKey) + " point " + std::to_string(b.textOrPoint.pointGiven);
       break;
-    case 530: got = std::to_string(b.yesNo.answer); break;
-    case 531: got = std::to_string(b.yesNoCancel.answer); break;
   }
   EXPECT_EQ(got, c.expected);
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0})) << "the input has left";
@@ -224,11 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         TAskCase{"LengthOrPointTakesThePoint", 599, {-40}, "3.000000 kind 0 point 1 x 40.000000"},
         TAskCase{"TextKeptOnEnter", 1104, {13}, "AB kind 0 end 13 point 0"},
         TAskCase{"EscapeRestoresTheTextThenEnds", 1104, {'C', 27, 27}, "AB kind 2 end 27 point 0"},
-        TAskCase{"TextOrAPoint", 1104, {-3}, "AB kind 2 end 0 point 1"},
-        TAskCase{"YesByLetter", 530, {'a'}, "1"},
-        TAskCase{"AnyOtherKeyIsNo", 530, {27}, "0"},
-        TAskCase{"NoByFunctionKey", 531, {kKeyF1 + 1}, "0"},
-        TAskCase{"CancelByEscape", 531, {27}, "2"}),
+        TAskCase{"TextOrAPoint", 1104, {-3}, "AB kind 2 end 0 point 1"}),
     [](const ::testing::TestParamInfo<TAskCase>& row) { return std::string(row.param.name); });
 
 // ---- Raw window messages through the harness --------------------------------------------------

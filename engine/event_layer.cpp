@@ -6,6 +6,7 @@
 #include "engine/cursor.h"
 #include "engine/cursor_snap.h"
 #include "engine/event_gate.h"
+#include "engine/global_commands.h"
 #include "engine/hit_tests.h"
 #include "engine/input_read.h"
 #include "engine/key_buffer.h"
@@ -398,11 +399,11 @@ void FinishInputWait(TEventLayer& layer) {
   sys.lastButton = w.pointerButton;
 }
 
-// An unwound command leaves no rubber band on the screen's state behind.
+// An unwound command leaves no rubber band behind and the command level back at 0.
 class TLayerAbortResets final : public TAbortResetsPort {
  public:
   void ResetCursorEcho() override { kv::ResetCursorEcho(); }
-  void ResetCommandLevel() override { DefaultPort<TAbortResetsPort>().ResetCommandLevel(); }
+  void ResetCommandLevel() override { kv::ResetCommandLevel(); }
 };
 TLayerAbortResets layerAbortResets;
 

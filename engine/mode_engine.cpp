@@ -9,6 +9,7 @@
 #include "engine/ports/files.h"
 #include "engine/ports/seams.h"
 #include "engine/ports/shell.h"
+#include "engine/root_menu.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/mode_registry.h"
@@ -86,8 +87,13 @@ void HandleModeReturn() {
     return;
   }
   if (ModeDepth() > 0) return;  // the caller continues with an event call
-  const bool quit = s.fields.fixedRoot || ConfirmQuit(CurrentMode(), s.fields.quitKind);
-  if (quit) s.running = false;
+  const std::int16_t root = CurrentMode();
+  const bool quit = s.fields.fixedRoot || ConfirmQuit(root, s.fields.quitKind);
+  if (!quit) return;
+  // Only now is the quit final (the questions answered, the drawing saved): the automation clients
+  // hear of it once, and never of a quit that was taken back.
+  if (root == kRootMode) SendRootQuitEvents();
+  s.running = false;
 }
 
 // Root 0 left with a save asked for, the drawing being write-protected: save it under a new name,

@@ -18,6 +18,8 @@ inline constexpr int kSymbolFolderMax = 80;
 namespace settings_at {
 inline constexpr int kDimensionTextHeight = 128;  // f32
 inline constexpr int kMaterial = 176;              // string[5], default material of new entities
+inline constexpr int kDoubleLineSpacing = 152;     // f32, the distance of the two lines of a double line
+inline constexpr int kDoubleLineCentred = 195;     // byte, the pair lies about the axis (else a point shows the side)
 inline constexpr int kDefaultBase = 196;           // f32, base (z) of new entities
 inline constexpr int kDefaultHeight = 200;         // f32, height of new entities
 inline constexpr int kTextAngle = 268;             // f32
@@ -32,9 +34,14 @@ inline constexpr int kLengthUnitSystem = 306;      // i16, TLengthUnitSystem 0..
 inline constexpr int kSignalSwitch = 362;          // byte, copied into the drawing state on loading
 inline constexpr int kViewsCarryLayers = 366;      // byte, named views bring their layer sets
 inline constexpr int kZoomEntries = 368;           // i16, usable zoom steps (0..18)
+inline constexpr int kDoubleLineMode = 370;        // i16, 1: lines are drawn as double lines
 inline constexpr int kCurrentLayer = 686;          // address
 inline constexpr int kAnchorA = 712;               // address, nil in a new drawing
 inline constexpr int kAnchorB = 764;               // address, nil in a new drawing
+inline constexpr int kDoubleLineEmphasis = 745;    // byte, one line of a pair is emphasised
+inline constexpr int kEmphasisOnConstructed = 746; // byte, of a one-sided pair the constructed line is emphasised
+inline constexpr int kEmphasisColour = 748;        // i16
+inline constexpr int kEmphasisWidth = 750;         // i16
 inline constexpr int kDimensionTextWidth = 758;    // i16
 inline constexpr int kDimensionTextSlant = 770;    // f32
 inline constexpr int kDimensionTextAspect = 774;   // f32
@@ -60,6 +67,18 @@ inline constexpr int kOutputLayer = 1274;          // address
 inline constexpr int kLayerPattern = 1278;         // 8 characters
 inline constexpr int kLayerPatternOn = 1286;       // byte
 inline constexpr int kLayerPatternFirst = 1288;    // i16, first index of the layer menu's page
+// The display switches of the toggle commands (the display context reads them).
+inline constexpr int kOvershootSwitch = 100;       // byte
+inline constexpr int kLineTypesSwitch = 222;       // byte
+inline constexpr int kTextsAsText = 262;           // byte, 0: texts as placeholders
+inline constexpr int kWidthCopiesSwitch = 264;     // byte
+inline constexpr int kDimensionPoints = 652;       // byte
+inline constexpr int kHatchingSwitch = 703;        // byte
+inline constexpr int kSymbolInsertMarks = 894;     // byte
+inline constexpr int kAttributeTextsSwitch = 930;  // byte
+inline constexpr int kMeasuringPoints = 964;       // byte, shown only with the dimension points
+inline constexpr int kArcCentreMarks = 1011;       // byte
+inline constexpr int kCurrentLayerOrder = 1012;    // i16, the current layer's place in the repaint (0..2)
 }  // namespace settings_at
 
 inline constexpr int kLayerSlotCount = 10;
@@ -92,6 +111,22 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   // The working base and top: the height range of new entities and of the current zone.
   void SetDefaultBase(float z) { SetReal(settings_at::kDefaultBase, z); }
   void SetDefaultHeight(float z) { SetReal(settings_at::kDefaultHeight, z); }
+
+  // The double lines of the line drawing and the curves.
+  std::int16_t DoubleLineMode() const { return Short(settings_at::kDoubleLineMode); }
+  void SetDoubleLineMode(std::int16_t mode) { SetShort(settings_at::kDoubleLineMode, mode); }
+  float DoubleLineSpacing() const { return Real(settings_at::kDoubleLineSpacing); }
+  void SetDoubleLineSpacing(float w) { SetReal(settings_at::kDoubleLineSpacing, w); }
+  bool DoubleLineCentred() const { return Flag(settings_at::kDoubleLineCentred); }
+  void SetDoubleLineCentred(bool on) { SetFlag(settings_at::kDoubleLineCentred, on); }
+  bool DoubleLineEmphasis() const { return Flag(settings_at::kDoubleLineEmphasis); }
+  void SetDoubleLineEmphasis(bool on) { SetFlag(settings_at::kDoubleLineEmphasis, on); }
+  bool EmphasisOnConstructed() const { return Flag(settings_at::kEmphasisOnConstructed); }
+  void SetEmphasisOnConstructed(bool on) { SetFlag(settings_at::kEmphasisOnConstructed, on); }
+  std::int16_t EmphasisColour() const { return Short(settings_at::kEmphasisColour); }
+  void SetEmphasisColour(std::int16_t colour) { SetShort(settings_at::kEmphasisColour, colour); }
+  std::int16_t EmphasisWidth() const { return Short(settings_at::kEmphasisWidth); }
+  void SetEmphasisWidth(std::int16_t width) { SetShort(settings_at::kEmphasisWidth, width); }
 
   // Layer slot n (1..10): a layer named by its list position; 0 for another n.
   std::int16_t LayerSlot(int n) const {

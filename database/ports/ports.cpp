@@ -160,6 +160,8 @@ class TNoAutomation final : public TAutomationPort {
  public:
   bool HasAutomationClients() override { return false; }
   void FireEntityEvent(const TEntityRecord&, std::int16_t) override {}
+  void FireDrawingClosed(bool, std::string_view) override {}
+  void FireQuit() override {}
 };
 
 class TNoLayerStatus final : public TLayerStatusPort {

@@ -158,7 +158,8 @@ class FakeSymbolServices final : public testing::TPortFake<TSymbolServicesPort> 
   std::vector<int> areas;
 };
 
-// Records every event as "131 block:offset".
+// Records every event as "131 block:offset", "drawing closed NAME", "drawing saved and closed NAME"
+// or "quit".
 class FakeAutomation final : public testing::TPortFake<TAutomationPort> {
  public:
   bool HasAutomationClients() override { return clients; }
@@ -166,6 +167,10 @@ class FakeAutomation final : public testing::TPortFake<TAutomationPort> {
     events.push_back(std::to_string(event) + " " + std::to_string(record.addr.block) + ":" +
                      std::to_string(record.addr.offset));
   }
+  void FireDrawingClosed(bool saved, std::string_view name) override {
+    events.push_back(std::string(saved ? "drawing saved and closed " : "drawing closed ") + std::string(name));
+  }
+  void FireQuit() override { events.push_back("quit"); }
   bool clients = true;
   std::vector<std::string> events;
 };

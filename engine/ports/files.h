@@ -34,6 +34,13 @@ class TDrawingFilesPort {
   virtual void AppendJournalRecord(std::string_view tag) = 0;
   // Forgets the drawing named at start-up, so that the no-drawing root does not open it again.
   virtual void ClearStartupDrawingName() = 0;
+  // Starts saving the drawing in place on the save thread; 0 when the save started, else an error
+  // code for ReportSaveError.
+  virtual int StartCommitSave() = 0;
+  // The save thread is running.
+  virtual bool SaveRunning() = 0;
+  // The drawing was saved on the way out of the program (the next start's drawing choice reads it).
+  virtual void SetSavedBeforeLoad(bool flag) = 0;
 };
 
 template <>

@@ -19,6 +19,8 @@ namespace kv {
 void ListScreenElementPorts(TPortList& list);
 void ListSelectionPorts(TPortList& list);
 void ListPointInputPorts(TPortList& list);
+void ListGlobalCommandPorts(TPortList& list);
+void ListRootMenuPorts(TPortList& list);
 
 namespace {
 
@@ -68,6 +70,9 @@ class TNoDrawingFiles final : public TDrawingFilesPort {
   void ReportSaveError(std::string_view, int) override {}
   void AppendJournalRecord(std::string_view tag) override { kv::AppendJournalRecord(tag); }
   void ClearStartupDrawingName() override {}
+  int StartCommitSave() override { return 0; }
+  bool SaveRunning() override { return false; }
+  void SetSavedBeforeLoad(bool) override {}
 };
 
 class TNoShellState final : public TProgramStatePort {
@@ -184,6 +189,8 @@ void ListEnginePorts(TPortList& list) {
   ListScreenElementPorts(list);
   ListSelectionPorts(list);
   ListPointInputPorts(list);
+  ListGlobalCommandPorts(list);
+  ListRootMenuPorts(list);
 }
 
 // ---- The screen elements' ports -----------------------------------------------------------------

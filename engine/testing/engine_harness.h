@@ -22,12 +22,10 @@
 // it was before the harness (the gate would otherwise poll the script whenever a clock allowed).
 //
 // The root menu is a stand-in: it starts the commands given to Run or Command, one after the other,
-// and otherwise reads events, noting the keys it gets (RootKeys) without running them. The input
-// modes are the real ones (RegisterInputModes). Three more are scripted stand-ins until their
-// owners register them (a number that is already registered is left alone):
-//   - mode 6, the global commands, notes the command number (GlobalCommands) and leaves;
-//   - 530 and 531: "A", "a" or F1 is yes, "N", "n" or F2 no; any other key is no in 530 and
-//     cancel in 531.
+// and otherwise reads events, noting the keys it gets (RootKeys) without running them. Every other
+// mode of the engine is the real one (RegisterInputModes, RegisterMenuModes); the command numbers
+// the global commands are asked to run are noted (GlobalCommands). A test of the real root menu
+// unregisters mode 0 and registers it (RegisterRootMenuModes).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -45,6 +43,7 @@
 #include "engine/input_modes.h"
 #include "engine/input_read.h"
 #include "engine/key_buffer.h"
+#include "engine/menu_modes.h"
 #include "engine/mode_engine.h"
 #include "engine/mode_stack.h"
 #include "engine/ports/display.h"
@@ -75,7 +74,8 @@ class TEngineHarness : public TDrawingFixture {
     Sys().drawingName = "NOVY";
     RegisterRoots();
     RegisterInputModes();
-    RegisterInputStandIns();
+    RegisterMenuModes();
+    RecordGlobalCommands();
     if (!InitModeEngine()) std::abort();
     ModeEngine().drawingOpen = true;
     StartRootMode();
@@ -184,7 +184,7 @@ class TEngineHarness : public TDrawingFixture {
     MessageBoxes().boxes.clear();
   }
 
-  // The keys the root read, and the command numbers mode 6 was asked to run.
+  // The keys the root read, and the command numbers the global commands were asked to run.
   const std::vector<std::int16_t>& RootKeys() const { return rootKeys_; }
   const std::vector<std::int16_t>& GlobalCommands() const { return globalCommands_; }
 
@@ -290,12 +290,6 @@ class TEngineHarness : public TDrawingFixture {
     s.waiting = 0;
     return read;
   }
-  // A stand-in that starts to wait when entered and answers in `step`.
-  template <class Block, class Step>
-  static TModeEntry Waiting(Step step) {
-    return DefineMode<TStandInState, Block>([](TStandInState& s, auto&&) { return Wait(s); }, std::move(step));
-  }
-
   void RegisterRoots() {
     for (std::int16_t root : {kRootMode, kNoDrawingRoot}) {
       // A root reads keys, and runs the queued commands while it is the only frame.
@@ -314,36 +308,19 @@ class TEngineHarness : public TDrawingFixture {
     }
   }
 
-  // Registers the stand-in for `mode` unless a real mode is there already.
-  static void StandIn(std::int16_t mode, TModeEntry entry) {
-    if (!FindMode(mode)) RegisterMode(mode, std::move(entry));
-  }
-
-  void RegisterInputStandIns() {
-    // Mode 6: a global command, noted.
-    StandIn(6, DefineMode<TStandInState, std::int16_t*>(
-                   [this](TStandInState&, std::int16_t* key) {
-                     globalCommands_.push_back(key ? *key : 0);
-                     return kModeLeave;
-                   },
-                   [](TStandInState&, std::int16_t*) { return kModeLeave; }));
-
-    // Modes 530 and 531: yes, no (and cancel) by letter or function key.
-    auto answer = [](std::int16_t key) -> std::int16_t {
-      if (key == 'A' || key == 'a' || key == kKeyF1) return kAnswerYes;
-      if (key == 'N' || key == 'n' || key == kKeyF1 + 1) return kAnswerNo;
-      return kAnswerCancel;
-    };
-    StandIn(530, Waiting<TYesNoRequest>([answer](TStandInState& s, TYesNoRequest& block) -> std::int16_t {
-      if (!Read(s) || s.event.kind != kInputEventKey) return Wait(s);
-      block.answer = answer(s.event.key) == kAnswerYes ? 1 : 0;
-      return kModeLeave;
-    }));
-    StandIn(531, Waiting<TYesNoCancelRequest>([answer](TStandInState& s, TYesNoCancelRequest& block) -> std::int16_t {
-      if (!Read(s) || s.event.kind != kInputEventKey) return Wait(s);
-      block.answer = answer(s.event.key);
-      return kModeLeave;
-    }));
+  // The real global commands, with every command number they are asked to run noted.
+  void RecordGlobalCommands() {
+    const TModeEntry* real = FindMode(6);
+    if (real == nullptr) return;
+    const TModeEntry entry = *real;
+    UnregisterMode(6);
+    RegisterMode(
+        6,
+        [this, proc = entry.proc](TModeAct act, void* state, void* io) -> std::int16_t {
+          if (act == kModeEnter) globalCommands_.push_back(io ? *static_cast<const std::int16_t*>(io) : std::int16_t{0});
+          return proc(act, state, io);
+        },
+        entry.stateSize);
   }
 
   std::deque<TQueuedCommand> commands_;

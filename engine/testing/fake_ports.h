@@ -126,8 +126,16 @@ class FakeDrawingFiles final : public testing::TPortFake<TDrawingFilesPort> {
   }
   void AppendJournalRecord(std::string_view tag) override { calls.push_back("journal " + std::string(tag)); }
   void ClearStartupDrawingName() override { calls.push_back("forget startup drawing"); }
+  int StartCommitSave() override {
+    calls.push_back("start save");
+    return startSaveCode;
+  }
+  bool SaveRunning() override { return saveRunning; }
+  void SetSavedBeforeLoad(bool flag) override { calls.push_back(flag ? "saved before load" : "not saved before load"); }
   std::vector<std::string> calls;
   bool readOnly = false;
+  int startSaveCode = 0;
+  bool saveRunning = false;
   int saveCode = 0;
   bool saveThrows = false;
   int saveAsCode = 0;
