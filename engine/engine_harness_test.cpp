@@ -294,6 +294,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {"key 97", "key 98"}}),
     [](const ::testing::TestParamInfo<RawCase>& row) { return std::string(row.param.name); });
 
+TEST(EngineHarnessRun, TheRealRootMenuWaitsInItsBaseInput) {
+  TEngineHarness h;
+  h.UseRealRootMenu();
+  // The menu reads its keys, and points for lines, through the menu base input's point input.
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, 11, 3}));
+  EXPECT_TRUE(h.Waiting());
+}
+
 TEST(EngineHarnessRun, AClosedSourceEndsTheRunWithoutASecondIdleStep) {
   TEngineHarness h;
   const int before = h.Raw().waitingPumps;

@@ -24,8 +24,8 @@
 // The root menu is a stand-in: it starts the commands given to Run or Command, one after the other,
 // and otherwise reads events, noting the keys it gets (RootKeys) without running them. Every other
 // mode of the engine is the real one (RegisterInputModes, RegisterMenuModes); the command numbers
-// the global commands are asked to run are noted (GlobalCommands). A test of the real root menu
-// unregisters mode 0 and registers it (RegisterRootMenuModes).
+// the global commands are asked to run are noted (GlobalCommands). UseRealRootMenu puts the real
+// root menu in the stand-in's place.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -156,6 +156,19 @@ class TEngineHarness : public TDrawingFixture {
       events.push_back(event);
     }
     return events;
+  }
+
+  // Replaces the command-starting root by the real root menu, started afresh on its first page: from
+  // then on commands are reached by the menu's keys, as the user reaches them.
+  void UseRealRootMenu() {
+    UnregisterMode(kRootMode);
+    RegisterRootMenuModes();
+    const bool waiting = Waiting();
+    ModeParameterPointer() = nullptr;
+    StartRootMode();
+    // The stand-in's read is still outstanding: a key that goes nowhere answers it.
+    if (waiting) Key(' ');
+    Run();
   }
 
   // ---- What there is to see ------------------------------------------------------------------
