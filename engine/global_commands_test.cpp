@@ -3,21 +3,32 @@
 #include "engine/global_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "database/testing/fake_ports.h"
 #include "engine/key_buffer.h"
 #include "engine/keyboard_macros.h"
+#include "engine/line_drawing.h"
+#include "engine/menu_3d.h"
 #include "engine/menu_modes.h"
+#include "engine/point_input.h"
+#include "engine/rubber_band.h"
 #include "engine/testing/engine_harness.h"
 #include "engine/testing/fake_ports.h"
+#include "engine/testing/global_command_fakes.h"
+#include "engine/toggle_commands.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/core/trace.h"
 #include "foundation/files/paths.h"
+#include "foundation/modes/function_keys.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/text/message_numbers.h"
@@ -30,13 +41,14 @@ using testing::TEngineHarness;
 
 constexpr std::int16_t kShiftF8 = 347;
 constexpr std::int16_t kShiftF9 = 348;
+constexpr double kMetre = 1000 / 0.79375;  // drawing units
 
-// The harness with the real mode 6 and a recording stand-in for each requested command mode.
+// The harness (whose mode 6 is the real one) with a recording stand-in for each requested command
+// mode.
 class GlobalCommands : public ::testing::Test {
  protected:
   GlobalCommands() {
-    UnregisterMode(kGlobalCommandMode);
-    RegisterGlobalCommandMode();
+    DrawingSettings().SetLengthUnitSystem(3);  // lengths are typed in metres
     for (std::int16_t mode : {538, 555, 1006, 511}) {
       RegisterMode(mode, DefineMode<char, void*>(
                              [this, mode](char&, void*) {
@@ -59,7 +71,29 @@ class GlobalCommands : public ::testing::Test {
     return std::find(h.RootKeys().begin(), h.RootKeys().end(), key) != h.RootKeys().end();
   }
 
+  static TLayerRecord CurrentLayer() {
+    TLayerRecord layer;
+    EXPECT_TRUE(ReadCurrentLayer(layer));
+    return layer;
+  }
+  static void EditCurrentLayer(const std::function<void(TLayerRecord&)>& edit) {
+    TLayerRecord layer;
+    ASSERT_TRUE(ReadCurrentLayer(layer));
+    edit(layer);
+    ASSERT_TRUE(WriteLayer(layer));
+  }
+  std::string LastInfo() const {
+    const auto texts = h.InfoTexts();
+    return texts.empty() ? std::string() : texts.back();
+  }
+  bool OnlyRoot() const { return h.Frames() == std::vector<std::int16_t>{0}; }
+
   TEngineHarness h;
+  testing::FakeGlobalView view;
+  testing::FakeGlobalShell shell;
+  testing::FakeLayerStatus layerStatus;
+  testing::FakeLayerShell layerShell;
+  testing::FakeCatalogue catalogue;
   std::int16_t word = 0;
   std::vector<std::int16_t> reached;
 };
@@ -213,6 +247,320 @@ TEST_F(GlobalCommands, TracedOnTheKeyChannel) {
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back().find("GlobalEscape"), std::string::npos);
   EXPECT_NE(lines.back().find("286"), std::string::npos);
+}
+
+TEST_F(GlobalCommands, SwitchesAndWordsOfTheSettings) {
+  using V = TGlobalCommandValues;
+  struct Case {
+    const char* name;
+    std::int16_t command;
+    std::function<void(V&)> before;
+    std::function<bool(const V&)> after;
+    const char* info;  // "" when nothing is shown
+  };
+  const auto none = [](V&) {};
+  const Case cases[] = {
+      {"176", 176, none, [](const V& v) { return v.word1082 == 1; }, "{1082}"},
+      {"177", 177, [](V& v) { v.word1082 = 3; }, [](const V& v) { return v.word1082 == 0; }, "{1083}"},
+      {"178", 178, none, [](const V& v) { return v.word1082 == 2; }, "{1084}"},
+      {"202", 202, none, [](const V& v) { return v.word1082 == 3; }, "{1580}"},
+      {"524 sets", 524, [](V& v) { v.word943 = 2; }, [](const V& v) { return v.word943 == 1; }, "{943}"},
+      {"524 clears", 524, [](V& v) { v.word943 = 1; }, [](const V& v) { return v.word943 == 0; }, "{944}"},
+      {"536 sets", 536, [](V& v) { v.word943 = 1; }, [](const V& v) { return v.word943 == 2; }, "{951}"},
+      {"536 clears", 536, [](V& v) { v.word943 = 2; }, [](const V& v) { return v.word943 == 0; }, "{950}"},
+      {"523 neither", 523, none, [](const V& v) { return !v.byte565[0] && !v.byte565[1]; }, "{565}"},
+      {"523 second on", 523, [](V& v) { v.byte565[0] = 1; },
+       [](const V& v) { return v.byte565[0] && v.byte565[1]; }, "{566}"},
+      {"523 second off", 523, [](V& v) { v.byte565[0] = v.byte565[1] = 1; },
+       [](const V& v) { return v.byte565[0] && !v.byte565[1]; }, "{567}"},
+      {"571 on", 571, none, [](const V& v) { return v.switch542; }, "{542}"},
+      {"571 off", 571, [](V& v) { v.switch542 = true; }, [](const V& v) { return !v.switch542; }, "{543}"},
+      {"185", 185, none, [](const V& v) { return v.switch151; }, ""},
+      {"186", 186, [](V& v) { v.switch151 = true; }, [](const V& v) { return !v.switch151; }, ""},
+      {"187", 187, none, [](const V& v) { return v.switch522; }, ""},
+      {"188", 188, [](V& v) { v.switch522 = true; }, [](const V& v) { return !v.switch522; }, ""},
+      {"525", 525, [](V& v) { v.switch525 = true; }, [](const V& v) { return !v.switch525; }, ""},
+      {"528 clears", 528, [](V& v) { v.switch151 = true; }, [](const V& v) { return !v.switch151; }, "{152}"},
+      {"18 without the list", 18, none, [](const V& v) { return !v.redrawSwitch1053; }, ""},
+  };
+  for (const Case& c : cases) {
+    GlobalCommandValues() = V{};
+    c.before(GlobalCommandValues());
+    h.ClearShown();
+    Global(c.command);
+    EXPECT_TRUE(c.after(GlobalCommandValues())) << c.name;
+    EXPECT_EQ(LastInfo(), c.info) << c.name;
+    EXPECT_TRUE(OnlyRoot()) << c.name;
+  }
+  // 18 flips its switch only while the display list is on.
+  Sys().displayListMode = 2;
+  Global(18);
+  EXPECT_TRUE(GlobalCommandValues().redrawSwitch1053);
+  EXPECT_EQ(LastInfo(), "{1053}");
+}
+
+TEST_F(GlobalCommands, NextRelativeInputKindCountsSixIn3DInput) {
+  const struct {
+    bool in3D;
+    std::int16_t before;
+    std::int16_t command;
+    std::int16_t after;
+  } cases[] = {{false, 0, 338, 1}, {false, 3, 402, 0}, {true, 3, 338, 4}, {true, 5, 402, 0}};
+  for (const auto& c : cases) {
+    SetPointInput3D(c.in3D);
+    PointInputPreferences().relativeKind = c.before;
+    Global(c.command);
+    EXPECT_EQ(PointInputPreferences().relativeKind, c.after) << c.in3D << " " << c.before;
+  }
+  SetPointInput3D(false);
+}
+
+TEST_F(GlobalCommands, LayerSwitchAndGridPasses) {
+  Global(531);
+  EXPECT_TRUE(CurrentLayer().snapgrid);
+  EXPECT_EQ(LastInfo(), "{140}");
+  Global(531);
+  EXPECT_FALSE(CurrentLayer().snapgrid);
+  EXPECT_EQ(LastInfo(), "{141}");
+
+  // On: the grid is drawn once the switch is on; off: it is taken away while it still shows.
+  Global(569);
+  Global(570);
+  EXPECT_TRUE(CurrentLayer().reservedFlag1);
+  EXPECT_TRUE(CurrentLayer().reservedFlag2);
+  Global(570);
+  EXPECT_FALSE(CurrentLayer().reservedFlag2);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"grid 1 0 on", "grid 1 1 on", "grid 0 1 on"}));
+}
+
+TEST_F(GlobalCommands, LayerSnapSpacingAskedInTwoLengths) {
+  const struct {
+    const char* x;
+    const char* y;
+    bool snapKept;
+  } cases[] = {{"2", "3", true}, {"2", "0.0001", false}, {"-0.0001", "3", false}};
+  for (const auto& c : cases) {
+    EditCurrentLayer([](TLayerRecord& layer) { layer.snapgrid = true; });
+    h.Text(c.x);
+    h.Text(c.y);
+    Global(519);
+    const TLayerRecord layer = CurrentLayer();
+    EXPECT_NEAR(layer.snapdivs.x, std::fabs(std::atof(c.x)) * kMetre, 1e-2) << c.x;
+    EXPECT_NEAR(layer.snapdivs.y, std::fabs(std::atof(c.y)) * kMetre, 1e-2) << c.y;
+    EXPECT_EQ(layer.snapgrid, c.snapKept) << c.x << " " << c.y;
+    EXPECT_TRUE(OnlyRoot());
+  }
+  EXPECT_FALSE(layerStatus.calls.empty());
+}
+
+TEST_F(GlobalCommands, LengthsOfTheStyleAndTheSettings) {
+  const struct {
+    std::int16_t command;
+    const char* typed;
+    std::function<float()> value;
+    double metres;
+  } cases[] = {
+      {529, "-2", [] { return CurrentEntityStyle().factor; }, 2},  // absolute
+      {538, "0.5", [] { return CurrentEntityStyle().ovrshut; }, 0.5},
+      {203, "-1.5", [] { return GlobalCommandValues().length867; }, -1.5},
+  };
+  for (const auto& c : cases) {
+    h.Text(c.typed);
+    Global(c.command);
+    EXPECT_NEAR(c.value() / kMetre, c.metres, 1e-5) << c.command;
+    EXPECT_TRUE(OnlyRoot()) << c.command;
+  }
+}
+
+TEST_F(GlobalCommands, TwoLengthsWithTheCoordinateDisplayOffBetween) {
+  h.Text("1");
+  Global(516);
+  EXPECT_NEAR(GlobalCommandValues().length154 / kMetre, 1, 1e-5);
+  EXPECT_FALSE(GlobalCommandValues().coordinateDisplay);
+  EXPECT_TRUE(layerShell.calls.empty());
+  h.Text("2");
+  h.Run();
+  EXPECT_NEAR(GlobalCommandValues().length155 / kMetre, 2, 1e-5);
+  EXPECT_TRUE(GlobalCommandValues().coordinateDisplay);
+  EXPECT_EQ(layerShell.calls, (std::vector<std::string>{"coordinates"}));
+  EXPECT_TRUE(OnlyRoot());
+}
+
+TEST_F(GlobalCommands, SwitchOnAsksItsLengthAndTheToolWindowShowsIt) {
+  h.Text("3");
+  Global(528);
+  EXPECT_TRUE(GlobalCommandValues().switch151);
+  EXPECT_NEAR(GlobalCommandValues().length150 / kMetre, 3, 1e-5);
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"tool menu 34 1 on"}));
+  EXPECT_TRUE(OnlyRoot());
+}
+
+TEST_F(GlobalCommands, NewViewCentre) {
+  // Key 375 asks again, another key runs nested, the back key leaves; a point is the new centre.
+  h.Key(375);
+  h.Key(kKeyF1 + 4);
+  h.Point(40, 30);
+  Global(375);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"home 40 30"}));
+  EXPECT_EQ(h.GlobalCommands(), (std::vector<std::int16_t>{375, kKeyF1 + 4}));
+  EXPECT_TRUE(OnlyRoot());
+  view.calls.clear();
+  h.Key(kBackKey);
+  Global(375);
+  EXPECT_TRUE(view.calls.empty());
+  EXPECT_TRUE(OnlyRoot());
+}
+
+TEST_F(GlobalCommands, ReferencePointOptions) {
+  constexpr float kRightAngle = std::numbers::pi_v<float> / 2;
+  const struct {
+    const char* name;
+    std::vector<std::int16_t> keys;
+    float fixedAngle;  // NaN: no fixed angle
+    bool locked;
+    float x, y;
+  } cases[] = {
+      {"both: the point itself", {}, NAN, false, 13, 14},
+      {"only across", {kKeyF1 + 2}, NAN, false, 10, 14},
+      {"never neither: only along", {kKeyF1 + 2, kKeyF1 + 3}, NAN, false, 13, 10},
+      {"along a fixed angle", {kKeyF1 + 2, kKeyF1 + 3}, kRightAngle, false, 10, 14},
+      {"locked", {}, NAN, true, 10, 10},
+  };
+  for (const auto& c : cases) {
+    Sys().orthoRotation = std::isnan(c.fixedAngle) ? 0 : 1;
+    Sys().orthoAngle = std::isnan(c.fixedAngle) ? 0 : c.fixedAngle;
+    GlobalCommandValues().referenceLocked = c.locked;
+    Sys().referencePoint[0] = Sys().referencePoint[1] = 10;
+    for (std::int16_t k : c.keys) h.Key(k);
+    h.Point(13, 14);
+    Global(534);
+    EXPECT_NEAR(Sys().referencePoint[0], c.x, 1e-4) << c.name;
+    EXPECT_NEAR(Sys().referencePoint[1], c.y, 1e-4) << c.name;
+    EXPECT_TRUE(OnlyRoot()) << c.name;
+  }
+  Sys().orthoRotation = 0;
+}
+
+TEST_F(GlobalCommands, ConstructionPointBorrowsTheRubberBand) {
+  struct Case {
+    const char* name;
+    bool point;          // a point ends it, else the key
+    std::int16_t key;
+    bool fixedAfter;
+  };
+  const Case cases[] = {
+      {"point", true, 0, true},
+      {"F3 drops the fixed angle", false, kKeyF1 + 2, false},
+      {"back key", false, kBackKey, true},
+  };
+  for (const Case& c : cases) {
+    TSystemVariables& sys = Sys();
+    const float reference[3] = {5, 6, 0}, base[3] = {1, 2, 0};
+    std::copy(reference, reference + 3, sys.referencePoint);
+    std::copy(base, base + 3, sys.basePoint);
+    sys.echoKind = 0;
+    sys.lineFromBase = 0;
+    sys.orthoRotation = 1;
+    sys.orthoAngle = 0.5f;
+    Global(7);
+    // While it asks, the band runs from the reference point.
+    EXPECT_EQ(sys.echoKind, kEchoDirection) << c.name;
+    EXPECT_EQ(sys.basePoint[0], 5) << c.name;
+    EXPECT_EQ(sys.lineFromBase, 1) << c.name;
+    if (c.point) {
+      h.Point(20, 8);
+    } else {
+      h.Key(c.key);
+    }
+    h.Run();
+    EXPECT_TRUE(OnlyRoot()) << c.name;
+    EXPECT_EQ(sys.echoKind, 0) << c.name;
+    EXPECT_EQ(sys.lineFromBase, 0) << c.name;
+    EXPECT_EQ(sys.basePoint[0], 1) << c.name;
+    EXPECT_EQ(sys.referencePoint[1], 6) << c.name;
+    EXPECT_EQ(sys.orthoRotation != 0, c.fixedAfter) << c.name;
+    if (c.key == kBackKey) {
+      EXPECT_FLOAT_EQ(sys.orthoAngle, 0.5f);
+    }
+  }
+  Sys().orthoRotation = 0;
+}
+
+TEST_F(GlobalCommands, GroupedDoubleLinesOnlyBetweenChains) {
+  const struct {
+    std::uint8_t idle;
+    bool after;
+    const char* info;
+  } cases[] = {{1, true, "{2171}"}, {0, true, "{2177}"}, {1, false, "{2170}"}};
+  for (const auto& c : cases) {
+    LineChainIdle() = c.idle;
+    Global(6051);
+    EXPECT_EQ(GroupedDoubleLines(), c.after) << int(c.idle);
+    EXPECT_EQ(LastInfo(), c.info);
+    EXPECT_TRUE(OnlyRoot());
+  }
+  LineChainIdle() = 1;
+}
+
+TEST_F(GlobalCommands, ComponentLinkSwitchShowsTheComponent) {
+  Global(6053);
+  EXPECT_TRUE(GlobalCommandValues().viewSwitch2215);
+  EXPECT_EQ(LastInfo(), "{2215}");
+  EXPECT_EQ(catalogue.calls, (std::vector<std::string>{"component info"}));
+  EXPECT_TRUE(OnlyRoot());
+}
+
+TEST_F(GlobalCommands, InTheThreeDMenu) {
+  SetMenu3DActive(true);
+  Global(545);  // the 3D menu is left first
+  EXPECT_TRUE(RootRead(kShiftF8));
+  EXPECT_TRUE(RootRead(kKeyF1));
+  Global(552);
+  EXPECT_EQ(reached, (std::vector<std::int16_t>{1006}));
+  Global(21);  // named view 3: the drawing has none
+  EXPECT_EQ(h.engine.calls.back(), "info 5023");
+  SetMenu3DActive(false);
+}
+
+TEST_F(GlobalCommands, PanAsksFirstOnlyWithTheListQuestionOn) {
+  Sys().displayListMode = 2;
+  view.leavesList = true;
+  Global(209);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"pan 331"}));
+  ToggleSwitchValues().listRangeQuestion = true;
+  view.calls.clear();
+  Global(209);
+  EXPECT_TRUE(view.calls.empty());
+  EXPECT_NE(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_EQ(LastInfo(), "{1636}");
+}
+
+TEST_F(GlobalCommands, PreviousViewWithoutHistory) {
+  Global(514);
+  EXPECT_EQ(LastInfo(), "{144}");
+}
+
+TEST_F(GlobalCommands, MacroCommandThroughTheRealRootMenu) {
+  UnregisterMode(0);
+  RegisterRootMenuModes();
+  UnregisterMode(538);
+  std::int16_t macroRuns = 0;
+  RegisterMode(538, DefineMode<char, void*>(
+                        [&macroRuns](char&, void*) {
+                          ++macroRuns;
+                          return kModeLeave;
+                        },
+                        [](char&, void*) { return kModeLeave; }));
+  // A fresh root menu, whose menu base input waits for a key.
+  const bool waiting = h.Waiting();
+  ModeParameterPointer() = nullptr;
+  StartRootMode();
+  if (waiting) h.Key(' ');
+  h.Run();
+  h.Key(580);
+  h.Run();
+  EXPECT_EQ(macroRuns, 1);
+  EXPECT_EQ(Sys().messagesOff, 0);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ class TNoGlobalView final : public TGlobalViewPort {
   bool ZoomLeavesDisplayList(std::int16_t) override { return false; }
   void PanViewRedraw(std::int16_t) override {}
   void ZoomStepRedraw(std::int16_t) override {}
+  void PanToHomePoint(float, float) override {}
+  void DrawGridPass(std::int16_t, std::int16_t) override {}
 };
 TNoGlobalView noGlobalView;
 
@@ -21,6 +23,7 @@ class TNoGlobalShell final : public TGlobalShellPort {
   void ShowSelectionSetStatus() override {}
   void ShowTextHelpViewer() override {}
   void ShowDigitizerSetup() override {}
+  void ShowToolMenuSwitch(std::int16_t, int, bool) override {}
 };
 TNoGlobalShell noGlobalShell;
 

@@ -23,6 +23,11 @@ class TGlobalViewPort {
   // Pans or zooms and redraws the view.
   virtual void PanViewRedraw(std::int16_t key) = 0;
   virtual void ZoomStepRedraw(std::int16_t step) = 0;
+  // The point becomes the home point that Home (327) centres on, and the view pans to it.
+  virtual void PanToHomePoint(float x, float y) = 0;
+  // One pass of the current layer's grid (kind 0 the dots, 1 the crosses): mode 1 draws it, 0 takes
+  // it off the screen.
+  virtual void DrawGridPass(std::int16_t mode, std::int16_t kind) = 0;
 };
 
 // The main window's side of the global commands.
@@ -35,6 +40,8 @@ class TGlobalShellPort {
   // The text help viewer and the digitizer set-up of the main window.
   virtual void ShowTextHelpViewer() = 0;
   virtual void ShowDigitizerSetup() = 0;
+  // When the tool window shows function-key menu `menu`, its key `key` shows the switch as `on`.
+  virtual void ShowToolMenuSwitch(std::int16_t menu, int key, bool on) = 0;
 };
 
 // The office link is told that a drawing saved for the first time is a new one.
