@@ -12,6 +12,7 @@
 #include "engine/root_menu.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/core/trace.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"
@@ -42,7 +43,12 @@ struct TModeEngineState {
   bool waiting = false;  // stopped inside a read: the next run reads first
   std::int16_t lastResult = kModeStay;
   std::uint8_t nextAct = kModeEnter;
+  // Aborts of the root menu in a row: a root that cannot even be entered would otherwise be
+  // restarted (and reported) for ever.
+  int rootAborts = 0;
 };
+
+constexpr int kRootAbortsTolerated = 3;
 
 TModeEngineState& Engine() { return Ctx().State<TModeEngineState>(); }
 
@@ -206,7 +212,16 @@ void StepMode() {
     s.lastResult = kModeAbort;
   } else {
     if (s.nextAct == kModeEnter) MarkCurrentModeEntered();
+    const bool root = ModeDepth() == 1;
     s.lastResult = CallCurrentMode(static_cast<TModeAct>(s.nextAct));
+    if (root) s.rootAborts = s.lastResult == kModeAbort ? s.rootAborts + 1 : 0;
+    if (s.rootAborts >= kRootAbortsTolerated) {
+      s.rootAborts = 0;
+      Trace("the root menu failed " + std::to_string(kRootAbortsTolerated) + " times in a row: fatal stop");
+      ProgramStatePort().FatalStop(kFatalStopExitCode);
+      s.running = false;
+      s.lastResult = kModeStay;
+    }
   }
   s.nextAct = kModeEvent;
 }

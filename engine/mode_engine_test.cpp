@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -400,6 +401,41 @@ TEST_F(ModeEngineTest, AnInternalErrorIsShownWithItsContextAndStopsTheProgram) {
   EXPECT_EQ(InfoTexts(), (Log{"M1175 1002M1579 7"}));
   EXPECT_EQ(input.keyReads.size(), 1u);
   EXPECT_EQ(program.calls, (Log{"fatal stop 9"}));
+}
+
+// A root menu that fails every time it is entered, or none at all, would be restarted and reported
+// for ever: the third failure in a row stops the program.
+TEST_F(ModeEngineTest, ARootThatFailsThreeTimesInARowStopsTheProgram) {
+  for (const bool registered : {true, false}) {
+    SCOPED_TRACE(registered ? "throws on entry" : "not registered");
+    TFreshCase fresh(*this);
+    testing::FakeInputEvents input;
+    modes_.clear();
+    boxes.boxes.clear();
+    program.calls.clear();
+    if (registered) {
+      Script(0, {});
+      modes_[0].before = [](TModeAct act) {
+        if (act == kModeEnter) throw std::runtime_error("root");
+      };
+    }
+    Start();
+    ModeEngineLoop(0);
+    EXPECT_EQ(program.calls, (Log{"fatal stop 9"}));
+    EXPECT_FALSE(ModeEngineWaiting());
+    if (registered) {
+      EXPECT_EQ(boxes.boxes.size(), 3u);
+    }
+  }
+}
+
+TEST_F(ModeEngineTest, ARootThatAbortsOnceAndThenWaitsGoesOn) {
+  testing::FakeInputEvents input;
+  Script(0, {kModeAbort, kModeAbort, kModeReadEvent});
+  Start();
+  ModeEngineLoop(0);
+  EXPECT_TRUE(program.calls.empty());
+  EXPECT_TRUE(ModeEngineWaiting());
 }
 
 }  // namespace
