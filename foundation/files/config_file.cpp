@@ -81,14 +81,14 @@ constexpr TPathKey kPathsWritten[] = {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string Upper(std::string_view text) {
+std::string ConfigUpper(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = UpCaseChar(c);
   return out;
 }
 
 bool BeginsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && Upper(text.substr(0, prefix.size())) == Upper(prefix);
+  return text.size() >= prefix.size() && ConfigUpper(text.substr(0, prefix.size())) == ConfigUpper(prefix);
 }
 
 // A word is a code word when it equals the message's text in capitals; a message without a text
@@ -96,7 +96,7 @@ bool BeginsWithNoCase(std::string_view text, std::string_view prefix) {
 bool IsWord(std::string_view word, std::int16_t message) {
   if (word.empty()) return false;
   const std::string text = MessageText(message);
-  return !text.empty() && Upper(word) == Upper(text);
+  return !text.empty() && ConfigUpper(word) == ConfigUpper(text);
 }
 
 struct TCodeWord {

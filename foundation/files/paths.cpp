@@ -47,7 +47,7 @@ bool SameAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string Upper(std::string_view text) {
+std::string PathUpper(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = UpCaseChar(c);
   return out;
@@ -321,13 +321,13 @@ void SetPath(int n, std::string_view text) {
   const bool networkPrefix = !configured.empty() && configured[0] == '^';
   // The base in capitals against the text as given, as the system always compared them.
   if (networkPrefix && !network.empty()) {
-    const std::string base = Upper(network);
+    const std::string base = PathUpper(network);
     if (path.compare(0, base.size(), base) == 0) path = "^" + path.substr(base.size());
   }
   const std::size_t at = networkPrefix ? 1 : 0;
   const std::string& projectBase = state.configured[kPathSlotProject];
   if (configured.size() > at && configured[at] == '~' && !projectBase.empty()) {
-    const std::string project = Upper(projectBase) + CurrentProjectName() + "\\";
+    const std::string project = PathUpper(projectBase) + CurrentProjectName() + "\\";
     for (std::size_t pos = 0; pos < 2; ++pos) {
       if (path.size() >= pos + project.size() && path.compare(pos, project.size(), project) == 0) {
         path.replace(pos, project.size(), "~");

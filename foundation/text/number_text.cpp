@@ -113,7 +113,7 @@ bool ConvertDialogText(std::string_view text, char separator, double& x) {
 }
 
 // The value of x as a single, false when it lies outside the single range.
-bool FitsSingle(double x) { return std::fabs(x) <= FLT_MAX; }
+bool FitsSingleRange(double x) { return std::fabs(x) <= FLT_MAX; }
 
 }  // namespace
 
@@ -324,7 +324,7 @@ int ScanRealNumber(std::string_view text, double& x) {
 
 int ParseSingle(std::string_view text, float& x) {
   double value = 0.0;
-  if (ScanRealNumber(text, value) != 0 || !FitsSingle(value)) return 1;
+  if (ScanRealNumber(text, value) != 0 || !FitsSingleRange(value)) return 1;
   x = static_cast<float>(value);
   return 0;
 }
@@ -339,12 +339,12 @@ bool ParseDouble(std::string_view text, double& x) {
 float TextToFloat(std::string_view text, float defaultValue) {
   const char separator = platform::DecimalSeparator();
   double value = 0.0;
-  if (ConvertDialogText(text, separator, value) && FitsSingle(value)) return static_cast<float>(value);
+  if (ConvertDialogText(text, separator, value) && FitsSingleRange(value)) return static_cast<float>(value);
   const std::size_t dot = text.find('.');
   if (dot == std::string_view::npos) return defaultValue;
   std::string retry(text);
   retry[dot] = ',';
-  if (ConvertDialogText(retry, separator, value) && FitsSingle(value)) return static_cast<float>(value);
+  if (ConvertDialogText(retry, separator, value) && FitsSingleRange(value)) return static_cast<float>(value);
   return defaultValue;
 }
 
