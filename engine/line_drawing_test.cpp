@@ -16,7 +16,6 @@
 #include "database/drawing/zoom_table.h"
 #include "database/selection/selection_sets.h"
 #include "database/undo/undo_journal.h"
-#include "engine/menu_modes.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/mode_requests.h"
@@ -49,7 +48,6 @@ class LineDrawingTest : public ::testing::Test {
   void Fresh(int aperture = 5) {
     Drop();
     harness_.emplace();
-    RegisterLineDrawingMode();
     InitUndoJournals();
     ClearUndoJournals();
     DrawingSettings().SetShort(kPickApertureAt, aperture);

@@ -15,7 +15,6 @@
 #include "display/pipeline/view_window.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
-#include "engine/menu_modes.h"
 #include "engine/ports/display.h"
 #include "engine/toggle_commands.h"
 #include "foundation/core/port.h"
@@ -78,10 +77,6 @@ class TCountingEchoDraw final : public TEchoDrawPort {
 class ToggleOnTheDevice : public ::testing::Test {
  protected:
   void SetUp() override {
-    UnregisterMode(530);
-    UnregisterMode(531);
-    RegisterToggleAndChoiceModes();
-    if (!FindMode(11)) RegisterLineDrawingMode();
     ZoomTable().SetOrigin(-10, -10);
     ZoomTable().SetCurrentFactor(1);
     ScreenLayoutPort().SelectScreenArea(1);
