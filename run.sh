@@ -7,52 +7,5 @@ scripts/install_deps.sh
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target kavrel
-# The home directory ($XDG_DATA_HOME/kavrel, default ~/.local/share/kavrel): a fresh one (without
-# vxad.cfg) is filled from data/, never overwriting a file the user already has. The registry value
-# "Path" of the program's key (HKEY_LOCAL_MACHINE, a file in $XDG_CONFIG_HOME/kavrel) is written by
-# this script in the registry's file format when the key has none yet.
-prepare_home() {
-  local data_base=${XDG_DATA_HOME:-} config_base=${XDG_CONFIG_HOME:-}
-  [[ $data_base == /* ]] || data_base=$HOME/.local/share
-  [[ $config_base == /* ]] || config_base=$HOME/.config
-  local home=$data_base/kavrel
-  if [[ ! -e $home/vxad.cfg ]]; then
-    mkdir -p "$home"
-    local file
-    while IFS= read -r -d '' file; do
-      [[ -e $home/$file ]] || install -D -m 0644 "data/$file" "$home/$file"
-    done < <(cd data && find . -type f ! -name messages.txt -printf '%P\0')
-  fi
-  # The message file is made by the build from data/messages.txt (which stays out of the home):
-  # a new build's replaces the home's copy, unless that copy was changed after it.
-  local messages=$build/data/Kavrel9.msg
-  if [[ ! -e $home/Kavrel9.msg || $messages -nt $home/Kavrel9.msg ]]; then
-    install -D -m 0644 "$messages" "$home/Kavrel9.msg"
-  fi
-  # The shipped vector fonts likewise follow the build, so that an older home gets new glyphs.
-  local font
-  for font in data/font/*.chr; do
-    if [[ ! -e $home/font/${font##*/} || $font -nt $home/font/${font##*/} ]]; then
-      install -D -m 0644 "$font" "$home/font/${font##*/}"
-    fi
-  done
-  local version
-  version=$(sed -n 's/^project(Kavrel VERSION \([0-9]*\)\.\([0-9]*\)\.\([0-9]*\).*/\1.\2\3/p' CMakeLists.txt)
-  local key="SOFTWARE\\Morvalin\\KAVREL\\$version\\ger_Zeltabor"
-  local hive=$config_base/kavrel/HKEY_LOCAL_MACHINE.reg
-  if [[ -e $hive ]] && awk -v key="[${key//\\/\\\\}]" '
-      { line = tolower($0); sub(/^[ \t]+/, "", line); sub(/[ \t\r]+$/, "", line) }
-      substr(line, 1, 1) == "[" { inside = (line == tolower(key)); next }
-      inside && index(line, "\"path\"=") == 1 { found = 1 }
-      END { exit !found }' "$hive"; then
-    return
-  fi
-  mkdir -p "$config_base"
-  mkdir -p -m 0700 "$config_base/kavrel"
-  [[ -e $hive ]] || printf '; Kavrel registry: HKEY_LOCAL_MACHINE\n' >"$hive"
-  local value=${home//\\/\\\\}
-  value=${value//\"/\\\"}
-  printf '\n[%s]\n"Path"="%s/"\n' "$key" "$value" >>"$hive"
-}
-prepare_home
+scripts/prepare_home.sh "$build"
 exec "$build/bin/kavrel" "$@"

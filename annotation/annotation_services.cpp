@@ -15,6 +15,7 @@
 #include "display/ports/annotation.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
+#include "shell/engine_startup.h"
 
 namespace kv {
 
@@ -85,6 +86,17 @@ void InstallAnnotationServices() {
   InstallPort<TVectorFontPort>(&vectorFonts);
   InstallPort<TTextMeasurePort>(&textMeasure);
   InstallPort<TTextFontPort>(&textFonts);
+  // The engine's start loads the standard vector font and its stop gives the table back.
+  TEngineServices& engine = EngineServices();
+  engine.createFontTable = [] {
+    ResetVectorFontTable();
+    return CreateVectorFontTable();
+  };
+  engine.loadVectorFont = [](const TShortString& name) {
+    std::int16_t font = 0;
+    return LoadVectorFontFile(name, font);
+  };
+  engine.releaseFontTable = ReleaseVectorFontTable;
 }
 
 }  // namespace kv

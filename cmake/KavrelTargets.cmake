@@ -38,8 +38,6 @@ function(kv_folder library)
   if(KV_TESTS AND qt_tests)
     add_executable(${folder}_qt_tests ${qt_tests})
     target_link_libraries(${folder}_qt_tests PRIVATE kavrel_ui Qt6::Test GTest::gtest_main GTest::gmock)
-    # The core's headers use names that Qt's keywords would take (an event queue's slots).
-    target_compile_definitions(${folder}_qt_tests PRIVATE QT_NO_KEYWORDS)
     gtest_discover_tests(${folder}_qt_tests DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   endif()

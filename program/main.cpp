@@ -1,6 +1,16 @@
+// The program: one instance per user, the start in its stages, the window whose first show brings
+// up the graphics and the drawing engine, the session inside the mode engine, and the shutdown.
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "annotation/annotation_services.h"
+#include "database/layers/layer_select_modes.h"
+#include "display/devices/gdt_device.h"
 #include "display/display_services.h"
 #include "display/ports/shell.h"
 #include "engine/event_gate.h"
@@ -8,9 +18,29 @@
 #include "engine/input_modes.h"
 #include "engine/key_conversion.h"
 #include "engine/menu_modes.h"
+#include "engine/mode_engine.h"
+#include "engine/ports/files.h"
 #include "engine/toggle_commands.h"
 #include "foundation/core/system_variables.h"
-#include "kavrel_version.h"
+#include "foundation/core/trace.h"
+#include "foundation/files/paths.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/modes/work_journal.h"
+#include "platform/event_source_qt.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/program_folder.h"
+#include "platform/single_instance.h"
+#include "shell/engine_startup.h"
+#include "shell/info_dialog_qt.h"
+#include "shell/message_box_port.h"
+#include "shell/port_report.h"
+#include "shell/program_input.h"
+#include "shell/program_state.h"
+#include "shell/program_window_qt.h"
+#include "shell/shutdown.h"
+#include "shell/standin_drawing.h"
+#include "shell/startup_stages.h"
 
 namespace {
 
@@ -30,27 +60,116 @@ class TEngineRegeneration final : public kv::TDisplayShellPort {
   static kv::TDisplayShellPort& Below() { return kv::DefaultPort<kv::TDisplayShellPort>(); }
 };
 
+// The guard's box is the program's box.
+class TGuardBox final : public kv::platform::TMessageBox {
+ public:
+  int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) override {
+    return kv::MessageBoxPort().ShowMessageBox(text, caption, style);
+  }
+};
+
+void PrintPorts() {
+  for (const std::string& line : kv::PortReportLines(kv::ListProgramPorts())) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  kv::InstallTraceHook();
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const kv::TProgramOptions options = kv::ParseProgramOptions(arguments);
+  for (const std::string& option : options.unknown) std::fprintf(stderr, "kavrel: unknown option %s\n", option.c_str());
+  kv::TStartupStageServices stages;
+  // Before the program's folder becomes current, or a relative drawing would be looked for there.
+  std::error_code error;
+  stages.arguments = kv::StartArgumentsFrom(arguments, std::filesystem::current_path(error).string());
+
+  QApplication application(argc, argv);
+  std::unique_ptr<kv::platform::TMessageBox> toolkitBox;
+  if (!options.unattended) toolkitBox = kv::platform::MakeQtMessageBox();
+  kv::TShellMessageBoxes boxes(toolkitBox.get());
+  kv::InstallMessageBoxPort(&boxes);
+
+  std::unique_ptr<kv::platform::TInstanceLock> instanceLock;
+  {
+    TGuardBox guardBox;
+    const std::unique_ptr<kv::platform::TSingleInstance> guard = kv::platform::MakeQtSingleInstance();
+    if (!kv::platform::GuardSingleInstance(*guard, guardBox, kv::platform::PrivateFolder(), instanceLock)) return 0;
+  }
+  std::filesystem::current_path(kv::platform::ProgramFolder(), error);
+  kv::ShowSplash();
+  if (kv::HomeDirectory() == "\\") {
+    std::fprintf(stderr, "kavrel: no home folder (set HOME or XDG_DATA_HOME)\n");
+    return kv::kStartupErrorExitCode;
+  }
+
   kv::InstallDisplayServices();
   kv::InstallAnnotationServices();
-  static TEngineRegeneration regeneration;
+  TEngineRegeneration regeneration;
   kv::InstallPort<kv::TDisplayShellPort>(&regeneration);
-  if (!kv::AllocSystemVariables()) {
-    std::fprintf(stderr, "%s: not enough memory for the system records\n", kv::kProgramName);
-    return 1;
-  }
+  kv::InstallShellPorts();
+  kv::RegisterLayerModes();
+  kv::RegisterJournalModes();
   kv::RegisterInputModes();
   kv::RegisterMenuModes();
-  // The engine reads its input through the screen-element layer over the gate; without a window
-  // attached yet, a wait answers that no event can come.
+
+  // The source outlives the gate, which lets go of it when it goes.
+  kv::platform::TQtEventSource source;
   kv::TEventGate gate(kv::KeyConversionFileName());
-  if (!kv::StartEventLayer(&gate)) {
-    std::fprintf(stderr, "%s: not enough memory for the event queue\n", kv::kProgramName);
-    return 1;
+  gate.AttachSource(&source);
+  kv::platform::InstallKeyboardHook(gate);
+
+  std::int16_t programStage = 1;
+  kv::TStartupDrawing drawing;
+  stages.initInputLayer = [&gate] { return kv::StartEventLayer(&gate); };
+  // A failed step has said why; the program ends with the start-up error's code.
+  kv::RunStartupStage1OrExit(programStage, stages, drawing);
+  kv::RegisterStandInDrawingModes(stages.arguments.args.empty() ? std::string() : stages.arguments.args.front());
+  kv::InstallStandInDrawingFiles();
+
+  std::int16_t windowStage = 1;
+  bool engineStarted = false;
+  kv::TProgramWindow::TSteps steps;
+  steps.start = [&] {
+    windowStage = 2;
+    std::uint8_t stageFailed = 0;
+    if (!kv::RunStartupStage(stageFailed, windowStage, stages, drawing)) return false;
+    if (kv::StartEngine()) return false;
+    engineStarted = true;
+    kv::ReleaseSplash();
+    // The pointer starts over the drawing window: the cursor shows from the first wait.
+    kv::EventLayer()->wait.cursorOn = 1;
+    return true;
+  };
+  steps.run = [] { kv::ModeEngineLoop(kv::kRootMode); };
+  steps.shutdown = [&] {
+    if (engineStarted) {
+      if (kv::ModeEngine().drawingOpen) kv::DrawingFilesPort().CloseDrawingFiles();
+      kv::StopEngine();
+    }
+    kv::RunShutdownStage(windowStage);
+  };
+  kv::TProgramWindow window(gate, steps);
+
+  kv::TProgramInput input(
+      gate, [&window](std::function<void()> post) { QTimer::singleShot(0, &window, std::move(post)); }, options,
+      PrintPorts);
+  kv::InstallInputEventPort(&input);
+
+  kv::TGdtDLL& drawingWindow = window.DrawingWindow();
+  if (!drawingWindow.LoadGraphicsDriver(kv::Sys().device1Name.View())) {
+    std::fprintf(stderr, "kavrel: the graphics driver \"%s\" (DEVICE1) cannot be loaded\n",
+                 std::string(kv::Sys().device1Name.View()).c_str());
+    kv::StopEventLayer();
+    return kv::kStartupErrorExitCode;
   }
-  std::printf("%s %s\n", kv::kProgramName, kv::kVersionText);
+  kv::SetCurrentGraphicsDevice(&drawingWindow.Device());
+  window.show();
+  application.exec();
+  kv::SetCurrentGraphicsDevice(nullptr);
+  kv::InstallInputEventPort(nullptr);
   kv::StopEventLayer();
-  return 0;
+  kv::platform::RemoveKeyboardHook();
+  return window.StartFailed() ? kv::kStartupErrorExitCode : 0;
 }

@@ -1,7 +1,6 @@
 #include "shell/engine_startup.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -9,9 +8,12 @@
 
 #include "database/access/entity_access.h"
 #include "database/drawing/calculator.h"
+#include "database/drawing/drawing_state.h"
 #include "database/store/record_store.h"
 #include "database/symbols/symbol_preview.h"
 #include "database/undo/undo_journal.h"
+#include "display/pipeline/redraw.h"
+#include "display/pipeline/screen_areas.h"
 #include "engine/command_objects.h"
 #include "engine/mode_engine.h"
 #include "foundation/core/context.h"
@@ -25,6 +27,7 @@
 #include "foundation/text/number_text.h"
 #include "foundation/text/text_builders.h"
 #include "platform/codepages.h"
+#include "shell/shutdown.h"
 #include "shell/startup_steps.h"
 
 namespace kv {
@@ -38,11 +41,8 @@ namespace {
 
 // The steps of the drawing stage that only allocate: their failure ends the program.
 bool EngineStartupExit() {
-  if (EngineServices().exitProgram) {
-    EngineServices().exitProgram(kStartupErrorExitCode);
-  } else {
-    std::exit(kStartupErrorExitCode);
-  }
+  if (!EngineServices().exitProgram) AbortOnStartupError();
+  EngineServices().exitProgram(kStartupErrorExitCode);
   // Only a stand-in of the exit comes back here; the start then counts as failed.
   return false;
 }
@@ -154,7 +154,13 @@ void ResetEditingState() {
   VmRegisters().sourceLine = 0;
 }
 
-void ResetNoDrawingState() { EngineStartupCall(EngineServices().resetAutosaveClock); }
+void ResetNoDrawingState() {
+  DrawingSettings().SetShort(kAutosaveIntervalAt, 0);
+  SelectScreenArea(kAreaDrawingWindow);
+  RepaintDrawing(0);
+  DrawingState().layerCount = 0;
+  EngineStartupCall(EngineServices().resetAutosaveClock);
+}
 
 bool EngineInitSteps() {
   EngineStartState().swapInstanceNumber = 0;

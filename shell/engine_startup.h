@@ -48,11 +48,13 @@ inline constexpr unsigned kEngineInfoBoxStyle = 0x40;
 inline constexpr int kStartupErrorExitCode = 12;
 // The function-key menu shown once the engine has stopped.
 inline constexpr int kStoppedMenuNumber = 178;
+// The drawing settings' autosave interval in minutes (16-bit; 0 no autosave).
+inline constexpr int kAutosaveIntervalAt = 364;
 
 // What the engine's start and stop need of the program's higher parts (fonts, plot driver,
 // image slots, the autosave clock) and of its end: the program's main supplies them before
 // StartEngine; tests supply recording stand-ins. An empty entry does nothing and succeeds; an
-// empty exit ends the process with the code.
+// empty exit is AbortOnStartupError (the shutdown steps, then code 12).
 struct TEngineServices {
   // Runs the program's shutdown and ends the process with the code; it does not return there.
   std::function<void(int code)> exitProgram;
@@ -113,7 +115,9 @@ bool CheckFontAndLoad();
 void ReadD3TestSwitch(std::uint8_t& flag);
 // The editing state of a fresh start, as far as this program keeps it.
 void ResetEditingState();
-// The reset when the engine finds itself without a drawing (abort to the root, drawing closed).
+// The reset when the engine finds itself without a drawing (abort to the root, drawing closed):
+// no autosave, the drawing window's area selected and cleared, no layers, the autosave clock
+// started afresh.
 void ResetNoDrawingState();
 
 }  // namespace kv

@@ -16,8 +16,10 @@
 #include "foundation/testing/fresh_context.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
+#include "platform/process_end.h"
 #include "platform/registry.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/startup_stages.h"
 #include "shell/startup_steps.h"
 
 namespace kv {
@@ -127,6 +129,18 @@ TEST_F(EngineStartupTest, AStartThatCannotGoOnEndsWithCode12) {
     EXPECT_EQ(exits, std::vector<int>{kStartupErrorExitCode});
     EXPECT_EQ(GetSwapInstanceNumber(), 0);
   }
+}
+
+// Without an exit of the program's own, the start leaves as a start-up error does: through the
+// shutdown steps, with code 12.
+TEST_F(EngineStartupTest, WithoutTheProgramsExitTheStartEndsThroughTheShutdown) {
+  InstallEngineServices({});
+  platform::THeadlessProcessEnd processEnd;
+  StartupStageState().deviceHooksArmed = true;
+  SetPath(kPathSlotTemp, temp.Path("missing"));
+  EXPECT_THROW(EngineInitSteps(), platform::TProcessEnded);
+  EXPECT_EQ(processEnd.codes, std::vector<int>{kStartupErrorExitCode});
+  EXPECT_FALSE(StartupStageState().deviceHooksArmed);
 }
 
 TEST_F(EngineStartupTest, AFontNameThatIsMissingOrTooLongBecomesRoman) {

@@ -8,6 +8,7 @@
 #include "foundation/files/file_dos.h"
 #include "foundation/files/file_helpers.h"
 #include "foundation/files/paths.h"
+#include "foundation/modes/work_journal.h"
 #include "foundation/ports/shell.h"
 #include "platform/codepages.h"
 #include "platform/files.h"

@@ -17,7 +17,6 @@
 namespace kv {
 
 // The texts that FindDrawingToOpen shows.
-inline constexpr std::int16_t kDrawingExtensionMessage = Msg(274);  // ".VX6"
 inline constexpr std::int16_t kNoDrawingCaptionMessage = Msg(4925);
 inline constexpr int kOfficeNotRunningText = 64794;
 inline constexpr int kOfficeOutdatedText = 64795;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "database/drawing/drawing_state.h"
+#include "database/store/record_store.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/core/trace.h"
 #include "foundation/files/paths.h"
@@ -12,16 +14,16 @@
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/source_dir.h"
 #include "platform/codepages.h"
+#include "platform/registry.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/startup_steps.h"
+#include "shell/testing/startup_home.h"
 
 namespace kv {
 namespace {
 
 using testing::FakeMessageBoxes;
 using testing::ReadFileBytes;
-using testing::TScopedEnv;
-using testing::TTempFolder;
 
 std::string StStepLine(const std::string& name, bool good) {
   return name + std::string(30 - name.size(), ' ') + "= " + (good ? "->good   " : "->failed");
@@ -49,29 +51,15 @@ class StOfficeHostFake : public TStartupDrawingHost {
 };
 
 // A home directory with the shipped device configuration and, where asked, a message file.
-class StartupStage1Test : public ::testing::Test {
+class StartupStage1Test : public ::testing::Test, protected testing::TStartupHome {
  protected:
-  StartupStage1Test() {
-    home = HomeDirectory();
-    std::filesystem::create_directories(home);
-    std::filesystem::copy_file(testing::SourceDir() + "/data/vxad.cfg", home + "vxad.cfg");
-  }
+  StartupStage1Test() : TStartupHome("kv_startup_stages") {}
   void WriteMessageFile() const {
     std::string bytes = "~\r\n";
-    for (int n = 1; n <= 6200; ++n) bytes += "    Krok " + std::to_string(n) + "~\r\n";
+    for (int n = 1; n <= 6600; ++n) bytes += "    Krok " + std::to_string(n) + "~\r\n";
     testing::WriteFileBytes(home + "Kavrel9.msg", bytes);
   }
-  std::string Log() const {
-    FlushTrace();
-    return ReadFileBytes(GetTraceLogName(1));
-  }
 
-  TTempFolder folder{"kv_startup_stages"};
-  TScopedEnv config{"XDG_CONFIG_HOME", folder.Dir() + "/config"};
-  TScopedEnv data{"XDG_DATA_HOME", folder.Dir() + "/data"};
-  TScopedEnv state{"XDG_STATE_HOME", folder.Dir() + "/state"};
-  testing::FreshContext context;
-  std::string home;
   FakeMessageBoxes boxes;
   StOfficeHostFake host;
   TStartupStageServices services;
@@ -165,6 +153,79 @@ TEST_F(StartupStage1Test, StageOneClearsWhatTheShutdownReads) {
   EXPECT_FALSE(StartupStageState().graphicsOpen);
   EXPECT_FALSE(StartupStageState().deviceHooksArmed);
   EXPECT_EQ(drawing.startWordBeside, -1);
+}
+
+// After stage 1, the window of the main window not yet made (no current graphics device).
+class StartupStage2Test : public StartupStage1Test {
+ protected:
+  StartupStage2Test() {
+    WriteMessageFile();
+    std::uint8_t failed = 0;
+    std::int16_t stage = 1;
+    if (!RunStartupStage(failed, stage, services, drawing)) ADD_FAILURE() << "stage 1 failed";
+  }
+  std::uint8_t RunStage2() {
+    std::uint8_t failed = 1;
+    std::int16_t stage = 2;
+    RunStartupStage(failed, stage, services, drawing);
+    return failed;
+  }
+};
+
+TEST_F(StartupStage2Test, TheStationNameIsTakenFromTheRegistryCutToEightCharacters) {
+  struct Case {
+    const char* value;  // nullptr: no value
+    const char* station;
+  };
+  const Case cases[] = {{"PC-7", "PC-7"}, {"STANICE12", "STANICE1"}, {"", ""}, {nullptr, ""}};
+  platform::TRegistry reg(platform::TRootKey::kLocalMachine);
+  ASSERT_TRUE(reg.OpenKey(platform::OemToUtf8(GetProgramRegistryKey()), true));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(none)");
+    if (c.value) {
+      ASSERT_TRUE(reg.WriteString("STATION", c.value));
+    } else {
+      reg.DeleteValue("STATION");
+    }
+    Sys().stationName = "OLD";
+    RunStage2();
+    EXPECT_EQ(Sys().stationName.Str(), c.station);
+  }
+}
+
+// Without a device to open, the stage stops at the graphics device: nothing counts as open, not
+// even the flag the display raises before it asks the driver, and the entity style still gets its
+// defaults.
+TEST_F(StartupStage2Test, AGraphicsDeviceThatDoesNotOpenEndsTheStage) {
+  int consoleStarts = 0;
+  services.startConsole = [&] {
+    ++consoleStarts;
+    return true;
+  };
+  const std::size_t start = Log().size();
+  CurrentEntityStyle().color = 9;
+  EXPECT_EQ(RunStage2(), 1);
+  EXPECT_EQ(consoleStarts, 1);
+  const std::vector<std::string> expected = {
+      StStepLine("Krok 6097", true), StStepLine("Krok 6100", true), StStepLine("Krok 6099", true),
+      StStepLine("Krok 6569", true), StStepLine("Krok 6101", false),
+  };
+  EXPECT_EQ(StStepLines(Log().substr(start)), expected);
+  EXPECT_EQ(Sys().graphicsOpen, 0);
+  EXPECT_FALSE(StartupStageState().graphicsOpen);
+  EXPECT_FALSE(StartupStageState().deviceHooksArmed);
+  EXPECT_EQ(StartupStageState().deviceSlotNumber, 1);
+  EXPECT_EQ(StoreOpenMode(), 2);
+  EXPECT_EQ(CurrentEntityStyle().color, 1);
+}
+
+TEST_F(StartupStage2Test, AFailingServiceStepStopsTheStageBeforeTheDevices) {
+  services.allocPixelZoomWindow = [] { return false; };
+  const std::size_t start = Log().size();
+  EXPECT_EQ(RunStage2(), 1);
+  const std::vector<std::string> expected = {StStepLine("Krok 6097", true), StStepLine("Krok 6100", false)};
+  EXPECT_EQ(StStepLines(Log().substr(start)), expected);
+  EXPECT_FALSE(StartupStageState().graphicsOpen);
 }
 
 // Stages 2 and 3 by the stage word: 3 follows only a stage 2 without failure.

@@ -10,29 +10,20 @@
 #include <sstream>
 #include <string>
 
-#include "database/ports/port_list.h"
 #include "database/testing/fake_ports.h"
-#include "display/ports/port_list.h"
-#include "engine/ports/port_list.h"
 #include "engine/testing/fake_ports.h"
 #include "foundation/core/port.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/source_dir.h"
+#include "shell/port_report.h"
 
 namespace fs = std::filesystem;
 
 namespace kv {
 namespace {
 
-TPortList AllPorts() {
-  TPortList list;
-  ListFoundationPorts(list);
-  ListDatabasePorts(list);
-  ListEnginePorts(list);
-  ListDisplayPorts(list);
-  return list;
-}
+TPortList AllPorts() { return ListProgramPorts(); }
 
 // Every port class that a header declares (it names its implementer), as "folder TName".
 std::set<std::string> DeclaredPorts() {

@@ -1,0 +1,85 @@
+// The program's start without a screen, as a user waits for it: stage 1 (records, configuration,
+// message file, devices' configuration), the graphics device on a 1024 x 768 window, stages 2 and
+// 3, the drawing engine, a new drawing, and the mode engine up to the root menu's first wait for
+// input. Making the home before and the shutdown after are not timed.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "annotation/annotation_services.h"
+#include "database/layers/layer_select_modes.h"
+#include "database/store/record_store.h"
+#include "display/devices/gdt_device.h"
+#include "display/devices/headless_window.h"
+#include "display/display_services.h"
+#include "engine/event_gate.h"
+#include "engine/event_layer.h"
+#include "engine/input_modes.h"
+#include "engine/menu_modes.h"
+#include "engine/mode_engine.h"
+#include "engine/mode_stack.h"
+#include "engine/ports/files.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/modes/work_journal.h"
+#include "platform/event_source_headless.h"
+#include "shell/engine_startup.h"
+#include "shell/program_state.h"
+#include "shell/shutdown.h"
+#include "shell/standin_drawing.h"
+#include "shell/startup_stages.h"
+#include "shell/testing/startup_home.h"
+
+namespace {
+
+using namespace kv;
+
+void BM_StartToFirstInputWait(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto home = std::make_unique<testing::TStartupHome>("kv_start_bench");
+    home->CopyShippedFonts();
+    if (!home->WriteShippedMessageFile()) return state.SkipWithError("the message texts do not build");
+    platform::THeadlessEventSource source;  // nothing to read: the first wait ends the run
+    TEventGate gate;
+    gate.AttachSource(&source);
+    THeadlessWindow window(1024, 768);
+    TGdtDevice device(window.Id());
+    state.ResumeTiming();
+
+    InstallDisplayServices();
+    InstallAnnotationServices();
+    InstallShellPorts();
+    RegisterLayerModes();
+    RegisterJournalModes();
+    RegisterInputModes();
+    RegisterMenuModes();
+    TStartupStageServices services;
+    services.initInputLayer = [&gate] { return StartEventLayer(&gate); };
+    TStartupDrawing drawing;
+    std::uint8_t failed = 0;
+    std::int16_t stage = 1;
+    if (!RunStartupStage(failed, stage, services, drawing)) return state.SkipWithError("stage 1 failed");
+    RegisterStandInDrawingModes("");
+    InstallStandInDrawingFiles();
+    if (!device.LoadGraphicsDriver(Sys().device1Name.View())) return state.SkipWithError("no graphics driver");
+    SetCurrentGraphicsDevice(&device);
+    stage = 2;
+    if (!RunStartupStage(failed, stage, services, drawing)) return state.SkipWithError("stage 2 or 3 failed");
+    if (StartEngine()) return state.SkipWithError("the engine did not start");
+    ModeEngineLoop(kRootMode);
+    if (!ModeEngineWaiting() || ModeFrames().front().mode != kRootMode) return state.SkipWithError("no root menu");
+
+    state.PauseTiming();
+    DrawingFilesPort().CloseDrawingFiles();
+    StopEngine();
+    RunShutdownStage(stage);
+    SetCurrentGraphicsDevice(nullptr);
+    StopEventLayer();
+    FreeRecordStores();
+    home.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartToFirstInputWait)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// A drawing file read back as a user's next session would open it: for the tests that check what a
+// session left on disk.
+#include <string>
+#include <vector>
+
+#include "database/access/entity_access.h"
+#include "database/drawing/drawing_header.h"
+#include "database/drawing/drawing_state.h"
+#include "database/layers/layers.h"
+#include "database/objects/integrity_check.h"
+#include "database/records/entity_io.h"
+#include "database/store/record_store.h"
+
+namespace kv::testing {
+
+// What a drawing file holds once it is opened again: whether it opened and passed the check, its
+// layers and the entities on them, in the order of the list.
+struct TReopenedDrawing {
+  bool opened = false;
+  std::int16_t version = 0;
+  int check = -100;
+  int layers = 0;
+  std::vector<TEntityRecord> entities;
+};
+
+// Opens the file as the drawing store (which must be closed), reads it and closes it again.
+inline TReopenedDrawing ReopenDrawingFile(const std::string& fileName) {
+  TReopenedDrawing out;
+  if (OpenRecordStore(fileName, DrawingStore()) != kOpenStoreOk) return out;
+  out.opened = ReadDrawingHeader(out.version);
+  if (out.opened) {
+    out.check = CheckDrawingStore();
+    out.layers = DrawingState().layerCount;
+    for (TEntityAddress layerAt = DrawingState().firstLayer; !IsNilAddress(layerAt);) {
+      TLayerRecord layer;
+      if (!ReadLayer(layerAt, layer)) break;
+      for (TEntityAddress at = layer.first; !IsNilAddress(at) && out.entities.size() < 100;
+           at = GetStoredNext(DrawingStore(), at)) {
+        TEntityRecord record;
+        if (ReadEntity(record, at)) out.entities.push_back(record);
+      }
+      layerAt = layer.next;
+    }
+  }
+  CloseRecordStoreEx(DrawingStore(), false, false);
+  return out;
+}
+
+}  // namespace kv::testing

@@ -1,0 +1,261 @@
+// The built program as a user starts it: its home seeded by the same script that run.sh uses, on
+// Qt's offscreen platform, driven through its options, each run a process of its own.
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "database/testing/store_fixture.h"
+#include "foundation/testing/source_dir.h"
+#include "foundation/text/message_file.h"
+#include "platform/testing/temp_folder.h"
+#include "shell/testing/reopened_drawing.h"
+
+namespace fs = std::filesystem;
+
+namespace kv {
+namespace {
+
+struct TRun {
+  int code = -1;  // the exit code; -1 when it had to be killed or died of a signal
+  std::string out, err;
+};
+
+// The folder of this test program: the build's bin/, where the program lies too.
+std::string OwnFolder() {
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  const std::string path = n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : std::string();
+  return path.substr(0, path.rfind('/'));
+}
+
+class ProgramRun : public ::testing::Test {
+ protected:
+  ProgramRun() {
+    program_ = OwnFolder() + "/kavrel";
+    build_ = OwnFolder() + "/..";
+    source_ = testing::SourceDir();
+    fs::create_directories(temp_.Path("data"));
+    fs::create_directories(temp_.Path("config"));
+    fs::create_directories(temp_.Path("state"));
+    fs::create_directories(temp_.Path("work"));
+    fs::create_directories(temp_.Path("runtime"));
+    fs::permissions(temp_.Path("runtime"), fs::perms::owner_all);
+    env_ = {{"HOME", temp_.Path("")},
+            {"XDG_DATA_HOME", temp_.Path("data")},
+            {"XDG_CONFIG_HOME", temp_.Path("config")},
+            {"XDG_STATE_HOME", temp_.Path("state")},
+            {"XDG_RUNTIME_DIR", temp_.Path("runtime")},
+            {"QT_QPA_PLATFORM", "offscreen"},
+            {"LSAN_OPTIONS", "suppressions=" + source_ + "/tests/lsan.supp"}};
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(program_)) << program_;
+    const TRun seeded = Run(source_ + "/scripts/prepare_home.sh", {build_}, 60);
+    ASSERT_EQ(seeded.code, 0) << seeded.err;
+  }
+
+  std::string Home() const { return temp_.Path("data") + "/kavrel"; }
+  std::string Work(const std::string& name) const { return temp_.Path("work") + "/" + name; }
+  std::string PrivateFolder() const { return temp_.Path("state") + "/kavrel"; }
+
+  // Starts the file with the arguments in the test's environment; the child's output goes to files.
+  pid_t Start(const std::string& file, const std::vector<std::string>& args, const std::string& tag) {
+    const std::string out = temp_.Path(tag + ".out"), err = temp_.Path(tag + ".err");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      for (const auto& [k, v] : env_) setenv(k.c_str(), v.c_str(), 1);
+      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(o, 1);
+      dup2(e, 2);
+      if (chdir(temp_.Path("work").c_str()) != 0) _exit(126);
+      std::vector<char*> argv;
+      argv.push_back(const_cast<char*>(file.c_str()));
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(file.c_str(), argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+
+  // Waits for the child at most `seconds`; a child still running then is killed.
+  TRun Finish(pid_t pid, const std::string& tag, int seconds) {
+    TRun run;
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      const pid_t done = waitpid(pid, &status, WNOHANG);
+      if (done == pid) break;
+      if (std::chrono::steady_clock::now() > end) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        status = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (status != -1 && WIFEXITED(status)) run.code = WEXITSTATUS(status);
+    run.out = testing::ReadFileBytes(temp_.Path(tag + ".out"));
+    run.err = testing::ReadFileBytes(temp_.Path(tag + ".err"));
+    return run;
+  }
+
+  TRun Run(const std::string& file, const std::vector<std::string>& args, int seconds) {
+    const std::string tag = "run" + std::to_string(++runs_);
+    return Finish(Start(file, args, tag), tag, seconds);
+  }
+  TRun RunProgram(const std::vector<std::string>& args, int seconds = 30) { return Run(program_, args, seconds); }
+
+  testing::TTempFolder temp_{"kv_program"};
+  std::map<std::string, std::string> env_;
+  std::string program_, build_, source_;
+  int runs_ = 0;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The keys a user types on the root menu's first page: a typed point at the origin, one 100 m away
+// at 0 degrees, the line chain ended, the end of the drawing asked for and answered with saving.
+constexpr const char* kDrawLineAndSave = "--keys= 0$0$ 100$0$^S0^S0^S9^F5";
+
+TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", kDrawLineAndSave});
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_TRUE(fs::exists(Work("plan.vx6")));
+  // Read with the program's own texts: the header names its version in one of them.
+  testing::TStoreFixture stores(kDefaultCachePages, false);
+  Hooks().messageText = nullptr;
+  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+  const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  EXPECT_EQ(drawing.entities[0].type, TEntityType::line);
+  EXPECT_FLOAT_EQ(drawing.entities[0].pt1.x, 0);
+  EXPECT_GT(drawing.entities[0].pt2.x, 0);
+  EXPECT_FLOAT_EQ(drawing.entities[0].pt2.y, 0);
+}
+
+TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
+  const TRun run = RunProgram({"--unattended", "--ports"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::set<std::string> names, standIns;
+  for (const std::string& line : Lines(run.out)) {
+    const auto blank = line.find(' ');
+    ASSERT_NE(blank, std::string::npos) << line;
+    const std::string name = line.substr(0, blank), kind = line.substr(blank + 1);
+    EXPECT_TRUE(names.insert(name).second) << name << " listed twice";
+    EXPECT_TRUE(kind == "installed" || kind == "default" || kind == "stand-in") << line;
+    if (kind == "stand-in") standIns.insert(name);
+  }
+  EXPECT_GT(names.size(), 50U);
+  for (const char* real : {"TProgramStatePort", "TDrawingFilesPort", "TMessageBoxPort", "TEchoDrawPort", "TBreakPort"}) {
+    EXPECT_TRUE(names.count(real)) << real;
+    EXPECT_FALSE(standIns.count(real)) << real;
+  }
+  // The services no issue has built yet: each one built leaves this list.
+  const std::set<std::string> expected = {
+      "TAutomationPort",
+      "TAutosavePort",
+      "TBirdsEyeWindowPort",
+      "TCataloguePort",
+      "TComputedTextsPort",
+      "TDisplayEventsPort",
+      "TElementSheetPort",
+      "TElementValuesPort",
+      "TEntityHeightsPort",
+      "TExportWriterPort",
+      "TFillPort",
+      "TGlobalShellPort",
+      "TGlobalViewPort",
+      "THardCopyPort",
+      "THatchHeaderPort",
+      "THatchPort",
+      "THelpViewerPort",
+      "TIconBarPort",
+      "TImageSlotAreaPort",
+      "TImageSlotPort",
+      "TInputLinePort",
+      "TJournalDrawingPort",
+      "TKeyMenuPort",
+      "TKeyMenuWindowPort",
+      "TLayerShellPort",
+      "TLayerStatusPort",
+      "TLineTypePort",
+      "TMacroDialogAreaPort",
+      "TMacroDialogItemPort",
+      "TMacroDialogPort",
+      "TMacroModePort",
+      "TOfficeLinkPort",
+      "TPixelZoomPort",
+      "TPlotSelectionPort",
+      "TPlotStreamPort",
+      "TPlotterPensPort",
+      "TPlotterSetupPort",
+      "TPointInputShellPort",
+      "TPolygonSplitPort",
+      "TProjectPropertiesPort",
+      "TRasterImagePort",
+      "TReferenceReloadPort",
+      "TRenderDisplayPort",
+      "TScreenStatusPort",
+      "TShadingPort",
+      "TShellPort",
+      "TSnapOptionsPort",
+      "TStatusPort",
+      "TSymbolGridPort",
+      "TTextConsolePort",
+      "TUndoShellPort",
+      "TViewPort",
+      "TWallServicesPort",
+      "TXrefDisplayPort",
+  };
+  EXPECT_EQ(standIns, expected);
+}
+
+// Another instance holds the lock: the start says so and ends before it has done anything; once
+// the first has died (however it died), a start works again.
+TEST_F(ProgramRun, SecondInstanceEndsAtOnceAndADeadFirstNeverBlocks) {
+  const pid_t first = Start(program_, {"--unattended"}, "first");
+  const std::string lock = PrivateFolder() + "/KAVREL_IS_ALREADY_RUNNING";
+  for (int i = 0; i < 500 && !fs::exists(lock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::exists(lock));
+  const TRun second = RunProgram({"--unattended", "--ports"});
+  EXPECT_EQ(second.code, 0);
+  EXPECT_NE(second.err.find("KAVREL je již otevřen"), std::string::npos) << second.err;
+  EXPECT_EQ(second.out, "");
+  kill(first, SIGKILL);
+  Finish(first, "first", 5);
+  const TRun third = RunProgram({"--unattended", "--ports"});
+  EXPECT_EQ(third.code, 0) << third.err;
+  EXPECT_NE(third.out.find("TProgramStatePort"), std::string::npos);
+}
+
+// A start that cannot go on ends with code 12 after saying why.
+TEST_F(ProgramRun, FailedStartsEndWithCode12) {
+  fs::remove(Home() + "/Kavrel9.msg");
+  const TRun noMessages = RunProgram({"--unattended", "--ports"});
+  EXPECT_EQ(noMessages.code, 12) << noMessages.err;
+  EXPECT_NE(noMessages.err.find("Kavrel9.msg"), std::string::npos) << noMessages.err;
+}
+
+}  // namespace
+}  // namespace kv
