@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -40,7 +41,7 @@ std::string OwnFolder() {
 }
 
 class ProgramRun : public ::testing::Test {
- protected:
+ public:
   ProgramRun() {
     program_ = OwnFolder() + "/kavrel";
     build_ = OwnFolder() + "/..";
@@ -75,7 +76,8 @@ class ProgramRun : public ::testing::Test {
     const std::string out = temp_.Path(tag + ".out"), err = temp_.Path(tag + ".err");
     const pid_t pid = fork();
     if (pid == 0) {
-      for (const auto& [k, v] : env_) setenv(k.c_str(), v.c_str(), 1);
+      // An empty value takes the variable away.
+      for (const auto& [k, v] : env_) v.empty() ? unsetenv(k.c_str()) : setenv(k.c_str(), v.c_str(), 1);
       const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(o, 1);
@@ -249,12 +251,44 @@ TEST_F(ProgramRun, SecondInstanceEndsAtOnceAndADeadFirstNeverBlocks) {
   EXPECT_NE(third.out.find("TProgramStatePort"), std::string::npos);
 }
 
-// A start that cannot go on ends with code 12 after saying why.
+// A start that cannot go on ends with code 12 after saying why, and leaves the configuration as it was.
 TEST_F(ProgramRun, FailedStartsEndWithCode12) {
-  fs::remove(Home() + "/Kavrel9.msg");
-  const TRun noMessages = RunProgram({"--unattended", "--ports"});
-  EXPECT_EQ(noMessages.code, 12) << noMessages.err;
-  EXPECT_NE(noMessages.err.find("Kavrel9.msg"), std::string::npos) << noMessages.err;
+  struct TCase {
+    const char* what;
+    std::function<void(ProgramRun&)> damage;
+    const char* said;  // on standard error
+  };
+  const TCase cases[] = {
+      {"no message file", [](ProgramRun& t) { fs::remove(t.Home() + "/Kavrel9.msg"); }, "Kavrel9.msg\" nelze otevřít"},
+      {"an unknown graphics driver",
+       [](ProgramRun& t) {
+         std::string config = testing::ReadFileBytes(t.Home() + "/vxad.cfg");
+         const std::size_t at = config.find("DEVICE1=VEZUR32");
+         config.replace(at, 15, "DEVICE1=NIKDE");
+         testing::WriteFileBytes(t.Home() + "/vxad.cfg", config);
+       },
+       "NIKDE"},
+      {"no home folder",
+       [](ProgramRun& t) {
+         t.env_["HOME"] = "";
+         t.env_["XDG_DATA_HOME"] = "";
+         t.env_["XDG_CONFIG_HOME"] = t.temp_.Path("empty");
+       },
+       "no home folder"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto env = env_;
+    c.damage(*this);
+    const std::string config = testing::ReadFileBytes(Home() + "/vxad.cfg");
+    const TRun run = RunProgram({"--unattended", "--ports"});
+    EXPECT_EQ(run.code, 12) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(testing::ReadFileBytes(Home() + "/vxad.cfg"), config);
+    env_ = env;
+    ASSERT_EQ(Run(source_ + "/scripts/prepare_home.sh", {build_}, 60).code, 0);
+  }
 }
 
 }  // namespace
