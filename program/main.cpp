@@ -150,6 +150,13 @@ int main(int argc, char** argv) {
     }
     kv::RunShutdownStage(windowStage);
   };
+  // No close question exists yet, and the main window's close sequence ends the drawing without
+  // saving: the drawing is saved first, so that closing the window never loses work.
+  steps.close = [&gate] {
+    if (kv::ModeEngine().drawingOpen) kv::DrawingFilesPort().SaveDrawingOnClose();
+    gate.PostKeySequence(kv::kSequenceCloseWindow);
+  };
+  steps.ended = [] { QApplication::quit(); };
   kv::TProgramWindow window(gate, steps);
 
   kv::TProgramInput input(

@@ -1,6 +1,5 @@
 #include <QtCore/QMetaObject>
 #include <QtGui/QCloseEvent>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 #include <utility>
 
@@ -63,7 +62,7 @@ void TProgramWindow::Start() {
     startFailed_ = true;
     ended_ = true;
     if (steps_.shutdown) steps_.shutdown();
-    QApplication::quit();
+    if (steps_.ended) steps_.ended();
     return;
   }
   ticks_.start(kTickMs);
@@ -77,7 +76,7 @@ void TProgramWindow::Run() {
   ticks_.stop();
   ended_ = true;
   if (steps_.shutdown) steps_.shutdown();
-  QApplication::quit();
+  if (steps_.ended) steps_.ended();
 }
 
 void TProgramWindow::closeEvent(QCloseEvent* event) {
@@ -85,10 +84,9 @@ void TProgramWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  // Closing the window is a command like any other: the engine ends the session in its own way
-  // (saving the drawing), and the window goes once it has.
+  // The window goes once the session has ended.
   event->ignore();
-  gate_.PostKeySequence(kSequenceCloseWindow);
+  if (steps_.close) steps_.close();
 }
 
 }  // namespace kv

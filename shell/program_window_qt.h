@@ -3,7 +3,8 @@
 // filled by the drawing window. It hands the drawing window's keys and pointer, and a tick every
 // second, to the event gate; its first show starts what needs the graphics device (stages 2 and 3
 // and the drawing engine), and once that is up the mode engine runs from the window's own loop
-// for the whole session, the shutdown after it.
+// for the whole session, the shutdown after it. Closing the window while the session runs is a
+// request to the session, which ends it in its own way.
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 #include <functional>
@@ -23,6 +24,10 @@ class TProgramWindow final : public QWidget {
     std::function<void()> run;
     // Stops the engine and closes the services; run once, whatever went before.
     std::function<void()> shutdown;
+    // The window was closed while the session runs: the session is asked to end.
+    std::function<void()> close;
+    // After the shutdown: the program may end (the application's loop is left).
+    std::function<void()> ended;
   };
   TProgramWindow(TEventGate& gate, TSteps steps);
   ~TProgramWindow() override;
