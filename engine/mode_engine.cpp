@@ -52,7 +52,8 @@ constexpr int kRootAbortsTolerated = 3;
 
 TModeEngineState& Engine() { return Ctx().State<TModeEngineState>(); }
 
-// The text of what a mode threw; a value of no exception class has none of its own.
+}  // namespace
+
 std::string ExceptionText(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
@@ -62,6 +63,8 @@ std::string ExceptionText(std::exception_ptr error) {
     return OemToAnsiText(MessageText(kModeFailedMessage));
   }
 }
+
+namespace {
 
 void ShowExceptionBox(std::exception_ptr error) {
   MessageBoxPort().ShowMessageBox(ExceptionText(error), LoadResourceText(kBoxCaptionText), kMbOk | kMbIconError);

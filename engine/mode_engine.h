@@ -16,6 +16,8 @@
 // Everything runs on the main thread. Modes never call the engine; they return a result and use
 // the fields of TModeEngineFields.
 #include <cstdint>
+#include <exception>
+#include <string>
 
 #include "foundation/text/message_numbers.h"
 
@@ -62,6 +64,10 @@ void DoneModeEngine();
 void ModeEngineLoop(std::int16_t start);
 // The loop stopped while a mode waits for an input event.
 bool ModeEngineWaiting();
+
+// The text of a thrown value (ANSI): what() of an exception, else the text of message 1369, as a
+// value of no exception class has none of its own.
+std::string ExceptionText(std::exception_ptr error);
 
 // Makes the next step abort every mode without calling the current one. The one entry point for
 // code outside the loop.

@@ -43,6 +43,7 @@ inline constexpr int kVkSemicolon = 186;
 inline constexpr int kVkComma = 188;
 inline constexpr int kVkOem2 = 191;
 inline constexpr int kVkOem4 = 219;
+inline constexpr int kVkOem102 = 226;  // the extra key of European keyboards, beside the left Shift
 
 // The keys that type "-", ".", the apostrophe, "ß" and "=" lie in different places on different
 // layouts, and the tables give Alt with them codes of their own. Here a key is named by the

@@ -1,5 +1,3 @@
-#include "platform/event_source_qt.h"
-
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,6 +8,7 @@
 #include <QObject>
 
 #include "platform/codepages.h"
+#include "platform/event_source_qt.h"
 
 namespace kv::platform {
 namespace {
@@ -103,6 +102,47 @@ int VirtualKeyOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Apostrophe: return LayoutKeyOfChar('\'');
     case Qt::Key_ssharp: return LayoutKeyOfChar(223);
     case Qt::Key_Equal: return LayoutKeyOfChar('=');
+    default: return 0;
+  }
+}
+
+int QtKeyOfVirtualKey(int virtualKey) {
+  if (virtualKey >= 'A' && virtualKey <= 'Z') return Qt::Key_A + (virtualKey - 'A');
+  if (virtualKey >= '0' && virtualKey <= '9') return Qt::Key_0 + (virtualKey - '0');
+  if (virtualKey >= kVkNumpad0 && virtualKey <= kVkNumpad0 + 9) return Qt::Key_0 + (virtualKey - kVkNumpad0);
+  if (virtualKey >= kVkF1 && virtualKey <= kVkF1 + 23) return Qt::Key_F1 + (virtualKey - kVkF1);
+  switch (virtualKey) {
+    case kVkBack: return Qt::Key_Backspace;
+    case kVkTab: return Qt::Key_Tab;
+    case kVkClear: return Qt::Key_Clear;
+    case kVkReturn: return Qt::Key_Return;
+    case kVkShift: return Qt::Key_Shift;
+    case kVkControl: return Qt::Key_Control;
+    case kVkMenu: return Qt::Key_Alt;
+    case kVkEscape: return Qt::Key_Escape;
+    case kVkSpace: return Qt::Key_Space;
+    case kVkPrior: return Qt::Key_PageUp;
+    case kVkNext: return Qt::Key_PageDown;
+    case kVkEnd: return Qt::Key_End;
+    case kVkHome: return Qt::Key_Home;
+    case kVkLeft: return Qt::Key_Left;
+    case kVkUp: return Qt::Key_Up;
+    case kVkRight: return Qt::Key_Right;
+    case kVkDown: return Qt::Key_Down;
+    case kVkInsert: return Qt::Key_Insert;
+    case kVkDelete: return Qt::Key_Delete;
+    case kVkMultiply: return Qt::Key_Asterisk;
+    case kVkAdd: return Qt::Key_Plus;
+    case kVkSubtract: return Qt::Key_Minus;
+    case kVkDecimal: return Qt::Key_Period;
+    case kVkDivide: return Qt::Key_Slash;
+    case kVkComma: return Qt::Key_Comma;
+    case kVkMinusKey: return Qt::Key_Minus;
+    case kVkPeriodKey: return Qt::Key_Period;
+    case kVkApostropheKey: return Qt::Key_Apostrophe;
+    case kVkSharpSKey: return Qt::Key_ssharp;
+    case kVkEqualsKey: return Qt::Key_Equal;
+    case kVkOem102: return Qt::Key_Less;
     default: return 0;
   }
 }

@@ -24,7 +24,6 @@
 // combinations pass); and it notes for every keystroke whether the keypad decimal key is going
 // down and whether End was released (event_source.h).
 #include <QtCore/qnamespace.h>
-
 #include <cstdint>
 
 #include "platform/event_source.h"
@@ -57,6 +56,10 @@ class TQtEventSource final : public TEventSource {
 
 // The virtual key of a Qt key; 0 when it has none.
 int VirtualKeyOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers);
+// The Qt key that a virtual key stands for, to show a key by its name: the inverse of
+// VirtualKeyOfQtKey (the keypad's keys as the keys they type, without the keypad modifier), and the
+// extra key of European keyboards (226) as the "<" it types. 0 when there is none.
+int QtKeyOfVirtualKey(int virtualKey);
 // The shift set of Qt's modifiers (AltGr passed on as Ctrl+Alt).
 unsigned ShiftSetOfQt(Qt::KeyboardModifiers modifiers);
 // The ANSI character a key press types; 0 when none, or when the code page lacks it.

@@ -1,5 +1,6 @@
 #pragma once
-// Where a core text reaches Qt: straight from the OEM code page to UTF-16 and back.
+// Where a core text reaches Qt: straight from the OEM code page (or the string table's ANSI one) to
+// UTF-16 and back.
 #include <QString>
 #include <string>
 #include <string_view>
@@ -8,5 +9,6 @@ namespace kv::platform {
 
 QString OemToQString(std::string_view oem);
 std::string QStringToOem(const QString& text);
+QString AnsiToQString(std::string_view ansi);
 
 }  // namespace kv::platform

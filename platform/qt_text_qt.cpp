@@ -8,4 +8,6 @@ QString OemToQString(std::string_view oem) { return QString::fromStdString(OemTo
 
 std::string QStringToOem(const QString& text) { return Utf8ToOem(text.toStdString()); }
 
+QString AnsiToQString(std::string_view ansi) { return QString::fromStdString(AnsiToUtf8(ansi)); }
+
 }  // namespace kv::platform

@@ -23,24 +23,31 @@
 #include "engine/toggle_commands.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/core/trace.h"
+#include "foundation/files/config_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/work_journal.h"
+#include "platform/beep.h"
+#include "platform/clipboard.h"
 #include "platform/event_source_qt.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "platform/single_instance.h"
+#include "shell/application_qt.h"
 #include "shell/engine_startup.h"
+#include "shell/error_dialog_qt.h"
 #include "shell/info_dialog_qt.h"
+#include "shell/main_window_qt.h"
 #include "shell/message_box_port.h"
 #include "shell/port_report.h"
 #include "shell/program_input.h"
 #include "shell/program_state.h"
-#include "shell/program_window_qt.h"
 #include "shell/shutdown.h"
 #include "shell/standin_drawing.h"
 #include "shell/startup_stages.h"
+#include "shell/warnbox.h"
+#include "shell/warnbox_form_qt.h"
 
 namespace {
 
@@ -85,11 +92,12 @@ int main(int argc, char** argv) {
   std::error_code error;
   stages.arguments = kv::StartArgumentsFrom(arguments, std::filesystem::current_path(error).string());
 
-  QApplication application(argc, argv);
+  kv::TKavrelApplication application(argc, argv);
   std::unique_ptr<kv::platform::TMessageBox> toolkitBox;
   if (!options.unattended) toolkitBox = kv::platform::MakeQtMessageBox();
   kv::TShellMessageBoxes boxes(toolkitBox.get());
   kv::InstallMessageBoxPort(&boxes);
+  kv::InstallWarnboxForm(options.unattended ? kv::TWarnboxViewMaker() : kv::WarnboxFormMaker());
 
   std::unique_ptr<kv::platform::TInstanceLock> instanceLock;
   {
@@ -118,7 +126,6 @@ int main(int argc, char** argv) {
   kv::platform::TQtEventSource source;
   kv::TEventGate gate(kv::KeyConversionFileName());
   gate.AttachSource(&source);
-  kv::platform::InstallKeyboardHook(gate);
 
   std::int16_t programStage = 1;
   kv::TStartupDrawing drawing;
@@ -130,7 +137,7 @@ int main(int argc, char** argv) {
 
   std::int16_t windowStage = 1;
   bool engineStarted = false;
-  kv::TProgramWindow::TSteps steps;
+  kv::TDlgKavrel32Main::TSteps steps;
   steps.start = [&] {
     windowStage = 2;
     std::uint8_t stageFailed = 0;
@@ -157,26 +164,35 @@ int main(int argc, char** argv) {
     gate.PostKeySequence(kv::kSequenceCloseWindow);
   };
   steps.ended = [] { QApplication::quit(); };
-  kv::TProgramWindow window(gate, steps);
+  kv::TDlgKavrel32Main window(gate, steps);
+  if (!window.GdtStarted()) {
+    // An empty DEVICE1 has had its box; a driver that does not load is named here.
+    const std::string device1 = kv::ReadConfigValueDirect("DEVICE1");
+    if (!device1.empty()) {
+      std::fprintf(stderr, "kavrel: the graphics driver \"%s\" (DEVICE1) cannot be loaded\n", device1.c_str());
+    }
+    kv::StopEventLayer();
+    return kv::kStartupErrorExitCode;
+  }
+
+  // Exceptions of the window system's handlers end in the error dialog (the engine goes back to
+  // its root menu); an unattended run writes them to standard error.
+  const std::unique_ptr<kv::platform::TBeep> beep = kv::platform::MakeQtBeep();
+  const std::unique_ptr<kv::platform::TClipboard> clipboard = kv::platform::MakeQtClipboard();
+  kv::TFError errorDialog(*beep, *clipboard);
+  if (!options.unattended) {
+    application.SetExceptionHandler([&errorDialog](std::exception_ptr e) { errorDialog.ShowException(e); });
+  }
 
   kv::TProgramInput input(
       gate, [&window](std::function<void()> post) { QTimer::singleShot(0, &window, std::move(post)); }, options,
       PrintPorts);
   kv::InstallInputEventPort(&input);
 
-  kv::TGdtDLL& drawingWindow = window.DrawingWindow();
-  if (!drawingWindow.LoadGraphicsDriver(kv::Sys().device1Name.View())) {
-    std::fprintf(stderr, "kavrel: the graphics driver \"%s\" (DEVICE1) cannot be loaded\n",
-                 std::string(kv::Sys().device1Name.View()).c_str());
-    kv::StopEventLayer();
-    return kv::kStartupErrorExitCode;
-  }
-  kv::SetCurrentGraphicsDevice(&drawingWindow.Device());
   window.show();
   application.exec();
-  kv::SetCurrentGraphicsDevice(nullptr);
+  application.SetExceptionHandler({});
   kv::InstallInputEventPort(nullptr);
   kv::StopEventLayer();
-  kv::platform::RemoveKeyboardHook();
   return window.StartFailed() ? kv::kStartupErrorExitCode : 0;
 }

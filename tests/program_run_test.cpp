@@ -169,7 +169,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
     if (kind == "stand-in") standIns.insert(name);
   }
   EXPECT_GT(names.size(), 50U);
-  for (const char* real : {"TProgramStatePort", "TDrawingFilesPort", "TMessageBoxPort", "TEchoDrawPort", "TBreakPort"}) {
+  for (const char* real : {"TProgramStatePort", "TDrawingFilesPort", "TMessageBoxPort", "TEchoDrawPort", "TBreakPort",
+                           "TStatusPort", "TLayerShellPort", "TSnapOptionsPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -199,7 +200,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TJournalDrawingPort",
       "TKeyMenuPort",
       "TKeyMenuWindowPort",
-      "TLayerShellPort",
       "TLayerStatusPort",
       "TLineTypePort",
       "TMacroDialogAreaPort",
@@ -221,8 +221,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TScreenStatusPort",
       "TShadingPort",
       "TShellPort",
-      "TSnapOptionsPort",
-      "TStatusPort",
       "TSymbolGridPort",
       "TTextConsolePort",
       "TUndoShellPort",

@@ -1,0 +1,48 @@
+#include <QtCore/QThread>
+#include <cstdio>
+#include <utility>
+
+#include "engine/mode_engine.h"
+#include "shell/application_qt.h"
+#include "shell/error_dialog.h"
+
+namespace kv {
+
+TKavrelApplication::TKavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+TKavrelApplication::~TKavrelApplication() = default;
+
+void TKavrelApplication::SetExceptionHandler(TExceptionHandler handler) { handler_ = std::move(handler); }
+
+bool TKavrelApplication::notify(QObject* receiver, QEvent* event) {
+  if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
+  std::exception_ptr error;
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  // Handled outside the catch: the handler's modal loop may run for long and catch more.
+  HandleException(error);
+  return true;
+}
+
+void TKavrelApplication::HandleException(std::exception_ptr error) {
+  RequestAbortModes();
+  try {
+    if (handler_) {
+      handler_(error);
+      return;
+    }
+  } catch (...) {
+    // The handler failed (out of memory while it built its text, ...): the plain box below still
+    // tells the user of the first exception.
+  }
+  try {
+    ReportUnhandledException(error);
+  } catch (...) {
+    std::fputs("kavrel: an exception could not be shown\n", stderr);
+  }
+}
+
+}  // namespace kv

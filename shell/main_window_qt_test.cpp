@@ -1,0 +1,223 @@
+// The main window on the offscreen platform: its first show starts the session, the session runs
+// from the window's own loop and the shutdown follows whatever ended it; keys reach the gate once,
+// from the window and its floating tool windows alike; the tool windows, their menu items, the
+// font size and the layout kept across a restart.
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QToolBar>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "engine/event_gate.h"
+#include "engine/event_queue.h"
+#include "foundation/files/paths.h"
+#include "foundation/ports/shell.h"
+#include "foundation/testing/fake_ports.h"
+#include "platform/codepages.h"
+#include "platform/event_source_qt.h"
+#include "platform/testing/qt_environment.h"
+#include "shell/main_menu_qt.h"
+#include "shell/main_window_qt.h"
+#include "shell/testing/startup_home.h"
+
+namespace kv {
+namespace {
+
+class MainWindowQt : public ::testing::Test {
+ protected:
+  MainWindowQt() : home("kv_main_window") {
+    CreateSharedEventQueue();
+    gate.AttachSource(&source);
+  }
+  ~MainWindowQt() override { gate.AttachSource(nullptr); }
+
+  void WriteIni(const std::string& text) const { testing::WriteFileBytes(home.home + "Kavrel32.ini", text); }
+
+  // Steps that note what ran. The session waits for input as the mode engine does, noting the keys
+  // that reach the event queue, until the window asks it to end.
+  TDlgKavrel32Main::TSteps Steps(bool startSucceeds) {
+    TDlgKavrel32Main::TSteps steps;
+    steps.start = [this, startSucceeds] {
+      ran.push_back("start");
+      return startSucceeds;
+    };
+    steps.run = [this] {
+      ran.push_back("run");
+      while (!quit) {
+        if (onWait) onWait();
+        gate.WaitForQueuedEvents(true);
+        TEventRecord r;
+        while (DequeueEvent(*SharedEventQueue(), r)) {
+          if (r.eventClass == kEventClassKey) keys.push_back(r.data.key.key);
+        }
+      }
+    };
+    steps.close = [this] {
+      ran.push_back("close");
+      quit = true;
+      gate.WindowResized(0);
+    };
+    steps.shutdown = [this] { ran.push_back("shutdown"); };
+    steps.ended = [this] { ran.push_back("ended"); };
+    return steps;
+  }
+  // Turns the event loop until the steps noted `what` (or five seconds passed).
+  void WaitFor(const std::string& what) {
+    for (int i = 0; i < 500 && (ran.empty() || ran.back() != what); ++i) QTest::qWait(10);
+  }
+  // Runs `act` from the session's wait once the session runs, then ends the session.
+  void DuringSession(TDlgKavrel32Main& window, const std::function<void()>& act) {
+    bool done = false;
+    onWait = [&] {
+      if (done) return;
+      done = true;
+      QTimer::singleShot(0, &window, [&] {
+        act();
+        QTimer::singleShot(50, &window, [&window] { window.close(); });
+      });
+    };
+    window.show();
+    WaitFor("ended");
+  }
+
+  testing::TStartupHome home;
+  testing::FakeMessageBoxes boxes;
+  platform::TQtEventSource source;
+  TEventGate gate;
+  std::vector<std::string> ran;
+  std::vector<std::int16_t> keys;
+  std::function<void()> onWait;
+  bool quit = false;
+};
+
+TEST_F(MainWindowQt, TheFirstShowStartsTheSessionAndClosingEndsIt) {
+  TDlgKavrel32Main window(gate, Steps(true));
+  ASSERT_TRUE(window.GdtStarted());
+  std::vector<std::string> atClose;
+  DuringSession(window, [&] { atClose = ran; });
+  EXPECT_EQ(atClose, (std::vector<std::string>{"start", "run"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"start", "run", "close", "shutdown", "ended"}));
+  EXPECT_FALSE(window.StartFailed());
+  window.close();
+  EXPECT_FALSE(window.isVisible());
+  window.show();
+  QTest::qWait(20);
+  EXPECT_EQ(ran.size(), 5U) << "a second show starts nothing";
+}
+
+TEST_F(MainWindowQt, AFailedStartShutsDownWithoutASession) {
+  TDlgKavrel32Main window(gate, Steps(false));
+  window.show();
+  WaitFor("ended");
+  EXPECT_EQ(ran, (std::vector<std::string>{"start", "shutdown", "ended"}));
+  EXPECT_TRUE(window.StartFailed());
+}
+
+// Without DEVICE1 there is no drawing window: the box names the file, and the start never runs.
+TEST_F(MainWindowQt, AnEmptyGraphicsDriverIsReported) {
+  std::string config = home.shipped;
+  config.replace(config.find("DEVICE1=VEZUR32"), 15, "DEVICE1=");
+  testing::WriteFileBytes(home.home + "vxad.cfg", config);
+  TDlgKavrel32Main window(gate, Steps(true));
+  EXPECT_FALSE(window.GdtStarted());
+  EXPECT_EQ(window.DrawingWindow(), nullptr);
+  ASSERT_EQ(boxes.boxes.size(), 1U);
+  EXPECT_EQ(platform::AnsiToUtf8(boxes.boxes[0].text),
+            "Chybný nebo neproveditelný záznam \"DEVICE1\" v souboru \"vxad.cfg\". Prosím zkontrolujte Vaše "
+            "\"vxad.cfg\".");
+  window.show();
+  WaitFor("ended");
+  EXPECT_EQ(ran, (std::vector<std::string>{"shutdown", "ended"}));
+}
+
+TEST_F(MainWindowQt, TheToolWindowsFontIsKeptBetweenFiveAndThirteen) {
+  const struct {
+    const char* ini;
+    int size;
+  } cases[] = {{"[GDI]\r\nGroesse=3\r\n", 5}, {"[GDI]\r\nGroesse=20\r\n", 13}};
+  for (const auto& c : cases) {
+    WriteIni(c.ini);
+    TDlgKavrel32Main window(gate, Steps(true));
+    EXPECT_EQ(window.ToolFontSize(), c.size);
+    EXPECT_EQ(window.Dock("KVDBNav")->font().pointSize(), c.size);
+  }
+}
+
+TEST_F(MainWindowQt, ClosingAToolWindowClearsItsItemAndTheItemShowsItAgain) {
+  TDlgKavrel32Main window(gate, Steps(true));
+  DuringSession(window, [&] {
+    QDockWidget* nav = window.Dock("KVDBNav");
+    QAction* item = window.ToolWindowAction("KVDBNav");
+    ASSERT_TRUE(nav && item);
+    EXPECT_EQ(item->text(), "Navigační okno");
+    EXPECT_TRUE(item->isChecked());
+    nav->close();
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    EXPECT_TRUE(nav->isVisible());
+    EXPECT_TRUE(item->isChecked());
+  });
+  EXPECT_EQ(window.ToolBar("KVDBInput")->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
+}
+
+// A key typed in the window or in a floating tool window reaches the gate once; a right click on a
+// tool window is Shift+F10; F10 does not open the menu bar.
+TEST_F(MainWindowQt, KeysReachTheGateOnceFromTheWindowAndItsToolWindows) {
+  TDlgKavrel32Main window(gate, Steps(true));
+  DuringSession(window, [&] {
+    QDockWidget* coord = window.Dock("KVDBCoord");
+    coord->setFloating(true);
+    QTest::keyClick(window.DrawingWindow(), Qt::Key_A);
+    QTest::keyClick(coord->widget(), Qt::Key_B);
+    QTest::keyClick(window.DrawingWindow(), Qt::Key_F10);
+    QTest::mouseClick(window.Dock("KVDBNav")->widget(), Qt::RightButton);
+  });
+  EXPECT_EQ(keys, (std::vector<std::int16_t>{'a', 'b', 324, 349}));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// The menu's shortcuts look at a key before the command core does: Ctrl+X always draws auxiliary
+// lines (its keys, from back and the root menu on), while B, with no menu waiting, is typed.
+TEST_F(MainWindowQt, ShortcutsActBeforeTheKeyReachesTheCore) {
+  TDlgKavrel32Main window(gate, Steps(true));
+  DuringSession(window, [&] {
+    QTest::keyClick(window.DrawingWindow(), Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(window.DrawingWindow(), Qt::Key_B);
+  });
+  // The command is posted, so the key typed right after it is there first.
+  EXPECT_EQ(keys, (std::vector<std::int16_t>{'b', 349, 3, 349, 320, 319}));
+  QMenu* view = window.Menu().Menu("Zobrazení");
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->actions().contains(window.ToolWindowAction("KVDBNav")));
+  EXPECT_FALSE(window.ClassViewerAction()->parentWidget() == nullptr);
+}
+
+TEST_F(MainWindowQt, PlacementAndDocksSurviveARestart) {
+  WriteIni("");
+  {
+    TDlgKavrel32Main window(gate, Steps(true));
+    DuringSession(window, [&] {
+      window.setGeometry(30, 40, 900, 700);
+      window.addDockWidget(Qt::RightDockWidgetArea, window.Dock("KVDBNav"));
+      window.Dock("KVDBState")->close();
+    });
+  }
+  const std::string ini = testing::ReadFileBytes(home.home + "Kavrel32.ini");
+  EXPECT_NE(ini.find("Width=900"), std::string::npos) << ini;
+  EXPECT_EQ(ini.find("HintHidePause"), std::string::npos);
+  ran.clear();
+  quit = false;
+  TDlgKavrel32Main again(gate, Steps(true));
+  DuringSession(again, [&] {
+    EXPECT_EQ(again.geometry().size(), QSize(900, 700));
+    EXPECT_EQ(again.dockWidgetArea(again.Dock("KVDBNav")), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(again.Dock("KVDBState")->isHidden());
+    EXPECT_FALSE(again.ToolWindowAction("KVDBState")->isChecked());
+  });
+}
+
+}  // namespace
+}  // namespace kv
