@@ -26,6 +26,7 @@
 #include "platform/event_source_qt.h"
 #include "platform/testing/qt_environment.h"
 #include "shell/main_menu_qt.h"
+#include "shell/testing/posted_keys_qt.h"
 
 namespace kv {
 namespace {
@@ -77,38 +78,13 @@ class MainMenuQt : public ::testing::Test {
     for (std::int16_t m : modes) PushMode(m, 16, nullptr);
   }
   // Runs the input from the event loop of the mode engine's input wait; every key code queued, in
-  // order. A mark posted behind the input ends the wait once what the input posted has run (it is
-  // not among the codes); a window event ends it should even that not come.
-  std::vector<int> During(const std::function<void()>& input) {
-    QTimer::singleShot(0, drawing, [this, input] {
-      input();
-      QMetaObject::invokeMethod(drawing, [this] { gate.PushKeyCode(kEndMark); }, Qt::QueuedConnection);
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [this] { gate.WindowResized(0); });
-    guard.start(5000);
-    std::vector<int> codes;
-    for (bool ended = false; !ended;) {
-      if (!gate.WaitForQueuedEvents(true)) break;
-      TEventRecord r;
-      while (DequeueEvent(*SharedEventQueue(), r)) {
-        if (r.eventClass != kEventClassKey) continue;
-        if (r.data.key.key == kEndMark) {
-          ended = true;
-        } else {
-          codes.push_back(r.data.key.key);
-        }
-      }
-    }
-    return codes;
-  }
+  // order.
+  std::vector<int> During(const std::function<void()>& input) { return testing::KeysPostedDuring(gate, drawing, input); }
   // A keystroke with the text it types, as the window system delivers it.
   void Click(Qt::Key key, const char* text, Qt::KeyboardModifiers modifiers) {
     QTest::sendKeyEvent(QTest::Click, drawing, key, QString::fromUtf8(text), modifiers);
   }
 
-  static constexpr std::int16_t kEndMark = 9999;
   testing::FreshContext fresh;
   platform::TQtEventSource source;
   TEventGate gate;

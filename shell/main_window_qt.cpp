@@ -16,6 +16,7 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBar>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -39,8 +40,13 @@
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
 #include "platform/window_cursor.h"
+#include "shell/info_line_qt.h"
+#include "shell/input_line_qt.h"
+#include "shell/key_menu_window_qt.h"
 #include "shell/main_menu_qt.h"
 #include "shell/main_window_qt.h"
+#include "shell/tool_window_qt.h"
+#include "shell/undo_bar_qt.h"
 
 namespace kv {
 
@@ -54,12 +60,23 @@ constexpr int kMainShiftKeysMask = 7;
 constexpr std::uint16_t kResizeRefresh = 1567;
 constexpr std::string_view kDocksSection = "KVDocks";
 constexpr std::string_view kDocksKey = "State";
+constexpr std::string_view kInputLineSection = "KVDBInput";
+constexpr std::string_view kInfoLineSection = "KVDBInfo";
+constexpr std::string_view kClientWidthKey = "ClientWidth";
 // The text whose width makes the tool windows' width: a menu key's label.
 constexpr const char* kToolWindowSample = " MM MMMMMMMM";
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string SystemIniName() { return OemNameToSystem(IniFileName()); }
+
+// A line's width as last left, or its width now.
+int IniWidth(const platform::TIniFile& ini, std::string_view section, int fallback) {
+  const std::string text = ini.ReadString(section, kClientWidthKey, "");
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value > 0 ? value : fallback;
+}
 
 struct TToolWindowSpec {
   const char* name;
@@ -113,14 +130,22 @@ class TMainWindowStatus final : public TStatusPort {
   void SetGaugeBackground(std::uint8_t r, std::uint8_t g, std::uint8_t b) override {
     Below().SetGaugeBackground(r, g, b);
   }
-  bool HasInfoLine() override { return Below().HasInfoLine(); }
-  void SetInfoText(std::string_view text) override { Below().SetInfoText(text); }
-  void SetInfoIcon(int kind) override { Below().SetInfoIcon(kind); }
-  void ShowInputLine(std::string_view text) override { Below().ShowInputLine(text); }
-  bool HasInputLine() override { return Below().HasInputLine(); }
-  void SetInputLineText(std::string_view text) override { Below().SetInputLineText(text); }
-  std::string InputLineText() override { return Below().InputLineText(); }
-  void ShowMenuName(std::string_view name) override { Below().ShowMenuName(name); }
+  bool HasInfoLine() override { return infoLine ? infoLine->HasInfoLine() : Below().HasInfoLine(); }
+  void SetInfoText(std::string_view text) override {
+    infoLine ? infoLine->SetInfoText(text) : Below().SetInfoText(text);
+  }
+  void SetInfoIcon(int kind) override { infoLine ? infoLine->SetInfoIcon(kind) : Below().SetInfoIcon(kind); }
+  void ShowInputLine(std::string_view text) override {
+    inputLine ? inputLine->ShowInputLine(text) : Below().ShowInputLine(text);
+  }
+  bool HasInputLine() override { return inputLine ? inputLine->HasInputLine() : Below().HasInputLine(); }
+  void SetInputLineText(std::string_view text) override {
+    inputLine ? inputLine->SetInputLineText(text) : Below().SetInputLineText(text);
+  }
+  std::string InputLineText() override { return inputLine ? inputLine->InputLineText() : Below().InputLineText(); }
+  void ShowMenuName(std::string_view name) override {
+    if (keyMenu) keyMenu->ShowMenuName(name);
+  }
   void ShowHourglass() override {
     if (waits_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
   }
@@ -135,6 +160,10 @@ class TMainWindowStatus final : public TStatusPort {
   ~TMainWindowStatus() override {
     while (waits_ > 0) RestoreCursor();
   }
+
+  TKeyMenuWindow* keyMenu = nullptr;
+  TInputLine* inputLine = nullptr;
+  TInfoLine* infoLine = nullptr;
 
  private:
   static TStatusPort& Below() { return DefaultPort<TStatusPort>(); }
@@ -227,6 +256,20 @@ TDlgKavrel32Main::TDlgKavrel32Main(TEventGate& gate, TSteps steps) : gate_(gate)
   // Before the menu's: the menu's shortcuts look at a key before it goes to the command core.
   qApp->installEventFilter(this);
   CreateToolWindows();
+  QFont toolFont = font();
+  toolFont.setPointSize(fontSize_);
+  // A key's height: the font's pixel height and a margin for the bevels.
+  const int keyHeight = QFontMetrics(toolFont).height() + 8;
+  keyMenu_ = std::make_unique<TKeyMenuWindow>(Dock("KVDBTools"), gate_, keyHeight, toolWindowWidth_);
+  ports_->status.keyMenu = keyMenu_.get();
+  InstallKeyMenuWindowPort(&keyMenu_->Port());
+  inputLine_ = std::make_unique<TInputLine>(ToolBar("KVDBInput"), drawing_);
+  infoLine_ = std::make_unique<TInfoLine>(ToolBar("KVDBInfo"));
+  ports_->status.inputLine = inputLine_.get();
+  ports_->status.infoLine = infoLine_.get();
+  InstallPort<TInputLinePort>(&inputLine_->Port());
+  undoBar_ = new TUndoBar(ToolBar("KVDBURdo"), gate_);
+  InstallUndoShellPort(&undoBar_->Port());
   CreateMenus();
   QObject::connect(&ticks_, &QTimer::timeout, [this] { gate_.TimerTick(); });
   InstallStatusPort(&ports_->status);
@@ -240,10 +283,19 @@ TDlgKavrel32Main::TDlgKavrel32Main(TEventGate& gate, TSteps steps) : gate_(gate)
 
 TDlgKavrel32Main::~TDlgKavrel32Main() {
   ticks_.stop();
-  menu_.reset();
   qApp->removeEventFilter(this);
   platform::RemoveKeyboardHook();
   if (gdtStarted_) SaveLayout();
+  menu_.reset();
+  InstallKeyMenuWindowPort(nullptr);
+  InstallUndoShellPort(nullptr);
+  InstallPort<TInputLinePort>(nullptr);
+  ports_->status.keyMenu = nullptr;
+  ports_->status.inputLine = nullptr;
+  ports_->status.infoLine = nullptr;
+  inputLine_.reset();
+  infoLine_.reset();
+  keyMenu_.reset();
   if (drawing_ && CurrentGraphicsDevice() == &drawing_->Device()) SetCurrentGraphicsDevice(nullptr);
   if (ports_->cursor) platform::InstallWindowCursor(nullptr);
   InstallStatusPort(nullptr);
@@ -295,6 +347,14 @@ void TDlgKavrel32Main::CreateToolWindows() {
 
 void TDlgKavrel32Main::CreateMenus() {
   menu_ = std::make_unique<TMainMenu>(menuBar(), gate_, ports_->warnings);
+  // The Edit menu's undo and redo are the undo bar's actions: they enable together.
+  QMenu* edit = menu_->Menu("Úpravy");
+  QAction* first = edit->actions().isEmpty() ? nullptr : edit->actions().first();
+  edit->insertAction(first, undoBar_->UndoAction());
+  edit->insertAction(first, undoBar_->RedoAction());
+  if (first) edit->insertSeparator(first);
+  menu_->AddItem("MnuBearbeitenUndo", undoBar_->UndoAction());
+  menu_->AddItem("MnuBearbeitenRedo", undoBar_->RedoAction());
   QMenu* view = menu_->Menu("Zobrazení");
   view->addSeparator();
   for (const auto& [action, window] : toolWindowActions_) view->addAction(action);
@@ -340,6 +400,10 @@ void TDlgKavrel32Main::LoadLayout() {
   const QByteArray state =
       QByteArray::fromBase64(QByteArray::fromStdString(ini.ReadString(kDocksSection, kDocksKey, "")));
   if (!state.isEmpty()) restoreState(state);
+  inputLine_->SetPanelWidth(IniWidth(ini, kInputLineSection, inputLine_->PanelWidth()));
+  infoLine_->SetPanelWidth(IniWidth(ini, kInfoLineSection, infoLine_->PanelWidth()));
+  // A window restored at another edge takes that edge's layout, whether or not Qt says so.
+  keyMenu_->ToolWindow()->Sync();
   if (placement.maximized) setWindowState(windowState() | Qt::WindowMaximized);
   for (const auto& [action, window] : toolWindowActions_) action->setChecked(!window->isHidden());
   layoutLoaded_ = true;
@@ -354,6 +418,8 @@ void TDlgKavrel32Main::SaveLayout() {
   SaveWindowPlacement(ini, kMainWindowSection,
                       {{normal.x(), normal.y(), normal.width(), normal.height()}, isMaximized()});
   ini.WriteString(kDocksSection, kDocksKey, saveState().toBase64().toStdString());
+  ini.WriteString(kInputLineSection, kClientWidthKey, std::to_string(inputLine_->PanelWidth()));
+  ini.WriteString(kInfoLineSection, kClientWidthKey, std::to_string(infoLine_->PanelWidth()));
   ini.Save();
 }
 

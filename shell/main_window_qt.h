@@ -27,6 +27,10 @@ namespace kv {
 
 class TEventGate;
 class TMainMenu;
+class TKeyMenuWindow;
+class TUndoBar;
+class TInputLine;
+class TInfoLine;
 
 class TDlgKavrel32Main final : public QMainWindow {
  public:
@@ -88,6 +92,10 @@ class TDlgKavrel32Main final : public QMainWindow {
   TMainWindowOptions options_;
   std::unique_ptr<TPorts> ports_;
   std::unique_ptr<TMainMenu> menu_;
+  std::unique_ptr<TKeyMenuWindow> keyMenu_;
+  TUndoBar* undoBar_ = nullptr;  // the bar's own
+  std::unique_ptr<TInputLine> inputLine_;
+  std::unique_ptr<TInfoLine> infoLine_;
   TGdtDLL* drawing_ = nullptr;
   bool gdtStarted_ = false;
   int fontSize_ = 0;

@@ -126,7 +126,7 @@ TEST(WarnboxProgramTest, UsesTheInstalledFormAndTheHomesIniFile) {
   EXPECT_EQ(WarnboxIniFile(), OemNameToSystem(IniFileName()));
   ASSERT_FALSE(WarnboxIniFile().empty());
 
-  FakeMessageBoxes boxes;
+  testing::FakeMessageBoxes boxes;
   EXPECT_EQ(ShowWarnbox("", platform::Utf8ToAnsi("Výkres je starší."), "OLD"), kWarnboxOk);
   ASSERT_EQ(boxes.boxes.size(), 1U);
   EXPECT_EQ(boxes.boxes[0].caption, platform::Utf8ToAnsi("Varování"));

@@ -170,7 +170,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
   }
   EXPECT_GT(names.size(), 50U);
   for (const char* real : {"TProgramStatePort", "TDrawingFilesPort", "TMessageBoxPort", "TEchoDrawPort", "TBreakPort",
-                           "TStatusPort", "TLayerShellPort", "TSnapOptionsPort"}) {
+                           "TStatusPort", "TLayerShellPort", "TSnapOptionsPort", "TKeyMenuWindowPort",
+                           "TUndoShellPort", "TInputLinePort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -196,10 +197,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TIconBarPort",
       "TImageSlotAreaPort",
       "TImageSlotPort",
-      "TInputLinePort",
       "TJournalDrawingPort",
       "TKeyMenuPort",
-      "TKeyMenuWindowPort",
       "TLayerStatusPort",
       "TLineTypePort",
       "TMacroDialogAreaPort",
@@ -223,7 +222,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TShellPort",
       "TSymbolGridPort",
       "TTextConsolePort",
-      "TUndoShellPort",
       "TViewPort",
       "TWallServicesPort",
       "TXrefDisplayPort",

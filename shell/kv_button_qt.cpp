@@ -1,0 +1,161 @@
+#include <QtGui/QEnterEvent>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPalette>
+
+#include "shell/kv_button_qt.h"
+
+namespace kv {
+namespace {
+
+TKVColor KVColorOf(const QColor& color) {
+  return TKVColor::Rgb(static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
+                       static_cast<std::uint8_t>(color.blue()));
+}
+
+std::u16string_view Utf16Of(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+QString QStringOfUtf16(const std::u16string& text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QPalette::ColorRole PaletteRoleOf(TKVColorRole role) {
+  switch (role) {
+    case TKVColorRole::btnFace: return QPalette::Button;
+    case TKVColorRole::btnShadow: return QPalette::Dark;
+    case TKVColorRole::btnHighlight: return QPalette::Light;
+    case TKVColorRole::windowFrame: return QPalette::Shadow;
+    case TKVColorRole::btnText: return QPalette::ButtonText;
+    case TKVColorRole::highlightText: return QPalette::HighlightedText;
+  }
+  return QPalette::Button;
+}
+
+// One pixel of bevel around `r`, which then shrinks by that pixel.
+void DrawKVBevel(QPainter& p, QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+  p.setPen(topLeft);
+  p.drawLine(r.left(), r.bottom(), r.left(), r.top());
+  p.drawLine(r.left(), r.top(), r.right(), r.top());
+  p.setPen(bottomRight);
+  p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+  p.drawLine(r.right(), r.bottom(), r.left(), r.bottom());
+  r.adjust(1, 1, -1, -1);
+}
+
+}  // namespace
+
+TKVButton::TKVButton(QWidget* parent) : QWidget(parent), model_(*this) {
+  resize(75, 25);
+}
+
+TKVButton::~TKVButton() = default;
+
+void TKVButton::SetCaption(const QString& caption) { model_.SetCaption(Utf16Of(caption)); }
+QString TKVButton::Caption() const { return QStringOfUtf16(model_.Caption()); }
+void TKVButton::SetButtonStyle(TKVButtonStyle style) { model_.SetButtonStyle(style); }
+TKVButtonStyle TKVButton::ButtonStyle() const { return model_.ButtonStyle(); }
+void TKVButton::SetDown(bool down) { model_.SetDown(down); }
+bool TKVButton::Down() const { return model_.Down(); }
+bool TKVButton::Sunken() const { return model_.Sunken(); }
+void TKVButton::SetPrefix(const QString& prefix) { model_.SetPrefix(Utf16Of(prefix)); }
+QString TKVButton::Prefix() const { return QStringOfUtf16(model_.Prefix()); }
+void TKVButton::SetSplitRange(int range) { model_.SetSplitRange(range); }
+int TKVButton::SplitRange() const { return model_.SplitRange(); }
+void TKVButton::SetColorPrefix(const QColor& color) { model_.SetColorPrefix(KVColorOf(color)); }
+void TKVButton::SetColorPrefixHighlight(const QColor& color) { model_.SetColorPrefixHighlight(KVColorOf(color)); }
+void TKVButton::SetColorToggle(const QColor& color) { model_.SetColorToggle(KVColorOf(color)); }
+void TKVButton::SetColorCaptionHighlight(const QColor& color) { model_.SetColorCaptionHighlight(KVColorOf(color)); }
+void TKVButton::SetColor(const QColor& color) { model_.SetColor(KVColorOf(color)); }
+void TKVButton::SetColorCaption(const QColor& color) { model_.SetColorCaption(KVColorOf(color)); }
+void TKVButton::SetIdent(int ident) { model_.SetIdent(ident); }
+int TKVButton::Ident() const { return model_.Ident(); }
+void TKVButton::SetGroupIndex(int group) { model_.SetGroupIndex(group); }
+int TKVButton::GroupIndex() const { return model_.GroupIndex(); }
+
+QColor TKVButton::Resolve(const TKVColor& color) const {
+  if (color.fixed) return QColor::fromRgb(color.rgb);
+  return palette().color(PaletteRoleOf(color.role));
+}
+
+void TKVButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QRect r = rect();
+  p.fillRect(r, Resolve(model_.FaceColor()));
+  const QColor face = Resolve(TKVColor::Role(TKVColorRole::btnFace));
+  const QColor shadow = Resolve(TKVColor::Role(TKVColorRole::btnShadow));
+  const QColor highlight = Resolve(TKVColor::Role(TKVColorRole::btnHighlight));
+  const QColor frame = Resolve(TKVColor::Role(TKVColorRole::windowFrame));
+  if (model_.Sunken()) {
+    DrawKVBevel(p, r, frame, highlight);
+    DrawKVBevel(p, r, shadow, face);
+  } else {
+    DrawKVBevel(p, r, highlight, frame);
+    DrawKVBevel(p, r, face, shadow);
+  }
+
+  p.setFont(font());
+  const QFontMetrics metrics(font());
+  const int textHeight = metrics.height();
+  const int top = textHeight > r.height() ? 1 : (r.height() - textHeight) / 2 + r.top() - 1;
+  const QString caption = Caption();
+  const QString prefix = Prefix();
+  // Each text is clipped to its own column, so a long caption never runs over the bevel.
+  auto drawIn = [&](const QRect& column, const QString& text, const QColor& colour, int x) {
+    if (column.isEmpty()) return;
+    p.setClipRect(column);
+    p.setPen(colour);
+    p.drawText(QPoint(x, top + metrics.ascent()), text);
+  };
+  if (prefix.isEmpty()) {
+    const int width = metrics.horizontalAdvance(caption);
+    const int x = width > r.width() ? r.left() : r.left() + (r.width() - width) / 2;
+    drawIn(r, caption, Resolve(model_.CaptionColor()), x);
+  } else {
+    const int split = model_.SplitRange();
+    const QRect prefixColumn(QPoint(r.left() + 5, r.top()), QPoint(split - 1, r.bottom()));
+    const QRect captionColumn(QPoint(split + 5, r.top()), QPoint(r.right() - 5, r.bottom()));
+    drawIn(prefixColumn & r, prefix, Resolve(model_.PrefixColor()), prefixColumn.left());
+    drawIn(captionColumn & r, caption, Resolve(model_.CaptionColor()), captionColumn.left());
+  }
+}
+
+void TKVButton::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) model_.LeftPressed();
+  if (onMouseDown) onMouseDown(*this, event->button(), event->position().toPoint());
+}
+
+void TKVButton::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) model_.LeftReleased(rect().contains(at));
+  if (onMouseUp) onMouseUp(*this, event->button(), at);
+}
+
+void TKVButton::mouseMoveEvent(QMouseEvent* event) {
+  if (onMouseMove) onMouseMove(*this, event->position().toPoint());
+}
+
+void TKVButton::enterEvent(QEnterEvent*) {
+  if (onMouseEnter) onMouseEnter(*this);
+}
+
+void TKVButton::leaveEvent(QEvent*) {
+  if (onMouseLeave) onMouseLeave(*this);
+}
+
+void TKVButton::RepaintButton() { update(); }
+
+void TKVButton::ReleaseGroup(int group) {
+  if (parentWidget() == nullptr) return;
+  for (TKVButton* other : parentWidget()->findChildren<TKVButton*>(Qt::FindDirectChildrenOnly)) {
+    other->model_.GroupPressed(group, model_);
+  }
+}
+
+void TKVButton::ButtonClicked() {
+  if (onClick) onClick(*this);
+}
+
+}  // namespace kv
