@@ -1,18 +1,21 @@
 #include "platform/files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <mutex>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <utility>
 
 #include "platform/codepages.h"
 #include "platform/file_calls.h"
@@ -263,6 +266,22 @@ std::string FolderOf(const std::string& path) {
   if (slash == std::string::npos) return {};
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// Asks of path or, while it does not exist, of its nearest existing ancestor (a name that is yet to
+// be made is answered for by the folder it would go into). asked is the path last asked; false
+// with errno set when no ancestor answered.
+template <class TAsk>
+bool AskNearestExisting(std::string path, std::string& asked, const TAsk& ask) {
+  if (path.empty()) path = ".";
+  for (;;) {
+    asked = path;
+    if (ask(path)) return true;
+    if ((errno != ENOENT && errno != ENOTDIR) || path == "/" || path == ".") return false;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    path = FolderOf(path);
+    if (path.empty()) path = ".";
+  }
 }
 
 }  // namespace
@@ -655,17 +674,17 @@ bool DeleteFile(std::string_view name) {
   return FileCalls().unlink(AT_FDCWD, path.c_str(), 0) == 0 || FailErrno(TFileOp::kFile, path);
 }
 
-bool MoveFile(std::string_view oldName, std::string_view newName, bool replace) {
-  std::string oldPath;
-  std::string newPath;
-  if (const std::int32_t error = ResolvePath(oldName, oldPath)) return Fail(error);
-  if (const std::int32_t error = ResolvePath(newName, newPath)) return Fail(error);
-  struct stat oldSt {};
-  if (lstat(oldPath.c_str(), &oldSt) != 0) return FailErrno(TFileOp::kMove, oldPath);
+namespace {
+
+// The rename both moves share once the old file is known: a newName that finds the old file
+// without regard to case changes the case only; an existing other file is replaced only when
+// asked and not held (heldByOthers on its system path and status).
+template <class THeldByOthers>
+bool RenameResolved(const std::string& oldPath, std::string newPath, std::string_view newName,
+                    const struct stat& oldSt, bool replace, THeldByOthers heldByOthers) {
   struct stat newSt {};
   if (lstat(newPath.c_str(), &newSt) == 0) {
     if (newSt.st_dev == oldSt.st_dev && newSt.st_ino == oldSt.st_ino) {
-      // The new name found the old file without regard to case: a change of case only.
       newPath = FolderOf(newPath);
       if (!newPath.empty() && newPath != "/") newPath += '/';
       newPath += LastComponent(SystemForm(newName));
@@ -673,7 +692,7 @@ bool MoveFile(std::string_view oldName, std::string_view newName, bool replace) 
       return FileCalls().rename(oldPath.c_str(), newPath.c_str()) == 0 || FailErrno(TFileOp::kMove, newPath);
     }
     if (!replace) return Fail(kErrorAlreadyExists);
-    if (S_ISREG(newSt.st_mode) && DeniedByOthersAt(AT_FDCWD, newPath.c_str())) return Fail(kErrorSharingViolation);
+    if (heldByOthers(newPath, newSt)) return Fail(kErrorSharingViolation);
     return FileCalls().rename(oldPath.c_str(), newPath.c_str()) == 0 || FailErrno(TFileOp::kMove, newPath);
   }
   if (replace) return FileCalls().rename(oldPath.c_str(), newPath.c_str()) == 0 || FailErrno(TFileOp::kMove, newPath);
@@ -681,6 +700,97 @@ bool MoveFile(std::string_view oldName, std::string_view newName, bool replace) 
   if (errno != EINVAL && errno != ENOSYS) return FailErrno(TFileOp::kMove, newPath);
   // A file system without no-replace renames: the name was free a moment ago.
   return FileCalls().rename(oldPath.c_str(), newPath.c_str()) == 0 || FailErrno(TFileOp::kMove, newPath);
+}
+
+}  // namespace
+
+bool MoveFile(std::string_view oldName, std::string_view newName, bool replace) {
+  std::string oldPath;
+  std::string newPath;
+  if (const std::int32_t error = ResolvePath(oldName, oldPath)) return Fail(error);
+  if (const std::int32_t error = ResolvePath(newName, newPath)) return Fail(error);
+  struct stat oldSt {};
+  if (lstat(oldPath.c_str(), &oldSt) != 0) return FailErrno(TFileOp::kMove, oldPath);
+  return RenameResolved(oldPath, std::move(newPath), newName, oldSt, replace,
+                        [](const std::string& path, const struct stat& st) {
+                          return S_ISREG(st.st_mode) && DeniedByOthersAt(AT_FDCWD, path.c_str());
+                        });
+}
+
+namespace {
+
+// Any access or denial that an open file description other than fd's announces on the file.
+bool OthersUseHeld(int fd) { return OthersHold(fd, kMarkReads, 4); }
+
+// The held file's descriptor when path (a system path, not followed when a link) still names its
+// file; -1 with the last error set otherwise.
+int HeldFileAt(THandle handle, const std::string& path) {
+  const int fd = DescriptorOrFail(handle);
+  if (fd < 0) return -1;
+  struct stat held {};
+  struct stat named {};
+  if (fstat(fd, &held) != 0) {
+    FailErrno(TFileOp::kFile, path);
+    return -1;
+  }
+  if (lstat(path.c_str(), &named) != 0) {
+    FailErrno(TFileOp::kMove, path);
+    return -1;
+  }
+  if (held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+    lastError = kErrorAccessDenied;
+    return -1;
+  }
+  return fd;
+}
+
+// True when the file at path (a system path) is held by a description other than heldTarget's.
+bool TargetHeldByOthers(const std::string& path, const struct stat& target, THandle heldTarget) {
+  if (heldTarget != kInvalidHandle) {
+    const int fd = Descriptor(heldTarget);
+    struct stat held {};
+    if (fd >= 0 && fstat(fd, &held) == 0 && held.st_dev == target.st_dev && held.st_ino == target.st_ino) {
+      return OthersUseHeld(fd);
+    }
+  }
+  if (!S_ISREG(target.st_mode)) return false;
+  const int fd = OpenAtRetry(AT_FDCWD, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  const bool held = OthersUseHeld(fd);
+  close(fd);
+  return held;
+}
+
+}  // namespace
+
+bool MoveHeldFile(THandle handle, std::string_view name, std::string_view newName, bool replace,
+                  THandle heldTarget) {
+  std::string oldPath;
+  std::string newPath;
+  if (const std::int32_t error = ResolvePath(name, oldPath)) return Fail(error);
+  if (const std::int32_t error = ResolvePath(newName, newPath)) return Fail(error);
+  const int fd = HeldFileAt(handle, oldPath);
+  if (fd < 0) return false;
+  if (OthersUseHeld(fd)) return Fail(kErrorSharingViolation);
+  struct stat oldSt {};
+  if (fstat(fd, &oldSt) != 0) return FailErrno(TFileOp::kMove, oldPath);
+  return RenameResolved(oldPath, std::move(newPath), newName, oldSt, replace,
+                        [heldTarget](const std::string& path, const struct stat& st) {
+                          return TargetHeldByOthers(path, st, heldTarget);
+                        });
+}
+
+bool LinkHeldFile(THandle handle, std::string_view name, std::string_view newName) {
+  std::string path;
+  std::string newPath;
+  if (const std::int32_t error = ResolvePath(name, path)) return Fail(error);
+  if (const std::int32_t error = ResolvePath(newName, newPath)) return Fail(error);
+  const int fd = HeldFileAt(handle, path);
+  if (fd < 0) return false;
+  if (OthersUseHeld(fd)) return Fail(kErrorSharingViolation);
+  if (FileCalls().link(path.c_str(), newPath.c_str()) == 0) return true;
+  if (errno == EPERM || errno == EOPNOTSUPP) return Fail(kErrorInvalidFunction);
+  return FailErrno(TFileOp::kMove, newPath);
 }
 
 bool MakeFolder(std::string_view name) {
@@ -838,20 +948,124 @@ bool RemoveFolderFiles(std::string_view name) {
 bool GetFreeSpace(std::string_view name, TFreeSpace& space) {
   std::string path;
   if (const std::int32_t error = ResolvePath(name, path)) return Fail(error);
-  if (path.empty()) path = ".";
-  for (;;) {
-    struct statvfs vfs {};
-    if (FileCalls().statfs(path.c_str(), &vfs) == 0) {
-      space.blockSize = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
-      space.freeBlocks = vfs.f_bavail;
-      return true;
-    }
-    if ((errno != ENOENT && errno != ENOTDIR) || path == "/" || path == ".") return FailErrno(TFileOp::kFile, path);
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    path = FolderOf(path);
-    if (path.empty()) path = ".";
-  }
+  struct statvfs vfs {};
+  std::string asked;
+  const auto ask = [&vfs](const std::string& p) { return FileCalls().statfs(p.c_str(), &vfs) == 0; };
+  if (!AskNearestExisting(path, asked, ask)) return FailErrno(TFileOp::kFile, asked);
+  space.blockSize = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+  space.freeBlocks = vfs.f_bavail;
+  return true;
 }
 
+
+// ---- Writing files that survive a crash ------------------------------------------------------
+
+namespace {
+
+// The file-system magic numbers of statfs (linux/magic.h) whose copies are read back: the data
+// crosses a network or lands on media that may be pulled out, where a write that was taken is no
+// promise that the bytes arrived.
+constexpr std::int64_t kVerifiedFileSystems[] = {
+    0x6969,              // NFS
+    0x517B,              // SMB
+    0xFF534D42,          // CIFS
+    0xFE534D42,          // SMB2
+    0x65735546,          // FUSE (sshfs, network and user-space drives)
+    0x4D44,              // MSDOS, VFAT: USB sticks and memory cards
+    0x2011BAB0,          // exFAT
+    0x5346414F,          // AFS
+    0x73757245,          // Coda
+    0x00C36400,          // Ceph
+    0x01021997,          // 9P
+    0x47504653,          // GPFS
+    0x0BD00BD0,          // Lustre
+    0x564C,              // NCP
+    0x9660,              // ISO 9660
+    0x15013346,          // UDF
+};
+
+// ioprio_set has no wrapper in glibc: the idle class, level 0, for a thread.
+constexpr int kIoprioWhoProcess = 1;
+constexpr int kIoprioClassIdle = 3;
+constexpr int kIoprioClassShift = 13;
+
+}  // namespace
+
+bool SyncFolderOf(std::string_view name) {
+  std::string path;
+  if (const std::int32_t error = ResolvePath(name, path)) return Fail(error);
+  std::string folder = FolderOf(path);
+  if (folder.empty()) folder = ".";
+  const int fd = FileCalls().open(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return FailErrno(TFileOp::kFolder, folder);
+  const bool synced = FileCalls().fsync(fd) == 0;
+  if (!synced) FailErrno(TFileOp::kFolder, folder);
+  close(fd);
+  return synced;
+}
+
+bool LinkFile(std::string_view existingName, std::string_view newName) {
+  std::string oldPath;
+  std::string newPath;
+  if (const std::int32_t error = ResolvePath(existingName, oldPath)) return Fail(error);
+  if (const std::int32_t error = ResolvePath(newName, newPath)) return Fail(error);
+  if (FileCalls().link(oldPath.c_str(), newPath.c_str()) == 0) return true;
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) return Fail(kErrorInvalidFunction);
+  return FailErrno(TFileOp::kMove, newPath);
+}
+
+bool DeleteHeldFile(THandle handle, std::string_view name) {
+  std::string path;
+  if (const std::int32_t error = ResolvePath(name, path)) return Fail(error);
+  const int fd = HeldFileAt(handle, path);
+  if (fd < 0) return false;
+  if (OthersUseHeld(fd)) return Fail(kErrorSharingViolation);
+  return FileCalls().unlink(AT_FDCWD, path.c_str(), 0) == 0 || FailErrno(TFileOp::kFile, path);
+}
+
+bool SetNewFileMode(THandle handle) {
+  const int fd = DescriptorOrFail(handle);
+  if (fd < 0) return false;
+  // umask() cannot be read without setting it, which would race other threads' creations; the
+  // kernel reports it here instead.
+  mode_t mask = 022;
+  if (FILE* status = fopen("/proc/self/status", "re")) {
+    char line[128];
+    while (fgets(line, sizeof line, status)) {
+      unsigned value = 0;
+      if (sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        break;
+      }
+    }
+    fclose(status);
+  }
+  return fchmod(fd, 0666 & ~mask) == 0 || FailErrno(TFileOp::kFile, {});
+}
+
+bool NeedsCopyVerificationOfType(std::int64_t fileSystemType) {
+  const std::int64_t type = fileSystemType & 0xFFFFFFFF;
+  return std::find(std::begin(kVerifiedFileSystems), std::end(kVerifiedFileSystems), type) !=
+         std::end(kVerifiedFileSystems);
+}
+
+bool NeedsCopyVerification(std::string_view name) {
+  std::string path;
+  if (ResolvePath(name, path) != 0) return true;
+  struct statfs info {};
+  std::string asked;
+  if (!AskNearestExisting(path, asked, [&info](const std::string& p) { return statfs(p.c_str(), &info) == 0; })) {
+    return true;
+  }
+  return NeedsCopyVerificationOfType(static_cast<std::int64_t>(info.f_type));
+}
+
+bool LowerThreadPriority() {
+  const auto tid = static_cast<id_t>(gettid());
+  const bool nice = setpriority(PRIO_PROCESS, tid, 19) == 0;
+  const bool idle =
+      syscall(SYS_ioprio_set, kIoprioWhoProcess, static_cast<int>(tid), kIoprioClassIdle << kIoprioClassShift) == 0;
+  return nice && idle;
+}
 
 }  // namespace kv::platform

@@ -177,6 +177,22 @@ bool DeleteFile(std::string_view name);
 // Renames. Without replace an existing new name fails (183); with replace a new name in use is
 // refused (32). Between file systems 17.
 bool MoveFile(std::string_view oldName, std::string_view newName, bool replace);
+// Renames and links by a held handle: the file that handle holds open, found under name. Our own
+// hold must not stop them (the drawing's in-use file is held while this process renames it back
+// or moves a newer version over it), while a file that another open file description holds (any
+// access or denial announced on it, or a whole-file lock of another program) is always refused
+// with 32. A name that no longer reaches the handle's file fails with 5 (2 when it is missing), so
+// a file put in its place is never moved in its stead.
+//
+// Renames the held file to newName. Without replace an existing newName fails (183); with
+// replace, a file at newName is refused (32) when a description other than heldTarget's (pass
+// kInvalidHandle for none) holds it. A newName that finds the file itself without regard to case
+// changes the case only.
+bool MoveHeldFile(THandle handle, std::string_view name, std::string_view newName, bool replace,
+                  THandle heldTarget = kInvalidHandle);
+// Gives the held file the further name newName (a hard link); an existing newName fails (183),
+// as do file systems without links (1).
+bool LinkHeldFile(THandle handle, std::string_view name, std::string_view newName);
 bool MakeFolder(std::string_view name);
 bool RemoveFolder(std::string_view name);
 bool ChangeFolder(std::string_view name);
@@ -213,5 +229,33 @@ struct TFreeSpace {
   std::uint64_t freeBlocks = 0;  // available to us, not to the super-user
 };
 bool GetFreeSpace(std::string_view path, TFreeSpace& space);
+
+// ---- Writing files that survive a crash ------------------------------------------------------
+// A file replaced by a save is written beside its name, made durable and renamed over it; these are
+// the pieces that sequence needs beyond the calls above.
+
+// Writes the folder holding name through to the disk (fsync of the folder), so that a name made,
+// renamed or removed there survives a power cut.
+bool SyncFolderOf(std::string_view name);
+// Gives an existing file a second name (a hard link); an existing new name fails (183). A file
+// system without hard links fails with 1 (kErrorInvalidFunction), so that the caller can copy.
+bool LinkFile(std::string_view existingName, std::string_view newName);
+// Removes name, one of the names of the held file (a backup staged as a link to the in-use file),
+// which DeleteFile refuses while we hold it. Another's hold refuses it (32); a name that no longer
+// reaches the handle's file fails with 5.
+bool DeleteHeldFile(THandle handle, std::string_view name);
+// Gives a file we made the mode a new file of ours would have (0666 less the umask): a temporary
+// that becomes a new drawing file must not stay private to us.
+bool SetNewFileMode(THandle handle);
+// Whether a copy written to the file system of name is to be read back and compared: true for
+// network, shared and removable file systems (NFS, SMB, FUSE, the FAT family...), false for local
+// disks and memory. The nearest existing ancestor answers for a name that does not exist yet; true
+// when nothing can be asked.
+bool NeedsCopyVerification(std::string_view name);
+// The rule above by the file system's magic number (statfs's f_type).
+bool NeedsCopyVerificationOfType(std::int64_t fileSystemType);
+// Lowers the calling thread to nice 19 and the idle I/O class, so that a background copy never
+// competes with the user's work. True when both were set.
+bool LowerThreadPriority();
 
 }  // namespace kv::platform

@@ -1,16 +1,19 @@
 #include "platform/files.h"
 
+#include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "platform/testing/file_faults.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv::platform {
@@ -177,6 +180,89 @@ TEST_F(FilesTest, MoveWithoutReplaceAndChangesOfCase) {
   EXPECT_EQ(LastFileError(), 2);
 }
 
+// Another open file description stands for another process: the markers do not tell them apart.
+TEST_F(FilesTest, HeldFilesMoveAndLinkUnlessAnotherHoldsThem) {
+  Write("dum.vx6", "drawing");
+  THandle hold = OpenFile(Path("dum.vx6"), kAccessRead, kShareRead, TDisposition::kOpenExisting);
+  ASSERT_NE(hold, kInvalidHandle);
+  // The plain rename would take our own hold for another's; by the handle it goes.
+  EXPECT_TRUE(MoveHeldFile(hold, Path("DUM.VX6"), Path("dum.vx$"), false));
+  EXPECT_EQ(Read("dum.vx$"), "drawing");
+  EXPECT_TRUE(LinkHeldFile(hold, Path("dum.vx$"), Path("dum.BAK")));
+  EXPECT_FALSE(LinkHeldFile(hold, Path("dum.vx$"), Path("dum.BAK")));
+  EXPECT_EQ(LastFileError(), 183);
+  struct Refusal {
+    const char* what;
+    unsigned access;
+    unsigned share;
+  };
+  const Refusal others[] = {
+      {"a reader sharing everything", kAccessRead, kShareRead | kShareWrite},
+      {"a reader denying writes", kAccessRead, kShareRead},
+      {"a writer", kAccessWrite, kShareRead | kShareWrite},
+  };
+  for (const Refusal& other : others) {
+    // Our hold denies writes: a writer has to come first.
+    ASSERT_TRUE(CloseFile(hold)) << other.what;
+    const THandle theirs = OpenFile(Path("dum.vx$"), other.access, other.share, TDisposition::kOpenExisting);
+    ASSERT_NE(theirs, kInvalidHandle) << other.what;
+    const THandle ours = OpenFile(Path("dum.vx$"), kAccessRead, kShareRead | kShareWrite, TDisposition::kOpenExisting);
+    ASSERT_NE(ours, kInvalidHandle) << other.what;
+    EXPECT_FALSE(MoveHeldFile(ours, Path("dum.vx$"), Path("dum.vx6"), false)) << other.what;
+    EXPECT_EQ(LastFileError(), 32) << other.what;
+    EXPECT_FALSE(LinkHeldFile(ours, Path("dum.vx$"), Path("dum.lnk"))) << other.what;
+    EXPECT_EQ(LastFileError(), 32) << other.what;
+    EXPECT_TRUE(fs::exists(Path("dum.vx$"))) << other.what;
+    EXPECT_FALSE(fs::exists(Path("dum.lnk"))) << other.what;
+    CloseFile(theirs);
+    CloseFile(ours);
+    hold = OpenFile(Path("dum.vx$"), kAccessRead, kShareRead, TDisposition::kOpenExisting);
+    ASSERT_NE(hold, kInvalidHandle);
+  }
+  CloseFile(hold);
+}
+
+TEST_F(FilesTest, HeldFileMovesOnlyWhileTheNameReachesIt) {
+  Write("a", "a");
+  Write("b", "b");
+  const THandle hold = OpenFile(Path("a"), kAccessRead, kShareRead, TDisposition::kOpenExisting);
+  ASSERT_NE(hold, kInvalidHandle);
+  EXPECT_FALSE(MoveHeldFile(hold, Path("b"), Path("c"), false));
+  EXPECT_EQ(LastFileError(), 5);
+  EXPECT_FALSE(MoveHeldFile(hold, Path("none"), Path("c"), false));
+  EXPECT_EQ(LastFileError(), 2);
+  EXPECT_FALSE(MoveHeldFile(kInvalidHandle, Path("a"), Path("c"), false));
+  EXPECT_EQ(LastFileError(), 6);
+  EXPECT_TRUE(fs::exists(Path("b")));
+  EXPECT_FALSE(fs::exists(Path("c")));
+  CloseFile(hold);
+}
+
+TEST_F(FilesTest, HeldFileReplacesATargetHeldOnlyByItsOwnHandle) {
+  Write("new", "new");
+  Write("target", "old");
+  const THandle fresh = OpenFile(Path("new"), kAccessRead, kShareRead, TDisposition::kOpenExisting);
+  const THandle target = OpenFile(Path("target"), kAccessRead, kShareRead, TDisposition::kOpenExisting);
+  ASSERT_NE(fresh, kInvalidHandle);
+  ASSERT_NE(target, kInvalidHandle);
+  EXPECT_FALSE(MoveHeldFile(fresh, Path("new"), Path("target"), false));
+  EXPECT_EQ(LastFileError(), 183);
+  // Without naming the target's hold, ours counts as another's.
+  EXPECT_FALSE(MoveHeldFile(fresh, Path("new"), Path("target"), true));
+  EXPECT_EQ(LastFileError(), 32);
+  const THandle stranger = OpenFile(Path("target"), kAccessRead, kShareRead | kShareWrite, TDisposition::kOpenExisting);
+  ASSERT_NE(stranger, kInvalidHandle);
+  EXPECT_FALSE(MoveHeldFile(fresh, Path("new"), Path("target"), true, target));
+  EXPECT_EQ(LastFileError(), 32);
+  EXPECT_EQ(Read("target"), "old");
+  CloseFile(stranger);
+  EXPECT_TRUE(MoveHeldFile(fresh, Path("new"), Path("target"), true, target));
+  EXPECT_EQ(Read("target"), "new");
+  EXPECT_FALSE(fs::exists(Path("new")));
+  CloseFile(fresh);
+  CloseFile(target);
+}
+
 TEST_F(FilesTest, PrivateFolderFilesAreNewAndNeverOpenedThroughLinks) {
   const testing::TScopedEnv state("XDG_STATE_HOME", Dir());
   const std::string privateFolder = PrivateFolder();
@@ -237,6 +323,107 @@ TEST_F(FilesTest, FileTimesAndInformation) {
   EXPECT_GT(info.creation.seconds, 0);
   EXPECT_EQ(info.attributes, kAttrArchive);
   CloseFile(h);
+}
+
+// ---- Writing files that survive a crash ------------------------------------------------------
+
+// The folder's write-through and the second name go through the fault table, so that a save can be
+// failed or stopped at them; a link never replaces a name, and a file system without links says so
+// with 1, so that the save copies instead.
+TEST_F(FilesTest, FolderSyncAndLinksGoThroughTheFaultTable) {
+  Write("file", "bytes");
+  Write("taken", "other");
+  TFileFaults faults;
+  EXPECT_TRUE(SyncFolderOf(Path("file")));
+  EXPECT_EQ(faults.Calls(TFileCall::kFsync), 1);
+  EXPECT_TRUE(LinkFile(Path("file"), Path("second")));
+  EXPECT_EQ(Read("second"), "bytes");
+  EXPECT_FALSE(LinkFile(Path("file"), Path("taken")));
+  EXPECT_EQ(LastFileError(), kErrorAlreadyExists);
+  EXPECT_EQ(Read("taken"), "other");
+  struct TCase {
+    int error;
+    std::int32_t code;
+  };
+  for (const TCase& c : {TCase{EPERM, kErrorInvalidFunction}, TCase{EOPNOTSUPP, kErrorInvalidFunction},
+                         TCase{EXDEV, kErrorNotSameDevice}, TCase{ENOSPC, kErrorDiskFull}}) {
+    faults.FailNext(TFileCall::kLink, c.error);
+    EXPECT_FALSE(LinkFile(Path("file"), Path("third")));
+    EXPECT_EQ(LastFileError(), c.code) << c.error;
+  }
+  faults.FailNext(TFileCall::kFsync, EIO);
+  EXPECT_FALSE(SyncFolderOf(Path("file")));
+}
+
+// A name of a held file goes while we hold it; another's hold keeps it, and a name that reaches
+// another file is never removed in its stead.
+TEST_F(FilesTest, HeldFileLosesASecondNameUnlessAnotherHoldsIt) {
+  Write("file", "bytes");
+  Write("other", "other");
+  const THandle held = OpenFile(Path("file"), kAccessRead, kShareRead, TDisposition::kOpenExisting);
+  ASSERT_NE(held, kInvalidHandle);
+  ASSERT_TRUE(LinkFile(Path("file"), Path("stage")));
+  EXPECT_FALSE(DeleteFile(Path("stage")));
+  EXPECT_FALSE(DeleteHeldFile(held, Path("other")));
+  EXPECT_EQ(LastFileError(), kErrorAccessDenied);
+  EXPECT_TRUE(DeleteHeldFile(held, Path("stage")));
+  EXPECT_FALSE(fs::exists(Path("stage")));
+  ASSERT_TRUE(LinkFile(Path("file"), Path("stage")));
+  const THandle another = OpenFile(Path("file"), kAccessRead, kShareRead, TDisposition::kOpenExisting);
+  ASSERT_NE(another, kInvalidHandle);
+  EXPECT_FALSE(DeleteHeldFile(held, Path("stage")));
+  EXPECT_EQ(LastFileError(), kErrorSharingViolation);
+  CloseFile(another);
+  CloseFile(held);
+}
+
+// A new file we made takes the mode a new file of ours has, whatever mode it was made with.
+TEST_F(FilesTest, NewFileModeFollowsTheUmask) {
+  std::string path;
+  const THandle handle = CreateUniqueFile(Path(""), "SWP", ".TMP", path);
+  ASSERT_NE(handle, kInvalidHandle);
+  const mode_t mask = umask(027);
+  EXPECT_TRUE(SetNewFileMode(handle));
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  CloseFile(handle);
+}
+
+// Copies to the network, to shared and to removable file systems are read back; local disks and
+// memory are trusted.
+TEST_F(FilesTest, CopiesAreVerifiedOffTheLocalDisks) {
+  struct TCase {
+    std::int64_t type;
+    bool verified;
+  };
+  for (const TCase& c : {TCase{0x6969, true}, TCase{0xFF534D42, true}, TCase{0xFE534D42, true},
+                         TCase{0x65735546, true}, TCase{0x4D44, true}, TCase{0x2011BAB0, true},
+                         TCase{static_cast<std::int64_t>(0xFFFFFFFFFF534D42), true}, TCase{0xEF53, false},
+                         TCase{0x58465342, false}, TCase{0x9123683E, false}, TCase{0x01021994, false}}) {
+    EXPECT_EQ(NeedsCopyVerificationOfType(c.type), c.verified) << std::hex << c.type;
+  }
+  // A name that does not exist yet is answered by its folder's file system: the same as the folder.
+  EXPECT_EQ(NeedsCopyVerification(Path("not/yet/there.vx6")), NeedsCopyVerification(Path("")));
+}
+
+// A background copy's thread gives way to the user's work: nice 19 and the idle I/O class, for
+// that thread alone.
+TEST_F(FilesTest, ALoweredThreadIsNiceAndIdleAlone) {
+  int nice = 0;
+  long ioClass = 0;
+  bool lowered = false;
+  std::thread([&] {
+    lowered = LowerThreadPriority();
+    errno = 0;
+    nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    ioClass = syscall(SYS_ioprio_get, 1, static_cast<int>(gettid())) >> 13;
+  }).join();
+  EXPECT_TRUE(lowered);
+  EXPECT_EQ(nice, 19);
+  EXPECT_EQ(ioClass, 3);
+  EXPECT_NE(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), 19);
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// The engine's drawing files served by the file layer: the flags and the closing of this folder's
+// drawing files, the saves of the save thread. What belongs to later work (the save-as dialog, the
+// start-up drawing name) and the work journal stay with the engine's default.
+#include <string>
+#include <string_view>
+
+#include "engine/ports/files.h"
+
+namespace kv {
+
+class TFileLayerDrawingFiles final : public TDrawingFilesPort {
+ public:
+  bool IsReadOnlyDrawing() override;
+  int SaveDrawingOnClose() override;
+  int SaveDrawingAs(std::string_view name) override;
+  bool ChooseDrawingFileName(std::string& name, int kind) override;
+  // Runs after SaveDrawingOnClose too (the engine calls both): it finds nothing left to do then.
+  void CloseDrawingFiles() override;
+  void SetNewDrawing(bool flag) override;
+  void ReportSaveError(std::string_view fileName, int code) override;
+  void AppendJournalRecord(std::string_view tag) override;
+  void ClearStartupDrawingName() override;
+  int StartCommitSave() override;
+  bool SaveRunning() override;
+  void SetSavedBeforeLoad(bool flag) override;
+};
+
+// Installs one TFileLayerDrawingFiles for the run and the hooks the drawing files need of the
+// save thread (the wait before closing); the port it replaced.
+TDrawingFilesPort* InstallDrawingFiles();
+
+}  // namespace kv
