@@ -78,7 +78,7 @@ int IniWidth(const platform::TIniFile& ini, std::string_view section, int fallba
   return error == std::errc() && end == text.data() + text.size() && value > 0 ? value : fallback;
 }
 
-struct TToolWindowSpec {
+struct TDockedWindow {
   const char* name;
   const char* title;
   const char* menuText;
@@ -86,7 +86,7 @@ struct TToolWindowSpec {
 };
 
 // The docked tool windows, in their docks' order.
-constexpr TToolWindowSpec kDockSpecs[] = {
+constexpr TDockedWindow kDockedWindows[] = {
     {"KVDBTools", "Menu", "Okno menu", Qt::LeftDockWidgetArea},
     {"KVDBNav", "Navigace", "Navigační okno", Qt::LeftDockWidgetArea},
     {"KVDBState", "Stavový řádek", "Stavové okno", Qt::LeftDockWidgetArea},
@@ -94,7 +94,7 @@ constexpr TToolWindowSpec kDockSpecs[] = {
     {"KVDBSwitches", "Přepínače", "Okno přepínačů", Qt::RightDockWidgetArea},
 };
 
-struct TToolBarSpec {
+struct TToolBarEntry {
   const char* name;
   const char* title;
   const char* menuText;  // nullptr: no item in the View menu
@@ -103,7 +103,7 @@ struct TToolBarSpec {
   bool topOrBottomOnly;
 };
 
-constexpr TToolBarSpec kToolBarSpecs[] = {
+constexpr TToolBarEntry kToolBarEntries[] = {
     {"KVDBURdo", "Zpět/Obnov", "Zpět/Obnov", Qt::TopToolBarArea, true, false},
     {"KVDBContextIcons", "Kontextové ikony", "Kontextové ikony", Qt::TopToolBarArea, false, false},
     {"KVDBTextStyle", "Parametry textu", nullptr, Qt::TopToolBarArea, false, false},
@@ -307,16 +307,16 @@ void TDlgKavrel32Main::CreateToolWindows() {
   QFont toolFont = font();
   toolFont.setPointSize(fontSize_);
   toolWindowWidth_ = QFontMetrics(toolFont).horizontalAdvance(kToolWindowSample);
-  for (const TToolWindowSpec& spec : kDockSpecs) {
-    auto* dock = new QDockWidget(Utf8(spec.title), this);
-    dock->setObjectName(spec.name);
+  for (const TDockedWindow& entry : kDockedWindows) {
+    auto* dock = new QDockWidget(Utf8(entry.title), this);
+    dock->setObjectName(entry.name);
     dock->setFont(toolFont);
     auto* body = new QWidget(dock);
     body->setMinimumWidth(toolWindowWidth_);
     dock->setWidget(body);
-    addDockWidget(spec.area, dock);
+    addDockWidget(entry.area, dock);
     docks_.push_back(dock);
-    auto* action = new QAction(Utf8(spec.menuText), this);
+    auto* action = new QAction(Utf8(entry.menuText), this);
     action->setCheckable(true);
     action->setChecked(true);
     QObject::connect(action, &QAction::triggered, dock, &QDockWidget::setVisible);
@@ -326,18 +326,18 @@ void TDlgKavrel32Main::CreateToolWindows() {
     });
     toolWindowActions_.push_back({action, dock});
   }
-  for (const TToolBarSpec& spec : kToolBarSpecs) {
-    auto* bar = new QToolBar(Utf8(spec.title), this);
-    bar->setObjectName(spec.name);
+  for (const TToolBarEntry& entry : kToolBarEntries) {
+    auto* bar = new QToolBar(Utf8(entry.title), this);
+    bar->setObjectName(entry.name);
     bar->setFont(toolFont);
-    if (spec.topOrBottomOnly) bar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
-    addToolBar(spec.area, bar);
-    bar->setVisible(spec.shown);
+    if (entry.topOrBottomOnly) bar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    addToolBar(entry.area, bar);
+    bar->setVisible(entry.shown);
     toolBars_.push_back(bar);
-    if (spec.menuText) {
-      auto* action = new QAction(Utf8(spec.menuText), this);
+    if (entry.menuText) {
+      auto* action = new QAction(Utf8(entry.menuText), this);
       action->setCheckable(true);
-      action->setChecked(spec.shown);
+      action->setChecked(entry.shown);
       QObject::connect(action, &QAction::triggered, bar, &QToolBar::setVisible);
       QObject::connect(bar, &QToolBar::visibilityChanged, action, &QAction::setChecked);
       toolWindowActions_.push_back({action, bar});
