@@ -3,7 +3,6 @@
 // 3, the drawing engine, a new drawing, and the mode engine up to the root menu's first wait for
 // input. Making the home before and the shutdown after are not timed.
 #include <benchmark/benchmark.h>
-
 #include <memory>
 
 #include "annotation/annotation_services.h"
@@ -19,13 +18,14 @@
 #include "engine/mode_engine.h"
 #include "engine/mode_stack.h"
 #include "engine/ports/files.h"
+#include "files/drawing_files_port.h"
+#include "files/standin_root.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/work_journal.h"
 #include "platform/event_source_headless.h"
 #include "shell/engine_startup.h"
 #include "shell/program_state.h"
 #include "shell/shutdown.h"
-#include "shell/standin_drawing.h"
 #include "shell/startup_stages.h"
 #include "shell/testing/startup_home.h"
 
@@ -59,8 +59,8 @@ void BM_StartToFirstInputWait(benchmark::State& state) {
     std::uint8_t failed = 0;
     std::int16_t stage = 1;
     if (!RunStartupStage(failed, stage, services, drawing)) return state.SkipWithError("stage 1 failed");
-    RegisterStandInDrawingModes("");
-    InstallStandInDrawingFiles();
+    RegisterStandInRootMode("");
+    InstallDrawingFiles();
     if (!device.LoadGraphicsDriver(Sys().device1Name.View())) return state.SkipWithError("no graphics driver");
     SetCurrentGraphicsDevice(&device);
     stage = 2;

@@ -84,8 +84,9 @@ TDrawingFileHooks& DrawingFileHooks() { return Ctx().State<TDrawingFileHooks>();
 // ---- Names -------------------------------------------------------------------------------------
 
 std::string DrawingExtensionText(int message) {
+  // A message file without the text (or with something that is no extension) must not name files.
   std::string text = MessageText(message);
-  if (!text.empty()) return text;
+  if (text.size() > 1 && text.front() == '.') return text;
   switch (message) {
     case kMsgAtRestExtension: return std::string(kAtRestExtension);
     case kMsgInUseExtension: return std::string(kInUseExtension);

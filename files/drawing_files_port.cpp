@@ -1,8 +1,13 @@
 #include "files/drawing_files_port.h"
 
+#include <string>
+
+#include "files/autosave.h"
+#include "files/drawing_file_names.h"
 #include "files/drawing_files.h"
 #include "files/save_thread.h"
 #include "foundation/core/port.h"
+#include "foundation/core/system_variables.h"
 
 namespace kv {
 
@@ -13,6 +18,7 @@ bool TFileLayerDrawingFiles::ChooseDrawingFileName(std::string& name, int kind) 
   return DefaultPort<TDrawingFilesPort>().ChooseDrawingFileName(name, kind);
 }
 void TFileLayerDrawingFiles::CloseDrawingFiles() { kv::CloseDrawingFiles(); }
+void TFileLayerDrawingFiles::ReleaseDrawingFiles() { kv::ReleaseDrawingFiles(); }
 void TFileLayerDrawingFiles::SetNewDrawing(bool flag) { kv::SetNewDrawing(flag); }
 void TFileLayerDrawingFiles::ReportSaveError(std::string_view fileName, int code) {
   kv::ReportSaveError(fileName, code);
@@ -25,9 +31,48 @@ int TFileLayerDrawingFiles::StartCommitSave() { return kv::StartCommitSave(); }
 bool TFileLayerDrawingFiles::SaveRunning() { return kv::SaveRunning(); }
 void TFileLayerDrawingFiles::SetSavedBeforeLoad(bool flag) { kv::SetSavedBeforeLoad(flag); }
 
+void TFileLayerAutosave::CheckAutosave() { kv::CheckAutosave(); }
+
+void InstallDrawingSaveHooks() {
+  TSaveHooks hooks;
+  hooks.drawing = [] {
+    const TDrawingFileState& state = DrawingFileState();
+    TSaveDrawing drawing;
+    drawing.open = state.filesOpen;
+    drawing.drawingPath = state.drawingPath.Str();
+    drawing.drawingName = Sys().drawingName.Str();
+    drawing.readOnly = state.readOnlyDrawing;
+    drawing.isNew = state.isNewDrawing;
+    // Only a hold on the in-use file is the save's to replace: a read-only opening holds nothing
+    // of the drawing's own.
+    if (!state.readOnlyDrawing) drawing.inUseHold = state.hold;
+    return drawing;
+  };
+  hooks.adoptInUseHold = [](platform::THandle hold) {
+    const std::string path = DrawingFileState().drawingPath.Str();
+    AdoptDrawingFileHold(hold, DrawingFileNameFor(path, kInUseExtension), DrawingFileNameFor(path, kAtRestExtension));
+  };
+  hooks.savedAs = [](const TSavedAs& saved) {
+    TDrawingFileState& state = DrawingFileState();
+    state.drawingPath = TShortString(saved.drawingPath);
+    state.readOnlyDrawing = false;
+    state.isNewDrawing = false;
+    Sys().drawingName = TShortString(saved.drawingName);
+    AdoptDrawingFileHold(saved.inUseHold, DrawingFileNameFor(saved.drawingPath, kInUseExtension),
+                         DrawingFileNameFor(saved.drawingPath, kAtRestExtension));
+  };
+  hooks.setNewDrawing = [](bool flag) { kv::SetNewDrawing(flag); };
+  // The main window's timer ticks collect an ended thread: nothing needs waking.
+  SetSaveHooks(std::move(hooks));
+}
+
 TDrawingFilesPort* InstallDrawingFiles() {
   static TFileLayerDrawingFiles files;
+  static TFileLayerAutosave autosave;
   DrawingFileHooks().waitForSave = [] { WaitForSaveThread(); };
+  DrawingFileHooks().resetAutosaveClock = [] { ResetAutosaveClock(); };
+  InstallDrawingSaveHooks();
+  InstallAutosavePort(&autosave);
   TDrawingFilesPort& before = DrawingFilesPort();
   InstallDrawingFilesPort(&files);
   return &before;

@@ -441,6 +441,8 @@ int SaveDrawingSync() {
   StatusPort().RestoreCursor();
   if (result.code != 0) return result.code;
   AdoptHold(result.hold);
+  // Written under its name, the drawing is no longer new: closing it unsaved must not delete it.
+  if (const TSaveHooks& hooks = SaveHooks(); hooks.setNewDrawing) hooks.setNewDrawing(false);
   ResetAutosaveClock();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "annotation/annotation_services.h"
+#include "database/drawing/journal_fields.h"
 #include "database/layers/layer_select_modes.h"
 #include "display/devices/gdt_device.h"
 #include "display/display_services.h"
@@ -21,6 +22,11 @@
 #include "engine/mode_engine.h"
 #include "engine/ports/files.h"
 #include "engine/toggle_commands.h"
+#include "files/autosave.h"
+#include "files/drawing_files_port.h"
+#include "files/recovery_dialog.h"
+#include "files/recovery_form_qt.h"
+#include "files/standin_root.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/core/trace.h"
 #include "foundation/files/config_file.h"
@@ -44,7 +50,6 @@
 #include "shell/program_input.h"
 #include "shell/program_state.h"
 #include "shell/shutdown.h"
-#include "shell/standin_drawing.h"
 #include "shell/startup_stages.h"
 #include "shell/warnbox.h"
 #include "shell/warnbox_form_qt.h"
@@ -117,6 +122,7 @@ int main(int argc, char** argv) {
   TEngineRegeneration regeneration;
   kv::InstallPort<kv::TDisplayShellPort>(&regeneration);
   kv::InstallShellPorts();
+  kv::InstallJournalFields();
   kv::RegisterLayerModes();
   kv::RegisterJournalModes();
   kv::RegisterInputModes();
@@ -132,8 +138,11 @@ int main(int argc, char** argv) {
   stages.initInputLayer = [&gate] { return kv::StartEventLayer(&gate); };
   // A failed step has said why; the program ends with the start-up error's code.
   kv::RunStartupStage1OrExit(programStage, stages, drawing);
-  kv::RegisterStandInDrawingModes(stages.arguments.args.empty() ? std::string() : stages.arguments.args.front());
-  kv::InstallStandInDrawingFiles();
+  kv::RegisterStandInRootMode(stages.arguments.args.empty() ? std::string() : stages.arguments.args.front());
+  kv::InstallDrawingFiles();
+  kv::EngineServices().resetAutosaveClock = [] { kv::ResetAutosaveClock(); };
+  // Unattended, nobody answers the recovery: it is cancelled and every file stays as it was.
+  if (!options.unattended) kv::InstallRecoveryForm(kv::CorrDialogFormMaker());
 
   std::int16_t windowStage = 1;
   bool engineStarted = false;

@@ -49,7 +49,7 @@ TEST_F(ProgramStateTest, AFatalStopReleasesTheFilesAndEndsTheProcess) {
   StartupStageState().graphicsOpen = true;
   EXPECT_THROW(ProgramStatePort().FatalStop(kEngineErrorExitCode), platform::TProcessEnded);
   EXPECT_EQ(processEnd.codes, std::vector<int>{9});
-  EXPECT_EQ(files.calls, std::vector<std::string>{"close"});
+  EXPECT_EQ(files.calls, std::vector<std::string>{"release"});
   EXPECT_FALSE(StartupStageState().graphicsOpen);
 }
 

@@ -87,7 +87,7 @@ void RunShutdownStage(std::int16_t stage) {
 
 void AbortOnEngineError(int exitCode) {
   TraceMenuLevel();
-  ShutdownGuarded("CloseDrawingFiles", [] { DrawingFilesPort().CloseDrawingFiles(); });
+  ShutdownGuarded("ReleaseDrawingFiles", [] { DrawingFilesPort().ReleaseDrawingFiles(); });
   EndAfterShutdown(exitCode);
 }
 

@@ -191,7 +191,7 @@ TEST_F(ShutdownTest, EachExitShutsDownAndEndsWithItsCode) {
     EXPECT_EQ(processEnd.codes, std::vector<int>{c.code});
     EXPECT_TRUE(ConfigWrittenBack());
     EXPECT_FALSE(HasMessageList());
-    EXPECT_EQ(files.calls, c.engineError ? std::vector<std::string>{"close"} : std::vector<std::string>{});
+    EXPECT_EQ(files.calls, c.engineError ? std::vector<std::string>{"release"} : std::vector<std::string>{});
     EXPECT_EQ(Log().find("KvDbg_OutMenuLevel\r\n", logBefore) != std::string::npos, c.engineError);
   }
 }

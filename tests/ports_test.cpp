@@ -117,7 +117,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TPixelZoomPort", "engine", "display", true},
       {"TScreenDrawPort", "engine", "display", true},
       {"TScreenStatusPort", "engine", "shell", true},
-      {"TAutosavePort", "engine", "shell", true},
+      {"TAutosavePort", "engine", "files", true},
       {"TBirdsEyeWindowPort", "engine", "shell", true},
       {"TDigitizerStatePort", "engine", "engine", true},
       {"THardCopyPort", "engine", "shell", true},

@@ -142,6 +142,9 @@ TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
   const TRun run = RunProgram({"plan.vx6", "--unattended", kDrawLineAndSave});
   ASSERT_EQ(run.code, 0) << run.err;
   ASSERT_TRUE(fs::exists(Work("plan.vx6")));
+  // The drawing lived in its work file in the swap folder, and was given back at rest at the end.
+  EXPECT_FALSE(fs::exists(Work("plan.vx$")));
+  EXPECT_FALSE(fs::exists(PrivateFolder() + "/plan.SWP"));
   // Read with the program's own texts: the header names its version in one of them.
   testing::TStoreFixture stores(kDefaultCachePages, false);
   Hooks().messageText = nullptr;
@@ -171,14 +174,13 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
   EXPECT_GT(names.size(), 50U);
   for (const char* real : {"TProgramStatePort", "TDrawingFilesPort", "TMessageBoxPort", "TEchoDrawPort", "TBreakPort",
                            "TStatusPort", "TLayerShellPort", "TSnapOptionsPort", "TKeyMenuWindowPort",
-                           "TUndoShellPort", "TInputLinePort"}) {
+                           "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
   // The services no issue has built yet: each one built leaves this list.
   const std::set<std::string> expected = {
       "TAutomationPort",
-      "TAutosavePort",
       "TBirdsEyeWindowPort",
       "TCataloguePort",
       "TComputedTextsPort",
@@ -197,7 +199,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TIconBarPort",
       "TImageSlotAreaPort",
       "TImageSlotPort",
-      "TJournalDrawingPort",
       "TKeyMenuPort",
       "TLayerStatusPort",
       "TLineTypePort",

@@ -26,6 +26,9 @@ class TDrawingFilesPort {
   // Deletes the work and autosave files, gives the drawing file back its resting name and closes
   // the store; nothing is saved.
   virtual void CloseDrawingFiles() = 0;
+  // The emergency exit's: gives the drawing file back its resting name and closes the store,
+  // deleting nothing else (the work of a fatal stop stays for the recovery).
+  virtual void ReleaseDrawingFiles() = 0;
   virtual void SetNewDrawing(bool flag) = 0;
   // Empties the key buffer and reports the failed save of `fileName` (OEM) on the info panel and
   // in a message box.

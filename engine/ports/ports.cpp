@@ -66,6 +66,7 @@ class TNoDrawingFiles final : public TDrawingFilesPort {
   int SaveDrawingAs(std::string_view) override { return 0; }
   bool ChooseDrawingFileName(std::string&, int) override { return false; }
   void CloseDrawingFiles() override {}
+  void ReleaseDrawingFiles() override {}
   void SetNewDrawing(bool) override {}
   void ReportSaveError(std::string_view, int) override {}
   void AppendJournalRecord(std::string_view tag) override { kv::AppendJournalRecord(tag); }

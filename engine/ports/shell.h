@@ -94,10 +94,10 @@ inline TBirdsEyeWindowPort& BirdsEyeWindowPort() { return Port<TBirdsEyeWindowPo
 inline void InstallBirdsEyeWindowPort(TBirdsEyeWindowPort* port) { InstallPort(port); }
 
 // What the timer ticks ask of the program: the autosave check, run at every tick while it is on.
-// The shell installs it; the default saves nothing.
+// The file layer installs it; the default saves nothing.
 class TAutosavePort {
  public:
-  static constexpr std::string_view kImplementer = "shell";
+  static constexpr std::string_view kImplementer = "files";
   virtual ~TAutosavePort() = default;
   virtual void CheckAutosave() = 0;
 };

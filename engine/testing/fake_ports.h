@@ -120,6 +120,7 @@ class FakeDrawingFiles final : public testing::TPortFake<TDrawingFilesPort> {
     return true;
   }
   void CloseDrawingFiles() override { calls.push_back("close"); }
+  void ReleaseDrawingFiles() override { calls.push_back("release"); }
   void SetNewDrawing(bool flag) override { calls.push_back(flag ? "new drawing 1" : "new drawing 0"); }
   void ReportSaveError(std::string_view fileName, int code) override {
     calls.push_back("save error " + std::string(fileName) + " " + std::to_string(code));

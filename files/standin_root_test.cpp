@@ -1,21 +1,22 @@
-#include "shell/standin_drawing.h"
+#include "files/standin_root.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "database/access/entity_access.h"
-#include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
 #include "database/objects/integrity_check.h"
-#include "database/records/entity_io.h"
 #include "database/store/record_store.h"
 #include "database/testing/store_fixture.h"
 #include "engine/keyboard_macros.h"
 #include "engine/mode_engine.h"
 #include "engine/testing/engine_harness.h"
+#include "files/drawing_files.h"
+#include "files/drawing_files_port.h"
+#include "files/save_thread.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/mode_registry.h"
@@ -28,36 +29,41 @@ namespace {
 using testing::TEngineHarness;
 using testing::TStoreFixture;
 
-// The stores and page cache of a started engine, a private folder inside the test's folder, and no
-// drawing open yet.
-class StandInDrawingTest : public ::testing::Test {
+// The stores and page cache of a started engine, the swap folder the private one inside the test's
+// folder, the file layer's saves installed, and no drawing open yet.
+class StandInRootTest : public ::testing::Test {
  protected:
-  StandInDrawingTest() : store_(kDefaultCachePages, false) {}
+  StandInRootTest() : store_(kDefaultCachePages, false) { before_ = InstallDrawingFiles(); }
+  ~StandInRootTest() override {
+    CloseDrawingFiles();
+    InstallPort<TDrawingFilesPort>(before_);
+  }
   std::string Path(const std::string& name) const { return store_.Folder().Path(name); }
-  std::string PrivatePath(const std::string& name) const { return Path("state/kavrel/" + name); }
   testing::FakeMessageBoxes& Boxes() { return store_.MessageBoxes(); }
 
   TStoreFixture store_;
+  TDrawingFilesPort* before_ = nullptr;
 };
 
-// Where the new drawing goes: the argument's file when it is new, else the first free name of the
-// private folder; a file that exists is never written.
-TEST_F(StandInDrawingTest, MakesTheDrawingWhereNoFileIsWrittenOver) {
+// Where the new drawing goes: the argument's name when no drawing has it, else the first free name
+// of the swap folder. It lives in its work file; nothing is written under a drawing's name, and a
+// drawing closed before its first save leaves nothing behind.
+TEST_F(StandInRootTest, MakesTheDrawingUnderAFreeNameOnly) {
   struct TCase {
     const char* what;
     std::string argument;             // in the test's folder; empty for none
     std::vector<std::string> before;  // files there already (in the test's folder)
-    std::string expected;             // the drawing's file, in the test's folder
-    std::string name;                 // the drawing name
+    std::string expected;             // the drawing path, in the test's folder
   };
   const TCase cases[] = {
-      {"no argument", "", {}, "state/kavrel/NOVY.vx6", "NOVY"},
-      {"a new name without extension", "plan", {}, "plan.vx6", "plan"},
-      {"a new name with the extension in capitals", "plan.VX6", {}, "plan.vx6", "plan"},
-      {"an existing drawing", "plan.vx6", {"plan.vx6"}, "state/kavrel/NOVY.vx6", "NOVY"},
-      {"the same name in other letters", "plan", {"PLAN.VX6"}, "state/kavrel/NOVY.vx6", "NOVY"},
-      {"the private name taken", "", {"state/kavrel/NOVY.vx6", "state/kavrel/NOVY1.vx6"},
-       "state/kavrel/NOVY2.vx6", "NOVY2"},
+      {"no argument", "", {}, "state/kavrel/NOVY"},
+      {"a new name without extension", "plan", {}, "plan"},
+      {"a new name with the extension in capitals", "plan.VX6", {}, "plan"},
+      {"an existing drawing", "plan.vx6", {"plan.vx6"}, "state/kavrel/NOVY"},
+      {"the same name in other letters", "plan", {"PLAN.VX6"}, "state/kavrel/NOVY"},
+      {"the drawing open elsewhere", "plan", {"plan.vx$"}, "state/kavrel/NOVY"},
+      {"the swap folder's names taken", "", {"state/kavrel/NOVY.vx6", "state/kavrel/NOVY1.vx$"},
+       "state/kavrel/NOVY2"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -66,35 +72,34 @@ TEST_F(StandInDrawingTest, MakesTheDrawingWhereNoFileIsWrittenOver) {
     const auto in = [&](const std::string& name) { return folder.Path(name); };
     (void)platform::PrivateFolder();  // the folder is made on first use
     for (const std::string& name : c.before) folder.Write(name, "keep");
-    StandInDrawing().firstArgument = c.argument.empty() ? "" : in(c.argument);
+    StandInFirstArgument() = c.argument.empty() ? "" : in(c.argument);
 
     ASSERT_TRUE(MakeStandInDrawing());
-    EXPECT_EQ(StandInDrawing().fileName.Str(), in(c.expected));
-    EXPECT_EQ(Sys().drawingName.Str(), c.name);
+    EXPECT_EQ(DrawingFileState().drawingPath.Str(), in(c.expected));
+    EXPECT_TRUE(IsNewDrawing());
+    EXPECT_EQ(Sys().drawingName.Str(), c.expected.substr(c.expected.rfind('/') + 1));
     ASSERT_TRUE(DrawingStore().FileOpen);
+    const std::string work = GetStoreFileNameText(DrawingStore());
+    EXPECT_EQ(work, in("state/kavrel/" + Sys().drawingName.Str() + ".SWP"));
     EXPECT_EQ(DrawingState().layerCount, 1);
     EXPECT_TRUE(SameAddress(DrawingSettings().CurrentLayer(), DrawingState().firstLayer));
     EXPECT_FALSE(IsNilAddress(DrawingState().scratchLayer));
     EXPECT_FALSE(SameAddress(DrawingState().scratchLayer, DrawingState().firstLayer));
     EXPECT_EQ(CheckDrawingStore(), kCheckSound);
-    for (const std::string& name : c.before) EXPECT_EQ(folder.Read(name), "keep") << name;
+    EXPECT_FALSE(platform::FileExists(in(c.expected + ".vx6")) && c.before.empty());
 
-    // Closed before any save, the file is the empty drawing it was made as.
-    CloseStandInDrawing();
-    EXPECT_TRUE(StandInDrawing().fileName.Empty());
-    const testing::TReopenedDrawing again = testing::ReopenDrawingFile(in(c.expected));
-    EXPECT_TRUE(again.opened);
-    EXPECT_EQ(again.version, kPlainDrawingVersion);
-    EXPECT_EQ(again.check, kCheckSound);
-    EXPECT_EQ(again.layers, 1);
-    EXPECT_TRUE(again.entities.empty());
-    Boxes().boxes.clear();
+    CloseDrawingFiles();
+    EXPECT_FALSE(DrawingStore().FileOpen);
+    EXPECT_FALSE(platform::FileExists(work));
+    for (const std::string& name : c.before) EXPECT_EQ(folder.Read(name), "keep") << name;
+    EXPECT_FALSE(platform::FileExists(in(c.expected + ".vx6")));
+    EXPECT_FALSE(platform::FileExists(in(c.expected + ".vx$")));
   }
   EXPECT_TRUE(Boxes().boxes.empty());
 }
 
 // A drawing that cannot be made is reported once, and nothing is left open or made.
-TEST_F(StandInDrawingTest, ReportsADrawingThatCannotBeMade) {
+TEST_F(StandInRootTest, ReportsADrawingThatCannotBeMade) {
   struct TCase {
     const char* what;
     std::string argument;  // in the test's folder
@@ -108,42 +113,16 @@ TEST_F(StandInDrawingTest, ReportsADrawingThatCannotBeMade) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     Boxes().boxes.clear();
-    StandInDrawing().firstArgument = c.argument.empty() ? "" : Path(c.argument);
+    StandInFirstArgument() = c.argument.empty() ? "" : Path(c.argument);
     SetConfiguredPath(kPathSlotTemp, c.swapFolder.empty() ? "" : Path(c.swapFolder));
 
     EXPECT_FALSE(MakeStandInDrawing());
     EXPECT_FALSE(DrawingStore().FileOpen);
-    EXPECT_TRUE(StandInDrawing().fileName.Empty());
+    EXPECT_FALSE(DrawingFileState().filesOpen);
+    EXPECT_TRUE(Sys().drawingName.Empty());
     ASSERT_EQ(Boxes().boxes.size(), 1u);
     EXPECT_NE(Boxes().boxes[0].text.find(Path(c.named)), std::string::npos) << Boxes().boxes[0].text;
-    EXPECT_FALSE(platform::FileExists(PrivatePath("NOVY.vx6")));
   }
-}
-
-// The file holds what was saved; closing without a save drops what came after it.
-TEST_F(StandInDrawingTest, TheFileHoldsTheLastSave) {
-  TStandInDrawingFiles files;
-  ASSERT_TRUE(MakeStandInDrawing());
-  const std::string fileName = StandInDrawing().fileName.Str();
-  const auto addLine = [](float x) {
-    TEntityRecord line;
-    line.type = TEntityType::line;
-    line.pt1 = {x, 0, 0};
-    line.pt2 = {x + 10, 5, 0};
-    return AddEntity(line, CurrentEntityStyle(), DrawingSettings().CurrentLayer());
-  };
-  ASSERT_TRUE(addLine(1));
-  EXPECT_EQ(files.SaveDrawingOnClose(), 0);
-  ASSERT_TRUE(addLine(2));
-  files.CloseDrawingFiles();
-  EXPECT_FALSE(DrawingStore().FileOpen);
-  EXPECT_EQ(files.SaveDrawingOnClose(), 0) << "nothing open, nothing to save";
-
-  const testing::TReopenedDrawing again = testing::ReopenDrawingFile(fileName);
-  ASSERT_TRUE(again.opened);
-  EXPECT_EQ(again.check, kCheckSound);
-  ASSERT_EQ(again.entities.size(), 1u);
-  EXPECT_EQ(again.entities[0].pt1.x, 1.0f);
 }
 
 // ---- Through the engine ------------------------------------------------------------------------
@@ -152,10 +131,10 @@ TEST_F(StandInDrawingTest, TheFileHoldsTheLastSave) {
 // in the notation of the event gate's macro text: Space starts a typed point (polar from the last
 // point: distance, Enter, angle, Enter), Shift+F10 ends the chain and then turns to the menu's
 // second page, Shift+F9 ends the drawing, and F5 answers yes to saving, or F1 and F5 discard it.
-constexpr const char* kStandInLineKeys = " 0$0$ 100$0$^S0^S0^S9^";
+constexpr const char* kLineKeys = " 0$0$ 100$0$^S0^S0^S9^";
 
-// The engine harness on the real root menu, with the stand-ins in place of the no-drawing root and
-// the drawing files: the harness's own drawing is closed and the engine starts without one.
+// The engine harness on the real root menu, with the stand-in no-drawing root and the file layer's
+// drawing files: the harness's own drawing is closed and the engine starts without one.
 class TStandInEngine : public TEngineHarness {
  public:
   // argument: a name in the harness's folder, empty for none; swapFolder likewise, empty for the
@@ -164,12 +143,15 @@ class TStandInEngine : public TEngineHarness {
     CloseRecordStoreEx(DrawingStore(), true, false);
     if (!swapFolder.empty()) SetConfiguredPath(kPathSlotTemp, Folder().Path(swapFolder));
     UnregisterMode(kNoDrawingRoot);
-    registered = RegisterStandInDrawingModes(argument.empty() ? "" : Folder().Path(argument));
-    before_ = InstallStandInDrawingFiles();
+    registered = RegisterStandInRootMode(argument.empty() ? "" : Folder().Path(argument));
+    before_ = InstallDrawingFiles();
     ModeEngine().drawingOpen = false;
     UseRealRootMenu();
   }
-  ~TStandInEngine() override { InstallPort<TDrawingFilesPort>(before_); }
+  ~TStandInEngine() override {
+    CloseDrawingFiles();
+    InstallPort<TDrawingFilesPort>(before_);
+  }
 
   // The text as the program's key option hands it to the gate, then the engine until it waits or
   // ends.
@@ -186,54 +168,75 @@ class TStandInEngine : public TEngineHarness {
 
 TEST(StandInEngine, TheMacroTextTypesTheKeysOfTheLine) {
   // The gate puts a hotkey in front of the text; the expansion skips it.
-  const std::vector<std::int16_t> keys = ExpandKeyboardMacro(std::string("A") + kStandInLineKeys + "F5");
+  const std::vector<std::int16_t> keys = ExpandKeyboardMacro(std::string("A") + kLineKeys + "F5");
   EXPECT_EQ(keys, (std::vector<std::int16_t>{32, '0', 13, '0', 13, 32, '1', '0', '0', 13, '0', 13, 349, 349, 348, 319}));
 }
 
+// The drawing ended with a save is at rest under its name with the line; ended without one it
+// leaves no file at all. Either way no work file is left.
 TEST(StandInEngine, ALineDrawnByKeysIsInTheFileAfterTheEnd) {
   struct TCase {
     const char* what;
-    const char* argument;
     const char* answer;
-    std::size_t lines;
+    bool saved;
   };
-  const TCase cases[] = {{"saved", "plan", "F5", 1}, {"discarded", "", "F1^F5", 0}};
+  const TCase cases[] = {{"saved", "F5", true}, {"discarded", "F1^F5", false}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    TStandInEngine h(c.argument);
+    TStandInEngine h("plan");
     ASSERT_TRUE(h.registered);
     ASSERT_TRUE(ModeEngine().drawingOpen);
     EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, 11, 3}));
-    const std::string fileName = StandInDrawing().fileName.Str();
-    EXPECT_EQ(fileName, *c.argument ? h.Folder().Path("plan.vx6") : h.Folder().Path("state/kavrel/NOVY.vx6"));
+    const std::string work = GetStoreFileNameText(DrawingStore());
     double length = 0;
     ASSERT_TRUE(ParseLengthInput("100", CurrentLengthUnitSystem(), length));
 
-    h.Type(std::string(kStandInLineKeys) + c.answer);
+    h.Type(std::string(kLineKeys) + c.answer);
     EXPECT_FALSE(h.Waiting()) << "the engine ended";
     EXPECT_FALSE(DrawingStore().FileOpen);
-    const testing::TReopenedDrawing again = testing::ReopenDrawingFile(fileName);
+    EXPECT_FALSE(platform::FileExists(work));
+    EXPECT_FALSE(platform::FileExists(h.Folder().Path("plan.vx$")));
+    EXPECT_EQ(platform::FileExists(h.Folder().Path("plan.vx6")), c.saved);
+    EXPECT_TRUE(h.MessageBoxes().boxes.empty());
+    if (!c.saved) continue;
+    const testing::TReopenedDrawing again = testing::ReopenDrawingFile(h.Folder().Path("plan.vx6"));
     ASSERT_TRUE(again.opened);
     EXPECT_EQ(again.check, kCheckSound);
     EXPECT_EQ(again.layers, 1);
-    ASSERT_EQ(again.entities.size(), c.lines);
-    if (c.lines == 1) {
-      const TEntityRecord& line = again.entities[0];
-      EXPECT_EQ(line.type, TEntityType::line);
-      EXPECT_FLOAT_EQ(line.pt1.x, 0);
-      EXPECT_FLOAT_EQ(line.pt1.y, 0);
-      EXPECT_FLOAT_EQ(line.pt2.x, static_cast<float>(length));
-      EXPECT_FLOAT_EQ(line.pt2.y, 0);
-    }
-    EXPECT_TRUE(h.MessageBoxes().boxes.empty());
+    ASSERT_EQ(again.entities.size(), 1u);
+    const TEntityRecord& line = again.entities[0];
+    EXPECT_EQ(line.type, TEntityType::line);
+    EXPECT_FLOAT_EQ(line.pt1.x, 0);
+    EXPECT_FLOAT_EQ(line.pt2.x, static_cast<float>(length));
+    EXPECT_FLOAT_EQ(line.pt2.y, 0);
   }
 }
 
-// A drawing closed by a command brings the no-drawing root back, which makes the next drawing beside
-// the first, never over it.
+// A save in place while the drawing stays open puts it under its in-use name, held by this run;
+// the end gives it back its resting name with the backup of nothing before it.
+TEST(StandInEngine, ASaveInPlaceKeepsTheDrawingInUseUntilTheEnd) {
+  TStandInEngine h("plan");
+  ASSERT_TRUE(ModeEngine().drawingOpen);
+  EXPECT_EQ(SaveDrawingSync(), 0);
+  EXPECT_FALSE(IsNewDrawing());
+  EXPECT_TRUE(platform::FileExists(h.Folder().Path("plan.vx$")));
+  EXPECT_TRUE(platform::FileInUse(h.Folder().Path("plan.vx$")));
+  EXPECT_FALSE(platform::FileExists(h.Folder().Path("plan.vx6")));
+  h.Type(std::string(kLineKeys) + "F1^F5");
+  EXPECT_FALSE(h.Waiting());
+  // Discarding the line keeps what the save wrote.
+  EXPECT_FALSE(platform::FileExists(h.Folder().Path("plan.vx$")));
+  const testing::TReopenedDrawing again = testing::ReopenDrawingFile(h.Folder().Path("plan.vx6"));
+  ASSERT_TRUE(again.opened);
+  EXPECT_EQ(again.check, kCheckSound);
+  EXPECT_TRUE(again.entities.empty());
+}
+
+// A drawing closed by a command brings the no-drawing root back, which makes the next drawing
+// beside the first, never over it.
 TEST(StandInEngine, AClosedDrawingIsFollowedByANewOne) {
   TStandInEngine h("plan");
-  const std::string first = StandInDrawing().fileName.Str();
+  ASSERT_EQ(SaveDrawingSync(), 0);
   // As a command's close runs it: the engine stops waiting for the menu's point, and the key that
   // answers that read goes nowhere.
   CloseDrawingPath();
@@ -242,11 +245,8 @@ TEST(StandInEngine, AClosedDrawingIsFollowedByANewOne) {
   h.Run();
   ASSERT_TRUE(ModeEngine().drawingOpen);
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, 11, 3}));
-  EXPECT_EQ(StandInDrawing().fileName.Str(), h.Folder().Path("state/kavrel/NOVY.vx6"));
-  CloseStandInDrawing();
-  const testing::TReopenedDrawing again = testing::ReopenDrawingFile(first);
-  EXPECT_TRUE(again.opened);
-  EXPECT_EQ(again.check, kCheckSound);
+  EXPECT_EQ(DrawingFileState().drawingPath.Str(), h.Folder().Path("state/kavrel/NOVY"));
+  EXPECT_TRUE(platform::FileExists(h.Folder().Path("plan.vx6")));
 }
 
 // Without a drawing to be had the no-drawing root leaves at once and the engine ends, after one
