@@ -11,6 +11,7 @@
 #include "database/objects/integrity_check.h"
 #include "database/store/record_store.h"
 #include "database/testing/store_fixture.h"
+#include "engine/global_commands.h"
 #include "engine/keyboard_macros.h"
 #include "engine/mode_engine.h"
 #include "engine/testing/engine_harness.h"
@@ -230,6 +231,27 @@ TEST(StandInEngine, ASaveInPlaceKeepsTheDrawingInUseUntilTheEnd) {
   ASSERT_TRUE(again.opened);
   EXPECT_EQ(again.check, kCheckSound);
   EXPECT_TRUE(again.entities.empty());
+}
+
+// The save command commits on the save thread: the drawing is under its in-use name, held by this
+// run, and no longer new; closing it unsaved keeps what the commit wrote.
+TEST(FileLayerEngine, TheSaveCommandCommitsInTheBackground) {
+  TEngineHarness h;
+  CloseRecordStoreEx(DrawingStore(), true, false);
+  TDrawingFilesPort* before = InstallDrawingFiles();
+  StandInFirstArgument() = h.Folder().Path("plan");
+  ASSERT_TRUE(MakeStandInDrawing());
+  std::int16_t command = 578;
+  h.Run(kGlobalCommandMode, &command);
+  WaitForSaveThread();
+  EXPECT_EQ(LastSaveResult(), 0);
+  EXPECT_FALSE(IsNewDrawing());
+  EXPECT_TRUE(platform::FileInUse(h.Folder().Path("plan.vx$")));
+  CloseDrawingFiles();
+  EXPECT_TRUE(platform::FileExists(h.Folder().Path("plan.vx6")));
+  EXPECT_FALSE(platform::FileExists(h.Folder().Path("plan.vx$")));
+  EXPECT_TRUE(h.MessageBoxes().boxes.empty());
+  InstallPort<TDrawingFilesPort>(before);
 }
 
 // A drawing closed by a command brings the no-drawing root back, which makes the next drawing
