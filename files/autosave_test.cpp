@@ -117,6 +117,15 @@ TEST_F(AutosaveTest, TheSwapFolderAsAutosaveFolderHoldsTheCurrentDrawing) {
   }
 }
 
+// A configured autosave folder that does not exist yet is made by the first autosave.
+TEST_F(AutosaveTest, AMissingAutosaveFolderIsMade) {
+  const std::string folder = store_.Folder().Path("asv/");
+  SetConfiguredPath(kPathSlotAutosave, folder);
+  DrawingSettings().SetShort(kAutosaveIntervalAt, 5);
+  EXPECT_TRUE(CheckAt(minutes(5)));
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
 // A full disk under the snapshot: 1158 reported once against the autosave's name, not at every
 // tick; the drawing stays open and the next interval's autosave is written.
 TEST_F(AutosaveTest, AFailedStartIsReportedOnceAnInterval) {

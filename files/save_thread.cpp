@@ -304,6 +304,11 @@ int StartBackgroundSave(TSaveKind kind, std::string_view copyName) {
       break;
     case TSaveKind::kAutosave:
       reportName = CurrentAutosaveName(drawing);
+      // A configured autosave folder that nobody made yet is made once, not failed every interval.
+      if (const std::string folder(FolderOf(reportName));
+          !folder.empty() && !platform::FolderExists(OemNameToSystem(folder))) {
+        platform::MakeFolder(OemNameToSystem(folder));
+      }
       break;
     case TSaveKind::kCopy:
       reportName = SaveAsTargetNameFor(copyName, kAtRestExtension);
