@@ -19,7 +19,9 @@
 #include "engine/mode_stack.h"
 #include "engine/ports/files.h"
 #include "files/drawing_files_port.h"
-#include "files/standin_root.h"
+#include "files/file_menu.h"
+#include "files/open_drawing.h"
+#include "files/start_choice.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/work_journal.h"
 #include "platform/event_source_headless.h"
@@ -38,6 +40,7 @@ void BM_StartToFirstInputWait(benchmark::State& state) {
     state.PauseTiming();
     auto home = std::make_unique<testing::TStartupHome>("kv_start_bench");
     home->CopyShippedFonts();
+    home->CopyShippedLists();
     if (!home->WriteShippedMessageFile()) return state.SkipWithError("the message texts do not build");
     platform::THeadlessEventSource source;  // nothing to read: the first wait ends the run
     TEventGate gate;
@@ -59,8 +62,12 @@ void BM_StartToFirstInputWait(benchmark::State& state) {
     std::uint8_t failed = 0;
     std::int16_t stage = 1;
     if (!RunStartupStage(failed, stage, services, drawing)) return state.SkipWithError("stage 1 failed");
-    RegisterStandInRootMode("");
     InstallDrawingFiles();
+    RegisterOpenDrawingMode();
+    RegisterFileMenuModes();
+    RegisterStartChoiceMode();
+    // A new drawing named at the start: opened without a dialog.
+    SetStartupDrawing(home->home + "plan", false);
     if (!device.LoadGraphicsDriver(Sys().device1Name.View())) return state.SkipWithError("no graphics driver");
     SetCurrentGraphicsDevice(&device);
     stage = 2;

@@ -1,6 +1,7 @@
 // The line editor and the key and text inputs: modes 2, 4, 8 and 1104.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
 
 #include "engine/ports/macro.h"
@@ -209,6 +210,7 @@ struct TEditStringState {
   TEditLine line;
   TShortString initial;  // what Esc puts back, at most kEditLineMax characters
   std::int16_t key;      // mode 2's answer
+  std::uint8_t masked;   // a secret: only as many "*" as it has characters are shown
 };
 static_assert(std::is_trivially_destructible_v<TEditStringState>);
 
@@ -217,6 +219,26 @@ struct TEditStringOrPointState {
   TInputEvent event;
 };
 static_assert(std::is_trivially_destructible_v<TEditStringOrPointState>);
+
+// What the user sees of the text: a secret as one "*" per character, caret and scroll as they are.
+void ShowEditState(const TEditStringState& s) {
+  if (!s.masked) {
+    ShowEditText(s.line);
+    return;
+  }
+  TEditLine shown = s.line;
+  std::fill(shown.text.ch, shown.text.ch + shown.text.len, '*');
+  ShowEditText(shown);
+}
+
+// A secret leaves no copy in the frame once it has been handed over.
+void ForgetSecret(TEditStringState& s) {
+  if (!s.masked) return;
+  std::fill(std::begin(s.line.text.ch), std::end(s.line.text.ch), '\0');
+  std::fill(std::begin(s.initial.ch), std::end(s.initial.ch), '\0');
+  s.line.text.len = 0;
+  s.initial.len = 0;
+}
 
 void StartEditing(TEditStringState& s, const TShortString* text, std::int16_t maxLength) {
   TEditLine& line = s.line;
@@ -231,7 +253,7 @@ void StartEditing(TEditStringState& s, const TShortString* text, std::int16_t ma
   if (text) line.text = CopySubString(text->View(), 1, kEditLineMax);
   s.initial = line.text;
   // The handwriting recogniser would be told here that text input starts; it is not linked.
-  ShowEditText(line);
+  ShowEditState(s);
 }
 
 void RestoreInitialText(TEditStringState& s) {
@@ -243,12 +265,12 @@ void RestoreInitialText(TEditStringState& s) {
 // Applies one key. True while editing goes on; false when the key ends the input.
 bool EditWithKey(TEditStringState& s, std::int16_t key) {
   if (ApplyEditKey(key, s.line)) {
-    ShowEditText(s.line);
+    ShowEditState(s);
     return true;
   }
   if (key == kEditEscape && !(s.line.text == s.initial)) {
     RestoreInitialText(s);
-    ShowEditText(s.line);
+    ShowEditState(s);
     return true;
   }
   return false;
@@ -284,6 +306,7 @@ void RegisterTextInputModes() {
 
   RegisterMode(8, DefineMode<TEditStringState, TStringRequest>(
                       [](TEditStringState& s, TStringRequest& block) {
+                        s.masked = block.masked;
                         StartEditing(s, block.text, block.maxLength);
                         std::int16_t result = kModeLeave;
                         RequestGetKey(s.key, result);
@@ -297,9 +320,11 @@ void RegisterTextInputModes() {
                         }
                         block.endKey = s.key;
                         PutText(s, block.text);
+                        ForgetSecret(s);
                         block.resultKind = s.key == kEditEnter ? kInputDone : kInputKeyEnded;
                         return result;
-                      }));
+                      },
+                      [](TEditStringState& s, TStringRequest&) { ForgetSecret(s); }));
 
   RegisterMode(1104, DefineMode<TEditStringOrPointState, TStringOrPointRequest>(
                          [](TEditStringOrPointState& s, TStringOrPointRequest& block) {

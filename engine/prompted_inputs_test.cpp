@@ -115,6 +115,59 @@ TEST(LineEditor, EscFirstRestoresTheInitialTextWhileEditingGoesOn) {
   EXPECT_EQ(text.Str(), "ABC") << "nothing is written before the input ends";
 }
 
+// A secret is shown as one "*" per character wherever the editor shows it, and still edits and
+// ends as any text does; no shown text and no trace line holds a typed character.
+TEST(LineEditor, AMaskedTextShowsOnlyStars) {
+  struct TCase {
+    const char* what;
+    bool editBox;  // the input line's edit box exists; else the plain input line
+    std::vector<std::int16_t> keys;
+    std::string text;
+    std::string lastShown;
+  };
+  const TCase cases[] = {
+      {"typed into the edit box", true, {'q', 'j', 'w', kEditorEnter}, "qjw", "***"},
+      {"edited in the edit box", true, {'q', 'j', 'w', kEditorLeft, kEditorBackspace, kEditorEnter}, "qw", "**"},
+      {"typed on the plain line", false, {'q', 'j', kEditorEnter}, "qj", "**        "},
+      {"Esc empties it again", false, {'q', 'j', kEditorEsc, kEditorEsc}, "", "          "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEngineHarness h;
+    testing::FakeInputLineEdit box;
+    box.exists = c.editBox;
+    std::vector<std::string> traced;
+    auto traceBefore = Hooks().trace;
+    Hooks().trace = [&traced](std::string_view line) { traced.emplace_back(line); };
+    TShortString text;
+    TStringRequest block;
+    std::int16_t result = 0;
+    // The root waits with its event block aimed at; the request is made for the test, not for it.
+    void* const aimed = ModeParameterPointer();
+    RequestEditSecret(&text, 10, block, result);
+    ModeParameterPointer() = aimed;
+    ASSERT_EQ(result, 8);
+    for (std::int16_t k : c.keys) h.Key(k);
+    h.Run(8, &block);
+    Hooks().trace = traceBefore;
+    EXPECT_EQ(h.Frames(), OnlyTheRoot());
+    EXPECT_EQ(text.Str(), c.text);
+    std::vector<std::string> shown = h.InputLines();
+    for (const std::string& call : box.calls) shown.push_back(call);
+    ASSERT_FALSE(shown.empty());
+    if (c.editBox) {
+      EXPECT_EQ(box.text, c.lastShown);
+    } else {
+      EXPECT_EQ(h.InputLines().back(), c.lastShown);
+    }
+    for (const std::vector<std::string>* lines : {&shown, &traced}) {
+      for (const std::string& line : *lines) {
+        EXPECT_EQ(line.find_first_of("qjw"), std::string::npos) << line;
+      }
+    }
+  }
+}
+
 TEST(LineEditor, TheHelpKeyOpensTheMenusPageOrTheFallback) {
   TEngineHarness h;
   testing::FakeHelpViewer help;

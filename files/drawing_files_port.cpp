@@ -3,9 +3,11 @@
 #include <string>
 
 #include "files/autosave.h"
+#include "files/drawing_caption.h"
 #include "files/drawing_file_names.h"
 #include "files/drawing_files.h"
 #include "files/save_thread.h"
+#include "files/start_choice.h"
 #include "foundation/core/port.h"
 #include "foundation/core/system_variables.h"
 
@@ -15,7 +17,7 @@ bool TFileLayerDrawingFiles::IsReadOnlyDrawing() { return DrawingFileState().rea
 int TFileLayerDrawingFiles::SaveDrawingOnClose() { return kv::SaveDrawingOnClose(); }
 int TFileLayerDrawingFiles::SaveDrawingAs(std::string_view name) { return kv::SaveDrawingAs(name); }
 bool TFileLayerDrawingFiles::ChooseDrawingFileName(std::string& name, int kind) {
-  return DefaultPort<TDrawingFilesPort>().ChooseDrawingFileName(name, kind);
+  return kv::ChooseDrawingFileName(name, kind);
 }
 void TFileLayerDrawingFiles::CloseDrawingFiles() { kv::CloseDrawingFiles(); }
 void TFileLayerDrawingFiles::ReleaseDrawingFiles() { kv::ReleaseDrawingFiles(); }
@@ -26,7 +28,7 @@ void TFileLayerDrawingFiles::ReportSaveError(std::string_view fileName, int code
 void TFileLayerDrawingFiles::AppendJournalRecord(std::string_view tag) {
   DefaultPort<TDrawingFilesPort>().AppendJournalRecord(tag);
 }
-void TFileLayerDrawingFiles::ClearStartupDrawingName() { DefaultPort<TDrawingFilesPort>().ClearStartupDrawingName(); }
+void TFileLayerDrawingFiles::ClearStartupDrawingName() { ClearStartupDrawing(); }
 int TFileLayerDrawingFiles::StartCommitSave() { return kv::StartCommitSave(); }
 bool TFileLayerDrawingFiles::SaveRunning() { return kv::SaveRunning(); }
 void TFileLayerDrawingFiles::SetSavedBeforeLoad(bool flag) { kv::SetSavedBeforeLoad(flag); }

@@ -7,7 +7,7 @@
 #include "database/testing/store_fixture.h"
 #include "files/drawing_files.h"
 #include "files/save_thread.h"
-#include "files/standin_root.h"
+#include "files/testing/new_test_drawing.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/files.h"
@@ -41,8 +41,7 @@ TEST(DrawingFilesPort, TheSavesFollowTheDrawingTheFilesHold) {
   testing::TStoreFixture store(kDefaultCachePages, false);
   TDrawingFilesPort* before = InstallDrawingFiles();
   const auto in = [&](const std::string& name) { return store.Folder().Path(name); };
-  StandInFirstArgument() = in("plan");
-  ASSERT_TRUE(MakeStandInDrawing());
+  ASSERT_TRUE(testing::OpenNewTestDrawing(in("plan")));
   TDrawingFilesPort& files = DrawingFilesPort();
 
   EXPECT_EQ(files.SaveDrawingAs(in("dum.vx6")), 0);

@@ -512,6 +512,16 @@ int SaveDrawingAs(std::string_view fileName) {
   });
   const std::string workSystem = OemNameToSystem(work);
   const std::string newWorkSystem = OemNameToSystem(newWork);
+  // The chosen drawing's own work file, left by a run that ended badly, stands where ours goes: it
+  // is moved aside, and goes only once the save succeeded (a run that holds it refuses the move).
+  const std::string staleWork = OemNameToSystem(SaveAsTemporaryNameFor(newWork));
+  bool staleWorkAside = false;
+  if (workSystem != newWorkSystem && platform::FileExists(newWorkSystem)) {
+    if (platform::FileInUse(newWorkSystem)) return fail(platform::kErrorSharingViolation);
+    if (!platform::MoveFile(newWorkSystem, staleWork, false)) return fail(SaveLastError());
+    staleWorkAside = true;
+    undo.push_back([newWorkSystem, staleWork] { platform::MoveFile(staleWork, newWorkSystem, false); });
+  }
   if (workSystem != newWorkSystem) {
     if (!platform::MoveFile(workSystem, newWorkSystem, false)) return fail(SaveLastError());
     undo.push_back([workSystem, newWorkSystem] { platform::MoveFile(newWorkSystem, workSystem, false); });
@@ -530,6 +540,10 @@ int SaveDrawingAs(std::string_view fileName) {
     platform::DeleteHeldFile(drawing.inUseHold, oldInUse);
   }
   platform::DeleteFile(OemNameToSystem(CurrentAutosaveName(drawing)));
+  // The replaced drawing's leftovers would be offered for its recovery, over the drawing just saved.
+  platform::DeleteFile(
+      OemNameToSystem(AutosaveFileNameFor(AutosaveFolder(), newPath, newName, kAutosaveExtension)));
+  if (staleWorkAside) platform::DeleteFile(staleWork);
   SetStoreFileName(DrawingStore(), newWork);
   const TSaveHooks& hooks = SaveHooks();
   if (hooks.savedAs) {

@@ -465,6 +465,45 @@ TEST_F(SaveDrawingTest, AFailureAtAnyStepOfASyncSaveOrSaveAsLeavesEveryFileAsItW
   }
 }
 
+// Saving under the name of another drawing replaces it: its stale autosave and work file go only
+// once the save went through, and its backup stays. A save that fails at any step leaves them all.
+TEST_F(SaveDrawingTest, ASaveAsOverAnotherDrawingClearsItsLeftoversOnlyOnSuccess) {
+  const std::vector<std::string> leftovers = {"d/other.vx6", "d/other.BAK", "d/other.asv", "other.SWP"};
+  const auto plant = [&] {
+    for (const std::string& name : leftovers) store_.Folder().Write(name, "old " + name);
+  };
+  const auto kept = [&](const std::string& name) {
+    return fs::exists(Path(name)) && store_.Folder().Read(name) == "old " + name;
+  };
+  plant();
+  int failures = 0;
+  for (int n = 1; n <= 4; ++n) {
+    Edit();
+    int code = 0;
+    {
+      platform::TFileFaults faults;
+      faults.FailNth(platform::TFileCall::kRename, n, EROFS);
+      code = SaveDrawingAs(Path("d/other"));
+    }
+    if (code == 0) {
+      ASSERT_EQ(SaveDrawingAs(Path("d/plan")), 0);
+      plant();
+      continue;
+    }
+    ++failures;
+    SCOPED_TRACE("rename #" + std::to_string(n));
+    for (const std::string& name : leftovers) EXPECT_TRUE(kept(name)) << name;
+  }
+  EXPECT_GT(failures, 0);
+  ASSERT_EQ(SaveDrawingAs(Path("d/other")), 0);
+  EXPECT_FALSE(fs::exists(Path("d/other.vx6")));
+  EXPECT_FALSE(fs::exists(Path("d/other.asv")));
+  EXPECT_TRUE(kept("d/other.BAK"));
+  EXPECT_FALSE(kept("other.SWP")) << "the drawing's own work file took the name";
+  EXPECT_EQ(GetStoreFileNameText(DrawingStore()), Path("other.SWP"));
+  EXPECT_FALSE(fs::exists(Path("other.~WP")));
+}
+
 // Holds the save thread at its first file opening until released, so that a test sees it running.
 class SaveThreadGate {
  public:

@@ -23,10 +23,14 @@
 #include "engine/ports/files.h"
 #include "engine/toggle_commands.h"
 #include "files/autosave.h"
+#include "files/drawing_caption.h"
+#include "files/drawing_files.h"
 #include "files/drawing_files_port.h"
+#include "files/file_menu.h"
+#include "files/open_drawing.h"
 #include "files/recovery_dialog.h"
 #include "files/recovery_form_qt.h"
-#include "files/standin_root.h"
+#include "files/start_choice.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/core/trace.h"
 #include "foundation/files/config_file.h"
@@ -36,6 +40,7 @@
 #include "platform/beep.h"
 #include "platform/clipboard.h"
 #include "platform/event_source_qt.h"
+#include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
@@ -138,8 +143,14 @@ int main(int argc, char** argv) {
   stages.initInputLayer = [&gate] { return kv::StartEventLayer(&gate); };
   // A failed step has said why; the program ends with the start-up error's code.
   kv::RunStartupStage1OrExit(programStage, stages, drawing);
-  kv::RegisterStandInRootMode(stages.arguments.args.empty() ? std::string() : stages.arguments.args.front());
   kv::InstallDrawingFiles();
+  kv::DrawingFileHooks().pruneRecentFiles = [] { kv::PruneRecentFiles(); };
+  kv::RegisterOpenDrawingMode();
+  kv::RegisterFileMenuModes();
+  // Last: it stands in for the file-name and line-type modes only where nobody registered them.
+  kv::RegisterStartChoiceMode();
+  kv::SetStartupDrawing(drawing.drawingPath.View(),
+                        stages.drawingHost != nullptr && stages.drawingHost->StartedByAutomation());
   kv::EngineServices().resetAutosaveClock = [] { kv::ResetAutosaveClock(); };
   // Unattended, nobody answers the recovery: it is cancelled and every file stays as it was.
   if (!options.unattended) kv::InstallRecoveryForm(kv::CorrDialogFormMaker());
@@ -184,6 +195,13 @@ int main(int argc, char** argv) {
     return kv::kStartupErrorExitCode;
   }
 
+  // Unattended, the headless dialog answers every file dialog with a cancel.
+  std::unique_ptr<kv::platform::TFileDialog> fileDialog;
+  if (!options.unattended) {
+    fileDialog = kv::platform::MakeQtFileDialog(&window);
+    kv::platform::InstallFileDialog(fileDialog.get());
+  }
+
   // Exceptions of the window system's handlers end in the error dialog (the engine goes back to
   // its root menu); an unattended run writes them to standard error.
   const std::unique_ptr<kv::platform::TBeep> beep = kv::platform::MakeQtBeep();
@@ -201,6 +219,7 @@ int main(int argc, char** argv) {
   window.show();
   application.exec();
   application.SetExceptionHandler({});
+  kv::platform::InstallFileDialog(nullptr);
   kv::InstallInputEventPort(nullptr);
   kv::StopEventLayer();
   return window.StartFailed() ? kv::kStartupErrorExitCode : 0;

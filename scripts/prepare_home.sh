@@ -27,6 +27,12 @@ prepare_home() {
   if [[ ! -e $home/Kavrel9.msg || $messages -nt $home/Kavrel9.msg ]]; then
     install -D -m 0644 "$messages" "$home/Kavrel9.msg"
   fi
+  # The prototype drawing is made by the build too (NOVY.vx6, PATHDEFAULT and DEFAULTNAME of
+  # vxad.cfg). Only a home without one gets it: a user's prototype is theirs to change.
+  local prototype=$build/data/NOVY.vx6
+  if [[ -e $prototype && ! -e $home/NOVY.vx6 ]]; then
+    install -D -m 0644 "$prototype" "$home/NOVY.vx6"
+  fi
   # The shipped vector fonts likewise follow the build, so that an older home gets new glyphs.
   local font
   for font in data/font/*.chr; do

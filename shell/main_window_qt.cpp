@@ -40,6 +40,7 @@
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
 #include "platform/window_cursor.h"
+#include "shell/drawing_caption_state.h"
 #include "shell/info_line_qt.h"
 #include "shell/input_line_qt.h"
 #include "shell/key_menu_window_qt.h"
@@ -219,6 +220,12 @@ TDlgKavrel32Main::TDlgKavrel32Main(TEventGate& gate, TSteps steps) : gate_(gate)
   ini.Load(SystemIniName());
   options_ = LoadMainWindowOptions(ini);
   setWindowTitle(platform::AnsiToQString(platform::ResourceString(kMainCaptionText)));
+  // The drawing's caption, once the file layer sets one.
+  DrawingCaptionState().changed = [this] {
+    if (const std::string& caption = DrawingCaptionState().caption; !caption.empty())
+      setWindowTitle(platform::AnsiToQString(caption));
+  };
+  NotifyDrawingCaptionChanged();
 
   NormaliseDeviceConfig(OemNameToSystem(ConfigFileName()));
   const std::string device1 = ReadConfigValueDirect("DEVICE1");
@@ -282,6 +289,7 @@ TDlgKavrel32Main::TDlgKavrel32Main(TEventGate& gate, TSteps steps) : gate_(gate)
 }
 
 TDlgKavrel32Main::~TDlgKavrel32Main() {
+  DrawingCaptionState().changed = nullptr;
   ticks_.stop();
   qApp->removeEventFilter(this);
   platform::RemoveKeyboardHook();

@@ -65,6 +65,9 @@ class ProgramRun : public ::testing::Test {
     ASSERT_TRUE(fs::exists(program_)) << program_;
     const TRun seeded = Run(source_ + "/scripts/prepare_home.sh", {build_}, 60);
     ASSERT_EQ(seeded.code, 0) << seeded.err;
+    // A drawing to start with, as a user makes one from the shipped prototype.
+    ASSERT_TRUE(fs::exists(Home() + "/NOVY.vx6"));
+    fs::copy_file(Home() + "/NOVY.vx6", Work("plan.vx6"));
   }
 
   std::string Home() const { return temp_.Path("data") + "/kavrel"; }
@@ -138,13 +141,24 @@ std::vector<std::string> Lines(const std::string& text) {
 // at 0 degrees, the line chain ended, the end of the drawing asked for and answered with saving.
 constexpr const char* kDrawLineAndSave = "--keys= 0$0$ 100$0$^S0^S0^S9^F5";
 
+// Without a drawing named, nobody there to choose one and the quit question answered with its first
+// button: the program ends at once, having made nothing.
+TEST_F(ProgramRun, WithoutADrawingAnUnattendedRunEnds) {
+  const TRun run = RunProgram({"--unattended"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("Ukončit KAVREL?"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(PrivateFolder() + "/NOVY.SWP"));
+}
+
 TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
   const TRun run = RunProgram({"plan.vx6", "--unattended", kDrawLineAndSave});
   ASSERT_EQ(run.code, 0) << run.err;
   ASSERT_TRUE(fs::exists(Work("plan.vx6")));
-  // The drawing lived in its work file in the swap folder, and was given back at rest at the end.
+  // The drawing lived in its work file in the swap folder, and was given back at rest at the end;
+  // the version it was opened as is its backup.
   EXPECT_FALSE(fs::exists(Work("plan.vx$")));
   EXPECT_FALSE(fs::exists(PrivateFolder() + "/plan.SWP"));
+  EXPECT_EQ(testing::ReadFileBytes(Work("plan.BAK")), testing::ReadFileBytes(Home() + "/NOVY.vx6"));
   // Read with the program's own texts: the header names its version in one of them.
   testing::TStoreFixture stores(kDefaultCachePages, false);
   Hooks().messageText = nullptr;
@@ -160,7 +174,7 @@ TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
 }
 
 TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
-  const TRun run = RunProgram({"--unattended", "--ports"});
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--ports"});
   ASSERT_EQ(run.code, 0) << run.err;
   std::set<std::string> names, standIns;
   for (const std::string& line : Lines(run.out)) {
@@ -233,17 +247,17 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
 // Another instance holds the lock: the start says so and ends before it has done anything; once
 // the first has died (however it died), a start works again.
 TEST_F(ProgramRun, SecondInstanceEndsAtOnceAndADeadFirstNeverBlocks) {
-  const pid_t first = Start(program_, {"--unattended"}, "first");
+  const pid_t first = Start(program_, {"plan.vx6", "--unattended"}, "first");
   const std::string lock = PrivateFolder() + "/KAVREL_IS_ALREADY_RUNNING";
   for (int i = 0; i < 500 && !fs::exists(lock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(fs::exists(lock));
-  const TRun second = RunProgram({"--unattended", "--ports"});
+  const TRun second = RunProgram({"plan.vx6", "--unattended", "--ports"});
   EXPECT_EQ(second.code, 0);
   EXPECT_NE(second.err.find("KAVREL je již otevřen"), std::string::npos) << second.err;
   EXPECT_EQ(second.out, "");
   kill(first, SIGKILL);
   Finish(first, "first", 5);
-  const TRun third = RunProgram({"--unattended", "--ports"});
+  const TRun third = RunProgram({"plan.vx6", "--unattended", "--ports"});
   EXPECT_EQ(third.code, 0) << third.err;
   EXPECT_NE(third.out.find("TProgramStatePort"), std::string::npos);
 }
@@ -278,7 +292,7 @@ TEST_F(ProgramRun, FailedStartsEndWithCode12) {
     const auto env = env_;
     c.damage(*this);
     const std::string config = testing::ReadFileBytes(Home() + "/vxad.cfg");
-    const TRun run = RunProgram({"--unattended", "--ports"});
+    const TRun run = RunProgram({"plan.vx6", "--unattended", "--ports"});
     EXPECT_EQ(run.code, 12) << run.err;
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");

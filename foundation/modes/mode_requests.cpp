@@ -75,6 +75,12 @@ void RequestEditString(TShortString* text, std::int16_t maxLength, TStringReques
   TStringRequest& b = AimModeRequest(block, 8, result);
   b.text = text;
   b.maxLength = maxLength;
+  b.masked = 0;
+}
+
+void RequestEditSecret(TShortString* text, std::int16_t maxLength, TStringRequest& block, std::int16_t& result) {
+  RequestEditString(text, maxLength, block, result);
+  block.masked = 1;
 }
 
 void RequestGetIntegerAlt(std::int16_t* target, std::int16_t maxDigits, TIntegerFieldRequest& block,

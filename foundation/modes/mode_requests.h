@@ -28,12 +28,14 @@ inline constexpr std::uint8_t kInputDone = 0;       // Enter, a value or a point
 inline constexpr std::uint8_t kInputKeyEnded = 2;   // another key ended the input (see the end key)
 
 // Modes 4 and 8: a text typed or edited. `text` is read as the initial text and written with the
-// final one (up to 132 characters).
+// final one (up to 132 characters). A masked text is a secret: mode 8 shows one "*" per character
+// and neither echoes nor traces it.
 struct TStringRequest {
   TShortString* text = nullptr;
   std::int16_t maxLength = 0;
   std::uint8_t resultKind = 0;  // out
   std::int16_t endKey = 0;      // out
+  std::uint8_t masked = 0;
 };
 
 // Mode 1104: a text, or a point given instead.
@@ -276,6 +278,8 @@ void RequestGetReal(float* target, std::int16_t maxLength, std::int16_t prompt, 
                     TRealRequest& block, std::int16_t& result);
 // Mode 8.
 void RequestEditString(TShortString* text, std::int16_t maxLength, TStringRequest& block, std::int16_t& result);
+// Mode 8 on a secret: masked as it is typed.
+void RequestEditSecret(TShortString* text, std::int16_t maxLength, TStringRequest& block, std::int16_t& result);
 // Mode 9.
 void RequestGetIntegerAlt(std::int16_t* target, std::int16_t maxDigits, TIntegerFieldRequest& block,
                           std::int16_t& result);

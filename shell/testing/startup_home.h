@@ -56,6 +56,18 @@ class TStartupHome {
     }
   }
 
+  // The shipped default lists of a new drawing in the home, the language folder the shipped
+  // configuration names.
+  void CopyShippedLists() const {
+    for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/data")) {
+      const std::string extension = entry.path().extension().string();
+      if (extension == ".MER" || extension == ".UHL" || extension == ".DEL" || extension == ".KRO") {
+        std::filesystem::copy_file(entry.path(), std::filesystem::path(home) / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+      }
+    }
+  }
+
   std::string Log() const {
     FlushTrace();
     return ReadFileBytes(GetTraceLogName(1));

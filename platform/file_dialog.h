@@ -1,0 +1,107 @@
+#pragma once
+// The window system's dialog for choosing a file to open or a name to save under: a title, the
+// folder it starts in, a proposed file name, a filter of patterns with the entry shown first, a
+// default extension and a few options. It answers the full name chosen and the filter entry in use.
+//
+// Every text here is UTF-8: names in the form platform/files takes them, titles and filter
+// descriptions as the caller converted them (string-table texts are ANSI, core names OEM).
+//
+// One file dialog serves the process: the Qt side (file_dialog_qt.cpp) is installed by the
+// program; until then, and in tests, a headless dialog records what it was asked and answers from a
+// script (cancelled once the script is used up).
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+
+namespace kv::platform {
+
+// Options, as bits.
+inline constexpr unsigned kFileDialogOverwritePrompt = 0x01;  // ask before a chosen file is replaced
+inline constexpr unsigned kFileDialogPathMustExist = 0x02;    // the chosen name's folder exists
+inline constexpr unsigned kFileDialogFileMustExist = 0x04;    // the chosen file exists (open dialogs)
+
+enum class TFileDialogKind { open, save };
+
+struct TFileDialogRequest {
+  TFileDialogKind kind = TFileDialogKind::save;
+  // Empty: the window system's own title for the kind.
+  std::string title;
+  // Empty: the current folder.
+  std::string initialFolder;
+  // The proposed name, bare or with a folder (which then wins over initialFolder).
+  std::string fileName;
+  // Pairs of description and patterns in the Windows form: "Kavrel (*.VX6)|*.VX6|All (*.*)|*.*";
+  // several patterns of one entry are separated by ";". Patterns match names without case.
+  std::string filter;
+  // The filter entry shown first, counted from 1 (0 counts as 1).
+  int filterIndex = 1;
+  // Without a dot ("VX6"); appended with one to a chosen name that has no extension.
+  std::string defaultExtension;
+  unsigned options = 0;
+};
+
+struct TFileDialogAnswer {
+  bool accepted = false;
+  // The full name chosen (accepted only).
+  std::string fileName;
+  // The filter entry in use when the dialog closed, counted from 1.
+  int filterIndex = 1;
+};
+
+class TFileDialog {
+ public:
+  virtual ~TFileDialog() = default;
+  // Waits until the user closes the dialog.
+  virtual TFileDialogAnswer RunFileDialog(const TFileDialogRequest& request) = 0;
+};
+
+// The installed file dialog, or the headless one.
+TFileDialog& FileDialog();
+// nullptr puts the headless dialog back; answers what was installed before.
+TFileDialog* InstallFileDialog(TFileDialog* dialog);
+
+// ---- The rules both dialogs keep, pure ----------------------------------------------------------
+
+struct TFileDialogFilterEntry {
+  std::string description;
+  std::vector<std::string> patterns;  // "*.VX6", "*.*"
+};
+// A filter text as its entries; a description without patterns ends the list.
+std::vector<TFileDialogFilterEntry> ParseFileDialogFilter(std::string_view filter);
+// The name's last component matches the wildcard pattern ("*" any run, "?" one character), ASCII
+// letters without case; "*.*" matches every name, also one without a full stop.
+bool FileDialogPatternMatches(std::string_view pattern, std::string_view fileName);
+// The name as the dialog answers it: the default extension added when the last component has none.
+std::string WithDefaultExtension(std::string_view fileName, std::string_view defaultExtension);
+
+// Answers the next scripted name (made absolute against the request's folder when bare, with the
+// default extension added, as the window system's dialog does), or a cancel once the script is used
+// up. A scripted name that the request's options would not let the user choose (a folder that does
+// not exist, a missing file to open) is a fault of the test: it throws std::invalid_argument.
+class THeadlessFileDialog final : public TFileDialog {
+ public:
+  TFileDialogAnswer RunFileDialog(const TFileDialogRequest& request) override;
+
+  struct TScripted {
+    bool accepted = true;
+    std::string fileName;
+    int filterIndex = 0;  // 0: the request's
+  };
+  void Choose(std::string fileName, int filterIndex = 0) { script.push_back({true, std::move(fileName), filterIndex}); }
+  void Cancel() { script.push_back({false, {}, 0}); }
+
+  std::deque<TScripted> script;
+  std::vector<TFileDialogRequest> shown;
+};
+THeadlessFileDialog& HeadlessFileDialog();
+
+// The Qt dialog (kavrel_ui, file_dialog_qt.cpp): Qt's own widgets rather than the desktop's native
+// dialog, so that it looks and behaves alike everywhere; application-modal over `owner` (may be
+// nullptr).
+std::unique_ptr<TFileDialog> MakeQtFileDialog(QWidget* owner);
+
+}  // namespace kv::platform

@@ -1,0 +1,140 @@
+// The file dialog as Qt's own QFileDialog (never the desktop's native one, whose options and
+// looks differ between desktops).
+#include "platform/file_dialog.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QMessageBox>
+#include <string>
+
+#include "platform/codepages.h"
+#include "platform/files.h"
+#include "platform/string_table.h"
+
+namespace kv::platform {
+namespace {
+
+constexpr int kFileDialogReplaceText = 1013;
+constexpr int kFileDialogNoFolderText = 1014;
+
+QString FileDialogQt(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+std::string FileDialogStd(const QString& text) { return text.toUtf8().toStdString(); }
+
+// A string-table text with its "%s" filled and its written line breaks made real ones.
+QString FileDialogText(int id, const QString& name) {
+  std::string text = AnsiToUtf8(ResourceString(id));
+  for (std::size_t at; (at = text.find("\\r\\n")) != std::string::npos;) text.replace(at, 4, "\n");
+  QString shown = FileDialogQt(text);
+  shown.replace(QStringLiteral("%s"), name);
+  return shown;
+}
+
+// The Windows filter entries as Qt's: "Kavrel (*.VX6)" with the patterns in the parentheses Qt
+// takes them from; a description's own parenthesis is replaced by them.
+QStringList QtNameFilters(const std::vector<TFileDialogFilterEntry>& entries) {
+  QStringList filters;
+  for (const TFileDialogFilterEntry& entry : entries) {
+    std::string description = entry.description;
+    if (const auto open = description.rfind('('); open != std::string::npos && description.back() == ')')
+      description.erase(open);
+    while (!description.empty() && description.back() == ' ') description.pop_back();
+    std::string patterns;
+    for (const std::string& pattern : entry.patterns) patterns += (patterns.empty() ? "" : " ") + pattern;
+    filters << FileDialogQt(description + " (" + patterns + ")");
+  }
+  return filters;
+}
+
+// Checks the chosen name as the Windows dialog does before it closes: the folder must exist, and
+// replacing a file is asked. Both look the name up without case, as every name of the system is,
+// so "plan.vx6" replaces "PLAN.VX6" only when the user agreed.
+class TKvFileDialog final : public QFileDialog {
+ public:
+  TKvFileDialog(QWidget* owner, const TFileDialogRequest& request) : QFileDialog(owner), request_(request) {
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setOption(QFileDialog::DontConfirmOverwrite, true);
+    setObjectName(QStringLiteral("KvFileDialog"));
+    if (request.kind == TFileDialogKind::save) {
+      setAcceptMode(QFileDialog::AcceptSave);
+      setFileMode(QFileDialog::AnyFile);
+    } else {
+      setAcceptMode(QFileDialog::AcceptOpen);
+      setFileMode((request.options & kFileDialogFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
+    if (!request.title.empty()) setWindowTitle(FileDialogQt(request.title));
+    entries_ = ParseFileDialogFilter(request.filter);
+    // Qt matches patterns without case while the filter is not told otherwise.
+    setFilter(filter() & ~QDir::CaseSensitive);
+    const QStringList filters = QtNameFilters(entries_);
+    if (!filters.isEmpty()) {
+      setNameFilters(filters);
+      const int index = request.filterIndex < 1 ? 0 : request.filterIndex - 1;
+      if (index < filters.size()) selectNameFilter(filters[index]);
+    }
+    if (!request.defaultExtension.empty()) setDefaultSuffix(FileDialogQt(request.defaultExtension));
+    if (!request.initialFolder.empty()) setDirectory(FileDialogQt(request.initialFolder));
+    if (!request.fileName.empty()) selectFile(FileDialogQt(request.fileName));
+  }
+
+  int FilterIndex() const {
+    const int index = nameFilters().indexOf(selectedNameFilter());
+    return index < 0 ? 1 : index + 1;
+  }
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (files.isEmpty()) return QFileDialog::accept();
+    const QString chosen = files.first();
+    const std::string name = FileDialogStd(chosen);
+    const QFileInfo info(chosen);
+    if (!info.isDir()) {
+      const std::string folder = FileDialogStd(info.absolutePath());
+      if ((request_.options & kFileDialogPathMustExist) && !FolderExists(folder)) {
+        QMessageBox::warning(this, windowTitle(), FileDialogText(kFileDialogNoFolderText, info.absolutePath()));
+        return;
+      }
+      if (request_.kind == TFileDialogKind::save && (request_.options & kFileDialogOverwritePrompt) &&
+          FileExists(name) &&
+          QMessageBox::warning(this, windowTitle(), FileDialogText(kFileDialogReplaceText, info.fileName()),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  TFileDialogRequest request_;
+  std::vector<TFileDialogFilterEntry> entries_;
+};
+
+class TQtFileDialog final : public TFileDialog {
+ public:
+  explicit TQtFileDialog(QWidget* owner) : owner_(owner) {}
+
+  TFileDialogAnswer RunFileDialog(const TFileDialogRequest& request) override {
+    TKvFileDialog dialog(owner_.data(), request);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    TFileDialogAnswer answer;
+    answer.filterIndex = request.filterIndex < 1 ? 1 : request.filterIndex;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
+    answer.accepted = true;
+    answer.fileName = FileDialogStd(dialog.selectedFiles().first());
+    answer.filterIndex = dialog.FilterIndex();
+    return answer;
+  }
+
+ private:
+  // The owner may close first.
+  QPointer<QWidget> owner_;
+};
+
+}  // namespace
+
+std::unique_ptr<TFileDialog> MakeQtFileDialog(QWidget* owner) { return std::make_unique<TQtFileDialog>(owner); }
+
+}  // namespace kv::platform

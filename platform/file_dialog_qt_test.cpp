@@ -1,0 +1,126 @@
+// The Qt file dialog as the user meets it: Qt's own widgets, the request's texts and filter, and the
+// checks it makes before it closes.
+#include "platform/file_dialog.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+#include "platform/testing/qt_environment.h"
+#include "platform/testing/temp_folder.h"
+
+namespace kv::platform {
+namespace {
+
+// Runs the Qt dialog and `act` on it once it is up, and `onBox` on each box it raises; a dialog that
+// stays after its box was answered is cancelled.
+TFileDialogAnswer RunAndAct(const TFileDialogRequest& request, const std::function<void(QFileDialog&)>& act,
+                            const std::function<void(QMessageBox&)>& onBox = {}) {
+  const std::unique_ptr<TFileDialog> dialog = MakeQtFileDialog(nullptr);
+  bool acted = false;
+  bool boxSeen = false;
+  QTimer poll;
+  poll.setInterval(1);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal); box && onBox) {
+      if (box->isVisible() && !boxSeen) {
+        boxSeen = true;
+        onBox(*box);
+      }
+    } else if (auto* shown = qobject_cast<QFileDialog*>(modal); shown && !acted) {
+      acted = true;
+      act(*shown);
+    } else if (shown && boxSeen) {
+      shown->reject();
+    }
+  });
+  poll.start();
+  const TFileDialogAnswer answer = dialog->RunFileDialog(request);
+  EXPECT_TRUE(acted);
+  return answer;
+}
+
+void TypeAndAccept(QFileDialog& dialog, const QString& name) {
+  auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(edit, nullptr);
+  edit->setText(name);
+  // Queued: the box it may raise needs the poll, which does not run again inside its own call.
+  QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+}
+
+TEST(QtFileDialog, ShowsTheRequestInQtsOwnDialog) {
+  testing::TTempFolder folder("kv_qt_file_dialog");
+  folder.Write("PLAN.VX6", "x");
+  TFileDialogRequest request;
+  request.title = "Vytvoření kopie";
+  request.initialFolder = folder.Path("");
+  request.fileName = "neu";
+  request.filter = "Kavrel (*.VX6)|*.VX6|Vše|*.*";
+  request.defaultExtension = "VX6";
+  request.options = kFileDialogOverwritePrompt | kFileDialogPathMustExist;
+  const TFileDialogAnswer answer = RunAndAct(request, [&](QFileDialog& dialog) {
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Vytvoření kopie");
+    EXPECT_EQ(dialog.nameFilters(), (QStringList{"Kavrel (*.VX6)", "Vše (*.*)"}));
+    EXPECT_EQ(dialog.selectedNameFilter().toStdString(), "Kavrel (*.VX6)");
+    EXPECT_EQ(dialog.defaultSuffix().toStdString(), "VX6");
+    EXPECT_FALSE(dialog.filter().testFlag(QDir::CaseSensitive));
+    dialog.resize(640, 420);
+    dialog.grab().save(QStringLiteral("/tmp/kv_file_dialog.png"));
+    TypeAndAccept(dialog, QStringLiteral("neu"));
+  });
+  EXPECT_TRUE(answer.accepted);
+  EXPECT_EQ(answer.fileName, folder.Path("neu.VX6"));
+  EXPECT_EQ(answer.filterIndex, 1);
+}
+
+// Replacing a file is asked, the file found without case; a folder that does not exist is refused
+// and the dialog stays until it is cancelled.
+TEST(QtFileDialog, AsksBeforeReplacingAndRefusesAMissingFolder) {
+  testing::TTempFolder folder("kv_qt_file_dialog");
+  folder.Write("PLAN.VX6", "x");
+  TFileDialogRequest request;
+  request.initialFolder = folder.Path("");
+  request.filter = "Kavrel (*.VX6)|*.VX6";
+  request.defaultExtension = "VX6";
+  request.options = kFileDialogOverwritePrompt | kFileDialogPathMustExist;
+  for (QMessageBox::StandardButton reply : {QMessageBox::No, QMessageBox::Yes}) {
+    int boxes = 0;
+    const TFileDialogAnswer answer = RunAndAct(
+        request,
+        [&](QFileDialog& dialog) {
+          TypeAndAccept(dialog, QStringLiteral("plan.vx6"));
+        },
+        [&](QMessageBox& box) {
+          ++boxes;
+          box.button(reply)->click();
+        });
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(answer.accepted, reply == QMessageBox::Yes);
+  }
+  int boxes = 0;
+  const TFileDialogAnswer answer = RunAndAct(
+      request,
+      [&](QFileDialog& dialog) {
+        TypeAndAccept(dialog, QString::fromStdString(folder.Path("missing/neu")));
+      },
+      [&](QMessageBox& box) {
+        ++boxes;
+        EXPECT_NE(box.text().toStdString().find("missing"), std::string::npos);
+        box.button(QMessageBox::Ok)->click();
+      });
+  EXPECT_EQ(boxes, 1);
+  EXPECT_FALSE(answer.accepted);
+}
+
+}  // namespace
+}  // namespace kv::platform

@@ -1,0 +1,71 @@
+// Build-time tool: makes the prototype drawing that a home directory is seeded with, by the same
+// steps as a new drawing made without one, from the shipped message file, default lists and device
+// configuration.
+//
+//   make_prototype MESSAGE_FILE LIST_FOLDER CONFIG_FILE OUTPUT
+//
+// The prototype must not depend on where or when it was made: no user's folder is looked in for
+// lists, and the symbol folder is left empty (the settings repair gives a drawing opened from it the
+// user's own). Two runs give the same bytes.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "database/drawing/drawing_header.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
+#include "database/store/record_store.h"
+#include "files/list_files.h"
+#include "files/open_drawing.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/files/config_file.h"
+#include "foundation/files/paths.h"
+#include "foundation/text/message_file.h"
+
+namespace {
+
+int Fail(const char* what, const std::string& name) {
+  std::fprintf(stderr, "make_prototype: %s %s\n", what, name.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kv;
+  if (argc != 5) {
+    std::fputs("usage: make_prototype MESSAGE_FILE LIST_FOLDER CONFIG_FILE OUTPUT\n", stderr);
+    return 2;
+  }
+  const std::string messages = argv[1], lists = argv[2], config = argv[3], output = argv[4];
+  if (!AllocSystemVariables()) return Fail("cannot allocate", "the global records");
+  if (!LoadMessageList(messages)) return Fail("cannot read", messages);
+  TConfigFile file;
+  if (OpenIniFile(file, config) != 0 || ReadIniText(file, "FONTNAME", Dev().fontName) != 0) {
+    return Fail("no FONTNAME in", config);
+  }
+  SetConfiguredPath(kPathSlotLanguage, lists);
+  // A folder that is never there: the prototype takes the shipped lists only.
+  SetConfiguredPath(kPathSlotUserLists, output + ".no-user-lists");
+  if (!AllocRecordStores() || AllocPageCachePages(kDefaultCachePages) != kDefaultCachePages) {
+    return Fail("cannot allocate", "the stores");
+  }
+  const std::string work = output + ".tmp";
+  std::filesystem::remove(work);
+  TOpenProgress progress;
+  const std::int16_t result = CreateNewDrawing(TShortString(output), TShortString(work), progress);
+  if (result != 0) {
+    CloseRecordStore(DrawingStore(), true);
+    return Fail(("cannot make the drawing (" + std::to_string(result) + ")").c_str(), output);
+  }
+  DrawingSettings().SetString(settings_at::kSymbolFolder, kSymbolFolderMax, "");
+  const bool written = WriteDrawingHeader();
+  if (!CloseRecordStore(DrawingStore(), false) || !written) {
+    std::filesystem::remove(work);
+    return Fail("cannot write", work);
+  }
+  std::error_code error;
+  std::filesystem::rename(work, output, error);
+  if (error) return Fail("cannot rename to", output);
+  return 0;
+}
