@@ -75,7 +75,7 @@ bool ParseEntry(std::string_view text, std::int16_t& value) {
   return true;
 }
 
-bool Tracing() { return IsTraceChannelOn(kTraceKeyEvents); }
+bool Tracing() { return IsTraceChannelOn(kTraceKeyEvents) && !SecretTyping(); }
 
 void TraceTables(const TKeyConversionTables& t) {
   for (int table = 1; table <= kKeyTableCount; ++table) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "foundation/core/trace.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/event_source.h"
 #include "platform/testing/temp_folder.h"
@@ -144,6 +145,28 @@ TEST(KeyConversionTables, ConversionFileIsReadAndWrittenBack) {
   ASSERT_TRUE(LoadKeyTables(again, missing));
   EXPECT_EQ(again.At(kKeyTableAlt, 'A'), 1065);
   EXPECT_TRUE(testing::ReadFileBytes(missing).empty());
+}
+
+// The key channel traces each typed character, but never one of a secret being typed.
+TEST(KeyConversion, ASecretStaysOutOfTheKeyTrace) {
+  testing::FreshContext context;
+  testing::TTempFolder folder("kv_keytrace");
+  testing::TScopedEnv state("XDG_STATE_HOME", folder.Path("state"));
+  (void)IsTraceChannelOn(kTraceKeyEvents);  // the channels are read once, before the switch
+  SetTraceChannel(kTraceKeyEvents, true);
+  TKeyConversionTables tables;
+  SetDefaultKeyTables(tables);
+  const auto logged = [] {
+    FlushTrace();
+    return testing::ReadFileBytes(GetTraceLogName(1));
+  };
+  ConvertChar(tables, 'q');
+  const std::string before = logged();
+  EXPECT_NE(before.find("ConvertWinCharToKavrelKey"), std::string::npos);
+  SetSecretTyping(true);
+  ConvertChar(tables, 'j');
+  SetSecretTyping(false);
+  EXPECT_EQ(logged(), before);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/ports/macro.h"
 #include "engine/ports/shell.h"
 #include "engine/prompted_inputs.h"
+#include "foundation/core/trace.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
@@ -234,6 +235,7 @@ void ShowEditState(const TEditStringState& s) {
 // A secret leaves no copy in the frame once it has been handed over.
 void ForgetSecret(TEditStringState& s) {
   if (!s.masked) return;
+  SetSecretTyping(false);
   std::fill(std::begin(s.line.text.ch), std::end(s.line.text.ch), '\0');
   std::fill(std::begin(s.initial.ch), std::end(s.initial.ch), '\0');
   s.line.text.len = 0;
@@ -307,6 +309,7 @@ void RegisterTextInputModes() {
   RegisterMode(8, DefineMode<TEditStringState, TStringRequest>(
                       [](TEditStringState& s, TStringRequest& block) {
                         s.masked = block.masked;
+                        if (s.masked) SetSecretTyping(true);
                         StartEditing(s, block.text, block.maxLength);
                         std::int16_t result = kModeLeave;
                         RequestGetKey(s.key, result);

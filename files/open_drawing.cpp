@@ -54,7 +54,7 @@ constexpr std::int16_t kStoreCheckPrompt = Msg(6239);
 constexpr std::int16_t kStoreCheckSound = Msg(6242);
 constexpr std::int16_t kStoreCheckErrors = Msg(6244);
 // The stored password holds up to 11 characters; it is typed with at most 10, as it is set.
-constexpr int kPasswordAt = 346;
+constexpr int kPasswordAt = settings_at::kPassword;
 constexpr int kPasswordMax = 11;
 constexpr std::int16_t kPasswordTyped = 10;
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "database/drawing/drawing_settings.h"
 #include "foundation/text/short_string.h"
 
 namespace kv {
@@ -80,9 +81,9 @@ TOpenDrawingHooks& OpenDrawingHooks();
 
 // The project fields of the drawing settings that a new drawing takes from the configuration
 // (string[8] each; the designer is written with at most 7 characters).
-inline constexpr int kProjectNumberAt = 1146;
-inline constexpr int kDesignerAt = 1155;
-inline constexpr int kSecondProjectAt = 1164;
+inline constexpr int kProjectNumberAt = settings_at::kProjectNumber;
+inline constexpr int kDesignerAt = settings_at::kDesigner;
+inline constexpr int kSecondProjectAt = settings_at::kSecondProject;
 inline constexpr int kProjectFieldMax = 8;
 inline constexpr int kDesignerWritten = 7;
 

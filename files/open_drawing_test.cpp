@@ -67,7 +67,7 @@ class TOpenEngine : public TEngineHarness {
   void MakeDrawing(const std::string& password, char versionDigit = '6', std::int16_t autosave = 5) {
     ASSERT_EQ(CreateDrawingStore(In("plan.vx6")), 0);
     ASSERT_TRUE(testing::MakeEmptyDrawingRecords());
-    DrawingSettings().SetString(346, 11, password);
+    DrawingSettings().SetString(settings_at::kPassword, 11, password);
     DrawingSettings().SetShort(kAutosaveIntervalAt, autosave);
     ASSERT_TRUE(WriteDrawingHeader());
     CloseRecordStore(DrawingStore(), false);
@@ -75,7 +75,7 @@ class TOpenEngine : public TEngineHarness {
     ASSERT_EQ(bytes[kOpenVersionDigitAt], '6');
     bytes[kOpenVersionDigitAt] = versionDigit;
     Folder().Write("plan.vx6", bytes);
-    DrawingSettings().SetString(346, 11, "");
+    DrawingSettings().SetString(settings_at::kPassword, 11, "");
     DrawingSettings().SetShort(kAutosaveIntervalAt, 0);
   }
 

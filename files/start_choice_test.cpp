@@ -314,6 +314,12 @@ TEST_F(StartChooseTest, TheFileDialogStandIn) {
   EXPECT_EQ(dialog.shown[3].kind, platform::TFileDialogKind::save);
   EXPECT_EQ(dialog.shown[3].fileName, "Nový.VX6");
   EXPECT_EQ(dialog.shown[3].title, "Nový výkres");
+
+  // A drawing folder nobody made yet is made before the dialog opens in it.
+  SetPath(kDefaultDrawingPathSlot, folder_.Path("drawings/"));
+  name = "start";
+  EXPECT_FALSE(ChooseStartDrawing(name));
+  EXPECT_TRUE(platform::FolderExists(folder_.Path("drawings")));
   platform::InstallFileDialog(before);
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/text/short_string.h"
 #include "platform/codepages.h"
 #include "platform/file_dialog.h"
+#include "platform/files.h"
 
 namespace kv {
 
@@ -34,6 +35,11 @@ class TFileDialogStartView final : public TStartDialogView {
     dialog.kind = open ? platform::TFileDialogKind::open : platform::TFileDialogKind::save;
     dialog.title = StartDialogText(open ? kStartOpenTitleText : kStartNewTitleText);
     dialog.initialFolder = OemNameToSystem(request.folder);
+    // The configured drawing folder is the user's own: made on first use, so that the dialog opens
+    // there and not in whatever folder the process stands in.
+    if (!dialog.initialFolder.empty() && !platform::FolderExists(dialog.initialFolder)) {
+      platform::MakeFolder(dialog.initialFolder);
+    }
     dialog.fileName = OemNameToSystem(request.name + std::string(kAtRestExtension));
     dialog.filter = StartDialogText(kStartFilterText);
     dialog.defaultExtension = std::string(kAtRestExtension.substr(1));

@@ -26,6 +26,7 @@
 #include "files/drawing_caption.h"
 #include "files/drawing_files.h"
 #include "files/drawing_files_port.h"
+#include "files/file_layer_hooks.h"
 #include "files/file_menu.h"
 #include "files/open_drawing.h"
 #include "files/recovery_dialog.h"
@@ -86,7 +87,9 @@ class TGuardBox final : public kv::platform::TMessageBox {
 };
 
 void PrintPorts() {
-  for (const std::string& line : kv::PortReportLines(kv::ListProgramPorts())) std::printf("%s\n", line.c_str());
+  kv::TPortList ports = kv::ListProgramPorts();
+  kv::ListFileLayerHooks(ports);
+  for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
 

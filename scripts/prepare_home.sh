@@ -14,13 +14,12 @@ prepare_home() {
   [[ $data_base == /* ]] || data_base=$HOME/.local/share
   [[ $config_base == /* ]] || config_base=$HOME/.config
   local home=$data_base/kavrel
-  if [[ ! -e $home/vxad.cfg ]]; then
-    mkdir -p "$home"
-    local file
-    while IFS= read -r -d '' file; do
-      [[ -e $home/$file ]] || install -D -m 0644 "data/$file" "$home/$file"
-    done < <(cd data && find . -type f ! -name messages.txt -printf '%P\0')
-  fi
+  # Every shipped file the home lacks, also in a home an older build seeded; none is replaced.
+  mkdir -p "$home"
+  local file
+  while IFS= read -r -d '' file; do
+    [[ -e $home/$file ]] || install -D -m 0644 "data/$file" "$home/$file"
+  done < <(cd data && find . -type f ! -name messages.txt -printf '%P\0')
   # The message file is made by the build from data/messages.txt (which stays out of the home):
   # a new build's replaces the home's copy, unless that copy was changed after it.
   local messages=$build/data/Kavrel9.msg

@@ -31,6 +31,7 @@ inline constexpr int kSymbolWalkStop = 286;        // i16, stop flag of nested s
 inline constexpr int kEditMinutes = 318;           // i32, editing time in minutes
 inline constexpr int kEditMinutesTotal = 322;      // i32, the same over every save
 inline constexpr int kLengthUnitSystem = 306;      // i16, TLengthUnitSystem 0..10
+inline constexpr int kPassword = 346;              // string[11], empty: the drawing opens without one
 inline constexpr int kSignalSwitch = 362;          // byte, copied into the drawing state on loading
 inline constexpr int kViewsCarryLayers = 366;      // byte, named views bring their layer sets
 inline constexpr int kZoomEntries = 368;           // i16, usable zoom steps (0..18)
@@ -58,6 +59,9 @@ inline constexpr int kAttributeTail = 940;         // address
 inline constexpr int kPenMode = 954;               // i16, 1 several plotter pens, else 2
 inline constexpr int kPlotScaleIndex = 666;        // i16, the zoom step (1..18) of the plot scale
 inline constexpr int kSymbolFolder = 1022;         // string[80]
+inline constexpr int kProjectNumber = 1146;        // string[8]
+inline constexpr int kDesigner = 1155;             // string[8], written with at most 7
+inline constexpr int kSecondProject = 1164;        // string[8]
 inline constexpr int kSearchFont = 1336;           // string[8], font of the text search
 inline constexpr int kPenTableExtension = 1434;    // string[3]
 // The layer list's share (layer_list.h, layer_patterns.h); none of it is range-checked on loading.

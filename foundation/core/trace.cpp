@@ -33,6 +33,7 @@ struct TTraceState {
   platform::THandle log = platform::kInvalidHandle;  // log 1 while it is open
   std::int64_t logSize = 0;  // log 1's bytes, those still in the buffer included
   std::string pending;       // bytes not yet written to log 1
+  bool secretTyping = false;
 
   TTraceState() { liveTrace = this; }
   ~TTraceState() {
@@ -156,6 +157,9 @@ bool IsTraceChannelOn(int n) {
   if (n < 0 || n >= kTraceChannelCount) return false;
   return (TraceState().channels[n / 16] >> (n % 16)) & 1u;
 }
+
+void SetSecretTyping(bool on) { TraceState().secretTyping = on; }
+bool SecretTyping() { return TraceState().secretTyping; }
 
 std::string GetTraceLogName(int n) {
   const std::string& folder = TraceState().folder;

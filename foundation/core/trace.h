@@ -63,6 +63,10 @@ void SetTraceChannel(int n, bool on);
 // InitTrace first. Channel n's switch for 0..63; for -1 whether the program's version number
 // (major.minor and patch digits, "%d.%d%d") lies above 5.9 and below 6.0; false for any other n.
 bool IsTraceChannelOn(int n);
+// While a secret (a password) is typed the key events stay out of the log, whatever the channel
+// says: the log is plain text and outlives the session.
+void SetSecretTyping(bool on);
+bool SecretTyping();
 // The program's version as that number: 10.3.0 gives 10.30.
 double TraceVersionNumber();
 

@@ -1,0 +1,23 @@
+#include "files/file_layer_hooks.h"
+
+#include "files/drawing_caption.h"
+#include "files/file_menu.h"
+#include "files/open_drawing.h"
+
+namespace kv {
+
+void ListFileLayerHooks(TPortList& list) {
+  const TOpenDrawingHooks& open = OpenDrawingHooks();
+  const bool openEmpty = !open.loadAllXrefs && !open.warnMissingXrefs && !open.refreshLayerOwnerFlags &&
+                         !open.showLineTypeStatus && !open.readImageAttributes && !open.officeLinkActive &&
+                         !open.clearOfficeLinkChanged;
+  list.push_back({"TOpenDrawingHooks", "files", "xref", openEmpty});
+  const TDxfDialogHooks& dxf = DxfDialogHooks();
+  const bool dxfEmpty = !dxf.openDxfInDialog && !dxf.importDxfFile && !dxf.loadDxfColourMap && !dxf.openDxfOutDialog;
+  list.push_back({"TDxfDialogHooks", "files", "dxf", dxfEmpty});
+  const TOfficeFileHooks& office = OfficeFileHooks();
+  const bool officeEmpty = !office.officeProjectName && !office.officeDrawingFolder && !office.noticeImport;
+  list.push_back({"TOfficeFileHooks", "files", "links", officeEmpty});
+}
+
+}  // namespace kv
