@@ -173,6 +173,22 @@ TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
   EXPECT_FLOAT_EQ(drawing.entities[0].pt2.y, 0);
 }
 
+// The line saved from the file menu (the root menu's second page, Shift+F6, then F2 saves in the
+// background), the menu left, and the drawing ended without saving: the drawing holds the line.
+TEST_F(ProgramRun, TheFileMenuSavesTheDrawing) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^S0^S0^S6^F2^S0^S9^F1^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_FALSE(fs::exists(Work("plan.vx$")));
+  testing::TStoreFixture stores(kDefaultCachePages, false);
+  Hooks().messageText = nullptr;
+  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+  const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  EXPECT_EQ(drawing.entities[0].type, TEntityType::line);
+}
+
 TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--ports"});
   ASSERT_EQ(run.code, 0) << run.err;
