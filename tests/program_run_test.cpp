@@ -166,6 +166,9 @@ TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
   const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);
+  const testing::TReopenedDrawing prototype = testing::ReopenDrawingFile(Home() + "/NOVY.vx6");
+  EXPECT_EQ(prototype.check, kCheckSound);
+  EXPECT_TRUE(prototype.entities.empty());
   ASSERT_EQ(drawing.entities.size(), 1U);
   EXPECT_EQ(drawing.entities[0].type, TEntityType::line);
   EXPECT_FLOAT_EQ(drawing.entities[0].pt1.x, 0);
