@@ -177,19 +177,28 @@ TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
 }
 
 // The line saved from the file menu (the root menu's second page, Shift+F6, then F2 saves in the
-// background), the menu left, and the drawing ended without saving: the drawing holds the line.
-TEST_F(ProgramRun, TheFileMenuSavesTheDrawing) {
-  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^S0^S0^S6^F2^S0^S9^F1^F5"});
-  ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_FALSE(fs::exists(Work("plan.vx$")));
+// background) is in the drawing's in-use file while the program runs on, and stays there when the
+// program is killed: what a commit wrote survives a crash.
+TEST_F(ProgramRun, TheFileMenuSavesTheDrawingInTheBackground) {
+  const pid_t pid = Start(program_, {"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^S0^S0^S6^F2"}, "menu");
   testing::TStoreFixture stores(kDefaultCachePages, false);
   Hooks().messageText = nullptr;
   ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
-  const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(Work("plan.vx6"));
-  ASSERT_TRUE(drawing.opened);
-  EXPECT_EQ(drawing.check, kCheckSound);
-  ASSERT_EQ(drawing.entities.size(), 1U);
-  EXPECT_EQ(drawing.entities[0].type, TEntityType::line);
+  const std::string copy = temp_.Path("inuse.vx6");
+  std::size_t lines = 0;
+  for (int i = 0; i < 1000 && lines == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::error_code error;
+    if (!fs::copy_file(Work("plan.vx$"), copy, fs::copy_options::overwrite_existing, error)) continue;
+    const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(copy);
+    if (drawing.opened && drawing.check == kCheckSound) lines = drawing.entities.size();
+  }
+  kill(pid, SIGKILL);
+  Finish(pid, "menu", 5);
+  EXPECT_EQ(lines, 1U);
+  const testing::TReopenedDrawing left = testing::ReopenDrawingFile(Work("plan.vx$"));
+  EXPECT_EQ(left.check, kCheckSound);
+  EXPECT_EQ(left.entities.size(), 1U);
 }
 
 TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
