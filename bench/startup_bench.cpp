@@ -26,6 +26,7 @@
 #include "foundation/modes/work_journal.h"
 #include "platform/event_source_headless.h"
 #include "shell/engine_startup.h"
+#include "shell/file_name_modes.h"
 #include "shell/program_state.h"
 #include "shell/shutdown.h"
 #include "shell/startup_stages.h"
@@ -65,6 +66,7 @@ void BM_StartToFirstInputWait(benchmark::State& state) {
     InstallDrawingFiles();
     RegisterOpenDrawingMode();
     RegisterFileMenuModes();
+    RegisterFileNameModes();
     RegisterStartChoiceMode();
     // A new drawing named at the start: opened without a dialog.
     SetStartupDrawing(home->home + "plan", false);

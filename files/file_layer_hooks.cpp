@@ -1,8 +1,11 @@
 #include "files/file_layer_hooks.h"
 
 #include "files/drawing_caption.h"
+#include "files/drawing_preview.h"
 #include "files/file_menu.h"
+#include "files/main_file_handlers.h"
 #include "files/open_drawing.h"
+#include "shell/port_report.h"
 
 namespace kv {
 
@@ -18,6 +21,17 @@ void ListFileLayerHooks(TPortList& list) {
   const TOfficeFileHooks& office = OfficeFileHooks();
   const bool officeEmpty = !office.officeProjectName && !office.officeDrawingFolder && !office.noticeImport;
   list.push_back({"TOfficeFileHooks", "files", "links", officeEmpty});
+}
+
+void ListFilesPorts(TPortList& list) {
+  ListMainFileHandlerPorts(list);
+  ListPort<TPofPreviewPort>(list, "TPofPreviewPort", "files");
+}
+
+TPortList ListAllPorts() {
+  TPortList list = ListProgramPorts();
+  ListFilesPorts(list);
+  return list;
 }
 
 }  // namespace kv

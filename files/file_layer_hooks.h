@@ -11,4 +11,9 @@ namespace kv {
 // office link).
 void ListFileLayerHooks(TPortList& list);
 
+// The ports the file layer asks for.
+void ListFilesPorts(TPortList& list);
+// Every port of the program: the shell's listing and the file layer's ports.
+TPortList ListAllPorts();
+
 }  // namespace kv

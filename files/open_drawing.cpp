@@ -24,6 +24,7 @@
 #include "foundation/core/context.h"
 #include "foundation/core/date_time.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/core/trace.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"

@@ -16,8 +16,10 @@
 #include "files/start_dialog.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/files/file_dos.h"
 #include "foundation/files/file_helpers.h"
 #include "foundation/files/paths.h"
+#include "foundation/modes/file_dialog_kind.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
@@ -45,7 +47,6 @@ constexpr unsigned kStartErrorBox = kMbOk | kMbIconError;
 constexpr int kStartBoxCaption = 1000;
 
 constexpr std::int16_t kStartLineTypeMode = 586;
-constexpr std::int16_t kStartFileOpenMode = 504;
 constexpr std::int16_t kStartPrototypeSlot = 14;
 
 // The steps of the mode.
@@ -168,6 +169,7 @@ std::int16_t CarryOutStartStep(TStartChoiceState& s) {
       s.buffer = TShortString(PrototypeBaseName());
       ShowPromptMessage(kStartPrototypePrompt);
       ClearKeyMenu();
+      FileDialogKind() = kFileDialogKindOpen;
       RequestOpenFile(&s.buffer, kStartPrototypeSlot, Msg(274), 0, 0, 0, &s.fullName, 0, s.openFile, result);
       return result;
     case kStartConfirmQuit:
@@ -266,19 +268,11 @@ std::int16_t StepStartChoice(TStartChoiceState& s) {
   return CarryOutStartStep(s);
 }
 
-// Until the file-open input and the line-type loading exist: the one is cancelled as by
-// Shift+F10, the other has nothing to load.
+// Until the line-type loading exists: it has nothing to load.
 struct TStartStandInState {
   std::uint8_t unused;
 };
 
-std::int16_t CancelFileOpen(TStartStandInState&, TOpenFileRequest* block) {
-  if (block != nullptr) {
-    block->status = kInputKeyEnded;
-    block->key = kStartQuitKey;
-  }
-  return kModeLeave;
-}
 
 }  // namespace start_choice
 }  // namespace
@@ -374,10 +368,6 @@ bool ChooseStartDrawing(std::string& name) {
 
 bool RegisterStartChoiceMode() {
   using namespace start_choice;
-  if (FindMode(kStartFileOpenMode) == nullptr) {
-    RegisterMode(kStartFileOpenMode, DefineMode<TStartStandInState, TOpenFileRequest*>(
-                                         CancelFileOpen, [](TStartStandInState&, TOpenFileRequest*) { return kModeLeave; }));
-  }
   if (FindMode(kStartLineTypeMode) == nullptr) {
     RegisterMode(kStartLineTypeMode, DefineMode<TStartStandInState, void>([](TStartStandInState&) { return kModeLeave; },
                                                                           [](TStartStandInState&) { return kModeLeave; }));

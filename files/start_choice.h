@@ -101,8 +101,9 @@ void ClearStartupDrawing();
 // was chosen: path slot 0 becomes its folder and name its base name without extension.
 bool ChooseStartDrawing(std::string& name);
 
-// Registers mode -1, and the stand-ins of modes 504 and 586 where those are not registered
-// (504 answers cancelled, 586 leaves). False when mode -1 is registered already.
+// Registers mode -1, and the stand-in of mode 586 where that is not registered (it leaves). The
+// file-name input 504 is the shell's (RegisterFileNameModes, registered first). False when mode -1
+// is registered already.
 bool RegisterStartChoiceMode();
 
 }  // namespace kv

@@ -44,6 +44,16 @@ bool FileDialogWildcard(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
+struct TFileDialogRecognizer {
+  TRecognizedCharTarget* target = nullptr;
+  std::function<void(TRecognizedCharTarget*)> listener;
+};
+
+TFileDialogRecognizer& FileDialogRecognizer() {
+  static TFileDialogRecognizer recognizer;
+  return recognizer;
+}
+
 TFileDialog*& InstalledFileDialog() {
   static TFileDialog* installed = nullptr;
   return installed;
@@ -61,6 +71,38 @@ TFileDialog* InstallFileDialog(TFileDialog* dialog) { return std::exchange(Insta
 THeadlessFileDialog& HeadlessFileDialog() {
   static THeadlessFileDialog dialog;
   return dialog;
+}
+
+bool ChooseFolder(std::string& folder, std::string_view title) {
+  TFileDialogRequest request;
+  request.kind = TFileDialogKind::folder;
+  request.title = title;
+  request.initialFolder = folder;
+  request.options = kFileDialogPathMustExist;
+  const TFileDialogAnswer answer = FileDialog().RunFileDialog(request);
+  if (!answer.accepted) return false;
+  folder = answer.fileName;
+  return true;
+}
+
+TRecognizedCharTarget* RecognizerTarget() { return FileDialogRecognizer().target; }
+
+void AnnounceRecognizerTarget(TRecognizedCharTarget* target) {
+  TFileDialogRecognizer& recognizer = FileDialogRecognizer();
+  recognizer.target = target;
+  if (recognizer.listener) recognizer.listener(target);
+}
+
+void SetRecognizerAnnouncementListener(std::function<void(TRecognizedCharTarget*)> listener) {
+  FileDialogRecognizer().listener = std::move(listener);
+}
+
+std::optional<std::string> TRecognizedTextCollector::Take(int code) {
+  if (code != kRecognizedEnter) {
+    collected_ += static_cast<char>(code & 0xFF);
+    return std::nullopt;
+  }
+  return std::exchange(collected_, std::string());
 }
 
 std::vector<TFileDialogFilterEntry> ParseFileDialogFilter(std::string_view filter) {
@@ -120,7 +162,14 @@ TFileDialogAnswer THeadlessFileDialog::RunFileDialog(const TFileDialogRequest& r
     if (!folder.empty() && !FileDialogSeparator(folder.back())) folder += '/';
     name = folder + name;
   }
+  if (request.kind == TFileDialogKind::folder) {
+    if (!FolderExists(name)) throw std::invalid_argument("scripted folder \"" + name + "\" does not exist");
+    answer.accepted = true;
+    answer.fileName = std::move(name);
+    return answer;
+  }
   name = WithDefaultExtension(name, request.defaultExtension);
+  if (request.preview) previewed.push_back(request.preview(name));
   const std::string folder(FileDialogFolderPart(name));
   if ((request.options & kFileDialogPathMustExist) && !folder.empty() && !FolderExists(folder))
     throw std::invalid_argument("scripted file \"" + name + "\" lies in a folder that does not exist");

@@ -6,8 +6,17 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QVBoxLayout>
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/codepages.h"
@@ -52,13 +61,17 @@ QStringList QtNameFilters(const std::vector<TFileDialogFilterEntry>& entries) {
 // Checks the chosen name as the Windows dialog does before it closes: the folder must exist, and
 // replacing a file is asked. Both look the name up without case, as every name of the system is,
 // so "plan.vx6" replaces "PLAN.VX6" only when the user agreed.
-class TKvFileDialog final : public QFileDialog {
+class TKvFileDialog final : public QFileDialog, public TRecognizedCharTarget {
  public:
   TKvFileDialog(QWidget* owner, const TFileDialogRequest& request) : QFileDialog(owner), request_(request) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setOption(QFileDialog::DontConfirmOverwrite, true);
     setObjectName(QStringLiteral("KvFileDialog"));
-    if (request.kind == TFileDialogKind::save) {
+    if (request.kind == TFileDialogKind::folder) {
+      setAcceptMode(QFileDialog::AcceptOpen);
+      setFileMode(QFileDialog::Directory);
+      setOption(QFileDialog::ShowDirsOnly, true);
+    } else if (request.kind == TFileDialogKind::save) {
       setAcceptMode(QFileDialog::AcceptSave);
       setFileMode(QFileDialog::AnyFile);
     } else {
@@ -78,6 +91,18 @@ class TKvFileDialog final : public QFileDialog {
     if (!request.defaultExtension.empty()) setDefaultSuffix(FileDialogQt(request.defaultExtension));
     if (!request.initialFolder.empty()) setDirectory(FileDialogQt(request.initialFolder));
     if (!request.fileName.empty()) selectFile(FileDialogQt(request.fileName));
+    if (request.preview) AddPreviewPanel();
+  }
+
+  ~TKvFileDialog() override {
+    if (announced_) AnnounceRecognizerTarget(nullptr);
+  }
+
+  // The dialog stays open: the user confirms the name as usual.
+  void RecognizedChar(int code) override {
+    const std::optional<std::string> text = collector_.Take(code);
+    if (!text) return;
+    if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(FileDialogQt(AnsiToUtf8(*text)));
   }
 
   int FilterIndex() const {
@@ -107,9 +132,50 @@ class TKvFileDialog final : public QFileDialog {
     QFileDialog::accept();
   }
 
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QFileDialog::showEvent(event);
+    announced_ = true;
+    AnnounceRecognizerTarget(this);
+  }
+
  private:
+  // A framed picture beside the file list, blank until the handler gives a picture for the file
+  // under the cursor; the picture is drawn unscaled from the top left, cut at the frame.
+  void AddPreviewPanel() {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid) return;
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("KvFileDialogPreview"));
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    frame->setFixedWidth(102);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(1, 1, 1, 1);
+    preview_ = new QLabel(frame);
+    preview_->setObjectName(QStringLiteral("KvFileDialogPreviewPicture"));
+    preview_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    preview_->setFixedSize(100, 132);
+    frameLayout->addWidget(preview_);
+    frameLayout->addStretch(1);
+    grid->addWidget(frame, 0, grid->columnCount(), grid->rowCount(), 1);
+    connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { ShowPreview(path); });
+  }
+
+  void ShowPreview(const QString& path) {
+    preview_->clear();
+    if (path.isEmpty() || QFileInfo(path).isDir()) return;
+    const std::optional<TFileDialogPreviewPicture> picture = request_.preview(FileDialogStd(path));
+    if (!picture || picture->Empty()) return;
+    const QImage image(reinterpret_cast<const uchar*>(picture->pixels.data()), picture->width, picture->height,
+                       picture->width * 4, QImage::Format_ARGB32);
+    preview_->setPixmap(QPixmap::fromImage(image.copy(0, 0, std::min(picture->width, 100), std::min(picture->height, 132))));
+  }
+
   TFileDialogRequest request_;
   std::vector<TFileDialogFilterEntry> entries_;
+  TRecognizedTextCollector collector_;
+  QLabel* preview_ = nullptr;
+  bool announced_ = false;
 };
 
 class TQtFileDialog final : public TFileDialog {

@@ -6,11 +6,14 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/testing/qt_environment.h"
@@ -119,6 +122,63 @@ TEST(QtFileDialog, AsksBeforeReplacingAndRefusesAMissingFolder) {
         box.button(QMessageBox::Ok)->click();
       });
   EXPECT_EQ(boxes, 1);
+  EXPECT_FALSE(answer.accepted);
+}
+
+// Recognised characters reach the name box of the dialog that shows, which stays open for the
+// user to confirm.
+TEST(QtFileDialog, TakesRecognisedCharactersIntoItsNameBoxAndStaysOpen) {
+  testing::TTempFolder folder("kv_qt_file_dialog");
+  TFileDialogRequest request;
+  request.initialFolder = folder.Path("");
+  bool stillOpen = false;
+  const TFileDialogAnswer answer = RunAndAct(request, [&](QFileDialog& dialog) {
+    TRecognizedCharTarget* target = RecognizerTarget();
+    ASSERT_NE(target, nullptr) << "a shown dialog announces itself";
+    for (int code : std::initializer_list<int>{'P', 'L', 0xE1 /* a with acute in CP1250 */, 'N', kRecognizedEnter}) target->RecognizedChar(code);
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text().toStdString(), "PLáN");
+    stillOpen = dialog.isVisible();
+    dialog.reject();
+  });
+  EXPECT_TRUE(stillOpen);
+  EXPECT_FALSE(answer.accepted);
+  EXPECT_EQ(RecognizerTarget(), nullptr) << "a closed dialog withdraws itself";
+}
+
+TEST(QtFileDialog, ChoosesAFolderAndPreviewsTheCurrentFile) {
+  testing::TTempFolder folder("kv_qt_file_dialog");
+  std::filesystem::create_directory(folder.Path("sub"));
+  folder.Write("sub/plan.bmp", "x");
+  TFileDialogRequest request;
+  request.kind = TFileDialogKind::folder;
+  request.initialFolder = folder.Path("");
+  TFileDialogAnswer answer = RunAndAct(request, [&](QFileDialog& dialog) {
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
+    TypeAndAccept(dialog, QString::fromStdString(folder.Path("sub")));
+  });
+  EXPECT_TRUE(answer.accepted);
+  EXPECT_EQ(answer.fileName, folder.Path("sub"));
+
+  request.kind = TFileDialogKind::open;
+  request.initialFolder = folder.Path("sub");
+  request.preview = [](const std::string& name) -> std::optional<TFileDialogPreviewPicture> {
+    if (!name.ends_with("plan.bmp")) return std::nullopt;
+    return TFileDialogPreviewPicture{3, 2, std::vector<std::uint32_t>(6, 0xFFFF0000u)};
+  };
+  answer = RunAndAct(request, [&](QFileDialog& dialog) {
+    auto* picture = dialog.findChild<QLabel*>(QStringLiteral("KvFileDialogPreviewPicture"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->pixmap().isNull());
+    Q_EMIT dialog.currentChanged(QString::fromStdString(folder.Path("sub/plan.bmp")));
+    ASSERT_FALSE(picture->pixmap().isNull());
+    EXPECT_EQ(picture->pixmap().size(), QSize(3, 2));
+    EXPECT_EQ(picture->pixmap().toImage().pixel(2, 1), 0xFFFF0000u);
+    Q_EMIT dialog.currentChanged(QString::fromStdString(folder.Path("sub/other.bmp")));
+    EXPECT_TRUE(picture->pixmap().isNull()) << "no picture clears the panel";
+    dialog.reject();
+  });
   EXPECT_FALSE(answer.accepted);
 }
 

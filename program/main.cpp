@@ -28,10 +28,13 @@
 #include "files/drawing_files_port.h"
 #include "files/file_layer_hooks.h"
 #include "files/file_menu.h"
+#include "files/main_file_handlers.h"
 #include "files/open_drawing.h"
 #include "files/recovery_dialog.h"
 #include "files/recovery_form_qt.h"
 #include "files/start_choice.h"
+#include "files/start_dialog.h"
+#include "files/start_dialog_qt.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/core/trace.h"
 #include "foundation/files/config_file.h"
@@ -49,9 +52,14 @@
 #include "shell/application_qt.h"
 #include "shell/engine_startup.h"
 #include "shell/error_dialog_qt.h"
+#include "shell/file_name_modes.h"
 #include "shell/info_dialog_qt.h"
 #include "shell/main_window_qt.h"
 #include "shell/message_box_port.h"
+#include "shell/module_chooser_qt.h"
+#include "shell/module_tree.h"
+#include "shell/open_dialog.h"
+#include "shell/open_dialog_qt.h"
 #include "shell/port_report.h"
 #include "shell/program_input.h"
 #include "shell/program_state.h"
@@ -87,7 +95,7 @@ class TGuardBox final : public kv::platform::TMessageBox {
 };
 
 void PrintPorts() {
-  kv::TPortList ports = kv::ListProgramPorts();
+  kv::TPortList ports = kv::ListAllPorts();
   kv::ListFileLayerHooks(ports);
   for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
@@ -147,10 +155,12 @@ int main(int argc, char** argv) {
   // A failed step has said why; the program ends with the start-up error's code.
   kv::RunStartupStage1OrExit(programStage, stages, drawing);
   kv::InstallDrawingFiles();
+  kv::InstallMainFileHandlers();
   kv::DrawingFileHooks().pruneRecentFiles = [] { kv::PruneRecentFiles(); };
   kv::RegisterOpenDrawingMode();
   kv::RegisterFileMenuModes();
-  // Last: it stands in for the file-name and line-type modes only where nobody registered them.
+  kv::RegisterFileNameModes();
+  // Last: it stands in for the line-type mode only where nobody registered it.
   kv::RegisterStartChoiceMode();
   kv::SetStartupDrawing(drawing.drawingPath.View(),
                         stages.drawingHost != nullptr && stages.drawingHost->StartedByAutomation());
@@ -180,12 +190,6 @@ int main(int argc, char** argv) {
     }
     kv::RunShutdownStage(windowStage);
   };
-  // No close question exists yet, and the main window's close sequence ends the drawing without
-  // saving: the drawing is saved first, so that closing the window never loses work.
-  steps.close = [&gate] {
-    if (kv::ModeEngine().drawingOpen) kv::DrawingFilesPort().SaveDrawingOnClose();
-    gate.PostKeySequence(kv::kSequenceCloseWindow);
-  };
   steps.ended = [] { QApplication::quit(); };
   kv::TDlgKavrel32Main window(gate, steps);
   if (!window.GdtStarted()) {
@@ -203,6 +207,9 @@ int main(int argc, char** argv) {
   if (!options.unattended) {
     fileDialog = kv::platform::MakeQtFileDialog(&window);
     kv::platform::InstallFileDialog(fileDialog.get());
+    kv::InstallStartDialog(kv::QtStartDialogMaker(&window));
+    kv::InstallModuleChooser(kv::ModuleChooserFormMaker());
+    kv::InstallPreviewPictureLoader(kv::QtPreviewPictureLoader());
   }
 
   // Exceptions of the window system's handlers end in the error dialog (the engine goes back to
@@ -222,6 +229,8 @@ int main(int argc, char** argv) {
   window.show();
   application.exec();
   application.SetExceptionHandler({});
+  kv::InstallStartDialog({});
+  kv::InstallModuleChooser({});
   kv::platform::InstallFileDialog(nullptr);
   kv::InstallInputEventPort(nullptr);
   kv::StopEventLayer();

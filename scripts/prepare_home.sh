@@ -16,6 +16,8 @@ prepare_home() {
   local home=$data_base/kavrel
   # Every shipped file the home lacks, also in a home an older build seeded; none is replaced.
   mkdir -p "$home"
+  # The drawing folder the shipped configuration names (PATHDRAWING), where the start dialog opens.
+  mkdir -p "$home/DRW"
   local file
   while IFS= read -r -d '' file; do
     [[ -e $home/$file ]] || install -D -m 0644 "data/$file" "$home/$file"

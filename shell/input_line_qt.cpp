@@ -1,4 +1,3 @@
-#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -8,7 +7,6 @@
 #include <algorithm>
 
 #include "platform/beep.h"
-#include "platform/event_source_qt.h"
 #include "platform/qt_text.h"
 #include "shell/input_line_qt.h"
 
@@ -18,7 +16,6 @@ namespace {
 
 constexpr int kInputPanelWidth = 300;
 constexpr int kIconSize = 16;
-constexpr int kEditPadding = 3;
 
 QPixmap BlankIcon() {
   QPixmap pixmap(kIconSize, kIconSize);
@@ -145,75 +142,6 @@ void ShowLineLabel(QLabel* label, std::string_view oem) {
   label->setText(platform::OemToQString(oem));
   label->adjustSize();
   label->move(label->x(), (kLinePanelHeight - label->height()) / 2);
-}
-
-// ---- The edit box ---------------------------------------------------------------------------------
-
-TInputEditBox::TInputEditBox(QWidget* parent) : QWidget(parent) {
-  setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_InputMethodEnabled, false);
-  setAcceptDrops(false);
-  setContextMenuPolicy(Qt::NoContextMenu);
-  setCursor(Qt::IBeamCursor);
-}
-
-void TInputEditBox::SetOemText(std::string_view oem) {
-  const QString text = platform::OemToQString(oem);
-  if (text == text_) return;
-  text_ = text;
-  update();
-}
-
-void TInputEditBox::SetCaret(int position) {
-  if (position == caret_) return;
-  caret_ = position;
-  update();
-}
-
-bool TInputEditBox::event(QEvent* event) {
-  // Tab would otherwise move the focus before the box could drop it.
-  if (event->type() == QEvent::KeyPress) {
-    keyPressEvent(static_cast<QKeyEvent*>(event));
-    return true;
-  }
-  return QWidget::event(event);
-}
-
-void TInputEditBox::keyPressEvent(QKeyEvent* event) {
-  if (onKeyDown) {
-    if (const int key = platform::VirtualKeyOfQtKey(event->key(), event->modifiers()); key != 0) onKeyDown(key);
-  }
-  event->accept();
-}
-
-void TInputEditBox::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
-
-void TInputEditBox::inputMethodEvent(QInputMethodEvent* event) { event->accept(); }
-
-void TInputEditBox::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  const QRect frame = rect().adjusted(0, 0, -1, -1);
-  p.fillRect(rect(), palette().color(QPalette::Base));
-  p.setPen(palette().color(QPalette::Mid));
-  p.drawLine(frame.topLeft(), frame.topRight());
-  p.drawLine(frame.topLeft(), frame.bottomLeft());
-  p.setPen(palette().color(QPalette::Light));
-  p.drawLine(frame.bottomLeft(), frame.bottomRight());
-  p.drawLine(frame.topRight(), frame.bottomRight());
-
-  const QFontMetrics metrics = fontMetrics();
-  const int room = width() - 2 * kEditPadding;
-  const int caretAt = std::clamp(caret_, 0, static_cast<int>(text_.size()));
-  int caretX = metrics.horizontalAdvance(text_.left(caretAt));
-  // The text scrolls so the caret stays in view when the text is wider than the box.
-  const int shift = std::max(0, caretX - room + 1);
-  caretX -= shift;
-  const int baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
-  p.setClipRect(rect().adjusted(1, 1, -1, -1));
-  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-  p.drawText(kEditPadding - shift, baseline, text_);
-  p.fillRect(kEditPadding + caretX, baseline - metrics.ascent(), 1, metrics.ascent() + metrics.descent(),
-             palette().color(QPalette::Text));
 }
 
 // ---- The line -------------------------------------------------------------------------------------

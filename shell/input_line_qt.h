@@ -19,6 +19,7 @@
 
 #include "foundation/ports/shell.h"
 #include "shell/input_state.h"
+#include "shell/own_controls_qt.h"
 
 
 class QToolBar;
@@ -87,28 +88,8 @@ int LineTextWidth(const QWidget* panel, std::string_view oem);
 // The label shows the text at its own width, centred in the panel's height.
 void ShowLineLabel(QLabel* label, std::string_view oem);
 
-// The edit box: a sunken field showing an OEM text with the caret before character Caret().
-class TInputEditBox final : public QWidget {
- public:
-  explicit TInputEditBox(QWidget* parent);
-  void SetOemText(std::string_view oem);
-  void SetCaret(int position);
-  const QString& Text() const { return text_; }
-  int Caret() const { return caret_; }
-  // A key that reached the box itself (virtual-key number); it is dropped either way.
-  std::function<void(int virtualKey)> onKeyDown;
-
- protected:
-  bool event(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-  void inputMethodEvent(QInputMethodEvent* event) override;
-
- private:
-  QString text_;
-  int caret_ = 0;
-};
+// The edit box is the program's own TKVEdit (own_controls_qt.h).
+using TInputEditBox = TKVEdit;
 
 // The icons of the input line, painted.
 QPixmap InputLineIcon(TInputIcon icon);

@@ -1,5 +1,8 @@
 #include <QtCore/QMetaObject>
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QDropEvent>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -44,8 +47,10 @@
 #include "shell/info_line_qt.h"
 #include "shell/input_line_qt.h"
 #include "shell/key_menu_window_qt.h"
+#include "shell/main_file_commands.h"
 #include "shell/main_menu_qt.h"
 #include "shell/main_window_qt.h"
+#include "shell/recent_files.h"
 #include "shell/tool_window_qt.h"
 #include "shell/undo_bar_qt.h"
 
@@ -220,12 +225,9 @@ TDlgKavrel32Main::TDlgKavrel32Main(TEventGate& gate, TSteps steps) : gate_(gate)
   ini.Load(SystemIniName());
   options_ = LoadMainWindowOptions(ini);
   setWindowTitle(platform::AnsiToQString(platform::ResourceString(kMainCaptionText)));
-  // The drawing's caption, once the file layer sets one.
-  DrawingCaptionState().changed = [this] {
-    if (const std::string& caption = DrawingCaptionState().caption; !caption.empty())
-      setWindowTitle(platform::AnsiToQString(caption));
-  };
-  NotifyDrawingCaptionChanged();
+  DrawingCaptionState().recentFiles = LoadRecentFiles(ini);
+  fileKeys_ = std::make_unique<TGateFileCommandKeys>(gate_);
+  setAcceptDrops(true);
 
   NormaliseDeviceConfig(OemNameToSystem(ConfigFileName()));
   const std::string device1 = ReadConfigValueDirect("DEVICE1");
@@ -278,6 +280,13 @@ TDlgKavrel32Main::TDlgKavrel32Main(TEventGate& gate, TSteps steps) : gate_(gate)
   undoBar_ = new TUndoBar(ToolBar("KVDBURdo"), gate_);
   InstallUndoShellPort(&undoBar_->Port());
   CreateMenus();
+  // The drawing's caption, once the file layer sets one, and the recent files it notes.
+  DrawingCaptionState().changed = [this] {
+    if (const std::string& caption = DrawingCaptionState().caption; !caption.empty())
+      setWindowTitle(platform::AnsiToQString(caption));
+    RebuildRecentMenu();
+  };
+  NotifyDrawingCaptionChanged();
   QObject::connect(&ticks_, &QTimer::timeout, [this] { gate_.TimerTick(); });
   InstallStatusPort(&ports_->status);
   InstallSnapOptionsPort(&ports_->snap);
@@ -294,6 +303,10 @@ TDlgKavrel32Main::~TDlgKavrel32Main() {
   qApp->removeEventFilter(this);
   platform::RemoveKeyboardHook();
   if (gdtStarted_) SaveLayout();
+  if (platform::TIniFile ini; ini.Load(SystemIniName())) {
+    SaveRecentFiles(ini, DrawingCaptionState().recentFiles);
+    ini.Save();
+  }
   menu_.reset();
   InstallKeyMenuWindowPort(nullptr);
   InstallUndoShellPort(nullptr);
@@ -355,6 +368,7 @@ void TDlgKavrel32Main::CreateToolWindows() {
 
 void TDlgKavrel32Main::CreateMenus() {
   menu_ = std::make_unique<TMainMenu>(menuBar(), gate_, ports_->warnings);
+  CreateFileItems();
   // The Edit menu's undo and redo are the undo bar's actions: they enable together.
   QMenu* edit = menu_->Menu("Úpravy");
   QAction* first = edit->actions().isEmpty() ? nullptr : edit->actions().first();
@@ -371,6 +385,87 @@ void TDlgKavrel32Main::CreateMenus() {
   test->menuAction()->setVisible(false);
   classViewer_ = test->addAction("ClassViewer");
   QObject::connect(classViewer_, &QAction::triggered, [] { ShowObjectBrowser(); });
+}
+
+void TDlgKavrel32Main::CreateFileItems() {
+  QMenu* file = menu_->Menu("Soubor");
+  if (!file) return;
+  QAction* first = file->actions().isEmpty() ? nullptr : file->actions().first();
+  // Each runs from the event loop once the menu has closed, as the table's commands do.
+  const auto item = [&](const char* name, const char* caption, std::function<void()> run) {
+    auto* action = new QAction(Utf8(caption), this);
+    QObject::connect(action, &QAction::triggered, this, [this, run = std::move(run)] {
+      QMetaObject::invokeMethod(this, run, Qt::QueuedConnection);
+    });
+    file->insertAction(first, action);
+    menu_->AddItem(name, action);
+  };
+  item("MnuDateiNeu", "Nový", [this] { MainFileCommands().NewDrawing(*fileKeys_); });
+  item("MnuDateiOeffnen", "Otevřít", [this] { MainFileCommands().OpenDrawing(*fileKeys_); });
+  item("MnuDateiSpeichern", "Uložit", [] { MainFileCommands().SaveDrawing(); });
+  item("MnuDateiSpeichernunter", "Uložit jako...", [] { MainFileCommands().SaveDrawingAs(); });
+  item("MnuDateiKopie", "Vytvoření kopie", [] { MainFileCommands().SaveCopy(); });
+  recentAnchor_ = file->insertSeparator(first);
+  recentAnchor_->setObjectName("MIboh");
+  file->addSeparator();
+  auto* quit = new QAction(Utf8("Konec"), this);
+  QObject::connect(quit, &QAction::triggered, this, [this] { close(); });
+  file->addAction(quit);
+  menu_->AddItem("MnuDateiBeenden", quit);
+}
+
+void TDlgKavrel32Main::RebuildRecentMenu() {
+  QMenu* file = menu_ ? menu_->Menu("Soubor") : nullptr;
+  if (!file || !recentAnchor_) return;
+  for (QAction* action : recentActions_) delete action;
+  recentActions_.clear();
+  delete recentSeparator_;
+  recentSeparator_ = nullptr;
+  const std::vector<TRecentMenuEntry> entries = RebuildRecentEntries(DrawingCaptionState().recentFiles);
+  if (entries.empty()) return;
+  const QList<QAction*> actions = file->actions();
+  const qsizetype at = actions.indexOf(recentAnchor_);
+  QAction* before = at + 1 < actions.size() ? actions[at + 1] : nullptr;
+  for (const TRecentMenuEntry& entry : entries) {
+    // The number is the item's key; an "&" in the name is shown as it stands.
+    const std::size_t blank = entry.caption.find(' ');
+    QString text = platform::AnsiToQString(std::string_view(entry.caption).substr(blank + 1));
+    text.replace("&", "&&");
+    auto* action = new QAction(platform::AnsiToQString(entry.caption.substr(0, blank + 1)) + text, file);
+    action->setData(QByteArray::fromStdString(entry.fileName));
+    QObject::connect(action, &QAction::triggered, this, [this, action] {
+      const std::string name = action->data().toByteArray().toStdString();
+      QMetaObject::invokeMethod(this, [this, name] { MainFileCommands().OpenRecentFile(name, *fileKeys_); },
+                                Qt::QueuedConnection);
+    });
+    file->insertAction(before, action);
+    recentActions_.push_back(action);
+  }
+  recentSeparator_ = file->insertSeparator(before);
+}
+
+void TDlgKavrel32Main::dragEnterEvent(QDragEnterEvent* event) {
+  if (running_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TDlgKavrel32Main::dropEvent(QDropEvent* event) {
+  if (!running_ || !event->mimeData()->hasUrls()) return;
+  std::vector<std::string> files;
+  std::string url;
+  for (const QUrl& u : event->mimeData()->urls()) {
+    if (!u.isLocalFile()) {
+      if (url.empty()) url = u.toString().toStdString();
+      continue;
+    }
+    // A name the core cannot hold in its code page is left out rather than mangled.
+    if (std::string oem; SystemNameToOem(u.toLocalFile().toStdString(), oem)) files.push_back(std::move(oem));
+  }
+  event->acceptProposedAction();
+  if (!files.empty()) {
+    MainFileCommands().FilesDropped(files, *fileKeys_);
+  } else if (!url.empty()) {
+    MainFileCommands().UrlDropped(url, *fileKeys_);
+  }
 }
 
 QDockWidget* TDlgKavrel32Main::Dock(std::string_view name) const {
@@ -490,9 +585,9 @@ void TDlgKavrel32Main::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  // The window goes once the session has ended.
+  // The window goes once the session has ended: an allowed close has posted the quit.
   event->ignore();
-  if (steps_.close) steps_.close();
+  if (MainFileCommands().CloseQuery(*fileKeys_) && steps_.close) steps_.close();
 }
 
 bool TDlgKavrel32Main::TakesKey(QObject* watched, QEvent*) const {

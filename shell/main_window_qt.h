@@ -31,6 +31,7 @@ class TKeyMenuWindow;
 class TUndoBar;
 class TInputLine;
 class TInfoLine;
+class TGateFileCommandKeys;
 
 class TDlgKavrel32Main final : public QMainWindow {
  public:
@@ -41,7 +42,8 @@ class TDlgKavrel32Main final : public QMainWindow {
     std::function<void()> run;
     // Stops the engine and closes the services; run once, whatever went before.
     std::function<void()> shutdown;
-    // The window was closed while the session runs: the session is asked to end.
+    // The user's close while the session runs was allowed by the close question, which has posted
+    // the quit: whatever else the program does then. The window closes as the session ends.
     std::function<void()> close;
     // After the shutdown: the program may end (the application's loop is left).
     std::function<void()> ended;
@@ -67,17 +69,25 @@ class TDlgKavrel32Main final : public QMainWindow {
   QAction* ClassViewerAction() const { return classViewer_; }
   // The point size of the tool windows' font.
   int ToolFontSize() const { return fontSize_; }
+  // The "Soubor" menu's recent-file items, in menu order; each holds its full name (OEM bytes) as
+  // its data.
+  const std::vector<QAction*>& RecentActions() const { return recentActions_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Files and URLs dropped on the window: the first file, or the URL, goes to the file commands.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // No menu of the docks: a right click there means "back".
   QMenu* createPopupMenu() override { return nullptr; }
 
  private:
   void CreateToolWindows();
   void CreateMenus();
+  void CreateFileItems();
+  void RebuildRecentMenu();
   void Start();
   void Run();
   void Resized();
@@ -104,6 +114,10 @@ class TDlgKavrel32Main final : public QMainWindow {
   std::vector<QToolBar*> toolBars_;
   std::vector<std::pair<QAction*, QWidget*>> toolWindowActions_;
   QAction* classViewer_ = nullptr;
+  std::unique_ptr<TGateFileCommandKeys> fileKeys_;
+  QAction* recentAnchor_ = nullptr;  // the separator the recent items follow
+  std::vector<QAction*> recentActions_;
+  QAction* recentSeparator_ = nullptr;
   QTimer ticks_;
   bool shown_ = false;
   bool running_ = false;

@@ -6,6 +6,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolBar>
 #include <gtest/gtest.h>
 #include <string>
@@ -13,12 +14,17 @@
 
 #include "engine/event_gate.h"
 #include "engine/event_queue.h"
+#include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
 #include "foundation/testing/fake_ports.h"
+#include "foundation/testing/port_fake.h"
 #include "platform/codepages.h"
 #include "platform/event_source_qt.h"
+#include "platform/ini_file.h"
 #include "platform/testing/qt_environment.h"
+#include "shell/drawing_caption_state.h"
+#include "shell/main_file_commands.h"
 #include "shell/main_menu_qt.h"
 #include "shell/main_window_qt.h"
 #include "shell/testing/startup_home.h"
@@ -217,6 +223,74 @@ TEST_F(MainWindowQt, PlacementAndDocksSurviveARestart) {
     EXPECT_TRUE(again.Dock("KVDBState")->isHidden());
     EXPECT_FALSE(again.ToolWindowAction("KVDBState")->isChecked());
   });
+}
+
+// The recent files of the INI file become the "Soubor" menu's items after its separator: the
+// open drawing's (the first) not shown, at most five, each opening the name it holds.
+TEST_F(MainWindowQt, TheFileMenuShowsTheRecentFilesAndAnItemOpensItsName) {
+  class TRecentOpens final : public testing::TPortFake<TMainFileCommandsPort> {
+   public:
+    void NewDrawing(TFileCommandKeys&) override {}
+    void OpenDrawing(TFileCommandKeys&) override {}
+    void SaveDrawing() override {}
+    void SaveDrawingAs() override {}
+    void SaveCopy() override {}
+    void OpenRecentFile(std::string_view name, TFileCommandKeys&) override { opened.push_back(std::string(name)); }
+    void FilesDropped(const std::vector<std::string>&, TFileCommandKeys&) override {}
+    void UrlDropped(std::string_view, TFileCommandKeys&) override {}
+    bool CloseQuery(TFileCommandKeys&) override { return true; }
+    std::vector<std::string> opened;
+  } commands;
+  std::string ini = "[Recent File List]\r\n";
+  std::vector<std::string> names;
+  for (int i = 1; i <= 7; ++i) {
+    const std::string name = home.home + (i == 3 ? "R&D " : "výkres") + std::to_string(i) + ".vx6";
+    testing::WriteFileBytes(name, "x");
+    std::string oem;
+    ASSERT_TRUE(SystemNameToOem(name, oem));
+    names.push_back(oem);
+    ini += std::to_string(i) + "=" + platform::OemToAnsi(oem) + "\r\n";
+  }
+  WriteIni(ini);
+  DrawingCaptionState() = {};
+  {
+    TDlgKavrel32Main window(gate, Steps(true));
+    const std::vector<QAction*>& recent = window.RecentActions();
+    ASSERT_EQ(recent.size(), 5U);
+    EXPECT_EQ(recent[0]->text(), "&1 " + QString::fromStdString(home.home) + "výkres2.vx6");
+    EXPECT_EQ(recent[1]->text(), "&2 " + QString::fromStdString(home.home) + "R&&D 3.vx6");
+    EXPECT_EQ(recent[4]->data().toByteArray().toStdString(), names[5]);
+    EXPECT_EQ(DrawingCaptionState().recentFiles.size(), 6U);
+
+    QMenu* file = window.Menu().Menu("Soubor");
+    ASSERT_NE(file, nullptr);
+    QStringList texts;
+    for (QAction* a : file->actions()) texts.push_back(a->isSeparator() ? "-" : a->text().section('\t', 0, 0));
+    EXPECT_EQ(texts.mid(0, 7), (QStringList{"Nový", "Otevřít", "Uložit", "Uložit jako...", "Vytvoření kopie", "-",
+                                            recent[0]->text()}));
+    EXPECT_EQ(texts.mid(10, 2), (QStringList{recent[4]->text(), "-"}));
+    EXPECT_EQ(texts.back(), "Konec");
+
+    // The window is not shown: its session would take the loop.
+    file->popup(QPoint(0, 0));
+    QTest::qWait(20);
+    file->grab().save("/tmp/kv_file_menu.png");
+    file->hide();
+    recent[1]->trigger();
+    QTest::qWait(20);
+    EXPECT_EQ(commands.opened, std::vector<std::string>{names[2]});
+
+    // A drawing opened goes to the top; the list follows at once.
+    DrawingCaptionState().recentFiles.insert(DrawingCaptionState().recentFiles.begin(), names[6]);
+    NotifyDrawingCaptionChanged();
+    ASSERT_EQ(window.RecentActions().size(), 5U);
+    EXPECT_EQ(window.RecentActions()[0]->data().toByteArray().toStdString(), names[0]);
+  }
+  platform::TIniFile saved;
+  ASSERT_TRUE(saved.Load(home.home + "Kavrel32.ini"));
+  EXPECT_EQ(saved.ReadString("Recent File List", "1", ""), platform::OemToAnsi(names[6]));
+  EXPECT_EQ(saved.ReadString("Recent File List", "7", ""), platform::OemToAnsi(names[6])) << "a key beyond the list stays";
+  DrawingCaptionState() = {};
 }
 
 }  // namespace

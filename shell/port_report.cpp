@@ -3,6 +3,7 @@
 #include "database/ports/port_list.h"
 #include "display/ports/port_list.h"
 #include "engine/ports/port_list.h"
+#include "shell/main_file_commands.h"
 
 namespace kv {
 
@@ -12,6 +13,7 @@ TPortList ListProgramPorts() {
   ListDatabasePorts(list);
   ListEnginePorts(list);
   ListDisplayPorts(list);
+  ListShellFileCommandPorts(list);
   return list;
 }
 

@@ -8,7 +8,8 @@
 
 namespace kv {
 
-// Every folder's ports, in the folders' order.
+// Every port of the folders up to the shell, in the folders' order (the file layer adds its own:
+// ListAllPorts).
 TPortList ListProgramPorts();
 
 // "installed" when an implementation was installed; on its default, "default" when the default is

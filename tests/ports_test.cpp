@@ -12,18 +12,18 @@
 
 #include "database/testing/fake_ports.h"
 #include "engine/testing/fake_ports.h"
+#include "files/file_layer_hooks.h"
 #include "foundation/core/port.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/source_dir.h"
-#include "shell/port_report.h"
 
 namespace fs = std::filesystem;
 
 namespace kv {
 namespace {
 
-TPortList AllPorts() { return ListProgramPorts(); }
+TPortList AllPorts() { return ListAllPorts(); }
 
 // Every port class that a header declares (it names its implementer), as "folder TName".
 std::set<std::string> DeclaredPorts() {
@@ -153,6 +153,12 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TTextFontPort", "display", "annotation", true},
       {"TExportWriterPort", "display", "dxf", true},
       {"TWallDimLayoutPort", "display", "display", true},
+      {"TMainFileCommandsPort", "shell", "files", true},
+      {"TAutomationClientPort", "files", "automation", true},
+      {"TPrintingStatePort", "files", "output", true},
+      {"TOfficeHistoryPort", "files", "links", true},
+      {"TUrlDownloadPort", "files", "links", true},
+      {"TPofPreviewPort", "files", "render", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

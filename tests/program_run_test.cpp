@@ -216,18 +216,19 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
   EXPECT_GT(names.size(), 50U);
   for (const char* real : {"TProgramStatePort", "TDrawingFilesPort", "TMessageBoxPort", "TEchoDrawPort", "TBreakPort",
                            "TStatusPort", "TLayerShellPort", "TSnapOptionsPort", "TKeyMenuWindowPort",
-                           "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort"}) {
+                           "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort", "TMainFileCommandsPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
   // The services no issue has built yet: each one built leaves this list.
   const std::set<std::string> expected = {
+      "TAutomationClientPort",
       "TAutomationPort",
       "TBirdsEyeWindowPort",
       "TCataloguePort",
-      "TDxfDialogHooks",
       "TComputedTextsPort",
       "TDisplayEventsPort",
+      "TDxfDialogHooks",
       "TElementSheetPort",
       "TElementValuesPort",
       "TEntityHeightsPort",
@@ -250,6 +251,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TMacroDialogPort",
       "TMacroModePort",
       "TOfficeFileHooks",
+      "TOfficeHistoryPort",
       "TOfficeLinkPort",
       "TOpenDrawingHooks",
       "TPixelZoomPort",
@@ -257,8 +259,10 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TPlotStreamPort",
       "TPlotterPensPort",
       "TPlotterSetupPort",
+      "TPofPreviewPort",
       "TPointInputShellPort",
       "TPolygonSplitPort",
+      "TPrintingStatePort",
       "TProjectPropertiesPort",
       "TRasterImagePort",
       "TReferenceReloadPort",
@@ -268,6 +272,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TShellPort",
       "TSymbolGridPort",
       "TTextConsolePort",
+      "TUrlDownloadPort",
       "TViewPort",
       "TWallServicesPort",
       "TXrefDisplayPort",

@@ -1,6 +1,6 @@
 #pragma once
 // The engine as the program starts it: no drawing open, the file layer's drawing files, the real
-// no-drawing root with its opening, file menu and end of drawing, the real root menu, the list
+// no-drawing root with its opening, file menu, end of drawing and file-name inputs, the real root menu, the list
 // files of data/ in the language folder, the message texts of data/ (the list files are named by
 // them) and a scripted start dialog.
 #include <deque>
@@ -28,6 +28,7 @@
 #include "platform/message_file_gen.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/drawing_caption_state.h"
+#include "shell/file_name_modes.h"
 #include "shell/main_window_state.h"
 
 namespace kv::testing {
@@ -67,8 +68,12 @@ class TStartedEngine : public TEngineHarness {
     }
     filesBefore_ = InstallDrawingFiles();
     dialogBefore_ = InstallStartDialog([this] { return std::make_unique<TScriptedStartView>(script); });
-    for (std::int16_t mode : {kNoDrawingRoot, kOpenDrawingMode, kFileMenuMode, kEndDrawingMode}) UnregisterMode(mode);
-    registered = RegisterOpenDrawingMode() && RegisterFileMenuModes() && RegisterStartChoiceMode();
+    for (std::int16_t mode : {kNoDrawingRoot, kOpenDrawingMode, kFileMenuMode, kEndDrawingMode, kFileOpenMode,
+                              kFileSaveMode}) {
+      UnregisterMode(mode);
+    }
+    registered = RegisterOpenDrawingMode() && RegisterFileMenuModes() && RegisterFileNameModes() &&
+                 RegisterStartChoiceMode();
     SetConfiguredPath(kPathSlotLanguage, SourceDir() + "/data/");
     SetConfiguredPath(kPathSlotUserLists, "");
     SetConfiguredPath(0, Folder().Path(""));
