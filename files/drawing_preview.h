@@ -1,7 +1,7 @@
 #pragma once
 // What the start dialog shows as a drawing's preview: the picture saved beside the drawing (its
-// name with ".BMP", else ".POF"), else none yet. A ".POF" picture is read by the rendering
-// subsystem through a port; its default reads nothing.
+// name with ".BMP", else ".POF"), else the drawing itself drawn by the display. A ".POF" picture is
+// read by the rendering subsystem through a port; its default reads nothing.
 //
 // Names are OEM, as the core keeps them.
 #include <cstdint>
@@ -39,5 +39,19 @@ template <>
 TPofPreviewPort& DefaultPort<TPofPreviewPort>();
 inline TPofPreviewPort& PofPreviewPort() { return Port<TPofPreviewPort>(); }
 inline TPofPreviewPort* InstallPofPreviewPort(TPofPreviewPort* port) { return InstallPort(port); }
+
+// The largest side of a picture DrawDrawingPreview makes.
+inline constexpr int kMaxDrawnPreviewSide = 2048;
+
+// The drawing file itself drawn in the plan into an offscreen device of width x height pixels
+// (1..kMaxDrawnPreviewSide each) with the shipped 8-bit driver, whatever driver the screen uses:
+// every entity of its visible layers, the view fitted to their extents, on the background colour,
+// in the program's palette. The file is opened as a store of its own for reading only and is never
+// written; the open drawing's store, the current graphics device, the screen areas, the zoom and
+// the view mapping are as they were afterwards. False, with `picture` empty, when the file is
+// missing, has no drawing's size or header, a version the file commands do not open or a first
+// layer that cannot be read, or when no driver can be had; a damaged entity further on ends its
+// layer's walk, what was drawn before it stays.
+bool DrawDrawingPreview(std::string_view drawingFile, int width, int height, TPreviewPicture& picture);
 
 }  // namespace kv

@@ -312,7 +312,14 @@ void TStartDialog::ShowPreview() {
       if (PofPreviewPort().ReadPofPicture(picture, read) && !read.Empty()) pixmap = StartFormPicture(read);
       break;
     }
-    case TPreviewSource::none: break;
+    case TPreviewSource::none: {
+      TPreviewPicture drawn;
+      if (!model_.previewFile.empty() &&
+          DrawDrawingPreview(model_.previewFile, preview_->width(), preview_->height(), drawn)) {
+        pixmap = StartFormPicture(drawn);
+      }
+      break;
+    }
   }
   preview_->setPixmap(pixmap);
   preview_->setVisible(!pixmap.isNull());
