@@ -289,9 +289,7 @@ void SaveDrawing() {
   TDrawingFilesPort& files = DrawingFilesPort();
   const std::string fileName = std::string(Sys().drawingName.View()) + ".VX6";
   if (files.IsReadOnlyDrawing()) {
-    std::string text = LoadResourceText(kReadOnlyDrawingText);
-    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, platform::OemToAnsi(fileName));
-    MessageBoxPort().ShowMessageBox(text, LoadResourceText(kBoxCaptionText), kMbOk | kMbIconInformation);
+    ShowWriteProtectedBox(fileName);
     return;
   }
   OfficeLinkPort().SendNewDrawingToOffice();
@@ -908,6 +906,13 @@ TGlobalCommandValues& GlobalCommandValues() { return Ctx().State<TGlobalCommandV
 
 bool PostCommandSequence(std::initializer_list<std::int16_t> keys, std::initializer_list<std::int16_t> after) {
   return global_escape::PostSequence(keys, after);
+}
+
+void ShowWriteProtectedBox(std::string_view fileName) {
+  using namespace global_escape;
+  std::string text = LoadResourceText(kReadOnlyDrawingText);
+  if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, platform::OemToAnsi(fileName));
+  MessageBoxPort().ShowMessageBox(text, LoadResourceText(kBoxCaptionText), kMbOk | kMbIconInformation);
 }
 
 void ResetCommandLevel() { Sys().commandLevel = 0; }

@@ -10,6 +10,7 @@
 // cannot abort the stack under it.
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 namespace kv {
 
@@ -42,6 +43,8 @@ TGlobalCommandValues& GlobalCommandValues();
 
 // The command level back to 0, as closing the drawing leaves it.
 void ResetCommandLevel();
+// The information box that a drawing may not be written in place: "%s" the file's name (OEM).
+void ShowWriteProtectedBox(std::string_view fileName);
 
 // Puts a menu key sequence at the front of the key buffer, to be read before anything waiting
 // there: 183 (key menu frozen), 200 (messages off), Ctrl+C (back to the root menu), `keys`, 184

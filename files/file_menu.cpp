@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/global_commands.h"
 #include "engine/mode_engine.h"
 #include "engine/ports/files.h"
 #include "files/drawing_caption.h"
@@ -45,7 +46,6 @@ constexpr int kDxfOutMenuNumber = 381;
 constexpr std::int16_t kFileMenuPrompt = Msg(872);
 constexpr int kDxfImportFromMenu = 1;
 constexpr int kFileMenuBoxCaption = 1000;
-constexpr unsigned kFileMenuInfoStyle = kMbOk | 0x40;  // OK, the information icon
 
 // One key of the menu: the step it leads to; F2 (step 0 here) saves instead.
 struct TFileMenuKey {
@@ -78,13 +78,7 @@ std::string OpenDrawingFileName(std::string_view extension) {
   return DrawingFileState().drawingPath.Str() + std::string(extension);
 }
 
-void ShowWriteProtected(std::string_view extension) {
-  std::string text = LoadResourceText(kWriteProtectedText);
-  if (const auto at = text.find("%s"); at != std::string::npos) {
-    text.replace(at, 2, OemToAnsiText(OpenDrawingFileName(extension)));
-  }
-  MessageBoxPort().ShowMessageBox(text, LoadResourceText(kFileMenuBoxCaption), kFileMenuInfoStyle);
-}
+void ShowWriteProtected(std::string_view extension) { ShowWriteProtectedBox(OpenDrawingFileName(extension)); }
 
 // F2: the save on the save thread; the menu stays while it runs. The next step.
 std::int16_t SaveFromFileMenu() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/global_commands.h"
 #include "engine/ports/files.h"
 #include "engine/ports/global_commands.h"
 #include "files/autosave.h"
@@ -82,19 +83,13 @@ int MainFilesBox(const std::string& text, unsigned style) {
 
 void MainFilesWarn(int text) { MainFilesBox(LoadResourceText(text), platform::kMbOk | platform::kMbIconWarning); }
 
-bool MainFilesSameName(std::string_view a, std::string_view b) {
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
-}
-
 // The save dialog until it gives another name than the open drawing's own; false when cancelled.
 // Saving a drawing "as" itself would be a plain save that the user did not ask for.
 bool ChooseOtherDrawingName(int kind, std::string& name) {
   const std::string own = DrawingPathNow();
   for (;;) {
     if (!DrawingFilesPort().ChooseDrawingFileName(name, kind)) return false;
-    if (!MainFilesSameName(CutFileExtension(name), own)) return true;
+    if (!SameDrawingName(CutFileExtension(name), own)) return true;
   }
 }
 
@@ -256,7 +251,7 @@ void TMainFileHandlers::SaveDrawing() {
   TDrawingFilesPort& files = DrawingFilesPort();
   const std::string name = DrawingPathNow() + std::string(kMainFilesAtRest);
   if (files.IsReadOnlyDrawing()) {
-    MainFilesBox(MainFilesFormat(kReadOnlyDrawingText, name), platform::kMbOk | platform::kMbIconInformation);
+    ShowWriteProtectedBox(name);
     return;
   }
   if (MainFileSaves().isNewDrawing()) OfficeLinkPort().SendNewDrawingToOffice();

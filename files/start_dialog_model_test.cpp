@@ -263,7 +263,9 @@ TEST_F(StartModel, CheckNewNameRefusesAnotherRunsDrawingAndAsksBeforeReplacing) 
     boxes.answers = c.answers;
     EXPECT_EQ(TStartDialogModel::CheckNewName(name, c.replaceByCopy), c.accepted);
     EXPECT_EQ(boxes.texts.size(), c.boxes);
-    if (c.firstIsInUse) EXPECT_EQ(boxes.texts.at(0), inUseText);
+    if (c.firstIsInUse) {
+      EXPECT_EQ(boxes.texts.at(0), inUseText);
+    }
     EXPECT_EQ(std::filesystem::exists(name), c.atRestLeft);
     std::filesystem::remove(names.work);
   }
