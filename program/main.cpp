@@ -41,6 +41,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/work_journal.h"
+#include "model3d/kern_dll.h"
 #include "platform/beep.h"
 #include "platform/clipboard.h"
 #include "platform/event_source_qt.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
 
   kv::InstallDisplayServices();
   kv::InstallAnnotationServices();
+  kv::InstallSolidKernel();
   TEngineRegeneration regeneration;
   kv::InstallPort<kv::TDisplayShellPort>(&regeneration);
   kv::InstallShellPorts();

@@ -89,6 +89,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TPlotterPensPort", "database", "output", true},
       {"TRasterImagePort", "database", "render", true},
       {"TReferenceReloadPort", "database", "files", true},
+      {"TSolidKernelPort", "database", "model3d", true},
       {"TStyleInfoPort", "database", "display", true},
       {"TSymbolDefPort", "database", "database", true},
       {"TSymbolMembersPort", "database", "database", true},

@@ -1,6 +1,7 @@
 #include "database/drawing/journal_fields.h"
 
 #include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
 #include "foundation/core/system_variables.h"
 
 namespace kv {

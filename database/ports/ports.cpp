@@ -18,6 +18,7 @@
 #include "database/ports/display.h"
 #include "database/ports/engine.h"
 #include "database/ports/files.h"
+#include "database/ports/model3d.h"
 #include "database/ports/output.h"
 #include "database/ports/port_list.h"
 #include "database/ports/render.h"
@@ -524,7 +525,32 @@ class TNoEditDisplay final : public TEditDisplayPort {
   void ReportEntityError(std::int16_t, TEntityType) override {}
 };
 
+// Without the kernel no polygon is split or combined: the geometry takes a refusal as the
+// operation's failure.
+class TNoSolidKernel final : public TSolidKernelPort {
+ public:
+  bool KernInitPolygon(std::int32_t& handle, const TVec3*, const std::uint8_t*, std::uint16_t, std::uint16_t,
+                       std::uint16_t) override {
+    handle = 0;
+    return false;
+  }
+  bool KernAddHoleToPolygon(std::int32_t, const TVec3*, const std::uint8_t*, std::uint16_t) override { return false; }
+  bool KernRemoveHoles(std::int32_t) override { return false; }
+  void KernFreePolygon(std::int32_t) override {}
+  bool EnumerateSolidFaces(const TSolidFaceVisitor&, std::int32_t, std::uint16_t) override { return false; }
+  bool KernPolyOp(const TVec3*, std::uint16_t, const TVec3*, std::uint16_t, std::uint16_t&, float) override {
+    return false;
+  }
+  bool KernPolyGetLoop(const TVec3*& points, std::uint16_t& count) override {
+    points = nullptr;
+    count = 0;
+    return false;
+  }
+  bool KernExplodeExit() override { return false; }
+};
+
 TNoWallServices noWallServices;
+TNoSolidKernel noSolidKernel;
 TSwapNumberedShell swapNumberedShell;
 TNoEditDisplay noEditDisplay;
 
@@ -533,6 +559,10 @@ TNoEditDisplay noEditDisplay;
 template <>
 TWallServicesPort& DefaultPort<TWallServicesPort>() {
   return noWallServices;
+}
+template <>
+TSolidKernelPort& DefaultPort<TSolidKernelPort>() {
+  return noSolidKernel;
 }
 template <>
 TUndoShellPort& DefaultPort<TUndoShellPort>() {
@@ -561,6 +591,7 @@ void ListDatabasePorts(TPortList& list) {
   ListPort<TPlotterPensPort>(list, "TPlotterPensPort", "database");
   ListPort<TRasterImagePort>(list, "TRasterImagePort", "database");
   ListPort<TReferenceReloadPort>(list, "TReferenceReloadPort", "database");
+  ListPort<TSolidKernelPort>(list, "TSolidKernelPort", "database");
   ListPort<TStyleInfoPort>(list, "TStyleInfoPort", "database");
   ListPort<TSymbolDefPort>(list, "TSymbolDefPort", "database");
   ListPort<TSymbolMembersPort>(list, "TSymbolMembersPort", "database");

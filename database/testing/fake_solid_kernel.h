@@ -1,0 +1,91 @@
+#pragma once
+// A scripted solid kernel for the tests of the cuts, sections and clipping: the polygon Booleans
+// answer the case and loops a test gives, kernel polygons are split into fans of at most the asked
+// number of points, and every call is recorded ("polyop 4 5 op 1", "init 40 holes 0", "faces 36",
+// "free", "exit", ...). refuse makes the named operation fail ("polyop", "init", "hole", "faces").
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "database/ports/model3d.h"
+#include "foundation/testing/port_fake.h"
+
+namespace kv::testing {
+
+class FakeSolidKernel final : public testing::TPortFake<TSolidKernelPort> {
+ public:
+  std::vector<std::string> calls;
+  std::set<std::string> refuse;
+  std::uint16_t resultCase = kKernCrossing;
+  std::vector<std::vector<TVec3>> loops;  // handed out in order after each KernPolyOp
+  std::vector<TVec3> lastA, lastB;        // the outlines of the last KernPolyOp
+  std::vector<std::vector<TVec3>> polygons;  // by handle - 1: outline then each hole's points appended
+  std::vector<std::vector<std::vector<TVec3>>> holes;  // by handle - 1
+
+  bool KernInitPolygon(std::int32_t& handle, const TVec3* points, const std::uint8_t*, std::uint16_t count,
+                       std::uint16_t holeCount, std::uint16_t) override {
+    calls.push_back("init " + std::to_string(count) + " holes " + std::to_string(holeCount));
+    if (refuse.count("init")) return false;
+    polygons.emplace_back(points, points + count);
+    holes.emplace_back();
+    handle = static_cast<std::int32_t>(polygons.size());
+    return true;
+  }
+  bool KernAddHoleToPolygon(std::int32_t handle, const TVec3* points, const std::uint8_t*,
+                            std::uint16_t count) override {
+    calls.push_back("hole " + std::to_string(count));
+    if (refuse.count("hole") || !Valid(handle)) return false;
+    holes[handle - 1].emplace_back(points, points + count);
+    return true;
+  }
+  bool KernRemoveHoles(std::int32_t handle) override {
+    calls.push_back("remove holes");
+    return Valid(handle) && !refuse.count("remove");
+  }
+  void KernFreePolygon(std::int32_t) override { calls.push_back("free"); }
+  // A fan from the first point: pieces of at most mostPoints points sharing the first point.
+  bool EnumerateSolidFaces(const TSolidFaceVisitor& visitor, std::int32_t handle,
+                           std::uint16_t mostPoints) override {
+    calls.push_back("faces " + std::to_string(mostPoints));
+    if (refuse.count("faces") || !Valid(handle) || mostPoints < 3) return false;
+    const std::vector<TVec3>& p = polygons[handle - 1];
+    if (p.size() < 3) return false;
+    for (std::size_t start = 1; start + 1 < p.size(); start += mostPoints - 2) {
+      std::vector<TVec3> face{p[0]};
+      for (std::size_t i = start; i < p.size() && face.size() < mostPoints; ++i) face.push_back(p[i]);
+      visitor(static_cast<std::uint16_t>(face.size()), face.data());
+    }
+    return true;
+  }
+  bool KernPolyOp(const TVec3* a, std::uint16_t countA, const TVec3* b, std::uint16_t countB,
+                  std::uint16_t& operation, float) override {
+    calls.push_back("polyop " + std::to_string(countA) + " " + std::to_string(countB) + " op " +
+                    std::to_string(operation));
+    if (refuse.count("polyop")) return false;
+    lastA.assign(a, a + countA);
+    lastB.assign(b, b + countB);
+    operation = resultCase;
+    next = 0;
+    return true;
+  }
+  bool KernPolyGetLoop(const TVec3*& points, std::uint16_t& count) override {
+    if (next >= loops.size()) return false;
+    points = loops[next].data();
+    count = static_cast<std::uint16_t>(loops[next].size());
+    ++next;
+    return true;
+  }
+  bool KernExplodeExit() override {
+    calls.push_back("exit");
+    return true;
+  }
+
+ private:
+  bool Valid(std::int32_t handle) const {
+    return handle >= 1 && static_cast<std::size_t>(handle) <= polygons.size();
+  }
+  std::size_t next = 0;
+};
+
+}  // namespace kv::testing
