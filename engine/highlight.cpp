@@ -15,7 +15,7 @@ namespace {
 constexpr std::int16_t kEraseMode = 0;
 constexpr std::int16_t kDrawMode = 1;
 constexpr std::int16_t kFrameColour = 1;
-constexpr std::int16_t kXorMode = -1;
+constexpr std::int16_t kHighlightXorMode = -1;
 // Grip codes by grip number.
 constexpr int kGripCodes[TEditFrame::kGripCount] = {3, 5, 1, 6, 2, 7, 4, 8};
 
@@ -106,16 +106,16 @@ void TEditFrame::Toggle() {
   for (int i = 0; i < kGripCount; i += 2) {
     const TVec3& a = grips_[static_cast<std::size_t>(i)];
     const TVec3& b = grips_[static_cast<std::size_t>(i + 2)];
-    port.DrawWorldLine(kFrameColour, kXorMode, a.x, a.y, b.x, b.y);
+    port.DrawWorldLine(kFrameColour, kHighlightXorMode, a.x, a.y, b.x, b.y);
   }
   if (showGrips_) {
     const double h = gripSize_ * FramePixel();
     for (int i = 0; i < kGripCount; ++i) {
       const TVec3& g = grips_[static_cast<std::size_t>(i)];
-      port.DrawWorldLine(kFrameColour, kXorMode, g.x - h, g.y - h, g.x + h, g.y - h);
-      port.DrawWorldLine(kFrameColour, kXorMode, g.x + h, g.y - h, g.x + h, g.y + h);
-      port.DrawWorldLine(kFrameColour, kXorMode, g.x + h, g.y + h, g.x - h, g.y + h);
-      port.DrawWorldLine(kFrameColour, kXorMode, g.x - h, g.y + h, g.x - h, g.y - h);
+      port.DrawWorldLine(kFrameColour, kHighlightXorMode, g.x - h, g.y - h, g.x + h, g.y - h);
+      port.DrawWorldLine(kFrameColour, kHighlightXorMode, g.x + h, g.y - h, g.x + h, g.y + h);
+      port.DrawWorldLine(kFrameColour, kHighlightXorMode, g.x + h, g.y + h, g.x - h, g.y + h);
+      port.DrawWorldLine(kFrameColour, kHighlightXorMode, g.x - h, g.y + h, g.x - h, g.y - h);
     }
   }
   port.EndDraw();
