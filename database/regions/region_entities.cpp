@@ -5,6 +5,7 @@
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
 #include "database/ports/display.h"
+#include "database/records/entity_io.h"
 #include "database/store/record_store.h"
 
 namespace kv {
@@ -29,6 +30,15 @@ bool PlaceOnLayer(TEntityRecord& record, TEntityAddress layer) {
   if (!UpdateEntity(record)) return false;
   DrawWhenLayerOn(record);
   return true;
+}
+
+bool UpdateEntityInPlace(TEntityRecord& record) {
+  if (!IsNilAddress(record.addr)) {
+    TRecordStore& store = record.store ? *record.store : DrawingStore();
+    record.next = GetStoredNext(store, record.addr);
+    record.prev = GetStoredPrev(store, record.addr);
+  }
+  return UpdateEntity(record);
 }
 
 void DrawWhenLayerOn(const TEntityRecord& record) {

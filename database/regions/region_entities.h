@@ -17,6 +17,10 @@ void EraseAndDeleteEntity(TEntityRecord& record, bool erase);
 // The record moves to the layer (the current layer when none is given) and is stored; it is drawn
 // when that layer is on. False when it cannot be stored.
 bool PlaceOnLayer(TEntityRecord& record, TEntityAddress layer);
+// UpdateEntity with the record's place in its layer's chain taken from the store first: a record
+// read before entities were added or deleted beside it would otherwise write its old neighbours
+// back and cut the layer's chain.
+bool UpdateEntityInPlace(TEntityRecord& record);
 // Draws the record when its layer is on.
 void DrawWhenLayerOn(const TEntityRecord& record);
 

@@ -436,6 +436,26 @@ class TDrawingDumper {
 
 inline std::string DumpDrawing() { return TDrawingDumper().Dump(); }
 
+// The dump without the named layer's block (name as the dump writes it, e.g. "L2"): what a run
+// that may only add to that layer must leave as it was.
+inline std::string DumpDrawingOffLayer(const std::string& layerName) {
+  const std::string all = DumpDrawing();
+  const std::string skipped = "layer \"" + layerName + "\"";
+  std::string out;
+  bool skip = false;
+  for (std::size_t at = 0; at < all.size();) {
+    std::size_t end = all.find('\n', at);
+    end = end == std::string::npos ? all.size() : end + 1;
+    const std::string line = all.substr(at, end - at);
+    at = end;
+    if (line.rfind("layer ", 0) == 0 || line.rfind("scratch layer", 0) == 0 || line.rfind("set ", 0) == 0) {
+      skip = line.rfind(skipped, 0) == 0;
+    }
+    if (!skip) out += line;
+  }
+  return out;
+}
+
 // ---- Comparing two dumps -------------------------------------------------------------------------
 
 namespace dump_detail {
