@@ -54,12 +54,17 @@ void SectionWalkSet(int selectionSet, std::initializer_list<int> types, Visit vi
     if (!visit(r)) return;
 }
 
-// Writes the clipped points into the record; false when fewer than 3 remain.
-bool SectionClipInto(const TEntityRecord& from, const TPlane& plane, TEntityRecord& into) {
-  TVec3 points[kMaxPolygonVertices];
-  bool drawn[kMaxPolygonVertices];
-  const int n = ClipPointsToPlane(from.poly, SectionVertexCount(from), plane, points, drawn, kMaxPolygonVertices);
-  if (n < 3) return false;
+// A cut adds at most one point per edge.
+constexpr int kSectionClipCapacity = 2 * kMaxPolygonVertices;
+
+// Writes the clipped points into the record; false when fewer than 3 remain, or when more remain
+// than an outline holds (tooMany set): a piece cut short would be a wrong shape.
+bool SectionClipInto(const TEntityRecord& from, const TPlane& plane, TEntityRecord& into, bool* tooMany = nullptr) {
+  TVec3 points[kSectionClipCapacity];
+  bool drawn[kSectionClipCapacity];
+  const int n = ClipPointsToPlane(from.poly, SectionVertexCount(from), plane, points, drawn, kSectionClipCapacity);
+  if (tooMany) *tooMany = n > kMaxPolygonVertices;
+  if (n < 3 || n > kMaxPolygonVertices) return false;
   const TVec3 offset = SubVec(from.thick, from.poly[0]);
   into.npnts = static_cast<std::int16_t>(n);
   for (int i = 0; i < n; ++i) {
@@ -100,8 +105,10 @@ bool SectionClipWork(TSectionContext& c) {
   if (!AddEntityWithChildren(c.work, copy, false, false)) return false;
   RemoveFromAllSelectionSets(copy);
   if (!ReadEntity(copy, copy.addr)) return false;
-  if (!SectionClipInto(c.work, c.plane, copy)) {
+  bool tooMany = false;
+  if (!SectionClipInto(c.work, c.plane, copy, &tooMany)) {
     EraseAndDeleteEntity(copy, false);
+    if (tooMany) ReportEntityNotStored();
     return false;
   }
   if (!PlaceOnLayer(copy, c.outputLayer)) {
@@ -295,8 +302,10 @@ int ClipPolygonToPlane(const TPlane& plane, const TEntityRecord& polygon, TEntit
   SetNilAddress(result.lastHole);
   SetNilAddress(result.attrHead);
   SetNilAddress(result.attrTail);
-  // A crossing polygon whose positive part shrinks below 3 points has nothing on that side.
-  if (!SectionClipInto(polygon, plane, result)) return -1;
+  // A crossing polygon whose positive part shrinks below 3 points has nothing on that side; one
+  // whose part needs more points than an outline holds cannot be cut.
+  bool tooMany = false;
+  if (!SectionClipInto(polygon, plane, result, &tooMany)) return tooMany ? -2 : -1;
   return 0;
 }
 

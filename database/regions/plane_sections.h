@@ -58,7 +58,8 @@ bool AddSectionEntity(TSectionContext& context);
 int ClassifyPolygonPlane(const TEntityRecord& polygon, const TPlane& plane);
 // The part of the polygon or slab on the positive side as a new record in result (not stored);
 // result is meaningful only when 0 is answered, else the answer is the polygon's class (or 0
-// turned into the class when fewer than 3 points remain).
+// turned into the class when fewer than 3 points remain); -2 for another type, and for a part that
+// needs more points than an outline holds.
 int ClipPolygonToPlane(const TPlane& plane, const TEntityRecord& polygon, TEntityRecord& result);
 // -2 for another type or a line shorter than the point tolerance; 2 both ends on the plane; 1 on
 // the positive side (perhaps touching); -1 on the negative side; 0 crossing: result runs from the

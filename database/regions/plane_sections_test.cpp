@@ -318,6 +318,23 @@ TEST(PlaneSections, ALineThatCannotBeStoredIsReported) {
   EXPECT_EQ(engine.calls, std::vector<std::string>{"info 5041"});
 }
 
+// A comb whose teeth all cross the plane keeps more points above it than an outline holds: the
+// piece is not stored cut short but reported, and the record operation refuses it.
+TEST(PlaneSections, APieceOfMoreThan36PointsIsReportedNotCutShort) {
+  SectionDrawing s;
+  kv::testing::FakeEngine engine;
+  std::vector<TVec3> comb;
+  for (int i = 0; i < 34; ++i) comb.push_back({10.0f * i, 0, i % 2 == 0 ? 10.0f : -10.0f});
+  comb.push_back({330, 0, -20});
+  comb.push_back({0, 0, -20});
+  const TEntityRecord source = s.Face(TEntityType::polygon, comb);
+  EXPECT_FALSE(PlaneSection(kUp1, kUp2, kUp3, {}, false, false, s.d.layers[1], kSectionSet));
+  EXPECT_TRUE(s.On(1).empty());
+  EXPECT_EQ(engine.calls, std::vector<std::string>{"info 5041"});
+  TEntityRecord result;
+  EXPECT_EQ(ClipPolygonToPlane(TPlane{0, 0, 1, 0}, source, result), -2);
+}
+
 TEST(PlaneSections, SelectionDecidesWhatIsCut) {
   SectionDrawing s;
   EXPECT_EQ(FirstSelectedType(kSectionSet), -1);
