@@ -81,6 +81,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TEntityHeightsPort", "database", "building", true},
       {"TEntityWindowPort", "database", "engine", true},
       {"TExtentsPort", "database", "database", true},
+      {"TFaceSinkPort", "database", "render", true},
       {"THatchHeaderPort", "database", "symbols", true},
       {"TLayerDisplayPort", "database", "display", true},
       {"TLayerNamePort", "database", "database", true},

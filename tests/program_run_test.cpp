@@ -233,6 +233,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TElementValuesPort",
       "TEntityHeightsPort",
       "TExportWriterPort",
+      "TFaceSinkPort",
       "TFillPort",
       "TGlobalShellPort",
       "TGlobalViewPort",

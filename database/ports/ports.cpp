@@ -491,6 +491,8 @@ class TNoWallServices final : public TWallServicesPort {
   }
   void SetJunctionPartnerKey(TEntityRecord&, TEntityRecord&) override {}
   void UpdateAllWallJunctions(std::int16_t) override {}
+  void BeginWallOutline(const TEntityRecord&, TWallOutlineIterator& iterator) override { iterator = {}; }
+  bool NextWallBoxSegment(const TEntityRecord&, TWallOutlineIterator&, TEntityRecord&) override { return false; }
 };
 
 // The swap store's file is named with the first free number before ".swp"; that number keeps the
@@ -549,7 +551,14 @@ class TNoSolidKernel final : public TSolidKernelPort {
   bool KernExplodeExit() override { return false; }
 };
 
+class TNoFaceSink final : public TFaceSinkPort {
+ public:
+  void BeginFaceEntity(const TEntityRecord&, bool) override {}
+  void FinishFaceEntity() override {}
+};
+
 TNoWallServices noWallServices;
+TNoFaceSink noFaceSink;
 TNoSolidKernel noSolidKernel;
 TSwapNumberedShell swapNumberedShell;
 TNoEditDisplay noEditDisplay;
@@ -559,6 +568,10 @@ TNoEditDisplay noEditDisplay;
 template <>
 TWallServicesPort& DefaultPort<TWallServicesPort>() {
   return noWallServices;
+}
+template <>
+TFaceSinkPort& DefaultPort<TFaceSinkPort>() {
+  return noFaceSink;
 }
 template <>
 TSolidKernelPort& DefaultPort<TSolidKernelPort>() {
@@ -583,6 +596,7 @@ void ListDatabasePorts(TPortList& list) {
   ListPort<TEntityHeightsPort>(list, "TEntityHeightsPort", "database");
   ListPort<TEntityWindowPort>(list, "TEntityWindowPort", "database");
   ListPort<TExtentsPort>(list, "TExtentsPort", "database");
+  ListPort<TFaceSinkPort>(list, "TFaceSinkPort", "database");
   ListPort<THatchHeaderPort>(list, "THatchHeaderPort", "database");
   ListPort<TLayerDisplayPort>(list, "TLayerDisplayPort", "database");
   ListPort<TLayerNamePort>(list, "TLayerNamePort", "database");

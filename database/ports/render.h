@@ -3,6 +3,7 @@
 // its implementer.
 #include <string_view>
 
+#include "database/records/entity_record.h"
 #include "foundation/core/port.h"
 #include "geometry/vectors.h"
 
@@ -26,5 +27,22 @@ TRasterImagePort& DefaultPort<TRasterImagePort>();
 inline TRasterImagePort& RasterImagePort() { return Port<TRasterImagePort>(); }
 // nullptr restores the default.
 inline void InstallRasterImagePort(TRasterImagePort* port) { InstallPort(port); }
+
+// What the face tessellation asks of the face store of hidden lines and shading: each entity
+// whose faces follow is announced (with or without an extrusion) and finished, so that the store
+// keeps one face entity per drawing entity.
+class TFaceSinkPort {
+ public:
+  static constexpr std::string_view kImplementer = "render";
+  virtual ~TFaceSinkPort() = default;
+  virtual void BeginFaceEntity(const TEntityRecord& entity, bool extruded) = 0;
+  // Stores the pending face entity (setting the store's overflow flags when it is full).
+  virtual void FinishFaceEntity() = 0;
+};
+
+// The default keeps nothing, until the face store installs its own.
+template <>
+TFaceSinkPort& DefaultPort<TFaceSinkPort>();
+inline TFaceSinkPort& FaceSinkPort() { return Port<TFaceSinkPort>(); }
 
 }  // namespace kv

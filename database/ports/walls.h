@@ -20,6 +20,12 @@ inline constexpr std::int16_t kDimUpdateWallChanged = 1;  // journal it, recompu
 inline constexpr std::int16_t kDimUpdateWallMoved = 2;    // the wall changed layer: recompute, draw
 inline constexpr std::int16_t kDimUpdateWallZoned = 3;    // the wall changed zone: recompute only
 
+// Where an iteration over a wall's outline stands; what the numbers mean is the walls' business.
+struct TWallOutlineIterator {
+  std::int32_t step = 0;
+  double values[8] = {};
+};
+
 class TWallServicesPort {
  public:
   static constexpr std::string_view kImplementer = "walls";
@@ -52,6 +58,13 @@ class TWallServicesPort {
   virtual void SetJunctionPartnerKey(TEntityRecord& junction, TEntityRecord& wall) = 0;
   // UpdateWallJunctions with level 1 on every wall of the selection set.
   virtual void UpdateAllWallJunctions(std::int16_t set) = 0;
+
+  // The pieces of a wall's plan outline (its sides from the axis, its ends fitted to its
+  // junctions), one per NextWallBoxSegment: a line (type 1), an arc (type 4) or a circle (type
+  // 2); false at the end. The iterator is the walls' own business between the calls.
+  virtual void BeginWallOutline(const TEntityRecord& wall, TWallOutlineIterator& iterator) = 0;
+  virtual bool NextWallBoxSegment(const TEntityRecord& wall, TWallOutlineIterator& iterator,
+                                  TEntityRecord& piece) = 0;
 };
 
 // The default finds nothing, recomputes nothing (answering that the dimension is gone) and

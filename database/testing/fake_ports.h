@@ -27,6 +27,7 @@
 #include "database/records/wall_items.h"
 #include "database/undo/entity_journal.h"
 #include "foundation/testing/port_fake.h"
+#include "geometry/wall_axis.h"
 
 namespace kv::testing {
 
@@ -465,6 +466,16 @@ class FakeUndoShell final : public testing::TPortFake<TUndoShellPort> {
   std::vector<std::string> calls;
 };
 
+// The face store: "begin <type>" or "begin <type> extruded", and "finish".
+class FakeFaceSink final : public testing::TPortFake<TFaceSinkPort> {
+ public:
+  void BeginFaceEntity(const TEntityRecord& entity, bool extruded) override {
+    calls.push_back("begin " + std::to_string(static_cast<int>(entity.type)) + (extruded ? " extruded" : ""));
+  }
+  void FinishFaceEntity() override { calls.push_back("finish"); }
+  std::vector<std::string> calls;
+};
+
 // The walls' and the dimensioning's services done plainly on the drawing store, every call
 // recorded: "find dim NAME 3", "update NAME 3 0", "find NAME 2", "unlink dim", "link dim",
 // "partner", "partner back", "key", "junctions 12". A wall dimension is found by walking its
@@ -547,6 +558,21 @@ class FakeWallServices final : public testing::TPortFake<TWallServicesPort> {
     if (LayerName(wall.layer, junction.LyrNm)) junction.Index = wall.index;
   }
   void UpdateAllWallJunctions(std::int16_t set) override { calls.push_back("junctions " + std::to_string(set)); }
+  // The outline of a straight wall is its box: the four sides of the body around the axis, as
+  // lines counter-clockwise from the back corner on the minimum side. A curved wall has none.
+  void BeginWallOutline(const TEntityRecord&, TWallOutlineIterator& iterator) override { iterator = {}; }
+  bool NextWallBoxSegment(const TEntityRecord& wall, TWallOutlineIterator& iterator, TEntityRecord& piece) override {
+    const TWallAxis& axis = wall.Bound;
+    if (wall.type != TEntityType::wall || axis.curved != 0 || iterator.step >= 4) return false;
+    const float lo = axis.dis - axis.width / 2, hi = axis.dis + axis.width / 2;
+    const TVec3 corners[4] = {{lo, axis.back, 0}, {hi, axis.back, 0}, {hi, axis.front, 0}, {lo, axis.front, 0}};
+    InitEntityRecord(piece, TEntityType::line);
+    piece.pt1 = AxisLocalToWorld(axis, corners[iterator.step]);
+    piece.pt2 = AxisLocalToWorld(axis, corners[(iterator.step + 1) % 4]);
+    piece.pt1.z = piece.pt2.z = 0;
+    ++iterator.step;
+    return true;
+  }
 
   static std::string Name(const char (&name)[kLayerNameLength]) {
     std::string text(name, kLayerNameLength);
