@@ -1,0 +1,386 @@
+#include "geometry/ear_clipping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "geometry/matrices.h"
+#include "geometry/single.h"
+
+namespace kv {
+namespace {
+
+struct TEarNode {
+  float x = 0, y = 0;  // plane frame
+  bool edge = false;  // the edge to next is visible
+  std::int32_t source = 0;
+  std::int32_t twin = 0;  // the node a bridge created at the same place, 0 when none
+  std::int32_t next = 0;
+};
+
+struct TEarHole {
+  std::int32_t count = 0;  // nodes of its ring after duplicates are merged
+  std::int32_t first = 0;
+  bool pending = true;
+};
+
+// The squared edge length below which the first edge cannot give the frame its u axis.
+constexpr double kEarShortEdgeSq = 0.001;
+
+double EarCross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+TVec3 EarUnit(double x, double y, double z) {
+  const double length = std::sqrt(x * x + y * y + z * z);
+  if (!(length > 0) || !std::isfinite(length)) return {0, 0, 0};
+  return {Single(x / length), Single(y / length), Single(z / length)};
+}
+
+class TEarClipper {
+ public:
+  TEarClipper(const TEarContour& outline, std::span<const TEarContour> holes, const TEarTriangleSink& emit)
+      : outline_(outline), holes_(holes), emit_(emit) {}
+
+  TEarResult Run() {
+    const int outlineCount = ContourCount(outline_);
+    std::size_t total = outlineCount;
+    for (const TEarContour& hole : holes_) total += ContourCount(hole);
+    try {
+      nodes_.resize(total + 2 * holes_.size() + 1);
+      holeRings_.reserve(holes_.size());
+    } catch (const std::bad_alloc&) {
+      return TEarResult::noMemory;
+    }
+    frame_ = EarPlaneFrame(outline_.points.first(outlineCount));
+    BuildOuterRing(outlineCount);
+    for (std::size_t k = 0; k < holes_.size(); ++k) BuildHoleRing(holes_[k], static_cast<std::int32_t>(k + 1));
+    if (ringCount_ < 3) return TEarResult::ringLeft;
+    // An outline without area (a bow-tie of equal lobes, points on a line) has no convex corner.
+    if (outlineNormal_ == 0) return TEarResult::noConvexCorner;
+    if (!ClipEars()) return TEarResult::noConvexCorner;
+    if (ringCount_ != 3) return TEarResult::ringLeft;
+    const std::int32_t b = nodes_[current_].next;
+    const std::int32_t c = nodes_[b].next;
+    Emit(current_, b, c, nodes_[current_].edge, nodes_[b].edge, nodes_[c].edge);
+    return TEarResult::ok;
+  }
+
+ private:
+  static int ContourCount(const TEarContour& contour) {
+    const std::size_t n = std::min(contour.points.size(), contour.edges.size());
+    return static_cast<int>(std::min<std::size_t>(n, kEarMaxVertices));
+  }
+
+  std::int32_t NewNode(const TVec3& world, bool edge, std::int32_t source) {
+    const std::int32_t index = nextFree_++;
+    const TVec3 p = TransformPoint(world, frame_.worldToPlane);
+    TEarNode& node = nodes_[index];
+    node.x = p.x;
+    node.y = p.y;
+    node.edge = edge;
+    node.source = source;
+    return index;
+  }
+
+  // Twice the signed area of the ring from first, in plane coordinates.
+  double RingFanArea(std::int32_t first, std::int32_t count) const {
+    double sum = 0;
+    const TEarNode& p = nodes_[first];
+    std::int32_t q = nodes_[first].next;
+    for (std::int32_t k = 1; k + 1 < count; ++k) {
+      const std::int32_t r = nodes_[q].next;
+      sum += EarCross(double{nodes_[q].x} - p.x, double{nodes_[q].y} - p.y, double{nodes_[r].x} - nodes_[q].x,
+                      double{nodes_[r].y} - nodes_[q].y);
+      q = r;
+    }
+    return sum;
+  }
+
+  void BuildOuterRing(int count) {
+    if (count == 0) return;
+    const std::int32_t first = nextFree_;
+    for (int i = 0; i < count; ++i) {
+      const std::int32_t node = NewNode(outline_.points[i], outline_.edges[i], EarSourceCode(0, i + 1));
+      nodes_[node].next = node + 1;
+    }
+    nodes_[nextFree_ - 1].next = first;
+    current_ = first;
+    ringCount_ = count;
+    outlineNormal_ = RingFanArea(first, count);
+    MergeDuplicates(current_, ringCount_);
+  }
+
+  void BuildHoleRing(const TEarContour& hole, std::int32_t contour) {
+    const int count = ContourCount(hole);
+    TEarHole ring;
+    ring.count = count;
+    ring.first = nextFree_;
+    if (count == 0) {
+      ring.pending = false;
+      holeRings_.push_back(ring);
+      return;
+    }
+    for (int i = 0; i < count; ++i) {
+      const std::int32_t node = NewNode(hole.points[i], hole.edges[i], EarSourceCode(contour, i + 1));
+      nodes_[node].next = node + 1;
+    }
+    nodes_[nextFree_ - 1].next = ring.first;
+    if (RingFanArea(ring.first, count) * outlineNormal_ > 0) {
+      // Running the same way as the outline: enter it backwards (vertex 1, then n, n-1, ... 2), so
+      // that each node's edge leads to the vertex before it and carries that edge's flag.
+      for (int i = 0; i < count; ++i) {
+        TEarNode& node = nodes_[ring.first + i];
+        const int before = (i + count - 1) % count;
+        node.edge = hole.edges[before];
+        node.next = ring.first + before;
+      }
+    }
+    MergeDuplicates(ring.first, ring.count);
+    ++pendingCount_;
+    holeRings_.push_back(ring);
+  }
+
+  // A node whose successor lies on it takes the successor's place: the successor's edge is the
+  // one that goes on, so its flag is kept.
+  void MergeDuplicates(std::int32_t& first, std::int32_t& count) {
+    std::int32_t at = first;
+    for (std::int32_t visited = 0; visited < count && count > 1;) {
+      TEarNode& node = nodes_[at];
+      const TEarNode& successor = nodes_[node.next];
+      if (std::fabs(double{successor.x} - node.x) < kEarDuplicateTolerance &&
+          std::fabs(double{successor.y} - node.y) < kEarDuplicateTolerance) {
+        const std::int32_t removed = node.next;
+        node.edge = successor.edge;
+        node.next = successor.next;
+        --count;
+        if (removed == first) first = at;
+        continue;
+      }
+      at = node.next;
+      ++visited;
+    }
+  }
+
+  bool Convex(std::int32_t a) const {
+    const TEarNode& p = nodes_[a];
+    const TEarNode& q = nodes_[p.next];
+    const TEarNode& r = nodes_[q.next];
+    const double turn = EarCross(double{q.x} - p.x, double{q.y} - p.y, double{r.x} - q.x, double{r.y} - q.y);
+    return turn * outlineNormal_ > 0;
+  }
+
+  static bool InEar(const TEarNode& a, const TEarNode& b, const TEarNode& c, const TEarNode& p) {
+    const double ab = (double{a.y} - b.y) * (double{p.x} - a.x) + (double{b.x} - a.x) * (double{p.y} - a.y);
+    const double bc = (double{b.y} - c.y) * (double{p.x} - b.x) + (double{c.x} - b.x) * (double{p.y} - b.y);
+    const double ca = (double{c.y} - a.y) * (double{p.x} - c.x) + (double{a.x} - c.x) * (double{p.y} - c.y);
+    return (ab >= 0 && bc >= 0 && ca >= 0) || (ab <= 0 && bc <= 0 && ca <= 0);
+  }
+
+  // Squared distance of p from the line through a and b (from a when they coincide).
+  static double LineDistanceSq(const TEarNode& a, const TEarNode& b, const TEarNode& p) {
+    const double dx = double{b.x} - a.x, dy = double{b.y} - a.y;
+    const double px = double{p.x} - a.x, py = double{p.y} - a.y;
+    const double lengthSq = dx * dx + dy * dy;
+    if (lengthSq == 0) return px * px + py * py;
+    const double cross = EarCross(dx, dy, px, py);
+    return cross * cross / lengthSq;
+  }
+
+  static double PointDistanceSq(const TEarNode& a, const TEarNode& p) {
+    const double dx = double{p.x} - a.x, dy = double{p.y} - a.y;
+    return dx * dx + dy * dy;
+  }
+
+  // False when the clipping gave up.
+  bool ClipEars() {
+    std::int32_t attempts = 0;
+    while (ringCount_ > 3 || pendingCount_ > 0) {
+      if (ringCount_ == 3) {
+        BridgeNearestToLine();
+        attempts = 0;
+        continue;
+      }
+      // Tested at every attempt: a ring whose convex corners all hold another of its nodes (only
+      // self-overlapping input) would otherwise be walked round for ever.
+      if (++attempts > ringCount_) return false;
+      if (!Convex(current_)) {
+        current_ = nodes_[current_].next;
+        continue;
+      }
+      const std::int32_t a = current_;
+      const std::int32_t b = nodes_[a].next;
+      const std::int32_t c = nodes_[b].next;
+      const TEarNode& na = nodes_[a];
+      const TEarNode& nb = nodes_[b];
+      const TEarNode& nc = nodes_[c];
+
+      double ringBest = std::numeric_limits<double>::infinity();
+      std::int32_t at = nc.next;
+      for (std::int32_t k = 0; k < ringCount_ - 3; ++k, at = nodes_[at].next) {
+        if (at == na.twin || at == nb.twin || at == nc.twin) continue;
+        if (!InEar(na, nb, nc, nodes_[at])) continue;
+        ringBest = std::min(ringBest, LineDistanceSq(na, nb, nodes_[at]));
+      }
+
+      std::int32_t hole = -1, holeVertex = 0;
+      double holeBest = std::numeric_limits<double>::infinity(), holeBestToA = 0;
+      for (std::size_t h = 0; h < holeRings_.size(); ++h) {
+        if (!holeRings_[h].pending) continue;
+        std::int32_t v = holeRings_[h].first;
+        for (std::int32_t k = 0; k < holeRings_[h].count; ++k, v = nodes_[v].next) {
+          if (!InEar(na, nb, nc, nodes_[v])) continue;
+          const double distance = LineDistanceSq(na, nb, nodes_[v]);
+          const double toA = PointDistanceSq(na, nodes_[v]);
+          if (hole < 0 || distance < holeBest || (distance == holeBest && toA < holeBestToA)) {
+            hole = static_cast<std::int32_t>(h);
+            holeVertex = v;
+            holeBest = distance;
+            holeBestToA = toA;
+          }
+        }
+      }
+
+      if (ringBest < holeBest) {
+        current_ = b;
+        continue;
+      }
+      if (hole >= 0) {
+        Bridge(a, holeVertex, hole);
+      } else {
+        Emit(a, b, c, na.edge, nb.edge, false);
+        nodes_[a].next = c;
+        nodes_[a].edge = false;
+        --ringCount_;
+      }
+      attempts = 0;
+    }
+    return true;
+  }
+
+  // The last ring of three nodes still has holes inside it: the one nearest to the edge from the
+  // current node is joined first.
+  void BridgeNearestToLine() {
+    const TEarNode& a = nodes_[current_];
+    const TEarNode& b = nodes_[a.next];
+    std::int32_t hole = -1, holeVertex = 0;
+    double best = 0;
+    for (std::size_t h = 0; h < holeRings_.size(); ++h) {
+      if (!holeRings_[h].pending) continue;
+      std::int32_t v = holeRings_[h].first;
+      for (std::int32_t k = 0; k < holeRings_[h].count; ++k, v = nodes_[v].next) {
+        const double distance = LineDistanceSq(a, b, nodes_[v]);
+        if (hole < 0 || distance < best) {
+          hole = static_cast<std::int32_t>(h);
+          holeVertex = v;
+          best = distance;
+        }
+      }
+    }
+    Bridge(current_, holeVertex, hole);
+  }
+
+  // Cuts the triangle (a, its successor, h) off and walks the ring from a round the hole and back
+  // along a twin of h.
+  void Bridge(std::int32_t a, std::int32_t h, std::int32_t hole) {
+    const std::int32_t b = nodes_[a].next;
+    Emit(a, b, h, nodes_[a].edge, false, false);
+    std::int32_t before = h;
+    while (nodes_[before].next != h) before = nodes_[before].next;
+    const std::int32_t twin = nextFree_++;
+    nodes_[twin] = nodes_[h];
+    nodes_[twin].twin = h;
+    nodes_[twin].edge = false;
+    nodes_[twin].next = b;
+    nodes_[h].twin = twin;
+    nodes_[before].next = twin;
+    nodes_[a].next = h;
+    nodes_[a].edge = false;
+    ringCount_ += holeRings_[hole].count + 1;
+    holeRings_[hole].pending = false;
+    --pendingCount_;
+  }
+
+  void Emit(std::int32_t a, std::int32_t b, std::int32_t c, bool ab, bool bc, bool ca) {
+    TEarTriangle triangle;
+    const std::int32_t corners[3] = {a, b, c};
+    for (int i = 0; i < 3; ++i) {
+      const TEarNode& node = nodes_[corners[i]];
+      triangle.corners[i] = TransformPoint({node.x, node.y, frame_.distance}, frame_.planeToWorld);
+      triangle.source[i] = node.source;
+    }
+    triangle.edges[0] = ab;
+    triangle.edges[1] = bc;
+    triangle.edges[2] = ca;
+    emit_(triangle);
+  }
+
+  const TEarContour& outline_;
+  std::span<const TEarContour> holes_;
+  const TEarTriangleSink& emit_;
+  TEarFrame frame_;
+  std::vector<TEarNode> nodes_;  // from index 1
+  std::vector<TEarHole> holeRings_;
+  std::int32_t nextFree_ = 1;
+  std::int32_t ringCount_ = 0;
+  std::int32_t current_ = 0;
+  std::int32_t pendingCount_ = 0;
+  double outlineNormal_ = 0;  // twice the outline's signed area in the plane frame
+};
+
+}  // namespace
+
+TEarFrame EarPlaneFrame(std::span<const TVec3> outline) {
+  TEarFrame frame;
+  SetIdentity(frame.planeToWorld);
+  SetIdentity(frame.worldToPlane);
+  const std::size_t n = outline.size();
+  if (n == 0) return frame;
+  double nx = 0, ny = 0, nz = 0;
+  for (std::size_t k = 1; k + 1 < n; ++k) {
+    const TVec3 normal = TriangleNormal(outline[0], outline[k], outline[k + 1]);
+    nx += normal.x;
+    ny += normal.y;
+    nz += normal.z;
+  }
+  const TVec3 normal = EarUnit(nx, ny, nz);
+  frame.distance = Single(double{normal.x} * outline[0].x + double{normal.y} * outline[0].y +
+                          double{normal.z} * outline[0].z);
+  TVec3 from = outline[n - 1], to = outline[0];
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const double dx = double{outline[i + 1].x} - outline[i].x, dy = double{outline[i + 1].y} - outline[i].y,
+                 dz = double{outline[i + 1].z} - outline[i].z;
+    if (dx * dx + dy * dy + dz * dz >= kEarShortEdgeSq) {
+      from = outline[i];
+      to = outline[i + 1];
+      break;
+    }
+  }
+  const TVec3 u = EarUnit(double{to.x} - from.x, double{to.y} - from.y, double{to.z} - from.z);
+  const TVec3 w = EarUnit(double{normal.y} * u.z - double{normal.z} * u.y,
+                          double{normal.z} * u.x - double{normal.x} * u.z,
+                          double{normal.x} * u.y - double{normal.y} * u.x);
+  const TVec3 rows[3] = {u, w, normal};
+  for (int r = 0; r < 3; ++r) {
+    frame.planeToWorld.m[4 * r + 0] = rows[r].x;
+    frame.planeToWorld.m[4 * r + 1] = rows[r].y;
+    frame.planeToWorld.m[4 * r + 2] = rows[r].z;
+    frame.planeToWorld.m[4 * r + 3] = 0;
+  }
+  frame.worldToPlane = frame.planeToWorld;
+  TransposeMatrix(frame.worldToPlane);
+  return frame;
+}
+
+TEarResult TriangulateContours(const TEarContour& outline, std::span<const TEarContour> holes,
+                               const TEarTriangleSink& emit) {
+  TEarClipper clipper(outline, holes, emit);
+  return clipper.Run();
+}
+
+TEarResult TriangulateContours(const TEarContour& outline, std::span<const TEarContour> holes,
+                               std::vector<TEarTriangle>& triangles) {
+  return TriangulateContours(outline, holes,
+                             [&triangles](const TEarTriangle& triangle) { triangles.push_back(triangle); });
+}
+
+}  // namespace kv
