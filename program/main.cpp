@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "annotation/annotation_services.h"
+#include "commands2d/commands2d_modes.h"
 #include "database/drawing/journal_fields.h"
 #include "database/layers/layer_select_modes.h"
 #include "display/devices/gdt_device.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
   kv::RegisterJournalModes();
   kv::RegisterInputModes();
   kv::RegisterMenuModes();
+  kv::RegisterCommands2dModes();
 
   // The source outlives the gate, which lets go of it when it goes.
   kv::platform::TQtEventSource source;

@@ -36,6 +36,14 @@ inline constexpr int kSignalSwitch = 362;          // byte, copied into the draw
 inline constexpr int kViewsCarryLayers = 366;      // byte, named views bring their layer sets
 inline constexpr int kZoomEntries = 368;           // i16, usable zoom steps (0..18)
 inline constexpr int kDoubleLineMode = 370;        // i16, 1: lines are drawn as double lines
+// The construction commands' own settings.
+inline constexpr int kPolygonSides = 212;          // i16, sides of a regular polygon
+inline constexpr int kRubberBandOn = 684;          // byte, constructions show their rubber band
+inline constexpr int kPolygonVertexDirection = 740;  // byte, the second point gives a vertex (else a side's middle)
+inline constexpr int kPolygonCircumradius = 741;   // byte, the distance is the circumradius (else the inradius)
+inline constexpr int kPolygonDiameter = 742;       // byte, the distance given is a diameter
+inline constexpr int kPolygonCentrePoint = 743;    // byte, a point is stored at the centre
+inline constexpr int kRectangleInsteadOfPolygon = 761;  // byte, F10 of the polygon hands over to the rectangle
 inline constexpr int kCurrentLayer = 686;          // address
 inline constexpr int kAnchorA = 712;               // address, nil in a new drawing
 inline constexpr int kAnchorB = 764;               // address, nil in a new drawing
@@ -131,6 +139,20 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   void SetEmphasisColour(std::int16_t colour) { SetShort(settings_at::kEmphasisColour, colour); }
   std::int16_t EmphasisWidth() const { return Short(settings_at::kEmphasisWidth); }
   void SetEmphasisWidth(std::int16_t width) { SetShort(settings_at::kEmphasisWidth, width); }
+  std::int16_t PolygonSides() const { return Short(settings_at::kPolygonSides); }
+  void SetPolygonSides(std::int16_t n) { SetShort(settings_at::kPolygonSides, n); }
+  bool RubberBandOn() const { return Flag(settings_at::kRubberBandOn); }
+  void SetRubberBandOn(bool on) { SetFlag(settings_at::kRubberBandOn, on); }
+  bool PolygonVertexDirection() const { return Flag(settings_at::kPolygonVertexDirection); }
+  void SetPolygonVertexDirection(bool on) { SetFlag(settings_at::kPolygonVertexDirection, on); }
+  bool PolygonCircumradius() const { return Flag(settings_at::kPolygonCircumradius); }
+  void SetPolygonCircumradius(bool on) { SetFlag(settings_at::kPolygonCircumradius, on); }
+  bool PolygonDiameter() const { return Flag(settings_at::kPolygonDiameter); }
+  void SetPolygonDiameter(bool on) { SetFlag(settings_at::kPolygonDiameter, on); }
+  bool PolygonCentrePoint() const { return Flag(settings_at::kPolygonCentrePoint); }
+  void SetPolygonCentrePoint(bool on) { SetFlag(settings_at::kPolygonCentrePoint, on); }
+  bool RectangleInsteadOfPolygon() const { return Flag(settings_at::kRectangleInsteadOfPolygon); }
+  void SetRectangleInsteadOfPolygon(bool on) { SetFlag(settings_at::kRectangleInsteadOfPolygon, on); }
 
   // Layer slot n (1..10): a layer named by its list position; 0 for another n.
   std::int16_t LayerSlot(int n) const {

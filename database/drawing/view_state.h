@@ -25,7 +25,11 @@ inline constexpr int kViewSlotAddresses = 396;  // 4 addresses, the stored view 
 inline constexpr int kCurrentLinkKey = 452;     // string[17], its key text
 inline constexpr int kCurrentLinkTable = 470;   // string[17], "table.extension"
 inline constexpr int kCurrentLinkAlias = 488;   // string[8], the link name's alias
-inline constexpr int kCurrentLinkName = 574;    // string[8]
+inline constexpr int kCurrentLinkName = 574;    // string[8], also the current building-component kind's code
+// The construction commands' share.
+inline constexpr int kBuildingMode = 572;       // byte, constructions build walls
+inline constexpr int kLinkNewEntities = 585;    // byte, new entities get the current database link
+inline constexpr int kWallAxisFactor = 672;     // f32, where the axis of a constructed wall lies across it
 inline constexpr int kQuantityKey = 586;        // string[49], the quantity key text
 inline constexpr int kQuantityLinkState = 691;  // byte, 0 off, 1 and 2 on
 }  // namespace view_at
@@ -49,6 +53,14 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetCurrentLinkName(std::string_view name) { SetString(view_at::kCurrentLinkName, kLinkNameMax, name); }
   TShortString QuantityKey() const { return String(view_at::kQuantityKey, kQuantityKeyMax); }
   void SetQuantityKey(std::string_view key) { SetString(view_at::kQuantityKey, kQuantityKeyMax, key); }
+  bool BuildingMode() const { return Flag(view_at::kBuildingMode); }
+  void SetBuildingMode(bool on) { SetFlag(view_at::kBuildingMode, on); }
+  bool LinkNewEntities() const { return Flag(view_at::kLinkNewEntities); }
+  void SetLinkNewEntities(bool on) { SetFlag(view_at::kLinkNewEntities, on); }
+  float WallAxisFactor() const { return Real(view_at::kWallAxisFactor); }
+  void SetWallAxisFactor(float f) { SetReal(view_at::kWallAxisFactor, f); }
+  TShortString ComponentKind() const { return CurrentLinkName(); }
+  void SetComponentKind(std::string_view code) { SetCurrentLinkName(code); }
   std::uint8_t QuantityLinkState() const { return Byte(view_at::kQuantityLinkState); }
   void SetQuantityLinkState(std::uint8_t state) { SetByte(view_at::kQuantityLinkState, state); }
 };

@@ -2,11 +2,15 @@
 // What the drawing database asks of the component catalogue: its ports, each naming its
 // implementer.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "database/store/entity_address.h"
 #include "foundation/core/port.h"
 
 namespace kv {
+
+struct TRecordStore;
 
 // What the database links ask of the building-component catalogue: which quantity attribute is in
 // use, its current quantity key, and the line that shows the current component.
@@ -20,9 +24,18 @@ class TCataloguePort {
   virtual void ClearCurrentQuantityKey() = 0;
   // Shows the current link of the view state again on the info line and the status bar.
   virtual void ShowCurrentComponentInfo() = 0;
+  // Makes the building-component kind with the code (at most 8 characters) the current one;
+  // RestoreComponentKind selects a kind remembered before a command changed it.
+  virtual void SelectComponentKind(std::string_view code) = 0;
+  virtual void RestoreComponentKind(std::string_view code) = 0;
+  // The number held by the component attribute of that name in the chain; 0 when there is none.
+  virtual std::int32_t GetNamedAttributeInt(TEntityAddress chainHead, TRecordStore& store, std::string_view name) = 0;
+  // The text of the drawing's attribute of that name; false when there is none.
+  virtual bool GetDrawingAttributeText(std::string_view name, std::string& text) = 0;
 };
 
-// The default: quantity mode 0 (articles), and nothing to clear or show.
+// The default: quantity mode 0 (articles), nothing to clear or show, the kind code kept in the view
+// state as it is given, no component attributes.
 template <>
 TCataloguePort& DefaultPort<TCataloguePort>();
 inline TCataloguePort& CataloguePort() { return Port<TCataloguePort>(); }

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "database/access/basic_vectoriser.h"
+#include "database/access/entity_access.h"
 #include "database/access/entity_window.h"
 #include "database/access/extents.h"
 #include "database/drawing/drawing_angles.h"
 #include "database/drawing/drawing_lengths.h"
+#include "database/drawing/drawing_state.h"
 #include "database/layers/layer_names.h"
 #include "database/ports/annotation.h"
 #include "database/ports/automation.h"
@@ -237,6 +239,18 @@ class TNoCatalogue final : public TCataloguePort {
   std::uint8_t QuantityMode() override { return 0; }
   void ClearCurrentQuantityKey() override {}
   void ShowCurrentComponentInfo() override {}
+  void SelectComponentKind(std::string_view code) override { SetKind(code); }
+  void RestoreComponentKind(std::string_view code) override { SetKind(code); }
+  std::int32_t GetNamedAttributeInt(TEntityAddress, TRecordStore&, std::string_view) override { return 0; }
+  bool GetDrawingAttributeText(std::string_view, std::string& text) override {
+    text.clear();
+    return false;
+  }
+
+ private:
+  static void SetKind(std::string_view code) {
+    ViewState().SetComponentKind(code.substr(0, kLinkNameMax));
+  }
 };
 
 struct THeadlessView {
@@ -493,6 +507,8 @@ class TNoWallServices final : public TWallServicesPort {
   void UpdateAllWallJunctions(std::int16_t) override {}
   void BeginWallOutline(const TEntityRecord&, TWallOutlineIterator& iterator) override { iterator = {}; }
   bool NextWallBoxSegment(const TEntityRecord&, TWallOutlineIterator&, TEntityRecord&) override { return false; }
+  // Without the walls a new wall still gets its number on its layer.
+  void NumberNewWall(TEntityRecord& wall) override { EnsureEntityNumber(wall); }
 };
 
 // The swap store's file is named with the first free number before ".swp"; that number keeps the

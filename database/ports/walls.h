@@ -65,6 +65,8 @@ class TWallServicesPort {
   virtual void BeginWallOutline(const TEntityRecord& wall, TWallOutlineIterator& iterator) = 0;
   virtual bool NextWallBoxSegment(const TEntityRecord& wall, TWallOutlineIterator& iterator,
                                   TEntityRecord& piece) = 0;
+  // Gives a new wall its layer-local number, and the walls what their junction links need of it.
+  virtual void NumberNewWall(TEntityRecord& wall) = 0;
 };
 
 // The default finds nothing, recomputes nothing (answering that the dimension is gone) and

@@ -227,7 +227,27 @@ class FakeCatalogue final : public testing::TPortFake<TCataloguePort> {
   std::uint8_t QuantityMode() override { return mode; }
   void ClearCurrentQuantityKey() override { calls.push_back("clear key"); }
   void ShowCurrentComponentInfo() override { calls.push_back("component info"); }
+  void SelectComponentKind(std::string_view code) override {
+    calls.push_back("select kind " + std::string(code));
+    kind = std::string(code);
+  }
+  void RestoreComponentKind(std::string_view code) override {
+    calls.push_back("restore kind " + std::string(code));
+    kind = std::string(code);
+  }
+  std::int32_t GetNamedAttributeInt(TEntityAddress, TRecordStore&, std::string_view name) override {
+    calls.push_back("attribute int " + std::string(name));
+    return namedInt;
+  }
+  bool GetDrawingAttributeText(std::string_view name, std::string& text) override {
+    calls.push_back("drawing attribute " + std::string(name));
+    text = drawingText;
+    return !drawingText.empty();
+  }
   std::uint8_t mode = 0;
+  std::string kind;
+  std::int32_t namedInt = 0;
+  std::string drawingText;
   std::vector<std::string> calls;
 };
 
@@ -558,6 +578,10 @@ class FakeWallServices final : public testing::TPortFake<TWallServicesPort> {
     if (LayerName(wall.layer, junction.LyrNm)) junction.Index = wall.index;
   }
   void UpdateAllWallJunctions(std::int16_t set) override { calls.push_back("junctions " + std::to_string(set)); }
+  void NumberNewWall(TEntityRecord& wall) override {
+    calls.push_back("number wall");
+    EnsureEntityNumber(wall);
+  }
   // The outline of a straight wall is its box: the four sides of the body around the axis, as
   // lines counter-clockwise from the back corner on the minimum side. A curved wall has none.
   void BeginWallOutline(const TEntityRecord&, TWallOutlineIterator& iterator) override { iterator = {}; }
