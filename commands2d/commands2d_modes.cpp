@@ -1,7 +1,19 @@
 #include "commands2d/commands2d_modes.h"
 
+#include "commands2d/circle_modes.h"
+#include "commands2d/circle_store.h"
+#include "commands2d/construction_echoes.h"
+#include "commands2d/ellipse_modes.h"
+#include "commands2d/polygon_mode.h"
+
 namespace kv {
 
-void RegisterCommands2dModes() {}
+void RegisterCommands2dModes() {
+  RegisterConstructionEchoes();
+  RegisterCircleStoreModes();
+  RegisterCircleModes();
+  RegisterEllipseModes();
+  RegisterPolygonModes();
+}
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 // The built program as a user starts it: its home seeded by the same script that run.sh uses, on
 // Qt's offscreen platform, driven through its options, each run a process of its own.
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -174,6 +175,36 @@ TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
   EXPECT_FLOAT_EQ(drawing.entities[0].pt1.x, 0);
   EXPECT_GT(drawing.entities[0].pt2.x, 0);
   EXPECT_FLOAT_EQ(drawing.entities[0].pt2.y, 0);
+}
+
+// Shift+F4 of the root menu draws a regular polygon: a point typed at the origin, the second 100 m
+// away at 0 degrees; the polygon command and the end of the drawing are left as above.
+TEST_F(ProgramRun, DrawsARegularPolygonFromTheRootMenu) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S4^ 0$0$ 100$0$^S0^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  testing::TStoreFixture stores(kDefaultCachePages, false);
+  Hooks().messageText = nullptr;
+  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+  const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  // The prototype's polygon is a square given by its diameter, with its centre point: four equal
+  // sides in one closed chain through the two typed points.
+  std::vector<TEntityRecord> sides;
+  for (const TEntityRecord& e : drawing.entities) {
+    if (e.type == TEntityType::line) sides.push_back(e);
+  }
+  ASSERT_EQ(sides.size(), 4U);
+  const float side = std::hypot(sides[0].pt2.x - sides[0].pt1.x, sides[0].pt2.y - sides[0].pt1.y);
+  EXPECT_GT(side, 0);
+  for (std::size_t i = 0; i < sides.size(); ++i) {
+    const TEntityRecord& next = sides[(i + 1) % sides.size()];
+    EXPECT_NEAR(sides[i].pt2.x, next.pt1.x, 1e-2);
+    EXPECT_NEAR(sides[i].pt2.y, next.pt1.y, 1e-2);
+    EXPECT_NEAR(std::hypot(sides[i].pt2.x - sides[i].pt1.x, sides[i].pt2.y - sides[i].pt1.y), side, 1e-2);
+  }
+  EXPECT_FLOAT_EQ(sides[0].pt1.x, 0);
+  EXPECT_NEAR(sides[2].pt1.x, 2 * side / std::sqrt(2.0f), 1e-1);
 }
 
 // The line saved from the file menu (the root menu's second page, Shift+F6, then F2 saves in the
