@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands2d/circle_store.h"
+#include "commands2d/testing/construction_fixture.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
@@ -48,16 +49,12 @@ void ExpectCircleArc(const TEntityRecord& r, const TCircleArcSeen& want, const s
 }
 
 // Each case on a new drawing: single entities, the rubber band on, lengths in millimetres.
-class CircleModesTest : public ::testing::Test {
+class CircleModesTest : public testing::TConstructionFixture {
  protected:
   CircleModesTest() { Fresh(); }
-  ~CircleModesTest() override { Drop(); }
 
   void Fresh() {
-    Drop();
-    harness_.emplace();
-    InitUndoJournals();
-    ClearUndoJournals();
+    TConstructionFixture::Fresh();
     ZoomTable().SetCurrentFactor(1);
     RegisterCircleStoreModes();
     RegisterCircleModes();
@@ -65,16 +62,10 @@ class CircleModesTest : public ::testing::Test {
     DrawingSettings().SetRubberBandOn(true);
     DrawingSettings().SetLengthUnitSystem(7);
   }
-  testing::TEngineHarness& h() { return *harness_; }
-
-  void Points(std::initializer_list<TVec3> points) {
-    for (const TVec3& p : points) h().Point(p.x, p.y);
-  }
   std::vector<TEntityRecord> Curves() {
     std::vector<TEntityRecord> curves;
-    for (TEntityAddress a : h().Chain(h().layers[0])) {
-      TEntityRecord r;
-      if (ReadEntity(r, a) && (r.type == TEntityType::arc || r.type == TEntityType::circle)) curves.push_back(r);
+    for (const TEntityRecord& r : Entities()) {
+      if (r.type == TEntityType::arc || r.type == TEntityType::circle) curves.push_back(r);
     }
     return curves;
   }
@@ -83,14 +74,6 @@ class CircleModesTest : public ::testing::Test {
     return std::find(infos.begin(), infos.end(), text) != infos.end();
   }
   using Frames = std::vector<std::int16_t>;
-
- private:
-  void Drop() {
-    if (!harness_) return;
-    CloseUndoJournals();
-    harness_.reset();
-  }
-  std::optional<testing::TEngineHarness> harness_;
 };
 
 TEST_F(CircleModesTest, TheCentreArcRunsCounterClockwiseFromTheStartUnlessF2FlipsIt) {

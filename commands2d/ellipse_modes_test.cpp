@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands2d/circle_store.h"
+#include "commands2d/testing/construction_fixture.h"
 #include "database/access/entity_access.h"
 #include "database/access/picking.h"
 #include "database/drawing/drawing_settings.h"
@@ -43,35 +44,18 @@ void ExpectEllipseVec(const TVec3& v, double x, double y, double z, const std::s
 }
 
 // Each case runs on a new drawing of its own, one pixel per drawing unit, single curves.
-class EllipseModesTest : public ::testing::Test {
+class EllipseModesTest : public testing::TConstructionFixture {
  protected:
   EllipseModesTest() { Fresh(); }
-  ~EllipseModesTest() override { Drop(); }
 
   void Fresh() {
-    Drop();
-    harness_.emplace();
-    InitUndoJournals();
-    ClearUndoJournals();
+    TConstructionFixture::Fresh();
     RegisterEllipseModes();
     RegisterCircleStoreModes();
     DrawingSettings().SetShort(kPickApertureAt, 5);
     ZoomTable().SetCurrentFactor(1);
     DrawingSettings().SetDoubleLineMode(0);
     DrawingSettings().SetRubberBandOn(true);
-  }
-  testing::TEngineHarness& h() { return *harness_; }
-
-  void Points(std::initializer_list<TVec3> points) {
-    for (const TVec3& p : points) h().Point(p.x, p.y);
-  }
-  std::vector<TEntityRecord> Entities() {
-    std::vector<TEntityRecord> out;
-    for (TEntityAddress a : h().Chain(h().layers[0])) {
-      TEntityRecord r;
-      if (ReadEntity(r, a)) out.push_back(r);
-    }
-    return out;
   }
   std::vector<TEntityRecord> Of(TEntityType type) {
     std::vector<TEntityRecord> out;
@@ -105,13 +89,6 @@ class EllipseModesTest : public ::testing::Test {
     return r.addr;
   }
 
- private:
-  void Drop() {
-    if (!harness_) return;
-    CloseUndoJournals();
-    harness_.reset();
-  }
-  std::optional<testing::TEngineHarness> harness_;
 };
 
 // ---- The ellipse in a box ------------------------------------------------------------------------
