@@ -1,7 +1,9 @@
 #include "annotation/annotation_services.h"
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "annotation/fonts/char_mapping.h"
 #include "annotation/fonts/glyph_outlines.h"
@@ -13,8 +15,12 @@
 #include "database/records/attributes.h"
 #include "database/store/record_store.h"
 #include "display/ports/annotation.h"
+#include "engine/ports/annotation.h"
+#include "foundation/files/file_dos.h"
+#include "foundation/files/paths.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
+#include "platform/files.h"
 #include "shell/engine_startup.h"
 
 namespace kv {
@@ -75,17 +81,58 @@ class TTextFonts final : public TTextFontPort {
   }
 };
 
+// The fonts as the selection criteria and the text-search form see them. A vector font counts as
+// found only when the table holds a font of that very name: the table answers font 0 for a name it
+// cannot load, and font 0 is also the default font.
+class TFontServices final : public TFontServicesPort {
+ public:
+  std::vector<std::string> ListFonts() override {
+    std::vector<std::string> fonts;
+    const std::string extension = MessageText(Msg(1325));
+    std::vector<platform::TFolderEntry> entries;
+    if (platform::FindFiles(OemNameToSystem(GetPath(kFontPathSlot) + "*" + extension), 0, entries)) {
+      for (const platform::TFolderEntry& entry : entries) {
+        if (entry.name.size() <= extension.size()) continue;
+        TShortString name(std::string_view(entry.name).substr(0, entry.name.size() - extension.size()));
+        if (name.len > kVectorFontNameMax) continue;
+        ChangeStringCase(name, true);
+        fonts.push_back("V" + name.Str());
+      }
+    }
+    return fonts;
+  }
+  bool FindVectorFont(std::string_view name, std::int16_t& font) override {
+    TShortString wanted(name);
+    font = kv::FindVectorFont(wanted);  // wanted is now the table's form of the name
+    TShortString loaded;
+    GetVectorFontName(font, loaded);
+    if (!wanted.Empty() && loaded == wanted) return true;
+    font = 0;
+    return false;
+  }
+  TShortString GetWindowsFontFaceName(const TEntityRecord& text) override { return kv::GetWindowsFontFaceName(text); }
+  bool IsBoldWindowsText(const TEntityRecord& text) override { return IsEntityFontBold(text); }
+  bool IsItalicWindowsText(const TEntityRecord& text) override { return GetEntityFontItalic(text) != 0; }
+  bool CheckTextHeight(std::string_view text, float& height, std::string& message) override {
+    if (ParseTextHeight(text, height)) return true;
+    message = std::string(kBadTextHeightText);
+    return false;
+  }
+};
+
 }  // namespace
 
 void InstallAnnotationServices() {
   static TVectorFonts vectorFonts;
   static TTextMeasure textMeasure;
   static TTextFonts textFonts;
+  static TFontServices fontServices;
   CreateVectorFontTable();
   BuildOemToUnicodeTable();
   InstallPort<TVectorFontPort>(&vectorFonts);
   InstallPort<TTextMeasurePort>(&textMeasure);
   InstallPort<TTextFontPort>(&textFonts);
+  InstallPort<TFontServicesPort>(&fontServices);
   // The engine's start loads the standard vector font and its stop gives the table back.
   TEngineServices& engine = EngineServices();
   engine.createFontTable = [] {

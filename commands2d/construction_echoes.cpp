@@ -6,6 +6,7 @@
 
 #include "database/access/screen_world.h"
 #include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
 #include "database/ports/display.h"
 #include "database/records/entity_init.h"
 #include "database/records/entity_record.h"

@@ -49,7 +49,7 @@ bool InsideCursorRect(const TIntRect& rect, int x, int y) {
   return x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
 }
 
-void SetWindowShape(int shape) {
+void SetCursorWindowShape(int shape) {
   TCursorState& s = CursorHolder().state;
   const int wanted = IsSizingShape(shape) ? shape : 0;
   if (s.windowShape == wanted) return;
@@ -206,7 +206,7 @@ void StopCursor() {
 
 void ShowCursor(std::int16_t shape, int x, int y) {
   TrackCursorPoint(x, y);
-  SetWindowShape(shape);
+  SetCursorWindowShape(shape);
   if (IsSizingShape(shape)) return;
   TSystemVariables& sys = Sys();
   TCursorState& s = CursorHolder().state;

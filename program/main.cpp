@@ -15,6 +15,7 @@
 #include "display/devices/gdt_device.h"
 #include "display/display_services.h"
 #include "display/ports/shell.h"
+#include "engine/criteria_editor_mode.h"
 #include "engine/event_gate.h"
 #include "engine/event_layer.h"
 #include "engine/input_modes.h"
@@ -22,8 +23,11 @@
 #include "engine/menu_modes.h"
 #include "engine/mode_engine.h"
 #include "engine/ports/files.h"
+#include "engine/selection_modes.h"
+#include "engine/text_search_dialog_qt.h"
 #include "engine/toggle_commands.h"
 #include "files/autosave.h"
+#include "files/criteria_files.h"
 #include "files/drawing_caption.h"
 #include "files/drawing_files.h"
 #include "files/drawing_files_port.h"
@@ -146,6 +150,8 @@ int main(int argc, char** argv) {
   kv::RegisterJournalModes();
   kv::RegisterInputModes();
   kv::RegisterMenuModes();
+  kv::RegisterSelectionModes();
+  kv::RegisterCriteriaEditorMode();
   kv::RegisterCommands2dModes();
 
   // The source outlives the gate, which lets go of it when it goes.
@@ -160,6 +166,7 @@ int main(int argc, char** argv) {
   kv::RunStartupStage1OrExit(programStage, stages, drawing);
   kv::InstallDrawingFiles();
   kv::InstallMainFileHandlers();
+  kv::InstallCriteriaFiles();
   kv::DrawingFileHooks().pruneRecentFiles = [] { kv::PruneRecentFiles(); };
   kv::RegisterOpenDrawingMode();
   kv::RegisterFileMenuModes();
@@ -171,6 +178,7 @@ int main(int argc, char** argv) {
   kv::EngineServices().resetAutosaveClock = [] { kv::ResetAutosaveClock(); };
   // Unattended, nobody answers the recovery: it is cancelled and every file stays as it was.
   if (!options.unattended) kv::InstallRecoveryForm(kv::CorrDialogFormMaker());
+  if (!options.unattended) kv::InstallTextSearchForm(kv::TextSearchFormMaker());
 
   std::int16_t windowStage = 1;
   bool engineStarted = false;

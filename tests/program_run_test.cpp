@@ -306,6 +306,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TTextConsolePort",
       "TUrlDownloadPort",
       "TViewPort",
+      "TWallSelectionPort",
       "TWallServicesPort",
       "TXrefDisplayPort",
   };

@@ -4,6 +4,7 @@
 // its offset in the image, and those that the database reads and writes have accessors here.
 // Whoever needs another field reads it by offset through the TByteImage accessors.
 #include <cstdint>
+#include <string_view>
 
 #include "database/store/byte_image.h"
 
@@ -13,6 +14,15 @@ inline constexpr int kDrawingSettingsSize = 1439;
 inline constexpr int kSelectionSetNameLength = 8;
 inline constexpr int kSettingsFontNameMax = 8;
 inline constexpr int kSymbolFolderMax = 80;
+inline constexpr int kSearchTextMax = 80;
+
+// Bits of the text search's flags word.
+inline constexpr std::uint16_t kSearchByText = 1;     // the text must contain the search text
+inline constexpr std::uint16_t kSearchExactCase = 2;  // ... as written, else both in upper case
+inline constexpr std::uint16_t kSearchByFont = 4;
+inline constexpr std::uint16_t kSearchByHeight = 8;
+inline constexpr std::uint16_t kSearchBold = 16;
+inline constexpr std::uint16_t kSearchItalic = 32;
 
 // Offsets of the fields with a meaning in the database.
 namespace settings_at {
@@ -70,15 +80,22 @@ inline constexpr int kSymbolFolder = 1022;         // string[80]
 inline constexpr int kProjectNumber = 1146;        // string[8]
 inline constexpr int kDesigner = 1155;             // string[8], written with at most 7
 inline constexpr int kSecondProject = 1164;        // string[8]
+inline constexpr int kSwitchesBar = 56;           // byte, the switches bar is shown (F6 while picking)
+inline constexpr int kSelectionKind = 126;        // i16, 0 group, 1 single entity, 2 and 3 area
+inline constexpr int kSearchText = 1252;          // string[80], text of the text search
+inline constexpr int kSearchFlags = 1334;         // u16, bits of the text search (kSearchBy*)
 inline constexpr int kSearchFont = 1336;           // string[8], font of the text search
+inline constexpr int kSearchHeight = 1346;        // f32, text height of the text search
+inline constexpr int kCrossingSelection = 1352;   // byte, window and polygon take what they cross
 inline constexpr int kPenTableExtension = 1434;    // string[3]
 // The layer list's share (layer_list.h, layer_patterns.h); none of it is range-checked on loading.
-inline constexpr int kLayerSlots = 1252;           // 10 x i16, 1-based list positions; 0 none
-inline constexpr int kOutputLayerOn = 1272;        // byte, the output layer is in use
-inline constexpr int kOutputLayer = 1274;          // address
-inline constexpr int kLayerPattern = 1278;         // 8 characters
-inline constexpr int kLayerPatternOn = 1286;       // byte
-inline constexpr int kLayerPatternFirst = 1288;    // i16, first index of the layer menu's page
+// It lies in bytes that nothing else claims (1180-1217), clear of the text search at 1252.
+inline constexpr int kLayerSlots = 1180;           // 10 x i16, 1-based list positions; 0 none
+inline constexpr int kOutputLayerOn = 1200;        // byte, the output layer is in use
+inline constexpr int kOutputLayer = 1202;          // address
+inline constexpr int kLayerPattern = 1206;         // 8 characters
+inline constexpr int kLayerPatternOn = 1214;       // byte
+inline constexpr int kLayerPatternFirst = 1216;    // i16, first index of the layer menu's page
 // The display switches of the toggle commands (the display context reads them).
 inline constexpr int kOvershootSwitch = 100;       // byte
 inline constexpr int kLineTypesSwitch = 222;       // byte
@@ -179,6 +196,22 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   void SetLayerPatternOn(bool on) { SetFlag(settings_at::kLayerPatternOn, on); }
   std::int16_t LayerPageFirst() const { return Short(settings_at::kLayerPatternFirst); }
   void SetLayerPageFirst(std::int16_t first) { SetShort(settings_at::kLayerPatternFirst, first); }
+
+  // How the selection modes pick and what the text search looks for.
+  bool SwitchesBar() const { return Flag(settings_at::kSwitchesBar); }
+  void SetSwitchesBar(bool on) { SetFlag(settings_at::kSwitchesBar, on); }
+  std::int16_t SelectionKind() const { return Short(settings_at::kSelectionKind); }
+  void SetSelectionKind(std::int16_t kind) { SetShort(settings_at::kSelectionKind, kind); }
+  bool CrossingSelection() const { return Flag(settings_at::kCrossingSelection); }
+  void SetCrossingSelection(bool on) { SetFlag(settings_at::kCrossingSelection, on); }
+  TShortString SearchText() const { return String(settings_at::kSearchText, kSearchTextMax); }
+  void SetSearchText(std::string_view text) { SetString(settings_at::kSearchText, kSearchTextMax, text); }
+  std::uint16_t SearchFlags() const { return Word(settings_at::kSearchFlags); }
+  void SetSearchFlags(std::uint16_t flags) { SetWord(settings_at::kSearchFlags, flags); }
+  TShortString SearchFont() const { return String(settings_at::kSearchFont, kSettingsFontNameMax); }
+  void SetSearchFont(std::string_view name) { SetString(settings_at::kSearchFont, kSettingsFontNameMax, name); }
+  float SearchHeight() const { return Real(settings_at::kSearchHeight); }
+  void SetSearchHeight(float h) { SetReal(settings_at::kSearchHeight, h); }
 
   // The 8 characters of the name of selection set n (0..7); blanks for another n.
   void SelectionSetName(int n, char (&name)[kSelectionSetNameLength]) const;

@@ -54,4 +54,24 @@ inline TDrawingFilesPort& DrawingFilesPort() { return Port<TDrawingFilesPort>();
 // user's work journal.
 inline void InstallDrawingFilesPort(TDrawingFilesPort* port) { InstallPort(port); }
 
+// Criteria files: the selection criteria of the open drawing (its settings blobs 4, 5, 6 and 8)
+// kept in a file with a description, so that a set of criteria can be taken into another drawing.
+// Names are OEM. Each operation answers false when it failed, and then changes nothing.
+class TCriteriaFilesPort {
+ public:
+  static constexpr std::string_view kImplementer = "files";
+  virtual ~TCriteriaFilesPort() = default;
+  // The description of the file (up to 132 characters).
+  virtual bool ReadCriteriaDescription(std::string_view fileName, std::string& description) = 0;
+  // The file's criteria replace the drawing's criteria blobs; its description comes back.
+  virtual bool ReadCriteriaFile(std::string_view fileName, std::string& description) = 0;
+  // The drawing's criteria blobs (their defaults when the drawing has none) with the description
+  // (cut to 132 characters) replace the file or make it.
+  virtual bool WriteCriteriaFile(std::string_view fileName, std::string_view description) = 0;
+};
+
+template <>
+TCriteriaFilesPort& DefaultPort<TCriteriaFilesPort>();
+inline TCriteriaFilesPort& CriteriaFilesPort() { return Port<TCriteriaFilesPort>(); }
+
 }  // namespace kv

@@ -21,6 +21,7 @@ void ListSelectionPorts(TPortList& list);
 void ListPointInputPorts(TPortList& list);
 void ListGlobalCommandPorts(TPortList& list);
 void ListRootMenuPorts(TPortList& list);
+void ListAnnotationPorts(TPortList& list);
 
 namespace {
 
@@ -160,6 +161,22 @@ TDrawingFilesPort& DefaultPort<TDrawingFilesPort>() {
   return noDrawingFiles;
 }
 
+namespace {
+// Without the file layer there are no criteria files: nothing is read or written.
+class TNoCriteriaFiles final : public TCriteriaFilesPort {
+ public:
+  bool ReadCriteriaDescription(std::string_view, std::string&) override { return false; }
+  bool ReadCriteriaFile(std::string_view, std::string&) override { return false; }
+  bool WriteCriteriaFile(std::string_view, std::string_view) override { return false; }
+};
+TNoCriteriaFiles noCriteriaFiles;
+}  // namespace
+
+template <>
+TCriteriaFilesPort& DefaultPort<TCriteriaFilesPort>() {
+  return noCriteriaFiles;
+}
+
 template <>
 TProgramStatePort& DefaultPort<TProgramStatePort>() {
   return noShellState;
@@ -178,6 +195,7 @@ TCursorViewPort& DefaultPort<TCursorViewPort>() {
 void ListEnginePorts(TPortList& list) {
   ListPort<TAbortResetsPort>(list, "TAbortResetsPort", "engine");
   ListPort<TCursorViewPort>(list, "TCursorViewPort", "engine");
+  ListPort<TCriteriaFilesPort>(list, "TCriteriaFilesPort", "engine");
   ListPort<TDrawingFilesPort>(list, "TDrawingFilesPort", "engine");
   ListPort<THelpViewerPort>(list, "THelpViewerPort", "engine");
   ListPort<TIconBarPort>(list, "TIconBarPort", "engine");
@@ -192,6 +210,7 @@ void ListEnginePorts(TPortList& list) {
   ListPointInputPorts(list);
   ListGlobalCommandPorts(list);
   ListRootMenuPorts(list);
+  ListAnnotationPorts(list);
 }
 
 // ---- The screen elements' ports -----------------------------------------------------------------

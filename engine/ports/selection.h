@@ -1,12 +1,15 @@
 #pragma once
-// What the element search asks of the subsystems that own walls and their measurements: the data
-// sheet that names what is sought, and the values an element is compared by.
+// What the element search and the selection modes ask of the subsystems that own walls and their
+// measurements: the data sheet that names what is sought, the values an element is compared by,
+// and the openings and junctions that go with picked walls.
 #include <cstdint>
 #include <string_view>
 
+#include "database/access/entity_filter.h"
 #include "database/records/entity_record.h"
 #include "foundation/core/port.h"
 #include "foundation/text/short_string.h"
+#include "geometry/vectors.h"
 
 namespace kv {
 
@@ -49,5 +52,20 @@ template <>
 TElementValuesPort& DefaultPort<TElementValuesPort>();
 inline TElementValuesPort& ElementValuesPort() { return Port<TElementValuesPort>(); }
 inline void InstallElementValuesPort(TElementValuesPort* port) { InstallPort(port); }
+
+// The walls' share of a selection: set n filled from the filter's entities, with the openings
+// (type 33) and the junctions (type 34) of the walls among them when asked. The walls install it;
+// the default takes the filter's entities alone.
+class TWallSelectionPort {
+ public:
+  static constexpr std::string_view kImplementer = "walls";
+  virtual ~TWallSelectionPort() = default;
+  // False when an entity could not join set n (no room): the set then holds part of the selection.
+  virtual bool CollectWallSelection(TEntityFilter& filter, const TVec3& pickedPoint, int n, bool junctions,
+                                    bool openings) = 0;
+};
+template <>
+TWallSelectionPort& DefaultPort<TWallSelectionPort>();
+inline TWallSelectionPort& WallSelectionPort() { return Port<TWallSelectionPort>(); }
 
 }  // namespace kv

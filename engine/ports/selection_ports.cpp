@@ -1,4 +1,6 @@
-// The defaults of the element search's ports and their listing.
+// The defaults of the selection's ports and their listing.
+#include "database/access/entity_access.h"
+#include "database/selection/selection_sets.h"
 #include "engine/ports/port_list.h"
 #include "engine/ports/selection.h"
 
@@ -19,6 +21,17 @@ class TNoElementValues final : public TElementValuesPort {
 };
 TNoElementValues noElementValues;
 
+class TPlainWallSelection final : public TWallSelectionPort {
+ public:
+  bool CollectWallSelection(TEntityFilter& filter, const TVec3&, int n, bool, bool) override {
+    TEntityRecord r;
+    for (TEntityAddress a = FirstFilteredEntity(filter); ReadEntity(r, a); a = NextFilteredEntity(r, filter))
+      if (!AddToSelectionSet(n, r)) return false;
+    return true;
+  }
+};
+TPlainWallSelection plainWallSelection;
+
 }  // namespace
 
 template <>
@@ -31,9 +44,15 @@ TElementValuesPort& DefaultPort<TElementValuesPort>() {
   return noElementValues;
 }
 
+template <>
+TWallSelectionPort& DefaultPort<TWallSelectionPort>() {
+  return plainWallSelection;
+}
+
 void ListSelectionPorts(TPortList& list) {
   ListPort<TElementSheetPort>(list, "TElementSheetPort", "engine");
   ListPort<TElementValuesPort>(list, "TElementValuesPort", "engine");
+  ListPort<TWallSelectionPort>(list, "TWallSelectionPort", "engine");
 }
 
 }  // namespace kv

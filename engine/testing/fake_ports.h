@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "database/access/entity_access.h"
+#include "database/selection/selection_sets.h"
 #include "engine/key_buffer.h"
+#include "engine/ports/annotation.h"
 #include "engine/ports/files.h"
 #include "engine/ports/macro.h"
 #include "engine/ports/seams.h"
+#include "engine/ports/selection.h"
 #include "engine/ports/shell.h"
 #include "foundation/testing/port_fake.h"
 
@@ -157,6 +161,106 @@ class FakeAbortResets final : public testing::TPortFake<TAbortResetsPort> {
   void ResetCursorEcho() override { calls.push_back("echo off"); }
   void ResetCommandLevel() override { calls.push_back("command level 0"); }
   std::vector<std::string> calls;
+};
+
+// Records "describe <name>", "read <name>" and "write <name> <description>"; answers `ok` with
+// `description`. A read that succeeds runs `onRead` first, where a test changes the drawing as the
+// file would.
+class FakeCriteriaFiles final : public testing::TPortFake<TCriteriaFilesPort> {
+ public:
+  bool ReadCriteriaDescription(std::string_view fileName, std::string& text) override {
+    calls.push_back("describe " + std::string(fileName));
+    if (ok) text = description;
+    return ok;
+  }
+  bool ReadCriteriaFile(std::string_view fileName, std::string& text) override {
+    calls.push_back("read " + std::string(fileName));
+    if (!ok) return false;
+    if (onRead) onRead();
+    text = description;
+    return true;
+  }
+  bool WriteCriteriaFile(std::string_view fileName, std::string_view text) override {
+    calls.push_back("write " + std::string(fileName) + " " + std::string(text));
+    return ok;
+  }
+  std::vector<std::string> calls;
+  bool ok = true;
+  std::string description;
+  std::function<void()> onRead;
+};
+
+// Fonts for tests: vector fonts by name (without case) in `vectorFonts`, numbered by their place;
+// a Windows-font text's face, weight and slant by its `txt` in `faces` (face "Courier New", plain,
+// for a text not listed). Records the names asked for.
+class FakeFontServices final : public testing::TPortFake<TFontServicesPort> {
+ public:
+  struct Face {
+    std::string text, face;
+    bool bold = false, italic = false;
+  };
+  std::vector<std::string> ListFonts() override { return fonts; }
+  bool FindVectorFont(std::string_view name, std::int16_t& font) override {
+    asked.emplace_back(name);
+    for (std::size_t i = 0; i < vectorFonts.size(); ++i) {
+      if (SameFontName(vectorFonts[i], name)) {
+        font = static_cast<std::int16_t>(i);
+        return true;
+      }
+    }
+    font = 0;
+    return false;
+  }
+  TShortString GetWindowsFontFaceName(const TEntityRecord& text) override {
+    const Face* f = FaceOf(text);
+    return TShortString(f ? f->face : std::string("Courier New"));
+  }
+  bool IsBoldWindowsText(const TEntityRecord& text) override { return FaceOf(text) && FaceOf(text)->bold; }
+  bool IsItalicWindowsText(const TEntityRecord& text) override { return FaceOf(text) && FaceOf(text)->italic; }
+  bool CheckTextHeight(std::string_view text, float& height, std::string& message) override {
+    return Below().CheckTextHeight(text, height, message);
+  }
+  std::vector<std::string> fonts;
+  std::vector<std::string> vectorFonts;
+  std::vector<Face> faces;
+  std::vector<std::string> asked;
+
+ private:
+  static bool SameFontName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (UpCaseChar(a[i]) != UpCaseChar(b[i])) return false;
+    }
+    return true;
+  }
+  const Face* FaceOf(const TEntityRecord& text) const {
+    for (const Face& f : faces) {
+      if (text.txt == f.text) return &f;
+    }
+    return nullptr;
+  }
+};
+
+// Records every call as "<set> <junctions> <openings> <x>,<y>" and fills the set from the filter as
+// the default does, with `extra` (stored entities) added; refuses after `room` members when it is
+// not negative.
+class FakeWallSelection final : public testing::TPortFake<TWallSelectionPort> {
+ public:
+  bool CollectWallSelection(TEntityFilter& filter, const TVec3& point, int n, bool junctions, bool openings) override {
+    calls.push_back(std::to_string(n) + " " + std::to_string(junctions) + " " + std::to_string(openings) + " " +
+                    std::to_string(static_cast<int>(point.x)) + "," + std::to_string(static_cast<int>(point.y)));
+    int added = 0;
+    const auto add = [&](TEntityRecord& r) { return (room < 0 || added++ < room) && AddToSelectionSet(n, r); };
+    TEntityRecord r;
+    for (TEntityAddress a = FirstFilteredEntity(filter); ReadEntity(r, a); a = NextFilteredEntity(r, filter))
+      if (!add(r)) return false;
+    for (TEntityAddress a : extra)
+      if (ReadEntity(r, a) && !add(r)) return false;
+    return true;
+  }
+  std::vector<std::string> calls;
+  std::vector<TEntityAddress> extra;
+  int room = -1;
 };
 
 }  // namespace kv::testing
