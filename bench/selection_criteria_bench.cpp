@@ -1,12 +1,14 @@
 // The selection criteria thinning selection set 8: 20,000 lines, every other one of a colour the
-// criteria refuse, each member read, tested and the refused ones taken out, in members per second.
+// criteria refuse, in members per second.
 #include <benchmark/benchmark.h>
 #include <vector>
 
 #include "database/access/entity_access.h"
 #include "database/selection/selection_sets.h"
 #include "database/testing/drawing_fixture.h"
+#include "database/access/entity_filter.h"
 #include "engine/selection_criteria.h"
+#include "engine/selection_modes.h"
 
 namespace {
 
@@ -37,14 +39,10 @@ TCriteriaDrawing& CriteriaDrawing() {
   return drawing;
 }
 
-// Argument 0: the refused members are taken out one by one, each removal walking the set from its
-// start (quadratic in the set's size). Argument 1: the set is emptied and the kept members put
-// back, in one pass each.
+// The selection mode's own thinning: the filter walks set 8 and the members the criteria refuse
+// leave it (the set is built again from the ones that pass).
 void ThinSelectionSet(benchmark::State& state) {
   TCriteriaDrawing& drawing = CriteriaDrawing();
-  const bool rebuild = state.range(0) != 0;
-  std::int64_t members = 0;
-  std::vector<TEntityRecord> refused, kept;
   for (auto _ : state) {
     state.PauseTiming();
     ClearSelectionSet(8);
@@ -52,29 +50,15 @@ void ThinSelectionSet(benchmark::State& state) {
       TEntityRecord r;
       if (ReadEntity(r, a)) AddToSelectionSet(8, r);
     }
-    refused.clear();
-    kept.clear();
+    TEntityFilter filter;
+    InitEntityFilter(filter);
+    SetFilterSelectionSet(filter, 8);
     state.ResumeTiming();
-    TSelectionCursor cursor;
-    for (TEntityAddress a = FirstSelectionMember(8, cursor); !IsNilAddress(a); a = NextSelectionMember(cursor)) {
-      TEntityRecord r;
-      if (!ReadEntity(r, a)) continue;
-      ++members;
-      (TestSelectionCriteria(r, drawing.criteria) ? kept : refused).push_back(r);
-    }
-    if (rebuild) {
-      ClearSelectionSet(8);
-      for (TEntityRecord& r : kept) {
-        r.ss = static_cast<std::uint16_t>(r.ss & ~(1u << 8));  // the emptied set cleared the stored bit only
-        AddToSelectionSet(8, r);
-      }
-    } else {
-      for (TEntityRecord& r : refused) RemoveFromSelectionSet(8, r);
-    }
+    if (!ApplySelectionCriteria(filter, 8, true, drawing.criteria)) state.SkipWithError("the set refused a member");
     if (SelectionSetCount(8) != kMembers / 2) state.SkipWithError("the criteria kept another half");
   }
-  state.SetItemsProcessed(members);
+  state.SetItemsProcessed(state.iterations() * kMembers);
 }
-BENCHMARK(ThinSelectionSet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThinSelectionSet)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 #include "database/access/entity_access.h"
 #include "database/access/entity_requests.h"
@@ -791,8 +792,22 @@ bool ApplySelectionCriteria(TEntityFilter& filter, int n, bool criteriaOn, const
   TEntityRecord r;
   if (FilterScope(filter) == kFilterScopeSelectionSet && filter.setNumber == n) {
     if (!criteriaOn) return true;
-    for (TEntityAddress a = FirstFilteredEntity(filter); ReadEntity(r, a); a = NextFilteredEntity(r, filter))
-      if (!TestSelectionCriteria(r, criteria)) RemoveFromSelectionSet(n, r);
+    // Taking members out one by one walks the set from its start each time; the set is built
+    // again from the members that pass instead, in their order.
+    std::vector<TEntityAddress> kept;
+    bool anyRefused = false;
+    for (TEntityAddress a = FirstFilteredEntity(filter); ReadEntity(r, a); a = NextFilteredEntity(r, filter)) {
+      if (TestSelectionCriteria(r, criteria)) {
+        kept.push_back(a);
+      } else {
+        anyRefused = true;
+      }
+    }
+    if (!anyRefused) return true;
+    ClearSelectionSet(n);
+    for (TEntityAddress a : kept) {
+      if (!ReadEntity(r, a) || !AddToSelectionSet(n, r)) return false;
+    }
     return true;
   }
   ClearSelectionSet(n);
