@@ -16,6 +16,7 @@
 #include "database/store/record_store.h"
 #include "display/ports/annotation.h"
 #include "engine/ports/annotation.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/message_numbers.h"
