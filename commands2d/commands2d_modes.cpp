@@ -1,10 +1,13 @@
 #include "commands2d/commands2d_modes.h"
 
+#include "commands2d/arc_input.h"
 #include "commands2d/circle_modes.h"
 #include "commands2d/circle_store.h"
 #include "commands2d/construction_echoes.h"
 #include "commands2d/ellipse_modes.h"
+#include "commands2d/move_copy.h"
 #include "commands2d/polygon_mode.h"
+#include "commands2d/tangent_arcs.h"
 
 namespace kv {
 
@@ -14,6 +17,9 @@ void RegisterCommands2dModes() {
   RegisterCircleModes();
   RegisterEllipseModes();
   RegisterPolygonModes();
+  RegisterTangentArcModes();
+  RegisterArcInputModes();
+  RegisterMoveCopyModes();
 }
 
 }  // namespace kv

@@ -207,6 +207,28 @@ TEST_F(ProgramRun, DrawsARegularPolygonFromTheRootMenu) {
   EXPECT_NEAR(sides[2].pt1.x, 2 * side / std::sqrt(2.0f), 1e-1);
 }
 
+// F1 of the root menu moves a selection: a line of 100 m drawn, the move's displacement typed as
+// 10 m at 0 degrees, the line picked at a typed point on it; the line lies 10 m further on.
+TEST_F(ProgramRun, MovesAPickedLineFromTheRootMenu) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^S0^F1^ 0$0$ 10$0$^F1^50$0$^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  testing::TStoreFixture stores(kDefaultCachePages, false);
+  Hooks().messageText = nullptr;
+  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+  const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  const TEntityRecord& line = drawing.entities[0];
+  EXPECT_EQ(line.type, TEntityType::line);
+  // 10 m in drawing units, as the typed length put it.
+  const float shift = line.pt1.x;
+  EXPECT_GT(shift, 0);
+  EXPECT_NEAR(line.pt2.x - line.pt1.x, 10 * shift, 1);
+  EXPECT_FLOAT_EQ(line.pt1.y, 0);
+  EXPECT_FLOAT_EQ(line.pt2.y, 0);
+}
+
 // The line saved from the file menu (the root menu's second page, Shift+F6, then F2 saves in the
 // background) is in the drawing's in-use file while the program runs on, and stays there when the
 // program is killed: what a commit wrote survives a crash.

@@ -465,7 +465,8 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
   TMode588Request r588;
   TMode1007Request r1007;
   TMode1034Request r1034;
-  TMode1037Request r1037;
+  TArcInput r1037;
+  std::uint8_t flag1037 = 1;
   TMode1058Request r1058;
   TMode1074Request r1074;
   TMode1090Request r1090;
@@ -675,11 +676,16 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
          EXPECT_EQ(r1034.flag, 3);
          EXPECT_EQ(r1034.flag2, 4);
        }},
-      {"1037", 1037, &r1037, [&](std::int16_t& r) { RequestMode1037(1, P(0), "N", r1037, r); },
+      {"1037", 1037, &r1037,
+       [&](std::int16_t& r) {
+         r1037.Variant = 9;
+         RequestMode1037(&flag1037, 1, "N", r1037, r);
+       },
        [&] {
-         EXPECT_EQ(r1037.word, 1);
-         EXPECT_EQ(r1037.pointer, P(0));
-         EXPECT_EQ(r1037.name, "N");
+         EXPECT_EQ(r1037.RestartFlag, &flag1037);
+         EXPECT_EQ(r1037.SubjectMessage, 1);
+         EXPECT_EQ(r1037.SubjectText, "N");
+         EXPECT_EQ(r1037.Variant, 9) << "kept for a resume";
        }},
       {"1058", 1058, &r1058, [&](std::int16_t& r) { RequestMode1058(P(0), 1, "N", r1058, r); },
        [&] {

@@ -277,12 +277,12 @@ void RequestMode1034(std::int32_t context, const std::uint8_t (&record)[kMode103
   b.flag2 = flag2;
 }
 
-void RequestMode1037(std::int16_t word, void* pointer, std::string_view name, TMode1037Request& block,
-                     std::int16_t& result) {
-  TMode1037Request& b = AimModeRequest(block, 1037, result);
-  b.word = word;
-  b.pointer = pointer;
-  b.name = TShortString(name);
+void RequestMode1037(std::uint8_t* restartFlag, std::int16_t subjectMessage, std::string_view subjectText,
+                     TArcInput& block, std::int16_t& result) {
+  TArcInput& b = AimModeRequest(block, 1037, result);
+  b.RestartFlag = restartFlag;
+  b.SubjectMessage = subjectMessage;
+  b.SubjectText = TShortString(subjectText);
 }
 
 void RequestMode1058(void* pointer, std::int16_t word, std::string_view name, TMode1058Request& block,

@@ -307,13 +307,28 @@ struct TMode1034Request {
 void RequestMode1034(std::int32_t context, const std::uint8_t (&record)[kMode1034RecordSize], std::int16_t word,
                      std::uint8_t flag, std::uint8_t flag2, TMode1034Request& block, std::int16_t& result);
 
-struct TMode1037Request {
-  std::int16_t word = 0;
-  void* pointer = nullptr;
-  TShortString name;
+// Mode 1037, the arc construction input: the caller's block, kept in its state, so that a later
+// call may resume where the input ended (Variant). Points are x, y, z.
+inline constexpr std::uint8_t kArcInputCompleted = 0;
+inline constexpr std::uint8_t kArcInputKeyReturned = 2;
+struct TArcInput {
+  std::uint8_t ResultKind = 0;       // out: kArcInputCompleted or kArcInputKeyReturned
+  std::int16_t ResultKey = 0;        // out: the key handed back, else 0
+  std::int16_t SubjectMessage = 0;   // in: what is being built, shown in the prompts; 0: SubjectText
+  std::uint8_t* RestartFlag = nullptr;  // in: a byte of the caller's; set (or no byte): start afresh
+  std::int16_t Variant = 0;          // in/out: the state the input ended in, where a resumed call starts
+  float P1[3] = {};                  // out: the points entered, in order
+  float P2[3] = {};
+  float P3[3] = {};
+  float Centre[3] = {};              // out: the result
+  float StartAngle = 0;              // out: counter-clockwise from StartAngle to EndAngle
+  float EndAngle = 0;
+  float Radius = 0;
+  TShortString SubjectText;          // in
 };
-void RequestMode1037(std::int16_t word, void* pointer, std::string_view name, TMode1037Request& block,
-                     std::int16_t& result);
+// Fills the three inputs only: the results and Variant of an earlier call stay for a resume.
+void RequestMode1037(std::uint8_t* restartFlag, std::int16_t subjectMessage, std::string_view subjectText,
+                     TArcInput& block, std::int16_t& result);
 
 struct TMode1058Request {
   void* pointer = nullptr;
