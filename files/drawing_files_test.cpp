@@ -181,7 +181,9 @@ TEST_F(DrawingFilesTest, OpeningByCopyRefusesBadFilesAndLeavesThemAlone) {
     EXPECT_EQ(OpenDrawingCopy(Path(c.source), Path("work.SWP")), c.expected) << c.what;
     EXPECT_FALSE(fs::exists(Path("work.SWP"))) << c.what;
     EXPECT_LE(DrawingStore().FileHandle, 0) << c.what;
-    if (whole) EXPECT_EQ(Read(c.source), before) << c.what;
+    if (whole) {
+      EXPECT_EQ(Read(c.source), before) << c.what;
+    }
   }
 }
 

@@ -188,7 +188,9 @@ TEST(FileMenu, SavesAndEndsOnlyWhatMayBeWritten) {
     EXPECT_EQ(h.Frames(), c.frames);
     const bool closed = c.frames == std::vector<std::int16_t>{-1};
     EXPECT_EQ(ModeEngine().drawingOpen, !closed);
-    if (closed) EXPECT_TRUE(Sys().drawingName.Empty());
+    if (closed) {
+      EXPECT_TRUE(Sys().drawingName.Empty());
+    }
     if (c.box.empty()) {
       EXPECT_TRUE(h.BoxTexts().empty());
     } else {

@@ -107,8 +107,12 @@ TEST(RecoveryPlan, EveryStaleSetWithoutAnOwner) {
     EXPECT_EQ(plan.decision, c.decision) << "set " << c.found;
     EXPECT_EQ(KindsOf(plan.candidates), c.candidates) << "set " << c.found;
     EXPECT_EQ(KindsOfNames(plan.deletions), c.deletions) << "set " << c.found;
-    if (c.decision == D::kOpen) EXPECT_EQ(plan.openName, names.atRest) << "set " << c.found;
-    if (c.decision == D::kAskReadOnly) EXPECT_EQ(plan.openName, names.inUse) << "set " << c.found;
+    if (c.decision == D::kOpen) {
+      EXPECT_EQ(plan.openName, names.atRest) << "set " << c.found;
+    }
+    if (c.decision == D::kAskReadOnly) {
+      EXPECT_EQ(plan.openName, names.inUse) << "set " << c.found;
+    }
   }
 }
 
@@ -300,8 +304,12 @@ TEST_F(RecoveryFiles, AStaleInUseFileIsTakenOverReadOnlyOnYesOnly) {
     EXPECT_EQ(Exists(D("x.vx$")), !yes);
     EXPECT_EQ(Exists(D("x.asv")), !yes) << "the autosave goes only once the user chose";
     EXPECT_TRUE(Exists(D("x.BAK")));
-    if (yes) EXPECT_EQ(name, D("x.vx6"));
-    if (yes) EXPECT_EQ(testing::ReadFileBytes(D("x.vx6")), RecoveryBlock('u'));
+    if (yes) {
+      EXPECT_EQ(name, D("x.vx6"));
+    }
+    if (yes) {
+      EXPECT_EQ(testing::ReadFileBytes(D("x.vx6")), RecoveryBlock('u'));
+    }
   }
   EXPECT_EQ(asked, 2);
 }

@@ -385,7 +385,9 @@ TEST_F(SaveDrawingTest, ASyncSaveOrSaveAsKilledAtAnyPointLeavesWholeVersionsOnly
     whole();
     const std::string inUse = store_.Folder().Read("d/plan.vx$");
     EXPECT_TRUE(inUse == previous || inUse == next);
-    if (finished) EXPECT_EQ(store_.Folder().Read("d/plan.BAK"), previous);
+    if (finished) {
+      EXPECT_EQ(store_.Folder().Read("d/plan.BAK"), previous);
+    }
   });
   const std::string work = store_.FileName();
   SaveKilledAtEachStep([this] { return SaveDrawingAs(Path("d/other")); }, [&] {

@@ -209,8 +209,12 @@ TEST_F(StartPrototypeTest, CopiesOnlyUnderAFreeName) {
     }
     ASSERT_EQ(boxes_.texts.size(), 1u);
     EXPECT_EQ(boxes_.texts[0], Ansi(c.box));
-    if (*c.existing) EXPECT_EQ(here.Read(c.existing), "theirs");
-    if (std::string(c.existing) != "plan.vx6") EXPECT_FALSE(platform::FileExists(here.Path("plan.vx6")));
+    if (*c.existing) {
+      EXPECT_EQ(here.Read(c.existing), "theirs");
+    }
+    if (std::string(c.existing) != "plan.vx6") {
+      EXPECT_FALSE(platform::FileExists(here.Path("plan.vx6")));
+    }
   }
 }
 

@@ -52,7 +52,9 @@ TEST(FileNameFilter, PreparesEachFormWithItsDefaultExtensionAndIndex) {
     SCOPED_TRACE(c.filter);
     std::int16_t index = 3;
     const TFileNameFilter prepared = PrepareFileNameFilter(c.filter, c.plotters, index);
-    if (c.dialogFilter != nullptr) EXPECT_EQ(prepared.dialogFilter, c.dialogFilter);
+    if (c.dialogFilter != nullptr) {
+      EXPECT_EQ(prepared.dialogFilter, c.dialogFilter);
+    }
     EXPECT_EQ(prepared.defaultExtension, c.extension);
     EXPECT_EQ(index, c.indexAfter);
   }
