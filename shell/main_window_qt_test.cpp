@@ -198,7 +198,7 @@ TEST_F(MainWindowQt, ShortcutsActBeforeTheKeyReachesTheCore) {
   QMenu* view = window.Menu().Menu("Zobrazení");
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->actions().contains(window.ToolWindowAction("KVDBNav")));
-  EXPECT_FALSE(window.ClassViewerAction()->parentWidget() == nullptr);
+  EXPECT_NE(qobject_cast<QWidget*>(window.ClassViewerAction()->parent()), nullptr);
 }
 
 TEST_F(MainWindowQt, PlacementAndDocksSurviveARestart) {
