@@ -200,7 +200,9 @@ TEST_F(ArcInputTest, ACallStartsAfreshOrResumesAtItsVariant) {
     ASSERT_TRUE(Finished()) << k.name;
     EXPECT_EQ(input.ResultKind, kArcInputKeyReturned) << k.name;
     EXPECT_EQ(input.Variant, k.startsAt) << k.name;
-    if (k.flag) EXPECT_EQ(*k.flag, 0) << k.name << ": the byte is clear afterwards";
+    if (k.flag) {
+      EXPECT_EQ(*k.flag, 0) << k.name << ": the byte is clear afterwards";
+    }
   }
   // A resumed centre arc keeps its centre and start from the earlier call.
   Fresh(0);

@@ -26,6 +26,7 @@
 #include "display/pipeline/view_window.h"
 #include "display/pipeline/world_primitives.h"
 #include "display/probe/probe_generators.h"
+#include "display/views/panes.h"
 #include "engine/highlight.h"
 #include "engine/ports/display.h"
 #include "foundation/core/system_variables.h"
@@ -230,8 +231,7 @@ class TCursorViewDisplay final : public TCursorViewPort {
   void SetProjectedGridOrigin(const TVec3&) override {}
 };
 
-// The screen buttons' bars and texts on the graphics device; the four-pane items wait for the
-// pane layout.
+// The screen buttons' bars and texts on the graphics device, and the four-pane layout's items.
 class TScreenDraw final : public TScreenDrawPort {
  public:
   void FillScreenBar(int x1, int y1, int x2, int y2, int colour) override {
@@ -241,9 +241,8 @@ class TScreenDraw final : public TScreenDrawPort {
     DeviceText(Short(x), Short(y), text, Short(colour), Short(background), 1, 0);
   }
   int ScreenCharWidth() override { return Sys().charWidth > 0 ? Sys().charWidth : 8; }
-  std::int16_t PaneLayoutItemAt(int x, int y, int mode) override {
-    return DefaultPort<TScreenDrawPort>().PaneLayoutItemAt(x, y, mode);
-  }
+  // Both the normal and the middle-button test take the pane layout's hit test.
+  std::int16_t PaneLayoutItemAt(int x, int y, int) override { return PaneHitTest(PaneLayout(), x, y); }
 
  private:
   static std::int16_t Short(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }

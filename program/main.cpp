@@ -15,6 +15,7 @@
 #include "display/devices/gdt_device.h"
 #include "display/display_services.h"
 #include "display/ports/shell.h"
+#include "display/views/view_modes.h"
 #include "engine/criteria_editor_mode.h"
 #include "engine/event_gate.h"
 #include "engine/event_layer.h"
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
   kv::RegisterJournalModes();
   kv::RegisterInputModes();
   kv::RegisterMenuModes();
+  kv::RegisterViewModes();
   kv::RegisterSelectionModes();
   kv::RegisterCriteriaEditorMode();
   kv::RegisterCommands2dModes();

@@ -155,6 +155,8 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TDisplayEventsPort", "display", "automation", true},
       {"TPolygonSplitPort", "display", "solids", true},
       {"TPaneLayoutPort", "display", "display", true},
+      {"TOutputSelectionPort", "display", "output", true},
+      {"TShadedViewPort", "display", "render", true},
       {"TTextFontPort", "display", "annotation", true},
       {"TExportWriterPort", "display", "dxf", true},
       {"TWallDimLayoutPort", "display", "display", true},

@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <set>
 #include <signal.h>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "database/drawing/zoom_table.h"
 #include "database/testing/store_fixture.h"
 #include "foundation/testing/source_dir.h"
 #include "foundation/text/message_file.h"
@@ -125,6 +127,16 @@ class ProgramRun : public ::testing::Test {
   }
   TRun RunProgram(const std::vector<std::string>& args, int seconds = 30) { return Run(program_, args, seconds); }
 
+  // The drawing file as the user's next session would open it, read with the program's own texts;
+  // the store and the zoom record it loaded stay until the test ends.
+  testing::TReopenedDrawing ReopenSaved(const std::string& file) {
+    stores_.emplace(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    EXPECT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    return testing::ReopenDrawingFile(file);
+  }
+
+  std::optional<testing::TStoreFixture> stores_;
   testing::TTempFolder temp_{"kv_program"};
   std::map<std::string, std::string> env_;
   std::string program_, build_, source_;
@@ -182,10 +194,7 @@ TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
 TEST_F(ProgramRun, DrawsARegularPolygonFromTheRootMenu) {
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S4^ 0$0$ 100$0$^S0^S0^S9^F5"});
   ASSERT_EQ(run.code, 0) << run.err;
-  testing::TStoreFixture stores(kDefaultCachePages, false);
-  Hooks().messageText = nullptr;
-  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
-  const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(Work("plan.vx6"));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);
   // The prototype's polygon is a square given by its diameter, with its centre point: four equal
@@ -212,10 +221,7 @@ TEST_F(ProgramRun, DrawsARegularPolygonFromTheRootMenu) {
 TEST_F(ProgramRun, MovesAPickedLineFromTheRootMenu) {
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^S0^F1^ 0$0$ 10$0$^F1^50$0$^S0^S0^S9^F5"}, 12);
   ASSERT_EQ(run.code, 0) << run.err;
-  testing::TStoreFixture stores(kDefaultCachePages, false);
-  Hooks().messageText = nullptr;
-  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
-  const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(Work("plan.vx6"));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);
   ASSERT_EQ(drawing.entities.size(), 1U);
@@ -227,6 +233,17 @@ TEST_F(ProgramRun, MovesAPickedLineFromTheRootMenu) {
   EXPECT_NEAR(line.pt2.x - line.pt1.x, 10 * shift, 1);
   EXPECT_FLOAT_EQ(line.pt1.y, 0);
   EXPECT_FLOAT_EQ(line.pt2.y, 0);
+}
+
+// F1 on the root menu's second page zooms to a stored scale: the third entry picked with F3, the
+// scale command left with Shift+F10; the drawing saved at the end keeps the zoom step it was left at.
+TEST_F(ProgramRun, ZoomsToAStoredScaleFromTheRootMenu) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^F1^F3^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(ZoomTable().Step(), 3);
 }
 
 // The line saved from the file menu (the root menu's second page, Shift+F6, then F2 saves in the
@@ -308,6 +325,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TOfficeHistoryPort",
       "TOfficeLinkPort",
       "TOpenDrawingHooks",
+      "TOutputSelectionPort",
       "TPixelZoomPort",
       "TPlotSelectionPort",
       "TPlotStreamPort",
@@ -322,6 +340,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TReferenceReloadPort",
       "TRenderDisplayPort",
       "TScreenStatusPort",
+      "TShadedViewPort",
       "TShadingPort",
       "TShellPort",
       "TSymbolGridPort",

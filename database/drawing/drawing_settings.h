@@ -108,10 +108,27 @@ inline constexpr int kAttributeTextsSwitch = 930;  // byte
 inline constexpr int kMeasuringPoints = 964;       // byte, shown only with the dimension points
 inline constexpr int kArcCentreMarks = 1011;       // byte
 inline constexpr int kCurrentLayerOrder = 1012;    // i16, the current layer's place in the repaint (0..2)
+// The view: panning, zoom windows and the ten stored views.
+inline constexpr int kPanFraction = 168;           // f32, share of the window one pan step moves
+inline constexpr int kZoomAskLeavingList = 965;    // byte, ask before a zoom leaves the display-list recording
+inline constexpr int kZoomSnapToTable = 1427;      // byte, zoom windows snap to the zoom table
+inline constexpr int kViewSlotBase = 352;          // view slot n (1..10) at kViewSlotBase + 24 n
 }  // namespace settings_at
 
 inline constexpr int kLayerSlotCount = 10;
 inline constexpr int kLayerPatternLength = 8;
+inline constexpr int kViewSlotCount = 10;
+inline constexpr int kViewSlotSize = 24;
+inline constexpr int kViewSlotNameMax = 11;
+
+// One stored view as its slot holds it: a scale index of 0 or less marks the slot empty.
+struct TViewSlot {
+  float originX = 0;
+  float originY = 0;
+  std::int16_t scaleIndex = 0;
+  TShortString name;                // at most kViewSlotNameMax characters
+  std::int16_t layerPosition = -1;  // the current layer's list position (from 0) when stored; -1 none
+};
 
 struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   TEntityAddress CurrentLayer() const { return Address(settings_at::kCurrentLayer); }
@@ -212,6 +229,41 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   void SetSearchFont(std::string_view name) { SetString(settings_at::kSearchFont, kSettingsFontNameMax, name); }
   float SearchHeight() const { return Real(settings_at::kSearchHeight); }
   void SetSearchHeight(float h) { SetReal(settings_at::kSearchHeight, h); }
+
+  float PanFraction() const { return Real(settings_at::kPanFraction); }
+  void SetPanFraction(float f) { SetReal(settings_at::kPanFraction, f); }
+  bool ZoomAskLeavingList() const { return Flag(settings_at::kZoomAskLeavingList); }
+  void SetZoomAskLeavingList(bool on) { SetFlag(settings_at::kZoomAskLeavingList, on); }
+  bool ZoomSnapToTable() const { return Flag(settings_at::kZoomSnapToTable); }
+  void SetZoomSnapToTable(bool on) { SetFlag(settings_at::kZoomSnapToTable, on); }
+  bool ViewsCarryLayers() const { return Flag(settings_at::kViewsCarryLayers); }
+  void SetViewsCarryLayers(bool on) { SetFlag(settings_at::kViewsCarryLayers, on); }
+
+  // View slot n (1..10); an empty slot for another n, and writing another n does nothing.
+  TViewSlot ViewSlot(int n) const {
+    TViewSlot slot;
+    if (n < 1 || n > kViewSlotCount) return slot;
+    const int at = settings_at::kViewSlotBase + kViewSlotSize * n;
+    slot.originX = Real(at);
+    slot.originY = Real(at + 4);
+    slot.scaleIndex = Short(at + 8);
+    slot.name = String(at + 10, kViewSlotNameMax);  // a length byte from the file is cut to 11
+    slot.layerPosition = Short(at + 22);
+    return slot;
+  }
+  void SetViewSlot(int n, const TViewSlot& slot) {
+    if (n < 1 || n > kViewSlotCount) return;
+    const int at = settings_at::kViewSlotBase + kViewSlotSize * n;
+    SetReal(at, slot.originX);
+    SetReal(at + 4, slot.originY);
+    SetShort(at + 8, slot.scaleIndex);
+    SetViewSlotName(n, slot.name.View());
+    SetShort(at + 22, slot.layerPosition);
+  }
+  void SetViewSlotName(int n, std::string_view name) {
+    if (n >= 1 && n <= kViewSlotCount)
+      SetString(settings_at::kViewSlotBase + kViewSlotSize * n + 10, kViewSlotNameMax, name);
+  }
 
   // The 8 characters of the name of selection set n (0..7); blanks for another n.
   void SelectionSetName(int n, char (&name)[kSelectionSetNameLength]) const;

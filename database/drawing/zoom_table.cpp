@@ -1,5 +1,6 @@
 #include "database/drawing/zoom_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +53,50 @@ bool FactorFromInverse(float inverse, float& factor) {
 template <>
 TDrawingWindowPort& DefaultPort<TDrawingWindowPort>() {
   return noDrawingWindow;
+}
+
+int TZoomTable::HistoryCount() const {
+  const int count = Short(zoom_at::kHistoryCount);
+  return count < 0 ? 0 : count > kViewHistorySize ? kViewHistorySize : count;
+}
+
+TViewHistoryEntry TZoomTable::HistoryEntry(int i) const {
+  TViewHistoryEntry entry;
+  if (i < 0 || i >= kViewHistorySize) return entry;
+  const int at = zoom_at::kHistory + kViewHistoryEntrySize * i;
+  entry.step = Short(at);
+  entry.originX = Real(at + 2);
+  entry.originY = Real(at + 6);
+  return entry;
+}
+
+void TZoomTable::SetHistoryEntry(int i, const TViewHistoryEntry& entry) {
+  if (i < 0 || i >= kViewHistorySize) return;
+  const int at = zoom_at::kHistory + kViewHistoryEntrySize * i;
+  SetShort(at, entry.step);
+  SetReal(at + 2, entry.originX);
+  SetReal(at + 6, entry.originY);
+}
+
+void TZoomTable::PushViewHistory(std::int16_t step, float originX, float originY) {
+  if (step < 1) return;
+  const int count = HistoryCount();
+  for (int i = std::min(count, kViewHistorySize - 1); i > 0; --i) SetHistoryEntry(i, HistoryEntry(i - 1));
+  SetHistoryEntry(0, TViewHistoryEntry{step, originX, originY});
+  SetShort(zoom_at::kHistoryCount, static_cast<std::int16_t>(std::min(count + 1, kViewHistorySize)));
+}
+
+bool TZoomTable::PopViewHistory(TViewHistoryEntry& entry) {
+  const int count = HistoryCount();
+  if (count == 0) {
+    SetShort(zoom_at::kHistoryCount, 0);
+    return false;
+  }
+  entry = HistoryEntry(0);
+  for (int i = 0; i + 1 < count; ++i) SetHistoryEntry(i, HistoryEntry(i + 1));
+  SetHistoryEntry(count - 1, TViewHistoryEntry{});
+  SetShort(zoom_at::kHistoryCount, static_cast<std::int16_t>(count - 1));
+  return true;
 }
 
 TZoomTable& ZoomTable() { return Ctx().State<TZoomState>().table; }

@@ -29,7 +29,17 @@ inline constexpr int kFactors = 14;
 inline constexpr int kInverseScales = 86;
 inline constexpr int kLabels = 158;
 inline constexpr int kHistoryCount = 302;
+inline constexpr int kHistory = 304;
 }  // namespace zoom_at
+
+inline constexpr int kViewHistorySize = 5;
+inline constexpr int kViewHistoryEntrySize = 10;
+
+// A remembered view: a zoom step and the pan origin.
+struct TViewHistoryEntry {
+  std::int16_t step = 0;
+  float originX = 0, originY = 0;
+};
 
 struct TZoomTable : TByteImage<kZoomTableImageSize> {
   float OriginX() const { return Real(zoom_at::kOriginX); }
@@ -52,6 +62,16 @@ struct TZoomTable : TByteImage<kZoomTableImageSize> {
     if (IsStep(n)) SetReal(zoom_at::kInverseScales + 4 * (n - 1), s);
   }
   static constexpr bool IsStep(int n) { return n >= 1 && n <= kZoomSteps; }
+
+  // The history of table views, newest first. The count comes from the file: a negative one reads
+  // as 0 and one above the capacity as full.
+  int HistoryCount() const;
+  TViewHistoryEntry HistoryEntry(int i) const;  // 0-based; an empty entry outside the capacity
+  void SetHistoryEntry(int i, const TViewHistoryEntry& entry);
+  // A view at a free zoom (step below 1) is not remembered; the oldest falls off a full history.
+  void PushViewHistory(std::int16_t step, float originX, float originY);
+  // Takes the newest view off; false when there is none.
+  bool PopViewHistory(TViewHistoryEntry& entry);
 };
 static_assert(sizeof(TZoomTable) == kZoomTableImageSize, "the zoom table is its stored image");
 

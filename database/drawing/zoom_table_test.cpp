@@ -1,8 +1,10 @@
 #include "database/drawing/zoom_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "database/ports/display.h"
 #include "foundation/core/system_variables.h"
@@ -87,6 +89,40 @@ TEST_F(ZoomTableTest, ZoomToFitTakesTheClosestStepThatShowsTheBoxAroundTheOldCen
   t.SetCurrentFactor(0);  // nothing to divide by
   CentreViewAt(0, 0);
   EXPECT_FLOAT_EQ(t.OriginX(), 100 - 400 / 0.32f);
+}
+
+TEST_F(ZoomTableTest, HistoryKeepsFiveTableViewsNewestFirst) {
+  TZoomTable table;
+  table.PushViewHistory(0, 1, 1);  // a free zoom is not remembered
+  EXPECT_EQ(table.HistoryCount(), 0);
+  for (std::int16_t n = 1; n <= 6; ++n) table.PushViewHistory(n, 10.0f * n, -n);
+  ASSERT_EQ(table.HistoryCount(), 5);
+  // The sixth push dropped the first view; the image holds the entries where the format puts them.
+  EXPECT_EQ(table.Short(zoom_at::kHistory), 6);
+  EXPECT_EQ(table.Real(zoom_at::kHistory + 2), 60.0f);
+  EXPECT_EQ(table.Real(zoom_at::kHistory + 6), -6.0f);
+  EXPECT_EQ(table.Short(zoom_at::kHistory + 40), 2);
+  std::vector<std::int16_t> popped;
+  TViewHistoryEntry entry;
+  while (table.PopViewHistory(entry)) popped.push_back(entry.step);
+  EXPECT_EQ(popped, (std::vector<std::int16_t>{6, 5, 4, 3, 2}));
+  EXPECT_EQ(table.HistoryCount(), 0);
+}
+
+TEST_F(ZoomTableTest, HistoryCountFromTheFileIsBounded) {
+  const struct {
+    std::int16_t stored;
+    int count;
+  } cases[] = {{-3, 0}, {0, 0}, {3, 3}, {5, 5}, {200, 5}};
+  for (const auto& c : cases) {
+    TZoomTable table;
+    table.SetShort(zoom_at::kHistoryCount, c.stored);
+    EXPECT_EQ(table.HistoryCount(), c.count) << c.stored;
+    TViewHistoryEntry entry;
+    EXPECT_EQ(table.PopViewHistory(entry), c.count > 0) << c.stored;
+    table.PushViewHistory(2, 0, 0);
+    EXPECT_EQ(table.HistoryCount(), std::min(std::max(c.count - (c.count > 0), 0) + 1, 5)) << c.stored;
+  }
 }
 
 }  // namespace

@@ -20,4 +20,17 @@ template <>
 TPlotStreamPort& DefaultPort<TPlotStreamPort>();
 inline TPlotStreamPort& PlotStreamPort() { return Port<TPlotStreamPort>(); }
 
+// The plot's choice of the entities to output, which a shaded pane renders; false when nothing
+// could be chosen.
+class TOutputSelectionPort {
+ public:
+  static constexpr std::string_view kImplementer = "output";
+  virtual ~TOutputSelectionPort() = default;
+  virtual bool SelectEntitiesForOutput() = 0;
+};
+// The default chooses nothing, so a shaded pane stays an empty frame.
+template <>
+TOutputSelectionPort& DefaultPort<TOutputSelectionPort>();
+inline TOutputSelectionPort& OutputSelectionPort() { return Port<TOutputSelectionPort>(); }
+
 }  // namespace kv

@@ -84,6 +84,16 @@ class TNoPolygonSplit final : public TPolygonSplitPort {
   bool SplitPolygonHoles(const TEntityRecord&, std::vector<TEntityRecord>&) override { return false; }
 };
 
+class TNoOutputSelection final : public TOutputSelectionPort {
+ public:
+  bool SelectEntitiesForOutput() override { return false; }
+};
+
+class TNoShadedView final : public TShadedViewPort {
+ public:
+  bool RenderShadedView(std::int16_t, std::int16_t, std::int16_t) override { return false; }
+};
+
 class TNoPanes final : public TPaneLayoutPort {
  public:
   void LayoutPanes(std::int16_t) override {}
@@ -141,6 +151,14 @@ TDisplayEventsPort& DefaultPort<TDisplayEventsPort>() {
 template <>
 TPolygonSplitPort& DefaultPort<TPolygonSplitPort>() {
   return NoneOf<TPolygonSplitPort, TNoPolygonSplit>();
+}
+template <>
+TOutputSelectionPort& DefaultPort<TOutputSelectionPort>() {
+  return NoneOf<TOutputSelectionPort, TNoOutputSelection>();
+}
+template <>
+TShadedViewPort& DefaultPort<TShadedViewPort>() {
+  return NoneOf<TShadedViewPort, TNoShadedView>();
 }
 template <>
 TPaneLayoutPort& DefaultPort<TPaneLayoutPort>() {
@@ -201,6 +219,8 @@ void ListDisplayPorts(TPortList& list) {
   ListPort<TDisplayEventsPort>(list, "TDisplayEventsPort", "display");
   ListPort<TPolygonSplitPort>(list, "TPolygonSplitPort", "display");
   ListPort<TPaneLayoutPort>(list, "TPaneLayoutPort", "display");
+  ListPort<TOutputSelectionPort>(list, "TOutputSelectionPort", "display");
+  ListPort<TShadedViewPort>(list, "TShadedViewPort", "display");
   ListPort<TTextFontPort>(list, "TTextFontPort", "display");
   ListPort<TExportWriterPort>(list, "TExportWriterPort", "display");
   ListPort<TWallDimLayoutPort>(list, "TWallDimLayoutPort", "display");

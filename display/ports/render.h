@@ -34,4 +34,17 @@ template <>
 TRenderDisplayPort& DefaultPort<TRenderDisplayPort>();
 inline TRenderDisplayPort& RenderDisplayPort() { return Port<TRenderDisplayPort>(); }
 
+// The shaded rendering of the chosen entities into the selected screen area, with a view's three
+// render option words; false when it could not run.
+class TShadedViewPort {
+ public:
+  static constexpr std::string_view kImplementer = "render";
+  virtual ~TShadedViewPort() = default;
+  virtual bool RenderShadedView(std::int16_t option1, std::int16_t option2, std::int16_t option3) = 0;
+};
+// The default renders nothing.
+template <>
+TShadedViewPort& DefaultPort<TShadedViewPort>();
+inline TShadedViewPort& ShadedViewPort() { return Port<TShadedViewPort>(); }
+
 }  // namespace kv

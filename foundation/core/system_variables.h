@@ -162,6 +162,9 @@ struct TSystemVariables {
   // Two display switches that start opposite to trackDrawingWindow.
   std::uint8_t untrackedSwitches[2] = {};
   std::uint8_t fourPaneLayout = 0;
+  // Where the function-key menu window sits: 2 docked left or right or floating, 1 at the top or
+  // bottom (the main window keeps it); the side of the four-pane column follows it.
+  std::int16_t keyMenuPosition = 2;
   // What the main window is asked to do with the screen: 1, 2 or 3 (set by refreshes and the
   // output driver's options).
   std::int16_t screenRequest = 0;

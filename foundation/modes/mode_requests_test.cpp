@@ -607,8 +607,15 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
          EXPECT_EQ(r532.word, 7);
          EXPECT_EQ(r532.name, "OUT");
        }},
-      {"ScalePick", 534, &r534, [&](std::int16_t& r) { RequestScalePick(P(0), r534, r); },
-       [&] { EXPECT_EQ(r534.target, P(0)); }},
+      {"ScalePick", 534, &r534,
+       [&](std::int16_t& r) {
+         r534.cancelled = 1;
+         RequestScalePick(P(0), r534, r);
+       },
+       [&] {
+         EXPECT_EQ(r534.target, P(0));
+         EXPECT_EQ(r534.cancelled, 0);
+       }},
       {"558", 558, &r558, [&](std::int16_t& r) { RequestMode558(-1, P(0), P(1), P(2), r558, r); },
        [&] {
          EXPECT_EQ(r558.value, -1);

@@ -182,7 +182,9 @@ void RequestNewDrawing(void* pointer, TNewDrawingRequest& block, std::int16_t& r
 }
 
 void RequestScalePick(void* target, TScalePickRequest& block, std::int16_t& result) {
-  AimModeRequest(block, 534, result).target = target;
+  TScalePickRequest& b = AimModeRequest(block, 534, result);
+  b.target = target;
+  b.cancelled = 0;
 }
 
 void RequestMode552(std::uint8_t flag, const float (&point)[3], TMode552Request& block, std::int16_t& result) {

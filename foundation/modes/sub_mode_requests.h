@@ -183,10 +183,11 @@ struct TMode416Request {
 };
 void RequestMode416(void* context, const float (&point)[3], TMode416Request& block, std::int16_t& result);
 
-// Mode 511: two corners.
+// Mode 511: two corners; with `project` the box they span in 3D is first projected into the view.
 struct TMode511Request {
   float point[3] = {};
   float point2[3] = {};
+  std::uint8_t project = 0;
 };
 void RequestMode511(const float (&point)[3], const float (&point2)[3], TMode511Request& block,
                     std::int16_t& result);
@@ -202,9 +203,11 @@ struct TNewDrawingRequest {
 };
 void RequestNewDrawing(void* pointer, TNewDrawingRequest& block, std::int16_t& result);
 
-// Mode 534.
+// Mode 534: the target is the caller's 16-bit zoom level; the mode sets the flag when the user
+// leaves with Shift+F10, and the request clears it.
 struct TScalePickRequest {
   void* target = nullptr;
+  std::uint8_t cancelled = 0;
 };
 void RequestScalePick(void* target, TScalePickRequest& block, std::int16_t& result);
 
