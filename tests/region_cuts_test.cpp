@@ -21,6 +21,7 @@
 #include "database/testing/drawing_dump.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"
+#include "database/testing/layer_records.h"
 #include "database/testing/path_builder.h"
 #include "database/testing/plane_faces.h"
 #include "foundation/testing/fake_ports.h"
@@ -107,12 +108,7 @@ class RegionCuts : public ::testing::TestWithParam<float> {
   // The net area of the pieces on the target layer, which is emptied for the next run.
   double TakeTargetArea() {
     double sum = 0;
-    std::vector<TEntityRecord> pieces;
-    for (TEntityAddress at : d.Chain(d.layers[2])) {
-      TEntityRecord r;
-      EXPECT_TRUE(ReadEntity(r, at));
-      pieces.push_back(r);
-    }
+    std::vector<TEntityRecord> pieces = testing::LayerRecords(d, d.layers[2]);
     for (TEntityRecord& r : pieces) {
       float area = 0;
       EXPECT_TRUE(PolygonArea(r, area, true));

@@ -16,6 +16,7 @@
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/fake_solid_kernel.h"
+#include "database/testing/layer_records.h"
 #include "foundation/testing/fake_ports.h"
 #include "geometry/distances.h"
 #include "geometry/testing/geometry_printers.h"
@@ -75,13 +76,7 @@ struct SectionDrawing {
     return r;
   }
   std::vector<TEntityRecord> On(int layer) const {
-    std::vector<TEntityRecord> out;
-    for (TEntityAddress a : d.Chain(d.layers[static_cast<std::size_t>(layer)])) {
-      TEntityRecord r;
-      EXPECT_TRUE(ReadEntity(r, a));
-      out.push_back(r);
-    }
-    return out;
+    return testing::LayerRecords(d, d.layers[static_cast<std::size_t>(layer)]);
   }
 };
 

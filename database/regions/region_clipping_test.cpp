@@ -19,6 +19,7 @@
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/fake_solid_kernel.h"
+#include "database/testing/layer_records.h"
 #include "database/testing/path_builder.h"
 #include "database/testing/plane_faces.h"
 #include "foundation/testing/fake_ports.h"
@@ -93,15 +94,7 @@ class RegionClippingTest : public ::testing::TestWithParam<float> {
     return path;
   }
 
-  std::vector<TEntityRecord> On(TEntityAddress layer) {
-    std::vector<TEntityRecord> records;
-    for (TEntityAddress at : d.Chain(layer)) {
-      TEntityRecord r;
-      EXPECT_TRUE(ReadEntity(r, at));
-      records.push_back(r);
-    }
-    return records;
-  }
+  std::vector<TEntityRecord> On(TEntityAddress layer) { return testing::LayerRecords(d, layer); }
 
   void ClearTarget() {
     for (TEntityRecord& r : On(d.layers[2])) EraseAndDeleteEntity(r, false);

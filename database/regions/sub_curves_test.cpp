@@ -18,6 +18,7 @@
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/fake_solid_kernel.h"
+#include "database/testing/layer_records.h"
 #include "database/testing/path_builder.h"
 #include "database/testing/plane_faces.h"
 #include "foundation/testing/fake_ports.h"
@@ -78,15 +79,7 @@ class SubCurveTest : public ::testing::TestWithParam<float> {
     return c;
   }
 
-  std::vector<TEntityRecord> On(TEntityAddress layer) {
-    std::vector<TEntityRecord> records;
-    for (TEntityAddress at : d.Chain(layer)) {
-      TEntityRecord r;
-      EXPECT_TRUE(ReadEntity(r, at));
-      records.push_back(r);
-    }
-    return records;
-  }
+  std::vector<TEntityRecord> On(TEntityAddress layer) { return testing::LayerRecords(d, layer); }
 
   static std::vector<std::vector<TVec3>> Holes(const TEntityRecord& r) {
     std::vector<std::vector<TVec3>> holes;
