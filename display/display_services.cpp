@@ -27,8 +27,10 @@
 #include "display/pipeline/world_primitives.h"
 #include "display/probe/probe_generators.h"
 #include "display/views/panes.h"
+#include "display/views/zoom_pan.h"
 #include "engine/highlight.h"
 #include "engine/ports/display.h"
+#include "engine/ports/global_commands.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/ports/display.h"
 #include "geometry/matrices.h"
@@ -248,6 +250,24 @@ class TScreenDraw final : public TScreenDrawPort {
   static std::int16_t Short(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
 };
 
+// The global commands' pan, zoom, history and pane commands on the current view.
+class TGlobalView final : public TGlobalViewPort {
+ public:
+  void PaneCommand(std::int16_t command) override { kv::PaneCommand(PaneLayout(), command); }
+  bool PanLeavesDisplayList(std::int16_t key) override { return kv::PanLeavesDisplayList(key); }
+  bool ZoomLeavesDisplayList(std::int16_t step) override { return kv::ZoomLeavesDisplayList(step); }
+  void PanViewRedraw(std::int16_t key) override { kv::PanViewRedraw(key); }
+  void ZoomStepRedraw(std::int16_t step) override { kv::ZoomStepRedraw(step); }
+  void PanToHomePoint(float x, float y) override {
+    ZoomPanValues().homeX = x;
+    ZoomPanValues().homeY = y;
+    kv::PanViewRedraw(kPanHomeKey);
+  }
+  void RestorePreviousView() override { kv::RestorePreviousView(); }
+  // The grids are drawn by the repaint's own grid pass until the grid commands take this over.
+  void DrawGridPass(std::int16_t, std::int16_t) override {}
+};
+
 // The screen areas and the pointer as the event layer sees them: window pixels, y upward. The
 // pointer is taken into the world by the view (pan origin and zoom) over the drawing window, which
 // holds whether the display list records or not.
@@ -385,6 +405,9 @@ void InstallDisplayServices() {
   InstallPort<TEchoDrawPort>(&echoDraw);
   static TDisplayMode displayMode;
   InstallPort<TDisplayModePort>(&displayMode);
+  static TGlobalView globalView;
+  InstallPort<TGlobalViewPort>(&globalView);
+  InstallPaneServices();
   RegisterDisplayGenerators();
   AssignDisplayListBreakHandler();
 }

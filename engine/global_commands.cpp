@@ -35,6 +35,7 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
+#include "foundation/modes/sub_mode_requests.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
@@ -147,6 +148,7 @@ struct TGlobalEscapeState {
   std::int16_t nestedCommand;
   std::int16_t modeValue;
   float corners[6];
+  TMode511Request zoom;
   TPointRequest point;
   TYesNoRequest yesNo;
   TLengthRequest length;
@@ -175,7 +177,7 @@ bool PostSequence(std::initializer_list<std::int16_t> keys, std::initializer_lis
 bool DisplayListOn() { return Sys().displayListMode == 2; }
 
 void PanOrZoom(TGlobalEscapeState& s, bool pan, std::int16_t argument) {
-  const bool leaves = DisplayListOn() && ToggleSwitchValues().listRangeQuestion &&
+  const bool leaves = DisplayListOn() && DrawingSettings().ZoomAskLeavingList() &&
                       (pan ? GlobalViewPort().PanLeavesDisplayList(argument)
                             : GlobalViewPort().ZoomLeavesDisplayList(argument));
   if (leaves) {
@@ -539,18 +541,19 @@ void RunCommand(TGlobalEscapeState& s) {
 
 // ---- Steps -----------------------------------------------------------------------------------
 
-void CornersOfExtents(TGlobalEscapeState& s, bool symmetric) {
+// The drawing's extents as the two corners of a zoom window; symmetric about the origin on request.
+void CornersOfExtents(bool symmetric, float (&low)[3], float (&high)[3]) {
   TVec3 min{}, max{}, centre{};
   GetDrawingExtents(min, max, centre, false);
   const float lo[3] = {min.x, min.y, min.z}, hi[3] = {max.x, max.y, max.z};
   for (int i = 0; i < 3; ++i) {
     if (symmetric) {
       const float m = std::max(std::fabs(lo[i]), std::fabs(hi[i]));
-      s.corners[i] = -m;
-      s.corners[3 + i] = m;
+      low[i] = -m;
+      high[i] = m;
     } else {
-      s.corners[i] = lo[i];
-      s.corners[3 + i] = hi[i];
+      low[i] = lo[i];
+      high[i] = hi[i];
     }
   }
 }
@@ -685,10 +688,13 @@ std::int16_t CarryOutStep(TGlobalEscapeState& s) {
     case 32: call(107); break;
     case 33: RequestWithValue(s, 395, 9, result); break;
     case kStepExtents:
-    case kStepSymmetricExtents:
-      CornersOfExtents(s, s.step == kStepSymmetricExtents);
-      AimModeRequest(s.corners, 511, result);
+    case kStepSymmetricExtents: {
+      float low[3], high[3];
+      CornersOfExtents(s.step == kStepSymmetricExtents, low, high);
+      RequestMode511(low, high, s.zoom, result);
+      s.zoom.project = 1;  // the extents are a 3D box: the zoom fits its picture in the view
       break;
+    }
     case 38: call(1091); break;
     case 40: call(591); break;
     case 41: call(602); break;

@@ -527,7 +527,7 @@ TEST_F(GlobalCommands, PanAsksFirstOnlyWithTheListQuestionOn) {
   view.leavesList = true;
   Global(209);
   EXPECT_EQ(view.calls, (std::vector<std::string>{"pan 331"}));
-  ToggleSwitchValues().listRangeQuestion = true;
+  DrawingSettings().SetZoomAskLeavingList(true);
   view.calls.clear();
   Global(209);
   EXPECT_TRUE(view.calls.empty());
@@ -535,9 +535,9 @@ TEST_F(GlobalCommands, PanAsksFirstOnlyWithTheListQuestionOn) {
   EXPECT_EQ(LastInfo(), "{1636}");
 }
 
-TEST_F(GlobalCommands, PreviousViewWithoutHistory) {
+TEST_F(GlobalCommands, PreviousViewGoesToTheDisplay) {
   Global(514);
-  EXPECT_EQ(LastInfo(), "{144}");
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"previous"}));
 }
 
 TEST_F(GlobalCommands, MacroCommandThroughTheRealRootMenu) {

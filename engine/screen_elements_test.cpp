@@ -1,7 +1,6 @@
 #include "engine/screen_elements.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -37,6 +36,10 @@ class FakeZoom final : public testing::TPortFake<TPixelZoomPort> {
   void FollowPixelZoom(int, int) override {}
   void OpenPixelZoom(int, int, int, int) override { open = true; }
   void ClosePixelZoom() override { open = false; }
+  bool PixelZoomOn() override { return false; }
+  void SetPixelZoomOn(bool) override {}
+  std::int16_t PixelZoomScale() override { return 1; }
+  void SetPixelZoomScale(std::int16_t) override {}
   bool open = false;
   std::vector<std::pair<int, int>> magnified;
 };

@@ -26,6 +26,7 @@
 #include "engine/menu_modes.h"
 #include "engine/point_input.h"
 #include "engine/ports/display.h"
+#include "engine/ports/global_commands.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
@@ -347,7 +348,7 @@ void RegenerateDrawing() {
   LayerDisplayPort().RepaintDrawing(1);
 }
 
-void ZoomPreviousView() { ShowInfoMessage(Msg(144)); }
+void ZoomPreviousView() { GlobalViewPort().RestorePreviousView(); }
 
 
 
@@ -418,7 +419,7 @@ std::int16_t AskListMenu(TDisplaySwitchState& s) {
   ClearKeyMenu();
   ToggleKey(1, 4064, on);
   if (on) {
-    ToggleKey(3, 3910, ToggleSwitchValues().listRangeQuestion);
+    ToggleKey(3, 3910, DrawingSettings().ZoomAskLeavingList());
     SetKeyLabel(4, Msg(3930), true);
     SetKeyLabel(6, Msg(3931), true);
   }
@@ -547,7 +548,11 @@ std::int16_t AnswerDisplaySwitches(TDisplaySwitchState& s) {
       switch (s.menu.key) {
         case kKeyF1: FlipDisplayList(); break;
         case kKeyF1 + 2:
-          if (DisplayListInUse()) ToggleWithMessage(v.listRangeQuestion, Msg(1637), Msg(1638));
+          if (DisplayListInUse()) {
+            bool ask = DrawingSettings().ZoomAskLeavingList();
+            ToggleWithMessage(ask, Msg(1637), Msg(1638));
+            DrawingSettings().SetZoomAskLeavingList(ask);
+          }
           break;
         case kKeyF1 + 3:
           if (DisplayListInUse()) s.step = kSwitchListWord;

@@ -14,7 +14,6 @@ namespace kv {
 // keeps them for its run, as it keeps the cursor's preferences.
 struct TToggleSwitchValues {
   bool switch142 = false;          // global command 515, messages 142/143
-  bool listRangeQuestion = false;  // the display list's switch of messages 1637/1638
   std::int16_t word11 = 0;         // 0..10
   std::int16_t colour12 = 0;       // 0 none, else a colour
   std::int16_t word13 = 0;         // not negative

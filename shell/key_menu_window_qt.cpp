@@ -11,6 +11,7 @@
 #include <array>
 
 #include "engine/event_gate.h"
+#include "foundation/core/system_variables.h"
 #include "platform/qt_text.h"
 #include "shell/key_menu_window_qt.h"
 #include "shell/kv_button_qt.h"
@@ -74,6 +75,10 @@ class TKeyMenuWindow::TView final : public QObject, public TKeyMenuView {
     label_->setObjectName("LMenuName");
     label_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     toolWindow_->Sync();
+    // The four-pane layout keeps clear of the keys: it reads where they sit from the position word.
+    TellKeyMenuPosition();
+    QObject::connect(dock, &QDockWidget::dockLocationChanged, this, [this] { TellKeyMenuPosition(); });
+    QObject::connect(dock, &QDockWidget::topLevelChanged, this, [this] { TellKeyMenuPosition(); });
   }
   ~TView() override {
     FreePictogram();
@@ -187,6 +192,10 @@ class TKeyMenuWindow::TView final : public QObject, public TKeyMenuView {
   const QPointer<TKVButton>& Slot(int n) const { return buttons_[static_cast<std::size_t>(n - 1)]; }
   void Post(const TKeyMenuStroke& stroke) {
     if (stroke.virtualKey != 0) gate_.PushVirtualKey(stroke.virtualKey, stroke.shiftSet);
+  }
+
+  void TellKeyMenuPosition() {
+    if (dock_) Sys().keyMenuPosition = DockClassOf(*dock_) == TDockClass::horizontal ? 1 : 2;
   }
 
   QPointer<QDockWidget> dock_;

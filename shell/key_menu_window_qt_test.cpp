@@ -20,6 +20,7 @@
 
 #include "engine/event_gate.h"
 #include "engine/event_queue.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/testing/fresh_context.h"
@@ -157,7 +158,9 @@ TEST_F(KeyMenuWindowQt, TheTopEdgeTakesTheHorizontalStrip) {
   SetKeyLabelText(1, "LINIE");
   SetKeyLabelText(20, "ZPET");
   RefreshKeyMenu();
+  EXPECT_EQ(Sys().keyMenuPosition, 2);
   window.addDockWidget(Qt::TopDockWidgetArea, dock);
+  EXPECT_EQ(Sys().keyMenuPosition, 1);
   EXPECT_FALSE(menu->State().Vertical());
   EXPECT_EQ(dock->widget()->size(), QSize(10 * kKeyWidth, 48));
   EXPECT_EQ(menu->Button(1)->geometry(), QRect(0, 0, kKeyWidth, 24));
@@ -167,6 +170,8 @@ TEST_F(KeyMenuWindowQt, TheTopEdgeTakesTheHorizontalStrip) {
   SetKeyLabelText(12, "OBLOUK");
   RefreshKeyMenu();
   EXPECT_EQ(menu->Button(12)->geometry(), QRect(kKeyWidth, 24, kKeyWidth, 24));
+  dock->setFloating(true);
+  EXPECT_EQ(Sys().keyMenuPosition, 2);
 }
 
 TEST_F(KeyMenuWindowQt, PictogramFilesByName) {

@@ -1,5 +1,6 @@
 // The built program as a user starts it: its home seeded by the same script that run.sh uses, on
 // Qt's offscreen platform, driven through its options, each run a process of its own.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -246,6 +247,25 @@ TEST_F(ProgramRun, ZoomsToAStoredScaleFromTheRootMenu) {
   EXPECT_EQ(ZoomTable().Step(), 3);
 }
 
+// A line drawn, then the zoom window's extents key (root page 2, Shift+F8, F1): the saved view shows
+// the whole line, fitted to the window's width, which is what it is wider in.
+TEST_F(ProgramRun, ZoomsToTheDrawingsExtents) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 5000$20$^S0^S0^S8^F1^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  const TZoomTable& view = ZoomTable();
+  const TEntityRecord& line = drawing.entities[0];
+  const double left = std::min(line.pt1.x, line.pt2.x), width = std::fabs(line.pt2.x - line.pt1.x);
+  ASSERT_GT(width, 0);
+  EXPECT_EQ(view.Step(), 0);  // a new drawing does not snap zoom windows to its scales
+  EXPECT_NEAR(view.OriginX(), left, 1e-4 * width);
+  EXPECT_LT(view.OriginY(), std::min(line.pt1.y, line.pt2.y));
+  EXPECT_GT(view.CurrentFactor(), 0);
+}
+
 // The line saved from the file menu (the root menu's second page, Shift+F6, then F2 saves in the
 // background) is in the drawing's in-use file while the program runs on, and stays there when the
 // program is killed: what a commit wrote survives a crash.
@@ -306,7 +326,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TFaceSinkPort",
       "TFillPort",
       "TGlobalShellPort",
-      "TGlobalViewPort",
       "THardCopyPort",
       "THatchHeaderPort",
       "THatchPort",

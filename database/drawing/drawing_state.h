@@ -33,7 +33,7 @@ struct TDrawingState {
   TEntityAddress lastLayer;
   std::int16_t layerCount = 0;
   TEntityAddress scratchLayer;
-  bool extentsSwitch = false;
+  bool extentsSwitch = true;  // new entities widen their layer's extents; bulk loads may pause it
   bool rawAccess = false;
   TEntityStyle style;
   TDrawingSettings settings;

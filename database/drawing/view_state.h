@@ -13,6 +13,7 @@ inline constexpr int kViewKind = 2;            // i16, the current view kind
 inline constexpr int kWallDimUnitSystem = 538;  // i16, unit system of wall dimensions (0..10)
 inline constexpr int kWallDimUnitSwitch = 540;  // byte, wall dimensions use their own unit system
 inline constexpr int kViewName = 542;           // string[8]
+inline constexpr int kViewDisplayWord = 560;    // i16 0..1, the zoom command's view switch; panes hold it off
 inline constexpr int kFrontFacesOnly = 562;     // byte, rendering keeps facing facets only; cleared on load
 inline constexpr int kRepairWord = 634;         // i16, cleared by the repair after loading
 // The views (named_views.h). Kinds 0..3 own one slot each in the two four-slot arrays, the elevations
@@ -43,6 +44,8 @@ inline constexpr int kQuantityKeyMax = 49;
 struct TViewState : TByteImage<kViewStateSize> {
   std::int16_t ViewKind() const { return Short(view_at::kViewKind); }
   void SetViewKind(std::int16_t kind) { SetShort(view_at::kViewKind, kind); }
+  std::int16_t ViewDisplayWord() const { return Short(view_at::kViewDisplayWord); }
+  void SetViewDisplayWord(std::int16_t word) { SetShort(view_at::kViewDisplayWord, word); }
 
   TEntityAddress NamedViewFirst() const { return Address(view_at::kNamedViewFirst); }
   TEntityAddress NamedViewLast() const { return Address(view_at::kNamedViewLast); }

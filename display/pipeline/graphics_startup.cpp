@@ -79,7 +79,7 @@ void KeyMenuGeometry(std::int16_t kind) {
 }
 
 bool AllocGraphicsTables() {
-  if (!AllocPalette() || !AllocColourMap()) return false;
+  if (!AllocPalette() || !AllocColourMap() || !PaneLayoutPort().AllocLayout()) return false;
   RenderDisplayPort().ClearImageSlots();
   return true;
 }

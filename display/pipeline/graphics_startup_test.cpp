@@ -82,6 +82,7 @@ class RenderSide final : public testing::TPortFake<TRenderDisplayPort> {
 
 class Panes final : public testing::TPortFake<TPaneLayoutPort> {
  public:
+  bool AllocLayout() override { return true; }
   void LayoutPanes(std::int16_t) override {}
   void DrawLayout() override { calls.push_back("layout"); }
   Calls calls;

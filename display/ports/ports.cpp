@@ -96,6 +96,7 @@ class TNoShadedView final : public TShadedViewPort {
 
 class TNoPanes final : public TPaneLayoutPort {
  public:
+  bool AllocLayout() override { return true; }
   void LayoutPanes(std::int16_t) override {}
   void DrawLayout() override {}
 };

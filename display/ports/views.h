@@ -11,6 +11,9 @@ class TPaneLayoutPort {
  public:
   static constexpr std::string_view kImplementer = "display";
   virtual ~TPaneLayoutPort() = default;
+  // The layout's record with its pane names and buttons, made once the messages are read; false
+  // when it cannot be had.
+  virtual bool AllocLayout() = 0;
   // Lays the panes out over the drawing window, with side 2 when the layout is on, else 4.
   virtual void LayoutPanes(std::int16_t side) = 0;
   virtual void DrawLayout() = 0;

@@ -1,5 +1,6 @@
 #pragma once
-// The engine harness with the display (headless_display.h: 640 x 480 unless asked otherwise).
+// The engine harness with the display (headless_display.h: 640 x 480 unless asked otherwise) and
+// its view modes.
 // Tests read what commands drew from the device (DeviceGetBits) or from the window after a Paint.
 // Points are clicked where the display's view shows them, the view centred on a point first when
 // it lies outside the drawing window; at another scale than one pixel per unit they come back to
@@ -11,6 +12,7 @@
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/screen_areas.h"
 #include "display/testing/headless_display.h"
+#include "display/views/view_modes.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/core/system_variables.h"
 
@@ -22,6 +24,7 @@ class TDisplayHarness : public TEngineHarness {
                            bool displayList = false)
       : TEngineHarness(layerCount), display(width, height, displayList) {
     SetClientHeight(height);
+    RegisterViewModes();
   }
 
   THeadlessDisplay display;

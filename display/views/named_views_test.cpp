@@ -37,7 +37,6 @@ class NamedViewsTest : public ::testing::Test {
     DrawingSettings().SetShort(settings_at::kZoomEntries, 12);
     SetLevel(5, 100, 200);
     MakeLayerCurrent(h.layers[0], false);
-    EXPECT_TRUE(RegisterNamedViewModes());
   }
 
   static void SetLevel(int n, float x, float y) {

@@ -32,7 +32,7 @@ constexpr int kPaneNameFirst = 2120;
 constexpr int kPaneKeyLabelFirst = 4065;
 // The view-state words a pane's drawing reads: the word the plain repaint must see as 0, and the
 // three render options of the shaded one.
-constexpr int kPaneRepaintWordAt = 560;
+constexpr int kPaneRepaintWordAt = view_at::kViewDisplayWord;
 constexpr int kPaneRenderOptionsAt[3] = {562, 564, 566};
 // The system record's display-list words: in use, and switched off.
 constexpr std::int16_t kPaneListInUse = 2;
@@ -100,6 +100,7 @@ class TPaneDrawScope {
 
 class TPaneLayoutService final : public TPaneLayoutPort {
  public:
+  bool AllocLayout() override { return AllocPaneLayout(); }
   void LayoutPanes(std::int16_t side) override {
     TPaneLayout& layout = PaneLayout();
     const std::int16_t placed = side == kPaneSideOff ? kPaneSideOff : PaneSideForKeyMenu(Sys().keyMenuPosition);

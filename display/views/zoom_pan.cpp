@@ -17,6 +17,7 @@
 #include "display/pipeline/styled_segments.h"
 #include "display/pipeline/view_window.h"
 #include "display/ports/shell.h"
+#include "engine/ports/display.h"
 #include "engine/toggle_commands.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
@@ -367,6 +368,10 @@ constexpr std::int16_t kSecondCornerPrompt = Msg(292);
 constexpr std::int16_t kRecomputingExtents = Msg(74);
 constexpr std::int16_t kSnapOn = Msg(2633), kSnapOff = Msg(2634);
 constexpr std::int16_t kListOn = Msg(2370), kListOff = Msg(2371);
+constexpr std::int16_t kPixelZoomOnMessage = Msg(2612), kPixelZoomOffMessage = Msg(2613);
+constexpr std::int16_t kViewWordOn = Msg(2608), kViewWordOff = Msg(2609);
+constexpr std::int16_t kPixelZoomScalePrompt = Msg(2097);
+constexpr std::int16_t kPixelZoomPlaceMode = 1094;
 
 // Mode 511's steps.
 enum : std::uint8_t { kZoomWindowLeave = 0, kZoomWindowRun = 1, kZoomWindowAsk = 2 };
@@ -405,15 +410,18 @@ std::int16_t StepZoomWindow(TZoomWindowState& s, const TMode511Request* request)
 }
 
 // Mode 512's states.
-enum : std::uint8_t { kZoomLeave = 0, kZoomFirst = 1, kZoomSecond = 2, kZoomRun = 4 };
+enum : std::uint8_t { kZoomLeave = 0, kZoomFirst = 1, kZoomSecond = 2, kZoomRun = 4, kZoomPixelScale = 5,
+                      kZoomPixelPlace = 6 };
 
 struct TZoomCommandState {
   std::uint8_t state = kZoomLeave;
   std::uint8_t extents = 0;  // the corners are the drawing's extents
   float saved[2][3] = {};    // the remembered corners, put back when the command leaves
   float corners[2][3] = {};
+  std::int16_t pixelScale = 1;
   TPointRequest point;
   TMode511Request zoom;
+  TIntegerRequest integer;
 };
 
 void ZoomCommandKeys(const TZoomCommandState& s) {
@@ -423,6 +431,13 @@ void ZoomCommandKeys(const TZoomCommandState& s) {
   SetKeyLabel(2, Msg(3807), true);
   SetToggleKeyLabel(3, Msg(4248), DrawingSettings().ZoomSnapToTable(), s.state == kZoomFirst);
   if (s.state == kZoomFirst) {
+    const bool pixelZoom = PixelZoomPort().PixelZoomOn();
+    SetToggleKeyLabel(5, Msg(4053), pixelZoom, true);
+    if (pixelZoom) {
+      SetKeyLabel(6, Msg(4074), true);
+      SetKeyLabel(7, Msg(4052), true);
+    }
+    SetToggleKeyLabel(16, Msg(4038), ViewState().ViewDisplayWord() != 0, true);
     SetToggleKeyLabel(17, Msg(3824), DrawingSettings().Flag(settings_at::kHatchingSwitch), true);
     if (Sys().displayListMode != 0) SetToggleKeyLabel(18, Msg(3812), IsDisplayListActive(), true);
   }
@@ -480,6 +495,12 @@ std::int16_t StepZoomCommand(TZoomCommandState& s) {
     LeaveZoomCommand(s);
     return kModeLeave;
   }
+  if (s.state == kZoomPixelScale || s.state == kZoomPixelPlace) {
+    // A magnification below 1 would show nothing: such an answer leaves the old one.
+    if (s.state == kZoomPixelScale && s.pixelScale >= 1) PixelZoomPort().SetPixelZoomScale(s.pixelScale);
+    s.state = kZoomFirst;
+    return AskZoomCorner(s);
+  }
   if (s.point.kind == kPointGiven) {
     std::copy(s.point.point, s.point.point + 3, s.corners[s.state == kZoomFirst ? 0 : 1]);
     if (s.state == kZoomFirst) {
@@ -500,6 +521,23 @@ std::int16_t StepZoomCommand(TZoomCommandState& s) {
     TDrawingSettings& settings = DrawingSettings();
     settings.SetZoomSnapToTable(!settings.ZoomSnapToTable());
     ShowInfoMessage(settings.ZoomSnapToTable() ? kSnapOn : kSnapOff);
+  } else if (first && key == FunctionKeyCode(5)) {
+    TPixelZoomPort& pixelZoom = PixelZoomPort();
+    pixelZoom.SetPixelZoomOn(!pixelZoom.PixelZoomOn());
+    ShowInfoMessage(pixelZoom.PixelZoomOn() ? kPixelZoomOnMessage : kPixelZoomOffMessage);
+  } else if (first && key == FunctionKeyCode(6) && PixelZoomPort().PixelZoomOn()) {
+    s.state = kZoomPixelScale;
+    s.pixelScale = PixelZoomPort().PixelZoomScale();
+    std::int16_t result = kModeLeave;
+    RequestGetInteger(&s.pixelScale, 3, kPixelZoomScalePrompt, 1, s.integer, result);
+    return result;
+  } else if (first && key == FunctionKeyCode(7) && PixelZoomPort().PixelZoomOn()) {
+    s.state = kZoomPixelPlace;
+    return kPixelZoomPlaceMode;
+  } else if (first && key == FunctionKeyCode(16)) {
+    const bool on = ViewState().ViewDisplayWord() == 0;
+    ViewState().SetViewDisplayWord(on ? 1 : 0);
+    ShowInfoMessage(on ? kViewWordOn : kViewWordOff);
   } else if (first && key == FunctionKeyCode(17)) {
     ToggleHatching();
   } else if (first && key == FunctionKeyCode(18) && Sys().displayListMode != 0) {

@@ -8,6 +8,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
+#include "database/ports/display.h"
 #include "display/testing/display_harness.h"
 #include "foundation/modes/function_keys.h"
 
@@ -17,7 +18,6 @@ namespace {
 class ZoomPanTest : public ::testing::Test {
  protected:
   ZoomPanTest() {
-    RegisterZoomModes();
     DefaultZoomTable(ZoomTable());
     SetCount(kZoomSteps);
     DrawingSettings().SetPanFraction(0.25f);

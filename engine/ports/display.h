@@ -85,6 +85,11 @@ class TPixelZoomPort {
   virtual void OpenPixelZoom(int x1, int y1, int x2, int y2) = 0;
   // Closes it and restores what it covered.
   virtual void ClosePixelZoom() = 0;
+  // The zoom command's switch and magnification of the window; without a window it stays off at 1.
+  virtual bool PixelZoomOn() = 0;
+  virtual void SetPixelZoomOn(bool on) = 0;
+  virtual std::int16_t PixelZoomScale() = 0;
+  virtual void SetPixelZoomScale(std::int16_t scale) = 0;
 };
 template <>
 TPixelZoomPort& DefaultPort<TPixelZoomPort>();

@@ -1,6 +1,7 @@
 // The defaults of the global commands' ports and their listing.
 #include "engine/ports/global_commands.h"
 #include "engine/ports/port_list.h"
+#include "foundation/modes/prompt_lines.h"
 
 namespace kv {
 namespace {
@@ -14,6 +15,7 @@ class TNoGlobalView final : public TGlobalViewPort {
   void PanViewRedraw(std::int16_t) override {}
   void ZoomStepRedraw(std::int16_t) override {}
   void PanToHomePoint(float, float) override {}
+  void RestorePreviousView() override { ShowInfoMessage(Msg(144)); }
   void DrawGridPass(std::int16_t, std::int16_t) override {}
 };
 TNoGlobalView noGlobalView;

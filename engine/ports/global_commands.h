@@ -23,6 +23,8 @@ class TGlobalViewPort {
   // Pans or zooms and redraws the view.
   virtual void PanViewRedraw(std::int16_t key) = 0;
   virtual void ZoomStepRedraw(std::int16_t step) = 0;
+  // Back to the newest view of the history (command 514); says so when there is none.
+  virtual void RestorePreviousView() = 0;
   // The point becomes the home point that Home (327) centres on, and the view pans to it.
   virtual void PanToHomePoint(float x, float y) = 0;
   // One pass of the current layer's grid (kind 0 the dots, 1 the crosses): mode 1 draws it, 0 takes

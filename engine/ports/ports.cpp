@@ -232,6 +232,10 @@ class TNoPixelZoom final : public TPixelZoomPort {
   void FollowPixelZoom(int, int) override {}
   void OpenPixelZoom(int, int, int, int) override {}
   void ClosePixelZoom() override {}
+  bool PixelZoomOn() override { return false; }
+  void SetPixelZoomOn(bool) override {}
+  std::int16_t PixelZoomScale() override { return 1; }
+  void SetPixelZoomScale(std::int16_t) override {}
 };
 
 class TNoMacroDialog final : public TMacroDialogPort {

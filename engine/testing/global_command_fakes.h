@@ -22,6 +22,7 @@ class FakeGlobalView final : public TPortFake<TGlobalViewPort> {
   void PanToHomePoint(float x, float y) override {
     calls.push_back("home " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)));
   }
+  void RestorePreviousView() override { calls.push_back("previous"); }
   void DrawGridPass(std::int16_t mode, std::int16_t kind) override {
     TLayerRecord layer;
     const bool shown = ReadCurrentLayer(layer) && (kind == 0 ? layer.reservedFlag1 : layer.reservedFlag2);

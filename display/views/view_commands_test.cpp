@@ -1,0 +1,231 @@
+// The view commands as the user reaches them: mode 6's pan, zoom, history and extents through the
+// display's view service, the zoom command's further keys, and the display-list question of the
+// zoom window.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "database/access/entity_access.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
+#include "database/drawing/zoom_table.h"
+#include "database/layers/layers.h"
+#include "database/ports/display.h"
+#include "display/testing/display_harness.h"
+#include "display/views/zoom_pan.h"
+#include "engine/ports/display.h"
+#include "foundation/modes/function_keys.h"
+#include "foundation/testing/port_fake.h"
+
+namespace kv {
+namespace {
+
+constexpr std::int16_t kGlobalCommandMode = 6;
+
+class FakePixelZoom final : public testing::TPortFake<TPixelZoomPort> {
+ public:
+  bool PixelZoomExists() override { return false; }
+  bool PixelZoomShown() override { return false; }
+  void MagnifyPixelZoom(int, int) override {}
+  void FollowPixelZoom(int, int) override {}
+  void OpenPixelZoom(int, int, int, int) override {}
+  void ClosePixelZoom() override {}
+  bool PixelZoomOn() override { return on; }
+  void SetPixelZoomOn(bool value) override { on = value; }
+  std::int16_t PixelZoomScale() override { return scale; }
+  void SetPixelZoomScale(std::int16_t value) override { scale = value; }
+  bool on = false;
+  std::int16_t scale = 2;
+};
+
+// What the drawing window shows, in drawing units.
+struct TShownRect {
+  double left, bottom, right, top;
+};
+
+class ViewCommandsTest : public ::testing::Test {
+ protected:
+  explicit ViewCommandsTest(bool displayList = false) : h(1000, 800, 2, displayList) {
+    DefaultZoomTable(ZoomTable());
+    DrawingSettings().SetShort(settings_at::kZoomEntries, kZoomSteps);
+    DrawingSettings().SetPanFraction(0.25f);
+  }
+  void Global(std::int16_t command) {
+    word = command;
+    h.Run(kGlobalCommandMode, &word);
+  }
+  static TShownRect Shown() {
+    int w = 0, ht = 0;
+    DrawingWindowPort().DrawingWindowSize(w, ht);
+    const TZoomTable& t = ZoomTable();
+    return {t.OriginX(), t.OriginY(), t.OriginX() + w / t.CurrentFactor(), t.OriginY() + ht / t.CurrentFactor()};
+  }
+  static void SetView(int step, float x, float y) {
+    ZoomTable().SetStep(static_cast<std::int16_t>(step));
+    ZoomTable().SetCurrentFactor(ZoomTable().Factor(step));
+    ZoomTable().SetOrigin(x, y);
+  }
+  // A line on the current layer, the layer's extents grown to hold it.
+  void AddSegment(float x1, float y1, float x2, float y2) {
+    TEntityRecord r;
+    r.type = TEntityType::line;
+    r.pt1 = {x1, y1, 0};
+    r.pt2 = {x2, y2, 0};
+    ASSERT_TRUE(AddEntity(r, CurrentEntityStyle(), h.layers[0]));
+  }
+  // Overwrites the first layer's stored extents, as a drawing whose extents were not kept up does.
+  void SetStoredExtents(TVec3 min, TVec3 max) {
+    TLayerRecord layer = h.Layer(h.layers[0]);
+    layer.min = min;
+    layer.max = max;
+    ASSERT_TRUE(WriteLayer(layer));
+  }
+  static void ExpectShows(double x1, double y1, double x2, double y2, const char* what) {
+    const TShownRect s = Shown();
+    EXPECT_NEAR((s.left + s.right) / 2, (x1 + x2) / 2, 1e-2) << what;
+    EXPECT_NEAR((s.bottom + s.top) / 2, (y1 + y2) / 2, 1e-2) << what;
+    EXPECT_LE(s.left, x1 + 1e-3) << what;
+    EXPECT_GE(s.right, x2 - 1e-3) << what;
+    EXPECT_LE(s.bottom, y1 + 1e-3) << what;
+    EXPECT_GE(s.top, y2 - 1e-3) << what;
+    // Fitted, not merely inside: one side of the box meets the window's edges.
+    EXPECT_TRUE(std::abs((s.right - s.left) - (x2 - x1)) < 1e-2 || std::abs((s.top - s.bottom) - (y2 - y1)) < 1e-2)
+        << what;
+  }
+
+  testing::TDisplayHarness h;
+  std::int16_t word = 0;
+};
+
+TEST_F(ViewCommandsTest, PanZoomAndHistoryThroughTheGlobalCommands) {
+  SetView(8, 0, 0);
+  const double scale = ZoomTable().CurrentFactor();
+  Global(209);  // left by the pan fraction of the window's width
+  EXPECT_NEAR(ZoomTable().OriginX(), -1000 * 0.25 / scale, 1e-3);
+  Global(212);  // down by the fraction of its height
+  EXPECT_NEAR(ZoomTable().OriginY(), -800 * 0.25 / scale, 1e-3);
+  Global(218);
+  EXPECT_EQ(ZoomTable().Step(), 9);
+  Global(337);
+  EXPECT_EQ(ZoomTable().Step(), 8);
+  Global(514);  // back to step 9, then to 8 as it was before the first zoom
+  EXPECT_EQ(ZoomTable().Step(), 9);
+  Global(514);
+  EXPECT_EQ(ZoomTable().Step(), 8);
+  h.ClearShown();
+  Global(514);
+  EXPECT_EQ(h.InfoTexts(), (std::vector<std::string>{"{144}"}));
+  ZoomPanValues().locked = 1;
+  const float x = ZoomTable().OriginX();
+  Global(210);
+  Global(218);
+  EXPECT_EQ(ZoomTable().OriginX(), x);
+  EXPECT_EQ(ZoomTable().Step(), 8);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+}
+
+TEST_F(ViewCommandsTest, ExtentsFitTheWindowFromEveryCommand) {
+  AddSegment(-200, -100, 300, 400);
+  SetStoredExtents({-200, -100, 0}, {300, 400, 0});
+  const struct {
+    const char* what;
+    std::vector<std::int16_t> keys;  // for mode 512; none runs mode 6's command
+    std::int16_t command;
+    double x1, y1, x2, y2;
+  } cases[] = {
+      {"512 F1", {FunctionKeyCode(1)}, 0, -200, -100, 300, 400},
+      {"6: 31", {}, 31, -200, -100, 300, 400},
+      {"6: 407 about the origin", {}, 407, -300, -400, 300, 400},
+  };
+  for (const auto& c : cases) {
+    SetView(3, 5000, 5000);
+    ZoomPanValues().corners[0][0] = 7;
+    if (c.keys.empty()) {
+      Global(c.command);
+    } else {
+      for (std::int16_t key : c.keys) h.Key(key);
+      h.Run(512);
+    }
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0})) << c.what;
+    ExpectShows(c.x1, c.y1, c.x2, c.y2, c.what);
+    EXPECT_EQ(ZoomPanValues().corners[0][0], 7) << c.what;  // the remembered corners come back
+  }
+}
+
+TEST_F(ViewCommandsTest, OnlyTheRecomputingKeySeesStaleExtents) {
+  AddSegment(-200, -100, 300, 400);
+  SetStoredExtents({0, 0, 0}, {100, 100, 0});
+  SetView(3, 5000, 5000);
+  h.Key(FunctionKeyCode(1));
+  h.Run(512);
+  ExpectShows(0, 0, 100, 100, "F1 takes the stored extents");
+  h.Key(FunctionKeyCode(2));
+  h.Run(512);
+  ExpectShows(-200, -100, 300, 400, "F2 recomputes them");
+  EXPECT_EQ(h.Layer(h.layers[0]).max.y, 400);
+}
+
+TEST_F(ViewCommandsTest, ZoomCommandSwitchesPixelZoomAndTheViewWord) {
+  FakePixelZoom pixelZoom;
+  h.Keys({FunctionKeyCode(6), FunctionKeyCode(7), FunctionKeyCode(5)});  // F6 and F7 wait for the zoom
+  h.Key(FunctionKeyCode(6));
+  h.Text("4");
+  h.Key(FunctionKeyCode(6));
+  h.Text("0");  // no magnification: the old one stays
+  h.Keys({FunctionKeyCode(16), FunctionKeyCode(16), FunctionKeyCode(5), kBackKey});
+  h.Run(512);
+  EXPECT_FALSE(pixelZoom.on);
+  EXPECT_EQ(pixelZoom.scale, 4);
+  EXPECT_EQ(ViewState().ViewDisplayWord(), 0);
+  // 866 is the integer input's own hint.
+  EXPECT_EQ(h.InfoTexts(), (std::vector<std::string>{"{2612}", "{866}", "{866}", "{2608}", "{2609}", "{2613}"}));
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  // F7 places the window through a command of its own, which this system does not have yet.
+  h.ClearShown();
+  h.Keys({FunctionKeyCode(5), FunctionKeyCode(7)});
+  h.Run(512);
+  EXPECT_EQ(h.InfoTexts().back(), "{1366}1094");
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+}
+
+class ViewCommandsListTest : public ViewCommandsTest {
+ protected:
+  ViewCommandsListTest() : ViewCommandsTest(true) {}
+  // A window far larger than the view: it leaves what the list recorded.
+  static TMode511Request FarWindow() {
+    TMode511Request zoom;
+    zoom.point[0] = zoom.point[1] = -1e5f;
+    zoom.point2[0] = zoom.point2[1] = 1e5f;
+    return zoom;
+  }
+};
+
+TEST_F(ViewCommandsListTest, ZoomWindowAsksBeforeLeavingTheList) {
+  ASSERT_TRUE(IsDisplayListActive());
+  DrawingSettings().SetZoomAskLeavingList(true);
+  const struct {
+    std::int16_t answer;
+    bool zoomed;
+  } cases[] = {{FunctionKeyCode(6), false}, {FunctionKeyCode(5), true}};
+  for (const auto& c : cases) {
+    SetView(8, 0, 0);
+    h.ClearShown();
+    h.Key(c.answer);
+    TMode511Request zoom = FarWindow();
+    h.Run(511, &zoom);
+    EXPECT_EQ(h.InfoTexts().front(), "{1636}");
+    EXPECT_EQ(ZoomTable().Step() != 8, c.zoomed);
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  }
+  // Without the setting nobody is asked.
+  DrawingSettings().SetZoomAskLeavingList(false);
+  SetView(8, 0, 0);
+  h.ClearShown();
+  TMode511Request zoom = FarWindow();
+  h.Run(511, &zoom);
+  EXPECT_NE(ZoomTable().Step(), 8);
+  EXPECT_TRUE(h.InfoTexts().empty());
+}
+
+}  // namespace
+}  // namespace kv
