@@ -31,6 +31,13 @@ const TButtonColours& BevelColours(const TScreenButton& b, const TScreenButtonSt
   return style.groups[group];
 }
 
+// The characters that fit between x and right: a text wider than its button would otherwise run
+// over its neighbours, which paint over it in turn, and a narrow button would show no letter at all.
+std::string_view FittingText(std::string_view text, int x, int right, int charWidth) {
+  const int room = charWidth > 0 ? (right - x + 1) / charWidth : 0;
+  return text.substr(0, static_cast<std::size_t>(std::clamp<int>(room, 0, static_cast<int>(text.size()))));
+}
+
 void DrawFlatButton(const TScreenButton& b, const TScreenButtonStyle& style) {
   TScreenDrawPort& draw = ScreenDrawPort();
   const TButtonColours& c = b.highlighted ? style.flatHighlighted : style.flatNormal;
@@ -38,8 +45,10 @@ void DrawFlatButton(const TScreenButton& b, const TScreenButtonStyle& style) {
   draw.FillScreenBar(b.x1, b.y1, b.x2, b.y2, c.face);
   const int x = b.x1 + b.bevel + 2, y = b.y1 + b.bevel;
   const bool labelShown = style.labelWidth > 10;
-  if (labelShown) draw.DrawScreenText(x, y, b.hotkeyLabel.View(), c.text, c.textBackground);
-  draw.DrawScreenText(labelShown ? x + 3 * cw : x, y, b.text.View(), c.text, c.textBackground);
+  const int right = b.x2 - b.bevel;
+  if (labelShown) draw.DrawScreenText(x, y, FittingText(b.hotkeyLabel.View(), x, right, cw), c.text, c.textBackground);
+  const int textX = labelShown ? x + 3 * cw : x;
+  draw.DrawScreenText(textX, y, FittingText(b.text.View(), textX, right, cw), c.text, c.textBackground);
   const int mark = b.flags & kButtonMarkMask;
   if (b.pressed && (mark == 1 || mark == 3)) {
     draw.DrawScreenText(labelShown ? x + 2 * cw : x, y, mark == 1 ? "*" : "$", c.text, c.textBackground);
@@ -61,8 +70,10 @@ void DrawBevelledButton(const TScreenButton& b, const TScreenButtonStyle& style)
   if (first >= kArrowUpChar && first <= kArrowLeftChar) {
     DrawArrow(fx1, fy1, fx2 - fx1 + 1, c.text, first - kArrowUpChar, fy2 - fy1 + 1);
   } else {
-    const int width = b.text.Length() * draw.ScreenCharWidth();
-    draw.DrawScreenText(b.x1 + (b.x2 - b.x1 + 1 - width) / 2, fy1, b.text.View(), c.text, c.textBackground);
+    const int cw = draw.ScreenCharWidth();
+    const std::string_view shown = FittingText(b.text.View(), fx1, fx2, cw);
+    const int width = static_cast<int>(shown.size()) * cw;
+    draw.DrawScreenText(b.x1 + (b.x2 - b.x1 + 1 - width) / 2, fy1, shown, c.text, c.textBackground);
   }
   if (!(b.flags & kButtonDisabled)) return;
   for (int y = fy1; y <= fy2; ++y) {

@@ -85,6 +85,7 @@ class TEngineRegeneration final : public kv::TDisplayShellPort {
   void ShowCurrentLayerStatus() override { Below().ShowCurrentLayerStatus(); }
   void UpdateScaleStatus() override { Below().UpdateScaleStatus(); }
   void SetNavigationHint(std::int16_t direction) override { Below().SetNavigationHint(direction); }
+  void ShowNavigationViewKind(std::int16_t kind, bool panesOn) override { Below().ShowNavigationViewKind(kind, panesOn); }
   void RegenerateDrawing() override { kv::RegenerateDrawing(); }
   kv::TPlacementState PlacementState() override { return Below().PlacementState(); }
   void ClearPendingPlacement() override { Below().ClearPendingPlacement(); }

@@ -247,6 +247,18 @@ TEST_F(ProgramRun, ZoomsToAStoredScaleFromTheRootMenu) {
   EXPECT_EQ(ZoomTable().Step(), 3);
 }
 
+// A stored scale (root page 2, F1, F3, back), then the views (F2): Shift+F2 stores the view under F4
+// with a name typed; the saved drawing keeps the slot.
+TEST_F(ProgramRun, StoresANamedViewFromTheRootMenu) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^F1^F3^S0^F2^S2^F4^ULICE$^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  const TViewSlot slot = DrawingSettings().ViewSlot(4);
+  EXPECT_EQ(slot.scaleIndex, 3);
+  EXPECT_NE(std::string(slot.name.View()).find("ULICE"), std::string::npos);
+}
+
 // A line drawn, then the zoom window's extents key (root page 2, Shift+F8, F1): the saved view shows
 // the whole line, fitted to the window's width, which is what it is wider in.
 TEST_F(ProgramRun, ZoomsToTheDrawingsExtents) {

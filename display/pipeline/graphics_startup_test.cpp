@@ -50,6 +50,7 @@ class ShellSide final : public testing::TPortFake<TDisplayShellPort> {
   void ShowCurrentLayerStatus() override {}
   void UpdateScaleStatus() override { calls.push_back("scale"); }
   void SetNavigationHint(std::int16_t) override {}
+  void ShowNavigationViewKind(std::int16_t, bool) override {}
   void RegenerateDrawing() override { calls.push_back("regenerate"); }
   TPlacementState PlacementState() override { return placement; }
   void ClearPendingPlacement() override { calls.push_back("placed"); }

@@ -40,6 +40,7 @@ class ShellDisplays final : public testing::TPortFake<TDisplayShellPort> {
   void ShowCurrentLayerStatus() override {}
   void UpdateScaleStatus() override {}
   void SetNavigationHint(std::int16_t direction) override { calls.push_back("hint " + std::to_string(direction)); }
+  void ShowNavigationViewKind(std::int16_t, bool) override {}
   void RegenerateDrawing() override {}
   TPlacementState PlacementState() override { return TPlacementState::none; }
   void ClearPendingPlacement() override {}

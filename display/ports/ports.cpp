@@ -54,6 +54,7 @@ class TNoShellDisplays final : public TDisplayShellPort {
   void ShowCurrentLayerStatus() override {}
   void UpdateScaleStatus() override {}
   void SetNavigationHint(std::int16_t) override {}
+  void ShowNavigationViewKind(std::int16_t, bool) override {}
   void RegenerateDrawing() override {}
   TPlacementState PlacementState() override { return TPlacementState::none; }
   void ClearPendingPlacement() override {}

@@ -1,6 +1,6 @@
 #pragma once
 // What the redraw asks of the application shell (a later subsystem): the status displays of the
-// layer being drawn and of the scale, the navigation bar's pan hint, the regeneration of the whole
+// layer being drawn and of the scale, the navigation bar's pan hint and view kind, the regeneration of the whole
 // drawing, and the main window's placement record.
 #include <cstdint>
 #include <string_view>
@@ -22,6 +22,8 @@ class TDisplayShellPort {
   virtual void UpdateScaleStatus() = 0;
   // 0 none, 1 to 4 the direction in which the view has wandered far from the origin.
   virtual void SetNavigationHint(std::int16_t direction) = 0;
+  // The navigation bar shows the current view kind and whether the four-pane column is open.
+  virtual void ShowNavigationViewKind(std::int16_t kind, bool panesOn) = 0;
   virtual void RegenerateDrawing() = 0;
   virtual TPlacementState PlacementState() = 0;
   virtual void ClearPendingPlacement() = 0;

@@ -72,7 +72,9 @@ std::int16_t AskLevel(TScalePickState& s) {
     ZoomTable().Chars(zoom_at::kLabels + kZoomLabelLength * (n - 1), label, kZoomLabelLength);
     SetKeyLabelText(n, std::string_view(label, kZoomLabelLength));
   }
+  // Its own back label in place of the exit key's, so the menu is shown here.
   SetKeyLabel(20, Msg(3301), true);
+  RefreshKeyMenu();
   std::int16_t result = kModeLeave;
   RequestKeyOrPoint(0, s.menu, result);
   return result;

@@ -1,5 +1,6 @@
 #include "display/views/named_views.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -14,7 +15,10 @@
 #include "database/testing/header_fixture.h"
 #include "display/testing/display_harness.h"
 #include "foundation/modes/function_keys.h"
+#include "foundation/modes/key_menu.h"
 #include "foundation/modes/sub_mode_requests.h"
+#include "foundation/ports/shell.h"
+#include "foundation/testing/port_fake.h"
 #include "platform/codepages.h"
 #include "platform/message_box.h"
 
@@ -101,6 +105,32 @@ TEST_F(NamedViewsTest, LevelPickAnswersTheKeyOrTheCancel) {
     EXPECT_EQ(block.cancelled, c.cancelled);
     EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
   }
+}
+
+// The pick shows its own back label, not the exit key's: the levels must still reach the window.
+TEST_F(NamedViewsTest, LevelPickShowsTheLevelsInTheKeyWindow) {
+  class Window final : public testing::TPortFake<TKeyMenuWindowPort> {
+   public:
+    void RepaintKeyMenu() override {
+      const TBtnState* key = GetKey(3);
+      shown.emplace_back(key != nullptr && key->set ? key->label.View() : "");
+    }
+    std::vector<std::string> shown;
+  } window;
+  std::int16_t level = -1;
+  TScalePickRequest block;
+  block.target = &level;
+  h.Command(kScalePickMode, &block);
+  F(20);
+  h.Run();
+  char label[kZoomLabelLength];
+  ZoomTable().Chars(zoom_at::kLabels + 2 * kZoomLabelLength, label, kZoomLabelLength);
+  std::string expected(label, kZoomLabelLength);
+  expected.erase(expected.find_last_not_of(' ') + 1);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_NE(std::find_if(window.shown.begin(), window.shown.end(),
+                         [&](const std::string& s) { return s.rfind(expected, 0) == 0; }),
+            window.shown.end());
 }
 
 TEST_F(NamedViewsTest, LevelZoomKeepsTheCentreAndRemembersOneView) {

@@ -51,13 +51,20 @@ std::string PaneName8(std::string_view name) {
   return out;
 }
 
+void SetButtonLabel(TScreenButton& button, int b) {
+  SetScreenButtonText(button, PaneMessage(kPaneButtonTextFirst + b), PaneName8(PaneMessage(kPaneKeyLabelFirst + b)));
+}
+
 std::int16_t PaneTitleColour() { return ScreenColours()[kScreenPaneFrame]; }
 
 bool PaneHasView(const TPaneLayout& layout, int p, TViewRecord& view) {
   return FindViewByName(std::string_view(layout.panes[p - 1].name, kViewNameLength), view);
 }
 
-void TellNavigationViewKind() { Sys().navigationViewKind = ViewState().ViewKind(); }
+void TellNavigationViewKind() {
+  Sys().navigationViewKind = ViewState().ViewKind();
+  DisplayShellPort().ShowNavigationViewKind(Sys().navigationViewKind, Sys().fourPaneLayout != 0);
+}
 
 // What a pane's drawing changes, put back however it ends: the screen area, the side panel, the
 // display list and, once a pane's view was shown, the view the user had.
@@ -156,13 +163,13 @@ void LayoutPanes(TPaneLayout& layout, std::int16_t side, TRect16& rect) {
     pane.view = {c.left, PaneShort(pane.frame.top + h + 3), c.right, pane.frame.bottom};
     for (int b = 0; b < kPaneButtons; ++b) {
       TScreenButton& button = pane.buttons[b];
-      const TShortString text = button.text, help = button.help;
       InitScreenButton(button, static_cast<int>(c.left + 2 + b * buttonStep), pane.title.top + 2, {},
                        static_cast<std::int16_t>(kPaneFirstCode + 4 * (p - 1) + b), 1, static_cast<int>(h - 2),
                        static_cast<int>(buttonStep - 3));
       button.flags = 2;  // no mark
-      button.text = text;
-      button.help = help;
+      // The texts are cut to the button's width, which only now is known: fitted to the empty
+      // buttons of the start-up they would have lost every letter.
+      SetButtonLabel(button, b);
     }
     Sys().screenAreas[kAreaFirstPane + p - 1] = PaneViewRect(layout, p);
   }
@@ -174,10 +181,7 @@ void InitPaneLabels(TPaneLayout& layout) {
     const std::string name = PaneName8(PaneMessage(kPaneNameFirst + p - 1));
     std::copy_n(name.data(), kViewNameLength, pane.name);
     pane.drawMode = 0;
-    for (int b = 0; b < kPaneButtons; ++b) {
-      const std::string label = PaneName8(PaneMessage(kPaneKeyLabelFirst + b));
-      SetScreenButtonText(pane.buttons[b], PaneMessage(kPaneButtonTextFirst + b), label);
-    }
+    for (int b = 0; b < kPaneButtons; ++b) SetButtonLabel(pane.buttons[b], b);
   }
 }
 
@@ -353,6 +357,7 @@ void SetLayoutOn(TPaneLayout& layout, bool on) {
     // A side that keeps the layout off leaves the state off too, so the next toggle switches on.
     if (!layout.on) return;
     s.fourPaneLayout = 1;
+    TellNavigationViewKind();
     RefreshScreen(kRefreshDrawingArea | kRefreshRedraw | kRefreshScreenRequest | kRefreshPanes);
     return;
   }

@@ -2,6 +2,7 @@
 // switching it on and off, the views stored under the panes' names and a plain pane's picture.
 #include "display/views/panes.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -20,7 +21,9 @@
 #include "display/pipeline/screen_areas.h"
 #include "display/ports/output.h"
 #include "display/ports/render.h"
+#include "display/ports/shell.h"
 #include "display/testing/display_harness.h"
+#include "engine/screen_button.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/port_fake.h"
@@ -237,6 +240,29 @@ TEST_F(PaneColumn, TogglingTwiceGivesTheDrawingWindowItsPictureAndWidthBack) {
   EXPECT_EQ(Screen(), before);
 }
 
+TEST_F(PaneColumn, TheNavigationBarLearnsTheViewKindAndTheColumn) {
+  class Navigation final : public testing::TPortFake<TDisplayShellPort> {
+   public:
+    void ShowLayerStatus(std::string_view, std::int16_t) override {}
+    void ShowCurrentLayerStatus() override {}
+    void UpdateScaleStatus() override {}
+    void SetNavigationHint(std::int16_t) override {}
+    void ShowNavigationViewKind(std::int16_t kind, bool panesOn) override {
+      shown.push_back(std::to_string(kind) + (panesOn ? " on" : " off"));
+    }
+    void RegenerateDrawing() override {}
+    TPlacementState PlacementState() override { return TPlacementState::none; }
+    void ClearPendingPlacement() override {}
+    std::vector<std::string> shown;
+  } navigation;
+  ViewState().SetViewKind(2);
+  PaneCommand(layout, kPaneToggleCode);
+  ASSERT_FALSE(navigation.shown.empty());
+  EXPECT_EQ(navigation.shown.front(), "2 on");
+  PaneCommand(layout, kPaneToggleCode);
+  EXPECT_EQ(navigation.shown.back(), "2 off");
+}
+
 TEST_F(PaneColumn, AKeyMenuAtPositionZeroOrALowWindowCannotSwitchTheLayoutOn) {
   Sys().keyMenuPosition = 0;
   PaneCommand(layout, kPaneToggleCode);
@@ -350,6 +376,48 @@ TEST_F(PaneColumn, AShadedPaneWithoutTheRendererStaysAnEmptyFrame) {
   Sys().shadingState = 1;
   PaneCommand(layout, 6002);
   EXPECT_EQ(selection.calls, 1);
+}
+
+// The buttons at the program's size, keys 23 pixels high for the device font: each shows what of
+// its text fits (here its first two letters) and no letter runs out of it into the title band.
+TEST(PaneButtons, ShowTheFirstLettersOfTheirTextsInsideThemselves) {
+  testing::TDisplayHarness h{640, 480};
+  Hooks().messageText = [](int n) {
+    const char* texts[] = {"Kreslit", "Stinovat", "Aktivovat", "Ulozit"};
+    if (n >= 2116 && n <= 2119) return std::string(texts[n - 2116]);
+    return n >= 2120 && n <= 2123 ? "POHLED" + std::to_string(n - 2119) : "<" + std::to_string(n) + ">";
+  };
+  SetDefaultPalette(ColourPalette());
+  SetDefaultUiColours();
+  Sys().trackDrawingWindow = 0;
+  Sys().keyMenuPosition = 2;
+  KeyMenuGeometryState().keyHeight = 23;
+  ASSERT_TRUE(AllocPaneLayout());  // the texts are set while the buttons have no size yet
+  InstallPaneServices();
+  TPaneLayout& layout = PaneLayout();
+  PaneCommand(layout, kPaneToggleCode);
+  ASSERT_TRUE(layout.on);
+  const int ink = ScreenButtonStyle().groups[kButtonsNormal].text;
+  const auto count = [ink](int x1, int y1, int x2, int y2) {
+    const int width = x2 - x1 + 1, height = y2 - y1 + 1;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(width * height));
+    EXPECT_TRUE(DeviceGetBits(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y2),
+                              static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y1), bits));
+    return static_cast<int>(std::count(bits.begin(), bits.end(), ink));
+  };
+  for (int p = 1; p <= kPaneCount; ++p) {
+    const TPane& pane = layout.panes[p - 1];
+    int inButtons = 0;
+    for (const TScreenButton& button : pane.buttons) {
+      SCOPED_TRACE(::testing::Message() << "pane " << p << " button " << button.code);
+      ASSERT_GE(button.x2 - button.x1 + 1, 16 + 2);
+      const int letters = count(button.x1 + 1, button.y1 + 1, button.x2 - 1, button.y2 - 1);
+      EXPECT_GT(letters, 8);
+      inButtons += count(button.x1, button.y1, button.x2, button.y2);
+    }
+    const TRect16& t = pane.title;
+    EXPECT_EQ(count(t.left, t.top, t.right, t.bottom), inButtons) << "pane " << p;
+  }
 }
 
 }  // namespace
