@@ -129,8 +129,8 @@ void PrepareCursorSnap(const TCursorSettings& settings) {
       gridAngle = FiniteOrZero(s.fixedOrthoAngle);
       count = CursorDirectionCount(s.fixedOrthoCount);
     } else {
-      gridAngle = FiniteOrZero(layer.reservedReal);
-      count = CursorDirectionCount(layer.reservedWord);
+      gridAngle = FiniteOrZero(layer.gridRotation);
+      count = CursorDirectionCount(layer.angleSteps);
     }
     s.orthoOriginAngle = gridAngle;
     s.orthoStepAngle = static_cast<float>(2 * std::numbers::pi / count);

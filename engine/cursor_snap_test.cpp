@@ -32,8 +32,8 @@ class CursorSnap : public ::testing::Test {
 
   void SetLayerGrid(float angle, int count, float step, TVec3 origin = {}) {
     TLayerRecord layer = drawing.Layer(drawing.layers[0]);
-    layer.reservedReal = angle;
-    layer.reservedWord = static_cast<std::int16_t>(count);
+    layer.gridRotation = angle;
+    layer.angleSteps = static_cast<std::int16_t>(count);
     layer.snapgrid = step != 0;
     layer.snapdivs = {step, step, 0};
     layer.gridorg = origin;

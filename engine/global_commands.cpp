@@ -266,7 +266,7 @@ void FlipLayerSwitch() {
 void FlipLayerGrid(std::int16_t kind) {
   TLayerRecord layer;
   if (!ReadCurrentLayer(layer)) return;
-  bool& shown = kind == 0 ? layer.reservedFlag1 : layer.reservedFlag2;
+  bool& shown = kind == 0 ? layer.showdivsOn : layer.shw1divsOn;
   if (shown) {
     GlobalViewPort().DrawGridPass(0, kind);
     shown = false;
@@ -586,7 +586,7 @@ void AskReferenceOptions(TGlobalEscapeState& s, std::int16_t& result) {
 void AskConstructionPoint(TGlobalEscapeState& s, std::int16_t& result) {
   TSystemVariables& sys = Sys();
   ClearKeyMenu();
-  if (sys.orthoRotation) SetKeyLabel(3, Msg(3478), true);
+  if (sys.fixedOrtho) SetKeyLabel(3, Msg(3478), true);
   ShowExitKey();
   SetMenuNumber(kConstructionMenu);
   ShowPromptMessage(kConstructionPrompt);
@@ -595,7 +595,7 @@ void AskConstructionPoint(TGlobalEscapeState& s, std::int16_t& result) {
   s.echoKind = sys.echoKind;
   s.lineFromBase = sys.lineFromBase;
   s.basePointSet = sys.basePointSet;
-  s.fixedAngle = sys.orthoAngle;
+  s.fixedAngle = sys.fixedOrthoAngle;
   s.fixedDirection[0] = sys.orthoDirection[0];
   s.fixedDirection[1] = sys.orthoDirection[1];
   std::copy(sys.referencePoint, sys.referencePoint + 3, sys.basePoint);
@@ -742,10 +742,10 @@ void MoveReferencePoint(const TGlobalEscapeState& s) {
   }
   double a = 0;
   TLayerRecord layer;
-  if (Sys().orthoRotation) {
-    a = Sys().orthoAngle;
+  if (Sys().fixedOrtho) {
+    a = Sys().fixedOrthoAngle;
   } else if (PointInputPreferences().layerGrid && ReadCurrentLayer(layer)) {
-    a = layer.reservedReal;
+    a = layer.gridRotation;
   }
   const double c = std::cos(a), sn = std::sin(a);
   const double dx = p[0] - s.reference[0], dy = p[1] - s.reference[1];
@@ -806,10 +806,10 @@ void ContinuePointStep(TGlobalEscapeState& s) {
     case kStepConstructionPoint:
       if (given) {
         std::copy(s.reference, s.reference + 3, sys.referencePoint);
-      } else if (key == kF3 && sys.orthoRotation) {
-        sys.orthoRotation = 0;
+      } else if (key == kF3 && sys.fixedOrtho) {
+        sys.fixedOrtho = 0;
       } else if (key == kBackKey) {
-        sys.orthoAngle = s.fixedAngle;
+        sys.fixedOrthoAngle = s.fixedAngle;
         sys.orthoDirection[0] = s.fixedDirection[0];
         sys.orthoDirection[1] = s.fixedDirection[1];
       } else {

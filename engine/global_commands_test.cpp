@@ -326,10 +326,10 @@ TEST_F(GlobalCommands, LayerSwitchAndGridPasses) {
   // On: the grid is drawn once the switch is on; off: it is taken away while it still shows.
   Global(569);
   Global(570);
-  EXPECT_TRUE(CurrentLayer().reservedFlag1);
-  EXPECT_TRUE(CurrentLayer().reservedFlag2);
+  EXPECT_TRUE(CurrentLayer().showdivsOn);
+  EXPECT_TRUE(CurrentLayer().shw1divsOn);
   Global(570);
-  EXPECT_FALSE(CurrentLayer().reservedFlag2);
+  EXPECT_FALSE(CurrentLayer().shw1divsOn);
   EXPECT_EQ(view.calls, (std::vector<std::string>{"grid 1 0 on", "grid 1 1 on", "grid 0 1 on"}));
 }
 
@@ -427,8 +427,8 @@ TEST_F(GlobalCommands, ReferencePointOptions) {
       {"locked", {}, NAN, true, 10, 10},
   };
   for (const auto& c : cases) {
-    Sys().orthoRotation = std::isnan(c.fixedAngle) ? 0 : 1;
-    Sys().orthoAngle = std::isnan(c.fixedAngle) ? 0 : c.fixedAngle;
+    Sys().fixedOrtho = std::isnan(c.fixedAngle) ? 0 : 1;
+    Sys().fixedOrthoAngle = std::isnan(c.fixedAngle) ? 0 : c.fixedAngle;
     GlobalCommandValues().referenceLocked = c.locked;
     Sys().referencePoint[0] = Sys().referencePoint[1] = 10;
     for (std::int16_t k : c.keys) h.Key(k);
@@ -438,7 +438,7 @@ TEST_F(GlobalCommands, ReferencePointOptions) {
     EXPECT_NEAR(Sys().referencePoint[1], c.y, 1e-4) << c.name;
     EXPECT_TRUE(OnlyRoot()) << c.name;
   }
-  Sys().orthoRotation = 0;
+  Sys().fixedOrtho = 0;
 }
 
 TEST_F(GlobalCommands, ConstructionPointBorrowsTheRubberBand) {
@@ -460,8 +460,8 @@ TEST_F(GlobalCommands, ConstructionPointBorrowsTheRubberBand) {
     std::copy(base, base + 3, sys.basePoint);
     sys.echoKind = 0;
     sys.lineFromBase = 0;
-    sys.orthoRotation = 1;
-    sys.orthoAngle = 0.5f;
+    sys.fixedOrtho = 1;
+    sys.fixedOrthoAngle = 0.5f;
     Global(7);
     // While it asks, the band runs from the reference point.
     EXPECT_EQ(sys.echoKind, kEchoDirection) << c.name;
@@ -478,12 +478,12 @@ TEST_F(GlobalCommands, ConstructionPointBorrowsTheRubberBand) {
     EXPECT_EQ(sys.lineFromBase, 0) << c.name;
     EXPECT_EQ(sys.basePoint[0], 1) << c.name;
     EXPECT_EQ(sys.referencePoint[1], 6) << c.name;
-    EXPECT_EQ(sys.orthoRotation != 0, c.fixedAfter) << c.name;
+    EXPECT_EQ(sys.fixedOrtho != 0, c.fixedAfter) << c.name;
     if (c.key == kBackKey) {
-      EXPECT_FLOAT_EQ(sys.orthoAngle, 0.5f);
+      EXPECT_FLOAT_EQ(sys.fixedOrthoAngle, 0.5f);
     }
   }
-  Sys().orthoRotation = 0;
+  Sys().fixedOrtho = 0;
 }
 
 TEST_F(GlobalCommands, GroupedDoubleLinesOnlyBetweenChains) {

@@ -7,6 +7,8 @@ void RegisterInputModes() {
   RegisterLengthInputModes();
   RegisterAngleInputModes();
   RegisterPointInputMode();
+  RegisterGridModes();
+  RegisterOrthoModes();
 }
 
 }  // namespace kv

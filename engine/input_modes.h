@@ -14,5 +14,9 @@ void RegisterLengthInputModes();
 void RegisterAngleInputModes();
 // The point input: mode 3.
 void RegisterPointInputMode();
+// The grid and object-snap settings: modes 507 and 515.
+void RegisterGridModes();
+// The ortho angle, coordinate readout, points and height range: modes 569, 552, 555 and 1103.
+void RegisterOrthoModes();
 
 }  // namespace kv

@@ -210,13 +210,13 @@ void RestoreCallerScreen(const TPointInputState& s) {
 
 void SaveOrthoRotation(TPointInputState& s) {
   const TSystemVariables& sys = Sys();
-  s.ortho = {sys.orthoRotation, sys.orthoAngle, {sys.orthoDirection[0], sys.orthoDirection[1]}};
+  s.ortho = {sys.fixedOrtho, sys.fixedOrthoAngle, {sys.orthoDirection[0], sys.orthoDirection[1]}};
 }
 
 void RestoreOrthoRotation(const TPointInputState& s) {
   TSystemVariables& sys = Sys();
-  sys.orthoRotation = s.ortho.on;
-  sys.orthoAngle = s.ortho.angle;
+  sys.fixedOrtho = s.ortho.on;
+  sys.fixedOrthoAngle = s.ortho.angle;
   sys.orthoDirection[0] = s.ortho.direction[0];
   sys.orthoDirection[1] = s.ortho.direction[1];
 }
@@ -813,11 +813,11 @@ std::int16_t PointInputKeyCode(std::int16_t key) {
 TVec3 PolarFromPoint(const TVec3& base, float angle, float distance) {
   double a = angle;
   const TSystemVariables& sys = Sys();
-  if (sys.orthoRotation) {
-    a += sys.orthoAngle;
+  if (sys.fixedOrtho) {
+    a += sys.fixedOrthoAngle;
   } else if (PointInputPreferences().layerGrid) {
     TLayerRecord layer;
-    if (ReadCurrentLayer(layer) && std::isfinite(layer.reservedReal)) a += layer.reservedReal;
+    if (ReadCurrentLayer(layer) && std::isfinite(layer.gridRotation)) a += layer.gridRotation;
   }
   return MakeVec(static_cast<float>(base.x + double(distance) * std::cos(a)),
                  static_cast<float>(base.y + double(distance) * std::sin(a)), base.z);

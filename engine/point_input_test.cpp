@@ -264,7 +264,7 @@ TEST(PolarFromPoint, TurnsByTheOrthoRotationElseByTheLayerGridWhenItsSwitchIsOn)
   testing::TDrawingFixture d;
   TLayerRecord layer;
   ASSERT_TRUE(ReadCurrentLayer(layer));
-  layer.reservedReal = std::numbers::pi_v<float> / 2;  // the grid rotation
+  layer.gridRotation = std::numbers::pi_v<float> / 2;  // the grid rotation
   ASSERT_TRUE(WriteLayer(layer));
   const TVec3 base = MakeVec(10, 20, 5);
 
@@ -275,8 +275,8 @@ TEST(PolarFromPoint, TurnsByTheOrthoRotationElseByTheLayerGridWhenItsSwitchIsOn)
   EXPECT_NEAR(p.x, 10, 1e-5);
   EXPECT_NEAR(p.y, 23, 1e-5);
   EXPECT_EQ(p.z, 5);
-  Sys().orthoRotation = 1;
-  Sys().orthoAngle = std::numbers::pi_v<float>;
+  Sys().fixedOrtho = 1;
+  Sys().fixedOrthoAngle = std::numbers::pi_v<float>;
   p = PolarFromPoint(base, 0, 3);
   EXPECT_NEAR(p.x, 7, 1e-5) << "the ortho rotation wins over the grid";
   EXPECT_NEAR(p.y, 20, 1e-5);
@@ -380,8 +380,8 @@ TEST_F(PointInputTest, SpaceAsksTheValuesOfTheRelativeInputKind) {
     prompts.clear();
     h.ClearShown();
     PointInputPreferences().relativeKind = c.kind;
-    Sys().orthoRotation = c.orthoQuarterTurn;
-    Sys().orthoAngle = c.orthoQuarterTurn ? std::numbers::pi_v<float> / 2 : 0;
+    Sys().fixedOrtho = c.orthoQuarterTurn;
+    Sys().fixedOrthoAngle = c.orthoQuarterTurn ? std::numbers::pi_v<float> / 2 : 0;
     SetLastPoint(10, 20);
     h.Key(kSpace);
     for (const std::string& t : c.typed) h.Text(t);
@@ -441,7 +441,7 @@ TEST_F(PointInputTest, ANegativeDistanceAfterADirectionPointLiesBehindTheLastPoi
   const TAnswer& a = OnlyAnswer();
   ExpectPoint(a.block, 100, 50, kBase);
   ExpectCallerBack(a);
-  EXPECT_EQ(Sys().orthoRotation, 0) << "the rotation the direction point gave is taken back";
+  EXPECT_EQ(Sys().fixedOrtho, 0) << "the rotation the direction point gave is taken back";
 }
 
 TEST_F(PointInputTest, KeysRunAsGlobalCommandsWhileThePointInputWaits) {

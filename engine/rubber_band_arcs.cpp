@@ -192,8 +192,8 @@ void TurnOrthoTowards(const TVec3& k) {
   float angle = DirectionAngle(ArcEchoBasePoint(), k);
   if (!std::isfinite(angle)) angle = 0;
   if (angle <= -std::numbers::pi_v<float>) angle += 2 * std::numbers::pi_v<float>;
-  sys.orthoAngle = angle;
-  sys.orthoRotation = 1;
+  sys.fixedOrthoAngle = angle;
+  sys.fixedOrtho = 1;
   sys.orthoDirection[0] = std::cos(angle);
   sys.orthoDirection[1] = std::sin(angle);
 }

@@ -178,11 +178,11 @@ TEST_F(RubberBand, DirectionTurnsTheOrthoFrameTowardsTheCursor) {
   Sys().basePoint[1] = 10;
   Sys().echoKind = kEchoDirection;
   DrawOnce(V(10, 20));
-  EXPECT_EQ(Sys().orthoRotation, 1);
-  EXPECT_NEAR(Sys().orthoAngle, 1.5707964f, 1e-6);
+  EXPECT_EQ(Sys().fixedOrtho, 1);
+  EXPECT_NEAR(Sys().fixedOrthoAngle, 1.5707964f, 1e-6);
   EXPECT_NEAR(Sys().orthoDirection[1], 1, 1e-6);
   DrawOnce(V(0, 10));
-  EXPECT_NEAR(Sys().orthoAngle, 3.1415927f, 1e-6) << "the half turn is kept as +pi";
+  EXPECT_NEAR(Sys().fixedOrthoAngle, 3.1415927f, 1e-6) << "the half turn is kept as +pi";
 }
 
 TEST_F(RubberBand, ResetSwitchesTheRubberBandOff) {

@@ -295,7 +295,7 @@ void SetWindowFilter(TPickState& s, TSelectionRequest& io) {
   InitOverEditableLayers(f);
   const TSystemVariables& sys = Sys();
   const TVec3 a = s.firstCorner, c = s.secondCorner;
-  if (sys.orthoRotation && Vertices(io) != nullptr) {
+  if (sys.fixedOrtho && Vertices(io) != nullptr) {
     const double dx = sys.orthoDirection[0], dy = sys.orthoDirection[1];
     const double length = std::hypot(dx, dy);
     const double ux = length > 0 ? dx / length : 1, uy = length > 0 ? dy / length : 0;
@@ -359,7 +359,7 @@ std::int16_t AskPick(TPickState& s, TSelectionRequest& io) {
       SetKeyLabel(8, kEverythingKey, true);
       SetKeyLabel(20, kCornerBackKey, true);
       ShowPickPrompt(io, kCornerPrompt);
-      if (sys.orthoRotation) {
+      if (sys.fixedOrtho) {
         SetEchoProjection(s.firstCorner);
       } else {
         EchoOff();

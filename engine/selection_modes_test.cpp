@@ -272,7 +272,7 @@ TEST_F(SelectionModesTest, EverythingWithF8NotesItOnlyFromTheWindow) {
 
 TEST_F(SelectionModesTest, RotatedOrthoWindowIsFourVertices) {
   DrawingSettings().SetSelectionKind(2);
-  Sys().orthoRotation = 1;
+  Sys().fixedOrtho = 1;
   Sys().orthoDirection[0] = Sys().orthoDirection[1] = float(std::sqrt(0.5));
   for (bool crossing : {false, true}) {
     h.Point(-2, 0);

@@ -152,9 +152,9 @@ bool InitNewDrawingHeader() {
   layer.snapdivs = TVec3{kFirstLayerSnapDivs, kFirstLayerSnapDivs, 0};
   layer.gridorg = TVec3{0, 0, 0};
   layer.snapgrid = true;
-  layer.reservedFlag1 = true;
-  layer.reservedFlag2 = true;
-  layer.reservedWord = kFirstLayerReservedWord;
+  layer.showdivsOn = true;
+  layer.shw1divsOn = true;
+  layer.angleSteps = kFirstLayerReservedWord;
   layer.onoff = 0;
   layer.color = 1;
   layer.Visible = true;

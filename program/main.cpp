@@ -70,6 +70,7 @@
 #include "shell/port_report.h"
 #include "shell/program_input.h"
 #include "shell/program_state.h"
+#include "shell/shell_modes.h"
 #include "shell/shutdown.h"
 #include "shell/startup_stages.h"
 #include "shell/warnbox.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
   kv::RegisterSelectionModes();
   kv::RegisterCriteriaEditorMode();
   kv::RegisterCommands2dModes();
+  kv::RegisterShellModes();
 
   // The source outlives the gate, which lets go of it when it goes.
   kv::platform::TQtEventSource source;

@@ -113,6 +113,17 @@ inline constexpr int kPanFraction = 168;           // f32, share of the window o
 inline constexpr int kZoomAskLeavingList = 965;    // byte, ask before a zoom leaves the display-list recording
 inline constexpr int kZoomSnapToTable = 1427;      // byte, zoom windows snap to the zoom table
 inline constexpr int kViewSlotBase = 352;          // view slot n (1..10) at kViewSlotBase + 24 n
+// Grids, ortho frame and coordinate readout: kept with the drawing in bytes no file format names.
+inline constexpr int kOrthoStepCount = 1380;       // i16, the ortho frame's angle step count (1..72)
+inline constexpr int kUserOffsetValid = 1384;      // byte, the user origin offset below is set
+inline constexpr int kGridAllLayers = 1386;        // byte, grid origins go to every layer
+inline constexpr int kGridSettingsSwitch = 1387;   // byte, the grid command's key-14 switch
+inline constexpr int kObjectModeFlag = 1388;       // byte, the coordinate readout's object mode
+inline constexpr int kAxisLetter = 1389;           // byte, the axis marker's letters are shown
+inline constexpr int kMarkerBox = 1390;            // byte, the axis marker draws its box
+inline constexpr int kMarkerArrow = 1391;          // byte, the axis marker draws its arrow
+inline constexpr int kCoordinateSystem = 1392;     // i16, the coordinate readout's system number
+inline constexpr int kUserOffset = 1402;           // 3 x f64, the user origin offset (x, y, z)
 }  // namespace settings_at
 
 inline constexpr int kLayerSlotCount = 10;

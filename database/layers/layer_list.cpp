@@ -95,10 +95,10 @@ void CopyLayerProperties(TLayerRecord& destination, TEntityAddress source) {
   destination.shw1divs = from.shw1divs;
   destination.snapdivs = from.snapdivs;
   destination.snapgrid = from.snapgrid;
-  destination.reservedFlag1 = from.reservedFlag1;
-  destination.reservedFlag2 = from.reservedFlag2;
-  destination.reservedWord = from.reservedWord;
-  destination.reservedReal = from.reservedReal;
+  destination.showdivsOn = from.showdivsOn;
+  destination.shw1divsOn = from.shw1divsOn;
+  destination.angleSteps = from.angleSteps;
+  destination.gridRotation = from.gridRotation;
   destination.color = from.color;
 }
 

@@ -261,7 +261,7 @@ TEST_F(LayerListTest, CopyingLayerProperties) {
   source.gridorg = {1, 2, 3};
   source.snapdivs = {4, 5, 0};
   source.snapgrid = true;
-  source.reservedWord = 7;
+  source.angleSteps = 7;
   source.color = 12;
   ASSERT_TRUE(WriteLayer(source));
   TLayerRecord target;
@@ -270,7 +270,7 @@ TEST_F(LayerListTest, CopyingLayerProperties) {
   EXPECT_EQ(target.gridorg, (TVec3{1, 2, 3}));
   EXPECT_EQ(target.snapdivs, (TVec3{4, 5, 0}));
   EXPECT_TRUE(target.snapgrid);
-  EXPECT_EQ(target.reservedWord, 7);
+  EXPECT_EQ(target.angleSteps, 7);
   EXPECT_EQ(target.color, 12);
   EXPECT_EQ(std::string(target.name, 2), "L1") << "the name stays";
 }

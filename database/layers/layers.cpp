@@ -46,10 +46,10 @@ void DecodeLayer(const TPieceImage (&p)[kLayerPieces], TLayerRecord& layer) {
   layer.attrTail = GetAddress(p[2], 28);
 
   layer.snapgrid = GetBit0(p[3], 4);
-  layer.reservedFlag1 = GetBit0(p[3], 6);
-  layer.reservedFlag2 = GetBit0(p[3], 8);
-  layer.reservedWord = GetI16(p[3], 10);
-  layer.reservedReal = GetF32(p[3], 12);
+  layer.showdivsOn = GetBit0(p[3], 6);
+  layer.shw1divsOn = GetBit0(p[3], 8);
+  layer.angleSteps = GetI16(p[3], 10);
+  layer.gridRotation = GetF32(p[3], 12);
   layer.onoff = GetI16(p[3], 16);
   layer.group = GetI16(p[3], 18);
   layer.min = GetPoint(p[3], 20);
@@ -86,10 +86,10 @@ void EncodeLayerPiece(const TLayerRecord& layer, int n, std::uint8_t* p) {
       break;
     case 3:
       PutFlag16(p, 4, layer.snapgrid);
-      PutFlag16(p, 6, layer.reservedFlag1);
-      PutFlag16(p, 8, layer.reservedFlag2);
-      PutI16(p, 10, layer.reservedWord);
-      PutF32(p, 12, layer.reservedReal);
+      PutFlag16(p, 6, layer.showdivsOn);
+      PutFlag16(p, 8, layer.shw1divsOn);
+      PutI16(p, 10, layer.angleSteps);
+      PutF32(p, 12, layer.gridRotation);
       PutI16(p, 16, layer.onoff);
       PutI16(p, 18, layer.group);
       PutPoint(p, 20, layer.min);

@@ -57,9 +57,9 @@ struct TLayerRecord {
   TVec3 gridorg{};
   TVec3 showdivs{}, shw1divs{}, snapdivs{};
   bool snapgrid = false;
-  bool reservedFlag1 = false, reservedFlag2 = false;
-  std::int16_t reservedWord = 4;
-  float reservedReal = 0;
+  bool showdivsOn = false, shw1divsOn = false;  // grid 1 (dots) and grid 2 (crosses) are shown
+  std::int16_t angleSteps = 4;                    // the ortho frame's direction count; 0 means 4
+  float gridRotation = 0;                         // radians
   std::int16_t onoff = 0;
   std::int16_t group = -1;
   TVec3 min{-1, -1, -1}, max{1, 1, 1};  // extents of the layer's entities

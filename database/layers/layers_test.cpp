@@ -79,8 +79,8 @@ TEST(LayerLayout, FieldsLieWhereTheFileFormatPutsThem) {
   layer.snapdivs = {8, 9, 99};
   layer.attrTail = {5, 64};
   layer.snapgrid = true;
-  layer.reservedFlag2 = true;
-  layer.reservedReal = 0.5f;
+  layer.shw1divsOn = true;
+  layer.gridRotation = 0.5f;
   layer.onoff = 3;
   layer.group = -1;
   layer.min = {-1, -2, -3};
@@ -105,7 +105,7 @@ TEST(LayerLayout, FieldsLieWhereTheFileFormatPutsThem) {
   EXPECT_EQ(back.showdivs, (TVec3{4, 5, -7}));
   EXPECT_EQ(back.snapdivs, (TVec3{8, 9, -7}));
   EXPECT_EQ(Name(back), "ABCDEFGH");
-  EXPECT_TRUE(back.owneratr && back.Visible && back.snapgrid && !back.reservedFlag1 && back.reservedFlag2);
+  EXPECT_TRUE(back.owneratr && back.Visible && back.snapgrid && !back.showdivsOn && back.shw1divsOn);
   EXPECT_EQ(back.min, (TVec3{-1, -2, -3}));
   EXPECT_EQ(back.max, (TVec3{10, 11, 12}));
   EXPECT_EQ(back.refpnt, (TVec3{13, 14, 15}));
@@ -141,7 +141,7 @@ TEST(Layers, ANewLayerHasTheDefaults) {
   EXPECT_TRUE(back.Visible);
   EXPECT_EQ(back.color, 1);
   EXPECT_EQ(back.gridorg, (TVec3{0, 0, 96}));
-  EXPECT_EQ(back.reservedWord, 4);
+  EXPECT_EQ(back.angleSteps, 4);
   EXPECT_EQ(back.group, -1);
   EXPECT_EQ(back.min, (TVec3{-1, -1, -1}));
   EXPECT_EQ(back.max, (TVec3{1, 1, 1}));

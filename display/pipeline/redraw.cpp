@@ -242,9 +242,9 @@ void FillEntity(TDisplayContext& walk, const TEntityRecord& entity, const TMat4*
 // The layer record's grid block: the snap flag, the display flags of the two grids, the angle
 // step count and the rotation.
 bool GridShown(const TLayerRecord& layer, std::int16_t kind) {
-  return kind == 0 ? layer.reservedFlag1 : layer.reservedFlag2;
+  return kind == 0 ? layer.showdivsOn : layer.shw1divsOn;
 }
-float GridRotation(const TLayerRecord& layer) { return layer.reservedReal; }
+float GridRotation(const TLayerRecord& layer) { return layer.gridRotation; }
 
 }  // namespace
 

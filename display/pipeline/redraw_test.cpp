@@ -127,8 +127,8 @@ TEST_F(Redraw, EndSkipsTheRestOfALayerAndDelStopsTheRepaint) {
 
 TEST_F(Redraw, AGridDenserThanThePixelsIsNotDrawn) {
   TLayerRecord layer = d.Layer(d.layers[1]);
-  layer.reservedFlag1 = true;  // the dots
-  layer.reservedFlag2 = true;  // the crosses
+  layer.showdivsOn = true;  // the dots
+  layer.shw1divsOn = true;  // the crosses
   WriteLayer(layer);
   TViewWindow& view = ViewWindow();
   view.xmin = view.ymin = 0;

@@ -15,6 +15,7 @@
 #include "display/pipeline/screen_areas.h"
 #include "display/ports/output.h"
 #include "display/ports/render.h"
+#include "display/ports/shell.h"
 #include "display/ports/views.h"
 #include "foundation/core/context.h"
 #include "foundation/core/port.h"

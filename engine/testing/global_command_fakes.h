@@ -25,7 +25,7 @@ class FakeGlobalView final : public TPortFake<TGlobalViewPort> {
   void RestorePreviousView() override { calls.push_back("previous"); }
   void DrawGridPass(std::int16_t mode, std::int16_t kind) override {
     TLayerRecord layer;
-    const bool shown = ReadCurrentLayer(layer) && (kind == 0 ? layer.reservedFlag1 : layer.reservedFlag2);
+    const bool shown = ReadCurrentLayer(layer) && (kind == 0 ? layer.showdivsOn : layer.shw1divsOn);
     calls.push_back("grid " + std::to_string(mode) + " " + std::to_string(kind) + (shown ? " on" : " off"));
   }
   bool leavesList = false;

@@ -219,10 +219,14 @@ struct TSystemVariables {
   float orthoOriginAngle = 0, orthoStepAngle = 0;  // radians
   std::int16_t directionCount = 0; // 1..72 once set up
   float directionTable[kOrthoDirectionSlots][2] = {};  // (cos, sin) of each ortho direction
-  // Set by the ortho command: its angle and count override the current layer's.
+  // The rotated ortho frame, set by the ortho command and by echo code 116: on, its angle in
+  // (-pi, pi] and its step count override the current layer's; its direction (cos, sin), and the
+  // grid direction vector: that direction times the grid pixel step in drawing units.
   std::uint8_t fixedOrtho = 0;
   float fixedOrthoAngle = 0;
   std::int16_t fixedOrthoCount = 0;
+  float orthoDirection[2] = {};
+  float gridDirection[2] = {};
   // The slope lock keeps the cursor on the lines of slope 1/k through the base point.
   std::uint8_t slopeLock = 0;
   float slopeFactor = 0;
@@ -252,11 +256,6 @@ struct TSystemVariables {
   std::int32_t rubberDragSize[2] = {};
   // Echo code 50 points from the base point towards it.
   float arrowTarget[3] = {};
-  // The rotated ortho frame, set by the ortho command and by echo code 116: on, its angle in
-  // (-pi, pi] and its direction (cos, sin).
-  std::uint8_t orthoRotation = 0;
-  float orthoAngle = 0;
-  float orthoDirection[2] = {};
   // The device's cross-hair cursor (shape 4) draws the echo only while this is set.
   std::uint8_t crossCursorEcho = 0;
   // ---- The length and angle inputs' steps (engine/length_input.h, engine/angle_input.h) ----

@@ -1,0 +1,7 @@
+#include "engine/input_modes.h"
+
+namespace kv {
+
+void RegisterOrthoModes() {}
+
+}  // namespace kv

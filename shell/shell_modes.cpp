@@ -1,0 +1,7 @@
+#include "shell/shell_modes.h"
+
+namespace kv {
+
+void RegisterShellModes() {}
+
+}  // namespace kv
