@@ -25,6 +25,7 @@
 #include "display/pipeline/vectorise.h"
 #include "display/pipeline/view_window.h"
 #include "display/pipeline/world_primitives.h"
+#include "display/ports/shell.h"
 #include "display/probe/probe_generators.h"
 #include "display/views/panes.h"
 #include "display/views/zoom_pan.h"
@@ -214,7 +215,7 @@ class TViewDisplay final : public TViewDisplayPort {
   void SetViewMatrices(const TViewMatrices& matrices) override { Default().SetViewMatrices(matrices); }
   void GetViewCamera(TViewCamera& camera) override { Default().GetViewCamera(camera); }
   void SetViewCamera(const TViewCamera& camera) override { Default().SetViewCamera(camera); }
-  void UpdateScaleStatus() override { Default().UpdateScaleStatus(); }
+  void UpdateScaleStatus() override { DisplayShellPort().UpdateScaleStatus(); }
   void RefreshDisplay() override { RefreshScreen(kRefreshRedraw | kRefreshScreenRequest); }
 
  private:
@@ -264,8 +265,9 @@ class TGlobalView final : public TGlobalViewPort {
     kv::PanViewRedraw(kPanHomeKey);
   }
   void RestorePreviousView() override { kv::RestorePreviousView(); }
-  // The grids are drawn by the repaint's own grid pass until the grid commands take this over.
-  void DrawGridPass(std::int16_t, std::int16_t) override {}
+  // The repaint's own pass, so a grid toggled or moved by a command lies on the very nodes a repaint
+  // draws, and an erase removes exactly what was drawn.
+  void DrawGridPass(std::int16_t mode, std::int16_t kind) override { kv::DrawGridPass(mode, kind); }
 };
 
 // The screen areas and the pointer as the event layer sees them: window pixels, y upward. The

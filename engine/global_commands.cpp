@@ -147,8 +147,9 @@ struct TGlobalEscapeState {
   // The blocks of the requested modes.
   std::int16_t nestedCommand;
   std::int16_t modeValue;
-  float corners[6];
   TMode511Request zoom;
+  TMode552Request readout;
+  TIdentifyRequest identify;
   TPointRequest point;
   TYesNoRequest yesNo;
   TLengthRequest length;
@@ -558,7 +559,6 @@ void CornersOfExtents(bool symmetric, float (&low)[3], float (&high)[3]) {
   }
 }
 
-void AtCursorPoint(TGlobalEscapeState& s) { std::copy(Sys().cursorPoint, Sys().cursorPoint + 3, s.corners); }
 
 void AskPoint(TGlobalEscapeState& s, std::int16_t& result) {
   s.point = TPointRequest{};
@@ -666,10 +666,7 @@ std::int16_t CarryOutStep(TGlobalEscapeState& s) {
     case 14: call(515); break;
     case 15: RequestWithValue(s, 537, s.modeValue, result); break;
     case 16: call(569); break;
-    case 17:
-      AtCursorPoint(s);
-      AimModeRequest(s.corners, 552, result);
-      break;
+    case 17: RequestMode552(1, Sys().cursorPoint, s.readout, result); break;
     case 18: call(561); break;
     case 19: call(1006); break;
     case 23: call(425); break;
@@ -682,8 +679,8 @@ std::int16_t CarryOutStep(TGlobalEscapeState& s) {
       RequestYesNo(0, s.yesNo, result);
       break;
     case 31:
-      AtCursorPoint(s);
-      AimModeRequest(s.corners, 1119, result);
+      s.identify = TIdentifyRequest{};
+      RequestIdentify(0, Sys().cursorPoint, s.identify, result);
       break;
     case 32: call(107); break;
     case 33: RequestWithValue(s, 395, 9, result); break;

@@ -31,6 +31,7 @@
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
+#include "foundation/modes/sub_mode_requests.h"
 #include "foundation/text/message_numbers.h"
 #include "platform/testing/temp_folder.h"
 
@@ -50,6 +51,7 @@ class GlobalCommands : public ::testing::Test {
   GlobalCommands() {
     DrawingSettings().SetLengthUnitSystem(3);  // lengths are typed in metres
     for (std::int16_t mode : {538, 555, 1006, 511}) {
+      UnregisterMode(mode);  // a real one may be registered
       RegisterMode(mode, DefineMode<char, void*>(
                              [this, mode](char&, void*) {
                                reached.push_back(mode);
@@ -533,6 +535,20 @@ TEST_F(GlobalCommands, PanAsksFirstOnlyWithTheListQuestionOn) {
   EXPECT_TRUE(view.calls.empty());
   EXPECT_NE(h.Frames(), (std::vector<std::int16_t>{0}));
   EXPECT_EQ(LastInfo(), "{1636}");
+}
+
+TEST_F(GlobalCommands, ElementDataGetsTheCursorPointInItsOwnBlock) {
+  TIdentifyRequest seen;
+  seen.word = -1;
+  testing::SpyOnElementData(seen);
+  Sys().cursorPoint[0] = 3;
+  Sys().cursorPoint[1] = 4;
+  Sys().cursorPoint[2] = 5;
+  Global(579);
+  EXPECT_EQ(seen.word, 0);
+  EXPECT_EQ(seen.flag, 0);
+  EXPECT_EQ(seen.point[0], 3);
+  EXPECT_EQ(seen.point[2], 5);
 }
 
 TEST_F(GlobalCommands, PreviousViewGoesToTheDisplay) {

@@ -28,6 +28,7 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
+#include "foundation/modes/sub_mode_requests.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 #include "geometry/angles.h"
@@ -46,7 +47,6 @@ TPointInputGlobals& PointInputGlobals() { return Ctx().State<TPointInputGlobals>
 
 constexpr std::int16_t kPointInputMode = 3;
 constexpr std::int16_t kCoordinateReadoutMode = 552;
-constexpr std::int16_t kElementDataMode = 1119;
 
 constexpr std::int16_t kFirstLetterTable = Msg(1140);
 constexpr std::int16_t kSecondLetterTable = Msg(1141);
@@ -102,12 +102,9 @@ enum TPointStep : std::int32_t {
   kStepRest = 50,
 };
 
-// The block of the coordinate readout (552) and the element data (1119): a point, and whether
-// one is given.
-struct TGivenPointBlock {
-  std::uint8_t pointGiven = 0;
-  float point[3] = {};
-};
+// The block of the coordinate readout (552) and the element data (1119): whether a point is
+// given, and the point.
+using TGivenPointBlock = TMode552Request;
 
 // What the caller showed around the point it asks for: its rubber band and reference point.
 struct TCallerEcho {
@@ -149,6 +146,7 @@ struct TPointInputState {
   TLengthOrPointRequest lengthOrPointBlock;
   TPointRequest pointBlock;
   TGivenPointBlock givenBlock;
+  TIdentifyRequest identifyBlock;  // the element data's: a word before the flag and the point
   TEntityAddress hover[kHoverSlots];  // the entities this input put into the hover set
   std::int16_t hoverCount;
 };
@@ -415,7 +413,7 @@ void PointerEvent(TPointInputState& s, TPointRequest& request) {
         PointAnswered(s, request, point);
       } else {
         Put(s.givenBlock.point, MakeVec(point.x, point.y, WorkingElevation()));
-        s.givenBlock.pointGiven = 1;
+        s.givenBlock.flag = 1;
         s.step = kStepElementData;
       }
       return;
@@ -426,7 +424,7 @@ void PointerEvent(TPointInputState& s, TPointRequest& request) {
         return;
       }
       Put(Sys().currentPoint, point);  // the snapped point, or else the event's
-      s.givenBlock.pointGiven = found ? 1 : 0;
+      s.givenBlock.flag = found ? 1 : 0;
       Put(s.givenBlock.point, MakeVec(point.x, point.y, WorkingElevation()));
       s.step = kStepCoordinateReadout;
       return;
@@ -669,11 +667,14 @@ std::int16_t Ask(TPointInputState& s, TPointRequest& request) {
       RestoreCallerEcho(s);
       return AskLength(s, s.distance, kDirectionDistancePrompt);
     case kStepElementData:
+      s.givenBlock.point[2] = WorkingElevation();
+      s.identifyBlock = TIdentifyRequest{};
+      RequestIdentify(s.givenBlock.flag, s.givenBlock.point, s.identifyBlock, result);
+      return result;
     case kStepCoordinateReadout:
       s.givenBlock.point[2] = WorkingElevation();
-      result = s.step == kStepElementData ? kElementDataMode : kCoordinateReadoutMode;
       ModeParameterPointer() = &s.givenBlock;
-      return result;
+      return kCoordinateReadoutMode;
     case kStepRest: SetStayInMode(result); return result;
     default: return kModeLeave;
   }

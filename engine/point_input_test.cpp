@@ -28,8 +28,10 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
+#include "foundation/modes/sub_mode_requests.h"
 #include "foundation/testing/port_fake.h"
 #include "geometry/vectors.h"
+#include "platform/event_source.h"
 
 namespace kv {
 namespace {
@@ -353,6 +355,23 @@ TEST_F(PointInputTest, TheMiddleButtonAndTheSnapLetterSnapAndANearMissWaitsAgain
   ASSERT_EQ(answers.size(), 1u);
   ExpectPoint(answers[0].block, 100, 100, kBase);
   ExpectCallerBack(answers[0]);
+}
+
+// Shift with the left button asks the element data at the pointer: that mode reads its own block,
+// a word before the flag and the point, and the input then waits on.
+TEST_F(PointInputTest, ShiftLeftHandsTheElementDataItsOwnBlock) {
+  TIdentifyRequest seen;
+  seen.word = -1;
+  testing::SpyOnElementData(seen);
+  h.Point(12, 34, 1, platform::kShiftSetShift);
+  h.Point(50, 60, 1);
+  h.Run(kCaller);
+  EXPECT_EQ(seen.word, 0);
+  EXPECT_EQ(seen.flag, 1);
+  EXPECT_EQ(seen.point[0], 12);
+  EXPECT_EQ(seen.point[1], 34);
+  EXPECT_EQ(seen.point[2], kBase);
+  ExpectPoint(OnlyAnswer().block, 50, 60, kBase);
 }
 
 TEST_F(PointInputTest, SpaceAsksTheValuesOfTheRelativeInputKind) {

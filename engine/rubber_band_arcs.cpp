@@ -10,6 +10,7 @@
 #include "database/records/path_segments.h"
 #include "engine/cursor_snap.h"
 #include "engine/echo_strokes.h"
+#include "engine/ortho_modes.h"
 #include "engine/rubber_band_figures.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/prompt_lines.h"
@@ -187,16 +188,7 @@ void DrawParallelLine(const TEchoRecord& r, const TVec3& k) {
 }
 
 // The rotated ortho frame follows the direction from the last point to the cursor.
-void TurnOrthoTowards(const TVec3& k) {
-  TSystemVariables& sys = Sys();
-  float angle = DirectionAngle(ArcEchoBasePoint(), k);
-  if (!std::isfinite(angle)) angle = 0;
-  if (angle <= -std::numbers::pi_v<float>) angle += 2 * std::numbers::pi_v<float>;
-  sys.fixedOrthoAngle = angle;
-  sys.fixedOrtho = 1;
-  sys.orthoDirection[0] = std::cos(angle);
-  sys.orthoDirection[1] = std::sin(angle);
-}
+void TurnOrthoTowards(const TVec3& k) { SetOrthoAngle(DirectionAngle(ArcEchoBasePoint(), k)); }
 
 // A temporary entity of the stored type through the stored points and the cursor: curves through
 // their control points, polygons through their corners, anything else as lines.

@@ -238,6 +238,8 @@ void SetRelativeInputKind(int kind) {
     return;
   }
   PointInputPreferences().relativeKind = static_cast<std::int16_t>(kind);
+  // The 3D kinds are the coordinate input's modes, which the drawing keeps.
+  if (in3D) ViewState().SetShort(view_at::kCoordinateInputMode, static_cast<std::int16_t>(kind));
   ShowInfoMessage(static_cast<std::int16_t>((in3D ? Msg(5640) : Msg(978)) + kind));
   LayerShellPort().ShowCoordinateStatus();
 }

@@ -73,6 +73,7 @@
 #include "shell/shell_modes.h"
 #include "shell/shutdown.h"
 #include "shell/startup_stages.h"
+#include "shell/status_window_state.h"
 #include "shell/warnbox.h"
 #include "shell/warnbox_form_qt.h"
 
@@ -82,9 +83,9 @@ namespace {
 // drawing when the display asks; the rest stays with the display's quiet default.
 class TEngineRegeneration final : public kv::TDisplayShellPort {
  public:
-  void ShowLayerStatus(std::string_view name, std::int16_t colour) override { Below().ShowLayerStatus(name, colour); }
-  void ShowCurrentLayerStatus() override { Below().ShowCurrentLayerStatus(); }
-  void UpdateScaleStatus() override { Below().UpdateScaleStatus(); }
+  void ShowLayerStatus(std::string_view name, std::int16_t colour) override { kv::ShowLayerStatus(name, colour); }
+  void ShowCurrentLayerStatus() override { kv::UpdateLayerStatus(); }
+  void UpdateScaleStatus() override { kv::UpdateScaleStatus(); }
   void SetNavigationHint(std::int16_t direction) override { Below().SetNavigationHint(direction); }
   void ShowNavigationViewKind(std::int16_t kind, bool panesOn) override { Below().ShowNavigationViewKind(kind, panesOn); }
   void RegenerateDrawing() override { kv::RegenerateDrawing(); }

@@ -43,6 +43,7 @@
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
 #include "platform/window_cursor.h"
+#include "shell/coord_window_qt.h"
 #include "shell/drawing_caption_state.h"
 #include "shell/info_line_qt.h"
 #include "shell/input_line_qt.h"
@@ -51,6 +52,7 @@
 #include "shell/main_menu_qt.h"
 #include "shell/main_window_qt.h"
 #include "shell/recent_files.h"
+#include "shell/status_window_qt.h"
 #include "shell/tool_window_qt.h"
 #include "shell/undo_bar_qt.h"
 
@@ -289,8 +291,12 @@ TDlgKavrel32Main::TDlgKavrel32Main(TEventGate& gate, TSteps steps) : gate_(gate)
   NotifyDrawingCaptionChanged();
   QObject::connect(&ticks_, &QTimer::timeout, [this] { gate_.TimerTick(); });
   InstallStatusPort(&ports_->status);
+  // Over the window's status port: the status window serves the fields and the gauge.
+  AttachStatusWindow(Dock("KVDBState"), gate_, keyHeight, toolWindowWidth_);
   InstallSnapOptionsPort(&ports_->snap);
   InstallPort<TLayerShellPort>(&ports_->layerShell);
+  // After the layer shell: the coordinate window serves its working heights and passes the rest on.
+  new TCoordWindow(Dock("KVDBCoord"), keyHeight, toolWindowWidth_);  // belongs to its dock
   if (drawing_) {
     ports_->cursor = platform::MakeQtWindowCursor(drawing_);
     platform::InstallWindowCursor(ports_->cursor.get());

@@ -206,7 +206,7 @@ TEST_F(MainWindowQt, PlacementAndDocksSurviveARestart) {
   {
     TDlgKavrel32Main window(gate, Steps(true));
     DuringSession(window, [&] {
-      window.setGeometry(30, 40, 900, 700);
+      window.setGeometry(30, 40, 900, 800);
       window.addDockWidget(Qt::RightDockWidgetArea, window.Dock("KVDBNav"));
       window.Dock("KVDBState")->close();
     });
@@ -218,7 +218,7 @@ TEST_F(MainWindowQt, PlacementAndDocksSurviveARestart) {
   quit = false;
   TDlgKavrel32Main again(gate, Steps(true));
   DuringSession(again, [&] {
-    EXPECT_EQ(again.geometry().size(), QSize(900, 700));
+    EXPECT_EQ(again.geometry().size(), QSize(900, 800));
     EXPECT_EQ(again.dockWidgetArea(again.Dock("KVDBNav")), Qt::RightDockWidgetArea);
     EXPECT_TRUE(again.Dock("KVDBState")->isHidden());
     EXPECT_FALSE(again.ToolWindowAction("KVDBState")->isChecked());

@@ -3,6 +3,7 @@
 #include "foundation/core/context.h"
 #include "shell/engine_startup.h"
 #include "shell/shutdown.h"
+#include "shell/status_window_state.h"
 
 namespace kv {
 
@@ -10,6 +11,9 @@ void TShellProgramState::ResetDrawingState() { ResetNoDrawingState(); }
 
 void TShellProgramState::FatalStop(int exitCode) { AbortOnEngineError(exitCode); }
 
-void InstallShellPorts() { InstallProgramStatePort(&Ctx().State<TShellProgramState>()); }
+void InstallShellPorts() {
+  InstallProgramStatePort(&Ctx().State<TShellProgramState>());
+  InstallStatusWindowPorts();
+}
 
 }  // namespace kv

@@ -259,6 +259,31 @@ TEST_F(ProgramRun, StoresANamedViewFromTheRootMenu) {
   EXPECT_NE(std::string(slot.name.View()).find("ULICE"), std::string::npos);
 }
 
+// The grid settings from root page 2 (Shift+F1): the snap grid switched (F1), its spacing typed (F5,
+// F1, Shift+F9, 50 and 50 metres); the saved drawing's current layer keeps both.
+TEST_F(ProgramRun, SetsASnapGridThatTheDrawingKeeps) {
+  // The current layer's record, as the file holds it.
+  const auto currentLayer = [this] {
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+    EXPECT_TRUE(drawing.opened);
+    const TEntityAddress current = DrawingSettings().CurrentLayer();
+    for (const TLayerRecord& l : drawing.layerRecords) {
+      if (SameAddress(l.addr, current)) return l;
+    }
+    ADD_FAILURE() << "no current layer";
+    return TLayerRecord{};
+  };
+  const TLayerRecord before = currentLayer();
+  stores_.reset();
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^S1^F1^F5^F1^S9^50$50$^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const TLayerRecord after = currentLayer();
+  EXPECT_NE(after.snapgrid, before.snapgrid);
+  EXPECT_NE(after.snapdivs.x, before.snapdivs.x);
+  EXPECT_GT(after.snapdivs.x, 0);
+  EXPECT_EQ(after.snapdivs.x, after.snapdivs.y);
+}
+
 // A line drawn, then the zoom window's extents key (root page 2, Shift+F8, F1): the saved view shows
 // the whole line, fitted to the window's width, which is what it is wider in.
 TEST_F(ProgramRun, ZoomsToTheDrawingsExtents) {
@@ -337,7 +362,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TExportWriterPort",
       "TFaceSinkPort",
       "TFillPort",
-      "TGlobalShellPort",
       "THardCopyPort",
       "THatchHeaderPort",
       "THatchPort",
@@ -346,7 +370,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TImageSlotAreaPort",
       "TImageSlotPort",
       "TKeyMenuPort",
-      "TLayerStatusPort",
       "TLineTypePort",
       "TMacroDialogAreaPort",
       "TMacroDialogItemPort",
@@ -370,7 +393,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TRasterImagePort",
       "TReferenceReloadPort",
       "TRenderDisplayPort",
-      "TScreenStatusPort",
       "TShadedViewPort",
       "TShadingPort",
       "TShellPort",

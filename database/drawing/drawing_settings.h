@@ -241,6 +241,37 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   float SearchHeight() const { return Real(settings_at::kSearchHeight); }
   void SetSearchHeight(float h) { SetReal(settings_at::kSearchHeight, h); }
 
+  // The grid command's switches: a new grid origin goes to every layer, and its key-14 switch.
+  bool GridAllLayers() const { return Flag(settings_at::kGridAllLayers); }
+  void SetGridAllLayers(bool on) { SetFlag(settings_at::kGridAllLayers, on); }
+  bool GridSettingsSwitch() const { return Flag(settings_at::kGridSettingsSwitch); }
+  void SetGridSettingsSwitch(bool on) { SetFlag(settings_at::kGridSettingsSwitch, on); }
+
+  // The rotated ortho frame's step count as stored (the readers bring it into 1..72), and the
+  // coordinate readout's user origin offset with its valid flag and the object-mode flag.
+  std::int16_t OrthoStepCount() const { return Short(settings_at::kOrthoStepCount); }
+  void SetOrthoStepCount(std::int16_t n) { SetShort(settings_at::kOrthoStepCount, n); }
+  bool UserOffsetValid() const { return Flag(settings_at::kUserOffsetValid); }
+  void SetUserOffsetValid(bool on) { SetFlag(settings_at::kUserOffsetValid, on); }
+  double UserOffset(int axis) const {
+    return axis >= 0 && axis < 3 ? Double(settings_at::kUserOffset + 8 * axis) : 0.0;
+  }
+  void SetUserOffset(int axis, double v) {
+    if (axis >= 0 && axis < 3) SetDouble(settings_at::kUserOffset + 8 * axis, v);
+  }
+  bool ObjectModeFlag() const { return Flag(settings_at::kObjectModeFlag); }
+  void SetObjectModeFlag(bool on) { SetFlag(settings_at::kObjectModeFlag, on); }
+  // The coordinate window's system number (read limited to 0..3) and the markers' options: the
+  // axis letters, and the reference marker's box and arrow, each byte its size in pixels, 0 off.
+  bool AxisLetter() const { return Flag(settings_at::kAxisLetter); }
+  void SetAxisLetter(bool on) { SetFlag(settings_at::kAxisLetter, on); }
+  std::uint8_t MarkerBox() const { return Byte(settings_at::kMarkerBox); }
+  void SetMarkerBox(std::uint8_t pixels) { SetByte(settings_at::kMarkerBox, pixels); }
+  std::uint8_t MarkerArrow() const { return Byte(settings_at::kMarkerArrow); }
+  void SetMarkerArrow(std::uint8_t pixels) { SetByte(settings_at::kMarkerArrow, pixels); }
+  std::int16_t CoordinateSystem() const { return Short(settings_at::kCoordinateSystem); }
+  void SetCoordinateSystem(std::int16_t n) { SetShort(settings_at::kCoordinateSystem, n); }
+
   float PanFraction() const { return Real(settings_at::kPanFraction); }
   void SetPanFraction(float f) { SetReal(settings_at::kPanFraction, f); }
   bool ZoomAskLeavingList() const { return Flag(settings_at::kZoomAskLeavingList); }

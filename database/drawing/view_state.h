@@ -33,6 +33,8 @@ inline constexpr int kLinkNewEntities = 585;    // byte, new entities get the cu
 inline constexpr int kWallAxisFactor = 672;     // f32, where the axis of a constructed wall lies across it
 inline constexpr int kQuantityKey = 586;        // string[49], the quantity key text
 inline constexpr int kQuantityLinkState = 691;  // byte, 0 off, 1 and 2 on
+inline constexpr int kCoordinateInputMode = 694;  // i16, 3D input's relative kind and mode 1043's mode (0..5)
+inline constexpr int kCoordinateInputEcho = 703;  // byte, mode 1043 shows the axis marker
 }  // namespace view_at
 
 inline constexpr int kViewNameMax = 8;

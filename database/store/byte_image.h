@@ -40,6 +40,21 @@ struct TByteImage {
   void SetReal(int at, float v) {
     if (Fits(at, 4)) StoreSingle(bytes + at, v);
   }
+  // Eight bytes little-endian, low word first.
+  double Double(int at) const {
+    if (!Fits(at, 8)) return 0.0;
+    const std::uint64_t bits = LoadUInt32(bytes + at) | (std::uint64_t{LoadUInt32(bytes + at + 4)} << 32);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+  void SetDouble(int at, double v) {
+    if (!Fits(at, 8)) return;
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    StoreUInt32(bytes + at, static_cast<std::uint32_t>(bits));
+    StoreUInt32(bytes + at + 4, static_cast<std::uint32_t>(bits >> 32));
+  }
   TVec3 Point(int at) const { return TVec3{Real(at), Real(at + 4), Real(at + 8)}; }
   void SetPoint(int at, const TVec3& p) {
     SetReal(at, p.x);

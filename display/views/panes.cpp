@@ -27,7 +27,7 @@ namespace kv {
 
 namespace {
 
-constexpr std::int16_t kPaneShadingBusyMessage = Msg(2033);
+constexpr std::int16_t kPaneShadingBusyMessage = Msg(2635);
 constexpr int kPaneButtonTextFirst = 2116;
 constexpr int kPaneNameFirst = 2120;
 constexpr int kPaneKeyLabelFirst = 4065;

@@ -53,6 +53,7 @@
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
+#include "foundation/modes/sub_mode_requests.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/port_fake.h"
 #include "platform/event_source_headless.h"
@@ -347,5 +348,16 @@ class TEngineHarness : public TDrawingFixture {
   TInputEventPort* inputBefore_ = nullptr;
   int clientHeight_ = kScreenHeight;
 };
+
+// Mode 1119 (element data, built later) as a stand-in that keeps the block it was handed and leaves.
+inline void SpyOnElementData(TIdentifyRequest& seen) {
+  UnregisterMode(1119);
+  RegisterMode(1119, DefineMode<char, void*>(
+                         [&seen](char&, void* io) {
+                           if (io != nullptr) seen = *static_cast<TIdentifyRequest*>(io);
+                           return kModeLeave;
+                         },
+                         [](char&, void*) { return kModeLeave; }));
+}
 
 }  // namespace kv::testing

@@ -22,6 +22,7 @@ struct TReopenedDrawing {
   int check = -100;
   int layers = 0;
   std::vector<TEntityRecord> entities;
+  std::vector<TLayerRecord> layerRecords;  // in list order
 };
 
 // Opens the file as the drawing store (which must be closed), reads it and closes it again.
@@ -35,6 +36,7 @@ inline TReopenedDrawing ReopenDrawingFile(const std::string& fileName) {
     for (TEntityAddress layerAt = DrawingState().firstLayer; !IsNilAddress(layerAt);) {
       TLayerRecord layer;
       if (!ReadLayer(layerAt, layer)) break;
+      out.layerRecords.push_back(layer);
       for (TEntityAddress at = layer.first; !IsNilAddress(at) && out.entities.size() < 100;
            at = GetStoredNext(DrawingStore(), at)) {
         TEntityRecord record;
