@@ -29,7 +29,6 @@ constexpr double kReferenceSquarePixels = 3;
 
 struct TCursorHolder {
   TCursorState state;
-  TCursorMarkerOptions markerOptions;
   std::array<TEchoDrawer, kEchoDrawerKinds> drawers{};
   TEchoObject* echoObject = nullptr;
 };
@@ -190,7 +189,6 @@ TEngineCursor engineCursor;
 }  // namespace
 
 TCursorState& CursorState() { return CursorHolder().state; }
-TCursorMarkerOptions& CursorMarkerOptions() { return CursorHolder().markerOptions; }
 TScreenCursorPort& EngineCursor() { return engineCursor; }
 
 void StartCursor() {
@@ -317,9 +315,9 @@ void DrawReferenceMarker(float x, float y) {
   };
   DrawEchoStroke(colour, at(-1, 0), at(1, 0));
   DrawEchoStroke(colour, at(0, -1), at(0, 1));
-  const TCursorMarkerOptions& options = CursorHolder().markerOptions;
-  if (options.box) {
-    const float half = static_cast<float>(options.boxPixels * EchoPixelSize());
+  // The drawing's box size in pixels; 0 draws no box.
+  if (const int boxPixels = DrawingSettings().MarkerBox(); boxPixels > 0) {
+    const float half = static_cast<float>(boxPixels * EchoPixelSize());
     const TVec3 square[4] = {MakeVec(x - half, y - half, 0), MakeVec(x + half, y - half, 0),
                              MakeVec(x + half, y + half, 0), MakeVec(x - half, y + half, 0)};
     DrawEchoPolygon(colour, square, 4, true);

@@ -60,13 +60,6 @@ struct TCursorState {
 };
 TCursorState& CursorState();
 
-// What the drawing settings give the crosshair marker: a box about it, of this half-size in pixels.
-struct TCursorMarkerOptions {
-  bool box = false;
-  std::int16_t boxPixels = 4;
-};
-TCursorMarkerOptions& CursorMarkerOptions();
-
 // A fresh state (clip rectangle from screen area 0, colour 15, shape 1, nothing shown) and the
 // engine's cursor as TScreenCursorPort, unless a stand-in is installed already; the stop gives the
 // port back when it is still the engine's.

@@ -3,10 +3,13 @@
 // under the pointer; the clip to the screen; the drawers registered by kind.
 #include "engine/cursor.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "database/drawing/drawing_settings.h"
 #include "database/testing/drawing_fixture.h"
+#include "engine/echo_strokes.h"
 #include "engine/event_layer.h"
 #include "engine/ports/seams.h"
 #include "engine/ports/shell.h"
@@ -60,6 +63,31 @@ TEST_F(Cursor, RubberRectangleIsOneLineOnAnAxisAndFourOtherwise) {
   EXPECT_EQ(EchoAt(P(5, 3)).size(), 4u);
   Sys().basePointSet = 0;
   EXPECT_TRUE(EchoAt(P(5, 3)).empty()) << "no base point, no rectangle";
+}
+
+// The drawing's box size (pixels) puts a square about the reference marker; 0 draws none.
+TEST_F(Cursor, ReferenceMarkerBoxFollowsTheDrawingsSize) {
+  Sys().fixedOrtho = 0;
+  for (const int pixels : {0, 5}) {
+    DrawingSettings().SetMarkerBox(static_cast<std::uint8_t>(pixels));
+    screen.xorLines.clear();
+    DrawReferenceMarker(10, 20);
+    const TLines shown = screen.Shown();
+    ASSERT_EQ(shown.size(), pixels == 0 ? 2u : 6u) << pixels;
+    if (pixels > 0) {
+      // The widest horizontal strokes are the square's: its half-size is the pixels' world length.
+      const double half = pixels * EchoPixelSize();
+      double left = 1e9, right = -1e9;
+      for (const auto& [x1, y1, x2, y2] : shown) {
+        if (y1 == y2 && x1 != x2) {
+          left = std::min({left, x1, x2});
+          right = std::max({right, x1, x2});
+        }
+      }
+      EXPECT_NEAR(left, 10 - half, 1e-4);
+      EXPECT_NEAR(right, 10 + half, 1e-4);
+    }
+  }
 }
 
 TEST_F(Cursor, NegativeKindDrawsAsPositive) {

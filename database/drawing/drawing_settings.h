@@ -120,8 +120,8 @@ inline constexpr int kGridAllLayers = 1386;        // byte, grid origins go to e
 inline constexpr int kGridSettingsSwitch = 1387;   // byte, the grid command's key-14 switch
 inline constexpr int kObjectModeFlag = 1388;       // byte, the coordinate readout's object mode
 inline constexpr int kAxisLetter = 1389;           // byte, the axis marker's letters are shown
-inline constexpr int kMarkerBox = 1390;            // byte, the axis marker draws its box
-inline constexpr int kMarkerArrow = 1391;          // byte, the axis marker draws its arrow
+inline constexpr int kMarkerBox = 1390;            // byte, pixels of the box about the reference marker; 0 none
+inline constexpr int kMarkerArrow = 1391;          // byte, size of the reference marker's direction arrow
 inline constexpr int kCoordinateSystem = 1392;     // i16, the coordinate readout's system number
 inline constexpr int kUserOffset = 1402;           // 3 x f64, the user origin offset (x, y, z)
 }  // namespace settings_at
