@@ -55,7 +55,9 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
+#include "platform/run_file.h"
 #include "platform/single_instance.h"
+#include "platform/sound.h"
 #include "shell/application_qt.h"
 #include "shell/engine_startup.h"
 #include "shell/error_dialog_qt.h"
@@ -65,6 +67,7 @@
 #include "shell/message_box_port.h"
 #include "shell/module_chooser_qt.h"
 #include "shell/module_tree.h"
+#include "shell/nav_window_state.h"
 #include "shell/open_dialog.h"
 #include "shell/open_dialog_qt.h"
 #include "shell/port_report.h"
@@ -86,8 +89,8 @@ class TEngineRegeneration final : public kv::TDisplayShellPort {
   void ShowLayerStatus(std::string_view name, std::int16_t colour) override { kv::ShowLayerStatus(name, colour); }
   void ShowCurrentLayerStatus() override { kv::UpdateLayerStatus(); }
   void UpdateScaleStatus() override { kv::UpdateScaleStatus(); }
-  void SetNavigationHint(std::int16_t direction) override { Below().SetNavigationHint(direction); }
-  void ShowNavigationViewKind(std::int16_t kind, bool panesOn) override { Below().ShowNavigationViewKind(kind, panesOn); }
+  void SetNavigationHint(std::int16_t direction) override { kv::ShowNavigationHint(direction); }
+  void ShowNavigationViewKind(std::int16_t kind, bool panesOn) override { kv::ShowNavigationViewKind(kind, panesOn); }
   void RegenerateDrawing() override { kv::RegenerateDrawing(); }
   kv::TPlacementState PlacementState() override { return Below().PlacementState(); }
   void ClearPendingPlacement() override { Below().ClearPendingPlacement(); }
@@ -234,6 +237,11 @@ int main(int argc, char** argv) {
   // its root menu); an unattended run writes them to standard error.
   const std::unique_ptr<kv::platform::TBeep> beep = kv::platform::MakeQtBeep();
   const std::unique_ptr<kv::platform::TClipboard> clipboard = kv::platform::MakeQtClipboard();
+  // The icon bars' "exec" and "playsound" reach the desktop and the sound output through these.
+  const std::unique_ptr<kv::platform::TFileRunner> fileRunner = kv::platform::MakeQtFileRunner();
+  const std::unique_ptr<kv::platform::TSoundPlayer> soundPlayer = kv::platform::MakeQtSoundPlayer();
+  kv::platform::InstallFileRunner(fileRunner.get());
+  kv::platform::InstallSoundPlayer(soundPlayer.get());
   kv::TFError errorDialog(*beep, *clipboard);
   if (!options.unattended) {
     application.SetExceptionHandler([&errorDialog](std::exception_ptr e) { errorDialog.ShowException(e); });
@@ -250,6 +258,8 @@ int main(int argc, char** argv) {
   kv::InstallStartDialog({});
   kv::InstallModuleChooser({});
   kv::platform::InstallFileDialog(nullptr);
+  kv::platform::InstallFileRunner(nullptr);
+  kv::platform::InstallSoundPlayer(nullptr);
   kv::InstallInputEventPort(nullptr);
   kv::StopEventLayer();
   return window.StartFailed() ? kv::kStartupErrorExitCode : 0;

@@ -34,17 +34,6 @@ QPalette::ColorRole PaletteRoleOf(TKVColorRole role) {
   return QPalette::Button;
 }
 
-// One pixel of bevel around `r`, which then shrinks by that pixel.
-void DrawKVBevel(QPainter& p, QRect& r, const QColor& topLeft, const QColor& bottomRight) {
-  p.setPen(topLeft);
-  p.drawLine(r.left(), r.bottom(), r.left(), r.top());
-  p.drawLine(r.left(), r.top(), r.right(), r.top());
-  p.setPen(bottomRight);
-  p.drawLine(r.right(), r.top(), r.right(), r.bottom());
-  p.drawLine(r.right(), r.bottom(), r.left(), r.bottom());
-  r.adjust(1, 1, -1, -1);
-}
-
 }  // namespace
 
 TKVButton::TKVButton(QWidget* parent) : QWidget(parent), model_(*this) {
@@ -75,10 +64,22 @@ int TKVButton::Ident() const { return model_.Ident(); }
 void TKVButton::SetGroupIndex(int group) { model_.SetGroupIndex(group); }
 int TKVButton::GroupIndex() const { return model_.GroupIndex(); }
 
-QColor TKVButton::Resolve(const TKVColor& color) const {
-  if (color.fixed) return QColor::fromRgb(color.rgb);
-  return palette().color(PaletteRoleOf(color.role));
+void DrawKVBevel(QPainter& p, QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+  p.setPen(topLeft);
+  p.drawLine(r.left(), r.bottom(), r.left(), r.top());
+  p.drawLine(r.left(), r.top(), r.right(), r.top());
+  p.setPen(bottomRight);
+  p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+  p.drawLine(r.right(), r.bottom(), r.left(), r.bottom());
+  r.adjust(1, 1, -1, -1);
 }
+
+QColor ResolveKVColor(const QPalette& palette, const TKVColor& color) {
+  if (color.fixed) return QColor::fromRgb(color.rgb);
+  return palette.color(PaletteRoleOf(color.role));
+}
+
+QColor TKVButton::Resolve(const TKVColor& color) const { return ResolveKVColor(palette(), color); }
 
 void TKVButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -149,8 +150,10 @@ void TKVButton::RepaintButton() { update(); }
 
 void TKVButton::ReleaseGroup(int group) {
   if (parentWidget() == nullptr) return;
-  for (TKVButton* other : parentWidget()->findChildren<TKVButton*>(Qt::FindDirectChildrenOnly)) {
-    other->model_.GroupPressed(group, model_);
+  // findChildren casts through the meta-object, which this class does not extend: any sibling widget
+  // would pass as a button, so each is checked by its C++ type.
+  for (QWidget* sibling : parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (auto* other = dynamic_cast<TKVButton*>(sibling)) other->model_.GroupPressed(group, model_);
   }
 }
 

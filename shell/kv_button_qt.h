@@ -11,7 +11,15 @@
 
 #include "shell/kv_button_model.h"
 
+class QPainter;
+
 namespace kv {
+
+// The toolkit's colour for a button colour: a fixed one as it stands, a role from the palette.
+QColor ResolveKVColor(const QPalette& palette, const TKVColor& color);
+// One pixel of bevel around `r`: top and left edges in the first colour, bottom and right in the
+// second; `r` then shrinks by that pixel.
+void DrawKVBevel(QPainter& p, QRect& r, const QColor& topLeft, const QColor& bottomRight);
 
 class TKVButton : public QWidget, private TKVButtonView {
  public:

@@ -45,12 +45,14 @@
 #include "platform/window_cursor.h"
 #include "shell/coord_window_qt.h"
 #include "shell/drawing_caption_state.h"
+#include "shell/icon_bar_qt.h"
 #include "shell/info_line_qt.h"
 #include "shell/input_line_qt.h"
 #include "shell/key_menu_window_qt.h"
 #include "shell/main_file_commands.h"
 #include "shell/main_menu_qt.h"
 #include "shell/main_window_qt.h"
+#include "shell/nav_window_qt.h"
 #include "shell/recent_files.h"
 #include "shell/status_window_qt.h"
 #include "shell/tool_window_qt.h"
@@ -293,6 +295,10 @@ TDlgKavrel32Main::TDlgKavrel32Main(TEventGate& gate, TSteps steps) : gate_(gate)
   InstallStatusPort(&ports_->status);
   // Over the window's status port: the status window serves the fields and the gauge.
   AttachStatusWindow(Dock("KVDBState"), gate_, keyHeight, toolWindowWidth_);
+  AttachNavWindow(Dock("KVDBNav"), gate_, keyHeight, toolWindowWidth_);  // belongs to its dock
+  // Before the layout is loaded, which places the user bars; the actions ask the input line.
+  AttachIconBars(this, ToolBar("KVDBContextIcons"), menu_->Menu("Zobrazení"), gate_)->Actions().editActive =
+      [this] { return inputLine_ && inputLine_->State().EditActive(); };
   InstallSnapOptionsPort(&ports_->snap);
   InstallPort<TLayerShellPort>(&ports_->layerShell);
   // After the layer shell: the coordinate window serves its working heights and passes the rest on.

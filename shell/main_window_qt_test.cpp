@@ -206,7 +206,8 @@ TEST_F(MainWindowQt, PlacementAndDocksSurviveARestart) {
   {
     TDlgKavrel32Main window(gate, Steps(true));
     DuringSession(window, [&] {
-      window.setGeometry(30, 40, 900, 800);
+      // Tall enough for the right column once the navigation window joins the coordinates and switches.
+      window.setGeometry(30, 40, 900, 1000);
       window.addDockWidget(Qt::RightDockWidgetArea, window.Dock("KVDBNav"));
       window.Dock("KVDBState")->close();
     });
@@ -218,7 +219,7 @@ TEST_F(MainWindowQt, PlacementAndDocksSurviveARestart) {
   quit = false;
   TDlgKavrel32Main again(gate, Steps(true));
   DuringSession(again, [&] {
-    EXPECT_EQ(again.geometry().size(), QSize(900, 800));
+    EXPECT_EQ(again.geometry().size(), QSize(900, 1000));
     EXPECT_EQ(again.dockWidgetArea(again.Dock("KVDBNav")), Qt::RightDockWidgetArea);
     EXPECT_TRUE(again.Dock("KVDBState")->isHidden());
     EXPECT_FALSE(again.ToolWindowAction("KVDBState")->isChecked());

@@ -99,7 +99,7 @@ QPixmap StatusIcon(int child) {
 
 }  // namespace
 
-class TStatusWindow::TView final : public QObject, public TStatusView {
+class TStatusWindow::TView final : public QObject, public TChildrenToolView<TStatusView> {
  public:
   TView(QDockWidget* dock, TEventGate& gate, TState& state) : gate_(gate), state_(state) {
     toolWindow_ = new TKVToolWindow(dock, &state, this);
@@ -145,30 +145,6 @@ class TStatusWindow::TView final : public QObject, public TStatusView {
     for (QPointer<QWidget>& child : children_) child->show();
     ShowGauge(0, StatusGaugeColour(0));
   }
-  ~TView() override {
-    for (QPointer<QWidget>& child : children_) delete child.data();
-    delete toolWindow_.data();
-  }
-
-  TKVToolWindow* ToolWindow() const { return toolWindow_.data(); }
-  QWidget* Child(int index) const {
-    return index >= 0 && index < static_cast<int>(children_.size()) ? children_[static_cast<std::size_t>(index)].data()
-                                                                     : nullptr;
-  }
-
-  void BeginUpdate() override {
-    if (toolWindow_) toolWindow_->BeginUpdate();
-  }
-  void EndUpdate() override {
-    if (toolWindow_) toolWindow_->EndUpdate();
-  }
-  void SetClientSize(int width, int height) override {
-    if (toolWindow_) toolWindow_->SetClientSize(width, height);
-  }
-  int ChildCount() override { return static_cast<int>(children_.size()); }
-  void SetChildBounds(int index, const TLayoutRect& r) override {
-    if (QWidget* child = Child(index)) child->setGeometry(r.left, r.top, r.width, r.height);
-  }
 
   void ShowButtonText(TStatusButton button, std::string_view oem) override {
     if (auto* b = qobject_cast<QToolButton*>(Child(kStatusSBLayer + 2 * static_cast<int>(button))))
@@ -209,9 +185,7 @@ class TStatusWindow::TView final : public QObject, public TStatusView {
 
   TEventGate& gate_;
   TState& state_;
-  QPointer<TKVToolWindow> toolWindow_;
   QWidget* client_ = nullptr;
-  std::vector<QPointer<QWidget>> children_;
   QImage swatch_ = StatusSwatchBitmap();
   TStatusColour bar_{0, 0, 128};
   TStatusColour background_{255, 255, 255};

@@ -9,6 +9,9 @@
 // is made when the dock has none. The tool window lives as a child of the dock and unbinds its state
 // when the dock goes.
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+#include <vector>
 
 #include "shell/tool_bar_state.h"
 
@@ -52,6 +55,42 @@ class TKVToolWindow final : public QObject, public TToolWindowView {
   TToolWindowView* bound_;
   TDockClass place_;
   int updateDepth_ = 0;
+};
+
+// A tool window's view over child widgets that its state places by their index: the update bracket
+// and the client size go to the tool window, child n's bounds to the n-th child made. The children
+// go with the view, then the tool window, which unbinds the state.
+template <class TViewInterface>
+class TChildrenToolView : public TViewInterface {
+ public:
+  ~TChildrenToolView() override {
+    for (QPointer<QWidget>& child : children_) delete child.data();
+    delete toolWindow_.data();
+  }
+
+  TKVToolWindow* ToolWindow() const { return toolWindow_.data(); }
+  QWidget* Child(int index) const {
+    return index >= 0 && index < static_cast<int>(children_.size()) ? children_[static_cast<std::size_t>(index)].data()
+                                                                     : nullptr;
+  }
+
+  void BeginUpdate() override {
+    if (toolWindow_) toolWindow_->BeginUpdate();
+  }
+  void EndUpdate() override {
+    if (toolWindow_) toolWindow_->EndUpdate();
+  }
+  void SetClientSize(int width, int height) override {
+    if (toolWindow_) toolWindow_->SetClientSize(width, height);
+  }
+  int ChildCount() override { return static_cast<int>(children_.size()); }
+  void SetChildBounds(int index, const TLayoutRect& r) override {
+    if (QWidget* child = Child(index)) child->setGeometry(r.left, r.top, r.width, r.height);
+  }
+
+ protected:
+  QPointer<TKVToolWindow> toolWindow_;
+  std::vector<QPointer<QWidget>> children_;
 };
 
 // The main window's binding of a dock to its state, synchronised with the dock's place; the tool

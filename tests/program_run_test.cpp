@@ -366,7 +366,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "THatchHeaderPort",
       "THatchPort",
       "THelpViewerPort",
-      "TIconBarPort",
       "TImageSlotAreaPort",
       "TImageSlotPort",
       "TKeyMenuPort",
