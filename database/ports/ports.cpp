@@ -504,7 +504,11 @@ class TNoWallServices final : public TWallServicesPort {
     return false;
   }
   void SetJunctionPartnerKey(TEntityRecord&, TEntityRecord&) override {}
+  void UpdateWallJunctions(TEntityRecord&, std::int16_t, std::int16_t, std::int16_t) override {}
   void UpdateAllWallJunctions(std::int16_t) override {}
+  bool JoinWallsAtCorner(TEntityRecord&, TEntityRecord&, const TVec3&, std::int16_t, std::int16_t) override {
+    return false;
+  }
   void BeginWallOutline(const TEntityRecord&, TWallOutlineIterator& iterator) override { iterator = {}; }
   bool NextWallBoxSegment(const TEntityRecord&, TWallOutlineIterator&, TEntityRecord&) override { return false; }
   // Without the walls a new wall still gets its number on its layer.

@@ -56,8 +56,16 @@ class TWallServicesPort {
   // The junction's partner key becomes the wall's layer name and number (numbering the wall
   // first when needed).
   virtual void SetJunctionPartnerKey(TEntityRecord& junction, TEntityRecord& wall) = 0;
+  // Re-validates every junction of the wall; level 1 also re-finds lost partners. The options are
+  // the walls' own.
+  virtual void UpdateWallJunctions(TEntityRecord& wall, std::int16_t level, std::int16_t option1,
+                                   std::int16_t option2) = 0;
   // UpdateWallJunctions with level 1 on every wall of the selection set.
   virtual void UpdateAllWallJunctions(std::int16_t set) = 0;
+  // Joins two walls that meet at the corner (junction items on both, walls recut); false when it
+  // fails.
+  virtual bool JoinWallsAtCorner(TEntityRecord& a, TEntityRecord& b, const TVec3& corner, std::int16_t option1,
+                                 std::int16_t option2) = 0;
 
   // The pieces of a wall's plan outline (its sides from the axis, its ends fitted to its
   // junctions), one per NextWallBoxSegment: a line (type 1), an arc (type 4) or a circle (type

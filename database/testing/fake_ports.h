@@ -577,7 +577,15 @@ class FakeWallServices final : public testing::TPortFake<TWallServicesPort> {
     calls.push_back("key");
     if (LayerName(wall.layer, junction.LyrNm)) junction.Index = wall.index;
   }
+  void UpdateWallJunctions(TEntityRecord& wall, std::int16_t level, std::int16_t, std::int16_t) override {
+    calls.push_back("wall junctions " + std::to_string(wall.index) + " " + std::to_string(level));
+  }
   void UpdateAllWallJunctions(std::int16_t set) override { calls.push_back("junctions " + std::to_string(set)); }
+  bool JoinWallsAtCorner(TEntityRecord& a, TEntityRecord& b, const TVec3&, std::int16_t, std::int16_t) override {
+    calls.push_back("join " + std::to_string(a.index) + " " + std::to_string(b.index));
+    return joinSucceeds;
+  }
+  bool joinSucceeds = true;
   void NumberNewWall(TEntityRecord& wall) override {
     calls.push_back("number wall");
     EnsureEntityNumber(wall);
