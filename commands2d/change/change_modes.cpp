@@ -1,7 +1,13 @@
 #include "commands2d/change/change_modes.h"
 
+#include "commands2d/change/erase.h"
+#include "commands2d/change/rectangle.h"
+
 namespace kv {
 
-void RegisterChangeModes() {}
+void RegisterChangeModes() {
+  RegisterEraseModes();
+  RegisterRectangleMode();
+}
 
 }  // namespace kv
