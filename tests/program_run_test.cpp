@@ -284,19 +284,18 @@ TEST_F(ProgramRun, SetsASnapGridThatTheDrawingKeeps) {
   EXPECT_EQ(after.snapdivs.x, after.snapdivs.y);
 }
 
-// A rectangle from the polygon command (root page 1, Shift+F4, F10, two corners, back to the root): four
-// lines that the saved drawing keeps.
-TEST_F(ProgramRun, DrawsARectangle) {
-  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S4^F0^50$50$^ 100$30$^S0^S0^S0^S0^S9^F5"}, 12);
+// A rectangle from the polygon command (root page 1, Shift+F4, F10, two corners, back to the root), then
+// the erase (F7) of one entity picked at the cursor, on the rectangle's first corner: three lines stay.
+TEST_F(ProgramRun, DrawsARectangleAndErasesAnEdge) {
+  const TRun run =
+      RunProgram({"plan.vx6", "--unattended", "--keys=S4^F0^50$50$^ 100$30$^S0^S0^S0^F7^F1^$^S0^S0^S9^F5"}, 12);
   ASSERT_EQ(run.code, 0) << run.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);
-  // The new drawing has the centre-point switch on: a point marks the middle.
   const auto lines = std::count_if(drawing.entities.begin(), drawing.entities.end(),
                                    [](const TEntityRecord& e) { return e.type == TEntityType::line; });
-  EXPECT_EQ(lines, 4);
-  EXPECT_LE(drawing.entities.size(), 5U);
+  EXPECT_EQ(lines, 3);
 }
 
 // A line drawn, then the zoom window's extents key (root page 2, Shift+F8, F1): the saved view shows
