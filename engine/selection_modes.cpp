@@ -671,6 +671,9 @@ std::int16_t TakeNamedSet(TCriteriaState& s, TSelectionRequest& io) {
 // A key that ended the picking or the criteria editor and is none of mode 502's own.
 std::int16_t OtherKey(TCriteriaState& s, TSelectionRequest& io, std::int16_t key) {
   if (key == kBackKey || (key >= kKeyShiftF1 && key < kBackKey)) return EndCriteriaWithKey(s, io, key);
+  // The picking hands up only the command's own keys (F7 to F10 among the plain ones): kept here, the
+  // command could never react to them.
+  if (key >= F(7) && key <= F(10)) return EndCriteriaWithKey(s, io, key);
   if (IsFunctionKey(key)) return kModeStay;
   // With pass-through the picking has run the key already: the selection goes on.
   if (io.passThrough) return kModeStay;

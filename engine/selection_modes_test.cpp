@@ -434,12 +434,14 @@ TEST_F(CriteriaSelectionTest, NamedSetWithF5) {
 }
 
 TEST_F(CriteriaSelectionTest, KeysEndingOrPassingThrough) {
-  // A command's key ends the selection with it.
-  h.Key(ShiftF(3));
-  Select();
-  ASSERT_TRUE(Done());
-  EXPECT_EQ(block.resultKind, kSelectionKeyEnded);
-  EXPECT_EQ(block.resultKey, ShiftF(3));
+  // A command's key ends the selection with it: the shifted ones and F7 to F10.
+  for (const std::int16_t key : {ShiftF(3), F(8), F(10)}) {
+    h.Key(key);
+    Select();
+    ASSERT_TRUE(Done()) << key;
+    EXPECT_EQ(block.resultKind, kSelectionKeyEnded);
+    EXPECT_EQ(block.resultKey, key);
+  }
 
   // With pass-through a key that is no function key reaches the global commands, and the
   // selection goes on; without, it ends the selection.

@@ -223,6 +223,27 @@ TEST_F(RotateTest, ShiftF10InTheCentreStepLeaves) {
   }
 }
 
+// With the real selection: a typed angle, then the line picked where it lies, turns it at once.
+TEST_F(RotateTest, TypedAngleWithThePickedLine) {
+  UnregisterMode(503);
+  UnregisterMode(502);
+  RegisterSelectionModes();
+  DrawingSettings().SetShort(126, 1);  // single entities
+  Line(100, 0, 200, 0);
+  h().Point(0, 0);  // the centre
+  h().Key(RotateKey(8));
+  h().Text("90");
+  h().Point(150, 0);  // the line
+  h().Key(kBackKey);
+  h().Run(kRotateMode);
+  for (auto t : h().InfoTexts()) std::printf("INFO %s\n", t.c_str());
+  const std::vector<TEntityRecord> all = Entities();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_NEAR(all[0].pt1.x, 0, 1e-3);
+  EXPECT_NEAR(all[0].pt1.y, 100, 1e-3);
+  EXPECT_NEAR(all[0].pt2.y, 200, 1e-3);
+}
+
 // Dragging: the rubber band turns the picks (or their box past the threshold), the typed relative
 // switch does not count, and the pointed angle turns them.
 TEST_F(RotateTest, Dragging) {
