@@ -74,34 +74,34 @@ void TIconToolBarView::SetCaption(std::string_view ansi) { bar_->setWindowTitle(
 
 void TIconToolBarView::AddSeparator() { bar_->addSeparator(); }
 
-bool TIconToolBarView::AddButton(const TIconButtonSpec& spec) {
+bool TIconToolBarView::AddButton(const TIconButtonLook& look) {
   QImage glyph;
-  if (!spec.glyphPath.empty()) glyph.load(QString::fromStdString(spec.glyphPath));
+  if (!look.glyphPath.empty()) glyph.load(QString::fromStdString(look.glyphPath));
   if (glyph.isNull()) glyph = IconDefaultGlyph();
   auto* button = new QToolButton(bar_);
-  button->setProperty(kIconTagProperty, spec.tag);
+  button->setProperty(kIconTagProperty, look.tag);
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   button->setAutoRaise(true);
   button->setCheckable(true);
   button->setIcon(QIcon(QPixmap::fromImage(glyph)));
   button->setIconSize(glyph.size());
   button->setFixedSize(glyph.width() + kIconGlyphMargin, glyph.height() + kIconGlyphMargin);
-  if (!spec.hint.empty()) button->setToolTip(platform::AnsiToQString(spec.hint));
-  if (spec.group > 0) {
+  if (!look.hint.empty()) button->setToolTip(platform::AnsiToQString(look.hint));
+  if (look.group > 0) {
     QButtonGroup* group = nullptr;
     for (QButtonGroup* g : groups_)
-      if (g->property(kIconTagProperty).toInt() == spec.group) group = g;
+      if (g->property(kIconTagProperty).toInt() == look.group) group = g;
     if (!group) {
       group = new QButtonGroup(bar_);
-      group->setProperty(kIconTagProperty, spec.group);
+      group->setProperty(kIconTagProperty, look.group);
       group->setExclusive(true);
       groups_.push_back(group);
     }
     group->addButton(button);
-    button->setChecked(spec.down);
+    button->setChecked(look.down);
   }
-  const int tag = spec.tag;
-  const bool grouped = spec.group > 0;
+  const int tag = look.tag;
+  const bool grouped = look.group > 0;
   QObject::connect(button, &QToolButton::clicked, button, [this, button, tag, grouped](bool checked) {
     // Without a group a click does not latch the button; only ToggleItem does.
     if (!grouped) button->setChecked(!checked);

@@ -43,7 +43,7 @@ class TIconToolBarView final : public TIconBarView {
   void ClearButtons() override;
   void SetCaption(std::string_view ansi) override;
   void AddSeparator() override;
-  bool AddButton(const TIconButtonSpec& button) override;
+  bool AddButton(const TIconButtonLook& button) override;
   int ButtonDown(int tag) override;
   bool ToggleButton(int tag) override;
   void PostShowMenu(const std::string& menu) override;

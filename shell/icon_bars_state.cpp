@@ -244,17 +244,17 @@ bool TIconsState::LoadMenu(const std::string& file, std::string_view menu) {
       bar_->AddSeparator();
       continue;
     }
-    TIconButtonSpec spec;
-    spec.tag = static_cast<int>(i);
-    spec.hint = item.hint;
-    spec.group = item.group;
-    spec.down = item.group > 0 && item.down;
+    TIconButtonLook look;
+    look.tag = static_cast<int>(i);
+    look.hint = item.hint;
+    look.group = item.group;
+    look.down = item.group > 0 && item.down;
     if (!item.image.empty()) {
       std::string path;
       const std::string name = folder_ + platform::AnsiToUtf8(item.image);
-      if (platform::FileExists(name) && platform::ResolvePath(name, path) == 0) spec.glyphPath = path;
+      if (platform::FileExists(name) && platform::ResolvePath(name, path) == 0) look.glyphPath = path;
     }
-    (void)bar_->AddButton(spec);
+    (void)bar_->AddButton(look);
   }
   bar_->EndUpdate();
   return true;

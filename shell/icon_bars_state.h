@@ -51,7 +51,7 @@ struct TMenuItemState {
 };
 
 // One button as the tool bar builds it.
-struct TIconButtonSpec {
+struct TIconButtonLook {
   int tag = 0;            // the item's index, 0-based
   std::string hint;       // ANSI; empty shows none
   int group = 0;          // above 0: the buttons of one group release each other
@@ -69,7 +69,7 @@ class TIconBarView {
   virtual void SetCaption(std::string_view ansi) = 0;
   virtual void AddSeparator() = 0;
   // false: the button could not be built and is left out.
-  virtual bool AddButton(const TIconButtonSpec& button) = 0;
+  virtual bool AddButton(const TIconButtonLook& button) = 0;
   // The down state of the first button tagged `tag`: 1 down, 0 up, -1 no such button.
   virtual int ButtonDown(int tag) = 0;
   // Flips the down state of every button tagged `tag`; answers the new state (false without one).

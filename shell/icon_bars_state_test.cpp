@@ -28,7 +28,7 @@ class IconRecordingBar final : public TIconBarView {
   void ClearButtons() override { calls.clear(); downs.clear(); }
   void SetCaption(std::string_view ansi) override { caption = std::string(ansi); }
   void AddSeparator() override { calls.push_back("sep"); }
-  bool AddButton(const TIconButtonSpec& b) override {
+  bool AddButton(const TIconButtonLook& b) override {
     calls.push_back("btn " + std::to_string(b.tag) + " " + std::to_string(b.group) + " " + (b.down ? "1" : "0") +
                     " " + (b.glyphPath.empty() ? "default" : b.glyphPath.substr(b.glyphPath.rfind('/') + 1)) +
                     (b.hint.empty() ? "" : " " + b.hint));

@@ -87,7 +87,7 @@ class IconDataBar final : public TIconBarView {
   void ClearButtons() override { buttons.clear(), separators = 0; }
   void SetCaption(std::string_view ansi) override { caption = ansi; }
   void AddSeparator() override { ++separators; }
-  bool AddButton(const TIconButtonSpec& button) override {
+  bool AddButton(const TIconButtonLook& button) override {
     buttons.push_back(button);
     return true;
   }
@@ -95,7 +95,7 @@ class IconDataBar final : public TIconBarView {
   bool ToggleButton(int) override { return false; }
   void PostShowMenu(const std::string&) override {}
   std::string caption;
-  std::vector<TIconButtonSpec> buttons;
+  std::vector<TIconButtonLook> buttons;
   int separators = 0;
 };
 
@@ -138,7 +138,7 @@ TEST(ShippedIconData, EverySetLoadsAsABarWhoseButtonsPressACommandKey) {
     EXPECT_EQ(state.ItemCount(), static_cast<int>(view.buttons.size()) + view.separators);
     ASSERT_GE(view.buttons.size(), 2u);
     std::set<std::int16_t> keys;
-    for (const TIconButtonSpec& button : view.buttons) {
+    for (const TIconButtonLook& button : view.buttons) {
       const TMenuItemState& item = state.Items()[static_cast<std::size_t>(button.tag)].second;
       EXPECT_FALSE(button.hint.empty());
       // Its own glyph, 16 pixels square, not the built-in default.

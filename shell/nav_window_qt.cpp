@@ -45,14 +45,14 @@ void NavLine(QPainter& p, const QColor& colour, QPoint from, QPoint to) {
 }
 
 // The window's widgets and their look, in child order.
-struct TNavButtonSpec {
+struct TNavButtonLook {
   const char* name;
   const char* caption;  // nullptr: an arrow
   bool toggle;
   int group;
 };
 
-constexpr TNavButtonSpec kNavButtons[kNavChildCount] = {
+constexpr TNavButtonLook kNavButtons[kNavChildCount] = {
     {"KVNavLeft", nullptr, false, 0},  {"KVNavCenter", nullptr, false, 0}, {"KVNavRight", nullptr, false, 0},
     {"KVNavUp", nullptr, false, 0},    {"KVNavDown", nullptr, false, 0},   {"KVBWndToggle", "O", true, 0},
     {"KVB3DView", "S", false, 0},      {"KVBZoomIn", "M+", false, 0},      {"KVBZoomOut", "M-", false, 0},
@@ -200,9 +200,9 @@ class TNavWindow::TView final : public QObject, public TChildrenToolView<TNavVie
     toolWindow_ = new TKVToolWindow(dock, &state, this);
     QWidget* client = toolWindow_->Client();
     for (int i = 0; i < kNavChildCount; ++i) {
-      const TNavButtonSpec& spec = kNavButtons[i];
+      const TNavButtonLook& look = kNavButtons[i];
       QWidget* child = nullptr;
-      if (!spec.caption) {
+      if (!look.caption) {
         auto* arrow = new TKVNavigationButton(client);
         arrow->SetButtonStyle(kNavArrowShapes[i]);
         arrow->SetIdent(NavKeyCode(i));
@@ -218,15 +218,15 @@ class TNavWindow::TView final : public QObject, public TChildrenToolView<TNavVie
         child = arrow;
       } else {
         auto* button = new TKVButton(client);
-        button->SetCaption(QString::fromUtf8(spec.caption));
+        button->SetCaption(QString::fromUtf8(look.caption));
         button->SetSplitRange(0);
-        if (spec.toggle) button->SetButtonStyle(TKVButtonStyle::toggle);
-        button->SetGroupIndex(spec.group);
+        if (look.toggle) button->SetButtonStyle(TKVButtonStyle::toggle);
+        button->SetGroupIndex(look.group);
         button->SetIdent(NavKeyCode(i));
         button->onClick = [this, i](TKVButton&) { TNavState::Click(i, gate_); };
         child = button;
       }
-      child->setObjectName(spec.name);
+      child->setObjectName(look.name);
       children_.push_back(child);
     }
     // Made after their client may have been shown: they show themselves.
