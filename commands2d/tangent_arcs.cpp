@@ -378,9 +378,9 @@ void Cancel(TTangentChainState& s) {
 }  // namespace tangent_chain
 }  // namespace
 
-using namespace tangent_chain;
-
 void TangentAtNearEnd(const TEntityRecord& element, TVec3& point, TVec3& behind, float& normal) {
+  // Scoped here: a using-directive at file level reaches the next file of a unity batch.
+  using namespace tangent_chain;
   const bool arc = element.type == TEntityType::arc;
   TVec3 a = element.pt1, z = element.pt2;
   if (arc) {
@@ -399,6 +399,7 @@ void TangentAtNearEnd(const TEntityRecord& element, TVec3& point, TVec3& behind,
 }
 
 bool TangentArcThrough(const TArcEcho& echo, const TVec3& q, TEntityRecord& record) {
+  using namespace tangent_chain;
   const TVec3& s = echo.EchoP1;
   if (s.x == q.x && s.y == q.y) return false;
   const TVec3 m = MakeVec(static_cast<float>((double(s.x) + q.x) / 2), static_cast<float>((double(s.y) + q.y) / 2), 0);
@@ -419,6 +420,7 @@ bool TangentArcThrough(const TArcEcho& echo, const TVec3& q, TEntityRecord& reco
 }
 
 void DrawTangentArcEcho(const TVec3& cursor) {
+  using namespace tangent_chain;
   const TArcEcho& echo = CurrentArcEcho();
   TEntityRecord arc;
   if (!TangentArcThrough(echo, cursor, arc)) return;
@@ -430,6 +432,7 @@ void DrawTangentArcEcho(const TVec3& cursor) {
 }
 
 void RegisterTangentArcModes() {
+  using namespace tangent_chain;
   RegisterMode(kTangentArcChainMode, DefineMode<TTangentChainState, void>(Enter, Step, Cancel));
   RegisterEchoDrawer(kEchoTangentArcChain, DrawTangentArcEcho);
 }

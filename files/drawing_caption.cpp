@@ -14,6 +14,7 @@
 #include "platform/codepages.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
+#include "platform/recent_documents.h"
 #include "shell/drawing_caption_state.h"
 #include "shell/version_texts.h"
 
@@ -87,6 +88,20 @@ void AddRecentFile(std::string_view name) {
   std::erase(list, std::string(name));
   list.insert(list.begin(), std::string(name));
   NotifyDrawingCaptionChanged();
+  // The desktop lists the drawing among its recent documents too, by its full system path.
+  std::string path;
+  if (platform::ResolvePath(OemNameToSystem(name), path) != 0 || path.empty()) return;
+  // The open drawing lies under its in-use name: the desktop gets the name it goes back to, as the
+  // disk spells it.
+  if (const std::string& atRest = DrawingFileState().giveBackName;
+      !atRest.empty() && platform::CompareCaseFree(atRest, path) == 0)
+    path = atRest;
+  if (path[0] != '/') {
+    std::string folder;
+    if (!platform::CurrentFolder(folder)) return;
+    path = folder + (folder.empty() || folder.back() != '/' ? "/" : "") + path;
+  }
+  platform::RecentDocuments().AddRecentDocument(path);
 }
 
 void PruneRecentFiles() {

@@ -15,6 +15,7 @@
 #include "platform/codepages.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
+#include "platform/recent_documents.h"
 #include "shell/drawing_caption_state.h"
 #include "shell/version_texts.h"
 
@@ -58,10 +59,17 @@ TEST(DrawingCaption, TheRecentListKeepsEachNameOnceNewestFirstAndDropsMissingFil
   folder.Write("c.vx6", "c");
   std::vector<std::string>& list = DrawingCaptionState().recentFiles;
   list.clear();
+  platform::HeadlessRecentDocuments().added.clear();
   for (const char* name : {"c.vx6", "gone.vx6", "a.vx6", "", "c.vx6", "lost.vx6"}) {
     AddRecentFile(*name ? in(name) : "");
   }
   EXPECT_EQ(list, (std::vector<std::string>{in("lost.vx6"), in("c.vx6"), in("a.vx6"), in("gone.vx6")}));
+  // The desktop hears of each one, by the name the disk has for it.
+  AddRecentFile(in("A.VX6"));
+  EXPECT_EQ(platform::HeadlessRecentDocuments().added,
+            (std::vector<std::string>{in("c.vx6"), in("gone.vx6"), in("a.vx6"), in("c.vx6"), in("lost.vx6"),
+                                      in("a.vx6")}));
+  list.erase(list.begin());
   PruneRecentFiles();
   // The last entry is never looked at.
   EXPECT_EQ(list, (std::vector<std::string>{in("c.vx6"), in("a.vx6"), in("gone.vx6")}));

@@ -62,6 +62,10 @@ void InstallDrawingSaveHooks() {
     Sys().drawingName = TShortString(saved.drawingName);
     AdoptDrawingFileHold(saved.inUseHold, DrawingFileNameFor(saved.drawingPath, kInUseExtension),
                          DrawingFileNameFor(saved.drawingPath, kAtRestExtension));
+    // The window and the recent files follow the drawing to its new name.
+    const std::string extension = DrawingExtensionText(kMsgAtRestExtension);
+    SetDrawingCaption(saved.drawingName + extension);
+    AddRecentFile(saved.drawingPath + extension);
   };
   hooks.setNewDrawing = [](bool flag) { kv::SetNewDrawing(flag); };
   // The main window's timer ticks collect an ended thread: nothing needs waking.

@@ -11,12 +11,18 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
 #include "files/start_dialog_qt.h"
+#include "foundation/files/config_file.h"
 #include "foundation/files/paths.h"
+#include "foundation/testing/source_dir.h"
+#include "foundation/text/message_file.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/locale.h"
@@ -95,6 +101,35 @@ TEST_F(StartDialogQt, TheNewPageProposesANameAndOkWaitsForOne) {
   name->clear();
   QTest::keyClick(name, Qt::Key_Backspace);
   form.grab().save("/tmp/helperG_start_dialog_new.png");
+}
+
+// A home seeded from this build as run.sh seeds one: the new page offers the shipped prototype, and
+// OK takes it at once.
+TEST(StartDialogSeededHome, TheNewPageOffersTheShippedPrototype) {
+  testing::FreshContext fresh;
+  testing::TTempFolder folder{"kv_start_home"};
+  const testing::TScopedEnv home("HOME", folder.Path("")), config("XDG_CONFIG_HOME", folder.Path("config")),
+      data("XDG_DATA_HOME", folder.Path("data")), state("XDG_STATE_HOME", folder.Path("state"));
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  const std::string bin(exe, static_cast<std::size_t>(n));
+  const std::string build = bin.substr(0, bin.rfind('/')) + "/..";
+  const std::string seed = "'" + testing::SourceDir() + "/scripts/prepare_home.sh' '" + build + "' >/dev/null";
+  ASSERT_EQ(std::system(seed.c_str()), 0);
+  InitConfigFileNames();
+  ASSERT_TRUE(std::filesystem::exists(HomeDirectory() + "NOVY.vx6"));
+  ASSERT_TRUE(LoadMessageList(HomeDirectory() + "Kavrel9.msg"));
+  ASSERT_TRUE(BuildConfigKeywordTable());
+  ASSERT_TRUE(ReadDeviceConfig());
+  TStartDialog form;
+  form.SelectPage(false);
+  auto* prototypes = form.findChild<QListWidget*>("LBFVorlauf");
+  ASSERT_NE(prototypes, nullptr);
+  ASSERT_EQ(prototypes->count(), 1);
+  EXPECT_EQ(prototypes->item(0)->text().toUpper(), "NOVY.VX6");
+  EXPECT_TRUE(form.findChild<QCheckBox*>("CBVorlauf")->isChecked());
+  EXPECT_TRUE(form.findChild<QPushButton*>("BtnOk")->isEnabled());
 }
 
 }  // namespace

@@ -33,6 +33,15 @@ QString FileDialogQt(std::string_view utf8) { return QString::fromUtf8(utf8.data
 
 std::string FileDialogStd(const QString& text) { return text.toUtf8().toStdString(); }
 
+// A folder or name of the request as the file layer would open it: the system keeps its folders in
+// the Windows form ("DRW\"), which Qt would take for a name of its own and replace by the current
+// folder.
+QString FileDialogPath(std::string_view name) {
+  std::string path;
+  if (ResolvePath(name, path) != 0) path = SystemForm(name);
+  return FileDialogQt(path);
+}
+
 // A string-table text with its "%s" filled and its written line breaks made real ones.
 QString FileDialogText(int id, const QString& name) {
   std::string text = AnsiToUtf8(ResourceString(id));
@@ -89,8 +98,8 @@ class TKvFileDialog final : public QFileDialog, public TRecognizedCharTarget {
       if (index < filters.size()) selectNameFilter(filters[index]);
     }
     if (!request.defaultExtension.empty()) setDefaultSuffix(FileDialogQt(request.defaultExtension));
-    if (!request.initialFolder.empty()) setDirectory(FileDialogQt(request.initialFolder));
-    if (!request.fileName.empty()) selectFile(FileDialogQt(request.fileName));
+    if (!request.initialFolder.empty()) setDirectory(FileDialogPath(request.initialFolder));
+    if (!request.fileName.empty()) selectFile(FileDialogPath(request.fileName));
     if (request.preview) AddPreviewPanel();
   }
 

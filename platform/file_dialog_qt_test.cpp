@@ -18,6 +18,7 @@
 
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/toolkit_translation.h"
 
 namespace kv::platform {
 namespace {
@@ -59,12 +60,15 @@ void TypeAndAccept(QFileDialog& dialog, const QString& name) {
   QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
 }
 
+// The folder comes in the system's own form ("\" separators, any case) and is the one shown; Qt's
+// own texts speak Czech.
 TEST(QtFileDialog, ShowsTheRequestInQtsOwnDialog) {
+  ASSERT_TRUE(LoadToolkitTranslation()) << "Qt's Czech translation (qt6-translations-l10n) is missing";
   testing::TTempFolder folder("kv_qt_file_dialog");
-  folder.Write("PLAN.VX6", "x");
+  std::filesystem::create_directory(folder.Path("Drw"));
   TFileDialogRequest request;
   request.title = "Vytvoření kopie";
-  request.initialFolder = folder.Path("");
+  request.initialFolder = folder.Path("") + "DRW\\";
   request.fileName = "neu";
   request.filter = "Kavrel (*.VX6)|*.VX6|Vše|*.*";
   request.defaultExtension = "VX6";
@@ -72,17 +76,23 @@ TEST(QtFileDialog, ShowsTheRequestInQtsOwnDialog) {
   const TFileDialogAnswer answer = RunAndAct(request, [&](QFileDialog& dialog) {
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder.Path("Drw"));
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Vytvoření kopie");
     EXPECT_EQ(dialog.nameFilters(), (QStringList{"Kavrel (*.VX6)", "Vše (*.*)"}));
     EXPECT_EQ(dialog.selectedNameFilter().toStdString(), "Kavrel (*.VX6)");
     EXPECT_EQ(dialog.defaultSuffix().toStdString(), "VX6");
     EXPECT_FALSE(dialog.filter().testFlag(QDir::CaseSensitive));
+    QStringList buttons;
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+      if (!button->text().isEmpty()) buttons << button->text().remove('&');
+    EXPECT_TRUE(buttons.contains(QString::fromUtf8("Uložit"))) << buttons.join('|').toStdString();
+    EXPECT_TRUE(buttons.contains(QString::fromUtf8("Zrušit"))) << buttons.join('|').toStdString();
     dialog.resize(640, 420);
     dialog.grab().save(QStringLiteral("/tmp/kv_file_dialog.png"));
     TypeAndAccept(dialog, QStringLiteral("neu"));
   });
   EXPECT_TRUE(answer.accepted);
-  EXPECT_EQ(answer.fileName, folder.Path("neu.VX6"));
+  EXPECT_EQ(answer.fileName, folder.Path("Drw/neu.VX6"));
   EXPECT_EQ(answer.filterIndex, 1);
 }
 

@@ -33,6 +33,9 @@ namespace kv::platform {
 // $XDG_STATE_HOME/kavrel (default ~/.local/state/kavrel), mode 0700, created when missing.
 // Ends in "/". Empty when it cannot be made safe (not a folder of ours, or a link).
 std::string PrivateFolder();
+// The user's data folder: $XDG_DATA_HOME (default ~/.local/share), without a trailing "/"; nothing
+// is made. Empty when neither variable names an absolute folder.
+std::string UserDataFolder();
 
 // ---- Windows error codes ---------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 
 #include "platform/codepages.h"
 #include "platform/testing/qt_environment.h"
+#include "platform/toolkit_translation.h"
 
 namespace kv::platform {
 namespace {
@@ -48,6 +49,19 @@ TEST(QtMessageBox, ShowsTheTextPlainWithItsLinesIconAndButtons) {
     EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No));
     EXPECT_TRUE(box.isModal());
     EXPECT_EQ(box.parentWidget(), nullptr);
+    box.button(QMessageBox::Cancel)->click();
+  });
+}
+
+// The standard buttons speak Czech with the toolkit's translation, as the close question's do.
+TEST(QtMessageBox, StandardButtonsSpeakCzech) {
+  ASSERT_TRUE(LoadToolkitTranslation()) << "Qt's Czech translation (qt6-translations-l10n) is missing";
+  ShowAndAct(Utf8ToAnsi("Uložit změny?"), "KAVREL", kMbYesNoCancel | kMbIconQuestion, [](QMessageBox& box) {
+    const auto text = [&](QMessageBox::StandardButton b) { return box.button(b)->text().remove('&').toStdString(); };
+    EXPECT_EQ(text(QMessageBox::Yes), "Ano");
+    EXPECT_EQ(text(QMessageBox::No), "Ne");
+    EXPECT_EQ(text(QMessageBox::Cancel), "Zrušit");
+    box.grab().save(QStringLiteral("/tmp/kv_close_question.png"));
     box.button(QMessageBox::Cancel)->click();
   });
 }

@@ -55,6 +55,7 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
+#include "platform/recent_documents.h"
 #include "platform/run_file.h"
 #include "platform/single_instance.h"
 #include "platform/sound.h"
@@ -120,7 +121,16 @@ int main(int argc, char** argv) {
   kv::InstallTraceHook();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const kv::TProgramOptions options = kv::ParseProgramOptions(arguments);
-  for (const std::string& option : options.unknown) std::fprintf(stderr, "kavrel: unknown option %s\n", option.c_str());
+  // A command line the program does not understand starts nothing, nor do the two questions.
+  if (!options.unknown.empty()) {
+    for (const std::string& option : options.unknown) std::fprintf(stderr, "kavrel: unknown option %s\n", option.c_str());
+    std::fputs(kv::ProgramUsageText().c_str(), stderr);
+    return kv::kUsageExitCode;
+  }
+  if (options.help || options.version) {
+    std::fputs((options.help ? kv::ProgramUsageText() : kv::ProgramVersionLine()).c_str(), stdout);
+    return 0;
+  }
   kv::TStartupStageServices stages;
   // Before the program's folder becomes current, or a relative drawing would be looked for there.
   std::error_code error;
@@ -140,7 +150,8 @@ int main(int argc, char** argv) {
     if (!kv::platform::GuardSingleInstance(*guard, guardBox, kv::platform::PrivateFolder(), instanceLock)) return 0;
   }
   std::filesystem::current_path(kv::platform::ProgramFolder(), error);
-  kv::ShowSplash();
+  // The port listing shows no window at all.
+  if (!options.listPorts) kv::ShowSplash();
   if (kv::HomeDirectory() == "\\") {
     std::fprintf(stderr, "kavrel: no home folder (set HOME or XDG_DATA_HOME)\n");
     return kv::kStartupErrorExitCode;
@@ -242,24 +253,33 @@ int main(int argc, char** argv) {
   const std::unique_ptr<kv::platform::TSoundPlayer> soundPlayer = kv::platform::MakeQtSoundPlayer();
   kv::platform::InstallFileRunner(fileRunner.get());
   kv::platform::InstallSoundPlayer(soundPlayer.get());
+  // Opened and saved-as drawings reach the desktop's recent documents.
+  const std::unique_ptr<kv::platform::TRecentDocuments> recentDocuments = kv::platform::MakeXbelRecentDocuments();
+  kv::platform::InstallRecentDocuments(recentDocuments.get());
   kv::TFError errorDialog(*beep, *clipboard);
   if (!options.unattended) {
     application.SetExceptionHandler([&errorDialog](std::exception_ptr e) { errorDialog.ShowException(e); });
   }
 
   kv::TProgramInput input(
-      gate, [&window](std::function<void()> post) { QTimer::singleShot(0, &window, std::move(post)); }, options,
-      PrintPorts);
+      gate, [&window](std::function<void()> post) { QTimer::singleShot(0, &window, std::move(post)); }, options);
   kv::InstallInputEventPort(&input);
 
-  window.show();
-  application.exec();
+  // Every service the program runs on is in place: the listing ends the run before the window
+  // shows, so no dialog (the start dialog, a recovery) is reached and no drawing opened.
+  if (options.listPorts) {
+    PrintPorts();
+  } else {
+    window.show();
+    application.exec();
+  }
   application.SetExceptionHandler({});
   kv::InstallStartDialog({});
   kv::InstallModuleChooser({});
   kv::platform::InstallFileDialog(nullptr);
   kv::platform::InstallFileRunner(nullptr);
   kv::platform::InstallSoundPlayer(nullptr);
+  kv::platform::InstallRecentDocuments(nullptr);
   kv::InstallInputEventPort(nullptr);
   kv::StopEventLayer();
   return window.StartFailed() ? kv::kStartupErrorExitCode : 0;

@@ -3,12 +3,17 @@
 #include <utility>
 
 #include "engine/mode_engine.h"
+#include "platform/toolkit_translation.h"
 #include "shell/application_qt.h"
 #include "shell/error_dialog.h"
 
 namespace kv {
 
-TKavrelApplication::TKavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TKavrelApplication::TKavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Without it the standard buttons and Qt's dialogs speak English among Czech texts; the program
+  // works either way.
+  platform::LoadToolkitTranslation();
+}
 
 TKavrelApplication::~TKavrelApplication() = default;
 

@@ -49,13 +49,13 @@ class CoordWindowQt : public ::testing::Test {
     return coord->Value(index - kCoordFirstValue);
   }
   void ExpectLayout(const TLayoutTable& table) {
-    EXPECT_EQ(dock->widget()->width(), table.client.width);
-    EXPECT_EQ(dock->widget()->height(), table.client.height);
+    EXPECT_EQ(DockClient(*dock)->width(), table.client.width);
+    EXPECT_EQ(DockClient(*dock)->height(), table.client.height);
     for (int i = 0; i < kCoordControlCount; ++i) EXPECT_EQ(Geometry(Child(i)), table.controls[i]) << i;
   }
   void Grab(const char* name) {
     QCoreApplication::processEvents();
-    if (const char* dir = std::getenv("KV_SHOT_DIR")) dock->widget()->grab().save(QString(dir) + "/" + name);
+    if (const char* dir = std::getenv("KV_SHOT_DIR")) DockClient(*dock)->grab().save(QString(dir) + "/" + name);
   }
 
   testing::TDrawingFixture drawing;

@@ -69,7 +69,7 @@ class KeyMenuWindowQt : public ::testing::Test {
   int LiveButtons() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     int count = 0;
-    for (QWidget* child : dock->widget()->findChildren<QWidget*>()) count += dynamic_cast<TKVButton*>(child) ? 1 : 0;
+    for (QWidget* child : DockClient(*dock)->findChildren<QWidget*>()) count += dynamic_cast<TKVButton*>(child) ? 1 : 0;
     return count;
   }
 
@@ -111,7 +111,7 @@ TEST_F(KeyMenuWindowQt, ButtonsFollowTheKeysOfTheMenu) {
   EXPECT_EQ(menu->Button(20)->objectName(), "KVB20");
   const int labelHeight = menu->MenuNameLabel()->height();
   EXPECT_EQ(menu->Button(20)->geometry(), QRect(0, labelHeight + 2 + 19 * kKeyRow, kKeyWidth, kKeyRow));
-  EXPECT_EQ(dock->widget()->size(), QSize(kKeyWidth, labelHeight + 2 + 20 * kKeyRow));
+  EXPECT_EQ(DockClient(*dock)->size(), QSize(kKeyWidth, labelHeight + 2 + 20 * kKeyRow));
   for (const TBtnState& key : KeyMenuState().keys) EXPECT_FALSE(key.dirty);
 
   ClearKeyMenu();
@@ -162,7 +162,7 @@ TEST_F(KeyMenuWindowQt, TheTopEdgeTakesTheHorizontalStrip) {
   window.addDockWidget(Qt::TopDockWidgetArea, dock);
   EXPECT_EQ(Sys().keyMenuPosition, 1);
   EXPECT_FALSE(menu->State().Vertical());
-  EXPECT_EQ(dock->widget()->size(), QSize(10 * kKeyWidth, 48));
+  EXPECT_EQ(DockClient(*dock)->size(), QSize(10 * kKeyWidth, 48));
   EXPECT_EQ(menu->Button(1)->geometry(), QRect(0, 0, kKeyWidth, 24));
   EXPECT_EQ(menu->Button(20)->geometry(), QRect(9 * kKeyWidth, 24, kKeyWidth, 24));
   EXPECT_FALSE(menu->MenuNameLabel()->isVisibleTo(dock));

@@ -7,6 +7,8 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolBar>
 #include <gtest/gtest.h>
 #include <string>
@@ -28,6 +30,7 @@
 #include "shell/main_menu_qt.h"
 #include "shell/main_window_qt.h"
 #include "shell/testing/startup_home.h"
+#include "shell/tool_window_qt.h"
 
 namespace kv {
 namespace {
@@ -292,6 +295,42 @@ TEST_F(MainWindowQt, TheFileMenuShowsTheRecentFilesAndAnItemOpensItsName) {
   EXPECT_EQ(saved.ReadString("Recent File List", "1", ""), platform::OemToAnsi(names[6]));
   EXPECT_EQ(saved.ReadString("Recent File List", "7", ""), platform::OemToAnsi(names[6])) << "a key beyond the list stays";
   DrawingCaptionState() = {};
+}
+
+// The docks of an edge share what the window has at every size it allows: at 800 x 500 none covers
+// another and each keeps a readable strip, scrolling what it cannot show; at 1600 x 1000 each shows
+// its whole client.
+TEST_F(MainWindowQt, TheDocksOfAnEdgeFitTheWindowAtEverySize) {
+  TDlgKavrel32Main window(gate, Steps(true));
+  DuringSession(window, [&] {
+    for (const QSize size : {QSize(800, 500), QSize(1600, 1000)}) {
+      SCOPED_TRACE(size.height());
+      window.resize(size);
+      QTest::qWait(50);
+      ASSERT_EQ(window.size(), size);
+      std::vector<QDockWidget*> docks;
+      for (QDockWidget* dock : window.findChildren<QDockWidget*>())
+        if (dock->isVisible() && !dock->isFloating()) docks.push_back(dock);
+      ASSERT_EQ(docks.size(), 5U);
+      for (std::size_t i = 0; i < docks.size(); ++i) {
+        const QRect rect = docks[i]->geometry();
+        EXPECT_TRUE(window.rect().contains(rect)) << docks[i]->objectName().toStdString();
+        EXPECT_GE(rect.height(), docks[i]->minimumSizeHint().height()) << docks[i]->objectName().toStdString();
+        for (std::size_t j = i + 1; j < docks.size(); ++j)
+          EXPECT_FALSE(rect.intersects(docks[j]->geometry()))
+              << docks[i]->objectName().toStdString() << " " << docks[j]->objectName().toStdString();
+        // The switches window is a dock without a tool window of its own yet.
+        const auto* scroll = qobject_cast<QScrollArea*>(docks[i]->widget());
+        if (docks[i]->objectName() != "KVDBSwitches") {
+          ASSERT_NE(scroll, nullptr) << docks[i]->objectName().toStdString();
+        }
+        if (scroll && size.height() == 1000) {
+          EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << docks[i]->objectName().toStdString();
+        }
+      }
+      window.grab().save(QStringLiteral("/tmp/kv_main_window_%1.png").arg(size.width()));
+    }
+  });
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(NavWindowQt, ChildrenTakeBothStripsOfTheTables) {
     EXPECT_EQ(nav->Child(i)->objectName(), names[i]);
     EXPECT_EQ(Bounds(i), Rect(state.VerticalTable().controls[static_cast<std::size_t>(i)])) << i;
   }
-  EXPECT_EQ(dock->widget()->size(), QSize(kNavWidth, 3 * (kNavWidth / 5) + 1 + 5 * kNavRow));
+  EXPECT_EQ(DockClient(*dock)->size(), QSize(kNavWidth, 3 * (kNavWidth / 5) + 1 + 5 * kNavRow));
   EXPECT_EQ(nav->Button(kNavVorn)->Caption(), QString::fromUtf8("Přední"));
   EXPECT_EQ(nav->Button(kNavOrtho)->GroupIndex(), kNavViewGroup);
   EXPECT_EQ(nav->Button(kNavWndToggle)->ButtonStyle(), TKVButtonStyle::toggle);
@@ -91,7 +91,7 @@ TEST_F(NavWindowQt, ChildrenTakeBothStripsOfTheTables) {
   nav->ToolWindow()->Sync();
   for (int i = 0; i < kNavChildCount; ++i)
     EXPECT_EQ(Bounds(i), Rect(state.HorizontalTable().controls[static_cast<std::size_t>(i)])) << i;
-  EXPECT_EQ(dock->widget()->size(), QSize(state.HorizontalTable().client.width, 24));
+  EXPECT_EQ(DockClient(*dock)->size(), QSize(state.HorizontalTable().client.width, 24));
   Grab("nav_horizontal");
 }
 

@@ -1,13 +1,11 @@
 #include "shell/program_input.h"
 
-#include <span>
 #include <utility>
 
 #include "engine/event_gate.h"
 #include "engine/input_read.h"
 #include "engine/key_buffer.h"
-#include "engine/mode_stack.h"
-#include "foundation/modes/mode_registry.h"
+#include "kavrel_version.h"
 
 namespace kv {
 
@@ -16,6 +14,8 @@ namespace {
 constexpr std::string_view kKeysOption = "--keys=";
 constexpr std::string_view kPortsOption = "--ports";
 constexpr std::string_view kUnattendedOption = "--unattended";
+constexpr std::string_view kHelpOption = "--help";
+constexpr std::string_view kVersionOption = "--version";
 
 }  // namespace
 
@@ -29,6 +29,10 @@ TProgramOptions ParseProgramOptions(const std::vector<std::string>& argv) {
       options.listPorts = true;
     } else if (a == kUnattendedOption) {
       options.unattended = true;
+    } else if (a == kHelpOption) {
+      options.help = true;
+    } else if (a == kVersionOption) {
+      options.version = true;
     } else {
       options.unknown.push_back(a);
     }
@@ -36,21 +40,33 @@ TProgramOptions ParseProgramOptions(const std::vector<std::string>& argv) {
   return options;
 }
 
-TProgramInput::TProgramInput(TEventGate& gate, TPostLater postLater, TProgramOptions options,
-                             std::function<void()> reportPorts)
-    : gate_(gate), postLater_(std::move(postLater)), options_(std::move(options)), reportPorts_(std::move(reportPorts)) {}
+std::string ProgramUsageText() {
+  return "Usage: kavrel [DRAWING [MACRO]] [OPTIONS]\n"
+         "\n"
+         "Starts Kavrel, the architectural CAD program. DRAWING is the drawing file (.vx6) to open;\n"
+         "without one the start dialog opens a drawing or makes a new one. MACRO names a macro\n"
+         "that runs once the drawing is open.\n"
+         "\n"
+         "Options:\n"
+         "  --keys=TEXT   type TEXT as a keyboard macro once the program waits for input with no\n"
+         "                keys left (repeatable, one text after the other): ^ separates items, $ is\n"
+         "                Enter, E^ Esc, F1..F0 the keys F1..F10, S1..S0 Shift+F1..Shift+F10\n"
+         "  --ports       list every service port as installed, default or stand-in, and end\n"
+         "  --unattended  write message boxes to standard error and answer them with their first\n"
+         "                button\n"
+         "  --help        show this text and end\n"
+         "  --version     show the program's version and end\n"
+         "\n"
+         "Exit codes: 0 normal end, 2 a command line the program does not understand, 9 an internal\n"
+         "error of the command engine, 11 the start-up drawing choice left, 12 the start failed.\n";
+}
+
+std::string ProgramVersionLine() { return std::string(kProgramName) + " " + kVersionText + "\n"; }
+
+TProgramInput::TProgramInput(TEventGate& gate, TPostLater postLater, TProgramOptions options)
+    : gate_(gate), postLater_(std::move(postLater)), options_(std::move(options)) {}
 
 bool TProgramInput::ReadInputEvent(TInputEvent& event) {
-  if (stopped_) return false;
-  // The root menu waits for its first key in a command of its page (line drawing): the frame at the
-  // bottom tells that the start is over.
-  const std::span<const TModeFrame> frames = ModeFrames();
-  if (options_.listPorts && !frames.empty() && frames.front().mode == kRootMode) {
-    options_.listPorts = false;
-    if (reportPorts_) reportPorts_();
-    stopped_ = true;
-    return false;
-  }
   if (nextKeys_ < options_.keys.size() && !KeyWaiting()) {
     postLater_([this, text = options_.keys[nextKeys_]] { gate_.PostMacroText(text); });
     ++nextKeys_;

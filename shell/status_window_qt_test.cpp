@@ -81,7 +81,7 @@ TEST_F(StatusWindowQt, ChildrenTakeBothStripsOfTheTables) {
     EXPECT_EQ(status->Child(i)->objectName(), names[i]);
     EXPECT_EQ(Bounds(i), Rect(vertical.controls[static_cast<std::size_t>(i)])) << i;
   }
-  EXPECT_EQ(dock->widget()->size(), QSize(kStatusWidth, 6 * kStatusRow + 5));
+  EXPECT_EQ(DockClient(*dock)->size(), QSize(kStatusWidth, 6 * kStatusRow + 5));
   EXPECT_EQ(status->Button(TStatusButton::layer)->text(), QString::fromUtf8("Fólie"));
   EXPECT_EQ(status->Button(TStatusButton::lineType)->text(), QString::fromUtf8("Typ čáry"));
   EXPECT_EQ(status->AttribButton()->Ident(), 2215);
@@ -93,7 +93,7 @@ TEST_F(StatusWindowQt, ChildrenTakeBothStripsOfTheTables) {
   status->ToolWindow()->Sync();
   for (int i = 0; i < kStatusChildCount; ++i)
     EXPECT_EQ(Bounds(i), Rect(horizontal.controls[static_cast<std::size_t>(i)])) << i;
-  EXPECT_EQ(dock->widget()->size(), QSize(horizontal.client.width, 24));
+  EXPECT_EQ(DockClient(*dock)->size(), QSize(horizontal.client.width, 24));
   Grab("status_horizontal");
 }
 

@@ -5,9 +5,11 @@
 // top and bottom edges the horizontal one, and a window torn off keeps what it had. Qt never asks
 // for a size alone, so the size and the arrangement always change together.
 //
-// The dock's widget is the client area whose size the state sets and whose children it places; one
-// is made when the dock has none. The tool window lives as a child of the dock and unbinds its state
-// when the dock goes.
+// The client area is the widget whose size the state sets and whose children it places; one is made
+// when the dock has none. It keeps that size: the dock holds it in a scroll area, so that a window
+// too small for every dock of an edge shrinks the docks, each showing what fits and scrolling the
+// rest, instead of letting them draw over each other. The tool window lives as a child of the dock
+// and unbinds its state when the dock goes.
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -23,6 +25,9 @@ namespace kv {
 // Where the dock sits now: floating, or the class of its main window's dock area (floating when it
 // has no main window).
 TDockClass DockClassOf(const QDockWidget& dock);
+
+// The client area of a dock bound to a tool window (the dock's own widget when it has none).
+QWidget* DockClient(const QDockWidget& dock);
 
 class TKVToolWindow final : public QObject, public TToolWindowView {
  public:
@@ -51,6 +56,7 @@ class TKVToolWindow final : public QObject, public TToolWindowView {
 
   QDockWidget* dock_;
   QWidget* client_;
+  class TToolScrollArea* scroll_;
   TCustomToolBarState* state_;
   TToolWindowView* bound_;
   TDockClass place_;

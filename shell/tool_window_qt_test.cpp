@@ -45,7 +45,7 @@ class ToolWindowQt : public ::testing::Test {
     state.Refresh();
   }
 
-  QSize ClientSize() const { return dock->widget()->size(); }
+  QSize ClientSize() const { return DockClient(*dock)->size(); }
 
   PairToolState state;
   QMainWindow window;
@@ -97,9 +97,9 @@ TEST_F(ToolWindowQt, AStateBoundAtTheTopStartsHorizontal) {
   auto* top = new QDockWidget("Souřadnice", &window);
   window.addDockWidget(Qt::BottomDockWidgetArea, top);
   TKVToolWindow* bound = AttachToolWindow(top, &other);
-  EXPECT_EQ(top->widget(), bound->Client());
+  EXPECT_EQ(DockClient(*top), bound->Client());
   EXPECT_FALSE(other.Vertical());
-  EXPECT_EQ(top->widget()->size(), QSize(80, 30));
+  EXPECT_EQ(DockClient(*top)->size(), QSize(80, 30));
   delete top;  // before its state
 }
 

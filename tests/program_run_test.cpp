@@ -342,9 +342,15 @@ TEST_F(ProgramRun, TheFileMenuSavesTheDrawingInTheBackground) {
   EXPECT_EQ(left.entities.size(), 1U);
 }
 
+// The listing comes once every service is installed and before any window shows: without a
+// drawing no start dialog waits (nobody would answer it), and a drawing named is not opened.
 TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
-  const TRun run = RunProgram({"plan.vx6", "--unattended", "--ports"});
+  const TRun bare = RunProgram({"--ports"}, 20);
+  ASSERT_EQ(bare.code, 0) << bare.err;
+  const TRun run = RunProgram({"plan.vx6", "--ports"}, 20);
   ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, bare.out);
+  EXPECT_FALSE(fs::exists(temp_.Path("data") + "/recently-used.xbel"));
   std::set<std::string> names, standIns;
   for (const std::string& line : Lines(run.out)) {
     const auto blank = line.find(' ');
@@ -418,6 +424,56 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TXrefDisplayPort",
   };
   EXPECT_EQ(standIns, expected);
+}
+
+// The command line's questions are answered without starting anything: no window, no lock, no
+// private folder; an option the program does not know gives the usage and code 2.
+TEST_F(ProgramRun, HelpVersionAndUnknownOptionsEndBeforeAnyWindow) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* out;  // found in standard output
+    const char* err;  // found in standard error
+  } cases[] = {
+      {{"--help"}, 0, "Usage: kavrel [DRAWING [MACRO]]", ""},
+      {{"plan.vx6", "--version"}, 0, "Kavrel 10.3.0\n", ""},
+      {{"plan.vx6", "--bogus"}, 2, "", "unknown option --bogus\nUsage: kavrel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const TRun run = RunProgram(c.args, 10);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    if (c.code != 0) {
+      EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(fs::exists(PrivateFolder()));
+  }
+}
+
+// Each opening of a drawing reaches the desktop's recent documents, whose other entries stay.
+TEST_F(ProgramRun, OpenedDrawingsReachTheDesktopsRecentDocuments) {
+  const std::string list = temp_.Path("data") + "/recently-used.xbel";
+  const std::string foreign =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<xbel version=\"1.0\" xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" "
+      "xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+      "  <bookmark href=\"file:///tmp/dopis.odt\" added=\"2026-01-02T10:00:00Z\"/>\n"
+      "</xbel>\n";
+  testing::WriteFileBytes(list, foreign);
+  for (int run = 1; run <= 2; ++run) {
+    const TRun ended = RunProgram({"plan.vx6", "--unattended", "--keys=S0^S9^F5"});
+    ASSERT_EQ(ended.code, 0) << ended.err;
+  }
+  const std::string written = testing::ReadFileBytes(list);
+  EXPECT_NE(written.find("  <bookmark href=\"file:///tmp/dopis.odt\" added=\"2026-01-02T10:00:00Z\"/>\n"),
+            std::string::npos) << written;
+  const std::string entry = "<bookmark href=\"file://" + Work("plan.vx6") + "\"";
+  ASSERT_NE(written.find(entry), std::string::npos) << written;
+  EXPECT_EQ(written.find(entry), written.rfind(entry)) << "listed once";
+  EXPECT_NE(written.find("name=\"Kavrel\""), std::string::npos);
+  EXPECT_NE(written.find("count=\"2\""), std::string::npos) << written;
 }
 
 // Another instance holds the lock: the start says so and ends before it has done anything; once

@@ -121,15 +121,8 @@ std::string WithSeparator(std::string_view text) {
 // $XDG_DATA_HOME/kavrel/ (default ~/.local/share/kavrel/), made when missing; "\" when there is
 // no such folder to be had.
 std::string FallbackHome() {
-  std::string base;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') {
-    base = data;
-  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-    base = std::string(home) + "/.local/share";
-  } else {
-    return "\\";
-  }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  const std::string base = platform::UserDataFolder();
+  if (base.empty()) return "\\";
   const std::string folder = base + "/kavrel";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
