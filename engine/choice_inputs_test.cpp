@@ -12,6 +12,8 @@
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_requests.h"
+#include "foundation/ports/shell.h"
+#include "foundation/testing/port_fake.h"
 #include "foundation/text/short_string.h"
 #include "platform/testing/temp_folder.h"
 
@@ -56,6 +58,35 @@ TEST_F(ChoiceInputsTest, YesNoByKeyAndLetter) {
     h.Run(530, &block);
     EXPECT_EQ(block.answer, c.answer) << c.kind << " " << c.key;
     EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  }
+}
+
+// The window shows the answers while the question waits: what it painted last holds them.
+TEST_F(ChoiceInputsTest, TheQuestionsAnswersAreShownWhileItWaits) {
+  struct TPainted final : testing::TPortFake<TKeyMenuWindowPort> {
+    void RepaintKeyMenu() override {
+      const TToolsState& menu = KeyMenuState();
+      keys.clear();
+      for (std::size_t k = 0; k < menu.keys.size(); ++k)
+        if (menu.keys[k].set) {
+          std::string label(menu.keys[k].label.View());
+          label.erase(label.find_last_not_of(' ') + 1);
+          keys.push_back("F" + std::to_string(k + 1) + " " + label);
+        }
+    }
+    std::vector<std::string> keys;
+  } painted;
+  for (const std::int16_t mode : {530, 531}) {
+    SCOPED_TRACE(mode);
+    TYesNoRequest yesNo;
+    std::int16_t answer = 7;
+    h.Run(mode, mode == 530 ? static_cast<void*>(&yesNo) : static_cast<void*>(&answer));
+    EXPECT_TRUE(h.Waiting());
+    const std::vector<std::string> expected =
+        mode == 530 ? std::vector<std::string>{"F5 Ano", "F6 Ne"} : std::vector<std::string>{"F1 {3806}", "F5 Ano", "F6 Ne"};
+    EXPECT_EQ(painted.keys, expected);
+    h.Key(kKeyF1 + 5);
+    h.Run();
   }
 }
 

@@ -19,6 +19,7 @@
 #include "engine/screen_elements.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/modes/key_menu.h"
 
 namespace kv {
 namespace {
@@ -547,6 +548,9 @@ std::int16_t WaitForInputEvent(std::uint8_t wanted, std::int16_t& key, std::int1
     }
     TEventRecord deferred;
     while (DequeueEvent(*layer->deferred, deferred)) EnqueueEvent(queue, deferred);
+    // The menu a mode set up without showing it (a question's answers) is shown before the user
+    // is asked: nothing else would paint it while the program waits.
+    RefreshKeyMenuIfPending();
     // A blocking wait that posted nothing means no message can come any more: waiting again
     // would spin, so the wait gives up with whatever the queue still holds kept for the next one.
     if (layer->gate == nullptr || layer->gate->WaitForQueuedEvents(true) == 0) return kWaitNoEvent;

@@ -240,8 +240,10 @@ void SetRelativeInputKind(int kind) {
   PointInputPreferences().relativeKind = static_cast<std::int16_t>(kind);
   // The 3D kinds are the coordinate input's modes, which the drawing keeps.
   if (in3D) ViewState().SetShort(view_at::kCoordinateInputMode, static_cast<std::int16_t>(kind));
-  ShowInfoMessage(static_cast<std::int16_t>((in3D ? Msg(5640) : Msg(978)) + kind));
+  // The coordinate display first: while the heights are not shown it empties the info line, which
+  // would take the name of the new kind with it.
   LayerShellPort().ShowCoordinateStatus();
+  ShowInfoMessage(static_cast<std::int16_t>((in3D ? Msg(5640) : Msg(978)) + kind));
 }
 
 void UndoLastCommand() { Undo(); }

@@ -10,6 +10,7 @@
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
 #include "database/ports/display.h"
+#include "database/testing/fake_ports.h"
 #include "database/records/entity_record.h"
 #include "database/undo/undo_journal.h"
 #include "engine/point_input.h"
@@ -80,8 +81,13 @@ TEST_F(ToggleCommandsTest, WidthAndLayerColourStepWithinTheirRanges) {
   }
 }
 
+// The new kind is named on the info line and stays there, though the coordinate display that
+// follows the kind empties the line while the heights are not shown.
 TEST_F(ToggleCommandsTest, RelativeInputKindsBeyondThePlansFourAreRefused) {
+  testing::FakeLayerShell shell;
+  shell.clearsInfo = true;
   SetRelativeInputKind(2);
+  EXPECT_EQ(h.InfoTexts().back(), "{980}");
   EXPECT_EQ(PointInputPreferences().relativeKind, 2);
   SetRelativeInputKind(4);
   EXPECT_EQ(PointInputPreferences().relativeKind, 2);
@@ -89,7 +95,7 @@ TEST_F(ToggleCommandsTest, RelativeInputKindsBeyondThePlansFourAreRefused) {
   SetRelativeInputKind(4);
   SetPointInput3D(false);
   EXPECT_EQ(PointInputPreferences().relativeKind, 4);
-  EXPECT_EQ(h.InfoTexts(), (std::vector<std::string>{"{980}", "{2719}", "{5644}"}));
+  EXPECT_EQ(h.InfoTexts(), (std::vector<std::string>{"", "{980}", "{2719}", "", "{5644}"}));
 }
 
 TEST_F(ToggleCommandsTest, EachEraseIsAStepOfItsOwnThatUndoRestores) {

@@ -298,6 +298,24 @@ TEST_F(ProgramRun, DrawsARectangleAndErasesAnEdge) {
   EXPECT_EQ(lines, 3);
 }
 
+// The partial erase (root F7, F9): a 100 m line picked in its middle and cut at 30 m and 70 m (each
+// point typed from the one before): the part between the cuts goes, the two ends stay.
+TEST_F(ProgramRun, PartlyErasesALineBetweenTwoCuts) {
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^S0^F7^F9^ 50$180$^ 20$180$^ 40$0$^S0^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  const float metre = drawing.entities[1].pt2.x / 100;
+  ASSERT_GT(metre, 0);
+  EXPECT_NEAR(drawing.entities[0].pt1.x, 0, 1);
+  EXPECT_NEAR(drawing.entities[0].pt2.x, 30 * metre, 1);
+  EXPECT_NEAR(drawing.entities[1].pt1.x, 70 * metre, 1);
+  EXPECT_NEAR(drawing.entities[1].pt2.x, 100 * metre, 1);
+}
+
 // A line drawn, then the zoom window's extents key (root page 2, Shift+F8, F1): the saved view shows
 // the whole line, fitted to the window's width, which is what it is wider in.
 TEST_F(ProgramRun, ZoomsToTheDrawingsExtents) {

@@ -151,11 +151,15 @@ void ErasePartOfLine(TEntityRecord& line, const TVec3& second, const TVec3& firs
     const bool aNearer = ErasePlanDistanceSq(start, a) <= ErasePlanDistanceSq(start, b);
     const TVec3 nearCut = aNearer ? a : b, farCut = aNearer ? b : a;
     const TEntityRecord old = line;
-    // The far piece first: a refused copy leaves the line whole.
-    if (!EraseAddSecondPiece(line, [&](TEntityRecord& c) { c.pt1 = EraseCutOnLine(old, farCut, true); }))
-      return;
-    ReadEntity(line, line.addr);
+    // Off the screen before the far piece is drawn: erasing the whole line after it would wipe the
+    // piece where the two lie on each other. The far piece first: a refused copy leaves the line
+    // whole, and drawn again.
     EraseRedrawn(line, kDrawErase);
+    if (!EraseAddSecondPiece(line, [&](TEntityRecord& c) { c.pt1 = EraseCutOnLine(old, farCut, true); })) {
+      EraseRedrawn(line, kDrawDraw);
+      return;
+    }
+    ReadEntity(line, line.addr);
     line.pt2 = EraseCutOnLine(old, nearCut, false);
     EraseStore(line);
     return;
@@ -239,11 +243,15 @@ void ErasePartOfSweep(TEntityRecord& entity, double s, double e, double a, doubl
   const TEraseArcResult pieces = EraseArcPieces(s, e, a, b);
   if (pieces.count == 0) return;
   JournalEntityBeforeChange(entity);
+  // Off the screen before a second piece is drawn over part of it, as a split line.
+  EraseRedrawn(entity, kDrawErase);
   if (pieces.count == 2) {
-    if (!EraseAddSecondPiece(entity, [&](TEntityRecord& copy) { set(copy, pieces.start2, pieces.end2); })) return;
+    if (!EraseAddSecondPiece(entity, [&](TEntityRecord& copy) { set(copy, pieces.start2, pieces.end2); })) {
+      EraseRedrawn(entity, kDrawDraw);
+      return;
+    }
     ReadEntity(entity, entity.addr);
   }
-  EraseRedrawn(entity, kDrawErase);
   set(entity, pieces.start1, pieces.end1);
   EraseStore(entity);
 }

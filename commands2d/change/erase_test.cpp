@@ -19,6 +19,7 @@
 #include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
 #include "database/testing/drawing_dump.h"
+#include "database/testing/fake_ports.h"
 #include "database/testing/store_fixture.h"
 #include "database/undo/undo_journal.h"
 #include "foundation/modes/function_keys.h"
@@ -235,6 +236,38 @@ TEST_F(EraseTest, PartialEraseCases) {
     h().Key(kBackKey);
     h().Run();
     EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));
+  }
+}
+
+// A split takes the entity off the screen before its far piece is drawn: erasing the whole old
+// entity afterwards would wipe the piece where the two lie on each other.
+TEST_F(EraseTest, ASplitErasesTheOldEntityBeforeItDrawsThePieces) {
+  struct TCase {
+    const char* name;
+    TEntityType type;
+    std::vector<TVec3> cuts;  // second, first, side
+  };
+  const TCase cases[] = {
+      {"line", TEntityType::line, {{7, 0, 0}, {3, 0, 0}, {5, 0, 0}}},
+      {"arc", TEntityType::arc, {OnCircle(5, 30), OnCircle(5, 150), OnCircle(5, 90)}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    TEntityRecord target =
+        c.type == TEntityType::line ? Line(c.type, {0, 0, 0}, {10, 0, 0}) : Round(c.type, 0, kErasePi);
+    testing::FakeEditDisplay display;
+    BeginUndoStep();
+    PartialErase(target, c.cuts[0], c.cuts[1], c.cuts[2]);
+    EndUndoStep(kPartialEraseLabel);
+    const std::vector<TEntityRecord> got = Entities();
+    ASSERT_EQ(got.size(), 2U);
+    const std::string type = std::to_string(static_cast<int>(c.type));
+    const std::string old = type + "/" + std::to_string(got[0].index), piece = type + "/" + std::to_string(got[1].index);
+    std::vector<std::string> screen;
+    for (const std::string& call : display.calls)
+      if (call.rfind("draw ", 0) == 0 || call.rfind("erase ", 0) == 0) screen.push_back(call);
+    EXPECT_EQ(screen, (std::vector<std::string>{"erase " + old, "draw " + piece, "draw " + old}));
   }
 }
 

@@ -27,6 +27,7 @@
 #include "database/records/wall_items.h"
 #include "database/undo/entity_journal.h"
 #include "foundation/testing/port_fake.h"
+#include "foundation/text/text_builders.h"
 #include "geometry/wall_axis.h"
 
 namespace kv::testing {
@@ -433,10 +434,15 @@ class FakeLayerDisplay final : public testing::TPortFake<TLayerDisplayPort> {
   bool redrawSwitch = true;
 };
 
-// Records the coordinate window's updates and keeps the hint pause it is given.
+// Records the coordinate window's updates and keeps the hint pause it is given. With clearsInfo,
+// the coordinate update empties the info line, as the shell's does while the heights are not shown.
 class FakeLayerShell final : public testing::TPortFake<TLayerShellPort> {
  public:
-  void ShowCoordinateStatus() override { calls.push_back("coordinates"); }
+  void ShowCoordinateStatus() override {
+    calls.push_back("coordinates");
+    if (clearsInfo) ShowInfoText("");
+  }
+  bool clearsInfo = false;
   int HintPause() override { return hintPause; }
   void SetHintPause(int milliseconds) override {
     hintPause = milliseconds;
