@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "database/drawing/drawing_settings.h"
 #include "database/drawing/zoom_table.h"
 #include "database/testing/store_fixture.h"
 #include "foundation/testing/source_dir.h"
@@ -183,6 +184,8 @@ TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
   const testing::TReopenedDrawing prototype = testing::ReopenDrawingFile(Home() + "/NOVY.vx6");
   EXPECT_EQ(prototype.check, kCheckSound);
   EXPECT_TRUE(prototype.entities.empty());
+  // The arrow keys of a new drawing move its view by a quarter of the window.
+  EXPECT_EQ(DrawingSettings().PanFraction(), 0.25f);
   ASSERT_EQ(drawing.entities.size(), 1U);
   EXPECT_EQ(drawing.entities[0].type, TEntityType::line);
   EXPECT_FLOAT_EQ(drawing.entities[0].pt1.x, 0);

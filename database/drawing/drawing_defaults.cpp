@@ -65,6 +65,7 @@ constexpr TRealDefault kSettingsReals[] = {
     {218, 0.5f},  {228, 32},    {238, 64},   {242, 32},   {246, 24},   {272, 96},   {282, 1},
     {314, 1},     {620, 384 * 5.3333f},      {654, 2560}, {662, 2560}, {716, 42},   {720, 30},
     {774, 1},     // aspect of dimension texts
+    {settings_at::kPanFraction, kDefaultPanFraction},
     {896, 1},     {946, 32},    {960, 2},    {1138, 384},
 };
 

@@ -126,6 +126,9 @@ inline constexpr int kCoordinateSystem = 1392;     // i16, the coordinate readou
 inline constexpr int kUserOffset = 1402;           // 3 x f64, the user origin offset (x, y, z)
 }  // namespace settings_at
 
+// An arrow key moves the view by a quarter of the window.
+inline constexpr float kDefaultPanFraction = 0.25f;
+
 inline constexpr int kLayerSlotCount = 10;
 inline constexpr int kLayerPatternLength = 8;
 inline constexpr int kViewSlotCount = 10;

@@ -308,6 +308,8 @@ void RepairDrawingSettings() {
   }
 
   if (s.Short(1428) <= 0) s.SetShort(1428, 300);
+  // Drawings made before new drawings had a pan share pan by nothing: the arrow keys would not move.
+  if (const float pan = s.PanFraction(); !(pan > 0 && pan <= 1)) s.SetPanFraction(kDefaultPanFraction);
 
   v.SetShort(view_at::kRepairWord, 0);
   ClearSelectionSet(10);

@@ -169,6 +169,12 @@ TEST_F(SettingsRepairTest, RepairSuppliesWhatOlderDrawingsLack) {
       {"1428 not positive", [](S& s, V&) { s.SetShort(1428, -5); },
        [](const S& s, const V&) { return s.Short(1428) == 300; }},
       {"view word 634", [](S&, V& v) { v.SetShort(634, 7); }, [](const S&, const V& v) { return v.Short(634) == 0; }},
+      {"no pan share", [](S& s, V&) { s.SetPanFraction(0); },
+       [](const S& s, const V&) { return s.PanFraction() == 0.25f; }},
+      {"a pan share beyond the window", [](S& s, V&) { s.SetPanFraction(3); },
+       [](const S& s, const V&) { return s.PanFraction() == 0.25f; }},
+      {"a pan share kept", [](S& s, V&) { s.SetPanFraction(0.5f); },
+       [](const S& s, const V&) { return s.PanFraction() == 0.5f; }},
   };
   for (const auto& c : cases) {
     Start(c.damage);
