@@ -30,6 +30,7 @@
 #include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/screen_areas.h"
 #include "engine/event_gate.h"
+#include "engine/ports/files.h"
 #include "engine/ports/shell.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/config_file.h"
@@ -291,7 +292,12 @@ TDlgKavrel32Main::TDlgKavrel32Main(TEventGate& gate, TSteps steps) : gate_(gate)
     RebuildRecentMenu();
   };
   NotifyDrawingCaptionChanged();
-  QObject::connect(&ticks_, &QTimer::timeout, [this] { gate_.TimerTick(); });
+  QObject::connect(&ticks_, &QTimer::timeout, [this] {
+    gate_.TimerTick();
+    // A save that ended says so now: the engine's own check waits for its next timer or key
+    // event, which an idle program may not read for a long while.
+    DrawingFilesPort().SaveRunning();
+  });
   InstallStatusPort(&ports_->status);
   // Over the window's status port: the status window serves the fields and the gauge.
   AttachStatusWindow(Dock("KVDBState"), gate_, keyHeight, toolWindowWidth_);

@@ -16,6 +16,7 @@
 
 #include "engine/event_gate.h"
 #include "engine/event_queue.h"
+#include "engine/testing/fake_ports.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
@@ -330,6 +331,18 @@ TEST_F(MainWindowQt, TheDocksOfAnEdgeFitTheWindowAtEverySize) {
       }
       window.grab().save(QStringLiteral("/tmp/kv_main_window_%1.png").arg(size.width()));
     }
+  });
+}
+
+// The window's ticks ask after the save thread while the session waits, so an ended save is
+// reported without waiting for the engine to read its next timer or key.
+TEST_F(MainWindowQt, TheTicksCollectAnEndedSaveWhileTheSessionWaits) {
+  testing::FakeDrawingFiles files;
+  TDlgKavrel32Main window(gate, Steps(true));
+  DuringSession(window, [&] {
+    const int before = files.saveRunningAsked;
+    for (int i = 0; i < 300 && files.saveRunningAsked == before; ++i) QTest::qWait(10);
+    EXPECT_GT(files.saveRunningAsked, before);
   });
 }
 

@@ -40,7 +40,8 @@ class TDrawingFilesPort {
   // Starts saving the drawing in place on the save thread; 0 when the save started, else an error
   // code for ReportSaveError.
   virtual int StartCommitSave() = 0;
-  // The save thread is running.
+  // The save thread is running. A thread that has ended is collected first, and its end reported
+  // (the info line's "done", or the error), so asking is also how the end gets reported.
   virtual bool SaveRunning() = 0;
   // The drawing was saved on the way out of the program (the next start's drawing choice reads it).
   virtual void SetSavedBeforeLoad(bool flag) = 0;

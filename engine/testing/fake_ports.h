@@ -135,7 +135,11 @@ class FakeDrawingFiles final : public testing::TPortFake<TDrawingFilesPort> {
     calls.push_back("start save");
     return startSaveCode;
   }
-  bool SaveRunning() override { return saveRunning; }
+  bool SaveRunning() override {
+    ++saveRunningAsked;
+    return saveRunning;
+  }
+  int saveRunningAsked = 0;
   void SetSavedBeforeLoad(bool flag) override { calls.push_back(flag ? "saved before load" : "not saved before load"); }
   std::vector<std::string> calls;
   bool readOnly = false;
