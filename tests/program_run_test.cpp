@@ -319,6 +319,20 @@ TEST_F(ProgramRun, PartlyErasesALineBetweenTwoCuts) {
   EXPECT_NEAR(drawing.entities[1].pt2.x, 100 * metre, 1);
 }
 
+// Esc in the line chain only redraws: the chain goes on from the last point, so the next typed line
+// starts where the first ended.
+TEST_F(ProgramRun, EscInTheLineChainKeepsTheChain) {
+  const TRun run =
+      RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^E^ 50$90$^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  EXPECT_FLOAT_EQ(drawing.entities[1].pt1.x, drawing.entities[0].pt2.x);
+  EXPECT_FLOAT_EQ(drawing.entities[1].pt1.y, drawing.entities[0].pt2.y);
+  EXPECT_GT(drawing.entities[1].pt2.y, drawing.entities[1].pt1.y);
+}
+
 // A line drawn, then the zoom window's extents key (root page 2, Shift+F8, F1): the saved view shows
 // the whole line, fitted to the window's width, which is what it is wider in.
 TEST_F(ProgramRun, ZoomsToTheDrawingsExtents) {
