@@ -120,7 +120,31 @@ enum : std::int32_t {
   kStepMacro = 51,
   kStepViewer = 100,
   kStepSymmetricExtents = 46,
+  kStepCallMode = 108,
+  kStep3DViews = 19,
+  kStepNamedViews = 28,
 };
+
+constexpr std::int16_t k3DViewsMode = 1006;
+constexpr std::int16_t kViewerMode = 3003;
+
+// The commands whose whole work is to call one mode. A button or menu item that posts one leads
+// nowhere else, so the shell asks for the mode (GlobalCommandMode) to show whether it is there.
+struct TModeCommand {
+  std::int16_t command;
+  std::int16_t mode;
+};
+constexpr TModeCommand kModeCommands[] = {
+    {2, k3DViewsMode},    {5, 1103},   {14, 401},   {24, 598},   {127, 592},  {257, 1091}, {270, 591},
+    {530, 512},           {532, 515},  {535, 555},  {566, 569},  {572, 425},  {573, 561},  {577, 1001},
+    {6052, k3DViewsMode}, {581, 107},  {9002, 526}, {9003, 561}, {9004, 535}, {9005, 510},
+};
+
+const TModeCommand* FindModeCommand(std::int32_t command) {
+  for (const TModeCommand& m : kModeCommands)
+    if (m.command == command) return &m;
+  return nullptr;
+}
 
 struct TGlobalEscapeState {
   std::int32_t step;
@@ -147,6 +171,7 @@ struct TGlobalEscapeState {
   // The blocks of the requested modes.
   std::int16_t nestedCommand;
   std::int16_t modeValue;
+  std::int16_t calledMode;  // the mode of a command of kModeCommands
   TMode511Request zoom;
   TMode552Request readout;
   TIdentifyRequest identify;
@@ -358,9 +383,11 @@ void RunCommand(TGlobalEscapeState& s) {
     s.modeValue = static_cast<std::int16_t>(c - 555);
     return step(15);
   }
+  if (const TModeCommand* m = FindModeCommand(c)) {
+    s.calledMode = m->mode;
+    return step(kStepCallMode);
+  }
   switch (c) {
-    case 2: return step(19);
-    case 5: return step(48);
     case 6: return GlobalViewPort().PaneCommand(6000);
     case 7: return step(kStepConstructionPoint);
     case 8:
@@ -369,7 +396,6 @@ void RunCommand(TGlobalEscapeState& s) {
     case 9: return StepCurrentLayer(true, true);
     case 271: return StepCurrentLayer(false, true);
     case 10: return CheckDrawing();
-    case 14: return step(52);
     case 18:
       if (DisplayListOn()) ToggleWithMessage(GlobalCommandValues().redrawSwitch1053, Msg(1053), Msg(1054));
       return;
@@ -388,10 +414,8 @@ void RunCommand(TGlobalEscapeState& s) {
       }
       PostSequence({kBackKey, kShiftF6, kF4}, {kShiftF8});
       return;
-    case 24: return step(101);
     case 27: return ScreenLayoutPort().RefreshScreen(DisplayListOn() ? 320 : 384);
     case 31: return step(kStepExtents);
-    case 127: return step(107);
     case 176: case 177: case 178: case 202: return SetWord1082(c);
     case 185: case 186:
       GlobalCommandValues().switch151 = c == 185;
@@ -413,8 +437,6 @@ void RunCommand(TGlobalEscapeState& s) {
     case 250:
       MacroByName();
       return step(kStepMacro);
-    case 257: return step(38);
-    case 270: return step(40);
     case 308: return step(36);
     case kPanHome: case kPanUp: case kPanLeft: case kPanRight: case kPanDown:
       return PanOrZoom(s, true, static_cast<std::int16_t>(c));
@@ -464,10 +486,7 @@ void RunCommand(TGlobalEscapeState& s) {
     case 526: return StepLineType(true);
     case 527: return StepLineType(false);
     case 529: return step(kStepLineTypeFactor);
-    case 530: return step(13);
-    case 532: return step(14);
     case 533: PostSequence({kBackKey, kF5}); return;
-    case 535: return step(10);
     case 538: return step(kStepOvershoot);
     case 539: return StepLineWidth(true);
     case 540: return StepLineWidth(false);
@@ -495,33 +514,27 @@ void RunCommand(TGlobalEscapeState& s) {
         PostSequence({kBackKey, kF3});
       }
       return;
-    case 552: return step(Menu3DActive() ? 19 : 28);
+    case 552: return step(Menu3DActive() ? kStep3DViews : kStepNamedViews);
     case 553:
       // The engine reads Ctrl+C next and aborts every mode back to the root menu.
       UngetKey(kCtrlC);
       return;
     case 554: PostSequence({kBackKey, kMessagesOnKey}); return;
     case 555: PostSequence({kBackKey}, {kF4}); return;
-    case 566: return step(16);
     case 569: return FlipLayerGrid(0);
     case 570: return FlipLayerGrid(1);
     case 571:
       ToggleWithMessage(GlobalCommandValues().switch542, Msg(542), Msg(543));
       return LayerStatusPort().UpdateSwitchesBar();
     case 568: return step(17);
-    case 572: return step(23);
-    case 573: return step(18);
     case 574: return FlipSelectionSetAuto();
     case 575: PostSequence({kShiftF8, kShiftF9}); return;
     case 576: PostSequence({kShiftF8, kShiftF5}); return;
-    case 577: return step(26);
     case 578: return SaveDrawing();
     case 579: return step(31);
     case 580: PostSequence({}, {kShiftF9}); return;
-    case 581: return step(32);
     case 582: case 6057: return Redo();
     case 6051: return step(kStepGroupedLines);
-    case 6052: return step(19);
     case 6053: return step(kStepViewSwitch);
     case 6055: return step(kStepPointNoGlobals);
     case 6100: return GlobalShellPort().ShowTextHelpViewer();
@@ -532,10 +545,6 @@ void RunCommand(TGlobalEscapeState& s) {
     case 9001:
       ToggleFillDisplay();
       return LayerStatusPort().UpdateSwitchesBar();
-    case 9002: return step(103);
-    case 9003: return step(104);
-    case 9004: return step(105);
-    case 9005: return step(106);
     default: return;  // a command without an entry does nothing
   }
 }
@@ -661,17 +670,11 @@ std::int16_t CarryOutStep(TGlobalEscapeState& s) {
       SetStayInMode(result);
       break;
     case kStepConstructionPoint: AskConstructionPoint(s, result); break;
-    case 10: call(555); break;
-    case 13: call(512); break;
-    case 14: call(515); break;
     case 15: RequestWithValue(s, 537, s.modeValue, result); break;
-    case 16: call(569); break;
     case 17: RequestMode552(1, Sys().cursorPoint, s.readout, result); break;
-    case 18: call(561); break;
-    case 19: call(1006); break;
-    case 23: call(425); break;
-    case 26: call(1001); break;
-    case 28: call(536); break;
+    case kStepCallMode: call(s.calledMode); break;
+    case kStep3DViews: call(k3DViewsMode); break;
+    case kStepNamedViews: call(536); break;
     case kStepAskPan:
     case kStepAskZoom:
       ShowInfoMessage(kLeaveDisplayListMessage);
@@ -682,7 +685,6 @@ std::int16_t CarryOutStep(TGlobalEscapeState& s) {
       s.identify = TIdentifyRequest{};
       RequestIdentify(0, Sys().cursorPoint, s.identify, result);
       break;
-    case 32: call(107); break;
     case 33: RequestWithValue(s, 395, 9, result); break;
     case kStepExtents:
     case kStepSymmetricExtents: {
@@ -692,29 +694,19 @@ std::int16_t CarryOutStep(TGlobalEscapeState& s) {
       s.zoom.project = 1;  // the extents are a 3D box: the zoom fits its picture in the view
       break;
     }
-    case 38: call(1091); break;
-    case 40: call(591); break;
     case 41: call(602); break;
     case kStepPointNoGlobals:
       ClearMenuShowExitKey();
       RequestGetPoint(kKeepDisplayMode, s.point, result);
       s.point.globalCommands = 0;
       break;
-    case 48: call(1103); break;
     case kStepStay: SetStayInMode(result); break;
     case kStepMenu38:
       SetMenuNumber(38);
       call(571);
       break;
     case kStepMacro: call(538); break;
-    case 52: call(401); break;
-    case kStepViewer: RequestWithValue(s, 3003, s.viewerValue, result); break;
-    case 101: call(598); break;
-    case 103: call(526); break;
-    case 104: call(561); break;
-    case 105: call(535); break;
-    case 106: call(510); break;
-    case 107: call(592); break;
+    case kStepViewer: RequestWithValue(s, kViewerMode, s.viewerValue, result); break;
     default: s.step = kStepLeave; break;
   }
   if (result == kModeLeave) s.step = kStepLeave;
@@ -906,6 +898,14 @@ std::int16_t StepGlobalEscape(TGlobalEscapeState& s, std::int16_t*) {
 }  // namespace
 
 TGlobalCommandValues& GlobalCommandValues() { return Ctx().State<TGlobalCommandValues>(); }
+
+std::int16_t GlobalCommandMode(std::int16_t command) {
+  using namespace global_escape;
+  // Command 8000 only clears the viewer's value; the others open the viewer with theirs.
+  if (command >= 8001 && command <= 8999) return kViewerMode;
+  const TModeCommand* m = FindModeCommand(command);
+  return m != nullptr ? m->mode : 0;
+}
 
 bool PostCommandSequence(std::initializer_list<std::int16_t> keys, std::initializer_list<std::int16_t> after) {
   return global_escape::PostSequence(keys, after);

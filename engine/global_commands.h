@@ -41,6 +41,11 @@ struct TGlobalCommandValues {
 };
 TGlobalCommandValues& GlobalCommandValues();
 
+// The mode that command `command` (the key code that starts it) leads to when calling that mode is
+// all the command does; 0 for a command that does anything else first or instead. The shell's
+// buttons and menu items that post such a command are shown disabled while the mode is not there.
+std::int16_t GlobalCommandMode(std::int16_t command);
+
 // The command level back to 0, as closing the drawing leaves it.
 void ResetCommandLevel();
 // The information box that a drawing may not be written in place: "%s" the file's name (OEM).

@@ -5,6 +5,7 @@
 #include "engine/mode_table.h"
 #include "engine/ports/macro.h"
 #include "engine/ports/shell.h"
+#include "foundation/core/port.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/short_string.h"
@@ -54,6 +55,13 @@ std::int16_t ModeDispatcher(std::int16_t mode, TModeAct act, void* state, void* 
   }
   if (sizeAnswer != nullptr && act == kModeSizeQuery) *sizeAnswer = size;
   return result;
+}
+
+bool IsModeAvailable(std::int16_t mode) {
+  if (mode == kEmptyMode) return true;
+  // The macro machine knows its numbers only as it runs them: once installed, it is taken at its word.
+  if (IsMacroModeNumber(mode)) return !PortOnDefault<TMacroModePort>();
+  return IsTableMode(mode) && FindMode(mode) != nullptr;
 }
 
 void ReportUnknownMode(std::int16_t mode) {

@@ -39,6 +39,12 @@ constexpr bool IsMacroModeNumber(std::int16_t mode) { return (mode >= 2000 && mo
 std::int16_t ModeDispatcher(std::int16_t mode, TModeAct act, void* state, void* io,
                             std::size_t* sizeAnswer = nullptr);
 
+// The dispatcher would run the mode rather than report it unknown: the empty mode, a macro run mode
+// while a macro machine is installed, or a mode of the table whose owner has registered it. Modes
+// register at start-up, so the answer holds from then on; the shell asks it to show the menu items
+// and keys of commands that are not there yet as disabled.
+bool IsModeAvailable(std::int16_t mode);
+
 // Message 1366 followed by the number in decimal, on the info line.
 void ReportUnknownMode(std::int16_t mode);
 

@@ -1,6 +1,7 @@
 #include "engine/mode_dispatcher.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -202,6 +203,31 @@ TEST_F(ModeDispatcherTest, TheEmptyModeAndTheOverflowMarker) {
   for (TModeAct act : {kModeEnter, kModeEvent, kModeCancel})
     EXPECT_EQ(ModeDispatcher(kOverflowMarkerMode, act, nullptr, nullptr), kModeAbort);
   EXPECT_TRUE(InfoTexts().empty()) << "neither is reported";
+}
+
+// Availability says beforehand what a call would do: every number it calls available is run, every
+// other is reported unknown.
+TEST_F(ModeDispatcherTest, AvailableModesAreThoseTheDispatcherRuns) {
+  RegisterRecording(3, 8, kModeLeave);
+  ASSERT_TRUE(RegisterMode(1039, [](TModeAct, void*, void*) { return kModeLeave; }, 8));  // outside the table
+  struct Case {
+    std::int16_t mode;
+    bool macroMachine;
+    bool available;
+  };
+  const Case cases[] = {
+      {3, false, true},       {500, false, false},  {1039, false, false}, {kEmptyMode, false, true},
+      {2014, false, false},   {2014, true, true},   {1, false, false},    {kModeAbort, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::optional<FakeMacroModes> macro;
+    if (c.macroMachine) macro.emplace();
+    EXPECT_EQ(IsModeAvailable(c.mode), c.available);
+    status.calls.clear();
+    ModeDispatcher(c.mode, kModeEnter, &stateRecord, &ioBlock);
+    EXPECT_EQ(InfoTexts().empty(), c.available);
+  }
 }
 
 TEST_F(ModeDispatcherTest, EnterAndEventSwitchTheIconBarCancelAndSizeDoNot) {

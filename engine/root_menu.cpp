@@ -59,8 +59,9 @@ constexpr std::int16_t kSidePointPrompt = Msg(520);
 
 constexpr const char* kDrawingExtension = ".VX6";
 
-// One key of a page: its label, the step it leads to and the mode that step starts (0 for the
-// steps that do something of their own).
+// One key of a page: its label, the step it leads to and the mode that step starts. The steps that
+// do something of their own start none; the mode there is the one they call, if any, so that the key
+// can say where it leads (the walls key's depends on the grouped double lines and is not kept here).
 struct TRootKey {
   int key;  // 1..20
   std::int16_t label;
@@ -75,7 +76,7 @@ constexpr TRootKey kPage1Keys[] = {
     {1, Msg(3269), 3, 500},           {2, Msg(3271), 4, 501},          {3, Msg(3273), 7, 516},
     {4, Msg(3275), 9, 518},           {5, Msg(3276), 10, 563},         {6, Msg(3257), 11, 517},
     {7, Msg(3279), 13, 566},          {8, Msg(3259), 20, 565},         {9, Msg(3639), 21, 540},
-    {10, Msg(3529), 22, 562},         {11, Msg(3487), kStepElementData, 0},
+    {10, Msg(3529), 22, 562},         {11, Msg(3487), kStepElementData, kElementDataMode},
     {12, Msg(3654), 24, 561},         {13, kWallsLabel, kStepWalls, 0}, {14, Msg(3426), 25, 539},
     {15, Msg(3277), 26, 360},         {16, Msg(3272), 30, 250},        {17, Msg(3278), 31, 510},
     {18, Msg(3489), 32, 1063},        {19, Msg(3758), 39, 538},        {kPageKey, Msg(3285), kStepPage2, 0},
@@ -86,7 +87,7 @@ constexpr TRootKey kPage2Keys[] = {
     {4, Msg(3274), 18, 400},          {5, Msg(3254), 19, 351},         {6, Msg(3863), 27, 560},
     {7, Msg(3853), 28, 200},          {8, Msg(3253), 29, 300},         {9, Msg(3252), 33, 550},
     {10, Msg(3249), 35, 100},         {11, Msg(3270), 36, 507},        {12, Msg(3687), 37, 549},
-    {13, Msg(3680), 38, 515},         {15, Msg(3248), kStepPlotting, 0}, {16, Msg(3626), 40, 568},
+    {13, Msg(3680), 38, 515},         {15, Msg(3248), kStepPlotting, kPlottingMenu}, {16, Msg(3626), 40, 568},
     {17, Msg(3260), kStepProperties, 0}, {18, Msg(3282), kStepZoom, 512}, {19, Msg(3488), kStepEnd, 0},
     {kPageKey, Msg(3261), kStepPage1, 0},
 };
@@ -137,6 +138,14 @@ std::int32_t PageOfStep(std::int32_t step) {
   for (const TRootKey& k : kPage2Keys)
     if (k.step == step && k.key != kPageKey) return kStepPage2;
   return kNoPage;
+}
+
+// The mode that key n of a page leads to, or 0.
+std::int16_t ModeOfKey(std::int32_t page, int key, bool architecture) {
+  const TRootKey* k = FindRootKey(page, key);
+  if (k == nullptr) return 0;
+  if (k->step == kStepWalls) return architecture ? kArchitectureMenu : kWallsMenu;
+  return k->mode;
 }
 
 // The mode a command step starts, or 0.
@@ -238,6 +247,8 @@ std::int16_t ShowRootPage(TRootMenuState& s) {
   } else {
     label(kPage2Keys);
   }
+  const bool architecture = GroupedDoubleLines();
+  for (int key = 1; key <= kMenuKeys; ++key) SetKeyMode(key, ModeOfKey(s.step, key, architecture));
   RefreshKeyMenu();
   SetBaseInputPrompts(kFirstPointPrompt, kNextPointPrompt, kSidePointPrompt);
   SetMenuNumber(page1 ? kRootPage1Menu : kRootPage2Menu);
@@ -311,6 +322,13 @@ std::int16_t StepRootMenu(TRootMenuState& s) {
 
 }  // namespace root_menu
 }  // namespace
+
+std::int16_t RootMenuKeyMode(int menu, int key, bool architecture) {
+  using namespace root_menu;
+  if (menu == kRootPage1Menu) return ModeOfKey(kStepPage1, key, architecture);
+  if (menu == kRootPage2Menu) return ModeOfKey(kStepPage2, key, architecture);
+  return 0;
+}
 
 bool RootQuitPending() { return root_menu::RootQuitEvents().pending; }
 

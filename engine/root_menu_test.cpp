@@ -160,6 +160,10 @@ TEST_F(RootMenu, EveryKeyOfBothPagesReachesItsMode) {
     ASSERT_EQ(Page(), 1);
     if (c.page == 2) Press({ShiftF(10)});
     ASSERT_EQ(Page(), c.page) << c.key;
+    // The key says beforehand where it leads.
+    const int key = FunctionKeyIndex(c.key);
+    EXPECT_EQ(GetKey(key)->mode, c.mode) << c.page << " " << key;
+    EXPECT_EQ(RootMenuKeyMode(GetMenuNumber(), key, false), c.mode) << c.page << " " << key;
     reached.clear();
     Sys().messagesOff = 1;
     Press({c.key});
@@ -178,6 +182,10 @@ TEST_F(RootMenu, EveryKeyOfBothPagesReachesItsMode) {
 
 TEST_F(RootMenu, PagesKeepTheirPlaceForKeysWithoutCommand) {
   EXPECT_EQ(Label(13), "{3281}  ");  // the 2D walls, without the grouped double lines
+  // Keys that lead to no mode say so: the other page, the properties, the end.
+  EXPECT_EQ(GetKey(20)->mode, 0);
+  for (int key : {17, 19, 20}) EXPECT_EQ(RootMenuKeyMode(kRootPage2Menu, key, false), 0) << key;
+  EXPECT_EQ(RootMenuKeyMode(kRootPage2Menu + 1, 1, false), 0) << "no page";
   Press({'x', 338});
   EXPECT_EQ(Page(), 1);
   Press({ShiftF(10), ShiftF(4), 'x'});
@@ -204,6 +212,8 @@ TEST_F(RootMenu, WallsKeyFollowsTheGroupedSwitch) {
     SetGroupedDoubleLines(c.grouped);
     Press({ShiftF(10), ShiftF(10)});  // the page shown afresh
     EXPECT_EQ(Label(13), c.label);
+    EXPECT_EQ(GetKey(13)->mode, c.mode);
+    EXPECT_EQ(RootMenuKeyMode(kRootPage1Menu, 13, c.grouped), c.mode);
     reached.clear();
     Press({ShiftF(3)});
     EXPECT_EQ(reached, std::vector<std::int16_t>{c.mode});

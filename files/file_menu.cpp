@@ -47,20 +47,26 @@ constexpr std::int16_t kFileMenuPrompt = Msg(872);
 constexpr int kDxfImportFromMenu = 1;
 constexpr int kFileMenuBoxCaption = 1000;
 
-// One key of the menu: the step it leads to; F2 (step 0 here) saves instead.
+// One key of the menu: the step it leads to, and the mode that step calls (0 for the save and the
+// import, which run here), so that the key can say where it leads; F2 (step 0 here) saves instead.
 struct TFileMenuKey {
   int key;  // 1..19
   std::int16_t label;
   std::int16_t step;
+  std::int16_t mode;
 };
 constexpr int kEndKey = 1;
 constexpr int kSaveKey = 2;
 constexpr TFileMenuKey kFileMenuKeys[] = {
-    {kEndKey, Msg(3256), kMenuStepEnd},           {kSaveKey, Msg(3255), kMenuStepShow},
-    {4, Msg(3627), kMenuStepDxfIn},               {5, Msg(3628), kMenuStepDxfOut},
-    {7, Msg(3998), kMenuStep3DExchange},          {8, Msg(3997), kMenuStepWindowDoor},
-    {10, Msg(4075), kMenuStepCatalogue},          {12, Msg(6604), kMenuStepHliImport},
-    {13, Msg(6616), kMenuStepHliExport},
+    {kEndKey, Msg(3256), kMenuStepEnd, kEndDrawingMode},
+    {kSaveKey, Msg(3255), kMenuStepShow, 0},
+    {4, Msg(3627), kMenuStepDxfIn, 0},
+    {5, Msg(3628), kMenuStepDxfOut, kDxfExportMode},  // its dialog only names the file for it
+    {7, Msg(3998), kMenuStep3DExchange, kFileMenu3DExchangeMode},
+    {8, Msg(3997), kMenuStepWindowDoor, kWindowDoorMode},
+    {10, Msg(4075), kMenuStepCatalogue, kFileMenuCatalogueMode},
+    {12, Msg(6604), kMenuStepHliImport, kHliImportMode},
+    {13, Msg(6616), kMenuStepHliExport, kHliExportMode},
 };
 
 // Ending the drawing is offered only while the root may be left.
@@ -118,7 +124,9 @@ void TakeFileMenuKey(TFileMenuState& s) {
 std::int16_t ShowFileMenu(TFileMenuState& s) {
   ClearKeyMenu();
   for (const TFileMenuKey& k : kFileMenuKeys) {
-    if (k.key != kEndKey || EndKeyOffered()) SetKeyLabel(k.key, k.label, true);
+    if (k.key == kEndKey && !EndKeyOffered()) continue;
+    SetKeyLabel(k.key, k.label, true);
+    SetKeyMode(k.key, k.mode);
   }
   ShowExitKey();
   SetMenuNumber(kFileMenuNumber);

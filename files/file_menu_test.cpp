@@ -102,6 +102,7 @@ TEST(FileMenu, EachKeyCallsItsModeAndTheMenuComesBack) {
     h.Run(kFileMenuMode);
     ASSERT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kFileMenuMode, 11, 3}));
     EXPECT_EQ(KeyMenuState().menuNumber, 379);
+    EXPECT_EQ(GetKey(FunctionKeyIndex(c.key))->mode, c.mode) << "the key says where it leads";
     h.Key(c.key);
     h.Run();
     EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kFileMenuMode, 11, 3})) << "the menu is back";
@@ -129,6 +130,7 @@ TEST(FileMenu, EachKeyCallsItsModeAndTheMenuComesBack) {
     const TBtnState* end = GetKey(1);
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(end->set, !fixedRoot);
+    EXPECT_EQ(end->mode, fixedRoot ? 0 : kEndDrawingMode);
     h.Key(F(1));
     h.Run();
     const std::vector<std::int16_t> frames = h.Frames();

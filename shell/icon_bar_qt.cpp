@@ -87,6 +87,7 @@ bool TIconToolBarView::AddButton(const TIconButtonLook& look) {
   button->setIconSize(glyph.size());
   button->setFixedSize(glyph.width() + kIconGlyphMargin, glyph.height() + kIconGlyphMargin);
   if (!look.hint.empty()) button->setToolTip(platform::AnsiToQString(look.hint));
+  button->setEnabled(look.enabled);
   if (look.group > 0) {
     QButtonGroup* group = nullptr;
     for (QButtonGroup* g : groups_)

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "foundation/core/system_variables.h"
+#include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/leaving_mode.h"
 #include "platform/codepages.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
@@ -45,6 +47,8 @@ void IconGrab(QWidget& w, const char* name) {
 class IconBarQt : public ::testing::Test {
  protected:
   IconBarQt() {
+    // The viewer that callkavrelmenu opens is there, as the start-up registers modes before the bars.
+    RegisterMode(3003, testing::LeavingMode());
     QImage glyph(24, 24, QImage::Format_ARGB32);
     glyph.fill(Qt::yellow);
     QPainter(&glyph).fillRect(4, 4, 16, 16, Qt::darkGreen);

@@ -6,6 +6,8 @@
 #include <climits>
 
 #include "engine/event_gate.h"
+#include "engine/global_commands.h"
+#include "engine/mode_dispatcher.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/file_names.h"
 #include "foundation/files/paths.h"
@@ -116,6 +118,17 @@ bool IconVirtualKeyAllowed(int n) {
   return (n >= 31 && n <= 40) || (n >= 384 && n <= 390) || (n >= 6199 && n <= 6299);
 }
 
+// The command key code an action posts, or 0 for an action of another kind or one that is skipped.
+std::int16_t IconCommandKey(const std::string& key, const std::string& value) {
+  int n = 0;
+  if (!IconParseInt(value, n)) return 0;
+  if (key == "callkavrelmenu" && n >= 0 && n <= kIconCommandLimit) {
+    return static_cast<std::int16_t>(kIconCommandBase + n);
+  }
+  if (key == "sendkavrelvirtualkey" && IconVirtualKeyAllowed(n)) return static_cast<std::int16_t>(n);
+  return 0;
+}
+
 std::string IconWithSeparator(std::string_view folder) {
   std::string out(folder);
   if (!out.empty() && !IsPathSeparator(out.back())) out += '/';
@@ -135,6 +148,15 @@ std::string currentIconSet;
 bool iconCommandOneShot = false;
 
 }  // namespace
+
+bool IconItemOffered(const TMenuItemState& item) {
+  if (item.separator || item.actions.empty()) return true;
+  for (const auto& [key, value] : item.actions) {
+    const std::int16_t mode = GlobalCommandMode(IconCommandKey(key, value));
+    if (mode == 0 || IsModeAvailable(mode)) return true;
+  }
+  return false;
+}
 
 // ---- The gate's actions ---------------------------------------------------------------------------
 
@@ -249,6 +271,7 @@ bool TIconsState::LoadMenu(const std::string& file, std::string_view menu) {
     look.hint = item.hint;
     look.group = item.group;
     look.down = item.group > 0 && item.down;
+    look.enabled = IconItemOffered(item);
     if (!item.image.empty()) {
       std::string path;
       const std::string name = folder_ + platform::AnsiToUtf8(item.image);

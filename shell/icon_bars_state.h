@@ -50,6 +50,12 @@ struct TMenuItemState {
   std::vector<std::pair<std::string, std::string>> actions;
 };
 
+// A button is offered unless all it does is start commands whose whole work is calling a mode that
+// is not registered (callkavrelmenu, and sendkavrelvirtualkey with such a command's code): pressed,
+// it would only bring the report of an unknown mode. Asked as a menu loads, after the start-up's
+// registrations.
+bool IconItemOffered(const TMenuItemState& item);
+
 // One button as the tool bar builds it.
 struct TIconButtonLook {
   int tag = 0;            // the item's index, 0-based
@@ -57,6 +63,7 @@ struct TIconButtonLook {
   int group = 0;          // above 0: the buttons of one group release each other
   bool down = false;
   std::string glyphPath;  // the glyph's system path; empty for the built-in default glyph
+  bool enabled = true;    // IconItemOffered
 };
 
 // What a bar's state asks of its tool bar.

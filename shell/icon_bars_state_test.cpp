@@ -9,8 +9,10 @@
 #include "engine/event_gate.h"
 #include "engine/event_queue.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/leaving_mode.h"
 #include "platform/codepages.h"
 #include "platform/event_source_headless.h"
 #include "platform/run_file.h"
@@ -25,7 +27,7 @@ class IconRecordingBar final : public TIconBarView {
  public:
   void BeginUpdate() override { ++depth; }
   void EndUpdate() override { --depth; }
-  void ClearButtons() override { calls.clear(); downs.clear(); }
+  void ClearButtons() override { calls.clear(); downs.clear(); enabled.clear(); }
   void SetCaption(std::string_view ansi) override { caption = std::string(ansi); }
   void AddSeparator() override { calls.push_back("sep"); }
   bool AddButton(const TIconButtonLook& b) override {
@@ -33,6 +35,7 @@ class IconRecordingBar final : public TIconBarView {
                     " " + (b.glyphPath.empty() ? "default" : b.glyphPath.substr(b.glyphPath.rfind('/') + 1)) +
                     (b.hint.empty() ? "" : " " + b.hint));
     downs.push_back({b.tag, b.down});
+    enabled.push_back(b.enabled);
     return true;
   }
   int ButtonDown(int tag) override {
@@ -51,6 +54,7 @@ class IconRecordingBar final : public TIconBarView {
   std::string caption;
   std::vector<std::string> calls;
   std::vector<std::pair<int, bool>> downs;
+  std::vector<bool> enabled;
   std::vector<std::string> posted;
 };
 
@@ -111,6 +115,36 @@ TEST_F(IconMenuFiles, MenusBuildTheirButtonsOrReportTheMissingSection) {
                                                         c.failedSection + "]\"!"));
       EXPECT_TRUE(icons.Items().empty());
     }
+  }
+}
+
+// A button whose actions would only start commands calling a mode that is not there is disabled;
+// an action of any other kind keeps it offered.
+TEST_F(IconMenuFiles, ButtonsLeadingOnlyToMissingModesAreDisabled) {
+  folder.Write("cmds.MNU",
+               "[MAINMENU]\r\nItems=6\r\n"
+               "[MAINMENU1]\r\ncallkavrelmenu=5\r\n"                       // the viewer, mode 3003
+               "[MAINMENU2]\r\ncallkavrelmenu=5\r\nsendkavrelmacro=F1\r\n"  // and the macro's keys
+               "[MAINMENU3]\r\ncallkavrelmenu=0\r\n"                       // clears the viewer's value
+               "[MAINMENU4]\r\nsendkavrelvirtualkey=516\r\n"               // asks a length
+               "[MAINMENU5]\r\nsendkavrelvirtualkey=5\r\ncallkavrelmenu=7\r\n"  // modes 1103 and 3003
+               "[MAINMENU6]\r\nhint=nic\r\n");
+  struct Case {
+    std::vector<std::int16_t> registered;
+    std::vector<bool> enabled;
+  };
+  const Case cases[] = {
+      {{}, {false, true, true, true, false, true}},
+      {{3003}, {true, true, true, true, true, true}},
+      {{1103}, {false, true, true, true, true, true}},
+  };
+  ASSERT_TRUE(icons.LoadFile("cmds"));
+  for (const Case& c : cases) {
+    for (std::int16_t mode : {1103, 3003}) UnregisterMode(mode);
+    for (std::int16_t mode : c.registered)
+      RegisterMode(mode, testing::LeavingMode());
+    ASSERT_TRUE(icons.ShowMenu("MAINMENU"));
+    EXPECT_EQ(bar.enabled, c.enabled) << c.registered.size();
   }
 }
 

@@ -136,6 +136,7 @@ class TKeyMenuWindow::TView final : public QObject, public TKeyMenuView {
     button->SetSplitRange(look.splitRange);
     button->SetPrefix(QString::fromLatin1(look.prefix.data(), static_cast<qsizetype>(look.prefix.size())));
     button->SetCaption(platform::OemToQString(look.caption));
+    button->SetDimmed(look.dimmed);
     button->setToolTip(platform::OemToQString(look.hint));
     button->show();
   }

@@ -13,6 +13,7 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMainWindow>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -23,7 +24,9 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/key_menu.h"
+#include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/leaving_mode.h"
 #include "platform/event_source_qt.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
@@ -152,6 +155,46 @@ TEST_F(KeyMenuWindowQt, ClicksPostTheirKeys) {
   EXPECT_EQ(Posted([this] { QTest::mouseClick(menu->Button(14), Qt::LeftButton); }), std::vector<int>{343});
   EXPECT_EQ(Posted([this] { QTest::mouseClick(menu->Button(3), Qt::LeftButton); }), std::vector<int>{317});
   EXPECT_EQ(Posted([this] { QTest::mouseClick(menu->Button(3), Qt::RightButton); }), std::vector<int>{349});
+}
+
+// A key whose mode is not registered shows its label etched in grey, still readable, and pressed it
+// still posts its key: the command core answers it. The picture is left in /tmp to be looked at.
+TEST_F(KeyMenuWindowQt, AKeyWhoseModeIsMissingShowsItsLabelDimmed) {
+  for (std::int16_t mode : {500, 516})
+    RegisterMode(mode, testing::LeavingMode());
+  ClearKeyMenu();
+  // CP852: 0x9F is č, 0xFD ř.
+  const struct {
+    int key;
+    const char* label;
+    std::int16_t mode;
+  } keys[] = {{1, "Posun", 500}, {2, "Kopie", 501}, {3, "Oto\x9F" "en\xA1", 516}, {15, "K\xFDivky", 360},
+              {16, "Texty", 250}, {20, "N\xA0stroje", 0}};
+  for (const auto& k : keys) {
+    SetKeyLabelText(k.key, k.label);
+    SetKeyMode(k.key, k.mode);
+  }
+  RefreshKeyMenu();
+  for (const auto& k : keys) {
+    EXPECT_EQ(menu->Button(k.key)->Dimmed(), k.mode != 0 && k.mode != 500 && k.mode != 516) << k.key;
+  }
+
+  // The darkest pixel of the caption column: black text on a plain key, the etching's grey on a dimmed one.
+  const auto darkest = [](TKVButton* button) {
+    const QImage image = button->grab().toImage();
+    int least = 255;
+    for (int y = 3; y < image.height() - 3; ++y)
+      for (int x = button->SplitRange() + 5; x < image.width() - 5; ++x) {
+        least = std::min(least, qGray(image.pixel(x, y)));
+      }
+    return least;
+  };
+  EXPECT_LT(darkest(menu->Button(1)), 64);
+  EXPECT_GE(darkest(menu->Button(2)), 100);
+  EXPECT_LE(darkest(menu->Button(2)), 160) << "the label is still drawn";
+  ASSERT_TRUE(DockClient(*dock)->grab().save("/tmp/kv_dimmed_label.png"));
+
+  EXPECT_EQ(Posted([this] { QTest::mouseClick(menu->Button(2), Qt::LeftButton); }), std::vector<int>{316});
 }
 
 TEST_F(KeyMenuWindowQt, TheTopEdgeTakesTheHorizontalStrip) {

@@ -1,5 +1,6 @@
 #include "shell/key_menu_window_state.h"
 
+#include "engine/mode_dispatcher.h"
 #include "platform/event_source.h"
 
 namespace kv {
@@ -68,6 +69,7 @@ TKeyButtonLook KeyButtonLook(const TBtnState& key, int n, int splitRange) {
   look.prefixColour = key.colours[1];
   look.prefixHighlight = key.colours[2];
   look.splitRange = splitRange;
+  look.dimmed = key.mode != 0 && !IsModeAvailable(key.mode);
   return look;
 }
 

@@ -77,6 +77,9 @@ struct TKeyButtonLook {
   TKeyColour prefixColour = TKeyColour::HighlightText;
   TKeyColour prefixHighlight = TKeyColour::HighlightText;
   int splitRange = 0;
+  // The key leads to a mode that is not registered: its label is shown dimmed. Pressed, it still
+  // reaches the engine, which reports the mode unknown.
+  bool dimmed = false;
 };
 TKeyButtonLook KeyButtonLook(const TBtnState& key, int n, int splitRange);
 

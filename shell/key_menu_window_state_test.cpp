@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/testing/engine_harness.h"
+#include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
+#include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/leaving_mode.h"
 #include "platform/event_source.h"
 
 namespace kv {
@@ -272,6 +277,45 @@ TEST_F(KeyMenuWindowState, AChangedTitleIsShownOnce) {
   state.SetTitle("KRESBA");
   EXPECT_EQ(view.titles, (std::vector<std::string>{"\xFC" "EZ", "KRESBA"}));
   EXPECT_EQ(state.Title(), "KRESBA");
+}
+
+// The root menu's labels are dimmed exactly while the mode behind their key is not registered: on
+// both pages, with one mode registered at a time.
+TEST(KeyMenuDimming, RootKeysAreDimmedExactlyWhileTheirModeIsMissing) {
+  testing::TEngineHarness h;
+  // Key 1..20 of each page: the mode it leads to, 0 for none (the other page, the properties, the end).
+  const std::vector<std::vector<std::int16_t>> pages = {
+      {500, 501, 516, 518, 563, 517, 566, 565, 540, 562, 1119, 561, 390, 539, 360, 250, 510, 1063, 538, 0},
+      {535, 536, 519, 400, 351, 560, 200, 300, 550, 100, 507, 549, 515, 0, 330, 568, 0, 512, 0, 0},
+  };
+  std::set<std::int16_t> modes;
+  for (const auto& page : pages) modes.insert(page.begin(), page.end());
+  modes.erase(0);
+  for (std::int16_t mode : modes) UnregisterMode(mode);
+  RecordingKeyMenuView view;
+  TKeyMenuWindowState state{kMenuMetrics};
+  state.SetToolWindow(&view);
+  InstallKeyMenuWindowPort(&state);
+  h.UseRealRootMenu();
+  // The window got the page with every command missing.
+  EXPECT_TRUE(view.buttons.at(2).look.dimmed);
+  EXPECT_FALSE(view.buttons.at(20).look.dimmed);
+
+  for (const auto& page : pages) {
+    for (std::int16_t registered : modes) {
+      RegisterMode(registered, testing::LeavingMode());
+      for (int n = 1; n <= kMenuKeys; ++n) {
+        if (!GetKey(n)->set) continue;
+        const std::int16_t mode = page[static_cast<std::size_t>(n - 1)];
+        EXPECT_EQ(KeyButtonLook(*GetKey(n), n, 0).dimmed, mode != 0 && mode != registered)
+            << "key " << n << " of menu " << GetMenuNumber() << ", " << registered << " registered";
+      }
+      UnregisterMode(registered);
+    }
+    h.Key(FunctionKeyCode(kMenuKeys));  // the other page
+    h.Run();
+  }
+  InstallKeyMenuWindowPort(nullptr);
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ void TKVButtonModel::SetDown(bool down) {
   if (down && group_ > 0) view_.ReleaseGroup(group_);
 }
 
+void TKVButtonModel::SetDimmed(bool dimmed) { Change(dimmed_, dimmed); }
+
 void TKVButtonModel::SetGroupIndex(int group) { group_ = HeldToInt16(group); }
 
 void TKVButtonModel::SetColor(const TKVColor& color) { Change(color_, color); }

@@ -68,6 +68,10 @@ class TKVButtonModel {
   // A 16-bit value, held at its limits.
   void SetGroupIndex(int group);
   int GroupIndex() const { return group_; }
+  // The caption is drawn dimmed (etched in the shadow colour over the highlight): what the button
+  // stands for is not there yet. It still clicks.
+  void SetDimmed(bool dimmed);
+  bool Dimmed() const { return dimmed_; }
   void SetIdent(int ident) { ident_ = ident; }
   int Ident() const { return ident_; }
 
@@ -103,6 +107,7 @@ class TKVButtonModel {
   TKVButtonStyle style_ = TKVButtonStyle::normal;
   bool down_ = false;
   bool sunken_ = false;
+  bool dimmed_ = false;
   int group_ = 0;
   int ident_ = 0;
   TKVColor color_ = TKVColor::Role(TKVColorRole::btnFace);

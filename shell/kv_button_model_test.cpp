@@ -171,6 +171,8 @@ TEST(KVButtonModel, RepaintsOnlyForWhatShows) {
   EXPECT_EQ(repaints([&] { b.SetSplitRange(30); }), 1);
   EXPECT_EQ(repaints([&] { b.SetColorPrefix(kKVRed); }), 1);
   EXPECT_EQ(repaints([&] { b.SetIdent(5); }), 0);
+  EXPECT_EQ(repaints([&] { b.SetDimmed(true); }), 1);
+  EXPECT_EQ(repaints([&] { b.SetDimmed(true); }), 0);
   EXPECT_EQ(b.Ident(), 5);
   EXPECT_EQ(repaints([&] { b.SetSplitRange(100000); }), 1);
   EXPECT_EQ(b.SplitRange(), 32767);

@@ -59,6 +59,8 @@ void TKVButton::SetColorToggle(const QColor& color) { model_.SetColorToggle(KVCo
 void TKVButton::SetColorCaptionHighlight(const QColor& color) { model_.SetColorCaptionHighlight(KVColorOf(color)); }
 void TKVButton::SetColor(const QColor& color) { model_.SetColor(KVColorOf(color)); }
 void TKVButton::SetColorCaption(const QColor& color) { model_.SetColorCaption(KVColorOf(color)); }
+void TKVButton::SetDimmed(bool dimmed) { model_.SetDimmed(dimmed); }
+bool TKVButton::Dimmed() const { return model_.Dimmed(); }
 void TKVButton::SetIdent(int ident) { model_.SetIdent(ident); }
 int TKVButton::Ident() const { return model_.Ident(); }
 void TKVButton::SetGroupIndex(int group) { model_.SetGroupIndex(group); }
@@ -104,22 +106,31 @@ void TKVButton::paintEvent(QPaintEvent*) {
   const QString caption = Caption();
   const QString prefix = Prefix();
   // Each text is clipped to its own column, so a long caption never runs over the bevel.
-  auto drawIn = [&](const QRect& column, const QString& text, const QColor& colour, int x) {
+  auto drawIn = [&](const QRect& column, const QString& text, const QColor& colour, int x, int down = 0) {
     if (column.isEmpty()) return;
     p.setClipRect(column);
     p.setPen(colour);
-    p.drawText(QPoint(x, top + metrics.ascent()), text);
+    p.drawText(QPoint(x, top + metrics.ascent() + down), text);
+  };
+  // Dimmed, or disabled, the caption is etched as disabled texts are on this face: grey with a light copy one
+  // pixel below and right, so that it reads as out of reach and is still readable.
+  auto drawCaption = [&](const QRect& column, int x) {
+    // A toggle held down keeps its caption as it is: its face is the grey the etching uses.
+    const bool dimmed = model_.Dimmed() || !isEnabled();
+    if (!dimmed || model_.ShowsToggledDown()) return drawIn(column, caption, Resolve(model_.CaptionColor()), x);
+    drawIn(column, caption, highlight, x + 1, 1);
+    drawIn(column, caption, shadow, x);
   };
   if (prefix.isEmpty()) {
     const int width = metrics.horizontalAdvance(caption);
     const int x = width > r.width() ? r.left() : r.left() + (r.width() - width) / 2;
-    drawIn(r, caption, Resolve(model_.CaptionColor()), x);
+    drawCaption(r, x);
   } else {
     const int split = model_.SplitRange();
     const QRect prefixColumn(QPoint(r.left() + 5, r.top()), QPoint(split - 1, r.bottom()));
     const QRect captionColumn(QPoint(split + 5, r.top()), QPoint(r.right() - 5, r.bottom()));
     drawIn(prefixColumn & r, prefix, Resolve(model_.PrefixColor()), prefixColumn.left());
-    drawIn(captionColumn & r, caption, Resolve(model_.CaptionColor()), captionColumn.left());
+    drawCaption(captionColumn & r, captionColumn.left());
   }
 }
 

@@ -46,6 +46,10 @@ class TKVButton : public QWidget, private TKVButtonView {
   // The face and the caption's normal colour (the palette's button face and button text at first).
   void SetColor(const QColor& color);
   void SetColorCaption(const QColor& color);
+  // The caption etched in grey, as a disabled button shows it, while the button still clicks: the
+  // key's command is not there yet.
+  void SetDimmed(bool dimmed);
+  bool Dimmed() const;
   void SetIdent(int ident);
   int Ident() const;
   void SetGroupIndex(int group);

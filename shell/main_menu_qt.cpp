@@ -58,6 +58,7 @@ TMainMenu::TMainMenu(QMenuBar* bar, TEventGate& gate, TMainMenuHost& host)
   for (std::string_view caption : MainMenuCaptions()) {
     QMenu* menu = bar_->addMenu(Utf8(caption));
     if (const std::string_view name = NameOf(caption, kMenuNames); !name.empty()) Name(name, menu->menuAction());
+    connect(menu, &QMenu::aboutToShow, this, [this] { OfferItems(); });
   }
   for (const TMenuCommand& command : MenuCommands()) {
     QMenu* menu = ChildMenu(bar_, Utf8(command.path[0]));
@@ -74,12 +75,12 @@ TMainMenu::TMainMenu(QMenuBar* bar, TEventGate& gate, TMainMenuHost& host)
       }
     }
     QAction* action = menu->addAction(Utf8(command.Caption()));
-    action->setEnabled(command.enabled);
     const int message = command.message;
     connect(action, &QAction::triggered, this, [this, message] { Post(message); });
     Name(command.item, action);
   }
   for (const auto& [name, action] : actions_) ShowShortcut(name, action);
+  OfferItems();
   qApp->installEventFilter(this);
 }
 
@@ -111,6 +112,12 @@ QKeySequence TMainMenu::Shortcut(std::string_view itemName) const {
   for (const TMenuShortcut& s : MenuShortcuts())
     if (s.item == itemName) return ShortcutKeySequence(MenuShortcutValue(s.id));
   return {};
+}
+
+void TMainMenu::OfferItems() {
+  for (const TMenuCommand& command : MenuCommands()) {
+    if (QAction* action = Action(command.item)) action->setEnabled(MenuCommandAvailable(command, gate_.Tables()));
+  }
 }
 
 void TMainMenu::Post(int message) {

@@ -11,6 +11,9 @@
 // says that shortcut acts now (ActiveMenuShortcut); every other key goes on as typed. Keys in a
 // text field of the window (an edit or a spin box) are the field's.
 //
+// An item whose command leads only to a mode that is not registered is shown disabled, and its
+// shortcut key goes on as typed; the keys themselves still reach that mode and its report.
+//
 // The main window adds its own items (files, tool windows, help) to these menus and registers those
 // that carry a shortcut with AddItem.
 #include <QtCore/QObject>
@@ -55,6 +58,10 @@ class TMainMenu final : public QObject {
   void AddItem(std::string_view itemName, QAction* action);
   // The shortcut shown for an item; empty when it has none.
   QKeySequence Shortcut(std::string_view itemName) const;
+
+  // Offers each command item whose mode is there (MenuCommandAvailable). Done as the bar is built,
+  // which follows the start-up's registrations, and again as each menu opens.
+  void OfferItems();
 
   // Posts command message `message` (WM_USER + message): the handler runs from the event loop.
   void Post(int message);

@@ -21,8 +21,11 @@
 
 #include "engine/event_gate.h"
 #include "engine/event_queue.h"
+#include "engine/key_conversion.h"
 #include "engine/mode_stack.h"
+#include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/leaving_mode.h"
 #include "platform/event_source_qt.h"
 #include "platform/testing/qt_environment.h"
 #include "shell/main_menu_qt.h"
@@ -48,6 +51,19 @@ class KeyForwarder final : public QWidget {
 
  private:
   platform::TEventSink& sink_;
+};
+
+// A stand-in for every mode an item leads to, as the program's start-up registers them before the
+// window is built.
+struct TCommandModes {
+  TCommandModes() {
+    TKeyConversionTables tables;
+    SetDefaultKeyTables(tables);
+    for (const TMenuCommand& c : MenuCommands()) {
+      const std::int16_t mode = MenuCommandMode(c, tables);
+      if (mode != 0) (void)RegisterMode(mode, testing::LeavingMode());
+    }
+  }
 };
 
 std::vector<std::string> Texts(const QMenu* menu) {
@@ -86,6 +102,7 @@ class MainMenuQt : public ::testing::Test {
   }
 
   testing::FreshContext fresh;
+  TCommandModes modes;
   platform::TQtEventSource source;
   TEventGate gate;
   MenuHostRecord host;
@@ -201,6 +218,24 @@ TEST_F(MainMenuQt, KeysThatTypeActOnlyWhileAMenuWaits) {
     Frames(c.frames);
     EXPECT_EQ(During([&] { Click(c.key, c.text, c.modifiers); }), c.codes) << c.name;
   }
+}
+
+// An item whose mode is missing is disabled and its shortcut types; once the mode is registered,
+// the next opening of a menu offers it.
+TEST_F(MainMenuQt, ItemsWaitForTheirModes) {
+  ASSERT_TRUE(UnregisterMode(501));
+  ASSERT_TRUE(UnregisterMode(1006));
+  Q_EMIT menu.Menu("Pohled")->aboutToShow();
+  for (const char* item : {"MnuEditKopieren", "MnuAnsichtBlicke"}) EXPECT_FALSE(menu.Action(item)->isEnabled()) << item;
+  EXPECT_TRUE(menu.Action("MnuEditBewegen")->isEnabled());
+  EXPECT_TRUE(menu.Action("MnuAnsichtOrtho")->isEnabled()) << "a view switch leads to no mode";
+  Frames({0, 11, 3});
+  EXPECT_EQ(During([this] { Click(Qt::Key_K, "k", Qt::NoModifier); }), std::vector<int>{'k'});
+
+  ASSERT_TRUE(RegisterMode(501, testing::LeavingMode()));
+  Q_EMIT menu.Menu("Editace")->aboutToShow();
+  EXPECT_TRUE(menu.Action("MnuEditKopieren")->isEnabled());
+  EXPECT_EQ(During([this] { Click(Qt::Key_K, "k", Qt::NoModifier); }), (std::vector<int>{349, 3, 316}));
 }
 
 TEST_F(MainMenuQt, AltShortcutsReachTheGateOnceThroughTheHook) {

@@ -19,8 +19,10 @@
 #include "engine/testing/fake_ports.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
+#include "foundation/modes/mode_registry.h"
 #include "foundation/ports/shell.h"
 #include "foundation/testing/fake_ports.h"
+#include "foundation/testing/leaving_mode.h"
 #include "foundation/testing/port_fake.h"
 #include "platform/codepages.h"
 #include "platform/event_source_qt.h"
@@ -192,6 +194,10 @@ TEST_F(MainWindowQt, KeysReachTheGateOnceFromTheWindowAndItsToolWindows) {
 // The menu's shortcuts look at a key before the command core does: Ctrl+X always draws auxiliary
 // lines (its keys, from back and the root menu on), while B, with no menu waiting, is typed.
 TEST_F(MainWindowQt, ShortcutsActBeforeTheKeyReachesTheCore) {
+  // The geometry menu is there before the window, as the start-up registers the modes first; an item
+  // leading to a missing mode would take no shortcut.
+  UnregisterMode(560);
+  ASSERT_TRUE(RegisterMode(560, testing::LeavingMode()));
   TDlgKavrel32Main window(gate, Steps(true));
   DuringSession(window, [&] {
     QTest::keyClick(window.DrawingWindow(), Qt::Key_X, Qt::ControlModifier);

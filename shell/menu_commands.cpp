@@ -7,9 +7,13 @@
 
 #include "database/ports/shell.h"
 #include "engine/event_gate.h"
+#include "engine/global_commands.h"
+#include "engine/key_conversion.h"
 #include "engine/line_drawing.h"
+#include "engine/mode_dispatcher.h"
 #include "engine/mode_engine.h"
 #include "engine/mode_stack.h"
+#include "engine/root_menu.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
@@ -228,6 +232,13 @@ bool PassesGuard(TMenuGuard guard) {
   return true;
 }
 
+// The root menu's key (1..20) that a pushed key presses; 0 for any other key.
+int RootMenuKeyOf(const TMenuKey& key) {
+  if (key.readyCode != 0 || key.virtualKey < pf::kVkF1 || key.virtualKey > pf::kVkF1 + 9) return 0;
+  if (key.shiftFlags != 0 && key.shiftFlags != kMenuShift) return 0;
+  return key.virtualKey - pf::kVkF1 + 1 + (key.shiftFlags == kMenuShift ? 10 : 0);
+}
+
 bool SwitchTrv(bool on) {
   if (GroupedDoubleLines() == on) return true;
   // A chain drawn half in one mode and half in the other would mix styles; without a drawing
@@ -263,6 +274,36 @@ const TMenuCommand* FindMenuCommandByItem(std::string_view item) {
 }
 
 std::span<const std::string_view> MainMenuCaptions() { return kMenus; }
+
+std::int16_t MenuCommandMode(const TMenuCommand& command, const TKeyConversionTables& tables) {
+  switch (command.kind) {
+    case TMenuCommandKind::Direct:
+      return 0;
+    case TMenuCommandKind::ViewKey: {
+      const TMenuKey& key = command.keys[0];
+      const std::int16_t code =
+          key.readyCode != 0 ? key.readyCode : ConvertVirtualKey(tables, key.virtualKey, key.shiftFlags).code;
+      return GlobalCommandMode(code);
+    }
+    case TMenuCommandKind::Sequence:
+      break;
+  }
+  // Only the guarded items reach the walls key, and each guard sets the TRV mode its menu needs.
+  const bool architecture = command.guard == TMenuGuard::TrvOn;
+  int menu = kRootPage1Menu;
+  for (const TMenuKey& key : command.Keys()) {
+    const int n = RootMenuKeyOf(key);
+    if (n != kMenuKeys) return RootMenuKeyMode(menu, n, architecture);
+    menu = menu == kRootPage1Menu ? kRootPage2Menu : kRootPage1Menu;
+  }
+  return 0;
+}
+
+bool MenuCommandAvailable(const TMenuCommand& command, const TKeyConversionTables& tables) {
+  if (!command.enabled) return false;
+  const std::int16_t mode = MenuCommandMode(command, tables);
+  return mode == 0 || IsModeAvailable(mode);
+}
 
 void TGateMenuKeys::KeyMenuUpdate(int kind) { SetKeyMenuUpdate(kind); }
 bool TGateMenuKeys::PushVirtualKey(int virtualKey, unsigned shiftFlags) {

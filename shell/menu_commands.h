@@ -25,6 +25,7 @@
 namespace kv {
 
 class TEventGate;
+struct TKeyConversionTables;
 
 inline constexpr int kWmUser = 1024;
 inline constexpr int kFirstMenuCommand = 10;
@@ -85,6 +86,19 @@ const TMenuCommand* FindMenuCommandByItem(std::string_view item);
 
 // The menus of the menu bar, in order.
 std::span<const std::string_view> MainMenuCaptions();
+
+// ---- Where an item leads --------------------------------------------------------------------------
+
+// The mode an item finally enters. A sequence: the mode of the root-menu key its keys choose after
+// Ctrl+C has put the root on its first page, with the TRV mode as the item's guard leaves it; the
+// keys after that key are that mode's own, so an item going on inside a menu that is not there yet
+// leads only to that menu. A view key: the mode its key's global command calls, when that is all
+// the command does. 0 for an item that leads to no mode (a dialog, the end, a view switch, an item
+// acting on its own). `tables` turn a view item's virtual key into the code the gate would make.
+std::int16_t MenuCommandMode(const TMenuCommand& command, const TKeyConversionTables& tables);
+// Offered in the menu: the table offers it, and the mode it leads to, if any, is registered. Modes
+// register at start-up, so the menus ask once that is done.
+bool MenuCommandAvailable(const TMenuCommand& command, const TKeyConversionTables& tables);
 
 // ---- Running a command ---------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "database/testing/fake_ports.h"
 #include "engine/event_gate.h"
 #include "engine/event_queue.h"
+#include "engine/key_conversion.h"
 #include "engine/line_drawing.h"
 #include "engine/mode_engine.h"
 #include "engine/testing/engine_harness.h"
@@ -20,6 +22,7 @@
 #include "foundation/modes/mode_requests.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/leaving_mode.h"
 #include "platform/event_source.h"
 #include "platform/event_source_headless.h"
 
@@ -261,6 +264,44 @@ TEST(MenuCommandTable, ItemsAreFoundByMessageAndNameAndSitInTheMenus) {
 }
 
 // ---- Shortcuts --------------------------------------------------------------------------------
+
+// Where each item leads: the mode of the root-menu key its keys choose (the keys after it belong to
+// that mode), or the mode a view key's command calls. One mode registered at a time offers exactly
+// the items that lead to it, besides those that lead to none.
+TEST(MenuCommandModes, ItemsAreOfferedExactlyWhileTheirModeIsRegistered) {
+  testing::FreshContext fresh;
+  TKeyConversionTables tables;
+  SetDefaultKeyTables(tables);
+  std::map<int, std::int16_t> modes = {
+      {100, 568}, {97, 568},  {99, 568},  {98, 568},  {101, 0},   {102, 0},   {96, 330},  {94, 568},
+      {95, 1063}, {10, 507},  {11, 1119}, {12, 549},  {13, 200},  {40, 390},  {15, 250},  {16, 400},
+      {17, 300},  {18, 360},  {19, 360},  {20, 539},  {21, 560},  {22, 560},  {23, 351},  {39, 550},
+      {41, 540},  {42, 566},  {14, 500},  {43, 501},  {44, 516},  {45, 518},  {46, 563},  {47, 517},
+      {48, 562},  {49, 565},  {50, 561},  {69, 540},  {103, 1063}, {73, 535}, {74, 512},  {75, 512},
+      {76, 519},  {77, 1006}, {78, 0},    {79, 0},    {80, 0},    {81, 0},    {82, 0},    {83, 0},
+      {84, 0},    {85, 1063}, {86, 1063}, {87, 1063}, {88, 510},  {89, 515},  {90, 100},  {91, 1063},
+      {92, 568},  {93, 538},
+  };
+  for (int m = 24; m <= 38; ++m) modes[m] = 1063;  // the 3D elements
+  for (int m = 51; m <= 59; ++m) modes[m] = 1063;  // the 3D editing
+  for (int m : {60, 61, 62, 63, 64, 65, 66, 67, 68, 70, 71, 72}) modes[m] = 1110;
+  ASSERT_EQ(modes.size(), std::size_t(kLastMenuCommand - kFirstMenuCommand + 1));
+
+  std::set<std::int16_t> distinct;
+  for (const TMenuCommand& c : MenuCommands()) {
+    EXPECT_EQ(MenuCommandMode(c, tables), modes.at(c.message)) << "message " << c.message;
+    if (modes.at(c.message) != 0) distinct.insert(modes.at(c.message));
+  }
+  for (std::int16_t registered : distinct) {
+    RegisterMode(registered, testing::LeavingMode());
+    for (const TMenuCommand& c : MenuCommands()) {
+      const std::int16_t mode = modes.at(c.message);
+      EXPECT_EQ(MenuCommandAvailable(c, tables), c.enabled && (mode == 0 || mode == registered))
+          << "message " << c.message << ", " << registered << " registered";
+    }
+    UnregisterMode(registered);
+  }
+}
 
 TEST(MenuShortcuts, ValuesComeFromTheStringTable) {
   const struct {

@@ -246,6 +246,9 @@ class TNavWindow::TView final : public QObject, public TChildrenToolView<TNavVie
   void ShowHighlight(int child, bool on) override {
     if (auto* arrow = dynamic_cast<TKVNavigationButton*>(Child(child))) arrow->SetColor(on ? kKVRed : kNavFace);
   }
+  void ShowEnabled(int child, bool enabled) override {
+    if (QWidget* w = Child(child)) w->setEnabled(enabled);
+  }
 
  private:
   TEventGate& gate_;

@@ -14,7 +14,9 @@
 #include "engine/event_gate.h"
 #include "engine/event_queue.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/leaving_mode.h"
 #include "platform/event_source_qt.h"
 #include "shell/kv_button_qt.h"
 #include "shell/nav_window_qt.h"
@@ -38,6 +40,8 @@ class NavWindowQt : public ::testing::Test {
     window.addDockWidget(Qt::LeftDockWidgetArea, dock);
     window.resize(700, 400);
     window.show();
+    // The 3D views are there before the window, as the start-up registers modes first.
+    RegisterMode(1006, testing::LeavingMode());
     nav = AttachNavWindow(dock, gate, kNavRow, kNavWidth);
   }
   ~NavWindowQt() override {
@@ -68,6 +72,14 @@ class NavWindowQt : public ::testing::Test {
   QDockWidget* dock = nullptr;
   TNavWindow* nav = nullptr;
 };
+
+TEST_F(NavWindowQt, WithoutThe3DViewsTheirButtonIsDisabled) {
+  UnregisterMode(1006);
+  nav->State().Refresh();
+  EXPECT_FALSE(nav->Child(kNav3DView)->isEnabled());
+  EXPECT_TRUE(nav->Child(kNavZoomIn)->isEnabled());
+  EXPECT_TRUE(Posted([this] { QTest::mouseClick(nav->Child(kNav3DView), Qt::LeftButton); }).empty());
+}
 
 TEST_F(NavWindowQt, ChildrenTakeBothStripsOfTheTables) {
   const TNavState& state = nav->State();

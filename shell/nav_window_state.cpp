@@ -4,6 +4,8 @@
 
 #include "database/drawing/view_state.h"
 #include "engine/event_gate.h"
+#include "engine/global_commands.h"
+#include "engine/mode_dispatcher.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/text/message_numbers.h"
@@ -85,6 +87,11 @@ int NavPanButton(int direction) {
 
 bool IsNavArrow(int child) { return child >= kNavLeft && child <= kNavDown; }
 
+bool NavChildOffered(int child) {
+  const std::int16_t mode = GlobalCommandMode(NavKeyCode(child));
+  return mode == 0 || IsModeAvailable(mode);
+}
+
 TLayoutTable BuildNavVerticalLayout(const TNavMetrics& m) {
   const int r = m.rowHeight;
   const int w = m.columnWidth;
@@ -145,7 +152,10 @@ TNavState* NavWindowState() { return NavSlot().state; }
 
 void TNavState::Refresh() {
   if (view_) {
-    for (int i = 0; i < kNavChildCount; ++i) view_->ShowHint(i, MessageText(NavHintMessage(i)));
+    for (int i = 0; i < kNavChildCount; ++i) {
+      view_->ShowHint(i, MessageText(NavHintMessage(i)));
+      view_->ShowEnabled(i, NavChildOffered(i));
+    }
   }
   if (HasSystemVariables()) SetViewKind(Sys().navigationViewKind);
   ArrangeControls();

@@ -49,6 +49,9 @@ int NavViewButton(int kind);
 // The arrow a pan direction lights (1 right, 2 left, 3 down, 4 up), -1 for any other direction.
 int NavPanButton(int direction);
 bool IsNavArrow(int child);
+// The child is offered: its key code does not start a command whose whole work is calling a mode
+// that is not registered (the 3D view button while the 3D views are not built).
+bool NavChildOffered(int child);
 
 // What the layouts are built from: the row height r and column width w of the vertical strip, the
 // strip height s of the horizontal one, and the widths of 3 and 5 letters M in the window's font.
@@ -72,6 +75,8 @@ class TNavView : public TToolWindowView {
   virtual bool IsDown(int child) = 0;
   // An arrow red, or back in its face colour.
   virtual void ShowHighlight(int child, bool on) = 0;
+  // A child that is not offered is disabled: it takes no clicks and its caption shows dimmed.
+  virtual void ShowEnabled(int child, bool enabled) = 0;
 };
 
 class TNavState final : public TCustomToolBarState {
@@ -90,8 +95,8 @@ class TNavState final : public TCustomToolBarState {
   const TLayoutTable& VerticalTable() const { return vertical_; }
   const TLayoutTable& HorizontalTable() const { return horizontal_; }
 
-  // The hints from the message file, the view button of the system variables' view kind, then the
-  // layout in force.
+  // The hints from the message file, which children are offered (the modes registered by now), the
+  // view button of the system variables' view kind, then the layout in force.
   void Refresh() override;
   // Presses the kind's view button; a kind without a button leaves whichever was down.
   void SetViewKind(int kind);

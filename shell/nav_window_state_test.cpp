@@ -10,6 +10,7 @@
 #include "engine/testing/engine_harness.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/mode_registry.h"
+#include "foundation/testing/leaving_mode.h"
 #include "platform/codepages.h"
 
 namespace kv {
@@ -38,12 +39,14 @@ struct TRecordingNavView final : TNavView {
   }
   bool IsDown(int child) override { return down[child]; }
   void ShowHighlight(int child, bool on) override { calls.push_back((on ? "red " : "face ") + std::to_string(child)); }
+  void ShowEnabled(int child, bool e) override { enabled[child] = e; }
 
   std::vector<std::string> Take() { return std::exchange(calls, {}); }
   std::vector<std::string> calls;
   std::map<int, TLayoutRect> bounds;
   std::map<int, std::string> hints;
   std::map<int, bool> down;
+  std::map<int, bool> enabled;
 };
 
 class NavWindow : public ::testing::Test {
@@ -123,6 +126,18 @@ TEST_F(NavWindow, RefreshSetsHintsPressesTheSystemsKindAndArranges) {
   EXPECT_TRUE(view.down[kNavLinks]);
   EXPECT_EQ(view.calls.back(), "client 100x161");
   EXPECT_EQ(view.bounds.size(), static_cast<std::size_t>(kNavChildCount));
+}
+
+// The 3D view button starts the 3D views (1006) and nothing else: it is offered once they are
+// registered. Every other child posts a code that does more than call a mode.
+TEST_F(NavWindow, RefreshOffersTheChildrenWhoseModesAreThere) {
+  for (bool registered : {false, true}) {
+    UnregisterMode(1006);
+    if (registered) RegisterMode(1006, testing::LeavingMode());
+    state.Refresh();
+    ASSERT_EQ(view.enabled.size(), static_cast<std::size_t>(kNavChildCount));
+    for (const auto& [child, enabled] : view.enabled) EXPECT_EQ(enabled, child != kNav3DView || registered) << child;
+  }
 }
 
 TEST_F(NavWindow, LayoutsFollowTheMetrics) {

@@ -35,6 +35,7 @@ void SetKeySlot(int n, std::string_view labelText, std::string_view hint) {
   if (IsBlank(label.View())) {
     if (key->set) {
       key->set = false;
+      key->mode = 0;
       key->dirty = true;
     }
     return;
@@ -42,6 +43,7 @@ void SetKeySlot(int n, std::string_view labelText, std::string_view hint) {
   key->set = true;
   key->toggle = false;
   key->on = false;
+  key->mode = 0;
   SetColours(*key, TKeyColour::HighlightText, TKeyColour::HighlightText, TKeyColour::HighlightText);
   key->label = label;
   key->hint = TShortString(hint);
@@ -96,11 +98,12 @@ TSavedKeyEntry SavedEntry(const TBtnState& key) {
   entry.label = key.label;
   entry.hint = key.hint;
   entry.state = key.on ? kKeyToggleOn : key.toggle ? kKeyToggleOff : kKeyPlain;
+  entry.mode = key.mode;
   return entry;
 }
 
 bool SameEntry(const TSavedKeyEntry& a, const TSavedKeyEntry& b) {
-  return a.label.View() == b.label.View() && a.hint == b.hint && a.state == b.state;
+  return a.label.View() == b.label.View() && a.hint == b.hint && a.state == b.state && a.mode == b.mode;
 }
 
 void ShowTitle(std::string_view text) {
@@ -133,6 +136,7 @@ void ClearKeyMenu() {
   TToolsState& menu = Menu();
   for (TBtnState& key : menu.keys) {
     key.set = false;
+    key.mode = 0;
     key.dirty = true;
   }
   menu.repaintPending = true;
@@ -152,6 +156,7 @@ void ClearKey(int n) {
   TBtnState* key = Key(n);
   if (!key || !key->set) return;
   key->set = false;
+  key->mode = 0;
   key->dirty = true;
   Menu().repaintPending = true;
 }
@@ -170,6 +175,13 @@ void SetToggleKeyLabel(int n, std::int16_t m, bool on, bool enabled) {
   ReadKeyLabelMessage(m, label, hint);
   SetToggleKeyLabelText(n, label.View(), on);
   SetKeyHint(n, hint.View());
+}
+
+void SetKeyMode(int n, std::int16_t mode) {
+  TBtnState* key = Key(n);
+  if (!key || !key->set || key->mode == mode) return;
+  key->mode = mode;
+  key->dirty = true;
 }
 
 void SetKeyLabelText(int n, std::string_view text) { SetKeySlot(n, text, {}); }
@@ -299,6 +311,7 @@ void RestoreKeyMenu(const TSavedKeyMenu& saved, bool refresh) {
     if (entry.label.len == 0) continue;
     SetKeySlot(i + 1, entry.label.View(), entry.hint.View());
     if (entry.state > kKeyPlain) SetToggleState(i + 1, entry.state);
+    SetKeyMode(i + 1, entry.mode);
   }
   if (refresh) RefreshKeyMenu();
 }

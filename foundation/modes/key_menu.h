@@ -66,6 +66,9 @@ struct TBtnState {
   bool toggle = false;   // an on/off key
   bool on = false;
   bool dirty = false;    // to be repainted
+  // The mode the key leads to, when the menu that labelled it knows (SetKeyMode); 0 otherwise. A
+  // new label drops it, so it never outlives the menu that set it.
+  std::int16_t mode = 0;
   std::array<TKeyColour, 3> colours{TKeyColour::HighlightText, TKeyColour::HighlightText, TKeyColour::HighlightText};
 };
 
@@ -87,6 +90,7 @@ struct TSavedKeyEntry {
   TKeyLabel label;      // empty for a key without a label
   TShortString hint;
   std::int16_t state = kKeyPlain;  // kKeyPlain, kKeyToggleOn or kKeyToggleOff
+  std::int16_t mode = 0;
 };
 struct TSavedKeyMenu {
   TSavedKeyEntry keys[kMenuKeys];
@@ -115,6 +119,9 @@ void ClearKey(int n);
 void SetKeyLabel(int n, std::int16_t m, bool enabled);
 // The same as a toggle (SetToggleKeyLabelText).
 void SetToggleKeyLabel(int n, std::int16_t m, bool on, bool enabled);
+// The mode that a set key n leads to (0: none known); dirty, so that the window can show whether
+// that mode is there. Set after the label: a new label drops it.
+void SetKeyMode(int n, std::int16_t mode);
 
 // The label, cut to 8 characters, with an empty hint. A label of nothing but blanks unsets a set
 // key and leaves an unset one untouched; any other makes key n a plain key, set and dirty.

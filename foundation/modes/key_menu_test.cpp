@@ -182,6 +182,36 @@ TEST_F(KeyMenuTest, EnableModeAndEnabledKeyCount) {
   }
 }
 
+// The mode a key leads to belongs to the label it was given with: any relabelling or clearing drops
+// it, a hint does not, and an unset key takes none.
+TEST_F(KeyMenuTest, AKeysModeLastsAsLongAsItsLabel) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::int16_t mode;
+  } cases[] = {
+      {"nothing", [] {}, 501},
+      {"hint", [] { SetKeyHint(2, "jina"); }, 501},
+      {"same label again", [] { SetKeyLabelText(2, "Kopie"); }, 0},
+      {"other label", [] { SetKeyLabelText(2, "Jiny"); }, 0},
+      {"blank label", [] { SetKeyLabelText(2, " "); }, 0},
+      {"key cleared", [] { ClearKey(2); }, 0},
+      {"menu cleared", [] { ClearKeyMenu(); }, 0},
+  };
+  for (const auto& c : cases) {
+    SetKeyLabelText(2, "Kopie");
+    MarkKeyMenuPainted();
+    SetKeyMode(2, 501);
+    EXPECT_TRUE(Key(2).dirty) << "the window shows where it leads";
+    c.change();
+    EXPECT_EQ(Key(2).mode, c.mode) << c.what;
+  }
+  ClearKeyMenu();
+  SetKeyMode(2, 501);
+  SetKeyLabelText(2, "Kopie");
+  EXPECT_EQ(Key(2).mode, 0) << "an unset key takes no mode";
+}
+
 TEST_F(KeyMenuTest, SaveAndRestore) {
   SetKeyLabelText(1, "Usecka");
   SetKeyHint(1, "kreslit usecku");
@@ -189,6 +219,7 @@ TEST_F(KeyMenuTest, SaveAndRestore) {
   SetToggleKeyLabelText(3, "Sit", false);
   SetKeyLabelState(4, "HLAD1", kKeyToggleMarked);
   StoreKeyHint(4, "cela napoveda");
+  SetKeyMode(1, 501);
   TSavedKeyMenu saved;
   SaveKeyMenu(saved);
   EXPECT_EQ(saved.keys[0].state, kKeyPlain);
@@ -218,6 +249,7 @@ TEST_F(KeyMenuTest, SaveAndRestore) {
     EXPECT_EQ(again.keys[i].state, saved.keys[i].state) << i;
   }
   EXPECT_FALSE(Key(5).set);
+  EXPECT_EQ(Key(1).mode, 501) << "the key leads where it led";
 
   // Differences the label comparison alone would miss: a hint, and a label kept by an unset key.
   const struct {
@@ -226,6 +258,7 @@ TEST_F(KeyMenuTest, SaveAndRestore) {
   } changes[] = {
       {"hint", [] { SetKeyHint(1, "jina napoveda"); }},
       {"unset key", [] { ClearKey(1); }},
+      {"mode", [] { SetKeyMode(1, 0); }},
   };
   for (const auto& c : changes) {
     c.change();
@@ -234,6 +267,7 @@ TEST_F(KeyMenuTest, SaveAndRestore) {
     SaveKeyMenu(now);
     EXPECT_EQ(now.keys[0].label.View(), "Usecka") << c.what;
     EXPECT_EQ(now.keys[0].hint, saved.keys[0].hint) << c.what;
+    EXPECT_EQ(now.keys[0].mode, 501) << c.what;
   }
   EXPECT_EQ(window.repaints, 1) << "restored without refresh";
 }
