@@ -58,10 +58,13 @@ class TDevicePixels final : public TDisplayPort {
 
 class TDrawingWindow final : public TDrawingWindowPort {
  public:
+  // The extent the view window spans (SelectScreenArea's viewport of area 1): from the first
+  // pixel to the last, one less than the pixels, and the height divided by the pixel aspect. Zooms
+  // that centre or fit with the pixel counts put the far edge one pixel beyond the window.
   void DrawingWindowSize(int& width, int& height) override {
     const TRect16& area = Sys().screenAreas[kAreaDrawingWindow];
-    width = area.right - area.left + 1;
-    height = area.bottom - area.top + 1;
+    width = area.right - area.left;
+    height = static_cast<int>(std::trunc((area.bottom - area.top) / PixelAspect()));
   }
   void UpdateViewWindow() override { kv::UpdateViewWindow(); }
 };

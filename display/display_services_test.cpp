@@ -22,8 +22,12 @@ TEST(DisplayServices, TheLowerFoldersReachTheDeviceTheAreasAndTheColourNames) {
   EXPECT_EQ(Sys().screenAreas[0].right, 63);
   int width = 0, height = 0;
   DrawingWindowPort().DrawingWindowSize(width, height);
-  EXPECT_EQ(width, 64);
-  EXPECT_EQ(height, 48);
+  EXPECT_EQ(width, 63);  // the view's extent: from the first pixel to the last
+  EXPECT_EQ(height, 47);
+  Dev().aspect = 1.25f;  // taller pixels: the view's height counts fewer of them
+  DrawingWindowPort().DrawingWindowSize(width, height);
+  EXPECT_EQ(height, 37);
+  Dev().aspect = 1;
 
   SymbolServicesPort().SelectScreenArea(0);
   EXPECT_EQ(Sys().activeArea, 0);

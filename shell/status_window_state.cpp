@@ -62,14 +62,10 @@ std::string StatusPadded(std::string text) {
   return text;
 }
 
-// What the zoom factor stands for as a scale (1/N at the step of 1:N), with the device's correction.
-double StatusCurrentViewScale() {
-  double aspect = HasSystemVariables() ? Dev().aspect : 1.0;
-  if (!(std::isfinite(aspect) && aspect > 0)) aspect = 1.0;
-  double correction = HasSystemVariables() ? Dev().scaleCorrect : 1.0;
-  if (!(std::isfinite(correction) && correction > 0)) correction = 1.0;
-  return ZoomTable().CurrentFactor() * aspect / 32.0 * correction;
-}
+// The scale a free zoom shows. The zoom factor times the device's correction is 32 / N at 1:N,
+// by the same value the zoom table's factors are made with, so a free zoom at a step's factor
+// reads that step's 1:N; the pixel aspect plays no part, the factor being taken along x.
+double StatusCurrentViewScale() { return ZoomTable().CurrentFactor() * ZoomScaleCorrection() / 32.0; }
 
 // The status-window side of the layer and the global commands' ports.
 class TStatusLayerPort final : public TLayerStatusPort {

@@ -162,6 +162,8 @@ TEST(StatusScaleText, FormatsFactorsAndDivisors) {
   const std::pair<double, std::string> cases[] = {
       {0.01, "1:100.00"}, {-0.01, "1:100.00"}, {0.001, "1:1k0000"}, {0, "1:>1.000"},     {1, "1.0000:1"},
       {1e7, "10M000:1"},  {0.0004, "1:2k5000"}, {5e-17, "1:>0G000"}, {2e15, ">0G000:1"},
+      // The unit letter stands where the decimal point would.
+      {1 / 50.0, "1:50.000"}, {1 / 108.45, "1:108.45"}, {1 / 1081.8, "1:1k0818"}, {1 / 61512000.0, "1:61M512"},
   };
   for (const auto& [factor, text] : cases) EXPECT_EQ(FormatScaleText(factor), text) << factor;
   Hooks().messageText = nullptr;
@@ -191,13 +193,37 @@ TEST_F(StatusWindow, RoutinesShowLayerSetAndScale) {
   DefaultZoomTable(ZoomTable());
   ShowScaleStatus(8);
   EXPECT_EQ(state.ScaleText(), "1:100");
-  // A free zoom: the factor of 1:100 with the device's correction of 1.
-  Dev().aspect = 1;
-  Dev().scaleCorrect = 1;
-  ZoomTable().SetStep(0);
-  ZoomTable().SetCurrentFactor(0.32f);
-  UpdateScaleStatus();
-  EXPECT_EQ(state.ScaleText(), "1:100.00");
+}
+
+// The N of a scale text: "1:108.45" and "108.45:1" (as 1 / N) with the unit letters as points.
+double ScaleTextDenominator(const std::string& text) {
+  const bool divisor = text.rfind("1:", 0) == 0;
+  std::string number = divisor ? text.substr(2) : text.substr(0, text.size() - 2);
+  double value = 0;
+  for (const auto& [letter, times] : {std::pair{'.', 1.0}, {'k', 1e3}, {'M', 1e6}, {'G', 1e9}}) {
+    const std::size_t at = number.find(letter);
+    if (at == std::string::npos) continue;
+    number[at] = '.';
+    value = std::stod(number) * times;
+  }
+  return divisor ? value : 1 / value;
+}
+
+TEST_F(StatusWindow, AFreeZoomAtAStepsFactorReadsThatStepsScale) {
+  // Corrections of SCALE_CORRECT 1, 0.7 and 1.3 on a screen of taller pixels.
+  Dev().aspect = 1.25f;
+  for (const float correction : {0.4725f, 0.4725f * 0.7f, 0.4725f * 1.3f}) {
+    Dev().scaleCorrect = correction;
+    DefaultZoomTable(ZoomTable());
+    for (int n = 1; n <= kZoomSteps; ++n) {
+      const double denominator = ZoomTable().InverseScale(n);
+      ZoomTable().SetStep(0);
+      ZoomTable().SetCurrentFactor(ZoomTable().Factor(n));
+      UpdateScaleStatus();
+      EXPECT_NEAR(ScaleTextDenominator(state.ScaleText()), denominator, denominator * 1e-4)
+          << state.ScaleText() << " at 1:" << denominator << ", correction " << correction;
+    }
+  }
 }
 
 TEST_F(StatusWindow, StatusBarPortFeedsTheStateWhileItExists) {

@@ -352,6 +352,58 @@ TEST_F(ProgramRun, ZoomsToTheDrawingsExtents) {
   EXPECT_GT(view.CurrentFactor(), 0);
 }
 
+// Lines reaching far out, on a screen whose scale correction (SCALE_CORRECT 1.3) is not the shipped
+// one; two stored scales picked (root page 2, F1: 1:200 with F9, 1:250 with F10), then the whole
+// drawing (Shift+F8, F1). A scale keeps the window's centre, moving the origin by (1/s - 1/s') times
+// half the extent the view spans, so the two table views the history keeps give that extent in
+// pixels; the free zoom saved at the end must hold every line inside it and fill its width or height.
+TEST_F(ProgramRun, ZoomsToTheWholeDrawingWithEveryLineInside) {
+  const std::string config = Home() + "/vxad.cfg";
+  std::string settings = testing::ReadFileBytes(config);
+  const std::size_t key = settings.find("SCALE_CORRECT=1\r\n");
+  ASSERT_NE(key, std::string::npos);
+  settings.replace(key, 15, "SCALE_CORRECT=1.3");
+  testing::WriteFileBytes(config, settings);
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys= 0$0$ 5000$20$ 9000$250$ 300$95$^S0^S0^F1^F9^F0^S0^S8^F1^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  ASSERT_EQ(drawing.entities.size(), 3U);
+  const TZoomTable& view = ZoomTable();
+  ASSERT_EQ(view.Step(), 0);
+  ASSERT_EQ(view.HistoryCount(), 2);
+  const TViewHistoryEntry scaled = view.HistoryEntry(0), start = view.HistoryEntry(1);
+  ASSERT_EQ(scaled.step, 10);
+  ASSERT_EQ(start.step, 8);
+  const double correction = 0.4725 * 1.3;
+  const auto unitsPerPixel = [&](int step) { return view.InverseScale(step) * correction / 32; };
+  const double change = unitsPerPixel(8) - unitsPerPixel(10);
+  const double extentX = 2 * (double{scaled.originX} - start.originX) / change;
+  const double extentY = 2 * (double{scaled.originY} - start.originY) / change;
+  ASSERT_GT(extentX, 100);
+  ASSERT_GT(extentY, 100);
+  EXPECT_NEAR(extentX, std::round(extentX), 0.05);  // whole pixels, or the extent is not the window's
+  EXPECT_NEAR(extentY, std::round(extentY), 0.05);
+
+  const double factor = view.CurrentFactor();
+  double left = 1e30, right = -1e30, bottom = 1e30, top = -1e30;
+  for (const TEntityRecord& line : drawing.entities) {
+    for (const TVec3& end : {line.pt1, line.pt2}) {
+      const double px = (double{end.x} - view.OriginX()) * factor, py = (double{end.y} - view.OriginY()) * factor;
+      EXPECT_GE(px, -1e-3) << end.x;
+      EXPECT_LE(px, extentX + 1e-3) << end.x;
+      EXPECT_GE(py, -1e-3) << end.y;
+      EXPECT_LE(py, extentY + 1e-3) << end.y;
+      left = std::min(left, px);
+      right = std::max(right, px);
+      bottom = std::min(bottom, py);
+      top = std::max(top, py);
+    }
+  }
+  EXPECT_GT(std::max((right - left) / extentX, (top - bottom) / extentY), 0.999);
+}
+
 // The line saved from the file menu (the root menu's second page, Shift+F6, then F2 saves in the
 // background) is in the drawing's in-use file while the program runs on, and stays there when the
 // program is killed: what a commit wrote survives a crash.

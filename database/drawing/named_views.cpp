@@ -54,13 +54,6 @@ TMat4 Identity() {
   return m;
 }
 
-// The device's scale correction; a value that is no positive number counts as 1, so that a zoom
-// is never divided by zero.
-float ScaleCorrect() {
-  const float c = Dev().scaleCorrect;
-  return std::isfinite(c) && c > 0.0f ? c : 1.0f;
-}
-
 std::uint8_t* Piece(TRecordStore& store, TEntityAddress at, bool forWriting) {
   return IsRecordPiece(store, at) ? RecordPointer(store, at, forWriting) : nullptr;
 }
@@ -164,7 +157,7 @@ bool ReadView(TViewRecord& view, TEntityAddress address) {
   r.originX = GetF32(p, 4);
   r.originY = GetF32(p, 8);
   const float stored = GetF32(p, 12);
-  r.zoom = stored == 0.0f ? 1.0f : static_cast<float>(stored * 0.5 / ScaleCorrect());
+  r.zoom = stored == 0.0f ? 1.0f : static_cast<float>(stored * 0.5 / ZoomScaleCorrection());
   r.cameraValue = GetF32(p, 16);
   r.layerHead = GetAddress(p, 20);
   r.layerTail = GetAddress(p, 24);
@@ -213,7 +206,7 @@ bool WriteView(const TViewRecord& view) {
   if (!p) return false;
   PutF32(p, 4, view.originX);
   PutF32(p, 8, view.originY);
-  PutF32(p, 12, static_cast<float>(view.zoom * static_cast<double>(ScaleCorrect()) / 0.5));
+  PutF32(p, 12, static_cast<float>(view.zoom * ZoomScaleCorrection() / 0.5));
   PutF32(p, 16, view.cameraValue);
   PutAddress(p, 20, view.layerHead);
   PutAddress(p, 24, view.layerTail);

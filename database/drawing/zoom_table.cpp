@@ -33,7 +33,7 @@ class TNoDrawingWindow final : public TDrawingWindowPort {
 
 TNoDrawingWindow noDrawingWindow;
 
-double AspectRatio() {
+double PixelAspectRatio() {
   const double aspect = HasSystemVariables() ? Dev().aspect : 0.0;
   return std::isfinite(aspect) && aspect > 0 ? aspect : 1.0;
 }
@@ -42,7 +42,7 @@ double AspectRatio() {
 // would leave the single range.
 bool FactorFromInverse(float inverse, float& factor) {
   if (inverse == 0) return false;
-  const double f = 32.0 / inverse / AspectRatio();
+  const double f = 32.0 / inverse / ZoomScaleCorrection();
   if (!FitsSingle(f)) return false;
   factor = static_cast<float>(f);
   return true;
@@ -101,6 +101,11 @@ bool TZoomTable::PopViewHistory(TViewHistoryEntry& entry) {
 
 TZoomTable& ZoomTable() { return Ctx().State<TZoomState>().table; }
 
+double ZoomScaleCorrection() {
+  const double c = HasSystemVariables() ? Dev().scaleCorrect : 0.0;
+  return std::isfinite(c) && c > 0 ? c : 1.0;
+}
+
 void DefaultZoomTable(TZoomTable& table) {
   table = TZoomTable();
   for (int n = 1; n <= kZoomSteps; ++n) {
@@ -118,7 +123,7 @@ void DefaultZoomTable(TZoomTable& table) {
 
 void SetZoomScale(TZoomTable& table, int n, float x) {
   if (!TZoomTable::IsStep(n) || x == 0 || !std::isfinite(x)) return;
-  const double factor = x / AspectRatio();
+  const double factor = x / ZoomScaleCorrection();
   const double inverse = 32.0 / x;
   if (!FitsSingle(factor) || !FitsSingle(inverse)) return;
   table.SetFactor(n, static_cast<float>(factor));
@@ -151,7 +156,7 @@ void ZoomToFit(float width, float height) {
   TZoomTable& table = ZoomTable();
   int windowWidth = 0, windowHeight = 0;
   DrawingWindowPort().DrawingWindowSize(windowWidth, windowHeight);
-  const double aspect = AspectRatio();
+  const double aspect = PixelAspectRatio();
   int n = 1;
   for (; n < kZoomSteps; ++n) {
     if (table.InverseScale(n) == 0) break;

@@ -7,9 +7,8 @@
 // (i16, 1..18; 0 a free zoom); 14 the 18 zoom factors, 86 the 18 inverse scales (f32); 158 18
 // labels of 8 characters; 302 the history count (i16, 0..5), 304 five history entries of 10 bytes.
 //
-// The factors depend on the screen (the aspect ratio of the device settings) and are recomputed
-// from the inverse scales whenever a drawing is loaded. A ratio that is not positive counts as 1,
-// so that no factor ever comes from a division by zero.
+// The factors depend on the screen (the device's scale correction, ZoomScaleCorrection) and are
+// recomputed from the inverse scales whenever a drawing is loaded.
 #include <cstdint>
 
 #include "database/store/byte_image.h"
@@ -78,24 +77,30 @@ static_assert(sizeof(TZoomTable) == kZoomTableImageSize, "the zoom table is its 
 // The open drawing's zoom table.
 TZoomTable& ZoomTable();
 
+// The one device value between zoom factors and drawing scales: the scale correction of the device
+// settings. A step of 1:N has the factor 32 / N / c, and a zoom factor times c is 32 / N again, so
+// the table, a free zoom's scale text and every stored zoom agree on what 1:N is. A value that is
+// no positive number counts as 1, so that no factor ever comes from a division by zero.
+double ZoomScaleCorrection();
+
 // The zoom table of a new drawing: the scales 1:1 to 1:50000 with their labels, step 1:100
 // current, the origin at 0, no history.
 void DefaultZoomTable(TZoomTable& table);
 
-// Step n (1..18): factor := x / the aspect ratio, inverse scale := 32 / x. Nothing outside
+// Step n (1..18): factor := x / ZoomScaleCorrection(), inverse scale := 32 / x. Nothing outside
 // 1..18, or when x is 0 or either value would leave the single range.
 void SetZoomScale(TZoomTable& table, int n, float x);
-// Every factor n that is not 0 and whose inverse scale is not 0 := (32 / inverse scale) / the
-// aspect ratio (a value outside the single range leaves the factor as it was); then the current
-// factor := the factor of the current step when that lies in 1..18.
+// Every factor n that is not 0 and whose inverse scale is not 0 := (32 / inverse scale) /
+// ZoomScaleCorrection() (a value outside the single range leaves the factor as it was); then the
+// current factor := the factor of the current step when that lies in 1..18.
 void RecomputeZoomScales(TZoomTable& table);
 void RecomputeZoomScales();
 // The origin such that (x, y) lies in the middle of the drawing window. Nothing while the current
 // factor is not positive.
 void CentreViewAt(float x, float y);
 // Walks the steps from 1 and stops at step 18, at a step whose inverse scale is 0, or at the first
-// step whose window (the drawing window's size over the factor, its width scaled by the aspect
-// ratio) is wider than width and taller than height. That step becomes current with its factor,
+// step whose window (the drawing window's size over the factor, its width scaled by the pixel
+// aspect) is wider than width and taller than height. That step becomes current with its factor,
 // and the old centre of the window stays the centre.
 void ZoomToFit(float width, float height);
 

@@ -30,8 +30,9 @@ class ZoomTableTest : public ::testing::Test {
   FakeWindow window_;
 };
 
-TEST_F(ZoomTableTest, ScalesFollowTheAspectRatioOfTheScreen) {
-  Dev().aspect = 2;
+TEST_F(ZoomTableTest, ScalesFollowTheDevicesScaleCorrection) {
+  Dev().scaleCorrect = 2;
+  Dev().aspect = 1.25f;  // the pixel aspect is no part of a scale
   TZoomTable t;
   DefaultZoomTable(t);
   EXPECT_EQ(t.Step(), 8);
@@ -55,13 +56,13 @@ TEST_F(ZoomTableTest, ScalesFollowTheAspectRatioOfTheScreen) {
   t.SetFactor(5, 0);
   t.SetInverseScale(6, 0);
   const float sixth = t.Factor(6);
-  Dev().aspect = 4;
+  Dev().scaleCorrect = 4;
   RecomputeZoomScales(t);
   EXPECT_FLOAT_EQ(t.Factor(8), 32.0f / 100 / 4);
   EXPECT_EQ(t.CurrentFactor(), t.Factor(8));
   EXPECT_EQ(t.Factor(5), 0.0f);
   EXPECT_EQ(t.Factor(6), sixth);
-  Dev().aspect = 0;  // no ratio known: 1
+  Dev().scaleCorrect = 0;  // no correction known: 1
   RecomputeZoomScales(t);
   EXPECT_FLOAT_EQ(t.Factor(8), 0.32f);
 }

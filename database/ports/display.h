@@ -45,7 +45,9 @@ class TDrawingWindowPort {
  public:
   static constexpr std::string_view kImplementer = "display";
   virtual ~TDrawingWindowPort() = default;
-  // In pixels.
+  // In pixels, as the view window spans them: the drawing window's viewport width (its last pixel
+  // less its first) and its height divided by the pixel aspect, so that an origin and a zoom factor
+  // put the window's centre where the view window has it.
   virtual void DrawingWindowSize(int& width, int& height) = 0;
   virtual void UpdateViewWindow() = 0;
 };

@@ -48,11 +48,11 @@ class NamedViewsTest : public ::testing::Test {
     ZoomTable().SetCurrentFactor(n > 0 ? ZoomTable().Factor(n) : 0.37f);
     ZoomTable().SetOrigin(x, y);
   }
-  // The world point in the middle of the drawing window.
+  // The world point in the middle of the drawing window, halfway from its first pixel to its last.
   static void Centre(double& x, double& y) {
     const TZoomTable& t = ZoomTable();
-    x = t.OriginX() + kViewsWidth / 2.0 / t.CurrentFactor();
-    y = t.OriginY() + kViewsHeight / 2.0 / t.CurrentFactor();
+    x = t.OriginX() + (kViewsWidth - 1) / 2.0 / t.CurrentFactor();
+    y = t.OriginY() + (kViewsHeight - 1) / 2.0 / t.CurrentFactor();
   }
   void F(int n) { h.Key(FunctionKeyCode(n)); }
   bool Shown(int message) {

@@ -30,6 +30,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/number_text.h"
 #include "geometry/rounding.h"
+#include "geometry/single.h"
 
 namespace kv {
 namespace {
@@ -57,11 +58,6 @@ TZoomViewport ZoomViewport() {
   int width = 0, height = 0;
   DrawingWindowPort().DrawingWindowSize(width, height);
   return {static_cast<double>(std::max(width, 0)), static_cast<double>(std::max(height, 0))};
-}
-
-double ZoomAspect() {
-  const double aspect = HasSystemVariables() ? Dev().aspect : 0.0;
-  return std::isfinite(aspect) && aspect > 0 ? aspect : 1.0;
 }
 
 // The origin that keeps the window centre when the scale goes from `from` to `to`; false when
@@ -130,7 +126,15 @@ void ZoomViewChanged() {
 double LargestZoomScale() {
   double largest = 0;
   if (!ParseDouble(MessageText(kLargestZoomText), largest) || !(largest > 0)) largest = kLargestZoomDefault;
-  return largest / ZoomAspect();
+  return largest / ZoomScaleCorrection();
+}
+
+// Whether the view window that UpdateViewWindow makes of a stored scale and origin holds the box.
+bool ViewHoldsBox(const TVec3& lo, const TVec3& hi, float scale, float originX, float originY,
+                  const TZoomViewport& v) {
+  const double zoom = scale;
+  const float xmax = Single(v.width / zoom + originX), ymax = Single(v.height / zoom + originY);
+  return lo.x >= originX && lo.y >= originY && hi.x <= xmax && hi.y <= ymax;
 }
 
 // What a zoom window comes to: the new step (0 free), scale and origin.
@@ -166,7 +170,8 @@ TZoomBoxResult ComputeZoomBox(const TVec3& corner1, const TVec3& corner2, bool p
     r.step = static_cast<std::int16_t>(best == 0 ? 1 : best == count ? count : best + 1);
     r.scale = ZoomTable().Factor(r.step);
   }
-  if (!(r.scale > 0)) {
+  const bool free = !(r.scale > 0);
+  if (free) {
     r.step = 0;
     r.scale = 1 / perPixel;
     const double largest = LargestZoomScale();
@@ -176,10 +181,18 @@ TZoomBoxResult ComputeZoomBox(const TVec3& corner1, const TVec3& corner2, bool p
     }
   }
   const double cx = (double{a.x} + b.x) / 2, cy = (double{a.y} + b.y) / 2;
-  const double ox = cx - v.width / 2 / r.scale, oy = cy - v.height / 2 / r.scale;
-  if (!FitsSingle(ox) || !FitsSingle(oy) || !FitsSingle(r.scale)) return r;
-  r.originX = static_cast<float>(ox);
-  r.originY = static_cast<float>(oy);
+  const TVec3 lo{std::min(a.x, b.x), std::min(a.y, b.y), 0}, hi{std::max(a.x, b.x), std::max(a.y, b.y), 0};
+  // A free scale fits the box from the window's first pixel to its last, so the scale and origin,
+  // stored as singles, can put its far side a rounding beyond the view window, where the clip
+  // takes away the lines on it: the scale gives way by the least step that keeps the box inside.
+  for (int k = -24; k < 0; ++k) {
+    const double ox = cx - v.width / 2 / r.scale, oy = cy - v.height / 2 / r.scale;
+    if (!FitsSingle(ox) || !FitsSingle(oy) || !FitsSingle(r.scale)) return r;
+    r.originX = static_cast<float>(ox);
+    r.originY = static_cast<float>(oy);
+    if (!free || ViewHoldsBox(lo, hi, static_cast<float>(r.scale), r.originX, r.originY, v)) break;
+    r.scale *= 1 - std::ldexp(1.0, k);
+  }
   r.empty = false;
   return r;
 }

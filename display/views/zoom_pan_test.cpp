@@ -5,10 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "database/access/entity_access.h"
+#include "database/access/extents.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
 #include "database/ports/display.h"
+#include "database/records/entity_init.h"
+#include "display/pipeline/device_mapping.h"
+#include "display/pipeline/redraw.h"
+#include "display/pipeline/view_window.h"
+#include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
 #include "foundation/modes/function_keys.h"
 
@@ -115,8 +122,8 @@ TEST_F(ZoomPanTest, PanKeysMoveByTheFractionAndTheLockBlocks) {
   ZoomPanValues().homeY = 300;
   const struct {
     std::int16_t key;
-    double dx, dy;  // in pixels
-  } cases[] = {{kPanUpKey, 0, 200}, {kPanDownKey, 0, -200}, {kPanLeftKey, -250, 0}, {kPanRightKey, 250, 0}};
+    double dx, dy;  // in pixels: a quarter of the 999 x 799 the window spans from pixel to pixel
+  } cases[] = {{kPanUpKey, 0, 199.75}, {kPanDownKey, 0, -199.75}, {kPanLeftKey, -249.75, 0}, {kPanRightKey, 249.75, 0}};
   for (const auto& c : cases) {
     SetView(8, 2, 10, 20);
     PanView(c.key, false);
@@ -175,6 +182,104 @@ TEST_F(ZoomPanTest, ZoomCommandReportsEmptyLimitedAndSnapToggle) {
   h.Run(512);
   EXPECT_EQ(h.InfoTexts(), (std::vector<std::string>{"{2633}", "{2634}"}));
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+}
+
+// A drawing of rectangles, each of four lines in a colour of its own, zoomed to as a whole (the zoom
+// command's F1) on windows of odd and even sizes and pixels of three shapes, far from the origin
+// too, where singles are coarse: every line's ends land on the window's pixels inside the view
+// window, each side of every rectangle is there to be seen, and the fit stays tight.
+TEST(ZoomToTheWholeDrawing, EveryEntityLiesInsideTheWindowsPixels) {
+  struct TBox {
+    float x1, y1, x2, y2;
+  };
+  const struct {
+    const char* what;
+    int width, height;
+    float aspect;
+    std::vector<TBox> boxes;
+  } cases[] = {
+      {"wide and thin", 1000, 800, 1, {{0, 0, 5000, 20}, {1200, 5, 1300, 15}}},
+      {"lines reaching far out", 1000, 800, 1, {{-1e5f, -3, 2e5f, 7}, {0, -4e4f, 10, 3e4f}, {-50, -50, 50, 50}}},
+      {"tall, taller pixels", 640, 480, 1.25f, {{-10, -10, 90, 1990}, {0, 0, 80, 80}}},
+      {"far off, wider pixels", 333, 777, 0.8f, {{-3e5f, 4e5f, -3e5f + 1234.5f, 4e5f + 987.25f}}},
+      {"a square on a square", 401, 401, 1, {{1e6f, 1e6f, 1e6f + 333.3f, 1e6f + 333.3f}}},
+      // Where the stored scale and origin round the view window's far sides inward.
+      {"rounded in at the top, a wide window", 1000, 401, 1, {{820168.3125f, -123742.1015625f, 838801.5625f, -34204.84375f}}},
+      {"rounded in at the top, a square window", 401, 401, 1, {{-385463.65625f, -14034.11328125f, -365469.46875f, 35457.65625f}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TDisplayHarness h(c.width, c.height);
+    Dev().aspect = c.aspect;
+    SelectScreenArea(kAreaDrawingWindow);
+    DefaultZoomTable(ZoomTable());
+    DrawingSettings().SetShort(settings_at::kZoomEntries, kZoomSteps);
+    struct TSide {
+      TVec3 from, to;
+      std::int16_t colour;
+    };
+    std::vector<TSide> sides;
+    std::int16_t colour = 1;
+    for (const TBox& b : c.boxes) {
+      const TVec3 corners[] = {{b.x1, b.y1, 0}, {b.x2, b.y1, 0}, {b.x2, b.y2, 0}, {b.x1, b.y2, 0}};
+      for (int i = 0; i < 4; ++i) {
+        TEntityRecord line;
+        InitEntityRecord(line, TEntityType::line);
+        ApplyEntityStyle(CurrentEntityStyle(), line);
+        line.color = colour;
+        line.linetype = 1;
+        line.width = 0;
+        line.pt1 = corners[i];
+        line.pt2 = corners[(i + 1) % 4];
+        TEntityStyle style;
+        SaveEntityStyle(style, line);
+        ASSERT_TRUE(AddEntity(line, style, h.layers[0]));
+        sides.push_back({line.pt1, line.pt2, colour});
+      }
+      ++colour;
+    }
+    h.Key(FunctionKeyCode(1));
+    h.Run(512);
+    ASSERT_EQ(ZoomTable().Step(), 0);
+    UpdateViewWindow();
+    RepaintDrawing(1);
+
+    const TRect16& area = Sys().screenAreas[kAreaDrawingWindow];
+    const TViewWindow& view = ViewWindow();
+    const testing::TDeviceImage image = testing::DeviceImage(c.width, c.height);
+    ASSERT_FALSE(image.empty());
+    const auto pixel = [&](double x, double y, int& px, int& py) {
+      double dx = 0, dy = 0;
+      WorldToDevice(x, y, dx, dy);
+      px = static_cast<int>(std::nearbyint(dx));
+      py = static_cast<int>(std::nearbyint(dy));
+    };
+    for (const TSide& side : sides) {
+      for (const TVec3& end : {side.from, side.to}) {
+        EXPECT_TRUE(end.x >= view.xmin && end.x <= view.xmax && end.y >= view.ymin && end.y <= view.ymax)
+            << end.x << " " << end.y << " beyond the view window " << view.xmin << " " << view.ymin << " "
+            << view.xmax << " " << view.ymax;
+        int px = 0, py = 0;
+        pixel(end.x, end.y, px, py);
+        EXPECT_TRUE(px >= area.left && px <= area.right && py >= area.top && py <= area.bottom)
+            << end.x << " " << end.y << " at pixel " << px << " " << py;
+      }
+      int px = 0, py = 0;
+      pixel((double{side.from.x} + side.to.x) / 2, (double{side.from.y} + side.to.y) / 2, px, py);
+      if (px < 0 || px >= c.width || py < 0 || py >= c.height) continue;  // reported above
+      const std::size_t at = static_cast<std::size_t>(c.height - 1 - py) * static_cast<std::size_t>(c.width) +
+                             static_cast<std::size_t>(px);
+      EXPECT_EQ(image[at], side.colour) << "the side through " << side.from.x << " " << side.from.y << " and "
+                                        << side.to.x << " " << side.to.y << " is not drawn";
+    }
+    // As tight as the free scale makes it: the box spans the window's width or its height.
+    TVec3 min{}, max{}, centre{};
+    GetDrawingExtents(min, max, centre, false);
+    const double f = ZoomTable().CurrentFactor();
+    const double spanX = (double{max.x} - min.x) * f / (area.right - area.left);
+    const double spanY = (double{max.y} - min.y) * f / std::trunc((area.bottom - area.top) / double{c.aspect});
+    EXPECT_GT(std::max(spanX, spanY), 1 - 1e-5);
+  }
 }
 
 }  // namespace
