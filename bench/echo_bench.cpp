@@ -9,10 +9,10 @@
 #include "database/testing/drawing_fixture.h"
 #include "display/pipeline/view_window.h"
 #include "display/testing/headless_display.h"
-#include "engine/cursor.h"
-#include "engine/event_layer.h"
+#include "engine/feedback/cursor.h"
+#include "engine/input/event_layer.h"
 #include "engine/ports/display.h"
-#include "engine/rubber_band.h"
+#include "engine/feedback/rubber_band.h"
 #include "foundation/core/system_variables.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // with their enter and leave events).
 #include <benchmark/benchmark.h>
 
-#include "engine/event_layer.h"
-#include "engine/event_queue.h"
+#include "engine/input/event_layer.h"
+#include "engine/input/event_queue.h"
 #include "engine/ports/render.h"
 #include "engine/testing/event_layer_fakes.h"
 #include "foundation/testing/fresh_context.h"

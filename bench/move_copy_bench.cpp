@@ -13,7 +13,7 @@
 #include "database/undo/undo_journal.h"
 #include "display/pipeline/view_window.h"
 #include "display/testing/headless_display.h"
-#include "engine/selection_modes.h"
+#include "engine/selection/selection_modes.h"
 
 namespace {
 

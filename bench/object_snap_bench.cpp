@@ -6,7 +6,7 @@
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
 #include "database/testing/drawing_fixture.h"
-#include "engine/object_snap.h"
+#include "engine/feedback/object_snap.h"
 #include "engine/testing/view_fakes.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "database/selection/selection_sets.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/undo/undo_journal.h"
-#include "engine/selection_modes.h"
+#include "engine/selection/selection_modes.h"
 
 namespace {
 

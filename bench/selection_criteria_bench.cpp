@@ -7,8 +7,8 @@
 #include "database/selection/selection_sets.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/access/entity_filter.h"
-#include "engine/selection_criteria.h"
-#include "engine/selection_modes.h"
+#include "engine/selection/selection_criteria.h"
+#include "engine/selection/selection_modes.h"
 
 namespace {
 

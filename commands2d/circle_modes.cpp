@@ -11,7 +11,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/records/entity_init.h"
-#include "engine/rubber_band.h"
+#include "engine/feedback/rubber_band.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"

@@ -10,7 +10,7 @@
 #include "database/ports/display.h"
 #include "database/records/entity_init.h"
 #include "database/records/entity_record.h"
-#include "engine/cursor.h"
+#include "engine/feedback/cursor.h"
 #include "foundation/core/context.h"
 #include "geometry/angles.h"
 #include "geometry/constants.h"

@@ -2,7 +2,7 @@
 // The rubber bands of the circle, arc, ellipse and polygon constructions: the figures that follow
 // the cursor while a construction waits for its last point. A construction calls a setter, which
 // keeps the figure's data as the current echo record of its kind, prepares the record's echo
-// display context and sets the system record's echo word; the cursor (engine/cursor.h) then calls
+// display context and sets the system record's echo word; the cursor (engine/feedback/cursor.h) then calls
 // the kind's drawer with the cursor point whenever the figure appears or goes. Every stroke is
 // drawn in exclusive-or, so a figure drawn twice at the same point leaves the screen as it was.
 //
@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "database/access/display_context.h"
-#include "engine/echo_strokes.h"
-#include "engine/rubber_band.h"
+#include "engine/feedback/echo_strokes.h"
+#include "engine/feedback/rubber_band.h"
 #include "geometry/vectors.h"
 
 namespace kv {

@@ -12,7 +12,7 @@
 #include "database/access/basic_vectoriser.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/testing/drawing_fixture.h"
-#include "engine/cursor.h"
+#include "engine/feedback/cursor.h"
 #include "engine/testing/echo_draw_fake.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/port_fake.h"

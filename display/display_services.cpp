@@ -29,7 +29,7 @@
 #include "display/probe/probe_generators.h"
 #include "display/views/panes.h"
 #include "display/views/zoom_pan.h"
-#include "engine/highlight.h"
+#include "engine/feedback/highlight.h"
 #include "engine/ports/display.h"
 #include "engine/ports/global_commands.h"
 #include "foundation/core/system_variables.h"

@@ -3,8 +3,8 @@
 #include <exception>
 #include <string>
 
-#include "engine/global_commands.h"
-#include "engine/mode_engine.h"
+#include "engine/commands/global_commands.h"
+#include "engine/core/mode_engine.h"
 #include "engine/ports/files.h"
 #include "files/drawing_caption.h"
 #include "files/drawing_file_names.h"

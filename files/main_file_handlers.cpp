@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/global_commands.h"
+#include "engine/commands/global_commands.h"
 #include "engine/ports/files.h"
 #include "engine/ports/global_commands.h"
 #include "files/autosave.h"

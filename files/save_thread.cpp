@@ -16,7 +16,7 @@
 #include "database/drawing/named_views.h"
 #include "database/drawing/pen_tables.h"
 #include "database/store/record_store.h"
-#include "engine/key_buffer.h"
+#include "engine/input/key_buffer.h"
 #include "files/autosave.h"
 #include "files/drawing_file_names.h"
 #include "foundation/core/context.h"

@@ -7,8 +7,8 @@
 
 #include "display/pipeline/screen_areas.h"
 #include "display/ports/render.h"
-#include "engine/event_layer.h"
-#include "engine/mode_engine.h"
+#include "engine/input/event_layer.h"
+#include "engine/core/mode_engine.h"
 #include "files/drawing_caption.h"
 #include "files/drawing_file_names.h"
 #include "files/drawing_files.h"

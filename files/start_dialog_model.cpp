@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "database/ports/automation.h"
-#include "engine/object_snap.h"
+#include "engine/feedback/object_snap.h"
 #include "files/drawing_caption.h"
 #include "files/drawing_file_names.h"
 #include "files/drawing_files.h"

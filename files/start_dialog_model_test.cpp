@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/object_snap.h"
+#include "engine/feedback/object_snap.h"
 #include "files/drawing_files.h"
 #include "files/recovery.h"
 #include "files/testing/held_file.h"

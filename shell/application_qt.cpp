@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "engine/mode_engine.h"
+#include "engine/core/mode_engine.h"
 #include "platform/toolkit_translation.h"
 #include "shell/application_qt.h"
 #include "shell/error_dialog.h"

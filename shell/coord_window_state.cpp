@@ -11,7 +11,7 @@
 #include "database/ports/display.h"
 #include "database/ports/shell.h"
 #include "database/symbols/symbol_preview.h"
-#include "engine/global_commands.h"
+#include "engine/commands/global_commands.h"
 #include "engine/ports/shell.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"

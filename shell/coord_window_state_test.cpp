@@ -14,7 +14,7 @@
 #include "database/ports/shell.h"
 #include "database/symbols/symbol_preview.h"
 #include "database/testing/drawing_fixture.h"
-#include "engine/global_commands.h"
+#include "engine/commands/global_commands.h"
 #include "engine/ports/shell.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"

@@ -72,7 +72,7 @@ void InstallEngineServices(TEngineServices services);
 TEngineServices& EngineServices();
 
 // The macro machine's registers that the engine start resets, beside the engine's own
-// (engine/command_objects.h: the stack pointer and the source position).
+// (engine/core/command_objects.h: the stack pointer and the source position).
 inline constexpr int kMacroTableEntries = 1050;
 inline constexpr std::uint8_t kMacroHalted = 1;
 struct TMacroMachineState {

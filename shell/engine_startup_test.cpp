@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/store/record_store.h"
-#include "engine/command_objects.h"
+#include "engine/core/command_objects.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/core/trace.h"

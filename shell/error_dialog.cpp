@@ -1,6 +1,6 @@
 #include "shell/error_dialog.h"
 
-#include "engine/mode_engine.h"
+#include "engine/core/mode_engine.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/key_buffer.h"
+#include "engine/input/key_buffer.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/file_names.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/key_buffer.h"
+#include "engine/input/key_buffer.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"

@@ -5,7 +5,7 @@
 #include <QtWidgets/QToolButton>
 #include <stdexcept>
 
-#include "engine/event_gate.h"
+#include "engine/input/event_gate.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"

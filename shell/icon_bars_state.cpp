@@ -5,9 +5,9 @@
 #include <charconv>
 #include <climits>
 
-#include "engine/event_gate.h"
-#include "engine/global_commands.h"
-#include "engine/mode_dispatcher.h"
+#include "engine/input/event_gate.h"
+#include "engine/commands/global_commands.h"
+#include "engine/core/mode_dispatcher.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/file_names.h"
 #include "foundation/files/paths.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_gate.h"
-#include "engine/event_queue.h"
+#include "engine/input/event_gate.h"
+#include "engine/input/event_queue.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fake_ports.h"

@@ -12,7 +12,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/zoom_table.h"
 #include "display/testing/display_harness.h"
-#include "engine/mode_dispatcher.h"
+#include "engine/core/mode_dispatcher.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/function_keys.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/keyboard_macros.h"
-#include "engine/mode_table.h"
+#include "engine/input/keyboard_macros.h"
+#include "engine/core/mode_table.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/testing/source_dir.h"
 #include "platform/files.h"

@@ -10,7 +10,7 @@
 #include <QtWidgets/QLabel>
 #include <array>
 
-#include "engine/event_gate.h"
+#include "engine/input/event_gate.h"
 #include "foundation/core/system_variables.h"
 #include "platform/qt_text.h"
 #include "shell/key_menu_window_qt.h"

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_gate.h"
-#include "engine/event_queue.h"
+#include "engine/input/event_gate.h"
+#include "engine/input/event_queue.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/key_menu.h"

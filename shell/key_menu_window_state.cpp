@@ -1,6 +1,6 @@
 #include "shell/key_menu_window_state.h"
 
-#include "engine/mode_dispatcher.h"
+#include "engine/core/mode_dispatcher.h"
 #include "platform/event_source.h"
 
 namespace kv {

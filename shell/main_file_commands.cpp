@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/event_gate.h"
+#include "engine/input/event_gate.h"
 #include "foundation/core/context.h"
 
 namespace kv {

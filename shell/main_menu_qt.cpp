@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "engine/event_gate.h"
+#include "engine/input/event_gate.h"
 #include "platform/event_source_qt.h"
 #include "shell/main_menu_qt.h"
 

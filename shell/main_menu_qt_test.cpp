@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_gate.h"
-#include "engine/event_queue.h"
-#include "engine/key_conversion.h"
-#include "engine/mode_stack.h"
+#include "engine/input/event_gate.h"
+#include "engine/input/event_queue.h"
+#include "engine/input/key_conversion.h"
+#include "engine/core/mode_stack.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/leaving_mode.h"

@@ -29,7 +29,7 @@
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/screen_areas.h"
-#include "engine/event_gate.h"
+#include "engine/input/event_gate.h"
 #include "engine/ports/files.h"
 #include "engine/ports/shell.h"
 #include "foundation/core/system_variables.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_gate.h"
-#include "engine/event_queue.h"
+#include "engine/input/event_gate.h"
+#include "engine/input/event_queue.h"
 #include "engine/testing/fake_ports.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/event_gate.h"
+#include "engine/input/event_gate.h"
 #include "platform/qt_text.h"
 #include "shell/kv_button_qt.h"
 #include "shell/nav_window_qt.h"

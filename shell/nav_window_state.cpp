@@ -3,9 +3,9 @@
 #include <array>
 
 #include "database/drawing/view_state.h"
-#include "engine/event_gate.h"
-#include "engine/global_commands.h"
-#include "engine/mode_dispatcher.h"
+#include "engine/input/event_gate.h"
+#include "engine/commands/global_commands.h"
+#include "engine/core/mode_dispatcher.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/text/message_numbers.h"

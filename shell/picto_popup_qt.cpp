@@ -4,7 +4,7 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QLabel>
 
-#include "engine/event_gate.h"
+#include "engine/input/event_gate.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
 #include "platform/event_source_qt.h"

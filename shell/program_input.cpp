@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "engine/event_gate.h"
-#include "engine/input_read.h"
-#include "engine/key_buffer.h"
+#include "engine/input/event_gate.h"
+#include "engine/input/input_read.h"
+#include "engine/input/key_buffer.h"
 #include "kavrel_version.h"
 
 namespace kv {

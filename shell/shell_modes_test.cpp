@@ -8,7 +8,7 @@
 
 #include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_state.h"
-#include "engine/echo_strokes.h"
+#include "engine/feedback/echo_strokes.h"
 #include "engine/testing/echo_draw_fake.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/core/system_variables.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/key_buffer.h"
-#include "engine/keyboard_macros.h"
+#include "engine/input/key_buffer.h"
+#include "engine/input/keyboard_macros.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/file_helpers.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/key_buffer.h"
-#include "engine/keyboard_macros.h"
+#include "engine/input/key_buffer.h"
+#include "engine/input/keyboard_macros.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"

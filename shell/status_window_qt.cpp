@@ -11,7 +11,7 @@
 #include <array>
 #include <vector>
 
-#include "engine/event_gate.h"
+#include "engine/input/event_gate.h"
 #include "platform/codepages.h"
 #include "platform/qt_text.h"
 #include "shell/kv_button_qt.h"

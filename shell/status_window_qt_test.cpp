@@ -20,8 +20,8 @@
 
 #include "database/layers/layers.h"
 #include "display/pipeline/palette.h"
-#include "engine/event_gate.h"
-#include "engine/event_queue.h"
+#include "engine/input/event_gate.h"
+#include "engine/input/event_queue.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/text/text_builders.h"
 #include "platform/codepages.h"

@@ -12,7 +12,7 @@
 #include "database/layers/layers.h"
 #include "database/ports/shell.h"
 #include "display/pipeline/palette.h"
-#include "engine/event_gate.h"
+#include "engine/input/event_gate.h"
 #include "engine/ports/global_commands.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"

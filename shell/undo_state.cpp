@@ -1,6 +1,6 @@
 #include "shell/undo_state.h"
 
-#include "engine/event_gate.h"
+#include "engine/input/event_gate.h"
 
 namespace kv {
 

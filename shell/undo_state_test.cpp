@@ -7,7 +7,7 @@
 #include "database/access/entity_access.h"
 #include "database/undo/entity_journal.h"
 #include "database/undo/undo_journal.h"
-#include "engine/key_conversion.h"
+#include "engine/input/key_conversion.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/text/message_numbers.h"
 

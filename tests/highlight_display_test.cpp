@@ -17,7 +17,7 @@
 #include "display/pipeline/view_window.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
-#include "engine/highlight.h"
+#include "engine/feedback/highlight.h"
 #include "engine/ports/display.h"
 #include "foundation/core/system_variables.h"
 #include "geometry/matrices.h"

@@ -10,7 +10,7 @@
 #include "display/pipeline/screen_areas.h"
 #include "display/testing/display_harness.h"
 #include "engine/ports/display.h"
-#include "engine/screen_button.h"
+#include "engine/input/screen_button.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/mode_registry.h"
 #include "platform/event_source.h"

@@ -16,7 +16,7 @@
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
 #include "engine/ports/display.h"
-#include "engine/toggle_commands.h"
+#include "engine/commands/toggle_commands.h"
 #include "foundation/core/port.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/mode_registry.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/key_conversion.h"
+#include "engine/input/key_conversion.h"
 #include "foundation/core/context.h"
 #include "foundation/files/config_file.h"
 #include "foundation/files/file_dos.h"

@@ -16,7 +16,7 @@
 #include "database/undo/undo_journal.h"
 #include "display/pipeline/redraw.h"
 #include "display/pipeline/world_primitives.h"
-#include "engine/cursor.h"
+#include "engine/feedback/cursor.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"

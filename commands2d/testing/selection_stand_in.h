@@ -9,7 +9,7 @@
 #include "database/access/entity_filter.h"
 #include "database/access/entity_requests.h"
 #include "database/selection/selection_sets.h"
-#include "engine/selection_modes.h"
+#include "engine/selection/selection_modes.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
 

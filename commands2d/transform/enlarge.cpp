@@ -18,7 +18,7 @@
 #include "database/selection/selection_sets.h"
 #include "database/undo/entity_journal.h"
 #include "database/undo/undo_journal.h"
-#include "engine/selection_modes.h"
+#include "engine/selection/selection_modes.h"
 #include "foundation/core/context.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"

@@ -24,7 +24,7 @@
 #include "database/testing/drawing_dump.h"
 #include "database/testing/fake_ports.h"
 #include "database/undo/undo_journal.h"
-#include "engine/selection_modes.h"
+#include "engine/selection/selection_modes.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"

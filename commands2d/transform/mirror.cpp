@@ -27,7 +27,7 @@
 #include "database/undo/entity_journal.h"
 #include "database/undo/journalled_edits.h"
 #include "database/undo/undo_journal.h"
-#include "engine/selection_modes.h"
+#include "engine/selection/selection_modes.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"

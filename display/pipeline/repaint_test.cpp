@@ -21,7 +21,7 @@
 #include "display/pipeline/redraw.h"
 #include "display/pipeline/vectorise.h"
 #include "display/testing/display_harness.h"
-#include "engine/mode_table.h"
+#include "engine/core/mode_table.h"
 #include "geometry/matrices.h"
 
 namespace kv {

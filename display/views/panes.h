@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "database/drawing/named_views.h"
-#include "engine/screen_button.h"
+#include "engine/input/screen_button.h"
 #include "foundation/core/rectangles.h"
 
 namespace kv {

@@ -23,7 +23,7 @@
 #include "display/ports/render.h"
 #include "display/ports/shell.h"
 #include "display/testing/display_harness.h"
-#include "engine/screen_button.h"
+#include "engine/input/screen_button.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/port_fake.h"

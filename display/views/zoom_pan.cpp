@@ -18,7 +18,7 @@
 #include "display/pipeline/view_window.h"
 #include "display/ports/shell.h"
 #include "engine/ports/display.h"
-#include "engine/toggle_commands.h"
+#include "engine/commands/toggle_commands.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"

@@ -122,7 +122,7 @@ inline void InstallScreenLayoutPort(TScreenLayoutPort* port) { InstallPort(port)
 
 // What the screen-element layer asks of the cursor: the crosshair shown, hidden and moved with the
 // pointer, its shape for a pointer position, and the rectangle drag echo a pressed region starts.
-// The engine's cursor (engine/cursor.h) serves it from the start of the layer, a seam kept so that
+// The engine's cursor (engine/feedback/cursor.h) serves it from the start of the layer, a seam kept so that
 // the layer's tests can stand in; the default draws no cursor and chooses shape 0.
 class TScreenCursorPort {
  public:

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/key_buffer.h"
+#include "engine/input/key_buffer.h"
 #include "engine/ports/display.h"
 #include "engine/ports/files.h"
 #include "engine/ports/macro.h"

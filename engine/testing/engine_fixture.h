@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/mode_engine.h"
-#include "engine/mode_stack.h"
+#include "engine/core/mode_engine.h"
+#include "engine/core/mode_stack.h"
 #include "engine/testing/fake_ports.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"

@@ -10,7 +10,7 @@
 
 #include "database/access/entity_access.h"
 #include "database/selection/selection_sets.h"
-#include "engine/key_buffer.h"
+#include "engine/input/key_buffer.h"
 #include "engine/ports/annotation.h"
 #include "engine/ports/files.h"
 #include "engine/ports/macro.h"

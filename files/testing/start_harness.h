@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "database/store/record_store.h"
-#include "engine/mode_engine.h"
+#include "engine/core/mode_engine.h"
 #include "engine/testing/engine_harness.h"
 #include "files/drawing_files.h"
 #include "files/drawing_files_port.h"

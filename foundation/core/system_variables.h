@@ -26,7 +26,7 @@ inline constexpr int kPlotterEntries = 3;
 
 // The ring of program key codes that macros, menu key sequences and the input wait feed and read.
 // It sits in the system record so that it survives everything but a restart; the engine's
-// key-buffer operations (engine/key_buffer.h) are the only code that writes it.
+// key-buffer operations (engine/input/key_buffer.h) are the only code that writes it.
 inline constexpr int kKeyBufferSlots = 128;
 struct TKeyBuffer {
   std::int16_t codes[kKeyBufferSlots] = {};
@@ -101,7 +101,7 @@ struct TSystemVariables {
   float cursorPoint[3] = {};
   // The command-name stack: names of up to 8 characters for commands that take a name from their
   // caller (the compiled-macro command); nameCount (0..kNameStackSlots) slots in use, slot 1 the
-  // bottom (engine/keyboard_macros.h).
+  // bottom (engine/input/keyboard_macros.h).
   std::int16_t nameCount = 0;
   TShortString nameStack[kNameStackSlots + 1];  // numbered from 1
   // Set when the program was started with a macro to run.
@@ -181,7 +181,7 @@ struct TSystemVariables {
   std::int16_t hookWords[2] = {};
   // Set for a new drawing; plot commands clear and restore it around their work.
   std::uint8_t echoFlag = 0;
-  // ---- The number inputs' steps (engine/prompted_inputs.h) ----
+  // ---- The number inputs' steps (engine/prompts/prompted_inputs.h) ----
   // The real steps that the real input offers on its function keys, read from the default list
   // file when a drawing is started or opened; count is how many of the slots hold one.
   static constexpr int kRealStepSlots = 18;
@@ -193,7 +193,7 @@ struct TSystemVariables {
   // While set, the integer and real inputs neither offer nor take their step, sign and zero keys;
   // cleared when a drawing is started.
   std::uint8_t noIncrementKeys = 0;
-  // ---- The cursor (engine/cursor_snap.h) ----
+  // ---- The cursor (engine/feedback/cursor_snap.h) ----
   // The pointer in drawing units before snapping; cursorPoint above is the snapped point, and the
   // echo point is what the rubber band and the coordinate display follow.
   float rawPoint[3] = {};
@@ -247,7 +247,7 @@ struct TSystemVariables {
   std::int32_t tabletPosition[2] = {};
   // The button word of the last pointer event an input wait saw.
   std::int16_t lastButton = 0;
-  // ---- The cursor's echo (engine/cursor.h, engine/rubber_band.h) ----
+  // ---- The cursor's echo (engine/feedback/cursor.h, engine/feedback/rubber_band.h) ----
   // The previous point of the running point input: the reference square marks it.
   float referencePoint[3] = {};
   // basePoint holds a point: echo kinds 0 and 3 and the choice of cursor shape 3 follow it.
@@ -258,7 +258,7 @@ struct TSystemVariables {
   float arrowTarget[3] = {};
   // The device's cross-hair cursor (shape 4) draws the echo only while this is set.
   std::uint8_t crossCursorEcho = 0;
-  // ---- The length and angle inputs' steps (engine/length_input.h, engine/angle_input.h) ----
+  // ---- The length and angle inputs' steps (engine/prompts/length_input.h, engine/prompts/angle_input.h) ----
   // Read from the default list files when a drawing is started or opened, in the real steps'
   // shape: the length inputs offer the first 17 (drawing units) on their function keys, the angle
   // input the first 16 (radians). A count outside 0..18 (a damaged list) is clamped where read.

@@ -11,8 +11,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/event_gate.h"
-#include "engine/event_queue.h"
+#include "engine/input/event_gate.h"
+#include "engine/input/event_queue.h"
 
 namespace kv::testing {
 
