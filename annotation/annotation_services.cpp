@@ -22,7 +22,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "platform/files.h"
-#include "shell/engine_startup.h"
+#include "shell/startup/engine_startup.h"
 
 namespace kv {
 

@@ -7,7 +7,7 @@
 #include "database/testing/drawing_fixture.h"
 #include "engine/ports/shell.h"
 #include "foundation/core/system_variables.h"
-#include "shell/coord_window_state.h"
+#include "shell/tool_windows/coord_window_state.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/work_journal.h"
 #include "platform/event_source_headless.h"
-#include "shell/engine_startup.h"
-#include "shell/file_name_modes.h"
-#include "shell/program_state.h"
-#include "shell/shutdown.h"
-#include "shell/startup_stages.h"
+#include "shell/startup/engine_startup.h"
+#include "shell/dialogs/file_name_modes.h"
+#include "shell/startup/program_state.h"
+#include "shell/startup/shutdown.h"
+#include "shell/startup/startup_stages.h"
 #include "shell/testing/startup_home.h"
 
 namespace {

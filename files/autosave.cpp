@@ -5,7 +5,7 @@
 #include "database/drawing/drawing_state.h"
 #include "files/save_thread.h"
 #include "foundation/core/context.h"
-#include "shell/engine_startup.h"
+#include "shell/startup/engine_startup.h"
 
 namespace kv {
 

@@ -15,8 +15,8 @@
 #include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "platform/recent_documents.h"
-#include "shell/drawing_caption_state.h"
-#include "shell/version_texts.h"
+#include "shell/window/drawing_caption_state.h"
+#include "shell/startup/version_texts.h"
 
 namespace kv {
 

@@ -18,7 +18,7 @@
 #include "foundation/files/file_helpers.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/text_builders.h"
-#include "shell/version_texts.h"
+#include "shell/startup/version_texts.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 #include "files/file_menu.h"
 #include "files/main_file_handlers.h"
 #include "files/open_drawing.h"
-#include "shell/port_report.h"
+#include "shell/startup/port_report.h"
 
 namespace kv {
 

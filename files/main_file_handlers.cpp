@@ -22,7 +22,7 @@
 #include "platform/event_source.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
-#include "shell/main_window_state.h"
+#include "shell/window/main_window_state.h"
 
 namespace kv {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The main window's file commands, drops and close question (shell/main_file_commands.h), served
+// The main window's file commands, drops and close question (shell/window/main_file_commands.h), served
 // by the file layer: the save questions, the save-as and copy name choice, the saves, and the note
 // (PendingFile) that tells the start-up drawing choice what to open once the current drawing is
 // closed by the posted key sequence.
@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "foundation/core/port.h"
-#include "shell/main_file_commands.h"
+#include "shell/window/main_file_commands.h"
 
 namespace kv {
 

@@ -17,7 +17,7 @@
 #include "platform/codepages.h"
 #include "platform/message_box.h"
 #include "platform/testing/temp_folder.h"
-#include "shell/main_window_state.h"
+#include "shell/window/main_window_state.h"
 
 namespace kv {
 namespace {

@@ -32,8 +32,8 @@
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
-#include "shell/engine_startup.h"
-#include "shell/version_texts.h"
+#include "shell/startup/engine_startup.h"
+#include "shell/startup/version_texts.h"
 
 namespace kv {
 

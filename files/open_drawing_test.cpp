@@ -30,7 +30,7 @@
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/testing/fake_ports.h"
 #include "platform/files.h"
-#include "shell/engine_startup.h"
+#include "shell/startup/engine_startup.h"
 
 namespace kv {
 namespace {

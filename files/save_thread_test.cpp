@@ -30,7 +30,7 @@
 #include "platform/testing/file_faults.h"
 #include "platform/testing/full_disk_for.h"
 #include "platform/testing/temp_folder.h"
-#include "shell/engine_startup.h"
+#include "shell/startup/engine_startup.h"
 
 namespace kv {
 namespace {

@@ -30,8 +30,8 @@
 #include "foundation/text/text_builders.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
-#include "shell/main_window_state.h"
-#include "shell/startup_files.h"
+#include "shell/window/main_window_state.h"
+#include "shell/startup/startup_files.h"
 
 namespace kv {
 

@@ -27,9 +27,9 @@
 #include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "platform/testing/temp_folder.h"
-#include "shell/drawing_caption_state.h"
-#include "shell/main_window_state.h"
-#include "shell/startup_files.h"
+#include "shell/window/drawing_caption_state.h"
+#include "shell/window/main_window_state.h"
+#include "shell/startup/startup_files.h"
 
 namespace kv {
 namespace {

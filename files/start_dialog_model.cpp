@@ -23,8 +23,8 @@
 #include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "platform/locale.h"
-#include "shell/drawing_caption_state.h"
-#include "shell/startup_files.h"
+#include "shell/window/drawing_caption_state.h"
+#include "shell/startup/startup_files.h"
 
 namespace kv {
 

@@ -7,7 +7,7 @@
 
 #include "files/start_dialog.h"
 #include "files/start_dialog_model.h"
-#include "shell/kv_form_qt.h"
+#include "shell/dialogs/kv_form_qt.h"
 
 class QCheckBox;
 class QComboBox;

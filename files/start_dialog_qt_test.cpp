@@ -28,7 +28,7 @@
 #include "platform/locale.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
-#include "shell/drawing_caption_state.h"
+#include "shell/window/drawing_caption_state.h"
 
 namespace kv {
 namespace {

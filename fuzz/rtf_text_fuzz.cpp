@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz/scratch_state.h"
-#include "shell/rtf_text.h"
+#include "shell/dialogs/rtf_text.h"
 
 namespace {
 

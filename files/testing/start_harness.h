@@ -27,9 +27,9 @@
 #include "foundation/text/message_file.h"
 #include "platform/message_file_gen.h"
 #include "platform/testing/temp_folder.h"
-#include "shell/drawing_caption_state.h"
-#include "shell/file_name_modes.h"
-#include "shell/main_window_state.h"
+#include "shell/window/drawing_caption_state.h"
+#include "shell/dialogs/file_name_modes.h"
+#include "shell/window/main_window_state.h"
 
 namespace kv::testing {
 

@@ -1,0 +1,64 @@
+// The program's options, and the input that --keys feeds, on the engine harness.
+#include "shell/startup/program_input.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/testing/engine_harness.h"
+
+namespace kv {
+namespace {
+
+TEST(ProgramOptions, OptionsAreTakenAndEverythingElseLeft) {
+  const TProgramOptions o =
+      ParseProgramOptions({"plan.vx6", "--keys=abc", "--ports", "MAKRO", "--keys=", "--bogus", "--unattended", "-x",
+                           "--help", "--version", "--keys", "--help=1"});
+  EXPECT_EQ(o.keys, (std::vector<std::string>{"abc", ""}));
+  EXPECT_TRUE(o.listPorts);
+  EXPECT_TRUE(o.unattended);
+  EXPECT_TRUE(o.help);
+  EXPECT_TRUE(o.version);
+  EXPECT_EQ(o.unknown, (std::vector<std::string>{"--bogus", "--keys", "--help=1"}));
+  const TProgramOptions none = ParseProgramOptions({"plan.vx6"});
+  EXPECT_TRUE(none.keys.empty());
+  EXPECT_FALSE(none.listPorts || none.unattended || none.help || none.version);
+}
+
+// The usage names every option the parser takes and the exit codes main ends with.
+TEST(ProgramOptions, UsageNamesEveryOptionAndExitCode) {
+  const std::string usage = ProgramUsageText();
+  for (const char* text : {"--keys=TEXT", "--ports", "--unattended", "--help", "--version", "DRAWING [MACRO]", " 0 ",
+                           " 2 ", " 9 ", " 11 ", " 12 "})
+    EXPECT_NE(usage.find(text), std::string::npos) << text;
+  EXPECT_EQ(ProgramVersionLine(), "Kavrel 10.3.0\n");
+}
+
+class ProgramInputTest : public ::testing::Test {
+ protected:
+  ProgramInputTest() : before_(InstallPort<TInputEventPort>(nullptr)) {}
+  ~ProgramInputTest() override { InstallPort<TInputEventPort>(before_); }
+
+  // Macro text is handed over from the window system's loop, as the program does it.
+  TProgramInput MakeInput(TProgramOptions options) {
+    return TProgramInput(
+        h.Gate(), [this](std::function<void()> post) { h.Raw().Call(std::move(post)).Then(); }, std::move(options));
+  }
+
+  testing::TEngineHarness h;
+  TInputEventPort* before_;
+};
+
+// Each text goes in when a wait finds the key buffer empty, so keys already waiting are read first
+// and the texts keep their order.
+TEST_F(ProgramInputTest, KeysAreTypedOneTextAtATimeAfterWaitingKeys) {
+  TProgramOptions options;
+  options.keys = {"x", "yz"};
+  TProgramInput input = MakeInput(options);
+  InstallInputEventPort(&input);
+  ASSERT_TRUE(h.Buffer({'q'}));
+  h.Run();
+  EXPECT_EQ(h.RootKeys(), (std::vector<std::int16_t>{'q', 'x', 'y', 'z'}));
+  EXPECT_TRUE(h.Waiting());
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,356 @@
+// The main window on the offscreen platform: its first show starts the session, the session runs
+// from the window's own loop and the shutdown follows whatever ended it; keys reach the gate once,
+// from the window and its floating tool windows alike; the tool windows, their menu items, the
+// font size and the layout kept across a restart.
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolBar>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "engine/input/event_gate.h"
+#include "engine/input/event_queue.h"
+#include "engine/testing/fake_ports.h"
+#include "foundation/files/file_dos.h"
+#include "foundation/files/paths.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/ports/shell.h"
+#include "foundation/testing/fake_ports.h"
+#include "foundation/testing/leaving_mode.h"
+#include "foundation/testing/port_fake.h"
+#include "platform/codepages.h"
+#include "platform/event_source_qt.h"
+#include "platform/ini_file.h"
+#include "platform/testing/qt_environment.h"
+#include "shell/window/drawing_caption_state.h"
+#include "shell/window/main_file_commands.h"
+#include "shell/window/main_menu_qt.h"
+#include "shell/window/main_window_qt.h"
+#include "shell/testing/startup_home.h"
+#include "shell/tool_windows/tool_window_qt.h"
+
+namespace kv {
+namespace {
+
+class MainWindowQt : public ::testing::Test {
+ protected:
+  MainWindowQt() : home("kv_main_window") {
+    CreateSharedEventQueue();
+    gate.AttachSource(&source);
+  }
+  ~MainWindowQt() override { gate.AttachSource(nullptr); }
+
+  void WriteIni(const std::string& text) const { testing::WriteFileBytes(home.home + "Kavrel32.ini", text); }
+
+  // Steps that note what ran. The session waits for input as the mode engine does, noting the keys
+  // that reach the event queue, until the window asks it to end.
+  TDlgKavrel32Main::TSteps Steps(bool startSucceeds) {
+    TDlgKavrel32Main::TSteps steps;
+    steps.start = [this, startSucceeds] {
+      ran.push_back("start");
+      return startSucceeds;
+    };
+    steps.run = [this] {
+      ran.push_back("run");
+      while (!quit) {
+        if (onWait) onWait();
+        gate.WaitForQueuedEvents(true);
+        TEventRecord r;
+        while (DequeueEvent(*SharedEventQueue(), r)) {
+          if (r.eventClass == kEventClassKey) keys.push_back(r.data.key.key);
+        }
+      }
+    };
+    steps.close = [this] {
+      ran.push_back("close");
+      quit = true;
+      gate.WindowResized(0);
+    };
+    steps.shutdown = [this] { ran.push_back("shutdown"); };
+    steps.ended = [this] { ran.push_back("ended"); };
+    return steps;
+  }
+  // Turns the event loop until the steps noted `what` (or five seconds passed).
+  void WaitFor(const std::string& what) {
+    for (int i = 0; i < 500 && (ran.empty() || ran.back() != what); ++i) QTest::qWait(10);
+  }
+  // Runs `act` from the session's wait once the session runs, then ends the session.
+  void DuringSession(TDlgKavrel32Main& window, const std::function<void()>& act) {
+    bool done = false;
+    onWait = [&] {
+      if (done) return;
+      done = true;
+      QTimer::singleShot(0, &window, [&] {
+        act();
+        QTimer::singleShot(50, &window, [&window] { window.close(); });
+      });
+    };
+    window.show();
+    WaitFor("ended");
+  }
+
+  testing::TStartupHome home;
+  testing::FakeMessageBoxes boxes;
+  platform::TQtEventSource source;
+  TEventGate gate;
+  std::vector<std::string> ran;
+  std::vector<std::int16_t> keys;
+  std::function<void()> onWait;
+  bool quit = false;
+};
+
+TEST_F(MainWindowQt, TheFirstShowStartsTheSessionAndClosingEndsIt) {
+  TDlgKavrel32Main window(gate, Steps(true));
+  ASSERT_TRUE(window.GdtStarted());
+  std::vector<std::string> atClose;
+  DuringSession(window, [&] { atClose = ran; });
+  EXPECT_EQ(atClose, (std::vector<std::string>{"start", "run"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"start", "run", "close", "shutdown", "ended"}));
+  EXPECT_FALSE(window.StartFailed());
+  window.close();
+  EXPECT_FALSE(window.isVisible());
+  window.show();
+  QTest::qWait(20);
+  EXPECT_EQ(ran.size(), 5U) << "a second show starts nothing";
+}
+
+TEST_F(MainWindowQt, AFailedStartShutsDownWithoutASession) {
+  TDlgKavrel32Main window(gate, Steps(false));
+  window.show();
+  WaitFor("ended");
+  EXPECT_EQ(ran, (std::vector<std::string>{"start", "shutdown", "ended"}));
+  EXPECT_TRUE(window.StartFailed());
+}
+
+// Without DEVICE1 there is no drawing window: the box names the file, and the start never runs.
+TEST_F(MainWindowQt, AnEmptyGraphicsDriverIsReported) {
+  std::string config = home.shipped;
+  config.replace(config.find("DEVICE1=VEZUR32"), 15, "DEVICE1=");
+  testing::WriteFileBytes(home.home + "vxad.cfg", config);
+  TDlgKavrel32Main window(gate, Steps(true));
+  EXPECT_FALSE(window.GdtStarted());
+  EXPECT_EQ(window.DrawingWindow(), nullptr);
+  ASSERT_EQ(boxes.boxes.size(), 1U);
+  EXPECT_EQ(platform::AnsiToUtf8(boxes.boxes[0].text),
+            "Chybný nebo neproveditelný záznam \"DEVICE1\" v souboru \"vxad.cfg\". Prosím zkontrolujte Vaše "
+            "\"vxad.cfg\".");
+  window.show();
+  WaitFor("ended");
+  EXPECT_EQ(ran, (std::vector<std::string>{"shutdown", "ended"}));
+}
+
+TEST_F(MainWindowQt, TheToolWindowsFontIsKeptBetweenFiveAndThirteen) {
+  const struct {
+    const char* ini;
+    int size;
+  } cases[] = {{"[GDI]\r\nGroesse=3\r\n", 5}, {"[GDI]\r\nGroesse=20\r\n", 13}};
+  for (const auto& c : cases) {
+    WriteIni(c.ini);
+    TDlgKavrel32Main window(gate, Steps(true));
+    EXPECT_EQ(window.ToolFontSize(), c.size);
+    EXPECT_EQ(window.Dock("KVDBNav")->font().pointSize(), c.size);
+  }
+}
+
+TEST_F(MainWindowQt, ClosingAToolWindowClearsItsItemAndTheItemShowsItAgain) {
+  TDlgKavrel32Main window(gate, Steps(true));
+  DuringSession(window, [&] {
+    QDockWidget* nav = window.Dock("KVDBNav");
+    QAction* item = window.ToolWindowAction("KVDBNav");
+    ASSERT_TRUE(nav && item);
+    EXPECT_EQ(item->text(), "Navigační okno");
+    EXPECT_TRUE(item->isChecked());
+    nav->close();
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    EXPECT_TRUE(nav->isVisible());
+    EXPECT_TRUE(item->isChecked());
+  });
+  EXPECT_EQ(window.ToolBar("KVDBInput")->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
+}
+
+// A key typed in the window or in a floating tool window reaches the gate once; a right click on a
+// tool window is Shift+F10; F10 does not open the menu bar.
+TEST_F(MainWindowQt, KeysReachTheGateOnceFromTheWindowAndItsToolWindows) {
+  TDlgKavrel32Main window(gate, Steps(true));
+  DuringSession(window, [&] {
+    QDockWidget* coord = window.Dock("KVDBCoord");
+    coord->setFloating(true);
+    QTest::keyClick(window.DrawingWindow(), Qt::Key_A);
+    QTest::keyClick(coord->widget(), Qt::Key_B);
+    QTest::keyClick(window.DrawingWindow(), Qt::Key_F10);
+    QTest::mouseClick(window.Dock("KVDBNav")->widget(), Qt::RightButton);
+  });
+  EXPECT_EQ(keys, (std::vector<std::int16_t>{'a', 'b', 324, 349}));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// The menu's shortcuts look at a key before the command core does: Ctrl+X always draws auxiliary
+// lines (its keys, from back and the root menu on), while B, with no menu waiting, is typed.
+TEST_F(MainWindowQt, ShortcutsActBeforeTheKeyReachesTheCore) {
+  // The geometry menu is there before the window, as the start-up registers the modes first; an item
+  // leading to a missing mode would take no shortcut.
+  UnregisterMode(560);
+  ASSERT_TRUE(RegisterMode(560, testing::LeavingMode()));
+  TDlgKavrel32Main window(gate, Steps(true));
+  DuringSession(window, [&] {
+    QTest::keyClick(window.DrawingWindow(), Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(window.DrawingWindow(), Qt::Key_B);
+  });
+  // The command is posted, so the key typed right after it is there first.
+  EXPECT_EQ(keys, (std::vector<std::int16_t>{'b', 349, 3, 349, 320, 319}));
+  QMenu* view = window.Menu().Menu("Zobrazení");
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->actions().contains(window.ToolWindowAction("KVDBNav")));
+  EXPECT_NE(qobject_cast<QWidget*>(window.ClassViewerAction()->parent()), nullptr);
+}
+
+TEST_F(MainWindowQt, PlacementAndDocksSurviveARestart) {
+  WriteIni("");
+  {
+    TDlgKavrel32Main window(gate, Steps(true));
+    DuringSession(window, [&] {
+      // Tall enough for the right column once the navigation window joins the coordinates and switches.
+      window.setGeometry(30, 40, 900, 1000);
+      window.addDockWidget(Qt::RightDockWidgetArea, window.Dock("KVDBNav"));
+      window.Dock("KVDBState")->close();
+    });
+  }
+  const std::string ini = testing::ReadFileBytes(home.home + "Kavrel32.ini");
+  EXPECT_NE(ini.find("Width=900"), std::string::npos) << ini;
+  EXPECT_EQ(ini.find("HintHidePause"), std::string::npos);
+  ran.clear();
+  quit = false;
+  TDlgKavrel32Main again(gate, Steps(true));
+  DuringSession(again, [&] {
+    EXPECT_EQ(again.geometry().size(), QSize(900, 1000));
+    EXPECT_EQ(again.dockWidgetArea(again.Dock("KVDBNav")), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(again.Dock("KVDBState")->isHidden());
+    EXPECT_FALSE(again.ToolWindowAction("KVDBState")->isChecked());
+  });
+}
+
+// The recent files of the INI file become the "Soubor" menu's items after its separator: the
+// open drawing's (the first) not shown, at most five, each opening the name it holds.
+TEST_F(MainWindowQt, TheFileMenuShowsTheRecentFilesAndAnItemOpensItsName) {
+  class TRecentOpens final : public testing::TPortFake<TMainFileCommandsPort> {
+   public:
+    void NewDrawing(TFileCommandKeys&) override {}
+    void OpenDrawing(TFileCommandKeys&) override {}
+    void SaveDrawing() override {}
+    void SaveDrawingAs() override {}
+    void SaveCopy() override {}
+    void OpenRecentFile(std::string_view name, TFileCommandKeys&) override { opened.push_back(std::string(name)); }
+    void FilesDropped(const std::vector<std::string>&, TFileCommandKeys&) override {}
+    void UrlDropped(std::string_view, TFileCommandKeys&) override {}
+    bool CloseQuery(TFileCommandKeys&) override { return true; }
+    std::vector<std::string> opened;
+  } commands;
+  std::string ini = "[Recent File List]\r\n";
+  std::vector<std::string> names;
+  for (int i = 1; i <= 7; ++i) {
+    const std::string name = home.home + (i == 3 ? "R&D " : "výkres") + std::to_string(i) + ".vx6";
+    testing::WriteFileBytes(name, "x");
+    std::string oem;
+    ASSERT_TRUE(SystemNameToOem(name, oem));
+    names.push_back(oem);
+    ini += std::to_string(i) + "=" + platform::OemToAnsi(oem) + "\r\n";
+  }
+  WriteIni(ini);
+  DrawingCaptionState() = {};
+  {
+    TDlgKavrel32Main window(gate, Steps(true));
+    const std::vector<QAction*>& recent = window.RecentActions();
+    ASSERT_EQ(recent.size(), 5U);
+    EXPECT_EQ(recent[0]->text(), "&1 " + QString::fromStdString(home.home) + "výkres2.vx6");
+    EXPECT_EQ(recent[1]->text(), "&2 " + QString::fromStdString(home.home) + "R&&D 3.vx6");
+    EXPECT_EQ(recent[4]->data().toByteArray().toStdString(), names[5]);
+    EXPECT_EQ(DrawingCaptionState().recentFiles.size(), 6U);
+
+    QMenu* file = window.Menu().Menu("Soubor");
+    ASSERT_NE(file, nullptr);
+    QStringList texts;
+    for (QAction* a : file->actions()) texts.push_back(a->isSeparator() ? "-" : a->text().section('\t', 0, 0));
+    EXPECT_EQ(texts.mid(0, 7), (QStringList{"Nový", "Otevřít", "Uložit", "Uložit jako...", "Vytvoření kopie", "-",
+                                            recent[0]->text()}));
+    EXPECT_EQ(texts.mid(10, 2), (QStringList{recent[4]->text(), "-"}));
+    EXPECT_EQ(texts.back(), "Konec");
+
+    // The window is not shown: its session would take the loop.
+    file->popup(QPoint(0, 0));
+    QTest::qWait(20);
+    file->grab().save("/tmp/kv_file_menu.png");
+    file->hide();
+    recent[1]->trigger();
+    QTest::qWait(20);
+    EXPECT_EQ(commands.opened, std::vector<std::string>{names[2]});
+
+    // A drawing opened goes to the top; the list follows at once.
+    DrawingCaptionState().recentFiles.insert(DrawingCaptionState().recentFiles.begin(), names[6]);
+    NotifyDrawingCaptionChanged();
+    ASSERT_EQ(window.RecentActions().size(), 5U);
+    EXPECT_EQ(window.RecentActions()[0]->data().toByteArray().toStdString(), names[0]);
+  }
+  platform::TIniFile saved;
+  ASSERT_TRUE(saved.Load(home.home + "Kavrel32.ini"));
+  EXPECT_EQ(saved.ReadString("Recent File List", "1", ""), platform::OemToAnsi(names[6]));
+  EXPECT_EQ(saved.ReadString("Recent File List", "7", ""), platform::OemToAnsi(names[6])) << "a key beyond the list stays";
+  DrawingCaptionState() = {};
+}
+
+// The docks of an edge share what the window has at every size it allows: at 800 x 500 none covers
+// another and each keeps a readable strip, scrolling what it cannot show; at 1600 x 1000 each shows
+// its whole client.
+TEST_F(MainWindowQt, TheDocksOfAnEdgeFitTheWindowAtEverySize) {
+  TDlgKavrel32Main window(gate, Steps(true));
+  DuringSession(window, [&] {
+    for (const QSize size : {QSize(800, 500), QSize(1600, 1000)}) {
+      SCOPED_TRACE(size.height());
+      window.resize(size);
+      QTest::qWait(50);
+      ASSERT_EQ(window.size(), size);
+      std::vector<QDockWidget*> docks;
+      for (QDockWidget* dock : window.findChildren<QDockWidget*>())
+        if (dock->isVisible() && !dock->isFloating()) docks.push_back(dock);
+      ASSERT_EQ(docks.size(), 5U);
+      for (std::size_t i = 0; i < docks.size(); ++i) {
+        const QRect rect = docks[i]->geometry();
+        EXPECT_TRUE(window.rect().contains(rect)) << docks[i]->objectName().toStdString();
+        EXPECT_GE(rect.height(), docks[i]->minimumSizeHint().height()) << docks[i]->objectName().toStdString();
+        for (std::size_t j = i + 1; j < docks.size(); ++j)
+          EXPECT_FALSE(rect.intersects(docks[j]->geometry()))
+              << docks[i]->objectName().toStdString() << " " << docks[j]->objectName().toStdString();
+        // The switches window is a dock without a tool window of its own yet.
+        const auto* scroll = qobject_cast<QScrollArea*>(docks[i]->widget());
+        if (docks[i]->objectName() != "KVDBSwitches") {
+          ASSERT_NE(scroll, nullptr) << docks[i]->objectName().toStdString();
+        }
+        if (scroll && size.height() == 1000) {
+          EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << docks[i]->objectName().toStdString();
+        }
+      }
+      window.grab().save(QStringLiteral("/tmp/kv_main_window_%1.png").arg(size.width()));
+    }
+  });
+}
+
+// The window's ticks ask after the save thread while the session waits, so an ended save is
+// reported without waiting for the engine to read its next timer or key.
+TEST_F(MainWindowQt, TheTicksCollectAnEndedSaveWhileTheSessionWaits) {
+  testing::FakeDrawingFiles files;
+  TDlgKavrel32Main window(gate, Steps(true));
+  DuringSession(window, [&] {
+    const int before = files.saveRunningAsked;
+    for (int i = 0; i < 300 && files.saveRunningAsked == before; ++i) QTest::qWait(10);
+    EXPECT_GT(files.saveRunningAsked, before);
+  });
+}
+
+}  // namespace
+}  // namespace kv
