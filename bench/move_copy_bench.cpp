@@ -4,7 +4,7 @@
 // selected entities drawn as themselves through VEZUR32.
 #include <benchmark/benchmark.h>
 
-#include "commands2d/move_copy.h"
+#include "commands2d/transform/move_copy.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"

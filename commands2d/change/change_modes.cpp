@@ -1,7 +1,7 @@
 #include "commands2d/change/change_modes.h"
 
 #include "commands2d/change/erase.h"
-#include "commands2d/change/rectangle.h"
+#include "commands2d/constructions/rectangle.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <unordered_set>
 
-#include "commands2d/move_copy.h"
+#include "commands2d/transform/move_copy.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/access/entity_requests.h"

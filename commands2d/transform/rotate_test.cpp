@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "commands2d/move_copy.h"
+#include "commands2d/transform/move_copy.h"
 #include "commands2d/testing/construction_fixture.h"
 #include "commands2d/testing/selection_stand_in.h"
 #include "database/access/entity_access.h"

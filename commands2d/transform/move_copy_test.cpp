@@ -2,7 +2,7 @@
 // (mode 567). The selection mode is a stand-in that takes the entities the test names when a
 // point is given and ends with any key; the layer, zone and wall editing modes only record that
 // they were called and with what.
-#include "commands2d/move_copy.h"
+#include "commands2d/transform/move_copy.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // where it stood. Echo kind 5 shows the arc that the cursor would give.
 #include <cstdint>
 
-#include "commands2d/construction_echoes.h"
+#include "commands2d/constructions/construction_echoes.h"
 #include "database/records/entity_record.h"
 #include "geometry/vectors.h"
 

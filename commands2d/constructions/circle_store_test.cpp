@@ -1,4 +1,4 @@
-#include "commands2d/circle_store.h"
+#include "commands2d/constructions/circle_store.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The arc construction input driven through the engine harness: the root calls it with a caller's
 // block, points and keys are played as the user gives them, and the block is read afterwards.
-#include "commands2d/arc_input.h"
+#include "commands2d/constructions/arc_input.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // point at the centre, all in one undo step and one group of the current layer. The drawing
 // settings choose how the two points define the figure (a vertex or an edge towards the second
 // point, circumradius or inradius, centre or diameter) and keep n; the figure is laid out as its
-// rubber band lays it out (commands2d/construction_echoes.h). The rectangle switch hands the
+// rubber band lays it out (commands2d/constructions/construction_echoes.h). The rectangle switch hands the
 // command over to the rectangle command (mode 574). In building mode with double lines the
 // command first makes a zone's construction layer current.
 //

@@ -1,11 +1,11 @@
-#include "commands2d/tangent_arcs.h"
+#include "commands2d/constructions/tangent_arcs.h"
 
 #include <cmath>
 #include <type_traits>
 #include <utility>
 
-#include "commands2d/circle_modes.h"
-#include "commands2d/circle_store.h"
+#include "commands2d/constructions/circle_modes.h"
+#include "commands2d/constructions/circle_store.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/access/picking.h"

@@ -1,9 +1,9 @@
-#include "commands2d/change/rectangle.h"
+#include "commands2d/constructions/rectangle.h"
 
 #include <algorithm>
 #include <type_traits>
 
-#include "commands2d/circle_store.h"
+#include "commands2d/constructions/circle_store.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/database_links.h"
 #include "database/drawing/drawing_settings.h"

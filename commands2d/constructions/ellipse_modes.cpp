@@ -1,10 +1,10 @@
-#include "commands2d/ellipse_modes.h"
+#include "commands2d/constructions/ellipse_modes.h"
 
 #include <cmath>
 #include <type_traits>
 
-#include "commands2d/circle_store.h"
-#include "commands2d/construction_echoes.h"
+#include "commands2d/constructions/circle_store.h"
+#include "commands2d/constructions/construction_echoes.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/access/picking.h"

@@ -1,7 +1,7 @@
 // The construction rubber bands drawn through the echo dispatcher: each figure is the temporary
 // entity or the strokes its construction would give at the cursor, drawn twice it leaves nothing,
 // and a figure that cannot be built draws nothing at all.
-#include "commands2d/construction_echoes.h"
+#include "commands2d/constructions/construction_echoes.h"
 
 #include <cmath>
 #include <functional>

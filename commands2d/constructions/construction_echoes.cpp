@@ -1,4 +1,4 @@
-#include "commands2d/construction_echoes.h"
+#include "commands2d/constructions/construction_echoes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "commands2d/polygon_mode.h"
+#include "commands2d/constructions/polygon_mode.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
-#include "commands2d/construction_echoes.h"
+#include "commands2d/constructions/construction_echoes.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/database_links.h"
 #include "database/drawing/drawing_settings.h"

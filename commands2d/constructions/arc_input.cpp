@@ -1,11 +1,11 @@
-#include "commands2d/arc_input.h"
+#include "commands2d/constructions/arc_input.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <type_traits>
 
-#include "commands2d/circle_modes.h"
+#include "commands2d/constructions/circle_modes.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/ports/display.h"

@@ -1,4 +1,4 @@
-#include "commands2d/ellipse_modes.h"
+#include "commands2d/constructions/ellipse_modes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "commands2d/circle_store.h"
+#include "commands2d/constructions/circle_store.h"
 #include "commands2d/testing/construction_fixture.h"
 #include "database/access/entity_access.h"
 #include "database/access/picking.h"

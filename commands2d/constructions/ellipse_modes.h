@@ -2,7 +2,7 @@
 // Six constructions of the curves menu: the axis-parallel ellipse in a box of two corners (stored
 // here), and the circles by centre and point, by diameter, through three points, tangent to three
 // picked lines, and the arc of that tangent circle between its touch points. The circles and the
-// arc go to the storing mode (commands2d/circle_store.h), so double lines, emphasis and curved walls
+// arc go to the storing mode (commands2d/constructions/circle_store.h), so double lines, emphasis and curved walls
 // apply to them as to every other curve; their modes hold the curve wall state from entry to end.
 //
 // The tangent circle of three lines is chosen by where the lines were picked: each pick on the

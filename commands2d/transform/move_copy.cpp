@@ -1,4 +1,4 @@
-#include "commands2d/move_copy.h"
+#include "commands2d/transform/move_copy.h"
 
 #include <cmath>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "commands2d/tangent_arcs.h"
+#include "commands2d/constructions/tangent_arcs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "commands2d/circle_store.h"
-#include "commands2d/construction_echoes.h"
+#include "commands2d/constructions/circle_store.h"
+#include "commands2d/constructions/construction_echoes.h"
 #include "commands2d/testing/construction_fixture.h"
 #include "database/access/entity_access.h"
 #include "database/access/picking.h"

@@ -1,4 +1,4 @@
-#include "commands2d/circle_modes.h"
+#include "commands2d/constructions/circle_modes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands2d/circle_store.h"
+#include "commands2d/constructions/circle_store.h"
 #include "commands2d/testing/construction_fixture.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_settings.h"

@@ -1,11 +1,11 @@
-#include "commands2d/circle_modes.h"
+#include "commands2d/constructions/circle_modes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
 
-#include "commands2d/circle_store.h"
-#include "commands2d/construction_echoes.h"
+#include "commands2d/constructions/circle_store.h"
+#include "commands2d/constructions/construction_echoes.h"
 #include "database/access/entity_access.h"
 #include "database/access/screen_world.h"
 #include "database/drawing/drawing_settings.h"

@@ -1,4 +1,4 @@
-#include "commands2d/change/rectangle.h"
+#include "commands2d/constructions/rectangle.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands2d/circle_store.h"
+#include "commands2d/constructions/circle_store.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"

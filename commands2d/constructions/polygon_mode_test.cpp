@@ -1,4 +1,4 @@
-#include "commands2d/polygon_mode.h"
+#include "commands2d/constructions/polygon_mode.h"
 
 #include <algorithm>
 #include <cmath>
