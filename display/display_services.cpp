@@ -28,6 +28,7 @@
 #include "display/ports/shell.h"
 #include "display/probe/probe_generators.h"
 #include "display/views/panes.h"
+#include "display/views/view_modes.h"
 #include "display/views/zoom_pan.h"
 #include "engine/feedback/highlight.h"
 #include "engine/ports/display.h"
@@ -415,6 +416,7 @@ void InstallDisplayServices() {
   InstallPaneServices();
   RegisterDisplayGenerators();
   AssignDisplayListBreakHandler();
+  RegisterViewModes();
 }
 
 }  // namespace kv

@@ -7,7 +7,8 @@
 // folders' defaults stand in.
 namespace kv {
 
-// Also registers the entity generators and the display list's break handler.
+// Also registers the entity generators, the display list's break handler and the modes of zoom,
+// pan and views.
 void InstallDisplayServices();
 // The generators built so far, and the basic vectoriser's output for every other type.
 void RegisterDisplayGenerators();

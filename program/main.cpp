@@ -1,6 +1,5 @@
 // The program: one instance per user, the start in its stages, the window whose first show brings
 // up the graphics and the drawing engine, the session inside the mode engine, and the shutdown.
-#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <cstdio>
 #include <filesystem>
@@ -8,97 +7,41 @@
 #include <string>
 #include <vector>
 
+// The doors: each subsystem installs its services at start-up with one call.
 #include "annotation/annotation_services.h"
 #include "commands2d/commands2d_modes.h"
-#include "database/drawing/journal_fields.h"
-#include "database/layers/layer_select_modes.h"
-#include "display/devices/gdt_device.h"
+#include "database/database_services.h"
 #include "display/display_services.h"
-#include "display/ports/shell.h"
-#include "display/views/view_modes.h"
-#include "engine/selection/criteria_editor_mode.h"
+#include "engine/engine_services.h"
+#include "files/file_services.h"
+#include "foundation/foundation_services.h"
+#include "model3d/kern_dll.h"
+#include "platform/platform_services.h"
+#include "shell/shell_services.h"
+// The run itself: the guard, the input layer, the start's stages, the window and the engine's loop.
+#include "engine/core/mode_engine.h"
 #include "engine/input/event_gate.h"
 #include "engine/input/event_layer.h"
-#include "engine/prompts/input_modes.h"
 #include "engine/input/key_conversion.h"
-#include "engine/commands/menu_modes.h"
-#include "engine/core/mode_engine.h"
 #include "engine/ports/files.h"
-#include "engine/selection/selection_modes.h"
-#include "engine/selection/text_search_dialog_qt.h"
-#include "engine/commands/toggle_commands.h"
-#include "files/autosave.h"
-#include "files/criteria_files.h"
-#include "files/drawing_caption.h"
-#include "files/drawing_files.h"
-#include "files/drawing_files_port.h"
-#include "files/file_layer_hooks.h"
-#include "files/file_menu.h"
-#include "files/main_file_handlers.h"
-#include "files/open_drawing.h"
-#include "files/recovery_dialog.h"
-#include "files/recovery_form_qt.h"
-#include "files/start_choice.h"
-#include "files/start_dialog.h"
-#include "files/start_dialog_qt.h"
-#include "foundation/core/system_variables.h"
-#include "foundation/core/trace.h"
 #include "foundation/files/config_file.h"
 #include "foundation/files/paths.h"
-#include "foundation/modes/mode_registry.h"
-#include "foundation/modes/work_journal.h"
-#include "model3d/kern_dll.h"
-#include "platform/beep.h"
-#include "platform/clipboard.h"
+#include "foundation/ports/shell.h"
 #include "platform/event_source_qt.h"
-#include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
-#include "platform/recent_documents.h"
-#include "platform/run_file.h"
 #include "platform/single_instance.h"
-#include "platform/sound.h"
+#include "shell/dialogs/info_dialog_qt.h"
 #include "shell/startup/application_qt.h"
 #include "shell/startup/engine_startup.h"
-#include "shell/dialogs/error_dialog_qt.h"
-#include "shell/dialogs/file_name_modes.h"
-#include "shell/dialogs/info_dialog_qt.h"
-#include "shell/window/main_window_qt.h"
-#include "shell/window/message_box_port.h"
-#include "shell/dialogs/module_chooser_qt.h"
-#include "shell/dialogs/module_tree.h"
-#include "shell/tool_windows/nav_window_state.h"
-#include "shell/dialogs/open_dialog.h"
-#include "shell/dialogs/open_dialog_qt.h"
 #include "shell/startup/port_report.h"
 #include "shell/startup/program_input.h"
-#include "shell/startup/program_state.h"
-#include "shell/tool_windows/shell_modes.h"
 #include "shell/startup/shutdown.h"
 #include "shell/startup/startup_stages.h"
-#include "shell/tool_windows/status_window_state.h"
-#include "shell/dialogs/warnbox.h"
-#include "shell/dialogs/warnbox_form_qt.h"
+#include "shell/window/main_window_qt.h"
 
 namespace {
-
-// Until the main window serves the display's status calls, it is the engine that regenerates the
-// drawing when the display asks; the rest stays with the display's quiet default.
-class TEngineRegeneration final : public kv::TDisplayShellPort {
- public:
-  void ShowLayerStatus(std::string_view name, std::int16_t colour) override { kv::ShowLayerStatus(name, colour); }
-  void ShowCurrentLayerStatus() override { kv::UpdateLayerStatus(); }
-  void UpdateScaleStatus() override { kv::UpdateScaleStatus(); }
-  void SetNavigationHint(std::int16_t direction) override { kv::ShowNavigationHint(direction); }
-  void ShowNavigationViewKind(std::int16_t kind, bool panesOn) override { kv::ShowNavigationViewKind(kind, panesOn); }
-  void RegenerateDrawing() override { kv::RegenerateDrawing(); }
-  kv::TPlacementState PlacementState() override { return Below().PlacementState(); }
-  void ClearPendingPlacement() override { Below().ClearPendingPlacement(); }
-
- private:
-  static kv::TDisplayShellPort& Below() { return kv::DefaultPort<kv::TDisplayShellPort>(); }
-};
 
 // The guard's box is the program's box.
 class TGuardBox final : public kv::platform::TMessageBox {
@@ -109,8 +52,7 @@ class TGuardBox final : public kv::platform::TMessageBox {
 };
 
 void PrintPorts() {
-  kv::TPortList ports = kv::ListAllPorts();
-  kv::ListFileLayerHooks(ports);
+  const kv::TPortList ports = kv::ListPortsAndHooks();
   for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
@@ -118,7 +60,18 @@ void PrintPorts() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kv::InstallTraceHook();
+  // The doors are opened in this order, each once:
+  // - the foundation's first, so that what is traced before the first start-up step is kept;
+  // - the shell's as soon as the application stands, before the single-instance guard, which may
+  //   ask its question in a message box;
+  // - the display, annotation, solid kernel, database, engine and 2D commands' doors before the
+  //   first stage, which starts the input layer; a mode number is registered once, and the first
+  //   registration holds;
+  // - the file layer's once the main window stands (its start dialog shows over it) and after
+  //   every other door's modes, since its start choice stands in for the line-type mode only where
+  //   nobody registered it;
+  // - the platform's with the window too, which owns its file dialogs; then the program's input.
+  kv::InstallFoundationServices();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const kv::TProgramOptions options = kv::ParseProgramOptions(arguments);
   // A command line the program does not understand starts nothing, nor do the two questions.
@@ -137,11 +90,7 @@ int main(int argc, char** argv) {
   stages.arguments = kv::StartArgumentsFrom(arguments, std::filesystem::current_path(error).string());
 
   kv::TKavrelApplication application(argc, argv);
-  std::unique_ptr<kv::platform::TMessageBox> toolkitBox;
-  if (!options.unattended) toolkitBox = kv::platform::MakeQtMessageBox();
-  kv::TShellMessageBoxes boxes(toolkitBox.get());
-  kv::InstallMessageBoxPort(&boxes);
-  kv::InstallWarnboxForm(options.unattended ? kv::TWarnboxViewMaker() : kv::WarnboxFormMaker());
+  kv::TShellServices shell(application, options);
 
   std::unique_ptr<kv::platform::TInstanceLock> instanceLock;
   {
@@ -157,22 +106,14 @@ int main(int argc, char** argv) {
     return kv::kStartupErrorExitCode;
   }
 
+  // Unattended, nobody answers a form: the headless views answer with a cancel.
+  const bool forms = !options.unattended;
   kv::InstallDisplayServices();
   kv::InstallAnnotationServices();
   kv::InstallSolidKernel();
-  TEngineRegeneration regeneration;
-  kv::InstallPort<kv::TDisplayShellPort>(&regeneration);
-  kv::InstallShellPorts();
-  kv::InstallJournalFields();
-  kv::RegisterLayerModes();
-  kv::RegisterJournalModes();
-  kv::RegisterInputModes();
-  kv::RegisterMenuModes();
-  kv::RegisterViewModes();
-  kv::RegisterSelectionModes();
-  kv::RegisterCriteriaEditorMode();
+  kv::InstallDatabaseServices();
+  kv::InstallEngineServices(forms);
   kv::RegisterCommands2dModes();
-  kv::RegisterShellModes();
 
   // The source outlives the gate, which lets go of it when it goes.
   kv::platform::TQtEventSource source;
@@ -184,21 +125,6 @@ int main(int argc, char** argv) {
   stages.initInputLayer = [&gate] { return kv::StartEventLayer(&gate); };
   // A failed step has said why; the program ends with the start-up error's code.
   kv::RunStartupStage1OrExit(programStage, stages, drawing);
-  kv::InstallDrawingFiles();
-  kv::InstallMainFileHandlers();
-  kv::InstallCriteriaFiles();
-  kv::DrawingFileHooks().pruneRecentFiles = [] { kv::PruneRecentFiles(); };
-  kv::RegisterOpenDrawingMode();
-  kv::RegisterFileMenuModes();
-  kv::RegisterFileNameModes();
-  // Last: it stands in for the line-type mode only where nobody registered it.
-  kv::RegisterStartChoiceMode();
-  kv::SetStartupDrawing(drawing.drawingPath.View(),
-                        stages.drawingHost != nullptr && stages.drawingHost->StartedByAutomation());
-  kv::EngineServices().resetAutosaveClock = [] { kv::ResetAutosaveClock(); };
-  // Unattended, nobody answers the recovery: it is cancelled and every file stays as it was.
-  if (!options.unattended) kv::InstallRecoveryForm(kv::CorrDialogFormMaker());
-  if (!options.unattended) kv::InstallTextSearchForm(kv::TextSearchFormMaker());
 
   std::int16_t windowStage = 1;
   bool engineStarted = false;
@@ -230,40 +156,14 @@ int main(int argc, char** argv) {
     if (!device1.empty()) {
       std::fprintf(stderr, "kavrel: the graphics driver \"%s\" (DEVICE1) cannot be loaded\n", device1.c_str());
     }
+    shell.Close();
     kv::StopEventLayer();
     return kv::kStartupErrorExitCode;
   }
-
-  // Unattended, the headless dialog answers every file dialog with a cancel.
-  std::unique_ptr<kv::platform::TFileDialog> fileDialog;
-  if (!options.unattended) {
-    fileDialog = kv::platform::MakeQtFileDialog(&window);
-    kv::platform::InstallFileDialog(fileDialog.get());
-    kv::InstallStartDialog(kv::QtStartDialogMaker(&window));
-    kv::InstallModuleChooser(kv::ModuleChooserFormMaker());
-    kv::InstallPreviewPictureLoader(kv::QtPreviewPictureLoader());
-  }
-
-  // Exceptions of the window system's handlers end in the error dialog (the engine goes back to
-  // its root menu); an unattended run writes them to standard error.
-  const std::unique_ptr<kv::platform::TBeep> beep = kv::platform::MakeQtBeep();
-  const std::unique_ptr<kv::platform::TClipboard> clipboard = kv::platform::MakeQtClipboard();
-  // The icon bars' "exec" and "playsound" reach the desktop and the sound output through these.
-  const std::unique_ptr<kv::platform::TFileRunner> fileRunner = kv::platform::MakeQtFileRunner();
-  const std::unique_ptr<kv::platform::TSoundPlayer> soundPlayer = kv::platform::MakeQtSoundPlayer();
-  kv::platform::InstallFileRunner(fileRunner.get());
-  kv::platform::InstallSoundPlayer(soundPlayer.get());
-  // Opened and saved-as drawings reach the desktop's recent documents.
-  const std::unique_ptr<kv::platform::TRecentDocuments> recentDocuments = kv::platform::MakeXbelRecentDocuments();
-  kv::platform::InstallRecentDocuments(recentDocuments.get());
-  kv::TFError errorDialog(*beep, *clipboard);
-  if (!options.unattended) {
-    application.SetExceptionHandler([&errorDialog](std::exception_ptr e) { errorDialog.ShowException(e); });
-  }
-
-  kv::TProgramInput input(
-      gate, [&window](std::function<void()> post) { QTimer::singleShot(0, &window, std::move(post)); }, options);
-  kv::InstallInputEventPort(&input);
+  kv::InstallFileServices(&window, forms, drawing.drawingPath.View(),
+                          stages.drawingHost != nullptr && stages.drawingHost->StartedByAutomation());
+  const kv::platform::TPlatformServices platform(&window, forms);
+  shell.ConnectInput(gate, window);
 
   // Every service the program runs on is in place: the listing ends the run before the window
   // shows, so no dialog (the start dialog, a recovery) is reached and no drawing opened.
@@ -273,14 +173,7 @@ int main(int argc, char** argv) {
     window.show();
     application.exec();
   }
-  application.SetExceptionHandler({});
-  kv::InstallStartDialog({});
-  kv::InstallModuleChooser({});
-  kv::platform::InstallFileDialog(nullptr);
-  kv::platform::InstallFileRunner(nullptr);
-  kv::platform::InstallSoundPlayer(nullptr);
-  kv::platform::InstallRecentDocuments(nullptr);
-  kv::InstallInputEventPort(nullptr);
+  shell.Close();
   kv::StopEventLayer();
   return window.StartFailed() ? kv::kStartupErrorExitCode : 0;
 }

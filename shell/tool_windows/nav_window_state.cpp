@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "database/drawing/drawing_state.h"
 #include "database/drawing/view_state.h"
 #include "engine/input/event_gate.h"
 #include "engine/commands/global_commands.h"

@@ -1,0 +1,23 @@
+#pragma once
+// The file layer's door for the program's start: the drawing files, the main window's file
+// commands, the criteria files, the open-drawing, file-menu and start-choice modes, the drawing the
+// program was started with, the autosave clock and the recent files' upkeep, and the forms of the
+// start dialog and the recovery.
+#include <string_view>
+
+#include "foundation/core/port.h"
+
+class QWidget;
+
+namespace kv {
+
+// owner: the main window, which the start dialog shows over. forms false: an unattended run, where
+// nobody answers a form; the start dialog and the recovery keep their headless views (the
+// recovery is cancelled and every file stays as it was). The start choice registers its modes
+// last of all, as it stands in for the line-type mode only where nobody registered it.
+void InstallFileServices(QWidget* owner, bool forms, std::string_view startupDrawing, bool startedByAutomation);
+
+// Every port of the program and the file layer's hooks, as the port listing shows them.
+TPortList ListPortsAndHooks();
+
+}  // namespace kv

@@ -1,0 +1,46 @@
+#include "files/file_services.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include "files/autosave.h"
+#include "files/criteria_files.h"
+#include "files/drawing_caption.h"
+#include "files/drawing_files.h"
+#include "files/drawing_files_port.h"
+#include "files/file_menu.h"
+#include "files/file_layer_hooks.h"
+#include "files/main_file_handlers.h"
+#include "files/open_drawing.h"
+#include "files/recovery_dialog.h"
+#include "files/recovery_form_qt.h"
+#include "files/start_choice.h"
+#include "files/start_dialog.h"
+#include "files/start_dialog_qt.h"
+#include "shell/startup/engine_startup.h"
+
+namespace kv {
+
+void InstallFileServices(QWidget* owner, bool forms, std::string_view startupDrawing, bool startedByAutomation) {
+  InstallDrawingFiles();
+  InstallMainFileHandlers();
+  InstallCriteriaFiles();
+  DrawingFileHooks().pruneRecentFiles = [] { PruneRecentFiles(); };
+  RegisterOpenDrawingMode();
+  RegisterFileMenuModes();
+  RegisterStartChoiceMode();
+  SetStartupDrawing(startupDrawing, startedByAutomation);
+  EngineServices().resetAutosaveClock = [] { ResetAutosaveClock(); };
+  if (!forms) return;
+  InstallRecoveryForm(CorrDialogFormMaker());
+  // A start dialog asked for after the window has gone shows without an owner.
+  InstallStartDialog([window = QPointer<QWidget>(owner)] { return QtStartDialogMaker(window.data())(); });
+}
+
+TPortList ListPortsAndHooks() {
+  TPortList ports = ListAllPorts();
+  ListFileLayerHooks(ports);
+  return ports;
+}
+
+}  // namespace kv

@@ -1,0 +1,36 @@
+#pragma once
+// The shell's door for the program's start. Built before the single-instance guard, which may ask a
+// question: the message boxes (the toolkit's, none unattended) and the warning box; the display's
+// status calls, with the drawing's regeneration; the program state's and the tool windows' ports;
+// the shell's modes and the file-name modes; the module chooser's form and the open dialog's
+// previews; and the error dialog, where exceptions of the window system's handlers end (the engine
+// goes back to its root menu; unattended they go to standard error). Once the main window stands,
+// the program's input (its keys and --keys) is connected to the gate. Everything is let go of
+// again in Close(), before the event layer stops.
+#include <memory>
+
+class QObject;
+
+namespace kv {
+
+class TEventGate;
+class TKavrelApplication;
+struct TProgramOptions;
+
+class TShellServices {
+ public:
+  TShellServices(TKavrelApplication& application, const TProgramOptions& options);
+  ~TShellServices();
+  TShellServices(const TShellServices&) = delete;
+  TShellServices& operator=(const TShellServices&) = delete;
+
+  // window: where the input's posted steps run, in the window's own loop.
+  void ConnectInput(TEventGate& gate, QObject& window);
+  void Close();
+
+ private:
+  struct TParts;
+  std::unique_ptr<TParts> parts_;
+};
+
+}  // namespace kv

@@ -1,0 +1,108 @@
+#include "shell/shell_services.h"
+
+#include <QtCore/QTimer>
+
+#include "display/ports/shell.h"
+#include "engine/commands/toggle_commands.h"
+#include "engine/ports/seams.h"
+#include "foundation/ports/shell.h"
+#include "platform/beep.h"
+#include "platform/clipboard.h"
+#include "platform/message_box.h"
+#include "shell/dialogs/error_dialog_qt.h"
+#include "shell/dialogs/file_name_modes.h"
+#include "shell/dialogs/module_chooser_qt.h"
+#include "shell/dialogs/module_tree.h"
+#include "shell/dialogs/open_dialog.h"
+#include "shell/dialogs/open_dialog_qt.h"
+#include "shell/dialogs/warnbox.h"
+#include "shell/dialogs/warnbox_form_qt.h"
+#include "shell/startup/application_qt.h"
+#include "shell/startup/program_input.h"
+#include "shell/startup/program_state.h"
+#include "shell/tool_windows/nav_window_state.h"
+#include "shell/tool_windows/shell_modes.h"
+#include "shell/tool_windows/status_window_state.h"
+#include "shell/window/message_box_port.h"
+
+namespace kv {
+
+namespace {
+
+// Until the main window serves the display's status calls, it is the engine that regenerates the
+// drawing when the display asks; the rest stays with the display's quiet default.
+class TEngineRegeneration final : public TDisplayShellPort {
+ public:
+  void ShowLayerStatus(std::string_view name, std::int16_t colour) override { kv::ShowLayerStatus(name, colour); }
+  void ShowCurrentLayerStatus() override { UpdateLayerStatus(); }
+  void UpdateScaleStatus() override { kv::UpdateScaleStatus(); }
+  void SetNavigationHint(std::int16_t direction) override { ShowNavigationHint(direction); }
+  void ShowNavigationViewKind(std::int16_t kind, bool panesOn) override { kv::ShowNavigationViewKind(kind, panesOn); }
+  void RegenerateDrawing() override { kv::RegenerateDrawing(); }
+  TPlacementState PlacementState() override { return Below().PlacementState(); }
+  void ClearPendingPlacement() override { Below().ClearPendingPlacement(); }
+
+ private:
+  static TDisplayShellPort& Below() { return DefaultPort<TDisplayShellPort>(); }
+};
+
+}  // namespace
+
+struct TShellServices::TParts {
+  TParts(TKavrelApplication& application, const TProgramOptions& options)
+      : application(application),
+        options(options),
+        toolkitBox(options.unattended ? nullptr : platform::MakeQtMessageBox()),
+        boxes(toolkitBox.get()),
+        beep(platform::MakeQtBeep()),
+        clipboard(platform::MakeQtClipboard()),
+        errorDialog(*beep, *clipboard) {}
+
+  TKavrelApplication& application;
+  const TProgramOptions options;
+  std::unique_ptr<platform::TMessageBox> toolkitBox;
+  TShellMessageBoxes boxes;
+  TEngineRegeneration regeneration;
+  std::unique_ptr<platform::TBeep> beep;
+  std::unique_ptr<platform::TClipboard> clipboard;
+  TFError errorDialog;
+  std::unique_ptr<TProgramInput> input;
+  bool open = true;
+};
+
+TShellServices::TShellServices(TKavrelApplication& application, const TProgramOptions& options)
+    : parts_(std::make_unique<TParts>(application, options)) {
+  InstallMessageBoxPort(&parts_->boxes);
+  InstallWarnboxForm(options.unattended ? TWarnboxViewMaker() : WarnboxFormMaker());
+  InstallPort<TDisplayShellPort>(&parts_->regeneration);
+  InstallShellPorts();
+  RegisterShellModes();
+  RegisterFileNameModes();
+  if (options.unattended) return;
+  InstallModuleChooser(ModuleChooserFormMaker());
+  InstallPreviewPictureLoader(QtPreviewPictureLoader());
+  application.SetExceptionHandler([this](std::exception_ptr e) { parts_->errorDialog.ShowException(e); });
+}
+
+TShellServices::~TShellServices() {
+  Close();
+  InstallPort<TDisplayShellPort>(nullptr);
+  InstallMessageBoxPort(nullptr);
+}
+
+void TShellServices::ConnectInput(TEventGate& gate, QObject& window) {
+  parts_->input = std::make_unique<TProgramInput>(
+      gate, [&window](std::function<void()> post) { QTimer::singleShot(0, &window, std::move(post)); }, parts_->options);
+  InstallInputEventPort(parts_->input.get());
+}
+
+void TShellServices::Close() {
+  if (!parts_->open) return;
+  parts_->open = false;
+  parts_->application.SetExceptionHandler({});
+  InstallModuleChooser({});
+  InstallPreviewPictureLoader({});
+  if (parts_->input) InstallInputEventPort(nullptr);
+}
+
+}  // namespace kv
