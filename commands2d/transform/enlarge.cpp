@@ -4,7 +4,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "commands2d/transform/copies_selection.h"
 #include "commands2d/transform/mirror.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
@@ -15,6 +14,7 @@
 #include "database/ports/display.h"
 #include "database/records/entity_copy.h"
 #include "database/records/entity_transform.h"
+#include "database/selection/selection_run.h"
 #include "database/selection/selection_sets.h"
 #include "database/undo/entity_journal.h"
 #include "database/undo/undo_journal.h"
@@ -108,10 +108,7 @@ std::int16_t AskReal(TEnlargeState& s, float value, std::int16_t prompt) {
   return result;
 }
 
-std::int16_t Leave() {
-  ClearSelectionSet(kEnlargeOriginalsSet);
-  return kModeLeave;
-}
+std::int16_t Leave() { return kModeLeave; }
 
 std::int16_t Ask(TEnlargeState& s) {
   SetMenuNumber(s.step == kFactorMenu ? kFactorMenuNumber : s.step == kCommon ? kCommonMenuNumber : kMenuNumber);
@@ -184,7 +181,6 @@ void SelectAnswered(TEnlargeState& s) {
   const TSelectionMessageRequest& b = s.selectionBlock;
   if (b.resultKind == kSelectionMade) {
     ClearSelectionSet(kEnlargeWorkSet);
-    ClearSelectionSet(kEnlargeOriginalsSet);
     ScaleSelection(s.filter, s.base, s.withZ != 0);
     return;
   }
@@ -280,7 +276,6 @@ std::int16_t Step(TEnlargeState& s) {
 
 std::int16_t Enter(TEnlargeState& s) {
   ClearSelectionSet(kEnlargeWorkSet);
-  ClearSelectionSet(kEnlargeOriginalsSet);
   s.step = kBase;
   s.withZ = 0;
   s.showFactors = 1;
@@ -289,7 +284,6 @@ std::int16_t Enter(TEnlargeState& s) {
 }
 
 void Cancel(TEnlargeState& s) {
-  ClearSelectionSet(kEnlargeOriginalsSet);
   s.step = kLeave;
 }
 
@@ -360,48 +354,30 @@ std::int32_t ScaleSelection(const TEntityFilter& selection, const TVec3& base, b
 
   BeginUndoStep();
   EditDisplayPort().BeginDeviceDraw();
-  SetGaugeHighlight(true);
   if (copy) CloseAllLayerGroups();
-  const TCopiesSelection held = HoldAutoSelection(copy);
-
-  std::int32_t count = 0;
-  bool broken = BreakPort().CheckBreak() != kBreakNone;
-  TEntityRecord r;
-  for (TEntityAddress a = FirstFilteredEntity(filter); !broken && ReadEntity(r, a);
-       a = NextFilteredEntity(r, filter)) {
-    AddToSelectionSet(kEnlargeOriginalsSet, r);
+  TSelectionRunOptions options;
+  options.copy = copy;
+  TSelectionRun run(options);
+  std::int32_t lastNumber = 0;
+  const std::int32_t count = run.Run(filter, [&](TEntityRecord& r) {
     if (!copy) {
-      JournalEntityBeforeChange(r);
+      run.Changing(r);
       Draw(r, kDrawErase);
       ScaleRecord(r, base, factors, lineType);
       UpdateEntity(r);
       Draw(r, kDrawDraw);
+      return TRunStep::kDone;
     }
-    ++count;
-    broken = BreakPort().CheckBreak() != kBreakNone;
-  }
-
-  if (copy) {
-    std::vector<TEntityAddress> copies;
-    TEntityFilter originals;
-    InitEntityFilter(originals);
-    SetFilterSelectionSet(originals, kEnlargeOriginalsSet);
-    std::int32_t lastNumber = 0;
-    for (TEntityAddress a = FirstFilteredEntity(originals); ReadEntity(r, a);
-         a = NextFilteredEntity(r, originals)) {
-      TEntityRecord c;
-      if (!AddEntityWithChildren(r, c, false, true)) continue;
-      ScaleRecord(c, base, factors, lineType);
-      UpdateEntity(c);
-      RenumberCopiedEntity(r, c, lastNumber);
-      JournalEntityCreated(c);
-      Draw(c, kDrawDraw);
-      copies.push_back(c.addr);
-    }
-    ReleaseAutoSelection(held, copies, -1);
-    CloseAllLayerGroups();
-  }
-  SetGaugeHighlight(false);
+    TEntityRecord c;
+    if (!AddEntityWithChildren(r, c, false, true)) return TRunStep::kRefused;
+    ScaleRecord(c, base, factors, lineType);
+    UpdateEntity(c);
+    RenumberCopiedEntity(r, c, lastNumber);
+    run.Copied(c);
+    Draw(c, kDrawDraw);
+    return TRunStep::kDone;
+  });
+  if (copy) CloseAllLayerGroups();
   EditDisplayPort().EndDeviceDraw();
   EndUndoStep(kEnlargeLabel);
   ShowSelectedCountMessage(count);

@@ -16,8 +16,7 @@ struct TEntityFilter;
 
 inline constexpr std::int16_t kEnlargeMode = 517;
 inline constexpr std::int16_t kEnlargeLabel = Msg(3257);
-// Set 15 holds the originals of a run, set 14 is cleared with it.
-inline constexpr std::int16_t kEnlargeOriginalsSet = 15;
+// A work set, emptied when a run starts.
 inline constexpr std::int16_t kEnlargeWorkSet = 14;
 
 // Where the enlarge settings are kept: bytes no stored format names.

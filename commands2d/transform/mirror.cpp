@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "commands2d/transform/copies_selection.h"
+#include "database/selection/selection_run.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/access/entity_requests.h"
@@ -177,33 +177,37 @@ void MirrorOpeningSides(const TEntityRecord& original, TEntityRecord& placed, co
 }
 
 // False stops the run: a refused copy, an opening without a wall at its new place.
-bool MirrorOneEntity(TEntityRecord& e, const TMirrorAxis& axis, bool copy) {
+TRunStep MirrorOneEntity(TEntityRecord& e, const TMirrorAxis& axis, bool copy, TSelectionRun& run) {
   if (e.type == TEntityType::wallOpen) {
     TEntityRecord placed;
-    if (!MoveCopyOneOpening(e, MirroredOpeningShift(e, axis), copy, placed)) return false;
+    // An opening that finds no wall at its new place is not stored either.
+    if (!MoveCopyOneOpening(e, MirroredOpeningShift(e, axis), copy, placed)) return TRunStep::kRefused;
     MirrorOpeningSides(e, placed, axis);
-    if (copy) AddToSelectionSet(kMirrorCopiesSet, placed);
-    return true;
+    if (copy) {
+      AddToSelectionSet(kMirrorCopiesSet, placed);
+      run.Copied(placed, true);
+    }
+    return TRunStep::kDone;
   }
   if (!copy) {
     Draw(e, kDrawErase);
-    JournalEntityBeforeChange(e);
+    run.Changing(e);
     MirrorEntityGeometry(e, axis);
     UpdateEntity(e);
     Draw(e, kDrawDraw);
-    return true;
+    return TRunStep::kDone;
   }
   TEntityRecord c;
-  if (!AddEntityWithChildren(e, c, false, true)) return false;
+  if (!AddEntityWithChildren(e, c, false, true)) return TRunStep::kRefused;
   MirrorEntityGeometry(c, axis);
   UpdateEntity(c);
   ClearEntityNumber(c);
   EnsureEntityNumber(c);
   if (c.type == TEntityType::wall) WallServicesPort().UpdateWallJunctions(c, 1, 0, 0);
-  JournalEntityCreated(c);
+  run.Copied(c);
   AddToSelectionSet(kMirrorCopiesSet, c);
   Draw(c, kDrawDraw);
-  return true;
+  return TRunStep::kDone;
 }
 
 // ---- The mode ------------------------------------------------------------------------------------
@@ -444,46 +448,27 @@ std::int32_t MirrorSelection(const TEntityFilter& selection, const TMirrorAxis& 
   using namespace mirror;
   ClearSelectionSet(kMirrorCopiesSet);
   BeginUndoStep();
-  SetGaugeHighlight(true);
   TEntityFilter filter = selection;
   filter.stopAtLayerEnd = true;
   const bool copy = CopyOnMirror();
-  const TCopiesSelection held = HoldAutoSelection(copy);
   const TEntityAddress current = DrawingSettings().Address(settings_at::kCurrentLayer);
   if (copy)
     CloseAllLayerGroups();
   else
     CloseLayerGroup(current);
 
-  std::int32_t count = 0;
-  bool failed = false;
-  TEntityRecord r;
-  for (TEntityAddress a = FirstFilteredEntity(filter); ReadEntity(r, a); a = NextFilteredEntity(r, filter)) {
-    if (BreakPort().CheckBreak() != kBreakNone) break;
-    TEntityRecord e = r;
-    ++count;
-    if (!MirrorOneEntity(e, axis, copy)) {
-      failed = true;
-      break;
-    }
-    if (!ReadEntity(r, r.addr)) break;
-  }
+  TSelectionRunOptions options;
+  options.copy = copy;
+  options.stopOnRefused = true;
+  options.followStep = true;
+  options.copiesLeaveSet = kMirrorCopiesSet;
+  TSelectionRun run(options);
+  const std::int32_t count =
+      run.Run(filter, [&](TEntityRecord& e) { return MirrorOneEntity(e, axis, copy, run); });
 
   if (copy) CloseAllLayerGroups();
-  std::vector<TEntityAddress> copies;
-  if (held.held) {
-    TEntityFilter inSet;
-    InitEntityFilter(inSet);
-    SetFilterSelectionSet(inSet, kMirrorCopiesSet);
-    for (TEntityAddress a = FirstFilteredEntity(inSet); ReadEntity(r, a); a = NextFilteredEntity(r, inSet))
-      copies.push_back(a);
-  }
-  ReleaseAutoSelection(held, copies, kMirrorCopiesSet);
   CloseLayerGroup(current);
-  SetGaugeHighlight(false);
   ShowSelectedCountMessage(count);
-  // The count alone would hide that the run stopped early.
-  if (failed) ReportEntityNotStored();
   EndUndoStep(kMirrorLabel);
   return count;
 }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <type_traits>
-#include <unordered_set>
 
 #include "commands2d/transform/move_copy.h"
 #include "database/access/entity_access.h"
@@ -17,6 +16,7 @@
 #include "database/records/child_records.h"
 #include "database/records/entity_copy.h"
 #include "database/records/entity_transform.h"
+#include "database/selection/selection_run.h"
 #include "database/selection/selection_sets.h"
 #include "database/store/entity_address.h"
 #include "database/undo/entity_journal.h"
@@ -44,9 +44,7 @@ namespace {
 namespace rotate {
 
 constexpr std::int16_t kRotateMenuNumber = 26;
-constexpr std::int16_t kGaugeFlashEvery = 20;
 constexpr std::int16_t kThresholdDigits = 5;
-constexpr std::uint16_t kAutoSelectionOn = 0x8000;
 
 constexpr std::int16_t kKeyF1 = FunctionKeyCode(1);
 constexpr std::int16_t kKeyF8 = FunctionKeyCode(8);
@@ -108,16 +106,6 @@ void RotateEchoOff() {
   sys.echoKind = 0;
   sys.lineFromBase = 0;
   sys.basePointSet = 0;
-}
-
-// The set the copies join: the auto-selection word naming one set 0..7; -1 for none.
-int RotateCopySet() {
-  const std::uint16_t word = DrawingSettings().AutoSelection();
-  const unsigned low = word & 0xFFu;
-  if ((word & kAutoSelectionOn) == 0 || low == 0 || (low & (low - 1)) != 0) return -1;
-  int n = 0;
-  while ((low >> n) != 1u) ++n;
-  return n;
 }
 
 // Openings, junctions and wall dimensions turn with their walls, which carry them; alone they
@@ -467,46 +455,25 @@ std::int32_t RotateSelection(const TEntityFilter& filter, float angle, const TVe
   turn.centre = MakeVec(centre.x, centre.y, 0);
   turn.angle = a;
   const bool copy = RotateCopy();
-  const int copySet = copy ? RotateCopySet() : -1;
-  if (copySet >= 0) ShowPromptMessage(Msg(1389));
-  // The copies join the auto-selection set here, once each; the store would add them too.
-  const std::uint16_t autoWord = DrawingSettings().AutoSelection();
-  if (copy) DrawingSettings().SetAutoSelection(static_cast<std::uint16_t>(autoWord & ~kAutoSelectionOn));
-
   TEditDisplayPort& display = EditDisplayPort();
   display.BeginDeviceDraw();
   BeginUndoStep();
-  if (!copy) JournalFilteredEntities(filter);
-  SetGaugeHighlight(true);
-  std::int32_t count = 0;
+  TSelectionRunOptions options;
+  options.copy = copy;
+  // A wall turns its openings with it: they are journalled with everything else first.
+  options.journalFirst = true;
+  TSelectionRun run(options);
   std::int32_t lastNumber = 0;
-  bool refusedShown = false;
-  // Copies land at their layer's tail, where the walk may meet them again.
-  std::unordered_set<std::uint32_t> made;
-  TEntityFilter walk = filter;
-  TEntityRecord r;
-  for (TEntityAddress at = FirstFilteredEntity(walk); ReadEntity(r, at); at = NextFilteredEntity(r, walk)) {
-    if (BreakPort().CheckBreak() != kBreakNone) break;
-    if (count > 0 && count % kGaugeFlashEvery == 0) {
-      SetGaugeHighlight(false);
-      SetGaugeHighlight(true);
-    }
-    const std::uint32_t key = AddressKey(r.addr);
-    if (made.count(key) != 0 || !RotateTurnsAlone(r)) continue;
+  const std::int32_t count = run.Run(filter, [&](TEntityRecord& r) {
+    if (!RotateTurnsAlone(r)) return TRunStep::kPassed;
     TEntityRecord e = r;
     if (copy) {
       TEntityRecord c;
-      if (!AddEntityWithChildren(r, c, false, true)) {
-        // The original stays as it was: nothing of it was journalled for a change.
-        if (!refusedShown) ReportEntityNotStored();
-        refusedShown = true;
-        continue;
-      }
+      // The original stays as it was: nothing of it was journalled for a change.
+      if (!AddEntityWithChildren(r, c, false, true)) return TRunStep::kRefused;
       UpdateEntity(c);
       RenumberCopiedEntity(r, c, lastNumber);
-      JournalEntityCreated(c);
-      if (copySet >= 0) AddToSelectionSet(copySet, c);
-      made.insert(AddressKey(c.addr));
+      run.Copied(c);
       e = c;
     } else {
       display.DrawEntity(e, kDrawErase);
@@ -515,14 +482,12 @@ std::int32_t RotateSelection(const TEntityFilter& filter, float angle, const TVe
     if (e.type == TEntityType::wall) AddToSelectionSet(kMoveCopyWallSet, e);
     UpdateEntity(e);
     display.DrawEntity(e, kDrawDraw);
-    ++count;
-  }
+    return TRunStep::kDone;
+  });
   CloseAllLayerGroups();
   if (copy) WallServicesPort().UpdateAllWallJunctions(kMoveCopyWallSet);
-  SetGaugeHighlight(false);
   EndUndoStep(kRotateLabel);
   display.EndDeviceDraw();
-  if (copy) DrawingSettings().SetAutoSelection(autoWord);
   ShowSelectedCountMessage(count);
   return count;
 }

@@ -22,6 +22,7 @@
 #include "database/records/entity_transform.h"
 #include "database/records/sub_contours.h"
 #include "database/records/wall_items.h"
+#include "database/selection/selection_run.h"
 #include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
 #include "database/undo/entity_journal.h"
@@ -377,23 +378,25 @@ void DeleteSelectedWalls(std::int16_t setA, std::int16_t setB) {
   }
   EditDisplayPort().BeginDeviceDraw();
   BeginUndoStep();
-  SetGaugeHighlight(true);
   ClearSelectionSet(setB);
-  std::int32_t walls = 0, others = 0;
-  WalkFilter(SetFilter(setA), [&](TEntityRecord& e) {
-    if (!IsLayerEditableFor(e.layer)) return true;
+  std::int32_t walls = 0;
+  // The walls wait for the second walk, where their neighbours let go of them first.
+  TSelectionRun run({});
+  const std::int32_t others = run.Run(SetFilter(setA), [&](TEntityRecord& e) {
+    if (!IsLayerEditableFor(e.layer)) return TRunStep::kPassed;
     if (e.type == TEntityType::wall) {
       SetEntityMark(e, false);
       AddToSelectionSet(setB, e);
-    } else {
-      DeleteEntityUndoable(e, true);
-      ++others;
+      return TRunStep::kPassed;
     }
-    return true;
+    DeleteEntityUndoable(e, true);
+    return TRunStep::kDone;
   });
+  SetGaugeHighlight(true);
   TEntityFilter unmarked = SetFilter(setB);
   SetFilterSkipMarked(unmarked);
-  WalkFilter(unmarked, [&](TEntityRecord& wall) {
+  // After a break the walls met so far stay, with what was deleted before it.
+  if (!run.Broken()) WalkFilter(unmarked, [&](TEntityRecord& wall) {
     if (wall.type != TEntityType::wall || !IsLayerEditableFor(wall.layer)) return true;
     for (const TEntityRecord& junction : ItemsOf(wall, TEntityType::walljunc)) {
       TEntityRecord partner, back;
@@ -452,83 +455,73 @@ void ReportDeletedCounts(std::int32_t walls, std::int32_t others) {
 
 void MoveCopyEntities(const TEntityFilter& filter, const TVec3& vector, TEntityAddress target, std::int32_t& count,
                       std::int16_t& breakCode, std::uint8_t& openingMet, std::int16_t wallSet, bool copy) {
-  SetGaugeHighlight(true);
-  breakCode = static_cast<std::int16_t>(BreakPort().CheckBreak());
-  count = 0;
   openingMet = 0;
   EditDisplayPort().BeginDeviceDraw();
-  const int copySet = copy ? CopySetNumber() : -1;
   const bool toLayer = !IsNilAddress(target);
+  TSelectionRunOptions options;
+  options.copy = copy;
+  TSelectionRun run(options);
   // Copies, and entities moved into another layer, may come up again later in the walk (at the
-  // target layer's tail): each is handled once.
-  std::unordered_set<std::uint32_t> done;
-  if (breakCode == kBreakNone) {
-    WalkFilter(filter, [&](TEntityRecord& e) {
-      if (e.type == TEntityType::wallOpen) {
-        openingMet = 1;
-      } else if (e.type != TEntityType::wallDim && !IsNilAddress(e.layer) && done.count(AddressKey(e.addr)) == 0) {
-        const bool wall = e.type == TEntityType::wall;
-        if (copy) {
-          TEntityRecord c;
-          const bool added = toLayer ? AddCopyToLayer(e, c, target) : AddEntityWithChildren(e, c, false, true);
-          if (added) {
-            done.insert(AddressKey(c.addr));
-            TPendingDimList links;
-            if (wall) CollectWallDimLinks(c, kDimUpdateWallDeleted, &links);
-            GiveNewNumber(c);
-            if (copySet >= 0) AddToSelectionSet(copySet, c);
-            MoveEntity(c, vector);
-            UpdateEntity(c);
-            if (toLayer) {
-              DrawEntityIfLayerVisible(c, kDrawDraw);
-            } else {
-              Draw(c, kDrawDraw);
-            }
-            if (wall) {
-              if (toLayer) RenumberCopiedWallItems(c);
-              ApplyPrivateDimList(c, links, 0, target, {});
-            }
-            JournalEntityCreated(c);
-            JoinWallSet(c, wallSet);
-            if (e.last) CloseEntityGroup(c);
-            ++count;
-          }
-        } else if (!toLayer) {
-          if (wall) CollectWallDimLinks(e, kDimUpdateWallChanged);
-          JournalEntityMoved(e, vector);
-          Draw(e, kDrawErase);
-          MoveEntity(e, vector);
-          UpdateEntity(e);
-          Draw(e, kDrawDraw);
-          JoinWallSet(e, wallSet);
-          ++count;
-        } else {
-          TPendingDimList links;
-          if (wall) CollectWallDimLinks(e, kDimUpdateWallMoved, &links);
-          JournalEntityDeleted(e);
-          Draw(e, kDrawErase);
-          MoveEntity(e, vector);
-          UpdateEntity(e);
-          FireDeleted(e);
-          e.layer = target;
-          UpdateEntity(e);
-          e.index = NextEntityNumber(target);
-          UpdateEntity(e);
-          DrawEntityIfLayerVisible(e, kDrawDraw);
-          if (wall) ApplyPrivateDimList(e, links, kDimUpdateWallMoved, target, {});
-          JournalEntityCreated(e);
-          JoinWallSet(e, wallSet);
-          done.insert(AddressKey(e.addr));
-          ++count;
-        }
+  // target layer's tail): the run passes them.
+  count = run.Run(filter, [&](TEntityRecord& e) {
+    if (e.type == TEntityType::wallOpen) {
+      openingMet = 1;
+      return TRunStep::kPassed;
+    }
+    if (e.type == TEntityType::wallDim || IsNilAddress(e.layer)) return TRunStep::kPassed;
+    const bool wall = e.type == TEntityType::wall;
+    if (copy) {
+      TEntityRecord c;
+      const bool added = toLayer ? AddCopyToLayer(e, c, target) : AddEntityWithChildren(e, c, false, true);
+      if (!added) return TRunStep::kRefused;
+      TPendingDimList links;
+      if (wall) CollectWallDimLinks(c, kDimUpdateWallDeleted, &links);
+      GiveNewNumber(c);
+      MoveEntity(c, vector);
+      UpdateEntity(c);
+      if (toLayer) {
+        DrawEntityIfLayerVisible(c, kDrawDraw);
+      } else {
+        Draw(c, kDrawDraw);
       }
-      breakCode = static_cast<std::int16_t>(BreakPort().CheckBreak());
-      return breakCode == kBreakNone;
-    });
-  }
+      if (wall) {
+        if (toLayer) RenumberCopiedWallItems(c);
+        ApplyPrivateDimList(c, links, 0, target, {});
+      }
+      run.Copied(c);
+      JoinWallSet(c, wallSet);
+      if (e.last) CloseEntityGroup(c);
+    } else if (!toLayer) {
+      if (wall) CollectWallDimLinks(e, kDimUpdateWallChanged);
+      JournalEntityMoved(e, vector);
+      Draw(e, kDrawErase);
+      MoveEntity(e, vector);
+      UpdateEntity(e);
+      Draw(e, kDrawDraw);
+      JoinWallSet(e, wallSet);
+    } else {
+      TPendingDimList links;
+      if (wall) CollectWallDimLinks(e, kDimUpdateWallMoved, &links);
+      JournalEntityDeleted(e);
+      Draw(e, kDrawErase);
+      MoveEntity(e, vector);
+      UpdateEntity(e);
+      FireDeleted(e);
+      e.layer = target;
+      UpdateEntity(e);
+      e.index = NextEntityNumber(target);
+      UpdateEntity(e);
+      DrawEntityIfLayerVisible(e, kDrawDraw);
+      if (wall) ApplyPrivateDimList(e, links, kDimUpdateWallMoved, target, {});
+      JournalEntityCreated(e);
+      JoinWallSet(e, wallSet);
+      run.Moved(e);
+    }
+    return TRunStep::kDone;
+  });
+  breakCode = run.BreakCode();
   EditDisplayPort().EndDeviceDraw();
   CloseAllLayerGroups();
-  SetGaugeHighlight(false);
 }
 
 void MoveCopyOpenings(const TEntityFilter& filter, const TVec3& vector, bool copy, std::int32_t& count,
