@@ -52,16 +52,17 @@ struct TViewScreen {
   }
 
   // Short lines of every direction, scattered evenly (a low-discrepancy walk) over the view
-  // enlarged by half its size on each side.
-  bool Fill() {
+  // enlarged `spread` times about its centre (twice: by half its size on each side).
+  bool Fill(double spread = 2) {
     const TViewWindow& v = ViewWindow();
     const double w = std::fabs(double{v.xmax} - v.xmin), h = std::fabs(double{v.ymax} - v.ymin);
-    const double x0 = std::min(v.xmin, v.xmax) - w / 2, y0 = std::min(v.ymin, v.ymax) - h / 2;
+    const double x0 = std::min(v.xmin, v.xmax) - w * (spread - 1) / 2;
+    const double y0 = std::min(v.ymin, v.ymax) - h * (spread - 1) / 2;
     const double length = w / 200;
     for (int i = 0; i < kEntities; ++i) {
       const double fx = std::fmod(i * 0.6180339887498949, 1.0), fy = std::fmod(i * 0.7548776662466927, 1.0);
       const double angle = std::fmod(i * 0.5698402909980532, 1.0) * 6.283185307179586;
-      const auto x = static_cast<float>(x0 + fx * 2 * w), y = static_cast<float>(y0 + fy * 2 * h);
+      const auto x = static_cast<float>(x0 + fx * spread * w), y = static_cast<float>(y0 + fy * spread * h);
       TEntityRecord r = testing::TDrawingFixture::Line(x, y);
       r.pt2 = {static_cast<float>(x + length * std::cos(angle)), static_cast<float>(y + length * std::sin(angle)), 0};
       r.color = static_cast<std::int16_t>(1 + i % 15);
@@ -71,12 +72,12 @@ struct TViewScreen {
   }
 
   // The first full drawing; with the list it is the recording that the steps replay.
-  bool Prepare(benchmark::State& state, bool displayList) {
+  bool Prepare(benchmark::State& state, bool displayList, double spread = 2) {
     if (displayList && Sys().displayListMode != 2) {
       state.SkipWithError("no display list");
       return false;
     }
-    if (!Fill()) {
+    if (!Fill(spread)) {
       state.SkipWithError("the store is full");
       return false;
     }
@@ -97,6 +98,19 @@ void BM_ZoomStepRegenerate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ZoomStepRegenerate)->Unit(benchmark::kMillisecond);
+
+// Full regeneration of a small part of a large drawing: the lines spread over ten times the wider
+// view each way, so that view shows about 1% of them (the closer one a quarter of that).
+void BM_ZoomStepRegenerateOnePercentShown(benchmark::State& state) {
+  TViewScreen screen(false);
+  if (!screen.Prepare(state, false, 10)) return;
+  int steps = -1;
+  for (auto _ : state) {
+    ZoomStepRedraw(steps);
+    steps = -steps;
+  }
+}
+BENCHMARK(BM_ZoomStepRegenerateOnePercentShown)->Unit(benchmark::kMillisecond);
 
 // Replay: the list was recorded around the wider view with its margin, so both levels lie inside
 // it and each step only replays the recording at the new scale, without reading the drawing.
