@@ -50,6 +50,9 @@ struct TDisplayContext {
   std::int16_t minTextPix = 0;    // lower texts are drawn as placeholders; 0 never
   std::uint16_t colourFilter[16] = {};  // bit n % 16 of word n / 16: colour n is drawn
   std::int16_t breakState = kBreakNone;  // what CheckBreak answered (foundation/ports/engine.h)
+  // The break port asks to be called only every breakStride polls; breakCountdown counts them.
+  std::int16_t breakStride = 1;
+  std::int16_t breakCountdown = 0;
   std::int16_t textBoxStyle = 0;
   std::uint16_t sectionFlags = 0;
   std::uint16_t wallFlags = 0;
@@ -57,6 +60,10 @@ struct TDisplayContext {
   std::int16_t xrefLineType = 0;  // 0 keep
   std::uint8_t drawContents = 1;
   std::uint8_t checkBreak = 0;
+  // Entities and curve pieces whose output cannot reach the screen window are passed over before
+  // they are generated (the screen variant sets it; clearing it draws everything and lets the
+  // clipping drop what lies outside, the same pixels).
+  std::uint8_t cullOutside = 0;
   std::uint8_t screenTarget = 0;
   std::uint8_t markPoints = 0;
   std::uint8_t symbolContents = 1;
@@ -109,6 +116,19 @@ struct TDisplayContext {
 };
 
 // Whether colour n passes the context's colour filter (always when the filter is off).
+// The poll of a long walk: with checkBreak set and no break yet, breakState := CheckBreak, asked
+// only every breakStride polls (the first poll of a context always asks). True while a break is
+// pending.
+inline bool PollUserBreak(TDisplayContext& context) {
+  if (context.checkBreak && context.breakState == kBreakNone) {
+    if (--context.breakCountdown <= 0) {
+      context.breakCountdown = context.breakStride;
+      context.breakState = static_cast<std::int16_t>(BreakPort().CheckBreak());
+    }
+  }
+  return context.breakState != kBreakNone;
+}
+
 inline bool ColourPassesFilter(const TDisplayContext& context, std::int16_t colour) {
   if (!context.colourFilterOn) return true;
   if (colour < 0 || colour > 255) return false;

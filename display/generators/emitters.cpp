@@ -5,6 +5,7 @@
 
 #include "display/pipeline/styled_segments.h"
 #include "display/pipeline/vectorise.h"
+#include "display/pipeline/view_cull.h"
 #include "foundation/ports/engine.h"
 #include "geometry/constants.h"
 #include "geometry/matrices.h"
@@ -35,6 +36,142 @@ TVec3 OffsetAcrossChord(const TVec3& p, const TVec3& back, double offset) {
   return TVec3{Single(p.x - offset * dy / length), Single(p.y + offset * dx / length), p.z};
 }
 
+// Pieces of at most this many chords are drawn whole; longer ones are halved until a stretch
+// lies outside the screen window (and is passed over) or is this short.
+constexpr std::int64_t kLeastTrimmedChords = 16;
+constexpr double kQuarterTurn = 1.5707963267948966;
+
+// The points of a plan arc piece by index (the last one the end angle), carried by the walk
+// matrix, and the chords between them, drawn copy by copy; with a screen window, stretches of
+// chords that cannot reach it are passed over. A skipped stretch changes no pixel: its chords lie
+// within the box of its arc widened by the sagitta of one step, and that box misses the window.
+class TArcPieceWalk {
+ public:
+  TArcPieceWalk(TDisplayContext& ctx, const TArcPiece& piece, const TArcSweep& sweep, double step,
+                std::int64_t whole, const TGeneratorOutput& out, const TMat4& matrix, bool direct)
+      : ctx_(ctx), piece_(piece), sweep_(sweep), step_(step), whole_(whole), out_(out), matrix_(matrix),
+        direct_(direct) {}
+
+  // Trimming to the window, widened by what the copies and the strokes add.
+  void TrimTo(const TCullBox& window, double reach) {
+    window_ = window;
+    reach_ = reach;
+    trim_ = whole_ + 1 > kLeastTrimmedChords;
+  }
+
+  void Copy(double offset) {
+    offset_ = offset;
+    if (trim_) {
+      Visit(0, whole_ + 1);
+    } else {
+      Chords(0, whole_ + 1);
+    }
+  }
+
+ private:
+  double Angle(std::int64_t i) const { return i > whole_ ? sweep_.end : sweep_.start + static_cast<double>(i) * step_; }
+
+  TVec3 Point(std::int64_t i) const {
+    const double a = Angle(i);
+    const TVec3 local{Single(piece_.centreX + double{piece_.radius} * std::cos(a)),
+                      Single(piece_.centreY + double{piece_.radius} * std::sin(a)), 0};
+    TVec3 p{0, 0, 0};
+    TransformPoint2D(local, matrix_, p);
+    return p;
+  }
+
+  void Emit(const TVec3& from, const TVec3& to) {
+    if (direct_) {
+      DrawClippedSegment(ctx_, from, to, out_.mode, out_.attributes, IdentityMatrix);
+    } else {
+      OutputSegment(ctx_, out_, from, to, IdentityMatrix);
+    }
+  }
+
+  // The chords from point i0 to point i1, each end moved across its chord by the copy's offset
+  // (the first point of the piece along the normal of the first chord).
+  void Chords(std::int64_t i0, std::int64_t i1) {
+    TVec3 previous = Point(i0);
+    TVec3 from = i0 == 0 ? OffsetAcrossChord(previous, Point(1), -offset_)
+                         : OffsetAcrossChord(previous, Point(i0 - 1), offset_);
+    for (std::int64_t i = i0 + 1; i <= i1 && ctx_.breakState == kBreakNone; ++i) {
+      const TVec3 next = Point(i);
+      const TVec3 to = OffsetAcrossChord(next, previous, offset_);
+      Emit(from, to);
+      from = to;
+      previous = next;
+      if (i <= whole_) PollGeneratorBreak(ctx_);
+    }
+  }
+
+  void Visit(std::int64_t i0, std::int64_t i1) {
+    if (ctx_.breakState != kBreakNone || !MayShow(i0, i1)) return;
+    if (i1 - i0 <= kLeastTrimmedChords) {
+      Chords(i0, i1);
+      return;
+    }
+    const std::int64_t middle = i0 + (i1 - i0) / 2;
+    Visit(i0, middle);
+    Visit(middle, i1);
+  }
+
+  // Whether the chords between points i0 and i1 can reach the window: the box of the arc between
+  // them (its ends and the quarter points it passes), widened by the sagitta of one step.
+  bool MayShow(std::int64_t i0, std::int64_t i1) const {
+    const double a0 = Angle(i0), a1 = Angle(i1), r = std::fabs(double{piece_.radius});
+    double xmin = std::min(std::cos(a0), std::cos(a1)), xmax = std::max(std::cos(a0), std::cos(a1));
+    double ymin = std::min(std::sin(a0), std::sin(a1)), ymax = std::max(std::sin(a0), std::sin(a1));
+    const double firstQuarter = std::ceil(a0 / kQuarterTurn);
+    for (double q = firstQuarter; q * kQuarterTurn <= a1 && q - firstQuarter < 5; q += 1) {
+      switch (static_cast<int>(std::fmod(std::fmod(q, 4) + 4, 4))) {
+        case 0: xmax = 1; break;
+        case 1: ymax = 1; break;
+        case 2: xmin = -1; break;
+        default: ymin = -1; break;
+      }
+    }
+    const double sagitta = r * (1 - std::cos(step_ / 2)) + r * 1e-6;
+    TCullBox drawn{};
+    bool first = true;
+    for (int k = 0; k < 4; ++k) {
+      const TVec3 local{Single(piece_.centreX + r * ((k & 1) ? xmax : xmin) + ((k & 1) ? sagitta : -sagitta)),
+                        Single(piece_.centreY + r * ((k & 2) ? ymax : ymin) + ((k & 2) ? sagitta : -sagitta)), 0};
+      TVec3 p{0, 0, 0};
+      TransformPoint2D(local, matrix_, p);
+      if (first) {
+        drawn = {p.x, p.y, p.x, p.y};
+        first = false;
+      } else {
+        drawn = {std::min(drawn.xmin, double{p.x}), std::min(drawn.ymin, double{p.y}),
+                 std::max(drawn.xmax, double{p.x}), std::max(drawn.ymax, double{p.y})};
+      }
+    }
+    const double size = std::max({std::fabs(drawn.xmin), std::fabs(drawn.ymin), std::fabs(drawn.xmax),
+                                  std::fabs(drawn.ymax)});
+    const double by = reach_ + size * 1e-5;
+    drawn = {drawn.xmin - by, drawn.ymin - by, drawn.xmax + by, drawn.ymax + by};
+    // A box that is not a number cannot be placed: it is drawn.
+    if (!std::isfinite(drawn.xmin) || !std::isfinite(drawn.ymin) || !std::isfinite(drawn.xmax) ||
+        !std::isfinite(drawn.ymax)) {
+      return true;
+    }
+    return !window_.Misses(drawn);
+  }
+
+  TDisplayContext& ctx_;
+  const TArcPiece& piece_;
+  const TArcSweep& sweep_;
+  double step_;
+  std::int64_t whole_;
+  const TGeneratorOutput& out_;
+  const TMat4& matrix_;
+  bool direct_;
+  bool trim_ = false;
+  TCullBox window_{};
+  double reach_ = 0;
+  double offset_ = 0;
+};
+
 }  // namespace
 
 std::int16_t SegmentsPerTurn(std::int16_t count) {
@@ -58,12 +195,7 @@ bool IsPlanForm(const TDisplayContext& ctx, const TMat4& matrix) {
          (ctx.nestDepth == 0 || !MatrixLeavesPlane(matrix));
 }
 
-bool PollGeneratorBreak(TDisplayContext& ctx) {
-  if (ctx.checkBreak && ctx.breakState == kBreakNone) {
-    ctx.breakState = static_cast<std::int16_t>(BreakPort().CheckBreak());
-  }
-  return ctx.breakState != kBreakNone;
-}
+bool PollGeneratorBreak(TDisplayContext& ctx) { return PollUserBreak(ctx); }
 
 void EmitPlanLine(TDisplayContext& ctx, const TVec3& from, const TVec3& to, const TGeneratorOutput& out,
                   const TMat4& matrix) {
@@ -104,37 +236,18 @@ void EmitArcPiece(TDisplayContext& ctx, const TArcPiece& piece, std::int16_t cop
   if (!sweep.drawn || !(piece.step > 0) || !std::isfinite(piece.step)) return;
   const double step = std::max(piece.step, kArcTurn / kMaxPieceStepsPerTurn);
   const std::int64_t whole = WholeArcSteps(sweep.end - sweep.start, step);
-  const auto point = [&](std::int64_t i) {
-    const double a = i > whole ? sweep.end : sweep.start + static_cast<double>(i) * step;
-    const TVec3 local{Single(piece.centreX + double{piece.radius} * std::cos(a)),
-                      Single(piece.centreY + double{piece.radius} * std::sin(a)), 0};
-    TVec3 p{0, 0, 0};
-    TransformPoint2D(local, matrix, p);
-    return p;
-  };
   const int w = copies > 1 ? copies : 1;
   const bool direct = ctx.directText && (w > 1 || out.attributes.linetype <= 4);
-  const auto emit = [&](const TVec3& from, const TVec3& to) {
-    if (direct) {
-      DrawClippedSegment(ctx, from, to, out.mode, out.attributes, IdentityMatrix);
-    } else {
-      OutputSegment(ctx, out, from, to, IdentityMatrix);
-    }
-  };
+  TArcPieceWalk walk(ctx, piece, sweep, step, whole, out, matrix, direct);
+  TCullBox window;
+  // Direct chords are the screen's whatever the caller's callback.
+  if (ScreenCullBox(ctx, direct ? DrawStyledSegment : out.segment, nullptr, window)) {
+    const double reach = StrokeReach(ctx, out.attributes);
+    if (reach >= 0) walk.TrimTo(window, reach + (w - 1) * std::fabs(double{ctx.widthStep}));
+  }
   for (int k = -(w - 1); k <= w - 1; ++k) {
-    const double offset = k * double{ctx.widthStep};
     PollGeneratorBreak(ctx);
-    TVec3 previous = point(0);
-    // The first point goes along the normal of the first chord.
-    TVec3 from = OffsetAcrossChord(previous, point(1), -offset);
-    for (std::int64_t i = 1; i <= whole + 1 && ctx.breakState == kBreakNone; ++i) {
-      const TVec3 next = point(i);
-      const TVec3 to = OffsetAcrossChord(next, previous, offset);
-      emit(from, to);
-      from = to;
-      previous = next;
-      if (i <= whole) PollGeneratorBreak(ctx);
-    }
+    walk.Copy(k * double{ctx.widthStep});
   }
 }
 

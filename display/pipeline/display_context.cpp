@@ -1,5 +1,7 @@
 #include "display/pipeline/display_context.h"
 
+#include <algorithm>
+
 #include "database/drawing/drawing_state.h"
 #include "database/ports/display.h"
 #include "display/pipeline/view_window.h"
@@ -61,6 +63,7 @@ void InitDisplayContextFromView(TDisplayContext& ctx, bool altWindow) {
   const TDrawingSettings& d = DrawingSettings();
   const TViewWindow& w = ViewWindow();
   ctx = TDisplayContext();
+  ctx.breakStride = static_cast<std::int16_t>(std::clamp(BreakPort().PollStride(), 1, 1000));
   ctx.projKind = v.Short(ctx_view_at::kViewKind);
   ctx.curveSegs = v.Short(ctx_view_at::kCurveSegs);
   ctx.solidSegs = v.Short(ctx_view_at::kSolidSegs);
@@ -115,6 +118,7 @@ void InitScreenDisplayContext(TDisplayContext& ctx) {
   InitDisplayContextFromView(ctx, IsDisplayListActive());
   ctx.kind = TDisplayContextKind::screen;
   ctx.screenTarget = 1;
+  ctx.cullOutside = 1;
   ctx.wallFlags = v.Word(ctx_view_at::kWallFlags);
   const std::uint16_t planes = v.Word(ctx_view_at::kSectionPlanes);
   if (!ctx.sectionBox && planes != 0) {

@@ -102,8 +102,7 @@ std::int16_t WalkSet(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t m
   for (TEntityAddress at = FirstFilteredEntity(filter); ReadEntityFrom(entity, at, store);
        at = NextFilteredEntity(entity, filter)) {
     DrawOne(ctx, entity, mode, pickIds);
-    if (ctx.checkBreak && ctx.breakState == kBreakNone) ctx.breakState = PollBreak();
-    if (ctx.breakState != kBreakNone) break;
+    if (PollUserBreak(ctx)) break;
   }
   return ctx.breakState;
 }

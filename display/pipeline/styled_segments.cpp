@@ -68,12 +68,7 @@ struct TPattern {
 };
 
 // The user may break off between repetitions; a break ends the pattern.
-bool Broken(TDisplayContext& ctx) {
-  if (ctx.checkBreak && ctx.breakState == kBreakNone) {
-    ctx.breakState = static_cast<std::int16_t>(BreakPort().CheckBreak());
-  }
-  return ctx.breakState != kBreakNone;
-}
+bool Broken(TDisplayContext& ctx) { return PollUserBreak(ctx); }
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 #include "database/access/entity_access.h"
@@ -15,6 +14,7 @@
 #include "database/store/reference_stores.h"
 #include "database/symbols/symbol_defs.h"
 #include "display/devices/gdt_device.h"
+#include "display/pipeline/view_cull.h"
 #include "display/pipeline/view_window.h"
 #include "display/ports/files.h"
 #include "display/ports/symbols.h"
@@ -48,12 +48,6 @@ int Slot(TEntityType type) {
   return n >= 0 && n < kTypeSlots ? n : -1;
 }
 
-void PollBreak(TDisplayContext& ctx) {
-  if (ctx.checkBreak && ctx.breakState == kBreakNone) {
-    ctx.breakState = static_cast<std::int16_t>(BreakPort().CheckBreak());
-  }
-}
-
 // The length of the image of (1, 1, 1) / sqrt 3 under m, from the image of the origin.
 float SymbolScale(const TMat4& m) {
   const float k = 1.0f / std::sqrt(3.0f);
@@ -75,7 +69,7 @@ void WalkSymbolMembers(TDisplayContext& ctx, const TEntityRecord& insert, const 
     if (!ReadEntityFrom(member, at, store)) return;
     if (DrawingSettings().Short(kTextTargetAt) == 2 && member.type == TEntityType::chars) member.WinFontNum = 0;
     visit(member);
-    PollBreak(ctx);
+    PollUserBreak(ctx);
     if (SameAddress(at, definition.last)) break;
     at = member.next;
   }
@@ -178,7 +172,7 @@ void WalkReference(TDisplayContext& ctx, const TEntityRecord& xref, Visit visit)
         if (!ReadEntityFrom(entity, at, *store)) break;
         if (DrawingSettings().Short(kTextTargetAt) == 2 && entity.type == TEntityType::chars) entity.WinFontNum = 0;
         visit(entity);
-        PollBreak(ctx);
+        PollUserBreak(ctx);
         at = entity.next;
       }
     }
@@ -325,21 +319,42 @@ std::int16_t ClampSegmentCount(std::int16_t count) {
   return count > kMaxSegs ? kMaxSegs : count;
 }
 
+namespace {
+
+void VectoriseAsGiven(TDisplayContext& ctx, const TEntityRecord& copy, std::int16_t mode, TMarkerCallback marker,
+                      TSegmentCallback segment, const TMat4& matrix, bool pickIds);
+
+// Records are large: the entity is copied only when a reference drawing overrides its style, in a
+// frame of its own, so that the common walk does not even clear room for a copy.
+[[gnu::noinline]] void VectoriseOverridden(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode,
+                                           TMarkerCallback marker, TSegmentCallback segment, const TMat4& matrix,
+                                           bool pickIds) {
+  TEntityRecord copy = entity;
+  if (ctx.xrefColour != 0) copy.color = ctx.xrefColour;
+  if (ctx.xrefLineType != 0) {
+    copy.linetype = ctx.xrefLineType;
+    if (ctx.xrefFactor != 0) copy.factor = ctx.xrefFactor;
+  }
+  VectoriseAsGiven(ctx, copy, mode, marker, segment, matrix, pickIds);
+}
+
+}  // namespace
+
 void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                      TSegmentCallback segment, const TMat4& matrix, bool pickIds) {
+  if (ctx.insideXref && ctx.xrefOverride && (ctx.xrefColour != 0 || ctx.xrefLineType != 0)) {
+    VectoriseOverridden(ctx, entity, mode, marker, segment, matrix, pickIds);
+  } else {
+    VectoriseAsGiven(ctx, entity, mode, marker, segment, matrix, pickIds);
+  }
+}
+
+namespace {
+
+void VectoriseAsGiven(TDisplayContext& ctx, const TEntityRecord& copy, std::int16_t mode, TMarkerCallback marker,
+                      TSegmentCallback segment, const TMat4& matrix, bool pickIds) {
   TGdtDevice* device = IsDisplayListActive() ? CurrentGraphicsDevice() : nullptr;
   if (device) device->SetClipRect();
-  // Records are large: the entity is copied only when a reference drawing overrides its style.
-  std::optional<TEntityRecord> overridden;
-  if (ctx.insideXref && ctx.xrefOverride && (ctx.xrefColour != 0 || ctx.xrefLineType != 0)) {
-    overridden.emplace(entity);
-    if (ctx.xrefColour != 0) overridden->color = ctx.xrefColour;
-    if (ctx.xrefLineType != 0) {
-      overridden->linetype = ctx.xrefLineType;
-      if (ctx.xrefFactor != 0) overridden->factor = ctx.xrefFactor;
-    }
-  }
-  const TEntityRecord& copy = overridden ? *overridden : entity;
   // At the top level the display list keeps each drawn entity's segments under its pick id, and
   // erasing an entity drops them.
   const bool pickSegment = pickIds && ctx.nestDepth == 0 && IsDisplayListActive() && !IsNilAddress(copy.addr);
@@ -368,6 +383,8 @@ void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int
         break;
       default: {
         if ((copy.type == TEntityType::line || copy.type == TEntityType::line3) && HatchLineHidden(ctx, copy)) break;
+        TCullBox window;
+        if (ScreenCullBox(ctx, segment, marker, window) && EntityOutsideBox(ctx, copy, matrix, window)) break;
         const int slot = Slot(copy.type);
         const TDrawGenerator generator = slot >= 0 ? Generators().draw[static_cast<std::size_t>(slot)] : nullptr;
         if (generator) generator(ctx, copy, mode, marker, segment, matrix);
@@ -382,6 +399,8 @@ void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int
   }
   if (device) device->ResetClipRect();
 }
+
+}  // namespace
 
 void ProbeEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TProbeCallback probe,
                  const TMat4& matrix) {

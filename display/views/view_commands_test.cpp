@@ -11,6 +11,7 @@
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
 #include "database/ports/display.h"
+#include "display/pipeline/view_window.h"
 #include "display/testing/display_harness.h"
 #include "display/views/zoom_pan.h"
 #include "engine/ports/display.h"

@@ -54,6 +54,9 @@ inline constexpr int kSequenceOpenDrawingFirstMenu = 8;
 
 // How often CheckBreak asks the window system at most: a long walk calls it between entities.
 inline constexpr std::int64_t kCheckBreakIntervalMs = 8;
+// The polls of a long walk that may pass between two calls of CheckBreak: each is a small step (an
+// entity, a chord, a dash), so this many of them take far less than the interval above.
+inline constexpr int kBreakPollStride = 32;
 
 
 class TEventGate final : public platform::TEventSink, public TBreakPort {
@@ -122,6 +125,7 @@ class TEventGate final : public platform::TEventSink, public TBreakPort {
   // Asks the window system at most every kCheckBreakIntervalMs; keys typed meanwhile are queued.
   // A cursor key stops (and interrupts a display-list replay), End skips, Del stops.
   int CheckBreak() override;
+  int PollStride() override { return kBreakPollStride; }
 
   // ---- Registers --------------------------------------------------------------------------------
   std::int16_t LastKey() const { return lastKey_; }

@@ -23,6 +23,10 @@ class TBreakPort {
   // Looks at the keys typed meanwhile, queueing them for later: kBreakNone, kBreakSkip or
   // kBreakStop.
   virtual int CheckBreak() = 0;
+  // How many polls a long walk may let pass between two calls of CheckBreak: one (every poll asks)
+  // unless the implementation paces itself in time, so that a walk of small steps need not pay a
+  // call (and a clock read) for each of them.
+  virtual int PollStride() { return 1; }
   // A key was pressed (it is consumed) or one is waiting in the key buffer.
   virtual bool KeyPressed() = 0;
   // Waits for one key and returns its code; 0 when none can come.
