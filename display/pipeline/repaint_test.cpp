@@ -241,7 +241,9 @@ TEST_P(Repaint, ReplaysAndLayerSwitchesWalkTheDrawingOnlyWithoutTheList) {
   EXPECT_EQ(Picture(), kGolden);
   EXPECT_EQ(LinesDrawn(), listed ? 1 : 4);
 
-  // Zoomed in past one recorded unit per pixel: the list cannot replay, the drawing is walked.
+  // Zoomed in past one recorded unit per pixel, onto the line: the list cannot replay, the drawing
+  // is walked (and the line, being in view, generated).
+  ZoomTable().SetOrigin(10, 1.99f);
   ZoomTable().SetCurrentFactor(1000);
   RedrawDrawingWindow();
   EXPECT_EQ(LinesDrawn(), listed ? 2 : 5);
