@@ -336,7 +336,9 @@ void ResetViewGroup(TViewState& view) {
 }
 
 // Modes 5 to 8 are set afresh through the display (each stored as another kind first, so that
-// the switch is not skipped as one to the kind already shown); the other kinds get their view.
+// the switch is not skipped as one to the kind already shown); the other kinds get the view of
+// their slot (a kind without one of its own the plan's). An empty or damaged slot leaves the view
+// the drawing's zoom record gave, without a word: the drawing is there to work on either way.
 void RestoreDisplayMode() {
   TViewState& view = ViewState();
   const std::int16_t kind = view.ViewKind();
@@ -346,8 +348,11 @@ void RestoreDisplayMode() {
   } else if (kind == 8) {
     view.SetViewKind(6);
     SetDisplayMode(8);
-  } else if (kind >= 0 && kind <= 3) {
-    if (const TEntityAddress slot = ViewSlotAddress(kind); !IsNilAddress(slot)) ShowViewAt(slot);
+  } else {
+    TViewRecord stored;
+    InitViewRecord(stored);
+    const int slotKind = kind >= 0 && kind <= 3 ? kind : 0;
+    if (ReadView(stored, ViewSlotAddress(kind)) && stored.kind == slotKind && IsSoundView(stored)) ShowView(stored);
   }
 }
 

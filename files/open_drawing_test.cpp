@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/named_views.h"
+#include "database/drawing/zoom_table.h"
 #include "database/drawing/view_state.h"
 #include "database/layers/layers.h"
 #include "database/store/record_store.h"
@@ -269,6 +272,84 @@ TEST(OpenDrawingMode, NoFileMakesANewDrawingForTheConfiguredDesigner) {
 
 // The view state's last group: kept while every value is in range, otherwise reset whole, and a
 // reset group passes the next check unchanged.
+// A drawing opens at the view its slot keeps, also when the zoom record of its header says
+// otherwise; a shown factor that is not its step's is kept as a free zoom. A slot that is empty or
+// names no sound view leaves the zoom record's view (here the default, 1:100 at the origin) and
+// says nothing.
+TEST(OpenDrawingMode, ADrawingOpensAtTheViewOfItsSlot) {
+  enum class TSlot { kSaved, kEmpty, kLayer, kBeyondTheStore, kNaNOrigin, kStepBeyondTheTable };
+  struct TCase {
+    const char* what;
+    std::int16_t step;  // shown when saved
+    float factor;       // shown when saved; 0 the step's
+    TSlot slot;
+    bool atSaved;  // else at the default
+  };
+  const TCase cases[] = {
+      {"a step, panned", 5, 0, TSlot::kSaved, true},
+      {"a free factor left at a step", 5, 0.37f, TSlot::kSaved, true},
+      {"a free zoom", 0, 0.37f, TSlot::kSaved, true},
+      {"no slot", 5, 0, TSlot::kEmpty, false},
+      {"a slot naming a layer", 5, 0, TSlot::kLayer, false},
+      {"a slot beyond the store", 5, 0, TSlot::kBeyondTheStore, false},
+      {"a slot whose origin is no number", 5, 0, TSlot::kNaNOrigin, false},
+      {"a slot whose step is beyond the table", 5, 0, TSlot::kStepBeyondTheTable, false},
+  };
+  constexpr float kX = 1234.5f, kY = -678.25f;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TOpenEngine h;
+    ASSERT_EQ(CreateDrawingStore(h.In("plan.vx6")), 0);
+    ASSERT_TRUE(testing::MakeEmptyDrawingRecords());
+    TZoomTable& zoom = ZoomTable();
+    zoom.SetStep(c.step);
+    zoom.SetCurrentFactor(c.factor != 0 ? c.factor : zoom.Factor(c.step));
+    zoom.SetOrigin(kX, kY);
+    const float shown = zoom.CurrentFactor();
+    SaveCurrentView();
+    const TEntityAddress saved = ViewSlotAddress(0);
+    TViewRecord view;
+    InitViewRecord(view);
+    ASSERT_TRUE(ReadView(view, saved));
+    switch (c.slot) {
+      case TSlot::kSaved: break;
+      case TSlot::kEmpty: ViewState().SetAddress(view_at::kViewSlotAddresses, NilAddress()); break;
+      case TSlot::kLayer: ViewState().SetAddress(view_at::kViewSlotAddresses, DrawingSettings().CurrentLayer()); break;
+      case TSlot::kBeyondTheStore: ViewState().SetAddress(view_at::kViewSlotAddresses, {30000, 64}); break;
+      case TSlot::kNaNOrigin:
+        view.originX = std::numeric_limits<float>::quiet_NaN();
+        ASSERT_TRUE(WriteView(view));
+        break;
+      case TSlot::kStepBeyondTheTable:
+        view.scaleIndex = kZoomSteps + 1;
+        ASSERT_TRUE(WriteView(view));
+        break;
+    }
+    // The header's zoom record is the default: only the slot knows the view.
+    DefaultZoomTable(zoom);
+    TZoomTable byDefault = zoom;
+    RecomputeZoomScales(byDefault);
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+    zoom.SetOrigin(-1, -1);
+
+    h.Run(kOpenDrawingMode, &h.block);
+    ASSERT_EQ(h.block.word, 0);
+    EXPECT_TRUE(h.BoxTexts().empty());
+    if (c.atSaved) {
+      EXPECT_EQ(zoom.Step(), c.factor != 0 ? 0 : c.step);
+      EXPECT_FLOAT_EQ(zoom.CurrentFactor(), shown);
+      EXPECT_EQ(zoom.OriginX(), kX);
+      EXPECT_EQ(zoom.OriginY(), kY);
+    } else {
+      EXPECT_EQ(zoom.Step(), byDefault.Step());
+      EXPECT_EQ(zoom.CurrentFactor(), byDefault.CurrentFactor());
+      EXPECT_EQ(zoom.OriginX(), 0.0f);
+      EXPECT_EQ(zoom.OriginY(), 0.0f);
+    }
+  }
+}
+
 TEST(AfterOpenInit, AViewStateGroupOutOfRangeIsResetOnce) {
   using namespace open_view_at;
   struct TCase {

@@ -340,8 +340,12 @@ void CaptureView(TViewRecord& view) {
   const TZoomTable& zoom = ZoomTable();
   view.originX = zoom.OriginX();
   view.originY = zoom.OriginY();
+  // What is shown is kept: a factor other than its step's is a free zoom, which the step would
+  // bring back at the step's scale instead.
   view.scaleIndex = zoom.Step();
-  view.zoom = TZoomTable::IsStep(view.scaleIndex) ? zoom.Factor(view.scaleIndex) : zoom.CurrentFactor();
+  const float shown = zoom.CurrentFactor();
+  if (TZoomTable::IsStep(view.scaleIndex) && shown > 0 && shown != zoom.Factor(view.scaleIndex)) view.scaleIndex = 0;
+  view.zoom = TZoomTable::IsStep(view.scaleIndex) ? zoom.Factor(view.scaleIndex) : shown;
   view.camera1 = view.kind == 3 ? camera.perspectiveFirst : camera.planReference;
   view.camera2 = camera.perspectiveSecond;
   view.cameraValue = camera.perspectiveValue;
@@ -400,6 +404,17 @@ void ShowViewAt(TEntityAddress address) {
   TViewRecord view;
   InitViewRecord(view);
   if (ReadView(view, address)) ShowView(view);
+}
+
+bool IsSoundView(const TViewRecord& view) {
+  if (view.kind < 0 || view.kind > 3 || view.scaleIndex > kZoomSteps) return false;
+  if (TZoomTable::IsStep(view.scaleIndex) ? !(ZoomTable().Factor(view.scaleIndex) > 0) : !(view.zoom > 0)) return false;
+  if (!IsSaneSingle(view.originX) || !IsSaneSingle(view.originY) || !IsSaneSingle(view.zoom)) return false;
+  for (const TMat4* m : {&view.parallel, &view.perspective}) {
+    for (const float e : m->m)
+      if (!IsSaneSingle(e)) return false;
+  }
+  return true;
 }
 
 TEntityAddress ViewSlotAddress(int kind) {

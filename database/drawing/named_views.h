@@ -106,6 +106,10 @@ void SetViewTransform(TViewRecord& view, const TMat4& matrix);
 void CaptureViewInto(TEntityAddress address);
 void ShowViewAt(TEntityAddress address);
 
+// A stored view that can be shown: a plan or projected kind, a step of the table that has a scale
+// or a positive free zoom, and an origin, zoom and matrices that are sane singles. A record that
+// merely reads (a damaged slot naming other pieces) is no view to go to.
+bool IsSoundView(const TViewRecord& view);
 // The stored view of a kind (nil when it has none).
 TEntityAddress ViewSlotAddress(int kind);
 // The display into the stored view of the current kind (made when the kind has none yet); nothing
