@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 
+#include "bench/mixed_drawing.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
 #include "database/testing/drawing_fixture.h"
-#include "database/testing/path_builder.h"
 #include "display/devices/display_list_driver.h"
 #include "display/pipeline/redraw.h"
 #include "display/testing/headless_display.h"
@@ -31,38 +31,7 @@ struct TScreen {
     ZoomTable().SetCurrentFactor(1);
   }
   // A third each of lines, arcs and four-vertex polylines with one arc edge, spread over the window.
-  bool Fill() {
-    for (int i = 0; i < kEntities; ++i) {
-      const float x = static_cast<float>((i * 37) % (kWidth - 40) + 20);
-      const float y = static_cast<float>((i * 101) % (kHeight - 40) + 20);
-      TEntityRecord r;
-      switch (i % 3) {
-        case 0:
-          r = testing::TDrawingFixture::Line(x, y);
-          r.pt2 = {x + 15, y + 7, 0};
-          break;
-        case 1:
-          r.type = TEntityType::arc;
-          r.Center = {x, y, 0};
-          r.Radius = 8;
-          r.Startang = 0;
-          r.Endang = 2.5f;
-          break;
-        default: {
-          const testing::TPathChain path =
-              testing::BuildPath({{x, y}, {x + 12, y, 0.3f}, {x + 12, y + 9}, {x, y + 9}});
-          r.type = TEntityType::polyline;
-          r.firstVertex = path.head;
-          r.lastVertex = path.tail;
-          r.pclos = true;
-          break;
-        }
-      }
-      r.color = static_cast<std::int16_t>(1 + i % 15);
-      if (!AddEntity(r, CurrentEntityStyle(), drawing.layers[0])) return false;
-    }
-    return true;
-  }
+  bool Fill() { return bench::FillMixedDrawing(drawing.layers[0], kEntities, kWidth, kHeight); }
 };
 
 void BM_RepaintDrawing(benchmark::State& state) {
