@@ -13,6 +13,7 @@
 #include "display/display_services.h"
 #include "engine/input/event_gate.h"
 #include "engine/input/event_layer.h"
+#include "engine/input/key_conversion.h"
 #include "engine/prompts/input_modes.h"
 #include "engine/commands/menu_modes.h"
 #include "engine/core/mode_engine.h"
@@ -90,5 +91,24 @@ void BM_StartToFirstInputWait(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StartToFirstInputWait)->Unit(benchmark::kMillisecond);
+
+// The key conversion tables read at start from the shipped file (the first start, which writes
+// every entry into it: argument 0) or from the file a first start left (1).
+void BM_LoadKeyTables(benchmark::State& state) {
+  testing::TStartupHome home("kv_keys_bench");
+  const std::string shipped = testing::ReadFileBytes(testing::SourceDir() + "/data/Kvkey_conv.cfg");
+  const std::string name = home.home + "Kvkey_conv.cfg";
+  TKeyConversionTables tables;
+  testing::WriteFileBytes(name, shipped);
+  LoadKeyTables(tables, name);
+  const std::string started = testing::ReadFileBytes(name);
+  for (auto _ : state) {
+    state.PauseTiming();
+    testing::WriteFileBytes(name, state.range(0) == 0 ? shipped : started);
+    state.ResumeTiming();
+    if (!LoadKeyTables(tables, name)) return state.SkipWithError("the file could not be read");
+  }
+}
+BENCHMARK(BM_LoadKeyTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

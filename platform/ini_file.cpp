@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -118,6 +119,14 @@ std::size_t FindKey(const std::vector<TLine>& lines, const TRange& range, std::s
 
 bool HasLineEnd(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
+// A line can hold it: no line end in any part, a key that reads back as a key, a section name
+// without "]". Section and key come trimmed.
+bool IsWritable(std::string_view section, std::string_view key, std::string_view value) {
+  if (HasLineEnd(section) || HasLineEnd(key) || HasLineEnd(value)) return false;
+  if (key.empty() || key.find('=') != std::string_view::npos || key[0] == ';' || key[0] == '[') return false;
+  return section.find(']') == std::string_view::npos;
+}
+
 // The file's own line end; CR LF for a file that has none yet.
 std::string_view LineEnd(const std::string& bytes) {
   const std::size_t newline = bytes.find('\n');
@@ -211,9 +220,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 bool TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   section = Trim(section);
   key = Trim(key);
-  if (HasLineEnd(section) || HasLineEnd(key) || HasLineEnd(value)) return false;
-  if (key.empty() || key.find('=') != std::string_view::npos || key[0] == ';' || key[0] == '[') return false;
-  if (section.find(']') != std::string_view::npos) return false;
+  if (!IsWritable(section, key, value)) return false;
 
   const std::vector<TLine> lines = SplitLines(bytes_);
   const TRange range = FindSection(lines, section);
@@ -239,6 +246,101 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
   }
   modified_ = true;
   return true;
+}
+
+std::vector<std::pair<std::string, std::string>> TIniFile::SectionValues(std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> values;
+  const std::vector<TLine> lines = SplitLines(bytes_);
+  const TRange range = FindSection(lines, Trim(section));
+  if (!range.found) return values;
+  for (std::size_t i = range.first + 1; i < range.last; ++i) {
+    const TLine& line = lines[i];
+    if (line.kind == TKind::kKey)
+      values.emplace_back(std::string(line.name), bytes_.substr(line.valueStart, line.valueEnd - line.valueStart));
+  }
+  return values;
+}
+
+int TIniFile::WriteStrings(const std::vector<TWrite>& writes) {
+  const std::vector<TLine> lines = SplitLines(bytes_);
+  const std::string_view eol = LineEnd(bytes_);
+  // What each write comes to, in the order WriteString would have made it: a value replaced in
+  // its line, a key added after the last key of its section (or of the section added at the end).
+  struct TAdded {
+    std::string section;
+    std::size_t after;  // the line the section's new keys follow; lines.size() for a new section
+    std::vector<std::pair<std::string, std::string>> keys;
+  };
+  std::vector<std::pair<std::size_t, std::string>> replaced;  // line, value
+  std::vector<TAdded> added;
+  int refused = 0;
+  for (const TWrite& write : writes) {
+    const std::string_view section = Trim(write.section), key = Trim(write.key);
+    if (!IsWritable(section, key, write.value)) {
+      ++refused;
+      continue;
+    }
+    const TRange range = FindSection(lines, section);
+    if (const std::size_t i = FindKey(lines, range, key); i != lines.size()) {
+      replaced.emplace_back(i, write.value);
+      continue;
+    }
+    auto group = std::find_if(added.begin(), added.end(), [&](const TAdded& a) { return SameName(a.section, section); });
+    if (group == added.end()) {
+      std::size_t after = lines.size();
+      if (range.found) {
+        after = range.first;
+        for (std::size_t k = range.first + 1; k < range.last; ++k)
+          if (lines[k].kind == TKind::kKey) after = k;
+      }
+      group = added.insert(added.end(), TAdded{std::string(section), after, {}});
+    }
+    auto same = std::find_if(group->keys.begin(), group->keys.end(), [&](const auto& k) { return SameName(k.first, key); });
+    if (same != group->keys.end()) {
+      same->second = write.value;
+    } else {
+      group->keys.emplace_back(std::string(key), write.value);
+    }
+  }
+
+  std::string out;
+  out.reserve(bytes_.size() + 32 * writes.size());
+  const auto addKeys = [&](const TAdded& group) {
+    for (const auto& [key, value] : group.keys) out.append(key).append("=").append(value).append(eol);
+  };
+  std::sort(replaced.begin(), replaced.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto next = replaced.begin();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const TLine& line = lines[i];
+    std::string_view value;
+    bool replace = false;
+    for (; next != replaced.end() && next->first == i; ++next) {
+      value = next->second;  // the last write of a key is the one that stays
+      replace = true;
+    }
+    if (replace) {
+      out.append(bytes_, line.start, line.valueStart - line.start).append(value);
+      out.append(bytes_, line.valueEnd, line.next - line.valueEnd);
+    } else {
+      out.append(bytes_, line.start, line.next - line.start);
+    }
+    for (const TAdded& group : added) {
+      if (group.after != i) continue;
+      if (line.next == line.end) out.append(eol);  // the file's last line had no line end
+      addKeys(group);
+    }
+  }
+  for (const TAdded& group : added) {
+    if (group.after != lines.size()) continue;
+    if (!out.empty() && out.back() != '\n') out.append(eol);
+    out.append("[").append(group.section).append("]").append(eol);
+    addKeys(group);
+  }
+  if (out != bytes_) {
+    bytes_ = std::move(out);
+    modified_ = true;
+  }
+  return refused;
 }
 
 bool TIniFile::EraseSection(std::string_view section) {

@@ -20,6 +20,8 @@
 // without regard to case).
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kv::platform {
 
@@ -50,6 +52,14 @@ class TIniFile {
   // when a line could not hold it: a line end in any part, an empty key, a key with "=" or one
   // that would read as a comment or a section, a section name with "]".
   bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+  // The keys and values of the first section of that name, in the file's order, repeated keys too.
+  std::vector<std::pair<std::string, std::string>> SectionValues(std::string_view section) const;
+  struct TWrite {
+    std::string section, key, value;
+  };
+  // WriteString for each in turn, the file gone through once: a table of many keys is written in
+  // the time of one. The count of those that could not be written (see WriteString).
+  int WriteStrings(const std::vector<TWrite>& writes);
   // Removes every section of that name with all its lines; false when there was none.
   bool EraseSection(std::string_view section);
   // Removes the key's line; false when there was none.

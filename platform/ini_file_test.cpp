@@ -128,6 +128,34 @@ TEST(IniFile, NewKeysGoToTheEndOfTheirSectionNewSectionsToTheEndOfTheFile) {
   EXPECT_EQ(empty.Bytes(), "[PLOT]\r\nOldstyle=1\r\n");
 }
 
+// Writing many keys at once leaves the bytes that writing them one by one leaves: values replaced
+// in place, new keys after their section's last key in the order given, new sections at the end,
+// a key given twice keeping its last value, and what a line cannot hold refused.
+TEST(IniFile, WritingManyKeysAtOnceGivesTheBytesOfOneByOne) {
+  const std::vector<TIniFile::TWrite> writes = {
+      {"A", "one", "1"}, {"b", "two", "2"}, {"A", "THREE", "3"}, {"new", "x", "9"}, {"A", "one", "11"},
+      {"a", "four", "4"}, {"New", "y", "8"}, {"B", "bad=key", "0"}, {"other", "z", "7"}, {"new", "x", "10"}};
+  const char* files[] = {
+      "",
+      "[A]\r\none = 0\r\n; note\r\nthree=3\r\n\r\n[B]\r\nkeep=k\r\n",
+      "[a]\nfour=5\n[b]\ntwo=2",
+      "x=1\n[A]\n[A]\none=first\n",
+  };
+  for (const char* bytes : files) {
+    SCOPED_TRACE(bytes);
+    TIniFile batch = TIniFile::FromBytes(bytes), single = TIniFile::FromBytes(bytes);
+    int refused = 0;
+    for (const TIniFile::TWrite& w : writes) refused += single.WriteString(w.section, w.key, w.value) ? 0 : 1;
+    EXPECT_EQ(batch.WriteStrings(writes), refused);
+    EXPECT_EQ(batch.Bytes(), single.Bytes());
+    EXPECT_EQ(batch.Modified(), single.Modified());
+    EXPECT_EQ(batch.SectionValues("a"), single.SectionValues("A"));
+  }
+  TIniFile same = TIniFile::FromBytes("[A]\none=1\n");
+  same.WriteStrings({{"A", "one", "1"}});
+  EXPECT_FALSE(same.Modified());
+}
+
 TEST(IniFile, RefusesWhatALineCannotHold) {
   TIniFile ini = TIniFile::FromBytes(kSample);
   EXPECT_FALSE(ini.WriteString("Root", "Key", "two\r\nInjected=1"));

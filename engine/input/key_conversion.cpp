@@ -1,8 +1,10 @@
 #include "engine/input/key_conversion.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <vector>
 
 #include "foundation/core/trace.h"
 #include "foundation/files/config_file.h"
@@ -73,6 +75,22 @@ bool ParseEntry(std::string_view text, std::int16_t& value) {
   if (n < INT16_MIN || n > INT16_MAX) return false;
   value = static_cast<std::int16_t>(n);
   return true;
+}
+
+// The index of a key "Key_xHH" (two hexadecimal digits, any case), -1 for any other key.
+int KeyNameIndex(std::string_view key) {
+  constexpr std::string_view kPrefix = "KEY_X";
+  if (key.size() != kPrefix.size() + 2) return -1;
+  for (std::size_t i = 0; i < kPrefix.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(key[i])) != kPrefix[i]) return -1;
+  int index = 0;
+  for (const char c : key.substr(kPrefix.size())) {
+    const int u = std::toupper(static_cast<unsigned char>(c));
+    const int digit = u >= '0' && u <= '9' ? u - '0' : u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1;
+    if (digit < 0) return -1;
+    index = index * 16 + digit;
+  }
+  return index;
 }
 
 bool Tracing() { return IsTraceChannelOn(kTraceKeyEvents) && !SecretTyping(); }
@@ -154,17 +172,33 @@ void SetDefaultKeyTables(TKeyConversionTables& t) {
 }
 
 void MergeKeyConversionFile(TKeyConversionTables& t, platform::TIniFile& file) {
-  std::string text;
+  // Each section read once: the file's text of every entry (the first of a key given twice), then
+  // the effective entries written back together, in the order entry by entry would write them.
+  std::string text[kKeyTableCount][256];
+  bool given[kKeyTableCount][256] = {};
+  for (int table = 1; table <= kKeyTableCount; ++table) {
+    for (auto& [key, value] : file.SectionValues(kSections[table - 1])) {
+      const int index = KeyNameIndex(key);
+      if (index >= 0 && !given[table - 1][index]) {
+        given[table - 1][index] = true;
+        text[table - 1][index] = std::move(value);
+      }
+    }
+  }
+  std::vector<platform::TIniFile::TWrite> writes;
   for (int index = 0; index < 256; ++index) {
-    const std::string key = KeyTableKeyName(index);
     for (int table = 1; table <= kKeyTableCount; ++table) {
       std::int16_t& entry = t.At(table, index);
       std::int16_t value = IsTableCode(table, entry) ? entry : std::int16_t{-1};
-      if (file.ReadValue(kSections[table - 1], key, text)) ParseEntry(text, value);
+      if (given[table - 1][index]) ParseEntry(text[table - 1][index], value);
       entry = value;
-      if (IsTableCode(table, value)) file.WriteString(kSections[table - 1], key, std::to_string(value));
+      if (!IsTableCode(table, value)) continue;
+      std::string written = std::to_string(value);
+      if (!given[table - 1][index] || written != text[table - 1][index])
+        writes.push_back({std::string(kSections[table - 1]), KeyTableKeyName(index), std::move(written)});
     }
   }
+  file.WriteStrings(writes);
 }
 
 bool LoadKeyTables(TKeyConversionTables& tables, std::string_view fileName) {
