@@ -28,6 +28,13 @@
 namespace kv {
 namespace {
 
+struct TStoreChanges {
+  std::uint64_t generation = 0;
+};
+
+void NoteStoreWrite() { ++Ctx().State<TStoreChanges>().generation; }
+
+
 // Header slot of a block.
 constexpr int kBitmapBytes = 16;
 constexpr int kHeaderBlockNumber = 22;
@@ -378,6 +385,7 @@ void FreeRecordStore(TRecordStore*& store) {
 }
 
 void InitRecordStore(TRecordStore& store, std::string_view fileName) {
+  NoteStoreWrite();
   DropStorePages(store);
   ClearStoreContext(store);
   store.ShownPercent = -1;
@@ -386,6 +394,7 @@ void InitRecordStore(TRecordStore& store, std::string_view fileName) {
 }
 
 bool CreateRecordStore(std::string_view fileName, TRecordStore& store) {
+  NoteStoreWrite();
   InitRecordStore(store, fileName);
   if (fileName.size() > kShortStringMax) return false;  // a name is never cut
   TDosHandle handle = 0;
@@ -394,6 +403,7 @@ bool CreateRecordStore(std::string_view fileName, TRecordStore& store) {
 }
 
 std::int16_t OpenRecordStore(std::string_view fileName, TRecordStore& store) {
+  NoteStoreWrite();
   InitRecordStore(store, fileName);
   if (fileName.size() > kShortStringMax) return kOpenStoreCannotOpen;
   const std::int64_t size = GetFileSizeByName(fileName);
@@ -427,6 +437,7 @@ void SetStoreOpenMode(std::int16_t mode) { StoreState().openMode = mode; }
 std::int16_t StoreOpenMode() { return StoreState().openMode; }
 
 bool CloseRecordStoreEx(TRecordStore& store, bool deleteFile, bool flush) {
+  NoteStoreWrite();
   if (flush && !deleteFile) FlushRecordStores();
   DropStorePages(store);
   if (store.FileHandle <= 0) return false;
@@ -444,6 +455,7 @@ bool CloseRecordStoreEx(TRecordStore& store, bool deleteFile, bool flush) {
 bool CloseRecordStore(TRecordStore& store, bool deleteFile) { return CloseRecordStoreEx(store, deleteFile, true); }
 
 std::int32_t CloseDrawingStoreFile() {
+  NoteStoreWrite();
   TRecordStore& store = DrawingStore();
   if (store.FileHandle <= 0) return platform::kErrorInvalidHandle;
   const bool closed = CloseFileDos(static_cast<TDosHandle>(store.FileHandle)) == 0;
@@ -454,6 +466,7 @@ std::int32_t CloseDrawingStoreFile() {
 }
 
 std::int32_t ReopenDrawingStoreFile(std::string_view fileName) {
+  NoteStoreWrite();
   TDosHandle handle = 0;
   if (OpenFileHandle(handle, fileName, kExclusiveOpenMode) != 0) {
     const std::int32_t code = LastDosError();
@@ -559,6 +572,7 @@ void SetSlotUsed(TRecordStore& store, int block, int slot, bool used) {
     return;
   }
   page->Dirty = true;
+  NoteStoreWrite();
   int count = StateCount(store.BlockTable[block].state);
   const bool set = BitSet(page->bytes, slot);
   if (used) {
@@ -667,6 +681,7 @@ bool NewBlock(TRecordStore& store, int n, TStorePage*& page) {
   SetSlotUsed(store, n, 0, true);
   if (n >= store.BlockCount) store.BlockCount = static_cast<std::int16_t>(n + 1);
   fresh->Dirty = true;
+  NoteStoreWrite();
   MarkReferenced(*fresh);
   page = fresh;
   return true;
@@ -709,7 +724,10 @@ bool LoadBlock(TRecordStore& store, int block, TStorePage*& page, bool markDirty
     ClearReferencedFlags();
   }
   MarkReferenced(*cached);
-  if (markDirty) cached->Dirty = true;
+  if (markDirty) {
+    cached->Dirty = true;
+    NoteStoreWrite();
+  }
   page = cached;
   return true;
 }
@@ -731,7 +749,10 @@ std::uint8_t* RecordPointer(TRecordStore& store, TEntityAddress address, bool fo
   TStorePage* page = store.BlockTable[address.block].page;
   if (page) {
     MarkReferenced(*page);
-    if (forWriting) page->Dirty = true;
+    if (forWriting) {
+      page->Dirty = true;
+      NoteStoreWrite();
+    }
   } else if (!LoadBlock(store, address.block, page, forWriting)) {
     return nullptr;
   }
@@ -889,16 +910,20 @@ void ShowStoreFillLevel(TRecordStore& store) {
 // ---- The global stores -------------------------------------------------------------------------
 
 bool AllocRecordStores() {
+  NoteStoreWrite();
   FreeRecordStores();
   for (TRecordStore*& store : StoreState().stores) AllocRecordStore(store);
   return true;
 }
 
 void FreeRecordStores() {
+  NoteStoreWrite();
   for (TRecordStore*& store : StoreState().stores) FreeRecordStore(store);
 }
 
 bool HasRecordStores() { return StoreState().stores[kDrawing] != nullptr; }
+
+std::uint64_t StoreWriteGeneration() { return Ctx().State<TStoreChanges>().generation; }
 
 TRecordStore& DrawingStore() { return GlobalStore(kDrawing); }
 TRecordStore& SwapStore() { return GlobalStore(kSwap); }

@@ -223,6 +223,13 @@ bool FlushRecordStores();
 bool UpdateStoreFillLevel(TRecordStore& store);
 void ShowStoreFillLevel(TRecordStore& store);
 
+// ---- Changes ----------------------------------------------------------------------------------
+
+// A count that moves on whenever a record of any store may have changed: a page marked for
+// writing, a slot taken or freed, a store set up, opened or closed. Whoever keeps what it read
+// from a store (the screen's walk index) compares it to know that nothing changed since.
+std::uint64_t StoreWriteGeneration();
+
 // ---- The global stores -------------------------------------------------------------------------
 
 // The five contexts that live for the whole run. True.

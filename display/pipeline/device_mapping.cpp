@@ -75,19 +75,6 @@ void DeviceToWorld(double deviceX, double deviceY, double& x, double& y) {
   if (m.yScale != 0) y = (deviceY - m.yOffset) / m.yScale;
 }
 
-bool ClampToDeviceShort(double v, std::int16_t& value) {
-  // Rounding a value that is not a number has no result: such a point is dropped, not drawn.
-  if (std::isnan(v)) return false;
-  if (v > 32766.99) {
-    value = 32767;
-  } else if (v < -32767.99) {
-    value = -32768;
-  } else {
-    value = static_cast<std::int16_t>(std::nearbyint(v));
-  }
-  return true;
-}
-
 bool WorldToDeviceClamped(double x, double y, std::int16_t& deviceX, std::int16_t& deviceY) {
   double dx = 0, dy = 0;
   WorldToDevice(x, y, dx, dy);

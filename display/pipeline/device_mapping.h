@@ -6,6 +6,7 @@
 //
 // The mapping is global: whoever draws into another screen area changes it, and a caller that
 // switches areas for a computation puts the previous one back.
+#include <cmath>
 #include <cstdint>
 
 namespace kv {
@@ -32,7 +33,18 @@ void DeviceToWorld(double deviceX, double deviceY, double& x, double& y);
 // Above 32766.99 gives 32767, below -32767.99 gives -32768, all else is rounded to the nearest
 // (halves to even, as everywhere the device rounds).
 // False for a value that is not a number (the point is dropped), value untouched.
-bool ClampToDeviceShort(double v, std::int16_t& value);
+inline bool ClampToDeviceShort(double v, std::int16_t& value) {
+  // Rounding a value that is not a number has no result: such a point is dropped, not drawn.
+  if (std::isnan(v)) return false;
+  if (v > 32766.99) {
+    value = 32767;
+  } else if (v < -32767.99) {
+    value = -32768;
+  } else {
+    value = static_cast<std::int16_t>(std::nearbyint(v));
+  }
+  return true;
+}
 // WorldToDevice, each coordinate through ClampToDeviceShort; false when either is not a number.
 bool WorldToDeviceClamped(double x, double y, std::int16_t& deviceX, std::int16_t& deviceY);
 

@@ -180,8 +180,10 @@ void SetDefaultUiColours() {
 
 std::array<std::int16_t, kScreenColourCount>& ScreenColours() { return PaletteState().screen; }
 
-std::int16_t GetBackgroundColour() {
-  return ScreenColours()[Sys().colourScheme == 0 ? kScreenBackground : kScreenBackgroundAlternative];
+std::int16_t GetBackgroundColour() { return BackgroundColourOf(Sys()); }
+
+std::int16_t BackgroundColourOf(const TSystemVariables& s) {
+  return ScreenColours()[s.colourScheme == 0 ? kScreenBackground : kScreenBackgroundAlternative];
 }
 
 std::array<std::uint8_t, kPaletteSize>& ColourMap() { return PaletteState().map; }

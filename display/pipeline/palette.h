@@ -18,6 +18,8 @@
 
 namespace kv {
 
+struct TSystemVariables;
+
 inline constexpr int kPaletteSize = 256;
 inline constexpr int kBaseColours = 16;
 inline constexpr int kShadeRampLength = 14;
@@ -79,6 +81,8 @@ std::uint32_t PaletteColourToRGB(int n);
 void SetDefaultUiColours();
 std::array<std::int16_t, kScreenColourCount>& ScreenColours();
 std::int16_t GetBackgroundColour();
+// The same for system variables the caller already holds.
+std::int16_t BackgroundColourOf(const TSystemVariables& s);
 
 // The colour translation map: entry n is the colour that colour n is output as.
 std::array<std::uint8_t, kPaletteSize>& ColourMap();

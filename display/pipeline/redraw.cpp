@@ -21,6 +21,7 @@
 #include "display/pipeline/styled_segments.h"
 #include "display/pipeline/vectorise.h"
 #include "display/pipeline/view_window.h"
+#include "display/pipeline/walk_index.h"
 #include "display/pipeline/world_primitives.h"
 #include "display/ports/automation.h"
 #include "display/ports/render.h"
@@ -96,14 +97,40 @@ void DrawOne(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mod
   VectoriseEntity(ctx, entity, mode, DrawViewMarker, DrawStyledSegment, Identity(), pickIds);
 }
 
-std::int16_t WalkSet(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t mode, bool pickIds) {
+std::int16_t WalkSet(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t mode, bool pickIds,
+                     TLayerWalkRecorder* recorder = nullptr) {
   TRecordStore& store = filter.store ? *filter.store : DrawingStore();
   TEntityRecord entity;
   for (TEntityAddress at = FirstFilteredEntity(filter); ReadEntityFrom(entity, at, store);
        at = NextFilteredEntity(entity, filter)) {
     DrawOne(ctx, entity, mode, pickIds);
+    if (recorder) recorder->Add(ctx, entity);
     if (PollUserBreak(ctx)) break;
   }
+  return ctx.breakState;
+}
+
+// A whole layer's chain: through the walk index where one is kept (the entities that can reach
+// the window, read in chain order), else walked in full and indexed on the way.
+std::int16_t WalkLayer(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t mode, bool pickIds) {
+  TCullBox window;
+  if ((filter.store && filter.store != &DrawingStore()) || !IndexedWalkWindow(ctx, window)) {
+    return WalkSet(ctx, filter, mode, pickIds);
+  }
+  if (const TLayerWalkIndex* index = FindLayerWalkIndex(filter.layer, filter.scope)) {
+    if (!index->entries.empty() && WalkIndexEntryOutside(ctx, index->whole, window)) return ctx.breakState;
+    TEntityRecord entity;
+    for (const TWalkIndexEntry& entry : index->entries) {
+      if (WalkIndexEntryOutside(ctx, entry, window)) continue;
+      if (!ReadEntityFrom(entity, entry.at, DrawingStore())) break;
+      DrawOne(ctx, entity, mode, pickIds);
+      if (PollUserBreak(ctx)) break;
+    }
+    return ctx.breakState;
+  }
+  TLayerWalkRecorder recorder(filter.layer, filter.scope);
+  WalkSet(ctx, filter, mode, pickIds, &recorder);
+  if (ctx.breakState == kBreakNone) recorder.Keep();
   return ctx.breakState;
 }
 
@@ -114,8 +141,10 @@ void ClearFirst() {
   if (IsDisplayListActive()) DisplayListClear(CurrentDisplayListId());
 }
 
+// With `whole` the filter is the layer's plain chain, which the walk index may stand for.
 std::int16_t DrawLayerSet(TDisplayContext& ctx, TEntityFilter& filter, bool clearFirst, const TEntityAddress* layer,
-                          std::int16_t mode, bool pickIds, bool checkBreak) {
+                          std::int16_t mode, bool pickIds, bool checkBreak, bool whole = false) {
+  const auto walk = [&] { return whole ? WalkLayer(ctx, filter, mode, pickIds) : WalkSet(ctx, filter, mode, pickIds); };
   if (clearFirst) ClearFirst();
   ctx.checkBreak = checkBreak ? 1 : 0;
   const bool listed = layer && IsDisplayListActive();
@@ -129,13 +158,13 @@ std::int16_t DrawLayerSet(TDisplayContext& ctx, TEntityFilter& filter, bool clea
       DisplayListHideLayer(id, done);
       hidden = done != 0;
     }
-    if (!hidden) WalkSet(ctx, filter, mode, pickIds);
+    if (!hidden) walk();
   } else {
     std::int32_t shown = 0;
     if (listed) DisplayListShowLayer(id, shown);
     if (!shown) {
       if (listed) DisplayListStartLayer(id);
-      WalkSet(ctx, filter, mode, pickIds);
+      walk();
       if (listed) DisplayListStopLayer();
     }
   }
@@ -148,7 +177,7 @@ std::int16_t DrawLayerChain(TDisplayContext& ctx, const TLayerRecord& layer, std
   TEntityFilter filter;
   InitEntityFilter(filter);
   SetFilterLayer(filter, layer.addr);
-  return DrawEntitySet(ctx, filter, false, layer.addr, mode, true, true);
+  return DrawLayerSet(ctx, filter, false, &layer.addr, mode, true, true, true);
 }
 
 // The layers in the order the repaint draws them, each passed to visit(layer, isCurrent) until it

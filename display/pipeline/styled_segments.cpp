@@ -170,13 +170,20 @@ void DrawStyledSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to,
   }
   const int copies = ctx.widthCopies && !ctx.thinLines && attributes.width > 0 ? attributes.width : 1;
 
-  TPattern pattern;
   const double patternLength = attributes.factor;
   const bool patternUsable = std::isfinite(patternLength) && patternLength > 0 && 3 * pixel <= patternLength;
+  int kind = 1;
   if (ctx.lineTypes && patternUsable && attributes.linetype > 1) {
     const int loaded = LineTypePort().LoadedLineTypeCount();
-    pattern.kind = attributes.linetype <= loaded + 4 ? attributes.linetype : 1;
+    kind = attributes.linetype <= loaded + 4 ? attributes.linetype : 1;
   }
+  // Most segments are one solid stroke: they leave before the pattern's tables are even cleared.
+  if ((copies == 1 && kind == 1) || len < pixel || len <= 0) {
+    DrawSegmentToTarget(ctx, a, b, mode, attributes.color);
+    return;
+  }
+  TPattern pattern;
+  pattern.kind = kind;
   pattern.unit = patternLength;
   if (pattern.kind >= 5) {
     if (!LineTypePort().GetFileLineType(static_cast<std::int16_t>(pattern.kind), pattern.file) ||

@@ -5,7 +5,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "database/access/entity_access.h"
 #include "database/access/extents.h"
+#include "database/records/child_records.h"
+#include "database/records/path_chains.h"
+#include "database/records/path_segments.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/styled_segments.h"
 #include "display/pipeline/vectorise.h"
@@ -109,13 +113,8 @@ double StrokeReach(const TDisplayContext& ctx, const TDrawAttributes& attributes
   return std::isfinite(reach) ? reach : -1;
 }
 
-bool EntityOutsideBox(const TDisplayContext& ctx, const TEntityRecord& entity, const TMat4& matrix,
-                      const TCullBox& box) {
-  TVec3 lo, hi;
-  if (!GeometryBox(entity, lo, hi)) return false;
-  TDrawAttributes attributes;
-  GetDrawAttributes(ctx, entity, attributes);
-  const double reach = StrokeReach(ctx, attributes);
+bool BoxOutside(const TDisplayContext& ctx, const TVec3& lo, const TVec3& hi, double reach, const TMat4& matrix,
+                const TCullBox& box) {
   if (reach < 0) return false;
   TCullBox drawn;
   bool empty = true;
@@ -138,6 +137,56 @@ bool EntityOutsideBox(const TDisplayContext& ctx, const TEntityRecord& entity, c
                                 std::fabs(drawn.ymax)});
   Widen(drawn, reach + size * kRoundingSlack);
   return box.Misses(drawn);
+}
+
+bool EntityOutsideBox(const TDisplayContext& ctx, const TEntityRecord& entity, const TMat4& matrix,
+                      const TCullBox& box) {
+  TVec3 lo, hi;
+  if (!GeometryBox(entity, lo, hi)) return false;
+  TDrawAttributes attributes;
+  GetDrawAttributes(ctx, entity, attributes);
+  return BoxOutside(ctx, lo, hi, StrokeReach(ctx, attributes), matrix, box);
+}
+
+bool OutputGeometryBox(const TEntityRecord& entity, TVec3& lo, TVec3& hi) {
+  if (entity.type != TEntityType::polyline) return GeometryBox(entity, lo, hi);
+  // Voids, rooms and texts hang more off a polyline than its path.
+  if (!IsNilAddress(entity.firstVoid) || entity.Typ != 0) return false;
+  bool empty = true, known = true;
+  const auto take = [&](double x, double y) {
+    if (empty) {
+      lo = hi = TVec3{static_cast<float>(x), static_cast<float>(y), 0};
+      empty = false;
+      return;
+    }
+    lo.x = std::min(lo.x, static_cast<float>(x));
+    lo.y = std::min(lo.y, static_cast<float>(y));
+    hi.x = std::max(hi.x, static_cast<float>(x));
+    hi.y = std::max(hi.y, static_cast<float>(y));
+  };
+  // Every chord of an arc segment lies within the box of its whole circle, however it is drawn.
+  static TEntityRecord arc;
+  WalkPath(RecordStoreOf(entity), entity.firstVertex, [&](const TPathCursor& vertex) {
+    take(vertex.pnt.x, vertex.pnt.y);
+    if (vertex.kind == kSegmentArc && IsArcBulge(vertex.bulge)) {
+      PathSegmentToEntity(vertex, arc);
+      if (arc.type != TEntityType::arc) {
+        known = false;
+        return false;
+      }
+      const double r = std::fabs(double{arc.Radius});
+      take(arc.Center.x - r, arc.Center.y - r);
+      take(arc.Center.x + r, arc.Center.y + r);
+    } else if (vertex.kind != kSegmentStraight && vertex.kind != kSegmentArc) {
+      known = false;
+      return false;
+    }
+    return true;
+  });
+  if (!known || empty) return false;
+  lo.z = std::min(entity.base, entity.hite);
+  hi.z = std::max(entity.base, entity.hite);
+  return true;
 }
 
 }  // namespace kv

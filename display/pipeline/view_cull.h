@@ -38,4 +38,14 @@ double StrokeReach(const TDisplayContext& ctx, const TDrawAttributes& attributes
 bool EntityOutsideBox(const TDisplayContext& ctx, const TEntityRecord& entity, const TMat4& matrix,
                       const TCullBox& box);
 
+// Whether output within the 3D box lo..hi of the walk's coordinates, reaching `reach` beyond it
+// (StrokeReach; negative: unknown), stays outside the window.
+bool BoxOutside(const TDisplayContext& ctx, const TVec3& lo, const TVec3& hi, double reach, const TMat4& matrix,
+                const TCullBox& box);
+
+// The box of what the entity's own generator can draw, in its coordinates and independent of the
+// view: the plain types above, and polylines without voids or room texts (their path, each arc
+// segment by its whole circle). False for every other type.
+bool OutputGeometryBox(const TEntityRecord& entity, TVec3& lo, TVec3& hi);
+
 }  // namespace kv

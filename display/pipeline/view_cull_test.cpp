@@ -18,6 +18,7 @@
 #include "display/pipeline/screen_areas.h"
 #include "display/pipeline/vectorise.h"
 #include "display/pipeline/view_window.h"
+#include "display/testing/counted_lines.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
 #include "foundation/testing/port_fake.h"
@@ -31,16 +32,7 @@ namespace view_cull {
 constexpr int kWidth = 80;
 constexpr int kHeight = 60;
 
-int& Generated() {
-  static int n = 0;
-  return n;
-}
-
-void CountedLine(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
-                 TSegmentCallback segment, const TMat4& matrix) {
-  ++Generated();
-  VectoriseLine(ctx, entity, mode, marker, segment, matrix);
-}
+using testing::GeneratedLines;
 
 TEntityRecord Styled(TEntityType type, std::int16_t colour, std::int16_t width = 0, std::int16_t lineType = 1) {
   TEntityRecord r;
@@ -75,7 +67,7 @@ struct ViewCull : ::testing::Test {
   std::vector<TEntityRecord> entities;
 
   ViewCull() {
-    RegisterDrawGenerator(TEntityType::line, CountedLine);
+    testing::CountGeneratedLines();
     // A thick line two pixels beyond the right edge: its width copies reach into the window.
     entities.push_back(Line(kWidth + 2.0f, 5, kWidth + 2.0f, 50, 2, 5));
     // A thin one as near, which shows nothing.
@@ -182,9 +174,9 @@ TEST_F(ViewCull, OnlyTheLinesThatCanShowAreGenerated) {
   // its stored box holds are passed over. A projected view is never culled.
   for (const TCase& c : {TCase{false, kProjectionPlan, 6}, TCase{true, kProjectionPlan, 3},
                          TCase{true, std::int16_t{1}, 6}}) {
-    Generated() = 0;
+    GeneratedLines() = 0;
     Draw(c.cull, c.projection);
-    EXPECT_EQ(Generated(), c.generated) << c.cull << " " << c.projection;
+    EXPECT_EQ(GeneratedLines(), c.generated) << c.cull << " " << c.projection;
   }
 }
 
@@ -206,12 +198,12 @@ TEST_F(ViewCull, AUserBreakStillStopsALongRepaintSoon) {
     ASSERT_TRUE(AddEntity(line, style, h.layers[0]));
   }
   PacedBreak breaks;
-  Generated() = 0;
+  GeneratedLines() = 0;
   RepaintDrawing(1);
   // The repaint's own first poll, the walk's first, then one every fourth entity: the break
   // answers after the fifth.
   EXPECT_EQ(breaks.calls, 3);
-  EXPECT_EQ(Generated(), 5);
+  EXPECT_EQ(GeneratedLines(), 5);
 }
 
 }  // namespace view_cull

@@ -16,6 +16,8 @@ namespace kv {
 
 namespace {
 
+constexpr std::int16_t kDisplayListInUse = 2;  // Sys().displayListMode
+
 struct TTargets {
   TWorldLineTarget* bitmap = nullptr;
   TWorldLineTarget* dwf = nullptr;
@@ -58,6 +60,8 @@ void DrawWorldLine(std::int16_t colour, std::int16_t mode, double x1, double y1,
     default:
       break;
   }
+  // Every segment of a walk comes through here: the mapping, the background and the list switch
+  // are read once per line, straight from their records.
   const TDeviceMapping& m = DeviceMapping();
   TVec3 p1{static_cast<float>(x1), static_cast<float>(y1), 0};
   TVec3 p2{static_cast<float>(x2), static_cast<float>(y2), 0};
@@ -67,17 +71,19 @@ void DrawWorldLine(std::int16_t colour, std::int16_t mode, double x1, double y1,
                    static_cast<float>(std::max(m.worldY1, m.worldY2)), 0};
   if (!ClipSegmentToBox(p1, p2, low, false, high)) return;
   std::int16_t points[4] = {};
-  if (!WorldToDeviceClamped(p1.x, p1.y, points[0], points[1]) ||
-      !WorldToDeviceClamped(p2.x, p2.y, points[2], points[3])) {
+  if (!ClampToDeviceShort(p1.x * m.xScale + m.xOffset, points[0]) ||
+      !ClampToDeviceShort(p1.y * m.yScale + m.yOffset, points[1]) ||
+      !ClampToDeviceShort(p2.x * m.xScale + m.xOffset, points[2]) ||
+      !ClampToDeviceShort(p2.y * m.yScale + m.yOffset, points[3])) {
     return;
   }
-  const std::int16_t background = GetBackgroundColour();
+  const std::int16_t background = BackgroundColourOf(s);
   const bool drawing = mode == kModeDraw || mode == kModeExclusiveOr;
   // Erasing paints the background alone: painting colour 0 after it would leave a black line on
   // any other background.
   const std::int16_t shown = !drawing ? background : colour == background ? std::int16_t{0} : colour;
   if (mode == kModeExclusiveOr) DeviceSetDrawMode(1);
-  if (IsDisplayListActive()) {
+  if (s.displayListMode == kDisplayListInUse) {
     CurrentDisplayListDriver().SetColour(shown);
     CurrentDisplayListDriver().Polyline(2, points);
   } else {

@@ -10,6 +10,17 @@ std::unique_ptr<TContext>& Current() {
 
 }  // namespace
 
+namespace detail {
+
+TContext* currentContext = nullptr;
+
+TContext& CreateContext() {
+  currentContext = Current().get();
+  return *currentContext;
+}
+
+}  // namespace detail
+
 TContext::~TContext() {
   // A later state may refer to an earlier one while it goes.
   for (auto it = order_.rbegin(); it != order_.rend(); ++it) slots_[*it].reset();
@@ -20,11 +31,11 @@ std::size_t TContext::NextStateId() {
   return next++;
 }
 
-TContext& Ctx() { return *Current(); }
-
 void ResetContext() {
+  detail::currentContext = nullptr;
   Current().reset();
   Current() = std::make_unique<TContext>();
+  detail::currentContext = Current().get();
 }
 
 }  // namespace kv

@@ -21,6 +21,9 @@ class TContext {
   template <class T>
   T& State() {
     static const std::size_t id = NextStateId();
+    if (id < slots_.size() && slots_[id]) [[likely]] {
+      return static_cast<TSlot<T>&>(*slots_[id]).value;
+    }
     if (id >= slots_.size()) slots_.resize(id + 1);
     if (!slots_[id]) {
       slots_[id] = std::make_unique<TSlot<T>>();
@@ -43,7 +46,17 @@ class TContext {
   std::vector<std::size_t> order_;  // creation order, for destruction newest first
 };
 
-TContext& Ctx();
+namespace detail {
+// The context in use, mirrored from its owner so that the many look-ups of a drawing walk cost a
+// load, not a call; nullptr until the first use creates it.
+extern TContext* currentContext;
+TContext& CreateContext();
+}  // namespace detail
+
+inline TContext& Ctx() {
+  TContext* context = detail::currentContext;
+  return context ? *context : detail::CreateContext();
+}
 // Destroys every module's state; the next use creates it afresh, as at process start.
 void ResetContext();
 

@@ -1,0 +1,127 @@
+#include "display/pipeline/walk_index.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "database/store/record_store.h"
+#include "display/pipeline/styled_segments.h"
+#include "display/pipeline/vectorise.h"
+#include "display/pipeline/view_window.h"
+#include "foundation/core/context.h"
+#include "foundation/core/system_variables.h"
+#include "geometry/matrices.h"
+
+namespace kv {
+
+namespace {
+
+struct TWalkIndex {
+  const TRecordStore* store = nullptr;
+  std::uint64_t generation = 0;
+  std::vector<TLayerWalkIndex> layers;
+};
+
+TWalkIndex& Index() { return Ctx().State<TWalkIndex>(); }
+
+// The index, emptied first when the drawing store is another one or anything in it may have
+// changed since it was built.
+TWalkIndex& CurrentIndex() {
+  TWalkIndex& index = Index();
+  const std::uint64_t generation = StoreWriteGeneration();
+  const TRecordStore* store = &DrawingStore();
+  if (index.generation != generation || index.store != store) {
+    index.layers.clear();
+    index.generation = generation;
+    index.store = store;
+  }
+  return index;
+}
+
+double EntryReach(const TDisplayContext& ctx, const TWalkIndexEntry& entry) {
+  const double plain = StrokeReach(ctx, entry.style);
+  if (!entry.highlighted || plain < 0) return plain;
+  // A highlighted entity is drawn in the highlight's style, read now: it is not in the store.
+  TDrawAttributes shown = entry.style;
+  shown.linetype = Dev().hiliteLinetype;
+  shown.width = 1;
+  shown.ovrshut = 0;
+  const double lit = StrokeReach(ctx, shown);
+  return lit < 0 ? lit : std::max(plain, lit);
+}
+
+void Join(TWalkIndexEntry& whole, const TWalkIndexEntry& entry, bool first) {
+  if (entry.always) whole.always = true;
+  if (first) {
+    whole.lo = entry.lo;
+    whole.hi = entry.hi;
+    whole.style = entry.style;
+  } else {
+    whole.lo = {std::min(whole.lo.x, entry.lo.x), std::min(whole.lo.y, entry.lo.y), std::min(whole.lo.z, entry.lo.z)};
+    whole.hi = {std::max(whole.hi.x, entry.hi.x), std::max(whole.hi.y, entry.hi.y), std::max(whole.hi.z, entry.hi.z)};
+    // The reach grows with width and extension and is unknown from the first file line type on.
+    whole.style.width = std::max(whole.style.width, entry.style.width);
+    whole.style.ovrshut = std::max(whole.style.ovrshut, entry.style.ovrshut);
+    whole.style.linetype = std::max(whole.style.linetype, entry.style.linetype);
+  }
+  whole.highlighted = whole.highlighted || entry.highlighted;
+}
+
+}  // namespace
+
+bool IndexedWalkWindow(const TDisplayContext& ctx, TCullBox& window) {
+  const bool usable = ctx.nestDepth == 0 && ctx.xformDepth == 0 && !ctx.insideXref && !IsDisplayListActive() &&
+                      ScreenCullBox(ctx, DrawStyledSegment, DrawViewMarker, window);
+  if (!usable) DropWalkIndex();
+  return usable;
+}
+
+const TLayerWalkIndex* FindLayerWalkIndex(TEntityAddress layer, std::int16_t scope) {
+  for (const TLayerWalkIndex& kept : CurrentIndex().layers) {
+    if (SameAddress(kept.layer, layer) && kept.scope == scope) return &kept;
+  }
+  return nullptr;
+}
+
+bool WalkIndexEntryOutside(const TDisplayContext& ctx, const TWalkIndexEntry& entry, const TCullBox& window) {
+  return !entry.always && BoxOutside(ctx, entry.lo, entry.hi, EntryReach(ctx, entry), IdentityMatrix, window);
+}
+
+TLayerWalkRecorder::TLayerWalkRecorder(TEntityAddress layer, std::int16_t scope)
+    : generation_(StoreWriteGeneration()) {
+  index_.layer = layer;
+  index_.scope = scope;
+  index_.whole.always = false;
+}
+
+void TLayerWalkRecorder::Add(const TDisplayContext& ctx, const TEntityRecord& entity) {
+  TWalkIndexEntry entry;
+  entry.at = entity.addr;
+  SaveEntityStyle(entry.style, entity);
+  entry.highlighted = ctx.highlight != 0;
+  // A hatch and attribute texts are drawn beyond the entity's own output.
+  entry.always = entity.hatched || !IsNilAddress(entity.attrHead) || !OutputGeometryBox(entity, entry.lo, entry.hi);
+  Join(index_.whole, entry, index_.entries.empty());
+  index_.entries.push_back(entry);
+}
+
+void TLayerWalkRecorder::Keep() {
+  // Drawing may itself have written (room texts brought up to date): what was read then is not
+  // known to be what the store holds now.
+  if (StoreWriteGeneration() != generation_) return;
+  TWalkIndex& index = CurrentIndex();
+  for (TLayerWalkIndex& kept : index.layers) {
+    if (SameAddress(kept.layer, index_.layer) && kept.scope == index_.scope) {
+      kept = std::move(index_);
+      return;
+    }
+  }
+  index.layers.push_back(std::move(index_));
+}
+
+void DropWalkIndex() {
+  TWalkIndex& index = Index();
+  index.layers.clear();
+  index.store = nullptr;
+}
+
+}  // namespace kv

@@ -1,0 +1,154 @@
+// The screen's walk index: a zoom step onto a small part of the drawing reads only what can show,
+// and whatever changes the drawing (an added or moved line) shows at once,
+// with the same pixels as a walk of the whole drawing.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "database/access/entity_access.h"
+#include "database/drawing/zoom_table.h"
+#include "database/layers/layers.h"
+#include "database/records/entity_init.h"
+#include "database/testing/path_builder.h"
+#include "display/generators/line_generators.h"
+#include "display/pipeline/redraw.h"
+#include "display/pipeline/screen_areas.h"
+#include "display/pipeline/vectorise.h"
+#include "display/pipeline/view_window.h"
+#include "display/pipeline/walk_index.h"
+#include "display/testing/counted_lines.h"
+#include "display/testing/device_image.h"
+#include "display/testing/display_harness.h"
+
+namespace kv {
+namespace {
+// Apart from the other tests of the folder, which share a compilation unit with these.
+namespace walk_index {
+
+constexpr int kWidth = 96;
+constexpr int kHeight = 72;
+constexpr int kColumns = 40;
+constexpr int kRows = 30;
+
+using testing::GeneratedLines;
+
+TEntityRecord Line(float x1, float y1, float x2, float y2, std::int16_t colour, std::int16_t width = 0) {
+  TEntityRecord r;
+  InitEntityRecord(r, TEntityType::line);
+  ApplyEntityStyle(CurrentEntityStyle(), r);
+  r.pt1 = {x1, y1, 0};
+  r.pt2 = {x2, y2, 0};
+  r.color = colour;
+  r.width = width;
+  return r;
+}
+
+struct WalkIndex : ::testing::Test {
+  testing::TDisplayHarness h{kWidth, kHeight, 1, false};
+  int lines = 0;
+
+  // A grid of short lines, arcs and polylines with an arc edge over ten windows each way.
+  WalkIndex() {
+    testing::CountGeneratedLines();
+    for (int i = 0; i < kColumns * kRows; ++i) {
+      const float x = static_cast<float>(i % kColumns) * 24, y = static_cast<float>(i / kColumns) * 24;
+      const auto colour = static_cast<std::int16_t>(1 + i % 14);
+      TEntityRecord r = Line(x, y, x + 9, y + 5, colour, static_cast<std::int16_t>(i % 3));
+      if (i % 3 == 1) {
+        r.type = TEntityType::arc;
+        r.Center = {x, y, 0};
+        r.Radius = 6;
+        r.Startang = 0.5f;
+        r.Endang = 4;
+      } else if (i % 3 == 2) {
+        const testing::TPathChain path = testing::BuildPath({{x, y}, {x + 10, y, 0.4f}, {x + 10, y + 7}});
+        r.type = TEntityType::polyline;
+        r.firstVertex = path.head;
+        r.lastVertex = path.tail;
+        r.pclos = true;
+      } else {
+        ++lines;
+      }
+      TEntityStyle style;
+      SaveEntityStyle(style, r);
+      EXPECT_TRUE(AddEntity(r, style, h.layers[0]));
+    }
+  }
+
+  static void View(float x, float y, float factor) {
+    ZoomTable().SetOrigin(x, y);
+    ZoomTable().SetCurrentFactor(factor);
+    UpdateViewWindow();
+  }
+
+  static testing::TDeviceImage Repaint() {
+    ClearActiveScreenArea();
+    RepaintDrawing(1);
+    return testing::DeviceImage(kWidth, kHeight);
+  }
+
+  // The picture of the close view as the index draws it, checked against a walk of everything.
+  static testing::TDeviceImage CloseView() {
+    View(300, 200, 1);
+    const testing::TDeviceImage indexed = Repaint();
+    DropWalkIndex();
+    const testing::TDeviceImage walked = Repaint();
+    EXPECT_EQ(indexed, walked);
+    return indexed;
+  }
+};
+
+TEST_F(WalkIndex, AZoomStepReadsOnlyWhatCanShowAndDrawsTheSamePixels) {
+  View(0, 0, 0.1f);
+  Repaint();
+  View(300, 200, 1);
+  GeneratedLines() = 0;
+  const testing::TDeviceImage indexed = Repaint();
+  const int read = GeneratedLines();
+  DropWalkIndex();
+  GeneratedLines() = 0;
+  const testing::TDeviceImage walked = Repaint();
+  EXPECT_EQ(indexed, walked);
+  EXPECT_NE(walked, testing::TDeviceImage(walked.size(), walked.front()));
+  // The index hands on the few lines near the window, the same the full walk lets through.
+  EXPECT_EQ(read, GeneratedLines());
+  EXPECT_GT(read, 0);
+  EXPECT_LT(read, lines / 20);
+}
+
+TEST_F(WalkIndex, AChangedDrawingShowsAtTheNextStep) {
+  struct TEdit {
+    const char* name;
+    std::function<void(WalkIndex&)> apply;
+  };
+  const TEdit edits[] = {
+      {"a line added",
+       [](WalkIndex& t) {
+         TEntityRecord r = Line(310, 210, 340, 230, 15, 2);
+         EXPECT_TRUE(AddEntity(r, CurrentEntityStyle(), t.h.layers[0]));
+       }},
+      {"a line moved into the window",
+       [](WalkIndex& t) {
+         TLayerRecord layer;
+         ASSERT_TRUE(ReadLayer(t.h.layers[0], layer));
+         TEntityRecord r;
+         ASSERT_TRUE(ReadEntity(r, layer.first));
+         r.pt1 = {305, 205, 0};
+         r.pt2 = {350, 215, 0};
+         EXPECT_TRUE(UpdateEntity(r));
+       }},
+  };
+  for (const TEdit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    View(0, 0, 0.1f);
+    Repaint();
+    const testing::TDeviceImage before = CloseView();
+    edit.apply(*this);
+    // The index kept from before the edit would not show it.
+    EXPECT_NE(CloseView(), before);
+  }
+}
+
+}  // namespace walk_index
+}  // namespace
+}  // namespace kv
