@@ -68,6 +68,22 @@ class TStartupHome {
     }
   }
 
+  // Every file a fresh home is seeded with from data/, as prepare_home.sh does it (the message
+  // file, made by the build, and the prototype drawing are the caller's), with the drawing folder
+  // the shipped configuration names.
+  void CopyShippedData() const {
+    const std::filesystem::path data = SourceDir() + "/data";
+    std::filesystem::create_directories(std::filesystem::path(home) / "DRW");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+      const std::filesystem::path target = std::filesystem::path(home) / std::filesystem::relative(entry.path(), data);
+      if (entry.is_directory()) {
+        std::filesystem::create_directories(target);
+      } else if (entry.path().filename() != "messages.txt") {
+        std::filesystem::copy_file(entry.path(), target, std::filesystem::copy_options::overwrite_existing);
+      }
+    }
+  }
+
   std::string Log() const {
     FlushTrace();
     return ReadFileBytes(GetTraceLogName(1));
