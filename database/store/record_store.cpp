@@ -278,6 +278,10 @@ bool ReadBlockInto(const TRecordStore& store, int block, std::uint8_t* bytes) {
   return ReadFileDos(handle, kBlockSize, bytes, error) == kBlockSize && error == 0;
 }
 
+// Blocks read at a time while a store opens: their headers are all it looks at, but one long
+// read costs less than a seek and a read for each block.
+constexpr int kOpenReadBlocks = 64;
+
 bool IsGlobalStore(const TRecordStore& store, TGlobalStore which) { return StoreState().stores[which] == &store; }
 
 TRecordStore& GlobalStore(TGlobalStore which) {
@@ -414,22 +418,25 @@ std::int16_t OpenRecordStore(std::string_view fileName, TRecordStore& store) {
   if (OpenFileHandle(handle, fileName, StoreState().openMode) != 0) return kOpenStoreCannotOpen;
   store.FileHandle = handle;
   store.FileOpen = true;
-  for (int n = 0;; ++n) {
-    if (SeekFileDos(handle, BlockOffset(n)) != 0) return kOpenStoreRefused;
-    std::uint8_t header[kSlotSize];
+  if (SeekFileDos(handle, 0) != 0) return kOpenStoreRefused;
+  std::vector<std::uint8_t> run(static_cast<std::size_t>(kOpenReadBlocks) * kBlockSize);
+  for (int n = 0;;) {
     std::int32_t error = 0;
-    const std::int32_t got = ReadFileDos(handle, kSlotSize, header, error);
+    const std::int32_t got = ReadFileDos(handle, static_cast<std::int32_t>(run.size()), run.data(), error);
     if (error != 0) return kOpenStoreRefused;
     if (got == 0) return kOpenStoreOk;
-    // The file may have grown since its size was taken: never past the block limit.
-    if (got != kSlotSize || n >= BlockLimit()) return kOpenStoreRefused;
-    const bool headerMarked = BitSet(header, 0);
-    const std::int16_t stated = LoadInt16(header + kHeaderUsedCount);
-    const int count = NormaliseHeader(header);
-    if (!headerMarked || stated != count) TraceHeaderFix(store, n, stated, count, headerMarked);
-    store.BlockTable[n].state = static_cast<std::uint16_t>(kBlockExists | count);
-    ChangeUsedTotal(store, count);
-    ++store.BlockCount;
+    for (std::int32_t at = 0; at < got; at += kBlockSize, ++n) {
+      // The file may have grown since its size was taken: never past the block limit.
+      if (got - at < kSlotSize || n >= BlockLimit()) return kOpenStoreRefused;
+      std::uint8_t* block = run.data() + at;
+      const bool headerMarked = BitSet(block, 0);
+      const std::int16_t stated = LoadInt16(block + kHeaderUsedCount);
+      const int count = NormaliseHeader(block);
+      if (!headerMarked || stated != count) TraceHeaderFix(store, n, stated, count, headerMarked);
+      store.BlockTable[n].state = static_cast<std::uint16_t>(kBlockExists | count);
+      ChangeUsedTotal(store, count);
+      ++store.BlockCount;
+    }
   }
 }
 

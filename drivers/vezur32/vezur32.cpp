@@ -113,11 +113,23 @@ TDriverState& Driver() {
   return state;
 }
 
+// A row of pixels as Plot would set them one by one, in one pass over the row: a clearing BAR
+// covers the whole window.
 void Span(TDevice& d, int32_t x1, int32_t x2, int32_t y, int32_t colour) {
   if (x1 > x2) std::swap(x1, x2);
   x1 = std::max(x1, d.left);
   x2 = std::min(x2, d.left + d.width - 1);
-  for (int32_t x = x1; x <= x2; ++x) d.Plot(x, y, colour);
+  if (!d.open || x1 > x2 || !d.Inside(x1, y)) return;
+  const auto c = static_cast<std::uint8_t>(colour >= 0 && colour <= 255 ? colour : 1);
+  std::uint8_t* row = &d.At(x1, y);
+  const auto count = static_cast<std::size_t>(x2 - x1) + 1;
+  if (d.exclusiveOr) {
+    for (std::size_t i = 0; i < count; ++i) row[i] = static_cast<std::uint8_t>(row[i] ^ c);
+  } else {
+    std::memset(row, c, count);
+  }
+  d.changed.Add(x1, y);
+  d.changed.Add(x2, y);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "engine/core/mode_stack.h"
 
-#include <cstring>
+#include <cstdlib>
 #include <memory>
-#include <new>
+#include <type_traits>
 
 #include "foundation/core/context.h"
 #include "foundation/core/debug_check.h"
@@ -22,9 +22,23 @@ constexpr std::size_t kAreaUnits = (kModeStackSize + sizeof(std::max_align_t) - 
 
 constexpr std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
+// The stack is most of a megabyte, of which a session touches a few kilobytes: it comes zeroed from
+// the system, page by page as it is used, instead of being written whole at every start. A frame
+// of all zero bytes is the empty frame.
+static_assert(std::is_aggregate_v<TModeFrame> && std::is_trivially_copyable_v<TModeFrame> &&
+                  std::is_trivially_destructible_v<TModeFrame>,
+              "a zeroed allocation must hold frames");
+struct TFreeMemory {
+  void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+T* ZeroedArray(std::size_t count) {
+  return static_cast<T*>(std::calloc(count, sizeof(T)));
+}
+
 struct TModeStackState {
-  std::unique_ptr<std::max_align_t[]> area;  // the state records
-  std::unique_ptr<TModeFrame[]> frames;      // kMaxFrames headers
+  std::unique_ptr<std::max_align_t[], TFreeMemory> area;  // the state records
+  std::unique_ptr<TModeFrame[], TFreeMemory> frames;      // kMaxFrames headers
   int depth = 0;
   int top = 0;                 // reckoned bytes in use
   std::size_t stateTop = 0;    // real bytes of the area in use
@@ -40,11 +54,8 @@ TModeStackState& Stack() { return Ctx().State<TModeStackState>(); }
 
 bool AllocModeStack() {
   TModeStackState& s = Stack();
-  if (!s.area) {
-    s.area.reset(new (std::nothrow) std::max_align_t[kAreaUnits]);
-    if (s.area) std::memset(s.area.get(), 0, kAreaUnits * sizeof(std::max_align_t));
-  }
-  if (!s.frames) s.frames.reset(new (std::nothrow) TModeFrame[kMaxFrames]);
+  if (!s.area) s.area.reset(ZeroedArray<std::max_align_t>(kAreaUnits));
+  if (!s.frames) s.frames.reset(ZeroedArray<TModeFrame>(kMaxFrames));
   ResetModeStack();
   return s.area && s.frames;
 }
