@@ -11,6 +11,7 @@
 #include "database/ports/display.h"
 #include "database/ports/symbols.h"
 #include "display/devices/display_list_driver.h"
+#include "display/devices/dpl_dll.h"
 #include "display/devices/gdt_device.h"
 #include "display/generators/basic_generators.h"
 #include "display/generators/text_generators.h"
@@ -378,6 +379,10 @@ void AssignDisplayListBreakHandler() {
   CurrentDisplayListDriver().SetOnBrkprss([](IDisplayListDevice& device) {
     device.SetOnBreak(static_cast<std::int16_t>(BreakPort().CheckBreak()));
   });
+}
+
+void ListDisplayListDevice(TPortList& list) {
+  list.push_back({"IDisplayListDevice", "display", "drivers", !DisplayListDriverLoaded()});
 }
 
 void InstallDisplayServices() {

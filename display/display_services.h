@@ -5,6 +5,8 @@
 // entities drawn by the edits, and the repaint. The program's
 // start-up and the display harness of the tests install them with one call; until then the lower
 // folders' defaults stand in.
+#include "foundation/core/port.h"
+
 namespace kv {
 
 // Also registers the entity generators, the display list's break handler and the modes of zoom,
@@ -14,5 +16,8 @@ void InstallDisplayServices();
 void RegisterDisplayGenerators();
 // The current display-list device asks the user's break while it replays.
 void AssignDisplayListBreakHandler();
+// The display-list device as the port listing shows it: installed while a driver module is
+// loaded, a stand-in while the null list does nothing in its place.
+void ListDisplayListDevice(TPortList& list);
 
 }  // namespace kv

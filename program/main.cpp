@@ -52,7 +52,8 @@ class TGuardBox final : public kv::platform::TMessageBox {
 };
 
 void PrintPorts() {
-  const kv::TPortList ports = kv::ListPortsAndHooks();
+  kv::TPortList ports = kv::ListPortsAndHooks();
+  kv::ListDisplayListDevice(ports);
   for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }

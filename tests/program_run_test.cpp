@@ -450,7 +450,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
   EXPECT_GT(names.size(), 50U);
   for (const char* real : {"TProgramStatePort", "TDrawingFilesPort", "TMessageBoxPort", "TEchoDrawPort", "TBreakPort",
                            "TStatusPort", "TLayerShellPort", "TSnapOptionsPort", "TKeyMenuWindowPort",
-                           "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort", "TMainFileCommandsPort"}) {
+                           "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort", "TMainFileCommandsPort",
+                           "IDisplayListDevice"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -511,6 +512,68 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TXrefDisplayPort",
   };
   EXPECT_EQ(standIns, expected);
+}
+
+// DEVICE2 names the display-list driver that the main window loads after the graphics driver; one
+// that does not load has had the module loader's report, an empty name none, and either way the
+// null list stands in and the program runs.
+TEST_F(ProgramRun, TheMainWindowLoadsTheDisplayListDriverThatDevice2Names) {
+  const struct {
+    const char* device2;
+    const char* kind;
+    const char* said;  // on standard error; nullptr nothing
+  } cases[] = {
+      {"VUVEZU32", "installed", nullptr},
+      {"NIKDE", "stand-in", "NIKDE"},
+      {"", "stand-in", nullptr},
+  };
+  const std::string shipped = testing::ReadFileBytes(Home() + "/vxad.cfg");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device2);
+    std::string config = shipped;
+    const std::size_t at = config.find("DEVICE2=VUVEZU32");
+    ASSERT_NE(at, std::string::npos);
+    config.replace(at, 16, std::string("DEVICE2=") + c.device2);
+    testing::WriteFileBytes(Home() + "/vxad.cfg", config);
+    const TRun run = RunProgram({"--unattended", "--ports"}, 20);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find(std::string("IDisplayListDevice ") + c.kind + "\n"), std::string::npos) << run.out;
+    if (c.said) {
+      EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "the loader's report alone: " << run.err;
+    } else {
+      EXPECT_EQ(run.err, "");
+    }
+  }
+}
+
+// A zoom to a stored scale inside what the display list recorded around the start view replays the
+// recording: the driver counts its replays, and the shutdown traces its figures as it closes it.
+TEST_F(ProgramRun, AZoomInsideTheRecordingReplaysTheDisplayList) {
+  const auto replays = [this](const std::string& keys) {
+    fs::copy_file(Home() + "/NOVY.vx6", Work("plan.vx6"), fs::copy_options::overwrite_existing);
+    const TRun run = RunProgram({"plan.vx6", "--unattended", keys}, 12);
+    EXPECT_EQ(run.code, 0) << run.err;
+    const std::string log = testing::ReadFileBytes(PrivateFolder() + "/KVLOG1.TMP");
+    const std::size_t at = log.find("DisplayListStatus");
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "no display-list figures in the log:\n" << log;
+      return std::vector<long>{};
+    }
+    std::istringstream figures(log.substr(log.find("= ", at) + 2, log.find('\r', at) - log.find("= ", at) - 2));
+    std::vector<long> outputs;
+    for (long v = 0; figures >> v;) outputs.push_back(v);
+    EXPECT_EQ(outputs.size(), 7U);
+    return outputs;
+  };
+  // A line drawn, then the end; the same with the third stored scale picked between them.
+  const std::vector<long> still = replays("--keys= 0$0$ 100$0$^S0^S0^S9^F5");
+  const std::vector<long> zoomed = replays("--keys= 0$0$ 100$0$^S0^S0^F1^F3^S0^S9^F5");
+  ASSERT_EQ(still.size(), 7U);
+  ASSERT_EQ(zoomed.size(), 7U);
+  EXPECT_GE(still[3], 1);  // the line is recorded
+  EXPECT_EQ(still[5], 0);
+  EXPECT_EQ(zoomed[5], 1);
 }
 
 // The command line's questions are answered without starting anything: no window, no lock, no

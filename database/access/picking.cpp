@@ -58,23 +58,25 @@ template <class Visit>
 void ForEachCandidate(const TVec3& point, const TEntityFilter& original, bool& error, Visit&& visit) {
   TEntityFilter filter = original;
   TEntityRecord record;
-  if (!CanPickThroughDisplayList(filter)) {
+  const auto walk = [&] {
     TRecordStore& store = FilterStore(filter);
     for (TEntityAddress a = FirstFilteredEntity(filter); ReadEntityFrom(record, a, store);
          a = NextFilteredEntity(record, filter)) {
       visit(static_cast<const TEntityRecord&>(record));
     }
-    return;
-  }
+  };
+  if (!CanPickThroughDisplayList(filter)) return walk();
   SetDisplayListPickWindow(point, PickHalfSize());
   // The list names every recorded entity at most a few times; the bound only keeps a damaged list
   // from holding the pick for ever.
   const std::int32_t limit = 4 * StoreWalkLimit(DrawingStore());
+  bool named = false;
   for (std::int32_t i = 0; i < limit; ++i) {
     TEntityAddress a;
     SetNilAddress(a);
     DisplayListPort().DisplayListPick(a);
     if (a.block < 0) break;
+    named = true;
     if (!IsValidAddress(a)) continue;
     if (!ReadEntity(record, a)) {
       error = true;
@@ -84,6 +86,9 @@ void ForEachCandidate(const TVec3& point, const TEntityFilter& original, bool& e
     if (EntityPassesFilter(record, filter)) visit(static_cast<const TEntityRecord&>(record));
   }
   DrawingWindowPort().UpdateViewWindow();
+  // A list that names nothing there may not have kept the point's surroundings (a point typed off
+  // the view, an entity drawn since in other coordinates): the drawing itself is asked.
+  if (!named) walk();
 }
 
 float SegmentsDistanceSq(const TDisplayContext& context, const TEntityRecord& record, const TVec3& point) {

@@ -185,6 +185,10 @@ TEST_F(PickingTest, CandidatesFromTheDisplayList) {
   EXPECT_EQ(Pick({5, 1, 0}, all), "first");
   list.state = 1;
   EXPECT_EQ(Pick({5, 1, 0}, OnLayer(layer)), "first");
+  // A list that names nothing there may not hold the point's surroundings: the drawing is asked.
+  list.state = kDisplayListActive;
+  list.hits.clear();
+  EXPECT_EQ(Pick({5, 1, 0}, OnLayer(layer)), "first");
 }
 
 TEST_F(PickingTest, DistanceInThePlanAndInOtherViews) {

@@ -17,9 +17,9 @@
 #include "database/undo/journalled_edits.h"
 #include "database/undo/undo_journal.h"
 #include "display/devices/gdt_device.h"
-#include "display/generators/line_generators.h"
 #include "display/pipeline/redraw.h"
 #include "display/pipeline/vectorise.h"
+#include "display/testing/counted_lines.h"
 #include "display/testing/display_harness.h"
 #include "engine/core/mode_table.h"
 #include "geometry/matrices.h"
@@ -34,16 +34,7 @@ struct TDrawing {
   TEntityRecord line;
 };
 
-int& LinesDrawn() {
-  static int n = 0;
-  return n;
-}
-
-void CountingLine(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
-                  TSegmentCallback segment, const TMat4& matrix) {
-  ++LinesDrawn();
-  VectoriseLine(ctx, entity, mode, marker, segment, matrix);
-}
+using testing::GeneratedLines;
 
 TEntityRecord Styled(TEntityType type, std::int16_t colour) {
   TEntityRecord r;
@@ -148,7 +139,7 @@ struct Repaint : ::testing::TestWithParam<bool> {
   testing::TDisplayHarness h{kPictureWidth, kPictureHeight, 2, GetParam()};
   TDrawing drawing;
   Repaint() {
-    LinesDrawn() = 0;
+    GeneratedLines() = 0;
     ZoomTable().SetOrigin(0, 0);
     ZoomTable().SetCurrentFactor(1);
     drawing = AddDrawing(h);
@@ -228,25 +219,25 @@ TEST_P(Repaint, EveryBasicTypeDrawsTheGoldenPicture) {
 
 TEST_P(Repaint, ReplaysAndLayerSwitchesWalkTheDrawingOnlyWithoutTheList) {
   const bool listed = GetParam();
-  RegisterDrawGenerator(TEntityType::line, CountingLine);
+  RegisterDrawGenerator(TEntityType::line, testing::CountedLine);
   RepaintDrawing(1);
-  EXPECT_EQ(LinesDrawn(), 1);
+  EXPECT_EQ(GeneratedLines(), 1);
   RedrawDrawingWindow();
   EXPECT_EQ(Picture(), kGolden);
-  EXPECT_EQ(LinesDrawn(), listed ? 1 : 2);  // the list replays its recording
+  EXPECT_EQ(GeneratedLines(), listed ? 1 : 2);  // the list replays its recording
 
   LayerDisplayPort().DrawLayerEntities(h.layers[0], 0);
   EXPECT_EQ(Picture().find('1'), std::string::npos);
   LayerDisplayPort().DrawLayerEntities(h.layers[0], 1);
   EXPECT_EQ(Picture(), kGolden);
-  EXPECT_EQ(LinesDrawn(), listed ? 1 : 4);
+  EXPECT_EQ(GeneratedLines(), listed ? 1 : 4);
 
   // Zoomed in past one recorded unit per pixel, onto the line: the list cannot replay, the drawing
   // is walked (and the line, being in view, generated).
   ZoomTable().SetOrigin(10, 1.99f);
   ZoomTable().SetCurrentFactor(1000);
   RedrawDrawingWindow();
-  EXPECT_EQ(LinesDrawn(), listed ? 2 : 5);
+  EXPECT_EQ(GeneratedLines(), listed ? 2 : 5);
 }
 
 TEST_P(Repaint, ACommandsDeleteAndItsUndoEraseAndRedrawTheLine) {

@@ -11,7 +11,11 @@
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
 #include "database/ports/display.h"
+#include "display/devices/display_list_driver.h"
+#include "display/devices/gdt_device.h"
+#include "display/pipeline/redraw.h"
 #include "display/pipeline/view_window.h"
+#include "display/testing/counted_lines.h"
 #include "display/testing/display_harness.h"
 #include "display/views/zoom_pan.h"
 #include "engine/ports/display.h"
@@ -22,6 +26,7 @@ namespace kv {
 namespace {
 
 constexpr std::int16_t kGlobalCommandMode = 6;
+constexpr int kRecordingMarginAt = 1016;  // i16 of the drawing settings
 
 class FakePixelZoom final : public testing::TPortFake<TPixelZoomPort> {
  public:
@@ -227,6 +232,71 @@ TEST_F(ViewCommandsListTest, ZoomWindowAsksBeforeLeavingTheList) {
   h.Run(511, &zoom);
   EXPECT_NE(ZoomTable().Step(), 8);
   EXPECT_TRUE(h.InfoTexts().empty());
+}
+
+// The replays the driver counted since it was opened (its sixth status output).
+std::int32_t Replays() {
+  TDisplayListStatus status{};
+  DisplayListStatus(status);
+  return status[5];
+}
+
+std::vector<std::uint8_t> WindowBits() {
+  std::vector<std::uint8_t> bits(1000 * 800);
+  EXPECT_TRUE(DeviceGetBits(0, 799, 999, 0, bits));
+  return bits;
+}
+
+// With a margin of the view's own size recorded on every side, a step to the closer scale (Page
+// Down) lies inside the recording: it is replayed, drawing what walking the drawing draws, and the
+// drawing is not read. A step out beyond the recording walks the drawing and records anew.
+TEST_F(ViewCommandsListTest, AZoomStepInsideTheRecordingReplaysAndOneBeyondItRegenerates) {
+  using testing::GeneratedLines;
+  DrawingSettings().SetShort(kRecordingMarginAt, 1);
+  SetView(9, 0, 0);
+  const TShownRect view = Shown();
+  const double w = view.right - view.left, ht = view.top - view.bottom;
+  constexpr int kLines = 24;
+  for (int i = 0; i < kLines; ++i) {
+    const double f = (i + 0.5) / kLines;
+    AddSegment(static_cast<float>(view.left + f * w), static_cast<float>(view.bottom + ht / 4),
+               static_cast<float>(view.left + w / 2), static_cast<float>(view.bottom + f * ht));
+  }
+  RegisterDrawGenerator(TEntityType::line, testing::CountedLine);
+  GeneratedLines() = 0;
+  RepaintDrawing(1);
+  ASSERT_EQ(GeneratedLines(), kLines);
+  const std::int32_t recorded = Replays();
+
+  ASSERT_FALSE(ZoomLeavesDisplayList(-1));
+  Global(337);
+  EXPECT_EQ(ZoomTable().Step(), 8);
+  EXPECT_EQ(Replays(), recorded + 1);
+  EXPECT_EQ(GeneratedLines(), kLines);
+  const std::vector<std::uint8_t> replayed = WindowBits();
+  RepaintDrawing(1);
+  const std::vector<std::uint8_t> walked = WindowBits();
+  // The recording's units are finer than a pixel, so a replayed end point lands at most one pixel
+  // off the walked one.
+  std::size_t lit = 0, differing = 0;
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    lit += walked[i] != 0 ? 1 : 0;
+    differing += walked[i] != replayed[i] ? 1 : 0;
+  }
+  EXPECT_GT(lit, 1000U);
+  EXPECT_LT(differing, lit / 50);
+
+  // Recorded around the closer view now: one step out (Page Up) still lies inside, the next not.
+  GeneratedLines() = 0;
+  const std::int32_t again = Replays();
+  Global(218);
+  EXPECT_EQ(ZoomTable().Step(), 9);
+  EXPECT_EQ(Replays(), again + 1);
+  ASSERT_TRUE(ZoomLeavesDisplayList(1));
+  Global(218);
+  EXPECT_EQ(ZoomTable().Step(), 10);
+  EXPECT_EQ(Replays(), again + 1);
+  EXPECT_EQ(GeneratedLines(), kLines);
 }
 
 }  // namespace

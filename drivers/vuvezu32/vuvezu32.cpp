@@ -16,7 +16,8 @@
 //
 // STATUS: 1 kilobytes in use, 2 kilobytes of storage (0 before OPEN: nothing can be kept), 3 1
 // when the selected list lost primitives to the cap, 4 primitives in the selected list, 5 lists,
-// 6 viewports, 7 the selected list's id. Ids are 1 to 32767, as the system keeps them in 16 bits.
+// 6 replays since OPEN (what the list saved the system from regenerating), 7 the selected list's
+// id. Ids are 1 to 32767, as the system keeps them in 16 bits.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -53,6 +54,7 @@ struct TDriver {
   int32_t pickId = kv::dpl::kNoPickId;
   int32_t layer = 0;
   int32_t colour = 0;
+  std::int64_t replays = 0;
   std::vector<int32_t> picked;
   std::size_t nextPick = 0;
   TGraphicsLink graphics;
@@ -93,6 +95,7 @@ struct TDriver {
     layer = 0;
     picked.clear();
     nextPick = 0;
+    replays = 0;
     budget = {};
   }
 };
@@ -191,7 +194,7 @@ DPL_EXPORT void STATUS(int32_t* s1, int32_t* s2, int32_t* s3, int32_t* s4, int32
   put(s3, list && list->Incomplete() ? 1 : 0);
   put(s4, list ? list->Count() : 0);
   put(s5, static_cast<std::int64_t>(d.lists.size()));
-  put(s6, static_cast<std::int64_t>(d.viewports.size()));
+  put(s6, d.replays);
   put(s7, list ? d.selected : 0);
 }
 
@@ -229,6 +232,7 @@ DPL_EXPORT void WINVWP_REPLAY(int32_t viewport) {
   const auto list = d.lists.find(v.displayList);
   const TDisplayList* replayed = list != d.lists.end() ? list->second.get() : d.Selected();
   if (!replayed) return;
+  ++d.replays;
   bool first = true;
   int32_t lastId = 0;
   int sincePoll = 0;

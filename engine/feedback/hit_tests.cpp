@@ -217,14 +217,14 @@ void ForEachPickCandidate(const TEntityFilter& filter, const TVec3& point, float
                           const std::function<bool(const TEntityRecord&)>& visit) {
   TEntityFilter walk = filter;
   TEntityRecord record;
-  if (!CanPickThroughDisplayList(walk)) {
+  const auto walkDrawing = [&] {
     TRecordStore& store = walk.store ? *walk.store : DrawingStore();
     for (TEntityAddress a = FirstFilteredEntity(walk); ReadEntityFrom(record, a, store);
          a = NextFilteredEntity(record, walk)) {
       if (!visit(record)) return;
     }
-    return;
-  }
+  };
+  if (!CanPickThroughDisplayList(walk)) return walkDrawing();
   TDisplayListPort& list = DisplayListPort();
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   list.WorldToDevice(point.x - halfSize, point.y - halfSize, x1, y1);
@@ -234,15 +234,19 @@ void ForEachPickCandidate(const TEntityFilter& filter, const TVec3& point, float
   // A sound list names each recorded entity a few times at most; the bound keeps a damaged one
   // from holding the pick for ever.
   const std::int32_t limit = 4 * StoreWalkLimit(DrawingStore());
+  bool named = false;
   for (std::int32_t i = 0; i < limit; ++i) {
     TEntityAddress a;
     SetNilAddress(a);
     list.DisplayListPick(a);
     if (a.block < 0) break;
+    named = true;
     if (!IsValidAddress(a) || !ReadEntity(record, a)) continue;
     if (EntityPassesFilter(record, walk) && !visit(record)) break;
   }
   DrawingWindowPort().UpdateViewWindow();
+  // Nothing named: the list may not hold the point's surroundings; the drawing is asked.
+  if (!named) walkDrawing();
 }
 
 void ForEachSelectionMember(int set, const std::function<bool(TEntityRecord&)>& visit) {

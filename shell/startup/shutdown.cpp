@@ -52,6 +52,15 @@ void ShutdownService(std::string_view name, const std::function<void()>& service
   platform::EndProcess(exitCode);
 }
 
+// The list's own figures of the session, for whoever reads the log after a slow one.
+void TraceDisplayListStatus() {
+  TDisplayListStatus status{};
+  DisplayListStatus(status);
+  std::string text;
+  for (const std::int32_t output : status) text += (text.empty() ? "" : " ") + std::to_string(output);
+  TraceNamedText("DisplayListStatus", text);
+}
+
 }  // namespace
 
 void ShutdownStage() {
@@ -60,10 +69,17 @@ void ShutdownStage() {
   const TShutdownServices& services = ShutdownServices();
   if (state.graphicsOpen) {
     state.graphicsOpen = false;
+    // A list the user switched off is still open in its driver.
+    const bool listOpen = HasSystemVariables() && Sys().displayListMode > 0;
     const bool listOn = HasSystemVariables() && Sys().displayListMode == kShutdownDisplayListOn;
     ShutdownGuarded("SelectScreenArea", [] { SelectScreenArea(kAreaDevice); });
     ShutdownGuarded("CloseGraphicsDevice", CloseGraphicsDevice);
-    if (listOn) ShutdownGuarded("DisplayListClose", DisplayListClose);
+    if (listOpen) {
+      ShutdownGuarded("DisplayListClose", [] {
+        TraceDisplayListStatus();
+        DisplayListClose();
+      });
+    }
     ShutdownService("WritePixelZoomSettings", services.writePixelZoomSettings);
     if (listOn && (state.deviceOptionWord & kBirdsEyeOptionBit) != 0) {
       ShutdownService("StoreBirdsEyePlacement", services.storeBirdsEyePlacement);

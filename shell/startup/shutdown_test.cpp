@@ -93,7 +93,9 @@ TEST_F(ShutdownTest, ClosesWhatTheStartOpened) {
   };
   const Case cases[] = {
       {"nothing opened", false, false, 2, kBirdsEyeOptionBit, {}},
-      {"the graphics device alone", true, false, 1, kBirdsEyeOptionBit, {"pixel zoom", "raster image"}},
+      {"the graphics device alone", true, false, 0, kBirdsEyeOptionBit, {"pixel zoom", "raster image"}},
+      {"with a display list switched off", true, false, 1, kBirdsEyeOptionBit,
+       {"display list close", "pixel zoom", "raster image"}},
       {"with the display list and the bird's-eye bit", true, false, 2, kBirdsEyeOptionBit,
        {"display list close", "pixel zoom", "birds eye", "raster image"}},
       {"with the display list, without the bit", true, false, 2, 0xFFFB,

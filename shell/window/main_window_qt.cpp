@@ -26,7 +26,9 @@
 
 #include "database/objects/object_browser_form.h"
 #include "database/ports/shell.h"
+#include "display/devices/dpl_dll.h"
 #include "display/devices/gdt_device.h"
+#include "display/display_services.h"
 #include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/screen_areas.h"
 #include "engine/input/event_gate.h"
@@ -248,6 +250,10 @@ TDlgKavrel32Main::TDlgKavrel32Main(TEventGate& gate, TSteps steps) : gate_(gate)
     gdtStarted_ = drawing_->LoadGraphicsDriver(device1);
     if (gdtStarted_) {
       SetCurrentGraphicsDevice(&drawing_->Device());
+      // The display list draws through the graphics driver, so it comes second. A module that does
+      // not load has had the loader's box; the null list stands in without a word of ours.
+      displayListStarted_ = LoadDisplayListDevice(ReadConfigValueDirect("DEVICE2"));
+      Sys().displayListSwitch = displayListStarted_ ? 1 : 0;
     } else {
       delete drawing_;
       drawing_ = nullptr;
@@ -335,6 +341,8 @@ TDlgKavrel32Main::~TDlgKavrel32Main() {
   inputLine_.reset();
   infoLine_.reset();
   keyMenu_.reset();
+  // The list first: it holds on to the graphics driver it draws through.
+  ReleaseDisplayListDevice();
   if (drawing_ && CurrentGraphicsDevice() == &drawing_->Device()) SetCurrentGraphicsDevice(nullptr);
   if (ports_->cursor) platform::InstallWindowCursor(nullptr);
   InstallStatusPort(nullptr);
@@ -574,6 +582,7 @@ void TDlgKavrel32Main::Run() {
   TGdtDevice& device = drawing_->Device();
   device.SetOnResize([this](TGdtDevice&) { Resized(); });
   device.SetRedraw(true);
+  if (displayListStarted_) AssignDisplayListBreakHandler();
   // The placement read after the start may have given the drawing window another size than the
   // graphics device was opened with.
   Resized();

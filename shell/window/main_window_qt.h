@@ -54,6 +54,8 @@ class TDlgKavrel32Main final : public QMainWindow {
   // The graphics driver DEVICE1 names was loaded into the drawing window; without it there is no
   // drawing window and the program cannot run.
   bool GdtStarted() const { return gdtStarted_; }
+  // The display-list driver DEVICE2 names was loaded after it; else the null display list stands in.
+  bool DisplayListStarted() const { return displayListStarted_; }
   TGdtDLL* DrawingWindow() { return drawing_; }
   bool StartFailed() const { return startFailed_; }
   const TMainWindowOptions& Options() const { return options_; }
@@ -108,6 +110,7 @@ class TDlgKavrel32Main final : public QMainWindow {
   std::unique_ptr<TInfoLine> infoLine_;
   TGdtDLL* drawing_ = nullptr;
   bool gdtStarted_ = false;
+  bool displayListStarted_ = false;
   int fontSize_ = 0;
   int toolWindowWidth_ = 0;
   std::vector<QDockWidget*> docks_;
