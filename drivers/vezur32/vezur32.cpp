@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -212,6 +213,32 @@ GDT_EXPORT void LN(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colou
   const int32_t dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   const int32_t dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
   int32_t error = dx + dy;
+  // Both ends on the page (nearly every line of a drawing): every pixel between them is too, and
+  // the changed rectangle is the two ends'.
+  if (d.open && d.Inside(x1, y1) && d.Inside(x2, y2)) {
+    const auto c = static_cast<std::uint8_t>(colour >= 0 && colour <= 255 ? colour : 1);
+    const auto stepY = -static_cast<std::ptrdiff_t>(d.width) * sy;
+    std::uint8_t* p = &d.At(x1, y1);
+    for (int32_t x = x1, y = y1;;) {
+      *p = d.exclusiveOr ? static_cast<std::uint8_t>(*p ^ c) : c;
+      if (x == x2 && y == y2) break;
+      const int32_t e2 = 2 * error;
+      if (e2 >= dy) {
+        error += dy;
+        x += sx;
+        p += sx;
+      }
+      if (e2 <= dx) {
+        error += dx;
+        y += sy;
+        p += stepY;
+      }
+    }
+    d.changed.Add(x1, y1);
+    d.changed.Add(x2, y2);
+    d.Report();
+    return;
+  }
   for (int32_t x = x1, y = y1;;) {
     d.Plot(x, y, colour);
     if (x == x2 && y == y2) break;

@@ -39,7 +39,22 @@ double MapY(const TViewport& v, double y) {
   return v.vy1 + (y - v.wy1) * (v.vy2 - v.vy1) / span;
 }
 
-std::int32_t Round(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+// Halves away from zero, as lround, without its call for the pixels of a viewport.
+std::int32_t Round(double v) {
+  return v >= 0 && v < 2147483647.0 ? static_cast<std::int32_t>(v + 0.5) : static_cast<std::int32_t>(std::lround(v));
+}
+
+// A viewport's mapping worked out once for all the points of a primitive.
+struct TMapping {
+  double kx, ky, ox, oy;
+  explicit TMapping(const TViewport& v)
+      : kx((v.vx2 - v.vx1) / static_cast<double>(v.wx2 != v.wx1 ? v.wx2 - v.wx1 : 1)),
+        ky((v.vy2 - v.vy1) / static_cast<double>(v.wy2 != v.wy1 ? v.wy2 - v.wy1 : 1)),
+        ox(v.vx1 - v.wx1 * kx),
+        oy(v.vy1 - v.wy1 * ky) {}
+  double X(double x) const { return ox + x * kx; }
+  double Y(double y) const { return oy + y * ky; }
+};
 
 }  // namespace
 
@@ -83,19 +98,32 @@ void TGraphicsLink::Release() {
 void TGraphicsLink::Segment(const TViewport& v, double x1, double y1, double x2, double y2,
                             std::int32_t colour) const {
   if (!ln_) return;
-  double ax = MapX(v, x1), ay = MapY(v, y1), bx = MapX(v, x2), by = MapY(v, y2);
-  if (!ClipSegment(std::min(v.vx1, v.vx2), std::min(v.vy1, v.vy2), std::max(v.vx1, v.vx2), std::max(v.vy1, v.vy2),
-                   ax, ay, bx, by)) {
-    return;
-  }
+  DeviceSegment(v, MapX(v, x1), MapY(v, y1), MapX(v, x2), MapY(v, y2), colour);
+}
+
+// Ends already in device pixels; a segment wholly inside the viewport needs no clipping.
+void TGraphicsLink::DeviceSegment(const TViewport& v, double ax, double ay, double bx, double by,
+                                  std::int32_t colour) const {
+  const double xmin = std::min(v.vx1, v.vx2), ymin = std::min(v.vy1, v.vy2);
+  const double xmax = std::max(v.vx1, v.vx2), ymax = std::max(v.vy1, v.vy2);
+  const bool inside = std::min(ax, bx) >= xmin && std::max(ax, bx) <= xmax && std::min(ay, by) >= ymin &&
+                      std::max(ay, by) <= ymax;
+  if (!inside && !ClipSegment(xmin, ymin, xmax, ymax, ax, ay, bx, by)) return;
   ln_(Round(ax), Round(ay), Round(bx), Round(by), colour);
 }
 
 void TGraphicsLink::Polyline(const TViewport& v, std::span<const std::int32_t> points, std::int32_t colour) const {
+  if (!ln_) return;
   const std::size_t count = points.size() / 2;
   if (count == 1) Segment(v, points[0], points[1], points[0], points[1], colour);
+  // Each point mapped once, the end of one segment being the start of the next.
+  const TMapping map(v);
+  double ax = map.X(points[0]), ay = map.Y(points[1]);
   for (std::size_t i = 1; i < count; ++i) {
-    Segment(v, points[2 * i - 2], points[2 * i - 1], points[2 * i], points[2 * i + 1], colour);
+    const double bx = map.X(points[2 * i]), by = map.Y(points[2 * i + 1]);
+    DeviceSegment(v, ax, ay, bx, by, colour);
+    ax = bx;
+    ay = by;
   }
 }
 

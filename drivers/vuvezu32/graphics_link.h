@@ -39,6 +39,7 @@ class TGraphicsLink {
 
  private:
   void Segment(const TViewport& v, double x1, double y1, double x2, double y2, std::int32_t colour) const;
+  void DeviceSegment(const TViewport& v, double ax, double ay, double bx, double by, std::int32_t colour) const;
 
   void* module_ = nullptr;
   gdt::TLn* ln_ = nullptr;

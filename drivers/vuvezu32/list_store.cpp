@@ -14,6 +14,9 @@ constexpr int kCellsPerSide = 128;
 constexpr std::int64_t kMaxCellsPerItem = 16;
 // Dropped items are swept out once there are this many and more than kept ones.
 constexpr std::int64_t kCompactAfter = 1024;
+// A pick looks at this many items recorded since the grid was built (or an eighth of all) one by
+// one before it builds the grid again.
+constexpr std::size_t kUngriddedItems = 1024;
 
 int CellOf(std::int32_t v) { return std::clamp(v, 0, kCellsPerSide * (1 << kCellShift) - 1) >> kCellShift; }
 
@@ -25,7 +28,105 @@ bool SegmentMeetsBox(const TBox& box, double x1, double y1, double x2, double y2
   return ClipSegment(box.x1, box.y1, box.x2, box.y2, x1, y1, x2, y2);
 }
 
+std::int64_t CellsOf(const TBox& box) {
+  return std::int64_t{CellOf(box.x2) - CellOf(box.x1) + 1} * (CellOf(box.y2) - CellOf(box.y1) + 1);
+}
+
+
+void Grow(TBox& box, std::span<const std::int32_t> points) {
+  for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+    box.x1 = std::min(box.x1, points[i]);
+    box.x2 = std::max(box.x2, points[i]);
+    box.y1 = std::min(box.y1, points[i + 1]);
+    box.y2 = std::max(box.y2, points[i + 1]);
+  }
+}
+
 }  // namespace
+
+// ---- pick ids -----------------------------------------------------------------------------------
+
+// A pick id is a record address, its block in the low half and its byte offset in the high one.
+// The records of one block get neighbouring slots, so a drawing recorded in its store's order
+// walks through the table instead of jumping about it; blocks are scattered.
+std::size_t TDisplayList::TPickTable::Home(std::int32_t id) const {
+  const auto bits = static_cast<std::uint32_t>(id);
+  return static_cast<std::size_t>((bits & 0xFFFFu) * 0x9E3779B1u + ((bits >> 16) >> 6)) & (keys_.size() - 1);
+}
+
+std::uint32_t TDisplayList::TPickTable::Find(std::int32_t id) const {
+  if (keys_.empty() || id == -1) return kNone;
+  for (std::size_t i = Home(id);; i = (i + 1) & (keys_.size() - 1)) {
+    if (keys_[i] == id) return values_[i];
+    if (keys_[i] == -1) return kNone;
+  }
+}
+
+std::uint32_t& TDisplayList::TPickTable::Slot(std::int32_t id) {
+  if (2 * (used_ + 1) > keys_.size()) Grow();
+  std::size_t i = Home(id);
+  while (keys_[i] != id && keys_[i] != -1) i = (i + 1) & (keys_.size() - 1);
+  if (keys_[i] == -1) {
+    keys_[i] = id;
+    values_[i] = kNone;
+    ++used_;
+  }
+  last_ = i;
+  lastId_ = id;
+  return values_[i];
+}
+
+std::uint32_t& TDisplayList::TPickTable::SlotOfLast(std::int32_t id) {
+  return lastId_ == id && last_ < keys_.size() && keys_[last_] == id ? values_[last_] : Slot(id);
+}
+
+// Backward shift: the entries after the freed slot that were displaced past it move up, so a probe
+// never stops early at a hole.
+void TDisplayList::TPickTable::Erase(std::int32_t id) {
+  if (keys_.empty() || id == -1) return;
+  const std::size_t mask = keys_.size() - 1;
+  std::size_t i = Home(id);
+  while (keys_[i] != id) {
+    if (keys_[i] == -1) return;
+    i = (i + 1) & mask;
+  }
+  for (std::size_t j = (i + 1) & mask; keys_[j] != -1; j = (j + 1) & mask) {
+    const std::size_t home = Home(keys_[j]);
+    // j's entry may fill the hole at i when its home does not lie cyclically in (i, j].
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      keys_[i] = keys_[j];
+      values_[i] = values_[j];
+      i = j;
+    }
+  }
+  keys_[i] = -1;
+  --used_;
+}
+
+// The table keeps its size: a list is cleared before every recording of the same drawing, which
+// would otherwise grow it again step by step.
+void TDisplayList::TPickTable::Clear() {
+  std::fill(keys_.begin(), keys_.end(), -1);
+  used_ = 0;
+}
+
+void TDisplayList::TPickTable::Grow() {
+  std::vector<std::int32_t> keys(std::max<std::size_t>(keys_.size() * 2, 1024), -1);
+  std::vector<std::uint32_t> values(keys.size(), kNone);
+  keys.swap(keys_);
+  values.swap(values_);
+  used_ = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] != -1) Slot(keys[i]) = values[i];
+  }
+}
+
+// ---- the list -----------------------------------------------------------------------------------
+
+std::int64_t TDisplayList::Bytes(const TItem& item) {
+  return static_cast<std::int64_t>(sizeof(TItem) + 8 * std::size_t{item.count} + 4 * std::size_t{item.ringCount}) +
+         4 * std::min(CellsOf(item.box), kMaxCellsPerItem + 1);
+}
 
 TDisplayList::TDisplayList(TBudget& budget, std::int32_t layerLimit)
     : budget_(budget), layerLimit_(layerLimit > 0 ? static_cast<std::size_t>(layerLimit) : 0) {}
@@ -44,6 +145,7 @@ bool TDisplayList::Add(TShape shape, std::int16_t colour, std::int16_t markerKin
     }
     if (total != static_cast<std::int64_t>(points.size() / 2)) return false;
   }
+  if (shape == TShape::polyline && Lengthen(colour, layer, pickId, points)) return true;
   TItem item;
   item.shape = shape;
   item.colour = colour;
@@ -52,61 +154,118 @@ bool TDisplayList::Add(TShape shape, std::int16_t colour, std::int16_t markerKin
   item.pickId = pickId;
   item.count = static_cast<std::uint32_t>(points.size() / 2);
   item.box = {points[0], points[1], points[0], points[1]};
-  for (std::size_t i = 2; i + 1 < points.size(); i += 2) {
-    item.box.x1 = std::min(item.box.x1, points[i]);
-    item.box.x2 = std::max(item.box.x2, points[i]);
-    item.box.y1 = std::min(item.box.y1, points[i + 1]);
-    item.box.y2 = std::max(item.box.y2, points[i + 1]);
-  }
-  const std::int64_t cells = std::int64_t{CellOf(item.box.x2) - CellOf(item.box.x1) + 1} *
-                             (CellOf(item.box.y2) - CellOf(item.box.y1) + 1);
-  item.bytes = static_cast<std::int64_t>(sizeof(TItem) + 8 * item.count + 4 * rings.size()) +
-               4 * std::min(cells, kMaxCellsPerItem + 1);
-  if (budget_.used + item.bytes > budget_.capacity) {
+  Grow(item.box, points);
+  item.ringCount = static_cast<std::uint32_t>(rings.size());
+  const std::int64_t bytes = Bytes(item);
+  if (budget_.used + bytes > budget_.capacity) {
     incomplete_ = true;
     return false;
   }
   item.first = static_cast<std::uint32_t>(coords_.size());
   coords_.insert(coords_.end(), points.begin(), points.begin() + 2 * item.count);
   item.ringFirst = static_cast<std::uint32_t>(rings_.size());
-  item.ringCount = static_cast<std::uint32_t>(rings.size());
-  rings_.insert(rings_.end(), rings.begin(), rings.end());
-  budget_.used += item.bytes;
+  if (!rings.empty()) rings_.insert(rings_.end(), rings.begin(), rings.end());
+  budget_.used += bytes;
   ++liveCount_;
   items_.push_back(item);
-  Index(static_cast<std::uint32_t>(items_.size() - 1));
+  NotePickId(static_cast<std::uint32_t>(items_.size() - 1));
   return true;
 }
 
-void TDisplayList::Index(std::uint32_t index) {
-  const TItem& item = items_[index];
-  if (item.pickId != -1) byPickId_[item.pickId].push_back(index);
-  const int cx1 = CellOf(item.box.x1), cx2 = CellOf(item.box.x2);
-  const int cy1 = CellOf(item.box.y1), cy2 = CellOf(item.box.y2);
-  if (std::int64_t{cx2 - cx1 + 1} * (cy2 - cy1 + 1) > kMaxCellsPerItem) {
-    wide_.push_back(index);
-    return;
+// The segments an entity's generator sends one by one mostly join end to start: such a polyline
+// goes on from the last one kept, while the grid has not listed that one yet.
+bool TDisplayList::Lengthen(std::int16_t colour, std::int32_t layer, std::int32_t pickId,
+                            std::span<const std::int32_t> points) {
+  if (items_.size() <= gridItems_) return false;
+  TItem& last = items_.back();
+  if (last.dead || last.shape != TShape::polyline || last.count < 2 || last.colour != colour ||
+      last.layer != layer || last.pickId != pickId || last.first + 2 * last.count != coords_.size() ||
+      coords_[coords_.size() - 2] != points[0] || coords_.back() != points[1]) {
+    return false;
   }
-  if (cells_.empty()) cells_.resize(static_cast<std::size_t>(kCellsPerSide * kCellsPerSide));
-  for (int cy = cy1; cy <= cy2; ++cy) {
-    for (int cx = cx1; cx <= cx2; ++cx) cells_[static_cast<std::size_t>(cy * kCellsPerSide + cx)].push_back(index);
+  const auto added = static_cast<std::uint32_t>(points.size() / 2 - 1);
+  TItem longer = last;
+  Grow(longer.box, points);
+  longer.count += added;
+  const std::int64_t before = Bytes(last), bytes = Bytes(longer);
+  if (budget_.used - before + bytes > budget_.capacity) return false;
+  if (added == 1) {
+    coords_.push_back(points[2]);
+    coords_.push_back(points[3]);
+  } else {
+    coords_.insert(coords_.end(), points.begin() + 2, points.begin() + 2 * (added + 1));
   }
+  budget_.used += bytes - before;
+  last.box = longer.box;
+  last.count = longer.count;
+  return true;
+}
+
+void TDisplayList::Restart(std::int32_t pickId) {
+  if (pickId == -1) return;
+  std::uint32_t& head = byPickId_.Slot(pickId);
+  std::uint32_t index = head;
+  head = TPickTable::kNone;
+  if (index == TPickTable::kNone) return;
+  for (; index != TPickTable::kNone; index = items_[index].samePick) Release(items_[index]);
+  if (deadCount_ > kCompactAfter && deadCount_ > liveCount_) Compact();
+}
+
+void TDisplayList::NotePickId(std::uint32_t index) {
+  TItem& item = items_[index];
+  if (item.pickId == -1) return;
+  std::uint32_t& head = byPickId_.SlotOfLast(item.pickId);
+  item.samePick = head;
+  head = index;
+}
+
+void TDisplayList::BuildGrid() const {
+  const auto cellCount = static_cast<std::size_t>(kCellsPerSide * kCellsPerSide);
+  cellStart_.assign(cellCount + 1, 0);
+  wide_.clear();
+  const auto each = [this](const auto& visit) {
+    for (std::uint32_t index = 0; index < items_.size(); ++index) {
+      const TItem& item = items_[index];
+      if (item.dead) continue;
+      if (CellsOf(item.box) > kMaxCellsPerItem) {
+        visit(index, -1);
+        continue;
+      }
+      for (int cy = CellOf(item.box.y1); cy <= CellOf(item.box.y2); ++cy) {
+        for (int cx = CellOf(item.box.x1); cx <= CellOf(item.box.x2); ++cx) visit(index, cy * kCellsPerSide + cx);
+      }
+    }
+  };
+  each([this](std::uint32_t, int cell) {
+    if (cell >= 0) ++cellStart_[static_cast<std::size_t>(cell) + 1];
+  });
+  for (std::size_t c = 0; c < cellCount; ++c) cellStart_[c + 1] += cellStart_[c];
+  cellItems_.resize(cellStart_[cellCount]);
+  std::vector<std::uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+  each([this, &fill](std::uint32_t index, int cell) {
+    if (cell < 0) {
+      wide_.push_back(index);
+    } else {
+      cellItems_[fill[static_cast<std::size_t>(cell)]++] = index;
+    }
+  });
+  gridItems_ = items_.size();
 }
 
 void TDisplayList::Release(TItem& item) {
   if (item.dead) return;
   item.dead = true;
-  budget_.used -= item.bytes;
+  budget_.used -= Bytes(item);
   --liveCount_;
   ++deadCount_;
 }
 
 void TDisplayList::Drop(std::int32_t pickId) {
   if (pickId == -1) return;
-  const auto found = byPickId_.find(pickId);
-  if (found == byPickId_.end()) return;
-  for (const std::uint32_t index : found->second) Release(items_[index]);
-  byPickId_.erase(found);
+  std::uint32_t index = byPickId_.Find(pickId);
+  if (index == TPickTable::kNone) return;
+  for (; index != TPickTable::kNone; index = items_[index].samePick) Release(items_[index]);
+  byPickId_.Erase(pickId);
   if (deadCount_ > kCompactAfter && deadCount_ > liveCount_) Compact();
 }
 
@@ -125,11 +284,11 @@ void TDisplayList::Compact() {
   items_.swap(items);
   coords_.swap(coords);
   rings_.swap(rings);
-  cells_.clear();
+  gridItems_ = 0;
   wide_.clear();
-  byPickId_.clear();
+  byPickId_.Clear();
   deadCount_ = 0;
-  for (std::uint32_t i = 0; i < items_.size(); ++i) Index(i);
+  for (std::uint32_t i = 0; i < items_.size(); ++i) NotePickId(i);
 }
 
 void TDisplayList::Clear() {
@@ -138,9 +297,9 @@ void TDisplayList::Clear() {
   items_.clear();
   coords_.clear();
   rings_.clear();
-  cells_.clear();
+  gridItems_ = 0;
   wide_.clear();
-  byPickId_.clear();
+  byPickId_.Clear();
   hidden_.clear();
   deadCount_ = 0;
   incomplete_ = false;
@@ -156,8 +315,9 @@ TShapeView TDisplayList::View(const TItem& item) const {
 }
 
 void TDisplayList::Replay(const std::function<bool(const TShapeView&)>& visit) const {
+  const bool anyHidden = !hidden_.empty();
   for (const TItem& item : items_) {
-    if (item.dead || hidden_.contains(item.layer)) continue;
+    if (item.dead || (anyHidden && hidden_.contains(item.layer))) continue;
     if (!visit(View(item))) return;
   }
 }
@@ -198,14 +358,19 @@ bool TDisplayList::Touches(const TItem& item, const TBox& box) const {
 }
 
 std::vector<std::int32_t> TDisplayList::Pick(const TBox& box) const {
+  if (items_.size() - gridItems_ > std::max(kUngriddedItems, items_.size() / 8)) BuildGrid();
   std::vector<std::uint32_t> candidates = wide_;
-  if (!cells_.empty()) {
+  if (gridItems_ > 0) {
     for (int cy = CellOf(box.y1); cy <= CellOf(box.y2); ++cy) {
       for (int cx = CellOf(box.x1); cx <= CellOf(box.x2); ++cx) {
-        const auto& cell = cells_[static_cast<std::size_t>(cy * kCellsPerSide + cx)];
-        candidates.insert(candidates.end(), cell.begin(), cell.end());
+        const auto cell = static_cast<std::size_t>(cy * kCellsPerSide + cx);
+        candidates.insert(candidates.end(), cellItems_.begin() + cellStart_[cell],
+                          cellItems_.begin() + cellStart_[cell + 1]);
       }
     }
+  }
+  for (std::size_t index = gridItems_; index < items_.size(); ++index) {
+    candidates.push_back(static_cast<std::uint32_t>(index));
   }
   std::sort(candidates.begin(), candidates.end());
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());

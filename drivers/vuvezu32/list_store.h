@@ -9,10 +9,15 @@
 // A pick id recorded again replaces what was kept under it: an entity drawn anew (moved,
 // highlighted, recoloured) is replayed as it was drawn last, and a list that records the same
 // drawing again does not grow.
+//
+// Recording must cost little next to drawing: a segment that continues the polyline recorded just
+// before it (same colour, layer and pick id, starting where that one ended) lengthens it instead of
+// becoming a primitive of its own, the pick ids are found through a flat table, and the pick grid
+// is built only when a pick asks for it (what was recorded since is looked at one by one until
+// there is enough of it to build the grid again).
 #include <cstdint>
 #include <functional>
 #include <span>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -55,6 +60,9 @@ class TDisplayList {
            std::span<const std::int32_t> points, std::span<const std::int32_t> rings);
   // Drops what was recorded under a pick id (-1, no entity, is never dropped).
   void Drop(std::int32_t pickId);
+  // The same for a pick id whose primitives are about to be recorded again: its place in the pick
+  // table is kept for them.
+  void Restart(std::int32_t pickId);
   void Clear();
 
   // Every kept primitive of the shown layers in recording order; stops when visit answers false.
@@ -76,6 +84,30 @@ class TDisplayList {
   bool Incomplete() const { return incomplete_; }
 
  private:
+  // The last item recorded under each pick id; the items of one id are chained by
+  // TItem::samePick. Linear probing over keys, -1 (no entity, never kept here) marking a free slot.
+  class TPickTable {
+   public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::uint32_t Find(std::int32_t id) const;
+    // The slot's value, kNone when the id is new.
+    std::uint32_t& Slot(std::int32_t id);
+    // The same, without a search when the id is the one Slot was last asked for and still holds
+    // its slot: the primitives of an entity follow its pick id.
+    std::uint32_t& SlotOfLast(std::int32_t id);
+    void Erase(std::int32_t id);
+    void Clear();
+
+   private:
+    std::size_t Home(std::int32_t id) const;
+    void Grow();
+    std::vector<std::int32_t> keys_;
+    std::vector<std::uint32_t> values_;
+    std::size_t used_ = 0;
+    std::size_t last_ = 0;
+    std::int32_t lastId_ = -1;
+  };
+
   struct TItem {
     std::uint32_t first = 0;  // into coords_
     std::uint32_t count = 0;  // points
@@ -83,7 +115,7 @@ class TDisplayList {
     std::uint32_t ringCount = 0;
     std::int32_t layer = 0;
     std::int32_t pickId = 0;
-    std::int64_t bytes = 0;
+    std::uint32_t samePick = TPickTable::kNone;  // the item recorded before it under its pick id
     TBox box;
     std::int16_t colour = 0;
     std::int16_t markerKind = 0;
@@ -91,9 +123,13 @@ class TDisplayList {
     bool dead = false;
   };
 
+  bool Lengthen(std::int16_t colour, std::int32_t layer, std::int32_t pickId, std::span<const std::int32_t> points);
   TShapeView View(const TItem& item) const;
   bool Touches(const TItem& item, const TBox& box) const;
-  void Index(std::uint32_t index);
+  void NotePickId(std::uint32_t index);
+  void BuildGrid() const;
+  // What an item costs of the budget: its record, its points and rings, its grid entries.
+  static std::int64_t Bytes(const TItem& item);
   void Release(TItem& item);
   void Compact();
 
@@ -102,10 +138,13 @@ class TDisplayList {
   std::vector<TItem> items_;
   std::vector<std::int32_t> coords_;
   std::vector<std::int32_t> rings_;
-  // Item indices by grid cell; items spanning many cells are kept once, in wide_.
-  std::vector<std::vector<std::uint32_t>> cells_;
-  std::vector<std::uint32_t> wide_;
-  std::unordered_map<std::int32_t, std::vector<std::uint32_t>> byPickId_;
+  // The pick grid over items_[0, gridItems_): item indices by cell, cell c's from cellStart_[c] to
+  // cellStart_[c + 1]; items spanning many cells are kept once, in wide_.
+  mutable std::vector<std::uint32_t> cellStart_;
+  mutable std::vector<std::uint32_t> cellItems_;
+  mutable std::vector<std::uint32_t> wide_;
+  mutable std::size_t gridItems_ = 0;
+  TPickTable byPickId_;
   std::unordered_set<std::int32_t> hidden_;
   std::unordered_set<std::int32_t> held_;
   std::int64_t liveCount_ = 0;

@@ -19,6 +19,7 @@
 // 6 replays since OPEN (what the list saved the system from regenerating), 7 the selected list's
 // id. Ids are 1 to 32767, as the system keeps them in 16 bits.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -202,7 +203,7 @@ DPL_EXPORT void STATUS(int32_t* s1, int32_t* s2, int32_t* s3, int32_t* s4, int32
 DPL_EXPORT void SET_PICKID(int32_t id) {
   TDriver& d = Driver();
   d.pickId = id;
-  if (TDisplayList* list = d.Selected(); list && d.recording) list->Drop(id);
+  if (TDisplayList* list = d.Selected(); list && d.recording) list->Restart(id);
 }
 
 DPL_EXPORT void DEL_PICKID(int32_t id) {
@@ -250,8 +251,14 @@ DPL_EXPORT void WINVWP_REPLAY(int32_t viewport) {
 
 DPL_EXPORT void POLYLINE(int32_t count, const std::int16_t* points) {
   if (count <= 0 || !points) return;
-  std::vector<int32_t> wide(points, points + 2 * static_cast<std::size_t>(count));
-  Driver().Draw(TShape::polyline, 0, wide, {});
+  const auto n = 2 * static_cast<std::size_t>(count);
+  // The system sends a segment at a time: its points widen on the stack.
+  std::array<int32_t, 16> small{};
+  std::vector<int32_t> large;
+  if (n > small.size()) large.resize(n);
+  int32_t* wide = n > small.size() ? large.data() : small.data();
+  std::copy(points, points + n, wide);
+  Driver().Draw(TShape::polyline, 0, std::span<const int32_t>(wide, n), {});
 }
 
 DPL_EXPORT void POLYGON(int32_t ringCount, const int32_t* ringSizes, const int32_t* points) {
