@@ -152,7 +152,11 @@ class TDisplayVectoriser final : public TVectoriserPort {
 
 class TDisplayList final : public TDisplayListPort {
  public:
-  std::int16_t DisplayListState() override { return Sys().displayListMode; }
+  // Picks find entities through the list only while its space is the mapping they are put in.
+  std::int16_t DisplayListState() override {
+    const std::int16_t mode = Sys().displayListMode;
+    return mode == 2 && (!ListMappingActive() || DisplayListStale()) ? std::int16_t{1} : mode;
+  }
   bool WorldToDevice(float x, float y, float& deviceX, float& deviceY) override {
     double dx = 0, dy = 0;
     kv::WorldToDevice(x, y, dx, dy);

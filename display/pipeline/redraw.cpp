@@ -375,7 +375,7 @@ void RepaintDrawing(std::int16_t full) {
 void RedrawDrawingWindow() {
   UpdateViewWindow();
   ViewState().SetByte(kRedrawRequestAt, 0);
-  if (IsDisplayListActive() && DisplayListWindowFits(true)) {
+  if (IsDisplayListActive() && !DisplayListStale() && DisplayListWindowFits(true)) {
     BeginDeviceDraw();
     ClearActiveScreenArea();
     RenderDisplayPort().DrawImageSlots();

@@ -5,6 +5,7 @@
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/palette.h"
+#include "display/pipeline/view_window.h"
 #include "foundation/core/system_variables.h"
 
 namespace kv {
@@ -41,6 +42,7 @@ void SelectScreenArea(std::int16_t n) {
   if (s.trackDrawingWindow) TrackDrawingWindow();
   if (!s.graphicsOpen || n < kAreaDevice || n > kAreaLastPane) return;
   s.activeArea = n;
+  NoteScreenMapping();
   s.screenAreas[kAreaBesidePanel] = s.screenAreas[kAreaDrawingWindow];
   if (s.sidePanelShown || n == kAreaBesidePanel || n == kAreaSidePanel) SplitOffSidePanel();
   const TRect16 v = s.screenAreas[n];

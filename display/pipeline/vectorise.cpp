@@ -360,6 +360,7 @@ void VectoriseAsGiven(TDisplayContext& ctx, const TEntityRecord& copy, std::int1
   const bool pickSegment = pickIds && ctx.nestDepth == 0 && IsDisplayListActive() && !IsNilAddress(copy.addr);
   const std::int32_t pickId = DisplayListPickId(copy.addr);
   if (pickSegment && mode == 1) {
+    if (!ListMappingActive()) MarkDisplayListStale();
     CurrentDisplayListDriver().Start();
     CurrentDisplayListDriver().SetPickId(pickId);
   } else if (pickSegment && mode == 0) {

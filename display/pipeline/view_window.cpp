@@ -34,6 +34,19 @@ double ViewXmax(const TViewWindow& v) { return Sys().sidePanelShown ? v.xmaxBesi
 
 TViewWindow& ViewWindow() { return Ctx().State<TViewWindow>(); }
 
+namespace {
+struct TListMappingState {
+  bool listMapping = false;
+  bool stale = false;
+};
+TListMappingState& ListMapping() { return Ctx().State<TListMappingState>(); }
+}  // namespace
+
+bool ListMappingActive() { return ListMapping().listMapping; }
+void NoteScreenMapping() { ListMapping().listMapping = false; }
+void MarkDisplayListStale() { ListMapping().stale = true; }
+bool DisplayListStale() { return ListMapping().stale; }
+
 bool IsDisplayListActive() { return Sys().displayListMode == 2; }
 
 void UpdateViewWindow() {
@@ -83,6 +96,8 @@ void SetupDisplayListWindow(bool reset) {
   const TDisplayListSpace& space = DisplayListSpace();
   SetDeviceWindow(0, 0, space.width, space.height);
   SetWorldWindow(v.listXmin, v.listYmin, v.listXmax, v.listYmax);
+  ListMapping().listMapping = true;
+  if (reset) ListMapping().stale = false;
   DisplayListWindowFits(true);
 }
 

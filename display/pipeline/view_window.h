@@ -37,4 +37,14 @@ bool WorldRectLeavesDisplayList(double xmin, double ymin, double xmax, double xm
 // The display-list state word is 2.
 bool IsDisplayListActive();
 
+// The list records in its own space only while the mapping SetupDisplayListWindow made stands; a
+// screen area selected since maps into screen pixels. An entity drawn into the list then (by a
+// command, between repaints) would land elsewhere in the list than its neighbours, so the list no
+// longer stands for the drawing: it is not replayed nor picked from until the next full repaint
+// records it anew.
+bool ListMappingActive();
+void NoteScreenMapping();
+void MarkDisplayListStale();
+bool DisplayListStale();
+
 }  // namespace kv

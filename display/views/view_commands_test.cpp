@@ -299,5 +299,34 @@ TEST_F(ViewCommandsListTest, AZoomStepInsideTheRecordingReplaysAndOneBeyondItReg
   EXPECT_EQ(GeneratedLines(), kLines);
 }
 
+// A line a command draws between repaints lands in screen pixels, not in the list's space: the list
+// no longer stands for the drawing, so the next step walks the drawing and records anew, and the
+// step after that replays again.
+TEST_F(ViewCommandsListTest, AnEntityDrawnBetweenRepaintsLetsTheNextStepRegenerate) {
+  using testing::GeneratedLines;
+  DrawingSettings().SetShort(kRecordingMarginAt, 1);
+  SetView(9, 0, 0);
+  const TShownRect view = Shown();
+  AddSegment(static_cast<float>(view.left), static_cast<float>(view.bottom), static_cast<float>(view.right),
+             static_cast<float>(view.top));
+  RegisterDrawGenerator(TEntityType::line, testing::CountedLine);
+  RepaintDrawing(1);
+  const std::int32_t recorded = Replays();
+
+  UpdateViewWindow();
+  AddSegment(static_cast<float>(view.left), static_cast<float>(view.top), static_cast<float>(view.right),
+             static_cast<float>(view.bottom));
+  TEntityRecord drawn;
+  ASSERT_TRUE(ReadEntity(drawn, h.Layer(h.layers[0]).last));
+  DrawEntity(drawn, 1, true);
+  GeneratedLines() = 0;
+  Global(337);
+  EXPECT_EQ(Replays(), recorded);
+  EXPECT_EQ(GeneratedLines(), 2);
+  Global(218);
+  EXPECT_EQ(Replays(), recorded + 1);
+  EXPECT_EQ(GeneratedLines(), 2);
+}
+
 }  // namespace
 }  // namespace kv
