@@ -7,6 +7,12 @@
 
 namespace kv::bench {
 
+// The window the benchmarks draw into, and the drawing's size and store.
+inline constexpr int kWidth = 1920;
+inline constexpr int kHeight = 1080;
+inline constexpr int kEntities = 100000;
+inline constexpr int kPages = 4096;
+
 inline bool FillMixedDrawing(TEntityAddress layer, int entities, int width, int height) {
   for (int i = 0; i < entities; ++i) {
     const float x = static_cast<float>((i * 37) % (width - 40) + 20);

@@ -27,10 +27,10 @@ namespace {
 
 using namespace kv;
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr int kEntities = 100000;
-constexpr int kPages = 4096;
+using bench::kEntities;
+using bench::kHeight;
+using bench::kPages;
+using bench::kWidth;
 // The stored view: zoom step 7, panned away from the default origin.
 constexpr std::int16_t kStoredStep = 7;
 constexpr float kStoredX = 350.5f;

@@ -18,10 +18,10 @@ namespace {
 
 using namespace kv;
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr int kEntities = 100000;
-constexpr int kPages = 4096;
+using bench::kEntities;
+using bench::kHeight;
+using bench::kPages;
+using bench::kWidth;
 
 struct TScreen {
   testing::TDrawingFixture drawing{1, kPages};
