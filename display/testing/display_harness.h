@@ -12,7 +12,6 @@
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/screen_areas.h"
 #include "display/testing/headless_display.h"
-#include "display/views/view_modes.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/core/system_variables.h"
 
@@ -24,7 +23,6 @@ class TDisplayHarness : public TEngineHarness {
                            bool displayList = false)
       : TEngineHarness(layerCount), display(width, height, displayList) {
     SetClientHeight(height);
-    RegisterViewModes();
   }
 
   THeadlessDisplay display;

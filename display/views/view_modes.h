@@ -1,5 +1,5 @@
 #pragma once
-// The display's modes of zoom, pan and views; main and the harnesses call this once.
+// The display's modes of zoom, pan and views; the display's door registers them.
 namespace kv {
 
 void RegisterViewModes();
