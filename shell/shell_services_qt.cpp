@@ -49,10 +49,10 @@ class TEngineRegeneration final : public TDisplayShellPort {
 }  // namespace
 
 struct TShellServices::TParts {
-  TParts(TKavrelApplication& application, const TProgramOptions& options)
-      : application(application),
-        options(options),
-        toolkitBox(options.unattended ? nullptr : platform::MakeQtMessageBox()),
+  TParts(TKavrelApplication& app, const TProgramOptions& given)
+      : application(app),
+        options(given),
+        toolkitBox(given.unattended ? nullptr : platform::MakeQtMessageBox()),
         boxes(toolkitBox.get()),
         beep(platform::MakeQtBeep()),
         clipboard(platform::MakeQtClipboard()),

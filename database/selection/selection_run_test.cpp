@@ -106,7 +106,9 @@ TEST_P(SelectionRunTest, WalksStepsAndCleansUp) {
   EXPECT_EQ(std::count(engine.calls.begin(), engine.calls.end(), "info 5041"), c.reports) << c.name;
   EXPECT_EQ(SelectionSetCount(kWorkSet), 0) << c.name;
   // Held while copies were made, and back afterwards.
-  if (steps > 0) EXPECT_EQ(wordDuringRun, c.copy ? 0 : 0x8004) << c.name;
+  if (steps > 0) {
+    EXPECT_EQ(wordDuringRun, c.copy ? 0 : 0x8004) << c.name;
+  }
   EXPECT_EQ(DrawingSettings().AutoSelection(), 0x8004) << c.name;
 
   int shifted = 0;
@@ -133,8 +135,8 @@ TEST_P(SelectionRunTest, WalksStepsAndCleansUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelectionRunTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TRunCase>& info) {
-                           std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<TRunCase>& param) {
+                           std::string name = param.param.name;
                            std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
                            return name;
                          });

@@ -39,6 +39,8 @@ TVec3 OffsetAcrossChord(const TVec3& p, const TVec3& back, double offset) {
 // Pieces of at most this many chords are drawn whole; longer ones are halved until a stretch
 // lies outside the screen window (and is passed over) or is this short.
 constexpr std::int64_t kLeastTrimmedChords = 16;
+// Points turned by one step from the one before, at most this many in a row.
+constexpr std::int64_t kFreshPointEvery = 16;
 constexpr double kQuarterTurn = 1.5707963267948966;
 
 // The points of a plan arc piece by index (the last one the end angle), carried by the walk
@@ -50,7 +52,7 @@ class TArcPieceWalk {
   TArcPieceWalk(TDisplayContext& ctx, const TArcPiece& piece, const TArcSweep& sweep, double step,
                 std::int64_t whole, const TGeneratorOutput& out, const TMat4& matrix, bool direct)
       : ctx_(ctx), piece_(piece), sweep_(sweep), step_(step), whole_(whole), out_(out), matrix_(matrix),
-        direct_(direct) {}
+        direct_(direct), stepCos_(std::cos(step)), stepSin_(std::sin(step)) {}
 
   // Trimming to the window, widened by what the copies and the strokes add.
   void TrimTo(const TCullBox& window, double reach) {
@@ -73,8 +75,12 @@ class TArcPieceWalk {
 
   TVec3 Point(std::int64_t i) const {
     const double a = Angle(i);
-    const TVec3 local{Single(piece_.centreX + double{piece_.radius} * std::cos(a)),
-                      Single(piece_.centreY + double{piece_.radius} * std::sin(a)), 0};
+    return PointAt(std::cos(a), std::sin(a));
+  }
+
+  TVec3 PointAt(double cosine, double sine) const {
+    const TVec3 local{Single(piece_.centreX + double{piece_.radius} * cosine),
+                      Single(piece_.centreY + double{piece_.radius} * sine), 0};
     TVec3 p{0, 0, 0};
     TransformPoint2D(local, matrix_, p);
     return p;
@@ -90,12 +96,27 @@ class TArcPieceWalk {
 
   // The chords from point i0 to point i1, each end moved across its chord by the copy's offset
   // (the first point of the piece along the normal of the first chord).
+  //
+  // Along a run the cosine and sine are turned by one step instead of computed afresh: the
+  // rounding to single precision absorbs the drift, which is restarted every few points.
   void Chords(std::int64_t i0, std::int64_t i1) {
-    TVec3 previous = Point(i0);
-    TVec3 from = i0 == 0 ? OffsetAcrossChord(previous, Point(1), -offset_)
-                         : OffsetAcrossChord(previous, Point(i0 - 1), offset_);
+    double cosine = std::cos(Angle(i0)), sine = std::sin(Angle(i0));
+    TVec3 previous = PointAt(cosine, sine);
+    TVec3 from = previous;
+    if (offset_ != 0) {
+      from = i0 == 0 ? OffsetAcrossChord(previous, Point(1), -offset_)
+                     : OffsetAcrossChord(previous, Point(i0 - 1), offset_);
+    }
     for (std::int64_t i = i0 + 1; i <= i1 && ctx_.breakState == kBreakNone; ++i) {
-      const TVec3 next = Point(i);
+      if (i > whole_ || (i - i0) % kFreshPointEvery == 0) {
+        cosine = std::cos(Angle(i));
+        sine = std::sin(Angle(i));
+      } else {
+        const double turned = cosine * stepCos_ - sine * stepSin_;
+        sine = cosine * stepSin_ + sine * stepCos_;
+        cosine = turned;
+      }
+      const TVec3 next = PointAt(cosine, sine);
       const TVec3 to = OffsetAcrossChord(next, previous, offset_);
       Emit(from, to);
       from = to;
@@ -166,6 +187,7 @@ class TArcPieceWalk {
   const TGeneratorOutput& out_;
   const TMat4& matrix_;
   bool direct_;
+  double stepCos_, stepSin_;
   bool trim_ = false;
   TCullBox window_{};
   double reach_ = 0;

@@ -156,7 +156,9 @@ TEST_F(ViewCull, CulledAndUnculledRedrawsGiveTheSamePixels) {
     const testing::TDeviceImage culled = Draw(true, v.projection);
     ASSERT_FALSE(unculled.empty());
     EXPECT_EQ(culled, unculled);
-    if (v.originX == 5000) EXPECT_EQ(unculled, testing::TDeviceImage(unculled.size(), unculled.front()));
+    if (v.originX == 5000) {
+      EXPECT_EQ(unculled, testing::TDeviceImage(unculled.size(), unculled.front()));
+    }
   }
 }
 

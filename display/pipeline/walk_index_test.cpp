@@ -1,5 +1,5 @@
 // The screen's walk index: a zoom step onto a small part of the drawing reads only what can show,
-// and whatever changes the drawing (an added or moved line) shows at once,
+// and whatever changes the drawing (a line added, moved or deleted) shows at once,
 // with the same pixels as a walk of the whole drawing.
 #include <gtest/gtest.h>
 
@@ -136,6 +136,19 @@ TEST_F(WalkIndex, AChangedDrawingShowsAtTheNextStep) {
          r.pt1 = {305, 205, 0};
          r.pt2 = {350, 215, 0};
          EXPECT_TRUE(UpdateEntity(r));
+       }},
+      {"a line in the window deleted",
+       [](WalkIndex& t) {
+         TLayerRecord layer;
+         ASSERT_TRUE(ReadLayer(t.h.layers[0], layer));
+         TEntityRecord r;
+         for (TEntityAddress at = layer.first; ReadEntity(r, at); at = r.next) {
+           if (r.type == TEntityType::line && r.pt1.x == 360 && r.pt1.y == 216) {
+             EXPECT_TRUE(DeleteEntity(r));
+             return;
+           }
+         }
+         ADD_FAILURE() << "no line at (360, 216)";
        }},
   };
   for (const TEdit& edit : edits) {

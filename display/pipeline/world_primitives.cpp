@@ -84,8 +84,9 @@ void DrawWorldLine(std::int16_t colour, std::int16_t mode, double x1, double y1,
   const std::int16_t shown = !drawing ? background : colour == background ? std::int16_t{0} : colour;
   if (mode == kModeExclusiveOr) DeviceSetDrawMode(1);
   if (s.displayListMode == kDisplayListInUse) {
-    CurrentDisplayListDriver().SetColour(shown);
-    CurrentDisplayListDriver().Polyline(2, points);
+    IDisplayListDevice& list = CurrentDisplayListDriver();
+    list.SetColour(shown);
+    list.Polyline(2, points);
   } else {
     DeviceLine(points[0], points[1], points[2], points[3], shown);
   }

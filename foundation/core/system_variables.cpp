@@ -27,6 +27,11 @@ struct TGlobalRecords {
   std::unique_ptr<TDrawParamsBlock> workRecordA;
   std::unique_ptr<TDrawParamsBlock> workRecordB;
   THooks hooks;
+
+  ~TGlobalRecords() {
+    if (detail::currentSys == sys.get()) detail::currentSys = nullptr;
+    if (detail::currentDev == dev.get()) detail::currentDev = nullptr;
+  }
 };
 
 TGlobalRecords& Records() { return Ctx().State<TGlobalRecords>(); }
@@ -43,17 +48,26 @@ std::unique_ptr<TDrawParamsBlock> NewBlock() {
 
 }  // namespace
 
-TSystemVariables& Sys() {
+namespace detail {
+
+TSystemVariables* currentSys = nullptr;
+TDeviceSettings* currentDev = nullptr;
+
+TSystemVariables& SysRecord() {
   TGlobalRecords& r = Records();
   if (!r.sys) Missing("the system variables are");
+  currentSys = r.sys.get();
   return *r.sys;
 }
 
-TDeviceSettings& Dev() {
+TDeviceSettings& DevRecord() {
   TGlobalRecords& r = Records();
   if (!r.dev) Missing("the device settings are");
+  currentDev = r.dev.get();
   return *r.dev;
 }
+
+}  // namespace detail
 
 bool HasSystemVariables() {
   const TGlobalRecords& r = Records();
@@ -74,6 +88,8 @@ void Trace(std::string_view line) {
 
 bool AllocSystemVariables() {
   TGlobalRecords& r = Records();
+  detail::currentSys = nullptr;
+  detail::currentDev = nullptr;
   r.sys.reset();
   r.dev.reset();
   std::unique_ptr<TSystemVariables> sys(new (std::nothrow) TSystemVariables());

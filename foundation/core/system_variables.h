@@ -318,8 +318,22 @@ struct THooks {
 // The records exist from the "Alloc" start-up step (AllocSystemVariables) on; before it, and after
 // ResetContext, they do not. Sys() and Dev() are for code that runs after it: called before, they
 // end the process with a message rather than hand out a record that is not there.
-TSystemVariables& Sys();
-TDeviceSettings& Dev();
+namespace detail {
+// Mirrors of the records while they exist, so that the many reads of a drawing walk cost a load.
+extern TSystemVariables* currentSys;
+extern TDeviceSettings* currentDev;
+TSystemVariables& SysRecord();
+TDeviceSettings& DevRecord();
+}  // namespace detail
+
+inline TSystemVariables& Sys() {
+  if (TSystemVariables* s = detail::currentSys) [[likely]] return *s;
+  return detail::SysRecord();
+}
+inline TDeviceSettings& Dev() {
+  if (TDeviceSettings* d = detail::currentDev) [[likely]] return *d;
+  return detail::DevRecord();
+}
 bool HasSystemVariables();
 THooks& Hooks();
 

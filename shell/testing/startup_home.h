@@ -72,10 +72,11 @@ class TStartupHome {
   // file, made by the build, and the prototype drawing are the caller's), with the drawing folder
   // the shipped configuration names.
   void CopyShippedData() const {
-    const std::filesystem::path data = SourceDir() + "/data";
+    const std::filesystem::path dataFolder = SourceDir() + "/data";
     std::filesystem::create_directories(std::filesystem::path(home) / "DRW");
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
-      const std::filesystem::path target = std::filesystem::path(home) / std::filesystem::relative(entry.path(), data);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder)) {
+      const std::filesystem::path target =
+          std::filesystem::path(home) / std::filesystem::relative(entry.path(), dataFolder);
       if (entry.is_directory()) {
         std::filesystem::create_directories(target);
       } else if (entry.path().filename() != "messages.txt") {
