@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/recent_documents.h"
 #include "shell/window/drawing_caption_state.h"
+#include "shell/window/recent_files.h"
 #include "shell/startup/version_texts.h"
 
 namespace kv {
@@ -108,7 +109,7 @@ void PruneRecentFiles() {
   std::vector<std::string>& list = DrawingCaptionState().recentFiles;
   const std::size_t before = list.size();
   for (std::size_t i = 0; i + 1 < list.size();) {
-    if (platform::FileExists(OemNameToSystem(list[i]))) {
+    if (RecentDrawingLeft(list[i])) {
       ++i;
     } else {
       list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));

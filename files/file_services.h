@@ -12,8 +12,8 @@ class QWidget;
 namespace kv {
 
 // owner: the main window, which the start dialog shows over. forms false: an unattended run, where
-// nobody answers a form; the start dialog and the recovery keep their headless views (the
-// recovery is cancelled and every file stays as it was). The start choice registers its modes
+// nobody answers a form; the start dialog keeps its headless view, and the recovery takes its own
+// proposal with OK and says on standard error, in one line, what became of which file. The start choice registers its modes
 // last of all, as it stands in for the line-type mode only where nobody registered it.
 void InstallFileServices(QWidget* owner, bool forms, std::string_view startupDrawing, bool startedByAutomation);
 

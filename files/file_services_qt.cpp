@@ -1,5 +1,7 @@
 #include "files/file_services.h"
 
+#include <cstdio>
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -31,7 +33,12 @@ void InstallFileServices(QWidget* owner, bool forms, std::string_view startupDra
   RegisterStartChoiceMode();
   SetStartupDrawing(startupDrawing, startedByAutomation);
   EngineServices().resetAutosaveClock = [] { ResetAutosaveClock(); };
-  if (!forms) return;
+  if (!forms) {
+    // Nobody answers: the recovery takes what it proposes, so that what a dead run left becomes
+    // drawing files rather than staying unseen; standard error says what became of them.
+    InstallRecoveryForm(UnattendedRecoveryMaker([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }));
+    return;
+  }
   InstallRecoveryForm(CorrDialogFormMaker());
   // A start dialog asked for after the window has gone shows without an owner.
   InstallStartDialog([window = QPointer<QWidget>(owner)] { return QtStartDialogMaker(window.data())(); });

@@ -103,6 +103,38 @@ bool RecoveryMoveFile(const std::string& source, const std::string& target) {
   return true;
 }
 
+class TUnattendedRecoveryView final : public TCorrDialogView {
+ public:
+  explicit TUnattendedRecoveryView(std::function<void(const std::string&)> say) : say_(std::move(say)) {}
+
+  bool RunCorrDialog(TCorrDialog& dialog) override {
+    std::vector<std::pair<std::string, std::string>> moves;
+    for (int i = 0; i < dialog.RowCount(); ++i) {
+      const TCorrRow& row = dialog.Row(i);
+      if (row.checked) moves.emplace_back(row.file.name, dialog.TargetName(row.newName));
+    }
+    std::string line = "kavrel: recovery (" + platform::AnsiToUtf8(LoadResourceText(kCorrCaptionText)) + "): ";
+    const bool accepted = dialog.OkEnabled() && dialog.Accept(*this);
+    if (accepted) {
+      line += "OK";
+      const char* separator = ": ";
+      for (const auto& [source, target] : moves) {
+        if (!RecoveryNameTaken(target)) continue;
+        line += separator + platform::OemToUtf8(source) + " -> " + platform::OemToUtf8(target);
+        separator = ", ";
+      }
+    } else {
+      line += "cancelled, no file could be made a drawing of " + std::to_string(dialog.RowCount());
+    }
+    if (say_) say_(line);
+    return accepted;
+  }
+  void FocusNewName(int) override {}
+
+ private:
+  std::function<void(const std::string&)> say_;
+};
+
 }  // namespace
 
 std::string RecoveryResourceText(int id) {
@@ -244,6 +276,10 @@ bool ShowRecoveryDialog(std::string& name, const std::vector<TRecoveryCandidate>
   if (!view || !view->RunCorrDialog(dialog)) return false;
   if (!dialog.Result().empty()) name = dialog.Result();
   return true;
+}
+
+TCorrDialogViewMaker UnattendedRecoveryMaker(std::function<void(const std::string&)> say) {
+  return [say = std::move(say)] { return std::make_unique<TUnattendedRecoveryView>(say); };
 }
 
 TCorrDialogViewMaker InstallRecoveryForm(TCorrDialogViewMaker maker) {

@@ -139,6 +139,11 @@ std::string CorrSizeText(std::int64_t size);
 bool ShowRecoveryDialog(std::string& name, const std::vector<TRecoveryCandidate>& candidates,
                         const TCorrDialogViewMaker& makeView);
 
+// For a run nobody watches: the dialog's own proposal taken with OK (every sound leftover checked,
+// each to its proposed name), and one line handed to `say` (UTF-8) that tells what became of which
+// file, or that the dialog was cancelled when OK could not take the proposal (no sound file).
+TCorrDialogViewMaker UnattendedRecoveryMaker(std::function<void(const std::string&)> say);
+
 // The maker ShowRecoveryDialog takes by default (the program installs the Qt form's); answers the
 // one it replaced. Without one the dialog is cancelled at once.
 TCorrDialogViewMaker InstallRecoveryForm(TCorrDialogViewMaker maker);

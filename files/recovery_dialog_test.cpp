@@ -59,6 +59,37 @@ TEST_F(CorrDialogModel, ProposalsCountOnThroughTheRunAndSkipNamesTaken) {
   EXPECT_EQ(second.Row(0).newName, "x-5");
 }
 
+// Unattended, the dialog's own proposal is taken with OK and said in one line: the sound leftovers
+// become drawing files under their proposed names, the damaged one goes. With nothing sound OK
+// cannot be taken: the dialog is cancelled, said too, and every file stays.
+TEST_F(CorrDialogModel, UnattendedTheProposalIsTakenAndSaid) {
+  std::vector<std::string> said;
+  const TCorrDialogViewMaker maker = UnattendedRecoveryMaker([&said](const std::string& line) { said.push_back(line); });
+  std::string name = folder.Path("p.vx6");
+  ASSERT_TRUE(ShowRecoveryDialog(name, {{Make("p.vx$", "u"), kFileInUse, CorrSound()},
+                                        {Make("swap/p.SWP", "w"), kFileWork, CorrSound()},
+                                        {Make("p.asv", "s"), kFileAutosave, {TStoreFindingKind::kDamaged, 7}}},
+                                 maker));
+  EXPECT_EQ(name, folder.Path("p-1.vx6"));
+  EXPECT_EQ(folder.Read("p-0.vx6"), "u");
+  EXPECT_EQ(folder.Read("p-1.vx6"), "w");
+  EXPECT_FALSE(Exists("p.asv"));
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].find('\n'), std::string::npos);
+  EXPECT_NE(said[0].find("OK: " + folder.Path("p.vx$") + " -> " + folder.Path("p-0.vx6") + ", " +
+                         folder.Path("swap/p.SWP") + " -> " + folder.Path("p-1.vx6")),
+            std::string::npos)
+      << said[0];
+
+  said.clear();
+  name = folder.Path("q.vx6");
+  EXPECT_FALSE(ShowRecoveryDialog(name, {{Make("q.vx$", "u"), kFileInUse, {TStoreFindingKind::kBadSize, 0}}}, maker));
+  EXPECT_EQ(name, folder.Path("q.vx6"));
+  EXPECT_EQ(folder.Read("q.vx$"), "u");
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("cancelled"), std::string::npos) << said[0];
+}
+
 TEST_F(CorrDialogModel, OkIsEnabledWhileARowIsChecked) {
   TCorrDialog dialog(folder.Dir(), {{Make("x.vx6", "a"), kFileAtRest, CorrSound()},
                                     {Make("x.BAK", "b"), kFileBackup, CorrSound()},

@@ -144,9 +144,23 @@ std::int16_t TakeStartupDrawing(TStartupDrawingName& startup) {
     return kStartOpen;
   }
   std::string name = path;
-  if (!PrepareDrawingForOpen(name).openNow) return kStartChoose;
-  TakeDrawingPath(CutFileExtension(name));
-  return kStartOpen;
+  const TOpenPreparation prepared = PrepareDrawingForOpen(name);
+  if (prepared.openNow) {
+    TakeDrawingPath(CutFileExtension(name));
+    return kStartOpen;
+  }
+  if (prepared.decision == TOpenDecision::kNothing) {
+    // Nothing of the drawing exists: the start goes on as one without a drawing.
+    SetDrawingCaption(MessageText(kNoDrawingCaptionMessage));
+    Sys().drawingName = Dev().lastDrawingName;
+    return kStartChoose;
+  }
+  // The recovery made a drawing file of what was left: the start dialog offers it, in its folder.
+  if (const std::string_view folder = FolderOf(name); name != path && !folder.empty()) {
+    SetPath(kDefaultDrawingPathSlot, folder);
+    Sys().drawingName = TShortString(CutFileExtension(BaseNameOf(name)));
+  }
+  return kStartChoose;
 }
 
 std::int16_t CarryOutStartStep(TStartChoiceState& s) {

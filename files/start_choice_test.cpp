@@ -14,6 +14,7 @@
 #include "files/drawing_caption.h"
 #include "files/drawing_files.h"
 #include "files/drawing_files_port.h"
+#include "files/recovery_dialog.h"
 #include "files/start_dialog.h"
 #include "files/testing/start_harness.h"
 #include "foundation/core/system_variables.h"
@@ -449,6 +450,52 @@ TEST(StartEngine, TheStartupDrawingIsPreparedFirstAndTakenOnce) {
     h.Start();
     EXPECT_EQ(h.Pages(), (std::vector<Page>{Page::open}));
     EXPECT_TRUE(h.opened.empty());
+  }
+}
+
+// A command-line drawing of which a dead run left only the in-use file and a work file reaches the
+// recovery; the start dialog then offers the drawing file the recovery made, in its folder. A named
+// drawing of which nothing exists starts as a run without a drawing.
+TEST(StartEngine, ACrashedStartupDrawingReachesTheRecoveryAndItsFileIsOffered) {
+  class TAcceptFirstRow final : public TCorrDialogView {
+   public:
+    explicit TAcceptFirstRow(std::vector<std::string>& rows) : rows_(rows) {}
+    bool RunCorrDialog(TCorrDialog& dialog) override {
+      for (int i = 0; i < dialog.RowCount(); ++i) rows_.push_back(dialog.Row(i).file.name);
+      for (int i = 0; i < dialog.RowCount(); ++i) dialog.SetChecked(i, i == 0);
+      return dialog.Accept(*this);
+    }
+    void FocusNewName(int) override {}
+
+   private:
+    std::vector<std::string>& rows_;
+  };
+  {
+    TStartEngine h;
+    platform::MakeFolder(h.Folder().Path("swap"));
+    SetConfiguredPath(11, h.Folder().Path("swap"));
+    h.Folder().Write("PLAN.vx$", "in use");
+    h.Folder().Write("swap/PLAN.SWP", "work");
+    std::vector<std::string> rows;
+    const TCorrDialogViewMaker before = InstallRecoveryForm([&rows] { return std::make_unique<TAcceptFirstRow>(rows); });
+    SetStartupDrawing(h.Folder().Path("PLAN"), false);
+    h.Start();
+    InstallRecoveryForm(before);
+    EXPECT_EQ(rows, (std::vector<std::string>{h.Folder().Path("PLAN.vx$"), h.Folder().Path("swap/PLAN.SWP")}));
+    EXPECT_EQ(h.Folder().Read("PLAN-0.vx6"), "in use");
+    ASSERT_EQ(h.script.shown.size(), 1u);
+    EXPECT_EQ(h.script.shown[0].name, "PLAN-0");
+    EXPECT_EQ(h.script.shown[0].folder, h.Folder().Path(""));
+    EXPECT_TRUE(h.opened.empty());
+  }
+  {
+    TStartEngine h;
+    Dev().lastDrawingName = TShortString("LAST");
+    SetStartupDrawing(h.Folder().Path("GONE"), false);
+    h.Start();
+    ASSERT_EQ(h.script.shown.size(), 1u);
+    EXPECT_EQ(h.script.shown[0].name, "LAST");
+    EXPECT_EQ(DrawingCaptionState().caption.find("GONE"), std::string::npos) << DrawingCaptionState().caption;
   }
 }
 

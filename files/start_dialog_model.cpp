@@ -1,5 +1,6 @@
 #include "files/start_dialog_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -86,6 +87,14 @@ std::vector<std::string> StartModelListFolder(std::string_view folder, std::stri
     }
   }
   return names;
+}
+
+// The masks list the drawing files themselves.
+bool StartModelListsDrawings(std::string_view masks) {
+  std::string upper(masks);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper.find(kStartListMask) != std::string::npos;
 }
 
 // "dd.mm.yyyy, hh:mm:ss" of a local date-time (days since 30.12.1899).
@@ -486,7 +495,21 @@ void TStartDialogModel::ListExisting() {
   const std::string selectedName = existingSelected >= 0 && existingSelected < static_cast<int>(existingItems.size())
                                        ? existingItems[static_cast<std::size_t>(existingSelected)]
                                        : std::string();
-  existingItems = start_model::StartModelListFolder(drawingFolder, filterMasks[static_cast<std::size_t>(filterIndex)]);
+  const std::string& masks = filterMasks[static_cast<std::size_t>(filterIndex)];
+  existingItems = start_model::StartModelListFolder(drawingFolder, masks);
+  // A drawing that a run left open when it died is only its in-use file here: it is listed under
+  // its own name, and choosing it leads to the recovery.
+  if (start_model::StartModelListsDrawings(masks)) {
+    const std::string atRest = LowerExtension(kAtRestExtension);
+    for (const std::string& inUse : start_model::StartModelListFolder(drawingFolder, std::string("*") + std::string(kInUseExtension))) {
+      const std::string drawingName = CutFileExtension(inUse) + atRest;
+      const bool listed = std::any_of(existingItems.begin(), existingItems.end(), [&](const std::string& item) {
+        return CutFileExtension(item) == CutFileExtension(drawingName) &&
+               platform::CompareCaseFree(platform::OemToUtf8(ExtensionOf(item)), platform::OemToUtf8(atRest)) == 0;
+      });
+      if (!listed) existingItems.push_back(drawingName);
+    }
+  }
   SelectByName(existingItems, existingSelected, selectedName);
 }
 

@@ -344,6 +344,31 @@ TEST_F(StartModel, ARefusedOpeningStaysOnTheFileListWithTheNamedDrawing) {
   EXPECT_EQ(model.result, "b.VX6");
 }
 
+// A drawing that a dead run left as its in-use file is listed under its own name, once (beside its
+// drawing file, or alone), and choosing it hands that name to the preparation, which leads to the
+// recovery; other filters do not list it.
+TEST_F(StartModel, ADrawingLeftAsItsInUseFileIsListedUnderItsOwnName) {
+  folder_.Write("dwg/a.VX6", "a");
+  folder_.Write("dwg/a.vx$", "a in use");
+  folder_.Write("dwg/plan.vx$", "left by a crash");
+  folder_.Write("dwg/c.BAK", "c");
+  std::vector<std::string> asked;
+  TStartDialogServices services = Services();
+  services.prepareForOpen = [&asked](std::string& name) {
+    asked.push_back(name);
+    return TOpenPreparation{TOpenDecision::kRecover, false, false};
+  };
+  TStartDialogModel model(services);
+  model.Create();
+  if (model.recentVisible) model.ToggleView();
+  EXPECT_EQ(model.existingItems, (std::vector<std::string>{"a.VX6", "plan.vx6"}));
+  model.SelectExisting(1);
+  EXPECT_FALSE(model.Ok());
+  EXPECT_EQ(asked, (std::vector<std::string>{Drawings() + "plan.vx6"}));
+  model.SetFilter(2);
+  EXPECT_EQ(model.existingItems, (std::vector<std::string>{"c.BAK"}));
+}
+
 // Leaving a folder field with a folder that is accepted takes it and proposes a name there; each
 // time the open page's view switches.
 TEST_F(StartModel, LeavingAFolderFieldTakesAnAcceptedFolderAndTogglesTheView) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <signal.h>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
 #include "database/testing/store_fixture.h"
 #include "foundation/testing/source_dir.h"
@@ -427,6 +429,157 @@ TEST_F(ProgramRun, TheFileMenuSavesTheDrawingInTheBackground) {
   const testing::TReopenedDrawing left = testing::ReopenDrawingFile(Work("plan.vx$"));
   EXPECT_EQ(left.check, kCheckSound);
   EXPECT_EQ(left.entities.size(), 1U);
+}
+
+// ---- A crash while the drawing is saved ---------------------------------------------------------
+
+// What a drawing file holds when opened again: whether it opened and passed the check, and how many
+// entities its layers hold (every one, not the first hundred).
+struct TDrawingCount {
+  bool sound = false;
+  std::size_t entities = 0;
+};
+
+class ProgramCrash : public ProgramRun {
+ public:
+  void SetUp() override {
+    ProgramRun::SetUp();
+    stores_.emplace(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+  }
+
+  // The prototype with `lines` lines on its current layer, as big.vx6.
+  void MakeBigDrawing(int lines) {
+    const std::string file = Work("big.vx6");
+    fs::copy_file(Home() + "/NOVY.vx6", file);
+    ASSERT_EQ(OpenRecordStore(file, DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    const TEntityAddress layer = DrawingSettings().CurrentLayer();
+    for (int i = 0; i < lines; ++i) {
+      TEntityRecord r;
+      r.type = TEntityType::line;
+      r.pt1 = {static_cast<float>(i % 70) * 400.0f, static_cast<float>(i / 70) * 300.0f, 0};
+      r.pt2 = {r.pt1.x + 250.0f, r.pt1.y + 120.0f, 0};
+      ASSERT_TRUE(AddEntity(r, CurrentEntityStyle(), layer));
+    }
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+
+  // Read from a copy, so that the file itself stays as the run left it.
+  TDrawingCount Count(const std::string& file) {
+    TDrawingCount count;
+    const std::string copy = temp_.Path("count.vx6");
+    std::error_code error;
+    if (!fs::copy_file(file, copy, fs::copy_options::overwrite_existing, error)) return count;
+    if (OpenRecordStore(copy, DrawingStore()) != kOpenStoreOk) return count;
+    std::int16_t version = 0;
+    if (ReadDrawingHeader(version) && CheckDrawingStore() == kCheckSound) {
+      count.sound = true;
+      int layers = 0;
+      for (TEntityAddress layerAt = DrawingState().firstLayer; !IsNilAddress(layerAt) && ++layers < 1000;) {
+        TLayerRecord layer;
+        if (!ReadLayer(layerAt, layer)) break;
+        for (TEntityAddress at = layer.first; !IsNilAddress(at) && count.entities < 1000000;
+             at = GetStoredNext(DrawingStore(), at))
+          ++count.entities;
+        layerAt = layer.next;
+      }
+    }
+    CloseRecordStoreEx(DrawingStore(), false, false);
+    return count;
+  }
+
+  // The files the unattended recovery says it made, from its line on standard error.
+  static std::vector<std::string> RecoveredFiles(const std::string& err) {
+    std::vector<std::string> made;
+    const std::size_t line = err.find("kavrel: recovery");
+    if (line == std::string::npos) return made;
+    const std::string text = err.substr(line, err.find('\n', line) - line);
+    for (std::size_t at = text.find(" -> "); at != std::string::npos; at = text.find(" -> ", at)) {
+      at += 4;
+      const std::size_t end = std::min(text.find(", ", at), text.size());
+      made.push_back(text.substr(at, end - at));
+    }
+    return made;
+  }
+
+  // Starts the program on big.vx6 with the keys, and waits until it holds the drawing (its in-use
+  // file is there): the moment its input begins.
+  pid_t StartOnDrawing(const std::string& keys, const std::string& tag) {
+    const pid_t pid = Start(program_, {"big.vx6", "--unattended", keys}, tag);
+    for (int i = 0; i < 1500 && !fs::exists(Work("big.vx$")); ++i) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return pid;
+  }
+};
+
+// Killed at random moments of a save in the background, and of a save at the end of the drawing,
+// the program started again by the drawing's name reaches the drawing every time: it opens it, or
+// the recovery turns what was left into drawing files. One of them is sound and holds at least
+// what the drawing held before the run that was killed. The drawing then goes on from there.
+TEST_F(ProgramCrash, KilledDuringSavesTheDrawingIsReachedAndNeverLost) {
+  MakeBigDrawing(3000);
+  const std::string kSaveInTheBackground = "--keys= 0$0$ 100$0$^S0^S0^S6^F2";
+  const std::string kSaveAndEnd = "--keys= 0$0$ 100$0$^S0^S0^S9^F5";
+
+  // How long a save at the end takes from the drawing's opening: the window the kills fall in.
+  const pid_t timed = StartOnDrawing(kSaveAndEnd, "timed");
+  ASSERT_GT(timed, 0);
+  const auto opened = std::chrono::steady_clock::now();
+  const TRun ended = Finish(timed, "timed", 30);
+  ASSERT_EQ(ended.code, 0) << ended.err;
+  const auto window = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - opened);
+  std::size_t held = Count(Work("big.vx6")).entities;
+  ASSERT_EQ(held, 3001U);
+
+  std::mt19937 random(20261213);
+  std::uniform_int_distribution<long> moment(0, window.count() * 13 / 10);
+  const auto started = std::chrono::steady_clock::now();
+  int recovered = 0;
+  for (int kill_ = 0; kill_ < 30; ++kill_) {
+    SCOPED_TRACE("kill " + std::to_string(kill_));
+    const std::string tag = "crash" + std::to_string(kill_);
+    const pid_t pid = StartOnDrawing(kill_ % 2 == 0 ? kSaveInTheBackground : kSaveAndEnd, tag);
+    ASSERT_GT(pid, 0) << testing::ReadFileBytes(temp_.Path(tag + ".err"));
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    kill(pid, SIGKILL);
+    Finish(pid, tag, 5);
+
+    // Started again by its name: opened and ended with saving, or recovered.
+    const TRun again = RunProgram({"big.vx6", "--unattended", "--keys=S0^S9^F5"});
+    EXPECT_TRUE(again.code == 0 || again.code == 11) << again.code << again.err;
+    std::vector<std::string> candidates = RecoveredFiles(again.err);
+    recovered += candidates.empty() ? 0 : 1;
+    if (fs::exists(Work("big.vx6"))) candidates.push_back(Work("big.vx6"));
+    ASSERT_FALSE(candidates.empty()) << "the drawing is lost\n" << again.err;
+    std::string best;
+    std::size_t most = 0;
+    for (const std::string& file : candidates) {
+      const TDrawingCount count = Count(file);
+      if (count.sound && count.entities >= most) {
+        best = file;
+        most = count.entities;
+      }
+    }
+    ASSERT_FALSE(best.empty()) << "no sound drawing\n" << again.err;
+    EXPECT_GE(most, held) << again.err;
+    EXPECT_LE(most, held + 1) << again.err;
+
+    // The user goes on with the best of them under the drawing's own name.
+    for (const std::string& file : candidates)
+      if (file != best) fs::remove(file);
+    if (best != Work("big.vx6")) fs::rename(best, Work("big.vx6"));
+    for (const char* left : {"big.vx$", "big.asv", "big.BAK"}) fs::remove(Work(left));
+    held = most;
+  }
+  EXPECT_GT(recovered, 0) << "no kill left the drawing to the recovery";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(240));
 }
 
 // The listing comes once every service is installed and before any window shows: without a

@@ -23,6 +23,7 @@ constexpr std::string_view kStartupApplicationTitle = "KAVREL";
 constexpr int kStartupErrorCaptionText = 64793;
 constexpr unsigned kStartupYesNoStyle = 0x04;
 constexpr int kStartupAnswerYes = 6;
+constexpr std::int16_t kStartupInUseExtensionMessage = Msg(2361);
 
 void StartupTrace(std::string_view what, std::string_view name) {
   std::string line(what);
@@ -85,6 +86,20 @@ std::string StartupHandoverLine(std::string_view text) {
     if (pos < text.size() && text[pos] == '\n') ++pos;
   }
   return {};
+}
+
+// The argument names a drawing by its extension, at rest or in use (without regard to case): after
+// an unclean end only its in-use file or its work file may be left, and the file layer, which knows
+// every file of a drawing, decides what is left and what is to be done with it.
+bool StartupNamesDrawing(std::string_view oemName) {
+  const std::size_t slash = oemName.find_last_of("/\\");
+  const std::size_t dot = oemName.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return false;
+  const std::string extension = platform::OemToUtf8(oemName.substr(dot));
+  for (const std::int16_t message : {kDrawingExtensionMessage, kStartupInUseExtensionMessage}) {
+    if (platform::CompareCaseFree(extension, platform::OemToUtf8(MessageText(message))) == 0) return true;
+  }
+  return false;
 }
 
 std::string StartupDefaultDrawing() { return GetPath(kDefaultDrawingPathSlot) + Dev().defaultName.Str(); }
@@ -182,7 +197,8 @@ bool FindDrawingToOpen(const TStartArguments& arguments, TStartupDrawingHost& ho
     StartupTakeDrawing(ReadHandoverDrawingName(), host, drawing);
   } else if (!args.empty()) {
     std::string oem;
-    if (platform::FileExists(args[0]) && StartupArgumentName(args[0], oem))
+    const bool named = StartupArgumentName(args[0], oem);
+    if (named && (platform::FileExists(args[0]) || StartupNamesDrawing(oem)))
       StartupTakeDrawing(oem, host, drawing);
     else
       StartupNoDrawing(host, drawing);

@@ -85,7 +85,9 @@ class TStandAloneStart : public TStartupDrawingHost {
 std::string ReadHandoverDrawingName();
 
 // The start-up step: sets the drawing name, the caption and a start macro, and joins the office
-// link. False only when the office link refuses the start (the user declines to start without the
+// link. The first argument is taken when its file exists, and also when it names a drawing (".vx6"
+// or ".vx$") of which the drawing file itself is gone: a run that died left the drawing as its
+// in-use and work files, and the start choice hands the name to the recovery rather than losing it. False only when the office link refuses the start (the user declines to start without the
 // office program, or its connection refuses).
 bool FindDrawingToOpen(const TStartArguments& arguments, TStartupDrawingHost& host, TStartupDrawing& drawing);
 

@@ -42,6 +42,7 @@ class StartupFilesTest : public ::testing::Test {
   StartupFilesTest() {
     Hooks().messageText = [](int n) -> std::string {
       if (n == 274) return ".VX6";
+      if (n == 2361) return ".VX$";
       return "{" + std::to_string(n) + "}";
     };
     Hooks().trace = [this](std::string_view line) { traces.emplace_back(line); };
@@ -98,13 +99,34 @@ TEST_F(StartupFilesTest, AbsoluteArgumentsAndTheMacroNameStayAsGiven) {
   EXPECT_TRUE(StartArgumentsFrom({"--ports"}, "/x").args.empty());
 }
 
-TEST_F(StartupFilesTest, MissingFirstArgumentLeavesNoDrawingAndTheNoDrawingCaption) {
-  Sys().drawingName = "OLD";
-  drawing.drawingPath = "OLD";
-  EXPECT_TRUE(FindDrawingToOpen({{folder.Path("missing.vx6")}}, host, drawing));
-  EXPECT_TRUE(drawing.drawingPath.Empty());
-  EXPECT_TRUE(Sys().drawingName.Empty());
-  EXPECT_EQ(host.captions, std::vector<std::string>{"{4925}"});
+// A missing file that names no drawing leaves no drawing and the no-drawing caption. A drawing
+// whose drawing file is gone is still named, by the at-rest or the in-use name in any case: after a
+// crash only its in-use and work files are left, and the start choice decides over them.
+TEST_F(StartupFilesTest, AMissingFileIsNamedOnlyWhenItNamesADrawing) {
+  struct TCase {
+    const char* argument;
+    const char* path;  // empty: no drawing
+  };
+  const TCase cases[] = {
+      {"missing.txt", ""},  {"missing", ""},         {"dir.vx6/missing", ""},
+      {"plan.vx6", "plan"}, {"PLAN.VX$", "PLAN"},    {"Plan.Vx6", "Plan"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.argument);
+    Sys().drawingName = "OLD";
+    drawing.drawingPath = "OLD";
+    host.captions.clear();
+    EXPECT_TRUE(FindDrawingToOpen({{folder.Path(c.argument)}}, host, drawing));
+    if (*c.path == 0) {
+      EXPECT_TRUE(drawing.drawingPath.Empty());
+      EXPECT_TRUE(Sys().drawingName.Empty());
+      EXPECT_EQ(host.captions, std::vector<std::string>{"{4925}"});
+    } else {
+      EXPECT_EQ(drawing.drawingPath, folder.Path(c.path));
+      EXPECT_EQ(Sys().drawingName, c.path);
+      EXPECT_EQ(host.captions, std::vector<std::string>{folder.Path(c.path) + ".VX6"});
+    }
+  }
 }
 
 TEST_F(StartupFilesTest, WithoutArgumentsNothingIsNamed) {

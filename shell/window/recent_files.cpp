@@ -67,6 +67,14 @@ std::vector<std::string> RecentSectionKeys(const std::string& bytes, std::string
 }  // namespace recent_files
 }  // namespace
 
+bool RecentDrawingLeft(std::string_view oemName) {
+  if (platform::FileExists(OemNameToSystem(oemName))) return true;
+  const std::size_t slash = oemName.find_last_of("/\\");
+  const std::size_t dot = oemName.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return false;
+  return platform::FileExists(OemNameToSystem(std::string(oemName.substr(0, dot)) + std::string(kRecentInUseExtension)));
+}
+
 std::vector<std::string> LoadRecentFiles(const platform::TIniFile& ini) {
   using namespace recent_files;
   std::vector<std::string> list;
@@ -75,7 +83,7 @@ std::vector<std::string> LoadRecentFiles(const platform::TIniFile& ini) {
     std::string value;
     if (!ini.ReadValue(kRecentFileSection, key, value) || value.empty()) continue;
     const std::string name = platform::AnsiToOem(value);
-    if (!RecentIsAbsolute(name) || !platform::FileExists(OemNameToSystem(name))) continue;
+    if (!RecentIsAbsolute(name) || !RecentDrawingLeft(name)) continue;
     if (std::any_of(list.begin(), list.end(), [&](const std::string& n) { return RecentSameName(n, name); })) continue;
     list.push_back(name);
   }

@@ -18,10 +18,16 @@ inline constexpr std::string_view kRecentFileSection = "Recent File List";
 // The list is cut to this many entries whenever the menu is rebuilt.
 inline constexpr std::size_t kRecentFileLimit = 6;
 
+// The in-use name the file layer gives an open drawing: its at-rest name with this extension.
+inline constexpr std::string_view kRecentInUseExtension = ".vx$";
+// The drawing is still there: its file, or the in-use file that a run which died with it open
+// left in its place (the start hands that to the recovery).
+bool RecentDrawingLeft(std::string_view oemName);
+
 // The section's entries in the order of their keys in the file. Skipped: keys that are no decimal
 // number, empty values, names that are not absolute (a name relative to whatever folder is current
-// would open another file than the one remembered), files that do not exist (folders neither), and
-// names already taken (compared without case).
+// would open another file than the one remembered), drawings of which neither the file nor its
+// in-use file exists (folders neither), and names already taken (compared without case).
 std::vector<std::string> LoadRecentFiles(const platform::TIniFile& ini);
 // Writes entry i under key "i" (from 1). Keys beyond the list stay in the file: a shorter list
 // leaves the old tail, which the next load drops only if those files are gone.

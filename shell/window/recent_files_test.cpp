@@ -57,8 +57,11 @@ TEST_F(RecentFiles, EntriesThatCannotBeOpenedOrRepeatAreSkippedInTheFilesOrder) 
   std::string upperA = ansiA;
   upperA.replace(upperA.size() - 3, 3, "VX6");
   text += "8=" + upperA + "\r\n";                                  // the same name in other case
+  Made("left.vx$");
+  const std::string left = Oem(folder.Path("left.vx6"));
+  text += "9=" + platform::OemToAnsi(left) + "\r\n";                // only its in-use file: a crash's
   text += "[Recent File List]\r\n9=" + ansiA + "\r\n";             // a second section is not read
-  EXPECT_EQ(LoadRecentFiles(Ini(text)), (std::vector<std::string>{c, a}));
+  EXPECT_EQ(LoadRecentFiles(Ini(text)), (std::vector<std::string>{c, a, left}));
   EXPECT_EQ(LoadRecentFiles(Ini("[MainWindow]\r\nMaximized=1\r\n")), std::vector<std::string>{});
 }
 
