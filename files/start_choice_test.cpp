@@ -16,6 +16,7 @@
 #include "files/drawing_files_port.h"
 #include "files/recovery_dialog.h"
 #include "files/start_dialog.h"
+#include "files/testing/held_file.h"
 #include "files/testing/start_harness.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
@@ -487,6 +488,19 @@ TEST(StartEngine, ACrashedStartupDrawingReachesTheRecoveryAndItsFileIsOffered) {
     EXPECT_EQ(h.script.shown[0].name, "PLAN-0");
     EXPECT_EQ(h.script.shown[0].folder, h.Folder().Path(""));
     EXPECT_TRUE(h.opened.empty());
+  }
+  {
+    // Another run holds it: no recovery and no question here; the opening offers a read-only copy.
+    TStartEngine h;
+    h.Folder().Write("PLAN.vx$", "theirs");
+    testing::THeldFile owner(h.Folder().Path("PLAN.vx$"));
+    ASSERT_TRUE(owner.Holding());
+    SetStartupDrawing(h.Folder().Path("PLAN"), false);
+    h.Start();
+    EXPECT_TRUE(h.script.shown.empty());
+    ASSERT_EQ(h.opened.size(), 1u);
+    EXPECT_EQ(h.opened[0].drawingPath, h.Folder().Path("PLAN"));
+    EXPECT_EQ(h.Folder().Read("PLAN.vx$"), "theirs");
   }
   {
     TStartEngine h;
