@@ -482,7 +482,7 @@ TEST(StartEngine, ACrashedStartupDrawingReachesTheRecoveryAndItsFileIsOffered) {
     SetStartupDrawing(h.Folder().Path("PLAN"), false);
     h.Start();
     InstallRecoveryForm(before);
-    EXPECT_EQ(rows, (std::vector<std::string>{h.Folder().Path("PLAN.vx$"), h.Folder().Path("swap/PLAN.SWP")}));
+    EXPECT_EQ(rows, (std::vector<std::string>{h.Folder().Path("PLAN.vx$"), h.Folder().Path("swap\\PLAN.SWP")}));
     EXPECT_EQ(h.Folder().Read("PLAN-0.vx6"), "in use");
     ASSERT_EQ(h.script.shown.size(), 1u);
     EXPECT_EQ(h.script.shown[0].name, "PLAN-0");

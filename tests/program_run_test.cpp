@@ -506,31 +506,57 @@ class ProgramCrash : public ProgramRun {
     return made;
   }
 
-  // Starts the program on big.vx6 with the keys, and waits until it holds the drawing (its in-use
-  // file is there): the moment its input begins.
-  pid_t StartOnDrawing(const std::string& keys, const std::string& tag) {
-    const pid_t pid = Start(program_, {"big.vx6", "--unattended", keys}, tag);
-    for (int i = 0; i < 1500 && !fs::exists(Work("big.vx$")); ++i) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  // The files of the drawing's folder and of the private folder, for a failure's message.
+  std::string Listing() const {
+    std::string text;
+    for (const std::string& folder : {temp_.Path("work"), PrivateFolder()}) {
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(folder, error))
+        text += entry.path().string() + " " + std::to_string(entry.is_regular_file() ? entry.file_size() : 0) + "\n";
     }
-    return pid;
+    return text;
+  }
+
+  // What a run that died with the drawing open leaves: its in-use file, its work file, its autosave.
+  bool LeftOver() const {
+    if (fs::exists(Work("big.vx$")) || fs::exists(Work("big.asv"))) return true;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(PrivateFolder(), error)) {
+      std::string name = entry.path().filename().string();
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (name == "big.swp") return true;
+    }
+    return false;
+  }
+
+  // A run holds the drawing while it has its in-use file locked.
+  bool DrawingHeld() {
+    const int fd = open(Work("big.vx$").c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    close(fd);
+    return held;
   }
 };
 
-// Killed at random moments of a save in the background, and of a save at the end of the drawing,
-// the program started again by the drawing's name reaches the drawing every time: it opens it, or
-// the recovery turns what was left into drawing files. One of them is sound and holds at least
-// what the drawing held before the run that was killed. The drawing then goes on from there.
+// Killed at random moments of a save in the background and of a save at the end of the drawing, 30
+// times, the program started again by the drawing's name reaches the drawing every time: it opens
+// it, or the recovery turns what was left into drawing files. The drawing file at rest is always
+// sound; of the files the recovery made one is sound, holds at least what the drawing held before
+// the run that was killed and at most the one line that run drew; the user goes on with it under
+// the drawing's name.
 TEST_F(ProgramCrash, KilledDuringSavesTheDrawingIsReachedAndNeverLost) {
   MakeBigDrawing(3000);
   const std::string kSaveInTheBackground = "--keys= 0$0$ 100$0$^S0^S0^S6^F2";
   const std::string kSaveAndEnd = "--keys= 0$0$ 100$0$^S0^S0^S9^F5";
+  const auto started = std::chrono::steady_clock::now();
 
-  // How long a save at the end takes from the drawing's opening: the window the kills fall in.
-  const pid_t timed = StartOnDrawing(kSaveAndEnd, "timed");
-  ASSERT_GT(timed, 0);
+  // How long a run takes from holding the drawing to its end after saving: the kills fall in it.
+  const pid_t timed = Start(program_, {"big.vx6", "--unattended", kSaveAndEnd}, "timed");
+  for (int i = 0; i < 5000 && !DrawingHeld(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   const auto opened = std::chrono::steady_clock::now();
   const TRun ended = Finish(timed, "timed", 30);
   ASSERT_EQ(ended.code, 0) << ended.err;
@@ -540,24 +566,46 @@ TEST_F(ProgramCrash, KilledDuringSavesTheDrawingIsReachedAndNeverLost) {
 
   std::mt19937 random(20261213);
   std::uniform_int_distribution<long> moment(0, window.count() * 13 / 10);
-  const auto started = std::chrono::steady_clock::now();
+  int kills = 0;
   int recovered = 0;
-  for (int kill_ = 0; kill_ < 30; ++kill_) {
-    SCOPED_TRACE("kill " + std::to_string(kill_));
-    const std::string tag = "crash" + std::to_string(kill_);
-    const pid_t pid = StartOnDrawing(kill_ % 2 == 0 ? kSaveInTheBackground : kSaveAndEnd, tag);
-    ASSERT_GT(pid, 0) << testing::ReadFileBytes(temp_.Path(tag + ".err"));
-    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-    kill(pid, SIGKILL);
-    Finish(pid, tag, 5);
+  for (int run = 0; kills < 30 || LeftOver(); ++run) {
+    ASSERT_LT(run, 100);
+    SCOPED_TRACE("run " + std::to_string(run) + ", kill " + std::to_string(kills));
+    ASSERT_TRUE(fs::exists(Work("big.vx6")) || LeftOver()) << "the drawing is lost\n" << Listing();
+    if (fs::exists(Work("big.vx6"))) {
+      const TDrawingCount atRest = Count(Work("big.vx6"));
+      EXPECT_TRUE(atRest.sound);
+      EXPECT_GE(atRest.entities, held);
+    }
+    if (!LeftOver()) {
+      // Nothing but the drawing: the run opens it, draws a line and saves, and dies somewhere in
+      // that.
+      const std::string tag = "crash" + std::to_string(run);
+      const pid_t pid =
+          Start(program_, {"big.vx6", "--unattended", kills % 2 == 0 ? kSaveInTheBackground : kSaveAndEnd}, tag);
+      for (int i = 0; i < 10000 && !DrawingHeld(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+      kill(pid, SIGKILL);
+      Finish(pid, tag, 5);
+      ++kills;
+      // It had closed the drawing before it died: the drawing at rest holds its line.
+      if (!LeftOver() && fs::exists(Work("big.vx6"))) {
+        const TDrawingCount atRest = Count(Work("big.vx6"));
+        EXPECT_TRUE(atRest.sound);
+        EXPECT_GE(atRest.entities, held);
+        held = atRest.entities;
+      }
+      continue;
+    }
 
-    // Started again by its name: opened and ended with saving, or recovered.
+    // Started again by the name: the drawing opens and is ended with saving, or the recovery makes
+    // drawing files of what was left (and nobody is there to choose one in the start dialog).
     const TRun again = RunProgram({"big.vx6", "--unattended", "--keys=S0^S9^F5"});
     EXPECT_TRUE(again.code == 0 || again.code == 11) << again.code << again.err;
     std::vector<std::string> candidates = RecoveredFiles(again.err);
     recovered += candidates.empty() ? 0 : 1;
     if (fs::exists(Work("big.vx6"))) candidates.push_back(Work("big.vx6"));
-    ASSERT_FALSE(candidates.empty()) << "the drawing is lost\n" << again.err;
+    ASSERT_FALSE(candidates.empty()) << "the drawing was not reached\n" << again.err << Listing();
     std::string best;
     std::size_t most = 0;
     for (const std::string& file : candidates) {
@@ -567,15 +615,14 @@ TEST_F(ProgramCrash, KilledDuringSavesTheDrawingIsReachedAndNeverLost) {
         most = count.entities;
       }
     }
-    ASSERT_FALSE(best.empty()) << "no sound drawing\n" << again.err;
+    ASSERT_FALSE(best.empty()) << "no sound drawing\n" << again.err << Listing();
     EXPECT_GE(most, held) << again.err;
     EXPECT_LE(most, held + 1) << again.err;
-
-    // The user goes on with the best of them under the drawing's own name.
     for (const std::string& file : candidates)
       if (file != best) fs::remove(file);
     if (best != Work("big.vx6")) fs::rename(best, Work("big.vx6"));
-    for (const char* left : {"big.vx$", "big.asv", "big.BAK"}) fs::remove(Work(left));
+    fs::remove(Work("big.BAK"));
+    ASSERT_FALSE(LeftOver()) << again.err << Listing();
     held = most;
   }
   EXPECT_GT(recovered, 0) << "no kill left the drawing to the recovery";
