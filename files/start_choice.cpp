@@ -65,6 +65,7 @@ constexpr std::uint8_t kStartKeyEnded = 2;
 struct TStartupDrawingName {
   std::string drawingPath;
   bool byAutomation = false;
+  std::string offered;  // the file the recovery made of it, for the start dialog to offer once
 };
 TStartupDrawingName& StartupDrawingName() { return Ctx().State<TStartupDrawingName>(); }
 
@@ -159,6 +160,7 @@ std::int16_t TakeStartupDrawing(TStartupDrawingName& startup) {
   if (const std::string_view folder = FolderOf(name); name != path && !folder.empty()) {
     SetPath(kDefaultDrawingPathSlot, folder);
     Sys().drawingName = TShortString(CutFileExtension(BaseNameOf(name)));
+    startup.offered = name;
   }
   return kStartChoose;
 }
@@ -369,6 +371,7 @@ bool ChooseStartDrawing(std::string& name) {
                                                                             : TStartDialogPage::open;
     request.folder = GetPath(kDefaultDrawingPathSlot);
     request.name = name;
+    request.offered = std::exchange(start_choice::StartupDrawingName().offered, {});
     // The page asked for is shown once; the next dialog opens on the open page again.
     pending.action = TPendingFileAction::openFromStartDialog;
     const std::unique_ptr<TStartDialogView> view = StartDialogMaker()();

@@ -486,6 +486,7 @@ TEST(StartEngine, ACrashedStartupDrawingReachesTheRecoveryAndItsFileIsOffered) {
     EXPECT_EQ(h.Folder().Read("PLAN-0.vx6"), "in use");
     ASSERT_EQ(h.script.shown.size(), 1u);
     EXPECT_EQ(h.script.shown[0].name, "PLAN-0");
+    EXPECT_EQ(h.script.shown[0].offered, h.Folder().Path("PLAN-0.vx6"));
     EXPECT_EQ(h.script.shown[0].folder, h.Folder().Path(""));
     EXPECT_TRUE(h.opened.empty());
   }

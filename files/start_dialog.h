@@ -29,6 +29,9 @@ struct TStartDialogRequest {
   std::string folder;
   // The name proposed, without folder and extension.
   std::string name;
+  // A drawing file the recovery made of what a dead run left (full name), to be offered first;
+  // empty otherwise.
+  std::string offered;
 };
 
 class TStartDialogView {

@@ -378,10 +378,7 @@ bool TStartDialogModel::Ok() {
       services_.prepareForOpen ? services_.prepareForOpen(prepared) : TOpenPreparation{TOpenDecision::kOpen, true};
   if (!preparation.openNow) {
     // The recovery may have made a drawing file of its own: the list shows it to be chosen.
-    SelectFirstFilter();
-    ListExisting();
-    if (recentVisible) ToggleView();
-    Reselect(BaseNameOf(prepared));
+    OfferDrawing(BaseNameOf(prepared));
     return false;
   }
   result = prepared;
@@ -516,6 +513,13 @@ void TStartDialogModel::ListExisting() {
 void TStartDialogModel::ListPrototypes() {
   prototypeItems = start_model::StartModelListFolder(templateFolder, kStartListMask);
   prototypeSelected = -1;
+}
+
+void TStartDialogModel::OfferDrawing(std::string_view fileName) {
+  SelectFirstFilter();
+  ListExisting();
+  if (recentVisible) ToggleView();
+  Reselect(fileName);
 }
 
 void TStartDialogModel::SelectByName(std::vector<std::string>& items, int& selected, std::string_view wanted) {

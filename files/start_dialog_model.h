@@ -95,6 +95,9 @@ class TStartDialogModel {
   void BrowseFolder(TStartFolderButton button);
   // OK or a double click: true when the dialog closes with Result set.
   bool Ok();
+  // The file list of the open page, all drawings shown, with that file of the drawing folder
+  // selected: a drawing file the recovery has just made, to be chosen.
+  void OfferDrawing(std::string_view fileName);
   // The hint of a list's item under the pointer.
   std::string ListHint(bool history, int index) const;
 

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/drawing_file_names.h"
 #include "files/drawing_preview.h"
 #include "files/start_dialog_qt.h"
 #include "foundation/files/file_dos.h"
@@ -65,6 +66,10 @@ class TStartDialogQtView final : public TStartDialogView {
   bool RunStartDialog(const TStartDialogRequest& request, std::string& chosen) override {
     TStartDialog dialog(owner_);
     if (request.page == TStartDialogPage::newDrawing) dialog.SelectPage(false);
+    if (!request.offered.empty()) {
+      dialog.Model().OfferDrawing(BaseNameOf(request.offered));
+      dialog.Refresh();
+    }
     if (!dialog.Execute()) return false;
     chosen = dialog.Model().result;
     return !chosen.empty();
