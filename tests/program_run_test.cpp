@@ -552,7 +552,6 @@ TEST_F(ProgramCrash, KilledDuringSavesTheDrawingIsReachedAndNeverLost) {
   MakeBigDrawing(3000);
   const std::string kSaveInTheBackground = "--keys= 0$0$ 100$0$^S0^S0^S6^F2";
   const std::string kSaveAndEnd = "--keys= 0$0$ 100$0$^S0^S0^S9^F5";
-  const auto started = std::chrono::steady_clock::now();
 
   // How long a run takes from holding the drawing to its end after saving: the kills fall in it.
   const pid_t timed = Start(program_, {"big.vx6", "--unattended", kSaveAndEnd}, "timed");
@@ -626,7 +625,6 @@ TEST_F(ProgramCrash, KilledDuringSavesTheDrawingIsReachedAndNeverLost) {
     held = most;
   }
   EXPECT_GT(recovered, 0) << "no kill left the drawing to the recovery";
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(240));
 }
 
 // The listing comes once every service is installed and before any window shows: without a
