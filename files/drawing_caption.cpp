@@ -89,6 +89,7 @@ void AddRecentFile(std::string_view name) {
   std::erase(list, std::string(name));
   list.insert(list.begin(), std::string(name));
   NotifyDrawingCaptionChanged();
+  StoreRecentFiles(list);
   // The desktop lists the drawing among its recent documents too, by its full system path.
   std::string path;
   if (platform::ResolvePath(OemNameToSystem(name), path) != 0 || path.empty()) return;

@@ -15,8 +15,11 @@
 #include "platform/codepages.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
+#include "platform/ini_file.h"
 #include "platform/recent_documents.h"
+#include "shell/testing/startup_home.h"
 #include "shell/window/drawing_caption_state.h"
+#include "shell/window/recent_files.h"
 #include "shell/startup/version_texts.h"
 
 namespace kv {
@@ -73,6 +76,26 @@ TEST(DrawingCaption, TheRecentListKeepsEachNameOnceNewestFirstAndDropsMissingFil
   PruneRecentFiles();
   // The last entry is never looked at.
   EXPECT_EQ(list, (std::vector<std::string>{in("c.vx6"), in("a.vx6"), in("gone.vx6")}));
+  DrawingCaptionState() = {};
+}
+
+// The list reaches the INI file as each drawing opens, not only when the window goes: a run that
+// ends in a crash keeps it. What else the file holds stays.
+TEST(DrawingCaption, EachAddedNameReachesTheIniFileAtOnce) {
+  testing::TStartupHome start("kv_recent_ini");
+  const std::string ini = start.home + "Kavrel32.ini";
+  testing::WriteFileBytes(ini, "[MainWindow]\r\nLeft=10\r\n[Recent File List]\r\n1=/gone/old.vx6\r\n");
+  testing::TTempFolder folder("kv_recent_drw");
+  folder.Write("a.vx6", "a");
+  folder.Write("b.vx6", "b");
+  DrawingCaptionState().recentFiles.clear();
+  AddRecentFile(folder.Path("a.vx6"));
+  AddRecentFile(folder.Path("b.vx6"));
+  platform::TIniFile written;
+  ASSERT_TRUE(written.Load(ini));
+  EXPECT_EQ(LoadRecentFiles(written), (std::vector<std::string>{folder.Path("b.vx6"), folder.Path("a.vx6")}));
+  EXPECT_EQ(written.ReadString(kRecentFileSection, "2", ""), folder.Path("a.vx6"));
+  EXPECT_EQ(written.ReadString("MainWindow", "Left", ""), "10");
   DrawingCaptionState() = {};
 }
 

@@ -122,6 +122,17 @@ bool FileCanBeOpened(std::string_view name) {
   return true;
 }
 
+bool FileReadDenied(std::string_view name) {
+  const platform::THandle handle = platform::OpenFile(
+      OemNameToSystem(name), platform::kAccessRead, platform::kShareRead | platform::kShareWrite,
+      platform::TDisposition::kOpenExisting);
+  if (handle != platform::kInvalidHandle) {
+    platform::CloseFile(handle);
+    return false;
+  }
+  return platform::LastFileError() == platform::kErrorAccessDenied;
+}
+
 int TakeDrawingFile(std::string_view atRestName, std::string_view inUseName) {
   GiveBackDrawingFile();
   const std::string atRest = RolesSystemPath(atRestName);
@@ -187,7 +198,7 @@ int OpenDrawingCopy(std::string_view source, std::string_view workFile) {
   if (code != kOpenCopyOk) return code;
   // Another run's work file of a drawing of the same name is its only copy of that work.
   if (platform::FileInUse(OemNameToSystem(workFile))) return kOpenCopyFailed;
-  if (CopyFileByName(source, workFile) != 0) return kOpenCopyFailed;
+  if (CopyFileByName(source, workFile) != 0) return FileReadDenied(source) ? kOpenCopyAccessDenied : kOpenCopyFailed;
   ClearReadOnly(workFile);
 
   const std::int16_t mode = StoreOpenMode();

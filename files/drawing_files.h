@@ -83,6 +83,9 @@ inline constexpr int kTakeRefused = 4;        // the at-rest file exists but can
 
 // The file opens for reading and writing (permissions and other openers allow it); closed again.
 bool FileCanBeOpened(std::string_view name);
+// The file is there but the program may not read it (its permissions deny us): nothing of it can
+// be opened, not even a read-only copy.
+bool FileReadDenied(std::string_view name);
 // Locks the at-rest file, renames it to the in-use name and keeps the lock (0); nothing is renamed
 // on any other result. Never raises.
 int TakeDrawingFile(std::string_view atRestName, std::string_view inUseName);
@@ -96,9 +99,10 @@ bool GiveBackDrawingFile();
 // ---- The work file and the store ---------------------------------------------------------------
 
 inline constexpr int kOpenCopyOk = 0;
-inline constexpr int kOpenCopyFailed = 5;
+inline constexpr int kOpenCopyFailed = 5;  // the copy failed for another cause: the disk, the work file
 inline constexpr int kOpenCopyBadSize = 8;
 inline constexpr int kOpenCopyBadVersion = 11;
+inline constexpr int kOpenCopyAccessDenied = 13;  // the source may not be read
 inline constexpr int kOpenCopyTooLarge = -123;
 
 // The header versions a drawing opens with.

@@ -18,6 +18,7 @@
 #include "foundation/core/system_variables.h"
 #include "platform/files.h"
 #include "platform/testing/file_faults.h"
+#include "platform/testing/read_denied_for.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {
@@ -185,6 +186,24 @@ TEST_F(DrawingFilesTest, OpeningByCopyRefusesBadFilesAndLeavesThemAlone) {
       EXPECT_EQ(Read(c.source), before) << c.what;
     }
   }
+}
+
+// A copy that fails because the drawing file may not be read says so; any other failed copy (the
+// disk, the work file) keeps its code. Neither leaves a store open or touches the file.
+TEST_F(DrawingFilesTest, AFailedCopyTellsAFileWeMayNotReadFromOtherFailures) {
+  MakeDrawing("d.vx6");
+  const std::string before = Read("d.vx6");
+  EXPECT_FALSE(FileReadDenied(Path("d.vx6")));
+  EXPECT_FALSE(FileReadDenied(Path("none.vx6")));
+  {
+    platform::TReadDeniedFor denied("d.vx6");
+    EXPECT_TRUE(FileReadDenied(Path("d.vx6")));
+    EXPECT_EQ(OpenDrawingCopy(Path("d.vx6"), Path("work.SWP")), kOpenCopyAccessDenied);
+  }
+  EXPECT_LE(DrawingStore().FileHandle, 0);
+  EXPECT_EQ(OpenDrawingCopy(Path("d.vx6"), Path("no folder/work.SWP")), kOpenCopyFailed);
+  EXPECT_LE(DrawingStore().FileHandle, 0);
+  EXPECT_EQ(Read("d.vx6"), before);
 }
 
 TEST_F(DrawingFilesTest, DamagedFilesOpenOrAreRefusedSafely) {

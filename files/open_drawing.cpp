@@ -30,8 +30,10 @@
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/modes/sub_mode_requests.h"
+#include "foundation/ports/shell.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
+#include "platform/codepages.h"
 #include "shell/startup/engine_startup.h"
 #include "shell/startup/version_texts.h"
 
@@ -65,8 +67,11 @@ struct TResultMessage {
 };
 constexpr TResultMessage kResultMessages[] = {
     {1, Msg(35)},  {2, Msg(36)},  {3, Msg(37)},  {4, Msg(38)},     {5, Msg(39)},     {6, Msg(40)},     {7, Msg(41)},
-    {8, Msg(42)},  {9, Msg(43)},  {10, Msg(44)}, {11, Msg(1456)}, {12, Msg(1457)}, {14, Msg(2367)}, {15, Msg(6537)},
+    {8, Msg(42)},  {9, Msg(43)},  {10, Msg(44)}, {11, Msg(1456)}, {12, Msg(1457)}, {13, Msg(7020)},
+    {14, Msg(2367)}, {15, Msg(6537)},
 };
+constexpr int kOpenBoxCaption = 1000;
+constexpr unsigned kOpenWarningBox = 0x00 | 0x30;
 
 enum : std::int16_t {
   kStateLeave = 0,
@@ -93,6 +98,7 @@ struct TOpenDrawingState {
   TShortString atRest;
   TShortString typed;  // the password as typed: wiped as soon as it is compared
   TOpenProgress progress;
+  THeaderLinkDamage damage;  // of the file copied, told once the drawing is open
   std::int16_t attempts;
   std::int16_t keptAutosave;
   std::uint8_t autosaveKept;
@@ -166,6 +172,10 @@ std::int16_t Copy(TOpenDrawingState& s, TNewDrawingRequest* block, const TShortS
   const int code = OpenDrawingCopy(source.View(), s.workFile.View());
   SetResult(block, static_cast<std::int16_t>(code));
   s.progress.storeOpened = code == kOpenCopyOk;
+  if (code == kOpenCopyOk) {
+    s.damage = DrawingHeader().linkDamage;
+    if (ReadOnlyForDamage(s.damage)) DrawingFileState().readOnlyDrawing = true;
+  }
   return kModeStay;
 }
 
@@ -192,6 +202,9 @@ std::int16_t Request(TOpenDrawingState& s, TNewDrawingRequest* block) {
 
 void Finish(TOpenDrawingState& s, TNewDrawingRequest* block) {
   if (Result(block) == 0) {
+    // Before the first walk of the drawing: what a walk meets in a damaged file follows the word
+    // on the damage.
+    ReportDrawingDamage(s.damage, s.atRest.View());
     AfterOpenInit();
     RestoreAutosave(s);
   }
@@ -253,6 +266,7 @@ void ReadOnlyAnswer(TOpenDrawingState& s, TNewDrawingRequest* block, std::int16_
 
 std::int16_t EnterOpenDrawing(TOpenDrawingState& s, TNewDrawingRequest* block) {
   s.state = kStateLeave;
+  s.damage = {};
   SetResult(block, kOpenOk);
   SetMenuNumber(kOpenMenuNumber);
   DrawingFileState().fileVersion = GetProgramVersionNumber();
@@ -270,6 +284,12 @@ std::int16_t EnterOpenDrawing(TOpenDrawingState& s, TNewDrawingRequest* block) {
       s.state = kStateOpenElsewhere;
       break;
     case kTakeRefused:
+      // Not even a read-only copy can be had of a file we may not read: no question about one.
+      if (FileReadDenied(s.atRest.View())) {
+        SetResult(block, kOpenAccessDenied);
+        Cleanup(s, block);
+        break;
+      }
       SetResult(block, kOpenRefusedDeclined);
       s.state = kStateCannotTake;
       break;
@@ -363,6 +383,17 @@ int OpenResultMessage(std::int16_t result) {
   for (const auto& row : open_drawing::kResultMessages)
     if (row.result == result) return row.message;
   return 0;
+}
+
+bool ReadOnlyForDamage(const THeaderLinkDamage& damage) { return damage.pastEnd > 0; }
+
+void ReportDrawingDamage(const THeaderLinkDamage& damage, std::string_view fileName) {
+  using namespace open_drawing;
+  if (damage.pastEnd == 0 && damage.dropped == 0) return;
+  const std::string text = MessageText(damage.pastEnd > 0 ? kOpenTruncatedText : kOpenHeaderLinksText);
+  Trace(text + " " + std::string(fileName));
+  MessageBoxPort().ShowMessageBox(platform::OemToAnsi(text + "\r\n" + std::string(fileName)),
+                                  LoadResourceText(kOpenBoxCaption), kOpenWarningBox);
 }
 
 TOpenDrawingHooks& OpenDrawingHooks() { return Ctx().State<TOpenDrawingHooks>(); }

@@ -9,7 +9,11 @@
 #include <cstdint>
 #include <functional>
 
+#include <string_view>
+
+#include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_settings.h"
+#include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 
 namespace kv {
@@ -30,12 +34,23 @@ inline constexpr std::int16_t kOpenBadDrawing = 8;        // stale in-use file, 
 inline constexpr std::int16_t kOpenNoHeader = 9;          // the header of a new drawing
 inline constexpr std::int16_t kOpenWrongPassword = 10;
 inline constexpr std::int16_t kOpenUnknownVersion = 11;
+inline constexpr std::int16_t kOpenAccessDenied = 13;     // the drawing file may not be read
 inline constexpr std::int16_t kOpenElsewhereDeclined = 14;
 inline constexpr std::int16_t kOpenRefusedDeclined = 15;
 inline constexpr std::int16_t kOpenTooLarge = -123;
 
 // The message whose text belongs to a result; 0 for none.
 int OpenResultMessage(std::int16_t result);
+
+// What an opened drawing file lacks, told in a warning box with the file's name (the box and the
+// trace log): a file cut short (its links reach past its end) opens read-only, so that the file
+// stays as it is, unless it is saved under another name; header links that lead to no record were
+// dropped and the drawing opens as it is. Nothing is shown for a sound file. The messages:
+inline constexpr std::int16_t kOpenTruncatedText = Msg(7021);
+inline constexpr std::int16_t kOpenHeaderLinksText = Msg(7022);
+// True when the drawing is to open read-only.
+bool ReadOnlyForDamage(const THeaderLinkDamage& damage);
+void ReportDrawingDamage(const THeaderLinkDamage& damage, std::string_view fileName);
 
 inline constexpr int kOpenPasswordAttempts = 3;
 inline constexpr std::int16_t kOpenPasswordBuffer = 132;

@@ -15,7 +15,9 @@
 #include "database/drawing/named_views.h"
 #include "database/drawing/zoom_table.h"
 #include "database/drawing/view_state.h"
+#include "database/access/entity_access.h"
 #include "database/layers/layers.h"
+#include "database/records/entity_record.h"
 #include "database/store/record_store.h"
 #include "database/testing/store_fixture.h"
 #include "engine/input/key_conversion.h"
@@ -33,6 +35,7 @@
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/testing/fake_ports.h"
 #include "platform/files.h"
+#include "platform/testing/read_denied_for.h"
 #include "shell/startup/engine_startup.h"
 
 namespace kv {
@@ -80,6 +83,22 @@ class TOpenEngine : public TEngineHarness {
     Folder().Write("plan.vx6", bytes);
     DrawingSettings().SetString(settings_at::kPassword, 11, "");
     DrawingSettings().SetShort(kAutosaveIntervalAt, 0);
+  }
+
+  // A drawing at rest as plan.vx6 whose one layer holds `lines` lines; its bytes.
+  std::string MakeDrawingOfLines(int lines) {
+    EXPECT_EQ(CreateDrawingStore(In("plan.vx6")), 0);
+    EXPECT_TRUE(testing::MakeEmptyDrawingRecords());
+    for (int i = 0; i < lines; ++i) {
+      TEntityRecord line;
+      line.type = TEntityType::line;
+      line.pt1 = {float(i), 0, 0};
+      line.pt2 = {float(i), 100, 0};
+      EXPECT_TRUE(AddEntity(line, CurrentEntityStyle(), DrawingState().firstLayer));
+    }
+    EXPECT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+    return Folder().Read("plan.vx6");
   }
 
   // Everything the user could have seen or the trace kept.
@@ -236,6 +255,75 @@ TEST(OpenDrawingMode, ADrawingHeldElsewhereOpensReadOnlyOnYes) {
     EXPECT_EQ(h.Folder().Read("plan.vx$"), before);
     EXPECT_FALSE(platform::FileExists(h.In("plan.vx6")));
   }
+}
+
+// A drawing file that lost its end, or whose header links lead nowhere, opens with a box that
+// names the damage; one cut short opens read-only, so that its file stays as it is. A sound one
+// opens without a word.
+TEST(OpenDrawingMode, ADamagedDrawingOpensWithABoxNamingTheDamage) {
+  struct TCase {
+    const char* what;
+    std::function<std::string(const std::string&)> damage;
+    const char* box;  // the message the box shows; nullptr for none
+    bool readOnly;
+  };
+  const auto cut = [](std::size_t blocks) {
+    return [blocks](const std::string& bytes) { return bytes.substr(0, blocks * kBlockSize); };
+  };
+  const TCase cases[] = {
+      {"sound", [](const std::string& bytes) { return bytes; }, nullptr, false},
+      {"only its header block", cut(1), "{7021}", true},
+      {"cut after two blocks", cut(2), "{7021}", true},
+      {"the scratch layer's link at a block header",
+       [](std::string bytes) {
+         bytes[238] = bytes[239] = 0;  // the link's offset: slot 0, the block's header
+         return bytes;
+       },
+       "{7022}", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TOpenEngine h;
+    const std::string sound = h.MakeDrawingOfLines(535);
+    ASSERT_GT(sound.size(), 3u * kBlockSize);
+    const std::string bytes = c.damage(sound);
+    h.Folder().Write("plan.vx6", bytes);
+    h.Run(kOpenDrawingMode, &h.block);
+
+    EXPECT_EQ(h.block.word, 0) << "it opens";
+    const std::vector<std::string> boxes = h.BoxTexts();
+    if (c.box) {
+      // First: a walk into the lost blocks may report what it meets after it.
+      ASSERT_GE(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], std::string(c.box) + "\r\n" + h.In("plan.vx6"));
+      EXPECT_TRUE(Shows(h.traced, c.box));
+    } else {
+      EXPECT_TRUE(boxes.empty()) << boxes[0];
+    }
+    EXPECT_EQ(DrawingFileState().readOnlyDrawing, c.readOnly);
+    CloseDrawingFiles();
+    EXPECT_EQ(h.Folder().Read("plan.vx6"), bytes);
+  }
+}
+
+// A drawing file this user may not read is refused at once as such: no read-only question (there
+// is nothing a copy could be made of), no copy failure, and the file stays as it is.
+TEST(OpenDrawingMode, ADrawingThatMayNotBeReadIsRefusedAsAccessDenied) {
+  TOpenEngine h;
+  h.MakeDrawing("");
+  const std::string before = h.Folder().Read("plan.vx6");
+  {
+    platform::TReadDeniedFor denied("plan.vx6");
+    h.Run(kOpenDrawingMode, &h.block);
+  }
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_EQ(h.block.word, kOpenAccessDenied);
+  EXPECT_EQ(h.block.name.Str(), "{7020}");
+  EXPECT_FALSE(Shows(h.InfoTexts(), "{2892}"));
+  EXPECT_FALSE(DrawingStore().FileOpen);
+  EXPECT_EQ(DrawingFileState().hold, platform::kInvalidHandle);
+  EXPECT_EQ(h.Folder().Read("plan.vx6"), before);
+  EXPECT_FALSE(platform::FileExists(h.In("plan.vx$")));
 }
 
 // Without a file the drawing is made new: designer and project from the configuration, the store

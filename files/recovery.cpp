@@ -8,6 +8,7 @@
 #include "database/store/record_store.h"
 #include "files/drawing_file_names.h"
 #include "files/drawing_files.h"
+#include "files/leftover_content.h"
 #include "foundation/files/file_helpers.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"
@@ -120,6 +121,16 @@ TSiblingSet FindSiblingFiles(const TSiblingNames& names) {
   return set;
 }
 
+void MarkLeftoverContent(TSiblingSet& set) {
+  const TSiblingFile* drawing = set.Find(kFileAtRest);
+  if (!drawing) drawing = set.Find(kFileInUse);
+  if (!drawing || drawing->heldByOther) return;
+  for (TSiblingFile& file : set.files) {
+    if (file.kind == drawing->kind || !RecoveryIsLeftover(file.kind) || file.heldByOther) continue;
+    file.onlyTheDrawing = LeftoverHoldsOnlyTheDrawing(file.kind, file.name, drawing->name);
+  }
+}
+
 TDrawingFileKind FindDrawingSiblings(std::string_view name, std::vector<std::string>& list) {
   const TSiblingSet set = FindSiblingFiles(DrawingSiblingNames(name));
   for (const TSiblingFile& file : set.files) list.push_back(file.name);
@@ -157,10 +168,10 @@ TOpenPlan PlanDrawingOpen(const TSiblingNames& names, const TSiblingSet& found) 
   }
 
   if (const TSiblingFile* atRest = ours.Find(kFileAtRest)) {
-    bool newer = false;
+    bool more = false;
     for (const TSiblingFile& file : ours.files)
-      newer = newer || (RecoveryIsLeftover(file.kind) && file.modified > atRest->modified);
-    if (newer) {
+      more = more || (RecoveryIsLeftover(file.kind) && !file.onlyTheDrawing);
+    if (more) {
       plan.decision = TOpenDecision::kRecover;
       plan.candidates = ours.files;
       return plan;
@@ -173,7 +184,7 @@ TOpenPlan PlanDrawingOpen(const TSiblingNames& names, const TSiblingSet& found) 
   }
   if (const TSiblingFile* inUse = ours.Find(kFileInUse)) {
     const TSiblingFile* autosave = ours.Find(kFileAutosave);
-    if (ours.Find(kFileWork) || (autosave && autosave->modified > inUse->modified)) {
+    if (ours.Find(kFileWork) || (autosave && !autosave->onlyTheDrawing)) {
       plan.decision = TOpenDecision::kRecover;
       plan.candidates = ours.files;
       return plan;
@@ -264,7 +275,9 @@ TRecoveryServices DefaultRecoveryServices() {
 TOpenPreparation PrepareDrawingForOpen(std::string& name, const TRecoveryServices& services) {
   DrawingFileState().readOnlyDrawing = false;
   const TSiblingNames names = DrawingSiblingNames(name);
-  TOpenPlan plan = PlanDrawingOpen(names, FindSiblingFiles(names));
+  TSiblingSet found = FindSiblingFiles(names);
+  MarkLeftoverContent(found);
+  TOpenPlan plan = PlanDrawingOpen(names, found);
   TOpenPreparation result;
   result.decision = plan.decision;
   switch (plan.decision) {

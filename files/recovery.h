@@ -4,10 +4,11 @@
 // A clean drawing is its at-rest file, perhaps with a backup. Anything else is a run that did not
 // close the drawing, or a run that still has it open. A file another process holds (the in-use
 // file of a live owner, or a work file of a live run of a drawing of the same name) is never taken
-// for a leftover: it is neither offered, nor deleted, nor moved. A leftover that is newer than the
-// drawing file holds work the drawing file lacks, so it is offered rather than deleted; and since
-// a crash during a flush leaves a work file torn (its pages are written in place), every candidate
-// is checked as a drawing store first and its finding shown beside it.
+// for a leftover: it is neither offered, nor deleted, nor moved. A leftover goes unseen only when
+// it holds nothing but what the drawing file holds (leftover_content.h); any other is offered,
+// whatever the times of the files say, as a drawing file copied or touched outside the program
+// may carry any time. Since a crash during a flush leaves a work file torn (its pages are written
+// in place), every candidate is checked as a drawing store first and its finding shown beside it.
 //
 // Names are OEM, as the core keeps them.
 #include <cstdint>
@@ -43,6 +44,9 @@ struct TSiblingFile {
   std::string name;
   std::int64_t modified = 0;  // last write, nanoseconds since the epoch
   bool heldByOther = false;   // another open file denies us reading or writing it
+  // A leftover (in-use file, autosave, work file) holding only what the drawing file holds: the
+  // at-rest file, or without one the in-use file. Set by MarkLeftoverContent.
+  bool onlyTheDrawing = false;
 };
 
 // What exists of one drawing, in the order of the kinds.
@@ -56,6 +60,10 @@ struct TSiblingSet {
 
 // Looks at the disk.
 TSiblingSet FindSiblingFiles(const TSiblingNames& names);
+
+// Compares each leftover with the drawing file (the at-rest file, else the in-use file) and notes
+// which hold nothing else. Files another process holds are not read.
+void MarkLeftoverContent(TSiblingSet& set);
 
 // Every existing sibling's name appended to list, in the order of the kinds; the kinds found.
 // For the dialogs that only show what exists (held files included).
@@ -80,7 +88,7 @@ struct TOpenPlan {
   std::vector<TSiblingFile> candidates;  // kRecover
 };
 
-// The decision over what was found; pure.
+// The decision over what was found (contents as MarkLeftoverContent noted them); pure.
 TOpenPlan PlanDrawingOpen(const TSiblingNames& names, const TSiblingSet& found);
 
 // The question of the read-only opening (string-table text 65074, Yes and No): true for Yes.

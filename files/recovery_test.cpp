@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "database/drawing/drawing_header.h"
@@ -39,25 +40,15 @@ TSiblingNames AbstractNames() {
   return names;
 }
 
-// Times that make every leftover older than the drawing file, and the autosave older than the
-// in-use file: what a clean close that failed half-way leaves.
-std::int64_t StaleTime(TDrawingFileKind kind) {
-  switch (kind) {
-    case kFileAtRest: return 100;
-    case kFileInUse: return 60;
-    case kFileBackup: return 40;
-    case kFileAutosave: return 50;
-    default: return 70;
-  }
-}
-
-TSiblingSet AbstractSet(TDrawingFileKind mask, TDrawingFileKind held = 0, TDrawingFileKind newer = 0) {
+// A set as found, each leftover holding only the drawing file's content unless it is among
+// `differing`: what a clean close that failed half-way leaves. Times play no part.
+TSiblingSet AbstractSet(TDrawingFileKind mask, TDrawingFileKind held = 0, TDrawingFileKind differing = 0) {
   const TSiblingNames names = AbstractNames();
   TSiblingSet set;
   set.autosaveShared = names.autosaveShared;
   for (const TDrawingFileKind kind : kKinds) {
     if ((mask & kind) == 0) continue;
-    set.files.push_back({kind, names.Of(kind), (newer & kind) ? 200 : StaleTime(kind), (held & kind) != 0});
+    set.files.push_back({kind, names.Of(kind), 100, (held & kind) != 0, (differing & kind) == 0});
   }
   return set;
 }
@@ -147,13 +138,13 @@ TEST(RecoveryPlan, AWorkFileALiveRunHoldsAndTheSharedAutosaveAreNotOurs) {
   EXPECT_EQ(KindsOfNames(plan.deletions), kFileAutosave);
 }
 
-TEST(RecoveryPlan, ALeftoverNewerThanTheDrawingFileIsOfferedNotDeleted) {
-  struct TNewerCase {
+TEST(RecoveryPlan, ALeftoverHoldingMoreThanTheDrawingIsOfferedNotDeleted) {
+  struct TDifferingCase {
     TDrawingFileKind found;
-    TDrawingFileKind newer;
+    TDrawingFileKind differing;
     TOpenDecision decision;
   };
-  const TNewerCase cases[] = {
+  const TDifferingCase cases[] = {
       {kFileAtRest | kFileInUse, kFileInUse, D::kRecover},
       {kFileAtRest | kFileAutosave | kFileBackup, kFileAutosave, D::kRecover},
       {kFileAtRest | kFileWork | kFileInUse, kFileWork, D::kRecover},
@@ -161,8 +152,8 @@ TEST(RecoveryPlan, ALeftoverNewerThanTheDrawingFileIsOfferedNotDeleted) {
       {kFileInUse | kFileAutosave, kFileAutosave, D::kRecover},
       {kFileInUse | kFileAutosave | kFileBackup, kFileBackup, D::kAskReadOnly},
   };
-  for (const TNewerCase& c : cases) {
-    const TOpenPlan plan = PlanDrawingOpen(AbstractNames(), AbstractSet(c.found, 0, c.newer));
+  for (const TDifferingCase& c : cases) {
+    const TOpenPlan plan = PlanDrawingOpen(AbstractNames(), AbstractSet(c.found, 0, c.differing));
     EXPECT_EQ(plan.decision, c.decision) << "set " << c.found;
     if (c.decision == D::kRecover) {
       EXPECT_EQ(KindsOf(plan.candidates), c.found) << "every file offered, the drawing file too: " << c.found;
@@ -249,12 +240,12 @@ class RecoveryFiles : public ::testing::Test {
   int asked = 0;
 };
 
-TEST_F(RecoveryFiles, TheAtRestFileOpensAndOnlyStaleLeftoversGo) {
+TEST_F(RecoveryFiles, TheAtRestFileOpensAndLeftoversHoldingOnlyItGo) {
   Make(D("x.vx6"), 'a', 1000);
   Make(D("x.BAK"), 'b', 500);
-  Make(D("x.vx$"), 'u', 600);
-  Make(Asv("x.ASV"), 's', 700);
-  Make(Swap("x.SWP"), 'w', 800);
+  Make(D("x.vx$"), 'a', 600);
+  Make(Asv("x.ASV"), 'a', 700);
+  Make(Swap("x.SWP"), 'a', 1800);
   std::string name = D("x");
   const TOpenPreparation prep = PrepareDrawingForOpen(name, services);
   EXPECT_TRUE(prep.openNow);
@@ -266,6 +257,83 @@ TEST_F(RecoveryFiles, TheAtRestFileOpensAndOnlyStaleLeftoversGo) {
   EXPECT_FALSE(Exists(Asv("x.ASV")));
   EXPECT_FALSE(Exists(Swap("x.SWP")));
   EXPECT_TRUE(rows.empty());
+}
+
+// Times say nothing: a drawing file touched outside the program, or a leftover written after it,
+// has any time. Only a leftover holding the drawing file's content goes unseen.
+TEST_F(RecoveryFiles, OnlyALeftoverHoldingTheDrawingsContentGoesUnseenWhateverItsTime) {
+  struct TCase {
+    const char* what;
+    char fill;
+    std::int64_t modified;  // the drawing file's is 1000
+    bool deleted;
+  };
+  const TCase cases[] = {
+      {"older, the same content", 'a', 500, true},
+      {"newer, the same content", 'a', 2000, true},
+      {"older, other content", 'z', 500, false},
+      {"newer, other content", 'z', 2000, false},
+  };
+  const std::pair<TDrawingFileKind, std::string> leftovers[] = {
+      {kFileInUse, D("x.vx$")}, {kFileAutosave, Asv("x.ASV")}, {kFileWork, Swap("x.SWP")}};
+  for (const auto& [kind, path] : leftovers) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(path + ": " + c.what);
+      Make(D("x.vx6"), 'a', 1000);
+      Make(path, c.fill, c.modified);
+      rows.clear();
+      std::string name = D("x");
+      const TOpenPreparation prep = PrepareDrawingForOpen(name, services);
+      EXPECT_EQ(prep.openNow, c.deleted);
+      EXPECT_EQ(Exists(path), !c.deleted);
+      if (!c.deleted) {
+        EXPECT_EQ(prep.decision, TOpenDecision::kRecover);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].file.kind, kind);
+      }
+      EXPECT_EQ(testing::ReadFileBytes(D("x.vx6")), RecoveryBlock('a'));
+      platform::DeleteFile(SystemName(path));
+    }
+  }
+}
+
+// A work file is the store's file: the drawing's blocks, and after them only blocks the store
+// appended before any record landed in them.
+TEST_F(RecoveryFiles, AWorkFileGoesUnseenWhenItHoldsTheDrawingsBlocksAndNoRecordBeyond) {
+  const auto appended = [](std::uint8_t bitmap) {
+    std::string block(4096, '\0');
+    block[0] = static_cast<char>(bitmap);
+    block[22] = 2;  // its number
+    block[24] = static_cast<char>(__builtin_popcount(bitmap));
+    return block;
+  };
+  const std::string drawing = RecoveryBlock('a') + RecoveryBlock('b');
+  struct TCase {
+    const char* what;
+    TDrawingFileKind kind;
+    std::string bytes;
+    bool deleted;
+  };
+  const TCase cases[] = {
+      {"the drawing's blocks", kFileWork, drawing, true},
+      {"an empty block appended", kFileWork, drawing + appended(0x01), true},
+      {"a block holding a record appended", kFileWork, drawing + appended(0x03), false},
+      {"a block of the drawing changed", kFileWork, RecoveryBlock('a') + RecoveryBlock('c'), false},
+      {"cut short", kFileWork, RecoveryBlock('a'), false},
+      {"a torn block appended", kFileWork, drawing + appended(0x01).substr(0, 100), false},
+      {"an autosave with an empty block appended", kFileAutosave, drawing + appended(0x01), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::WriteFileBytes(D("x.vx6"), drawing);
+    const std::string path = c.kind == kFileWork ? Swap("x.SWP") : Asv("x.ASV");
+    testing::WriteFileBytes(SystemName(path), c.bytes);
+    std::string name = D("x");
+    EXPECT_EQ(PrepareDrawingForOpen(name, services).openNow, c.deleted);
+    EXPECT_EQ(Exists(path), !c.deleted);
+    EXPECT_EQ(testing::ReadFileBytes(D("x.vx6")), drawing);
+    platform::DeleteFile(SystemName(path));
+  }
 }
 
 TEST_F(RecoveryFiles, ANewerAutosaveIsOfferedWithTheDrawingFileAndNothingGoesOnCancel) {
@@ -293,7 +361,7 @@ TEST_F(RecoveryFiles, AStaleInUseFileIsTakenOverReadOnlyOnYesOnly) {
   for (const bool yes : {false, true}) {
     Make(D("x.vx$"), 'u', 1000);
     Make(D("x.BAK"), 'b', 500);
-    Make(D("x.asv"), 's', 600);
+    Make(D("x.asv"), 'u', 600);
     SetConfiguredPath(27, "");
     answerYes = yes;
     std::string name = D("x");

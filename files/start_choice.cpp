@@ -12,6 +12,7 @@
 #include "files/drawing_caption.h"
 #include "files/drawing_file_names.h"
 #include "files/drawing_files.h"
+#include "files/open_drawing.h"
 #include "files/recovery.h"
 #include "files/start_dialog.h"
 #include "foundation/core/context.h"
@@ -205,6 +206,11 @@ std::int16_t CarryOutStartStep(TStartChoiceState& s) {
 void ReportFailedOpening(const TNewDrawingRequest& open) {
   if (open.word == 5) {
     ShowStartBox(kOpenDiskSpaceText, kStartErrorBox);
+  } else if (open.word == kOpenAccessDenied) {
+    // Not the disk's fault, and nothing for the user to delete: the file's permissions, named.
+    const std::string file = DrawingFileNameFor(DrawingFileState().drawingPath.View(), kAtRestExtension);
+    MessageBoxPort().ShowMessageBox(platform::OemToAnsi(open.name.Str() + "\r\n" + file),
+                                    LoadResourceText(kStartBoxCaption), kStartErrorBox);
   } else if (open.word == -123) {
     ShowInfoMessage(kStartTooLargeInfo);
   } else if (!open.name.Empty()) {

@@ -12,8 +12,10 @@
 #include "engine/core/mode_engine.h"
 #include "engine/testing/engine_harness.h"
 #include "files/drawing_caption.h"
+#include "files/drawing_file_names.h"
 #include "files/drawing_files.h"
 #include "files/drawing_files_port.h"
+#include "files/open_drawing.h"
 #include "files/recovery_dialog.h"
 #include "files/start_dialog.h"
 #include "files/testing/held_file.h"
@@ -557,20 +559,24 @@ TEST(StartEngine, ANewDrawingTakesOnlyAFreeName) {
   }
 }
 
-// A failed opening says why and goes back to the choice: code 5 in the disk-space box, -123 with
-// only its info message, any other with the text of its result.
+// A failed opening says why and goes back to the choice: code 5 in the disk-space box, a file we
+// may not read in a box of its own that names it, -123 with only its info message, any other with
+// the text of its result.
 TEST(StartEngine, AFailedOpeningSaysWhyAndTheChoiceGoesOn) {
   struct TCase {
     std::int16_t code;
     const char* text;
-    bool diskBox;
+    const char* box;   // the box before the quit question; nullptr for none
     const char* info;  // expected among the info texts
   };
+  const char* const diskBox = "Nedostatečný diskový prostor pro otevření KAVRELu. Prosím vymažte přebytečná data nebo "
+                              "změňte konfiguraci diskových jednotek pro výkresové soubory.";
   const TCase cases[] = {
-      {5, "text 5", true, nullptr},
-      {-123, "", false, "{1653}"},
-      {10, "wrong password", false, "wrong password"},
-      {2, "no angle list", false, "no angle list"},
+      {5, "text 5", diskBox, nullptr},
+      {kOpenAccessDenied, "access denied", "access denied\r\n", nullptr},
+      {-123, "", nullptr, "{1653}"},
+      {10, "wrong password", nullptr, "wrong password"},
+      {2, "no angle list", nullptr, "no angle list"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.code);
@@ -584,8 +590,11 @@ TEST(StartEngine, AFailedOpeningSaysWhyAndTheChoiceGoesOn) {
     EXPECT_FALSE(ModeEngine().drawingOpen);
     EXPECT_EQ(h.Pages(), (std::vector<Page>{Page::open}));
     std::vector<std::string> expected;
-    if (c.diskBox) expected.push_back(Ansi("Nedostatečný diskový prostor pro otevření KAVRELu. Prosím vymažte přebytečná "
-                                           "data nebo změňte konfiguraci diskových jednotek pro výkresové soubory."));
+    if (c.code == kOpenAccessDenied) {
+      expected.push_back(c.box + DrawingFileNameFor(h.Folder().Path("PLAN"), kAtRestExtension));
+    } else if (c.box) {
+      expected.push_back(Ansi(c.box));
+    }
     expected.push_back(Ansi("Ukončit KAVREL?"));
     EXPECT_EQ(h.boxes.texts, expected);
     if (c.info != nullptr) {

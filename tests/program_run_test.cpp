@@ -15,6 +15,8 @@
 #include <signal.h>
 #include <sstream>
 #include <string>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -93,6 +95,13 @@ class ProgramRun : public ::testing::Test {
       dup2(o, 1);
       dup2(e, 2);
       if (chdir(temp_.Path("work").c_str()) != 0) _exit(126);
+      // The super-user reads whatever the permissions say: without that override the program meets
+      // them as any user does. 125 when it cannot be given up here.
+      if (withoutFileOverride_ && geteuid() == 0 &&
+          (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+           prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0)) {
+        _exit(125);
+      }
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(file.c_str()));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -141,6 +150,7 @@ class ProgramRun : public ::testing::Test {
   }
 
   std::optional<testing::TStoreFixture> stores_;
+  bool withoutFileOverride_ = false;  // the program started without the super-user's file override
   testing::TTempFolder temp_{"kv_program"};
   std::map<std::string, std::string> env_;
   std::string program_, build_, source_;
@@ -824,6 +834,39 @@ TEST_F(ProgramRun, OpenedDrawingsReachTheDesktopsRecentDocuments) {
   EXPECT_EQ(written.find(entry), written.rfind(entry)) << "listed once";
   EXPECT_NE(written.find("name=\"Kavrel\""), std::string::npos);
   EXPECT_NE(written.find("count=\"2\""), std::string::npos) << written;
+}
+
+// A drawing this user may not read is reported as such, by name, and not as a full disk; the file
+// stays as it was and nothing marks it as in use.
+TEST_F(ProgramRun, ADrawingItMayNotReadIsReportedAsAccessDenied) {
+  const std::string before = testing::ReadFileBytes(Work("plan.vx6"));
+  fs::permissions(Work("plan.vx6"), fs::perms::none);
+  withoutFileOverride_ = true;
+  const TRun run = RunProgram({"plan.vx6", "--unattended"});
+  fs::permissions(Work("plan.vx6"), fs::perms::owner_read | fs::perms::owner_write);
+  if (run.code == 125) GTEST_SKIP() << "the super-user's file override cannot be given up here";
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("přístup byl odepřen"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("plan.vx6"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("Nedostatečný diskový prostor"), std::string::npos) << run.err;
+  EXPECT_EQ(testing::ReadFileBytes(Work("plan.vx6")), before);
+  EXPECT_FALSE(fs::exists(Work("plan.vx$")));
+}
+
+// The recent-file list is in the INI file as soon as the drawing is open: a run killed then keeps it.
+TEST_F(ProgramRun, ARunKilledWithADrawingOpenKeepsItsRecentFiles) {
+  const std::string ini = Home() + "/Kavrel32.ini";
+  const std::string entry = "1=" + Work("plan.");  // the extension as the message file spells it
+  const pid_t run = Start(program_, {"plan.vx6", "--unattended"}, "killed");
+  bool listed = false;
+  for (int i = 0; i < 1500 && !listed; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string text = fs::exists(ini) ? testing::ReadFileBytes(ini) : std::string();
+    listed = text.find("[Recent File List]") != std::string::npos && text.find(entry) != std::string::npos;
+  }
+  kill(run, SIGKILL);
+  Finish(run, "killed", 5);
+  EXPECT_TRUE(listed) << testing::ReadFileBytes(ini);
 }
 
 // Another instance holds the lock: the start says so and ends before it has done anything; once

@@ -50,10 +50,37 @@ bool IsRecordOrNil(const TRecordStore& store, TEntityAddress a) {
   return IsNilAddress(a) || (IsValidAddress(a) && a.block < store.BlockCount && a.offset != 0);
 }
 
-TEntityAddress CheckedAddress(const TRecordStore& store, TEntityAddress a, const char* what) {
+// A slot address the store would have if its file went on: the file was cut short before it.
+bool PastStoreEnd(const TRecordStore& store, TEntityAddress a) {
+  return !IsNilAddress(a) && IsValidAddress(a) && a.offset != 0 && a.block >= store.BlockCount;
+}
+
+void NoteDroppedLink(const TRecordStore& store, TEntityAddress a) {
+  THeaderLinkDamage& damage = DrawingHeader().linkDamage;
+  ++damage.dropped;
+  if (PastStoreEnd(store, a)) ++damage.pastEnd;
+}
+
+// counted: a link of the drawing's own header, whose loss the opening reports.
+TEntityAddress CheckedAddress(const TRecordStore& store, TEntityAddress a, const char* what, bool counted = false) {
   if (IsRecordOrNil(store, a)) return a;
   TraceAddressFix(what, a);
+  if (counted) NoteDroppedLink(store, a);
   return NilAddress();
+}
+
+// The layers of the list, each looked at for links past the file's end; at most one more than a
+// drawing may hold, and no further than a link that leads to no record.
+void CountLayerLinksPastEnd(const TRecordStore& store, TEntityAddress first) {
+  TEntityAddress at = first;
+  for (int n = 0; n <= kMaxLayerCount && !IsNilAddress(at) && IsRecordOrNil(store, at); ++n) {
+    TLayerRecord layer;
+    if (!ReadLayer(at, layer)) return;
+    for (const TEntityAddress link : {layer.next, layer.first, layer.last, layer.attrHead, layer.attrTail}) {
+      if (PastStoreEnd(store, link)) ++DrawingHeader().linkDamage.pastEnd;
+    }
+    at = layer.next;
+  }
 }
 
 // The header text as written: message 1222, at most 34 characters, and the character 26.
@@ -97,9 +124,10 @@ std::int16_t CountListedLayers(TEntityAddress first) {
 void LoadLayerAnchors(const TBlock& block) {
   TRecordStore& store = DrawingStore();
   TDrawingState& state = DrawingState();
-  state.firstLayer = CheckedAddress(store, GetAddress(block, header_at::kFirstLayer), "first layer");
-  state.lastLayer = CheckedAddress(store, GetAddress(block, header_at::kLastLayer), "last layer");
-  state.scratchLayer = CheckedAddress(store, GetAddress(block, header_at::kScratchLayer), "scratch layer");
+  state.firstLayer = CheckedAddress(store, GetAddress(block, header_at::kFirstLayer), "first layer", true);
+  state.lastLayer = CheckedAddress(store, GetAddress(block, header_at::kLastLayer), "last layer", true);
+  state.scratchLayer = CheckedAddress(store, GetAddress(block, header_at::kScratchLayer), "scratch layer", true);
+  CountLayerLinksPastEnd(store, state.firstLayer);
   const std::int16_t count = GetI16(block, header_at::kLayerCount);
   if (count >= 0 && count <= kMaxLayerCount) {
     state.layerCount = count;
@@ -127,6 +155,7 @@ void CheckSettingsAddresses(TDrawingSettings& settings) {
     const TEntityAddress a = settings.Address(f.at);
     if (!IsRecordOrNil(store, a)) {
       TraceAddressFix(f.what, a);
+      NoteDroppedLink(store, a);
       settings.SetAddress(f.at, NilAddress());
     }
   }
@@ -150,6 +179,9 @@ void LoadSelectionSets(const TBlock& block) {
                   "Header block: selection set %d (fill %d, count %ld, buckets %d:%d, %d:%d) emptied", n, fill,
                   static_cast<long>(count), GetI16(p, 0), GetI16(p, 2), GetI16(p, 8), GetI16(p, 10));
     Trace(line);
+    for (const int at : {0, 8}) {
+      if (!IsRecordOrNil(store, GetAddress(p, at))) NoteDroppedLink(store, GetAddress(p, at));
+    }
     const TSelectionSet empty;
     PutAddress(p, 0, empty.first);
     PutI32(p, 4, empty.count);
@@ -185,8 +217,8 @@ void LoadSymbolGlobals(const TBlock& block) {
   TSymbolGlobals& globals = SymbolGlobals();
   std::memcpy(globals.bytes, block + header_at::kSymbolGlobals, kSymbolGlobalsSize);
   const TRecordStore& store = DrawingStore();
-  globals.SetHead(CheckedAddress(store, globals.Head(), "symbol list head"));
-  globals.SetTail(CheckedAddress(store, globals.Tail(), "symbol list tail"));
+  globals.SetHead(CheckedAddress(store, globals.Head(), "symbol list head", true));
+  globals.SetTail(CheckedAddress(store, globals.Tail(), "symbol list tail", true));
   if (globals.Count() < 0) {
     TraceFix("symbol definition count", globals.Count());
     globals.SetCount(0);
@@ -257,6 +289,7 @@ bool ReadDrawingHeader(std::int16_t& version) {
   TBlock block;
   version = CopyBlockZero(DrawingStore(), block) ? HeaderVersion(block) : -1;
   DrawingHeader().version = version;
+  DrawingHeader().linkDamage = {};
   if (version < kOldestReadableVersion || version > kProgramVersion) return false;
 
   LoadLayerAnchors(block);

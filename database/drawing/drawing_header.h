@@ -30,7 +30,9 @@
 // slot of the store becomes nil, a layer count outside 0..1000 is counted again from the list, a
 // selection-set descriptor with a fill outside 0..7, a negative count or a bad bucket address is
 // emptied, a negative symbol-definition count becomes 0 and a value-list count is kept to 0..18;
-// each such correction is traced.
+// each such correction is traced. The links dropped are counted too, and so are the links (of the
+// header or of a layer in its list) that reach past the file's last block: a file cut short loses
+// what they led to, and the drawing that opens is not the drawing that was saved.
 #include <cstdint>
 
 #include "database/store/byte_image.h"
@@ -91,6 +93,12 @@ struct TValueList : TByteImage<kValueListSize> {
   }
 };
 
+// What reading the header found amiss with the links it holds.
+struct THeaderLinkDamage {
+  std::int16_t dropped = 0;   // header links that led to no record slot, taken as nil
+  std::int16_t pastEnd = 0;   // links of the header or of a listed layer into blocks the file lacks
+};
+
 // What the header block holds beyond the drawing state, the settings and view state, the
 // selection sets and the zoom table.
 struct TDrawingHeaderState {
@@ -100,6 +108,7 @@ struct TDrawingHeaderState {
   std::int16_t nameValues[kHeaderNameSlots] = {};
   TValueList valueLists[kValueLists];
   std::uint8_t signalSwitch = 0;  // the settings' byte 362 as the drawing was loaded
+  THeaderLinkDamage linkDamage;   // of the drawing last read
 };
 
 TDrawingHeaderState& DrawingHeader();

@@ -219,6 +219,10 @@ TEST(DrawingHeader, DamagedBlockZeroLoadsWithinBounds) {
   EXPECT_EQ(SymbolGlobals().Count(), 0);
   EXPECT_EQ(DrawingHeader().valueLists[1].Count(), 0);
   EXPECT_EQ(h.traces.size(), 11u);
+  // The links dropped: two buckets, the scratch layer, the current layer and the attribute head;
+  // one of them reached a block past the file's end.
+  EXPECT_EQ(DrawingHeader().linkDamage.dropped, 5);
+  EXPECT_EQ(DrawingHeader().linkDamage.pastEnd, 1);
 
   // Everything that was loaded can be used.
   EXPECT_TRUE(EnsureCurrentLayer());

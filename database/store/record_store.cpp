@@ -334,6 +334,14 @@ void ReserveHeaderBlock(TRecordStore& store) {
 std::int16_t PageBlockNumber(const TStorePage& page) { return LoadInt16(page.bytes + kHeaderBlockNumber); }
 std::int16_t PageUsedCount(const TStorePage& page) { return LoadInt16(page.bytes + kHeaderUsedCount); }
 
+bool BlockImageHoldsRecords(const std::uint8_t* block) {
+  for (int i = 0; i < kBitmapBytes; ++i) {
+    // Bit 0 of the first byte is the header slot.
+    if ((i == 0 ? block[i] & 0xFE : block[i]) != 0) return true;
+  }
+  return false;
+}
+
 // ---- Addresses ---------------------------------------------------------------------------------
 
 bool IsNilAddress(TEntityAddress address) { return address.block == -1 || (address.block == 0 && address.offset == 0); }

@@ -65,6 +65,9 @@ struct TStorePage {
 // The block's number and used count as the header in the page holds them.
 std::int16_t PageBlockNumber(const TStorePage& page);
 std::int16_t PageUsedCount(const TStorePage& page);
+// A block image as a store file holds it has a record slot marked used in its bitmap (the header
+// slot not counted): a block a store appended and never filled has none.
+bool BlockImageHoldsRecords(const std::uint8_t* block);
 
 // Block-table state word: the low 8 bits are the block's used-slot count (0..128), bit 8 is set
 // when the block exists in the file.

@@ -327,10 +327,7 @@ TDlgKavrel32Main::~TDlgKavrel32Main() {
   qApp->removeEventFilter(this);
   platform::RemoveKeyboardHook();
   if (gdtStarted_) SaveLayout();
-  if (platform::TIniFile ini; ini.Load(SystemIniName())) {
-    SaveRecentFiles(ini, DrawingCaptionState().recentFiles);
-    ini.Save();
-  }
+  StoreRecentFiles(DrawingCaptionState().recentFiles);
   menu_.reset();
   InstallKeyMenuWindowPort(nullptr);
   InstallUndoShellPort(nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/files/file_dos.h"
+#include "foundation/files/paths.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
@@ -94,6 +95,15 @@ void SaveRecentFiles(platform::TIniFile& ini, const std::vector<std::string>& li
   for (std::size_t i = 0; i < list.size(); ++i) {
     ini.WriteString(kRecentFileSection, std::to_string(i + 1), platform::OemToAnsi(list[i]));
   }
+}
+
+bool StoreRecentFiles(const std::vector<std::string>& list) {
+  // Without a home the name would lie in whatever folder is current.
+  if (HomeDirectory().empty()) return false;
+  platform::TIniFile ini;
+  if (!ini.Load(OemNameToSystem(IniFileName()))) return false;
+  SaveRecentFiles(ini, list);
+  return ini.Save();
 }
 
 std::vector<TRecentMenuEntry> RebuildRecentEntries(std::vector<std::string>& list) {

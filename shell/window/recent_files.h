@@ -32,6 +32,9 @@ std::vector<std::string> LoadRecentFiles(const platform::TIniFile& ini);
 // Writes entry i under key "i" (from 1). Keys beyond the list stay in the file: a shorter list
 // leaves the old tail, which the next load drops only if those files are gone.
 void SaveRecentFiles(platform::TIniFile& ini, const std::vector<std::string>& list);
+// The list written into the home's INI file as SaveRecentFiles writes it, at once: a run that ends
+// in a crash keeps what it opened. False when there is no home or its INI file cannot be had.
+bool StoreRecentFiles(const std::vector<std::string>& list);
 
 struct TRecentMenuEntry {
   std::string caption;   // ANSI: "&1 " + the file name
