@@ -25,6 +25,14 @@ std::chrono::steady_clock::time_point AutosaveNow() {
   return state.clock ? state.clock() : std::chrono::steady_clock::now();
 }
 
+// The open drawing, when an autosave of it is due.
+bool DueDrawing(TSaveDrawing& drawing) {
+  const TSaveHooks& hooks = SaveHooks();
+  if (!hooks.drawing) return false;
+  drawing = hooks.drawing();
+  return drawing.open && AutosaveDue(DrawingSettings().Short(kAutosaveIntervalAt), drawing.readOnly);
+}
+
 }  // namespace autosave
 }  // namespace
 
@@ -37,14 +45,16 @@ bool AutosaveDue(std::int16_t intervalMinutes, bool readOnly) {
   return autosave::AutosaveNow() - autosave::AutosaveState().lastSave >= std::chrono::minutes(intervalMinutes);
 }
 
+bool AutosaveDue() {
+  TSaveDrawing drawing;
+  return autosave::DueDrawing(drawing);
+}
+
 void CheckAutosave() {
   // Every tick collects a save that has ended, so that its end is reported on the main thread soon.
   CollectSaveThread();
-  const TSaveHooks& hooks = SaveHooks();
-  if (!hooks.drawing) return;
-  const TSaveDrawing drawing = hooks.drawing();
-  if (!drawing.open) return;
-  if (!AutosaveDue(DrawingSettings().Short(kAutosaveIntervalAt), drawing.readOnly)) return;
+  TSaveDrawing drawing;
+  if (!autosave::DueDrawing(drawing)) return;
   // The clock starts again whatever happens: a save running has just written the drawing, and a
   // start that failed is tried again after an interval rather than reported at every tick.
   ResetAutosaveClock();

@@ -18,6 +18,9 @@ void ResetAutosaveClock();
 // kAutosaveIntervalAt), a drawing that may be written, and at least the interval's minutes since
 // the last save.
 bool AutosaveDue(std::int16_t intervalMinutes, bool readOnly);
+// Whether CheckAutosave would start an autosave (or skip one for a save that runs) for the open
+// drawing now. Changes nothing: the input wait asks it at every timer tick.
+bool AutosaveDue();
 // The input wait's check (every timer tick): collects an ended save thread; when an autosave is
 // due, starts it, or skips it while a save runs; either way the clock starts again. A start that
 // fails is reported against the drawing's autosave name, once an interval.

@@ -10,8 +10,12 @@
 #include "database/drawing/drawing_state.h"
 #include "database/store/record_store.h"
 #include "database/testing/store_fixture.h"
+#include "engine/testing/engine_harness.h"
 #include "files/drawing_file_names.h"
+#include "files/drawing_files.h"
+#include "files/drawing_files_port.h"
 #include "files/save_thread.h"
+#include "files/testing/new_test_drawing.h"
 #include "foundation/files/file_helpers.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
@@ -140,6 +144,55 @@ TEST_F(AutosaveTest, AFailedStartIsReportedOnceAnInterval) {
   EXPECT_EQ(boxes.boxes[0].text, LoadErrorText(kSaveStoreFailed) + LoadErrorText(kSaveAdvice));
   EXPECT_TRUE(DrawingStore().FileOpen);
   EXPECT_TRUE(CheckAt(minutes(4)));
+}
+
+// The program waits at a text input with "12" typed, the drawing changed before the pause. With a
+// one-minute interval and 75 seconds without any input, the timer ticks alone write the autosave,
+// which holds the drawing as it is; the input goes on where it was: "3" and Enter answer "123",
+// and nothing but the save's signs was shown meanwhile.
+TEST(AutosaveWhileWaiting, SeventyFiveIdleSecondsWriteTheAutosave) {
+  testing::TEngineHarness h;
+  CloseRecordStoreEx(DrawingStore(), true, false);
+  TDrawingFilesPort* before = InstallDrawingFiles();
+  ASSERT_TRUE(testing::OpenNewTestDrawing(h.Folder().Path("plan")));
+  TAutosaveTime now = TAutosaveTime{} + std::chrono::hours(1);
+  SetAutosaveClock([&now] { return now; });
+  ResetAutosaveClock();
+  DrawingSettings().SetShort(kAutosaveIntervalAt, 1);
+  TEntityAddress address;
+  std::uint8_t* pointer = nullptr;
+  ASSERT_TRUE(AllocRecordSlot(DrawingStore(), address, pointer));
+  pointer[4] = 0x5A;
+
+  TShortString text;
+  TStringRequest block{&text, 10};
+  h.Text("12", false);
+  h.Run(4, &block);
+  const std::vector<std::int16_t> waiting = h.Frames();
+  ASSERT_GT(waiting.size(), 1u);
+  h.ClearShown();
+  for (int second = 0; second < 75; ++second) {
+    h.Raw().Call([&now] { now += std::chrono::seconds(1); }).Tick().Then();
+  }
+  h.Run();
+  EXPECT_EQ(h.Unread(), 0u);
+  WaitForSaveThread();
+  EXPECT_EQ(LastSaveResult(), 0);
+  const std::string autosave = CurrentAutosaveName(SaveHooks().drawing());
+  ASSERT_TRUE(fs::exists(autosave));
+  EXPECT_EQ(testing::ReadFileBytes(autosave), testing::ReadFileBytes(GetStoreFileNameText(DrawingStore())));
+  EXPECT_EQ(h.Frames(), waiting);
+  EXPECT_TRUE(h.InputLines().empty());
+  EXPECT_TRUE(h.BoxTexts().empty());
+
+  h.Text("3");
+  h.Run();
+  EXPECT_EQ(text.Str(), "123");
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  CloseDrawingFiles();
+  InstallPort<TDrawingFilesPort>(before);
+  InstallAutosavePort(nullptr);
+  SetAutosaveClock(nullptr);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ bool TFileLayerDrawingFiles::SaveRunning() { return kv::SaveRunning(); }
 void TFileLayerDrawingFiles::SetSavedBeforeLoad(bool flag) { kv::SetSavedBeforeLoad(flag); }
 
 void TFileLayerAutosave::CheckAutosave() { kv::CheckAutosave(); }
+bool TFileLayerAutosave::AutosaveDue() { return kv::AutosaveDue(); }
 
 void InstallDrawingSaveHooks() {
   TSaveHooks hooks;

@@ -32,6 +32,7 @@ class TFileLayerDrawingFiles final : public TDrawingFilesPort {
 class TFileLayerAutosave final : public TAutosavePort {
  public:
   void CheckAutosave() override;
+  bool AutosaveDue() override;
 };
 
 // The save thread's view of the open drawing as the drawing files hold it, and what a save changes

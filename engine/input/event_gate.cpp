@@ -232,9 +232,11 @@ void TEventGate::MouseMove(unsigned, int x, int y) {
   if (wakeMask_ & kGateMoves) arrivedSet_ |= kGateMoves;
 }
 
-// Ticks never end a wait: they only count up in one queued timer event.
+// Ticks count up in one queued timer event; they end a wait only when its tick test asks for it.
 void TEventGate::TimerTick() {
-  if (postMask_ & kGateTimer) PostTimerEvent(0);
+  if (!(postMask_ & kGateTimer)) return;
+  PostTimerEvent(0);
+  if (tickEndsWait_ && tickEndsWait_()) postedSet_ |= kGateTimer;
 }
 
 void TEventGate::WindowResized(std::uint16_t refreshFlags) {
@@ -247,24 +249,27 @@ void TEventGate::WindowResized(std::uint16_t refreshFlags) {
 
 // ---- Waiting ---------------------------------------------------------------------------------------
 
-void TEventGate::Loop(std::uint16_t postMask, std::uint16_t wakeMask, bool wait) {
+void TEventGate::Loop(std::uint16_t postMask, std::uint16_t wakeMask, bool wait, TTickEndsWait tickEndsWait) {
   postMask_ = postMask;
   wakeMask_ = wakeMask;
   postedSet_ = 0;
   arrivedSet_ = 0;
+  tickEndsWait_ = tickEndsWait;
   waiting_ = wait;
   while (postedSet_ == 0 && arrivedSet_ == 0) {
     if (!source_ || !source_->Pump(wait)) break;
   }
   waiting_ = false;
+  // Ticks between waits (a command running, a modal dialog) are queued and ask nothing.
+  tickEndsWait_ = nullptr;
 }
 
 void TEventGate::WaitBlocking(std::uint16_t postMask, std::uint16_t wakeMask) { Loop(postMask, wakeMask, true); }
 
 void TEventGate::Poll(std::uint16_t postMask, std::uint16_t wakeMask) { Loop(postMask, wakeMask, false); }
 
-std::uint16_t TEventGate::WaitForQueuedEvents(bool block) {
-  Loop(kGatePostAll, 0, block);
+std::uint16_t TEventGate::WaitForQueuedEvents(bool block, TTickEndsWait tickEndsWait) {
+  Loop(kGatePostAll, 0, block, tickEndsWait);
   return postedSet_;
 }
 

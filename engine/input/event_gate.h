@@ -10,8 +10,10 @@
 //
 // A wait has two masks of event kinds: the post mask says what is posted into the event queue, the
 // wake mask what ends the wait without being posted. A wait ends as soon as anything was posted or
-// woke it (timer ticks never end one). Waits nest: an inner wait overwrites the masks and sets, and
-// the outer loop sees the inner one's sets when control returns.
+// woke it. Timer ticks end none, except the input wait's when its tick test answers true at that
+// tick (an autosave is due: an idle program must still save). Waits nest: an inner wait overwrites
+// the masks, sets and tick test, and the outer loop sees the inner one's sets when control
+// returns.
 //
 // A key-down that produced a code (or took an Alt+keypad digit) drops the one character message the
 // window system makes of the same keystroke; the next key-up lets characters through again. Alt with
@@ -112,9 +114,12 @@ class TEventGate final : public platform::TEventSink, public TBreakPort {
   // The same over the messages pending now only.
   void Poll(std::uint16_t postMask, std::uint16_t wakeMask);
   bool IsWaiting() const { return waiting_; }
-  // The input wait: everything is posted; the wait ends as soon as something but a timer tick was.
-  // Returns the kinds posted.
-  std::uint16_t WaitForQueuedEvents(bool block);
+  // Asked at a tick of the input wait: true ends the wait for the queued timer event.
+  using TTickEndsWait = bool (*)();
+  // The input wait: everything is posted; the wait ends as soon as something but a timer tick was,
+  // or a tick for which `tickEndsWait` answers true (then kGateTimer is among the kinds). Returns
+  // the kinds posted.
+  std::uint16_t WaitForQueuedEvents(bool block, TTickEndsWait tickEndsWait = nullptr);
 
   // ---- For long operations (the break port) ---------------------------------------------------
   // Waits for a key: the break key, else the cursor key, else the last key; 0 when a window event
@@ -149,7 +154,7 @@ class TEventGate final : public platform::TEventSink, public TBreakPort {
   // Posts a key when the post mask has bit 2, and wakes the wait for it.
   void DeliverKey(std::int16_t code, std::uint16_t shift, bool breakAndCursor);
   void Pointer(int button, unsigned shiftSet, int x, int y, bool released);
-  void Loop(std::uint16_t postMask, std::uint16_t wakeMask, bool wait);
+  void Loop(std::uint16_t postMask, std::uint16_t wakeMask, bool wait, TTickEndsWait tickEndsWait = nullptr);
 
   TKeyConversionTables tables_;
   platform::TEventSource* source_ = nullptr;
@@ -161,6 +166,7 @@ class TEventGate final : public platform::TEventSink, public TBreakPort {
   std::uint16_t wakeMask_ = 0;
   std::uint16_t postedSet_ = 0;
   std::uint16_t arrivedSet_ = 0;
+  TTickEndsWait tickEndsWait_ = nullptr;  // while a wait runs
   std::int16_t lastKey_ = 0;
   std::uint16_t lastKeyShift_ = 0;
   std::int16_t cursorKey_ = 0;

@@ -189,12 +189,43 @@ INSTANTIATE_TEST_SUITE_P(
                  {"k349/2", "k3/4", "k9000/0"}}),
     [](const ::testing::TestParamInfo<GateCase>& param) { return param.param.name; });
 
-TEST_F(EventGateTest, TimerTicksNeverEndAWait) {
-  source.Tick().Then().Tick().Then().Char('a').Then().Char('b');
-  EXPECT_EQ(gate.WaitForQueuedEvents(true), kGateKeys);
-  EXPECT_EQ(source.PendingBatches(), 1u);
-  EXPECT_EQ(Queued(), (std::vector<std::string>{"t1", "k97/0"}));
-  EXPECT_FALSE(gate.IsWaiting());
+// The input wait's tick test: asked at each tick of the wait, true at the tick numbered `dueAt`.
+int ticksAsked = 0;
+int dueAt = 0;
+bool DueAtTick() { return ++ticksAsked == dueAt; }
+
+// Ticks share one queued event and end the input wait only at a tick its test answers true for; a
+// tick after the wait (a command running) asks nothing.
+TEST_F(EventGateTest, OnlyATickTheWaitAsksForEndsIt) {
+  struct TCase {
+    const char* name;
+    TEventGate::TTickEndsWait test;
+    int dueAt;
+    std::uint16_t posted;
+    std::vector<std::string> queued;
+    std::size_t unread;
+  };
+  const TCase cases[] = {
+      {"no test", nullptr, 0, kGateKeys, {"t1", "k97/0"}, 1},
+      {"never due", DueAtTick, 0, kGateKeys, {"t1", "k97/0"}, 1},
+      {"due at the second tick", DueAtTick, 2, kGateTimer, {"t1"}, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ticksAsked = 0;
+    dueAt = c.dueAt;
+    source.Tick().Then().Tick().Then().Char('a').Then().Char('b');
+    EXPECT_EQ(gate.WaitForQueuedEvents(true, c.test), c.posted);
+    EXPECT_EQ(source.PendingBatches(), c.unread);
+    EXPECT_EQ(Queued(), c.queued);
+    EXPECT_FALSE(gate.IsWaiting());
+    const int asked = ticksAsked;
+    gate.TimerTick();
+    EXPECT_EQ(ticksAsked, asked);
+    EXPECT_EQ(Queued(), (std::vector<std::string>{"t0"}));
+    while (source.PendingBatches() > 0) gate.WaitForQueuedEvents(true);
+    Queued();
+  }
 }
 
 TEST_F(EventGateTest, PointerRegistersAndShiftState) {

@@ -364,6 +364,14 @@ unsigned HandleClass(TEventLayer& layer, const TEventRecord& event) {
   }
 }
 
+// The idle wait's tick test. An edit made before a pause must reach an autosave though no input
+// comes: a tick ends the gate's wait when an autosave is due, the loop routes the timer event (which
+// runs the check) and waits again, its wait state untouched. Every other tick waits in the queue.
+bool TickEndsInputWait() {
+  const TEventLayer* layer = EventLayer();
+  return layer != nullptr && layer->alarms.autosaveCheck && AutosavePort().AutosaveDue();
+}
+
 // Returns true when the event was the input-complete notification.
 bool RouteAndCheck(const TEventRecord& event) {
   RouteEvent(event);
@@ -553,7 +561,7 @@ std::int16_t WaitForInputEvent(std::uint8_t wanted, std::int16_t& key, std::int1
     RefreshKeyMenuIfPending();
     // A blocking wait that posted nothing means no message can come any more: waiting again
     // would spin, so the wait gives up with whatever the queue still holds kept for the next one.
-    if (layer->gate == nullptr || layer->gate->WaitForQueuedEvents(true) == 0) return kWaitNoEvent;
+    if (layer->gate == nullptr || layer->gate->WaitForQueuedEvents(true, TickEndsInputWait) == 0) return kWaitNoEvent;
   }
   FinishInputWait(*layer);
   const TWaitState& w = layer->wait;

@@ -86,7 +86,9 @@ TEventLayer* EventLayer();
 
 // Waits until a routed event completes the input. `wanted` is TInputEvent's byte (0: Enter gives a
 // point at the cursor). Returns kWaitPoint or kWaitKey, or kWaitNoEvent when the layer is not
-// started or the event source is closed (a headless script used up).
+// started or the event source is closed (a headless script used up). Timer ticks wait in the queue
+// for the next input, except a tick at which an autosave is due: it is routed at once (the check
+// runs) and the wait goes on as it was.
 std::int16_t WaitForInputEvent(std::uint8_t wanted, std::int16_t& key, std::int16_t& x, std::int16_t& y,
                                std::int16_t& button);
 

@@ -26,10 +26,16 @@ namespace pf = platform;
 using testing::FakeCursor;
 using testing::FakeLayout;
 
+// Due until the check runs, as the real clock starts again at every check that finds it due.
 class FakeAutosave final : public testing::TPortFake<TAutosavePort> {
  public:
-  void CheckAutosave() override { ++checks; }
+  void CheckAutosave() override {
+    ++checks;
+    due = false;
+  }
+  bool AutosaveDue() override { return due; }
   int checks = 0;
+  bool due = false;
 };
 
 class FakeBirdsEye final : public testing::TPortFake<TBirdsEyeWindowPort> {
@@ -137,6 +143,42 @@ TEST_F(EventLayer, TimerTickReachesRegionOneAndTheAutosaveOnce) {
   EXPECT_EQ(RouteAll(), expected);
   EXPECT_EQ(autosave.checks, 1);
   EXPECT_EQ(kv::EventLayer()->alarms.armed[1], 1);
+}
+
+// With no input at all, a tick at which an autosave is due is routed at once and the check runs;
+// the wait then goes on as it was: the cursor shown and hidden once, the next key its answer.
+// Any other tick waits in the queue and is routed with the next input.
+TEST_F(EventLayer, AnIdleWaitWakesOnlyForADueAutosave) {
+  struct TCase {
+    const char* name;
+    bool due;
+    std::uint8_t checkOn;
+    int checksBeforeKey;
+    int checksAfterKey;
+  };
+  const TCase cases[] = {
+      {"nothing due", false, 1, 0, 1},
+      {"an autosave due", true, 1, 1, 2},
+      {"the check switched off", true, 0, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    autosave.checks = 0;
+    autosave.due = c.due;
+    cursor.shown = cursor.hidden = 0;
+    kv::EventLayer()->alarms.autosaveCheck = c.checkOn;
+    kv::EventLayer()->wait.cursorOn = 1;
+    int checksBeforeKey = -1;
+    source.Tick().Then().Tick().Then().Call([&] { checksBeforeKey = autosave.checks; }).Stroke('A', 0, 'a');
+    std::int16_t key = 0, x = 0, y = 0, button = 0;
+    EXPECT_EQ(WaitForInputEvent(1, key, x, y, button), kWaitKey);
+    EXPECT_EQ(key, 'a');
+    EXPECT_EQ(checksBeforeKey, c.checksBeforeKey);
+    EXPECT_EQ(autosave.checks, c.checksAfterKey);
+    EXPECT_EQ(cursor.shown, 1);
+    EXPECT_EQ(cursor.hidden, 1);
+    EXPECT_EQ(source.PendingBatches(), 0u);
+  }
 }
 
 TEST_F(EventLayer, ArmingAnArmedAlarmDefersNothingMore) {

@@ -299,6 +299,7 @@ class TNoBirdsEyeWindow final : public TBirdsEyeWindowPort {
 class TNoAutosave final : public TAutosavePort {
  public:
   void CheckAutosave() override {}
+  bool AutosaveDue() override { return false; }
 };
 
 class TNoHardCopy final : public THardCopyPort {

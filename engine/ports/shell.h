@@ -94,12 +94,16 @@ inline TBirdsEyeWindowPort& BirdsEyeWindowPort() { return Port<TBirdsEyeWindowPo
 inline void InstallBirdsEyeWindowPort(TBirdsEyeWindowPort* port) { InstallPort(port); }
 
 // What the timer ticks ask of the program: the autosave check, run at every tick while it is on.
-// The file layer installs it; the default saves nothing.
+// A tick ends the input wait only when AutosaveDue answers true, so that an idle program still
+// saves; it is asked at every tick of that wait, so it is cheap and changes nothing. The file
+// layer installs it; the default saves nothing and is never due.
 class TAutosavePort {
  public:
   static constexpr std::string_view kImplementer = "files";
   virtual ~TAutosavePort() = default;
   virtual void CheckAutosave() = 0;
+  // The check would start an autosave now (or skip one for a save that runs).
+  virtual bool AutosaveDue() = 0;
 };
 template <>
 TAutosavePort& DefaultPort<TAutosavePort>();

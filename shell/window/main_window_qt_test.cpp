@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "engine/input/event_gate.h"
+#include "engine/input/event_layer.h"
 #include "engine/input/event_queue.h"
+#include "engine/input/key_buffer.h"
+#include "engine/ports/shell.h"
 #include "engine/testing/fake_ports.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
@@ -173,6 +176,51 @@ TEST_F(MainWindowQt, ClosingAToolWindowClearsItsItemAndTheItemShowsItAgain) {
     EXPECT_TRUE(item->isChecked());
   });
   EXPECT_EQ(window.ToolBar("KVDBInput")->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
+}
+
+// An autosave due from the start; its check starts the clock again and types Esc, so that the wait
+// that ran it has an answer to end with. It notes whether a key had come before it ran.
+class FakeDueAutosave final : public testing::TPortFake<TAutosavePort> {
+ public:
+  void CheckAutosave() override {
+    ++checks;
+    withoutInput = !typed;
+    due = false;
+    PushKey(27);
+  }
+  bool AutosaveDue() override { return due; }
+  int checks = 0;
+  bool due = true;
+  bool typed = false;
+  bool withoutInput = false;
+};
+
+// With no input at all, the window's own timer ends the engine's input wait for a due autosave:
+// the check runs at the first tick, and the wait then reads the key that came after it. (Enter,
+// typed after three ticks' time, ends the wait should the ticks fail to.)
+TEST_F(MainWindowQt, TheWindowsTicksRunADueAutosaveWithoutInput) {
+  FakeDueAutosave autosave;
+  std::int16_t kind = -1, key = -1;
+  TDlgKavrel32Main::TSteps steps = Steps(true);
+  steps.run = [&] {
+    ran.push_back("run");
+    if (!StartEventLayer(&gate)) return;
+    std::int16_t x = 0, y = 0, button = 0;
+    kind = WaitForInputEvent(1, key, x, y, button);
+    StopEventLayer();
+    CreateSharedEventQueue();
+  };
+  TDlgKavrel32Main window(gate, std::move(steps));
+  QTimer::singleShot(3000, &window, [&] {
+    autosave.typed = true;
+    gate.PushKeyCode(13);
+  });
+  window.show();
+  WaitFor("ended");
+  EXPECT_EQ(autosave.checks, 1);
+  EXPECT_TRUE(autosave.withoutInput);
+  EXPECT_EQ(kind, kWaitKey);
+  EXPECT_EQ(key, 27);
 }
 
 // A key typed in the window or in a floating tool window reaches the gate once; a right click on a
