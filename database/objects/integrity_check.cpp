@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "database/access/entity_access.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/length_text_builders.h"
 #include "database/drawing/named_views.h"
@@ -19,13 +21,16 @@
 #include "database/objects/record_objects.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_io.h"
+#include "database/records/entity_layout.h"
 #include "database/records/entity_record.h"
 #include "database/records/holes.h"
 #include "database/records/path_chains.h"
 #include "database/records/sub_contours.h"
+#include "database/records/wall_dim_subs.h"
 #include "database/records/wall_items.h"
 #include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
+#include "database/symbols/symbol_defs.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/core/trace.h"
 #include "foundation/ports/engine.h"
@@ -164,14 +169,91 @@ class TCycleGuard {
 
 TRecordStore& StoreOfRecord(const TEntityRecord& record) { return record.store ? *record.store : DrawingStore(); }
 
-// CheckChainAddress, traced or quiet.
-bool SoundChain(TEntityAddress address, TRecordStore& store, bool trace);
+// The pieces of the drawing store that the records checked so far in one run hold. A piece that
+// the chain of a second record leads to as well is one record's only: a damaged piece link has
+// joined the other to it, and what that record reads from there is not its own.
+//
+// Block 0 is the drawing's header block, which holds no record: its slots start claimed.
+class TPieceClaims {
+ public:
+  TPieceClaims() : outer_(active), words_(kSlotsPerBlock / 64, ~std::uint64_t{0}) { active = this; }
+  ~TPieceClaims() { active = outer_; }
+  TPieceClaims(const TPieceClaims&) = delete;
+  TPieceClaims& operator=(const TPieceClaims&) = delete;
+
+  static TPieceClaims* Active() { return active; }
+
+  // False when the piece was claimed before in this run. Pieces of other stores are not kept.
+  bool Claim(const TRecordStore& store, TEntityAddress at) {
+    if (&store != &DrawingStore()) return true;
+    const std::size_t slot = static_cast<std::size_t>(at.block) * kSlotsPerBlock +
+                             static_cast<std::size_t>(at.offset / kSlotSize);
+    if (slot / 64 >= words_.size()) words_.resize(std::max<std::size_t>(slot / 64 + 1, 2 * words_.size()), 0);
+    const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+    std::uint64_t& word = words_[slot / 64];
+    if ((word & bit) != 0) return false;
+    word |= bit;
+    return true;
+  }
+
+ private:
+  static inline TPieceClaims* active = nullptr;
+  TPieceClaims* outer_;
+  std::vector<std::uint64_t> words_;
+};
+
+// A record's own walk of its pieces: how many, and whether one of them was another record's.
+struct TPieceWalk {
+  std::int32_t pieces = 0;
+  bool shared = false;
+};
+
+// CheckChainAddress, traced or quiet. With walk, the record's own pieces are counted and claimed.
+bool SoundChain(TEntityAddress address, TRecordStore& store, bool trace, TPieceWalk* walk = nullptr);
+
+// The pieces of the record at the address, claimed for it; -1 when its chain is not sound or holds
+// a piece of another record. A record whose chain is longer or shorter than its kind takes has a
+// link that leads out of it, so what it holds past that point is not its own.
+std::int32_t RecordPieces(TRecordStore& store, TEntityAddress address) {
+  TPieceWalk walk;
+  return SoundChain(address, store, false, &walk) && !walk.shared ? walk.pieces : -1;
+}
 
 // Nil in either of its stored forms counts as the same "none".
 bool SameLink(TEntityAddress a, TEntityAddress b) {
   if (IsNilAddress(a) || IsNilAddress(b)) return IsNilAddress(a) && IsNilAddress(b);
   return SameAddress(a, b);
 }
+
+// Walks a doubly linked chain of child records from its head as the chain's readers walk it.
+// read(at, next, prev) reads the record at the address into its two links and answers whether it
+// is a record of the chain's kind. The chain is whole when the walk ends at the owner's tail and
+// every record names the one before it as its previous. The back-link test also ends a chain that
+// comes round again: the first record met a second time is met from another record than before
+// (or, for the head, from any), so the walk never runs to its bound on a circle.
+template <class Read>
+bool WholeChain(TRecordStore& store, TEntityAddress head, TEntityAddress tail, Read&& read) {
+  const std::int32_t limit = StoreWalkLimit(store);
+  TEntityAddress before;
+  SetNilAddress(before);
+  TEntityAddress at = head;
+  for (std::int32_t i = 0; i <= limit; ++i) {
+    if (IsNilAddress(at)) return SameLink(before, tail);
+    TEntityAddress next, prev;
+    if (!read(at, next, prev) || !SameLink(prev, before)) return false;
+    before = at;
+    at = next;
+  }
+  return false;
+}
+
+bool IsWallItemType(TEntityType type) {
+  return type == TEntityType::wallOpen || type == TEntityType::walljunc || type == TEntityType::wallRoof ||
+         type == TEntityType::wallDimLink;
+}
+
+// What an entity chain holds, for the tests that differ between them.
+enum class TEntityChainKind { layer, wallItems, symbolMembers };
 
 bool BlockExists(const TRecordStore& store, TEntityAddress a) {
   return a.block >= 0 && a.block < kMaxBlockCount && (store.BlockTable[a.block].state & kBlockExists) != 0;
@@ -255,6 +337,7 @@ struct TEntityVerdict {
 // is gathered once per run, the first time it is asked.
 class TDrawingCheck {
   TCheckTrace trace_;  // first made, last gone: its summary comes after every other line
+  TPieceClaims claims_;
 
  public:
   bool interrupted = false;
@@ -262,7 +345,8 @@ class TDrawingCheck {
   // The entity chain from first (whose end is last) in the store; owner is the layer the entities
   // must name, nil for the items of a wall. depth > 0 inside a wall's items: a wall found there
   // does not have its own items walked, so damaged links cannot recurse.
-  int EntityChain(TRecordStore& store, TEntityAddress first, TEntityAddress last, TEntityAddress owner, int depth) {
+  int EntityChain(TRecordStore& store, TEntityAddress first, TEntityAddress last, TEntityAddress owner, int depth,
+                  TEntityChainKind kind = TEntityChainKind::layer) {
     int result = 0;
     const std::int32_t limit = std::min<std::int32_t>(kMaxCheckedEntities, StoreWalkLimit(store));
     std::int32_t count = 0;
@@ -285,6 +369,13 @@ class TDrawingCheck {
       if (!ReadEntityIn(entity, at, store)) {
         int code = 0;
         RecordCode(code, 7);
+        verdict.Take(code);
+        stop = true;
+      } else if ((kind == TEntityChainKind::wallItems) != IsWallItemType(entity.type)) {
+        // A link out of the wall's items into another record, what follows it not the wall's; or
+        // an item of a wall met outside its wall (a damaged type code, the items of a wall lost).
+        int code = 0;
+        RecordCode(code, kCheckWallItemChain);
         verdict.Take(code);
         stop = true;
       } else {
@@ -337,10 +428,12 @@ class TDrawingCheck {
       }
     }
     if (count >= limit || circle) RecordCode(result, 11);
-    // Entities that no walk reaches are lost to every command: a layer that names a last entity
+    // Entities that no walk reaches are lost to every command: a chain that names a last entity
     // but no first is damage too.
-    if (count == 0 && result == 0 && !IsNilAddress(owner) && IsNilAddress(first) && !IsNilAddress(last)) {
-      RecordCode(result, kCheckEntitiesUnreachable);
+    if (count == 0 && result == 0 && IsNilAddress(first) && !IsNilAddress(last)) {
+      RecordCode(result, kind == TEntityChainKind::wallItems       ? kCheckWallItemChain
+                         : kind == TEntityChainKind::symbolMembers ? kCheckSymbolMembers
+                                                                   : kCheckEntitiesUnreachable);
     }
     return result;
   }
@@ -348,8 +441,15 @@ class TDrawingCheck {
   // One layer: -1 when it cannot be read, else the code of its entity chain.
   int Layer(TEntityAddress address) {
     TLayerRecord layer;
-    if (!IsReadableLayer(address, layer)) return kCheckUnreadable;
-    return LayerEntities(layer);
+    TPieceWalk walk;
+    if (IsNilAddress(address) || !SoundChain(address, DrawingStore(), true, &walk) || !ReadLayer(address, layer))
+      return kCheckUnreadable;
+    int result = 0;
+    if (walk.shared) RecordCode(result, kCheckRecordPieces);
+    const int found = LayerEntities(layer);
+    if (result == 0) result = found;
+    if (!WholeAttributeChain(DrawingStore(), layer.attrHead, layer.attrTail)) RecordCode(result, kCheckAttributeChain);
+    return result;
   }
 
   int LayerList() {
@@ -370,13 +470,16 @@ class TDrawingCheck {
       // A layer that cannot be read hides its own entities and every later layer's: the walk
       // stops, and that is damage, not the list's end.
       TLayerRecord layer;
-      if (!CheckChainAddress(at, DrawingStore()) || !ReadLayer(at, layer)) {
+      TPieceWalk walk;
+      if (!SoundChain(at, DrawingStore(), true, &walk) || !ReadLayer(at, layer)) {
         RecordCode(result, kCheckLayerUnreadable);
         break;
       }
+      if (walk.shared) RecordCode(result, kCheckRecordPieces);
       ++count;
       const int found = LayerEntities(layer);
       if (found > 0 && result == 0) result = found;
+      if (!WholeAttributeChain(DrawingStore(), layer.attrHead, layer.attrTail)) RecordCode(result, kCheckAttributeChain);
       const bool isFirst = count == 1;
       const bool isLast = SameLink(at, state.lastLayer);
       if (isFirst && !IsNilAddress(layer.prev)) RecordCode(result, 29);
@@ -417,10 +520,12 @@ class TDrawingCheck {
       TViewRecord view;
       // A view that cannot be read ends the walk as an unsound address does: the views after it
       // are out of reach.
-      if (!CheckChainAddress(at, DrawingStore()) || !ReadView(view, at)) {
+      TPieceWalk walk;
+      if (!SoundChain(at, DrawingStore(), true, &walk) || !ReadView(view, at)) {
         RecordCode(result, 51);
         break;
       }
+      if (walk.shared) RecordCode(result, kCheckRecordPieces);
       ++count;
       const int found = View(view);
       if (found > 0 && result == 0) result = found;
@@ -461,9 +566,13 @@ class TDrawingCheck {
   TEntityVerdict EntityRecord(TEntityRecord& record, int depth) {
     TEntityVerdict verdict;
     if (!IsNilAddress(record.addr)) verdict.Take(Header(record));
-    if (!IsNilAddress(record.attrHead) && Attributes(record)) {
+    if (!IsNilAddress(record.attrHead) || !IsNilAddress(record.attrTail)) {
+      const TAttributeWalk walk = Attributes(record);
       int code = 0;
-      RecordCode(code, 60);
+      if (walk.repaired) RecordCode(code, 60);
+      // The chains below a record are its own only once it is stored: a record being made may
+      // still name another drawing's.
+      if (!walk.whole && !IsNilAddress(record.addr)) RecordCode(code, kCheckAttributeChain);
       verdict.Take(code);
     }
     TypeTests(record, depth, verdict);
@@ -506,12 +615,6 @@ class TDrawingCheck {
     return layers_->count(AddressKey(address)) != 0;
   }
 
-  // The layer, read only when its address leads to a sound piece chain (a damaged one would be
-  // read from wherever it points, or fail with a store error shown in a box).
-  static bool IsReadableLayer(TEntityAddress address, TLayerRecord& layer) {
-    return !IsNilAddress(address) && CheckChainAddress(address, DrawingStore()) && ReadLayer(address, layer);
-  }
-
   int LayerEntities(const TLayerRecord& layer) {
     const int result = EntityChain(DrawingStore(), layer.first, layer.last, layer.addr, 0);
     if (result != 0) {
@@ -528,7 +631,12 @@ class TDrawingCheck {
   int Header(TEntityRecord& record) {
     int code = 0;
     TRecordStore& store = StoreOfRecord(record);
-    if (!CheckChainAddress(record.addr, store)) RecordCode(code, 28);
+    TPieceWalk walk;
+    if (!SoundChain(record.addr, store, true, &walk)) {
+      RecordCode(code, 28);
+    } else if (walk.shared || (HasStoredLayout(record.type) && walk.pieces != EntityPieceCount(record))) {
+      RecordCode(code, kCheckRecordPieces);
+    }
     if (record.type != TEntityType::hole3d) {
       if (!CheckChainAddress(record.next, store)) RecordCode(code, 36);
       TEntityRecord next;
@@ -572,21 +680,39 @@ class TDrawingCheck {
     return code;
   }
 
-  // True when any attribute of the chain was repaired.
-  static bool Attributes(const TEntityRecord& record) {
+  struct TAttributeWalk {
+    bool repaired = false;  // an attribute of the chain was repaired
+    bool whole = true;      // the chain is whole (WholeChain)
+  };
+
+  // The entity's attributes, each repaired where its object can mend it.
+  static TAttributeWalk Attributes(const TEntityRecord& record) {
     TRecordStore& store = StoreOfRecord(record);
-    const std::int32_t limit = StoreWalkLimit(store);
-    bool repaired = false;
-    TEntityAddress at = record.attrHead;
-    TCycleGuard cycle(at);
-    for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
-      TAttributeChecker checker(at, store);
-      if (!checker.Readable()) break;
-      if (checker.Check(true) != 0) repaired = true;
-      at = checker.Next();
-      if (cycle.Revisits(at)) break;
-    }
-    return repaired;
+    TAttributeWalk walk;
+    walk.whole = WholeChain(store, record.attrHead, record.attrTail,
+                            [&](TEntityAddress at, TEntityAddress& next, TEntityAddress& prev) {
+                              TAttributeChecker checker(at, store);
+                              if (!checker.HasObject() || RecordPieces(store, at) != checker.Pieces()) return false;
+                              if (checker.Check(true) != 0) walk.repaired = true;
+                              next = checker.Next();
+                              prev = checker.Prev();
+                              return true;
+                            });
+    return walk;
+  }
+
+  // The attributes of a record that the check does not repair (a layer, a hole, a sub-contour, a
+  // symbol definition, the drawing): only whether the chain is whole.
+  static bool WholeAttributeChain(TRecordStore& store, TEntityAddress head, TEntityAddress tail) {
+    return WholeChain(store, head, tail, [&](TEntityAddress at, TEntityAddress& next, TEntityAddress& prev) {
+      TAttributeRecord attribute;
+      if (!ReadAttributeIn(attribute, store, at) || attribute.typ < 0 || attribute.typ > kMaxAttributeKind ||
+          RecordPieces(store, at) != AttributePieceCount(attribute))
+        return false;
+      next = attribute.next;
+      prev = attribute.prev;
+      return true;
+    });
   }
 
   void TypeTests(TEntityRecord& record, int depth, TEntityVerdict& verdict) {
@@ -652,15 +778,30 @@ class TDrawingCheck {
           fail(25);
         break;
       case TEntityType::polyline:
-        if (!PolylinePaths(record)) fail(34);
+        PolylinePaths(record, code);
+        break;
+      case TEntityType::revsurf: {
+        bool valid = true;
+        if (!IsNilAddress(record.addr) && !PathChain(StoreOfRecord(record), record.firstVertex, record.lastVertex, valid))
+          fail(kCheckPathChain);
+        break;
+      }
+      case TEntityType::wallDim:
+        if (!IsNilAddress(record.addr) &&
+            (!WallDimensionPoints(StoreOfRecord(record), record.firstSub1, record.lastSub1) ||
+             !WallDimensionPoints(StoreOfRecord(record), record.firstSub2, record.lastSub2)))
+          fail(kCheckWallDimensionChain);
         break;
       default:
         break;
     }
     verdict.Take(code);
     if (record.type == TEntityType::polygon || record.type == TEntityType::slab3d) verdict.Take(HoleChain(record));
-    if (record.type == TEntityType::wall && depth == 0) {
-      verdict.Take(EntityChain(StoreOfRecord(record), record.firstItem, record.lastItem, TEntityAddress{}, depth + 1));
+    // A wall being made that has no items yet has nothing to walk, whatever its last item says.
+    if (record.type == TEntityType::wall && depth == 0 &&
+        !(IsNilAddress(record.addr) && IsNilAddress(record.firstItem))) {
+      verdict.Take(EntityChain(StoreOfRecord(record), record.firstItem, record.lastItem, TEntityAddress{}, depth + 1,
+                               TEntityChainKind::wallItems));
     }
   }
 
@@ -671,49 +812,85 @@ class TDrawingCheck {
     TEntityAddress before;
     SetNilAddress(before);
     TEntityAddress at = owner.firstHole;
-    TCycleGuard cycle(at);
-    for (std::int32_t position = 1; position <= limit && !IsNilAddress(at); ++position) {
+    bool whole = false;
+    std::int32_t position = 1;
+    for (; position <= limit; ++position) {
+      if (IsNilAddress(at)) {
+        whole = SameLink(before, owner.lastHole);
+        break;
+      }
       const TTraceUnit unit;
       int code = 0;
       if (!CheckChainAddress(at, store)) {
         RecordCode(code, 55);
         TraceNumberLine(Msg(6213), position);
         if (result == 0) result = code;
+        whole = true;  // found already, under its own code
         break;
       }
       TEntityRecord hole;
-      if (!ReadHoleRecord(hole, at, store)) break;
-      if (!ValidPolygon(hole)) RecordCode(code, 20);
+      if (!ReadHoleRecord(hole, at, store) || hole.type != TEntityType::hole3d ||
+          RecordPieces(store, at) != HolePieceCount(hole))
+        break;
       if (!SameLink(hole.prev, before)) {
+        // Either link of the pair can be the damaged one. When the record that the back link names
+        // links forward to this hole, the forward link that brought the walk here is the damage (it
+        // skips holes or comes round again), and setting the back link would cut the others off.
+        if (ForwardLinkDamaged(store, owner.firstHole, at, hole.prev)) break;
         RecordCode(code, 35);
         hole.prev = before;
         WriteHoleRecord(hole);
       }
+      if (!ValidPolygon(hole)) RecordCode(code, 20);
+      if (!WholeAttributeChain(store, hole.attrHead, hole.attrTail)) RecordCode(code, kCheckAttributeChain);
       if (code != 0) {
         TraceNumberLine(Msg(6213), position);
         if (result == 0) result = code;
       }
       before = at;
       at = hole.next;
-      if (cycle.Revisits(at)) break;
+    }
+    if (!whole && !IsNilAddress(owner.addr)) {
+      const TTraceUnit unit;
+      int code = 0;
+      RecordCode(code, kCheckHoleChain);
+      TraceNumberLine(Msg(6213), position);
+      if (result == 0) result = code;
     }
     return result;
   }
 
-  // Every vertex of a path with a sane x, y and bulge; false at the first that is not.
-  static bool ValidPath(TRecordStore& store, TEntityAddress head) {
-    bool valid = true;
-    WalkPath(store, head, [&](const TPathCursor& vertex) {
-      valid = ValidReals({vertex.pnt.x, vertex.pnt.y, vertex.bulge});
-      return valid;
-    });
-    return valid;
+  // The hole that prev names (the owner when none) links forward to the hole at `at`.
+  static bool ForwardLinkDamaged(TRecordStore& store, TEntityAddress head, TEntityAddress at, TEntityAddress prev) {
+    if (IsNilAddress(prev)) return SameLink(at, head);
+    TEntityRecord earlier;
+    return ReadHoleRecord(earlier, prev, store) && SameLink(earlier.next, at);
   }
 
-  static bool PolylinePaths(TEntityRecord& record) {
-    if (IsNilAddress(record.addr)) return true;
+  // A path: whether its chain is whole (WholeChain), and valid cleared at the first vertex whose x,
+  // y or bulge is not sane. A vertex is a record of one piece, so a link into the first piece of a
+  // longer record is a link out of the chain.
+  static bool PathChain(TRecordStore& store, TEntityAddress head, TEntityAddress tail, bool& valid) {
+    return WholeChain(store, head, tail, [&](TEntityAddress at, TEntityAddress& next, TEntityAddress& prev) {
+      TPathCursor vertex;
+      if (!ReadPathVertexIn(vertex, at, head, store)) return false;
+      const std::uint8_t* piece = RecordPointer(store, at, false);
+      if (!piece || !IsNilAddress(LoadAddress(piece))) return false;
+      if (valid) valid = ValidReals({vertex.pnt.x, vertex.pnt.y, vertex.bulge});
+      next = vertex.next;
+      prev = vertex.prev;
+      return true;
+    });
+  }
+
+  // The path test of a polyline: 34 for a real that is not sane, the chain codes for a path or
+  // the chain of sub-contours that is not whole.
+  static void PolylinePaths(TEntityRecord& record, int& code) {
+    if (IsNilAddress(record.addr)) return;
     TRecordStore& store = StoreOfRecord(record);
-    bool valid = ValidPath(store, record.firstVertex) && ValidReals({record.base, record.hite});
+    bool valid = true;
+    if (!PathChain(store, record.firstVertex, record.lastVertex, valid)) RecordCode(code, kCheckPathChain);
+    if (!ValidReals({record.base, record.hite})) valid = false;
     // A sub-contour link that names no block of the store cannot be followed: both ends are
     // dropped. None itself is the usual value and is left as it is, so a sound drawing is not
     // written by its check.
@@ -723,16 +900,83 @@ class TDrawingCheck {
       SetNilAddress(record.lastVoid);
       UpdateEntity(record);
     }
-    const std::int32_t limit = StoreWalkLimit(store);
-    TEntityAddress at = record.firstVoid;
-    TEntityAddress head, tail;
-    for (std::int32_t i = 0; i < limit && CheckChainAddress(at, store) && !IsNilAddress(at); ++i) {
-      if (!NextContourPath(record, at, head, tail)) break;
-      if (!ValidPath(store, head)) valid = false;
-    }
-    return valid;
+    bool paths = true;
+    bool attributes = true;
+    const bool contours = WholeChain(store, record.firstVoid, record.lastVoid,
+                                     [&](TEntityAddress at, TEntityAddress& next, TEntityAddress& prev) {
+                                       TEntityRecord contour;
+                                       if (!ReadSubContour(contour, at, store) ||
+                                           contour.type != TEntityType::polyline ||
+                                           RecordPieces(store, at) != kSubContourPieces)
+                                         return false;
+                                       if (!PathChain(store, contour.firstVertex, contour.lastVertex, valid))
+                                         paths = false;
+                                       if (!WholeAttributeChain(store, contour.attrHead, contour.attrTail))
+                                         attributes = false;
+                                       next = contour.next;
+                                       prev = contour.prev;
+                                       return true;
+                                     });
+    if (!valid) RecordCode(code, 34);
+    if (!paths) RecordCode(code, kCheckPathChain);
+    if (!contours) RecordCode(code, kCheckSubContourChain);
+    if (!attributes) RecordCode(code, kCheckAttributeChain);
   }
 
+  static bool WallDimensionPoints(TRecordStore& store, TEntityAddress head, TEntityAddress tail) {
+    return WholeChain(store, head, tail, [&](TEntityAddress at, TEntityAddress& next, TEntityAddress& prev) {
+      TWallDimSub point;
+      if (!ReadWallDimSubIn(point, at, store) || RecordPieces(store, at) != kWallDimSubPieces) return false;
+      next = point.Next();
+      prev = point.Prev();
+      return true;
+    });
+  }
+
+ public:
+  // The drawing's symbol definitions, each with its attributes and its members (an entity chain
+  // on no layer), and the list as long as the drawing counts it.
+  int SymbolDefinitions() {
+    int result = 0;
+    TRecordStore& store = DrawingStore();
+    const TSymbolGlobals& globals = SymbolGlobals();
+    std::int32_t count = 0;
+    const bool whole = WholeChain(store, globals.Head(), globals.Tail(),
+                                  [&](TEntityAddress at, TEntityAddress& next, TEntityAddress& prev) {
+                                    if (Interrupted()) return false;
+                                    TSymbolDefRecord definition;
+                                    if (!ReadSymbolDefIn(store, definition, at) ||
+                                        RecordPieces(store, at) != kSymbolDefPieces)
+                                      return false;
+                                    ++count;
+                                    const TTraceUnit unit;
+                                    int code = EntityChain(store, definition.first, definition.last, TEntityAddress{},
+                                                           0, TEntityChainKind::symbolMembers);
+                                    if (!WholeAttributeChain(store, definition.attrHead, definition.attrTail))
+                                      RecordCode(code, kCheckAttributeChain);
+                                    if (code != 0) {
+                                      TraceNumberLine(Msg(6213), count);
+                                      if (result == 0) result = code;
+                                    }
+                                    next = definition.next;
+                                    prev = definition.prev;
+                                    return true;
+                                  });
+    if (interrupted) return result;
+    if (!whole || count != globals.Count()) RecordCode(result, kCheckSymbolDefList);
+    return result;
+  }
+
+  // The drawing's own attributes.
+  int DrawingAttributes() {
+    int result = 0;
+    const TDrawingSettings& settings = DrawingSettings();
+    if (!WholeAttributeChain(DrawingStore(), settings.AttributeHead(), settings.AttributeTail()))
+      RecordCode(result, kCheckAttributeChain);
+    return result;
+  }
+
+ private:
   std::array<std::optional<std::unordered_set<std::uint32_t>>, kSelectionSetCount> members_;
   std::optional<std::unordered_set<std::uint32_t>> layers_;
 
@@ -782,7 +1026,7 @@ class TDrawingCheck {
 
 bool IsRepairedCheckCode(int code) { return code == 1 || code == 35 || code == 56 || code == 60; }
 
-int MaxCheckCode() { return kCheckEntitiesUnreachable; }
+int MaxCheckCode() { return kCheckRecordPieces; }
 
 std::int16_t CheckMessageGroup(int code) {
   switch (code) {
@@ -803,6 +1047,24 @@ std::int16_t CheckMessageGroup(int code) {
       return Msg(6438);
     case 28: case 36: case 51: case 52: case 54:
       return Msg(6439);
+    case kCheckAttributeChain:
+      return Msg(7000);
+    case kCheckPathChain:
+      return Msg(7001);
+    case kCheckHoleChain:
+      return Msg(7002);
+    case kCheckSubContourChain:
+      return Msg(7003);
+    case kCheckWallItemChain:
+      return Msg(7004);
+    case kCheckWallDimensionChain:
+      return Msg(7005);
+    case kCheckSymbolDefList:
+      return Msg(7006);
+    case kCheckSymbolMembers:
+      return Msg(7007);
+    case kCheckRecordPieces:
+      return Msg(7008);
     default:
       return Msg(6440);
   }
@@ -839,7 +1101,8 @@ bool CheckChainAddress(TEntityAddress address, TRecordStore& store) { return Sou
 
 namespace {
 
-bool SoundChain(TEntityAddress address, TRecordStore& store, bool trace) {
+bool SoundChain(TEntityAddress address, TRecordStore& store, bool trace, TPieceWalk* walk) {
+  TPieceClaims* claims = walk ? TPieceClaims::Active() : nullptr;
   if (IsNilAddress(address)) return true;
   const std::int32_t limit = StoreWalkLimit(store);
   TEntityAddress at = address;
@@ -856,9 +1119,12 @@ bool SoundChain(TEntityAddress address, TRecordStore& store, bool trace) {
       CheckTraceLine(line.View());
       return false;
     }
-    if (!IsSlotUsed(store, at)) return false;
-    const std::uint8_t* p = RecordPointer(store, at, false);
+    const std::uint8_t* p = UsedRecordPointer(store, at);
     if (!p) return false;
+    if (walk) {
+      walk->pieces = piece;
+      if (claims && !claims->Claim(store, at)) walk->shared = true;
+    }
     const TEntityAddress next = LoadAddress(p);
     if (IsNilAddress(next)) return true;
     at = next;
@@ -897,7 +1163,10 @@ int RunDrawingCheck() {
   const int views = check.NamedViews();
   if (check.interrupted) return kCheckInterrupted;
   const int stored = check.StoredViews();
-  for (const int result : {layers, scratch, views, stored}) {
+  const int symbols = check.SymbolDefinitions();
+  if (check.interrupted) return kCheckInterrupted;
+  const int attributes = check.DrawingAttributes();
+  for (const int result : {layers, scratch, views, stored, symbols, attributes}) {
     if (result != 0) return result;
   }
   return kCheckSound;
@@ -918,11 +1187,16 @@ TAttributeChecker::TAttributeChecker(TEntityAddress address) : TAttributeChecker
 TAttributeChecker::TAttributeChecker(TEntityAddress address, TRecordStore& store)
     : address_(address), store_(&store) {
   SetNilAddress(next_);
+  SetNilAddress(prev_);
   TAttributeRecord record;
   readable_ = ReadAttributeIn(record, store, address);
   if (!readable_) return;
   next_ = record.next;
-  if (record.typ >= 0 && record.typ <= kMaxAttributeKind) object_ = NewAttributeObject(record.typ);
+  prev_ = record.prev;
+  if (record.typ >= 0 && record.typ <= kMaxAttributeKind) {
+    object_ = NewAttributeObject(record.typ);
+    pieces_ = AttributePieceCount(record);
+  }
 }
 
 TAttributeChecker::~TAttributeChecker() = default;

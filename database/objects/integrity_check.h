@@ -40,6 +40,26 @@ inline constexpr int kCheckLayerUnreadable = 61;       // a layer of the list ca
 inline constexpr int kCheckLayerListEmpty = 62;        // no first layer, but a last one
 inline constexpr int kCheckLayerCount = 63;            // layers in the list differ from the layer count
 inline constexpr int kCheckEntitiesUnreachable = 64;   // a chain without a first entity names a last one
+// The chains that hang below a record. Each is walked as its readers walk it, and it is damage when
+// the walk ends before the record named as the chain's tail (a cut link, a link into a free slot
+// or into a piece of another kind of record), when a record's back link does not name the one
+// before it (a link that skips records, or comes round again), or, for the symbol definitions,
+// when fewer definitions are listed than the drawing counts: the records past that point are out
+// of every reader's reach.
+inline constexpr int kCheckAttributeChain = 65;     // the attributes of an entity, layer, definition or the drawing
+inline constexpr int kCheckPathChain = 66;          // the vertices of a polyline, sub-contour or surface of revolution
+inline constexpr int kCheckHoleChain = 67;          // the holes of a polygon or slab
+inline constexpr int kCheckSubContourChain = 68;    // the sub-contours of a polyline
+inline constexpr int kCheckWallItemChain = 69;      // the openings, junctions, roof and dimension links of a wall,
+                                                    // and an item met outside a wall
+inline constexpr int kCheckWallDimensionChain = 70; // the points of a wall dimension
+inline constexpr int kCheckSymbolDefList = 71;      // the drawing's symbol definitions
+inline constexpr int kCheckSymbolMembers = 72;      // the member entities of a symbol definition
+// A stored entity whose piece chain is longer or shorter than its type takes, or a layer, view or
+// entity whose chain leads into a piece of another record: its type code or a piece link is
+// damaged, and the reader takes for its fields (and chains) what belongs elsewhere. Child records
+// with such a chain count as a link out of their chain.
+inline constexpr int kCheckRecordPieces = 73;
 // The highest damage code.
 int MaxCheckCode();
 
@@ -81,8 +101,9 @@ int CheckEntityRecord(TEntityRecord& record);
 // (when asked) gets the check's code.
 bool StoreEntityIfValid(TEntityRecord& record, int* code = nullptr);
 
-// The whole drawing: the layer list, the scratch layer, the named views and the stored view of
-// each kind, in this order; the first code found. kCheckUnreadable for a scratch layer that
+// The whole drawing: the layer list, the scratch layer, the named views, the stored view of each
+// kind, the symbol definitions with their members and the drawing's own attributes, in this
+// order; the first code found. kCheckUnreadable for a scratch layer that
 // cannot be read (unless a code came before), kCheckInterrupted when a key ended the walk.
 int CheckDrawingStore();
 
@@ -107,15 +128,23 @@ class TAttributeChecker : public TChecker {
   // Reads the attribute again and repairs it, writing it back when asked and changed: 1 when the
   // object repaired something, else 0 (also when the attribute cannot be read).
   int Check(bool write) override;
-  // The next attribute of the chain, as read on creation (nil when it could not be read).
+  // The next and previous attributes of the chain, as read on creation (nil when it could not be
+  // read).
   TEntityAddress Next() const { return next_; }
+  TEntityAddress Prev() const { return prev_; }
+  // Readable, and of a kind that has an object.
+  bool HasObject() const { return object_ != nullptr; }
+  // The pieces its kind takes (0 without an object).
+  int Pieces() const { return pieces_; }
   bool Readable() const { return readable_; }
 
  private:
   TEntityAddress address_;
   TRecordStore* store_;
   TEntityAddress next_;
+  TEntityAddress prev_;
   bool readable_ = false;
+  int pieces_ = 0;
   std::unique_ptr<TAttribut> object_;
 };
 
