@@ -398,9 +398,9 @@ class TDrawingCheck {
           SetNilAddress(entity.next);
           WriteEntityHeader(entity);
           SetNilAddress(next);
-          verdict.Take(EntityRecord(entity, depth).code);
+          verdict.Take(EntityRecord(entity, depth, true).code);
         } else {
-          verdict = EntityRecord(entity, depth);
+          verdict = EntityRecord(entity, depth, true);
         }
         if (!stop) {
           int code = verdict.code;
@@ -563,9 +563,11 @@ class TDrawingCheck {
     return result;
   }
 
-  TEntityVerdict EntityRecord(TEntityRecord& record, int depth) {
+  // read: the record is as the store holds it (read in the walk), not an edited copy on its way to
+  // being stored, whose counts may have changed since its pieces were sized.
+  TEntityVerdict EntityRecord(TEntityRecord& record, int depth, bool read = false) {
     TEntityVerdict verdict;
-    if (!IsNilAddress(record.addr)) verdict.Take(Header(record));
+    if (!IsNilAddress(record.addr)) verdict.Take(Header(record, read));
     if (!IsNilAddress(record.attrHead) || !IsNilAddress(record.attrTail)) {
       const TAttributeWalk walk = Attributes(record);
       int code = 0;
@@ -628,13 +630,13 @@ class TDrawingCheck {
     return result;
   }
 
-  int Header(TEntityRecord& record) {
+  int Header(TEntityRecord& record, bool read) {
     int code = 0;
     TRecordStore& store = StoreOfRecord(record);
     TPieceWalk walk;
     if (!SoundChain(record.addr, store, true, &walk)) {
       RecordCode(code, 28);
-    } else if (walk.shared || (HasStoredLayout(record.type) && walk.pieces != EntityPieceCount(record))) {
+    } else if (walk.shared || (read && HasStoredLayout(record.type) && walk.pieces != EntityPieceCount(record))) {
       RecordCode(code, kCheckRecordPieces);
     }
     if (record.type != TEntityType::hole3d) {
@@ -832,6 +834,7 @@ class TDrawingCheck {
       if (!ReadHoleRecord(hole, at, store) || hole.type != TEntityType::hole3d ||
           RecordPieces(store, at) != HolePieceCount(hole))
         break;
+      if (!ValidPolygon(hole)) RecordCode(code, 20);
       if (!SameLink(hole.prev, before)) {
         // Either link of the pair can be the damaged one. When the record that the back link names
         // links forward to this hole, the forward link that brought the walk here is the damage (it
@@ -841,7 +844,6 @@ class TDrawingCheck {
         hole.prev = before;
         WriteHoleRecord(hole);
       }
-      if (!ValidPolygon(hole)) RecordCode(code, 20);
       if (!WholeAttributeChain(store, hole.attrHead, hole.attrTail)) RecordCode(code, kCheckAttributeChain);
       if (code != 0) {
         TraceNumberLine(Msg(6213), position);

@@ -2,8 +2,13 @@
 // The integrity check of a drawing: every chain and record of the drawing store is walked and
 // tested for damage (the layer list and the scratch layer, each layer's entity chain and each
 // wall's item chain, every entity's links, type, colour, selection-set membership, attributes and
-// reals, hole chains, polyline paths and sub-contours, the named views with their layer sets and
-// the stored view of each kind). The result is the code of the first damage found, 0 for a sound
+// reals, hole chains, polyline paths and sub-contours, the paths of surfaces of revolution, the
+// points of wall dimensions, the named views with their layer sets, the stored view of each kind,
+// the symbol definitions with their members, and the attributes of layers, holes, sub-contours,
+// definitions and the drawing). Every chain is walked as its readers walk it, and one that they
+// cannot walk to its end is damage: the records past the break are out of every command's reach.
+// Each record's own pieces are claimed once per run, so two records that a damaged piece link has
+// made share a piece are found too. The result is the code of the first damage found, 0 for a sound
 // drawing. Every finding goes to the trace as one line; only a few kinds of damage are repaired
 // in place (codes 1, 7, 8, 35, 56, 60 and a polyline's sub-contour link that names no block), the
 // rest is left for the user to judge.
@@ -14,9 +19,10 @@
 // Walks are bounded: entity chains by 300,000 entities and the store's slot count, the layer list
 // by 2000 layers, the named views by 10,000 views, and every other chain (holes, paths,
 // sub-contours, attributes, layer sets, selection sets) by the store's slot count. A chain of
-// layers, entities, views, holes or attributes whose links come round again is seen within about
-// two rounds and ends its walk; for layers, entities and views with the code of a walk that
-// reached its limit (33, 11, 50).
+// layers, entities or views whose links come round again is seen within about two rounds and ends
+// its walk with the code of a walk that reached its limit (33, 11, 50); the doubly linked chains
+// below records (holes, paths, sub-contours, attributes, wall-dimension points, definitions) end
+// it at the first record met again, whose back link names another record than the one before.
 //
 // In one run, the findings of each code are traced in full the first 100 times; after that the
 // lines of an entity, hole or view whose findings are all of such codes are left out, and one line

@@ -361,6 +361,7 @@ TEST_P(SegmentChainTest, ReversingKeepsTheSegments) {
   EXPECT_GT(after, 0);
   // Twice reversed is the original chain.
   ASSERT_TRUE(ReversePathChain(r.firstVertex, r.lastVertex));
+  ASSERT_TRUE(UpdateEntity(r));
   const std::vector<TPathCursor> path = ReadPath(r.firstVertex);
   ASSERT_EQ(path.size(), clockwise.size());
   for (std::size_t i = 0; i < path.size(); ++i) {
