@@ -108,13 +108,12 @@ struct TChildDrawing {
         case 3: {
           TEntityRecord wall;
           InitEntityRecord(wall, TEntityType::wall);
-          wall.Bound = Axis(x);
+          wall.Bound = testing::TDrawingFixture::StraightAxis(x, 40);
           ok = AddEntity(wall, CurrentEntityStyle(), layer);
           for (int i = 0; i < 3 && ok; ++i) {
             TEntityRecord opening;
             InitEntityRecord(opening, TEntityType::wallOpen);
-            opening.Bound = Axis(x + 5 + 10 * i);
-            opening.Bound.front = opening.Bound.back + 5;
+            opening.Bound = testing::TDrawingFixture::StraightAxis(x + 5 + 10 * i, 5);
             ok = AddWallItem(opening, wall);
           }
           ok = ok && UpdateEntity(wall);
@@ -137,15 +136,6 @@ struct TChildDrawing {
     InitPathCursor(vertex);
     vertex.pnt = {x, x / 2, 0};
     return AppendPathVertex(vertex, head, tail);
-  }
-  static TWallAxis Axis(float back) {
-    TWallAxis a{};
-    a.vecx = 1;
-    a.back = back;
-    a.front = back + 40;
-    a.width = 30;
-    a.hite = 250;
-    return a;
   }
   testing::TSymbolFixture d;
   int entities = 0;

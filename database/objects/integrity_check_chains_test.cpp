@@ -23,20 +23,16 @@
 #include "database/records/wall_items.h"
 #include "database/store/record_store.h"
 #include "database/symbols/symbol_defs.h"
+#include "database/testing/entity_helpers.h"
 #include "database/testing/symbol_fixture.h"
 
 namespace kv {
 namespace {
 
+using testing::Nil;
 using testing::TSymbolFixture;
 
 constexpr int kWalkBound = 10000;
-
-TEntityAddress NilAddress() {
-  TEntityAddress nil;
-  SetNilAddress(nil);
-  return nil;
-}
 
 // ---- A drawing with a chain of three records of every kind ---------------------------------------
 
@@ -60,7 +56,7 @@ class TChildDrawing : public TSymbolFixture {
     Require(WriteLayer(layer), "the layer's attributes");
     chains.layerAttributes = layer.attrHead;
 
-    TEntityAddress head = NilAddress(), tail = NilAddress();
+    TEntityAddress head = Nil(), tail = Nil();
     for (int i = 0; i < 3; ++i) AddAttributeTo(head, tail, i);
     DrawingSettings().SetAttributeHead(head);
     DrawingSettings().SetAttributeTail(tail);
@@ -98,12 +94,12 @@ class TChildDrawing : public TSymbolFixture {
 
     TEntityRecord wall;
     InitEntityRecord(wall, TEntityType::wall);
-    wall.Bound = Axis(0);
+    wall.Bound = StraightAxis(0, 100);
     Require(AddEntity(wall, CurrentEntityStyle(), layers[0]), "the wall");
     for (int i = 0; i < 3; ++i) {
       TEntityRecord opening;
       InitEntityRecord(opening, TEntityType::wallOpen);
-      opening.Bound = Axis(10 + 30 * i);
+      opening.Bound = StraightAxis(10 + 30 * i, 20);
       Require(AddWallItem(opening, wall), "an opening");
     }
     Require(UpdateEntity(wall), "the wall's items");
@@ -175,16 +171,6 @@ class TChildDrawing : public TSymbolFixture {
     InitPathCursor(vertex);
     vertex.pnt = {float(n), float(n % 2), 0};
     Require(AppendPathVertex(vertex, head, tail), "a vertex");
-  }
-
-  static TWallAxis Axis(float back) {
-    TWallAxis a{};
-    a.vecx = 1;
-    a.back = back;
-    a.front = back + 20;
-    a.width = 30;
-    a.hite = 250;
-    return a;
   }
 };
 
@@ -331,13 +317,14 @@ TEST(IntegrityChains, EveryKindOfChainThatEndsShortIsDamage) {
       ASSERT_EQ(r.size(), 3u);
       const int before = TReach().Count();
       switch (damage) {
-        case kCut: SetStoredNext(d.Store(), r[1], NilAddress()); break;
+        case kCut: SetStoredNext(d.Store(), r[1], Nil()); break;
         case kFree: SetStoredNext(d.Store(), r[0], d.FreeSlot()); break;
         case kLoop: SetStoredNext(d.Store(), r[1], r[0]); break;
         case kWrongKind: SetStoredNext(d.Store(), r[0], d.heads.line); break;
         case kSkip: SetStoredNext(d.Store(), r[0], r[2]); break;
       }
-      // Each damage hides a record from the readers (a loop leaves one out by coming round).
+      // A cut, a link into a free slot and a skip hide records from the readers; after a loop or
+      // a link out of the chain they may reach as many records, only not the chain's own.
       if (damage != kLoop && damage != kWrongKind) {
         EXPECT_LT(TReach().Count(), before);
       }
@@ -347,7 +334,10 @@ TEST(IntegrityChains, EveryKindOfChainThatEndsShortIsDamage) {
   }
 }
 
-TEST(IntegrityChains, OwnersThatNameTheirChainsWronglyAreDamage) {
+// The piece that follows the one at the address.
+TEntityAddress PieceAfter(TEntityAddress at) { return LoadAddress(RecordPointer(DrawingStore(), at, false)); }
+
+TEST(IntegrityChains, OwnersNamingTheirChainsWronglyAndRecordsThatAreNotTheirOwnAreDamage) {
   struct Case {
     const char* what;
     int code;
@@ -357,12 +347,12 @@ TEST(IntegrityChains, OwnersThatNameTheirChainsWronglyAreDamage) {
       {"a definition more counted than listed", kCheckSymbolDefList,
        [](TChildDrawing&) { SymbolGlobals().SetCount(static_cast<std::int16_t>(SymbolGlobals().Count() + 1)); }},
       {"the drawing's attributes without their head", kCheckAttributeChain,
-       [](TChildDrawing&) { DrawingSettings().SetAttributeHead(NilAddress()); }},
+       [](TChildDrawing&) { DrawingSettings().SetAttributeHead(Nil()); }},
       {"a wall naming a last item but no first", kCheckWallItemChain,
        [](TChildDrawing& d) {
          const std::vector<TEntityAddress> items = TChildDrawing::Records(d.chains.wallItems);
          TEntityRecord wall = TSymbolFixture::Entity(TSymbolFixture::Entity(items[0]).ownerWall);
-         wall.firstItem = NilAddress();
+         wall.firstItem = Nil();
          ASSERT_TRUE(WriteEntityPieces(wall));
        }},
       {"a wall whose first item is a line of a layer", kCheckWallItemChain,
@@ -372,10 +362,24 @@ TEST(IntegrityChains, OwnersThatNameTheirChainsWronglyAreDamage) {
          wall.firstItem = d.heads.line;
          ASSERT_TRUE(WriteEntityPieces(wall));
        }},
+      {"a wall whose type code says opening: its items out of reach", kCheckWallItemChain,
+       [](TChildDrawing& d) {
+         const std::vector<TEntityAddress> items = TChildDrawing::Records(d.chains.wallItems);
+         const TEntityAddress wall = TSymbolFixture::Entity(items[0]).ownerWall;
+         RecordPointer(DrawingStore(), wall, true)[12] = static_cast<std::uint8_t>(TEntityType::wallOpen);
+       }},
+      {"a sub-contour whose last piece is another's: the other's path read as its own",
+       kCheckSubContourChain,
+       [](TChildDrawing& d) {
+         const std::vector<TEntityAddress> contours = TChildDrawing::Records(d.chains.contours);
+         const TEntityAddress second = PieceAfter(contours[0]);
+         const TEntityAddress otherLast = PieceAfter(PieceAfter(contours[1]));
+         StoreAddress(RecordPointer(DrawingStore(), second, true), otherLast);
+       }},
       {"a definition naming a last member but no first", kCheckSymbolMembers,
        [](TChildDrawing&) {
          TSymbolDefRecord definition = TSymbolFixture::Def(FirstSymbolDef());
-         definition.first = NilAddress();
+         definition.first = Nil();
          ASSERT_TRUE(WriteSymbolDef(definition));
        }},
   };

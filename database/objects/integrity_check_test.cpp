@@ -75,15 +75,7 @@ void PokeSingle(TEntityAddress address, float from, float to) {
   FAIL() << "no such value";
 }
 
-TWallAxis StraightAxis(float back) {
-  TWallAxis a{};
-  a.vecx = 1;
-  a.back = back;
-  a.front = back + 100;
-  a.width = 30;
-  a.hite = 250;
-  return a;
-}
+TWallAxis StraightAxis(float back) { return TDrawingFixture::StraightAxis(back); }
 
 void SetLayerNext(TDrawingFixture& d, int layer, TEntityAddress next) {
   TLayerRecord l = d.Layer(d.layers[static_cast<std::size_t>(layer)]);

@@ -73,6 +73,17 @@ class TDrawingFixture : public TStoreFixture {
     return r;
   }
 
+  // A straight wall axis along x from back, 30 wide and 250 high.
+  static TWallAxis StraightAxis(float back, float length = 100) {
+    TWallAxis a{};
+    a.vecx = 1;
+    a.back = back;
+    a.front = back + length;
+    a.width = 30;
+    a.hite = 250;
+    return a;
+  }
+
   // Adds a line to the layer; its address (nil when it failed).
   TEntityAddress AddLine(TEntityAddress layer, float x, float y = 0) {
     TEntityRecord r = Line(x, y);
