@@ -113,10 +113,12 @@ class ProgramRun : public ::testing::Test {
   }
 
   // Waits for the child at most `seconds`; a child still running then is killed.
+  // `seconds` is what a run takes at most on an idle machine; the guard against a hung program
+  // allows four times that, as the whole suite runs in parallel under the sanitizers.
   TRun Finish(pid_t pid, const std::string& tag, int seconds) {
     TRun run;
     int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4 * seconds);
     for (;;) {
       const pid_t done = waitpid(pid, &status, WNOHANG);
       if (done == pid) break;
