@@ -17,6 +17,7 @@
 #include "database/undo/undo_journal.h"
 #include "display/pipeline/redraw.h"
 #include "display/pipeline/world_primitives.h"
+#include "engine/commands/line_drawing.h"
 #include "foundation/core/context.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
@@ -65,11 +66,6 @@ struct TStoreCircleState {
   TPointRequest pointBlock;
 };
 static_assert(std::is_trivially_destructible_v<TStoreCircleState>);
-
-struct TCurveWallGlobals {
-  std::uint8_t buildingModeSwitchable = 1;
-};
-TCurveWallGlobals& CurveWallGlobals() { return Ctx().State<TCurveWallGlobals>(); }
 
 TEntityAddress CurrentLayer() { return DrawingSettings().CurrentLayer(); }
 float Spacing() { return DrawingSettings().DoubleLineSpacing(); }
@@ -384,14 +380,6 @@ void SwitchComponentKindA(TComponentKindCode& codeOut) { SwitchComponentKind(cod
 void SwitchComponentKindB(TComponentKindCode& codeOut) { SwitchComponentKind(codeOut, kElementKindMessage); }
 
 void RestoreComponentKind(const TComponentKindCode& code) { CataloguePort().RestoreComponentKind(code.View()); }
-
-std::uint8_t TakeBuildingModeSwitchable() {
-  const std::uint8_t value = CurveWallGlobals().buildingModeSwitchable;
-  CurveWallGlobals().buildingModeSwitchable = 0;
-  return value;
-}
-void SetBuildingModeSwitchable(std::uint8_t value) { CurveWallGlobals().buildingModeSwitchable = value; }
-std::uint8_t BuildingModeSwitchable() { return CurveWallGlobals().buildingModeSwitchable; }
 
 void RegisterCircleStoreModes() {
   RegisterMode(kStoreCircleMode,

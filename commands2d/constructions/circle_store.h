@@ -77,12 +77,6 @@ void SwitchComponentKindB(TComponentKindCode& codeOut);
 // Selects a remembered kind again.
 void RestoreComponentKind(const TComponentKindCode& code);
 
-// The flag that lets the global command switch BuildingMode (kept for the program's run, on at
-// start): Take answers it and clears it.
-std::uint8_t TakeBuildingModeSwitchable();
-void SetBuildingModeSwitchable(std::uint8_t value);
-std::uint8_t BuildingModeSwitchable();
-
 // ---- Registration ----------------------------------------------------------------------------
 
 // Registers mode 362.

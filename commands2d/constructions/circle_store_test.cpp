@@ -18,6 +18,7 @@
 #include "display/pipeline/view_window.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
+#include "engine/commands/line_drawing.h"
 #include "engine/ports/display.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/mode_registry.h"

@@ -624,8 +624,7 @@ void RestoreRubberBand(const TGlobalEscapeState& s) {
 }
 
 void ToggleGroupedLines(std::int16_t& result) {
-  if (LineChainIdle() == 1) {
-    // Refused while a chain is drawn: its lines would end up in two styles.
+  if (TrvSwitchable()) {
     bool on = GroupedDoubleLines();
     ToggleWithMessage(on, Msg(2171), Msg(2170));
     SetGroupedDoubleLines(on);

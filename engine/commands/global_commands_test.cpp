@@ -516,20 +516,24 @@ TEST_F(GlobalCommands, ConstructionPointBorrowsTheRubberBand) {
   Sys().fixedOrtho = 0;
 }
 
-TEST_F(GlobalCommands, GroupedDoubleLinesOnlyBetweenChains) {
+TEST_F(GlobalCommands, GroupedDoubleLinesOnlyBetweenChainsAndUnlocked) {
   const struct {
     std::uint8_t idle;
+    std::uint8_t lock;
     bool after;
     const char* info;
-  } cases[] = {{1, true, "{2171}"}, {0, true, "{2177}"}, {1, false, "{2170}"}};
+  } cases[] = {{1, 1, true, "{2171}"}, {0, 1, true, "{2177}"}, {1, 0, true, "{2177}"}, {1, 1, false, "{2170}"},
+               {1, 0, false, "{2177}"}};
   for (const auto& c : cases) {
     LineChainIdle() = c.idle;
+    SetBuildingModeSwitchable(c.lock);
     Global(6051);
-    EXPECT_EQ(GroupedDoubleLines(), c.after) << int(c.idle);
+    EXPECT_EQ(GroupedDoubleLines(), c.after) << int(c.idle) << " lock " << int(c.lock);
     EXPECT_EQ(LastInfo(), c.info);
     EXPECT_TRUE(OnlyRoot());
   }
   LineChainIdle() = 1;
+  SetBuildingModeSwitchable(1);
 }
 
 TEST_F(GlobalCommands, ComponentLinkSwitchShowsTheComponent) {

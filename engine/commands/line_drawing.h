@@ -73,6 +73,16 @@ bool GroupedDoubleLines();
 void SetGroupedDoubleLines(bool on);
 bool LinkNewEntities();
 
+// The lock of the building-mode switch (kept for the program's run, on at start): while it is 0,
+// the TRV switch refuses, wherever it is pressed. A curve command with walls takes it on entry
+// (Take answers it and clears it) and gives it back when it ends.
+std::uint8_t TakeBuildingModeSwitchable();
+void SetBuildingModeSwitchable(std::uint8_t value);
+std::uint8_t BuildingModeSwitchable();
+// The TRV switch may change now: no line chain is drawn (its lines would end up in two styles) and
+// no command holds the lock.
+bool TrvSwitchable();
+
 // ---- Lines and chains ------------------------------------------------------------------------
 
 // Creates a line from start to end in the style on the current layer, its start's z the working

@@ -30,6 +30,7 @@ constexpr double kCollinearDistanceSq = 0.001;
 
 struct TLineDrawingGlobals {
   std::uint8_t chainIdle = 1;
+  std::uint8_t buildingModeSwitchable = 1;
   TLinePromptWords prompts;
   TLineDrawingPreferences preferences;
 };
@@ -188,6 +189,15 @@ TLineDrawingPreferences& LineDrawingPreferences() { return LineDrawingGlobals().
 bool GroupedDoubleLines() { return ViewState().Flag(kBuildingModeAt); }
 void SetGroupedDoubleLines(bool on) { ViewState().SetFlag(kBuildingModeAt, on); }
 bool LinkNewEntities() { return ViewState().Flag(kLinkNewEntitiesAt); }
+
+std::uint8_t TakeBuildingModeSwitchable() {
+  const std::uint8_t value = LineDrawingGlobals().buildingModeSwitchable;
+  LineDrawingGlobals().buildingModeSwitchable = 0;
+  return value;
+}
+void SetBuildingModeSwitchable(std::uint8_t value) { LineDrawingGlobals().buildingModeSwitchable = value; }
+std::uint8_t BuildingModeSwitchable() { return LineDrawingGlobals().buildingModeSwitchable; }
+bool TrvSwitchable() { return LineChainIdle() == 1 && BuildingModeSwitchable() != 0; }
 
 std::int16_t UnmarkedAttribute(std::int16_t attr) {
   if (attr >= kEmphasisAttribute && attr <= kEmphasisAttribute + 3) return kEmphasisAttribute;

@@ -103,6 +103,8 @@ constexpr int kFillDisplayAt = 692;
 
 }  // namespace
 
+bool FillDisplayOn() { return ViewState().Byte(kFillDisplayAt) != 0; }
+
 TToggleSwitchValues& ToggleSwitchValues() { return Ctx().State<TToggleSwitchValues>(); }
 
 int LoadedLineTypeCount() {

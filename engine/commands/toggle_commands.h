@@ -40,6 +40,8 @@ void ToggleSymbolInsertMarks();
 void ToggleAttributeTexts();
 void ToggleArcCentres();
 void ToggleFillDisplay();
+// The view state's fill display switch as it stands.
+bool FillDisplayOn();
 
 // Global command 515: the drawing switch of messages 142/143.
 void ToggleSwitch142();

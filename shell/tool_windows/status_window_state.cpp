@@ -1,4 +1,5 @@
 #include "shell/tool_windows/status_window_state.h"
+#include "shell/tool_windows/switches_window_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,7 @@ double StatusCurrentViewScale() { return ZoomTable().CurrentFactor() * ZoomScale
 class TStatusLayerPort final : public TLayerStatusPort {
  public:
   void ShowLayerStatus(const TLayerRecord& layer) override { kv::ShowLayerStatus(layer); }
-  void UpdateSwitchesBar() override { DefaultPort<TLayerStatusPort>().UpdateSwitchesBar(); }
+  void UpdateSwitchesBar() override { kv::UpdateSwitchesBar(); }
 };
 
 class TStatusGlobalShellPort final : public TGlobalShellPort {

@@ -56,6 +56,7 @@
 #include "shell/window/main_menu_qt.h"
 #include "shell/window/main_window_qt.h"
 #include "shell/tool_windows/nav_window_qt.h"
+#include "shell/tool_windows/switches_window_qt.h"
 #include "shell/window/recent_files.h"
 #include "shell/tool_windows/status_window_qt.h"
 #include "shell/tool_windows/tool_window_qt.h"
@@ -217,9 +218,27 @@ class TMainWindowWarnings final : public TMainMenuHost {
   void ShowWarning(int code) override { ShowMainWarning(code); }
 };
 
+// The switches window's messages go to the info line, its wall click asks the input line.
+class TMainWindowSwitchesHost final : public TSwitchesHost {
+ public:
+  void ShowInfo(std::int16_t message) override { Show(message, &TInfoLine::ShowInfo); }
+  void ShowWarning(std::int16_t message) override { Show(message, &TInfoLine::ShowWarning); }
+  void ShowError(std::int16_t message) override { Show(message, &TInfoLine::ShowError); }
+  bool InputEditShown() override { return inputLine && inputLine->State().EditActive(); }
+
+  TInputLine* inputLine = nullptr;
+  TInfoLine* infoLine = nullptr;
+
+ private:
+  void Show(std::int16_t message, void (TInfoLine::*show)(int)) {
+    if (infoLine) (infoLine->*show)(message);
+  }
+};
+
 struct TDlgKavrel32Main::TPorts {
   explicit TPorts(TMainWindowOptions& options) : snap(options), layerShell(options) {}
   TMainWindowWarnings warnings;
+  TMainWindowSwitchesHost switches;
   TMainWindowStatus status;
   TMainWindowSnapOptions snap;
   TMainWindowLayerShell layerShell;
@@ -308,6 +327,10 @@ TDlgKavrel32Main::TDlgKavrel32Main(TEventGate& gate, TSteps steps) : gate_(gate)
   // Over the window's status port: the status window serves the fields and the gauge.
   AttachStatusWindow(Dock("KVDBState"), gate_, keyHeight, toolWindowWidth_);
   AttachNavWindow(Dock("KVDBNav"), gate_, keyHeight, toolWindowWidth_);  // belongs to its dock
+  ports_->switches.inputLine = inputLine_.get();
+  ports_->switches.infoLine = infoLine_.get();
+  // Serves the layer status port's UpdateSwitchesBar, which the status window passes on.
+  AttachSwitchesWindow(Dock("KVDBSwitches"), gate_, ports_->switches, keyHeight, toolWindowWidth_);
   // Before the layout is loaded, which places the user bars; the actions ask the input line.
   AttachIconBars(this, ToolBar("KVDBContextIcons"), menu_->Menu("Zobrazení"), gate_)->Actions().editActive =
       [this] { return inputLine_ && inputLine_->State().EditActive(); };
@@ -335,6 +358,8 @@ TDlgKavrel32Main::~TDlgKavrel32Main() {
   ports_->status.keyMenu = nullptr;
   ports_->status.inputLine = nullptr;
   ports_->status.infoLine = nullptr;
+  ports_->switches.inputLine = nullptr;
+  ports_->switches.infoLine = nullptr;
   inputLine_.reset();
   infoLine_.reset();
   keyMenu_.reset();

@@ -14,14 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/commands/line_drawing.h"
+#include "engine/commands/root_menu.h"
+#include "engine/core/mode_engine.h"
 #include "engine/input/event_gate.h"
 #include "engine/input/event_layer.h"
 #include "engine/input/event_queue.h"
 #include "engine/input/key_buffer.h"
 #include "engine/ports/shell.h"
 #include "engine/testing/fake_ports.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
+#include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/ports/shell.h"
 #include "foundation/testing/fake_ports.h"
@@ -36,6 +41,8 @@
 #include "shell/window/main_menu_qt.h"
 #include "shell/window/main_window_qt.h"
 #include "shell/testing/startup_home.h"
+#include "shell/tool_windows/kv_button_qt.h"
+#include "shell/tool_windows/switches_window_state.h"
 #include "shell/tool_windows/tool_window_qt.h"
 
 namespace kv {
@@ -259,6 +266,37 @@ TEST_F(MainWindowQt, ShortcutsActBeforeTheKeyReachesTheCore) {
   EXPECT_NE(qobject_cast<QWidget*>(window.ClassViewerAction()->parent()), nullptr);
 }
 
+// The switches window sits in its dock: its TRV button switches the grouped double lines at the
+// root, relabelling the root menu's walls key, and its F button asks the core for the all-layers
+// switch.
+TEST_F(MainWindowQt, TheSwitchesWindowSwitchesTrvAtTheRootAndPostsItsCommands) {
+  Hooks().messageText = [](int n) { return "{" + std::to_string(n) + "}"; };
+  TDlgKavrel32Main window(gate, Steps(true));
+  ModeEngine().drawingOpen = true;
+  SetMenuNumber(kRootPage1Menu);
+  SetKeyLabel(13, Msg(3281), true);
+  std::vector<std::string> labels;
+  DuringSession(window, [&] {
+    QWidget* client = DockClient(*window.Dock("KVDBSwitches"));
+    ASSERT_NE(client, nullptr);
+    auto* trv = client->findChild<TKVButton*>("KVBTRV");
+    auto* lineSearch = client->findChild<TKVButton*>("KVBLSearch");
+    ASSERT_TRUE(trv && lineSearch);
+    for (int i = 0; i < 2; ++i) {
+      QTest::mouseClick(trv, Qt::LeftButton);
+      labels.push_back(std::string(GetKey(13)->label.View()));
+      EXPECT_EQ(trv->Down(), GroupedDoubleLines());
+    }
+    QTest::mouseClick(lineSearch, Qt::LeftButton);
+  });
+  EXPECT_FALSE(GroupedDoubleLines());
+  ASSERT_EQ(labels.size(), 2U);
+  EXPECT_EQ(labels, (std::vector<std::string>{"{6275}  ", "{3281}  "}));
+  EXPECT_EQ(keys, std::vector<std::int16_t>{571});
+  ModeEngine().drawingOpen = false;
+  Hooks().messageText = nullptr;
+}
+
 TEST_F(MainWindowQt, PlacementAndDocksSurviveARestart) {
   WriteIni("");
   {
@@ -374,11 +412,8 @@ TEST_F(MainWindowQt, TheDocksOfAnEdgeFitTheWindowAtEverySize) {
         for (std::size_t j = i + 1; j < docks.size(); ++j)
           EXPECT_FALSE(rect.intersects(docks[j]->geometry()))
               << docks[i]->objectName().toStdString() << " " << docks[j]->objectName().toStdString();
-        // The switches window is a dock without a tool window of its own yet.
         const auto* scroll = qobject_cast<QScrollArea*>(docks[i]->widget());
-        if (docks[i]->objectName() != "KVDBSwitches") {
-          ASSERT_NE(scroll, nullptr) << docks[i]->objectName().toStdString();
-        }
+        ASSERT_NE(scroll, nullptr) << docks[i]->objectName().toStdString();
         if (scroll && size.height() == 1000) {
           EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << docks[i]->objectName().toStdString();
         }

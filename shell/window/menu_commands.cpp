@@ -241,9 +241,8 @@ int RootMenuKeyOf(const TMenuKey& key) {
 
 bool SwitchTrv(bool on) {
   if (GroupedDoubleLines() == on) return true;
-  // A chain drawn half in one mode and half in the other would mix styles; without a drawing
-  // there is no view state to change.
-  if (!ModeEngine().drawingOpen || LineChainIdle() != 1) {
+  // Without a drawing there is no view state to change.
+  if (!ModeEngine().drawingOpen || !TrvSwitchable()) {
     ShowInfoMessage(kTrvRefusedMessage);
     return false;
   }

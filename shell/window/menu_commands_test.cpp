@@ -219,6 +219,26 @@ TEST_F(MenuCommandGate, TrvGuardSwitchesOrRefuses) {
   }
 }
 
+TEST_F(MenuCommandGate, TrvGuardRefusesWhileACommandHoldsTheLock) {
+  // SwitchTrvOff / SwitchTrvOn called by a macro, and the guarded items that call them.
+  ModeEngine().drawingOpen = true;
+  LineChainIdle() = 1;
+  SetBuildingModeSwitchable(0);
+  for (const bool wanted : {true, false}) {
+    SetGroupedDoubleLines(!wanted);
+    status.calls.clear();
+    EXPECT_FALSE(wanted ? SwitchTrvOn() : SwitchTrvOff());
+    EXPECT_EQ(GroupedDoubleLines(), !wanted);
+    EXPECT_EQ(Infos(), std::vector<std::string>{"{2177}"});
+    EXPECT_EQ(Run(wanted ? 60 : 40), "");
+  }
+  SetGroupedDoubleLines(true);
+  EXPECT_TRUE(SwitchTrvOn()) << "the wanted state needs no switching";
+  SetBuildingModeSwitchable(1);
+  EXPECT_TRUE(SwitchTrvOff());
+  EXPECT_FALSE(GroupedDoubleLines());
+}
+
 // ---- The table --------------------------------------------------------------------------------
 
 TEST(MenuCommandTable, ItemsAreFoundByMessageAndNameAndSitInTheMenus) {
