@@ -23,6 +23,7 @@
 #include "foundation/testing/fresh_context.h"
 #include "platform/event_source_qt.h"
 #include "shell/testing/posted_keys_qt.h"
+#include "shell/testing/switches_host_fake.h"
 #include "shell/tool_windows/kv_button_qt.h"
 #include "shell/tool_windows/switches_window_qt.h"
 #include "shell/tool_windows/tool_window_qt.h"
@@ -32,16 +33,6 @@ namespace {
 
 constexpr int kSwitchesRow = 22;
 constexpr int kSwitchesWidth = 120;
-
-struct TSwitchesRecordingHost final : TSwitchesHost {
-  void ShowInfo(std::int16_t m) override { shown.push_back("info " + std::to_string(m)); }
-  void ShowWarning(std::int16_t m) override { shown.push_back("warning " + std::to_string(m)); }
-  void ShowError(std::int16_t m) override { shown.push_back("error " + std::to_string(m)); }
-  bool InputEditShown() override { return editShown; }
-  std::vector<std::string> Take() { return std::exchange(shown, {}); }
-  std::vector<std::string> shown;
-  bool editShown = false;
-};
 
 class SwitchesWindowQt : public ::testing::Test {
  protected:
@@ -75,7 +66,7 @@ class SwitchesWindowQt : public ::testing::Test {
   testing::FreshContext fresh;
   platform::TQtEventSource source;
   TEventGate gate;
-  TSwitchesRecordingHost host;
+  testing::FakeSwitchesHost host;
   QMainWindow window;
   QDockWidget* dock = nullptr;
   TSwitchesWindow* switches = nullptr;

@@ -14,6 +14,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/key_menu.h"
 #include "platform/codepages.h"
+#include "shell/testing/switches_host_fake.h"
 
 namespace kv {
 namespace {
@@ -37,16 +38,6 @@ struct TRecordingSwitchesView final : TSwitchesView {
   std::map<int, bool> visible;
 };
 
-struct TSwitchesTestHost final : TSwitchesHost {
-  void ShowInfo(std::int16_t m) override { shown.push_back("info " + std::to_string(m)); }
-  void ShowWarning(std::int16_t m) override { shown.push_back("warning " + std::to_string(m)); }
-  void ShowError(std::int16_t m) override { shown.push_back("error " + std::to_string(m)); }
-  bool InputEditShown() override { return editShown; }
-  std::vector<std::string> Take() { return std::exchange(shown, {}); }
-  std::vector<std::string> shown;
-  bool editShown = false;
-};
-
 class SwitchesWindow : public ::testing::Test {
  protected:
   SwitchesWindow() {
@@ -67,7 +58,7 @@ class SwitchesWindow : public ::testing::Test {
 
   TEngineHarness h;
   TSwitchesMetrics metrics{20, 100, 24, 30, 40};
-  TSwitchesTestHost host;
+  testing::FakeSwitchesHost host;
   TSwitchesState state{metrics, h.Gate(), host};
   TRecordingSwitchesView view;
 };
