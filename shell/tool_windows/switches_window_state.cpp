@@ -38,6 +38,17 @@ constexpr std::int16_t kSwitchTrvOff = Msg(2170);
 constexpr std::int16_t kSwitchArchitectureLabel = Msg(6275);
 constexpr std::int16_t kSwitchWallsLabel = Msg(3281);
 
+// The display switches' menu, whose keys 3 and 11 show hatching and filling.
+constexpr std::int16_t kDisplaySwitchesMenu = 440;
+
+// Key n of the display switches' menu, while it is shown, turns to the other state.
+void FlipDisplayMenuKey(int n) {
+  const TBtnState* key = GetKey(n);
+  if (GetMenuNumber() != kDisplaySwitchesMenu || !key || !key->set) return;
+  SetToggleKeyLabelText(n, key->label.View(), !key->on);
+  RefreshKeyMenu();
+}
+
 struct TSwitchesSlot {
   TSwitchesState* state = nullptr;
 };
@@ -188,6 +199,7 @@ void TSwitchesState::Click(int child) {
     }
     case kSwitchHatch: {
       gate_.PushKeyCode(kHatchKey);
+      FlipDisplayMenuKey(3);
       const bool on = DrawingSettings().Byte(settings_at::kHatchingSwitch) != 0;
       SetHatchState(on);
       ShowSwitch(child);
@@ -196,6 +208,7 @@ void TSwitchesState::Click(int child) {
     case kSwitchFill: {
       gate_.PushKeyCode(kFillKey);
       gate_.PushKeyCode(kSwitchEscKey);
+      FlipDisplayMenuKey(11);
       const bool on = FillDisplayOn();
       SetFillState(on);
       ShowSwitch(child);

@@ -190,6 +190,25 @@ TEST_F(SwitchesWindow, OtherButtonsPostTheirCommandsAndMirror) {
   DrawingSettings().SetCommandsOnAllLayers(false);
 }
 
+TEST_F(SwitchesWindow, HatchAndFillFlipTheirKeysOfTheDisplayMenuOnly) {
+  const struct {
+    int child;
+    int key;
+  } cases[] = {{kSwitchHatch, 3}, {kSwitchFill, 11}};
+  for (const auto& c : cases) {
+    for (const std::int16_t menu : {std::int16_t{440}, std::int16_t{441}}) {
+      SetMenuNumber(menu);
+      SetToggleKeyLabelText(3, "Srafy", false);
+      SetToggleKeyLabelText(11, "Vyplne", false);
+      state.Click(c.child);
+      for (const int key : {3, 11})
+        EXPECT_EQ(GetKey(key)->on, menu == 440 && key == c.key) << c.child << " menu " << menu << " key " << key;
+    }
+  }
+  Posted();
+  host.Take();
+}
+
 TEST_F(SwitchesWindow, UpdateShowsTheDrawingsSwitchesAndWallOnlyForModeOne) {
   TDrawingSettings& d = DrawingSettings();
   const struct {
