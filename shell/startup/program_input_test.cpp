@@ -74,27 +74,17 @@ class ProgramInputTest : public ::testing::Test {
 };
 
 // Each text goes in when a wait finds the key buffer empty, so keys already waiting are read first
-// and the texts keep their order.
+// and the texts keep their order; a key code goes in at its turn between the texts around it, as
+// the ready code itself.
 TEST_F(ProgramInputTest, KeysAreTypedOneTextAtATimeAfterWaitingKeys) {
   TProgramOptions options;
-  options.keys = {"x", "yz"};
+  options.keys = {"x", "yz", "a#6051^b", "#528^"};
   TProgramInput input = MakeInput(options);
   InstallInputEventPort(&input);
   ASSERT_TRUE(h.Buffer({'q'}));
   h.Run();
-  EXPECT_EQ(h.RootKeys(), (std::vector<std::int16_t>{'q', 'x', 'y', 'z'}));
+  EXPECT_EQ(h.RootKeys(), (std::vector<std::int16_t>{'q', 'x', 'y', 'z', 'a', 6051, 'b', 528}));
   EXPECT_TRUE(h.Waiting());
-}
-
-// A key code goes in at its turn, between the texts around it, as the ready code itself.
-TEST_F(ProgramInputTest, KeyCodesAreReadyCodesAtTheirTurn) {
-  TProgramOptions options;
-  options.keys = {"x#6051^y", "#528^"};
-  TProgramInput input = MakeInput(options);
-  InstallInputEventPort(&input);
-  ASSERT_TRUE(h.Buffer({'q'}));
-  h.Run();
-  EXPECT_EQ(h.RootKeys(), (std::vector<std::int16_t>{'q', 'x', 6051, 'y', 528}));
 }
 
 }  // namespace
