@@ -347,6 +347,39 @@ TEST_F(ProgramRun, EscInTheLineChainKeepsTheChain) {
   EXPECT_GT(drawing.entities[1].pt2.y, drawing.entities[1].pt1.y);
 }
 
+// Program key 528, which no key of the keyboard types, posted by --keys: double lines on with a
+// width of 0.2 m, then a closed 10 m x 5 m rectangle typed on the root page: four pairs of lines
+// 0.2 m apart, the settings saved with the drawing.
+TEST_F(ProgramRun, DoubleLinesSwitchedOnByAProgramKeyDrawPairsTheDrawingKeeps) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=#528^0.2$ 0$0$ 10$0$ 5$90$ 10$180$ 5$270$^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  constexpr double kMetre = 1000 / 0.79375;
+  EXPECT_EQ(DrawingSettings().DoubleLineMode(), 1);
+  EXPECT_NEAR(DrawingSettings().DoubleLineSpacing(), 0.2 * kMetre, 1e-3);
+  // The across coordinates of the horizontal and of the vertical lines, in metres.
+  std::vector<double> ys, xs;
+  for (const TEntityRecord& e : drawing.entities) {
+    ASSERT_EQ(e.type, TEntityType::line);
+    if (std::fabs(e.pt1.y - e.pt2.y) < 1e-2) ys.push_back(e.pt1.y / kMetre);
+    if (std::fabs(e.pt1.x - e.pt2.x) < 1e-2) xs.push_back(e.pt1.x / kMetre);
+  }
+  ASSERT_EQ(drawing.entities.size(), 8U);
+  std::sort(ys.begin(), ys.end());
+  std::sort(xs.begin(), xs.end());
+  const std::vector<double> wantY = {-0.1, 0.1, 4.9, 5.1}, wantX = {-0.1, 0.1, 9.9, 10.1};
+  ASSERT_EQ(ys.size(), 4U);
+  ASSERT_EQ(xs.size(), 4U);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(ys[i], wantY[i], 1e-4) << i;
+    EXPECT_NEAR(xs[i], wantX[i], 1e-4) << i;
+  }
+}
+
 // A line drawn, then the zoom window's extents key (root page 2, Shift+F8, F1): the saved view shows
 // the whole line, fitted to the window's width, which is what it is wider in.
 TEST_F(ProgramRun, ZoomsToTheDrawingsExtents) {

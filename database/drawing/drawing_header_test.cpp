@@ -254,6 +254,48 @@ TEST(DrawingHeader, MillimetreDrawingsKeepTheirUnitSystem) {
   EXPECT_TRUE(h.traces.empty());
 }
 
+// The double-line settings that the line drawing, the curves and the walls share: a new drawing's
+// values, and values set since kept through writing and opening the drawing.
+TEST(DrawingHeader, DoubleLineSettingsOfANewDrawingAndAfterReopening) {
+  THeaderFixture h;
+  {
+    const TDrawingSettings& s = DrawingSettings();
+    EXPECT_EQ(s.DoubleLineMode(), 0);
+    EXPECT_TRUE(s.DoubleLineCentred());
+    EXPECT_EQ(s.DoubleLineSpacing(), 128);
+    EXPECT_FALSE(s.DoubleLineEmphasis());
+    EXPECT_TRUE(s.EmphasisOnConstructed());
+    EXPECT_EQ(s.EmphasisColour(), 1);
+    EXPECT_EQ(s.EmphasisWidth(), 2);
+    EXPECT_EQ(s.WallJoinMode2D(), 0);
+  }
+  for (std::int16_t join : {1, 2}) {
+    TDrawingSettings& s = DrawingSettings();
+    s.SetDoubleLineMode(1);
+    s.SetDoubleLineCentred(false);
+    s.SetDoubleLineSpacing(251.968f);
+    s.SetDoubleLineEmphasis(true);
+    s.SetEmphasisOnConstructed(false);
+    s.SetEmphasisColour(7);
+    s.SetEmphasisWidth(5);
+    s.SetWallJoinMode2D(join);
+    ASSERT_TRUE(WriteDrawingHeader());
+    ASSERT_EQ(h.Reopen(), 0);
+    ForgetHeaderRecords();
+    std::int16_t version = 0;
+    ASSERT_TRUE(Reload(version));
+    const TDrawingSettings& opened = DrawingSettings();
+    EXPECT_EQ(opened.DoubleLineMode(), 1) << join;
+    EXPECT_FALSE(opened.DoubleLineCentred()) << join;
+    EXPECT_EQ(opened.DoubleLineSpacing(), 251.968f) << join;
+    EXPECT_TRUE(opened.DoubleLineEmphasis()) << join;
+    EXPECT_FALSE(opened.EmphasisOnConstructed()) << join;
+    EXPECT_EQ(opened.EmphasisColour(), 7) << join;
+    EXPECT_EQ(opened.EmphasisWidth(), 5) << join;
+    EXPECT_EQ(opened.WallJoinMode2D(), join);
+  }
+}
+
 TEST(DrawingHeader, ReopenedDrawingOf10000LinesIsWrittenByteForByte) {
   THeaderFixture h(2);
   for (int i = 0; i < 10000; ++i) ASSERT_FALSE(IsNilAddress(h.AddLine(h.layers[i % 2], float(i))));

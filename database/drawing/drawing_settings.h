@@ -123,6 +123,7 @@ inline constexpr int kAxisLetter = 1389;           // byte, the axis marker's le
 inline constexpr int kMarkerBox = 1390;            // byte, pixels of the box about the reference marker; 0 none
 inline constexpr int kMarkerArrow = 1391;          // byte, size of the reference marker's direction arrow
 inline constexpr int kCoordinateSystem = 1392;     // i16, the coordinate readout's system number
+inline constexpr int kWallJoinMode2D = 1396;       // i16, how a double-line chain's ends meet what is there
 inline constexpr int kUserOffset = 1402;           // 3 x f64, the user origin offset (x, y, z)
 }  // namespace settings_at
 
@@ -187,6 +188,10 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   void SetEmphasisColour(std::int16_t colour) { SetShort(settings_at::kEmphasisColour, colour); }
   std::int16_t EmphasisWidth() const { return Short(settings_at::kEmphasisWidth); }
   void SetEmphasisWidth(std::int16_t width) { SetShort(settings_at::kEmphasisWidth, width); }
+  // 0 a chain's ends stay as drawn, 1 they are cut against the nearest line, 2 a cap line closes
+  // them (the walls' 2D settings call it WallJoinMode2D).
+  std::int16_t WallJoinMode2D() const { return Short(settings_at::kWallJoinMode2D); }
+  void SetWallJoinMode2D(std::int16_t kind) { SetShort(settings_at::kWallJoinMode2D, kind); }
   std::int16_t PolygonSides() const { return Short(settings_at::kPolygonSides); }
   void SetPolygonSides(std::int16_t n) { SetShort(settings_at::kPolygonSides, n); }
   bool RubberBandOn() const { return Flag(settings_at::kRubberBandOn); }

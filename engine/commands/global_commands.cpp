@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "database/access/entity_filter.h"
 #include "database/access/extents.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/named_views.h"
@@ -158,6 +159,7 @@ struct TGlobalEscapeState {
   std::int16_t viewerValue;
   std::uint8_t restoreIconBar;
   float gridValues[2];          // command 519: the current layer's snap spacing in x and y
+  float doubleLineWidth;        // command 528: the width asked, written to the settings when answered
   std::uint8_t options[2];      // step 9: the new reference point keeps its distance along, across
   // Step 102 puts back what it changed for its own rubber band: the reference point, the rubber
   // band's start and kind, and the fixed angle.
@@ -248,12 +250,13 @@ void SetWord1082(std::int32_t command) {
   ShowInfoMessage(kMessages[n]);
 }
 
-// 524 (value 1, messages 943/944) and 536 (value 2, messages 951/950): the value, or 0 when it held it.
-void FlipWord943(std::int16_t value) {
-  std::int16_t& word = GlobalCommandValues().word943;
-  const bool clear = word == value;
-  word = clear ? 0 : value;
-  if (value == 1) {
+// 524 (joining to lines, messages 943/944) and 536 (cap lines, messages 951/950): the double-line
+// chains' join kind becomes the kind, or none when it was that kind.
+void FlipJoinKind(std::int16_t value) {
+  TDrawingSettings& settings = DrawingSettings();
+  const bool clear = settings.WallJoinMode2D() == value;
+  settings.SetWallJoinMode2D(clear ? kJoinNone : value);
+  if (value == kJoinToLines) {
     ShowInfoMessage(clear ? Msg(944) : Msg(943));
   } else {
     ShowInfoMessage(clear ? Msg(950) : Msg(951));
@@ -418,9 +421,9 @@ void RunCommand(TGlobalEscapeState& s) {
     case 31: return step(kStepExtents);
     case 176: case 177: case 178: case 202: return SetWord1082(c);
     case 185: case 186:
-      GlobalCommandValues().switch151 = c == 185;
+      DrawingSettings().SetDoubleLineMode(c == 185 ? 1 : 0);
       return LayerStatusPort().UpdateSwitchesBar();
-    case 187: case 188: GlobalCommandValues().switch522 = c == 187; return;
+    case 187: case 188: DrawingSettings().SetDoubleLineCentred(c == 187); return;
     case 179: case 180: case 181: case 182: return SetRelativeInputKind(182 - c);
     case 183: return SetKeyMenuUpdate(kKeyMenuUpdatesOff);
     case 184: return SetKeyMenuUpdate(kKeyMenuUpdatesOn);
@@ -464,16 +467,17 @@ void RunCommand(TGlobalEscapeState& s) {
     case 521: return EraseLastGroup();
     case 522: case 6056: return UndoLastCommand();
     case 523: return StepBytes565();
-    case 524: return FlipWord943(1);
-    case 536: return FlipWord943(2);
+    case 524: return FlipJoinKind(kJoinToLines);
+    case 536: return FlipJoinKind(kJoinCap);
     case 525: GlobalCommandValues().switch525 = !GlobalCommandValues().switch525; return;
     case 528: {
-      bool& on = GlobalCommandValues().switch151;
-      if (on) {
-        on = false;
+      TDrawingSettings& settings = DrawingSettings();
+      if (settings.DoubleLineMode() == 1) {
+        settings.SetDoubleLineMode(0);
         ShowInfoMessage(Msg(152));
       } else {
-        on = true;
+        settings.SetDoubleLineMode(1);
+        s.doubleLineWidth = settings.DoubleLineSpacing();
         step(kStepLength150);
       }
       return LayerStatusPort().UpdateSwitchesBar();
@@ -523,9 +527,13 @@ void RunCommand(TGlobalEscapeState& s) {
     case 555: PostSequence({kBackKey}, {kF4}); return;
     case 569: return FlipLayerGrid(0);
     case 570: return FlipLayerGrid(1);
-    case 571:
-      ToggleWithMessage(GlobalCommandValues().switch542, Msg(542), Msg(543));
+    case 571: {
+      // The switch that partial erase's F6 flips too, with the same messages.
+      bool on = CommandsOnAllLayers();
+      ToggleWithMessage(on, Msg(542), Msg(543));
+      SetCommandsOnAllLayers(on);
       return LayerStatusPort().UpdateSwitchesBar();
+    }
     case 568: return step(17);
     case 574: return FlipSelectionSetAuto();
     case 575: PostSequence({kShiftF8, kShiftF9}); return;
@@ -660,7 +668,7 @@ std::int16_t CarryOutStep(TGlobalEscapeState& s) {
       s.angle = TAngleRequest{};
       RequestGetAngle(&v.angle414, Msg(414), 0, s.angle, result);
       break;
-    case kStepLength150: AskLength(s, &v.length150, Msg(150), true, result); break;
+    case kStepLength150: AskLength(s, &s.doubleLineWidth, Msg(150), true, result); break;
     case kStepLength867: AskLength(s, &v.length867, Msg(867), false, result); break;
     case kStepGroupedLines: ToggleGroupedLines(result); break;
     case kStepViewSwitch:
@@ -840,7 +848,8 @@ void ContinueStep(TGlobalEscapeState& s) {
       LayerShellPort().ShowCoordinateStatus();
       break;
     case kStepLength150:
-      GlobalShellPort().ShowToolMenuSwitch(kSwitch151ToolMenu, 1, GlobalCommandValues().switch151);
+      DrawingSettings().SetDoubleLineSpacing(s.doubleLineWidth);
+      GlobalShellPort().ShowToolMenuSwitch(kSwitch151ToolMenu, 1, DrawingSettings().DoubleLineMode() == 1);
       break;
     case kStepAskPan:
     case kStepAskZoom:

@@ -22,16 +22,12 @@ inline constexpr std::int16_t kGlobalCommandMode = 6;
 struct TGlobalCommandValues {
   bool redrawSwitch1053 = false;  // command 18, messages 1053/1054
   std::int16_t word1082 = 0;      // commands 176..178 and 202 (messages 1082..1084, 1580): 1, 0, 2, 3
-  bool switch151 = false;         // commands 185/186 and 528, messages 151/152
-  bool switch522 = false;         // commands 187/188, messages 522/523
-  std::int16_t word943 = 0;       // commands 524 (1, messages 943/944) and 536 (2, messages 951/950)
   bool switch525 = false;         // command 525, no message
-  bool switch542 = false;         // command 571, messages 542/543
   bool viewSwitch2215 = false;    // command 6053, messages 2215/2216
   // The two bytes of command 523 (messages 565..567): the second is only set while the first is.
   std::uint8_t byte565[2] = {};
-  // The lengths and the angle the commands ask for: 516 (prompts 154, then 155), 528 (150), 203 (867).
-  float length154 = 0, length155 = 0, length150 = 0, length867 = 0;
+  // The lengths and the angle the commands ask for: 516 (prompts 154, then 155), 203 (867).
+  float length154 = 0, length155 = 0, length867 = 0;
   float angle414 = 0;
   // Cleared while the second length of command 516 is asked; the coordinate display reads it.
   bool coordinateDisplay = true;

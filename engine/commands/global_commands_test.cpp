@@ -279,7 +279,7 @@ TEST_F(GlobalCommands, TracedOnTheKeyChannel) {
   EXPECT_NE(lines.back().find("286"), std::string::npos);
 }
 
-TEST_F(GlobalCommands, SwitchesAndWordsOfTheSettings) {
+TEST_F(GlobalCommands, SwitchesAndWordsKeptForTheRun) {
   using V = TGlobalCommandValues;
   struct Case {
     const char* name;
@@ -294,23 +294,12 @@ TEST_F(GlobalCommands, SwitchesAndWordsOfTheSettings) {
       {"177", 177, [](V& v) { v.word1082 = 3; }, [](const V& v) { return v.word1082 == 0; }, "{1083}"},
       {"178", 178, none, [](const V& v) { return v.word1082 == 2; }, "{1084}"},
       {"202", 202, none, [](const V& v) { return v.word1082 == 3; }, "{1580}"},
-      {"524 sets", 524, [](V& v) { v.word943 = 2; }, [](const V& v) { return v.word943 == 1; }, "{943}"},
-      {"524 clears", 524, [](V& v) { v.word943 = 1; }, [](const V& v) { return v.word943 == 0; }, "{944}"},
-      {"536 sets", 536, [](V& v) { v.word943 = 1; }, [](const V& v) { return v.word943 == 2; }, "{951}"},
-      {"536 clears", 536, [](V& v) { v.word943 = 2; }, [](const V& v) { return v.word943 == 0; }, "{950}"},
       {"523 neither", 523, none, [](const V& v) { return !v.byte565[0] && !v.byte565[1]; }, "{565}"},
       {"523 second on", 523, [](V& v) { v.byte565[0] = 1; },
        [](const V& v) { return v.byte565[0] && v.byte565[1]; }, "{566}"},
       {"523 second off", 523, [](V& v) { v.byte565[0] = v.byte565[1] = 1; },
        [](const V& v) { return v.byte565[0] && !v.byte565[1]; }, "{567}"},
-      {"571 on", 571, none, [](const V& v) { return v.switch542; }, "{542}"},
-      {"571 off", 571, [](V& v) { v.switch542 = true; }, [](const V& v) { return !v.switch542; }, "{543}"},
-      {"185", 185, none, [](const V& v) { return v.switch151; }, ""},
-      {"186", 186, [](V& v) { v.switch151 = true; }, [](const V& v) { return !v.switch151; }, ""},
-      {"187", 187, none, [](const V& v) { return v.switch522; }, ""},
-      {"188", 188, [](V& v) { v.switch522 = true; }, [](const V& v) { return !v.switch522; }, ""},
       {"525", 525, [](V& v) { v.switch525 = true; }, [](const V& v) { return !v.switch525; }, ""},
-      {"528 clears", 528, [](V& v) { v.switch151 = true; }, [](const V& v) { return !v.switch151; }, "{152}"},
       {"18 without the list", 18, none, [](const V& v) { return !v.redrawSwitch1053; }, ""},
   };
   for (const Case& c : cases) {
@@ -416,11 +405,59 @@ TEST_F(GlobalCommands, TwoLengthsWithTheCoordinateDisplayOffBetween) {
   EXPECT_TRUE(OnlyRoot());
 }
 
-TEST_F(GlobalCommands, SwitchOnAsksItsLengthAndTheToolWindowShowsIt) {
+// The double-line settings and the all-layers switch are the drawing's: the line drawing, the
+// curves, the walls and partial erase read what these commands leave.
+TEST_F(GlobalCommands, DoubleLineSettingsAndTheAllLayersSwitch) {
+  using S = TDrawingSettings;
+  struct Case {
+    const char* name;
+    std::int16_t command;
+    std::function<void(S&)> before;
+    std::function<bool(const S&)> after;
+    const char* info;  // "" when nothing is shown
+  };
+  const auto none = [](S&) {};
+  const Case cases[] = {
+      {"185 on", 185, none, [](const S& s) { return s.DoubleLineMode() == 1; }, ""},
+      {"186 off", 186, [](S& s) { s.SetDoubleLineMode(1); }, [](const S& s) { return s.DoubleLineMode() == 0; }, ""},
+      {"187 centred", 187, none, [](const S& s) { return s.DoubleLineCentred(); }, ""},
+      {"188 by a point", 188, [](S& s) { s.SetDoubleLineCentred(true); },
+       [](const S& s) { return !s.DoubleLineCentred(); }, ""},
+      {"524 joins", 524, [](S& s) { s.SetWallJoinMode2D(kJoinCap); },
+       [](const S& s) { return s.WallJoinMode2D() == kJoinToLines; }, "{943}"},
+      {"524 again", 524, [](S& s) { s.SetWallJoinMode2D(kJoinToLines); },
+       [](const S& s) { return s.WallJoinMode2D() == kJoinNone; }, "{944}"},
+      {"536 caps", 536, [](S& s) { s.SetWallJoinMode2D(kJoinToLines); },
+       [](const S& s) { return s.WallJoinMode2D() == kJoinCap; }, "{951}"},
+      {"536 again", 536, [](S& s) { s.SetWallJoinMode2D(kJoinCap); },
+       [](const S& s) { return s.WallJoinMode2D() == kJoinNone; }, "{950}"},
+      {"528 off", 528, [](S& s) { s.SetDoubleLineMode(1); },
+       [](const S& s) { return s.DoubleLineMode() == 0 && s.DoubleLineSpacing() == 128; }, "{152}"},
+      {"571 on", 571, none, [](const S& s) { return s.CommandsOnAllLayers(); }, "{542}"},
+      {"571 off", 571, [](S& s) { s.SetCommandsOnAllLayers(true); },
+       [](const S& s) { return !s.CommandsOnAllLayers(); }, "{543}"},
+  };
+  for (const Case& c : cases) {
+    S& settings = DrawingSettings();
+    settings.SetDoubleLineMode(0);
+    settings.SetDoubleLineSpacing(128);
+    settings.SetDoubleLineCentred(false);
+    settings.SetWallJoinMode2D(kJoinNone);
+    settings.SetCommandsOnAllLayers(false);
+    c.before(settings);
+    h.ClearShown();
+    Global(c.command);
+    EXPECT_TRUE(c.after(settings)) << c.name;
+    EXPECT_EQ(LastInfo(), c.info) << c.name;
+    EXPECT_TRUE(OnlyRoot()) << c.name;
+  }
+}
+
+TEST_F(GlobalCommands, DoubleLinesOnAskTheirWidthAndTheToolWindowShowsThem) {
   h.Text("3");
   Global(528);
-  EXPECT_TRUE(GlobalCommandValues().switch151);
-  EXPECT_NEAR(GlobalCommandValues().length150 / kMetre, 3, 1e-5);
+  EXPECT_EQ(DrawingSettings().DoubleLineMode(), 1);
+  EXPECT_NEAR(DrawingSettings().DoubleLineSpacing() / kMetre, 3, 1e-5);
   EXPECT_EQ(shell.calls, (std::vector<std::string>{"tool menu 34 1 on"}));
   EXPECT_TRUE(OnlyRoot());
 }

@@ -122,7 +122,7 @@ void RunGlobalCommand(TLineDrawingState& s, std::int16_t key) {
 void EndChainHere(TLineDrawingState& s) {
   if (s.doubleLines && s.chain.segments > 0) {
     BeginUndoStep();
-    JoinChainEnd(s.chain.last, false, LineDrawingPreferences().joinKind);
+    JoinChainEnd(s.chain.last, false, DrawingSettings().WallJoinMode2D());
     EndUndoStep(kLineDrawingLabel);
   }
   BackToFirstPoint(s);
@@ -188,7 +188,7 @@ void FirstPointAnswered(TLineDrawingState& s) {
   LineChainIdle() = 0;
   s.step = kStepNextPoint;
   s.doubleLines = DrawingSettings().DoubleLineMode() == 1 ? 1 : 0;
-  s.joinKind = LineDrawingPreferences().joinKind;
+  s.joinKind = DrawingSettings().WallJoinMode2D();
   if (!s.doubleLines) return;
   if (s.joinKind == kJoinToLines) ShowInfoMessage(kJoinToLinesMessage);
   if (s.joinKind == kJoinCap) ShowInfoMessage(kJoinCapMessage);

@@ -54,18 +54,11 @@ struct TLinePromptWords {
 };
 TLinePromptWords& LinePromptWords();
 
-// How a double-line chain's ends meet what is there: not at all, cut against the nearest line, or
-// closed by a cap line.
+// How a double-line chain's ends meet what is there (the drawing settings' WallJoinMode2D): not at
+// all, cut against the nearest line, or closed by a cap line.
 inline constexpr std::int16_t kJoinNone = 0;
 inline constexpr std::int16_t kJoinToLines = 1;
 inline constexpr std::int16_t kJoinCap = 2;
-
-// The line drawing's settings that the drawing record has no known place for: the program keeps
-// them for its run, as it keeps the point input's.
-struct TLineDrawingPreferences {
-  std::int16_t joinKind = kJoinNone;
-};
-TLineDrawingPreferences& LineDrawingPreferences();
 
 // The view state's switches of the line drawing: double lines form groups (the building mode),
 // and new entities get the drawing's database link.

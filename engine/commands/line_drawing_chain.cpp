@@ -32,7 +32,6 @@ struct TLineDrawingGlobals {
   std::uint8_t chainIdle = 1;
   std::uint8_t buildingModeSwitchable = 1;
   TLinePromptWords prompts;
-  TLineDrawingPreferences preferences;
 };
 TLineDrawingGlobals& LineDrawingGlobals() { return Ctx().State<TLineDrawingGlobals>(); }
 
@@ -184,7 +183,6 @@ using namespace line_chain;
 
 std::uint8_t& LineChainIdle() { return LineDrawingGlobals().chainIdle; }
 TLinePromptWords& LinePromptWords() { return LineDrawingGlobals().prompts; }
-TLineDrawingPreferences& LineDrawingPreferences() { return LineDrawingGlobals().preferences; }
 
 bool GroupedDoubleLines() { return ViewState().Flag(kBuildingModeAt); }
 void SetGroupedDoubleLines(bool on) { ViewState().SetFlag(kBuildingModeAt, on); }

@@ -54,7 +54,7 @@ class LineDrawingTest : public ::testing::Test {
     ZoomTable().SetCurrentFactor(1);  // one pixel per drawing unit, as the harness shows points
     DrawingSettings().SetDoubleLineSpacing(10);
     DrawingSettings().SetDoubleLineCentred(true);
-    LineDrawingPreferences().joinKind = kJoinNone;
+    DrawingSettings().SetWallJoinMode2D(kJoinNone);
     block = TKeyOrPointRequest{1, 0};
     started_ = false;
   }
@@ -252,6 +252,52 @@ TEST_F(LineDrawingTest, EndingAChainTakesEveryMarkerOffEvenWhenSetNineWasEmptied
   ExpectNoChainMarkers("after undo");
 }
 
+// The global commands that set the double lines change the drawing's settings, and the chain
+// drawn next follows them: the switch, the width asked by 528, the side rule and the end joins.
+TEST_F(LineDrawingTest, GlobalCommandsSetTheDoubleLinesOfTheNextChain) {
+  constexpr const char* kTenUnits = "0.0079375";  // metres
+  struct TCase {
+    std::string name;
+    std::vector<std::int16_t> commands;  // before the width, when one is typed
+    bool typeWidth;
+    std::vector<TVec3> points;           // then Shift+F10
+    std::set<std::string> expected;  // with the line across at x 150
+  };
+  const std::vector<TCase> cases = {
+      {"single lines", {}, false, {{0, 0, 0}, {100, 0, 0}}, {"0,0-100,0", "150,-50-150,50"}},
+      {"185 on, 187 centred", {185, 187}, false, {{0, 0, 0}, {100, 0, 0}}, {"0,20-100,20", "0,-20-100,-20", "150,-50-150,50"}},
+      {"528 on with its width", {187, 528}, true, {{0, 0, 0}, {100, 0, 0}}, {"0,5-100,5", "0,-5-100,-5", "150,-50-150,50"}},
+      {"185 then 186 off", {185, 186}, false, {{0, 0, 0}, {100, 0, 0}}, {"0,0-100,0", "150,-50-150,50"}},
+      {"188 by a third point", {185, 188}, false, {{0, 0, 0}, {100, 0, 0}, {50, -30, 0}},
+       {"0,0-100,0", "0,-40-100,-40", "150,-50-150,50"}},
+      {"536 caps both ends", {185, 187, 536}, false, {{0, 0, 0}, {100, 0, 0}},
+       {"0,20-100,20", "0,-20-100,-20", "0,-20-0,20", "100,-20-100,20", "150,-50-150,50"}},
+      {"536 twice caps nothing", {185, 187, 536, 536}, false, {{0, 0, 0}, {100, 0, 0}},
+       {"0,20-100,20", "0,-20-100,-20", "150,-50-150,50"}},
+      {"524 after 536 joins to the line across", {185, 187, 536, 524}, false, {{0, 0, 0}, {150, 0, 0}},
+       {"0,20-150,20", "0,-20-150,-20", "150,-50-150,-20", "150,20-150,50"}},
+  };
+  for (const TCase& c : cases) {
+    Fresh(8);
+    DrawingSettings().SetLengthUnitSystem(3);
+    DrawingSettings().SetDoubleLineSpacing(40);
+    DrawingSettings().SetDoubleLineCentred(false);
+    TEntityRecord across;  // the line a join meets
+    across.type = TEntityType::line;
+    across.pt1 = {150, -50, 0};
+    across.pt2 = {150, 50, 0};
+    ASSERT_TRUE(AddEntity(across, CurrentEntityStyle(), h().layers[0]));
+    for (std::int16_t command : c.commands) h().Key(command);
+    if (c.typeWidth) h().Text(kTenUnits);
+    for (const TVec3& p : c.points) h().Point(p.x, p.y);
+    h().Key(kShiftF10);
+    Run();
+    EXPECT_EQ(Segments(), c.expected) << c.name;
+    EXPECT_EQ(h().GlobalCommands(), c.commands) << c.name;
+    ExpectNoChainMarkers(c.name);
+  }
+}
+
 TEST_F(LineDrawingTest, TheJoinKindsOfTheStartAndOfTheEndAddCaps) {
   struct TCase {
     std::int16_t atStart, atEnd;
@@ -265,10 +311,10 @@ TEST_F(LineDrawingTest, TheJoinKindsOfTheStartAndOfTheEndAddCaps) {
   for (const TCase& c : cases) {
     Fresh();
     DoubleLines(true);
-    LineDrawingPreferences().joinKind = c.atStart;
+    DrawingSettings().SetWallJoinMode2D(c.atStart);
     Points({{0, 0, 0}, {100, 0, 0}});
     Run();
-    LineDrawingPreferences().joinKind = c.atEnd;
+    DrawingSettings().SetWallJoinMode2D(c.atEnd);
     h().Key(kShiftF10);
     Run();
     std::set<std::string> expected = {"0,5-100,5", "0,-5-100,-5"};
@@ -299,7 +345,7 @@ TEST_F(LineDrawingTest, JoiningToALineCutsItBetweenTheNewLinesOrChangesNothing) 
   for (const TCase& c : cases) {
     Fresh(8);
     DoubleLines(true);
-    LineDrawingPreferences().joinKind = kJoinToLines;
+    DrawingSettings().SetWallJoinMode2D(kJoinToLines);
     TEntityRecord existing;
     existing.type = TEntityType::line;
     existing.pt1 = c.from;

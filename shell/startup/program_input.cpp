@@ -17,7 +17,45 @@ constexpr std::string_view kUnattendedOption = "--unattended";
 constexpr std::string_view kHelpOption = "--help";
 constexpr std::string_view kVersionOption = "--version";
 
+constexpr char kKeyCodeMark = '#';
+constexpr char kItemEnd = '^';
+constexpr long kMaxKeyCode = 32767;
+
+// The code of an item `#n^` at the front of `text`, and its length; 0 when the front is no such
+// item.
+std::int16_t KeyCodeAt(std::string_view text, std::size_t& length) {
+  if (text.size() < 3 || text[0] != kKeyCodeMark) return 0;
+  long n = 0;
+  std::size_t i = 1;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    n = n * 10 + (text[i] - '0');
+    if (n > kMaxKeyCode) return 0;
+  }
+  if (i == 1 || i >= text.size() || text[i] != kItemEnd || n < 1) return 0;
+  length = i + 1;
+  return static_cast<std::int16_t>(n);
+}
+
 }  // namespace
+
+std::vector<TKeysItem> ParseKeysText(std::string_view text) {
+  std::vector<TKeysItem> items;
+  std::string pending;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 0;
+    const std::int16_t code = KeyCodeAt(text.substr(i), length);
+    if (code == 0) {
+      pending += text[i++];
+      continue;
+    }
+    if (!pending.empty()) items.push_back({std::move(pending), 0});
+    pending.clear();
+    items.push_back({{}, code});
+    i += length;
+  }
+  if (!pending.empty() || items.empty()) items.push_back({std::move(pending), 0});
+  return items;
+}
 
 TProgramOptions ParseProgramOptions(const std::vector<std::string>& argv) {
   TProgramOptions options;
@@ -50,7 +88,8 @@ std::string ProgramUsageText() {
          "Options:\n"
          "  --keys=TEXT   type TEXT as a keyboard macro once the program waits for input with no\n"
          "                keys left (repeatable, one text after the other): ^ separates items, $ is\n"
-         "                Enter, E^ Esc, F1..F0 the keys F1..F10, S1..S0 Shift+F1..Shift+F10\n"
+         "                Enter, E^ Esc, F1..F0 the keys F1..F10, S1..S0 Shift+F1..Shift+F10;\n"
+         "                #n^ posts the program key code n (1..32767) as a tool window does\n"
          "  --ports       list every service port as installed, default or stand-in, and end\n"
          "  --unattended  write message boxes to standard error and answer them with their first\n"
          "                button\n"
@@ -64,12 +103,21 @@ std::string ProgramUsageText() {
 std::string ProgramVersionLine() { return std::string(kProgramName) + " " + kVersionText + "\n"; }
 
 TProgramInput::TProgramInput(TEventGate& gate, TPostLater postLater, TProgramOptions options)
-    : gate_(gate), postLater_(std::move(postLater)), options_(std::move(options)) {}
+    : gate_(gate), postLater_(std::move(postLater)), options_(std::move(options)) {
+  for (const std::string& text : options_.keys) {
+    for (TKeysItem& item : ParseKeysText(text)) items_.push_back(std::move(item));
+  }
+}
 
 bool TProgramInput::ReadInputEvent(TInputEvent& event) {
-  if (nextKeys_ < options_.keys.size() && !KeyWaiting()) {
-    postLater_([this, text = options_.keys[nextKeys_]] { gate_.PostMacroText(text); });
-    ++nextKeys_;
+  if (nextItem_ < items_.size() && !KeyWaiting()) {
+    const TKeysItem& item = items_[nextItem_];
+    if (item.code != 0) {
+      postLater_([this, code = item.code] { gate_.PushKeyCode(code); });
+    } else {
+      postLater_([this, text = item.text] { gate_.PostMacroText(text); });
+    }
+    ++nextItem_;
   }
   return LayerInputPort().ReadInputEvent(event);
 }

@@ -5,7 +5,9 @@
 //
 // `--keys=TEXT` types TEXT as a keyboard macro (its own notation for Enter, Esc and the function
 // keys) at the next input wait that finds the key buffer empty, each one after the one before has
-// been read, so that a whole session can be driven without a keyboard. `--ports` prints every port
+// been read, so that a whole session can be driven without a keyboard. An item `#n^` in TEXT is
+// the ready program key code n (1..32767), posted at its turn as a tool window posts it: commands
+// that no key of the keyboard reaches are reached so. Any other `#` is typed as it stands. `--ports` prints every port
 // with the service behind it once every subsystem has installed its services, and the program ends
 // before any window shows. `--unattended` is for runs nobody watches: message boxes are written to
 // standard error and answered with their first button instead of waiting for a click. `--help` and
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ports/seams.h"
@@ -33,6 +36,15 @@ struct TProgramOptions {
 };
 // argv without the program's name.
 TProgramOptions ParseProgramOptions(const std::vector<std::string>& argv);
+
+// One turn of the --keys input: macro text, or a ready program key code (then `text` is empty).
+struct TKeysItem {
+  std::string text;
+  std::int16_t code = 0;
+  bool operator==(const TKeysItem&) const = default;
+};
+// The turns of one --keys text, in order.
+std::vector<TKeysItem> ParseKeysText(std::string_view text);
 
 // The exit code of a command line the program does not understand.
 inline constexpr int kUsageExitCode = 2;
@@ -57,7 +69,8 @@ class TProgramInput final : public TInputEventPort {
   TEventGate& gate_;
   TPostLater postLater_;
   TProgramOptions options_;
-  std::size_t nextKeys_ = 0;
+  std::vector<TKeysItem> items_;
+  std::size_t nextItem_ = 0;
 };
 
 }  // namespace kv

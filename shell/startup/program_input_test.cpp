@@ -23,6 +23,32 @@ TEST(ProgramOptions, OptionsAreTakenAndEverythingElseLeft) {
   EXPECT_FALSE(none.listPorts || none.unattended || none.help || none.version);
 }
 
+// `#n^` is a program key code only for n in 1..32767 closed by "^"; anything else is macro text,
+// and the text around an item stays whole on either side.
+TEST(ProgramOptions, KeyCodeItemsInTheKeysText) {
+  using I = std::vector<TKeysItem>;
+  const struct {
+    const char* text;
+    I items;
+  } cases[] = {
+      {"#6051^", {{"", 6051}}},
+      {"#528^", {{"", 528}}},
+      {"#32767^", {{"", 32767}}},
+      {"#1^", {{"", 1}}},
+      {"#0^", {{"#0^", 0}}},
+      {"#40000^", {{"#40000^", 0}}},
+      {"#32768^", {{"#32768^", 0}}},
+      {"#^", {{"#^", 0}}},
+      {"#528", {{"#528", 0}}},
+      {"#52a^", {{"#52a^", 0}}},
+      {"a^#528^0.2$", {{"a^", 0}, {"", 528}, {"0.2$", 0}}},
+      {"#6051^#6051^#528^", {{"", 6051}, {"", 6051}, {"", 528}}},
+      {"##7^x", {{"#", 0}, {"", 7}, {"x", 0}}},
+      {"", {{"", 0}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseKeysText(c.text), c.items) << c.text;
+}
+
 // The usage names every option the parser takes and the exit codes main ends with.
 TEST(ProgramOptions, UsageNamesEveryOptionAndExitCode) {
   const std::string usage = ProgramUsageText();
@@ -48,15 +74,16 @@ class ProgramInputTest : public ::testing::Test {
 };
 
 // Each text goes in when a wait finds the key buffer empty, so keys already waiting are read first
-// and the texts keep their order.
+// and the texts keep their order; a key code goes in at its turn between the texts around it, as
+// the ready code itself.
 TEST_F(ProgramInputTest, KeysAreTypedOneTextAtATimeAfterWaitingKeys) {
   TProgramOptions options;
-  options.keys = {"x", "yz"};
+  options.keys = {"x", "yz", "a#6051^b", "#528^"};
   TProgramInput input = MakeInput(options);
   InstallInputEventPort(&input);
   ASSERT_TRUE(h.Buffer({'q'}));
   h.Run();
-  EXPECT_EQ(h.RootKeys(), (std::vector<std::int16_t>{'q', 'x', 'y', 'z'}));
+  EXPECT_EQ(h.RootKeys(), (std::vector<std::int16_t>{'q', 'x', 'y', 'z', 'a', 6051, 'b', 528}));
   EXPECT_TRUE(h.Waiting());
 }
 
