@@ -26,6 +26,7 @@
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
 #include "database/testing/store_fixture.h"
+#include "engine/commands/line_drawing.h"
 #include "foundation/testing/source_dir.h"
 #include "foundation/text/message_file.h"
 #include "platform/testing/temp_folder.h"
@@ -347,17 +348,28 @@ TEST_F(ProgramRun, EscInTheLineChainKeepsTheChain) {
   EXPECT_GT(drawing.entities[1].pt2.y, drawing.entities[1].pt1.y);
 }
 
-// Program key 528, which no key of the keyboard types, posted by --keys: double lines on with a
-// width of 0.2 m, then a closed 10 m x 5 m rectangle typed on the root page: four pairs of lines
-// 0.2 m apart, the settings saved with the drawing.
+// The TRV switch's program key 6051, posted on the root page, goes through the line drawing to the
+// global command and back: once switches the grouped double lines on, which the drawing keeps.
+TEST_F(ProgramRun, TheTrvProgramKeySwitchesTheGroupedDoubleLines) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=#6051^^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_TRUE(GroupedDoubleLines());
+}
+
+// Program keys, which no key of the keyboard types, posted by --keys: TRV on and off again (6051),
+// double lines on with a width of 0.2 m (528), then a closed 10 m x 5 m rectangle typed on the root
+// page: four pairs of lines 0.2 m apart, the settings saved with the drawing.
 TEST_F(ProgramRun, DoubleLinesSwitchedOnByAProgramKeyDrawPairsTheDrawingKeeps) {
   const TRun run = RunProgram({"plan.vx6", "--unattended",
-                               "--keys=#528^0.2$ 0$0$ 10$0$ 5$90$ 10$180$ 5$270$^S0^S9^F5"},
+                               "--keys=#6051^#6051^#528^0.2$ 0$0$ 10$0$ 5$90$ 10$180$ 5$270$^S0^S9^F5"},
                               12);
   ASSERT_EQ(run.code, 0) << run.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_FALSE(GroupedDoubleLines());
   constexpr double kMetre = 1000 / 0.79375;
   EXPECT_EQ(DrawingSettings().DoubleLineMode(), 1);
   EXPECT_NEAR(DrawingSettings().DoubleLineSpacing(), 0.2 * kMetre, 1e-3);

@@ -267,8 +267,8 @@ TEST_F(MainWindowQt, ShortcutsActBeforeTheKeyReachesTheCore) {
 }
 
 // The switches window sits in its dock: its TRV button switches the grouped double lines at the
-// root, relabelling the root menu's walls key, and its F button asks the core for the all-layers
-// switch.
+// root, relabelling the root menu's walls key; its W and F buttons ask the core for the double lines
+// and the all-layers switch.
 TEST_F(MainWindowQt, TheSwitchesWindowSwitchesTrvAtTheRootAndPostsItsCommands) {
   Hooks().messageText = [](int n) { return "{" + std::to_string(n) + "}"; };
   TDlgKavrel32Main window(gate, Steps(true));
@@ -281,18 +281,20 @@ TEST_F(MainWindowQt, TheSwitchesWindowSwitchesTrvAtTheRootAndPostsItsCommands) {
     ASSERT_NE(client, nullptr);
     auto* trv = client->findChild<TKVButton*>("KVBTRV");
     auto* lineSearch = client->findChild<TKVButton*>("KVBLSearch");
-    ASSERT_TRUE(trv && lineSearch);
+    auto* wall = client->findChild<TKVButton*>("KVBWall");
+    ASSERT_TRUE(trv && lineSearch && wall);
     for (int i = 0; i < 2; ++i) {
       QTest::mouseClick(trv, Qt::LeftButton);
       labels.push_back(std::string(GetKey(13)->label.View()));
       EXPECT_EQ(trv->Down(), GroupedDoubleLines());
     }
+    QTest::mouseClick(wall, Qt::LeftButton);
     QTest::mouseClick(lineSearch, Qt::LeftButton);
   });
   EXPECT_FALSE(GroupedDoubleLines());
   ASSERT_EQ(labels.size(), 2U);
   EXPECT_EQ(labels, (std::vector<std::string>{"{6275}  ", "{3281}  "}));
-  EXPECT_EQ(keys, std::vector<std::int16_t>{571});
+  EXPECT_EQ(keys, (std::vector<std::int16_t>{528, 571}));
   ModeEngine().drawingOpen = false;
   Hooks().messageText = nullptr;
 }
