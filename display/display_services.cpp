@@ -147,7 +147,9 @@ class TDisplayVectoriser final : public TVectoriserPort {
     TDisplayContext walk = context;
     kv::DrawEntityInContext(walk, record, 1, true);
   }
-  void DrawEntityUntransformed(const TEntityRecord& record) override { kv::DrawEntityUntransformed(record, 1); }
+  void DrawEntityUntransformed(const TEntityRecord& record, int mode) override {
+    kv::DrawEntityUntransformed(record, static_cast<std::int16_t>(mode));
+  }
 };
 
 class TDisplayList final : public TDisplayListPort {

@@ -52,7 +52,7 @@ class RecordingVectoriser final : public testing::TPortFake<TVectoriserPort> {
     BasicVectoriseEntity(record, segment);
   }
   void DrawEntityInContext(const TDisplayContext&, const TEntityRecord&) override {}
-  void DrawEntityUntransformed(const TEntityRecord&) override {}
+  void DrawEntityUntransformed(const TEntityRecord&, int) override {}
 
   std::vector<TEntityRecord> records;
   std::vector<TDisplayContextKind> contexts;

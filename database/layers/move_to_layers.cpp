@@ -68,7 +68,7 @@ std::int32_t MoveLayerEntitiesToLayers(TEntityAddress layer, TEntityAddress& tar
       WriteEntityHeader(record);
     }
     if (untransformed) {
-      VectoriserPort().DrawEntityUntransformed(record);
+      VectoriserPort().DrawEntityUntransformed(record, kDrawDraw);
     } else {
       VectoriserPort().DrawEntityInContext(screen, record);
     }

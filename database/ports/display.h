@@ -155,8 +155,8 @@ class TVectoriserPort {
   virtual void VectoriseEntity(const TDisplayContext& context, const TEntityRecord& record,
                                const TSegmentSink& segment) = 0;
   virtual void DrawEntityInContext(const TDisplayContext& context, const TEntityRecord& record) = 0;
-  // Drawn without the view's projection (the plan matrix).
-  virtual void DrawEntityUntransformed(const TEntityRecord& record) = 0;
+  // Drawn (kDrawDraw) or erased (kDrawErase) without the view's projection (the plan matrix).
+  virtual void DrawEntityUntransformed(const TEntityRecord& record, int mode) = 0;
 };
 
 template <>

@@ -315,7 +315,7 @@ class TBasicVectoriser final : public TVectoriserPort {
     BasicVectoriseEntity(record, segment);
   }
   void DrawEntityInContext(const TDisplayContext&, const TEntityRecord&) override {}
-  void DrawEntityUntransformed(const TEntityRecord&) override {}
+  void DrawEntityUntransformed(const TEntityRecord&, int) override {}
 };
 
 class TNoDisplayList final : public TDisplayListPort {

@@ -303,8 +303,9 @@ class FakeVectoriser final : public testing::TPortFake<TVectoriserPort> {
   void DrawEntityInContext(const TDisplayContext&, const TEntityRecord& record) override {
     calls.push_back("draw " + std::to_string(static_cast<int>(record.type)));
   }
-  void DrawEntityUntransformed(const TEntityRecord& record) override {
-    calls.push_back("draw untransformed " + std::to_string(static_cast<int>(record.type)));
+  void DrawEntityUntransformed(const TEntityRecord& record, int mode) override {
+    calls.push_back((mode == kDrawErase ? "erase untransformed " : "draw untransformed ") +
+                    std::to_string(static_cast<int>(record.type)));
   }
   std::int16_t projKind = 0;
   bool secondProjection = false;

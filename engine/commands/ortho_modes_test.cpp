@@ -266,7 +266,7 @@ class OrthoWallVectoriser final : public testing::TPortFake<TVectoriserPort> {
     segment(start, end, IdentityMatrix);
   }
   void DrawEntityInContext(const TDisplayContext& c, const TEntityRecord& r) override { Below().DrawEntityInContext(c, r); }
-  void DrawEntityUntransformed(const TEntityRecord& r) override { Below().DrawEntityUntransformed(r); }
+  void DrawEntityUntransformed(const TEntityRecord& r, int mode) override { Below().DrawEntityUntransformed(r, mode); }
 };
 
 TEST_F(OrthoModes, AWallGivesTheDirectionOfItsSide) {

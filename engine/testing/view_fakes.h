@@ -38,7 +38,7 @@ class FakeViewVectoriser final : public TPortFake<TVectoriserPort> {
     BasicVectoriseEntity(record, segment);
   }
   void DrawEntityInContext(const TDisplayContext&, const TEntityRecord&) override {}
-  void DrawEntityUntransformed(const TEntityRecord&) override {}
+  void DrawEntityUntransformed(const TEntityRecord&, int) override {}
 
   float pixelSize = 1;
   int probes = 0;
