@@ -9,6 +9,7 @@
 #include "commands2d/transform/move_copy.h"
 #include "commands2d/constructions/polygon_mode.h"
 #include "commands2d/constructions/tangent_arcs.h"
+#include "commands2d/polylines/point_sequence.h"
 #include "commands2d/transform/transform_modes.h"
 
 namespace kv {
@@ -24,6 +25,7 @@ void RegisterCommands2dModes() {
   RegisterMoveCopyModes();
   RegisterTransformModes();
   RegisterChangeModes();
+  RegisterPointSequenceModes();
 }
 
 }  // namespace kv

@@ -204,6 +204,14 @@ bool RemoveChainTail(TEntityAddress& head, TEntityAddress& tail, const TChainEch
   if (!point_chain::ReadTail(head, tail, last)) return false;
   DrawChain(kDrawErase, head, tail, echo.closed, echo.show);
   UnlinkPathVertex(last, head, tail);
+  // The new last vertex still carries the segment to the vertex taken off: an arc there would
+  // bend the closing segment of a closed chain.
+  TPathCursor now;
+  if (point_chain::ReadTail(head, tail, now) && now.kind != kSegmentStraight) {
+    now.kind = kSegmentStraight;
+    now.bulge = 0;
+    WritePathVertex(now);
+  }
   DrawChain(kDrawDraw, head, tail, echo.closed, echo.show);
   return true;
 }

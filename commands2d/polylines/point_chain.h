@@ -44,7 +44,8 @@ bool AppendChainPoint(TEntityAddress& head, TEntityAddress& tail, const TVec3& p
 bool AppendChainArc(TEntityAddress& head, TEntityAddress& tail, const TVec3& centre, const TVec3& q, const TVec3& r,
                     int direction, const TChainEcho& echo);
 
-// The last vertex taken off (erased and drawn again); false when the chain is empty.
+// The last vertex taken off (erased and drawn again), the one before it left with a straight
+// closing segment; false when the chain is empty.
 bool RemoveChainTail(TEntityAddress& head, TEntityAddress& tail, const TChainEcho& echo);
 
 // Every vertex freed; head and tail end as none.
