@@ -8,6 +8,7 @@
 #include "commands2d/constructions/ellipse_modes.h"
 #include "commands2d/transform/move_copy.h"
 #include "commands2d/constructions/polygon_mode.h"
+#include "commands2d/polylines/curves_menu.h"
 #include "commands2d/constructions/tangent_arcs.h"
 #include "commands2d/polylines/point_sequence.h"
 #include "commands2d/transform/transform_modes.h"
@@ -26,6 +27,7 @@ void RegisterCommands2dModes() {
   RegisterTransformModes();
   RegisterChangeModes();
   RegisterPointSequenceModes();
+  RegisterCurvesMenuModes();
 }
 
 }  // namespace kv

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands2d/testing/zone_stand.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
@@ -376,17 +377,7 @@ TEST_F(PolygonModeTest, TheRectangleMenuOffersTheCentreOnly) {
 
 class PolygonZoneTest : public PolygonModeTest {
  protected:
-  PolygonZoneTest() {
-    DrawingSettings().SetDoubleLineMode(1);
-    ViewState().SetBuildingMode(true);
-    TLayerRecord layer;
-    if (FindZoneLayer(layer, "1", "CON", true)) {
-      SetLayerWorkspace(layer, 100, 2900);
-      WriteLayer(layer);
-      zoneLayer = layer.addr;
-    }
-  }
-  TEntityAddress zoneLayer;
+  TEntityAddress zoneLayer = testing::SwitchZonesOnWithZoneOne();
 };
 
 TEST_F(PolygonZoneTest, WithoutAZoneOneIsChosenFirst) {
