@@ -33,6 +33,7 @@ namespace curves_menu {
 constexpr std::int16_t kPolylineKey = 16;  // Shift+F6
 constexpr std::int16_t kBackMenuKey = 20;  // Shift+F10
 constexpr std::int16_t kZonePrompt = Msg(3105);
+constexpr std::int16_t kOutlineInputMode = 18;
 // The sequence input draws the chain as it grows and lets F5 switch the closed flag.
 constexpr std::uint8_t kDrawChain = 1;
 constexpr std::uint8_t kClosedToggle = 1;
@@ -120,7 +121,13 @@ std::int16_t Ask(TCurvesMenuState& s) {
     case kStepMenu:
       SetMenuNumber(kCurvesMenuNumber);
       ClearKeyMenu();
-      for (const TCurveKey& k : kCurveKeys) SetKeyLabel(k.key, k.label, true);
+      for (const TCurveKey& k : kCurveKeys) {
+        SetKeyLabel(k.key, k.label, true);
+        // The window dims a key whose construction is not there yet.
+        std::int16_t mode = kOutlineInputMode;
+        if (k.start != nullptr) k.start(mode);
+        SetKeyMode(k.key, mode);
+      }
       ShowExitKey();
       ShowPromptMessage(kCurvesMenuPrompt);
       RequestKeyOrPoint(0, s.menuBlock, result);
@@ -173,11 +180,15 @@ void SequenceAnswered(TCurvesMenuState& s) {
     s.inputOption = b.restartKind;
     return;
   }
-  DropChain(s);
   if (b.resultKind == kOutlineKeyEnded && b.functionKey == kBackMenuKey) {
+    DropChain(s);
     s.inputOption = 0;
     s.step = kStepMenu;
+  } else if (b.resultKind != kOutlineKeyEnded) {
+    // A chain that can no longer be read would end every new request at once.
+    DropChain(s);
   }
+  // Any other key: asked again, the points given so far go on into the same chain.
 }
 
 void ZoneAnswered(TCurvesMenuState& s) {

@@ -10,9 +10,9 @@
 // entities; without a current zone the user chooses a zone first.
 //
 // The vertices the sequence input leaves behind belong to the menu until a polyline owns them: a
-// sequence that does not become a polyline (a key ended it, the layer refused the polyline, the
-// menu was cancelled) is freed, so no vertex is left in the store without an owner. A refused
-// polyline is reported once.
+// sequence that does not become a polyline (the layer refused it, the menu was left or cancelled,
+// the chain could no longer be read) is freed, so no vertex is left in the store without an owner;
+// one ended by any other key is asked again and goes on. A refused polyline is reported once.
 #include <cstdint>
 
 #include "foundation/text/message_numbers.h"

@@ -178,7 +178,9 @@ TEST_F(CurvesMenuTest, EveryKeyStartsItsModeAndTheMenuComesBack) {
   EXPECT_EQ(testing::KeyMenuLabels(),
             "1:{3288} 2:{3289} 3:{3560} 4:{3566} 5:{3561} 6:{3562} 7:{3563} 8:{3564} 9:{3565} 10:{4087} "
             "11:{3293} 12:{3294} 13:{3295} 14:{4055} 15:{3291} 16:{3875} 17:{3520} 18:{3522} 19:{3724} 20:{3480}");
+  EXPECT_EQ(GetKey(16)->mode, 18);
   for (const TCase& c : cases) {
+    EXPECT_EQ(GetKey(c.key)->mode, c.mode) << c.key << ": the window dims it while the mode is missing";
     reached.clear();
     h().Key(F(c.key));
     h().Run();
@@ -274,7 +276,6 @@ TEST_F(CurvesMenuTest, AChainNoPolylineTakesIsFreed) {
   };
   const std::vector<TCase> cases = {
       {"refused by a locked layer", true, kBackKey, 1, {0, kCurvesMenuMode, kSequenceMode}},
-      {"ended by a key", false, F(6), 0, {0, kCurvesMenuMode, kSequenceMode}},
       {"cancelled", false, kCtrlC, 0, {0}},
   };
   for (const TCase& c : cases) {
@@ -305,6 +306,27 @@ TEST_F(CurvesMenuTest, AChainNoPolylineTakesIsFreed) {
     }
     EXPECT_EQ(h().Frames(), Frames({})) << c.name;
   }
+}
+
+// A key the sequence does not handle ends it, but the points stay: the menu asks again and the
+// polyline goes on from them.
+TEST_F(CurvesMenuTest, ASequenceEndedByAKeyGoesOn) {
+  Start();
+  h().Key(F(16));
+  Points({{0, 0}, {100, 0}, {100, 50}});
+  h().Key(F(6));
+  Points({{0, 50}});
+  h().Key(kBackKey);
+  h().Run();
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[1].restart, 0) << "asked again with the chain as it was";
+  const std::vector<TEntityRecord> lines = Polylines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(CountPathVertices(lines[0].firstVertex), 4);
+  h().Key(kBackKey);
+  h().Key(kBackKey);
+  h().Run();
+  EXPECT_EQ(h().Frames(), Frames({}));
 }
 
 TEST_F(CurvesMenuTest, TheDrawingsLinkGoesOnlyWhenNewEntitiesAreLinked) {
