@@ -11,6 +11,7 @@
 #include "commands2d/polylines/curves_menu.h"
 #include "commands2d/constructions/tangent_arcs.h"
 #include "commands2d/polylines/point_sequence.h"
+#include "commands2d/polylines/outline_input.h"
 #include "commands2d/transform/transform_modes.h"
 
 namespace kv {
@@ -28,6 +29,7 @@ void RegisterCommands2dModes() {
   RegisterChangeModes();
   RegisterPointSequenceModes();
   RegisterCurvesMenuModes();
+  RegisterOutlineInputModes();
 }
 
 }  // namespace kv
