@@ -346,6 +346,69 @@ TEST_F(OutlineInputTest, ATakenOverArcKeepsItsShapeInEitherDirection) {
   }
 }
 
+TEST_F(OutlineInputTest, ArcsContinueThePathFromItsEnd) {
+  // After the line (100, 100) to (200, 100): the key, its points, and the arc's bulge and end.
+  const struct {
+    const char* name;
+    std::vector<std::int16_t> keys;
+    std::vector<TVec3> points;
+    float bulge;
+    TVec3 end;
+  } cases[] = {
+      {"about a centre, counter-clockwise", {kOutlineF1}, {{250, 100, 0}, {300, 100, 0}}, 1, {300, 100, 0}},
+      {"about a centre, turned clockwise", {kOutlineF1, kOutlineF1}, {{250, 100, 0}, {300, 100, 0}}, -1,
+       {300, 100, 0}},
+      {"through a point", {kOutlineF2}, {{300, 100, 0}, {250, 150, 0}}, -1, {300, 100, 0}},
+      {"tangent to the line", {kKeyF1 + 2}, {{250, 150, 0}}, 0.41421356f, {250, 150, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Request();
+    Points({{100, 100, 0}, {200, 100, 0}});
+    h().Key(c.keys[0]);
+    Points({c.points[0]});
+    // A second key 1 turns the arc about the centre once its centre is given.
+    if (c.keys.size() > 1) h().Key(c.keys[1]);
+    for (std::size_t i = 1; i < c.points.size(); ++i) Points({c.points[i]});
+    h().Keys({kBackKey, kBackKey});
+    Start();
+    ASSERT_FALSE(InputWaiting());
+    EXPECT_EQ(block.resultKind, kOutlineFinished);
+    const std::vector<TOutlineVertex> path = Path();
+    ASSERT_EQ(path.size(), 3u);
+    EXPECT_EQ(path[0].kind, kSegmentStraight);
+    EXPECT_EQ(path[1].kind, kSegmentArc);
+    EXPECT_NEAR(path[1].bulge, c.bulge, 1e-4);
+    EXPECT_NEAR(path[2].x, c.end.x, 1e-3);
+    EXPECT_NEAR(path[2].y, c.end.y, 1e-3);
+  }
+}
+
+TEST_F(OutlineInputTest, FinishingTellsTheLengthAndTheAreaOfAClosedPath) {
+  const struct {
+    const char* name;
+    bool close;
+    std::string info;
+  } cases[] = {{"open", false, "{5895}"}, {"closed by Shift+F1", true, "{5894}"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Request();
+    Points({{100, 100, 0}, {200, 100, 0}, {200, 200, 0}, {100, 200, 0}});
+    if (c.close) h().Key(kKeyShiftF1);
+    h().Key(kBackKey);
+    Start();
+    ASSERT_FALSE(InputWaiting());
+    EXPECT_EQ(closed, c.close ? 1 : 0);
+    EXPECT_EQ(Shown("{1553}"), c.close);
+    const std::string line = LastInputLine();
+    EXPECT_EQ(line.rfind("{483} ", 0), 0u) << line;
+    EXPECT_EQ(line.find("{6153}") != std::string::npos, c.close) << line;
+    EXPECT_EQ(line.find(c.info) != std::string::npos, c.close) << "the info only with an area";
+  }
+}
+
 TEST_F(OutlineInputTest, TheBackKeyDeletesALonePointAndAnEmptyPathReturnsTheKey) {
   const std::int32_t used = DrawingStore().UsedTotal;
   Request();
