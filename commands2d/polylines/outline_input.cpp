@@ -127,6 +127,7 @@ struct TOutlineState {
   TVec3 corner;  // the first corner of a rectangle
   TEntityRecord picked;
   TSavedKeyMenu savedMenu;
+  TShortString callerPrompt;  // the command input line as the caller left it
   TPointRequest pointBlock;
 };
 static_assert(std::is_trivially_destructible_v<TOutlineState>);
@@ -197,6 +198,7 @@ std::int16_t Leave(TOutlineState& s) {
 }
 
 std::int16_t EndWithKey(TOutlineState& s, TPointSequenceRequest& io) {
+  ShowInputLine(s.callerPrompt.View());
   io.resultKind = kOutlineKeyEnded;
   io.key = s.pointBlock.key;
   io.functionKey = s.pointBlock.functionKey;
@@ -229,7 +231,11 @@ std::int16_t AskPoint(TOutlineState& s, const TPointSequenceRequest& io) {
 }
 
 void ShowPointPrompt(const TOutlineState& s, const TPointSequenceRequest& io) {
-  if (io.prompt == 0) return;
+  // Without a prompt of the block the caller's stands, also after the steps' own prompts.
+  if (io.prompt == 0) {
+    ShowInputLine(s.callerPrompt.View());
+    return;
+  }
   TShortString text;
   AssignMessageText(text, kShortStringMax, s.count > 0 ? kNextPointPrompt : kFirstPointPrompt);
   AppendMessageText(text, kShortStringMax, io.prompt);
@@ -650,6 +656,7 @@ std::int16_t KeyAnswered(TOutlineState& s, TPointSequenceRequest& io) {
 
 std::int16_t Enter(TOutlineState& s, TPointSequenceRequest& io) {
   SaveKeyMenu(s.savedMenu);
+  GetInputLineText(s.callerPrompt);
   s.ccw = 1;
   io.resultKind = kOutlineFinished;
   if (io.firstVertex == nullptr || io.lastVertex == nullptr) return Unreadable(s, io);

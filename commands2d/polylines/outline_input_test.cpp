@@ -409,6 +409,37 @@ TEST_F(OutlineInputTest, FinishingTellsTheLengthAndTheAreaOfAClosedPath) {
   }
 }
 
+TEST_F(OutlineInputTest, OtherKeysRunAsGlobalCommandsOrEndTheInput) {
+  const struct {
+    const char* name;
+    std::uint8_t globalCommands;
+    std::int16_t key;
+    bool goesOn;
+  } cases[] = {
+      {"a letter, global commands on", 1, 'Q', true},
+      {"a letter, global commands off", 0, 'Q', false},
+      {"F7, a key of the caller's", 1, kKeyF1 + 6, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Request();
+    block.globalCommands = c.globalCommands;
+    Points({{10, 10, 0}});
+    h().Key(c.key);
+    Points({{60, 10, 0}});
+    Start();
+    EXPECT_EQ(h().GlobalCommands(), c.goesOn ? std::vector<std::int16_t>{c.key} : std::vector<std::int16_t>{});
+    EXPECT_EQ(InputWaiting(), c.goesOn);
+    EXPECT_EQ(CountPathVertices(head), c.goesOn ? 2 : 1);
+    if (!c.goesOn) {
+      EXPECT_EQ(block.resultKind, kOutlineKeyEnded);
+      EXPECT_EQ(block.key, c.key);
+    }
+    ClearChain(head, tail);
+  }
+}
+
 TEST_F(OutlineInputTest, TheBackKeyDeletesALonePointAndAnEmptyPathReturnsTheKey) {
   const std::int32_t used = DrawingStore().UsedTotal;
   Request();
