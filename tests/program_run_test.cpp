@@ -392,6 +392,28 @@ TEST_F(ProgramRun, DoubleLinesSwitchedOnByAProgramKeyDrawPairsTheDrawingKeeps) {
   }
 }
 
+// The curves menu from root page 1: a polyline of four typed points (closed, as the menu starts
+// every sequence), then a circle by a typed centre and a typed point on it, and the end with
+// saving: the drawing keeps both, sound.
+TEST_F(ProgramRun, TheCurvesMenuDrawsAPolylineAndACircle) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=^S5^S6 0$0$ 10$0$ 5$90$ 10$180$^S0^S0^S0^S5^S1 20$0$ 3$0$^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  const TEntityRecord& polyline = drawing.entities[0];
+  ASSERT_EQ(polyline.type, TEntityType::polyline);
+  EXPECT_TRUE(polyline.pclos);
+  EXPECT_EQ(drawing.vertices[0], 4);
+  const TEntityRecord& circle = drawing.entities[1];
+  ASSERT_EQ(circle.type, TEntityType::circle);
+  constexpr double kMetre = 1000 / 0.79375;
+  EXPECT_NEAR(circle.Radius / kMetre, 3, 1e-4);
+}
+
 // A line drawn, then the zoom window's extents key (root page 2, Shift+F8, F1): the saved view shows
 // the whole line, fitted to the window's width, which is what it is wider in.
 TEST_F(ProgramRun, ZoomsToTheDrawingsExtents) {

@@ -238,6 +238,7 @@ void ShowPointPrompt(const TOutlineState& s, const TPointSequenceRequest& io) {
   }
   TShortString text;
   AssignMessageText(text, kShortStringMax, s.count > 0 ? kNextPointPrompt : kFirstPointPrompt);
+  AppendText(text, kShortStringMax, " ");
   AppendMessageText(text, kShortStringMax, io.prompt);
   ShowInputLine(text.View());
 }

@@ -64,6 +64,7 @@ struct TPointSequenceState {
   std::uint8_t startedChain;  // the input began the chain: a cancel frees it
   std::int16_t commandWord;
   TPointRequest request;
+  TShortString callerPrompt;  // the command input line as the caller left it
 };
 static_assert(std::is_trivially_destructible_v<TPointSequenceState>);
 
@@ -88,8 +89,9 @@ std::int16_t Leave(TPointSequenceState& s, TPointSequenceRequest& io, std::uint8
   return kModeLeave;
 }
 
-// The caller gets its screen and menu back.
+// The caller gets its screen, menu and prompt back.
 std::int16_t Finish(const TPointSequenceState& s) {
+  ShowInputLine(s.callerPrompt.View());
   ResetCursorEcho();
   RestoreKeyMenu(s.savedMenu, true);
   return kModeLeave;
@@ -110,14 +112,16 @@ void RubberFrom(const TVec3& p) {
 }
 
 void ShowPointPrompt(const TPointSequenceState& s, const TPointSequenceRequest& io) {
-  const std::int16_t own = s.count > 0 ? kSequenceNextPrompt : kSequenceFirstPrompt;
-  ShowPromptMessage(own);
-  if (io.prompt == 0) return;
+  // Without a message of its own the caller's prompt stands, also after the arc steps' prompts.
+  if (io.prompt == 0) {
+    ShowInputLine(s.callerPrompt.View());
+    return;
+  }
   TShortString text;
-  AssignMessageText(text, kShortStringMax, own);
+  AssignMessageText(text, kShortStringMax, s.count > 0 ? kSequenceNextPrompt : kSequenceFirstPrompt);
   AppendText(text, kShortStringMax, " ");
   AppendMessageText(text, kShortStringMax, io.prompt);
-  SetInputLineText(text.View());
+  ShowInputLine(text.View());
 }
 
 void SetPointKeys(const TPointSequenceState& s, const TPointSequenceRequest& io) {
@@ -373,6 +377,7 @@ std::int16_t Enter(TPointSequenceState& s, TPointSequenceRequest& io) {
   s = TPointSequenceState{};
   if (!ChainUsable(io)) return Leave(s, io, kOutlineUnreadable, 0, 0);
   SaveKeyMenu(s.savedMenu);
+  GetInputLineText(s.callerPrompt);
   if (io.restart != nullptr && *io.restart) {
     // A chain handed in with the reset flag was the caller's to free: it starts empty.
     *io.firstVertex = NilAddress();

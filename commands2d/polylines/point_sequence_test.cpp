@@ -198,6 +198,26 @@ TEST_F(PointSequenceTest, KeysRunAsGlobalCommandsWhenTheCallerAsks) {
   Free();
 }
 
+// A message of the caller's block follows the input's first- or next-point prompt; the arc steps
+// show their own.
+TEST_F(PointSequenceTest, TheCallersMessageFollowsThePointPrompt) {
+  void* const rootBlock = ModeParameterPointer();
+  std::int16_t unused = 0;
+  RequestPointSequence(Msg(1577), 1, 1, &restart, &closed, &head, &tail, kKeepDisplayMode, block, unused);
+  ModeParameterPointer() = rootBlock;
+  h().ClearShown();
+  Play({});
+  EXPECT_EQ(h().InputLines().back(), "{1550} {1577}");
+  Continue({TVec3{0, 0, 0}});
+  EXPECT_EQ(h().InputLines().back(), "{1551} {1577}");
+  Continue({SeqF(2)});
+  EXPECT_EQ(h().InputLines().back(), "{458}");
+  Continue({SeqShiftF(10)});
+  EXPECT_EQ(h().InputLines().back(), "{1551} {1577}");
+  Continue({SeqShiftF(10)});
+  EXPECT_EQ(block.resultKind, kOutlineKeyEnded);
+}
+
 TEST_F(PointSequenceTest, ACancelledInputFreesTheChainItStarted) {
   Play({TVec3{0, 0, 0}, TVec3{10, 0, 0}, SeqF(2), TVec3{20, 0, 0}, TVec3{15, 5, 0}});
   ASSERT_EQ(Chain().size(), 3U);

@@ -10,6 +10,7 @@
 #include "database/layers/layers.h"
 #include "database/objects/integrity_check.h"
 #include "database/records/entity_io.h"
+#include "database/records/path_chains.h"
 #include "database/store/record_store.h"
 
 namespace kv::testing {
@@ -22,6 +23,7 @@ struct TReopenedDrawing {
   int check = -100;
   int layers = 0;
   std::vector<TEntityRecord> entities;
+  std::vector<int> vertices;  // of each entity's path chain (polylines), 0 without one
   std::vector<TLayerRecord> layerRecords;  // in list order
 };
 
@@ -40,7 +42,9 @@ inline TReopenedDrawing ReopenDrawingFile(const std::string& fileName) {
       for (TEntityAddress at = layer.first; !IsNilAddress(at) && out.entities.size() < 100;
            at = GetStoredNext(DrawingStore(), at)) {
         TEntityRecord record;
-        if (ReadEntity(record, at)) out.entities.push_back(record);
+        if (!ReadEntity(record, at)) continue;
+        out.entities.push_back(record);
+        out.vertices.push_back(record.type == TEntityType::polyline ? CountPathVertices(record.firstVertex) : 0);
       }
       layerAt = layer.next;
     }
