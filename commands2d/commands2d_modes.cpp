@@ -10,6 +10,7 @@
 #include "commands2d/constructions/polygon_mode.h"
 #include "commands2d/polylines/curves_menu.h"
 #include "commands2d/constructions/tangent_arcs.h"
+#include "commands2d/curves/free_curves.h"
 #include "commands2d/polylines/point_sequence.h"
 #include "commands2d/polylines/outline_input.h"
 #include "commands2d/transform/transform_modes.h"
@@ -30,6 +31,7 @@ void RegisterCommands2dModes() {
   RegisterPointSequenceModes();
   RegisterCurvesMenuModes();
   RegisterOutlineInputModes();
+  RegisterFreeCurveModes();
 }
 
 }  // namespace kv
