@@ -14,6 +14,7 @@
 #include "commands2d/polylines/point_sequence.h"
 #include "commands2d/polylines/outline_input.h"
 #include "commands2d/transform/transform_modes.h"
+#include "commands2d/curves/arc_by_points.h"
 
 namespace kv {
 
@@ -32,6 +33,7 @@ void RegisterCommands2dModes() {
   RegisterCurvesMenuModes();
   RegisterOutlineInputModes();
   RegisterFreeCurveModes();
+  RegisterArcByPointsModes();
 }
 
 }  // namespace kv

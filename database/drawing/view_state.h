@@ -10,6 +10,7 @@ inline constexpr int kViewStateSize = 709;
 
 namespace view_at {
 inline constexpr int kViewKind = 2;            // i16, the current view kind
+inline constexpr int kCurveDivision = 4;       // i16 3..36, segments of a full turn of a new curved solid
 inline constexpr int kWallDimUnitSystem = 538;  // i16, unit system of wall dimensions (0..10)
 inline constexpr int kWallDimUnitSwitch = 540;  // byte, wall dimensions use their own unit system
 inline constexpr int kViewName = 542;           // string[8]
@@ -46,6 +47,8 @@ inline constexpr int kQuantityKeyMax = 49;
 struct TViewState : TByteImage<kViewStateSize> {
   std::int16_t ViewKind() const { return Short(view_at::kViewKind); }
   void SetViewKind(std::int16_t kind) { SetShort(view_at::kViewKind, kind); }
+  std::int16_t CurveDivision() const { return Short(view_at::kCurveDivision); }
+  void SetCurveDivision(std::int16_t count) { SetShort(view_at::kCurveDivision, count); }
   std::int16_t ViewDisplayWord() const { return Short(view_at::kViewDisplayWord); }
   void SetViewDisplayWord(std::int16_t word) { SetShort(view_at::kViewDisplayWord, word); }
 
