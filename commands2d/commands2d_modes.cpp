@@ -2,6 +2,7 @@
 
 #include "commands2d/constructions/arc_input.h"
 #include "commands2d/change/change_modes.h"
+#include "commands2d/curves/curve_elements.h"
 #include "commands2d/constructions/circle_modes.h"
 #include "commands2d/constructions/circle_store.h"
 #include "commands2d/constructions/construction_echoes.h"
@@ -34,6 +35,7 @@ void RegisterCommands2dModes() {
   RegisterOutlineInputModes();
   RegisterFreeCurveModes();
   RegisterArcByPointsModes();
+  RegisterCurveElementModes();
 }
 
 }  // namespace kv
