@@ -14,6 +14,7 @@
 #include "display/devices/dpl_dll.h"
 #include "display/devices/gdt_device.h"
 #include "display/generators/basic_generators.h"
+#include "display/generators/curve_generators.h"
 #include "display/generators/text_generators.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/display_context.h"
@@ -371,6 +372,7 @@ class TReplayBreak final : public TReplayBreakPort {
 
 void RegisterDisplayGenerators() {
   RegisterBasicGenerators();
+  RegisterCurveGenerators();
   RegisterTextGenerators();
   RegisterProbeGenerators();
   for (int type = 1; type <= kMaxEntityType; ++type) {

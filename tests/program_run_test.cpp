@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <set>
@@ -412,6 +413,34 @@ TEST_F(ProgramRun, TheCurvesMenuDrawsAPolylineAndACircle) {
   ASSERT_EQ(circle.type, TEntityType::circle);
   constexpr double kMetre = 1000 / 0.79375;
   EXPECT_NEAR(circle.Radius / kMetre, 3, 1e-4);
+}
+
+// The curves menu's arc by two points and a radius, then a Bezier curve of three control points
+// stored with Shift+F10 before leaving it: the drawing keeps the arc where the radius puts it and
+// the curve.
+TEST_F(ProgramRun, TheCurvesMenuDrawsAnArcByTwoPointsAndABezierCurve) {
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended",
+       "--keys=^S5^F6 1$0$ 2$180$2$^S0^S7 0$0$ 5$0$ 5$90$^S0^S0^S0^S0^S9^F5"},
+      12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  constexpr double kMetre = 1000 / 0.79375;
+  const TEntityRecord& arc = drawing.entities[0];
+  ASSERT_EQ(arc.type, TEntityType::arc);
+  EXPECT_NEAR(arc.Center.x / kMetre, 0, 1e-4);
+  EXPECT_NEAR(arc.Center.y / kMetre, -std::sqrt(3.0), 1e-4);
+  EXPECT_NEAR(arc.Radius / kMetre, 2, 1e-4);
+  EXPECT_NEAR(arc.Startang, std::numbers::pi / 3, 1e-5);
+  EXPECT_NEAR(arc.Endang, 2 * std::numbers::pi / 3, 1e-5);
+  const TEntityRecord& curve = drawing.entities[1];
+  ASSERT_EQ(curve.type, TEntityType::bezier);
+  ASSERT_EQ(curve.num, 3);
+  EXPECT_NEAR(curve.control[2].x / kMetre, 4, 1e-4);
+  EXPECT_NEAR(curve.control[2].y / kMetre, 5, 1e-4);
 }
 
 // A line drawn, then the zoom window's extents key (root page 2, Shift+F8, F1): the saved view shows

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "database/access/entity_access.h"
 #include "database/store/record_store.h"
 #include "display/pipeline/styled_segments.h"
 #include "display/pipeline/vectorise.h"
 #include "display/pipeline/view_window.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
+#include "geometry/constants.h"
 #include "geometry/matrices.h"
 
 namespace kv {
