@@ -18,6 +18,7 @@
 #include "model3d/kern_dll.h"
 #include "platform/platform_services.h"
 #include "shell/shell_services.h"
+#include "walls/wall_services.h"
 // The run itself: the guard, the input layer, the start's stages, the window and the engine's loop.
 #include "engine/core/mode_engine.h"
 #include "engine/input/event_gate.h"
@@ -65,9 +66,10 @@ int main(int argc, char** argv) {
   // - the foundation's first, so that what is traced before the first start-up step is kept;
   // - the shell's as soon as the application stands, before the single-instance guard, which may
   //   ask its question in a message box;
-  // - the display, annotation, solid kernel, database, engine and 2D commands' doors before the
-  //   first stage, which starts the input layer; a mode number is registered once, and the first
-  //   registration holds;
+  // - the display, annotation, solid kernel, database, engine, 2D commands' and walls' doors before
+  //   the first stage, which starts the input layer; a mode number is registered once, and the
+  //   first registration holds; the walls' after the display's, which gives every type without a
+  //   drawing of its own a stand-in that the walls' drawing of type 32 replaces;
   // - the file layer's once the main window stands (its start dialog shows over it) and after
   //   every other door's modes, since its start choice stands in for the line-type mode only where
   //   nobody registered it;
@@ -115,6 +117,8 @@ int main(int argc, char** argv) {
   kv::InstallDatabaseServices();
   kv::InstallEngineServices(forms);
   kv::RegisterCommands2dModes();
+  kv::InstallWallServices();
+  kv::RegisterWallModes();
 
   // The source outlives the gate, which lets go of it when it goes.
   kv::platform::TQtEventSource source;

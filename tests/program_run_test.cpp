@@ -813,8 +813,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TTextConsolePort",
       "TUrlDownloadPort",
       "TViewPort",
-      "TWallSelectionPort",
-      "TWallServicesPort",
       "TXrefDisplayPort",
   };
   EXPECT_EQ(standIns, expected);

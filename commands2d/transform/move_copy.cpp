@@ -405,7 +405,7 @@ void DragSelectionMade(TDragState& s) {
   const std::int32_t before = DragCount();
   const TSelectionMessageRequest& b = s.selectionBlock;
   WallSelectionPort().CollectWallSelection(s.filter, b.pickedPoint, kMoveSelectionSet, b.junctions != 0,
-                                           b.openings != 0);
+                                           b.openings != 0, TWallItemPick{});
   TEntityFilter members;
   InitEntityFilter(members);
   SetFilterSelectionSet(members, kMoveSelectionSet);

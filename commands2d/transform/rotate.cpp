@@ -190,7 +190,7 @@ void RotatePicked(TRotateState& s) {
   const std::int32_t before = RotatePicks();
   const TSelectionMessageRequest& b = s.selectionBlock;
   WallSelectionPort().CollectWallSelection(s.filter, b.pickedPoint, kRotatePickSet, b.junctions != 0,
-                                           b.openings != 0);
+                                           b.openings != 0, TWallItemPick{});
   RotateHighlightPicks();
   s.pickedTotal = RotatePicks();
   if (s.pickedTotal == 0) return;

@@ -53,6 +53,13 @@ TElementValuesPort& DefaultPort<TElementValuesPort>();
 inline TElementValuesPort& ElementValuesPort() { return Port<TElementValuesPort>(); }
 inline void InstallElementValuesPort(TElementValuesPort* port) { InstallPort(port); }
 
+// The pseudo-types of a pick of wall items, which a filter's type flags (codes 0..37) cannot hold:
+// 39 takes the one item picked, 38 every like item of its wall.
+struct TWallItemPick {
+  bool singleItem = false;  // 39
+  bool likeItems = false;   // 38
+};
+
 // The walls' share of a selection: set n filled from the filter's entities, with the openings
 // (type 33) and the junctions (type 34) of the walls among them when asked. The walls install it;
 // the default takes the filter's entities alone.
@@ -62,7 +69,7 @@ class TWallSelectionPort {
   virtual ~TWallSelectionPort() = default;
   // False when an entity could not join set n (no room): the set then holds part of the selection.
   virtual bool CollectWallSelection(TEntityFilter& filter, const TVec3& pickedPoint, int n, bool junctions,
-                                    bool openings) = 0;
+                                    bool openings, const TWallItemPick& pick) = 0;
 };
 template <>
 TWallSelectionPort& DefaultPort<TWallSelectionPort>();

@@ -23,7 +23,7 @@ TNoElementValues noElementValues;
 
 class TPlainWallSelection final : public TWallSelectionPort {
  public:
-  bool CollectWallSelection(TEntityFilter& filter, const TVec3&, int n, bool, bool) override {
+  bool CollectWallSelection(TEntityFilter& filter, const TVec3&, int n, bool, bool, const TWallItemPick&) override {
     TEntityRecord r;
     for (TEntityAddress a = FirstFilteredEntity(filter); ReadEntity(r, a); a = NextFilteredEntity(r, filter))
       if (!AddToSelectionSet(n, r)) return false;

@@ -250,7 +250,7 @@ std::int16_t EndWithSelection(TPickState& s, TSelectionRequest& io) {
   ClearSelectionSet(kSelectionResultSet);
   if (io.openings || io.junctions) {
     if (!WallSelectionPort().CollectWallSelection(*io.filter, io.pickedPoint, kSelectionResultSet, io.junctions != 0,
-                                                  io.openings != 0)) {
+                                                  io.openings != 0, TWallItemPick{})) {
       LeavePick(s, io);
       return EndWithoutRoom(io.resultKind, io.resultKey);
     }

@@ -250,7 +250,8 @@ class FakeFontServices final : public testing::TPortFake<TFontServicesPort> {
 // not negative.
 class FakeWallSelection final : public testing::TPortFake<TWallSelectionPort> {
  public:
-  bool CollectWallSelection(TEntityFilter& filter, const TVec3& point, int n, bool junctions, bool openings) override {
+  bool CollectWallSelection(TEntityFilter& filter, const TVec3& point, int n, bool junctions, bool openings,
+                            const TWallItemPick&) override {
     calls.push_back(std::to_string(n) + " " + std::to_string(junctions) + " " + std::to_string(openings) + " " +
                     std::to_string(static_cast<int>(point.x)) + "," + std::to_string(static_cast<int>(point.y)));
     int added = 0;

@@ -1,0 +1,100 @@
+#pragma once
+// A new drawing with walls for the walls' tests: walls are added to the first layer with the
+// current style (colour 1), items to a wall's chain as the database adds them.
+//
+//   kv::testing::TWallFixture d;
+//   TEntityRecord w = d.AddWall(kv::testing::TWallFixture::AlongX(0, 100, 20));
+//   d.AddItem(w, d.Junction(2, 2, 0, 80));
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "database/access/entity_access.h"
+#include "database/records/wall_items.h"
+#include "database/testing/drawing_fixture.h"
+#include "geometry/wall_axis.h"
+
+namespace kv::testing {
+
+class TWallFixture : public TDrawingFixture {
+ public:
+  TWallFixture() : TDrawingFixture(2) {}
+
+  // A straight axis running towards +x along y = 0 from x0 to x1, 250 high; its plus side
+  // (acrossMax) is y < 0.
+  static TWallAxis AlongX(float x0, float x1, float width) {
+    TWallAxis a = InitAxis();
+    MakeLineAxis(a, {x0, 0, 0}, {x1, 0, 250});
+    a.width = width;
+    return a;
+  }
+  // An arc axis about the origin from angle a to angle b (radians; clockwise when b < a), 250
+  // high.
+  static TWallAxis Arc(float radius, float a, float b, float width) {
+    TWallAxis axis = InitAxis();
+    MakeArcAxis(axis, {0, 0, 0}, radius, a, b);
+    axis.width = width;
+    axis.hite = 250;
+    return axis;
+  }
+
+  TEntityRecord AddWall(const TWallAxis& axis, TEntityAddress layer = {}) {
+    TEntityRecord wall;
+    wall.type = TEntityType::wall;
+    wall.Bound = axis;
+    SetNilAddress(wall.firstItem);
+    SetNilAddress(wall.lastItem);
+    if (!AddEntity(wall, CurrentEntityStyle(), IsNilAddress(layer) ? layers[0] : layer)) Stop("a wall");
+    return wall;
+  }
+
+  // Adds the item to the wall's chain and stores the wall.
+  TEntityRecord AddItem(TEntityRecord& wall, TEntityRecord item) {
+    if (!AddWallItem(item, wall) || !StoreEntity(wall, false, false, true)) Stop("a wall item");
+    return item;
+  }
+
+  // A junction of the kind on the wall's carrier over back .. front, its hinge bits as given.
+  static TEntityRecord Junction(const TEntityRecord& wall, std::int16_t kind, std::uint16_t hinge, float back,
+                                float front, std::int16_t colour = 1) {
+    TEntityRecord j;
+    j.type = TEntityType::walljunc;
+    j.Kind = kind;
+    j.Bound = wall.Bound;
+    j.Bound.back = back;
+    j.Bound.front = front;
+    j.Bound.hinge = hinge;
+    j.color = colour;
+    return j;
+  }
+
+  static TEntityRecord Opening(const TEntityRecord& wall, std::int16_t kind, float back, float length = 50) {
+    TEntityRecord o;
+    o.type = TEntityType::wallOpen;
+    o.Kind = kind;
+    o.Bound = wall.Bound;
+    o.Bound.back = back;
+    o.Bound.front = back + length;
+    return o;
+  }
+
+  // A roof cut over back .. front whose plane lies level at height z.
+  static TEntityRecord LevelRoofCut(const TEntityRecord& wall, float back, float front, float z) {
+    TEntityRecord r;
+    r.type = TEntityType::wallRoof;
+    r.Bound = wall.Bound;
+    r.Bound.back = back;
+    r.Bound.front = front;
+    r.plane3 = 1;
+    r.plane4 = -z;
+    return r;
+  }
+
+ private:
+  [[noreturn]] static void Stop(const char* what) {
+    std::fprintf(stderr, "TWallFixture: %s cannot be stored\n", what);
+    std::abort();
+  }
+};
+
+}  // namespace kv::testing

@@ -1,0 +1,101 @@
+#include "walls/wall_services.h"
+
+#include "database/ports/walls.h"
+#include "engine/ports/selection.h"
+#include "walls/core/wall_references.h"
+#include "walls/core/wall_selection.h"
+#include "walls/outline/box_drawing.h"
+#include "walls/outline/box_outline.h"
+
+namespace kv {
+
+namespace {
+
+// The wall dimensions and the junctions are built by their own work: until then their calls answer
+// as the port's default does.
+class TWallServices final : public TWallServicesPort {
+ public:
+  bool FindWallDimension(TEntityRecord& record, const char (&layerName)[kLayerNameLength],
+                         std::int32_t number) override {
+    return Default().FindWallDimension(record, layerName, number);
+  }
+  bool UpdateWallDimension(const char (&layerName)[kLayerNameLength], std::int32_t number,
+                           std::int16_t mode) override {
+    return Default().UpdateWallDimension(layerName, number, mode);
+  }
+
+  bool FindEntityByLayerAndIndex(TEntityRecord& record, const char (&layerName)[kLayerNameLength],
+                                 std::int32_t number) override {
+    return FindEntityByReference(record, layerName, number);
+  }
+  void RemoveWallDimLink(TEntityRecord& wall, const TEntityRecord& dimension) override {
+    TEntityRecord named = dimension;
+    kv::RemoveWallDimLink(wall, named);
+  }
+  void AddWallDimLink(TEntityRecord& wall, const TEntityRecord& dimension) override {
+    TEntityRecord named = dimension;
+    kv::AddWallDimLink(wall, named);
+  }
+
+  bool FindJunctionPartner(const TEntityRecord& junction, TEntityRecord& partner, TEntityRecord& back) override {
+    return Default().FindJunctionPartner(junction, partner, back);
+  }
+  bool FindJunctionBack(const TEntityRecord& wall, const TEntityRecord& junction, TEntityRecord& partner,
+                        TEntityRecord& back) override {
+    return Default().FindJunctionBack(wall, junction, partner, back);
+  }
+  void SetJunctionPartnerKey(TEntityRecord& junction, TEntityRecord& wall) override {
+    Default().SetJunctionPartnerKey(junction, wall);
+  }
+  void UpdateWallJunctions(TEntityRecord& wall, std::int16_t level, std::int16_t option1,
+                           std::int16_t option2) override {
+    Default().UpdateWallJunctions(wall, level, option1, option2);
+  }
+  void UpdateAllWallJunctions(std::int16_t set) override { Default().UpdateAllWallJunctions(set); }
+  bool JoinWallsAtCorner(TEntityRecord& a, TEntityRecord& b, const TVec3& corner, std::int16_t option1,
+                         std::int16_t option2) override {
+    return Default().JoinWallsAtCorner(a, b, corner, option1, option2);
+  }
+
+  // The iterator between the calls holds only the piece count: the box and its caps are built
+  // again from the wall for every piece.
+  void BeginWallOutline(const TEntityRecord&, TWallOutlineIterator& iterator) override { iterator = {}; }
+  bool NextWallBoxSegment(const TEntityRecord& wall, TWallOutlineIterator& iterator, TEntityRecord& piece) override {
+    TWallOutlineState state;
+    kv::BeginWallOutline(wall, state);
+    state.boxStep = static_cast<std::int16_t>(iterator.step);
+    const bool more = kv::NextWallBoxSegment(wall, state, piece);
+    iterator.step = state.boxStep;
+    return more;
+  }
+  void NumberNewWall(TEntityRecord& wall) override {
+    char name[kLayerNameLength];
+    std::int32_t number = 0;
+    GetEntityReference(wall, name, number);
+  }
+
+ private:
+  static TWallServicesPort& Default() { return DefaultPort<TWallServicesPort>(); }
+};
+
+class TWallSelection final : public TWallSelectionPort {
+ public:
+  bool CollectWallSelection(TEntityFilter& filter, const TVec3& pickedPoint, int n, bool junctions, bool openings,
+                            const TWallItemPick& pick) override {
+    return SelectWallItemsAt(filter, pickedPoint, n, junctions, openings, pick);
+  }
+};
+
+}  // namespace
+
+void InstallWallServices() {
+  static TWallServices services;
+  static TWallSelection selection;
+  InstallWallServicesPort(&services);
+  InstallPort<TWallSelectionPort>(&selection);
+  RegisterWallBoxDrawing();
+}
+
+void RegisterWallModes() {}
+
+}  // namespace kv

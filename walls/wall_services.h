@@ -1,0 +1,12 @@
+#pragma once
+// The door of the walls: what the lower folders ask of walls (finding entities by reference, the
+// dimension links, the box outline, the numbering of new walls, the wall items of a selection)
+// and the stand-in drawing of walls. The program's start-up calls both once, after the display's
+// door; tests that need walls call them too.
+namespace kv {
+
+void InstallWallServices();
+// The walls' modes; the wall commands come with their own work.
+void RegisterWallModes();
+
+}  // namespace kv
