@@ -92,16 +92,6 @@ double PlanDistance(const TVec3& a, const TVec3& b) { return std::hypot(double(b
 // The direction from a to b in plan, in double.
 double PlanDirection(const TVec3& a, const TVec3& b) { return ArcTan2(double(b.y) - a.y, double(b.x) - a.x); }
 
-// The line from the first point to the cursor, which is also where relative input starts.
-void RubberLineFromFirst(const TArcByPointsState& s) {
-  TSystemVariables& sys = Sys();
-  const float p[3] = {s.first.x, s.first.y, s.first.z};
-  for (int i = 0; i < 3; ++i) sys.basePoint[i] = sys.referencePoint[i] = p[i];
-  sys.basePointSet = 1;
-  sys.lineFromBase = 1;
-  sys.echoKind = 0;
-}
-
 // ---- The arcs ----------------------------------------------------------------------------------
 
 // Centre and radius given; the angles run from the first point to the second about the centre.
@@ -222,7 +212,7 @@ std::int16_t AskPoint(TArcByPointsState& s, std::int16_t prompt, bool rubberLine
   ClearMenuShowExitKey();
   ShowPromptMessage(prompt);
   if (rubberLine) {
-    RubberLineFromFirst(s);
+    SetRubberLineFrom(s.first);
   } else {
     ResetCursorEcho();
   }

@@ -33,8 +33,6 @@ namespace {
 // Inside a namespace of its own: the folder is compiled in unity batches.
 namespace outline_input {
 
-constexpr std::int16_t kFirstPointPrompt = Msg(1550);
-constexpr std::int16_t kNextPointPrompt = Msg(1551);
 constexpr std::int16_t kPathTitle = Msg(1078);
 constexpr std::int16_t kArcEndPrompt = Msg(458);
 constexpr std::int16_t kArcThroughPrompt = Msg(459);
@@ -163,18 +161,6 @@ void SetReferencePoint(const TVec3& p) {
   sys.referencePoint[2] = p.z;
 }
 
-// The rubber line from the point to the cursor.
-void RubberLineFrom(const TVec3& p) {
-  ResetCursorEcho();
-  TSystemVariables& sys = Sys();
-  sys.basePoint[0] = p.x;
-  sys.basePoint[1] = p.y;
-  sys.basePoint[2] = p.z;
-  SetReferencePoint(p);
-  sys.basePointSet = 1;
-  sys.lineFromBase = 1;
-}
-
 // The band of the next point: from the last point, and back to the first on a closed path.
 void PathBand(const TOutlineState& s, const TPointSequenceRequest& io) {
   if (s.count == 0) {
@@ -182,7 +168,7 @@ void PathBand(const TOutlineState& s, const TPointSequenceRequest& io) {
     return;
   }
   if (!ClosingLine(s, io)) {
-    RubberLineFrom(s.last);
+    SetRubberLineFrom(s.last);
     return;
   }
   ResetCursorEcho();
@@ -231,16 +217,7 @@ std::int16_t AskPoint(TOutlineState& s, const TPointSequenceRequest& io) {
 }
 
 void ShowPointPrompt(const TOutlineState& s, const TPointSequenceRequest& io) {
-  // Without a prompt of the block the caller's stands, also after the steps' own prompts.
-  if (io.prompt == 0) {
-    ShowInputLine(s.callerPrompt.View());
-    return;
-  }
-  TShortString text;
-  AssignMessageText(text, kShortStringMax, s.count > 0 ? kNextPointPrompt : kFirstPointPrompt);
-  AppendText(text, kShortStringMax, " ");
-  AppendMessageText(text, kShortStringMax, io.prompt);
-  ShowInputLine(text.View());
+  ShowSequencePrompt(s.callerPrompt, s.count, io.prompt);
 }
 
 void SetNextPointKeys(const TOutlineState& s, const TPointSequenceRequest& io) {
@@ -308,7 +285,7 @@ std::int16_t Ask(TOutlineState& s, TPointSequenceRequest& io) {
       return AskPoint(s, io);
     case kStepCentre:
       StepKeys(kPathTitle);
-      RubberLineFrom(s.last);
+      SetRubberLineFrom(s.last);
       ShowPromptMessage(kCentrePrompt);
       return AskPoint(s, io);
     case kStepDirection:

@@ -15,6 +15,7 @@
 #include "geometry/distances.h"
 #include "geometry/lines.h"
 #include "geometry/tolerance.h"
+#include "foundation/text/text_builders.h"
 
 namespace kv {
 namespace {
@@ -254,6 +255,18 @@ bool TangentArcFrom(const TVec3& start, float direction, const TVec3& end, TEnti
   WrapAngle(turn);
   ccw = !(turn > Pi);
   return true;
+}
+
+void ShowSequencePrompt(const TShortString& callerPrompt, std::int32_t count, std::int16_t message) {
+  if (message == 0) {
+    ShowInputLine(callerPrompt.View());
+    return;
+  }
+  TShortString text;
+  AssignMessageText(text, kShortStringMax, count > 0 ? kSequenceNextPrompt : kSequenceFirstPrompt);
+  AppendText(text, kShortStringMax, " ");
+  AppendMessageText(text, kShortStringMax, message);
+  ShowInputLine(text.View());
 }
 
 bool SegmentsIntersectPath(TEntityAddress head, TEntityAddress tail) {

@@ -10,6 +10,8 @@
 
 #include "database/records/entity_record.h"
 #include "database/store/entity_address.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/text/short_string.h"
 #include "geometry/vectors.h"
 
 namespace kv {
@@ -59,6 +61,14 @@ bool ChainEndDirection(TEntityAddress head, TEntityAddress tail, float& angle);
 // normal and on the bisector of start and end; counter-clockwise unless end lies to the right of
 // the direction. False when the two lines do not meet.
 bool TangentArcFrom(const TVec3& start, float direction, const TVec3& end, TEntityRecord& arc, bool& ccw);
+
+// The prompt of the first point and of every further one; the request's own message follows.
+inline constexpr std::int16_t kSequenceFirstPrompt = Msg(1550);
+inline constexpr std::int16_t kSequenceNextPrompt = Msg(1551);
+
+// The point prompt of the sequence and outline inputs: the caller's own while the request brings no
+// message, else the first- or next-point prompt (by the vertex count) followed by the message.
+void ShowSequencePrompt(const TShortString& callerPrompt, std::int32_t count, std::int16_t message);
 
 // Whether the chain's newest segment (into the tail) crosses or runs along an older one. The
 // older neighbour may touch it at their shared vertex, and the first segment at the head when the

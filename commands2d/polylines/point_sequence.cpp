@@ -99,29 +99,8 @@ std::int16_t Finish(const TPointSequenceState& s) {
 
 // ---- Asking ------------------------------------------------------------------------------------
 
-// The rubber line from the point.
-void RubberFrom(const TVec3& p) {
-  ResetCursorEcho();
-  TSystemVariables& sys = Sys();
-  for (int i = 0; i < 3; ++i) {
-    const float v = i == 0 ? p.x : i == 1 ? p.y : p.z;
-    sys.basePoint[i] = sys.referencePoint[i] = v;
-  }
-  sys.basePointSet = 1;
-  sys.lineFromBase = 1;
-}
-
 void ShowPointPrompt(const TPointSequenceState& s, const TPointSequenceRequest& io) {
-  // Without a message of its own the caller's prompt stands, also after the arc steps' prompts.
-  if (io.prompt == 0) {
-    ShowInputLine(s.callerPrompt.View());
-    return;
-  }
-  TShortString text;
-  AssignMessageText(text, kShortStringMax, s.count > 0 ? kSequenceNextPrompt : kSequenceFirstPrompt);
-  AppendText(text, kShortStringMax, " ");
-  AppendMessageText(text, kShortStringMax, io.prompt);
-  ShowInputLine(text.View());
+  ShowSequencePrompt(s.callerPrompt, s.count, io.prompt);
 }
 
 void SetPointKeys(const TPointSequenceState& s, const TPointSequenceRequest& io) {
@@ -149,7 +128,7 @@ void PointEcho(const TPointSequenceState& s, const TPointSequenceRequest& io) {
     ResetCursorEcho();
     return;
   }
-  RubberFrom(s.lastPoint);
+  SetRubberLineFrom(s.lastPoint);
   if (*io.closed && s.count > 1) SetEchoTwoLines(s.firstPoint, s.lastPoint);
 }
 
@@ -194,7 +173,7 @@ std::int16_t Ask(TPointSequenceState& s, TPointSequenceRequest& io) {
       return AskPoint(s, io, kArcThroughPrompt);
     case kStepArcCentre:
       OnlyBackKey();
-      RubberFrom(s.lastPoint);
+      SetRubberLineFrom(s.lastPoint);
       return AskPoint(s, io, kCentrePrompt);
     case kStepArcAboutCentre:
       ClearKeyMenu();

@@ -16,9 +16,6 @@ namespace kv {
 
 inline constexpr std::int16_t kPointSequenceMode = 16;
 
-// The prompt of the first point and of every further one; the request's own message follows.
-inline constexpr std::int16_t kSequenceFirstPrompt = Msg(1550);
-inline constexpr std::int16_t kSequenceNextPrompt = Msg(1551);
 // The closed switch toggled, on and off.
 inline constexpr std::int16_t kSequenceClosedMessage = Msg(1553);
 inline constexpr std::int16_t kSequenceOpenMessage = Msg(1554);

@@ -183,6 +183,15 @@ void ResetCursorEcho() {
   sys.basePointSet = 0;
 }
 
+void SetRubberLineFrom(const TVec3& anchor) {
+  TSystemVariables& sys = Sys();
+  sys.echoKind = 0;
+  const float p[3] = {anchor.x, anchor.y, anchor.z};
+  for (int i = 0; i < 3; ++i) sys.basePoint[i] = sys.referencePoint[i] = p[i];
+  sys.basePointSet = 1;
+  sys.lineFromBase = 1;
+}
+
 bool IsRubberBandCode(int code) {
   switch (std::abs(code)) {
     case kEchoArrowToTarget:

@@ -93,6 +93,9 @@ void SetEchoMode(std::int16_t code, bool negate);
 // The rubber band off: the echo word, the rubber line and the rubber rectangle's base point.
 void ResetCursorEcho();
 
+// No figure, the rubber line from the anchor to the cursor, and the anchor as the reference point
+// where relative input starts.
+void SetRubberLineFrom(const TVec3& anchor);
 // Whether |code| is one of this module's figures, and its drawing at the cursor point.
 bool IsRubberBandCode(int code);
 void DrawRubberBandCode(int code, const TVec3& cursor);
