@@ -2,6 +2,8 @@
 
 #include "database/ports/walls.h"
 #include "engine/ports/selection.h"
+#include "walls/core/junctions.h"
+#include "walls/core/wall_joins.h"
 #include "walls/core/wall_references.h"
 #include "walls/core/wall_selection.h"
 #include "walls/outline/box_drawing.h"
@@ -11,8 +13,8 @@ namespace kv {
 
 namespace {
 
-// The wall dimensions and the junctions are built by their own work: until then their calls answer
-// as the port's default does.
+// The wall dimensions are built by their own work: until then their calls answer as the port's
+// default does.
 class TWallServices final : public TWallServicesPort {
  public:
   bool FindWallDimension(TEntityRecord& record, const char (&layerName)[kLayerNameLength],
@@ -38,23 +40,23 @@ class TWallServices final : public TWallServicesPort {
   }
 
   bool FindJunctionPartner(const TEntityRecord& junction, TEntityRecord& partner, TEntityRecord& back) override {
-    return Default().FindJunctionPartner(junction, partner, back);
+    return kv::FindJunctionPartner(junction, partner, back);
   }
   bool FindJunctionBack(const TEntityRecord& wall, const TEntityRecord& junction, TEntityRecord& partner,
                         TEntityRecord& back) override {
-    return Default().FindJunctionBack(wall, junction, partner, back);
+    return FindStaleBackJunction(wall, junction, partner, back);
   }
   void SetJunctionPartnerKey(TEntityRecord& junction, TEntityRecord& wall) override {
-    Default().SetJunctionPartnerKey(junction, wall);
+    SetJunctionPartner(junction, wall);
   }
-  void UpdateWallJunctions(TEntityRecord& wall, std::int16_t level, std::int16_t option1,
-                           std::int16_t option2) override {
-    Default().UpdateWallJunctions(wall, level, option1, option2);
+  void UpdateWallJunctions(TEntityRecord& wall, std::int16_t level, std::int16_t journal,
+                           std::int16_t report) override {
+    kv::UpdateWallJunctions(wall, level, journal != 0, report != 0);
   }
-  void UpdateAllWallJunctions(std::int16_t set) override { Default().UpdateAllWallJunctions(set); }
-  bool JoinWallsAtCorner(TEntityRecord& a, TEntityRecord& b, const TVec3& corner, std::int16_t option1,
-                         std::int16_t option2) override {
-    return Default().JoinWallsAtCorner(a, b, corner, option1, option2);
+  void UpdateAllWallJunctions(std::int16_t set) override { kv::UpdateAllWallJunctions(set); }
+  bool JoinWallsAtCorner(TEntityRecord& a, TEntityRecord& b, const TVec3& corner, std::int16_t report,
+                         std::int16_t journal) override {
+    return kv::JoinWallsAtCorner(a, b, corner, report != 0, journal != 0);
   }
 
   // The iterator between the calls holds only the piece count: the box and its caps are built

@@ -134,4 +134,13 @@ void FreeWallItems(TEntityRecord& wall) {
   SetNilAddress(wall.lastItem);
 }
 
+std::vector<TEntityRecord> WallItemsOf(const TEntityRecord& wall, TEntityType type) {
+  std::vector<TEntityRecord> items;
+  ForEachWallItem(wall, [&](const TEntityRecord& item) {
+    if (item.type == type) items.push_back(item);
+    return true;
+  });
+  return items;
+}
+
 }  // namespace kv

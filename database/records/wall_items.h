@@ -8,6 +8,7 @@
 // The wall record itself changes in memory only (firstItem, lastItem): the caller writes it.
 // Walks are bounded by the store's slot count.
 #include <cstdint>
+#include <vector>
 
 #include "database/records/entity_record.h"
 #include "database/store/entity_address.h"
@@ -45,6 +46,9 @@ void FreeWallItems(TEntityRecord& wall);
 // count; stops early when visit answers false.
 template <class Visit>
 void ForEachWallItem(const TEntityRecord& wall, Visit&& visit);
+
+// Copies of the wall's items of the type, in chain order: for walks that change the chain.
+std::vector<TEntityRecord> WallItemsOf(const TEntityRecord& wall, TEntityType type);
 
 std::int32_t WallItemWalkLimit(const TEntityRecord& wall);
 TRecordStore& WallItemStore(const TEntityRecord& wall);

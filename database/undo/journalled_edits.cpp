@@ -69,14 +69,6 @@ void WalkFilter(const TEntityFilter& filter, Visit visit) {
   }
 }
 
-std::vector<TEntityRecord> ItemsOf(const TEntityRecord& wall, TEntityType type) {
-  std::vector<TEntityRecord> items;
-  ForEachWallItem(wall, [&](const TEntityRecord& item) {
-    if (item.type == type) items.push_back(item);
-    return true;
-  });
-  return items;
-}
 
 bool FindPartner(const TEntityRecord& wall, const TEntityRecord& junction, TEntityRecord& partner,
                  TEntityRecord& back) {
@@ -302,7 +294,7 @@ std::int32_t DeleteFilteredEntities(const TEntityFilter& filter, bool redraw, bo
 void DeleteWallUndoable(TEntityRecord& wall) {
   BeginUndoStep();
   Draw(wall, kDrawErase);
-  for (const TEntityRecord& junction : ItemsOf(wall, TEntityType::walljunc)) {
+  for (const TEntityRecord& junction : WallItemsOf(wall, TEntityType::walljunc)) {
     TEntityRecord partner, back;
     if (!FindPartner(wall, junction, partner, back) || SameAddress(partner.addr, wall.addr)) continue;
     Draw(partner, kDrawErase);
@@ -338,7 +330,7 @@ void DeleteSelectedWallsTraced(std::int16_t setA, std::int16_t setB) {
   ClearSelectionSet(setB);
   WalkFilter(SetFilter(setA), [&](TEntityRecord& wall) {
     if (wall.type != TEntityType::wall) return true;
-    for (const TEntityRecord& junction : ItemsOf(wall, TEntityType::walljunc)) {
+    for (const TEntityRecord& junction : WallItemsOf(wall, TEntityType::walljunc)) {
       TEntityRecord partner, back;
       if (!FindPartner(wall, junction, partner, back)) continue;
       if (IsInSelectionSet(setA, partner) || IsInSelectionSet(setA, back)) continue;
@@ -349,7 +341,7 @@ void DeleteSelectedWallsTraced(std::int16_t setA, std::int16_t setB) {
   JournalFilteredEntities(SetFilter(setB));
   WalkFilter(SetFilter(setB), [&](TEntityRecord& partner) {
     Draw(partner, kDrawErase);
-    for (TEntityRecord& junction : ItemsOf(partner, TEntityType::walljunc)) {
+    for (TEntityRecord& junction : WallItemsOf(partner, TEntityType::walljunc)) {
       TEntityRecord other, back;
       if (!WallServicesPort().FindJunctionPartner(junction, other, back) || !IsInSelectionSet(setA, other)) continue;
       UnlinkWallItem(junction, partner);
@@ -398,7 +390,7 @@ void DeleteSelectedWalls(std::int16_t setA, std::int16_t setB) {
   // After a break the walls met so far stay, with what was deleted before it.
   if (!run.Broken()) WalkFilter(unmarked, [&](TEntityRecord& wall) {
     if (wall.type != TEntityType::wall || !IsLayerEditableFor(wall.layer)) return true;
-    for (const TEntityRecord& junction : ItemsOf(wall, TEntityType::walljunc)) {
+    for (const TEntityRecord& junction : WallItemsOf(wall, TEntityType::walljunc)) {
       TEntityRecord partner, back;
       if (!FindPartner(wall, junction, partner, back)) continue;
       if (!IsInSelectionSet(setB, partner)) {

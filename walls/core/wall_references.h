@@ -15,6 +15,19 @@ void GetEntityReference(TEntityRecord& entity, char (&layerName)[kLayerNameLengt
 // for number 0, a name no layer has, or a number nobody on the layer has.
 bool FindEntityByReference(TEntityRecord& record, const char (&layerName)[kLayerNameLength], std::int32_t number);
 
+// While one lives, FindEntityByReference answers from an index of each layer's numbers, built the
+// first time the layer is asked for: a junction upkeep over thousands of walls resolves each
+// reference at once instead of walking the layer. Scopes nest; the index goes with the outermost.
+// A number given or an entity moved while it lives is found all the same (the index of a layer is
+// built again when an answer no longer fits or its last number grew).
+class TReferenceIndexScope {
+ public:
+  TReferenceIndexScope();
+  ~TReferenceIndexScope();
+  TReferenceIndexScope(const TReferenceIndexScope&) = delete;
+  TReferenceIndexScope& operator=(const TReferenceIndexScope&) = delete;
+};
+
 // A dimension link (type 37) naming the dimension, added to the wall's chain before its first
 // opening, junction or roof cut at or beyond the wall's start; the wall is stored. False when the
 // item cannot be stored.

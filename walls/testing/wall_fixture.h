@@ -1,6 +1,6 @@
 #pragma once
-// A new drawing with walls for the walls' tests: walls are added to the first layer with the
-// current style (colour 1), items to a wall's chain as the database adds them.
+// A new drawing with walls for the walls' tests, its undo journals ready: walls are added to the
+// first layer with the current style (colour 1), items to a wall's chain as the database adds them.
 //
 //   kv::testing::TWallFixture d;
 //   TEntityRecord w = d.AddWall(kv::testing::TWallFixture::AlongX(0, 100, 20));
@@ -11,14 +11,14 @@
 
 #include "database/access/entity_access.h"
 #include "database/records/wall_items.h"
-#include "database/testing/drawing_fixture.h"
+#include "database/testing/undo_fixture.h"
 #include "geometry/wall_axis.h"
 
 namespace kv::testing {
 
-class TWallFixture : public TDrawingFixture {
+class TWallFixture : public TUndoFixture {
  public:
-  TWallFixture() : TDrawingFixture(2) {}
+  TWallFixture() : TUndoFixture(2) {}
 
   // A straight axis running towards +x along y = 0 from x0 to x1, 250 high; its plus side
   // (acrossMax) is y < 0.
@@ -54,7 +54,8 @@ class TWallFixture : public TDrawingFixture {
     return item;
   }
 
-  // A junction of the kind on the wall's carrier over back .. front, its hinge bits as given.
+  // A junction of the kind on the wall's carrier over back .. front, its hinge bits as given,
+  // naming no partner.
   static TEntityRecord Junction(const TEntityRecord& wall, std::int16_t kind, std::uint16_t hinge, float back,
                                 float front, std::int16_t colour = 1) {
     TEntityRecord j;
@@ -64,6 +65,12 @@ class TWallFixture : public TDrawingFixture {
     j.Bound.back = back;
     j.Bound.front = front;
     j.Bound.hinge = hinge;
+    // A face square across the wall at the junction's flagged end, so the record is a sound one.
+    const float along = (hinge & 2) != 0 ? front : back;
+    const float half = wall.Bound.width / 2;
+    j.Surf = InitAxis();
+    MakeLineAxis(j.Surf, AxisLocalToWorld(wall.Bound, {wall.Bound.dis - half, along, wall.Bound.base}),
+                 AxisLocalToWorld(wall.Bound, {wall.Bound.dis + half, along, wall.Bound.hite}));
     j.color = colour;
     return j;
   }
