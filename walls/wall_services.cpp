@@ -2,6 +2,7 @@
 
 #include "database/ports/walls.h"
 #include "engine/ports/selection.h"
+#include "files/drawing_files.h"
 #include "walls/core/junctions.h"
 #include "walls/core/wall_joins.h"
 #include "walls/core/wall_references.h"
@@ -96,6 +97,7 @@ void InstallWallServices() {
   InstallWallServicesPort(&services);
   InstallPort<TWallSelectionPort>(&selection);
   RegisterWallBoxDrawing();
+  DrawingFileHooks().rejoinMarkedWalls = RejoinMarkedWallsCommand;
 }
 
 void RegisterWallModes() {}

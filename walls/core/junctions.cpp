@@ -84,7 +84,7 @@ void RemovePairHalves(TEntityRecord& wall, const TEntityRecord& junction, TEntit
     if (self) Reread(wall);
   }
   TEntityRecord j;
-  if (!ReadEntity(j, junction.addr) || j.type != TEntityType::walljunc || !SameAddress(j.ownerWall, wall.addr)) return;
+  if (!ReadJunction(junction.addr, j) || !SameAddress(j.ownerWall, wall.addr)) return;
   UnlinkWallItem(j, wall);
   StoreWall(wall);
 }
@@ -94,7 +94,7 @@ void RemoveEndJunctionsOfKinds(TEntityRecord& wall, bool redraw, bool journal, b
   for (const TEntityRecord& j : JunctionsOf(wall)) {
     if (!kindWanted(j.Kind) || !atEnd(j, x)) continue;
     TEntityRecord current;
-    if (!ReadEntity(current, j.addr) || current.type != TEntityType::walljunc) continue;
+    if (!ReadJunction(j.addr, current)) continue;
     TEntityRecord partner, back;
     const bool found = FindJunctionPartner(current, partner, back);
     if (found) Journal(partner, journal);
@@ -149,6 +149,11 @@ void RejoinEnd(TEntityRecord& wall, const TEntityRecord& junction, bool journal,
 }
 
 }  // namespace
+
+bool ReadJunction(TEntityAddress address, TEntityRecord& junction) {
+  return !IsNilAddress(address) && IsSlotUsed(DrawingStore(), address) && ReadEntity(junction, address) &&
+         junction.type == TEntityType::walljunc;
+}
 
 bool JunctionColourFollowsWall() { return colourFollowsWall; }
 void SetJunctionColourFollowsWall(bool on) { colourFollowsWall = on; }
@@ -315,7 +320,7 @@ void RemoveJunctionsAtPoint(TEntityRecord& a, TEntityRecord& b, const TVec3& poi
 void DetachWallJunctions(TEntityRecord& wall) {
   for (const TEntityRecord& j : JunctionsOf(wall)) {
     TEntityRecord current;
-    if (!ReadEntity(current, j.addr) || current.type != TEntityType::walljunc) continue;
+    if (!ReadJunction(j.addr, current)) continue;
     TEntityRecord partner, back;
     const bool found = FindJunctionPartner(current, partner, back);
     RemovePairHalves(wall, current, found ? &partner : nullptr, found ? &back : nullptr, true);
@@ -367,7 +372,7 @@ void UpdateWallJunctions(TEntityRecord& wall, std::int16_t level, bool journal, 
   for (TEntityAddress address : addresses) {
     Reread(wall);
     TEntityRecord j;
-    if (!ReadEntity(j, address) || j.type != TEntityType::walljunc || !SameAddress(j.ownerWall, wall.addr)) continue;
+    if (!ReadJunction(address, j) || !SameAddress(j.ownerWall, wall.addr)) continue;
     TEntityRecord partner, back;
     bool found = FindJunctionPartner(j, partner, back);
     if (found && ThicknessChanged(wall, j, partner, back)) {

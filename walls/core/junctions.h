@@ -25,6 +25,9 @@ bool IsEndJunctionKind(std::int16_t kind);
 // Hinge bit 1: the junction shapes its wall's end (else its start).
 inline bool JunctionAtEnd(const TEntityRecord& junction) { return (junction.Bound.hinge & 2) != 0; }
 
+// The junction at the address when it is still there (a live slot holding a junction).
+bool ReadJunction(TEntityAddress address, TEntityRecord& junction);
+
 // Builds the junction, appends it to the wall's chain and moves the wall's end to the junction's
 // region (a tee side leaves the range alone); the wall is changed in memory only, the caller
 // stores it. False, the wall's range untouched, when the store refuses the item.
