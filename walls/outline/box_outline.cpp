@@ -5,18 +5,12 @@
 #include "database/records/entity_init.h"
 #include "database/records/wall_items.h"
 #include "geometry/constants.h"
+#include "geometry/junction_box.h"
 #include "geometry/single.h"
 
 namespace kv {
 
 namespace {
-
-// Junction kinds as the box reads them.
-constexpr std::int16_t kMitreCorner = 1;
-constexpr std::int16_t kButtCorner = 2;
-constexpr std::int16_t kTeeEnd = 3;
-constexpr std::int16_t kThreeWallFirst = 5;
-constexpr std::int16_t kThreeWallSecond = 6;
 
 // Spans within this of none or of a full turn make a line or a circle of an arc axis.
 constexpr double kSpanTolerance = 0.0001;
@@ -44,42 +38,8 @@ void SetCapsFrom(TWallOutlineState& s, const TWallAxis& cap, bool atEnd) {
   }
 }
 
-void TrimBoxByJunction(TAxisBox& box, const TEntityRecord& junction) {
-  const float b = junction.Bound.back, f = junction.Bound.front;
-  const std::uint16_t h = junction.Bound.hinge & 3;
-  switch (junction.Kind) {
-    case kButtCorner:
-      if (h & kAtEnd) {
-        box.endMin = box.endMax = f;
-      } else {
-        box.startMin = box.startMax = b;
-      }
-      break;
-    case kMitreCorner:
-    case kTeeEnd:
-      // The two sides end apart: the cap between them is the oblique joint.
-      switch (h) {
-        case 0: box.startMin = f, box.startMax = b; break;
-        case 1: box.startMin = b, box.startMax = f; break;
-        case 2: box.endMin = b, box.endMax = f; break;
-        default: box.endMin = f, box.endMax = b; break;
-      }
-      break;
-    case kThreeWallFirst:
-    case kThreeWallSecond:
-      switch (h) {
-        case 0: box.startMin = f; break;
-        case 1: box.startMax = f; break;
-        case 2: box.endMin = b; break;
-        default: box.endMax = b; break;
-      }
-      break;
-    default: break;
-  }
-}
-
 void ApplyJunction(TWallOutlineState& s, const TEntityRecord& wall, const TEntityRecord& junction) {
-  TrimBoxByJunction(s.box, junction);
+  TrimBoxByJunction(s.box, junction.Kind, junction.Bound);
   const bool sameColour = junction.color == wall.color;
   const bool atEnd = (junction.Bound.hinge & kAtEnd) != 0;
   switch (junction.Kind) {
