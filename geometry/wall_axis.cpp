@@ -597,4 +597,10 @@ TWallAxis ReverseAxis(const TWallAxis& axis) {
   return out;
 }
 
+void RepairAxisSingles(TWallAxis& axis) {
+  for (float* f : {&axis.vecx, &axis.vecy, &axis.dis, &axis.width, &axis.back, &axis.front, &axis.base, &axis.hite}) {
+    RepairSingle(*f);
+  }
+}
+
 }  // namespace kv

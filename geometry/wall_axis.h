@@ -182,6 +182,9 @@ TWallAxis TranslateAxis(const TWallAxis& axis, const TVec3& d);
 // factor). A mirror flips the along direction: hinge bit 1 toggles. A result beyond the Single
 // range leaves the axis unchanged.
 TWallAxis TransformAxis(const TWallAxis& axis, const TMat4& m);
+// Every field that is no sane stored Single (IsSaneSingle: a tiny remainder of a computation, say
+// the cosine of a right angle) becomes 0, as a stored record must hold it.
+void RepairAxisSingles(TWallAxis& axis);
 // The other direction: n and dis (straight) or r (arc) negated, back := -front, front := -back,
 // hinge xor 3.
 TWallAxis ReverseAxis(const TWallAxis& axis);

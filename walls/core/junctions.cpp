@@ -12,6 +12,7 @@
 #include "database/records/wall_items.h"
 #include "database/store/record_store.h"
 #include "database/undo/entity_journal.h"
+#include "walls/core/wall_edits.h"
 #include "walls/core/wall_joins.h"
 #include "walls/core/wall_references.h"
 
@@ -25,22 +26,6 @@ constexpr float kRegionSlack = 1;  // overlaps of a unit or less do not count
 constexpr float kThicknessTolerance = 1e-6f;
 
 bool colourFollowsWall = false;
-
-bool SameRecord(const TEntityRecord& a, const TEntityRecord& b) { return SameAddress(a.addr, b.addr); }
-
-void StoreWall(TEntityRecord& wall) { StoreEntity(wall, false, false, true); }
-
-void Journal(TEntityRecord& wall, bool journal) {
-  if (journal) JournalEntityBeforeChange(wall);
-}
-
-void Erase(const TEntityRecord& wall) { EditDisplayPort().DrawEntity(wall, kDrawErase); }
-void Show(const TEntityRecord& wall) { EditDisplayPort().DrawEntity(wall, kDrawDraw); }
-
-void Reread(TEntityRecord& wall) {
-  TEntityRecord fresh;
-  if (ReadEntity(fresh, wall.addr)) wall = fresh;
-}
 
 std::vector<TEntityRecord> JunctionsOf(const TEntityRecord& wall) { return WallItemsOf(wall, TEntityType::walljunc); }
 
@@ -76,12 +61,12 @@ void RemovePairHalves(TEntityRecord& wall, const TEntityRecord& junction, TEntit
                       const TEntityRecord* back, bool redrawPartner) {
   if (partner != nullptr && back != nullptr) {
     const bool self = SameRecord(*partner, wall);
-    if (redrawPartner && !self) Erase(*partner);
+    if (redrawPartner && !self) EraseWall(*partner);
     TEntityRecord k = *back;
     UnlinkWallItem(k, *partner);
     StoreWall(*partner);
-    if (redrawPartner && !self) Show(*partner);
-    if (self) Reread(wall);
+    if (redrawPartner && !self) DrawWall(*partner);
+    if (self) RereadWall(wall);
   }
   TEntityRecord j;
   if (!ReadJunction(junction.addr, j) || !SameAddress(j.ownerWall, wall.addr)) return;
@@ -97,8 +82,8 @@ void RemoveEndJunctionsOfKinds(TEntityRecord& wall, bool redraw, bool journal, b
     if (!ReadJunction(j.addr, current)) continue;
     TEntityRecord partner, back;
     const bool found = FindJunctionPartner(current, partner, back);
-    if (found) Journal(partner, journal);
-    Journal(wall, journal);
+    if (found) JournalWallIf(partner, journal);
+    JournalWallIf(wall, journal);
     RemovePairHalves(wall, current, found ? &partner : nullptr, found ? &back : nullptr, redraw);
   }
 }
@@ -126,8 +111,8 @@ float EndOf(const TEntityRecord& junction) { return JunctionAtEnd(junction) ? 1.
 void Rejoin(TEntityRecord& wall, const TEntityRecord& junction, TEntityRecord& partner, const TEntityRecord& back,
             bool journal, bool report) {
   const TVec3 q = JunctionJoinPoint(junction);
-  Reread(partner);
-  Reread(wall);
+  RereadWall(partner);
+  RereadWall(wall);
   bool joined = false;
   if (junction.Kind == kTeeSide) {
     joined = JoinWallToWallSide(partner, wall, q, report, journal);
@@ -142,9 +127,9 @@ void Rejoin(TEntityRecord& wall, const TEntityRecord& junction, TEntityRecord& p
 }
 
 void RejoinEnd(TEntityRecord& wall, const TEntityRecord& junction, bool journal, bool report) {
-  Reread(wall);
+  RereadWall(wall);
   JoinWallsAtPoint(wall, journal, report, EndOf(junction));
-  Reread(wall);
+  RereadWall(wall);
   RestoreJunctionNumber(wall, junction);
 }
 
@@ -168,6 +153,8 @@ bool AddWallJunction(TEntityRecord& wall, std::int16_t kind, const TWallAxis& ow
   j.Bound = own;
   j.Surf = face;
   j.Surf.width = 0;
+  RepairAxisSingles(j.Bound);
+  RepairAxisSingles(j.Surf);
   j.linetype = kJunctionLineType;
   j.color = colourFollowsWall && kind >= kTeeEnd ? wall.color : kJunctionColour;
   // A wall joined to itself is numbered through the caller's record, which is then stored.
@@ -177,9 +164,9 @@ bool AddWallJunction(TEntityRecord& wall, std::int16_t kind, const TWallAxis& ow
   if (!AddWallItem(j, wall)) return false;
   if (IsEndJunctionKind(kind)) {
     if (JunctionAtEnd(j)) {
-      wall.Bound.front = own.front;
+      wall.Bound.front = j.Bound.front;
     } else {
-      wall.Bound.back = own.back;
+      wall.Bound.back = j.Bound.back;
     }
   }
   if (added != nullptr) *added = j;
@@ -312,9 +299,9 @@ void RemoveEndCornerJunctions(TEntityRecord& wall, bool journal, float x) {
 
 void RemoveJunctionsAtPoint(TEntityRecord& a, TEntityRecord& b, const TVec3& point, bool journal) {
   RemoveEndJunctions(a, false, journal, AxisAlongToNormalised(a.Bound, AxisWorldToLocal(a.Bound, point)));
-  Reread(b);
+  RereadWall(b);
   RemoveEndJunctions(b, false, journal, AxisAlongToNormalised(b.Bound, AxisWorldToLocal(b.Bound, point)));
-  Reread(a);
+  RereadWall(a);
 }
 
 void DetachWallJunctions(TEntityRecord& wall) {
@@ -330,8 +317,8 @@ void DetachWallJunctions(TEntityRecord& wall) {
 void RemoveJunctionPair(TEntityRecord& wall, const TEntityRecord& junction, bool journal) {
   TEntityRecord partner, back;
   const bool found = FindJunctionPartner(junction, partner, back);
-  if (found) Journal(partner, journal);
-  Journal(wall, journal);
+  if (found) JournalWallIf(partner, journal);
+  JournalWallIf(wall, journal);
   RemovePairHalves(wall, junction, found ? &partner : nullptr, found ? &back : nullptr, false);
 }
 
@@ -365,49 +352,49 @@ void RestoreJunctionNumber(TEntityRecord& wall, const TEntityRecord& old) {
 
 void UpdateWallJunctions(TEntityRecord& wall, std::int16_t level, bool journal, bool report) {
   TReferenceIndexScope index;
-  Erase(wall);
+  EraseWall(wall);
   // The junctions the wall had at the start: re-joins add new ones, which are not looked at again.
   std::vector<TEntityAddress> addresses;
   for (const TEntityRecord& j : JunctionsOf(wall)) addresses.push_back(j.addr);
   for (TEntityAddress address : addresses) {
-    Reread(wall);
+    RereadWall(wall);
     TEntityRecord j;
     if (!ReadJunction(address, j) || !SameAddress(j.ownerWall, wall.addr)) continue;
     TEntityRecord partner, back;
     bool found = FindJunctionPartner(j, partner, back);
     if (found && ThicknessChanged(wall, j, partner, back)) {
-      Journal(wall, journal);
-      Journal(partner, journal);
-      Erase(partner);
+      JournalWallIf(wall, journal);
+      JournalWallIf(partner, journal);
+      EraseWall(partner);
       const bool self = SameRecord(partner, wall);
       RemovePairHalves(wall, j, &partner, &back, false);
       if (self) partner = wall;
       if (level >= 3 && (j.Kind == kTeeEnd || j.Kind == kThreeWallFirst || j.Kind == kThreeWallSecond)) {
-        Show(partner);
+        DrawWall(partner);
         RejoinEnd(wall, j, journal, report);
-        Erase(wall);
+        EraseWall(wall);
       } else if (level >= 4 && self) {
         // A curved wall closed on itself is closed again.
-        Reread(wall);
+        RereadWall(wall);
         if (CloseCurvedWall(wall, journal, report)) RestoreJunctionNumber(wall, j);
-        Erase(wall);
+        EraseWall(wall);
       } else if (level >= 4) {
         Rejoin(wall, j, partner, back, journal, report);
-        Reread(partner);
-        Show(partner);
+        RereadWall(partner);
+        DrawWall(partner);
       } else {
-        Show(partner);
+        DrawWall(partner);
       }
       continue;
     }
     if (!found && level >= 1) {
       TEntityRecord lost, lostBack;
       if (FindLostJunctionPartner(j, lost, lostBack) && FreeFor(lostBack, j)) {
-        Journal(wall, journal);
-        Journal(lost, journal);
+        JournalWallIf(wall, journal);
+        JournalWallIf(lost, journal);
         SetJunctionPartner(j, lost);
         WriteEntityPieces(j);
-        Reread(wall);
+        RereadWall(wall);
         if (!ReadEntity(lostBack, lostBack.addr)) continue;
         SetJunctionPartner(lostBack, wall);
         WriteEntityPieces(lostBack);
@@ -416,18 +403,18 @@ void UpdateWallJunctions(TEntityRecord& wall, std::int16_t level, bool journal, 
     }
     if (found) continue;
     if (level >= 2) {
-      Journal(wall, journal);
+      JournalWallIf(wall, journal);
       UnlinkWallItem(j, wall);
       StoreWall(wall);
     }
     if (level >= 3 && (j.Kind == kTeeEnd || j.Kind == kThreeWallFirst || j.Kind == kThreeWallSecond)) {
       TEntityRecord stale, staleBack;
       if (FindStaleBackJunction(wall, j, stale, staleBack)) {
-        Journal(stale, journal);
-        Erase(stale);
+        JournalWallIf(stale, journal);
+        EraseWall(stale);
         UnlinkWallItem(staleBack, stale);
         StoreWall(stale);
-        Show(stale);
+        DrawWall(stale);
       }
       RejoinEnd(wall, j, journal, report);
       continue;
@@ -435,17 +422,17 @@ void UpdateWallJunctions(TEntityRecord& wall, std::int16_t level, bool journal, 
     if (level >= 4) {
       TEntityRecord stale, staleBack;
       if (!FindStaleBackJunction(wall, j, stale, staleBack) || SameRecord(stale, wall)) continue;
-      Erase(stale);
-      Journal(stale, journal);
+      EraseWall(stale);
+      JournalWallIf(stale, journal);
       UnlinkWallItem(staleBack, stale);
       StoreWall(stale);
       Rejoin(wall, j, stale, staleBack, journal, report);
-      Reread(stale);
-      Show(stale);
+      RereadWall(stale);
+      DrawWall(stale);
     }
   }
-  Reread(wall);
-  Show(wall);
+  RereadWall(wall);
+  DrawWall(wall);
 }
 
 void UpdateAllWallJunctions(std::int16_t set) {

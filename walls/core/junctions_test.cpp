@@ -17,15 +17,8 @@ namespace {
 
 using testing::TWallFixture;
 
-TEntityRecord Fresh(const TEntityRecord& r) {
-  TEntityRecord f;
-  EXPECT_TRUE(ReadEntity(f, r.addr));
-  return f;
-}
+using testing::Fresh;
 
-std::vector<TEntityRecord> Junctions(const TEntityRecord& wall) {
-  return WallItemsOf(Fresh(wall), TEntityType::walljunc);
-}
 
 TWallAxis Face(TVec3 p, TVec3 q) {
   TWallAxis f = InitAxis();
@@ -108,8 +101,8 @@ TEST(WallJunctions, AJunctionNamesItsPartnerAndCutsItsWallsEnd) {
 TEST(WallJunctions, PartnersAreFoundByReferenceAndByTheirFaces) {
   TWallFixture d;
   TPair p = MakePair(d);
-  TEntityRecord ja = Junctions(p.a)[0];
-  const TEntityRecord jb = Junctions(p.b)[0];
+  TEntityRecord ja = testing::StoredJunctions(p.a)[0];
+  const TEntityRecord jb = testing::StoredJunctions(p.b)[0];
   TEntityRecord wall, back;
   ASSERT_TRUE(FindJunctionPartner(ja, wall, back));
   EXPECT_TRUE(SameAddress(wall.addr, p.b.addr));
@@ -191,21 +184,21 @@ TEST(WallJunctions, RemovingEndJunctionsTakesBothHalves) {
   TPair p = MakePair(d);
   d.AddItem(p.a, TWallFixture::Junction(p.a, kTeeSide, 2, 40, 60));
   RemoveEndJunctions(p.a, false, false, 0);
-  EXPECT_EQ(Junctions(p.a).size(), 2u);
+  EXPECT_EQ(testing::StoredJunctions(p.a).size(), 2u);
   RemoveEndJunctions(p.a, false, false, -1);
-  EXPECT_EQ(Junctions(p.a).size(), 2u) << "nothing at the start";
+  EXPECT_EQ(testing::StoredJunctions(p.a).size(), 2u) << "nothing at the start";
   RemoveEndJunctions(p.a, false, false, 1);
-  ASSERT_EQ(Junctions(p.a).size(), 1u);
-  EXPECT_EQ(Junctions(p.a)[0].Kind, kTeeSide);
-  EXPECT_TRUE(Junctions(p.b).empty());
+  ASSERT_EQ(testing::StoredJunctions(p.a).size(), 1u);
+  EXPECT_EQ(testing::StoredJunctions(p.a)[0].Kind, kTeeSide);
+  EXPECT_TRUE(testing::StoredJunctions(p.b).empty());
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 
   TPair q = MakePair(d);
   TEntityRecord a = Fresh(q.a);
   ExtendWallRangeTo(a, false, false, 150);
   EXPECT_EQ(a.Bound.front, 150);
-  EXPECT_TRUE(Junctions(q.a).empty());
-  EXPECT_TRUE(Junctions(q.b).empty());
+  EXPECT_TRUE(testing::StoredJunctions(q.a).empty());
+  EXPECT_TRUE(testing::StoredJunctions(q.b).empty());
   ExtendWallRangeTo(a, false, false, 149.5f);
   EXPECT_EQ(a.Bound.front, 150) << "within a unit nothing changes";
 }
@@ -233,7 +226,7 @@ TEST(WallJunctions, UpkeepLevelsRelinkDropAndKeep) {
       case TChange::renumbered: Renumber(p.b, 77); break;
       case TChange::lost: {
         TEntityRecord b = Fresh(p.b);
-        TEntityRecord k = Junctions(p.b)[0];
+        TEntityRecord k = testing::StoredJunctions(p.b)[0];
         UnlinkWallItem(k, b);
         ASSERT_TRUE(StoreEntity(b, false, false, true));
         Renumber(p.b, 78);
@@ -251,9 +244,9 @@ TEST(WallJunctions, UpkeepLevelsRelinkDropAndKeep) {
     TEntityRecord a = Fresh(p.a);
     UpdateWallJunctions(a, c.level, true, false);
     EndUndoStep(Msg(3081));
-    const std::vector<TEntityRecord> ja = Junctions(p.a);
+    const std::vector<TEntityRecord> ja = testing::StoredJunctions(p.a);
     EXPECT_EQ(ja.size(), c.juncA) << int(c.change) << " level " << c.level;
-    EXPECT_EQ(Junctions(p.b).size(), c.juncB) << int(c.change) << " level " << c.level;
+    EXPECT_EQ(testing::StoredJunctions(p.b).size(), c.juncB) << int(c.change) << " level " << c.level;
     TEntityRecord wall, back;
     EXPECT_EQ(!ja.empty() && FindJunctionPartner(ja[0], wall, back), c.linked) << int(c.change) << " " << c.level;
     if (c.linked) {

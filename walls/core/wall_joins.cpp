@@ -31,6 +31,7 @@
 #include "platform/message_box.h"
 #include "walls/core/junction_faces.h"
 #include "walls/core/junctions.h"
+#include "walls/core/wall_edits.h"
 #include "walls/core/wall_references.h"
 
 namespace kv {
@@ -55,21 +56,6 @@ constexpr int kTextCaption = 1000;  // the program's name, for the caption of it
 void Report(bool report, std::int16_t message) {
   if (report) ShowInfoMessage(message);
 }
-
-void Journal(TEntityRecord& wall, bool journal) {
-  if (journal) JournalEntityBeforeChange(wall);
-}
-
-void Erase(const TEntityRecord& wall) { EditDisplayPort().DrawEntity(wall, kDrawErase); }
-void Show(const TEntityRecord& wall) { EditDisplayPort().DrawEntity(wall, kDrawDraw); }
-void StoreWall(TEntityRecord& wall) { StoreEntity(wall, false, false, true); }
-
-void Reread(TEntityRecord& wall) {
-  TEntityRecord fresh;
-  if (ReadEntity(fresh, wall.addr)) wall = fresh;
-}
-
-bool SameRecord(const TEntityRecord& a, const TEntityRecord& b) { return SameAddress(a.addr, b.addr); }
 
 float AlongOf(const TEntityRecord& wall, const TVec3& p) {
   return AxisAlongToNormalised(wall.Bound, AxisWorldToLocal(wall.Bound, p));
@@ -159,17 +145,22 @@ void RemoveReplaced(const std::vector<TEntityAddress>& replaced, const std::vect
         return false;
       });
       if (found) {
-        Journal(partner, journal);
+        JournalWallIf(partner, journal);
         UnlinkWallItem(back, partner);
         StoreWall(partner);
-        if (SameRecord(partner, wall)) Reread(wall);
+        if (SameRecord(partner, wall)) RereadWall(wall);
       }
     }
     if (!ReadJunction(address, j)) continue;
-    Journal(wall, journal);
+    JournalWallIf(wall, journal);
     UnlinkWallItem(j, wall);
     StoreWall(wall);
   }
+}
+
+// Constructions leave tiny remainders where a stored record must hold 0.
+void Repair(TJunctionFaces& f) {
+  for (TWallAxis* a : {&f.a, &f.b, &f.ownA, &f.ownB, &f.faceA, &f.faceB}) RepairAxisSingles(*a);
 }
 
 // What stopped a tee: an opening where the wall would land is worth telling the auto-join, which
@@ -182,7 +173,7 @@ bool JoinIntoJunction(TEntityRecord& a, TEntityRecord& b, const TEntityRecord& j
                       const std::vector<TEntityAddress>& replacedOnA, bool journal) {
   TEntityRecord c;
   if (!FindJunctionPartnerWall(j, c)) return false;
-  Journal(c, journal);
+  JournalWallIf(c, journal);
   TThreeWallFaces faces;
   if (!ThreeWallFaces(a.Bound, b.Bound, c.Bound, j.Kind, j.Surf, p, faces)) return false;
   TJoinAdditions additions;
@@ -195,20 +186,21 @@ bool JoinIntoJunction(TEntityRecord& a, TEntityRecord& b, const TEntityRecord& j
   StoreWall(b);
   StoreWall(c);
   RemoveReplaced(replacedOnA, additions.Addresses(), journal);
-  Reread(a);
-  Reread(b);
+  RereadWall(a);
+  RereadWall(b);
   return true;
 }
 
 TTeeOutcome TeeJoin(TEntityRecord& a, TEntityRecord& b, const TVec3& p, bool report, bool journal) {
-  Journal(a, journal);
-  Journal(b, journal);
+  JournalWallIf(a, journal);
+  JournalWallIf(b, journal);
   const float x = AlongOf(a, p);
   const std::vector<TEntityAddress> replacedOnA = EndJunctionsAt(a, x);
   const std::vector<TEntityAddress> replacedBacks = BacksOf(replacedOnA);
   ClearAxisError();
   TJunctionFaces f;
   if (!TeeFaces(a.Bound, b.Bound, p, f)) return TTeeOutcome::failed;
+  Repair(f);
 
   TEntityRecord item;
   if (FindWallItemAtRegion(b, f.ownB, item, replacedBacks)) {
@@ -260,8 +252,8 @@ TTeeOutcome TeeJoin(TEntityRecord& a, TEntityRecord& b, const TVec3& p, bool rep
   std::vector<TEntityAddress> replaced = replacedOnA;
   replaced.insert(replaced.end(), replacedOnB.begin(), replacedOnB.end());
   RemoveReplaced(replaced, additions.Addresses(), journal);
-  Reread(a);
-  Reread(b);
+  RereadWall(a);
+  RereadWall(b);
   Report(report, kTeeJoined);
   return TTeeOutcome::joined;
 }
@@ -296,9 +288,9 @@ int GroupOf(const TEntityRecord& wall, std::int16_t groupAttr) {
 
 // Steps 4 to 8 of an end's join with the wall found there.
 bool JoinWithFound(TEntityRecord& wall, TEntityRecord& q, const TVec3& p, bool journal) {
-  Journal(q, journal);
-  Erase(wall);
-  Erase(q);
+  JournalWallIf(q, journal);
+  EraseWall(wall);
+  EraseWall(q);
   const TVec3 local = AxisWorldToLocal(q.Bound, p);
   const float dAcross = std::fabs(local.x - q.Bound.dis);
   const float dAlong = std::min(std::fabs(local.y - q.Bound.back), std::fabs(local.y - q.Bound.front));
@@ -306,7 +298,7 @@ bool JoinWithFound(TEntityRecord& wall, TEntityRecord& q, const TVec3& p, bool j
   bool endTaken = false;
   TEntityRecord corner, cornerPartner;
   if (HasEndCornerJunction(q, corner, t) && FindJunctionPartnerWall(corner, cornerPartner)) {
-    Journal(cornerPartner, journal);
+    JournalWallIf(cornerPartner, journal);
     endTaken = true;
   }
   const float tol = JoinTolerance();
@@ -323,8 +315,8 @@ bool JoinWithFound(TEntityRecord& wall, TEntityRecord& q, const TVec3& p, bool j
     UpdateEntity(wall);
     UpdateEntity(q);
   }
-  Show(wall);
-  Show(q);
+  DrawWall(wall);
+  DrawWall(q);
   return joined;
 }
 
@@ -350,8 +342,8 @@ TVec3 WallJoinPoint(const TEntityRecord& wall, float x) {
 float JoinTolerance() { return static_cast<float>(PickAperture()) * GeometryState().WorldPixelSize; }
 
 bool JoinWallsAtCorner(TEntityRecord& a, TEntityRecord& b, const TVec3& p, bool report, bool journal) {
-  Journal(a, journal);
-  Journal(b, journal);
+  JournalWallIf(a, journal);
+  JournalWallIf(b, journal);
   TJunctionFaces f;
   std::int16_t kind = kButtCorner;
   if (!ContinuationFaces(a.Bound, b.Bound, p, f)) {
@@ -361,6 +353,7 @@ bool JoinWallsAtCorner(TEntityRecord& a, TEntityRecord& b, const TVec3& p, bool 
       return false;
     }
   }
+  Repair(f);
   if (CheckJunctionSlot(a, f.ownA) > kSlotReplacesEnd || CheckJunctionSlot(b, f.ownB) > kSlotReplacesEnd) {
     Report(report, kCornerFailed);
     return false;
@@ -382,8 +375,8 @@ bool JoinWallsAtCorner(TEntityRecord& a, TEntityRecord& b, const TVec3& p, bool 
   StoreWall(a);
   StoreWall(b);
   RemoveReplaced(replaced, additions.Addresses(), journal);
-  Reread(a);
-  Reread(b);
+  RereadWall(a);
+  RereadWall(b);
   Report(report, kind == kButtCorner ? kButtJoined : kMitreJoined);
   return true;
 }
@@ -398,8 +391,9 @@ bool CloseCurvedWall(TEntityRecord& wall, bool journal, bool report) {
     Report(report, kCannotClose);
     return false;
   }
-  Journal(wall, journal);
+  JournalWallIf(wall, journal);
   const TWallAxis before = wall.Bound;
+  RepairAxisSingles(closed);
   wall.Bound = closed;
   TJoinAdditions additions;
   if (!additions.Add(wall, kButtCorner, ownEnd, face, wall) || !additions.Add(wall, kButtCorner, ownStart, face, wall)) {
@@ -471,15 +465,15 @@ bool JoinWallsAtPoint(TEntityRecord& wall, bool journal, bool report, float x) {
   TEntityRecord q;
   bool joined = false;
   if (NearestOtherWall(wall, p, false, q)) {
-    Erase(wall);
-    Erase(q);
+    EraseWall(wall);
+    EraseWall(q);
     joined = JoinWallToWallSide(wall, q, p, false, journal) || JoinWallsAtCorner(wall, q, p, report, journal);
     if (joined) {
       StoreEntity(wall, false, false, true);
       StoreEntity(q, false, false, true);
     }
-    Show(wall);
-    Show(q);
+    DrawWall(wall);
+    DrawWall(q);
   } else {
     CloseWhenAlone(wall, journal, report, x);
   }

@@ -8,13 +8,70 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "database/access/basic_vectoriser.h"
 #include "database/access/entity_access.h"
+#include "database/access/picking.h"
+#include "database/drawing/drawing_state.h"
+#include "database/drawing/zoom_table.h"
 #include "database/records/wall_items.h"
 #include "database/testing/undo_fixture.h"
+#include "foundation/testing/port_fake.h"
+#include "geometry/testing/pixel_size.h"
 #include "geometry/wall_axis.h"
+#include "walls/outline/box_outline.h"
 
 namespace kv::testing {
+
+// The record as stored now.
+inline TEntityRecord Fresh(const TEntityRecord& r) {
+  TEntityRecord f;
+  if (!ReadEntity(f, r.addr)) std::fprintf(stderr, "Fresh: the record cannot be read\n");
+  return f;
+}
+
+// The junctions of the wall as stored now, in chain order.
+inline std::vector<TEntityRecord> StoredJunctions(const TEntityRecord& wall) {
+  return WallItemsOf(Fresh(wall), TEntityType::walljunc);
+}
+
+// Walls drawn, for picking, by their box outline; everything else by the basic vectoriser.
+class TWallBoxVectoriser final : public TPortFake<TVectoriserPort> {
+ public:
+  void InitDisplayContext(TDisplayContext& context, TDisplayContextKind kind) override {
+    context = TDisplayContext();
+    context.kind = kind;
+  }
+  void ProbeEntity(const TDisplayContext& context, const TEntityRecord& record, const TProbePointSink& point) override {
+    VectoriseEntity(context, record, [&](const TVec3& a, const TVec3& b, const TMat4& m) {
+      point(a, m);
+      point(b, m);
+    });
+  }
+  void VectoriseEntity(const TDisplayContext&, const TEntityRecord& record, const TSegmentSink& segment) override {
+    if (record.type != TEntityType::wall) return BasicVectoriseEntity(record, segment);
+    TWallOutlineState state;
+    BeginWallOutline(record, state);
+    TEntityRecord piece;
+    while (NextWallBoxSegment(record, state, piece)) BasicVectoriseEntity(piece, segment);
+  }
+  void DrawEntityInContext(const TDisplayContext&, const TEntityRecord&) override {}
+  void DrawEntityUntransformed(const TEntityRecord&, int) override {}
+};
+
+// A fixture whose walls can be picked: one unit to a pixel, an aperture of `aperture` pixels.
+class TWallPicking {
+ public:
+  explicit TWallPicking(std::int16_t aperture = 5) : pixel_(1) {
+    DrawingSettings().SetShort(kPickApertureAt, aperture);
+    ZoomTable().SetCurrentFactor(1);
+  }
+
+ private:
+  TWallBoxVectoriser vectoriser_;
+  TPixelSizeScope pixel_;
+};
 
 class TWallFixture : public TUndoFixture {
  public:
