@@ -69,16 +69,17 @@ void ClipSharedFace(TWallAxis& ownA, TWallAxis& ownB, TWallAxis& faceA, const TV
                     TWallAxis& faceB, bool atEnd, bool secondOrder);
 
 struct TThreeWallFaces {
-  std::int16_t kindA;              // kThreeWallFirst or kThreeWallSecond
-  TWallAxis ownAB, faceAB;         // A's junction against B
-  TWallAxis ownAC, faceAC;         // A's junction against C
-  TWallAxis ownB, faceB;           // B's tee side (kTeeSide)
-  TWallAxis ownC, faceC;           // C's tee side (kTeeSide)
+  std::int16_t kindA;       // kThreeWallFirst or kThreeWallSecond
+  TWallAxis ownAB, faceAB;  // A's junction against B
+  TWallAxis ownAC, faceAC;  // A's junction against C
+  TWallAxis ownB, faceB;    // B's tee side (kTeeSide)
+  TWallAxis ownC, faceC;    // C's tee side (kTeeSide)
 };
 
 // A's end landing on B's side where B's junction (of kind kindOfJ, face faceOfJ) joins it to C:
 // A's end is cut by two faces, against B and against C, meeting at the end of J's face nearer A's
-// middle. False when either tee fails. The walls' ranges are left to the junctions' range rule.
+// middle. False when either tee fails. Both tees are built on A as given, so the four junctions can
+// be added together afterwards; the walls' ranges are left to the junctions' range rule.
 bool ThreeWallFaces(const TWallAxis& a, const TWallAxis& b, const TWallAxis& c, std::int16_t kindOfJ,
                     const TWallAxis& faceOfJ, const TVec3& p, TThreeWallFaces& out);
 
