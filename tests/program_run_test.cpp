@@ -393,6 +393,35 @@ TEST_F(ProgramRun, DoubleLinesSwitchedOnByAProgramKeyDrawPairsTheDrawingKeeps) {
   }
 }
 
+// In the building mode (TRV, program key 6051) with double lines 0.2 m wide (528), the rectangle
+// of the polygon command (Shift+F4, F10, two typed corners) is four walls joined at their corners:
+// each wall carries two mitre junctions whose partners name each other, and the drawing is sound.
+TEST_F(ProgramRun, ARectangleInTheBuildingModeIsFourWallsJoinedAtTheCorners) {
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys=#6051^#528^0.2$^S0^S4^F0^0$0$^ 10$30$^S0^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 4U);
+  std::vector<std::pair<std::string, std::int32_t>> named;  // (partner layer, number) of every junction
+  std::vector<std::int32_t> numbers;
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    ASSERT_EQ(drawing.entities[i].type, TEntityType::wall);
+    numbers.push_back(drawing.entities[i].index);
+    ASSERT_EQ(drawing.wallItems[i].size(), 2U) << i;
+    for (const TEntityRecord& j : drawing.wallItems[i]) {
+      EXPECT_EQ(j.type, TEntityType::walljunc);
+      EXPECT_EQ(j.Kind, 1) << "a mitre";
+      named.push_back({std::string(j.LyrNm, kLayerNameLength), j.Index});
+    }
+  }
+  // Every wall is named by the two junctions of its two neighbours.
+  for (const std::int32_t n : numbers) {
+    EXPECT_EQ(std::count_if(named.begin(), named.end(), [&](const auto& r) { return r.second == n; }), 2) << n;
+  }
+}
+
 // The curves menu from root page 1: a polyline of four typed points (closed, as the menu starts
 // every sequence), then a circle by a typed centre and a typed point on it, and the end with
 // saving: the drawing keeps both, sound.

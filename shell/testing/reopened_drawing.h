@@ -11,6 +11,7 @@
 #include "database/objects/integrity_check.h"
 #include "database/records/entity_io.h"
 #include "database/records/path_chains.h"
+#include "database/records/wall_items.h"
 #include "database/store/record_store.h"
 
 namespace kv::testing {
@@ -24,6 +25,7 @@ struct TReopenedDrawing {
   int layers = 0;
   std::vector<TEntityRecord> entities;
   std::vector<int> vertices;  // of each entity's path chain (polylines), 0 without one
+  std::vector<std::vector<TEntityRecord>> wallItems;  // of each entity (walls), in chain order
   std::vector<TLayerRecord> layerRecords;  // in list order
 };
 
@@ -45,6 +47,14 @@ inline TReopenedDrawing ReopenDrawingFile(const std::string& fileName) {
         if (!ReadEntity(record, at)) continue;
         out.entities.push_back(record);
         out.vertices.push_back(record.type == TEntityType::polyline ? CountPathVertices(record.firstVertex) : 0);
+        std::vector<TEntityRecord> items;
+        if (record.type == TEntityType::wall) {
+          ForEachWallItem(record, [&](const TEntityRecord& item) {
+            items.push_back(item);
+            return true;
+          });
+        }
+        out.wallItems.push_back(std::move(items));
       }
       layerAt = layer.next;
     }

@@ -2,6 +2,8 @@
 
 #include "database/access/entity_access.h"
 #include "database/ports/display.h"
+#include "database/records/entity_init.h"
+#include "database/drawing/drawing_state.h"
 #include "database/store/record_store.h"
 #include "database/undo/entity_journal.h"
 
@@ -22,5 +24,13 @@ void JournalWallIf(TEntityRecord& wall, bool journal) {
 }
 
 bool SameRecord(const TEntityRecord& a, const TEntityRecord& b) { return SameAddress(a.addr, b.addr); }
+
+void DrawPointMarker(const TVec3& point, int mode) {
+  TEntityRecord marker;
+  InitEntityRecord(marker, TEntityType::pt);
+  ApplyEntityStyle(CurrentEntityStyle(), marker);
+  marker.mrkpnt = point;
+  EditDisplayPort().DrawEntity(marker, mode);
+}
 
 }  // namespace kv

@@ -12,5 +12,8 @@ void EraseWall(const TEntityRecord& wall);
 void DrawWall(const TEntityRecord& wall);
 void JournalWallIf(TEntityRecord& wall, bool journal);
 bool SameRecord(const TEntityRecord& a, const TEntityRecord& b);
+// A point entity drawn (kDrawDraw) or erased at the point in the current style, never stored: the
+// mark of a point a wall query found.
+void DrawPointMarker(const TVec3& point, int mode);
 
 }  // namespace kv
