@@ -6,7 +6,9 @@
 #include "walls/core/junctions.h"
 #include "walls/core/wall_joins.h"
 #include "walls/core/wall_references.h"
+#include "walls/core/wall_relink.h"
 #include "walls/core/wall_selection.h"
+#include "walls/edit/repair_junctions.h"
 #include "walls/outline/box_drawing.h"
 #include "walls/outline/box_outline.h"
 
@@ -54,6 +56,7 @@ class TWallServices final : public TWallServicesPort {
                            std::int16_t report) override {
     kv::UpdateWallJunctions(wall, level, journal != 0, report != 0);
   }
+  bool RelinkMirroredWall(TEntityRecord& wall) override { return kv::RelinkMirroredWall(wall); }
   void UpdateAllWallJunctions(std::int16_t set) override { kv::UpdateAllWallJunctions(set); }
   bool JoinWallsAtCorner(TEntityRecord& a, TEntityRecord& b, const TVec3& corner, std::int16_t report,
                          std::int16_t journal) override {
@@ -100,6 +103,6 @@ void InstallWallServices() {
   DrawingFileHooks().rejoinMarkedWalls = RejoinMarkedWallsCommand;
 }
 
-void RegisterWallModes() {}
+void RegisterWallModes() { RegisterRepairJunctionsMode(); }
 
 }  // namespace kv

@@ -14,6 +14,7 @@
 #include "database/ports/display.h"
 #include "database/records/entity_copy.h"
 #include "database/records/entity_transform.h"
+#include "database/records/wall_items.h"
 #include "database/selection/selection_run.h"
 #include "database/selection/selection_sets.h"
 #include "database/undo/entity_journal.h"
@@ -370,6 +371,7 @@ std::int32_t ScaleSelection(const TEntityFilter& selection, const TVec3& base, b
     }
     TEntityRecord c;
     if (!AddEntityWithChildren(r, c, false, true)) return TRunStep::kRefused;
+    FreeWallDimLinks(c);
     ScaleRecord(c, base, factors, lineType);
     UpdateEntity(c);
     RenumberCopiedEntity(r, c, lastNumber);

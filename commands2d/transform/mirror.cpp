@@ -22,6 +22,7 @@
 #include "database/records/entity_copy.h"
 #include "database/records/entity_init.h"
 #include "database/records/entity_transform.h"
+#include "database/records/wall_items.h"
 #include "database/selection/selection_sets.h"
 #include "database/symbols/style_info.h"
 #include "database/undo/entity_journal.h"
@@ -194,13 +195,16 @@ TRunStep MirrorOneEntity(TEntityRecord& e, const TMirrorAxis& axis, bool copy, T
     run.Changing(e);
     MirrorEntityGeometry(e, axis);
     UpdateEntity(e);
+    if (e.type == TEntityType::wall) WallServicesPort().RelinkMirroredWall(e);
     Draw(e, kDrawDraw);
     return TRunStep::kDone;
   }
   TEntityRecord c;
   if (!AddEntityWithChildren(e, c, false, true)) return TRunStep::kRefused;
+  FreeWallDimLinks(c);
   MirrorEntityGeometry(c, axis);
   UpdateEntity(c);
+  if (c.type == TEntityType::wall) WallServicesPort().RelinkMirroredWall(c);
   ClearEntityNumber(c);
   EnsureEntityNumber(c);
   if (c.type == TEntityType::wall) WallServicesPort().UpdateWallJunctions(c, 1, 0, 0);

@@ -16,6 +16,7 @@
 #include "database/records/child_records.h"
 #include "database/records/entity_copy.h"
 #include "database/records/entity_transform.h"
+#include "database/records/wall_items.h"
 #include "database/selection/selection_run.h"
 #include "database/selection/selection_sets.h"
 #include "database/store/entity_address.h"
@@ -471,6 +472,7 @@ std::int32_t RotateSelection(const TEntityFilter& filter, float angle, const TVe
       TEntityRecord c;
       // The original stays as it was: nothing of it was journalled for a change.
       if (!AddEntityWithChildren(r, c, false, true)) return TRunStep::kRefused;
+      FreeWallDimLinks(c);
       UpdateEntity(c);
       RenumberCopiedEntity(r, c, lastNumber);
       run.Copied(c);

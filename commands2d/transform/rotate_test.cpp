@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "commands2d/transform/enlarge.h"
+#include "commands2d/transform/mirror.h"
 #include "commands2d/transform/move_copy.h"
 #include "commands2d/testing/construction_fixture.h"
 #include "commands2d/testing/selection_stand_in.h"
@@ -19,6 +22,7 @@
 #include "database/access/entity_requests.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/records/entity_init.h"
+#include "database/records/wall_items.h"
 #include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
 #include "database/testing/drawing_dump.h"
@@ -367,6 +371,65 @@ TEST_F(RotateTest, RefusedCopiesAndABreak) {
   Undo();
   EXPECT_EQ(DumpDifferences(start, DumpDrawing()), "");
   Leave();
+}
+
+// A copy of a wall is measured by none of the original's dimensions: every transform's copy drops
+// the dimension links, also when the dimension cannot be looked up; the original keeps its link.
+TEST_F(RotateTest, CopiedWallsKeepNoDimensionLinks) {
+  struct TCase {
+    const char* name;
+    void (*copy)(const TEntityFilter&);
+  };
+  const TCase cases[] = {
+      {"rotate", [](const TEntityFilter& f) { RotateSelection(f, kRotatePi / 2, MakeVec(0, 0, 0), false); }},
+      {"enlarge", [](const TEntityFilter& f) { ScaleSelection(f, MakeVec(0, 0, 0), false); }},
+      {"mirror",
+       [](const TEntityFilter& f) {
+         TMirrorAxis axis;
+         BuildMirrorMatrix(axis, MakeVec(0, 0, 0), MakeVec(0, 10, 0));
+         MirrorSelection(f, axis);
+       }},
+      {"move copy",
+       [](const TEntityFilter& f) {
+         std::int32_t count = 0;
+         std::int16_t breakCode = 0;
+         std::uint8_t openingMet = 0;
+         MoveCopyEntities(f, MakeVec(0, 50, 0), TEntityAddress{}, count, breakCode, openingMet, -1, true);
+       }},
+  };
+  auto links = [](const TEntityRecord& wall) {
+    int n = 0;
+    ForEachWallItem(wall, [&n](const TEntityRecord& item) {
+      n += item.type == TEntityType::wallDimLink;
+      return true;
+    });
+    return n;
+  };
+  for (const TCase& c : cases) {
+    Fresh();
+    walls_.reset();  // no dimension is found: the links must go by themselves
+    SetRotateCopy(true);
+    SetCopyOnEnlarge(true);
+    SetCopyOnMirror(true);
+    TEntityRecord wall = Read(Wall());
+    TEntityRecord link;
+    InitEntityRecord(link, TEntityType::wallDimLink);
+    std::memcpy(link.LyrNm, "DIM     ", kLayerNameLength);
+    link.Index = 7;
+    ASSERT_TRUE(AddWallItem(link, wall));
+    UpdateEntity(wall);
+    AddToSelectionSet(kSelectionResultSet, wall);
+    TEntityFilter filter;
+    InitEntityFilter(filter);
+    SetFilterSelectionSet(filter, kSelectionResultSet);
+    BeginUndoStep();
+    c.copy(filter);
+    EndUndoStep(Msg(3269));
+    const std::vector<TEntityRecord> all = Entities();
+    ASSERT_EQ(all.size(), 2u) << c.name;
+    EXPECT_EQ(links(all[0]), 1) << c.name;
+    EXPECT_EQ(links(all[1]), 0) << c.name;
+  }
 }
 
 }  // namespace

@@ -505,6 +505,8 @@ class TNoWallServices final : public TWallServicesPort {
   }
   void SetJunctionPartnerKey(TEntityRecord&, TEntityRecord&) override {}
   void UpdateWallJunctions(TEntityRecord&, std::int16_t, std::int16_t, std::int16_t) override {}
+  // Without the walls a mirrored wall keeps its chain as the transform left it.
+  bool RelinkMirroredWall(TEntityRecord&) override { return false; }
   void UpdateAllWallJunctions(std::int16_t) override {}
   bool JoinWallsAtCorner(TEntityRecord&, TEntityRecord&, const TVec3&, std::int16_t, std::int16_t) override {
     return false;

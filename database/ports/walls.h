@@ -60,6 +60,10 @@ class TWallServicesPort {
   // the walls' own.
   virtual void UpdateWallJunctions(TEntityRecord& wall, std::int16_t level, std::int16_t option1,
                                    std::int16_t option2) = 0;
+  // After a wall was mirrored: its items stand in descending order along its reversed axis, so
+  // its chain is built again in ascending order (numbers and attributes kept; the old chain
+  // stays when the new one cannot be had whole); the wall is stored. False when it kept the old.
+  virtual bool RelinkMirroredWall(TEntityRecord& wall) = 0;
   // UpdateWallJunctions with level 1 on every wall of the selection set.
   virtual void UpdateAllWallJunctions(std::int16_t set) = 0;
   // Joins two walls that meet at the corner (junction items on both, walls recut); false when it

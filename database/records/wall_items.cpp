@@ -1,5 +1,7 @@
 #include "database/records/wall_items.h"
 
+#include <vector>
+
 #include "database/access/entity_access.h"
 #include "database/layers/layers.h"
 #include "database/records/attributes.h"
@@ -18,7 +20,7 @@ bool IsOrderedItem(TEntityType type) {
 // AddWallItem, with the attributes of another record (in its own store) copied to the item before
 // it is written.
 bool AddItem(TEntityRecord& item, TEntityRecord& wall, const TEntityRecord* attributeSource,
-             TRecordStore* attributeStore) {
+             TRecordStore* attributeStore, bool keepNumber = false) {
   TRecordStore& store = WallItemStore(wall);
   TEntityAddress fresh;
   if (!AllocRecordChain(store, fresh, TEntityPieceCount(item), true)) return false;
@@ -27,7 +29,7 @@ bool AddItem(TEntityRecord& item, TEntityRecord& wall, const TEntityRecord* attr
   for (TEntityAddress* a : {&item.attrHead, &item.attrTail, &item.prev, &item.next, &item.layer}) SetNilAddress(*a);
   item.store = &store;
   item.addr = fresh;
-  item.index = NextEntityNumber(wall.layer);
+  if (!keepNumber) item.index = NextEntityNumber(wall.layer);
 
   float key = wall.Bound.back;
   if (item.type == TEntityType::wallOpen || item.type == TEntityType::walljunc) {
@@ -105,7 +107,7 @@ void UnlinkWallItem(TEntityRecord& item, TEntityRecord& wall) {
   FreeEntity(item);
 }
 
-bool CopyWallItems(const TEntityRecord& source, TEntityRecord& target) {
+bool CopyWallItems(const TEntityRecord& source, TEntityRecord& target, bool keepNumbers) {
   TRecordStore& sourceStore = WallItemStore(source);
   // Counted before anything is added, so that copying into the same store ends too.
   const std::int32_t limit = StoreWalkLimit(sourceStore);
@@ -115,9 +117,24 @@ bool CopyWallItems(const TEntityRecord& source, TEntityRecord& target) {
     if (!ReadEntityFrom(item, at, sourceStore)) return false;
     at = item.next;
     TEntityRecord copy = item;
-    if (!AddItem(copy, target, &item, &sourceStore)) return false;
+    if (!AddItem(copy, target, &item, &sourceStore, keepNumbers)) return false;
   }
   return IsNilAddress(at);
+}
+
+void FreeWallDimLinks(TEntityRecord& wall) {
+  if (wall.type != TEntityType::wall) return;
+  std::vector<TEntityAddress> links;
+  ForEachWallItem(wall, [&](const TEntityRecord& item) {
+    if (item.type == TEntityType::wallDimLink) links.push_back(item.addr);
+    return true;
+  });
+  // Read again one by one: freeing a link rewrites its neighbours' links.
+  TRecordStore& store = WallItemStore(wall);
+  for (TEntityAddress at : links) {
+    TEntityRecord link;
+    if (ReadEntityFrom(link, at, store)) UnlinkWallItem(link, wall);
+  }
 }
 
 void FreeWallItems(TEntityRecord& wall) {

@@ -37,8 +37,12 @@ bool AddWallItem(TEntityRecord& item, TEntityRecord& wall);
 void UnlinkWallItem(TEntityRecord& item, TEntityRecord& wall);
 // Adds a copy of every item of the source wall, with its attributes, to the target wall (whose
 // store may be another). False at the first item that cannot be read or added, and for a source
-// chain that runs round a cycle.
-bool CopyWallItems(const TEntityRecord& source, TEntityRecord& target);
+// chain that runs round a cycle. The copies are numbered afresh in the target's layer unless
+// keepNumbers is set (a chain rebuilt in its own wall keeps the numbers that name its items).
+bool CopyWallItems(const TEntityRecord& source, TEntityRecord& target, bool keepNumbers = false);
+// Frees every dimension link (37) of a wall (nothing for any other record): a copy of a wall is
+// measured by none of the original's dimensions. The caller stores the wall.
+void FreeWallDimLinks(TEntityRecord& wall);
 // Frees every item; firstItem and lastItem nil after.
 void FreeWallItems(TEntityRecord& wall);
 

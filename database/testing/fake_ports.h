@@ -584,8 +584,14 @@ class FakeWallServices final : public testing::TPortFake<TWallServicesPort> {
     calls.push_back("key");
     if (LayerName(wall.layer, junction.LyrNm)) junction.Index = wall.index;
   }
-  void UpdateWallJunctions(TEntityRecord& wall, std::int16_t level, std::int16_t, std::int16_t) override {
+  // Journals the wall when asked, as the upkeep does before it changes one.
+  void UpdateWallJunctions(TEntityRecord& wall, std::int16_t level, std::int16_t journal, std::int16_t) override {
     calls.push_back("wall junctions " + std::to_string(wall.index) + " " + std::to_string(level));
+    if (journal != 0) JournalEntityBeforeChange(wall);
+  }
+  bool RelinkMirroredWall(TEntityRecord& wall) override {
+    calls.push_back("relink " + std::to_string(wall.index));
+    return true;
   }
   void UpdateAllWallJunctions(std::int16_t set) override { calls.push_back("junctions " + std::to_string(set)); }
   bool JoinWallsAtCorner(TEntityRecord& a, TEntityRecord& b, const TVec3&, std::int16_t, std::int16_t) override {

@@ -133,10 +133,6 @@ void ApplyPrivateDimList(TEntityRecord& wall, TPendingDimList& list, std::int16_
   for (const TPendingDimUpdate& node : list.nodes) {
     TEntityRecord dim;
     if (!walls.FindWallDimension(dim, node.layerName, node.number)) continue;
-    if (mode == 0) {
-      walls.RemoveWallDimLink(wall, dim);
-      continue;
-    }
     TLayerRecord wallLayer;
     if (!ReadLayer(wall.layer, wallLayer)) continue;
     JournalEntityDeleted(dim);
@@ -217,6 +213,7 @@ void TransferOne(TEntityRecord& e, const TVec3& vector, std::string_view zone, s
   }
   TEntityRecord c;
   if (!AddEntityWithChildren(e, c, false, true)) return;
+  FreeWallDimLinks(c);
   done.insert(AddressKey(c.addr));
   AdjustEntityToZone(c, zone);
   c.index = NextEntityNumber(c.layer);
@@ -225,11 +222,6 @@ void TransferOne(TEntityRecord& e, const TVec3& vector, std::string_view zone, s
   MoveEntity(c, vector);
   UpdateEntity(c);
   DrawEntityIfLayerVisible(c, kDrawDraw);
-  if (wall) {
-    TPendingDimList links;
-    CollectWallDimLinks(c, kDimUpdateWallDeleted, &links);
-    ApplyPrivateDimList(c, links, 0, TEntityAddress{}, zone);
-  }
   JournalEntityCreated(c);
   JoinWallSet(c, wallSet);
   if (e.last) CloseEntityGroup(c);
@@ -466,8 +458,7 @@ void MoveCopyEntities(const TEntityFilter& filter, const TVec3& vector, TEntityA
       TEntityRecord c;
       const bool added = toLayer ? AddCopyToLayer(e, c, target) : AddEntityWithChildren(e, c, false, true);
       if (!added) return TRunStep::kRefused;
-      TPendingDimList links;
-      if (wall) CollectWallDimLinks(c, kDimUpdateWallDeleted, &links);
+      FreeWallDimLinks(c);
       GiveNewNumber(c);
       MoveEntity(c, vector);
       UpdateEntity(c);
@@ -476,10 +467,7 @@ void MoveCopyEntities(const TEntityFilter& filter, const TVec3& vector, TEntityA
       } else {
         Draw(c, kDrawDraw);
       }
-      if (wall) {
-        if (toLayer) RenumberCopiedWallItems(c);
-        ApplyPrivateDimList(c, links, 0, target, {});
-      }
+      if (wall && toLayer) RenumberCopiedWallItems(c);
       run.Copied(c);
       JoinWallSet(c, wallSet);
       if (e.last) CloseEntityGroup(c);
