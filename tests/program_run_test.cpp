@@ -23,7 +23,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_settings.h"
+#include "database/drawing/view_state.h"
+#include "database/layers/zone_layers.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
 #include "database/testing/store_fixture.h"
@@ -393,12 +396,29 @@ TEST_F(ProgramRun, DoubleLinesSwitchedOnByAProgramKeyDrawPairsTheDrawingKeeps) {
   }
 }
 
-// In the building mode (TRV, program key 6051) with double lines 0.2 m wide (528), the rectangle
-// of the polygon command (Shift+F4, F10, two typed corners) is four walls joined at their corners:
-// each wall carries two mitre junctions whose partners name each other, and the drawing is sound.
+// On a drawing kept in the building mode (TRV) with double lines 0.2 m wide, whose current layer is
+// a zone's construction layer, the rectangle of the polygon command (Shift+F4, F10, two typed
+// corners) is four walls joined at their corners: each wall carries two mitre junctions whose
+// partners name each other, and the drawing is sound.
 TEST_F(ProgramRun, ARectangleInTheBuildingModeIsFourWallsJoinedAtTheCorners) {
-  const TRun run = RunProgram(
-      {"plan.vx6", "--unattended", "--keys=#6051^#528^0.2$^S0^S4^F0^0$0$^ 10$30$^S0^S0^S0^S9^F5"}, 12);
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    constexpr double kMetre = 1000 / 0.79375;
+    ViewState().SetBuildingMode(true);
+    DrawingSettings().SetDoubleLineMode(1);
+    DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.2 * kMetre));
+    ASSERT_TRUE(CreateZoneLayer("A", "CON", 0, static_cast<float>(3 * kMetre)));
+    ASSERT_TRUE(ActivateZoneConstructionLayer("A"));
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const TRun run =
+      RunProgram({"plan.vx6", "--unattended", "--keys=S4^F0^0$0$^ 10$30$^S0^S0^S0^S0^S9^F5"}, 12);
   ASSERT_EQ(run.code, 0) << run.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
