@@ -173,6 +173,9 @@ bool JoinIntoJunction(TEntityRecord& a, TEntityRecord& b, const TEntityRecord& j
                       const std::vector<TEntityAddress>& replacedOnA, bool journal) {
   TEntityRecord c;
   if (!FindJunctionPartnerWall(j, c)) return false;
+  // A pair on B naming B itself (a ring's seam) or naming A leaves no third wall: adding to c and
+  // to a or b would be adding to two copies of one wall, the later store dropping the other's items.
+  if (SameRecord(c, a) || SameRecord(c, b)) return false;
   JournalWallIf(c, journal);
   TThreeWallFaces faces;
   if (!ThreeWallFaces(a.Bound, b.Bound, c.Bound, j.Kind, j.Surf, p, faces)) return false;

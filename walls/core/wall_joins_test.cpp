@@ -212,6 +212,48 @@ TEST(WallJoins, AnOpeningWhereTheWallWouldLandRefusesTheTee) {
   EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
 }
 
+// A wall landing where the through wall carries a pair of its own (a ring's seam, or junctions of an
+// old drawing that name their own wall) has no third wall to join: the tee is refused and the
+// drawing stays as it was, its item chains sound.
+TEST(WallJoins, ATeeOntoAPairOfTheWallItselfIsRefused) {
+  struct TCase {
+    const char* name;
+    std::function<TScene(TWallFixture&)> scene;
+  };
+  const TCase cases[] = {
+      {"a ring's seam",
+       [](TWallFixture& d) {
+         TEntityRecord ring = d.AddWall(TWallFixture::Arc(100, 0, 2 * Pi - 0.1f, 20));
+         EXPECT_TRUE(CloseCurvedWall(ring, false, false));
+         return TScene{{d.AddWall(Line({300, 0, 0}, {100, 0, 0}, 20)), Fresh(ring)}, {100, 0, 0}};
+       }},
+      {"junctions naming their own wall",
+       [](TWallFixture& d) {
+         TEntityRecord b = d.AddWall(TWallFixture::AlongX(0, 200, 20));
+         for (int i = 0; i < 2; ++i) {
+           TEntityRecord j = TWallFixture::Junction(b, 0, 0, 90, 110);
+           SetJunctionPartner(j, b);
+           d.AddItem(b, j);
+         }
+         return TScene{{d.AddWall(Line({100, 100, 0}, {100, 0, 0}, 20)), Fresh(b)}, {100, 0, 0}};
+       }},
+  };
+  for (const TCase& c : cases) {
+    TWallFixture d;
+    TScene s = c.scene(d);
+    for (TEntityRecord& w : s.walls) {
+      char name[kLayerNameLength];
+      std::int32_t number = 0;
+      GetEntityReference(w, name, number);
+      w = Fresh(w);
+    }
+    const std::string before = testing::DumpDrawing();
+    EXPECT_FALSE(JoinWallToWallSide(s.walls[0], s.walls[1], s.p, true, false)) << c.name;
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound) << c.name;
+    EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "") << c.name;
+  }
+}
+
 // A curved wall that misses a full turn by less than its thickness is closed on itself by its own
 // end's auto-join, which still answers false.
 TEST(WallJoins, ACurvedWallClosesOnItself) {
