@@ -10,7 +10,8 @@
 // Each test run replays the corpus once. To fuzz for longer (clang): cmake -S . -B build/fuzz -G Ninja
 // -DKV_FUZZ=ON -DKV_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++, then
 // cmake --build build/fuzz --target wall_junctions_fuzz and, with a copy of the corpus to grow,
-// build/fuzz/bin/wall_junctions_fuzz -max_total_time=3600 <copy> fuzz/corpus/wall_junctions.
+// build/fuzz/bin/wall_junctions_fuzz -max_total_time=3600 -max_len=640 <copy> fuzz/corpus/wall_junctions
+// (the seeds are short, and an input needs room for its operations after the drawing it builds).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
