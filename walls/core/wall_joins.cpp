@@ -389,6 +389,14 @@ bool JoinWallToWallSide(TEntityRecord& a, TEntityRecord& b, const TVec3& p, bool
 }
 
 bool CloseCurvedWall(TEntityRecord& wall, bool journal, bool report) {
+  // A ring already closed keeps its one seam: a second pair would lie on the first.
+  bool closedAlready = false;
+  ForEachWallItem(wall, [&](const TEntityRecord& item) {
+    closedAlready = item.type == TEntityType::walljunc && item.Kind == kButtCorner && item.Index == wall.index &&
+                    wall.index != 0;
+    return !closedAlready;
+  });
+  if (closedAlready) return false;
   TWallAxis closed, ownEnd, ownStart, face;
   if (!ClosingFaces(wall.Bound, closed, ownEnd, ownStart, face)) {
     Report(report, kCannotClose);

@@ -266,6 +266,10 @@ TEST(WallJoins, ACurvedWallClosesOnItself) {
   EXPECT_NEAR(Fresh(ring).Bound.front - Fresh(ring).Bound.back, 2 * Pi * 100, 1e-2);
   ExpectPairsSound({ring}, "ring");
 
+  ring = Fresh(ring);
+  EXPECT_FALSE(CloseCurvedWall(ring, false, true)) << "a closed ring keeps its one seam";
+  EXPECT_EQ(Kinds(ring), "22");
+
   TEntityRecord open = d.AddWall(TWallFixture::Arc(300, 0, Pi, 20));
   EXPECT_FALSE(CloseCurvedWall(open, false, true));
   EXPECT_TRUE(d.Shown("{2761}"));
