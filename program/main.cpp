@@ -18,6 +18,7 @@
 #include "model3d/kern_dll.h"
 #include "platform/platform_services.h"
 #include "shell/shell_services.h"
+#include "symbols/symbol_services.h"
 #include "walls/wall_services.h"
 // The run itself: the guard, the input layer, the start's stages, the window and the engine's loop.
 #include "engine/core/mode_engine.h"
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
   kv::InstallDatabaseServices();
   kv::InstallEngineServices(forms);
   kv::RegisterCommands2dModes();
+  kv::InstallSymbolServices();
+  kv::RegisterSymbolModes();
   kv::InstallWallServices();
   kv::RegisterWallModes();
 

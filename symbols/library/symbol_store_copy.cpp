@@ -1,0 +1,145 @@
+#include "symbols/library/symbol_store_copy.h"
+
+#include <vector>
+
+#include "database/layers/layers.h"
+#include "database/records/attributes.h"
+#include "database/records/entity_copy.h"
+#include "database/records/entity_io.h"
+#include "database/records/wall_items.h"
+#include "database/store/record_store.h"
+#include "foundation/modes/prompt_lines.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/text/text_builders.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::int16_t kKeptDefinition = Msg(1407);
+constexpr std::int16_t kKeptDefinitionEnd = Msg(1408);
+
+// The members of a definition in chain order, bounded by the store's slot count.
+template <class Visit>
+bool ForEachMember(const TSymbolDefRecord& def, TRecordStore& store, Visit&& visit) {
+  const std::int32_t limit = StoreWalkLimit(store);
+  TEntityAddress at = def.first;
+  for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+    TEntityRecord member;
+    if (!ReadEntityIn(member, at, store)) return false;
+    if (!visit(member)) return false;
+    if (SameAddress(at, def.last)) return true;
+    at = member.next;
+  }
+  return true;
+}
+
+// The definitions of a list in order, bounded by the store's slot count.
+template <class Visit>
+void ForEachDef(TRecordStore& store, TEntityAddress head, Visit&& visit) {
+  const std::int32_t limit = StoreWalkLimit(store);
+  TEntityAddress at = head;
+  for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+    TSymbolDefRecord def;
+    if (!ReadSymbolDefIn(store, def, at)) return;
+    if (!visit(def)) return;
+    at = def.next;
+  }
+}
+
+void ShowKeptDefinition(const TShortString& name) {
+  TShortString text;
+  AssignMessageText(text, kShortStringMax, kKeptDefinition);
+  AppendStringMax(text, kShortStringMax, name);
+  AppendMessageText(text, kShortStringMax, kKeptDefinitionEnd);
+  ShowInfoText(text.View());
+}
+
+// The inserts among the definition's members that pass `rebind`, written again so that they look
+// their definition up by name from the list's head.
+template <class Rebind>
+void RebindInserts(TRecordStore& store, TEntityAddress head, const TSymbolDefRecord& def, Rebind&& rebind) {
+  std::vector<TEntityAddress> inserts;
+  ForEachMember(def, store, [&](const TEntityRecord& member) {
+    if (member.type == TEntityType::symbol && rebind(member)) inserts.push_back(member.addr);
+    return true;
+  });
+  for (TEntityAddress a : inserts) {
+    TEntityRecord insert;
+    if (ReadEntityIn(insert, a, store)) WriteEntityRecord(insert, nullptr, head);
+  }
+}
+
+}  // namespace
+
+bool CopySymbolDef(const TSymbolDefRecord& source, TSymbolDefRecord& copy, TRecordStore& target,
+                   const TSymbolDefList& list) {
+  TEntityAddress address;
+  if (!AddSymbolDefIn(target, list.head, list.tail, address, list.count)) return false;
+  if (!ReadSymbolDefIn(target, copy, address)) return false;
+  TRecordStore& from = source.store != nullptr ? *source.store : target;
+  TLayerAppend append;
+  SetNilAddress(append.layer);
+  append.symbolSearchStart = list.head;
+  SetNilAddress(append.head);
+  SetNilAddress(append.tail);
+  const bool members = ForEachMember(source, from, [&](const TEntityRecord& member) {
+    TEntityRecord added;
+    return AddEntityWithChildrenIn(target, member, added, append);
+  });
+  copy.first = append.head;
+  copy.last = append.tail;
+  const bool attributes =
+      members && CopyAttributeChainIn(source.attrHead, from, target, copy.attrHead, copy.attrTail);
+  copy.name = source.name;
+  copy.min = source.min;
+  copy.max = source.max;
+  copy.cnt = source.cnt;
+  if (members && attributes && WriteSymbolDef(copy)) return true;
+  // Half a definition would pass for a whole one: it goes again, members and all.
+  WriteSymbolDef(copy);
+  DeleteSymbolDefIn(copy, list.head, list.tail, list.count);
+  return false;
+}
+
+bool ImportSymbolDefs(TEntityAddress first, TRecordStore& source, TRecordStore& target, const TSymbolDefList& list,
+                      bool& ok) {
+  if (IsNilAddress(first)) return false;
+  ForEachDef(target, list.head, [&](const TSymbolDefRecord& def) {
+    SetSymbolDefMark(target, def.addr, false);
+    return true;
+  });
+  bool copied = false;
+  ForEachDef(source, first, [&](const TSymbolDefRecord& def) {
+    TSymbolDefRecord existing;
+    if (FindSymbolDefByName(target, list.head, def.name.View(), existing)) {
+      ShowKeptDefinition(def.name);
+      return true;
+    }
+    TSymbolDefRecord copy;
+    ok = CopySymbolDef(def, copy, target, list);
+    if (!ok) return false;
+    copied = true;
+    copy.refFlag = true;
+    WriteSymbolDef(copy);
+    return true;
+  });
+  if (!copied) return false;
+  // The new copies' inserts are bound by name, so a clashing name takes the target's definition.
+  ForEachDef(target, list.head, [&](const TSymbolDefRecord& def) {
+    if (def.refFlag) RebindInserts(target, list.head, def, [](const TEntityRecord& insert) {
+      return !IsNilAddress(insert.defAddr);
+    });
+    return true;
+  });
+  return true;
+}
+
+void RelinkInsertsInStore(TRecordStore& store, TEntityAddress head) {
+  ForEachDef(store, head, [&](const TSymbolDefRecord& def) {
+    RebindInserts(store, head, def, [](const TEntityRecord& insert) { return IsNilAddress(insert.defAddr); });
+    return true;
+  });
+}
+
+}  // namespace kv
