@@ -1,5 +1,9 @@
 #include "symbols/library/symbol_store_copy.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "database/layers/layers.h"
@@ -47,6 +51,29 @@ void ForEachDef(TRecordStore& store, TEntityAddress head, Visit&& visit) {
   }
 }
 
+// The names of a list as the lookups compare them (63 characters, ASCII letters without case), with
+// the definitions' addresses: an import of thousands of definitions asks for each name once.
+class TNameIndex {
+ public:
+  static std::string Key(std::string_view name) {
+    std::string key(name.substr(0, kSymbolNameMax));
+    for (char& c : key) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return key;
+  }
+  void Add(std::string_view name, TEntityAddress address) { names_.emplace(Key(name), address); }
+  bool Find(std::string_view name, TEntityAddress& address) const {
+    const auto it = names_.find(Key(name));
+    if (it == names_.end()) return false;
+    address = it->second;
+    return true;
+  }
+
+ private:
+  std::unordered_map<std::string, TEntityAddress> names_;
+};
+
 void ShowKeptDefinition(const TShortString& name) {
   TShortString text;
   AssignMessageText(text, kShortStringMax, kKeptDefinition);
@@ -55,25 +82,27 @@ void ShowKeptDefinition(const TShortString& name) {
   ShowInfoText(text.View());
 }
 
-// The inserts among the definition's members that pass `rebind`, written again so that they look
-// their definition up by name from the list's head.
-template <class Rebind>
-void RebindInserts(TRecordStore& store, TEntityAddress head, const TSymbolDefRecord& def, Rebind&& rebind) {
+// The inserts among the definition's members that `startOf` names a lookup start for, written again
+// so that they look their definition up by name from there.
+template <class StartOf>
+void RebindInserts(TRecordStore& store, const TSymbolDefRecord& def, StartOf&& startOf) {
   std::vector<TEntityAddress> inserts;
   ForEachMember(def, store, [&](const TEntityRecord& member) {
-    if (member.type == TEntityType::symbol && rebind(member)) inserts.push_back(member.addr);
+    if (member.type == TEntityType::symbol) inserts.push_back(member.addr);
     return true;
   });
   for (TEntityAddress a : inserts) {
     TEntityRecord insert;
-    if (ReadEntityIn(insert, a, store)) WriteEntityRecord(insert, nullptr, head);
+    if (!ReadEntityIn(insert, a, store)) continue;
+    const std::optional<TEntityAddress> start = startOf(insert);
+    if (start) WriteEntityRecord(insert, nullptr, *start);
   }
 }
 
 }  // namespace
 
 bool CopySymbolDef(const TSymbolDefRecord& source, TSymbolDefRecord& copy, TRecordStore& target,
-                   const TSymbolDefList& list) {
+                   const TSymbolDefList& list, bool resolveInserts) {
   TEntityAddress address;
   if (!AddSymbolDefIn(target, list.head, list.tail, address, list.count)) return false;
   if (!ReadSymbolDefIn(target, copy, address)) return false;
@@ -81,6 +110,7 @@ bool CopySymbolDef(const TSymbolDefRecord& source, TSymbolDefRecord& copy, TReco
   TLayerAppend append;
   SetNilAddress(append.layer);
   append.symbolSearchStart = list.head;
+  if (!resolveInserts) SetNilAddress(append.symbolSearchStart);
   SetNilAddress(append.head);
   SetNilAddress(append.tail);
   const bool members = ForEachMember(source, from, [&](const TEntityRecord& member) {
@@ -105,39 +135,50 @@ bool CopySymbolDef(const TSymbolDefRecord& source, TSymbolDefRecord& copy, TReco
 bool ImportSymbolDefs(TEntityAddress first, TRecordStore& source, TRecordStore& target, const TSymbolDefList& list,
                       bool& ok) {
   if (IsNilAddress(first)) return false;
+  TNameIndex names;
   ForEachDef(target, list.head, [&](const TSymbolDefRecord& def) {
     SetSymbolDefMark(target, def.addr, false);
+    names.Add(def.name.View(), def.addr);
     return true;
   });
   bool copied = false;
+  std::vector<TEntityAddress> copies;
   ForEachDef(source, first, [&](const TSymbolDefRecord& def) {
-    TSymbolDefRecord existing;
-    if (FindSymbolDefByName(target, list.head, def.name.View(), existing)) {
+    TEntityAddress existing;
+    if (names.Find(def.name.View(), existing)) {
       ShowKeptDefinition(def.name);
       return true;
     }
     TSymbolDefRecord copy;
-    ok = CopySymbolDef(def, copy, target, list);
+    ok = CopySymbolDef(def, copy, target, list, false);
     if (!ok) return false;
     copied = true;
     copy.refFlag = true;
     WriteSymbolDef(copy);
+    names.Add(copy.name.View(), copy.addr);
+    copies.push_back(copy.addr);
     return true;
   });
   if (!copied) return false;
-  // The new copies' inserts are bound by name, so a clashing name takes the target's definition.
-  ForEachDef(target, list.head, [&](const TSymbolDefRecord& def) {
-    if (def.refFlag) RebindInserts(target, list.head, def, [](const TEntityRecord& insert) {
-      return !IsNilAddress(insert.defAddr);
+  // The new copies' inserts are bound by name, so a clashing name takes the target's definition;
+  // the lookup starts at the definition the index names, where it ends at once.
+  for (TEntityAddress a : copies) {
+    TSymbolDefRecord def;
+    if (!ReadSymbolDefIn(target, def, a)) continue;
+    RebindInserts(target, def, [&](const TEntityRecord& insert) -> std::optional<TEntityAddress> {
+      TEntityAddress named;
+      return names.Find(insert.symname.View(), named) ? named : list.head;
     });
-    return true;
-  });
+  }
   return true;
 }
 
 void RelinkInsertsInStore(TRecordStore& store, TEntityAddress head) {
   ForEachDef(store, head, [&](const TSymbolDefRecord& def) {
-    RebindInserts(store, head, def, [](const TEntityRecord& insert) { return IsNilAddress(insert.defAddr); });
+    RebindInserts(store, def, [&](const TEntityRecord& insert) -> std::optional<TEntityAddress> {
+      if (!IsNilAddress(insert.defAddr)) return std::nullopt;
+      return head;
+    });
     return true;
   });
 }

@@ -21,9 +21,10 @@ struct TSymbolDefList {
 
 // Appends a copy of the definition (read from its own store) with its members and attributes to
 // the target list. A copy that cannot be made whole is not made: what was appended is taken out
-// again and the result is false.
+// again and the result is false. Without resolveInserts the copied inserts are left unbound, for a
+// caller that binds them all afterwards.
 bool CopySymbolDef(const TSymbolDefRecord& source, TSymbolDefRecord& copy, TRecordStore& target,
-                   const TSymbolDefList& list);
+                   const TSymbolDefList& list, bool resolveInserts = true);
 
 // Copies the definitions of the source list from `first` into the target list, skipping every one
 // whose name the target has (its own stays; the info panel names it, messages 1407 and 1408). ok

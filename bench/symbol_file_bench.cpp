@@ -1,0 +1,72 @@
+// Symbol definitions carried into a drawing: 2,000 definitions of a library store, each with a few
+// lines and an insert of the one before it, imported into a drawing that has none of them, in
+// definitions per second (every name is looked up in the target list before its copy, and the
+// copies' inserts are bound by name after).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "database/drawing/drawing_header.h"
+#include "database/records/entity_copy.h"
+#include "database/store/record_store.h"
+#include "database/testing/symbol_fixture.h"
+#include "symbols/library/symbol_store_copy.h"
+
+namespace {
+
+using namespace kv;
+
+// The library: n definitions "D0".."Dn-1" in the auxiliary store, Dk holding three lines and,
+// from D1 on, an insert of Dk-1. False when a store refused something.
+bool MakeLibrary(testing::TSymbolFixture& s, int n, TEntityAddress& head) {
+  // Made in the drawing first, where the fixture's helpers work, then carried over whole.
+  for (int k = 0; k < n; ++k) {
+    const TEntityAddress def = s.Define("D" + std::to_string(k));
+    for (int i = 0; i < 3; ++i) s.AddMember(def, s.Line(float(i), float(k)));
+    if (k > 0) s.AddMember(def, s.Insert("D" + std::to_string(k - 1)));
+  }
+  if (!CreateRecordStore(s.Folder().Path("library.sm6"), AuxiliaryStore())) return false;
+  TEntityAddress tail;
+  SetNilAddress(head);
+  SetNilAddress(tail);
+  std::int16_t count = 0;
+  TEntityAddress at = SymbolGlobals().Head();
+  for (int k = 0; k < n && !IsNilAddress(at); ++k) {
+    TSymbolDefRecord def, copy;
+    if (!ReadSymbolDef(def, at) || !CopySymbolDef(def, copy, AuxiliaryStore(), {head, tail, count})) return false;
+    at = def.next;
+  }
+  RelinkInsertsInStore(AuxiliaryStore(), head);
+  // The drawing forgets its own: the import finds none of the names.
+  while (!IsNilAddress(SymbolGlobals().Head())) {
+    TSymbolDefRecord def;
+    if (!ReadSymbolDef(def, SymbolGlobals().Head())) return false;
+    DeleteSymbolDef(def);
+  }
+  return true;
+}
+
+void BM_ImportDefinitions(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      testing::TSymbolFixture s;
+      TEntityAddress head;
+      if (!MakeLibrary(s, n, head)) state.SkipWithError("the library could not be made");
+      TEntityAddress dHead = SymbolGlobals().Head(), dTail = SymbolGlobals().Tail();
+      std::int16_t dCount = SymbolGlobals().Count();
+      bool ok = true;
+      state.ResumeTiming();
+      ImportSymbolDefs(head, AuxiliaryStore(), DrawingStore(), {dHead, dTail, dCount}, ok);
+      state.PauseTiming();
+      if (!ok || dCount != n) state.SkipWithError("not every definition came in");
+      CloseRecordStore(AuxiliaryStore(), true);
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ImportDefinitions)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
