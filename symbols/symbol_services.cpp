@@ -1,10 +1,41 @@
 #include "symbols/symbol_services.h"
 
+#include "database/ports/symbols.h"
+#include "symbols/library/symbol_file_modes.h"
+#include "symbols/library/symbol_paths.h"
+
 namespace kv {
 
-// The symbol library's ports and modes come with their own work.
-void InstallSymbolServices() {}
+namespace {
 
-void RegisterSymbolModes() {}
+// The relative form of a path is its list entry; the screen belongs to whoever served it before.
+class TSymbolLibraryServices final : public TSymbolServicesPort {
+ public:
+  TShortString RelativeSymbolPath(std::string_view path) override {
+    TShortString full(path);
+    TShortString entry;
+    MakeSymbolListEntry(full, entry);
+    return entry;
+  }
+  void SelectScreenArea(int area) override {
+    if (screen_ != nullptr && screen_ != this) screen_->SelectScreenArea(area);
+  }
+  void ServeAbove(TSymbolServicesPort* screen) { screen_ = screen; }
+
+ private:
+  TSymbolServicesPort* screen_ = nullptr;
+};
+
+}  // namespace
+
+void InstallSymbolServices() {
+  static TSymbolLibraryServices services;
+  // Installed twice (a test after the program's start), it keeps forwarding to the display's.
+  if (&SymbolServicesPort() == &services) return;
+  services.ServeAbove(&SymbolServicesPort());
+  InstallPort<TSymbolServicesPort>(&services);
+}
+
+void RegisterSymbolModes() { RegisterSymbolFileModes(); }
 
 }  // namespace kv

@@ -88,4 +88,35 @@ void RequestMode1136(TSelectionRequest& block, std::int16_t& result) { AimModeRe
 
 void RequestMode1137(TSelectionRequest& block, std::int16_t& result) { AimModeRequest(block, 1137, result); }
 
+void RequestMode409(TEntityFilter* filter, TSymbolDefRecord* def, const TVec3& base, std::string_view name,
+                    std::uint8_t deleteSources, std::uint8_t setExtents, std::uint8_t eraseSources,
+                    std::uint8_t updateDisplay, std::uint8_t replaceAttributes, TDefineSymbolRequest& block,
+                    std::int16_t& result) {
+  TDefineSymbolRequest& b = AimModeRequest(block, 409, result);
+  b.filter = filter;
+  b.def = def;
+  b.base = base;
+  b.name = TShortString(name);
+  b.deleteSources = deleteSources;
+  b.setExtents = setExtents;
+  b.eraseSources = eraseSources;
+  b.updateDisplay = updateDisplay;
+  b.replaceAttributes = replaceAttributes;
+}
+
+void RequestMode410(TSymbolDefRecord* def, std::string_view name, TWriteSymbolFileRequest& block,
+                    std::int16_t& result) {
+  TWriteSymbolFileRequest& b = AimModeRequest(block, 410, result);
+  b.def = def;
+  b.name = TShortString(name);
+}
+
+void RequestMode411(TSymbolDefRecord* def, std::string_view file, std::string_view name,
+                    TReadSymbolFileRequest& block, std::int16_t& result) {
+  TReadSymbolFileRequest& b = AimModeRequest(block, 411, result);
+  b.def = def;
+  b.file = TShortString(file);
+  b.name = TShortString(name);
+}
+
 }  // namespace kv

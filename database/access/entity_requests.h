@@ -1,6 +1,7 @@
 #pragma once
-// Requests of the modes whose blocks refer to drawing entities: the outline input (modes 16 and 18)
-// and entity selection (modes 502, 503, 1136 and the criteria editor 1137).
+// Requests of the modes whose blocks refer to drawing entities: the outline input (modes 16 and 18),
+// entity selection (modes 502, 503, 1136 and the criteria editor 1137) and the symbol definitions
+// and files (modes 409, 410 and 411).
 //
 // They behave as the requests of foundation/mode_requests.h: the mode number into the caller's
 // result word, the parameter pointer at the block, the given values into its fields in order.
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "database/access/entity_filter.h"
+#include "database/symbols/symbol_defs.h"
 #include "database/store/entity_address.h"
 #include "foundation/text/short_string.h"
 #include "geometry/vectors.h"
@@ -107,5 +109,44 @@ void RequestSelection(std::int16_t prompt, TEntityFilter* filter, TSelectionPoly
 // Modes 1136 and 1137 on a block the caller has filled.
 void RequestMode1136(TSelectionRequest& block, std::int16_t& result);
 void RequestMode1137(TSelectionRequest& block, std::int16_t& result);
+
+// ---- Symbol definitions and files ---------------------------------------------------------------
+
+// Mode 409: a definition made from the filter's entities, in their own coordinates about the base.
+struct TDefineSymbolRequest {
+  TEntityFilter* filter = nullptr;
+  TSymbolDefRecord* def = nullptr;  // out: the definition made
+  TVec3 base{};
+  TShortString name;
+  std::uint8_t deleteSources = 0;
+  std::uint8_t setExtents = 0;
+  std::uint8_t eraseSources = 0;
+  std::uint8_t updateDisplay = 0;
+  std::uint8_t replaceAttributes = 0;
+  std::uint8_t result = 0;  // out: 1 when the definition was made
+};
+void RequestMode409(TEntityFilter* filter, TSymbolDefRecord* def, const TVec3& base, std::string_view name,
+                    std::uint8_t deleteSources, std::uint8_t setExtents, std::uint8_t eraseSources,
+                    std::uint8_t updateDisplay, std::uint8_t replaceAttributes, TDefineSymbolRequest& block,
+                    std::int16_t& result);
+
+// Mode 410: the definition written into its symbol file.
+struct TWriteSymbolFileRequest {
+  TSymbolDefRecord* def = nullptr;
+  TShortString name;        // the file without its extension
+  std::int16_t result = 0;  // out: WriteSymbolFile's answer
+};
+void RequestMode410(TSymbolDefRecord* def, std::string_view name, TWriteSymbolFileRequest& block,
+                    std::int16_t& result);
+
+// Mode 411: a definition of the drawing made from a symbol file.
+struct TReadSymbolFileRequest {
+  TSymbolDefRecord* def = nullptr;  // out: the definition made
+  TShortString file;                // the file without its extension
+  TShortString name;                // the definition's name
+  std::int16_t result = 0;          // out: ReadSymbolFile's answer
+};
+void RequestMode411(TSymbolDefRecord* def, std::string_view file, std::string_view name,
+                    TReadSymbolFileRequest& block, std::int16_t& result);
 
 }  // namespace kv

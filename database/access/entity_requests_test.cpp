@@ -151,5 +151,49 @@ TEST_F(EntityRequestsTest, PickingAndTheCriteriaEditorTakeTheBlockAsTheCallerFil
   }
 }
 
+// The symbol requests fill their blocks in order and leave the results to the modes; the names are
+// the blocks' own copies, cut to 255 characters.
+TEST_F(EntityRequestsTest, SymbolRequestsFillTheirBlocksInOrder) {
+  TEntityFilter filter;
+  TSymbolDefRecord def;
+  std::int16_t result = 0;
+
+  TDefineSymbolRequest define;
+  define.result = 7;
+  ModeParameterPointer() = &stray;
+  RequestMode409(&filter, &def, TVec3{1, 2, 3}, "DVERE", 1, 2, 3, 4, 5, define, result);
+  EXPECT_EQ(result, 409);
+  EXPECT_EQ(ModeParameterPointer(), &define);
+  EXPECT_EQ(define.filter, &filter);
+  EXPECT_EQ(define.def, &def);
+  EXPECT_EQ(define.base.x, 1);
+  EXPECT_EQ(define.base.y, 2);
+  EXPECT_EQ(define.base.z, 3);
+  EXPECT_EQ(define.name, "DVERE");
+  EXPECT_EQ(define.deleteSources, 1);
+  EXPECT_EQ(define.setExtents, 2);
+  EXPECT_EQ(define.eraseSources, 3);
+  EXPECT_EQ(define.updateDisplay, 4);
+  EXPECT_EQ(define.replaceAttributes, 5);
+  EXPECT_EQ(define.result, 7);
+
+  TWriteSymbolFileRequest write;
+  RequestMode410(&def, "OKNO", write, result);
+  EXPECT_EQ(result, 410);
+  EXPECT_EQ(ModeParameterPointer(), &write);
+  EXPECT_EQ(write.def, &def);
+  EXPECT_EQ(write.name, "OKNO");
+
+  TReadSymbolFileRequest read;
+  std::string file = "KNIHOVNA";
+  RequestMode411(&def, file, std::string(300, 'z'), read, result);
+  file = "jine";
+  EXPECT_EQ(result, 411);
+  EXPECT_EQ(ModeParameterPointer(), &read);
+  EXPECT_EQ(read.def, &def);
+  EXPECT_EQ(read.file, "KNIHOVNA");
+  EXPECT_EQ(read.name.Length(), 255);
+}
+
 }  // namespace
 }  // namespace kv

@@ -445,9 +445,6 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
   TMode350Request r350;
   TMode391Request r391;
   TMode403Request r403;
-  TMode409Request r409;
-  TMode410Request r410;
-  TMode411Request r411;
   TMode414Request r414;
   TMode415Request r415;
   TMode416Request r416;
@@ -559,29 +556,6 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
          EXPECT_EQ(r403.pointer, P(0));
          EXPECT_EQ(r403.flag, 1);
          EXPECT_EQ(r403.pointer2, P(1));
-       }},
-      {"409", 409, &r409, [&](std::int16_t& r) { RequestMode409(P(0), P(1), a, "DVERE", 1, 2, 3, 4, 5, r409, r); },
-       [&] {
-         EXPECT_EQ(r409.pointer, P(0));
-         EXPECT_EQ(r409.pointer2, P(1));
-         ExpectPoint(r409.point, 1, 2, 3);
-         EXPECT_EQ(r409.name, "DVERE");
-         EXPECT_EQ(r409.flag, 1);
-         EXPECT_EQ(r409.flag2, 2);
-         EXPECT_EQ(r409.flag3, 3);
-         EXPECT_EQ(r409.flag4, 4);
-         EXPECT_EQ(r409.flag5, 5);
-       }},
-      {"410", 410, &r410, [&](std::int16_t& r) { RequestMode410(P(0), "OKNO", r410, r); },
-       [&] {
-         EXPECT_EQ(r410.pointer, P(0));
-         EXPECT_EQ(r410.name, "OKNO");
-       }},
-      {"411", 411, &r411, [&](std::int16_t& r) { RequestMode411(P(0), "KNIHOVNA", "ZNACKA", r411, r); },
-       [&] {
-         EXPECT_EQ(r411.context, P(0));
-         EXPECT_EQ(r411.name, "KNIHOVNA");
-         EXPECT_EQ(r411.name2, "ZNACKA");
        }},
       {"414", 414, &r414, [&](std::int16_t& r) { RequestMode414(P(0), 1, 2, r414, r); },
        [&] {

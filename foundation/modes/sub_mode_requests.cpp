@@ -123,35 +123,6 @@ void RequestMode403(void* pointer, std::uint8_t flag, void* pointer2, TMode403Re
   b.pointer2 = pointer2;
 }
 
-void RequestMode409(void* pointer, void* pointer2, const float (&point)[3], std::string_view name,
-                    std::uint8_t flag, std::uint8_t flag2, std::uint8_t flag3, std::uint8_t flag4,
-                    std::uint8_t flag5, TMode409Request& block, std::int16_t& result) {
-  TMode409Request& b = AimModeRequest(block, 409, result);
-  b.pointer = pointer;
-  b.pointer2 = pointer2;
-  CopyPoint(b.point, point);
-  b.name = TShortString(name);
-  b.flag = flag;
-  b.flag2 = flag2;
-  b.flag3 = flag3;
-  b.flag4 = flag4;
-  b.flag5 = flag5;
-}
-
-void RequestMode410(void* pointer, std::string_view name, TMode410Request& block, std::int16_t& result) {
-  TMode410Request& b = AimModeRequest(block, 410, result);
-  b.pointer = pointer;
-  b.name = TShortString(name);
-}
-
-void RequestMode411(void* context, std::string_view name, std::string_view name2, TMode411Request& block,
-                    std::int16_t& result) {
-  TMode411Request& b = AimModeRequest(block, 411, result);
-  b.context = context;
-  b.name = TShortString(name);
-  b.name2 = TShortString(name2);
-}
-
 void RequestMode414(void* pointer, std::int16_t word, std::int16_t word2, TMode414Request& block,
                     std::int16_t& result) {
   TMode414Request& b = AimModeRequest(block, 414, result);

@@ -135,35 +135,6 @@ struct TMode403Request {
 void RequestMode403(void* pointer, std::uint8_t flag, void* pointer2, TMode403Request& block,
                     std::int16_t& result);
 
-struct TMode409Request {
-  void* pointer = nullptr;
-  void* pointer2 = nullptr;
-  float point[3] = {};
-  TShortString name;
-  std::uint8_t flag = 0;
-  std::uint8_t flag2 = 0;
-  std::uint8_t flag3 = 0;
-  std::uint8_t flag4 = 0;
-  std::uint8_t flag5 = 0;
-};
-void RequestMode409(void* pointer, void* pointer2, const float (&point)[3], std::string_view name,
-                    std::uint8_t flag, std::uint8_t flag2, std::uint8_t flag3, std::uint8_t flag4,
-                    std::uint8_t flag5, TMode409Request& block, std::int16_t& result);
-
-struct TMode410Request {
-  void* pointer = nullptr;
-  TShortString name;
-};
-void RequestMode410(void* pointer, std::string_view name, TMode410Request& block, std::int16_t& result);
-
-struct TMode411Request {
-  void* context = nullptr;
-  TShortString name;
-  TShortString name2;
-};
-void RequestMode411(void* context, std::string_view name, std::string_view name2, TMode411Request& block,
-                    std::int16_t& result);
-
 struct TMode414Request {
   void* pointer = nullptr;
   std::int16_t word = 0;
