@@ -303,7 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int w = 0; w < wallCount; ++w) {
     if (in.Pick(8) == 0) Renumber(walls[w]);
   }
-  { const int c = CheckDrawingStore(); if (c) fprintf(stderr, "setup code %d\n", c); Check(c == kCheckSound); }
+  Check(CheckDrawingStore() == kCheckSound);
 
   for (int op = 0; op < kMaxOperations && in.More(); ++op) {
     Operate(in, walls);
