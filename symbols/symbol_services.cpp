@@ -1,6 +1,7 @@
 #include "symbols/symbol_services.h"
 
 #include "database/ports/symbols.h"
+#include "symbols/library/layer_files.h"
 #include "symbols/library/symbol_file_modes.h"
 #include "symbols/library/symbol_paths.h"
 
@@ -36,6 +37,9 @@ void InstallSymbolServices() {
   InstallPort<TSymbolServicesPort>(&services);
 }
 
-void RegisterSymbolModes() { RegisterSymbolFileModes(); }
+void RegisterSymbolModes() {
+  RegisterSymbolFileModes();
+  RegisterLayerFileModes();
+}
 
 }  // namespace kv

@@ -116,6 +116,18 @@ void RequestMode411(TSymbolDefRecord* def, std::string_view file, std::string_vi
   TReadSymbolFileRequest& b = AimModeRequest(block, 411, result);
   b.def = def;
   b.file = TShortString(file);
+void RequestMode578(TEntityAddress layer, std::uint8_t replace, std::uint8_t redraw, std::string_view name,
+                    TMode578Request& block, std::int16_t& result) {
+  TMode578Request& b = AimModeRequest(block, 578, result);
+  b.layer = layer;
+  b.replace = replace;
+  b.redraw = redraw;
+  b.name = TShortString(name);
+}
+
+void RequestMode579(TEntityAddress layer, std::string_view name, TMode579Request& block, std::int16_t& result) {
+  TMode579Request& b = AimModeRequest(block, 579, result);
+  b.layer = layer;
   b.name = TShortString(name);
 }
 

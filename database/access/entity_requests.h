@@ -1,7 +1,7 @@
 #pragma once
 // Requests of the modes whose blocks refer to drawing entities: the outline input (modes 16 and 18),
-// entity selection (modes 502, 503, 1136 and the criteria editor 1137) and the symbol definitions
-// and files (modes 409, 410 and 411).
+// entity selection (modes 502, 503, 1136 and the criteria editor 1137), the symbol definitions
+// and files (modes 409, 410 and 411) and the layer files (modes 578 and 579).
 //
 // They behave as the requests of foundation/mode_requests.h: the mode number into the caller's
 // result word, the parameter pointer at the block, the given values into its fields in order.
@@ -148,5 +148,25 @@ struct TReadSymbolFileRequest {
 };
 void RequestMode411(TSymbolDefRecord* def, std::string_view file, std::string_view name,
                     TReadSymbolFileRequest& block, std::int16_t& result);
+// ---- Layer files --------------------------------------------------------------------------------
+
+// Mode 578: a layer file read into a layer of the drawing; the mode runs at once and leaves.
+struct TMode578Request {
+  std::int16_t result = 0;  // out: what ReadLayerFile gave
+  TEntityAddress layer;     // the layer that takes the file
+  std::uint8_t replace = 0; // the layer's own entities go once the file's are in
+  std::uint8_t redraw = 0;  // the entities are erased and drawn as they go and come
+  TShortString name;        // the file, its extension replaced by the layer files' own
+};
+void RequestMode578(TEntityAddress layer, std::uint8_t replace, std::uint8_t redraw, std::string_view name,
+                    TMode578Request& block, std::int16_t& result);
+
+// Mode 579: a layer of the drawing written into a layer file.
+struct TMode579Request {
+  std::int16_t result = 0;  // out: what WriteLayerFile gave
+  TEntityAddress layer;
+  TShortString name;
+};
+void RequestMode579(TEntityAddress layer, std::string_view name, TMode579Request& block, std::int16_t& result);
 
 }  // namespace kv

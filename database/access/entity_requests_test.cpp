@@ -193,6 +193,28 @@ TEST_F(EntityRequestsTest, SymbolRequestsFillTheirBlocksInOrder) {
   EXPECT_EQ(read.def, &def);
   EXPECT_EQ(read.file, "KNIHOVNA");
   EXPECT_EQ(read.name.Length(), 255);
+// The layer given whole (block and offset), the flags and the name cut to 255 characters.
+TEST_F(EntityRequestsTest, LayerFileRequestsStoreTheLayerTheFlagsAndTheName) {
+  const TEntityAddress layer{0x1234, 0x0560};
+  std::int16_t result = 0;
+  TMode578Request read;
+  ModeParameterPointer() = &stray;
+  RequestMode578(layer, 1, 2, std::string(300, 'n'), read, result);
+  EXPECT_EQ(result, 578);
+  EXPECT_EQ(ModeParameterPointer(), &read);
+  EXPECT_EQ(read.layer.block, 0x1234);
+  EXPECT_EQ(read.layer.offset, 0x0560);
+  EXPECT_EQ(read.replace, 1);
+  EXPECT_EQ(read.redraw, 2);
+  EXPECT_EQ(read.name, std::string(255, 'n'));
+
+  TMode579Request write;
+  RequestMode579(layer, "VRSTVA", write, result);
+  EXPECT_EQ(result, 579);
+  EXPECT_EQ(ModeParameterPointer(), &write);
+  EXPECT_EQ(write.layer.block, 0x1234);
+  EXPECT_EQ(write.layer.offset, 0x0560);
+  EXPECT_EQ(write.name, "VRSTVA");
 }
 
 }  // namespace

@@ -456,8 +456,6 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
   TMode572Request r572;
   TMode573Request r573;
   TEndDrawingRequest r575;
-  TMode578Request r578;
-  TMode579Request r579;
   TMode586Request r586;
   TMode588Request r588;
   TMode1007Request r1007;
@@ -618,18 +616,6 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
          EXPECT_EQ(r573.word, 2);
        }},
       {"EndDrawing", 575, &r575, [&](std::int16_t& r) { RequestEndDrawing(r575, r); }, [] {}},
-      {"578", 578, &r578, [&](std::int16_t& r) { RequestMode578(1, 2, 3, "N", r578, r); },
-       [&] {
-         EXPECT_EQ(r578.word, 1);
-         EXPECT_EQ(r578.flag, 2);
-         EXPECT_EQ(r578.flag2, 3);
-         EXPECT_EQ(r578.name, "N");
-       }},
-      {"579", 579, &r579, [&](std::int16_t& r) { RequestMode579(1, "N", r579, r); },
-       [&] {
-         EXPECT_EQ(r579.word, 1);
-         EXPECT_EQ(r579.name, "N");
-       }},
       {"586", 586, &r586, [&](std::int16_t& r) { RequestMode586("N", r586, r); },
        [&] { EXPECT_EQ(r586.name, "N"); }},
       {"588", 588, &r588, [&](std::int16_t& r) { RequestMode588(1, P(0), "N", 2, 3, 4, 5, 6, r588, r); },

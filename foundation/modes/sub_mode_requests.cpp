@@ -201,21 +201,6 @@ void RequestMode573(std::string_view name, std::int32_t value, std::int16_t word
 
 void RequestEndDrawing(TEndDrawingRequest& block, std::int16_t& result) { AimModeRequest(block, 575, result); }
 
-void RequestMode578(std::int16_t word, std::uint8_t flag, std::uint8_t flag2, std::string_view name,
-                    TMode578Request& block, std::int16_t& result) {
-  TMode578Request& b = AimModeRequest(block, 578, result);
-  b.word = word;
-  b.flag = flag;
-  b.flag2 = flag2;
-  b.name = TShortString(name);
-}
-
-void RequestMode579(std::int16_t word, std::string_view name, TMode579Request& block, std::int16_t& result) {
-  TMode579Request& b = AimModeRequest(block, 579, result);
-  b.word = word;
-  b.name = TShortString(name);
-}
-
 void RequestMode586(std::string_view name, TMode586Request& block, std::int16_t& result) {
   AimModeRequest(block, 586, result).name = TShortString(name);
 }

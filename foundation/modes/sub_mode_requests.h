@@ -228,20 +228,8 @@ void RequestMode573(std::string_view name, std::int32_t value, std::int16_t word
 struct TEndDrawingRequest {};
 void RequestEndDrawing(TEndDrawingRequest& block, std::int16_t& result);
 
-struct TMode578Request {
-  std::int16_t word = 0;
-  std::uint8_t flag = 0;
-  std::uint8_t flag2 = 0;
-  TShortString name;
-};
-void RequestMode578(std::int16_t word, std::uint8_t flag, std::uint8_t flag2, std::string_view name,
-                    TMode578Request& block, std::int16_t& result);
-
-struct TMode579Request {
-  std::int16_t word = 0;
-  TShortString name;
-};
-void RequestMode579(std::int16_t word, std::string_view name, TMode579Request& block, std::int16_t& result);
+// Modes 578 and 579 (layer files) have their blocks and requests with the entity requests
+// (database/access/entity_requests.h).
 
 struct TMode586Request {
   TShortString name;
