@@ -116,6 +116,9 @@ void RequestMode411(TSymbolDefRecord* def, std::string_view file, std::string_vi
   TReadSymbolFileRequest& b = AimModeRequest(block, 411, result);
   b.def = def;
   b.file = TShortString(file);
+  b.name = TShortString(name);
+}
+
 void RequestMode578(TEntityAddress layer, std::uint8_t replace, std::uint8_t redraw, std::string_view name,
                     TMode578Request& block, std::int16_t& result) {
   TMode578Request& b = AimModeRequest(block, 578, result);

@@ -148,6 +148,7 @@ struct TReadSymbolFileRequest {
 };
 void RequestMode411(TSymbolDefRecord* def, std::string_view file, std::string_view name,
                     TReadSymbolFileRequest& block, std::int16_t& result);
+
 // ---- Layer files --------------------------------------------------------------------------------
 
 // Mode 578: a layer file read into a layer of the drawing; the mode runs at once and leaves.

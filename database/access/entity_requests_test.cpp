@@ -193,6 +193,8 @@ TEST_F(EntityRequestsTest, SymbolRequestsFillTheirBlocksInOrder) {
   EXPECT_EQ(read.def, &def);
   EXPECT_EQ(read.file, "KNIHOVNA");
   EXPECT_EQ(read.name.Length(), 255);
+}
+
 // The layer given whole (block and offset), the flags and the name cut to 255 characters.
 TEST_F(EntityRequestsTest, LayerFileRequestsStoreTheLayerTheFlagsAndTheName) {
   const TEntityAddress layer{0x1234, 0x0560};

@@ -26,7 +26,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "platform/files.h"
-#include "symbols/library/store_file_identity.h"
+#include "symbols/library/store_header_pieces.h"
 #include "symbols/library/symbol_store_copy.h"
 
 namespace kv {
@@ -35,6 +35,8 @@ namespace {
 
 constexpr std::int16_t kLayerFileExtension = Msg(308);
 constexpr std::int16_t kLayerFileIdentity = Msg(2172);
+constexpr std::int16_t kLayerFileVersion = 600;
+constexpr std::int16_t kOldestLayerFileVersion = 300;
 
 // Read-only, others not denied: a layer file on a read-only medium or shared with others reads.
 constexpr std::int16_t kReadSharedOpenMode = 64;
@@ -291,7 +293,7 @@ std::int16_t BuildLayerFile(TLayerRecord& layer, TRecordStore& store) {
     return kLayerFileCopyFailed;
   }
   TPieces pieces{};
-  BuildStoreFileIdentity(pieces[kIdentitySlot], kLayerFileIdentity);
+  BuildIdentificationPiece(kLayerFileIdentity, "06.00", pieces[kIdentitySlot]);
   EncodeLayerPieces(layer, file.chain.head, file.chain.tail, file.defHead, file.defTail, pieces);
   StoreAddress(pieces[kAttributeSlot], attrHead);
   StoreAddress(pieces[kAttributeSlot] + 4, attrTail);
@@ -317,11 +319,14 @@ bool ReadPieces(TRecordStore& store, TPieces& pieces) {
 }
 
 bool IsLayerFile(const TPieces& pieces) {
-  if (!StoreFileIdentityMatches(pieces[kIdentitySlot], kLayerFileIdentity)) return false;
   TShortString text;
   AssignMessageText(text, kShortStringMax, kLayerFileIdentity);
-  const std::int32_t version = StoreFileVersionAt(pieces[kIdentitySlot], static_cast<int>(text.View().size()));
-  return version >= kOldestStoreFileVersion && version <= kStoreFileVersion;
+  std::int16_t version = -1;
+  if (!ReadIdentificationPiece(pieces[kIdentitySlot], kLayerFileIdentity, static_cast<int>(text.View().size()),
+                               version)) {
+    return false;
+  }
+  return version >= kOldestLayerFileVersion && version <= kLayerFileVersion;
 }
 
 // Every chain the read walks ends where the pieces say, so a damaged file is refused before the

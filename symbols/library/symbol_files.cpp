@@ -6,6 +6,7 @@
 
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
+#include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
@@ -32,7 +33,6 @@ namespace kv {
 
 namespace {
 
-constexpr std::int16_t kSymbolFileExtension = Msg(15);
 constexpr std::int16_t kSymbolFileId = Msg(2173);
 constexpr std::int16_t kSymbolNotDefined = Msg(1654);
 constexpr std::int16_t kReadingSymbolFile = Msg(3030);

@@ -11,7 +11,6 @@ namespace kv {
 
 namespace {
 
-constexpr std::int16_t kSymbolFileExtension = Msg(15);
 
 bool IsAbsoluteEntry(std::string_view path) {
   if (path.empty()) return false;

@@ -1,11 +1,16 @@
 #pragma once
 // Where the entries of a symbol list point: an entry names a symbol file without its extension,
 // absolute or relative to the symbol folder ("SYM\DOORS\D1" is DOORS\D1 in the symbol folder).
+#include <cstdint>
 #include <string_view>
 
+#include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 
 namespace kv {
+
+// The extension of symbol files.
+inline constexpr std::int16_t kSymbolFileExtension = Msg(15);
 
 // The path an entry names, upper-cased: an absolute one as it is; a relative one with a "\" before
 // its last character loses its first component and becomes the first of the symbol folder (with
