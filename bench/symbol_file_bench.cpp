@@ -1,7 +1,9 @@
 // Symbol definitions carried into a drawing: 2,000 definitions of a library store, each with a few
 // lines and an insert of the one before it, imported into a drawing that has none of them, in
 // definitions per second (every name is looked up in the target list before its copy, and the
-// copies' inserts are bound by name after).
+// copies' inserts are bound by name after). And a layer of about 16 MiB (150,000 lines) written
+// into a layer file and read back into an empty layer of a new drawing, in entities per second
+// each way.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,6 +12,8 @@
 #include "database/records/entity_copy.h"
 #include "database/store/record_store.h"
 #include "database/testing/symbol_fixture.h"
+#include "platform/testing/temp_folder.h"
+#include "symbols/library/layer_files.h"
 #include "symbols/library/symbol_store_copy.h"
 
 namespace {
@@ -68,5 +72,49 @@ void BM_ImportDefinitions(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ImportDefinitions)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr int kLayerLines = 150000;
+
+// A layer of n lines in its own drawing, written into the file at `name`; the write alone timed
+// when asked.
+bool WriteBigLayer(const std::string& name, int n, benchmark::State& state, bool timed) {
+  testing::TDrawingFixture drawing(1);
+  for (int i = 0; i < n; ++i) {
+    if (IsNilAddress(drawing.AddLine(drawing.layers[0], float(i % 1000), float(i / 1000)))) return false;
+  }
+  if (timed) state.ResumeTiming();
+  const std::int16_t result = WriteLayerFile(drawing.layers[0], name);
+  if (timed) state.PauseTiming();
+  return result == kLayerFileDone;
+}
+
+void BM_WriteLayerFile(benchmark::State& state) {
+  testing::TTempFolder folder("kv_layer_bench");
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!WriteBigLayer(folder.Path("big"), kLayerLines, state, true)) state.SkipWithError("the layer file was not written");
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kLayerLines);
+}
+BENCHMARK(BM_WriteLayerFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReadLayerFile(benchmark::State& state) {
+  testing::TTempFolder folder("kv_layer_bench");
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!WriteBigLayer(folder.Path("big"), kLayerLines, state, false)) state.SkipWithError("the layer file was not written");
+    {
+      testing::TDrawingFixture drawing(1);
+      state.ResumeTiming();
+      const std::int16_t result = ReadLayerFile(drawing.layers[0], folder.Path("big"), false, false);
+      state.PauseTiming();
+      if (result != kLayerFileDone) state.SkipWithError("the layer file was not read");
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kLayerLines);
+}
+BENCHMARK(BM_ReadLayerFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
