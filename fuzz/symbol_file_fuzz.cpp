@@ -1,5 +1,5 @@
-// Reads one input as a symbol file into a drawing that already holds a definition, a line and an
-// insert: a damaged file (truncated, forged addresses and counts, colours out of range, a counts
+// Reads one input as a symbol file, and then as a layer file, into a drawing that already holds a
+// definition, a line and an insert: a damaged file (truncated, forged addresses and counts, colours out of range, a counts
 // piece that matches a forged check block) must be refused or read whole. What must hold for any
 // input: no crash, no undefined behaviour, no walk without end, and a drawing store that the
 // integrity check finds sound afterwards, whatever the reader answered.
@@ -13,8 +13,10 @@
 #include <string>
 
 #include "database/objects/integrity_check.h"
+#include "foundation/core/system_variables.h"
 #include "database/testing/symbol_fixture.h"
 #include "platform/testing/temp_folder.h"
+#include "symbols/library/layer_files.h"
 #include "symbols/library/symbol_files.h"
 
 namespace {
@@ -25,10 +27,23 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
+// The file formats' own texts as shipped, so that a well-formed input gets past the identification;
+// every other message reads as its number.
+std::string FormatText(int n) {
+  switch (n) {
+    case 15: return ".SM6";
+    case 308: return ".LY6";
+    case 2172: return "KAVREL - soubor hladiny V";
+    case 2173: return "KAVREL - soubor symbolu V";
+    default: return "{" + std::to_string(n) + "}";
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   testing::TSymbolFixture drawing;
+  Hooks().messageText = FormatText;
   const TEntityAddress own = drawing.Define("OWN");
   drawing.AddMember(own, drawing.Line(1, 2));
   drawing.Place("OWN");
@@ -40,6 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* name : {"FUZZ", "OWN"}) {
     TSymbolDefRecord def;
     ReadSymbolFile(def, base, name);
+    Check(CheckDrawingStore() == kCheckSound);
+  }
+  // The same bytes as a layer file, added behind the layer's own entities and replacing them.
+  testing::WriteFileBytes(LayerFileName(base), std::string(reinterpret_cast<const char*>(data), size));
+  for (const bool replace : {false, true}) {
+    ReadLayerFile(drawing.layers[0], base, replace, false);
     Check(CheckDrawingStore() == kCheckSound);
   }
   return 0;
