@@ -2,7 +2,7 @@
 // Layer files: one layer of a drawing kept outside it, with its settings, attributes, entities and
 // the symbol definitions that its inserts use. The file is the byte image of a record store whose
 // block 0 holds six pieces in slots 1 to 6 (offsets 32 to 192):
-//   identification  the text of message 2172, "06.00", "." and 26 (store_header_pieces.h); the
+//   identification  the text of message 2172, "06.00", "." and 26 (store_file_header.h); the
 //                   version's digits follow the text, wherever its length puts them
 //   layer piece 1   0-7 name, 8 color, 10 the grid word after the snapgrid flags (angleSteps),
 //                   12 onoff, 14 group, 16-18 snapgrid, showdivsOn, shw1divsOn, 19 1 when the

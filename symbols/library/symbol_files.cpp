@@ -24,7 +24,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "platform/files.h"
-#include "symbols/library/store_header_pieces.h"
+#include "symbols/library/store_file_header.h"
 #include "symbols/library/symbol_define.h"
 #include "symbols/library/symbol_paths.h"
 #include "symbols/library/symbol_store_copy.h"

@@ -31,7 +31,7 @@
 #include "geometry/wall_axis.h"
 #include "platform/testing/file_faults.h"
 #include "platform/testing/temp_folder.h"
-#include "symbols/library/store_header_pieces.h"
+#include "symbols/library/store_file_header.h"
 #include "symbols/library/symbol_define.h"
 #include "symbols/library/symbol_file_modes.h"
 

@@ -1,4 +1,4 @@
-#include "symbols/library/store_header_pieces.h"
+#include "symbols/library/store_file_header.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,8 @@
 #pragma once
-// The header pieces that symbol and layer files keep in slots 1 to 4 of block 0: the identification
-// piece (a message text, a version "NN.NN", "." and the byte 26, zeros after it) and the check
-// block that guards the counts piece against changes made outside the program.
+// The header that symbol and layer files keep in the first slots of block 0: the identification
+// (a message text, the version as two digits, a point and two digits, then "." and the byte 26,
+// zeros after it) and the check block that guards the counts against changes made outside the
+// program.
 #include <cstdint>
 #include <string_view>
 
@@ -17,7 +18,7 @@ inline constexpr int kCountsLastDefinition = 20;
 void BuildIdentificationPiece(std::int16_t message, std::string_view version, std::uint8_t* piece);
 // Whether the piece begins with the message's text (as many bytes as it has), and the version as
 // the four digits at digitsAt, digitsAt + 1, digitsAt + 3 and digitsAt + 4 read as one decimal
-// number ("06.00" at 25 gives 600); -1 when they are not all digits.
+// number (the digits 0 and 6, a point, 0 and 0 at 25 give 600); -1 when they are not all digits.
 bool ReadIdentificationPiece(const std::uint8_t* piece, std::int16_t message, int digitsAt,
                              std::int16_t& version);
 
