@@ -1182,6 +1182,33 @@ int CheckDrawingStore() {
   return result;
 }
 
+namespace {
+
+struct TCopyRun : TCopiedEntityCheck::TRun {
+  TDrawingCheck check;
+};
+
+}  // namespace
+
+TCopiedEntityCheck::TCopiedEntityCheck() : run_(std::make_unique<TCopyRun>()) {}
+TCopiedEntityCheck::~TCopiedEntityCheck() {
+  run_.reset();
+  FlushTrace();
+}
+
+int TCopiedEntityCheck::Entity(TEntityAddress address) {
+  TEntityRecord record;
+  if (!ReadEntity(record, address)) return 7;
+  const TEntityVerdict verdict = static_cast<TCopyRun&>(*run_).check.EntityRecord(record, 0, true);
+  if (verdict.code == 0) return 0;
+  if (verdict.unmended != 0) return verdict.unmended;
+  // Only damage the check repairs was found; what it could not set right (a colour out of range)
+  // is found again. A run of its own, since this one has claimed the record's pieces.
+  TDrawingCheck again;
+  if (!ReadEntity(record, address)) return 7;
+  return again.EntityRecord(record, 0, true).code;
+}
+
 int TChecker::Check(bool) { return 0; }
 
 TAttributeChecker::TAttributeChecker(TEntityAddress address) : TAttributeChecker(address, DrawingStore()) {}

@@ -113,6 +113,29 @@ bool StoreEntityIfValid(TEntityRecord& record, int* code = nullptr);
 // cannot be read (unless a code came before), kCheckInterrupted when a key ended the walk.
 int CheckDrawingStore();
 
+// Entities just copied into the drawing from another store (a symbol or layer file, a reference
+// drawing), checked one by one before the drawing keeps them: what a file brings in must not leave
+// the drawing damaged. One object is one run of the check for any number of entities.
+class TCopiedEntityCheck {
+ public:
+  TCopiedEntityCheck();
+  ~TCopiedEntityCheck();
+  TCopiedEntityCheck(const TCopiedEntityCheck&) = delete;
+  TCopiedEntityCheck& operator=(const TCopiedEntityCheck&) = delete;
+  // The drawing's entity at the address with everything below it (attributes, holes, path,
+  // sub-contours, wall items): 0 when it is sound once the check has made the repairs it makes,
+  // else the damage code that stays. An entity that cannot be read is code 7.
+  int Entity(TEntityAddress address);
+
+  // The run the check keeps between entities; its form is the check's own.
+  struct TRun {
+    virtual ~TRun() = default;
+  };
+
+ private:
+  std::unique_ptr<TRun> run_;
+};
+
 // ---- The checker classes ---------------------------------------------------------------------
 
 class TChecker {

@@ -1,6 +1,7 @@
 #include "symbols/library/layer_files.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/layers/layers.h"
+#include "database/objects/integrity_check.h"
 #include "database/ports/automation.h"
 #include "database/ports/display.h"
 #include "database/records/attributes.h"
@@ -346,17 +348,37 @@ void TakeStoredName(TLayerRecord& layer, const char (&name)[kLayerNameSize]) {
   std::memcpy(layer.name, name, kLayerNameSize);
 }
 
-// The definitions of the file into the drawing's list, a name the drawing has keeping its own.
-bool ImportDefinitions(TRecordStore& file, TEntityAddress head) {
+// The definitions of the file into the drawing's list, a name the drawing has keeping its own;
+// imported gets the new ones.
+bool ImportDefinitions(TRecordStore& file, TEntityAddress head, std::vector<TEntityAddress>& imported) {
   TSymbolGlobals& globals = SymbolGlobals();
   TEntityAddress listHead = globals.Head(), listTail = globals.Tail();
   std::int16_t count = globals.Count();
   bool ok = true;
-  ImportSymbolDefs(head, file, DrawingStore(), {listHead, listTail, count}, ok);
+  ImportSymbolDefs(head, file, DrawingStore(), {listHead, listTail, count}, ok, &imported);
   globals.SetHead(listHead);
   globals.SetTail(listTail);
   globals.SetCount(count);
   return ok;
+}
+
+void TakeOutDefinitions(const std::vector<TEntityAddress>& imported) {
+  TSymbolGlobals& globals = SymbolGlobals();
+  TEntityAddress listHead = globals.Head(), listTail = globals.Tail();
+  std::int16_t count = globals.Count();
+  TakeOutSymbolDefs(imported, DrawingStore(), {listHead, listTail, count});
+  globals.SetHead(listHead);
+  globals.SetTail(listTail);
+  globals.SetCount(count);
+}
+
+// Every copy sound, judged once all are linked (a colour is judged by an entity with a next one).
+bool CopiesSound(const std::vector<TEntityAddress>& copies) {
+  TCopiedEntityCheck check;
+  for (TEntityAddress a : copies) {
+    if (check.Entity(a) != 0) return false;
+  }
+  return true;
 }
 
 void DeleteEntities(const std::vector<TEntityAddress>& addresses, bool redraw) {
@@ -403,18 +425,54 @@ std::int16_t ReadLayerBody(TRecordStore& file, const TStoredLayer& stored, TLaye
   }
   const TEntityAddress ownLast = layer.last;
   const bool ownGroupEnds = !IsNilAddress(ownLast) && IsStoredGroupEnd(DrawingStore(), ownLast);
-  std::vector<TEntityAddress> copies;
-  const bool copied = ImportDefinitions(file, stored.defHead) && CopyFileEntities(file, stored, layer, redraw, copies);
+  std::vector<TEntityAddress> copies, imported;
+  const bool copied = ImportDefinitions(file, stored.defHead, imported) &&
+                      CopyFileEntities(file, stored, layer, redraw, copies);
+  // A file whose entities would damage the drawing is refused like one whose chains are damaged.
+  const bool sound = copied && CopiesSound(copies);
   // The layer is whole either way: its own entities, or the file's, never half of each.
-  DeleteEntities(copied ? own : copies, redraw);
-  if (copied) {
+  DeleteEntities(sound ? own : copies, redraw);
+  if (sound) {
     RelinkAllSymbolInserts();
-  } else if (!IsNilAddress(ownLast)) {
+  } else {
+    TakeOutDefinitions(imported);
     // A deleted copy's group end passed onto the layer's own last entity.
-    SetStoredGroupEnd(DrawingStore(), ownLast, ownGroupEnds);
+    if (!IsNilAddress(ownLast)) SetStoredGroupEnd(DrawingStore(), ownLast, ownGroupEnds);
   }
   ReadLayer(layer.addr, layer);
-  return copied ? kLayerFileDone : kLayerFileCopyFailed;
+  return sound ? kLayerFileDone : copied ? kLayerFileUnreadable : kLayerFileCopyFailed;
+}
+
+// The layer's own fields from the file are numbers a damaged file may hold anything in.
+bool StoredLayerSound(const TLayerRecord& layer) {
+  for (const TVec3& v : {layer.gridorg, layer.showdivs, layer.shw1divs, layer.snapdivs, layer.min, layer.max,
+                         layer.refpnt}) {
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+  }
+  return std::isfinite(layer.gridRotation);
+}
+
+// A read that did not come through leaves the layer as it was: the attributes it appended go
+// again and the file's name, settings, last number and access level with them (the entities that
+// took numbers from the file are gone).
+void RestoreLayer(const TLayerRecord& before, std::uint8_t accessLevel, TLayerRecord& layer) {
+  ReadLayer(layer.addr, layer);
+  TEntityAddress head = layer.attrHead, tail = layer.attrTail;
+  const std::int32_t limit = StoreWalkLimit(DrawingStore());
+  for (std::int32_t i = 0; i < limit && !IsNilAddress(tail) && !SameAddress(tail, before.attrTail); ++i) {
+    TAttributeRecord attribute;
+    if (!ReadAttribute(attribute, tail)) break;
+    DeleteAttribute(attribute, head, tail);
+  }
+  TLayerRecord restored = before;
+  restored.first = layer.first;
+  restored.last = layer.last;
+  restored.cnt = layer.cnt;
+  restored.attrHead = head;
+  restored.attrTail = tail;
+  layer = restored;
+  WriteLayer(layer);
+  SetLayerAccessLevel(layer, accessLevel);
 }
 
 std::int16_t ReadOpenLayerFile(TRecordStore& file, TEntityAddress address, bool replace, bool redraw) {
@@ -422,14 +480,15 @@ std::int16_t ReadOpenLayerFile(TRecordStore& file, TEntityAddress address, bool 
   if (!ReadPieces(file, pieces) || !IsLayerFile(pieces)) return kLayerFileUnreadable;
   TLayerRecord layer;
   if (!ReadLayerOrFail(address, layer) || !IsLayerEditable(layer)) return kLayerFileCopyFailed;
-  const std::int32_t ownLastNumber = layer.lastindex;
+  const TLayerRecord before = layer;
+  const std::uint8_t accessLevel = GetLayerAccessLevel(layer);
   TStoredLayer stored;
   DecodeLayerPieces(pieces, layer, stored);
-  if (!FileBodySound(file, stored)) return kLayerFileUnreadable;
+  if (!StoredLayerSound(layer) || !FileBodySound(file, stored)) return kLayerFileUnreadable;
   const bool current = SameAddress(DrawingSettings().CurrentLayer(), address);
   TakeStoredName(layer, stored.name);
   // Numbers given after the read must not meet those of the entities the layer keeps.
-  if (!replace) layer.lastindex = std::max(layer.lastindex, ownLastNumber);
+  if (!replace) layer.lastindex = std::max(layer.lastindex, before.lastindex);
   bool attributes = true;
   if (stored.hasAttributes) {
     SetLayerAccessLevel(layer, stored.accessLevel);
@@ -438,7 +497,8 @@ std::int16_t ReadOpenLayerFile(TRecordStore& file, TEntityAddress address, bool 
     }
   }
   WriteLayer(layer);
-  std::int16_t result = attributes ? ReadLayerBody(file, stored, layer, replace, redraw) : kLayerFileCopyFailed;
+  const std::int16_t result = attributes ? ReadLayerBody(file, stored, layer, replace, redraw) : kLayerFileCopyFailed;
+  if (result != kLayerFileDone) RestoreLayer(before, accessLevel, layer);
   HasLayerOwner(layer);
   WriteLayer(layer);
   if (current) MakeLayerCurrent(address, true);

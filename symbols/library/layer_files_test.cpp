@@ -14,6 +14,7 @@
 #include "database/access/entity_requests.h"
 #include "database/drawing/drawing_header.h"
 #include "database/layers/layers.h"
+#include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_init.h"
 #include "database/records/wall_items.h"
@@ -282,8 +283,8 @@ TEST_F(LayerFiles, AReadWithoutReplaceAddsBehindTheLayersOwn) {
 
 void Patch(std::string& bytes, std::size_t at, const std::string& with) { bytes.replace(at, with.size(), with); }
 
-// A file that is not a layer file, or whose chains do not end where its pieces say, is refused
-// before anything of the drawing changes.
+// A file that is not a layer file, whose chains do not end where its pieces say, or whose numbers
+// would damage the drawing, is refused and the drawing stays as it was.
 TEST_F(LayerFiles, ADamagedFileChangesNothing) {
   FillSource();
   ASSERT_EQ(WriteLayerFile(source, Name()), kLayerFileDone);
@@ -305,6 +306,8 @@ TEST_F(LayerFiles, ADamagedFileChangesNothing) {
       {"chain into a free slot", [&](std::string& b) { Patch(b, firstAt + 4, std::string("\0\0\xe0\x0f", 4)); }},
       {"definition list", [](std::string& b) { Patch(b, 160 + 24, std::string("\0\0\x40\0", 4)); }},
       {"attribute chain", [](std::string& b) { Patch(b, 192 + 4, std::string("\0\0\x20\0", 4)); }},
+      {"line-type factor", [&](std::string& b) { Patch(b, firstAt + 24, std::string("\0\0\x80\x7f", 4)); }},
+      {"grid origin", [](std::string& b) { Patch(b, 64 + 20, std::string("\0\0\xc0\x7f", 4)); }},
       {"cut short", [](std::string& b) { b.resize(b.size() - 100); }},
       {"empty", [](std::string& b) { b.clear(); }},
   };
@@ -321,6 +324,7 @@ TEST_F(LayerFiles, ADamagedFileChangesNothing) {
   }
   EXPECT_EQ(ReadLayerFile(target, s.Folder().Path("chybi"), true, false), kLayerFileMissing);
   EXPECT_EQ(Invariants(), "");
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
 
 // A copy that fails takes every copy made before it along: the layer keeps its own entities, and

@@ -10,6 +10,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_copy.h"
 #include "database/records/wall_items.h"
@@ -210,13 +211,32 @@ std::int16_t MappedColour(std::int16_t colour) {
 
 void ShowNotDefined() { ShowInfoMessage(kSymbolNotDefined); }
 
-// Steps 8 to 13 of a read, on the opened and accepted file; 0 or -150.
+// The definitions a read brought in, out of the drawing's list again.
+void TakeOutImported(const std::vector<TEntityAddress>& imported) {
+  TEntityAddress head = SymbolGlobals().Head(), tail = SymbolGlobals().Tail();
+  std::int16_t count = SymbolGlobals().Count();
+  TakeOutSymbolDefs(imported, DrawingStore(), {head, tail, count});
+  SymbolGlobals().SetHead(head);
+  SymbolGlobals().SetTail(tail);
+  SymbolGlobals().SetCount(count);
+}
+
+// Every copy sound, once all are linked (a colour is judged by an entity with a next one).
+bool CopiesSound(TEntityAddress first, TEntityAddress last) {
+  TCopiedEntityCheck check;
+  return ForEachChained(DrawingStore(), first, last,
+                        [&](const TEntityRecord& copy) { return check.Entity(copy.addr) == 0; });
+}
+
+// Steps 8 to 13 of a read, on the opened and accepted file; 0 or -150. A refused read leaves the
+// drawing as it was: the definitions it brought in go again with the copied members.
 std::int16_t DefineFromFile(TRecordStore& file, const TSymbolFilePieces& p, TSymbolDefRecord& def,
                             std::string_view name, TLayerRecord& scratch) {
   TEntityAddress head = SymbolGlobals().Head(), tail = SymbolGlobals().Tail();
   std::int16_t count = SymbolGlobals().Count();
   bool ok = true;
-  ImportSymbolDefs(p.defFirst, file, DrawingStore(), {head, tail, count}, ok);
+  std::vector<TEntityAddress> imported;
+  ImportSymbolDefs(p.defFirst, file, DrawingStore(), {head, tail, count}, ok, &imported);
   SymbolGlobals().SetHead(head);
   SymbolGlobals().SetTail(tail);
   SymbolGlobals().SetCount(count);
@@ -233,9 +253,10 @@ std::int16_t DefineFromFile(TRecordStore& file, const TSymbolFilePieces& p, TSym
   scratch.first = append.head;
   scratch.last = append.tail;
   scratch.cnt = append.count;
-  if (!copied || !WriteLayer(scratch)) {
-    // A symbol missing members would pass for the whole one.
+  if (!copied || !WriteLayer(scratch) || !CopiesSound(scratch.first, scratch.last)) {
+    // A symbol missing members would pass for the whole one, and a damaged member would damage the drawing.
     FreeLayerChain(append.head, append.tail);
+    TakeOutImported(imported);
     return kSymbolFileNotDefined;
   }
   TEntityFilter sources;
@@ -249,6 +270,7 @@ std::int16_t DefineFromFile(TRecordStore& file, const TSymbolFilePieces& p, TSym
   if (!DefineSymbolFromEntities(def, sources, TVec3{}, name, options)) {
     ReadLayer(scratch.addr, scratch);
     FreeLayerChain(scratch.first, scratch.last);
+    TakeOutImported(imported);
     return kSymbolFileNotDefined;
   }
   ReadSymbolDef(def, def.addr);

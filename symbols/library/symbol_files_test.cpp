@@ -15,6 +15,7 @@
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/access/entity_requests.h"
+#include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_init.h"
 #include "database/records/wall_items.h"
@@ -308,6 +309,36 @@ TEST_F(SymbolFiles, FilesAreCheckedAndReadInPlace) {
   TSymbolDefRecord read;
   EXPECT_EQ(ReadSymbolFile(read, File("missing"), "M"), kSymbolFileNotOpened);
   ::chmod(File("ro").c_str(), 0755);
+}
+
+// A member whose numbers would damage the drawing (a line-type factor beyond all measure) has the
+// file refused, whether the symbol holds it or a definition the symbol uses: nothing of the file
+// stays, neither the symbol nor the definitions it brought, and a definition read over keeps its
+// members.
+TEST_F(SymbolFiles, AFileWhoseMembersWouldDamageTheDrawingIsRefused) {
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "in a definition the symbol uses" : "in the symbol");
+    Fresh();
+    const TEntityAddress c = D().Define("C");
+    const TEntityAddress member = D().AddMember(c, D().Line(0, 0));
+    const TEntityAddress line = Store(D().Line(5, 5), D().layers[0]);
+    TEntityRecord damaged = TSymbolFixture::Entity(nested ? member : line);
+    damaged.factor = 1e30f;
+    ASSERT_TRUE(WriteEntityHeader(damaged));
+    D().Place("C");
+    ASSERT_EQ(WriteSymbolFile(DefineFromLayer("S", {}), File("S")), kSymbolFileWritten);
+
+    Fresh();
+    const TEntityAddress own = D().Define("OWN");
+    D().AddMember(own, D().Line(1, 2));
+    for (const char* name : {"S", "OWN"}) {
+      TSymbolDefRecord read;
+      EXPECT_EQ(ReadSymbolFile(read, File("S"), name), kSymbolFileNotDefined) << name;
+    }
+    EXPECT_EQ(TSymbolFixture::DefNames(), (std::vector<std::string>{"OWN"}));
+    EXPECT_EQ(TSymbolFixture::Members(own).size(), 1u);
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  }
 }
 
 // A disk that fills at any point of a write leaves the old file as it was and no staging file.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/layers/layers.h"
+#include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_copy.h"
 #include "database/records/entity_io.h"
@@ -133,7 +134,7 @@ bool CopySymbolDef(const TSymbolDefRecord& source, TSymbolDefRecord& copy, TReco
 }
 
 bool ImportSymbolDefs(TEntityAddress first, TRecordStore& source, TRecordStore& target, const TSymbolDefList& list,
-                      bool& ok) {
+                      bool& ok, std::vector<TEntityAddress>* imported) {
   if (IsNilAddress(first)) return false;
   TNameIndex names;
   ForEachDef(target, list.head, [&](const TSymbolDefRecord& def) {
@@ -141,7 +142,8 @@ bool ImportSymbolDefs(TEntityAddress first, TRecordStore& source, TRecordStore& 
     names.Add(def.name.View(), def.addr);
     return true;
   });
-  bool copied = false;
+  std::optional<TCopiedEntityCheck> check;
+  if (&target == &DrawingStore()) check.emplace();
   std::vector<TEntityAddress> copies;
   ForEachDef(source, first, [&](const TSymbolDefRecord& def) {
     TEntityAddress existing;
@@ -152,14 +154,26 @@ bool ImportSymbolDefs(TEntityAddress first, TRecordStore& source, TRecordStore& 
     TSymbolDefRecord copy;
     ok = CopySymbolDef(def, copy, target, list, false);
     if (!ok) return false;
-    copied = true;
+    copies.push_back(copy.addr);
+    if (check) {
+      ForEachMember(copy, target, [&](const TEntityRecord& member) {
+        ok = check->Entity(member.addr) == 0;
+        return ok;
+      });
+      if (!ok) return false;
+    }
     copy.refFlag = true;
     WriteSymbolDef(copy);
     names.Add(copy.name.View(), copy.addr);
-    copies.push_back(copy.addr);
     return true;
   });
-  if (!copied) return false;
+  if (!ok) {
+    check.reset();
+    TakeOutSymbolDefs(copies, target, list);
+    return false;
+  }
+  if (imported != nullptr) *imported = copies;
+  if (copies.empty()) return false;
   // The new copies' inserts are bound by name, so a clashing name takes the target's definition;
   // the lookup starts at the definition the index names, where it ends at once.
   for (TEntityAddress a : copies) {
@@ -171,6 +185,13 @@ bool ImportSymbolDefs(TEntityAddress first, TRecordStore& source, TRecordStore& 
     });
   }
   return true;
+}
+
+void TakeOutSymbolDefs(const std::vector<TEntityAddress>& addresses, TRecordStore& store, const TSymbolDefList& list) {
+  for (TEntityAddress a : addresses) {
+    TSymbolDefRecord def;
+    if (ReadSymbolDefIn(store, def, a)) DeleteSymbolDefIn(def, list.head, list.tail, list.count);
+  }
 }
 
 void RelinkInsertsInStore(TRecordStore& store, TEntityAddress head) {
