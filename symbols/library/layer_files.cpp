@@ -348,30 +348,6 @@ void TakeStoredName(TLayerRecord& layer, const char (&name)[kLayerNameSize]) {
   std::memcpy(layer.name, name, kLayerNameSize);
 }
 
-// The definitions of the file into the drawing's list, a name the drawing has keeping its own;
-// imported gets the new ones.
-bool ImportDefinitions(TRecordStore& file, TEntityAddress head, std::vector<TEntityAddress>& imported) {
-  TSymbolGlobals& globals = SymbolGlobals();
-  TEntityAddress listHead = globals.Head(), listTail = globals.Tail();
-  std::int16_t count = globals.Count();
-  bool ok = true;
-  ImportSymbolDefs(head, file, DrawingStore(), {listHead, listTail, count}, ok, &imported);
-  globals.SetHead(listHead);
-  globals.SetTail(listTail);
-  globals.SetCount(count);
-  return ok;
-}
-
-void TakeOutDefinitions(const std::vector<TEntityAddress>& imported) {
-  TSymbolGlobals& globals = SymbolGlobals();
-  TEntityAddress listHead = globals.Head(), listTail = globals.Tail();
-  std::int16_t count = globals.Count();
-  TakeOutSymbolDefs(imported, DrawingStore(), {listHead, listTail, count});
-  globals.SetHead(listHead);
-  globals.SetTail(listTail);
-  globals.SetCount(count);
-}
-
 // Every copy sound, judged once all are linked (a colour is judged by an entity with a next one).
 bool CopiesSound(const std::vector<TEntityAddress>& copies) {
   TCopiedEntityCheck check;
@@ -426,7 +402,9 @@ std::int16_t ReadLayerBody(TRecordStore& file, const TStoredLayer& stored, TLaye
   const TEntityAddress ownLast = layer.last;
   const bool ownGroupEnds = !IsNilAddress(ownLast) && IsStoredGroupEnd(DrawingStore(), ownLast);
   std::vector<TEntityAddress> copies, imported;
-  const bool copied = ImportDefinitions(file, stored.defHead, imported) &&
+  bool imports = true;
+  ImportSymbolDefsToDrawing(stored.defHead, file, imports, &imported);
+  const bool copied = imports &&
                       CopyFileEntities(file, stored, layer, redraw, copies);
   // A file whose entities would damage the drawing is refused like one whose chains are damaged.
   const bool sound = copied && CopiesSound(copies);
@@ -435,7 +413,7 @@ std::int16_t ReadLayerBody(TRecordStore& file, const TStoredLayer& stored, TLaye
   if (sound) {
     RelinkAllSymbolInserts();
   } else {
-    TakeOutDefinitions(imported);
+    TakeOutDrawingSymbolDefs(imported);
     // A deleted copy's group end passed onto the layer's own last entity.
     if (!IsNilAddress(ownLast)) SetStoredGroupEnd(DrawingStore(), ownLast, ownGroupEnds);
   }

@@ -59,13 +59,8 @@ bool ExpandReference(const TEntityRecord& xref, const TMat4& enclosing, TDefineC
   if (store == nullptr || depth >= kMaxReferenceDepth) return true;
   TMat4 placement;
   MulMatrix(xref.modmat, enclosing, placement);
-  TEntityAddress head = SymbolGlobals().Head(), tail = SymbolGlobals().Tail();
-  std::int16_t count = SymbolGlobals().Count();
   bool ok = true;
-  ImportSymbolDefs(FirstSymbolDefIn(*store), *store, DrawingStore(), {head, tail, count}, ok);
-  SymbolGlobals().SetHead(head);
-  SymbolGlobals().SetTail(tail);
-  SymbolGlobals().SetCount(count);
+  ImportSymbolDefsToDrawing(FirstSymbolDefIn(*store), *store, ok);
   if (!ok) return false;
   const std::int32_t limit = StoreWalkLimit(*store);
   std::int32_t steps = 0;

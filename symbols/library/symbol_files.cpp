@@ -211,16 +211,6 @@ std::int16_t MappedColour(std::int16_t colour) {
 
 void ShowNotDefined() { ShowInfoMessage(kSymbolNotDefined); }
 
-// The definitions a read brought in, out of the drawing's list again.
-void TakeOutImported(const std::vector<TEntityAddress>& imported) {
-  TEntityAddress head = SymbolGlobals().Head(), tail = SymbolGlobals().Tail();
-  std::int16_t count = SymbolGlobals().Count();
-  TakeOutSymbolDefs(imported, DrawingStore(), {head, tail, count});
-  SymbolGlobals().SetHead(head);
-  SymbolGlobals().SetTail(tail);
-  SymbolGlobals().SetCount(count);
-}
-
 // Every copy sound, once all are linked (a colour is judged by an entity with a next one).
 bool CopiesSound(TEntityAddress first, TEntityAddress last) {
   TCopiedEntityCheck check;
@@ -232,14 +222,9 @@ bool CopiesSound(TEntityAddress first, TEntityAddress last) {
 // drawing as it was: the definitions it brought in go again with the copied members.
 std::int16_t DefineFromFile(TRecordStore& file, const TSymbolFilePieces& p, TSymbolDefRecord& def,
                             std::string_view name, TLayerRecord& scratch) {
-  TEntityAddress head = SymbolGlobals().Head(), tail = SymbolGlobals().Tail();
-  std::int16_t count = SymbolGlobals().Count();
   bool ok = true;
   std::vector<TEntityAddress> imported;
-  ImportSymbolDefs(p.defFirst, file, DrawingStore(), {head, tail, count}, ok, &imported);
-  SymbolGlobals().SetHead(head);
-  SymbolGlobals().SetTail(tail);
-  SymbolGlobals().SetCount(count);
+  ImportSymbolDefsToDrawing(p.defFirst, file, ok, &imported);
   LoadSymbolColourMap();
 
   TLayerAppend append = LayerAppendOf(scratch);
@@ -256,7 +241,7 @@ std::int16_t DefineFromFile(TRecordStore& file, const TSymbolFilePieces& p, TSym
   if (!copied || !WriteLayer(scratch) || !CopiesSound(scratch.first, scratch.last)) {
     // A symbol missing members would pass for the whole one, and a damaged member would damage the drawing.
     FreeLayerChain(append.head, append.tail);
-    TakeOutImported(imported);
+    TakeOutDrawingSymbolDefs(imported);
     return kSymbolFileNotDefined;
   }
   TEntityFilter sources;
@@ -270,7 +255,7 @@ std::int16_t DefineFromFile(TRecordStore& file, const TSymbolFilePieces& p, TSym
   if (!DefineSymbolFromEntities(def, sources, TVec3{}, name, options)) {
     ReadLayer(scratch.addr, scratch);
     FreeLayerChain(scratch.first, scratch.last);
-    TakeOutImported(imported);
+    TakeOutDrawingSymbolDefs(imported);
     return kSymbolFileNotDefined;
   }
   ReadSymbolDef(def, def.addr);

@@ -454,7 +454,9 @@ TEST(SymbolFileFormat, PiecesReadBackWhatTheyHold) {
     EXPECT_TRUE(ReadIdentificationPiece(piece, c.message, c.digitsAt, version));
     EXPECT_EQ(version, c.expected);
     EXPECT_EQ(piece[c.digitsAt + 6], 26);
-    if (c.digitsAt + 7 < kHeaderPieceSize) EXPECT_EQ(piece[c.digitsAt + 7], 0);
+    if (c.digitsAt + 7 < kHeaderPieceSize) {
+      EXPECT_EQ(piece[c.digitsAt + 7], 0);
+    }
     piece[0] ^= 1;
     EXPECT_FALSE(ReadIdentificationPiece(piece, c.message, c.digitsAt, version));
   }

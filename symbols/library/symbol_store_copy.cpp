@@ -13,6 +13,7 @@
 #include "database/records/entity_io.h"
 #include "database/records/wall_items.h"
 #include "database/store/record_store.h"
+#include "database/symbols/symbol_defs.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
@@ -192,6 +193,39 @@ void TakeOutSymbolDefs(const std::vector<TEntityAddress>& addresses, TRecordStor
     TSymbolDefRecord def;
     if (ReadSymbolDefIn(store, def, a)) DeleteSymbolDefIn(def, list.head, list.tail, list.count);
   }
+}
+
+namespace {
+
+// The drawing's list as the symbol globals hold it, written back when done with.
+class TDrawingDefList {
+ public:
+  TDrawingDefList() : head_(SymbolGlobals().Head()), tail_(SymbolGlobals().Tail()), count_(SymbolGlobals().Count()) {}
+  ~TDrawingDefList() {
+    SymbolGlobals().SetHead(head_);
+    SymbolGlobals().SetTail(tail_);
+    SymbolGlobals().SetCount(count_);
+  }
+  TDrawingDefList(const TDrawingDefList&) = delete;
+  TDrawingDefList& operator=(const TDrawingDefList&) = delete;
+  TSymbolDefList List() { return {head_, tail_, count_}; }
+
+ private:
+  TEntityAddress head_, tail_;
+  std::int16_t count_;
+};
+
+}  // namespace
+
+bool ImportSymbolDefsToDrawing(TEntityAddress first, TRecordStore& source, bool& ok,
+                               std::vector<TEntityAddress>* imported) {
+  TDrawingDefList list;
+  return ImportSymbolDefs(first, source, DrawingStore(), list.List(), ok, imported);
+}
+
+void TakeOutDrawingSymbolDefs(const std::vector<TEntityAddress>& addresses) {
+  TDrawingDefList list;
+  TakeOutSymbolDefs(addresses, DrawingStore(), list.List());
 }
 
 void RelinkInsertsInStore(TRecordStore& store, TEntityAddress head) {

@@ -41,6 +41,11 @@ bool ImportSymbolDefs(TEntityAddress first, TRecordStore& source, TRecordStore& 
 // Takes the definitions at the addresses out of the store's list, members and all.
 void TakeOutSymbolDefs(const std::vector<TEntityAddress>& addresses, TRecordStore& store, const TSymbolDefList& list);
 
+// The same into and out of the drawing's own definition list.
+bool ImportSymbolDefsToDrawing(TEntityAddress first, TRecordStore& source, bool& ok,
+                               std::vector<TEntityAddress>* imported = nullptr);
+void TakeOutDrawingSymbolDefs(const std::vector<TEntityAddress>& addresses);
+
 // Binds every insert without a definition address among the members of the store's definitions to
 // the definition of its name in that store's list.
 void RelinkInsertsInStore(TRecordStore& store, TEntityAddress head);
