@@ -1,6 +1,7 @@
 #include "symbols/symbol_services.h"
 
 #include "database/ports/symbols.h"
+#include "symbols/hatch/hatch_modes.h"
 #include "symbols/library/layer_files.h"
 #include "symbols/library/symbol_file_modes.h"
 #include "symbols/library/symbol_paths.h"
@@ -40,6 +41,7 @@ void InstallSymbolServices() {
 void RegisterSymbolModes() {
   RegisterSymbolFileModes();
   RegisterLayerFileModes();
+  RegisterHatchModes();
 }
 
 }  // namespace kv
