@@ -2,6 +2,7 @@
 
 #include "database/ports/symbols.h"
 #include "symbols/hatch/hatch_modes.h"
+#include "symbols/hatch/hatch_records.h"
 #include "symbols/library/layer_files.h"
 #include "symbols/library/symbol_file_modes.h"
 #include "symbols/library/symbol_paths.h"
@@ -28,9 +29,19 @@ class TSymbolLibraryServices final : public TSymbolServicesPort {
   TSymbolServicesPort* screen_ = nullptr;
 };
 
+// The transforms carry a hatched entity's pattern with it.
+class THatchHeaders final : public THatchHeaderPort {
+ public:
+  void TransformHatchHeader(const TEntityRecord& record, const TMat4& matrix) override {
+    TransformHatch(record, matrix);
+  }
+};
+
 }  // namespace
 
 void InstallSymbolServices() {
+  static THatchHeaders hatchHeaders;
+  InstallHatchHeaderPort(&hatchHeaders);
   static TSymbolLibraryServices services;
   // Installed twice (a test after the program's start), it keeps forwarding to the display's.
   if (&SymbolServicesPort() == &services) return;
