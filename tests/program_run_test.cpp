@@ -827,7 +827,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TFillPort",
       "THardCopyPort",
       "THatchHeaderPort",
-      "THatchPort",
       "THelpViewerPort",
       "TImageSlotAreaPort",
       "TImageSlotPort",

@@ -27,7 +27,11 @@
 #include "database/records/attributes.h"
 #include "database/undo/entity_journal.h"
 #include "database/records/entity_init.h"
+#include "display/pipeline/display_context.h"
 #include "display/pipeline/redraw.h"
+#include "display/pipeline/styled_segments.h"
+#include "display/pipeline/vectorise.h"
+#include "symbols/hatch/hatch_settings.h"
 
 namespace kv {
 
@@ -37,6 +41,9 @@ namespace {
 // the values come from a damaged record or pattern, and drawing them would never end.
 constexpr double kMaxHatchLines = 1e6;
 constexpr double kMaxDashStepsPerLine = 1e6;
+// Lines times dash steps: what one family may cost at most (a hundred million dashes cannot be
+// looked at or stored either).
+constexpr double kMaxHatchSteps = 2e8;
 constexpr double kNoSpacing = 1e-6;
 
 constexpr std::uint16_t kJunctionAtEnd = 2;  // hinge bit 1 of a junction's own axis
@@ -543,6 +550,9 @@ void GenerateHatchFamily(TEntityFilter& filter, THatchState& state, TDisplayCont
   };
   const double fa = std::nearbyint(across(a)), fb = std::nearbyint(across(b));
   if (!Finite(fa) || !Finite(fb) || fa - fb >= kMaxHatchLines) return;
+  const double diagonal = std::hypot(double{state.boxMax.x} - state.boxMin.x, double{state.boxMax.y} - state.boxMin.y);
+  const double stepsPerLine = run.dashCount > 0 ? diagonal / run.patternLength * run.dashCount : 1;
+  if (!Finite(stepsPerLine) || (fa - fb + 1) * (stepsPerLine + 1) > kMaxHatchSteps) return;
   const double alongA = (double{a.x} - run.p0x) * run.cosTheta + (double{a.y} - run.p0y) * run.sinTheta;
   double startAlong = alongA;
   if (run.dashCount > 0) startAlong = std::nearbyint(alongA / run.patternLength - 1) * run.patternLength;
@@ -583,6 +593,132 @@ void GenerateHatchFamily(TEntityFilter& filter, THatchState& state, TDisplayCont
               [](const THatchCrossing& l, const THatchCrossing& r) { return l.distanceSq < r.distanceSq; });
     emitter.SetLineStart(line.sx, line.sy);
     PairCrossings(crossings, state.style, emitter, ctx);
+  }
+}
+
+}  // namespace kv
+
+// --- Entry points ------------------------------------------------------------------------------
+
+namespace kv {
+
+void HatchEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t drawMode, const TMat4& matrix,
+                 TSegmentCallback segment, TMarkerCallback marker) {
+  TAttributeRecord headerAttribute;
+  if (!ReadHatchHeaderAttribute(entity, headerAttribute)) return;
+  THatchHeader header;
+  ReadHatchHeader(headerAttribute, header);
+  // An entity's own hatch is always drawn with the even-odd rule, whatever style made it.
+  THatchState state;
+  state.style = 4;
+  state.attachHeaderOnce = false;
+  EntityExtents(entity, state.boxMin, state.boxMax);
+  SetNilAddress(state.layer);
+  GetDrawAttributes(ctx, entity, state.attributes);
+  if (header.colour != 0) state.attributes.color = header.colour;
+  state.headerOrigin = header.origin;
+  state.headerAngle = header.angle;
+  state.headerScale = header.scale;
+  state.outline = header.outline != 0;
+  state.zStart = state.boxMin.z;
+  state.zEnd = state.boxMax.z;
+  state.draw = true;
+  state.useEntity = true;
+  state.entity = entity;
+  TEntityFilter none;
+  InitEntityFilter(none);
+  TRecordStore& store = RecordStoreOf(entity);
+  // Each family lies further along the chain than the one before; a damaged chain that runs round
+  // ends at the store's bound.
+  const std::int32_t limit = PathWalkLimit(store);
+  TAttributeRecord family;
+  TEntityAddress at = NextAttribute(headerAttribute);
+  for (std::int32_t n = 0; n < limit && !IsNilAddress(at) && FindHatchLineAttribute(store, at, family); ++n) {
+    ReadHatchLine(family, state.family.line);
+    GenerateHatchFamily(none, state, ctx, drawMode, matrix, segment, marker);
+    if (ctx.breakState != kBreakNone) return;
+    at = NextAttribute(family);
+  }
+}
+
+void HatchWithPatternLine(const THatchRun& run) {
+  if (run.family == nullptr || run.filter == nullptr || run.breakWord == nullptr) return;
+  THatchFamily& family = *run.family;
+  THatchState state;
+  if (family.headerPending) {
+    THatchHeader header;
+    InitHatchHeader(header);
+    SetHatchHeaderName(header, HatchPatternName());
+    header.style = run.style;
+    header.angle = run.angle;
+    header.origin = run.origin;
+    header.scale = run.scale;
+    header.outline = run.outline ? 1 : 0;
+    header.colour = run.colour;
+    WriteHatchHeaderAttribute(state.headerAttribute, header, true);
+  }
+  state.draw = run.draw;
+  state.boxMin = run.boxMin;
+  state.boxMax = run.boxMax;
+  state.layer = run.layer;
+  state.style = run.style;
+  state.attributes = run.attributes;
+  state.headerOrigin = run.origin;
+  state.headerAngle = run.angle;
+  state.headerScale = run.scale;
+  state.zStart = run.zStart;
+  state.zEnd = run.zEnd;
+  state.outline = run.outline;
+  state.family = family;
+  state.useEntity = false;
+  if (run.style == 4) {
+    state.create = false;
+    state.attachHeaderOnce = false;
+    AttachHatchToEntities(*run.filter, state, run.checkBreak, *run.breakWord);
+  } else {
+    TDisplayContext ctx;
+    InitScreenDisplayContext(ctx);
+    ctx.checkBreak = run.checkBreak ? 1 : 0;
+    ctx.breakState = *run.breakWord;
+    state.create = true;
+    state.attachHeaderOnce = family.headerPending;
+    TMat4 identity;
+    SetIdentity(identity);
+    GenerateHatchFamily(*run.filter, state, ctx, 1, identity, DrawStyledSegment, DrawViewMarker);
+    *run.breakWord = ctx.breakState;
+  }
+  family.headerPending = false;
+}
+
+void AttachHatchToEntities(TEntityFilter& filter, THatchState& state, bool checkBreak, std::int16_t& breakWord) {
+  TEntityFilter walk = filter;
+  TEntityRecord r;
+  for (TEntityAddress at = FirstFilteredEntity(walk); breakWord == kBreakNone && ReadEntity(r, at);
+       at = NextFilteredEntity(r, walk)) {
+    if (!IsHatchableType(r)) continue;
+    TEntityRecord entity = r;
+    if (state.family.headerPending) {
+      RemoveHatch(entity, false);
+      if (!ReadEntity(entity, r.addr)) continue;
+      // Without its outline the entity's boundary goes from the screen; its hatch comes back
+      // when the caller draws it.
+      if (!state.outline) DrawEntity(entity, 0, true);
+      TAttributeRecord header = state.headerAttribute;
+      if (!AddAttribute(header, entity.attrHead, entity.attrTail)) {
+        breakWord = 1;
+        return;
+      }
+      entity.hatched = true;
+      UpdateEntity(entity);
+    }
+    TAttributeRecord line;
+    WriteHatchLineAttribute(line, state.family.line, true);
+    if (!AddAttribute(line, entity.attrHead, entity.attrTail)) {
+      breakWord = 1;
+      return;
+    }
+    UpdateEntity(entity);
+    if (checkBreak && breakWord == kBreakNone) breakWord = static_cast<std::int16_t>(BreakPort().CheckBreak());
   }
 }
 

@@ -13,6 +13,12 @@
 #include "database/records/wall_items.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/path_builder.h"
+#include "database/testing/undo_fixture.h"
+#include "database/records/attributes.h"
+#include "display/pipeline/vectorise.h"
+#include "symbols/hatch/hatch_records.h"
+#include "symbols/hatch/hatch_settings.h"
+#include "symbols/symbol_services.h"
 #include "geometry/constants.h"
 #include "geometry/matrices.h"
 
@@ -394,6 +400,242 @@ TEST_F(HatchGenerate, InsaneValuesDrawNothingAndEnd) {
   state.entity = Rectangle(0, 0, 1e6f, 20);
   state.boxMax = {1e6f, 20, 0};
   EXPECT_TRUE(Run(state).empty());
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+void NoMarker(TDisplayContext&, const TVec3&, std::int16_t, std::int16_t, const TDrawAttributes&, const TMat4&) {}
+
+std::vector<std::int16_t>& RecordedColours() {
+  static std::vector<std::int16_t> colours;
+  return colours;
+}
+
+void RecordWithColour(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t mode,
+                      const TDrawAttributes& attributes, const TMat4& matrix) {
+  Record(ctx, from, to, mode, attributes, matrix);
+  RecordedColours().push_back(attributes.color);
+}
+
+// Stored hatches and hatch runs on a drawing with undo journals.
+class HatchRuns : public ::testing::Test {
+ protected:
+  HatchRuns() {
+    Recorded().clear();
+    RecordedColours().clear();
+    SetIdentity(identity_);
+    InitEntityFilter(filter_);
+    SetFilterLayer(filter_, u_.layers[0]);
+  }
+
+  TEntityRecord StoredSquare(float side, bool withHole) {
+    TEntityRecord square = Rectangle(0, 0, side, side);
+    EXPECT_TRUE(AddEntity(square, CurrentEntityStyle(), u_.layers[0]));
+    if (withHole) {
+      TEntityRecord hole = Rectangle(side * 0.4f, side * 0.4f, side * 0.6f, side * 0.6f);
+      EXPECT_TRUE(AddHoleRecord(square, hole));
+    }
+    EXPECT_TRUE(ReadEntity(square, square.addr));
+    return square;
+  }
+  // Header and families stored as the associative hatch stores them.
+  static void StoreHatch(TEntityRecord& entity, const THatchHeader& header, const std::vector<THatchLine>& families) {
+    TAttributeRecord attribute;
+    WriteHatchHeaderAttribute(attribute, header, true);
+    ASSERT_TRUE(AddAttribute(attribute, entity.attrHead, entity.attrTail));
+    for (const THatchLine& family : families) {
+      TAttributeRecord line;
+      WriteHatchLineAttribute(line, family, true);
+      ASSERT_TRUE(AddAttribute(line, entity.attrHead, entity.attrTail));
+    }
+    entity.hatched = true;
+    ASSERT_TRUE(UpdateEntity(entity));
+  }
+  THatchRun Run(THatchFamily& family, std::int16_t style) {
+    THatchRun run;
+    run.attributes = CurrentEntityStyle();
+    run.attributes.attr = 1;
+    run.attributes.color = 3;
+    run.filter = &filter_;
+    run.family = &family;
+    run.style = style;
+    run.layer = u_.layers[1];
+    run.boxMin = {0, 0, 0};
+    run.boxMax = {1000, 1000, 0};
+    run.breakWord = &breakWord_;
+    run.draw = false;
+    return run;
+  }
+  std::vector<TEntityRecord> Entities(TEntityAddress layer) {
+    std::vector<TEntityRecord> out;
+    for (TEntityAddress at : u_.Chain(layer)) {
+      TEntityRecord r;
+      EXPECT_TRUE(ReadEntity(r, at));
+      out.push_back(r);
+    }
+    return out;
+  }
+  static int CountAttributes(const TEntityRecord& entity) {
+    int n = 0;
+    for (TEntityAddress at = entity.attrHead; !IsNilAddress(at) && n < 100; ++n) {
+      TAttributeRecord a;
+      if (!ReadAttribute(a, at)) break;
+      at = NextAttribute(a);
+    }
+    return n;
+  }
+
+  testing::TUndoFixture u_{2};
+  TEntityFilter filter_;
+  TMat4 identity_;
+  std::int16_t breakWord_ = 0;
+};
+
+TEST_F(HatchRuns, AStoredHatchIsDrawnEvenOddInItsColourFamilyAfterFamily) {
+  TEntityRecord square = StoredSquare(1000, true);
+  THatchHeader header;
+  InitHatchHeader(header);
+  header.style = 3;  // not used: an entity's hatch is drawn even-odd
+  header.scale = 2;
+  header.colour = 5;
+  StoreHatch(square, header, {Family(0, 50, {}, {0, 25, 0}), Family(HalfPi, 100, {}, {50, 0, 0})});
+  TDisplayContext ctx;
+  HatchEntity(ctx, square, 1, identity_, RecordWithColour, NoMarker);
+  std::vector<TSeg> want;
+  for (float y = 950; y > 0; y -= 100) {
+    if (y > 400 && y < 600) {
+      want.push_back({0, y, 400, y});
+      want.push_back({600, y, 1000, y});
+    } else {
+      want.push_back({0, y, 1000, y});
+    }
+  }
+  for (float x = 100; x < 1000; x += 200) {
+    if (x > 400 && x < 600) {
+      want.push_back({x, 0, x, 400});
+      want.push_back({x, 600, x, 1000});
+    } else {
+      want.push_back({x, 0, x, 1000});
+    }
+  }
+  EXPECT_TRUE(SameSegments(Recorded(), want));
+  EXPECT_EQ(RecordedColours(), std::vector<std::int16_t>(want.size(), 5));
+  // Without a header nothing is drawn.
+  Recorded().clear();
+  HatchEntity(ctx, StoredSquare(100, false), 1, identity_, Record, NoMarker);
+  EXPECT_TRUE(Recorded().empty());
+}
+
+TEST_F(HatchRuns, TheDisplayDrawsStoredHatchesWhileHatchesAreShown) {
+  InstallSymbolServices();
+  TEntityRecord square = StoredSquare(1000, false);
+  THatchHeader header;
+  InitHatchHeader(header);
+  header.outline = 0;
+  StoreHatch(square, header, {Family(0, 100)});
+  std::vector<TSeg> hatch;
+  for (float y = 1000; y > 0; y -= 100) hatch.push_back({0, y, 1000, y});
+  TDisplayContext ctx;
+  for (std::uint8_t shown : {1, 0}) {
+    SCOPED_TRACE(int(shown));
+    ctx.hatching = shown;
+    Recorded().clear();
+    VectoriseEntity(ctx, square, 1, NoMarker, Record, identity_, false);
+    EXPECT_EQ(SameSegments(Recorded(), hatch), bool(shown));
+  }
+}
+
+TEST_F(HatchRuns, AnExplodedHatchMakesJournalledLinesTheFirstCarryingTheHeader) {
+  StoredSquare(1000, false);
+  SetHatchPatternName("ANSI31");
+  BeginUndoStep();
+  THatchFamily first{Family(0, 100)}, second{Family(HalfPi, 250)};
+  second.headerPending = false;
+  for (THatchFamily* family : {&first, &second}) {
+    THatchRun run = Run(*family, 1);
+    HatchWithPatternLine(run);
+    EXPECT_FALSE(family->headerPending);
+  }
+  EndUndoStep(Msg(3279));
+  EXPECT_EQ(breakWord_, 0);
+  const std::vector<TEntityRecord> lines = Entities(u_.layers[1]);
+  ASSERT_EQ(lines.size(), 14U);  // ten across, four upwards
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].type, TEntityType::line);
+    EXPECT_EQ(lines[i].attr, 1);
+    EXPECT_EQ(lines[i].color, 3);
+    TAttributeRecord header;
+    EXPECT_EQ(ReadHatchHeaderAttribute(lines[i], header), i == 0) << i;
+    if (i == 0) {
+      THatchHeader read;
+      ReadHatchHeader(header, read);
+      EXPECT_EQ(HatchHeaderName(read), "ANSI31");
+      EXPECT_EQ(read.style, 1);
+    }
+  }
+  EXPECT_NEAR(lines[0].pt1.y, 1000, 1e-4);
+  EXPECT_NEAR(lines[13].pt1.x, 750, 1e-4);
+  // One undo takes every line back.
+  Undo();
+  EXPECT_TRUE(u_.Chain(u_.layers[1]).empty());
+  EXPECT_EQ(u_.Chain(u_.layers[0]).size(), 1U);
+}
+
+TEST_F(HatchRuns, AFailedLineStopsTheRun) {
+  StoredSquare(1000, false);
+  THatchFamily family{Family(0, 100)};
+  THatchRun run = Run(family, 1);
+  SetNilAddress(run.layer);
+  HatchWithPatternLine(run);
+  EXPECT_EQ(breakWord_, 1);
+  EXPECT_FALSE(family.headerPending);
+  // A run that starts broken makes nothing.
+  breakWord_ = 2;
+  run = Run(family, 1);
+  HatchWithPatternLine(run);
+  EXPECT_EQ(breakWord_, 2);
+  EXPECT_TRUE(u_.Chain(u_.layers[1]).empty());
+}
+
+TEST_F(HatchRuns, AnAssociativeHatchIsStoredOnEveryHatchableEntityReplacingItsOldOne) {
+  TEntityRecord square = StoredSquare(1000, false);
+  TEntityRecord line = Rectangle(0, 0, 1, 1);
+  line.type = TEntityType::line;
+  ASSERT_TRUE(AddEntity(line, CurrentEntityStyle(), u_.layers[0]));
+  const THatchLine dashed = Family(0.5f, 12.5f, {10, -5}, {1, 2, 0}, 3);
+  for (int pattern = 0; pattern < 2; ++pattern) {
+    THatchFamily first{dashed}, second{Family(HalfPi, 7)};
+    second.headerPending = false;
+    for (THatchFamily* family : {&first, &second}) {
+      THatchRun run = Run(*family, 4);
+      run.scale = 20;  // the families are stored as the pattern gives them
+      HatchWithPatternLine(run);
+    }
+  }
+  EXPECT_EQ(breakWord_, 0);
+  ASSERT_TRUE(ReadEntity(square, square.addr));
+  EXPECT_TRUE(square.hatched);
+  EXPECT_EQ(CountAttributes(square), 3);
+  TAttributeRecord header, family;
+  ASSERT_TRUE(ReadHatchHeaderAttribute(square, header));
+  THatchHeader read;
+  ReadHatchHeader(header, read);
+  EXPECT_EQ(read.style, 4);
+  EXPECT_EQ(read.scale, 20);
+  ASSERT_TRUE(FindHatchLineAttribute(DrawingStore(), NextAttribute(header), family));
+  THatchLine stored;
+  ReadHatchLine(family, stored);
+  EXPECT_EQ(stored.offset.y, 12.5f);
+  EXPECT_EQ(stored.dashes[0], 10);
+  EXPECT_EQ(stored.pen[1], 0);
+  ASSERT_TRUE(ReadEntity(line, line.addr));
+  EXPECT_FALSE(line.hatched);
+  EXPECT_EQ(CountAttributes(line), 0);
+  EXPECT_TRUE(u_.Chain(u_.layers[1]).empty());
 }
 
 }  // namespace
