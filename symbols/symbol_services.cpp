@@ -30,6 +30,14 @@ class TSymbolLibraryServices final : public TSymbolServicesPort {
   TSymbolServicesPort* screen_ = nullptr;
 };
 
+// The transforms carry a hatched entity's pattern with it.
+class THatchHeaders final : public THatchHeaderPort {
+ public:
+  void TransformHatchHeader(const TEntityRecord& record, const TMat4& matrix) override {
+    TransformHatch(record, matrix);
+  }
+};
+
 // The hatches of hatched entities, drawn by the display's walks through their own callbacks.
 class THatchDisplay final : public THatchPort {
  public:
@@ -48,6 +56,8 @@ class THatchDisplay final : public THatchPort {
 }  // namespace
 
 void InstallSymbolServices() {
+  static THatchHeaders hatchHeaders;
+  InstallHatchHeaderPort(&hatchHeaders);
   static THatchDisplay hatches;
   InstallPort<THatchPort>(&hatches);
   static TSymbolLibraryServices services;
