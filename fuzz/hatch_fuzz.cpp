@@ -109,6 +109,7 @@ std::vector<TEntityRecord> Boundaries(testing::TDrawingFixture& drawing) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   testing::TDrawingFixture drawing(2);
   const std::vector<TEntityRecord> boundaries = Boundaries(drawing);
+  Check(CheckDrawingStore() == kCheckSound);
   THatchHeader header;
   InitHatchHeader(header);
   THatchLine stored;
@@ -141,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       state.draw = true;
       state.useEntity = true;
       state.entity = boundary;
-      state.boxMin = {-10, -10, 0};
-      state.boxMax = {160, 110, 0};
+      state.boxMin = {-30, -30, 0};
+      state.boxMax = {170, 130, 0};
       CurrentBox() = {state.boxMin, state.boxMax};
       TDisplayContext ctx;
       GenerateHatchFamily(filter, state, ctx, 1, identity, CheckedSegment, nullptr);
@@ -151,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     THatchState state = fresh(family);
     state.style = static_cast<std::int16_t>(1 + (header.colour & 3));
     state.create = true;
+    state.attributes = CurrentEntityStyle();
     state.layer = drawing.layers[1];
     state.boxMin = {0, 0, 0};
     state.boxMax = {100, 100, 0};

@@ -14,6 +14,7 @@
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/path_builder.h"
 #include "database/testing/undo_fixture.h"
+#include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
 #include "display/pipeline/vectorise.h"
 #include "symbols/hatch/hatch_records.h"
@@ -562,6 +563,7 @@ TEST_F(HatchRuns, AnExplodedHatchMakesJournalledLinesTheFirstCarryingTheHeader) 
   }
   EndUndoStep(Msg(3279));
   EXPECT_EQ(breakWord_, 0);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
   const std::vector<TEntityRecord> lines = Entities(u_.layers[1]);
   ASSERT_EQ(lines.size(), 14U);  // ten across, four upwards
   for (std::size_t i = 0; i < lines.size(); ++i) {
