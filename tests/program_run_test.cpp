@@ -826,7 +826,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TFaceSinkPort",
       "TFillPort",
       "THardCopyPort",
-      "THatchPort",
       "THelpViewerPort",
       "TImageSlotAreaPort",
       "TImageSlotPort",
