@@ -50,8 +50,8 @@ struct TSequenceStandInState {
 };
 
 // The hatch command on a new drawing, with the selection (mode 503) picking what the test names
-// and a stand-in for the point-sequence input (mode 18): each point appends a vertex, Shift+F10
-// ends the sequence as finished, any other key ends it with the key. The pattern file lies in the
+// and a stand-in for the point-sequence input (mode 18): each point appends a vertex, Enter ends
+// the sequence as finished, any other key ends it with the key. The pattern file lies in the
 // test's home folder.
 class HatchModesTest : public testing::TConstructionFixture {
  protected:
@@ -86,7 +86,7 @@ class HatchModesTest : public testing::TConstructionFixture {
   }
 
   static std::int16_t Wait(TSequenceStandInState& s) {
-    s.event.wanted = 0;
+    s.event.wanted = 1;  // Enter comes as a key
     ModeParameterPointer() = &s.event;
     return kModeReadEvent;
   }
@@ -100,7 +100,7 @@ class HatchModesTest : public testing::TConstructionFixture {
     }
     b.key = s.event.key;
     b.functionKey = FunctionKeyIndex(s.event.key);
-    b.resultKind = s.event.key == kBackKey ? kOutlineFinished : kOutlineKeyEnded;
+    b.resultKind = s.event.key == testing::kEnterKey ? kOutlineFinished : kOutlineKeyEnded;
     return kModeLeave;
   }
 
@@ -324,7 +324,7 @@ TEST_F(HatchModesTest, LeavingGivesBackTheDrawingAsItWas) {
     EXPECT_EQ(DrawingSettings().Byte(settings_at::kHatchingSwitch), 1) << c.name;
     Keys({F(18)});
     for (const TVec3& p : {MakeVec(0, 0, 0), MakeVec(50, 0, 0), MakeVec(50, 40, 0)}) h().Point(p.x, p.y);
-    h().Key(kBackKey);
+    h().Key(testing::kEnterKey);
     h().Run();
     EXPECT_EQ(SelectionSetCount(kHatchBoundarySet), 1) << c.name << ": the polygon is collected";
     Keys({kBackKey});
@@ -337,6 +337,24 @@ TEST_F(HatchModesTest, LeavingGivesBackTheDrawingAsItWas) {
     EXPECT_TRUE(Entities().empty()) << c.name;
     EXPECT_EQ(CheckDrawingStore(), kCheckSound) << c.name;
   }
+}
+
+TEST_F(HatchModesTest, APolygonOnTheAssociativePageStaysHatched) {
+  Start(4);
+  Keys({F(18)});
+  for (const TVec3& p : {MakeVec(0, 0, 0), MakeVec(50, 0, 0), MakeVec(50, 40, 0)}) h().Point(p.x, p.y);
+  h().Key(testing::kEnterKey);
+  h().Run();
+  EXPECT_EQ(testing::LastUndoLabel(), testing::UndoLabelOf(kHatchPolygonLabel));
+  Keys({kBackKey, kBackKey});
+  EXPECT_EQ(h().Frames(), std::vector<std::int16_t>{0});
+  const std::vector<TEntityRecord> kept = Entities();
+  ASSERT_EQ(kept.size(), 1U);
+  EXPECT_EQ(kept[0].type, TEntityType::polyline);
+  EXPECT_TRUE(kept[0].pclos);
+  EXPECT_TRUE(kept[0].hatched);
+  EXPECT_EQ(AttributeCount(kept[0].addr), 1 + kCrossFamilies);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
 
 TEST_F(HatchModesTest, TheWorkerHatchesTheBoundaryItIsHanded) {
