@@ -1,6 +1,10 @@
 #include "symbols/symbol_services.h"
 
 #include "database/ports/symbols.h"
+#include "display/ports/symbols.h"
+#include "symbols/hatch/hatch_generate.h"
+#include "symbols/hatch/hatch_modes.h"
+#include "symbols/hatch/hatch_records.h"
 #include "symbols/library/layer_files.h"
 #include "symbols/library/symbol_file_modes.h"
 #include "symbols/library/symbol_paths.h"
@@ -27,9 +31,36 @@ class TSymbolLibraryServices final : public TSymbolServicesPort {
   TSymbolServicesPort* screen_ = nullptr;
 };
 
+// The transforms carry a hatched entity's pattern with it.
+class THatchHeaders final : public THatchHeaderPort {
+ public:
+  void TransformHatchHeader(const TEntityRecord& record, const TMat4& matrix) override {
+    TransformHatch(record, matrix);
+  }
+};
+
+// The hatches of hatched entities, drawn by the display's walks through their own callbacks.
+class THatchDisplay final : public THatchPort {
+ public:
+  bool ReadHatchHeader(const TEntityRecord& entity, bool& outlineVisible) override {
+    TAttributeRecord header;
+    if (!ReadHatchHeaderAttribute(entity, header)) return false;
+    outlineVisible = IsHatchOutlineVisible(entity);
+    return true;
+  }
+  void HatchEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
+                   TSegmentCallback segment, const TMat4& matrix, bool /*pickIds*/) override {
+    kv::HatchEntity(ctx, entity, mode, matrix, segment, marker);
+  }
+};
+
 }  // namespace
 
 void InstallSymbolServices() {
+  static THatchHeaders hatchHeaders;
+  InstallHatchHeaderPort(&hatchHeaders);
+  static THatchDisplay hatches;
+  InstallPort<THatchPort>(&hatches);
   static TSymbolLibraryServices services;
   // Installed twice (a test after the program's start), it keeps forwarding to the display's.
   if (&SymbolServicesPort() == &services) return;
@@ -40,6 +71,7 @@ void InstallSymbolServices() {
 void RegisterSymbolModes() {
   RegisterSymbolFileModes();
   RegisterLayerFileModes();
+  RegisterHatchModes();
 }
 
 }  // namespace kv

@@ -826,8 +826,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TFaceSinkPort",
       "TFillPort",
       "THardCopyPort",
-      "THatchHeaderPort",
-      "THatchPort",
       "THelpViewerPort",
       "TImageSlotAreaPort",
       "TImageSlotPort",
@@ -1070,6 +1068,41 @@ TEST_F(ProgramRun, FailedStartsEndWithCode12) {
     env_ = env;
     ASSERT_EQ(Run(source_ + "/scripts/prepare_home.sh", {build_}, 60).code, 0);
   }
+}
+
+// The hatch command from root page 2 (F5): a rectangle of 8.66 m by 5 m (Shift+F4, F10, typed
+// corners), exploded hatching (F10) at the pattern's own scale (Shift+F2, 1), its four edges
+// picked at their middles and hatched with Shift+F9, the command left and the drawing saved: it
+// keeps the four edges and the hatch lines, each marked with attribute word 1 and lying inside the
+// rectangle, and passes the check.
+TEST_F(ProgramRun, HatchesARectangleWithLines) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S4^F0^0$0$^ 10$30$^S0^S0^S0^S0^F5^F0^S2^1$^4.33$0$^8.66$2.5$^4.33$5$^0$2.5$^S9^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  constexpr double kMetre = 1000 / 0.79375;
+  const float right = static_cast<float>(10 * std::cos(std::numbers::pi / 6) * kMetre);
+  const float top = static_cast<float>(5 * kMetre);
+  int edges = 0, hatch = 0;
+  for (const TEntityRecord& e : drawing.entities) {
+    if (e.type != TEntityType::line) continue;
+    if (e.attr != 1) {
+      ++edges;
+      continue;
+    }
+    ++hatch;
+    for (const TVec3& p : {e.pt1, e.pt2}) {
+      EXPECT_GE(p.x, -1);
+      EXPECT_LE(p.x, right + 1);
+      EXPECT_GE(p.y, -1);
+      EXPECT_LE(p.y, top + 1);
+    }
+  }
+  EXPECT_EQ(edges, 4);
+  EXPECT_GT(hatch, 0);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ constexpr TRealDefault kSettingsReals[] = {
 };
 
 constexpr TTextDefault kSettingsTexts[] = {
-    {settings_at::kMaterial, 5, "steel"},
+    {settings_at::kHatchPattern, kHatchPatternNameMax, "steel"},
     {1142, 3, "---"},
 };
 

@@ -12,6 +12,7 @@ namespace kv {
 
 inline constexpr int kDrawingSettingsSize = 1439;
 inline constexpr int kSelectionSetNameLength = 8;
+inline constexpr int kHatchPatternNameMax = 8;
 inline constexpr int kSettingsFontNameMax = 8;
 inline constexpr int kSymbolFolderMax = 80;
 inline constexpr int kSearchTextMax = 80;
@@ -27,7 +28,12 @@ inline constexpr std::uint16_t kSearchItalic = 32;
 // Offsets of the fields with a meaning in the database.
 namespace settings_at {
 inline constexpr int kDimensionTextHeight = 128;  // f32
-inline constexpr int kMaterial = 176;              // string[5], default material of new entities
+// The hatch settings (hatch_settings.h): pattern name, style, scale, angle and origin of new hatches.
+inline constexpr int kHatchStyle = 174;            // i16 1..4, the pairing rule; 4 associative
+inline constexpr int kHatchPattern = 176;          // string[8], the current hatch pattern (176-184)
+inline constexpr int kHatchScale = 186;            // f32
+inline constexpr int kHatchAngle = 190;            // f32, radians
+inline constexpr int kHatchOrigin = 292;           // 3 x f32
 inline constexpr int kDoubleLineSpacing = 152;     // f32, the distance of the two lines of a double line
 inline constexpr int kDoubleLineCentred = 195;     // byte, the pair lies about the axis (else a point shows the side)
 inline constexpr int kDefaultBase = 196;           // f32, base (z) of new entities

@@ -10,6 +10,7 @@ inline constexpr int kViewStateSize = 709;
 
 namespace view_at {
 inline constexpr int kViewKind = 2;            // i16, the current view kind
+inline constexpr int kHatchOutlineHidden = 389;  // byte, a new hatch hides its entity's outline
 inline constexpr int kCurveDivision = 4;       // i16 3..36, segments of a full turn of a new curved solid
 inline constexpr int kWallDimUnitSystem = 538;  // i16, unit system of wall dimensions (0..10)
 inline constexpr int kWallDimUnitSwitch = 540;  // byte, wall dimensions use their own unit system

@@ -442,7 +442,6 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
   TMode313Request r313;
   TRubberBandPointRequest r315;
   TRubberBandBoxRequest r316;
-  TMode350Request r350;
   TMode391Request r391;
   TMode403Request r403;
   TMode414Request r414;
@@ -473,7 +472,6 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
   TMode1127Request r1127;
   TMode1133Request r1133;
   TMode3020Request r3020;
-  r350.word2 = 5;
   r532.word = 7;
   r532.name = "OUT";
   r1090.word = 9;
@@ -513,29 +511,6 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
        [&] {
          ExpectPoint(r316.point, 1, 2, 3);
          ExpectPoint(r316.point2, 4, 5, 6);
-       }},
-      {"350", 350, &r350,
-       [&](std::int16_t& r) {
-         RequestMode350(a, b, P(0), P(1), P(2), 3, 4, 5, 6, c, 7, 8, 9, 10, P(3), 11, r350, r);
-       },
-       [&] {
-         ExpectPoint(r350.point, 1, 2, 3);
-         ExpectPoint(r350.point2, 4, 5, 6);
-         EXPECT_EQ(r350.pointer, P(0));
-         EXPECT_EQ(r350.pointer2, P(1));
-         EXPECT_EQ(r350.pointer3, P(2));
-         EXPECT_EQ(r350.word, 3);
-         EXPECT_EQ(r350.value, 4);
-         EXPECT_EQ(r350.value2, 5);
-         EXPECT_EQ(r350.value3, 6);
-         ExpectPoint(r350.point3, 7, 8, 9);
-         EXPECT_EQ(r350.value4, 7);
-         EXPECT_EQ(r350.value5, 8);
-         EXPECT_EQ(r350.flag, 9);
-         EXPECT_EQ(r350.flag2, 10);
-         EXPECT_EQ(r350.pointer4, P(3));
-         EXPECT_EQ(r350.flag3, 11);
-         EXPECT_EQ(r350.word2, 0);
        }},
       {"391", 391, &r391,
        [&](std::int16_t& r) { RequestMode391(P(0), P(1), P(2), P(3), P(4), P(5), 6, P(7), r391, r); },

@@ -76,31 +76,6 @@ void RequestRubberBandBox(const float (&point)[3], const float (&point2)[3], TRu
   CopyPoint(b.point2, point2);
 }
 
-void RequestMode350(const float (&point)[3], const float (&point2)[3], void* pointer, void* pointer2,
-                    void* pointer3, std::int16_t word, std::int32_t value, std::int32_t value2, std::int32_t value3,
-                    const float (&point3)[3], std::int32_t value4, std::int32_t value5, std::uint8_t flag,
-                    std::uint8_t flag2, void* pointer4, std::uint8_t flag3, TMode350Request& block,
-                    std::int16_t& result) {
-  TMode350Request& b = AimModeRequest(block, 350, result);
-  CopyPoint(b.point, point);
-  CopyPoint(b.point2, point2);
-  b.pointer = pointer;
-  b.pointer2 = pointer2;
-  b.pointer3 = pointer3;
-  b.word = word;
-  b.value = value;
-  b.value2 = value2;
-  b.value3 = value3;
-  CopyPoint(b.point3, point3);
-  b.value4 = value4;
-  b.value5 = value5;
-  b.flag = flag;
-  b.flag2 = flag2;
-  b.pointer4 = pointer4;
-  b.flag3 = flag3;
-  b.word2 = 0;
-}
-
 void RequestMode391(void* pointer, void* pointer2, void* pointer3, void* pointer4, void* pointer5,
                     void* pointer6, std::uint8_t flag, void* pointer7, TMode391Request& block,
                     std::int16_t& result) {

@@ -87,31 +87,7 @@ struct TRubberBandBoxRequest {
 void RequestRubberBandBox(const float (&point)[3], const float (&point2)[3], TRubberBandBoxRequest& block,
                           std::int16_t& result);
 
-// Mode 350; the closing word is set to 0.
-struct TMode350Request {
-  float point[3] = {};
-  float point2[3] = {};
-  void* pointer = nullptr;
-  void* pointer2 = nullptr;
-  void* pointer3 = nullptr;
-  std::int16_t word = 0;
-  std::int32_t value = 0;
-  std::int32_t value2 = 0;
-  std::int32_t value3 = 0;
-  float point3[3] = {};
-  std::int32_t value4 = 0;
-  std::int32_t value5 = 0;
-  std::uint8_t flag = 0;
-  std::uint8_t flag2 = 0;
-  void* pointer4 = nullptr;
-  std::uint8_t flag3 = 0;
-  std::int16_t word2 = 0;
-};
-void RequestMode350(const float (&point)[3], const float (&point2)[3], void* pointer, void* pointer2,
-                    void* pointer3, std::int16_t word, std::int32_t value, std::int32_t value2, std::int32_t value3,
-                    const float (&point3)[3], std::int32_t value4, std::int32_t value5, std::uint8_t flag,
-                    std::uint8_t flag2, void* pointer4, std::uint8_t flag3, TMode350Request& block,
-                    std::int16_t& result);
+// Mode 350 (the hatch worker) has its block and request with the hatch modes (symbols/hatch/hatch_modes.h).
 
 struct TMode391Request {
   void* pointer = nullptr;
