@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "display/pipeline/display_messages.h"
 #include "foundation/files/file_dos.h"
@@ -111,7 +112,7 @@ void ParseHatchLine(std::string_view text, THatchLine& line) {
   std::copy_if(text.begin(), text.end(), std::back_inserter(packed), [](char c) { return c != ' '; });
   std::size_t pos = 0;
   for (int i = 0; i < 2; ++i) NextField(packed, pos);  // two integers the pattern file keeps for itself
-  line.angle = static_cast<float>(RealField(NextField(packed, pos)) * M_PI / 180.0);
+  line.angle = static_cast<float>(RealField(NextField(packed, pos)) * std::numbers::pi / 180.0);
   line.origin.x = RealField(NextField(packed, pos));
   line.origin.y = RealField(NextField(packed, pos));
   line.offset.x = RealField(NextField(packed, pos));
