@@ -87,8 +87,16 @@ struct THatchLineGeometry {
   void Segment(const TVec3& p, const TVec3& q) const {
     const int sp = Side(p), sq = Side(q);
     if (!(sp * sq < 0 || sp + sq == 1)) return;
+    // An end on the line (within the tolerance) is the crossing, taken onto the line: the lines'
+    // intersection would run far off when the segment is nearly parallel to the hatch line.
+    if (sp == 0 || sq == 0) {
+      const TVec3& end = sp == 0 ? p : q;
+      const double along = (double{end.x} - sx) * ux + (double{end.y} - sy) * uy;
+      Add(sx + along * ux, sy + along * uy);
+      return;
+    }
     const double dp = Distance(p), dq = Distance(q);
-    const double t = dp / (dp - dq);  // dp != dq: the ends lie on different sides or one on the line
+    const double t = dp / (dp - dq);  // the ends lie on different sides: 0 < t < 1
     Add(p.x + t * (double{q.x} - p.x), p.y + t * (double{q.y} - p.y));
   }
   // A straight piece of a wall's body: only a crossing strictly inside it counts.
@@ -117,18 +125,66 @@ struct THatchLineGeometry {
 
 // --- Boundary entities ---------------------------------------------------------------------
 
-void ClosedOutline(const THatchLineGeometry& line, const TVec3* points, int count) {
-  for (int i = 0; i < count; ++i) line.Segment(points[i], points[(i + 1) % count]);
-}
+// A straight or arc piece of a closed or open outline (polygons with their holes, polylines with
+// their sub-contours, text boxes), as read from the records once for all the lines of a family.
+struct TOutlinePiece {
+  TVec3 p{}, q{};
+  float bulge = 0;  // an arc when IsArcBulge
+};
 
 int VertexCount(const TEntityRecord& record) { return std::clamp<int>(record.npnts, 0, kMaxPolygonVertices); }
 
-void PolygonCrossings(const THatchLineGeometry& line, const TEntityRecord& entity) {
-  ClosedOutline(line, entity.poly, VertexCount(entity));
-  ForEachHole(RecordStoreOf(entity), entity.firstHole, [&](const TEntityRecord& hole) {
-    ClosedOutline(line, hole.poly, VertexCount(hole));
-    return true;
-  });
+void AddClosedOutline(std::vector<TOutlinePiece>& pieces, const TVec3* points, int count) {
+  for (int i = 0; i < count; ++i) pieces.push_back({points[i], points[(i + 1) % count], 0});
+}
+
+void AddPolylineOutlines(std::vector<TOutlinePiece>& pieces, const TEntityRecord& entity) {
+  TRecordStore& store = RecordStoreOf(entity);
+  const auto path = [&](TEntityAddress head) {
+    WalkPath(store, head, [&](const TPathCursor& cursor) {
+      if (cursor.last && !entity.pclos) return true;
+      pieces.push_back({cursor.pnt, cursor.nextPnt, IsArcSegment(cursor) ? cursor.bulge : 0.0f});
+      return true;
+    });
+  };
+  path(entity.firstVertex);
+  // Then every sub-contour; a damaged chain of them ends at the store's bound.
+  TEntityAddress address = entity.firstVoid, head, tail;
+  const std::int32_t limit = PathWalkLimit(store);
+  for (std::int32_t n = 0; n < limit && NextContourPath(entity, address, head, tail); ++n) path(head);
+}
+
+bool HasOutline(const TEntityRecord& entity) {
+  switch (entity.type) {
+    case TEntityType::chars:
+    case TEntityType::polygon:
+    case TEntityType::slab3d:
+    case TEntityType::polyline: return true;
+    default: return false;
+  }
+}
+
+void CollectOutline(const TEntityRecord& entity, std::vector<TOutlinePiece>& pieces) {
+  pieces.clear();
+  switch (entity.type) {
+    case TEntityType::chars: {
+      TEntityRecord text = entity;  // the frame looks up the font's number and stores it in the record
+      TVec3 frame[4];
+      TextFrame(text, frame[0], frame[1], frame[2], frame[3]);
+      AddClosedOutline(pieces, frame, 4);
+      break;
+    }
+    case TEntityType::polygon:
+    case TEntityType::slab3d:
+      AddClosedOutline(pieces, entity.poly, VertexCount(entity));
+      ForEachHole(RecordStoreOf(entity), entity.firstHole, [&](const TEntityRecord& hole) {
+        AddClosedOutline(pieces, hole.poly, VertexCount(hole));
+        return true;
+      });
+      break;
+    case TEntityType::polyline: AddPolylineOutlines(pieces, entity); break;
+    default: break;
+  }
 }
 
 // The arc end rule: an intersection at an end of the arc counts only when the point one radius
@@ -161,24 +217,14 @@ void BulgeArcCrossings(const THatchLineGeometry& line, const TVec3& p0, const TV
   if (n >= 2 && accept(second)) line.Add(second);
 }
 
-void PolylineCrossings(const THatchLineGeometry& line, const TEntityRecord& entity) {
-  TRecordStore& store = RecordStoreOf(entity);
-  const auto path = [&](TEntityAddress head) {
-    WalkPath(store, head, [&](const TPathCursor& cursor) {
-      if (cursor.last && !entity.pclos) return true;
-      if (IsArcSegment(cursor)) {
-        BulgeArcCrossings(line, cursor.pnt, cursor.nextPnt, cursor.bulge);
-      } else {
-        line.Segment(cursor.pnt, cursor.nextPnt);
-      }
-      return true;
-    });
-  };
-  path(entity.firstVertex);
-  // Then every sub-contour; a damaged chain of them ends at the store's bound.
-  TEntityAddress address = entity.firstVoid, head, tail;
-  const std::int32_t limit = PathWalkLimit(store);
-  for (std::int32_t n = 0; n < limit && NextContourPath(entity, address, head, tail); ++n) path(head);
+void OutlineCrossings(const THatchLineGeometry& line, const std::vector<TOutlinePiece>& pieces) {
+  for (const TOutlinePiece& piece : pieces) {
+    if (IsArcBulge(piece.bulge)) {
+      BulgeArcCrossings(line, piece.p, piece.q, piece.bulge);
+    } else {
+      line.Segment(piece.p, piece.q);
+    }
+  }
 }
 
 void EllipseCrossings(const THatchLineGeometry& line, const TEntityRecord& entity) {
@@ -194,13 +240,6 @@ void EllipseCrossings(const THatchLineGeometry& line, const TEntityRecord& entit
                                  TransformPoint(line.d, inverse), false, first, second);
   if (n >= 1) line.Add(TransformPoint(first, frame));
   if (n >= 2) line.Add(TransformPoint(second, frame));
-}
-
-void TextCrossings(const THatchLineGeometry& line, const TEntityRecord& entity) {
-  TEntityRecord text = entity;  // the frame looks up the font's number and stores it in the record
-  TVec3 frame[4];
-  TextFrame(text, frame[0], frame[1], frame[2], frame[3]);
-  ClosedOutline(line, frame, 4);
 }
 
 // The body of a wall: its two sides and the caps, cut open where openings are and trimmed where
@@ -307,23 +346,37 @@ class TWallBodyCrossings {
   TWallAxis axis_;
 };
 
-void EntityCrossings(const THatchLineGeometry& line, const TEntityRecord& entity, THatchState& state) {
+// The outlines of the boundary's own entity are read once a family; those of the filter's
+// entities once a line, into a buffer that keeps its capacity.
+struct TOutlineBuffers {
+  std::vector<TOutlinePiece> own, scratch;
+};
+TOutlineBuffers& OutlineBuffers() {
+  static TOutlineBuffers buffers;
+  return buffers;
+}
+
+void EntityCrossings(const THatchLineGeometry& line, const TEntityRecord& entity, THatchState& state,
+                     const std::vector<TOutlinePiece>* outline) {
+  if (HasOutline(entity)) {
+    if (outline == nullptr) {
+      CollectOutline(entity, OutlineBuffers().scratch);
+      outline = &OutlineBuffers().scratch;
+    }
+    OutlineCrossings(line, *outline);
+    if ((entity.type == TEntityType::polygon || entity.type == TEntityType::slab3d) && state.style == 4 &&
+        !state.plane3d && VertexCount(entity) >= 3) {
+      state.plane = PolygonPlane(entity.poly, VertexCount(entity));
+      state.plane3d = true;
+    }
+    return;
+  }
   switch (entity.type) {
     case TEntityType::line:
     case TEntityType::line3: line.Segment(entity.pt1, entity.pt2); break;
     case TEntityType::circle: line.Circle(entity.Center, entity.Radius); break;
     case TEntityType::arc: line.Arc(entity.Center, entity.Radius, entity.Startang, entity.Endang); break;
     case TEntityType::ellipse: EllipseCrossings(line, entity); break;
-    case TEntityType::chars: TextCrossings(line, entity); break;
-    case TEntityType::polygon:
-    case TEntityType::slab3d:
-      PolygonCrossings(line, entity);
-      if (state.style == 4 && !state.plane3d && VertexCount(entity) >= 3) {
-        state.plane = PolygonPlane(entity.poly, VertexCount(entity));
-        state.plane3d = true;
-      }
-      break;
-    case TEntityType::polyline: PolylineCrossings(line, entity); break;
     case TEntityType::wall: TWallBodyCrossings(line, entity.Bound).Run(entity); break;
     default: break;
   }
@@ -567,6 +620,11 @@ void GenerateHatchFamily(TEntityFilter& filter, THatchState& state, TDisplayCont
   line.out = &crossings;
   const double reach = 2000.0 * GeometryState().WorldPixelSize;
   TSpanEmitter emitter(state, ctx, drawMode, matrix, segment, run);
+  const std::vector<TOutlinePiece>* ownOutline = nullptr;
+  if (state.useEntity && HasOutline(state.entity)) {
+    CollectOutline(state.entity, OutlineBuffers().own);
+    ownOutline = &OutlineBuffers().own;
+  }
 
   for (double k = fa; k >= fb && ctx.breakState == kBreakNone; --k) {
     // The line of index k starts k staggers along from the family's dash grid.
@@ -578,12 +636,12 @@ void GenerateHatchFamily(TEntityFilter& filter, THatchState& state, TDisplayCont
               0};
     crossings.clear();
     if (state.useEntity) {
-      EntityCrossings(line, state.entity, state);
+      EntityCrossings(line, state.entity, state, ownOutline);
     } else {
       TEntityFilter walk = filter;
       TEntityRecord r;
       for (TEntityAddress at = FirstFilteredEntity(walk); ReadEntity(r, at); at = NextFilteredEntity(r, walk)) {
-        EntityCrossings(line, r, state);
+        EntityCrossings(line, r, state, nullptr);
         if (PollUserBreak(ctx)) break;
       }
     }
