@@ -1094,11 +1094,14 @@ TEST_F(ProgramRun, HatchesARectangleWithLines) {
       continue;
     }
     ++hatch;
+    // A hatch line that passes a corner within the point tolerance (one unit) ends where it meets
+    // the edge's line, a few units past the corner where the two meet at a shallow angle.
+    constexpr float kSlack = 5;
     for (const TVec3& p : {e.pt1, e.pt2}) {
-      EXPECT_GE(p.x, -1);
-      EXPECT_LE(p.x, right + 1);
-      EXPECT_GE(p.y, -1);
-      EXPECT_LE(p.y, top + 1);
+      EXPECT_GE(p.x, -kSlack);
+      EXPECT_LE(p.x, right + kSlack);
+      EXPECT_GE(p.y, -kSlack);
+      EXPECT_LE(p.y, top + kSlack);
     }
   }
   EXPECT_EQ(edges, 4);

@@ -39,12 +39,13 @@ namespace {
 
 // More lines than this in one family, or more dash steps than this on one line, cannot be meant:
 // the values come from a damaged record or pattern, and drawing them would never end.
-constexpr double kMaxHatchLines = 1e6;
+constexpr double kMaxHatchLines = 1e5;
 constexpr double kMaxDashStepsPerLine = 1e6;
-// Lines times dash steps: what one family may cost at most (a hundred million dashes cannot be
+// Lines times dash steps: what one family may cost at most (ten million dashes cannot be
 // looked at or stored either).
-constexpr double kMaxHatchSteps = 2e8;
+constexpr double kMaxHatchSteps = 2e7;
 constexpr double kNoSpacing = 1e-6;
+constexpr double kMaxLineIndex = 1e15;
 
 constexpr std::uint16_t kJunctionAtEnd = 2;  // hinge bit 1 of a junction's own axis
 
@@ -602,7 +603,10 @@ void GenerateHatchFamily(TEntityFilter& filter, THatchState& state, TDisplayCont
     return (-(double{p.x} - run.p0x) * run.sinTheta + (double{p.y} - run.p0y) * run.cosTheta) / run.spacing;
   };
   const double fa = std::nearbyint(across(a)), fb = std::nearbyint(across(b));
-  if (!Finite(fa) || !Finite(fb) || fa - fb >= kMaxHatchLines) return;
+  // An index beyond 2^53 has no neighbour one below it: the walk down the lines would never move.
+  if (!Finite(fa) || !Finite(fb) || std::fabs(fa) > kMaxLineIndex || std::fabs(fb) > kMaxLineIndex ||
+      fa - fb >= kMaxHatchLines)
+    return;
   const double diagonal = std::hypot(double{state.boxMax.x} - state.boxMin.x, double{state.boxMax.y} - state.boxMin.y);
   const double stepsPerLine = run.dashCount > 0 ? diagonal / run.patternLength * run.dashCount : 1;
   if (!Finite(stepsPerLine) || (fa - fb + 1) * (stepsPerLine + 1) > kMaxHatchSteps) return;

@@ -385,6 +385,8 @@ TEST_F(HatchGenerate, InsaneValuesDrawNothingAndEnd) {
       {"tiny spacing", [](THatchState& s) { s.family.line.offset.y = 2e-6f; }},
       {"huge box", [](THatchState& s) { s.boxMax = {3e38f, 3e38f, 0}, s.boxMin = {-3e38f, -3e38f, 0}; }},
       {"NaN dash", [](THatchState& s) { s.family.line.dashes[0] = std::numeric_limits<float>::quiet_NaN(); }},
+      // Both corners on one line index too far out to count down from.
+      {"far origin", [](THatchState& s) { s.headerOrigin.y = 4e37f; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

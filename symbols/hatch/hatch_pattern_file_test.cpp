@@ -87,7 +87,9 @@ TEST_F(HatchPatternFile, PatternsAreFoundByTheirWholeNameWithoutCase) {
   for (const auto& c : cases) {
     TFileChannel channel = Open();
     EXPECT_EQ(FindHatchPattern(channel, c.name), c.found) << c.name;
-    if (c.found) EXPECT_EQ(Families(channel).at(0), c.firstAngle) << c.name;
+    if (c.found) {
+      EXPECT_EQ(Families(channel).at(0), c.firstAngle) << c.name;
+    }
     CloseHatchPatternFile(channel);
   }
   // The search reads 132 characters of a line: the header's name is what they hold.
