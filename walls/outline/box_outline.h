@@ -15,6 +15,7 @@
 #include "database/records/entity_record.h"
 #include "database/store/entity_address.h"
 #include "geometry/wall_axis.h"
+#include "walls/outline/outline_state.h"
 
 namespace kv {
 
@@ -23,16 +24,6 @@ inline constexpr int kBoxSideMin = 0;
 inline constexpr int kBoxSideMax = 1;
 inline constexpr int kBoxStartCap = 2;
 inline constexpr int kBoxEndCap = 3;
-
-// Where a walk over a wall's outline stands. The caller owns it as a plain block; the wall's item
-// chain must not change during a walk.
-struct TWallOutlineState {
-  std::int16_t step = 0;  // 0: finished
-  TEntityAddress cursor;  // the next item of the wall's chain
-  TAxisBox box{};         // the part of the wall not yet given
-  std::int16_t boxStep = 0;
-  TWallAxis endCap{}, endCap2{}, startCap{}, startCap2{};
-};
 
 // Starts a walk: the wall's box, with the junctions' trims and caps at its ends.
 void BeginWallOutline(const TEntityRecord& wall, TWallOutlineState& state);
