@@ -11,6 +11,7 @@
 #include "walls/edit/repair_junctions.h"
 #include "walls/outline/box_drawing.h"
 #include "walls/outline/box_outline.h"
+#include "walls/outline/wall_outline.h"
 
 namespace kv {
 
@@ -73,6 +74,14 @@ class TWallServices final : public TWallServicesPort {
     const bool more = kv::NextWallBoxSegment(wall, state, piece);
     iterator.step = state.boxStep;
     return more;
+  }
+  void ForEachWallOutlineSegment(const TEntityRecord& wall, std::uint8_t mergeTJoins,
+                                 const std::function<bool(const TEntityRecord&)>& visit) override {
+    TWallOutlineState state;
+    kv::BeginWallOutline(wall, state);
+    TEntityRecord record;
+    while (NextWallOutlineSegment(wall, state, record, mergeTJoins) && visit(record)) {
+    }
   }
   void NumberNewWall(TEntityRecord& wall) override {
     char name[kLayerNameLength];

@@ -513,6 +513,8 @@ class TNoWallServices final : public TWallServicesPort {
   }
   void BeginWallOutline(const TEntityRecord&, TWallOutlineIterator& iterator) override { iterator = {}; }
   bool NextWallBoxSegment(const TEntityRecord&, TWallOutlineIterator&, TEntityRecord&) override { return false; }
+  void ForEachWallOutlineSegment(const TEntityRecord&, std::uint8_t,
+                                 const std::function<bool(const TEntityRecord&)>&) override {}
   // Without the walls a new wall still gets its number on its layer.
   void NumberNewWall(TEntityRecord& wall) override { EnsureEntityNumber(wall); }
 };

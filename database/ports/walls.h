@@ -1,6 +1,7 @@
 #pragma once
 // What the drawing database asks of walls and openings: its ports, each naming its implementer.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "database/records/entity_record.h"
@@ -77,6 +78,12 @@ class TWallServicesPort {
   virtual void BeginWallOutline(const TEntityRecord& wall, TWallOutlineIterator& iterator) = 0;
   virtual bool NextWallBoxSegment(const TEntityRecord& wall, TWallOutlineIterator& iterator,
                                   TEntityRecord& piece) = 0;
+  // Calls visit with each record of the wall's full plan outline (its sides split and capped at
+  // openings and junctions, the openings' lines and symbols), flat at the wall's base, until visit
+  // answers false. mergeTJoins 1 keeps a side open where a wall of its colour meets it (snapping
+  // wants those corners), 0 lets the line run on.
+  virtual void ForEachWallOutlineSegment(const TEntityRecord& wall, std::uint8_t mergeTJoins,
+                                         const std::function<bool(const TEntityRecord&)>& visit) = 0;
   // Gives a new wall its layer-local number, and the walls what their junction links need of it.
   virtual void NumberNewWall(TEntityRecord& wall) = 0;
 };

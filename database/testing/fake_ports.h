@@ -618,6 +618,14 @@ class FakeWallServices final : public testing::TPortFake<TWallServicesPort> {
     ++iterator.step;
     return true;
   }
+  // The full outline of the fake is the box.
+  void ForEachWallOutlineSegment(const TEntityRecord& wall, std::uint8_t,
+                                 const std::function<bool(const TEntityRecord&)>& visit) override {
+    TWallOutlineIterator iterator;
+    TEntityRecord piece;
+    while (NextWallBoxSegment(wall, iterator, piece) && visit(piece)) {
+    }
+  }
 
   static std::string Name(const char (&name)[kLayerNameLength]) {
     std::string text(name, kLayerNameLength);

@@ -13,6 +13,7 @@
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
 #include "database/ports/display.h"
+#include "database/ports/walls.h"
 #include "database/records/entity_io.h"
 #include "database/records/path_chains.h"
 #include "database/records/path_segments.h"
@@ -436,6 +437,15 @@ void SplitPolyline(const TEntityRecord& polyline, std::vector<TEntityRecord>& pi
   }
 }
 
+// A wall snaps as the lines and arcs of its plan outline, its sides kept open where another wall
+// meets them so that the corners there are found.
+void SplitWall(const TEntityRecord& wall, std::vector<TEntityRecord>& pieces) {
+  WallServicesPort().ForEachWallOutlineSegment(wall, 1, [&](const TEntityRecord& record) {
+    if (IsSnapLine(record.type) || IsSnapCircle(record.type)) pieces.push_back(record);
+    return true;
+  });
+}
+
 // ---- Working plane and projected views: the drawn edge nearest to the cursor ---------------------
 
 bool NearestDrawnEdge(TSnapSearch& s, const TEntityRecord& e, TVec3& p, TVec3& q) {
@@ -570,7 +580,7 @@ void SnapOneCandidate(TSnapSearch& s, TSnapCandidate& c, std::span<const TSnapCa
   }
   if (HasAnalyticPoints(e.type) && !(e.attr == 1 && !s.attributeSwitch)) {
     SnapKindPoints2D(s, e, later);
-  } else if (e.type == TEntityType::polyline) {
+  } else if (e.type == TEntityType::polyline || e.type == TEntityType::wall) {
     for (TEntityRecord& piece : c.pieces) {
       s.type = piece.type;
       SnapKindPoints2D(s, piece, later);
@@ -689,6 +699,8 @@ bool FindSnapPoint(TEntityFilter& filter, const TDisplayContext& context, TVec3&
     c.record = record;
     if (record.type == TEntityType::polyline) {
       SplitPolyline(record, c.pieces);
+    } else if (record.type == TEntityType::wall) {
+      SplitWall(record, c.pieces);
     } else {
       c.pieces.push_back(record);
     }

@@ -42,6 +42,9 @@ class TWallBoxVectoriser final : public TPortFake<TVectoriserPort> {
   void InitDisplayContext(TDisplayContext& context, TDisplayContextKind kind) override {
     context = TDisplayContext();
     context.kind = kind;
+    // The plan at one unit to a pixel, as the picking fixture sets it up.
+    context.viewMatrix = IdentityMatrix;
+    context.pixelSize = 1;
   }
   void ProbeEntity(const TDisplayContext& context, const TEntityRecord& record, const TProbePointSink& point) override {
     VectoriseEntity(context, record, [&](const TVec3& a, const TVec3& b, const TMat4& m) {
