@@ -1,0 +1,160 @@
+// Walls on the screen: four walls joined at their corners, with a door and two windows, repaint to
+// a golden picture through the walls' draw generator, and a click on a side picks its wall.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "database/access/entity_access.h"
+#include "database/access/entity_filter.h"
+#include "database/access/picking.h"
+#include "database/drawing/drawing_state.h"
+#include "database/drawing/zoom_table.h"
+#include "database/records/wall_items.h"
+#include "display/pipeline/device_mapping.h"
+#include "display/pipeline/redraw.h"
+#include "display/testing/display_harness.h"
+#include "walls/core/wall_joins.h"
+#include "walls/testing/wall_fixture.h"
+#include "walls/wall_services.h"
+
+namespace kv {
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+std::string Picture() {
+  std::vector<std::uint8_t> bits(kWidth * kHeight);
+  EXPECT_TRUE(DeviceGetBits(0, kHeight - 1, kWidth - 1, 0, bits));
+  std::string out;
+  for (int row = 0; row < kHeight; ++row) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int c = bits[static_cast<std::size_t>(row * kWidth + x)];
+      out += c == 0 ? '.' : "0123456789ABCDEF"[c & 15];
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+struct WallDisplay : ::testing::Test {
+  testing::TDisplayHarness h{kWidth, kHeight, 2, false};
+  std::vector<TEntityRecord> walls;
+
+  WallDisplay() {
+    InstallWallServices();
+    ZoomTable().SetOrigin(0, 0);
+    ZoomTable().SetCurrentFactor(1);
+    const TVec3 corners[] = {{4, 4, 0}, {56, 4, 0}, {56, 40, 0}, {4, 40, 0}};
+    for (int i = 0; i < 4; ++i) {
+      TVec3 to = corners[(i + 1) % 4];
+      to.z = 30;
+      TEntityRecord wall;
+      wall.type = TEntityType::wall;
+      wall.Bound = InitAxis();
+      MakeLineAxis(wall.Bound, corners[i], to);
+      wall.Bound.width = 4;
+      SetNilAddress(wall.firstItem);
+      SetNilAddress(wall.lastItem);
+      EXPECT_TRUE(AddEntity(wall, CurrentEntityStyle(), h.layers[0]));
+      walls.push_back(wall);
+    }
+    // A door in the first wall, a window in the second and one in the third, colour 5.
+    const struct {
+      int wall;
+      std::int16_t kind;
+      float back;
+    } openings[] = {{0, 1, 20}, {1, 3, 14}, {2, 3, -40}};
+    for (const auto& o : openings) {
+      TEntityRecord opening = testing::TWallFixture::Opening(walls[o.wall], o.kind, o.back, 12);
+      opening.color = 5;
+      EXPECT_TRUE(AddWallItem(opening, walls[o.wall]));
+      EXPECT_TRUE(StoreEntity(walls[o.wall], false, false, true));
+    }
+    for (int i = 0; i < 4; ++i) {
+      walls[i] = testing::Fresh(walls[i]);
+      walls[(i + 1) % 4] = testing::Fresh(walls[(i + 1) % 4]);
+      EXPECT_TRUE(JoinWallsAtCorner(walls[i], walls[(i + 1) % 4], corners[(i + 1) % 4], false, false)) << i;
+    }
+  }
+};
+
+// Rows from the top: the walls in colour 1 with mitred corners, the door's leaf and swing and the
+// windows' three lines in colour 5, the sides broken at each opening with its reveals. A changed
+// picture is printed by the failing test, row by row, to be checked and pasted here.
+constexpr const char* kGolden =
+    "................................................................\n"
+    "................................................................\n"
+    "................................................................\n"
+    "................................................................\n"
+    "................................................................\n"
+    "..111111111111111111111111111555555555551111111111111111111.....\n"
+    "..1.........................1...........1.................1.....\n"
+    "..1.........................1555555555551.................1.....\n"
+    "..1.........................1...........1.................1.....\n"
+    "..1...1111111111111111111111155555555555111111111111111...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................11111.....\n"
+    "..1...1...............................................5.5.5.....\n"
+    "..1...1...............................................5.5.5.....\n"
+    "..1...1...............................................5.5.5.....\n"
+    "..1...1...............................................5.5.5.....\n"
+    "..1...1...............................................5.5.5.....\n"
+    "..1...1...............................................5.5.5.....\n"
+    "..1...1...............................................5.5.5.....\n"
+    "..1...1.............555...............................5.5.5.....\n"
+    "..1...1.............5..55.............................5.5.5.....\n"
+    "..1...1.............5....55...........................5.5.5.....\n"
+    "..1...1.............5......5..........................5.5.5.....\n"
+    "..1...1.............5.......55........................11111.....\n"
+    "..1...1.............5.........5.......................1...1.....\n"
+    "..1...1.............5.........5.......................1...1.....\n"
+    "..1...1.............5..........5......................1...1.....\n"
+    "..1...1.............5..........5......................1...1.....\n"
+    "..1...1.............5..........5......................1...1.....\n"
+    "..1...1.............5..........5......................1...1.....\n"
+    "..1...1.............5...........5.....................1...1.....\n"
+    "..1...111111111111111...........11111111111111111111111...1.....\n"
+    "..1.................1...........1.........................1.....\n"
+    "..1.................1...........1.........................1.....\n"
+    "..1.................1...........1.........................1.....\n"
+    "..1111111111111111111...........111111111111111111111111111.....\n"
+    "................................................................\n"
+    "................................................................\n";
+
+TEST_F(WallDisplay, FourJoinedWallsWithADoorAndTwoWindowsRepaintToTheGoldenPicture) {
+  RepaintDrawing(1);
+  const std::string picture = Picture();
+  EXPECT_EQ(picture, kGolden) << picture;
+}
+
+TEST_F(WallDisplay, AClickOnASideLinePicksItsWall) {
+  RepaintDrawing(1);
+  DrawingSettings().SetShort(kPickApertureAt, 2);
+  TEntityFilter filter;
+  InitEntityFilter(filter);
+  // On the outer side of the second wall, and on the inner side of the third beside its window.
+  const struct {
+    TVec3 point;
+    int wall;
+  } cases[] = {{{58, 20, 0}, 1}, {{20, 38, 0}, 2}};
+  for (const auto& c : cases) {
+    TEntityRecord picked;
+    ASSERT_TRUE(PickNearestEntity(picked, c.point, filter, false)) << c.wall;
+    EXPECT_EQ(AddressKey(picked.addr), AddressKey(walls[c.wall].addr)) << c.wall;
+  }
+}
+
+}  // namespace
+}  // namespace kv
