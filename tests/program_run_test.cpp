@@ -30,6 +30,8 @@
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
 #include "database/testing/store_fixture.h"
+#include "database/access/entity_access.h"
+#include "database/records/wall_items.h"
 #include "engine/commands/line_drawing.h"
 #include "foundation/testing/source_dir.h"
 #include "foundation/text/message_file.h"
@@ -439,6 +441,82 @@ TEST_F(ProgramRun, ARectangleInTheBuildingModeIsFourWallsJoinedAtTheCorners) {
   // Every wall is named by the two junctions of its two neighbours.
   for (const std::int32_t n : numbers) {
     EXPECT_EQ(std::count_if(named.begin(), named.end(), [&](const auto& r) { return r.second == n; }), 2) << n;
+  }
+}
+
+// The started program draws walls by their full outline: a drawing of four walls meeting at their
+// corners with a door and two windows, written here in the building mode on a zone's construction
+// layer, is opened, drawn (the display list holds what was drawn), zoomed to its extents and saved;
+// the saved drawing keeps the walls with their openings, sound.
+TEST_F(ProgramRun, OpensADrawingOfWallsWithOpeningsAndDrawsTheirOutline) {
+  constexpr double kMetre = 1000 / 0.79375;
+  const auto prepare = [&]() {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    ViewState().SetBuildingMode(true);
+    ASSERT_TRUE(CreateZoneLayer("A", "CON", 0, static_cast<float>(3 * kMetre)));
+    ASSERT_TRUE(ActivateZoneConstructionLayer("A"));
+    const float m = static_cast<float>(kMetre);
+    const TVec3 corners[] = {{0, 0, 0}, {10 * m, 0, 0}, {10 * m, 6 * m, 0}, {0, 6 * m, 0}};
+    std::vector<TEntityRecord> walls;
+    for (int i = 0; i < 4; ++i) {
+      TVec3 to = corners[(i + 1) % 4];
+      to.z = 3 * m;
+      TEntityRecord wall;
+      wall.type = TEntityType::wall;
+      wall.Bound = InitAxis();
+      MakeLineAxis(wall.Bound, corners[i], to);
+      wall.Bound.width = 0.3f * m;
+      SetNilAddress(wall.firstItem);
+      SetNilAddress(wall.lastItem);
+      ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+      walls.push_back(wall);
+    }
+    // A door in the first wall, a window in the second and in the third, from 2 m to 3 m along.
+    const std::int16_t kinds[] = {1, 3, 3};
+    for (int i = 0; i < 3; ++i) {
+      TEntityRecord opening;
+      opening.type = TEntityType::wallOpen;
+      opening.Kind = kinds[i];
+      opening.Bound = walls[i].Bound;
+      opening.Bound.back = walls[i].Bound.back + 2 * m;
+      opening.Bound.front = opening.Bound.back + 1 * m;
+      opening.Depth = walls[i].Bound.width;
+      ASSERT_TRUE(AddWallItem(opening, walls[i]));
+      ASSERT_TRUE(StoreEntity(walls[i], false, false, true));
+    }
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  };
+  // The primitives the display list holds when the program ends, from the trace of its figures.
+  const auto recorded = [&]() -> long {
+    const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=^S0^S0^S0^S8^F1^S9^F5"}, 12);
+    EXPECT_EQ(run.code, 0) << run.err;
+    const std::string log = testing::ReadFileBytes(PrivateFolder() + "/KVLOG1.TMP");
+    const std::size_t at = log.find("DisplayListStatus");
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "no display-list figures in the log:\n" << log;
+      return -1;
+    }
+    std::istringstream figures(log.substr(log.find("= ", at) + 2, log.find('\r', at) - log.find("= ", at) - 2));
+    std::vector<long> outputs;
+    for (long v = 0; figures >> v;) outputs.push_back(v);
+    return outputs.size() == 7 ? outputs[3] : -1;
+  };
+  prepare();
+  EXPECT_GT(recorded(), 0);
+
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 4U);
+  for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(drawing.entities[i].type, TEntityType::wall);
+    EXPECT_EQ(drawing.wallItems[i].size(), i < 3 ? 1U : 0U) << i;
   }
 }
 
