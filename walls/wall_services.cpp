@@ -11,6 +11,7 @@
 #include "walls/edit/repair_junctions.h"
 #include "walls/outline/box_drawing.h"
 #include "walls/outline/box_outline.h"
+#include "walls/outline/library_symbols.h"
 
 namespace kv {
 
@@ -101,6 +102,7 @@ void InstallWallServices() {
   InstallPort<TWallSelectionPort>(&selection);
   RegisterWallBoxDrawing();
   DrawingFileHooks().rejoinMarkedWalls = RejoinMarkedWallsCommand;
+  DrawingFileHooks().forgetMissingSymbols = ForgetMissingSymbols;
 }
 
 void RegisterWallModes() { RegisterRepairJunctionsMode(); }

@@ -51,6 +51,10 @@ struct TProfileWalk {
   TVec3 points[kProfilePointsMax]{};
   std::uint8_t closingEdge = 0;  // the edge from the last point to the first counts
   std::uint8_t rereadMirror = 0; // the member just yielded is yielded again through matrix2
+  std::uint8_t edgeVisible[kProfilePointsMax]{};  // the edge from this point is drawn
+  TEntityAddress current;        // the member just read
+  std::int32_t membersRead = 0;  // bounds the walk over a damaged chain
+  std::uint8_t layerLinesDue = 0;  // the profile set the layer gaps; their lines are given next
 };
 
 // The style an opening's generic lines take from the opening.
