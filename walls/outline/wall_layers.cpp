@@ -121,7 +121,9 @@ void ClipLayersByCap(TWallLayerEntry (&list)[kWallLayerEntries], const TWallAxis
     if (entry.kind == 0) break;
     ClearAxisError();
     const TWallAxis line = OffsetAxis(wall, entry.across);
-    const TVec3 hit = IntersectAxes(line, cap, -1);
+    TVec3 hit = IntersectAxes(line, cap, -1);
+    // Two lines cross once whichever way the cap runs: a cap that runs the other way is no miss.
+    if (TakeAxisError() == kAxisSideAmbiguous && line.curved == 0 && cap.curved == 0) hit = IntersectAxes(line, cap, 1);
     if (TakeAxisError() != kAxisOk) continue;
     const TVec3 onCap = AxisWorldToLocal(cap, hit);
     const float capLow = std::min(cap.back, cap.front), capHigh = std::max(cap.back, cap.front);
