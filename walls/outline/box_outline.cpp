@@ -73,6 +73,7 @@ void BeginWallOutline(const TEntityRecord& wall, TWallOutlineState& state) {
   state.box = GetMitredAxisBox(wall.Bound, 0, 0);
   state.step = 1;
   state.cursor = wall.firstItem;
+  state.opening = wall.Bound;
   ForEachWallItem(wall, [&](const TEntityRecord& item) {
     if (item.type == TEntityType::walljunc) ApplyJunction(state, wall, item);
     return true;

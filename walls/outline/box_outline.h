@@ -25,7 +25,9 @@ inline constexpr int kBoxSideMax = 1;
 inline constexpr int kBoxStartCap = 2;
 inline constexpr int kBoxEndCap = 3;
 
-// Starts a walk: the wall's box, with the junctions' trims and caps at its ends.
+// Starts a walk, of the box or of the full outline (wall_outline.h): the wall's box, with the
+// junctions' trims and caps at its ends; the full outline's switches as the display wants them by
+// default (symbols, generic lines, profiles and sides on; label, layers and the cut test off).
 void BeginWallOutline(const TEntityRecord& wall, TWallOutlineState& state);
 // The next of the six pieces (a line, an arc or a circle, without style); false after the sixth.
 bool NextWallBoxSegment(const TEntityRecord& wall, TWallOutlineState& state, TEntityRecord& piece);

@@ -67,6 +67,7 @@ struct TWallOutlineState {
   std::int16_t step = 0;        // 0: finished
   std::int16_t returnStep = 0;  // the step after the working box is given
   TEntityAddress cursor;        // the next item of the wall's chain
+  std::int32_t itemsRead = 0;   // bounds the chain walk by the store's slot count (a damaged chain may cycle)
   std::uint8_t singleItem = 0;  // BeginOpeningOutline: that opening alone
   // Switches, set by Begin; callers change them before the first Next.
   std::uint8_t showOpeningSymbol = 1;
@@ -100,5 +101,7 @@ struct TWallOutlineState {
 };
 
 static_assert(std::is_trivially_copyable_v<TWallOutlineState>, "the outline state is copied as a plain block");
+// Callers keep the block on their stack; a change of its size is a change of every caller's frame.
+static_assert(sizeof(TWallOutlineState) == 1528, "the outline state's size is pinned");
 
 }  // namespace kv
