@@ -385,9 +385,7 @@ void PrepareOpeningProfile(const TEntityRecord& wall, const TEntityRecord& openi
       state.workBox.faces[kBoxEndCap] = 0;
       state.box.faces[kBoxStartCap] = 0;
     }
-    return;
   }
-  if (state.layerLines != 0 && state.drawGeneric != 0) LayerGapsAtDepth(state, opening.Bound, opening.Bound.width);
 }
 
 bool NextProfileSegment(const TEntityRecord& wall, TWallOutlineState& state, TEntityRecord& record, bool cut) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -24,6 +25,7 @@
 #include "walls/outline/library_symbols.h"
 #include "walls/outline/profile_members.h"
 #include "walls/outline/wall_layers.h"
+#include "walls/outline/wall_outline.h"
 #include "walls/testing/wall_fixture.h"
 
 namespace kv {
@@ -470,6 +472,69 @@ TEST_F(OpeningSymbols, AWindowProfileReplacesTheGenericLines) {
   EXPECT_EQ(records[2].color, 5);
   EXPECT_EQ(records[2].linetype, 3);
   EXPECT_FLOAT_EQ(records[2].factor, 10);
+}
+
+std::vector<TEntityRecord> WalkOutline(const TEntityRecord& wall, bool layers) {
+  TWallOutlineState state;
+  BeginWallOutline(wall, state);
+  if (layers) EnableWallLayers(wall, state);
+  std::vector<TEntityRecord> records;
+  TEntityRecord r;
+  while (records.size() < 200 && NextWallOutlineSegment(wall, state, r, 0)) records.push_back(r);
+  return records;
+}
+
+int Count(const std::vector<TEntityRecord>& records, TEntityType type, std::int16_t cls) {
+  return static_cast<int>(std::count_if(records.begin(), records.end(),
+                                        [&](const TEntityRecord& r) { return r.type == type && r.user0 == cls; }));
+}
+
+// Through the whole walk: a door whose plan symbol is found is drawn by it alone, and a window with
+// a jamb profile loses its three generic lines.
+TEST_F(OpeningSymbols, SymbolsReplaceTheGenericLinesInTheWalk) {
+  TEntityRecord wall = Wall();
+  d.AddItem(wall, TWallFixture::Opening(wall, 1, 200, 80));
+  d.AddItem(wall, TWallFixture::Opening(wall, 3, 500, 100));
+  const auto generic = WalkOutline(testing::Fresh(wall), false);
+  EXPECT_EQ(Count(generic, TEntityType::arc, kOutlineClassOpening), 1);
+  EXPECT_EQ(Count(generic, TEntityType::line, kOutlineClassOpening), 4) << "the door's leaf, the window's lines";
+
+  catalogue.symbols[kDoorKey].plan = "DOOR";
+  catalogue.symbols[kJambKey].jambProfile = "JAMB";
+  Define("DOOR", {LineMember({0, 0, 0}, {100, 100, 0})}, {0, 0, 0}, {100, 100, 0});
+  Define("JAMB", {PolygonMember({{0, 150, 0}, {0, 0, 0}, {20, 0, 0}, {20, 150, 0}}, false)});
+  const auto symbols = WalkOutline(testing::Fresh(wall), false);
+  EXPECT_EQ(Count(symbols, TEntityType::symbol, kOutlineClassOpening), 1);
+  EXPECT_EQ(Count(symbols, TEntityType::arc, kOutlineClassOpening), 0);
+  EXPECT_EQ(Count(symbols, TEntityType::line, kOutlineClassOpening), 0);
+}
+
+// Through the whole walk: layer lines stop at a through hole's back and go on from its front, run
+// on past a recess on the other face, and end at the wall's ends.
+TEST_F(OpeningSymbols, LayerLinesAreBrokenByTheOpeningsThatReachThem) {
+  catalogue.symbols[kWallKey].plan = "LAYERS";
+  Define("LAYERS", {LineMember({0, 50, 0}, {10, 50, 0}), LineMember({0, 250, 0}, {10, 250, 0}),
+                    Rectangle(0, 0, 10, 300, false)});
+  TEntityRecord wall = Wall(150, 1);
+  TEntityRecord hole = TWallFixture::Opening(wall, 4, 200, 100);
+  hole.Depth = 150;
+  d.AddItem(wall, hole);
+  TEntityRecord recess = TWallFixture::Opening(wall, 5, 600, 100);
+  recess.Depth = 30;  // on the acrossMax face: reaches the line 25 from it
+  recess.Bound.hinge = 1;
+  d.AddItem(wall, recess);
+  std::vector<std::vector<float>> pieces(2);
+  for (const TEntityRecord& r : WalkOutline(testing::Fresh(wall), true)) {
+    if (r.user0 != 4) continue;
+    ASSERT_EQ(r.type, TEntityType::line);
+    const TVec3 a = AxisWorldToLocal(wall.Bound, r.pt1), b = AxisWorldToLocal(wall.Bound, r.pt2);
+    const int line = a.x - wall.Bound.dis > 0 ? 1 : 0;
+    pieces[line].push_back(std::round(std::min(a.y, b.y)));
+    pieces[line].push_back(std::round(std::max(a.y, b.y)));
+  }
+  // The wall is flipped: the line 50 from the acrossMax face lies at across +50, the other at -50.
+  EXPECT_EQ(pieces[1], (std::vector<float>{0, 200, 300, 600, 700, 1000}));
+  EXPECT_EQ(pieces[0], (std::vector<float>{0, 200, 300, 1000}));
 }
 
 }  // namespace

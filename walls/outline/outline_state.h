@@ -102,6 +102,6 @@ struct TWallOutlineState {
 
 static_assert(std::is_trivially_copyable_v<TWallOutlineState>, "the outline state is copied as a plain block");
 // Callers keep the block on their stack; a change of its size is a change of every caller's frame.
-static_assert(sizeof(TWallOutlineState) == 1528, "the outline state's size is pinned");
+static_assert(sizeof(TWallOutlineState) == 1576, "the outline state's size is pinned");
 
 }  // namespace kv
