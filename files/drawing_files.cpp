@@ -226,6 +226,7 @@ int OpenDrawingCopy(std::string_view source, std::string_view workFile) {
   ValidateViewState();
   if (const auto& reset = DrawingFileHooks().resetAutosaveClock) reset();
   if (const auto& rejoin = DrawingFileHooks().rejoinMarkedWalls) rejoin();
+  if (const auto& forget = DrawingFileHooks().forgetMissingSymbols) forget();
   return kOpenCopyOk;
 }
 

@@ -54,6 +54,8 @@ TDrawingFileState& DrawingFileState();
 struct TDrawingFileHooks {
   std::function<void()> resetAutosaveClock;
   std::function<void()> rejoinMarkedWalls;
+  // Forgets the library symbols whose files were missing, as the new drawing may bring them.
+  std::function<void()> forgetMissingSymbols;
   std::function<void()> waitForSave;
   // Drops the closed drawing from the recent-file list.
   std::function<void()> pruneRecentFiles;

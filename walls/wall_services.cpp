@@ -11,6 +11,7 @@
 #include "walls/edit/repair_junctions.h"
 #include "walls/outline/box_drawing.h"
 #include "walls/outline/box_outline.h"
+#include "walls/outline/library_symbols.h"
 #include "walls/outline/wall_outline.h"
 
 namespace kv {
@@ -110,6 +111,7 @@ void InstallWallServices() {
   InstallPort<TWallSelectionPort>(&selection);
   RegisterWallBoxDrawing();
   DrawingFileHooks().rejoinMarkedWalls = RejoinMarkedWallsCommand;
+  DrawingFileHooks().forgetMissingSymbols = ForgetMissingSymbols;
 }
 
 void RegisterWallModes() { RegisterRepairJunctionsMode(); }

@@ -12,6 +12,14 @@ namespace kv {
 
 struct TRecordStore;
 
+// The library symbols a component key names (each empty when the component has none). For a wall
+// the plan symbol is its layer symbol; walls and area polylines carry the hatch pattern.
+struct TCatalogueSymbolNames {
+  std::string plan, elevation, profileHole, jambProfile;
+  std::string hatchPattern;
+  float hatchSpacing = 0;
+};
+
 // What the database links ask of the building-component catalogue: which quantity attribute is in
 // use, its current quantity key, and the line that shows the current component.
 class TCataloguePort {
@@ -32,10 +40,13 @@ class TCataloguePort {
   virtual std::int32_t GetNamedAttributeInt(TEntityAddress chainHead, TRecordStore& store, std::string_view name) = 0;
   // The text of the drawing's attribute of that name; false when there is none.
   virtual bool GetDrawingAttributeText(std::string_view name, std::string& text) = 0;
+  // The symbol names of the component with the key; false when the key names none.
+  virtual bool GetCatalogueSymbolNames(std::int32_t key, TRecordStore& store, TCatalogueSymbolNames& names) = 0;
 };
 
 // The default: quantity mode 0 (articles), nothing to clear or show, the kind code kept in the view
-// state as it is given, no component attributes.
+// state as it is given, no component attributes and no
+// symbol names, so openings keep their generic lines.
 template <>
 TCataloguePort& DefaultPort<TCataloguePort>();
 inline TCataloguePort& CataloguePort() { return Port<TCataloguePort>(); }

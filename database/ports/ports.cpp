@@ -246,6 +246,10 @@ class TNoCatalogue final : public TCataloguePort {
     text.clear();
     return false;
   }
+  bool GetCatalogueSymbolNames(std::int32_t, TRecordStore&, TCatalogueSymbolNames& names) override {
+    names = {};
+    return false;
+  }
 
  private:
   static void SetKind(std::string_view code) {

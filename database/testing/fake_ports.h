@@ -238,16 +238,24 @@ class FakeCatalogue final : public testing::TPortFake<TCataloguePort> {
   }
   std::int32_t GetNamedAttributeInt(TEntityAddress, TRecordStore&, std::string_view name) override {
     calls.push_back("attribute int " + std::string(name));
-    return namedInt;
+    const auto found = namedInts.find(std::string(name));
+    return found == namedInts.end() ? namedInt : found->second;
   }
   bool GetDrawingAttributeText(std::string_view name, std::string& text) override {
     calls.push_back("drawing attribute " + std::string(name));
     text = drawingText;
     return !drawingText.empty();
   }
+  bool GetCatalogueSymbolNames(std::int32_t key, TRecordStore&, TCatalogueSymbolNames& names) override {
+    const auto found = symbols.find(key);
+    names = found == symbols.end() ? TCatalogueSymbolNames{} : found->second;
+    return found != symbols.end();
+  }
   std::uint8_t mode = 0;
   std::string kind;
   std::int32_t namedInt = 0;
+  std::map<std::string, std::int32_t> namedInts;  // by attribute name, before namedInt
+  std::map<std::int32_t, TCatalogueSymbolNames> symbols;
   std::string drawingText;
   std::vector<std::string> calls;
 };

@@ -32,7 +32,7 @@ class TSymbolFixture : public TDrawingFixture {
   }
 
   // A new definition at the list's tail with the name (stored as it is given).
-  TEntityAddress Define(std::string_view name) {
+  static TEntityAddress Define(std::string_view name) {
     TEntityAddress address;
     if (!AddSymbolDef(address)) return Nil();
     TSymbolDefRecord record = Def(address);
@@ -57,7 +57,7 @@ class TSymbolFixture : public TDrawingFixture {
 
   // Appends the entity to the definition's member chain (on no layer), with an integer attribute
   // of the name when one is given; its address.
-  TEntityAddress AddMember(TEntityAddress definition, TEntityRecord member, std::string_view attribute = {}) {
+  static TEntityAddress AddMember(TEntityAddress definition, TEntityRecord member, std::string_view attribute = {}) {
     TSymbolDefRecord record = Def(definition);
     std::int32_t count = 0;
     TVec3 min{}, max{};

@@ -43,7 +43,8 @@ void EnableWallLayers(const TEntityRecord& wall, TWallOutlineState& state);
 
 // The iterator's hooks, at an opening of kind 1 to 3 (after the plan symbol): the profile walk
 // prepared when a profile switch applies (the box's and workBox's along values and caps set from
-// the profile's ends), and the layer gaps of the opening.
+// the profile's ends; a window drawn by its profile loses its generic lines). The layer lines wait
+// for a gap that this opening sets: without one they run on through it.
 void PrepareOpeningProfile(const TEntityRecord& wall, const TEntityRecord& opening, TWallOutlineState& state,
                            bool cut);
 // One record of the profile walk (its members through the opening's frame, and the mirrored

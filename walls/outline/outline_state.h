@@ -51,6 +51,10 @@ struct TProfileWalk {
   TVec3 points[kProfilePointsMax]{};
   std::uint8_t closingEdge = 0;  // the edge from the last point to the first counts
   std::uint8_t rereadMirror = 0; // the member just yielded is yielded again through matrix2
+  std::uint8_t edgeVisible[kProfilePointsMax]{};  // the edge from this point is drawn
+  TEntityAddress current;        // the member just read
+  std::int32_t membersRead = 0;  // bounds the walk over a damaged chain
+  std::uint8_t layerLinesDue = 0;  // the profile set the layer gaps; their lines are given next
 };
 
 // The style an opening's generic lines take from the opening.
@@ -98,6 +102,6 @@ struct TWallOutlineState {
 
 static_assert(std::is_trivially_copyable_v<TWallOutlineState>, "the outline state is copied as a plain block");
 // Callers keep the block on their stack; a change of its size is a change of every caller's frame.
-static_assert(sizeof(TWallOutlineState) == 1528, "the outline state's size is pinned");
+static_assert(sizeof(TWallOutlineState) == 1576, "the outline state's size is pinned");
 
 }  // namespace kv
