@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/input_choices.h"
 #include "database/access/entity_access.h"
 #include "database/objects/integrity_check.h"
 #include "database/records/entity_transform.h"
@@ -47,24 +48,7 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// The input read byte by byte; an exhausted input answers 0 to every choice.
-class TChoices {
- public:
-  TChoices(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool More() const { return at_ < size_; }
-  std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  int Pick(int count) { return Byte() % count; }
-  bool Bit() { return (Byte() & 1) != 0; }
-  template <class T, std::size_t N>
-  T From(const T (&values)[N]) {
-    return values[Pick(static_cast<int>(N))];
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
+using fuzz::TChoices;
 
 float GridCoordinate(TChoices& in) { return static_cast<float>(in.Pick(21) - 10) * 25; }
 

@@ -2,6 +2,7 @@
 // The pixels of the current graphics device, row by row from the top, for tests that compare what
 // was drawn: a picture drawn twice in exclusive-or must give the image back byte for byte.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "display/devices/gdt_device.h"
@@ -17,6 +18,22 @@ inline TDeviceImage DeviceImage(int width, int height) {
     bits.clear();
   }
   return bits;
+}
+
+// The device's pixels as text for a golden picture: one line a row from the top, "." for colour 0,
+// else the colour's hex digit; empty when the device cannot give its pixels.
+inline std::string DevicePicture(int width, int height) {
+  const TDeviceImage bits = DeviceImage(width, height);
+  std::string out;
+  if (bits.empty()) return out;
+  for (int row = 0; row < height; ++row) {
+    for (int x = 0; x < width; ++x) {
+      const int c = bits[static_cast<std::size_t>(row * width + x)];
+      out += c == 0 ? '.' : "0123456789ABCDEF"[c & 15];
+    }
+    out += '\n';
+  }
+  return out;
 }
 
 }  // namespace kv::testing

@@ -12,6 +12,7 @@
 #include "database/drawing/zoom_table.h"
 #include "database/records/wall_items.h"
 #include "display/pipeline/device_mapping.h"
+#include "display/testing/device_image.h"
 #include "display/pipeline/redraw.h"
 #include "display/testing/display_harness.h"
 #include "walls/core/wall_joins.h"
@@ -24,19 +25,7 @@ namespace {
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
-std::string Picture() {
-  std::vector<std::uint8_t> bits(kWidth * kHeight);
-  EXPECT_TRUE(DeviceGetBits(0, kHeight - 1, kWidth - 1, 0, bits));
-  std::string out;
-  for (int row = 0; row < kHeight; ++row) {
-    for (int x = 0; x < kWidth; ++x) {
-      const int c = bits[static_cast<std::size_t>(row * kWidth + x)];
-      out += c == 0 ? '.' : "0123456789ABCDEF"[c & 15];
-    }
-    out += '\n';
-  }
-  return out;
-}
+std::string Picture() { return testing::DevicePicture(kWidth, kHeight); }
 
 struct WallDisplay : ::testing::Test {
   testing::TDisplayHarness h{kWidth, kHeight, 2, false};
