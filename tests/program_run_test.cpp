@@ -481,6 +481,7 @@ TEST_F(ProgramRun, OpensADrawingOfWallsWithOpeningsAndDrawsTheirOutline) {
     for (int i = 0; i < 3; ++i) {
       TEntityRecord opening;
       opening.type = TEntityType::wallOpen;
+      opening.color = walls[i].color;
       opening.Kind = kinds[i];
       opening.Bound = walls[i].Bound;
       opening.Bound.back = walls[i].Bound.back + 2 * m;
