@@ -17,6 +17,7 @@
 #include "database/records/entity_init.h"
 #include "database/records/entity_io.h"
 #include "display/devices/gdt_device.h"
+#include "display/testing/device_image.h"
 #include "display/pipeline/redraw.h"
 #include "display/pipeline/view_window.h"
 #include "platform/codepages.h"
@@ -37,17 +38,9 @@ void ShowTexts() {
 }
 
 std::string PictureOf(int width, int height) {
-  std::vector<std::uint8_t> bits(static_cast<std::size_t>(width * height));
-  EXPECT_TRUE(DeviceGetBits(0, static_cast<std::int16_t>(height - 1), static_cast<std::int16_t>(width - 1), 0, bits));
-  std::string out;
-  for (int row = 0; row < height; ++row) {
-    for (int x = 0; x < width; ++x) {
-      const int c = bits[static_cast<std::size_t>(row * width + x)];
-      out += c == 0 ? '.' : "0123456789ABCDEF"[c & 15];
-    }
-    out += '\n';
-  }
-  return out;
+  std::string picture = testing::DevicePicture(width, height);
+  EXPECT_FALSE(picture.empty());
+  return picture;
 }
 
 // "Příliš žluťoučký kůň" 12 units high in colour 5.
