@@ -71,7 +71,8 @@ void SetInsert(TEntityRecord& insert, const TEntityRecord& opening, const TSymbo
 
 bool FindSymbol(const std::string& name, TSymbolDefRecord& def) { return FindLibrarySymbol(name, def); }
 
-// The last unhatched polygon or open polyline outlines the profile.
+}  // namespace
+
 TEntityAddress FindProfilePolygon(const TSymbolDefRecord& def) {
   TEntityAddress found;
   SetNilAddress(found);
@@ -84,7 +85,7 @@ TEntityAddress FindProfilePolygon(const TSymbolDefRecord& def) {
   return found;
 }
 
-void ReversePoints(TProfileWalk& p) {
+static void ReversePoints(TProfileWalk& p) {
   const int n = p.pointCount;
   std::reverse(p.points, p.points + n);
   // The edge from a point now runs to the point that preceded it; the closing edge stays.
@@ -94,8 +95,6 @@ void ReversePoints(TProfileWalk& p) {
   std::copy(visible, visible + n, p.edgeVisible);
 }
 
-// The profile's points: a polyline from its low end up; a polygon counter-clockwise, cut to the
-// chain from its lowest point to its highest. The closing edge never counts.
 bool LoadProfilePolygon(const TEntityRecord& member, TProfileWalk& p) {
   TVec3 points[kMaxPolygonVertices];
   int n = 0;
@@ -139,12 +138,12 @@ bool LoadProfilePolygon(const TEntityRecord& member, TProfileWalk& p) {
   return true;
 }
 
-// A profile point (already scaled) in the wall's local coordinates: across from the face that the
-// wall's flip bit names, along from the opening's back (or, atEnd, back from its front).
 TVec3 ProfilePointToWall(const TWallAxis& opening, const TVec3& p, bool wallFlip, bool atEnd) {
   const float across = wallFlip ? opening.dis + opening.width / 2 - p.y : opening.dis - opening.width / 2 + p.y;
   return {across, atEnd ? opening.front - p.x : opening.back + p.x, opening.base};
 }
+
+namespace {
 
 bool IsProfileLineMember(const TEntityRecord& m) {
   switch (m.type) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "database/records/entity_record.h"
+#include "database/symbols/symbol_defs.h"
 #include "geometry/vectors.h"
 #include "geometry/wall_axis.h"
 #include "walls/outline/outline_state.h"
@@ -30,6 +31,15 @@ bool PlaceOpeningPlanSymbol(const TEntityRecord& opening, const TWallOutlineStat
 bool PlaceOpeningSymbol3D(const TEntityRecord& opening, TEntityRecord& insert);
 // The profile-hole symbol's first polygon in the wall's own coordinates; false when none.
 bool GetOpeningProfilePolygon(const TEntityRecord& opening, TEntityRecord& polygon);
+// The jamb profile's outline among the symbol's members: the last unhatched polygon or open
+// polyline; none when it has none.
+TEntityAddress FindProfilePolygon(const TSymbolDefRecord& def);
+// The profile's points into the walk: a polyline from its low end up; a polygon counter-clockwise,
+// cut to the chain from its lowest point to its highest. The closing edge never counts.
+bool LoadProfilePolygon(const TEntityRecord& member, TProfileWalk& profile);
+// A profile point (already scaled) in the wall's local coordinates: across from the face that the
+// wall's flip bit names, along from the opening's back (or, atEnd, back from its front).
+TVec3 ProfilePointToWall(const TWallAxis& opening, const TVec3& p, bool wallFlip, bool atEnd);
 bool FindOpeningProfileSymbol(const TEntityRecord& opening, const TWallOutlineState& state, std::string& name);
 bool FindWallLayerSymbol(const TEntityRecord& wall, std::string_view folder, std::string& name);
 // The pattern a wall (or a polyline of kind 3) is hatched with in 2D generation; false when none.
