@@ -5,10 +5,8 @@
 #include <string>
 
 #include "database/access/entity_access.h"
-#include "database/drawing/drawing_state.h"
 #include "database/records/attributes.h"
 #include "database/records/child_records.h"
-#include "database/records/entity_init.h"
 #include "database/records/path_chains.h"
 #include "database/records/path_segments.h"
 #include "database/records/sub_contours.h"
@@ -37,17 +35,6 @@ constexpr int kCutPointsMax = kProfilePointsMax;
 // recesses and holes from their face in by their depth.
 bool IsFramedOpening(std::int16_t kind) { return kind >= 1 && kind <= 3; }
 bool IsRecessOrHole(std::int16_t kind) { return kind >= 4 && kind <= 6; }
-
-// A new, empty closed polyline in the current layer with the current style.
-bool AddClosedPolyline(TEntityRecord& polyline) {
-  InitEntityRecord(polyline, TEntityType::polyline);
-  polyline.pclos = true;
-  SetNilAddress(polyline.firstVertex);
-  SetNilAddress(polyline.lastVertex);
-  SetNilAddress(polyline.firstVoid);
-  SetNilAddress(polyline.lastVoid);
-  return AddEntity(polyline, CurrentEntityStyle(), DrawingSettings().CurrentLayer());
-}
 
 // A polyline whose build failed goes whole. The record in hand, not the stored one, is deleted:
 // it alone knows the vertices and attributes appended since it was last written.
@@ -233,6 +220,17 @@ bool ClampSubContours(const TEntityRecord& polyline, const TWallAxis& axis, floa
   return true;
 }
 
+// The outline polyline, stored, as the record in hand; nothing left behind when it fails.
+bool BuildWallOutline(const TEntityRecord& wall, const TWallOutlineState& state, TEntityRecord& polyline) {
+  if (!AddClosedPolyline(polyline)) return false;
+  if (AppendBoxWalk(wall, state, polyline) && UpdateEntityInPlace(polyline) &&
+      AddOpeningContours(wall, state, polyline) && UpdateEntityInPlace(polyline)) {
+    return true;
+  }
+  DiscardPolyline(polyline);
+  return false;
+}
+
 }  // namespace
 
 float WallArcBulge(const TWallAxis& axis, float length) {
@@ -288,12 +286,7 @@ bool SubContourToWorld(TEntityRecord& subContour, const TWallAxis& opening) {
 bool MakeWallOutlinePolyline(const TEntityRecord& wall, const TWallOutlineState& state, TEntityAddress& address) {
   SetNilAddress(address);
   TEntityRecord polyline;
-  if (!AddClosedPolyline(polyline)) return false;
-  if (!AppendBoxWalk(wall, state, polyline) || !UpdateEntityInPlace(polyline) ||
-      !AddOpeningContours(wall, state, polyline) || !UpdateEntityInPlace(polyline)) {
-    DiscardPolyline(polyline);
-    return false;
-  }
+  if (!BuildWallOutline(wall, state, polyline)) return false;
   address = polyline.addr;
   return true;
 }
@@ -335,9 +328,7 @@ bool MakeLayerFillPolyline(const TEntityRecord& wall, const TWallOutlineState& s
   if (start.kind != 2 || end.kind != 3 || !ReadEntity(member, start.member)) return false;
   TWallAxis carrier = OffsetAxis(wall.Bound, Single((double{start.across} + end.across) / 2));
   carrier.width = std::fabs(end.across - start.across);
-  TEntityAddress address;
-  if (!MakeWallOutlinePolyline(wall, state, address)) return false;
-  if (!ReadEntity(record, address)) return false;
+  if (!BuildWallOutline(wall, state, record)) return false;
   bool ok = ClipPolylineToWall(record, carrier);
   if (ok) {
     record.width = member.width;

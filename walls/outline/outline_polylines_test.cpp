@@ -374,17 +374,7 @@ TEST_F(OutlinePolylines, AFullStoreLeavesNothingBehind) {
     bool made = false;
     int refusals = 0;
     for (int room = 0; !made && room < 400; ++room) {
-      std::vector<TEntityAddress> filler;
-      TEntityAddress a;
-      std::uint8_t* p;
-      while (DrawingStore().UsedTotal < DrawingStore().BlockCount * kSlotsPerBlock) {
-        ASSERT_TRUE(AllocRecordSlot(DrawingStore(), a, p));
-        filler.push_back(a);
-      }
-      for (int i = 0; i < room; ++i) {
-        FreeRecordSlot(DrawingStore(), filler.back());
-        filler.pop_back();
-      }
+      testing::TStoreFilledBut filled(DrawingStore(), room);
       const std::int32_t used = DrawingStore().UsedTotal, count = LayerCount();
       {
         testing::TDiskFull full;
@@ -395,7 +385,6 @@ TEST_F(OutlinePolylines, AFullStoreLeavesNothingBehind) {
         EXPECT_EQ(DrawingStore().UsedTotal, used) << "room for " << room;
         EXPECT_EQ(LayerCount(), count) << "room for " << room;
       }
-      for (const TEntityAddress& f : filler) FreeRecordSlot(DrawingStore(), f);
       d.ClearErrors();
     }
     EXPECT_TRUE(made);
