@@ -169,6 +169,20 @@ TEST_F(OutlinePolylines, AWallWithoutOpeningsIsItsClosedFootprint) {
   }
 }
 
+// A wall that goes all round has two circles for sides, which no single closed path can hold: no
+// outline, and nothing left in the drawing.
+TEST_F(OutlinePolylines, ARoundWallHasNoOutlinePolyline) {
+  const TEntityRecord wall = d.AddWall(TWallFixture::Arc(1000, 0, 2 * std::numbers::pi_v<float>, 150));
+  TWallOutlineState state;
+  BeginWallOutline(wall, state);
+  const std::int32_t used = DrawingStore().UsedTotal, count = LayerCount();
+  TEntityAddress address;
+  EXPECT_FALSE(MakeWallOutlinePolyline(wall, state, address));
+  EXPECT_TRUE(IsNilAddress(address));
+  EXPECT_EQ(DrawingStore().UsedTotal, used);
+  EXPECT_EQ(LayerCount(), count);
+}
+
 // A door is cut across the whole wall, a recess from its face in by its depth; the outline's area
 // is the footprint less both.
 TEST_F(OutlinePolylines, OpeningsAreHolesOfTheirCuts) {
