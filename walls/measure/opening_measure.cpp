@@ -104,9 +104,9 @@ std::string ElementRefText(const TEntityRecord& entity) {
     TEntityRecord wall;
     if (!ReadEntity(wall, entity.ownerWall)) return {};
     layerAddress = wall.layer;
-  } else if (named.index == 0 && !IsNilAddress(named.layer)) {
+  } else if (named.index == 0 && !IsNilAddress(named.layer) && ReadEntity(named, entity.addr) && named.index == 0) {
     // A piece names its element so that it can be found again: give it a number as any
-    // reference to it would.
+    // reference to it would (the stored record, not the caller's copy, is written).
     EnsureEntityNumber(named);
   }
   TLayerRecord layer;
