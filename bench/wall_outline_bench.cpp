@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "bench/mixed_drawing.h"
+#include "bench/wall_grid.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
-#include "database/records/wall_items.h"
 #include "database/testing/drawing_fixture.h"
 #include "display/pipeline/redraw.h"
 #include "display/testing/headless_display.h"
@@ -20,48 +20,14 @@ namespace {
 
 using namespace kv;
 
-constexpr int kColumns = 100;
-constexpr int kRows = 100;
-constexpr int kWalls = kColumns * kRows;
-constexpr float kPitch = 10;
+constexpr int kWalls = bench::kGridWalls;
 constexpr int kWindowWidth = 1000;
 constexpr int kWindowHeight = 800;
-
-bool AddOpening(TEntityRecord& wall, std::int16_t kind, float back) {
-  TEntityRecord o;
-  o.type = TEntityType::wallOpen;
-  o.Kind = kind;
-  o.Bound = wall.Bound;
-  o.Bound.back = back;
-  o.Bound.front = back + 2;
-  o.Depth = wall.Bound.width;
-  return AddWallItem(o, wall) && StoreEntity(wall, false, false, true);
-}
-
-// The walls, row by row, 9 long and 2 wide, each with a door and a window.
-bool FillWalls(testing::TDrawingFixture& drawing, std::vector<TEntityRecord>& walls) {
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) {
-      const float x = column * kPitch, y = row * kPitch + 5;
-      TEntityRecord wall;
-      wall.type = TEntityType::wall;
-      wall.Bound = InitAxis();
-      MakeLineAxis(wall.Bound, {x, y, 0}, {x + 9, y, 250});
-      wall.Bound.width = 2;
-      SetNilAddress(wall.firstItem);
-      SetNilAddress(wall.lastItem);
-      if (!AddEntity(wall, CurrentEntityStyle(), drawing.layers[0])) return false;
-      if (!AddOpening(wall, 1, x + 1) || !AddOpening(wall, 3, x + 5)) return false;
-      walls.push_back(wall);
-    }
-  }
-  return true;
-}
 
 void BM_FullWallOutline(benchmark::State& state) {
   testing::TDrawingFixture drawing{1, bench::kPages};
   std::vector<TEntityRecord> walls;
-  if (!FillWalls(drawing, walls)) state.SkipWithError("the store is full");
+  if (!bench::FillWallGrid(drawing.layers[0], walls)) state.SkipWithError("the store is full");
   std::int64_t segments = 0;
   for (auto _ : state) {
     for (const TEntityRecord& wall : walls) {
@@ -83,7 +49,7 @@ void BM_RepaintWalls(benchmark::State& state) {
   ZoomTable().SetOrigin(0, 0);
   ZoomTable().SetCurrentFactor(0.8f);
   std::vector<TEntityRecord> walls;
-  if (!FillWalls(drawing, walls)) state.SkipWithError("the store is full");
+  if (!bench::FillWallGrid(drawing.layers[0], walls)) state.SkipWithError("the store is full");
   for (auto _ : state) RepaintDrawing(1);
   state.SetItemsProcessed(state.iterations() * kWalls);
 }

@@ -276,27 +276,18 @@ TEST_P(ContourTraceTest, FailuresLeaveNothingBehind) {
 // A store that refuses a vertex half way: the vertices built so far go, result -4.
 TEST_P(ContourTraceTest, AFullStoreFreesTheChain) {
   Lines({{0, 0}, {100, 0}, {100, 60}, {0, 60}});
-  std::vector<TEntityAddress> filler;
-  TEntityAddress a;
-  std::uint8_t* p;
-  while (DrawingStore().UsedTotal < DrawingStore().BlockCount * kSlotsPerBlock) {
-    ASSERT_TRUE(AllocRecordSlot(DrawingStore(), a, p));
-    filler.push_back(a);
-  }
-  // Room for three vertices; the outline needs more.
-  for (int i = 0; i < 3; ++i) {
-    FreeRecordSlot(DrawingStore(), filler.back());
-    filler.pop_back();
-  }
-  const std::int32_t used = DrawingStore().UsedTotal;
   {
-    testing::TDiskFull full;
-    EXPECT_EQ(Trace(50, 30), kTraceEmpty);
+    // Room for three vertices; the outline needs more.
+    testing::TStoreFilledBut filled(DrawingStore(), 3);
+    const std::int32_t used = DrawingStore().UsedTotal;
+    {
+      testing::TDiskFull full;
+      EXPECT_EQ(Trace(50, 30), kTraceEmpty);
+    }
+    EXPECT_TRUE(IsNilAddress(head));
+    EXPECT_EQ(DrawingStore().UsedTotal, used);
+    EXPECT_FALSE(GaugeOn());
   }
-  EXPECT_TRUE(IsNilAddress(head));
-  EXPECT_EQ(DrawingStore().UsedTotal, used);
-  EXPECT_FALSE(GaugeOn());
-  for (const TEntityAddress& f : filler) FreeRecordSlot(DrawingStore(), f);
   d.ClearErrors();
 }
 

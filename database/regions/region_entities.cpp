@@ -3,6 +3,7 @@
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "database/records/entity_init.h"
 #include "database/layers/layers.h"
 #include "database/ports/display.h"
 #include "database/records/entity_io.h"
@@ -39,6 +40,16 @@ bool UpdateEntityInPlace(TEntityRecord& record) {
     record.prev = GetStoredPrev(store, record.addr);
   }
   return UpdateEntity(record);
+}
+
+bool AddClosedPolyline(TEntityRecord& polyline) {
+  InitEntityRecord(polyline, TEntityType::polyline);
+  polyline.pclos = true;
+  SetNilAddress(polyline.firstVertex);
+  SetNilAddress(polyline.lastVertex);
+  SetNilAddress(polyline.firstVoid);
+  SetNilAddress(polyline.lastVoid);
+  return AddEntity(polyline, CurrentEntityStyle(), DrawingSettings().CurrentLayer());
 }
 
 void DrawWhenLayerOn(const TEntityRecord& record) {

@@ -21,6 +21,9 @@ bool PlaceOnLayer(TEntityRecord& record, TEntityAddress layer);
 // read before entities were added or deleted beside it would otherwise write its old neighbours
 // back and cut the layer's chain.
 bool UpdateEntityInPlace(TEntityRecord& record);
+// A new, empty closed polyline in the current layer with the current style; false when it cannot
+// be added.
+bool AddClosedPolyline(TEntityRecord& polyline);
 // Draws the record when its layer is on.
 void DrawWhenLayerOn(const TEntityRecord& record);
 

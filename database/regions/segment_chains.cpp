@@ -559,13 +559,7 @@ int ClassifyPointInSubContours(const TEntityRecord& polyline, const TVec3& point
 
 bool PolylineFromPolygon(const TEntityRecord& source, TEntityRecord& polyline) {
   if (source.type != TEntityType::polygon && source.type != TEntityType::slab3d) return false;
-  InitEntityRecord(polyline, TEntityType::polyline);
-  polyline.pclos = true;
-  SetNilAddress(polyline.firstVertex);
-  SetNilAddress(polyline.lastVertex);
-  SetNilAddress(polyline.firstVoid);
-  SetNilAddress(polyline.lastVoid);
-  if (!AddEntity(polyline, CurrentEntityStyle(), DrawingSettings().CurrentLayer())) return false;
+  if (!AddClosedPolyline(polyline)) return false;
   const int n = std::clamp<int>(source.npnts, 0, kMaxPolygonVertices);
   const float t = ChainTolerance();
   int appended = 0;

@@ -88,6 +88,31 @@ class TStoreFixture {
   return true;
 }
 
+// The store filled but for `room` free slots while the object lives; what it took is freed when it
+// goes. With a TDiskFull, the room-th allocation after it is the last that succeeds.
+class TStoreFilledBut {
+ public:
+  TStoreFilledBut(TRecordStore& store, int room) : store_(store) {
+    TEntityAddress address;
+    std::uint8_t* pointer = nullptr;
+    while (store.UsedTotal < store.BlockCount * kSlotsPerBlock && AllocRecordSlot(store, address, pointer))
+      taken_.push_back(address);
+    for (int i = 0; i < room && !taken_.empty(); ++i) {
+      FreeRecordSlot(store, taken_.back());
+      taken_.pop_back();
+    }
+  }
+  ~TStoreFilledBut() {
+    for (const TEntityAddress& address : taken_) FreeRecordSlot(store_, address);
+  }
+  TStoreFilledBut(const TStoreFilledBut&) = delete;
+  TStoreFilledBut& operator=(const TStoreFilledBut&) = delete;
+
+ private:
+  TRecordStore& store_;
+  std::vector<TEntityAddress> taken_;
+};
+
 // A disk that takes no more bytes while the object lives: with a full store, no allocation succeeds.
 class TDiskFull {
  public:

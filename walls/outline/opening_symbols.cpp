@@ -138,6 +138,13 @@ bool LoadProfilePolygon(const TEntityRecord& member, TProfileWalk& p) {
   return true;
 }
 
+float ProfileScale(const TEntityRecord& member, const TWallAxis& opening) {
+  if (member.type != TEntityType::polygon) return 1;
+  float minY = 0, maxY = 0;
+  MemberYRange(member, minY, maxY);
+  return ScaleOrOne(opening.width, maxY);
+}
+
 TVec3 ProfilePointToWall(const TWallAxis& opening, const TVec3& p, bool wallFlip, bool atEnd) {
   const float across = wallFlip ? opening.dis + opening.width / 2 - p.y : opening.dis - opening.width / 2 + p.y;
   return {across, atEnd ? opening.front - p.x : opening.back + p.x, opening.base};
@@ -364,10 +371,8 @@ void PrepareOpeningProfile(const TEntityRecord& wall, const TEntityRecord& openi
     p.polygon = FindProfilePolygon(def);
     TEntityRecord member;
     if (!IsNilAddress(p.polygon) && ReadEntity(member, p.polygon) && LoadProfilePolygon(member, p)) {
+      p.scale = ProfileScale(member, opening.Bound);
       if (member.type == TEntityType::polygon) {
-        float minY = 0, maxY = 0;
-        MemberYRange(member, minY, maxY);
-        p.scale = ScaleOrOne(opening.Bound.width, maxY);
         const TMat4 scale = MakeScale(p.scale, p.scale, 1);
         MulMatrix(scale, p.matrix1, p.matrix1);
         MulMatrix(scale, p.matrix2, p.matrix2);

@@ -37,6 +37,9 @@ TEntityAddress FindProfilePolygon(const TSymbolDefRecord& def);
 // The profile's points into the walk: a polyline from its low end up; a polygon counter-clockwise,
 // cut to the chain from its lowest point to its highest. The closing edge never counts.
 bool LoadProfilePolygon(const TEntityRecord& member, TProfileWalk& profile);
+// The profile's outline fitted to the opening's width: a polygon whose height across exceeds 1 is
+// scaled by the width over that height; an open polyline is taken at its own size.
+float ProfileScale(const TEntityRecord& member, const TWallAxis& opening);
 // A profile point (already scaled) in the wall's local coordinates: across from the face that the
 // wall's flip bit names, along from the opening's back (or, atEnd, back from its front).
 TVec3 ProfilePointToWall(const TWallAxis& opening, const TVec3& p, bool wallFlip, bool atEnd);
