@@ -35,6 +35,10 @@ bool MeasureOpening(const TEntityRecord& opening, bool chord, TOpeningMeasure& m
 // The face of one side (0 A, 1 B) of the evaluated wall between that side's start and end in the
 // cursor; nothing (false, the measure reset) when that stretch is 1 or shorter.
 bool MeasureWallFace(const TWallEvaluation& state, int side, const TEntityRecord& wall, TOpeningMeasure& measure);
+// The wall's face from along `start` to `end` (not backwards), below its roof cuts: Kind 2 with the
+// greatest height met when the wall has roof cuts, else Kind 1 with top - bottom.
+bool MeasureWallFaceBetween(const TEntityRecord& wall, float start, float end, float bottom, float top,
+                            TOpeningMeasure& measure);
 // The layer name of the entity (of its wall for an opening or junction), ":" and the entity's
 // number within the layer; empty when the layer cannot be read.
 std::string ElementRefText(const TEntityRecord& entity);
