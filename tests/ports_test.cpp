@@ -160,6 +160,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TTextFontPort", "display", "annotation", true},
       {"TExportWriterPort", "display", "dxf", true},
       {"TWallDimLayoutPort", "display", "display", true},
+      {"TWallDisplayPort", "display", "walls", true},
       {"TMainFileCommandsPort", "shell", "files", true},
       {"TAutomationClientPort", "files", "automation", true},
       {"TPrintingStatePort", "files", "output", true},

@@ -939,6 +939,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TTextConsolePort",
       "TUrlDownloadPort",
       "TViewPort",
+      "TWallDisplayPort",
       "TXrefDisplayPort",
   };
   EXPECT_EQ(standIns, expected);

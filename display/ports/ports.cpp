@@ -11,6 +11,7 @@
 #include "display/ports/symbols.h"
 #include "display/ports/views.h"
 #include "display/ports/wall_dimensions.h"
+#include "display/ports/walls.h"
 
 namespace kv {
 
@@ -120,6 +121,17 @@ class TNoExportWriter final : public TExportWriterPort {
   void ExportTextWithFace(const TEntityRecord&, std::string_view) override {}
 };
 
+class TNoWallDisplay final : public TWallDisplayPort {
+ public:
+  bool BeginWallOutline(const TEntityRecord&, std::uint16_t, TWallOutlineWalk&) override { return false; }
+  bool BeginOpeningOutline(const TEntityRecord&, TEntityAddress, std::uint16_t, TWallOutlineWalk&) override {
+    return false;
+  }
+  bool NextWallOutlineSegment(const TEntityRecord&, TWallOutlineWalk&, TEntityRecord&) override { return false; }
+  bool OpeningPlanSymbol(const TEntityRecord&, TEntityRecord&) override { return false; }
+  bool OpeningProfile(const TEntityRecord&, TEntityRecord&) override { return false; }
+};
+
 class TNoWallDimLayout final : public TWallDimLayoutPort {
  public:
   TWallDimLineDistances WallDimLineDistances(const TDisplayContext&, const TEntityRecord&) override { return {}; }
@@ -181,6 +193,11 @@ TExportWriterPort& DefaultPort<TExportWriterPort>() {
 }
 
 template <>
+TWallDisplayPort& DefaultPort<TWallDisplayPort>() {
+  return NoneOf<TWallDisplayPort, TNoWallDisplay>();
+}
+
+template <>
 TWallDimLayoutPort& DefaultPort<TWallDimLayoutPort>() {
   return NoneOf<TWallDimLayoutPort, TNoWallDimLayout>();
 }
@@ -226,6 +243,7 @@ void ListDisplayPorts(TPortList& list) {
   ListPort<TTextFontPort>(list, "TTextFontPort", "display");
   ListPort<TExportWriterPort>(list, "TExportWriterPort", "display");
   ListPort<TWallDimLayoutPort>(list, "TWallDimLayoutPort", "display");
+  ListPort<TWallDisplayPort>(list, "TWallDisplayPort", "display");
 }
 
 }  // namespace kv
