@@ -153,10 +153,6 @@ void FitLayerName(const TShortString& text, char (&name)[kLayerNameSize]) {
 
 }  // namespace
 
-std::int32_t StoreWalkLimit(const TRecordStore& store) {
-  return static_cast<std::int32_t>(std::max<int>(store.BlockCount, 1)) * kSlotsPerBlock;
-}
-
 // ---- Reading and writing -----------------------------------------------------------------------
 
 bool ReadLayerIn(TRecordStore& store, TEntityAddress address, TLayerRecord& layer) {

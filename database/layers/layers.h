@@ -156,9 +156,6 @@ void DeleteAllLayerEntities(TEntityAddress layer);
 
 // ---- Walk bounds -------------------------------------------------------------------------------
 
-// The most records a walk of a list or chain in the store can meet: its slot count.
-std::int32_t StoreWalkLimit(const TRecordStore& store);
-
 // Calls visit(address, layer) for every readable layer of the drawing's list from the first until
 // it answers false; the walk ends at a layer that cannot be read and is bounded by the store's
 // slot count.

@@ -22,10 +22,6 @@ namespace {
 constexpr int kMaxAttributePieces = 6;
 constexpr int kStringImage = kAttributeStringMax + 1;  // length byte and 80 positions
 
-// No chain of a store is longer than the store has slots: a walk that goes on longer is running
-// round a cycle of a damaged file.
-int ChainLimit(const TRecordStore& store) { return std::max<int>(store.BlockCount, 1) * kSlotsPerBlock; }
-
 // A block beyond the store's end is no piece either (and is not read in to find out).
 bool IsUsedPiece(TRecordStore& store, TEntityAddress at) {
   return !IsNilAddress(at) && IsValidAddress(at) && at.block < store.BlockCount && IsSlotUsed(store, at);
@@ -347,7 +343,7 @@ bool WriteAttribute(TAttributeRecord& record) {
 TEntityAddress NextAttribute(const TAttributeRecord& record) { return record.next; }
 
 bool FindAttributeIn(TRecordStore& store, TEntityAddress head, std::string_view name, TAttributeRecord& record) {
-  const int limit = ChainLimit(store);
+  const int limit = StoreWalkLimit(store);
   TEntityAddress at = head;
   for (int i = 0; i < limit && !IsNilAddress(at); ++i) {
     TAttributeRecord candidate;
@@ -391,7 +387,7 @@ void DeleteAttribute(TAttributeRecord& record, TEntityAddress& head, TEntityAddr
 }
 
 void FreeAttributeChain(TRecordStore& store, TEntityAddress& head, TEntityAddress& tail) {
-  const int limit = ChainLimit(store);
+  const int limit = StoreWalkLimit(store);
   for (int i = 0; i < limit && !IsNilAddress(head); ++i) {
     TAttributeRecord record;
     ReadAttributeIn(record, store, head);
@@ -409,7 +405,7 @@ void FreeAttributeChain(TRecordStore& store, TEntityAddress& head, TEntityAddres
 bool CopyAttributeChainIn(TEntityAddress sourceHead, TRecordStore& sourceStore, TRecordStore& targetStore,
                           TEntityAddress& targetHead, TEntityAddress& targetTail) {
   // Counted before anything is added, so that copying a chain onto itself ends too.
-  const int limit = ChainLimit(sourceStore);
+  const int limit = StoreWalkLimit(sourceStore);
   TEntityAddress at = sourceHead;
   for (int i = 0; i < limit && !IsNilAddress(at); ++i) {
     TAttributeRecord record;

@@ -11,10 +11,6 @@ namespace {
 
 constexpr int kLinkBytes = 4;
 
-// No chain of a store has more pieces than the store has slots: a walk that goes on longer is
-// running round a cycle of a damaged file.
-int ChainLimit(const TRecordStore& store) { return std::max<int>(store.BlockCount, 1) * kSlotsPerBlock; }
-
 // The piece at an address where a piece must be. A nil address is refused as the store refuses it
 // (error 9), the value 0 included, which would otherwise read block 0's header as data.
 std::uint8_t* Piece(TRecordStore& store, TEntityAddress at, bool forWriting) {
@@ -76,11 +72,11 @@ void FreePieces(TRecordStore& store, TEntityAddress& head, int n) {
   if (n > 0) FreeFront(store, head, n);
 }
 
-void FreeRecordChain(TRecordStore& store, TEntityAddress address) { FreeFront(store, address, ChainLimit(store)); }
+void FreeRecordChain(TRecordStore& store, TEntityAddress address) { FreeFront(store, address, StoreWalkLimit(store)); }
 
 bool ResizeRecordChain(TRecordStore& store, TEntityAddress head, int n) {
   if (n < 1 || IsNilAddress(head)) return false;
-  const int limit = ChainLimit(store);
+  const int limit = StoreWalkLimit(store);
   int count = 0;
   TEntityAddress nth = NilAddress();
   TEntityAddress last = NilAddress();

@@ -375,6 +375,10 @@ void SetStoreLimits() {
 int BlockLimit() { return GetMaxBlockCount(); }
 std::int32_t TotalSlotCount() { return StoreState().totalSlotCount; }
 
+std::int32_t StoreWalkLimit(const TRecordStore& store) {
+  return static_cast<std::int32_t>(std::max<int>(store.BlockCount, 1)) * kSlotsPerBlock;
+}
+
 void SetStoreCapacity(TRecordStore& store, std::int32_t total, std::int32_t threshold) {
   StoreState().totalSlotCount = total;
   store.WarningThreshold = threshold;

@@ -123,6 +123,9 @@ int GetMaxLayerCount();  // 1000
 void SetStoreLimits();
 int BlockLimit();
 std::int32_t TotalSlotCount();
+// The most records a walk of a list or chain in the store can meet: its slot count. A walk that
+// goes on longer is running round a cycle of a damaged file.
+std::int32_t StoreWalkLimit(const TRecordStore& store);
 // The global TotalSlotCount := total, the store's WarningThreshold := threshold, then
 // ShowStoreFillLevel. A total of 0 or less makes every used slot count as full.
 void SetStoreCapacity(TRecordStore& store, std::int32_t total, std::int32_t threshold);
