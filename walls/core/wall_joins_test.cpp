@@ -190,7 +190,9 @@ TEST(WallJoins, WhatTheJoinsDoToTheWalls) {
     TScene s = ThreeWalls(d);
     ASSERT_TRUE(JoinWallToWallSide(s.walls[0], s.walls[1], s.p, false, false));
     for (const TEntityRecord& j : testing::StoredJunctions(s.walls[0])) {
-      if (j.Kind == kThreeWallSecond) EXPECT_GE(j.Bound.back, j.Bound.front);
+      if (j.Kind == kThreeWallSecond) {
+        EXPECT_GE(j.Bound.back, j.Bound.front);
+      }
     }
   }
 }
@@ -298,7 +300,9 @@ TEST(WallJoins, AFullStoreLeavesTheDrawingAsItWas) {
       testing::TDiskFull full;
       joined = JoinWallToWallSide(s.walls[0], s.walls[1], s.p, false, false);
     }
-    if (!joined) EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "") << "room " << room;
+    if (!joined) {
+      EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "") << "room " << room;
+    }
   }
   EXPECT_TRUE(joined);
 }

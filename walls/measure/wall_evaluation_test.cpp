@@ -76,7 +76,9 @@ class WallEvaluationTest : public ::testing::Test {
   // Begins on the wall, chooses the side and takes its pieces.
   std::vector<TPiece> Pieces(const TEntityRecord& wall, std::int16_t side) {
     std::vector<TPiece> pieces;
-    if (handle == 0) EXPECT_EQ(Call(kEvaluationCreate), 0);
+    if (handle == 0) {
+      EXPECT_EQ(Call(kEvaluationCreate), 0);
+    }
     EXPECT_EQ(Call(kEvaluationBegin, wall), 0);
     if (Call(kEvaluationSide, wall, side) != 0) return pieces;
     for (int i = 0; i < 50; ++i) {
@@ -225,7 +227,9 @@ TEST_F(WallEvaluationTest, EndFacesAreWhatTheJunctionsLeaveFree) {
     if (c.junction == 4) d.AddItem(wall, butt(wall, -4, 4));
     const std::vector<TPiece> p = Pieces(wall, 2);
     ASSERT_EQ(p.size(), c.widths.size()) << c.name;
-    if (p.empty()) EXPECT_EQ(result.status, -1) << c.name;
+    if (p.empty()) {
+      EXPECT_EQ(result.status, -1) << c.name;
+    }
     for (std::size_t i = 0; i < p.size(); ++i) {
       EXPECT_NEAR(p[i].width, c.widths[i], 1e-3) << c.name << " " << i;
       EXPECT_EQ(p[i].status, c.statuses[i]) << c.name << " " << i;
