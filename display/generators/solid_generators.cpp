@@ -43,6 +43,7 @@ void DrawPolygonEdges(TDisplayContext& ctx, const TGeneratorOutput& out, const T
 // The holes of a polygon or slab in chain order, until the chain ends or the user breaks off.
 template <class Draw>
 void DrawHoles(TDisplayContext& ctx, const TEntityRecord& owner, Draw&& draw) {
+  if (IsNilAddress(owner.firstHole)) return;  // most have none: no store is asked
   ForEachHole(RecordStoreOf(owner), owner.firstHole, [&](const TEntityRecord& hole) {
     if (ctx.breakState != kBreakNone) return false;
     draw(hole);
