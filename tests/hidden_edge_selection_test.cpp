@@ -12,6 +12,7 @@
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
 #include "database/ports/display.h"
+#include "display/generators/testing/generator_record.h"
 #include "display/pipeline/view_window.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
@@ -42,17 +43,7 @@ class HiddenEdgeSelection : public ::testing::Test {
 
   // A 100 x 60 rectangle at (20, 20) whose right edge is hidden.
   static TEntityRecord Rectangle() {
-    TEntityRecord r;
-    r.type = TEntityType::polygon;
-    r.npnts = 4;
-    r.poly[0] = {20, 20, 0};
-    r.poly[1] = {120, 20, 0};
-    r.poly[2] = {120, 80, 0};
-    r.poly[3] = {20, 80, 0};
-    r.isln[0] = r.isln[2] = r.isln[3] = true;
-    SetNilAddress(r.firstHole);
-    SetNilAddress(r.lastHole);
-    return r;
+    return testing::RectangleWithHiddenEdge(TEntityType::polygon, {20, 20, 0}, {120, 80, 0});
   }
   static void Draw(const TEntityRecord& r, int how = kDrawDraw) {
     EditDisplayPort().BeginDeviceDraw();

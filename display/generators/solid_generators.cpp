@@ -18,13 +18,6 @@ namespace {
 
 constexpr std::int16_t kTangentPointMark = 3;
 
-TGeneratorOutput SolidOutput(const TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode,
-                             TMarkerCallback marker, TSegmentCallback segment) {
-  TGeneratorOutput out{marker, segment, mode, {}};
-  GetDrawAttributes(ctx, entity, out.attributes);
-  return out;
-}
-
 int VertexCount(const TEntityRecord& outline) { return std::clamp<int>(outline.npnts, 0, kMaxPolygonVertices); }
 
 // Hidden edges vanish from the screen and from plots, but still count for hit tests and bounds.
@@ -148,7 +141,7 @@ void MarkRingEnds(TDisplayContext& ctx, const TGeneratorOutput& out, const TEnti
 
 void VectoriseConical(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                       TSegmentCallback segment, const TMat4& matrix, const TConeRing& ring, bool apex) {
-  const TGeneratorOutput out = SolidOutput(ctx, entity, mode, marker, segment);
+  const TGeneratorOutput out = EntityOutput(ctx, entity, mode, marker, segment);
   TRaisedDepth raised(ctx.xformDepth);
   TMat4 frame;
   MulMatrix(entity.modmat, matrix, frame);
@@ -172,14 +165,14 @@ void DrawHermiteSpan(TDisplayContext& ctx, const TGeneratorOutput& out, const TC
 
 void VectorisePolygon(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                       TSegmentCallback segment, const TMat4& matrix) {
-  const TGeneratorOutput out = SolidOutput(ctx, entity, mode, marker, segment);
+  const TGeneratorOutput out = EntityOutput(ctx, entity, mode, marker, segment);
   DrawPolygonEdges(ctx, out, entity, matrix);
   DrawHoles(ctx, entity, [&](const TEntityRecord& hole) { DrawPolygonEdges(ctx, out, hole, matrix); });
 }
 
 void VectoriseSlab(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                    TSegmentCallback segment, const TMat4& matrix) {
-  const TGeneratorOutput out = SolidOutput(ctx, entity, mode, marker, segment);
+  const TGeneratorOutput out = EntityOutput(ctx, entity, mode, marker, segment);
   const TVec3& first = entity.poly[0];
   const TVec3 extrusion = SubVec(entity.thick, first);
   // A slab standing straight up, seen from above at the top level, shows its outline once.
@@ -192,7 +185,7 @@ void VectoriseSlab(TDisplayContext& ctx, const TEntityRecord& entity, std::int16
 
 void VectoriseSkewBox(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                       TSegmentCallback segment, const TMat4& matrix) {
-  const TGeneratorOutput out = SolidOutput(ctx, entity, mode, marker, segment);
+  const TGeneratorOutput out = EntityOutput(ctx, entity, mode, marker, segment);
   const TVec3 &a = entity.spnt1, &b = entity.spnt2, &c = entity.spnt3, &d = entity.spnt4;
   // The parallelepiped spanned at A by its three edges.
   const TVec3 e = SubVec(AddVec(b, c), a), f = SubVec(AddVec(c, d), a), g = SubVec(AddVec(d, b), a);
@@ -216,7 +209,7 @@ void VectoriseTruncatedCone(TDisplayContext& ctx, const TEntityRecord& entity, s
 
 void VectoriseContour(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                       TSegmentCallback segment, const TMat4& matrix) {
-  const TGeneratorOutput out = SolidOutput(ctx, entity, mode, marker, segment);
+  const TGeneratorOutput out = EntityOutput(ctx, entity, mode, marker, segment);
   const int n = std::clamp<int>(entity.cnpnt, 0, kMaxContourKnots);
   if (ctx.markPoints) {
     if (entity.cmode == kContourGivenTangents) {

@@ -36,20 +36,7 @@ bool AllFinite(const testing::TGeneratorRecord& record) {
 
 // A 10 x 10 square from the origin whose second edge (x = 10) is hidden.
 TEntityRecord SquareWithHiddenEdge(TEntityType type) {
-  TEntityRecord r;
-  r.type = type;
-  r.npnts = 4;
-  r.poly[0] = {0, 0, 0};
-  r.poly[1] = {10, 0, 0};
-  r.poly[2] = {10, 10, 0};
-  r.poly[3] = {0, 10, 0};
-  r.isln[0] = r.isln[2] = r.isln[3] = true;
-  r.thick = r.poly[0];
-  SetNilAddress(r.firstHole);
-  SetNilAddress(r.lastHole);
-  r.linetype = 1;
-  r.width = 1;
-  return r;
+  return testing::RectangleWithHiddenEdge(type, {0, 0, 0}, {10, 10, 0});
 }
 
 struct SolidGenerators : ::testing::Test {
