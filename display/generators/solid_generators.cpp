@@ -45,8 +45,6 @@ void DrawHoles(TDisplayContext& ctx, const TEntityRecord& owner, Draw&& draw) {
   });
 }
 
-TVec3 Lifted(const TVec3& p, const TVec3& e) { return TVec3{p.x + e.x, p.y + e.y, p.z + e.z}; }
-
 // Bottom edges, and unless the slab is seen flat from above, its top edges and uprights; the
 // vertices and the top point marked when the view asks for them.
 void DrawSlabEdges(TDisplayContext& ctx, const TGeneratorOutput& out, const TEntityRecord& outline,
@@ -59,8 +57,8 @@ void DrawSlabEdges(TDisplayContext& ctx, const TGeneratorOutput& out, const TEnt
     const TVec3& q = outline.poly[(i + 1) % n];
     OutputSegment(ctx, out, p, q, matrix);
     if (flat) continue;
-    const TVec3 top = Lifted(p, extrusion);
-    OutputSegment(ctx, out, top, Lifted(q, extrusion), matrix);
+    const TVec3 top = AddVec(p, extrusion);
+    OutputSegment(ctx, out, top, AddVec(q, extrusion), matrix);
     OutputSegment(ctx, out, p, top, matrix);
   }
   if (ctx.viewFlagC) OutputMarker(ctx, out, outline.thick, kCharacteristicMark, matrix);
