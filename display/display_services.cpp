@@ -15,6 +15,7 @@
 #include "display/devices/gdt_device.h"
 #include "display/generators/basic_generators.h"
 #include "display/generators/curve_generators.h"
+#include "display/generators/solid_generators.h"
 #include "display/generators/text_generators.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/display_context.h"
@@ -374,6 +375,7 @@ void RegisterDisplayGenerators() {
   RegisterBasicGenerators();
   RegisterCurveGenerators();
   RegisterTextGenerators();
+  RegisterSolidGenerators();
   RegisterProbeGenerators();
   for (int type = 1; type <= kMaxEntityType; ++type) {
     const auto t = static_cast<TEntityType>(type);

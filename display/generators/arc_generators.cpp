@@ -28,13 +28,6 @@ constexpr double kMaxArcPatternPeriods = 100000;
 constexpr long kMaxArcPatternSteps = static_cast<long>(kMaxArcPatternPeriods) + 2;
 constexpr std::int16_t kEllipseSegmentsPerTurn = 32;
 
-TGeneratorOutput RoundOutput(const TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode,
-                             TMarkerCallback marker, TSegmentCallback segment) {
-  TGeneratorOutput out{marker, segment, mode, {}};
-  GetDrawAttributes(ctx, entity, out.attributes);
-  return out;
-}
-
 // A circle, arc or ellipse in space: swept upwards when it has a height, else flat; its centre (or
 // with a height its ends) marked when arc centres are shown.
 void EmitRoundInSpace(TDisplayContext& ctx, const TGeneratorOutput& out, const TMat4& matrix, const TLocalArc& arc) {
@@ -137,7 +130,7 @@ class TArcPattern {
 
 void VectoriseCircleArc(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                         TSegmentCallback segment, const TMat4& matrix) {
-  TGeneratorOutput out = RoundOutput(ctx, entity, mode, marker, segment);
+  TGeneratorOutput out = EntityOutput(ctx, entity, mode, marker, segment);
   out.attributes.ovrshut = 0;
   const float planScale = MatrixScaleFactor(matrix, false);
   // Smaller circles than a pixel show only their centre.
@@ -201,7 +194,7 @@ void VectoriseEllipse(TDisplayContext& ctx, const TEntityRecord& entity, std::in
                       TSegmentCallback segment, const TMat4& matrix) {
   const TVec3& radii = entity.rads;
   if (!(std::fabs(radii.x) > kVanishing) || !(std::fabs(radii.y) > kVanishing)) return;
-  TGeneratorOutput out = RoundOutput(ctx, entity, mode, marker, segment);
+  TGeneratorOutput out = EntityOutput(ctx, entity, mode, marker, segment);
   // A circle of the larger radius, squeezed along the other axis, turned and moved into place.
   const bool wide = radii.x > radii.y;
   const float radius = wide ? radii.x : radii.y;
@@ -246,7 +239,7 @@ TLocalArc SolidArc(const TDisplayContext& ctx, const TEntityRecord& entity, floa
 
 void VectoriseArc3D(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                     TSegmentCallback segment, const TMat4& matrix) {
-  const TGeneratorOutput out = RoundOutput(ctx, entity, mode, marker, segment);
+  const TGeneratorOutput out = EntityOutput(ctx, entity, mode, marker, segment);
   EmitFlatArc(ctx, out, matrix, SolidArc(ctx, entity, 0),
               TFlatArcParts{.curve = ctx.drawContents && ctx.curveBodies,
                             .chord = entity.clos,
@@ -256,7 +249,7 @@ void VectoriseArc3D(TDisplayContext& ctx, const TEntityRecord& entity, std::int1
 
 void VectoriseCylinder(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                        TSegmentCallback segment, const TMat4& matrix) {
-  const TGeneratorOutput out = RoundOutput(ctx, entity, mode, marker, segment);
+  const TGeneratorOutput out = EntityOutput(ctx, entity, mode, marker, segment);
   EmitExtrudedArc(ctx, out, matrix, SolidArc(ctx, entity, entity.cylLen),
                   TExtrudedArcParts{.curve = ctx.drawContents && ctx.curveBodies,
                                     .closing = entity.clos,

@@ -202,6 +202,13 @@ std::int16_t SegmentsPerTurn(std::int16_t count) {
   return least >= 1 ? least : kLeastSegmentsPerTurn;
 }
 
+TGeneratorOutput EntityOutput(const TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode,
+                              TMarkerCallback marker, TSegmentCallback segment) {
+  TGeneratorOutput out{marker, segment, mode, {}};
+  GetDrawAttributes(ctx, entity, out.attributes);
+  return out;
+}
+
 void OutputSegment(TDisplayContext& ctx, const TGeneratorOutput& out, const TVec3& from, const TVec3& to,
                    const TMat4& matrix) {
   if (out.segment) out.segment(ctx, from, to, out.mode, out.attributes, matrix);

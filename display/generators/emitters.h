@@ -24,6 +24,10 @@ struct TGeneratorOutput {
   TDrawAttributes attributes{};
 };
 
+// The callbacks and mode a generator was given, with the entity's drawing attributes.
+TGeneratorOutput EntityOutput(const TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode,
+                              TMarkerCallback marker, TSegmentCallback segment);
+
 inline constexpr std::int16_t kCharacteristicMark = 1;  // centres, ends, vertices, ticks
 inline constexpr float kVanishing = 1e-6f;               // heights, radii and scales
 

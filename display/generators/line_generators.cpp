@@ -17,13 +17,6 @@ constexpr long kMaxAuxTicks = 1000;
 constexpr double kAuxTickRange = 2147483648.0;
 constexpr double kAuxTickLimit = 32767.0;
 
-TGeneratorOutput LineOutput(const TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode,
-                            TMarkerCallback marker, TSegmentCallback segment) {
-  TGeneratorOutput out{marker, segment, mode, {}};
-  GetDrawAttributes(ctx, entity, out.attributes);
-  return out;
-}
-
 // The repetition nearest to t, as the 16-bit count the ticks are numbered with.
 long AuxTickIndex(double t) {
   return static_cast<long>(std::clamp(std::round(std::clamp(t, -kAuxTickRange, kAuxTickRange)), -kAuxTickLimit,
@@ -38,17 +31,17 @@ TVec3 AlongAuxLine(const TVec3& origin, double dx, double dy, double dz, double 
 
 void VectoriseLine(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                    TSegmentCallback segment, const TMat4& matrix) {
-  EmitPlanLine(ctx, entity.pt1, entity.pt2, LineOutput(ctx, entity, mode, marker, segment), matrix);
+  EmitPlanLine(ctx, entity.pt1, entity.pt2, EntityOutput(ctx, entity, mode, marker, segment), matrix);
 }
 
 void VectoriseLine3D(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                      TSegmentCallback segment, const TMat4& matrix) {
-  OutputSegment(ctx, LineOutput(ctx, entity, mode, marker, segment), entity.pt1, entity.pt2, matrix);
+  OutputSegment(ctx, EntityOutput(ctx, entity, mode, marker, segment), entity.pt1, entity.pt2, matrix);
 }
 
 void VectoriseAuxLine(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                       TSegmentCallback segment, const TMat4& matrix) {
-  const TGeneratorOutput out = LineOutput(ctx, entity, mode, marker, segment);
+  const TGeneratorOutput out = EntityOutput(ctx, entity, mode, marker, segment);
   const double tolerance = std::sqrt(double{PointToleranceSq()});
   const TVec3& p1 = entity.pt1;
   const double dx = double{entity.pt2.x} - p1.x, dy = double{entity.pt2.y} - p1.y, dz = double{entity.pt2.z} - p1.z;
@@ -84,7 +77,7 @@ void VectoriseAuxLine(TDisplayContext& ctx, const TEntityRecord& entity, std::in
 void VectorisePoint(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                     TSegmentCallback segment, const TMat4& matrix) {
   if (!ctx.drawPoints) return;
-  const TGeneratorOutput out = LineOutput(ctx, entity, mode, marker, segment);
+  const TGeneratorOutput out = EntityOutput(ctx, entity, mode, marker, segment);
   OutputMarker(ctx, out, entity.mrkpnt, entity.mrktyp, matrix);
 }
 

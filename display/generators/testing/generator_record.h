@@ -12,6 +12,7 @@
 #include "database/access/display_context.h"
 #include "database/records/entity_record.h"
 #include "display/pipeline/vectoriser_callbacks.h"
+#include "database/store/record_store.h"
 #include "display/ports/symbols.h"
 #include "foundation/testing/port_fake.h"
 #include "geometry/vectors.h"
@@ -71,6 +72,25 @@ inline TEntityRecord ArcRecord(float radius, float start, float end) {
   e.width = 1;
   e.factor = 384;
   return e;
+}
+
+// A polygon or slab of the rectangle from lo to hi (counter-clockwise from lo, at lo's height) whose
+// second edge, the right one, is hidden; no holes, the extrusion none.
+inline TEntityRecord RectangleWithHiddenEdge(TEntityType type, const TVec3& lo, const TVec3& hi) {
+  TEntityRecord r;
+  r.type = type;
+  r.npnts = 4;
+  r.poly[0] = lo;
+  r.poly[1] = {hi.x, lo.y, lo.z};
+  r.poly[2] = {hi.x, hi.y, lo.z};
+  r.poly[3] = {lo.x, hi.y, lo.z};
+  r.isln[0] = r.isln[2] = r.isln[3] = true;
+  r.thick = lo;
+  SetNilAddress(r.firstHole);
+  SetNilAddress(r.lastHole);
+  r.linetype = 1;
+  r.width = 1;
+  return r;
 }
 
 // A line-type file of some loaded types, none of whose patterns is read: the generators only ask
