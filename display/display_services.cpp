@@ -16,6 +16,7 @@
 #include "display/generators/basic_generators.h"
 #include "display/generators/curve_generators.h"
 #include "display/generators/text_generators.h"
+#include "display/generators/wall_generators.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/display_messages.h"
@@ -375,6 +376,7 @@ void RegisterDisplayGenerators() {
   RegisterCurveGenerators();
   RegisterTextGenerators();
   RegisterProbeGenerators();
+  RegisterWallGenerators();
   for (int type = 1; type <= kMaxEntityType; ++type) {
     const auto t = static_cast<TEntityType>(type);
     if (t != TEntityType::symbol && t != TEntityType::xref && !HasDrawGenerator(t)) {

@@ -939,7 +939,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TTextConsolePort",
       "TUrlDownloadPort",
       "TViewPort",
-      "TWallDisplayPort",
       "TXrefDisplayPort",
   };
   EXPECT_EQ(standIns, expected);

@@ -12,6 +12,7 @@
 #include "display/probe/probe_generators.h"
 #include "display/probe/testing/probe_record.h"
 #include "foundation/testing/fresh_context.h"
+#include "geometry/constants.h"
 #include "geometry/testing/geometry_printers.h"
 #include "geometry/wall_axis.h"
 

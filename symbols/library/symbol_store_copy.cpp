@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/drawing/drawing_header.h"
 #include "database/layers/layers.h"
 #include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
