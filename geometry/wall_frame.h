@@ -19,13 +19,16 @@ struct TWallFrameRoofCut {
 };
 
 struct TWallFrame {
-  // Straight axis: rows (vecx, vecy, 0), (-vecy, vecx, 0), (0, 0, 1); arc axis: translation to the
-  // centre (a clockwise arc scaled (1, -1, -1) first). The generators multiply the walk matrix in.
+  // The matrix the segment callback gets: the axis' own placement (`axis`) times the walk matrix.
   TMat4 local{};
+  // Straight axis: rows (vecx, vecy, 0), (-vecy, vecx, 0), (0, 0, 1); arc axis: the point about
+  // the origin (a clockwise arc turned half a turn, as its across is negative) moved to the centre.
+  // Kept apart from `local` because roof-cut planes are given in the axis' world, not the walk's.
+  TMat4 axis{};
   std::uint8_t curved = 0;
   float axisDistance = 0;  // dis: the offset, or the signed radius
-  float alongStep = 1;     // arc: |radius| x 2pi / segments (its negative for a clockwise arc)
-  float stepCos = 1, stepSin = 0;
+  float alongStep = 1;     // arc: |radius| x 2pi / segments, the arc length between two stations
+  float stepCos = 1, stepSin = 0;  // the turn of one station (negative for a clockwise arc)
   std::int16_t roofCutCount = 0;
   TWallFrameRoofCut roofCuts[kWallFrameRoofCuts]{};
 };
@@ -45,22 +48,25 @@ void AddRoofCutPlane(TWallFrame& frame, const TWallAxis& cutAxis, const TPlane& 
 // Lowers the point's height (plan coordinates of the frame) to every registered plane below it.
 void ClampToRoofCuts(const TWallFrame& frame, TVec3& point);
 
-// The walk along one long edge of a box from A to B (both local), station by station.
+// The walk along one long edge of a box from A to B (both local), station by station. Stations
+// are evaluated afresh from their along value rather than turned step by step, so a long edge
+// does not drift off the chord points the other edges meet.
 struct TAlongStepper {
-  TVec3 start{}, station{}, end{};  // mapped to the plan
+  TVec3 from{}, to{};               // A and B, local
+  TVec3 station{};                  // the current point, mapped to the plan
+  TVec3 end{};                      // B mapped to the plan
   float length = 1e-6f;             // |B.along - A.along|, at least 1e-6
-  float stepCos = 1, stepSin = 0;   // with the direction's sign
-  float alongStep = 1;
-  float walked = 0;
-  float acrossPerStep = 0, heightPerStep = 0;
-  float radius = 0;
+  double nextAlong = 0;             // the along value of the next station
+  std::int8_t direction = 1;        // -1 when B lies before A
   std::uint8_t finished = 0;
 };
 
 // Starts the walk: the first station is the first multiple of the along step beyond A (a multiple
 // exactly at A counts as passed). A straight axis gives the whole edge as one piece.
 void BeginAlongStepper(const TWallFrame& frame, const TVec3& from, const TVec3& to, TAlongStepper& stepper);
-// The piece from the current point to the next station: false when the edge is finished.
+// The piece from the current point to the next station: false when the edge was finished before.
 bool NextAlongStation(const TWallFrame& frame, TAlongStepper& stepper, TVec3& pieceStart, TVec3& pieceEnd);
+// The local point of the edge at an along value (across and height interpolated between A and B).
+TVec3 AlongStepperPointAt(const TAlongStepper& stepper, double along);
 
 }  // namespace kv

@@ -13,6 +13,10 @@
 
 namespace kv {
 
+// The frame of the axis at the context's curveSegs with the walk matrix multiplied in: what the
+// segment callback gets as its matrix.
+void InitWallFrame(TWallFrame& frame, const TWallAxis& axis, const TDisplayContext& ctx, const TMat4& walk);
+
 // The plan shortcut holds: planShortcuts set, plan projection, no section box, not nested.
 bool WallPlanTest(const TDisplayContext& ctx);
 
