@@ -14,7 +14,9 @@
 
 namespace kv {
 
-namespace {
+// Named, not anonymous: the library is built in batches of files, and the box drawing names its
+// faces alike.
+namespace wall_sweep {
 
 enum TWallSide : int { kMinSide = 0, kMaxSide = 1 };
 enum : int { kFaceMin = 0, kFaceMax = 1, kFaceStart = 2, kFaceEnd = 3, kFaceBottom = 4, kFaceTop = 5 };
@@ -331,6 +333,18 @@ void SweepView(TWallDraw& w, TSweep& s) {
   DrawWallSideByStations(w, s, kMaxSide, s.box.endMax);
 }
 
+// The junctions first, then the sides from where the junctions leave them.
+void SweepWall(TWallDraw& w, TSweep& s) {
+  DrawWallJunctionPass(w, s.box);
+  s.start[kMinSide] = s.box.startMin;
+  s.start[kMaxSide] = s.box.startMax;
+  if (w.ctx.projKind == kProjectionPlan) {
+    SweepPlan(w, s);
+  } else {
+    SweepView(w, s);
+  }
+}
+
 // The line the wall was drawn along (its maximum side moved to the reference offset); a highlighted
 // wall's runs on past both ends so that it shows beyond the corners.
 void DrawReferenceLine(TWallDraw& w, const TWallFrame& frame) {
@@ -362,10 +376,11 @@ bool DrawWallOutline(TWallDraw& w) {
   return true;
 }
 
-}  // namespace
+}  // namespace wall_sweep
 
 void VectoriseWall(TDisplayContext& ctx, const TEntityRecord& wall, std::int16_t mode, TMarkerCallback marker,
                    TSegmentCallback segment, const TMat4& matrix) {
+  using namespace wall_sweep;
   TWallDraw w{ctx, wall, mode, marker, segment, matrix, {}, {}};
   GetDrawAttributes(ctx, wall, w.attributes);
   InitWallFrame(w.frame, wall.Bound, ctx.curveSegs, matrix);
@@ -376,14 +391,7 @@ void VectoriseWall(TDisplayContext& ctx, const TEntityRecord& wall, std::int16_t
     if (IsNilAddress(wall.firstItem)) {
       DrawWallBox(w.frame, s.box, ctx, segment, w.attributes, mode);
     } else {
-      DrawWallJunctionPass(w, s.box);
-      s.start[kMinSide] = s.box.startMin;
-      s.start[kMaxSide] = s.box.startMax;
-      if (ctx.projKind == kProjectionPlan) {
-        SweepPlan(w, s);
-      } else {
-        SweepView(w, s);
-      }
+      SweepWall(w, s);
     }
   }
   if (ctx.highlight || ctx.probeFlag) DrawReferenceLine(w, plain);

@@ -16,6 +16,7 @@
 #include "database/testing/path_builder.h"
 #include "display/pipeline/vectorise.h"
 #include "display/probe/testing/probe_record.h"
+#include "foundation/testing/test_values.h"
 #include "foundation/ports/engine.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/port_fake.h"
@@ -30,7 +31,7 @@ using ::testing::ElementsAreArray;
 using testing::TPathPoint;
 using testing::VecNear;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using testing::kNaN;
 constexpr std::int16_t kViewLeastSegments = 6;
 
 struct ProbeGenerators : ::testing::Test {
