@@ -9,11 +9,17 @@
 #include "database/access/entity_filter.h"
 #include "database/access/picking.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/view_state.h"
 #include "database/drawing/zoom_table.h"
+#include "database/access/entity_requests.h"
+#include "database/drawing/drawing_settings.h"
 #include "database/records/wall_items.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/testing/device_image.h"
 #include "display/pipeline/redraw.h"
+#include "engine/feedback/object_snap.h"
+#include "engine/selection/selection_modes.h"
+#include "foundation/modes/function_keys.h"
 #include "display/testing/display_harness.h"
 #include "walls/core/wall_joins.h"
 #include "walls/testing/wall_fixture.h"
@@ -27,8 +33,9 @@ constexpr int kHeight = 48;
 
 std::string Picture() { return testing::DevicePicture(kWidth, kHeight); }
 
-struct WallDisplay : ::testing::Test {
-  testing::TDisplayHarness h{kWidth, kHeight, 2, false};
+// With and without the display list: a repaint through the list gives the same picture.
+struct WallDisplay : ::testing::TestWithParam<bool> {
+  testing::TDisplayHarness h{kWidth, kHeight, 2, GetParam()};
   std::vector<TEntityRecord> walls;
 
   WallDisplay() {
@@ -122,13 +129,13 @@ constexpr const char* kGolden =
     "................................................................\n"
     "................................................................\n";
 
-TEST_F(WallDisplay, FourJoinedWallsWithADoorAndTwoWindowsRepaintToTheGoldenPicture) {
+TEST_P(WallDisplay, FourJoinedWallsWithADoorAndTwoWindowsRepaintToTheGoldenPicture) {
   RepaintDrawing(1);
   const std::string picture = Picture();
   EXPECT_EQ(picture, kGolden) << picture;
 }
 
-TEST_F(WallDisplay, AClickOnASideLinePicksItsWall) {
+TEST_P(WallDisplay, AClickOnASideLinePicksItsWall) {
   RepaintDrawing(1);
   DrawingSettings().SetShort(kPickApertureAt, 2);
   TEntityFilter filter;
@@ -144,6 +151,65 @@ TEST_F(WallDisplay, AClickOnASideLinePicksItsWall) {
     EXPECT_EQ(AddressKey(picked.addr), AddressKey(walls[c.wall].addr)) << c.wall;
   }
 }
+
+// In a view the sides run on past the openings (their tops and verticals lie over the plan lines
+// here: the repaint starts every view at the identity).
+constexpr const char* kParallelGolden = "";
+
+TEST_P(WallDisplay, AParallelViewDrawsTheSidesThroughTheOpenings) {
+  ViewState().SetViewKind(1);
+  RepaintDrawing(1);
+  const std::string picture = Picture();
+  EXPECT_EQ(picture, kParallelGolden) << picture;
+}
+
+TEST_P(WallDisplay, AWallDrawnAndErasedLeavesThePictureAsItWas) {
+  RepaintDrawing(1);
+  const std::string before = Picture();
+  TEntityRecord wall;
+  wall.type = TEntityType::wall;
+  wall.Bound = InitAxis();
+  MakeLineAxis(wall.Bound, {14, 22, 0}, {44, 22, 30});
+  wall.Bound.width = 4;
+  SetNilAddress(wall.firstItem);
+  SetNilAddress(wall.lastItem);
+  ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), h.layers[0]));
+  DrawEntity(wall, 1, true);
+  EXPECT_NE(Picture(), before);
+  DrawEntity(wall, 0, true);
+  EXPECT_EQ(Picture(), before);
+}
+
+// Through the engine: the interactive pick (1136) takes the wall whose outer side is clicked, and
+// the end-point snap near the outer corner of the first two walls lands on it.
+TEST_P(WallDisplay, TheEnginesPickAndSnapFindTheWallsSidesAndCorners) {
+  RepaintDrawing(1);
+  RegisterSelectionModes();
+  DrawingSettings().SetShort(kPickApertureAt, 2);
+  DrawingSettings().SetSelectionKind(1);
+  TEntityFilter filter;
+  TSelectionPolygon buffer{};
+  TSelectionRequest block;
+  block.prompt = TShortString(" k posunutí");
+  block.filter = &filter;
+  block.polygon = &buffer;
+  h.Key(FunctionKeyCode(1));
+  h.Point(58, 20);
+  h.Run(kPickSelectionMode, &block);
+  ASSERT_EQ(block.resultKind, kSelectionMade);
+  TEntityRecord picked;
+  ASSERT_TRUE(ReadEntity(picked, FirstFilteredEntity(filter)));
+  EXPECT_EQ(AddressKey(picked.addr), AddressKey(walls[1].addr));
+
+  DrawingSettings().SetShort(snap_at::kAperture, 3);
+  DrawingSettings().SetWord(snap_at::kKinds, static_cast<std::uint16_t>(1u << kSnapEndPoint));
+  TVec3 p{57, 3, 0};  // the outer corner lies at (58, 2)
+  ASSERT_TRUE(ObjectSnap(p));
+  EXPECT_NEAR(p.x, 58, 1e-3);
+  EXPECT_NEAR(p.y, 2, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheDisplayList, WallDisplay, ::testing::Bool());
 
 }  // namespace
 }  // namespace kv
