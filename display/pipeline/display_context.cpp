@@ -31,7 +31,6 @@ constexpr int kNearDist = 420;
 constexpr int kSectionPlanes = 634;
 constexpr int kLowerSection = 664;
 constexpr int kUpperSection = 668;
-constexpr int kWallFlags = 688;
 }  // namespace ctx_view_at
 
 // Drawing settings offsets the context reads.
@@ -103,7 +102,7 @@ void InitDisplayContextFromView(TDisplayContext& ctx, bool altWindow) {
   }
   // Every walk that meets walls sees them as the screen shows them: picks, window tests and
   // extents follow the outline mode and the opening symbols too.
-  ctx.wallFlags = v.Word(ctx_view_at::kWallFlags);
+  ctx.wallFlags = v.Word(view_at::kWallFlags);
   ctx.cutMin = ViewVec(v, ctx_view_at::kCutMin);
   ctx.cutMax = ViewVec(v, ctx_view_at::kCutMin + 12);
   TViewMatrices matrices;
