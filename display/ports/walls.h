@@ -29,7 +29,9 @@ class TWallDisplayPort {
   virtual bool NextWallOutlineSegment(const TEntityRecord& wall, TWallOutlineWalk& walk, TEntityRecord& record) = 0;
   // The opening's parametric plan symbol as an insert; false when it has none.
   virtual bool OpeningPlanSymbol(const TEntityRecord& opening, TEntityRecord& insert) = 0;
-  // The opening's profile polygon in the wall's own coordinates; false when it has none.
+  // The opening's profile polygon in the opening's axis coordinates: each vertex's along (y) and
+  // height (z), its across unused (the edge is drawn on both faces); isln marks the edges drawn.
+  // False when it has none.
   virtual bool OpeningProfile(const TEntityRecord& opening, TEntityRecord& polygon) = 0;
 };
 // The default has no outlines, symbols or profiles.

@@ -19,6 +19,7 @@
 #include "foundation/testing/test_values.h"
 #include "foundation/ports/engine.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/test_values.h"
 #include "foundation/testing/port_fake.h"
 #include "geometry/constants.h"
 #include "geometry/matrices.h"

@@ -15,6 +15,7 @@
 #include "database/layers/layer_list.h"
 #include "database/layers/layers.h"
 #include "database/ports/display.h"
+#include "database/records/child_records.h"
 #include "database/records/entity_init.h"
 #include "database/records/path_chains.h"
 #include "database/selection/selection_sets.h"
