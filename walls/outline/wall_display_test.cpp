@@ -38,24 +38,26 @@ struct WallDisplay : ::testing::TestWithParam<bool> {
   testing::TDisplayHarness h{kWidth, kHeight, 2, GetParam()};
   std::vector<TEntityRecord> walls;
 
+  // A wall 4 wide and 30 high from one plan point to the other, stored on the first layer.
+  TEntityRecord AddWall(const TVec3& from, TVec3 to) {
+    to.z = 30;
+    TEntityRecord wall;
+    wall.type = TEntityType::wall;
+    wall.Bound = InitAxis();
+    MakeLineAxis(wall.Bound, from, to);
+    wall.Bound.width = 4;
+    SetNilAddress(wall.firstItem);
+    SetNilAddress(wall.lastItem);
+    EXPECT_TRUE(AddEntity(wall, CurrentEntityStyle(), h.layers[0]));
+    return wall;
+  }
+
   WallDisplay() {
     InstallWallServices();
     ZoomTable().SetOrigin(0, 0);
     ZoomTable().SetCurrentFactor(1);
     const TVec3 corners[] = {{4, 4, 0}, {56, 4, 0}, {56, 40, 0}, {4, 40, 0}};
-    for (int i = 0; i < 4; ++i) {
-      TVec3 to = corners[(i + 1) % 4];
-      to.z = 30;
-      TEntityRecord wall;
-      wall.type = TEntityType::wall;
-      wall.Bound = InitAxis();
-      MakeLineAxis(wall.Bound, corners[i], to);
-      wall.Bound.width = 4;
-      SetNilAddress(wall.firstItem);
-      SetNilAddress(wall.lastItem);
-      EXPECT_TRUE(AddEntity(wall, CurrentEntityStyle(), h.layers[0]));
-      walls.push_back(wall);
-    }
+    for (int i = 0; i < 4; ++i) walls.push_back(AddWall(corners[i], corners[(i + 1) % 4]));
     // A door in the first wall, a window in the second and one in the third, colour 5.
     const struct {
       int wall;
@@ -215,14 +217,7 @@ TEST_P(WallDisplay, AParallelViewDrawsTheSidesThroughTheOpenings) {
 TEST_P(WallDisplay, AWallDrawnAndErasedLeavesThePictureAsItWas) {
   RepaintDrawing(1);
   const std::string before = Picture();
-  TEntityRecord wall;
-  wall.type = TEntityType::wall;
-  wall.Bound = InitAxis();
-  MakeLineAxis(wall.Bound, {14, 22, 0}, {44, 22, 30});
-  wall.Bound.width = 4;
-  SetNilAddress(wall.firstItem);
-  SetNilAddress(wall.lastItem);
-  ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), h.layers[0]));
+  const TEntityRecord wall = AddWall({14, 22, 0}, {44, 22, 0});
   DrawEntity(wall, 1, true);
   EXPECT_NE(Picture(), before);
   DrawEntity(wall, 0, true);
