@@ -1,6 +1,6 @@
 // The walls' full plan outline: 10,000 straight walls in a grid, each with a door and a window,
 // walked record by record (segments per second), and one repaint of them into a 1000 x 800 window
-// through VEZUR32 with the walls' draw generator (milliseconds per frame; the goal is 60 ms).
+// through VEZUR32 with the wall generator in outline mode (milliseconds per frame; the goal is 60 ms).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -11,6 +11,8 @@
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
 #include "database/testing/drawing_fixture.h"
+#include "database/drawing/view_state.h"
+#include "display/generators/wall_generators.h"
 #include "display/pipeline/redraw.h"
 #include "display/testing/headless_display.h"
 #include "walls/outline/wall_outline.h"
@@ -46,6 +48,7 @@ void BM_RepaintWalls(benchmark::State& state) {
   testing::TDrawingFixture drawing{1, bench::kPages};
   testing::THeadlessDisplay display(kWindowWidth, kWindowHeight, false);
   InstallWallServices();
+  ViewState().SetWord(view_at::kWallFlags, kWallFlagOutlineMode);  // the walls' outline walk draws
   ZoomTable().SetOrigin(0, 0);
   ZoomTable().SetCurrentFactor(0.8f);
   std::vector<TEntityRecord> walls;

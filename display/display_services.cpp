@@ -17,6 +17,7 @@
 #include "display/generators/curve_generators.h"
 #include "display/generators/solid_generators.h"
 #include "display/generators/text_generators.h"
+#include "display/generators/wall_generators.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/display_messages.h"
@@ -377,6 +378,7 @@ void RegisterDisplayGenerators() {
   RegisterTextGenerators();
   RegisterSolidGenerators();
   RegisterProbeGenerators();
+  RegisterWallGenerators();
   for (int type = 1; type <= kMaxEntityType; ++type) {
     const auto t = static_cast<TEntityType>(type);
     if (t != TEntityType::symbol && t != TEntityType::xref && !HasDrawGenerator(t)) {

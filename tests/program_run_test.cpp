@@ -444,11 +444,11 @@ TEST_F(ProgramRun, ARectangleInTheBuildingModeIsFourWallsJoinedAtTheCorners) {
   }
 }
 
-// The started program draws walls by their full outline: a drawing of four walls meeting at their
+// The started program draws walls through their generator: a drawing of four walls meeting at their
 // corners with a door and two windows, written here in the building mode on a zone's construction
 // layer, is opened, drawn (the display list holds what was drawn), zoomed to its extents and saved;
 // the saved drawing keeps the walls with their openings, sound.
-TEST_F(ProgramRun, OpensADrawingOfWallsWithOpeningsAndDrawsTheirOutline) {
+TEST_F(ProgramRun, OpensADrawingOfWallsWithOpeningsAndDrawsThem) {
   constexpr double kMetre = 1000 / 0.79375;
   const auto prepare = [&]() {
     testing::TStoreFixture stores(kDefaultCachePages, false);
@@ -939,7 +939,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TTextConsolePort",
       "TUrlDownloadPort",
       "TViewPort",
-      "TWallDisplayPort",
       "TXrefDisplayPort",
   };
   EXPECT_EQ(standIns, expected);

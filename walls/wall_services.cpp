@@ -9,9 +9,9 @@
 #include "walls/core/wall_relink.h"
 #include "walls/core/wall_selection.h"
 #include "walls/edit/repair_junctions.h"
-#include "walls/outline/box_drawing.h"
 #include "walls/outline/box_outline.h"
 #include "walls/outline/library_symbols.h"
+#include "walls/outline/wall_display_port.h"
 #include "walls/outline/wall_outline.h"
 
 namespace kv {
@@ -109,7 +109,7 @@ void InstallWallServices() {
   static TWallSelection selection;
   InstallWallServicesPort(&services);
   InstallPort<TWallSelectionPort>(&selection);
-  RegisterWallBoxDrawing();
+  InstallWallDisplay();
   DrawingFileHooks().rejoinMarkedWalls = RejoinMarkedWallsCommand;
   DrawingFileHooks().forgetMissingSymbols = ForgetMissingSymbols;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The door of the walls: what the lower folders ask of walls (finding entities by reference, the
 // dimension links, the box outline, the numbering of new walls, the wall items of a selection)
-// and the stand-in drawing of walls. The program's start-up calls both once, after the display's
+// and the outline walk, symbols and profiles the wall generators draw. The program's start-up calls both once, after the display's
 // door; tests that need walls call them too.
 namespace kv {
 

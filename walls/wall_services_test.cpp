@@ -8,6 +8,7 @@
 
 #include "database/ports/walls.h"
 #include "display/generators/basic_generators.h"
+#include "display/generators/wall_generators.h"
 #include "display/generators/testing/generator_record.h"
 #include "display/pipeline/vectorise.h"
 #include "engine/ports/selection.h"
@@ -50,15 +51,18 @@ TEST(WallServices, TheDoorServesThePortsOfTheLowerFolders) {
   EXPECT_EQ(starts[3].y, 10);
 }
 
-// Until walls have their own drawing, a wall is drawn as its box outline in its own style.
-TEST(WallServices, AWallIsDrawnAsItsBoxInItsStyle) {
+// In outline mode the wall generator draws what the walls' outline walk gives: the box outline,
+// in the wall's own style.
+TEST(WallServices, InOutlineModeAWallIsDrawnByItsOutlineWalkInItsStyle) {
   TWallFixture d;
   RegisterBasicGenerators();
+  RegisterWallGenerators();
   InstallWallServices();
   TEntityRecord wall = d.AddWall(TWallFixture::AlongX(0, 100, 20));
   wall.color = 5;
   testing::TGeneratorRecord record;
   TDisplayContext ctx = testing::RecordingContext(record);
+  ctx.wallFlags = kWallFlagOutlineMode;
   TMat4 identity;
   SetIdentity(identity);
   VectoriseEntity(ctx, wall, 1, testing::RecordMarker, testing::RecordSegment, identity, false);

@@ -18,6 +18,7 @@ inline constexpr int kViewName = 542;           // string[8]
 inline constexpr int kViewDisplayWord = 560;    // i16 0..1, the zoom command's view switch; panes hold it off
 inline constexpr int kFrontFacesOnly = 562;     // byte, rendering keeps facing facets only; cleared on load
 inline constexpr int kRepairWord = 634;         // i16, cleared by the repair after loading
+inline constexpr int kWallFlags = 688;          // u16, the wall generators' switches (outline mode, symbols, layers)
 // The views (named_views.h). Kinds 0..3 own one slot each in the two four-slot arrays, the elevations
 // 5..8 share slot 1 (GetViewSlotInt, GetViewSlotByte).
 inline constexpr int kViewSlotFlags = 28;       // 4 bytes, per-kind flags the view commands test

@@ -31,7 +31,6 @@ constexpr int kNearDist = 420;
 constexpr int kSectionPlanes = 634;
 constexpr int kLowerSection = 664;
 constexpr int kUpperSection = 668;
-constexpr int kWallFlags = 688;
 }  // namespace ctx_view_at
 
 // Drawing settings offsets the context reads.
@@ -101,6 +100,9 @@ void InitDisplayContextFromView(TDisplayContext& ctx, bool altWindow) {
     ctx.viewMin = TVec3{w.xmin, w.ymin, 0};
     ctx.viewMax = TVec3{w.xmax, w.ymax, 0};
   }
+  // Every walk that meets walls sees them as the screen shows them: picks, window tests and
+  // extents follow the outline mode and the opening symbols too.
+  ctx.wallFlags = v.Word(view_at::kWallFlags);
   ctx.cutMin = ViewVec(v, ctx_view_at::kCutMin);
   ctx.cutMax = ViewVec(v, ctx_view_at::kCutMin + 12);
   TViewMatrices matrices;
@@ -119,7 +121,6 @@ void InitScreenDisplayContext(TDisplayContext& ctx) {
   ctx.kind = TDisplayContextKind::screen;
   ctx.screenTarget = 1;
   ctx.cullOutside = 1;
-  ctx.wallFlags = v.Word(ctx_view_at::kWallFlags);
   const std::uint16_t planes = v.Word(ctx_view_at::kSectionPlanes);
   if (!ctx.sectionBox && planes != 0) {
     ctx.cutMin = TVec3{ctx.viewMin.x, ctx.viewMin.y, v.Real(ctx_view_at::kLowerSection)};
@@ -216,7 +217,6 @@ void InitPlotDisplayContext(TDisplayContext& ctx) {
   InitDisplayContextFromView(ctx, false);
   ctx.kind = TDisplayContextKind::plot;
   ctx.screenTarget = 1;
-  ctx.wallFlags = ViewState().Word(ctx_view_at::kWallFlags);
   ctx.plotTarget = 1;
   ctx.colourFilterOn = 0;
   ctx.symbolInsertMark = ctx.markFlagA = ctx.markFlagB = ctx.markPoints = 0;

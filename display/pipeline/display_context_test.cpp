@@ -95,6 +95,8 @@ TEST_F(DisplayContextTest, EachVariantChangesWhatItsWalkNeeds) {
   EXPECT_EQ(plot.plotTarget, 1);
   EXPECT_EQ(plot.drawPoints, 0);
   EXPECT_EQ(plot.markPoints, 0);
+  // Every walk that draws walls reads the view's wall switches, not only the screen's.
+  for (const TDisplayContext* c : {&echo, &pick, &select, &bounds, &plot}) EXPECT_EQ(c->wallFlags, 9);
 }
 
 TEST(DisplayContextFilter, OnlyFilteredColoursPassWhileTheFilterIsOn) {

@@ -16,6 +16,7 @@
 #include "database/testing/path_builder.h"
 #include "display/pipeline/vectorise.h"
 #include "display/probe/testing/probe_record.h"
+#include "foundation/testing/test_values.h"
 #include "foundation/ports/engine.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/test_values.h"

@@ -9,11 +9,17 @@
 #include "database/access/entity_filter.h"
 #include "database/access/picking.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/view_state.h"
 #include "database/drawing/zoom_table.h"
+#include "database/access/entity_requests.h"
+#include "database/drawing/drawing_settings.h"
 #include "database/records/wall_items.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/testing/device_image.h"
 #include "display/pipeline/redraw.h"
+#include "engine/feedback/object_snap.h"
+#include "engine/selection/selection_modes.h"
+#include "foundation/modes/function_keys.h"
 #include "display/testing/display_harness.h"
 #include "walls/core/wall_joins.h"
 #include "walls/testing/wall_fixture.h"
@@ -27,28 +33,31 @@ constexpr int kHeight = 48;
 
 std::string Picture() { return testing::DevicePicture(kWidth, kHeight); }
 
-struct WallDisplay : ::testing::Test {
-  testing::TDisplayHarness h{kWidth, kHeight, 2, false};
+// With and without the display list: a repaint through the list gives the same picture.
+struct WallDisplay : ::testing::TestWithParam<bool> {
+  testing::TDisplayHarness h{kWidth, kHeight, 2, GetParam()};
   std::vector<TEntityRecord> walls;
+
+  // A wall 4 wide and 30 high from one plan point to the other, stored on the first layer.
+  TEntityRecord AddWall(const TVec3& from, TVec3 to) {
+    to.z = 30;
+    TEntityRecord wall;
+    wall.type = TEntityType::wall;
+    wall.Bound = InitAxis();
+    MakeLineAxis(wall.Bound, from, to);
+    wall.Bound.width = 4;
+    SetNilAddress(wall.firstItem);
+    SetNilAddress(wall.lastItem);
+    EXPECT_TRUE(AddEntity(wall, CurrentEntityStyle(), h.layers[0]));
+    return wall;
+  }
 
   WallDisplay() {
     InstallWallServices();
     ZoomTable().SetOrigin(0, 0);
     ZoomTable().SetCurrentFactor(1);
     const TVec3 corners[] = {{4, 4, 0}, {56, 4, 0}, {56, 40, 0}, {4, 40, 0}};
-    for (int i = 0; i < 4; ++i) {
-      TVec3 to = corners[(i + 1) % 4];
-      to.z = 30;
-      TEntityRecord wall;
-      wall.type = TEntityType::wall;
-      wall.Bound = InitAxis();
-      MakeLineAxis(wall.Bound, corners[i], to);
-      wall.Bound.width = 4;
-      SetNilAddress(wall.firstItem);
-      SetNilAddress(wall.lastItem);
-      EXPECT_TRUE(AddEntity(wall, CurrentEntityStyle(), h.layers[0]));
-      walls.push_back(wall);
-    }
+    for (int i = 0; i < 4; ++i) walls.push_back(AddWall(corners[i], corners[(i + 1) % 4]));
     // A door in the first wall, a window in the second and one in the third, colour 5.
     const struct {
       int wall;
@@ -69,9 +78,10 @@ struct WallDisplay : ::testing::Test {
   }
 };
 
-// Rows from the top: the walls in colour 1 with mitred corners, the door's leaf and swing and the
-// windows' three lines in colour 5, the sides broken at each opening with its reveals. A changed
-// picture is printed by the failing test, row by row, to be checked and pasted here.
+// Rows from the top: the walls in colour 1 broken at each opening with its jambs, the mitre faces
+// of the corner junctions in their colour 9, the door's box, leaf and swing and the windows' box
+// and centre line in colour 5. A changed picture is printed by the failing test, row by row, to be
+// checked and pasted here.
 constexpr const char* kGolden =
     "................................................................\n"
     "................................................................\n"
@@ -79,9 +89,9 @@ constexpr const char* kGolden =
     "................................................................\n"
     "................................................................\n"
     "..111111111111111111111111111555555555551111111111111111111.....\n"
-    "..1.........................1...........1.................1.....\n"
-    "..1.........................1555555555551.................1.....\n"
-    "..1.........................1...........1.................1.....\n"
+    "..19........................1...........1................91.....\n"
+    "..1.9.......................1555555555551...............9.1.....\n"
+    "..1..9......................1...........1..............9..1.....\n"
     "..1...1111111111111111111111155555555555111111111111111...1.....\n"
     "..1...1...............................................1...1.....\n"
     "..1...1...............................................1...1.....\n"
@@ -102,33 +112,33 @@ constexpr const char* kGolden =
     "..1...1...............................................5.5.5.....\n"
     "..1...1...............................................5.5.5.....\n"
     "..1...1...............................................5.5.5.....\n"
-    "..1...1.............555...............................5.5.5.....\n"
-    "..1...1.............5..55.............................5.5.5.....\n"
-    "..1...1.............5....55...........................5.5.5.....\n"
-    "..1...1.............5......5..........................5.5.5.....\n"
-    "..1...1.............5.......55........................11111.....\n"
-    "..1...1.............5.........5.......................1...1.....\n"
-    "..1...1.............5.........5.......................1...1.....\n"
-    "..1...1.............5..........5......................1...1.....\n"
+    "..1...1.............5555..............................5.5.5.....\n"
+    "..1...1.............5...55............................5.5.5.....\n"
+    "..1...1.............5.....55..........................5.5.5.....\n"
+    "..1...1.............5.......5.........................5.5.5.....\n"
+    "..1...1.............5.......5.........................11111.....\n"
+    "..1...1.............5........55.......................1...1.....\n"
     "..1...1.............5..........5......................1...1.....\n"
     "..1...1.............5..........5......................1...1.....\n"
     "..1...1.............5..........5......................1...1.....\n"
     "..1...1.............5...........5.....................1...1.....\n"
-    "..1...111111111111111...........11111111111111111111111...1.....\n"
-    "..1.................1...........1.........................1.....\n"
-    "..1.................1...........1.........................1.....\n"
-    "..1.................1...........1.........................1.....\n"
-    "..1111111111111111111...........111111111111111111111111111.....\n"
+    "..1...1.............5...........5.....................1...1.....\n"
+    "..1...1.............5...........5.....................1...1.....\n"
+    "..1...1111111111111115555555555511111111111111111111111...1.....\n"
+    "..1..9..............1...........1......................9..1.....\n"
+    "..1.9...............1...........1.......................9.1.....\n"
+    "..19................1...........1........................91.....\n"
+    "..111111111111111111155555555555111111111111111111111111111.....\n"
     "................................................................\n"
     "................................................................\n";
 
-TEST_F(WallDisplay, FourJoinedWallsWithADoorAndTwoWindowsRepaintToTheGoldenPicture) {
+TEST_P(WallDisplay, FourJoinedWallsWithADoorAndTwoWindowsRepaintToTheGoldenPicture) {
   RepaintDrawing(1);
   const std::string picture = Picture();
   EXPECT_EQ(picture, kGolden) << picture;
 }
 
-TEST_F(WallDisplay, AClickOnASideLinePicksItsWall) {
+TEST_P(WallDisplay, AClickOnASideLinePicksItsWall) {
   RepaintDrawing(1);
   DrawingSettings().SetShort(kPickApertureAt, 2);
   TEntityFilter filter;
@@ -144,6 +154,106 @@ TEST_F(WallDisplay, AClickOnASideLinePicksItsWall) {
     EXPECT_EQ(AddressKey(picked.addr), AddressKey(walls[c.wall].addr)) << c.wall;
   }
 }
+
+// In a view the sides run on past the openings (their tops and verticals lie over the plan lines
+// here: the repaint starts every view at the identity).
+constexpr const char* kParallelGolden =
+    "................................................................\n"
+    "................................................................\n"
+    "................................................................\n"
+    "................................................................\n"
+    "................................................................\n"
+    "..111111111111111111111111111111111111111111111111111111111.....\n"
+    "..1.........................5...........5.................1.....\n"
+    "..1.........................5555555555555.................1.....\n"
+    "..1.........................5...........5.................1.....\n"
+    "..1...1111111111111111111111111111111111111111111111111...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................1...1.....\n"
+    "..1...1...............................................15551.....\n"
+    "..1...1...............................................1.5.1.....\n"
+    "..1...1...............................................1.5.1.....\n"
+    "..1...1...............................................1.5.1.....\n"
+    "..1...1...............................................1.5.1.....\n"
+    "..1...1...............................................1.5.1.....\n"
+    "..1...1...............................................1.5.1.....\n"
+    "..1...1...............................................1.5.1.....\n"
+    "..1...1.............5555..............................1.5.1.....\n"
+    "..1...1.............5...55............................1.5.1.....\n"
+    "..1...1.............5.....55..........................1.5.1.....\n"
+    "..1...1.............5.......5.........................1.5.1.....\n"
+    "..1...1.............5.......5.........................15551.....\n"
+    "..1...1.............5........55.......................1...1.....\n"
+    "..1...1.............5..........5......................1...1.....\n"
+    "..1...1.............5..........5......................1...1.....\n"
+    "..1...1.............5..........5......................1...1.....\n"
+    "..1...1.............5...........5.....................1...1.....\n"
+    "..1...1.............5...........5.....................1...1.....\n"
+    "..1...1.............5...........5.....................1...1.....\n"
+    "..1...1111111111111111111111111111111111111111111111111...1.....\n"
+    "..1.................5...........5.........................1.....\n"
+    "..1.................5...........5.........................1.....\n"
+    "..1.................5...........5.........................1.....\n"
+    "..111111111111111111111111111111111111111111111111111111111.....\n"
+    "................................................................\n"
+    "................................................................\n";
+
+TEST_P(WallDisplay, AParallelViewDrawsTheSidesThroughTheOpenings) {
+  ViewState().SetViewKind(1);
+  RepaintDrawing(1);
+  const std::string picture = Picture();
+  EXPECT_EQ(picture, kParallelGolden) << picture;
+}
+
+TEST_P(WallDisplay, AWallDrawnAndErasedLeavesThePictureAsItWas) {
+  RepaintDrawing(1);
+  const std::string before = Picture();
+  const TEntityRecord wall = AddWall({14, 22, 0}, {44, 22, 0});
+  DrawEntity(wall, 1, true);
+  EXPECT_NE(Picture(), before);
+  DrawEntity(wall, 0, true);
+  EXPECT_EQ(Picture(), before);
+}
+
+// Through the engine: the interactive pick (1136) takes the wall whose outer side is clicked, and
+// the end-point snap near the outer corner of the first two walls lands on it.
+TEST_P(WallDisplay, TheEnginesPickAndSnapFindTheWallsSidesAndCorners) {
+  RepaintDrawing(1);
+  RegisterSelectionModes();
+  DrawingSettings().SetShort(kPickApertureAt, 2);
+  DrawingSettings().SetSelectionKind(1);
+  TEntityFilter filter;
+  TSelectionPolygon buffer{};
+  TSelectionRequest block;
+  block.prompt = TShortString(" k posunutí");
+  block.filter = &filter;
+  block.polygon = &buffer;
+  h.Key(FunctionKeyCode(1));
+  h.Point(58, 20);
+  h.Run(kPickSelectionMode, &block);
+  ASSERT_EQ(block.resultKind, kSelectionMade);
+  TEntityRecord picked;
+  ASSERT_TRUE(ReadEntity(picked, FirstFilteredEntity(filter)));
+  EXPECT_EQ(AddressKey(picked.addr), AddressKey(walls[1].addr));
+
+  DrawingSettings().SetShort(snap_at::kAperture, 3);
+  DrawingSettings().SetWord(snap_at::kKinds, static_cast<std::uint16_t>(1u << kSnapEndPoint));
+  TVec3 p{57, 3, 0};  // the outer corner lies at (58, 2)
+  ASSERT_TRUE(ObjectSnap(p));
+  EXPECT_NEAR(p.x, 58, 1e-3);
+  EXPECT_NEAR(p.y, 2, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheDisplayList, WallDisplay, ::testing::Bool());
 
 }  // namespace
 }  // namespace kv
