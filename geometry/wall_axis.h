@@ -36,6 +36,10 @@ struct TWallAxis {
   std::uint16_t hinge;  // bit 0 across flip, bit 1 along flip
 };
 
+// The bits of hinge.
+inline constexpr std::uint16_t kHingeAcross = 1;
+inline constexpr std::uint16_t kHingeAlong = 2;
+
 // The local box of a wall segment in axis coordinates; the minimum face lies at acrossMin.
 struct TAxisBox {
   float acrossMin, acrossMax, bottom, top;

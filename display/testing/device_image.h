@@ -20,10 +20,9 @@ inline TDeviceImage DeviceImage(int width, int height) {
   return bits;
 }
 
-// The device's pixels as text for a golden picture: one line a row from the top, "." for colour 0,
-// else the colour's hex digit; empty when the device cannot give its pixels.
-inline std::string DevicePicture(int width, int height) {
-  const TDeviceImage bits = DeviceImage(width, height);
+// Pixels read row by row from the top as text for a golden picture: one line a row, "." for colour
+// 0, else the colour's hex digit; empty for no pixels.
+inline std::string BitsPicture(const TDeviceImage& bits, int width, int height) {
   std::string out;
   if (bits.empty()) return out;
   for (int row = 0; row < height; ++row) {
@@ -34,6 +33,11 @@ inline std::string DevicePicture(int width, int height) {
     out += '\n';
   }
   return out;
+}
+
+// The device's pixels as such a picture; empty when the device cannot give them.
+inline std::string DevicePicture(int width, int height) {
+  return BitsPicture(DeviceImage(width, height), width, height);
 }
 
 }  // namespace kv::testing

@@ -22,6 +22,7 @@
 #include "display/ports/output.h"
 #include "display/ports/render.h"
 #include "display/ports/shell.h"
+#include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
 #include "engine/input/screen_button.h"
 #include "foundation/core/system_variables.h"
@@ -200,15 +201,7 @@ class PaneColumn : public ::testing::Test {
     std::vector<std::uint8_t> bits(static_cast<std::size_t>(width * height));
     EXPECT_TRUE(DeviceGetBits(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y2),
                               static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y1), bits));
-    std::string out;
-    for (int row = 0; row < height; ++row) {
-      for (int x = 0; x < width; ++x) {
-        const int c = bits[static_cast<std::size_t>(row * width + x)];
-        out += c == 0 ? '.' : "0123456789ABCDEF"[c & 15];
-      }
-      out += '\n';
-    }
-    return out;
+    return testing::BitsPicture(bits, width, height);
   }
   static std::string Screen() { return Picture(0, 0, kPaneWindowWidth - 1, kPaneWindowHeight - 1); }
 

@@ -16,8 +16,6 @@ namespace kv {
 
 namespace {
 
-constexpr std::uint16_t kHingeAcross = 1;
-constexpr std::uint16_t kHingeAlong = 2;
 constexpr std::int16_t kKindDoor = 1, kKindDoubleDoor = 2, kKindWindow = 3;
 constexpr std::int16_t kPolylineArea = 3;
 // Points of these user numbers in a profile are marks for other programs, not lines.

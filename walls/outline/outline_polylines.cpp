@@ -24,8 +24,6 @@ namespace kv {
 
 namespace {
 
-constexpr std::uint16_t kPolylineHingeAcross = 1;
-constexpr std::uint16_t kPolylineHingeAlong = 2;
 constexpr std::int16_t kFillClass = 4;
 constexpr float kNoArc = 1e-6f;
 // A cut holds at most a profile's points.
@@ -114,7 +112,7 @@ int OpeningCut(const TEntityRecord& wall, const TWallOutlineState& state, const 
   if (IsFramedOpening(opening.Kind)) {
     TProfileWalk profile;
     if (state.profileAllLines != 0 && LoadOpeningProfile(opening, state, profile)) {
-      const bool wallFlip = (wall.Bound.hinge & kPolylineHingeAcross) != 0;
+      const bool wallFlip = (wall.Bound.hinge & kHingeAcross) != 0;
       const int n = std::min<int>(profile.pointCount, kCutPointsMax);
       for (int i = 0; i < n; ++i) {
         const TVec3 w = ProfilePointToWall(a, ScaleVec(profile.points[i], profile.scale), wallFlip, false);
@@ -127,7 +125,7 @@ int OpeningCut(const TEntityRecord& wall, const TWallOutlineState& state, const 
     return 2;
   }
   if (IsRecessOrHole(opening.Kind)) {
-    if ((a.hinge & kPolylineHingeAcross) != 0) {
+    if ((a.hinge & kHingeAcross) != 0) {
       cut[0] = {high, 0, 0};
       cut[1] = {high - opening.Depth, 0, 0};
     } else {
@@ -351,7 +349,7 @@ bool WallEndPiece(const TEntityRecord& wall, int piece, TEntityRecord& record) {
   ForEachWallItem(wall, [&](const TEntityRecord& item) {
     if (item.type != TEntityType::walljunc) return true;
     TrimBoxByJunction(box, item.Kind, item.Bound);
-    const bool atEnd = (item.Bound.hinge & kPolylineHingeAlong) != 0;
+    const bool atEnd = (item.Bound.hinge & kHingeAlong) != 0;
     const bool threeWall = item.Kind == kThreeWallFirst || item.Kind == kThreeWallSecond;
     const std::uint16_t slot = item.Bound.hinge;
     switch (piece) {

@@ -46,8 +46,6 @@ enum : std::int16_t {
   kStepRecessRest = 86,
 };
 
-constexpr std::uint16_t kOutlineHingeAcross = 1;
-constexpr std::uint16_t kOutlineHingeAlong = 2;
 // A piece shorter than this in plan is a point: it is not given.
 constexpr double kDegenerateLength = 1e-4;
 // A kind-2 junction caps its end only when its heights are the wall's within this.
@@ -89,7 +87,7 @@ void ShowOnlyOneSide(TAxisBox& box, bool atMax) {
 // that face, which on an arc wall differs from the chord of the centre line.
 float OriginSideChord(const TWallAxis& opening) {
   const float half = opening.width / 2;
-  const TWallAxis side = OffsetAxis(opening, (opening.hinge & kOutlineHingeAcross) != 0 ? half : -half);
+  const TWallAxis side = OffsetAxis(opening, (opening.hinge & kHingeAcross) != 0 ? half : -half);
   return ArcLengthToChord(side, GetAxisLength(side));
 }
 
@@ -113,7 +111,7 @@ class TOutlineWalk {
  private:
   bool Cut() const { return IsCutByPlanSection(wall_, s_.opening, s_); }
   int RevealClass() const { return Cut() ? kOutlineClassWall : kOutlineClassOpening; }
-  bool WallFlip() const { return (wall_.Bound.hinge & kOutlineHingeAcross) != 0; }
+  bool WallFlip() const { return (wall_.Bound.hinge & kHingeAcross) != 0; }
 
   int Step() {
     const std::int16_t step = s_.step;
@@ -253,7 +251,7 @@ class TOutlineWalk {
       };
       const TVec3 first = onWall(-1);
       s_.cornerAcross = onWall(1).x;
-      s_.cornerAtStart = (j.Bound.hinge & kOutlineHingeAlong) == 0;
+      s_.cornerAtStart = (j.Bound.hinge & kHingeAlong) == 0;
       s_.workBox = s_.box;
       s_.workBox.acrossMax = first.x;
       s_.workBox.faces[kBoxSideMin] = s_.workBox.faces[kBoxSideMax] = 0;
@@ -267,7 +265,7 @@ class TOutlineWalk {
     // The through wall of a T join: one side is interrupted where the other wall meets it. The
     // working box keeps the box's start cap, so a T join first in the chain does not lose the
     // wall's own start.
-    const bool atMax = (j.Bound.hinge & kOutlineHingeAcross) != 0;
+    const bool atMax = (j.Bound.hinge & kHingeAcross) != 0;
     s_.workBox = s_.box;
     ShowOnlyOneSide(s_.workBox, atMax);
     s_.workBox.faces[kBoxEndCap] = 0;
@@ -312,7 +310,7 @@ class TOutlineWalk {
   void HoleOrRecess(const TEntityRecord& o) {
     s_.opening = o.Bound;
     s_.openingDepth = o.Depth;
-    s_.recessAtMin = (o.Bound.hinge & kOutlineHingeAcross) == 0;
+    s_.recessAtMin = (o.Bound.hinge & kHingeAcross) == 0;
     const bool recess = std::fabs(double{o.Bound.width} - o.Depth) > kThroughHoleTolerance;
     if (!recess) {
       s_.step = kStepHoleFirst;
