@@ -131,6 +131,11 @@ inline constexpr int kMarkerArrow = 1391;          // byte, size of the referenc
 inline constexpr int kCoordinateSystem = 1392;     // i16, the coordinate readout's system number
 inline constexpr int kWallJoinMode2D = 1396;       // i16, how a double-line chain's ends meet what is there
 inline constexpr int kUserOffset = 1402;           // 3 x f64, the user origin offset (x, y, z)
+// The wall commands' own settings.
+inline constexpr int kWindowHeadHeight = 654;      // f32, head height of new windows
+inline constexpr int kWindowSillHeight = 658;      // f32, sill height of new windows
+inline constexpr int kDoorHeadHeight = 662;        // f32, head height of new doors
+inline constexpr int kAutoJoinWalls = 1218;        // i16, 1: a wall chain's free ends join the walls there
 }  // namespace settings_at
 
 // An arrow key moves the view by a quarter of the window.
@@ -198,6 +203,16 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   // them (the walls' 2D settings call it WallJoinMode2D).
   std::int16_t WallJoinMode2D() const { return Short(settings_at::kWallJoinMode2D); }
   void SetWallJoinMode2D(std::int16_t kind) { SetShort(settings_at::kWallJoinMode2D, kind); }
+  // The opening defaults that the wall openings command falls back on when the drawing cannot hold
+  // its own block of opening settings.
+  float WindowHeadHeight() const { return Real(settings_at::kWindowHeadHeight); }
+  void SetWindowHeadHeight(float h) { SetReal(settings_at::kWindowHeadHeight, h); }
+  float WindowSillHeight() const { return Real(settings_at::kWindowSillHeight); }
+  void SetWindowSillHeight(float h) { SetReal(settings_at::kWindowSillHeight, h); }
+  float DoorHeadHeight() const { return Real(settings_at::kDoorHeadHeight); }
+  void SetDoorHeadHeight(float h) { SetReal(settings_at::kDoorHeadHeight, h); }
+  std::int16_t AutoJoinWalls() const { return Short(settings_at::kAutoJoinWalls); }
+  void SetAutoJoinWalls(std::int16_t on) { SetShort(settings_at::kAutoJoinWalls, on); }
   std::int16_t PolygonSides() const { return Short(settings_at::kPolygonSides); }
   void SetPolygonSides(std::int16_t n) { SetShort(settings_at::kPolygonSides, n); }
   bool RubberBandOn() const { return Flag(settings_at::kRubberBandOn); }

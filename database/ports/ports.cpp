@@ -239,7 +239,10 @@ class TNoCatalogue final : public TCataloguePort {
   std::uint8_t QuantityMode() override { return 0; }
   void ClearCurrentQuantityKey() override {}
   void ShowCurrentComponentInfo() override {}
-  void SelectComponentKind(std::string_view code) override { SetKind(code); }
+  bool SelectComponentKind(std::string_view code) override {
+    SetKind(code);
+    return true;
+  }
   void RestoreComponentKind(std::string_view code) override { SetKind(code); }
   std::int32_t GetNamedAttributeInt(TEntityAddress, TRecordStore&, std::string_view) override { return 0; }
   bool GetDrawingAttributeText(std::string_view, std::string& text) override {
@@ -248,6 +251,22 @@ class TNoCatalogue final : public TCataloguePort {
   }
   bool GetCatalogueSymbolNames(std::int32_t, TRecordStore&, TCatalogueSymbolNames& names) override {
     names = {};
+    return false;
+  }
+  bool GetLinkedLength(std::string_view, std::string_view, float&) override { return false; }
+  bool GetDefaultJambKey(std::int16_t, std::string& key) override {
+    key.clear();
+    return false;
+  }
+  void SetDefaultJambKey(std::int16_t, std::string_view) override {}
+  bool GetCurrentWallLinkKey(std::string& key) override {
+    key.clear();
+    return false;
+  }
+  void SetCurrentWallLinkKey(std::string_view) override {}
+  bool JambFitsWall(std::int16_t, std::string_view, std::string_view) override { return false; }
+  bool FirstJambForWall(std::int16_t, std::string_view, std::string& jambKey) override {
+    jambKey.clear();
     return false;
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -228,9 +229,11 @@ class FakeCatalogue final : public testing::TPortFake<TCataloguePort> {
   std::uint8_t QuantityMode() override { return mode; }
   void ClearCurrentQuantityKey() override { calls.push_back("clear key"); }
   void ShowCurrentComponentInfo() override { calls.push_back("component info"); }
-  void SelectComponentKind(std::string_view code) override {
+  bool SelectComponentKind(std::string_view code) override {
     calls.push_back("select kind " + std::string(code));
+    if (unknownKinds.contains(std::string(code))) return false;
     kind = std::string(code);
+    return true;
   }
   void RestoreComponentKind(std::string_view code) override {
     calls.push_back("restore kind " + std::string(code));
@@ -251,7 +254,46 @@ class FakeCatalogue final : public testing::TPortFake<TCataloguePort> {
     names = found == symbols.end() ? TCatalogueSymbolNames{} : found->second;
     return found != symbols.end();
   }
+  // Lengths by "kind/field"; jamb keys by opening kind; pairs by "kind/jamb/wall".
+  bool GetLinkedLength(std::string_view kindCode, std::string_view field, float& value) override {
+    const auto found = lengths.find(std::string(kindCode) + "/" + std::string(field));
+    if (found == lengths.end()) return false;
+    value = found->second;
+    return true;
+  }
+  bool GetDefaultJambKey(std::int16_t openingKind, std::string& key) override {
+    const auto found = jambKeys.find(openingKind);
+    key = found == jambKeys.end() ? std::string() : found->second;
+    return !key.empty();
+  }
+  void SetDefaultJambKey(std::int16_t openingKind, std::string_view key) override {
+    calls.push_back("default jamb " + std::to_string(openingKind) + " " + std::string(key));
+    jambKeys[openingKind] = std::string(key);
+  }
+  bool GetCurrentWallLinkKey(std::string& key) override {
+    key = wallKey.empty() ? defaultWallKey : wallKey;
+    return !key.empty();
+  }
+  void SetCurrentWallLinkKey(std::string_view key) override { wallKey = std::string(key); }
+  bool JambFitsWall(std::int16_t openingKind, std::string_view jamb, std::string_view wall) override {
+    return pairs.contains(std::to_string(openingKind) + "/" + std::string(jamb) + "/" + std::string(wall));
+  }
+  bool FirstJambForWall(std::int16_t openingKind, std::string_view wall, std::string& jamb) override {
+    const std::string prefix = std::to_string(openingKind) + "/";
+    for (const std::string& p : pairs) {
+      if (p.rfind(prefix, 0) != 0 || !p.ends_with("/" + std::string(wall))) continue;
+      jamb = p.substr(prefix.size(), p.size() - prefix.size() - wall.size() - 1);
+      return true;
+    }
+    jamb.clear();
+    return false;
+  }
   std::uint8_t mode = 0;
+  std::set<std::string> unknownKinds;
+  std::map<std::string, float> lengths;
+  std::map<std::int16_t, std::string> jambKeys;
+  std::string wallKey, defaultWallKey;
+  std::set<std::string> pairs;  // "kind/jamb/wall", in the table's order by their text
   std::string kind;
   std::int32_t namedInt = 0;
   std::map<std::string, std::int32_t> namedInts;  // by attribute name, before namedInt
