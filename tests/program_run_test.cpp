@@ -444,6 +444,45 @@ TEST_F(ProgramRun, ARectangleInTheBuildingModeIsFourWallsJoinedAtTheCorners) {
   }
 }
 
+// On a drawing kept in the building mode (TRV) with double lines, whose current layer is a zone's
+// construction layer, a point typed on the root page starts the walls from it: auto-join switched
+// on (F10), four walls typed round a 10 m x 5 m rectangle back to the start and the chain ended
+// close into four walls, each with two mitre junctions, and the drawing is sound.
+TEST_F(ProgramRun, APointTypedInTheBuildingModeStartsAChainOfWallsThatClosesOnItself) {
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    constexpr double kMetre = 1000 / 0.79375;
+    ViewState().SetBuildingMode(true);
+    DrawingSettings().SetDoubleLineMode(1);
+    DrawingSettings().SetAutoJoinWalls(0);
+    ASSERT_TRUE(CreateZoneLayer("A", "CON", 0, static_cast<float>(3 * kMetre)));
+    ASSERT_TRUE(ActivateZoneConstructionLayer("A"));
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys= 0$0$^F0^ 10$0$^ 5$90$^ 10$180$^ 5$270$^S0^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(DrawingSettings().AutoJoinWalls(), 1);
+  ASSERT_EQ(drawing.entities.size(), 4U);
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    ASSERT_EQ(drawing.entities[i].type, TEntityType::wall);
+    ASSERT_EQ(drawing.wallItems[i].size(), 2U) << i;
+    for (const TEntityRecord& j : drawing.wallItems[i]) {
+      EXPECT_EQ(j.type, TEntityType::walljunc);
+      EXPECT_EQ(j.Kind, 1) << "a mitre";
+    }
+  }
+}
+
 // The started program draws walls through their generator: a drawing of four walls meeting at their
 // corners with a door and two windows, written here in the building mode on a zone's construction
 // layer, is opened, drawn (the display list holds what was drawn), zoomed to its extents and saved;
