@@ -9,6 +9,7 @@
 
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
 #include "database/drawing/view_state.h"
 #include "database/layers/zone_layers.h"
 #include "database/objects/integrity_check.h"
@@ -21,6 +22,7 @@
 #include "engine/testing/input_views.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
+#include "foundation/modes/key_menu.h"
 #include "foundation/modes/sub_mode_requests.h"
 #include "geometry/wall_axis.h"
 #include "walls/wall_services.h"
@@ -347,6 +349,44 @@ TEST_F(WallsModeTest, TheKeysSetAlignmentAutoJoinAndWidth) {
   EXPECT_EQ(h().Frames(), Frames({kWallsMode, 3})) << "still at the next point";
 }
 
+// A layer of another zone made current behind the mode's back: the next wall goes there with
+// that zone's heights, not the ones the previous zone left in the settings.
+TEST_F(WallsModeTest, AWallOnAnotherZonesLayerTakesThatZonesHeights) {
+  ASSERT_TRUE(CreateZoneLayer("B", "CON", 300, 650));
+  TLayerRecord b;
+  ASSERT_TRUE(FindZoneLayer(b, "B", "CON", false));
+  ASSERT_TRUE(ActivateZoneConstructionLayer("A"));
+  Start();
+  Points({{0, 0}, {1000, 0}});
+  DrawingSettings().SetCurrentLayer(b.addr);
+  Points({{1000, 1000}});
+  const std::vector<TEntityRecord> walls = Walls();
+  ASSERT_EQ(walls.size(), 1U);
+  EXPECT_EQ(walls[0].Bound.base, 300);
+  EXPECT_EQ(walls[0].Bound.hite, 650);
+}
+
+// With nothing in the chain the layer's last wall is taken back, but never anything else.
+TEST_F(WallsModeTest, TakingBackOutsideAChainTakesOnlyAWall) {
+  Start();
+  Points({{0, 0}, {1000, 0}});
+  Keys({kBackKey, kBackKey});
+  TEntityRecord line;
+  line.type = TEntityType::line;
+  line.pt1 = MakeVec(0, 500, 0);
+  line.pt2 = MakeVec(1000, 500, 0);
+  ASSERT_TRUE(AddEntity(line, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+  Start();
+  h().ClearShown();
+  Keys({ShiftF(9)});
+  EXPECT_TRUE(Shown("{6}"));
+  EXPECT_EQ(h().Chain(DrawingSettings().CurrentLayer()).size(), 2U) << "the line and the wall stay";
+  ASSERT_TRUE(DeleteEntity(line));
+  Keys({ShiftF(9)});
+  EXPECT_TRUE(Walls().empty()) << "the wall drawn before is taken back";
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
 // Sub-commands not built yet are reported; the chain stays and goes on.
 TEST_F(WallsModeTest, AMissingSubCommandIsReportedAndTheChainStays) {
   Start();
@@ -365,7 +405,12 @@ TEST_F(WallsModeTest, LeavingGivesBackLinkingKindAndTheBuildingModeLock) {
   ViewState().SetLinkNewEntities(false);
   ViewState().SetComponentKind("STARY");
   SetBuildingModeSwitchable(1);
+  SetMenuNumber(1110);
+  TShortString before, during, after;
+  GetMenuTitle(before);
   Start();
+  GetMenuTitle(during);
+  EXPECT_EQ(during.View(), "{2904}");
   EXPECT_TRUE(ViewState().LinkNewEntities());
   EXPECT_EQ(BuildingModeSwitchable(), 0);
   Points({{0, 0}, {1000, 0}});
@@ -374,6 +419,8 @@ TEST_F(WallsModeTest, LeavingGivesBackLinkingKindAndTheBuildingModeLock) {
   EXPECT_FALSE(ViewState().LinkNewEntities());
   EXPECT_EQ(BuildingModeSwitchable(), 1);
   EXPECT_EQ(Catalogue().calls.back(), "restore kind STARY");
+  GetMenuTitle(after);
+  EXPECT_EQ(after.View(), before.View());
 }
 
 // The line drawing's first point, with grouped double lines in the plan, starts the walls there.

@@ -109,7 +109,9 @@ void ShortenToStart(TEntityRecord& wall, const TVec3& start) {
 void TakeBackLastOfLayer() {
   TLayerRecord layer;
   TEntityRecord last;
-  if (!ReadCurrentLayer(layer) || IsNilAddress(layer.last) || !ReadEntity(last, layer.last)) {
+  // Only a wall: the key takes back walls, never a line or a text that happens to be last.
+  if (!ReadCurrentLayer(layer) || IsNilAddress(layer.last) || !ReadEntity(last, layer.last) ||
+      last.type != TEntityType::wall) {
     ShowInfoMessage(kNothingToTakeBackMessage);
     return;
   }
@@ -168,6 +170,9 @@ bool AddChainWall(TWallChainHistory& chain, TWallZoneWatch& zone, TEntityRecord&
     ShowInfoMessage(wall_chain::kNoZoneMessage);
     return false;
   }
+  // The heights are taken after the check: a zone it has just found brings its own.
+  SetAxisBottom(wall.Bound, DrawingSettings().DefaultBase());
+  SetAxisTop(wall.Bound, DrawingSettings().DefaultHeight());
   const float offset = DrawingSettings().DoubleLineSpacing() * ViewState().WallAxisFactor();
   wall.Bound = OffsetAxis(wall.Bound, offset);
   wall.ExCenter = offset;

@@ -41,15 +41,16 @@ bool ReadNewestChainWall(const TWallChainHistory& chain, TEntityRecord& wall);
 // False when the current layer has no zone or its construction layer cannot be made current.
 bool CheckWallZone(TWallZoneWatch& watch, bool force);
 
-// Stores a prepared wall (axis, width and heights set, not yet aligned) as the chain's newest,
-// begun at `chainStart`. False, the drawing unchanged, for a wall not longer than 1, one that turns
+// Stores a prepared wall (axis and width set, not yet aligned) as the chain's newest, begun at
+// `chainStart`, with the heights of new walls as they are after its zone check. False, the drawing unchanged, for a wall not longer than 1, one that turns
 // straight back onto the previous wall (message 2724) or one outside a zone (message 3106); a wall
 // the store refuses also empties the chain.
 bool AddChainWall(TWallChainHistory& chain, TWallZoneWatch& zone, TEntityRecord& wall, const TVec3& chainStart);
 
 // Takes the newest wall back (its own undo step) and gives the start point it began at; the wall
 // before it loses the extension its corner join gave it. With the chain empty (or its wall gone)
-// the current layer's last entity is taken instead, and the start point stays.
+// the current layer's last entity is taken instead when it is a wall (message 6 otherwise), and
+// the start point stays.
 void UndoLastChainWall(TWallChainHistory& chain, TVec3& startPoint);
 
 // With component linking on, a wall width the drawing's wall component carries becomes the width

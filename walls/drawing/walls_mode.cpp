@@ -91,7 +91,8 @@ struct TWallsState {
   std::int32_t step;
   std::int32_t returnStep;  // after a request or a key of the standard keys
   std::int16_t commandWord;
-  TShortString title;  // the menu title at entry
+  TShortString title;  // the menu title at entry, and the menu that showed it
+  std::int16_t menuNumber;
   std::uint8_t saved;  // the switches below hold what entry took
   std::uint8_t linkingAtEntry;
   std::uint8_t switchableAtEntry;
@@ -134,11 +135,9 @@ TEntityRecord NewWall() {
   return w;
 }
 
-// Width and heights as set now, then the chain's checks; one undo step either way.
+// The width as set now, then the chain's checks; one undo step either way.
 bool StoreWall(TWallsState& s, TEntityRecord& w) {
   SetAxisWidth(w.Bound, WallWidth());
-  SetAxisBottom(w.Bound, DrawingSettings().DefaultBase());
-  SetAxisTop(w.Bound, DrawingSettings().DefaultHeight());
   BeginUndoStep();
   const bool added = AddChainWall(s.chain, s.zone, w, s.start);
   EndUndoStep(kWallsLabel);
@@ -422,7 +421,9 @@ void Leave(TWallsState& s) {
   if (!s.saved) return;
   s.saved = 0;
   ResetCursorEcho();
-  SetKeyMenuCaption(s.title.View());
+  TShortString now;
+  GetMenuTitle(now);
+  if (now.View() != s.title.View()) SetMenuNumber(s.menuNumber);
   SetBuildingModeSwitchable(s.switchableAtEntry);
   if (ViewState().LinkNewEntities() != (s.linkingAtEntry != 0)) {
     ViewState().SetLinkNewEntities(s.linkingAtEntry != 0);
@@ -562,6 +563,7 @@ std::int16_t Step(TWallsState& s) {
 
 std::int16_t Enter(TWallsState& s, const TMode1105Request* io) {
   GetMenuTitle(s.title);
+  s.menuNumber = GetMenuNumber();
   s.counterClockwise = 1;
   if (io) s.start = PointOf(io->point);
   ClearWallChain(s.chain);
