@@ -158,6 +158,24 @@ class ProgramRun : public ::testing::Test {
     return testing::ReopenDrawingFile(file);
   }
 
+  // The work drawing kept in the building mode with double lines, its settings changed by `settings`,
+  // and the construction layer of zone A (0 to 3 m) current.
+  void PrepareBuildingModeDrawing(const std::function<void()>& settings) {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    ViewState().SetBuildingMode(true);
+    DrawingSettings().SetDoubleLineMode(1);
+    settings();
+    ASSERT_TRUE(CreateZoneLayer("A", "CON", 0, static_cast<float>(3 * 1000 / 0.79375)));
+    ASSERT_TRUE(ActivateZoneConstructionLayer("A"));
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+
   std::optional<testing::TStoreFixture> stores_;
   bool withoutFileOverride_ = false;  // the program started without the super-user's file override
   testing::TTempFolder temp_{"kv_program"};
@@ -403,22 +421,8 @@ TEST_F(ProgramRun, DoubleLinesSwitchedOnByAProgramKeyDrawPairsTheDrawingKeeps) {
 // corners) is four walls joined at their corners: each wall carries two mitre junctions whose
 // partners name each other, and the drawing is sound.
 TEST_F(ProgramRun, ARectangleInTheBuildingModeIsFourWallsJoinedAtTheCorners) {
-  {
-    testing::TStoreFixture stores(kDefaultCachePages, false);
-    Hooks().messageText = nullptr;
-    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
-    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
-    std::int16_t version = 0;
-    ASSERT_TRUE(ReadDrawingHeader(version));
-    constexpr double kMetre = 1000 / 0.79375;
-    ViewState().SetBuildingMode(true);
-    DrawingSettings().SetDoubleLineMode(1);
-    DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.2 * kMetre));
-    ASSERT_TRUE(CreateZoneLayer("A", "CON", 0, static_cast<float>(3 * kMetre)));
-    ASSERT_TRUE(ActivateZoneConstructionLayer("A"));
-    ASSERT_TRUE(WriteDrawingHeader());
-    CloseRecordStore(DrawingStore(), false);
-  }
+  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing(
+      [] { DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.2 * 1000 / 0.79375)); }));
   const TRun run =
       RunProgram({"plan.vx6", "--unattended", "--keys=S4^F0^0$0$^ 10$30$^S0^S0^S0^S0^S9^F5"}, 12);
   ASSERT_EQ(run.code, 0) << run.err;
@@ -441,6 +445,30 @@ TEST_F(ProgramRun, ARectangleInTheBuildingModeIsFourWallsJoinedAtTheCorners) {
   // Every wall is named by the two junctions of its two neighbours.
   for (const std::int32_t n : numbers) {
     EXPECT_EQ(std::count_if(named.begin(), named.end(), [&](const auto& r) { return r.second == n; }), 2) << n;
+  }
+}
+
+// On a drawing kept in the building mode (TRV) with double lines, whose current layer is a zone's
+// construction layer, a point typed on the root page starts the walls from it: auto-join switched
+// on (F10), four walls typed round a 10 m x 5 m rectangle back to the start and the chain ended
+// close into four walls, each with two mitre junctions, and the drawing is sound.
+TEST_F(ProgramRun, APointTypedInTheBuildingModeStartsAChainOfWallsThatClosesOnItself) {
+  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] { DrawingSettings().SetAutoJoinWalls(0); }));
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys= 0$0$^F0^ 10$0$^ 5$90$^ 10$180$^ 5$270$^S0^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(DrawingSettings().AutoJoinWalls(), 1);
+  ASSERT_EQ(drawing.entities.size(), 4U);
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    ASSERT_EQ(drawing.entities[i].type, TEntityType::wall);
+    ASSERT_EQ(drawing.wallItems[i].size(), 2U) << i;
+    for (const TEntityRecord& j : drawing.wallItems[i]) {
+      EXPECT_EQ(j.type, TEntityType::walljunc);
+      EXPECT_EQ(j.Kind, 1) << "a mitre";
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include "walls/core/wall_references.h"
 #include "walls/core/wall_relink.h"
 #include "walls/core/wall_selection.h"
+#include "walls/drawing/walls_mode.h"
 #include "walls/edit/repair_junctions.h"
 #include "walls/outline/box_outline.h"
 #include "walls/outline/library_symbols.h"
@@ -114,6 +115,9 @@ void InstallWallServices() {
   DrawingFileHooks().forgetMissingSymbols = ForgetMissingSymbols;
 }
 
-void RegisterWallModes() { RegisterRepairJunctionsMode(); }
+void RegisterWallModes() {
+  RegisterRepairJunctionsMode();
+  RegisterWallsMode();
+}
 
 }  // namespace kv

@@ -17,6 +17,7 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
+#include "foundation/modes/sub_mode_requests.h"
 #include "foundation/text/short_string.h"
 
 namespace kv {
@@ -24,9 +25,8 @@ namespace {
 // Inside a namespace of its own: the folder is compiled in unity batches.
 namespace line_mode {
 
-constexpr std::int16_t kWallsMode = 1105;
 constexpr std::int16_t kSymbolGridMode = 415;
-constexpr std::int16_t kWallsFromPointOption = 1;
+constexpr std::uint8_t kWallsFromPointFlag = 1;
 
 constexpr std::int16_t kOutsidePlanPrompt = Msg(1548);
 constexpr std::int16_t kOutsidePlanMessage = Msg(1549);
@@ -64,6 +64,8 @@ struct TLineDrawingState {
   float savedReference[3];
   TPointRequest pointBlock;
   TMenuPointRequest menuPointBlock;
+  TVec3 wallsPoint;  // the first point the walls command starts from
+  TMode1105Request wallsBlock;
 };
 static_assert(std::is_trivially_destructible_v<TLineDrawingState>);
 
@@ -170,7 +172,7 @@ bool PointDrawsLines(TLineDrawingState& s, const TVec3& p) {
     return false;
   }
   if (s.step == kStepFirstPoint && GroupedDoubleLines() && InPlan() && DrawingSettings().DoubleLineMode() == 1) {
-    s.menuPointBlock = TMenuPointRequest{{p.x, p.y, p.z}, kWallsFromPointOption, 0};
+    s.wallsPoint = p;
     s.step = kStepWalls;
     return false;
   }
@@ -311,9 +313,11 @@ std::int16_t Ask(TLineDrawingState& s, TKeyOrPointRequest& io) {
     case kStepGlobalCommand:
       RequestGlobalCommand(s.commandWord, s.commandWord, result);
       return result;
-    case kStepWalls:
-      ModeParameterPointer() = &s.menuPointBlock;
-      return kWallsMode;
+    case kStepWalls: {
+      const float point[3] = {s.wallsPoint.x, s.wallsPoint.y, s.wallsPoint.z};
+      RequestMode1105(point, kWallsFromPointFlag, s.wallsBlock, result);
+      return result;
+    }
     case kStepSymbolGrid:
       ModeParameterPointer() = &s.menuPointBlock;
       return kSymbolGridMode;

@@ -32,9 +32,8 @@ inline constexpr std::int16_t kLineDrawingLabel = Msg(3261);
 // The key that asks the menu to show itself again, returned by a global command of the first step.
 inline constexpr std::int16_t kMenuRedisplayKey = 6051;
 
-// The block with which the menu base input hands a pointed point on: to the walls command (1105,
-// option 1) while grouped double lines are drawn, and to the symbol library's grid (415), which
-// answers the key it ended with.
+// The block with which the menu base input hands a pointed point on to the symbol library's grid
+// (415), which answers the key it ended with. (The walls command gets its own block, 1105's.)
 struct TMenuPointRequest {
   float point[3] = {};
   std::int16_t option = 0;
