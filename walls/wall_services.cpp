@@ -9,6 +9,7 @@
 #include "walls/core/wall_relink.h"
 #include "walls/core/wall_selection.h"
 #include "walls/edit/repair_junctions.h"
+#include "walls/openings/openings_mode.h"
 #include "walls/outline/box_outline.h"
 #include "walls/outline/library_symbols.h"
 #include "walls/outline/wall_display_port.h"
@@ -114,6 +115,9 @@ void InstallWallServices() {
   DrawingFileHooks().forgetMissingSymbols = ForgetMissingSymbols;
 }
 
-void RegisterWallModes() { RegisterRepairJunctionsMode(); }
+void RegisterWallModes() {
+  RegisterRepairJunctionsMode();
+  RegisterWallOpeningsMode();
+}
 
 }  // namespace kv

@@ -6,7 +6,7 @@
 namespace kv {
 
 void InstallWallServices();
-// The walls' modes: the junction repair (1117); the other wall commands come with their own work.
+// The walls' modes: the junction repair (1117), the openings (1106); the other wall commands come with their own work.
 void RegisterWallModes();
 
 }  // namespace kv
