@@ -12,6 +12,7 @@
 #include "commands2d/testing/construction_fixture.h"
 #include "commands2d/testing/selection_stand_in.h"
 #include "database/access/entity_access.h"
+#include "database/drawing/drawing_defaults.h"
 #include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
@@ -113,6 +114,8 @@ class WallOpeningsModeTest : public testing::TConstructionFixture {
 // A drawing without the block starts with a door of sill 0, head 2560 and half the wall width as
 // depth, and holds the block once the first step shows.
 TEST_F(WallOpeningsModeTest, ANewDrawingStartsWithTheDefaultDoor) {
+  DefaultDrawingSettings(DrawingSettings());
+  DrawingSettings().SetDoubleLineSpacing(kWidth);
   TIdBlob<kOpeningBlockSize> blob{};
   ASSERT_FALSE(ReadIdBlob7(blob));
   Start();
