@@ -2,6 +2,7 @@
 // two windows picked with the pointer, repaint to a golden picture through the walls' generator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "display/pipeline/redraw.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
+#include "foundation/text/length_format.h"
 #include "walls/openings/openings_mode.h"
 #include "walls/openings/opening_parameters.h"
 #include "walls/wall_services.h"
@@ -125,6 +128,34 @@ TEST_F(WallOpeningsDisplay, ADoorAndTwoWindowsEnteredByTheCommandRepaintToTheGol
   RepaintDrawing(1);
   const std::string picture = testing::DevicePicture(kScreenWidth, kScreenHeight);
   EXPECT_EQ(picture, kGolden) << picture;
+}
+
+// The placement cursor shows its arrows in the highlight colour while the offsets are typed, the
+// second one moving with them, and takes them off the screen when the placement is left.
+TEST_F(WallOpeningsDisplay, ThePlacementCursorsArrowsComeAndGo) {
+  static constexpr char kHighlight = 'C';
+  Dev().hiliteColor = 12;
+  DrawingSettings().SetLengthUnitSystem(kUnitsMillimetres);
+  ASSERT_TRUE(AddRectangleWalls({4, 4, 0}, {56, 40, 0}));
+  RepaintDrawing(1);
+  const auto arrowPixels = [] {
+    const std::string picture = testing::DevicePicture(kScreenWidth, kScreenHeight);
+    return static_cast<int>(std::count(picture.begin(), picture.end(), kHighlight));
+  };
+  h.Command(kWallOpeningsMode);
+  h.Key(FunctionKeyCode(19));
+  h.Point(8, 6);   // the reference: the inner corner of the bottom wall
+  h.Point(30, 6);  // the bottom wall
+  h.Run();
+  const int shown = arrowPixels();
+  EXPECT_GT(shown, 0);
+  const std::string before = testing::DevicePicture(kScreenWidth, kScreenHeight);
+  h.Text("10");
+  h.Run();
+  EXPECT_NE(testing::DevicePicture(kScreenWidth, kScreenHeight), before);
+  h.Key(kBackKey);
+  h.Run();
+  EXPECT_EQ(arrowPixels(), 0);
 }
 
 }  // namespace

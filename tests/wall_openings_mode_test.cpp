@@ -237,6 +237,7 @@ TEST_F(WallOpeningsModeTest, MeasuredPlacementOnAStraightWall) {
   h().Point(2000, kFace);  // the wall, further along
   h().Run();
   EXPECT_TRUE(WaitsIn(12));
+  h().Text("99999");  // beyond the wall's face: ignored
   h().Text("500");
   h().Text("500");
   h().Key(Fkey(19));
@@ -244,14 +245,24 @@ TEST_F(WallOpeningsModeTest, MeasuredPlacementOnAStraightWall) {
   h().Key(Fkey(19));
   h().Point(1500, 600);
   h().Run();
-  const std::vector<TEntityRecord> openings = Openings(wall);
+  std::vector<TEntityRecord> openings = Openings(wall);
   ASSERT_EQ(openings.size(), 1u);
   EXPECT_NEAR(openings[0].Bound.back, Typed("1000"), 0.05);
   EXPECT_NEAR(openings[0].Bound.front, Typed("1900"), 0.05);
-  // Back in the first offset, from the opening's far end.
-  EXPECT_TRUE(WaitsIn(12));
   EXPECT_EQ(ReadOpeningParameters().lastOffset, Typed("500"));
   EXPECT_EQ(ReadOpeningParameters().lastWidth, Typed("900"));
+  // Back in the first offset, counting from the opening's far end.
+  EXPECT_TRUE(WaitsIn(12));
+  h().Text("100");
+  h().Key(Fkey(19));
+  h().Text("600");
+  h().Key(Fkey(19));
+  h().Point(3000, 600);
+  h().Run();
+  openings = Openings(wall);
+  ASSERT_EQ(openings.size(), 2u);
+  EXPECT_NEAR(openings[1].Bound.back, Typed("2000"), 0.05);
+  EXPECT_NEAR(openings[1].Bound.front, Typed("2600"), 0.05);
 }
 
 // On a curved wall the typed offsets are chords on the wall's axis: the opening's start lies a
