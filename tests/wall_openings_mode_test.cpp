@@ -227,6 +227,19 @@ TEST_F(WallOpeningsModeTest, LeavingRestoresWhatEnteringTook) {
   EXPECT_EQ(p.doorColour, 7);
 }
 
+// The catalogue's component selection (602) is not there: the catalogue keys report it and the
+// command goes on where it was.
+TEST_F(WallOpeningsModeTest, TheMissingCatalogueSelectionIsReportedNotFatal) {
+  for (const int key : {17, 18}) {
+    Fresh();
+    Start();
+    h().Key(Fkey(key));
+    h().Run();
+    EXPECT_TRUE(Shows(Msg(1366))) << key;
+    EXPECT_TRUE(WaitsForFirstPoint()) << key;
+  }
+}
+
 // Measured placement: typed offsets add up from the reference point, then the width is typed;
 // the opening starts 1000 from the reference point.
 TEST_F(WallOpeningsModeTest, MeasuredPlacementOnAStraightWall) {

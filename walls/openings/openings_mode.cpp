@@ -174,9 +174,8 @@ void StoreStyleColour(TOpeningsState& s) {
   KindColour(s.params, s.params.kind) = CurrentEntityStyle().color;
 }
 
-// The group's colour becomes the current layer's and the style's.
-void ApplyGroupColour(TOpeningsState& s) {
-  const std::int16_t colour = KindColour(s.params, s.params.kind);
+// The colour of the current layer and of the style; 0 and below name no colour.
+void SetLayerAndStyleColour(std::int16_t colour) {
   if (colour <= 0) return;
   CurrentEntityStyle().color = colour;
   TLayerRecord layer;
@@ -184,6 +183,8 @@ void ApplyGroupColour(TOpeningsState& s) {
   layer.color = colour;
   if (WriteLayer(layer)) LayerStatusPort().ShowLayerStatus(layer);
 }
+
+void ApplyGroupColour(TOpeningsState& s) { SetLayerAndStyleColour(KindColour(s.params, s.params.kind)); }
 
 void ShowInfoLine(TOpeningsState& s) { s.catalogueWidth = ShowOpeningInfoLine(s.params); }
 
@@ -881,14 +882,7 @@ std::int16_t Leave(TOpeningsState& s) {
     CataloguePort().ShowCurrentComponentInfo();
   }
   RestoreComponentKind(s.keptKind);
-  if (SameAddress(DrawingSettings().CurrentLayer(), s.keptLayer) && s.keptColour > 0) {
-    CurrentEntityStyle().color = s.keptColour;
-    TLayerRecord layer;
-    if (ReadCurrentLayer(layer)) {
-      layer.color = s.keptColour;
-      if (WriteLayer(layer)) LayerStatusPort().ShowLayerStatus(layer);
-    }
-  }
+  if (SameAddress(DrawingSettings().CurrentLayer(), s.keptLayer)) SetLayerAndStyleColour(s.keptColour);
   ShellPort().RestoreCrtState();
   CataloguePort().SetCurrentWallLinkKey({});
   s.step = kLeave;
