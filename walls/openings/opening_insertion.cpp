@@ -148,7 +148,7 @@ bool InsertWallOpening(TEntityRecord& wall, const TVec3& first, const TVec3& sec
   axis.hite = wallBase + floorOffset + head;
 
   const TEntityRecord before = wall;
-  // A window's frame sits on the wall's other face than its sash: the wall's side bit follows it.
+  // The wall's side bit stays the inverse of its latest window's; the wall is stored with the item.
   if (p.kind == kOpeningWindow) {
     wall.Bound.hinge = static_cast<std::uint16_t>((wall.Bound.hinge & ~kHingeAcross) |
                                                   ((axis.hinge & kHingeAcross) ^ kHingeAcross));

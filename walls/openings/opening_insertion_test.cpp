@@ -136,6 +136,19 @@ TEST_F(OpeningInsertion, AWindowSitsOnItsSillAndTurnsTheWallsSideBit) {
   }
 }
 
+// One undo takes back every opening of a repeat and the side bit a window gave its wall.
+TEST_F(OpeningInsertion, UndoTakesBackTheWholeInsertion) {
+  params.kind = kOpeningWindow;
+  params.repeatCount = 2;
+  params.repeatPitch = 1000;
+  const std::uint16_t hinge = Fresh(wall).Bound.hinge;
+  ASSERT_EQ(Insert({1000, 100, 0}, {1800, 100, 0}, {1400, 300, 0}, true), 2);
+  ASSERT_NE(Fresh(wall).Bound.hinge, hinge);
+  Undo();
+  EXPECT_TRUE(Openings().empty());
+  EXPECT_EQ(Fresh(wall).Bound.hinge, hinge);
+}
+
 TEST_F(OpeningInsertion, AHoleThroughTheWallTakesTheWallsWidth) {
   params.kind = kOpeningRecessA;
   params.through = 255;

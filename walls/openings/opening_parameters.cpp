@@ -48,7 +48,7 @@ bool HasDepthKey(std::int16_t kind) { return kind >= kOpeningDoor && kind <= kOp
 // The hook answers what the message file holds (and a test its own texts); 0 names no text.
 std::string TextOf(std::int16_t n) { return n == 0 ? std::string() : MessageText(n); }
 
-bool Contains(const std::string& text, std::int16_t n) {
+bool TextHasMessage(const std::string& text, std::int16_t n) {
   const std::string mark = TextOf(n);
   return !mark.empty() && text.find(mark) != std::string::npos;
 }
@@ -263,8 +263,8 @@ float ApplyCatalogueValues(TOpeningParameters& p, bool keepSill) {
   const std::string code = TextOf(ComponentKindMessage(p.kind));
   std::string record;
   if (code.empty() || !CataloguePort().GetDrawingAttributeText(code, record) || record.empty()) return 0;
-  if (IsDoorKind(p.kind)) p.kind = Contains(record, kDoubleDoorMark) ? kOpeningDoubleDoor : kOpeningDoor;
-  if (!Contains(record, kCatalogueRecordMark)) return 0;
+  if (IsDoorKind(p.kind)) p.kind = TextHasMessage(record, kDoubleDoorMark) ? kOpeningDoubleDoor : kOpeningDoor;
+  if (!TextHasMessage(record, kCatalogueRecordMark)) return 0;
   float width = 0;
   if (!CataloguePort().GetLinkedLength(code, TextOf(kWidthField), width)) width = 0;
   float height = 0;

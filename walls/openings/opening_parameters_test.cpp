@@ -252,6 +252,32 @@ TEST(OpeningParameters, CatalogueValuesKeepTheSillOrTheHead) {
   }
 }
 
+// Each kind selects its component kind in the catalogue by the text of its message; kind 7 none.
+TEST(OpeningParameters, TheKindSelectsItsComponentKind) {
+  TWallFixture d;
+  testing::FakeCatalogue catalogue;
+  catalogue.unknownKinds = {"{2739}"};
+  struct Case {
+    std::int16_t kind;
+    bool known;
+    const char* selected;  // the current component kind after
+    std::int16_t jamb;
+  };
+  const Case cases[] = {
+      {kOpeningDoor, true, "{2738}", 2749},    {kOpeningDoubleDoor, true, "{2738}", 2749},
+      {kOpeningWindow, true, "{2737}", 2748},  {kOpeningRecess, false, "{2737}", 0},
+      {kOpeningRecessA, true, "{2740}", 0},    {kOpeningRecessB, true, "{2740}", 0},
+      {kOpeningOther, false, "{2740}", 0},
+  };
+  for (const Case& c : cases) {
+    TOpeningParameters p;
+    p.kind = c.kind;
+    EXPECT_EQ(SelectOpeningComponentKind(p), c.known) << c.kind;
+    EXPECT_EQ(catalogue.kind, c.selected) << c.kind;
+    EXPECT_EQ(JambKindMessage(c.kind), c.jamb) << c.kind;
+  }
+}
+
 TEST(OpeningParameters, OnlyTheWindowMayKeepItsHead) {
   TOpeningParameters p;
   for (std::int16_t kind = kOpeningDoor; kind <= kOpeningOther; ++kind) {
