@@ -10,6 +10,7 @@
 #include "walls/core/wall_selection.h"
 #include "walls/drawing/walls_mode.h"
 #include "walls/edit/repair_junctions.h"
+#include "walls/openings/openings_mode.h"
 #include "walls/outline/box_outline.h"
 #include "walls/outline/library_symbols.h"
 #include "walls/outline/wall_display_port.h"
@@ -118,6 +119,7 @@ void InstallWallServices() {
 void RegisterWallModes() {
   RegisterRepairJunctionsMode();
   RegisterWallsMode();
+  RegisterWallOpeningsMode();
 }
 
 }  // namespace kv
