@@ -1,9 +1,10 @@
-// Openings entered through the wall openings command on the screen: four joined walls, a door and
+// Walls and openings entered through their commands on the screen: four walls drawn as one chain, a door and
 // two windows picked with the pointer, repaint to a golden picture through the walls' generator.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands2d/constructions/rectangle.h"
@@ -11,6 +12,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/view_state.h"
 #include "database/drawing/zoom_table.h"
+#include "database/layers/zone_layers.h"
 #include "database/records/wall_items.h"
 #include "database/undo/undo_journal.h"
 #include "display/pipeline/redraw.h"
@@ -26,6 +28,7 @@
 namespace kv {
 namespace {
 
+constexpr std::int16_t kWallsCommandMode = 1105;
 constexpr int kScreenWidth = 64;
 constexpr int kScreenHeight = 48;
 
@@ -102,8 +105,19 @@ constexpr const char* kGolden =
     "................................................................\n"
     "................................................................\n";
 
-TEST_F(WallOpeningsDisplay, ADoorAndTwoWindowsEnteredByTheCommandRepaintToTheGoldenPicture) {
-  ASSERT_TRUE(AddRectangleWalls({4, 4, 0}, {56, 40, 0}));
+TEST_F(WallOpeningsDisplay, FourWallsADoorAndTwoWindowsEnteredByTheCommandsRepaintToTheGoldenPicture) {
+  // The walls drawn as one chain round the rectangle, back to its start, on a zone's construction
+  // layer, the chain's ends joined to each other.
+  RegisterWallModes();
+  ASSERT_TRUE(CreateZoneLayer("A", "CON", 0, 3000));
+  ASSERT_TRUE(ActivateZoneConstructionLayer("A"));
+  DrawingSettings().SetAutoJoinWalls(1);
+  h.Command(kWallsCommandMode);
+  for (const auto& [x, y] : {std::pair{4, 4}, {56, 4}, {56, 40}, {4, 40}, {4, 4}}) h.Point(x, y);
+  h.Key(kBackKey);
+  h.Key(kBackKey);
+  h.Run();
+  ASSERT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
   // The groups' colours, so that the picture tells the door (5) and the windows (3) from the walls.
   TOpeningParameters p = ReadOpeningParameters();
   p.doorColour = 5;
