@@ -73,6 +73,10 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetComponentKind(std::string_view code) { SetCurrentLinkName(code); }
   std::uint8_t QuantityLinkState() const { return Byte(view_at::kQuantityLinkState); }
   void SetQuantityLinkState(std::uint8_t state) { SetByte(view_at::kQuantityLinkState, state); }
+  // How walls are drawn on the screen (the wall work mode's switches); every screen display context
+  // copies it when it is set up.
+  std::uint16_t WallDisplayFlags() const { return Word(view_at::kWallFlags); }
+  void SetWallDisplayFlags(std::uint16_t flags) { SetWord(view_at::kWallFlags, flags); }
 };
 static_assert(sizeof(TViewState) == kViewStateSize, "the view state is its stored image");
 
