@@ -55,8 +55,9 @@ class ArchitectureMenuTest : public ::testing::Test {
     DrawingSettings().SetDefaultHeight(3000);
   }
 
-  // Stand-ins that note what they were handed, clear the menu so that its showing again can be
-  // seen, and leave. 1134 answers the zones given to it in turn ("" for a key that leaves it).
+  // Stand-ins that note what they were handed, clear the menu and show a title of their own so that
+  // the menu's showing again can be seen, and leave. 1134 answers the zones given to it in turn
+  // (nullopt for a key that leaves it).
   void StandIn(std::int16_t mode) {
     UnregisterMode(mode);
     RegisterMode(mode, DefineMode<char, void*>(
@@ -72,7 +73,7 @@ class ArchitectureMenuTest : public ::testing::Test {
                              }
                              called.push_back(c);
                              ClearKeyMenu();
-                             ShowMenuTitle(Msg(1));
+                             ShowMenuTitle(Msg(2905));
                              return kModeLeave;
                            },
                            [](char&, void*) { return kModeLeave; }));
@@ -170,7 +171,7 @@ TEST_F(ArchitectureMenuTest, OtherKeysShowTheMenuAgainAndShiftF10Leaves) {
   for (std::int16_t mode : {1119, 1140, 1105, 1106, 1139, 1138, 1109, 1123, 1135, 1141, 1142}) StandIn(mode);
   Start();
   for (std::int16_t key : {F(4), ShiftF(1), ShiftF(4), ShiftF(5), ShiftF(6), ShiftF(7), ShiftF(8)}) {
-    ShowMenuTitle(Msg(1));
+    ShowMenuTitle(Msg(2905));
     Press(key);
     ExpectMenuShown("key " + std::to_string(key));
   }
