@@ -472,6 +472,44 @@ TEST_F(ProgramRun, APointTypedInTheBuildingModeStartsAChainOfWallsThatClosesOnIt
   }
 }
 
+// On a drawing kept in the building mode (TRV) with a zone's construction layer current, the
+// architecture menu (Shift+F3) reaches the walls (F5): auto-join on (F10), a rectangle of 10 m x 5 m
+// typed back to its start and the walls left; then the openings (F6) put a window (F2) into the first
+// wall by two typed points along it and a side point. Saved: four walls, each with the two mitre
+// junctions of its corners, one of them with the window; the drawing is sound.
+TEST_F(ProgramRun, TheArchitectureMenuDrawsWallsAndPutsAWindowIntoOne) {
+  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
+    DrawingSettings().SetAutoJoinWalls(0);
+    DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
+  }));
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=^S3^F5^F0^ 0$0$^ 10$0$^ 5$90$^ 10$180$^ 5$270$^S0^S0"
+                               "^F6^F2^ 2$0$^ 1$0$^ 1$90$^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 4U);
+  int windows = 0;
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    ASSERT_EQ(drawing.entities[i].type, TEntityType::wall);
+    int junctions = 0;
+    for (const TEntityRecord& item : drawing.wallItems[i]) {
+      if (item.type == TEntityType::walljunc) {
+        ++junctions;
+        EXPECT_EQ(item.Kind, 1) << "a mitre";
+      } else {
+        EXPECT_EQ(item.type, TEntityType::wallOpen);
+        EXPECT_EQ(item.Kind, 3) << "a window";
+        ++windows;
+      }
+    }
+    EXPECT_EQ(junctions, 2) << i;
+  }
+  EXPECT_EQ(windows, 1);
+}
+
 // The started program draws walls through their generator: a drawing of four walls meeting at their
 // corners with a door and two windows, written here in the building mode on a zone's construction
 // layer, is opened, drawn (the display list holds what was drawn), zoomed to its extents and saved;
