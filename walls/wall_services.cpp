@@ -10,6 +10,7 @@
 #include "walls/core/wall_selection.h"
 #include "walls/drawing/walls_mode.h"
 #include "walls/edit/repair_junctions.h"
+#include "walls/menus/wall_work_mode.h"
 #include "walls/openings/openings_mode.h"
 #include "walls/outline/box_outline.h"
 #include "walls/outline/library_symbols.h"
@@ -120,6 +121,7 @@ void RegisterWallModes() {
   RegisterRepairJunctionsMode();
   RegisterWallsMode();
   RegisterWallOpeningsMode();
+  RegisterWallWorkMode();
 }
 
 }  // namespace kv
