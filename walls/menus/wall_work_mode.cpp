@@ -143,9 +143,9 @@ void RedrawWallsWithFlags(std::uint16_t oldFlags, std::uint16_t newFlags) {
   TEntityRecord wall;
   for (TEntityAddress at = FirstFilteredEntity(filter); !broken && ReadEntity(wall, at);
        at = NextFilteredEntity(wall, filter)) {
-    // Each drawing starts from the screen's context as set up: a walk leaves fields of its
-    // context changed (the outline walk its curve settings), and the erase must retrace the
-    // look that a repaint gave, the draw give the look the next repaint will.
+    // Each drawing gets the screen's context as set up, not what the wall before left in it
+    // (its highlight, its depths): the erase must retrace the look a repaint gave, the draw give
+    // the look the next repaint will.
     TDisplayContext erase = screen;
     erase.wallFlags = oldFlags;
     DrawEntityInContext(erase, wall, kDrawErase, true);
