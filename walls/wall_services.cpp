@@ -11,6 +11,7 @@
 #include "walls/drawing/walls_mode.h"
 #include "walls/edit/repair_junctions.h"
 #include "walls/menus/architecture_menu.h"
+#include "walls/menus/wall_work_mode.h"
 #include "walls/openings/openings_mode.h"
 #include "walls/outline/box_outline.h"
 #include "walls/outline/library_symbols.h"
@@ -122,6 +123,7 @@ void RegisterWallModes() {
   RegisterWallsMode();
   RegisterWallOpeningsMode();
   RegisterArchitectureMenuMode();
+  RegisterWallWorkMode();
 }
 
 }  // namespace kv

@@ -6,8 +6,8 @@
 namespace kv {
 
 void InstallWallServices();
-// The walls' modes: the junction repair (1117), the walls (1105), the openings (1106) and the
-// architecture menu (1110); the other wall commands come with their own work.
+// The walls' modes: the junction repair (1117), the walls (1105), the openings (1106), the
+// architecture menu (1110) and the wall work mode (1140); the other wall commands come with their own work.
 void RegisterWallModes();
 
 }  // namespace kv

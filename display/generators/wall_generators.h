@@ -18,6 +18,9 @@ inline constexpr std::uint16_t kWallFlagOutlineMode = 1;
 inline constexpr std::uint16_t kWallFlagIteratorMask = 6;  // the outline walk's options
 inline constexpr std::uint16_t kWallFlagWallLayers = 8;
 inline constexpr std::uint16_t kWallFlagOpeningSymbols = 16;
+// The faces of a wall leave out its openings' 3D symbols (set instead of bit 4 by the wall work
+// mode, and by the 3D generation, which inserts the symbols as entities of their own).
+inline constexpr std::uint16_t kWallFlagNoOpeningFaceSymbols = 32;
 
 void VectoriseWall(TDisplayContext& ctx, const TEntityRecord& wall, std::int16_t mode, TMarkerCallback marker,
                    TSegmentCallback segment, const TMat4& matrix);
