@@ -51,7 +51,6 @@ constexpr TFlagKey kFlagKeys[] = {
     {3, kWallFlagMarkedProfile, Msg(6007), Msg(6013), Msg(6014)},
     {4, kWallFlagLayers, Msg(6008), Msg(6015), Msg(6016)},
 };
-static_assert(kWallFlagLayers == kWallFlagWallLayers);
 
 // Key 6 alternates the plan symbols of the openings (bit 4) with their 3D symbols left out of the
 // faces (bit 5).

@@ -12,6 +12,7 @@
 
 #include "database/records/entity_record.h"
 #include "database/store/entity_address.h"
+#include "display/generators/wall_generators.h"
 #include "walls/outline/box_outline.h"
 #include "walls/outline/outline_state.h"
 
@@ -35,7 +36,7 @@ void FlattenToWallBase(TEntityRecord& record, float base);
 // bit 2 alone the marked profile lines, bit 3 the wall layers (run EnableWallLayers after).
 inline constexpr std::uint16_t kWallFlagSymbols = 2;
 inline constexpr std::uint16_t kWallFlagMarkedProfile = 4;
-inline constexpr std::uint16_t kWallFlagLayers = 8;
+inline constexpr std::uint16_t kWallFlagLayers = kWallFlagWallLayers;
 void SetOutlineSwitchesFromWallFlags(TWallOutlineState& state, std::uint16_t wallFlags);
 
 }  // namespace kv
