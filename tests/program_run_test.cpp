@@ -510,6 +510,36 @@ TEST_F(ProgramRun, TheArchitectureMenuDrawsWallsAndPutsAWindowIntoOne) {
   EXPECT_EQ(windows, 1);
 }
 
+// On a new drawing (TRV off) the root's Shift+F3 opens the 2D walls menu: double lines on (F1), a
+// wall width of 0.2 m (F7); a rectangle of 10 m x 5 m typed on the root draws it as a 2D wall; then the
+// wall cut (Shift+F3, Shift+F1) takes two typed points along the first wall, between its lines. Saved:
+// the eight wall lines, the cut wall's two in four pieces and two cross lines across the wall.
+TEST_F(ProgramRun, The2DWallsMenuDrawsDoubleLinesAndCutsAnOpeningIntoThem) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=^S3^F1^F7^0.2$^S0^ 0$0$^ 10$0$^ 5$90$^ 10$180$^ 5$270$"
+                               "^S3^S1^ 4$0$^ 2$0$^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  constexpr double kMetre = 1000 / 0.79375;
+  EXPECT_EQ(DrawingSettings().DoubleLineMode(), 1);
+  EXPECT_NEAR(DrawingSettings().DoubleLineSpacing() / kMetre, 0.2, 1e-5);
+  ASSERT_EQ(drawing.entities.size(), 12U);
+  int crossLines = 0;
+  for (const TEntityRecord& line : drawing.entities) {
+    ASSERT_EQ(line.type, TEntityType::line);
+    const double dx = (line.pt2.x - line.pt1.x) / kMetre, dy = (line.pt2.y - line.pt1.y) / kMetre;
+    if (std::abs(dx) > 1e-4) continue;
+    if (std::abs(std::abs(dy) - 0.2) > 1e-4) continue;
+    const double x = line.pt1.x / kMetre;
+    EXPECT_TRUE(std::abs(x - 4) < 1e-4 || std::abs(x - 6) < 1e-4) << x;
+    ++crossLines;
+  }
+  EXPECT_EQ(crossLines, 2);
+}
+
 // The started program draws walls through their generator: a drawing of four walls meeting at their
 // corners with a door and two windows, written here in the building mode on a zone's construction
 // layer, is opened, drawn (the display list holds what was drawn), zoomed to its extents and saved;

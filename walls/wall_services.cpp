@@ -10,6 +10,9 @@
 #include "walls/core/wall_selection.h"
 #include "walls/drawing/walls_mode.h"
 #include "walls/edit/repair_junctions.h"
+#include "walls/lines2d/cut_wall_lines.h"
+#include "walls/lines2d/wall_cut_mode.h"
+#include "walls/lines2d/walls2d_menu.h"
 #include "walls/menus/architecture_menu.h"
 #include "walls/menus/wall_work_mode.h"
 #include "walls/openings/openings_mode.h"
@@ -124,6 +127,9 @@ void RegisterWallModes() {
   RegisterWallOpeningsMode();
   RegisterArchitectureMenuMode();
   RegisterWallWorkMode();
+  RegisterWalls2DMenuMode();
+  RegisterWallCutMode();
+  RegisterCutWallLinesMode();
 }
 
 }  // namespace kv

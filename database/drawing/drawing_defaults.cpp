@@ -41,6 +41,7 @@ constexpr TByteDefault kSettingsBytes[] = {
     {288, 1}, {362, 1}, {366, 1}, {684, 1}, {703, 1}, {740, 1}, {741, 1}, {742, 1},
     {743, 1}, {746, 1}, {768, 1}, {778, 1}, {931, 1}, {967, 1}, {1019, 1},
     {1020, 1},  // as the repair leaves the group 968..1020 when it resets it
+    {1382, 1},  // cuts into 2D walls split their lines
 };
 
 constexpr TShortDefault kSettingsShorts[] = {

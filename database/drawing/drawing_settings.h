@@ -136,6 +136,7 @@ inline constexpr int kWindowHeadHeight = 654;      // f32, head height of new wi
 inline constexpr int kWindowSillHeight = 658;      // f32, sill height of new windows
 inline constexpr int kDoorHeadHeight = 662;        // f32, head height of new doors
 inline constexpr int kAutoJoinWalls = 1218;        // i16, 1: a wall chain's free ends join the walls there
+inline constexpr int kBreakWallLines = 1382;       // byte, a cut into a 2D wall splits its lines (else only closes them)
 }  // namespace settings_at
 
 // An arrow key moves the view by a quarter of the window.
@@ -213,6 +214,8 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   void SetDoorHeadHeight(float h) { SetReal(settings_at::kDoorHeadHeight, h); }
   std::int16_t AutoJoinWalls() const { return Short(settings_at::kAutoJoinWalls); }
   void SetAutoJoinWalls(std::int16_t on) { SetShort(settings_at::kAutoJoinWalls, on); }
+  bool BreakWallLines() const { return Flag(settings_at::kBreakWallLines); }
+  void SetBreakWallLines(bool on) { SetFlag(settings_at::kBreakWallLines, on); }
   std::int16_t PolygonSides() const { return Short(settings_at::kPolygonSides); }
   void SetPolygonSides(std::int16_t n) { SetShort(settings_at::kPolygonSides, n); }
   bool RubberBandOn() const { return Flag(settings_at::kRubberBandOn); }
@@ -236,7 +239,9 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
     if (n >= 1 && n <= kLayerSlotCount) SetShort(settings_at::kLayerSlots + 2 * (n - 1), position);
   }
 
-  // The output layer of the wall cuts and the 2D windows and doors, used while the flag is on.
+  // The output layer of the wall cuts and the 2D windows and doors, used while the flag is on: the
+  // layer whose lines a cut into a 2D wall looks for (the 2D walls call them UseWallLayer and
+  // WallLayer2D).
   bool OutputLayerOn() const { return Flag(settings_at::kOutputLayerOn); }
   void SetOutputLayerOn(bool on) { SetFlag(settings_at::kOutputLayerOn, on); }
   TEntityAddress OutputLayer() const { return Address(settings_at::kOutputLayer); }

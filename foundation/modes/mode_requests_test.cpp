@@ -38,7 +38,7 @@ class ModeRequestsTest : public ::testing::Test {
   testing::FreshContext fresh_;
   int stray = 0;
   // Distinct addresses to pass as pointers.
-  int anchors[8] = {};
+  int anchors[16] = {};
   void* P(int i) { return &anchors[i]; }
 };
 
@@ -513,16 +513,23 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
          ExpectPoint(r316.point2, 4, 5, 6);
        }},
       {"391", 391, &r391,
-       [&](std::int16_t& r) { RequestMode391(P(0), P(1), P(2), P(3), P(4), P(5), 6, P(7), r391, r); },
+       [&](std::int16_t& r) {
+         float* f = static_cast<float*>(P(0));
+         auto* u = static_cast<std::uint8_t*>(P(5));
+         void* const outputs[6] = {P(8), P(9), P(10), P(11), P(12), P(13)};
+         RequestMode391(f, f + 3, f + 6, f + 9, f + 12, u, 6, u + 1, outputs, r391, r);
+       },
        [&] {
-         EXPECT_EQ(r391.pointer, P(0));
-         EXPECT_EQ(r391.pointer2, P(1));
-         EXPECT_EQ(r391.pointer3, P(2));
-         EXPECT_EQ(r391.pointer4, P(3));
-         EXPECT_EQ(r391.pointer5, P(4));
-         EXPECT_EQ(r391.pointer6, P(5));
-         EXPECT_EQ(r391.flag, 6);
-         EXPECT_EQ(r391.pointer7, P(7));
+         const float* f = static_cast<float*>(P(0));
+         EXPECT_EQ(r391.first, f);
+         EXPECT_EQ(r391.second, f + 3);
+         EXPECT_EQ(r391.side, f + 6);
+         EXPECT_EQ(r391.farFirst, f + 9);
+         EXPECT_EQ(r391.farSecond, f + 12);
+         EXPECT_EQ(r391.pending, P(5));
+         EXPECT_EQ(r391.confirm, 6);
+         EXPECT_EQ(r391.done, static_cast<std::uint8_t*>(P(5)) + 1);
+         for (int i = 0; i < 6; ++i) EXPECT_EQ(r391.outputs[i], P(8 + i));
        }},
       {"403", 403, &r403, [&](std::int16_t& r) { RequestMode403(P(0), 1, P(1), r403, r); },
        [&] {

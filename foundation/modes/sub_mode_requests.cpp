@@ -76,18 +76,19 @@ void RequestRubberBandBox(const float (&point)[3], const float (&point2)[3], TRu
   CopyPoint(b.point2, point2);
 }
 
-void RequestMode391(void* pointer, void* pointer2, void* pointer3, void* pointer4, void* pointer5,
-                    void* pointer6, std::uint8_t flag, void* pointer7, TMode391Request& block,
-                    std::int16_t& result) {
+void RequestMode391(float* first, float* second, float* side, float* farFirst, float* farSecond,
+                    std::uint8_t* pending, std::uint8_t confirm, std::uint8_t* done, void* const (&outputs)[6],
+                    TMode391Request& block, std::int16_t& result) {
   TMode391Request& b = AimModeRequest(block, 391, result);
-  b.pointer = pointer;
-  b.pointer2 = pointer2;
-  b.pointer3 = pointer3;
-  b.pointer4 = pointer4;
-  b.pointer5 = pointer5;
-  b.pointer6 = pointer6;
-  b.flag = flag;
-  b.pointer7 = pointer7;
+  b.first = first;
+  b.second = second;
+  b.side = side;
+  b.farFirst = farFirst;
+  b.farSecond = farSecond;
+  b.pending = pending;
+  b.confirm = confirm;
+  b.done = done;
+  for (int i = 0; i < 6; ++i) b.outputs[i] = outputs[i];
 }
 
 void RequestMode403(void* pointer, std::uint8_t flag, void* pointer2, TMode403Request& block,

@@ -89,19 +89,24 @@ void RequestRubberBandBox(const float (&point)[3], const float (&point2)[3], TRu
 
 // Mode 350 (the hatch worker) has its block and request with the hatch modes (symbols/hatch/hatch_modes.h).
 
+// Mode 391 (cut an opening into a 2D wall): every pointer is the caller's. The points are three
+// floats each; first and second come back as their projections on the near wall line, the far
+// buffers receive those on the other line. The outputs point at six entity addresses (the two wall
+// lines, their far pieces and the two cross lines), or are nullptr when not wanted.
 struct TMode391Request {
-  void* pointer = nullptr;
-  void* pointer2 = nullptr;
-  void* pointer3 = nullptr;
-  void* pointer4 = nullptr;
-  void* pointer5 = nullptr;
-  void* pointer6 = nullptr;
-  std::uint8_t flag = 0;
-  void* pointer7 = nullptr;
+  float* first = nullptr;
+  float* second = nullptr;
+  float* side = nullptr;
+  float* farFirst = nullptr;
+  float* farSecond = nullptr;
+  std::uint8_t* pending = nullptr;
+  std::uint8_t confirm = 0;  // 1: ask before cutting lines that lie far apart
+  std::uint8_t* done = nullptr;
+  void* outputs[6] = {};
 };
-void RequestMode391(void* pointer, void* pointer2, void* pointer3, void* pointer4, void* pointer5,
-                    void* pointer6, std::uint8_t flag, void* pointer7, TMode391Request& block,
-                    std::int16_t& result);
+void RequestMode391(float* first, float* second, float* side, float* farFirst, float* farSecond,
+                    std::uint8_t* pending, std::uint8_t confirm, std::uint8_t* done, void* const (&outputs)[6],
+                    TMode391Request& block, std::int16_t& result);
 
 struct TMode403Request {
   void* pointer = nullptr;
