@@ -1,6 +1,7 @@
 #include "commands2d/commands2d_modes.h"
 
 #include "commands2d/constructions/arc_input.h"
+#include "commands2d/corners/corner_modes.h"
 #include "commands2d/change/change_modes.h"
 #include "commands2d/curves/curve_elements.h"
 #include "commands2d/constructions/circle_modes.h"
@@ -36,6 +37,7 @@ void RegisterCommands2dModes() {
   RegisterFreeCurveModes();
   RegisterArcByPointsModes();
   RegisterCurveElementModes();
+  RegisterCornerModes();
 }
 
 }  // namespace kv

@@ -358,6 +358,46 @@ TEST_F(ProgramRun, PartlyErasesALineBetweenTwoCuts) {
   EXPECT_NEAR(drawing.entities[1].pt2.x, 100 * metre, 1);
 }
 
+// The modify menu's fillet (root F9, F1): two perpendicular 10 m lines typed, the radius 2 m typed after F1,
+// the vertical line and then the horizontal one picked at typed points; both lines end at the tangent points of
+// the 2 m arc that joins them.
+TEST_F(ProgramRun, FilletsTwoLinesFromTheModifyMenu) {
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended",
+       "--keys= 0$0$ 10$0$^S0^ 0$0$ 10$90$^S0^F9^F1^F1^2$^ 5$270$^ 7.07$225$^S0^S0^S0^S9^F5"},
+      12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<TEntityRecord> lines, arcs;
+  for (const TEntityRecord& e : drawing.entities) {
+    if (e.type == TEntityType::line) lines.push_back(e);
+    if (e.type == TEntityType::arc) arcs.push_back(e);
+  }
+  ASSERT_EQ(lines.size(), 2U);
+  ASSERT_EQ(arcs.size(), 1U);
+  const TEntityRecord &across = lines[0], &up = lines[1], &arc = arcs[0];
+  const double metre = up.pt2.y / 10;
+  ASSERT_GT(metre, 0);
+  const auto m = [metre](double v) { return v / metre; };
+  EXPECT_NEAR(m(across.pt1.x), 0, 1e-3);
+  EXPECT_NEAR(m(across.pt2.x), 8, 1e-3);
+  EXPECT_NEAR(m(across.pt2.y), 0, 1e-3);
+  EXPECT_NEAR(m(up.pt1.x), 10, 1e-3);
+  EXPECT_NEAR(m(up.pt1.y), 2, 1e-3);
+  EXPECT_NEAR(m(arc.Radius), 2, 1e-3);
+  // Tangent to both lines, its ends at the lines' new ends.
+  EXPECT_NEAR(m(arc.Center.x), 8, 1e-3);
+  EXPECT_NEAR(m(arc.Center.y), 2, 1e-3);
+  const auto end = [&arc, &m](float angle, double x, double y) {
+    EXPECT_NEAR(m(arc.Center.x + arc.Radius * std::cos(angle)), x, 1e-3);
+    EXPECT_NEAR(m(arc.Center.y + arc.Radius * std::sin(angle)), y, 1e-3);
+  };
+  end(arc.Startang, 8, 0);
+  end(arc.Endang, 10, 2);
+}
+
 // Esc in the line chain only redraws: the chain goes on from the last point, so the next typed line
 // starts where the first ended.
 TEST_F(ProgramRun, EscInTheLineChainKeepsTheChain) {

@@ -103,4 +103,7 @@ bool WriteTextSettingsBlobs(int kind, const TIdBlob<47>& first, const TIdBlob<66
 bool ReadIdBlob35(TIdBlob<10>& blob);
 bool WriteIdBlob35(const TIdBlob<10>& blob);
 
+// 40: the corner commands' fillet radius, trim switch and chamfer distances (13 bytes, version 1),
+// read and written by commands2d/corners/corner_settings through ReadIdBlobVersion and WriteIdBlob.
+
 }  // namespace kv

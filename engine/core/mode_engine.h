@@ -48,6 +48,9 @@ struct TModeEngineFields {
   bool fixedRoot = false;
   // Appended to an internal error's text when not 0.
   std::int16_t internalErrorContext = 0;
+  // Set by the modify menu when it leaves, cleared while it shows and at every event it reads; the
+  // switch of the wall working mode tests it.
+  std::uint8_t menuLeft = 0;
 };
 
 TModeEngineFields& ModeEngine();
