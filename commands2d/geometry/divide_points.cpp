@@ -416,7 +416,9 @@ void DivideArc(TPointRun& run, const TVec3& centre, bool withEnd, bool golden, f
     const double a = startAngle + e * step;
     RunPoint(run, centre.x + double{radius} * std::cos(a), centre.y + double{radius} * std::sin(a));
   }
-  if (withEnd) RunPoint(run, centre.x + double{radius} * std::cos(endAngle), centre.y + double{radius} * std::sin(endAngle));
+  if (withEnd) {
+    RunPoint(run, centre.x + double{radius} * std::cos(endAngle), centre.y + double{radius} * std::sin(endAngle));
+  }
   CloseLayerGroup(layer);
 }
 

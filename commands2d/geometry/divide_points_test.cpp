@@ -9,6 +9,7 @@
 #include "commands2d/geometry/geometry_settings.h"
 #include "commands2d/testing/geometry_fixture.h"
 #include "database/layers/layers.h"
+#include "database/testing/fake_ports.h"
 
 namespace kv {
 namespace {
@@ -144,6 +145,14 @@ TEST_F(DividePointsTest, IntersectionPointsOfTwoLines) {
   EXPECT_EQ(PointsMade().size(), 1u);
   EXPECT_EQ(Shown(kParallelLinesMessage), 1);
   EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0, kIntersectionPointMode, 3}));
+  // F6 flips the all-layers switch, says so and shows the switches bar anew.
+  testing::FakeLayerStatus status;
+  ASSERT_FALSE(CommandsOnAllLayers());
+  h().Key(FKey(6));
+  h().Run();
+  EXPECT_TRUE(CommandsOnAllLayers());
+  EXPECT_EQ(Shown(Msg(542)), 1);
+  EXPECT_EQ(status.calls, (std::vector<std::string>{"switches"}));
   Back();
   EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));
 }

@@ -80,7 +80,7 @@ void LeaveWithDistance(TOffsetState& s) {
 
 // ---- The offset step ----------------------------------------------------------------------------
 
-// Writes, draws, numbers and journals a copy; the copy is the last one made.
+// Writes, draws, numbers and journals a copy.
 void StoreCopy(TOffsetState& s, const TEntityRecord& original, TEntityRecord& copy) {
   UpdateEntity(copy);
   EditDisplayPort().DrawEntity(copy, kDrawDraw);

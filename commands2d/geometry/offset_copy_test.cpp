@@ -11,6 +11,7 @@
 #include "commands2d/geometry/geometry_settings.h"
 #include "commands2d/testing/geometry_fixture.h"
 #include "database/selection/selection_sets.h"
+#include "database/testing/fake_ports.h"
 #include "database/testing/store_fixture.h"
 #include "database/undo/undo_journal.h"
 
@@ -52,10 +53,18 @@ TEST_F(OffsetCopyTest, CopiesAtTheDistanceOnTheSideOfThePoint) {
                                        : Round(c.type, {0, 0, 0}, 50, 0, 3.14159265f);
     SetOffsetDistanceSetting(c.distance);
     const std::string before = DumpDrawing();
+    testing::FakeEditDisplay display;
     h().Key(FKey(5));
     Points({c.pick, c.side});
     h().Run(kOffsetMode);
     const std::vector<TEntityRecord> got = OfType(c.type);
+    if (got.size() == 2) {
+      // Drawn once, before it is numbered as a copy.
+      const std::string copy = std::to_string(static_cast<int>(c.type)) + "/0";
+      EXPECT_EQ(display.Count("draw " + copy), 1) << "the copy is drawn";
+      EXPECT_NE(got[1].index, 0);
+      EXPECT_NE(got[1].index, original.index);
+    }
     ExpectOneUndoStep(before, kOffsetLabel);
     if (c.copy.empty()) {
       EXPECT_EQ(got.size(), 1u);
