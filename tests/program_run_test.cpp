@@ -642,6 +642,34 @@ TEST_F(ProgramRun, TheGeometryMenuOffsetsALineAndDividesIt) {
   EXPECT_NEAR((points[1].mrkpnt.x - lines[0].pt1.x) / kMetre, 50, 1e-3);
 }
 
+// Two lines of a chain meeting at a corner (10 m along x, then 10 m up); the geometry menu's
+// intersection point (F2) of the second and the first, picked at typed points, and an auxiliary
+// line (F5) along the second (F2) picked at a typed point. The drawing keeps the point at the
+// corner and the auxiliary line on the second line.
+TEST_F(ProgramRun, TheGeometryMenuMarksAnIntersectionAndDrawsAnAuxiliaryLine) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys= 0$0$ 10$0$ 10$90$^S0^S0^F6^F2^ 5$270$^ 7.0710678$225$^S0^F5^F2^ 7.0710678$45$"
+                               "^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  constexpr double kMetre = 1000 / 0.79375;
+  std::vector<TEntityRecord> points, auxLines;
+  for (const TEntityRecord& e : drawing.entities) {
+    if (e.type == TEntityType::pt) points.push_back(e);
+    if (e.type == TEntityType::auxline) auxLines.push_back(e);
+  }
+  ASSERT_EQ(points.size(), 1U);
+  EXPECT_NEAR(points[0].mrkpnt.x / kMetre, 10, 1e-3);
+  EXPECT_NEAR(points[0].mrkpnt.y / kMetre, 0, 1e-3);
+  ASSERT_EQ(auxLines.size(), 1U);
+  EXPECT_NEAR(auxLines[0].pt1.x / kMetre, 10, 1e-3);
+  EXPECT_NEAR(auxLines[0].pt2.x / kMetre, 10, 1e-3);
+  EXPECT_NEAR(std::fabs(auxLines[0].pt2.y - auxLines[0].pt1.y) / kMetre, 10, 1e-3);
+}
+
 // The curves menu's arc by two points and a radius, then a Bezier curve of three control points
 // stored with Shift+F10 before leaving it: the drawing keeps the arc where the radius puts it and
 // the curve.
