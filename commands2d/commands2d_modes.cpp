@@ -17,6 +17,10 @@
 #include "commands2d/polylines/outline_input.h"
 #include "commands2d/transform/transform_modes.h"
 #include "commands2d/curves/arc_by_points.h"
+#include "commands2d/geometry/auxiliary_lines.h"
+#include "commands2d/geometry/divide_points.h"
+#include "commands2d/geometry/geometry_menu.h"
+#include "commands2d/geometry/offset_copy.h"
 
 namespace kv {
 
@@ -38,6 +42,10 @@ void RegisterCommands2dModes() {
   RegisterArcByPointsModes();
   RegisterCurveElementModes();
   RegisterCornerModes();
+  RegisterOffsetMode();
+  RegisterDividePointModes();
+  RegisterAuxiliaryLineMode();
+  RegisterGeometryMenuMode();
 }
 
 }  // namespace kv

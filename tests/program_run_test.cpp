@@ -679,6 +679,67 @@ TEST_F(ProgramRun, TheCurvesMenuDrawsAPolylineAndACircle) {
   EXPECT_NEAR(circle.Radius / kMetre, 3, 1e-4);
 }
 
+// The geometry menu (root page 2, F6): the offset copy (F3) at a typed distance of 2 m (F2) of a
+// line picked at a typed point, on the side of a typed point, and left; the divide command (F1)
+// with a count of 4 typed (F1) on the line picked (F3) in its middle, its pick and itself left; the
+// menu left. The drawing keeps the copy 2 m beside the line and three points on the line.
+TEST_F(ProgramRun, TheGeometryMenuOffsetsALineAndDividesIt) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys= 0$0$ 100$0$^S0^S0^F6^F3^F2^2$^ 50$180$^ 2$90$^S0^F1^F1^4$^F3^ 2$270$"
+                               "^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  constexpr double kMetre = 1000 / 0.79375;
+  std::vector<TEntityRecord> lines, points;
+  for (const TEntityRecord& e : drawing.entities) {
+    if (e.type == TEntityType::line) lines.push_back(e);
+    if (e.type == TEntityType::pt) points.push_back(e);
+  }
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_NEAR(lines[1].pt1.x, lines[0].pt1.x, 1e-2);
+  EXPECT_NEAR(lines[1].pt2.x, lines[0].pt2.x, 1e-2);
+  EXPECT_NEAR((lines[1].pt1.y - lines[0].pt1.y) / kMetre, 2, 1e-4);
+  EXPECT_NEAR((lines[1].pt2.y - lines[0].pt2.y) / kMetre, 2, 1e-4);
+  ASSERT_EQ(points.size(), 3U);
+  for (const TEntityRecord& p : points) {
+    EXPECT_NEAR(p.mrkpnt.y, lines[0].pt1.y, 1e-2);
+    EXPECT_GT(p.mrkpnt.x, lines[0].pt1.x);
+    EXPECT_LT(p.mrkpnt.x, lines[0].pt2.x);
+  }
+  EXPECT_NEAR((points[1].mrkpnt.x - lines[0].pt1.x) / kMetre, 50, 1e-3);
+}
+
+// Two lines of a chain meeting at a corner (10 m along x, then 10 m up); the geometry menu's
+// intersection point (F2) of the second and the first, picked at typed points, and an auxiliary
+// line (F5) along the second (F2) picked at a typed point. The drawing keeps the point at the
+// corner and the auxiliary line on the second line.
+TEST_F(ProgramRun, TheGeometryMenuMarksAnIntersectionAndDrawsAnAuxiliaryLine) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys= 0$0$ 10$0$ 10$90$^S0^S0^F6^F2^ 5$270$^ 7.0710678$225$^S0^F5^F2^ 7.0710678$45$"
+                               "^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  constexpr double kMetre = 1000 / 0.79375;
+  std::vector<TEntityRecord> points, auxLines;
+  for (const TEntityRecord& e : drawing.entities) {
+    if (e.type == TEntityType::pt) points.push_back(e);
+    if (e.type == TEntityType::auxline) auxLines.push_back(e);
+  }
+  ASSERT_EQ(points.size(), 1U);
+  EXPECT_NEAR(points[0].mrkpnt.x / kMetre, 10, 1e-3);
+  EXPECT_NEAR(points[0].mrkpnt.y / kMetre, 0, 1e-3);
+  ASSERT_EQ(auxLines.size(), 1U);
+  EXPECT_NEAR(auxLines[0].pt1.x / kMetre, 10, 1e-3);
+  EXPECT_NEAR(auxLines[0].pt2.x / kMetre, 10, 1e-3);
+  EXPECT_NEAR(std::fabs(auxLines[0].pt2.y - auxLines[0].pt1.y) / kMetre, 10, 1e-3);
+}
+
 // The curves menu's arc by two points and a radius, then a Bezier curve of three control points
 // stored with Shift+F10 before leaving it: the drawing keeps the arc where the radius puts it and
 // the curve.

@@ -192,6 +192,17 @@ void SetRubberBandEllipse(const TVec3& centre, float rotation, float start, floa
   SetEchoMode(kEchoScaledEllipse, false);
 }
 
+void SetOffsetLineEcho(const TVec3& start, const TVec3& end) { SetRubberBandParallel(start, end); }
+
+void SetOffsetArcEcho(const TVec3& centre, float start, float end) { SetRubberBandArcAngles(centre, start, end); }
+
+void SetOffsetCircleEcho(const TVec3& centre) { SetRubberBandCircleAt(centre); }
+
+void SetOffsetEllipseEcho(const TEntityRecord& ellipse, const TVec3& q, float& axisAngle, float& referenceSq) {
+  SetRubberBandEllipse(ellipse.cent, ellipse.ang3, ellipse.ang1, ellipse.ang2, ellipse.rads.x, ellipse.rads.y, q,
+                       axisAngle, referenceSq);
+}
+
 // ---- Geometry shared with the polygon command ----------------------------------------------------
 
 TRegularPolygon RegularPolygonFrom(const TVec3& p1, const TVec3& p2, int n, bool vertexDirection, bool diameter,

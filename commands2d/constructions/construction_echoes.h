@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "database/access/display_context.h"
+#include "database/records/entity_record.h"
 #include "engine/feedback/echo_strokes.h"
 #include "engine/feedback/rubber_band.h"
 #include "geometry/vectors.h"
@@ -89,6 +90,16 @@ void SetRubberBandArcSweep(const TVec3& anchor, float angle1, float angle2);  //
 // the echo draws nothing.
 void SetRubberBandEllipse(const TVec3& centre, float rotation, float start, float end, float a, float b,
                           const TVec3& q, float& outAngle, float& outDistSq);  // 55
+
+// The offset command's echoes: the copy of the picked entity through the cursor, drawn by the
+// kinds above. A parallel line (15), an arc about the centre between the two angles (13), a circle
+// about the centre (14), and the ellipse scaled to the cursor (55), which hands back the axis angle
+// and the squared reference length its scaling divides by (both 0 when the line from the centre
+// through q meets no point of the ellipse).
+void SetOffsetLineEcho(const TVec3& start, const TVec3& end);
+void SetOffsetArcEcho(const TVec3& centre, float start, float end);
+void SetOffsetCircleEcho(const TVec3& centre);
+void SetOffsetEllipseEcho(const TEntityRecord& ellipse, const TVec3& q, float& axisAngle, float& referenceSq);
 
 // The circle through two anchors and the cursor is the engine's kind 107, in the current style's
 // colour, without the line from the anchor.

@@ -98,6 +98,9 @@ int TextSettingsBlobNumber(int kind);  // the first of the pair
 bool ReadTextSettingsBlobs(int kind, TIdBlob<47>& first, TIdBlob<66>& second);
 bool WriteTextSettingsBlobs(int kind, const TIdBlob<47>& first, const TIdBlob<66>& second);
 
+// 41 (8 bytes, version 1): the construction commands' remembered values, read and written by their
+// own record (commands2d/geometry/geometry_settings.h) through ReadIdBlobVersion and WriteIdBlob.
+
 // Reference-drawing display defaults: 35 (10 bytes), version 1. Without it (or of another
 // version) the payload is a 32-bit 0, the Single 1.0 and two zero bytes; true when it was there.
 bool ReadIdBlob35(TIdBlob<10>& blob);
