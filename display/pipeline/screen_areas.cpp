@@ -57,6 +57,10 @@ void SelectScreenArea(std::int16_t n) {
   s.viewportWidth = static_cast<std::int16_t>(v.right - v.left);
   s.viewportHeight = static_cast<std::int16_t>(std::trunc((v.bottom - v.top) / PixelAspect()));
   SetDeviceWindow(v.left, v.top, v.right, v.bottom);
+  // The list now shows device pixels as they are, so what a command draws at once must be mapped by
+  // the view, not by the recording window the last repaint left in place: that one is larger by the
+  // recording margin, and everything drawn would land shrunk towards the window's centre.
+  if (DisplayListOn() && n == kAreaDrawingWindow) UseViewWorldWindow();
 }
 
 void ClearActiveScreenArea() {

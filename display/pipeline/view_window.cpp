@@ -44,6 +44,11 @@ TListMappingState& ListMapping() { return Ctx().State<TListMappingState>(); }
 
 bool ListMappingActive() { return ListMapping().listMapping; }
 void NoteScreenMapping() { ListMapping().listMapping = false; }
+
+void UseViewWorldWindow() {
+  const TViewWindow& v = ViewWindow();
+  if (ViewXmax(v) > v.xmin && v.ymax > v.ymin) SetWorldWindow(v.xmin, v.ymin, ViewXmax(v), v.ymax);
+}
 void MarkDisplayListStale() { ListMapping().stale = true; }
 bool DisplayListStale() { return ListMapping().stale; }
 

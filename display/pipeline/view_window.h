@@ -34,6 +34,9 @@ void SetupDisplayListWindow(bool reset);
 bool DisplayListWindowFits(bool setViewport);
 // The opposite test for a world rectangle, setting nothing: true when it could not be replayed.
 bool WorldRectLeavesDisplayList(double xmin, double ymin, double xmax, double xmaxBesidePanel, double ymax);
+// The world window of the view as it was last computed (nothing before the first), for the screen
+// mapping of the drawing window.
+void UseViewWorldWindow();
 // The display-list state word is 2.
 bool IsDisplayListActive();
 

@@ -59,5 +59,24 @@ TEST_F(ViewWindowTest, TheRecordingWindowAndWhetherTheViewCanBeReplayed) {
   EXPECT_TRUE(WorldRectLeavesDisplayList(1000, 2000, 1000.01, 1000.01, 2000.01));
 }
 
+// While the list records, selecting the drawing window again (every input read does) goes back to
+// the view's own mapping: a line a command draws at once lands where the repaint puts it.
+TEST_F(ViewWindowTest, SelectingTheDrawingWindowAfterARecordingMapsTheViewAgain) {
+  Sys().displayListMode = 2;
+  DrawingSettings().SetShort(1016, 1);
+  UpdateViewWindow();
+  SetupDisplayListWindow(true);
+  EXPECT_TRUE(ListMappingActive());
+  SelectScreenArea(kAreaDrawingWindow);
+  EXPECT_FALSE(ListMappingActive());
+  double x = 0, y = 0;
+  WorldToDevice(1800, 2600, x, y);
+  EXPECT_DOUBLE_EQ(x, 400);
+  EXPECT_DOUBLE_EQ(y, 300);
+  WorldToDevice(1000, 2000, x, y);
+  EXPECT_DOUBLE_EQ(x, 0);
+  EXPECT_DOUBLE_EQ(y, 0);
+}
+
 }  // namespace
 }  // namespace kv
