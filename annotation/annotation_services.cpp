@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "annotation/fields/text_slots.h"
 #include "annotation/fonts/char_mapping.h"
 #include "annotation/fonts/glyph_outlines.h"
 #include "annotation/fonts/vector_fonts.h"
@@ -121,6 +122,14 @@ class TFontServices final : public TFontServicesPort {
   }
 };
 
+// A room's slots 2 and 3 show its area and length as it is drawn.
+class TComputedTexts final : public TComputedTextsPort {
+ public:
+  void UpdateComputedTexts(TEntityRecord& entity, float length, float area) override {
+    kv::UpdateComputedTexts(entity, length, area);
+  }
+};
+
 }  // namespace
 
 void InstallAnnotationServices() {
@@ -128,12 +137,14 @@ void InstallAnnotationServices() {
   static TTextMeasure textMeasure;
   static TTextFonts textFonts;
   static TFontServices fontServices;
+  static TComputedTexts computedTexts;
   CreateVectorFontTable();
   BuildOemToUnicodeTable();
   InstallPort<TVectorFontPort>(&vectorFonts);
   InstallPort<TTextMeasurePort>(&textMeasure);
   InstallPort<TTextFontPort>(&textFonts);
   InstallPort<TFontServicesPort>(&fontServices);
+  InstallPort<TComputedTextsPort>(&computedTexts);
   // The engine's start loads the standard vector font and its stop gives the table back.
   TEngineServices& engine = EngineServices();
   engine.createFontTable = [] {

@@ -1082,7 +1082,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
   for (const char* real : {"TProgramStatePort", "TDrawingFilesPort", "TMessageBoxPort", "TEchoDrawPort", "TBreakPort",
                            "TStatusPort", "TLayerShellPort", "TSnapOptionsPort", "TKeyMenuWindowPort",
                            "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort", "TMainFileCommandsPort",
-                           "IDisplayListDevice"}) {
+                           "IDisplayListDevice", "TComputedTextsPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -1092,7 +1092,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TAutomationPort",
       "TBirdsEyeWindowPort",
       "TCataloguePort",
-      "TComputedTextsPort",
       "TDisplayEventsPort",
       "TDxfDialogHooks",
       "TElementSheetPort",

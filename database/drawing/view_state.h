@@ -38,6 +38,7 @@ inline constexpr int kQuantityKey = 586;        // string[49], the quantity key 
 inline constexpr int kQuantityLinkState = 691;  // byte, 0 off, 1 and 2 on
 inline constexpr int kCoordinateInputMode = 694;  // i16, 3D input's relative kind and mode 1043's mode (0..5)
 inline constexpr int kCoordinateInputEcho = 703;  // byte, mode 1043 shows the axis marker
+inline constexpr int kFieldFormatSwitch = 653;  // byte, computed text fields are written with unit words
 }  // namespace view_at
 
 inline constexpr int kViewNameMax = 8;
@@ -73,6 +74,8 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetComponentKind(std::string_view code) { SetCurrentLinkName(code); }
   std::uint8_t QuantityLinkState() const { return Byte(view_at::kQuantityLinkState); }
   void SetQuantityLinkState(std::uint8_t state) { SetByte(view_at::kQuantityLinkState, state); }
+  bool FieldFormatSwitch() const { return Flag(view_at::kFieldFormatSwitch); }
+  void SetFieldFormatSwitch(bool on) { SetFlag(view_at::kFieldFormatSwitch, on); }
   // How walls are drawn on the screen (the wall work mode's switches); every screen display context
   // copies it when it is set up.
   std::uint16_t WallDisplayFlags() const { return Word(view_at::kWallFlags); }
