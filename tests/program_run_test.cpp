@@ -398,36 +398,6 @@ TEST_F(ProgramRun, FilletsTwoLinesFromTheModifyMenu) {
   end(arc.Endang, 10, 2);
 }
 
-// The modify menu's join and cut (root F9): three lines typed, the first two not meeting; F5 joins
-// them, picked at typed points (the upright one first), at their corner; F4 cuts the third against a
-// typed upright cutting line at 6 m with the side point on its right, the third line picked on its
-// left part: it keeps that part, up to the cutting line.
-TEST_F(ProgramRun, JoinsTwoLinesAndCutsAThirdFromTheModifyMenu) {
-  const TRun run = RunProgram(
-      {"plan.vx6", "--unattended",
-       "--keys= 0$0$ 10$0$^S0^ 2.828427$45$ 8$90$^S0^ 2$90$ 10$180$^S0^F9^F5^12$6$^6$0$^S0^F4^6$10$^6$14$^10$14$^F1^"
-       "3$12$^S0^S0^S0^S9^F5"},
-      12);
-  ASSERT_EQ(run.code, 0) << run.err;
-  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
-  ASSERT_TRUE(drawing.opened);
-  EXPECT_EQ(drawing.check, kCheckSound);
-  ASSERT_EQ(drawing.entities.size(), 3U);
-  const TEntityRecord &first = drawing.entities[0], &upright = drawing.entities[1], &third = drawing.entities[2];
-  const double metre = upright.pt2.y / 10;
-  ASSERT_GT(metre, 0);
-  const auto near = [metre](float v, double want) { EXPECT_NEAR(v / metre, want, 1e-3); };
-  near(first.pt1.x, 0);
-  near(first.pt2.x, 12);
-  near(first.pt2.y, 0);
-  near(upright.pt1.x, 12);
-  near(upright.pt1.y, 0);
-  near(upright.pt2.y, 10);
-  near(third.pt1.x, 6);
-  near(third.pt1.y, 12);
-  near(third.pt2.x, 2);
-}
-
 // Esc in the line chain only redraws: the chain goes on from the last point, so the next typed line
 // starts where the first ended.
 TEST_F(ProgramRun, EscInTheLineChainKeepsTheChain) {

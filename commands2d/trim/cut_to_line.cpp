@@ -422,32 +422,7 @@ void ShowEcho(TCutState& s) {
   s.echoShown = 1;
 }
 
-void RunCut(TCutState& s) {
-  TEditDisplayPort& display = EditDisplayPort();
-  display.BeginDeviceDraw();
-  BeginUndoStep();
-  if (!IsNilAddress(DrawingState().scratchLayer)) DeleteAllLayerEntities(DrawingState().scratchLayer);
-  ClearSelectionSet(kCutPiecesSet);
-  ClearSelectionSet(kCutDoneSet);
-  const TEntityRecord cuttingLine = s.cuttingLine;
-  const TVec3 side = s.side, selection = s.selectionBlock.pickedPoint;
-  bool refused = false;
-  TSelectionRun run(TSelectionRunOptions{});
-  const std::int32_t count = run.Run(s.filter, [&](TEntityRecord& r) {
-    if (r.user0 == kProtectedUser0) {
-      ShowInfoMessage(kProtectedMessage);
-      return TRunStep::kPassed;
-    }
-    // Membership first: the set would take a member again without saying so.
-    if (IsInSelectionSet(kCutDoneSet, r) || !AddToSelectionSet(kCutDoneSet, r)) return TRunStep::kPassed;
-    if (!CutEntity(r, cuttingLine, side, selection)) refused = true;
-    return TRunStep::kDone;
-  });
-  ShowSelectedCountMessage(count);
-  if (refused) ReportEntityNotStored();
-  EndUndoStep(kCutToLineLabel);
-  display.EndDeviceDraw();
-}
+void RunCut(TCutState& s) { CutSelection(s.filter, s.cuttingLine, s.side, s.selectionBlock.pickedPoint); }
 
 void RubberLineFrom(const TVec3* from) {
   TSystemVariables& sys = Sys();
@@ -671,6 +646,34 @@ TCutResult CutGeometry(const TEntityRecord& entity, const TEntityRecord& cutting
     default: break;
   }
   return r;
+}
+
+std::int32_t CutSelection(const TEntityFilter& filter, const TEntityRecord& cuttingLine, const TVec3& side,
+                          const TVec3& selection) {
+  using namespace cut_to_line;
+  TEditDisplayPort& display = EditDisplayPort();
+  display.BeginDeviceDraw();
+  BeginUndoStep();
+  if (!IsNilAddress(DrawingState().scratchLayer)) DeleteAllLayerEntities(DrawingState().scratchLayer);
+  ClearSelectionSet(kCutPiecesSet);
+  ClearSelectionSet(kCutDoneSet);
+  bool refused = false;
+  TSelectionRun run(TSelectionRunOptions{});
+  const std::int32_t count = run.Run(filter, [&](TEntityRecord& r) {
+    if (r.user0 == kProtectedUser0) {
+      ShowInfoMessage(kProtectedMessage);
+      return TRunStep::kPassed;
+    }
+    // Membership first: the set would take a member again without saying so.
+    if (IsInSelectionSet(kCutDoneSet, r) || !AddToSelectionSet(kCutDoneSet, r)) return TRunStep::kPassed;
+    if (!CutEntity(r, cuttingLine, side, selection)) refused = true;
+    return TRunStep::kDone;
+  });
+  ShowSelectedCountMessage(count);
+  if (refused) ReportEntityNotStored();
+  EndUndoStep(kCutToLineLabel);
+  display.EndDeviceDraw();
+  return count;
 }
 
 void RegisterCutToLineMode() {

@@ -54,6 +54,13 @@ void MakeCuttingLine(TEntityRecord& record, const TVec3& first, const TVec3& sec
 TCutResult CutGeometry(const TEntityRecord& entity, const TEntityRecord& cuttingLine, const TVec3& side,
                        const TVec3& selection, std::int16_t arcMethod);
 
+struct TEntityFilter;
+
+// One run: every entity of the filter cut against the cutting line, as one undo step with the
+// command's label; the count shown and answered.
+std::int32_t CutSelection(const TEntityFilter& filter, const TEntityRecord& cuttingLine, const TVec3& side,
+                          const TVec3& selection);
+
 void RegisterCutToLineMode();
 
 }  // namespace kv

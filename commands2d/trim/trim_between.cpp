@@ -314,7 +314,7 @@ void TrimCircleBetween(TTrimState& s, TEntityRecord& circle, const TVec3& pick, 
   Redraw(s, circle);
 }
 
-void TrimStep(TTrimState& s, const TVec3& pick) {
+bool TrimStep(TTrimState& s, const TVec3& pick) {
   TEntityFilter f;
   InitEntityFilter(f);
   SetFilterSelectionSet(f, kTrimEdgeSet);
@@ -322,7 +322,7 @@ void TrimStep(TTrimState& s, const TVec3& pick) {
   FilterAllowType(f, static_cast<int>(TEntityType::arc));
   FilterAllowType(f, static_cast<int>(TEntityType::circle));
   TEntityRecord picked;
-  if (!PickNearestEntity(picked, pick, f, true) || !IsEdgeType(picked.type)) return;
+  if (!PickNearestEntity(picked, pick, f, true) || !IsEdgeType(picked.type)) return false;
   const std::vector<TEntityRecord> edges = Edges();
   BeginUndoStep();
   bool done = true;
@@ -337,6 +337,7 @@ void TrimStep(TTrimState& s, const TVec3& pick) {
   else
     ReportEntityNotStored();
   EndUndoStep(kTrimBetweenLabel);
+  return true;
 }
 
 void AddTrimEdges(TTrimState& s) {
@@ -462,6 +463,12 @@ float PickAngle(const TVec3& point, const TVec3& centre, float lower) {
   if (a < 0) a += 6.283185307179586;
   if (a < lower) a += 6.283185307179586;
   return static_cast<float>(a);
+}
+
+bool TrimBetweenEdges(const TVec3& pick) {
+  using namespace trim_between;
+  TTrimState s{};
+  return TrimStep(s, pick);
 }
 
 void RegisterTrimBetweenMode() {

@@ -25,6 +25,10 @@ int PointOnSegmentTest(const TVec3& a, const TVec3& b, const TVec3& x);
 // The direction of the point from the centre in [0, 2pi), a turn more when it is below lower.
 float PickAngle(const TVec3& point, const TVec3& centre, float lower);
 
+// One trim at the pick against the edges of set 15, as one undo step with the command's label;
+// false when no edge lies at the pick.
+bool TrimBetweenEdges(const TVec3& pick);
+
 void RegisterTrimBetweenMode();
 
 }  // namespace kv
