@@ -21,6 +21,9 @@
 #include "commands2d/geometry/divide_points.h"
 #include "commands2d/geometry/geometry_menu.h"
 #include "commands2d/geometry/offset_copy.h"
+#include "commands2d/trim/cut_to_line.h"
+#include "commands2d/trim/extend_trim.h"
+#include "commands2d/trim/trim_between.h"
 
 namespace kv {
 
@@ -46,6 +49,9 @@ void RegisterCommands2dModes() {
   RegisterDividePointModes();
   RegisterAuxiliaryLineMode();
   RegisterGeometryMenuMode();
+  RegisterCutToLineMode();
+  RegisterTrimBetweenMode();
+  RegisterExtendTrimMode();
 }
 
 }  // namespace kv
