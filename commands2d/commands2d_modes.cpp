@@ -21,6 +21,8 @@
 #include "commands2d/geometry/divide_points.h"
 #include "commands2d/geometry/geometry_menu.h"
 #include "commands2d/geometry/offset_copy.h"
+#include "commands2d/junctions/join_lines.h"
+#include "commands2d/junctions/junction_modes.h"
 
 namespace kv {
 
@@ -46,6 +48,8 @@ void RegisterCommands2dModes() {
   RegisterDividePointModes();
   RegisterAuxiliaryLineMode();
   RegisterGeometryMenuMode();
+  RegisterJoinLinesModes();
+  RegisterJunctionModes();
 }
 
 }  // namespace kv
