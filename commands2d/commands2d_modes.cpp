@@ -24,6 +24,8 @@
 #include "commands2d/trim/cut_to_line.h"
 #include "commands2d/trim/extend_trim.h"
 #include "commands2d/trim/trim_between.h"
+#include "commands2d/junctions/join_lines.h"
+#include "commands2d/junctions/junction_modes.h"
 
 namespace kv {
 
@@ -52,6 +54,8 @@ void RegisterCommands2dModes() {
   RegisterCutToLineMode();
   RegisterTrimBetweenMode();
   RegisterExtendTrimMode();
+  RegisterJoinLinesModes();
+  RegisterJunctionModes();
 }
 
 }  // namespace kv
