@@ -580,6 +580,42 @@ TEST_F(ProgramRun, The2DWallsMenuDrawsDoubleLinesAndCutsAnOpeningIntoThem) {
   EXPECT_EQ(crossLines, 2);
 }
 
+// The gap closing and the join of the modify menu (root F9): two wall lines at y = 0 and y = 1 m, each
+// with a gap, and two collinear lines at y = 10 m, all typed; F8 with a window typed around the gaps
+// joins each wall pair to its outermost ends; F7 with the two further lines picked at typed points
+// joins them. Three lines stay.
+// Not ended yet: the run never reaches the save after the gap closing; to be found before it is enabled.
+TEST_F(ProgramRun, DISABLED_ClosesAGapAndJoinsTwoLinesFromTheModifyMenu) {
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended",
+       "--keys= 10$90$ 5$0$^S0^ 1$0$ 4$0$^S0^ 10$270$ 10$180$^S0^ 1$90$ 9$0$^S0^ 2$0$ 9$0$^S0^ 1$270$ 7.5$180$^S0^"
+       "F9^F8^ 1$315$^ 6.6568$135$^S0^F7^ 8.4853$135$^ 6$0$^S0^S0^S0^S9^F5"},
+      12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<TEntityRecord> lines;
+  for (const TEntityRecord& e : drawing.entities)
+    if (e.type == TEntityType::line) lines.push_back(e);
+  ASSERT_EQ(lines.size(), 3U);
+  std::sort(lines.begin(), lines.end(), [](const TEntityRecord& a, const TEntityRecord& b) { return a.pt1.y < b.pt1.y; });
+  const double metre = lines[2].pt1.y / 10;
+  ASSERT_GT(metre, 0);
+  const struct {
+    double y, from, to;
+  } want[] = {{0, 0, 20}, {1, 0, 20}, {10, 0, 10}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const TEntityRecord& l = lines[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(l.pt1.y / metre, want[i].y, 1e-3);
+    EXPECT_NEAR(l.pt2.y / metre, want[i].y, 1e-3);
+    EXPECT_NEAR(std::min(l.pt1.x, l.pt2.x) / metre, want[i].from, 1e-3);
+    EXPECT_NEAR(std::max(l.pt1.x, l.pt2.x) / metre, want[i].to, 1e-3);
+  }
+}
+
+
 // The started program draws walls through their generator: a drawing of four walls meeting at their
 // corners with a door and two windows, written here in the building mode on a zone's construction
 // layer, is opened, drawn (the display list holds what was drawn), zoomed to its extents and saved;
