@@ -87,6 +87,34 @@ void ScaleToInternal(double& value, int power) {
   value *= power == 2 ? factor * factor : factor;
 }
 
+namespace {
+namespace computed_fields {
+
+// The value's digits as the fields write them: rounded to the drawing's decimals, or to two with
+// (for lengths) the trailing zeros dropped. False, with the too-large text, for a value beyond it.
+bool FieldNumberText(TShortString& text, double v, bool dropZeros, bool metric) {
+  if (v >= kHuge) {
+    AssignMessageText(text, kShortStringMax, kTooLarge);
+    return false;
+  }
+  const double thousandths = std::floor(v * 1000 + 0.5);
+  if (thousandths >= kLimit) {
+    text = RealText(v);
+  } else {
+    text = ThousandthsText(thousandths);
+    if (CurrentLengthSettings().roundToDecimals) {
+      RoundDecimalDigits(text);
+    } else {
+      RoundTwoDecimals(text);
+      if (dropZeros) DropTrailingZeros(text, metric);
+    }
+  }
+  return true;
+}
+
+}  // namespace computed_fields
+}  // namespace
+
 void FormatComputedLength(TShortString& text, std::int16_t unitSystem, double length) {
   using namespace computed_fields;
   text = TShortString();
@@ -117,24 +145,7 @@ void FormatComputedLength(TShortString& text, std::int16_t unitSystem, double le
     }
     default: return;
   }
-  if (v >= kHuge) {
-    AssignMessageText(text, kShortStringMax, kTooLarge);
-    return;
-  }
-  const TLengthSettings settings = CurrentLengthSettings();
-  const double thousandths = std::floor(v * 1000 + 0.5);
-  if (thousandths >= kLimit) {
-    text = RealText(v);
-  } else {
-    text = ThousandthsText(thousandths);
-    if (settings.roundToDecimals) {
-      RoundDecimalDigits(text);
-    } else {
-      RoundTwoDecimals(text);
-      DropTrailingZeros(text, metric);
-    }
-  }
-  if (settings.noUnitSymbol) return;
+  if (!FieldNumberText(text, v, true, metric) || CurrentLengthSettings().noUnitSymbol) return;
   if (mark) {
     AppendText(text, kShortStringMax, mark);
   } else {
@@ -160,20 +171,7 @@ void FormatComputedArea(TShortString& text, bool forceSquareUnits, double area) 
     case 7: v = a * 0.79375 * 0.79375; first = kSquareMillimetres; break;
     default: return;
   }
-  if (v >= kHuge) {
-    AssignMessageText(text, kShortStringMax, kTooLarge);
-    return;
-  }
-  const TLengthSettings settings = CurrentLengthSettings();
-  const double thousandths = std::floor(v * 1000 + 0.5);
-  if (thousandths >= kLimit) {
-    text = RealText(v);
-  } else {
-    text = ThousandthsText(thousandths);
-    if (settings.roundToDecimals) RoundDecimalDigits(text);
-    else RoundTwoDecimals(text);
-  }
-  if (settings.noUnitSymbol) return;
+  if (!FieldNumberText(text, v, false, false) || CurrentLengthSettings().noUnitSymbol) return;
   AppendMessageText(text, kShortStringMax, first);
   if (second) AppendMessageText(text, kShortStringMax, second);
 }

@@ -111,12 +111,7 @@ static_assert(std::is_trivially_destructible_v<TCutState>);
 
 TEntityStyle StyleOf(const TEntityRecord& r) {
   TEntityStyle style;
-  style.color = r.color;
-  style.linetype = r.linetype;
-  style.width = r.width;
-  style.attr = r.attr;
-  style.factor = r.factor;
-  style.ovrshut = r.ovrshut;
+  SaveEntityStyle(style, r);
   return style;
 }
 
