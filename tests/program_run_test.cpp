@@ -585,7 +585,7 @@ TEST_F(ProgramRun, The2DWallsMenuDrawsDoubleLinesAndCutsAnOpeningIntoThem) {
 // joins each wall pair to its outermost ends; F7 with the two further lines picked at typed points
 // joins them. Three lines stay.
 // Not ended yet: the run never reaches the save after the gap closing; to be found before it is enabled.
-TEST_F(ProgramRun, DISABLED_ClosesAGapAndJoinsTwoLinesFromTheModifyMenu) {
+TEST_F(ProgramRun, ClosesAGapAndJoinsTwoLinesFromTheModifyMenu) {
   const TRun run = RunProgram(
       {"plan.vx6", "--unattended",
        "--keys= 10$90$ 5$0$^S0^ 1$0$ 4$0$^S0^ 10$270$ 10$180$^S0^ 1$90$ 9$0$^S0^ 2$0$ 9$0$^S0^ 1$270$ 7.5$180$^S0^"
