@@ -584,7 +584,6 @@ TEST_F(ProgramRun, The2DWallsMenuDrawsDoubleLinesAndCutsAnOpeningIntoThem) {
 // with a gap, and two collinear lines at y = 10 m, all typed; F8 with a window typed around the gaps
 // joins each wall pair to its outermost ends; F7 with the two further lines picked at typed points
 // joins them. Three lines stay.
-// Not ended yet: the run never reaches the save after the gap closing; to be found before it is enabled.
 TEST_F(ProgramRun, ClosesAGapAndJoinsTwoLinesFromTheModifyMenu) {
   const TRun run = RunProgram(
       {"plan.vx6", "--unattended",
@@ -615,6 +614,84 @@ TEST_F(ProgramRun, ClosesAGapAndJoinsTwoLinesFromTheModifyMenu) {
   }
 }
 
+
+// The lines of a saved drawing in metres, each from its smaller x (then y) to its larger, sorted.
+struct TLineMetres {
+  double x1, y1, x2, y2;
+};
+// By x, then by y where the x are the same but for the store's rounding.
+bool Before(double x1, double y1, double x2, double y2) {
+  return std::abs(x1 - x2) > 1e-4 ? x1 < x2 : y1 < y2;
+}
+std::vector<TLineMetres> LinesInMetres(const testing::TReopenedDrawing& drawing) {
+  constexpr double kMetre = 1000 / 0.79375;
+  std::vector<TLineMetres> lines;
+  for (const TEntityRecord& e : drawing.entities) {
+    if (e.type != TEntityType::line) continue;
+    TLineMetres l{e.pt1.x / kMetre, e.pt1.y / kMetre, e.pt2.x / kMetre, e.pt2.y / kMetre};
+    if (Before(l.x2, l.y2, l.x1, l.y1)) l = {l.x2, l.y2, l.x1, l.y1};
+    lines.push_back(l);
+  }
+  std::sort(lines.begin(), lines.end(),
+            [](const TLineMetres& a, const TLineMetres& b) { return Before(a.x1, a.y1, b.x1, b.y1); });
+  return lines;
+}
+
+void ExpectLinesInMetres(const testing::TReopenedDrawing& drawing, const std::vector<TLineMetres>& want) {
+  const std::vector<TLineMetres> lines = LinesInMetres(drawing);
+  ASSERT_EQ(lines.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(lines[i].x1, want[i].x1, 1e-3);
+    EXPECT_NEAR(lines[i].y1, want[i].y1, 1e-3);
+    EXPECT_NEAR(lines[i].x2, want[i].x2, 1e-3);
+    EXPECT_NEAR(lines[i].y2, want[i].y2, 1e-3);
+  }
+}
+
+// The cut to a cutting line of the modify menu (root F9, F4): a 10 m line along x, the cutting line
+// typed through x = 6 m with the side point right of it, the line picked near its end: the part on
+// the side point's side goes. Angles are typed in the drawing's degrees, minutes and seconds.
+TEST_F(ProgramRun, CutsALineToACuttingLineFromTheModifyMenu) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys= 0$0$ 10$0$^S0^F9^F4^ 4$180$^ 5$90$^ 2$0$^F1^ 5.0990$281.18.36$^"
+                               "S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ExpectLinesInMetres(drawing, {{0, 0, 6, 0}});
+}
+
+// The join at the intersection of the modify menu (root F9, F5): a 10 m line along x and a line up
+// from (12, 2) m, each picked at a typed point: both end at (12, 0) m.
+TEST_F(ProgramRun, JoinsTwoLinesAtTheirIntersectionFromTheModifyMenu) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys= 0$0$ 10$0$^S0^ 2.8284$45$ 8$90$^S0^F9^F5^ 12.2066$235.0.29$^"
+                               " 9.2195$40.36.5$^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ExpectLinesInMetres(drawing, {{0, 0, 12, 0}, {12, 0, 12, 10}});
+}
+
+// The trim between cutting edges of the modify menu (root F9, Shift+F5): two short lines across a
+// 10 m line at x = 3 and 7 m and the long line picked as the edges, then (F8) the long line picked
+// between the short ones: its middle between them goes.
+TEST_F(ProgramRun, TrimsALineBetweenTwoEdgesFromTheModifyMenu) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys= 0$0$ 10$0$^S0^ 7.2801$195.56.43$ 4$90$^S0^ 5.6569$315$ 4$90$^S0^F9^S5^"
+                               "F1^ 4.1231$194.2.10$^F1^ 4$0$^F1^ 6.0828$189.27.44$^F8^ 4$0$^S0^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ExpectLinesInMetres(drawing, {{0, 0, 3, 0}, {3, -2, 3, 2}, {7, -2, 7, 2}, {7, 0, 10, 0}});
+}
 
 // The started program draws walls through their generator: a drawing of four walls meeting at their
 // corners with a door and two windows, written here in the building mode on a zone's construction
