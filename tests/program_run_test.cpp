@@ -615,30 +615,37 @@ TEST_F(ProgramRun, ClosesAGapAndJoinsTwoLinesFromTheModifyMenu) {
 }
 
 
-// The lines of a saved drawing in metres, each from its smaller x (then y) to its larger, sorted.
+// A line in metres.
 struct TLineMetres {
   double x1, y1, x2, y2;
 };
-// By x, then by y where the x are the same but for the store's rounding.
+// Lines compared in metres: each from its end that comes first (by x, then by y where the x are the
+// same but for the store's rounding), the lines in the order of their ends, so that neither the
+// drawing direction nor the order in the drawing matters.
 bool Before(double x1, double y1, double x2, double y2) {
   return std::abs(x1 - x2) > 1e-4 ? x1 < x2 : y1 < y2;
 }
-std::vector<TLineMetres> LinesInMetres(const testing::TReopenedDrawing& drawing) {
-  constexpr double kMetre = 1000 / 0.79375;
-  std::vector<TLineMetres> lines;
-  for (const TEntityRecord& e : drawing.entities) {
-    if (e.type != TEntityType::line) continue;
-    TLineMetres l{e.pt1.x / kMetre, e.pt1.y / kMetre, e.pt2.x / kMetre, e.pt2.y / kMetre};
+std::vector<TLineMetres> InLineOrder(std::vector<TLineMetres> lines) {
+  for (TLineMetres& l : lines)
     if (Before(l.x2, l.y2, l.x1, l.y1)) l = {l.x2, l.y2, l.x1, l.y1};
-    lines.push_back(l);
-  }
-  std::sort(lines.begin(), lines.end(),
-            [](const TLineMetres& a, const TLineMetres& b) { return Before(a.x1, a.y1, b.x1, b.y1); });
+  std::sort(lines.begin(), lines.end(), [](const TLineMetres& a, const TLineMetres& b) {
+    const double u[] = {a.x1, a.y1, a.x2, a.y2}, v[] = {b.x1, b.y1, b.x2, b.y2};
+    for (int i = 0; i < 4; ++i)
+      if (std::abs(u[i] - v[i]) > 1e-4) return u[i] < v[i];
+    return false;
+  });
   return lines;
 }
 
-void ExpectLinesInMetres(const testing::TReopenedDrawing& drawing, const std::vector<TLineMetres>& want) {
-  const std::vector<TLineMetres> lines = LinesInMetres(drawing);
+void ExpectLinesInMetres(const testing::TReopenedDrawing& drawing, const std::vector<TLineMetres>& expected) {
+  constexpr double kMetre = 1000 / 0.79375;
+  std::vector<TLineMetres> got;
+  for (const TEntityRecord& e : drawing.entities)
+    if (e.type == TEntityType::line) got.push_back({e.pt1.x / kMetre, e.pt1.y / kMetre, e.pt2.x / kMetre, e.pt2.y / kMetre});
+  const std::vector<TLineMetres> lines = InLineOrder(got), want = InLineOrder(expected);
+  std::ostringstream all;
+  for (const TLineMetres& l : lines) all << "(" << l.x1 << ", " << l.y1 << ")-(" << l.x2 << ", " << l.y2 << ") ";
+  SCOPED_TRACE("the drawing's lines: " + all.str());
   ASSERT_EQ(lines.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(i);
@@ -691,6 +698,37 @@ TEST_F(ProgramRun, TrimsALineBetweenTwoEdgesFromTheModifyMenu) {
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);
   ExpectLinesInMetres(drawing, {{0, 0, 3, 0}, {3, -2, 3, 2}, {7, -2, 7, 2}, {7, 0, 10, 0}});
+}
+
+// The double-line junctions of the modify menu, each on a window typed around the ends: the tee
+// (F10, then the wall line to open picked at a typed point) of a branch wall 0.2 m thick meeting a
+// straight one, the corner (Shift+F1) of two walls ending short of each other, and the cross
+// (Shift+F2) of two walls through each other. Every point is typed from the one before, in metres
+// and degrees, minutes and seconds.
+TEST_F(ProgramRun, MakesTheTeeCornerAndCrossJunctionsFromTheModifyMenu) {
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended",
+       "--keys="
+       " 0$0$ 10$0$^S0^ 10.002$178.51.15$ 10$0$^S0^ 7.6837$141.20.25$ 4.7$269.59.59$^S0^"
+       " 4.7043$87.33.48$ 4.7$269.59.59$^S0^ 10.5702$113.24.44$ 5$0.0.1$^S0^ 5.004$177.42.34$ 5$0$^S0^"
+       " 4.826$84.3.11$ 4$270$^S0^ 4.005$87.8.15$ 4$270$^S0^ 10.6531$122.20.51$ 10$0.0.1$^S0^"
+       " 10.002$178.51.15$ 10$0$^S0^ 6.8623$223.13.43$ 9.5$89.59.59$^S0^ 9.5021$271.12.21$ 9.5$90$^S0^"
+       "F9^F0^ 24.7841$266.59.36$^ 0.4272$20.33.33$^ 2.3087$184.58.11$^S0^S1^ 10.1242$73.21.17$^"
+       " 1.5$53.7.53$^S0^S2^ 8.8459$95.50.22$^ 0.5657$45.0.4$^S0^S0^S0^S9^F5"},
+      12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ExpectLinesInMetres(drawing, {// the tee: the straight wall's near line opens between the branch's lines
+                                {0, 0, 10, 0}, {0, 0.2, 4, 0.2}, {4, 0.2, 4, 5}, {4.2, 0.2, 4.2, 5},
+                                {4.2, 0.2, 10, 0.2},
+                                // the corner: outer lines to the outer corner, inner to the inner
+                                {0, 10, 5.7, 10}, {0, 10.2, 5.5, 10.2}, {5.5, 10.2, 5.5, 15}, {5.7, 10, 5.7, 15},
+                                // the cross: every line loses its piece between the other wall's lines
+                                {0, 20, 5, 20}, {0, 20.2, 5, 20.2}, {5, 15.5, 5, 20}, {5, 20.2, 5, 25},
+                                {5.2, 15.5, 5.2, 20}, {5.2, 20, 10, 20}, {5.2, 20.2, 5.2, 25},
+                                {5.2, 20.2, 10, 20.2}});
 }
 
 // The started program draws walls through their generator: a drawing of four walls meeting at their

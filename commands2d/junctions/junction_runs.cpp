@@ -229,20 +229,38 @@ void RunCornerJunction(const TJunctionWindow& w) {
     return;
   }
   TJunctionEnd* e = table.ends;
-  for (int pass = 0; pass < 3; ++pass)
-    for (int i = 0; i + 1 < 4 - pass; ++i)
-      if (e[i].angle > e[i + 1].angle) std::swap(e[i], e[i + 1]);
+  // Each side of a wall points along the wall away from the corner, whichever way it was drawn: sorting
+  // by the drawing direction alone paired a side with the other wall's whenever one side was drawn
+  // towards the corner and its partner away from it.
+  for (int i = 0; i < 4; ++i)
+    if (e[i].atStart) e[i].angle = static_cast<float>(std::remainder(double{e[i].angle} + kPi, 2 * kPi));
+  // The two walls are the split of the four sides into the two most nearly parallel pairs.
+  const auto apart = [](float a, float b) { return std::fabs(std::remainder(double{a} - b, 2 * kPi)); };
+  const int partner[3] = {1, 2, 3};
+  int best = 0;
+  double bestSpread = 0;
+  for (int k = 0; k < 3; ++k) {
+    const int p = partner[k];
+    int q[2], n = 0;
+    for (int j = 1; j < 4; ++j)
+      if (j != p) q[n++] = j;
+    const double spread = apart(e[0].angle, e[p].angle) + apart(e[q[0]].angle, e[q[1]].angle);
+    if (k == 0 || spread < bestSpread) best = k, bestSpread = spread;
+  }
+  if (partner[best] != 1) std::swap(e[1], e[partner[best]]);
   TVec3 x02, x13, x03, x12;
   if (!Meet(e[0].line, e[2].line, x02) || !Meet(e[1].line, e[3].line, x13) || !Meet(e[0].line, e[3].line, x03) ||
       !Meet(e[1].line, e[2].line, x12)) {
     ShowInfoMessage(kNoCornerMessage);
     return;
   }
-  float d = std::min(e[0].angle, e[1].angle), f = std::max(e[0].angle, e[1].angle);
-  if (f - d > kPi) std::swap(d, f);
+  // The diagonal between the outer and the inner corner point runs between the two walls: inside the
+  // smaller sweep from one wall's direction to the other's (a line's direction taken either way).
+  float d = e[0].angle, f = e[2].angle;
+  if (std::remainder(double{f} - d, 2 * kPi) < 0) std::swap(d, f);
   const auto settle = [d](float angle) {
     double a = angle;
-    while (a > 0) a -= 2 * kPi;
+    while (a >= d + kPi) a -= kPi;
     while (a < d) a += kPi;
     return static_cast<float>(a);
   };
@@ -254,6 +272,7 @@ void RunCornerJunction(const TJunctionWindow& w) {
   } else if (AngleInSweep(thetaB, d, f)) {
     corner[0] = x03, corner[3] = x03, corner[1] = x12, corner[2] = x12;
   } else {
+    ShowInfoMessage(kNoCornerMessage);
     return;
   }
   BeginUndoStep();
