@@ -21,6 +21,11 @@
 #include "commands2d/geometry/divide_points.h"
 #include "commands2d/geometry/geometry_menu.h"
 #include "commands2d/geometry/offset_copy.h"
+#include "commands2d/trim/cut_to_line.h"
+#include "commands2d/trim/extend_trim.h"
+#include "commands2d/trim/trim_between.h"
+#include "commands2d/junctions/join_lines.h"
+#include "commands2d/junctions/junction_modes.h"
 
 namespace kv {
 
@@ -46,6 +51,11 @@ void RegisterCommands2dModes() {
   RegisterDividePointModes();
   RegisterAuxiliaryLineMode();
   RegisterGeometryMenuMode();
+  RegisterCutToLineMode();
+  RegisterTrimBetweenMode();
+  RegisterExtendTrimMode();
+  RegisterJoinLinesModes();
+  RegisterJunctionModes();
 }
 
 }  // namespace kv

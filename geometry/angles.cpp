@@ -143,4 +143,19 @@ TVec3 RotateTowards2D(const TVec3& v, const TVec3& b, float a) {
   return {Single(v.x * c - v.y * s), Single(v.x * s + v.y * c), v.z};
 }
 
+bool NormaliseAngleFrom(float& angle, float end, float start) {
+  if (!(start < end)) return false;
+  const double turn = 2 * 3.14159265358979323846;
+  double a = angle;
+  if (!std::isfinite(a)) return false;
+  a = start + std::fmod(a - start, turn);
+  if (a < start) a += turn;
+  // Rounding to a Single may put the angle a hair on the wrong side of either bound.
+  float out = static_cast<float>(a);
+  if (out >= static_cast<float>(start + turn)) out = static_cast<float>(out - turn);
+  if (out < start) out = start;
+  angle = out;
+  return true;
+}
+
 }  // namespace kv

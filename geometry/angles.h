@@ -50,5 +50,8 @@ bool AngleInSweep(float angle, float start, float end);
 // v turned by a in the x-y plane towards b: counter-clockwise when b lies counter-clockwise of v
 // or on its line, else clockwise; z is copied.
 TVec3 RotateTowards2D(const TVec3& v, const TVec3& b, float a);
+// Brings the angle into [start, start + 2pi) by whole turns; false, the angle untouched, when start
+// is not below end (no arc to measure from).
+bool NormaliseAngleFrom(float& angle, float end, float start);
 
 }  // namespace kv

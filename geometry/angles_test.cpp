@@ -195,5 +195,28 @@ TEST(Angles, RotateTowardsTurnsTheShortWay) {
   EXPECT_THAT(RotateTowards2D({1, 0, 0}, {-3, 0, 0}, HalfPi), VecNear(TVec3{0, 1, 0}, 1e-7f));
 }
 
+TEST(Angles, NormaliseAngleFromBringsTheAngleIntoOneTurnFromTheStart) {
+  const struct {
+    float angle, start, end, want;
+  } cases[] = {
+      {0.5f, 1, 2, 0.5f + 2 * Pi},       // below the start: one turn up
+      {1, 1, 2, 1},                      // the start itself stays
+      {1 + 2 * Pi, 1, 2, 1},             // a whole turn above: back to the start
+      {-3 * Pi, -Pi, 0, -Pi},            // several turns below
+      {7 + 4 * Pi, 6, 7, 7},             // past the end but inside the turn
+  };
+  for (const auto& c : cases) {
+    float a = c.angle;
+    EXPECT_TRUE(NormaliseAngleFrom(a, c.end, c.start)) << c.angle;
+    EXPECT_NEAR(a, c.want, 1e-5) << c.angle;
+    EXPECT_GE(a, c.start);
+    EXPECT_LT(a, c.start + 2 * Pi);
+  }
+  float a = 0.25f;
+  EXPECT_FALSE(NormaliseAngleFrom(a, 1, 1)) << "no arc from a start not below its end";
+  EXPECT_FALSE(NormaliseAngleFrom(a, 1, 2));
+  EXPECT_EQ(a, 0.25f);
+}
+
 }  // namespace
 }  // namespace kv

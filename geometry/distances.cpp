@@ -78,4 +78,19 @@ bool PointOnCircleOrArc(const TVec3& centre, float radius, float start, float en
   return ignoreRange || AngleInRange(DirectionAngle(centre, p), start, end, SmallTolerance());
 }
 
+int NearestOfFourPoints(const TVec3& arcStart, const TVec3& arcEnd, const TVec3& a, const TVec3& b,
+                        const TVec3& reference) {
+  const TVec3* points[4] = {&arcStart, &arcEnd, &a, &b};
+  int best = 1;
+  double bestDistance = DistSq2D(arcStart, reference);
+  for (int i = 1; i < 4; ++i) {
+    const double d = DistSq2D(*points[i], reference);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i + 1;
+    }
+  }
+  return best;
+}
+
 }  // namespace kv

@@ -27,4 +27,9 @@ bool PolygonHasEdge(const TVec3& a, const TVec3& b, const TVec3* points, int cou
 bool PointOnCircleOrArc(const TVec3& centre, float radius, float start, float end, const TVec3& p,
                         bool ignoreRange);
 
+// Which of four points lies nearest the reference in plan: 1 the arc's start point, 2 its end
+// point, 3 a, 4 b; the first of them on a tie.
+int NearestOfFourPoints(const TVec3& arcStart, const TVec3& arcEnd, const TVec3& a, const TVec3& b,
+                        const TVec3& reference);
+
 }  // namespace kv

@@ -78,5 +78,20 @@ TEST_F(Distances, PointOnCircleOrArc) {
   EXPECT_FALSE(PointOnCircleOrArc(centre, 5, 0, 0, {15.9f, 10, 0}, true));
 }
 
+TEST_F(Distances, NearestOfFourPointsTakesTheFirstOnATie) {
+  const TVec3 start{0, 0, 0}, end{10, 0, 0}, a{0, 10, 0}, b{10, 10, 0};
+  const struct {
+    TVec3 reference;
+    int want;
+  } cases[] = {
+      {{1, 1, 0}, 1}, {{9, 1, 0}, 2}, {{1, 9, 0}, 3}, {{9, 9, 99}, 4},  // z is not looked at
+      {{5, 5, 0}, 1},                                                   // all four equally far
+      {{10, 5, 0}, 2},                                                  // the end before b
+      {{5, 10, 0}, 3},                                                  // a before b
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NearestOfFourPoints(start, end, a, b, c.reference), c.want) << c.reference.x << "," << c.reference.y;
+}
+
 }  // namespace
 }  // namespace kv

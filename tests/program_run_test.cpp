@@ -580,6 +580,157 @@ TEST_F(ProgramRun, The2DWallsMenuDrawsDoubleLinesAndCutsAnOpeningIntoThem) {
   EXPECT_EQ(crossLines, 2);
 }
 
+// The gap closing and the join of the modify menu (root F9): two wall lines at y = 0 and y = 1 m, each
+// with a gap, and two collinear lines at y = 10 m, all typed; F8 with a window typed around the gaps
+// joins each wall pair to its outermost ends; F7 with the two further lines picked at typed points
+// joins them. Three lines stay.
+TEST_F(ProgramRun, ClosesAGapAndJoinsTwoLinesFromTheModifyMenu) {
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended",
+       "--keys= 10$90$ 5$0$^S0^ 1$0$ 4$0$^S0^ 10$270$ 10$180$^S0^ 1$90$ 9$0$^S0^ 2$0$ 9$0$^S0^ 1$270$ 7.5$180$^S0^"
+       "F9^F8^ 1$315$^ 6.6568$135$^S0^F7^ 8.4853$135$^ 6$0$^S0^S0^S0^S9^F5"},
+      12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<TEntityRecord> lines;
+  for (const TEntityRecord& e : drawing.entities)
+    if (e.type == TEntityType::line) lines.push_back(e);
+  ASSERT_EQ(lines.size(), 3U);
+  std::sort(lines.begin(), lines.end(), [](const TEntityRecord& a, const TEntityRecord& b) { return a.pt1.y < b.pt1.y; });
+  const double metre = lines[2].pt1.y / 10;
+  ASSERT_GT(metre, 0);
+  const struct {
+    double y, from, to;
+  } want[] = {{0, 0, 20}, {1, 0, 20}, {10, 0, 10}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const TEntityRecord& l = lines[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(l.pt1.y / metre, want[i].y, 1e-3);
+    EXPECT_NEAR(l.pt2.y / metre, want[i].y, 1e-3);
+    EXPECT_NEAR(std::min(l.pt1.x, l.pt2.x) / metre, want[i].from, 1e-3);
+    EXPECT_NEAR(std::max(l.pt1.x, l.pt2.x) / metre, want[i].to, 1e-3);
+  }
+}
+
+
+// A line in metres.
+struct TLineMetres {
+  double x1, y1, x2, y2;
+};
+// Lines compared in metres: each from its end that comes first (by x, then by y where the x are the
+// same but for the store's rounding), the lines in the order of their ends, so that neither the
+// drawing direction nor the order in the drawing matters.
+bool Before(double x1, double y1, double x2, double y2) {
+  return std::abs(x1 - x2) > 1e-4 ? x1 < x2 : y1 < y2;
+}
+std::vector<TLineMetres> InLineOrder(std::vector<TLineMetres> lines) {
+  for (TLineMetres& l : lines)
+    if (Before(l.x2, l.y2, l.x1, l.y1)) l = {l.x2, l.y2, l.x1, l.y1};
+  std::sort(lines.begin(), lines.end(), [](const TLineMetres& a, const TLineMetres& b) {
+    const double u[] = {a.x1, a.y1, a.x2, a.y2}, v[] = {b.x1, b.y1, b.x2, b.y2};
+    for (int i = 0; i < 4; ++i)
+      if (std::abs(u[i] - v[i]) > 1e-4) return u[i] < v[i];
+    return false;
+  });
+  return lines;
+}
+
+void ExpectLinesInMetres(const testing::TReopenedDrawing& drawing, const std::vector<TLineMetres>& expected) {
+  constexpr double kMetre = 1000 / 0.79375;
+  std::vector<TLineMetres> got;
+  for (const TEntityRecord& e : drawing.entities)
+    if (e.type == TEntityType::line) got.push_back({e.pt1.x / kMetre, e.pt1.y / kMetre, e.pt2.x / kMetre, e.pt2.y / kMetre});
+  const std::vector<TLineMetres> lines = InLineOrder(got), want = InLineOrder(expected);
+  std::ostringstream all;
+  for (const TLineMetres& l : lines) all << "(" << l.x1 << ", " << l.y1 << ")-(" << l.x2 << ", " << l.y2 << ") ";
+  SCOPED_TRACE("the drawing's lines: " + all.str());
+  ASSERT_EQ(lines.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(lines[i].x1, want[i].x1, 1e-3);
+    EXPECT_NEAR(lines[i].y1, want[i].y1, 1e-3);
+    EXPECT_NEAR(lines[i].x2, want[i].x2, 1e-3);
+    EXPECT_NEAR(lines[i].y2, want[i].y2, 1e-3);
+  }
+}
+
+// The cut to a cutting line of the modify menu (root F9, F4): a 10 m line along x, the cutting line
+// typed through x = 6 m with the side point right of it, the line picked near its end: the part on
+// the side point's side goes. Angles are typed in the drawing's degrees, minutes and seconds.
+TEST_F(ProgramRun, CutsALineToACuttingLineFromTheModifyMenu) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys= 0$0$ 10$0$^S0^F9^F4^ 4$180$^ 5$90$^ 2$0$^F1^ 5.0990$281.18.36$^"
+                               "S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ExpectLinesInMetres(drawing, {{0, 0, 6, 0}});
+}
+
+// The join at the intersection of the modify menu (root F9, F5): a 10 m line along x and a line up
+// from (12, 2) m, each picked at a typed point: both end at (12, 0) m.
+TEST_F(ProgramRun, JoinsTwoLinesAtTheirIntersectionFromTheModifyMenu) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys= 0$0$ 10$0$^S0^ 2.8284$45$ 8$90$^S0^F9^F5^ 12.2066$235.0.29$^"
+                               " 9.2195$40.36.5$^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ExpectLinesInMetres(drawing, {{0, 0, 12, 0}, {12, 0, 12, 10}});
+}
+
+// The trim between cutting edges of the modify menu (root F9, Shift+F5): two short lines across a
+// 10 m line at x = 3 and 7 m and the long line picked as the edges, then (F8) the long line picked
+// between the short ones: its middle between them goes.
+TEST_F(ProgramRun, TrimsALineBetweenTwoEdgesFromTheModifyMenu) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys= 0$0$ 10$0$^S0^ 7.2801$195.56.43$ 4$90$^S0^ 5.6569$315$ 4$90$^S0^F9^S5^"
+                               "F1^ 4.1231$194.2.10$^F1^ 4$0$^F1^ 6.0828$189.27.44$^F8^ 4$0$^S0^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ExpectLinesInMetres(drawing, {{0, 0, 3, 0}, {3, -2, 3, 2}, {7, -2, 7, 2}, {7, 0, 10, 0}});
+}
+
+// The double-line junctions of the modify menu, each on a window typed around the ends: the tee
+// (F10, then the wall line to open picked at a typed point) of a branch wall 0.2 m thick meeting a
+// straight one, the corner (Shift+F1) of two walls ending short of each other, and the cross
+// (Shift+F2) of two walls through each other. Every point is typed from the one before, in metres
+// and degrees, minutes and seconds.
+TEST_F(ProgramRun, MakesTheTeeCornerAndCrossJunctionsFromTheModifyMenu) {
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended",
+       "--keys="
+       " 0$0$ 10$0$^S0^ 10.002$178.51.15$ 10$0$^S0^ 7.6837$141.20.25$ 4.7$269.59.59$^S0^"
+       " 4.7043$87.33.48$ 4.7$269.59.59$^S0^ 10.5702$113.24.44$ 5$0.0.1$^S0^ 5.004$177.42.34$ 5$0$^S0^"
+       " 4.826$84.3.11$ 4$270$^S0^ 4.005$87.8.15$ 4$270$^S0^ 10.6531$122.20.51$ 10$0.0.1$^S0^"
+       " 10.002$178.51.15$ 10$0$^S0^ 6.8623$223.13.43$ 9.5$89.59.59$^S0^ 9.5021$271.12.21$ 9.5$90$^S0^"
+       "F9^F0^ 24.7841$266.59.36$^ 0.4272$20.33.33$^ 2.3087$184.58.11$^S0^S1^ 10.1242$73.21.17$^"
+       " 1.5$53.7.53$^S0^S2^ 8.8459$95.50.22$^ 0.5657$45.0.4$^S0^S0^S0^S9^F5"},
+      12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ExpectLinesInMetres(drawing, {// the tee: the straight wall's near line opens between the branch's lines
+                                {0, 0, 10, 0}, {0, 0.2, 4, 0.2}, {4, 0.2, 4, 5}, {4.2, 0.2, 4.2, 5},
+                                {4.2, 0.2, 10, 0.2},
+                                // the corner: outer lines to the outer corner, inner to the inner
+                                {0, 10, 5.7, 10}, {0, 10.2, 5.5, 10.2}, {5.5, 10.2, 5.5, 15}, {5.7, 10, 5.7, 15},
+                                // the cross: every line loses its piece between the other wall's lines
+                                {0, 20, 5, 20}, {0, 20.2, 5, 20.2}, {5, 15.5, 5, 20}, {5, 20.2, 5, 25},
+                                {5.2, 15.5, 5.2, 20}, {5.2, 20, 10, 20}, {5.2, 20.2, 5.2, 25},
+                                {5.2, 20.2, 10, 20.2}});
+}
+
 // The started program draws walls through their generator: a drawing of four walls meeting at their
 // corners with a door and two windows, written here in the building mode on a zone's construction
 // layer, is opened, drawn (the display list holds what was drawn), zoomed to its extents and saved;

@@ -26,6 +26,7 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
+#include "foundation/modes/sub_mode_requests.h"
 #include "foundation/text/text_builders.h"
 #include "geometry/tolerance.h"
 
@@ -563,7 +564,7 @@ const TModifyKey* ModifyKeyOfStep(std::int32_t step) {
 struct TModifyMenuState {
   std::int32_t step;
   TKeyOrPointRequest request;
-  std::uint8_t gapOption;
+  TMode584Request gapRequest;
 };
 static_assert(std::is_trivially_destructible_v<TModifyMenuState>);
 
@@ -605,8 +606,12 @@ std::int16_t ModifyShow(TModifyMenuState& s) {
     s.step = kModifyMenu;
     return ModifyShowMenu(s);
   }
-  s.gapOption = 0;
-  return ModifyCall(key->mode, key->mode == kGapMode ? static_cast<void*>(&s.gapOption) : nullptr);
+  if (key->mode == kGapMode) {
+    std::int16_t result = kModeLeave;
+    RequestMode584(0, s.gapRequest, result);
+    return result;
+  }
+  return ModifyCall(key->mode, nullptr);
 }
 
 std::int16_t ModifyStep(TModifyMenuState& s) {

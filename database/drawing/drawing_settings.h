@@ -137,6 +137,8 @@ inline constexpr int kWindowSillHeight = 658;      // f32, sill height of new wi
 inline constexpr int kDoorHeadHeight = 662;        // f32, head height of new doors
 inline constexpr int kAutoJoinWalls = 1218;        // i16, 1: a wall chain's free ends join the walls there
 inline constexpr int kBreakWallLines = 1382;       // byte, a cut into a 2D wall splits its lines (else only closes them)
+// The cut command's own setting.
+inline constexpr int kArcCutMethod = 1373;         // i16, 0..3: 0 and 1 an arc is cut by the pick, 2 and 3 by its sides
 }  // namespace settings_at
 
 // An arrow key moves the view by a quarter of the window.
@@ -216,6 +218,10 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   void SetAutoJoinWalls(std::int16_t on) { SetShort(settings_at::kAutoJoinWalls, on); }
   bool BreakWallLines() const { return Flag(settings_at::kBreakWallLines); }
   void SetBreakWallLines(bool on) { SetFlag(settings_at::kBreakWallLines, on); }
+  // How the cut to a cutting line treats an arc: 0 and 1 by the end or crossing nearest the
+  // selection's point, 2 and 3 by the sides its ends lie on.
+  std::int16_t ArcCutMethod() const { return Short(settings_at::kArcCutMethod); }
+  void SetArcCutMethod(std::int16_t method) { SetShort(settings_at::kArcCutMethod, method); }
   std::int16_t PolygonSides() const { return Short(settings_at::kPolygonSides); }
   void SetPolygonSides(std::int16_t n) { SetShort(settings_at::kPolygonSides, n); }
   bool RubberBandOn() const { return Flag(settings_at::kRubberBandOn); }

@@ -36,6 +36,25 @@ std::int16_t KeyCodeAt(std::string_view text, std::size_t& length) {
   return static_cast<std::int16_t>(n);
 }
 
+// A text turn is typed into the key buffer whole, and a text longer than the buffer holds would
+// lose its tail without a word: it goes in as several turns, each cut after an item's "^" so that
+// no item is split, each at most one character (one key) per buffer slot, the macro's leading
+// hotkey counted. A single item longer than that stays as it is.
+constexpr std::size_t kTurnMaxChars = kKeyBufferCapacity - 1;
+
+void AddTextTurns(std::vector<TKeysItem>& items, std::string_view text) {
+  while (text.size() > kTurnMaxChars) {
+    std::size_t cut = text.rfind(kItemEnd, kTurnMaxChars - 1);
+    if (cut == std::string_view::npos) {
+      cut = text.find(kItemEnd, kTurnMaxChars);
+      if (cut == std::string_view::npos) break;
+    }
+    items.push_back({std::string(text.substr(0, cut + 1)), 0});
+    text.remove_prefix(cut + 1);
+  }
+  if (!text.empty()) items.push_back({std::string(text), 0});
+}
+
 }  // namespace
 
 std::vector<TKeysItem> ParseKeysText(std::string_view text) {
@@ -48,12 +67,13 @@ std::vector<TKeysItem> ParseKeysText(std::string_view text) {
       pending += text[i++];
       continue;
     }
-    if (!pending.empty()) items.push_back({std::move(pending), 0});
+    AddTextTurns(items, pending);
     pending.clear();
     items.push_back({{}, code});
     i += length;
   }
-  if (!pending.empty() || items.empty()) items.push_back({std::move(pending), 0});
+  AddTextTurns(items, pending);
+  if (items.empty()) items.push_back({});
   return items;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/key_buffer.h"
 #include "engine/testing/engine_harness.h"
 
 namespace kv {
@@ -47,6 +48,27 @@ TEST(ProgramOptions, KeyCodeItemsInTheKeysText) {
       {"", {{"", 0}}},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseKeysText(c.text), c.items) << c.text;
+}
+
+// A text longer than the key buffer holds goes in as several turns, each cut after an item so that
+// nothing is lost or split; an item longer than a turn stays whole.
+TEST(ProgramOptions, LongKeysTextsGoInAsTurnsTheKeyBufferHolds) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "S1^ 1$0$^";
+  const std::vector<TKeysItem> items = ParseKeysText(text + "#528^S0^");
+  ASSERT_GT(items.size(), 3U);
+  std::string joined;
+  for (std::size_t i = 0; i + 2 < items.size(); ++i) {
+    EXPECT_LT(items[i].text.size(), static_cast<std::size_t>(kKeyBufferCapacity));
+    EXPECT_EQ(items[i].text.back(), '^');
+    joined += items[i].text;
+  }
+  EXPECT_EQ(joined, text);
+  EXPECT_EQ(items[items.size() - 2], (TKeysItem{"", 528}));
+  EXPECT_EQ(items.back(), (TKeysItem{"S0^", 0}));
+
+  const std::string item(300, 'x');
+  EXPECT_EQ(ParseKeysText(item + "^y"), (std::vector<TKeysItem>{{item + "^", 0}, {"y", 0}}));
 }
 
 // The usage names every option the parser takes and the exit codes main ends with.

@@ -73,13 +73,25 @@ QPixmap InputLineIcon(TInputIcon icon) { return icon == TInputIcon::Edit ? EditI
 
 // ---- The panel and its grip -----------------------------------------------------------------------
 
-TLinePanel::TLinePanel(QWidget* parent, int width) : QWidget(parent) {
-  setFixedSize(width, kLinePanelHeight);
+TLinePanel::TLinePanel(QWidget* parent, int width) : QWidget(parent), wanted_(width) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setFixedHeight(kLinePanelHeight);
+  setMinimumWidth(std::min(width, kLinePanelMinimumWidth));
+  setMaximumWidth(width);
+  resize(width, kLinePanelHeight);
 }
 
+QSize TLinePanel::sizeHint() const { return {wanted_, kLinePanelHeight}; }
+
+QSize TLinePanel::minimumSizeHint() const { return {std::min(wanted_, kLinePanelMinimumWidth), kLinePanelHeight}; }
+
 void TLinePanel::SetPanelWidth(int width) {
-  if (width == this->width()) return;
-  setFixedWidth(width);
+  if (width == wanted_ && width == this->width()) return;
+  wanted_ = width;
+  setMinimumWidth(std::min(width, kLinePanelMinimumWidth));
+  setMaximumWidth(width);
+  updateGeometry();
+  resize(width, kLinePanelHeight);
   // A floating bar is a window of its own and does not follow its contents by itself.
   if (auto* bar = qobject_cast<QToolBar*>(parentWidget()); bar && bar->isFloating()) bar->adjustSize();
 }

@@ -38,12 +38,18 @@ class TLinePanel final : public QWidget {
   void SetPanelWidth(int width);
   std::function<void()> onResized;
 
+  // The width asked for is what the panel would like; a bar with less room squeezes it rather than
+  // widening the main window, which would then be resized under a running command.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   friend class TLineGrip;
   QWidget* grip_ = nullptr;
+  int wanted_ = 0;
 };
 
 // The grip on a panel's right edge; reports the pointer in its own pixels.
@@ -62,6 +68,8 @@ class TLineGrip final : public QFrame {
 
 inline constexpr int kLinePanelHeight = 24;
 inline constexpr int kLineGripWidth = 5;
+// The narrowest a bar squeezes a line's panel to.
+inline constexpr int kLinePanelMinimumWidth = 60;
 // The labels start this far after the icon.
 inline constexpr int kLineLabelIndent = 5;
 

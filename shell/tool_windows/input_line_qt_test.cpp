@@ -69,6 +69,22 @@ TEST(InputLineQt, TheBoxWidensANarrowPanelAndGivesTheWidthBack) {
   EXPECT_EQ(w.window.focusWidget(), w.drawing) << "typing goes on in the drawing window";
 }
 
+// A box after a long prompt wants more room than a narrow main window has: the bar squeezes the
+// panel, and the window keeps its width (a resize would break the command that asked).
+TEST(InputLineQt, AWideningPanelDoesNotWidenTheMainWindow) {
+  TInputLineWindow w;
+  w.window.resize(400, 300);
+  QApplication::processEvents();
+  const int before = w.window.width();
+  w.line.ShowInputLine(std::string(60, 'x') + ":");
+  w.line.Port().SetEditMaxLength(40);
+  w.line.Port().ShowEditBox(true);
+  QApplication::processEvents();
+  EXPECT_EQ(w.window.width(), before);
+  EXPECT_LT(w.window.minimumSizeHint().width(), 400);
+  EXPECT_LE(w.line.Panel()->width(), 400);
+}
+
 TEST(InputLineQt, ALongPromptEndsInDotsAndTheGripShowsItWhole) {
   TInputLineWindow w;
   w.line.SetPanelWidth(150);
