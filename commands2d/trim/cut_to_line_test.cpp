@@ -47,33 +47,6 @@ class CutToLineTest : public testing::TConstructionFixture {
     SetCommandsOnAllLayers(false);
     CloseAllLayerGroups();
   }
-  TEntityRecord Add(TEntityRecord r, int layer = 0) {
-    EXPECT_TRUE(AddEntity(r, CurrentEntityStyle(), h().layers[static_cast<std::size_t>(layer)]));
-    EnsureEntityNumber(r);
-    CloseAllLayerGroups();
-    return r;
-  }
-  TEntityRecord Line(TVec3 a, TVec3 b, int layer = 0) {
-    TEntityRecord r;
-    InitEntityRecord(r, TEntityType::line);
-    r.pt1 = a;
-    r.pt2 = b;
-    return Add(r, layer);
-  }
-  TEntityRecord Round(TEntityType type, TVec3 c, float radius, float start = 0, float end = kTwoPi, int layer = 0) {
-    TEntityRecord r;
-    InitEntityRecord(r, type);
-    r.Center = c;
-    r.Radius = radius;
-    r.Startang = start;
-    r.Endang = end;
-    return Add(r, layer);
-  }
-  static TEntityRecord Fresh(const TEntityRecord& r) {
-    TEntityRecord f;
-    EXPECT_TRUE(ReadEntity(f, r.addr));
-    return f;
-  }
   // The typed cutting line x = 50 and a side point; the selection follows.
   void TypedLine(float sideX) {
     h().Point(50, -200);
@@ -84,13 +57,6 @@ class CutToLineTest : public testing::TConstructionFixture {
     calls.picks.clear();
     for (const TEntityRecord& e : entities) calls.picks.push_back(e.addr);
     h().Point(at.x, at.y);
-  }
-  int Shown(std::int16_t message) {
-    const std::string tag = "info " + std::to_string(message), text = "{" + std::to_string(message) + "}";
-    const std::vector<std::string> infos = h().InfoTexts();
-    return static_cast<int>(std::count(h().engine.calls.begin(), h().engine.calls.end(), tag) +
-                            std::count_if(infos.begin(), infos.end(),
-                                          [&](const std::string& t) { return t.find(text) != std::string::npos; }));
   }
 
   testing::TSelectionStandIn calls;
@@ -114,11 +80,11 @@ TEST_F(CutToLineTest, ARunCutsLinesAndCirclesAsOneUndoStep) {
   TypedLine(100);
   Select({crossing, far, near, touching, circle});
   h().Run(kCutToLineMode);
-  ExpectLine(Fresh(crossing), 50, 10, 0, 10, "its start on the side of the side point goes to the crossing");
-  ExpectLine(Fresh(far), 0, 20, 50, 20, "wholly on the far side: lengthened at the nearer end");
-  ExpectLine(Fresh(near), 60, 30, 90, 30, "wholly on the near side: stays");
-  ExpectLine(Fresh(touching), 50, 40, 0, 40, "ending on the cutting line: stays");
-  const TEntityRecord arc = Fresh(circle);
+  ExpectLine(Reread(crossing), 50, 10, 0, 10, "its start on the side of the side point goes to the crossing");
+  ExpectLine(Reread(far), 0, 20, 50, 20, "wholly on the far side: lengthened at the nearer end");
+  ExpectLine(Reread(near), 60, 30, 90, 30, "wholly on the near side: stays");
+  ExpectLine(Reread(touching), 50, 40, 0, 40, "ending on the cutting line: stays");
+  const TEntityRecord arc = Reread(circle);
   EXPECT_EQ(arc.type, TEntityType::arc) << "the circle keeps its address as an arc";
   EXPECT_NEAR(arc.Startang, kTwoPi / 4, 1e-3);
   EXPECT_NEAR(arc.Endang, 3 * kTwoPi / 4, 1e-3) << "the half away from the side point stays";
@@ -202,7 +168,7 @@ TEST_F(CutToLineTest, ProtectedEntitiesAreSkippedAndABreakKeepsWhatWasCut) {
   Select({guarded});
   h().Run(kCutToLineMode);
   EXPECT_EQ(Shown(Msg(2245)), 1);
-  ExpectLine(Fresh(guarded), 100, 0, 0, 0, "protected");
+  ExpectLine(Reread(guarded), 100, 0, 0, 0, "protected");
 
   Fresh();
   std::vector<TEntityRecord> lines;
@@ -214,7 +180,7 @@ TEST_F(CutToLineTest, ProtectedEntitiesAreSkippedAndABreakKeepsWhatWasCut) {
   Select(lines);
   h().Run(kCutToLineMode);
   int cut = 0;
-  for (const TEntityRecord& l : lines) cut += Fresh(l).pt1.x == 50;
+  for (const TEntityRecord& l : lines) cut += Reread(l).pt1.x == 50;
   EXPECT_GT(cut, 0);
   EXPECT_LT(cut, 5);
   Undo();
@@ -233,7 +199,7 @@ TEST_F(CutToLineTest, ShiftF10AtTheFirstPointAfterARunSelectsAgainstTheSameLine)
   h().Key(kBackKey);            // no: the last one again
   Select({b});
   h().Run(kCutToLineMode);
-  ExpectLine(Fresh(b), 50, 10, 0, 10, "cut against the line of the run before");
+  ExpectLine(Reread(b), 50, 10, 0, 10, "cut against the line of the run before");
   EXPECT_EQ(calls.prompts, (std::vector<std::int16_t>{Msg(939), Msg(939), Msg(939), Msg(939)}));
 }
 
@@ -253,17 +219,17 @@ TEST_F(CutToLineTest, APickedCuttingLine) {
   EXPECT_TRUE(CommandsOnAllLayers());
   EXPECT_EQ(status.calls, std::vector<std::string>{"switches"});
   // Deleted meanwhile: the copy cuts while its echo is shown.
-  TEntityRecord gone = Fresh(cutter);
+  TEntityRecord gone = Reread(cutter);
   ASSERT_TRUE(DeleteEntity(gone));
   Select({a});
   h().Run();
-  ExpectLine(Fresh(a), 50, 0, 0, 0, "cut by the deleted line's copy");
+  ExpectLine(Reread(a), 50, 0, 0, 0, "cut by the deleted line's copy");
   // Without the echo the command asks for a new cutting line.
   h().Key(FunctionKeyCode(8));
   h().Key(kBackKey);
   Select({b});
   h().Run();
-  ExpectLine(Fresh(b), 100, 10, 0, 10, "nothing to cut with");
+  ExpectLine(Reread(b), 100, 10, 0, 10, "nothing to cut with");
   EXPECT_NE(h().Frames().back(), kSelectionByMessageMode);
 }
 

@@ -42,44 +42,10 @@ class ExtendTrimTest : public testing::TConstructionFixture {
     SetCommandsOnAllLayers(false);
     CloseAllLayerGroups();
   }
-  TEntityRecord Add(TEntityRecord r, int layer = 0) {
-    EXPECT_TRUE(AddEntity(r, CurrentEntityStyle(), h().layers[static_cast<std::size_t>(layer)]));
-    EnsureEntityNumber(r);
-    CloseAllLayerGroups();
-    return r;
-  }
-  TEntityRecord Line(TVec3 a, TVec3 b, int layer = 0) {
-    TEntityRecord r;
-    InitEntityRecord(r, TEntityType::line);
-    r.pt1 = a;
-    r.pt2 = b;
-    return Add(r, layer);
-  }
-  TEntityRecord Round(TEntityType type, TVec3 c, float radius, float start = 0, float end = kTwoPi, int layer = 0) {
-    TEntityRecord r;
-    InitEntityRecord(r, type);
-    r.Center = c;
-    r.Radius = radius;
-    r.Startang = start;
-    r.Endang = end;
-    return Add(r, layer);
-  }
-  static TEntityRecord Fresh(const TEntityRecord& r) {
-    TEntityRecord f;
-    EXPECT_TRUE(ReadEntity(f, r.addr));
-    return f;
-  }
   void Picks(TVec3 a, TVec3 b) {
     h().Point(a.x, a.y);
     h().Point(b.x, b.y);
     h().Run(kExtendTrimMode);
-  }
-  int Shown(std::int16_t message) {
-    const std::string tag = "info " + std::to_string(message), text = "{" + std::to_string(message) + "}";
-    const std::vector<std::string> infos = h().InfoTexts();
-    return static_cast<int>(std::count(h().engine.calls.begin(), h().engine.calls.end(), tag) +
-                            std::count_if(infos.begin(), infos.end(),
-                                          [&](const std::string& t) { return t.find(text) != std::string::npos; }));
   }
 
   testing::FakeEditDisplay display;
@@ -138,7 +104,7 @@ TEST_F(ExtendTrimTest, TheNinePairsMeetAtTheirMeetPoint) {
     const TEntityRecord a = c.a(), b = c.b();
     const std::string before = DumpDrawing();
     Picks(c.pickA, c.pickB);
-    const TEntityRecord fa = Fresh(a), fb = Fresh(b);
+    const TEntityRecord fa = Reread(a), fb = Reread(b);
     EXPECT_NE(fa.type, TEntityType::circle);
     EXPECT_NE(fb.type, TEntityType::circle);
     EXPECT_TRUE(HasEndAt(fa, c.k)) << "first";
@@ -157,8 +123,8 @@ TEST_F(ExtendTrimTest, ALineAndACircleCrossingTwiceOrTouching) {
   const TEntityRecord crossing = Line({0, 0, 0}, {200, 0, 0});
   const TEntityRecord circle = Round(TEntityType::circle, {100, 0, 0}, 30);
   Picks({10, 0, 0}, {100, -30, 0});
-  EXPECT_TRUE(HasEndAt(Fresh(crossing), {70, 0, 0})) << "the crossing nearer the line's pick";
-  const TEntityRecord arc = Fresh(circle);
+  EXPECT_TRUE(HasEndAt(Reread(crossing), {70, 0, 0})) << "the crossing nearer the line's pick";
+  const TEntityRecord arc = Reread(circle);
   ASSERT_EQ(arc.type, TEntityType::arc);
   EXPECT_NEAR(arc.Startang, kPi, 1e-3);
   EXPECT_NEAR(arc.Endang, kTwoPi, 1e-3) << "the half holding the circle's pick";
@@ -167,16 +133,16 @@ TEST_F(ExtendTrimTest, ALineAndACircleCrossingTwiceOrTouching) {
   const TEntityRecord round = Round(TEntityType::circle, {100, 0, 0}, 30);
   const TEntityRecord tangent = Line({0, 30, 0}, {50, 30, 0});
   Picks({100, -30, 0}, {20, 30, 0});
-  EXPECT_EQ(Fresh(round).type, TEntityType::circle) << "a touching line leaves the circle whole";
-  EXPECT_TRUE(HasEndAt(Fresh(tangent), {100, 30, 0}));
+  EXPECT_EQ(Reread(round).type, TEntityType::circle) << "a touching line leaves the circle whole";
+  EXPECT_TRUE(HasEndAt(Reread(tangent), {100, 30, 0}));
 }
 
 TEST_F(ExtendTrimTest, AnArcMeetingOnItsEndWithThePickThereClosesIntoACircle) {
   const TEntityRecord line = Line({-100, 0, 0}, {-60, 0, 0});
   const TEntityRecord arc = Round(TEntityType::arc, {0, 0, 0}, 50, 0, kPi);
   Picks({-80, 0, 0}, {-50, -1, 0});
-  EXPECT_EQ(Fresh(arc).type, TEntityType::circle);
-  EXPECT_TRUE(HasEndAt(Fresh(line), {-50, 0, 0}));
+  EXPECT_EQ(Reread(arc).type, TEntityType::circle);
+  EXPECT_TRUE(HasEndAt(Reread(line), {-50, 0, 0}));
 }
 
 TEST_F(ExtendTrimTest, TheSameEntityTwice) {
@@ -225,7 +191,7 @@ TEST_F(ExtendTrimTest, TheKeysAVanishedFirstEntityAndNoMeeting) {
   // The first entity deleted before the second pick: back to the first pick, no step.
   h().Point(20, 100);
   h().Run();
-  TEntityRecord gone = Fresh(a);
+  TEntityRecord gone = Reread(a);
   ASSERT_TRUE(DeleteEntity(gone));
   const std::string dump = DumpDrawing();
   const std::size_t calls = h().engine.calls.size();
@@ -234,7 +200,7 @@ TEST_F(ExtendTrimTest, TheKeysAVanishedFirstEntityAndNoMeeting) {
   EXPECT_EQ(h().engine.calls.size(), calls) << "no message";
   EXPECT_EQ(DumpDifferences(dump, DumpDrawing()), "") << "and no undo step";
   EXPECT_EQ(SelectionSetCount(10), 0) << "the second pick did not wait for a partner";
-  EXPECT_EQ(Fresh(circle).type, TEntityType::circle);
+  EXPECT_EQ(Reread(circle).type, TEntityType::circle);
   h().Key(kBackKey);
   h().Run();
   EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));

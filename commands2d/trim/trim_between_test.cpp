@@ -45,28 +45,6 @@ class TrimBetweenTest : public testing::TConstructionFixture {
     testing::RegisterSelectionStandIn(calls);
     CloseAllLayerGroups();
   }
-  TEntityRecord Add(TEntityRecord r, int layer = 0) {
-    EXPECT_TRUE(AddEntity(r, CurrentEntityStyle(), h().layers[static_cast<std::size_t>(layer)]));
-    EnsureEntityNumber(r);
-    CloseAllLayerGroups();
-    return r;
-  }
-  TEntityRecord Line(TVec3 a, TVec3 b, int layer = 0) {
-    TEntityRecord r;
-    InitEntityRecord(r, TEntityType::line);
-    r.pt1 = a;
-    r.pt2 = b;
-    return Add(r, layer);
-  }
-  TEntityRecord Round(TEntityType type, TVec3 c, float radius, float start = 0, float end = kTwoPi, int layer = 0) {
-    TEntityRecord r;
-    InitEntityRecord(r, type);
-    r.Center = c;
-    r.Radius = radius;
-    r.Startang = start;
-    r.Endang = end;
-    return Add(r, layer);
-  }
   // The two vertical edges x = 30 and x = 70.
   void Edges(int layer = 0) {
     Line({30, -50, 0}, {30, 50, 0}, layer);
@@ -87,13 +65,6 @@ class TrimBetweenTest : public testing::TConstructionFixture {
       if (ReadEntity(r, a) && r.type == t) out.push_back(r);
     }
     return out;
-  }
-  int Shown(std::int16_t message) {
-    const std::string tag = "info " + std::to_string(message), text = "{" + std::to_string(message) + "}";
-    const std::vector<std::string> infos = h().InfoTexts();
-    return static_cast<int>(std::count(h().engine.calls.begin(), h().engine.calls.end(), tag) +
-                            std::count_if(infos.begin(), infos.end(),
-                                          [&](const std::string& t) { return t.find(text) != std::string::npos; }));
   }
 
   testing::TSelectionStandIn calls;
