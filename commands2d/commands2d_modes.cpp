@@ -15,6 +15,8 @@
 #include "commands2d/curves/free_curves.h"
 #include "commands2d/polylines/point_sequence.h"
 #include "commands2d/polylines/outline_input.h"
+#include "commands2d/polylines/polyline_edit.h"
+#include "commands2d/polylines/polyline_holes_mode.h"
 #include "commands2d/transform/transform_modes.h"
 #include "commands2d/curves/arc_by_points.h"
 #include "commands2d/geometry/auxiliary_lines.h"
@@ -43,6 +45,8 @@ void RegisterCommands2dModes() {
   RegisterPointSequenceModes();
   RegisterCurvesMenuModes();
   RegisterOutlineInputModes();
+  RegisterPolylineEditModes();
+  RegisterPolylineHolesMode();
   RegisterFreeCurveModes();
   RegisterArcByPointsModes();
   RegisterCurveElementModes();

@@ -830,6 +830,29 @@ TEST_F(ProgramRun, TheCurvesMenuDrawsAPolylineAndACircle) {
   EXPECT_NEAR(circle.Radius / kMetre, 3, 1e-4);
 }
 
+// The curves menu's polylines: a square of four typed points stored closed, then key 6 of the
+// outline input (polyline editing) turns its right side into the arc through a point 2 m beside
+// it (F9, the side picked at a typed point on it: 11.18 m from the last corner, 333 degrees 26
+// minutes 6 seconds), and the end with saving: the drawing keeps one polyline whose second segment
+// is that arc, sound.
+TEST_F(ProgramRun, PolylineEditingTurnsASideOfASquareIntoAnArc) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=^S5^S6 0$0$ 10$0$ 10$90$ 10$180$^S0^F6^F9^ 11.18034$333.26.6$^ 2$0$"
+                               "^S0^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  ASSERT_EQ(drawing.entities[0].type, TEntityType::polyline);
+  EXPECT_TRUE(drawing.entities[0].pclos);
+  ASSERT_EQ(drawing.bulges[0].size(), 4U);
+  // Sagitta 2 m over a half chord of 5 m, counter-clockwise: the point lies right of the side.
+  EXPECT_NEAR(drawing.bulges[0][1], 0.4, 1e-4);
+  EXPECT_EQ(std::count(drawing.bulges[0].begin(), drawing.bulges[0].end(), 0.0f), 3);
+}
+
 // The geometry menu (root page 2, F6): the offset copy (F3) at a typed distance of 2 m (F2) of a
 // line picked at a typed point, on the side of a typed point, and left; the divide command (F1)
 // with a count of 4 typed (F1) on the line picked (F3) in its middle, its pick and itself left; the

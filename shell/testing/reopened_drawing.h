@@ -25,6 +25,7 @@ struct TReopenedDrawing {
   int layers = 0;
   std::vector<TEntityRecord> entities;
   std::vector<int> vertices;  // of each entity's path chain (polylines), 0 without one
+  std::vector<std::vector<float>> bulges;  // of each entity's path vertices (polylines), in order
   std::vector<std::vector<TEntityRecord>> wallItems;  // of each entity (walls), in chain order
   std::vector<TLayerRecord> layerRecords;  // in list order
 };
@@ -47,6 +48,14 @@ inline TReopenedDrawing ReopenDrawingFile(const std::string& fileName) {
         if (!ReadEntity(record, at)) continue;
         out.entities.push_back(record);
         out.vertices.push_back(record.type == TEntityType::polyline ? CountPathVertices(record.firstVertex) : 0);
+        std::vector<float> bulges;
+        if (record.type == TEntityType::polyline) {
+          WalkPath(DrawingStore(), record.firstVertex, [&](const TPathCursor& c) {
+            bulges.push_back(c.kind == kSegmentArc ? c.bulge : 0.0f);
+            return true;
+          });
+        }
+        out.bulges.push_back(std::move(bulges));
         std::vector<TEntityRecord> items;
         if (record.type == TEntityType::wall) {
           ForEachWallItem(record, [&](const TEntityRecord& item) {
