@@ -21,6 +21,10 @@
 #include "commands2d/geometry/divide_points.h"
 #include "commands2d/geometry/geometry_menu.h"
 #include "commands2d/geometry/offset_copy.h"
+#include "commands2d/parameters/parameters_menu.h"
+#include "commands2d/parameters/password_mode.h"
+#include "commands2d/parameters/unit_modes.h"
+#include "commands2d/parameters/value_lists.h"
 
 namespace kv {
 
@@ -46,6 +50,10 @@ void RegisterCommands2dModes() {
   RegisterDividePointModes();
   RegisterAuxiliaryLineMode();
   RegisterGeometryMenuMode();
+  RegisterParametersMenuMode();
+  RegisterUnitModes();
+  RegisterPasswordMode();
+  RegisterValueListModes();
 }
 
 }  // namespace kv
