@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "commands2d/parameters/parameters_menu.h"
 #include "commands2d/testing/parameters_fixture.h"
+#include "engine/core/mode_engine.h"
+#include "files/testing/start_harness.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 
@@ -84,6 +87,41 @@ TEST_F(PasswordModeTest, ShiftF10LeavesAtTheFirstEntryAndGoesBackFromTheSecond) 
   EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));
   EXPECT_EQ(DrawingSettings().Password().Str(), "vv");
   ExpectNothingOf("kqjwv");
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The password set from the parameters menu (root page 2, F10, F1) is asked when the saved drawing
+// is opened again, and the drawing opens on it.
+TEST(PasswordModeStarted, ASavedDrawingAsksForThePasswordSetInTheMenu) {
+  const auto registerModes = [] {
+    RegisterParametersMenuMode();
+    RegisterPasswordMode();
+  };
+  std::string saved;
+  {
+    testing::TStartedEngine h;
+    registerModes();
+    h.script.answers = {h.Folder().Path("plan.vx6")};
+    h.Start();
+    ASSERT_TRUE(ModeEngine().drawingOpen);
+    h.Type("S0^F0^F1^qjwv$qjwv$^S0^S9^F5");
+    EXPECT_FALSE(h.Waiting());
+    saved = h.Folder().Read("plan.vx6");
+  }
+  ASSERT_FALSE(saved.empty());
+  testing::TStartedEngine h;
+  registerModes();
+  h.Folder().Write("plan.vx6", saved);
+  h.Start(h.Folder().Path("plan"));
+  EXPECT_FALSE(ModeEngine().drawingOpen) << "waiting for the password";
+  h.Type("qjwv$");
+  EXPECT_TRUE(ModeEngine().drawingOpen);
+  EXPECT_EQ(DrawingSettings().Password().Str(), "qjwv");
 }
 
 }  // namespace
