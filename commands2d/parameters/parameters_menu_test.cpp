@@ -13,6 +13,7 @@
 #include "database/drawing/settings_repair.h"
 #include "database/drawing/zoom_table.h"
 #include "foundation/core/system_variables.h"
+#include "shell/window/menu_commands.h"
 
 namespace kv {
 namespace {
@@ -213,6 +214,28 @@ TEST_F(ParametersMenuTest, SubMenusComeBackAndOtherKeysGoToTheGlobalCommands) {
   EXPECT_EQ(h().Frames(), kMenu);
   Back();
   EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));
+}
+
+class QuietHost final : public TMainMenuHost {
+ public:
+  void ShowWarning(int) override {}
+};
+
+// The main window's "Nástroje" / "Parametry (2D)" and root page 2 F10 both reach the menu.
+TEST_F(ParametersMenuTest, TheMainMenuItemAndRootPageTwoReachTheMenu) {
+  constexpr int kParametersItem = 90;
+  h().UseRealRootMenu();
+  QuietHost host;
+  h().Raw().Call([&] { RunMenuCommand(kParametersItem, h().Gate(), host); }).Then();
+  h().Run();
+  ASSERT_GE(h().Frames().size(), 2u);
+  EXPECT_EQ(h().Frames()[1], kParametersMenuMode);
+  EXPECT_EQ(GetMenuNumber(), kParametersMenuNumber);
+  Back();
+  EXPECT_EQ(h().Frames().size(), 3u) << "the root waits again";
+  Press({F(10)});  // the root is on its second page
+  ASSERT_GE(h().Frames().size(), 2u);
+  EXPECT_EQ(h().Frames()[1], kParametersMenuMode);
 }
 
 }  // namespace
