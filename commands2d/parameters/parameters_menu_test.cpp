@@ -14,6 +14,8 @@
 #include "database/drawing/zoom_table.h"
 #include "foundation/core/system_variables.h"
 #include "shell/window/menu_commands.h"
+#include "engine/ports/seams.h"
+#include "foundation/testing/port_fake.h"
 
 namespace kv {
 namespace {
@@ -122,9 +124,14 @@ TEST_F(ParametersMenuTest, TogglesFlipTheirSettingAndTellTheNewState) {
 
 TEST_F(ParametersMenuTest, TheRelativeOriginComesFromAPointOrZeroAndGoesOffOnBack) {
   TDrawingSettings& d = DrawingSettings();
+  Sys().basePoint[0] = 7;
+  Sys().basePoint[1] = 8;
+  Sys().basePoint[2] = 9;
   Open();
   Press({S(6)});
   EXPECT_TRUE(d.RelativeOriginOn());
+  EXPECT_EQ(d.RelativeOrigin(0), 7) << "the last point until another is given";
+  EXPECT_EQ(d.RelativeOrigin(2), 9);
   EXPECT_EQ(h().Frames(), kMenu) << "waiting for the origin";
   EXPECT_TRUE(KeyOffered(1));
   EXPECT_FALSE(KeyOffered(2));
@@ -236,6 +243,42 @@ TEST_F(ParametersMenuTest, TheMainMenuItemAndRootPageTwoReachTheMenu) {
   Press({F(10)});  // the root is on its second page
   ASSERT_GE(h().Frames().size(), 2u);
   EXPECT_EQ(h().Frames()[1], kParametersMenuMode);
+}
+
+class ActiveDigitizer final : public testing::TPortFake<TDigitizerStatePort> {
+ public:
+  bool DigitizerActive() override { return true; }
+};
+
+// With a digitizer active, Shift+F9 leads to its menu: switching it on needs a calibration, and a
+// calibration is refused while it is on.
+TEST_F(ParametersMenuTest, AnActiveDigitizerHasItsOwnMenu) {
+  ActiveDigitizer digitizer;
+  Sys().tabletMode = 0;
+  for (float& m : Sys().tabletMatrix) m = 0;
+  Open();
+  ASSERT_TRUE(KeyOffered(19));
+  Press({S(9)});
+  EXPECT_EQ(GetMenuNumber(), 234);
+  Press({F(2)});
+  EXPECT_EQ(LastInfo(), Shown(565));
+  EXPECT_EQ(Sys().tabletMode, 0);
+  Sys().tabletMatrix[0] = 1;
+  Sys().tabletMatrix[3] = 1;
+  Press({F(2)});
+  EXPECT_EQ(LastInfo(), Shown(566));
+  EXPECT_EQ(Sys().tabletMode, 1);
+  Press({F(1)});
+  EXPECT_EQ(LastInfo(), Shown(2566));
+  Press({F(2)});
+  EXPECT_EQ(LastInfo(), Shown(567));
+  EXPECT_EQ(Sys().tabletMode, 0);
+  EXPECT_FALSE(KeyOn(19));
+  Press({S(9)});
+  EXPECT_TRUE(KeyOn(19)) << "the least-squares choice";
+  Back();
+  EXPECT_EQ(GetMenuNumber(), kParametersMenuNumber);
+  EXPECT_EQ(h().Frames(), kMenu);
 }
 
 }  // namespace
