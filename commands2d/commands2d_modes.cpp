@@ -28,6 +28,10 @@
 #include "commands2d/trim/trim_between.h"
 #include "commands2d/junctions/join_lines.h"
 #include "commands2d/junctions/junction_modes.h"
+#include "commands2d/parameters/parameters_menu.h"
+#include "commands2d/parameters/password_mode.h"
+#include "commands2d/parameters/unit_modes.h"
+#include "commands2d/parameters/value_lists.h"
 
 namespace kv {
 
@@ -60,6 +64,10 @@ void RegisterCommands2dModes() {
   RegisterExtendTrimMode();
   RegisterJoinLinesModes();
   RegisterJunctionModes();
+  RegisterParametersMenuMode();
+  RegisterUnitModes();
+  RegisterPasswordMode();
+  RegisterValueListModes();
 }
 
 }  // namespace kv

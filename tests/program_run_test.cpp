@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "database/drawing/drawing_header.h"
+#include "database/drawing/drawing_angles.h"
+#include "foundation/text/length_format.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/view_state.h"
 #include "database/layers/zone_layers.h"
@@ -884,6 +886,31 @@ TEST_F(ProgramRun, TheGeometryMenuOffsetsALineAndDividesIt) {
     EXPECT_LT(p.mrkpnt.x, lines[0].pt2.x);
   }
   EXPECT_NEAR((points[1].mrkpnt.x - lines[0].pt1.x) / kMetre, 50, 1e-3);
+}
+
+// The drawing parameters from root page 2 (F10): the length units (F2) set to millimetres (F9), and
+// the pan step (F7) typed as 50 per cent; the saved drawing keeps both and is sound.
+TEST_F(ProgramRun, TheParametersMenuSetsUnitsAndPanStepThatTheDrawingKeeps) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^F0^F2^F9^S0^F7^50$^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(DrawingSettings().LengthUnitSystem(), kUnitsMillimetres);
+  EXPECT_FLOAT_EQ(DrawingSettings().PanFraction(), 0.5f);
+}
+
+// The angle units of the parameters menu (root page 2, F10, F3): the geodetic preset (F7) is kept
+// with the drawing: degrees, clockwise, zero direction north.
+TEST_F(ProgramRun, TheParametersMenuSetsTheGeodeticAngleUnits) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^F0^F3^F7^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(DrawingSettings().Short(angle_settings_at::kAngleUnit), 0);
+  EXPECT_TRUE(DrawingSettings().Flag(angle_settings_at::kClockwise));
+  EXPECT_NEAR(DrawingSettings().Real(angle_settings_at::kZeroDirection), 1.5707963, 1e-6);
 }
 
 // Two lines of a chain meeting at a corner (10 m along x, then 10 m up); the geometry menu's

@@ -24,4 +24,11 @@ void AppendAngle(TShortString& dst, int max, bool relative, double x) {
   AppendText(dst, max, text.View());
 }
 
+std::int16_t DrawingAngleUnit() { return DrawingSettings().Short(angle_settings_at::kAngleUnit); }
+void SetDrawingAngleUnit(std::int16_t unit) { DrawingSettings().SetShort(angle_settings_at::kAngleUnit, unit); }
+float DrawingZeroDirection() { return DrawingSettings().Real(angle_settings_at::kZeroDirection); }
+void SetDrawingZeroDirection(float radians) { DrawingSettings().SetReal(angle_settings_at::kZeroDirection, radians); }
+bool DrawingClockwise() { return DrawingSettings().Flag(angle_settings_at::kClockwise); }
+void SetDrawingClockwise(bool on) { DrawingSettings().SetFlag(angle_settings_at::kClockwise, on); }
+
 }  // namespace kv

@@ -16,6 +16,14 @@ inline constexpr int kClockwise = 1010;      // byte
 
 TAngleSettings CurrentAngleSettings();
 
+// The angle settings one by one.
+std::int16_t DrawingAngleUnit();
+void SetDrawingAngleUnit(std::int16_t unit);
+float DrawingZeroDirection();
+void SetDrawingZeroDirection(float radians);
+bool DrawingClockwise();
+void SetDrawingClockwise(bool on);
+
 // text := the value (radians) as a direction (isAngle false: the zero direction subtracted, the
 // clockwise flag applied) or as an angle between directions (isAngle true).
 void FormatAngle(TShortString& text, bool isAngle, bool withUnit, double value);

@@ -71,4 +71,17 @@ void FormatCurrentArea(TShortString& text, float x) { FormatAreaOrVolume(text, k
 
 void FormatCurrentVolume(TShortString& text, float x) { FormatAreaOrVolume(text, kVolumeKind, x); }
 
+bool UnitSymbolsOff() { return DrawingSettings().Flag(unit_settings_at::kUnitSymbolsOff); }
+void SetUnitSymbolsOff(bool off) { DrawingSettings().SetFlag(unit_settings_at::kUnitSymbolsOff, off); }
+bool FixedDecimalsOn() { return DrawingSettings().Flag(unit_settings_at::kFixedDecimals); }
+void SetFixedDecimalsOn(bool on) { DrawingSettings().SetFlag(unit_settings_at::kFixedDecimals, on); }
+std::int16_t FixedDecimalCount() { return DrawingSettings().Short(unit_settings_at::kDecimals); }
+void SetFixedDecimalCount(std::int16_t n) { DrawingSettings().SetShort(unit_settings_at::kDecimals, n); }
+bool HalfMillimetreDigit() { return DrawingSettings().Flag(unit_settings_at::kHalfMillimetres); }
+void SetHalfMillimetreDigit(bool on) { DrawingSettings().SetFlag(unit_settings_at::kHalfMillimetres, on); }
+bool FiveMillimetreRounding() { return ViewState().Flag(unit_view_at::kFiveMillimetres); }
+void SetFiveMillimetreRounding(bool on) { ViewState().SetFlag(unit_view_at::kFiveMillimetres, on); }
+bool PaperUnitSizes() { return DrawingSettings().Flag(unit_settings_at::kPaperUnitSizes); }
+void SetPaperUnitSizes(bool on) { DrawingSettings().SetFlag(unit_settings_at::kPaperUnitSizes, on); }
+
 }  // namespace kv

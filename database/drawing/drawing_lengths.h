@@ -26,6 +26,20 @@ inline constexpr int kFiveMillimetres = 690;    // byte, unit system 9
 }  // namespace unit_view_at
 
 TLengthUnitSystem CurrentLengthUnitSystem();
+
+// The unit settings one by one, as the units menu switches them.
+bool UnitSymbolsOff();
+void SetUnitSymbolsOff(bool off);
+bool FixedDecimalsOn();
+void SetFixedDecimalsOn(bool on);
+std::int16_t FixedDecimalCount();
+void SetFixedDecimalCount(std::int16_t n);
+bool HalfMillimetreDigit();
+void SetHalfMillimetreDigit(bool on);
+bool FiveMillimetreRounding();
+void SetFiveMillimetreRounding(bool on);
+bool PaperUnitSizes();
+void SetPaperUnitSizes(bool on);
 // The drawing's unit settings. Areas in acres have no field in the stored records; they stay off.
 TLengthSettings CurrentLengthSettings();
 

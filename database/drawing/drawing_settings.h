@@ -16,6 +16,7 @@ inline constexpr int kHatchPatternNameMax = 8;
 inline constexpr int kSettingsFontNameMax = 8;
 inline constexpr int kSymbolFolderMax = 80;
 inline constexpr int kSearchTextMax = 80;
+inline constexpr int kDrawingPasswordMax = 11;
 
 // Bits of the text search's flags word.
 inline constexpr std::uint16_t kSearchByText = 1;     // the text must contain the search text
@@ -139,6 +140,19 @@ inline constexpr int kAutoJoinWalls = 1218;        // i16, 1: a wall chain's fre
 inline constexpr int kBreakWallLines = 1382;       // byte, a cut into a 2D wall splits its lines (else only closes them)
 // The cut command's own setting.
 inline constexpr int kArcCutMethod = 1373;         // i16, 0..3: 0 and 1 an arc is cut by the pick, 2 and 3 by its sides
+// The drawing parameters (the parameters menu): screen, picking, coordinate readout and autosave.
+inline constexpr int kCrossHairSize = 86;          // i16, pixels of the cross-hair when it is not full-screen
+inline constexpr int kMarkEnteredPoints = 164;     // byte, entered points are marked on the screen
+inline constexpr int kMinGridSpacing = 166;        // i16, pixels below which a screen grid is not drawn
+inline constexpr int kRelativeOriginOn = 290;      // byte, the coordinate readout is relative
+inline constexpr int kRelativeOrigin = 292;        // 3 x f32, its origin
+inline constexpr int kPickAperture = 304;          // i16, pixels
+inline constexpr int kCoordinateTracking = 358;    // i16, 0 off, above 0 the readout follows the cursor
+inline constexpr int kFullScreenCrossHair = 363;   // byte
+inline constexpr int kAutosaveInterval = 364;      // i16, minutes, 0 no autosave
+inline constexpr int kSignFlag = 760;              // byte, the coordinate readout's sign flag
+inline constexpr int kHeightsDisplay = 779;        // byte, the working heights are shown
+inline constexpr int kUserCoordinates = 944;       // byte, the user-coordinate frame applies
 }  // namespace settings_at
 
 // An arrow key moves the view by a quarter of the window.
@@ -311,6 +325,42 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   void SetMarkerArrow(std::uint8_t pixels) { SetByte(settings_at::kMarkerArrow, pixels); }
   std::int16_t CoordinateSystem() const { return Short(settings_at::kCoordinateSystem); }
   void SetCoordinateSystem(std::int16_t n) { SetShort(settings_at::kCoordinateSystem, n); }
+
+  // The drawing parameters, each as stored: the settings check brings them into range on loading.
+  std::int16_t CrossHairSize() const { return Short(settings_at::kCrossHairSize); }
+  void SetCrossHairSize(std::int16_t pixels) { SetShort(settings_at::kCrossHairSize, pixels); }
+  bool MarkEnteredPoints() const { return Flag(settings_at::kMarkEnteredPoints); }
+  void SetMarkEnteredPoints(bool on) { SetFlag(settings_at::kMarkEnteredPoints, on); }
+  std::int16_t MinGridSpacing() const { return Short(settings_at::kMinGridSpacing); }
+  void SetMinGridSpacing(std::int16_t pixels) { SetShort(settings_at::kMinGridSpacing, pixels); }
+  bool RelativeOriginOn() const { return Flag(settings_at::kRelativeOriginOn); }
+  void SetRelativeOriginOn(bool on) { SetFlag(settings_at::kRelativeOriginOn, on); }
+  float RelativeOrigin(int axis) const {
+    return axis >= 0 && axis < 3 ? Real(settings_at::kRelativeOrigin + 4 * axis) : 0.0f;
+  }
+  void SetRelativeOrigin(float x, float y, float z) {
+    SetReal(settings_at::kRelativeOrigin, x);
+    SetReal(settings_at::kRelativeOrigin + 4, y);
+    SetReal(settings_at::kRelativeOrigin + 8, z);
+  }
+  std::int16_t PickApertureSetting() const { return Short(settings_at::kPickAperture); }
+  void SetPickAperture(std::int16_t pixels) { SetShort(settings_at::kPickAperture, pixels); }
+  std::int16_t CoordinateTracking() const { return Short(settings_at::kCoordinateTracking); }
+  void SetCoordinateTracking(std::int16_t n) { SetShort(settings_at::kCoordinateTracking, n); }
+  bool SignalSwitch() const { return Flag(settings_at::kSignalSwitch); }
+  void SetSignalSwitch(bool on) { SetFlag(settings_at::kSignalSwitch, on); }
+  bool FullScreenCrossHair() const { return Flag(settings_at::kFullScreenCrossHair); }
+  void SetFullScreenCrossHair(bool on) { SetFlag(settings_at::kFullScreenCrossHair, on); }
+  std::int16_t AutosaveInterval() const { return Short(settings_at::kAutosaveInterval); }
+  void SetAutosaveInterval(std::int16_t minutes) { SetShort(settings_at::kAutosaveInterval, minutes); }
+  bool SignFlag() const { return Flag(settings_at::kSignFlag); }
+  void SetSignFlag(bool on) { SetFlag(settings_at::kSignFlag, on); }
+  bool HeightsDisplay() const { return Flag(settings_at::kHeightsDisplay); }
+  void SetHeightsDisplay(bool on) { SetFlag(settings_at::kHeightsDisplay, on); }
+  bool UserCoordinates() const { return Flag(settings_at::kUserCoordinates); }
+  void SetUserCoordinates(bool on) { SetFlag(settings_at::kUserCoordinates, on); }
+  TShortString Password() const { return String(settings_at::kPassword, kDrawingPasswordMax); }
+  void SetPassword(std::string_view text) { SetString(settings_at::kPassword, kDrawingPasswordMax, text); }
 
   float PanFraction() const { return Real(settings_at::kPanFraction); }
   void SetPanFraction(float f) { SetReal(settings_at::kPanFraction, f); }

@@ -76,6 +76,12 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetQuantityLinkState(std::uint8_t state) { SetByte(view_at::kQuantityLinkState, state); }
   bool FieldFormatSwitch() const { return Flag(view_at::kFieldFormatSwitch); }
   void SetFieldFormatSwitch(bool on) { SetFlag(view_at::kFieldFormatSwitch, on); }
+  // Dimensions in a unit system of their own (the parameters menu's F10), and system 9's rounding to
+  // five millimetres.
+  bool WallDimUnitSwitch() const { return Flag(view_at::kWallDimUnitSwitch); }
+  void SetWallDimUnitSwitch(bool on) { SetFlag(view_at::kWallDimUnitSwitch, on); }
+  std::int16_t WallDimUnitSystem() const { return Short(view_at::kWallDimUnitSystem); }
+  void SetWallDimUnitSystem(std::int16_t system) { SetShort(view_at::kWallDimUnitSystem, system); }
   // How walls are drawn on the screen (the wall work mode's switches); every screen display context
   // copies it when it is set up.
   std::uint16_t WallDisplayFlags() const { return Word(view_at::kWallFlags); }

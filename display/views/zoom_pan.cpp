@@ -232,6 +232,28 @@ void ZoomStep(int steps, bool redraw) {
   table.PushViewHistory(before.step, before.originX, before.originY);
 }
 
+void ReselectZoomEntry() {
+  TZoomTable& table = ZoomTable();
+  const double current = table.CurrentFactor();
+  int best = 0;
+  double bestDistance = 0;
+  for (int n = 1; n <= ZoomEntryCount(); ++n) {
+    const double distance = std::fabs(double(table.Factor(n)) - current);
+    if (best == 0 || distance < bestDistance) {
+      best = n;
+      bestDistance = distance;
+    }
+  }
+  if (best != 0) {
+    if (table.Factor(best) != table.CurrentFactor()) {
+      if (ZoomApplyEntry(best)) RefreshScreen(kRefreshNewScale);
+    } else {
+      table.SetStep(static_cast<std::int16_t>(best));
+    }
+  }
+  ZoomViewChanged();
+}
+
 bool ComputePannedOrigin(std::int16_t key, float& x, float& y, double scale) {
   if (!(scale > 0)) return false;
   const TZoomViewport v = ZoomViewport();

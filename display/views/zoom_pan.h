@@ -37,6 +37,10 @@ void ZoomToScaleIndex(int n);
 // the current scale (the last entry itself when that is the last), 1 when none is.
 int FindNearestScaleIndex();
 void ZoomStep(int steps, bool redraw);
+// After the scale list changed under the view: the entry whose zoom factor is nearest to the
+// current one (the first of equal distances) becomes current; when its factor differs, the window
+// centre stays in place and the drawing is drawn again. The zoom status is refreshed in any case.
+void ReselectZoomEntry();
 inline void ZoomStepRedraw(int steps) { ZoomStep(steps, true); }
 
 // The origin after a pan key from (x, y) at `scale`; false for a key that does not pan.
