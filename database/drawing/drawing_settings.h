@@ -29,12 +29,12 @@ inline constexpr std::uint16_t kSearchItalic = 32;
 // Offsets of the fields with a meaning in the database.
 namespace settings_at {
 inline constexpr int kDimensionTextHeight = 128;  // f32
-// The hatch settings (hatch_settings.h): pattern name, style, scale, angle and origin of new hatches.
+// The hatch settings (hatch_settings.h): pattern name, style, scale and angle of new hatches (their
+// origin is a settings blob of its own).
 inline constexpr int kHatchStyle = 174;            // i16 1..4, the pairing rule; 4 associative
 inline constexpr int kHatchPattern = 176;          // string[8], the current hatch pattern (176-184)
 inline constexpr int kHatchScale = 186;            // f32
 inline constexpr int kHatchAngle = 190;            // f32, radians
-inline constexpr int kHatchOrigin = 292;           // 3 x f32
 inline constexpr int kDoubleLineSpacing = 152;     // f32, the distance of the two lines of a double line
 inline constexpr int kDoubleLineCentred = 195;     // byte, the pair lies about the axis (else a point shows the side)
 inline constexpr int kDefaultBase = 196;           // f32, base (z) of new entities

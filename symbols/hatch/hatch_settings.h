@@ -9,6 +9,11 @@
 
 namespace kv {
 
+// The origin of new hatches is the drawing's settings blob 45 (version 1, three f32): no bytes of the
+// settings record are left for it. A drawing without the blob has the origin (0, 0, 0); one that
+// refuses the blob keeps the origin for the program's run, told once.
+inline constexpr int kHatchOriginBlob = 45;
+
 // Trailing blanks removed; at most 8 characters.
 std::string HatchPatternName();
 void SetHatchPatternName(std::string_view name);

@@ -37,6 +37,13 @@ TEST(HatchSettings, NewDrawingsStartWithSteelAndTheSettingsKeepWhatIsSet) {
   EXPECT_EQ(HatchOrigin(), (TVec3{1, -2, 3}));
   EXPECT_TRUE(HatchOutlineHidden());
   EXPECT_EQ(HatchPatternName(), "ab");
+
+  // The relative origin of the coordinate readout has bytes of its own.
+  DrawingSettings().SetRelativeOrigin(7, 8, 9);
+  EXPECT_EQ(HatchOrigin(), (TVec3{1, -2, 3}));
+  SetHatchOrigin({4, 5, 6});
+  EXPECT_EQ(DrawingSettings().RelativeOrigin(0), 7.0f);
+  EXPECT_EQ(DrawingSettings().RelativeOrigin(2), 9.0f);
 }
 
 }  // namespace
