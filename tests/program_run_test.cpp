@@ -402,11 +402,11 @@ TEST_F(ProgramRun, FilletsTwoLinesFromTheModifyMenu) {
 }
 
 // Shift+F6 of the root menu opens the texts menu: a typed point, a text typed straight onto the
-// drawing and stored with Shift+F10; F9 turns direct typing off, and a point typed 10 m below gets
+// drawing key by key (a macro's multi-letter item is typed text of its own) and stored with Shift+F10; F9 turns direct typing off, and a point typed 10 m below gets
 // a text through the line editor. Both texts carry their style name and the drawing stays sound.
 TEST_F(ProgramRun, TypesTextsDirectlyAndThroughTheLineEditor) {
   const TRun run = RunProgram(
-      {"plan.vx6", "--unattended", "--keys=S6^ 0$0$^DIRECT^S0^F9^ 10$270$^EDITOR$^S0^S0^S0^S9^F5"}, 12);
+      {"plan.vx6", "--unattended", "--keys=S6^ 0$0$^D^O^M^S0^F9^ 10$270$^EDITOR$^S0^S0^S0^S9^F5"}, 12);
   ASSERT_EQ(run.code, 0) << run.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
@@ -425,7 +425,7 @@ TEST_F(ProgramRun, TypesTextsDirectlyAndThroughTheLineEditor) {
       if (SameAttributeName(name, styleAttribute.View()) && value == "STANDARD") ++styles;
     EXPECT_EQ(styles, 1) << e.txt.Str();
   }
-  ASSERT_EQ(texts, (std::vector<std::string>{"DIRECT", "EDITOR"}));
+  ASSERT_EQ(texts, (std::vector<std::string>{"DOM", "EDITOR"}));
   EXPECT_LT(ys[1], ys[0]);
 }
 

@@ -329,6 +329,23 @@ bool CreateTextEntity(const TNewText& t, TTextAnchor& anchor) {
   return true;
 }
 
+void PlaceFontTable(const TVec3& origin) {
+  using namespace text_entry;
+  const float h = TextHeight();
+  BeginUndoStep();
+  for (int row = 1; row <= 7; ++row)
+    for (int column = 1; column <= 32; ++column) {
+      const int code = 32 * row + column - 1;
+      if (code == 32) continue;
+      const char c = static_cast<char>(code);
+      TEntityRecord r = LooseText(TShortString(std::string_view(&c, 1)),
+                                  MakeVec(origin.x + (column - 1) * h, origin.y - (row - 1) * 1.5f * h, origin.z));
+      InitTextStyle(r, kTextKindGeneral);
+      StoreOneText(r);
+    }
+  EndUndoStep(kTextsLabel);
+}
+
 namespace {
 namespace text_entry {
 
@@ -454,22 +471,6 @@ void StoreTyped(TTextEntryState& s) {
   EndUndoStep(kTextsLabel);
   s.FirstLine = false;
   s.FitPending = false;
-}
-
-void FontTable(const TVec3& origin) {
-  const float h = TextHeight();
-  BeginUndoStep();
-  for (int row = 1; row <= 7; ++row)
-    for (int column = 1; column <= 32; ++column) {
-      const int code = 32 * row + column - 1;
-      if (code == 32) continue;
-      const char c = static_cast<char>(code);
-      TEntityRecord r = LooseText(TShortString(std::string_view(&c, 1)),
-                                  MakeVec(origin.x + (column - 1) * h, origin.y - (row - 1) * 1.5f * h, origin.z));
-      InitTextStyle(r, kTextKindGeneral);
-      StoreOneText(r);
-    }
-  EndUndoStep(kTextsLabel);
 }
 
 void MenuKey(TTextEntryState& s, const TPointRequest& b) {
@@ -660,7 +661,7 @@ std::int16_t Step(TTextEntryState& s) {
     case kStepAlignment:
     case kStepLeaders: s.State = kStepMenu; break;
     case kStepFontTable:
-      if (b.kind == kPointGiven) FontTable(PointOf(b));
+      if (b.kind == kPointGiven) PlaceFontTable(PointOf(b));
       s.State = kStepMenu;
       break;
     default: s.State = kStepLeave; break;

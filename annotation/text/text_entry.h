@@ -55,6 +55,10 @@ struct TNewText {
 // gets no attributes, is neither drawn nor journalled, and is reported. True when one was stored.
 bool CreateTextEntity(const TNewText& text, TTextAnchor& anchor);
 
+// Every character of the current font from 33 to 255 as a text of its own, in one undo step: seven
+// rows of 32 codes from the origin down, a text height apart in a row and 1.5 heights between rows.
+void PlaceFontTable(const TVec3& origin);
+
 // The position one line below `position` for texts of the drawing's height, angle and line distance.
 TVec3 TextLineFeed(const TVec3& position);
 

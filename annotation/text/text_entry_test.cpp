@@ -3,6 +3,7 @@
 // layer, and the text position request.
 #include "annotation/text/text_entry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -234,6 +235,26 @@ TEST_F(TextEntryTest, AFittedTextEndsAtTheSecondPointUntilShiftF9) {
   EXPECT_FLOAT_EQ(DrawingSettings().Real(settings_at::kTextHeight), kHeight);
   EXPECT_FLOAT_EQ(DrawingSettings().Real(settings_at::kTextAspect), 1);
   EXPECT_FLOAT_EQ(DrawingSettings().Real(settings_at::kTextAngle), 0);
+}
+
+TEST_F(TextEntryTest, TheFontTableHoldsEveryCodeButTheBlankInOneStep) {
+  PlaceFontTable(MakeVec(0, 300, 0));
+  const std::vector<TEntityRecord> texts = Texts();
+  ASSERT_EQ(texts.size(), 223u);
+  EXPECT_EQ(testing::LastUndoLabel(), testing::UndoLabelOf(Msg(3272)));
+  struct Case {
+    int code;
+    float x, y;
+  } cases[] = {{33, kHeight, 300}, {63, 31 * kHeight, 300}, {64, 0, 300 - 1.5f * kHeight},
+               {255, 31 * kHeight, 300 - 6 * 1.5f * kHeight}};
+  for (const Case& c : cases) {
+    const auto it = std::find_if(texts.begin(), texts.end(), [&](const TEntityRecord& r) {
+      return r.txt.Length() == 1 && static_cast<unsigned char>(r.txt.At(1)) == c.code;
+    });
+    ASSERT_NE(it, texts.end()) << c.code;
+    EXPECT_NEAR(it->start.x, c.x, 1e-3) << c.code;
+    EXPECT_NEAR(it->start.y, c.y, 1e-3) << c.code;
+  }
 }
 
 TEST_F(TextEntryTest, TheTextPositionHandsBackAPointOrAKey) {
