@@ -182,6 +182,28 @@ TEST_F(TextEntryTest, DirectTypingKeys) {
   EXPECT_FALSE(GateTyping());
 }
 
+TEST_F(TextEntryTest, EnterAtAnAngleFollowsTheLineFeedAndATransparentKeyRunsAsACommand) {
+  DrawingSettings().SetByte(settings_at::kDirectTyping, 1);
+  const float angle = static_cast<float>(std::numbers::pi / 6);
+  DrawingSettings().SetReal(settings_at::kTextAngle, angle);
+  h().Point(50, 200);
+  Typed("A");
+  h().Key(testing::kEscapeKey);  // the window is drawn again; the text goes on
+  Typed("B");
+  h().Key(testing::kEnterKey);
+  Typed("C");
+  h().Key(kBackKey);
+  h().Run(kTextsMenuMode);
+  EXPECT_EQ(h().GlobalCommands(), (std::vector<std::int16_t>{testing::kEscapeKey}));
+  const std::vector<TEntityRecord> texts = Texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].txt, "AB");
+  EXPECT_EQ(texts[1].txt, "C");
+  const float step = kHeight * kFactor;
+  EXPECT_NEAR(texts[1].start.x, 50 + std::sin(angle) * step, 1e-4);
+  EXPECT_NEAR(texts[1].start.y, 200 - std::cos(angle) * step, 1e-4);
+}
+
 TEST_F(TextEntryTest, TypedTextLimits) {
   DrawingSettings().SetByte(settings_at::kDirectTyping, 1);
   h().Point(0, 200);
