@@ -8,6 +8,7 @@
 #include <vector>
 
 // The doors: each subsystem installs its services at start-up with one call.
+#include "annotation/annotation_modes.h"
 #include "annotation/annotation_services.h"
 #include "commands2d/commands2d_modes.h"
 #include "database/database_services.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
   kv::InstallDatabaseServices();
   kv::InstallEngineServices(forms);
   kv::RegisterCommands2dModes();
+  kv::RegisterAnnotationModes();
   kv::InstallSymbolServices();
   kv::RegisterSymbolModes();
   kv::InstallWallServices();

@@ -37,6 +37,9 @@
 #include "engine/commands/line_drawing.h"
 #include "foundation/testing/source_dir.h"
 #include "foundation/text/message_file.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/text/text_builders.h"
+#include "database/records/attributes.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/testing/reopened_drawing.h"
 
@@ -398,6 +401,34 @@ TEST_F(ProgramRun, FilletsTwoLinesFromTheModifyMenu) {
   };
   end(arc.Startang, 8, 0);
   end(arc.Endang, 10, 2);
+}
+
+// Shift+F6 of the root menu opens the texts menu: a typed point, a text typed straight onto the
+// drawing key by key (a macro's multi-letter item is typed text of its own) and stored with Shift+F10; F9 turns direct typing off, and a point typed 10 m below gets
+// a text through the line editor. Both texts carry their style name and the drawing stays sound.
+TEST_F(ProgramRun, TypesTextsDirectlyAndThroughTheLineEditor) {
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys=S6^ 0$0$^D^O^M^S0^F9^ 10$270$^EDITOR$^S0^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  TShortString styleAttribute;
+  AssignMessageText(styleAttribute, kAttributeNameMax, Msg(6787));
+  std::vector<std::string> texts;
+  std::vector<float> ys;
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    const TEntityRecord& e = drawing.entities[i];
+    if (e.type != TEntityType::chars) continue;
+    texts.push_back(e.txt.Str());
+    ys.push_back(e.start.y);
+    int styles = 0;
+    for (const auto& [name, value] : drawing.attributes[i])
+      if (SameAttributeName(name, styleAttribute.View()) && value == "STANDARD") ++styles;
+    EXPECT_EQ(styles, 1) << e.txt.Str();
+  }
+  ASSERT_EQ(texts, (std::vector<std::string>{"DOM", "EDITOR"}));
+  EXPECT_LT(ys[1], ys[0]);
 }
 
 // Esc in the line chain only redraws: the chain goes on from the last point, so the next typed line

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "database/access/entity_access.h"
 #include "database/drawing/message_attributes.h"
 #include "database/records/child_records.h"
 #include "foundation/text/message_numbers.h"
@@ -10,6 +11,7 @@ namespace kv {
 
 namespace {
 
+constexpr std::int16_t kStyleNameAttribute = Msg(6787);
 constexpr std::int16_t kFontNameAttribute = Msg(6788);
 constexpr std::int16_t kLogFontAttribute = Msg(6789);
 constexpr int kLogFontValueLength = 80;
@@ -57,7 +59,54 @@ bool EntityLogFont(const TEntityRecord& entity, TLogFont& font) {
   return FindFontAttribute(entity, kLogFontAttribute, 0, attribute) && DecodeLogFontValue(attribute.str.View(), font);
 }
 
+void WriteStyleAttributes(TEntityRecord& entity, char suffix, bool windowsFont, std::string_view styleName,
+                          std::string_view faceName, const TLogFont& logFont) {
+  SetEntityStringAttribute(entity, FontAttributeName(kStyleNameAttribute, suffix).View(), styleName);
+  if (!windowsFont) return;
+  SetEntityStringAttribute(entity, FontAttributeName(kFontNameAttribute, suffix).View(), faceName);
+  SetEntityStringAttribute(entity, FontAttributeName(kLogFontAttribute, suffix).View(),
+                           LogFontAttributeValue(logFont).View());
+}
+
 }  // namespace
+
+void SetEntityStringAttribute(TEntityRecord& entity, std::string_view name, std::string_view value) {
+  TRecordStore& store = RecordStoreOf(entity);
+  TAttributeRecord attribute;
+  const std::string_view cut = value.substr(0, kAttributeStringMax);
+  if (FindAttributeIn(store, entity.attrHead, name, attribute)) {
+    attribute.str = TShortString(cut);
+    WriteAttribute(attribute);
+    return;
+  }
+  InitAttribute(attribute, kAttrString);
+  attribute.name = TShortString(name.substr(0, kAttributeNameMax));
+  attribute.str = TShortString(cut);
+  if (AddAttributeIn(attribute, store, entity.attrHead, entity.attrTail)) UpdateEntity(entity);
+}
+
+void WriteTextStyleAttributes(TEntityRecord& entity, bool windowsFont, std::string_view styleName,
+                              std::string_view faceName, const TLogFont& logFont) {
+  WriteStyleAttributes(entity, 0, windowsFont, styleName, faceName, logFont);
+}
+
+void WriteRoomTextStyleAttributes(TEntityRecord& room, int kind, bool windowsFont, std::string_view styleName,
+                                  std::string_view faceName, const TLogFont& logFont) {
+  WriteStyleAttributes(room, RoomLabelSuffix(kind), windowsFont, styleName, faceName, logFont);
+}
+
+bool ReadTextStyleNameAttribute(const TEntityRecord& entity, TShortString& styleName) {
+  TAttributeRecord attribute;
+  if (!FindFontAttribute(entity, kStyleNameAttribute, 0, attribute)) return false;
+  styleName = attribute.str;
+  return true;
+}
+
+bool ReadTextStyleAttributes(const TEntityRecord& entity, TShortString& styleName, TShortString& faceName,
+                             TLogFont& logFont) {
+  return ReadTextStyleNameAttribute(entity, styleName) && ReadWindowsFontNameAttribute(entity, faceName) &&
+         ReadLogFontAttribute(entity, logFont);
+}
 
 TShortString LogFontAttributeValue(const TLogFont& font) {
   std::uint8_t bytes[kLogFontValueLength] = {};

@@ -11,6 +11,7 @@
 // names are the texts of the messages, found without case; a room's names end in the label's
 // suffix character.
 #include <cstdint>
+#include <string_view>
 
 #include "database/ports/annotation.h"
 #include "database/records/attributes.h"
@@ -42,6 +43,27 @@ std::int32_t GetEntityFontWeight(const TEntityRecord& entity);
 bool IsEntityFontBold(const TEntityRecord& entity);
 std::int32_t GetEntityFontItalic(const TEntityRecord& entity);
 std::int32_t GetEntityFontCharSet(const TEntityRecord& entity);
+
+// ---- Writing -------------------------------------------------------------------------------------
+// Every command that makes or changes a text, a dimension or a wall dimension writes its style name
+// (attribute 6787) and, in a Windows font, its font reference and LOGFONT. The writers never remove
+// a stale 6788 or 6789; an append the full store refuses is not reported.
+
+// Replaces the value of the named string attribute (cut to 80 characters) or appends a new one
+// (hidden, kind 2) and writes the entity back, its chain having changed. Values are byte strings.
+void SetEntityStringAttribute(TEntityRecord& entity, std::string_view name, std::string_view value);
+// 6787 := styleName; in a Windows font also 6788 := faceName and 6789 := the LOGFONT value.
+void WriteTextStyleAttributes(TEntityRecord& entity, bool windowsFont, std::string_view styleName,
+                              std::string_view faceName, const TLogFont& logFont);
+// The same with every name followed by the label's suffix (RoomLabelSuffix).
+void WriteRoomTextStyleAttributes(TEntityRecord& room, int kind, bool windowsFont, std::string_view styleName,
+                                  std::string_view faceName, const TLogFont& logFont);
+// The value of 6787; false when the entity has none.
+bool ReadTextStyleNameAttribute(const TEntityRecord& entity, TShortString& styleName);
+// 6787, 6788 and 6789 in that order; true only when all three are there, stopping at the first
+// missing one.
+bool ReadTextStyleAttributes(const TEntityRecord& entity, TShortString& styleName, TShortString& faceName,
+                             TLogFont& logFont);
 
 // ---- Room labels ---------------------------------------------------------------------------------
 

@@ -2,9 +2,10 @@
 // The display harness with the services of text, fonts and dimensioning installed and the shipped
 // ROMAN font loaded as font 0 (shipped_fonts.h): commands run by the engine draw texts and
 // dimensions in their fonts onto the headless drawing window. Messages answer with their shipped
-// texts.
+// texts. The modes of the annotation are registered.
 #include <cstdint>
 
+#include "annotation/annotation_modes.h"
 #include "annotation/testing/shipped_fonts.h"
 #include "display/testing/display_harness.h"
 
@@ -16,6 +17,7 @@ class TAnnotationHarness : public TDisplayHarness {
                               bool displayList = false)
       : TDisplayHarness(width, height, layerCount, displayList) {
     UseShippedFonts();
+    RegisterAnnotationModes();
   }
 };
 

@@ -42,6 +42,8 @@ constexpr TByteDefault kSettingsBytes[] = {
     {743, 1}, {746, 1}, {768, 1}, {778, 1}, {931, 1}, {967, 1}, {1019, 1},
     {1020, 1},  // as the repair leaves the group 968..1020 when it resets it
     {1382, 1},  // cuts into 2D walls split their lines
+    {settings_at::kTextsAsText, 1},   // texts drawn as texts, not as placeholder boxes
+    {settings_at::kDirectTyping, 1},  // texts typed straight onto the drawing
 };
 
 constexpr TShortDefault kSettingsShorts[] = {
@@ -68,6 +70,7 @@ constexpr TRealDefault kSettingsReals[] = {
     {774, 1},     // aspect of dimension texts
     {settings_at::kPanFraction, kDefaultPanFraction},
     {896, 1},     {946, 32},    {960, 2},    {1138, 384},
+    {settings_at::kTextLineFactor, 1.5f},  // line distance of typed texts: 1.5 text heights
 };
 
 constexpr TTextDefault kSettingsTexts[] = {

@@ -138,6 +138,11 @@ inline constexpr int kWindowSillHeight = 658;      // f32, sill height of new wi
 inline constexpr int kDoorHeadHeight = 662;        // f32, head height of new doors
 inline constexpr int kAutoJoinWalls = 1218;        // i16, 1: a wall chain's free ends join the walls there
 inline constexpr int kBreakWallLines = 1382;       // byte, a cut into a 2D wall splits its lines (else only closes them)
+// The text command's own settings, kept in bytes no file format names.
+inline constexpr int kTextAlignment = 1220;        // i16, typed texts: 0 left, 1 centred, 2 right
+inline constexpr int kTextLineFactor = 1430;       // f32, line distance of typed texts in text heights
+inline constexpr int kDirectTyping = 1438;         // byte, texts are typed onto the drawing (else line by line)
+inline constexpr int kPointInputSetting = 16;      // i16, the display's least text height in pixels (0..2048)
 // The cut command's own setting.
 inline constexpr int kArcCutMethod = 1373;         // i16, 0..3: 0 and 1 an arc is cut by the pick, 2 and 3 by its sides
 // The drawing parameters (the parameters menu): screen, picking, coordinate readout and autosave.

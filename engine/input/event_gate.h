@@ -107,6 +107,10 @@ class TEventGate final : public platform::TEventSink, public TBreakPort {
   // Text inputs switch it on while they run: an Alt+keypad value is then delivered as a ready code
   // rather than converted as an ANSI character.
   void SetRawAltNumpad(bool on) { rawAltNumpad_ = on; }
+  // Text typed straight onto the drawing: while it is on, letters are the text's, not the main
+  // window menus' shortcuts (MenuShortcutsActive).
+  void SetTypingFlag(bool on) { typingFlag_ = on; }
+  bool TypingFlag() const { return typingFlag_; }
 
   // ---- Waiting --------------------------------------------------------------------------------
   // Turns the source's pump until something is posted or wakes the wait, or no message can come.
@@ -168,6 +172,7 @@ class TEventGate final : public platform::TEventSink, public TBreakPort {
   std::uint16_t arrivedSet_ = 0;
   TTickEndsWait tickEndsWait_ = nullptr;  // while a wait runs
   std::int16_t lastKey_ = 0;
+  bool typingFlag_ = false;
   std::uint16_t lastKeyShift_ = 0;
   std::int16_t cursorKey_ = 0;
   std::uint16_t cursorKeyShift_ = 0;

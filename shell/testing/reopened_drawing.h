@@ -1,6 +1,7 @@
 #pragma once
 // A drawing file read back as a user's next session would open it: for the tests that check what a
 // session left on disk.
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
 #include "database/objects/integrity_check.h"
+#include "database/records/attributes.h"
 #include "database/records/entity_io.h"
 #include "database/records/path_chains.h"
 #include "database/records/wall_items.h"
@@ -28,6 +30,8 @@ struct TReopenedDrawing {
   std::vector<std::vector<float>> bulges;  // of each entity's path vertices (polylines), in order
   std::vector<std::vector<TEntityRecord>> wallItems;  // of each entity (walls), in chain order
   std::vector<TLayerRecord> layerRecords;  // in list order
+  // Of each entity: its attributes' names and string values, in chain order.
+  std::vector<std::vector<std::pair<std::string, std::string>>> attributes;
 };
 
 // Opens the file as the drawing store (which must be closed), reads it and closes it again.
@@ -64,6 +68,12 @@ inline TReopenedDrawing ReopenDrawingFile(const std::string& fileName) {
           });
         }
         out.wallItems.push_back(std::move(items));
+        std::vector<std::pair<std::string, std::string>> named;
+        TAttributeRecord attribute;
+        for (TEntityAddress a = record.attrHead; named.size() < 100 && ReadAttribute(attribute, a);
+             a = NextAttribute(attribute))
+          named.emplace_back(attribute.name.Str(), attribute.str.Str());
+        out.attributes.push_back(std::move(named));
       }
       layerAt = layer.next;
     }

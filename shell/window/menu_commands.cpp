@@ -7,6 +7,7 @@
 
 #include "database/ports/shell.h"
 #include "engine/input/event_gate.h"
+#include "engine/input/event_layer.h"
 #include "engine/commands/global_commands.h"
 #include "engine/input/key_conversion.h"
 #include "engine/commands/line_drawing.h"
@@ -377,6 +378,8 @@ TShortcutReach ShortcutReach(TShortcutKey key) {
 }
 
 bool MenuShortcutsActive() {
+  const TEventLayer* layer = EventLayer();
+  if (layer != nullptr && layer->gate != nullptr && layer->gate->TypingFlag()) return false;
   const std::span<const TModeFrame> frames = ModeFrames();
   if (frames.empty()) return false;
   const std::size_t top = frames.size() - 1;

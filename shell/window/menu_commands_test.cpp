@@ -448,6 +448,16 @@ TEST_F(MenuCommandEngine, AViewItemLeavesTheCommandRunning) {
   EXPECT_EQ(h.Frames()[1], 516);
 }
 
+TEST_F(MenuCommandEngine, TextTypedOntoTheDrawingTakesTheLettersFromAWaitingMenu) {
+  ASSERT_TRUE(MenuShortcutsActive());
+  h.Gate().SetTypingFlag(true);
+  EXPECT_FALSE(MenuShortcutsActive());
+  EXPECT_EQ(ActiveMenuShortcut('B', 0), nullptr);
+  ASSERT_NE(ActiveMenuShortcut('X', kMenuCtrl), nullptr);
+  h.Gate().SetTypingFlag(false);
+  EXPECT_TRUE(MenuShortcutsActive());
+}
+
 TEST_F(MenuCommandEngine, ShortcutsActOnlyWhileAMenuWaits) {
   // The root menu's page waits in the menus' base input, which asks for a point.
   EXPECT_TRUE(MenuShortcutsActive());
