@@ -886,6 +886,25 @@ TEST_F(ProgramRun, PolylineEditingTurnsASideOfASquareIntoAnArc) {
   EXPECT_EQ(std::count(drawing.bulges[0].begin(), drawing.bulges[0].end(), 0.0f), 3);
 }
 
+// The hole editing of the curves menu (root Shift+F5, then F5 before a point): a 10 m square and a 2 m
+// square inside it drawn as polylines (Shift+F6), the outer one picked on its left side, the inner one
+// picked (F1) on its lower side, the selection asked again left: the saved drawing keeps one polyline with
+// the inner square as its hole.
+TEST_F(ProgramRun, PolylineHolesAttachASquareToTheOneAroundIt) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=^S5^S6 0$0$ 10$0$ 10$90$ 10$180$^S0^S6 7.2111$303.41.24$ 2$0$ 2$90$ 2$180$"
+                               "^S0^F5^ 4.1231$194.2.10$^F1^ 5.0990$348.41.24$^S0^S0^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  ASSERT_EQ(drawing.entities[0].type, TEntityType::polyline);
+  EXPECT_TRUE(drawing.entities[0].pclos);
+  EXPECT_FALSE(IsNilAddress(drawing.entities[0].firstVoid)) << "the inner square is its hole";
+}
+
 // The geometry menu (root page 2, F6): the offset copy (F3) at a typed distance of 2 m (F2) of a
 // line picked at a typed point, on the side of a typed point, and left; the divide command (F1)
 // with a count of 4 typed (F1) on the line picked (F3) in its middle, its pick and itself left; the
