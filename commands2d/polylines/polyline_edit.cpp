@@ -7,7 +7,7 @@
 
 #include "commands2d/corners/corner_settings.h"
 #include "commands2d/holes/polyline_holes.h"
-#include "commands2d/polylines/polyline_pieces.h"
+#include "commands2d/polylines/polyline_joins.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/access/measure.h"
@@ -709,12 +709,7 @@ void DeleteTextSlots(TEntityRecord& polyline) {
 
 TEntityStyle StyleOf(const TEntityRecord& r) {
   TEntityStyle style;
-  style.color = r.color;
-  style.linetype = r.linetype;
-  style.width = r.width;
-  style.attr = r.attr;
-  style.factor = r.factor;
-  style.ovrshut = r.ovrshut;
+  SaveEntityStyle(style, r);
   return style;
 }
 

@@ -5,7 +5,7 @@
 // Vertices are inserted, deleted, moved, shifted with their two segments; segments shifted
 // parallel, cut out, turned into arcs through a point and back; the polyline closed or exploded.
 // Shift+F3 joins lines and arcs into a polyline, Shift+F6 and Shift+F7 fillet and chamfer the
-// corner between two of its segments (polyline_pieces.h). Every change is one undo step and is
+// corner between two of its segments (polyline_joins.h). Every change is one undo step and is
 // followed by the polyline's measures on the input line and its computed texts refreshed.
 //
 // The operation chosen last is kept for the program's run and chosen again by the next call.

@@ -80,11 +80,6 @@ class TPolylineFixture : public TConstructionFixture {
     r.Endang = end;
     return Add(r, layer);
   }
-  static TEntityRecord Reread(const TEntityRecord& r) {
-    TEntityRecord f;
-    EXPECT_TRUE(ReadEntity(f, r.addr));
-    return f;
-  }
   std::vector<TEntityRecord> Of(TEntityType type, int layer = 0) {
     std::vector<TEntityRecord> out;
     for (TEntityAddress a : h().Chain(h().layers[layer])) {

@@ -1,4 +1,4 @@
-#include "commands2d/polylines/polyline_pieces.h"
+#include "commands2d/polylines/polyline_joins.h"
 
 #include <cmath>
 #include <cstdint>
@@ -32,7 +32,7 @@
 namespace kv {
 namespace {
 // Inside a namespace of its own: the folder is compiled in unity batches.
-namespace polyline_pieces {
+namespace polyline_joins {
 
 constexpr std::int16_t kAlreadyPolyline = Msg(3027);
 constexpr std::int16_t kNothingToJoin = Msg(3028);
@@ -57,12 +57,7 @@ void Draw(const TEntityRecord& r) { EditDisplayPort().DrawEntity(r, kDrawDraw); 
 
 TEntityStyle StyleOf(const TEntityRecord& r) {
   TEntityStyle style;
-  style.color = r.color;
-  style.linetype = r.linetype;
-  style.width = r.width;
-  style.attr = r.attr;
-  style.factor = r.factor;
-  style.ovrshut = r.ovrshut;
+  SaveEntityStyle(style, r);
   return style;
 }
 
@@ -200,11 +195,11 @@ TVec3 LinePointNear(const TEntityRecord& line, const TVec3& k) {
   return MakeVec(k.x + (other.x - k.x) / 20, k.y + (other.y - k.y) / 20, k.z);
 }
 
-}  // namespace polyline_pieces
+}  // namespace polyline_joins
 }  // namespace
 
 bool PiecePickEntity(const TVec3& point, TEntityRecord& piece) {
-  using namespace polyline_pieces;
+  using namespace polyline_joins;
   TEntityFilter filter;
   InitPieceFilter(filter);
   FilterAllowType(filter, static_cast<int>(TEntityType::line));
@@ -238,7 +233,7 @@ void PieceEnds(const TEntityRecord& piece, TVec3& start, TVec3& end) {
 }
 
 bool AppendPiece(TEntityRecord& polyline, const TEntityRecord& piece, const TVec3& end) {
-  using namespace polyline_pieces;
+  using namespace polyline_joins;
   TEntityRecord p, q;
   if (!ReadEntity(p, polyline.addr) || p.type != TEntityType::polyline) return false;
   if (!ReadEntity(q, piece.addr) || !IsPiece(q)) return false;
@@ -281,7 +276,7 @@ bool AppendPiece(TEntityRecord& polyline, const TEntityRecord& piece, const TVec
 }
 
 bool JoinPieces(const TEntityRecord& first, const TVec3& pick, const TJoinOptions& options, TEntityRecord& polyline) {
-  using namespace polyline_pieces;
+  using namespace polyline_joins;
   TEntityRecord piece;
   if (!ReadEntity(piece, first.addr) || !IsPiece(piece)) return false;
   if (!options.alreadyCollected) {
@@ -360,7 +355,7 @@ bool JoinPieces(const TEntityRecord& first, const TVec3& pick, const TJoinOption
 }
 
 bool ExplodePolyline(TEntityRecord& polyline, bool withHoles, int set) {
-  using namespace polyline_pieces;
+  using namespace polyline_joins;
   if (!ReadEntity(polyline, polyline.addr) || polyline.type != TEntityType::polyline) return false;
   TRecordStore& store = RecordStoreOf(polyline);
   std::vector<TPathCursor> segments;
@@ -422,7 +417,7 @@ bool ExplodePolyline(TEntityRecord& polyline, bool withHoles, int set) {
 bool ExplodeToSet(TEntityRecord& polyline, int set) { return ExplodePolyline(polyline, false, set); }
 
 bool SharedEnd(const TEntityRecord& a, const TEntityRecord& b, TVec3& end) {
-  using namespace polyline_pieces;
+  using namespace polyline_joins;
   TVec3 a0{}, a1{}, b0{}, b1{};
   PieceEnds(a, a0, a1);
   PieceEnds(b, b0, b1);
@@ -438,7 +433,7 @@ bool SharedEnd(const TEntityRecord& a, const TEntityRecord& b, TVec3& end) {
 }
 
 bool FindChainStart(int a, int b, TVec3& point) {
-  using namespace polyline_pieces;
+  using namespace polyline_joins;
   ClearSelectionSet(b);
   std::vector<TEntityRecord> pieces;
   for (TEntityAddress at : Members(a)) {
@@ -474,7 +469,7 @@ bool FindChainStart(int a, int b, TVec3& point) {
 }
 
 void RebuildFromPieces(const TRebuildSource& source) {
-  using namespace polyline_pieces;
+  using namespace polyline_joins;
   bool first = true;
   for (std::int32_t guard = SelectionSetCount(kPiecesSet) + 1; SelectionSetCount(kPiecesSet) > 0 && guard > 0;
        --guard) {
@@ -523,7 +518,7 @@ void RebuildFromPieces(const TRebuildSource& source) {
 }
 
 void FilletPieces(const TEntityRecord& a, const TEntityRecord& b, const TVec3& pickA, const TVec3& pickB) {
-  using namespace polyline_pieces;
+  using namespace polyline_joins;
   const bool trim = TrimAfterFillet();
   SetTrimAfterFillet(true);
   const bool lineA = a.type == TEntityType::line, lineB = b.type == TEntityType::line;
@@ -556,7 +551,7 @@ void FilletPieces(const TEntityRecord& a, const TEntityRecord& b, const TVec3& p
 }
 
 void ChamferPieces(const TEntityRecord& a, const TEntityRecord& b, const TVec3& pickA, const TVec3& pickB) {
-  using namespace polyline_pieces;
+  using namespace polyline_joins;
   if (a.type != TEntityType::line || b.type != TEntityType::line) {
     ShowInfoMessage(kChamferNeedsLines);
     return;
@@ -591,7 +586,7 @@ void ChamferPieces(const TEntityRecord& a, const TEntityRecord& b, const TVec3& 
 }
 
 bool PolylineCorner(TEntityRecord& polyline, const TVec3& pick, const TVec3& second, bool fillet) {
-  using namespace polyline_pieces;
+  using namespace polyline_joins;
   if (!ReadEntity(polyline, polyline.addr) || polyline.type != TEntityType::polyline) return false;
   TRebuildSource source;
   source.closed = polyline.pclos;

@@ -2,7 +2,7 @@
 // locked layers left alone; the corner of a polyline filleted or chamfered (Shift+F6, Shift+F7)
 // keeping its holes, attributes, hatching and kind; pieces that fall apart into several chains;
 // and a refused piece leaving the polyline as it was.
-#include "commands2d/polylines/polyline_pieces.h"
+#include "commands2d/polylines/polyline_joins.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@
 
 namespace kv {
 namespace {
-namespace polyline_pieces_test {
+namespace polyline_joins_test {
 
 using testing::DumpDifferences;
 using testing::DumpDrawing;
@@ -48,9 +48,9 @@ class FakeHatch final : public testing::TPortFake<THatchPort> {
                    const TMat4&, bool) override {}
 };
 
-class PolylinePiecesTest : public testing::TPolylineFixture {
+class PolylineJoinsTest : public testing::TPolylineFixture {
  protected:
-  PolylinePiecesTest() { Fresh(); }
+  PolylineJoinsTest() { Fresh(); }
   void Fresh() {
     TPolylineFixture::Fresh();
     RegisterPolylineEditModes();
@@ -88,7 +88,7 @@ class PolylinePiecesTest : public testing::TPolylineFixture {
   }
 };
 
-TEST_F(PolylinePiecesTest, LinesJoinIntoOnePolylineInOneUndoStep) {
+TEST_F(PolylineJoinsTest, LinesJoinIntoOnePolylineInOneUndoStep) {
   const struct {
     const char* name;
     bool keep;
@@ -123,7 +123,7 @@ TEST_F(PolylinePiecesTest, LinesJoinIntoOnePolylineInOneUndoStep) {
   }
 }
 
-TEST_F(PolylinePiecesTest, ALineAndAnArcJoinWithTheArcTurnedToTheChain) {
+TEST_F(PolylineJoinsTest, ALineAndAnArcJoinWithTheArcTurnedToTheChain) {
   // The arc runs counter-clockwise from (100, 50) to (0, 50) over the top; the chain reaches it at
   // its end, so it is taken the other way round.
   Line({0, 0, 0}, {0, 50, 0});
@@ -137,7 +137,7 @@ TEST_F(PolylinePiecesTest, ALineAndAnArcJoinWithTheArcTurnedToTheChain) {
   EXPECT_EQ(Infos(Msg(3027)), 1) << "a polyline is no piece";
 }
 
-TEST_F(PolylinePiecesTest, AFilletKeepsHolesAttributesHatchingAndKind) {
+TEST_F(PolylineJoinsTest, AFilletKeepsHolesAttributesHatchingAndKind) {
   FakeHatch hatch;
   SetFilletRadius(10);
   TEntityRecord room = Polyline(Square(0, 0, 100));
@@ -170,7 +170,7 @@ TEST_F(PolylinePiecesTest, AFilletKeepsHolesAttributesHatchingAndKind) {
   EXPECT_EQ(DumpDifferences(after, DumpDrawing()), "");
 }
 
-TEST_F(PolylinePiecesTest, ChamfersAndCornersThatDoNotMeet) {
+TEST_F(PolylineJoinsTest, ChamfersAndCornersThatDoNotMeet) {
   const struct {
     const char* name;
     std::int16_t key;
@@ -204,7 +204,7 @@ TEST_F(PolylinePiecesTest, ChamfersAndCornersThatDoNotMeet) {
   }
 }
 
-TEST_F(PolylinePiecesTest, PiecesFallingApartBecomeOnePolylineEach) {
+TEST_F(PolylineJoinsTest, PiecesFallingApartBecomeOnePolylineEach) {
   ClearSelectionSet(kPiecesSet);
   for (TEntityRecord r : {Line({0, 0, 0}, {10, 0, 0}), Line({10, 0, 0}, {10, 10, 0}), Line({50, 0, 0}, {60, 0, 0}),
                           Line({60, 0, 0}, {60, 10, 0})}) {
@@ -218,7 +218,7 @@ TEST_F(PolylinePiecesTest, PiecesFallingApartBecomeOnePolylineEach) {
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
 
-TEST_F(PolylinePiecesTest, ARefusedPieceLeavesTheCorneredPolylineAsItWas) {
+TEST_F(PolylineJoinsTest, ARefusedPieceLeavesTheCorneredPolylineAsItWas) {
   for (int room : {0, 4}) {
     SCOPED_TRACE(room);
     Fresh();
@@ -241,6 +241,6 @@ TEST_F(PolylinePiecesTest, ARefusedPieceLeavesTheCorneredPolylineAsItWas) {
   }
 }
 
-}  // namespace polyline_pieces_test
+}  // namespace polyline_joins_test
 }  // namespace
 }  // namespace kv
