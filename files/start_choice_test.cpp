@@ -242,6 +242,9 @@ class StartChooseTest : public ::testing::Test {
   StartChooseTest() {
     before_ = InstallStartDialog([this] { return std::make_unique<TScriptedStartView>(script_); });
     SetConfiguredPath(kDefaultDrawingPathSlot, folder_.Path(""));
+    // The work files and autosaves of the user's own runs would count as this drawing's leftovers.
+    SetConfiguredPath(kPathSlotSwap, folder_.Path(""));
+    SetConfiguredPath(kPathSlotAutosave, "");
     PendingFile() = {};
   }
   ~StartChooseTest() override { InstallStartDialog(before_); }
