@@ -1,5 +1,6 @@
 #include "annotation/annotation_modes.h"
 
+#include "annotation/text/leader_lines.h"
 #include "annotation/text/text_entry.h"
 #include "annotation/text/text_files.h"
 
@@ -8,6 +9,7 @@ namespace kv {
 void RegisterAnnotationModes() {
   RegisterTextModes();
   RegisterTextFileModes();
+  RegisterLeaderModes();
 }
 
 }  // namespace kv
