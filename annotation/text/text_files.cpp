@@ -107,6 +107,7 @@ struct TImportTextState {
   TVec3 Position;
   float value;
   std::int16_t weight;
+  std::int32_t savedMenuMode;  // while the font is chosen
   TShortString fontName;
   TPointRequest Input;
   TSaveFileRequest fileBlock;
@@ -186,6 +187,7 @@ std::int16_t ImportAsk(TImportTextState& s) {
       RequestGetReal(&s.value, 10, s.State == kImportAspect ? Msg(680) : Msg(1213), 0, s.realBlock, result);
       return result;
     case kImportFont:
+      s.savedMenuMode = GetKeyMenuMode();
       SetKeyMenuMode(2);
       SetKeyMenuCaption(GetPath(23));
       s.fontName = Settings().String(settings_at::kTextFont, kSettingsFontNameMax);
@@ -296,6 +298,7 @@ std::int16_t ImportStep(TImportTextState& s) {
       s.State = kImportPoint;
       break;
     case kImportFont:
+      SetKeyMenuMode(s.savedMenuMode);
       d.SetString(settings_at::kTextFont, kSettingsFontNameMax, s.fontName.View());
       s.State = kImportPoint;
       break;
@@ -313,7 +316,10 @@ std::int16_t ImportEnter(TImportTextState& s) {
   return ImportAsk(s);
 }
 
-void ImportCancel(TImportTextState& s) { CloseImportFile(s); }
+void ImportCancel(TImportTextState& s) {
+  if (s.State == kImportFont) SetKeyMenuMode(s.savedMenuMode);
+  CloseImportFile(s);
+}
 
 // ---- Mode 258 -----------------------------------------------------------------------------------
 
