@@ -1,9 +1,15 @@
 #include "annotation/annotation_modes.h"
 
+#include "annotation/text/leader_lines.h"
 #include "annotation/text/text_entry.h"
+#include "annotation/text/text_files.h"
 
 namespace kv {
 
-void RegisterAnnotationModes() { RegisterTextModes(); }
+void RegisterAnnotationModes() {
+  RegisterTextModes();
+  RegisterTextFileModes();
+  RegisterLeaderModes();
+}
 
 }  // namespace kv

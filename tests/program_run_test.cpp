@@ -431,6 +431,36 @@ TEST_F(ProgramRun, TypesTextsDirectlyAndThroughTheLineEditor) {
   EXPECT_LT(ys[1], ys[0]);
 }
 
+// The texts menu draws a leader of two typed points ending in a closed arrow (Shift+F2; F2 F2 the
+// closed arrow), then imports a three-line file of the home's text folder (Shift+F1 F1, the name
+// typed ahead of the file dialog) at a point typed 5 m below the leader's end: the drawing keeps the
+// shortened leader, the arrow's three lines and the two texts of the file's lines that are not blank.
+TEST_F(ProgramRun, DrawsALeaderAndImportsATextFileFromTheTextsMenu) {
+  fs::create_directories(Home() + "/PLOT");
+  fs::copy_file(source_ + "/annotation/text/testdata/three_lines.txt", Home() + "/PLOT/RADKY.TXT");
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S6^S2^F2^F2^S0^ 0$0$^ 10$0$^S0^S0^S1^F1RADKY.TXT$^ 5$270$^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<TEntityRecord> lines;
+  std::vector<std::string> texts;
+  for (const TEntityRecord& e : drawing.entities) {
+    if (e.type == TEntityType::line) lines.push_back(e);
+    if (e.type == TEntityType::chars) texts.push_back(e.txt.Str());
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"ALPHA", "GAMMA TAB"}));
+  ASSERT_EQ(lines.size(), 4U);
+  // The leader stops at the arrow's base, short of the 10 m point where the arrow's sides meet.
+  const float end = lines[1].pt1.x;
+  EXPECT_NEAR(end, 10 * 1000 / 0.79375, 1);
+  EXPECT_FLOAT_EQ(lines[0].pt1.x, 0);
+  EXPECT_LT(lines[0].pt2.x, end - 1);
+  EXPECT_NEAR(lines[0].pt2.x, lines[1].pt2.x, 1e-2);
+}
+
 // Esc in the line chain only redraws: the chain goes on from the last point, so the next typed line
 // starts where the first ended.
 TEST_F(ProgramRun, EscInTheLineChainKeepsTheChain) {

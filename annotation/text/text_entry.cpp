@@ -296,6 +296,9 @@ void JustifyText(TEntityRecord& text, const TVec3& position, bool firstLine, boo
 bool CreateTextEntity(const TNewText& t, TTextAnchor& anchor) {
   using namespace text_entry;
   TEntityRecord r = LooseText(t.text, t.position);
+  const auto justify = [&](TEntityRecord& text) {
+    if (t.justify) JustifyText(text, t.position, t.firstLine, t.fitPending, anchor);
+  };
   const bool blank = IsBlank(t.text);
   if (t.fitPending) {
     if (!blank) EditDisplayPort().DrawEntity(r, kDrawErase);
@@ -310,19 +313,19 @@ bool CreateTextEntity(const TNewText& t, TTextAnchor& anchor) {
   }
   InitTextStyle(r, kTextKindGeneral);
   if (blank) {
-    JustifyText(r, t.position, t.firstLine, t.fitPending, anchor);
+    justify(r);
     return false;
   }
   TEntityStyle style = CurrentEntityStyle();
   style.width = Settings().Short(settings_at::kTextWidth);
   if (!AddEntity(r, style, Settings().CurrentLayer())) {
-    JustifyText(r, t.position, t.firstLine, t.fitPending, anchor);
+    justify(r);
     ReportEntityNotStored();
     return false;
   }
   const TTextSettings& current = CurrentTextSettings();
   WriteTextStyleAttributes(r, current.WinFont, current.StyleName.View(), current.FontName.View(), current.LogFont);
-  JustifyText(r, t.position, t.firstLine, t.fitPending, anchor);
+  justify(r);
   UpdateEntity(r);
   EditDisplayPort().DrawEntity(r, kDrawDraw);
   JournalEntityCreated(r);
@@ -425,8 +428,8 @@ std::int16_t Ask(TTextEntryState& s) {
       return AskPoint(s);
     case kStepImport: return 252;
     case kStepExport: return 258;
-    case kStepAlignment: return 254;
-    case kStepLeaders: return 255;
+    case kStepLeaders: return 254;
+    case kStepAlignment: return 255;
     case kStepFontTable:
       ClearKeyMenu();
       ShowExitKey();
@@ -486,8 +489,8 @@ void MenuKey(TTextEntryState& s, const TPointRequest& b) {
       return;
     }
     case 11: s.State = kStepFileMenu; return;
-    case 12: s.State = kStepAlignment; return;
-    case 14: s.State = kStepLeaders; return;
+    case 12: s.State = kStepLeaders; return;
+    case 14: s.State = kStepAlignment; return;
     case 15:
     case 16:
     case 17:

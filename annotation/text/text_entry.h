@@ -49,6 +49,8 @@ struct TNewText {
   bool firstLine = false;
   bool fitPending = false;
   TVec3 fit1{}, fit2{}, fit3{};
+  // Off: the text starts at its position whatever the drawing's alignment.
+  bool justify = true;
 };
 // Builds, fits, stores, aligns, draws and journals one text in the current layer. A blank text
 // stores nothing (a fit and the anchor of a first line are still taken). A text the layer refuses

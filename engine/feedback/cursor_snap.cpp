@@ -123,7 +123,8 @@ void PrepareCursorSnap(const TCursorSettings& settings) {
     const TVec3 origin{FiniteOrZero(layer.gridorg.x), FiniteOrZero(layer.gridorg.y), FiniteOrZero(layer.gridorg.z)};
     const float stepX = layer.snapdivs.x;
     const float stepY = layer.snapdivs.y;
-    s.snapToGrid = layer.snapgrid && std::fabs(stepX) >= kLeastSnapStep && std::fabs(stepY) >= kLeastSnapStep;
+    s.snapToGrid = settings.snapSwitch && layer.snapgrid && std::fabs(stepX) >= kLeastSnapStep &&
+                   std::fabs(stepY) >= kLeastSnapStep;
     int count = 0;
     if (s.fixedOrtho != 0) {
       gridAngle = FiniteOrZero(s.fixedOrthoAngle);

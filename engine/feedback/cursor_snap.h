@@ -13,6 +13,7 @@ struct TCursorSettings {
   bool rawEcho = false;              // the echo follows the raw pointer, not the snapped point
   bool fullScreenCrosshair = false;
   std::int16_t crosshairPixels = 0;  // arm length when not full-screen
+  bool snapSwitch = true;            // off: no grid snap, whatever the layer sets
 };
 
 // The crosshair arm of a full-screen crosshair, in pixels.

@@ -67,6 +67,7 @@ struct TSnapCase {
   bool rawEcho = false;
   TVec3 raw{};
   TVec3 expected{};
+  bool snapOff = false;  // the run's grid-snap switch
 };
 
 TEST_F(CursorSnap, SnapsByGridSlopeAndOrthoFromTheBasePoint) {
@@ -97,6 +98,12 @@ TEST_F(CursorSnap, SnapsByGridSlopeAndOrthoFromTheBasePoint) {
        .raw = {80000.4f, 3},
        .expected = {80000.4f, 3}},
       {.name = "without the grid the raw point stays", .step = 32, .gridOff = true, .raw = {10, 3}, .expected = {10, 3}},
+      {.name = "the grid-snap switch off keeps the raw point",
+       .step = 32,
+       .ortho = false,
+       .raw = {10, 3},
+       .expected = {10, 3},
+       .snapOff = true},
       {.name = "fixed ortho overrides the layer",
        .fixed = true,
        .fixedAngle = 45 * kDegree,
@@ -159,7 +166,7 @@ TEST_F(CursorSnap, SnapsByGridSlopeAndOrthoFromTheBasePoint) {
     Sys().slopeLock = c.slope;
     Sys().slopeFactor = c.k;
     Sys().sideAreaSwitch = c.sideArea;
-    PrepareCursorSnap({.orthoSwitch = c.ortho, .rawEcho = c.rawEcho});
+    PrepareCursorSnap({.orthoSwitch = c.ortho, .rawEcho = c.rawEcho, .snapSwitch = !c.snapOff});
     Snap(c.raw.x, c.raw.y);
     EXPECT_NEAR(Sys().cursorPoint[0], c.expected.x, 2e-3);
     EXPECT_NEAR(Sys().cursorPoint[1], c.expected.y, 2e-3);
