@@ -11,6 +11,7 @@
 #include "annotation/fonts/vector_fonts.h"
 #include "annotation/fonts/windows_font_attributes.h"
 #include "annotation/fonts/windows_fonts.h"
+#include "annotation/text/text_placement.h"
 #include "database/access/entity_access.h"
 #include "database/ports/annotation.h"
 #include "database/records/attributes.h"
@@ -145,6 +146,7 @@ void InstallAnnotationServices() {
   InstallPort<TTextFontPort>(&textFonts);
   InstallPort<TFontServicesPort>(&fontServices);
   InstallPort<TComputedTextsPort>(&computedTexts);
+  InstallTextPlacement();
   // The engine's start loads the standard vector font and its stop gives the table back.
   TEngineServices& engine = EngineServices();
   engine.createFontTable = [] {

@@ -28,6 +28,9 @@
 #include "commands2d/trim/trim_between.h"
 #include "commands2d/junctions/join_lines.h"
 #include "commands2d/junctions/junction_modes.h"
+#include "commands2d/measure/area_volume.h"
+#include "commands2d/measure/length_totals.h"
+#include "commands2d/measure/measure_menu.h"
 #include "commands2d/parameters/parameters_menu.h"
 #include "commands2d/parameters/password_mode.h"
 #include "commands2d/parameters/unit_modes.h"
@@ -68,6 +71,9 @@ void RegisterCommands2dModes() {
   RegisterUnitModes();
   RegisterPasswordMode();
   RegisterValueListModes();
+  RegisterMeasureMenuMode();
+  RegisterLengthTotalsMode();
+  RegisterAreaVolumeMode();
 }
 
 }  // namespace kv

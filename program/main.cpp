@@ -11,6 +11,7 @@
 #include "annotation/annotation_modes.h"
 #include "annotation/annotation_services.h"
 #include "commands2d/commands2d_modes.h"
+#include "commands2d/ports/port_list.h"
 #include "database/database_services.h"
 #include "display/display_services.h"
 #include "engine/engine_services.h"
@@ -57,6 +58,7 @@ class TGuardBox final : public kv::platform::TMessageBox {
 void PrintPorts() {
   kv::TPortList ports = kv::ListPortsAndHooks();
   kv::ListDisplayListDevice(ports);
+  kv::ListCommands2dPorts(ports);
   for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }

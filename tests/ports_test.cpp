@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "commands2d/ports/port_list.h"
 #include "database/testing/fake_ports.h"
 #include "engine/testing/fake_ports.h"
 #include "files/file_layer_hooks.h"
@@ -23,7 +24,12 @@ namespace fs = std::filesystem;
 namespace kv {
 namespace {
 
-TPortList AllPorts() { return ListAllPorts(); }
+// The listing of the program: the lower folders' and the 2D commands', which main adds.
+TPortList AllPorts() {
+  TPortList list = ListAllPorts();
+  ListCommands2dPorts(list);
+  return list;
+}
 
 // Every port class that a header declares (it names its implementer), as "folder TName".
 std::set<std::string> DeclaredPorts() {
@@ -167,6 +173,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TOfficeHistoryPort", "files", "links", true},
       {"TUrlDownloadPort", "files", "links", true},
       {"TPofPreviewPort", "files", "render", true},
+      {"TTextPlacementPort", "commands2d", "annotation", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

@@ -25,6 +25,7 @@
 
 #include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_angles.h"
+#include "database/drawing/drawing_lengths.h"
 #include "foundation/text/length_format.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/view_state.h"
@@ -968,6 +969,31 @@ TEST_F(ProgramRun, TheGeometryMenuOffsetsALineAndDividesIt) {
   EXPECT_NEAR((points[1].mrkpnt.x - lines[0].pt1.x) / kMetre, 50, 1e-3);
 }
 
+// The measuring menu from root page 2 (F7): the length of a typed line of 100 m (F3, the line
+// picked halfway) placed as a text (F1) at a typed point above the pick; the saved drawing holds the
+// line and the text reading its length.
+TEST_F(ProgramRun, TheMeasuringMenuPlacesTheLengthOfALineAsAText) {
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^S0^S0^F7^F3^ 50$180$^F1^ 10$90$^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<TEntityRecord> lines, texts;
+  for (const TEntityRecord& e : drawing.entities) {
+    if (e.type == TEntityType::line) lines.push_back(e);
+    if (e.type == TEntityType::chars) texts.push_back(e);
+  }
+  ASSERT_EQ(lines.size(), 1U);
+  ASSERT_EQ(texts.size(), 1U);
+  TShortString length;
+  FormatCurrentLength(length, lines[0].pt2.x - lines[0].pt1.x);
+  EXPECT_EQ(texts[0].txt.Str(), length.Str());
+  constexpr double kMetre = 1000 / 0.79375;
+  EXPECT_NEAR((texts[0].start.x - lines[0].pt1.x) / kMetre, 50, 1e-3);
+  EXPECT_NEAR((texts[0].start.y - lines[0].pt1.y) / kMetre, 10, 1e-3);
+}
+
 // The drawing parameters from root page 2 (F10): the length units (F2) set to millimetres (F9), and
 // the pan step (F7) typed as 50 per cent; the saved drawing keeps both and is sound.
 TEST_F(ProgramRun, TheParametersMenuSetsUnitsAndPanStepThatTheDrawingKeeps) {
@@ -1363,7 +1389,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
   for (const char* real : {"TProgramStatePort", "TDrawingFilesPort", "TMessageBoxPort", "TEchoDrawPort", "TBreakPort",
                            "TStatusPort", "TLayerShellPort", "TSnapOptionsPort", "TKeyMenuWindowPort",
                            "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort", "TMainFileCommandsPort",
-                           "IDisplayListDevice", "TComputedTextsPort"}) {
+                           "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }

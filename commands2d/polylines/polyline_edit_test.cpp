@@ -13,6 +13,7 @@
 #include "commands2d/testing/polyline_fixture.h"
 #include "commands2d/testing/undo_labels.h"
 #include "database/drawing/drawing_settings.h"
+#include "database/access/picking.h"
 #include "database/drawing/length_text_builders.h"
 #include "database/objects/integrity_check.h"
 #include "database/records/sub_contours.h"

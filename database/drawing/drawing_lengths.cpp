@@ -18,6 +18,7 @@ TLengthSettings CurrentLengthSettings() {
   s.roundToDecimals = settings.Flag(unit_settings_at::kFixedDecimals);
   s.decimals = settings.Short(unit_settings_at::kDecimals);
   s.halfMillimetres = settings.Flag(unit_settings_at::kHalfMillimetres);
+  s.areaInAcres = settings.Flag(settings_at::kAreaInAcres);
   s.fiveMillimetres = ViewState().Flag(unit_view_at::kFiveMillimetres);
   return s;
 }

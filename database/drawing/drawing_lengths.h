@@ -40,7 +40,7 @@ bool FiveMillimetreRounding();
 void SetFiveMillimetreRounding(bool on);
 bool PaperUnitSizes();
 void SetPaperUnitSizes(bool on);
-// The drawing's unit settings. Areas in acres have no field in the stored records; they stay off.
+// The drawing's unit settings; areas in acres are the measuring commands' switch (kAreaInAcres).
 TLengthSettings CurrentLengthSettings();
 
 // The plain text of |x| with the unit words of the message file.

@@ -140,6 +140,8 @@ inline constexpr int kAutoJoinWalls = 1218;        // i16, 1: a wall chain's fre
 inline constexpr int kBreakWallLines = 1382;       // byte, a cut into a 2D wall splits its lines (else only closes them)
 // The text command's own settings, kept in bytes no file format names.
 inline constexpr int kTextAlignment = 1220;        // i16, typed texts: 0 left, 1 centred, 2 right
+// The measuring commands' own setting, in a byte no file format names.
+inline constexpr int kAreaInAcres = 1222;          // byte, areas of the feet and inch systems in acres
 inline constexpr int kTextLineFactor = 1430;       // f32, line distance of typed texts in text heights
 inline constexpr int kDirectTyping = 1438;         // byte, texts are typed onto the drawing (else line by line)
 inline constexpr int kPointInputSetting = 16;      // i16, the display's least text height in pixels (0..2048)

@@ -1,0 +1,50 @@
+// The 2D commands' port defaults and listing. Without the text commands a measured value becomes a
+// general text in the drawing's text parameters, carrying no style attributes.
+#include "commands2d/ports/annotation.h"
+#include "commands2d/ports/port_list.h"
+#include "database/access/entity_access.h"
+#include "database/access/extents.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/ports/display.h"
+#include "database/records/child_records.h"
+#include "database/records/entity_init.h"
+#include "database/records/text_records.h"
+#include "database/undo/entity_journal.h"
+
+namespace kv {
+namespace {
+namespace commands2d_ports {
+
+class TPlainTextPlacement final : public TTextPlacementPort {
+ public:
+  bool PlaceText(const TShortString& text, const TVec3& at) override {
+    if (IsBlankShortString(text)) return false;
+    TEntityRecord r;
+    InitEntityRecord(r, TEntityType::chars);
+    r.start = at;
+    r.txt = text;
+    InitTextStyle(r, kTextKindGeneral);
+    r.base = DrawingSettings().DefaultBase();
+    r.hite = DrawingSettings().DefaultHeight();
+    if (!AddEntity(r, CurrentEntityStyle(), DrawingSettings().CurrentLayer())) {
+      ReportEntityNotStored();
+      return false;
+    }
+    EditDisplayPort().DrawEntity(r, kDrawDraw);
+    JournalEntityCreated(r);
+    return true;
+  }
+};
+TPlainTextPlacement plainTextPlacement;
+
+}  // namespace commands2d_ports
+}  // namespace
+
+template <>
+TTextPlacementPort& DefaultPort<TTextPlacementPort>() {
+  return commands2d_ports::plainTextPlacement;
+}
+
+void ListCommands2dPorts(TPortList& list) { ListPort<TTextPlacementPort>(list, "TTextPlacementPort", "commands2d"); }
+
+}  // namespace kv
