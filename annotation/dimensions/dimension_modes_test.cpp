@@ -221,7 +221,7 @@ TEST_F(DimensionModes, LineParametersIncrementTolerancesAndLimits) {
   Key(6);
   h.Text("-500");
   h.Run();
-  EXPECT_GT(Real(settings_at::kDimBaselineIncrement), 0);
+  EXPECT_NEAR(Real(settings_at::kDimBaselineIncrement), 500 * 1259.8425, 0.1);  // metres, made positive
   EXPECT_TRUE(S().Flag(settings_at::kDimBaselineAuto));
   const float stored = Real(settings_at::kDimBaselineIncrement);
   Key(6);
