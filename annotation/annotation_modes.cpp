@@ -1,5 +1,6 @@
 #include "annotation/annotation_modes.h"
 
+#include "annotation/dimensions/dimension_commands.h"
 #include "annotation/dimensions/dimension_inputs.h"
 #include "annotation/dimensions/dimension_parameters.h"
 #include "annotation/text/text_entry.h"
@@ -10,6 +11,7 @@ void RegisterAnnotationModes() {
   RegisterTextModes();
   RegisterDimensionParameterModes();
   RegisterDimensionInputModes();
+  RegisterDimensionCommandModes();
 }
 
 }  // namespace kv
