@@ -3,7 +3,9 @@
 
 namespace kv {
 
-// The texts menu (250), the vector font choice (251) and the text position request (253).
+// The texts menu (250), the vector font choice (251), the text position request (253), the
+// dimensioning menu (300), linear dimensions (301), the dimension parameter menus (305-308) and the
+// dimension position inputs (315, 316) with their echoes.
 void RegisterAnnotationModes();
 
 }  // namespace kv

@@ -1006,6 +1006,25 @@ TEST_F(ProgramRun, TheParametersMenuSetsUnitsAndPanStepThatTheDrawingKeeps) {
   EXPECT_FLOAT_EQ(DrawingSettings().PanFraction(), 0.5f);
 }
 
+// The dimensioning menu (root page 2, F8) and its linear dimensions (F1): 10 m measured from a
+// typed point at 0 degrees, the dimension line asked 2 m above; the saved drawing holds one
+// dimension entity with a new drawing's arrows and gaps, and is sound.
+TEST_F(ProgramRun, TheDimensioningMenuStoresALinearDimension) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^F8^F1^ 0$0$ 10$0$ 2$90$^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  const TEntityRecord& dimension = drawing.entities[0];
+  EXPECT_EQ(dimension.type, TEntityType::disTxt);
+  EXPECT_FLOAT_EQ(dimension.dmarrsz, 0.5f);
+  EXPECT_FLOAT_EQ(dimension.dmexo1, 192);
+  EXPECT_FLOAT_EQ(dimension.dmexo2, 192);
+  EXPECT_NEAR(std::hypot(dimension.dmpt2.x - dimension.dmpt1.x, dimension.dmpt2.y - dimension.dmpt1.y), 12598.4,
+              0.5);
+}
+
 // The angle units of the parameters menu (root page 2, F10, F3): the geodetic preset (F7) is kept
 // with the drawing: degrees, clockwise, zero direction north.
 TEST_F(ProgramRun, TheParametersMenuSetsTheGeodeticAngleUnits) {

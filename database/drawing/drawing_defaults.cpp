@@ -44,6 +44,10 @@ constexpr TByteDefault kSettingsBytes[] = {
     {1382, 1},  // cuts into 2D walls split their lines
     {settings_at::kTextsAsText, 1},   // texts drawn as texts, not as placeholder boxes
     {settings_at::kDirectTyping, 1},  // texts typed straight onto the drawing
+    // Dimensions: texts above the line and placed by themselves, chains stepped without asking,
+    // one entity each, extension lines in DIN style.
+    {settings_at::kDimTextAbove, 1},   {settings_at::kDimAutoTextPlace, 1}, {settings_at::kDimBaselineAuto, 1},
+    {settings_at::kDimAsEntity, 1},    {settings_at::kDimDinStyle, 1},
 };
 
 constexpr TShortDefault kSettingsShorts[] = {
@@ -60,6 +64,9 @@ constexpr TShortDefault kSettingsShorts[] = {
     {980, 1},  {982, 1},                         // 1..15, else the repair resets their group
     {1016, 1}, {1114, 2},
     {1350, 1}, {1428, 300},                      // what the repair puts in place of 0
+    {settings_at::kDimDirection, 2},             // dimensions aligned with their points
+    {settings_at::kDimChainKind, 1},             // continuous chains
+    {settings_at::kDimTickWeight, 3},
 };
 
 constexpr TRealDefault kSettingsReals[] = {
@@ -71,6 +78,10 @@ constexpr TRealDefault kSettingsReals[] = {
     {settings_at::kPanFraction, kDefaultPanFraction},
     {896, 1},     {946, 32},    {960, 2},    {1138, 384},
     {settings_at::kTextLineFactor, 1.5f},  // line distance of typed texts: 1.5 text heights
+    // Dimensions: arrows of half the text size, gaps of 6 inches, stacked 2 feet apart.
+    {settings_at::kDimArrowSize, 0.5f},  {settings_at::kDimCentreMark, 96},    {settings_at::kDimExtOffset, 192},
+    {settings_at::kDimExtOffsetCurrent, 192}, {settings_at::kDimExtBeyond, 96}, {settings_at::kDimBaselineIncrement, 768},
+    {settings_at::kDimTextOffset, 96},
 };
 
 constexpr TTextDefault kSettingsTexts[] = {

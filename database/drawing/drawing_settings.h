@@ -160,6 +160,58 @@ inline constexpr int kAutosaveInterval = 364;      // i16, minutes, 0 no autosav
 inline constexpr int kSignFlag = 760;              // byte, the coordinate readout's sign flag
 inline constexpr int kHeightsDisplay = 779;        // byte, the working heights are shown
 inline constexpr int kUserCoordinates = 944;       // byte, the user-coordinate frame applies
+// The defaults of new dimensions and the dimensioning commands' own settings. Lengths are in
+// drawing units; the arrow size is a factor of the text size.
+inline constexpr int kDimSuppressExt1 = 2;           // byte, the first extension line is left out
+inline constexpr int kDimSuppressExt2 = 3;           // byte
+inline constexpr int kDimTextInsideHorizontal = 4;   // byte
+inline constexpr int kDimTextOutsideHorizontal = 5;  // byte
+inline constexpr int kDimTextAbove = 6;              // byte
+inline constexpr int kDimAutoTextPlace = 7;          // byte, a fitting text is placed without asking
+inline constexpr int kDimTolerance = 8;              // byte; excludes kDimLimits
+inline constexpr int kDimArrowSize = 10;             // f32
+inline constexpr int kDimCentreMark = 18;            // f32, negative: centre lines too
+inline constexpr int kDimExtOffset = 22;             // f32
+inline constexpr int kDimExtOffsetCurrent = 26;      // f32, the gap of a chain's next dimension
+inline constexpr int kDimExtBeyond = 30;             // f32
+inline constexpr int kDimBaselineIncrement = 34;     // f32
+inline constexpr int kDimTolPlus = 38;               // f32
+inline constexpr int kDimTolMinus = 42;              // f32
+inline constexpr int kDimDirection = 46;             // i16 0..3: horizontal, vertical, aligned, at the angle
+inline constexpr int kDimDirectionAngle = 50;        // f32, radians
+inline constexpr int kDimTickKind = 54;              // i16 0..2: arrow, oblique tick, the third kind
+inline constexpr int kDimOvershoot = 104;            // f32
+inline constexpr int kDimTextSize = kDimensionTextHeight;
+inline constexpr int kDimArrowRatio = 138;           // f32
+inline constexpr int kDimChainMinDistance = 632;     // f32
+inline constexpr int kDimChainTolerance = 636;       // f32
+inline constexpr int kDimChainKind = 640;            // i16, 0 baseline, 1 continuous
+inline constexpr int kDimChainIgnorePoints = 642;    // byte
+inline constexpr int kDimBaselineAuto = 643;         // byte
+inline constexpr int kDimChainAllLayers = 648;       // byte
+inline constexpr int kDimAsEntity = 649;             // byte, else the parts are stored one by one
+inline constexpr int kDimChainOuterOnly = 650;       // byte
+inline constexpr int kDimBuilding = 653;             // byte, a dimension of a chain is being built
+inline constexpr int kDimTickWeight = 724;           // i16
+inline constexpr int kDimOutputMode = 726;           // i16 0..3, where the dimension drawing sends the parts
+inline constexpr int kDimDinStyle = 752;             // byte
+inline constexpr int kDimTextOffset = 754;           // f32
+inline constexpr int kDimTextWeight = kDimensionTextWidth;
+inline constexpr int kDimTextSlant = kDimensionTextSlant;
+inline constexpr int kDimTextAspect = kDimensionTextAspect;
+inline constexpr int kDimFont = kDimensionTextFont;
+inline constexpr int kDimTextColour = 980;           // i16, only 1..15 count
+inline constexpr int kDimTickColour = 982;           // i16, only 1..15 count
+inline constexpr int kDimLimits = 984;               // byte; excludes kDimTolerance
+inline constexpr int kDimAngleTolPlus = 986;         // f32, radians
+inline constexpr int kDimAngleTolMinus = 990;        // f32, radians
+inline constexpr int kDimAssociative = 1020;         // byte
+inline constexpr int kDimStartLinear = 1250;         // byte, the dimensioning menu starts with linear ones
+// How a vanishing tolerance is written: the unit settings' symbols switch and fixed decimals
+// (drawing_lengths.h) serve the dimensions too.
+inline constexpr int kDimNoUnitMark = 630;           // byte
+inline constexpr int kDimZeroDecimalsOn = 957;       // byte
+inline constexpr int kDimZeroDecimals = 958;         // i16, used 0..3
 }  // namespace settings_at
 
 // An arrow key moves the view by a quarter of the window.

@@ -12,27 +12,6 @@
 namespace kv {
 namespace {
 
-// Where the settings keep the defaults of new dimensions (type 10).
-namespace dimension_at {
-constexpr int kArrowSize = 10;           // f32
-constexpr int kSuppressExtension1 = 2;   // byte
-constexpr int kSuppressExtension2 = 3;   // byte
-constexpr int kTextInsideHorizontal = 4;   // byte
-constexpr int kTextOutsideHorizontal = 5;  // byte
-constexpr int kTextAboveLine = 6;        // byte
-constexpr int kExtensionOffset1 = 22;    // f32
-constexpr int kExtensionOffset2 = 26;    // f32
-constexpr int kExtensionExtend = 30;     // f32
-constexpr int kLineIncrement = 34;       // f32
-constexpr int kTickSize = 54;            // i16
-constexpr int kOvershoot = 104;          // f32
-constexpr int kArrowRatio = 138;         // f32
-constexpr int kTickWeight = 724;         // i16
-constexpr int kStandardDin = 752;        // byte
-constexpr int kTextOffset = 754;         // f32
-constexpr int kTextColour = 980;         // i16
-constexpr int kTickColour = 982;         // i16
-}  // namespace dimension_at
 
 // Texts of new wall dimensions: the sill prefix, the seven recess prefixes, the floor suffix and
 // the font.
@@ -53,19 +32,19 @@ void InitSolid(TEntityRecord& r) {
 
 void InitDimension(TEntityRecord& r) {
   const TDrawingSettings& s = DrawingSettings();
-  namespace at = dimension_at;
+  namespace at = settings_at;
   r.dmpt1 = r.dmpt2 = r.dmpt3 = r.dmtxtpt = ZeroVec;
-  r.dmexo1 = s.Real(at::kExtensionOffset1);
-  r.dmexo2 = s.Real(at::kExtensionOffset2);
-  r.dmexe = s.Real(at::kExtensionExtend);
-  r.dmdli = s.Real(at::kLineIncrement);
+  r.dmexo1 = s.Real(at::kDimExtOffset);
+  r.dmexo2 = s.Real(at::kDimExtOffsetCurrent);
+  r.dmexe = s.Real(at::kDimExtBeyond);
+  r.dmdli = s.Real(at::kDimBaselineIncrement);
   r.dmang = 0;
   r.dmdis = 0;
-  r.dmovr = s.Real(at::kOvershoot);
+  r.dmovr = s.Real(at::kDimOvershoot);
   r.dmfudge = 0;
   r.dmtxtsz = s.Real(settings_at::kDimensionTextHeight);
-  r.dmarrsz = s.Real(at::kArrowSize);
-  r.arratio = s.Real(at::kArrowRatio);
+  r.dmarrsz = s.Real(at::kDimArrowSize);
+  r.arratio = s.Real(at::kDimArrowRatio);
   r.dmangl = 0;
   r.dmaspt = s.Real(settings_at::kDimensionTextAspect);
   r.dmtang = 0;
@@ -73,26 +52,26 @@ void InitDimension(TEntityRecord& r) {
   r.dmslnt = s.Real(settings_at::kDimensionTextSlant);
   r.dminc = r.dmtm = r.dmlpts = 0;
   r.dmtxtwt = s.Short(settings_at::kDimensionTextWidth);
-  r.dmtic = s.Short(at::kTickSize);
+  r.dmtic = s.Short(at::kDimTickKind);
   r.dmtype = 2;
   r.dmldr = false;
-  r.dmtih = s.Flag(at::kTextInsideHorizontal);
-  r.dmtoh = s.Flag(at::kTextOutsideHorizontal);
-  r.dmse1 = s.Flag(at::kSuppressExtension1);
-  r.dmse2 = s.Flag(at::kSuppressExtension2);
+  r.dmtih = s.Flag(at::kDimTextInsideHorizontal);
+  r.dmtoh = s.Flag(at::kDimTextOutsideHorizontal);
+  r.dmse1 = s.Flag(at::kDimSuppressExt1);
+  r.dmse2 = s.Flag(at::kDimSuppressExt2);
   r.dmman = r.dmassoc = false;
-  r.dmtad = s.Flag(at::kTextAboveLine);
+  r.dmtad = s.Flag(at::kDimTextAbove);
   r.frstpt = ZeroVec;
   r.nolftmk = r.nortmk = false;
-  r.ticwgt = s.Short(at::kTickWeight);
-  r.dinstd = s.Flag(at::kStandardDin);
-  r.txtoff = s.Real(at::kTextOffset);
+  r.ticwgt = s.Short(at::kDimTickWeight);
+  r.dinstd = s.Flag(at::kDimDinStyle);
+  r.txtoff = s.Real(at::kDimTextOffset);
   r.dmfont = s.String(settings_at::kDimensionTextFont, kFontNameMax);
   for (TVec3& p : r.dmldrpt) p = ZeroVec;
   r.dmtolp = r.dmtolm = 0;
   r.dmtol = r.dmlim = false;
-  r.txtclr = s.Short(at::kTextColour);
-  r.ticclr = s.Short(at::kTickColour);
+  r.txtclr = s.Short(at::kDimTextColour);
+  r.ticclr = s.Short(at::kDimTickColour);
   r.WinFont = 0;
 }
 

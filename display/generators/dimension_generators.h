@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "database/access/display_context.h"
+#include "database/drawing/drawing_settings.h"
 #include "database/records/entity_record.h"
 #include "display/pipeline/vectoriser_callbacks.h"
 #include "geometry/vectors.h"
@@ -22,8 +23,8 @@ namespace kv {
 // Drawing settings the generator reads: the target word, the switch that gives the parts the
 // current style instead of the dimension's, and the text angle, which holds the angle of the text
 // part being made and is put back afterwards.
-inline constexpr int kDimensionTargetAt = 726;        // i16
-inline constexpr int kDimensionPartsCurrentStyleAt = 651;  // byte
+inline constexpr int kDimensionTargetAt = settings_at::kDimOutputMode;  // i16
+inline constexpr int kDimensionPartsCurrentStyleAt = 651;            // byte
 inline constexpr int kTextPartAngleAt = 268;           // f32
 
 inline constexpr std::int16_t kDimensionPartsDrawn = 0;

@@ -504,13 +504,13 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
        }},
       {"RubberBandPoint", 315, &r315, [&](std::int16_t& r) { RequestRubberBandPoint(2.5f, -8, r315, r); },
        [&] {
-         EXPECT_EQ(r315.real, 2.5f);
-         EXPECT_EQ(r315.value, -8);
+         EXPECT_EQ(r315.width, 2.5f);
+         EXPECT_EQ(r315.angle, -8);
        }},
       {"RubberBandBox", 316, &r316, [&](std::int16_t& r) { RequestRubberBandBox(a, b, r316, r); },
        [&] {
-         ExpectPoint(r316.point, 1, 2, 3);
-         ExpectPoint(r316.point2, 4, 5, 6);
+         ExpectPoint(r316.p1, 1, 2, 3);
+         ExpectPoint(r316.p2, 4, 5, 6);
        }},
       {"391", 391, &r391,
        [&](std::int16_t& r) {

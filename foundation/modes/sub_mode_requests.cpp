@@ -63,17 +63,17 @@ void RequestMode313(void* pointer, void* pointer2, TMode313Request& block, std::
   b.pointer2 = pointer2;
 }
 
-void RequestRubberBandPoint(float real, std::int32_t value, TRubberBandPointRequest& block, std::int16_t& result) {
+void RequestRubberBandPoint(float width, float angle, TRubberBandPointRequest& block, std::int16_t& result) {
   TRubberBandPointRequest& b = AimModeRequest(block, 315, result);
-  b.real = real;
-  b.value = value;
+  b.width = width;
+  b.angle = angle;
 }
 
-void RequestRubberBandBox(const float (&point)[3], const float (&point2)[3], TRubberBandBoxRequest& block,
+void RequestRubberBandBox(const float (&p1)[3], const float (&p2)[3], TRubberBandBoxRequest& block,
                           std::int16_t& result) {
   TRubberBandBoxRequest& b = AimModeRequest(block, 316, result);
-  CopyPoint(b.point, point);
-  CopyPoint(b.point2, point2);
+  CopyPoint(b.p1, p1);
+  CopyPoint(b.p2, p2);
 }
 
 void RequestMode391(float* first, float* second, float* side, float* farFirst, float* farSecond,

@@ -72,19 +72,27 @@ struct TMode313Request {
 };
 void RequestMode313(void* pointer, void* pointer2, TMode313Request& block, std::int16_t& result);
 
-// Mode 315.
+// Mode 315: a point asked with the outline of a dimension text at the cursor; the result kind is
+// 0 a point, 1 another input, 2 a key (its code in `key`).
 struct TRubberBandPointRequest {
-  float real = 0;
-  std::int32_t value = 0;
-};
-void RequestRubberBandPoint(float real, std::int32_t value, TRubberBandPointRequest& block, std::int16_t& result);
-
-// Mode 316.
-struct TRubberBandBoxRequest {
+  float width = 0;  // of the text group, in drawing units
+  float angle = 0;  // of the text, radians
+  std::int16_t key = 0;
+  std::uint8_t resultKind = 0;
   float point[3] = {};
-  float point2[3] = {};
 };
-void RequestRubberBandBox(const float (&point)[3], const float (&point2)[3], TRubberBandBoxRequest& block,
+void RequestRubberBandPoint(float width, float angle, TRubberBandPointRequest& block, std::int16_t& result);
+
+// Mode 316: the dimension-line point of a linear dimension between p1 and p2, the dimension shown at
+// the cursor; the results as mode 315's.
+struct TRubberBandBoxRequest {
+  float p1[3] = {};
+  float p2[3] = {};
+  float point[3] = {};
+  std::int16_t key = 0;
+  std::uint8_t resultKind = 0;
+};
+void RequestRubberBandBox(const float (&p1)[3], const float (&p2)[3], TRubberBandBoxRequest& block,
                           std::int16_t& result);
 
 // Mode 350 (the hatch worker) has its block and request with the hatch modes (symbols/hatch/hatch_modes.h).

@@ -1,0 +1,246 @@
+// Linear dimensions and the dimensioning menu through the engine: one dimension entity in one undo
+// step, a refused point, dimensions stored part by part, a locked layer, and the settings the menu
+// and the command put back on every way out.
+#include "annotation/dimensions/dimension_commands.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "annotation/dimensions/dimension_parameters.h"
+#include "annotation/testing/annotation_harness.h"
+#include "annotation/testing/new_drawing_settings.h"
+#include "commands2d/testing/undo_labels.h"
+#include "database/access/entity_access.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
+#include "database/drawing/zoom_table.h"
+#include "database/layers/layers.h"
+#include "database/undo/undo_journal.h"
+#include "display/pipeline/view_window.h"
+#include "engine/input/key_conversion.h"
+#include "foundation/modes/function_keys.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/text/text_builders.h"
+#include "geometry/constants.h"
+
+namespace kv {
+namespace {
+namespace dimension_commands_test {
+
+class DimensionCommands : public ::testing::Test {
+ protected:
+  DimensionCommands() {
+    testing::UseNewDrawingSettings();
+    InitUndoJournals();
+    ClearUndoJournals();
+    TDrawingSettings& d = DrawingSettings();
+    d.SetString(settings_at::kDimFont, kSettingsFontNameMax, "ROMAN");
+    d.SetFlag(settings_at::kDimBaselineAuto, false);
+    ZoomTable().SetOrigin(0, 0);
+    ZoomTable().SetCurrentFactor(1);
+    UpdateViewWindow();
+  }
+  ~DimensionCommands() override { CloseUndoJournals(); }
+
+  std::vector<TEntityRecord> Entities() {
+    std::vector<TEntityRecord> out;
+    for (TEntityAddress a : h.Chain(DrawingSettings().CurrentLayer())) {
+      TEntityRecord r;
+      if (ReadEntity(r, a)) out.push_back(r);
+    }
+    return out;
+  }
+  int Count(TEntityType type) {
+    int n = 0;
+    for (const TEntityRecord& r : Entities()) n += r.type == type;
+    return n;
+  }
+  int Infos(std::int16_t message) {
+    TShortString text;
+    AssignMessageText(text, kShortStringMax, message);
+    int n = 0;
+    const std::string reported = "info " + std::to_string(message);
+    for (const std::string& c : h.engine.calls) n += c == reported;
+    for (const std::string& shown : h.InfoTexts()) n += shown == text.View();
+    return n;
+  }
+  void Key(int n) { h.Key(FunctionKeyCode(n)); }
+  // p1 and p2 measured, the dimension line through the third point.
+  void Dimension(float x1, float y1, float x2, float y2, float x3, float y3) {
+    h.Point(x1, y1);
+    h.Point(x2, y2);
+    h.Point(x3, y3);
+  }
+
+  testing::TAnnotationHarness h;
+};
+
+TEST_F(DimensionCommands, AHorizontalDimensionIsOneEntityInOneUndoStep) {
+  DrawingSettings().SetShort(settings_at::kDimDirection, 0);
+  Dimension(100, 100, 300, 120, 200, 300);
+  h.Run(kLinearDimensionMode);
+  std::vector<TEntityRecord> all = Entities();
+  ASSERT_EQ(all.size(), 1u);
+  const TEntityRecord& r = all[0];
+  EXPECT_EQ(r.type, TEntityType::disTxt);
+  EXPECT_NEAR(r.dmpt3.x, 100, 1e-3);  // the foot of p1
+  EXPECT_NEAR(r.dmpt3.y, 300, 1e-3);
+  EXPECT_EQ(r.frstpt.x, 100);
+  EXPECT_EQ(r.dmangl, 0);
+  EXPECT_EQ(r.dmtang, 0);
+  EXPECT_EQ(r.dminc, 0);
+  EXPECT_FLOAT_EQ(r.dmarrsz, 0.5f);
+  EXPECT_NEAR(r.dmtxtpt.y, 300 - r.dmtxtsz / 2, 1e-3);
+  EXPECT_EQ(testing::LastUndoLabel(), testing::UndoLabelOf(Msg(3253)));
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kLinearDimensionMode, 3}));
+  Key(20);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  Undo();  // one step takes it all
+  EXPECT_TRUE(Entities().empty());
+}
+
+TEST_F(DimensionCommands, PointsWithNoLengthInTheDirectionAreAskedAgain) {
+  DrawingSettings().SetShort(settings_at::kDimDirection, 0);
+  h.Point(100, 100);
+  h.Point(100, 300);  // straight above: nothing to measure horizontally
+  h.Run(kLinearDimensionMode);
+  EXPECT_EQ(Infos(Msg(724)), 1);
+  h.Point(250, 300);
+  h.Point(200, 400);
+  h.Run();
+  EXPECT_EQ(Count(TEntityType::disTxt), 1);
+}
+
+TEST_F(DimensionCommands, DirectionKeys) {
+  h.Run(kLinearDimensionMode);
+  for (int n : {1, 2, 3}) {
+    Key(n);
+    h.Run();
+    EXPECT_EQ(DrawingSettings().Short(settings_at::kDimDirection), n - 1);
+  }
+  Key(4);
+  h.Text("30");
+  h.Run();
+  EXPECT_EQ(DrawingSettings().Short(settings_at::kDimDirection), 3);
+  EXPECT_NEAR(DrawingSettings().Real(settings_at::kDimDirectionAngle), 30 * Pi / 180, 1e-5);
+}
+
+TEST_F(DimensionCommands, WithoutDimensionEntitiesThePartsAreStored) {
+  DrawingSettings().SetShort(settings_at::kDimDirection, 0);
+  h.Run(kLinearDimensionMode);
+  Key(5);
+  h.Run();
+  EXPECT_FALSE(DrawingSettings().Flag(settings_at::kDimAsEntity));
+  EXPECT_EQ(Infos(Msg(1023)), 1);
+  Dimension(100, 100, 300, 100, 200, 250);
+  h.Key(testing::kEnterKey);  // the text as offered
+  h.Run();
+  EXPECT_EQ(Count(TEntityType::disTxt), 0);
+  EXPECT_GE(Count(TEntityType::line), 3);  // dimension line and extension lines
+  EXPECT_EQ(Count(TEntityType::chars), 1);
+  EXPECT_EQ(DrawingSettings().Short(settings_at::kDimOutputMode), 0);
+  EXPECT_EQ(testing::LastUndoLabel(), testing::UndoLabelOf(Msg(3253)));
+  Key(20);
+  h.Run();
+  Undo();
+  EXPECT_TRUE(Entities().empty());
+}
+
+TEST_F(DimensionCommands, ALockedLayerStoresNothingAndSaysSo) {
+  TLayerRecord layer;
+  ASSERT_TRUE(ReadLayer(DrawingSettings().CurrentLayer(), layer));
+  layer.owneratr = true;
+  WriteLayer(layer);
+  Dimension(100, 100, 300, 120, 200, 300);
+  h.Run(kLinearDimensionMode);
+  EXPECT_TRUE(Entities().empty());
+  EXPECT_EQ(Infos(Msg(5041)), 1);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kLinearDimensionMode, 3}));
+}
+
+TEST_F(DimensionCommands, EveryWayOutPutsTheGapsBack) {
+  for (const std::int16_t end : {kBackKey, testing::kEscapeKey, std::int16_t{3}}) {
+    SCOPED_TRACE(end);
+    TDrawingSettings& d = DrawingSettings();
+    d.SetReal(settings_at::kDimExtOffset, 192);
+    d.SetReal(settings_at::kDimExtOffsetCurrent, 192);
+    h.Point(100, 100);
+    h.Run(kLinearDimensionMode);
+    // Whatever a chain step did to them while the command ran.
+    d.SetReal(settings_at::kDimExtOffset, 999);
+    d.SetReal(settings_at::kDimExtOffsetCurrent, 999);
+    d.SetShort(settings_at::kDimOutputMode, 3);
+    if (end == kBackKey) {
+      h.Key(kBackKey);
+      h.Key(kBackKey);
+    } else {
+      h.Key(kKeyCtrlC);
+    }
+    h.Run();
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+    EXPECT_EQ(d.Real(settings_at::kDimExtOffset), 192);
+    EXPECT_EQ(d.Real(settings_at::kDimExtOffsetCurrent), 192);
+    EXPECT_EQ(d.Short(settings_at::kDimOutputMode), 0);
+  }
+}
+
+TEST_F(DimensionCommands, TheMenuRunsLinearDimensionsAndPutsTheTextSettingsBack) {
+  TDrawingSettings& d = DrawingSettings();
+  d.SetReal(settings_at::kTextHeight, 50);
+  d.SetReal(settings_at::kTextAngle, 0.5f);
+  d.SetShort(settings_at::kTextWidth, 3);
+  d.SetReal(settings_at::kTextSlant, 0.2f);
+  d.SetReal(settings_at::kTextAspect, 0.7f);
+  d.SetDefaultBase(10);
+  d.SetDefaultHeight(300);
+  d.SetLengthUnitSystem(3);
+  ViewState().SetWallDimUnitSwitch(true);
+  ViewState().SetWallDimUnitSystem(7);
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel);
+    h.Run(kDimensioningMenuMode);
+    EXPECT_EQ(d.Real(settings_at::kTextHeight), d.Real(settings_at::kDimTextSize));
+    EXPECT_EQ(d.LengthUnitSystem(), 7);
+    EXPECT_EQ(d.DefaultHeight(), 10);
+    Key(1);
+    h.Run();
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kDimensioningMenuMode, kLinearDimensionMode, 3}));
+    Key(20);
+    h.Run();
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kDimensioningMenuMode, 11, 3}));
+    h.Key(cancel ? kKeyCtrlC : kBackKey);
+    h.Run();
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+    EXPECT_EQ(d.Real(settings_at::kTextHeight), 50);
+    EXPECT_EQ(d.Real(settings_at::kTextAngle), 0.5f);
+    EXPECT_EQ(d.Short(settings_at::kTextWidth), 3);
+    EXPECT_EQ(d.Real(settings_at::kTextSlant), 0.2f);
+    EXPECT_EQ(d.Real(settings_at::kTextAspect), 0.7f);
+    EXPECT_EQ(d.DefaultHeight(), 300);
+    EXPECT_EQ(d.LengthUnitSystem(), 3);
+    EXPECT_FALSE(d.Flag(settings_at::kDimBuilding));
+  }
+}
+
+TEST_F(DimensionCommands, ParallelDirectionsAndContinuousChainPoints) {
+  EXPECT_TRUE(AnglesParallel(0, 0.06f));
+  EXPECT_TRUE(AnglesParallel(0, Pi - 0.06f));
+  EXPECT_FALSE(AnglesParallel(0, 0.08f));
+  TDimensionChain chain;
+  chain.kind = kContinuousChain;
+  chain.basePoint = MakeVec(0, 0, 0);
+  chain.second = MakeVec(100, 0, 0);
+  chain.linePoint = MakeVec(0, 50, 0);
+  chain.direction = 0;
+  EXPECT_TRUE(IsValidChainPoint(chain, MakeVec(200, 30, 0), 1));
+  EXPECT_FALSE(IsValidChainPoint(chain, MakeVec(50, 0, 0), 1));     // back towards the first
+  EXPECT_FALSE(IsValidChainPoint(chain, MakeVec(100.5f, 9, 0), 1));  // on the last one
+}
+
+}  // namespace dimension_commands_test
+}  // namespace
+}  // namespace kv
