@@ -283,6 +283,30 @@ TEST_F(ProgramRun, MovesAPickedLineFromTheRootMenu) {
   EXPECT_FLOAT_EQ(line.pt2.y, 0);
 }
 
+// F2 of the root menu copies a selection: a line of 100 m drawn, the displacement typed as 10 m at 0
+// degrees, Shift+F3 asks for four items in a row, the line picked at a point typed 60 m back from the
+// displacement's end. The drawing keeps the line and its copies 10, 20 and 30 m further on.
+TEST_F(ProgramRun, CopiesAPickedLineInARowFromTheRootMenu) {
+  const TRun run =
+      RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^S0^F2^ 0$0$ 10$0$^S3^4$^F1^ 60$180$^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 4U);
+  std::vector<float> starts;
+  for (const TEntityRecord& line : drawing.entities) {
+    EXPECT_EQ(line.type, TEntityType::line);
+    EXPECT_FLOAT_EQ(line.pt1.y, 0);
+    starts.push_back(line.pt1.x);
+  }
+  std::sort(starts.begin(), starts.end());
+  // The displacement is a tenth of the line's length.
+  const float step = (drawing.entities[0].pt2.x - drawing.entities[0].pt1.x) / 10;
+  EXPECT_GT(step, 0);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(starts[static_cast<std::size_t>(k)], k * step, 1e-2) << k;
+}
+
 // F1 on the root menu's second page zooms to a stored scale: the third entry picked with F3, the
 // scale command left with Shift+F10; the drawing saved at the end keeps the zoom step it was left at.
 TEST_F(ProgramRun, ZoomsToAStoredScaleFromTheRootMenu) {
