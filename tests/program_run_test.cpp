@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,7 @@
 #include "foundation/text/length_format.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/view_state.h"
+#include "database/layers/layers.h"
 #include "database/layers/zone_layers.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
@@ -305,6 +307,44 @@ TEST_F(ProgramRun, CopiesAPickedLineInARowFromTheRootMenu) {
   const float step = (drawing.entities[0].pt2.x - drawing.entities[0].pt1.x) / 10;
   EXPECT_GT(step, 0);
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(starts[static_cast<std::size_t>(k)], k * step, 1e-2) << k;
+}
+
+// On a drawing of two layers, F10 of the copy's selection copies into another layer: a line drawn,
+// the displacement typed, F10, the second layer's name typed, the line picked; the copy lies on the
+// second layer, 10 m further on.
+TEST_F(ProgramRun, CopiesAPickedLineIntoAnotherLayer) {
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    TLayerRecord layer;
+    ASSERT_EQ(CreateLayer(layer), kCreateLayerOk);
+    std::memset(layer.name, ' ', kLayerNameSize);
+    std::memcpy(layer.name, "DRUHA", 5);
+    ASSERT_TRUE(WriteLayer(layer));
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^S0^F2^ 0$0$ 10$0$^F0^DRUHA$^F1^ 60$180$^S0^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  const TEntityRecord& original = drawing.entities[0];
+  const TEntityRecord& copy = drawing.entities[1];
+  EXPECT_FALSE(SameAddress(original.layer, copy.layer));
+  TEntityAddress second;
+  for (const TLayerRecord& l : drawing.layerRecords)
+    if (std::string_view(l.name, 5) == "DRUHA") second = l.addr;
+  EXPECT_TRUE(SameAddress(copy.layer, second));
+  const float step = (original.pt2.x - original.pt1.x) / 10;
+  EXPECT_NEAR(copy.pt1.x - original.pt1.x, step, 1e-2);
+  EXPECT_FLOAT_EQ(copy.pt1.y, original.pt1.y);
 }
 
 // F1 on the root menu's second page zooms to a stored scale: the third entry picked with F3, the

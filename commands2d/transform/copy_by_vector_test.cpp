@@ -67,6 +67,7 @@ class CopyByVectorTest : public testing::TConstructionFixture {
     RegisterTransformModes();
     testing::RegisterSelectionStandIn(select_);
     for (std::int16_t mode : {kCopyToLayerMode, kCopyToZoneMode}) {
+      UnregisterMode(mode);
       RegisterMode(mode, DefineMode<TNothing, TVec3>(
                              [mode](TNothing&, TVec3& d) {
                                calls->vectors.push_back({mode, d});

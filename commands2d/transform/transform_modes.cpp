@@ -3,6 +3,7 @@
 #include "commands2d/transform/array_copies.h"
 #include "commands2d/transform/copy_by_vector.h"
 #include "commands2d/transform/enlarge.h"
+#include "commands2d/transform/layer_zone_transfer.h"
 #include "commands2d/transform/rotate.h"
 
 namespace kv {
@@ -10,6 +11,7 @@ namespace kv {
 void RegisterTransformModes() {
   RegisterCopyByVectorMode();
   RegisterArrayCopyModes();
+  RegisterLayerTransferModes();
   RegisterEnlargeMirrorModes();
   RegisterRotateMode();
 }
