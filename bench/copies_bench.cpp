@@ -1,9 +1,11 @@
-// Copying a selection: 100,000 lines copied once by a displacement in one undo step, the break
-// asked before every entity (entities per second; the move reaches about a million); and
-// rectangular arrays of a selection, each copy placed, journalled and numbered (copies per
-// second). A drawing store holds about half a million lines, so the arrays stay near 100,000
-// copies: 100 x 100 items of 10 entities and 100 x 20 items of 50.
+// Copying a selection: lines copied once by a displacement in one undo step, the break asked
+// before every entity (entities per second; the move reaches about a million); and rectangular
+// arrays of a selection, each copy placed, journalled and numbered (copies per second). A drawing
+// store holds about 170,000 lines, so the copy takes 50,000 lines (100,000 with their copies) and
+// the arrays stay near 100,000 copies: 100 x 100 items of 10 entities and 100 x 20 items of 50.
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "commands2d/transform/array_copies.h"
 #include "commands2d/transform/copy_by_vector.h"
@@ -37,17 +39,24 @@ void BM_CopyLinesOnce(benchmark::State& state) {
       testing::TDrawingFixture drawing(1);
       if (!InitUndoJournals()) state.SkipWithError("no undo journal");
       ClearUndoJournals();
-      if (!FillSelection(drawing, n)) state.SkipWithError("the store or the set is full");
+      if (!FillSelection(drawing, n)) {
+        state.SkipWithError("the store or the set is full");
+        break;
+      }
       state.ResumeTiming();
-      if (RunCopyByVector(MakeVec(10, 5, 0), 1) != n) state.SkipWithError("not every line was copied");
+      const std::int32_t copied = RunCopyByVector(MakeVec(10, 5, 0), 1);
       state.PauseTiming();
       CloseUndoJournals();
+      if (copied != n) {
+        state.SkipWithError(("copied " + std::to_string(copied) + " of " + std::to_string(n)).c_str());
+        break;
+      }
     }
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_CopyLinesOnce)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyLinesOnce)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RectangularArray(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
@@ -59,7 +68,10 @@ void BM_RectangularArray(benchmark::State& state) {
       testing::TDrawingFixture drawing(1);
       if (!InitUndoJournals()) state.SkipWithError("no undo journal");
       ClearUndoJournals();
-      if (!FillSelection(drawing, n)) state.SkipWithError("the store or the set is full");
+      if (!FillSelection(drawing, n)) {
+        state.SkipWithError("the store or the set is full");
+        break;
+      }
       TEntityFilter filter;
       InitEntityFilter(filter);
       SetFilterSelectionSet(filter, kSelectionResultSet);
@@ -69,9 +81,13 @@ void BM_RectangularArray(benchmark::State& state) {
       array.spacingX = 2000;
       array.spacingY = 2000;
       state.ResumeTiming();
-      if (RunRectangularArray(filter, array) != copies) state.SkipWithError("the store refused copies");
+      const std::int32_t placed = RunRectangularArray(filter, array);
       state.PauseTiming();
       CloseUndoJournals();
+      if (placed != copies) {
+        state.SkipWithError(("placed " + std::to_string(placed) + " of " + std::to_string(copies)).c_str());
+        break;
+      }
     }
     state.ResumeTiming();
   }
