@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "foundation/text/length_format.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/view_state.h"
+#include "database/layers/layers.h"
 #include "database/layers/zone_layers.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
@@ -282,6 +284,68 @@ TEST_F(ProgramRun, MovesAPickedLineFromTheRootMenu) {
   EXPECT_NEAR(line.pt2.x - line.pt1.x, 10 * shift, 1);
   EXPECT_FLOAT_EQ(line.pt1.y, 0);
   EXPECT_FLOAT_EQ(line.pt2.y, 0);
+}
+
+// F2 of the root menu copies a selection: a line of 100 m drawn, the displacement typed as 10 m at 0
+// degrees, Shift+F3 asks for four items in a row, the line picked at a point typed 60 m back from the
+// displacement's end. The drawing keeps the line and its copies 10, 20 and 30 m further on.
+TEST_F(ProgramRun, CopiesAPickedLineInARowFromTheRootMenu) {
+  const TRun run =
+      RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^S0^F2^ 0$0$ 10$0$^S3^4$^F1^ 60$180$^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 4U);
+  std::vector<float> starts;
+  for (const TEntityRecord& line : drawing.entities) {
+    EXPECT_EQ(line.type, TEntityType::line);
+    EXPECT_FLOAT_EQ(line.pt1.y, 0);
+    starts.push_back(line.pt1.x);
+  }
+  std::sort(starts.begin(), starts.end());
+  // The displacement is a tenth of the line's length.
+  const float step = (drawing.entities[0].pt2.x - drawing.entities[0].pt1.x) / 10;
+  EXPECT_GT(step, 0);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(starts[static_cast<std::size_t>(k)], k * step, 1e-2) << k;
+}
+
+// On a drawing of two layers, F10 of the copy's selection copies into another layer: a line drawn,
+// the displacement typed, F10, the second layer's name typed, the line picked; the copy lies on the
+// second layer, 10 m further on.
+TEST_F(ProgramRun, CopiesAPickedLineIntoAnotherLayer) {
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    TLayerRecord layer;
+    ASSERT_EQ(CreateLayer(layer), kCreateLayerOk);
+    std::memset(layer.name, ' ', kLayerNameSize);
+    std::memcpy(layer.name, "DRUHA", 5);
+    ASSERT_TRUE(WriteLayer(layer));
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^S0^F2^ 0$0$ 10$0$^F0^DRUHA$^F1^ 60$180$^S0^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  const TEntityRecord& original = drawing.entities[0];
+  const TEntityRecord& copy = drawing.entities[1];
+  EXPECT_FALSE(SameAddress(original.layer, copy.layer));
+  TEntityAddress second;
+  for (const TLayerRecord& l : drawing.layerRecords)
+    if (std::string_view(l.name, 5) == "DRUHA") second = l.addr;
+  EXPECT_TRUE(SameAddress(copy.layer, second));
+  const float step = (original.pt2.x - original.pt1.x) / 10;
+  EXPECT_NEAR(copy.pt1.x - original.pt1.x, step, 1e-2);
+  EXPECT_FLOAT_EQ(copy.pt1.y, original.pt1.y);
 }
 
 // F1 on the root menu's second page zooms to a stored scale: the third entry picked with F3, the

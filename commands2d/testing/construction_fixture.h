@@ -24,9 +24,9 @@ class TConstructionFixture : public ::testing::Test {
  protected:
   ~TConstructionFixture() override { Drop(); }
 
-  void Fresh() {
+  void Fresh(int layerCount = 2) {
     Drop();
-    harness_.emplace();
+    harness_.emplace(layerCount);
     InitUndoJournals();
     ClearUndoJournals();
   }

@@ -44,6 +44,7 @@ constexpr std::int16_t kMoveMenuNumber = 22;
 constexpr std::int16_t kMoveSelectionMenuNumber = 277;
 constexpr std::int16_t kBackMenuKey = 20;
 
+constexpr std::int16_t kMoveDisplacementMessage = Msg(1478);
 constexpr std::int16_t kCopyOnMessage = Msg(1461);
 constexpr std::int16_t kCopyOffMessage = Msg(1462);
 constexpr std::int16_t kAccumulateOnMessage = Msg(1603);
@@ -175,7 +176,7 @@ void SetSelectKeys(const TMoveState& s) {
 
 void DisplacementDefined(TMoveState& s) {
   s.noDisplacement = 0;
-  ShowDisplacementInfo(s.d);
+  ShowDisplacement(s.d, kMoveDisplacementMessage);
   SetLastDisplacement(s.d);
   s.step = kMoveSelect;
 }
@@ -234,7 +235,7 @@ void MoveSelectKey(TMoveState& s, std::int16_t key) {
     case kKeyF8: s.step = kMoveFirstPoint; return;
     case kKeyF9:
       s.d = MakeVec(-s.d.x, -s.d.y, -s.d.z);
-      ShowDisplacementInfo(s.d);
+      ShowDisplacement(s.d, kMoveDisplacementMessage);
       return;
     case kKeyF10:
       if (MoveManyLayers()) s.step = kMoveCallLayer;
@@ -617,9 +618,9 @@ void MoveSelectionSet(const TVec3& d, std::int16_t set) {
   EndUndoStep(kMoveLabel);
 }
 
-void ShowDisplacementInfo(const TVec3& d) {
+void ShowDisplacement(const TVec3& d, std::int16_t message) {
   TShortString text;
-  AssignMessageText(text, kShortStringMax, Msg(1478));
+  AssignMessageText(text, kShortStringMax, message);
   AppendLength(text, kShortStringMax, static_cast<float>(std::hypot(double(d.x), double(d.y))));
   AppendMessageText(text, kShortStringMax, Msg(846));
   TShortString angle;

@@ -61,8 +61,9 @@ struct TMoveEcho {
 // pass, unless the user broke off.
 void MoveSelectionSet(const TVec3& d, std::int16_t set);
 
-// Info line: the plan length and the direction of d.
-void ShowDisplacementInfo(const TVec3& d);
+// Info line: the message, the plan length and the direction of d (the move shows 1478, the copy
+// 1477).
+void ShowDisplacement(const TVec3& d, std::int16_t message);
 
 // Echo kind 1 for set 15 with the echo's base: decides between box and entities and makes the
 // record current. DrawMoveEcho is the drawer of kind 1.

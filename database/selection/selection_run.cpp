@@ -19,10 +19,7 @@ constexpr std::uint16_t kAutoSelectionRunning = 0x8000;
 // A long run flashes the gauge now and then, so that it is seen to go on.
 constexpr std::int32_t kGaugeFlashEvery = 20;
 
-struct THeldAutoSelection {
-  std::uint16_t word = 0;
-  bool held = false;
-};
+}  // namespace
 
 THeldAutoSelection HoldAutoSelection(bool copying) {
   THeldAutoSelection held;
@@ -34,7 +31,7 @@ THeldAutoSelection HoldAutoSelection(bool copying) {
 }
 
 void ReleaseAutoSelection(const THeldAutoSelection& held, const std::vector<TEntityAddress>& copies,
-                          std::int16_t fromSet) {
+                          std::int16_t fromSet, bool flashGauge) {
   if (!held.held) return;
   DrawingSettings().SetAutoSelection(held.word);
   const std::uint16_t low = held.word & 0xFFu;
@@ -43,14 +40,16 @@ void ReleaseAutoSelection(const THeldAutoSelection& held, const std::vector<TEnt
   const int n = SingleBitIndex16(static_cast<TBitSet16>(low));
   if (n < 0 || n > 7) return;
   TEntityRecord r;
+  std::int32_t done = 0;
   for (TEntityAddress a : copies) {
     if (!ReadEntity(r, a)) continue;
     AddToSelectionSet(n, r);
     if (fromSet >= 0) RemoveFromSelectionSet(fromSet, r);
+    ++done;
+    if (flashGauge && done % kGaugeFlashEvery == 0) SetGaugeHighlight((done / kGaugeFlashEvery) % 2 == 0);
   }
+  if (flashGauge) SetGaugeHighlight(false);
 }
-
-}  // namespace
 
 bool TSelectionRun::AskBreak() {
   breakCode_ = static_cast<std::int16_t>(BreakPort().CheckBreak());

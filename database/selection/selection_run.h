@@ -24,6 +24,19 @@
 
 namespace kv {
 
+// The auto-selection word as a run of copies found it.
+struct THeldAutoSelection {
+  std::uint16_t word = 0;
+  bool held = false;
+};
+// With copying and the word's bit 15 on, the word is 0 until the release.
+THeldAutoSelection HoldAutoSelection(bool copying);
+// The word back, prompt 1389 when it names sets, and the copies in its set when it names one of
+// 0..7 (each leaving fromSet, unless that is below 0). With flashGauge, a long collection flashes
+// the gauge (off at the 20th, 60th, ... copy, on at the 40th, 80th, ...) and leaves it off.
+void ReleaseAutoSelection(const THeldAutoSelection& held, const std::vector<TEntityAddress>& copies,
+                          std::int16_t fromSet, bool flashGauge = false);
+
 // What a step did with its entity.
 enum class TRunStep : std::uint8_t {
   kDone,     // acted on: counted
