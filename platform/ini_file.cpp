@@ -198,6 +198,17 @@ bool TIniFile::SectionExists(std::string_view section) const {
   return FindSection(SplitLines(bytes_), Trim(section)).found;
 }
 
+std::vector<std::string> TIniFile::SectionNames() const {
+  std::vector<std::string> names;
+  for (const TLine& line : SplitLines(bytes_)) {
+    if (line.kind != TKind::kSection) continue;
+    bool seen = false;
+    for (const std::string& name : names) seen = seen || SameName(name, line.name);
+    if (!seen) names.emplace_back(line.name);
+  }
+  return names;
+}
+
 bool TIniFile::KeyExists(std::string_view section, std::string_view key) const {
   std::string value;
   return ReadValue(section, key, value);

@@ -43,6 +43,9 @@ class TIniFile {
   bool Modified() const { return modified_; }
 
   bool SectionExists(std::string_view section) const;
+  // The names of the sections in the file's order, each name once (the first spelling of names
+  // that differ only in case).
+  std::vector<std::string> SectionNames() const;
   bool KeyExists(std::string_view section, std::string_view key) const;
   // The value of the key; false when the section or the key is missing.
   bool ReadValue(std::string_view section, std::string_view key, std::string& value) const;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/testing/temp_folder.h"
@@ -59,6 +60,8 @@ TEST(IniFile, ReadsKeysAndSectionsWithoutCaseAndKeepsTheRawValue) {
   EXPECT_EQ(ini.ReadString("Root", "Nothing", "default"), "default");
   EXPECT_TRUE(ini.SectionExists("plot"));
   EXPECT_FALSE(ini.SectionExists("Hidden"));
+  // Each name once, in the file's order and first spelling.
+  EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"Root", "PLOT"}));
 }
 
 TEST(IniFile, AWriteChangesOnlyTheBytesOfItsValue) {

@@ -41,6 +41,13 @@ prepare_home() {
       install -D -m 0644 "$font" "$home/font/${font##*/}"
     fi
   done
+  # The shipped style file only where there is none: the user's own styles are saved into it.
+  local styles
+  for styles in data/font/*.sty; do
+    if [[ ! -e $home/font/${styles##*/} ]]; then
+      install -D -m 0644 "$styles" "$home/font/${styles##*/}"
+    fi
+  done
   local version
   version=$(sed -n 's/^project(Kavrel VERSION \([0-9]*\)\.\([0-9]*\)\.\([0-9]*\).*/\1.\2\3/p' CMakeLists.txt)
   local key="SOFTWARE\\Morvalin\\KAVREL\\$version\\ger_Zeltabor"

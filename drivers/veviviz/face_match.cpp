@@ -91,4 +91,34 @@ bool FindFamilyFace(const std::string& family, TFaceFile& face) {
   return found;
 }
 
+std::vector<TFamily> ListFamilies() {
+  std::vector<TFamily> families;
+  FcConfig* config = Config();
+  if (!config) return families;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, nullptr);
+  FcFontSet* set = (pattern && objects) ? FcFontList(config, pattern, objects) : nullptr;
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch || !family) continue;
+    FcChar8* format = nullptr;
+    const bool trueType = FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) == FcResultMatch && format &&
+                          (FcStrCmpIgnoreCase(format, Text("TrueType")) == 0 ||
+                           FcStrCmpIgnoreCase(format, Text("CFF")) == 0);
+    TFamily* known = nullptr;
+    for (TFamily& f : families) {
+      if (FcStrCmpIgnoreCase(Text(f.name), family) == 0) known = &f;
+    }
+    if (known) {
+      known->trueType = known->trueType || trueType;
+    } else {
+      families.push_back({reinterpret_cast<const char*>(family), trueType});
+    }
+  }
+  if (set) FcFontSetDestroy(set);
+  if (objects) FcObjectSetDestroy(objects);
+  if (pattern) FcPatternDestroy(pattern);
+  return families;
+}
+
 }  // namespace veviviz

@@ -2,6 +2,7 @@
 // The faces of Windows font requests, found through fontconfig in a configuration of the library's
 // own, made once (from FONTCONFIG_FILE when it is set) and kept for the process.
 #include <string>
+#include <vector>
 
 namespace veviviz {
 
@@ -18,5 +19,14 @@ bool MatchFace(const std::string& family, int weight, bool italic, TFaceFile& fa
 
 // The regular face of exactly that family (letters compared without case), if one is installed.
 bool FindFamilyFace(const std::string& family, TFaceFile& face);
+
+struct TFamily {
+  std::string name;
+  bool trueType = false;  // TrueType or OpenType outlines
+};
+
+// Every family of the configuration once (letters compared without case), by its first name; a
+// family counts as TrueType when any face of it has TrueType or OpenType outlines.
+std::vector<TFamily> ListFamilies();
 
 }  // namespace veviviz

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <numbers>
 #include <string>
@@ -318,4 +319,18 @@ VEV_EXPORT int32_t VEV_GetFaceMetrics(const char* faceName, int32_t* cellHeight,
   *cellHeight = static_cast<int32_t>(std::lround(known->second.second.cellHeight));
   *averageWidth = static_cast<int32_t>(std::lround(known->second.second.averageWidth));
   return 1;
+}
+
+VEV_EXPORT int32_t VEV_ListFamilies(char* buffer, int32_t size) {
+  std::string list;
+  for (const veviviz::TFamily& family : veviviz::ListFamilies()) {
+    if (family.name.find('\0') != std::string::npos) continue;
+    list += family.trueType ? 'T' : 'W';
+    list += family.name;
+    list += '\0';
+  }
+  list += '\0';
+  const auto needed = static_cast<int32_t>(list.size());
+  if (buffer && size >= needed) std::memcpy(buffer, list.data(), list.size());
+  return needed;
 }

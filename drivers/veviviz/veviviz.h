@@ -64,4 +64,10 @@ void ReleaseWindowsFont();
 // exactly that family (letters compared without case), as Windows lists a face's LOGFONT. 0 when
 // no installed face has the family, 1 otherwise.
 std::int32_t VEV_GetFaceMetrics(const char* faceName, std::int32_t* cellHeight, std::int32_t* averageWidth);
+
+// Our own entry: every font family of the library's configuration once, as "T" (TrueType or
+// OpenType outlines) or "W" (any other) followed by the family's name in UTF-8, each ended by a
+// zero byte, the list ended by one more. Writes at most size bytes and only a whole list; answers
+// the bytes the whole list takes, so a caller asks again with a buffer of that size.
+std::int32_t VEV_ListFamilies(char* buffer, std::int32_t size);
 }

@@ -218,3 +218,24 @@ TEST_F(Veviviz, FaceMetricsOfInstalledFamiliesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The families of the configuration, each once though DejaVu Sans has two faces; a buffer too
+// small for the whole list gets nothing and learns the size it needs.
+TEST_F(Veviviz, ListsEachFamilyOnceWithItsKind) {
+  const std::int32_t size = VEV_ListFamilies(nullptr, 0);
+  std::string small(static_cast<std::size_t>(size - 1), 'x');
+  EXPECT_EQ(VEV_ListFamilies(small.data(), size - 1), size);
+  EXPECT_EQ(small, std::string(static_cast<std::size_t>(size - 1), 'x'));
+  std::string list(static_cast<std::size_t>(size), 'x');
+  ASSERT_EQ(VEV_ListFamilies(list.data(), size), size);
+  std::vector<std::string> families;
+  for (std::size_t pos = 0; list[pos] != '\0'; pos = list.find('\0', pos) + 1) {
+    families.push_back(list.c_str() + pos);
+  }
+  std::sort(families.begin(), families.end());
+  EXPECT_EQ(families, (std::vector<std::string>{"TDejaVu Sans", "TDejaVu Sans Mono", "TDejaVu Serif"}));
+}
+
+}  // namespace
