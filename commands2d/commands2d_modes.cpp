@@ -12,6 +12,7 @@
 #include "commands2d/constructions/polygon_mode.h"
 #include "commands2d/polylines/curves_menu.h"
 #include "commands2d/constructions/tangent_arcs.h"
+#include "commands2d/curves/freehand_sketch.h"
 #include "commands2d/curves/free_curves.h"
 #include "commands2d/polylines/point_sequence.h"
 #include "commands2d/polylines/outline_input.h"
@@ -55,6 +56,7 @@ void RegisterCommands2dModes() {
   RegisterPolylineEditModes();
   RegisterPolylineHolesMode();
   RegisterFreeCurveModes();
+  RegisterFreehandSketchMode();
   RegisterArcByPointsModes();
   RegisterCurveElementModes();
   RegisterCornerModes();

@@ -18,6 +18,7 @@
 #include "files/file_services.h"
 #include "foundation/foundation_services.h"
 #include "model3d/kern_dll.h"
+#include "model3d/model3d_modes.h"
 #include "platform/platform_services.h"
 #include "shell/shell_services.h"
 #include "symbols/symbol_services.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
   kv::RegisterSymbolModes();
   kv::InstallWallServices();
   kv::RegisterWallModes();
+  kv::RegisterModel3DModes();
 
   // The source outlives the gate, which lets go of it when it goes.
   kv::platform::TQtEventSource source;

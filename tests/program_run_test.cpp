@@ -286,6 +286,39 @@ TEST_F(ProgramRun, MovesAPickedLineFromTheRootMenu) {
   EXPECT_FLOAT_EQ(line.pt2.y, 0);
 }
 
+// F5 of the root menu stretches: a line of 100 m drawn, the vector typed as 10 m at 90 degrees from
+// a point 5 m back along the line, F3 for the window, whose corners are typed round the line's end.
+// The end moves up by the vector; the other end stays.
+TEST_F(ProgramRun, StretchesALineEndInAWindowFromTheRootMenu) {
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^S0^F5^ 5$180$^ 10$90$^F3^ 15$270$^ 14.1421$45$^S0^S0^S9^F5"},
+      12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  const TEntityRecord& line = drawing.entities[0];
+  EXPECT_EQ(line.type, TEntityType::line);
+  EXPECT_FLOAT_EQ(line.pt1.x, 0);
+  EXPECT_FLOAT_EQ(line.pt1.y, 0);
+  const float unit = line.pt2.x / 100;
+  EXPECT_GT(unit, 0);
+  EXPECT_NEAR(line.pt2.y, 10 * unit, 0.01 * unit);
+}
+
+// F9 of the root menu's second page sketches freehand: F3 stores the sketch as one polyline, which
+// starts at a typed point and ends on a point typed 10 m further at 0 degrees.
+TEST_F(ProgramRun, SketchesAPolylineFromTheRootMenu) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^F9^F3^ 0$0$^ 10$0$^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  EXPECT_EQ(drawing.entities[0].type, TEntityType::polyline);
+}
+
 // F2 of the root menu copies a selection: a line of 100 m drawn, the displacement typed as 10 m at 0
 // degrees, Shift+F3 asks for four items in a row, the line picked at a point typed 60 m back from the
 // displacement's end. The drawing keeps the line and its copies 10, 20 and 30 m further on.

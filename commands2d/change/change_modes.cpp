@@ -1,6 +1,7 @@
 #include "commands2d/change/change_modes.h"
 
 #include "commands2d/change/erase.h"
+#include "commands2d/change/stretch_mode.h"
 #include "commands2d/constructions/rectangle.h"
 
 namespace kv {
@@ -8,6 +9,7 @@ namespace kv {
 void RegisterChangeModes() {
   RegisterEraseModes();
   RegisterRectangleMode();
+  RegisterStretchMode();
 }
 
 }  // namespace kv
