@@ -1122,6 +1122,26 @@ TEST_F(ProgramRun, TheDimensioningMenuStoresALinearDimension) {
               0.5);
 }
 
+// A continuous chain after the first linear dimension (F10): the next point typed 10 m onwards gives
+// a second dimension from where the first ended, numbered 1 in its chain, on the same line.
+TEST_F(ProgramRun, ALinearDimensionChainContinuesFromTheLastPoint) {
+  const TRun run =
+      RunProgram({"plan.vx6", "--unattended", "--keys=S0^F8^F1^ 0$0$ 10$0$ 2$90$^F0^ 10$0$^S0^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  const TEntityRecord& first = drawing.entities[0];
+  const TEntityRecord& next = drawing.entities[1];
+  EXPECT_EQ(next.type, TEntityType::disTxt);
+  EXPECT_EQ(next.dminc, 1);
+  EXPECT_NEAR(next.dmpt1.x, first.dmpt2.x, 0.5);
+  EXPECT_NEAR(next.dmpt1.y, first.dmpt2.y, 0.5);
+  EXPECT_NEAR(next.dmpt3.y, first.dmpt3.y, 0.5);
+  EXPECT_GT(next.dmpt2.x - next.dmpt1.x, 12000);  // onwards, away from the first point
+}
+
 // The angle units of the parameters menu (root page 2, F10, F3): the geodetic preset (F7) is kept
 // with the drawing: degrees, clockwise, zero direction north.
 TEST_F(ProgramRun, TheParametersMenuSetsTheGeodeticAngleUnits) {

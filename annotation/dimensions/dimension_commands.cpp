@@ -17,6 +17,9 @@
 #include "database/ports/annotation.h"
 #include "database/ports/display.h"
 #include "database/records/child_records.h"
+#include "database/records/entity_init.h"
+#include "database/store/entity_address.h"
+#include "database/store/record_store.h"
 #include "database/undo/entity_journal.h"
 #include "database/undo/undo_journal.h"
 #include "engine/feedback/rubber_band.h"
@@ -30,6 +33,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "geometry/constants.h"
+#include "geometry/dimension_text_fit.h"
 
 namespace kv {
 namespace {
@@ -40,6 +44,9 @@ namespace at = settings_at;
 constexpr std::int16_t kDimensionsLabel = Msg(3253);  // the undo step of every dimension
 constexpr float kLeastLength = 1.0f;                  // a shorter dimension is refused
 constexpr float kParallelTolerance = 0.0698132f;      // 4 degrees
+// What the text position input answers.
+constexpr std::uint8_t kTextPointGiven = 0;
+constexpr std::uint8_t kTextKeyEnded = 2;
 
 TDrawingSettings& Settings() { return DrawingSettings(); }
 
@@ -51,6 +58,8 @@ enum TLinearStep : std::int32_t {
   kStepDirectionAngle = 2,
   kStepEntityPoints = 3,
   kStepChainPoints = 4,
+  kStepChainPoint = 5,
+  kStepChainLinePoint = 6,
   kStepTextParameters = 7,
   kStepLineParameters = 8,
   kStepArrowParameters = 9,
@@ -60,57 +69,86 @@ enum TLinearStep : std::int32_t {
   kStepSecondPoint = 13,
   kStepLinePoint = 14,
   kStepTextEdit = 15,
+  kStepTextByHand = 16,
+  kStepHandAngle = 17,
+  kStepHandTextParameters = 18,
+  kStepLeader = 20,
+  kStepSteppedLinePoint = 29,
   kStepChainEdit = 32,
 };
 
 // What the command changes for its run and puts back on every way out.
 struct TSavedDimensionSettings {
-  float extOffset, extOffsetCurrent, baselineIncrement, textAngle;
-  std::uint8_t suppress1, suppress2;
+  float extOffset, extOffsetCurrent, textAngle;
+};
+
+// What a chain changes while it runs; put back when it ends and on every way out.
+struct TSavedChainSettings {
+  float baselineIncrement;
+  std::uint8_t suppress1, suppress2, saved;
 };
 
 struct TLinearDimensionState {
   std::int32_t state;
+  std::int32_t returnState;  // where a text edit and a hand placement go on
+  std::int32_t lastChainKind;
   TSavedDimensionSettings saved;
+  TSavedChainSettings chainSaved;
   TDimensionChain chain;
   TVec3 p1, p2, linePoint;
   float direction;
+  std::int16_t index;  // the dimension's number in its chain
   TEntityRecord record;
   TLinearDimensionGeometry geometry;
   TShortString text;
-  std::uint8_t textEdited;
+  std::uint8_t textEdited, firstOfChain, freeAngle, placedByHand;
+  std::uint8_t stepped;  // the dimension is a baseline step, a chain of its own
+  // The layout's text place and angle, and those of a hand placement.
+  TVec3 textPoint;
+  float textAngle, textWidth, handAngle;
+  std::int16_t textPrompt;
+  TEntityAddress temporary[3];  // dimension line and extension lines shown while the text is placed
   TPointRequest input;
   TAngleRequest angleBlock;
   TStringRequest stringBlock;
   TRubberBandBoxRequest lineBlock;
+  TRubberBandPointRequest textBlock;
   TMode305Request textParameters;
   TMode306Request lineParameters;
   TMode307Request arrowParameters;
+  TMode309Request leader;
   TMode312Request entityPoints;
   TMode313Request chainPoints;
-  std::int16_t word;
 };
 static_assert(std::is_trivially_destructible_v<TLinearDimensionState>);
 
-void SaveSettings(TSavedDimensionSettings& saved) {
+void SaveGaps(TSavedDimensionSettings& saved) {
   const TDrawingSettings& d = Settings();
   saved.extOffset = d.Real(at::kDimExtOffset);
   saved.extOffsetCurrent = d.Real(at::kDimExtOffsetCurrent);
-  saved.baselineIncrement = d.Real(at::kDimBaselineIncrement);
-  saved.textAngle = d.TextAngle();
-  saved.suppress1 = d.Byte(at::kDimSuppressExt1);
-  saved.suppress2 = d.Byte(at::kDimSuppressExt2);
 }
 
-void RestoreSettings(const TSavedDimensionSettings& saved) {
+void RestoreGaps(const TSavedDimensionSettings& saved) {
   TDrawingSettings& d = Settings();
   d.SetReal(at::kDimExtOffset, saved.extOffset);
   d.SetReal(at::kDimExtOffsetCurrent, saved.extOffsetCurrent);
+}
+
+void SaveChainSettings(TSavedChainSettings& saved) {
+  const TDrawingSettings& d = Settings();
+  saved.baselineIncrement = d.Real(at::kDimBaselineIncrement);
+  saved.suppress1 = d.Byte(at::kDimSuppressExt1);
+  saved.suppress2 = d.Byte(at::kDimSuppressExt2);
+  saved.saved = 1;
+}
+
+void RestoreChainSettings(TSavedChainSettings& saved) {
+  if (!saved.saved) return;
+  TDrawingSettings& d = Settings();
   d.SetReal(at::kDimBaselineIncrement, saved.baselineIncrement);
-  d.SetReal(at::kTextAngle, saved.textAngle);
   d.SetByte(at::kDimSuppressExt1, saved.suppress1);
   d.SetByte(at::kDimSuppressExt2, saved.suppress2);
-  d.SetShort(at::kDimOutputMode, 0);
+  saved.saved = 0;
 }
 
 TVec3 PointOf(const float (&p)[3]) { return MakeVec(p[0], p[1], p[2]); }
@@ -157,10 +195,31 @@ float TextWidth(const TLinearDimensionState& s, const TDimensionTextStyle& style
   return width;
 }
 
-// Builds the record of p1, p2 and the line point with the dimension text settings.
+float BlankWidth(const TLinearDimensionState& s) {
+  TShortString font = Settings().String(at::kDimFont, kSettingsFontNameMax);
+  return TextMeasurePort().MeasureTextWidth(" ", FindVectorFont(font), nullptr, s.record.dmaspt, s.record.dmtxtsz);
+}
+
+bool ChainRuns(const TLinearDimensionState& s) { return s.chain.kind != kNoChain && s.chain.active; }
+
+// Builds the record of p1, p2 and the line point with the dimension text settings. A chain keeps
+// its own direction even where the setting would follow the points.
 void Build(TLinearDimensionState& s) {
+  TDrawingSettings& d = Settings();
+  const std::int16_t direction = d.Short(at::kDimDirection);
+  const float directionAngle = d.Real(at::kDimDirectionAngle);
+  const bool keepChainDirection = ChainRuns(s) && direction == 2;
+  if (keepChainDirection) {
+    d.SetShort(at::kDimDirection, 3);
+    d.SetReal(at::kDimDirectionAngle, s.chain.direction);
+  }
   TDimensionPreview preview;
   BuildChainDimension(s.record, s.p1, s.p2, s.chain, s.direction, preview, s.linePoint);
+  if (keepChainDirection) {
+    d.SetShort(at::kDimDirection, direction);
+    d.SetReal(at::kDimDirectionAngle, directionAngle);
+  }
+  s.record.dminc = s.index;
   TTextSettings settings;
   ReadTextSettings(1, settings);
   s.record.WinFont = settings.WinFont ? 1 : 0;
@@ -168,31 +227,65 @@ void Build(TLinearDimensionState& s) {
   if (!s.textEdited) s.text = s.geometry.text;
 }
 
-// The text centred over the middle of the feet, straddling the line, as the layout puts it; the
-// dimension stored in one undo step.
-void LayoutAndStore(TLinearDimensionState& s) {
-  TDrawingSettings& d = Settings();
+// Where the text goes and whether the user places it: a text that does not fit between the feet
+// outside a chain, or any text when automatic placement is off. The fit is asked as the dimension
+// drawing asks it, so that the command and the picture agree.
+bool Layout(TLinearDimensionState& s) {
+  const TDrawingSettings& d = Settings();
   const TDimensionTextStyle style = DimensionTextStyle();
   const float k = d.Flag(at::kDimLimits) ? 2.0f : 1.0f;
-  const float angle = s.record.dmtih ? 0.0f : NormaliseDimensionTextAngle(s.geometry.direction);
-  const float width = TextWidth(s, style);
-  const TVec3 middle = MidPoint(s.geometry.foot1, s.geometry.foot2);
-  TVec3 textPoint = OffsetPointAtBaseZ(middle, angle, -width / 2);
-  textPoint = OffsetPointAtBaseZ(textPoint, angle - HalfPi, s.record.dmtxtsz * k / 2);
+  const TVec3& foot1 = s.geometry.foot1;
+  const TVec3& foot2 = s.geometry.foot2;
+  s.textAngle = s.record.dmtih ? 0.0f : NormaliseDimensionTextAngle(s.geometry.direction);
+  s.textWidth = TextWidth(s, style);
+  TDimensionFitStyle fitStyle;
+  fitStyle.dmtxtsz = s.record.dmtxtsz;
+  fitStyle.dmarrsz = s.record.dmarrsz;
+  fitStyle.arratio = s.record.arratio;
+  fitStyle.dmslnt = s.record.dmslnt;
+  fitStyle.dmtic = s.record.dmtic;
+  fitStyle.nolftmk = s.record.nolftmk != 0;
+  fitStyle.nortmk = s.record.nortmk != 0;
+  const float available = static_cast<float>(std::hypot(double{foot1.x} - foot2.x, double{foot1.y} - foot2.y));
+  TDimensionTextFit fit;
+  const bool fits = FitDimensionText(fitStyle, available, k, BlankWidth(s), foot2, foot1, s.geometry.direction,
+                                     s.textAngle, s.textWidth, fit);
+  if (fits || !ChainRuns(s)) {
+    const TVec3 middle = MidPoint(foot1, foot2);
+    s.textPoint = OffsetPointAtBaseZ(middle, s.textAngle, -s.textWidth / 2);
+    s.textPoint = OffsetPointAtBaseZ(s.textPoint, s.textAngle - HalfPi, s.record.dmtxtsz * k / 2);
+  } else {
+    // Beyond the farther foot, clear of the line.
+    s.textPoint = OffsetPointAtBaseZ(foot2, s.geometry.direction, BlankWidth(s) + s.record.dmtxtsz * s.record.dmarrsz);
+    s.textPoint = OffsetPointAtBaseZ(s.textPoint, s.textAngle + HalfPi, s.record.dmtxtsz / 2 + s.record.txtoff);
+  }
+  if (!d.Flag(at::kDimAutoTextPlace)) {
+    s.textPrompt = Msg(861);
+    return true;
+  }
+  s.textPrompt = Msg(757);
+  return !fits && !ChainRuns(s);
+}
 
+// The dimension stored in one undo step, its text at s.textPoint.
+bool Store(TLinearDimensionState& s) {
+  TDrawingSettings& d = Settings();
+  const TDimensionTextStyle style = DimensionTextStyle();
+  const float angle = s.freeAngle && s.placedByHand ? s.handAngle : s.textAngle;
   BeginUndoStep();
   s.record.dmpt3 = s.geometry.foot1;
-  s.record.dmtxtpt = textPoint;
+  s.record.dmtxtpt = s.textPoint;
   s.record.dmtang = angle;
   s.record.dmangl = s.direction;
-  s.record.dminc = s.chain.index;
+  s.record.dminc = s.index;
+  s.record.dmman = s.placedByHand;
   d.SetReal(at::kTextAngle, s.saved.textAngle);
   if (d.Flag(at::kDimAsEntity)) {
     if (!AddEntity(s.record, CurrentEntityStyle(), d.CurrentLayer())) {
       // Nothing stored: the chain goes on as it was, and the user is told.
       ReportEntityNotStored();
       EndUndoStep(kDimensionsLabel);
-      return;
+      return false;
     }
     if (style.windowsFont)
       WriteTextStyleAttributes(s.record, true, style.styleName.View(), style.faceName.View(), style.logFont);
@@ -207,7 +300,7 @@ void LayoutAndStore(TLinearDimensionState& s) {
     d.SetShort(at::kDimOutputMode, 0);
     const float blank =
         TextMeasurePort().MeasureTextWidth(" ", s.record.fontNum, nullptr, s.record.dmaspt, s.record.dmtxtsz);
-    TVec3 at = textPoint;
+    TVec3 at = s.textPoint;
     if (d.Flag(at::kDimLimits)) {
       const bool unequal = d.Real(at::kDimTolPlus) != d.Real(at::kDimTolMinus);
       at = OffsetPointAtBaseZ(at, angle + HalfPi, unequal ? s.record.dmtxtsz / 2 : s.record.dmtxtsz);
@@ -217,7 +310,9 @@ void LayoutAndStore(TLinearDimensionState& s) {
   }
   d.SetFlag(at::kDimBuilding, false);
   s.chain.lastValid = 1;
+  s.chain.index = s.index;
   s.chain.direction = s.geometry.direction;
+  s.chain.stepAngle = s.geometry.extensionDirection;
   s.chain.first = s.p1;
   s.chain.second = s.p2;
   s.chain.linePoint = s.linePoint;
@@ -227,7 +322,145 @@ void LayoutAndStore(TLinearDimensionState& s) {
     CloseLayerGroup(d.CurrentLayer());
   }
   EndUndoStep(kDimensionsLabel);
+  return true;
 }
+
+// ---- The lines shown while the text is placed by hand ----
+
+// Stored, so that redraws keep them, but outside any undo step: they go before the dimension is.
+void StoreTemporaryLines(TLinearDimensionState& s) {
+  if (!IsNilAddress(s.temporary[0])) return;
+  const TDrawingSettings& d = Settings();
+  const TLinearDimensionGeometry& g = s.geometry;
+  const float over = s.record.dmovr;
+  const TVec3 ends[3][2] = {
+      {OffsetPointAtBaseZ(g.foot1, g.direction, -over), OffsetPointAtBaseZ(g.foot2, g.direction, over)},
+      {g.extensionEnds[0], g.extensionEnds[1]},
+      {g.extensionEnds[2], g.extensionEnds[3]}};
+  const bool wanted[3] = {true, s.record.dmse1 == 0, s.record.dmse2 == 0};
+  TEntityStyle style = CurrentEntityStyle();
+  style.linetype = 0;
+  style.factor = 1.0f;
+  style.attr = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (!wanted[i]) continue;
+    TEntityRecord line;
+    InitEntityRecord(line, TEntityType::line);
+    line.pt1 = PointAtBaseZ(ends[i][0]);
+    line.pt2 = PointAtBaseZ(ends[i][1]);
+    if (!AddEntity(line, style, d.CurrentLayer())) {
+      // The placement goes on without them.
+      for (TEntityAddress& a : s.temporary) {
+        TEntityRecord stored;
+        if (!IsNilAddress(a) && ReadEntity(stored, a)) DeleteEntity(stored);
+        a = NilAddress();
+      }
+      return;
+    }
+    EditDisplayPort().DrawEntity(line, kDrawDraw);
+    s.temporary[i] = line.addr;
+  }
+}
+
+void DeleteTemporaryLines(TLinearDimensionState& s) {
+  for (TEntityAddress& a : s.temporary) {
+    TEntityRecord line;
+    if (!IsNilAddress(a) && ReadEntity(line, a)) {
+      EditDisplayPort().DrawEntity(line, kDrawErase);
+      DeleteEntity(line);
+    }
+    a = NilAddress();
+  }
+}
+
+// Laid out and stored, or first placed by hand; `next` is the step after.
+void LayoutAndStore(TLinearDimensionState& s, std::int32_t next) {
+  s.placedByHand = 0;
+  s.freeAngle = 0;
+  s.handAngle = HalfPi;
+  if (Layout(s)) {
+    s.returnState = next;
+    s.state = kStepTextByHand;
+    return;
+  }
+  Store(s);
+  s.state = next;
+}
+
+// The placement ends: the shown lines go before the dimension is stored.
+void FinishHandPlacement(TLinearDimensionState& s) {
+  DeleteTemporaryLines(s);
+  Store(s);
+  s.state = s.returnState;
+}
+
+// ---- Chains ----
+
+void EndChain(TLinearDimensionState& s) {
+  s.lastChainKind = s.chain.kind;
+  s.chain.kind = kNoChain;
+  s.chain.active = 0;
+  RestoreChainSettings(s.chainSaved);
+}
+
+float ChainPointTolerance() {
+  const float tolerance = Settings().Real(at::kDimChainTolerance);
+  return tolerance > 0 ? tolerance : kLeastLength;
+}
+
+// The next dimension of a running chain to the point p2: a baseline's from its first point, its line
+// one increment farther; a continuous chain's from the previous point on the same line.
+void ChainDimension(TLinearDimensionState& s) {
+  const bool baseline = s.chain.kind == kBaselineChain;
+  s.p1 = baseline ? s.chain.basePoint : s.chain.second;
+  s.linePoint = baseline ? OffsetPointAtBaseZ(s.chain.linePoint, s.chain.stepAngle,
+                                              Settings().Real(at::kDimBaselineIncrement))
+                         : s.chain.linePoint;
+  if (MeasuredLength(s.p1, s.p2) <= kLeastLength) {
+    s.state = kStepChainPoint;
+    return;
+  }
+  s.index = static_cast<std::int16_t>(s.chain.index + 1);
+  s.textEdited = 0;
+  Build(s);
+  s.firstOfChain = 0;
+  if (Settings().Flag(at::kDimAsEntity)) {
+    LayoutAndStore(s, kStepChainPoint);
+  } else {
+    s.returnState = kStepChainPoint;
+    s.state = kStepTextEdit;
+  }
+}
+
+bool CanStepBaseline(const TLinearDimensionState& s) {
+  return s.lastChainKind == kContinuousChain && Settings().Real(at::kDimBaselineIncrement) > 0 &&
+         s.chain.kind == kNoChain && s.chain.lastValid;
+}
+
+// The stepped dimension's line given: built, and stored or its text asked.
+void SteppedDimension(TLinearDimensionState& s) {
+  s.textEdited = 0;
+  Build(s);
+  if (Settings().Flag(at::kDimAsEntity)) {
+    LayoutAndStore(s, kStepMain);
+  } else {
+    s.returnState = kStepMain;
+    s.state = kStepTextEdit;
+  }
+}
+
+void StepBaseline(TLinearDimensionState& s) {
+  StepBaselineDimension(s.chain, s.p1, s.p2);
+  s.stepped = 1;
+  s.linePoint = s.chain.linePoint;
+  s.index = static_cast<std::int16_t>(s.chain.index + 1);
+  if (Settings().Flag(at::kDimBaselineAuto))
+    SteppedDimension(s);
+  else
+    s.state = kStepSteppedLinePoint;
+}
+
+// ---- Requests ----
 
 std::int16_t AskPoint(TLinearDimensionState& s) {
   std::int16_t result = kModeLeave;
@@ -238,8 +471,13 @@ std::int16_t AskPoint(TLinearDimensionState& s) {
 
 std::int16_t AskMain(TLinearDimensionState& s) {
   TDrawingSettings& d = Settings();
-  d.SetReal(at::kDimExtOffset, s.saved.extOffset);
-  d.SetReal(at::kDimExtOffsetCurrent, s.saved.extOffsetCurrent);
+  RestoreGaps(s.saved);
+  // A stepped baseline dimension is a one-off: the next Shift+F1 steps again from it.
+  if (s.stepped) {
+    s.chain.kind = kNoChain;
+    s.chain.active = 0;
+    s.stepped = 0;
+  }
   const std::int16_t direction = d.Short(at::kDimDirection);
   ClearKeyMenu();
   SetToggleKeyLabel(1, Msg(3537), direction == 0, true);
@@ -250,6 +488,11 @@ std::int16_t AskMain(TLinearDimensionState& s) {
   SetKeyLabel(6, Msg(4276), true);
   SetKeyLabel(7, Msg(3698), true);
   SetKeyLabel(8, Msg(5996), true);
+  if (s.chain.lastValid) {
+    SetKeyLabel(9, Msg(3541), true);
+    SetKeyLabel(10, Msg(3542), true);
+  }
+  if (CanStepBaseline(s)) SetKeyLabel(11, Msg(3703), true);
   SetKeyLabel(13, Msg(3616), true);
   SetKeyLabel(14, Msg(3617), true);
   SetKeyLabel(15, Msg(3618), true);
@@ -260,6 +503,33 @@ std::int16_t AskMain(TLinearDimensionState& s) {
   SetMenuNumber(290 + direction);
   ShowPromptMessage(Msg(422));
   return AskPoint(s);
+}
+
+std::int16_t AskLinePoint(TLinearDimensionState& s) {
+  std::int16_t result = kModeLeave;
+  ClearKeyMenu();
+  ShowExitKey();
+  SetMenuNumber(290 + Settings().Short(at::kDimDirection));
+  ShowPromptMessage(Settings().Flag(at::kDimBaselineAuto) ? Msg(1038) : Msg(424));
+  s.lineBlock = TRubberBandBoxRequest{};
+  const float p1[3] = {s.p1.x, s.p1.y, s.p1.z}, p2[3] = {s.p2.x, s.p2.y, s.p2.z};
+  RequestRubberBandBox(p1, p2, s.lineBlock, result);
+  return result;
+}
+
+std::int16_t AskTextByHand(TLinearDimensionState& s) {
+  StoreTemporaryLines(s);
+  s.textWidth = TextWidth(s, DimensionTextStyle());
+  ClearKeyMenu();
+  SetToggleKeyLabel(1, Msg(4281), s.freeAngle, true);
+  SetKeyLabel(3, Msg(3620), true);
+  SetKeyLabel(6, Msg(3616), true);
+  ShowExitKey();
+  ShowPromptMessage(s.textPrompt);
+  std::int16_t result = kModeLeave;
+  s.textBlock = TRubberBandPointRequest{};
+  RequestRubberBandPoint(s.textWidth, s.freeAngle ? s.handAngle : s.textAngle, s.textBlock, result);
+  return result;
 }
 
 std::int16_t Ask(TLinearDimensionState& s) {
@@ -277,7 +547,21 @@ std::int16_t Ask(TLinearDimensionState& s) {
     case kStepChainPoints:
       RequestMode313(&s.chain, nullptr, s.chainPoints, result);
       return result;
+    case kStepChainPoint:
+      ClearKeyMenu();
+      if (s.chain.kind == kContinuousChain) SetKeyLabel(1, Msg(3610), true);
+      ShowExitKey();
+      SetMenuNumber(s.chain.kind == kBaselineChain ? 294 : 295);
+      ShowPromptMessage(Msg(725));
+      return AskPoint(s);
+    case kStepChainLinePoint:
+      ClearKeyMenu();
+      SetKeyLabel(1, Msg(3610), true);
+      ShowExitKey();
+      ShowPromptMessage(Msg(850));
+      return AskPoint(s);
     case kStepTextParameters:
+    case kStepHandTextParameters:
       RequestMode305(kLinearDimensionKind, s.textParameters, result);
       return result;
     case kStepLineParameters:
@@ -298,19 +582,21 @@ std::int16_t Ask(TLinearDimensionState& s) {
       SetRubberLineFrom(s.p1);
       Sys().lineFromBase = 1;
       return AskPoint(s);
-    case kStepLinePoint: {
-      ClearKeyMenu();
-      ShowExitKey();
-      ShowPromptMessage(Settings().Flag(at::kDimBaselineAuto) ? Msg(1038) : Msg(424));
-      s.lineBlock = TRubberBandBoxRequest{};
-      const float p1[3] = {s.p1.x, s.p1.y, s.p1.z}, p2[3] = {s.p2.x, s.p2.y, s.p2.z};
-      RequestRubberBandBox(p1, p2, s.lineBlock, result);
-      return result;
-    }
+    case kStepLinePoint:
+    case kStepSteppedLinePoint: return AskLinePoint(s);
     case kStepTextEdit:
       ShowPromptMessage(Msg(420));
       FormatCurrentLength(s.text, s.geometry.lengthFromFirst);
       RequestEditString(&s.text, 30, s.stringBlock, result);
+      return result;
+    case kStepTextByHand: return AskTextByHand(s);
+    case kStepHandAngle:
+      ShowInfoMessage(Msg(853));
+      RequestGetAngle(&s.handAngle, Msg(364), 0, s.angleBlock, result);
+      return result;
+    case kStepLeader:
+      DeleteTemporaryLines(s);
+      RequestMode309(&s.record, s.text.View(), 0, s.leader, result);
       return result;
     default: return kModeLeave;
   }
@@ -335,6 +621,18 @@ void MainKey(TLinearDimensionState& s, int n) {
     case 6: s.state = kStepEntityPoints; break;
     case 7: s.state = kStepChainPoints; break;
     case 8: s.state = kStepChainEdit; break;
+    case 9:
+    case 10:
+      if (!s.chain.lastValid) break;
+      s.chain.kind = n == 9 ? kBaselineChain : kContinuousChain;
+      s.chain.active = 1;
+      s.firstOfChain = 1;
+      SaveChainSettings(s.chainSaved);
+      s.state = kStepChainPoint;
+      break;
+    case 11:
+      if (CanStepBaseline(s)) StepBaseline(s);
+      break;
     case 13: s.state = kStepTextParameters; break;
     case 14: s.state = kStepLineParameters; break;
     case 15: s.state = kStepArrowParameters; break;
@@ -351,13 +649,53 @@ void LinePointGiven(TLinearDimensionState& s, TVec3 point) {
   if (Settings().Flag(at::kDimBaselineAuto) && s.chain.kind == kNoChain) PlaceDimensionLineAtIncrement(s.p1, s.p2, point);
   s.linePoint = point;
   s.textEdited = 0;
+  s.index = 0;
   Build(s);
   if (Settings().Flag(at::kDimAsEntity)) {
-    LayoutAndStore(s);
-    s.state = kStepMain;
+    LayoutAndStore(s, kStepMain);
   } else {
+    s.returnState = kStepMain;
     s.state = kStepTextEdit;
   }
+}
+
+int KeyIndex(std::int16_t key) { return IsFunctionKey(key) ? FunctionKeyIndex(key) : 0; }
+
+void TextByHandStep(TLinearDimensionState& s) {
+  const TRubberBandPointRequest& b = s.textBlock;
+  if (b.resultKind == kTextPointGiven) {
+    s.textPoint = PointAtBaseZ(PointOf(b.point));
+    s.placedByHand = 1;
+    FinishHandPlacement(s);
+  } else if (b.resultKind == kTextKeyEnded) {
+    switch (KeyIndex(b.key)) {
+      case 1:
+        s.freeAngle = !s.freeAngle;
+        if (s.freeAngle) s.state = kStepHandAngle;
+        break;
+      case 3: s.state = kStepLeader; break;
+      case 6: s.state = kStepHandTextParameters; break;
+      case 20:
+        // The text stays where the layout put it.
+        s.placedByHand = 0;
+        s.freeAngle = 0;
+        FinishHandPlacement(s);
+        break;
+      default: break;
+    }
+  }
+}
+
+std::int16_t Leave(TLinearDimensionState& s) {
+  DeleteTemporaryLines(s);
+  RestoreGaps(s.saved);
+  RestoreChainSettings(s.chainSaved);
+  TDrawingSettings& d = Settings();
+  d.SetReal(at::kTextAngle, s.saved.textAngle);
+  d.SetShort(at::kDimOutputMode, 0);
+  d.SetFlag(at::kDimBuilding, false);
+  Sys().echoKind = 0;
+  return kModeLeave;
 }
 
 std::int16_t Step(TLinearDimensionState& s) {
@@ -370,6 +708,7 @@ std::int16_t Step(TLinearDimensionState& s) {
         s.p1 = PointOf(b.point);
         CloseLayerGroup(Settings().CurrentLayer());
         s.chain = TDimensionChain{};
+        s.lastChainKind = kNoChain;
         s.state = kStepSecondPoint;
       }
       break;
@@ -378,6 +717,33 @@ std::int16_t Step(TLinearDimensionState& s) {
       Settings().SetShort(at::kDimDirection, 3);
       ShowDirectionInfo();
       s.state = kStepMain;
+      break;
+    case kStepChainPoint:
+      if (b.kind == kPointKeyEnded) {
+        if (b.functionKey == 20) {
+          EndChain(s);
+          s.state = kStepMain;
+        } else if (b.functionKey == 1 && s.chain.kind == kContinuousChain) {
+          s.state = kStepChainLinePoint;
+        }
+      } else if (b.kind == kPointGiven) {
+        const TVec3 point = PointOf(b.point);
+        if (s.chain.kind != kContinuousChain || IsValidChainPoint(s.chain, point, ChainPointTolerance())) {
+          s.p2 = point;
+          ChainDimension(s);
+        }
+      }
+      break;
+    case kStepChainLinePoint:
+      if (b.kind == kPointKeyEnded) {
+        if (b.functionKey == 20) {
+          EndChain(s);
+          s.state = kStepMain;
+        }
+      } else if (b.kind == kPointGiven) {
+        s.chain.linePoint = PointOf(b.point);
+        s.state = kStepChainPoint;
+      }
       break;
     case kStepSecondPoint:
       if (b.kind == kPointKeyEnded) {
@@ -398,6 +764,7 @@ std::int16_t Step(TLinearDimensionState& s) {
       else
         s.state = kStepMain;
       break;
+    case kStepSteppedLinePoint: SteppedDimension(s); break;
     case kStepTextEdit:
       if (s.stringBlock.resultKind == kInputDone) {
         TShortString formatted;
@@ -405,25 +772,43 @@ std::int16_t Step(TLinearDimensionState& s) {
         s.textEdited = !(s.text == formatted);
         if (!s.textEdited) s.text = s.geometry.text;
         CopyDimensionTextDefaults(s.record);
-        LayoutAndStore(s);
+        LayoutAndStore(s, s.returnState);
+      } else {
+        s.state = s.returnState;
       }
+      break;
+    case kStepTextByHand: TextByHandStep(s); break;
+    case kStepHandAngle: s.state = kStepTextByHand; break;
+    case kStepHandTextParameters:
+      CopyDimensionTextDefaults(s.record);
+      s.state = kStepTextByHand;
+      break;
+    case kStepLeader: s.state = kStepTextByHand; break;  // no leader points come back yet
+    case kStepTextParameters:
+    case kStepLineParameters:
+    case kStepArrowParameters:
+    case kStepChainParameters:
+    case kStepExplode:
+    case kStepChange:
+      // What the parameters changed stays.
+      SaveGaps(s.saved);
       s.state = kStepMain;
       break;
     case kStepLeave: break;
     default: s.state = kStepMain; break;  // back from a sub-mode
   }
-  if (s.state == kStepLeave) {
-    RestoreSettings(s.saved);
-    Sys().echoKind = 0;
-    return kModeLeave;
-  }
+  if (s.state == kStepLeave) return Leave(s);
   return Ask(s);
 }
 
 std::int16_t Enter(TLinearDimensionState& s) {
   s = TLinearDimensionState{};
-  SaveSettings(s.saved);
+  for (TEntityAddress& a : s.temporary) a = NilAddress();
+  s.lastChainKind = kNoChain;
+  s.textPrompt = Msg(757);
+  SaveGaps(s.saved);
   TDrawingSettings& d = Settings();
+  s.saved.textAngle = d.TextAngle();
   ShowDirectionInfo();
   const float aspect = d.Real(at::kDimTextAspect);
   if (!(std::fabs(aspect) > 1e-6f)) d.SetReal(at::kDimTextAspect, 1.0f);
@@ -432,10 +817,7 @@ std::int16_t Enter(TLinearDimensionState& s) {
   return Ask(s);
 }
 
-void Cancel(TLinearDimensionState& s) {
-  RestoreSettings(s.saved);
-  Sys().echoKind = 0;
-}
+void Cancel(TLinearDimensionState& s) { Leave(s); }
 
 // ---- Mode 300 -------------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "annotation/dimensions/dimension_commands.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ class DimensionCommands : public ::testing::Test {
     TDrawingSettings& d = DrawingSettings();
     d.SetString(settings_at::kDimFont, kSettingsFontNameMax, "ROMAN");
     d.SetFlag(settings_at::kDimBaselineAuto, false);
+    d.SetReal(settings_at::kDimTextSize, 8);  // the texts fit the dimensions of a few hundred units
     ZoomTable().SetOrigin(0, 0);
     ZoomTable().SetCurrentFactor(1);
     UpdateViewWindow();
@@ -223,6 +225,193 @@ TEST_F(DimensionCommands, TheMenuRunsLinearDimensionsAndPutsTheTextSettingsBack)
     EXPECT_EQ(d.DefaultHeight(), 300);
     EXPECT_EQ(d.LengthUnitSystem(), 3);
     EXPECT_FALSE(d.Flag(settings_at::kDimBuilding));
+  }
+}
+
+// ---- Text placed by hand ----
+
+// A text too wide for its dimension: the dimension line and both extension lines are shown as lines
+// of the drawing while the text is placed, and none of them outlives the placement.
+TEST_F(DimensionCommands, ATextTooWideIsPlacedByHandAndItsLinesGo) {
+  enum TEnd { kLayoutPlace, kPoint, kFreeAngle, kLeader, kCancel };
+  int linesDuringLeader = -1;
+  UnregisterMode(309);
+  RegisterMode(309, DefineMode<char, void>(
+                        [&](char&) {
+                          linesDuringLeader = Count(TEntityType::line);
+                          return kModeLeave;
+                        },
+                        [](char&) { return kModeLeave; }));
+  DrawingSettings().SetReal(settings_at::kDimTextSize, 50);
+  for (const TEnd end : {kLayoutPlace, kPoint, kFreeAngle, kLeader, kCancel}) {
+    SCOPED_TRACE(end);
+    ClearUndoJournals();
+    TDrawingSettings& d = DrawingSettings();
+    d.SetShort(settings_at::kDimDirection, 0);
+    Dimension(100, 100, 112, 100, 106, 200);
+    h.Run(kLinearDimensionMode);
+    EXPECT_EQ(Count(TEntityType::line), 3);
+    EXPECT_EQ(Count(TEntityType::disTxt), 0);
+    const std::vector<std::int16_t> frames = h.Frames();
+    EXPECT_NE(std::find(frames.begin(), frames.end(), 315), frames.end());
+    switch (end) {
+      case kLayoutPlace: Key(20); break;
+      case kPoint: h.Point(300, 250); break;
+      case kFreeAngle:
+        Key(1);
+        h.Text("30");
+        h.Point(300, 250);
+        break;
+      case kLeader:
+        Key(3);
+        h.Run();
+        EXPECT_EQ(linesDuringLeader, 0);
+        EXPECT_EQ(Count(TEntityType::line), 3);  // shown again when the placement resumes
+        Key(20);
+        break;
+      case kCancel: h.Key(kKeyCtrlC); break;
+    }
+    h.Run();
+    EXPECT_EQ(Count(TEntityType::line), 0);
+    std::vector<TEntityRecord> all = Entities();
+    if (end == kCancel) {
+      EXPECT_TRUE(all.empty());
+      EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+    } else {
+      ASSERT_EQ(all.size(), 1u);
+      const TEntityRecord& r = all[0];
+      EXPECT_EQ(r.type, TEntityType::disTxt);
+      EXPECT_EQ(r.dmman, end == kPoint || end == kFreeAngle);
+      if (end == kPoint || end == kFreeAngle) {
+        EXPECT_NEAR(r.dmtxtpt.x, 300, 1);
+        EXPECT_NEAR(r.dmtxtpt.y, 250, 1);
+      } else {
+        EXPECT_NEAR(r.dmtxtpt.y, 200 - r.dmtxtsz / 2, 1e-3);  // where the layout put it
+      }
+      EXPECT_NEAR(r.dmtang, end == kFreeAngle ? 30 * Pi / 180 : 0, 1e-5);
+      EXPECT_EQ(testing::LastUndoLabel(), testing::UndoLabelOf(Msg(3253)));
+      Key(20);
+      h.Run();
+      Undo();
+      EXPECT_TRUE(Entities().empty());
+      Undo();  // no step brings a shown line back
+      EXPECT_TRUE(Entities().empty());
+      Redo();
+      Redo();
+      EXPECT_EQ(Count(TEntityType::disTxt), 1);
+      EXPECT_EQ(Count(TEntityType::line), 0);
+      for (const TEntityRecord& e : Entities()) {
+        TEntityRecord copy = e;
+        DeleteEntity(copy);
+      }
+    }
+  }
+}
+
+// ---- Chains ----
+
+TEST_F(DimensionCommands, ABaselineChainStacksItsLinesAndNumbersItsDimensions) {
+  DrawingSettings().SetShort(settings_at::kDimDirection, 0);
+  Dimension(100, 100, 200, 100, 150, 300);
+  Key(9);
+  h.Point(300, 100);
+  h.Point(400, 100);
+  Key(20);  // the chain ends
+  h.Run(kLinearDimensionMode);
+  const std::vector<TEntityRecord> all = Entities();
+  ASSERT_EQ(all.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(all[i].dminc, i);
+    EXPECT_NEAR(all[i].dmpt1.x, 100, 1e-3);
+    EXPECT_NEAR(all[i].dmpt2.x, 200 + 100 * i, 1e-3);
+    EXPECT_NEAR(all[i].dmpt3.y, 300 + 768 * i, 1e-2);
+  }
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kLinearDimensionMode, 3}));
+}
+
+TEST_F(DimensionCommands, AContinuousChainRefusesPointsBackOrOnTheLast) {
+  TDrawingSettings& d = DrawingSettings();
+  d.SetShort(settings_at::kDimDirection, 0);
+  d.SetReal(settings_at::kDimChainTolerance, 5);
+  Dimension(100, 100, 200, 100, 150, 300);
+  Key(10);
+  h.Point(150, 120);  // back towards the first
+  h.Point(203, 120);  // within the tolerance of the last
+  h.Point(300, 80);
+  h.Run(kLinearDimensionMode);
+  const std::vector<TEntityRecord> all = Entities();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_NEAR(all[1].dmpt1.x, 200, 1e-3);
+  EXPECT_NEAR(all[1].dmpt2.x, 300, 1e-3);
+  EXPECT_NEAR(all[1].dmpt3.y, 300, 1e-3);  // on the chain's line
+  EXPECT_EQ(all[1].dminc, 1);
+}
+
+// After a continuous chain, Shift+F1 repeats its last dimension one increment farther out; with
+// the automatic increment the dimension comes without a question.
+TEST_F(DimensionCommands, ABaselineStepAfterAContinuousChain) {
+  TDrawingSettings& d = DrawingSettings();
+  d.SetShort(settings_at::kDimDirection, 0);
+  Dimension(100, 100, 200, 100, 150, 300);
+  Key(10);
+  h.Point(300, 100);
+  Key(20);
+  h.Run(kLinearDimensionMode);
+  ASSERT_EQ(Count(TEntityType::disTxt), 2);
+  d.SetFlag(settings_at::kDimBaselineAuto, true);
+  Key(11);
+  h.Run();
+  const std::vector<TEntityRecord> all = Entities();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_NEAR(all[2].dmpt1.x, 200, 1e-3);
+  EXPECT_NEAR(all[2].dmpt2.x, 300, 1e-3);
+  EXPECT_NEAR(all[2].dmpt3.y, 300 + 768, 1e-2);
+  EXPECT_GT(all[2].dmexo2, 192);  // clear of the extension lines it passes
+  EXPECT_EQ(d.Real(settings_at::kDimExtOffset), 192);  // back in the main step
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kLinearDimensionMode, 3}));
+}
+
+TEST_F(DimensionCommands, LeavingAChainPutsItsSettingsBack) {
+  enum TEnd { kEndThenLeave, kCancelInChain, kCancelInStep };
+  for (const TEnd end : {kEndThenLeave, kCancelInChain, kCancelInStep}) {
+    SCOPED_TRACE(end);
+    TDrawingSettings& d = DrawingSettings();
+    d.SetShort(settings_at::kDimDirection, 0);
+    d.SetReal(settings_at::kDimExtOffset, 192);
+    d.SetReal(settings_at::kDimExtOffsetCurrent, 192);
+    d.SetReal(settings_at::kDimBaselineIncrement, 768);
+    d.SetByte(settings_at::kDimSuppressExt1, 0);
+    d.SetByte(settings_at::kDimSuppressExt2, 0);
+    d.SetFlag(settings_at::kDimBaselineAuto, false);
+    Dimension(100, 100, 200, 100, 150, 300);
+    Key(10);
+    h.Point(300, 100);
+    h.Run(kLinearDimensionMode);
+    // What the chain's settings became while it ran.
+    d.SetReal(settings_at::kDimBaselineIncrement, 500);
+    d.SetByte(settings_at::kDimSuppressExt1, 1);
+    d.SetByte(settings_at::kDimSuppressExt2, 1);
+    if (end == kCancelInChain) {
+      h.Key(kKeyCtrlC);
+    } else {
+      Key(20);
+      if (end == kCancelInStep) {
+        Key(11);  // the gaps grow for the stepped dimension, whose line is asked
+        h.Run();
+        EXPECT_GT(d.Real(settings_at::kDimExtOffset), 192);
+        h.Key(kKeyCtrlC);
+      } else {
+        Key(20);
+      }
+    }
+    h.Run();
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+    EXPECT_EQ(d.Real(settings_at::kDimExtOffset), 192);
+    EXPECT_EQ(d.Real(settings_at::kDimExtOffsetCurrent), 192);
+    EXPECT_EQ(d.Real(settings_at::kDimBaselineIncrement), 768);
+    EXPECT_EQ(d.Byte(settings_at::kDimSuppressExt1), 0);
+    EXPECT_EQ(d.Byte(settings_at::kDimSuppressExt2), 0);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "commands2d/change/stretch_entities.h"
 #include "commands2d/change/stretch_settings.h"
 #include "commands2d/transform/move_copy.h"
+#include "database/drawing/drawing_state.h"
 #include "database/drawing/drawing_angles.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/length_text_builders.h"
