@@ -3,6 +3,7 @@
 #include "commands2d/constructions/arc_input.h"
 #include "commands2d/corners/corner_modes.h"
 #include "commands2d/change/change_modes.h"
+#include "commands2d/exchange/exchange_commands.h"
 #include "commands2d/curves/curve_elements.h"
 #include "commands2d/constructions/circle_modes.h"
 #include "commands2d/constructions/circle_store.h"
@@ -50,6 +51,7 @@ void RegisterCommands2dModes() {
   RegisterMoveCopyModes();
   RegisterTransformModes();
   RegisterChangeModes();
+  RegisterExchangeModes();
   RegisterPointSequenceModes();
   RegisterCurvesMenuModes();
   RegisterOutlineInputModes();

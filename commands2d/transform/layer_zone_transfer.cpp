@@ -6,6 +6,7 @@
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/access/entity_requests.h"
+#include "database/drawing/drawing_state.h"
 #include "database/layers/layer_select_modes.h"
 #include "database/layers/layers.h"
 #include "database/layers/zone_layer_mode.h"
@@ -27,6 +28,7 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/ports/engine.h"
 #include "foundation/text/short_string.h"
+#include "geometry/matrices.h"
 
 namespace kv {
 namespace {
@@ -91,6 +93,21 @@ std::int16_t AskPoint(TPointRequest& block) {
   RequestGetPoint(kKeepDisplayMode, block, result);
   return result;
 }
+
+}  // namespace layer_transfer
+}  // namespace
+
+TVec3 ViewDisplacementToDrawing(const TVec3& d) {
+  if (!IsProjectedView(ViewState().ViewKind())) return d;
+  TViewMatrices matrices;
+  ViewDisplayPort().GetViewMatrices(matrices);
+  // A displacement has no position: the matrix's translation row must not reach it.
+  const TVec4 v = TransformVec4(d, 0, matrices.inverse);
+  return MakeVec(v.x, v.y, v.z);
+}
+
+namespace {
+namespace layer_transfer {
 
 void LayerAnswered(TLayerTransferState& s) {
   const TLayerRequest& b = s.layerBlock;
@@ -157,7 +174,7 @@ void RunTransfer(TLayerTransferState& s) {
 }
 
 void TakeLastDisplacement(TLayerTransferState& s) {
-  s.d = LastDisplacement();
+  s.d = ViewDisplacementToDrawing(LastDisplacement());
   ShowLayerDisplacement(s.d);
   s.step = kTransferSelect;
 }
@@ -192,6 +209,7 @@ void PointAnswered(TLayerTransferState& s) {
   }
   s.d = SubVec(p, s.first);
   SetLastDisplacement(s.d);
+  s.d = ViewDisplacementToDrawing(s.d);
   ShowLayerDisplacement(s.d);
   s.step = kTransferSelect;
 }
@@ -364,7 +382,7 @@ void ZoneSelectionAnswered(TZoneTransferState& s) {
   }
   switch (b.resultKey) {
     case kKeyF8:
-      s.d = LastDisplacement();
+      s.d = ViewDisplacementToDrawing(LastDisplacement());
       ShowTransferVector(s.d);
       return;
     case kKeyF9: s.step = kTransferFirst; return;
@@ -378,7 +396,7 @@ void ZonePointAnswered(TZoneTransferState& s) {
   const TPointRequest& b = s.pointBlock;
   if (b.kind == kPointKeyEnded) {
     if (b.functionKey == 8) {
-      s.d = LastDisplacement();
+      s.d = ViewDisplacementToDrawing(LastDisplacement());
       ShowTransferVector(s.d);
       s.step = kTransferSelect;
     }
@@ -393,6 +411,7 @@ void ZonePointAnswered(TZoneTransferState& s) {
   }
   s.d = SubVec(p, s.first);
   SetLastDisplacement(s.d);
+  s.d = ViewDisplacementToDrawing(s.d);
   ShowTransferVector(s.d);
   s.step = kTransferSelect;
 }

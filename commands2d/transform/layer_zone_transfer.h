@@ -29,6 +29,11 @@ void ShowLayerDisplacement(const TVec3& d);
 // The same text for the zone transfers.
 void ShowTransferVector(const TVec3& d);
 
+// A displacement given in the view as the drawing has it: in a projected view carried by the
+// inverse view matrix as a direction, without its translation; elsewhere as it is. The last
+// displacement on F8 and a new one pass through it; the caller's does not.
+TVec3 ViewDisplacementToDrawing(const TVec3& d);
+
 void RegisterLayerTransferModes();
 
 }  // namespace kv

@@ -16,6 +16,8 @@
 #include "database/layers/layer_select_modes.h"
 #include "database/layers/layers.h"
 #include "database/layers/zone_layers.h"
+#include "database/ports/display.h"
+#include "geometry/matrices.h"
 #include "database/drawing/view_state.h"
 #include "database/records/entity_init.h"
 #include "database/undo/undo_journal.h"
@@ -51,6 +53,17 @@ class LayerTransferTest : public testing::TConstructionFixture {
     ASSERT_TRUE(ReadLayer(h().layers[static_cast<std::size_t>(layer)], record));
     // Owned (by anyone) is locked: the owner attribute, not only the flag, which the layer choice checks.
     ASSERT_TRUE(ClaimLayer(record));
+  }
+  // A projected view whose inverse turns a quarter about z and shifts far away: a displacement
+  // taken through it must turn and never shift.
+  static void TurnedProjectedView() {
+    ViewState().SetViewKind(1);
+    TViewMatrices m;
+    m.inverse = MakeRotation(2, 1.5707963f);
+    TranslateMatrix(m.inverse, 1000, 2000, 3000);
+    InvertMatrix(m.inverse, m.effective);
+    m.parallel = m.effective;
+    ViewDisplayPort().SetViewMatrices(m);
   }
   testing::TSelectionStandIn select_;
   TVec3 block_{};
@@ -96,6 +109,30 @@ TEST_F(LayerTransferTest, DisplacementKeys) {
   EXPECT_EQ(moved.pt1.x, 1 + 3 + 5);
   EXPECT_EQ(moved.pt1.y, 4);
   EXPECT_EQ(LastDisplacement().x, 5);
+}
+
+TEST_F(LayerTransferTest, ADisplacementInAProjectedViewIsTurnedNotShifted) {
+  TurnedProjectedView();
+  const TEntityRecord line = Line({0, 0, 0}, {10, 0, 0});
+  select_.picks = {line.addr};
+  block_ = MakeVec(0, 0, 0);
+  h().Text("L1");
+  h().Key(kF(9));
+  h().Point(0, 0);
+  h().Point(5, 0);
+  h().Point(1, 1);
+  h().Run(kMoveToLayerMode, &block_);
+  const TEntityRecord moved = Reread(line);
+  EXPECT_NEAR(moved.pt1.x, 0, 1e-4);
+  EXPECT_NEAR(moved.pt1.y, 5, 1e-4);
+  EXPECT_NEAR(moved.pt2.x, 10, 1e-4);
+  EXPECT_EQ(LastDisplacement().x, 5) << "kept as it was given";
+  const TVec3 d = ViewDisplacementToDrawing(MakeVec(0, 3, 0));
+  EXPECT_NEAR(d.x, -3, 1e-4);
+  EXPECT_NEAR(d.y, 0, 1e-4);
+  EXPECT_NEAR(d.z, 0, 1e-4);
+  ViewState().SetViewKind(0);
+  EXPECT_EQ(ViewDisplacementToDrawing(MakeVec(0, 3, 0)).y, 3) << "the plan takes it as it is";
 }
 
 // A layer that may not be edited takes nothing, whether moved or copied into.
@@ -228,6 +265,23 @@ TEST_F(ZoneTransferTest, TheLastVectorOnF8) {
   const std::vector<TEntityRecord> two = OnLayer(two_);
   ASSERT_EQ(two.size(), 2u);
   EXPECT_EQ(two[1].pt1.x, 7);
+}
+
+// On a tilted plane F8's vector is turned by the plane's matrix, its translation left out.
+TEST_F(ZoneTransferTest, TheLastVectorIsTurnedOnATiltedPlane) {
+  TwoZones();
+  TurnedProjectedView();
+  SetLastDisplacement(MakeVec(7, 0, 0));
+  block_ = MakeVec(0, 0, 0);
+  h().Text("2");
+  h().Key(kF(8));
+  h().Point(1, 1);
+  h().Run(kCopyToZoneMode, &block_);
+  const std::vector<TEntityRecord> two = OnLayer(two_);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_NEAR(two[1].pt1.x, 0, 1e-4);
+  EXPECT_NEAR(two[1].pt1.y, 7, 1e-4);
+  EXPECT_NEAR(two[1].pt1.z, 310, 1e-3);
 }
 
 }  // namespace layer_transfer_test

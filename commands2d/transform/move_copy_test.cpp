@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "commands2d/testing/construction_fixture.h"
+#include "commands2d/transform/layer_zone_transfer.h"
+#include "database/layers/layer_select_modes.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/access/entity_requests.h"
@@ -48,7 +50,6 @@ constexpr std::int16_t kF(int n) { return FunctionKeyCode(n); }
 struct TCalledModes {
   std::vector<std::int16_t> selectionPrompts;
   std::vector<TEntityAddress> pick;  // what the next selection takes
-  std::vector<std::pair<std::int16_t, TVec3>> vectors;  // 576, 600 and their blocks
   std::vector<std::int16_t> wallSets;                   // 1117's set word
 };
 TCalledModes* called = nullptr;
@@ -101,14 +102,9 @@ class MoveCopyTest : public testing::TConstructionFixture {
     RegisterMoveCopyModes();
     RegisterMode(kSelectionByMessageMode,
                  DefineMode<TSelectionStandIn, TSelectionMessageRequest>(SelectionEnter, SelectionStep));
-    for (std::int16_t mode : {kMoveToLayerMode, kMoveToZoneMode}) {
-      RegisterMode(mode, DefineMode<TNothing, TVec3>(
-                             [mode](TNothing&, TVec3& d) {
-                               called->vectors.push_back({mode, d});
-                               return kModeLeave;
-                             },
-                             [](TNothing&, TVec3&) { return kModeLeave; }));
-    }
+    // The real moves into another layer or zone, with the real layer and zone choices.
+    RegisterLayerTransferModes();
+    RegisterLayerModes();
     RegisterMode(kWallEditMode, DefineMode<TNothing, TMode1117Request>(
                                     [](TNothing&, TMode1117Request& b) {
                                       called->wallSets.push_back(b.word);
@@ -295,18 +291,28 @@ TEST_F(MoveCopyTest, CalledModesGetTheDisplacementOrTheWallSet) {
   h().Point(0, 0);
   h().Point(0, 50);
   h().Point(1, 1);            // the copy of the wall joins set 12
-  h().Key(kF(10));            // 576 with D
-  h().Key(kF(11));            // 600 with D
   h().Key(kF(17));            // 1117 with set 12
   h().Run(kMoveMode);
   EXPECT_EQ(SelectionSetCount(kMoveCopyWallSet), 1);
   EXPECT_EQ(Entities().size(), 2u);
   EXPECT_NE(std::find(walls_->calls.begin(), walls_->calls.end(), "junctions 12"), walls_->calls.end());
-  ASSERT_EQ(calls.vectors.size(), 2u);
-  EXPECT_EQ(calls.vectors[0].first, kMoveToLayerMode);
-  EXPECT_EQ(calls.vectors[1].first, kMoveToZoneMode);
-  for (const auto& [mode, d] : calls.vectors) EXPECT_EQ(d.y, 50) << mode;
   EXPECT_EQ(calls.wallSets, (std::vector<std::int16_t>{kMoveCopyWallSet}));
+  h().Key(kF(10));            // 576 with D: its layer chosen, D shown
+  h().Text("L1");
+  h().Key(kBackKey);          // its selection left: back in the move
+  h().Key(kF(11));            // 600 with D: no zone chosen, back in the move
+  h().Key(kBackKey);
+  h().Run();
+  const std::vector<std::string> infos = h().InfoTexts();
+  // 576 showed the move's D once its layer was chosen (600 shows its own only after a zone).
+  const auto layerShown = std::count_if(infos.begin(), infos.end(),
+                                        [](const std::string& t) { return t.rfind("{1477}", 0) == 0; });
+  EXPECT_EQ(layerShown, 1);
+  const auto seen = std::find_if(infos.begin(), infos.end(), [](const std::string& t) { return t.rfind("{1477}", 0) == 0; });
+  ASSERT_NE(seen, infos.end());
+  EXPECT_NE(seen->find("{846}90"), std::string::npos) << *seen;
+  EXPECT_EQ(std::count(calls.selectionPrompts.begin(), calls.selectionPrompts.end(), Msg(356)), 1);
+  EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0, kMoveMode, kSelectionByMessageMode}));
   h().Key(kBackKey);
   h().Run();
   EXPECT_EQ(SelectionSetCount(kMoveCopyWallSet), 0);

@@ -7,7 +7,9 @@
 //   - the extents switch (adding and storing entities keeps the layers' extents up to date);
 //   - RawAccess (callers that rebuild a drawing bypass layer permissions and layer records);
 //   - the current entity style, the drawing settings and the view state (stored in the header
-//     block).
+//     block);
+//   - the hidden set: a selection set whose members the display leaves out (0 none), so that an
+//     import being placed shows only through its placed copies. It is never stored in a file.
 // The user name stays in the system variables (Sys().userName).
 #include <cstdint>
 
@@ -38,11 +40,14 @@ struct TDrawingState {
   TEntityStyle style;
   TDrawingSettings settings;
   TViewState viewState;
+  std::int16_t hiddenSet = 0;  // 1..15: that selection set's members are not drawn; 0 none
 };
 
 inline TDrawingState& DrawingState() { return Ctx().State<TDrawingState>(); }
 inline TDrawingSettings& DrawingSettings() { return DrawingState().settings; }
 inline TViewState& ViewState() { return DrawingState().viewState; }
 inline TEntityStyle& CurrentEntityStyle() { return DrawingState().style; }
+inline std::int16_t HiddenSelectionSet() { return DrawingState().hiddenSet; }
+inline void SetHiddenSelectionSet(std::int16_t set) { DrawingState().hiddenSet = set; }
 
 }  // namespace kv

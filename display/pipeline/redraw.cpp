@@ -92,7 +92,15 @@ TEntityAddress CurrentLayerAddress() { return DrawingSettings().Address(settings
 
 std::int16_t PollBreak() { return static_cast<std::int16_t>(BreakPort().CheckBreak()); }
 
+// A member of the drawing's hidden set (an import being placed) stays off the screen, the display
+// list and the fills, whichever way it would be drawn.
+bool MemberOfHiddenSet(const TEntityRecord& entity) {
+  const std::int16_t set = HiddenSelectionSet();
+  return set > 0 && set < 16 && IsInSelectionSet(set, entity);
+}
+
 void DrawOne(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, bool pickIds) {
+  if (MemberOfHiddenSet(entity)) return;
   ctx.highlight = IsInSelectionSet(kHighlightSet, entity) ? 1 : 0;
   VectoriseEntity(ctx, entity, mode, DrawViewMarker, DrawStyledSegment, Identity(), pickIds);
 }
@@ -258,6 +266,7 @@ void FillInside(TDisplayContext& walk, const TEntityRecord& entity, const TMat4*
 }
 
 void FillEntity(TDisplayContext& walk, const TEntityRecord& entity, const TMat4* matrix, std::int16_t mode) {
+  if (matrix == nullptr && MemberOfHiddenSet(entity)) return;
   if (HasFillColour(entity)) {
     FillArea(entity, matrix, mode);
   } else if (entity.type == TEntityType::symbol || entity.type == TEntityType::xref) {
@@ -282,6 +291,7 @@ void DrawEntityInContext(TDisplayContext& ctx, const TEntityRecord& entity, std:
 }
 
 void DrawEntityAsGiven(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, bool pickIds) {
+  if (MemberOfHiddenSet(entity)) return;
   const bool listed = IsDisplayListActive();
   if (listed) DisplayListStartLayer(DisplayListLayerId(entity.layer));
   VectoriseEntity(ctx, entity, mode, DrawViewMarker, DrawStyledSegment, Identity(), pickIds);
@@ -514,7 +524,7 @@ void FillSelectionSet(std::int16_t mode) {
   TEntityRecord entity;
   for (TEntityAddress at = FirstFilteredEntity(filter); ReadEntity(entity, at); at = NextFilteredEntity(entity, filter)) {
     TLayerRecord layer;
-    if (!ReadLayer(entity.layer, layer) || !layer.Visible) continue;
+    if (MemberOfHiddenSet(entity) || !ReadLayer(entity.layer, layer) || !layer.Visible) continue;
     const std::int16_t result = FillPort().FillEntityArea(entity, nullptr, mode);
     if (result != 0) break;
   }

@@ -2,7 +2,8 @@
 // Drawing whole things: one entity in the current view, a set of entities as one display-list
 // layer, the grid of the current layer, the area fills, and the drawing window in its fixed order
 // of layers, replayed from the display list when the recording still covers the view. The user's
-// End key skips the rest of a layer, Del or a cursor key stops the repaint.
+// End key skips the rest of a layer, Del or a cursor key stops the repaint. Members of the drawing's
+// hidden set (HiddenSelectionSet) are left out of every drawing, recording and fill here.
 #include <cstdint>
 
 #include "database/access/display_context.h"

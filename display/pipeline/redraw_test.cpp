@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "database/selection/selection_sets.h"
 #include "database/testing/drawing_fixture.h"
 #include "display/pipeline/vectorise.h"
 #include "display/pipeline/view_window.h"
@@ -100,6 +102,33 @@ TEST_F(Redraw, TheCurrentLayerFirstLastOrInPlace) {
     RepaintDrawing(1);
     EXPECT_EQ(Drawn(), c.drawn) << c.order;
   }
+}
+
+// An import being placed is in the hidden set: neither the repaint nor a single drawing shows it,
+// and it shows again once the set number is 0.
+TEST_F(Redraw, MembersOfTheHiddenSetAreNotDrawn) {
+  SetOrder(2);
+  std::vector<TEntityRecord> lines;
+  for (TEntityAddress layer : d.layers) {
+    for (TEntityAddress at : d.Chain(layer)) {
+      TEntityRecord r;
+      ASSERT_TRUE(ReadEntity(r, at));
+      lines.push_back(r);
+    }
+  }
+  ASSERT_EQ(lines.size(), 6u);
+  for (std::size_t i : {1u, 4u}) ASSERT_TRUE(AddToSelectionSet(15, lines[i]));
+  SetHiddenSelectionSet(15);
+  RepaintDrawing(1);
+  EXPECT_EQ(Drawn(), (std::vector<int>{0, 10, 11, 21}));
+  Drawn().clear();
+  DrawEntity(lines[1], 1, false);
+  DrawEntity(lines[2], 1, false);
+  EXPECT_EQ(Drawn(), (std::vector<int>{10}));
+  SetHiddenSelectionSet(0);
+  Drawn().clear();
+  RepaintDrawing(1);
+  EXPECT_EQ(Drawn(), (std::vector<int>{0, 1, 10, 11, 20, 21}));
 }
 
 TEST_F(Redraw, EndSkipsTheRestOfALayerAndDelStopsTheRepaint) {

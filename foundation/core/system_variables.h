@@ -94,6 +94,8 @@ struct TSystemVariables {
   bool plottersInConfig = false;
   std::string droppedFile;
   std::string downloadedFile;
+  // The file last named to the DXF/DWG export or import; both offer it again.
+  TShortString lastExchangeFile;
   TKeyBuffer keyBuffer;
   // Input modes run the keys they do not handle as global commands while this is set.
   std::uint8_t globalCommands = 0;

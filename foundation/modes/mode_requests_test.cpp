@@ -584,12 +584,12 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
          EXPECT_EQ(r559.flag2, 2);
          EXPECT_EQ(r559.value, 3);
        }},
-      {"572", 572, &r572, [&](std::int16_t& r) { RequestMode572(1, 2, 3, "N", r572, r); },
+      {"572", 572, &r572, [&](std::int16_t& r) { RequestMode572(1, 2, 3.5f, "N", r572, r); },
        [&] {
-         EXPECT_EQ(r572.value, 1);
-         EXPECT_EQ(r572.value2, 2);
-         EXPECT_EQ(r572.value3, 3);
-         EXPECT_EQ(r572.name, "N");
+         EXPECT_EQ(r572.first, 1);
+         EXPECT_EQ(r572.second, 2);
+         EXPECT_EQ(r572.third, 3.5f);
+         EXPECT_EQ(r572.path, "N");
        }},
       {"573", 573, &r573, [&](std::int16_t& r) { RequestMode573("N", 100000, 2, r573, r); },
        [&] {

@@ -158,13 +158,13 @@ void RequestMode559(std::string_view name, std::uint8_t flag, std::uint8_t flag2
   b.value = value;
 }
 
-void RequestMode572(std::int32_t value, std::int32_t value2, std::int32_t value3, std::string_view name,
-                    TMode572Request& block, std::int16_t& result) {
+void RequestMode572(float first, float second, float third, std::string_view path, TMode572Request& block,
+                    std::int16_t& result) {
   TMode572Request& b = AimModeRequest(block, 572, result);
-  b.value = value;
-  b.value2 = value2;
-  b.value3 = value3;
-  b.name = TShortString(name);
+  b.first = first;
+  b.second = second;
+  b.third = third;
+  b.path = TShortString(path);
 }
 
 void RequestMode573(std::string_view name, std::int32_t value, std::int16_t word, TMode573Request& block,

@@ -196,14 +196,15 @@ struct TMode559Request {
 void RequestMode559(std::string_view name, std::uint8_t flag, std::uint8_t flag2, std::int32_t value,
                     TMode559Request& block, std::int16_t& result);
 
+// Mode 572 (the DXF/DWG writer): the three lengths of the export and the file's full path.
 struct TMode572Request {
-  std::int32_t value = 0;
-  std::int32_t value2 = 0;
-  std::int32_t value3 = 0;
-  TShortString name;
+  float first = 0;
+  float second = 0;
+  float third = 0;
+  TShortString path;
 };
-void RequestMode572(std::int32_t value, std::int32_t value2, std::int32_t value3, std::string_view name,
-                    TMode572Request& block, std::int16_t& result);
+void RequestMode572(float first, float second, float third, std::string_view path, TMode572Request& block,
+                    std::int16_t& result);
 
 struct TMode573Request {
   TShortString name;
