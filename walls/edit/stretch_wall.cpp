@@ -109,6 +109,10 @@ bool StretchWallItemPlacement(TEntityRecord& item, const TWallAxis& oldAxis, con
   }
   if (!anyCorner || (item.type == TEntityType::wallOpen && ElementInfoHasField(item)))
     placed.front = Single(double{placed.back} + length);
+  // The face a junction meets goes with the junction's end: a corner moved whole stays mitred.
+  const int joinEnd = (old.hinge & kHingeAlong) != 0 ? 1 : 0;
+  if (item.type == TEntityType::walljunc && moved[joinEnd])
+    item.Surf = TranslateAxis(item.Surf, {vector.x, vector.y, 0});
   return anyCorner;
 }
 
