@@ -304,7 +304,8 @@ TEST_F(StretchWallsTest, AWallIsAskedForATrialThenStretchedAndItsJunctionsRenewe
     StretchEntities(run);
     std::vector<std::string> expected;
     for (const std::string& call : c.calls) {
-      expected.push_back(call == "junctions" ? "wall junctions " + n + " 4" : "stretch wall " + n + " " + call + " 5 2");
+      expected.push_back(call == "junctions" ? "wall junctions " + n + " 4"
+                                             : "stretch wall " + n + " " + call + " 5 2");
     }
     EXPECT_EQ(walls.calls, expected) << c.what;
     EXPECT_EQ(run.stretchedCount, c.count) << c.what;
