@@ -10,6 +10,7 @@
 #include "walls/core/wall_selection.h"
 #include "walls/drawing/walls_mode.h"
 #include "walls/edit/repair_junctions.h"
+#include "walls/edit/stretch_wall.h"
 #include "walls/lines2d/cut_wall_lines.h"
 #include "walls/lines2d/wall_cut_mode.h"
 #include "walls/lines2d/walls2d_menu.h"
@@ -95,6 +96,9 @@ class TWallServices final : public TWallServicesPort {
     char name[kLayerNameLength];
     std::int32_t number = 0;
     GetEntityReference(wall, name, number);
+  }
+  bool StretchWall(TEntityRecord& wall, const TStretchArea& area, const TVec3& vector, bool write) override {
+    return kv::StretchWall(wall, area, vector, write);
   }
 
  private:

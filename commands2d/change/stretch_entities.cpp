@@ -8,9 +8,14 @@
 #include "database/access/entity_filter.h"
 #include "database/ports/display.h"
 #include "database/ports/engine.h"
+#include "database/ports/walls.h"
+#include "database/records/attributes.h"
+#include "database/records/child_records.h"
 #include "database/records/entity_transform.h"
 #include "database/records/holes.h"
 #include "database/records/path_chains.h"
+#include "database/records/sub_contours.h"
+#include "database/regions/slab_planes.h"
 #include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
 #include "database/undo/entity_journal.h"
@@ -27,16 +32,10 @@ namespace {
 // Inside a namespace of its own: the folder is compiled in unity batches.
 namespace stretch_entities {
 
-constexpr std::int16_t kNonPlanarMessage = Msg(6398);
+// Junctions of a stretched wall are rebuilt, corners and tee sides included.
+constexpr std::int16_t kStretchJunctionLevel = 4;
 
-// The two window tests: the inclusive one takes a point on the border, the strict one does not.
-// A fence has one test, the parity rule of the selection.
-bool InArea(const TStretchRun& run, const TVec3& p, bool strict) {
-  if (run.areaKind == kStretchAreaFence)
-    return PointInPolygon(p, run.fence, run.fenceCount, run.low, run.high) == kPointInside;
-  if (strict) return run.low.x < p.x && p.x < run.high.x && run.low.y < p.y && p.y < run.high.y;
-  return run.low.x <= p.x && p.x <= run.high.x && run.low.y <= p.y && p.y <= run.high.y;
-}
+bool InArea(const TStretchRun& run, const TVec3& p, bool strict) { return IsInStretchArea(run, p, strict); }
 
 bool WholeInArea(const TStretchRun& run, const TEntityRecord& r) {
   if (run.areaKind == kStretchAreaFence)
@@ -127,14 +126,31 @@ class TStretcher {
       case TEntityType::dome3d:
       case TEntityType::trunc3d:
       case TEntityType::revsurf:
+        // Stored by the translation; visible attributes follow by their own test below, as those
+        // of every other entity do.
         if (WholeInArea(run_, r) && Mark(r)) {
-          TransformEntity(r, MakeTranslation(run_.vector.x, run_.vector.y, 0), false, true);
-          // Moved and stored whole already.
-          EditDisplayPort().DrawEntity(r, kDrawDraw);
+          TransformEntity(r, MakeTranslation(run_.vector.x, run_.vector.y, 0), true, false);
           moved_whole_ = true;
         }
         break;
+      case TEntityType::wall: Wall(r); break;
       default: break;
+    }
+  }
+  // Each visible attribute whose text lies wholly in the area moves with its text position.
+  void Attributes(TEntityRecord& r) {
+    TRecordStore& store = RecordStoreOf(r);
+    const std::int32_t limit = StoreWalkLimit(store);
+    TEntityAddress at = r.attrHead;
+    for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+      TAttributeRecord attribute;
+      if (!ReadAttributeIn(attribute, store, at)) return;
+      at = NextAttribute(attribute);
+      TEntityRecord text;
+      if (!AttributeToText(attribute, text) || !WholeInArea(run_, text)) continue;
+      Mark(r);
+      Shift(attribute.positn, run_.vector);
+      WriteAttribute(attribute);
     }
   }
   bool TakeMovedWhole() {
@@ -268,13 +284,24 @@ class TStretcher {
     }
   }
 
-  // The vertices of the polyline's own path in the area; bulges stay.
+  // The vertices in the area of the polyline's own path and of every sub-contour; bulges stay.
   void Polyline(TEntityRecord& r) {
+    TRecordStore& store = RecordStoreOf(r);
     std::vector<TPathCursor> moved;
-    WalkPath(DrawingStore(), r.firstVertex, [&](const TPathCursor& c) {
-      if (InArea(run_, c.pnt, true)) moved.push_back(c);
-      return true;
-    });
+    const auto collect = [&](TEntityAddress head) {
+      WalkPath(store, head, [&](const TPathCursor& c) {
+        if (InArea(run_, c.pnt, true)) moved.push_back(c);
+        return true;
+      });
+    };
+    collect(r.firstVertex);
+    TEntityAddress at = r.firstVoid;
+    for (std::int32_t i = 0; i < StoreWalkLimit(store) && !IsNilAddress(at); ++i) {
+      TEntityRecord contour;
+      if (!ReadSubContour(contour, at, store)) break;
+      collect(contour.firstVertex);
+      at = contour.next;
+    }
     if (moved.empty()) return;
     Mark(r);
     for (TPathCursor& c : moved) {
@@ -283,9 +310,38 @@ class TStretcher {
     }
   }
 
+  // The walls stretch themselves: a trial on a copy first, so that a wall with nothing in the
+  // area is neither journalled nor counted.
+  void Wall(TEntityRecord& r) {
+    TEntityRecord trial = r;
+    if (!WallServicesPort().StretchWall(trial, run_, run_.vector, false)) return;
+    ReadEntity(r, r.addr);
+    Mark(r);
+    WallServicesPort().StretchWall(r, run_, run_.vector, true);
+  }
+
   TStretchRun& run_;
   bool moved_whole_ = false;
 };
+
+// The walls of the run, gathered before any is changed again: rebuilding a junction stores the
+// partner walls as well.
+void RenewStretchedWallJunctions() {
+  TEntityFilter filter;
+  InitEntityFilter(filter);
+  SetFilterSelectionSet(filter, kStretchedSet);
+  std::vector<TEntityAddress> walls;
+  TEntityRecord r;
+  for (TEntityAddress at = FirstFilteredEntity(filter); !IsNilAddress(at) && ReadEntity(r, at);
+       at = NextFilteredEntity(r, filter)) {
+    if (r.type == TEntityType::wall) walls.push_back(r.addr);
+  }
+  for (TEntityAddress at : walls) {
+    TEntityRecord wall;
+    if (ReadEntity(wall, at) && wall.type == TEntityType::wall)
+      WallServicesPort().UpdateWallJunctions(wall, kStretchJunctionLevel, 1, 0);
+  }
+}
 
 }  // namespace stretch_entities
 }  // namespace
@@ -321,50 +377,17 @@ void StretchEntities(TStretchRun& run) {
       if (!ReadEntity(r, at)) break;
       TEntityRecord work = r;
       stretcher.Entity(work);
-      if (!stretcher.TakeMovedWhole()) stretcher.Finish(work);
+      const bool movedWhole = stretcher.TakeMovedWhole();
+      stretcher.Attributes(work);
+      if (movedWhole) {
+        EditDisplayPort().DrawEntity(work, kDrawDraw);
+      } else {
+        stretcher.Finish(work);
+      }
     }
+    RenewStretchedWallJunctions();
   }
   EndUndoStep(kStretchLabel);
-}
-
-bool IsPolygonNonPlanar(const TEntityRecord& polygon) {
-  TEntityRecord r = polygon;
-  if (!IsNilAddress(polygon.addr)) ReadEntity(r, polygon.addr);
-  const int n = std::clamp<int>(r.npnts, 0, kMaxPolygonVertices);
-  if (n < 3) return true;
-  double nx = 0, ny = 0, nz = 0;
-  const TVec3& p0 = r.poly[0];
-  for (int k = 0; k + 1 < n; ++k) {
-    const TVec3& q = r.poly[k];
-    const TVec3& s = r.poly[k + 1];
-    const double ax = double(q.x) - p0.x, ay = double(q.y) - p0.y, az = double(q.z) - p0.z;
-    const double bx = double(s.x) - q.x, by = double(s.y) - q.y, bz = double(s.z) - q.z;
-    nx += ay * bz - az * by;
-    ny += az * bx - ax * bz;
-    nz += ax * by - ay * bx;
-  }
-  const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-  if (!(length > 0)) return true;
-  double d = 0;
-  for (int i = 0; i < n; ++i) d -= nx * r.poly[i].x + ny * r.poly[i].y + nz * r.poly[i].z;
-  d /= n;
-  float tolSq = 0;
-  GetPointToleranceSq(tolSq);
-  for (int i = 0; i < n; ++i) {
-    const double off = std::abs(nx * r.poly[i].x + ny * r.poly[i].y + nz * r.poly[i].z + d) / length;
-    if (off > tolSq) return true;
-  }
-  return false;
-}
-
-void ShowNonPlanarCount(std::int32_t& count) {
-  if (count > 0) {
-    TShortString text;
-    AppendInteger(text, kShortStringMax, count);
-    AppendMessageText(text, kShortStringMax, stretch_entities::kNonPlanarMessage);
-    ShowInfoText(text.View());
-  }
-  count = 0;
 }
 
 }  // namespace kv

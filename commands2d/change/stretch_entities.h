@@ -5,28 +5,20 @@
 #include <cstdint>
 
 #include "database/records/entity_record.h"
-#include "foundation/modes/polygon_fence_request.h"
+#include "geometry/stretch_area.h"
 #include "geometry/vectors.h"
 
 namespace kv {
 
-inline constexpr std::int16_t kStretchAreaPickBox = 0;
-inline constexpr std::int16_t kStretchAreaWindow = 1;
-inline constexpr std::int16_t kStretchAreaFence = 2;
 // The entities one run changed; emptied by every run.
 inline constexpr int kStretchedSet = 15;
 inline constexpr std::int16_t kStretchLabel = 3276;
 
-// What a run needs and counts. `low` and `high` are the window's ordered corners, for a fence the
-// bounds NormalisePolygon gave for its points.
-struct TStretchRun {
+// What a run needs and counts: the area, the vector, and what it changed.
+struct TStretchRun : TStretchArea {
   std::int32_t nonPlanarCount = 0;  // polygons and slabs no longer plane after the run
   std::int32_t stretchedCount = 0;  // entities changed
-  std::int16_t areaKind = kStretchAreaWindow;
   TVec3 vector{};
-  TVec3 low{}, high{};
-  std::int16_t fenceCount = 0;
-  TVec3 fence[kFenceMaxPoints]{};
 };
 
 // The window from two corners in any order.
@@ -35,12 +27,8 @@ void SetStretchWindow(TStretchRun& run, const TVec3& a, const TVec3& b);
 // (a fence closed on its first point encloses nothing).
 bool SetStretchFence(TStretchRun& run, const float (*points)[3], int count);
 
+// One run: every editable entity by its type's test, then the visible attributes whose text lies
+// in the area, then the junctions of the walls it stretched; one undo step.
 void StretchEntities(TStretchRun& run);
-
-// Whether the polygon or slab (read again from the store by its address) is no longer plane: fewer
-// than 3 vertices, no normal, or a vertex off the mean plane by more than the squared point tolerance.
-bool IsPolygonNonPlanar(const TEntityRecord& polygon);
-// The count with message 6398 on the info line when it is above 0; the count is reset.
-void ShowNonPlanarCount(std::int32_t& count);
 
 }  // namespace kv

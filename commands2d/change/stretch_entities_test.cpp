@@ -8,11 +8,18 @@
 #include <vector>
 
 #include "commands2d/testing/construction_fixture.h"
+#include "database/ports/walls.h"
+#include "database/records/attributes.h"
 #include "database/records/path_chains.h"
+#include "database/records/sub_contours.h"
+#include "database/regions/slab_planes.h"
 #include "database/selection/selection_sets.h"
 #include "database/testing/drawing_dump.h"
+#include "database/testing/fake_ports.h"
 #include "database/testing/path_builder.h"
 #include "database/undo/undo_journal.h"
+#include "geometry/constants.h"
+#include "geometry/wall_axis.h"
 
 namespace kv {
 namespace {
@@ -168,6 +175,144 @@ TEST_F(StretchEntitiesTest, ARunIsOneUndoStepAndAnEmptyAreaChangesNothing) {
   EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
   Redo();
   EXPECT_EQ(testing::DumpDifferences(after, testing::DumpDrawing()), "");
+}
+
+TEST_F(StretchEntitiesTest, AVisibleAttributeMovesWhenItsTextLiesWhollyInTheArea) {
+  // The line lies outside; only its attributes are looked at.
+  TEntityRecord line = Line(MakeVec(100, 100, 0), MakeVec(200, 100, 0));
+  struct Case {
+    const char* what;
+    TVec3 at;
+    const char* text;
+    float x, y;
+  };
+  const Case cases[] = {
+      {"a text inside", MakeVec(3, 3, 0), "A", 8, 5},
+      {"a text outside", MakeVec(12, 5, 0), "B", 12, 5},
+  };
+  for (const Case& c : cases) {
+    TAttributeRecord a;
+    InitAttribute(a, kAttrString);
+    a.name = "POPIS";
+    a.str = TShortString(c.text);
+    a.visible = 1;
+    a.positn = c.at;
+    a.txtsize = 1;
+    a.txtaspect = 1;
+    ASSERT_TRUE(AddAttribute(a, line.attrHead, line.attrTail));
+  }
+  ASSERT_TRUE(UpdateEntity(line));
+  TStretchRun run = Window();
+  StretchEntities(run);
+  TEntityAddress at = Reread(line).attrHead;
+  for (const Case& c : cases) {
+    TAttributeRecord a;
+    ASSERT_TRUE(ReadAttribute(a, at)) << c.what;
+    ExpectAt(a.positn, c.x, c.y, c.what);
+    at = a.next;
+  }
+  ExpectAt(Reread(line).pt1, 100, 100, "the line itself");
+  EXPECT_EQ(run.stretchedCount, 1) << "the owner of a moved attribute counts";
+  EXPECT_EQ(SelectionSetCount(kStretchedSet), 1);
+}
+
+TEST_F(StretchEntitiesTest, ASymbolInsertWhollyInsideMovesWholeAndIsStored) {
+  testing::FakeEntityWindows windows;
+  TEntityRecord symbol;
+  InitEntityRecord(symbol, TEntityType::symbol);
+  symbol.modmat = IdentityMatrix;
+  symbol = Add(symbol);
+  TEntityRecord other = symbol;
+  other = Add(other);
+  windows.inside[testing::FakeEntityWindows::Key(symbol.addr)] = true;
+  TStretchRun run = Window();
+  StretchEntities(run);
+  EXPECT_NEAR(Reread(symbol).modmat.m[12], 5, 1e-5);
+  EXPECT_NEAR(Reread(symbol).modmat.m[13], 2, 1e-5);
+  EXPECT_NEAR(Reread(other).modmat.m[12], 0, 1e-5) << "not wholly inside";
+  EXPECT_EQ(run.stretchedCount, 1);
+}
+
+TEST_F(StretchEntitiesTest, TheVerticesOfAPolylinesSubContoursMoveToo) {
+  const testing::TPathChain path = testing::BuildPath({{20, 20}, {40, 20}, {40, 40}});
+  TEntityRecord poly;
+  InitEntityRecord(poly, TEntityType::polyline);
+  poly.firstVertex = path.head;
+  poly.lastVertex = path.tail;
+  poly = Add(poly);
+  TEntityRecord hole;
+  ASSERT_TRUE(AddSubContour(poly, hole));
+  const testing::TPathChain inner = testing::BuildPath({{5, 5}, {30, 5}, {30, 30}});
+  hole.firstVertex = inner.head;
+  hole.lastVertex = inner.tail;
+  hole.pclos = true;
+  ASSERT_TRUE(WriteSubContour(hole));
+  ASSERT_TRUE(UpdateEntity(poly));
+  TStretchRun run = Window();
+  StretchEntities(run);
+  const std::vector<TPathCursor> own = testing::ReadPath(Reread(poly).firstVertex);
+  ASSERT_EQ(own.size(), 3u);
+  ExpectAt(own[0].pnt, 20, 20, "the outline stays");
+  TEntityRecord sub;
+  ASSERT_TRUE(ReadSubContour(sub, Reread(poly).firstVoid, DrawingStore()));
+  const std::vector<TPathCursor> v = testing::ReadPath(sub.firstVertex);
+  ASSERT_EQ(v.size(), 3u);
+  ExpectAt(v[0].pnt, 10, 7, "the sub-contour's vertex inside");
+  ExpectAt(v[1].pnt, 30, 5, "the sub-contour's vertex outside");
+  EXPECT_EQ(run.stretchedCount, 1);
+  Undo();
+  ASSERT_TRUE(ReadSubContour(sub, Reread(poly).firstVoid, DrawingStore()));
+  ExpectAt(testing::ReadPath(sub.firstVertex).at(0).pnt, 5, 5, "undone");
+}
+
+class StretchWallsTest : public StretchEntitiesTest {
+ protected:
+  // A wall from (5, 5) to (50, 5): its start lies in the window (0, 0)-(10, 10).
+  TEntityRecord Wall() {
+    TEntityRecord w;
+    InitEntityRecord(w, TEntityType::wall);
+    MakeLineAxis(w.Bound, MakeVec(5, 5, 0), MakeVec(50, 5, 250));
+    SetAxisWidth(w.Bound, 2);
+    return Add(w);
+  }
+};
+
+TEST_F(StretchWallsTest, WithoutTheWallsAWallStaysAlone) {
+  const TEntityRecord wall = Wall();
+  const std::string before = testing::DumpDrawing();
+  TStretchRun run = Window();
+  StretchEntities(run);
+  EXPECT_EQ(run.stretchedCount, 0);
+  EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
+}
+
+TEST_F(StretchWallsTest, AWallIsAskedForATrialThenStretchedAndItsJunctionsRenewed) {
+  struct Case {
+    const char* what;
+    bool answers;
+    std::vector<std::string> calls;
+    int count;
+  };
+  for (const Case& c : {Case{"something in the area", true, {"trial", "write", "junctions"}, 1},
+                        Case{"nothing in the area", false, {"trial"}, 0}}) {
+    Fresh();
+    testing::FakeWallServices walls;
+    walls.stretchAnswers = c.answers;
+    const TEntityRecord wall = Wall();
+    const std::string n = std::to_string(Reread(wall).index);
+    TStretchRun run = Window();
+    StretchEntities(run);
+    std::vector<std::string> expected;
+    for (const std::string& call : c.calls) {
+      expected.push_back(call == "junctions" ? "wall junctions " + n + " 4"
+                                             : "stretch wall " + n + " " + call + " 5 2");
+    }
+    EXPECT_EQ(walls.calls, expected) << c.what;
+    EXPECT_EQ(run.stretchedCount, c.count) << c.what;
+    ExpectAt(walls.stretchArea.low, 0, 0, c.what);
+    ExpectAt(walls.stretchArea.high, 10, 10, c.what);
+    EXPECT_EQ(walls.stretchArea.areaKind, kStretchAreaWindow) << c.what;
+  }
 }
 
 }  // namespace

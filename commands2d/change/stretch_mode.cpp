@@ -10,6 +10,7 @@
 #include "database/drawing/drawing_angles.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/length_text_builders.h"
+#include "database/regions/slab_planes.h"
 #include "database/selection/selection_sets.h"
 #include "engine/feedback/echo_strokes.h"
 #include "engine/feedback/rubber_band.h"

@@ -540,6 +540,7 @@ class TNoWallServices final : public TWallServicesPort {
                                  const std::function<bool(const TEntityRecord&)>&) override {}
   // Without the walls a new wall still gets its number on its layer.
   void NumberNewWall(TEntityRecord& wall) override { EnsureEntityNumber(wall); }
+  bool StretchWall(TEntityRecord&, const TStretchArea&, const TVec3&, bool) override { return false; }
 };
 
 // The swap store's file is named with the first free number before ".swp"; that number keeps the

@@ -6,6 +6,7 @@
 
 #include "database/records/entity_record.h"
 #include "foundation/core/port.h"
+#include "geometry/stretch_area.h"
 
 namespace kv {
 
@@ -86,10 +87,16 @@ class TWallServicesPort {
                                          const std::function<bool(const TEntityRecord&)>& visit) = 0;
   // Gives a new wall its layer-local number, and the walls what their junction links need of it.
   virtual void NumberNewWall(TEntityRecord& wall) = 0;
+  // The stretch of a wall: its axis ends in the area (the strict test) move by the vector in x and
+  // y, the axis rebuilt through them (an arc with its bulge), and its items follow. Without write a
+  // trial on a copy: nothing changes, the answer is whether anything of the wall lay in the area.
+  // With write the wall changes in memory (the caller has journalled it and writes it) and its
+  // items are written; false when it stayed as it was.
+  virtual bool StretchWall(TEntityRecord& wall, const TStretchArea& area, const TVec3& vector, bool write) = 0;
 };
 
 // The default finds nothing, recomputes nothing (answering that the dimension is gone) and
-// changes nothing, until the walls and the dimensioning install theirs.
+// changes nothing (a stretch leaves walls alone), until the walls and the dimensioning install theirs.
 template <>
 TWallServicesPort& DefaultPort<TWallServicesPort>();
 inline TWallServicesPort& WallServicesPort() { return Port<TWallServicesPort>(); }

@@ -10,7 +10,10 @@
 #include "database/records/child_records.h"
 #include "database/records/holes.h"
 #include "database/selection/selection_sets.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/text/text_builders.h"
 #include "geometry/constants.h"
+#include "geometry/construction.h"
 #include "geometry/distances.h"
 #include "geometry/single.h"
 #include "geometry/tolerance.h"
@@ -246,6 +249,46 @@ void ClearMarksInSelectionSet(int n) {
        at = NextSelectionMember(cursor)) {
     if (ReadEntity(record, at)) SetEntityMark(record, false);
   }
+}
+
+bool IsPolygonNonPlanar(const TEntityRecord& polygon) {
+  TEntityRecord r = polygon;
+  if (!IsNilAddress(polygon.addr)) ReadEntity(r, polygon.addr);
+  const int n = std::clamp<int>(r.npnts, 0, kMaxPolygonVertices);
+  if (n < 3) return true;
+  double nx = 0, ny = 0, nz = 0;
+  const TVec3& p0 = r.poly[0];
+  for (int k = 0; k + 1 < n; ++k) {
+    const TVec3& q = r.poly[k];
+    const TVec3& s = r.poly[k + 1];
+    const double ax = double(q.x) - p0.x, ay = double(q.y) - p0.y, az = double(q.z) - p0.z;
+    const double bx = double(s.x) - q.x, by = double(s.y) - q.y, bz = double(s.z) - q.z;
+    nx += ay * bz - az * by;
+    ny += az * bx - ax * bz;
+    nz += ax * by - ay * bx;
+  }
+  const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (!(length > 0)) return true;
+  double d = 0;
+  for (int i = 0; i < n; ++i) d -= nx * r.poly[i].x + ny * r.poly[i].y + nz * r.poly[i].z;
+  d /= n;
+  float tolSq = 0;
+  GetPointToleranceSq(tolSq);
+  for (int i = 0; i < n; ++i) {
+    const double off = std::fabs(nx * r.poly[i].x + ny * r.poly[i].y + nz * r.poly[i].z + d) / length;
+    if (off > tolSq) return true;
+  }
+  return false;
+}
+
+void ShowNonPlanarCount(std::int32_t& count) {
+  if (count > 0) {
+    TShortString text;
+    AppendInteger(text, kShortStringMax, count);
+    AppendMessageText(text, kShortStringMax, Msg(6398));
+    ShowInfoText(text.View());
+  }
+  count = 0;
 }
 
 }  // namespace kv

@@ -65,4 +65,11 @@ bool IsClosedShell(int n);
 // Clears the mark flag of every member of selection set n.
 void ClearMarksInSelectionSet(int n);
 
+// Whether a polygon or slab (read again from the store by its address first) is no longer plane:
+// fewer than 3 vertices, no normal, or a vertex off the mean plane of the fan's normals by more
+// than the squared point tolerance. Stretching and the 3D commands count such faces.
+bool IsPolygonNonPlanar(const TEntityRecord& polygon);
+// The count with message 6398 on the info line when it is above 0; the count is reset.
+void ShowNonPlanarCount(std::int32_t& count);
+
 }  // namespace kv

@@ -324,5 +324,28 @@ TEST_F(SlabPlanesDrawing, ShellEdgeLimit) {
   EXPECT_FALSE(IsClosedShell(5));
 }
 
+TEST_P(SlabPlanesFaces, NonPlanarFaces) {
+  struct Case {
+    const char* what;
+    std::vector<TVec3> points;
+    bool nonPlanar;
+  };
+  const Case cases[] = {
+      {"a level square", PlanesSquare(0, 0, 100, 5), false},
+      {"a tilted square", {{0, 0, 0}, {100, 0, 0}, {100, 100, 50}, {0, 100, 50}}, false},
+      {"a corner bent up", {{0, 0, 0}, {100, 0, 0}, {100, 100, 25}, {0, 100, 0}}, true},
+      {"two vertices", {{0, 0, 0}, {100, 0, 0}}, true},
+      {"three in a row: no normal", {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsPolygonNonPlanar(PlanesFace(TEntityType::polygon, c.points)), c.nonPlanar) << c.what;
+    EXPECT_EQ(IsPolygonNonPlanar(PlanesFace(TEntityType::slab3d, c.points)), c.nonPlanar) << c.what;
+  }
+  // A stored face is judged as the store holds it, not as the record handed in says.
+  TEntityRecord stored = StoredFace(TEntityType::polygon, PlanesSquare(0, 0, 100), {}, 0);
+  stored.poly[2].z = 40;
+  EXPECT_FALSE(IsPolygonNonPlanar(stored));
+}
+
 }  // namespace
 }  // namespace kv

@@ -555,8 +555,8 @@ class FakeFaceSink final : public testing::TPortFake<TFaceSinkPort> {
 
 // The walls' and the dimensioning's services done plainly on the drawing store, every call
 // recorded: "find dim NAME 3", "update NAME 3 0", "find NAME 2", "unlink dim", "link dim",
-// "partner", "partner back", "key", "junctions 12". A wall dimension is found by walking its
-// layer; UpdateWallDimension deletes it with journalling for mode 0, journals it for mode 1 and
+// "partner", "partner back", "key", "junctions 12", "stretch wall 3 trial 5 2". A wall dimension
+// is found by walking its layer; UpdateWallDimension deletes it with journalling for mode 0, journals it for mode 1 and
 // answers whether it still stands; a junction's partner is the wall its key names, with the
 // junction whose key names the junction's own wall.
 class FakeWallServices final : public testing::TPortFake<TWallServicesPort> {
@@ -653,6 +653,16 @@ class FakeWallServices final : public testing::TPortFake<TWallServicesPort> {
     calls.push_back("number wall");
     EnsureEntityNumber(wall);
   }
+  // Records "stretch wall 3 trial 5 2" (or "write"), the area asked kept in stretchArea; moves
+  // nothing and answers stretchAnswers.
+  bool StretchWall(TEntityRecord& wall, const TStretchArea& area, const TVec3& vector, bool write) override {
+    calls.push_back("stretch wall " + std::to_string(wall.index) + (write ? " write " : " trial ") +
+                    std::to_string(static_cast<int>(vector.x)) + " " + std::to_string(static_cast<int>(vector.y)));
+    stretchArea = area;
+    return stretchAnswers;
+  }
+  bool stretchAnswers = false;
+  TStretchArea stretchArea{};
   // The outline of a straight wall is its box: the four sides of the body around the axis, as
   // lines counter-clockwise from the back corner on the minimum side. A curved wall has none.
   void BeginWallOutline(const TEntityRecord&, TWallOutlineIterator& iterator) override { iterator = {}; }
