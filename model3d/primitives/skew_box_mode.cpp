@@ -11,6 +11,7 @@
 #include "engine/feedback/rubber_band.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
@@ -229,7 +230,8 @@ void PointGiven(TBoxState& s, const TVec3& pick) {
 
 void HandleKey(TBoxState& s, const TPointRequest& b) {
   TViewState& v = ViewState();
-  switch (b.functionKey) {
+  const std::int16_t key = FunctionKeyIndex(b.key);
+  switch (key) {
     case kRectangleKey:
       v.SetBoxShape(0);
       ShowInfoMessage(kRectangleMessage);
@@ -253,7 +255,7 @@ void HandleKey(TBoxState& s, const TPointRequest& b) {
     case kFirstHeightKey:
     case kFirstHeightKey + 1:
     case kFirstHeightKey + 2:
-      v.SetBoxHeightMode(static_cast<std::int16_t>(b.functionKey - kFirstHeightKey));
+      v.SetBoxHeightMode(static_cast<std::int16_t>(key - kFirstHeightKey));
       ShowHeightsLine();
       return;
     case kThicknessKey:
@@ -270,7 +272,7 @@ void HandleKey(TBoxState& s, const TPointRequest& b) {
       s.step = s.step == kFirstCorner ? kLeave : kFirstCorner;
       return;
     default:
-      if (b.functionKey >= 1) return;
+      if (key >= 1) return;
       s.savedStep = s.step;
       s.globalKey = b.key;
       s.step = kGlobalCommand;

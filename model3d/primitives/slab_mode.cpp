@@ -13,6 +13,7 @@
 #include "engine/feedback/echo_strokes.h"
 #include "engine/feedback/rubber_band.h"
 #include "foundation/core/context.h"
+#include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
@@ -120,7 +121,7 @@ bool MeetingCorner(const TVec3& p1, const TVec3& p2, const TVec3& p3, const TVec
   if (scale == 0 || std::fabs(den) <= kOnBaseShare * scale) return false;
   // p3 + a u = p2 + b w
   const double rx = double(p2.x) - p3.x, ry = double(p2.y) - p3.y;
-  const double b = (ux * ry - uy * rx) / den;
+  const double b = -(ux * ry - uy * rx) / den;
   p4 = Plan(p2.x + b * wx, p2.y + b * wy);
   return std::isfinite(p4.x) && std::isfinite(p4.y);
 }
@@ -305,7 +306,7 @@ void StartMethod(TSlabState& s, int method, bool force) {
 }
 
 void HandleKey(TSlabState& s, const TPointRequest& b) {
-  const std::int16_t key = b.functionKey;
+  const std::int16_t key = FunctionKeyIndex(b.key);
   if (key >= 1 && key <= kSlabMethods) {
     StartMethod(s, key - 1, false);
     return;
