@@ -57,7 +57,7 @@ void ShowHeightLine() {
   TShortString text;
   AppendMessageText(text, kShortStringMax, AtBase() ? kBaseText : kTopText);
   AppendLength(text, kShortStringMax, AtBase() ? h.base : h.top);
-  SetInputLineText(text.View());
+  ShowInfoText(text.View());
 }
 
 void ShowKeys() {

@@ -134,7 +134,7 @@ void ShowHeightsLine() {
       AppendLength(text, kShortStringMax, h.top);
       break;
   }
-  SetInputLineText(text.View());
+  ShowInfoText(text.View());
 }
 
 void ShowKeys() {
@@ -186,7 +186,7 @@ void StoreBox(TBoxState& s, std::int16_t label) {
   AppendReal(text, kShortStringMax, surface);
   AppendMessageText(text, kShortStringMax, kVolumeText);
   AppendReal(text, kShortStringMax, volume);
-  SetInputLineText(text.View());
+  ShowInfoText(text.View());
 }
 
 std::int16_t BoxLabel() { return Parallelogram() ? kSkewBoxParallelogramLabel : kSkewBoxRectangleLabel; }

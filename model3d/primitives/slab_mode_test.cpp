@@ -14,6 +14,8 @@
 
 namespace kv {
 namespace {
+// A namespace of its own: the folder's tests are compiled in unity batches.
+namespace slab_test {
 
 using testing::ExpectNear;
 using testing::F;
@@ -273,5 +275,6 @@ TEST_F(SlabModeTest, ALockedLayerIsReportedAndTheCommandGoesOn) {
   EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0, kSlabMode, 3}));
 }
 
+}  // namespace slab_test
 }  // namespace
 }  // namespace kv
