@@ -143,6 +143,18 @@ TEST_F(SkewBoxModeTest, TypedThicknessOfNothingKeepsTheOldOne) {
   EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0, kSkewBoxMode, 3}));
 }
 
+// A key that is no function key runs as a global command; the box goes on where it was.
+TEST_F(SkewBoxModeTest, AnyOtherKeyIsAGlobalCommand) {
+  Start(1, false, 0);
+  Points({{0, 0, 0}, {1000, 0, 0}});
+  h().Key('x');
+  Points({{300, 400, 0}, {10, 10, 0}});
+  h().Run();
+  EXPECT_EQ(h().GlobalCommands(), (std::vector<std::int16_t>{'x'}));
+  ASSERT_EQ(Stored(TEntityType::skewbox).size(), 1u);
+  ExpectNear(Stored(TEntityType::skewbox)[0].spnt3, {300, 400, kBase}, "spnt3");
+}
+
 TEST_F(SkewBoxModeTest, ProjectedViewMapsTheFourPoints) {
   TurnedView(-0.4f);
   Start(0, true, 2);
