@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -7,6 +8,8 @@
 #include "database/layers/layers.h"
 #include "database/drawing/drawing_lengths.h"
 #include "database/undo/undo_journal.h"
+#include "engine/feedback/cursor.h"
+#include "engine/testing/echo_draw_fake.h"
 #include "geometry/constants.h"
 #include "model3d/primitives/primitive_modes.h"
 #include "model3d/testing/primitive_fixture.h"
@@ -242,6 +245,45 @@ TEST_F(SlabModeTest, ProjectedViewMapsCornersAndThickness) {
     for (int i = 0; i < 3; ++i)
       ExpectNear(stored[0].poly[i], TransformPoint(picks[i], Inverse()), "corner " + std::to_string(i));
     ExpectNear(stored[0].thick, TransformPoint(MakeVec(0, 0, kBase + 100), Inverse()), "thick");
+  }
+}
+
+// The band of the last point drags the outline the method would give, with the line from p1.
+TEST_F(SlabModeTest, TheBandDragsTheOutline) {
+  using TLine = testing::FakeEchoDraw::TLine;
+  struct TCase {
+    const char* name;
+    int method;
+    std::vector<TVec3> picks;
+    std::vector<TLine> lines;  // cursor at (200, 500)
+  };
+  const std::vector<TCase> cases = {
+      {"parallelogram", 0, {{0, 0, 0}, {1000, 0, 0}},
+       {{0, 0, 1000, 0}, {1000, 0, 1200, 500}, {200, 500, 1200, 500}}},
+      {"trapezoid", 1, {{0, 0, 0}, {1000, 0, 0}},
+       {{0, 0, 1000, 0}, {800, 500, 1000, 0}, {200, 500, 800, 500}}},
+      {"triangle", 3, {{0, 0, 0}, {1000, 0, 0}}, {{0, 0, 1000, 0}, {200, 500, 1000, 0}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshDrawing();
+    testing::FakeEchoDraw screen;
+    h().Command(kSlabMode);
+    h().Key(F(c.method + 1));
+    for (const TVec3& p : c.picks) h().Point(p.x, p.y);
+    h().Run();
+    screen.xorLines.clear();
+    DrawRubberBand(MakeVec(200, 500, 0), true);
+    std::vector<TLine> shown;
+    for (const auto& [x1, y1, x2, y2] : screen.Shown())
+      shown.emplace_back(std::round(x1), std::round(y1), std::round(x2), std::round(y2));
+    std::sort(shown.begin(), shown.end());
+    // The band's own line from p1 to the cursor is the closing edge of the outline: drawn twice, gone.
+    std::vector<TLine> want = c.lines;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(shown, want);
+    DrawRubberBand(MakeVec(200, 500, 0), false);
+    EXPECT_TRUE(screen.Shown().empty());
   }
 }
 
