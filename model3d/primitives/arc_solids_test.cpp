@@ -173,8 +173,9 @@ TEST_F(ArcSolidsTest, ToggleKeysAndTheirMessages) {
     std::int16_t key;
     std::int16_t on, off;
   };
-  for (const TCase& c : {TCase{kArc3DMode, F(9), Msg(5578), Msg(5579)}, TCase{kTruncConeMode, F(9), Msg(5459), Msg(5460)},
-                         TCase{kTruncConeMode, F(10), Msg(5081), Msg(5082)}}) {
+  for (const TCase& c :
+       {TCase{kArc3DMode, F(9), Msg(5578), Msg(5579)}, TCase{kTruncConeMode, F(9), Msg(5459), Msg(5460)},
+        TCase{kTruncConeMode, F(10), Msg(5081), Msg(5082)}}) {
     SCOPED_TRACE(std::to_string(c.mode) + " key " + std::to_string(c.key));
     FreshDrawing();
     Prepare();

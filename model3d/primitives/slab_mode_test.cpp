@@ -179,8 +179,8 @@ TEST_F(SlabModeTest, SlabThicknessVerticalOrAlongTheUpwardNormal) {
       {"vertical", F(9), nullptr, {{0, 0, 0}, {1000, 0, 0}, {200, 500, 0}}, {0, 0, t}},
       {"along the normal", F(10), nullptr, {{0, 0, 0}, {1000, 0, 0}, {200, 500, 0}},
        {0, float(-t * rise / len), float(t * 500 / len)}},
-      {"along the normal of a clockwise outline, still upwards", F(10), nullptr, {{1000, 0, 0}, {0, 0, 0}, {800, 500, 0}},
-       {0, float(-t * rise / len), float(t * 500 / len)}},
+      {"along the normal of a clockwise outline, still upwards", F(10), nullptr,
+       {{1000, 0, 0}, {0, 0, 0}, {800, 500, 0}}, {0, float(-t * rise / len), float(t * 500 / len)}},
       {"collinear corners have no normal: vertical", F(10), "0", {{0, 0, 0}, {1000, 0, 0}, {300, 0, 0}}, {0, 0, t}},
   };
   for (const TCase& c : cases) {

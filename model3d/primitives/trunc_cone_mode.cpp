@@ -73,8 +73,8 @@ void DrawArcChords(const TVec3& centre, float radius, float start, float end) {
   double sweep = double(end) - start;
   while (sweep <= 0) sweep += TwoPi;
   const auto at = [&](double a) {
-    return MakeVec(static_cast<float>(centre.x + radius * std::cos(a)), static_cast<float>(centre.y + radius * std::sin(a)),
-                   centre.z);
+    return MakeVec(static_cast<float>(centre.x + radius * std::cos(a)),
+                   static_cast<float>(centre.y + radius * std::sin(a)), centre.z);
   };
   TVec3 last = at(start);
   for (int i = 1; i <= segments; ++i) {
