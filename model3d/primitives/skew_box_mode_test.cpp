@@ -119,6 +119,32 @@ TEST_F(SkewBoxModeTest, ShapeKeysSwitchTheBaseSteps) {
   ExpectNear(Stored(TEntityType::skewbox)[1].spnt2, {500, 0, kBase}, "spnt2");
 }
 
+TEST_F(SkewBoxModeTest, HeightModeKeysShowTheirHeights) {
+  struct TCase {
+    std::int16_t key;
+    std::int16_t mode;
+    std::vector<std::string> parts;  // in this order on the info line
+  };
+  const std::vector<TCase> cases = {
+      {F(6), 0, {"{5744}", "{5746}"}},
+      {F(7), 1, {"{5745}", "{5746}"}},
+      {F(8), 2, {"{5742}", "{5743}"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.mode);
+    FreshDrawing();
+    Start(0, true, 1);
+    h().Key(c.key);
+    h().Run();
+    EXPECT_EQ(ViewState().BoxHeightMode(), c.mode);
+    ASSERT_FALSE(h().InfoTexts().empty());
+    const std::string line = h().InfoTexts().back();
+    const std::size_t first = line.find(c.parts[0]), second = line.find(c.parts[1]);
+    EXPECT_EQ(first, 0u) << line;
+    EXPECT_NE(second, std::string::npos) << line;
+  }
+}
+
 TEST_F(SkewBoxModeTest, AFlatBoxIsRefused) {
   Start(0, true, 0, 0);
   Points({{0, 0, 0}, {1000, 500, 0}});
