@@ -546,17 +546,18 @@ std::int16_t Ask(TSlabState& s) {
 }
 
 // Above 89 degrees up to 180 the slope is 89; above 180 up to 271 it is -89; above 271 it counts
-// back from the full turn.
+// back from the full turn. A negative angle is its mirror, so that the slope always stays within
+// -89 to 89 degrees (a typed -100 would otherwise raise the far corners).
+double FoldSlope(double deg) {
+  if (deg > 89 && deg <= 180) return 89;
+  if (deg > 180 && deg <= 271) return -89;
+  if (deg > 271) return std::max(-89.0, std::min(89.0, deg - 360));
+  return deg;
+}
+
 float NormalisedSlope(float radians) {
   const double deg = double(radians) * 180 / std::numbers::pi;
-  double out = deg;
-  if (deg > 89 && deg <= 180) {
-    out = 89;
-  } else if (deg > 180 && deg <= 271) {
-    out = -89;
-  } else if (deg > 271) {
-    out = deg - 360;
-  }
+  const double out = deg < 0 ? -FoldSlope(-deg) : FoldSlope(deg);
   return static_cast<float>(out * std::numbers::pi / 180);
 }
 

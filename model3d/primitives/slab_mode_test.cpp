@@ -63,6 +63,10 @@ TEST_F(SlabModeTest, MethodsAndHeightsTable) {
        {{0, 0, kBase}, {1000, 0, kBase}, {200, 500, float(kBase - 500 * std::tan(Deg(60)))}}},
       {"slope 200 is -89", 3, "200", {{0, 0, 0}, {1000, 0, 0}, {200, 500, 0}},
        {{0, 0, kBase}, {1000, 0, kBase}, {200, 500, float(kBase - 500 * std::tan(Deg(89)))}}},
+      {"slope -100 is -89", 3, "-100", {{0, 0, 0}, {1000, 0, 0}, {200, 500, 0}},
+       {{0, 0, kBase}, {1000, 0, kBase}, {200, 500, float(kBase - 500 * std::tan(Deg(89)))}}},
+      {"slope -300 is 60", 3, "-300", {{0, 0, 0}, {1000, 0, 0}, {200, 500, 0}},
+       {{0, 0, kBase}, {1000, 0, kBase}, {200, 500, float(kBase + 500 * std::tan(Deg(60)))}}},
       {"a flat parallelogram on its base line is stored", 0, nullptr, {{0, 0, 0}, {1000, 0, 0}, {300, 0, 0}},
        {{0, 0, kBase}, {1000, 0, kBase}, {1300, 0, kTop}, {300, 0, kTop}}},
   };
