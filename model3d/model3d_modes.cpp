@@ -1,9 +1,13 @@
 #include "model3d/model3d_modes.h"
 
 #include "model3d/inputs/polygon_fence.h"
+#include "model3d/primitives/primitive_modes.h"
 
 namespace kv {
 
-void RegisterModel3DModes() { RegisterPolygonFenceMode(); }
+void RegisterModel3DModes() {
+  RegisterPolygonFenceMode();
+  RegisterPrimitiveModes();
+}
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #pragma once
 // The modes of the 3D modelling: the polygon fence input (1058), which the 2D and 3D commands
-// request; the 3D commands add theirs here. The program's start-up calls it once.
+// request, and the primitive commands (slab 1015, skew box 1014, 3D arc 1013, truncated cone
+// 1019). The program's start-up calls it once.
 namespace kv {
 
 void RegisterModel3DModes();

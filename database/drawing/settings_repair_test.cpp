@@ -106,6 +106,50 @@ TEST_F(SettingsRepairTest, ValidationClampsEachParameterIntoItsRange) {
   EXPECT_EQ(h.traces, (std::vector<std::string>{Report(117, "", 6546), Report(148, "", 6546)}));
 }
 
+// The 3D commands' working parameters load clamped, each under its own number; a new drawing's
+// values pass untouched.
+TEST_F(SettingsRepairTest, ThreeDWorkingParametersLoadClamped) {
+  using V = TViewState;
+  const struct {
+    const char* what;
+    std::function<void(V&)> damage;
+    std::function<bool(const V&)> mended;
+    std::string trace;
+  } cases[] = {
+      {"new drawing", [](V&) {}, [](const V& v) { return v.PlaneKind() == 1 && v.CurveDivision() == 24; }, ""},
+      {"segment count 40", [](V& v) { v.SetCurveDivision(40); }, [](const V& v) { return v.CurveDivision() == 36; },
+       Report(304, "", 6546)},
+      {"least segment count 2", [](V& v) { v.SetMinCurveDivision(2); },
+       [](const V& v) { return v.MinCurveDivision() == 3; }, Report(315, "", 6547)},
+      {"plane kind 0", [](V& v) { v.SetPlaneKind(0); }, [](const V& v) { return v.PlaneKind() == 1; },
+       Report(399, "", 6547)},
+      {"slab method 9", [](V& v) { v.SetSlabMethod(9); }, [](const V& v) { return v.SlabMethod() == 6; },
+       Report(341, "", 6546)},
+      {"thickness direction 5", [](V& v) { v.SetShort(view_at::kSlabAlongNormal, 5); },
+       [](const V& v) { return v.Short(view_at::kSlabAlongNormal) == 1; }, Report(397, "", 6546)},
+      {"box shape -1", [](V& v) { v.SetBoxShape(-1); }, [](const V& v) { return v.BoxShape() == 0; },
+       Report(445, "", 6547)},
+      {"box heights 3", [](V& v) { v.SetBoxHeightMode(3); }, [](const V& v) { return v.BoxHeightMode() == 2; },
+       Report(342, "", 6546)},
+      {"3D arc height 4", [](V& v) { v.SetArc3DHeight(4); }, [](const V& v) { return v.Arc3DHeight() == 2; },
+       Report(358, "", 6546)},
+      {"upright edge byte 9", [](V& v) { v.SetByte(view_at::kVerticalEdge, 9); },
+       [](const V& v) { return v.Byte(view_at::kVerticalEdge) == 1; }, Report(353, "", 6677)},
+      {"closed byte 200", [](V& v) { v.SetByte(view_at::kSolidClosed, 200); },
+       [](const V& v) { return v.SolidClosed(); }, Report(327, "", 6677)},
+      {"thickness NaN", [](V& v) { v.SetSolidThickness(kNaN); }, [](const V& v) { return v.SolidThickness() == 0; },
+       Report(326, " : ", 6549)},
+  };
+  for (const auto& c : cases) {
+    Start([&](TDrawingSettings&, V& v) { c.damage(v); });
+    ValidateViewState();
+    EXPECT_TRUE(c.mended(ViewState())) << c.what;
+    const std::vector<std::string> expected =
+        c.trace.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.trace};
+    EXPECT_EQ(h.traces, expected) << c.what;
+  }
+}
+
 TEST_F(SettingsRepairTest, CoordinateValuesAreClampedSilently) {
   const struct {
     float in, out;

@@ -39,6 +39,17 @@ inline constexpr int kQuantityLinkState = 691;  // byte, 0 off, 1 and 2 on
 inline constexpr int kCoordinateInputMode = 694;  // i16, 3D input's relative kind and mode 1043's mode (0..5)
 inline constexpr int kCoordinateInputEcho = 703;  // byte, mode 1043 shows the axis marker
 inline constexpr int kFieldFormatSwitch = 653;  // byte, computed text fields are written with unit words
+// The 3D commands' working parameters.
+inline constexpr int kMinCurveDivision = 18;    // i16 3..36, the least segment count
+inline constexpr int kSolidThickness = 48;      // f32, slab and box thickness
+inline constexpr int kSolidClosed = 52;         // byte, new curved solids are closed
+inline constexpr int kSlabMethod = 98;          // i16 0..6, the slab's input method
+inline constexpr int kBoxHeightMode = 100;      // i16 0..2, the skew box's heights
+inline constexpr int kVerticalEdge = 156;       // byte, the box's fourth edge and the cone's axis stand upright
+inline constexpr int kArc3DHeight = 164;        // i16, 1: a 3D arc at the base height, else at the top height
+inline constexpr int kSlabAlongNormal = 316;    // i16 0..1, a slab's thickness runs along its normal
+inline constexpr int kPlaneKind = 320;          // i16 1..2, 1 plain polygon faces, 2 slabs
+inline constexpr int kBoxShape = 522;           // i16 0..1, 0 a rectangular, 1 a parallelogram base
 }  // namespace view_at
 
 inline constexpr int kViewNameMax = 8;
@@ -52,6 +63,26 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetViewKind(std::int16_t kind) { SetShort(view_at::kViewKind, kind); }
   std::int16_t CurveDivision() const { return Short(view_at::kCurveDivision); }
   void SetCurveDivision(std::int16_t count) { SetShort(view_at::kCurveDivision, count); }
+  std::int16_t MinCurveDivision() const { return Short(view_at::kMinCurveDivision); }
+  void SetMinCurveDivision(std::int16_t count) { SetShort(view_at::kMinCurveDivision, count); }
+  float SolidThickness() const { return Real(view_at::kSolidThickness); }
+  void SetSolidThickness(float t) { SetReal(view_at::kSolidThickness, t); }
+  bool SolidClosed() const { return Flag(view_at::kSolidClosed); }
+  void SetSolidClosed(bool on) { SetFlag(view_at::kSolidClosed, on); }
+  std::int16_t PlaneKind() const { return Short(view_at::kPlaneKind); }
+  void SetPlaneKind(std::int16_t kind) { SetShort(view_at::kPlaneKind, kind); }
+  std::int16_t SlabMethod() const { return Short(view_at::kSlabMethod); }
+  void SetSlabMethod(std::int16_t method) { SetShort(view_at::kSlabMethod, method); }
+  bool SlabAlongNormal() const { return Short(view_at::kSlabAlongNormal) != 0; }
+  void SetSlabAlongNormal(bool on) { SetShort(view_at::kSlabAlongNormal, on ? 1 : 0); }
+  std::int16_t BoxShape() const { return Short(view_at::kBoxShape); }
+  void SetBoxShape(std::int16_t shape) { SetShort(view_at::kBoxShape, shape); }
+  std::int16_t BoxHeightMode() const { return Short(view_at::kBoxHeightMode); }
+  void SetBoxHeightMode(std::int16_t mode) { SetShort(view_at::kBoxHeightMode, mode); }
+  bool VerticalEdge() const { return Flag(view_at::kVerticalEdge); }
+  void SetVerticalEdge(bool on) { SetFlag(view_at::kVerticalEdge, on); }
+  std::int16_t Arc3DHeight() const { return Short(view_at::kArc3DHeight); }
+  void SetArc3DHeight(std::int16_t choice) { SetShort(view_at::kArc3DHeight, choice); }
   std::int16_t ViewDisplayWord() const { return Short(view_at::kViewDisplayWord); }
   void SetViewDisplayWord(std::int16_t word) { SetShort(view_at::kViewDisplayWord, word); }
 

@@ -64,6 +64,7 @@ inline void InstallDrawingWindowPort(TDrawingWindowPort* port) { InstallPort(por
 // info-line reports of a file error and of one entity.
 inline constexpr int kDrawErase = 0;
 inline constexpr int kDrawDraw = 1;
+inline constexpr int kDrawMarker = 3;  // a point entity shown as a marker of the moment
 
 class TEditDisplayPort {
  public:
@@ -71,7 +72,7 @@ class TEditDisplayPort {
   virtual ~TEditDisplayPort() = default;
   virtual void BeginDeviceDraw() = 0;
   virtual void EndDeviceDraw() = 0;
-  // mode kDrawErase or kDrawDraw.
+  // mode kDrawErase, kDrawDraw or kDrawMarker.
   virtual void DrawEntity(const TEntityRecord& record, int mode) = 0;
   // The text of a file error (a Windows error code) for the file (an OEM name) on the info line.
   virtual void FormatFileErrorText(std::int32_t code, std::string_view fileName) = 0;

@@ -1,0 +1,12 @@
+#include "model3d/primitives/primitive_modes.h"
+
+namespace kv {
+
+void RegisterPrimitiveModes() {
+  RegisterSlabMode();
+  RegisterSkewBoxMode();
+  RegisterArc3DMode();
+  RegisterTruncConeMode();
+}
+
+}  // namespace kv

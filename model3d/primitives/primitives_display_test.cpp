@@ -1,0 +1,88 @@
+// A slab, a skew box and a truncated cone made by their commands and drawn in plan through the
+// display: each leaves its outline where it was picked. KV_SHOT_DIR receives the picture as a PPM.
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "commands2d/constructions/arc_input.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
+#include "database/drawing/zoom_table.h"
+#include "display/pipeline/redraw.h"
+#include "display/pipeline/view_window.h"
+#include "display/testing/device_image.h"
+#include "display/testing/display_harness.h"
+#include "foundation/modes/function_keys.h"
+#include "model3d/primitives/primitive_modes.h"
+
+namespace kv {
+namespace {
+
+constexpr int kWidth = 240, kHeight = 160;
+
+void WritePpm(const testing::TDeviceImage& bits, const char* name) {
+  const char* dir = std::getenv("KV_SHOT_DIR");
+  if (!dir || bits.empty()) return;
+  std::ofstream out(std::string(dir) + "/" + name + ".ppm", std::ios::binary);
+  out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+  for (std::uint8_t c : bits) {
+    // Colour 0 white, every other colour dark, so that the outlines show on paper.
+    const char v = c == 0 ? char(255) : char(40 + (c % 4) * 40);
+    out << v << v << (c == 0 ? char(255) : char(200));
+  }
+}
+
+// The ink of the columns x0..x1 and rows y0..y1 (pixels from the top).
+int Ink(const testing::TDeviceImage& bits, int x0, int x1, int y0, int y1) {
+  int n = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) n += bits[static_cast<std::size_t>(y * kWidth + x)] != 0;
+  return n;
+}
+
+TEST(PrimitivesDisplay, SlabBoxAndConeInPlan) {
+  testing::TDisplayHarness h(kWidth, kHeight);
+  RegisterPrimitiveModes();
+  RegisterArcInputModes();
+  ZoomTable().SetOrigin(0, 0);
+  ZoomTable().SetCurrentFactor(0.1);
+  UpdateViewWindow();
+  ViewState().SetPlaneKind(2);
+  ViewState().SetSolidThickness(200);
+  ViewState().SetCurveDivision(24);
+  ViewState().SetMinCurveDivision(6);
+  ViewState().SetShort(kViewArcConstructionKind, 4);
+  DrawingSettings().SetDefaultHeight(3072);
+
+  // A triangular slab on the left, a rectangular box in the middle, a whole cone on the right.
+  h.Command(kSlabMode);
+  h.Key(FunctionKeyCode(4));
+  for (const TVec3& p : {TVec3{100, 200, 0}, TVec3{600, 200, 0}, TVec3{300, 1200, 0}}) h.Point(p.x, p.y);
+  h.Key(kBackKey);
+  h.Command(kSkewBoxMode);
+  ViewState().SetBoxShape(0);
+  ViewState().SetVerticalEdge(true);
+  for (const TVec3& p : {TVec3{900, 300, 0}, TVec3{1400, 1100, 0}}) h.Point(p.x, p.y);
+  h.Key(kBackKey);
+  h.Command(kTruncConeMode);
+  // The upright-edge option the box switched on stands the cone's axis upright too.
+  for (const TVec3& p : {TVec3{1900, 700, 0}, TVec3{2200, 700, 0}, TVec3{2000, 700, 0}}) h.Point(p.x, p.y);
+  h.Key(kBackKey);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_EQ(h.Chain(h.layers[0]).size(), 3u);
+
+  RepaintDrawing(1);
+  const testing::TDeviceImage bits = testing::DeviceImage(kWidth, kHeight);
+  ASSERT_FALSE(bits.empty());
+  WritePpm(bits, "primitives_plan");
+  // Pixels: x = units / 10, rows from the top = kHeight - units / 10.
+  EXPECT_GT(Ink(bits, 10, 60, kHeight - 25, kHeight - 15), 20);    // the slab's base edge
+  EXPECT_GT(Ink(bits, 88, 142, kHeight - 112, kHeight - 108), 20);  // the box's far side
+  EXPECT_GT(Ink(bits, 215, 225, kHeight - 75, kHeight - 65), 3);     // the cone's base circle at its right
+  EXPECT_EQ(Ink(bits, 145, 155, 0, kHeight - 1), 0);                 // nothing between box and cone
+}
+
+}  // namespace
+}  // namespace kv
