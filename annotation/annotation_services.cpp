@@ -1,5 +1,6 @@
 #include "annotation/annotation_services.h"
 
+#include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,11 +12,15 @@
 #include "annotation/fonts/vector_fonts.h"
 #include "annotation/fonts/windows_font_attributes.h"
 #include "annotation/fonts/windows_fonts.h"
+#include "annotation/styles/font_lists.h"
+#include "annotation/styles/text_style_openers.h"
 #include "annotation/text/text_placement.h"
 #include "database/access/entity_access.h"
+#include "database/drawing/drawing_settings.h"
 #include "database/ports/annotation.h"
 #include "database/records/attributes.h"
 #include "database/store/record_store.h"
+#include "display/pipeline/device_mapping.h"
 #include "display/ports/annotation.h"
 #include "engine/ports/annotation.h"
 #include "foundation/core/system_variables.h"
@@ -121,6 +126,13 @@ class TFontServices final : public TFontServicesPort {
     message = std::string(kBadTextHeightText);
     return false;
   }
+  bool GetWindowsFontLogFont(std::string_view faceName, TLogFont& logFont) override {
+    return kv::GetWindowsFontLogFont(faceName, logFont);
+  }
+  bool IsDrawableTrueTypeFont(std::string_view faceName) override {
+    const double height = DrawingSettings().Real(settings_at::kTextHeight);
+    return kv::IsDrawableTrueTypeFont(faceName, ChooserPixelHeight(height, std::fabs(DeviceMapping().yScale)));
+  }
 };
 
 // A room's slots 2 and 3 show its area and length as it is drawn.
@@ -147,6 +159,7 @@ void InstallAnnotationServices() {
   InstallPort<TFontServicesPort>(&fontServices);
   InstallPort<TComputedTextsPort>(&computedTexts);
   InstallTextPlacement();
+  InstallTextChange();
   // The engine's start loads the standard vector font and its stop gives the table back.
   TEngineServices& engine = EngineServices();
   engine.createFontTable = [] {
