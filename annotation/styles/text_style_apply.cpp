@@ -20,13 +20,14 @@ namespace style_at = settings_at;
 struct TKindFields {
   int size, weight, slant, aspect, font;
 };
-constexpr TKindFields kTextFields{style_at::kTextHeight, style_at::kTextWidth, style_at::kTextSlant, style_at::kTextAspect, style_at::kTextFont};
-constexpr TKindFields kDimensionFields{style_at::kDimTextSize, style_at::kDimTextWeight, style_at::kDimTextSlant, style_at::kDimTextAspect,
-                                       style_at::kDimFont};
+constexpr TKindFields kTextFields{style_at::kTextHeight, style_at::kTextWidth, style_at::kTextSlant,
+                                  style_at::kTextAspect, style_at::kTextFont};
+constexpr TKindFields kDimensionFields{style_at::kDimTextSize, style_at::kDimTextWeight, style_at::kDimTextSlant,
+                                       style_at::kDimTextAspect, style_at::kDimFont};
 // Changed dimension texts take the height, slant and aspect of texts but keep the dimensions'
 // stroke width and font.
-constexpr TKindFields kChangedDimensionFields{style_at::kTextHeight, style_at::kDimTextWeight, style_at::kTextSlant, style_at::kTextAspect,
-                                              style_at::kDimFont};
+constexpr TKindFields kChangedDimensionFields{style_at::kTextHeight, style_at::kDimTextWeight, style_at::kTextSlant,
+                                              style_at::kTextAspect, style_at::kDimFont};
 
 constexpr float kWindowsItalicSlant = 0.2617994f;  // 15 degrees
 

@@ -55,8 +55,7 @@ void ApplyStyleToTextSettings(const TStyleData& style, TTextSettings& settings);
 void StyleFromDimensionSettings(TStyleData& style, const TTextSettings& settings, TTextStyleDialogInput* dialog);
 void ApplyStyleToDimensionSettings(const TStyleData& style, TTextSettings& settings);
 // Kind 2: the height, slant and aspect of texts, the stroke width and font of dimensions.
-void StyleFromChangedDimensionSettings(TStyleData& style, const TTextSettings& settings,
-                                       TTextStyleDialogInput* dialog);
+void StyleFromChangedDimensionSettings(TStyleData& style, const TTextSettings& settings, TTextStyleDialogInput* dialog);
 void ApplyStyleToChangedDimensionSettings(const TStyleData& style, TTextSettings& settings);
 // Bold is not offered for room labels: their stroke width is always 1.
 void StyleFromRoomLabel(TStyleData& style, const TTextSettings& settings, TRoomParameters& room,

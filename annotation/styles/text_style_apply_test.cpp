@@ -90,11 +90,14 @@ TEST_F(TextStyleApplyTest, EachKindChangesOnlyItsOwnDrawingFields) {
     std::vector<std::string> changed;
   };
   const TCase cases[] = {
-      {"texts", ApplyStyleToTextSettings,
+      {"texts",
+       ApplyStyleToTextSettings,
        {"TextAspect", "TextFont", "TextLineFactor", "TextSize", "TextSlant", "TextWeight"}},
-      {"dimensions", ApplyStyleToDimensionSettings,
+      {"dimensions",
+       ApplyStyleToDimensionSettings,
        {"DimFont", "DimTextAspect", "DimTextSize", "DimTextSlant", "DimTextWeight"}},
-      {"changed dimension texts", ApplyStyleToChangedDimensionSettings,
+      {"changed dimension texts",
+       ApplyStyleToChangedDimensionSettings,
        {"DimFont", "DimTextWeight", "TextAspect", "TextSize", "TextSlant"}},
   };
   for (const TCase& c : cases) {

@@ -57,7 +57,8 @@ TStyleControlMasks InitialControlMasks(std::int16_t caller) {
       masks.hidden = Bits(kStyleBitChangeFontname, kStyleBitBevel2);
       masks.disabled = Bit(kStyleBitByPlotScale) | Bit(kStyleBitBold) | Bit(kStyleBitWidth);
       break;
-    default: break;
+    default:
+      break;
   }
   return masks;
 }

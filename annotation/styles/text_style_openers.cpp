@@ -63,7 +63,8 @@ bool EditTextSettingsDialog(int target) {
   const int otherFont = target == kStyleTargetDimensionFont ? style_at::kDimFont
                         : target == kStyleTargetSecondFont  ? style_at::kText2Font
                                                             : -1;
-  if (otherFont >= 0) s.SetString(style_at::kTextFont, kSettingsFontNameMax, s.String(otherFont, kSettingsFontNameMax).View());
+  if (otherFont >= 0)
+    s.SetString(style_at::kTextFont, kSettingsFontNameMax, s.String(otherFont, kSettingsFontNameMax).View());
   TTextSettings settings;
   ReadTextSettings(kStyleKindTexts, settings);
   TTextStyleDialogOutput output;
