@@ -94,21 +94,7 @@ class TTextFonts final : public TTextFontPort {
 // cannot load, and font 0 is also the default font.
 class TFontServices final : public TFontServicesPort {
  public:
-  std::vector<std::string> ListFonts() override {
-    std::vector<std::string> fonts;
-    const std::string extension = MessageText(Msg(1325));
-    std::vector<platform::TFolderEntry> entries;
-    if (platform::FindFiles(OemNameToSystem(GetPath(kFontPathSlot) + "*" + extension), 0, entries)) {
-      for (const platform::TFolderEntry& entry : entries) {
-        if (entry.name.size() <= extension.size()) continue;
-        TShortString name(std::string_view(entry.name).substr(0, entry.name.size() - extension.size()));
-        if (name.len > kVectorFontNameMax) continue;
-        ChangeStringCase(name, true);
-        fonts.push_back("V" + name.Str());
-      }
-    }
-    return fonts;
-  }
+  std::vector<std::string> ListFonts() override { return kv::ListFonts(); }
   bool FindVectorFont(std::string_view name, std::int16_t& font) override {
     TShortString wanted(name);
     font = kv::FindVectorFont(wanted);  // wanted is now the table's form of the name

@@ -18,8 +18,8 @@ class TFontServicesPort {
  public:
   static constexpr std::string_view kImplementer = "annotation";
   virtual ~TFontServicesPort() = default;
-  // Every font the form can offer, each a kind letter and a name: "V" a vector font, "T" a
-  // TrueType font.
+  // Every font the form can offer, each a kind letter and a name: "S" a vector font, "T" a
+  // TrueType font, "W" another Windows font.
   virtual std::vector<std::string> ListFonts() = 0;
   // The number of the vector font of a name, loaded when needed. False, font 0, when no font of
   // that name can be had: font 0 is the default font and also a real font, so the number alone
