@@ -14,6 +14,7 @@
 #include "annotation/testing/annotation_harness.h"
 #include "annotation/testing/new_drawing_settings.h"
 #include "annotation/text/text_entry.h"
+#include "commands2d/testing/fake_text_change.h"
 #include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
@@ -235,6 +236,15 @@ TEST_F(TextStyleOpenersTest, TheChangeCommandAsksThroughItsPort) {
   EXPECT_FLOAT_EQ(data.Aspect, 0.7f);
   EXPECT_FALSE(data.ChangeHeight);
   EXPECT_EQ(data.Height, 0);
+  {
+    // The change command's tests answer without the dialog; the real port comes back after them.
+    testing::FakeTextChange fake;
+    fake.confirmed = false;
+    EXPECT_FALSE(TextChangePort().EditChangeData(data));
+    EXPECT_EQ(fake.shown.size(), 1U);
+  }
+  EXPECT_TRUE(TextChangePort().EditChangeData(data));
+  EXPECT_EQ(dialog.shown.size(), 2U);
   InstallTextChangePort(previous);
 }
 
