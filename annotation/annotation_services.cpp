@@ -1,5 +1,6 @@
 #include "annotation/annotation_services.h"
 
+#include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,11 +12,15 @@
 #include "annotation/fonts/vector_fonts.h"
 #include "annotation/fonts/windows_font_attributes.h"
 #include "annotation/fonts/windows_fonts.h"
+#include "annotation/styles/font_lists.h"
+#include "annotation/styles/text_style_openers.h"
 #include "annotation/text/text_placement.h"
 #include "database/access/entity_access.h"
+#include "database/drawing/drawing_settings.h"
 #include "database/ports/annotation.h"
 #include "database/records/attributes.h"
 #include "database/store/record_store.h"
+#include "display/pipeline/device_mapping.h"
 #include "display/ports/annotation.h"
 #include "engine/ports/annotation.h"
 #include "foundation/core/system_variables.h"
@@ -89,21 +94,7 @@ class TTextFonts final : public TTextFontPort {
 // cannot load, and font 0 is also the default font.
 class TFontServices final : public TFontServicesPort {
  public:
-  std::vector<std::string> ListFonts() override {
-    std::vector<std::string> fonts;
-    const std::string extension = MessageText(Msg(1325));
-    std::vector<platform::TFolderEntry> entries;
-    if (platform::FindFiles(OemNameToSystem(GetPath(kFontPathSlot) + "*" + extension), 0, entries)) {
-      for (const platform::TFolderEntry& entry : entries) {
-        if (entry.name.size() <= extension.size()) continue;
-        TShortString name(std::string_view(entry.name).substr(0, entry.name.size() - extension.size()));
-        if (name.len > kVectorFontNameMax) continue;
-        ChangeStringCase(name, true);
-        fonts.push_back("V" + name.Str());
-      }
-    }
-    return fonts;
-  }
+  std::vector<std::string> ListFonts() override { return kv::ListFonts(); }
   bool FindVectorFont(std::string_view name, std::int16_t& font) override {
     TShortString wanted(name);
     font = kv::FindVectorFont(wanted);  // wanted is now the table's form of the name
@@ -120,6 +111,13 @@ class TFontServices final : public TFontServicesPort {
     if (ParseTextHeight(text, height)) return true;
     message = std::string(kBadTextHeightText);
     return false;
+  }
+  bool GetWindowsFontLogFont(std::string_view faceName, TLogFont& logFont) override {
+    return kv::GetWindowsFontLogFont(faceName, logFont);
+  }
+  bool IsDrawableTrueTypeFont(std::string_view faceName) override {
+    const double height = DrawingSettings().Real(settings_at::kTextHeight);
+    return kv::IsDrawableTrueTypeFont(faceName, ChooserPixelHeight(height, std::fabs(DeviceMapping().yScale)));
   }
 };
 
@@ -147,6 +145,7 @@ void InstallAnnotationServices() {
   InstallPort<TFontServicesPort>(&fontServices);
   InstallPort<TComputedTextsPort>(&computedTexts);
   InstallTextPlacement();
+  InstallTextChange();
   // The engine's start loads the standard vector font and its stop gives the table back.
   TEngineServices& engine = EngineServices();
   engine.createFontTable = [] {

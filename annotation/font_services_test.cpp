@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <string>
 #include <vector>
 
 #include "annotation/testing/annotation_harness.h"
+#include "drivers/veviviz/testing/dejavu_fonts.h"
 #include "engine/ports/annotation.h"
 
 namespace kv {
@@ -22,7 +24,22 @@ TEST(FontServices, AVectorFontIsFoundOnlyByItsOwnName) {
     EXPECT_EQ(font, 0) << name;
   }
   const std::vector<std::string> fonts = FontServicesPort().ListFonts();
-  EXPECT_NE(std::find(fonts.begin(), fonts.end(), "VROMAN"), fonts.end());
+  EXPECT_NE(std::find_if(fonts.begin(), fonts.end(),
+                         [](const std::string& f) { return strcasecmp(f.c_str(), "SROMAN") == 0; }),
+            fonts.end());
+}
+
+TEST(FontServices, AWindowsFaceHasALogFontOnlyWhenInstalled) {
+  ASSERT_TRUE(veviviz::testing::UseDejaVuFontsOnly());
+  testing::TAnnotationHarness h(64, 32);
+  TLogFont font;
+  EXPECT_TRUE(FontServicesPort().GetWindowsFontLogFont("DejaVu Serif", font));
+  EXPECT_STREQ(font.faceName, "DejaVu Serif");
+  EXPECT_TRUE(FontServicesPort().IsDrawableTrueTypeFont("DejaVu Serif"));
+  TLogFont untouched;
+  untouched.height = 77;
+  EXPECT_FALSE(FontServicesPort().GetWindowsFontLogFont("No Such Face", untouched));
+  EXPECT_EQ(untouched.height, 77);
 }
 
 TEST(FontServices, TextHeightsReadWithAComma) {

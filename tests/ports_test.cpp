@@ -174,6 +174,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TUrlDownloadPort", "files", "links", true},
       {"TPofPreviewPort", "files", "render", true},
       {"TTextPlacementPort", "commands2d", "annotation", true},
+      {"TTextChangePort", "commands2d", "annotation", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "annotation/styles/text_style_openers.h"
 #include "database/drawing/drawing_angles.h"
 #include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_settings.h"
@@ -129,7 +130,7 @@ void TextLabels(const TParameterState& s) {
     Lit(6, Msg(4303), at::kDimAutoTextPlace);
   }
   SetKeyLabel(12, Msg(3344), true);
-  // Shift+F5, the text style dialog of dimension texts, comes with the text style files.
+  SetKeyLabel(15, Msg(6820), true);
 }
 
 void LineLabels(const TParameterState& s) {
@@ -263,6 +264,7 @@ std::int16_t TextKey(TParameterState& s, int n) {
     case 3: return AskAngle(s, n, Msg(679), at::kDimTextSlant);
     case 4: return AskReal(s, n, Msg(680), at::kDimTextAspect, 0);
     case 12: return AskColour(s, n, at::kDimTextColour);
+    case 15: EditDimensionTextDialog(); return kNoRequest;
     default: break;
   }
   if (RoundKind(s) && n == 6) Toggle(at::kDimAutoTextPlace, Msg(1159), Msg(1160));

@@ -7,6 +7,7 @@
 
 #include "annotation/fonts/vector_fonts.h"
 #include "annotation/fonts/windows_font_attributes.h"
+#include "annotation/styles/text_style_openers.h"
 #include "database/access/entity_access.h"
 #include "database/access/extents.h"
 #include "database/drawing/drawing_angles.h"
@@ -721,6 +722,7 @@ std::int16_t FontChoiceStep(TFontChoiceState& s, TShortString*) {
 
 struct TTextPositionState {
   TPointRequest* caller;
+  std::int16_t styleTarget;  // the style dialog's target, from the caller's block
   TShortString savedLine;
   TShortString savedTitle;
   std::int32_t step;  // 1 the menu, 3 the angle
@@ -739,6 +741,7 @@ std::int16_t PositionAsk(TTextPositionState& s) {
   }
   ClearKeyMenu();
   SetKeyLabel(2, Msg(3336), true);
+  SetKeyLabel(15, Msg(6820), true);
   ShowExitKey();
   SetKeyMenuCaption(s.savedTitle.View());
   SetInputLineText(s.savedLine.View());
@@ -754,6 +757,8 @@ void PositionRestore(TTextPositionState& s) {
 
 std::int16_t PositionEnter(TTextPositionState& s, TPointRequest* caller) {
   s.caller = caller;
+  // The caller's block comes in with the target of the style dialog in its first field.
+  s.styleTarget = caller != nullptr ? caller->kind : kStyleTargetTexts;
   s.step = 1;
   GetInputLineText(s.savedLine);
   GetMenuTitle(s.savedTitle);
@@ -775,8 +780,12 @@ std::int16_t PositionStep(TTextPositionState& s, TPointRequest*) {
       s.step = 3;
       return PositionAsk(s);
     }
-    // The style dialog's key waits for the text styles; F1, F3 to F7 do nothing here.
-    if (k == 1 || (k >= 3 && k <= 7) || k == 15) return PositionAsk(s);
+    if (k == 15) {
+      EditTextSettingsDialog(s.styleTarget);
+      return PositionAsk(s);
+    }
+    // F1, F3 to F7 do nothing here.
+    if (k == 1 || (k >= 3 && k <= 7)) return PositionAsk(s);
   }
   if (s.caller != nullptr) {
     s.caller->kind = b.kind;

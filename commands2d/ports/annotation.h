@@ -1,9 +1,14 @@
 #pragma once
 // What the 2D commands ask of the text commands: a measured value placed as one text entity at a
-// point, in the current text settings, with the drawing's two working heights as its height range.
-// The annotation folder installs it; the default stores a plain general text.
+// point, in the current text settings, with the drawing's two working heights as its height range
+// (the default stores a plain general text); and the text properties a change command is to give
+// texts, chosen in the text style dialog (without the text commands no dialog is shown). The
+// annotation folder installs both.
+#include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "database/ports/annotation.h"
 #include "database/records/entity_record.h"
 #include "foundation/core/port.h"
 #include "foundation/text/short_string.h"
@@ -24,5 +29,40 @@ template <>
 TTextPlacementPort& DefaultPort<TTextPlacementPort>();
 inline TTextPlacementPort& TextPlacementPort() { return Port<TTextPlacementPort>(); }
 inline TTextPlacementPort* InstallTextPlacementPort(TTextPlacementPort* port) { return InstallPort(port); }
+
+// A set of text properties and, for each, whether a change command is to give it to texts. The
+// fields from WinFont to ItalicAngle are those of a text kind's text settings, in their order.
+struct TChangeData {
+  bool ChangeFontname = false;
+  bool ChangeHeight = false;
+  bool ChangeWeight = false;
+  bool ChangeSlant = false;
+  bool ChangeAspect = false;
+  float Height = 0;          // drawing units
+  std::int16_t Weight = 0;   // stroke width of vector characters, 1 normal
+  float Slant = 0;           // radians
+  float Aspect = 0;
+  bool WinFont = false;
+  std::string StyleName;
+  std::string FontName;      // "S", "T" or "W" and the font's name
+  TLogFont LogFont{};
+  bool Bold = false;
+  bool Italic = false;
+  std::int16_t BoldWidth = 3;            // offered when bold is switched on for a vector font
+  float ItalicAngle = 0.2617994f;        // offered when italic is switched on, 15 degrees
+};
+
+class TTextChangePort {
+ public:
+  static constexpr std::string_view kImplementer = "annotation";
+  virtual ~TTextChangePort() = default;
+  // The text style dialog over the record: true when the user confirmed, the record then holding
+  // the ticked properties and their flags; false and the record as it was otherwise.
+  virtual bool EditChangeData(TChangeData& data) = 0;
+};
+template <>
+TTextChangePort& DefaultPort<TTextChangePort>();
+inline TTextChangePort& TextChangePort() { return Port<TTextChangePort>(); }
+inline TTextChangePort* InstallTextChangePort(TTextChangePort* port) { return InstallPort(port); }
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 // The 2D commands' port defaults and listing. Without the text commands a measured value becomes a
-// general text in the drawing's text parameters, carrying no style attributes.
+// general text in the drawing's text parameters, carrying no style attributes, and no text style
+// dialog can be shown: the change of text properties is cancelled.
 #include "commands2d/ports/annotation.h"
 #include "commands2d/ports/port_list.h"
 #include "database/access/entity_access.h"
@@ -37,6 +38,12 @@ class TPlainTextPlacement final : public TTextPlacementPort {
 };
 TPlainTextPlacement plainTextPlacement;
 
+class TNoTextChange final : public TTextChangePort {
+ public:
+  bool EditChangeData(TChangeData&) override { return false; }
+};
+TNoTextChange noTextChange;
+
 }  // namespace commands2d_ports
 }  // namespace
 
@@ -45,6 +52,14 @@ TTextPlacementPort& DefaultPort<TTextPlacementPort>() {
   return commands2d_ports::plainTextPlacement;
 }
 
-void ListCommands2dPorts(TPortList& list) { ListPort<TTextPlacementPort>(list, "TTextPlacementPort", "commands2d"); }
+template <>
+TTextChangePort& DefaultPort<TTextChangePort>() {
+  return commands2d_ports::noTextChange;
+}
+
+void ListCommands2dPorts(TPortList& list) {
+  ListPort<TTextPlacementPort>(list, "TTextPlacementPort", "commands2d");
+  ListPort<TTextChangePort>(list, "TTextChangePort", "commands2d");
+}
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/ports/annotation.h"
 #include "database/records/entity_record.h"
 #include "foundation/core/port.h"
 #include "foundation/text/short_string.h"
@@ -17,8 +18,8 @@ class TFontServicesPort {
  public:
   static constexpr std::string_view kImplementer = "annotation";
   virtual ~TFontServicesPort() = default;
-  // Every font the form can offer, each a kind letter and a name: "V" a vector font, "T" a
-  // TrueType font.
+  // Every font the form can offer, each a kind letter and a name: "S" a vector font, "T" a
+  // TrueType font, "W" another Windows font.
   virtual std::vector<std::string> ListFonts() = 0;
   // The number of the vector font of a name, loaded when needed. False, font 0, when no font of
   // that name can be had: font 0 is the default font and also a real font, so the number alone
@@ -31,6 +32,11 @@ class TFontServicesPort {
   // A typed text height: true and the height when the text reads as a length above 0 (a decimal
   // comma is taken as a point); else false and the message to show.
   virtual bool CheckTextHeight(std::string_view text, float& height, std::string& message) = 0;
+  // The LOGFONT of an installed Windows face; false, logFont untouched, when no font has it.
+  virtual bool GetWindowsFontLogFont(std::string_view faceName, TLogFont& logFont) = 0;
+  // Whether the font library draws the face at the height the font chooser tries faces at (the
+  // drawing's text height on the screen).
+  virtual bool IsDrawableTrueTypeFont(std::string_view faceName) = 0;
 };
 template <>
 TFontServicesPort& DefaultPort<TFontServicesPort>();

@@ -41,6 +41,8 @@ class TNoFontServices final : public TFontServicesPort {
     message = std::string(kBadTextHeightText);
     return false;
   }
+  bool GetWindowsFontLogFont(std::string_view, TLogFont&) override { return false; }
+  bool IsDrawableTrueTypeFont(std::string_view) override { return false; }
 };
 TNoFontServices noFontServices;
 

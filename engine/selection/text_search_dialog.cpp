@@ -54,7 +54,7 @@ int SearchFaceKind(char letter) {
   switch (UpCaseChar(letter)) {
     case 'T': return kSearchFaceTrueType;
     case 'W': return kSearchFaceWindows;
-    case 'V': return kSearchFaceVector;
+    case 'S': return kSearchFaceVector;
     default: return -1;
   }
 }
@@ -62,7 +62,7 @@ int SearchFaceKind(char letter) {
 char SearchFaceLetter(int kind) {
   switch (kind) {
     case kSearchFaceWindows: return 'W';
-    case kSearchFaceVector: return 'V';
+    case kSearchFaceVector: return 'S';
     default: return 'T';
   }
 }

@@ -51,7 +51,7 @@ struct TSearchFace {
   std::string name;  // OEM
 };
 
-// The kind of a kind letter ("T", "W", "V"); -1 for another letter.
+// The kind of a kind letter ("T", "W", "S"); -1 for another letter.
 int SearchFaceKind(char letter);
 // The letter of a kind.
 char SearchFaceLetter(int kind);

@@ -31,7 +31,7 @@ namespace {
 class TextSearchFormQt : public ::testing::Test {
  protected:
   TextSearchFormQt() {
-    fonts.fonts = {"Vstandard", "TArial", "Varial", "TTimes New Roman"};
+    fonts.fonts = {"Sstandard", "TArial", "Sarial", "TTimes New Roman"};
     DrawingSettings().SetLengthUnitSystem(kUnitsMetres);
     DrawingSettings().SetSearchHeight(Metres(1));
     DrawingSettings().SetSearchFlags(kSearchByText | kSearchByFont | kSearchByHeight);

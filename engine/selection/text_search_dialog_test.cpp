@@ -35,7 +35,7 @@ class SearchScriptView final : public TTextSearchView {
 class TextSearchDialogTest : public ::testing::Test {
  protected:
   TextSearchDialogTest() {
-    fonts.fonts = {"Vstandard", "TArial", "Varial", "TTimes New Roman", "Xodd", "T"};
+    fonts.fonts = {"Sstandard", "TArial", "Sarial", "TTimes New Roman", "Xodd", "T"};
     DrawingSettings().SetLengthUnitSystem(kUnitsMetres);
   }
   static int AttributeCount() {
@@ -58,14 +58,14 @@ TEST_F(TextSearchDialogTest, TheFaceListAndTheFaceItSelects) {
     const char* windowsFont;  // nullptr: no attribute
     int face;
   };
-  // Faces: 0 standard (V), 1 Arial (T), 2 arial (V), 3 Times New Roman (T); other letters and bare
+  // Faces: 0 standard (S), 1 Arial (T), 2 arial (S), 3 Times New Roman (T); other letters and bare
   // letters are not offered.
   const Case cases[] = {
       {"", nullptr, 0},
       {"ARIAL", "TTimes New Roman", 2},  // the vector name wins, found without case
       {"", "TArial", 1},                 // the kind is part of the match
       {"", "Tarial", 1},
-      {"", "Varial", 2},
+      {"", "Sarial", 2},
       {"", "TCourier", 0},               // no such face
       {"nofont", "TArial", 0},           // a vector name set, even when unknown
   };

@@ -224,10 +224,27 @@ class FakeFontServices final : public testing::TPortFake<TFontServicesPort> {
   bool CheckTextHeight(std::string_view text, float& height, std::string& message) override {
     return Below().CheckTextHeight(text, height, message);
   }
+  bool GetWindowsFontLogFont(std::string_view faceName, TLogFont& logFont) override {
+    for (const TLogFont& font : logFonts) {
+      if (SameFontName(font.faceName, faceName)) {
+        logFont = font;
+        return true;
+      }
+    }
+    return false;
+  }
+  bool IsDrawableTrueTypeFont(std::string_view faceName) override {
+    for (const TLogFont& font : logFonts) {
+      if (SameFontName(font.faceName, faceName)) return true;
+    }
+    return false;
+  }
   std::vector<std::string> fonts;
   std::vector<std::string> vectorFonts;
   std::vector<Face> faces;
   std::vector<std::string> asked;
+  // The installed Windows faces, each drawable.
+  std::vector<TLogFont> logFonts;
 
  private:
   static bool SameFontName(std::string_view a, std::string_view b) {
