@@ -136,9 +136,9 @@ void EncodeAttribute(const TAttributeRecord& r, TAttributeImage& image) {
 
 // The pieces of a stored record after its header, fetched link by link as the reader needs them.
 // A piece that is not a used slot ends the reading.
-class TPieceWalk {
+class TAttributePieceWalk {
  public:
-  TPieceWalk(TRecordStore& store, TEntityAddress next) : store_(store), next_(next) {}
+  TAttributePieceWalk(TRecordStore& store, TEntityAddress next) : store_(store), next_(next) {}
   // The next piece's 32 bytes copied out, or false.
   bool Next(std::uint8_t (&bytes)[kSlotSize]) {
     const std::uint8_t* p = ReadPiece(store_, next_);
@@ -164,7 +164,7 @@ class TPieceWalk {
   TEntityAddress next_;
 };
 
-bool DecodeValue(TAttributeRecord& r, const std::uint8_t* header, TPieceWalk& walk) {
+bool DecodeValue(TAttributeRecord& r, const std::uint8_t* header, TAttributePieceWalk& walk) {
   std::uint8_t v[kSlotSize];
   switch (r.typ) {
     case kAttrInteger: r.Int = GetI16(header, 28); return true;
@@ -295,7 +295,7 @@ bool ReadAttributeIn(TAttributeRecord& record, TRecordStore& store, TEntityAddre
   if (record.visible) record.txtcolor = header[14];
   record.state = header[15];
   record.name = FixedToString(reinterpret_cast<const char*>(header + 16), kAttributeNameMax);
-  TPieceWalk walk(store, GetAddress(header, 0));
+  TAttributePieceWalk walk(store, GetAddress(header, 0));
   if (!DecodeValue(record, header, walk)) return false;
   // A kind this program does not know has no known place for its text piece.
   if (!record.visible || record.typ < 0 || record.typ > kMaxAttributeKind) return true;
