@@ -244,6 +244,21 @@ TEST_F(Menus3D, TheMenuFlagIsOnWhileTheMenuIsAndAnAbortClearsIt) {
   }
 }
 
+// A command not built yet answers as an unknown mode: the engine reports it and goes back to the
+// root, and the menu it unwinds leaves the 3D-menu flag clear.
+TEST_F(Menus3D, ACommandNotThereIsReportedAndTheMenuIsLeft) {
+  ASSERT_TRUE(UnregisterMode(1009));
+  h.Run(kCommandMenu3DMode);
+  Press(S(10));
+  h.ClearShown();
+  Press(F(1));
+  EXPECT_EQ(h.Frames(), std::vector<std::int16_t>{0});
+  const std::vector<std::string> info = h.InfoTexts();
+  ASSERT_FALSE(info.empty());
+  for (const std::string& text : info) EXPECT_EQ(text, "{1366}1009");
+  EXPECT_FALSE(Menu3DActive());
+}
+
 // The sub-menus set the plane kind for the plane commands and keep it; their keys.
 TEST_F(Menus3D, SubMenusSetThePlaneKindAndStartTheirCommands) {
   const std::vector<std::int16_t> keys = {F(1), F(2), F(3), F(4), F(5), F(6), F(8), S(9), F(7), S(1)};
