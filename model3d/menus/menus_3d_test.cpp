@@ -242,6 +242,15 @@ TEST_F(Menus3D, TheMenuFlagIsOnWhileTheMenuIsAndAnAbortClearsIt) {
     EXPECT_EQ(h.Frames(), std::vector<std::int16_t>{0});
     EXPECT_FALSE(Menu3DActive());
   }
+  // So the global commands feed the root menu's keys again, not the 3D menu's (Shift+F8 first).
+  static std::int16_t namedViews = 551;
+  const std::size_t before = h.RootKeys().size();
+  h.Command(6, &namedViews);
+  h.Run();
+  std::vector<std::int16_t> fed;
+  for (std::size_t i = before; i < h.RootKeys().size(); ++i)
+    if (IsFunctionKey(h.RootKeys()[i])) fed.push_back(h.RootKeys()[i]);
+  EXPECT_EQ(fed, (std::vector<std::int16_t>{kBackKey, F(3)}));
 }
 
 // A command not built yet answers as an unknown mode: the engine reports it and goes back to the
