@@ -1,6 +1,7 @@
 #include "model3d/model3d_modes.h"
 
 #include "model3d/inputs/polygon_fence.h"
+#include "model3d/menus/menu_modes.h"
 #include "model3d/primitives/primitive_modes.h"
 
 namespace kv {
@@ -8,6 +9,7 @@ namespace kv {
 void RegisterModel3DModes() {
   RegisterPolygonFenceMode();
   RegisterPrimitiveModes();
+  Register3DMenuModes();
 }
 
 }  // namespace kv

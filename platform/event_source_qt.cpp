@@ -102,6 +102,9 @@ int VirtualKeyOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Apostrophe: return LayoutKeyOfChar('\'');
     case Qt::Key_ssharp: return LayoutKeyOfChar(223);
     case Qt::Key_Equal: return LayoutKeyOfChar('=');
+    // The extra key of European keyboards types "<", and ">" with Shift: Qt names the character.
+    case Qt::Key_Less:
+    case Qt::Key_Greater: return kVkOem102;
     default: return 0;
   }
 }

@@ -54,7 +54,8 @@ class TQtEventSource final : public TEventSource {
   QObject* quitWatch_ = nullptr;
 };
 
-// The virtual key of a Qt key; 0 when it has none.
+// The virtual key of a Qt key; 0 when it has none. "<" and ">" are the extra key of European
+// keyboards (226).
 int VirtualKeyOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers);
 // The Qt key that a virtual key stands for, to show a key by its name: the inverse of
 // VirtualKeyOfQtKey (the keypad's keys as the keys they type, without the keypad modifier), and the

@@ -575,6 +575,26 @@ TEST_F(ProgramRun, EscInTheLineChainKeepsTheChain) {
 
 // The TRV switch's program key 6051, posted on the root page, goes through the line drawing to the
 // global command and back: once switches the grouped double lines on, which the drawing keeps.
+// The 3D command menu from the root menu's first page (Shift+F8), its shapes page (Shift+F10): a
+// skew box by typed points (F3), then the slab sub-menu (F4) and a slab from it (F4), then a
+// truncated cone (F10); each command repeats until Shift+F10, each menu shows again when it ends.
+// Shift+F10 turns back to the main page, whose Shift+F8 leaves for the root.
+TEST_F(ProgramRun, DrawsASkewBoxASlabAndATruncatedConeThroughThe3DMenus) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S8^S0^F3^ 0$0$ 14.1421$45$ 1$0$^S0^F4^F4^ 20$0$ 10$0$ 10$90$^S0^S0"
+                               "^F0^ 40$0$ 10$0$ 10$90$ 5$180$ 5$180$^S0^S0^S8^S0^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<TEntityType> types;
+  for (const TEntityRecord& e : drawing.entities) types.push_back(e.type);
+  EXPECT_EQ(types, (std::vector<TEntityType>{TEntityType::skewbox, TEntityType::slab3d, TEntityType::trunc3d}));
+  // The slab sub-menu left the plane commands building slabs.
+  EXPECT_EQ(ViewState().PlaneKind(), 2);
+}
+
 TEST_F(ProgramRun, TheTrvProgramKeySwitchesTheGroupedDoubleLines) {
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=#6051^^S0^S9^F5"}, 12);
   ASSERT_EQ(run.code, 0) << run.err;

@@ -154,6 +154,7 @@ TEST_F(Refresh, HooksAndTheOutputDriversOptions) {
   ApplyDisplayOptionFlags();
   EXPECT_EQ(Sys().shadingState, 1);
   EXPECT_EQ(Sys().screenRequest, 1);
+  EXPECT_EQ(Sys().element3DOutputState, 1) << "no module takes 3D elements";
 
   render.calls.clear();
   render.shadingWorks = true;

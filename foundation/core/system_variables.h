@@ -172,7 +172,10 @@ struct TSystemVariables {
   std::int16_t screenRequest = 0;
   // Switches A to F taken from the output driver's option word.
   std::int16_t optionSwitches[6] = {};
+  // Whether the output devices can take shaded pictures and 3D elements: 0 available, 1 not
+  // configured or not available, 2 to 4 other reasons (set when the graphics device starts).
   std::int16_t shadingState = 0;
+  std::int16_t element3DOutputState = 0;
   // The display list's interrupt setting and the configured-list word with its companion; the main
   // window's display-list switch. The list's ids are the display's (CurrentDisplayListId).
   std::int16_t displayListInterrupt = 0;

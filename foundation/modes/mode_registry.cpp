@@ -29,7 +29,22 @@ bool RegisterMode(std::int16_t number, TModeProc proc, std::size_t stateSize) {
 }
 
 bool RegisterMode(std::int16_t number, TModeEntry entry) {
-  return RegisterMode(number, std::move(entry.proc), entry.stateSize);
+  if (!entry.proc || IsModeResultCode(number)) return false;
+  return Registry().entries.try_emplace(number, std::move(entry)).second;
+}
+
+std::int16_t ModeOfMenuKeys(std::int16_t mode, std::span<const int> keys) {
+  // Each step takes at least one key, so the walk ends; a menu calling itself stops it too.
+  while (!keys.empty()) {
+    const TModeEntry* entry = FindMode(mode);
+    if (entry == nullptr || entry->keyWalk == nullptr) break;
+    const TMenuKeyStep step = entry->keyWalk(mode, keys);
+    if (step.used == 0 || step.used > keys.size()) break;
+    keys = keys.subspan(step.used);
+    if (step.mode == mode) break;
+    mode = step.mode;
+  }
+  return mode;
 }
 
 bool UnregisterMode(std::int16_t number) { return Registry().entries.erase(number) != 0; }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -45,9 +46,20 @@ inline constexpr std::int16_t kNoDrawingRoot = -1;  // the root while no drawing
 // prepared (it lies in the caller's state record, so it outlives the called mode).
 using TModeProc = std::function<std::int16_t(TModeAct act, void* state, void* io)>;
 
+// Where the keys of a menu mode lead, told without running it: given the menu keys (1 to 20)
+// pressed since the menu was entered, the mode it calls and how many of the keys that took. A
+// sequence that stays in the menu answers the menu's own number with every key used.
+struct TMenuKeyStep {
+  std::int16_t mode = 0;
+  std::size_t used = 0;
+};
+using TMenuKeyWalk = TMenuKeyStep (*)(std::int16_t menu, std::span<const int> keys);
+
 struct TModeEntry {
   TModeProc proc;
   std::size_t stateSize = 0;  // bytes of the state record; the stack rounds it up
+  // Set for a menu whose keys others name (the main window's items): see ModeOfMenuKeys.
+  TMenuKeyWalk keyWalk = nullptr;
 };
 
 // True when `number` can never be a mode: the engine reads it as a result code, not as a call.
@@ -105,6 +117,9 @@ TModeEntry DefineMode(Enter enter, Step step) {
 bool RegisterMode(std::int16_t number, TModeProc proc, std::size_t stateSize);
 // A mode made with DefineMode.
 bool RegisterMode(std::int16_t number, TModeEntry entry);
+// The mode that the menu keys end in when pressed from `mode` on: each menu on the way takes its
+// own keys through its walk, and a mode without one (a command) takes the rest as its own.
+std::int16_t ModeOfMenuKeys(std::int16_t mode, std::span<const int> keys);
 // Takes a registration away (a test replaces a mode by a stand-in this way). False if none.
 bool UnregisterMode(std::int16_t number);
 // The registered entry, or nullptr. Valid until that number is unregistered or the context reset.

@@ -125,5 +125,35 @@ TEST(ModeRegistry, AFreshContextKnowsNoModes) {
   EXPECT_TRUE(RegisterMode(107, Leaves, 0));
 }
 
+// A two-page menu (key 20 turns the page, key 1 of page two calls a sub-menu) and a sub-menu whose
+// key 2 starts a command; the keys after the command's are its own.
+TEST(ModeRegistry, MenuKeysLeadThroughTheMenusOnTheWay) {
+  FreshContext fresh;
+  TModeEntry menu{Leaves, 0, [](std::int16_t self, std::span<const int> keys) -> TMenuKeyStep {
+                    const bool pageTwo = keys[0] == 20;
+                    if (pageTwo && keys.size() == 1) return {self, 1};
+                    const int key = keys[pageTwo ? 1 : 0];
+                    const std::size_t used = pageTwo ? 2 : 1;
+                    if (pageTwo && key == 1) return {600, used};
+                    if (!pageTwo && key == 3) return {700, used};
+                    return {self, used};
+                  }};
+  TModeEntry subMenu{Leaves, 0, [](std::int16_t self, std::span<const int> keys) -> TMenuKeyStep {
+                       return {keys[0] == 2 ? std::int16_t{800} : self, 1};
+                     }};
+  ASSERT_TRUE(RegisterMode(500, menu));
+  ASSERT_TRUE(RegisterMode(600, subMenu));
+  ASSERT_TRUE(RegisterMode(800, Leaves, 0));
+  const struct {
+    std::vector<int> keys;
+    std::int16_t mode;
+  } cases[] = {
+      {{}, 500},        {{20}, 500},        {{20, 1}, 600},    {{20, 1, 2}, 800},
+      {{20, 1, 2, 5, 7}, 800}, {{20, 1, 4}, 600}, {{3, 1}, 700},  {{9}, 500},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ModeOfMenuKeys(500, c.keys), c.mode) << c.keys.size();
+  EXPECT_EQ(ModeOfMenuKeys(42, std::vector<int>{1, 2}), 42) << "no such mode";
+}
+
 }  // namespace
 }  // namespace kv

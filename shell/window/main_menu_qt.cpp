@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -67,11 +68,7 @@ TMainMenu::TMainMenu(QMenuBar* bar, TEventGate& gate, TMainMenuHost& host)
       menu = ChildMenu(parent, Utf8(sub));
       if (menu == nullptr) {
         menu = parent->addMenu(Utf8(sub));
-        if (const std::string_view name = NameOf(sub, kSubmenuNames); !name.empty()) {
-          // Nothing enables the 3D submenus again.
-          menu->menuAction()->setEnabled(false);
-          Name(name, menu->menuAction());
-        }
+        if (const std::string_view name = NameOf(sub, kSubmenuNames); !name.empty()) Name(name, menu->menuAction());
       }
     }
     QAction* action = menu->addAction(Utf8(command.Caption()));
@@ -117,6 +114,22 @@ QKeySequence TMainMenu::Shortcut(std::string_view itemName) const {
 void TMainMenu::OfferItems() {
   for (const TMenuCommand& command : MenuCommands()) {
     if (QAction* action = Action(command.item)) action->setEnabled(MenuCommandAvailable(command, gate_.Tables()));
+  }
+  // A named submenu is offered while one of its items is.
+  for (const TMenuName& sub : kSubmenuNames) {
+    QAction* submenu = Action(sub.name);
+    if (submenu == nullptr || submenu->menu() == nullptr) continue;
+    bool any = false;
+    for (const QAction* item : submenu->menu()->actions()) any = any || item->isEnabled();
+    submenu->setEnabled(any);
+  }
+}
+
+void TMainMenu::OpenSubmenu(QAction* submenu) {
+  for (QAction* top : bar_->actions()) {
+    if (top->menu() == nullptr || !top->menu()->actions().contains(submenu)) continue;
+    submenu->menu()->popup(bar_->mapToGlobal(bar_->actionGeometry(top).bottomLeft()));
+    return;
   }
 }
 
@@ -167,6 +180,11 @@ bool TMainMenu::TakeShortcutKey(QObject* watched, QEvent* event) {
   if (key.isAutoRepeat()) return true;
   if (command != nullptr) {
     Post(command->message);
+  } else if (action->menu() != nullptr) {
+    // A submenu's key opens it, under its menu of the bar.
+    QPointer<QAction> submenu = action;
+    QMetaObject::invokeMethod(
+        this, [this, submenu] { if (submenu) OpenSubmenu(submenu); }, Qt::QueuedConnection);
   } else {
     QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
   }

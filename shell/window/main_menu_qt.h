@@ -59,8 +59,9 @@ class TMainMenu final : public QObject {
   // The shortcut shown for an item; empty when it has none.
   QKeySequence Shortcut(std::string_view itemName) const;
 
-  // Offers each command item whose mode is there (MenuCommandAvailable). Done as the bar is built,
-  // which follows the start-up's registrations, and again as each menu opens.
+  // Offers each command item whose mode is there (MenuCommandAvailable), and each of the two 3D
+  // submenus while one of its items is offered. Done as the bar is built, which follows the
+  // start-up's registrations, and again as each menu opens.
   void OfferItems();
 
   // Posts command message `message` (WM_USER + message): the handler runs from the event loop.
@@ -77,6 +78,8 @@ class TMainMenu final : public QObject {
   // The shortcut that acts for a key the window got, by posting or triggering; false when the key
   // is to go on.
   bool TakeShortcutKey(QObject* watched, QEvent* event);
+  // Shows a submenu of the bar's menus as a menu of its own below that menu's title.
+  void OpenSubmenu(QAction* submenu);
 
   QMenuBar* bar_;
   TEventGate& gate_;

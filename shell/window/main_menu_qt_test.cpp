@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,14 +133,13 @@ TEST(MainMenuShortcutKeys, ValuesBecomeKeySequences) {
   for (const auto& c : cases) EXPECT_EQ(ShortcutKeySequence(MenuShortcutValue(c.id)), c.keys) << c.id;
   for (const TMenuShortcut& s : MenuShortcuts()) {
     EXPECT_FALSE(ShortcutKeySequence(MenuShortcutValue(s.id)).isEmpty()) << s.id;
-    // The key shown is the key that the window's keys map back to (the extra key of European
-    // keyboards has no Qt key of its own to come from).
+    // The key shown is the key that the window's keys map back to.
     const int virtualKey = MenuShortcutKey(s.id).virtualKey;
-    if (virtualKey != platform::kVkOem102) {
-      EXPECT_EQ(platform::VirtualKeyOfQtKey(platform::QtKeyOfVirtualKey(virtualKey), Qt::NoModifier), virtualKey)
-          << s.id;
-    }
+    EXPECT_EQ(platform::VirtualKeyOfQtKey(platform::QtKeyOfVirtualKey(virtualKey), Qt::NoModifier), virtualKey)
+        << s.id;
   }
+  // With Shift the extra key types ">": still the same key.
+  EXPECT_EQ(platform::VirtualKeyOfQtKey(Qt::Key_Greater, Qt::ShiftModifier), platform::kVkOem102);
   EXPECT_TRUE(ShortcutKeySequence(0).isEmpty());
 }
 
@@ -170,7 +170,7 @@ TEST_F(MainMenuQt, BuildsTheMenusFromTheTable) {
   }
   for (const char* name : {"MnuZeichnen3DElemente", "MnuEdit3DEdit"}) {
     ASSERT_NE(menu.Action(name), nullptr) << name;
-    EXPECT_FALSE(menu.Action(name)->isEnabled()) << name;
+    EXPECT_TRUE(menu.Action(name)->isEnabled()) << name << " offers its items";
   }
   EXPECT_EQ(menu.Menu("3D elementy")->menuAction(), menu.Action("MnuZeichnen3DElemente"));
   EXPECT_EQ(menu.Menu("TRV systém")->menuAction(), menu.Action("MnuRorezudud"));
@@ -236,6 +236,41 @@ TEST_F(MainMenuQt, ItemsWaitForTheirModes) {
   Q_EMIT menu.Menu("Editace")->aboutToShow();
   EXPECT_TRUE(menu.Action("MnuEditKopieren")->isEnabled());
   EXPECT_EQ(During([this] { Click(Qt::Key_K, "k", Qt::NoModifier); }), (std::vector<int>{349, 3, 316}));
+}
+
+// The two 3D submenus follow their items, and their keys (the extra key of European keyboards,
+// "<" and with Shift ">") open them while a menu waits and type otherwise.
+TEST_F(MainMenuQt, The3DSubmenusAreOfferedWithTheirItemsAndOpenByTheirKeys) {
+  // A 3D menu whose first page calls modes not there (1025 + key) and whose second page keeps its
+  // keys: the 3D editing leads to missing modes, the 3D elements to the menu.
+  TModeEntry menu3D = testing::LeavingMode();
+  menu3D.keyWalk = [](std::int16_t self, std::span<const int> keys) -> TMenuKeyStep {
+    if (keys[0] == 20) return {self, keys.size()};
+    return {static_cast<std::int16_t>(1025 + keys[0]), 1};
+  };
+  ASSERT_TRUE(UnregisterMode(1063));
+  ASSERT_TRUE(RegisterMode(1063, menu3D));
+  Q_EMIT menu.Menu("Editace")->aboutToShow();
+  EXPECT_FALSE(menu.Action("MnuEdit3DEdit")->isEnabled());
+  EXPECT_TRUE(menu.Action("MnuZeichnen3DElemente")->isEnabled());
+  Frames({0, 11, 3});
+  EXPECT_EQ(During([this] { Click(Qt::Key_Less, "<", Qt::NoModifier); }), std::vector<int>{'<'})
+      << "a submenu not offered takes no key";
+
+  for (int m = 51; m <= 59; ++m) {
+    ASSERT_GT(MenuCommandMode(*FindMenuCommand(m), gate.Tables()), 1025) << m;
+    (void)RegisterMode(MenuCommandMode(*FindMenuCommand(m), gate.Tables()), testing::LeavingMode());
+  }
+  Q_EMIT menu.Menu("Editace")->aboutToShow();
+  EXPECT_TRUE(During([this] { Click(Qt::Key_Less, "<", Qt::NoModifier); }).empty());
+  EXPECT_TRUE(menu.Menu("3D editace")->isVisible());
+  menu.Menu("3D editace")->hide();
+  EXPECT_TRUE(During([this] { Click(Qt::Key_Greater, ">", Qt::ShiftModifier); }).empty());
+  EXPECT_TRUE(menu.Menu("3D elementy")->isVisible());
+  menu.Menu("3D elementy")->hide();
+  drawing->setFocus();
+  Frames({0, 250, 4});
+  EXPECT_EQ(During([this] { Click(Qt::Key_Less, "<", Qt::NoModifier); }), std::vector<int>{'<'});
 }
 
 TEST_F(MainMenuQt, AltShortcutsReachTheGateOnceThroughTheHook) {

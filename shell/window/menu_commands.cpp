@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "database/ports/shell.h"
 #include "engine/input/event_gate.h"
@@ -16,6 +17,7 @@
 #include "engine/core/mode_stack.h"
 #include "engine/commands/root_menu.h"
 #include "foundation/modes/key_menu.h"
+#include "foundation/modes/mode_registry.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
 #include "platform/event_source.h"
@@ -135,21 +137,21 @@ constexpr TMenuCommand kCommands[] = {
     Seq(21, "MnuZeichnenHilslinie", {"Kreslení", "Pomocné čáry"}, {SF(10), F(6), F(5)}),
     Seq(22, "MnuZeichnenHilskonstruk", {"Kreslení", "Geometrie"}, {SF(10), F(6)}),
     Seq(23, "MnuZeichnenSchraffur", {"Kreslení", "Šrafura"}, {SF(10), F(5)}),
-    Off(Seq(24, "MnuZeichnen3DLinie", {"Kreslení", "3D elementy", "3D čára"}, {SF(8), SF(10), F(1)})),
-    Off(Seq(25, "MnuZeichnen3DBogen", {"Kreslení", "3D elementy", "3D oblouk"}, {SF(8), SF(10), F(6)})),
-    Off(Seq(26, "MnuZeichnenPolygon", {"Kreslení", "3D elementy", "Polygon"}, {SF(8), SF(10), F(2)})),
-    Off(Seq(27, "MnuZeichnenPlatte", {"Kreslení", "3D elementy", "Deska"}, {SF(8), SF(10), F(4)})),
-    Off(Seq(28, "MnuZeichneKasten", {"Kreslení", "3D elementy", "Hranol"}, {SF(8), SF(10), F(3)})),
-    Off(Seq(29, "MnuZeichnenKugel", {"Kreslení", "3D elementy", "Koule"}, {SF(8), SF(10), SF(1)})),
-    Off(Seq(30, "MnuZeichnenVertZyl", {"Kreslení", "3D elementy", "Svislý válec"}, {SF(8), SF(10), F(7)})),
-    Off(Seq(31, "MnuZeichnenHorZyl", {"Kreslení", "3D elementy", "Vodorovný válec"}, {SF(8), SF(10), F(8)})),
-    Off(Seq(32, "MnuZeichnenKegel", {"Kreslení", "3D elementy", "Kužel"}, {SF(8), SF(10), F(9)})),
-    Off(Seq(33, "MnuZeichnenKegelstumpf", {"Kreslení", "3D elementy", "Komolý kužel"}, {SF(8), SF(10), F(10)})),
-    Off(Seq(34, "MnuZeichneTorus", {"Kreslení", "3D elementy", "Anuloid"}, {SF(8), SF(10), SF(2)})),
-    Off(Seq(35, "MnuZeichnenKontur", {"Kreslení", "3D elementy", "Prokládaná křivka"}, {SF(8), SF(10), SF(4)})),
-    Off(Seq(36, "MnuZeichneBezier", {"Kreslení", "3D elementy", "Bézierovy plochy"}, {SF(8), SF(10), SF(5)})),
-    Off(Seq(37, "MnuZeichneRotkoerper", {"Kreslení", "3D elementy", "Rotační tělesa"}, {SF(8), SF(10), SF(6)})),
-    Off(Seq(38, "MnuZeichnenMarke", {"Kreslení", "3D elementy", "Bod (značka)"}, {SF(8), SF(10), SF(7)})),
+    Seq(24, "MnuZeichnen3DLinie", {"Kreslení", "3D elementy", "3D čára"}, {SF(8), SF(10), F(1)}),
+    Seq(25, "MnuZeichnen3DBogen", {"Kreslení", "3D elementy", "3D oblouk"}, {SF(8), SF(10), F(6)}),
+    Seq(26, "MnuZeichnenPolygon", {"Kreslení", "3D elementy", "Polygon"}, {SF(8), SF(10), F(2)}),
+    Seq(27, "MnuZeichnenPlatte", {"Kreslení", "3D elementy", "Deska"}, {SF(8), SF(10), F(4)}),
+    Seq(28, "MnuZeichneKasten", {"Kreslení", "3D elementy", "Hranol"}, {SF(8), SF(10), F(3)}),
+    Seq(29, "MnuZeichnenKugel", {"Kreslení", "3D elementy", "Koule"}, {SF(8), SF(10), SF(1)}),
+    Seq(30, "MnuZeichnenVertZyl", {"Kreslení", "3D elementy", "Svislý válec"}, {SF(8), SF(10), F(7)}),
+    Seq(31, "MnuZeichnenHorZyl", {"Kreslení", "3D elementy", "Vodorovný válec"}, {SF(8), SF(10), F(8)}),
+    Seq(32, "MnuZeichnenKegel", {"Kreslení", "3D elementy", "Kužel"}, {SF(8), SF(10), F(9)}),
+    Seq(33, "MnuZeichnenKegelstumpf", {"Kreslení", "3D elementy", "Komolý kužel"}, {SF(8), SF(10), F(10)}),
+    Seq(34, "MnuZeichneTorus", {"Kreslení", "3D elementy", "Anuloid"}, {SF(8), SF(10), SF(2)}),
+    Seq(35, "MnuZeichnenKontur", {"Kreslení", "3D elementy", "Prokládaná křivka"}, {SF(8), SF(10), SF(4)}),
+    Seq(36, "MnuZeichneBezier", {"Kreslení", "3D elementy", "Bézierovy plochy"}, {SF(8), SF(10), SF(5)}),
+    Seq(37, "MnuZeichneRotkoerper", {"Kreslení", "3D elementy", "Rotační tělesa"}, {SF(8), SF(10), SF(6)}),
+    Seq(38, "MnuZeichnenMarke", {"Kreslení", "3D elementy", "Bod (značka)"}, {SF(8), SF(10), SF(7)}),
     Seq(39, "MnuZeichnenFreihand", {"Kreslení", "Od ruky"}, {SF(10), F(9)}),
     // Editace
     Seq(41, "MnuEditKorrekt", {"Editace", "Úpravy"}, {F(9)}, kOff),
@@ -163,15 +165,15 @@ constexpr TMenuCommand kCommands[] = {
     Seq(48, "MnuEditEigAendern", {"Editace", "Změny (2D)"}, {F(10)}),
     Seq(49, "MnuEditNeugrupp", {"Editace", "Nová skupina"}, {F(8)}),
     Seq(50, "MnuEditEditSet", {"Editace", "Edit SET"}, {SF(2)}),
-    Off(Seq(51, "MnuEdit3DLoeschen", {"Editace", "3D editace", "Vymazat"}, {SF(8), F(7)})),
-    Off(Seq(52, "MnuEdit3DBewegen", {"Editace", "3D editace", "Posun"}, {SF(8), F(1)})),
-    Off(Seq(53, "MnuEdit3DKopieren", {"Editace", "3D editace", "Kopírovat"}, {SF(8), F(2)})),
-    Off(Seq(54, "MnuEdit3DDrehen", {"Editace", "3D editace", "Otočit"}, {SF(8), F(3)})),
-    Off(Seq(55, "MnuEdit3dSpiegeln", {"Editace", "3D editace", "Zrcadlit"}, {SF(8), F(4)})),
-    Off(Seq(56, "MnuEdit3DStrecken", {"Editace", "3D editace", "Táhnout"}, {SF(8), F(5)})),
-    Off(Seq(57, "MnuEdit3DDehnen", {"Editace", "3D editace", "Zvětšit"}, {SF(8), F(6)})),
-    Off(Seq(58, "MnuEdit3DEigAendern", {"Editace", "3D editace", "Změny (3D)"}, {SF(8), F(8)})),
-    Off(Seq(59, "MnuEdit3DZerfall", {"Editace", "3D editace", "Rozpad"}, {SF(8), F(9)})),
+    Seq(51, "MnuEdit3DLoeschen", {"Editace", "3D editace", "Vymazat"}, {SF(8), F(7)}),
+    Seq(52, "MnuEdit3DBewegen", {"Editace", "3D editace", "Posun"}, {SF(8), F(1)}),
+    Seq(53, "MnuEdit3DKopieren", {"Editace", "3D editace", "Kopírovat"}, {SF(8), F(2)}),
+    Seq(54, "MnuEdit3DDrehen", {"Editace", "3D editace", "Otočit"}, {SF(8), F(3)}),
+    Seq(55, "MnuEdit3dSpiegeln", {"Editace", "3D editace", "Zrcadlit"}, {SF(8), F(4)}),
+    Seq(56, "MnuEdit3DStrecken", {"Editace", "3D editace", "Táhnout"}, {SF(8), F(5)}),
+    Seq(57, "MnuEdit3DDehnen", {"Editace", "3D editace", "Zvětšit"}, {SF(8), F(6)}),
+    Seq(58, "MnuEdit3DEigAendern", {"Editace", "3D editace", "Změny (3D)"}, {SF(8), F(8)}),
+    Seq(59, "MnuEdit3DZerfall", {"Editace", "3D editace", "Rozpad"}, {SF(8), F(9)}),
     // TRV systém
     Seq(60, "MnuRorezududEigensch", {"TRV systém", "EditData"}, {SF(3), F(1)}, kOn),
     Seq(61, "MnuRorezududModus", {"TRV systém", "Pracovní režim stěn"}, {SF(3), F(2)}, kOn),
@@ -186,7 +188,7 @@ constexpr TMenuCommand kCommands[] = {
     Seq(70, "MnuRorezudud2DGen", {"TRV systém", "Generování 2D"}, {SF(3), SF(2)}, kOn),
     Off(Seq(71, "MnuRorezudud3DGen", {"TRV systém", "Generování 3D"}, {SF(3), SF(3)}, kOn)),
     Seq(72, "MnuRorezududParam", {"TRV systém", "Parametry TRV"}, {SF(3), SF(9)}, kOn),
-    Off(Seq(103, "MnuGelaende", {"TRV systém", "Model terénu"}, {SF(8), SF(10), F(2), F(8)})),
+    Seq(103, "MnuGelaende", {"TRV systém", "Model terénu"}, {SF(8), SF(10), F(2), F(8)}),
     // Pohled: the view keys sit between the zoom and layer items and the 3D views, as their
     // messages do.
     Seq(73, "MnuAnsichtMassstab", {"Pohled", "Měřítko"}, {SF(10), F(1)}),
@@ -291,10 +293,22 @@ std::int16_t MenuCommandMode(const TMenuCommand& command, const TKeyConversionTa
   // Only the guarded items reach the walls key, and each guard sets the TRV mode its menu needs.
   const bool architecture = command.guard == TMenuGuard::TrvOn;
   int menu = kRootPage1Menu;
-  for (const TMenuKey& key : command.Keys()) {
-    const int n = RootMenuKeyOf(key);
-    if (n != kMenuKeys) return RootMenuKeyMode(menu, n, architecture);
-    menu = menu == kRootPage1Menu ? kRootPage2Menu : kRootPage1Menu;
+  const std::span<const TMenuKey> keys = command.Keys();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const int n = RootMenuKeyOf(keys[i]);
+    if (n == kMenuKeys) {
+      menu = menu == kRootPage1Menu ? kRootPage2Menu : kRootPage1Menu;
+      continue;
+    }
+    const std::int16_t mode = RootMenuKeyMode(menu, n, architecture);
+    // A menu reached on the way takes the function keys that follow as its own.
+    std::vector<int> menuKeys;
+    for (std::size_t k = i + 1; k < keys.size(); ++k) {
+      const int next = RootMenuKeyOf(keys[k]);
+      if (next == 0) break;
+      menuKeys.push_back(next);
+    }
+    return mode == 0 ? mode : ModeOfMenuKeys(mode, menuKeys);
   }
   return 0;
 }

@@ -67,8 +67,8 @@ struct TMenuCommand {
   std::array<TMenuKey, kMaxMenuKeys> keys{};
   // The string-table id of the item's shortcut; 0 when it has none.
   int shortcutId = 0;
-  // Offered in the menu: the 3D elements and 3D editing, the 3D generation, the terrain model and
-  // the two exports that are not built are shown disabled.
+  // Offered in the menu: the 3D generation and the two exports that are not built are shown
+  // disabled.
   bool enabled = true;
 
   std::span<const TMenuKey> Keys() const { return {keys.data(), keyCount}; }
@@ -90,9 +90,10 @@ std::span<const std::string_view> MainMenuCaptions();
 // ---- Where an item leads --------------------------------------------------------------------------
 
 // The mode an item finally enters. A sequence: the mode of the root-menu key its keys choose after
-// Ctrl+C has put the root on its first page, with the TRV mode as the item's guard leaves it; the
-// keys after that key are that mode's own, so an item going on inside a menu that is not there yet
-// leads only to that menu. A view key: the mode its key's global command calls, when that is all
+// Ctrl+C has put the root on its first page, with the TRV mode as the item's guard leaves it; a
+// menu reached so takes the keys after it as its own and leads on to the mode they choose
+// (ModeOfMenuKeys), so an item going on inside a menu that is not there yet leads only to that
+// menu. A view key: the mode its key's global command calls, when that is all
 // the command does. 0 for an item that leads to no mode (a dialog, the end, a view switch, an item
 // acting on its own). `tables` turn a view item's virtual key into the code the gate would make.
 std::int16_t MenuCommandMode(const TMenuCommand& command, const TKeyConversionTables& tables);

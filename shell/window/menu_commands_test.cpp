@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -254,7 +255,7 @@ TEST(MenuCommandTable, ItemsAreFoundByMessageAndNameAndSitInTheMenus) {
   EXPECT_EQ(erase3D->Submenu(), "3D editace");
   EXPECT_EQ(erase3D->Caption(), "Vymazat");
   EXPECT_EQ(erase3D->shortcutId, 4018);
-  EXPECT_FALSE(erase3D->enabled);
+  EXPECT_TRUE(erase3D->enabled) << "offered as soon as its mode is";
   EXPECT_EQ(FindMenuCommand(104), nullptr);
   EXPECT_EQ(FindMenuCommandByItem("MnuDateiSpeichern"), nullptr);
 
@@ -270,23 +271,19 @@ TEST(MenuCommandTable, ItemsAreFoundByMessageAndNameAndSitInTheMenus) {
   for (const auto& [item, count] : items) EXPECT_EQ(count, 1) << item;
   EXPECT_EQ(menusSeen, std::vector<std::string_view>(MainMenuCaptions().begin(), MainMenuCaptions().end()));
 
-  // Disabled: the 3D elements and 3D editing, the 3D generation, the terrain model, the two
-  // exports that are not built.
+  // Disabled: the 3D generation and the two exports that are not built.
   std::vector<int> disabled;
   for (const TMenuCommand& c : MenuCommands())
     if (!c.enabled) disabled.push_back(c.message);
   std::sort(disabled.begin(), disabled.end());
-  std::vector<int> expected;
-  for (int m = 24; m <= 38; ++m) expected.push_back(m);
-  for (int m = 51; m <= 59; ++m) expected.push_back(m);
-  for (int m : {71, 101, 102, 103}) expected.push_back(m);
-  EXPECT_EQ(disabled, expected);
+  EXPECT_EQ(disabled, (std::vector<int>{71, 101, 102}));
 }
 
 // ---- Shortcuts --------------------------------------------------------------------------------
 
 // Where each item leads: the mode of the root-menu key its keys choose (the keys after it belong to
-// that mode), or the mode a view key's command calls. One mode registered at a time offers exactly
+// that mode, which takes them as a menu only when it says where they lead), or the mode a view
+// key's command calls. One mode registered at a time offers exactly
 // the items that lead to it, besides those that lead to none.
 TEST(MenuCommandModes, ItemsAreOfferedExactlyWhileTheirModeIsRegistered) {
   testing::FreshContext fresh;
@@ -321,6 +318,34 @@ TEST(MenuCommandModes, ItemsAreOfferedExactlyWhileTheirModeIsRegistered) {
     }
     UnregisterMode(registered);
   }
+}
+
+// A menu on the way that tells where its keys lead hands the item on: the item is offered by the
+// mode the keys end in, not by the menu.
+TEST(MenuCommandModes, AMenuOnTheWayLeadsOnToTheModeItsKeysChoose) {
+  testing::FreshContext fresh;
+  TKeyConversionTables tables;
+  SetDefaultKeyTables(tables);
+  // Key 20 turns to a second page whose key 4 calls 1067; key 2 of the first page calls 1028.
+  TModeEntry menu = testing::LeavingMode();
+  menu.keyWalk = [](std::int16_t self, std::span<const int> keys) -> TMenuKeyStep {
+    if (keys[0] == 2) return {1028, 1};
+    if (keys[0] == 20 && keys.size() > 1 && keys[1] == 4) return {1067, 2};
+    return {self, keys.size()};
+  };
+  ASSERT_TRUE(RegisterMode(1063, menu));
+  const TMenuCommand* slab = FindMenuCommandByItem("MnuZeichnenPlatte");
+  const TMenuCommand* copy = FindMenuCommandByItem("MnuEdit3DKopieren");
+  const TMenuCommand* box = FindMenuCommandByItem("MnuZeichneKasten");
+  EXPECT_EQ(MenuCommandMode(*slab, tables), 1067);
+  EXPECT_EQ(MenuCommandMode(*copy, tables), 1028);
+  EXPECT_EQ(MenuCommandMode(*box, tables), 1063) << "keys the menu keeps";
+  EXPECT_FALSE(MenuCommandAvailable(*slab, tables));
+  EXPECT_FALSE(MenuCommandAvailable(*copy, tables));
+  EXPECT_TRUE(MenuCommandAvailable(*box, tables));
+  ASSERT_TRUE(RegisterMode(1067, testing::LeavingMode()));
+  EXPECT_TRUE(MenuCommandAvailable(*slab, tables));
+  EXPECT_FALSE(MenuCommandAvailable(*copy, tables));
 }
 
 TEST(MenuShortcuts, ValuesComeFromTheStringTable) {
