@@ -1,5 +1,6 @@
 #include "model3d/model3d_modes.h"
 
+#include "model3d/commands/transform_modes.h"
 #include "model3d/inputs/polygon_fence.h"
 #include "model3d/primitives/primitive_modes.h"
 
@@ -8,6 +9,7 @@ namespace kv {
 void RegisterModel3DModes() {
   RegisterPolygonFenceMode();
   RegisterPrimitiveModes();
+  RegisterTransform3DModes();
 }
 
 }  // namespace kv

@@ -1,7 +1,8 @@
 #pragma once
 // The modes of the 3D modelling: the polygon fence input (1058), which the 2D and 3D commands
 // request, and the primitive commands (slab 1015, skew box 1014, 3D arc 1013, truncated cone
-// 1019). The program's start-up calls it once.
+// 1019) and the editing commands (erase 1026, move 1027, copy 1028, rotate 1029, enlarge 1030,
+// mirror 1044). The program's start-up calls it once.
 namespace kv {
 
 void RegisterModel3DModes();

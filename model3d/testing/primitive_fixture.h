@@ -60,6 +60,7 @@ class TPrimitiveFixture : public TConstructionFixture {
     }
   }
   const TMat4& Inverse() { return fakes_->view.matrices.inverse; }
+  const TMat4& ViewMatrix() { return fakes_->view.matrices.effective; }
 
   std::vector<TEntityRecord> Stored(TEntityType type) {
     std::vector<TEntityRecord> out;
