@@ -3,15 +3,25 @@
 #include "model3d/commands/transform_modes.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "commands2d/testing/selection_stand_in.h"
 #include "commands2d/transform/rotate.h"
 #include "database/drawing/drawing_angles.h"
+#include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/layers/layers.h"
+#include "database/objects/integrity_check.h"
+#include "database/records/wall_items.h"
+#include "database/store/record_store.h"
+#include "engine/commands/menu_3d.h"
+#include "engine/selection/selection_criteria.h"
+#include "engine/selection/selection_modes.h"
+#include "geometry/wall_axis.h"
 #include "database/testing/drawing_dump.h"
 #include "database/undo/undo_journal.h"
 #include "foundation/testing/fake_ports.h"
@@ -393,6 +403,152 @@ TEST_F(Transform3DTest, ASingularViewMatrixLeavesTheMatrixAsItIs) {
   h().Run();
   ExpectNear(Reread(a).pt1, {5, 6, 7}, "moved by the vector");
   ExpectNear(Reread(a).pt2, {15, 6, 7}, "not collapsed");
+}
+
+TEST_F(Transform3DTest, EnlargingAHatchedSlabLeavesItsHatchAsItWas) {
+  testing::FakeHatchHeaders hatches;
+  TEntityRecord slab;
+  InitEntityRecord(slab, TEntityType::slab3d);
+  slab.npnts = 3;
+  slab.poly[0] = MakeVec(0, 0, 0);
+  slab.poly[1] = MakeVec(100, 0, 0);
+  slab.poly[2] = MakeVec(0, 100, 0);
+  slab.slab = true;
+  slab.thick = MakeVec(0, 0, 50);
+  slab.hatched = true;
+  slab = Add(slab);
+  ViewState().SetScaleFactors(MakeVec(2, 2, 2));
+  Pick({slab});
+  h().Command(kEnlarge3DMode);
+  h().Point(0, 0);
+  Select();
+  h().Run();
+  const TEntityRecord now = Reread(slab);
+  ExpectNear(now.poly[1], {200, 0, 0}, "scaled");
+  EXPECT_TRUE(now.hatched);
+  EXPECT_TRUE(hatches.types.empty());
+  h().Keys({kBackKey, kBackKey});
+  // The rotation carries the hatch with the slab.
+  ViewState().SetRotateAngles(MakeVec(0, 0, kPi / 2));
+  ViewState().SetRotateAxis(2);
+  h().Command(kRotate3DMode);
+  h().Point(0, 0);
+  Select();
+  h().Run();
+  EXPECT_EQ(hatches.types.size(), 1u);
+}
+
+TEST_F(Transform3DTest, EachCommandUndoesItsRunInOneStep) {
+  struct TCase {
+    std::int16_t mode;
+    std::int16_t label;
+  };
+  const TCase cases[] = {{kMove3DMode, Msg(3269)},    {kCopy3DMode, Msg(3271)},   {kRotate3DMode, Msg(3273)},
+                         {kEnlarge3DMode, Msg(3257)}, {kMirror3DMode, Msg(3275)}, {kErase3DMode, Msg(3279)}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Start();
+    ViewState().SetRotateAngles(MakeVec(1, 1, 1));
+    ViewState().SetScaleFactors(MakeVec(2, 3, 4));
+    Pick({Line3({10, 20, 30}, {40, 50, 60}), Line3({5, 5, 5}, {6, 7, 8})});
+    const std::string before = testing::DumpDrawing();
+    h().Command(c.mode);
+    if (c.mode == kMove3DMode || c.mode == kCopy3DMode || c.mode == kMirror3DMode) h().Point(0, 0);
+    if (c.mode != kErase3DMode) h().Point(100, 50);
+    Select();
+    h().Run();
+    EXPECT_NE(LastUndoHint().find("{" + std::to_string(c.label) + "}"), std::string::npos);
+    EXPECT_NE(testing::DumpDifferences(before, testing::DumpDrawing()), "");
+    Undo();
+    EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
+  }
+}
+
+TEST_F(Transform3DTest, EraseTakesJoinedWallsWithTheirPartnersFixed) {
+  testing::FakeWallServices walls;
+  auto wall = [&](TVec3 from, TVec3 to) {
+    TEntityRecord w;
+    InitEntityRecord(w, TEntityType::wall);
+    MakeLineAxis(w.Bound, from, to);
+    SetAxisWidth(w.Bound, 20);
+    SetAxisTop(w.Bound, 300);
+    return Add(w);
+  };
+  TEntityRecord a = wall({0, 0, 0}, {100, 0, 0});
+  TEntityRecord b = wall({100, 0, 0}, {100, 100, 0});
+  for (auto [w, partner] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+    TEntityRecord j;
+    InitEntityRecord(j, TEntityType::walljunc);
+    j.Bound = w->Bound;
+    TLayerRecord layer;
+    ASSERT_TRUE(ReadLayer(partner->layer, layer));
+    std::memcpy(j.LyrNm, layer.name, kLayerNameLength);
+    j.Index = partner->index;
+    *w = Reread(*w);
+    ASSERT_TRUE(AddWallItem(j, *w));
+    ASSERT_TRUE(UpdateEntity(*w));
+  }
+  Pick({a});
+  h().Command(kErase3DMode);
+  Select();
+  h().Run();
+  ASSERT_EQ(Stored(TEntityType::wall).size(), 1u);
+  int junctions = 0;
+  ForEachWallItem(Reread(b), [&](const TEntityRecord& item) {
+    junctions += item.type == TEntityType::walljunc;
+    return true;
+  });
+  EXPECT_EQ(junctions, 0);
+}
+
+TEST_F(Transform3DTest, TheMenuKeysReachTheCommands) {
+  const std::pair<int, std::int16_t> keys[] = {{1, kMove3DMode},    {2, kCopy3DMode},    {3, kRotate3DMode},
+                                               {4, kMirror3DMode},  {6, kEnlarge3DMode}, {7, kErase3DMode}};
+  for (const auto& [key, mode] : keys) {
+    SCOPED_TRACE(mode);
+    Start();
+    h().Command(k3DMenuMode);
+    h().Key(F(key));
+    h().Run();
+    const std::vector<std::int16_t> frames = h().Frames();
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[1], k3DMenuMode);
+    EXPECT_EQ(frames[2], mode);
+  }
+}
+
+// The whole way: a skew box, the 3D menu's move with a picked vector and the real selection modes,
+// the drawing saved and opened again.
+TEST_F(Transform3DTest, ABoxMovedThroughTheMenuIsWhereTheVectorTookItAfterReopening) {
+  UnregisterMode(kSelectionByMessageMode);
+  RegisterSelectionModes();
+  SetWindowShape(kWindowShapeRectangle);
+  DrawingSettings().SetSelectionKind(2);  // a window
+  ViewState().SetBoxShape(0);
+  ViewState().SetVerticalEdge(true);
+  ViewState().SetBoxHeightMode(0);
+  ViewState().SetSolidThickness(300);
+  h().Command(kSkewBoxMode);
+  Points({{0, 0, 0}, {100, 50, 0}});
+  h().Key(kBackKey);
+  h().Command(k3DMenuMode);
+  h().Key(F(1));
+  Points({{0, 0, 0}, {200, 100, 0}});
+  // The window's first corner, then everything (the harness has no vectoriser for a window test).
+  h().Point(-10, -10);
+  h().Key(F(8));
+  h().Keys({kBackKey, kBackKey, kBackKey});
+  h().Run();
+  EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));
+  ASSERT_TRUE(WriteDrawingHeader());
+  ASSERT_EQ(h().Reopen(), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  const std::vector<TEntityRecord> boxes = Stored(TEntityType::skewbox);
+  ASSERT_EQ(boxes.size(), 1u);
+  ExpectNear(boxes[0].spnt1, {200, 100, 100}, "spnt1");
+  ExpectNear(boxes[0].spnt4, {200, 100, 400}, "spnt4");
 }
 
 }  // namespace transform_modes_test
