@@ -13,8 +13,6 @@ inline constexpr std::int16_t kCopy3DMode = 1028;
 inline constexpr std::int16_t kRotate3DMode = 1029;
 inline constexpr std::int16_t kEnlarge3DMode = 1030;
 inline constexpr std::int16_t kMirror3DMode = 1044;
-// Selection to the clipboard, which the copy's F10 calls.
-inline constexpr std::int16_t kClipboardSelectionMode = 3010;
 
 void RegisterMoveCopy3DModes();
 void RegisterRotateEnlarge3DModes();

@@ -231,6 +231,44 @@ TEST_F(Transform3DTest, RotateAboutTheAxisChosenAndAgainstTheClockwiseCount) {
   }
 }
 
+TEST_F(Transform3DTest, RotateInAParallelViewTurnsAboutTheViewsAxis) {
+  TurnedView(kPi / 2);
+  ViewState().SetRotateAxis(0);
+  ViewState().SetRotateAngles(MakeVec(kPi / 2, 0, 0));
+  const TEntityRecord a = Line3({0, 100, 0}, {0, 100, 10});
+  Pick({a});
+  h().Command(kRotate3DMode);
+  h().Point(0, 0);
+  Select();
+  h().Run();
+  // The view's x axis is the model's -y: a quarter turn about it takes a point of the model's y
+  // axis onto its z axis (with the view's lift of 500 carried through the centre).
+  const TMat4& v = ViewMatrix();
+  TMat4 m = MakeRotationAbout(MakeVec(0, 0, 0), 0, kPi / 2);
+  ConjugateWithView(m, v);
+  ExpectNear(Reread(a).pt1, TransformPoint(MakeVec(0, 100, 0), m), "turned in the view");
+  EXPECT_GT(std::fabs(Reread(a).pt1.z), 50.0f);
+}
+
+TEST_F(Transform3DTest, TheLayerMoveGetsTheVectorInTheModel) {
+  std::vector<TVec3> handed;
+  RegisterMode(576, DefineMode<char, TVec3>(
+                        [&handed](char&, TVec3& v) {
+                          handed.push_back(v);
+                          return kModeLeave;
+                        },
+                        [](char&, TVec3&) { return kModeLeave; }));
+  TurnedView(kPi / 2);
+  DrawingSettings().SetLast3DVector(MakeVec(100, 0, 0));
+  h().Command(kMove3DMode);
+  h().Key(F(13));
+  h().Key(F(14));
+  h().Run();
+  ASSERT_EQ(handed.size(), 1u);
+  ExpectNear(handed[0], SubVec(TransformPoint(MakeVec(100, 0, 0), Inverse()), TransformPoint(MakeVec(0, 0, 0), Inverse())),
+             "in the model");
+}
+
 TEST_F(Transform3DTest, RotateCopiesKeepTheSelection) {
   ViewState().SetRotateAxis(2);
   ViewState().SetRotateAngles(MakeVec(0, 0, kPi));
