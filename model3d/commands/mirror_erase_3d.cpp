@@ -1,7 +1,11 @@
 #include <type_traits>
 
 #include "database/access/entity_filter.h"
+#include "database/access/entity_access.h"
 #include "database/access/entity_requests.h"
+#include "database/access/screen_world.h"
+#include "database/ports/display.h"
+#include "database/records/entity_init.h"
 #include "database/drawing/drawing_state.h"
 #include "database/undo/journalled_edits.h"
 #include "engine/feedback/cursor.h"
@@ -12,6 +16,7 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
+#include "geometry/matrices.h"
 #include "model3d/commands/command_frame.h"
 #include "model3d/commands/transform_modes.h"
 #include "model3d/commands/transform_run.h"
@@ -32,6 +37,9 @@ enum TMirrorStep : std::int32_t {
 
 constexpr std::int16_t kMirrorMenu = 28;
 constexpr std::int16_t kStoredLineKey = 5;
+// The line's echo: dashed in colour 8, its dashes 16 pixels long.
+constexpr std::int16_t kEchoColour = 8, kEchoLineType = 3, kEchoWidth = 1;
+constexpr float kEchoDashPixels = 16;
 
 struct TMirrorState {
   std::int32_t step = 0, saved = 0;
@@ -44,6 +52,27 @@ struct TMirrorState {
   TSelectionPolygon polygon;
 };
 static_assert(std::is_trivially_destructible_v<TMirrorState>);
+
+// The mirror line as the model has it, drawn while the selection is asked and erased after; it is
+// never stored.
+void DrawLineEcho(const TMirrorState& s, int mode) {
+  TEntityRecord r;
+  InitEntityRecord(r, TEntityType::line3);
+  ApplyEntityStyle(CurrentEntityStyle(), r);
+  r.pt1 = s.p1;
+  r.pt2 = s.p2;
+  TMat4 inverse;
+  if (IsProjectedView(s.view.kind) && InvertMatrix(s.view.matrix, inverse)) {
+    r.pt1 = TransformPoint(r.pt1, inverse);
+    r.pt2 = TransformPoint(r.pt2, inverse);
+  }
+  r.color = kEchoColour;
+  r.linetype = kEchoLineType;
+  r.width = kEchoWidth;
+  r.ovrshut = 0;
+  ScreenToWorldLength(r.factor, kEchoDashPixels);
+  EditDisplayPort().DrawEntity(r, mode);
+}
 
 // The line is complete: the view it was drawn in kept, the matrix built in it.
 void LineComplete(TMirrorState& s) {
@@ -104,6 +133,7 @@ std::int16_t MirrorAsk(TMirrorState& s) {
       return result;
     case kSelect:
       ResetCursorEcho();
+      DrawLineEcho(s, kDrawDraw);
       ShowMirrorKeys(s);
       RequestSelection(Msg(5443), &s.filter, &s.polygon, s.selection, result);
       return result;
@@ -128,6 +158,7 @@ std::int16_t MirrorStep(TMirrorState& s) {
       }
       break;
     case kSelect:
+      DrawLineEcho(s, kDrawErase);
       if (s.selection.resultKind == kSelectionMade) {
         TTransform3DRun job;
         job.kind = TTransform3DKind::mirror;

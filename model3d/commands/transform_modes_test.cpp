@@ -2,6 +2,7 @@
 // entities the test names when a point is given and ends with any key.
 #include "model3d/commands/transform_modes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -336,6 +337,11 @@ TEST_F(Transform3DTest, MirrorAboutALineInPlanAndInAParallelView) {
     }
     ExpectNear(Reread(a).pt1, want, "mirrored");
     EXPECT_NE(LastUndoHint().find("{3275}"), std::string::npos);
+    // The line's echo (an unnumbered 3D line) is drawn while a selection is asked and erased after:
+    // the next selection is being asked.
+    const std::vector<std::string>& drawn = DrawCalls();
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "draw 8/0"), 2);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "erase 8/0"), 1);
     EXPECT_EQ(LastInfo().rfind("{5028}", 0), 0u) << LastInfo();
   }
 }

@@ -64,6 +64,8 @@ class TPrimitiveFixture : public TConstructionFixture {
   }
   const TMat4& Inverse() { return fakes_->view.matrices.inverse; }
   const TMat4& ViewMatrix() { return fakes_->view.matrices.effective; }
+  // What was drawn and erased: "draw 8/0", "erase 22/3" (type and number).
+  const std::vector<std::string>& DrawCalls() { return fakes_->edit.calls; }
 
   std::vector<TEntityRecord> Stored(TEntityType type) {
     std::vector<TEntityRecord> out;
