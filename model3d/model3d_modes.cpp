@@ -1,5 +1,6 @@
 #include "model3d/model3d_modes.h"
 
+#include "model3d/commands/transform_modes.h"
 #include "model3d/inputs/polygon_fence.h"
 #include "model3d/menus/menu_modes.h"
 #include "model3d/primitives/primitive_modes.h"
@@ -10,6 +11,7 @@ void RegisterModel3DModes() {
   RegisterPolygonFenceMode();
   RegisterPrimitiveModes();
   Register3DMenuModes();
+  RegisterTransform3DModes();
 }
 
 }  // namespace kv

@@ -27,7 +27,8 @@ inline constexpr int kRelativeAngle = 780;   // drawing settings, byte: a typed 
 inline constexpr int kRotationAngle = 782;   // drawing settings, f32 radians
 inline constexpr int kRotationCentre = 786;  // drawing settings, three reals
 inline constexpr int kRotateCopy = 434;      // view state, byte: turn copies, keep the originals
-inline constexpr int kRotateDragging = 435;  // view state, byte: the angle is given by dragging
+// No stored layout names this byte (435 is the 3D mirror's copy switch).
+inline constexpr int kRotateDragging = 437;  // view state, byte: the angle is given by dragging
 }  // namespace rotate_at
 
 float RotationAngle();

@@ -212,6 +212,8 @@ inline constexpr int kDimStartLinear = 1250;         // byte, the dimensioning m
 inline constexpr int kDimNoUnitMark = 630;           // byte
 inline constexpr int kDimZeroDecimalsOn = 957;       // byte
 inline constexpr int kDimZeroDecimals = 958;         // i16, used 0..3
+// No stored layout names these bytes: the last vector of the 3D move and copy.
+inline constexpr int kLast3DVector = 604;           // 3 x f32
 }  // namespace settings_at
 
 // An arrow key moves the view by a quarter of the window.
@@ -388,6 +390,8 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   // The drawing parameters, each as stored: the settings check brings them into range on loading.
   std::int16_t CrossHairSize() const { return Short(settings_at::kCrossHairSize); }
   void SetCrossHairSize(std::int16_t pixels) { SetShort(settings_at::kCrossHairSize, pixels); }
+  TVec3 Last3DVector() const { return Point(settings_at::kLast3DVector); }
+  void SetLast3DVector(const TVec3& v) { SetPoint(settings_at::kLast3DVector, v); }
   bool MarkEnteredPoints() const { return Flag(settings_at::kMarkEnteredPoints); }
   void SetMarkEnteredPoints(bool on) { SetFlag(settings_at::kMarkEnteredPoints, on); }
   std::int16_t MinGridSpacing() const { return Short(settings_at::kMinGridSpacing); }

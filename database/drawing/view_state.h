@@ -50,6 +50,18 @@ inline constexpr int kArc3DHeight = 164;        // i16, 1: a 3D arc at the base 
 inline constexpr int kSlabAlongNormal = 316;    // i16 0..1, a slab's thickness runs along its normal
 inline constexpr int kPlaneKind = 320;          // i16 1..2, 1 plain polygon faces, 2 slabs
 inline constexpr int kBoxShape = 522;           // i16 0..1, 0 a rectangular, 1 a parallelogram base
+// The 3D transforms' working parameters. The copy switches at 395, 434 and 521 are the 2D move's,
+// rotate's and enlarge's too, as the validation has them.
+inline constexpr int kRotateAxis = 116;         // i16 0..2, x, y or z
+inline constexpr int kRotateAngles = 118;       // 3 x f32, radians about x, y and z
+inline constexpr int kScaleFactors = 142;       // 3 x f32
+inline constexpr int kMoveCopies = 395;         // byte
+inline constexpr int kRotateCopies = 434;       // byte
+inline constexpr int kMirrorCopies = 435;       // byte
+inline constexpr int kEnlargeCopies = 521;      // byte
+// No stored layout names these bytes: x and y of the two points of the last 3D mirror line, in
+// view coordinates.
+inline constexpr int kMirrorLine = 260;         // 4 x f32
 }  // namespace view_at
 
 inline constexpr int kViewNameMax = 8;
@@ -117,6 +129,23 @@ struct TViewState : TByteImage<kViewStateSize> {
   // copies it when it is set up.
   std::uint16_t WallDisplayFlags() const { return Word(view_at::kWallFlags); }
   void SetWallDisplayFlags(std::uint16_t flags) { SetWord(view_at::kWallFlags, flags); }
+  std::int16_t RotateAxis() const { return Short(view_at::kRotateAxis); }
+  void SetRotateAxis(std::int16_t axis) { SetShort(view_at::kRotateAxis, axis); }
+  TVec3 RotateAngles() const { return Point(view_at::kRotateAngles); }
+  void SetRotateAngles(const TVec3& a) { SetPoint(view_at::kRotateAngles, a); }
+  TVec3 ScaleFactors() const { return Point(view_at::kScaleFactors); }
+  void SetScaleFactors(const TVec3& f) { SetPoint(view_at::kScaleFactors, f); }
+  bool MoveCopies() const { return Flag(view_at::kMoveCopies); }
+  void SetMoveCopies(bool on) { SetFlag(view_at::kMoveCopies, on); }
+  bool RotateCopies() const { return Flag(view_at::kRotateCopies); }
+  void SetRotateCopies(bool on) { SetFlag(view_at::kRotateCopies, on); }
+  bool EnlargeCopies() const { return Flag(view_at::kEnlargeCopies); }
+  void SetEnlargeCopies(bool on) { SetFlag(view_at::kEnlargeCopies, on); }
+  bool MirrorCopies() const { return Flag(view_at::kMirrorCopies); }
+  void SetMirrorCopies(bool on) { SetFlag(view_at::kMirrorCopies, on); }
+  // x1, y1, x2, y2.
+  float MirrorLine(int i) const { return Real(view_at::kMirrorLine + 4 * i); }
+  void SetMirrorLine(int i, float v) { SetReal(view_at::kMirrorLine + 4 * i, v); }
 };
 static_assert(sizeof(TViewState) == kViewStateSize, "the view state is its stored image");
 

@@ -46,7 +46,8 @@ class TPrimitiveFixture : public TConstructionFixture {
     d.SetRubberBandOn(true);
   }
 
-  // A view of kind 1 whose matrix turns about z by the angle and lifts by 500.
+  // A view of kind 1 whose matrix (the one in use and the parallel one) turns about z by the angle
+  // and lifts by 500.
   void TurnedView(float angle, bool singular = false) {
     ViewState().SetViewKind(1);
     TViewMatrices& m = fakes_->view.matrices;
@@ -54,12 +55,17 @@ class TPrimitiveFixture : public TConstructionFixture {
     TranslateMatrix(m.effective, 0, 0, 500);
     if (singular) {
       for (int i = 8; i < 11; ++i) m.effective.m[i] = 0;
+      m.parallel = m.effective;
       SetIdentity(m.inverse);
     } else {
+      m.parallel = m.effective;
       ASSERT_TRUE(InvertMatrix(m.effective, m.inverse));
     }
   }
   const TMat4& Inverse() { return fakes_->view.matrices.inverse; }
+  const TMat4& ViewMatrix() { return fakes_->view.matrices.effective; }
+  // What was drawn and erased: "draw 8/0", "erase 22/3" (type and number).
+  const std::vector<std::string>& DrawCalls() { return fakes_->edit.calls; }
 
   std::vector<TEntityRecord> Stored(TEntityType type) {
     std::vector<TEntityRecord> out;
