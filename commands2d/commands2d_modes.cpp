@@ -4,6 +4,7 @@
 #include "commands2d/corners/corner_modes.h"
 #include "commands2d/change/change_modes.h"
 #include "commands2d/exchange/exchange_commands.h"
+#include "commands2d/groups/named_sets.h"
 #include "commands2d/groups/new_group.h"
 #include "commands2d/curves/curve_elements.h"
 #include "commands2d/constructions/circle_modes.h"
@@ -53,6 +54,7 @@ void RegisterCommands2dModes() {
   RegisterTransformModes();
   RegisterChangeModes();
   RegisterNewGroupMode();
+  RegisterNamedSetsMode();
   RegisterExchangeModes();
   RegisterPointSequenceModes();
   RegisterCurvesMenuModes();
