@@ -4,6 +4,7 @@
 #include "commands2d/corners/corner_modes.h"
 #include "commands2d/change/change_modes.h"
 #include "commands2d/exchange/exchange_commands.h"
+#include "commands2d/groups/file_picker.h"
 #include "commands2d/groups/named_sets.h"
 #include "commands2d/groups/new_group.h"
 #include "commands2d/curves/curve_elements.h"
@@ -55,6 +56,7 @@ void RegisterCommands2dModes() {
   RegisterChangeModes();
   RegisterNewGroupMode();
   RegisterNamedSetsMode();
+  RegisterFilePickerModes();
   RegisterExchangeModes();
   RegisterPointSequenceModes();
   RegisterCurvesMenuModes();
