@@ -56,8 +56,7 @@ struct TNewGroupState {
   std::int16_t menuState;
   std::int16_t globalKey;
   std::int16_t globalWord;
-  std::int32_t count;  // gathered into the open group
-  TEntityAddress tail;  // the last entity gathered: the next goes behind it
+  TGroupRun run;
   TEntityFilter filter;
   TSelectionPolygon polygon;
   TSelectionMessageRequest selectionBlock;
@@ -68,7 +67,7 @@ bool IsIn(std::int16_t code, const std::int16_t (&codes)[2]) { return code == co
 
 // Moves the entity behind the gathered run, or to the end of the current layer when the run is
 // empty (or its tail went, erased by a command run in between). The moved entity ends the group.
-bool MoveBehindRun(TNewGroupState& s, TEntityRecord& r) {
+bool MoveBehindRun(TGroupRun& s, TEntityRecord& r) {
   TRecordStore& store = DrawingStore();
   TEntityRecord tail;
   if (!IsNilAddress(s.tail) && ReadEntity(tail, s.tail) && IsInSelectionSet(kHighlightSelectionSet, tail)) {
@@ -95,46 +94,6 @@ bool MoveBehindRun(TNewGroupState& s, TEntityRecord& r) {
   return ReadEntity(r, r.addr);
 }
 
-// One selected entity joins the run: journalled as deleted from its place and created at its new
-// one, so that Undo puts it back where it stood with the group flags it had.
-void GatherEntity(TNewGroupState& s, TEntityAddress address) {
-  TEntityRecord r;
-  if (!ReadEntity(r, address)) return;
-  if (r.user0 == kProtectedUser0) {
-    ShowInfoMessage(kProtectedMessage);
-    return;
-  }
-  if (IsInSelectionSet(kHighlightSelectionSet, r)) return;  // gathered already
-  const TEntityAddress oldLayer = r.layer;
-  const TEntityAddress target = [&] {
-    TEntityRecord tail;
-    if (!IsNilAddress(s.tail) && ReadEntity(tail, s.tail)) return tail.layer;
-    return DrawingSettings().CurrentLayer();
-  }();
-  if (!CanMoveEntity(oldLayer, target, r)) {
-    ReportEntityNotStored();
-    return;
-  }
-  JournalEntityDeleted(r);
-  // Taken from the end of a group: the group ends at its predecessor now.
-  if (r.last && !IsNilAddress(r.prev)) SetGroupEnd(DrawingStore(), r.prev, true);
-  EditDisplayPort().DrawEntity(r, kDrawErase);
-  if (!MoveBehindRun(s, r)) {
-    ReportEntityNotStored();
-    return;
-  }
-  // Numbers count within a layer: one brought from another layer takes the next of its new one,
-  // so that the journal never mistakes it for an entity already there.
-  if (!SameAddress(oldLayer, r.layer) && r.index != 0) {
-    r.index = NextEntityNumber(r.layer);
-    StoreEntity(r, false, false, false);
-  }
-  JournalEntityCreated(r);
-  DrawEntityHighlight(true, r, true, false);
-  s.tail = r.addr;
-  ++s.count;
-}
-
 void GatherSelection(TNewGroupState& s) {
   // The addresses first: gathering moves entities, which a walk must not meet again.
   std::vector<TEntityAddress> picked;
@@ -146,34 +105,19 @@ void GatherSelection(TNewGroupState& s) {
     BeginUndoStep();
     s.closed = 0;
   }
-  const std::int32_t before = s.count;
-  for (TEntityAddress a : picked) GatherEntity(s, a);
+  const std::int32_t before = s.run.count;
+  for (TEntityAddress a : picked) GatherIntoRun(s.run, a);
   EditDisplayPort().EndDeviceDraw();
-  ShowSelectedCountMessage(s.count - before);
+  ShowSelectedCountMessage(s.run.count - before);
 }
 
-// Finishes the open group: with single groups every gathered entity ends a group of its own (the
-// run is walked back from its tail while its entities are highlighted), else the tail already
-// ends the one group. The highlight goes and the undo step ends.
+// Finishes the open group and ends its undo step.
 void FinishGroup(TNewGroupState& s) {
   if (s.closed) return;
-  TRecordStore& store = DrawingStore();
-  if (s.singleGroups) {
-    TEntityAddress at = s.tail;
-    const std::int32_t limit = StoreWalkLimit(store);
-    TEntityRecord r;
-    for (std::int32_t i = 0; i < limit && ReadEntity(r, at) && IsInSelectionSet(kHighlightSelectionSet, r); ++i) {
-      SetGroupEnd(store, r.addr, true);
-      at = r.prev;
-    }
-  }
-  ShowSelectedCountMessage(s.count);
-  RedrawSelectionHighlight(true, true);
-  CloseLayerGroup(DrawingSettings().CurrentLayer());
+  ShowSelectedCountMessage(s.run.count);
+  CloseGroupRun(s.run, s.singleGroups != 0);
   EndUndoStep(s.singleGroups ? kSingleGroupsLabel : kNewGroupLabel);
   s.closed = 1;
-  s.count = 0;
-  SetNilAddress(s.tail);
 }
 
 // Key 517 while the display list is in use redraws the screen without the highlight: the gathered
@@ -251,7 +195,7 @@ std::int16_t GroupEnter(TNewGroupState& s) {
   RedrawSelectionHighlight(true, true);
   s.singleGroups = 0;
   s.closed = 1;
-  SetNilAddress(s.tail);
+  s.run = TGroupRun{};
   s.menuState = kGroupSelect;
   return GroupAsk(s);
 }
@@ -264,6 +208,64 @@ void GroupCancel(TNewGroupState& s) {
 
 }  // namespace new_group
 }  // namespace
+
+// One selected entity joins the run: journalled as deleted from its place and created at its new
+// one, so that Undo puts it back where it stood with the group flags it had.
+void GatherIntoRun(TGroupRun& s, TEntityAddress address) {
+  using namespace new_group;
+  TEntityRecord r;
+  if (!ReadEntity(r, address)) return;
+  if (r.user0 == kProtectedUser0) {
+    ShowInfoMessage(kProtectedMessage);
+    return;
+  }
+  if (IsInSelectionSet(kHighlightSelectionSet, r)) return;  // gathered already
+  const TEntityAddress oldLayer = r.layer;
+  const TEntityAddress target = [&] {
+    TEntityRecord tail;
+    if (!IsNilAddress(s.tail) && ReadEntity(tail, s.tail)) return tail.layer;
+    return DrawingSettings().CurrentLayer();
+  }();
+  if (!CanMoveEntity(oldLayer, target, r)) {
+    ReportEntityNotStored();
+    return;
+  }
+  JournalEntityDeleted(r);
+  // Taken from the end of a group: the group ends at its predecessor now.
+  if (r.last && !IsNilAddress(r.prev)) SetGroupEnd(DrawingStore(), r.prev, true);
+  EditDisplayPort().DrawEntity(r, kDrawErase);
+  if (!MoveBehindRun(s, r)) {
+    ReportEntityNotStored();
+    return;
+  }
+  // Numbers count within a layer: one brought from another layer takes the next of its new one,
+  // so that the journal never mistakes it for an entity already there.
+  if (!SameAddress(oldLayer, r.layer) && r.index != 0) {
+    r.index = NextEntityNumber(r.layer);
+    StoreEntity(r, false, false, false);
+  }
+  JournalEntityCreated(r);
+  DrawEntityHighlight(true, r, true, false);
+  s.tail = r.addr;
+  ++s.count;
+}
+
+void CloseGroupRun(TGroupRun& run, bool singleGroups) {
+  TRecordStore& store = DrawingStore();
+  if (singleGroups) {
+    // The run walked back from its tail while its entities are highlighted.
+    TEntityAddress at = run.tail;
+    const std::int32_t limit = StoreWalkLimit(store);
+    TEntityRecord r;
+    for (std::int32_t i = 0; i < limit && ReadEntity(r, at) && IsInSelectionSet(kHighlightSelectionSet, r); ++i) {
+      SetGroupEnd(store, r.addr, true);
+      at = r.prev;
+    }
+  }
+  RedrawSelectionHighlight(true, true);
+  CloseLayerGroup(DrawingSettings().CurrentLayer());
+  run = TGroupRun{};
+}
 
 void RegisterNewGroupMode() {
   using namespace new_group;
