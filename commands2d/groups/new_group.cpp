@@ -65,17 +65,12 @@ static_assert(std::is_trivially_destructible_v<TNewGroupState>);
 
 bool IsIn(std::int16_t code, const std::int16_t (&codes)[2]) { return code == codes[0] || code == codes[1]; }
 
-// Moves the entity behind the gathered run, or to the end of the current layer when the run is
-// empty (or its tail went, erased by a command run in between). The moved entity ends the group.
-bool MoveBehindRun(TGroupRun& s, TEntityRecord& r) {
+// Moves the entity behind the run's tail, or with none to the end of the current layer. The moved
+// entity ends the group.
+bool MoveBehindRun(TEntityRecord* tail, TEntityRecord& r) {
+  if (tail) return ReorderEntity(*tail, r);
   TRecordStore& store = DrawingStore();
-  TEntityRecord tail;
-  if (!IsNilAddress(s.tail) && ReadEntity(tail, s.tail) && IsInSelectionSet(kHighlightSelectionSet, tail)) {
-    if (!CanMoveEntity(r.layer, tail.layer, r)) return false;
-    return ReorderEntity(tail, r);
-  }
   const TEntityAddress current = DrawingSettings().CurrentLayer();
-  if (!CanMoveEntity(r.layer, current, r)) return false;
   // The group before the run stays closed, whatever a command run in between added.
   CloseLayerGroup(current);
   if (!SameAddress(r.layer, current)) {
@@ -221,12 +216,12 @@ void GatherIntoRun(TGroupRun& s, TEntityAddress address) {
   }
   if (IsInSelectionSet(kHighlightSelectionSet, r)) return;  // gathered already
   const TEntityAddress oldLayer = r.layer;
-  const TEntityAddress target = [&] {
-    TEntityRecord tail;
-    if (!IsNilAddress(s.tail) && ReadEntity(tail, s.tail)) return tail.layer;
-    return DrawingSettings().CurrentLayer();
-  }();
-  if (!CanMoveEntity(oldLayer, target, r)) {
+  // The run's tail, unless a command run in between erased it: then the run starts again at the
+  // end of the current layer.
+  TEntityRecord tail;
+  const bool behind =
+      !IsNilAddress(s.tail) && ReadEntity(tail, s.tail) && IsInSelectionSet(kHighlightSelectionSet, tail);
+  if (!CanMoveEntity(oldLayer, behind ? tail.layer : DrawingSettings().CurrentLayer(), r)) {
     ReportEntityNotStored();
     return;
   }
@@ -234,8 +229,13 @@ void GatherIntoRun(TGroupRun& s, TEntityAddress address) {
   // Taken from the end of a group: the group ends at its predecessor now.
   if (r.last && !IsNilAddress(r.prev)) SetGroupEnd(DrawingStore(), r.prev, true);
   EditDisplayPort().DrawEntity(r, kDrawErase);
-  if (!MoveBehindRun(s, r)) {
+  if (!MoveBehindRun(behind ? &tail : nullptr, r)) {
+    // Journalled where it stands, so that Undo never makes it twice.
     ReportEntityNotStored();
+    if (ReadEntity(r, r.addr)) {
+      JournalEntityCreated(r);
+      EditDisplayPort().DrawEntity(r, kDrawDraw);
+    }
     return;
   }
   // Numbers count within a layer: one brought from another layer takes the next of its new one,
