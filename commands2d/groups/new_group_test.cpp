@@ -4,6 +4,7 @@
 #include "commands2d/groups/new_group.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -16,7 +17,11 @@
 #include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
 #include "database/testing/drawing_dump.h"
+#include "database/drawing/drawing_header.h"
+#include "database/testing/store_fixture.h"
 #include "database/undo/undo_journal.h"
+#include "platform/testing/temp_folder.h"
+#include "shell/testing/reopened_drawing.h"
 #include "engine/feedback/highlight.h"
 #include "foundation/modes/function_keys.h"
 #include "engine/core/mode_engine.h"
@@ -100,6 +105,29 @@ TEST_F(NewGroupTest, TwoSelectionsMakeOneGroupInSelectionOrderAtTheLayersEnd) {
   EXPECT_EQ(DumpDifferences(before, DumpDrawing()), "");
   Redo();
   EXPECT_EQ(DumpDifferences(after, DumpDrawing()), "");
+}
+
+// The drawing saved while a gathering is open, as the autosave would, and opened again: every
+// entity lies on a layer and the store is sound.
+TEST_F(NewGroupTest, ADrawingSavedInTheMiddleOfAGatheringHoldsEveryEntity) {
+  const TEntityRecord a = Line({1, 0, 0}, {1, 1, 0}, 1);
+  const TEntityRecord b = Line({2, 0, 0}, {2, 1, 0});
+  Line({3, 0, 0}, {3, 1, 0});
+  Start();
+  Select({a, b});
+  ASSERT_TRUE(WriteDrawingHeader());
+  ASSERT_TRUE(FlushRecordStores());
+  testing::TTempFolder saved{"kv_group_save"};
+  std::filesystem::copy_file(std::string(GetStoreFileName(DrawingStore()).View()), saved.Path("saved.vx6"));
+  Close();
+  testing::TStoreFixture stores(kDefaultCachePages, false);
+  const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(saved.Path("saved.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 3u);
+  EXPECT_FLOAT_EQ(drawing.entities[1].pt1.x, 1);
+  EXPECT_FALSE(drawing.entities[1].last);
+  EXPECT_TRUE(drawing.entities[2].last);
 }
 
 TEST_F(NewGroupTest, WithF10EachEntityIsAGroupOfItsOwn) {
