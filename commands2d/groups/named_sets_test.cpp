@@ -161,6 +161,22 @@ TEST_F(NamedSetsTest, NewEntitiesJoinTheCurrentSetWhileTheSwitchIsOn) {
   EXPECT_TRUE(InMode());
 }
 
+// With the switch on, a line the root menu draws joins the current set.
+TEST_F(NamedSetsTest, ALineDrawnByTheRootMenuJoinsTheCurrentSet) {
+  h().Run(kNamedSetsMode);
+  Press(kShiftF(2));
+  Press(kShiftF(9));
+  Press(kBackKey);
+  h().UseRealRootMenu();
+  h().Point(0, 0);
+  h().Point(10, 0);
+  Press(kBackKey);
+  const std::vector<TEntityRecord> drawn = Entities();
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].type, TEntityType::line);
+  EXPECT_TRUE(IsInSelectionSet(1, drawn[0]));
+}
+
 TEST_F(NamedSetsTest, TheHighlightOptionIsKeptByTheDrawingAndShowsTheCurrentSet) {
   const TEntityRecord a = Line({1, 0, 0}, {1, 1, 0});
   const TEntityRecord b = Line({2, 0, 0}, {2, 1, 0});
