@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -15,7 +16,11 @@
 #include "commands2d/testing/undo_labels.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/id_blobs.h"
+#include "database/drawing/drawing_header.h"
 #include "database/selection/selection_sets.h"
+#include "database/store/record_store.h"
+#include "database/testing/store_fixture.h"
+#include "platform/testing/temp_folder.h"
 #include "database/testing/drawing_dump.h"
 #include "database/undo/undo_journal.h"
 #include "engine/feedback/highlight.h"
@@ -204,6 +209,21 @@ TEST_F(NamedSetsTest, TheHighlightOptionIsKeptByTheDrawingAndShowsTheCurrentSet)
   EXPECT_EQ(SelectionSetCount(kHighlightSelectionSet), 1);
   Press(kBackKey);
   EXPECT_EQ(SelectionSetCount(kHighlightSelectionSet), 0);
+
+  // Saved and opened again, the drawing keeps the option.
+  ASSERT_TRUE(WriteDrawingHeader());
+  ASSERT_TRUE(FlushRecordStores());
+  testing::TTempFolder saved{"kv_sets_save"};
+  std::filesystem::copy_file(std::string(GetStoreFileName(DrawingStore()).View()), saved.Path("saved.vx6"));
+  Close();
+  testing::TStoreFixture stores(kDefaultCachePages, false);
+  ASSERT_EQ(OpenRecordStore(saved.Path("saved.vx6"), DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  option = 0;
+  EXPECT_TRUE(ReadIdBlob12(option));
+  EXPECT_EQ(option, 255);
+  CloseRecordStore(DrawingStore(), false);
 }
 
 }  // namespace
