@@ -4,6 +4,9 @@
 #include "commands2d/corners/corner_modes.h"
 #include "commands2d/change/change_modes.h"
 #include "commands2d/exchange/exchange_commands.h"
+#include "commands2d/groups/file_picker.h"
+#include "commands2d/groups/named_sets.h"
+#include "commands2d/groups/new_group.h"
 #include "commands2d/curves/curve_elements.h"
 #include "commands2d/constructions/circle_modes.h"
 #include "commands2d/constructions/circle_store.h"
@@ -51,6 +54,9 @@ void RegisterCommands2dModes() {
   RegisterMoveCopyModes();
   RegisterTransformModes();
   RegisterChangeModes();
+  RegisterNewGroupMode();
+  RegisterNamedSetsMode();
+  RegisterFilePickerModes();
   RegisterExchangeModes();
   RegisterPointSequenceModes();
   RegisterCurvesMenuModes();

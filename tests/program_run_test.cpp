@@ -319,6 +319,30 @@ TEST_F(ProgramRun, SketchesAPolylineFromTheRootMenu) {
   EXPECT_EQ(drawing.entities[0].type, TEntityType::polyline);
 }
 
+// Root F8 makes a group and Shift+F2 keeps a named set: two lines drawn (the second 10 m above the
+// first, drawn back towards the start), both picked at their ends into a new group, which Shift+F10
+// finishes; then set 0 chosen with Shift+F1 and the first line picked into it. The saved drawing
+// holds the two lines as one group, the flag on the second only, and set 0 holding the first.
+TEST_F(ProgramRun, GroupsTwoLinesAndKeepsOneInANamedSet) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys= 0$0$ 100$0$^S0^ 10$90$ 100$180$^S0^F8^F1^ 10$270$^F1^ 10$90$^S0^S0"
+                               "^S2^S1^F1^ 10$270$^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  const TEntityRecord& first = drawing.entities[0];
+  const TEntityRecord& second = drawing.entities[1];
+  EXPECT_FLOAT_EQ(first.pt1.y, 0);
+  EXPECT_GT(second.pt1.y, 0);
+  EXPECT_FALSE(first.last);
+  EXPECT_TRUE(second.last);
+  EXPECT_EQ(first.ss & 0xFF, 1);
+  EXPECT_EQ(second.ss & 0xFF, 0);
+}
+
 // F2 of the root menu copies a selection: a line of 100 m drawn, the displacement typed as 10 m at 0
 // degrees, Shift+F3 asks for four items in a row, the line picked at a point typed 60 m back from the
 // displacement's end. The drawing keeps the line and its copies 10, 20 and 30 m further on.

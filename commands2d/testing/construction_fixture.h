@@ -31,6 +31,8 @@ class TConstructionFixture : public ::testing::Test {
     ClearUndoJournals();
   }
   TEngineHarness& h() { return *harness_; }
+  // The harness and its drawing gone, as when the program ends.
+  void Close() { Drop(); }
 
   void Points(std::initializer_list<TVec3> points) {
     for (const TVec3& p : points) h().Point(p.x, p.y);

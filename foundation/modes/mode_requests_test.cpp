@@ -600,16 +600,20 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
       {"EndDrawing", 575, &r575, [&](std::int16_t& r) { RequestEndDrawing(r575, r); }, [] {}},
       {"586", 586, &r586, [&](std::int16_t& r) { RequestMode586("N", r586, r); },
        [&] { EXPECT_EQ(r586.name, "N"); }},
-      {"588", 588, &r588, [&](std::int16_t& r) { RequestMode588(1, P(0), "N", 2, 3, 4, 5, 6, r588, r); },
+      {"588", 588, &r588,
+       [&](std::int16_t& r) {
+         RequestMode588(static_cast<TShortString*>(P(0)), static_cast<TShortString*>(P(1)), "F", ".M", 2, 3, 4, 5,
+                        r588, r);
+       },
        [&] {
-         EXPECT_EQ(r588.value, 1);
-         EXPECT_EQ(r588.pointer, P(0));
-         EXPECT_EQ(r588.name, "N");
-         EXPECT_EQ(r588.word, 2);
-         EXPECT_EQ(r588.flag, 3);
-         EXPECT_EQ(r588.flag2, 4);
-         EXPECT_EQ(r588.value2, 5);
-         EXPECT_EQ(r588.flag3, 6);
+         EXPECT_EQ(r588.name, P(0));
+         EXPECT_EQ(r588.fullPath, P(1));
+         EXPECT_EQ(r588.folder, "F");
+         EXPECT_EQ(r588.mask, ".M");
+         EXPECT_EQ(r588.prompt, 2);
+         EXPECT_EQ(r588.showList, 3);
+         EXPECT_EQ(r588.strict, 4);
+         EXPECT_EQ(r588.appendMask, 5);
        }},
       {"1007", 1007, &r1007, [&](std::int16_t& r) { RequestMode1007(1, 2, r1007, r); },
        [&] {

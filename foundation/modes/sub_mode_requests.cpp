@@ -181,18 +181,20 @@ void RequestMode586(std::string_view name, TMode586Request& block, std::int16_t&
   AimModeRequest(block, 586, result).name = TShortString(name);
 }
 
-void RequestMode588(std::int32_t value, void* pointer, std::string_view name, std::int16_t word,
-                    std::uint8_t flag, std::uint8_t flag2, std::int32_t value2, std::uint8_t flag3,
+void RequestMode588(TShortString* name, TShortString* fullPath, std::string_view folder, std::string_view mask,
+                    std::int16_t prompt, std::uint8_t showList, std::uint8_t strict, std::uint8_t appendMask,
                     TMode588Request& block, std::int16_t& result) {
   TMode588Request& b = AimModeRequest(block, 588, result);
-  b.value = value;
-  b.pointer = pointer;
-  b.name = TShortString(name);
-  b.word = word;
-  b.flag = flag;
-  b.flag2 = flag2;
-  b.value2 = value2;
-  b.flag3 = flag3;
+  b.name = name;
+  b.fullPath = fullPath;
+  b.folder = TShortString(folder);
+  b.mask = TShortString(mask);
+  b.prompt = prompt;
+  b.showList = showList;
+  b.strict = strict;
+  b.appendMask = appendMask;
+  b.resultKind = 0;
+  b.resultKey = 0;
 }
 
 void RequestMode1007(std::uint8_t flag, std::int32_t value, TMode1007Request& block, std::int16_t& result) {

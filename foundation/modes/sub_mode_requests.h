@@ -226,18 +226,22 @@ struct TMode586Request {
 };
 void RequestMode586(std::string_view name, TMode586Request& block, std::int16_t& result);
 
+// Mode 588, the name picker of the function keys: the folder and the mask are copied, the name
+// and the full path are the caller's.
 struct TMode588Request {
-  std::int32_t value = 0;
-  void* pointer = nullptr;
-  TShortString name;
-  std::int16_t word = 0;
-  std::uint8_t flag = 0;
-  std::uint8_t flag2 = 0;
-  std::int32_t value2 = 0;
-  std::uint8_t flag3 = 0;
+  TShortString* name = nullptr;      // in: the name proposed; out: the name chosen
+  TShortString* fullPath = nullptr;  // out: folder, name and (with appendMask) the mask, in lower case
+  TShortString folder;               // in; out: the folder the user ended in
+  TShortString mask;                 // the file mask: the extension with its dot
+  std::int16_t prompt = 0;           // 0 keeps the command input line's text
+  std::uint8_t showList = 0;         // the names on the keys
+  std::uint8_t strict = 0;           // only a valid name ends the picker
+  std::uint8_t appendMask = 0;
+  std::uint8_t resultKind = 0;  // out: 0 a name was chosen, 2 a key ended the picker
+  std::int16_t resultKey = 0;   // out: that key
 };
-void RequestMode588(std::int32_t value, void* pointer, std::string_view name, std::int16_t word,
-                    std::uint8_t flag, std::uint8_t flag2, std::int32_t value2, std::uint8_t flag3,
+void RequestMode588(TShortString* name, TShortString* fullPath, std::string_view folder, std::string_view mask,
+                    std::int16_t prompt, std::uint8_t showList, std::uint8_t strict, std::uint8_t appendMask,
                     TMode588Request& block, std::int16_t& result);
 
 struct TMode1007Request {
