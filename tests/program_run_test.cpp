@@ -401,9 +401,18 @@ TEST_F(ProgramRun, TheZoomCommandSwitchesThePixelZoomThatTheConfigurationKeeps) 
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^S8^F5^F6^4$^S0^S9^F5"}, 12);
   ASSERT_EQ(run.code, 0) << run.err;
   const std::string written = testing::ReadFileBytes(Home() + "/vxad.cfg");
-  std::vector<std::string> kept, zoom;
-  for (const std::string& line : Lines(written)) (line.rfind("PIXELZOOM_", 0) == 0 ? zoom : kept).push_back(line);
-  EXPECT_EQ(kept, Lines(shipped));
+  // Every end names the drawing it had open; that line aside, the file is the shipped one with the
+  // zoom's lines added.
+  const auto others = [](const std::string& bytes, std::vector<std::string>* zoom) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(bytes)) {
+      if (line.rfind("LAST_DRAWINGNAME=", 0) == 0) continue;
+      (line.rfind("PIXELZOOM_", 0) == 0 && zoom ? *zoom : lines).push_back(line);
+    }
+    return lines;
+  };
+  std::vector<std::string> zoom;
+  EXPECT_EQ(others(written, &zoom), others(shipped, nullptr));
   const std::vector<std::string> expected = {"PIXELZOOM_LEFT=150\r", "PIXELZOOM_BOTTOM=120\r", "PIXELZOOM_RIGHT=250\r",
                                              "PIXELZOOM_TOP=220\r", "PIXELZOOM_ZOOMSCALE=4\r", "PIXELZOOM_ON=TRUE\r"};
   EXPECT_EQ(zoom, expected) << written;
