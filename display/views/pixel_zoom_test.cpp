@@ -12,6 +12,7 @@
 #include "database/drawing/zoom_table.h"
 #include "display/pipeline/screen_areas.h"
 #include "display/devices/gdt_device.h"
+#include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/palette.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
@@ -139,6 +140,29 @@ TEST_F(PixelZoom, SettingsMissingASideGiveEveryDefaultAndWrittenOnesAreReadBack)
   fs::remove(HomeDirectory() + "vxad.cfg");
   LoadPixelZoomSettings();
   EXPECT_EQ(Zoom().right, defaults.right);
+}
+
+// The device opens with the settings read: VEZUR32 answers that it does not draw the zoom, so the
+// program draws it; the rectangle is applied once the device is open.
+TEST_F(PixelZoom, TheDeviceOpensWithTheSettingsAndVezur32LeavesTheZoomToTheProgram) {
+  WriteConfig("[ROOT]\r\nPIXELZOOM_LEFT=10\r\nPIXELZOOM_BOTTOM=20\r\nPIXELZOOM_RIGHT=500\r\nPIXELZOOM_TOP=120\r\n"
+              "PIXELZOOM_ZOOMSCALE=3\r\nPIXELZOOM_ON=TRUE\r\n");
+  Sys().device1Name = "VEZUR32";
+  ASSERT_EQ(OpenGraphicsDevice(), 0);
+  EXPECT_EQ(Zoom().driverZoom, 0);
+  EXPECT_EQ(Zoom().right, 500);
+  EXPECT_EQ(Zoom().scale, 3);
+  EXPECT_TRUE(GetPixelZoomOn());
+  ApplyPixelZoomRect();
+  std::array<int, 4> stored{};
+  GetPixelZoomRect(stored[0], stored[1], stored[2], stored[3]);
+  EXPECT_EQ(stored, (std::array<int, 4>{10, 20, 110, 120}));
+  TIntRect area{};
+  ASSERT_TRUE(PixelZoomWindowArea(area));
+  EXPECT_EQ(area.x, 10);
+  EXPECT_EQ(area.y, 20);
+  EXPECT_EQ(area.width, 101);
+  EXPECT_EQ(area.height, 101);
 }
 
 TEST_F(PixelZoom, WithoutTheRecordTheZoomIsOffAtScaleOneAndDrawsNothing) {
