@@ -32,6 +32,7 @@
 #include "display/ports/shell.h"
 #include "display/probe/probe_generators.h"
 #include "display/views/panes.h"
+#include "display/views/pixel_zoom.h"
 #include "display/views/view_modes.h"
 #include "display/views/zoom_pan.h"
 #include "engine/feedback/highlight.h"
@@ -294,7 +295,7 @@ class TScreenLayout final : public TScreenLayoutPort {
     const TRect16& r = Sys().screenAreas[area];
     return {r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1};
   }
-  bool PixelZoomArea(TIntRect& rect) override { return DefaultPort<TScreenLayoutPort>().PixelZoomArea(rect); }
+  bool PixelZoomArea(TIntRect& rect) override { return PixelZoomWindowArea(rect); }
   void PointerToWorld(int x, int y, float world[3]) override {
     const TRect16& drawing = Sys().screenAreas[kAreaDrawingWindow];
     ScreenToWorld(world[0], world[1], static_cast<float>(x - drawing.left),
@@ -431,6 +432,7 @@ void InstallDisplayServices() {
   static TGlobalView globalView;
   InstallPort<TGlobalViewPort>(&globalView);
   InstallPaneServices();
+  InstallPixelZoomServices();
   RegisterDisplayGenerators();
   AssignDisplayListBreakHandler();
   RegisterViewModes();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The doors: each subsystem installs its services at start-up with one call.
@@ -24,6 +25,7 @@
 #include "symbols/symbol_services.h"
 #include "walls/wall_services.h"
 // The run itself: the guard, the input layer, the start's stages, the window and the engine's loop.
+#include "display/views/pixel_zoom.h"
 #include "engine/core/mode_engine.h"
 #include "engine/input/event_gate.h"
 #include "engine/input/event_layer.h"
@@ -137,6 +139,16 @@ int main(int argc, char** argv) {
   std::int16_t programStage = 1;
   kv::TStartupDrawing drawing;
   stages.initInputLayer = [&gate] { return kv::StartEventLayer(&gate); };
+  // The pixel zoom's record: allocated in stage 2 (step 6100), its settings read as the device opens
+  // and applied once it is open, written back at the end with the configuration.
+  stages.allocPixelZoomWindow = kv::AllocPixelZoom;
+  stages.applyPixelZoomRect = kv::ApplyPixelZoomRect;
+  kv::TShutdownServices shutdownServices;
+  shutdownServices.writePixelZoomSettings = [] {
+    kv::SavePixelZoomSettings();
+    kv::FreePixelZoom();
+  };
+  kv::InstallShutdownServices(std::move(shutdownServices));
   // A failed step has said why; the program ends with the start-up error's code.
   kv::RunStartupStage1OrExit(programStage, stages, drawing);
 

@@ -416,6 +416,38 @@ TEST_F(ProgramRun, ZoomsToAStoredScaleFromTheRootMenu) {
   EXPECT_EQ(ZoomTable().Step(), 3);
 }
 
+// The zoom command (root page 2, Shift+F8) switches the pixel zoom on (F5) and sets its
+// magnification (F6, 4); left and the drawing ended with saving, the configuration keeps both for
+// the next start, and no other line of it changes.
+TEST_F(ProgramRun, TheZoomCommandSwitchesThePixelZoomThatTheConfigurationKeeps) {
+  const std::string shipped = testing::ReadFileBytes(Home() + "/vxad.cfg");
+  ASSERT_EQ(shipped.find("PIXELZOOM"), std::string::npos);
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^S8^F5^F6^4$^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string written = testing::ReadFileBytes(Home() + "/vxad.cfg");
+  // Every end names the drawing it had open; that line aside, the file is the shipped one with the
+  // zoom's lines added.
+  const auto others = [](const std::string& bytes, std::vector<std::string>* zoom) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(bytes)) {
+      if (line.rfind("LAST_DRAWINGNAME=", 0) == 0) continue;
+      (line.rfind("PIXELZOOM_", 0) == 0 && zoom ? *zoom : lines).push_back(line);
+    }
+    return lines;
+  };
+  std::vector<std::string> zoom;
+  EXPECT_EQ(others(written, &zoom), others(shipped, nullptr));
+  const std::vector<std::string> expected = {"PIXELZOOM_LEFT=150\r", "PIXELZOOM_BOTTOM=120\r", "PIXELZOOM_RIGHT=250\r",
+                                             "PIXELZOOM_TOP=220\r", "PIXELZOOM_ZOOMSCALE=4\r", "PIXELZOOM_ON=TRUE\r"};
+  EXPECT_EQ(zoom, expected) << written;
+  // The next start reads them: switched off again, the scale stays.
+  const TRun again = RunProgram({"plan.vx6", "--unattended", "--keys=S0^S8^F5^S0^S9^F5"}, 12);
+  ASSERT_EQ(again.code, 0) << again.err;
+  const std::string next = testing::ReadFileBytes(Home() + "/vxad.cfg");
+  EXPECT_NE(next.find("PIXELZOOM_ZOOMSCALE=4\r\n"), std::string::npos) << next;
+  EXPECT_NE(next.find("PIXELZOOM_ON=FALSE\r\n"), std::string::npos) << next;
+}
+
 // A stored scale (root page 2, F1, F3, back), then the views (F2): Shift+F2 stores the view under F4
 // with a name typed; the saved drawing keeps the slot.
 TEST_F(ProgramRun, StoresANamedViewFromTheRootMenu) {
@@ -1570,7 +1602,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TStatusPort", "TLayerShellPort", "TSnapOptionsPort", "TKeyMenuWindowPort",
                            "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort", "TMainFileCommandsPort",
                            "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort",
-                           "TTextChangePort"}) {
+                           "TTextChangePort", "TPixelZoomPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -1603,7 +1635,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TOfficeLinkPort",
       "TOpenDrawingHooks",
       "TOutputSelectionPort",
-      "TPixelZoomPort",
       "TPlotSelectionPort",
       "TPlotStreamPort",
       "TPlotterPensPort",

@@ -264,6 +264,11 @@ TEST_F(PickingTest, ScreenAndWorld) {
   WorldToScreen(x, y, 105, 210);
   EXPECT_FLOAT_EQ(x, 10);
   EXPECT_FLOAT_EQ(y, 30);
+  // An aspect never set is square pixels, as on the display.
+  Dev().aspect = 0;
+  WorldToScreen(x, y, 105, 210);
+  EXPECT_FLOAT_EQ(y, 20);
+  Dev().aspect = 1.5f;
   ScreenToWorldLength(x, 8);
   EXPECT_FLOAT_EQ(x, 4);
   // A zoom factor of 0 becomes 0.1 for positions and stays so; 1 for lengths.

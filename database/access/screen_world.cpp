@@ -25,7 +25,9 @@ void WorldToScreen(float& sx, float& sy, float x, float y) {
   const TZoomTable& view = ZoomTable();
   const double zoom = view.CurrentFactor();
   sx = Single((double{x} - view.OriginX()) * zoom);
-  sy = Single((double{y} - view.OriginY()) * zoom * Dev().aspect);
+  // An aspect never set (0, or no ratio at all) is square pixels, as the display's mapping takes it.
+  const double aspect = Dev().aspect > 0 ? double{Dev().aspect} : 1.0;
+  sy = Single((double{y} - view.OriginY()) * zoom * aspect);
 }
 
 float AngleOfVector(float dx, float dy) { return Single(ArcTan2(dy, dx)); }

@@ -9,7 +9,8 @@ namespace kv {
 void ScreenToWorld(float& x, float& y, float sx, float sy);
 // s / zoom; a zoom factor of exactly 0 is first replaced by 1, which the view keeps.
 void ScreenToWorldLength(float& length, float s);
-// sx = (x - origin x) * zoom, sy = (y - origin y) * zoom * the pixel aspect ratio.
+// sx = (x - origin x) * zoom, sy = (y - origin y) * zoom * the pixel aspect ratio (a ratio not above
+// 0 counts as 1).
 void WorldToScreen(float& sx, float& sy, float x, float y);
 // The direction of (dx, dy), -pi..pi.
 float AngleOfVector(float dx, float dy);

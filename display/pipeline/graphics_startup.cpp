@@ -16,6 +16,7 @@
 #include "display/ports/shell.h"
 #include "display/ports/symbols.h"
 #include "display/ports/views.h"
+#include "display/views/pixel_zoom.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
@@ -130,10 +131,15 @@ void InitScreens() {
 std::int32_t OpenGraphicsDevice() {
   TSystemVariables& sys = Sys();
   sys.graphicsOpen = 1;
-  // The pixel zoom is drawn by the system, so the driver gets no zoom rectangle of its own.
+  // The driver is given the pixel zoom's window and answers whether it draws the zoom itself.
+  LoadPixelZoomSettings();
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  GetPixelZoomRect(x1, y1, x2, y2);
   std::int16_t status = -1;
   std::uint8_t zoomFlag = 0;
-  DeviceInit(sys.device1Mode, 0, 0, 0, 0, status, &zoomFlag, 0, IsStandardDriver(sys.device1Name.View()) ? 0 : 1);
+  DeviceInit(sys.device1Mode, static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1), static_cast<std::int16_t>(x2),
+             static_cast<std::int16_t>(y2), status, &zoomFlag, 0, IsStandardDriver(sys.device1Name.View()) ? 0 : 1);
+  if (TPixelZoom* zoom = PixelZoomRecord()) zoom->driverZoom = zoomFlag;
   return status;
 }
 

@@ -40,6 +40,7 @@ class FakePixelZoom final : public testing::TPortFake<TPixelZoomPort> {
   void SetPixelZoomOn(bool value) override { on = value; }
   std::int16_t PixelZoomScale() override { return scale; }
   void SetPixelZoomScale(std::int16_t value) override { scale = value; }
+  bool PixelZoomDrawnByDriver() override { return false; }
   bool on = false;
   std::int16_t scale = 2;
 };
@@ -187,11 +188,12 @@ TEST_F(ViewCommandsTest, ZoomCommandSwitchesPixelZoomAndTheViewWord) {
   // 866 is the integer input's own hint.
   EXPECT_EQ(h.InfoTexts(), (std::vector<std::string>{"{2612}", "{866}", "{866}", "{2608}", "{2609}", "{2613}"}));
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
-  // F7 places the window through a command of its own, which this system does not have yet.
+  // F7 places the window by two corners (mode 1094); left at its first corner, the command goes on.
   h.ClearShown();
-  h.Keys({FunctionKeyCode(5), FunctionKeyCode(7)});
+  h.Keys({FunctionKeyCode(5), FunctionKeyCode(7), kBackKey, kBackKey});
   h.Run(512);
-  EXPECT_EQ(h.InfoTexts().back(), "{1366}1094");
+  EXPECT_TRUE(pixelZoom.on);
+  EXPECT_EQ(h.InfoTexts().back(), "{2612}");
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
 }
 

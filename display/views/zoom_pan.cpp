@@ -16,6 +16,7 @@
 #include "display/pipeline/redraw.h"
 #include "display/pipeline/styled_segments.h"
 #include "display/pipeline/view_window.h"
+#include "display/views/magnifier_region.h"
 #include "display/ports/shell.h"
 #include "engine/ports/display.h"
 #include "engine/commands/toggle_commands.h"
@@ -406,7 +407,6 @@ constexpr std::int16_t kListOn = Msg(2370), kListOff = Msg(2371);
 constexpr std::int16_t kPixelZoomOnMessage = Msg(2612), kPixelZoomOffMessage = Msg(2613);
 constexpr std::int16_t kViewWordOn = Msg(2608), kViewWordOff = Msg(2609);
 constexpr std::int16_t kPixelZoomScalePrompt = Msg(2097);
-constexpr std::int16_t kPixelZoomPlaceMode = 1094;
 
 // Mode 511's steps.
 enum : std::uint8_t { kZoomWindowLeave = 0, kZoomWindowRun = 1, kZoomWindowAsk = 2 };
@@ -568,7 +568,7 @@ std::int16_t StepZoomCommand(TZoomCommandState& s) {
     return result;
   } else if (first && key == FunctionKeyCode(7) && PixelZoomPort().PixelZoomOn()) {
     s.state = kZoomPixelPlace;
-    return kPixelZoomPlaceMode;
+    return kMagnifierRegionMode;
   } else if (first && key == FunctionKeyCode(16)) {
     const bool on = ViewState().ViewDisplayWord() == 0;
     ViewState().SetViewDisplayWord(on ? 1 : 0);

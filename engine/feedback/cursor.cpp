@@ -11,6 +11,7 @@
 #include "engine/feedback/echo_strokes.h"
 #include "engine/input/event_layer.h"
 #include "engine/feedback/object_snap.h"
+#include "engine/ports/display.h"
 #include "engine/ports/seams.h"
 #include "engine/ports/shell.h"
 #include "engine/feedback/rubber_band.h"
@@ -122,9 +123,18 @@ void ShowDeviceCross(int x, int y) {
   const TCursorSettings& prefs = CursorPreferences();
   const double arm = prefs.fullScreenCrosshair ? kFullScreenCrosshairPixels : prefs.crosshairPixels;
   const auto size = static_cast<std::int16_t>(std::clamp(2 * arm, 0.0, 32767.0));
-  // The zoom's scale is the driver's to know: the device draws the cross-hair unzoomed.
+  // A driver that draws the pixel zoom carries it with its cross-hair: it gets the zoom's window
+  // and scale; otherwise scale 0, and the system draws the zoom itself.
+  TIntRect zoom{0, 0, 0, 0};
+  std::int16_t scale = 0;
+  TPixelZoomPort& pixelZoom = PixelZoomPort();
+  if (pixelZoom.PixelZoomOn() && pixelZoom.PixelZoomDrawnByDriver() && ScreenLayoutPort().PixelZoomArea(zoom)) {
+    scale = pixelZoom.PixelZoomScale();
+  } else {
+    zoom = {0, 0, 0, 0};
+  }
   EchoDrawPort().ShowCrossCursor(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), size, size,
-                                 CursorColour(), TIntRect{0, 0, 0, 0}, 0);
+                                 CursorColour(), zoom, scale);
 }
 
 // The picture of the shape, shown or taken away: the exclusive-or parts are the same both ways.

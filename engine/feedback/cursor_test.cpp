@@ -197,6 +197,59 @@ TEST_F(Cursor, DeviceCursorsAreShownAndRemoved) {
                                                     "cross off"}));
 }
 
+// The pixel zoom on at scale 3 over (100, 50) to (199, 149), drawn by the driver or not.
+class FakeDriverZoom final : public testing::TPortFake<TPixelZoomPort> {
+ public:
+  bool PixelZoomExists() override { return true; }
+  bool PixelZoomShown() override { return false; }
+  void MagnifyPixelZoom(int, int) override {}
+  void FollowPixelZoom(int, int) override {}
+  void OpenPixelZoom(int, int, int, int) override {}
+  void ClosePixelZoom() override {}
+  bool PixelZoomOn() override { return on; }
+  void SetPixelZoomOn(bool value) override { on = value; }
+  std::int16_t PixelZoomScale() override { return 3; }
+  void SetPixelZoomScale(std::int16_t) override {}
+  bool PixelZoomDrawnByDriver() override { return byDriver; }
+  bool on = true, byDriver = true;
+};
+
+class FakeZoomLayout final : public testing::TPortFake<TScreenLayoutPort> {
+ public:
+  TIntRect ScreenAreaRect(int) override { return {0, 0, 640, 480}; }
+  bool PixelZoomArea(TIntRect& rect) override {
+    rect = {100, 50, 100, 100};
+    return true;
+  }
+  void PointerToWorld(int, int, float world[3]) override { world[0] = world[1] = world[2] = 0; }
+  std::int16_t SelectScreenArea(std::int16_t) override { return 0; }
+  void RefreshScreen(std::uint16_t) override {}
+};
+
+// The device's cross-hair carries the pixel zoom's window and scale only when the driver draws
+// the zoom; otherwise the system draws it, and the scale is 0.
+TEST_F(Cursor, TheDeviceCrossHairCarriesTheZoomThatTheDriverDraws) {
+  FakeDriverZoom zoom;
+  FakeZoomLayout layout;
+  Sys().crossCursorEcho = 0;
+  const struct {
+    bool on, byDriver;
+    const char* shown;
+  } cases[] = {
+      {true, true, "cross c15 m3 12 34 20 20 zoom 100 50 100 100"},
+      {true, false, "cross c15 m0 12 34 20 20"},
+      {false, true, "cross c15 m0 12 34 20 20"},
+  };
+  for (const auto& c : cases) {
+    zoom.on = c.on;
+    zoom.byDriver = c.byDriver;
+    screen.calls.clear();
+    ShowCursor(kCursorDeviceCross, 12, 34);
+    HideCursor(kCursorDeviceCross, 12, 34);
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{c.shown, "cross off"}));
+  }
+}
+
 class TDigitizer final : public testing::TPortFake<TDigitizerStatePort> {
  public:
   bool DigitizerActive() override { return true; }

@@ -40,6 +40,7 @@ class FakeZoom final : public testing::TPortFake<TPixelZoomPort> {
   void SetPixelZoomOn(bool) override {}
   std::int16_t PixelZoomScale() override { return 1; }
   void SetPixelZoomScale(std::int16_t) override {}
+  bool PixelZoomDrawnByDriver() override { return false; }
   bool open = false;
   std::vector<std::pair<int, int>> magnified;
 };

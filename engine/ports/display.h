@@ -90,6 +90,8 @@ class TPixelZoomPort {
   virtual void SetPixelZoomOn(bool on) = 0;
   virtual std::int16_t PixelZoomScale() = 0;
   virtual void SetPixelZoomScale(std::int16_t scale) = 0;
+  // The graphics driver draws the zoom itself, as part of its cross-hair cursor.
+  virtual bool PixelZoomDrawnByDriver() = 0;
 };
 template <>
 TPixelZoomPort& DefaultPort<TPixelZoomPort>();

@@ -236,6 +236,7 @@ class TNoPixelZoom final : public TPixelZoomPort {
   void SetPixelZoomOn(bool) override {}
   std::int16_t PixelZoomScale() override { return 1; }
   void SetPixelZoomScale(std::int16_t) override {}
+  bool PixelZoomDrawnByDriver() override { return false; }
 };
 
 class TNoMacroDialog final : public TMacroDialogPort {

@@ -46,8 +46,13 @@ class FakeEchoDraw final : public TPortFake<TEchoDrawPort> {
   }
   void RemoveArrowCursor() override { calls.push_back("arrow off"); }
   void ShowCrossCursor(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height, std::int16_t colour,
-                       const TIntRect&, std::int16_t zoomScale) override {
+                       const TIntRect& zoom, std::int16_t zoomScale) override {
     calls.push_back(Text("cross", colour, zoomScale, {double(x), double(y), double(width), double(height)}));
+    // The pixel zoom's window goes with a zoom the driver draws.
+    if (zoomScale != 0) {
+      calls.back() += " zoom " + std::to_string(zoom.x) + " " + std::to_string(zoom.y) + " " +
+                      std::to_string(zoom.width) + " " + std::to_string(zoom.height);
+    }
   }
   void RemoveCrossCursor() override { calls.push_back("cross off"); }
 

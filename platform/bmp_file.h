@@ -1,0 +1,42 @@
+#pragma once
+// Windows bitmap files of 8 bits a pixel with their colour table, as the screen snapshots write and
+// read them: a 14-byte file header, a 40-byte information header, the colour table (blue, green,
+// red, 0 for each entry) and the rows from the bottom up, each padded to a multiple of 4 bytes.
+//
+// The reader takes nothing on trust: every field of the headers is checked against the length of
+// the file before it is used, so that a damaged, cut or foreign file (another depth, a compressed
+// one, a size that does not add up) is refused whole and nothing of it is taken. Bottom-up and
+// top-down files are both read; larger information headers (V4, V5) are skipped over.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::platform {
+
+// Sides are limited to what a 16-bit device coordinate reaches.
+inline constexpr std::int32_t kBmpMaxSide = 32767;
+
+struct TBmpImage {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  // One palette index a pixel, rows from the top, width bytes each.
+  std::vector<std::uint8_t> pixels;
+  // Up to 256 entries of red, green, blue.
+  std::vector<std::array<std::uint8_t, 3>> palette;
+};
+
+// The file's bytes; empty for an image whose sides or pixel count do not add up.
+std::string EncodeBmp(const TBmpImage& image);
+// false, and image left empty, unless the bytes are a whole and sound 8-bit bitmap.
+bool DecodeBmp(std::string_view bytes, TBmpImage& image);
+
+// The name with the extension ".bmp": added when it has none, put in place of another one.
+std::string BmpFileName(std::string_view name);
+// Written under BmpFileName(name), replacing the file as a whole; false when it could not be.
+bool WriteBmpFile(std::string_view name, const TBmpImage& image);
+// Read from BmpFileName(name); false when it cannot be read or is not a sound bitmap.
+bool ReadBmpFile(std::string_view name, TBmpImage& image);
+
+}  // namespace kv::platform
