@@ -8,6 +8,7 @@
 #include "database/access/entity_requests.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "database/layers/layers.h"
 #include "database/ports/display.h"
 #include "database/records/child_records.h"
 #include "database/selection/selection_sets.h"
