@@ -21,6 +21,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -649,6 +650,56 @@ TEST_F(ProgramRun, DrawsASkewBoxASlabAndATruncatedConeThroughThe3DMenus) {
   EXPECT_EQ(types, (std::vector<TEntityType>{TEntityType::skewbox, TEntityType::slab3d, TEntityType::trunc3d}));
   // The slab sub-menu left the plane commands building slabs.
   EXPECT_EQ(ViewState().PlaneKind(), 2);
+}
+
+// The 3D menu's editing keys: two upright skew boxes of 5 m x 5 m, 3 m thick (F9), typed on the
+// shapes page at the origin and at (50, 0) m; back on the main page, F1 moves the first by a vector
+// typed as 14.1421 m at 45 degrees, its window's corners typed round it (-2, 10) and (10, -2); F2
+// copies the second 20 m up, its window (48, 18)-(68, -2). Saved and reopened: the first box lies
+// 10 m further in x and y at its heights, the second stays, its copy above it.
+TEST_F(ProgramRun, MovesAndCopiesSkewBoxesThroughThe3DMenu) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S8^S0^F3^F9^3$^ 0$0$ 7.0711$45$ 7.0711$225$"
+                               "^ 50$0$ 7.0711$45$ 7.0711$225$^S0^S0"
+                               "^F1^ 0$0$ 14.1421$45$^F3^ 62$180$^ 16.9706$315$^S0^S0"
+                               "^F2^ 0$0$ 20$90$^F3^ 38$0$^ 28.2843$315$^S0^S0^S8^S0^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  constexpr double kMetre = 1000 / 0.79375;
+  // The boxes by the plan position of their first corner, in whole metres.
+  std::map<std::pair<long, long>, TEntityRecord> boxes;
+  for (const TEntityRecord& e : drawing.entities) {
+    ASSERT_EQ(e.type, TEntityType::skewbox);
+    boxes[{std::lround(e.spnt1.x / kMetre), std::lround(e.spnt1.y / kMetre)}] = e;
+  }
+  ASSERT_EQ(drawing.entities.size(), 3U);
+  ASSERT_EQ(boxes.size(), 3U);
+  ASSERT_TRUE(boxes.count({10, 10}) && boxes.count({50, 0}) && boxes.count({50, 20}));
+  const TEntityRecord& still = boxes[{50, 0}];
+  const TEntityRecord& moved = boxes[{10, 10}];
+  const TEntityRecord& copy = boxes[{50, 20}];
+  // Every corner of the moved box and of the copy is the still box's corner shifted by the
+  // difference of their placing: the moved one was typed 50 m left of the still one.
+  for (const auto& [box, dx, dy] : {std::tuple{&moved, -40.0, 10.0}, std::tuple{&copy, 0.0, 20.0}}) {
+    for (const auto& [p, q] : {std::pair{box->spnt1, still.spnt1}, std::pair{box->spnt2, still.spnt2},
+                               std::pair{box->spnt3, still.spnt3}, std::pair{box->spnt4, still.spnt4}}) {
+      EXPECT_NEAR((p.x - q.x) / kMetre, dx, 1e-3);
+      EXPECT_NEAR((p.y - q.y) / kMetre, dy, 1e-3);
+      EXPECT_FLOAT_EQ(p.z, q.z);
+    }
+  }
+  EXPECT_NEAR(still.spnt2.x / kMetre, 55, 1e-3);
+  EXPECT_NEAR(still.spnt3.y / kMetre, 5, 1e-3);
+  EXPECT_NEAR((still.spnt4.z - still.spnt1.z) / kMetre, 3, 1e-3);
+  EXPECT_NE(copy.index, still.index);
+  // The last vector is the drawing's, for Shift+F3 of the next run.
+  const TVec3 last = DrawingSettings().Last3DVector();
+  EXPECT_NEAR(last.x / kMetre, 0, 1e-3);
+  EXPECT_NEAR(last.y / kMetre, 20, 1e-3);
+  EXPECT_FLOAT_EQ(last.z, 0);
 }
 
 TEST_F(ProgramRun, TheTrvProgramKeySwitchesTheGroupedDoubleLines) {
