@@ -5,7 +5,6 @@
 #include <limits>
 #include <new>
 
-#include "geometry/matrices.h"
 #include "geometry/single.h"
 
 namespace kv {
@@ -29,6 +28,38 @@ struct TEarHole {
 constexpr double kEarShortEdgeSq = 0.001;
 
 double EarCross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// The few matrix operations the frame needs, kept here so that this file stands alone.
+constexpr double kEarSingleMax = 3.4028234663852886e38;
+
+bool EarFits(double v) { return std::isfinite(v) && std::fabs(v) <= kEarSingleMax; }
+
+void EarIdentity(TMat4& m) {
+  for (int i = 0; i < 16; ++i) m.m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+
+void EarTranspose(TMat4& m) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) std::swap(m.m[4 * i + j], m.m[4 * j + i]);
+}
+
+// (p, 1) . M, the zero point when a coordinate overflows a Single.
+TVec3 EarTransform(const TVec3& p, const TMat4& m) {
+  double r[3];
+  for (int c = 0; c < 3; ++c) {
+    r[c] = double{p.x} * m.m[c] + double{p.y} * m.m[4 + c] + double{p.z} * m.m[8 + c] + m.m[12 + c];
+    if (!EarFits(r[c])) return {0, 0, 0};
+  }
+  return {Single(r[0]), Single(r[1]), Single(r[2])};
+}
+
+void EarNormalAdd(const TVec3& p, const TVec3& q, const TVec3& r, double& nx, double& ny, double& nz) {
+  const double ax = double{q.x} - p.x, ay = double{q.y} - p.y, az = double{q.z} - p.z;
+  const double bx = double{r.x} - q.x, by = double{r.y} - q.y, bz = double{r.z} - q.z;
+  nx += ay * bz - az * by;
+  ny += az * bx - ax * bz;
+  nz += ax * by - ay * bx;
+}
 
 TVec3 EarUnit(double x, double y, double z) {
   const double length = std::sqrt(x * x + y * y + z * z);
@@ -68,12 +99,12 @@ class TEarClipper {
  private:
   static int ContourCount(const TEarContour& contour) {
     const std::size_t n = std::min(contour.points.size(), contour.edges.size());
-    return static_cast<int>(std::min<std::size_t>(n, kEarMaxVertices));
+    return static_cast<int>(std::min<std::size_t>(n, kEarSourceStride - 1));
   }
 
   std::int32_t NewNode(const TVec3& world, bool edge, std::int32_t source) {
     const std::int32_t index = nextFree_++;
-    const TVec3 p = TransformPoint(world, frame_.worldToPlane);
+    const TVec3 p = EarTransform(world, frame_.worldToPlane);
     TEarNode& node = nodes_[index];
     node.x = p.x;
     node.y = p.y;
@@ -305,7 +336,7 @@ class TEarClipper {
     const std::int32_t corners[3] = {a, b, c};
     for (int i = 0; i < 3; ++i) {
       const TEarNode& node = nodes_[corners[i]];
-      triangle.corners[i] = TransformPoint({node.x, node.y, frame_.distance}, frame_.planeToWorld);
+      triangle.corners[i] = EarTransform({node.x, node.y, frame_.distance}, frame_.planeToWorld);
       triangle.source[i] = node.source;
     }
     triangle.edges[0] = ab;
@@ -331,17 +362,12 @@ class TEarClipper {
 
 TEarFrame EarPlaneFrame(std::span<const TVec3> outline) {
   TEarFrame frame;
-  SetIdentity(frame.planeToWorld);
-  SetIdentity(frame.worldToPlane);
+  EarIdentity(frame.planeToWorld);
+  EarIdentity(frame.worldToPlane);
   const std::size_t n = outline.size();
   if (n == 0) return frame;
   double nx = 0, ny = 0, nz = 0;
-  for (std::size_t k = 1; k + 1 < n; ++k) {
-    const TVec3 normal = TriangleNormal(outline[0], outline[k], outline[k + 1]);
-    nx += normal.x;
-    ny += normal.y;
-    nz += normal.z;
-  }
+  for (std::size_t k = 1; k + 1 < n; ++k) EarNormalAdd(outline[0], outline[k], outline[k + 1], nx, ny, nz);
   const TVec3 normal = EarUnit(nx, ny, nz);
   frame.distance = Single(double{normal.x} * outline[0].x + double{normal.y} * outline[0].y +
                           double{normal.z} * outline[0].z);
@@ -367,7 +393,7 @@ TEarFrame EarPlaneFrame(std::span<const TVec3> outline) {
     frame.planeToWorld.m[4 * r + 3] = 0;
   }
   frame.worldToPlane = frame.planeToWorld;
-  TransposeMatrix(frame.worldToPlane);
+  EarTranspose(frame.worldToPlane);
   return frame;
 }
 

@@ -203,19 +203,19 @@ class TPieceClaims {
 };
 
 // A record's own walk of its pieces: how many, and whether one of them was another record's.
-struct TPieceWalk {
+struct TChainPieceWalk {
   std::int32_t pieces = 0;
   bool shared = false;
 };
 
 // CheckChainAddress, traced or quiet. With walk, the record's own pieces are counted and claimed.
-bool SoundChain(TEntityAddress address, TRecordStore& store, bool trace, TPieceWalk* walk = nullptr);
+bool SoundChain(TEntityAddress address, TRecordStore& store, bool trace, TChainPieceWalk* walk = nullptr);
 
 // The pieces of the record at the address, claimed for it; -1 when its chain is not sound or holds
 // a piece of another record. A record whose chain is longer or shorter than its kind takes has a
 // link that leads out of it, so what it holds past that point is not its own.
 std::int32_t RecordPieces(TRecordStore& store, TEntityAddress address) {
-  TPieceWalk walk;
+  TChainPieceWalk walk;
   return SoundChain(address, store, false, &walk) && !walk.shared ? walk.pieces : -1;
 }
 
@@ -441,7 +441,7 @@ class TDrawingCheck {
   // One layer: -1 when it cannot be read, else the code of its entity chain.
   int Layer(TEntityAddress address) {
     TLayerRecord layer;
-    TPieceWalk walk;
+    TChainPieceWalk walk;
     if (IsNilAddress(address) || !SoundChain(address, DrawingStore(), true, &walk) || !ReadLayer(address, layer))
       return kCheckUnreadable;
     int result = 0;
@@ -470,7 +470,7 @@ class TDrawingCheck {
       // A layer that cannot be read hides its own entities and every later layer's: the walk
       // stops, and that is damage, not the list's end.
       TLayerRecord layer;
-      TPieceWalk walk;
+      TChainPieceWalk walk;
       if (!SoundChain(at, DrawingStore(), true, &walk) || !ReadLayer(at, layer)) {
         RecordCode(result, kCheckLayerUnreadable);
         break;
@@ -520,7 +520,7 @@ class TDrawingCheck {
       TViewRecord view;
       // A view that cannot be read ends the walk as an unsound address does: the views after it
       // are out of reach.
-      TPieceWalk walk;
+      TChainPieceWalk walk;
       if (!SoundChain(at, DrawingStore(), true, &walk) || !ReadView(view, at)) {
         RecordCode(result, 51);
         break;
@@ -633,7 +633,7 @@ class TDrawingCheck {
   int Header(TEntityRecord& record, bool read) {
     int code = 0;
     TRecordStore& store = StoreOfRecord(record);
-    TPieceWalk walk;
+    TChainPieceWalk walk;
     if (!SoundChain(record.addr, store, true, &walk)) {
       RecordCode(code, 28);
     } else if (walk.shared || (read && HasStoredLayout(record.type) && walk.pieces != EntityPieceCount(record))) {
@@ -1103,7 +1103,7 @@ bool CheckChainAddress(TEntityAddress address, TRecordStore& store) { return Sou
 
 namespace {
 
-bool SoundChain(TEntityAddress address, TRecordStore& store, bool trace, TPieceWalk* walk) {
+bool SoundChain(TEntityAddress address, TRecordStore& store, bool trace, TChainPieceWalk* walk) {
   TPieceClaims* claims = walk ? TPieceClaims::Active() : nullptr;
   if (IsNilAddress(address)) return true;
   const std::int32_t limit = StoreWalkLimit(store);
