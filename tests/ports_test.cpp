@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "building/ports/port_list.h"
 #include "commands2d/ports/port_list.h"
 #include "database/testing/fake_ports.h"
 #include "engine/testing/fake_ports.h"
@@ -28,6 +29,7 @@ namespace {
 TPortList AllPorts() {
   TPortList list = ListAllPorts();
   ListCommands2dPorts(list);
+  ListBuildingPorts(list);
   return list;
 }
 
@@ -159,7 +161,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TDisplayShellPort", "display", "shell", true},
       {"TRenderDisplayPort", "display", "render", true},
       {"TDisplayEventsPort", "display", "automation", true},
-      {"TPolygonSplitPort", "display", "solids", true},
+      {"TPolygonSplitPort", "display", "model3d", true},
       {"TPaneLayoutPort", "display", "display", true},
       {"TOutputSelectionPort", "display", "output", true},
       {"TShadedViewPort", "display", "render", true},
@@ -174,6 +176,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TUrlDownloadPort", "files", "links", true},
       {"TPofPreviewPort", "files", "render", true},
       {"TTextPlacementPort", "commands2d", "annotation", true},
+      {"TRoofKernelPort", "building", "model3d", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

@@ -1525,7 +1525,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
   for (const char* real : {"TProgramStatePort", "TDrawingFilesPort", "TMessageBoxPort", "TEchoDrawPort", "TBreakPort",
                            "TStatusPort", "TLayerShellPort", "TSnapOptionsPort", "TKeyMenuWindowPort",
                            "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort", "TMainFileCommandsPort",
-                           "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort"}) {
+                           "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort", "TPolygonSplitPort",
+                           "TRoofKernelPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -1565,7 +1566,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TPlotterSetupPort",
       "TPofPreviewPort",
       "TPointInputShellPort",
-      "TPolygonSplitPort",
       "TPrintingStatePort",
       "TProjectPropertiesPort",
       "TRasterImagePort",

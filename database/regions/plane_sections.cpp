@@ -160,7 +160,7 @@ void SectionBuildFaces(const TSectionContext& c) {
     return;
   const TEntityRecord& faceTemplate = c.faceTemplate;
   kernel.EnumerateSolidFaces(
-      [&faceTemplate](std::uint16_t count, const TVec3* points) { SectionAddFace(faceTemplate, count, points); },
+      [&faceTemplate](std::uint16_t count, const TVec3* points, const std::uint8_t*) { SectionAddFace(faceTemplate, count, points); },
       handle, kMaxPolygonVertices);
   kernel.KernFreePolygon(handle);
 }

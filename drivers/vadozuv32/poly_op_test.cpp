@@ -130,10 +130,6 @@ TEST_F(KernelModule, BindsEveryEntryByNameAndTheUnbuiltOnesRefuse) {
     EXPECT_EQ(reinterpret_cast<TAddBlock*>(entry(name))(square.data(), flags, 4, 0, 1), 0) << name;
   }
   EXPECT_EQ(reinterpret_cast<TCalcPartial*>(entry("KvExplode_calcPartial"))(0, 0, 0, 1, 0, 0), 0);
-  float v[7] = {};
-  EXPECT_EQ(reinterpret_cast<TCalcDachSeite*>(entry("CalcDachSeite"))(&v[0], 1, &v[1], 1, &v[2], 1, &v[3], 1, &v[4],
-                                                                     1, &v[5], 1, &v[6], 0),
-            0);
   // The explode's end is also the Boolean's end, and a second one is harmless.
   EXPECT_EQ(Kernel().exit(), 1);
   EXPECT_EQ(Kernel().exit(), 1);

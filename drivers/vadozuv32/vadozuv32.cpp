@@ -1,6 +1,7 @@
-// The kernel's entries whose work comes with later issues (the wall explode, the roof side): they
-// answer false or do nothing, so that their callers take the failure path. The polygon Booleans
-// live in poly_op.cpp, the pieces of polygons with holes in polygon_pieces.cpp.
+// The kernel's entries whose work comes with a later issue (the wall explode): they answer false
+// or do nothing, so that their callers take the failure path. The polygon Booleans live in
+// poly_op.cpp, the pieces of polygons with holes in polygon_pieces.cpp, the roof side in
+// roof_side.cpp.
 #include "drivers/vadozuv32/poly_op.h"
 
 using kv::TVec3;
@@ -17,9 +18,4 @@ KV_KERNEL_EXPORT TBoolean KvExplode_addHoleBlock(const TVec3*, const std::uint8_
 }
 KV_KERNEL_EXPORT void KvExplode_setExtraDepth(float) {}
 KV_KERNEL_EXPORT TBoolean KvExplode_calcPartial(float, TBoolean, TWord, float, TBoolean, TWord) { return 0; }
-KV_KERNEL_EXPORT std::int32_t CalcDachSeite(float*, std::int16_t, float*, std::int16_t, float*, std::int16_t, float*,
-                                            std::int16_t, float*, std::int16_t, float*, std::int16_t, float*,
-                                            std::int16_t) {
-  return 0;
-}
 KV_KERNEL_EXPORT void cmovesl() {}
