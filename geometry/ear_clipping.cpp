@@ -18,6 +18,16 @@ struct TEarNode {
   std::int32_t next = 0;
 };
 
+// A hole vertex that an ear holds, by its distance from the ear's first edge and from its first
+// corner.
+struct TEarCandidate {
+  double distance = 0, toA = 0;
+  std::int32_t hole = 0, vertex = 0;
+  bool operator<(const TEarCandidate& other) const {
+    return distance != other.distance ? distance < other.distance : toA < other.toA;
+  }
+};
+
 struct TEarHole {
   std::int32_t count = 0;  // nodes of its ring after duplicates are merged
   std::int32_t first = 0;
@@ -253,61 +263,105 @@ class TEarClipper {
         ringBest = std::min(ringBest, LineDistanceSq(na, nb, nodes_[at]));
       }
 
-      std::int32_t hole = -1, holeVertex = 0;
-      double holeBest = std::numeric_limits<double>::infinity(), holeBestToA = 0;
+      candidates_.clear();
       for (std::size_t h = 0; h < holeRings_.size(); ++h) {
         if (!holeRings_[h].pending) continue;
         std::int32_t v = holeRings_[h].first;
         for (std::int32_t k = 0; k < holeRings_[h].count; ++k, v = nodes_[v].next) {
           if (!InEar(na, nb, nc, nodes_[v])) continue;
-          const double distance = LineDistanceSq(na, nb, nodes_[v]);
-          const double toA = PointDistanceSq(na, nodes_[v]);
-          if (hole < 0 || distance < holeBest || (distance == holeBest && toA < holeBestToA)) {
-            hole = static_cast<std::int32_t>(h);
-            holeVertex = v;
-            holeBest = distance;
-            holeBestToA = toA;
-          }
+          candidates_.push_back({LineDistanceSq(na, nb, nodes_[v]), PointDistanceSq(na, nodes_[v]),
+                                 static_cast<std::int32_t>(h), v});
         }
       }
 
-      if (ringBest < holeBest) {
-        current_ = b;
-        continue;
-      }
-      if (hole >= 0) {
-        Bridge(a, holeVertex, hole);
-      } else {
+      if (candidates_.empty()) {
+        if (ringBest < std::numeric_limits<double>::infinity()) {
+          current_ = b;
+          continue;
+        }
         Emit(a, b, c, na.edge, nb.edge, false);
         nodes_[a].next = c;
         nodes_[a].edge = false;
         --ringCount_;
+      } else {
+        // The hole vertex nearest to the edge a-b, unless a ring node is nearer; a bridge whose
+        // triangle another edge crosses would overlap it, so the next nearest is tried.
+        std::sort(candidates_.begin(), candidates_.end());
+        bool bridged = false;
+        for (const TEarCandidate& candidate : candidates_) {
+          if (ringBest < candidate.distance) break;
+          if (!BridgeClear(a, b, candidate.vertex)) continue;
+          Bridge(a, candidate.vertex, candidate.hole);
+          bridged = true;
+          break;
+        }
+        if (!bridged) {
+          current_ = b;
+          continue;
+        }
       }
       attempts = 0;
     }
     return true;
   }
 
-  // The last ring of three nodes still has holes inside it: the one nearest to the edge from the
-  // current node is joined first.
+  // The last ring of three nodes still has holes inside it: the hole vertex nearest to the edge
+  // from the current node is joined first, unless another edge crosses its bridge; then the next
+  // nearest, then the ring's other edges.
   void BridgeNearestToLine() {
-    const TEarNode& a = nodes_[current_];
-    const TEarNode& b = nodes_[a.next];
-    std::int32_t hole = -1, holeVertex = 0;
-    double best = 0;
-    for (std::size_t h = 0; h < holeRings_.size(); ++h) {
-      if (!holeRings_[h].pending) continue;
-      std::int32_t v = holeRings_[h].first;
-      for (std::int32_t k = 0; k < holeRings_[h].count; ++k, v = nodes_[v].next) {
-        const double distance = LineDistanceSq(a, b, nodes_[v]);
-        if (hole < 0 || distance < best) {
-          hole = static_cast<std::int32_t>(h);
-          holeVertex = v;
-          best = distance;
+    std::int32_t fallbackHole = -1, fallbackVertex = 0;
+    for (int turn = 0; turn < 3; ++turn, current_ = nodes_[current_].next) {
+      const TEarNode& a = nodes_[current_];
+      const TEarNode& b = nodes_[a.next];
+      candidates_.clear();
+      for (std::size_t h = 0; h < holeRings_.size(); ++h) {
+        if (!holeRings_[h].pending) continue;
+        std::int32_t v = holeRings_[h].first;
+        for (std::int32_t k = 0; k < holeRings_[h].count; ++k, v = nodes_[v].next) {
+          candidates_.push_back({LineDistanceSq(a, b, nodes_[v]), 0, static_cast<std::int32_t>(h), v});
+        }
+      }
+      std::sort(candidates_.begin(), candidates_.end());
+      if (turn == 0 && !candidates_.empty()) {
+        fallbackHole = candidates_[0].hole;
+        fallbackVertex = candidates_[0].vertex;
+      }
+      for (const TEarCandidate& candidate : candidates_) {
+        if (BridgeClear(current_, a.next, candidate.vertex)) {
+          Bridge(current_, candidate.vertex, candidate.hole);
+          return;
         }
       }
     }
-    Bridge(current_, holeVertex, hole);
+    Bridge(current_, fallbackVertex, fallbackHole);
+  }
+
+  // No edge of the ring or of a hole still pending crosses the bridge sides a-h and b-h.
+  bool BridgeClear(std::int32_t a, std::int32_t b, std::int32_t h) const {
+    auto crosses = [&](std::int32_t p, std::int32_t q) {
+      return Crossing(nodes_[a], nodes_[h], nodes_[p], nodes_[q]) || Crossing(nodes_[b], nodes_[h], nodes_[p], nodes_[q]);
+    };
+    std::int32_t at = current_;
+    for (std::int32_t k = 0; k < ringCount_; ++k, at = nodes_[at].next) {
+      if (crosses(at, nodes_[at].next)) return false;
+    }
+    for (const TEarHole& ring : holeRings_) {
+      if (!ring.pending) continue;
+      std::int32_t v = ring.first;
+      for (std::int32_t k = 0; k < ring.count; ++k, v = nodes_[v].next) {
+        if (crosses(v, nodes_[v].next)) return false;
+      }
+    }
+    return true;
+  }
+
+  // The segments p-q and r-s cross at a point inside both.
+  static bool Crossing(const TEarNode& p, const TEarNode& q, const TEarNode& r, const TEarNode& s) {
+    const double d1 = EarCross(double{q.x} - p.x, double{q.y} - p.y, double{r.x} - p.x, double{r.y} - p.y);
+    const double d2 = EarCross(double{q.x} - p.x, double{q.y} - p.y, double{s.x} - p.x, double{s.y} - p.y);
+    const double d3 = EarCross(double{s.x} - r.x, double{s.y} - r.y, double{p.x} - r.x, double{p.y} - r.y);
+    const double d4 = EarCross(double{s.x} - r.x, double{s.y} - r.y, double{q.x} - r.x, double{q.y} - r.y);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
   }
 
   // Cuts the triangle (a, its successor, h) off and walks the ring from a round the hole and back
@@ -351,6 +405,7 @@ class TEarClipper {
   TEarFrame frame_;
   std::vector<TEarNode> nodes_;  // from index 1
   std::vector<TEarHole> holeRings_;
+  std::vector<TEarCandidate> candidates_;
   std::int32_t nextFree_ = 1;
   std::int32_t ringCount_ = 0;
   std::int32_t current_ = 0;

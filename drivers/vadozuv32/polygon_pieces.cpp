@@ -437,17 +437,18 @@ class TPieceCutter {
   }
 
   // The triangles all turn the outline's way and their areas sum to the region's: anything else
-  // (a cut that went wrong on input the checks let through) is refused rather than handed out.
+  // (a cut that went wrong on input the checks let through) is refused rather than handed out. The
+  // clipping decides in Singles, so a sliver may turn the other way by their rounding.
   bool Covers() const {
     const double sign = polygon_.area > 0 ? 1 : -1;
-    const double slack = 1e-9 * kClipSpan * kClipSpan;
+    const double slack = 1e-6 * kClipSpan * kClipSpan;
     double sum = 0;
     for (const std::vector<std::int32_t>& piece : pieces_) {
       const double area = Cross(Point(piece[0]), Point(piece[1]), Point(piece[2])) / 2 * sign;
       if (area < -slack) return false;
       sum += area;
     }
-    return std::fabs(sum - std::fabs(polygon_.area)) <= slack + 1e-9 * std::fabs(polygon_.area);
+    return std::fabs(sum - std::fabs(polygon_.area)) <= 1e-9 * kClipSpan * kClipSpan;
   }
 
   // p's edge at i (u to v) is q's edge v to u: the union walks p from v round to u, then q from
@@ -486,11 +487,12 @@ class TPieceCutter {
   std::vector<bool> alive_;
 };
 
-bool Triangulate(const TKernPolygon& kernPolygon, int most, TPieceCallback* callback, void* context) {
+bool Triangulate(const TKernPolygon& kernPolygon, int most, TPieceCallback* callback, void* context,
+                 bool wholeAllowed = true) {
   TPlanePolygon polygon;
   if (!Prepare(kernPolygon, polygon)) return false;
   TPieceCutter cutter(polygon, most);
-  if (most == kWholeOutline && polygon.rings.size() == 1 &&
+  if (wholeAllowed && most == kWholeOutline && polygon.rings.size() == 1 &&
       polygon.rings[0].points.size() <= static_cast<std::size_t>(kWholeOutline)) {
     cutter.DeliverOutline(callback, context);
     return true;
@@ -502,6 +504,32 @@ bool Triangulate(const TKernPolygon& kernPolygon, int most, TPieceCallback* call
 }
 
 }  // namespace
+
+namespace kv::kern {
+
+bool CutIntoPieces(const std::vector<TPieceRing>& rings, int most, bool wholeAllowed, TPieceCallback* callback,
+                   void* context) {
+  if (rings.empty() || callback == nullptr || most < 3 || most > kMostPieceVertices) return false;
+  try {
+    TKernPolygon polygon;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+      TRing ring;
+      if (rings[r].points.size() > 0xFFFF ||
+          !TakeRing(static_cast<TWord>(rings[r].points.size()), rings[r].points.data(), rings[r].flags.data(), ring))
+        return false;
+      if (r == 0) {
+        polygon.outline = std::move(ring);
+      } else {
+        polygon.holes.push_back(std::move(ring));
+      }
+    }
+    return Triangulate(polygon, most, callback, context, wholeAllowed);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace kv::kern
 
 KV_KERNEL_EXPORT TBoolean InitPolygon(std::int32_t* handle, TWord count, const TVec3* vertices,
                                       const std::uint8_t* edgeFlags, TWord, TWord) {
