@@ -3,6 +3,11 @@
 // behaviour, a refusal that delivers no piece, and on success pieces of 3 to n points made of the
 // caller's own points only, with the same answer for every piece size.
 //
+// The same rings then go to the wall explode: the outline as the block, the holes as hole blocks,
+// with across ranges and up to three stretches from the bytes after the flags (a signed byte each:
+// block low and high, per hole low and high, per stretch from and to, the joined bits, the mode).
+// What must hold: no crash, a refused stretch delivers no face, every face 3 to 36 finite points.
+//
 // Bytes: a settings byte (0x03 picks n of 3, 4, 6, 36; 0x04 raw Singles for coordinates instead of
 // small integers in quarter units; 0x18 the plane: xy, xz, yz or tilted), the hole count (at most
 // 5), the outline's count (at most 63), each hole's count (at most 15), then per point x and y and
@@ -19,6 +24,7 @@
 #include <vector>
 
 #include "drivers/vadozuv32/polygon_pieces.h"
+#include "drivers/vadozuv32/wall_explode.h"
 
 namespace {
 
@@ -98,6 +104,48 @@ int Pieces(const TRing& outline, const std::vector<TRing>& holes, TWord most, co
   return seen.pieces;
 }
 
+struct TFaces {
+  int count = 0;
+};
+
+extern "C" void SeeFace(TWord count, const TVec3* points, const std::uint8_t* flags, void* context) {
+  Check(count >= 3 && count <= 36 && points != nullptr && flags != nullptr);
+  for (TWord i = 0; i < count; ++i) {
+    Check(std::isfinite(points[i].x) && std::isfinite(points[i].y) && std::isfinite(points[i].z));
+  }
+  ++static_cast<TFaces*>(context)->count;
+}
+
+void ExplodeRings(TBytes& in, const std::vector<TRing>& rings) {
+  const std::uint8_t mode = in.Byte() & 0x03;
+  TFaces faces;
+  if (!KvExplodeInit(&SeeFace, &faces, 0.001f, mode == 2 ? 3 : mode)) {
+    Check(mode == 2 || mode == 3);
+    return;
+  }
+  const float low = static_cast<std::int8_t>(in.Byte()), high = static_cast<std::int8_t>(in.Byte());
+  const TRing& block = rings[0];
+  KvExplode_addSolidBlock(block.points.data(), block.flags.data(), TWord(block.points.size()), low, high);
+  for (std::size_t h = 1; h < rings.size(); ++h) {
+    const float a = static_cast<std::int8_t>(in.Byte()), b = static_cast<std::int8_t>(in.Byte());
+    KvExplode_addHoleBlock(rings[h].points.data(), rings[h].flags.data(), TWord(rings[h].points.size()), a, b);
+  }
+  const int stretches = in.Byte() % 4;
+  for (int s = 0; s < stretches; ++s) {
+    const float from = static_cast<std::int8_t>(in.Byte()) * 0.25f, to = static_cast<std::int8_t>(in.Byte()) * 0.25f;
+    const std::uint8_t bits = in.Byte();
+    if (bits & 0x10) KvExplode_setExtraDepth(static_cast<std::int8_t>(in.Byte()));
+    const int before = faces.count;
+    if (!KvExplode_calcPartial(from, bits & 1, (bits >> 1) & 3, to, (bits >> 3) & 1, (bits >> 5) & 3)) {
+      Check(faces.count == before);
+    }
+  }
+  Check(KvExplodeExit() == 1);
+  const int after = faces.count;
+  Check(KvExplode_calcPartial(0, 0, 0, 1, 0, 0) == 0);
+  Check(faces.count == after);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -132,5 +180,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int triangles = Pieces(rings[0], holes, 3, sources);
   Check((asked < 0) == (triangles < 0));
   if (asked > 0) Check(asked <= triangles);
+  ExplodeRings(in, rings);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "drivers/vadozuv32/polygon_pieces.h"
+#include "drivers/vadozuv32/wall_explode.h"
 
 namespace {
 
