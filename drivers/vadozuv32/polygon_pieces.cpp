@@ -31,7 +31,9 @@ constexpr int kMostPieceVertices = 36;
 // Coordinates handed to the ear clipping span this many units, so that its fixed duplicate
 // tolerance lies below the kernel's own (1e-6 of the extent) and Singles keep enough digits.
 constexpr double kClipSpan = 4096;
-constexpr double kSameRelative = 1e-6;
+// Points are snapped to a grid of 1/256 there (about a millionth of the extent), so that points
+// within it are one wherever they lie in the rings, and Singles hold every coordinate exactly.
+constexpr double kSameStep = 1.0 / 256;
 
 struct TRing {
   std::vector<TVec3> points;
@@ -77,7 +79,8 @@ struct TPoint2 {
 // One ring in the plane after points that are one have been merged: where each kept point came
 // from and the flag of the edge that leaves it.
 struct TPlaneRing {
-  std::vector<TPoint2> points;
+  std::vector<TPoint2> points;  // on the grid
+  std::vector<TPoint2> exact;   // the same before snapping: convexity is judged on these
   std::vector<std::uint8_t> flags;
   std::vector<std::int32_t> source;  // index into the ring's points
 };
@@ -120,17 +123,19 @@ class TPlaneBuilder {
     out.extent = std::max(high[0] - low[0], high[1] - low[1]);
     if (!(out.extent > 0) || !std::isfinite(out.extent)) return false;
     const double scale = kClipSpan / out.extent;
-    const double same = kSameRelative * kClipSpan;
     bool ok = true;
     ForEachRing([&](const TRing& ring) {
       TPlaneRing plane;
       for (std::size_t i = 0; i < ring.points.size(); ++i) {
         const TPoint2 q = Project(ring.points[i]);
-        plane.points.push_back({(q.x - low[0]) * scale, (q.y - low[1]) * scale});
+        const TPoint2 exact{(q.x - low[0]) * scale, (q.y - low[1]) * scale};
+        plane.exact.push_back(exact);
+        plane.points.push_back(
+            {std::round(exact.x / kSameStep) * kSameStep, std::round(exact.y / kSameStep) * kSameStep});
         plane.flags.push_back(ring.flags[i]);
         plane.source.push_back(static_cast<std::int32_t>(i));
       }
-      MergeSame(plane, same);
+      MergeSame(plane);
       if (plane.points.size() < 3) ok = false;
       out.rings.push_back(std::move(plane));
       out.sources.push_back(&ring);
@@ -171,19 +176,19 @@ class TPlaneBuilder {
   }
 
   // A point on its successor is one with it: the successor's edge goes on, so its flag is kept.
-  static void MergeSame(TPlaneRing& ring, double same) {
-    const double sameSq = same * same;
+  static void MergeSame(TPlaneRing& ring) {
     TPlaneRing kept;
     for (std::size_t i = 0; i < ring.points.size(); ++i) {
       if (!kept.points.empty()) {
         const TPoint2& last = kept.points.back();
         const double dx = ring.points[i].x - last.x, dy = ring.points[i].y - last.y;
-        if (dx * dx + dy * dy <= sameSq) {
+        if (dx == 0 && dy == 0) {
           kept.flags.back() = ring.flags[i];
           continue;
         }
       }
       kept.points.push_back(ring.points[i]);
+      kept.exact.push_back(ring.exact[i]);
       kept.flags.push_back(ring.flags[i]);
       kept.source.push_back(ring.source[i]);
     }
@@ -191,8 +196,9 @@ class TPlaneBuilder {
     while (kept.points.size() > 1) {
       const std::size_t last = kept.points.size() - 1;
       const double dx = kept.points[last].x - kept.points[0].x, dy = kept.points[last].y - kept.points[0].y;
-      if (dx * dx + dy * dy > sameSq) break;
+      if (dx != 0 || dy != 0) break;
       kept.points.pop_back();
+      kept.exact.pop_back();
       kept.flags.pop_back();
       kept.source.pop_back();
     }
@@ -411,6 +417,7 @@ class TPieceCutter {
   }
 
   const TPoint2& Point(std::int32_t id) const { return polygon_.rings[ids_[id].ring].points[ids_[id].index]; }
+  const TPoint2& Exact(std::int32_t id) const { return polygon_.rings[ids_[id].ring].exact[ids_[id].index]; }
 
   TVec3 SourcePoint(std::int32_t id) const {
     const TVertexId& v = ids_[id];
@@ -468,9 +475,9 @@ class TPieceCutter {
     const std::size_t n = joined.size();
     const std::size_t corners[2] = {0, np - 1};  // v and u
     for (std::size_t c : corners) {
-      const TPoint2& before = Point(joined[(c + n - 1) % n]);
-      const TPoint2& at = Point(joined[c]);
-      const TPoint2& after = Point(joined[(c + 1) % n]);
+      const TPoint2& before = Exact(joined[(c + n - 1) % n]);
+      const TPoint2& at = Exact(joined[c]);
+      const TPoint2& after = Exact(joined[(c + 1) % n]);
       if (Cross(before, at, after) * sign < 0) {
         joined.clear();
         return false;
