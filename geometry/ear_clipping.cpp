@@ -5,7 +5,6 @@
 #include <limits>
 #include <new>
 
-#include "geometry/matrices.h"
 #include "geometry/single.h"
 
 namespace kv {
@@ -19,6 +18,16 @@ struct TEarNode {
   std::int32_t next = 0;
 };
 
+// A hole vertex that an ear holds, by its distance from the ear's first edge and from its first
+// corner.
+struct TEarCandidate {
+  double distance = 0, toA = 0;
+  std::int32_t hole = 0, vertex = 0;
+  bool operator<(const TEarCandidate& other) const {
+    return distance != other.distance ? distance < other.distance : toA < other.toA;
+  }
+};
+
 struct TEarHole {
   std::int32_t count = 0;  // nodes of its ring after duplicates are merged
   std::int32_t first = 0;
@@ -29,6 +38,38 @@ struct TEarHole {
 constexpr double kEarShortEdgeSq = 0.001;
 
 double EarCross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// The few matrix operations the frame needs, kept here so that this file stands alone.
+constexpr double kEarSingleMax = 3.4028234663852886e38;
+
+bool EarFits(double v) { return std::isfinite(v) && std::fabs(v) <= kEarSingleMax; }
+
+void EarIdentity(TMat4& m) {
+  for (int i = 0; i < 16; ++i) m.m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+
+void EarTranspose(TMat4& m) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) std::swap(m.m[4 * i + j], m.m[4 * j + i]);
+}
+
+// (p, 1) . M, the zero point when a coordinate overflows a Single.
+TVec3 EarTransform(const TVec3& p, const TMat4& m) {
+  double r[3];
+  for (int c = 0; c < 3; ++c) {
+    r[c] = double{p.x} * m.m[c] + double{p.y} * m.m[4 + c] + double{p.z} * m.m[8 + c] + m.m[12 + c];
+    if (!EarFits(r[c])) return {0, 0, 0};
+  }
+  return {Single(r[0]), Single(r[1]), Single(r[2])};
+}
+
+void EarNormalAdd(const TVec3& p, const TVec3& q, const TVec3& r, double& nx, double& ny, double& nz) {
+  const double ax = double{q.x} - p.x, ay = double{q.y} - p.y, az = double{q.z} - p.z;
+  const double bx = double{r.x} - q.x, by = double{r.y} - q.y, bz = double{r.z} - q.z;
+  nx += ay * bz - az * by;
+  ny += az * bx - ax * bz;
+  nz += ax * by - ay * bx;
+}
 
 TVec3 EarUnit(double x, double y, double z) {
   const double length = std::sqrt(x * x + y * y + z * z);
@@ -68,12 +109,12 @@ class TEarClipper {
  private:
   static int ContourCount(const TEarContour& contour) {
     const std::size_t n = std::min(contour.points.size(), contour.edges.size());
-    return static_cast<int>(std::min<std::size_t>(n, kEarMaxVertices));
+    return static_cast<int>(std::min<std::size_t>(n, kEarSourceStride - 1));
   }
 
   std::int32_t NewNode(const TVec3& world, bool edge, std::int32_t source) {
     const std::int32_t index = nextFree_++;
-    const TVec3 p = TransformPoint(world, frame_.worldToPlane);
+    const TVec3 p = EarTransform(world, frame_.worldToPlane);
     TEarNode& node = nodes_[index];
     node.x = p.x;
     node.y = p.y;
@@ -222,61 +263,105 @@ class TEarClipper {
         ringBest = std::min(ringBest, LineDistanceSq(na, nb, nodes_[at]));
       }
 
-      std::int32_t hole = -1, holeVertex = 0;
-      double holeBest = std::numeric_limits<double>::infinity(), holeBestToA = 0;
+      candidates_.clear();
       for (std::size_t h = 0; h < holeRings_.size(); ++h) {
         if (!holeRings_[h].pending) continue;
         std::int32_t v = holeRings_[h].first;
         for (std::int32_t k = 0; k < holeRings_[h].count; ++k, v = nodes_[v].next) {
           if (!InEar(na, nb, nc, nodes_[v])) continue;
-          const double distance = LineDistanceSq(na, nb, nodes_[v]);
-          const double toA = PointDistanceSq(na, nodes_[v]);
-          if (hole < 0 || distance < holeBest || (distance == holeBest && toA < holeBestToA)) {
-            hole = static_cast<std::int32_t>(h);
-            holeVertex = v;
-            holeBest = distance;
-            holeBestToA = toA;
-          }
+          candidates_.push_back({LineDistanceSq(na, nb, nodes_[v]), PointDistanceSq(na, nodes_[v]),
+                                 static_cast<std::int32_t>(h), v});
         }
       }
 
-      if (ringBest < holeBest) {
-        current_ = b;
-        continue;
-      }
-      if (hole >= 0) {
-        Bridge(a, holeVertex, hole);
-      } else {
+      if (candidates_.empty()) {
+        if (ringBest < std::numeric_limits<double>::infinity()) {
+          current_ = b;
+          continue;
+        }
         Emit(a, b, c, na.edge, nb.edge, false);
         nodes_[a].next = c;
         nodes_[a].edge = false;
         --ringCount_;
+      } else {
+        // The hole vertex nearest to the edge a-b, unless a ring node is nearer; a bridge whose
+        // triangle another edge crosses would overlap it, so the next nearest is tried.
+        std::sort(candidates_.begin(), candidates_.end());
+        bool bridged = false;
+        for (const TEarCandidate& candidate : candidates_) {
+          if (ringBest < candidate.distance) break;
+          if (!BridgeClear(a, b, candidate.vertex)) continue;
+          Bridge(a, candidate.vertex, candidate.hole);
+          bridged = true;
+          break;
+        }
+        if (!bridged) {
+          current_ = b;
+          continue;
+        }
       }
       attempts = 0;
     }
     return true;
   }
 
-  // The last ring of three nodes still has holes inside it: the one nearest to the edge from the
-  // current node is joined first.
+  // The last ring of three nodes still has holes inside it: the hole vertex nearest to the edge
+  // from the current node is joined first, unless another edge crosses its bridge; then the next
+  // nearest, then the ring's other edges.
   void BridgeNearestToLine() {
-    const TEarNode& a = nodes_[current_];
-    const TEarNode& b = nodes_[a.next];
-    std::int32_t hole = -1, holeVertex = 0;
-    double best = 0;
-    for (std::size_t h = 0; h < holeRings_.size(); ++h) {
-      if (!holeRings_[h].pending) continue;
-      std::int32_t v = holeRings_[h].first;
-      for (std::int32_t k = 0; k < holeRings_[h].count; ++k, v = nodes_[v].next) {
-        const double distance = LineDistanceSq(a, b, nodes_[v]);
-        if (hole < 0 || distance < best) {
-          hole = static_cast<std::int32_t>(h);
-          holeVertex = v;
-          best = distance;
+    std::int32_t fallbackHole = -1, fallbackVertex = 0;
+    for (int turn = 0; turn < 3; ++turn, current_ = nodes_[current_].next) {
+      const TEarNode& a = nodes_[current_];
+      const TEarNode& b = nodes_[a.next];
+      candidates_.clear();
+      for (std::size_t h = 0; h < holeRings_.size(); ++h) {
+        if (!holeRings_[h].pending) continue;
+        std::int32_t v = holeRings_[h].first;
+        for (std::int32_t k = 0; k < holeRings_[h].count; ++k, v = nodes_[v].next) {
+          candidates_.push_back({LineDistanceSq(a, b, nodes_[v]), 0, static_cast<std::int32_t>(h), v});
+        }
+      }
+      std::sort(candidates_.begin(), candidates_.end());
+      if (turn == 0 && !candidates_.empty()) {
+        fallbackHole = candidates_[0].hole;
+        fallbackVertex = candidates_[0].vertex;
+      }
+      for (const TEarCandidate& candidate : candidates_) {
+        if (BridgeClear(current_, a.next, candidate.vertex)) {
+          Bridge(current_, candidate.vertex, candidate.hole);
+          return;
         }
       }
     }
-    Bridge(current_, holeVertex, hole);
+    Bridge(current_, fallbackVertex, fallbackHole);
+  }
+
+  // No edge of the ring or of a hole still pending crosses the bridge sides a-h and b-h.
+  bool BridgeClear(std::int32_t a, std::int32_t b, std::int32_t h) const {
+    auto crosses = [&](std::int32_t p, std::int32_t q) {
+      return Crossing(nodes_[a], nodes_[h], nodes_[p], nodes_[q]) || Crossing(nodes_[b], nodes_[h], nodes_[p], nodes_[q]);
+    };
+    std::int32_t at = current_;
+    for (std::int32_t k = 0; k < ringCount_; ++k, at = nodes_[at].next) {
+      if (crosses(at, nodes_[at].next)) return false;
+    }
+    for (const TEarHole& ring : holeRings_) {
+      if (!ring.pending) continue;
+      std::int32_t v = ring.first;
+      for (std::int32_t k = 0; k < ring.count; ++k, v = nodes_[v].next) {
+        if (crosses(v, nodes_[v].next)) return false;
+      }
+    }
+    return true;
+  }
+
+  // The segments p-q and r-s cross at a point inside both.
+  static bool Crossing(const TEarNode& p, const TEarNode& q, const TEarNode& r, const TEarNode& s) {
+    const double d1 = EarCross(double{q.x} - p.x, double{q.y} - p.y, double{r.x} - p.x, double{r.y} - p.y);
+    const double d2 = EarCross(double{q.x} - p.x, double{q.y} - p.y, double{s.x} - p.x, double{s.y} - p.y);
+    const double d3 = EarCross(double{s.x} - r.x, double{s.y} - r.y, double{p.x} - r.x, double{p.y} - r.y);
+    const double d4 = EarCross(double{s.x} - r.x, double{s.y} - r.y, double{q.x} - r.x, double{q.y} - r.y);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
   }
 
   // Cuts the triangle (a, its successor, h) off and walks the ring from a round the hole and back
@@ -305,7 +390,7 @@ class TEarClipper {
     const std::int32_t corners[3] = {a, b, c};
     for (int i = 0; i < 3; ++i) {
       const TEarNode& node = nodes_[corners[i]];
-      triangle.corners[i] = TransformPoint({node.x, node.y, frame_.distance}, frame_.planeToWorld);
+      triangle.corners[i] = EarTransform({node.x, node.y, frame_.distance}, frame_.planeToWorld);
       triangle.source[i] = node.source;
     }
     triangle.edges[0] = ab;
@@ -320,6 +405,7 @@ class TEarClipper {
   TEarFrame frame_;
   std::vector<TEarNode> nodes_;  // from index 1
   std::vector<TEarHole> holeRings_;
+  std::vector<TEarCandidate> candidates_;
   std::int32_t nextFree_ = 1;
   std::int32_t ringCount_ = 0;
   std::int32_t current_ = 0;
@@ -331,17 +417,12 @@ class TEarClipper {
 
 TEarFrame EarPlaneFrame(std::span<const TVec3> outline) {
   TEarFrame frame;
-  SetIdentity(frame.planeToWorld);
-  SetIdentity(frame.worldToPlane);
+  EarIdentity(frame.planeToWorld);
+  EarIdentity(frame.worldToPlane);
   const std::size_t n = outline.size();
   if (n == 0) return frame;
   double nx = 0, ny = 0, nz = 0;
-  for (std::size_t k = 1; k + 1 < n; ++k) {
-    const TVec3 normal = TriangleNormal(outline[0], outline[k], outline[k + 1]);
-    nx += normal.x;
-    ny += normal.y;
-    nz += normal.z;
-  }
+  for (std::size_t k = 1; k + 1 < n; ++k) EarNormalAdd(outline[0], outline[k], outline[k + 1], nx, ny, nz);
   const TVec3 normal = EarUnit(nx, ny, nz);
   frame.distance = Single(double{normal.x} * outline[0].x + double{normal.y} * outline[0].y +
                           double{normal.z} * outline[0].z);
@@ -367,7 +448,7 @@ TEarFrame EarPlaneFrame(std::span<const TVec3> outline) {
     frame.planeToWorld.m[4 * r + 3] = 0;
   }
   frame.worldToPlane = frame.planeToWorld;
-  TransposeMatrix(frame.worldToPlane);
+  EarTranspose(frame.worldToPlane);
   return frame;
 }
 

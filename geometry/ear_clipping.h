@@ -6,9 +6,11 @@
 // came from.
 //
 // Contour 0 is the outline, contour k the k-th hole in the order given. A corner's source code is
-// contour * 36 + vertex - 1 (vertex from 1), held in 32 bits so that any number of holes keeps its
-// contour numbers. A contour longer than kEarMaxVertices is cut to its first kEarMaxVertices
-// points.
+// contour * 65536 + vertex - 1 (vertex from 1): a ring may hold as many points as a 16-bit count
+// can name, and up to 32767 holes keep their contour numbers.
+//
+// The file depends on no other source of the program, so that the solid kernel module compiles it
+// in.
 //
 // Nothing here shows a message: the result names the failure and the caller reports it.
 #include <cstdint>
@@ -20,7 +22,7 @@
 
 namespace kv {
 
-inline constexpr int kEarMaxVertices = 36;
+inline constexpr std::int32_t kEarSourceStride = 65536;
 // Two consecutive points of a ring closer than this in both plane coordinates are one point.
 inline constexpr float kEarDuplicateTolerance = 0.001f;
 
@@ -47,10 +49,10 @@ struct TEarTriangle {
 };
 
 constexpr std::int32_t EarSourceCode(std::int32_t contour, std::int32_t vertex) {
-  return contour * kEarMaxVertices + vertex - 1;
+  return contour * kEarSourceStride + vertex - 1;
 }
-constexpr std::int32_t EarSourceContour(std::int32_t code) { return code / kEarMaxVertices; }
-constexpr std::int32_t EarSourceVertex(std::int32_t code) { return code % kEarMaxVertices + 1; }
+constexpr std::int32_t EarSourceContour(std::int32_t code) { return code / kEarSourceStride; }
+constexpr std::int32_t EarSourceVertex(std::int32_t code) { return code % kEarSourceStride + 1; }
 
 enum class TEarResult {
   ok,

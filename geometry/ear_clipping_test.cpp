@@ -19,7 +19,7 @@ constexpr double kEarPi = 3.14159265358979323846;
 
 struct EarRing {
   std::vector<TVec3> points;
-  std::array<bool, kEarMaxVertices> edges{};
+  std::array<bool, 64> edges{};
 
   TEarContour Contour() const { return {points, std::span<const bool>(edges.data(), points.size())}; }
 };

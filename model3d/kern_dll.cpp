@@ -4,7 +4,10 @@
 #include <array>
 #include <memory>
 
+#include "building/ports/model3d.h"
 #include "database/ports/model3d.h"
+#include "display/ports/solids.h"
+#include "model3d/polygon_split.h"
 
 namespace kv {
 namespace {
@@ -26,8 +29,9 @@ struct TBlockCopy {
 };
 
 // The face visitor travels through the kernel as the callback's context.
-extern "C" void KernFaceTrampoline(kern::TWord count, const TVec3* vertices, const std::uint8_t*, void* context) {
-  (*static_cast<const TSolidFaceVisitor*>(context))(count, vertices);
+extern "C" void KernFaceTrampoline(kern::TWord count, const TVec3* vertices, const std::uint8_t* flags,
+                                   void* context) {
+  (*static_cast<const TSolidFaceVisitor*>(context))(count, vertices, flags);
 }
 
 class TKernelSolidService final : public TSolidKernelPort {
@@ -55,6 +59,22 @@ class TKernelSolidService final : public TSolidKernelPort {
     return kv::KernPolyGetLoop(points, count);
   }
   bool KernExplodeExit() override { return kv::KernExplodeExit(); }
+};
+
+class TKernelRoofService final : public TRoofKernelPort {
+ public:
+  std::int32_t CalcRoofSide(float* v1, std::int16_t g1, float* v2, std::int16_t g2, float* v3, std::int16_t g3,
+                            float* v4, std::int16_t g4, float* v5, std::int16_t g5, float* v6, std::int16_t g6,
+                            float* v7, std::int16_t g7) override {
+    return KernDll().CalcRoofSide(v1, g1, v2, g2, v3, g3, v4, g4, v5, g5, v6, g6, v7, g7);
+  }
+};
+
+class TKernelPolygonSplit final : public TPolygonSplitPort {
+ public:
+  bool SplitPolygonHoles(const TEntityRecord& polygon, std::vector<TEntityRecord>& faces) override {
+    return SplitPolygonIntoFaces(polygon, faces);
+  }
 };
 
 }  // namespace
@@ -143,8 +163,12 @@ TKvCKernDll& KernDll() {
 
 void InstallSolidKernel() {
   static TKernelSolidService service;
+  static TKernelRoofService roof;
+  static TKernelPolygonSplit split;
   KernDll().Load();
   InstallPort<TSolidKernelPort>(&service);
+  InstallPort<TRoofKernelPort>(&roof);
+  InstallPort<TPolygonSplitPort>(&split);
 }
 
 bool KernInitPolygon(std::int32_t& handle, kern::TWord count, const TVec3* vertices, const std::uint8_t* edgeFlags,

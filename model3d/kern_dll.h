@@ -71,7 +71,8 @@ class TKvCKernDll final : public TDllCase {
 // The one instance, created on first use; LoadSolidKernel loads it.
 TKvCKernDll& KernDll();
 // Loads the kernel (a missing module or entry is reported in an error box; the start goes on) and
-// installs it as the database's solid-kernel service.
+// installs it as the database's solid-kernel service, the roofs' side solver and the display's
+// splitting of filled polygons with holes.
 void InstallSolidKernel();
 
 // ---- Thin operations: true when the kernel's Boolean is nonzero ----

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "building/roofgeometry/roof_side_values.h"
 #include "database/ports/model3d.h"
+#include "database/records/holes.h"
+#include "database/testing/drawing_fixture.h"
+#include "display/ports/solids.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 
@@ -61,6 +65,89 @@ TEST(KernDll, BindsEveryEntryAndServesThePolygonBooleans) {
   std::vector<TVec3> profile(37, TVec3{1, 1, 0});
   std::vector<std::uint8_t> flags(37, 1);
   EXPECT_FALSE(KernAddHoleBlock(profile.data(), flags.data(), 37, 0, 1));
+}
+
+// The roof side through the macros' operation and the installed kernel: seven quantities of a side
+// with slope 30 degrees, run 4, eave 10.
+TEST(KernDll, RoofSideValuesCompleteTheSideFromWhatIsGiven) {
+  testing::FreshContext fresh;
+  testing::FakeMessageBoxes boxes;
+  InstallSolidKernel();
+  const double slope = 0.5235987755982988, run = 4, rise = run * std::tan(slope), rafter = std::hypot(run, rise),
+               eave = 10;
+  const double full[7] = {slope, run, rise, rafter, eave, run * eave, rafter * eave};
+  const struct {
+    const char* name;
+    std::int16_t given[7];
+    double value[7];  // the given ones; the rest start at -7
+    std::int32_t result;
+  } cases[] = {
+      {"slope, run, eave", {1, 1, 0, 0, 1, 0, 0}, {slope, run, 0, 0, eave, 0, 0}, 0},
+      {"run, rise, eave", {0, 1, 1, 0, 1, 0, 0}, {0, run, rise, 0, eave, 0, 0}, 0},
+      {"plan area, roof area, rafter", {0, 0, 0, 1, 0, 1, 1}, {0, 0, 0, rafter, 0, run * eave, rafter * eave}, 0},
+      {"all seven agreeing", {1, 1, 1, 1, 1, 1, 1}, {full[0], full[1], full[2], full[3], full[4], full[5], full[6]}, 0},
+      {"rafter and eave alone", {0, 0, 0, 1, 1, 0, 0}, {0, 0, 0, rafter, eave, 0, 0}, 1},
+      {"nothing", {0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, 1},
+      {"a rise the slope contradicts", {1, 1, 1, 0, 1, 0, 0}, {slope, run, rise * 1.01, 0, eave, 0, 0}, 2},
+      {"a rafter shorter than its run", {0, 1, 0, 1, 1, 0, 0}, {0, run, 0, run * 0.9, eave, 0, 0}, 2},
+      {"a roof area below the plan area", {0, 0, 0, 0, 1, 1, 1}, {0, 0, 0, 0, eave, 50, 40}, 2},
+      {"a negative run", {1, 1, 0, 0, 1, 0, 0}, {slope, -run, 0, 0, eave, 0, 0}, 3},
+      {"a slope of 90 degrees", {1, 1, 0, 0, 1, 0, 0}, {1.5707963705062866, run, 0, 0, eave, 0, 0}, 3},
+      {"an eave not finite", {1, 1, 0, 0, 1, 0, 0}, {slope, run, 0, 0, INFINITY, 0, 0}, 3},
+  };
+  for (const auto& c : cases) {
+    float v[7];
+    for (int i = 0; i < 7; ++i) v[i] = c.given[i] ? static_cast<float>(c.value[i]) : -7.0f;
+    float before[7];
+    std::copy(v, v + 7, before);
+    EXPECT_EQ(RoofSideValues(v[0], c.given[0], v[1], c.given[1], v[2], c.given[2], v[3], c.given[3], v[4], c.given[4],
+                             v[5], c.given[5], v[6], c.given[6]),
+              c.result)
+        << c.name;
+    for (int i = 0; i < 7; ++i) {
+      if (c.result == 0) {
+        EXPECT_NEAR(v[i], full[i], 1e-4 * full[i]) << c.name << " quantity " << i;
+      } else {
+        EXPECT_EQ(v[i], before[i]) << c.name << " quantity " << i;
+      }
+    }
+  }
+}
+
+// A filled polygon with two holes reaches the display as faces without holes that cover it.
+TEST(KernDll, APolygonWithHolesSplitsIntoFacesForTheFill) {
+  testing::TDrawingFixture drawing;
+  testing::FakeMessageBoxes boxes;
+  InstallSolidKernel();
+  TEntityRecord polygon;
+  InitEntityRecord(polygon, TEntityType::polygon);
+  const TVec3 outline[4] = {{0, 0, 3}, {100, 0, 3}, {100, 60, 3}, {0, 60, 3}};
+  polygon.npnts = 4;
+  for (int i = 0; i < 4; ++i) {
+    polygon.poly[i] = outline[i];
+    polygon.isln[i] = true;
+  }
+  ASSERT_TRUE(AddEntity(polygon, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+  for (float x : {10.0f, 60.0f}) {
+    TEntityRecord hole;
+    InitEntityRecord(hole, TEntityType::polygon);
+    hole.npnts = 3;
+    hole.poly[0] = {x, 10, 3};
+    hole.poly[1] = {x + 20, 10, 3};
+    hole.poly[2] = {x + 10, 40, 3};
+    for (int i = 0; i < 3; ++i) hole.isln[i] = true;
+    ASSERT_TRUE(AddHoleRecord(polygon, hole));
+  }
+  ASSERT_TRUE(ReadEntity(polygon, polygon.addr));
+  std::vector<TEntityRecord> faces;
+  ASSERT_TRUE(PolygonSplitPort().SplitPolygonHoles(polygon, faces));
+  double area = 0;
+  for (const TEntityRecord& face : faces) {
+    EXPECT_TRUE(IsNilAddress(face.firstHole));
+    EXPECT_LE(face.npnts, kMaxPolygonVertices);
+    area += std::fabs(LoopArea(face.poly, face.npnts));
+  }
+  EXPECT_NEAR(area, 100 * 60 - 2 * 300, 1e-3);
 }
 
 TEST(KernDll, WithoutTheModuleEveryOperationFails) {

@@ -11,6 +11,7 @@
 // The doors: each subsystem installs its services at start-up with one call.
 #include "annotation/annotation_modes.h"
 #include "annotation/annotation_services.h"
+#include "building/ports/port_list.h"
 #include "commands2d/commands2d_modes.h"
 #include "commands2d/ports/port_list.h"
 #include "database/database_services.h"
@@ -62,6 +63,7 @@ void PrintPorts() {
   kv::TPortList ports = kv::ListPortsAndHooks();
   kv::ListDisplayListDevice(ports);
   kv::ListCommands2dPorts(ports);
+  kv::ListBuildingPorts(ports);
   for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "building/ports/port_list.h"
 #include "commands2d/ports/port_list.h"
 #include "database/testing/fake_ports.h"
 #include "engine/testing/fake_ports.h"
@@ -28,6 +29,7 @@ namespace {
 TPortList AllPorts() {
   TPortList list = ListAllPorts();
   ListCommands2dPorts(list);
+  ListBuildingPorts(list);
   return list;
 }
 
@@ -37,7 +39,7 @@ std::set<std::string> DeclaredPorts() {
   const std::regex port(R"(class (T\w+Port) \{\s*public:\s*static constexpr std::string_view kImplementer)");
   for (const auto& entry : fs::recursive_directory_iterator(kv::testing::SourceDir())) {
     const std::string rel = fs::relative(entry.path(), kv::testing::SourceDir()).string();
-    if (rel.rfind("build", 0) == 0 || rel[0] == '.' || !entry.is_regular_file()) continue;
+    if (rel.rfind("build/", 0) == 0 || rel[0] == '.' || !entry.is_regular_file()) continue;
     if (entry.path().extension() != ".h" || rel.find("/testing/") != std::string::npos) continue;
     std::ifstream in(entry.path());
     std::stringstream text;
@@ -159,7 +161,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TDisplayShellPort", "display", "shell", true},
       {"TRenderDisplayPort", "display", "render", true},
       {"TDisplayEventsPort", "display", "automation", true},
-      {"TPolygonSplitPort", "display", "solids", true},
+      {"TPolygonSplitPort", "display", "model3d", true},
       {"TPaneLayoutPort", "display", "display", true},
       {"TOutputSelectionPort", "display", "output", true},
       {"TShadedViewPort", "display", "render", true},
@@ -175,6 +177,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TPofPreviewPort", "files", "render", true},
       {"TTextPlacementPort", "commands2d", "annotation", true},
       {"TTextChangePort", "commands2d", "annotation", true},
+      {"TRoofKernelPort", "building", "model3d", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

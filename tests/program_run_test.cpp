@@ -1653,7 +1653,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TStatusPort", "TLayerShellPort", "TSnapOptionsPort", "TKeyMenuWindowPort",
                            "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort", "TMainFileCommandsPort",
                            "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort",
-                           "TTextChangePort", "TPixelZoomPort"}) {
+                           "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -1692,7 +1692,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TPlotterSetupPort",
       "TPofPreviewPort",
       "TPointInputShellPort",
-      "TPolygonSplitPort",
       "TPrintingStatePort",
       "TProjectPropertiesPort",
       "TRasterImagePort",

@@ -14,7 +14,9 @@
 #include "database/drawing/view_state.h"
 #include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
+#include "database/records/entity_init.h"
 #include "database/records/holes.h"
+#include "database/regions/plane_sections.h"
 #include "database/regions/region_clipping.h"
 #include "database/regions/region_entities.h"
 #include "database/selection/selection_sets.h"
@@ -186,6 +188,53 @@ TEST_P(RegionCuts, KeptAndCutAwayMakeTheWholeAndTheChainsKeepWhatTheKernelKeeps)
     ClearSelectionSet(0);
   }
   EXPECT_GE(compared, 30);
+}
+
+// A prism of 50 upright faces cut across: the section outline has 50 points, and the real kernel
+// cuts it into faces of at most 36 points whose areas sum to the outline's.
+TEST(RegionPlaneCuts, AFiftyPointSectionIsStoredAsPiecesSummingToTheCut) {
+  testing::TDrawingFixture d(3);
+  testing::FakeEditDisplay display;
+  testing::FakeEngine engine;
+  InstallSolidKernel();
+  std::vector<TVec3> ring;
+  for (int i = 0; i < 50; ++i) {
+    const double t = 2 * std::numbers::pi * i / 50;
+    const double r = i % 2 == 0 ? 1000 : 700;  // a star: the outline is not convex
+    ring.push_back({float(r * std::cos(t)), float(r * std::sin(t)), 0});
+  }
+  double expected = 0;
+  for (int i = 0; i < 50; ++i) {
+    const TVec3& a = ring[i];
+    const TVec3& b = ring[(i + 1) % 50];
+    expected += (double(a.x) * b.y - double(b.x) * a.y) / 2;
+    TEntityRecord face;
+    InitEntityRecord(face, TEntityType::polygon);
+    face.npnts = 4;
+    const TVec3 corners[4] = {{a.x, a.y, -100}, {b.x, b.y, -100}, {b.x, b.y, 100}, {a.x, a.y, 100}};
+    for (int k = 0; k < 4; ++k) {
+      face.poly[k] = corners[k];
+      face.isln[k] = true;
+    }
+    ASSERT_TRUE(AddEntity(face, CurrentEntityStyle(), d.layers[1]));
+    ASSERT_TRUE(AddToSelectionSet(0, face));
+  }
+  ASSERT_TRUE(PlaneSection({1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {}, false, true, d.layers[2], 0));
+  double flat = 0;
+  int faces = 0;
+  for (const TEntityRecord& r : testing::LayerRecords(d, d.layers[2])) {
+    bool level = true;
+    for (int i = 0; i < r.npnts; ++i) level = level && std::fabs(r.poly[i].z) < 1e-3f;
+    if (!level) continue;
+    ++faces;
+    EXPECT_LE(r.npnts, kMaxPolygonVertices);
+    float area = 0;
+    EXPECT_TRUE(PolygonArea(r, area, false));
+    flat += area;
+  }
+  EXPECT_GT(faces, 1);
+  EXPECT_NEAR(flat, std::fabs(expected), 1e-4 * std::fabs(expected));
+  EXPECT_EQ(std::count(engine.calls.begin(), engine.calls.end(), "info 5041"), 0);
 }
 
 }  // namespace

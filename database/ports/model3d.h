@@ -22,8 +22,10 @@ inline constexpr std::uint16_t kKernCrossing = 1;  // the outlines cross: the re
 inline constexpr std::uint16_t kKernAInsideB = 2;  // also when A equals B
 inline constexpr std::uint16_t kKernBInsideA = 3;
 
-// Called once per face with its points.
-using TSolidFaceVisitor = std::function<void(std::uint16_t count, const TVec3* points)>;
+// Called once per face with its points and one flag per edge (the edge from points[i] to the next
+// point): a face edge on an edge of the source keeps that edge's flag, an edge the cut made has 0.
+using TSolidFaceVisitor =
+    std::function<void(std::uint16_t count, const TVec3* points, const std::uint8_t* edgeFlags)>;
 
 class TSolidKernelPort {
  public:

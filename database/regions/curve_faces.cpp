@@ -176,50 +176,6 @@ struct TCurvePolylineWalk {
   }
 };
 
-// Which edges of a kernel face lie on an edge of the source outlines (the kernel's diagonals do
-// not): both ends meet consecutive points of one contour.
-class TCurveSourceEdges {
- public:
-  void AddContour(const std::vector<TVec3>& points, std::int32_t count) {
-    const std::int32_t contour = static_cast<std::int32_t>(sizes_.size());
-    sizes_.push_back(count);
-    for (std::int32_t i = 0; i < count; ++i) entries_.push_back({points[i].x, points[i].y, contour, i});
-  }
-  void Seal() {
-    std::sort(entries_.begin(), entries_.end(), [](const TEntry& a, const TEntry& b) { return a.x < b.x; });
-  }
-  bool IsSourceEdge(const TVec3& a, const TVec3& b) const {
-    bool found = false;
-    ForNear(a, [&](const TEntry& ea) {
-      ForNear(b, [&](const TEntry& eb) {
-        if (ea.contour != eb.contour) return;
-        const std::int32_t n = sizes_[ea.contour];
-        if (eb.index == (ea.index + 1) % n || ea.index == (eb.index + 1) % n) found = true;
-      });
-    });
-    return found;
-  }
-
- private:
-  struct TEntry {
-    float x, y;
-    std::int32_t contour, index;
-  };
-  // The kernel hands back the points it was given, perhaps rounded a little.
-  static double Slack(const TVec3& p) { return 1e-5 * (1 + std::fabs(double{p.x}) + std::fabs(double{p.y})); }
-  template <class Visit>
-  void ForNear(const TVec3& p, Visit&& visit) const {
-    const double slack = Slack(p);
-    auto at = std::lower_bound(entries_.begin(), entries_.end(), p.x - slack,
-                               [](const TEntry& e, double x) { return e.x < x; });
-    for (; at != entries_.end() && at->x <= p.x + slack; ++at) {
-      if (std::fabs(double{at->y} - p.y) <= slack) visit(*at);
-    }
-  }
-  std::vector<TEntry> entries_;
-  std::vector<std::int32_t> sizes_;
-};
-
 void CurveCoveredPolyline(TDisplayContext& context, const TEntityRecord& entity, const TMat4& matrix,
                           const TCurveFaceOutput& output) {
   std::vector<TVec3> outline;
@@ -232,8 +188,6 @@ void CurveCoveredPolyline(TDisplayContext& context, const TEntityRecord& entity,
     std::int32_t count = 0;
   };
   std::vector<THole> holes;
-  TCurveSourceEdges edges;
-  edges.AddContour(outline, outlineCount);
   std::int64_t total = outlineCount;
   TRecordStore& store = RecordStoreOf(entity);
   TEntityAddress at = entity.firstVoid;
@@ -243,13 +197,11 @@ void CurveCoveredPolyline(TDisplayContext& context, const TEntityRecord& entity,
     at = contour.next;
     THole hole;
     if (!FlattenPathChain(contour.firstVertex, hole.count, hole.points, hole.flags, entity.base)) continue;
-    edges.AddContour(hole.points, hole.count);
     total += hole.count;
     holes.push_back(std::move(hole));
   }
   // The kernel counts in 16-bit words.
   if (total > UINT16_MAX || holes.size() > UINT16_MAX) return;
-  edges.Seal();
 
   TSolidKernelPort& kernel = SolidKernelPort();
   std::int32_t handle = 0;
@@ -266,10 +218,11 @@ void CurveCoveredPolyline(TDisplayContext& context, const TEntityRecord& entity,
   if (ok) ok = kernel.KernRemoveHoles(handle);
   if (ok) {
     kernel.EnumerateSolidFaces(
-        [&](std::uint16_t count, const TVec3* points) {
-          if (count < 1 || count > kCurveFacePoints || points == nullptr) return;
+        [&](std::uint16_t count, const TVec3* points, const std::uint8_t* flags) {
+          if (count < 1 || count > kCurveFacePoints || points == nullptr || flags == nullptr) return;
+          // The kernel keeps a source edge's own flag and gives its cuts 0.
           bool visible[kCurveFacePoints];
-          for (int i = 0; i < count; ++i) visible[i] = edges.IsSourceEdge(points[i], points[(i + 1) % count]);
+          for (int i = 0; i < count; ++i) visible[i] = flags[i] != 0;
           ExtrudeOutlineFaces(context, output, matrix, count, points, entity, visible);
         },
         handle, kCurveFacePoints);

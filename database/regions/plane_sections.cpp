@@ -1,6 +1,8 @@
 #include "database/regions/plane_sections.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
@@ -75,6 +77,55 @@ bool SectionClipInto(const TEntityRecord& from, const TPlane& plane, TEntityReco
   return true;
 }
 
+struct TSectionPieceSink {
+  const TEntityRecord* base;
+  TVec3 offset;
+  std::vector<TEntityRecord>* parts;
+};
+
+// The part of from on the positive side, as copies of base: one when it fits an outline, else the
+// kernel's convex pieces of it, whose edges on the part's own edges keep their visibility and whose
+// cuts are hidden. False when nothing remains or the kernel cannot cut the part.
+bool SectionClipParts(const TEntityRecord& from, const TPlane& plane, const TEntityRecord& base,
+                      std::vector<TEntityRecord>& parts) {
+  parts.clear();
+  TVec3 points[kSectionClipCapacity];
+  bool drawn[kSectionClipCapacity];
+  const int n = ClipPointsToPlane(from.poly, SectionVertexCount(from), plane, points, drawn, kSectionClipCapacity);
+  if (n < 3) return false;
+  const TVec3 offset = SubVec(from.thick, from.poly[0]);
+  const bool slab = from.type == TEntityType::slab3d;
+  auto add = [&](int count, const TVec3* p, const std::uint8_t* flags, const bool* visible) {
+    TEntityRecord part = base;
+    part.npnts = static_cast<std::int16_t>(count);
+    for (int i = 0; i < count; ++i) {
+      part.poly[i] = p[i];
+      part.isln[i] = flags ? flags[i] != 0 : visible[i];
+    }
+    if (slab) part.thick = AddVec(part.poly[0], offset);
+    parts.push_back(part);
+  };
+  if (n <= kMaxPolygonVertices) {
+    add(n, points, nullptr, drawn);
+    return true;
+  }
+  std::uint8_t flags[kSectionClipCapacity];
+  for (int i = 0; i < n; ++i) flags[i] = drawn[i] ? 1 : 0;
+  TSolidKernelPort& kernel = SolidKernelPort();
+  std::int32_t handle = 0;
+  if (!kernel.KernInitPolygon(handle, points, flags, static_cast<std::uint16_t>(n), 0, static_cast<std::uint16_t>(n)))
+    return false;
+  const bool cut = kernel.EnumerateSolidFaces(
+      [&](std::uint16_t count, const TVec3* p, const std::uint8_t* pieceFlags) {
+        if (count >= 3 && count <= kMaxPolygonVertices && p != nullptr && pieceFlags != nullptr)
+          add(count, p, pieceFlags, nullptr);
+      },
+      handle, kMaxPolygonVertices);
+  kernel.KernFreePolygon(handle);
+  if (!cut) parts.clear();
+  return !parts.empty();
+}
+
 float SectionExtensionLength(const TPlane& plane, int selectionSet) {
   float largest = 0;
   SectionWalkSet(selectionSet, {kSectionPolygonType, kSectionSlabType}, [&](const TEntityRecord& r) {
@@ -99,28 +150,41 @@ void SectionStretchWork(TSectionContext& c, const TVec3& direction) {
   for (int i = 0; i < n; ++i) c.work.poly[i] = points[i];
 }
 
-// The clipped copy of the work entity on the output layer; false when nothing remains.
+// The clipped copy of the work entity on the output layer, or one copy per piece when the clipped
+// part needs more points than an outline holds; false when nothing remains.
 bool SectionClipWork(TSectionContext& c) {
-  TEntityRecord copy;
-  if (!AddEntityWithChildren(c.work, copy, false, false)) return false;
-  RemoveFromAllSelectionSets(copy);
-  if (!ReadEntity(copy, copy.addr)) return false;
-  bool tooMany = false;
-  if (!SectionClipInto(c.work, c.plane, copy, &tooMany)) {
-    EraseAndDeleteEntity(copy, false);
-    if (tooMany) ReportEntityNotStored();
+  std::vector<TEntityRecord> parts;
+  if (!SectionClipParts(c.work, c.plane, c.work, parts)) {
+    // Points were left, but the kernel could not cut them into pieces.
+    TVec3 points[kSectionClipCapacity];
+    bool drawn[kSectionClipCapacity];
+    if (ClipPointsToPlane(c.work.poly, SectionVertexCount(c.work), c.plane, points, drawn, kSectionClipCapacity) >
+        kMaxPolygonVertices)
+      ReportEntityNotStored();
     return false;
   }
-  if (!PlaceOnLayer(copy, c.outputLayer)) {
-    EraseAndDeleteEntity(copy, false);
-    return false;
+  bool any = false;
+  for (const TEntityRecord& part : parts) {
+    TEntityRecord copy;
+    if (!AddEntityWithChildren(c.work, copy, false, false)) break;
+    RemoveFromAllSelectionSets(copy);
+    if (!ReadEntity(copy, copy.addr)) break;
+    copy.npnts = part.npnts;
+    std::copy(std::begin(part.poly), std::end(part.poly), std::begin(copy.poly));
+    std::copy(std::begin(part.isln), std::end(part.isln), std::begin(copy.isln));
+    copy.thick = part.thick;
+    if (!PlaceOnLayer(copy, c.outputLayer)) {
+      EraseAndDeleteEntity(copy, false);
+      break;
+    }
+    any = true;
+    if (!c.templateTaken && ReadEntity(c.faceTemplate, copy.addr)) {
+      c.templateTaken = true;
+      if (c.faceTemplate.type == TEntityType::slab3d)
+        c.faceTemplate.thick = SubVec(c.faceTemplate.thick, c.faceTemplate.poly[0]);
+    }
   }
-  if (!c.templateTaken && ReadEntity(c.faceTemplate, copy.addr)) {
-    c.templateTaken = true;
-    if (c.faceTemplate.type == TEntityType::slab3d)
-      c.faceTemplate.thick = SubVec(c.faceTemplate.thick, c.faceTemplate.poly[0]);
-  }
-  return true;
+  return any;
 }
 
 void SectionAddFace(const TEntityRecord& faceTemplate, std::uint16_t count, const TVec3* points) {
@@ -160,7 +224,7 @@ void SectionBuildFaces(const TSectionContext& c) {
     return;
   const TEntityRecord& faceTemplate = c.faceTemplate;
   kernel.EnumerateSolidFaces(
-      [&faceTemplate](std::uint16_t count, const TVec3* points) { SectionAddFace(faceTemplate, count, points); },
+      [&faceTemplate](std::uint16_t count, const TVec3* points, const std::uint8_t*) { SectionAddFace(faceTemplate, count, points); },
       handle, kMaxPolygonVertices);
   kernel.KernFreePolygon(handle);
 }
@@ -307,6 +371,24 @@ int ClipPolygonToPlane(const TPlane& plane, const TEntityRecord& polygon, TEntit
   bool tooMany = false;
   if (!SectionClipInto(polygon, plane, result, &tooMany)) return tooMany ? -2 : -1;
   return 0;
+}
+
+int ClipPolygonToPlane(const TPlane& plane, const TEntityRecord& polygon, std::vector<TEntityRecord>& parts) {
+  parts.clear();
+  if (!SectionIsFace(polygon)) return -2;
+  const int cls = ClassifyPolygonPlane(polygon, plane);
+  if (cls != 0) return cls;
+  TEntityRecord base = polygon;
+  SetNilAddress(base.addr);
+  SetNilAddress(base.firstHole);
+  SetNilAddress(base.lastHole);
+  SetNilAddress(base.attrHead);
+  SetNilAddress(base.attrTail);
+  if (SectionClipParts(polygon, plane, base, parts)) return 0;
+  TVec3 points[kSectionClipCapacity];
+  bool drawn[kSectionClipCapacity];
+  const int n = ClipPointsToPlane(polygon.poly, SectionVertexCount(polygon), plane, points, drawn, kSectionClipCapacity);
+  return n > kMaxPolygonVertices ? -2 : -1;
 }
 
 int ClipLine3DToPlane(const TPlane& plane, const TEntityRecord& line, TEntityRecord& result) {

@@ -61,6 +61,9 @@ int ClassifyPolygonPlane(const TEntityRecord& polygon, const TPlane& plane);
 // turned into the class when fewer than 3 points remain); -2 for another type, and for a part that
 // needs more points than an outline holds.
 int ClipPolygonToPlane(const TPlane& plane, const TEntityRecord& polygon, TEntityRecord& result);
+// The same, the part as one record or, when it needs more points than an outline holds, as the
+// solid kernel's convex pieces of it: 0 with the parts; -2 also when the kernel cannot cut it.
+int ClipPolygonToPlane(const TPlane& plane, const TEntityRecord& polygon, std::vector<TEntityRecord>& parts);
 // -2 for another type or a line shorter than the point tolerance; 2 both ends on the plane; 1 on
 // the positive side (perhaps touching); -1 on the negative side; 0 crossing: result runs from the
 // positive end to the crossing point.

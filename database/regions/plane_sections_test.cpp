@@ -314,20 +314,40 @@ TEST(PlaneSections, ALineThatCannotBeStoredIsReported) {
 }
 
 // A comb whose teeth all cross the plane keeps more points above it than an outline holds: the
-// piece is not stored cut short but reported, and the record operation refuses it.
-TEST(PlaneSections, APieceOfMoreThan36PointsIsReportedNotCutShort) {
-  SectionDrawing s;
-  kv::testing::FakeEngine engine;
+// part goes to the kernel's pieces, each stored as a copy, never cut short; when the kernel
+// cannot cut it, it is reported and nothing is stored.
+TEST(PlaneSections, APieceOfMoreThan36PointsIsStoredAsTheKernelsPieces) {
   std::vector<TVec3> comb;
   for (int i = 0; i < 34; ++i) comb.push_back({10.0f * i, 0, i % 2 == 0 ? 10.0f : -10.0f});
   comb.push_back({330, 0, -20});
   comb.push_back({0, 0, -20});
-  const TEntityRecord source = s.Face(TEntityType::polygon, comb);
-  EXPECT_FALSE(PlaneSection(kUp1, kUp2, kUp3, {}, false, false, s.d.layers[1], kSectionSet));
-  EXPECT_TRUE(s.On(1).empty());
-  EXPECT_EQ(engine.calls, std::vector<std::string>{"info 5041"});
-  TEntityRecord result;
-  EXPECT_EQ(ClipPolygonToPlane(TPlane{0, 0, 1, 0}, source, result), -2);
+  for (bool refused : {false, true}) {
+    SectionDrawing s;
+    kv::testing::FakeEngine engine;
+    if (refused) s.kernel.refuse.insert("faces");
+    const TEntityRecord source = s.Face(TEntityType::polygon, comb);
+    EXPECT_EQ(PlaneSection(kUp1, kUp2, kUp3, {}, false, false, s.d.layers[1], kSectionSet), !refused);
+    const std::vector<TEntityRecord> out = s.On(1);
+    std::vector<TEntityRecord> parts;
+    const int code = ClipPolygonToPlane(TPlane{0, 0, 1, 0}, source, parts);
+    if (refused) {
+      EXPECT_TRUE(out.empty());
+      EXPECT_EQ(engine.calls, std::vector<std::string>{"info 5041"});
+      EXPECT_EQ(code, -2);
+      EXPECT_TRUE(parts.empty());
+      continue;
+    }
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_GT(out.size(), 1u);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(parts.size(), out.size());
+    for (const TEntityRecord& r : out) {
+      EXPECT_LE(r.npnts, kMaxPolygonVertices);
+      for (int i = 0; i < r.npnts; ++i) EXPECT_GE(r.poly[i].z, -1e-4f);
+    }
+    TEntityRecord single;
+    EXPECT_EQ(ClipPolygonToPlane(TPlane{0, 0, 1, 0}, source, single), -2);
+  }
 }
 
 TEST(PlaneSections, SelectionDecidesWhatIsCut) {

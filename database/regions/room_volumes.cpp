@@ -1,6 +1,7 @@
 #include "database/regions/room_volumes.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <string>
 
@@ -324,26 +325,39 @@ bool AddRoofElementPieces(TRoofVolumeState& state, const TEntityRecord& room, co
 
   const TPlane keepBelow{0, 0, -1, state.cutHeight};
   const TPlane keepAbove{0, 0, 1, -state.cutHeight};
-  TEntityRecord clipped;
-  if (ClipPolygonToPlane(keepBelow, lower, clipped) == 0) RoomTakeClippedOutline(lower, clipped);
-  const int upperCut = ClipPolygonToPlane(keepAbove, upper, clipped);
-  if (upperCut == 0) RoomTakeClippedOutline(upper, clipped);
+  // A part that needs more points than an outline holds comes as the kernel's pieces, each taken
+  // in turn into the stored copy and measured.
+  std::vector<TEntityRecord> lowerParts, upperParts;
+  const int lowerCut = ClipPolygonToPlane(keepBelow, lower, lowerParts);
+  const int upperCut = ClipPolygonToPlane(keepAbove, upper, upperParts);
+  if (lowerCut != 0) lowerParts.clear();
+  if (upperCut != 0) upperParts.clear();
 
   const bool useLower = upperCut == 0 || upperCut == -1;
   const bool useUpper = upperCut == 0 || upperCut == 1;
   TEntityRecord surface;
-  if (useLower && ReadEntity(surface, lower.addr)) {
-    state.noReference = false;
-    RoomProcessSurface(state, room, surface);
+  if (useLower) {
+    const std::size_t rounds = std::max<std::size_t>(lowerParts.size(), 1);
+    for (std::size_t k = 0; k < rounds; ++k) {
+      if (!lowerParts.empty()) RoomTakeClippedOutline(lower, lowerParts[k]);
+      if (!ReadEntity(surface, lower.addr)) break;
+      state.noReference = false;
+      RoomProcessSurface(state, room, surface);
+    }
   }
-  if (useUpper && ReadEntity(surface, upper.addr)) {
-    // The roof above the cut height caps the room at the cut height.
-    const int m = std::min<int>(std::max<int>(surface.npnts, 0), kMaxPolygonVertices);
-    for (int i = 0; i < m; ++i) surface.poly[i].z = state.cutHeight;
-    UpdateEntityInPlace(surface);
-    state.noReference = true;
-    RoomProcessSurface(state, room, surface);
-    state.noReference = false;
+  if (useUpper) {
+    const std::size_t rounds = std::max<std::size_t>(upperParts.size(), 1);
+    for (std::size_t k = 0; k < rounds; ++k) {
+      if (!upperParts.empty()) RoomTakeClippedOutline(upper, upperParts[k]);
+      if (!ReadEntity(surface, upper.addr)) break;
+      // The roof above the cut height caps the room at the cut height.
+      const int m = std::min<int>(std::max<int>(surface.npnts, 0), kMaxPolygonVertices);
+      for (int i = 0; i < m; ++i) surface.poly[i].z = state.cutHeight;
+      UpdateEntityInPlace(surface);
+      state.noReference = true;
+      RoomProcessSurface(state, room, surface);
+      state.noReference = false;
+    }
   }
   EraseAndDeleteEntity(lower, false);
   EraseAndDeleteEntity(upper, false);

@@ -1,5 +1,6 @@
 #include "database/regions/room_volumes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -18,6 +19,7 @@
 #include "database/records/sub_contours.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/fake_ports.h"
+#include "database/testing/fake_solid_kernel.h"
 #include "database/testing/path_builder.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
@@ -219,6 +221,32 @@ TEST_F(RoomVolumesTest, RoofAboveTheCutHeightCapsTheRoomThere) {
   }
   EXPECT_EQ(withoutRoof, 1);
   EXPECT_EQ(LayerCounts(), Expected(1, 1, 2));
+}
+
+// A roof of 36 points whose highest corner alone rises above the cut height: the part below it has
+// 37 points, more than an outline holds, and counts through the kernel's pieces.
+TEST_F(RoomVolumesTest, ARoofWhoseCutPasses36PointsCountsThroughThePieces) {
+  testing::FakeSolidKernel kernel;
+  kernel.refuse.insert("polyop");
+  const TEntityRecord room = Room({0, 0, 1000, 1000}, 0, 2245);
+  TEntityRecord roof;
+  InitEntityRecord(roof, TEntityType::polygon);
+  roof.npnts = 36;
+  for (int i = 0; i < 36; ++i) {
+    const double t = 2 * 3.14159265358979 * i / 36;
+    const float x = float(500 + 2000 * std::cos(t)), y = float(500 + 2000 * std::sin(t));
+    roof.poly[i] = {x, y, 0.5f * x + 1000};
+    roof.isln[i] = true;
+  }
+  ASSERT_TRUE(AddEntity(roof, CurrentEntityStyle(), roofLayer));
+  EnsureEntityNumber(roof);
+  float volume = 0, area = 0;
+  EXPECT_TRUE(RoomVolumeUnderRoofs(false, room, volume, 0, 0, area));
+  // Under the plane z = 0.5 x + 1000 over x 0..1000: mean height 1250; only the corner at x = 2500
+  // (2250 high) lies above the cut at 2245.
+  RoomExpectNear(volume, 1e6 * 1250, "volume");
+  EXPECT_NE(std::find(kernel.calls.begin(), kernel.calls.end(), "init 37 holes 0"), kernel.calls.end())
+      << ::testing::PrintToString(kernel.calls);
 }
 
 TEST_F(RoomVolumesTest, OpeningIsSubtractedAndMergedIntoTheRoomPiece) {

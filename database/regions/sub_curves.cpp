@@ -275,7 +275,7 @@ bool TSubCurve::StoreAsPieces(const TEntityRecord& source, const TVec3* outline,
       }
       split = split && kernel.KernRemoveHoles(handle);
       split = split && kernel.EnumerateSolidFaces(
-                           [&](std::uint16_t n, const TVec3* points) {
+                           [&](std::uint16_t n, const TVec3* points, const std::uint8_t*) {
                              if (n >= 3 && points) faces.emplace_back(points, points + n);
                            },
                            handle, kClipFaceMost);

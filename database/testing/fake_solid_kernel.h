@@ -53,8 +53,15 @@ class FakeSolidKernel final : public testing::TPortFake<TSolidKernelPort> {
     if (p.size() < 3) return false;
     for (std::size_t start = 1; start + 1 < p.size(); start += mostPoints - 2) {
       std::vector<TVec3> face{p[0]};
+      std::vector<std::uint8_t> flags;
       for (std::size_t i = start; i < p.size() && face.size() < mostPoints; ++i) face.push_back(p[i]);
-      visitor(static_cast<std::uint16_t>(face.size()), face.data());
+      // Outline edges keep flag 1, the fan's cuts from the first point have 0.
+      for (std::size_t i = 0; i < face.size(); ++i) {
+        const bool closing = i + 1 == face.size();
+        const bool outline = i == 0 ? start == 1 : (closing ? start + face.size() - 1 == p.size() : true);
+        flags.push_back(outline ? 1 : 0);
+      }
+      visitor(static_cast<std::uint16_t>(face.size()), face.data(), flags.data());
     }
     return true;
   }

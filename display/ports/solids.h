@@ -1,6 +1,6 @@
 #pragma once
-// What the area fills ask of the solid kernel (a later subsystem): a polygon with holes split into
-// faces without holes.
+// What the area fills ask of 3D modelling's solid kernel: a polygon with holes split into faces
+// without holes.
 #include <string_view>
 #include <vector>
 
@@ -11,7 +11,7 @@ namespace kv {
 
 class TPolygonSplitPort {
  public:
-  static constexpr std::string_view kImplementer = "solids";
+  static constexpr std::string_view kImplementer = "model3d";
   virtual ~TPolygonSplitPort() = default;
   // faces := polygons of at most 36 points that cover the polygon less its holes; false when the
   // kernel cannot split it.

@@ -187,8 +187,9 @@ KV_KERNEL_EXPORT TBoolean KvExplode_polyGetHole(const TVec3** vertices, TWord* c
   return Next(result.holes, result.nextHole, vertices, count) ? 1 : 0;
 }
 
-// Ends a polygon Boolean; the wall explode that it also ends comes with its own issue.
+// Ends a polygon Boolean and a wall explode run alike.
 KV_KERNEL_EXPORT TBoolean KvExplodeExit() {
   Result().Clear();
+  kv::kern::EndExplodeRun();
   return 1;
 }

@@ -10,3 +10,8 @@ KV_KERNEL_EXPORT kv::kern::TBoolean KvExplode_polyOp(const kv::TVec3* a, kv::ker
 KV_KERNEL_EXPORT kv::kern::TBoolean KvExplode_polyGetLoop(const kv::TVec3** vertices, kv::kern::TWord* count);
 KV_KERNEL_EXPORT kv::kern::TBoolean KvExplode_polyGetHole(const kv::TVec3** vertices, kv::kern::TWord* count);
 KV_KERNEL_EXPORT kv::kern::TBoolean KvExplodeExit();
+
+namespace kv::kern {
+// Ends a wall explode run (wall_explode.cpp): its entries refuse until the next KvExplodeInit.
+void EndExplodeRun();
+}  // namespace kv::kern

@@ -125,20 +125,11 @@ TEST_F(KernelModule, BindsEveryEntryByNameAndTheUnbuiltOnesRefuse) {
 
   const TLoop square = Rect(0, 0, 1, 1);
   const std::uint8_t flags[4] = {1, 1, 1, 1};
-  std::int32_t handle = 0;
-  EXPECT_EQ(reinterpret_cast<TInitPolygon*>(entry("InitPolygon"))(&handle, 4, square.data(), flags, 0, 400), 0);
-  EXPECT_EQ(reinterpret_cast<TAddHoleToPolygon*>(entry("AddHoleToPolygon"))(handle, 4, square.data(), flags), 0);
-  EXPECT_EQ(reinterpret_cast<TRemoveHoles*>(entry("RemoveHoles"))(handle), 0);
-  EXPECT_EQ(reinterpret_cast<TTriangulate*>(entry("KvMisc_Triangulate"))(handle, 3, nullptr, nullptr), 0);
   EXPECT_EQ(reinterpret_cast<TExplodeInit*>(entry("KvExplodeInit"))(nullptr, nullptr, 0.0001f, 0), 0);
   for (const char* name : {"KvExplode_addSolidBlock", "KvExplode_addHoleBlock"}) {
     EXPECT_EQ(reinterpret_cast<TAddBlock*>(entry(name))(square.data(), flags, 4, 0, 1), 0) << name;
   }
   EXPECT_EQ(reinterpret_cast<TCalcPartial*>(entry("KvExplode_calcPartial"))(0, 0, 0, 1, 0, 0), 0);
-  float v[7] = {};
-  EXPECT_EQ(reinterpret_cast<TCalcDachSeite*>(entry("CalcDachSeite"))(&v[0], 1, &v[1], 1, &v[2], 1, &v[3], 1, &v[4],
-                                                                     1, &v[5], 1, &v[6], 0),
-            0);
   // The explode's end is also the Boolean's end, and a second one is harmless.
   EXPECT_EQ(Kernel().exit(), 1);
   EXPECT_EQ(Kernel().exit(), 1);

@@ -1,32 +1,6 @@
-// The kernel's entries whose work comes with later issues (polygons with holes and their pieces,
-// the wall explode, the roof side): they answer false or do nothing, so that their callers take
-// the failure path. The polygon Booleans live in poly_op.cpp.
+// The kernel's one entry without work: cmovesl is bound, never called. The polygon Booleans live
+// in poly_op.cpp, the pieces of polygons with holes in polygon_pieces.cpp, the wall explode in
+// wall_explode.cpp, the roof side in roof_side.cpp.
 #include "drivers/vadozuv32/poly_op.h"
 
-using kv::TVec3;
-using kv::kern::TBoolean;
-using kv::kern::TPieceCallback;
-using kv::kern::TWord;
-
-KV_KERNEL_EXPORT TBoolean InitPolygon(std::int32_t*, TWord, const TVec3*, const std::uint8_t*, TWord, TWord) {
-  return 0;
-}
-KV_KERNEL_EXPORT TBoolean AddHoleToPolygon(std::int32_t, TWord, const TVec3*, const std::uint8_t*) { return 0; }
-KV_KERNEL_EXPORT TBoolean RemoveHoles(std::int32_t) { return 0; }
-KV_KERNEL_EXPORT TBoolean KvMisc_Triangulate(std::int32_t, TWord, TPieceCallback*, void*) { return 0; }
-KV_KERNEL_EXPORT void FreePolygon(std::int32_t) {}
-KV_KERNEL_EXPORT TBoolean KvExplodeInit(TPieceCallback*, void*, float, TWord) { return 0; }
-KV_KERNEL_EXPORT TBoolean KvExplode_addSolidBlock(const TVec3*, const std::uint8_t*, TWord, float, float) {
-  return 0;
-}
-KV_KERNEL_EXPORT TBoolean KvExplode_addHoleBlock(const TVec3*, const std::uint8_t*, TWord, float, float) {
-  return 0;
-}
-KV_KERNEL_EXPORT void KvExplode_setExtraDepth(float) {}
-KV_KERNEL_EXPORT TBoolean KvExplode_calcPartial(float, TBoolean, TWord, float, TBoolean, TWord) { return 0; }
-KV_KERNEL_EXPORT std::int32_t CalcDachSeite(float*, std::int16_t, float*, std::int16_t, float*, std::int16_t, float*,
-                                            std::int16_t, float*, std::int16_t, float*, std::int16_t, float*,
-                                            std::int16_t) {
-  return 0;
-}
 KV_KERNEL_EXPORT void cmovesl() {}
