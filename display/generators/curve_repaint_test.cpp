@@ -6,12 +6,21 @@
 #include <vector>
 
 #include "database/access/entity_access.h"
+#include "database/access/entity_filter.h"
+#include "database/access/entity_requests.h"
+#include "database/access/picking.h"
+#include "database/drawing/drawing_settings.h"
 #include "database/drawing/zoom_table.h"
 #include "database/records/entity_init.h"
 #include "database/testing/path_builder.h"
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/redraw.h"
 #include "display/testing/display_harness.h"
+#include "engine/feedback/object_snap.h"
+#include "engine/selection/selection_criteria.h"
+#include "engine/selection/selection_modes.h"
+#include "foundation/modes/function_keys.h"
+#include "geometry/curves.h"
 #include "foundation/ports/engine.h"
 #include "foundation/testing/port_fake.h"
 #include "geometry/matrices.h"
@@ -57,7 +66,7 @@ TEntityRecord TorusAt(float x, float y, std::int16_t colour) {
 // Centres lie off the pixel grid: stations at multiples of 30 degrees on whole radii land on half
 // pixels, which the direct path and the list's own mapping round apart.
 // Bezier curve (1), B-spline (2), torus (3), dome (4), Bezier surface (5), surface of revolution (6).
-void AddCurveDrawing(testing::TDrawingFixture& d) {
+std::vector<TEntityRecord> AddCurveDrawing(testing::TDrawingFixture& d) {
   std::vector<TEntityRecord> all;
   TEntityRecord bezier = CurveStyled(TEntityType::bezier, 1);
   bezier.num = 4;
@@ -88,7 +97,11 @@ void AddCurveDrawing(testing::TDrawingFixture& d) {
   patch.sdiv = 3;
   patch.tdiv = 4;
   all.push_back(patch);
-  for (TEntityRecord& r : all) EXPECT_TRUE(AddEntity(r, CurveStyleOf(r), d.layers[0]));
+  // Each entity a group of its own, as each command leaves it.
+  for (TEntityRecord& r : all) {
+    EXPECT_TRUE(AddEntity(r, CurveStyleOf(r), d.layers[0]));
+    CloseLayerGroup(d.layers[0]);
+  }
 
   TEntityRecord revolution = CurveStyled(TEntityType::revsurf, 6);
   const testing::TPathChain profile = testing::BuildPath({{4, 0}, {8, 4, 0.5f}, {3, 10}});
@@ -101,6 +114,9 @@ void AddCurveDrawing(testing::TDrawingFixture& d) {
   revolution.division2 = 16;
   revolution.typ = 0;
   EXPECT_TRUE(AddEntity(revolution, CurveStyleOf(revolution), d.layers[0]));
+  CloseLayerGroup(d.layers[0]);
+  all.push_back(revolution);
+  return all;
 }
 
 struct CurveRepaint : ::testing::TestWithParam<bool> {
@@ -201,6 +217,61 @@ TEST_P(CurveRepaint, ABreakEndsTheRepaintOfAThousandTori) {
   RepaintDrawing(1);
   // The polls of the first torus's rings and the repaint's own: nothing after the break.
   EXPECT_EQ(breaks.polls, breaks.script.size());
+}
+
+std::vector<std::uint32_t> CurveWalk(TEntityFilter filter) {
+  std::vector<std::uint32_t> out;
+  TEntityRecord r;
+  for (TEntityAddress a = FirstFilteredEntity(filter); ReadEntity(r, a); a = NextFilteredEntity(r, filter)) {
+    out.push_back(AddressKey(a));
+  }
+  return out;
+}
+
+// Through the engine: the interactive pick (1136) takes the B-spline clicked between its control
+// points, a window round the torus selects the torus alone, and the end-point snap near the
+// B-spline's fourth control point lands on it.
+TEST_P(CurveRepaint, TheEnginesPickWindowAndSnapFindTheCurves) {
+  const std::vector<TEntityRecord> drawn = AddCurveDrawing(h);
+  const TEntityRecord& spline = drawn[1];
+  const TEntityRecord& torus = drawn[2];
+  RepaintDrawing(1);
+  RegisterSelectionModes();
+  // In plan a curve is as near as its nearest control point: the point clicked on the curve lies
+  // three units from (36, 2).
+  DrawingSettings().SetShort(kPickApertureAt, 4);
+  SetWindowShape(kWindowShapeRectangle);
+  DrawingSettings().SetSelectionKind(1);
+  TEntityFilter filter;
+  TSelectionPolygon buffer{};
+  TSelectionRequest block;
+  block.prompt = TShortString(" k posunutí");
+  block.filter = &filter;
+  block.polygon = &buffer;
+  const TVec3 between = BSplinePoint(spline.control, spline.num, spline.ordr, 1.5);
+  h.Key(FunctionKeyCode(1));
+  h.Point(between.x, between.y);
+  h.Run(kPickSelectionMode, &block);
+  ASSERT_EQ(h.Frames(), std::vector<std::int16_t>{0});
+  ASSERT_EQ(block.resultKind, kSelectionMade);
+  EXPECT_EQ(CurveWalk(filter), std::vector<std::uint32_t>{AddressKey(spline.addr)});
+
+  TEntityFilter window;
+  block.filter = &window;
+  h.Key(FunctionKeyCode(3));
+  h.Point(1, 21);
+  h.Point(23, 44);
+  h.Run(kPickSelectionMode, &block);
+  ASSERT_EQ(h.Frames(), std::vector<std::int16_t>{0});
+  ASSERT_EQ(block.resultKind, kSelectionMade);
+  EXPECT_EQ(CurveWalk(window), std::vector<std::uint32_t>{AddressKey(torus.addr)});
+
+  DrawingSettings().SetShort(snap_at::kAperture, 3);
+  DrawingSettings().SetWord(snap_at::kKinds, static_cast<std::uint16_t>(1u << kSnapEndPoint));
+  TVec3 p{41.4f, 13.2f, 0};
+  ASSERT_TRUE(ObjectSnap(p));
+  EXPECT_EQ(p.x, spline.control[3].x);
+  EXPECT_EQ(p.y, spline.control[3].y);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheDisplayList, CurveRepaint, ::testing::Bool());
