@@ -48,6 +48,7 @@
 #include "database/records/entity_init.h"
 #include "database/testing/path_builder.h"
 #include "geometry/matrices.h"
+#include "display/display_services.h"
 
 namespace fs = std::filesystem;
 
@@ -1335,6 +1336,8 @@ class ProgramCrash : public ProgramRun {
     ASSERT_EQ(OpenRecordStore(file, DrawingStore()), kOpenStoreOk);
     std::int16_t version = 0;
     ASSERT_TRUE(ReadDrawingHeader(version));
+    // The layer's box takes each entity's extents as the program does, through the display.
+    InstallDisplayServices();
     const TEntityAddress layer = DrawingSettings().CurrentLayer();
     for (int i = 0; i < lines; ++i) {
       TEntityRecord r;
@@ -1843,6 +1846,8 @@ TEST_F(ProgramRun, OpensADrawingOfCurvesAndSurfacesAndDrawsThem) {
     ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
     std::int16_t version = 0;
     ASSERT_TRUE(ReadDrawingHeader(version));
+    // The layer's box takes each entity's extents as the program does, through the display.
+    InstallDisplayServices();
     const TEntityAddress layer = DrawingSettings().CurrentLayer();
     const auto add = [&](TEntityRecord& r) {
       ASSERT_TRUE(AddEntity(r, CurrentEntityStyle(), layer));
@@ -1909,10 +1914,18 @@ TEST_F(ProgramRun, OpensADrawingOfCurvesAndSurfacesAndDrawsThem) {
   for (const TEntityRecord& e : drawing.entities) types.push_back(e.type);
   EXPECT_EQ(types, (std::vector<TEntityType>{TEntityType::bezier, TEntityType::bSpline, TEntityType::torus3d,
                                              TEntityType::dome3d, TEntityType::bezsurf, TEntityType::revsurf}));
-  // The extents reach from the Bezier curve's first point to the surface of revolution's widest ring.
-  const TZoomTable& view = ZoomTable();
-  EXPECT_LE(view.OriginX(), 0);
-  EXPECT_GT(view.CurrentFactor(), 0);
+  // The layer's box reaches from the Bezier curve's first point to the surface of revolution's
+  // widest ring and the top of the torus.
+  bool boxed = false;
+  for (const TLayerRecord& l : drawing.layerRecords) {
+    if (!SameAddress(l.addr, drawing.entities[0].layer)) continue;
+    boxed = true;
+    EXPECT_NEAR(l.min.x, 0, 1e-3 * m);
+    EXPECT_GT(l.max.x, 22.9f * m);
+    EXPECT_GT(l.max.y, 11.5f * m);
+  }
+  EXPECT_TRUE(boxed);
+  EXPECT_LE(ZoomTable().OriginX(), 0);
 }
 
 }  // namespace
