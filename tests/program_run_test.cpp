@@ -46,6 +46,10 @@
 #include "database/records/attributes.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/testing/reopened_drawing.h"
+#include "database/records/entity_init.h"
+#include "database/testing/path_builder.h"
+#include "geometry/matrices.h"
+#include "display/display_services.h"
 
 namespace fs = std::filesystem;
 
@@ -1459,6 +1463,8 @@ class ProgramCrash : public ProgramRun {
     ASSERT_EQ(OpenRecordStore(file, DrawingStore()), kOpenStoreOk);
     std::int16_t version = 0;
     ASSERT_TRUE(ReadDrawingHeader(version));
+    // The layer's box takes each entity's extents as the program does, through the display.
+    InstallDisplayServices();
     const TEntityAddress layer = DrawingSettings().CurrentLayer();
     for (int i = 0; i < lines; ++i) {
       TEntityRecord r;
@@ -1950,6 +1956,102 @@ TEST_F(ProgramRun, HatchesARectangleWithLines) {
   }
   EXPECT_EQ(edges, 4);
   EXPECT_GT(hatch, 0);
+}
+
+// The started program draws the curves and curved surfaces: a drawing of a Bezier curve, a B-spline,
+// a torus, a dome, a Bezier surface and a surface of revolution, written here, is opened, drawn,
+// zoomed to its extents (root page 2, Shift+F8, F1) and saved; the saved drawing keeps the six,
+// sound.
+TEST_F(ProgramRun, OpensADrawingOfCurvesAndSurfacesAndDrawsThem) {
+  constexpr double kMetre = 1000 / 0.79375;
+  const float m = static_cast<float>(kMetre);
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    // The layer's box takes each entity's extents as the program does, through the display.
+    InstallDisplayServices();
+    const TEntityAddress layer = DrawingSettings().CurrentLayer();
+    const auto add = [&](TEntityRecord& r) {
+      ASSERT_TRUE(AddEntity(r, CurrentEntityStyle(), layer));
+      CloseLayerGroup(layer);
+    };
+    TEntityRecord bezier;
+    InitEntityRecord(bezier, TEntityType::bezier);
+    bezier.num = 4;
+    const float bezierPoints[][2] = {{0, 0}, {2, 4}, {4, -2}, {6, 2}};
+    for (int i = 0; i < 4; ++i) bezier.control[i] = TVec3{bezierPoints[i][0] * m, bezierPoints[i][1] * m, 0};
+    add(bezier);
+    TEntityRecord spline;
+    InitEntityRecord(spline, TEntityType::bSpline);
+    spline.num = 5;
+    spline.ordr = 3;
+    const float splinePoints[][2] = {{8, 0}, {10, 4}, {12, 0}, {14, 4}, {15, 1}};
+    for (int i = 0; i < 5; ++i) spline.control[i] = TVec3{splinePoints[i][0] * m, splinePoints[i][1] * m, 0};
+    add(spline);
+    TEntityRecord torus;
+    InitEntityRecord(torus, TEntityType::torus3d);
+    torus.modmat = MakeTranslation(3 * m, 9 * m, 0);
+    torus.rad1 = 2 * m;
+    torus.rad2 = 0.7f * m;
+    torus.eang1 = torus.eang2 = 6.2831855f;
+    torus.division1 = 24;
+    torus.division2 = 12;
+    add(torus);
+    TEntityRecord dome;
+    InitEntityRecord(dome, TEntityType::dome3d);
+    dome.modmat = MakeTranslation(9 * m, 9 * m, 0);
+    dome.rad = 2.5f * m;
+    dome.eang1 = 6.2831855f;
+    dome.eang2 = 1.5707964f;
+    dome.division1 = 12;
+    dome.division2 = 16;
+    add(dome);
+    TEntityRecord patch;
+    InitEntityRecord(patch, TEntityType::bezsurf);
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) patch.bez[i][j] = TVec3{(13 + 1.3f * j + 0.3f * i) * m, (7 + 1.3f * i) * m, 0};
+    }
+    patch.sdiv = 4;
+    patch.tdiv = 6;
+    add(patch);
+    TEntityRecord revolution;
+    InitEntityRecord(revolution, TEntityType::revsurf);
+    const testing::TPathChain profile = testing::BuildPath({{1 * m, 0}, {2 * m, 1 * m, 0.5f}, {0.8f * m, 3 * m}});
+    revolution.modmat = MakeTranslation(21 * m, 9 * m, 0);
+    revolution.firstVertex = profile.head;
+    revolution.lastVertex = profile.tail;
+    revolution.eang = 6.2831855f;
+    revolution.division1 = 16;
+    revolution.division2 = 16;
+    add(revolution);
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^S8^F1^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<TEntityType> types;
+  for (const TEntityRecord& e : drawing.entities) types.push_back(e.type);
+  EXPECT_EQ(types, (std::vector<TEntityType>{TEntityType::bezier, TEntityType::bSpline, TEntityType::torus3d,
+                                             TEntityType::dome3d, TEntityType::bezsurf, TEntityType::revsurf}));
+  // The layer's box reaches from the Bezier curve's first point to the surface of revolution's
+  // widest ring and the top of the torus.
+  bool boxed = false;
+  for (const TLayerRecord& l : drawing.layerRecords) {
+    if (!SameAddress(l.addr, drawing.entities[0].layer)) continue;
+    boxed = true;
+    EXPECT_NEAR(l.min.x, 0, 1e-3 * m);
+    EXPECT_GT(l.max.x, 22.9f * m);
+    EXPECT_GT(l.max.y, 11.5f * m);
+  }
+  EXPECT_TRUE(boxed);
+  EXPECT_LE(ZoomTable().OriginX(), 0);
 }
 
 }  // namespace
