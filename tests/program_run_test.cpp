@@ -1538,7 +1538,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TDisplayEventsPort",
       "TDxfDialogHooks",
       "TElementSheetPort",
-      "TElementValuesPort",
       "TEntityHeightsPort",
       "TExportWriterPort",
       "TFaceSinkPort",
