@@ -103,7 +103,9 @@ class ElementInfo : public ::testing::Test {
       EXPECT_EQ(text, want == expected.end() ? "" : want->second) << what << " column " << column;
     }
     for (const auto& [column, text] : expected) {
-      if (!got.count(column)) EXPECT_EQ("", text) << what << " column " << column;
+      if (!got.count(column)) {
+        EXPECT_EQ("", text) << what << " column " << column;
+      }
     }
   }
 
