@@ -139,7 +139,6 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TEchoDrawPort", "engine", "display", true},
       {"TSnapOptionsPort", "engine", "shell", true},
       {"TElementSheetPort", "engine", "walls", true},
-      {"TElementValuesPort", "engine", "geometry", true},
       {"TWallSelectionPort", "engine", "walls", true},
       {"TDisplayModePort", "engine", "display", true},
       {"TSymbolGridPort", "engine", "symbols", true},

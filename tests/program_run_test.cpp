@@ -1672,7 +1672,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TDisplayEventsPort",
       "TDxfDialogHooks",
       "TElementSheetPort",
-      "TElementValuesPort",
       "TEntityHeightsPort",
       "TExportWriterPort",
       "TFaceSinkPort",

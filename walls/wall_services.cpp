@@ -5,6 +5,7 @@
 #include "files/drawing_files.h"
 #include "walls/core/junctions.h"
 #include "walls/core/wall_joins.h"
+#include "walls/core/wall_queries.h"
 #include "walls/core/wall_references.h"
 #include "walls/core/wall_relink.h"
 #include "walls/core/wall_selection.h"
@@ -12,6 +13,7 @@
 #include "walls/edit/repair_junctions.h"
 #include "walls/edit/stretch_wall.h"
 #include "walls/lines2d/cut_wall_lines.h"
+#include "walls/measure/opening_measure.h"
 #include "walls/lines2d/wall_cut_mode.h"
 #include "walls/lines2d/walls2d_menu.h"
 #include "walls/menus/architecture_menu.h"
@@ -99,6 +101,15 @@ class TWallServices final : public TWallServicesPort {
   }
   bool StretchWall(TEntityRecord& wall, const TStretchArea& area, const TVec3& vector, bool write) override {
     return kv::StretchWall(wall, area, vector, write);
+  }
+  bool WallMeanLength(const TEntityRecord& wall, float& length) override { return GetWallMeanLength(wall, length); }
+  bool WallVolume(const TEntityRecord& wall, float& volume) override { return ComputeWallVolume(wall, volume); }
+  bool OpeningArea(const TEntityRecord& opening, float& area) override {
+    TOpeningMeasure measure;
+    area = 0;
+    if (!MeasureOpening(opening, false, measure)) return false;
+    area = measure.Area;
+    return true;
   }
 
  private:

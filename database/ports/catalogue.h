@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "database/records/entity_record.h"
 #include "database/store/entity_address.h"
 #include "foundation/core/port.h"
 
@@ -60,11 +61,22 @@ class TCataloguePort {
   // pairs the jamb with the wall; the first jamb it lists for the wall.
   virtual bool JambFitsWall(std::int16_t openingKind, std::string_view jambKey, std::string_view wallKey) = 0;
   virtual bool FirstJambForWall(std::int16_t openingKind, std::string_view wallKey, std::string& jambKey) = 0;
+
+  // ---- The names the element values look up ----
+  // The kind name of a building element (a wall, an opening by its kind, a building-part polyline
+  // by its subtype); false when the catalogue gives it none.
+  virtual bool ElementKindText(const TEntityRecord& element, std::string& name) = 0;
+  // The catalogue kind 0..5 of a kind name (8 characters); 0 when the catalogue knows none.
+  virtual std::int16_t CatalogueKindFromName(std::string_view name) = 0;
+  // The second field, as text, of the record of the catalogue kind whose key field is the key;
+  // false when there is no such record. The key is a value looked up, never part of a path.
+  virtual bool CatalogueFieldByKey(std::int16_t kind, std::string_view key, std::string& value) = 0;
 };
 
 // The default: quantity mode 0 (articles), nothing to clear or show, the kind code kept in the view
 // state as it is given (every kind is known), no component attributes, no symbol names, so
-// openings keep their generic lines, and no linked records, jambs or wall keys.
+// openings keep their generic lines, no linked records, jambs or wall keys, and no element kind
+// names or catalogue records.
 template <>
 TCataloguePort& DefaultPort<TCataloguePort>();
 inline TCataloguePort& CataloguePort() { return Port<TCataloguePort>(); }

@@ -269,6 +269,15 @@ class TNoCatalogue final : public TCataloguePort {
     jambKey.clear();
     return false;
   }
+  bool ElementKindText(const TEntityRecord&, std::string& name) override {
+    name.clear();
+    return false;
+  }
+  std::int16_t CatalogueKindFromName(std::string_view) override { return 0; }
+  bool CatalogueFieldByKey(std::int16_t, std::string_view, std::string& value) override {
+    value.clear();
+    return false;
+  }
 
  private:
   static void SetKind(std::string_view code) {
@@ -541,6 +550,15 @@ class TNoWallServices final : public TWallServicesPort {
   // Without the walls a new wall still gets its number on its layer.
   void NumberNewWall(TEntityRecord& wall) override { EnsureEntityNumber(wall); }
   bool StretchWall(TEntityRecord&, const TStretchArea&, const TVec3&, bool) override { return false; }
+  bool WallMeanLength(const TEntityRecord&, float& length) override { return Nothing(length); }
+  bool WallVolume(const TEntityRecord&, float& volume) override { return Nothing(volume); }
+  bool OpeningArea(const TEntityRecord&, float& area) override { return Nothing(area); }
+
+ private:
+  static bool Nothing(float& value) {
+    value = 0;
+    return false;
+  }
 };
 
 // The swap store's file is named with the first free number before ".swp"; that number keeps the

@@ -93,10 +93,19 @@ class TWallServicesPort {
   // With write the wall changes in memory (the caller has journalled it and writes it) and its
   // items are written; false when it stayed as it was.
   virtual bool StretchWall(TEntityRecord& wall, const TStretchArea& area, const TVec3& vector, bool write) = 0;
+
+  // ---- What the element values measure with the wall model ----
+  // The wall's footprint area over its width; false for a wall without width or footprint.
+  virtual bool WallMeanLength(const TEntityRecord& wall, float& length) = 0;
+  // The volume below the wall's roof cuts; false when it cannot be sampled.
+  virtual bool WallVolume(const TEntityRecord& wall, float& volume) = 0;
+  // The measured area of an opening (a door's or window's profile where it has one, else its
+  // width along the wall times its height); false for a record that is no opening.
+  virtual bool OpeningArea(const TEntityRecord& opening, float& area) = 0;
 };
 
 // The default finds nothing, recomputes nothing (answering that the dimension is gone) and
-// changes nothing (a stretch leaves walls alone), until the walls and the dimensioning install theirs.
+// changes nothing (a stretch leaves walls alone) and measures nothing, until the walls and the dimensioning install theirs.
 template <>
 TWallServicesPort& DefaultPort<TWallServicesPort>();
 inline TWallServicesPort& WallServicesPort() { return Port<TWallServicesPort>(); }

@@ -27,6 +27,7 @@
 #include "database/records/entity_record.h"
 #include "database/records/wall_items.h"
 #include "database/undo/entity_journal.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/testing/port_fake.h"
 #include "foundation/text/text_builders.h"
 #include "geometry/wall_axis.h"
@@ -288,6 +289,37 @@ class FakeCatalogue final : public testing::TPortFake<TCataloguePort> {
     jamb.clear();
     return false;
   }
+  // Kind names by "32", "33/k" or "25/k"; without an entry walls and openings get the walls'
+  // attribute names (messages 2396 and 2737 to 2740), polylines none.
+  bool ElementKindText(const TEntityRecord& element, std::string& name) override {
+    const int type = static_cast<int>(element.type);
+    const std::string key = type == 32 ? "32" : std::to_string(type) + "/" +
+                                                    std::to_string(type == 25 ? element.Typ : element.Kind);
+    const auto found = kindNames.find(key);
+    if (found != kindNames.end()) {
+      name = found->second;
+    } else {
+      static constexpr int kOpeningKindMessages[7] = {0, 2738, 2738, 2737, 2739, 2740, 2740};
+      const int n = type == 32 ? 2396 : type == 33 && element.Kind >= 1 && element.Kind <= 6
+                                            ? kOpeningKindMessages[element.Kind] : 0;
+      name = n != 0 ? MessageText(n) : std::string();
+    }
+    return !name.empty();
+  }
+  // Catalogue kinds by name; records by "kind/key".
+  std::int16_t CatalogueKindFromName(std::string_view name) override {
+    calls.push_back("catalogue kind " + std::string(name));
+    const auto found = catalogueKinds.find(std::string(name));
+    return found == catalogueKinds.end() ? 0 : found->second;
+  }
+  bool CatalogueFieldByKey(std::int16_t kindIndex, std::string_view key, std::string& value) override {
+    const auto found = catalogueFields.find(std::to_string(kindIndex) + "/" + std::string(key));
+    value = found == catalogueFields.end() ? std::string() : found->second;
+    return found != catalogueFields.end();
+  }
+  std::map<std::string, std::string> kindNames;
+  std::map<std::string, std::int16_t> catalogueKinds;
+  std::map<std::string, std::string> catalogueFields;
   std::uint8_t mode = 0;
   std::set<std::string> unknownKinds;
   std::map<std::string, float> lengths;
@@ -663,6 +695,13 @@ class FakeWallServices final : public testing::TPortFake<TWallServicesPort> {
   }
   bool stretchAnswers = false;
   TStretchArea stretchArea{};
+  // The measures answer the values set below (false while measures is off): "mean length",
+  // "volume", "opening area".
+  bool WallMeanLength(const TEntityRecord&, float& length) override { return Measure("mean length", meanLength, length); }
+  bool WallVolume(const TEntityRecord&, float& volume) override { return Measure("volume", wallVolume, volume); }
+  bool OpeningArea(const TEntityRecord&, float& area) override { return Measure("opening area", openingArea, area); }
+  bool measures = false;
+  float meanLength = 0, wallVolume = 0, openingArea = 0;
   // The outline of a straight wall is its box: the four sides of the body around the axis, as
   // lines counter-clockwise from the back corner on the minimum side. A curved wall has none.
   void BeginWallOutline(const TEntityRecord&, TWallOutlineIterator& iterator) override { iterator = {}; }
@@ -695,6 +734,11 @@ class FakeWallServices final : public testing::TPortFake<TWallServicesPort> {
   std::vector<std::string> calls;
 
  private:
+  bool Measure(const char* what, float given, float& value) {
+    calls.push_back(what);
+    value = measures ? given : 0;
+    return measures;
+  }
   static bool LayerName(TEntityAddress address, char (&name)[kLayerNameLength]) {
     TLayerRecord layer;
     if (!ReadLayer(address, layer)) return false;

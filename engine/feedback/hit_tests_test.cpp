@@ -226,26 +226,15 @@ class FakeElementSheet final : public testing::TPortFake<TElementSheetPort> {
   std::map<int, std::string> items;
 };
 
-// Polylines by their base height: the value of row 4 is that entry.
-class FakeElementValues final : public testing::TPortFake<TElementValuesPort> {
- public:
-  bool GetElementValue(int, const TEntityRecord&, double&) override { return false; }
-  bool GetPolylineValue(int code, const TEntityRecord& polyline, double& value) override {
-    const int id = static_cast<int>(polyline.base);
-    if (code != 4 || !values.count(id)) return false;
-    value = values[id];
-    return true;
-  }
-  std::map<int, double> values;
-};
-
 class ElementSearchSteps : public HitTests {
  protected:
-  TEntityAddress AddPolyline(std::int16_t id, std::int16_t kind = 3) {
+  // Row 4 of a polyline is its base; its rise (top - base) names it.
+  TEntityAddress AddPolyline(std::int16_t id, double base, std::int16_t kind = 3) {
     TEntityRecord r;
     r.type = TEntityType::polyline;
     r.Typ = kind;
-    r.base = id;
+    r.base = static_cast<float>(base);
+    r.hite = r.base + id;
     SetNilAddress(r.firstVertex);
     SetNilAddress(r.lastVertex);
     SetNilAddress(r.firstVoid);
@@ -258,7 +247,7 @@ class ElementSearchSteps : public HitTests {
     TSelectionCursor cursor;
     TEntityRecord r;
     for (TEntityAddress a = FirstSelectionMember(set, cursor); ReadEntity(r, a); a = NextSelectionMember(cursor)) {
-      ids.push_back(static_cast<int>(r.base));
+      ids.push_back(static_cast<int>(std::lround(r.hite - r.base)));
     }
     return ids;
   }
@@ -267,11 +256,10 @@ class ElementSearchSteps : public HitTests {
     // (|r| + |v|) / 10000, the third beyond it.
     double v = 0;
     ASSERT_TRUE(ParseLengthInput("100", CurrentLengthUnitSystem(), v));
-    values.values = {{1, v}, {2, v * 1.00009}, {3, v * 1.0003}, {4, v}};
-    reference = AddPolyline(1);
-    AddPolyline(2);
-    AddPolyline(3);
-    AddPolyline(4, 7);  // another contour kind
+    reference = AddPolyline(1, v);
+    AddPolyline(2, v * 1.00009);
+    AddPolyline(3, v * 1.0003);
+    AddPolyline(4, v, 7);  // another contour kind
     TEntityRecord r;
     ASSERT_TRUE(ReadEntity(r, reference));
     ASSERT_TRUE(AddToSelectionSet(8, r));
@@ -284,7 +272,6 @@ class ElementSearchSteps : public HitTests {
   }
 
   FakeElementSheet sheet;
-  FakeElementValues values;
   testing::FakeBreak breaks;
   TEntityAddress reference;
 };
@@ -301,7 +288,7 @@ TEST_F(ElementSearchSteps, AValueRowKeepsTheMatchingElementsOfTheReferencesKindH
 
 TEST_F(ElementSearchSteps, ABreakWhileTakingOutEmptiesTheSet) {
   Start();
-  sheet.items[11] = ">";  // row 5: over 100.005 takes out the first two
+  sheet.items[11] = ">";  // row 5: a rise over 100.005 takes them all out
   sheet.items[12] = "100.005";
   breaks.breaks = {kBreakStop};
   Search();

@@ -1,7 +1,6 @@
 #pragma once
-// What the element search and the selection modes ask of the subsystems that own walls and their
-// measurements: the data sheet that names what is sought, the values an element is compared by,
-// and the openings and junctions that go with picked walls.
+// What the element search and the selection modes ask of the walls: the data sheet that names what
+// is sought, and the openings and junctions that go with picked walls.
 #include <cstdint>
 #include <string_view>
 
@@ -37,21 +36,6 @@ template <>
 TElementSheetPort& DefaultPort<TElementSheetPort>();
 inline TElementSheetPort& ElementSheetPort() { return Port<TElementSheetPort>(); }
 inline void InstallElementSheetPort(TElementSheetPort* port) { InstallPort(port); }
-
-// The measured values of elements: value codes 3 to 13 of walls, openings and junctions, and the
-// codes 4, 88 and 89 of polylines (lengths in drawing units, areas). The measurement installs it;
-// the default knows no value.
-class TElementValuesPort {
- public:
-  static constexpr std::string_view kImplementer = "geometry";
-  virtual ~TElementValuesPort() = default;
-  virtual bool GetElementValue(int code, const TEntityRecord& element, double& value) = 0;
-  virtual bool GetPolylineValue(int code, const TEntityRecord& polyline, double& value) = 0;
-};
-template <>
-TElementValuesPort& DefaultPort<TElementValuesPort>();
-inline TElementValuesPort& ElementValuesPort() { return Port<TElementValuesPort>(); }
-inline void InstallElementValuesPort(TElementValuesPort* port) { InstallPort(port); }
 
 // The pseudo-types of a pick of wall items, which a filter's type flags (codes 0..37) cannot hold:
 // 39 takes the one item picked, 38 every like item of its wall.

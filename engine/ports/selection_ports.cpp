@@ -14,13 +14,6 @@ class TEmptyElementSheet final : public TElementSheetPort {
 };
 TEmptyElementSheet emptyElementSheet;
 
-class TNoElementValues final : public TElementValuesPort {
- public:
-  bool GetElementValue(int, const TEntityRecord&, double&) override { return false; }
-  bool GetPolylineValue(int, const TEntityRecord&, double&) override { return false; }
-};
-TNoElementValues noElementValues;
-
 class TPlainWallSelection final : public TWallSelectionPort {
  public:
   bool CollectWallSelection(TEntityFilter& filter, const TVec3&, int n, bool, bool, const TWallItemPick&) override {
@@ -40,18 +33,12 @@ TElementSheetPort& DefaultPort<TElementSheetPort>() {
 }
 
 template <>
-TElementValuesPort& DefaultPort<TElementValuesPort>() {
-  return noElementValues;
-}
-
-template <>
 TWallSelectionPort& DefaultPort<TWallSelectionPort>() {
   return plainWallSelection;
 }
 
 void ListSelectionPorts(TPortList& list) {
   ListPort<TElementSheetPort>(list, "TElementSheetPort", "engine");
-  ListPort<TElementValuesPort>(list, "TElementValuesPort", "engine");
   ListPort<TWallSelectionPort>(list, "TWallSelectionPort", "engine");
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "database/access/element_values.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/drawing/drawing_lengths.h"
@@ -112,9 +113,9 @@ double ElementValue(const TEntityRecord& record, int row, bool& known) {
   double value = 0;
   if (record.type == TEntityType::polyline) {
     const int code = row == 4 ? 4 : row == 5 ? 89 : row == 6 ? 88 : 0;
-    known = ElementValuesPort().GetPolylineValue(code, record, value);
+    known = GetPolylineElementValue(code, record, value);
   } else {
-    known = ElementValuesPort().GetElementValue(row, record, value);
+    known = GetElementValue(row, record, value);
   }
   return value;
 }

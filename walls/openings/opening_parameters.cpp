@@ -251,13 +251,6 @@ std::int16_t JambKindMessage(std::int16_t kind) {
   return 0;
 }
 
-bool ElementInfoHasField(const TEntityRecord& opening) {
-  const std::string code = TextOf(ComponentKindMessage(opening.Kind));
-  std::string record;
-  return !code.empty() && CataloguePort().GetDrawingAttributeText(code, record) &&
-         TextHasMessage(record, kCatalogueRecordMark);
-}
-
 bool SelectOpeningComponentKind(const TOpeningParameters& p) {
   const std::int16_t n = ComponentKindMessage(p.kind);
   return n != 0 && CataloguePort().SelectComponentKind(TextOf(n));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "database/access/element_values.h"  // ElementInfoHasField: the catalogue fixes an opening's size
 #include "database/drawing/id_blobs.h"
 #include "database/records/entity_record.h"
 
@@ -92,9 +93,6 @@ float FloorOffsetInUse(const TOpeningParameters& p);
 // 4, 2740 kinds 5 and 6) and its jamb kind (2749 doors, 2748 window); 0 for none.
 std::int16_t ComponentKindMessage(std::int16_t kind);
 std::int16_t JambKindMessage(std::int16_t kind);
-// Whether the drawing's attribute text of the opening's component kind holds the catalogue's
-// record mark (message 5908): the catalogue then fixes the opening's width.
-bool ElementInfoHasField(const TEntityRecord& opening);
 // Selects the component kind of the current kind in the catalogue (nothing for kind 7); whether the
 // catalogue knows it.
 bool SelectOpeningComponentKind(const TOpeningParameters& p);
