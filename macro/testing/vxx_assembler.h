@@ -50,7 +50,7 @@ inline const std::vector<TVxxOpcode>& VxxOpcodes() {
       {"STRPOS", 108, ""}, {"STRPAD", 109, ""}, {"STRINCR", 110, ""}, {"I2S", 111, ""}, {"LEN2S", 112, ""},
       {"R2S", 113, ""}, {"ANG2S", 114, ""}, {"B2I", 117, ""}, {"I2B", 118, ""}, {"YIELD2009", 119, ""},
       {"DEG2RAD", 120, ""}, {"RAD2DEG", 121, ""}, {"UPCASE", 122, ""}, {"LOWCASE", 123, ""}, {"ISUPPER", 124, ""},
-      {"ISLOWER", 125, ""}, {"KEYSCLEAR", 126, ""}, {"KEYLABEL", 127, ""}, {"KEYSSHOW", 128, ""},
+      {"ISLOWER", 125, ""}, {"KEYSCLEAR", 126, ""}, {"KEYLABEL", 127, ""}, {"KEYSSHOW", 128, ""}, {"SHOWMENUNAME", 173, ""},
       {"YIELD405", 134, ""}, {"DROP8", 138, ""}, {"FIXREC40", 141, ""}, {"KEYPRESSED", 146, ""},
       {"DELAY", 148, ""}, {"FOPEN", 150, ""}, {"YIELD2029", 164, ""}, {"YIELD2022", 165, ""},
       {"YIELD2026", 167, ""}, {"YIELD2013", 169, ""}, {"ASINR", 170, ""}, {"ACOSR", 171, ""},

@@ -30,7 +30,7 @@ enum TVmOpcode : std::uint8_t {
   kOpKeysClear = 126, kOpKeyLabel = 127, kOpKeysShow = 128,
   kOpYield405 = 134, kOpDrop8 = 138, kOpDrop8b = 140, kOpFixRec40 = 141, kOpKeyPressed = 146,
   kOpDelay = 148, kOpFOpen = 150, kOpFStatus = 163, kOpYield2029 = 164, kOpYield2022 = 165,
-  kOpYield2026 = 167, kOpYield2013 = 169, kOpAsinR = 170, kOpAcosR = 171, kOpYield2005 = 172,
+  kOpYield2026 = 167, kOpYield2013 = 169, kOpAsinR = 170, kOpAcosR = 171, kOpYield2005 = 172, kOpShowMenuName = 173,
   kOpYield2012 = 174, kOpAngleXY = 175, kOpFSeek = 176, kOpFRecSize = 177, kOpMinR = 179,
   kOpMaxR = 180, kOpOrder2 = 181, kOpSplitAddr = 183, kOpIsNil = 199, kOpS2I = 200, kOpS2R = 201,
   kOpSetNil = 202, kOpIsNil2 = 211, kOpYield2006 = 214, kOpYield2011 = 215, kOpCallA = 222,

@@ -6,10 +6,13 @@
 #include <cstring>
 #include <numbers>
 
+#include "database/drawing/drawing_angles.h"
+#include "database/drawing/drawing_lengths.h"
 #include "database/store/record_store.h"
 #include "engine/input/key_buffer.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/config_file.h"
+#include "foundation/modes/key_menu.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/ports/engine.h"
 #include "foundation/text/number_text.h"
@@ -717,6 +720,54 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         }
         break;
       }
+      case kOpLen2S:
+      case kOpR2S:
+      case kOpAng2S: {
+        TVmStrArg dest;
+        float value;
+        if (!popStr(dest)) goto fail;
+        POP(value);
+        save();
+        TShortString t;
+        if (op == kOpLen2S) {
+          FormatCurrentLength(t, value);
+        } else if (op == kOpAng2S) {
+          FormatAngle(t, true, false, value);
+        } else {
+          t = FloatToText(value);
+        }
+        const std::string_view v = t.View();
+        if (!putStr(dest, reinterpret_cast<const std::uint8_t*>(v.data()),
+                    std::min<int>(static_cast<int>(v.size()), dest.capacity))) {
+          goto fail;
+        }
+        break;
+      }
+      case kOpKeysClear:
+        save();
+        ClearKeyMenu();
+        break;
+      case kOpKeyLabel:
+      case kOpShowMenuName: {
+        TVmStrArg label;
+        std::int16_t key = 0;
+        if (!popStr(label)) goto fail;
+        if (op == kOpKeyLabel) POP(key);
+        save();
+        // The first 8 characters, padded with blanks.
+        std::string padded(reinterpret_cast<const char*>(label.chars), std::min<int>(label.length, 8));
+        padded.resize(8, ' ');
+        if (op == kOpShowMenuName) {
+          ShowMenuName(padded);
+        } else if (key >= 1 && key <= kMenuKeys) {
+          SetKeyLabelText(key, padded);
+        }
+        break;
+      }
+      case kOpKeysShow:
+        save();
+        RefreshKeyMenu();
+        break;
       case kOpB2I: UNARY(std::uint8_t, std::int16_t, x);
       case kOpI2B: UNARY(std::int16_t, std::uint8_t, static_cast<std::uint8_t>(x & 0xFF));
       case kOpDeg2Rad: UNARY(float, float, static_cast<float>(x * std::numbers::pi / 180.0));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/input/key_buffer.h"
+#include "foundation/modes/key_menu.h"
 #include "macro/testing/vm_fixture.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
@@ -13,6 +14,7 @@
 namespace kv {
 namespace {
 
+using testing::FakeKeyMenuWindow;
 using testing::VmFixture;
 
 class VmRunTest : public VmFixture {};
@@ -290,6 +292,8 @@ TEST_F(VmRunTest, StringInstructions) {
       {Str("b", 8) + "PUSH1 1\nSTRCASE\n" + Str("a", 8) + Str("b", 8) + "STRASG", "BCDEF"},
       {"PUSH2 -123\n" + Str("a", 8) + "I2S", "-123"},
       {"PUSH2 -123\n" + Str("a", 2) + "I2S", "-1"},
+      {"PUSH4R 2.5\n" + Str("a", 8) + "R2S", "2.50"},
+      {"PUSH4R 0.125\n" + Str("a", 3) + "R2S", "0.1"},
   };
   const std::string data =
       "HALT\na: .string \"A009\", 10\nb: .string \"bcdef\", 8\nx: .string \"X99\", 8\nn: .string \"999\", 8\n";
@@ -310,6 +314,21 @@ TEST_F(VmRunTest, StringInstructions) {
     ASSERT_TRUE(VmReadString(a, 255, text));
     EXPECT_EQ(text.Str(), c.expect);
   }
+}
+
+TEST_F(VmRunTest, TextsGoToTheInfoLineTheKeyMenuAndTheMenuName) {
+  FakeKeyMenuWindow window;
+  status.calls.clear();
+  Run(Str("t", 20) + "SHOWINFO\nPUSH2 3\n" + Str("t", 20) + "KEYLABEL\nPUSH2 21\n" + Str("t", 20) +
+      "KEYLABEL\nKEYSSHOW\n" + Str("t", 20) + "SHOWMENUNAME\nHALT\nt: .string \"Hladiny a vrstvy\", 20\n");
+  EXPECT_EQ(Sys().vm.state, kVmHalted);
+  EXPECT_EQ(Infos(), std::vector<std::string>{"Hladiny a vrstvy"});
+  ASSERT_NE(GetKey(3), nullptr);
+  EXPECT_EQ(std::string(GetKey(3)->label.View()), "Hladiny ");
+  EXPECT_EQ(window.repaints, 1);
+  EXPECT_EQ(status.calls.back(), "menu Hladiny ");
+  Run("KEYSCLEAR\nHALT\n");
+  EXPECT_FALSE(GetKey(3)->set);
 }
 
 TEST_F(VmRunTest, StrcmpnComparesPositionsPastTheLengthAsZero) {
