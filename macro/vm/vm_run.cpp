@@ -2,6 +2,7 @@
 // written back to the registers whenever control leaves the loop (an error, a yield, a call out
 // to the program). Memory is the image of vm_memory.h; each access is bounded here inline.
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -74,14 +75,31 @@ void VmRun(TVmRun& run, std::int64_t budget) {
   const std::int32_t base = vm.stackBase;
   const std::int32_t limit = vm.stackLimit;
   std::int16_t error = 0;
-  std::int64_t left = budget;
+  std::int64_t left = budget > 0 ? budget : INT64_MAX;
+  bool go = true;  // false once State leaves 0 or a mode number is to be handed on
+  // Reads below readEnd touch only pages the store holds already; the page [writeLo, writeHi) has
+  // been noted for the close. Both are refreshed whenever the slow path notes something.
+  std::int32_t readEnd = mem.storePages * kVmPageData;
+  std::int32_t writeLo = 0, writeHi = 0;
 
   auto save = [&] {
     vm.ip = ip;
     vm.stackTop = sp;
     vm.fp = fp;
   };
-  auto noteRead = [&](std::int32_t a, std::int32_t n) { VmNoteRead(mem, a, n); };
+  auto noteRead = [&](std::int32_t a, std::int32_t n) {
+    if (a + n > readEnd) [[unlikely]] {
+      VmNoteRead(mem, a, n);
+      readEnd = mem.storePages * kVmPageData;
+    }
+  };
+  auto noteWrite = [&](std::int32_t a, std::int32_t n) {
+    if (a >= writeLo && a + n <= writeHi) [[likely]] return;
+    VmNoteWrite(mem, a, n);
+    readEnd = mem.storePages * kVmPageData;
+    writeLo = a / kVmPageData * kVmPageData;
+    writeHi = writeLo + kVmPageData;
+  };
   // Memory, bounded.
   auto rd = [&](std::int32_t a, std::int32_t n, void* dst) -> bool {
     if (!VmRangeValid(a, n)) [[unlikely]] {
@@ -97,7 +115,7 @@ void VmRun(TVmRun& run, std::int64_t budget) {
       error = kVmAddressMessage;
       return false;
     }
-    VmNoteWrite(mem, a, n);
+    noteWrite(a, n);
     std::memmove(M + a, src, static_cast<std::size_t>(n));
     return true;
   };
@@ -108,7 +126,7 @@ void VmRun(TVmRun& run, std::int64_t budget) {
       return false;
     }
     noteRead(from, n);
-    VmNoteWrite(mem, to, n);
+    noteWrite(to, n);
     std::memmove(M + to, M + from, static_cast<std::size_t>(n));
     return true;
   };
@@ -238,14 +256,15 @@ void VmRun(TVmRun& run, std::int64_t budget) {
     PUSHV(R, expr);       \
   }                       \
   break
-#define YIELD(mode)       \
-  run.result = (mode);    \
+#define YIELD(mode)    \
+  run.result = (mode); \
+  go = false;          \
   break
 
   // The registers are written back on the way out, an arithmetic fault's too.
   try {
-  while (vm.state == kVmRunning && run.result == 0) {
-    if (budget > 0 && left-- == 0) break;
+  while (go) {
+    if (--left < 0) break;
     if (ip < 0 || ip > kVmStackLimit) [[unlikely]] FAIL(kVmAddressMessage);
     const std::uint8_t op = code8();
     switch (op) {
@@ -399,7 +418,10 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         PUSHV(std::int32_t, static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(d)));
         break;
       }
-      case kOpHalt: vm.state = kVmHalted; break;
+      case kOpHalt:
+        vm.state = kVmHalted;
+        go = false;
+        break;
       case kOpCall: {
         const std::int32_t target = code32();
         const std::int16_t level = code16();
@@ -426,7 +448,10 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         }
         ip = back;
         fp = caller;
-        if (ip == 0) vm.state = kVmEnded;
+        if (ip == 0) {
+          vm.state = kVmEnded;
+          go = false;
+        }
         break;
       }
       case kOpAbort: FAIL(kVmAbortMessage);
@@ -569,6 +594,7 @@ void VmRun(TVmRun& run, std::int64_t budget) {
           }
         }
         vm.state = kVmPaused;
+        go = false;
         break;
       }
       case kOpStrCat: {
