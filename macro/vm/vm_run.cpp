@@ -830,7 +830,9 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         float t;
         POP(t);
         save();
-        DelayMilliseconds(static_cast<std::int32_t>(std::clamp(std::nearbyint(t * 18.2), 0.0, 3.6e6)));
+        // A NaN or a negative time waits for nothing; an hour is the longest wait.
+        const double ms = std::nearbyint(static_cast<double>(t) * 18.2);
+        DelayMilliseconds(ms > 0 ? static_cast<std::int32_t>(std::min(ms, 3.6e6)) : 0);
         break;
       }
       case 150: case 151: case 152: case 153: case 154: case 155: case 156: case 157: case 158: case 159:
