@@ -46,7 +46,7 @@ struct TVmMemory {
 TVmMemory& VmMemory();
 
 // True when [address, address + n) lies in the space; n below 0 never does.
-inline bool VmRangeValid(std::int32_t address, std::int32_t n) {
+[[gnu::always_inline]] inline bool VmRangeValid(std::int32_t address, std::int32_t n) {
   return address >= 0 && n >= 0 && n <= kVmSpaceSize - address;
 }
 

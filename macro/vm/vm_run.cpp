@@ -27,6 +27,10 @@ namespace kv {
 
 namespace {
 
+// Every helper of the loop is inlined into it: one that stayed a call would take the address of
+// the loop's IP, StackTop and FP, and each store into the image would then reload them.
+#define KV_VM_INLINE __attribute__((always_inline))
+
 [[noreturn]] void VmArithmeticFault() { throw EVmArithmetic(OemToAnsiText(MessageText(kVmArithmeticMessage))); }
 
 // A real as the floating-point unit turns it into a 64-bit integer: NaN and values beyond the range
@@ -82,18 +86,18 @@ void VmRun(TVmRun& run, std::int64_t budget) {
   std::int32_t readEnd = mem.storePages * kVmPageData;
   std::int32_t writeLo = 0, writeHi = 0;
 
-  auto save = [&] {
+  auto save = [&]() KV_VM_INLINE {
     vm.ip = ip;
     vm.stackTop = sp;
     vm.fp = fp;
   };
-  auto noteRead = [&](std::int32_t a, std::int32_t n) {
+  auto noteRead = [&](std::int32_t a, std::int32_t n) KV_VM_INLINE {
     if (a + n > readEnd) [[unlikely]] {
       VmNoteRead(mem, a, n);
       readEnd = mem.storePages * kVmPageData;
     }
   };
-  auto noteWrite = [&](std::int32_t a, std::int32_t n) {
+  auto noteWrite = [&](std::int32_t a, std::int32_t n) KV_VM_INLINE {
     if (a >= writeLo && a + n <= writeHi) [[likely]] return;
     VmNoteWrite(mem, a, n);
     readEnd = mem.storePages * kVmPageData;
@@ -101,7 +105,7 @@ void VmRun(TVmRun& run, std::int64_t budget) {
     writeHi = writeLo + kVmPageData;
   };
   // Memory, bounded.
-  auto rd = [&](std::int32_t a, std::int32_t n, void* dst) -> bool {
+  auto rd = [&](std::int32_t a, std::int32_t n, void* dst) KV_VM_INLINE -> bool {
     if (!VmRangeValid(a, n)) [[unlikely]] {
       error = kVmAddressMessage;
       return false;
@@ -110,7 +114,7 @@ void VmRun(TVmRun& run, std::int64_t budget) {
     std::memcpy(dst, M + a, static_cast<std::size_t>(n));
     return true;
   };
-  auto wr = [&](std::int32_t a, std::int32_t n, const void* src) -> bool {
+  auto wr = [&](std::int32_t a, std::int32_t n, const void* src) KV_VM_INLINE -> bool {
     if (!VmRangeValid(a, n)) [[unlikely]] {
       error = kVmAddressMessage;
       return false;
@@ -120,17 +124,33 @@ void VmRun(TVmRun& run, std::int64_t budget) {
     return true;
   };
   // A block within memory; both ends bounded before a byte moves.
-  auto move = [&](std::int32_t from, std::int32_t to, std::int32_t n) -> bool {
+  auto move = [&](std::int32_t from, std::int32_t to, std::int32_t n) KV_VM_INLINE -> bool {
     if (!VmRangeValid(from, n) || !VmRangeValid(to, n)) [[unlikely]] {
       error = kVmAddressMessage;
       return false;
     }
     noteRead(from, n);
     noteWrite(to, n);
-    std::memmove(M + to, M + from, static_cast<std::size_t>(n));
+    // Values of 1, 2 and 4 bytes are most of what moves: a copy of fixed width, not a call.
+    switch (n) {
+      case 4: {
+        std::uint32_t v;
+        std::memcpy(&v, M + from, 4);
+        std::memcpy(M + to, &v, 4);
+        break;
+      }
+      case 2: {
+        std::uint16_t v;
+        std::memcpy(&v, M + from, 2);
+        std::memcpy(M + to, &v, 2);
+        break;
+      }
+      case 1: M[to] = M[from]; break;
+      default: std::memmove(M + to, M + from, static_cast<std::size_t>(n));
+    }
     return true;
   };
-  auto push = [&](const void* src, std::int32_t n) -> bool {
+  auto push = [&](const void* src, std::int32_t n) KV_VM_INLINE -> bool {
     if (sp >= limit) [[unlikely]] {
       error = kVmStackOverflowMessage;
       return false;
@@ -139,7 +159,7 @@ void VmRun(TVmRun& run, std::int64_t budget) {
     sp += n;
     return true;
   };
-  auto pop = [&](void* dst, std::int32_t n) -> bool {
+  auto pop = [&](void* dst, std::int32_t n) KV_VM_INLINE -> bool {
     if (sp == base) [[unlikely]] {
       error = kVmStackUnderflowMessage;
       return false;
@@ -149,7 +169,7 @@ void VmRun(TVmRun& run, std::int64_t budget) {
     return true;
   };
   // A block of n bytes from memory onto the stack, and from the stack into memory.
-  auto pushBlock = [&](std::int32_t a, std::int32_t n) -> bool {
+  auto pushBlock = [&](std::int32_t a, std::int32_t n) KV_VM_INLINE -> bool {
     if (sp >= limit) [[unlikely]] {
       error = kVmStackOverflowMessage;
       return false;
@@ -158,7 +178,7 @@ void VmRun(TVmRun& run, std::int64_t budget) {
     sp += n;
     return true;
   };
-  auto popBlock = [&](std::int32_t a, std::int32_t n) -> bool {
+  auto popBlock = [&](std::int32_t a, std::int32_t n) KV_VM_INLINE -> bool {
     if (sp == base) [[unlikely]] {
       error = kVmStackUnderflowMessage;
       return false;
@@ -171,25 +191,25 @@ void VmRun(TVmRun& run, std::int64_t budget) {
     return true;
   };
   // Operands: IP is at most kVmStackLimit + 1 after a fetch, far inside the space.
-  auto code8 = [&]() -> std::uint8_t {
+  auto code8 = [&]() KV_VM_INLINE -> std::uint8_t {
     noteRead(ip, 1);
     return M[ip++];
   };
-  auto code16 = [&]() -> std::int16_t {
+  auto code16 = [&]() KV_VM_INLINE -> std::int16_t {
     std::int16_t v;
     noteRead(ip, 2);
     std::memcpy(&v, M + ip, 2);
     ip += 2;
     return v;
   };
-  auto code32 = [&]() -> std::int32_t {
+  auto code32 = [&]() KV_VM_INLINE -> std::int32_t {
     std::int32_t v;
     noteRead(ip, 4);
     std::memcpy(&v, M + ip, 4);
     ip += 4;
     return v;
   };
-  auto frameOf = [&](std::int32_t level, std::int32_t& frame) -> bool {
+  auto frameOf = [&](std::int32_t level, std::int32_t& frame) KV_VM_INLINE -> bool {
     std::int32_t f = fp;
     for (std::int32_t i = 0; i < level; ++i) {
       if (f < 4 || !rd(f - 4, 4, &f)) {
@@ -201,7 +221,7 @@ void VmRun(TVmRun& run, std::int64_t budget) {
     return true;
   };
   // A stack top that a frame or an adjustment computes: outside 0 .. the space it is refused.
-  auto setStackTop = [&](std::int64_t top) -> bool {
+  auto setStackTop = [&](std::int64_t top) KV_VM_INLINE -> bool {
     if (top < 0 || top > kVmSpaceSize) {
       error = kVmAddressMessage;
       return false;
@@ -209,7 +229,7 @@ void VmRun(TVmRun& run, std::int64_t budget) {
     sp = static_cast<std::int32_t>(top);
     return true;
   };
-  auto popStr = [&](TVmStrArg& s) -> bool {
+  auto popStr = [&](TVmStrArg& s) KV_VM_INLINE -> bool {
     std::int16_t lower = 0, upper = 0;
     if (!pop(&s.address, 4) || !pop(&lower, 2) || !pop(&upper, 2)) return false;
     s.capacity = VmStringCapacity(upper, lower);
@@ -217,7 +237,7 @@ void VmRun(TVmRun& run, std::int64_t budget) {
     std::memset(s.chars, 0, sizeof s.chars);
     return rd(s.address + 1, s.length, s.chars);
   };
-  auto putStr = [&](const TVmStrArg& s, const std::uint8_t* chars, int n) -> bool {
+  auto putStr = [&](const TVmStrArg& s, const std::uint8_t* chars, int n) KV_VM_INLINE -> bool {
     std::uint8_t bytes[256];
     bytes[0] = static_cast<std::uint8_t>(n);
     std::memcpy(bytes + 1, chars, static_cast<std::size_t>(n));
@@ -946,5 +966,6 @@ fail:
 #undef UNARY
 #undef YIELD
 }
+#undef KV_VM_INLINE
 
 }  // namespace kv
