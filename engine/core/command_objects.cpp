@@ -27,19 +27,17 @@ void TCustomMenu::TakeEchoBack() {
   showsEcho_ = false;
 }
 
-TVmRegisters& VmRegisters() { return Ctx().State<TVmRegisters>(); }
-
-void VmSetEntry(std::uint32_t address) {
+void VmSetEntry(std::int32_t address) {
   TVmRegisters& vm = VmRegisters();
-  vm.instructionPointer = address;
+  vm.ip = address;
   vm.sourceUnit = 0;
   vm.sourceLine = 0;
 }
 
-void VmSetStack(std::uint32_t address) {
+void VmSetStack(std::int32_t address) {
   TVmRegisters& vm = VmRegisters();
   vm.stackBase = address;
-  vm.stackPointer = address;
+  vm.stackTop = address;
   vm.stackLimit = kVmStackLimit;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/feedback/cursor.h"
+#include "foundation/core/system_variables.h"
 
 namespace kv {
 
@@ -54,23 +55,13 @@ class TCustomMenu : public TEchoObject {
   bool showsEcho_ = false;
 };
 
-// The macro machine's registers, set before a compiled macro runs.
-struct TVmRegisters {
-  std::uint32_t instructionPointer = 0;
-  std::uint32_t stackBase = 0;
-  std::uint32_t stackPointer = 0;
-  std::uint32_t stackLimit = 0;
-  std::int16_t sourceUnit = 0;
-  std::int16_t sourceLine = 0;
-};
-TVmRegisters& VmRegisters();
-
-inline constexpr std::uint32_t kVmStackLimit = 4'161'536;
+// The macro machine's registers (Sys().vm).
+inline TVmRegisters& VmRegisters() { return Sys().vm; }
 
 // The entry point of the macro to run; its source position starts afresh.
-void VmSetEntry(std::uint32_t address);
+void VmSetEntry(std::int32_t address);
 // An empty stack at `address`.
-void VmSetStack(std::uint32_t address);
+void VmSetStack(std::int32_t address);
 
 // Modes 1098 and 564.
 void RegisterCommandObjectModes();

@@ -40,6 +40,31 @@ inline constexpr int kNameStackSlots = 10;
 inline constexpr int kOrthoDirectionSlots = 72;
 inline constexpr int kNameStackNameLength = 8;
 
+// The macro machine's registers: one set for the program, as one macro runs at a time. Addresses
+// are VM addresses (macro/vm/vm_memory.h), signed as the machine computes with them.
+inline constexpr std::uint8_t kVmRunning = 0;
+inline constexpr std::uint8_t kVmHalted = 1;
+inline constexpr std::uint8_t kVmPaused = 2;   // keys were stuffed into the key buffer
+inline constexpr std::uint8_t kVmEnded = 3;    // an error, or a return to address 0
+inline constexpr std::int32_t kVmStackLimit = 4'161'536;
+inline constexpr int kMacroSlotRows = 30;
+inline constexpr int kMacroSlotColumns = 35;
+struct TVmRegisters {
+  std::uint8_t state = kVmHalted;
+  std::int32_t stackTop = 0;
+  std::int32_t ip = 0;
+  std::int32_t fp = 0;
+  std::int32_t stackBase = 0;
+  std::int32_t stackLimit = kVmStackLimit;
+  std::uint8_t loaded = 0;      // 1 while a compiled macro is open
+  std::int16_t sourceUnit = 0;
+  std::int16_t sourceLine = 0;  // shown with every run-time error
+  // Set by the macro, read by the event gate; cleared when a macro is closed, reset or aborted.
+  std::int16_t quietLevel = 0;
+  // Written by the macros' slot built-in; -1 marks a free entry.
+  std::int32_t slots[kMacroSlotRows][kMacroSlotColumns] = {};
+};
+
 struct TSystemVariables {
   char msgDelimiter = 0;         // ends a message text in the message file
   std::int16_t lastOpCode = 0;   // the record-store operation about to run; 0 none
@@ -97,6 +122,8 @@ struct TSystemVariables {
   // The file last named to the DXF/DWG export or import; both offer it again.
   TShortString lastExchangeFile;
   TKeyBuffer keyBuffer;
+  // The macro machine; the macros waiting to run are the command-name stack below (nameCount).
+  TVmRegisters vm;
   // Input modes run the keys they do not handle as global commands while this is set.
   std::uint8_t globalCommands = 0;
   // The cursor point after grid, slope and ortho snapping: where the last pointer event was.

@@ -1,6 +1,8 @@
 #include "shell/startup/engine_startup.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -34,7 +36,6 @@ namespace kv {
 
 TEngineServices& EngineServices() { return Ctx().State<TEngineServices>(); }
 void InstallEngineServices(TEngineServices services) { EngineServices() = std::move(services); }
-TMacroMachineState& MacroMachine() { return Ctx().State<TMacroMachineState>(); }
 TEngineStartState& EngineStartState() { return Ctx().State<TEngineStartState>(); }
 
 namespace {
@@ -115,13 +116,14 @@ bool CreateSwapStoreStep() {
 std::int16_t GetSwapInstanceNumber() { return EngineStartState().swapInstanceNumber; }
 
 bool ResetMacroRegisters() {
-  TMacroMachineState& macro = MacroMachine();
-  macro.programLoaded = 0;
-  VmRegisters().sourceLine = 0;
-  VmRegisters().stackPointer = kVmStackLimit;
-  macro.framePointer = 0;
-  macro.state = kMacroHalted;
-  macro.table.fill(-1);
+  TVmRegisters& vm = VmRegisters();
+  vm.loaded = 0;
+  vm.quietLevel = 0;
+  vm.sourceLine = 0;
+  vm.stackTop = kVmStackLimit;
+  vm.fp = 0;
+  vm.state = kVmHalted;
+  for (auto& row : vm.slots) std::fill(std::begin(row), std::end(row), -1);
   return true;
 }
 

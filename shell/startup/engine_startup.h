@@ -71,18 +71,6 @@ struct TEngineServices {
 void InstallEngineServices(TEngineServices services);
 TEngineServices& EngineServices();
 
-// The macro machine's registers that the engine start resets, beside the engine's own
-// (engine/core/command_objects.h: the stack pointer and the source position).
-inline constexpr int kMacroTableEntries = 1050;
-inline constexpr std::uint8_t kMacroHalted = 1;
-struct TMacroMachineState {
-  std::uint8_t programLoaded = 0;
-  std::uint8_t state = 0;
-  std::uint32_t framePointer = 0;
-  std::array<std::int32_t, kMacroTableEntries> table{};
-};
-TMacroMachineState& MacroMachine();
-
 // What the engine start keeps for the run.
 struct TEngineStartState {
   // The number in the name of this instance's swap file; 0 before it is made.
@@ -108,7 +96,7 @@ void EngineShutdown();
 // exist (a message and code 12 otherwise).
 bool CreateSwapStoreStep();
 std::int16_t GetSwapInstanceNumber();
-// Always true.
+// The machine halted and unloaded, its stack at the limit, every slot free. Always true.
 bool ResetMacroRegisters();
 bool CheckFontAndLoad();
 // flag := 1 when the registry value "D3-TEST" of the program's key parses as a 16-bit integer.

@@ -203,17 +203,22 @@ TEST_F(EngineStartupTest, TheThreeDTestFlagIsSetByAnyIntegerInTheRegistry) {
 }
 
 TEST_F(EngineStartupTest, TheMacroRegisterResetLeavesTheMachineHaltedWithAnEmptyStack) {
-  MacroMachine().programLoaded = 1;
-  MacroMachine().state = 0;
-  MacroMachine().framePointer = 99;
-  MacroMachine().table.fill(5);
-  VmRegisters().stackPointer = 12;
+  TVmRegisters& vm = VmRegisters();
+  vm.loaded = 1;
+  vm.state = 0;
+  vm.fp = 99;
+  vm.quietLevel = 4;
+  vm.slots[29][34] = 5;
+  vm.stackTop = 12;
   EXPECT_TRUE(ResetMacroRegisters());
-  EXPECT_EQ(MacroMachine().programLoaded, 0);
-  EXPECT_EQ(MacroMachine().state, 1);
-  EXPECT_EQ(MacroMachine().framePointer, 0u);
-  EXPECT_EQ(VmRegisters().stackPointer, 0x3F8000u);
-  for (std::int32_t entry : MacroMachine().table) ASSERT_EQ(entry, -1);
+  EXPECT_EQ(vm.loaded, 0);
+  EXPECT_EQ(vm.state, 1);
+  EXPECT_EQ(vm.fp, 0);
+  EXPECT_EQ(vm.quietLevel, 0);
+  EXPECT_EQ(vm.stackTop, 0x3F8000);
+  for (const auto& row : vm.slots) {
+    for (std::int32_t entry : row) ASSERT_EQ(entry, -1);
+  }
 }
 
 }  // namespace

@@ -94,8 +94,13 @@ TEST_F(StartupGoldenTest, AWholeStartWithoutAScreen) {
   // The configuration's colour count: the device gets the palette, not 256 times black.
   EXPECT_EQ(Sys().devicePaletteSize, 256);
   EXPECT_NE(device.PaletteColour(15), 0);
+  Sys().vm.state = kVmRunning;
   EXPECT_FALSE(StartEngine());
   EXPECT_EQ(GetSwapInstanceNumber(), 1);
+  // The macro machine halted and unloaded, its slots free.
+  EXPECT_EQ(Sys().vm.state, kVmHalted);
+  EXPECT_EQ(Sys().vm.loaded, 0);
+  EXPECT_EQ(Sys().vm.slots[0][0], -1);
 
   StopEngine();
   RunShutdownStage(stage);

@@ -9,6 +9,7 @@
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
+#include "foundation/core/system_variables.h"
 #include "shell/startup/engine_startup.h"
 
 namespace kv {
@@ -166,7 +167,7 @@ void ShowMainWarning(int code) {
                                   platform::kMbOk | platform::kMbIconWarning);
 }
 
-bool IsModuleActive() { return MacroMachine().programLoaded != 0 || GetMenuNumber() == kZoomMenuNumber; }
+bool IsModuleActive() { return Sys().vm.loaded != 0 || GetMenuNumber() == kZoomMenuNumber; }
 
 TPendingFile& PendingFile() { return Ctx().State<TPendingFile>(); }
 

@@ -1,0 +1,60 @@
+// Runs one input as a compiled macro: the bytes are the VM image from address 0 (the header's entry
+// address and first free address included), written as a ".VXX" and loaded as the machine loads
+// one, then run for a bounded number of instructions and closed, which writes it back. What must
+// hold for any input: no crash, no undefined behaviour, no access outside the image, no hang.
+//
+// To fuzz for longer, build with clang and -DKV_FUZZ=ON (see record_store_fuzz.cpp), then
+// build/fuzz/bin/macro_vm_fuzz -max_total_time=3600 <copy> fuzz/corpus/macro_vm.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/core/system_variables.h"
+#include "fuzz/store_input.h"
+#include "macro/testing/vxx_assembler.h"
+#include "macro/vm/vm_machine.h"
+#include "macro/vm/vm_memory.h"
+
+namespace {
+
+using namespace kv;
+using namespace kv::fuzz;
+
+constexpr std::int64_t kInstructionBudget = 200'000;
+// Inputs stay a few pages long: what the fuzzer varies is code, not bulk.
+constexpr std::size_t kMaxImage = 4 * 4064;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool ready = SetupStoreInput("kv_macro_vm_fuzz");
+  Check(ready);
+  std::vector<std::uint8_t> image(data, data + std::min(size, kMaxImage));
+  image.resize(std::max<std::size_t>(image.size(), 12), 0);
+  // A macro's DELAY waits as long as it asks (up to an hour); here it would only be a hang.
+  for (std::uint8_t& b : image) {
+    if (b == 148) b = 149;
+  }
+  const std::string file = kv::testing::TVxxAssembler::FileOf(image);
+  WriteInput(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+  Check(VmLoadMemory(InputFileName()) == kVmLoadOk);
+  std::int32_t entry = 0, stack = 0;
+  Check(VmReadInt32(kVmEntryAddressAt, entry) && VmReadInt32(kVmFirstFreeAt, stack));
+  TVmRegisters& vm = Sys().vm;
+  vm.ip = entry;
+  vm.stackBase = vm.stackTop = stack;
+  vm.stackLimit = kVmStackLimit;
+  vm.fp = 0;
+  vm.sourceLine = vm.sourceUnit = 0;
+  try {
+    // Yields hand a mode number to the engine; here the machine is simply entered again.
+    for (int entries = 0; entries < 64; ++entries) {
+      TVmRun run;
+      VmRun(run, kInstructionBudget / 64);
+      if (vm.state != kVmRunning) break;
+    }
+  } catch (const EVmArithmetic&) {
+  }
+  VmCloseMemory();
+  return 0;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The macro machine's memory: the address space of a compiled macro (".VXX") as one private image.
+//
+// The file is a record store of 4096-byte blocks; bytes 32-4095 of block p hold VM addresses
+// p x 4064 to p x 4064 + 4063. Loading fills the image from the store's blocks, and from then on
+// VM address a is byte a of the image: an access costs a bound check, not a page look-up. The image
+// has an inaccessible guard page on either side, so that a check that was ever missed faults rather
+// than reading the program's own memory.
+//
+// Every access checks a + n against the space (kVmSpaceSize); one outside it copies nothing and
+// answers false, and the machine reports VM error 81. The pages written, and the pages beyond the
+// file's end that were touched at all, are noted: at close they go back as the store's flush would
+// write them (a page beyond the end as NewBlock makes it), into a new file beside the old one that
+// is then renamed over it, so that a crash or a full disk never leaves a torn macro.
+//
+// Numbers are little-endian, as the file stores them.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "foundation/text/short_string.h"
+
+namespace kv {
+
+inline constexpr std::int32_t kVmPageData = 4064;    // VM bytes per block
+inline constexpr std::int32_t kVmBlockHeader = 32;   // bytes of the store's header per block
+inline constexpr std::int32_t kVmPageCount = 4096;   // blocks per store
+inline constexpr std::int32_t kVmSpaceSize = kVmPageData * kVmPageCount;  // 16,646,144
+
+// The first 12 bytes of VM memory.
+inline constexpr std::int32_t kVmEntryAddressAt = 4;
+inline constexpr std::int32_t kVmFirstFreeAt = 8;
+
+struct TVmMemory {
+  std::uint8_t* image = nullptr;       // kVmSpaceSize bytes between the guard pages
+  std::int32_t filePages = 0;          // blocks the file had when it was loaded
+  // The blocks the store would hold by now: touching a page at or past it appends that page (and
+  // leaves the pages between as holes of zeros, which a read alone never writes).
+  std::int32_t storePages = 0;
+  std::int32_t highestPage = -1;       // the highest page noted for the close; -1 none
+  std::uint8_t noted[kVmPageCount] = {};  // 1: the page goes back at close
+  std::string fileName;
+  bool open = false;
+};
+TVmMemory& VmMemory();
+
+// True when [address, address + n) lies in the space; n below 0 never does.
+[[gnu::always_inline]] inline bool VmRangeValid(std::int32_t address, std::int32_t n) {
+  return address >= 0 && n >= 0 && n <= kVmSpaceSize - address;
+}
+
+// The pages of a valid range noted for the close: every page written, and of a read the pages it
+// appends.
+void VmNoteRange(TVmMemory& m, std::int32_t address, std::int32_t n, bool write);
+inline void VmNoteWrite(TVmMemory& m, std::int32_t address, std::int32_t n) {
+  if (n <= 0) return;
+  const std::int32_t first = address / kVmPageData;
+  if (first == (address + n - 1) / kVmPageData && first < m.storePages) {
+    m.noted[first] = 1;
+    if (first > m.highestPage) m.highestPage = first;
+  } else {
+    VmNoteRange(m, address, n, true);
+  }
+}
+inline void VmNoteRead(TVmMemory& m, std::int32_t address, std::int32_t n) {
+  if (address + n > m.storePages * kVmPageData) [[unlikely]] VmNoteRange(m, address, n, false);
+}
+
+// ---- Access (false, nothing copied, for a range outside the space) ----------------------------
+bool VmReadMemory(void* buffer, std::int32_t address, std::int32_t n);
+bool VmWriteMemory(const void* buffer, std::int32_t address, std::int32_t n);
+bool VmReadReal(std::int32_t address, float& value);
+bool VmWriteReal(std::int32_t address, float value);
+bool VmReadInt32(std::int32_t address, std::int32_t& value);
+bool VmWriteInt32(std::int32_t address, std::int32_t value);
+bool VmReadInt16(std::int32_t address, std::int16_t& value);
+bool VmWriteInt16(std::int32_t address, std::int16_t value);
+bool VmReadByte(std::int32_t address, std::uint8_t& value);
+bool VmWriteByte(std::int32_t address, std::uint8_t value);
+// The length byte, cut to maxLength, then that many characters.
+bool VmReadString(std::int32_t address, int maxLength, TShortString& text);
+// The length byte and the characters.
+bool VmWriteString(std::int32_t address, const TShortString& text);
+// count bytes from address to address, lowest first in steps of 256 (an overlapping copy upward
+// repeats the first bytes, as the machine always did); a count of 0 or less copies nothing.
+bool VmCopyMemory(std::int32_t source, std::int32_t destination, std::int32_t count);
+
+// ---- Lifecycle -----------------------------------------------------------------------------------
+inline constexpr std::int16_t kVmLoadOk = 0;
+inline constexpr std::int16_t kVmLoadCannotOpen = -1;  // as OpenRecordStore
+inline constexpr std::int16_t kVmLoadRefused = -2;
+inline constexpr std::int16_t kVmLoadNoMemory = -3;
+// Opens the file as MacroStore() and fills the image with its blocks; the store is closed again,
+// as the image holds all of it. A macro still open is dropped unwritten first.
+std::int16_t VmLoadMemory(std::string_view fileName);
+// Writes the noted pages back (nothing to write: the file stays as it is) and closes. False when
+// the new file could not be written or renamed: the old file is kept whole, and the failure is left
+// in the platform's last file error for the caller's report.
+bool VmCloseMemory();
+// Drops the macro without writing it.
+void VmDiscardMemory();
+
+}  // namespace kv

@@ -1,0 +1,971 @@
+// The run loop: one dispatch over the opcode byte, with IP, StackTop and FP held in locals and
+// written back to the registers whenever control leaves the loop (an error, a yield, a call out
+// to the program). Memory is the image of vm_memory.h; each access is bounded here inline.
+#include <algorithm>
+#include <cstdint>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "database/drawing/drawing_angles.h"
+#include "database/drawing/drawing_lengths.h"
+#include "database/store/record_store.h"
+#include "engine/input/key_buffer.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/files/config_file.h"
+#include "foundation/modes/key_menu.h"
+#include "foundation/modes/prompt_lines.h"
+#include "foundation/ports/engine.h"
+#include "foundation/text/number_text.h"
+#include "foundation/text/short_string.h"
+#include "foundation/text/text_builders.h"
+#include "macro/vm/vm_machine.h"
+#include "macro/vm/vm_memory.h"
+#include "macro/vm/vm_opcodes.h"
+
+namespace kv {
+
+namespace {
+
+// Every helper of the loop is inlined into it: one that stayed a call would take the address of
+// the loop's IP, StackTop and FP, and each store into the image would then reload them.
+#define KV_VM_INLINE __attribute__((always_inline))
+
+[[noreturn]] void VmArithmeticFault() { throw EVmArithmetic(OemToAnsiText(MessageText(kVmArithmeticMessage))); }
+
+// A real as the floating-point unit turns it into a 64-bit integer: NaN and values beyond the range
+// fault, as the unit's invalid-operation trap did.
+std::int64_t VmRealToInt64(double x) {
+  if (std::isnan(x) || x >= 9223372036854775808.0 || x < -9223372036854775808.0) VmArithmeticFault();
+  return static_cast<std::int64_t>(x);
+}
+std::int16_t VmLow16(std::int64_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF)); }
+
+int VmStringCapacity(std::int16_t upper, std::int16_t lower) { return std::clamp(upper - lower, 0, 255); }
+
+// A string variable of the machine: its address and capacity, and the text read at the address.
+struct TVmStrArg {
+  std::int32_t address = 0;
+  int capacity = 0;
+  std::uint8_t length = 0;
+  std::uint8_t chars[256] = {};
+};
+
+}  // namespace
+
+void VmExecuteInstruction(TVmRun& run) {
+  TVmRegisters& vm = Sys().vm;
+  // One instruction is a run of the loop that stops behind it.
+  const std::uint8_t state = vm.state;
+  vm.state = kVmRunning;
+  run.result = 0;
+  VmRun(run, 1);
+  if (vm.state == kVmRunning) vm.state = state;
+}
+
+void VmRun(TVmRun& run, std::int64_t budget) {
+  TVmRegisters& vm = Sys().vm;
+  TVmMemory& mem = VmMemory();
+  run.result = 0;
+  vm.state = kVmRunning;
+  std::uint8_t* const M = mem.image;
+  if (!M) {
+    VmError(kVmAddressMessage);
+    return;
+  }
+  std::int32_t ip = vm.ip;
+  std::int32_t sp = vm.stackTop;
+  std::int32_t fp = vm.fp;
+  const std::int32_t base = vm.stackBase;
+  const std::int32_t limit = vm.stackLimit;
+  std::int16_t error = 0;
+  std::int64_t left = budget > 0 ? budget : INT64_MAX;
+  bool go = true;  // false once State leaves 0 or a mode number is to be handed on
+  // Reads below readEnd touch only pages the store holds already; the page [writeLo, writeHi) has
+  // been noted for the close. Both are refreshed whenever the slow path notes something.
+  std::int32_t readEnd = mem.storePages * kVmPageData;
+  std::int32_t writeLo = 0, writeHi = 0;
+
+  auto save = [&]() KV_VM_INLINE {
+    vm.ip = ip;
+    vm.stackTop = sp;
+    vm.fp = fp;
+  };
+  auto noteRead = [&](std::int32_t a, std::int32_t n) KV_VM_INLINE {
+    if (a + n > readEnd) [[unlikely]] {
+      VmNoteRead(mem, a, n);
+      readEnd = mem.storePages * kVmPageData;
+    }
+  };
+  auto noteWrite = [&](std::int32_t a, std::int32_t n) KV_VM_INLINE {
+    if (a >= writeLo && a + n <= writeHi) [[likely]] return;
+    VmNoteWrite(mem, a, n);
+    readEnd = mem.storePages * kVmPageData;
+    writeLo = a / kVmPageData * kVmPageData;
+    writeHi = writeLo + kVmPageData;
+  };
+  // Memory, bounded.
+  auto rd = [&](std::int32_t a, std::int32_t n, void* dst) KV_VM_INLINE -> bool {
+    if (!VmRangeValid(a, n)) [[unlikely]] {
+      error = kVmAddressMessage;
+      return false;
+    }
+    noteRead(a, n);
+    std::memcpy(dst, M + a, static_cast<std::size_t>(n));
+    return true;
+  };
+  auto wr = [&](std::int32_t a, std::int32_t n, const void* src) KV_VM_INLINE -> bool {
+    if (!VmRangeValid(a, n)) [[unlikely]] {
+      error = kVmAddressMessage;
+      return false;
+    }
+    noteWrite(a, n);
+    std::memmove(M + a, src, static_cast<std::size_t>(n));
+    return true;
+  };
+  // A block within memory; both ends bounded before a byte moves.
+  auto move = [&](std::int32_t from, std::int32_t to, std::int32_t n) KV_VM_INLINE -> bool {
+    if (!VmRangeValid(from, n) || !VmRangeValid(to, n)) [[unlikely]] {
+      error = kVmAddressMessage;
+      return false;
+    }
+    noteRead(from, n);
+    noteWrite(to, n);
+    // Values of 1, 2 and 4 bytes are most of what moves: a copy of fixed width, not a call.
+    switch (n) {
+      case 4: {
+        std::uint32_t v;
+        std::memcpy(&v, M + from, 4);
+        std::memcpy(M + to, &v, 4);
+        break;
+      }
+      case 2: {
+        std::uint16_t v;
+        std::memcpy(&v, M + from, 2);
+        std::memcpy(M + to, &v, 2);
+        break;
+      }
+      case 1: M[to] = M[from]; break;
+      default: std::memmove(M + to, M + from, static_cast<std::size_t>(n));
+    }
+    return true;
+  };
+  auto push = [&](const void* src, std::int32_t n) KV_VM_INLINE -> bool {
+    if (sp >= limit) [[unlikely]] {
+      error = kVmStackOverflowMessage;
+      return false;
+    }
+    if (!wr(sp, n, src)) return false;
+    sp += n;
+    return true;
+  };
+  auto pop = [&](void* dst, std::int32_t n) KV_VM_INLINE -> bool {
+    if (sp == base) [[unlikely]] {
+      error = kVmStackUnderflowMessage;
+      return false;
+    }
+    if (!rd(sp - n, n, dst)) return false;
+    sp -= n;
+    return true;
+  };
+  // A block of n bytes from memory onto the stack, and from the stack into memory.
+  auto pushBlock = [&](std::int32_t a, std::int32_t n) KV_VM_INLINE -> bool {
+    if (sp >= limit) [[unlikely]] {
+      error = kVmStackOverflowMessage;
+      return false;
+    }
+    if (!move(a, sp, n)) return false;
+    sp += n;
+    return true;
+  };
+  auto popBlock = [&](std::int32_t a, std::int32_t n) KV_VM_INLINE -> bool {
+    if (sp == base) [[unlikely]] {
+      error = kVmStackUnderflowMessage;
+      return false;
+    }
+    if (n < 0 || !move(sp - n, a, n)) {
+      error = kVmAddressMessage;
+      return false;
+    }
+    sp -= n;
+    return true;
+  };
+  // Operands: IP is at most kVmStackLimit + 1 after a fetch, far inside the space.
+  auto code8 = [&]() KV_VM_INLINE -> std::uint8_t {
+    noteRead(ip, 1);
+    return M[ip++];
+  };
+  auto code16 = [&]() KV_VM_INLINE -> std::int16_t {
+    std::int16_t v;
+    noteRead(ip, 2);
+    std::memcpy(&v, M + ip, 2);
+    ip += 2;
+    return v;
+  };
+  auto code32 = [&]() KV_VM_INLINE -> std::int32_t {
+    std::int32_t v;
+    noteRead(ip, 4);
+    std::memcpy(&v, M + ip, 4);
+    ip += 4;
+    return v;
+  };
+  auto frameOf = [&](std::int32_t level, std::int32_t& frame) KV_VM_INLINE -> bool {
+    std::int32_t f = fp;
+    for (std::int32_t i = 0; i < level; ++i) {
+      if (f < 4 || !rd(f - 4, 4, &f)) {
+        error = kVmAddressMessage;
+        return false;
+      }
+    }
+    frame = f;
+    return true;
+  };
+  // A stack top that a frame or an adjustment computes: outside 0 .. the space it is refused.
+  auto setStackTop = [&](std::int64_t top) KV_VM_INLINE -> bool {
+    if (top < 0 || top > kVmSpaceSize) {
+      error = kVmAddressMessage;
+      return false;
+    }
+    sp = static_cast<std::int32_t>(top);
+    return true;
+  };
+  auto popStr = [&](TVmStrArg& s) KV_VM_INLINE -> bool {
+    std::int16_t lower = 0, upper = 0;
+    if (!pop(&s.address, 4) || !pop(&lower, 2) || !pop(&upper, 2)) return false;
+    s.capacity = VmStringCapacity(upper, lower);
+    if (!rd(s.address, 1, &s.length)) return false;
+    std::memset(s.chars, 0, sizeof s.chars);
+    return rd(s.address + 1, s.length, s.chars);
+  };
+  auto putStr = [&](const TVmStrArg& s, const std::uint8_t* chars, int n) KV_VM_INLINE -> bool {
+    std::uint8_t bytes[256];
+    bytes[0] = static_cast<std::uint8_t>(n);
+    std::memcpy(bytes + 1, chars, static_cast<std::size_t>(n));
+    return wr(s.address, n + 1, bytes);
+  };
+  auto text = [](const TVmStrArg& s) {
+    return TShortString(std::string_view(reinterpret_cast<const char*>(s.chars), s.length));
+  };
+
+#define POP(v) \
+  if (!pop(&(v), sizeof(v))) goto fail
+#define PUSH(v) \
+  if (!push(&(v), sizeof(v))) goto fail
+#define PUSHV(T, expr)         \
+  {                            \
+    T pushed_ = (expr);        \
+    PUSH(pushed_);             \
+  }
+#define FAIL(n)  \
+  {              \
+    error = (n); \
+    goto fail;   \
+  }
+#define BINARY(T, R, expr) \
+  {                        \
+    T l, r;                \
+    POP(r);                \
+    POP(l);                \
+    PUSHV(R, expr);        \
+  }                        \
+  break
+#define UNARY(T, R, expr) \
+  {                       \
+    T x;                  \
+    POP(x);               \
+    PUSHV(R, expr);       \
+  }                       \
+  break
+#define YIELD(mode)    \
+  run.result = (mode); \
+  go = false;          \
+  break
+
+  // The registers are written back on the way out, an arithmetic fault's too.
+  try {
+  while (go) {
+    if (--left < 0) break;
+    if (ip < 0 || ip > kVmStackLimit) [[unlikely]] FAIL(kVmAddressMessage);
+    const std::uint8_t op = code8();
+    switch (op) {
+      case kOpAddI: BINARY(std::int16_t, std::int16_t, VmLow16(l + r));
+      case kOpSubI: BINARY(std::int16_t, std::int16_t, VmLow16(l - r));
+      case kOpMulI: BINARY(std::int16_t, std::int16_t, VmLow16(static_cast<std::int32_t>(l) * r));
+      case kOpDivI: {
+        std::int16_t l, r;
+        POP(r);
+        POP(l);
+        if (r == 0) VmArithmeticFault();
+        PUSHV(std::int16_t, VmLow16(l / r));
+        break;
+      }
+      case kOpModI: {
+        std::int16_t l, r;
+        POP(r);
+        POP(l);
+        if (r == 0) VmArithmeticFault();
+        PUSHV(std::int16_t, VmLow16(l % r));
+        break;
+      }
+      case kOpNegI: UNARY(std::int16_t, std::int16_t, VmLow16(-static_cast<std::int32_t>(x)));
+      case kOpAbsI: UNARY(std::int16_t, std::int16_t, VmLow16(std::abs(static_cast<std::int32_t>(x))));
+      case kOpAddR: BINARY(float, float, l + r);
+      case kOpSubR: BINARY(float, float, l - r);
+      case kOpMulR: BINARY(float, float, l * r);
+      case kOpDivR: {
+        float l, r;
+        POP(r);
+        if (r == 0.0f) FAIL(kVmRealDivisionMessage);
+        POP(l);
+        PUSHV(float, l / r);
+        break;
+      }
+      case kOpModR: {
+        // The dividend is on top, the divisor below it.
+        float l, r;
+        POP(r);
+        POP(l);
+        if (l == 0.0f) VmArithmeticFault();
+        PUSHV(float, static_cast<float>(r - std::trunc(static_cast<double>(r) / l) * l));
+        break;
+      }
+      case kOpNegR: UNARY(float, float, x * -1.0f);
+      case kOpAbsR: UNARY(float, float, std::fabs(x));
+      case kOpAddB: BINARY(std::uint8_t, std::uint8_t, static_cast<std::uint8_t>(l + r));
+      case kOpSubB: BINARY(std::uint8_t, std::uint8_t, static_cast<std::uint8_t>(l - r));
+      case kOpMulB: BINARY(std::uint8_t, std::uint8_t, static_cast<std::uint8_t>(l * r));
+      case kOpDivB:
+      case kOpModB: {
+        std::uint8_t l, r;
+        POP(r);
+        POP(l);
+        if (r == 0) VmArithmeticFault();
+        PUSHV(std::uint8_t, static_cast<std::uint8_t>(op == kOpDivB ? l / r : l % r));
+        break;
+      }
+      case kOpNegB: UNARY(std::uint8_t, std::uint8_t, static_cast<std::uint8_t>(256 - x));
+      case kOpGtI: BINARY(std::int16_t, std::uint8_t, l > r);
+      case kOpLtI: BINARY(std::int16_t, std::uint8_t, l < r);
+      case kOpGeI: BINARY(std::int16_t, std::uint8_t, l >= r);
+      case kOpLeI: BINARY(std::int16_t, std::uint8_t, l <= r);
+      case kOpGtR: BINARY(float, std::uint8_t, l > r);
+      case kOpLtR: BINARY(float, std::uint8_t, l < r);
+      case kOpGeR: BINARY(float, std::uint8_t, l >= r);
+      case kOpLeR: BINARY(float, std::uint8_t, l <= r);
+      case kOpGtB: BINARY(std::uint8_t, std::uint8_t, l > r);
+      case kOpLtB: BINARY(std::uint8_t, std::uint8_t, l < r);
+      case kOpGeB: BINARY(std::uint8_t, std::uint8_t, l >= r);
+      case kOpLeB: BINARY(std::uint8_t, std::uint8_t, l <= r);
+      case kOpEqN:
+      case kOpNeN: {
+        const std::int32_t n = code16();
+        if (n < 0 || !VmRangeValid(sp - 2 * n, 2 * n)) FAIL(kVmAddressMessage);
+        noteRead(sp - 2 * n, 2 * n);
+        const bool equal = std::memcmp(M + sp - 2 * n, M + sp - n, static_cast<std::size_t>(n)) == 0;
+        sp -= 2 * n;
+        PUSHV(std::uint8_t, (op == kOpEqN) == equal);
+        break;
+      }
+      case kOpNot: UNARY(std::uint8_t, std::uint8_t, x == 0);
+      case kOpJf:
+      case kOpJNone:
+      case kOpJt: {
+        const std::int32_t target = code32();
+        std::uint8_t b;
+        POP(b);
+        if ((op == kOpJf && b == 0) || (op == kOpJt && b != 0)) ip = target;
+        break;
+      }
+      case kOpJmp: ip = code32(); break;
+      case kOpJmpS: {
+        std::int32_t target;
+        POP(target);
+        ip = target;
+        break;
+      }
+      case kOpLdInd: {
+        const std::int16_t n = code16();
+        std::int32_t a;
+        POP(a);
+        if (!pushBlock(a, n)) goto fail;
+        break;
+      }
+      case kOpLdAbs: {
+        const std::int16_t n = code16();
+        if (!pushBlock(code32(), n)) goto fail;
+        break;
+      }
+      case kOpStInd: {
+        const std::int16_t n = code16();
+        std::int32_t a;
+        POP(a);
+        if (!popBlock(a, n)) goto fail;
+        break;
+      }
+      case kOpStAbs: {
+        const std::int16_t n = code16();
+        if (!popBlock(code32(), n)) goto fail;
+        break;
+      }
+      case kOpLdLoc:
+      case kOpStLoc:
+      case kOpLeaLoc: {
+        const std::int16_t n = op == kOpLeaLoc ? 4 : code16();
+        const std::int16_t level = code16();
+        const std::int16_t offset = code16();
+        std::int32_t frame;
+        if (!frameOf(level, frame)) goto fail;
+        const std::int64_t a = static_cast<std::int64_t>(frame) + offset;
+        if (op == kOpLeaLoc) {
+          PUSHV(std::int32_t, static_cast<std::int32_t>(a));
+        } else if (a < 0) {
+          FAIL(kVmAddressMessage);
+        } else if (!(op == kOpLdLoc ? pushBlock(static_cast<std::int32_t>(a), n)
+                                    : popBlock(static_cast<std::int32_t>(a), n))) {
+          goto fail;
+        }
+        break;
+      }
+      case kOpPush2: PUSHV(std::int16_t, code16()); break;
+      case kOpPush4:
+      case kOpPush4R:
+      case kOpPush4A: PUSHV(std::int32_t, code32()); break;
+      case kOpPush1: PUSHV(std::uint8_t, code8()); break;
+      case kOpAddOfs: {
+        const std::int16_t d = code16();
+        std::int32_t a;
+        POP(a);
+        PUSHV(std::int32_t, static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(d)));
+        break;
+      }
+      case kOpHalt:
+        vm.state = kVmHalted;
+        go = false;
+        break;
+      case kOpCall: {
+        const std::int32_t target = code32();
+        const std::int16_t level = code16();
+        std::int32_t link;
+        if (!frameOf(level, link)) goto fail;
+        PUSH(fp);
+        PUSH(link);
+        fp = sp;
+        PUSH(ip);
+        ip = target;
+        break;
+      }
+      case kOpRet:
+      case kOpRetV: {
+        const std::int32_t n = op == kOpRetV ? code16() : 0;
+        const std::int16_t p = code16();
+        std::int32_t back, caller;
+        if (n < 0 || fp < 8 || !rd(fp, 4, &back) || !rd(fp - 8, 4, &caller)) FAIL(kVmAddressMessage);
+        const std::int32_t result = sp - n;
+        if (!setStackTop(static_cast<std::int64_t>(fp) - p - 8)) goto fail;
+        if (n > 0) {
+          if (!move(result, sp, n)) goto fail;
+          sp += n;
+        }
+        ip = back;
+        fp = caller;
+        if (ip == 0) {
+          vm.state = kVmEnded;
+          go = false;
+        }
+        break;
+      }
+      case kOpAbort: FAIL(kVmAbortMessage);
+      case kOpMinI: BINARY(std::int16_t, std::int16_t, std::min(l, r));
+      case kOpMove: {
+        std::int16_t n;
+        std::int32_t to, from;
+        POP(n);
+        POP(to);
+        POP(from);
+        std::uint8_t chunk[256];
+        // Lowest addresses first in steps of 256, as the machine always copied.
+        if (n > 0 && (!VmRangeValid(from, n) || !VmRangeValid(to, n))) FAIL(kVmAddressMessage);
+        for (std::int32_t done = 0; done < n; done += 256) {
+          const std::int32_t k = std::min<std::int32_t>(256, n - done);
+          rd(from + done, k, chunk);
+          wr(to + done, k, chunk);
+        }
+        break;
+      }
+      case kOpDupN: {
+        const std::int16_t n = code16();
+        if (n < 0 || !pushBlock(sp - n, n)) FAIL(error ? error : kVmAddressMessage);
+        break;
+      }
+      case kOpAdjSp:
+        if (!setStackTop(static_cast<std::int64_t>(sp) + code16())) goto fail;
+        break;
+      case kOpIndex: {
+        const std::int16_t size = code16();
+        const std::int16_t offset = code16();
+        std::int16_t index, high, low;
+        std::int32_t a;
+        POP(index);
+        POP(high);
+        POP(low);
+        POP(a);
+        if (index < low || index > high) FAIL(kVmIndexMessage);
+        const std::int16_t element = VmLow16((static_cast<std::int32_t>(index) - low) * size);
+        PUSHV(std::int32_t, static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(element) +
+                                                      static_cast<std::uint32_t>(offset)));
+        break;
+      }
+      case kOpLine:
+        vm.sourceLine = code16();
+        vm.sourceUnit = code16();
+        break;
+      case kOpSqrt: {
+        float x;
+        POP(x);
+        if (x < 0) FAIL(kVmSqrtMessage);
+        PUSHV(float, std::sqrt(x));
+        break;
+      }
+      case kOpSqr: UNARY(float, float, x * x);
+      case kOpPowR: {
+        float l, r;
+        POP(r);
+        POP(l);
+        if (!(l > 0.0f)) VmArithmeticFault();
+        PUSHV(float, static_cast<float>(std::exp2(static_cast<double>(r) * std::log2(static_cast<double>(l)))));
+        break;
+      }
+      case kOpExpR: UNARY(float, float, static_cast<float>(std::exp(static_cast<double>(x))));
+      case kOpLnR: {
+        float x;
+        POP(x);
+        if (x <= 0) FAIL(kVmLogMessage);
+        PUSHV(float, static_cast<float>(std::log(static_cast<double>(x))));
+        break;
+      }
+      case kOpSinR: UNARY(float, float, static_cast<float>(std::sin(static_cast<double>(x))));
+      case kOpCosR: UNARY(float, float, static_cast<float>(std::cos(static_cast<double>(x))));
+      case kOpAtanR: UNARY(float, float, static_cast<float>(std::atan(static_cast<double>(x))));
+      case kOpRndR: UNARY(float, std::int16_t, VmLow16(VmRealToInt64(std::nearbyint(static_cast<double>(x)))));
+      case kOpTruncR: UNARY(float, std::int16_t, VmLow16(VmRealToInt64(std::trunc(static_cast<double>(x)))));
+      case kOpI2R: UNARY(std::int16_t, float, static_cast<float>(x));
+      case kOpAnglePP:
+      case kOpDistPP: {
+        std::int32_t a2, a1;
+        float p1[3], p2[3];
+        POP(a2);
+        POP(a1);
+        if (!rd(a1, 12, p1) || !rd(a2, 12, p2)) goto fail;
+        const double dx = static_cast<double>(p2[0]) - p1[0];
+        const double dy = static_cast<double>(p2[1]) - p1[1];
+        PUSHV(float, static_cast<float>(op == kOpAnglePP ? std::atan2(dy, dx) : std::hypot(dx, dy)));
+        break;
+      }
+      case kOpPolarPt: {
+        std::int32_t out, at;
+        float distance, angle, p[3];
+        POP(out);
+        POP(distance);
+        POP(angle);
+        POP(at);
+        if (!rd(at, 12, p)) goto fail;
+        const float q[3] = {static_cast<float>(p[0] + distance * std::cos(static_cast<double>(angle))),
+                            static_cast<float>(p[1] + distance * std::sin(static_cast<double>(angle))), p[2]};
+        if (!wr(out, 12, q)) goto fail;
+        break;
+      }
+      case kOpYield2002: YIELD(2002);
+      case kOpYield2003: YIELD(2003);
+      case kOpYield2010: YIELD(2010);
+      case kOpYield2004: YIELD(2004);
+      case kOpYield2001: YIELD(2001);
+      case kOpYield2009: YIELD(2009);
+      case kOpYield405: YIELD(405);
+      case kOpYield2029: YIELD(2029);
+      case kOpYield2022: YIELD(2022);
+      case kOpYield2026: YIELD(2026);
+      case kOpYield2013: YIELD(2013);
+      case kOpYield2005: YIELD(2005);
+      case kOpYield2012: YIELD(2012);
+      case kOpYield2006: YIELD(2006);
+      case kOpYield2011: YIELD(2011);
+      case kOpYield2045: YIELD(2045);
+      case kOpYield2049: YIELD(2049);
+      case kOpShowInput:
+      case kOpShowInfo: {
+        TVmStrArg s;
+        if (!popStr(s)) goto fail;
+        save();
+        if (op == kOpShowInput) {
+          SetInputLineText(text(s).View());
+        } else {
+          ShowInfoText(text(s).View());
+        }
+        break;
+      }
+      case kOpStuffKeys: {
+        TVmStrArg s;
+        if (!popStr(s)) goto fail;
+        for (int i = 0; i < s.length; ++i) {
+          if (s.chars[i] != 255) {
+            PushKey(s.chars[i]);
+          } else if (i + 1 < s.length) {
+            PushKey(static_cast<std::int16_t>(s.chars[++i] + 256));
+          }
+        }
+        vm.state = kVmPaused;
+        go = false;
+        break;
+      }
+      case kOpStrCat: {
+        TVmStrArg src, dest;
+        if (!popStr(src) || !popStr(dest)) goto fail;
+        const int n = std::max<int>(dest.length, std::min(dest.length + src.length, dest.capacity));
+        std::memcpy(dest.chars + dest.length, src.chars, static_cast<std::size_t>(n - dest.length));
+        if (!putStr(dest, dest.chars, n)) goto fail;
+        break;
+      }
+      case kOpStrLen: {
+        TVmStrArg s;
+        if (!popStr(s)) goto fail;
+        PUSHV(std::int16_t, s.length);
+        break;
+      }
+      case kOpStrCase: {
+        std::uint8_t upper;
+        TVmStrArg s;
+        POP(upper);
+        if (!popStr(s)) goto fail;
+        for (int i = 0; i < s.length; ++i) {
+          std::uint8_t& c = s.chars[i];
+          if ((upper & 1) && c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 32);
+          if (!(upper & 1) && c >= 'A' && c <= 'Z') c = static_cast<std::uint8_t>(c + 32);
+        }
+        if (!putStr(s, s.chars, s.length)) goto fail;
+        break;
+      }
+      case kOpStrCopy: {
+        TVmStrArg dest, src;
+        std::int16_t count, start;
+        if (!popStr(dest)) goto fail;
+        POP(count);
+        POP(start);
+        if (!popStr(src)) goto fail;
+        if (count > dest.capacity || start < 1) FAIL(kVmStringCopyMessage);
+        const int n = start > src.length ? 0 : std::clamp<int>(count, 0, src.length - start + 1);
+        if (!putStr(dest, src.chars + (start > src.length ? 0 : start - 1), n)) goto fail;
+        break;
+      }
+      case kOpStrDel: {
+        std::int16_t count, start;
+        TVmStrArg s;
+        POP(count);
+        POP(start);
+        if (!popStr(s)) goto fail;
+        if (s.length == 0 || start < 1 || start + count - 1 > s.length) FAIL(kVmStringDeleteMessage);
+        if (count > 0) {
+          std::memmove(s.chars + start - 1, s.chars + start - 1 + count, static_cast<std::size_t>(s.length - (start - 1) - count));
+          s.length = static_cast<std::uint8_t>(s.length - count);
+        }
+        if (!putStr(s, s.chars, s.length)) goto fail;
+        break;
+      }
+      case kOpStrIns: {
+        std::int16_t position;
+        TVmStrArg src, dest;
+        POP(position);
+        if (!popStr(src) || !popStr(dest)) goto fail;
+        if (position < 1 || position > dest.length || dest.length + src.length >= dest.capacity) {
+          FAIL(kVmStringInsertMessage);
+        }
+        std::uint8_t out[256];
+        const int at = position - 1;
+        std::memcpy(out, dest.chars, static_cast<std::size_t>(at));
+        std::memcpy(out + at, src.chars, src.length);
+        std::memcpy(out + at + src.length, dest.chars + at, static_cast<std::size_t>(dest.length - at));
+        if (!putStr(dest, out, dest.length + src.length)) goto fail;
+        break;
+      }
+      case kOpStrAsg: {
+        TVmStrArg src, dest;
+        if (!popStr(src) || !popStr(dest)) goto fail;
+        if (src.length > dest.capacity) FAIL(kVmStringAssignMessage);
+        if (!putStr(dest, src.chars, src.length)) goto fail;
+        break;
+      }
+      case kOpStrCmpN: {
+        std::int16_t n;
+        TVmStrArg b, a;
+        POP(n);
+        if (!popStr(b) || !popStr(a)) goto fail;
+        bool equal;
+        if (n == -1) {
+          equal = a.length == b.length && std::memcmp(a.chars, b.chars, a.length) == 0;
+        } else {
+          // Characters past a string's length count as 0 (popStr cleared them).
+          const int k = std::clamp<int>(n, 1, 255);
+          equal = std::memcmp(a.chars, b.chars, static_cast<std::size_t>(k)) == 0;
+        }
+        PUSHV(std::uint8_t, equal);
+        break;
+      }
+      case kOpStrPos: {
+        std::int16_t start;
+        TVmStrArg textArg, pattern;
+        POP(start);
+        if (!popStr(textArg) || !popStr(pattern)) goto fail;
+        std::int16_t found = 0;
+        const std::string_view hay(reinterpret_cast<const char*>(textArg.chars), textArg.length);
+        const std::string_view needle(reinterpret_cast<const char*>(pattern.chars), pattern.length);
+        const int from = std::max<int>(start, 1) - 1;
+        if (!needle.empty() && from < static_cast<int>(hay.size())) {
+          const std::size_t at = hay.find(needle, static_cast<std::size_t>(from));
+          if (at != std::string_view::npos) found = static_cast<std::int16_t>(at + 1);
+        }
+        PUSH(found);
+        break;
+      }
+      case kOpStrPad: {
+        std::uint8_t fill;
+        std::int16_t length;
+        TVmStrArg s;
+        POP(fill);
+        POP(length);
+        if (!popStr(s)) goto fail;
+        // Never past the variable: what lies behind it belongs to another.
+        const int n = std::clamp<int>(length, s.length, std::max<int>(s.length, s.capacity));
+        std::memset(s.chars + s.length, fill, static_cast<std::size_t>(n - s.length));
+        if (!putStr(s, s.chars, n)) goto fail;
+        break;
+      }
+      case kOpStrIncr: {
+        TVmStrArg s;
+        if (!popStr(s)) goto fail;
+        for (int i = s.length - 1; i >= 0; --i) {
+          std::uint8_t& c = s.chars[i];
+          if (c < '0' || c > '9') break;
+          if (c != '9') {
+            ++c;
+            break;
+          }
+          c = '0';
+        }
+        if (!putStr(s, s.chars, s.length)) goto fail;
+        break;
+      }
+      case kOpI2S: {
+        TVmStrArg dest;
+        std::int16_t value;
+        if (!popStr(dest)) goto fail;
+        POP(value);
+        const TShortString t = SmallIntToText(value);
+        const std::string_view v = t.View();
+        if (!putStr(dest, reinterpret_cast<const std::uint8_t*>(v.data()),
+                    std::min<int>(static_cast<int>(v.size()), dest.capacity))) {
+          goto fail;
+        }
+        break;
+      }
+      case kOpLen2S:
+      case kOpR2S:
+      case kOpAng2S: {
+        TVmStrArg dest;
+        float value;
+        if (!popStr(dest)) goto fail;
+        POP(value);
+        save();
+        TShortString t;
+        if (op == kOpLen2S) {
+          FormatCurrentLength(t, value);
+        } else if (op == kOpAng2S) {
+          FormatAngle(t, true, false, value);
+        } else {
+          t = FloatToText(value);
+        }
+        const std::string_view v = t.View();
+        if (!putStr(dest, reinterpret_cast<const std::uint8_t*>(v.data()),
+                    std::min<int>(static_cast<int>(v.size()), dest.capacity))) {
+          goto fail;
+        }
+        break;
+      }
+      case kOpKeysClear:
+        save();
+        ClearKeyMenu();
+        break;
+      case kOpKeyLabel:
+      case kOpShowMenuName: {
+        TVmStrArg label;
+        std::int16_t key = 0;
+        if (!popStr(label)) goto fail;
+        if (op == kOpKeyLabel) POP(key);
+        save();
+        // The first 8 characters, padded with blanks.
+        std::string padded(reinterpret_cast<const char*>(label.chars), std::min<int>(label.length, 8));
+        padded.resize(8, ' ');
+        if (op == kOpShowMenuName) {
+          ShowMenuName(padded);
+        } else if (key >= 1 && key <= kMenuKeys) {
+          SetKeyLabelText(key, padded);
+        }
+        break;
+      }
+      case kOpKeysShow:
+        save();
+        RefreshKeyMenu();
+        break;
+      case kOpB2I: UNARY(std::uint8_t, std::int16_t, x);
+      case kOpI2B: UNARY(std::int16_t, std::uint8_t, static_cast<std::uint8_t>(x & 0xFF));
+      case kOpDeg2Rad: UNARY(float, float, static_cast<float>(x * std::numbers::pi / 180.0));
+      case kOpRad2Deg: UNARY(float, float, static_cast<float>(x * 180.0 / std::numbers::pi));
+      case kOpUpCase: UNARY(std::uint8_t, std::uint8_t, x >= 'a' && x <= 'z' ? x - 32 : x);
+      case kOpLowCase: UNARY(std::uint8_t, std::uint8_t, x >= 'A' && x <= 'Z' ? x + 32 : x);
+      case kOpIsUpper: UNARY(std::uint8_t, std::uint8_t, x >= 'A' && x <= 'Z');
+      case kOpIsLower: UNARY(std::uint8_t, std::uint8_t, x >= 'a' && x <= 'z');
+      case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 27: case 32: case 33: case 34:
+      case 35: case 115: case 116: case 135: case 136: case 137: case 139: case 142: case 143:
+      case 144: case 145: case 149: case 184:
+        break;
+      case kOpDrop8:
+      case kOpDrop8b: {
+        std::int32_t a, b;
+        POP(a);
+        POP(b);
+        break;
+      }
+      case kOpFixRec40: {
+        std::int32_t a;
+        std::int16_t words[3];
+        POP(a);
+        if (!rd(a, 6, words)) goto fail;
+        words[2] = words[0] == 99 && words[1] == 27 ? 101 : 0;
+        if (!wr(a + 4, 2, &words[2])) goto fail;
+        break;
+      }
+      case kOpKeyPressed:
+        save();
+        PUSHV(std::uint8_t, BreakPort().KeyPressed());
+        break;
+      case kOpDelay: {
+        float t;
+        POP(t);
+        save();
+        // A NaN or a negative time waits for nothing; an hour is the longest wait.
+        const double ms = std::nearbyint(static_cast<double>(t) * 18.2);
+        DelayMilliseconds(ms > 0 ? static_cast<std::int32_t>(std::min(ms, 3.6e6)) : 0);
+        break;
+      }
+      case 150: case 151: case 152: case 153: case 154: case 155: case 156: case 157: case 158: case 159:
+      case 160: case 161: case 162: case 163: case kOpFSeek: case kOpFRecSize:
+        // Macro text files come with their own unit; until then a macro using one ends here.
+        FAIL(kVmTextFileMessage);
+      case kOpAsinR: {
+        float x;
+        POP(x);
+        const double h = std::numbers::pi / 2;
+        const double v = x >= 1.0f ? h : x <= -1.0f ? -h : std::asin(static_cast<double>(x));
+        PUSHV(float, static_cast<float>(v));
+        break;
+      }
+      case kOpAcosR: {
+        float x;
+        POP(x);
+        const double h = std::numbers::pi / 2;
+        const double v = x >= 1.0f ? h : x <= -1.0f ? -h : std::asin(static_cast<double>(x));
+        PUSHV(float, static_cast<float>(h - v));
+        break;
+      }
+      case kOpAngleXY: BINARY(float, float, static_cast<float>(std::atan2(static_cast<double>(r), static_cast<double>(l))));
+      case kOpMinR: BINARY(float, float, std::min(l, r));
+      case kOpMaxR: BINARY(float, float, std::max(l, r));
+      case kOpOrder2: {
+        std::int32_t high, low;
+        float b, a;
+        POP(high);
+        POP(low);
+        POP(b);
+        POP(a);
+        const float lo = std::min(a, b), hi = std::max(a, b);
+        if (!wr(low, 4, &lo) || !wr(high, 4, &hi)) goto fail;
+        break;
+      }
+      case kOpSplitAddr: {
+        std::int32_t low, high, value;
+        POP(low);
+        POP(high);
+        POP(value);
+        const std::int16_t h = VmLow16(static_cast<std::uint32_t>(value) >> 16), l = VmLow16(value);
+        if (!wr(high, 2, &h) || !wr(low, 2, &l)) goto fail;
+        break;
+      }
+      case kOpIsNil:
+      case kOpIsNil2: {
+        std::int32_t a;
+        POP(a);
+        // The block in the low word, the offset in the high one, as stored.
+        TEntityAddress address;
+        address.block = VmLow16(a);
+        address.offset = VmLow16(static_cast<std::uint32_t>(a) >> 16);
+        PUSHV(std::uint8_t, IsNilAddress(address));
+        break;
+      }
+      case kOpS2I:
+      case kOpS2R: {
+        std::int32_t target;
+        TVmStrArg s;
+        POP(target);
+        if (!popStr(s)) goto fail;
+        bool parsed = false;
+        if (op == kOpS2I) {
+          std::int16_t v = 0;
+          parsed = ParseSmallInt(text(s).View(), v) == 0;
+          if (parsed && !wr(target, 2, &v)) goto fail;
+        } else {
+          float v = 0;
+          parsed = ParseSingle(text(s).View(), v) == 0;
+          if (parsed && !wr(target, 4, &v)) goto fail;
+        }
+        PUSHV(std::uint8_t, parsed);
+        break;
+      }
+      case kOpSetNil: {
+        std::int32_t target;
+        POP(target);
+        TEntityAddress nil;
+        SetNilAddress(nil);
+        const std::int16_t words[2] = {nil.block, nil.offset};
+        if (!wr(target, 4, words)) goto fail;
+        break;
+      }
+      case kOpCallA:
+      case kOpCallB:
+      case kOpCallC:
+        // The built-in tables come with their own unit; until then every number is unassigned.
+        code8();
+        FAIL(kVmNoEntryMessage);
+      default:
+        // 229, every byte above 230, and the rows that reach the drawing, the display, the
+        // function-key menu or the system variables, which come with their own units.
+        FAIL(kVmNoEntryMessage);
+    }
+  }
+  } catch (...) {
+    save();
+    throw;
+  }
+  save();
+  return;
+fail:
+  save();
+  VmError(error);
+#undef POP
+#undef PUSH
+#undef PUSHV
+#undef FAIL
+#undef BINARY
+#undef UNARY
+#undef YIELD
+}
+#undef KV_VM_INLINE
+
+}  // namespace kv
