@@ -182,11 +182,15 @@ void TDxfDocument::Point(TGroupWriter& out, int code, const TDxfPoint& p, bool m
   }
 }
 
-void TDxfDocument::Length(TGroupWriter& out, int code, double value) { out.Real(code, value, koord_); }
+void TDxfDocument::Length(TGroupWriter& out, int code, float value) {
+  out.Text(code, FormatStoredReal(value, koord_));
+}
 
-void TDxfDocument::Angle(TGroupWriter& out, int code, double radians) {
-  double degrees = std::isfinite(radians) ? radians * kDegrees : 0.0;
-  out.Real(code, degrees, grad_);
+// The angle came as a single-precision real: its degrees are written to that precision, so that
+// 30 degrees reads 30, not the float's binary noise.
+void TDxfDocument::Angle(TGroupWriter& out, int code, float radians) {
+  const double degrees = std::isfinite(radians) ? radians * kDegrees : 0.0;
+  out.Text(code, FormatStoredReal(static_cast<float>(degrees), grad_));
 }
 
 std::string TDxfDocument::LayerName(const char* field, std::size_t size) {
@@ -436,7 +440,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
       out.Text(8, LayerName(entity.layer, sizeof entity.layer));
       Point(out, 10, body.position, !faceRecord);
       if ((body.flags == 0 || body.flags == 32) && body.bulge != 0.0f && std::isfinite(body.bulge))
-        out.Real(42, body.bulge, -1);
+        out.Text(42, FormatStoredReal(body.bulge, -1));
       out.Int(70, body.flags);
       if (faceRecord)
         for (int i = 0; i < body.cornerCount; ++i) out.Int(71 + i, body.corners[i]);
@@ -487,7 +491,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
           Length(out, 40, node.startWidth);
           Length(out, 41, node.endWidth);
         }
-        if (node.bulge != 0.0f && std::isfinite(node.bulge)) out.Real(42, node.bulge, -1);
+        if (node.bulge != 0.0f && std::isfinite(node.bulge)) out.Text(42, FormatStoredReal(node.bulge, -1));
         out.Int(70, 0);
       }
       out.Text(0, "SEQEND");

@@ -52,8 +52,8 @@ class TDxfDocument {
   double Y(float v) const;
   double Z(float v) const;
   void Point(TGroupWriter& out, int code, const dxfout::TDxfPoint& p, bool moved);
-  void Length(TGroupWriter& out, int code, double value);
-  void Angle(TGroupWriter& out, int code, double radians);
+  void Length(TGroupWriter& out, int code, float value);
+  void Angle(TGroupWriter& out, int code, float radians);
   void Common(TGroupWriter& out, const char* type, const dxfout::TDxfOutEntity& entity);
   std::string LayerName(const char* field, std::size_t size);
   std::string LineTypeName(const char* field, std::size_t size);
