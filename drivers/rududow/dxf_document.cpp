@@ -155,7 +155,10 @@ void TDxfDocument::AddStyle(const std::string& name, const std::string& font) {
 }
 
 bool TDxfDocument::OpenBlock(const std::string& name) {
-  const std::string clean = CleanName(name);
+  // A leading "*" marks an anonymous block (the dimensions' "*D" n).
+  const bool anonymous = name.starts_with("*");
+  const std::string clean = anonymous ? "*" + CleanName(name.substr(1)) : CleanName(name);
+  if (clean == "*") return false;
   if (clean.empty()) return false;
   for (const TBlock& block : blocks_)
     if (block.name == clean) return false;
@@ -379,8 +382,9 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
     }
     case kInsert: {
       const auto body = BodyOf<TDxfInsertBody>(entity);
-      const std::string name = CleanName(FieldText(body.block, sizeof body.block));
-      if (name.empty()) return false;
+      const std::string field = FieldText(body.block, sizeof body.block);
+      const std::string name = field.starts_with("*") ? "*" + CleanName(field.substr(1)) : CleanName(field);
+      if (name.empty() || name == "*") return false;
       Common(out, "INSERT", entity);
       if (body.attributesFollow == 1) out.Int(66, 1);
       out.Text(2, name);

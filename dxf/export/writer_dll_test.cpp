@@ -1,6 +1,8 @@
 #include "dxf/export/writer_dll.h"
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,9 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/source_dir.h"
 #include "platform/codepages.h"
+#include "platform/process.h"
+
+#include <sys/wait.h>
 
 namespace kv {
 namespace {
@@ -230,7 +235,7 @@ void SendDrawing(int koord = -1, int grad = -1, bool move = false) {
   DxfAddVxadEntity(DxfLine(wall, {0, 0, 0}, {1.23456f, 2.5f, 0}));
   DxfAddVxadEntity(DxfPoint(wall, {3, 3, 0}));
   DxfAddVxadEntity(DxfArc(wall, {1, 1, 0}, 2, 0.5235988f, 3.1415927f));
-  DxfAddVxadEntity(DxfText(texts, {{1, 4, 0}, 0.7853982f, 0, 0.8f, 0.35f, "POPIS"}, "\xC8\xE1st \xB9\xED\xF8ka"));
+  DxfAddVxadEntity(DxfText(texts, {{1, 4, 0}, 0.7853982f, 0, 0.8f, 0.35f, "POPIS"}, "\xC8\xE1st \x9A\xED\xF8ka"));
   DxfAddVxadEntity(DxfInsert(wall, "OKNO", {5, 1, 0}, 2, 2, 1, 1.5707964f, true));
   DxfAddVxadEntity(DxfAttrib(texts, {{5, 2, 0}, 0, 0, 1, 0.25f, "POPIS"}, "TYP", "\x8Elut\xFD", 1));
   DxfAddVxadEntity(DxfSeqEnd(wall));
@@ -297,6 +302,65 @@ TEST(DxfOutDll, Version12IsWrittenByteForByteTheSameEveryTime) {
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_EQ(folder.Count(), 1u);
   EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// What ezdxf reads from a file (tools/dxf_peers/dxf_summary.py), one fact a line.
+std::vector<std::string> PeerSummary(const std::filesystem::path& file) {
+  const auto summary = file.string() + ".txt";
+  const std::string script = testing::FindSourceDir() + "/tools/dxf_peers/dxf_summary.py";
+  pid_t pid = 0;
+  EXPECT_EQ(platform::SpawnProgram("/usr/bin/python3", {script, file.string(), summary}, "", &pid), 0);
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ezdxf could not read " << file;
+  std::vector<std::string> lines;
+  std::ifstream in(summary);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::filesystem::remove(summary);
+  return lines;
+}
+
+TEST(DxfOutDll, EzdxfReadsEveryKindWithoutAnAuditError) {
+  FakeMessageBoxes boxes;
+  TempFolder folder;
+  TLoadedWriter writer;
+  ASSERT_TRUE(writer.loaded);
+  const auto target = folder.Path() / "peer12.dxf";
+  Written(folder, "peer12.dxf", -1, -1, true);
+  const std::vector<std::string> lines = PeerSummary(target);
+  const std::vector<std::string> expected = {
+      "version R12",
+      "errors 0",
+      "model 3DFACE 1",
+      "model ARC 1",
+      "model DIMENSION 1",
+      "model INSERT 1",
+      "model LINE 1",
+      "model POINT 1",
+      "model POLYLINE 4",
+      "model TEXT 1",
+      "block RAM CIRCLE",
+      "block OKNO ATTDEF INSERT LINE",
+      "block *D1 LINE",
+      "layer 0 7",
+      "layer Texty -5",
+      "layer Zdi 1",
+      "text TEXT Část šířka",
+      "text ATTRIB Žlutý",
+      "text ATTDEF O1",
+  };
+  for (const std::string& line : expected)
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  // The line, moved by the vector, within 1e-6 relative.
+  const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("line "); });
+  ASSERT_NE(line, lines.end());
+  std::istringstream values(line->substr(5));
+  const double wanted[] = {100.5, -20, 0, 100.5 + 1.23456f, -20 + 2.5, 0};
+  for (double w : wanted) {
+    double v = 0;
+    values >> v;
+    EXPECT_NEAR(v, w, 1e-6 * std::max(1.0, std::fabs(w)));
+  }
 }
 
 TEST(DxfOutDll, PrecisionsAndTheMoveVectorShapeTheNumbers) {
