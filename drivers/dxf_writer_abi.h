@@ -362,10 +362,9 @@ using TSetMoveVec = void(TDxfOutMoveVector move);
 
 inline constexpr int kEntryCount = 18;
 inline constexpr const char* kEntryNames[kEntryCount] = {
-    "InitAcad",        "CreateNewFile",      "AddVxadHeader", "AddVxadLayers",  "UpdateLayers",
-    "AddVxadEntity",   "SettoModelSpace",    "AddVxadDimStyle", "AddComplexLinetype", "AddLinetype",
-    "AddStyleFont",    "SaveFile",           "CloseAll",      "CreateNewBlock", "EndBlock",
-    "SetKoordExact",   "SetGradExact",       "SetMoveVec",
+    "InitAcad",        "CreateNewFile",   "AddVxadHeader",      "AddVxadLayers", "UpdateLayers", "AddVxadEntity",
+    "SettoModelSpace", "AddVxadDimStyle", "AddComplexLinetype", "AddLinetype",   "AddStyleFont", "SaveFile",
+    "CloseAll",        "CreateNewBlock",  "EndBlock",           "SetKoordExact", "SetGradExact", "SetMoveVec",
 };
 
 }  // namespace kv::dxfout

@@ -1,12 +1,13 @@
 #include "drivers/dxf_groups/dxf_groups.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kv::dxf {
 namespace {

@@ -2,11 +2,12 @@
 // What the DXF writer and reader modules share: numbers written without the process locale,
 // group lines (a code line, then a value line), and a file written beside its target and
 // renamed over it.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace kv::dxf {
 

@@ -1,13 +1,14 @@
 #include "drivers/dxf_groups/dxf_groups.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace kv::dxf {
 namespace {
@@ -19,11 +20,14 @@ TEST(DxfGroups, NumbersRoundAsAskedWithoutTheLocale) {
     const char* text;
   };
   const Case cases[] = {
-      {0.1, -1, "0.1"},        {1.0 / 3.0, -1, "0.3333333333333333"}, {2.0, -1, "2"},
-      {-0.0, -1, "0"},         {1.23456, 2, "1.23"},                  {1.005, 12, "1.005"},
-      {1.2345, 12, "1.235"},   {1.2351, 12, "1.235"},                 {1.2376, 12, "1.24"},
-      {-7.5, 0, "-8"},         {12.34, 1, "12.3"},                    {1e300, 2, "1e+300"},
-      {1.0 / 0.0, 3, "0"},     {3.0, 16, "3"},                        {0.00000049, 6, "0"},
+      {0.1, -1, "0.1"},      {1.0 / 3.0, -1, "0.3333333333333333"},
+      {2.0, -1, "2"},        {-0.0, -1, "0"},
+      {1.23456, 2, "1.23"},  {1.005, 12, "1.005"},
+      {1.2345, 12, "1.235"}, {1.2351, 12, "1.235"},
+      {1.2376, 12, "1.24"},  {-7.5, 0, "-8"},
+      {12.34, 1, "12.3"},    {1e300, 2, "1e+300"},
+      {1.0 / 0.0, 3, "0"},   {3.0, 16, "3"},
+      {0.00000049, 6, "0"},
   };
   // A decimal-comma locale, when the machine has one, must not change a single byte.
   const char* previous = std::setlocale(LC_ALL, nullptr);

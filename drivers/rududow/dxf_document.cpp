@@ -1,7 +1,9 @@
 #include "drivers/rududow/dxf_document.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <numbers>
 
 namespace kv::dxf {
@@ -57,11 +59,20 @@ constexpr double kDegrees = 180.0 / std::numbers::pi;
 
 bool TDxfDocument::Start(int version, std::string& error) {
   *this = TDxfDocument();
-  if (version == 12) {
-    version_ = 12;
+  if (version == 12 || version == 2000) {
+    version_ = version;
+  } else if (version == 13 || version == 14) {
+    version_ = 2000;
+    error = "DXF version " + std::to_string(version) + " is written in the layout of version 2000 (AC1015)";
   } else {
-    error = "DXF version " + std::to_string(version) + " is not written by this module; version 12 is";
+    error = "DXF version " + std::to_string(version) + " cannot be written: versions 12, 13, 14 and 2000 can";
     return false;
+  }
+  if (version_ == 2000) {
+    modelRecord_ = NewHandle();
+    paperRecord_ = NewHandle();
+    lineTypes_["BYBLOCK"] = {"", {}};
+    lineTypes_["BYLAYER"] = {"", {}};
   }
   lineTypes_["CONTINUOUS"] = {"Solid line", {}};
   lineTypes_["DASHED"] = {"Dashed __ __ __", {0.5, -0.25}};
@@ -154,6 +165,27 @@ void TDxfDocument::AddStyle(const std::string& name, const std::string& font) {
   if (!clean.empty()) styles_[clean] = font.empty() ? "txt" : font;
 }
 
+bool TDxfDocument::HasBlock(const std::string& name) const {
+  for (const TBlock& block : blocks_)
+    if (block.name == name) return true;
+  return false;
+}
+
+std::string TDxfDocument::NewHandle() {
+  char text[20];
+  std::snprintf(text, sizeof text, "%X", nextHandle_++);
+  return text;
+}
+
+void TDxfDocument::Point2(TGroupWriter& out, int code, float x, float y) {
+  const float values[2] = {x, y};
+  for (int axis = 0; axis < 2; ++axis) {
+    const bool shift = moveOn_ && open_.empty() && move_[axis] != 0.0;
+    out.Text(code + 10 * axis,
+             shift ? FormatReal(values[axis] + move_[axis], koord_) : FormatStoredReal(values[axis], koord_));
+  }
+}
+
 bool TDxfDocument::OpenBlock(const std::string& name) {
   // A leading "*" marks an anonymous block (the dimensions' "*D" n).
   const bool anonymous = name.starts_with("*");
@@ -164,7 +196,7 @@ bool TDxfDocument::OpenBlock(const std::string& name) {
     if (block.name == clean) return false;
   for (const TBlock& block : open_)
     if (block.name == clean) return false;
-  open_.push_back({clean, {}});
+  open_.push_back({clean, {}, version_ == 2000 ? NewHandle() : std::string()});
   return true;
 }
 
@@ -180,14 +212,12 @@ void TDxfDocument::Point(TGroupWriter& out, int code, const TDxfPoint& p, bool m
   const float values[3] = {p.x, p.y, p.z};
   for (int axis = 0; axis < 3; ++axis) {
     const bool shift = moved && moveOn_ && open_.empty() && move_[axis] != 0.0;
-    out.Text(code + 10 * axis, shift ? FormatReal(values[axis] + move_[axis], koord_)
-                                     : FormatStoredReal(values[axis], koord_));
+    out.Text(code + 10 * axis,
+             shift ? FormatReal(values[axis] + move_[axis], koord_) : FormatStoredReal(values[axis], koord_));
   }
 }
 
-void TDxfDocument::Length(TGroupWriter& out, int code, float value) {
-  out.Text(code, FormatStoredReal(value, koord_));
-}
+void TDxfDocument::Length(TGroupWriter& out, int code, float value) { out.Text(code, FormatStoredReal(value, koord_)); }
 
 // The angle came as a single-precision real: its degrees are written to that precision, so that
 // 30 degrees reads 30, not the float's binary noise.
@@ -219,13 +249,44 @@ std::string TDxfDocument::StyleName(const char* field, std::size_t size) {
   return name;
 }
 
-void TDxfDocument::Common(TGroupWriter& out, const char* type, const TDxfOutEntity& entity) {
+std::string TDxfDocument::Handle(TGroupWriter& out, int code) {
+  std::string handle = NewHandle();
+  out.Text(code, handle);
+  return handle;
+}
+
+std::string TDxfDocument::Owner() const { return open_.empty() ? modelRecord_ : open_.back().record; }
+
+void TDxfDocument::Common(TGroupWriter& out, const char* type, const TDxfOutEntity& entity, const char* subclass,
+                          bool thickness) {
   out.Text(0, type);
+  if (version_ == 2000) {
+    lastHandle_ = Handle(out, 5);
+    out.Text(330, Owner());
+    out.Text(100, "AcDbEntity");
+  }
   out.Text(8, LayerName(entity.layer, sizeof entity.layer));
   if (const std::string lineType = LineTypeName(entity.lineType, sizeof entity.lineType); !lineType.empty())
     out.Text(6, lineType);
   if (entity.colour >= 0 && entity.colour <= 255) out.Int(62, entity.colour);
-  if (std::isfinite(entity.thickness) && entity.thickness != 0.0f) Length(out, 39, entity.thickness);
+  if (version_ == 2000 && std::isfinite(entity.lineTypeScale) && entity.lineTypeScale > 0.0f &&
+      entity.lineTypeScale != 1.0f)
+    Length(out, 48, entity.lineTypeScale);
+  if (version_ == 2000 && subclass) out.Text(100, subclass);
+  if (thickness && std::isfinite(entity.thickness) && entity.thickness != 0.0f) Length(out, 39, entity.thickness);
+}
+
+void TDxfDocument::Sub(TGroupWriter& out, const char* type, const TDxfOutEntity& entity, const char* subclass,
+                       const char* subclass2) {
+  out.Text(0, type);
+  if (version_ == 2000) {
+    Handle(out, 5);
+    out.Text(330, sequenceOwner_.empty() ? Owner() : sequenceOwner_);
+    out.Text(100, "AcDbEntity");
+  }
+  out.Text(8, LayerName(entity.layer, sizeof entity.layer));
+  if (version_ == 2000 && subclass) out.Text(100, subclass);
+  if (version_ == 2000 && subclass2) out.Text(100, subclass2);
 }
 
 namespace {
@@ -236,20 +297,21 @@ bool Extruded(const TDxfOutEntity& entity) {
 }
 }  // namespace
 
-void TDxfDocument::WriteVertexList(TGroupWriter& out, const TDxfOutEntity& entity,
-                                   const std::vector<TDxfPoint>& points, int flags) {
-  Common(out, "POLYLINE", entity);
+void TDxfDocument::WriteVertexList(TGroupWriter& out, const TDxfOutEntity& entity, const std::vector<TDxfPoint>& points,
+                                   int flags) {
+  Common(out, "POLYLINE", entity, "AcDb3dPolyline");
+  const std::string owner = lastHandle_;
   out.Int(66, 1);
   Point(out, 10, TDxfPoint{0, 0, 0}, false);
   out.Int(70, flags);
+  sequenceOwner_ = owner;
   for (const TDxfPoint& p : points) {
-    out.Text(0, "VERTEX");
-    out.Text(8, LayerName(entity.layer, sizeof entity.layer));
+    Sub(out, "VERTEX", entity, "AcDbVertex", "AcDb3dPolylineVertex");
     Point(out, 10, p, true);
     out.Int(70, 32);
   }
-  out.Text(0, "SEQEND");
-  out.Text(8, LayerName(entity.layer, sizeof entity.layer));
+  Sub(out, "SEQEND", entity, nullptr, nullptr);
+  sequenceOwner_.clear();
 }
 
 bool TDxfDocument::AddEntity(const TDxfOutEntity& entity) {
@@ -262,11 +324,18 @@ bool TDxfDocument::AddEntity(const TDxfOutEntity& entity) {
   }
   if (boundaryNext_) {
     // Version 12 has no hatch: the program sends hatches as lines there, so the boundary that
-    // was announced for one is not drawn twice.
+    // was announced for one is not drawn twice. Version 2000 keeps it for the pattern after it.
     boundaryNext_ = false;
+    hasBoundary_ = version_ == 2000 && KeepBoundary(entity);
+    return hasBoundary_;
+  }
+  if (entity.kind == kHatchPattern) {
+    if (version_ != 2000 || !hasBoundary_) return false;
+    hasBoundary_ = false;
+    if (!WriteHatch(out, entity)) return false;
+    Target() += text;
     return true;
   }
-  if (entity.kind == kHatchPattern) return true;
   if (!WriteKind(out, entity)) return false;
   Target() += text;
   return true;
@@ -280,7 +349,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
   switch (entity.kind) {
     case kLine: {
       const auto body = BodyOf<TDxfLineBody>(entity);
-      Common(out, "LINE", entity);
+      Common(out, "LINE", entity, "AcDbLine");
       Point(out, 10, body.start, true);
       Point(out, 11, body.end, true);
       extrusion();
@@ -288,7 +357,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
     }
     case kPoint: {
       const auto body = BodyOf<TDxfPointBody>(entity);
-      Common(out, "POINT", entity);
+      Common(out, "POINT", entity, "AcDbPoint");
       Point(out, 10, body.position, true);
       extrusion();
       return true;
@@ -297,19 +366,33 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
     case kArc: {
       const auto body = BodyOf<TDxfCircleBody>(entity);
       if (!std::isfinite(body.radius) || body.radius <= 0.0f) return false;
-      Common(out, entity.kind == kCircle ? "CIRCLE" : "ARC", entity);
+      Common(out, entity.kind == kCircle ? "CIRCLE" : "ARC", entity, "AcDbCircle");
       Point(out, 10, body.centre, true);
       Length(out, 40, body.radius);
+      extrusion();
       if (entity.kind == kArc) {
+        if (version_ == 2000) out.Text(100, "AcDbArc");
         Angle(out, 50, body.startAngle);
         Angle(out, 51, body.endAngle);
       }
-      extrusion();
       return true;
     }
     case kEllipse: {
-      // Version 12 has no ellipse: a 3D polyline through 64 steps of its parameter range.
       const auto body = BodyOf<TDxfEllipseBody>(entity);
+      if (version_ == 2000) {
+        const float ratio = std::fabs(body.ratio);
+        if (!std::isfinite(ratio) || ratio <= 0.0f || ratio > 1.0f) return false;
+        if (body.majorAxis.x == 0.0f && body.majorAxis.y == 0.0f && body.majorAxis.z == 0.0f) return false;
+        Common(out, "ELLIPSE", entity, "AcDbEllipse", false);
+        Point(out, 10, body.centre, true);
+        Point(out, 11, body.majorAxis, false);
+        extrusion();
+        Length(out, 40, ratio);
+        out.Text(41, FormatStoredReal(body.startParameter, -1));
+        out.Text(42, FormatStoredReal(body.endParameter, -1));
+        return true;
+      }
+      // Version 12 has no ellipse: a 3D polyline through 64 steps of its parameter range.
       const double ratio = std::fabs(body.ratio);
       double from = body.startParameter, to = body.endParameter;
       if (!std::isfinite(from) || !std::isfinite(to) || !std::isfinite(ratio)) return false;
@@ -343,6 +426,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
                                     (body.knotCount + (body.hasWeights ? count : 0)) * sizeof(TDxfValueNode);
       std::vector<TDxfPointNode> nodes;
       if (!ReadList(entity, body.points, count, blockSize, nodes)) return false;
+      if (version_ == 2000) return WriteSpline(out, entity, body, nodes, blockSize);
       std::vector<TDxfPoint> points;
       for (const auto& node : nodes) points.push_back(node.point);
       WriteVertexList(out, entity, points, 8 | ((body.flags & 1) ? 1 : 0));
@@ -360,24 +444,25 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
           if (c == ' ') c = '_';
         if (tag.empty()) return false;
       }
-      Common(out, text ? "TEXT" : "ATTDEF", entity);
+      Common(out, text ? "TEXT" : "ATTDEF", entity, "AcDbText");
       Point(out, 10, body.insertion, true);
       Length(out, 40, body.height > 0.0f && std::isfinite(body.height) ? body.height : 1.0f);
       if (text)
         out.Text(1, FieldText(body.text, sizeof body.text));
       else
         out.Text(1, FieldText(def.secondText, sizeof def.secondText));
-      if (!text) {
-        out.Text(3, tag);
-        out.Text(2, tag);
-        out.Int(70, 0);
-      }
       if (body.rotation != 0.0f) Angle(out, 50, body.rotation);
       if (body.widthFactor > 0.0f && body.widthFactor != 1.0f && std::isfinite(body.widthFactor))
         Length(out, 41, body.widthFactor);
       if (body.slant != 0.0f) Angle(out, 51, body.slant);
       out.Text(7, text ? StyleName(body.style, sizeof body.style) : StyleName(def.style, sizeof def.style));
       extrusion();
+      if (version_ == 2000) out.Text(100, text ? "AcDbText" : "AcDbAttributeDefinition");
+      if (!text) {
+        out.Text(3, tag);
+        out.Text(2, tag);
+        out.Int(70, 0);
+      }
       return true;
     }
     case kInsert: {
@@ -385,8 +470,11 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
       const std::string field = FieldText(body.block, sizeof body.block);
       const std::string name = field.starts_with("*") ? "*" + CleanName(field.substr(1)) : CleanName(field);
       if (name.empty() || name == "*") return false;
-      Common(out, "INSERT", entity);
-      if (body.attributesFollow == 1) out.Int(66, 1);
+      Common(out, "INSERT", entity, "AcDbBlockReference", false);
+      if (body.attributesFollow == 1) {
+        out.Int(66, 1);
+        sequenceOwner_ = lastHandle_;
+      }
       out.Text(2, name);
       Point(out, 10, body.insertion, true);
       const auto scale = [](float v) { return std::isfinite(v) && v != 0.0f ? v : 1.0f; };
@@ -403,28 +491,47 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
       for (char& c : tag)
         if (c == ' ') c = '_';
       if (tag.empty()) return false;
-      Common(out, "ATTRIB", entity);
+      if (version_ == 2000 && sequenceOwner_.empty()) return false;
+      // The attribute belongs to the insert before it, not to the block being written.
+      const std::string saved = lastHandle_;
+      out.Text(0, "ATTRIB");
+      if (version_ == 2000) {
+        Handle(out, 5);
+        out.Text(330, sequenceOwner_);
+        out.Text(100, "AcDbEntity");
+      }
+      out.Text(8, LayerName(entity.layer, sizeof entity.layer));
+      if (const std::string lineType = LineTypeName(entity.lineType, sizeof entity.lineType); !lineType.empty())
+        out.Text(6, lineType);
+      if (entity.colour >= 0 && entity.colour <= 255) out.Int(62, entity.colour);
+      if (version_ == 2000) out.Text(100, "AcDbText");
       Point(out, 10, body.insertion, true);
       Length(out, 40, body.height > 0.0f && std::isfinite(body.height) ? body.height : 1.0f);
       out.Text(1, FieldText(body.value, sizeof body.value));
-      out.Text(2, tag);
-      out.Int(70, 0);
       if (body.rotation != 0.0f) Angle(out, 50, body.rotation);
       if (body.widthFactor > 0.0f && body.widthFactor != 1.0f && std::isfinite(body.widthFactor))
         Length(out, 41, body.widthFactor);
       if (body.slant != 0.0f) Angle(out, 51, body.slant);
       out.Text(7, StyleName(body.style, sizeof body.style));
+      if (version_ == 2000) out.Text(100, "AcDbAttribute");
+      out.Text(2, tag);
+      out.Int(70, 0);
+      lastHandle_ = saved;
       return true;
     }
     case kSeqEnd:
-      out.Text(0, "SEQEND");
-      out.Text(8, LayerName(entity.layer, sizeof entity.layer));
+      Sub(out, "SEQEND", entity, nullptr, nullptr);
+      sequenceOwner_.clear();
       return true;
     case kPolyline: {
       const auto body = BodyOf<TDxfPolylineBody>(entity);
       const bool face = (body.flags & 64) != 0;
       if (face && (body.vertexCount < 1 || body.faceCount < 1)) return false;
-      Common(out, "POLYLINE", entity);
+      Common(out, "POLYLINE", entity,
+             face               ? "AcDbPolyFaceMesh"
+             : (body.flags & 8) ? "AcDb3dPolyline"
+                                : "AcDb2dPolyline");
+      sequenceOwner_ = lastHandle_;
       out.Int(66, 1);
       const TDxfPoint elevation{0, 0, (body.flags & 8) || face ? 0.0f : body.elevation};
       Point(out, 10, elevation, false);
@@ -440,8 +547,13 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
       const auto body = BodyOf<TDxfVertexBody>(entity);
       const bool faceRecord = body.flags == 128;
       if (faceRecord && (body.cornerCount < 3 || body.cornerCount > 4)) return false;
-      out.Text(0, "VERTEX");
-      out.Text(8, LayerName(entity.layer, sizeof entity.layer));
+      if (faceRecord)
+        Sub(out, "VERTEX", entity, "AcDbVertex", "AcDbFaceRecord");
+      else
+        Sub(out, "VERTEX", entity, "AcDbVertex",
+            body.flags == 192  ? "AcDbPolyFaceMeshVertex"
+            : body.flags == 32 ? "AcDb3dPolylineVertex"
+                               : "AcDb2dVertex");
       Point(out, 10, body.position, !faceRecord);
       if ((body.flags == 0 || body.flags == 32) && body.bulge != 0.0f && std::isfinite(body.bulge))
         out.Text(42, FormatStoredReal(body.bulge, -1));
@@ -452,22 +564,27 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
     }
     case kFace: {
       const auto body = BodyOf<TDxfFaceBody>(entity);
-      Common(out, "3DFACE", entity);
+      Common(out, "3DFACE", entity, "AcDbFace", false);
       for (int i = 0; i < 4; ++i) Point(out, 10 + i, body.corners[i], true);
       if (body.invisibleEdges & 15) out.Int(70, body.invisibleEdges & 15);
       return true;
     }
     case kDimension: {
       const auto body = BodyOf<TDxfDimensionBody>(entity);
-      Common(out, "DIMENSION", entity);
-      if (body.block > 0) out.Text(2, "*D" + std::to_string(body.block));
-      out.Text(3, dimStyles_.count(body.style) ? "VXD" + std::to_string(body.style) : "STANDARD");
+      const std::string block = "*D" + std::to_string(body.block);
+      if (version_ == 2000 && (body.block <= 0 || !HasBlock(block))) return false;
+      const bool aligned = (body.flags & 1) != 0;
+      Common(out, "DIMENSION", entity, "AcDbDimension", false);
+      if (body.block > 0) out.Text(2, block);
       Point(out, 10, body.definition3, true);
       Point(out, 11, body.textPosition, true);
       out.Int(70, (body.flags & (1 | 32 | 128)) | 32);
+      out.Text(3, dimStyles_.count(body.style) ? "VXD" + std::to_string(body.style) : "STANDARD");
+      if (version_ == 2000) out.Text(100, "AcDbAlignedDimension");
       Point(out, 13, body.definition1, true);
       Point(out, 14, body.definition2, true);
-      if (body.rotation != 0.0f) Angle(out, 50, body.rotation);
+      if (!aligned && (body.rotation != 0.0f || version_ == 2000)) Angle(out, 50, body.rotation);
+      if (version_ == 2000 && !aligned) out.Text(100, "AcDbRotatedDimension");
       return true;
     }
     case kLwPolyline: {
@@ -478,7 +595,25 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
       std::vector<TDxfLwVertexNode> nodes;
       if (!ReadList(entity, body.vertices, body.vertexCount, blockSize, nodes)) return false;
       const int widths = body.widthKind % 10;
-      Common(out, "POLYLINE", entity);
+      if (version_ == 2000) {
+        Common(out, "LWPOLYLINE", entity, "AcDbPolyline");
+        out.Int(90, body.vertexCount);
+        out.Int(70, body.closed == 1 ? 1 : 0);
+        if (widths == 1) Length(out, 43, body.constantWidth);
+        if (body.elevation != 0.0f) Length(out, 38, body.elevation);
+        for (const auto& node : nodes) {
+          Point2(out, 10, node.x, node.y);
+          if (widths == 2) {
+            Length(out, 40, node.startWidth);
+            Length(out, 41, node.endWidth);
+          }
+          if (node.bulge != 0.0f && std::isfinite(node.bulge)) out.Text(42, FormatStoredReal(node.bulge, -1));
+        }
+        extrusion();
+        return true;
+      }
+      Common(out, "POLYLINE", entity, "AcDb2dPolyline");
+      sequenceOwner_ = lastHandle_;
       out.Int(66, 1);
       Point(out, 10, TDxfPoint{0, 0, body.elevation}, false);
       out.Int(70, body.closed == 1 ? 1 : 0);
@@ -488,8 +623,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
       }
       extrusion();
       for (const auto& node : nodes) {
-        out.Text(0, "VERTEX");
-        out.Text(8, LayerName(entity.layer, sizeof entity.layer));
+        Sub(out, "VERTEX", entity, "AcDbVertex", "AcDb2dVertex");
         Point(out, 10, TDxfPoint{node.x, node.y, body.elevation}, true);
         if (widths == 2) {
           Length(out, 40, node.startWidth);
@@ -498,8 +632,8 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
         if (node.bulge != 0.0f && std::isfinite(node.bulge)) out.Text(42, FormatStoredReal(node.bulge, -1));
         out.Int(70, 0);
       }
-      out.Text(0, "SEQEND");
-      out.Text(8, LayerName(entity.layer, sizeof entity.layer));
+      Sub(out, "SEQEND", entity, nullptr, nullptr);
+      sequenceOwner_.clear();
       return true;
     }
     default:
@@ -509,6 +643,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
 
 std::string TDxfDocument::Text() {
   while (!open_.empty()) CloseBlock();
+  if (version_ == 2000) return Text2000();
   std::string text;
   TGroupWriter out(text);
   const auto section = [&](const char* name) {
@@ -594,7 +729,9 @@ std::string TDxfDocument::Text() {
     out.Text(0, "DIMSTYLE");
     out.Text(2, "VXD" + std::to_string(number));
     out.Int(70, 0);
-    const auto real = [&](int code, float value) { out.Text(code, FormatStoredReal(std::isfinite(value) ? value : 0.0f, koord_)); };
+    const auto real = [&](int code, float value) {
+      out.Text(code, FormatStoredReal(std::isfinite(value) ? value : 0.0f, koord_));
+    };
     real(41, style.arrowSize);
     real(42, style.dimexo);
     real(43, style.dimdli);
@@ -635,6 +772,328 @@ std::string TDxfDocument::Text() {
   text += entities_;
   out.Text(0, "ENDSEC");
   out.Text(0, "EOF");
+  return text;
+}
+
+bool TDxfDocument::WriteSpline(TGroupWriter& out, const TDxfOutEntity& entity, const TDxfSplineBody& body,
+                               const std::vector<TDxfPointNode>& points, std::size_t blockSize) {
+  const bool control = body.pointCount < 0;
+  const int count = static_cast<int>(points.size());
+  if (body.degree < 1 || body.degree > 25) return false;
+  std::vector<TDxfValueNode> knots, weights;
+  if (!ReadList(entity, body.knots, body.knotCount, blockSize, knots)) return false;
+  // Control points need count + degree + 1 knots; weights, when given, one per point.
+  if (control && static_cast<int>(knots.size()) != count + body.degree + 1) return false;
+  if (body.hasWeights && (!control || !ReadList(entity, body.weights, count, blockSize, weights))) return false;
+  Common(out, "SPLINE", entity, "AcDbSpline", false);
+  Point(out, 210, Extruded(entity) ? entity.extrusion : TDxfPoint{0, 0, 1}, false);
+  int flags = body.flags & (1 | 2 | 4 | 8 | 16);
+  if (!weights.empty()) flags |= 4;
+  out.Int(70, flags);
+  out.Int(71, body.degree);
+  out.Int(72, control ? static_cast<long>(knots.size()) : 0);
+  out.Int(73, control ? count : 0);
+  out.Int(74, control ? 0 : count);
+  if (control) {
+    for (const auto& knot : knots) out.Text(40, FormatStoredReal(knot.value, -1));
+    for (const auto& weight : weights) out.Text(41, FormatStoredReal(weight.value, -1));
+    for (const auto& p : points) Point(out, 10, p.point, true);
+  } else {
+    for (const auto& p : points) Point(out, 11, p.point, true);
+  }
+  return true;
+}
+
+bool TDxfDocument::KeepBoundary(const TDxfOutEntity& entity) {
+  boundary_ = TBoundary{};
+  if (entity.kind == kCircle) {
+    const auto body = BodyOf<TDxfCircleBody>(entity);
+    if (!std::isfinite(body.radius) || body.radius <= 0.0f) return false;
+    boundary_.circle = true;
+    boundary_.cx = body.centre.x;
+    boundary_.cy = body.centre.y;
+    boundary_.radius = body.radius;
+    return true;
+  }
+  if (entity.kind != kLwPolyline) return false;
+  const auto body = BodyOf<TDxfLwPolylineBody>(entity);
+  if (body.vertexCount < 2 || body.vertexCount > 1000000) return false;
+  const std::size_t blockSize = sizeof(TDxfOutEntity) + body.vertexCount * sizeof(TDxfLwVertexNode);
+  return ReadList(entity, body.vertices, body.vertexCount, blockSize, boundary_.vertices);
+}
+
+bool TDxfDocument::WriteHatch(TGroupWriter& out, const TDxfOutEntity& entity) {
+  auto body = std::make_unique<TDxfHatchBody>();
+  std::memcpy(body.get(), entity.body, sizeof(TDxfHatchBody));
+  if (body->familyCount < 0 || body->familyCount > kMaxHatchFamilies) return false;
+  for (int i = 0; i < body->familyCount; ++i)
+    if (body->dashCount[i] < 0 || body->dashCount[i] > kMaxHatchDashes) return false;
+  std::string pattern = CleanName(Upper(FieldText(body->pattern, sizeof body->pattern)));
+  if (pattern.empty()) pattern = "SOLID";
+  const bool solid = pattern == "SOLID";
+  if (!solid && body->familyCount == 0) return false;
+  Common(out, "HATCH", entity, "AcDbHatch", false);
+  Point(out, 10, TDxfPoint{0, 0, 0}, false);
+  Point(out, 210, Extruded(entity) ? entity.extrusion : TDxfPoint{0, 0, 1}, false);
+  out.Text(2, pattern);
+  out.Int(70, solid ? 1 : 0);
+  out.Int(71, 0);
+  out.Int(91, 1);
+  if (boundary_.circle) {
+    out.Int(92, 1);
+    out.Int(93, 1);
+    out.Int(72, 2);
+    Point2(out, 10, boundary_.cx, boundary_.cy);
+    Length(out, 40, boundary_.radius);
+    out.Text(50, "0");
+    out.Text(51, "360");
+    out.Int(73, 1);
+  } else {
+    bool bulges = false;
+    for (const auto& v : boundary_.vertices) bulges |= v.bulge != 0.0f && std::isfinite(v.bulge);
+    out.Int(92, 3);
+    out.Int(72, bulges ? 1 : 0);
+    out.Int(73, 1);
+    out.Int(93, static_cast<long>(boundary_.vertices.size()));
+    for (const auto& v : boundary_.vertices) {
+      Point2(out, 10, v.x, v.y);
+      if (bulges) out.Text(42, FormatStoredReal(std::isfinite(v.bulge) ? v.bulge : 0.0f, -1));
+    }
+  }
+  out.Int(97, 0);
+  out.Int(75, 0);
+  out.Int(76, 1);
+  if (!solid) {
+    Angle(out, 52, body->angle);
+    out.Text(41, FormatStoredReal(std::isfinite(body->scale) && body->scale > 0.0f ? body->scale / 100.0f : 1.0f, -1));
+    out.Int(77, 0);
+    out.Int(78, body->familyCount);
+    for (int i = 0; i < body->familyCount; ++i) {
+      Angle(out, 53, body->lineAngle[i]);
+      Length(out, 43, body->basePoint[i][0]);
+      Length(out, 44, body->basePoint[i][1]);
+      Length(out, 45, body->offset[i][0]);
+      Length(out, 46, body->offset[i][1]);
+      out.Int(79, body->dashCount[i]);
+      for (int d = 0; d < body->dashCount[i]; ++d) Length(out, 49, body->dash[i][d]);
+    }
+  }
+  out.Int(98, 0);
+  return true;
+}
+
+std::string TDxfDocument::Text2000() {
+  // The tables' handles follow the entities'; a second save hands out the same ones.
+  const unsigned firstFree = nextHandle_;
+  std::string tables, blocks, objects;
+  TGroupWriter out(tables);
+  const auto table = [&](const char* name, std::size_t count) {
+    out.Text(0, "TABLE");
+    out.Text(2, name);
+    const std::string handle = Handle(out, 5);
+    out.Text(330, "0");
+    out.Text(100, "AcDbSymbolTable");
+    out.Int(70, static_cast<long>(count));
+    return handle;
+  };
+  const auto record = [&](const char* type, const std::string& owner, const char* subclass, const std::string& name) {
+    out.Text(0, type);
+    Handle(out, std::strcmp(type, "DIMSTYLE") == 0 ? 105 : 5);
+    out.Text(330, owner);
+    out.Text(100, "AcDbSymbolTableRecord");
+    out.Text(100, subclass);
+    out.Text(2, name);
+    out.Int(70, 0);
+  };
+  out.Text(0, "SECTION");
+  out.Text(2, "TABLES");
+  std::string owner = table("VPORT", 1);
+  record("VPORT", owner, "AcDbViewportTableRecord", "*ACTIVE");
+  out.Text(10, "0");
+  out.Text(20, "0");
+  out.Text(11, "1");
+  out.Text(21, "1");
+  out.Text(12, hasHeader_ ? FormatStoredReal(header_.viewCentre.x, koord_) : "0");
+  out.Text(22, hasHeader_ ? FormatStoredReal(header_.viewCentre.y, koord_) : "0");
+  out.Text(40, hasHeader_ && header_.viewHeight > 0.0f ? FormatStoredReal(header_.viewHeight, koord_) : "1");
+  out.Text(41, "1");
+  out.Text(0, "ENDTAB");
+  owner = table("LTYPE", lineTypes_.size());
+  for (const auto& [name, lineType] : lineTypes_) {
+    record("LTYPE", owner, "AcDbLinetypeTableRecord",
+           name == "BYBLOCK"   ? "ByBlock"
+           : name == "BYLAYER" ? "ByLayer"
+                               : name);
+    out.Text(3, lineType.description);
+    out.Int(72, 65);
+    out.Int(73, static_cast<long>(lineType.dashes.size()));
+    double total = 0.0;
+    for (double dash : lineType.dashes) total += std::fabs(dash);
+    out.Real(40, total, -1);
+    for (double dash : lineType.dashes) {
+      out.Real(49, dash, -1);
+      out.Int(74, 0);
+    }
+  }
+  out.Text(0, "ENDTAB");
+  owner = table("LAYER", layers_.size());
+  for (const auto& [name, layer] : layers_) {
+    record("LAYER", owner, "AcDbLayerTableRecord", name);
+    out.Int(62, layer.visible ? layer.colour : -layer.colour);
+    out.Text(6, "CONTINUOUS");
+  }
+  out.Text(0, "ENDTAB");
+  owner = table("STYLE", styles_.size());
+  for (const auto& [name, font] : styles_) {
+    record("STYLE", owner, "AcDbTextStyleTableRecord", name);
+    out.Text(40, "0");
+    out.Text(41, "1");
+    out.Text(50, "0");
+    out.Int(71, 0);
+    out.Text(42, "2.5");
+    out.Text(3, font);
+    out.Text(4, "");
+  }
+  out.Text(0, "ENDTAB");
+  table("VIEW", 0);
+  out.Text(0, "ENDTAB");
+  table("UCS", 0);
+  out.Text(0, "ENDTAB");
+  owner = table("APPID", 1);
+  record("APPID", owner, "AcDbRegAppTableRecord", "ACAD");
+  out.Text(0, "ENDTAB");
+  owner = table("DIMSTYLE", dimStyles_.size() + 1);
+  out.Text(100, "AcDbDimStyleTable");
+  record("DIMSTYLE", owner, "AcDbDimStyleTableRecord", "STANDARD");
+  for (const auto& [number, style] : dimStyles_) {
+    record("DIMSTYLE", owner, "AcDbDimStyleTableRecord", "VXD" + std::to_string(number));
+    const auto real = [&](int code, float value) {
+      out.Text(code, FormatStoredReal(std::isfinite(value) ? value : 0.0f, koord_));
+    };
+    real(41, style.arrowSize);
+    real(42, style.dimexo);
+    real(43, style.dimdli);
+    real(44, style.dimexe);
+    real(47, style.tolPlus);
+    real(48, style.tolMinus);
+    real(140, style.textHeight);
+    real(147, style.textGap);
+    out.Int(71, style.dimtol ? 1 : 0);
+    out.Int(72, style.dimlim ? 1 : 0);
+    out.Int(73, style.dimtih ? 1 : 0);
+    out.Int(74, style.dimtoh ? 1 : 0);
+    out.Int(75, style.dimse1 ? 1 : 0);
+    out.Int(76, style.dimse2 ? 1 : 0);
+    out.Int(77, style.dimtad ? 1 : 0);
+    const auto colour = [](std::int16_t c) { return c >= 0 && c <= 256 ? c : 0; };
+    out.Int(176, colour(style.dimColour));
+    out.Int(177, colour(style.tickColour));
+    out.Int(178, colour(style.textColour));
+  }
+  out.Text(0, "ENDTAB");
+  owner = table("BLOCK_RECORD", blocks_.size() + 2);
+  const auto blockRecord = [&](const std::string& handle, const std::string& name) {
+    out.Text(0, "BLOCK_RECORD");
+    out.Text(5, handle);
+    out.Text(330, owner);
+    out.Text(100, "AcDbSymbolTableRecord");
+    out.Text(100, "AcDbBlockTableRecord");
+    out.Text(2, name);
+  };
+  blockRecord(modelRecord_, "*Model_Space");
+  blockRecord(paperRecord_, "*Paper_Space");
+  for (const TBlock& block : blocks_) blockRecord(block.record, block.name);
+  out.Text(0, "ENDTAB");
+  out.Text(0, "ENDSEC");
+
+  TGroupWriter b(blocks);
+  b.Text(0, "SECTION");
+  b.Text(2, "BLOCKS");
+  const auto block = [&](const std::string& record, const std::string& name, bool paper, const std::string& text) {
+    b.Text(0, "BLOCK");
+    Handle(b, 5);
+    b.Text(330, record);
+    b.Text(100, "AcDbEntity");
+    if (paper) b.Int(67, 1);
+    b.Text(8, "0");
+    b.Text(100, "AcDbBlockBegin");
+    b.Text(2, name);
+    b.Int(70, name.starts_with("*") && !name.starts_with("*Model") && !name.starts_with("*Paper") ? 1 : 0);
+    Point(b, 10, TDxfPoint{0, 0, 0}, false);
+    b.Text(3, name);
+    b.Text(1, "");
+    blocks += text;
+    b.Text(0, "ENDBLK");
+    Handle(b, 5);
+    b.Text(330, record);
+    b.Text(100, "AcDbEntity");
+    if (paper) b.Int(67, 1);
+    b.Text(8, "0");
+    b.Text(100, "AcDbBlockEnd");
+  };
+  block(modelRecord_, "*Model_Space", false, {});
+  block(paperRecord_, "*Paper_Space", true, {});
+  for (const TBlock& each : blocks_) block(each.record, each.name, false, each.text);
+  b.Text(0, "ENDSEC");
+
+  TGroupWriter o(objects);
+  o.Text(0, "SECTION");
+  o.Text(2, "OBJECTS");
+  const std::string root = NewHandle();
+  const std::string groups = NewHandle();
+  o.Text(0, "DICTIONARY");
+  o.Text(5, root);
+  o.Text(330, "0");
+  o.Text(100, "AcDbDictionary");
+  o.Int(281, 1);
+  o.Text(3, "ACAD_GROUP");
+  o.Text(350, groups);
+  o.Text(0, "DICTIONARY");
+  o.Text(5, groups);
+  o.Text(330, root);
+  o.Text(100, "AcDbDictionary");
+  o.Int(281, 1);
+  o.Text(0, "ENDSEC");
+
+  std::string text;
+  TGroupWriter h(text);
+  h.Text(0, "SECTION");
+  h.Text(2, "HEADER");
+  h.Text(9, "$ACADVER");
+  h.Text(1, "AC1015");
+  h.Text(9, "$DWGCODEPAGE");
+  h.Text(3, "ANSI_1250");
+  h.Text(9, "$HANDSEED");
+  h.Text(5, NewHandle());
+  h.Text(9, "$INSBASE");
+  Point(h, 10, TDxfPoint{0, 0, 0}, false);
+  if (hasHeader_) {
+    h.Text(9, "$EXTMIN");
+    Point(h, 10, header_.extMin, false);
+    h.Text(9, "$EXTMAX");
+    Point(h, 10, header_.extMax, false);
+    h.Text(9, "$LIMMIN");
+    h.Text(10, FormatStoredReal(header_.planExtents[0], koord_));
+    h.Text(20, FormatStoredReal(header_.planExtents[1], koord_));
+    h.Text(9, "$LIMMAX");
+    h.Text(10, FormatStoredReal(header_.planExtents[2], koord_));
+    h.Text(20, FormatStoredReal(header_.planExtents[3], koord_));
+    h.Text(9, "$LUNITS");
+    h.Int(70, header_.unitFormat >= 1 && header_.unitFormat <= 5 ? header_.unitFormat : 2);
+  }
+  h.Text(0, "ENDSEC");
+  h.Text(0, "SECTION");
+  h.Text(2, "CLASSES");
+  h.Text(0, "ENDSEC");
+  text += tables;
+  text += blocks;
+  h.Text(0, "SECTION");
+  h.Text(2, "ENTITIES");
+  text += entities_;
+  h.Text(0, "ENDSEC");
+  text += objects;
+  h.Text(0, "EOF");
+  nextHandle_ = firstFree;
   return text;
 }
 

@@ -14,7 +14,8 @@ namespace kv::dxf {
 
 class TDxfDocument {
  public:
-  // 12 gives AC1009; 13, 14 and 2000 the layout of 2000, which is not written yet: false.
+  // 12 gives AC1009; 2000 gives AC1015, and so do 13 and 14 (the nearest layout written), with a
+  // note in error. Any other version: false.
   bool Start(int version, std::string& error);
   int Version() const { return version_; }
 
@@ -45,6 +46,13 @@ class TDxfDocument {
   struct TBlock {
     std::string name;
     std::string text;
+    std::string record;  // handle of its block record (version 2000)
+  };
+  struct TBoundary {
+    bool circle = false;
+    bool closed = true;
+    float cx = 0, cy = 0, radius = 0;
+    std::vector<dxfout::TDxfLwVertexNode> vertices;
   };
 
   std::string& Target();
@@ -54,13 +62,26 @@ class TDxfDocument {
   void Point(TGroupWriter& out, int code, const dxfout::TDxfPoint& p, bool moved);
   void Length(TGroupWriter& out, int code, float value);
   void Angle(TGroupWriter& out, int code, float radians);
-  void Common(TGroupWriter& out, const char* type, const dxfout::TDxfOutEntity& entity);
+  std::string Handle(TGroupWriter& out, int code);
+  std::string NewHandle();
+  std::string Owner() const;
+  bool HasBlock(const std::string& name) const;
+  void Point2(TGroupWriter& out, int code, float x, float y);
+  void Common(TGroupWriter& out, const char* type, const dxfout::TDxfOutEntity& entity, const char* subclass = nullptr,
+              bool thickness = true);
+  void Sub(TGroupWriter& out, const char* type, const dxfout::TDxfOutEntity& entity, const char* subclass,
+           const char* subclass2);
+  bool WriteSpline(TGroupWriter& out, const dxfout::TDxfOutEntity& entity, const dxfout::TDxfSplineBody& body,
+                   const std::vector<dxfout::TDxfPointNode>& points, std::size_t blockSize);
+  bool KeepBoundary(const dxfout::TDxfOutEntity& entity);
+  bool WriteHatch(TGroupWriter& out, const dxfout::TDxfOutEntity& entity);
+  std::string Text2000();
   std::string LayerName(const char* field, std::size_t size);
   std::string LineTypeName(const char* field, std::size_t size);
   std::string StyleName(const char* field, std::size_t size);
   bool WriteKind(TGroupWriter& out, const dxfout::TDxfOutEntity& entity);
-  void WriteVertexList(TGroupWriter& out, const dxfout::TDxfOutEntity& entity, const std::vector<dxfout::TDxfPoint>& points,
-                       int flags);
+  void WriteVertexList(TGroupWriter& out, const dxfout::TDxfOutEntity& entity,
+                       const std::vector<dxfout::TDxfPoint>& points, int flags);
 
   int version_ = 0;
   int koord_ = -1;
@@ -77,6 +98,13 @@ class TDxfDocument {
   std::vector<TBlock> blocks_;
   std::string entities_;
   bool boundaryNext_ = false;
+  bool hasBoundary_ = false;
+  TBoundary boundary_;
+  unsigned nextHandle_ = 0x20;
+  std::string modelRecord_;
+  std::string paperRecord_;
+  std::string lastHandle_;
+  std::string sequenceOwner_;
   std::string polylineLayer_;
 };
 

@@ -45,11 +45,9 @@ RUDUDOW_EXPORT std::int32_t InitAcad(const std::uint8_t*, char*) {
 RUDUDOW_EXPORT std::int32_t CreateNewFile(std::int16_t version, char* error) {
   std::string text;
   started = document.Start(version, text);
-  if (!started) {
-    Report(error, text);
-    return -1;
-  }
-  return 0;
+  // Also a version written in the layout of another is noted.
+  if (!text.empty()) Report(error, text);
+  return started ? 0 : -1;
 }
 
 RUDUDOW_EXPORT void AddVxadHeader(TDxfOutHeader header, char*) {

@@ -1,15 +1,17 @@
 #include "dxf/export/writer_dll.h"
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "dxf/export/writer_records.h"
@@ -17,8 +19,6 @@
 #include "foundation/testing/source_dir.h"
 #include "platform/codepages.h"
 #include "platform/process.h"
-
-#include <sys/wait.h>
 
 namespace kv {
 namespace {
@@ -128,15 +128,15 @@ TEST(DxfOutDll, TheRealModuleBindsEveryEntry) {
     ASSERT_TRUE(writer.loaded);
     const TDxfOutDll& dll = *DxfOutDll;
     const void* entries[] = {
-        reinterpret_cast<const void*>(dll.InitAcad),        reinterpret_cast<const void*>(dll.CreateNewFile),
-        reinterpret_cast<const void*>(dll.AddVxadHeader),   reinterpret_cast<const void*>(dll.AddVxadLayers),
-        reinterpret_cast<const void*>(dll.UpdateLayers),    reinterpret_cast<const void*>(dll.AddVxadEntity),
-        reinterpret_cast<const void*>(dll.SettoModelSpace), reinterpret_cast<const void*>(dll.AddVxadDimStyle),
+        reinterpret_cast<const void*>(dll.InitAcad),           reinterpret_cast<const void*>(dll.CreateNewFile),
+        reinterpret_cast<const void*>(dll.AddVxadHeader),      reinterpret_cast<const void*>(dll.AddVxadLayers),
+        reinterpret_cast<const void*>(dll.UpdateLayers),       reinterpret_cast<const void*>(dll.AddVxadEntity),
+        reinterpret_cast<const void*>(dll.SettoModelSpace),    reinterpret_cast<const void*>(dll.AddVxadDimStyle),
         reinterpret_cast<const void*>(dll.AddComplexLinetype), reinterpret_cast<const void*>(dll.AddLinetype),
-        reinterpret_cast<const void*>(dll.AddStyleFont),    reinterpret_cast<const void*>(dll.SaveFile),
-        reinterpret_cast<const void*>(dll.CloseAll),        reinterpret_cast<const void*>(dll.CreateNewBlock),
-        reinterpret_cast<const void*>(dll.EndBlock),        reinterpret_cast<const void*>(dll.SetKoordExact),
-        reinterpret_cast<const void*>(dll.SetGradExact),    reinterpret_cast<const void*>(dll.SetMoveVec),
+        reinterpret_cast<const void*>(dll.AddStyleFont),       reinterpret_cast<const void*>(dll.SaveFile),
+        reinterpret_cast<const void*>(dll.CloseAll),           reinterpret_cast<const void*>(dll.CreateNewBlock),
+        reinterpret_cast<const void*>(dll.EndBlock),           reinterpret_cast<const void*>(dll.SetKoordExact),
+        reinterpret_cast<const void*>(dll.SetGradExact),       reinterpret_cast<const void*>(dll.SetMoveVec),
     };
     for (const void* entry : entries) EXPECT_NE(entry, nullptr);
   }
@@ -196,9 +196,9 @@ TEST(DxfOutDll, StringsGoLengthPrefixedWithTheirZeroCounted) {
 }
 
 // One small drawing of every kind the version writes, sent as an export sends it.
-void SendDrawing(int koord = -1, int grad = -1, bool move = false) {
+void SendDrawing(int koord = -1, int grad = -1, bool move = false, std::int16_t version = 12) {
   ASSERT_EQ(DxfInitAcad("/"), 0);
-  ASSERT_EQ(DxfCreateNewFile(12), 0) << DxfOutDll->ErrorText();
+  ASSERT_EQ(DxfCreateNewFile(version), 0) << DxfOutDll->ErrorText();
   DxfSetKoordExact(static_cast<std::int16_t>(koord));
   DxfSetGradExact(static_cast<std::int16_t>(grad));
   ASSERT_TRUE(DxfAddLinetype("CARKA", "A,.5,-.25"));
@@ -248,8 +248,8 @@ void SendDrawing(int koord = -1, int grad = -1, bool move = false) {
   DxfAddVxadEntity(DxfSeqEnd(wall));
   const TDxfPoint corners[4] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {1, 1, 1}};
   DxfAddVxadEntity(DxfFace(wall, corners, 2));
-  DxfAddVxadEntity(DxfLwPolyline(wall, {{0, 0, 0, 0, 0.1f, 0.2f}, {2, 0, 0, 1, 0.2f, 0.1f}, {2, 2, 0, 0, 0, 0}},
-                                 true, 12, 0, 0));
+  DxfAddVxadEntity(
+      DxfLwPolyline(wall, {{0, 0, 0, 0, 0.1f, 0.2f}, {2, 0, 0, 1, 0.2f, 0.1f}, {2, 2, 0, 0, 0, 0}}, true, 12, 0, 0));
   // A record whose vertex count overruns its list is skipped; the next is written.
   const TDxfOutRecord broken = DxfLwPolyline(wall, {{0, 0}, {1, 1}}, false, 0, 0, 0);
   const_cast<TDxfOutEntity*>(broken.Entity())->body[0] = 3;
@@ -270,6 +270,13 @@ void SendDrawing(int koord = -1, int grad = -1, bool move = false) {
   DxfEndBlock();
   const TDxfPoint definition[3] = {{0, 0, 0}, {4, 0, 0}, {4, -1, 0}};
   DxfAddVxadEntity(DxfDimension(wall, 1, 1, definition, {2, -0.8f, 0}, 0, 32));
+  // A hatch of two families over a closed outline (version 12 leaves it to the program's lines).
+  DxfAddVxadEntity(DxfHatchBoundary(wall));
+  DxfAddVxadEntity(DxfLwPolyline(wall, {{10, 0}, {14, 0}, {14, 3}, {10, 3}}, true, 0, 0, 0));
+  TDxfOutRecord hatch(kHatchPattern, wall);
+  ASSERT_TRUE(DxfHatchPattern(wall, "KRIZ", 0, 100,
+                              {{0, 0, 0, 0.5f, 0, {}}, {0, 0, -0.5f, 0, 1.5707964f, {0.25f, -0.125f}}}, hatch));
+  DxfAddVxadEntity(hatch);
   DxfUpdateLayers(layers);
 }
 
@@ -278,28 +285,32 @@ std::filesystem::path Golden(const char* name) {
 }
 
 // Writes the drawing into folder/name and answers the file's bytes.
-std::string Written(const TempFolder& folder, const char* name, int koord = -1, int grad = -1, bool move = false) {
+std::string Written(const TempFolder& folder, const char* name, int koord = -1, int grad = -1, bool move = false,
+                    std::int16_t version = 12) {
   const auto target = folder.Path() / name;
-  SendDrawing(koord, grad, move);
-  EXPECT_EQ(DxfSaveFile(target.string(), 12), 0) << DxfOutDll->ErrorText();
+  SendDrawing(koord, grad, move, version);
+  EXPECT_EQ(DxfSaveFile(target.string(), version), 0) << DxfOutDll->ErrorText();
   DxfCloseAll();
   return Read(target);
 }
 
-TEST(DxfOutDll, Version12IsWrittenByteForByteTheSameEveryTime) {
+TEST(DxfOutDll, EachVersionIsWrittenByteForByteTheSameEveryTime) {
   FakeMessageBoxes boxes;
   TempFolder folder;
   TLoadedWriter writer;
   ASSERT_TRUE(writer.loaded);
-  const std::string first = Written(folder, "a.dxf");
-  if (std::getenv("KV_UPDATE_GOLDEN")) std::ofstream(Golden("drawing_r12.dxf"), std::ios::binary) << first;
-  EXPECT_EQ(first, Read(Golden("drawing_r12.dxf")));
-  EXPECT_EQ(Written(folder, "a.dxf"), first) << "a second export of the same drawing";
-  const char* previous = std::setlocale(LC_ALL, nullptr);
-  const std::string saved = previous ? previous : "C";
-  if (std::setlocale(LC_ALL, "cs_CZ.UTF-8") || std::setlocale(LC_ALL, "de_DE.UTF-8"))
-    EXPECT_EQ(Written(folder, "a.dxf"), first) << "under a decimal-comma locale";
-  std::setlocale(LC_ALL, saved.c_str());
+  for (const auto& [version, golden] :
+       {std::pair<std::int16_t, const char*>{12, "drawing_r12.dxf"}, {2000, "drawing_2000.dxf"}}) {
+    const std::string first = Written(folder, "a.dxf", -1, -1, false, version);
+    if (std::getenv("KV_UPDATE_GOLDEN")) std::ofstream(Golden(golden), std::ios::binary) << first;
+    EXPECT_EQ(first, Read(Golden(golden))) << golden;
+    EXPECT_EQ(Written(folder, "a.dxf", -1, -1, false, version), first) << "a second export of the same drawing";
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (std::setlocale(LC_ALL, "cs_CZ.UTF-8") || std::setlocale(LC_ALL, "de_DE.UTF-8"))
+      EXPECT_EQ(Written(folder, "a.dxf", -1, -1, false, version), first) << "under a decimal-comma locale";
+    std::setlocale(LC_ALL, saved.c_str());
+  }
   EXPECT_EQ(folder.Count(), 1u);
   EXPECT_TRUE(boxes.boxes.empty());
 }
@@ -325,41 +336,35 @@ TEST(DxfOutDll, EzdxfReadsEveryKindWithoutAnAuditError) {
   TempFolder folder;
   TLoadedWriter writer;
   ASSERT_TRUE(writer.loaded);
-  const auto target = folder.Path() / "peer12.dxf";
-  Written(folder, "peer12.dxf", -1, -1, true);
-  const std::vector<std::string> lines = PeerSummary(target);
-  const std::vector<std::string> expected = {
-      "version R12",
-      "errors 0",
-      "model 3DFACE 1",
-      "model ARC 1",
-      "model DIMENSION 1",
-      "model INSERT 1",
-      "model LINE 1",
-      "model POINT 1",
-      "model POLYLINE 4",
-      "model TEXT 1",
-      "block RAM CIRCLE",
-      "block OKNO ATTDEF INSERT LINE",
-      "block *D1 LINE",
-      "layer 0 7",
-      "layer Texty -5",
-      "layer Zdi 1",
-      "text TEXT Část šířka",
-      "text ATTRIB Žlutý",
-      "text ATTDEF O1",
-  };
-  for (const std::string& line : expected)
-    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
-  // The line, moved by the vector, within 1e-6 relative.
-  const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("line "); });
-  ASSERT_NE(line, lines.end());
-  std::istringstream values(line->substr(5));
-  const double wanted[] = {100.5, -20, 0, 100.5 + 1.23456f, -20 + 2.5, 0};
-  for (double w : wanted) {
-    double v = 0;
-    values >> v;
-    EXPECT_NEAR(v, w, 1e-6 * std::max(1.0, std::fabs(w)));
+  for (const std::int16_t version : {12, 2000}) {
+    const auto target = folder.Path() / "peer.dxf";
+    Written(folder, "peer.dxf", -1, -1, true, version);
+    const std::vector<std::string> lines = PeerSummary(target);
+    std::vector<std::string> expected = {
+        "errors 0",          "model 3DFACE 1", "model ARC 1",    "model DIMENSION 1", "model INSERT 1",
+        "model LINE 1",      "model POINT 1",  "model TEXT 1",   "block RAM CIRCLE",  "block OKNO ATTDEF INSERT LINE",
+        "block *D1 LINE",    "layer 0 7",      "layer Texty -5", "layer Zdi 1",       "text TEXT Část šířka",
+        "text ATTRIB Žlutý", "text ATTDEF O1",
+    };
+    // Version 12 has no ellipse, spline, light-weight polyline or hatch: they go as polylines.
+    const std::vector<std::string> kinds =
+        version == 12 ? std::vector<std::string>{"version R12", "model POLYLINE 4"}
+                      : std::vector<std::string>{"version R2000",  "model POLYLINE 1",   "model ELLIPSE 1",
+                                                 "model SPLINE 1", "model LWPOLYLINE 1", "model HATCH 1"};
+    expected.insert(expected.end(), kinds.begin(), kinds.end());
+    for (const std::string& line : expected)
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    // The line, moved by the vector, within 1e-6 relative.
+    const auto line =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("line "); });
+    ASSERT_NE(line, lines.end());
+    std::istringstream values(line->substr(5));
+    const double wanted[] = {100.5, -20, 0, 100.5 + 1.23456f, -20 + 2.5, 0};
+    for (double w : wanted) {
+      double v = 0;
+      values >> v;
+      EXPECT_NEAR(v, w, 1e-6 * std::max(1.0, std::fabs(w)));
+    }
   }
 }
 
@@ -396,6 +401,10 @@ TEST(DxfOutDll, ADwgTargetOrAFailedStartWritesNothing) {
   ASSERT_EQ(DxfInitAcad("/"), 0);
   EXPECT_EQ(DxfCreateNewFile(11), -1);
   EXPECT_FALSE(DxfOutDll->ErrorText().empty());
+  // 13 and 14 are written in the layout of 2000, and the error text says so.
+  ASSERT_EQ(DxfInitAcad("/"), 0);
+  EXPECT_EQ(DxfCreateNewFile(14), 0);
+  EXPECT_NE(DxfOutDll->ErrorText().find("2000"), std::string::npos);
   ASSERT_EQ(DxfCreateNewFile(12), 0);
   EXPECT_LT(DxfSaveFile((folder.Path() / "plan.DWG").string(), 12), 0);
   EXPECT_NE(DxfOutDll->ErrorText().find("DWG"), std::string::npos);

@@ -187,8 +187,8 @@ TDxfOutRecord DxfDimension(const TDxfOutCommon& common, std::int16_t style, std:
                            const TDxfPoint (&definition)[3], TDxfPoint textPosition, float rotation,
                            std::int16_t flags) {
   TDxfOutRecord record(kDimension, common);
-  record.SetBody(TDxfDimensionBody{style, block, definition[0], definition[1], definition[2], textPosition, rotation,
-                                   flags});
+  record.SetBody(
+      TDxfDimensionBody{style, block, definition[0], definition[1], definition[2], textPosition, rotation, flags});
   return record;
 }
 

@@ -26,9 +26,7 @@ class TDxfOutRecord {
  public:
   TDxfOutRecord(std::int16_t kind, const TDxfOutCommon& common);
 
-  const dxfout::TDxfOutEntity* Entity() const {
-    return reinterpret_cast<const dxfout::TDxfOutEntity*>(bytes_.data());
-  }
+  const dxfout::TDxfOutEntity* Entity() const { return reinterpret_cast<const dxfout::TDxfOutEntity*>(bytes_.data()); }
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
   // Copies a body record into the kind-specific part.
   template <class Body>
@@ -83,8 +81,8 @@ struct TDxfTextPlacement {
 TDxfOutRecord DxfText(const TDxfOutCommon& common, const TDxfTextPlacement& at, std::string_view text);
 TDxfOutRecord DxfAttDef(const TDxfOutCommon& common, const TDxfTextPlacement& at, std::string_view firstText,
                         std::string_view secondText);
-TDxfOutRecord DxfInsert(const TDxfOutCommon& common, std::string_view block, dxfout::TDxfPoint insertion,
-                        float xScale, float yScale, float zScale, float rotation, bool attributesFollow);
+TDxfOutRecord DxfInsert(const TDxfOutCommon& common, std::string_view block, dxfout::TDxfPoint insertion, float xScale,
+                        float yScale, float zScale, float rotation, bool attributesFollow);
 TDxfOutRecord DxfAttrib(const TDxfOutCommon& common, const TDxfTextPlacement& at, std::string_view tag,
                         std::string_view value, std::int16_t kindCode);
 TDxfOutRecord DxfSeqEnd(const TDxfOutCommon& common);
