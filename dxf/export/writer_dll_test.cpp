@@ -1,6 +1,7 @@
 #include "dxf/export/writer_dll.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -329,6 +330,30 @@ std::vector<std::string> PeerSummary(const std::filesystem::path& file) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::filesystem::remove(summary);
   return lines;
+}
+
+// LibreCAD's dxf2pdf prints the file; it hangs on a file it cannot read, so it gets 60 s.
+bool PrintsToPdf(const std::filesystem::path& file) {
+  const std::string librecad = platform::FindProgramInPath("librecad");
+  EXPECT_FALSE(librecad.empty()) << "librecad is missing: scripts/install_deps.sh --peers installs it";
+  if (librecad.empty()) return false;
+  const auto pdf = file.string() + ".pdf";
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  pid_t pid = 0;
+  if (platform::SpawnProgram(librecad, {"dxf2pdf", "-a", "-o", pdf, file.string()}, "", &pid) != 0) return false;
+  int status = 0;
+  for (int tenth = 0; tenth < 600; ++tenth) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      const bool printed = std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0;
+      std::filesystem::remove(pdf);
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0 && printed;
+    }
+    usleep(100000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  ADD_FAILURE() << "dxf2pdf did not finish within 60 s: " << file;
+  return false;
 }
 
 TEST(DxfOutDll, EzdxfReadsEveryKindWithoutAnAuditError) {
