@@ -1,13 +1,14 @@
 #include "dxf/export/writer_dll.h"
 
 #include <gtest/gtest.h>
-#include <csignal>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -308,23 +309,42 @@ TEST(DxfOutDll, EachVersionIsWrittenByteForByteTheSameEveryTime) {
     EXPECT_EQ(Written(folder, "a.dxf", -1, -1, false, version), first) << "a second export of the same drawing";
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (std::setlocale(LC_ALL, "cs_CZ.UTF-8") || std::setlocale(LC_ALL, "de_DE.UTF-8"))
+    if (std::setlocale(LC_ALL, "cs_CZ.UTF-8") || std::setlocale(LC_ALL, "de_DE.UTF-8")) {
       EXPECT_EQ(Written(folder, "a.dxf", -1, -1, false, version), first) << "under a decimal-comma locale";
+    }
     std::setlocale(LC_ALL, saved.c_str());
   }
   EXPECT_EQ(folder.Count(), 1u);
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// Runs a peer program with an argument list and waits at most seconds for it: its exit code, -1
+// when it could not start or did not end in time (it is killed then; dxf2pdf hangs on a file it
+// cannot read).
+int RunPeer(const std::vector<std::string>& args, int seconds) {
+  std::vector<char*> argv;
+  std::vector<std::string> copies = args;
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  for (int tenth = 0; tenth < seconds * 10; ++tenth) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    usleep(100000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  ADD_FAILURE() << argv[0] << " did not finish within " << seconds << " s";
+  return -1;
+}
+
 // What ezdxf reads from a file (tools/dxf_peers/dxf_summary.py), one fact a line.
 std::vector<std::string> PeerSummary(const std::filesystem::path& file) {
   const auto summary = file.string() + ".txt";
   const std::string script = testing::FindSourceDir() + "/tools/dxf_peers/dxf_summary.py";
-  pid_t pid = 0;
-  EXPECT_EQ(platform::SpawnProgram("/usr/bin/python3", {script, file.string(), summary}, "", &pid), 0);
-  int status = 0;
-  if (pid > 0) waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ezdxf could not read " << file;
+  EXPECT_EQ(RunPeer({"/usr/bin/python3", script, file.string(), summary}, 120), 0)
+      << "ezdxf could not read " << file << " (scripts/install_deps.sh --peers installs python3-ezdxf)";
   std::vector<std::string> lines;
   std::ifstream in(summary);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -332,28 +352,18 @@ std::vector<std::string> PeerSummary(const std::filesystem::path& file) {
   return lines;
 }
 
-// LibreCAD's dxf2pdf prints the file; it hangs on a file it cannot read, so it gets 60 s.
+// LibreCAD's dxf2pdf prints the file to a PDF that is not empty.
 bool PrintsToPdf(const std::filesystem::path& file) {
   const std::string librecad = platform::FindProgramInPath("librecad");
   EXPECT_FALSE(librecad.empty()) << "librecad is missing: scripts/install_deps.sh --peers installs it";
   if (librecad.empty()) return false;
-  const auto pdf = file.string() + ".pdf";
+  // It prints name.dxf to name.pdf beside it.
+  const auto pdf = std::filesystem::path(file).replace_extension(".pdf");
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  pid_t pid = 0;
-  if (platform::SpawnProgram(librecad, {"dxf2pdf", "-a", "-o", pdf, file.string()}, "", &pid) != 0) return false;
-  int status = 0;
-  for (int tenth = 0; tenth < 600; ++tenth) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      const bool printed = std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0;
-      std::filesystem::remove(pdf);
-      return WIFEXITED(status) && WEXITSTATUS(status) == 0 && printed;
-    }
-    usleep(100000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  ADD_FAILURE() << "dxf2pdf did not finish within 60 s: " << file;
-  return false;
+  const int code = RunPeer({librecad, "dxf2pdf", "-a", file.string()}, 60);
+  const bool printed = std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0;
+  std::filesystem::remove(pdf);
+  return code == 0 && printed;
 }
 
 TEST(DxfOutDll, EzdxfReadsEveryKindWithoutAnAuditError) {
@@ -365,6 +375,7 @@ TEST(DxfOutDll, EzdxfReadsEveryKindWithoutAnAuditError) {
     const auto target = folder.Path() / "peer.dxf";
     Written(folder, "peer.dxf", -1, -1, true, version);
     const std::vector<std::string> lines = PeerSummary(target);
+    EXPECT_TRUE(PrintsToPdf(target)) << version;
     std::vector<std::string> expected = {
         "errors 0",          "model 3DFACE 1", "model ARC 1",    "model DIMENSION 1", "model INSERT 1",
         "model LINE 1",      "model POINT 1",  "model TEXT 1",   "block RAM CIRCLE",  "block OKNO ATTDEF INSERT LINE",
@@ -415,6 +426,67 @@ TEST(DxfOutDll, PrecisionsAndTheMoveVectorShapeTheNumbers) {
     const std::string model = text.substr(text.find("ENTITIES"));
     EXPECT_NE(model.find(c.line), std::string::npos) << c.koord << " " << c.line;
     EXPECT_NE(model.find(c.arc), std::string::npos) << c.koord << " " << c.arc;
+  }
+}
+
+// Writes bytes over a record's block at offset (the record stays the caller's own memory).
+template <class T>
+void Poke(const TDxfOutRecord& record, std::size_t offset, T value) {
+  std::memcpy(const_cast<std::uint8_t*>(record.Bytes().data()) + offset, &value, sizeof value);
+}
+
+TEST(DxfOutDll, ARecordBreakingACountIsSkippedAndTheRestWritten) {
+  FakeMessageBoxes boxes;
+  TempFolder folder;
+  TLoadedWriter writer;
+  ASSERT_TRUE(writer.loaded);
+  const TDxfOutCommon common{"", 1, 1, 0, false, {}, "A"};
+  std::vector<TDxfOutRecord> broken;
+  TDxfOutRecord hatch(kHatchPattern, common);
+  ASSERT_TRUE(DxfHatchPattern(common, "P", 0, 100, {{0, 0, 0, 1, 0, {0.5f, -0.5f}}}, hatch));
+  broken.push_back(hatch);
+  Poke<std::int16_t>(broken.back(), 186, 101);  // families
+  broken.push_back(hatch);
+  Poke<std::int16_t>(broken.back(), 2996, 7);  // dashes of the first family
+  broken.push_back(DxfFaceVertex(common, {1, 2, 3}));
+  Poke<std::int16_t>(broken.back(), 158, 5);  // corners
+  broken.push_back(DxfLwPolyline(common, {{0, 0}, {1, 0}, {1, 1}}, true, 0, 0, 0));
+  Poke<std::uint32_t>(broken.back(), 156, 5600 + 28 * 3);  // the list starts behind its block
+  broken.push_back(DxfLwPolyline(common, {{0, 0}, {1, 0}, {1, 1}}, true, 0, 0, 0));
+  Poke<std::uint32_t>(broken.back(), 5600 + 24, 100);  // a node's next points into the record
+  TDxfSplineData spline;
+  spline.points = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}};
+  spline.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  broken.push_back(DxfSpline(common, spline));
+  Poke<std::int16_t>(broken.back(), 192, 9);  // knots beyond their list
+  for (const std::int16_t version : {12, 2000}) {
+    ASSERT_EQ(DxfInitAcad("/"), 0);
+    ASSERT_EQ(DxfCreateNewFile(version), 0);
+    DxfAddVxadEntity(DxfLine(common, {0, 0, 0}, {1, 0, 0}));
+    for (const TDxfOutRecord& record : broken) {
+      // A hatch pattern comes after its announced boundary.
+      if (record.Entity()->kind == kHatchPattern) {
+        DxfAddVxadEntity(DxfHatchBoundary(common));
+        DxfAddVxadEntity(DxfCircle(common, {0, 0, 0}, 1));
+      }
+      if (record.Entity()->kind == kVertex) DxfAddVxadEntity(DxfPolylineHeader(common, 64, 3, 1, 0));
+      DxfAddVxadEntity(record);
+      if (record.Entity()->kind == kVertex) DxfAddVxadEntity(DxfSeqEnd(common));
+    }
+    DxfAddVxadEntity(DxfLine(common, {0, 1, 0}, {1, 1, 0}));
+    const auto target = folder.Path() / "b.dxf";
+    ASSERT_EQ(DxfSaveFile(target.string(), version), 0);
+    DxfCloseAll();
+    const std::string text = Read(target);
+    const std::string model = text.substr(text.find("ENTITIES"));
+    std::size_t lines = 0;
+    for (std::size_t at = model.find("\nLINE\n"); at != std::string::npos; at = model.find("\nLINE\n", at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << version;
+    for (const char* kind : {"HATCH", "SPLINE", "LWPOLYLINE", "\n128\n"})
+      EXPECT_EQ(model.find(kind), std::string::npos) << version << " " << kind;
+    if (version == 2000) {
+      EXPECT_EQ(PeerSummary(target).at(1), "errors 0");
+    }
   }
 }
 
