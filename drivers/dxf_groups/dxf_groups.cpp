@@ -114,7 +114,13 @@ void SetFileCalls(const TFileCalls& calls) { currentCalls = calls; }
 bool WriteFileReplacing(const std::string& target, std::string_view bytes, std::string& error) {
   const TFileCalls& calls = currentCalls;
   const std::string temporary = target + ".kvtmp";
-  const int fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+  int fd = calls.open(temporary.c_str(), flags, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    // Left by a save that was cut off: it never replaced the target, so it goes.
+    calls.unlink(temporary.c_str());
+    fd = calls.open(temporary.c_str(), flags, 0644);
+  }
   if (fd < 0) {
     error = Failure("cannot create", temporary, errno);
     return false;

@@ -102,7 +102,9 @@ TEST(DxfGroups, AFailedSaveLeavesThePreviousFileAndNoOther) {
   }
   failing = -1;
   std::string error;
+  std::ofstream(target.string() + ".kvtmp") << "left by a save cut off";
   EXPECT_TRUE(WriteFileReplacing(target.string(), "new text", error)) << error;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
   EXPECT_EQ(Read(target), "new text");
   SetFileCalls(SystemFileCalls());
   std::filesystem::remove_all(folder);

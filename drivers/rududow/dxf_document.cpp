@@ -227,9 +227,14 @@ void TDxfDocument::Angle(TGroupWriter& out, int code, float radians) {
 }
 
 std::string TDxfDocument::LayerName(const char* field, std::size_t size) {
-  std::string name = CleanName(FieldText(field, size));
+  // Records come in runs on one layer: the last name found is kept.
+  const std::string raw = FieldText(field, size);
+  if (raw == lastLayerField_ && !lastLayer_.empty()) return lastLayer_;
+  std::string name = CleanName(raw);
   if (name.empty()) name = "0";
   layers_.try_emplace(name);
+  lastLayerField_ = raw;
+  lastLayer_ = name;
   return name;
 }
 

@@ -105,6 +105,8 @@ class TDxfDocument {
   std::string paperRecord_;
   std::string lastHandle_;
   std::string sequenceOwner_;
+  std::string lastLayerField_;
+  std::string lastLayer_;
   std::string polylineLayer_;
 };
 
