@@ -123,6 +123,80 @@ TEST(DxfOutRecords, BuildersFillTheDocumentedBytes) {
   EXPECT_EQ(std::int16_t{layers[1].visible}, 0);
 }
 
+TEST(DxfOutRecords, EveryKindPutsItsFieldsAtTheirOffsets) {
+  const TDxfOutCommon c{};
+  const TDxfPoint p{1.5f, 2.5f, 3.5f};
+  const TDxfTextPlacement at{p, 0.25f, 0.125f, 0.75f, 2.0f, "S"};
+  TDxfSplineData spline;
+  spline.points = {p, p, p, p};
+  spline.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  spline.weights = {1, 2, 3, 4};
+  const TDxfPoint definition[3] = {p, {4, 5, 6}, {7, 8, 9}};
+  struct Field {
+    std::size_t offset;
+    float value;  // a real, or a 16-bit integer compared as one
+    bool integer;
+  };
+  struct Case {
+    TDxfOutRecord record;
+    std::int16_t kind;
+    std::vector<Field> fields;
+    std::size_t size;
+  };
+  const Case cases[] = {
+      {DxfLine(c, p, {4, 5, 6}), kLine, {{140, 1.5f, false}, {152, 4, false}, {160, 6, false}}, 5600},
+      {DxfPoint(c, p), kPoint, {{148, 3.5f, false}}, 5600},
+      {DxfCircle(c, p, 9), kCircle, {{152, 9, false}, {156, 0, false}, {160, 0, false}}, 5600},
+      {DxfArc(c, p, 9, 0.5f, 1.5f), kArc, {{152, 9, false}, {156, 0.5f, false}, {160, 1.5f, false}}, 5600},
+      {DxfEllipse(c, p, {4, 5, 6}, -0.5f, 0.25f, 1.25f),
+       kEllipse,
+       {{152, 4, false}, {164, 0.25f, false}, {168, 1.25f, false}, {172, 0.5f, false}},
+       5600},
+      {DxfSpline(c, spline),
+       kSpline,
+       {{188, -4, true}, {190, 3, true}, {192, 8, true}, {196, 1, true}},
+       5600 + 4 * 16 + 8 * 8 + 4 * 8},
+      {DxfText(c, at, "T"),
+       kText,
+       {{152, 0.25f, false}, {156, 0.125f, false}, {160, 0.75f, false}, {164, 2, false}},
+       5600},
+      {DxfAttrib(c, at, "TAG", "V", 2), kAttrib, {{164, 2, false}, {362, 2, true}}, 5600},
+      {DxfPolylineHeader(c, 64, 4, 2, 1.5f),
+       kPolyline,
+       {{140, 64, true}, {142, 4, true}, {144, 2, true}, {146, 1.5f, false}},
+       5600},
+      {DxfVertex(c, 32, p, 0.5f), kVertex, {{140, 32, true}, {142, 1.5f, false}, {154, 0.5f, false}}, 5600},
+      {DxfDimension(c, 3, 7, definition, {1, 1, 1}, 0.5f, 33),
+       kDimension,
+       {{140, 3, true},
+        {142, 7, true},
+        {156, 4, false},
+        {168, 7, false},
+        {180, 1, false},
+        {192, 0.5f, false},
+        {196, 33, true}},
+       5600},
+  };
+  for (const Case& k : cases) {
+    const auto& b = k.record.Bytes();
+    ASSERT_EQ(b.size(), k.size) << k.kind;
+    EXPECT_EQ(At<std::int16_t>(b, 0), k.kind);
+    EXPECT_EQ(At<std::uint32_t>(b, 5596), 0u) << k.kind;
+    for (const Field& f : k.fields) {
+      if (f.integer)
+        EXPECT_EQ(At<std::int16_t>(b, f.offset), static_cast<std::int16_t>(f.value)) << k.kind << " @" << f.offset;
+      else
+        EXPECT_EQ(At<float>(b, f.offset), f.value) << k.kind << " @" << f.offset;
+    }
+  }
+  // The spline's three lists follow the record in order: points, knots, weights.
+  const auto& sb = cases[5].record.Bytes();
+  EXPECT_EQ(At<std::uint32_t>(sb, 140), 5600u);
+  EXPECT_EQ(At<std::uint32_t>(sb, 144), 5600u + 64);
+  EXPECT_EQ(At<std::uint32_t>(sb, 148), 5600u + 64 + 64);
+  EXPECT_EQ(At<float>(sb, 5600 + 64 + 64 + 8), 2.0f);
+}
+
 TEST(DxfOutDll, TheRealModuleBindsEveryEntry) {
   FakeMessageBoxes boxes;
   {
