@@ -202,11 +202,27 @@ bool TDxfDocument::OpenBlock(const std::string& name) {
 
 void TDxfDocument::CloseBlock() {
   if (open_.empty()) return;
+  CloseSequence(open_.back().text, open_.back().sequence);
   blocks_.push_back(std::move(open_.back()));
   open_.pop_back();
 }
 
 std::string& TDxfDocument::Target() { return open_.empty() ? entities_ : open_.back().text; }
+
+TDxfDocument::TSequence& TDxfDocument::Sequence() { return open_.empty() ? modelSequence_ : open_.back().sequence; }
+
+void TDxfDocument::CloseSequence(std::string& text, TSequence& sequence) {
+  if (sequence.kind == 0) return;
+  TGroupWriter out(text);
+  out.Text(0, "SEQEND");
+  if (version_ == 2000) {
+    Handle(out, 5);
+    out.Text(330, sequence.owner);
+    out.Text(100, "AcDbEntity");
+  }
+  out.Text(8, sequence.layer.empty() ? "0" : sequence.layer);
+  sequence = TSequence{};
+}
 
 void TDxfDocument::Point(TGroupWriter& out, int code, const TDxfPoint& p, bool moved) {
   const float values[3] = {p.x, p.y, p.z};
@@ -286,7 +302,7 @@ void TDxfDocument::Sub(TGroupWriter& out, const char* type, const TDxfOutEntity&
   out.Text(0, type);
   if (version_ == 2000) {
     Handle(out, 5);
-    out.Text(330, sequenceOwner_.empty() ? Owner() : sequenceOwner_);
+    out.Text(330, Sequence().owner.empty() ? Owner() : Sequence().owner);
     out.Text(100, "AcDbEntity");
   }
   out.Text(8, LayerName(entity.layer, sizeof entity.layer));
@@ -309,18 +325,25 @@ void TDxfDocument::WriteVertexList(TGroupWriter& out, const TDxfOutEntity& entit
   out.Int(66, 1);
   Point(out, 10, TDxfPoint{0, 0, 0}, false);
   out.Int(70, flags);
-  sequenceOwner_ = owner;
+  Sequence().owner = owner;
   for (const TDxfPoint& p : points) {
     Sub(out, "VERTEX", entity, "AcDbVertex", "AcDb3dPolylineVertex");
     Point(out, 10, p, true);
     out.Int(70, 32);
   }
   Sub(out, "SEQEND", entity, nullptr, nullptr);
-  sequenceOwner_.clear();
+  Sequence() = TSequence{};
 }
 
 bool TDxfDocument::AddEntity(const TDxfOutEntity& entity) {
   if (version_ == 0) return false;
+  // A vertex belongs to a polyline, an attribute to an insert, an end to either: sent elsewhere
+  // they are skipped. Any other record ends a sequence left open.
+  const int sequence = Sequence().kind;
+  if ((entity.kind == kVertex && sequence != 1) || (entity.kind == kAttrib && sequence != 2) ||
+      (entity.kind == kSeqEnd && sequence == 0))
+    return false;
+  if (entity.kind != kVertex && entity.kind != kAttrib && entity.kind != kSeqEnd) CloseSequence(Target(), Sequence());
   std::string text;
   TGroupWriter out(text);
   if (entity.kind == kHatchBoundary) {
@@ -478,7 +501,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
       Common(out, "INSERT", entity, "AcDbBlockReference", false);
       if (body.attributesFollow == 1) {
         out.Int(66, 1);
-        sequenceOwner_ = lastHandle_;
+        Sequence() = TSequence{2, lastHandle_, LayerName(entity.layer, sizeof entity.layer)};
       }
       out.Text(2, name);
       Point(out, 10, body.insertion, true);
@@ -496,13 +519,12 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
       for (char& c : tag)
         if (c == ' ') c = '_';
       if (tag.empty()) return false;
-      if (version_ == 2000 && sequenceOwner_.empty()) return false;
       // The attribute belongs to the insert before it, not to the block being written.
       const std::string saved = lastHandle_;
       out.Text(0, "ATTRIB");
       if (version_ == 2000) {
         Handle(out, 5);
-        out.Text(330, sequenceOwner_);
+        out.Text(330, Sequence().owner);
         out.Text(100, "AcDbEntity");
       }
       out.Text(8, LayerName(entity.layer, sizeof entity.layer));
@@ -526,7 +548,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
     }
     case kSeqEnd:
       Sub(out, "SEQEND", entity, nullptr, nullptr);
-      sequenceOwner_.clear();
+      Sequence() = TSequence{};
       return true;
     case kPolyline: {
       const auto body = BodyOf<TDxfPolylineBody>(entity);
@@ -536,7 +558,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
              face               ? "AcDbPolyFaceMesh"
              : (body.flags & 8) ? "AcDb3dPolyline"
                                 : "AcDb2dPolyline");
-      sequenceOwner_ = lastHandle_;
+      Sequence() = TSequence{1, lastHandle_, LayerName(entity.layer, sizeof entity.layer)};
       out.Int(66, 1);
       const TDxfPoint elevation{0, 0, (body.flags & 8) || face ? 0.0f : body.elevation};
       Point(out, 10, elevation, false);
@@ -618,7 +640,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
         return true;
       }
       Common(out, "POLYLINE", entity, "AcDb2dPolyline");
-      sequenceOwner_ = lastHandle_;
+      Sequence().owner = lastHandle_;
       out.Int(66, 1);
       Point(out, 10, TDxfPoint{0, 0, body.elevation}, false);
       out.Int(70, body.closed == 1 ? 1 : 0);
@@ -638,7 +660,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
         out.Int(70, 0);
       }
       Sub(out, "SEQEND", entity, nullptr, nullptr);
-      sequenceOwner_.clear();
+      Sequence() = TSequence{};
       return true;
     }
     default:
@@ -648,6 +670,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
 
 std::string TDxfDocument::Text() {
   while (!open_.empty()) CloseBlock();
+  CloseSequence(entities_, modelSequence_);
   if (version_ == 2000) return Text2000();
   std::string text;
   TGroupWriter out(text);

@@ -43,10 +43,17 @@ class TDxfDocument {
     int colour = 7;
     bool visible = true;
   };
+  // The vertices of a polyline or the attributes of an insert being sent, up to their SEQEND.
+  struct TSequence {
+    int kind = 0;       // 0 none, 1 polyline, 2 insert with attributes
+    std::string owner;  // the polyline's or insert's handle (version 2000)
+    std::string layer;
+  };
   struct TBlock {
     std::string name;
     std::string text;
     std::string record;  // handle of its block record (version 2000)
+    TSequence sequence;
   };
   struct TBoundary {
     bool circle = false;
@@ -56,6 +63,9 @@ class TDxfDocument {
   };
 
   std::string& Target();
+  TSequence& Sequence();
+  // Ends a sequence the program left open with the SEQEND it did not send.
+  void CloseSequence(std::string& text, TSequence& sequence);
   double X(float v) const;
   double Y(float v) const;
   double Z(float v) const;
@@ -104,7 +114,7 @@ class TDxfDocument {
   std::string modelRecord_;
   std::string paperRecord_;
   std::string lastHandle_;
-  std::string sequenceOwner_;
+  TSequence modelSequence_;
   std::string lastLayerField_;
   std::string lastLayer_;
   std::string polylineLayer_;

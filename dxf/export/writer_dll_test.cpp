@@ -564,6 +564,50 @@ TEST(DxfOutDll, ARecordBreakingACountIsSkippedAndTheRestWritten) {
   }
 }
 
+TEST(DxfOutDll, SequencesStayWholeWhateverOrderTheRecordsCome) {
+  FakeMessageBoxes boxes;
+  TempFolder folder;
+  TLoadedWriter writer;
+  ASSERT_TRUE(writer.loaded);
+  const TDxfOutCommon common{"", 1, 1, 0, false, {}, "A"};
+  for (const std::int16_t version : {12, 2000}) {
+    ASSERT_EQ(DxfInitAcad("/"), 0);
+    ASSERT_EQ(DxfCreateNewFile(version), 0);
+    // Stray members of a sequence are skipped.
+    DxfAddVxadEntity(DxfVertex(common, 0, {0, 0, 0}, 0));
+    DxfAddVxadEntity(DxfAttrib(common, TDxfTextPlacement{}, "T", "V", 1));
+    DxfAddVxadEntity(DxfSeqEnd(common));
+    // A polyline left open is ended before the next record, and at the end of a block.
+    DxfAddVxadEntity(DxfPolylineHeader(common, 0, 0, 0, 0));
+    DxfAddVxadEntity(DxfVertex(common, 0, {0, 0, 0}, 0));
+    DxfAddVxadEntity(DxfVertex(common, 0, {1, 0, 0}, 0));
+    ASSERT_EQ(DxfCreateNewBlock("B"), 0);
+    DxfAddVxadEntity(DxfPolylineHeader(common, 8, 0, 0, 0));
+    DxfAddVxadEntity(DxfVertex(common, 32, {0, 0, 0}, 0));
+    DxfAddVxadEntity(DxfVertex(common, 32, {1, 1, 1}, 0));
+    DxfEndBlock();
+    // A vertex after the block still belongs to the open model-space polyline.
+    DxfAddVxadEntity(DxfVertex(common, 0, {1, 1, 0}, 0));
+    DxfAddVxadEntity(DxfLine(common, {0, 0, 0}, {1, 0, 0}));
+    const auto target = folder.Path() / "s.dxf";
+    ASSERT_EQ(DxfSaveFile(target.string(), version), 0);
+    DxfCloseAll();
+    const std::string text = Read(target);
+    const auto count = [&](const std::string& what) {
+      std::size_t n = 0;
+      for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("\nVERTEX\n"), 5u) << version;
+    EXPECT_EQ(count("\nSEQEND\n"), 2u) << version;
+    EXPECT_EQ(count("\nATTRIB\n"), 0u) << version;
+    const std::vector<std::string> lines = PeerSummary(target);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "errors 0") << version;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "model POLYLINE 1"), lines.end()) << version;
+  }
+}
+
 TEST(DxfOutDll, ADwgTargetOrAFailedStartWritesNothing) {
   FakeMessageBoxes boxes;
   TempFolder folder;
