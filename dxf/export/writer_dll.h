@@ -21,6 +21,8 @@ namespace kv {
 
 inline constexpr const char* kDxfOutModuleName = "RudUdoW.dll";
 
+class TDxfOutRecord;
+
 class TDxfOutDll final : public TDllCase {
  public:
   explicit TDxfOutDll(std::string_view fileName = kDxfOutModuleName);
@@ -71,7 +73,7 @@ std::int32_t DxfCreateNewFile(std::int16_t version);
 void DxfAddVxadHeader(const dxfout::TDxfOutHeader& header);
 void DxfAddVxadLayers(const std::vector<dxfout::TDxfOutLayer>& layers, bool withDimensions);
 void DxfUpdateLayers(const std::vector<dxfout::TDxfOutLayer>& layers);
-void DxfAddVxadEntity(const class TDxfOutRecord& record);
+void DxfAddVxadEntity(const TDxfOutRecord& record);
 void DxfSettoModelSpace();
 std::int32_t DxfAddVxadDimStyle(const dxfout::TDxfOutDimStyle& style, std::int16_t number);
 void DxfAddComplexLinetype(const dxfout::TDxfOutLineType& lineType);
