@@ -3,7 +3,7 @@
 # and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install_deps.sh
+scripts/install_deps.sh --peers
 build=build/debug
 # Line tables are all the sanitizers' stack traces need, and full debug information costs a seventh
 # of the compile time; a build for the debugger is configured on its own.

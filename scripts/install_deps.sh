@@ -4,6 +4,11 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgtest-dev libgmock-dev
           zlib1g-dev libbenchmark-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
           libpolyclipping-dev qt6-multimedia-dev qt6-translations-l10n liblua5.4-dev)
+# --peers: the programs that only the tests use to read what the system writes (DXF files: ezdxf
+# and LibreCAD's dxf2pdf).
+if [ "${1:-}" = "--peers" ]; then
+  packages+=(python3-ezdxf librecad)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
