@@ -8,6 +8,7 @@
 
 #include "building/roofgeometry/roof_side_values.h"
 #include "database/ports/model3d.h"
+#include "database/records/entity_init.h"
 #include "database/records/holes.h"
 #include "database/testing/drawing_fixture.h"
 #include "display/ports/solids.h"

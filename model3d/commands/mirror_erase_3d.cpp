@@ -11,6 +11,7 @@
 #include "engine/feedback/cursor.h"
 #include "engine/feedback/rubber_band.h"
 #include "engine/selection/selection_modes.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"

@@ -8,6 +8,7 @@
 #include "database/drawing/drawing_state.h"
 #include "engine/feedback/cursor.h"
 #include "engine/feedback/rubber_band.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
