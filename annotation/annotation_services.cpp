@@ -116,8 +116,7 @@ class TFontServices final : public TFontServicesPort {
     return kv::GetWindowsFontLogFont(faceName, logFont);
   }
   bool IsDrawableTrueTypeFont(std::string_view faceName) override {
-    const double height = DrawingSettings().Real(settings_at::kTextHeight);
-    return kv::IsDrawableTrueTypeFont(faceName, ChooserPixelHeight(height, std::fabs(DeviceMapping().yScale)));
+    return IsChooserDrawableFace(faceName);
   }
 };
 
