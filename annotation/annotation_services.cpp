@@ -13,6 +13,7 @@
 #include "annotation/fonts/windows_font_attributes.h"
 #include "annotation/fonts/windows_fonts.h"
 #include "annotation/styles/font_lists.h"
+#include "annotation/styles/text_style_bar.h"
 #include "annotation/styles/text_style_openers.h"
 #include "annotation/text/text_placement.h"
 #include "database/access/entity_access.h"
@@ -145,6 +146,7 @@ void InstallAnnotationServices() {
   InstallPort<TComputedTextsPort>(&computedTexts);
   InstallTextPlacement();
   InstallTextChange();
+  InstallTextStyleBar();
   // The engine's start loads the standard vector font and its stop gives the table back.
   TEngineServices& engine = EngineServices();
   engine.createFontTable = [] {
