@@ -7,6 +7,7 @@
 
 #include "annotation/fonts/vector_fonts.h"
 #include "annotation/fonts/windows_font_attributes.h"
+#include "annotation/styles/text_style_bar.h"
 #include "annotation/styles/text_style_openers.h"
 #include "database/access/entity_access.h"
 #include "database/access/extents.h"
@@ -366,7 +367,7 @@ void Leave(TTextEntryState& s) {
   Settings().SetShort(settings_at::kPointInputSetting, s.SavedPointSetting);
   Settings().SetByte(settings_at::kTextsAsText, s.SavedTextsShown);
   SetGateTyping(false);
-  ConnectTextStyleBar(false);
+  HideTextStyleBar();
 }
 
 std::int16_t AskMenu(TTextEntryState& s) {
@@ -680,7 +681,7 @@ std::int16_t Enter(TTextEntryState& s) {
   d.SetShort(settings_at::kPointInputSetting, 0);
   s.SavedTextsShown = d.Byte(settings_at::kTextsAsText);
   d.SetByte(settings_at::kTextsAsText, 1);
-  ConnectTextStyleBar(true);
+  ShowTextStyleBar();
   bool table = false;
   s.FontTableEnabled = ReadConfigBoolean("ADDFONTTABLE", table) == 0 && table;
   ShowTextParameters();
