@@ -443,7 +443,17 @@ std::int16_t Ask(TTextEntryState& s) {
   }
 }
 
+// The style bar takes no edits while a text is typed: the text is made in the parameters it
+// started with, and a height left half typed in the bar is shown as the one in use.
+void LockStyleBar(bool locked) {
+  TTextStyleBar* bar = TextStyleBar();
+  if (!bar) return;
+  if (locked) bar->ValidateHeight();
+  bar->SetLocked(locked);
+}
+
 void StartText(TTextEntryState& s, const TVec3& point, bool fit) {
+  LockStyleBar(true);
   s.FitPending = fit;
   s.Position = point;
   s.LineStart = point;
@@ -534,6 +544,7 @@ void TypedKey(TTextEntryState& s) {
   const std::int16_t key = s.key;
   if (key == kBackKey) {
     s.State = kStepMenu;
+    LockStyleBar(false);
     s.Position = s.LineStart;
     StoreTyped(s);
     ShowTextParameters();
@@ -587,6 +598,7 @@ void LineEntered(TTextEntryState& s) {
     if (s.stringBlock.endKey == kBackKey) {
       CloseLayerGroup(Settings().CurrentLayer());
       s.State = kStepMenu;
+      LockStyleBar(false);
     }
     return;
   }
