@@ -3,6 +3,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolBar>
@@ -99,6 +100,17 @@ TTextStyleBarControls::TTextStyleBarControls(QToolBar* bar) : QObject(bar), bar_
           [this](bool down) { Forward([down] { TextStyleBarPort().ItalicClicked(down); }); });
   connect(expand_, &QToolButton::clicked, this, [this] { Forward([] { TextStyleBarPort().ExpandToDialog(); }); });
   connect(height_, &QLineEdit::returnPressed, this, [this] { LeaveHeight(); });
+  connect(height_, &QLineEdit::textEdited, this, [this](const QString& typed) {
+    std::string text = platform::QStringToOem(typed);
+    int caret = height_->cursorPosition();
+    const bool refused = TextStyleBarPort().HeightEdited(text, caret);
+    const QString kept = platform::OemToQString(text);
+    if (kept != typed) {
+      height_->setText(kept);
+      height_->setCursorPosition(caret);
+    }
+    if (refused) QApplication::beep();
+  });
   connect(bar, &QToolBar::visibilityChanged, this, [this](bool visible) {
     if (syncing_) return;
     if (visible != TextStyleBarState().shown) Forward([visible] {

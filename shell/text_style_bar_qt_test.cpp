@@ -34,6 +34,11 @@ class TRecordingBarPort final : public testing::TPortFake<TTextStyleBarPort> {
   void FaceChosen(std::string_view r, bool w, bool v) override {
     calls.push_back("face " + std::string(r) + (w ? " toWindows" : "") + (v ? " toVector" : ""));
   }
+  bool HeightEdited(std::string& text, int&) override {
+    edits.push_back(text);
+    return false;
+  }
+  std::vector<std::string> edits;
   void HeightLeft(std::string_view text) override { calls.push_back("height " + std::string(text)); }
   void DockChanged(std::string_view) override { calls.push_back("dock"); }
   void ExpandToDialog() override { calls.push_back("dialog"); }
@@ -87,6 +92,7 @@ TEST_F(TextStyleBarQt, TheHeightGoesToThePortWhenLeftAndEscTakesTheTypingBack) {
   QTest::keyClicks(height, "2.5");
   QTest::keyClick(height, Qt::Key_Return);
   EXPECT_EQ(port.calls, std::vector<std::string>{"height 2.5"});
+  EXPECT_EQ(port.edits, (std::vector<std::string>{"2", "2.", "2.5"}));
   height->selectAll();
   QTest::keyClicks(height, "9");
   QTest::keyClick(height, Qt::Key_Escape);

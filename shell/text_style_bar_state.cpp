@@ -17,6 +17,7 @@ class TNoTextStyleBar final : public TTextStyleBarPort {
   void ItalicClicked(bool) override {}
   void AlignmentClicked(int) override {}
   void FaceChosen(std::string_view, bool, bool) override {}
+  bool HeightEdited(std::string&, int&) override { return false; }
   void HeightLeft(std::string_view) override {}
   void DockChanged(std::string_view) override {}
   void ExpandToDialog() override {}

@@ -55,6 +55,14 @@ class TBarHandlers final : public TTextStyleBarPort {
   void FaceChosen(std::string_view reference, bool toWindows, bool toVector) override {
     if (TTextStyleBar* bar = TextStyleBar()) bar->SetFace(reference, toWindows, toVector);
   }
+  bool HeightEdited(std::string& text, int& caret) override {
+    TEditField edit{text, caret};
+    platform::THeadlessBeep beep;
+    FilterHeightEdit(edit, beep);
+    text = edit.text;
+    caret = edit.caret;
+    return beep.beeps > 0;
+  }
   void HeightLeft(std::string_view text) override {
     if (TTextStyleBar* bar = TextStyleBar()) bar->SetHeight(text);
   }

@@ -110,6 +110,11 @@ TEST_F(TextStyleBarTest, ARefusedHeightKeepsThePreviousOneAndStillApplies) {
   EXPECT_EQ(Bar().CurrentStyle().Height, "2.00 m");
   EXPECT_EQ(View().heightText, "2.00 m");
   EXPECT_NEAR(DrawingSettings().Real(sat::kTextHeight), Metres(2), 1e-3);
+  // While typing, a letter is refused and a comma becomes a point.
+  std::string typed = "0,x";
+  int caret = 3;
+  EXPECT_TRUE(TextStyleBarPort().HeightEdited(typed, caret));
+  EXPECT_EQ(typed, "0.");
   TextStyleBarPort().HeightLeft("0.5");
   EXPECT_NEAR(DrawingSettings().Real(sat::kTextHeight), Metres(0.5), 1e-3);
 }

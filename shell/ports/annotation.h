@@ -2,6 +2,7 @@
 // What the main window's text style tool bar ("KVDBTextStyle") asks of text, fonts and
 // dimensioning: its handlers. The bar's controls show TTextStyleBarState, which the implementer
 // writes; each click or entry of the user comes here.
+#include <string>
 #include <string_view>
 
 #include "foundation/core/port.h"
@@ -24,6 +25,10 @@ class TTextStyleBarPort {
   // The chooser's item: its reference (kind letter and name) and whether the kind changed from a
   // vector font to another or back.
   virtual void FaceChosen(std::string_view fontReference, bool toWindows, bool toVector) = 0;
+  // The height field's text changed as the user typed (the caret after the change): what a height
+  // cannot hold is taken out and a decimal comma becomes a point. True when a character was
+  // refused (the window beeps).
+  virtual bool HeightEdited(std::string& text, int& caret) = 0;
   // The height field was left (Tab, Enter or the focus elsewhere) with its text.
   virtual void HeightLeft(std::string_view text) = 0;
   // The tool window was docked elsewhere; the height field holds this text.
