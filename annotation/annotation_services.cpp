@@ -13,6 +13,7 @@
 #include "annotation/fonts/windows_font_attributes.h"
 #include "annotation/fonts/windows_fonts.h"
 #include "annotation/styles/font_lists.h"
+#include "annotation/styles/text_style_bar.h"
 #include "annotation/styles/text_style_openers.h"
 #include "annotation/text/text_placement.h"
 #include "database/access/entity_access.h"
@@ -116,8 +117,7 @@ class TFontServices final : public TFontServicesPort {
     return kv::GetWindowsFontLogFont(faceName, logFont);
   }
   bool IsDrawableTrueTypeFont(std::string_view faceName) override {
-    const double height = DrawingSettings().Real(settings_at::kTextHeight);
-    return kv::IsDrawableTrueTypeFont(faceName, ChooserPixelHeight(height, std::fabs(DeviceMapping().yScale)));
+    return IsChooserDrawableFace(faceName);
   }
 };
 
@@ -146,6 +146,7 @@ void InstallAnnotationServices() {
   InstallPort<TComputedTextsPort>(&computedTexts);
   InstallTextPlacement();
   InstallTextChange();
+  InstallTextStyleBar();
   // The engine's start loads the standard vector font and its stop gives the table back.
   TEngineServices& engine = EngineServices();
   engine.createFontTable = [] {

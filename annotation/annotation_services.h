@@ -7,5 +7,7 @@
 namespace kv {
 
 void InstallAnnotationServices();
+// The forms of text, fonts and dimensioning, for an attended run: the text style dialog.
+void InstallAnnotationForms();
 
 }  // namespace kv

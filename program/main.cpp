@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
   const bool forms = !options.unattended;
   kv::InstallDisplayServices();
   kv::InstallAnnotationServices();
+  if (forms) kv::InstallAnnotationForms();
   kv::InstallSolidKernel();
   kv::InstallDatabaseServices();
   kv::InstallEngineServices(forms);

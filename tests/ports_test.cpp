@@ -169,6 +169,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TWallDimLayoutPort", "display", "display", true},
       {"TWallDisplayPort", "display", "walls", true},
       {"TMainFileCommandsPort", "shell", "files", true},
+      {"TTextStyleBarPort", "shell", "annotation", true},
       {"TAutomationClientPort", "files", "automation", true},
       {"TPrintingStatePort", "files", "output", true},
       {"TOfficeHistoryPort", "files", "links", true},

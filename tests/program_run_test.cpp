@@ -581,6 +581,7 @@ TEST_F(ProgramRun, TypesTextsDirectlyAndThroughTheLineEditor) {
     if (e.type != TEntityType::chars) continue;
     texts.push_back(e.txt.Str());
     ys.push_back(e.start.y);
+    EXPECT_EQ(e.font.Str(), "roman") << e.txt.Str();
     int styles = 0;
     for (const auto& [name, value] : drawing.attributes[i])
       if (SameAttributeName(name, styleAttribute.View()) && value == "STANDARD") ++styles;
@@ -588,6 +589,9 @@ TEST_F(ProgramRun, TypesTextsDirectlyAndThroughTheLineEditor) {
   }
   ASSERT_EQ(texts, (std::vector<std::string>{"DOM", "EDITOR"}));
   EXPECT_LT(ys[1], ys[0]);
+  // The tool bar the command showed took the home's style file.
+  const std::string styles = testing::ReadFileBytes(Home() + "/font/default.sty");
+  EXPECT_NE(styles.find("[STANDARD]"), std::string::npos);
 }
 
 // The texts menu draws a leader of two typed points ending in a closed arrow (Shift+F2; F2 F2 the
@@ -1659,7 +1663,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TStatusPort", "TLayerShellPort", "TSnapOptionsPort", "TKeyMenuWindowPort",
                            "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort", "TMainFileCommandsPort",
                            "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort",
-                           "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort"}) {
+                           "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort",
+                           "TTextStyleBarPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }

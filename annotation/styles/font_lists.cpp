@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "annotation/fonts/vector_fonts.h"
+#include "database/drawing/drawing_state.h"
+#include "display/pipeline/device_mapping.h"
 #include "drivers/veviviz/veviviz.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/file_dos.h"
@@ -104,5 +106,12 @@ bool IsDrawableTrueTypeFont(std::string_view faceName, std::int32_t pixelHeight)
   }
   return GetGlyphIndex('a') != 0;
 }
+
+bool IsChooserDrawableFace(std::string_view faceName) {
+  const double height = DrawingSettings().Real(settings_at::kTextHeight);
+  return IsDrawableTrueTypeFont(faceName, ChooserPixelHeight(height, std::fabs(DeviceMapping().yScale)));
+}
+
+std::vector<TFontChoiceItem> ChooserFontItems() { return FillFontCombo(ListFonts(), IsChooserDrawableFace); }
 
 }  // namespace kv

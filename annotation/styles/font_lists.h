@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/ports/annotation.h"
+#include "engine/font_choice/font_choice.h"
 
 namespace kv {
 
@@ -24,5 +25,10 @@ bool IsDrawableTrueTypeFont(std::string_view faceName, std::int32_t pixelHeight)
 // The pixel height the chooser tries a face at: the drawing's text height times 1.25 times the
 // display's vertical pixels per drawing unit, rounded, taken as 16 bits.
 std::int32_t ChooserPixelHeight(double textHeight, double pixelsPerUnit);
+// Whether a chooser offers the face: drawable at the pixel height of the drawing's text height on
+// the current display.
+bool IsChooserDrawableFace(std::string_view faceName);
+// The chooser's items: ListFonts as the choosers offer them.
+std::vector<TFontChoiceItem> ChooserFontItems();
 
 }  // namespace kv

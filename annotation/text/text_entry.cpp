@@ -7,6 +7,7 @@
 
 #include "annotation/fonts/vector_fonts.h"
 #include "annotation/fonts/windows_font_attributes.h"
+#include "annotation/styles/text_style_bar.h"
 #include "annotation/styles/text_style_openers.h"
 #include "database/access/entity_access.h"
 #include "database/access/extents.h"
@@ -366,7 +367,7 @@ void Leave(TTextEntryState& s) {
   Settings().SetShort(settings_at::kPointInputSetting, s.SavedPointSetting);
   Settings().SetByte(settings_at::kTextsAsText, s.SavedTextsShown);
   SetGateTyping(false);
-  ConnectTextStyleBar(false);
+  HideTextStyleBar();
 }
 
 std::int16_t AskMenu(TTextEntryState& s) {
@@ -442,7 +443,17 @@ std::int16_t Ask(TTextEntryState& s) {
   }
 }
 
+// The style bar takes no edits while a text is typed: the text is made in the parameters it
+// started with, and a height left half typed in the bar is shown as the one in use.
+void LockStyleBar(bool locked) {
+  TTextStyleBar* bar = TextStyleBar();
+  if (!bar) return;
+  if (locked) bar->ValidateHeight();
+  bar->SetLocked(locked);
+}
+
 void StartText(TTextEntryState& s, const TVec3& point, bool fit) {
+  LockStyleBar(true);
   s.FitPending = fit;
   s.Position = point;
   s.LineStart = point;
@@ -533,6 +544,7 @@ void TypedKey(TTextEntryState& s) {
   const std::int16_t key = s.key;
   if (key == kBackKey) {
     s.State = kStepMenu;
+    LockStyleBar(false);
     s.Position = s.LineStart;
     StoreTyped(s);
     ShowTextParameters();
@@ -586,6 +598,7 @@ void LineEntered(TTextEntryState& s) {
     if (s.stringBlock.endKey == kBackKey) {
       CloseLayerGroup(Settings().CurrentLayer());
       s.State = kStepMenu;
+      LockStyleBar(false);
     }
     return;
   }
@@ -680,7 +693,7 @@ std::int16_t Enter(TTextEntryState& s) {
   d.SetShort(settings_at::kPointInputSetting, 0);
   s.SavedTextsShown = d.Byte(settings_at::kTextsAsText);
   d.SetByte(settings_at::kTextsAsText, 1);
-  ConnectTextStyleBar(true);
+  ShowTextStyleBar();
   bool table = false;
   s.FontTableEnabled = ReadConfigBoolean("ADDFONTTABLE", table) == 0 && table;
   ShowTextParameters();

@@ -24,6 +24,7 @@
 #include "foundation/modes/function_keys.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
+#include "shell/text_style_bar_state.h"
 
 namespace kv {
 namespace {
@@ -158,6 +159,9 @@ TEST_F(TextEntryTest, DirectTypingKeys) {
   h().Point(50, 200);
   h().Run(kTextsMenuMode);
   EXPECT_TRUE(GateTyping());
+  // The command shows the style bar, locked while a text is typed.
+  EXPECT_TRUE(TextStyleBarState().shown);
+  EXPECT_TRUE(TextStyleBarState().locked);
   h().Key(testing::kBackspaceKey);
   h().Run();
   EXPECT_EQ(Infos(Msg(222)), 1);
@@ -176,10 +180,13 @@ TEST_F(TextEntryTest, DirectTypingKeys) {
   EXPECT_NEAR(texts[0].start.y, 200, 1e-4);
   EXPECT_NEAR(texts[1].start.x, 50, 1e-4);  // Enter at 0 degrees keeps x
   EXPECT_NEAR(texts[1].start.y, 200 - kHeight * kFactor, 1e-4);
+  EXPECT_FALSE(TextStyleBarState().locked);
+  EXPECT_TRUE(TextStyleBarState().shown);
   h().Key(kBackKey);
   h().Run();
   EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));
   EXPECT_FALSE(GateTyping());
+  EXPECT_FALSE(TextStyleBarState().shown);
 }
 
 TEST_F(TextEntryTest, EnterAtAnAngleFollowsTheLineFeedAndATransparentKeyRunsAsACommand) {

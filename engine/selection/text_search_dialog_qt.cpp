@@ -1,9 +1,6 @@
 #include <QtCore/QEvent>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QIcon>
-#include <QtGui/QPainter>
-#include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -19,6 +16,8 @@
 #include <string>
 
 #include "engine/selection/text_search_dialog_qt.h"
+
+#include "engine/font_choice/font_choice_qt.h"
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
 
@@ -45,24 +44,6 @@ QCheckBox* SearchCheck(QWidget* parent, const char* name, int text) {
   return check;
 }
 
-// The face list's image list: the kind's letter on a tile, so a TrueType face and a vector font of
-// one name can be told apart.
-QIcon SearchKindIcon(int kind) {
-  QPixmap tile(16, 16);
-  tile.fill(Qt::transparent);
-  QPainter painter(&tile);
-  const QColor colour = kind == kSearchFaceVector ? QColor(0, 110, 0) : QColor(0, 60, 170);
-  painter.setPen(colour);
-  painter.drawRect(0, 0, 15, 15);
-  QFont font = painter.font();
-  font.setPixelSize(kind == kSearchFaceTrueType ? 9 : 11);
-  font.setBold(true);
-  painter.setFont(font);
-  const QString letters = kind == kSearchFaceTrueType ? "TT" : QString(QChar(SearchFaceLetter(kind)));
-  painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letters);
-  return QIcon(tile);
-}
-
 }  // namespace
 
 TTextSearchForm::TTextSearchForm(QWidget* owner) : QDialog(owner) {
@@ -84,15 +65,16 @@ TTextSearchForm::TTextSearchForm(QWidget* owner) : QDialog(owner) {
   height_ = SearchCheck(group_, "CBHeight", kTextSearchHeightText);
   bold_ = SearchCheck(group_, "CBBold", kTextSearchBoldText);
   italic_ = SearchCheck(group_, "CBItalic", kTextSearchItalicText);
-  face_ = new QComboBox(group_);
-  face_->setObjectName("CB_Face");
-  face_->setMinimumWidth(220);
+  auto* faceFrame = new TFontCombo(group_);
+  faceFrame->setObjectName("FaceName");
+  faceFrame->setMinimumWidth(220);
+  face_ = faceFrame->Combo();
   edit_ = new QLineEdit(group_);
   edit_->setObjectName("EditHeight");
   edit_->setFixedWidth(100);
   edit_->installEventFilter(this);
   grid->addWidget(font_, 0, 0);
-  grid->addWidget(face_, 0, 1);
+  grid->addWidget(faceFrame, 0, 1);
   grid->addWidget(height_, 1, 0);
   grid->addWidget(edit_, 1, 1, Qt::AlignLeft);
   grid->addWidget(bold_, 2, 0);
@@ -141,7 +123,7 @@ void TTextSearchForm::Fill(TTextSearchDialog& dialog) {
   dialog_ = nullptr;  // the controls take the model's values without handing them back
   face_->clear();
   for (const TSearchFace& face : dialog.Faces())
-    face_->addItem(SearchKindIcon(face.kind), platform::OemToQString(face.name), face.kind);
+    face_->addItem(FontKindIcon(face.kind), platform::OemToQString(face.name), face.kind);
   face_->setCurrentIndex(dialog.FaceIndex());
   font_->setChecked(dialog.FontOn());
   height_->setChecked(dialog.HeightOn());

@@ -3,6 +3,7 @@
 #include "database/ports/port_list.h"
 #include "display/ports/port_list.h"
 #include "engine/ports/port_list.h"
+#include "shell/ports/annotation.h"
 #include "shell/window/main_file_commands.h"
 
 namespace kv {
@@ -14,6 +15,7 @@ TPortList ListProgramPorts() {
   ListEnginePorts(list);
   ListDisplayPorts(list);
   ListShellFileCommandPorts(list);
+  ListShellAnnotationPorts(list);
   return list;
 }
 

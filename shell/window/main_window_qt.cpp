@@ -55,6 +55,7 @@
 #include "shell/window/main_file_commands.h"
 #include "shell/window/main_menu_qt.h"
 #include "shell/window/main_window_qt.h"
+#include "shell/text_style_bar_qt.h"
 #include "shell/tool_windows/nav_window_qt.h"
 #include "shell/tool_windows/switches_window_qt.h"
 #include "shell/window/recent_files.h"
@@ -412,6 +413,7 @@ void TDlgKavrel32Main::CreateToolWindows() {
       toolWindowActions_.push_back({action, bar});
     }
   }
+  textStyleBar_ = new TTextStyleBarControls(ToolBar("KVDBTextStyle"));
 }
 
 void TDlgKavrel32Main::CreateMenus() {

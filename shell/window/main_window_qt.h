@@ -26,6 +26,7 @@ class QAction;
 namespace kv {
 
 class TEventGate;
+class TTextStyleBarControls;
 class TMainMenu;
 class TKeyMenuWindow;
 class TUndoBar;
@@ -64,6 +65,8 @@ class TDlgKavrel32Main final : public QMainWindow {
   // The tool windows by their names ("KVDBTools", "KVDBNav", ... "KVDBInput", "KVDBInfo").
   QDockWidget* Dock(std::string_view name) const;
   QToolBar* ToolBar(std::string_view name) const;
+  // The controls of the text style tool bar.
+  TTextStyleBarControls* TextStyleBarControls() const { return textStyleBar_; }
   // The View menu's item that shows and hides a tool window.
   QAction* ToolWindowAction(std::string_view name) const;
   TMainMenu& Menu() { return *menu_; }
@@ -113,6 +116,7 @@ class TDlgKavrel32Main final : public QMainWindow {
   bool displayListStarted_ = false;
   int fontSize_ = 0;
   int toolWindowWidth_ = 0;
+  TTextStyleBarControls* textStyleBar_ = nullptr;
   std::vector<QDockWidget*> docks_;
   std::vector<QToolBar*> toolBars_;
   std::vector<std::pair<QAction*, QWidget*>> toolWindowActions_;

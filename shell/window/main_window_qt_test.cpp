@@ -4,7 +4,9 @@
 // font size and the layout kept across a restart.
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QScrollArea>
@@ -36,6 +38,8 @@
 #include "platform/event_source_qt.h"
 #include "platform/ini_file.h"
 #include "platform/testing/qt_environment.h"
+#include "shell/text_style_bar_qt.h"
+#include "shell/text_style_bar_state.h"
 #include "shell/window/drawing_caption_state.h"
 #include "shell/window/main_file_commands.h"
 #include "shell/window/main_menu_qt.h"
@@ -244,6 +248,32 @@ TEST_F(MainWindowQt, KeysReachTheGateOnceFromTheWindowAndItsToolWindows) {
   });
   EXPECT_EQ(keys, (std::vector<std::int16_t>{'a', 'b', 324, 349}));
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// The text command's bar: shown filled when the state asks, and keys typed into its height field
+// stay there: none reaches the gate.
+TEST_F(MainWindowQt, TheTextStyleBarShowsTheStateAndItsHeightFieldKeepsItsKeys) {
+  TDlgKavrel32Main window(gate, Steps(true));
+  DuringSession(window, [&] {
+    TTextStyleBarState& s = TextStyleBarState();
+    s = TTextStyleBarState{};
+    s.shown = true;
+    s.styleNames = {"STANDARD"};
+    s.styleName = "STANDARD";
+    s.heightText = "1.00 m";
+    ++s.revision;
+    window.TextStyleBarControls()->Sync();
+    EXPECT_TRUE(window.ToolBar("KVDBTextStyle")->isVisible());
+    EXPECT_EQ(window.TextStyleBarControls()->CBStyleName()->currentText(), "STANDARD");
+    QLineEdit* height = window.TextStyleBarControls()->FontHeight();
+    QApplication::setActiveWindow(&window);
+    height->setFocus(Qt::MouseFocusReason);
+    height->selectAll();
+    QTest::keyClicks(height, "2,5");
+    EXPECT_EQ(height->text(), "2,5");  // no port filters in this window's test
+    TextStyleBarState() = TTextStyleBarState{};
+  });
+  EXPECT_TRUE(keys.empty());
 }
 
 // The menu's shortcuts look at a key before the command core does: Ctrl+X always draws auxiliary
