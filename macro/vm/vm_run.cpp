@@ -9,6 +9,7 @@
 
 #include "database/drawing/drawing_angles.h"
 #include "database/drawing/drawing_lengths.h"
+#include "database/drawing/drawing_settings.h"
 #include "database/store/record_store.h"
 #include "engine/input/key_buffer.h"
 #include "foundation/core/system_variables.h"
@@ -22,6 +23,7 @@
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
 #include "macro/vm/vm_opcodes.h"
+#include "macro/vm/vm_system_variables.h"
 
 namespace kv {
 
@@ -356,6 +358,25 @@ void VmRun(TVmRun& run, std::int64_t budget) {
       case kOpLtB: BINARY(std::uint8_t, std::uint8_t, l < r);
       case kOpGeB: BINARY(std::uint8_t, std::uint8_t, l >= r);
       case kOpLeB: BINARY(std::uint8_t, std::uint8_t, l <= r);
+      case kOpLdSv:
+      case kOpStSv: {
+        const std::int16_t n = code16();
+        const std::int16_t k = code16();
+        // Sized by the largest record a number names; the table keeps n within its field's record.
+        std::uint8_t bytes[kDrawingSettingsSize];
+        if (n < 0 || n > kDrawingSettingsSize) FAIL(kVmSystemVariableMessage);
+        if (op == kOpLdSv) {
+          if (!LoadSystemVariable(k, n, bytes)) FAIL(kVmSystemVariableMessage);
+          if (n > 0 && !push(bytes, n)) goto fail;
+          break;
+        }
+        if (!SystemVariableSpanValid(k, n)) FAIL(kVmSystemVariableMessage);
+        if (sp - n < base) FAIL(kVmStackUnderflowMessage);
+        if (n > 0 && !rd(sp - n, n, bytes)) goto fail;
+        if (!StoreSystemVariable(k, n, bytes)) FAIL(kVmSystemVariableMessage);
+        sp -= n;
+        break;
+      }
       case kOpEqN:
       case kOpNeN: {
         const std::int32_t n = code16();
