@@ -65,6 +65,21 @@ void VmExecuteInstruction(TVmRun& run) {
   if (vm.state == kVmRunning) vm.state = state;
 }
 
+// DELAY: t ticks of 18.2 ms. A time that is no number, not above 0 or beyond 32 bits of
+// milliseconds would be undefined or endless; it waits nothing or the 32-bit most, in steps that
+// let a break key end the wait.
+static void VmDelay(float t) {
+  constexpr std::int64_t kStepMs = 55;
+  const double ms = std::isfinite(t) && t > 0 ? std::nearbyint(static_cast<double>(t) * 18.2) : 0.0;
+  std::int64_t left = static_cast<std::int64_t>(std::min(ms, static_cast<double>(INT32_MAX)));
+  while (left > 0) {
+    if (BreakPort().CheckBreak() != kBreakNone) return;
+    const std::int64_t step = std::min(left, kStepMs);
+    DelayMilliseconds(static_cast<std::int32_t>(step));
+    left -= step;
+  }
+}
+
 void VmRun(TVmRun& run, std::int64_t budget) {
   TVmRegisters& vm = Sys().vm;
   TVmMemory& mem = VmMemory();
@@ -871,9 +886,7 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         float t;
         POP(t);
         save();
-        // A NaN or a negative time waits for nothing; an hour is the longest wait.
-        const double ms = std::nearbyint(static_cast<double>(t) * 18.2);
-        DelayMilliseconds(ms > 0 ? static_cast<std::int32_t>(std::min(ms, 3.6e6)) : 0);
+        VmDelay(t);
         break;
       }
       case 150: case 151: case 152: case 153: case 154: case 155: case 156: case 157: case 158: case 159:
