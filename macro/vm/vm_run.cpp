@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
+#include <string_view>
 
 #include "database/drawing/drawing_angles.h"
 #include "database/drawing/drawing_lengths.h"
@@ -20,6 +22,9 @@
 #include "foundation/text/number_text.h"
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
+#include "database/layers/layers.h"
+#include "database/selection/selection_sets.h"
+#include "macro/vm/vm_layer_rows.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
 #include "macro/vm/vm_opcodes.h"
@@ -969,6 +974,66 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         SetNilAddress(nil);
         const std::int16_t words[2] = {nil.block, nil.offset};
         if (!wr(target, 4, words)) goto fail;
+        break;
+      }
+      case kOpLayerMakeCurrent: {
+        std::int32_t a;
+        POP(a);
+        if (VmIsDrawingLayer(VmAddressOf(a))) MakeLayerCurrent(VmAddressOf(a), false);
+        break;
+      }
+      case kOpLayerCurrent: PUSHV(std::int32_t, VmAddressValue(DrawingSettings().CurrentLayer())); break;
+      case kOpLayerFirst: PUSHV(std::int32_t, VmAddressValue(DrawingState().firstLayer)); break;
+      case kOpLayerName: {
+        TVmStrArg dest;
+        std::int32_t a;
+        if (!popStr(dest)) goto fail;
+        POP(a);
+        std::string name;
+        if (!VmLayerName(VmAddressOf(a), name)) break;
+        const int n = std::min<int>(static_cast<int>(name.size()), dest.capacity);
+        if (!putStr(dest, reinterpret_cast<const std::uint8_t*>(name.data()), n)) goto fail;
+        break;
+      }
+      case kOpLayerRename: {
+        TVmStrArg s;
+        std::int32_t a;
+        if (!popStr(s)) goto fail;
+        POP(a);
+        VmRenameLayer(VmAddressOf(a), std::string_view(reinterpret_cast<const char*>(s.chars), s.length));
+        break;
+      }
+      case kOpLayerVisible: {
+        std::int32_t a;
+        POP(a);
+        PUSHV(std::uint8_t, VmIsDrawingLayer(VmAddressOf(a)) && IsLayerVisible(VmAddressOf(a)));
+        break;
+      }
+      case kOpLayerNext: {
+        std::int32_t a;
+        POP(a);
+        TEntityAddress next;
+        PUSHV(std::int32_t, VmNextLayer(VmAddressOf(a), next) ? VmAddressValue(next) : 0);
+        break;
+      }
+      case kOpSetClear:
+      case kOpSetCount: {
+        std::int16_t set;
+        POP(set);
+        const bool valid = set >= 0 && set < kSelectionSetCount;
+        if (op == kOpSetCount) {
+          PUSHV(std::int16_t, valid ? VmLow16(SelectionSetCount(set)) : 0);
+        } else if (valid) {
+          ClearSelectionSet(set);
+        }
+        break;
+      }
+      case kOpDrawingName: {
+        TVmStrArg dest;
+        if (!popStr(dest)) goto fail;
+        const std::string_view name = Sys().drawingName.View();
+        const int n = std::min<int>({static_cast<int>(name.size()), 8, dest.capacity});
+        if (!putStr(dest, reinterpret_cast<const std::uint8_t*>(name.data()), n)) goto fail;
         break;
       }
       case kOpCallA:
