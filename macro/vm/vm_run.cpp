@@ -1043,8 +1043,8 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         code8();
         FAIL(kVmNoEntryMessage);
       default:
-        // 229, every byte above 230, and the rows that reach the drawing, the display, the
-        // function-key menu or the system variables, which come with their own units.
+        // 229, every byte above 230, and the rows on entity records, filters and the display,
+        // which come with their own units.
         FAIL(kVmNoEntryMessage);
     }
   }
