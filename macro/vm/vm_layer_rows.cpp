@@ -7,6 +7,8 @@
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layer_names.h"
 #include "database/layers/layers.h"
+#include "database/ports/shell.h"
+#include "database/records/entity_io.h"
 
 namespace kv {
 namespace {
@@ -78,6 +80,17 @@ bool VmNextLayer(TEntityAddress address, TEntityAddress& next) {
   if (!VmIsDrawingLayer(address) || !ReadLayer(address, layer)) return false;
   next = layer.next;
   return true;
+}
+
+void VmCloseLayerGroup() {
+  TLayerRecord layer;
+  if (!ReadCurrentLayer(layer) || IsNilAddress(layer.last) || !IsLayerEditable(layer)) return;
+  SetStoredGroupEnd(LayerStore(layer), layer.last, true);
+}
+
+void VmShowLayerStatus() {
+  TLayerRecord layer;
+  if (ReadCurrentLayer(layer)) LayerStatusPort().ShowLayerStatus(layer);
 }
 
 }  // namespace kv

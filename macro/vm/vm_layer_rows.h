@@ -24,4 +24,9 @@ bool VmRenameLayer(TEntityAddress address, std::string_view text);
 // The next layer of the list (nil at the end); false when the address is no layer.
 bool VmNextLayer(TEntityAddress address, TEntityAddress& next);
 
+// The last entity of the current layer ends a group; nothing on a layer the user may not edit.
+void VmCloseLayerGroup();
+// The current layer in the status bar; nothing when it cannot be read.
+void VmShowLayerStatus();
+
 }  // namespace kv

@@ -5,7 +5,9 @@
 
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "database/records/entity_io.h"
 #include "database/store/record_store.h"
+#include "database/testing/fake_ports.h"
 #include "macro/testing/vm_fixture.h"
 #include "macro/vm/vm_layer_rows.h"
 #include "macro/vm/vm_memory.h"
@@ -103,6 +105,24 @@ TEST_F(VmLayerRowsTest, TheDrawingNameIsCutAtEight) {
   ASSERT_EQ(Depth(), 4);
   EXPECT_EQ(StackAt<std::int16_t>(0), 0);
   EXPECT_EQ(StackAt<std::int16_t>(2), 0);
+}
+
+TEST_F(VmLayerRowsTest, TheCurrentLayersGroupClosesOnlyWhereTheUserMayEdit) {
+  testing::FakeLayerStatus statusBar;
+  TEntityRecord line = store.Line(1, 2);
+  ASSERT_TRUE(AddEntity(line, CurrentEntityStyle(), store.layers[0]));
+  Run("LAYERCLOSEGROUP\nSHOWLAYERSTATUS\nHALT\n");
+  EXPECT_TRUE(IsStoredGroupEnd(DrawingStore(), line.addr));
+  EXPECT_EQ(statusBar.calls, std::vector<std::string>{"status L0      "});
+
+  TEntityRecord other = store.Line(3, 4);
+  ASSERT_TRUE(AddEntity(other, CurrentEntityStyle(), store.layers[0]));
+  TLayerRecord layer;
+  ASSERT_TRUE(ReadLayer(store.layers[0], layer));
+  layer.owneratr = true;
+  ASSERT_TRUE(WriteLayer(layer));
+  Run("LAYERCLOSEGROUP\nHALT\n");
+  EXPECT_FALSE(IsStoredGroupEnd(DrawingStore(), other.addr));
 }
 
 }  // namespace

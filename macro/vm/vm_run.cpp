@@ -982,6 +982,8 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         if (VmIsDrawingLayer(VmAddressOf(a))) MakeLayerCurrent(VmAddressOf(a), false);
         break;
       }
+      case kOpLayerCloseGroup: VmCloseLayerGroup(); break;
+      case kOpShowLayerStatus: VmShowLayerStatus(); break;
       case kOpLayerCurrent: PUSHV(std::int32_t, VmAddressValue(DrawingSettings().CurrentLayer())); break;
       case kOpLayerFirst: PUSHV(std::int32_t, VmAddressValue(DrawingState().firstLayer)); break;
       case kOpLayerName: {
