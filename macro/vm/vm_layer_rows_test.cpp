@@ -4,6 +4,7 @@
 #include <string>
 
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
 #include "database/records/entity_io.h"
 #include "database/store/record_store.h"
@@ -123,6 +124,29 @@ TEST_F(VmLayerRowsTest, TheCurrentLayersGroupClosesOnlyWhereTheUserMayEdit) {
   ASSERT_TRUE(WriteLayer(layer));
   Run("LAYERCLOSEGROUP\nHALT\n");
   EXPECT_FALSE(IsStoredGroupEnd(DrawingStore(), other.addr));
+}
+
+TEST_F(VmLayerRowsTest, WorldToScreenCountsAMissingPixelAspectAsOne) {
+  ZoomTable().SetOrigin(10, 20);
+  ZoomTable().SetCurrentFactor(2);
+  Sys().drawingRect = TRect16{5, 7, 600, 400};
+  struct Case {
+    float aspect;
+    std::int16_t sx, sy;
+  } const cases[] = {{0.0f, 11, 17}, {1.0f, 11, 17}, {1.5f, 11, 26}, {-2.0f, 11, 17}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.aspect);
+    Dev().aspect = c.aspect;
+    Run("PUSH4R 13.0\nPUSH4R 25.0\nPUSH4A sx\nPUSH4A sy\nW2SCREEN\nHALT\nsx: .word 0\nsy: .word 0\n");
+    EXPECT_EQ(Sys().vm.state, kVmHalted);
+    std::int32_t end = 0;
+    VmReadInt32(kVmFirstFreeAt, end);
+    std::int16_t sx = 0, sy = 0;
+    VmReadMemory(&sx, end - 4, 2);
+    VmReadMemory(&sy, end - 2, 2);
+    EXPECT_EQ(sx, c.sx);
+    EXPECT_EQ(sy, c.sy);
+  }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
 #include "macro/vm/vm_opcodes.h"
+#include "macro/vm/vm_screen_rows.h"
 #include "macro/vm/vm_system_variables.h"
 
 namespace kv {
@@ -980,6 +981,18 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         std::int32_t a;
         POP(a);
         if (VmIsDrawingLayer(VmAddressOf(a))) MakeLayerCurrent(VmAddressOf(a), false);
+        break;
+      }
+      case kOpWorldToScreen: {
+        std::int32_t sxAt, syAt;
+        float x, y;
+        POP(syAt);
+        POP(sxAt);
+        POP(y);
+        POP(x);
+        std::int16_t sx, sy;
+        VmWorldToScreen(x, y, sx, sy);
+        if (!wr(sxAt, 2, &sx) || !wr(syAt, 2, &sy)) goto fail;
         break;
       }
       case kOpLayerCloseGroup: VmCloseLayerGroup(); break;
