@@ -34,9 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::TDrawingFixture drawing(2, 16);
   std::vector<std::uint8_t> image(data, data + std::min(size, kMaxImage));
   image.resize(std::max<std::size_t>(image.size(), 12), 0);
-  // A macro's DELAY waits as long as it asks until a break key, which no one presses here.
+  // A macro's DELAY waits as long as it asks until a break key, which no one presses here; GDOPEN
+  // would start the screen's driver, which is not what is fuzzed.
   for (std::uint8_t& b : image) {
     if (b == 148) b = 149;
+    if (b == 133) b = 135;
   }
   const std::string path = drawing.Folder().Path("FUZZ.VXX");
   kv::testing::TVxxAssembler::Write(path, kv::testing::TVxxAssembler::FileOf(image));

@@ -149,5 +149,12 @@ TEST_F(VmLayerRowsTest, WorldToScreenCountsAMissingPixelAspectAsOne) {
   }
 }
 
+TEST_F(VmLayerRowsTest, ClosingAClosedGraphicsDeviceDoesNothing) {
+  Sys().graphicsOpen = 0;
+  Run("GDCLOSE\nGDCLOSE\nHALT\n");
+  EXPECT_EQ(Sys().vm.state, kVmHalted);
+  EXPECT_EQ(Sys().graphicsOpen, 0);
+}
+
 }  // namespace
 }  // namespace kv

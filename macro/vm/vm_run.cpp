@@ -13,6 +13,7 @@
 #include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/store/record_store.h"
+#include "display/pipeline/graphics_startup.h"
 #include "engine/input/key_buffer.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/config_file.h"
@@ -983,6 +984,13 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         if (VmIsDrawingLayer(VmAddressOf(a))) MakeLayerCurrent(VmAddressOf(a), false);
         break;
       }
+      case kOpGdClose:
+      case kOpGdOpen:
+        // The driver is closed and opened once each: a second close or open of the same device is
+        // the driver's undefined case, and a macro may well pair them badly.
+        if (op == kOpGdClose && Sys().graphicsOpen) CloseGraphicsDevice();
+        if (op == kOpGdOpen && !Sys().graphicsOpen) OpenGraphicsDevice();
+        break;
       case kOpWorldToScreen: {
         std::int32_t sxAt, syAt;
         float x, y;
