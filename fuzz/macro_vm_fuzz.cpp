@@ -1,7 +1,9 @@
 // Runs one input as a compiled macro: the bytes are the VM image from address 0 (the header's entry
 // address and first free address included), written as a ".VXX" and loaded as the machine loads
-// one, then run for a bounded number of instructions and closed, which writes it back. What must
-// hold for any input: no crash, no undefined behaviour, no access outside the image, no hang.
+// one, then run for a bounded number of instructions and closed, which writes it back. It runs on
+// a fresh drawing of two layers, so that the rows on the system variables and the layers reach
+// one. What must hold for any input: no crash, no undefined behaviour, no access outside the
+// image, no hang, and a drawing store the integrity check finds sound.
 //
 // To fuzz for longer, build with clang and -DKV_FUZZ=ON (see record_store_fuzz.cpp), then
 // build/fuzz/bin/macro_vm_fuzz -max_total_time=3600 <copy> fuzz/corpus/macro_vm.
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "foundation/core/system_variables.h"
+#include "database/objects/integrity_check.h"
+#include "database/testing/drawing_fixture.h"
 #include "fuzz/store_input.h"
 #include "macro/testing/vxx_assembler.h"
 #include "macro/vm/vm_machine.h"
@@ -27,17 +31,18 @@ constexpr std::size_t kMaxImage = 4 * 4064;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool ready = SetupStoreInput("kv_macro_vm_fuzz");
-  Check(ready);
+  testing::TDrawingFixture drawing(2, 16);
   std::vector<std::uint8_t> image(data, data + std::min(size, kMaxImage));
   image.resize(std::max<std::size_t>(image.size(), 12), 0);
-  // A macro's DELAY waits as long as it asks (up to an hour); here it would only be a hang.
+  // A macro's DELAY waits as long as it asks until a break key, which no one presses here; GDOPEN
+  // would start the screen's driver, which is not what is fuzzed.
   for (std::uint8_t& b : image) {
     if (b == 148) b = 149;
+    if (b == 133) b = 135;
   }
-  const std::string file = kv::testing::TVxxAssembler::FileOf(image);
-  WriteInput(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-  Check(VmLoadMemory(InputFileName()) == kVmLoadOk);
+  const std::string path = drawing.Folder().Path("FUZZ.VXX");
+  kv::testing::TVxxAssembler::Write(path, kv::testing::TVxxAssembler::FileOf(image));
+  Check(VmLoadMemory(path) == kVmLoadOk);
   std::int32_t entry = 0, stack = 0;
   Check(VmReadInt32(kVmEntryAddressAt, entry) && VmReadInt32(kVmFirstFreeAt, stack));
   TVmRegisters& vm = Sys().vm;
@@ -56,5 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const EVmArithmetic&) {
   }
   VmCloseMemory();
+  Check(CheckDrawingStore() == kCheckSound);
   return 0;
 }

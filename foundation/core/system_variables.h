@@ -63,6 +63,9 @@ struct TVmRegisters {
   std::int16_t quietLevel = 0;
   // Written by the macros' slot built-in; -1 marks a free entry.
   std::int32_t slots[kMacroSlotRows][kMacroSlotColumns] = {};
+  // The program-state system variables (15, 16, 89, 106, 111-114, 142-146), 4 bytes each, that
+  // macros read and write and nothing else in the program interprets.
+  std::uint8_t programState[13][4] = {};
 };
 
 struct TSystemVariables {

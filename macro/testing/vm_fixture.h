@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "database/testing/drawing_fixture.h"
 #include "database/testing/store_fixture.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
@@ -18,7 +19,16 @@
 
 namespace kv::testing {
 
-class VmFixture : public ::testing::Test {
+// The stores: a bare one, or a drawing of two layers (L0 current) for the rows that reach it.
+struct TVmStore : TStoreFixture {
+  TVmStore() : TStoreFixture(16) {}
+};
+struct TVmDrawing : TDrawingFixture {
+  TVmDrawing() : TDrawingFixture(2, 16) {}
+};
+
+template <class Store>
+class VmFixtureOn : public ::testing::Test {
  protected:
   std::string MacroFile() const { return store.Folder().Path("TEST.VXX"); }
 
@@ -64,10 +74,13 @@ class VmFixture : public ::testing::Test {
     return texts.empty() ? "" : texts.back();
   }
 
-  TStoreFixture store{16};
+  Store store;
   FakeStatus status;
   FakeInfoLine infoLine;
   FakeBreak keys;
 };
+
+using VmFixture = VmFixtureOn<TVmStore>;
+using VmDrawingFixture = VmFixtureOn<TVmDrawing>;
 
 }  // namespace kv::testing

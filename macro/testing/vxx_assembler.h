@@ -56,7 +56,12 @@ inline const std::vector<TVxxOpcode>& VxxOpcodes() {
       {"YIELD2026", 167, ""}, {"YIELD2013", 169, ""}, {"ASINR", 170, ""}, {"ACOSR", 171, ""},
       {"YIELD2005", 172, ""}, {"YIELD2012", 174, ""}, {"ANGLEXY", 175, ""}, {"FSEEK", 176, ""},
       {"MINR", 179, ""}, {"MAXR", 180, ""}, {"ORDER2", 181, ""}, {"SPLITADDR", 183, ""}, {"ISNIL", 199, ""},
-      {"S2I", 200, ""}, {"S2R", 201, ""}, {"SETNIL", 202, ""}, {"YIELD2006", 214, ""}, {"YIELD2011", 215, ""},
+      {"S2I", 200, ""}, {"S2R", 201, ""}, {"SETNIL", 202, ""},
+      {"GDCLOSE", 132, ""}, {"GDOPEN", 133, ""}, {"W2SCREEN", 147, ""}, {"LAYERCLOSEGROUP", 168, ""},
+      {"SHOWLAYERSTATUS", 207, ""},
+      {"LAYERMAKECURRENT", 203, ""}, {"LAYERCURRENT", 204, ""}, {"LAYERNAME", 205, ""},
+      {"LAYERRENAME", 206, ""}, {"LAYERVISIBLE", 209, ""}, {"LAYERFIRST", 210, ""}, {"LAYERNEXT", 212, ""},
+      {"SETCLEAR", 216, ""}, {"SETCOUNT", 220, ""}, {"DRAWINGNAME", 221, ""}, {"YIELD2006", 214, ""}, {"YIELD2011", 215, ""},
       {"CALLA", 222, "b"}, {"CALLB", 223, "b"}, {"CALLC", 224, "b"}, {"YIELD2045", 226, ""},
       {"YIELD2049", 230, ""},
   };

@@ -30,6 +30,7 @@ inline constexpr std::int16_t kVmStringInsertMessage = Msg(1449);
 inline constexpr std::int16_t kVmStringAssignMessage = Msg(1450);
 inline constexpr std::int16_t kVmTextFileMessage = Msg(1455);
 inline constexpr std::int16_t kVmRealDivisionMessage = Msg(1540);
+inline constexpr std::int16_t kVmSystemVariableMessage = Msg(1322);
 // The text of the arithmetic exception's box: the engine's own for a command it had to abandon.
 inline constexpr std::int16_t kVmArithmeticMessage = Msg(1369);
 

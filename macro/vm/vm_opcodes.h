@@ -34,6 +34,10 @@ enum TVmOpcode : std::uint8_t {
   kOpYield2012 = 174, kOpAngleXY = 175, kOpFSeek = 176, kOpFRecSize = 177, kOpMinR = 179,
   kOpMaxR = 180, kOpOrder2 = 181, kOpSplitAddr = 183, kOpIsNil = 199, kOpS2I = 200, kOpS2R = 201,
   kOpSetNil = 202, kOpIsNil2 = 211, kOpYield2006 = 214, kOpYield2011 = 215, kOpCallA = 222,
+  kOpGdClose = 132, kOpGdOpen = 133, kOpWorldToScreen = 147, kOpLayerCloseGroup = 168, kOpShowLayerStatus = 207,
+  kOpLayerMakeCurrent = 203, kOpLayerCurrent = 204, kOpLayerName = 205, kOpLayerRename = 206,
+  kOpLayerVisible = 209, kOpLayerFirst = 210, kOpLayerNext = 212, kOpSetClear = 216, kOpSetCount = 220,
+  kOpDrawingName = 221,
   kOpCallB = 223, kOpCallC = 224, kOpYield2045 = 226, kOpNoEntry = 229, kOpYield2049 = 230,
 };
 

@@ -6,10 +6,14 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
+#include <string_view>
 
 #include "database/drawing/drawing_angles.h"
 #include "database/drawing/drawing_lengths.h"
+#include "database/drawing/drawing_settings.h"
 #include "database/store/record_store.h"
+#include "display/pipeline/graphics_startup.h"
 #include "engine/input/key_buffer.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/config_file.h"
@@ -19,9 +23,14 @@
 #include "foundation/text/number_text.h"
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
+#include "database/layers/layers.h"
+#include "database/selection/selection_sets.h"
+#include "macro/vm/vm_layer_rows.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
 #include "macro/vm/vm_opcodes.h"
+#include "macro/vm/vm_screen_rows.h"
+#include "macro/vm/vm_system_variables.h"
 
 namespace kv {
 
@@ -61,6 +70,21 @@ void VmExecuteInstruction(TVmRun& run) {
   run.result = 0;
   VmRun(run, 1);
   if (vm.state == kVmRunning) vm.state = state;
+}
+
+// DELAY: t ticks of 18.2 ms. A time that is no number, not above 0 or beyond 32 bits of
+// milliseconds would be undefined or endless; it waits nothing or the 32-bit most, in steps that
+// let a break key end the wait.
+static void VmDelay(float t) {
+  constexpr std::int64_t kStepMs = 55;
+  const double ms = std::isfinite(t) && t > 0 ? std::nearbyint(static_cast<double>(t) * 18.2) : 0.0;
+  std::int64_t left = static_cast<std::int64_t>(std::min(ms, static_cast<double>(INT32_MAX)));
+  while (left > 0) {
+    if (BreakPort().CheckBreak() != kBreakNone) return;
+    const std::int64_t step = std::min(left, kStepMs);
+    DelayMilliseconds(static_cast<std::int32_t>(step));
+    left -= step;
+  }
 }
 
 void VmRun(TVmRun& run, std::int64_t budget) {
@@ -356,6 +380,25 @@ void VmRun(TVmRun& run, std::int64_t budget) {
       case kOpLtB: BINARY(std::uint8_t, std::uint8_t, l < r);
       case kOpGeB: BINARY(std::uint8_t, std::uint8_t, l >= r);
       case kOpLeB: BINARY(std::uint8_t, std::uint8_t, l <= r);
+      case kOpLdSv:
+      case kOpStSv: {
+        const std::int16_t n = code16();
+        const std::int16_t k = code16();
+        // Sized by the largest record a number names; the table keeps n within its field's record.
+        std::uint8_t bytes[kDrawingSettingsSize];
+        if (n < 0 || n > kDrawingSettingsSize) FAIL(kVmSystemVariableMessage);
+        if (op == kOpLdSv) {
+          if (!LoadSystemVariable(k, n, bytes)) FAIL(kVmSystemVariableMessage);
+          if (n > 0 && !push(bytes, n)) goto fail;
+          break;
+        }
+        if (!SystemVariableSpanValid(k, n)) FAIL(kVmSystemVariableMessage);
+        if (sp - n < base) FAIL(kVmStackUnderflowMessage);
+        if (n > 0 && !rd(sp - n, n, bytes)) goto fail;
+        if (!StoreSystemVariable(k, n, bytes)) FAIL(kVmSystemVariableMessage);
+        sp -= n;
+        break;
+      }
       case kOpEqN:
       case kOpNeN: {
         const std::int32_t n = code16();
@@ -850,9 +893,7 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         float t;
         POP(t);
         save();
-        // A NaN or a negative time waits for nothing; an hour is the longest wait.
-        const double ms = std::nearbyint(static_cast<double>(t) * 18.2);
-        DelayMilliseconds(ms > 0 ? static_cast<std::int32_t>(std::min(ms, 3.6e6)) : 0);
+        VmDelay(t);
         break;
       }
       case 150: case 151: case 152: case 153: case 154: case 155: case 156: case 157: case 158: case 159:
@@ -937,6 +978,87 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         if (!wr(target, 4, words)) goto fail;
         break;
       }
+      case kOpLayerMakeCurrent: {
+        std::int32_t a;
+        POP(a);
+        if (VmIsDrawingLayer(VmAddressOf(a))) MakeLayerCurrent(VmAddressOf(a), false);
+        break;
+      }
+      case kOpGdClose:
+      case kOpGdOpen:
+        // The driver is closed and opened once each: a second close or open of the same device is
+        // the driver's undefined case, and a macro may well pair them badly.
+        if (op == kOpGdClose && Sys().graphicsOpen) CloseGraphicsDevice();
+        if (op == kOpGdOpen && !Sys().graphicsOpen) OpenGraphicsDevice();
+        break;
+      case kOpWorldToScreen: {
+        std::int32_t sxAt, syAt;
+        float x, y;
+        POP(syAt);
+        POP(sxAt);
+        POP(y);
+        POP(x);
+        std::int16_t sx, sy;
+        VmWorldToScreen(x, y, sx, sy);
+        if (!wr(sxAt, 2, &sx) || !wr(syAt, 2, &sy)) goto fail;
+        break;
+      }
+      case kOpLayerCloseGroup: VmCloseLayerGroup(); break;
+      case kOpShowLayerStatus: VmShowLayerStatus(); break;
+      case kOpLayerCurrent: PUSHV(std::int32_t, VmAddressValue(DrawingSettings().CurrentLayer())); break;
+      case kOpLayerFirst: PUSHV(std::int32_t, VmAddressValue(DrawingState().firstLayer)); break;
+      case kOpLayerName: {
+        TVmStrArg dest;
+        std::int32_t a;
+        if (!popStr(dest)) goto fail;
+        POP(a);
+        std::string name;
+        if (!VmLayerName(VmAddressOf(a), name)) break;
+        const int n = std::min<int>(static_cast<int>(name.size()), dest.capacity);
+        if (!putStr(dest, reinterpret_cast<const std::uint8_t*>(name.data()), n)) goto fail;
+        break;
+      }
+      case kOpLayerRename: {
+        TVmStrArg s;
+        std::int32_t a;
+        if (!popStr(s)) goto fail;
+        POP(a);
+        VmRenameLayer(VmAddressOf(a), std::string_view(reinterpret_cast<const char*>(s.chars), s.length));
+        break;
+      }
+      case kOpLayerVisible: {
+        std::int32_t a;
+        POP(a);
+        PUSHV(std::uint8_t, VmIsDrawingLayer(VmAddressOf(a)) && IsLayerVisible(VmAddressOf(a)));
+        break;
+      }
+      case kOpLayerNext: {
+        std::int32_t a;
+        POP(a);
+        TEntityAddress next;
+        PUSHV(std::int32_t, VmNextLayer(VmAddressOf(a), next) ? VmAddressValue(next) : 0);
+        break;
+      }
+      case kOpSetClear:
+      case kOpSetCount: {
+        std::int16_t set;
+        POP(set);
+        const bool valid = set >= 0 && set < kSelectionSetCount;
+        if (op == kOpSetCount) {
+          PUSHV(std::int16_t, valid ? VmLow16(SelectionSetCount(set)) : 0);
+        } else if (valid) {
+          ClearSelectionSet(set);
+        }
+        break;
+      }
+      case kOpDrawingName: {
+        TVmStrArg dest;
+        if (!popStr(dest)) goto fail;
+        const std::string_view name = Sys().drawingName.View();
+        const int n = std::min<int>({static_cast<int>(name.size()), 8, dest.capacity});
+        if (!putStr(dest, reinterpret_cast<const std::uint8_t*>(name.data()), n)) goto fail;
+        break;
+      }
       case kOpCallA:
       case kOpCallB:
       case kOpCallC:
@@ -944,8 +1066,8 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         code8();
         FAIL(kVmNoEntryMessage);
       default:
-        // 229, every byte above 230, and the rows that reach the drawing, the display, the
-        // function-key menu or the system variables, which come with their own units.
+        // 229, every byte above 230, and the rows on entity records, filters and the display,
+        // which come with their own units.
         FAIL(kVmNoEntryMessage);
     }
   }

@@ -347,5 +347,24 @@ TEST_F(VmRunTest, StrcmpnComparesPositionsPastTheLengthAsZero) {
   EXPECT_EQ(StackAt<std::uint8_t>(0), 1);
 }
 
+TEST_F(VmRunTest, DelayWaitsNothingForNoTimeAndEndsAtABreakKey) {
+  // No number, infinity and times not above 0 wait nothing: the wait never polls the keys.
+  for (const char* t : {"0x7FC00000", "0xFF800000", "0x7F800000", "0x80000000", "0xBF800000"}) {
+    SCOPED_TRACE(t);
+    keys.checks = 0;
+    EXPECT_EQ(Run(std::string("PUSH4 ") + t + "\nDELAY\nHALT\n"), 0);
+    EXPECT_EQ(Sys().vm.state, kVmHalted);
+    EXPECT_EQ(keys.checks, 0);
+  }
+  // 1e30 ticks would wait for ever; the first break key ends it.
+  keys.checks = 0;
+  keys.breaks.push_back(kBreakNone);
+  keys.breaks.push_back(kBreakStop);
+  Run("PUSH4R 1e30\nDELAY\nPUSH2 5\nHALT\n");
+  EXPECT_EQ(Sys().vm.state, kVmHalted);
+  EXPECT_EQ(keys.checks, 2);
+  EXPECT_EQ(StackAt<std::int16_t>(0), 5);
+}
+
 }  // namespace
 }  // namespace kv
