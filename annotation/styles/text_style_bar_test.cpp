@@ -16,6 +16,7 @@
 #include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "foundation/text/number_text.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/ports/annotation.h"
 #include "shell/text_style_bar_state.h"
