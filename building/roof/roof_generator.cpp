@@ -72,11 +72,12 @@ bool Initialise(TRoofWork& w, TEntityRecord& outline, const std::vector<TVec3>& 
   w.t = std::sqrt(static_cast<double>(PointToleranceSq()));
   w.faceCount = 0;
 
+  // Journalling may number the outline; the stamp takes the number it then has.
+  JournalEntityBeforeChange(outline);
   w.user0 = outline.user0 == kRoofStampSecond ? kRoofStampSecond : kRoofStampFirst;
   w.user1 = static_cast<std::int16_t>(outline.index & 0xFFFF);
   w.user2 = static_cast<std::int16_t>(2 * static_cast<std::uint16_t>(outline.layer.offset) +
                                       static_cast<std::uint16_t>(outline.layer.block));
-  JournalEntityBeforeChange(outline);
   outline.user0 = w.user0;
   outline.user1 = w.user1;
   outline.user2 = w.user2;
@@ -129,7 +130,18 @@ void ReadVertices(TRoofWork& w, const std::vector<TVec3>& points) {
     v.planeEdge = static_cast<std::int16_t>(i);
     v.step = 1;
     v.active = 1;
-    const TVec3 a{p.x, p.y, h}, b{q.x, q.y, h};
+    (void)q;
+  }
+}
+
+// The eaves run between the vertices the cleaning kept, so that a dropped collinear vertex leaves
+// one eave as if it had never been there.
+void AddEaves(TRoofWork& w) {
+  for (int i = 1; i <= w.n; ++i) {
+    if (w.vertices[i].active != 1) continue;
+    const TVec3& p = w.vertices[i].v0;
+    const TVec3& q = w.vertices[RoofNext(w, i)].v0;
+    const TVec3 a = p, b{q.x, q.y, p.z};
     AddRoofLine(w, a, b, kRoofEave);
     w.planes[i].baseStart = a;
     w.planes[i].baseEnd = b;
@@ -471,6 +483,7 @@ std::int16_t GenerateRoof(TEntityRecord& outline, TEntityAddress faceLayer, TEnt
   Initialise(w, outline, points, faceLayer, lineLayer, verticalFacesAsSlabs, false);
   ReadVertices(w, points);
   CleanRing(w);
+  AddEaves(w);
   SetKinds(w);
   double lowest = w.slopes[1].steps[1].height;
   for (int i = 2; i <= w.n; ++i)

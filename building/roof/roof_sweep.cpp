@@ -294,7 +294,20 @@ void CollinearNeighbours(TRoofWork& w) {
     const double lu = ux * ux + uy * uy, lw = wx * wx + wy * wy;
     if (!(lu > tolSq && lw > tolSq)) continue;
     if (!(std::fabs(ux * wy - uy * wx) / std::sqrt(lu * lw) < 0.001)) continue;
-    if (Same(w, V(w, p).v1, V(w, b).v1)) {
+    if (Same(w, V(w, p).v1, V(w, b).v1) && p != b && RoofNext(w, b) != p) {
+      // A spike whose two sides go on into the rest of the ring: only the spike goes, its two
+      // ends become one vertex that keeps both outer edges; taking all three away would cut the
+      // ring and lose the roof beyond.
+      const int pp = RoofPrev(w, p);
+      Remove(w, i);
+      Remove(w, p);
+      Record(w, p);
+      Record(w, b);
+      AddRoofLine(w, V(w, i).v1, V(w, b).v1, kRoofRidge);
+      V(w, b).prev = static_cast<std::int16_t>(pp);
+      V(w, pp).next = static_cast<std::int16_t>(b);
+      V(w, i).t = V(w, p).v1;
+    } else if (Same(w, V(w, p).v1, V(w, b).v1)) {
       Remove(w, i);
       Remove(w, p);
       Remove(w, b);
