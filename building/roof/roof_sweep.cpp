@@ -684,28 +684,43 @@ void RoofSweepStep(TRoofWork& w) {
   if (w.slopeChangePending) RecomputeUnstoredPlanes(w);
   // 2. The next slope change.
   FindSlopeChange(w);
-  // 3. Candidate events.
+  // 3. Candidate events. A ring left as a sliver whose last event lies less than the tolerance
+  // above the level would find none and stay open; when no vertex has an event, those near
+  // events are taken instead.
+  D3 nearEvent[kRoofMaxVertices + 1];
+  bool hasNear[kRoofMaxVertices + 1] = {};
+  bool anyFound = false;
   for (int i = 1; i <= w.count; ++i) {
     if (!Active(w, i)) continue;
     const int p = RoofPrev(w, i);
     TRoofVertex& vi = V(w, i);
-    double best = kNoEvent;
+    double best = kNoEvent, nearBest = kNoEvent;
     vi.v1 = vi.v0;
     bool found = false;
     for (int k = 1; k <= w.count; ++k) {
       if (k == i || k == p || !Active(w, k)) continue;
       D3 q;
       if (!MeetThreePlanes(w, i, p, k, q)) continue;
+      if (q.z >= vi.v0.z - w.t && q.z >= w.lastHeight - w.t && q.z < nearBest) {
+        nearBest = q.z;
+        nearEvent[i] = q;
+        hasNear[i] = true;
+      }
       if (q.z < vi.v0.z + w.t || q.z < w.lastHeight + w.t || !(q.z < best)) continue;
       best = q.z;
       vi.v1 = Vec(q);
       found = true;
     }
     vi.best = static_cast<float>(best);
-    if (!found)
-      for (int k = 1; k <= w.count; ++k)
-        if (Active(w, k)) V(w, k).v1 = {0, 0, static_cast<float>(kNoEvent)};
+    anyFound = anyFound || found;
+    // A vertex that meets no plane above has no event of its own; the others keep theirs, or a
+    // roof would end at the first such vertex with its upper part never built.
+    if (!found) vi.v1 = {0, 0, static_cast<float>(kNoEvent)};
   }
+  if (!anyFound && !w.nearTaken)
+    for (int i = 1; i <= w.count; ++i)
+      if (Active(w, i) && hasNear[i]) V(w, i).v1 = Vec(nearEvent[i]);
+  w.nearTaken = !anyFound;
   // 4. The sweep height.
   double h = kNothing;
   for (int i = 1; i <= w.count; ++i)

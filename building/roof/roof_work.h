@@ -115,6 +115,7 @@ struct TRoofWork {
   std::int16_t user0 = 0, user1 = 0, user2 = 0;
   std::int16_t faceCode = 0;
   bool done = false, flatTop = false;
+  bool nearTaken = false;  // the last step took the events just above the level
   std::int32_t iterations = 0;
   TEntityRecord outline;  // the copy for the inside test of flat tops
 };
