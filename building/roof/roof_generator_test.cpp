@@ -371,6 +371,7 @@ TEST_F(RoofTest, OutlinesOutsideThreeTo199VerticesOrOpenAreRefusedUnchanged) {
     return pts;
   };
   TEntityRecord ok = Outline(polygon(199));
+  Slopes(ok, 199, 0.5f);
   EXPECT_EQ(Generate(ok), kRoofDone);
   EXPECT_FALSE(Faces().empty());
   for (TEntityRecord outline : {Outline(polygon(200)), Outline(polygon(5), false), Outline(polygon(2))}) {

@@ -18,6 +18,8 @@ constexpr double kPlaneScale = 1e7;
 constexpr double kNoEvent = 1e14;
 constexpr double kNothing = 1e12;
 constexpr double kVerticalEvent = 1e7;
+// The least rise of a new event above the level, as a part of the point tolerance.
+constexpr double kEventGap = 0.01;
 constexpr int kRingLimit = 2 * kRoofMaxVertices + 2;
 
 struct D3 {
@@ -706,7 +708,10 @@ void RoofSweepStep(TRoofWork& w) {
         nearEvent[i] = q;
         hasNear[i] = true;
       }
-      if (q.z < vi.v0.z + w.t || q.z < w.lastHeight + w.t || !(q.z < best)) continue;
+      // An event less than the tolerance above the level is still taken: an edge that short
+      // would otherwise be passed over and the ring turn inside out.
+      const double gap = w.t * kEventGap;
+      if (q.z < vi.v0.z + gap || q.z < w.lastHeight + gap || !(q.z < best)) continue;
       best = q.z;
       vi.v1 = Vec(q);
       found = true;
