@@ -20,6 +20,7 @@
 #include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
 #include "database/testing/drawing_dump.h"
+#include "database/testing/fake_solid_kernel.h"
 #include "database/testing/path_builder.h"
 #include "database/testing/undo_fixture.h"
 #include "database/undo/undo_journal.h"
@@ -515,22 +516,31 @@ TEST_F(RoofTest, OneUndoTakesTheRoofBackAndTheOutlinesStamp) {
   EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
 }
 
-TEST_F(RoofTest, AFaceAboveThirtySixPointsArrivesThroughTheKernel) {
-  // A fifty-point polygon of one slope: its faces are triangles; a shallow hip roof over a long
-  // sawtooth gives one face of many points on the straight side.
-  std::vector<TPathPoint> pts = {{0, 0}, {200, 0}};
-  for (int i = 0; i < 20; ++i) {
-    pts.push_back({200.0f - 10 * i, 10});
-    pts.push_back({195.0f - 10 * i, 12});
+TEST_F(RoofTest, AFaceAboveThirtySixPointsGoesToTheKernelInPieces) {
+  // A half disc: the face of its straight edge meets every arc edge's face.
+  testing::FakeSolidKernel kernel;
+  std::vector<TPathPoint> pts;
+  for (int i = 0; i <= 60; ++i) {
+    const double a = kPi * i / 60;
+    // Whole thousandths: the store's check takes a value as tiny as cos(pi/2) x 100 for damage.
+    pts.push_back({static_cast<float>(std::round(1e5 * std::cos(a)) / 1e3),
+                   static_cast<float>(std::round(1e5 * std::sin(a)) / 1e3)});
   }
-  pts.push_back({0, 10});
-  std::reverse(pts.begin() + 2, pts.end());
-  std::rotate(pts.begin() + 1, pts.begin() + 2, pts.end());
-  TEntityRecord outline = Outline({{0, 0}, {200, 0}, {200, 10}, {0, 10}});
-  (void)pts;
-  Slopes(outline, 4, 0.3f);
+  TEntityRecord outline = Outline(pts);
+  Slopes(outline, static_cast<int>(pts.size()), static_cast<float>(kPi / 4));
   ASSERT_EQ(Generate(outline), kRoofDone);
-  EXPECT_NEAR(FacesPlanArea(), 2000, 0.2);
+  bool big = false;
+  for (const std::string& call : kernel.calls)
+    if (call.rfind("init ", 0) == 0) big = big || std::atoi(call.c_str() + 5) > kMaxPolygonVertices;
+  EXPECT_TRUE(big);
+  const auto inits = std::count_if(kernel.calls.begin(), kernel.calls.end(),
+                                   [](const std::string& c) { return c.rfind("init ", 0) == 0; });
+  EXPECT_EQ(std::count(kernel.calls.begin(), kernel.calls.end(), std::string("free")), inits);
+  EXPECT_NE(std::find(kernel.calls.begin(), kernel.calls.end(), std::string("faces 36")), kernel.calls.end());
+  int pieces = 0;
+  for (const TEntityRecord& f : Faces()) pieces += f.user3 == static_cast<int>(pts.size());
+  EXPECT_GT(pieces, 1);
+  EXPECT_EQ(CheckDrawingStore(), 0);
 }
 
 TEST_F(RoofTest, SeededConvexAndOrthogonalOutlinesOfOneSlope) {
