@@ -315,6 +315,14 @@ TEST_F(RoofTest, GableEdgesRiseAsWallsWithoutSlabs) {
     const int c = l.user3;
     EXPECT_TRUE(c == 1 || c == 2 || c == 5 || c == 7 || c == 251) << c;
   }
+  // Asked for, the gable walls are slabs too, marked by the stamp plus one.
+  FreshLayers();
+  ASSERT_EQ(Generate(outline, true), kRoofDone);
+  int walls = 0;
+  for (const TEntityRecord& f : Faces()) walls += f.user0 == kRoofStampFirst + 1;
+  EXPECT_EQ(walls, 2);
+  EXPECT_EQ(Faces().size(), 4u);
+  EXPECT_EQ(CheckDrawingStore(), 0);
 }
 
 TEST_F(RoofTest, MansardFromAGroupBreaksAtItsSecondStep) {
