@@ -13,6 +13,8 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/text/text_builders.h"
 #include "geometry/matrices.h"
+#include "walls/testing/wall_fixture.h"
+#include "walls/wall_services.h"
 
 namespace kv {
 namespace {
@@ -122,6 +124,36 @@ TEST_F(MeasuresTest, HoleTextsAndLabels) {
   EXPECT_EQ(EntityTypeShortLabel(1).Str(), "<92>    ");
   EXPECT_EQ(EntityTypeShortLabel(4).Str(), "<95>    ");
   EXPECT_EQ(EntityTypeKeyLabel(5).len, 8);
+}
+
+// A wall shows its thickness, height, mean length, area and volume, then its direction.
+TEST(WallMeasures, ThicknessHeightLengthAreaVolumeDirection) {
+  testing::TWallFixture d;
+  Hooks().messageText = [](int n) { return "<" + std::to_string(n) + ">"; };
+  InstallDisplayServices();
+  InstallWallServices();
+  const TEntityRecord wall = d.AddWall(testing::TWallFixture::AlongX(0, 100, 20));
+  TShortString text;
+  AppendElementMeasures(wall, text);
+  auto with = [](std::int16_t n, float x, void (*append)(TShortString&, int, float)) {
+    TShortString t;
+    AppendMessageText(t, 255, n);
+    AppendChar(t, 255, ' ');
+    append(t, 255, x);
+    return t.Str();
+  };
+  const std::string s = text.Str();
+  const std::string expected[] = {with(2926, 20, AppendLength), with(2953, 250, AppendLength),
+                                  with(763, 100, AppendLength), with(6153, 2000, AppendArea),
+                                  with(6154, 500000, AppendVolume), "<1104>"};
+  std::size_t at = 0;
+  for (const std::string& phrase : expected) {
+    SCOPED_TRACE(phrase);
+    const std::size_t found = s.find(phrase, at);
+    ASSERT_NE(found, std::string::npos) << s;
+    at = found + phrase.size();
+  }
+  ResetContext();
 }
 
 }  // namespace
