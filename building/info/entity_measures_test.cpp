@@ -13,6 +13,8 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/text/text_builders.h"
 #include "geometry/matrices.h"
+#include "database/access/entity_access.h"
+#include "database/records/holes.h"
 #include "walls/testing/wall_fixture.h"
 #include "walls/wall_services.h"
 
@@ -114,6 +116,33 @@ TEST_F(MeasuresTest, Solids) {
   EXPECT_EQ(Measures(trunc),
             Phrases({{2927, kWord, 0}, {2955, kLength, 2}, {2956, kLength, 2}, {2953, kLength, 3},
                      {6153, kArea, 2 * 2 * 3 * kPi + 2 * kPi * 4}, {6154, kVolume, kPi * 3 * 4}}));
+}
+
+// A polygon with a hole shows its length with holes and its net area; a net area that comes out
+// larger than the outline's (a hole drawn larger than its polygon) is left out.
+TEST_F(MeasuresTest, PolygonWithHoles) {
+  auto square = [](TVec3* p, float size) {
+    p[0] = {0, 0, 0};
+    p[1] = {size, 0, 0};
+    p[2] = {size, size, 0};
+    p[3] = {0, size, 0};
+  };
+  for (const float holeSize : {4.0f, 20.0f}) {
+    SCOPED_TRACE(holeSize);
+    TEntityRecord polygon = testing::TDrawingFixture::Polygon(4, 0);
+    square(polygon.poly, 10);
+    ASSERT_TRUE(AddEntity(polygon, CurrentEntityStyle(), d.layers[0]));
+    TEntityRecord hole;
+    hole.npnts = 4;
+    square(hole.poly, holeSize);
+    ASSERT_TRUE(AddHoleRecord(polygon, hole));
+    const std::string text = Measures(polygon);
+    EXPECT_NE(text.find("<6202>"), std::string::npos) << text;
+    const std::string net = Phrases({{6203, kArea, 100 - holeSize * holeSize}});
+    EXPECT_EQ(text.find(net) != std::string::npos, holeSize < 10) << text;
+    EXPECT_EQ(text.find("<6203>") != std::string::npos, holeSize < 10) << text;
+    EXPECT_NE(text.find(Phrases({{6153, kArea, 100}})), std::string::npos) << text;
+  }
 }
 
 TEST_F(MeasuresTest, HoleTextsAndLabels) {
