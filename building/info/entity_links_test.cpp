@@ -4,8 +4,10 @@
 
 #include "database/access/entity_access.h"
 #include "database/records/attributes.h"
+#include "database/records/entity_init.h"
 #include "database/testing/drawing_fixture.h"
 #include "foundation/core/system_variables.h"
+#include "geometry/matrices.h"
 
 namespace kv {
 namespace {
@@ -24,6 +26,35 @@ TEST(EntityLinks, ALinkIsAnAttributeNamedWithThePrefix) {
     ASSERT_TRUE(StoreEntity(line, false, false, false));
     EXPECT_EQ(HasDbLink(line), std::string(name) == "DB@WALL") << name;
   }
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(EntityLinks, AReferenceDrawingIsNamedWithItsPlace) {
+  testing::TDrawingFixture d;
+  std::vector<TEntityRecord> xrefs;
+  for (int i = 0; i < 3; ++i) {
+    TEntityRecord r;
+    InitEntityRecord(r, TEntityType::xref);
+    SetIdentity(r.modmat);
+    r.symname = TShortString("PLAN.VX6");
+    ASSERT_TRUE(AddEntity(r, CurrentEntityStyle(), d.layers[i % 2]));
+    TAttributeRecord a;
+    InitAttribute(a, kAttrString);
+    a.name = TShortString("VX-XREF");
+    a.str = TShortString("plan.vx6");
+    ASSERT_TRUE(AddAttribute(a, r.attrHead, r.attrTail));
+    ASSERT_TRUE(StoreEntity(r, false, false, false));
+    xrefs.push_back(r);
+  }
+  // Layer L0 holds the first and third, L1 the second: the walk goes layer by layer.
+  EXPECT_EQ(XrefDisplayName(xrefs[0]), "plan.vx6");
+  EXPECT_EQ(XrefDisplayName(xrefs[2]), "plan.vx6(1)");
+  EXPECT_EQ(XrefDisplayName(xrefs[1]), "plan.vx6(2)");
 }
 
 }  // namespace
