@@ -1525,7 +1525,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
   for (const char* real : {"TProgramStatePort", "TDrawingFilesPort", "TMessageBoxPort", "TEchoDrawPort", "TBreakPort",
                            "TStatusPort", "TLayerShellPort", "TSnapOptionsPort", "TKeyMenuWindowPort",
                            "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort", "TMainFileCommandsPort",
-                           "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort"}) {
+                           "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort", "TEntityHeightsPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -1538,7 +1538,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TDisplayEventsPort",
       "TDxfDialogHooks",
       "TElementSheetPort",
-      "TEntityHeightsPort",
       "TExportWriterPort",
       "TFaceSinkPort",
       "TFillPort",
