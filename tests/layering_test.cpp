@@ -39,7 +39,7 @@ std::vector<std::string> Violations() {
   for (const auto& entry : fs::recursive_directory_iterator(kv::testing::SourceDir())) {
     const fs::path& path = entry.path();
     const std::string rel = fs::relative(path, kv::testing::SourceDir()).string();
-    if (rel.rfind("build/", 0) == 0 || rel[0] == '.' || !entry.is_regular_file()) continue;
+    if (kv::testing::IsBuildFolder(rel) || rel[0] == '.' || !entry.is_regular_file()) continue;
     if (path.extension() != ".cpp" && path.extension() != ".h") continue;
     const int own = Rank(TopFolder(rel));
     if (own < 0) continue;

@@ -40,7 +40,7 @@ TEST(MessageFile, HoldsEveryNumberTheCodeUses) {
   for (const auto& entry : fs::recursive_directory_iterator(kv::testing::SourceDir())) {
     const auto& path = entry.path();
     std::string rel = fs::relative(path, kv::testing::SourceDir()).string();
-    if (rel.rfind("build/", 0) == 0 || rel[0] == '.' || !entry.is_regular_file() || !IsSource(path)) continue;
+    if (kv::testing::IsBuildFolder(rel) || rel[0] == '.' || !entry.is_regular_file() || !IsSource(path)) continue;
     if (rel == "tests/message_numbers_test.cpp" || rel == "foundation/text/message_numbers.h") continue;
     std::ifstream in(path);
     std::stringstream text;

@@ -39,7 +39,7 @@ std::set<std::string> DeclaredPorts() {
   const std::regex port(R"(class (T\w+Port) \{\s*public:\s*static constexpr std::string_view kImplementer)");
   for (const auto& entry : fs::recursive_directory_iterator(kv::testing::SourceDir())) {
     const std::string rel = fs::relative(entry.path(), kv::testing::SourceDir()).string();
-    if (rel.rfind("build/", 0) == 0 || rel[0] == '.' || !entry.is_regular_file()) continue;
+    if (kv::testing::IsBuildFolder(rel) || rel[0] == '.' || !entry.is_regular_file()) continue;
     if (entry.path().extension() != ".h" || rel.find("/testing/") != std::string::npos) continue;
     std::ifstream in(entry.path());
     std::stringstream text;

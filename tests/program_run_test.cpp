@@ -1664,7 +1664,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort", "TMainFileCommandsPort",
                            "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort",
                            "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort",
-                           "TTextStyleBarPort"}) {
+                           "TTextStyleBarPort", "TEntityHeightsPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -1677,7 +1677,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TDisplayEventsPort",
       "TDxfDialogHooks",
       "TElementSheetPort",
-      "TEntityHeightsPort",
       "TExportWriterPort",
       "TFaceSinkPort",
       "TFillPort",

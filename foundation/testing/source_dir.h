@@ -29,6 +29,13 @@ inline std::string FindSourceDir() {
   std::abort();
 }
 
+// Whether a path relative to the checkout lies in a build folder ("build/", "build-release/"), which
+// the tests that read the sources skip; the building parts' folder is a source folder.
+inline bool IsBuildFolder(const std::string& rel) {
+  const std::string top = rel.substr(0, rel.find('/'));
+  return top.rfind("build", 0) == 0 && top != "building";
+}
+
 inline const std::string& SourceDir() {
   static const std::string dir = FindSourceDir();
   return dir;

@@ -1,0 +1,85 @@
+#include "building/info/entity_properties.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "database/drawing/length_text_builders.h"
+#include "database/testing/drawing_fixture.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/text/text_builders.h"
+
+namespace kv {
+namespace {
+
+// Message n reads "<n>", so that a text shows which phrases it holds.
+class PropertiesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Hooks().messageText = [](int n) { return "<" + std::to_string(n) + ">"; };
+  }
+  static std::string Length(float x, bool sign = false) {
+    TShortString t;
+    AppendSignedLength(t, 255, sign, x);
+    return t.Str();
+  }
+  testing::TDrawingFixture d;
+};
+
+TEST_F(PropertiesTest, HeightsWithTheirSignsAndTheTypesPhrases) {
+  TEntityRecord polyline;
+  polyline.type = TEntityType::polyline;
+  polyline.base = -120;
+  polyline.hite = 250;
+  TEntityZValues v = GetEntityZValues(polyline);
+  v.showsFactor = v.showsWidth = v.showsOvershoot = false;
+  TPropertyText p = EntityPropertiesText(polyline, v, false);
+  EXPECT_EQ(p.text.Str(), "<904> -" + Length(120) + " <905> " + Length(250));
+  EXPECT_TRUE(p.keepsInfoKind);
+  v.count = 3;
+  EXPECT_EQ(EntityPropertiesText(polyline, v, false).text.Str(), "<1480> -" + Length(120) + " <1481> " + Length(250));
+
+  // A circle's radius phrase is kept whole at the end of an 80-character text.
+  TEntityRecord circle;
+  circle.type = TEntityType::circle;
+  circle.Radius = 5;
+  circle.factor = 123456;
+  circle.width = 3;
+  v = GetEntityZValues(circle);
+  v.base = -99999;
+  v.top = 99999;
+  p = EntityPropertiesText(circle, v, false);
+  const std::string radius = "<764> " + Length(5);
+  EXPECT_LE(p.text.len, kInfoPropertyPhraseMax);
+  EXPECT_EQ(p.text.Str().substr(p.text.len - radius.size()), radius);
+  EXPECT_FALSE(p.keepsInfoKind);
+
+  // A text shows its own values.
+  TEntityRecord text;
+  text.type = TEntityType::chars;
+  EXPECT_EQ(EntityPropertiesText(text, GetEntityZValues(text), false).text.Str().rfind("<219>", 0), 0u);
+}
+
+TEST_F(PropertiesTest, SymbolNameInFrontWithoutFolders) {
+  EXPECT_EQ(SymbolDisplayName("lib\\doors\\door90"), "DOOR90");
+  EXPECT_EQ(SymbolDisplayName("Chair"), "CHAIR");
+  TEntityRecord insert;
+  insert.type = TEntityType::symbol;
+  insert.symname = TShortString("sym\\tab1");
+  TEntityZValues v;
+  v.count = 0;
+  TPropertyText p = EntityPropertiesText(insert, v, false);
+  EXPECT_EQ(p.text.Str(), "<1779>TAB1-");
+  EXPECT_FALSE(p.keepsInfoKind);
+  // Nothing is put in front when the whole would pass 255 characters.
+  insert.symname = TShortString(std::string(60, 'n'));
+  v.count = 2;
+  v.showsFactor = v.showsWidth = v.showsOvershoot = true;
+  Hooks().messageText = [](int n) { return n == 1779 ? std::string(100, 's') : std::string(60, 'm'); };
+  p = EntityPropertiesText(insert, v, false);
+  EXPECT_LE(p.text.len, kInfoPropertyTextMax);
+  EXPECT_EQ(p.text.Str().find(std::string(60, 'N')), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kv
