@@ -35,7 +35,7 @@ using testing::TPathChain;
 using testing::TPathPoint;
 using testing::TUndoFixture;
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kRoofPi = std::numbers::pi;
 
 // The value bytes of an attribute string: position 1 onwards (byte 0 is the string's length).
 struct TBytes {
@@ -216,7 +216,7 @@ TEST_F(RoofTest, RectangleOfEqualSlopesGivesTwoTrianglesTwoTrapezoidsAndItsLines
     std::vector<TPathPoint> pts = {{0, 0}, {20, 0}, {20, 10}, {0, 10}};
     if (clockwise) std::reverse(pts.begin(), pts.end());
     TEntityRecord outline = Outline(pts);
-    Slopes(outline, 4, static_cast<float>(kPi / 4));
+    Slopes(outline, 4, static_cast<float>(kRoofPi / 4));
     const int facesBefore = static_cast<int>(Faces().size()), linesBefore = static_cast<int>(Lines().size());
     ASSERT_EQ(Generate(outline), kRoofDone);
     std::vector<TEntityRecord> faces = Faces();
@@ -235,7 +235,7 @@ TEST_F(RoofTest, RectangleOfEqualSlopesGivesTwoTrianglesTwoTrapezoidsAndItsLines
         EXPECT_NEAR(std::fabs(l.pt1.x - l.pt2.x), 10, 1e-3);
         EXPECT_NEAR(l.pt1.y, 5, 1e-3);
       }
-    ExpectSlope(kPi / 4);
+    ExpectSlope(kRoofPi / 4);
     EXPECT_NEAR(FacesPlanArea(), 200.0 * (facesBefore ? 2 : 1), 1e-2);
     TEntityRecord stored;
     ASSERT_TRUE(ReadEntity(stored, outline.addr));
@@ -268,10 +268,10 @@ TEST_F(RoofTest, OutlinesOfOneSlopeAreCoveredByFacesAtThatSlope) {
     SCOPED_TRACE(c.name);
     FreshLayers();
     TEntityRecord outline = Outline(c.points);
-    Slopes(outline, static_cast<int>(c.points.size()), static_cast<float>(kPi / 6));
+    Slopes(outline, static_cast<int>(c.points.size()), static_cast<float>(kRoofPi / 6));
     ASSERT_EQ(Generate(outline), kRoofDone);
     EXPECT_NEAR(FacesPlanArea(), std::fabs(OutlineArea(outline)), 1e-4 * std::fabs(OutlineArea(outline)));
-    ExpectSlope(kPi / 6);
+    ExpectSlope(kRoofPi / 6);
     std::map<int, int> codes = LineCodes();
     EXPECT_GE(codes[4], c.valleys);
     EXPECT_EQ(codes[1], static_cast<int>(c.points.size()) - (c.name[0] == 'c' ? 1 : 0));
@@ -291,7 +291,7 @@ TEST_F(RoofTest, OutlinesOfOneSlopeAreCoveredByFacesAtThatSlope) {
 
 TEST_F(RoofTest, CollinearMiddleVertexIsAsIfAbsent) {
   TEntityRecord a = Outline({{0, 0}, {10, 0}, {20, 0}, {20, 10}, {0, 10}});
-  Slopes(a, 5, static_cast<float>(kPi / 4));
+  Slopes(a, 5, static_cast<float>(kRoofPi / 4));
   ASSERT_EQ(Generate(a), kRoofDone);
   std::vector<int> counts;
   for (const TEntityRecord& f : Faces()) counts.push_back(f.npnts);
@@ -302,10 +302,10 @@ TEST_F(RoofTest, CollinearMiddleVertexIsAsIfAbsent) {
 
 TEST_F(RoofTest, GableEdgesRiseAsWallsWithoutSlabs) {
   TEntityRecord outline = Outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
-  AddString(outline, EdgeName(1), Single(static_cast<float>(kPi / 4), 0));
-  AddString(outline, EdgeName(2), Single(static_cast<float>(kPi / 2), 0));
-  AddString(outline, EdgeName(3), Single(static_cast<float>(kPi / 4), 0));
-  AddString(outline, EdgeName(4), Single(static_cast<float>(kPi / 2), 0));
+  AddString(outline, EdgeName(1), Single(static_cast<float>(kRoofPi / 4), 0));
+  AddString(outline, EdgeName(2), Single(static_cast<float>(kRoofPi / 2), 0));
+  AddString(outline, EdgeName(3), Single(static_cast<float>(kRoofPi / 4), 0));
+  AddString(outline, EdgeName(4), Single(static_cast<float>(kRoofPi / 2), 0));
   ASSERT_EQ(Generate(outline), kRoofDone);
   const std::vector<TEntityRecord> faces = Faces();
   ASSERT_EQ(faces.size(), 2u);
@@ -328,7 +328,7 @@ TEST_F(RoofTest, GableEdgesRiseAsWallsWithoutSlabs) {
 TEST_F(RoofTest, MansardFromAGroupBreaksAtItsSecondStep) {
   TEntityRecord outline = Outline({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
   for (int e = 1; e <= 4; ++e) AddString(outline, EdgeName(e), GroupRef("M"));
-  AddString(outline, "%M", List(2, {{static_cast<float>(kPi / 3), 0}, {static_cast<float>(kPi / 8), 3}}));
+  AddString(outline, "%M", List(2, {{static_cast<float>(kRoofPi / 3), 0}, {static_cast<float>(kRoofPi / 8), 3}}));
   ASSERT_EQ(Generate(outline), kRoofDone);
   std::map<int, int> codes = LineCodes();
   EXPECT_EQ(codes[7], 4);
@@ -339,10 +339,10 @@ TEST_F(RoofTest, MansardFromAGroupBreaksAtItsSecondStep) {
 
 TEST_F(RoofTest, AnEdgeStartingHigherGetsAVerticalStep) {
   TEntityRecord outline = Outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
-  AddString(outline, EdgeName(1), Single(static_cast<float>(kPi / 4), 0));
-  AddString(outline, EdgeName(2), Single(static_cast<float>(kPi / 4), 2));
-  AddString(outline, EdgeName(3), Single(static_cast<float>(kPi / 4), 0));
-  AddString(outline, EdgeName(4), Single(static_cast<float>(kPi / 4), 0));
+  AddString(outline, EdgeName(1), Single(static_cast<float>(kRoofPi / 4), 0));
+  AddString(outline, EdgeName(2), Single(static_cast<float>(kRoofPi / 4), 2));
+  AddString(outline, EdgeName(3), Single(static_cast<float>(kRoofPi / 4), 0));
+  AddString(outline, EdgeName(4), Single(static_cast<float>(kRoofPi / 4), 0));
   ASSERT_EQ(Generate(outline), kRoofDone);
   for (const TEntityRecord& f : Faces()) EXPECT_NE(f.user0, 5136);  // the inserted wall is no slab
   EXPECT_NEAR(FacesPlanArea(), 200, 0.02);
@@ -357,7 +357,7 @@ TEST_F(RoofTest, AnEdgeStartingHigherGetsAVerticalStep) {
 TEST_F(RoofTest, FlatStepsCloseAQuadrilateralTop) {
   TEntityRecord outline = Outline({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
   for (int e = 1; e <= 4; ++e) AddString(outline, EdgeName(e), GroupRef("F"));
-  AddString(outline, "%F", List(2, {{static_cast<float>(kPi / 4), 0}, {0, 4}}));
+  AddString(outline, "%F", List(2, {{static_cast<float>(kRoofPi / 4), 0}, {0, 4}}));
   ASSERT_EQ(Generate(outline), kRoofDone);
   bool flat = false;
   for (const TEntityRecord& f : Faces()) {
@@ -374,7 +374,7 @@ TEST_F(RoofTest, OutlinesOutsideThreeTo199VerticesOrOpenAreRefusedUnchanged) {
   auto polygon = [](int n) {
     std::vector<TPathPoint> pts;
     for (int i = 0; i < n; ++i) {
-      const double a = 2 * kPi * i / n;
+      const double a = 2 * kRoofPi * i / n;
       pts.push_back({static_cast<float>(100 * std::cos(a)), static_cast<float>(100 * std::sin(a))});
     }
     return pts;
@@ -484,7 +484,7 @@ TEST_F(RoofTest, AttributesFillTheSlopeTable) {
     auto w = table(o, false, 0);
     EXPECT_TRUE(w->slopes[2].insertedVertical);
     EXPECT_FLOAT_EQ(w->slopes[2].steps[1].height, 250);
-    EXPECT_NEAR(w->slopes[2].steps[1].angle, kPi / 2, 1e-6);
+    EXPECT_NEAR(w->slopes[2].steps[1].angle, kRoofPi / 2, 1e-6);
     EXPECT_FLOAT_EQ(w->slopes[2].steps[2].height, 300);
     EXPECT_FALSE(w->slopes[1].insertedVertical);
   }
@@ -501,8 +501,8 @@ TEST_F(RoofTest, AttributesFillTheSlopeTable) {
 
 TEST_F(RoofTest, ANaNHeightReachesNoFace) {
   TEntityRecord outline = Outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
-  Slopes(outline, 3, static_cast<float>(kPi / 4));
-  AddString(outline, EdgeName(4), Single(static_cast<float>(kPi / 4), std::nanf("")));
+  Slopes(outline, 3, static_cast<float>(kRoofPi / 4));
+  AddString(outline, EdgeName(4), Single(static_cast<float>(kRoofPi / 4), std::nanf("")));
   ASSERT_EQ(Generate(outline), kRoofDone);
   for (const TEntityRecord& f : Faces())
     for (int i = 0; i < f.npnts; ++i) EXPECT_TRUE(std::isfinite(f.poly[i].z));
@@ -529,13 +529,13 @@ TEST_F(RoofTest, AFaceAboveThirtySixPointsGoesToTheKernelInPieces) {
   testing::FakeSolidKernel kernel;
   std::vector<TPathPoint> pts;
   for (int i = 0; i <= 60; ++i) {
-    const double a = kPi * i / 60;
+    const double a = kRoofPi * i / 60;
     // Whole thousandths: the store's check takes a value as tiny as cos(pi/2) x 100 for damage.
     pts.push_back({static_cast<float>(std::round(1e5 * std::cos(a)) / 1e3),
                    static_cast<float>(std::round(1e5 * std::sin(a)) / 1e3)});
   }
   TEntityRecord outline = Outline(pts);
-  Slopes(outline, static_cast<int>(pts.size()), static_cast<float>(kPi / 4));
+  Slopes(outline, static_cast<int>(pts.size()), static_cast<float>(kRoofPi / 4));
   ASSERT_EQ(Generate(outline), kRoofDone);
   bool big = false;
   for (const std::string& call : kernel.calls)
@@ -561,7 +561,7 @@ TEST_F(RoofTest, SeededConvexAndOrthogonalOutlinesOfOneSlope) {
     if (round % 2 == 0) {
       const int n = 3 + static_cast<int>(unit(rng) * 9);
       std::vector<double> angles;
-      for (int i = 0; i < n; ++i) angles.push_back(unit(rng) * 2 * kPi);
+      for (int i = 0; i < n; ++i) angles.push_back(unit(rng) * 2 * kRoofPi);
       std::sort(angles.begin(), angles.end());
       for (double a : angles) pts.push_back({static_cast<float>(50 * std::cos(a)), static_cast<float>(30 * std::sin(a))});
     } else {
