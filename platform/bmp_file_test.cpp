@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing/source_dir.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv::platform {
@@ -28,8 +29,7 @@ TBmpImage Pattern() {
 }
 
 std::string Golden() {
-  const char* source = std::getenv("KV_SOURCE_DIR");
-  return source ? testing::ReadFileBytes(std::string(source) + "/platform/testdata/pattern_37x21.bmp") : std::string();
+  return testing::ReadFileBytes(testing::SourceDir() + "/platform/testdata/pattern_37x21.bmp");
 }
 
 void ExpectSame(const TBmpImage& a, const TBmpImage& b) {
@@ -41,7 +41,7 @@ void ExpectSame(const TBmpImage& a, const TBmpImage& b) {
 
 TEST(BmpFile, AnImageWithItsPaletteIsWrittenAsTheGoldenFileAndReadBackEqual) {
   const std::string golden = Golden();
-  ASSERT_FALSE(golden.empty()) << "KV_SOURCE_DIR";
+  ASSERT_FALSE(golden.empty());
   const TBmpImage image = Pattern();
   EXPECT_EQ(EncodeBmp(image), golden);
   TBmpImage read;
@@ -159,10 +159,8 @@ TEST(BmpFile, ADamagedCutOrForeignFileIsRefusedAndGivesNothing) {
 // The fuzz target's seeds by their names: the damaged, cut and foreign ones load nothing, the sound
 // ones load.
 TEST(BmpFile, TheFuzzSeedsLoadByTheirNames) {
-  const char* source = std::getenv("KV_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
   int seen = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(source) + "/fuzz/corpus/bmp_file")) {
+  for (const auto& entry : std::filesystem::directory_iterator(testing::SourceDir() + "/fuzz/corpus/bmp_file")) {
     const std::string name = entry.path().filename().string();
     TBmpImage image;
     const bool read = DecodeBmp(testing::ReadFileBytes(entry.path().string()), image);
