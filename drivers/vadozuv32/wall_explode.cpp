@@ -14,7 +14,7 @@
 #include <polyclipping/clipper.hpp>
 #include <vector>
 
-#include "drivers/vadozuv32/polygon_pieces.h"
+#include "drivers/vadozuv32/polygon_tiling.h"
 #include "drivers/vadozuv32/wall_explode.h"
 
 namespace {
@@ -361,9 +361,9 @@ class TStretch {
   // A flat face at across w looking along out (-1 or +1 across), cut into pieces of at most 36
   // points: convex unless the run's mode is 0.
   bool Flat(const TRegion& region, double w, double out, bool recess) {
-    std::vector<kv::kern::TPieceRing> rings;
+    std::vector<kv::kern::TTileRing> rings;
     auto ring = [&](const Path& loop) {
-      kv::kern::TPieceRing r;
+      kv::kern::TTileRing r;
       for (std::size_t i = 0; i < loop.size(); ++i) {
         r.points.push_back(Point(loop[i], w));
         r.flags.push_back(recess ? 1 : EdgeFlag(loop[i], loop[(i + 1) % loop.size()]));
@@ -373,7 +373,7 @@ class TStretch {
     ring(region.outer);
     for (const Path& hole : region.holes) ring(hole);
     TSink sink{this, {0, 0, out}};
-    return kv::kern::CutIntoPieces(rings, kMostFace, run_.mode == 0, &TStretch::TakePiece, &sink);
+    return kv::kern::CutIntoTiles(rings, kMostFace, run_.mode == 0, &TStretch::TakePiece, &sink);
   }
 
   TRun& run_;

@@ -1,4 +1,4 @@
-// Pieces of polygons with holes, through the module loaded by name. Seeded star-shaped outlines
+// Tiles of polygons with holes, through the module loaded by name. Seeded star-shaped outlines
 // with star-shaped holes in disjoint disks are simple by construction, so every answer can be
 // checked against geometry computed here: areas, coverage by sampling, source points and flags.
 #include <algorithm>
@@ -20,7 +20,7 @@
 namespace kv::kern {
 namespace {
 
-struct TPieces {
+struct TTiles {
   platform::TModuleHandle module = nullptr;
   TInitPolygon* init = nullptr;
   TAddHoleToPolygon* addHole = nullptr;
@@ -28,7 +28,7 @@ struct TPieces {
   TTriangulate* triangulate = nullptr;
   TFreePolygon* free = nullptr;
 
-  TPieces() {
+  TTiles() {
     std::int32_t error = 0;
     module = platform::LoadModule("VADOZUV32.DLL", error);
     if (module == nullptr) return;
@@ -38,13 +38,13 @@ struct TPieces {
     triangulate = reinterpret_cast<TTriangulate*>(platform::ModuleEntry(module, "KvMisc_Triangulate"));
     free = reinterpret_cast<TFreePolygon*>(platform::ModuleEntry(module, "FreePolygon"));
   }
-  ~TPieces() { platform::FreeModule(module); }
+  ~TTiles() { platform::FreeModule(module); }
   bool Ready() const { return init && addHole && removeHoles && triangulate && free; }
 };
 
-TPieces& Pieces() {
-  static TPieces pieces;
-  return pieces;
+TTiles& Tiles() {
+  static TTiles tiles;
+  return tiles;
 }
 
 struct TRing2 {
@@ -52,20 +52,20 @@ struct TRing2 {
   std::vector<std::uint8_t> flags;
 };
 
-struct TPiece {
+struct TTile {
   std::vector<TVec3> points;
   std::vector<std::uint8_t> flags;
 };
 
-extern "C" void CollectPiece(TWord count, const TVec3* vertices, const std::uint8_t* flags, void* context) {
-  auto& out = *static_cast<std::vector<TPiece>*>(context);
+extern "C" void CollectTile(TWord count, const TVec3* vertices, const std::uint8_t* flags, void* context) {
+  auto& out = *static_cast<std::vector<TTile>*>(context);
   out.push_back({std::vector<TVec3>(vertices, vertices + count), std::vector<std::uint8_t>(flags, flags + count)});
 }
 
 // The rings through the entries; false when one of them refuses.
-bool Cut(const TRing2& outline, const std::vector<TRing2>& holes, TWord most, std::vector<TPiece>& pieces,
+bool Cut(const TRing2& outline, const std::vector<TRing2>& holes, TWord most, std::vector<TTile>& tiles,
          bool removeHoles = true) {
-  TPieces& k = Pieces();
+  TTiles& k = Tiles();
   std::int32_t handle = 0;
   std::size_t total = outline.points.size();
   for (const TRing2& h : holes) total += h.points.size();
@@ -75,7 +75,7 @@ bool Cut(const TRing2& outline, const std::vector<TRing2>& holes, TWord most, st
   bool ok = true;
   for (const TRing2& h : holes) ok = ok && k.addHole(handle, TWord(h.points.size()), h.points.data(), h.flags.data());
   if (ok && removeHoles && !holes.empty()) ok = k.removeHoles(handle) != 0;
-  if (ok) ok = k.triangulate(handle, most, &CollectPiece, &pieces) != 0;
+  if (ok) ok = k.triangulate(handle, most, &CollectTile, &tiles) != 0;
   k.free(handle);
   return ok;
 }
@@ -186,13 +186,13 @@ double SegmentDistance(const std::pair<double, double>& a, const std::pair<doubl
   return std::hypot(a.first + t * dx - x, a.second + t * dy - y);
 }
 
-// A point by its bits: the pieces hand back the source points themselves.
+// A point by its bits: the tiles hand back the source points themselves.
 std::array<std::uint32_t, 3> Key(const TVec3& p) {
   return {std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y), std::bit_cast<std::uint32_t>(p.z)};
 }
 
-// Every property the pieces promise, for one case and one piece size.
-void CheckPieces(const TCase& c, const TPlaneMap& map, TWord most, const std::vector<TPiece>& pieces,
+// Every property the tiles promise, for one case and one tile size.
+void CheckTiles(const TCase& c, const TPlaneMap& map, TWord most, const std::vector<TTile>& tiles,
                  std::mt19937& random, const std::string& what) {
   const auto outline = InPlane(map, c.outline.points);
   double net = std::fabs(Area2(outline));
@@ -215,10 +215,10 @@ void CheckPieces(const TCase& c, const TPlaneMap& map, TWord most, const std::ve
   const double sign = Area2(outline) > 0 ? 1 : -1;
   double sum = 0;
   std::vector<std::vector<std::pair<double, double>>> planes;
-  for (const TPiece& piece : pieces) {
-    ASSERT_GE(piece.points.size(), 3U) << what;
-    ASSERT_LE(piece.points.size(), most) << what;
-    const auto p = InPlane(map, piece.points);
+  for (const TTile& tile : tiles) {
+    ASSERT_GE(tile.points.size(), 3U) << what;
+    ASSERT_LE(tile.points.size(), most) << what;
+    const auto p = InPlane(map, tile.points);
     sum += Area2(p) * sign;
     if (convex) {
       for (std::size_t i = 0; i < p.size(); ++i) {
@@ -226,14 +226,14 @@ void CheckPieces(const TCase& c, const TPlaneMap& map, TWord most, const std::ve
         const auto& b = p[(i + 1) % p.size()];
         const auto& d = p[(i + 2) % p.size()];
         const double turn = (b.first - a.first) * (d.second - b.second) - (b.second - a.second) * (d.first - b.first);
-        ASSERT_GE(turn * sign, -1e-3) << what << " piece not convex";
+        ASSERT_GE(turn * sign, -1e-3) << what << " tile not convex";
       }
     }
-    for (std::size_t i = 0; i < piece.points.size(); ++i) {
-      const TVec3& a = piece.points[i];
-      const TVec3& b = piece.points[(i + 1) % piece.points.size()];
+    for (std::size_t i = 0; i < tile.points.size(); ++i) {
+      const TVec3& a = tile.points[i];
+      const TVec3& b = tile.points[(i + 1) % tile.points.size()];
       ASSERT_TRUE(sources.count(Key(a))) << what << " a point not among the source points";
-      if (piece.flags[i]) {
+      if (tile.flags[i]) {
         ASSERT_TRUE(flagged.count({Key(a), Key(b)}) || flagged.count({Key(b), Key(a)}))
             << what << " flag 1 off a flagged source edge";
       }
@@ -242,7 +242,7 @@ void CheckPieces(const TCase& c, const TPlaneMap& map, TWord most, const std::ve
   }
   EXPECT_NEAR(sum, net, 1e-6 * std::fabs(Area2(outline))) << what;
 
-  // Sampled points well away from every edge lie in exactly one piece inside, none outside.
+  // Sampled points well away from every edge lie in exactly one tile inside, none outside.
   std::uniform_real_distribution<double> coordinate(-1000, 1000);
   auto nearEdge = [&](const std::vector<std::pair<double, double>>& ring, double x, double y) {
     for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -263,12 +263,12 @@ void CheckPieces(const TCase& c, const TPlaneMap& map, TWord most, const std::ve
   }
 }
 
-class PolygonPieces : public ::testing::Test {
+class PolygonTiles : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(Pieces().Ready()) << "libvadozuv32.so or one of its entries is missing"; }
+  void SetUp() override { ASSERT_TRUE(Tiles().Ready()) << "libvadozuv32.so or one of its entries is missing"; }
 };
 
-TEST_F(PolygonPieces, SeededPolygonsWithHolesInEveryPlaneAndPieceSize) {
+TEST_F(PolygonTiles, SeededPolygonsWithHolesInEveryPlaneAndTileSize) {
   std::mt19937 random(9207);
   for (int n = 0; n < 500; ++n) {
     const TPose& pose = kPoses[n % 3];
@@ -279,33 +279,33 @@ TEST_F(PolygonPieces, SeededPolygonsWithHolesInEveryPlaneAndPieceSize) {
       const std::string what = "case " + std::to_string(n) + " " + pose.name + " n " + std::to_string(most) +
                                " points " + std::to_string(c.outline.points.size()) + " holes " +
                                std::to_string(c.holes.size());
-      std::vector<TPiece> pieces;
-      ASSERT_TRUE(Cut(c.outline, c.holes, most, pieces, n % 2 == 0)) << what;
-      CheckPieces(c, map, most, pieces, random, what);
+      std::vector<TTile> tiles;
+      ASSERT_TRUE(Cut(c.outline, c.holes, most, tiles, n % 2 == 0)) << what;
+      CheckTiles(c, map, most, tiles, random, what);
       if (HasFatalFailure()) return;
     }
   }
 }
 
-TEST_F(PolygonPieces, ASimpleOutlineOfAtMost36PointsIsOnePieceAt36) {
+TEST_F(PolygonTiles, ASimpleOutlineOfAtMost36PointsIsOneTileAt36) {
   std::mt19937 random(30);
   const TPlaneMap map{0.3, 0.2};
   const TRing2 outline = Star(random, map, 0, 0, 500, 30, 0.3, false);
-  std::vector<TPiece> pieces;
-  ASSERT_TRUE(Cut(outline, {}, 36, pieces));
-  ASSERT_EQ(pieces.size(), 1U);
-  EXPECT_EQ(pieces[0].points.size(), 30U);
-  EXPECT_EQ(pieces[0].flags, outline.flags);
+  std::vector<TTile> tiles;
+  ASSERT_TRUE(Cut(outline, {}, 36, tiles));
+  ASSERT_EQ(tiles.size(), 1U);
+  EXPECT_EQ(tiles[0].points.size(), 30U);
+  EXPECT_EQ(tiles[0].flags, outline.flags);
   // Points one within a millionth of the extent count once, a closing point too.
   TRing2 doubled = outline;
   doubled.points.insert(doubled.points.begin() + 5, doubled.points[5]);
   doubled.flags.insert(doubled.flags.begin() + 5, 1);
   doubled.points.push_back(doubled.points[0]);
   doubled.flags.push_back(0);
-  pieces.clear();
-  ASSERT_TRUE(Cut(doubled, {}, 36, pieces));
-  ASSERT_EQ(pieces.size(), 1U);
-  EXPECT_EQ(pieces[0].points.size(), 30U);
+  tiles.clear();
+  ASSERT_TRUE(Cut(doubled, {}, 36, tiles));
+  ASSERT_EQ(tiles.size(), 1U);
+  EXPECT_EQ(tiles[0].points.size(), 30U);
 }
 
 TRing2 Ring(std::vector<TVec3> points) {
@@ -315,7 +315,7 @@ TRing2 Ring(std::vector<TVec3> points) {
   return ring;
 }
 
-TEST_F(PolygonPieces, OutlinesThePiecesCannotCoverAreRefusedWithoutAPiece) {
+TEST_F(PolygonTiles, OutlinesTheTilesCannotCoverAreRefusedWithoutATile) {
   const TRing2 square = Ring({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
   const TRing2 inner = Ring({{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}});
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -339,19 +339,19 @@ TEST_F(PolygonPieces, OutlinesThePiecesCannotCoverAreRefusedWithoutAPiece) {
   };
   for (const auto& c : cases) {
     for (TWord most : {TWord(3), TWord(36)}) {
-      std::vector<TPiece> pieces;
-      EXPECT_FALSE(Cut(c.outline, c.holes, most, pieces, false)) << c.name;
-      EXPECT_TRUE(pieces.empty()) << c.name;
+      std::vector<TTile> tiles;
+      EXPECT_FALSE(Cut(c.outline, c.holes, most, tiles, false)) << c.name;
+      EXPECT_TRUE(tiles.empty()) << c.name;
     }
   }
 }
 
-TEST_F(PolygonPieces, HandlesAndArgumentsAreBounded) {
-  TPieces& k = Pieces();
+TEST_F(PolygonTiles, HandlesAndArgumentsAreBounded) {
+  TTiles& k = Tiles();
   const TRing2 square = Ring({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
-  std::vector<TPiece> pieces;
+  std::vector<TTile> tiles;
   // Never made, a null out handle, a count under three, missing arrays.
-  EXPECT_EQ(k.triangulate(12345, 3, &CollectPiece, &pieces), 0);
+  EXPECT_EQ(k.triangulate(12345, 3, &CollectTile, &tiles), 0);
   EXPECT_EQ(k.addHole(12345, 4, square.points.data(), square.flags.data()), 0);
   EXPECT_EQ(k.removeHoles(12345), 0);
   k.free(12345);
@@ -366,19 +366,19 @@ TEST_F(PolygonPieces, HandlesAndArgumentsAreBounded) {
   std::vector<TVec3> points = square.points;
   ASSERT_NE(k.init(&handle, 4, points.data(), square.flags.data(), 3, 7), 0);
   std::fill(points.begin(), points.end(), TVec3{99, 99, 99});
-  EXPECT_EQ(k.triangulate(handle, 2, &CollectPiece, &pieces), 0);
-  EXPECT_EQ(k.triangulate(handle, 37, &CollectPiece, &pieces), 0);
+  EXPECT_EQ(k.triangulate(handle, 2, &CollectTile, &tiles), 0);
+  EXPECT_EQ(k.triangulate(handle, 37, &CollectTile, &tiles), 0);
   EXPECT_EQ(k.triangulate(handle, 4, nullptr, nullptr), 0);
-  EXPECT_TRUE(pieces.empty());
-  ASSERT_NE(k.triangulate(handle, 4, &CollectPiece, &pieces), 0);
-  ASSERT_EQ(pieces.size(), 1U);
-  EXPECT_EQ(pieces[0].points[2].x, 10.0f);
+  EXPECT_TRUE(tiles.empty());
+  ASSERT_NE(k.triangulate(handle, 4, &CollectTile, &tiles), 0);
+  ASSERT_EQ(tiles.size(), 1U);
+  EXPECT_EQ(tiles[0].points[2].x, 10.0f);
   // Freed, the handle is gone, and freeing it again is harmless.
   k.free(handle);
   k.free(handle);
-  pieces.clear();
-  EXPECT_EQ(k.triangulate(handle, 3, &CollectPiece, &pieces), 0);
-  EXPECT_TRUE(pieces.empty());
+  tiles.clear();
+  EXPECT_EQ(k.triangulate(handle, 3, &CollectTile, &tiles), 0);
+  EXPECT_TRUE(tiles.empty());
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-// Polygons with holes cut into pieces. The rings are taken into the plane of the outline's largest
+// Polygons with holes cut into tiles. The rings are taken into the plane of the outline's largest
 // Newell component, checked to bound one region (an outline that crosses itself or holes that
-// cross it, lie outside it or in one another would give overlapping or missing pieces), cut into
-// triangles by the program's own ear clipping, and for more points per piece merged greedily into
-// convex pieces. A piece hands back the caller's own points, never computed ones.
-#include "drivers/vadozuv32/polygon_pieces.h"
+// cross it, lie outside it or in one another would give overlapping or missing tiles), cut into
+// triangles by the program's own ear clipping, and for more points per tile merged greedily into
+// convex tiles. A tile hands back the caller's own points, never computed ones.
+#include "drivers/vadozuv32/polygon_tiling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +26,8 @@ using kv::kern::TWord;
 
 // A table of this many live polygons is full: a caller that never frees cannot grow it for ever.
 constexpr std::size_t kMostPolygons = 65536;
-constexpr int kWholeOutline = 36;  // the piece size at which a simple outline is handed back whole
-constexpr int kMostPieceVertices = 36;
+constexpr int kWholeOutline = 36;  // the tile size at which a simple outline is handed back whole
+constexpr int kMostTileVertices = 36;
 // Coordinates handed to the ear clipping span this many units, so that its fixed duplicate
 // tolerance lies below the kernel's own (1e-6 of the extent) and Singles keep enough digits.
 constexpr double kClipSpan = 4096;
@@ -300,9 +300,9 @@ struct TVertexId {
   std::int32_t ring, index;
 };
 
-class TPieceCutter {
+class TTileCutter {
  public:
-  TPieceCutter(const TPlanePolygon& polygon, int most) : polygon_(polygon), most_(most) {
+  TTileCutter(const TPlanePolygon& polygon, int most) : polygon_(polygon), most_(most) {
     for (const TPlaneRing& ring : polygon.rings) {
       firstId_.push_back(static_cast<std::int32_t>(ids_.size()));
       for (std::size_t i = 0; i < ring.points.size(); ++i)
@@ -331,7 +331,7 @@ class TPieceCutter {
     bool sourcesOk = true;
     const kv::TEarResult result = kv::TriangulateContours(
         contours[0], std::span<const kv::TEarContour>(contours).subspan(1), [&](const kv::TEarTriangle& triangle) {
-          std::vector<std::int32_t> piece;
+          std::vector<std::int32_t> tile;
           for (int i = 0; i < 3; ++i) {
             const std::int32_t contour = kv::EarSourceContour(triangle.source[i]);
             const std::int32_t vertex = kv::EarSourceVertex(triangle.source[i]) - 1;
@@ -340,9 +340,9 @@ class TPieceCutter {
               sourcesOk = false;
               return;
             }
-            piece.push_back(firstId_[contour] + vertex);
+            tile.push_back(firstId_[contour] + vertex);
           }
-          pieces_.push_back(std::move(piece));
+          tiles_.push_back(std::move(tile));
         });
     if (result != kv::TEarResult::ok || !sourcesOk) return false;
     return Covers();
@@ -352,35 +352,35 @@ class TPieceCutter {
   void Merge() {
     if (most_ <= 3) return;
     std::unordered_map<std::uint64_t, std::int32_t> owner;
-    for (std::size_t p = 0; p < pieces_.size(); ++p) {
-      const std::vector<std::int32_t>& piece = pieces_[p];
-      for (std::size_t i = 0; i < piece.size(); ++i) owner[Key(piece[i], piece[(i + 1) % piece.size()])] = std::int32_t(p);
+    for (std::size_t p = 0; p < tiles_.size(); ++p) {
+      const std::vector<std::int32_t>& tile = tiles_[p];
+      for (std::size_t i = 0; i < tile.size(); ++i) owner[Key(tile[i], tile[(i + 1) % tile.size()])] = std::int32_t(p);
     }
-    alive_.assign(pieces_.size(), true);
-    for (std::size_t p = 0; p < pieces_.size(); ++p) {
+    alive_.assign(tiles_.size(), true);
+    for (std::size_t p = 0; p < tiles_.size(); ++p) {
       bool merged = true;
       while (merged) {
         merged = false;
-        std::vector<std::int32_t>& piece = pieces_[p];
-        for (std::size_t i = 0; i < piece.size() && !merged; ++i) {
-          const std::int32_t u = piece[i], v = piece[(i + 1) % piece.size()];
+        std::vector<std::int32_t>& tile = tiles_[p];
+        for (std::size_t i = 0; i < tile.size() && !merged; ++i) {
+          const std::int32_t u = tile[i], v = tile[(i + 1) % tile.size()];
           if (IsSourceEdge(u, v)) continue;
           auto at = owner.find(Key(v, u));
           if (at == owner.end()) continue;
           const std::int32_t q = at->second;
           if (q == static_cast<std::int32_t>(p) || !alive_[q]) continue;
           std::vector<std::int32_t> joined;
-          if (!Join(piece, i, pieces_[q], joined)) continue;
+          if (!Join(tile, i, tiles_[q], joined)) continue;
           owner.erase(Key(u, v));
           owner.erase(Key(v, u));
-          for (std::size_t k = 0; k < pieces_[q].size(); ++k) {
-            const std::uint64_t key = Key(pieces_[q][k], pieces_[q][(k + 1) % pieces_[q].size()]);
+          for (std::size_t k = 0; k < tiles_[q].size(); ++k) {
+            const std::uint64_t key = Key(tiles_[q][k], tiles_[q][(k + 1) % tiles_[q].size()]);
             auto edge = owner.find(key);
             if (edge != owner.end() && edge->second == q) edge->second = static_cast<std::int32_t>(p);
           }
           alive_[q] = false;
-          pieces_[q].clear();
-          piece = std::move(joined);
+          tiles_[q].clear();
+          tile = std::move(joined);
           merged = true;
         }
       }
@@ -390,20 +390,20 @@ class TPieceCutter {
   void Deliver(TPieceCallback* callback, void* context) const {
     std::vector<TVec3> points;
     std::vector<std::uint8_t> flags;
-    for (std::size_t p = 0; p < pieces_.size(); ++p) {
+    for (std::size_t p = 0; p < tiles_.size(); ++p) {
       if (!alive_.empty() && !alive_[p]) continue;
-      const std::vector<std::int32_t>& piece = pieces_[p];
+      const std::vector<std::int32_t>& tile = tiles_[p];
       points.clear();
       flags.clear();
-      for (std::size_t i = 0; i < piece.size(); ++i) {
-        points.push_back(SourcePoint(piece[i]));
-        flags.push_back(EdgeFlag(piece[i], piece[(i + 1) % piece.size()]));
+      for (std::size_t i = 0; i < tile.size(); ++i) {
+        points.push_back(SourcePoint(tile[i]));
+        flags.push_back(EdgeFlag(tile[i], tile[(i + 1) % tile.size()]));
       }
       callback(static_cast<TWord>(points.size()), points.data(), flags.data(), context);
     }
   }
 
-  // The outline as one piece.
+  // The outline as one tile.
   void DeliverOutline(TPieceCallback* callback, void* context) const {
     const TPlaneRing& ring = polygon_.rings[0];
     std::vector<TVec3> points;
@@ -450,8 +450,8 @@ class TPieceCutter {
     const double sign = polygon_.area > 0 ? 1 : -1;
     const double slack = 1e-6 * kClipSpan * kClipSpan;
     double sum = 0;
-    for (const std::vector<std::int32_t>& piece : pieces_) {
-      const double area = Cross(Point(piece[0]), Point(piece[1]), Point(piece[2])) / 2 * sign;
+    for (const std::vector<std::int32_t>& tile : tiles_) {
+      const double area = Cross(Point(tile[0]), Point(tile[1]), Point(tile[2])) / 2 * sign;
       if (area < -slack) return false;
       sum += area;
     }
@@ -490,7 +490,7 @@ class TPieceCutter {
   int most_;
   std::vector<TVertexId> ids_;
   std::vector<std::int32_t> firstId_;
-  std::vector<std::vector<std::int32_t>> pieces_;
+  std::vector<std::vector<std::int32_t>> tiles_;
   std::vector<bool> alive_;
 };
 
@@ -498,7 +498,7 @@ bool Triangulate(const TKernPolygon& kernPolygon, int most, TPieceCallback* call
                  bool wholeAllowed = true) {
   TPlanePolygon polygon;
   if (!Prepare(kernPolygon, polygon)) return false;
-  TPieceCutter cutter(polygon, most);
+  TTileCutter cutter(polygon, most);
   if (wholeAllowed && most == kWholeOutline && polygon.rings.size() == 1 &&
       polygon.rings[0].points.size() <= static_cast<std::size_t>(kWholeOutline)) {
     cutter.DeliverOutline(callback, context);
@@ -514,9 +514,9 @@ bool Triangulate(const TKernPolygon& kernPolygon, int most, TPieceCallback* call
 
 namespace kv::kern {
 
-bool CutIntoPieces(const std::vector<TPieceRing>& rings, int most, bool wholeAllowed, TPieceCallback* callback,
+bool CutIntoTiles(const std::vector<TTileRing>& rings, int most, bool wholeAllowed, TPieceCallback* callback,
                    void* context) {
-  if (rings.empty() || callback == nullptr || most < 3 || most > kMostPieceVertices) return false;
+  if (rings.empty() || callback == nullptr || most < 3 || most > kMostTileVertices) return false;
   try {
     TKernPolygon polygon;
     for (std::size_t r = 0; r < rings.size(); ++r) {
@@ -585,7 +585,7 @@ KV_KERNEL_EXPORT TBoolean RemoveHoles(std::int32_t handle) {
 KV_KERNEL_EXPORT TBoolean KvMisc_Triangulate(std::int32_t handle, TWord mostVertices, TPieceCallback* callback,
                                              void* context) {
   const TKernPolygon* polygon = Find(handle);
-  if (polygon == nullptr || callback == nullptr || mostVertices < 3 || mostVertices > kMostPieceVertices) return 0;
+  if (polygon == nullptr || callback == nullptr || mostVertices < 3 || mostVertices > kMostTileVertices) return 0;
   try {
     return Triangulate(*polygon, mostVertices, callback, context) ? 1 : 0;
   } catch (...) {

@@ -1,6 +1,6 @@
-// The kernel's pieces as the program calls them: the module loaded by name, a wavy 500-point
+// The kernel's tiles as the program calls them: the module loaded by name, a wavy 500-point
 // outline with 20 square holes of 8 points each in a grid, cut into triangles (n = 3) and into
-// convex pieces of at most 36 points. Goal: under 5 ms a cut.
+// convex tiles of at most 36 points. Goal: under 5 ms a cut.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <numbers>
@@ -37,11 +37,11 @@ std::vector<std::vector<TVec3>> Holes() {
   return holes;
 }
 
-extern "C" void CountPiece(TWord count, const TVec3*, const std::uint8_t*, void* context) {
+extern "C" void CountTile(TWord count, const TVec3*, const std::uint8_t*, void* context) {
   *static_cast<int*>(context) += count;
 }
 
-void BM_Pieces(benchmark::State& state) {
+void BM_Tiles(benchmark::State& state) {
   std::int32_t error = 0;
   kv::platform::TModuleHandle module = kv::platform::LoadModule("VADOZUV32.DLL", error);
   if (module == nullptr) {
@@ -61,7 +61,7 @@ void BM_Pieces(benchmark::State& state) {
     init(&handle, 500, outline.data(), flags.data(), 20, 660);
     for (const auto& hole : holes) addHole(handle, 8, hole.data(), flags.data());
     int points = 0;
-    if (!triangulate(handle, most, &CountPiece, &points)) {
+    if (!triangulate(handle, most, &CountTile, &points)) {
       state.SkipWithError("the kernel refused the outline");
       release(handle);
       break;
@@ -71,6 +71,6 @@ void BM_Pieces(benchmark::State& state) {
   }
   kv::platform::FreeModule(module);
 }
-BENCHMARK(BM_Pieces)->Arg(3)->Arg(36)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tiles)->Arg(3)->Arg(36)->Unit(benchmark::kMillisecond);
 
 }  // namespace

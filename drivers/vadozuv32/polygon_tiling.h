@@ -1,5 +1,5 @@
 #pragma once
-// Kernel polygons with holes and their pieces (see drivers/vadozuv32_abi.h for the entries),
+// Kernel polygons with holes and their tiles (see drivers/vadozuv32_abi.h for the entries),
 // declared for the module's other sources and for the fuzz target, which compiles them in.
 #include <vector>
 
@@ -17,15 +17,15 @@ KV_KERNEL_EXPORT void FreePolygon(std::int32_t handle);
 
 namespace kv::kern {
 
-// One ring for CutIntoPieces: its points and the flag of the edge leaving each.
-struct TPieceRing {
+// One ring for CutIntoTiles: its points and the flag of the edge leaving each.
+struct TTileRing {
   std::vector<TVec3> points;
   std::vector<std::uint8_t> flags;
 };
 
-// The pieces of the first ring less the others, as KvMisc_Triangulate gives them; with wholeAllowed
-// false the pieces are convex at every size.
-bool CutIntoPieces(const std::vector<TPieceRing>& rings, int most, bool wholeAllowed, TPieceCallback* callback,
+// The tiles of the first ring less the others, as KvMisc_Triangulate gives them; with wholeAllowed
+// false the tiles are convex at every size.
+bool CutIntoTiles(const std::vector<TTileRing>& rings, int most, bool wholeAllowed, TPieceCallback* callback,
                    void* context);
 
 }  // namespace kv::kern

@@ -1,7 +1,7 @@
-// Feeds an outline and its holes from bytes to the kernel's pieces (compiled in, so that the
+// Feeds an outline and its holes from bytes to the kernel's tiles (compiled in, so that the
 // fuzzer sees inside them) and checks what must hold for any input: no crash, no undefined
-// behaviour, a refusal that delivers no piece, and on success pieces of 3 to n points made of the
-// caller's own points only, with the same answer for every piece size.
+// behaviour, a refusal that delivers no tile, and on success tiles of 3 to n points made of the
+// caller's own points only, with the same answer for every tile size.
 //
 // The same rings then go to the wall explode: the outline as the block, the holes as hole blocks,
 // with across ranges and up to three stretches from the bytes after the flags (a signed byte each:
@@ -14,7 +14,7 @@
 // per point a flag byte; missing bytes read as 0.
 //
 // Each test run replays the corpus once; to fuzz for longer build the target as fuzz/length_fuzz.cpp
-// tells and run build/fuzz/bin/kernel_pieces_fuzz on a copy of fuzz/corpus/kernel_pieces.
+// tells and run build/fuzz/bin/kernel_tiling_fuzz on a copy of fuzz/corpus/kernel_tiling.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +23,7 @@
 #include <tuple>
 #include <vector>
 
-#include "drivers/vadozuv32/polygon_pieces.h"
+#include "drivers/vadozuv32/polygon_tiling.h"
 #include "drivers/vadozuv32/wall_explode.h"
 
 namespace {
@@ -69,18 +69,18 @@ TKey Key(const TVec3& p) {
 struct TSeen {
   const std::set<TKey>* sources;
   TWord most;
-  int pieces = 0;
+  int tiles = 0;
 };
 
-extern "C" void SeePiece(TWord count, const TVec3* points, const std::uint8_t* flags, void* context) {
+extern "C" void SeeTile(TWord count, const TVec3* points, const std::uint8_t* flags, void* context) {
   TSeen& seen = *static_cast<TSeen*>(context);
   Check(count >= 3 && count <= seen.most && points != nullptr && flags != nullptr);
   for (TWord i = 0; i < count; ++i) Check(seen.sources->count(Key(points[i])) == 1);
-  ++seen.pieces;
+  ++seen.tiles;
 }
 
-// The pieces at one size; -1 for a refusal.
-int Pieces(const TRing& outline, const std::vector<TRing>& holes, TWord most, const std::set<TKey>& sources) {
+// The tiles at one size; -1 for a refusal.
+int Tiles(const TRing& outline, const std::vector<TRing>& holes, TWord most, const std::set<TKey>& sources) {
   std::int32_t handle = 0;
   if (!InitPolygon(&handle, TWord(outline.points.size()), outline.points.data(), outline.flags.data(),
                    TWord(holes.size()), 400)) {
@@ -93,15 +93,15 @@ int Pieces(const TRing& outline, const std::vector<TRing>& holes, TWord most, co
   }
   TSeen seen{&sources, most};
   if (ok && !holes.empty()) ok = RemoveHoles(handle) != 0;
-  if (ok) ok = KvMisc_Triangulate(handle, most, &SeePiece, &seen) != 0;
+  if (ok) ok = KvMisc_Triangulate(handle, most, &SeeTile, &seen) != 0;
   FreePolygon(handle);
-  Check(KvMisc_Triangulate(handle, most, &SeePiece, &seen) == 0);
+  Check(KvMisc_Triangulate(handle, most, &SeeTile, &seen) == 0);
   if (!ok) {
-    Check(seen.pieces == 0);
+    Check(seen.tiles == 0);
     return -1;
   }
-  Check(seen.pieces > 0);
-  return seen.pieces;
+  Check(seen.tiles > 0);
+  return seen.tiles;
 }
 
 struct TFaces {
@@ -175,9 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rings.push_back(std::move(ring));
   }
   const std::vector<TRing> holes(rings.begin() + 1, rings.end());
-  const int asked = Pieces(rings[0], holes, most, sources);
-  // Whether the outline can be covered does not depend on the piece size.
-  const int triangles = Pieces(rings[0], holes, 3, sources);
+  const int asked = Tiles(rings[0], holes, most, sources);
+  // Whether the outline can be covered does not depend on the tile size.
+  const int triangles = Tiles(rings[0], holes, 3, sources);
   Check((asked < 0) == (triangles < 0));
   if (asked > 0) Check(asked <= triangles);
   ExplodeRings(in, rings);
