@@ -12,6 +12,7 @@
 
 #include "building/roof/roof_attributes.h"
 #include "building/roof/roof_work.h"
+#include "building/testing/roof_outline.h"
 #include "database/access/entity_access.h"
 #include "database/access/measure.h"
 #include "database/drawing/drawing_settings.h"
@@ -30,58 +31,18 @@
 namespace kv {
 namespace {
 
-using testing::BuildPath;
-using testing::TPathChain;
 using testing::TPathPoint;
 using testing::TUndoFixture;
 
 constexpr double kRoofPi = std::numbers::pi;
 
-// The value bytes of an attribute string: position 1 onwards (byte 0 is the string's length).
-struct TBytes {
-  std::string s;
-  void Put(int pos, const void* data, int size) {
-    if (static_cast<int>(s.size()) < pos + size - 1) s.resize(pos + size - 1, '\0');
-    std::memcpy(&s[pos - 1], data, size);
-  }
-  void Float(int pos, float v) { Put(pos, &v, 4); }
-  void Int16(int pos, std::int16_t v) { Put(pos, &v, 2); }
-  void Byte(int pos, std::uint8_t v) { Put(pos, &v, 1); }
-};
-
-TBytes Single(float angle, float height) {
-  TBytes b;
-  b.Float(1, angle);
-  b.Float(5, height);
-  b.Byte(13, 0);
-  return b;
+using TBytes = testing::TRoofBytes;
+inline TBytes Single(float angle, float height) { return testing::RoofSingleSlope(angle, height); }
+inline TBytes GroupRef(const std::string& name) { return testing::RoofGroupRef(name); }
+inline TBytes List(std::int16_t k, const std::vector<std::pair<float, float>>& steps) {
+  return testing::RoofStepList(k, steps);
 }
-
-TBytes GroupRef(const std::string& name) {
-  TBytes b;
-  b.Float(1, 0);
-  b.Float(5, 0);
-  b.Byte(13, static_cast<std::uint8_t>(name.size()));
-  for (std::size_t i = 0; i < name.size(); ++i) b.Byte(14 + static_cast<int>(i), static_cast<std::uint8_t>(name[i]));
-  return b;
-}
-
-TBytes List(std::int16_t k, const std::vector<std::pair<float, float>>& steps) {
-  TBytes b;
-  b.Int16(1, k);
-  for (int m = 0; m < 9; ++m) {
-    const auto v = m < static_cast<int>(steps.size()) ? steps[m] : std::pair<float, float>{0, 0};
-    b.Float(3 + 4 * m, v.first);
-    b.Float(39 + 4 * m, v.second);
-  }
-  return b;
-}
-
-std::string EdgeName(int edge) {
-  char name[16];
-  std::snprintf(name, sizeof name, "~%05d", edge);
-  return name;
-}
+inline std::string EdgeName(int edge) { return testing::RoofEdgeName(edge); }
 
 struct TFace {
   std::vector<TVec3> points;
@@ -94,24 +55,13 @@ class RoofTest : public ::testing::Test {
   ~RoofTest() override { GeometryState().WorldPixelSize = 1; }
 
   TEntityRecord Outline(const std::vector<TPathPoint>& points, bool closed = true, float base = 0) {
-    const TPathChain path = BuildPath(points);
     TEntityRecord r;
-    r.type = TEntityType::polyline;
-    r.pclos = closed;
-    r.firstVertex = path.head;
-    r.lastVertex = path.tail;
-    r.base = base;
-    EXPECT_TRUE(AddEntity(r, CurrentEntityStyle(), u.layers[0]));
+    EXPECT_TRUE(testing::AddRoofOutline(r, points, u.layers[0], closed, base));
     return r;
   }
 
   void AddString(TEntityRecord& outline, const std::string& name, const TBytes& value) {
-    TAttributeRecord a;
-    InitAttribute(a, kAttrString);
-    a.name = TShortString(name);
-    a.str = TShortString(value.s);
-    ASSERT_TRUE(AddAttribute(a, outline.attrHead, outline.attrTail));
-    ASSERT_TRUE(UpdateEntity(outline));
+    ASSERT_TRUE(testing::AddRoofString(outline, name, value));
   }
   void AddInt(TEntityRecord& outline, const std::string& name, std::int16_t v) {
     TAttributeRecord a;
