@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "building/roof/roof_generator.h"
+#include "building/testing/roof_outline.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
-#include "database/records/attributes.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/path_builder.h"
 #include "geometry/tolerance.h"
@@ -38,35 +38,14 @@ std::vector<testing::TPathPoint> Shape(int which) {
   }
 }
 
-void AddString(TEntityRecord& outline, const std::string& name, const std::string& value) {
-  TAttributeRecord a;
-  InitAttribute(a, kAttrString);
-  a.name = TShortString(name);
-  a.str = TShortString(value);
-  AddAttribute(a, outline.attrHead, outline.attrTail);
-  UpdateEntity(outline);
-}
-
 // Every edge names group G; G's k steps rise from 50 degrees down to 20, 100 units apart.
 void Steps(TEntityRecord& outline, int edges, int k) {
-  std::string list(74, '\0');
-  const std::int16_t count = static_cast<std::int16_t>(k);
-  std::memcpy(&list[0], &count, 2);
-  for (int m = 0; m < k; ++m) {
-    const float angle = static_cast<float>((50 - 30.0 * m / 9) * std::numbers::pi / 180);
-    const float height = static_cast<float>(100 * m);
-    std::memcpy(&list[2 + 4 * m], &angle, 4);
-    std::memcpy(&list[38 + 4 * m], &height, 4);
-  }
-  AddString(outline, "%G", list);
-  std::string ref(14, '\0');
-  ref[12] = 1;
-  ref[13] = 'G';
-  for (int e = 1; e <= edges; ++e) {
-    char name[16];
-    std::snprintf(name, sizeof name, "~%05d", e);
-    AddString(outline, name, ref);
-  }
+  std::vector<std::pair<float, float>> steps;
+  for (int m = 0; m < k; ++m)
+    steps.emplace_back(static_cast<float>((50 - 30.0 * m / 9) * std::numbers::pi / 180), static_cast<float>(100 * m));
+  testing::AddRoofString(outline, "%G", testing::RoofStepList(static_cast<std::int16_t>(k), steps));
+  for (int e = 1; e <= edges; ++e)
+    testing::AddRoofString(outline, testing::RoofEdgeName(e), testing::RoofGroupRef("G"));
 }
 
 void BM_Roof(benchmark::State& state) {
@@ -76,13 +55,8 @@ void BM_Roof(benchmark::State& state) {
     state.PauseTiming();
     testing::TDrawingFixture drawing(3);
     GeometryState().WorldPixelSize = 0.1f;
-    const testing::TPathChain path = testing::BuildPath(pts);
     TEntityRecord outline;
-    outline.type = TEntityType::polyline;
-    outline.pclos = true;
-    outline.firstVertex = path.head;
-    outline.lastVertex = path.tail;
-    AddEntity(outline, CurrentEntityStyle(), drawing.layers[0]);
+    testing::AddRoofOutline(outline, pts, drawing.layers[0]);
     Steps(outline, static_cast<int>(pts.size()), steps);
     state.ResumeTiming();
     benchmark::DoNotOptimize(GenerateRoof(outline, drawing.layers[1], drawing.layers[2], false));
