@@ -1,8 +1,9 @@
 #pragma once
 // The checkout the tests were built from, for their golden files and for the tests that read the
-// sources. CTest hands it over in the environment (KV_SOURCE_DIR); run by hand, a test finds it in
-// the CMakeCache.txt of the build folder its program lies in. It is not compiled in, so that a build
-// of the same sources in another folder finds its objects in the compiler cache.
+// sources: KV_SOURCE_DIR when set, else the CMakeCache.txt of the build folder the test's program
+// lies in. It is not compiled in, so that a build of the same sources in another folder finds its
+// objects in the compiler cache, nor handed over by ctest: the discovered tests' properties take
+// one environment entry only (a second is split off as a property of its own).
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,7 +26,7 @@ inline std::string FindSourceDir() {
       if (line.rfind(key, 0) == 0) return line.substr(key.size());
     }
   }
-  std::fputs("The source folder is unknown: set KV_SOURCE_DIR or run the tests through ctest\n", stderr);
+  std::fputs("The source folder is unknown: set KV_SOURCE_DIR or run the test from its build folder\n", stderr);
   std::abort();
 }
 
