@@ -1,6 +1,8 @@
 #include "dxf/mapping/mapping_file.h"
 
 #include <charconv>
+#include <map>
+#include <utility>
 
 #include "database/drawing/line_types.h"
 #include "foundation/core/context.h"
@@ -23,6 +25,15 @@ std::string_view MappingTrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
+}
+
+// Keys as the INI file compares them: ASCII letters without case.
+std::string MappingFoldKey(std::string_view key) {
+  std::string folded(key);
+  for (char& c : folded) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return folded;
 }
 
 std::string MappingColourKey(std::string_view prefix, int n) { return std::string(prefix) + std::to_string(n); }
@@ -112,9 +123,13 @@ bool LoadDxfColourMap(std::string_view section, std::string_view keyPrefix) {
   if (name.empty()) name = DefaultMappingFileName();
   platform::TIniFile ini;
   LoadMappingFile(ini, name);
-  std::string value;
+  // The section is gone through once, not once a key: keys found without case, the first of a
+  // repeated key holding, as a lookup by name finds them.
+  std::map<std::string, std::string> values;
+  for (auto& [key, value] : ini.SectionValues(section)) values.emplace(MappingFoldKey(key), std::move(value));
   for (int n = 1; n <= kDxfColourCount; ++n) {
-    if (ini.ReadValue(section, MappingColourKey(keyPrefix, n), value)) map[n - 1] = ColourMapEntry(value, n);
+    const auto found = values.find(MappingFoldKey(MappingColourKey(keyPrefix, n)));
+    if (found != values.end()) map[n - 1] = ColourMapEntry(found->second, n);
   }
   return true;
 }

@@ -48,7 +48,7 @@ TEST(MappingFile, ColourValuesThatAreNoColourKeepTheirNumber) {
 class MappingFileTest : public ::testing::Test, public TMappingFixture {};
 
 TEST_F(MappingFileTest, TheColourMapIsReadFromTheNamedFileOrTheLanguageFolder) {
-  const std::string bytes = "[Color]\na_color_7=300\nA_Color_8=x\nA_COLOR_9=12\nA_Color_010=3\nA_Color_256=4\n";
+  const std::string bytes = "[Color]\na_color_7=300\nA_Color_8=x\nA_COLOR_9=12\na_color_9=13\nA_Color_010=3\nA_Color_256=4\n";
   // No file at all: the identity.
   DxfColourMap()[0] = 99;
   EXPECT_TRUE(LoadDxfColourMap());
