@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <utility>
+
 namespace veviviz {
 
 namespace {
@@ -119,6 +121,35 @@ std::vector<TFamily> ListFamilies() {
   if (objects) FcObjectSetDestroy(objects);
   if (pattern) FcPatternDestroy(pattern);
   return families;
+}
+
+std::vector<TFaceEntry> ListFaces() {
+  std::vector<TFaceEntry> faces;
+  FcConfig* config = Config();
+  if (!config) return faces;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, FC_OUTLINE, nullptr);
+  FcFontSet* set = (pattern && objects) ? FcFontList(config, pattern, objects) : nullptr;
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcChar8* family = nullptr;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch || !family) continue;
+    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+    TFaceEntry face;
+    face.family = reinterpret_cast<const char*>(family);
+    face.file = reinterpret_cast<const char*>(file);
+    FcChar8* style = nullptr;
+    if (FcPatternGetString(set->fonts[i], FC_STYLE, 0, &style) == FcResultMatch && style) {
+      face.style = reinterpret_cast<const char*>(style);
+    }
+    FcBool outline = FcFalse;
+    face.outline = FcPatternGetBool(set->fonts[i], FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
+    faces.push_back(std::move(face));
+  }
+  if (set) FcFontSetDestroy(set);
+  if (objects) FcObjectSetDestroy(objects);
+  if (pattern) FcPatternDestroy(pattern);
+  return faces;
 }
 
 }  // namespace veviviz

@@ -29,4 +29,14 @@ struct TFamily {
 // family counts as TrueType when any face of it has TrueType or OpenType outlines.
 std::vector<TFamily> ListFamilies();
 
+struct TFaceEntry {
+  std::string family;  // the face's first family name
+  std::string style;   // its first style name ("Book", "Bold", ...)
+  std::string file;    // the font file, with its folder
+  bool outline = false;
+};
+
+// Every face of the configuration that a request can select, in fontconfig's order.
+std::vector<TFaceEntry> ListFaces();
+
 }  // namespace veviviz

@@ -334,3 +334,23 @@ VEV_EXPORT int32_t VEV_ListFamilies(char* buffer, int32_t size) {
   if (buffer && size >= needed) std::memcpy(buffer, list.data(), list.size());
   return needed;
 }
+
+VEV_EXPORT int32_t VEV_ListFontFaces(char* buffer, int32_t size) {
+  std::string list;
+  for (const veviviz::TFaceEntry& face : veviviz::ListFaces()) {
+    const std::string fields[] = {face.family, face.style, face.file};
+    if (std::any_of(std::begin(fields), std::end(fields),
+                    [](const std::string& s) { return s.find('\0') != std::string::npos; })) {
+      continue;
+    }
+    list += face.outline ? '1' : '0';
+    for (const std::string& field : fields) {
+      list += field;
+      list += '\0';
+    }
+  }
+  list += '\0';
+  const auto needed = static_cast<int32_t>(list.size());
+  if (buffer && size >= needed) std::memcpy(buffer, list.data(), list.size());
+  return needed;
+}

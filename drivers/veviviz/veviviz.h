@@ -70,4 +70,10 @@ std::int32_t VEV_GetFaceMetrics(const char* faceName, std::int32_t* cellHeight, 
 // zero byte, the list ended by one more. Writes at most size bytes and only a whole list; answers
 // the bytes the whole list takes, so a caller asks again with a buffer of that size.
 std::int32_t VEV_ListFamilies(char* buffer, std::int32_t size);
+
+// Our own entry: every face of the library's configuration, as Windows lists its installed fonts:
+// "1" for an outline font or "0" for any other, then the family, the style and the font file (with
+// its folder), each in UTF-8 and ended by a zero byte; the list ended by one more. Writes at most
+// size bytes and only a whole list; answers the bytes the whole list takes.
+std::int32_t VEV_ListFontFaces(char* buffer, std::int32_t size);
 }

@@ -238,4 +238,28 @@ TEST_F(Veviviz, ListsEachFamilyOnceWithItsKind) {
   EXPECT_EQ(families, (std::vector<std::string>{"TDejaVu Sans", "TDejaVu Sans Mono", "TDejaVu Serif"}));
 }
 
+// Every face once, with its style and file: the four files of the configuration, all outlines.
+TEST_F(Veviviz, ListsEveryFaceWithItsStyleAndFile) {
+  const std::int32_t size = VEV_ListFontFaces(nullptr, 0);
+  std::string small(static_cast<std::size_t>(size - 1), 'x');
+  EXPECT_EQ(VEV_ListFontFaces(small.data(), size - 1), size);
+  EXPECT_EQ(small, std::string(static_cast<std::size_t>(size - 1), 'x'));
+  std::string list(static_cast<std::size_t>(size), 'x');
+  ASSERT_EQ(VEV_ListFontFaces(list.data(), size), size);
+  std::vector<std::string> faces;
+  for (std::size_t pos = 0; list[pos] != '\0';) {
+    std::string fields[3];
+    const char outline = list[pos++];
+    for (std::string& field : fields) {
+      field = list.c_str() + pos;
+      pos += field.size() + 1;
+    }
+    faces.push_back(outline + fields[0] + "|" + fields[1] + "|" + fields[2].substr(fields[2].rfind('/') + 1));
+  }
+  std::sort(faces.begin(), faces.end());
+  EXPECT_EQ(faces, (std::vector<std::string>{"1DejaVu Sans Mono|Book|DejaVuSansMono.ttf",
+                                             "1DejaVu Sans|Bold|DejaVuSans-Bold.ttf",
+                                             "1DejaVu Sans|Book|DejaVuSans.ttf", "1DejaVu Serif|Book|DejaVuSerif.ttf"}));
+}
+
 }  // namespace

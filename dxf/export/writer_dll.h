@@ -23,7 +23,8 @@ inline constexpr const char* kDxfOutModuleName = "RudUdoW.dll";
 
 class TDxfOutRecord;
 
-class TDxfOutDll final : public TDllCase {
+// Open to descendants so that tests can stand in a module that records what it is given.
+class TDxfOutDll : public TDllCase {
  public:
   explicit TDxfOutDll(std::string_view fileName = kDxfOutModuleName);
 
