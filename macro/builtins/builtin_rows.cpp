@@ -14,7 +14,7 @@
 namespace kv {
 namespace {
 
-void NoOp() {}
+void BuiltinNoOp() {}
 
 void FunctionKeyNumber() {
   std::int16_t key = 0;
@@ -22,13 +22,13 @@ void FunctionKeyNumber() {
 }
 
 template <class Op>
-void IntBinary(Op op) {
+void BuiltinIntBinary(Op op) {
   std::int16_t b = 0, a = 0;
   if (VmPopInteger(b) && VmPopInteger(a)) VmPushInteger(static_cast<std::int16_t>(op(a, b)));
 }
-void IntAnd() { IntBinary([](std::int16_t a, std::int16_t b) { return a & b; }); }
-void IntOr() { IntBinary([](std::int16_t a, std::int16_t b) { return a | b; }); }
-void IntXor() { IntBinary([](std::int16_t a, std::int16_t b) { return a ^ b; }); }
+void IntAnd() { BuiltinIntBinary([](std::int16_t a, std::int16_t b) { return a & b; }); }
+void IntOr() { BuiltinIntBinary([](std::int16_t a, std::int16_t b) { return a | b; }); }
+void IntXor() { BuiltinIntBinary([](std::int16_t a, std::int16_t b) { return a ^ b; }); }
 
 void PollBreak() { VmPushInteger(static_cast<std::int16_t>(BreakPort().CheckBreak())); }
 
@@ -45,20 +45,20 @@ void ShowLineTypeStatusB() { ShowLineTypeStatus(); }
 void UpdateSwitchesBarB() { UpdateSwitchesBar(); }
 void ShowSelectionSetStatusB() { ShowSelectionSetStatus(); }
 
-constexpr bool PickMode(std::int16_t mode) {
+constexpr bool IsPickModeNumber(std::int16_t mode) {
   return mode == 518 || mode == 533 || mode == 541 || mode == 542 || (mode >= 545 && mode <= 555) || mode == 575 ||
          mode == 576;
 }
 void IsPickMode() {
   std::int16_t mode = 0;
-  if (VmPopInteger(mode)) VmPushBoolean(PickMode(mode));
+  if (VmPopInteger(mode)) VmPushBoolean(IsPickModeNumber(mode));
 }
 
 }  // namespace
 
 void RegisterConventionRows() {
   constexpr TBuiltinTable a = TBuiltinTable::a;
-  for (int row : {19, 162, 163, 164}) RegisterBuiltin(a, row, NoOp, "");
+  for (int row : {19, 162, 163, 164}) RegisterBuiltin(a, row, BuiltinNoOp, "");
   RegisterBuiltin(a, 40, FunctionKeyNumber, "i>i");
   RegisterBuiltin(a, 49, IntAnd, "ii>i");
   RegisterBuiltin(a, 50, IntOr, "ii>i");

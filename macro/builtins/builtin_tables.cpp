@@ -14,7 +14,7 @@ namespace {
 struct TBuiltinTables {
   std::array<std::array<TBuiltinRow, kBuiltinRows>, kBuiltinTableCount> rows{};
 };
-TBuiltinTables& Tables() { return Ctx().State<TBuiltinTables>(); }
+TBuiltinTables& BuiltinTableRows() { return Ctx().State<TBuiltinTables>(); }
 
 constexpr int kTableSize[kBuiltinTableCount] = {256, 254, 255};
 
@@ -24,11 +24,11 @@ constexpr int kUnassignedC[] = {107, 108, 109, 110, 111, 112, 113, 114, 115, 116
                                 131, 132, 133, 134, 136, 137, 138, 139, 149, 178, 179};
 
 template <std::size_t N>
-bool Contains(const int (&list)[N], int row) {
+bool RowListed(const int (&list)[N], int row) {
   return std::find(std::begin(list), std::end(list), row) != std::end(list);
 }
 
-int LetterBytes(char c) {
+int SignatureLetterBytes(char c) {
   switch (c) {
     case 'i': return 2;
     case 'l': return 4;
@@ -39,10 +39,10 @@ int LetterBytes(char c) {
   }
 }
 
-int SumBytes(std::string_view letters) {
+int SignatureBytes(std::string_view letters) {
   int total = 0;
   for (char c : letters) {
-    const int n = LetterBytes(c);
+    const int n = SignatureLetterBytes(c);
     if (n < 0) return -1;
     total += n;
   }
@@ -60,42 +60,42 @@ bool SignatureValid(std::string_view signature) {
   return SignaturePopBytes(signature) >= 0 && SignaturePushBytes(signature) >= 0;
 }
 
-bool Registrable(TBuiltinTable table, int row) {
-  return IsBuiltinRowAssigned(table, row) && Tables().rows[static_cast<int>(table)][row].proc == nullptr &&
-         Tables().rows[static_cast<int>(table)][row].yieldMode == 0;
+bool RowRegistrable(TBuiltinTable table, int row) {
+  return IsBuiltinRowAssigned(table, row) && BuiltinTableRows().rows[static_cast<int>(table)][row].proc == nullptr &&
+         BuiltinTableRows().rows[static_cast<int>(table)][row].yieldMode == 0;
 }
 
 }  // namespace
 
-int SignaturePopBytes(std::string_view signature) { return SumBytes(signature.substr(0, signature.find('>'))); }
+int SignaturePopBytes(std::string_view signature) { return SignatureBytes(signature.substr(0, signature.find('>'))); }
 
 int SignaturePushBytes(std::string_view signature) {
   const std::size_t arrow = signature.find('>');
-  return arrow == std::string_view::npos ? 0 : SumBytes(signature.substr(arrow + 1));
+  return arrow == std::string_view::npos ? 0 : SignatureBytes(signature.substr(arrow + 1));
 }
 
 bool IsBuiltinRowAssigned(TBuiltinTable table, int row) {
   const int t = static_cast<int>(table);
   if (t < 0 || t >= kBuiltinTableCount || row < 0 || row >= kTableSize[t]) return false;
   switch (table) {
-    case TBuiltinTable::a: return !Contains(kUnassignedA, row);
-    case TBuiltinTable::b: return !Contains(kUnassignedB, row);
-    case TBuiltinTable::c: return !Contains(kUnassignedC, row);
+    case TBuiltinTable::a: return !RowListed(kUnassignedA, row);
+    case TBuiltinTable::b: return !RowListed(kUnassignedB, row);
+    case TBuiltinTable::c: return !RowListed(kUnassignedC, row);
   }
   return false;
 }
 
 bool RegisterBuiltin(TBuiltinTable table, int row, TBuiltinProc proc, std::string_view signature) {
-  if (proc == nullptr || !Registrable(table, row) || !SignatureValid(signature)) return false;
-  TBuiltinRow& r = Tables().rows[static_cast<int>(table)][row];
+  if (proc == nullptr || !RowRegistrable(table, row) || !SignatureValid(signature)) return false;
+  TBuiltinRow& r = BuiltinTableRows().rows[static_cast<int>(table)][row];
   r.proc = proc;
   r.signature = signature;
   return true;
 }
 
 bool RegisterBuiltinYield(TBuiltinTable table, int row, std::int16_t mode, std::int16_t commandVariant) {
-  if (mode <= 0 || !Registrable(table, row)) return false;
-  TBuiltinRow& r = Tables().rows[static_cast<int>(table)][row];
+  if (mode <= 0 || !RowRegistrable(table, row)) return false;
+  TBuiltinRow& r = BuiltinTableRows().rows[static_cast<int>(table)][row];
   r.yieldMode = mode;
   r.commandVariant = commandVariant;
   return true;
@@ -103,7 +103,7 @@ bool RegisterBuiltinYield(TBuiltinTable table, int row, std::int16_t mode, std::
 
 const TBuiltinRow* FindBuiltin(TBuiltinTable table, int row) {
   if (!IsBuiltinRowAssigned(table, row)) return nullptr;
-  const TBuiltinRow& r = Tables().rows[static_cast<int>(table)][row];
+  const TBuiltinRow& r = BuiltinTableRows().rows[static_cast<int>(table)][row];
   return r.proc != nullptr || r.yieldMode != 0 ? &r : nullptr;
 }
 
