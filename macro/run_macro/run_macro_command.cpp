@@ -6,6 +6,7 @@
 #include "database/drawing/drawing_state.h"
 #include "engine/input/keyboard_macros.h"
 #include "foundation/core/context.h"
+#include "engine/core/command_objects.h"
 #include "engine/input/key_conversion.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
@@ -119,12 +120,9 @@ bool LoadCompiledMacro(std::string_view path) {
   std::int32_t entry = 0, stack = 0;
   VmReadInt32(kVmEntryAddressAt, entry);
   VmReadInt32(kVmFirstFreeAt, stack);
-  vm.stackBase = vm.stackTop = stack;
-  vm.stackLimit = kVmStackLimit;
+  VmSetStack(stack);
+  VmSetEntry(entry);
   vm.fp = 0;
-  vm.ip = entry;
-  vm.sourceLine = vm.sourceUnit = 0;
-  vm.state = kVmHalted;
   ClearKeyMenu();
   RefreshKeyMenu();
   return true;
