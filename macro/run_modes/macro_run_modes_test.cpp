@@ -7,6 +7,7 @@
 
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/view_state.h"
 #include "database/layers/layer_select_modes.h"
 #include "engine/input/key_conversion.h"
 #include "foundation/modes/key_menu.h"
@@ -156,6 +157,29 @@ TEST_F(MacroRunModesTest, ModesThatNeedNoAnswerGoBackToTheMacroAtOnce) {
   Start(Macro("PUSH4 2020\nYIELD2009"));
   ASSERT_TRUE(Halted());
   EXPECT_EQ(Var<std::int16_t>(kKeyAt), 1);
+}
+
+// A command row runs the program's command as if the user had chosen it; the macro goes on behind
+// it when the command leaves. Commands of two variants read the view state's argument word.
+TEST_F(MacroRunModesTest, CommandRowsRunTheCommandAndTheMacroGoesOnAfterIt) {
+  std::vector<std::int16_t> entered;
+  for (std::int16_t mode : {250, 1012}) {
+    UnregisterMode(mode);
+    RegisterMode(mode, DefineMode<char, void*>(
+                           [&entered, mode](char&, void* io) {
+                             EXPECT_EQ(io, nullptr);
+                             entered.push_back(mode == 250 ? mode
+                                                           : static_cast<std::int16_t>(ViewState().Word(view_at::kCommandArgument)));
+                             return kModeLeave;
+                           },
+                           [](char&, void*) { return kModeLeave; }));
+  }
+  Start(Macro("CALLC 13\nPUSH2 7\nCALLC 87\nCALLC 86\nPUSH2 8"));
+  ASSERT_TRUE(Halted());
+  EXPECT_EQ(entered, (std::vector<std::int16_t>{250, 2, 1}));
+  ASSERT_EQ(Depth(), 4);
+  EXPECT_EQ(Stacked<std::int16_t>(0), 7);
+  EXPECT_EQ(Stacked<std::int16_t>(2), 8);
 }
 
 TEST_F(MacroRunModesTest, TheDispatcherKnowsOnlyItsOwnModes) {
