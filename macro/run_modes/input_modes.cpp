@@ -14,6 +14,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layer_select_modes.h"
+#include "database/access/entity_requests.h"
 #include "database/store/record_store.h"
 #include "engine/input/key_conversion.h"
 #include "foundation/core/system_variables.h"
@@ -493,6 +494,100 @@ TModeEntry CurrentLayerMode() {
       [](TCommandState& s) { s.state = 0; });
 }
 
+// ---- Point sequences --------------------------------------------------------------------------------
+
+// 2041 and 2050: a path built point by point into the macro's vertex chain; the prompt text, given
+// by its address, is shown in the input line first.
+struct TSequenceState : TInputAsk {
+  std::int32_t keyAt = 0;
+  std::int32_t lastAt = 0;
+  std::int32_t firstAt = 0;
+  std::int32_t closedAt = 0;
+  std::int32_t restartAt = 0;
+  std::uint8_t restart = 0;
+  std::uint8_t closed = 0;
+  TEntityAddress first;
+  TEntityAddress last;
+  TPointSequenceRequest request;
+};
+
+constexpr std::int16_t kSequenceOptionArcs = 0x10;
+constexpr std::int16_t kSequenceOptionContour = 0x20;
+
+TModeEntry SequenceMode(std::int16_t mode) {
+  return DefineMode<TSequenceState, void>(
+      [mode](TSequenceState& s) -> std::int16_t {
+        std::uint8_t closedToggle = 0, echo = 0;
+        std::int16_t options = 0;
+        std::int32_t promptAt = 0;
+        if (!VmPopAddress(s.keyAt) || !VmPopAddress(s.lastAt) || !VmPopAddress(s.firstAt) ||
+            !VmPopAddress(s.closedAt) || !VmPopAddress(s.restartAt) || !VmPopByte(closedToggle) || !VmPopByte(echo) ||
+            !VmPopInteger(options) || !VmPopAddress(promptAt)) {
+          return kModeLeave;
+        }
+        std::int32_t first = 0, last = 0;
+        TShortString prompt;
+        if (!ReadVar(s.restartAt, &s.restart, 1) || !ReadVar(s.closedAt, &s.closed, 1) || !ReadVar(s.firstAt, &first, 4) ||
+            !ReadVar(s.lastAt, &last, 4) || !ReadVarText(TVmStringArg{promptAt, 0, 255}, prompt)) {
+          return kModeLeave;
+        }
+        s.first = VmAddressOf(first);
+        s.last = VmAddressOf(last);
+        SetInputLineText(prompt.View());
+        s.state = 1;
+        std::int16_t result = kModeLeave;
+        const bool extended = mode == 2041 && (options & (kSequenceOptionArcs | kSequenceOptionContour)) != 0;
+        if (extended) {
+          RequestPointSequenceEx(0, echo, closedToggle, &s.restart, &s.closed, &s.first, &s.last, kKeepDisplayMode,
+                                 s.request, result);
+          s.request.arcs = (options & kSequenceOptionArcs) != 0;
+          s.request.contour = (options & kSequenceOptionContour) != 0;
+        } else if (mode == 2041) {
+          RequestPointSequence(0, echo, closedToggle, &s.restart, &s.closed, &s.first, &s.last, kKeepDisplayMode,
+                               s.request, result);
+        } else {
+          RequestPointSequenceAlt(0, echo, closedToggle, &s.restart, &s.closed, &s.first, &s.last, kKeepDisplayMode,
+                                  s.request, result);
+        }
+        s.request.restartKind = static_cast<std::int16_t>(options & 7);
+        return result;
+      },
+      [](TSequenceState& s) -> std::int16_t {
+        if (s.state != 1) return kModeLeave;
+        s.state = 0;
+        const std::int32_t first = VmAddressValue(s.first), last = VmAddressValue(s.last);
+        if (WriteVar(s.restartAt, &s.restart, 1) && WriteVar(s.closedAt, &s.closed, 1) && WriteVar(s.firstAt, &first, 4) &&
+            WriteVar(s.lastAt, &last, 4) && WriteVar(s.keyAt, &s.request.key, 2)) {
+          VmPushInputStatus(s.request.resultKind);
+        }
+        return kModeLeave;
+      },
+      [](TSequenceState& s) { s.state = 0; });
+}
+
+// 2034: mode 558 with the value, the drawing store and the layer list's two ends, which it may move.
+struct TLayerListState : TInputAsk {
+  TMode558Request request;
+};
+
+TModeEntry LayerListMode() {
+  return DefineMode<TLayerListState, void>(
+      [](TLayerListState& s) -> std::int16_t {
+        std::int32_t value = 0;
+        if (!VmPopAddress(value)) return kModeLeave;
+        s.state = 1;
+        std::int16_t result = kModeLeave;
+        RequestMode558(value, &DrawingStore(), &DrawingState().firstLayer, &DrawingState().lastLayer, s.request,
+                       result);
+        return result;
+      },
+      [](TLayerListState& s) -> std::int16_t {
+        s.state = 0;
+        return kModeLeave;
+      },
+      [](TLayerListState& s) { s.state = 0; });
+}
+
 }  // namespace
 
 void DefineMacroInputModes(TMacroModeDispatcher& table) {
@@ -536,6 +631,9 @@ void DefineMacroInputModes(TMacroModeDispatcher& table) {
   table.Define(2029, ViewSlotMode());
   table.Define(2043, CurrentLayerMode());
   table.Define(2045, LayerOrKeyMode());
+  table.Define(2034, LayerListMode());
+  table.Define(2041, SequenceMode(2041));
+  table.Define(2050, SequenceMode(2050));
 }
 
 }  // namespace kv

@@ -8,6 +8,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/view_state.h"
+#include "database/access/entity_requests.h"
 #include "database/layers/layer_select_modes.h"
 #include "engine/input/key_conversion.h"
 #include "foundation/modes/key_menu.h"
@@ -180,6 +181,45 @@ TEST_F(MacroRunModesTest, CommandRowsRunTheCommandAndTheMacroGoesOnAfterIt) {
   ASSERT_EQ(Depth(), 4);
   EXPECT_EQ(Stacked<std::int16_t>(0), 7);
   EXPECT_EQ(Stacked<std::int16_t>(2), 8);
+}
+
+// The point sequence hands the macro's vertex chain and flags to mode 16, or 18 (arcs and the contour
+// offered) when the options ask for them, and writes back what the mode left in them.
+TEST_F(MacroRunModesTest, APointSequenceWritesBackTheChainAndTheFlags) {
+  std::vector<std::int16_t> asked;
+  for (std::int16_t mode : {16, 18}) {
+    UnregisterMode(mode);
+    RegisterMode(mode, DefineMode<char, TPointSequenceRequest*>(
+                           [&asked](char&, TPointSequenceRequest* r) {
+                             asked.push_back(r->arcs);
+                             EXPECT_EQ(*r->restart, 1);
+                             *r->closed = 1;
+                             *r->firstVertex = TEntityAddress{3, 64};
+                             *r->lastVertex = TEntityAddress{4, 96};
+                             r->resultKind = kOutlineKeyEnded;
+                             r->key = kKeyF1;
+                             return kModeLeave;
+                           },
+                           [](char&, TPointSequenceRequest*) { return kModeLeave; }));
+  }
+  // prompt address, options, two flags, restart, closed, first, last, key.
+  const auto call = [](int options) {
+    return "PUSH4 2100\nPUSH2 " + std::to_string(options) +
+           "\nPUSH1 1\nPUSH1 0\nPUSH4 2040\nPUSH4 2041\nPUSH4 2044\nPUSH4 2048\nPUSH4 2020\nCALLA 210"
+           "\nHALT\n.org 2040\n.byte 1, 0";
+  };
+  for (int options : {1, 0x12}) {
+    SCOPED_TRACE(options);
+    Start(".stack 60000\n" + call(options) + "\n.org 2100\n.string \"Body:\", 20\n");
+    ASSERT_TRUE(Halted());
+    ASSERT_EQ(Depth(), 2);
+    EXPECT_EQ(Stacked<std::int16_t>(), 1);
+    EXPECT_EQ(Var<std::uint8_t>(2041), 1);
+    EXPECT_EQ(Var<std::int32_t>(2044), VmAddressValue(TEntityAddress{3, 64}));
+    EXPECT_EQ(Var<std::int32_t>(2048), VmAddressValue(TEntityAddress{4, 96}));
+    EXPECT_EQ(Var<std::int16_t>(kKeyAt), kKeyF1);
+  }
+  EXPECT_EQ(asked, (std::vector<std::int16_t>{0, 1}));
 }
 
 TEST_F(MacroRunModesTest, TheDispatcherKnowsOnlyItsOwnModes) {

@@ -33,6 +33,8 @@ class TMacroHarness : public TEngineHarness {
   }
   // Loads the source and runs it in the resume mode until the script is used up.
   void Start(const std::string& source) {
+    // The macro still open goes back to its file first, or it would overwrite the new one.
+    CloseCompiledMacro();
     WriteMacro("TEST", source);
     ASSERT_TRUE(LoadCompiledMacro(macros.Path("TEST.VXX")));
     Run(kMacroResumeMode);
