@@ -10,6 +10,7 @@
 #include "engine/input/key_conversion.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
+#include "foundation/modes/file_dialog_kind.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
@@ -91,6 +92,7 @@ std::int16_t RunMacroNext(TRunMacroState& s) {
       s.pending = 0;
       s.picker = TOpenFileRequest{};
       s.name = TShortString(DrawingSettings().String(settings_at::kLastMacroName, kMacroNameMax).View());
+      FileDialogKind() = kFileDialogKindOpen;
       std::int16_t result = kModeLeave;
       RequestOpenFile(&s.name, kCompiledMacroPathSlot, kMacroFilterMessage, kMacroTitleMessage, 1, 0, &s.path, 1, s.picker,
                       result);

@@ -12,6 +12,7 @@
 #include "database/drawing/drawing_state.h"
 #include "engine/input/key_conversion.h"
 #include "engine/input/keyboard_macros.h"
+#include "foundation/modes/file_dialog_kind.h"
 #include "foundation/modes/mode_requests.h"
 #include "macro/run_macro/macro_file_set.h"
 #include "macro/testing/macro_harness.h"
@@ -36,6 +37,8 @@ class RunMacroCommandTest : public ::testing::Test, public testing::TMacroHarnes
     RegisterMode(504, DefineMode<char, TOpenFileRequest*>(
                           [this](char&, TOpenFileRequest* r) {
                             ++pickerAsked;
+                            // The chooser opens a macro; it never offers to write one.
+                            EXPECT_EQ(FileDialogKind(), kFileDialogKindOpen);
                             offered = std::string(r->name->View());
                             if (picks.empty()) {
                               r->status = 2;
