@@ -222,6 +222,21 @@ TEST_F(MacroRunModesTest, APointSequenceWritesBackTheChainAndTheFlags) {
   EXPECT_EQ(asked, (std::vector<std::int16_t>{0, 1}));
 }
 
+// Table C's row 6 identifies what lies at the last cursor point, then the macro goes on.
+TEST_F(MacroRunModesTest, TheIdentifyRowAsksAtTheCursorPoint) {
+  TIdentifyRequest seen;
+  seen.flag = 9;
+  testing::SpyOnElementData(seen);
+  Sys().cursorPoint[0] = 12;
+  Sys().cursorPoint[1] = 34;
+  Start(Macro("CALLC 6\nPUSH2 5"));
+  ASSERT_TRUE(Halted());
+  EXPECT_EQ(seen.flag, 0);
+  EXPECT_EQ(seen.point[0], 12.0f);
+  EXPECT_EQ(seen.point[1], 34.0f);
+  EXPECT_EQ(Stacked<std::int16_t>(), 5);
+}
+
 TEST_F(MacroRunModesTest, TheDispatcherKnowsOnlyItsOwnModes) {
   TMacroModeDispatcher& table = MacroModeTable();
   for (std::int16_t mode : {2053, 2027, 1999}) {
