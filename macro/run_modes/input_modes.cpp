@@ -25,6 +25,7 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/ports/engine.h"
+#include "foundation/text/message_numbers.h"
 #include "macro/run_modes/macro_mode_dispatcher.h"
 #include "macro/vm/vm_layer_rows.h"
 #include "macro/vm/vm_machine.h"
@@ -588,6 +589,42 @@ TModeEntry LayerListMode() {
       [](TLayerListState& s) { s.state = 0; });
 }
 
+// 2052: a text line of the directory tree's input (prompt 115) on a cleared key menu. A function
+// key asks again; Shift+F10 keeps the text as the editor left it; any other key writes nothing.
+struct TTextLineState : TInputAsk {
+  TVmStringArg text;
+  TShortString value;
+  TDirectoryRequest request;
+};
+
+constexpr std::int16_t kTextLinePrompt = Msg(115);
+
+std::int16_t AskTextLine(TTextLineState& s) {
+  std::int16_t result = kModeLeave;
+  RequestDirectoryBrowser(&s.value, kTextLinePrompt, s.request, result);
+  return result;
+}
+
+TModeEntry TextLineMode() {
+  return DefineMode<TTextLineState, void>(
+      [](TTextLineState& s) -> std::int16_t {
+        if (!PopStringArg(s.text) || !ReadVarText(s.text, s.value)) return kModeLeave;
+        ClearKeyMenu();
+        RefreshKeyMenu();
+        s.state = 1;
+        return AskTextLine(s);
+      },
+      [](TTextLineState& s) -> std::int16_t {
+        if (s.state != 1) return kModeLeave;
+        const std::int16_t key = s.request.endKey;
+        if (s.request.resultKind != kInputDone && key >= 315 && key <= 348) return AskTextLine(s);
+        s.state = 0;
+        if (s.request.resultKind == kInputDone || key == kKeyShiftF10) WriteVarText(s.text, s.value);
+        return kModeLeave;
+      },
+      [](TTextLineState& s) { s.state = 0; });
+}
+
 }  // namespace
 
 void DefineMacroInputModes(TMacroModeDispatcher& table) {
@@ -634,6 +671,7 @@ void DefineMacroInputModes(TMacroModeDispatcher& table) {
   table.Define(2034, LayerListMode());
   table.Define(2041, SequenceMode(2041));
   table.Define(2050, SequenceMode(2050));
+  table.Define(2052, TextLineMode());
 }
 
 }  // namespace kv

@@ -237,6 +237,37 @@ TEST_F(MacroRunModesTest, TheIdentifyRowAsksAtTheCursorPoint) {
   EXPECT_EQ(Stacked<std::int16_t>(), 5);
 }
 
+// The text line asks again after a function key, keeps the edited text on Shift+F10 and writes
+// nothing for any other key.
+TEST_F(MacroRunModesTest, TheTextLineRepeatsForFunctionKeysAndKeepsTheTextOnShiftF10) {
+  std::vector<std::int16_t> keys;
+  int asked = 0;
+  UnregisterMode(583);
+  RegisterMode(583, DefineMode<char, TDirectoryRequest*>(
+                        [&](char&, TDirectoryRequest* r) {
+                          EXPECT_EQ(r->prompt, 115);
+                          r->resultKind = 2;
+                          r->endKey = keys.at(static_cast<std::size_t>(asked++));
+                          *r->path = TShortString("/new/");
+                          return kModeLeave;
+                        },
+                        [](char&, TDirectoryRequest*) { return kModeLeave; }));
+  struct Case {
+    std::vector<std::int16_t> keys;
+    const char* text;
+  } const cases[] = {{{kKeyF1, kKeyShiftF10}, "/new/"}, {{27}, "old"}};
+  for (const Case& c : cases) {
+    keys = c.keys;
+    asked = 0;
+    Start(Macro("PUSH2 40\nPUSH2 0\nPUSH4 2100\nCALLB 64"));
+    ASSERT_TRUE(Halted());
+    EXPECT_EQ(asked, static_cast<int>(c.keys.size()));
+    TShortString text;
+    VmReadString(kTextAt, 255, text);
+    EXPECT_EQ(text.View(), c.text);
+  }
+}
+
 TEST_F(MacroRunModesTest, TheDispatcherKnowsOnlyItsOwnModes) {
   TMacroModeDispatcher& table = MacroModeTable();
   for (std::int16_t mode : {2053, 2027, 1999}) {
