@@ -268,6 +268,17 @@ TEST_F(MacroRunModesTest, TheTextLineRepeatsForFunctionKeysAndKeepsTheTextOnShif
   }
 }
 
+// Mode 2000 starts the machine at the address its block gives, not where IP stands.
+TEST_F(MacroRunModesTest, TheStartModeRunsFromTheGivenAddress) {
+  WriteMacro("TEST", ".stack 60000\nPUSH2 1\nHALT\nPUSH2 3\nHALT");
+  ASSERT_TRUE(LoadCompiledMacro(macros.Path("TEST.VXX")));
+  std::int32_t entry = 12 + 4;  // behind PUSH2 1 and HALT
+  Run(kMacroRunFromAddressMode, &entry);
+  ASSERT_TRUE(Halted());
+  ASSERT_EQ(Depth(), 2);
+  EXPECT_EQ(Stacked<std::int16_t>(), 3);
+}
+
 TEST_F(MacroRunModesTest, TheDispatcherKnowsOnlyItsOwnModes) {
   TMacroModeDispatcher& table = MacroModeTable();
   for (std::int16_t mode : {2053, 2027, 1999}) {
