@@ -14,7 +14,7 @@ int SystemRenameat2(int fromDir, const char* from, int toDir, const char* to, un
 
 constexpr TFileCalls kSystemCalls = {
     SystemOpen, ::read, ::write, ::pwrite, ::fsync, ::fdatasync, ::rename, SystemRenameat2,
-    ::link,     ::unlinkat, ::ftruncate, SystemLock, ::statvfs,
+    ::link,     ::unlinkat, ::ftruncate, SystemLock, ::statvfs, ::close,
 };
 
 TFileCalls calls = kSystemCalls;

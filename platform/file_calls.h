@@ -27,6 +27,7 @@ enum class TFileCall : std::uint8_t {
   kFtruncate,
   kLock,
   kStatfs,
+  kClose,
   kCount
 };
 
@@ -44,6 +45,7 @@ struct TFileCalls {
   int (*ftruncate)(int fd, off_t size);
   int (*lock)(int fd, int command, struct flock* lock);  // fcntl with F_OFD_SETLK or F_OFD_GETLK
   int (*statfs)(const char* path, struct statvfs* info);
+  int (*close)(int fd);
 };
 
 // The table the file layer calls through.

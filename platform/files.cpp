@@ -501,7 +501,7 @@ bool CloseFile(THandle handle) {
   const int fd = Unregister(handle);
   if (fd < 0) return Fail(kErrorInvalidHandle);
   // The descriptor is gone whatever close reports (Linux never retries it).
-  if (close(fd) != 0 && errno != EINTR) return FailErrno(TFileOp::kFile, {});
+  if (FileCalls().close(fd) != 0 && errno != EINTR) return FailErrno(TFileOp::kFile, {});
   return true;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/engine_services.h"
 #include "files/file_services.h"
 #include "foundation/foundation_services.h"
+#include "macro/macro_modes.h"
 #include "model3d/kern_dll.h"
 #include "model3d/model3d_modes.h"
 #include "platform/platform_services.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
   kv::RegisterWallModes();
   kv::InstallBuildingServices();
   kv::RegisterModel3DModes();
+  kv::RegisterMacroModes();
 
   // The source outlives the gate, which lets go of it when it goes.
   kv::platform::TQtEventSource source;

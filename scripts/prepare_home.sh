@@ -18,6 +18,8 @@ prepare_home() {
   mkdir -p "$home"
   # The drawing folder the shipped configuration names (PATHDRAWING), where the start dialog opens.
   mkdir -p "$home/DRW"
+  # The macro folder it names (PATHMACROS), where the compiled macros are looked for.
+  mkdir -p "$home/MACROS"
   local file
   while IFS= read -r -d '' file; do
     [[ -e $home/$file ]] || install -D -m 0644 "data/$file" "$home/$file"

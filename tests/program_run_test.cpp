@@ -49,6 +49,7 @@
 #include "database/records/entity_init.h"
 #include "database/testing/path_builder.h"
 #include "geometry/matrices.h"
+#include "macro/testing/vxx_assembler.h"
 #include "display/display_services.h"
 
 namespace fs = std::filesystem;
@@ -243,6 +244,31 @@ TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
   EXPECT_FLOAT_EQ(drawing.entities[0].pt1.x, 0);
   EXPECT_GT(drawing.entities[0].pt2.x, 0);
   EXPECT_FLOAT_EQ(drawing.entities[0].pt2.y, 0);
+}
+
+// A compiled macro named after the drawing runs at the start, and again from the root menu's
+// Shift+F9 with its name typed ahead: LINE.VXX types the keys of a line from the origin 100 m along
+// x from the last point and ends the chain, keys that run once the run-macro command has left.
+TEST_F(ProgramRun, RunsACompiledMacroAtTheStartAndFromTheRootMenu) {
+  const std::string source =
+      ".stack 3000\nPUSH2 40\nPUSH2 0\nPUSH4 keys\nSTUFFKEYS\nHALT\n"
+      "keys: .byte 14, 32, 48, 13, 48, 13, 32, 49, 48, 48, 13, 48, 13, 255, 93\n";
+  testing::TVxxAssembler::Write(Home() + "/MACROS/LINE.VXX", testing::TVxxAssembler().File(source));
+  const TRun run = RunProgram({"plan.vx6", "LINE", "--unattended", "--keys=^S9LINE$", "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  // The second run goes on from where the first line ended.
+  for (int i = 0; i < 2; ++i) {
+    const auto& line = drawing.entities[static_cast<std::size_t>(i)];
+    EXPECT_EQ(line.type, TEntityType::line);
+    EXPECT_FLOAT_EQ(line.pt1.x, static_cast<float>(i * 100000 / 0.79375));
+    EXPECT_FLOAT_EQ(line.pt2.x, static_cast<float>((i + 1) * 100000 / 0.79375));
+    EXPECT_FLOAT_EQ(line.pt1.y, 0);
+    EXPECT_FLOAT_EQ(line.pt2.y, 0);
+  }
 }
 
 // Shift+F4 of the root menu draws a regular polygon: a point typed at the origin, the second 100 m
@@ -1664,7 +1690,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort", "TMainFileCommandsPort",
                            "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort",
                            "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort",
-                           "TTextStyleBarPort", "TEntityHeightsPort"}) {
+                           "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -1689,7 +1715,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TMacroDialogAreaPort",
       "TMacroDialogItemPort",
       "TMacroDialogPort",
-      "TMacroModePort",
       "TOfficeFileHooks",
       "TOfficeHistoryPort",
       "TOfficeLinkPort",

@@ -71,6 +71,7 @@ inline constexpr int kEmphasisWidth = 750;         // i16
 inline constexpr int kDimensionTextWidth = 758;    // i16
 inline constexpr int kDimensionTextSlant = 770;    // f32
 inline constexpr int kDimensionTextAspect = 774;   // f32
+inline constexpr int kLastMacroName = 798;         // string[8], the compiled macro run last
 inline constexpr int kTextFont = 808;              // string[8], texts of kind 0
 inline constexpr int kAutoSelection = 818;         // u16
 inline constexpr int kSelectionSetNames = 820;     // 8 x 8 characters, sets 0..7

@@ -62,6 +62,9 @@ inline constexpr int kEnlargeCopies = 521;      // byte
 // No stored layout names these bytes: x and y of the two points of the last 3D mirror line, in
 // view coordinates.
 inline constexpr int kMirrorLine = 260;         // 4 x f32
+// No stored layout names these bytes either: the word a macro's command row sets to choose the
+// command's variant (1 or 2), which the command reads as it starts.
+inline constexpr int kCommandArgument = 310;    // i16
 }  // namespace view_at
 
 inline constexpr int kViewNameMax = 8;

@@ -25,6 +25,7 @@
 #include "foundation/text/text_builders.h"
 #include "database/layers/layers.h"
 #include "database/selection/selection_sets.h"
+#include "macro/builtins/builtin_tables.h"
 #include "macro/vm/vm_layer_rows.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
@@ -1061,10 +1062,21 @@ void VmRun(TVmRun& run, std::int64_t budget) {
       }
       case kOpCallA:
       case kOpCallB:
-      case kOpCallC:
-        // The built-in tables come with their own unit; until then every number is unassigned.
-        code8();
-        FAIL(kVmNoEntryMessage);
+      case kOpCallC: {
+        // The row byte is fetched as an opcode is, under the same bound.
+        if (ip > kVmStackLimit) FAIL(kVmAddressMessage);
+        const std::uint8_t row = code8();
+        save();
+        if (!CallBuiltin(static_cast<TBuiltinTable>(op - kOpCallA), row, run)) FAIL(kVmNoEntryMessage);
+        // The row worked on the registers and may have noted pages of its own.
+        ip = vm.ip;
+        sp = vm.stackTop;
+        fp = vm.fp;
+        readEnd = mem.storePages * kVmPageData;
+        writeLo = writeHi = 0;
+        if (vm.state != kVmRunning || run.result != 0) go = false;
+        break;
+      }
       default:
         // 229, every byte above 230, and the rows on entity records, filters and the display,
         // which come with their own units.

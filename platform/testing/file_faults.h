@@ -82,6 +82,15 @@ class TFileFaults {
     calls.statfs = [](const char* path, struct statvfs* info) {
       return Enter(TFileCall::kStatfs) ? testing_detail::Below().statfs(path, info) : -1;
     };
+    // A close that is to fail still lets the descriptor go, as Linux does.
+    calls.close = [](int fd) {
+      const bool pass = Enter(TFileCall::kClose);
+      const int saved = errno;
+      const int r = testing_detail::Below().close(fd);
+      if (pass) return r;
+      errno = saved;
+      return -1;
+    };
   }
   ~TFileFaults() {
     FileCalls() = saved_;

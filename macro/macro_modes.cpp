@@ -1,0 +1,20 @@
+#include "macro/macro_modes.h"
+
+#include "engine/ports/macro.h"
+#include "macro/builtins/builtin_rows.h"
+#include "macro/builtins/builtin_tables.h"
+#include "macro/run_macro/run_macro_command.h"
+#include "macro/run_modes/identify_mode.h"
+#include "macro/run_modes/macro_mode_dispatcher.h"
+
+namespace kv {
+
+void RegisterMacroModes() {
+  RegisterBuiltinYields();
+  RegisterConventionRows();
+  RegisterMacroIdentifyMode();
+  RegisterRunMacroMode();
+  InstallMacroModePort(&MacroModeTable());
+}
+
+}  // namespace kv

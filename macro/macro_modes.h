@@ -1,0 +1,8 @@
+#pragma once
+// The macro language's door: the rows of the built-in tables, the table modes it serves (533 and
+// the run-macro command 538), and its dispatcher of the macro modes installed as the engine's.
+namespace kv {
+
+void RegisterMacroModes();
+
+}  // namespace kv
