@@ -1714,6 +1714,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TUrlDownloadPort",
       "TViewPort",
       "TXrefDisplayPort",
+      "TZoneTableEditorPort",
   };
   EXPECT_EQ(standIns, expected);
 }

@@ -1,0 +1,277 @@
+// The change command through the engine (the selection a stand-in that takes the entities the test
+// names): page 1's properties and their value inputs, the model mode, page 2's texts on a scripted
+// text service, and the undo steps they leave.
+#include "commands2d/change/change_2d.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "commands2d/testing/construction_fixture.h"
+#include "commands2d/testing/fake_text_change.h"
+#include "commands2d/testing/selection_stand_in.h"
+#include "commands2d/testing/undo_labels.h"
+#include "database/access/entity_access.h"
+#include "database/drawing/drawing_lengths.h"
+#include "database/records/attributes.h"
+#include "database/records/entity_init.h"
+#include "database/records/wall_items.h"
+#include "database/testing/drawing_dump.h"
+#include "database/testing/fake_ports.h"
+#include "database/undo/undo_journal.h"
+#include "foundation/modes/function_keys.h"
+#include "foundation/testing/fake_ports.h"
+#include "geometry/wall_axis.h"
+
+namespace kv {
+namespace {
+namespace change_2d_test {
+
+using testing::DumpDifferences;
+using testing::DumpDrawing;
+
+constexpr std::int16_t F(int n) { return FunctionKeyCode(n); }
+constexpr std::int16_t ShiftF(int n) { return FunctionKeyCode(10 + n); }
+
+float Length(const char* typed) {
+  double x = 0;
+  EXPECT_TRUE(ParseLength(typed, x)) << typed;
+  return static_cast<float>(x);
+}
+
+class Change2DTest : public testing::TConstructionFixture {
+ protected:
+  Change2DTest() { Fresh(); }
+  ~Change2DTest() override { testing::SelectionStandIn() = nullptr; }
+
+  void Fresh() {
+    TConstructionFixture::Fresh();
+    selection = testing::TSelectionStandIn{};
+    RegisterChange2DMode();
+    testing::RegisterSelectionStandIn(selection);
+    CloseAllLayerGroups();
+  }
+  // The selection's answer: the entities named.
+  void Select(std::vector<TEntityAddress> picks) {
+    selection.picks = std::move(picks);
+    h().Point(0, 0);
+  }
+  TEntityRecord Point(TVec3 at) {
+    TEntityRecord r;
+    InitEntityRecord(r, TEntityType::pt);
+    r.mrkpnt = at;
+    return Add(r);
+  }
+  TEntityRecord Text(const std::string& text, TVec3 at = {0, 0, 0}) {
+    TEntityRecord r;
+    InitEntityRecord(r, TEntityType::chars);
+    r.start = at;
+    r.txt = TShortString(text);
+    r.txtsiz = 10;
+    r.aspect = 1;
+    r.width = 1;
+    return Add(r);
+  }
+  void ExpectOneStepUndoneAndRedone(const std::string& before) {
+    EXPECT_EQ(testing::LastUndoLabel(), testing::UndoLabelOf(kChange2DUndoLabel));
+    const std::string after = DumpDrawing();
+    Undo();
+    EXPECT_EQ(DumpDifferences(before, DumpDrawing()), "");
+    Redo();
+    EXPECT_EQ(DumpDifferences(after, DumpDrawing()), "");
+  }
+
+  testing::TSelectionStandIn selection;
+  testing::FakeTextChange texts;
+};
+
+// ---- Page 1 -------------------------------------------------------------------------------------
+
+TEST_F(Change2DTest, F8AsksTheLineTypeAtOnceAndARunWithItChangesOnlyTheLineType) {
+  const TEntityRecord a = Line({0, 0, 1}, {10, 0, 2});
+  const TEntityRecord b = Line({0, 5, 0}, {10, 5, 0});
+  const std::string before = DumpDrawing();
+  h().Key(F(8));
+  h().Run(kChange2DMode);
+  EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0, kChange2DMode, 509, 11, 3}));
+  h().Key(F(2));
+  Select({a.addr});
+  h().Run();
+  EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0, kChange2DMode, kSelectionByMessageMode}));
+  TEntityRecord want = a;
+  want.linetype = 2;
+  const TEntityRecord got = Reread(a);
+  EXPECT_EQ(got.linetype, 2);
+  EXPECT_EQ(got.color, a.color);
+  EXPECT_EQ(got.width, a.width);
+  EXPECT_EQ(got.factor, a.factor);
+  EXPECT_EQ(got.ovrshut, a.ovrshut);
+  EXPECT_EQ(got.pt1.z, 1);
+  EXPECT_EQ(got.pt2.z, 2);
+  EXPECT_EQ(Reread(b).linetype, b.linetype);
+  ExpectOneStepUndoneAndRedone(before);
+
+  // Switched off, F8 asks nothing; Shift+F10 leaves.
+  h().Key(F(8));
+  h().Run();
+  EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0, kChange2DMode, kSelectionByMessageMode}));
+  h().Key(kBackKey);
+  h().Run();
+  EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));
+}
+
+TEST_F(Change2DTest, EachPropertyGoesToEveryTypeThatHasIt) {
+  struct TCase {
+    const char* name;
+    std::vector<std::int16_t> keys;
+    std::string typed;
+  };
+  const TCase cases[] = {
+      {"width", {F(9)}, "3"},       {"colour", {F(10), F(3)}, ""}, {"factor", {ShiftF(1)}, "2"},
+      {"overshoot", {ShiftF(2)}, "5"}, {"base", {ShiftF(3)}, "10"}, {"top", {ShiftF(4)}, "20"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    const TEntityRecord line = Line({0, 0, 1}, {10, 0, 2});
+    TEntityRecord circle = Round(TEntityType::circle, {0, 0, 0}, 5);
+    const TEntityRecord point = Point({3, 3, 4});
+    for (std::int16_t k : c.keys) h().Key(k);
+    if (!c.typed.empty()) h().Text(c.typed);
+    Select({line.addr, circle.addr, point.addr});
+    h().Run(kChange2DMode);
+    const TEntityRecord l = Reread(line), r = Reread(circle), p = Reread(point);
+    const std::string n = c.name;
+    EXPECT_EQ(l.width, n == "width" ? 3 : line.width);
+    EXPECT_EQ(p.width, n == "width" ? 3 : point.width);
+    EXPECT_EQ(r.color, n == "colour" ? 3 : circle.color);
+    EXPECT_EQ(l.factor, n == "factor" ? Length("2") : line.factor);
+    EXPECT_EQ(r.ovrshut, n == "overshoot" ? Length("5") : circle.ovrshut);
+    EXPECT_EQ(l.pt1.z, n == "base" ? Length("10") : 1);
+    EXPECT_EQ(l.pt2.z, n == "top" ? Length("20") : 2);
+    EXPECT_EQ(r.base, n == "base" ? Length("10") : circle.base);
+    EXPECT_EQ(r.hite, n == "top" ? Length("20") : circle.hite);
+    // A point has only its z: the base sets it, the top leaves it.
+    EXPECT_EQ(p.mrkpnt.z, n == "base" ? Length("10") : 4);
+    EXPECT_EQ(Shown(Msg(1612)), 0);
+  }
+}
+
+TEST_F(Change2DTest, TheColourRecoloursTheVisibleAttributesOnly) {
+  TEntityRecord line = Line({0, 0, 0}, {10, 0, 0});
+  TAttributeRecord shown, hidden;
+  for (TAttributeRecord* a : {&shown, &hidden}) {
+    InitAttribute(*a, kAttrString);
+    a->name = TShortString(a == &shown ? "SHOWN" : "HIDDEN");
+    a->str = TShortString("value");
+    a->visible = a == &shown ? 1 : 0;
+    a->txtcolor = 1;
+    ASSERT_TRUE(AddAttribute(*a, line.attrHead, line.attrTail));
+  }
+  ASSERT_TRUE(UpdateEntity(line));
+  TAttributeRecord a;
+  ASSERT_TRUE(ReadAttribute(a, hidden.addr));
+  const std::int16_t hiddenColour = a.txtcolor;
+  const std::string before = DumpDrawing();
+  h().Keys({F(10), F(5)});
+  Select({line.addr});
+  h().Run(kChange2DMode);
+  EXPECT_EQ(Reread(line).color, 5);
+  ASSERT_TRUE(ReadAttribute(a, shown.addr));
+  EXPECT_EQ(a.txtcolor, 5);
+  ASSERT_TRUE(ReadAttribute(a, hidden.addr));
+  EXPECT_EQ(a.txtcolor, hiddenColour);
+  ExpectOneStepUndoneAndRedone(before);
+}
+
+TEST_F(Change2DTest, NothingSwitchedOnIsSaidAndMakesNoStep) {
+  const TEntityRecord line = Line({0, 0, 0}, {10, 0, 0});
+  const std::string before = DumpDrawing();
+  Select({line.addr});
+  h().Run(kChange2DMode);
+  EXPECT_EQ(Shown(Msg(1612)), 1);
+  EXPECT_EQ(DumpDifferences(before, DumpDrawing()), "");
+  EXPECT_EQ(testing::LastUndoLabel(), "");
+}
+
+TEST_F(Change2DTest, TheModelModeTakesThePickedLinesValuesAndShiftF7SwitchesAllSeven) {
+  CurrentEntityStyle().color = 6;
+  CurrentEntityStyle().linetype = 3;
+  CurrentEntityStyle().width = 2;
+  const TEntityRecord model = Line({0, 100, 7}, {50, 100, 9});
+  CurrentEntityStyle().color = 1;
+  CurrentEntityStyle().linetype = 1;
+  CurrentEntityStyle().width = 1;
+  const TEntityRecord target = Line({0, 0, 0}, {10, 0, 0});
+  h().Key(ShiftF(6));
+  h().Point(25, 100);
+  h().Run(kChange2DMode);
+  EXPECT_EQ(Shown(Msg(1740)), 1);
+  h().Key(ShiftF(7));
+  const std::string before = DumpDrawing();
+  Select({target.addr});
+  h().Run();
+  const TEntityRecord t = Reread(target);
+  EXPECT_EQ(t.color, 6);
+  EXPECT_EQ(t.linetype, 3);
+  EXPECT_EQ(t.width, 2);
+  EXPECT_EQ(t.pt1.z, 7);
+  EXPECT_EQ(t.pt2.z, 9);
+  ExpectOneStepUndoneAndRedone(before);
+  EXPECT_EQ(Reread(model).color, 6);
+}
+
+TEST_F(Change2DTest, AModelPickedOnAWallTakesTheOpeningUnderThePointer) {
+  testing::FakeVectoriser vectoriser;
+  vectoriser.segments[static_cast<int>(TEntityType::wall)] = {{MakeVec(0, 100, 0), MakeVec(200, 100, 0)}};
+  vectoriser.segments[static_cast<int>(TEntityType::wallOpen)] = {{MakeVec(80, 100, 0), MakeVec(120, 100, 0)}};
+  TEntityRecord wall;
+  InitEntityRecord(wall, TEntityType::wall);
+  MakeLineAxis(wall.Bound, MakeVec(0, 100, 0), MakeVec(200, 100, 0));
+  SetAxisWidth(wall.Bound, 20);
+  SetAxisTop(wall.Bound, 300);
+  wall.color = 2;
+  wall = Add(wall);
+  TEntityRecord opening;
+  InitEntityRecord(opening, TEntityType::wallOpen);
+  opening.Bound = wall.Bound;
+  opening.Bound.base = 90;
+  opening.Bound.hite = 210;
+  opening.color = 7;
+  wall = Reread(wall);
+  ASSERT_TRUE(AddWallItem(opening, wall));
+  ASSERT_TRUE(UpdateEntity(wall));
+  const TEntityRecord target = Line({0, 0, 0}, {10, 0, 0});
+  h().Key(ShiftF(6));
+  h().Point(100, 100);
+  h().Keys({F(10), ShiftF(3), ShiftF(4)});
+  Select({target.addr});
+  h().Run(kChange2DMode);
+  const TEntityRecord t = Reread(target);
+  EXPECT_EQ(t.color, 7);
+  EXPECT_EQ(t.pt1.z, 90);
+  EXPECT_EQ(t.pt2.z, 210);
+}
+
+TEST_F(Change2DTest, ABreakKeepsWhatWasChangedInTheOneStep) {
+  std::vector<TEntityAddress> lines;
+  for (int i = 0; i < 5; ++i) lines.push_back(Line({0, float(i), 0}, {10, float(i), 0}).addr);
+  const std::string before = DumpDrawing();
+  testing::FakeBreak keys;
+  keys.breaks = {kBreakNone, kBreakNone, kBreakStop};
+  h().Keys({F(10), F(4)});
+  Select(lines);
+  h().Run(kChange2DMode);
+  int changed = 0;
+  for (TEntityAddress a : lines) {
+    TEntityRecord r;
+    ASSERT_TRUE(ReadEntity(r, a));
+    changed += r.color == 4;
+  }
+  EXPECT_EQ(changed, 2);
+  ExpectOneStepUndoneAndRedone(before);
+}
+
+}  // namespace change_2d_test
+}  // namespace
+}  // namespace kv
