@@ -4,6 +4,7 @@
 #include "commands2d/change/change_2d.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,16 @@ float Length(const char* typed) {
 class Change2DTest : public testing::TConstructionFixture {
  protected:
   Change2DTest() { Fresh(); }
-  ~Change2DTest() override { testing::SelectionStandIn() = nullptr; }
+  ~Change2DTest() override {
+    textService.reset();
+    testing::SelectionStandIn() = nullptr;
+  }
 
   void Fresh() {
+    textService.reset();
     TConstructionFixture::Fresh();
+    // After the new drawing's context: the text service is installed into it.
+    textService.emplace();
     selection = testing::TSelectionStandIn{};
     RegisterChange2DMode();
     testing::RegisterSelectionStandIn(selection);
@@ -81,8 +88,10 @@ class Change2DTest : public testing::TConstructionFixture {
     EXPECT_EQ(DumpDifferences(after, DumpDrawing()), "");
   }
 
+  testing::FakeTextChange& Texts() { return *textService; }
+
   testing::TSelectionStandIn selection;
-  testing::FakeTextChange texts;
+  std::optional<testing::FakeTextChange> textService;
 };
 
 // ---- Page 1 -------------------------------------------------------------------------------------
@@ -270,6 +279,142 @@ TEST_F(Change2DTest, ABreakKeepsWhatWasChangedInTheOneStep) {
   }
   EXPECT_EQ(changed, 2);
   ExpectOneStepUndoneAndRedone(before);
+}
+
+// ---- Page 2 -------------------------------------------------------------------------------------
+
+TEST_F(Change2DTest, TheDialogsPropertiesGoToEveryTextInOneStep) {
+  const TEntityRecord a = Text("A"), b = Text("B"), c = Text("C");
+  const TEntityRecord line = Line({0, 0, 0}, {10, 0, 0});
+  TChangeData& answer = Texts().answer;
+  answer.ChangeHeight = answer.ChangeWeight = answer.ChangeSlant = answer.ChangeAspect = answer.ChangeFontname = true;
+  answer.Height = 50;
+  answer.Weight = 3;
+  answer.Slant = 0.25f;
+  answer.Aspect = 0.75f;
+  answer.FontName = "SISO";
+  const std::string before = DumpDrawing();
+  h().Keys({ShiftF(8), ShiftF(5)});
+  Select({a.addr, b.addr, c.addr, line.addr});
+  h().Run(kChange2DMode);
+  ASSERT_EQ(Texts().shown.size(), 1U);
+  EXPECT_EQ(Texts().applied, (std::vector<std::string>{"A", "B", "C"}));
+  for (const TEntityRecord& t : {a, b, c}) {
+    const TEntityRecord r = Reread(t);
+    EXPECT_EQ(r.txtsiz, 50);
+    EXPECT_EQ(r.width, 3);
+    EXPECT_EQ(r.slant, 0.25f);
+    EXPECT_EQ(r.aspect, 0.75f);
+    EXPECT_EQ(r.font.Str(), "ISO");
+  }
+  EXPECT_EQ(Reread(line).width, line.width);
+  ExpectOneStepUndoneAndRedone(before);
+}
+
+TEST_F(Change2DTest, TheContentsOfOneTextAreEditedOrTheTextDeleted) {
+  const TEntityRecord a = Text("ABC"), b = Text("XY");
+  const std::string before = DumpDrawing();
+  h().Keys({ShiftF(8), ShiftF(2)});
+  Select({a.addr});
+  h().Text("NEW");
+  h().Run(kChange2DMode);
+  EXPECT_EQ(Reread(a).txt.Str(), "NEW");
+  EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0, kChange2DMode, kSelectionByMessageMode}));
+  Select({b.addr});
+  h().Keys({testing::kBackspaceKey, testing::kBackspaceKey, testing::kEnterKey});
+  h().Run();
+  EXPECT_EQ(Entities().size(), 1U) << "an empty text is deleted";
+  EXPECT_EQ(testing::LastUndoLabel(), testing::UndoLabelOf(kChange2DUndoLabel));
+  Undo();
+  Undo();
+  Undo();
+  Undo();
+  EXPECT_EQ(DumpDifferences(before, DumpDrawing()), "");
+}
+
+TEST_F(Change2DTest, ThreeTextsComeToTheEditorInTheSelectionsOrder) {
+  const TEntityRecord a = Text("A"), b = Text("B"), c = Text("C");
+  h().Keys({ShiftF(8), ShiftF(2)});
+  Select({c.addr, a.addr, b.addr});
+  h().Text("1");
+  h().Text("2");
+  h().Run(kChange2DMode);
+  EXPECT_EQ(Texts().applied, (std::vector<std::string>{"C", "A", "B"}));
+  ASSERT_GE(h().Frames().size(), 3U);
+  EXPECT_EQ(h().Frames()[2], 8) << "the third text waits in the editor";
+  h().Text("3");
+  h().Run();
+  EXPECT_EQ(Reread(c).txt.Str(), "1");
+  EXPECT_EQ(Reread(a).txt.Str(), "2");
+  EXPECT_EQ(Reread(b).txt.Str(), "3");
+  EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0, kChange2DMode, kSelectionByMessageMode}));
+}
+
+TEST_F(Change2DTest, ALongTextIsSaidAndItsFirst132CharactersEdited) {
+  const std::string text(140, 'x');
+  const TEntityRecord a = Text(text);
+  h().Keys({ShiftF(8), ShiftF(2)});
+  Select({a.addr});
+  h().Key(testing::kEnterKey);
+  h().Run(kChange2DMode);
+  EXPECT_EQ(Shown(Msg(969)), 1);
+  EXPECT_EQ(Reread(a).txt.Str(), text.substr(0, kEditedTextMax));
+}
+
+TEST_F(Change2DTest, ACancelledDialogSetsNoPropertyAndARunWithoutOneIsSaid) {
+  const TEntityRecord a = Text("A");
+  Texts().confirmed = false;
+  Texts().answer.ChangeHeight = true;
+  const std::string before = DumpDrawing();
+  h().Keys({ShiftF(8), ShiftF(5)});
+  Select({a.addr});
+  h().Run(kChange2DMode);
+  EXPECT_EQ(Texts().shown.size(), 1U);
+  EXPECT_EQ(Shown(Msg(1612)), 1);
+  EXPECT_TRUE(Texts().applied.empty());
+  EXPECT_EQ(DumpDifferences(before, DumpDrawing()), "");
+  // The toggle stays on: pressed again it is switched off without asking.
+  h().Key(ShiftF(5));
+  h().Run();
+  EXPECT_EQ(Texts().shown.size(), 1U);
+}
+
+TEST_F(Change2DTest, AModelTextSwitchesTheFivePropertiesOn) {
+  TEntityRecord model;
+  InitEntityRecord(model, TEntityType::chars);
+  model.start = MakeVec(0, 100, 0);
+  model.txt = TShortString("MODEL");
+  model.txtsiz = 30;
+  model.aspect = 0.5f;
+  model.slant = 0.1f;
+  CurrentEntityStyle().width = 2;
+  model = Add(model);
+  CurrentEntityStyle().width = 1;
+  const TEntityRecord target = Text("T");
+  h().Keys({ShiftF(8), ShiftF(6)});
+  h().Point(0, 100);
+  Select({target.addr});
+  h().Run(kChange2DMode);
+  EXPECT_EQ(Texts().models, (std::vector<std::string>{"MODEL"}));
+  EXPECT_EQ(Texts().applied, (std::vector<std::string>{"T"}));
+  const TEntityRecord t = Reread(target);
+  EXPECT_EQ(t.txtsiz, 30);
+  EXPECT_EQ(t.aspect, 0.5f);
+  EXPECT_EQ(t.width, 2);
+  EXPECT_EQ(t.slant, 0.1f);
+  EXPECT_EQ(t.font.Str(), "ISO");
+}
+
+TEST_F(Change2DTest, WithoutATextServiceThePageChangesNothing) {
+  const TEntityRecord a = Text("A");
+  Texts().answer.ChangeHeight = true;
+  Texts().answer.Height = 99;
+  h().Keys({ShiftF(8), ShiftF(5)});
+  Select({a.addr});
+  TTextChangePort* service = InstallTextChangePort(nullptr);
+  h().Run(kChange2DMode);
+  InstallTextChangePort(service);
+  EXPECT_EQ(Reread(a).txtsiz, 10);
 }
 
 }  // namespace change_2d_test
