@@ -189,21 +189,7 @@ class TChangeStep {
   TChangeStep& operator=(const TChangeStep&) = delete;
 };
 
-void RunPage1(TChange2DState& s, bool journalFirst) {
-  if (!AnyChangeToggle(kToggleG, s)) {
-    ShowInfoMessage(kNothingSwitchedOn);
-    return;
-  }
-  TChangeRun frame;
-  s.changedCount = 0;
-  TSelectionRun run(TSelectionRunOptions{});
-  run.Run(s.filter, [&](TEntityRecord& r) {
-    if (journalFirst) JournalEntityBeforeChange(r);
-    ApplyChangesToEntity(r, s);
-    return TRunStep::kDone;
-  });
-  ShowSelectedCountMessage(s.changedCount);
-}
+void RunPage1(TChange2DState& s, bool journalFirst) { ChangeSelectedEntities(s, journalFirst); }
 
 // ---- Texts --------------------------------------------------------------------------------------
 
@@ -268,7 +254,7 @@ void RunPage2(TChange2DState& s) {
     TEntityRecord r;
     std::int32_t n = 0;
     for (TEntityAddress a = FirstFilteredEntity(count); ReadEntity(r, a); a = NextFilteredEntity(r, count)) ++n;
-    s.textCount = static_cast<std::int16_t>(std::min<std::int32_t>(n, 32767));
+    s.textCount = n;
     s.severalTexts = n > 1 ? 1 : 0;
     TEntityRecord first;
     if (!ReadEntity(first, FirstFilteredEntity(s.filter))) return;
@@ -705,6 +691,26 @@ void TakeChangeValuesFromEntity(const TEntityRecord& entity, bool asText, TChang
     s.toggles[kToggleF] = 0;
     s.toggles[kToggleG] = 0;
   }
+}
+
+std::int32_t ChangeSelectedEntities(TChange2DState& s, bool journalFirst) {
+  using namespace change_2d;
+  if (!AnyChangeToggle(kToggleG, s)) {
+    ShowInfoMessage(kNothingSwitchedOn);
+    return 0;
+  }
+  {
+    TChangeRun frame;
+    s.changedCount = 0;
+    TSelectionRun run(TSelectionRunOptions{});
+    run.Run(s.filter, [&](TEntityRecord& r) {
+      if (journalFirst) JournalEntityBeforeChange(r);
+      ApplyChangesToEntity(r, s);
+      return TRunStep::kDone;
+    });
+  }
+  ShowSelectedCountMessage(s.changedCount);
+  return s.changedCount;
 }
 
 void RegisterChange2DMode() {

@@ -75,8 +75,9 @@ struct TChange2DState {
   TShortString newText;
   TShortString modelFont;
   TEntityRecord entity;  // the text being edited
-  std::int16_t textCount;
-  std::int16_t changedCount;
+  // Counts of 32 bits: a run over more than 32,767 entities must not report a wrapped count.
+  std::int32_t textCount;
+  std::int32_t changedCount;
   std::uint8_t toggles[kChangeToggleCount];
   std::int16_t menuState;
   TEntityFilter filter;
@@ -104,6 +105,10 @@ void ClearChangeToggles(TChange2DState& s);
 // The switched-on properties of page 1 given to one entity, journalled, redrawn and stored;
 // changed count + 1.
 void ApplyChangesToEntity(TEntityRecord& entity, TChange2DState& s);
+// Page 1's run over the state's filter: the switched-on properties given to every entity in one
+// undo step (each journalled whole first with journalFirst, as after a model pick); 1612 said and
+// nothing done when none is on. The count changed, also in changedCount.
+std::int32_t ChangeSelectedEntities(TChange2DState& s, bool journalFirst);
 // The model mode's copy: of any entity the page-1 values (base and top by type; a type without
 // them switches their toggles off); of a text (asText) its height, weight, slant, aspect and font,
 // its look becoming the current text settings.
