@@ -3,8 +3,11 @@
 // text service, and the undo steps they leave.
 #include "commands2d/change/change_2d.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,11 +20,14 @@
 #include "database/records/attributes.h"
 #include "database/records/entity_init.h"
 #include "database/records/wall_items.h"
+#include "database/selection/selection_sets.h"
 #include "database/testing/drawing_dump.h"
 #include "database/testing/fake_ports.h"
 #include "database/undo/undo_journal.h"
+#include "engine/selection/selection_modes.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/testing/fake_ports.h"
+#include "foundation/testing/port_fake.h"
 #include "geometry/wall_axis.h"
 
 namespace kv {
@@ -279,6 +285,48 @@ TEST_F(Change2DTest, ABreakKeepsWhatWasChangedInTheOneStep) {
   }
   EXPECT_EQ(changed, 2);
   ExpectOneStepUndoneAndRedone(before);
+}
+
+// A display that fails at its nth drawing of an entity.
+class TFailingDisplay final : public testing::TPortFake<TEditDisplayPort> {
+ public:
+  void BeginDeviceDraw() override { calls.push_back("begin"); }
+  void EndDeviceDraw() override { calls.push_back("end"); }
+  void DrawEntity(const TEntityRecord&, int mode) override {
+    if (mode == kDrawDraw && ++draws == failAt) throw std::runtime_error("the display is lost");
+  }
+  void FormatFileErrorText(std::int32_t, std::string_view) override {}
+  void ReportEntityError(std::int16_t, TEntityType) override {}
+  int failAt = 0, draws = 0;
+  std::vector<std::string> calls;
+};
+
+TEST_F(Change2DTest, AFailureInsideARunClosesTheBatchTheCursorAndTheStep) {
+  std::vector<TEntityRecord> lines;
+  for (int i = 0; i < 3; ++i) lines.push_back(Line({0, float(i), 0}, {10, float(i), 0}));
+  const std::string before = DumpDrawing();
+  ClearSelectionSet(kSelectionResultSet);
+  for (TEntityRecord& r : lines) {
+    r = Reread(r);
+    ASSERT_TRUE(AddToSelectionSet(kSelectionResultSet, r));
+  }
+  auto s = std::make_unique<TChange2DState>();
+  InitEntityFilter(s->filter);
+  SetFilterSelectionSet(s->filter, kSelectionResultSet);
+  s->toggles[kToggleC] = 1;
+  s->colour = 4;
+  h().status.calls.clear();
+  {
+    TFailingDisplay display;
+    display.failAt = 2;
+    EXPECT_THROW(ChangeSelectedEntities(*s, false), std::runtime_error);
+    EXPECT_EQ(display.calls, (std::vector<std::string>{"begin", "end"}));
+  }
+  const std::vector<std::string>& status = h().status.calls;
+  EXPECT_NE(std::find(status.begin(), status.end(), "restore cursor"), status.end());
+  EXPECT_EQ(testing::LastUndoLabel(), testing::UndoLabelOf(kChange2DUndoLabel));
+  Undo();
+  EXPECT_EQ(DumpDifferences(before, DumpDrawing()), "");
 }
 
 // ---- Page 2 -------------------------------------------------------------------------------------
