@@ -129,9 +129,9 @@ bool OpenZoneTableEditor(TZoneTablePath& zones) {
     float ceiling = 0;
     TLayerRecord floor;
     float floorBase = 0, floorTop = 0;
-    if (FindZoneLayer(floor, zone.View(), LayerKindFLO(), true) && GetLayerWorkspace(floor, floorBase, floorTop) &&
-        !ZoneCeilingThickness(floor, ceiling))
-      ceiling = 0;
+    // 0 when the floor layer holds no ceiling slab.
+    if (FindZoneLayer(floor, zone.View(), LayerKindFLO(), true) && GetLayerWorkspace(floor, floorBase, floorTop))
+      ZoneCeilingThickness(floor, ceiling);
     editor.AddZoneRow(zone.View(), ceiling, top, base);
     AddZoneName(zones.shown, Upper(zone.View()).View());
   });
