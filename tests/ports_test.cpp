@@ -177,6 +177,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TPofPreviewPort", "files", "render", true},
       {"TTextPlacementPort", "commands2d", "annotation", true},
       {"TTextChangePort", "commands2d", "annotation", true},
+      {"TZoneTableEditorPort", "commands2d", "building", true},
       {"TRoofKernelPort", "building", "model3d", true},
   };
   EXPECT_EQ(AllPorts(), expected);

@@ -516,6 +516,21 @@ TEST_F(ProgramRun, SetsASnapGridThatTheDrawingKeeps) {
   EXPECT_EQ(after.snapdivs.x, after.snapdivs.y);
 }
 
+// The change command (root page 1 F10): a 100 m line, F10 with colour 3 chosen, the line picked at the
+// cursor, back to the root and the end with saving: the saved line has colour 3.
+TEST_F(ProgramRun, TheChangeCommandGivesAPickedLineANewColour) {
+  const TRun run =
+      RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^S0^F0^F0^F3^F1^$^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<std::int16_t> colours;
+  for (const TEntityRecord& e : drawing.entities)
+    if (e.type == TEntityType::line) colours.push_back(e.color);
+  EXPECT_EQ(colours, (std::vector<std::int16_t>{3}));
+}
+
 // A rectangle from the polygon command (root page 1, Shift+F4, F10, two corners, back to the root), then
 // the erase (F7) of one entity picked at the cursor, on the rectangle's first corner: three lines stay.
 TEST_F(ProgramRun, DrawsARectangleAndErasesAnEdge) {
@@ -1739,6 +1754,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TUrlDownloadPort",
       "TViewPort",
       "TXrefDisplayPort",
+      "TZoneTableEditorPort",
   };
   EXPECT_EQ(standIns, expected);
 }

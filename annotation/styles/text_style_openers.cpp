@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "annotation/fonts/windows_font_attributes.h"
+#include "annotation/styles/apply_text_settings.h"
 #include "annotation/text/text_entry.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
@@ -138,9 +140,79 @@ bool EditChangeDataDialog(TChangeData& data) {
 namespace {
 namespace text_style_openers {
 
+// The record's font part and the current text settings, field by field in their shared order.
+void SettingsIntoChangeData(const TTextSettings& s, TChangeData& data) {
+  data.WinFont = s.WinFont;
+  data.StyleName = s.StyleName.Str();
+  data.FontName = s.FontName.Str();
+  data.LogFont = s.LogFont;
+  data.Bold = s.Bold;
+  data.Italic = s.Italic;
+  data.BoldWidth = s.BoldWidth;
+  data.ItalicAngle = s.ItalicAngle;
+}
+
+void ChangeDataIntoSettings(const TChangeData& data, TTextSettings& s) {
+  s.WinFont = data.WinFont;
+  s.StyleName = TShortString(data.StyleName);
+  s.FontName = TShortString(data.FontName);
+  s.LogFont = data.LogFont;
+  s.Bold = data.Bold;
+  s.Italic = data.Italic;
+  s.BoldWidth = data.BoldWidth;
+  s.ItalicAngle = data.ItalicAngle;
+}
+
 class TTextChange final : public TTextChangePort {
  public:
-  bool EditChangeData(TChangeData& data) override { return EditChangeDataDialog(data); }
+  bool EditChangeData(TChangeData& data) override {
+    SettingsIntoChangeData(CurrentTextSettings(), data);
+    if (!EditChangeDataDialog(data)) return false;
+    ChangeDataIntoSettings(data, CurrentTextSettings());
+    return true;
+  }
+
+  void LoadCurrentTextSettings() override { ReadTextSettings(kStyleKindTexts, CurrentTextSettings()); }
+
+  bool TakeTextModel(const TEntityRecord& text) override {
+    TTextSettings& s = CurrentTextSettings();
+    s.Bold = text.width > 1;
+    s.Italic = text.slant > 0;
+    TShortString name;
+    s.StyleName = ReadTextStyleNameAttribute(text, name) ? name : TShortString("STANDARD");
+    if (text.WinFontNum == 0) {
+      s.WinFont = false;
+      return true;
+    }
+    s.WinFont = true;
+    // The face keeps its kind letter, as every font reference does: a bare name would lose its
+    // first letter when it is next read as one.
+    s.FontName = ReadWindowsFontNameAttribute(text, name) ? name : TShortString("TCourier New");
+    ClearLogFont(s.LogFont);
+    ReadLogFontAttribute(text, s.LogFont);
+    return true;
+  }
+
+  bool ApplyTextChanges(TEntityRecord& text, const TTextChangeValues& v) override {
+    if (text.type != TEntityType::chars) return false;
+    const TTextSettings& s = CurrentTextSettings();
+    TLogFont font;
+    ClearLogFont(font);
+    TShortString style, face;
+    if (text.WinFontNum == 1) {
+      ReadTextStyleAttributes(text, style, face, font);
+    } else {
+      face = text.font;
+      ReadTextStyleNameAttribute(text, style);
+    }
+    if (style.len == 0) style = s.StyleName;
+    ApplyTextSettingsToEntity(text, s, v.weight, v.slant, v.changeFont, v.changeBold, v.changeItalic, font);
+    if (v.changeFont) face = s.FontName;
+    if (v.changeHeight) text.txtsiz = v.height;
+    if (v.changeAspect) text.aspect = v.aspect;
+    WriteTextStyleAttributes(text, text.WinFontNum == 1, style.View(), face.View(), font);
+    return true;
+  }
 };
 
 }  // namespace text_style_openers

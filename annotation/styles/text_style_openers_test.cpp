@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "annotation/dimensions/dimension_parameters.h"
+#include "annotation/fonts/windows_font_attributes.h"
 #include "annotation/testing/annotation_harness.h"
 #include "annotation/testing/new_drawing_settings.h"
 #include "annotation/text/text_entry.h"
 #include "commands2d/testing/fake_text_change.h"
+#include "database/access/entity_access.h"
 #include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "database/records/entity_init.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_requests.h"
@@ -245,6 +248,71 @@ TEST_F(TextStyleOpenersTest, TheChangeCommandAsksThroughItsPort) {
   }
   EXPECT_TRUE(TextChangePort().EditChangeData(data));
   EXPECT_EQ(dialog.shown.size(), 2U);
+  InstallTextChangePort(previous);
+}
+
+TEST_F(TextStyleOpenersTest, TheChangeCommandsTextServiceWorksOnTheCurrentTextSettings) {
+  TTextChangePort* previous = InstallTextChangePort(nullptr);
+  InstallTextChange();
+  TTextSettings& current = CurrentTextSettings();
+  current.WinFont = true;
+  current.StyleName = "Plan";
+  current.FontName = "TArial";
+  std::strcpy(current.LogFont.faceName, "Arial");
+  current.Bold = true;
+  current.Italic = false;
+
+  // The dialog shows the current font part and, on OK, makes the edited one current.
+  TChangeData data;
+  dialog.changes.fontName = true;
+  EXPECT_TRUE(TextChangePort().EditChangeData(data));
+  EXPECT_TRUE(data.ChangeFontname);
+  ASSERT_EQ(dialog.shown.size(), 1U);
+  EXPECT_EQ(dialog.shown[0].shownStyle.Face, "TArial");
+  EXPECT_EQ(CurrentTextSettings().FontName.Str(), "SIso");
+  EXPECT_FALSE(CurrentTextSettings().WinFont);
+  current.WinFont = true;
+  current.FontName = "TArial";
+
+  // A vector text without style attributes takes the Windows font, bold and the height, and its
+  // style attributes name the current style and face.
+  TEntityRecord text;
+  InitEntityRecord(text, TEntityType::chars);
+  text.txt = TShortString("T");
+  text.txtsiz = 10;
+  text.aspect = 1;
+  ASSERT_TRUE(AddEntity(text, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+  TTextChangeValues values;
+  values.changeFont = values.changeBold = values.changeHeight = true;
+  values.height = 50;
+  values.weight = 3;
+  ASSERT_TRUE(TextChangePort().ApplyTextChanges(text, values));
+  ASSERT_TRUE(UpdateEntity(text));
+  TEntityRecord stored;
+  ASSERT_TRUE(ReadEntity(stored, text.addr));
+  EXPECT_EQ(stored.WinFontNum, 1);
+  EXPECT_EQ(stored.txtsiz, 50);
+  TShortString style, face;
+  TLogFont font{};
+  ASSERT_TRUE(ReadTextStyleAttributes(stored, style, face, font));
+  EXPECT_EQ(style.Str(), "Plan");
+  EXPECT_EQ(face.Str(), "TArial");
+  EXPECT_STREQ(font.faceName, "Arial");
+  EXPECT_EQ(font.weight, 700);
+
+  // A Windows-font model without attributes gives the standard style and Courier New, with its
+  // kind letter; its weight and slant give bold and italic.
+  TEntityRecord model;
+  InitEntityRecord(model, TEntityType::chars);
+  model.WinFontNum = 1;
+  model.width = 1;
+  model.slant = 0.2f;
+  ASSERT_TRUE(TextChangePort().TakeTextModel(model));
+  EXPECT_EQ(CurrentTextSettings().StyleName.Str(), "STANDARD");
+  EXPECT_EQ(CurrentTextSettings().FontName.Str(), "TCourier New");
+  EXPECT_TRUE(CurrentTextSettings().WinFont);
+  EXPECT_FALSE(CurrentTextSettings().Bold);
+  EXPECT_TRUE(CurrentTextSettings().Italic);
   InstallTextChangePort(previous);
 }
 

@@ -1,5 +1,6 @@
 #include "commands2d/change/change_modes.h"
 
+#include "commands2d/change/change_2d.h"
 #include "commands2d/change/erase.h"
 #include "commands2d/change/stretch_mode.h"
 #include "commands2d/constructions/rectangle.h"
@@ -7,6 +8,7 @@
 namespace kv {
 
 void RegisterChangeModes() {
+  RegisterChange2DMode();
   RegisterEraseModes();
   RegisterRectangleMode();
   RegisterStretchMode();

@@ -1,5 +1,5 @@
 #pragma once
-// Erase (566), partial erase (581) and the rectangle (574).
+// The change command (562), erase (566), partial erase (581), the rectangle (574) and stretch.
 namespace kv {
 
 void RegisterChangeModes();

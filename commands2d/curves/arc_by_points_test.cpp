@@ -30,6 +30,7 @@
 #include "foundation/text/angle_format.h"
 #include "foundation/text/length_format.h"
 #include "foundation/text/message_file.h"
+#include "geometry/constants.h"
 #include "geometry/matrices.h"
 
 namespace kv {

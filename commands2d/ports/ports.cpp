@@ -1,7 +1,9 @@
 // The 2D commands' port defaults and listing. Without the text commands a measured value becomes a
 // general text in the drawing's text parameters, carrying no style attributes, and no text style
-// dialog can be shown: the change of text properties is cancelled.
+// dialog can be shown and no text changed: the change of text properties is cancelled. Without the
+// building parts there is no zone table editor.
 #include "commands2d/ports/annotation.h"
+#include "commands2d/ports/building.h"
 #include "commands2d/ports/port_list.h"
 #include "database/access/entity_access.h"
 #include "database/access/extents.h"
@@ -41,8 +43,24 @@ TPlainTextPlacement plainTextPlacement;
 class TNoTextChange final : public TTextChangePort {
  public:
   bool EditChangeData(TChangeData&) override { return false; }
+  void LoadCurrentTextSettings() override {}
+  bool TakeTextModel(const TEntityRecord&) override { return false; }
+  bool ApplyTextChanges(TEntityRecord&, const TTextChangeValues&) override { return false; }
 };
 TNoTextChange noTextChange;
+
+class TNoZoneTableEditor final : public TZoneTableEditorPort {
+ public:
+  bool OpenZoneEditor() override { return false; }
+  void AddZoneRow(std::string_view, float, float, float) override {}
+  bool GetZoneRow(int, TShortString&, float&, float&) override { return false; }
+  int ZoneRowCount() override { return 0; }
+  void DropLastZoneRow() override {}
+  void SortZoneRows() override {}
+  bool ShowZoneEditor(std::int32_t&, std::int32_t&) override { return false; }
+  void CloseZoneEditor() override {}
+};
+TNoZoneTableEditor noZoneTableEditor;
 
 }  // namespace commands2d_ports
 }  // namespace
@@ -57,9 +75,15 @@ TTextChangePort& DefaultPort<TTextChangePort>() {
   return commands2d_ports::noTextChange;
 }
 
+template <>
+TZoneTableEditorPort& DefaultPort<TZoneTableEditorPort>() {
+  return commands2d_ports::noZoneTableEditor;
+}
+
 void ListCommands2dPorts(TPortList& list) {
   ListPort<TTextPlacementPort>(list, "TTextPlacementPort", "commands2d");
   ListPort<TTextChangePort>(list, "TTextChangePort", "commands2d");
+  ListPort<TZoneTableEditorPort>(list, "TZoneTableEditorPort", "commands2d");
 }
 
 }  // namespace kv
