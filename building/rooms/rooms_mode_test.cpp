@@ -15,6 +15,7 @@
 #include "annotation/testing/shipped_messages.h"
 #include "building/building_modes.h"
 #include "building/rooms/room_label_settings.h"
+#include "building/rooms/room_labels.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/drawing/calculator.h"
@@ -32,6 +33,11 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
+#include "commands2d/testing/selection_stand_in.h"
+#include "database/access/measure.h"
+#include "database/records/entity_init.h"
+#include "database/records/path_chains.h"
+#include "database/records/sub_contours.h"
 #include "walls/core/wall_joins.h"
 #include "walls/testing/wall_fixture.h"
 
@@ -331,6 +337,183 @@ TEST_F(RoomsModeTest, SectionsNeedACutAndRoofSlabs) {
   Press(F(1));
   Press(F(2));
   EXPECT_FALSE(GetKey(3)->set) << "no F3 with both cuts off";
+}
+
+
+// ---- Existing rooms ---------------------------------------------------------------------------
+
+class RoomsEditTest : public RoomsModeTest {
+ protected:
+  RoomsEditTest() { testing::RegisterSelectionStandIn(selection); }
+
+  // A labelled room of the walls, named.
+  TEntityRecord NamedRoom(const char* name) {
+    NewRoom();
+    Click(100, 200);
+    TEntityRecord room = Rooms()[0];
+    SetComputedTextAttribute(room.addr, 1, name, 0, {100, 240, 0}, "", 1, 0, 20);
+    return testing::Fresh(room);
+  }
+  // A closed polyline of the room layer with the corners, of the type.
+  static TEntityRecord Square(float x, float y, float side, std::int16_t typ) {
+    TEntityRecord r;
+    InitEntityRecord(r, TEntityType::polyline);
+    const testing::TPathChain path =
+        testing::BuildPath({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}});
+    r.firstVertex = path.head;
+    r.lastVertex = path.tail;
+    r.pclos = true;
+    r.Typ = typ;
+    if (!AddEntity(r, CurrentEntityStyle(), DrawingSettings().CurrentLayer())) std::abort();
+    return r;
+  }
+  static std::string Slot(const TEntityRecord& r, int n) {
+    TShortString text;
+    GetComputedTextText(testing::Fresh(r), n, text);
+    return std::string(text.View());
+  }
+  static int Holes(const TEntityRecord& r) {
+    int n = 0;
+    const TEntityRecord fresh = testing::Fresh(r);
+    for (TEntityAddress at = fresh.firstVoid; !IsNilAddress(at) && n < 100; ++n) {
+      TEntityRecord sub;
+      if (!ReadSubContour(sub, at, DrawingStore())) break;
+      at = sub.next;
+    }
+    return n;
+  }
+  void Select(const std::vector<TEntityRecord>& picks) {
+    selection.picks.clear();
+    for (const TEntityRecord& r : picks) selection.picks.push_back(r.addr);
+    Click(500, 500);
+  }
+  testing::TSelectionStandIn selection;
+};
+
+TEST_F(RoomsEditTest, ARoomTakenAsAHoleComesBackWithItsName) {
+  const TEntityRecord room = NamedRoom("Kuchyne");
+  const TEntityRecord store = Square(100, 100, 80, 1);
+  SetComputedTextAttribute(store.addr, 1, "Sklad", 0, {140, 140, 0}, "", 1, 0, 20);
+  const TEntityRecord plain = Square(250, 250, 50, 0);
+  const TEntityRecord outside = Square(500, 100, 50, 0);
+  const std::string area = Slot(room, 2);
+
+  Press(F(10));
+  Click(200, 10);
+  // Counted with the room in set 9 and nothing in the selection's own set.
+  const std::int32_t used = testing::UsedPieces(DrawingStore());
+  Select({store, plain, outside});
+  EXPECT_EQ(Holes(room), 2);
+  EXPECT_TRUE(Shown("{6519}")) << "the polyline outside";
+  EXPECT_TRUE(Shown("2{6527}"));
+  EXPECT_NE(Slot(room, 2), area) << "the area without the holes";
+  EXPECT_EQ(Rooms().size(), 3U) << "the room taken whole, the plain polyline copied";
+  Select({plain});
+  EXPECT_TRUE(Shown("{6518}")) << "its outline is a hole already";
+  EXPECT_EQ(Holes(room), 2);
+
+  // The holes go again: the former room as itself, the copy simply.
+  Press(F(8));
+  Click(100, 140);
+  EXPECT_TRUE(Shown("{5864}"));
+  Click(250, 275);
+  EXPECT_EQ(Holes(room), 0);
+  std::vector<std::string> names;
+  for (const TEntityRecord& r : Rooms()) names.push_back(Slot(r, 1));
+  EXPECT_NE(std::find(names.begin(), names.end(), "Sklad"), names.end());
+  EXPECT_EQ(Slot(room, 2), area);
+  Click(390, 390);
+  EXPECT_TRUE(Shown("{5870}")) << "no hole there";
+  ClearSelectionSet(kSelectionResultSet);
+  EXPECT_EQ(testing::UsedPieces(DrawingStore()), used);
+
+  Press(F(7));
+  Select({});
+  EXPECT_TRUE(Shown("{5867}")) << "nothing selected";
+  // The room lost from set 9.
+  ClearSelectionSet(9);
+  Select({plain});
+  EXPECT_TRUE(Shown("{1602}"));
+}
+
+TEST_F(RoomsEditTest, UpdateRetracesTheRoomKeepingItsAddressNameAndHoles) {
+  TEntityRecord room = NamedRoom("Kuchyne");
+  // The room as it was before the walls moved out: a strip along the bottom wall, its label point
+  // outside it.
+  TEntityRecord r = testing::Fresh(room);
+  FreePathChain(DrawingStore(), r.firstVertex, r.lastVertex);
+  const testing::TPathChain strip = testing::BuildPath({{10, 10}, {390, 10}, {390, 30}, {10, 30}});
+  r.firstVertex = strip.head;
+  r.lastVertex = strip.tail;
+  ASSERT_TRUE(UpdateEntity(r));
+  const TEntityRecord hole = Square(50, 15, 10, 0);
+  TEntityRecord outer = testing::Fresh(room);
+  ClearSelectionSet(9);
+  ASSERT_TRUE(AddToSelectionSet(9, outer));
+  ASSERT_EQ(AddRoomHoles(outer, *[&] {
+              static TEntityFilter f;
+              InitEntityFilter(f);
+              SetFilterSingle(f, testing::Fresh(hole));
+              return &f;
+            }()), 1);
+  // The trace closes the layer's group; so has every earlier command.
+  CloseLayerGroup(DrawingSettings().CurrentLayer());
+  const std::string before = testing::DumpDrawing();
+
+  Press(ShiftF(2));
+  Select({room});
+  const TEntityRecord updated = testing::Fresh(room);
+  float area = 0;
+  PolylineArea(updated, area, false);
+  EXPECT_NEAR(std::fabs(area), 380 * 380, 1);
+  EXPECT_EQ(Slot(updated, 1), "Kuchyne");
+  EXPECT_EQ(Holes(updated), 1);
+  EXPECT_NE(Slot(updated, 2).find("|"), std::string::npos);
+  Undo();
+  EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
+}
+
+TEST_F(RoomsEditTest, RebuildMoveAndFrame) {
+  const TEntityRecord room = NamedRoom("Kuchyne");
+  Press(F(9));
+  Click(200, 10);
+  Click(200, 25);
+  ASSERT_EQ(Rooms().size(), 1U);
+  const TEntityRecord rebuilt = Rooms()[0];
+  EXPECT_EQ(Slot(rebuilt, 1), "Kuchyne") << "the attributes copied";
+  // Back from the label of a rebuilt room keeps it.
+  Press(kBackKey);
+  EXPECT_EQ(Rooms().size(), 1U);
+
+  Press(F(2));
+  EXPECT_TRUE(Shown("{3140}"));
+  Click(200, 10);
+  Click(250, 10);
+  TVec3 min{}, max{};
+  ExtendExtents(Rooms()[0], min, max, true);
+  EXPECT_NEAR(min.x, 60, 1e-3);
+
+  Press(F(3));
+  Click(250, 10);
+  Click(100, 100);
+  const TEntityRecord framed = Rooms()[0];
+  ExtendExtents(framed, min, max, true);
+  EXPECT_NEAR(min.x, 100, 1e-3);
+  EXPECT_NEAR(min.y, 100, 1e-3);
+  EXPECT_EQ(Slot(framed, 1), "Kuchyne");
+  EXPECT_EQ(Slot(framed, 2), "");
+}
+
+TEST_F(RoomsModeTest, FeetAndInchesOfferNoMetricFormat) {
+  Zone();
+  DrawingSettings().SetLengthUnitSystem(1);
+  h.Run(kRoomsMode);
+  Press(ShiftF(1));
+  EXPECT_FALSE(GetKey(4)->set);
+  Press(kBackKey);
+  DrawingSettings().SetLengthUnitSystem(3);
+  Press(ShiftF(1));
+  EXPECT_TRUE(GetKey(4)->set);
 }
 
 }  // namespace rooms_mode_test
