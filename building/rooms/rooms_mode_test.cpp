@@ -326,6 +326,34 @@ TEST_F(RoomsModeTest, FlatVolumeIsOneUndoStepAndReplacesTheLastBody) {
   EXPECT_TRUE(Shown("{6026}"));
 }
 
+TEST_F(RoomsModeTest, SectionsCutTheRoofSlabsInOneUndoStep) {
+  NewRoom();
+  Click(100, 200);
+  // A roof plane rising from the left wall (z 0) to the right one (z 3000).
+  TLayerRecord roof;
+  ASSERT_TRUE(FindZoneLayer(roof, "A", LayerKindROF(), true));
+  TEntityRecord plane;
+  InitEntityRecord(plane, TEntityType::polygon);
+  plane.npnts = 4;
+  plane.poly[0] = {0, 0, 0};
+  plane.poly[1] = {400, 0, 3000};
+  plane.poly[2] = {400, 400, 3000};
+  plane.poly[3] = {0, 400, 0};
+  plane.thick = plane.poly[0];
+  ASSERT_TRUE(AddEntity(plane, CurrentEntityStyle(), roof.addr));
+  Press(ShiftF(4));
+  const std::string before = testing::DumpDrawing();
+  Press(F(3));
+  EXPECT_TRUE(Shown("2{6066}")) << "a line at each height";
+  EXPECT_EQ(EntitiesOf(LayerKind12M()), 2);
+  Press(F(3));
+  EXPECT_EQ(EntitiesOf(LayerKind12M()), 2) << "the layer emptied first";
+  Undo();
+  Undo();
+  EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawingOffLayer("A12M")), "");
+  EXPECT_EQ(EntitiesOf(LayerKind12M()), 0);
+}
+
 TEST_F(RoomsModeTest, SectionsNeedACutAndRoofSlabs) {
   NewRoom();
   Click(100, 200);
