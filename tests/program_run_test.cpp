@@ -887,6 +887,49 @@ TEST_F(ProgramRun, TheArchitectureMenuDrawsWallsAndPutsAWindowIntoOne) {
   EXPECT_EQ(windows, 1);
 }
 
+// On a drawing kept in the building mode (TRV) with a zone's construction layer current, the
+// architecture menu (Shift+F3) draws four walls of 10 m x 5 m (F5, auto-join F10) and leaves them;
+// then the rooms command (F9) finds the zone at once, traces the room from a point beside the first
+// wall and places its label above it. Saved: the zone's room layer holds one room whose area line
+// shows its area; the drawing is sound.
+TEST_F(ProgramRun, TheRoomsCommandLabelsARoomOfTheWalls) {
+  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
+    DrawingSettings().SetAutoJoinWalls(0);
+    DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
+    // Label lines a quarter of a metre high and attribute texts shown, to be read on the whole plan.
+    DrawingSettings().SetReal(settings_at::kTextHeight, static_cast<float>(0.25 * 1000 / 0.79375));
+    DrawingSettings().SetByte(settings_at::kAttributeTextsSwitch, 1);
+  }));
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=^S3^F5^F0^ 0$0$^ 10$0$^ 5$90$^ 10$180$^ 5$270$^S0^S0"
+                               "^F9^ 1.01272$9.5.25$^ 1$0$^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  TEntityAddress roomLayer;
+  for (const TLayerRecord& layer : drawing.layerRecords) {
+    if (std::string(layer.name, 4) == "AROM") roomLayer = layer.addr;
+  }
+  ASSERT_FALSE(IsNilAddress(roomLayer)) << "the zone's room layer";
+  int rooms = 0;
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    const TEntityRecord& e = drawing.entities[i];
+    if (e.type != TEntityType::polyline) continue;
+    ++rooms;
+    EXPECT_EQ(e.Typ, 1);
+    EXPECT_TRUE(SameAddress(e.layer, roomLayer));
+    std::string area;
+    for (const auto& [name, value] : drawing.attributes[i]) {
+      if (name == "@TEXTPOLE2") area = value;
+    }
+    // The walls' inner faces enclose 9.7 m x 4.7 m.
+    EXPECT_NE(area.find("45.59"), std::string::npos) << area;
+  }
+  EXPECT_EQ(rooms, 1);
+}
+
 // On a new drawing (TRV off) the root's Shift+F3 opens the 2D walls menu: double lines on (F1), a
 // wall width of 0.2 m (F7); a rectangle of 10 m x 5 m typed on the root draws it as a 2D wall; then the
 // wall cut (Shift+F3, Shift+F1) takes two typed points along the first wall, between its lines. Saved:

@@ -1,0 +1,9 @@
+#include "building/building_modes.h"
+
+#include "building/rooms/rooms_mode.h"
+
+namespace kv {
+
+void RegisterBuildingModes() { RegisterMode(kRoomsMode, RoomsModeEntry()); }
+
+}  // namespace kv
