@@ -11,6 +11,7 @@
 // The doors: each subsystem installs its services at start-up with one call.
 #include "annotation/annotation_modes.h"
 #include "annotation/annotation_services.h"
+#include "building/building_modes.h"
 #include "building/building_services.h"
 #include "building/ports/port_list.h"
 #include "commands2d/commands2d_modes.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
   kv::InstallWallServices();
   kv::RegisterWallModes();
   kv::InstallBuildingServices();
+  kv::RegisterBuildingModes();
   kv::RegisterModel3DModes();
 
   // The source outlives the gate, which lets go of it when it goes.

@@ -1,0 +1,227 @@
+#include "building/identify/adoptions.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "annotation/styles/text_style_bar.h"
+#include "annotation/text/text_settings.h"
+#include "database/access/entity_access.h"
+#include "database/drawing/drawing_angles.h"
+#include "database/drawing/drawing_state.h"
+#include "database/drawing/length_text_builders.h"
+#include "database/drawing/line_types.h"
+#include "database/layers/layer_names.h"
+#include "database/layers/layers.h"
+#include "database/ports/annotation.h"
+#include "database/ports/display.h"
+#include "database/ports/shell.h"
+#include "foundation/text/text_builders.h"
+
+namespace kv {
+namespace {
+namespace identify_adoptions {
+
+constexpr int kTextKind = 0;
+constexpr std::int16_t kBoldWindowsWeight = 700;
+constexpr std::int16_t kNormalWindowsWeight = 400;
+constexpr std::int16_t kBoldVectorWeightOfWindowsText = 3;
+
+TTextBarRecord textBar;
+
+// A text's Windows font, when it uses one.
+bool TextWindowsFont(const TEntityRecord& text, TLogFont& font) {
+  return text.type == TEntityType::chars && TextMeasurePort().ReadLogFontAttribute(text, font);
+}
+
+// The layer an element takes: an opening stands in its wall's layer.
+bool ElementLayer(const TEntityRecord& entity, TEntityAddress& layer) {
+  layer = entity.layer;
+  if (entity.type != TEntityType::wallOpen) return true;
+  TEntityRecord wall;
+  if (!ReadEntity(wall, entity.ownerWall)) return false;
+  layer = wall.layer;
+  return true;
+}
+
+// The font name as the settings keep it: a Windows font's face name, else the vector font's.
+TShortString ElementFontName(const TEntityRecord& entity) {
+  TLogFont font;
+  if (TextWindowsFont(entity, font)) {
+    return TShortString(std::string_view(font.faceName, strnlen(font.faceName, sizeof font.faceName - 1)));
+  }
+  return entity.font;
+}
+
+void Show(const TAdoptionRow& row, const TEntityRecord& entity, const TAdoptionSource& source) {
+  TShortString text, name;
+  const int max = kShortStringMax;
+  AssignMessageText(text, max, row.message);
+  switch (row.value) {
+    case TAdoptedValue::layerName: {
+      TLayerRecord layer;
+      TEntityAddress address;
+      if (ElementLayer(entity, address) && ReadLayer(address, layer)) GetLayerDisplayName(layer, name);
+      AppendText(text, max, name.View());
+      break;
+    }
+    case TAdoptedValue::colourName:
+      StyleInfoPort().GetColourNameText(entity.color, true, name);
+      AppendText(text, max, name.View());
+      break;
+    case TAdoptedValue::lineTypeName:
+      GetLineTypeName(name, entity.linetype);
+      AppendText(text, max, TrimRightSpaces(name.View()));
+      break;
+    case TAdoptedValue::fontName:
+      name = ElementFontName(entity);
+      UpperCaseOem(name);
+      AppendText(text, max, name.View());
+      break;
+    case TAdoptedValue::length:
+      AppendLength(text, max, row.adoption == TAdoption::factor ? entity.factor : entity.ovrshut);
+      break;
+    case TAdoptedValue::signedLength:
+      AppendSignedLength(text, max, true, row.adoption == TAdoption::baseHeight ? source.values.base : source.values.top);
+      break;
+    case TAdoptedValue::paperLength: AppendPaperLength(text, max, entity.txtsiz); break;
+    case TAdoptedValue::number: AppendSmallInt(text, max, entity.width); break;
+    case TAdoptedValue::real: AppendReal(text, max, entity.aspect); break;
+    case TAdoptedValue::angle:
+      AppendAngle(text, max, row.adoption == TAdoption::textSlant, row.adoption == TAdoption::textSlant ? entity.slant
+                                                                                                         : entity.ang);
+      break;
+  }
+  AppendMessageText(text, max, kAdoptedClosing);
+  ShowInfoText(text.View());
+}
+
+bool AdoptLayer(const TEntityRecord& entity) {
+  TEntityAddress layer;
+  return ElementLayer(entity, layer) && MakeLayerCurrent(layer, true);
+}
+
+// The colour becomes the style's and the current layer's, whose status shows it.
+bool AdoptColour(const TEntityRecord& entity) {
+  CurrentEntityStyle().color = entity.color;
+  TLayerRecord layer;
+  if (ReadCurrentLayer(layer)) {
+    layer.color = entity.color;
+    WriteLayer(layer);
+    LayerStatusPort().ShowLayerStatus(layer);
+  }
+  return true;
+}
+
+bool AdoptFont(const TEntityRecord& entity) {
+  const TShortString name = ElementFontName(entity);
+  DrawingSettings().SetString(settings_at::kTextFont, kSettingsFontNameMax, name.View());
+  TLogFont font;
+  const bool windows = TextWindowsFont(entity, font);
+  std::memset(textBar.fontName, 0, sizeof textBar.fontName);
+  const std::size_t n = std::min<std::size_t>(name.len, sizeof textBar.fontName - 1);
+  std::memcpy(textBar.fontName, name.ch, n);
+  textBar.windowsFont = windows ? 1 : 0;
+  return true;
+}
+
+bool AdoptTextWeight(const TEntityRecord& entity) {
+  DrawingSettings().SetShort(settings_at::kTextWidth, entity.width);
+  TLogFont font;
+  const bool bold = TextWindowsFont(entity, font) ? font.weight >= kBoldWindowsWeight : entity.width > 1;
+  textBar.bold = bold ? 1 : 0;
+  textBar.weight = entity.width;
+  return true;
+}
+
+bool AdoptTextSlant(const TEntityRecord& entity) {
+  DrawingSettings().SetReal(settings_at::kTextSlant, entity.slant);
+  textBar.italic = entity.slant != 0 ? 1 : 0;
+  textBar.slant = entity.slant;
+  return true;
+}
+
+bool Take(TAdoption adoption, const TAdoptionSource& source) {
+  const TEntityRecord& e = source.entity;
+  TEntityStyle& style = CurrentEntityStyle();
+  TDrawingSettings& settings = DrawingSettings();
+  switch (adoption) {
+    case TAdoption::layer: return AdoptLayer(e);
+    case TAdoption::colour: return AdoptColour(e);
+    case TAdoption::lineType: style.linetype = e.linetype; return true;
+    case TAdoption::font: return AdoptFont(e);
+    case TAdoption::factor: style.factor = e.factor; return true;
+    case TAdoption::width: style.width = e.width; return true;
+    case TAdoption::overshoot: style.ovrshut = e.ovrshut; return true;
+    case TAdoption::baseHeight:
+      if (source.values.count < 1) return false;
+      settings.SetDefaultBase(source.values.base);
+      return true;
+    case TAdoption::topHeight:
+      if (source.values.count < 2) return false;
+      settings.SetDefaultHeight(source.values.top);
+      return true;
+    case TAdoption::textSize: settings.SetReal(settings_at::kTextHeight, e.txtsiz); return true;
+    case TAdoption::textWeight: return AdoptTextWeight(e);
+    case TAdoption::textAspect: settings.SetReal(settings_at::kTextAspect, e.aspect); return true;
+    case TAdoption::textSlant: return AdoptTextSlant(e);
+    case TAdoption::textAngle: settings.SetReal(settings_at::kTextAngle, e.ang); return true;
+  }
+  return false;
+}
+
+}  // namespace identify_adoptions
+}  // namespace
+
+const TAdoptionRow& AdoptionRow(TAdoption adoption) {
+  for (const TAdoptionRow& row : kAdoptionRows)
+    if (row.adoption == adoption) return row;
+  return kAdoptionRows[0];
+}
+
+bool Adopt(TAdoption adoption, const TAdoptionSource& source, bool silent) {
+  using namespace identify_adoptions;
+  if (!Take(adoption, source)) return false;
+  if (!silent) Show(AdoptionRow(adoption), source.entity, source);
+  return true;
+}
+
+TTextBarRecord& TextBarRecord() { return identify_adoptions::textBar; }
+
+void ResetTextBarRecord() { identify_adoptions::textBar = TTextBarRecord{}; }
+
+void ApplyTextBarRecord(bool sourceWindowsFont) {
+  using namespace identify_adoptions;
+  TTextSettings settings;
+  ReadTextSettings(kTextKind, settings);
+  if (textBar.fontName[0] != '-') {
+    settings.WinFont = textBar.windowsFont != 0;
+    const std::string_view name(textBar.fontName, strnlen(textBar.fontName, sizeof textBar.fontName - 1));
+    if (settings.WinFont) {
+      std::memset(settings.LogFont.faceName, 0, sizeof settings.LogFont.faceName);
+      std::memcpy(settings.LogFont.faceName, name.data(), std::min<std::size_t>(name.size(), 31));
+      settings.FontName = TShortString("W" + std::string(name));
+    } else {
+      settings.FontName = TShortString(name);
+    }
+  }
+  if (textBar.bold >= 0) {
+    settings.Bold = textBar.bold != 0;
+    if (settings.WinFont) {
+      settings.LogFont.weight = settings.Bold ? kBoldWindowsWeight : kNormalWindowsWeight;
+    } else {
+      settings.BoldWidth = !settings.Bold ? std::int16_t{1}
+                           : sourceWindowsFont ? kBoldVectorWeightOfWindowsText
+                                               : textBar.weight;
+    }
+  }
+  if (textBar.italic >= 0) {
+    settings.Italic = textBar.italic != 0;
+    if (!settings.WinFont) {
+      settings.ItalicAngle = !settings.Italic ? 0.0f : sourceWindowsFont ? kDefaultItalicAngle : textBar.slant;
+    }
+  }
+  WriteTextSettings(kTextKind, settings);
+  if (TextStyleBar() != nullptr) SetUpTextStyleBar(settings);
+}
+
+}  // namespace kv
