@@ -83,3 +83,31 @@ TEST_F(PropertiesTest, SymbolNameInFrontWithoutFolders) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// An opening's heights are counted from its wall's floor: its base less the wall's base and the
+// floor offset, negative ones with their sign; without a readable wall nothing is shown.
+TEST_F(PropertiesTest, OpeningHeightsOverTheWallsFloor) {
+  TEntityRecord wall;
+  wall.type = TEntityType::wall;
+  wall.Bound = testing::TDrawingFixture::StraightAxis(0);
+  wall.Bound.base = 100;
+  wall.Bound.hite = 3000;
+  ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), d.layers[0]));
+  TEntityRecord opening;
+  opening.type = TEntityType::wallOpen;
+  opening.ownerWall = wall.addr;
+  opening.Bound.base = 80;
+  opening.Bound.hite = 2200;
+  opening.FloorOffset = 50;
+  TShortString text;
+  ASSERT_TRUE(JunctionHeightsText(opening, text));
+  EXPECT_EQ(text.Str(), "<2313> -" + Length(70) + " <5897> " + Length(2050) + " <5898> " + Length(50));
+  opening.ownerWall = NilAddress();
+  EXPECT_FALSE(JunctionHeightsText(opening, text));
+}
+
+}  // namespace
+}  // namespace kv
