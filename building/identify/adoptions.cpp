@@ -16,6 +16,7 @@
 #include "database/ports/display.h"
 #include "database/ports/shell.h"
 #include "foundation/text/text_builders.h"
+#include "symbols/hatch/hatch_settings.h"
 
 namespace kv {
 namespace {
@@ -52,11 +53,23 @@ TShortString ElementFontName(const TEntityRecord& entity) {
   return entity.font;
 }
 
+constexpr int kHatchKindAssociative = 4;
+
+std::int16_t RowMessage(const TAdoptionRow& row, const TAdoptionSource& source) {
+  if (row.adoption == TAdoption::hatchKind) return kHatchKindMessages[source.hatch->style - 1];
+  if (row.adoption == TAdoption::hatchFill) {
+    return source.hatch->outline != 0 ? kHatchOutlineShownMessage : kHatchOutlineHiddenMessage;
+  }
+  return row.message;
+}
+
 void Show(const TAdoptionRow& row, const TEntityRecord& entity, const TAdoptionSource& source) {
   TShortString text, name;
   const int max = kShortStringMax;
-  AssignMessageText(text, max, row.message);
+  AssignMessageText(text, max, RowMessage(row, source));
   switch (row.value) {
+    case TAdoptedValue::none: break;
+    case TAdoptedValue::hatchName: AppendText(text, max, HatchHeaderName(*source.hatch)); break;
     case TAdoptedValue::layerName: {
       TLayerRecord layer;
       TEntityAddress address;
@@ -78,7 +91,9 @@ void Show(const TAdoptionRow& row, const TEntityRecord& entity, const TAdoptionS
       AppendText(text, max, name.View());
       break;
     case TAdoptedValue::length:
-      AppendLength(text, max, row.adoption == TAdoption::factor ? entity.factor : entity.ovrshut);
+      AppendLength(text, max, row.adoption == TAdoption::factor      ? entity.factor
+                              : row.adoption == TAdoption::hatchScale ? source.hatch->scale
+                                                                      : entity.ovrshut);
       break;
     case TAdoptedValue::signedLength:
       AppendSignedLength(text, max, true, row.adoption == TAdoption::baseHeight ? source.values.base : source.values.top);
@@ -87,11 +102,13 @@ void Show(const TAdoptionRow& row, const TEntityRecord& entity, const TAdoptionS
     case TAdoptedValue::number: AppendSmallInt(text, max, entity.width); break;
     case TAdoptedValue::real: AppendReal(text, max, entity.aspect); break;
     case TAdoptedValue::angle:
-      AppendAngle(text, max, row.adoption == TAdoption::textSlant, row.adoption == TAdoption::textSlant ? entity.slant
-                                                                                                         : entity.ang);
+      AppendAngle(text, max, row.adoption == TAdoption::textSlant,
+                  row.adoption == TAdoption::textSlant    ? entity.slant
+                  : row.adoption == TAdoption::hatchAngle ? source.hatch->angle
+                                                          : entity.ang);
       break;
   }
-  AppendMessageText(text, max, kAdoptedClosing);
+  if (row.closed) AppendMessageText(text, max, kAdoptedClosing);
   ShowInfoText(text.View());
 }
 
@@ -140,6 +157,23 @@ bool AdoptTextSlant(const TEntityRecord& entity) {
   return true;
 }
 
+// A stored kind outside 1..4 is not a hatch's and is never taken.
+bool TakeHatch(TAdoption adoption, const THatchHeader* hatch) {
+  if (hatch == nullptr || hatch->style < 1 || hatch->style > kHatchKindAssociative) return false;
+  switch (adoption) {
+    case TAdoption::hatchKind: SetHatchStyle(hatch->style); return true;
+    case TAdoption::hatchName: SetHatchPatternName(HatchHeaderName(*hatch)); return true;
+    case TAdoption::hatchScale: SetHatchScale(hatch->scale); return true;
+    case TAdoption::hatchAngle: SetHatchAngle(hatch->angle); return true;
+    case TAdoption::hatchOrigin: SetHatchOrigin(hatch->origin); return true;
+    case TAdoption::hatchFill:
+      if (hatch->style != kHatchKindAssociative) return false;
+      SetHatchOutlineHidden(hatch->outline == 0);
+      return true;
+    default: return false;
+  }
+}
+
 bool Take(TAdoption adoption, const TAdoptionSource& source) {
   const TEntityRecord& e = source.entity;
   TEntityStyle& style = CurrentEntityStyle();
@@ -165,8 +199,8 @@ bool Take(TAdoption adoption, const TAdoptionSource& source) {
     case TAdoption::textAspect: settings.SetReal(settings_at::kTextAspect, e.aspect); return true;
     case TAdoption::textSlant: return AdoptTextSlant(e);
     case TAdoption::textAngle: settings.SetReal(settings_at::kTextAngle, e.ang); return true;
+    default: return TakeHatch(adoption, source.hatch);
   }
-  return false;
 }
 
 }  // namespace identify_adoptions

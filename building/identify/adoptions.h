@@ -7,6 +7,7 @@
 
 #include "building/info/entity_heights.h"
 #include "database/records/entity_record.h"
+#include "symbols/hatch/hatch_records.h"
 
 namespace kv {
 
@@ -25,18 +26,29 @@ enum class TAdoption : std::uint8_t {
   textAspect,
   textSlant,
   textAngle,
+  hatchKind,
+  hatchName,
+  hatchScale,
+  hatchAngle,
+  hatchOrigin,
+  hatchFill,
 };
 
 // How the value follows the message on the info line.
 enum class TAdoptedValue : std::uint8_t { layerName, colourName, lineTypeName, fontName, length, signedLength,
-                                          paperLength, number, real, angle };
+                                          paperLength, number, real, angle, hatchName, none };
 
-// One row of the table: the message and how the value is shown; 924 closes every one of them.
+// One row of the table: the message and how the value is shown, and whether 924 closes it. The
+// hatch's kind and fill flag choose their message by the value (kHatchKindMessages, 2105/2106).
 struct TAdoptionRow {
   TAdoption adoption;
   std::int16_t message;
   TAdoptedValue value;
+  bool closed = true;
 };
+inline constexpr std::int16_t kHatchKindMessages[] = {1085, 1086, 1087, 2083};
+inline constexpr std::int16_t kHatchOutlineShownMessage = 2105;
+inline constexpr std::int16_t kHatchOutlineHiddenMessage = 2106;
 inline constexpr std::int16_t kAdoptedClosing = 924;
 inline constexpr TAdoptionRow kAdoptionRows[] = {
     {TAdoption::layer, 906, TAdoptedValue::layerName},
@@ -53,17 +65,26 @@ inline constexpr TAdoptionRow kAdoptionRows[] = {
     {TAdoption::textAspect, 998, TAdoptedValue::real},
     {TAdoption::textSlant, 997, TAdoptedValue::angle},
     {TAdoption::textAngle, 995, TAdoptedValue::angle},
+    {TAdoption::hatchKind, 1085, TAdoptedValue::none, false},
+    {TAdoption::hatchName, 2087, TAdoptedValue::hatchName, false},
+    {TAdoption::hatchScale, 2088, TAdoptedValue::length, false},
+    {TAdoption::hatchAngle, 2089, TAdoptedValue::angle, false},
+    {TAdoption::hatchOrigin, 2090, TAdoptedValue::none, false},
+    {TAdoption::hatchFill, 2105, TAdoptedValue::none, false},
 };
 const TAdoptionRow& AdoptionRow(TAdoption adoption);
 
-// What an adoption reads: the element and the heights its type shows.
+// What an adoption reads: the element, the heights its type shows and its hatch header (none when
+// it is not hatched).
 struct TAdoptionSource {
   const TEntityRecord& entity;
   TEntityZValues values;
+  const THatchHeader* hatch = nullptr;
 };
 
 // Takes the value over; false when the element has none to give (a height its type does not
-// show) or it could not be written (the layer cannot be made current), and nothing is shown.
+// show, no hatch, a fill flag of a hatch kind other than 4) or it could not be written (the layer
+// cannot be made current), and nothing is shown.
 bool Adopt(TAdoption adoption, const TAdoptionSource& source, bool silent);
 
 // The record that the text style bar's adoptions fill and that is applied to the current text

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "building/identify/adoptions.h"
+#include "building/info/entity_hatch.h"
 #include "building/info/entity_heights.h"
 #include "building/info/entity_links.h"
 #include "building/info/entity_measures.h"
@@ -251,17 +252,23 @@ void Cancel(TElementDataState& s, TIdentifyRequest*) { Leave(s); }
 enum TIdentifyStep : std::int32_t {
   kIdentifyLeave = 0,
   kIdentifyMenu = 1,
+  kIdentifyHatchMenu = 3,
   kIdentifySelectionSet = 20,
 };
+
+constexpr std::int16_t kHatchAdoptedMessage = Msg(2091);
+constexpr std::int16_t kKeyF10 = 324;
 
 struct TIdentifyState {
   std::int32_t step;
   std::uint8_t text;  // mode 1121
   std::uint8_t readable;
   std::uint8_t windowsFont;
+  std::uint8_t hatched;
   std::uint16_t savedSelectionWord;
   float savedPoint[3];
   TEntityZValues values;
+  THatchHeader hatch;
   TEntityRecord element;
   TPointRequest request;
   TPointRequest* caller;
@@ -303,6 +310,7 @@ void ShowIdentifyKeys(const TIdentifyState& s) {
   if (v.showsOvershoot) SetKeyLabel(7, Msg(4785), true);
   if (v.count >= 1) SetKeyLabel(8, v.count == 3 ? Msg(3717) : Msg(4799), true);
   if (v.count >= 2) SetKeyLabel(9, v.count == 3 ? Msg(3718) : Msg(4800), true);
+  if (s.hatched) SetKeyLabel(10, Msg(4786), true);
   if (InNamedSelectionSet(s.element)) SetKeyLabel(13, Msg(3479), true);
   SetKeyLabel(18, Msg(4798), true);
   ShowExitKey();
@@ -318,6 +326,7 @@ void ShowIdentifyTextKeys(const TIdentifyState& s) {
     KeyText(4, s.element.font.View());
   }
   for (int key = 5; key <= 9; ++key) SetKeyLabel(key, Msg(static_cast<std::int16_t>(4766 + key - 5)), true);
+  if (s.hatched) SetKeyLabel(10, Msg(4771), true);
   if (InNamedSelectionSet(s.element) && s.element.user0 != 100) SetKeyLabel(13, Msg(3479), true);
   SetKeyLabel(18, Msg(4773), true);
   ShowExitKey();
@@ -351,9 +360,18 @@ bool ChangesTextBar(TAdoption a) {
   return a == TAdoption::font || a == TAdoption::textWeight || a == TAdoption::textSlant;
 }
 
+// The hatch menu's keys F1 to F7 (F6 none).
+constexpr TAdoption kHatchKeys[] = {TAdoption::hatchKind,  TAdoption::hatchName,   TAdoption::hatchScale,
+                                    TAdoption::hatchAngle, TAdoption::hatchOrigin, TAdoption::hatchFill};
+constexpr int kHatchKeyNumbers[] = {1, 2, 3, 4, 5, 7};
+
 void AdoptOne(TIdentifyState& s, TAdoption a, bool silent) {
   if (!Offered(s, a)) return;
-  Adopt(a, TAdoptionSource{s.element, s.values}, silent);
+  Adopt(a, TAdoptionSource{s.element, s.values, s.hatched ? &s.hatch : nullptr}, silent);
+}
+
+void AdoptHatch(TIdentifyState& s) {
+  for (TAdoption a : kHatchKeys) AdoptOne(s, a, true);
 }
 
 // Everything the mode offers at once, silently, then one message naming the element's type.
@@ -367,6 +385,7 @@ void AdoptAll(TIdentifyState& s) {
   } else {
     for (TAdoption a : kElementKeys) AdoptOne(s, a, true);
   }
+  if (s.hatched) AdoptHatch(s);
   if (textBar) ApplyTextBarRecord(s.windowsFont != 0);
   TShortString text;
   const int max = kShortStringMax;
@@ -399,6 +418,14 @@ std::int16_t ShowIdentify(TIdentifyState& s) {
       s.request.globalCommands = 1;
       RequestGetPointEx(kKeepDisplayMode, kIdentifyPointOptions, s.request, result);
       return result;
+    case kIdentifyHatchMenu:
+      SetMenuNumber(kIdentifyMenuNumber);
+      ShowHatchKeys(true, s.hatch);
+      ShowPromptMessage(kIdentifyPrompt);
+      s.request = TPointRequest{};
+      s.request.globalCommands = 1;
+      RequestGetPointEx(kKeepDisplayMode, kIdentifyPointOptions, s.request, result);
+      return result;
     case kIdentifySelectionSet:
       // The choice among the element's named sets: reported while it is not there.
       s.step = kIdentifyMenu;
@@ -425,6 +452,12 @@ void IdentifyKey(TIdentifyState& s, std::int16_t key) {
     return;
   }
   switch (key) {
+    case kKeyF10:
+      // Shown once on the way in: the menu's own messages come after it.
+      if (!s.hatched) break;
+      s.step = kIdentifyHatchMenu;
+      ShowHatchScaleAngle(s.hatch);
+      break;
     case kKeyShiftF3:
       if (InNamedSelectionSet(s.element)) s.step = kIdentifySelectionSet;
       break;
@@ -434,16 +467,35 @@ void IdentifyKey(TIdentifyState& s, std::int16_t key) {
   }
 }
 
+void HatchKey(TIdentifyState& s, std::int16_t key) {
+  if (key == kBackKey) {
+    s.step = kIdentifyMenu;
+    return;
+  }
+  if (key == kKeyShiftF8) {
+    AdoptHatch(s);
+    ShowInfoMessage(kHatchAdoptedMessage);
+    return;
+  }
+  const int n = FunctionKeyIndex(key);
+  for (std::size_t i = 0; i < std::size(kHatchKeyNumbers); ++i)
+    if (kHatchKeyNumbers[i] == n) AdoptOne(s, kHatchKeys[i], false);
+}
+
 std::int16_t StepIdentify(TIdentifyState& s) {
-  if (s.step != kIdentifyMenu) {
+  if (s.step != kIdentifyMenu && s.step != kIdentifyHatchMenu) {
     s.step = kIdentifyMenu;
     return ShowIdentify(s);
   }
-  if (s.request.kind == kPointGiven || s.request.key == kBackKey) {
+  if (s.request.kind == kPointGiven || (s.step == kIdentifyMenu && s.request.key == kBackKey)) {
     s.step = kIdentifyLeave;
     return ShowIdentify(s);
   }
-  IdentifyKey(s, s.request.key);
+  if (s.step == kIdentifyHatchMenu) {
+    HatchKey(s, s.request.key);
+  } else {
+    IdentifyKey(s, s.request.key);
+  }
   return ShowIdentify(s);
 }
 
@@ -463,6 +515,8 @@ std::int16_t EnterIdentify(TIdentifyState& s, TBlock* io, bool text) {
   TLogFont font;
   s.windowsFont = TextMeasurePort().ReadLogFontAttribute(s.element, font) ? 1 : 0;
   s.values = GetEntityZValues(s.element);
+  InitHatchHeader(s.hatch);
+  s.hatched = ReadEntityHatchHeader(s.element, s.hatch) ? 1 : 0;
   SetCalcConstant(4, s.values.base);
   SetCalcConstant(5, s.values.top);
   ShowElementTexts(s);

@@ -23,6 +23,9 @@
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/text/text_builders.h"
+#include "symbols/hatch/hatch_records.h"
+#include "symbols/hatch/hatch_settings.h"
+#include "database/records/attributes.h"
 
 namespace kv {
 namespace {
@@ -241,6 +244,64 @@ TEST_F(IdentifyTest, HighlightColourIsChosen) {
   h.Run();
   EXPECT_EQ(Dev().hiliteColor, 9);
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, 3}));
+}
+
+// F10 of a hatched element opens its hatch keys, which adopt its kind, name, scale and the outline
+// flag of an associative hatch; Shift+F8 there takes them all, Shift+F10 goes back to the element.
+TEST_F(IdentifyTest, HatchKeysAdoptTheElementsHatch) {
+  TEntityRecord line = AddLine();
+  THatchHeader header;
+  InitHatchHeader(header);
+  SetHatchHeaderName(header, "BRICK");
+  header.style = 4;
+  header.scale = 3;
+  header.angle = 0.5f;
+  header.origin = {10, 20, 0};
+  header.outline = 0;
+  TAttributeRecord attribute;
+  WriteHatchHeaderAttribute(attribute, header, true);
+  ASSERT_TRUE(AddAttribute(attribute, line.attrHead, line.attrTail));
+  ASSERT_TRUE(UpdateEntity(line));
+  SetHatchStyle(1);
+  SetHatchOutlineHidden(false);
+
+  h.Point(200, 100);
+  h.Run(kElementDataMode);
+  EXPECT_NE(KeyLabel(10), "");
+  h.Key(F(10));
+  h.Key(F(1));
+  h.Key(F(7));
+  h.Run();
+  EXPECT_EQ(HatchStyle(), 4);
+  EXPECT_TRUE(HatchOutlineHidden());
+  EXPECT_EQ(Info(), MessageText(2106));
+  EXPECT_EQ(HatchPatternName(), std::string());  // only what was asked for
+  h.Key(347);
+  h.Run();
+  EXPECT_EQ(HatchPatternName(), "BRICK");
+  EXPECT_FLOAT_EQ(HatchScale(), 3);
+  EXPECT_FLOAT_EQ(HatchAngle(), 0.5f);
+  EXPECT_FLOAT_EQ(HatchOrigin().y, 20);
+  h.Key(kBackKey);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, kIdentifyElementMode, 3}));
+  EXPECT_NE(KeyLabel(8), "");
+}
+
+// An opening adopts its wall's layer; an element without a hatch has no hatch keys.
+TEST_F(IdentifyTest, AnOpeningAdoptsItsWallsLayer) {
+  TEntityRecord wall;
+  InitEntityRecord(wall, TEntityType::wall);
+  wall.Bound = testing::TDrawingFixture::StraightAxis(0, 1000);
+  ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), h.layers[1]));
+  TEntityRecord opening;
+  opening.type = TEntityType::wallOpen;
+  opening.ownerWall = wall.addr;
+  opening.layer = h.layers[0];
+  const TAdoptionSource source{opening, GetEntityZValues(opening)};
+  ASSERT_TRUE(Adopt(TAdoption::layer, source, false));
+  EXPECT_EQ(DrawingSettings().CurrentLayer().offset, h.layers[1].offset);
+  EXPECT_FALSE(Adopt(TAdoption::hatchName, source, false));
 }
 
 }  // namespace identify_modes_test
