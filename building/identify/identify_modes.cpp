@@ -8,12 +8,14 @@
 #include "building/info/entity_hatch.h"
 #include "building/info/entity_heights.h"
 #include "building/info/entity_links.h"
+#include "building/info/db_link_launch.h"
 #include "building/info/entity_measures.h"
 #include "building/info/entity_properties.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/access/picking.h"
 #include "database/drawing/calculator.h"
+#include "database/drawing/database_links.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/line_types.h"
 #include "database/layers/layers.h"
@@ -253,8 +255,13 @@ enum TIdentifyStep : std::int32_t {
   kIdentifyLeave = 0,
   kIdentifyMenu = 1,
   kIdentifyHatchMenu = 3,
+  kIdentifyLinkKeys = 11,
   kIdentifySelectionSet = 20,
+  kIdentifyFileLinkKeys = 30,
 };
+
+constexpr std::int16_t kKeyShiftF1 = 340;
+constexpr std::int16_t kKeyShiftF2 = 341;
 
 constexpr std::int16_t kHatchAdoptedMessage = Msg(2091);
 constexpr std::int16_t kKeyF10 = 324;
@@ -265,6 +272,8 @@ struct TIdentifyState {
   std::uint8_t readable;
   std::uint8_t windowsFont;
   std::uint8_t hatched;
+  std::uint8_t linked;      // it carries database links
+  std::uint8_t fileLinked;  // some of them start a program
   std::uint16_t savedSelectionWord;
   float savedPoint[3];
   TEntityZValues values;
@@ -311,6 +320,8 @@ void ShowIdentifyKeys(const TIdentifyState& s) {
   if (v.count >= 1) SetKeyLabel(8, v.count == 3 ? Msg(3717) : Msg(4799), true);
   if (v.count >= 2) SetKeyLabel(9, v.count == 3 ? Msg(3718) : Msg(4800), true);
   if (s.hatched) SetKeyLabel(10, Msg(4786), true);
+  if (s.linked) SetKeyLabel(11, Msg(4787), true);
+  if (s.fileLinked) SetKeyLabel(12, Msg(4788), true);
   if (InNamedSelectionSet(s.element)) SetKeyLabel(13, Msg(3479), true);
   SetKeyLabel(18, Msg(4798), true);
   ShowExitKey();
@@ -327,6 +338,8 @@ void ShowIdentifyTextKeys(const TIdentifyState& s) {
   }
   for (int key = 5; key <= 9; ++key) SetKeyLabel(key, Msg(static_cast<std::int16_t>(4766 + key - 5)), true);
   if (s.hatched) SetKeyLabel(10, Msg(4771), true);
+  if (s.linked) SetKeyLabel(11, Msg(4772), true);
+  if (s.fileLinked) SetKeyLabel(12, Msg(3623), true);
   if (InNamedSelectionSet(s.element) && s.element.user0 != 100) SetKeyLabel(13, Msg(3479), true);
   SetKeyLabel(18, Msg(4773), true);
   ShowExitKey();
@@ -426,6 +439,19 @@ std::int16_t ShowIdentify(TIdentifyState& s) {
       s.request.globalCommands = 1;
       RequestGetPointEx(kKeepDisplayMode, kIdentifyPointOptions, s.request, result);
       return result;
+    case kIdentifyLinkKeys:
+    case kIdentifyFileLinkKeys:
+      SetMenuNumber(kIdentifyMenuNumber);
+      if (s.step == kIdentifyLinkKeys) {
+        ShowDbLinkKeys(s.element, true);
+      } else {
+        ShowDbFileLinkKeys(s.element);
+      }
+      ShowPromptMessage(kIdentifyPrompt);
+      s.request = TPointRequest{};
+      s.request.globalCommands = 1;
+      RequestGetPointEx(kKeepDisplayMode, kIdentifyPointOptions, s.request, result);
+      return result;
     case kIdentifySelectionSet:
       // The choice among the element's named sets: reported while it is not there.
       s.step = kIdentifyMenu;
@@ -458,6 +484,12 @@ void IdentifyKey(TIdentifyState& s, std::int16_t key) {
       s.step = kIdentifyHatchMenu;
       ShowHatchScaleAngle(s.hatch);
       break;
+    case kKeyShiftF1:
+      if (s.linked) s.step = kIdentifyLinkKeys;
+      break;
+    case kKeyShiftF2:
+      if (s.fileLinked) s.step = kIdentifyFileLinkKeys;
+      break;
     case kKeyShiftF3:
       if (InNamedSelectionSet(s.element)) s.step = kIdentifySelectionSet;
       break;
@@ -482,8 +514,29 @@ void HatchKey(TIdentifyState& s, std::int16_t key) {
     if (kHatchKeyNumbers[i] == n) AdoptOne(s, kHatchKeys[i], false);
 }
 
+// A link's key makes it the drawing's link of its name, or starts its program.
+void LinkKey(TIdentifyState& s, std::int16_t key) {
+  if (key == kBackKey) {
+    s.step = kIdentifyMenu;
+    return;
+  }
+  const bool files = s.step == kIdentifyFileLinkKeys;
+  const int n = FunctionKeyIndex(key);
+  const std::vector<TEntityLinkEntry> links =
+      EntityDbLinks(s.element, files, files ? kDbFileLinkKeysMax : kDbLinkKeysMax);
+  if (n < 1 || n > static_cast<int>(links.size())) return;
+  const TEntityLinkEntry& entry = links[static_cast<std::size_t>(n - 1)];
+  if (files) {
+    OpenDbLink(entry.link);
+  } else if (WriteDrawingDbLink(entry.name.View(), entry.link, false)) {
+    ShowInfoText(DbLinkHint(entry.link).View());
+  }
+}
+
 std::int16_t StepIdentify(TIdentifyState& s) {
-  if (s.step != kIdentifyMenu && s.step != kIdentifyHatchMenu) {
+  const bool menu = s.step == kIdentifyMenu || s.step == kIdentifyHatchMenu || s.step == kIdentifyLinkKeys ||
+                    s.step == kIdentifyFileLinkKeys;
+  if (!menu) {
     s.step = kIdentifyMenu;
     return ShowIdentify(s);
   }
@@ -491,10 +544,10 @@ std::int16_t StepIdentify(TIdentifyState& s) {
     s.step = kIdentifyLeave;
     return ShowIdentify(s);
   }
-  if (s.step == kIdentifyHatchMenu) {
-    HatchKey(s, s.request.key);
-  } else {
-    IdentifyKey(s, s.request.key);
+  switch (s.step) {
+    case kIdentifyHatchMenu: HatchKey(s, s.request.key); break;
+    case kIdentifyMenu: IdentifyKey(s, s.request.key); break;
+    default: LinkKey(s, s.request.key); break;
   }
   return ShowIdentify(s);
 }
@@ -517,6 +570,8 @@ std::int16_t EnterIdentify(TIdentifyState& s, TBlock* io, bool text) {
   s.values = GetEntityZValues(s.element);
   InitHatchHeader(s.hatch);
   s.hatched = ReadEntityHatchHeader(s.element, s.hatch) ? 1 : 0;
+  s.linked = HasDbLink(s.element) ? 1 : 0;
+  s.fileLinked = s.linked && !EntityDbLinks(s.element, true, 1).empty() ? 1 : 0;
   SetCalcConstant(4, s.values.base);
   SetCalcConstant(5, s.values.top);
   ShowElementTexts(s);

@@ -26,6 +26,7 @@
 #include "symbols/hatch/hatch_records.h"
 #include "symbols/hatch/hatch_settings.h"
 #include "database/records/attributes.h"
+#include "database/drawing/database_links.h"
 
 namespace kv {
 namespace {
@@ -302,6 +303,38 @@ TEST_F(IdentifyTest, AnOpeningAdoptsItsWallsLayer) {
   ASSERT_TRUE(Adopt(TAdoption::layer, source, false));
   EXPECT_EQ(DrawingSettings().CurrentLayer().offset, h.layers[1].offset);
   EXPECT_FALSE(Adopt(TAdoption::hatchName, source, false));
+}
+
+// Shift+F1 lists the element's database links; a link's key makes it the drawing's link of its
+// name. A link whose kind starts a program is offered under Shift+F2 too.
+TEST_F(IdentifyTest, LinkKeysWriteTheElementsLinkIntoTheDrawing) {
+  TEntityRecord line = AddLine();
+  TDbLink wall;
+  wall.table = "WALLS";
+  wall.extension = "DBF";
+  wall.key = "W-12";
+  ASSERT_TRUE(WriteEntityDbLink(line, wall, "WALL"));
+  TDbLink plan = wall;
+  plan.type = 4;
+  plan.key = "P-1";
+  ASSERT_TRUE(WriteEntityDbLink(line, plan, "PLAN"));
+  h.Point(200, 100);
+  h.Run(kElementDataMode);
+  EXPECT_NE(KeyLabel(11), "");
+  EXPECT_NE(KeyLabel(12), "");
+  h.Key(340);
+  h.Run();
+  EXPECT_EQ(KeyLabel(1), "WALL");
+  EXPECT_EQ(KeyLabel(2), "PLAN");
+  h.Key(F(2));
+  h.Run();
+  TDbLink written;
+  ASSERT_TRUE(ReadDrawingDbLink("PLAN", false, written));
+  EXPECT_EQ(written.key, "P-1");
+  EXPECT_FALSE(ReadDrawingDbLink("WALL", false, written));
+  h.Key(kBackKey);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, kIdentifyElementMode, 3}));
 }
 
 }  // namespace identify_modes_test
