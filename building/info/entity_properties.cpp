@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "building/info/entity_links.h"
 #include "building/info/entity_measures.h"
 #include "database/access/element_values.h"
 #include "database/access/entity_access.h"
@@ -139,11 +140,22 @@ TPropertyText EntityPropertiesText(const TEntityRecord& r, const TEntityZValues&
       Phrase(phrase, max, 764);
       AppendLength(phrase, max, std::fabs(r.Radius));
       break;
-    case TEntityType::symbol: {
-      // The symbol's name in front, when the whole still fits.
+    case TEntityType::symbol:
+    case TEntityType::xref: {
+      // The symbol's or reference drawing's name in front, when the whole still fits. Message 2995
+      // is the key of a database program in the configuration, no phrase: a reference drawing is
+      // named by its type's name.
       TShortString named;
-      AssignMessageText(named, max, 1779);
-      AppendText(named, max, SymbolDisplayName(r.symname.View()));
+      if (r.type == TEntityType::symbol) {
+        AssignMessageText(named, max, 1779);
+        AppendText(named, max, SymbolDisplayName(r.symname.View()));
+      } else {
+        AssignEntityTypeName(named, max, static_cast<int>(TEntityType::xref), 0);
+        TShortString file(XrefDisplayName(r));
+        UpperCaseOem(file);
+        AppendText(named, max, " ");
+        AppendText(named, max, file.View());
+      }
       AppendText(named, max, "-");
       if (named.len + text.len <= max) {
         AppendText(named, max, text.View());
