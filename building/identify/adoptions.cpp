@@ -157,6 +157,63 @@ bool AdoptTextSlant(const TEntityRecord& entity) {
   return true;
 }
 
+// Every style field of a dimension becomes the current dimension settings', and the text settings
+// of the dimensions (kind 1) take its text style.
+bool TakeDimensionStyle(const TEntityRecord& d) {
+  if (d.type != TEntityType::disTxt) return false;
+  namespace at = settings_at;
+  TDrawingSettings& s = DrawingSettings();
+  s.SetShort(at::kDimDirection, d.dmtype);
+  s.SetReal(at::kDimOvershoot, d.dmovr);
+  s.SetReal(at::kDimensionTextHeight, d.dmtxtsz);
+  s.SetReal(at::kDimensionTextAspect, d.dmaspt);
+  s.SetReal(at::kDimensionTextSlant, d.dmslnt);
+  s.SetShort(at::kDimensionTextWidth, d.dmtxtwt);
+  s.SetFlag(at::kDimTextInsideHorizontal, d.dmtih);
+  s.SetFlag(at::kDimTextOutsideHorizontal, d.dmtoh);
+  s.SetFlag(at::kDimTextAbove, d.dmtad);
+  s.SetReal(at::kDimTextOffset, d.txtoff);
+  s.SetString(at::kDimensionTextFont, kSettingsFontNameMax, d.dmfont.View());
+  s.SetShort(at::kDimTextColour, d.txtclr);
+  s.SetReal(at::kDimArrowSize, d.dmarrsz);
+  s.SetReal(at::kDimArrowRatio, d.arratio);
+  s.SetShort(at::kDimTickKind, d.dmtic);
+  s.SetShort(at::kDimTickWeight, d.ticwgt);
+  s.SetFlag(at::kDimDinStyle, d.dinstd);
+  s.SetShort(at::kDimTickColour, d.ticclr);
+  s.SetReal(at::kDimExtBeyond, d.dmexe);
+  s.SetReal(at::kDimExtOffset, d.dmexo1);
+  s.SetReal(at::kDimExtOffsetCurrent, d.dmexo2);
+  s.SetFlag(at::kDimLimits, d.dmlim);
+  s.SetFlag(at::kDimTolerance, d.dmtol);
+  s.SetReal(at::kDimTolPlus, d.dmtolp);
+  s.SetReal(at::kDimTolMinus, d.dmtolm);
+  s.SetReal(at::kDimDirectionAngle, d.dmangl);
+  s.SetReal(at::kDimBaselineIncrement, d.dmdli);
+  s.SetFlag(at::kDimAssociative, d.dmassoc);
+
+  constexpr int kDimensionTextKind = 1;
+  constexpr float kItalicSlantMin = 1e-6f;
+  TTextSettings text;
+  ReadTextSettings(kDimensionTextKind, text);
+  TLogFont font;
+  text.WinFont = TextMeasurePort().ReadLogFontAttribute(d, font);
+  if (text.WinFont) {
+    text.LogFont = font;
+    text.FontName = TShortString("W" + std::string(font.faceName, strnlen(font.faceName, sizeof font.faceName - 1)));
+    text.Bold = font.weight >= kBoldWindowsWeight;
+    text.Italic = font.italic != 0;
+  } else {
+    text.FontName = TShortString("S" + d.dmfont.Str());
+    text.Bold = d.dmtxtwt > 1;
+    text.BoldWidth = d.dmtxtwt;
+    text.Italic = d.dmslnt > kItalicSlantMin;
+    text.ItalicAngle = d.dmslnt;
+  }
+  WriteTextSettings(kDimensionTextKind, text);
+  return true;
+}
+
 // A stored kind outside 1..4 is not a hatch's and is never taken.
 bool TakeHatch(TAdoption adoption, const THatchHeader* hatch) {
   if (hatch == nullptr || hatch->style < 1 || hatch->style > kHatchKindAssociative) return false;
@@ -199,6 +256,7 @@ bool Take(TAdoption adoption, const TAdoptionSource& source) {
     case TAdoption::textAspect: settings.SetReal(settings_at::kTextAspect, e.aspect); return true;
     case TAdoption::textSlant: return AdoptTextSlant(e);
     case TAdoption::textAngle: settings.SetReal(settings_at::kTextAngle, e.ang); return true;
+    case TAdoption::dimensionStyle: return TakeDimensionStyle(e);
     default: return TakeHatch(adoption, source.hatch);
   }
 }

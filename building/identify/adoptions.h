@@ -32,6 +32,7 @@ enum class TAdoption : std::uint8_t {
   hatchAngle,
   hatchOrigin,
   hatchFill,
+  dimensionStyle,
 };
 
 // How the value follows the message on the info line.
@@ -71,6 +72,7 @@ inline constexpr TAdoptionRow kAdoptionRows[] = {
     {TAdoption::hatchAngle, 2089, TAdoptedValue::angle, false},
     {TAdoption::hatchOrigin, 2090, TAdoptedValue::none, false},
     {TAdoption::hatchFill, 2105, TAdoptedValue::none, false},
+    {TAdoption::dimensionStyle, 3047, TAdoptedValue::none, false},
 };
 const TAdoptionRow& AdoptionRow(TAdoption adoption);
 
@@ -83,7 +85,7 @@ struct TAdoptionSource {
 };
 
 // Takes the value over; false when the element has none to give (a height its type does not
-// show, no hatch, a fill flag of a hatch kind other than 4) or it could not be written (the layer
+// show, no hatch, a fill flag of a hatch kind other than 4, a dimension style of another type) or it could not be written (the layer
 // cannot be made current), and nothing is shown.
 bool Adopt(TAdoption adoption, const TAdoptionSource& source, bool silent);
 

@@ -260,6 +260,7 @@ enum TIdentifyStep : std::int32_t {
   kIdentifyFileLinkKeys = 30,
 };
 
+constexpr std::int16_t kKeyShiftF7 = 346;
 constexpr std::int16_t kKeyShiftF1 = 340;
 constexpr std::int16_t kKeyShiftF2 = 341;
 
@@ -323,6 +324,7 @@ void ShowIdentifyKeys(const TIdentifyState& s) {
   if (s.linked) SetKeyLabel(11, Msg(4787), true);
   if (s.fileLinked) SetKeyLabel(12, Msg(4788), true);
   if (InNamedSelectionSet(s.element)) SetKeyLabel(13, Msg(3479), true);
+  if (s.element.type == TEntityType::disTxt) SetKeyLabel(17, Msg(4296), true);
   SetKeyLabel(18, Msg(4798), true);
   ShowExitKey();
 }
@@ -399,6 +401,7 @@ void AdoptAll(TIdentifyState& s) {
     for (TAdoption a : kElementKeys) AdoptOne(s, a, true);
   }
   if (s.hatched) AdoptHatch(s);
+  if (!s.text && s.element.type == TEntityType::disTxt) AdoptOne(s, TAdoption::dimensionStyle, true);
   if (textBar) ApplyTextBarRecord(s.windowsFont != 0);
   TShortString text;
   const int max = kShortStringMax;
@@ -494,6 +497,9 @@ void IdentifyKey(TIdentifyState& s, std::int16_t key) {
       if (InNamedSelectionSet(s.element)) s.step = kIdentifySelectionSet;
       break;
     case kKeyShiftF4: break;
+    case kKeyShiftF7:
+      if (!s.text) AdoptOne(s, TAdoption::dimensionStyle, false);
+      break;
     case kKeyShiftF8: AdoptAll(s); break;
     default: break;
   }

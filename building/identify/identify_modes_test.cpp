@@ -337,6 +337,39 @@ TEST_F(IdentifyTest, LinkKeysWriteTheElementsLinkIntoTheDrawing) {
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, kIdentifyElementMode, 3}));
 }
 
+// A dimension's style becomes the current dimension settings and the dimensions' text style; any
+// other element has none to give.
+TEST_F(IdentifyTest, DimensionStyleIsAdoptedFromADimensionOnly) {
+  TEntityRecord dimension;
+  dimension.type = TEntityType::disTxt;
+  dimension.dmtxtsz = 120;
+  dimension.dmarrsz = 30;
+  dimension.dmtic = 1;
+  dimension.dmtxtwt = 3;
+  dimension.dmslnt = 0.2f;
+  dimension.dmtol = true;
+  dimension.dmfont = "ROMAN";
+  dimension.txtclr = 4;
+  const TAdoptionSource source{dimension, GetEntityZValues(dimension)};
+  ASSERT_TRUE(Adopt(TAdoption::dimensionStyle, source, false));
+  const TDrawingSettings& s = DrawingSettings();
+  EXPECT_FLOAT_EQ(s.Real(settings_at::kDimensionTextHeight), 120);
+  EXPECT_FLOAT_EQ(s.Real(settings_at::kDimArrowSize), 30);
+  EXPECT_EQ(s.Short(settings_at::kDimTickKind), 1);
+  EXPECT_TRUE(s.Flag(settings_at::kDimTolerance));
+  EXPECT_EQ(s.String(settings_at::kDimensionTextFont, kSettingsFontNameMax), "ROMAN");
+  EXPECT_EQ(s.Short(settings_at::kDimTextColour), 4);
+  EXPECT_EQ(Info(), MessageText(3047));
+  TTextSettings text;
+  ReadTextSettings(1, text);
+  EXPECT_TRUE(text.Bold);
+  EXPECT_TRUE(text.Italic);
+
+  TEntityRecord line;
+  line.type = TEntityType::line;
+  EXPECT_FALSE(Adopt(TAdoption::dimensionStyle, TAdoptionSource{line, GetEntityZValues(line)}, false));
+}
+
 }  // namespace identify_modes_test
 }  // namespace
 }  // namespace kv
