@@ -42,6 +42,8 @@ namespace identify_modes {
 constexpr std::int16_t kPickPrompt = Msg(580);
 constexpr std::int16_t kIdentifyPrompt = Msg(581);
 constexpr std::int16_t kHighlightColourKey = Msg(5950);
+constexpr std::int16_t kHighlightLineTypeKey = Msg(5951);
+constexpr std::int16_t kLineTypesPerPage = 16;
 constexpr std::int16_t kHighlightStyleEnd = Msg(1646);
 constexpr std::int16_t kHighlightColourPrompt = Msg(670);
 constexpr std::int16_t kAdoptedAllMessage = Msg(1651);
@@ -50,6 +52,7 @@ constexpr std::uint8_t kIdentifyPointOptions = 5;
 constexpr std::int16_t kKeyShiftF3 = 342;
 constexpr std::int16_t kKeyShiftF4 = 343;
 constexpr std::int16_t kKeyShiftF8 = 347;
+constexpr std::int16_t kKeyShiftF9 = 348;
 
 // ---- The element in the block of 1120 and 1121 -------------------------------------------------
 
@@ -68,6 +71,8 @@ enum TPickStep : std::int32_t {
   kPickFromElement = 31,
   kPickHighlightColour = 80,
   kPickHighlightColourChosen = 81,
+  kPickHighlightLineType = 90,
+  kPickHighlightLineTypeChosen = 91,
 };
 
 // The frame of 1119: plain data, dropped without a destructor.
@@ -79,12 +84,15 @@ struct TElementDataState {
   float savedPoint[3];
   float givenPoint[3];
   std::int16_t hiliteColour;
+  std::int16_t lineTypeAnswer;
+  std::int16_t lineTypePage;
   TEntityRecord element;
   TPointRequest request;  // also the sub-modes': they return their point or key in it
   TMode1120Request elementBlock;
   TMode1121Request textBlock;
   TMode1122Request sheetBlock;
   TColourRequest colourBlock;
+  TListPickRequest lineTypeBlock;
 };
 static_assert(std::is_trivially_destructible_v<TElementDataState>);
 
@@ -147,6 +155,10 @@ void Answer(TElementDataState& s) {
       s.step = kPickLeave;
       break;
     case kKeyShiftF8: s.step = kPickHighlightColour; break;
+    case kKeyShiftF9:
+      s.lineTypePage = 0;
+      s.step = kPickHighlightLineType;
+      break;
     default: s.step = kPickAsk; break;
   }
 }
@@ -188,6 +200,7 @@ std::int16_t Show(TElementDataState& s) {
         SetMenuNumber(kIdentifyMenuNumber);
         ClearKeyMenu();
         SetKeyLabel(18, kHighlightColourKey, true);
+        SetKeyLabel(19, kHighlightLineTypeKey, true);
         ShowExitKey();
         ShowPromptMessage(kPickPrompt);
         s.request = TPointRequest{};
@@ -216,6 +229,11 @@ std::int16_t Show(TElementDataState& s) {
         s.step = kPickHighlightColourChosen;
         RequestGetColour(&s.hiliteColour, kHighlightColourPrompt, s.colourBlock, result);
         return result;
+      case kPickHighlightLineType:
+        ShowHighlightStyle(s);
+        s.step = kPickHighlightLineTypeChosen;
+        RequestListPick(&s.lineTypeAnswer, &s.lineTypePage, 0, kLineTypesPerPage, s.lineTypeBlock, result);
+        return result;
       default: return Leave(s);
     }
   }
@@ -230,6 +248,11 @@ std::int16_t Step(TElementDataState& s, TIdentifyRequest*) {
     case kPickHighlightColourChosen:
       Dev().hiliteColor = s.hiliteColour;
       s.step = kPickAsk;
+      break;
+    case kPickHighlightLineTypeChosen:
+      // Another page asks again; another key (Shift+F10) goes back to picking.
+      if (s.lineTypeBlock.resultKind == 0) Dev().hiliteLinetype = s.lineTypeAnswer;
+      s.step = s.lineTypeBlock.resultKind == 1 ? kPickHighlightLineType : kPickAsk;
       break;
     default: s.step = kPickLeave; break;
   }

@@ -234,8 +234,9 @@ TEST_F(IdentifyTest, WallGoesToTheSheetWhenThereIsOne) {
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
 }
 
-// Shift+F8 of the pick loop and the colour input give the highlight its colour.
-TEST_F(IdentifyTest, HighlightColourIsChosen) {
+// Shift+F8 of the pick loop and the colour input give the highlight its colour, Shift+F9 and the
+// list of line types its line type.
+TEST_F(IdentifyTest, HighlightColourAndLineTypeAreChosen) {
   Dev().hiliteColor = 3;
   h.Run(kElementDataMode);
   h.Key(347);
@@ -244,6 +245,13 @@ TEST_F(IdentifyTest, HighlightColourIsChosen) {
   h.Key(F(9));
   h.Run();
   EXPECT_EQ(Dev().hiliteColor, 9);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, 3}));
+  h.Key(348);
+  h.Run();
+  EXPECT_EQ(h.Frames()[2], 509);
+  h.Key(F(3));
+  h.Run();
+  EXPECT_EQ(Dev().hiliteLinetype, 3);
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, 3}));
 }
 
