@@ -16,6 +16,8 @@
 #include "database/ports/display.h"
 #include "database/ports/shell.h"
 #include "foundation/text/text_builders.h"
+#include "shell/tool_windows/coord_window_state.h"
+#include "shell/tool_windows/status_window_state.h"
 #include "symbols/hatch/hatch_settings.h"
 
 namespace kv {
@@ -231,6 +233,17 @@ bool TakeHatch(TAdoption adoption, const THatchHeader* hatch) {
   }
 }
 
+// The coordinate panel shows the working heights: it follows them when it is there.
+void ShowWorkingHeights() {
+  TCoordState* state = CoordReadout().state;
+  if (state == nullptr) return;
+  TShortString base, top;
+  AppendSignedLength(base, kShortStringMax, true, DrawingSettings().DefaultBase());
+  AppendSignedLength(top, kShortStringMax, true, DrawingSettings().DefaultHeight());
+  state->SetZBase(base.Str());
+  state->SetZHeight(top.Str());
+}
+
 bool Take(TAdoption adoption, const TAdoptionSource& source) {
   const TEntityRecord& e = source.entity;
   TEntityStyle& style = CurrentEntityStyle();
@@ -238,7 +251,10 @@ bool Take(TAdoption adoption, const TAdoptionSource& source) {
   switch (adoption) {
     case TAdoption::layer: return AdoptLayer(e);
     case TAdoption::colour: return AdoptColour(e);
-    case TAdoption::lineType: style.linetype = e.linetype; return true;
+    case TAdoption::lineType:
+      style.linetype = e.linetype;
+      ShowLineTypeStatus();
+      return true;
     case TAdoption::font: return AdoptFont(e);
     case TAdoption::factor: style.factor = e.factor; return true;
     case TAdoption::width: style.width = e.width; return true;
@@ -246,10 +262,12 @@ bool Take(TAdoption adoption, const TAdoptionSource& source) {
     case TAdoption::baseHeight:
       if (source.values.count < 1) return false;
       settings.SetDefaultBase(source.values.base);
+      ShowWorkingHeights();
       return true;
     case TAdoption::topHeight:
       if (source.values.count < 2) return false;
       settings.SetDefaultHeight(source.values.top);
+      ShowWorkingHeights();
       return true;
     case TAdoption::textSize: settings.SetReal(settings_at::kTextHeight, e.txtsiz); return true;
     case TAdoption::textWeight: return AdoptTextWeight(e);
