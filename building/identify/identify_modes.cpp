@@ -20,9 +20,11 @@
 #include "database/drawing/line_types.h"
 #include "database/layers/layers.h"
 #include "database/ports/annotation.h"
+#include "database/records/attributes.h"
 #include "database/ports/automation.h"
 #include "database/ports/display.h"
 #include "database/selection/selection_sets.h"
+#include "database/store/record_store.h"
 #include "engine/core/mode_dispatcher.h"
 #include "engine/feedback/highlight.h"
 #include "foundation/core/system_variables.h"
@@ -331,6 +333,20 @@ void ShowCommonKeys(const TIdentifyState& s) {
   KeyText(3, name.View());
 }
 
+// An element filled in a colour of its own says so on key 14, the colour's number in the hint.
+void ShowFillColourKey(const TEntityRecord& e) {
+  TAttributeRecord fill;
+  TRecordStore& store = e.store != nullptr ? *e.store : DrawingStore();
+  if (!FindAttributeIn(store, e.attrHead, "FILLCOLR", fill)) return;
+  SetKeyLabel(14, Msg(6595), true);
+  TShortString hint;
+  const int max = kShortStringMax;
+  AssignMessageText(hint, max, Msg(6596));
+  AppendSmallInt(hint, max, fill.Int);
+  AppendMessageText(hint, max, Msg(4912));
+  SetKeyHint(14, hint.View());
+}
+
 void ShowIdentifyKeys(const TIdentifyState& s) {
   const TEntityZValues& v = s.values;
   ClearKeyMenu();
@@ -347,6 +363,7 @@ void ShowIdentifyKeys(const TIdentifyState& s) {
   if (s.linked) SetKeyLabel(11, Msg(4787), true);
   if (s.fileLinked) SetKeyLabel(12, Msg(4788), true);
   if (InNamedSelectionSet(s.element)) SetKeyLabel(13, Msg(3479), true);
+  ShowFillColourKey(s.element);
   if (s.element.type == TEntityType::disTxt) SetKeyLabel(17, Msg(4296), true);
   SetKeyLabel(18, Msg(4798), true);
   ShowExitKey();

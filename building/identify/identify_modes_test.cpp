@@ -378,6 +378,26 @@ TEST_F(IdentifyTest, DimensionStyleIsAdoptedFromADimensionOnly) {
   EXPECT_FALSE(Adopt(TAdoption::dimensionStyle, TAdoptionSource{line, GetEntityZValues(line)}, false));
 }
 
+// An element with a fill colour of its own tells it on key 14, the colour's number in the hint.
+TEST_F(IdentifyTest, FillColourShowsOnItsKey) {
+  TEntityRecord line = AddLine();
+  h.Point(200, 100);
+  h.Run(kElementDataMode);
+  EXPECT_EQ(KeyLabel(14), "");
+  h.Key(kBackKey);
+  h.Run();
+  TAttributeRecord fill;
+  InitAttribute(fill, kAttrInteger);
+  fill.name = TShortString("FILLCOLR");
+  fill.Int = 12;
+  ASSERT_TRUE(AddAttribute(fill, line.attrHead, line.attrTail));
+  ASSERT_TRUE(UpdateEntity(line));
+  h.Point(200, 100);
+  h.Run(kElementDataMode);
+  EXPECT_NE(KeyLabel(14), "");
+  EXPECT_EQ(TrimRightSpaces(GetKey(14)->hint.View()), MessageText(6596) + "12" + MessageText(4912));
+}
+
 }  // namespace identify_modes_test
 }  // namespace
 }  // namespace kv
