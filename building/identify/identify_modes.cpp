@@ -23,6 +23,8 @@
 #include "database/records/attributes.h"
 #include "database/ports/automation.h"
 #include "database/ports/display.h"
+#include "database/records/child_records.h"
+#include "database/records/sub_contours.h"
 #include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
 #include "engine/core/mode_dispatcher.h"
@@ -628,11 +630,39 @@ std::int16_t EnterIdentify(TIdentifyState& s, TBlock* io, bool text) {
 }  // namespace identify_modes
 }  // namespace
 
+namespace {
+
+// The polyline's hole nearer to the point than its outline, when there is one; the walk along its
+// holes is bounded by the store's slots.
+void TakeNearerHole(TEntityRecord& polyline, const TVec3& point) {
+  TDisplayContext context;
+  VectoriserPort().InitDisplayContext(context, TDisplayContextKind::pick);
+  float nearest = EntityDistanceSq(context, polyline, point);
+  TRecordStore& store = RecordStoreOf(polyline);
+  TEntityRecord hole, nearer;
+  bool found = false;
+  TEntityAddress at = polyline.firstVoid;
+  for (std::int32_t steps = TotalSlotCount(); steps > 0 && !IsNilAddress(at); --steps) {
+    if (!ReadSubContour(hole, at, store)) break;
+    const float d = EntityDistanceSq(context, hole, point);
+    if (d < nearest) {
+      nearest = d;
+      nearer = hole;
+      found = true;
+    }
+    at = hole.next;
+  }
+  if (found) polyline = nearer;
+}
+
+}  // namespace
+
 bool PickElement(TEntityRecord& record, const TVec3& point) {
   TEntityFilter filter;
   InitEntityFilter(filter);
   SetFilterScope(filter, kFilterScopeAllLayers);
   if (!PickNearestEntityIn(record, point, filter, false, NilAddress())) return false;
+  if (record.type == TEntityType::polyline) TakeNearerHole(record, point);
   if (record.type == TEntityType::wall) {
     TEntityFilter items;
     InitEntityFilter(items);
@@ -643,13 +673,16 @@ bool PickElement(TEntityRecord& record, const TVec3& point) {
   return true;
 }
 
+// A polyline's hole has no layer: it is read as the hole it is.
 void PutIdentifiedElement(const TEntityRecord& element, std::uint8_t (&record)[kMode1120RecordSize]) {
   record[0] = identify_modes::kElementMark;
   StoreAddress(record + 1, element.addr);
+  record[5] = element.type == TEntityType::polyline && IsNilAddress(element.layer) ? 1 : 0;
 }
 
 bool ReadIdentifiedElement(const std::uint8_t (&record)[kMode1120RecordSize], TEntityRecord& element) {
   if (record[0] != identify_modes::kElementMark) return false;
+  if (record[5] != 0) return ReadSubContour(element, LoadAddress(record + 1), DrawingStore());
   return ReadEntity(element, LoadAddress(record + 1));
 }
 

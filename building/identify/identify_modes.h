@@ -21,7 +21,8 @@ inline constexpr std::int16_t kIdentifyMenuNumber = 240;
 inline constexpr std::int16_t kElementClickedEvent = 133;
 
 // The element nearest to the point on every layer; of a wall, the nearest of its openings and
-// junctions when one lies within the aperture. False when nothing lies near enough.
+// junctions when one lies within the aperture; of a polyline, its hole that lies nearer to the
+// point than its outline. False when nothing lies near enough.
 bool PickElement(TEntityRecord& record, const TVec3& point);
 
 // The element handed to modes 1120 and 1121 in their block: its address, from which they read it

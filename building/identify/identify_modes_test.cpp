@@ -16,6 +16,8 @@
 #include "database/ports/automation.h"
 #include "database/selection/selection_sets.h"
 #include "database/testing/fake_ports.h"
+#include "database/testing/path_builder.h"
+#include "database/records/sub_contours.h"
 #include "engine/feedback/highlight.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/core/system_variables.h"
@@ -396,6 +398,37 @@ TEST_F(IdentifyTest, FillColourShowsOnItsKey) {
   h.Run(kElementDataMode);
   EXPECT_NE(KeyLabel(14), "");
   EXPECT_EQ(TrimRightSpaces(GetKey(14)->hint.View()), MessageText(6596) + "12" + MessageText(4912));
+}
+
+// A point nearer to a polyline's hole than to its outline picks the hole, which 1120 shows.
+TEST_F(IdentifyTest, APointNearAHolePicksTheHole) {
+  TEntityRecord outline;
+  outline.type = TEntityType::polyline;
+  outline.pclos = true;
+  const testing::TPathChain path = testing::BuildPath({{0, 0}, {400, 0}, {400, 400}, {0, 400}});
+  outline.firstVertex = path.head;
+  outline.lastVertex = path.tail;
+  ASSERT_TRUE(AddEntity(outline, CurrentEntityStyle(), h.layers[1]));
+  TEntityRecord hole;
+  ASSERT_TRUE(AddSubContour(outline, hole));
+  const testing::TPathChain inner = testing::BuildPath({{100, 100}, {300, 100}, {300, 300}, {100, 300}});
+  hole.firstVertex = inner.head;
+  hole.lastVertex = inner.tail;
+  ASSERT_TRUE(WriteSubContour(hole));
+  const auto picked = [&](float x, float y) {
+    automation.events.clear();
+    h.Point(x, y);
+    h.Run(kElementDataMode);
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, kIdentifyElementMode, 3}));
+    h.Key(kBackKey);
+    h.Run();
+    return automation.events.empty() ? std::string() : automation.events.front();
+  };
+  const auto event = [](const TEntityRecord& r) {
+    return "133 " + std::to_string(r.addr.block) + ":" + std::to_string(r.addr.offset);
+  };
+  EXPECT_EQ(picked(110, 200), event(hole));
+  EXPECT_EQ(picked(5, 200), event(outline));
 }
 
 }  // namespace identify_modes_test
