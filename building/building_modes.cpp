@@ -1,9 +1,13 @@
 #include "building/building_modes.h"
 
+#include "building/identify/identify_modes.h"
 #include "building/rooms/rooms_mode.h"
 
 namespace kv {
 
-void RegisterBuildingModes() { RegisterMode(kRoomsMode, RoomsModeEntry()); }
+void RegisterBuildingModes() {
+  RegisterMode(kRoomsMode, RoomsModeEntry());
+  RegisterIdentifyModes();
+}
 
 }  // namespace kv

@@ -2141,5 +2141,81 @@ TEST_F(ProgramRun, OpensADrawingOfCurvesAndSurfacesAndDrawsThem) {
   EXPECT_LE(ZoomTable().OriginX(), 0);
 }
 
+
+// Root Shift+F1 identifies: on a drawing of layers A and B with a line on A and B current, a point
+// typed on the line shows it, F2 makes its layer current, Shift+F10 leaves identifying; a second
+// line drawn then lies on layer A.
+TEST_F(ProgramRun, IdentifyingALineAdoptsItsLayerForTheNextLine) {
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    TEntityAddress named[2];
+    for (int i = 0; i < 2; ++i) {
+      TLayerRecord layer;
+      ASSERT_EQ(CreateLayer(layer), kCreateLayerOk);
+      std::memset(layer.name, ' ', kLayerNameSize);
+      layer.name[0] = static_cast<char>('A' + i);
+      ASSERT_TRUE(WriteLayer(layer));
+      named[i] = layer.addr;
+    }
+    TEntityRecord line;
+    InitEntityRecord(line, TEntityType::line);
+    line.pt1 = {0, 0, 0};
+    line.pt2 = {static_cast<float>(100 * 1000 / 0.79375), 0, 0};
+    ASSERT_TRUE(AddEntity(line, CurrentEntityStyle(), named[0]));
+    ASSERT_TRUE(MakeLayerCurrent(named[1], false));
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys=S1^ 50$0$^F2^S0^ 0$90$ 100$90$^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  EXPECT_TRUE(SameAddress(drawing.entities[1].layer, drawing.entities[0].layer));
+  for (const TLayerRecord& l : drawing.layerRecords)
+    if (SameAddress(l.addr, drawing.entities[1].layer)) EXPECT_EQ(l.name[0], 'A');
+}
+
+
+// Root Shift+F1 on a wall: with no element data sheet the wall's data show in the element's keys
+// (its thickness, height and mean length on the info line); Shift+F10 leaves, and the drawing
+// stays as it was.
+TEST_F(ProgramRun, IdentifyingAWallShowsItsDataAndChangesNothing) {
+  constexpr double kMetre = 1000 / 0.79375;
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    const float m = static_cast<float>(kMetre);
+    TEntityRecord wall;
+    wall.type = TEntityType::wall;
+    wall.Bound = InitAxis();
+    MakeLineAxis(wall.Bound, TVec3{0, 0, 0}, TVec3{10 * m, 0, 3 * m});
+    wall.Bound.width = 0.3f * m;
+    SetNilAddress(wall.firstItem);
+    SetNilAddress(wall.lastItem);
+    ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S1^ 5$0$^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  EXPECT_EQ(drawing.entities[0].type, TEntityType::wall);
+}
+
 }  // namespace
 }  // namespace kv

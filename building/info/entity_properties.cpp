@@ -2,12 +2,16 @@
 
 #include <cmath>
 
+#include "building/info/entity_links.h"
 #include "building/info/entity_measures.h"
+#include "database/access/element_values.h"
+#include "database/access/entity_access.h"
 #include "database/access/primitive_queries.h"
 #include "database/drawing/drawing_angles.h"
 #include "database/drawing/length_text_builders.h"
 #include "database/records/holes.h"
 #include "database/records/path_chains.h"
+#include "database/store/record_store.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {
@@ -48,6 +52,56 @@ std::string SymbolDisplayName(std::string_view name) {
   return shown;
 }
 
+namespace {
+
+void AppendHeights(TShortString& text, int max, const TEntityZValues& v) {
+  if (v.count >= 1) {
+    Phrase(text, max, v.count == 3 ? 1480 : 904);
+    AppendSignedLength(text, max, true, v.base);
+  }
+  if (v.count >= 2) {
+    Phrase(text, max, v.count == 3 ? 1481 : 905);
+    AppendSignedLength(text, max, true, v.top);
+  }
+}
+
+}  // namespace
+
+TShortString HeightsAndLengthText(const TEntityRecord& wall, const TEntityZValues& values) {
+  TShortString text;
+  const int max = kInfoPropertyTextMax;
+  AppendHeights(text, max, values);
+  double thickness = 0;
+  GetElementValue(kValueWidth, wall, thickness);
+  Phrase(text, max, 517);
+  AppendLength(text, max, static_cast<float>(std::fabs(thickness)));
+  return text;
+}
+
+void ShowHeightsAndLength(const TEntityRecord& wall, const TEntityZValues& values) {
+  ShowStatusText(kStatusLine, HeightsAndLengthText(wall, values).View());
+}
+
+bool JunctionHeightsText(const TEntityRecord& entity, TShortString& text) {
+  TEntityRecord linked;
+  if (IsNilAddress(entity.ownerWall) || !ReadEntity(linked, entity.ownerWall)) return false;
+  const float floor = GetEntityBaseZ(linked) + entity.FloorOffset;
+  const int max = kInfoPropertyTextMax;
+  ClearText(text, max);
+  Phrase(text, max, 2313);
+  AppendSignedLength(text, max, true, GetEntityBaseZ(entity) - floor);
+  Phrase(text, max, 5897);
+  AppendSignedLength(text, max, true, GetEntityTopZ(entity) - floor);
+  Phrase(text, max, 5898);
+  AppendSignedLength(text, max, true, entity.FloorOffset);
+  return true;
+}
+
+void ShowJunctionHeights(const TEntityRecord& entity) {
+  TShortString text;
+  if (JunctionHeightsText(entity, text)) ShowInfoText(text.View());
+}
+
 TPropertyText EntityPropertiesText(const TEntityRecord& r, const TEntityZValues& v, bool withHoles) {
   TPropertyText result;
   TShortString& text = result.text;
@@ -68,14 +122,7 @@ TPropertyText EntityPropertiesText(const TEntityRecord& r, const TEntityZValues&
     Phrase(text, max, 963);
     AppendLength(text, max, r.ovrshut);
   }
-  if (v.count >= 1) {
-    Phrase(text, max, v.count == 3 ? 1480 : 904);
-    AppendSignedLength(text, max, true, v.base);
-  }
-  if (v.count >= 2) {
-    Phrase(text, max, v.count == 3 ? 1481 : 905);
-    AppendSignedLength(text, max, true, v.top);
-  }
+  AppendHeights(text, max, v);
 
   // A length or radius phrase stays whole at the end of an 80-character text.
   TShortString phrase;
@@ -93,11 +140,22 @@ TPropertyText EntityPropertiesText(const TEntityRecord& r, const TEntityZValues&
       Phrase(phrase, max, 764);
       AppendLength(phrase, max, std::fabs(r.Radius));
       break;
-    case TEntityType::symbol: {
-      // The symbol's name in front, when the whole still fits.
+    case TEntityType::symbol:
+    case TEntityType::xref: {
+      // The symbol's or reference drawing's name in front, when the whole still fits. Message 2995
+      // is the key of a database program in the configuration, no phrase: a reference drawing is
+      // named by its type's name.
       TShortString named;
-      AssignMessageText(named, max, 1779);
-      AppendText(named, max, SymbolDisplayName(r.symname.View()));
+      if (r.type == TEntityType::symbol) {
+        AssignMessageText(named, max, 1779);
+        AppendText(named, max, SymbolDisplayName(r.symname.View()));
+      } else {
+        AssignEntityTypeName(named, max, static_cast<int>(TEntityType::xref), 0);
+        TShortString file(XrefDisplayName(r));
+        UpperCaseOem(file);
+        AppendText(named, max, " ");
+        AppendText(named, max, file.View());
+      }
       AppendText(named, max, "-");
       if (named.len + text.len <= max) {
         AppendText(named, max, text.View());

@@ -25,6 +25,14 @@ void ShowEntityProperties(const TEntityRecord& entity, const TEntityZValues& val
 // The measures (AppendElementMeasures and the phrases of the types without a formula) on the
 // info line.
 void ShowEntityMeasures(const TEntityRecord& entity);
+// The heights as the property text shows them, then message 517 and the wall's thickness.
+TShortString HeightsAndLengthText(const TEntityRecord& wall, const TEntityZValues& values);
+void ShowHeightsAndLength(const TEntityRecord& wall, const TEntityZValues& values);
+// An opening's heights over the floor of the element it is linked to: message 2313 and its base
+// above the wall's base less its floor offset, 5897 and its top likewise, 5898 and the offset.
+// False, nothing shown, when the link is not set or cannot be read.
+bool JunctionHeightsText(const TEntityRecord& entity, TShortString& text);
+void ShowJunctionHeights(const TEntityRecord& entity);
 // The symbol name of an insert as shown: upper case, without its folders.
 std::string SymbolDisplayName(std::string_view name);
 

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "database/access/entity_access.h"
 #include "database/drawing/length_text_builders.h"
+#include "database/records/attributes.h"
 #include "database/testing/drawing_fixture.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/text/text_builders.h"
@@ -79,6 +81,60 @@ TEST_F(PropertiesTest, SymbolNameInFrontWithoutFolders) {
   p = EntityPropertiesText(insert, v, false);
   EXPECT_LE(p.text.len, kInfoPropertyTextMax);
   EXPECT_EQ(p.text.Str().find(std::string(60, 'N')), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// An opening's heights are counted from its wall's floor: its base less the wall's base and the
+// floor offset, negative ones with their sign; without a readable wall nothing is shown.
+TEST_F(PropertiesTest, OpeningHeightsOverTheWallsFloor) {
+  TEntityRecord wall;
+  wall.type = TEntityType::wall;
+  wall.Bound = testing::TDrawingFixture::StraightAxis(0);
+  wall.Bound.base = 100;
+  wall.Bound.hite = 3000;
+  ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), d.layers[0]));
+  TEntityRecord opening;
+  opening.type = TEntityType::wallOpen;
+  opening.ownerWall = wall.addr;
+  opening.Bound.base = 80;
+  opening.Bound.hite = 2200;
+  opening.FloorOffset = 50;
+  TShortString text;
+  ASSERT_TRUE(JunctionHeightsText(opening, text));
+  EXPECT_EQ(text.Str(), "<2313> -" + Length(70) + " <5897> " + Length(2050) + " <5898> " + Length(50));
+  opening.ownerWall = NilAddress();
+  EXPECT_FALSE(JunctionHeightsText(opening, text));
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A reference drawing is named by its type's name and its file in capitals, never by the
+// configuration key that shares its message number.
+TEST_F(PropertiesTest, ReferenceDrawingNamedByItsTypeAndFile) {
+  TEntityRecord xref;
+  xref.type = TEntityType::xref;
+  TAttributeRecord attribute;
+  InitAttribute(attribute, kAttrString);
+  attribute.name = TShortString("VX-XREF");
+  attribute.str = TShortString("plans\\floor1.vx6");
+  ASSERT_TRUE(AddEntity(xref, CurrentEntityStyle(), d.layers[0]));
+  ASSERT_TRUE(AddAttribute(attribute, xref.attrHead, xref.attrTail));
+  ASSERT_TRUE(StoreEntity(xref, false, false, false));
+  TEntityZValues v;
+  v.count = 0;
+  const TPropertyText p = EntityPropertiesText(xref, v, false);
+  EXPECT_EQ(p.text.Str(), "<" + std::to_string(EntityTypeNameMessage(12)) + "> PLANS\\FLOOR1.VX6-");
+  EXPECT_EQ(p.text.Str().find("<2995>"), std::string::npos);
+  EXPECT_FALSE(p.keepsInfoKind);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 namespace kv {
 
 // What entity access asks of the automation server: whether a client is connected, and the
-// entity events it sends to it (131 created, 132 deleted); what the root menu tells it when the
-// drawing is closed and when the program quits.
+// entity events it sends to it (131 created, 132 deleted, 133 clicked or, with cancelled, a click
+// given up); what the root menu tells it when the drawing is closed and when the program quits.
 struct TEntityRecord;
 
 class TAutomationPort {
@@ -18,7 +18,7 @@ class TAutomationPort {
   virtual ~TAutomationPort() = default;
   // The server has at least one object: events are worth sending.
   virtual bool HasAutomationClients() = 0;
-  virtual void FireEntityEvent(const TEntityRecord& record, std::int16_t event) = 0;
+  virtual void FireEntityEvent(const TEntityRecord& record, std::int16_t event, bool cancelled = false) = 0;
   // The drawing `name` (its file name, OEM) is closed. With `saved` the client connection's saved
   // flag is set first; the event carries the connection's flag.
   virtual void FireDrawingClosed(bool saved, std::string_view name) = 0;

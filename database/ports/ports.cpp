@@ -162,7 +162,7 @@ namespace {
 class TNoAutomation final : public TAutomationPort {
  public:
   bool HasAutomationClients() override { return false; }
-  void FireEntityEvent(const TEntityRecord&, std::int16_t) override {}
+  void FireEntityEvent(const TEntityRecord&, std::int16_t, bool) override {}
   void FireDrawingClosed(bool, std::string_view) override {}
   void FireQuit() override {}
 };

@@ -162,12 +162,16 @@ class FakeSymbolServices final : public testing::TPortFake<TSymbolServicesPort> 
   std::vector<int> areas;
 };
 
-// Records every event as "131 block:offset", "drawing closed NAME", "drawing saved and closed NAME"
-// or "quit".
+// Records every event as "131 block:offset" ("133 CANCELLED" for a click given up), "drawing
+// closed NAME", "drawing saved and closed NAME" or "quit".
 class FakeAutomation final : public testing::TPortFake<TAutomationPort> {
  public:
   bool HasAutomationClients() override { return clients; }
-  void FireEntityEvent(const TEntityRecord& record, std::int16_t event) override {
+  void FireEntityEvent(const TEntityRecord& record, std::int16_t event, bool cancelled) override {
+    if (cancelled) {
+      events.push_back(std::to_string(event) + " CANCELLED");
+      return;
+    }
     events.push_back(std::to_string(event) + " " + std::to_string(record.addr.block) + ":" +
                      std::to_string(record.addr.offset));
   }
