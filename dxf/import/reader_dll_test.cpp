@@ -21,6 +21,7 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/source_dir.h"
+#include "platform/program_folder.h"
 
 namespace kv {
 namespace reader_test {
@@ -394,6 +395,232 @@ TEST(DxfReaderRecords, EveryKindTheWriterWritesComesBackWithItsValues) {
   });
   EXPECT_NE(hatch, nullptr);
   UnloadDxfOutDll();
+}
+
+// The first text of the first TEXT or MTEXT record of model space.
+std::string FirstText(TReader& reader, const std::string& file) {
+  EXPECT_EQ(reader.Open(file), 0) << reader.error;
+  std::string text;
+  reader.Space("*MODEL_SPACE", [&](const std::uint8_t* r) {
+    const std::int16_t kind = Field<std::int16_t>(r, 0);
+    if (!text.empty() || (kind != kText && kind != dxfin::kMText)) return;
+    const std::uint32_t node = Field<std::uint32_t>(r, kind == kText ? 124 : 128);
+    if (node != 0) text = Name(r, node + 4, kTextSize);
+  });
+  return text;
+}
+
+std::string TextFile(const char* version, const char* codePage, const std::string& text, const char* type = "TEXT") {
+  return Section("HEADER", Groups({{9, "$ACADVER"}, {1, version}, {9, "$DWGCODEPAGE"}, {3, codePage}})) +
+         Section("ENTITIES", Groups({{0, type}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, text}})) +
+         Groups({{0, "EOF"}});
+}
+
+TEST(DxfReaderText, OneCzechTextGivesTheSameCp1250BytesFromEveryForm) {
+  TScratch scratch;
+  TReader reader;
+  ASSERT_TRUE(reader.loaded);
+  // "Žluťoučký kůň" in CP1250.
+  const std::string cp1250 = "\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2";
+  const std::string utf8 = "Žluťoučký kůň";
+  EXPECT_EQ(FirstText(reader, scratch.Write("a.dxf", TextFile("AC1015", "ANSI_1250", cp1250))), cp1250);
+  EXPECT_EQ(FirstText(reader, scratch.Write("b.dxf", TextFile("AC1032", "ANSI_1252", utf8))), cp1250)
+      << "from AC1021 on the file is UTF-8, whatever its code page says";
+  EXPECT_EQ(FirstText(reader, scratch.Write("c.dxf", TextFile("AC1015", "ANSI_1252",
+                                                               "\\U+017Dlu\\U+0165ou\\U+010Dk\\U+00FD k\\U+016F\\U+0148"))),
+            cp1250);
+  EXPECT_EQ(FirstText(reader, scratch.Write("d.dxf", TextFile("AC1009", "dos852", "\xA6lut\xEC"))), "\x8Elut\xFD");
+  // A character CP1250 lacks becomes "?"; the paragraph code stays for the program.
+  EXPECT_EQ(FirstText(reader, scratch.Write("e.dxf", TextFile("AC1015", "ANSI_1252", "\\U+0161\\PA \\U+4E2D", "MTEXT"))),
+            "\x9A\\PA ?");
+  EXPECT_EQ(FirstText(reader, scratch.Write("f.dxf", TextFile("AC1032", "ANSI_1252", "%%c25 ^J \xFF"))), "%%c25 ^J ?")
+      << "a broken UTF-8 byte becomes ?";
+
+  EXPECT_EQ(reader.Open(scratch.Write("g.dxf", std::string("AutoCAD Binary DXF\r\n\x1A\0", 22) + "rest")), -1);
+  EXPECT_STREQ(reader.error, "Binary DXF files cannot be read: save the drawing as ASCII DXF");
+  EXPECT_EQ(reader.Open(scratch.Write("h.dwg", std::string("AC1015\0\0\0\0\0\0", 12))), -1);
+  EXPECT_STREQ(reader.error, "DWG files cannot be read here: save the drawing as DXF");
+  EXPECT_EQ(reader.Open((scratch.Path() / "missing.dxf").string()), -1);
+  EXPECT_NE(std::string(reader.error).find("cannot open"), std::string::npos) << reader.error;
+}
+
+TEST(DxfReaderTolerance, DamagedFilesDeliverWhatTheyHold) {
+  const std::string line = Groups({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}});
+  const std::string circle = Groups({{0, "CIRCLE"}, {8, "0"}, {10, "5"}, {20, "5"}, {40, "2"}});
+  const std::string entities = Section("ENTITIES", line + circle) + Groups({{0, "EOF"}});
+  const std::string header = Section("HEADER", Groups({{9, "$ACADVER"}, {1, "AC1009"}}));
+  // The same file with CR LF line ends and every code between blanks.
+  std::string spaced;
+  {
+    std::istringstream in(header + entities);
+    int n = 0;
+    for (std::string part; std::getline(in, part); ++n) spaced += (n % 2 == 0 ? "  " + part + " " : part) + "\r\n";
+  }
+  const std::string longText(2000, 'x');
+  struct TCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::int16_t> kinds;
+  };
+  const TCase cases[] = {
+      {"LF only", header + entities, {kLine, kCircle}},
+      {"CR LF, blanks around codes", Groups({{0, "SECTION"}, {2, "ENTITIES"}}, "\r\n") + "  0 \r\nLINE\r\n 10\r\n1\r\n  20  \r\n2\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n",
+       {kLine}},
+      {"no HEADER", entities, {kLine, kCircle}},
+      {"no EOF", Section("ENTITIES", line + circle), {kLine, kCircle}},
+      {"no sections at all", line + circle, {kLine, kCircle}},
+      {"unknown entities among known ones",
+       Section("ENTITIES", Groups({{0, "WIPEOUT"}, {8, "0"}, {10, "1"}}) + line + Groups({{0, "ACAD_PROXY_ENTITY"}, {90, "7"}}) + circle),
+       {kLine, kCircle}},
+      {"truncated inside an entity", (header + entities).substr(0, (header + entities).find("40\n2")), {kLine, kCircle}},
+      {"truncated inside a group", (header + entities).substr(0, (header + entities).find("40\n2") + 3), {kLine, kCircle}},
+      {"a value of 2,000 characters",
+       Section("ENTITIES", Groups({{0, "TEXT"}, {8, std::string(2000, 'L')}, {10, "0"}, {20, "0"}, {40, "1"}, {1, longText}}) + line),
+       {kText, kLine}},
+      {"nan and inf drop their entity",
+       Section("ENTITIES", Groups({{0, "LINE"}, {10, "nan"}, {20, "0"}, {11, "1"}, {21, "1"}}) +
+                               Groups({{0, "CIRCLE"}, {10, "0"}, {20, "0"}, {40, "1e400"}}) +
+                               Groups({{0, "POINT"}, {10, "inf"}, {20, "0"}}) + circle),
+       {kCircle}},
+      {"a count of 2^31 vertices",
+       Section("ENTITIES", Groups({{0, "LWPOLYLINE"}, {90, "2147483648"}, {70, "1"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "0"}}) +
+                               Groups({{0, "SPLINE"}, {71, "3"}, {72, "2147483647"}, {73, "-5"}, {10, "0"}, {20, "0"}})),
+       {kLwPolyline, kSpline}},
+      {"a block inserting itself",
+       Section("BLOCKS", Groups({{0, "BLOCK"}, {2, "A"}, {10, "0"}, {20, "0"}, {0, "INSERT"}, {2, "A"}, {10, "1"}, {20, "0"},
+                                 {0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}, {0, "ENDBLK"}})) +
+           Section("ENTITIES", Groups({{0, "INSERT"}, {2, "A"}, {10, "0"}, {20, "0"}})),
+       {kInsert}},
+      {"garbage codes end the groups", Section("ENTITIES", line) + "x\ny\n" + circle, {kLine}},
+  };
+  TScratch scratch;
+  TReader reader;
+  ASSERT_TRUE(reader.loaded);
+  for (const TCase& c : cases) {
+    ASSERT_EQ(reader.Open(scratch.Write("case.dxf", c.bytes)), 0) << c.name << ": " << reader.error;
+    EXPECT_EQ(reader.Kinds("*MODEL_SPACE"), c.kinds) << c.name;
+  }
+  // The long text and layer end at their fields.
+  ASSERT_EQ(reader.Open(scratch.Write("long.dxf", cases[8].bytes)), 0);
+  reader.Space("*MODEL_SPACE", [&](const std::uint8_t* r) {
+    if (Field<std::int16_t>(r, 0) != kText) return;
+    EXPECT_EQ(Name(r, 58), std::string(33, 'L'));
+    EXPECT_EQ(Name(r, Field<std::uint32_t>(r, 124) + 4, kTextSize), std::string(255, 'x'));
+  });
+  // The block inserting itself holds its line and its own insert once, cut there.
+  ASSERT_EQ(reader.Open(scratch.Write("self.dxf", cases[11].bytes)), 0);
+  const auto records = reader.Space("*MODEL_SPACE", [&](const std::uint8_t* r) {
+    std::vector<std::int16_t> inner;
+    for (std::uint32_t node = Field<std::uint32_t>(r, 92); node != 0; node = Field<std::uint32_t>(r, node)) {
+      inner.push_back(Field<std::int16_t>(r, node + 4));
+      if (inner.back() == kInsert) EXPECT_EQ(Field<std::uint32_t>(r + node + 4, 92), 0u) << "cut inside itself";
+    }
+    EXPECT_EQ(inner, (std::vector<std::int16_t>{kInsert, kLine}));
+  });
+  EXPECT_EQ(records.size(), 1u);
+  // The CR LF file with its codes between blanks reads as the plain one.
+  ASSERT_EQ(reader.Open(scratch.Write("spaced.dxf", spaced)), 0);
+  EXPECT_EQ(reader.Kinds("*MODEL_SPACE"), (std::vector<std::int16_t>{kLine, kCircle}));
+}
+
+TEST(DxfReaderDll, AMissingModuleOrEntryShowsItsPathWith119AndFails) {
+  testing::FreshContext fresh;
+  testing::FakeStatus status;
+  testing::FakeInfoLine infoLine;
+  Hooks().messageText = [](int n) { return "<" + std::to_string(n) + ">"; };
+  const std::string folder = platform::ModuleFolder();
+  EXPECT_FALSE(LoadDxfReaderDll("kvnosuchreader.dll"));
+  EXPECT_FALSE(LoadDxfReaderDll("kvtest_rududor_nohatch.dll"));
+  const std::vector<std::string> expected = {"info " + folder + "kvnosuchreader.dll<119>",
+                                             "info " + folder + "kvtest_rududor_nohatch.dll<119>"};
+  EXPECT_EQ(status.calls, expected);
+  EXPECT_FALSE(DxfReaderLoaded());
+  EXPECT_EQ(DxfReader.InitAcad, nullptr);
+  // Unloaded, the wrappers answer nothing without a call.
+  TShortString text = "old";
+  GetDxfLineTypeSegments("X", text);
+  EXPECT_TRUE(text.Empty());
+  EXPECT_EQ(GetDxfLtScale(), 0.0);
+  ASSERT_TRUE(LoadDxfReaderDll());
+  EXPECT_NE(DxfReader.getcenterradius, nullptr);
+  FreeDxfReaderDll();
+  EXPECT_EQ(status.calls.size(), 2u);
+}
+
+TEST(DxfReaderDll, WrappersStayInsideTheStringsTheyHandOver) {
+  TScratch scratch;
+  TReader reader;
+  ASSERT_TRUE(reader.loaded);
+  const std::string description(400, 'd');
+  const std::string file = scratch.Write(
+      "tables.dxf",
+      Section("HEADER", Groups({{9, "$LTSCALE"}, {40, "2.5"}, {9, "$EXTMIN"}, {10, "-1"}, {20, "-2"}, {30, "0"},
+                                {9, "$EXTMAX"}, {10, "9"}, {20, "8"}, {30, "0"}})) +
+          Section("TABLES", Groups({{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "DLOUHA"}, {3, description}, {73, "2"},
+                                    {49, "0.5"}, {49, "-0.25"}, {0, "LTYPE"}, {2, "CARKA"}, {3, "Carka"}, {73, "2"},
+                                    {49, "1.5"}, {49, "-0.5"}, {0, "ENDTAB"}, {0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"},
+                                    {2, "POPIS"}, {70, "0"}, {3, "C:\\FONTS\\isocp.SHX"}, {0, "ENDTAB"}})) +
+          Section("BLOCKS", Groups({{0, "BLOCK"}, {2, "OKNO"}, {10, "1"}, {20, "2"}, {30, "3"}, {0, "ENDBLK"}})) +
+          Section("ENTITIES", Groups({{0, "LINE"}, {10, "2"}, {20, "3"}, {11, "4"}, {21, "5"}})));
+  ASSERT_EQ(reader.Open(file), 0);
+  // The module writes at most 254 characters and its zero into the wrapper's whole string.
+  TShortString text;
+  GetDxfLineTypeSegments("DLOUHA\0", text);
+  EXPECT_EQ(text.Length(), 254);
+  EXPECT_EQ(text.View().substr(0, 9), "*DLOUHA,d");
+  GetDxfLineTypeSegments("carka\0", text);
+  EXPECT_EQ(text, "*CARKA,Carka\nA,1.5,-0.5");
+  GetDxfLineTypeSegments("NONE\0", text);
+  EXPECT_TRUE(text.Empty());
+  GetDxfStyleFont("isocp\0", text);
+  EXPECT_EQ(text, "POPIS") << "an SHX font goes without folder and extension";
+  EXPECT_EQ(GetDxfLtScale(), 2.5);
+  SetDxfLtScale(4);
+  EXPECT_EQ(GetDxfLtScale(), 4.0);
+  double low[6], high[6];
+  GetDxfMinimum(low);
+  GetDxfMaximum(high);
+  EXPECT_EQ(std::vector<double>(low, low + 6), (std::vector<double>{-1, -2, 0, 9, 8, 0}));
+  EXPECT_EQ(std::vector<double>(high, high + 6), (std::vector<double>{2, 3, 0, 4, 5, 0}));
+  float base[3];
+  ReadDxfBlockBase(base, "OKNO");
+  EXPECT_EQ(std::vector<float>(base, base + 3), (std::vector<float>{1, 2, 3}));
+}
+
+TEST(DxfReaderRecords, TheFactorScalesLengthsAndTheMoveShiftsOnlyWhatTheSpaceHolds) {
+  TScratch scratch;
+  TReader reader;
+  ASSERT_TRUE(reader.loaded);
+  const std::string file = scratch.Write(
+      "move.dxf", Section("BLOCKS", Groups({{0, "BLOCK"}, {2, "B"}, {10, "1"}, {20, "1"}, {0, "CIRCLE"}, {10, "1"},
+                                            {20, "1"}, {40, "0.5"}, {0, "ENDBLK"}})) +
+                      Section("ENTITIES", Groups({{0, "CIRCLE"}, {10, "10"}, {20, "20"}, {30, "1"}, {40, "2"},
+                                                  {0, "INSERT"}, {2, "B"}, {10, "12"}, {20, "20"}})));
+  ASSERT_EQ(reader.Open(file), 0);
+  DxfReader.SetDxfFactor(10);
+  double move[3];
+  DxfReader.GetMoveVec(move);
+  EXPECT_EQ(std::vector<double>(move, move + 3), (std::vector<double>{-80, -180, 0}))
+      << "minus the lower corner of what the file holds, in drawing units";
+  DxfReader.SetMoveVec(move[0], move[1], move[2]);
+  const auto records = reader.Space("*MODEL_SPACE");
+  ASSERT_EQ(records.size(), 2u);
+  ExpectPoint(records[0].data(), 92, {20, 20, 10}, "moved centre");
+  ExpectReal(records[0].data(), 104, 20, "scaled radius");
+  ExpectPoint(records[1].data(), 96, {40, 20, 0}, "moved insert");
+  float base[3];
+  ReadDxfBlockBase(base, "B");
+  EXPECT_EQ(base[0], 10.0f) << "a base point is scaled, not moved";
+  DxfReader.ReadSpace(Prefixed("*MODEL_SPACE").data(), reader.error);
+  std::int16_t unused = 0;
+  DxfReader.FreeEntity(DxfReader.GetEntity(&unused));
+  TDxfEntityRecord* insert = DxfReader.GetEntity(&unused);
+  const auto* r = reinterpret_cast<const std::uint8_t*>(insert);
+  const std::uint32_t node = Field<std::uint32_t>(r, 92);
+  ASSERT_NE(node, 0u);
+  ExpectPoint(r + node + 4, 92, {10, 10, 0}, "a block's circle is scaled, not moved");
+  DxfReader.FreeEntity(insert);
+  DxfReader.FreeEntity(insert);  // a second free of one record is ignored
 }
 
 }  // namespace
