@@ -253,7 +253,14 @@ void TDxfFile::FileExtents(double extents[6]) const {
   }
 }
 
-void TDxfFile::ComputedExtents(double extents[6]) const {
+void TDxfFile::ComputedExtents(double extents[6]) {
+  if (computed_) {
+    for (int axis = 0; axis < 3; ++axis) {
+      extents[axis] = computedAny_ ? computedLow_[axis] * factor_ + move_[axis] : 0.0;
+      extents[3 + axis] = computedAny_ ? computedHigh_[axis] * factor_ + move_[axis] : 0.0;
+    }
+    return;
+  }
   double low[3] = {DBL_MAX, DBL_MAX, DBL_MAX}, high[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
   bool any = false;
   const auto add = [&](const double p[3], double r) {
@@ -302,13 +309,14 @@ void TDxfFile::ComputedExtents(double extents[6]) const {
       }
     }
   }
-  for (int axis = 0; axis < 3; ++axis) {
-    extents[axis] = any ? low[axis] * factor_ + move_[axis] : 0.0;
-    extents[3 + axis] = any ? high[axis] * factor_ + move_[axis] : 0.0;
-  }
+  computed_ = true;
+  computedAny_ = any;
+  std::copy(low, low + 3, computedLow_);
+  std::copy(high, high + 3, computedHigh_);
+  ComputedExtents(extents);
 }
 
-void TDxfFile::ProposedMove(double vector[3]) const {
+void TDxfFile::ProposedMove(double vector[3]) {
   double extents[6];
   ComputedExtents(extents);
   for (int axis = 0; axis < 3; ++axis) vector[axis] = -(extents[axis] - move_[axis]);
@@ -363,8 +371,8 @@ TDxfFontRecord* TDxfFile::Fonts() {
 
 TDxfHatchRecord* TDxfFile::HatchPatterns() {
   std::vector<std::string> names;
-  const auto add = [&](const TSpan& span) {
-    if (Kind(groups_[span.begin].Value()) != kHatch) return;
+  const auto add = [&](const TSpan& span, std::int16_t kind) {
+    if (kind != kHatch) return;
     bool bad = false;
     const TView view{&groups_[span.begin], span.end - span.begin, &bad};
     const std::string name = Text(view.Str(2), kNameSize - 1);
@@ -373,9 +381,9 @@ TDxfHatchRecord* TDxfFile::HatchPatterns() {
       if (SameName(n, name)) return;
     names.push_back(name);
   };
-  for (const TEntity& e : entities_) add(e.span);
+  for (const TEntity& e : entities_) add(e.span, e.kind);
   for (const TBlock& block : blocks_)
-    for (const TSpan& span : block.entities) add(span);
+    for (const TSpan& span : block.entities) add(span, Kind(groups_[span.begin].Value()));
   std::vector<std::uint8_t> bytes(names.size() * sizeof(TDxfHatchRecord));
   for (std::size_t i = 0; i < names.size(); ++i) {
     TDxfHatchRecord record{};

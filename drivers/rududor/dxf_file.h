@@ -44,9 +44,9 @@ class TDxfFile {
   int EntityCount() const;
   // x, y, z of the lower corner, then of the upper corner, in drawing units, moved.
   void FileExtents(double extents[6]) const;
-  void ComputedExtents(double extents[6]) const;
+  void ComputedExtents(double extents[6]);
   // Minus the computed lower corner, in drawing units.
-  void ProposedMove(double vector[3]) const;
+  void ProposedMove(double vector[3]);
 
   // One block each, owned by the caller until freed through Release.
   dxfin::TDxfLayerRecord* Layers();
@@ -136,6 +136,11 @@ class TDxfFile {
   double extMin_[3] = {0, 0, 0};
   double extMax_[3] = {0, 0, 0};
   double ltScale_ = 1.0;
+  // The computed extents in file units, once computed.
+  bool computed_ = false;
+  double computedLow_[3] = {0, 0, 0};
+  double computedHigh_[3] = {0, 0, 0};
+  bool computedAny_ = false;
   double factor_ = 1.0;
   double move_[3] = {0, 0, 0};
   std::vector<TLayer> layers_;

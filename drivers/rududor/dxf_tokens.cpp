@@ -15,11 +15,34 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+// The common code line: blanks, one to four digits, blanks.
+bool FastCode(std::string_view line, std::int64_t& code) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  const std::size_t first = i;
+  std::int64_t value = 0;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9' && i - first < 4) value = value * 10 + (line[i++] - '0');
+  if (i == first) return false;
+  while (i < line.size() && line[i] == ' ') ++i;
+  if (i != line.size()) return false;
+  code = value;
+  return true;
+}
+
 }  // namespace
 
 std::vector<TGroup> TokenizeDxf(std::string_view bytes) {
   std::vector<TGroup> groups;
-  groups.reserve(bytes.size() / 12);
+  // Two lines a group: counting them first spares the growing vector its copies and keeps it no
+  // larger than the file needs.
+  std::size_t lines = 0;
+  const char* const last = bytes.data() + bytes.size();
+  for (const char* at = bytes.data(); at < last; ++at) {
+    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(last - at)));
+    if (!at) break;
+    ++lines;
+  }
+  groups.reserve(lines / 2 + 1);
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
   const auto nextLine = [&](std::string_view& line) {
@@ -34,7 +57,8 @@ std::vector<TGroup> TokenizeDxf(std::string_view bytes) {
   std::string_view codeLine, valueLine;
   while (nextLine(codeLine)) {
     std::int64_t code = 0;
-    if (!ParseInteger(codeLine, code) || code < 0 || code > 1071) break;
+    if (!FastCode(codeLine, code) && !ParseInteger(codeLine, code)) break;
+    if (code < 0 || code > 1071) break;
     if (!nextLine(valueLine)) break;
     if (code == 999) continue;
     groups.push_back({static_cast<std::int32_t>(code), static_cast<std::uint32_t>(valueLine.size()), valueLine.data()});

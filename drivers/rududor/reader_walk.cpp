@@ -86,6 +86,20 @@ void TDump::Entity(const std::uint8_t* r, int depth, const TDxfReaderEntries* en
   if (depth > kMaxDepth) return;
   ++entities;
   const std::int16_t kind = Get<std::int16_t>(r);
+  if (!text_) {
+    // Only the calls and the walk of the nested records, no text.
+    if (kind == kInsert && entries) {
+      std::uint8_t name[kOutputStringSize] = {};
+      const std::string block = Field(r + at::kBlockName, kNameSize);
+      name[0] = static_cast<std::uint8_t>(block.size() + 1);
+      std::memcpy(name + 1, block.data(), block.size());
+      float base[3];
+      entries->ReadBlockBase(base, name);
+    }
+    if (kind == kInsert || kind == kDimension)
+      Entities(r, kind == kInsert ? at::kBlockEntities : at::kDimensionEntities, depth, nullptr);
+    return;
+  }
   Line("entity " + std::to_string(kind) + " colour " + I16(r, 2) + " thickness " + Real(Get<float>(r + 4)) +
        " ltscale " + Real(Get<float>(r + 8)) + " extrusion " + Point(r + 12) + " ltype \"" + Field(r + 24, kNameSize) +
        "\" layer \"" + Field(r + 58, kNameSize) + "\"");

@@ -1,6 +1,10 @@
 // The DXF reader module: its twenty-seven entries over one TDxfFile, the file of the import that
 // runs. Only these are exported. Every block handed out is remembered until its Free entry takes
 // it back, so that a pointer the module did not give (or gave and took back) is left alone.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -53,18 +57,28 @@ void WriteOutput(std::uint8_t* out, const std::string& text) {
 }
 
 bool ReadWhole(const std::string& name, std::string& bytes, std::string& error) {
-  FILE* in = std::fopen(name.c_str(), "rb");
-  if (!in) {
-    error = "cannot open " + name + ": " + std::strerror(errno);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = "cannot open " + name + ": " + std::strerror(fd < 0 ? errno : EISDIR);
+    if (fd >= 0) ::close(fd);
     return false;
   }
-  char buffer[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (failed) error = "cannot read " + name;
-  return !failed;
+  // The file's size read in one piece, straight into the text.
+  bytes.resize(static_cast<std::size_t>(info.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  if (done < bytes.size()) {
+    error = "cannot read " + name;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
