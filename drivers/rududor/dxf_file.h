@@ -3,7 +3,9 @@
 // indexed once when it is opened; the records of the reader module are built from that index on
 // demand. Nothing in the file is trusted: a number that is no finite number drops its entity, a
 // text ends at its field, blocks nest at most kMaxBlockDepth deep and a block met again inside
-// itself is cut, and one record's block never grows past kMaxRecordBytes.
+// itself is cut, one record's block never grows past kMaxRecordBytes, and the block lists of all
+// records together never past kMaxNestedBytes. Inside one record a block's entities are listed
+// at its first insert only: the program builds the block's definition from that one.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -21,6 +23,9 @@ namespace kv::dxf {
 
 inline constexpr int kMaxBlockDepth = 16;
 inline constexpr std::size_t kMaxRecordBytes = std::size_t{64} << 20;
+// What the block lists of all records of one file may take together, so that a small file of
+// many inserts of large blocks cannot make the reading endless.
+inline constexpr std::size_t kMaxNestedBytes = std::size_t{512} << 20;
 
 struct TView;
 
@@ -154,6 +159,10 @@ class TDxfFile {
   std::vector<TEntity> entities_;
   std::map<std::size_t, std::vector<std::size_t>> boundHatches_;  // polyline -> hatches
   std::set<std::size_t> bound_;
+  // The blocks whose entities the record being built already lists: a second insert of one
+  // block inside the same record finds the definition the first one gave.
+  std::vector<const TBlock*> listed_;
+  std::size_t nestedLeft_ = kMaxNestedBytes;
   bool paperSpace_ = false;
   bool reading_ = false;
   std::size_t cursor_ = 0;

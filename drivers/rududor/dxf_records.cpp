@@ -33,6 +33,7 @@ void TDxfFile::CommonPart(TBuilder& b, std::size_t at, const TView& view, std::i
 TDxfEntityRecord* TDxfFile::BuildRecord(const TSpan& span) {
   TBuilder b(*this, true);
   b.Append(kEntityRecordSize);
+  listed_.clear();
   std::vector<const TBlock*> path;
   if (!BuildInto(b, 0, span, 0, path) || b.bad) return nullptr;
   return Keep<TDxfEntityRecord>(b.bytes);
@@ -40,8 +41,12 @@ TDxfEntityRecord* TDxfFile::BuildRecord(const TSpan& span) {
 
 void TDxfFile::AppendBlock(TBuilder& b, std::size_t at, std::size_t head, const TBlock* block, int depth,
                            std::vector<const TBlock*>& path) {
-  // A block met again inside itself, or nested past the bound, is cut.
+  // A block met again inside itself, or nested past the bound, is cut; one listed before in
+  // this record is not listed again.
   if (!block || depth >= kMaxBlockDepth || std::find(path.begin(), path.end(), block) != path.end()) return;
+  if (nestedLeft_ == 0 || std::find(listed_.begin(), listed_.end(), block) != listed_.end()) return;
+  listed_.push_back(block);
+  const std::size_t before = b.bytes.size();
   path.push_back(block);
   TBuilder::TChain chain{at, at + head};
   for (const TSpan& span : block->entities) {
@@ -62,8 +67,13 @@ void TDxfFile::AppendBlock(TBuilder& b, std::size_t at, std::size_t head, const 
       else b.U32(chain.head, 0);
     }
     b.bad = wasBad;
+    if (b.bytes.size() - before >= nestedLeft_) {
+      b.full = true;
+      break;
+    }
   }
   path.pop_back();
+  if (depth == 0) nestedLeft_ -= std::min(nestedLeft_, b.bytes.size() - before);
 }
 
 bool TDxfFile::BuildInto(TBuilder& b, std::size_t at, const TSpan& span, int depth,

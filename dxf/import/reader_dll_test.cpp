@@ -518,6 +518,29 @@ TEST(DxfReaderTolerance, DamagedFilesDeliverWhatTheyHold) {
     EXPECT_EQ(inner, (std::vector<std::int16_t>{kInsert, kLine}));
   });
   EXPECT_EQ(records.size(), 1u);
+  // Ten blocks each inserting the next ten times: every block is listed once in a record, at its
+  // first insert, so the record grows with the blocks and not with their ten to the tenth inserts.
+  std::string chain;
+  for (int n = 0; n < 10; ++n) {
+    chain += Groups({{0, "BLOCK"}, {2, "C" + std::to_string(n)}, {10, "0"}, {20, "0"}});
+    for (int k = 0; k < 10 && n < 9; ++k)
+      chain += Groups({{0, "INSERT"}, {2, "C" + std::to_string(n + 1)}, {10, std::to_string(k)}, {20, "0"}});
+    chain += Groups({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}, {0, "ENDBLK"}});
+  }
+  ASSERT_EQ(reader.Open(scratch.Write("chain.dxf", Section("BLOCKS", chain) +
+                                                        Section("ENTITIES", Groups({{0, "INSERT"}, {2, "C0"}, {10, "0"}, {20, "0"}})))),
+            0);
+  std::function<int(const std::uint8_t*, std::size_t)> count = [&](const std::uint8_t* r, std::size_t head) {
+    int nodes = 0;
+    for (std::uint32_t node = Field<std::uint32_t>(r, head); node != 0; node = Field<std::uint32_t>(r, node)) {
+      ++nodes;
+      if (Field<std::int16_t>(r + node + 4, 0) == kInsert) nodes += count(r + node + 4, 92);
+    }
+    return nodes;
+  };
+  int nested = 0;
+  reader.Space("*MODEL_SPACE", [&](const std::uint8_t* r) { nested = count(r, 92); });
+  EXPECT_EQ(nested, 9 * 11 + 1) << "nine blocks of ten inserts and a line, and the last block's line";
   // The CR LF file with its codes between blanks reads as the plain one.
   ASSERT_EQ(reader.Open(scratch.Write("spaced.dxf", spaced)), 0);
   EXPECT_EQ(reader.Kinds("*MODEL_SPACE"), (std::vector<std::int16_t>{kLine, kCircle}));
