@@ -3,8 +3,8 @@
 // indexed once when it is opened; the records of the reader module are built from that index on
 // demand. Nothing in the file is trusted: a number that is no finite number drops its entity, a
 // text ends at its field, blocks nest at most kMaxBlockDepth deep and a block met again inside
-// itself is cut, one record's block never grows past kMaxRecordBytes, and the block lists of all
-// records together never past kMaxNestedBytes. Inside one record a block's entities are listed
+// itself is cut, one record's block never grows past kMaxRecordBytes, and the block lists given
+// again after a block's first one never together past kMaxNestedBytes. Inside one record a block's entities are listed
 // at its first insert only: the program builds the block's definition from that one.
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +23,11 @@ namespace kv::dxf {
 
 inline constexpr int kMaxBlockDepth = 16;
 inline constexpr std::size_t kMaxRecordBytes = std::size_t{64} << 20;
-// What the block lists of all records of one file may take together, so that a small file of
-// many inserts of large blocks cannot make the reading endless.
-inline constexpr std::size_t kMaxNestedBytes = std::size_t{512} << 20;
+// What the block lists of a file's records may take together once each block has been listed
+// in one record, so that a small file of many inserts of large blocks cannot make the reading
+// endless. The first listing of every block is free: the program builds a block's definition
+// from its first insert, and later inserts find it.
+inline constexpr std::size_t kMaxNestedBytes = std::size_t{64} << 20;
 
 struct TView;
 
@@ -163,6 +165,7 @@ class TDxfFile {
   // block inside the same record finds the definition the first one gave.
   std::vector<const TBlock*> listed_;
   std::size_t nestedLeft_ = kMaxNestedBytes;
+  std::vector<bool> listedBefore_;  // by block, listed in an earlier record
   bool paperSpace_ = false;
   bool reading_ = false;
   std::size_t cursor_ = 0;

@@ -44,7 +44,13 @@ void TDxfFile::AppendBlock(TBuilder& b, std::size_t at, std::size_t head, const 
   // A block met again inside itself, or nested past the bound, is cut; one listed before in
   // this record is not listed again.
   if (!block || depth >= kMaxBlockDepth || std::find(path.begin(), path.end(), block) != path.end()) return;
-  if (nestedLeft_ == 0 || std::find(listed_.begin(), listed_.end(), block) != listed_.end()) return;
+  if (std::find(listed_.begin(), listed_.end(), block) != listed_.end()) return;
+  const std::size_t index = static_cast<std::size_t>(block - blocks_.data());
+  if (listedBefore_.size() != blocks_.size()) listedBefore_.assign(blocks_.size(), false);
+  // Only a block given again in a later record draws on the bound.
+  const bool again = listedBefore_[index];
+  if (again && nestedLeft_ == 0) return;
+  listedBefore_[index] = true;
   listed_.push_back(block);
   const std::size_t before = b.bytes.size();
   path.push_back(block);
@@ -67,13 +73,13 @@ void TDxfFile::AppendBlock(TBuilder& b, std::size_t at, std::size_t head, const 
       else b.U32(chain.head, 0);
     }
     b.bad = wasBad;
-    if (b.bytes.size() - before >= nestedLeft_) {
+    if (again && b.bytes.size() - before >= nestedLeft_) {
       b.full = true;
       break;
     }
   }
   path.pop_back();
-  if (depth == 0) nestedLeft_ -= std::min(nestedLeft_, b.bytes.size() - before);
+  if (again) nestedLeft_ -= std::min(nestedLeft_, b.bytes.size() - before);
 }
 
 bool TDxfFile::BuildInto(TBuilder& b, std::size_t at, const TSpan& span, int depth,
