@@ -351,6 +351,23 @@ TEST(DxfReaderRecords, EveryKindTheWriterWritesComesBackWithItsValues) {
     ExpectReal(at(5), 112, 3, "y scale" + v);
     ExpectReal(at(5), 120, 1.5707964f, "insert rotation" + v);
     EXPECT_EQ(Name(at(5), 142), "OKNO");
+    // The block's line and its attribute definition, tag first (lists read while the record is held).
+    ASSERT_EQ(reader.Open(file), 0);
+    reader.Space("*MODEL_SPACE", [&](const std::uint8_t* insert) {
+      if (Field<std::int16_t>(insert, 0) != kInsert) return;
+      std::vector<std::int16_t> inner;
+      const std::uint8_t* definition = nullptr;
+      for (std::uint32_t node = Field<std::uint32_t>(insert, 92); node != 0; node = Field<std::uint32_t>(insert, node)) {
+        inner.push_back(Field<std::int16_t>(insert, node + 4));
+        if (inner.back() == kAttribute) definition = insert + node + 4;
+      }
+      EXPECT_EQ(inner, (std::vector<std::int16_t>{kLine, kAttribute})) << v;
+      ASSERT_NE(definition, nullptr);
+      EXPECT_EQ(Field<std::int16_t>(definition, 128), 1) << "a definition" << v;
+      EXPECT_EQ(Name(definition, Field<std::uint32_t>(definition, 130) + 4, kTextSize), "TYP") << v;
+      EXPECT_EQ(Name(definition, Field<std::uint32_t>(definition, 134) + 4, kTextSize), "O1") << v;
+      ExpectReal(definition, 104, 0.25f, "definition height" + v);
+    });
     EXPECT_EQ(Field<std::int16_t>(at(6), 128), 0) << "an attribute" << v;
     ExpectPoint(at(6), 92, {5, 2, 0}, "attribute point" + v);
     EXPECT_EQ(Field<std::int16_t>(at(8), 92) & 1, 1) << "closed polyline" << v;
