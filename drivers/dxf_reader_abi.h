@@ -153,34 +153,34 @@ inline constexpr std::int16_t kHatch = 1501;
 
 // Offsets of the kind-specific fields, from the start of the record.
 namespace at {
-inline constexpr std::size_t kStart = 92, kEnd = 104;                       // 1, 21
-inline constexpr std::size_t kPosition = 92;                                // 2
-inline constexpr std::size_t kCentre = 92, kRadius = 104;                   // 3, 8
-inline constexpr std::size_t kStartAngle = 108, kEndAngle = 112;            // 8
-inline constexpr std::size_t kMajorAxis = 104, kStartParameter = 116;       // 5
-inline constexpr std::size_t kEndParameter = 120, kRatio = 124;             // 5
+inline constexpr std::size_t kStart = 92, kEnd = 104;                  // 1, 21
+inline constexpr std::size_t kPosition = 92;                           // 2
+inline constexpr std::size_t kCentre = 92, kRadius = 104;              // 3, 8
+inline constexpr std::size_t kStartAngle = 108, kEndAngle = 112;       // 8
+inline constexpr std::size_t kMajorAxis = 104, kStartParameter = 116;  // 5
+inline constexpr std::size_t kEndParameter = 120, kRatio = 124;        // 5
 inline constexpr std::size_t kSplinePoints = 92, kKnots = 96, kWeights = 100;
 inline constexpr std::size_t kKnotTolerance = 104, kFitTolerance = 108, kControlTolerance = 112;
 inline constexpr std::size_t kStartTangent = 116, kEndTangent = 128;
 inline constexpr std::size_t kPointCount = 140, kDegree = 142, kKnotCount = 144;
 inline constexpr std::size_t kHasWeights = 148, kSplineFlags = 150;
-inline constexpr std::size_t kInvisibleEdges = 92, kCorners = 94;             // 22 (11: corners at 92)
+inline constexpr std::size_t kInvisibleEdges = 92, kCorners = 94;                      // 22 (11: corners at 92)
 inline constexpr std::size_t kTextPoint = 92, kTextHeight = 104, kTextRotation = 108;  // 7, 16
 inline constexpr std::size_t kTextOblique = 112, kTextWidth = 116;
 inline constexpr std::size_t kHorizontal = 120, kVertical = 122;
-inline constexpr std::size_t kTextList = 124, kTextStyle = 128;               // 7
+inline constexpr std::size_t kTextList = 124, kTextStyle = 128;                        // 7
 inline constexpr std::size_t kVisible = 124, kNotConstant = 126, kIsDefinition = 128;  // 16
 inline constexpr std::size_t kFirstText = 130, kSecondText = 134, kAttributeStyle = 138;
 inline constexpr std::size_t kMTextWidth = 104, kMTextHeight = 108, kMTextOblique = 112;  // 28
 inline constexpr std::size_t kMTextWidthDivisor = 116, kMTextRotation = 120;
 inline constexpr std::size_t kAttachment = 124, kDrawingDirection = 126, kMTextList = 128, kMTextStyle = 132;
-inline constexpr std::size_t kBlockEntities = 92, kInsertPoint = 96;          // 14
+inline constexpr std::size_t kBlockEntities = 92, kInsertPoint = 96;  // 14
 inline constexpr std::size_t kScaleX = 108, kScaleY = 112, kScaleZ = 116, kInsertRotation = 120;
 inline constexpr std::size_t kBlockName = 142;
 inline constexpr std::size_t kPolylineFlags = 92, kMeshM = 94, kMeshN = 96, kElevation = 98;  // 19
-inline constexpr std::size_t kVertexFlags = 92, kVertexPoint = 94, kBulge = 106;             // 20
+inline constexpr std::size_t kVertexFlags = 92, kVertexPoint = 94, kBulge = 106;              // 20
 inline constexpr std::size_t kFaceCorners = 110, kFaceIndices = 112;
-inline constexpr std::size_t kDimensionOffset = 92, kDimensionCode = 104;     // 23
+inline constexpr std::size_t kDimensionOffset = 92, kDimensionCode = 104;  // 23
 inline constexpr std::size_t kDimensionEntities = 106, kDimensionStyle = 110;
 inline constexpr std::size_t kDimPoint1 = 366, kDimPoint2 = 378, kDimPoint3 = 390, kDimTextPoint = 402;
 inline constexpr std::size_t kDimExo = 414, kDimExe = 418, kDimDli = 422, kDimTextHeight = 426;
@@ -190,7 +190,7 @@ inline constexpr std::size_t kDimTextColour = 458, kDimTickColour = 460;
 inline constexpr std::size_t kDimTih = 462, kDimToh = 463, kDimSe1 = 464, kDimSe2 = 465;
 inline constexpr std::size_t kDimTad = 467, kDimLim = 468, kDimTol = 469;
 inline constexpr std::size_t kLeaderStraight = 92, kLeaderCount = 94, kLeaderPoints = 96;  // 29
-inline constexpr std::size_t kMLineStyle = 92, kMLineClosed = 94, kMLineElements = 96;  // 31
+inline constexpr std::size_t kMLineStyle = 92, kMLineClosed = 94, kMLineElements = 96;     // 31
 inline constexpr std::size_t kMLineVertices = 98, kMLineSegments = 100, kMLinePoints = 104;
 inline constexpr std::size_t kLwFlags = 96, kWidthKind = 98, kConstantWidth = 100;  // 1500
 inline constexpr std::size_t kLwElevation = 104, kLwVertices = 108;
@@ -295,12 +295,12 @@ struct TDxfReaderEntries {
 
 inline constexpr int kEntryCount = 27;
 inline constexpr const char* kEntryNames[kEntryCount] = {
-    "InitAcad",         "CloseAll",        "ReadHeaderInfo", "ReadBlocks",          "ReadSpace",
-    "GetEntity",        "FreeEntity",      "GetAcadLayers",  "FreeLayerMem",        "GetAcadLineTypes",
-    "FreeLineTypeMem",  "GetFontList",     "FreeFontList",   "GetHatchList",        "FreeHatchList",
-    "SetDxfFactor",     "SetLtScale",      "GetLtScale",     "GetMoveVec",          "SetMoveVec",
-    "GetMinMax",        "ReadBlockBase",   "GetLtypeSeg",    "GetStyleFont",        "hasAssociativeHatch",
-    "FreeLwHatch",      "getcenterradius",
+    "InitAcad",        "CloseAll",        "ReadHeaderInfo", "ReadBlocks",   "ReadSpace",
+    "GetEntity",       "FreeEntity",      "GetAcadLayers",  "FreeLayerMem", "GetAcadLineTypes",
+    "FreeLineTypeMem", "GetFontList",     "FreeFontList",   "GetHatchList", "FreeHatchList",
+    "SetDxfFactor",    "SetLtScale",      "GetLtScale",     "GetMoveVec",   "SetMoveVec",
+    "GetMinMax",       "ReadBlockBase",   "GetLtypeSeg",    "GetStyleFont", "hasAssociativeHatch",
+    "FreeLwHatch",     "getcenterradius",
 };
 static_assert(sizeof(TDxfReaderEntries) == kEntryCount * sizeof(void*));
 

@@ -55,10 +55,10 @@ Tgetcenterradius getcenterradius;
 namespace {
 
 const TDxfReaderEntries kEntries = {
-    InitAcad,     CloseAll,     ReadHeaderInfo, ReadBlocks,      ReadSpace,    GetEntity,     FreeEntity,
-    GetAcadLayers, FreeLayerMem, GetAcadLineTypes, FreeLineTypeMem, GetFontList, FreeFontList, GetHatchList,
-    FreeHatchList, SetDxfFactor, SetLtScale,     GetLtScale,      GetMoveVec,   SetMoveVec,    GetMinMax,
-    ReadBlockBase, GetLtypeSeg,  GetStyleFont,   hasAssociativeHatch, FreeLwHatch, getcenterradius,
+    InitAcad,      CloseAll,     ReadHeaderInfo,   ReadBlocks,          ReadSpace,   GetEntity,       FreeEntity,
+    GetAcadLayers, FreeLayerMem, GetAcadLineTypes, FreeLineTypeMem,     GetFontList, FreeFontList,    GetHatchList,
+    FreeHatchList, SetDxfFactor, SetLtScale,       GetLtScale,          GetMoveVec,  SetMoveVec,      GetMinMax,
+    ReadBlockBase, GetLtypeSeg,  GetStyleFont,     hasAssociativeHatch, FreeLwHatch, getcenterradius,
 };
 
 const std::string& InputFile() {

@@ -54,12 +54,18 @@ inline std::int16_t Kind(std::string_view type) {
     std::int16_t kind;
   };
   static constexpr TKindName kKinds[] = {
-      {"LINE", kLine},         {"POINT", kPoint},        {"CIRCLE", kCircle},     {"ELLIPSE", kEllipse},
-      {"SPLINE", kSpline},     {"TEXT", kText},          {"ARC", kArc},           {"SOLID", kSolid},
-      {"TRACE", kSolid},       {"INSERT", kInsert},      {"ATTRIB", kAttribute},  {"ATTDEF", kAttribute},
-      {"SEQEND", kSeqEnd},     {"POLYLINE", kPolyline},  {"VERTEX", kVertex},     {"3DLINE", kLine3d},
-      {"3DFACE", kFace},       {"DIMENSION", kDimension}, {"MTEXT", kMText},      {"LEADER", kLeader},
-      {"MLINE", kMLine},       {"LWPOLYLINE", kLwPolyline}, {"HATCH", kHatch},
+      {"LINE", kLine},        {"POINT", kPoint},
+      {"CIRCLE", kCircle},    {"ELLIPSE", kEllipse},
+      {"SPLINE", kSpline},    {"TEXT", kText},
+      {"ARC", kArc},          {"SOLID", kSolid},
+      {"TRACE", kSolid},      {"INSERT", kInsert},
+      {"ATTRIB", kAttribute}, {"ATTDEF", kAttribute},
+      {"SEQEND", kSeqEnd},    {"POLYLINE", kPolyline},
+      {"VERTEX", kVertex},    {"3DLINE", kLine3d},
+      {"3DFACE", kFace},      {"DIMENSION", kDimension},
+      {"MTEXT", kMText},      {"LEADER", kLeader},
+      {"MLINE", kMLine},      {"LWPOLYLINE", kLwPolyline},
+      {"HATCH", kHatch},
   };
   while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
   while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);

@@ -1,14 +1,14 @@
 #include "drivers/rududor/dxf_file.h"
 
-#include "drivers/dxf_groups/dxf_groups.h"
-#include "drivers/rududor/dxf_build.h"
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+
+#include "drivers/dxf_groups/dxf_groups.h"
+#include "drivers/rududor/dxf_build.h"
 
 namespace kv::dxf {
 
@@ -35,8 +35,9 @@ bool TDxfFile::Open(std::string bytes, std::string& error) {
     if (i + 1 >= count || groups_[i + 1].code != 2) continue;
     const std::string_view name = groups_[i + 1].Value();
     std::uint32_t end = i + 2;
-    while (end < count && !(groups_[end].code == 0 && (groups_[end].Value() == "ENDSEC" ||
-                                                       groups_[end].Value() == "SECTION" || groups_[end].Value() == "EOF")))
+    while (end < count &&
+           !(groups_[end].code == 0 &&
+             (groups_[end].Value() == "ENDSEC" || groups_[end].Value() == "SECTION" || groups_[end].Value() == "EOF")))
       ++end;
     sections.push_back({name, {i + 2, end}});
     i = end > i ? end - 1 : i;
@@ -67,8 +68,10 @@ void TDxfFile::ReadHeader(std::uint32_t begin, std::uint32_t end) {
     while (stop < end && groups_[stop].code != 9) ++stop;
     // The view starts one before the first value: Find skips its first group.
     const TView view{&groups_[i], stop - i, &bad};
-    if (name == "$ACADVER") version_ = VersionOf(view.Str(1));
-    else if (name == "$DWGCODEPAGE") codePage_ = view.Str(3);
+    if (name == "$ACADVER")
+      version_ = VersionOf(view.Str(1));
+    else if (name == "$DWGCODEPAGE")
+      codePage_ = view.Str(3);
     else if (name == "$LTSCALE") {
       const double scale = view.Real(40, 1.0);
       ltScale_ = scale > 0 ? scale : 1.0;

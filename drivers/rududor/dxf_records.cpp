@@ -69,8 +69,10 @@ void TDxfFile::AppendBlock(TBuilder& b, std::size_t at, std::size_t head, const 
       b.bytes.resize(mark);
       chain.lastNext = lastNext;
       chain.any = any;
-      if (any) b.U32(lastNext, 0);
-      else b.U32(chain.head, 0);
+      if (any)
+        b.U32(lastNext, 0);
+      else
+        b.U32(chain.head, 0);
     }
     b.bad = wasBad;
     if (again && b.bytes.size() - before >= nestedLeft_) {
@@ -82,8 +84,7 @@ void TDxfFile::AppendBlock(TBuilder& b, std::size_t at, std::size_t head, const 
   if (again) nestedLeft_ -= std::min(nestedLeft_, b.bytes.size() - before);
 }
 
-bool TDxfFile::BuildInto(TBuilder& b, std::size_t at, const TSpan& span, int depth,
-                         std::vector<const TBlock*>& path) {
+bool TDxfFile::BuildInto(TBuilder& b, std::size_t at, const TSpan& span, int depth, std::vector<const TBlock*>& path) {
   const std::string_view type = groups_[span.begin].Value();
   const std::int16_t kind = Kind(type);
   if (kind == 0) return false;
@@ -101,8 +102,10 @@ bool TDxfFile::BuildInto(TBuilder& b, std::size_t at, const TSpan& span, int dep
     }
   };
   const auto z = [&](std::size_t field, double value) {
-    if (top) b.Z(at + field, value);
-    else b.F32(at + field, value * factor_);
+    if (top)
+      b.Z(at + field, value);
+    else
+      b.F32(at + field, value * factor_);
   };
   CommonPart(b, at, view, kind);
   switch (kind) {
@@ -138,10 +141,14 @@ bool TDxfFile::BuildInto(TBuilder& b, std::size_t at, const TSpan& span, int dep
       std::vector<double> knots, weights;
       for (std::size_t k = 1; k < view.n; ++k) {
         const int code = view.g[k].code;
-        if (code == 10 && control.size() < 32767) control.push_back(k);
-        else if (code == 11 && fit.size() < 32767) fit.push_back(k);
-        else if (code == 40 && knots.size() < 32767) knots.push_back(view.Real(&view.g[k], 0));
-        else if (code == 41 && weights.size() < 32767) weights.push_back(view.Real(&view.g[k], 1));
+        if (code == 10 && control.size() < 32767)
+          control.push_back(k);
+        else if (code == 11 && fit.size() < 32767)
+          fit.push_back(k);
+        else if (code == 40 && knots.size() < 32767)
+          knots.push_back(view.Real(&view.g[k], 0));
+        else if (code == 41 && weights.size() < 32767)
+          weights.push_back(view.Real(&view.g[k], 1));
       }
       const bool useFit = !fit.empty();
       const std::vector<std::size_t>& points = useFit ? fit : control;
@@ -152,8 +159,10 @@ bool TDxfFile::BuildInto(TBuilder& b, std::size_t at, const TSpan& span, int dep
         double p[3] = {view.Real(&view.g[k], 0), 0, 0};
         if (k + 1 < view.n && view.g[k + 1].code == view.g[k].code + 10) p[1] = view.Real(&view.g[k + 1], 0);
         if (k + 2 < view.n && view.g[k + 2].code == view.g[k].code + 20) p[2] = view.Real(&view.g[k + 2], 0);
-        if (top) b.Place(node, p);
-        else b.Vector(node, p, factor_);
+        if (top)
+          b.Place(node, p);
+        else
+          b.Vector(node, p, factor_);
       }
       TBuilder::TChain knotChain{at, at + at::kKnots};
       for (double knot : knots) {
@@ -192,8 +201,8 @@ bool TDxfFile::BuildInto(TBuilder& b, std::size_t at, const TSpan& span, int dep
       const long horizontal = view.Int(72, 0);
       const long vertical = view.Int(attribute ? 74 : 73, 0);
       // An aligned text's reference is its alignment point; "aligned" and "fit" start at the first.
-      const bool aligned = (horizontal != 0 || vertical != 0) && horizontal != 3 && horizontal != 5 &&
-                           view.Find(11) != nullptr;
+      const bool aligned =
+          (horizontal != 0 || vertical != 0) && horizontal != 3 && horizontal != 5 && view.Find(11) != nullptr;
       point(at::kTextPoint, aligned ? 11 : 10);
       b.Length(at + at::kTextHeight, view.Real(40, 1));
       b.F32(at + at::kTextRotation, Angle(view, 50));
@@ -284,8 +293,10 @@ bool TDxfFile::BuildInto(TBuilder& b, std::size_t at, const TSpan& span, int dep
       double p[3];
       view.Point(10, p);
       // A face record's position means nothing: it is not moved.
-      if (top && !faceRecord) b.Place(at + at::kVertexPoint, p);
-      else b.Vector(at + at::kVertexPoint, p, factor_);
+      if (top && !faceRecord)
+        b.Place(at + at::kVertexPoint, p);
+      else
+        b.Vector(at + at::kVertexPoint, p, factor_);
       b.F32(at + at::kBulge, view.Real(42, 0));
       int corners = 0;
       for (int k = 0; k < 4; ++k) {
@@ -310,8 +321,10 @@ bool TDxfFile::BuildInto(TBuilder& b, std::size_t at, const TSpan& span, int dep
           if (node == kNone) return false;
           double p[3] = {view.Real(&view.g[k], 0), 0, elevation};
           if (k + 1 < view.n && view.g[k + 1].code == 20) p[1] = view.Real(&view.g[k + 1], 0);
-          if (top) b.Place(node, p);
-          else b.Vector(node, p, factor_);
+          if (top)
+            b.Place(node, p);
+          else
+            b.Vector(node, p, factor_);
         } else if (node != kNone && (code == 40 || code == 41)) {
           b.Length(node + (code == 40 ? 16 : 20), view.Real(&view.g[k], 0));
           perVertex = true;
@@ -342,8 +355,10 @@ bool TDxfFile::BuildInto(TBuilder& b, std::size_t at, const TSpan& span, int dep
         double p[3] = {view.Real(&view.g[k], 0), 0, 0};
         if (k + 1 < view.n && view.g[k + 1].code == 20) p[1] = view.Real(&view.g[k + 1], 0);
         if (k + 2 < view.n && view.g[k + 2].code == 30) p[2] = view.Real(&view.g[k + 2], 0);
-        if (top) b.Place(node, p);
-        else b.Vector(node, p, factor_);
+        if (top)
+          b.Place(node, p);
+        else
+          b.Vector(node, p, factor_);
         ++count;
       }
       b.I16(at + at::kLeaderCount, count);
@@ -363,8 +378,10 @@ bool TDxfFile::Hatch(TBuilder& b, std::size_t at, const TView& view, bool withPa
   // The elevation point comes first; later 10 groups are path points and seeds.
   const TGroup* elevation = view.Find(30);
   double base = view.Real(elevation, 0);
-  if (b.Moved()) b.Z(at + at::kHatchBase, base);
-  else b.F32(at + at::kHatchBase, base * factor_);
+  if (b.Moved())
+    b.Z(at + at::kHatchBase, base);
+  else
+    b.F32(at + at::kHatchBase, base * factor_);
   b.F32(at + at::kHatchAngle, Angle(view, 52));
   b.F32(at + at::kHatchScale, view.Real(41, 1));
   b.I16(at + at::kHatchStyle, view.Int(75, 0));
@@ -378,8 +395,10 @@ bool TDxfFile::Hatch(TBuilder& b, std::size_t at, const TView& view, bool withPa
   const bool moved = b.Moved();
   const auto place2 = [&](std::size_t field, double x, double y) {
     const double p[3] = {x, y, zValue};
-    if (moved) b.Place(field, p);
-    else b.Vector(field, p, factor_);
+    if (moved)
+      b.Place(field, p);
+    else
+      b.Vector(field, p, factor_);
   };
   TBuilder::TChain paths{at, at + at::kHatchPaths};
   std::size_t k = static_cast<std::size_t>(count - view.g) + 1;
@@ -483,17 +502,19 @@ bool TDxfFile::Hatch(TBuilder& b, std::size_t at, const TView& view, bool withPa
   return true;
 }
 
-bool TDxfFile::Dimension(TBuilder& b, std::size_t at, const TView& view, int depth,
-                         std::vector<const TBlock*>& path) {
+bool TDxfFile::Dimension(TBuilder& b, std::size_t at, const TView& view, int depth, std::vector<const TBlock*>& path) {
   const bool top = depth == 0;
   double insert[3];
   view.Point(12, insert);
-  if (top) b.Place(at + at::kDimensionOffset, insert);
-  else b.Vector(at + at::kDimensionOffset, insert, factor_);
+  if (top)
+    b.Place(at + at::kDimensionOffset, insert);
+  else
+    b.Vector(at + at::kDimensionOffset, insert, factor_);
   const long type = view.Int(70, 0) & 7;
   b.I16(at + at::kDimensionCode, type == 0 ? 1 : type == 1 ? 2 : 0);
   TDimStyle style;
-  if (const auto found = dimStyles_.find(Upper(view.Str(3, "STANDARD"))); found != dimStyles_.end()) style = found->second;
+  if (const auto found = dimStyles_.find(Upper(view.Str(3, "STANDARD"))); found != dimStyles_.end())
+    style = found->second;
   // The overrides of the ACAD extended data: pairs of a 1070 code and its value.
   bool inAcad = false;
   for (std::size_t k = 1; k < view.n; ++k) {
@@ -508,25 +529,62 @@ bool TDxfFile::Dimension(TBuilder& b, std::size_t at, const TView& view, int dep
     const bool number = v.code != 1005 && ParseReal(v.Value(), real);
     const int integer = static_cast<int>(std::clamp(real, -32768.0, 32767.0));
     switch (code) {
-      case 40: if (number) style.scale = real; break;
-      case 42: if (number) style.exo = real; break;
-      case 43: if (number) style.dli = real; break;
-      case 44: if (number) style.exe = real; break;
-      case 46: if (number) style.dle = real; break;
-      case 47: if (number) style.tp = real; break;
-      case 48: if (number) style.tm = real; break;
-      case 140: if (number) style.txt = real; break;
-      case 71: if (number) style.tol = integer; break;
-      case 72: if (number) style.lim = integer; break;
-      case 73: if (number) style.tih = integer; break;
-      case 74: if (number) style.toh = integer; break;
-      case 75: if (number) style.se1 = integer; break;
-      case 76: if (number) style.se2 = integer; break;
-      case 77: if (number) style.tad = integer; break;
-      case 176: if (number) style.clrd = integer; break;
-      case 178: if (number) style.clrt = integer; break;
-      case 340: if (v.code == 1005) style.textStyle = v.Value(); break;
-      default: break;
+      case 40:
+        if (number) style.scale = real;
+        break;
+      case 42:
+        if (number) style.exo = real;
+        break;
+      case 43:
+        if (number) style.dli = real;
+        break;
+      case 44:
+        if (number) style.exe = real;
+        break;
+      case 46:
+        if (number) style.dle = real;
+        break;
+      case 47:
+        if (number) style.tp = real;
+        break;
+      case 48:
+        if (number) style.tm = real;
+        break;
+      case 140:
+        if (number) style.txt = real;
+        break;
+      case 71:
+        if (number) style.tol = integer;
+        break;
+      case 72:
+        if (number) style.lim = integer;
+        break;
+      case 73:
+        if (number) style.tih = integer;
+        break;
+      case 74:
+        if (number) style.toh = integer;
+        break;
+      case 75:
+        if (number) style.se1 = integer;
+        break;
+      case 76:
+        if (number) style.se2 = integer;
+        break;
+      case 77:
+        if (number) style.tad = integer;
+        break;
+      case 176:
+        if (number) style.clrd = integer;
+        break;
+      case 178:
+        if (number) style.clrt = integer;
+        break;
+      case 340:
+        if (v.code == 1005) style.textStyle = v.Value();
+        break;
+      default:
+        break;
     }
   }
   std::string_view textStyle;
@@ -536,8 +594,10 @@ bool TDxfFile::Dimension(TBuilder& b, std::size_t at, const TView& view, int dep
   const auto dimPoint = [&](std::size_t field, int code) {
     double p[3];
     view.Point(code, p);
-    if (top) b.Place(at + field, p);
-    else b.Vector(at + field, p, factor_);
+    if (top)
+      b.Place(at + field, p);
+    else
+      b.Vector(at + field, p, factor_);
   };
   dimPoint(at::kDimPoint1, 13);
   dimPoint(at::kDimPoint2, 14);

@@ -78,12 +78,18 @@ void Convert(iconv_t converter, std::string_view input, std::string& out, Step s
 // \M+n: the code page of a double-byte text.
 const char* MultiByteCodePage(char n) {
   switch (n) {
-    case '1': return "CP932";
-    case '2': return "CP950";
-    case '3': return "CP949";
-    case '4': return "JOHAB";
-    case '5': return "CP936";
-    default: return nullptr;
+    case '1':
+      return "CP932";
+    case '2':
+      return "CP950";
+    case '3':
+      return "CP949";
+    case '4':
+      return "JOHAB";
+    case '5':
+      return "CP936";
+    default:
+      return nullptr;
   }
 }
 
@@ -104,10 +110,14 @@ void TTextDecoder::SetSource(std::string_view codePage) {
   for (char c : codePage)
     if (c != ' ') upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
   std::string name = "CP1252";
-  if (upper == "UTF-8" || upper == "UTF8") name = "UTF-8";
-  else if (upper.starts_with("ANSI_") && upper.size() > 5) name = "CP" + upper.substr(5);
-  else if (upper.starts_with("DOS") && upper.size() > 3) name = "CP" + upper.substr(3);
-  else if (upper.starts_with("ISO8859-")) name = "ISO-8859-" + upper.substr(8);
+  if (upper == "UTF-8" || upper == "UTF8")
+    name = "UTF-8";
+  else if (upper.starts_with("ANSI_") && upper.size() > 5)
+    name = "CP" + upper.substr(5);
+  else if (upper.starts_with("DOS") && upper.size() > 3)
+    name = "CP" + upper.substr(3);
+  else if (upper.starts_with("ISO8859-"))
+    name = "ISO-8859-" + upper.substr(8);
   if (name == source_) return;
   const iconv_t converter = iconv_open("UTF-8", name.c_str());
   // An unknown code page reads as the DXF default.

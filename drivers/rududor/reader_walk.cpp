@@ -58,7 +58,8 @@ class TDump {
     }
   }
   void Texts(const char* name, const std::uint8_t* r, std::size_t head) {
-    List(r, head, 0, [&](const std::uint8_t* node) { Line(std::string(name) + " \"" + Field(node + 4, kTextSize) + "\""); });
+    List(r, head, 0,
+         [&](const std::uint8_t* node) { Line(std::string(name) + " \"" + Field(node + 4, kTextSize) + "\""); });
   }
   void Points(const char* name, const std::uint8_t* r, std::size_t head) {
     List(r, head, 12, [&](const std::uint8_t* node) { Line(std::string(name) + " " + Point(node)); });
@@ -282,7 +283,8 @@ void TDump::Entity(const std::uint8_t* r, int depth, const TDxfReaderEntries* en
       word("style", at::kHatchStyle);
       List(r, at::kHatchPaths, 4, [&](const std::uint8_t* p) {
         const int type = Get<std::int16_t>(p);
-        if (type == 0) Line("path line " + Point(p + 8) + " to " + Point(p + 20));
+        if (type == 0)
+          Line("path line " + Point(p + 8) + " to " + Point(p + 20));
         else if (type == 1)
           Line("path arc " + Point(p + 8) + " radius " + Real(Get<float>(p + 20)) + " angles " +
                Real(Get<float>(p + 24)) + " " + Real(Get<float>(p + 28)));
@@ -292,9 +294,8 @@ void TDump::Entity(const std::uint8_t* r, int depth, const TDxfReaderEntries* en
         else {
           Line("path polyline closed " + std::to_string(Get<std::int16_t>(p + 12)));
           indent_ += "  ";
-          List(r, static_cast<std::size_t>(p + 24 - r), 24, [&](const std::uint8_t* v) {
-            Line("vertex " + Point(v) + " bulge " + Real(Get<float>(v + 12)));
-          });
+          List(r, static_cast<std::size_t>(p + 24 - r), 24,
+               [&](const std::uint8_t* v) { Line("vertex " + Point(v) + " bulge " + Real(Get<float>(v + 12))); });
           indent_.resize(indent_.size() - 2);
         }
       });

@@ -12,8 +12,8 @@ namespace kv::dxf {
 
 struct TWalkOptions {
   float factor = 1.0f;
-  bool move = false;      // pass the proposed move vector back
-  bool text = true;       // false: deliver only, keep no text
+  bool move = false;  // pass the proposed move vector back
+  bool text = true;   // false: deliver only, keep no text
 };
 
 struct TWalkResult {

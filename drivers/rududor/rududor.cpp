@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -197,8 +197,10 @@ RUDUDOR_EXPORT double GetLtScale() { return file ? file->LtScale() : 1.0; }
 
 RUDUDOR_EXPORT void GetMoveVec(double* vector) {
   if (!vector) return;
-  if (file) file->ProposedMove(vector);
-  else std::fill(vector, vector + 3, 0.0);
+  if (file)
+    file->ProposedMove(vector);
+  else
+    std::fill(vector, vector + 3, 0.0);
 }
 
 RUDUDOR_EXPORT void SetMoveVec(double x, double y, double z) {
@@ -211,8 +213,10 @@ RUDUDOR_EXPORT void GetMinMax(double* extents, std::int32_t selector) {
   if (!extents) return;
   std::fill(extents, extents + 6, 0.0);
   if (!file) return;
-  if (selector == 1) file->FileExtents(extents);
-  else if (selector == 2) file->ComputedExtents(extents);
+  if (selector == 1)
+    file->FileExtents(extents);
+  else if (selector == 2)
+    file->ComputedExtents(extents);
 }
 
 RUDUDOR_EXPORT void ReadBlockBase(float* base, const std::uint8_t* name) {

@@ -86,7 +86,8 @@ T Field(const std::uint8_t* r, std::size_t at) {
 
 std::string Name(const std::uint8_t* r, std::size_t at, std::size_t size = kNameSize) {
   const void* end = std::memchr(r + at, 0, size);
-  return std::string(reinterpret_cast<const char*>(r + at), end ? static_cast<const std::uint8_t*>(end) - (r + at) : size);
+  return std::string(reinterpret_cast<const char*>(r + at),
+                     end ? static_cast<const std::uint8_t*>(end) - (r + at) : size);
 }
 
 std::vector<std::uint8_t> Prefixed(std::string_view text) {
@@ -150,14 +151,32 @@ TEST(DxfReaderRecords, FieldsLieAtTheirDocumentedOffsets) {
   ASSERT_TRUE(reader.loaded);
   const std::string file = scratch.Write(
       "offsets.dxf",
-      Section("TABLES", Groups({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "Zdi"}, {62, "-3"}, {70, "1"},
-                                {0, "LAYER"}, {2, "0"}, {62, "7"}, {0, "ENDTAB"}})) +
-          Section("BLOCKS", Groups({{0, "BLOCK"}, {2, "OKNO"}, {10, "1"}, {20, "2"}, {30, "0"}, {0, "ARC"}, {10, "0"},
-                                    {20, "0"}, {40, "2"}, {50, "90"}, {51, "180"}, {0, "ENDBLK"}})) +
-          Section("ENTITIES", Groups({{0, "LINE"}, {8, "Zdi"}, {6, "CARKA"}, {62, "5"}, {39, "2.5"}, {48, "0.5"},
-                                      {10, "1"}, {20, "2"}, {30, "3"}, {11, "4"}, {21, "5"}, {31, "6"}, {210, "0"},
-                                      {220, "0"}, {230, "-1"}, {0, "INSERT"}, {2, "OKNO"}, {10, "7"}, {20, "8"},
-                                      {41, "2"}, {50, "90"}})) +
+      Section("TABLES", Groups({{0, "TABLE"},
+                                {2, "LAYER"},
+                                {0, "LAYER"},
+                                {2, "Zdi"},
+                                {62, "-3"},
+                                {70, "1"},
+                                {0, "LAYER"},
+                                {2, "0"},
+                                {62, "7"},
+                                {0, "ENDTAB"}})) +
+          Section("BLOCKS", Groups({{0, "BLOCK"},
+                                    {2, "OKNO"},
+                                    {10, "1"},
+                                    {20, "2"},
+                                    {30, "0"},
+                                    {0, "ARC"},
+                                    {10, "0"},
+                                    {20, "0"},
+                                    {40, "2"},
+                                    {50, "90"},
+                                    {51, "180"},
+                                    {0, "ENDBLK"}})) +
+          Section("ENTITIES",
+                  Groups({{0, "LINE"}, {8, "Zdi"},    {6, "CARKA"}, {62, "5"}, {39, "2.5"}, {48, "0.5"}, {10, "1"},
+                          {20, "2"},   {30, "3"},     {11, "4"},    {21, "5"}, {31, "6"},   {210, "0"},  {220, "0"},
+                          {230, "-1"}, {0, "INSERT"}, {2, "OKNO"},  {10, "7"}, {20, "8"},   {41, "2"},   {50, "90"}})) +
           Groups({{0, "EOF"}}));
   ASSERT_EQ(reader.Open(file), 0) << reader.error;
   TDxfLayerRecord* layers = nullptr;
@@ -287,8 +306,8 @@ void WriteEveryKind(std::int16_t version, const std::string& target) {
     spline.points = {{0, 5, 0}, {1, 6, 0}, {2, 5, 0}, {3, 6, 0}};
     spline.knots = {0, 0, 0, 0, 1, 1, 1, 1};
     DxfAddVxadEntity(DxfSpline(wall, spline));
-    DxfAddVxadEntity(
-        DxfLwPolyline(wall, {{0, 0, 0, 0, 0.1f, 0.2f}, {2, 0, 0, 1, 0.2f, 0.1f}, {2, 2, 0, 0, 0, 0}}, true, 12, 0, 1.5f));
+    DxfAddVxadEntity(DxfLwPolyline(wall, {{0, 0, 0, 0, 0.1f, 0.2f}, {2, 0, 0, 1, 0.2f, 0.1f}, {2, 2, 0, 0, 0, 0}}, true,
+                                   12, 0, 1.5f));
     DxfAddVxadEntity(DxfHatchBoundary(wall));
     DxfAddVxadEntity(DxfLwPolyline(wall, {{10, 0}, {14, 0}, {14, 3}}, true, 0, 0, 0));
     TDxfOutRecord hatch(dxfout::kHatchPattern, wall);
@@ -322,8 +341,8 @@ TEST(DxfReaderRecords, EveryKindTheWriterWritesComesBackWithItsValues) {
     const auto records = reader.Space("*MODEL_SPACE");
     std::vector<std::int16_t> kinds;
     for (const auto& r : records) kinds.push_back(Field<std::int16_t>(r.data(), 0));
-    std::vector<std::int16_t> expected = {kLine,    kPoint,  kCircle, kArc,    kText, kInsert,    kAttribute,
-                                          kSeqEnd,  kPolyline, kVertex, kVertex, kSeqEnd, kFace, kDimension};
+    std::vector<std::int16_t> expected = {kLine,   kPoint,    kCircle, kArc,    kText,   kInsert, kAttribute,
+                                          kSeqEnd, kPolyline, kVertex, kVertex, kSeqEnd, kFace,   kDimension};
     if (version == 2000) expected.insert(expected.end(), {kEllipse, kSpline, kLwPolyline, kHatch});
     ASSERT_EQ(kinds, expected) << version;
     const std::string v = " @" + std::to_string(version);
@@ -357,7 +376,8 @@ TEST(DxfReaderRecords, EveryKindTheWriterWritesComesBackWithItsValues) {
       if (Field<std::int16_t>(insert, 0) != kInsert) return;
       std::vector<std::int16_t> inner;
       const std::uint8_t* definition = nullptr;
-      for (std::uint32_t node = Field<std::uint32_t>(insert, 92); node != 0; node = Field<std::uint32_t>(insert, node)) {
+      for (std::uint32_t node = Field<std::uint32_t>(insert, 92); node != 0;
+           node = Field<std::uint32_t>(insert, node)) {
         inner.push_back(Field<std::int16_t>(insert, node + 4));
         if (inner.back() == kAttribute) definition = insert + node + 4;
       }
@@ -443,13 +463,15 @@ TEST(DxfReaderText, OneCzechTextGivesTheSameCp1250BytesFromEveryForm) {
   EXPECT_EQ(FirstText(reader, scratch.Write("a.dxf", TextFile("AC1015", "ANSI_1250", cp1250))), cp1250);
   EXPECT_EQ(FirstText(reader, scratch.Write("b.dxf", TextFile("AC1032", "ANSI_1252", utf8))), cp1250)
       << "from AC1021 on the file is UTF-8, whatever its code page says";
-  EXPECT_EQ(FirstText(reader, scratch.Write("c.dxf", TextFile("AC1015", "ANSI_1252",
-                                                               "\\U+017Dlu\\U+0165ou\\U+010Dk\\U+00FD k\\U+016F\\U+0148"))),
-            cp1250);
+  EXPECT_EQ(
+      FirstText(reader, scratch.Write("c.dxf", TextFile("AC1015", "ANSI_1252",
+                                                        "\\U+017Dlu\\U+0165ou\\U+010Dk\\U+00FD k\\U+016F\\U+0148"))),
+      cp1250);
   EXPECT_EQ(FirstText(reader, scratch.Write("d.dxf", TextFile("AC1009", "dos852", "\xA6lut\xEC"))), "\x8Elut\xFD");
   // A character CP1250 lacks becomes "?"; the paragraph code stays for the program.
-  EXPECT_EQ(FirstText(reader, scratch.Write("e.dxf", TextFile("AC1015", "ANSI_1252", "\\U+0161\\PA \\U+4E2D", "MTEXT"))),
-            "\x9A\\PA ?");
+  EXPECT_EQ(
+      FirstText(reader, scratch.Write("e.dxf", TextFile("AC1015", "ANSI_1252", "\\U+0161\\PA \\U+4E2D", "MTEXT"))),
+      "\x9A\\PA ?");
   EXPECT_EQ(FirstText(reader, scratch.Write("f.dxf", TextFile("AC1032", "ANSI_1252", "%%c25 ^J \xFF"))), "%%c25 ^J ?")
       << "a broken UTF-8 byte becomes ?";
 
@@ -481,18 +503,27 @@ TEST(DxfReaderTolerance, DamagedFilesDeliverWhatTheyHold) {
   };
   const TCase cases[] = {
       {"LF only", header + entities, {kLine, kCircle}},
-      {"CR LF, blanks around codes", Groups({{0, "SECTION"}, {2, "ENTITIES"}}, "\r\n") + "  0 \r\nLINE\r\n 10\r\n1\r\n  20  \r\n2\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n",
+      {"CR LF, blanks around codes",
+       Groups({{0, "SECTION"}, {2, "ENTITIES"}}, "\r\n") +
+           "  0 \r\nLINE\r\n 10\r\n1\r\n  20  \r\n2\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n",
        {kLine}},
       {"no HEADER", entities, {kLine, kCircle}},
       {"no EOF", Section("ENTITIES", line + circle), {kLine, kCircle}},
       {"no sections at all", line + circle, {kLine, kCircle}},
       {"unknown entities among known ones",
-       Section("ENTITIES", Groups({{0, "WIPEOUT"}, {8, "0"}, {10, "1"}}) + line + Groups({{0, "ACAD_PROXY_ENTITY"}, {90, "7"}}) + circle),
+       Section("ENTITIES", Groups({{0, "WIPEOUT"}, {8, "0"}, {10, "1"}}) + line +
+                               Groups({{0, "ACAD_PROXY_ENTITY"}, {90, "7"}}) + circle),
        {kLine, kCircle}},
-      {"truncated inside an entity", (header + entities).substr(0, (header + entities).find("40\n2")), {kLine, kCircle}},
-      {"truncated inside a group", (header + entities).substr(0, (header + entities).find("40\n2") + 3), {kLine, kCircle}},
+      {"truncated inside an entity",
+       (header + entities).substr(0, (header + entities).find("40\n2")),
+       {kLine, kCircle}},
+      {"truncated inside a group",
+       (header + entities).substr(0, (header + entities).find("40\n2") + 3),
+       {kLine, kCircle}},
       {"a value of 2,000 characters",
-       Section("ENTITIES", Groups({{0, "TEXT"}, {8, std::string(2000, 'L')}, {10, "0"}, {20, "0"}, {40, "1"}, {1, longText}}) + line),
+       Section(
+           "ENTITIES",
+           Groups({{0, "TEXT"}, {8, std::string(2000, 'L')}, {10, "0"}, {20, "0"}, {40, "1"}, {1, longText}}) + line),
        {kText, kLine}},
       {"nan and inf drop their entity",
        Section("ENTITIES", Groups({{0, "LINE"}, {10, "nan"}, {20, "0"}, {11, "1"}, {21, "1"}}) +
@@ -500,12 +531,25 @@ TEST(DxfReaderTolerance, DamagedFilesDeliverWhatTheyHold) {
                                Groups({{0, "POINT"}, {10, "inf"}, {20, "0"}}) + circle),
        {kCircle}},
       {"a count of 2^31 vertices",
-       Section("ENTITIES", Groups({{0, "LWPOLYLINE"}, {90, "2147483648"}, {70, "1"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "0"}}) +
-                               Groups({{0, "SPLINE"}, {71, "3"}, {72, "2147483647"}, {73, "-5"}, {10, "0"}, {20, "0"}})),
+       Section("ENTITIES",
+               Groups({{0, "LWPOLYLINE"}, {90, "2147483648"}, {70, "1"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "0"}}) +
+                   Groups({{0, "SPLINE"}, {71, "3"}, {72, "2147483647"}, {73, "-5"}, {10, "0"}, {20, "0"}})),
        {kLwPolyline, kSpline}},
       {"a block inserting itself",
-       Section("BLOCKS", Groups({{0, "BLOCK"}, {2, "A"}, {10, "0"}, {20, "0"}, {0, "INSERT"}, {2, "A"}, {10, "1"}, {20, "0"},
-                                 {0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}, {0, "ENDBLK"}})) +
+       Section("BLOCKS", Groups({{0, "BLOCK"},
+                                 {2, "A"},
+                                 {10, "0"},
+                                 {20, "0"},
+                                 {0, "INSERT"},
+                                 {2, "A"},
+                                 {10, "1"},
+                                 {20, "0"},
+                                 {0, "LINE"},
+                                 {10, "0"},
+                                 {20, "0"},
+                                 {11, "1"},
+                                 {21, "1"},
+                                 {0, "ENDBLK"}})) +
            Section("ENTITIES", Groups({{0, "INSERT"}, {2, "A"}, {10, "0"}, {20, "0"}})),
        {kInsert}},
       {"garbage codes end the groups", Section("ENTITIES", line) + "x\ny\n" + circle, {kLine}},
@@ -544,8 +588,9 @@ TEST(DxfReaderTolerance, DamagedFilesDeliverWhatTheyHold) {
       chain += Groups({{0, "INSERT"}, {2, "C" + std::to_string(n + 1)}, {10, std::to_string(k)}, {20, "0"}});
     chain += Groups({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}, {0, "ENDBLK"}});
   }
-  ASSERT_EQ(reader.Open(scratch.Write("chain.dxf", Section("BLOCKS", chain) +
-                                                        Section("ENTITIES", Groups({{0, "INSERT"}, {2, "C0"}, {10, "0"}, {20, "0"}})))),
+  ASSERT_EQ(reader.Open(scratch.Write(
+                "chain.dxf", Section("BLOCKS", chain) +
+                                 Section("ENTITIES", Groups({{0, "INSERT"}, {2, "C0"}, {10, "0"}, {20, "0"}})))),
             0);
   std::function<int(const std::uint8_t*, std::size_t)> count = [&](const std::uint8_t* r, std::size_t head) {
     int nodes = 0;
@@ -594,12 +639,24 @@ TEST(DxfReaderDll, WrappersStayInsideTheStringsTheyHandOver) {
   const std::string description(400, 'd');
   const std::string file = scratch.Write(
       "tables.dxf",
-      Section("HEADER", Groups({{9, "$LTSCALE"}, {40, "2.5"}, {9, "$EXTMIN"}, {10, "-1"}, {20, "-2"}, {30, "0"},
-                                {9, "$EXTMAX"}, {10, "9"}, {20, "8"}, {30, "0"}})) +
-          Section("TABLES", Groups({{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "DLOUHA"}, {3, description}, {73, "2"},
-                                    {49, "0.5"}, {49, "-0.25"}, {0, "LTYPE"}, {2, "CARKA"}, {3, "Carka"}, {73, "2"},
-                                    {49, "1.5"}, {49, "-0.5"}, {0, "ENDTAB"}, {0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"},
-                                    {2, "POPIS"}, {70, "0"}, {3, "C:\\FONTS\\isocp.SHX"}, {0, "ENDTAB"}})) +
+      Section("HEADER", Groups({{9, "$LTSCALE"},
+                                {40, "2.5"},
+                                {9, "$EXTMIN"},
+                                {10, "-1"},
+                                {20, "-2"},
+                                {30, "0"},
+                                {9, "$EXTMAX"},
+                                {10, "9"},
+                                {20, "8"},
+                                {30, "0"}})) +
+          Section("TABLES", Groups({{0, "TABLE"},  {2, "LTYPE"},     {0, "LTYPE"},
+                                    {2, "DLOUHA"}, {3, description}, {73, "2"},
+                                    {49, "0.5"},   {49, "-0.25"},    {0, "LTYPE"},
+                                    {2, "CARKA"},  {3, "Carka"},     {73, "2"},
+                                    {49, "1.5"},   {49, "-0.5"},     {0, "ENDTAB"},
+                                    {0, "TABLE"},  {2, "STYLE"},     {0, "STYLE"},
+                                    {2, "POPIS"},  {70, "0"},        {3, "C:\\FONTS\\isocp.SHX"},
+                                    {0, "ENDTAB"}})) +
           Section("BLOCKS", Groups({{0, "BLOCK"}, {2, "OKNO"}, {10, "1"}, {20, "2"}, {30, "3"}, {0, "ENDBLK"}})) +
           Section("ENTITIES", Groups({{0, "LINE"}, {10, "2"}, {20, "3"}, {11, "4"}, {21, "5"}})));
   ASSERT_EQ(reader.Open(file), 0);
@@ -631,11 +688,24 @@ TEST(DxfReaderRecords, TheFactorScalesLengthsAndTheMoveShiftsOnlyWhatTheSpaceHol
   TScratch scratch;
   TReader reader;
   ASSERT_TRUE(reader.loaded);
-  const std::string file = scratch.Write(
-      "move.dxf", Section("BLOCKS", Groups({{0, "BLOCK"}, {2, "B"}, {10, "1"}, {20, "1"}, {0, "CIRCLE"}, {10, "1"},
-                                            {20, "1"}, {40, "0.5"}, {0, "ENDBLK"}})) +
-                      Section("ENTITIES", Groups({{0, "CIRCLE"}, {10, "10"}, {20, "20"}, {30, "1"}, {40, "2"},
-                                                  {0, "INSERT"}, {2, "B"}, {10, "12"}, {20, "20"}})));
+  const std::string file = scratch.Write("move.dxf", Section("BLOCKS", Groups({{0, "BLOCK"},
+                                                                               {2, "B"},
+                                                                               {10, "1"},
+                                                                               {20, "1"},
+                                                                               {0, "CIRCLE"},
+                                                                               {10, "1"},
+                                                                               {20, "1"},
+                                                                               {40, "0.5"},
+                                                                               {0, "ENDBLK"}})) +
+                                                         Section("ENTITIES", Groups({{0, "CIRCLE"},
+                                                                                     {10, "10"},
+                                                                                     {20, "20"},
+                                                                                     {30, "1"},
+                                                                                     {40, "2"},
+                                                                                     {0, "INSERT"},
+                                                                                     {2, "B"},
+                                                                                     {10, "12"},
+                                                                                     {20, "20"}})));
   ASSERT_EQ(reader.Open(file), 0);
   DxfReader.SetDxfFactor(10);
   double move[3];
