@@ -206,7 +206,16 @@ void TDxfFile::ReadEntities(std::uint32_t begin, std::uint32_t end) {
     TEntity entity{span, Kind(groups_[span.begin].Value()), false};
     if (entity.kind == 0) continue;
     const TView view{&groups_[span.begin], span.end - span.begin, &bad};
-    entity.paper = view.Int(67, 0) == 1 || (!paperOwners_.empty() && paperOwners_.count(std::string(view.Str(330))));
+    // The owner is the first 330 outside the "{" groups of reactors and dictionaries.
+    std::string_view owner;
+    bool inGroup = false;
+    for (std::size_t k = 1; k < view.n && owner.empty() && !paperOwners_.empty(); ++k) {
+      if (view.g[k].code == 102)
+        inGroup = view.g[k].Value().starts_with("{");
+      else if (view.g[k].code == 330 && !inGroup)
+        owner = view.g[k].Value();
+    }
+    entity.paper = view.Int(67, 0) == 1 || (!owner.empty() && paperOwners_.count(std::string(owner)) != 0);
     entities_.push_back(entity);
   }
 }

@@ -733,6 +733,33 @@ TEST(DxfReaderRecords, TheFactorScalesLengthsAndTheMoveShiftsOnlyWhatTheSpaceHol
   DxfReader.FreeEntity(insert);  // a second free of one record is ignored
 }
 
+TEST(DxfReaderRecords, AnEntityGoesToTheSpaceOfItsFlagOrItsOwner) {
+  TScratch scratch;
+  TReader reader;
+  ASSERT_TRUE(reader.loaded);
+  const std::string file = scratch.Write(
+      "spaces.dxf", Section("TABLES", Groups({{0, "TABLE"},
+                                              {2, "BLOCK_RECORD"},
+                                              {0, "BLOCK_RECORD"},
+                                              {5, "1F"},
+                                              {2, "*Model_Space"},
+                                              {0, "BLOCK_RECORD"},
+                                              {5, "1B"},
+                                              {2, "*Paper_Space"},
+                                              {0, "ENDTAB"}})) +
+                        Section("ENTITIES", Groups({{0, "LINE"}, {330, "1F"}, {10, "0"},     {20, "0"},
+                                                    {11, "1"},   {21, "1"},   {0, "CIRCLE"}, {102, "{ACAD_REACTORS"},
+                                                    {330, "1F"}, {102, "}"},  {330, "1B"},   {10, "0"},
+                                                    {20, "0"},   {40, "1"},   {0, "POINT"},  {67, "1"},
+                                                    {10, "0"},   {20, "0"},   {0, "ARC"},    {10, "0"},
+                                                    {20, "0"},   {40, "1"}})));
+  ASSERT_EQ(reader.Open(file), 0);
+  EXPECT_EQ(reader.Kinds("*PAPER_SPACE"), (std::vector<std::int16_t>{kCircle, kPoint}))
+      << "the owner after the reactors' group, and group 67";
+  EXPECT_EQ(reader.Kinds("*MODEL_SPACE"), (std::vector<std::int16_t>{kLine, kArc}));
+  EXPECT_EQ(DxfReader.ReadSpace(Prefixed("*LAYOUT1").data(), reader.error), -1);
+}
+
 }  // namespace
 }  // namespace reader_test
 }  // namespace kv
