@@ -527,7 +527,7 @@ bool TDxfFile::Dimension(TBuilder& b, std::size_t at, const TView& view, int dep
     ++k;
     double real = 0;
     const bool number = v.code != 1005 && ParseReal(v.Value(), real);
-    const int integer = static_cast<int>(std::clamp(real, -32768.0, 32767.0));
+    const int integer = number ? static_cast<int>(std::clamp(real, -32768.0, 32767.0)) : 0;
     switch (code) {
       case 40:
         if (number) style.scale = real;

@@ -70,8 +70,12 @@ bool ParseReal(std::string_view text, double& value) {
   text = Trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return false;
-  const auto done = std::from_chars(text.data(), text.data() + text.size(), value);
-  return done.ec == std::errc() && done.ptr == text.data() + text.size() && std::isfinite(value);
+  // The value is left as it was unless the whole text is a finite number.
+  double parsed = 0;
+  const auto done = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (done.ec != std::errc() || done.ptr != text.data() + text.size() || !std::isfinite(parsed)) return false;
+  value = parsed;
+  return true;
 }
 
 bool ParseInteger(std::string_view text, std::int64_t& value) {

@@ -20,7 +20,7 @@ struct TGroup {
 // The groups of bytes, which must outlive them.
 std::vector<TGroup> TokenizeDxf(std::string_view bytes);
 
-// A real or integer value; false when the text is no number or not finite.
+// A real or integer value; false, the value untouched, when the text is no number or not finite.
 bool ParseReal(std::string_view text, double& value);
 bool ParseInteger(std::string_view text, std::int64_t& value);
 

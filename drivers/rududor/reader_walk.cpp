@@ -1,7 +1,9 @@
 #include "drivers/rududor/reader_walk.h"
 
 #include <array>
+#include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -33,7 +35,10 @@ class TDump {
   }
   std::string Real(double v) {
     std::array<char, 64> b{};
-    const auto done = std::to_chars(b.data(), b.data() + b.size(), static_cast<float>(v));
+    // A value a single-precision real can hold reads in its shortest form; any other as a double.
+    const auto done = std::isfinite(v) && std::fabs(v) <= FLT_MAX
+                          ? std::to_chars(b.data(), b.data() + b.size(), static_cast<float>(v))
+                          : std::to_chars(b.data(), b.data() + b.size(), v);
     return std::string(b.data(), done.ptr);
   }
   std::string Point(const std::uint8_t* at) {
@@ -396,7 +401,7 @@ TWalkResult WalkDxfReader(const TDxfReaderEntries& e, const std::string& file, c
   }
   const double ltScale = e.GetLtScale();
   d.Line("GetLtScale " + d.Real(ltScale));
-  e.SetLtScale(static_cast<float>(ltScale));
+  e.SetLtScale(std::isfinite(ltScale) && std::fabs(ltScale) <= FLT_MAX ? static_cast<float>(ltScale) : 1.0f);
   for (std::int32_t selector : {1, 2}) {
     double extents[6] = {};
     e.GetMinMax(extents, selector);
