@@ -27,7 +27,7 @@ inline constexpr std::size_t kMaxRecordBytes = std::size_t{64} << 20;
 // in one record, so that a small file of many inserts of large blocks cannot make the reading
 // endless. The first listing of every block is free: the program builds a block's definition
 // from its first insert, and later inserts find it.
-inline constexpr std::size_t kMaxNestedBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxNestedBytes = std::size_t{16} << 20;
 
 struct TView;
 
