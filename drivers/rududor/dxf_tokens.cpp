@@ -1,0 +1,101 @@
+#include "drivers/rududor/dxf_tokens.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace kv::dxf {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The common code line: blanks, one to four digits, blanks.
+bool FastCode(std::string_view line, std::int64_t& code) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  const std::size_t first = i;
+  std::int64_t value = 0;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9' && i - first < 4) value = value * 10 + (line[i++] - '0');
+  if (i == first) return false;
+  while (i < line.size() && line[i] == ' ') ++i;
+  if (i != line.size()) return false;
+  code = value;
+  return true;
+}
+
+}  // namespace
+
+std::vector<TGroup> TokenizeDxf(std::string_view bytes) {
+  std::vector<TGroup> groups;
+  // Two lines a group: counting them first spares the growing vector its copies and keeps it no
+  // larger than the file needs.
+  std::size_t lines = 0;
+  const char* const last = bytes.data() + bytes.size();
+  for (const char* at = bytes.data(); at < last; ++at) {
+    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(last - at)));
+    if (!at) break;
+    ++lines;
+  }
+  groups.reserve(lines / 2 + 1);
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  const auto nextLine = [&](std::string_view& line) {
+    if (at >= end) return false;
+    const char* stop = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+    const char* lineEnd = stop ? stop : end;
+    line = std::string_view(at, static_cast<std::size_t>(lineEnd - at));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    at = stop ? stop + 1 : end;
+    return true;
+  };
+  std::string_view codeLine, valueLine;
+  while (nextLine(codeLine)) {
+    std::int64_t code = 0;
+    if (!FastCode(codeLine, code) && !ParseInteger(codeLine, code)) break;
+    if (code < 0 || code > 1071) break;
+    if (!nextLine(valueLine)) break;
+    if (code == 999) continue;
+    groups.push_back({static_cast<std::int32_t>(code), static_cast<std::uint32_t>(valueLine.size()), valueLine.data()});
+  }
+  return groups;
+}
+
+bool ParseReal(std::string_view text, double& value) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  // The value is left as it was unless the whole text is a finite number.
+  double parsed = 0;
+  const auto done = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (done.ec != std::errc() || done.ptr != text.data() + text.size() || !std::isfinite(parsed)) return false;
+  value = parsed;
+  return true;
+}
+
+bool ParseInteger(std::string_view text, std::int64_t& value) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const auto done = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (done.ec == std::errc() && done.ptr == text.data() + text.size()) return true;
+  // Some writers give integer groups a fraction ("1.0").
+  double real = 0;
+  if (!ParseReal(text, real) || std::fabs(real) > 9e18 || real != std::trunc(real)) return false;
+  value = static_cast<std::int64_t>(real);
+  return true;
+}
+
+TDxfInputKind ClassifyInput(std::string_view bytes) {
+  if (bytes.starts_with("AutoCAD Binary DXF")) return TDxfInputKind::kBinaryDxf;
+  // A drawing file starts with its release ("AC1015"); a DXF file with a group code.
+  if (bytes.size() >= 6 && bytes.starts_with("AC") && bytes[2] >= '1' && bytes[2] <= '2') return TDxfInputKind::kDwg;
+  return TDxfInputKind::kAscii;
+}
+
+}  // namespace kv::dxf

@@ -1,0 +1,31 @@
+#pragma once
+// The group pairs of an ASCII DXF file: a code line, then a value line. Lines end in LF or CR LF;
+// blanks around a code are allowed; 999 comments are dropped. A code line that is no number, or a
+// code without its value line, ends the groups: what came before is kept, as a truncated file
+// holds it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::dxf {
+
+struct TGroup {
+  std::int32_t code;
+  std::uint32_t length;
+  const char* text;
+  std::string_view Value() const { return {text, length}; }
+};
+
+// The groups of bytes, which must outlive them.
+std::vector<TGroup> TokenizeDxf(std::string_view bytes);
+
+// A real or integer value; false, the value untouched, when the text is no number or not finite.
+bool ParseReal(std::string_view text, double& value);
+bool ParseInteger(std::string_view text, std::int64_t& value);
+
+// What an input file is, from its first bytes.
+enum class TDxfInputKind { kAscii, kBinaryDxf, kDwg };
+TDxfInputKind ClassifyInput(std::string_view bytes);
+
+}  // namespace kv::dxf

@@ -1,0 +1,163 @@
+#!/usr/bin/python3
+"""Writes the DXF files the reader module's tests read, with ezdxf, into a folder:
+
+  make_peer_files.py FOLDER            one small file per kind at R12, R2000 and R2018
+                                       (KIND_R12.dxf ...; kinds a release lacks are left out)
+  make_peer_files.py --anchor FILE     the benchmark's anchor file: 100,000 lines, circles, arcs
+                                       and closed light-weight polylines on 20 layers, R2000
+
+Nothing is downloaded. Run with Debian's python3, where python3-ezdxf lives. The files carry no
+time stamps or fresh handles of their own, so that the reader's dumps of them stay the same.
+"""
+import os
+import sys
+
+import ezdxf
+
+RELEASES = {"R12": "R12", "R2000": "R2000", "R2018": "R2018"}
+
+
+def fixed(doc):
+    # Values ezdxf would take from the clock or a random source.
+    for name in ("$TDCREATE", "$TDUPDATE", "$TDUCREATE", "$TDUUPDATE", "$TDINDWG", "$TDUSRTIMER"):
+        if name in doc.header:
+            doc.header[name] = 2451545.0 if name.startswith("$TDC") or name.startswith("$TDU") else 0.0
+    for name in ("$FINGERPRINTGUID", "$VERSIONGUID"):
+        if name in doc.header:
+            doc.header[name] = "{00000000-0000-0000-0000-000000000000}"
+
+
+def kinds(release):
+    """(name, builder) for every kind the release can hold."""
+    def line(doc, msp):
+        doc.layers.add("Zdi", color=1)
+        msp.add_line((1.5, 2, 0), (10, -3.25, 0), dxfattribs={"layer": "Zdi", "color": 3, "thickness": 2})
+        msp.add_line((0, 0, 0), (0, 5, 0), dxfattribs={"layer": "Zdi", "linetype": "DASHED", "ltscale": 0.5})
+
+    def point(doc, msp):
+        msp.add_point((4, 5, 6))
+
+    def circle(doc, msp):
+        msp.add_circle((1, 2), 3.5, dxfattribs={"extrusion": (0, 0, -1)})
+
+    def arc(doc, msp):
+        msp.add_arc((0, 0), 2, 30, 120)
+
+    def text(doc, msp):
+        doc.styles.new("PISMO", dxfattribs={"font": "isocp.shx"})
+        msp.add_text("Plan", dxfattribs={"style": "PISMO", "height": 2.5, "rotation": 90, "insert": (1, 1)})
+        msp.add_text("Stred", dxfattribs={"height": 1}).set_placement((5, 5), align=ezdxf.enums.TextEntityAlignment.MIDDLE_CENTER)
+
+    def solid(doc, msp):
+        msp.add_solid([(0, 0), (4, 0), (0, 3), (4, 3)])
+        msp.add_trace([(0, 0), (1, 0), (0, 1), (1, 1)])
+
+    def face(doc, msp):
+        msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 1), (0, 1, 1)], dxfattribs={"invisible": 5})
+
+    def insert(doc, msp):
+        block = doc.blocks.new("OKNO", base_point=(1, 1))
+        block.add_line((0, 0), (2, 0))
+        block.add_circle((1, 1), 0.5)
+        block.add_attdef("CISLO", (0, 0), dxfattribs={"height": 0.5})
+        ref = msp.add_blockref("OKNO", (10, 10), dxfattribs={"xscale": 2, "yscale": 2, "rotation": 45})
+        ref.add_attrib("CISLO", "12", (10, 10))
+
+    def polyline(doc, msp):
+        msp.add_polyline2d([(0, 0), (5, 0), (5, 5)], close=True, dxfattribs={"elevation": (0, 0, 2)})
+        msp.add_polyline3d([(0, 0, 0), (1, 1, 1), (2, 0, 3)])
+
+    def polyface(doc, msp):
+        mesh = msp.add_polyface()
+        mesh.append_face([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)])
+        mesh.append_face([(1, 0, 0), (2, 0, 0), (2, 1, 0)])
+
+    def dimension(doc, msp):
+        dim = msp.add_linear_dim(base=(0, 3), p1=(0, 0), p2=(10, 0), override={"dimtxt": 0.5, "dimclrt": 3})
+        dim.render()
+        msp.add_aligned_dim(p1=(0, 0), p2=(3, 4), distance=1).render()
+
+    def ellipse(doc, msp):
+        msp.add_ellipse((1, 1), major_axis=(3, 0, 0), ratio=0.5, start_param=0, end_param=3.14159)
+
+    def spline(doc, msp):
+        msp.add_spline_control_frame([(0, 0), (1, 2), (3, 2), (4, 0)])
+        msp.add_spline([(0, 0, 0), (2, 1, 0), (4, 0, 0)])
+
+    def mtext(doc, msp):
+        msp.add_mtext("Prvni\\PDruhy", dxfattribs={"char_height": 0.7, "width": 20, "insert": (2, 3)})
+
+    def leader(doc, msp):
+        msp.add_leader([(0, 0), (2, 2), (4, 2)])
+
+    def mline(doc, msp):
+        msp.add_mline([(0, 0), (10, 0), (10, 5)], dxfattribs={"scale_factor": 2})
+
+    def lwpolyline(doc, msp):
+        msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (4, 0, 0.1, 0.2, 0), (4, 4, 0, 0, 0)], format="xyseb", close=True)
+        msp.add_lwpolyline([(0, 0), (1, 1)], dxfattribs={"const_width": 0.3, "elevation": 2})
+
+    def hatch(doc, msp):
+        h = msp.add_hatch(color=2)
+        h.set_pattern_fill("ANSI31", scale=0.5, angle=15)
+        h.paths.add_polyline_path([(0, 0), (4, 0), (4, 4)], is_closed=True)
+        edges = h.paths.add_edge_path()
+        edges.add_line((10, 0), (12, 0))
+        edges.add_arc((11, 0), 1, 0, 180)
+        edges.add_ellipse((11, 5), (2, 0), 0.5, 0, 360)
+
+    def associative_hatch(doc, msp):
+        outline = msp.add_lwpolyline([(0, 0), (3, 0), (3, 3), (0, 3)], close=True)
+        h = msp.add_hatch(color=5)
+        h.set_pattern_fill("ANSI37", scale=2)
+        h.paths.add_polyline_path([(0, 0), (3, 0), (3, 3), (0, 3)], is_closed=True)
+        h.associate(h.paths[0], [outline])
+
+    def paper(doc, msp):
+        msp.add_line((0, 0), (1, 1))
+        doc.layout("Layout1").add_circle((5, 5), 1)
+
+    every = [("line", line), ("point", point), ("circle", circle), ("arc", arc), ("text", text),
+             ("solid", solid), ("face", face), ("insert", insert), ("polyline", polyline),
+             ("polyface", polyface), ("dimension", dimension), ("paper", paper)]
+    later = [("ellipse", ellipse), ("spline", spline), ("mtext", mtext), ("leader", leader), ("mline", mline),
+             ("lwpolyline", lwpolyline), ("hatch", hatch), ("associative_hatch", associative_hatch)]
+    return every if release == "R12" else every + later
+
+
+def write_kinds(folder):
+    os.makedirs(folder, exist_ok=True)
+    for release in RELEASES:
+        for name, build in kinds(release):
+            doc = ezdxf.new(release, setup=["linetypes"] if name == "line" else False)
+            if release == "R2000":
+                doc.header["$DWGCODEPAGE"] = "ANSI_1250"
+            doc.header["$HANDSEED"] = "FFFF"
+            build(doc, doc.modelspace())
+            fixed(doc)
+            doc.saveas(os.path.join(folder, f"{name}_{release}.dxf"))
+
+
+def write_anchor(target):
+    doc = ezdxf.new("R2000")
+    for n in range(20):
+        doc.layers.add(f"V{n:02d}", color=1 + n % 7)
+    msp = doc.modelspace()
+    for i in range(25000):
+        layer = f"V{i % 20:02d}"
+        x, y = (i % 500) * 3.0, (i // 500) * 3.0
+        msp.add_line((x, y), (x + 2.5, y + 1.25), dxfattribs={"layer": layer})
+        msp.add_circle((x + 1, y + 1), 0.75, dxfattribs={"layer": layer})
+        msp.add_arc((x + 1, y + 2), 0.5, 15, 195, dxfattribs={"layer": layer})
+        msp.add_lwpolyline([(x, y), (x + 2, y), (x + 2, y + 2), (x, y + 2)], close=True, dxfattribs={"layer": layer})
+    fixed(doc)
+    doc.saveas(target)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--anchor":
+        write_anchor(sys.argv[2])
+    elif len(sys.argv) == 2:
+        write_kinds(sys.argv[1])
+    else:
+        sys.exit(__doc__)
