@@ -22,6 +22,7 @@
 #include "foundation/foundation_services.h"
 #include "model3d/kern_dll.h"
 #include "model3d/model3d_modes.h"
+#include "output/output_services.h"
 #include "platform/platform_services.h"
 #include "shell/shell_services.h"
 #include "symbols/symbol_services.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
   kv::RegisterWallModes();
   kv::InstallBuildingServices();
   kv::RegisterModel3DModes();
+  kv::InstallOutputServices();
 
   // The source outlives the gate, which lets go of it when it goes.
   kv::platform::TQtEventSource source;

@@ -1701,7 +1701,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TPlotterSetupPort",
       "TPofPreviewPort",
       "TPointInputShellPort",
-      "TPrintingStatePort",
       "TProjectPropertiesPort",
       "TRasterImagePort",
       "TReferenceReloadPort",
