@@ -271,9 +271,10 @@ class TQtPrintLibrary final : public TPrintLibrary {
   static std::string QueueOf(int port) {
     if (port < 0 || port > 2) return {};
     std::string queue = PrintPortQueue(port);
+    // Asked on the printer thread: CUPS itself, not Qt's printer classes, which belong to the main thread.
     if (queue.empty() && port == 0) {
-      const QString system = QPrinterInfo::defaultPrinterName();
-      queue = system.toStdString();
+      const char* system = cupsGetDefault();
+      queue = system ? system : "";
     }
     if (queue.empty()) return {};
     cups_dest_t* dests = nullptr;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,10 +149,12 @@ TEST_F(PrintSpoolTest, StopPrintingAbortsAndDeletesQueuedFiles) {
 }
 
 struct TBlockCase {
+  std::string name;
   std::string line;
   std::size_t size;
   std::vector<std::int32_t> sends;
 };
+void PrintTo(const TBlockCase& c, std::ostream* out) { *out << c.name; }
 
 class SpoolBlocksTest : public PrintSpoolTest, public ::testing::WithParamInterface<TBlockCase> {
  protected:
@@ -167,10 +170,11 @@ TEST_P(SpoolBlocksTest, BlocksFollowTheConfiguredCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, SpoolBlocksTest,
-    ::testing::Values(TBlockCase{"PLOT2BLOCKS=100\r\n", 9000, {8192, 808}},
-                      TBlockCase{"PLOT2BLOCKS=0\r\n", 200, {128, 72}},
-                      TBlockCase{"PLOT1BLOCKS=5\r\n", 300, {256, 44}},
-                      TBlockCase{"PLOT2BLOCKS=3\r\n", 768, {384, 384, 0}}));
+    ::testing::Values(TBlockCase{"AboveTheLimit", "PLOT2BLOCKS=100\r\n", 9000, {8192, 808}},
+                      TBlockCase{"Zero", "PLOT2BLOCKS=0\r\n", 200, {128, 72}},
+                      TBlockCase{"Missing", "PLOT1BLOCKS=5\r\n", 300, {256, 44}},
+                      TBlockCase{"TwoWholeBlocks", "PLOT2BLOCKS=3\r\n", 768, {384, 384, 0}}),
+    [](const ::testing::TestParamInfo<TBlockCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace kv
