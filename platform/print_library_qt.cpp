@@ -212,6 +212,11 @@ class TQtPrintLibrary final : public TPrintLibrary {
       printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(OemToQString(current_)), QPrinter::HighResolution);
     }
     printer->setCopyCount(copies_);
+    // The dialog opens on the paper chosen so far.
+    if (paperCode_ > 0 && paperCode_ != kUserPaperCode) {
+      const QPageSize paper(QPageSize::id(paperCode_));
+      if (paper.isValid()) printer->setPageSize(paper);
+    }
     QPageSetupDialog dialog(printer.get());
     if (dialog.exec() != QDialog::Accepted) return 0;
     copies_ = printer->copyCount();

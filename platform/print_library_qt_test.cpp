@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QImage>
+#include <QPixmap>
+#include <QTimer>
 #include <QProcess>
 #include <QStringList>
 #include <cstdlib>
@@ -151,6 +156,28 @@ TEST(QtPrintLibrary, ThePdfPrinterWritesBesideThePathSlot) {
   DrawPage(*library);
   library->EndPrinting(0);
   EXPECT_TRUE(std::filesystem::exists(temp.Path("PLAN.pdf")));
+}
+
+TEST(QtPrintLibrary, ThePropertiesDialogAnswersItsButton) {
+  const std::unique_ptr<TPrintLibrary> library = MakeQtPrintLibrary();
+  library->SetPaperSize(8);
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      shown = true;
+      // It opens on the paper chosen before (A3).
+      bool a3Shown = false;
+      for (const QComboBox* box : dialog->findChildren<QComboBox*>()) a3Shown |= box->currentText() == "A3";
+      EXPECT_TRUE(a3Shown);
+      if (const char* shot = std::getenv("KV_PRINT_DIALOG_SHOT")) dialog->grab().save(shot);
+      accept ? dialog->accept() : dialog->reject();
+    });
+    EXPECT_EQ(library->GetDevMode(0) != 0, accept);
+    EXPECT_TRUE(shown);
+  }
 }
 
 }  // namespace
