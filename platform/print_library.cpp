@@ -16,7 +16,7 @@ TPrintLibrary*& InstalledLibrary() {
   return library;
 }
 
-std::string Number(long long value) { return std::to_string(value); }
+std::string CallNumber(long long value) { return std::to_string(value); }
 
 std::function<std::string(int)>& PortQueueSource() {
   static std::function<std::string(int)> source;
@@ -111,18 +111,18 @@ const TPrinterFacts* THeadlessPrintLibrary::Current() const {
 }
 
 int THeadlessPrintLibrary::StartPrintingEx(const TPrintJob& job) {
-  Record("StartPrintingEx " + Number(job.pageWidth) + " " + Number(job.pageHeight) + " " + Number(job.resolution) +
+  Record("StartPrintingEx " + CallNumber(job.pageWidth) + " " + CallNumber(job.pageHeight) + " " + CallNumber(job.resolution) +
          " " + job.drawingName + " " + job.fileName + " [" + job.printerName + "] [" + job.port + "] " +
-         Number(job.orientation) + " " + Number(job.paperCode) + " " + Number(job.paperLength) + " " +
-         Number(job.paperWidth) + " " + Number(job.copies));
+         CallNumber(job.orientation) + " " + CallNumber(job.paperCode) + " " + CallNumber(job.paperLength) + " " +
+         CallNumber(job.paperWidth) + " " + CallNumber(job.copies));
   return startAnswer;
 }
 
 void THeadlessPrintLibrary::lineOut(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                                     std::int16_t width, std::int16_t pen, std::int16_t density,
                                     std::uint32_t colour, std::int16_t& status) {
-  Record("lineOut " + Number(x0) + " " + Number(y0) + " " + Number(x1) + " " + Number(y1) + " " + Number(width) +
-         " " + Number(pen) + " " + Number(density) + " " + Number(colour));
+  Record("lineOut " + CallNumber(x0) + " " + CallNumber(y0) + " " + CallNumber(x1) + " " + CallNumber(y1) + " " + CallNumber(width) +
+         " " + CallNumber(pen) + " " + CallNumber(density) + " " + CallNumber(colour));
   status = 0;
 }
 
@@ -130,18 +130,18 @@ void THeadlessPrintLibrary::StartFilling() { Record("StartFilling"); }
 void THeadlessPrintLibrary::EndFilling() { Record("EndFilling"); }
 void THeadlessPrintLibrary::StartHole() { Record("StartHole"); }
 void THeadlessPrintLibrary::EndHole() { Record("EndHole"); }
-void THeadlessPrintLibrary::EndPrinting(int status) { Record("EndPrinting " + Number(status)); }
+void THeadlessPrintLibrary::EndPrinting(int status) { Record("EndPrinting " + CallNumber(status)); }
 
 int THeadlessPrintLibrary::StartPrinting(TWindowId, std::int32_t width, std::int32_t height, int resolution,
                                          std::string_view drawingName, std::string_view pathSlot9) {
-  Record("StartPrinting " + Number(width) + " " + Number(height) + " " + Number(resolution) + " " +
+  Record("StartPrinting " + CallNumber(width) + " " + CallNumber(height) + " " + CallNumber(resolution) + " " +
          std::string(drawingName) + " " + std::string(pathSlot9));
   return startAnswer;
 }
 
 int THeadlessPrintLibrary::bmpOut(int target, int reserved, const TPrintBitmap& bitmap) {
-  Record("bmpOut " + Number(target) + " " + Number(reserved) + " " + Number(bitmap.width) + "x" +
-         Number(bitmap.height));
+  Record("bmpOut " + CallNumber(target) + " " + CallNumber(reserved) + " " + CallNumber(bitmap.width) + "x" +
+         CallNumber(bitmap.height));
   return 0;
 }
 
@@ -196,7 +196,7 @@ std::int32_t THeadlessPrintLibrary::GetDeviceCapsHORZRES() { return Current()->p
 std::int32_t THeadlessPrintLibrary::GetDeviceCapsVERTRES() { return Current()->printableHeight; }
 
 int THeadlessPrintLibrary::pr_open(int port, std::string_view jobName) {
-  Record("pr_open " + Number(port) + " " + std::string(jobName));
+  Record("pr_open " + CallNumber(port) + " " + std::string(jobName));
   std::lock_guard lock(mutex_);
   const auto found = portOpenAnswers.find(port);
   return found == portOpenAnswers.end() ? 0 : found->second;
@@ -205,7 +205,7 @@ int THeadlessPrintLibrary::pr_open(int port, std::string_view jobName) {
 void THeadlessPrintLibrary::pr_sendC(const std::uint8_t* buffer, std::int32_t count, std::uint8_t port) {
   if (onSend) onSend(port, count);
   std::lock_guard lock(mutex_);
-  calls_.push_back("pr_sendC " + Number(count) + " " + Number(port));
+  calls_.push_back("pr_sendC " + CallNumber(count) + " " + CallNumber(port));
   sendSizes_.push_back(count);
   if (count > 0) sent_[port].insert(sent_[port].end(), buffer, buffer + count);
 }

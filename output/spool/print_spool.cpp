@@ -41,7 +41,7 @@ TSpoolState& SpoolState() { return Ctx().State<TSpoolState>(); }
 
 // The block count of the port from the device configuration: 2 when missing or unreadable,
 // else clamped to 1..64.
-int BlockCount(int port) {
+int SpoolBlockCount(int port) {
   const int keyword = kBlockKeywords[std::clamp(port, 0, 2)];
   std::int16_t value = 0;
   if (ReadConfigInt(ConfigKeyword(keyword).View(), value) != 0) return 2;
@@ -94,7 +94,10 @@ void TPrinterThread::Execute() {
 
 int RegisterSpoolFile(int port, std::string& fileName) {
   TSpoolState& state = SpoolState();
-  fileName = ReadConfigPath(ConfigKeyword(kPathSwapKeyword).View()) + "print" + std::to_string(state.counter) + ".tmp";
+  std::string folder = ReadConfigPath(ConfigKeyword(kPathSwapKeyword).View());
+  // Without a configured folder the spool files go to the temporary folder, never beside the program.
+  if (folder.empty()) folder = GetPath(kPathSlotTemp);
+  fileName = folder + "print" + std::to_string(state.counter) + ".tmp";
   ++state.counter;
   AList entry;
   entry.port = port;
@@ -134,7 +137,7 @@ void StartNextSpoolJob() {
   state.queue.pop_front();
   // The last thread's end was handled before busy fell: collecting it here waits for nothing.
   if (state.thread) state.thread->Wait();
-  state.thread = std::make_unique<TPrinterThread>(entry.port, entry.fileName, entry.jobName, BlockCount(entry.port));
+  state.thread = std::make_unique<TPrinterThread>(entry.port, entry.fileName, entry.jobName, SpoolBlockCount(entry.port));
   state.thread->Start();
 }
 

@@ -148,6 +148,26 @@ TEST_F(PrintSpoolTest, StopPrintingAbortsAndDeletesQueuedFiles) {
   EXPECT_EQ(Count("pr_sendC"), 1);
 }
 
+TEST(PrintSpool, WithoutASwapFolderTheFilesGoToTheTemporaryFolder) {
+  testing::FreshContext fresh;
+  testing::TTempFolder temp{"kv_spool_temp"};
+  testing::TScopedEnv config{"XDG_CONFIG_HOME", temp.Path("config")};
+  testing::TScopedEnv data{"XDG_DATA_HOME", temp.Path("data")};
+  testing::TScopedEnv state{"XDG_STATE_HOME", temp.Path("state")};
+  InitConfigFileNames();
+  std::string name;
+  RegisterSpoolFile(2, name);
+  EXPECT_EQ(name, GetPath(kPathSlotTemp) + "print1.tmp");
+  EXPECT_NE(name.find(temp.Dir()), std::string::npos) << name;
+  const platform::THandle file = CreateSpoolFile(name);
+  ASSERT_NE(file, platform::kInvalidHandle);
+  platform::CloseFile(file);
+  // A name that exists already is never opened again.
+  EXPECT_EQ(CreateSpoolFile(name), platform::kInvalidHandle);
+  AbandonSpoolFile(name);
+  EXPECT_EQ(SpoolQueueLength(), 0u);
+}
+
 struct TBlockCase {
   std::string name;
   std::string line;
