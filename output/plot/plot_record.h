@@ -20,4 +20,6 @@ struct TPlotRecord {
   void SetKind(std::int16_t kind) { SetWord(plotabi::kKind, kind); }
 };
 
+static_assert(sizeof(TPlotRecord::bytes) == plotabi::kRecordSize, "the driver reads 72 bytes");
+
 }  // namespace kv
