@@ -2,11 +2,15 @@
 
 #include <utility>
 
+#include "platform/main_thread_calls.h"
+
 namespace kv::platform {
 
 bool THeadlessEventSource::Pump(bool wait) {
   ++(wait ? waitingPumps : pollingPumps);
-  if (script_.empty()) return false;
+  // A worker's calls come round with the loop, as a queued invocation would in the program.
+  const bool ranCalls = RunMainThreadCalls() > 0;
+  if (script_.empty()) return ranCalls;
   std::vector<TMessage> batch = std::move(script_.front());
   script_.pop_front();
   if (script_.empty()) batchClosed_ = true;

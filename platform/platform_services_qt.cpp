@@ -1,6 +1,11 @@
 #include "platform/platform_services.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include "platform/file_dialog.h"
+#include "platform/main_thread_calls.h"
+#include "platform/print_library.h"
 #include "platform/recent_documents.h"
 #include "platform/run_file.h"
 #include "platform/sound.h"
@@ -12,6 +17,7 @@ struct TPlatformServices::TParts {
   std::unique_ptr<TFileRunner> fileRunner = MakeQtFileRunner();
   std::unique_ptr<TSoundPlayer> soundPlayer = MakeQtSoundPlayer();
   std::unique_ptr<TRecentDocuments> recentDocuments = MakeXbelRecentDocuments();
+  std::unique_ptr<TPrintLibrary> printLibrary = MakeQtPrintLibrary();
 };
 
 TPlatformServices::TPlatformServices(QWidget* owner, bool forms) : parts_(std::make_unique<TParts>()) {
@@ -22,6 +28,12 @@ TPlatformServices::TPlatformServices(QWidget* owner, bool forms) : parts_(std::m
   InstallFileRunner(parts_->fileRunner.get());
   InstallSoundPlayer(parts_->soundPlayer.get());
   InstallRecentDocuments(parts_->recentDocuments.get());
+  InstallPrintLibrary(parts_->printLibrary.get());
+  // A worker's call runs when the event loop next comes round, on the application's thread.
+  SetMainThreadWake([] {
+    if (QCoreApplication* application = QCoreApplication::instance())
+      QMetaObject::invokeMethod(application, [] { RunMainThreadCalls(); }, Qt::QueuedConnection);
+  });
 }
 
 TPlatformServices::~TPlatformServices() {
@@ -29,6 +41,8 @@ TPlatformServices::~TPlatformServices() {
   InstallFileRunner(nullptr);
   InstallSoundPlayer(nullptr);
   InstallRecentDocuments(nullptr);
+  InstallPrintLibrary(nullptr);
+  SetMainThreadWake(nullptr);
 }
 
 }  // namespace kv::platform

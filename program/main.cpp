@@ -24,6 +24,7 @@
 #include "macro/macro_modes.h"
 #include "model3d/kern_dll.h"
 #include "model3d/model3d_modes.h"
+#include "output/output_services.h"
 #include "platform/platform_services.h"
 #include "shell/shell_services.h"
 #include "symbols/symbol_services.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
   kv::RegisterBuildingModes();
   kv::RegisterModel3DModes();
   kv::RegisterMacroModes();
+  kv::InstallOutputServices();
 
   // The source outlives the gate, which lets go of it when it goes.
   kv::platform::TQtEventSource source;

@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgtest-dev libgmock-dev
           zlib1g-dev libbenchmark-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
-          libpolyclipping-dev qt6-multimedia-dev qt6-translations-l10n liblua5.4-dev)
+          libpolyclipping-dev qt6-multimedia-dev qt6-translations-l10n liblua5.4-dev
+          libcups2-dev poppler-utils)
 # --peers: the programs that only the tests use to read what the system writes (DXF files: ezdxf
 # and LibreCAD's dxf2pdf).
 if [ "${1:-}" = "--peers" ]; then

@@ -1784,7 +1784,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TPlotterSetupPort",
       "TPofPreviewPort",
       "TPointInputShellPort",
-      "TPrintingStatePort",
       "TProjectPropertiesPort",
       "TRasterImagePort",
       "TReferenceReloadPort",

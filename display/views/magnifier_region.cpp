@@ -20,8 +20,8 @@ namespace kv {
 namespace {
 
 constexpr int kRegionMenu = 805;
-constexpr std::int16_t kFirstCornerPrompt = Msg(2095);
-constexpr std::int16_t kSecondCornerPrompt = Msg(2096);
+constexpr std::int16_t kMagnifierFirstPrompt = Msg(2095);
+constexpr std::int16_t kMagnifierSecondPrompt = Msg(2096);
 
 enum : std::uint8_t { kFirstCorner = 10, kSecondCorner = 20 };
 
@@ -44,7 +44,7 @@ std::int16_t AskCorner(TMagnifierRegionState& s) {
   } else {
     sys.basePointSet = 0;
   }
-  ShowPromptMessage(s.state == kFirstCorner ? kFirstCornerPrompt : kSecondCornerPrompt);
+  ShowPromptMessage(s.state == kFirstCorner ? kMagnifierFirstPrompt : kMagnifierSecondPrompt);
   std::int16_t result = kModeLeave;
   RequestGetPoint(kKeepDisplayMode, s.point, result);
   return result;

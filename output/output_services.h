@@ -1,0 +1,12 @@
+#pragma once
+// The door of printing and plotting: the services it serves to lower subsystems.
+namespace kv {
+
+// Installs the printing state for the close question (the spool thread and the print preview).
+// The print library itself is the platform's: the program installs the Qt one, tests and the
+// harnesses keep the headless one.
+void InstallOutputServices();
+// The print preview is showing (the close question waits for it).
+void SetPrintPreviewActive(bool active);
+
+}  // namespace kv
