@@ -1,0 +1,465 @@
+#include "macro/vm/vm_entity_rows.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "database/access/display_context.h"
+#include "database/access/entity_access.h"
+#include "database/access/entity_filter.h"
+#include "database/access/picking.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
+#include "database/drawing/zoom_table.h"
+#include "database/layers/layers.h"
+#include "database/ports/display.h"
+#include "database/records/child_records.h"
+#include "database/records/entity_transform.h"
+#include "database/selection/selection_sets.h"
+#include "database/store/record_store.h"
+#include "database/symbols/symbol_defs.h"
+#include "display/pipeline/redraw.h"
+#include "geometry/distances.h"
+#include "geometry/matrices.h"
+#include "macro/records/entity_image.h"
+#include "macro/records/symbol_def_image.h"
+#include "macro/vm/vm_layer_rows.h"
+#include "macro/vm/vm_machine.h"
+#include "macro/vm/vm_memory.h"
+#include "shell/tool_windows/status_window_state.h"
+
+namespace kv {
+namespace {
+
+// A record or address that fails a check: the row answers as nil does.
+constexpr std::int16_t kRefused = -1;
+
+// Reads answer for the entities of the drawing's layers and of the scratch layer that holds the
+// symbol definitions' members; writes only for the former, since a member's chain belongs to its
+// definition.
+bool IsEntityLayer(TEntityAddress layer, bool forWriting) {
+  if (VmIsDrawingLayer(layer)) return true;
+  return !forWriting && !IsNilAddress(layer) && AddressKey(layer) == AddressKey(DrawingState().scratchLayer);
+}
+
+bool IsEntityAt(TEntityAddress address, TEntityRecord& record, bool forWriting) {
+  TRecordStore& store = DrawingStore();
+  return IsRecordPiece(store, address) && ReadEntity(record, address) && AddressKey(record.addr) == AddressKey(address) &&
+         IsEntityLayer(record.layer, forWriting);
+}
+
+bool IsSymbolDefinition(TEntityAddress address) {
+  TSymbolDefRecord def;
+  return IsRecordPiece(DrawingStore(), address) && ReadSymbolDefIn(DrawingStore(), def, address);
+}
+
+bool VmSameAddress(TEntityAddress a, TEntityAddress b) {
+  return (IsNilAddress(a) && IsNilAddress(b)) || AddressKey(a) == AddressKey(b);
+}
+
+// How a record's own address counts.
+enum class TRecordUse : std::uint8_t {
+  stored,    // the row works on the stored entity: its address must name one
+  given,     // the row works on the record as given: a stored entity's anchors must be its own
+  fresh,     // the record becomes a new entity: it may own no chain
+};
+
+// The addresses a record carries, checked for the use. stored receives the stored entity when the
+// record names one.
+bool CheckRecordAddresses(TEntityRecord& r, TRecordUse use, bool forWriting, TEntityRecord& stored, bool& isStored) {
+  isStored = use != TRecordUse::fresh && !IsNilAddress(r.addr) && IsEntityAt(r.addr, stored, forWriting);
+  if (use == TRecordUse::stored && !isStored) return false;
+  if (use != TRecordUse::fresh && !IsNilAddress(r.layer) && !IsEntityLayer(r.layer, forWriting)) return false;
+  if (use == TRecordUse::stored && IsNilAddress(r.layer)) return false;
+  TEntityAddress* mine[8];
+  const int n = EntityImageAnchors(r, mine);
+  TEntityAddress* theirs[8];
+  const int m = isStored && stored.type == r.type ? EntityImageAnchors(stored, theirs) : 0;
+  for (int i = 0; i < n; ++i) {
+    if (r.type == TEntityType::symbol && mine[i] == &r.defAddr) {
+      if (!IsNilAddress(r.defAddr) && !IsSymbolDefinition(r.defAddr)) return false;
+      continue;
+    }
+    const bool own = i < m && VmSameAddress(*mine[i], *theirs[i]);
+    if (!IsNilAddress(*mine[i]) && !own) return false;
+  }
+  if (isStored) {
+    if (!VmSameAddress(r.attrHead, stored.attrHead) || !VmSameAddress(r.attrTail, stored.attrTail)) return false;
+  } else if (!IsNilAddress(r.attrHead) || !IsNilAddress(r.attrTail)) {
+    return false;
+  }
+  return true;
+}
+
+// ---- Images in VM memory -----------------------------------------------------------------------
+
+std::int16_t TakeEntity(std::int32_t at, TEntityRecord& record) {
+  TEntityImageBytes image;
+  if (!VmReadMemory(image, at, kEntityImageSize)) return kVmAddressMessage;
+  return DecodeEntityImage(image, record) ? 0 : kRefused;
+}
+
+std::int16_t PutEntity(std::int32_t at, const TEntityRecord& record) {
+  TEntityImageBytes image;
+  EncodeEntityImage(record, image);
+  return VmWriteMemory(image, at, kEntityImageSize) ? 0 : kVmAddressMessage;
+}
+
+// A filter and the points its polygon uses.
+struct TVmFilter {
+  TEntityFilter filter;
+  TVec3 points[kMaxFilterPolygonPoints]{};
+};
+
+bool FilterAddressesSound(const TEntityFilter& f) {
+  TEntityRecord scratch;
+  if (!IsNilAddress(f.chainStart) && !IsEntityAt(f.chainStart, scratch, false)) return false;
+  if (!IsNilAddress(f.layerLastEntity) && !IsEntityAt(f.layerLastEntity, scratch, false)) return false;
+  if (!IsNilAddress(f.layer) && !VmIsDrawingLayer(f.layer)) return false;
+  return IsNilAddress(f.setCursor.bucket) || IsRecordPiece(DrawingStore(), f.setCursor.bucket);
+}
+
+// The point buffer is read only while the polygon flag is set: a filter without one may be the
+// 158 bytes alone.
+std::int16_t TakeFilter(std::int32_t at, TVmFilter& f) {
+  std::uint8_t image[kFilterImageSize];
+  std::uint8_t points[kFilterPointBufferSize] = {};
+  if (!VmReadMemory(image, at, kFilterImageSize)) return kVmAddressMessage;
+  if (!ReadFilterImage(image, points, f.filter, f.points)) return kRefused;
+  if (f.filter.polygonFlag) {
+    if (!VmReadMemory(points, at + kFilterImageSize, kFilterPointBufferSize)) return kVmAddressMessage;
+    if (!ReadFilterImage(image, points, f.filter, f.points)) return kRefused;
+  }
+  return FilterAddressesSound(f.filter) ? 0 : kRefused;
+}
+
+std::int16_t PutFilter(std::int32_t at, const TEntityFilter& filter) {
+  std::uint8_t image[kFilterImageSize];
+  std::uint8_t points[kFilterPointBufferSize] = {};
+  WriteFilterImage(filter, image, points);
+  if (!VmWriteMemory(image, at, kFilterImageSize)) return kVmAddressMessage;
+  if (filter.polygonFlag && !VmWriteMemory(points, at + kFilterImageSize, kFilterPointBufferSize)) {
+    return kVmAddressMessage;
+  }
+  return 0;
+}
+
+// The answer of a row to the caller: a refusal is no error.
+std::int16_t Answer(std::int16_t code) { return code == kRefused ? 0 : code; }
+
+// A filter row: take the filter in, change it, write it back.
+template <class Change>
+std::int16_t ChangeFilter(std::int32_t at, Change&& change) {
+  TVmFilter f;
+  if (const std::int16_t e = TakeFilter(at, f)) return Answer(e);
+  if (!change(f.filter)) return 0;
+  return PutFilter(at, f.filter);
+}
+
+bool Finite(float v) { return std::isfinite(v); }
+
+}  // namespace
+
+bool VmIsDrawingEntity(TEntityAddress address, TEntityRecord& record) { return IsEntityAt(address, record, false); }
+
+// ---- Entity records ----------------------------------------------------------------------------
+
+std::int16_t VmUpdateEntity(std::int32_t recordAt) {
+  TEntityRecord r, stored;
+  bool isStored = false;
+  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  if (!CheckRecordAddresses(r, TRecordUse::stored, true, stored, isStored)) return 0;
+  if (!IsLayerEditableFor(stored.layer) || !IsLayerEditableFor(r.layer)) return 0;
+  UpdateEntity(r);
+  return 0;
+}
+
+std::int16_t VmDrawEntity(std::int32_t recordAt, std::int16_t mode) {
+  TEntityRecord r, stored;
+  bool isStored = false;
+  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  if (mode != kDrawErase && mode != kDrawDraw) return 0;
+  if (!CheckRecordAddresses(r, TRecordUse::given, false, stored, isStored)) return 0;
+  DrawEntity(r, mode, false);
+  return 0;
+}
+
+std::int16_t VmDeleteEntity(std::int32_t recordAt) {
+  TEntityRecord r, stored;
+  bool isStored = false;
+  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  if (!CheckRecordAddresses(r, TRecordUse::stored, true, stored, isStored)) return 0;
+  if (!IsLayerEditableFor(stored.layer)) return 0;
+  DeleteEntity(stored);
+  return 0;
+}
+
+std::int16_t VmPickEntity(std::int32_t recordAt, float x, float y, std::int32_t filterAt, bool flag, bool& found) {
+  found = false;
+  TVmFilter f;
+  if (const std::int16_t e = TakeFilter(filterAt, f)) return Answer(e);
+  if (!Finite(x) || !Finite(y)) return 0;
+  if (!VmRangeValid(recordAt, kEntityImageSize)) return kVmAddressMessage;
+  const TVec3 point{x, y, DrawingSettings().Real(settings_at::kDefaultBase)};
+  TEntityRecord r;
+  found = PickNearestEntity(r, point, f.filter, flag);
+  if (found) {
+    if (const std::int16_t e = PutEntity(recordAt, r)) return e;
+  }
+  return PutFilter(filterAt, f.filter);
+}
+
+std::int16_t VmAddEntity(std::int32_t recordAt) {
+  std::int16_t type = 0;
+  if (!VmRangeValid(recordAt, kEntityImageSize) || !VmReadInt16(recordAt, type)) return kVmAddressMessage;
+  if (type < 1 || type > kMaxEntityType) return kVmEntityTypeMessage;
+  TEntityRecord r, stored;
+  bool isStored = false;
+  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  // A new entity owns no chain: anchors copied from another entity would share its holes,
+  // vertices or attributes, and deleting either would free the other's.
+  if (!CheckRecordAddresses(r, TRecordUse::fresh, true, stored, isStored)) return 0;
+  const TEntityAddress layer = DrawingSettings().CurrentLayer();
+  if (!VmIsDrawingLayer(layer) || !IsLayerEditableFor(layer)) return 0;
+  TEntityStyle& style = CurrentEntityStyle();
+  const std::int16_t width = style.width;
+  if (r.type == TEntityType::chars) style.width = DrawingSettings().Short(settings_at::kTextWidth);
+  AddEntity(r, style, layer);
+  style.width = width;
+  return PutEntity(recordAt, r);
+}
+
+std::int16_t VmMoveEntity(std::int32_t recordAt, const TVec3& d) {
+  TEntityRecord r, stored;
+  bool isStored = false;
+  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  if (!Finite(d.x) || !Finite(d.y) || !Finite(d.z)) return 0;
+  if (!CheckRecordAddresses(r, TRecordUse::given, true, stored, isStored)) return 0;
+  // The record alone, but a stored polyline's vertices and a wall's items move with it in the
+  // drawing: they may move only where the user may edit.
+  TEntityAddress* anchors[8];
+  const int n = EntityImageAnchors(r, anchors);
+  for (int i = 0; i < n; ++i) {
+    if (anchors[i] != &r.defAddr && !IsNilAddress(*anchors[i]) && !IsLayerEditableFor(stored.layer)) return 0;
+  }
+  MoveEntity(r, d);
+  return PutEntity(recordAt, r);
+}
+
+std::int16_t VmReadEntity(std::int32_t recordAt, std::int32_t address, bool& found) {
+  TEntityRecord r;
+  found = false;
+  if (!VmRangeValid(recordAt, kEntityImageSize)) return kVmAddressMessage;
+  if (!IsEntityAt(VmAddressOf(address), r, false)) return 0;
+  found = true;
+  return PutEntity(recordAt, r);
+}
+
+std::int16_t VmReadGroupStart(std::int32_t recordAt) {
+  TEntityRecord r, stored;
+  bool isStored = false;
+  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  if (!CheckRecordAddresses(r, TRecordUse::stored, false, stored, isStored)) return 0;
+  ReadGroupStart(stored);
+  return PutEntity(recordAt, stored);
+}
+
+std::int16_t VmEntityNear(std::int32_t recordAt, std::int32_t pointAt, float distance, bool& near) {
+  near = false;
+  TEntityRecord r, stored;
+  bool isStored = false;
+  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  float xyz[3];
+  if (!VmReadMemory(xyz, pointAt, 12)) return kVmAddressMessage;
+  const TVec3 point{xyz[0], xyz[1], xyz[2]};
+  if (!Finite(point.x) || !Finite(point.y) || !Finite(point.z) || !Finite(distance) || distance < 0) return 0;
+  if (!CheckRecordAddresses(r, TRecordUse::given, false, stored, isStored)) return 0;
+  TDisplayContext context;
+  VectoriserPort().InitDisplayContext(context, TDisplayContextKind::pick);
+  const double limit = static_cast<double>(distance) * distance;
+  VectoriserPort().VectoriseEntity(context, r, [&](const TVec3& from, const TVec3& to, const TMat4& m) {
+    if (!near && DistSqPointSegment(TransformPoint(from, m), TransformPoint(to, m), point) <= limit) near = true;
+  });
+  return 0;
+}
+
+// ---- Filters -----------------------------------------------------------------------------------
+
+std::int16_t VmFilterFirst(std::int32_t filterAt, std::int32_t& address) {
+  address = 0;
+  TVmFilter f;
+  if (const std::int16_t e = TakeFilter(filterAt, f)) return Answer(e);
+  const TEntityAddress first = FirstFilteredEntity(f.filter);
+  address = VmAddressValue(first);
+  return PutFilter(filterAt, f.filter);
+}
+
+std::int16_t VmFilterNext(std::int32_t recordAt, std::int32_t filterAt, std::int32_t& address) {
+  address = 0;
+  TVmFilter f;
+  if (const std::int16_t e = TakeFilter(filterAt, f)) return Answer(e);
+  TEntityRecord r, next;
+  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  // The walk goes on from the record's next link and layer, which the macro may have changed.
+  if (!IsNilAddress(r.next) && !IsEntityAt(r.next, next, false)) return 0;
+  if (!IsEntityLayer(r.layer, false)) return 0;
+  address = VmAddressValue(NextFilteredEntity(r, f.filter));
+  return PutFilter(filterAt, f.filter);
+}
+
+std::int16_t VmFilterInit(std::int32_t filterAt, bool allLayers) {
+  TEntityFilter filter;
+  if (allLayers) {
+    InitEntityFilterAllLayers(filter);
+  } else {
+    InitEntityFilter(filter);
+  }
+  return PutFilter(filterAt, filter);
+}
+
+std::int16_t VmFilterScope(std::int32_t filterAt, std::int16_t scope) {
+  return ChangeFilter(filterAt, [&](TEntityFilter& f) {
+    // A word the take-in of the next row would refuse is refused here.
+    if (scope < 0 || scope % 10 > kFilterScopeSelectionSet) return false;
+    SetFilterScope(f, scope);
+    return true;
+  });
+}
+
+std::int16_t VmFilterStopAtLayerEnd(std::int32_t filterAt) {
+  return ChangeFilter(filterAt, [](TEntityFilter& f) {
+    SetFilterStopAtLayerEnd(f);
+    return true;
+  });
+}
+
+std::int16_t VmFilterLayer(std::int32_t filterAt, std::int32_t layer) {
+  return ChangeFilter(filterAt, [&](TEntityFilter& f) {
+    if (!VmIsDrawingLayer(VmAddressOf(layer))) return false;
+    SetFilterLayer(f, VmAddressOf(layer));
+    return true;
+  });
+}
+
+std::int16_t VmFilterWindow(std::int32_t filterAt, float x1, float y1, float x2, float y2) {
+  return ChangeFilter(filterAt, [&](TEntityFilter& f) {
+    if (!Finite(x1) || !Finite(y1) || !Finite(x2) || !Finite(y2)) return false;
+    SetFilterWindow(f, TVec3{x1, y1, 0}, TVec3{x2, y2, 0});
+    return true;
+  });
+}
+
+std::int16_t VmFilterType(std::int32_t filterAt, std::int16_t type) {
+  return ChangeFilter(filterAt, [&](TEntityFilter& f) {
+    FilterAllowType(f, type);
+    return true;
+  });
+}
+
+std::int16_t VmFilterChain(std::int32_t filterAt, std::int32_t recordAt) {
+  TEntityRecord r, stored;
+  bool isStored = false;
+  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  if (!CheckRecordAddresses(r, TRecordUse::stored, false, stored, isStored)) return 0;
+  return ChangeFilter(filterAt, [&](TEntityFilter& f) {
+    SetFilterChain(f, stored.addr);
+    return true;
+  });
+}
+
+std::int16_t VmFilterGroup(std::int32_t filterAt, std::int32_t recordAt) {
+  TEntityRecord r, stored;
+  bool isStored = false;
+  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  if (!CheckRecordAddresses(r, TRecordUse::stored, false, stored, isStored)) return 0;
+  if (const std::int16_t e = ChangeFilter(filterAt, [&](TEntityFilter& f) {
+        SetFilterGroup(f, stored);
+        return true;
+      })) {
+    return e;
+  }
+  return PutEntity(recordAt, r);
+}
+
+std::int16_t VmFilterSet(std::int32_t filterAt, std::int16_t set) {
+  return ChangeFilter(filterAt, [&](TEntityFilter& f) {
+    if (set < 0 || set >= kSelectionSetCount) return false;
+    SetFilterSelectionSet(f, set);
+    return true;
+  });
+}
+
+std::int16_t VmFilterSymbol(std::int32_t filterAt, std::int32_t definitionAt) {
+  TSymbolDefImageBytes image;
+  if (!VmReadMemory(image, definitionAt, kSymbolDefImageSize)) return kVmAddressMessage;
+  TSymbolDefRecord def;
+  if (!DecodeSymbolDefImage(image, def)) return 0;
+  // The head must be the first member of one of the drawing's definitions, found by walking them.
+  if (!IsNilAddress(def.first)) {
+    bool known = false;
+    const std::int32_t limit = StoreWalkLimit(DrawingStore());
+    TSymbolDefRecord d;
+    TEntityAddress at = FirstSymbolDef();
+    for (std::int32_t i = 0; i < limit && !known && IsRecordPiece(DrawingStore(), at) &&
+                             ReadSymbolDefIn(DrawingStore(), d, at);
+         ++i, at = NextSymbolDef(d)) {
+      known = VmSameAddress(d.first, def.first);
+    }
+    if (!known) return 0;
+  }
+  return ChangeFilter(filterAt, [&](TEntityFilter& f) {
+    SetFilterChain(f, def.first);
+    return true;
+  });
+}
+
+std::int16_t VmFilterAttribute(std::int32_t filterAt, std::string_view name) {
+  return ChangeFilter(filterAt, [&](TEntityFilter& f) {
+    SetFilterAttributeName(f, name.substr(0, kFilterAttributeNameMax));
+    return true;
+  });
+}
+
+// ---- Selection sets ----------------------------------------------------------------------------
+
+std::int16_t VmSetAdd(std::int16_t set, std::int32_t recordAt) {
+  TEntityRecord r, stored;
+  bool isStored = false;
+  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  if (!CheckRecordAddresses(r, TRecordUse::stored, false, stored, isStored)) return 0;
+  if (set < 0 || set >= kSelectionSetCount || !AddToSelectionSet(set, stored)) return kVmSetAddMessage;
+  return 0;
+}
+
+std::int16_t VmSetRemove(std::int16_t set, std::int32_t recordAt, bool& removed) {
+  removed = false;
+  TEntityRecord r, stored;
+  bool isStored = false;
+  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  if (!CheckRecordAddresses(r, TRecordUse::stored, false, stored, isStored)) return 0;
+  if (set < 0 || set >= kSelectionSetCount) return 0;
+  removed = RemoveFromSelectionSet(set, stored);
+  r.ss = stored.ss;
+  return PutEntity(recordAt, r);
+}
+
+std::int16_t VmSetHas(std::int16_t set, std::int32_t recordAt, bool& member) {
+  member = false;
+  TEntityRecord r;
+  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  member = set >= 0 && set < kSelectionSetCount && IsInSelectionSet(set, r);
+  return 0;
+}
+
+std::int16_t VmSetRemoveAll(std::int32_t recordAt) {
+  TEntityRecord r, stored;
+  bool isStored = false;
+  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  if (!CheckRecordAddresses(r, TRecordUse::stored, false, stored, isStored)) return 0;
+  RemoveFromAllSelectionSets(stored);
+  return 0;
+}
+
+void VmShowScaleStatus() { UpdateScaleStatus(); }
+
+}  // namespace kv
