@@ -96,7 +96,10 @@ bool CheckRecordAddresses(TEntityRecord& r, TRecordUse use, bool forWriting, TEn
 std::int16_t TakeEntity(std::int32_t at, TEntityRecord& record) {
   TEntityImageBytes image;
   if (!VmReadMemory(image, at, kEntityImageSize)) return kVmAddressMessage;
-  return DecodeEntityImage(image, record) ? 0 : kRefused;
+  if (!DecodeEntityImage(image, record)) return kRefused;
+  // Every record a macro holds belongs to the drawing.
+  record.store = &DrawingStore();
+  return 0;
 }
 
 std::int16_t PutEntity(std::int32_t at, const TEntityRecord& record) {
