@@ -101,11 +101,18 @@ TEST_F(VmEntityRowsTest, FilterWalksCountAsTheDrawingsOwnFilterDoes) {
   ASSERT_TRUE(AddAttribute(price, priced.attrHead, priced.attrTail));
   ASSERT_TRUE(WriteEntityHeader(priced));
 
+  const std::string second = Push(kRec2) + Push(VmAddressValue(all[1])) + "ENTREAD\nJF r1\nr1:\n" + Push(kFilter) + Push(kRec2);
   struct Case {
     const char* name;
     std::string macro;
     std::function<void(TEntityFilter&)> same;
   } const cases[] = {
+      {"layer", Push(kFilter) + Push(VmAddressValue(store.layers[1])) + "FILTERLAYER\n",
+       [&](TEntityFilter& f) { SetFilterLayer(f, store.layers[1]); }},
+      {"scope", Push(kFilter) + "PUSH2 2\nFILTERSCOPE\n", [](TEntityFilter& f) { SetFilterScope(f, 2); }},
+      {"layer end", Push(kFilter) + "FILTERLAYEREND\n", [](TEntityFilter& f) { SetFilterStopAtLayerEnd(f); }},
+      {"chain", second + "FILTERCHAIN\n", [&](TEntityFilter& f) { SetFilterChain(f, all[1]); }},
+      {"group", second + "FILTERGROUP\n", [&](TEntityFilter& f) { SetFilterGroup(f, Stored(all[1])); }},
       {"every entity", "", [](TEntityFilter&) {}},
       {"window", Push(kFilter) + "PUSH4R -1\nPUSH4R -1\nPUSH4R 12\nPUSH4R 12\nFILTERWINDOW\n",
        [](TEntityFilter& f) { SetFilterWindow(f, TVec3{-1, -1, 0}, TVec3{12, 12, 0}); }},
@@ -285,6 +292,28 @@ TEST_F(VmEntityRowsTest, ForgedAddressesAnswerAsNilAndLeaveTheDrawingSound) {
   EXPECT_EQ(Count(), 3);
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
   EXPECT_EQ(testing::DumpDrawing(), before);
+}
+
+TEST_F(VmEntityRowsTest, DrawingGroupsAndMembershipRowsRunOnStoredEntities) {
+  const std::vector<TEntityAddress> all = FillDrawing();
+  TEntityRecord member = Stored(all[5]);
+  ASSERT_TRUE(AddToSelectionSet(2, member));
+  ASSERT_TRUE(AddToSelectionSet(7, member));
+  RunWith(Push(kRec) + Push(VmAddressValue(all[5])) + "ENTREAD\n" + Push(kRec) + "PUSH2 1\nENTDRAW\n" + Push(kRec) +
+          "PUSH2 0\nENTDRAW\nSHOWSCALESTATUS\nPUSH2 2\n" + Push(kRec) + "SETHAS\nPUSH2 3\n" + Push(kRec) + "SETHAS\n" +
+          Push(kRec) + "SETREMOVEALL\n" + Push(kRec) + "ENTGROUPSTART\nHALT\n");
+  EXPECT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+  ASSERT_EQ(Depth(), 3);
+  EXPECT_EQ(StackAt<std::uint8_t>(0), 1);
+  EXPECT_EQ(StackAt<std::uint8_t>(1), 1);
+  EXPECT_EQ(StackAt<std::uint8_t>(2), 0);
+  EXPECT_EQ(SelectionSetCount(2), 0);
+  EXPECT_EQ(SelectionSetCount(7), 0);
+  TEntityRecord start;
+  ASSERT_TRUE(GetRecord(kRec, start));
+  TEntityRecord expected = Stored(all[5]);
+  ReadGroupStart(expected);
+  EXPECT_EQ(AddressKey(start.addr), AddressKey(expected.addr));
 }
 
 }  // namespace
