@@ -19,6 +19,7 @@
 #include "database/store/record_store.h"
 #include "database/symbols/symbol_defs.h"
 #include "display/pipeline/redraw.h"
+#include "foundation/core/context.h"
 #include "geometry/distances.h"
 #include "geometry/matrices.h"
 #include "macro/records/entity_image.h"
@@ -42,10 +43,39 @@ bool IsEntityLayer(TEntityAddress layer, bool forWriting) {
   return !forWriting && !IsNilAddress(layer) && AddressKey(layer) == AddressKey(DrawingState().scratchLayer);
 }
 
+// The entities last found sound, kept while the stores' write generation stands: a macro walking
+// the drawing checks the filter's layer end, the record's next link and the entity it reads, which
+// are mostly the same few entities, and writes nothing between.
+struct TVmEntityChecks {
+  struct TSlot {
+    std::uint64_t generation = 0;
+    std::uint32_t key = 0;
+    bool valid = false;
+    TEntityRecord record;
+  };
+  TSlot slots[2];
+  int next = 0;
+};
+
 bool IsEntityAt(TEntityAddress address, TEntityRecord& record, bool forWriting) {
+  TVmEntityChecks& checks = Ctx().State<TVmEntityChecks>();
+  const std::uint64_t generation = StoreWriteGeneration();
+  const std::uint32_t key = AddressKey(address);
+  for (const TVmEntityChecks::TSlot& slot : checks.slots) {
+    if (slot.valid && slot.generation == generation && slot.key == key && !IsNilAddress(address)) {
+      record = slot.record;
+      return IsEntityLayer(record.layer, forWriting);
+    }
+  }
   TRecordStore& store = DrawingStore();
-  return IsRecordPiece(store, address) && ReadEntity(record, address) && AddressKey(record.addr) == AddressKey(address) &&
-         IsEntityLayer(record.layer, forWriting);
+  if (!IsRecordPiece(store, address) || !ReadEntity(record, address) || AddressKey(record.addr) != key) return false;
+  TVmEntityChecks::TSlot& slot = checks.slots[checks.next];
+  checks.next = 1 - checks.next;
+  slot.generation = generation;
+  slot.key = key;
+  slot.valid = true;
+  slot.record = record;
+  return IsEntityLayer(record.layer, forWriting);
 }
 
 bool IsSymbolDefinition(TEntityAddress address) {
