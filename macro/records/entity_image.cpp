@@ -448,23 +448,28 @@ void VisitHeader(Io& io, TEntityRecord& r) {
 
 void EncodeEntityImage(const TEntityRecord& record, TEntityImageBytes& image) {
   std::memset(image, 0, sizeof image);
-  TEntityRecord r = record;
+  // Writing only reads the record's fields (what a visit assigns back is the value it read).
+  TEntityRecord& r = const_cast<TEntityRecord&>(record);
   TImageIo<true> io{image, 0};
   VisitHeader(io, r);
   io.at = kEntityImageGeometryAt;
   VisitGeometry(io, r);
 }
 
-bool DecodeEntityImage(const TEntityImageBytes& image, TEntityRecord& record) {
-  TEntityRecord r = record;
+bool DecodeEntityImageInPlace(const TEntityImageBytes& image, TEntityRecord& r) {
   // The reader never writes through its pointer.
   TImageIo<false> io{const_cast<std::uint8_t*>(image), 0};
   VisitHeader(io, r);
   if (static_cast<int>(r.type) < 1 || static_cast<int>(r.type) > kMaxEntityType) return false;
   io.at = kEntityImageGeometryAt;
   VisitGeometry(io, r);
-  if (!io.sane) return false;
   r.store = nullptr;
+  return io.sane;
+}
+
+bool DecodeEntityImage(const TEntityImageBytes& image, TEntityRecord& record) {
+  TEntityRecord r = record;
+  if (!DecodeEntityImageInPlace(image, r)) return false;
   record = r;
   return true;
 }

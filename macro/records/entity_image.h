@@ -28,6 +28,10 @@ using TEntityImageBytes = std::uint8_t[kEntityImageSize];
 void EncodeEntityImage(const TEntityRecord& record, TEntityImageBytes& image);
 // False, with the record untouched, for an image that is not sane.
 bool DecodeEntityImage(const TEntityImageBytes& image, TEntityRecord& record);
+// The same without the copy that keeps a refused record untouched: a refused image leaves the
+// record partly overwritten, and fields no part of the image names keep what they held. For
+// callers that drop a refused record anyway.
+bool DecodeEntityImageInPlace(const TEntityImageBytes& image, TEntityRecord& record);
 // Bytes the type's geometry takes from byte 86 (0 for a type without one).
 int EntityImageGeometrySize(TEntityType type);
 

@@ -57,26 +57,44 @@ struct TVmEntityChecks {
   int next = 0;
 };
 
-bool IsEntityAt(TEntityAddress address, TEntityRecord& record, bool forWriting) {
+// The entity at the address when it is sound, held in the checks' slot until the next check; a
+// walk reads each entity once, as the drawing's own walk does.
+const TEntityRecord* CheckedEntity(TEntityAddress address, bool forWriting) {
+  if (IsNilAddress(address)) return nullptr;
   TVmEntityChecks& checks = Ctx().State<TVmEntityChecks>();
   const std::uint64_t generation = StoreWriteGeneration();
   const std::uint32_t key = AddressKey(address);
-  for (const TVmEntityChecks::TSlot& slot : checks.slots) {
-    if (slot.valid && slot.generation == generation && slot.key == key && !IsNilAddress(address)) {
-      record = slot.record;
-      return IsEntityLayer(record.layer, forWriting);
+  for (int i = 0; i < 2; ++i) {
+    const TVmEntityChecks::TSlot& slot = checks.slots[i];
+    if (slot.valid && slot.generation == generation && slot.key == key) {
+      checks.next = 1 - i;  // the other slot is the one to give up
+      return IsEntityLayer(slot.record.layer, forWriting) ? &slot.record : nullptr;
     }
   }
-  TRecordStore& store = DrawingStore();
-  if (!IsRecordPiece(store, address) || !ReadEntity(record, address) || AddressKey(record.addr) != key) return false;
   TVmEntityChecks::TSlot& slot = checks.slots[checks.next];
+  slot.valid = false;
+  if (!IsRecordPiece(DrawingStore(), address) || !ReadEntity(slot.record, address) ||
+      AddressKey(slot.record.addr) != key) {
+    return nullptr;
+  }
   checks.next = 1 - checks.next;
   slot.generation = generation;
   slot.key = key;
   slot.valid = true;
-  slot.record = record;
-  return IsEntityLayer(record.layer, forWriting);
+  return IsEntityLayer(slot.record.layer, forWriting) ? &slot.record : nullptr;
 }
+
+bool IsEntityAt(TEntityAddress address, TEntityRecord& record, bool forWriting) {
+  const TEntityRecord* found = CheckedEntity(address, forWriting);
+  if (found) record = *found;
+  return found != nullptr;
+}
+
+// A record taken in only to be walked on from: kept in the context, so that a walk does not
+// clear a new record for every step.
+struct TVmWalkRecord {
+  TEntityRecord record;
+};
 
 bool IsSymbolDefinition(TEntityAddress address) {
   TSymbolDefRecord def;
@@ -145,9 +163,8 @@ struct TVmFilter {
 };
 
 bool FilterAddressesSound(const TEntityFilter& f) {
-  TEntityRecord scratch;
-  if (!IsNilAddress(f.chainStart) && !IsEntityAt(f.chainStart, scratch, false)) return false;
-  if (!IsNilAddress(f.layerLastEntity) && !IsEntityAt(f.layerLastEntity, scratch, false)) return false;
+  if (!IsNilAddress(f.chainStart) && !CheckedEntity(f.chainStart, false)) return false;
+  if (!IsNilAddress(f.layerLastEntity) && !CheckedEntity(f.layerLastEntity, false)) return false;
   if (!IsNilAddress(f.layer) && !VmIsDrawingLayer(f.layer)) return false;
   return IsNilAddress(f.setCursor.bucket) || IsRecordPiece(DrawingStore(), f.setCursor.bucket);
 }
@@ -280,12 +297,12 @@ std::int16_t VmMoveEntity(std::int32_t recordAt, const TVec3& d) {
 }
 
 std::int16_t VmReadEntity(std::int32_t recordAt, std::int32_t address, bool& found) {
-  TEntityRecord r;
   found = false;
   if (!VmRangeValid(recordAt, kEntityImageSize)) return kVmAddressMessage;
-  if (!IsEntityAt(VmAddressOf(address), r, false)) return 0;
+  const TEntityRecord* r = CheckedEntity(VmAddressOf(address), false);
+  if (!r) return 0;
   found = true;
-  return PutEntity(recordAt, r);
+  return PutEntity(recordAt, *r);
 }
 
 std::int16_t VmReadGroupStart(std::int32_t recordAt) {
@@ -331,10 +348,13 @@ std::int16_t VmFilterNext(std::int32_t recordAt, std::int32_t filterAt, std::int
   address = 0;
   TVmFilter f;
   if (const std::int16_t e = TakeFilter(filterAt, f)) return Answer(e);
-  TEntityRecord r, next;
-  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  TEntityImageBytes image;
+  if (!VmReadMemory(image, recordAt, kEntityImageSize)) return kVmAddressMessage;
+  TEntityRecord& r = Ctx().State<TVmWalkRecord>().record;
+  if (!DecodeEntityImageInPlace(image, r)) return 0;
+  r.store = &DrawingStore();
   // The walk goes on from the record's next link and layer, which the macro may have changed.
-  if (!IsNilAddress(r.next) && !IsEntityAt(r.next, next, false)) return 0;
+  if (!IsNilAddress(r.next) && !CheckedEntity(r.next, false)) return 0;
   if (!IsEntityLayer(r.layer, false)) return 0;
   address = VmAddressValue(NextFilteredEntity(r, f.filter));
   return PutFilter(filterAt, f.filter);
