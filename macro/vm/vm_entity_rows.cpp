@@ -96,6 +96,22 @@ struct TVmWalkRecord {
   TEntityRecord record;
 };
 
+// What the rows last wrote into VM memory, while the stores' write generation stands: an image a
+// macro hands back unchanged is what the drawing gave, and need not be decoded and checked again.
+// A walk hands back the filter it was given and the record ENTREAD wrote at every step.
+struct TVmWrittenImages {
+  std::uint64_t filterGeneration = 0;
+  std::int32_t filterAt = -1;
+  std::uint8_t filterImage[kFilterImageSize] = {};
+  TEntityFilter filter;
+  std::uint64_t entityGeneration = 0;
+  std::int32_t entityAt = -1;
+  TEntityAddress entityAddress;
+  TEntityImageBytes entityImage = {};
+};
+
+TVmWrittenImages& WrittenImages() { return Ctx().State<TVmWrittenImages>(); }
+
 bool IsSymbolDefinition(TEntityAddress address) {
   TSymbolDefRecord def;
   return IsRecordPiece(DrawingStore(), address) && ReadSymbolDefIn(DrawingStore(), def, address);
@@ -151,9 +167,15 @@ std::int16_t TakeEntity(std::int32_t at, TEntityRecord& record) {
 }
 
 std::int16_t PutEntity(std::int32_t at, const TEntityRecord& record) {
-  TEntityImageBytes image;
+  TVmWrittenImages& written = WrittenImages();
+  written.entityAt = -1;
+  TEntityImageBytes& image = written.entityImage;
   EncodeEntityImage(record, image);
-  return VmWriteMemory(image, at, kEntityImageSize) ? 0 : kVmAddressMessage;
+  if (!VmWriteMemory(image, at, kEntityImageSize)) return kVmAddressMessage;
+  written.entityAt = at;
+  written.entityGeneration = StoreWriteGeneration();
+  written.entityAddress = record.addr;
+  return 0;
 }
 
 // A filter and the points its polygon uses.
@@ -175,6 +197,12 @@ std::int16_t TakeFilter(std::int32_t at, TVmFilter& f) {
   std::uint8_t image[kFilterImageSize];
   std::uint8_t points[kFilterPointBufferSize] = {};
   if (!VmReadMemory(image, at, kFilterImageSize)) return kVmAddressMessage;
+  const TVmWrittenImages& written = WrittenImages();
+  if (written.filterAt == at && written.filterGeneration == StoreWriteGeneration() &&
+      std::memcmp(written.filterImage, image, kFilterImageSize) == 0) {
+    f.filter = written.filter;
+    return 0;
+  }
   if (!ReadFilterImage(image, points, f.filter, f.points)) return kRefused;
   if (f.filter.polygonFlag) {
     if (!VmReadMemory(points, at + kFilterImageSize, kFilterPointBufferSize)) return kVmAddressMessage;
@@ -184,13 +212,23 @@ std::int16_t TakeFilter(std::int32_t at, TVmFilter& f) {
 }
 
 std::int16_t PutFilter(std::int32_t at, const TEntityFilter& filter) {
-  std::uint8_t image[kFilterImageSize];
+  TVmWrittenImages& written = WrittenImages();
+  written.filterAt = -1;
+  std::uint8_t* image = written.filterImage;
   std::uint8_t points[kFilterPointBufferSize] = {};
-  WriteFilterImage(filter, image, points);
+  WriteFilterImage(filter, written.filterImage, points);
   if (!VmWriteMemory(image, at, kFilterImageSize)) return kVmAddressMessage;
-  if (filter.polygonFlag && !VmWriteMemory(points, at + kFilterImageSize, kFilterPointBufferSize)) {
-    return kVmAddressMessage;
+  if (filter.polygonFlag) {
+    // The points live in the macro's memory, which the macro may change: taken in each time.
+    return VmWriteMemory(points, at + kFilterImageSize, kFilterPointBufferSize) ? 0 : kVmAddressMessage;
   }
+  // The filter as taking its image in would give it back.
+  written.filter = filter;
+  written.filter.store = &DrawingStore();
+  written.filter.walked = 0;
+  written.filter.setCursor = SelectionCursorAt(filter.setNumber, filter.setCursor.bucket, filter.setCursor.slot);
+  written.filterAt = at;
+  written.filterGeneration = StoreWriteGeneration();
   return 0;
 }
 
@@ -350,13 +388,22 @@ std::int16_t VmFilterNext(std::int32_t recordAt, std::int32_t filterAt, std::int
   if (const std::int16_t e = TakeFilter(filterAt, f)) return Answer(e);
   TEntityImageBytes image;
   if (!VmReadMemory(image, recordAt, kEntityImageSize)) return kVmAddressMessage;
-  TEntityRecord& r = Ctx().State<TVmWalkRecord>().record;
-  if (!DecodeEntityImageInPlace(image, r)) return 0;
-  r.store = &DrawingStore();
-  // The walk goes on from the record's next link and layer, which the macro may have changed.
-  if (!IsNilAddress(r.next) && !CheckedEntity(r.next, false)) return 0;
-  if (!IsEntityLayer(r.layer, false)) return 0;
-  address = VmAddressValue(NextFilteredEntity(r, f.filter));
+  const TVmWrittenImages& written = WrittenImages();
+  const TEntityRecord* given = nullptr;
+  if (written.entityAt == recordAt && written.entityGeneration == StoreWriteGeneration() &&
+      std::memcmp(written.entityImage, image, kEntityImageSize) == 0) {
+    given = CheckedEntity(written.entityAddress, false);
+  }
+  if (!given) {
+    TEntityRecord& r = Ctx().State<TVmWalkRecord>().record;
+    if (!DecodeEntityImageInPlace(image, r)) return 0;
+    r.store = &DrawingStore();
+    // The walk goes on from the record's next link and layer, which the macro may have changed.
+    if (!IsNilAddress(r.next) && !CheckedEntity(r.next, false)) return 0;
+    if (!IsEntityLayer(r.layer, false)) return 0;
+    given = &r;
+  }
+  address = VmAddressValue(NextFilteredEntity(*given, f.filter));
   return PutFilter(filterAt, f.filter);
 }
 

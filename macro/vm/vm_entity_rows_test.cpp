@@ -270,6 +270,21 @@ TEST_F(VmEntityRowsTest, ForgedAddressesAnswerAsNilAndLeaveTheDrawingSound) {
     EXPECT_EQ(testing::DumpDrawing(), before);
   }
 
+  // Images the rows wrote, changed by the macro before it hands them back: a record's next link,
+  // a filter's chain start (byte 8 of its image).
+  for (const TEntityAddress& a : forged) {
+    if (IsNilAddress(a)) continue;
+    SCOPED_TRACE(testing::dump_detail::Address(a));
+    RunWith(Push(kFilter) + "FILTERINIT\n" + Push(kFilter) + "FILTERFIRST\n" + Push(kRec) + Push(VmAddressValue(all[0])) +
+            "ENTREAD\n" + Push(VmAddressValue(a)) + "STABS 4, " + N(kRec + 29) + "\n" + Push(kRec) + Push(kFilter) +
+            "FILTERNEXT\n" + Push(kRec) + Push(VmAddressValue(all[0])) + "ENTREAD\n" + Push(VmAddressValue(a)) +
+            "STABS 4, " + N(kFilter + 8) + "\n" + Push(kRec) + Push(kFilter) + "FILTERNEXT\nHALT\n");
+    EXPECT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+    ASSERT_EQ(Depth(), 4 + 1 + 4 + 1 + 4);
+    EXPECT_EQ(StackAt<std::int32_t>(5), 0);
+    EXPECT_EQ(StackAt<std::int32_t>(10), 0);
+  }
+
   // An entity given as a layer, and attribute and chain heads that are not the entity's own.
   RunWith(Push(VmAddressValue(all[0])) + "LAYERNEXT\n" + Push(VmAddressValue(all[0])) +
           "PUSH2 8\nPUSH2 0\nPUSH4A name\nLAYERRENAME\nHALT\nname: .string \"X\", 8\n");
