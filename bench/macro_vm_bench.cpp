@@ -7,7 +7,10 @@
 // FILTERNEXT and reads each entity with ENTREAD (each row taking its images in and checking the
 // addresses they carry), beside the same walk with the C++ filter; both in entities per second.
 // The C++ read walk along the layer chains (access_bench) measured 11.5 M/s; the goal for the
-// macro is a quarter of it or more.
+// macro is a quarter of it or more. Measured when it was written (release, a machine loaded with
+// other builds, load 15 on 8 cores): the macro 2.3 M/s, the C++ filter walk 17 M/s, and
+// access_bench's read walk beside them 5.3 M/s. The macro reads each entity once, as the C++ walk
+// does; what it adds is the images (578 + 158 bytes each way a step) and 14 instructions.
 // Run a release build: build/release/bin/macro_vm_bench
 // Measured when it was written (release, one loaded 2-core machine): the machine 450 ms a run, 44 ns an
 // iteration (20 instructions); Lua 52 ms, 5.2 ns: 8.6 times. Half of the gap is the one shared dispatch
