@@ -14,6 +14,7 @@
 #include "database/layers/layers.h"
 #include "database/ports/display.h"
 #include "database/records/child_records.h"
+#include "database/records/entity_layout.h"
 #include "database/records/entity_transform.h"
 #include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
@@ -119,6 +120,14 @@ bool IsSymbolDefinition(TEntityAddress address) {
 
 bool VmSameAddress(TEntityAddress a, TEntityAddress b) {
   return (IsNilAddress(a) && IsNilAddress(b)) || AddressKey(a) == AddressKey(b);
+}
+
+// Openings, junctions, roof links and dimension links live in their wall's item chain, which the
+// wall's own rows keep: added to a layer's chain or unlinked from one as entities they would
+// leave an item outside its wall or a wall's chain broken.
+bool IsWallItemType(TEntityType type) {
+  return type == TEntityType::wallOpen || type == TEntityType::walljunc || type == TEntityType::wallRoof ||
+         type == TEntityType::wallDimLink;
 }
 
 // How a record's own address counts.
@@ -258,6 +267,17 @@ std::int16_t VmUpdateEntity(std::int32_t recordAt) {
   if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
   if (!CheckRecordAddresses(r, TRecordUse::stored, true, stored, isStored)) return 0;
   if (!IsLayerEditableFor(stored.layer) || !IsLayerEditableFor(r.layer)) return 0;
+  if (!HasStoredLayout(r.type)) return 0;
+  if (r.type != stored.type) {
+    // A new type would leave the stored entity's holes, vertices or items without an owner, and
+    // an item has no place on a layer.
+    if (IsWallItemType(r.type) || IsWallItemType(stored.type)) return 0;
+    TEntityAddress* anchors[8];
+    const int n = EntityImageAnchors(stored, anchors);
+    for (int i = 0; i < n; ++i) {
+      if (anchors[i] != &stored.defAddr && !IsNilAddress(*anchors[i])) return 0;
+    }
+  }
   UpdateEntity(r);
   return 0;
 }
@@ -277,7 +297,7 @@ std::int16_t VmDeleteEntity(std::int32_t recordAt) {
   bool isStored = false;
   if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
   if (!CheckRecordAddresses(r, TRecordUse::stored, true, stored, isStored)) return 0;
-  if (!IsLayerEditableFor(stored.layer)) return 0;
+  if (!IsLayerEditableFor(stored.layer) || IsWallItemType(stored.type)) return 0;
   DeleteEntity(stored);
   return 0;
 }
@@ -304,6 +324,8 @@ std::int16_t VmAddEntity(std::int32_t recordAt) {
   TEntityRecord r, stored;
   bool isStored = false;
   if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  // Types without a stored form (27, 29) cannot be stored at all.
+  if (!HasStoredLayout(r.type) || IsWallItemType(r.type)) return 0;
   // A new entity owns no chain: anchors copied from another entity would share its holes,
   // vertices or attributes, and deleting either would free the other's.
   if (!CheckRecordAddresses(r, TRecordUse::fresh, true, stored, isStored)) return 0;

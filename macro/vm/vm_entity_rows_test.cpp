@@ -17,6 +17,7 @@
 #include "database/selection/selection_sets.h"
 #include "database/testing/drawing_dump.h"
 #include "database/testing/entity_helpers.h"
+#include "database/testing/sample_entities.h"
 #include "macro/records/entity_image.h"
 #include "macro/records/symbol_def_image.h"
 #include "macro/testing/vm_fixture.h"
@@ -168,6 +169,35 @@ TEST_F(VmEntityRowsTest, AddingUsesTheTextWidthForTextsAndRefusesUnknownTypes) {
   EXPECT_EQ(LastInfo().rfind("{1276}", 0), 0u) << LastInfo();
 }
 
+// A record of every type, as a macro would build it, added, updated and deleted: the drawing stays
+// sound whatever the type. Wall items join their wall through its item chain, never a layer, and
+// types without a stored form are not stored: for them ENTADD adds nothing.
+TEST_F(VmEntityRowsTest, EveryTypeAddsUpdatesAndDeletesSoundly) {
+  for (int code = 1; code <= kMaxEntityType; ++code) {
+    SCOPED_TRACE(code);
+    TEntityRecord r = testing::SampleEntity(static_cast<TEntityType>(code));
+    r.type = static_cast<TEntityType>(code);
+    TEntityAddress* anchors[8];
+    const int n = EntityImageAnchors(r, anchors);
+    for (int i = 0; i < n; ++i) SetNilAddress(*anchors[i]);
+    for (TEntityAddress* a : {&r.attrHead, &r.attrTail, &r.addr, &r.next, &r.prev, &r.layer}) SetNilAddress(*a);
+    r.symname = "NONE";
+    RunWith(Push(kRec) + "ENTADD\n" + Push(kRec) + "PUSH4R 1\nPUSH4R 2\nPUSH4R 0\nENTMOVE\n" + Push(kRec) +
+                "ENTUPDATE\n" + Push(kRec) + "ENTGROUPSTART\nOP 66\n" + Push(kRec) + "ENTDELETE\nHALT\n",
+            [&] { PutRecord(kRec, r); });
+    EXPECT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+    const bool added = !IsNilAddress(store.Layer(store.layers[0]).first);
+    const bool item = code == 33 || code == 34 || code == 36 || code == 37;
+    EXPECT_EQ(added, !item && code != 27 && code != 29);
+    Sys().vm.state = kVmRunning;
+    TVmRun run;
+    VmRun(run);
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+    EXPECT_TRUE(IsNilAddress(store.Layer(store.layers[0]).first));
+  }
+}
+
 TEST_F(VmEntityRowsTest, ReadUpdateMoveAndDeleteKeepTheLayersRules) {
   const std::vector<TEntityAddress> all = FillDrawing();
   // Read, move by (5, 0, 0), write back.
@@ -180,6 +210,17 @@ TEST_F(VmEntityRowsTest, ReadUpdateMoveAndDeleteKeepTheLayersRules) {
   ASSERT_TRUE(GetRecord(kRec, moved));
   EXPECT_FLOAT_EQ(moved.pt1.x, 5);
   EXPECT_FLOAT_EQ(Stored(all[0]).pt1.x, 5);
+
+  // A type without a stored form, or a wall item, does not take the line's place.
+  for (const int type : {29, 33}) {
+    SCOPED_TRACE(type);
+    const std::string unchanged = testing::DumpDrawing();
+    const std::int16_t code = static_cast<std::int16_t>(type);
+    RunWith(Push(kRec) + Push(VmAddressValue(all[0])) + "ENTREAD\nJF r1\nr1:\nPUSH2 " + N(code) + "\nSTABS 2, " +
+            N(kRec) + "\n" + Push(kRec) + "ENTUPDATE\nHALT\n");
+    EXPECT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+    EXPECT_EQ(testing::DumpDrawing(), unchanged);
+  }
 
   // On a layer the user may not edit nothing changes.
   TLayerRecord owned = store.Layer(store.layers[1]);
