@@ -14,6 +14,7 @@
 #include "foundation/core/system_variables.h"
 #include "database/access/entity_access.h"
 #include "database/objects/integrity_check.h"
+#include "database/records/wall_items.h"
 #include "database/selection/selection_sets.h"
 #include "database/testing/drawing_fixture.h"
 #include "fuzz/store_input.h"
@@ -30,7 +31,8 @@ constexpr std::int64_t kInstructionBudget = 200'000;
 // Inputs stay a few pages long: what the fuzzer varies is code, not bulk.
 constexpr std::size_t kMaxImage = 4 * 4064;
 
-// Lines on both layers, a polygon and a circle, the first line in selection set 1.
+// Lines on both layers, a polygon, a circle and a wall with an opening, the first line in
+// selection set 1.
 void FillDrawing(testing::TDrawingFixture& drawing) {
   for (int i = 0; i < 3; ++i) {
     drawing.AddLine(drawing.layers[0], static_cast<float>(10 * i));
@@ -43,6 +45,18 @@ void FillDrawing(testing::TDrawingFixture& drawing) {
   circle.Center = {1, 1, 0};
   circle.Radius = 4;
   AddEntity(circle, CurrentEntityStyle(), drawing.layers[1]);
+  TEntityRecord wall;
+  wall.type = TEntityType::wall;
+  wall.Bound = testing::TDrawingFixture::StraightAxis(0, 200);
+  SetNilAddress(wall.firstItem);
+  SetNilAddress(wall.lastItem);
+  if (AddEntity(wall, CurrentEntityStyle(), drawing.layers[1])) {
+    TEntityRecord opening;
+    opening.type = TEntityType::wallOpen;
+    opening.Bound = testing::TDrawingFixture::StraightAxis(50, 40);
+    SetNilAddress(opening.ownerWall);
+    AddWallItem(opening, wall);
+  }
   TEntityRecord first;
   if (ReadEntity(first, drawing.Layer(drawing.layers[0]).first)) AddToSelectionSet(1, first);
 }
