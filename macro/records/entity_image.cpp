@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "database/store/stored_bytes.h"
+#include "geometry/rounding.h"
 
 namespace kv {
 namespace {
@@ -31,7 +32,9 @@ struct TImageIo {
       PutF32(bytes, at, v);
     } else {
       v = GetF32(bytes, at);
-      if (!std::isfinite(v)) sane = false;
+      // The drawing's own rule for a stored real (no NaN, no infinity, no absurd magnitude, no
+      // value so small that the integrity check takes it for damage).
+      if (!IsSaneSingle(v)) sane = false;
     }
     at += 4;
   }

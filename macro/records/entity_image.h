@@ -12,7 +12,8 @@
 //      its full capacity (entity_image.cpp lists them); the rest of the record 0;
 //   576 the trailing word (0).
 // An image is taken in only when it reads back sane: a type 1 to 37, every count and string
-// length within its room, every real finite.
+// length within its room, every real one the drawing may store (finite and of a sane magnitude:
+// IsSaneSingle).
 #include <cstdint>
 
 #include "database/records/entity_record.h"

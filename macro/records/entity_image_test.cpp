@@ -109,6 +109,7 @@ TEST(EntityImageTest, ImagesThatMakeNoSenseAreRefusedWhole) {
       {"a NaN vertex", 86 + 22, {reinterpret_cast<const std::uint8_t*>(&nan)[0], reinterpret_cast<const std::uint8_t*>(&nan)[1],
                                  reinterpret_cast<const std::uint8_t*>(&nan)[2], reinterpret_cast<const std::uint8_t*>(&nan)[3]}},
       {"an infinite factor", 6, {0, 0, 0x80, 0x7F}},
+      {"a z too small to store", 86 + 22 + 8, {0, 0, 0, 0x83}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

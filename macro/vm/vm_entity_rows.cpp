@@ -23,6 +23,7 @@
 #include "foundation/core/context.h"
 #include "geometry/distances.h"
 #include "geometry/matrices.h"
+#include "geometry/rounding.h"
 #include "macro/records/entity_image.h"
 #include "macro/records/symbol_def_image.h"
 #include "macro/vm/vm_layer_rows.h"
@@ -268,6 +269,8 @@ std::int16_t VmUpdateEntity(std::int32_t recordAt) {
   if (!CheckRecordAddresses(r, TRecordUse::stored, true, stored, isStored)) return 0;
   if (!IsLayerEditableFor(stored.layer) || !IsLayerEditableFor(r.layer)) return 0;
   if (!HasStoredLayout(r.type)) return 0;
+  // An item stays in its wall's chain: it never moves to another layer's.
+  if (IsWallItemType(stored.type) && !VmSameAddress(r.layer, stored.layer)) return 0;
   if (r.type != stored.type) {
     // A new type would leave the stored entity's holes, vertices or items without an owner, and
     // an item has no place on a layer.
@@ -343,7 +346,7 @@ std::int16_t VmMoveEntity(std::int32_t recordAt, const TVec3& d) {
   TEntityRecord r, stored;
   bool isStored = false;
   if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
-  if (!Finite(d.x) || !Finite(d.y) || !Finite(d.z)) return 0;
+  if (!IsSaneVec(d)) return 0;
   if (!CheckRecordAddresses(r, TRecordUse::given, true, stored, isStored)) return 0;
   // The record alone, but a stored polyline's vertices and a wall's items move with it in the
   // drawing: they may move only where the user may edit.

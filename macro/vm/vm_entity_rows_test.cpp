@@ -14,6 +14,7 @@
 #include "database/layers/layers.h"
 #include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
+#include "database/records/wall_items.h"
 #include "database/selection/selection_sets.h"
 #include "database/testing/drawing_dump.h"
 #include "database/testing/entity_helpers.h"
@@ -196,6 +197,43 @@ TEST_F(VmEntityRowsTest, EveryTypeAddsUpdatesAndDeletesSoundly) {
     EXPECT_EQ(CheckDrawingStore(), kCheckSound);
     EXPECT_TRUE(IsNilAddress(store.Layer(store.layers[0]).first));
   }
+}
+
+// An opening lives in its wall's item chain and on no layer: the entity rows do not reach it (its
+// wall's rows do), while moving the wall moves it along.
+TEST_F(VmEntityRowsTest, AWallsOpeningStaysInItsWall) {
+  TEntityRecord wall;
+  wall.type = TEntityType::wall;
+  wall.Bound = store.StraightAxis(0, 200);
+  SetNilAddress(wall.firstItem);
+  SetNilAddress(wall.lastItem);
+  ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), store.layers[0]));
+  TEntityRecord opening;
+  opening.type = TEntityType::wallOpen;
+  opening.Bound = store.StraightAxis(50, 40);
+  SetNilAddress(opening.ownerWall);
+  ASSERT_TRUE(AddWallItem(opening, wall));
+  wall = Stored(wall.addr);
+  ASSERT_EQ(CheckDrawingStore(), kCheckSound);
+
+  TEntityRecord moved = Stored(opening.addr);
+  moved.layer = store.layers[1];
+  RunWith(Push(kRec2) + Push(VmAddressValue(opening.addr)) + "ENTREAD\n" + Push(kRec) + "ENTDELETE\n" + Push(kRec) +
+              "ENTUPDATE\n" + Push(kRec) + "ENTADD\nHALT\n",
+          [&] { PutRecord(kRec, moved); });
+  EXPECT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+  ASSERT_EQ(Depth(), 1);
+  EXPECT_EQ(StackAt<std::uint8_t>(0), 0);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  EXPECT_EQ(AddressKey(Stored(opening.addr).ownerWall), AddressKey(wall.addr));
+  EXPECT_EQ(store.Chain(store.layers[0]).size(), 1u);
+  EXPECT_TRUE(store.Chain(store.layers[1]).empty());
+
+  RunWith(Push(kRec) + Push(VmAddressValue(wall.addr)) + "ENTREAD\nJF r2\nr2:\n" + Push(kRec) +
+          "PUSH4R 10\nPUSH4R 0\nPUSH4R 0\nENTMOVE\n" + Push(kRec) + "ENTUPDATE\nHALT\n");
+  EXPECT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  EXPECT_FLOAT_EQ(Stored(opening.addr).Bound.back, Stored(wall.addr).Bound.back + 50);
 }
 
 TEST_F(VmEntityRowsTest, ReadUpdateMoveAndDeleteKeepTheLayersRules) {
