@@ -14,6 +14,7 @@
 #include "database/layers/layers.h"
 #include "database/ports/display.h"
 #include "database/records/child_records.h"
+#include "database/records/entity_io.h"
 #include "database/records/entity_layout.h"
 #include "database/records/entity_transform.h"
 #include "database/selection/selection_sets.h"
@@ -45,6 +46,30 @@ bool IsEntityLayer(TEntityAddress layer, bool forWriting) {
   return !forWriting && !IsNilAddress(layer) && AddressKey(layer) == AddressKey(DrawingState().scratchLayer);
 }
 
+// Openings, junctions, roof links and dimension links live in their wall's item chain, which the
+// wall's own rows keep: added to a layer's chain or unlinked from one as entities they would
+// leave an item outside its wall or a wall's chain broken.
+bool IsWallItemType(TEntityType type) {
+  return type == TEntityType::wallOpen || type == TEntityType::walljunc || type == TEntityType::wallRoof ||
+         type == TEntityType::wallDimLink;
+}
+
+// A member of one of the drawing's symbol definitions: members stand on no layer, in their
+// definition's chain. Found by walking the definitions and their chains, within the store's slots.
+bool IsSymbolMember(TEntityAddress address) {
+  TRecordStore& store = DrawingStore();
+  const std::int32_t limit = StoreWalkLimit(store);
+  std::int32_t steps = 0;
+  TSymbolDefRecord def;
+  for (TEntityAddress at = FirstSymbolDef();
+       steps < limit && IsRecordPiece(store, at) && ReadSymbolDefIn(store, def, at); at = NextSymbolDef(def), ++steps) {
+    for (TEntityAddress m = def.first; steps < limit && IsRecordPiece(store, m); m = GetStoredNext(store, m), ++steps) {
+      if (AddressKey(m) == AddressKey(address)) return true;
+    }
+  }
+  return false;
+}
+
 // The entities last found sound, kept while the stores' write generation stands: a macro walking
 // the drawing checks the filter's layer end, the record's next link and the entity it reads, which
 // are mostly the same few entities, and writes nothing between.
@@ -53,11 +78,16 @@ struct TVmEntityChecks {
     std::uint64_t generation = 0;
     std::uint32_t key = 0;
     bool valid = false;
+    bool member = false;  // a symbol definition's member: read, never written
     TEntityRecord record;
   };
   TSlot slots[2];
   int next = 0;
 };
+
+bool SlotAnswers(const TVmEntityChecks::TSlot& slot, bool forWriting) {
+  return slot.member ? !forWriting : IsEntityLayer(slot.record.layer, forWriting);
+}
 
 // The entity at the address when it is sound, held in the checks' slot until the next check; a
 // walk reads each entity once, as the drawing's own walk does.
@@ -70,7 +100,7 @@ const TEntityRecord* CheckedEntity(TEntityAddress address, bool forWriting) {
     const TVmEntityChecks::TSlot& slot = checks.slots[i];
     if (slot.valid && slot.generation == generation && slot.key == key) {
       checks.next = 1 - i;  // the other slot is the one to give up
-      return IsEntityLayer(slot.record.layer, forWriting) ? &slot.record : nullptr;
+      return SlotAnswers(slot, forWriting) ? &slot.record : nullptr;
     }
   }
   TVmEntityChecks::TSlot& slot = checks.slots[checks.next];
@@ -79,11 +109,13 @@ const TEntityRecord* CheckedEntity(TEntityAddress address, bool forWriting) {
       AddressKey(slot.record.addr) != key) {
     return nullptr;
   }
+  slot.member = IsNilAddress(slot.record.layer) && !IsWallItemType(slot.record.type) && IsSymbolMember(address);
+  if (!slot.member && !IsEntityLayer(slot.record.layer, false)) return nullptr;
   checks.next = 1 - checks.next;
   slot.generation = generation;
   slot.key = key;
   slot.valid = true;
-  return IsEntityLayer(slot.record.layer, forWriting) ? &slot.record : nullptr;
+  return SlotAnswers(slot, forWriting) ? &slot.record : nullptr;
 }
 
 bool IsEntityAt(TEntityAddress address, TEntityRecord& record, bool forWriting) {
@@ -121,14 +153,6 @@ bool IsSymbolDefinition(TEntityAddress address) {
 
 bool VmSameAddress(TEntityAddress a, TEntityAddress b) {
   return (IsNilAddress(a) && IsNilAddress(b)) || AddressKey(a) == AddressKey(b);
-}
-
-// Openings, junctions, roof links and dimension links live in their wall's item chain, which the
-// wall's own rows keep: added to a layer's chain or unlinked from one as entities they would
-// leave an item outside its wall or a wall's chain broken.
-bool IsWallItemType(TEntityType type) {
-  return type == TEntityType::wallOpen || type == TEntityType::walljunc || type == TEntityType::wallRoof ||
-         type == TEntityType::wallDimLink;
 }
 
 // How a record's own address counts.
@@ -424,8 +448,9 @@ std::int16_t VmFilterNext(std::int32_t recordAt, std::int32_t filterAt, std::int
     if (!DecodeEntityImageInPlace(image, r)) return 0;
     r.store = &DrawingStore();
     // The walk goes on from the record's next link and layer, which the macro may have changed.
+    // A nil layer is a symbol member's: no layer walk can start from it.
     if (!IsNilAddress(r.next) && !CheckedEntity(r.next, false)) return 0;
-    if (!IsEntityLayer(r.layer, false)) return 0;
+    if (!IsNilAddress(r.layer) && !IsEntityLayer(r.layer, false)) return 0;
     given = &r;
   }
   address = VmAddressValue(NextFilteredEntity(*given, f.filter));

@@ -19,6 +19,7 @@
 #include "database/testing/drawing_dump.h"
 #include "database/testing/entity_helpers.h"
 #include "database/testing/sample_entities.h"
+#include "database/testing/symbol_fixture.h"
 #include "macro/records/entity_image.h"
 #include "macro/records/symbol_def_image.h"
 #include "macro/testing/vm_fixture.h"
@@ -386,6 +387,30 @@ TEST_F(VmEntityRowsTest, ForgedAddressesAnswerAsNilAndLeaveTheDrawingSound) {
   EXPECT_EQ(Count(), 3);
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
   EXPECT_EQ(testing::DumpDrawing(), before);
+}
+
+// A symbol definition's members stand on no layer: a macro reads them through the definition's
+// chain, and may not change or delete them as entities.
+TEST_F(VmEntityRowsTest, ASymbolsMembersAreReadThroughItsDefinition) {
+  FillDrawing();
+  const TEntityAddress door = testing::TSymbolFixture::Define("DOOR");
+  std::vector<TEntityAddress> members;
+  for (float x : {0.0f, 5.0f, 9.0f}) members.push_back(testing::TSymbolFixture::AddMember(door, store.Line(x, 0)));
+  TSymbolDefImageBytes image;
+  EncodeSymbolDefImage(testing::TSymbolFixture::Def(door), image);
+  RunWith(Push(kFilter) + "FILTERINIT\n" + Push(kFilter) + Push(kDef) + "FILTERSYMBOL\n" + kWalk,
+          [&] { PutBytes(kDef, image, kSymbolDefImageSize); });
+  EXPECT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+  EXPECT_EQ(Count(), 3);
+
+  const std::string before = testing::DumpDrawing();
+  RunWith(Push(kRec) + Push(VmAddressValue(members[1])) + "ENTREAD\n" + Push(kRec) +
+          "PUSH4R 1\nPUSH4R 0\nPUSH4R 0\nENTMOVE\n" + Push(kRec) + "ENTUPDATE\n" + Push(kRec) + "ENTDELETE\nHALT\n");
+  EXPECT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+  ASSERT_EQ(Depth(), 1);
+  EXPECT_EQ(StackAt<std::uint8_t>(0), 1);
+  EXPECT_EQ(testing::DumpDrawing(), before);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
 
 TEST_F(VmEntityRowsTest, DrawingGroupsAndMembershipRowsRunOnStoredEntities) {
