@@ -6,7 +6,8 @@
 //
 // Nothing a macro hands over is trusted: an image is taken in only when it reads back sane, and
 // every address it carries is checked before any read or write. An entity's own address must read
-// back as an entity on one of the drawing's layers; a record's attribute and child-chain anchors
+// back as an entity on one of the drawing's layers (for reading, also a member of one of the
+// drawing's symbol definitions, which stands on no layer); a record's attribute and child-chain anchors
 // must be those the stored entity has (nil for a record the drawing does not hold); a layer must be
 // one of the drawing's. A record or address that fails answers as nil does: false, 0 or nothing,
 // with no error box.
