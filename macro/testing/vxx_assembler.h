@@ -64,6 +64,13 @@ inline const std::vector<TVxxOpcode>& VxxOpcodes() {
       {"SETCLEAR", 216, ""}, {"SETCOUNT", 220, ""}, {"DRAWINGNAME", 221, ""}, {"YIELD2006", 214, ""}, {"YIELD2011", 215, ""},
       {"CALLA", 222, "b"}, {"CALLB", 223, "b"}, {"CALLC", 224, "b"}, {"YIELD2045", 226, ""},
       {"YIELD2049", 230, ""},
+      {"ENTUPDATE", 129, ""}, {"ENTDRAW", 130, ""}, {"ENTDELETE", 131, ""}, {"ENTPICK", 166, ""},
+      {"ENTADD", 178, ""}, {"ENTMOVE", 182, ""}, {"FILTERFIRST", 185, ""}, {"FILTERNEXT", 186, ""},
+      {"ENTREAD", 187, ""}, {"FILTERINIT", 188, ""}, {"FILTERINITALL", 189, ""}, {"FILTERSCOPE", 190, ""},
+      {"FILTERLAYEREND", 191, ""}, {"FILTERLAYER", 192, ""}, {"FILTERWINDOW", 193, ""}, {"FILTERTYPE", 194, ""},
+      {"FILTERCHAIN", 195, ""}, {"FILTERGROUP", 196, ""}, {"FILTERSET", 197, ""}, {"FILTERSYMBOL", 198, ""},
+      {"SHOWSCALESTATUS", 208, ""}, {"ENTGROUPSTART", 213, ""}, {"SETADD", 217, ""}, {"SETREMOVE", 218, ""},
+      {"SETHAS", 219, ""}, {"FILTERATTR", 225, ""}, {"SETREMOVEALL", 227, ""}, {"ENTNEAR", 228, ""},
   };
   return table;
 }

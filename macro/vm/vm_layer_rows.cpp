@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layer_names.h"
 #include "database/layers/layers.h"
 #include "database/ports/shell.h"
 #include "database/records/entity_io.h"
+#include "database/store/record_store.h"
+#include "foundation/core/context.h"
 
 namespace kv {
 namespace {
@@ -40,16 +43,40 @@ std::int32_t VmAddressValue(TEntityAddress address) {
                                    static_cast<std::uint32_t>(static_cast<std::uint16_t>(address.offset)) << 16);
 }
 
-bool VmIsDrawingLayer(TEntityAddress address) {
-  if (IsNilAddress(address)) return false;
+namespace {
+
+// The drawing's layers as the last walk of the list found them. Any write to a store may change
+// the list, so the walk is kept only while the stores' write generation stands; a macro stepping
+// through entities writes nothing and walks the list once.
+struct TVmLayerList {
+  std::uint64_t generation = 0;
+  bool walked = false;
+  std::vector<std::uint32_t> keys;
+};
+
+const std::vector<std::uint32_t>& DrawingLayerKeys() {
+  TVmLayerList& list = Ctx().State<TVmLayerList>();
+  const std::uint64_t generation = StoreWriteGeneration();
+  if (list.walked && list.generation == generation) return list.keys;
+  list.keys.clear();
   TEntityAddress at = DrawingState().firstLayer;
   for (int i = 0; i < kLayerWalkLimit && !IsNilAddress(at); ++i) {
-    if (AddressKey(at) == AddressKey(address)) return true;
+    list.keys.push_back(AddressKey(at));
     TLayerRecord layer;
-    if (!ReadLayer(at, layer)) return false;
+    if (!ReadLayer(at, layer)) break;
     at = layer.next;
   }
-  return false;
+  list.walked = true;
+  list.generation = generation;
+  return list.keys;
+}
+
+}  // namespace
+
+bool VmIsDrawingLayer(TEntityAddress address) {
+  if (IsNilAddress(address)) return false;
+  const std::vector<std::uint32_t>& keys = DrawingLayerKeys();
+  return std::find(keys.begin(), keys.end(), AddressKey(address)) != keys.end();
 }
 
 bool VmLayerName(TEntityAddress address, std::string& name) {

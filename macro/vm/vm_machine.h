@@ -31,6 +31,8 @@ inline constexpr std::int16_t kVmStringAssignMessage = Msg(1450);
 inline constexpr std::int16_t kVmTextFileMessage = Msg(1455);
 inline constexpr std::int16_t kVmRealDivisionMessage = Msg(1540);
 inline constexpr std::int16_t kVmSystemVariableMessage = Msg(1322);
+inline constexpr std::int16_t kVmEntityTypeMessage = Msg(1276);
+inline constexpr std::int16_t kVmSetAddMessage = Msg(1323);
 // The text of the arithmetic exception's box: the engine's own for a command it had to abandon.
 inline constexpr std::int16_t kVmArithmeticMessage = Msg(1369);
 

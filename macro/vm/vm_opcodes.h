@@ -38,6 +38,13 @@ enum TVmOpcode : std::uint8_t {
   kOpLayerMakeCurrent = 203, kOpLayerCurrent = 204, kOpLayerName = 205, kOpLayerRename = 206,
   kOpLayerVisible = 209, kOpLayerFirst = 210, kOpLayerNext = 212, kOpSetClear = 216, kOpSetCount = 220,
   kOpDrawingName = 221,
+  kOpEntUpdate = 129, kOpEntDraw = 130, kOpEntDelete = 131, kOpEntPick = 166, kOpEntAdd = 178,
+  kOpEntMove = 182, kOpFilterFirst = 185, kOpFilterNext = 186, kOpEntRead = 187, kOpFilterInit = 188,
+  kOpFilterInitAll = 189, kOpFilterScope = 190, kOpFilterLayerEnd = 191, kOpFilterLayer = 192,
+  kOpFilterWindow = 193, kOpFilterType = 194, kOpFilterChain = 195, kOpFilterGroup = 196,
+  kOpFilterSet = 197, kOpFilterSymbol = 198, kOpShowScaleStatus = 208, kOpEntGroupStart = 213,
+  kOpSetAdd = 217, kOpSetRemove = 218, kOpSetHas = 219, kOpFilterAttr = 225, kOpSetRemoveAll = 227,
+  kOpEntNear = 228,
   kOpCallB = 223, kOpCallC = 224, kOpYield2045 = 226, kOpNoEntry = 229, kOpYield2049 = 230,
 };
 

@@ -26,6 +26,7 @@
 #include "database/layers/layers.h"
 #include "database/selection/selection_sets.h"
 #include "macro/builtins/builtin_tables.h"
+#include "macro/vm/vm_entity_rows.h"
 #include "macro/vm/vm_layer_rows.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
@@ -1060,6 +1061,167 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         if (!putStr(dest, reinterpret_cast<const std::uint8_t*>(name.data()), n)) goto fail;
         break;
       }
+      // ---- Entity records, filters, set membership: vm_entity_rows ----
+      // Each row is called with the registers saved; what it answers is pushed here.
+#define ROW(call)               \
+  {                             \
+    save();                     \
+    if ((error = (call)) != 0) goto fail; \
+  }
+      case kOpEntUpdate:
+      case kOpEntDelete:
+      case kOpEntAdd:
+      case kOpEntGroupStart:
+      case kOpSetRemoveAll: {
+        std::int32_t rec;
+        POP(rec);
+        ROW(op == kOpEntUpdate   ? VmUpdateEntity(rec)
+            : op == kOpEntDelete ? VmDeleteEntity(rec)
+            : op == kOpEntAdd    ? VmAddEntity(rec)
+            : op == kOpEntGroupStart ? VmReadGroupStart(rec)
+                                     : VmSetRemoveAll(rec));
+        break;
+      }
+      case kOpEntDraw: {
+        std::int16_t mode;
+        std::int32_t rec;
+        POP(mode);
+        POP(rec);
+        ROW(VmDrawEntity(rec, mode));
+        break;
+      }
+      case kOpEntPick: {
+        std::uint8_t flag;
+        std::int32_t filter, rec;
+        float x, y;
+        POP(flag);
+        POP(filter);
+        POP(y);
+        POP(x);
+        POP(rec);
+        bool found = false;
+        ROW(VmPickEntity(rec, x, y, filter, (flag & 1) != 0, found));
+        PUSHV(std::uint8_t, found);
+        break;
+      }
+      case kOpEntMove: {
+        float dx, dy, dz;
+        std::int32_t rec;
+        POP(dz);
+        POP(dy);
+        POP(dx);
+        POP(rec);
+        ROW(VmMoveEntity(rec, TVec3{dx, dy, dz}));
+        break;
+      }
+      case kOpFilterFirst: {
+        std::int32_t filter, address = 0;
+        POP(filter);
+        ROW(VmFilterFirst(filter, address));
+        PUSH(address);
+        break;
+      }
+      case kOpFilterNext: {
+        std::int32_t filter, rec, address = 0;
+        POP(filter);
+        POP(rec);
+        ROW(VmFilterNext(rec, filter, address));
+        PUSH(address);
+        break;
+      }
+      case kOpEntRead: {
+        std::int32_t address, rec;
+        POP(address);
+        POP(rec);
+        bool found = false;
+        ROW(VmReadEntity(rec, address, found));
+        PUSHV(std::uint8_t, found);
+        break;
+      }
+      case kOpFilterInit:
+      case kOpFilterInitAll:
+      case kOpFilterLayerEnd: {
+        std::int32_t filter;
+        POP(filter);
+        ROW(op == kOpFilterLayerEnd ? VmFilterStopAtLayerEnd(filter) : VmFilterInit(filter, op == kOpFilterInitAll));
+        break;
+      }
+      case kOpFilterScope:
+      case kOpFilterType:
+      case kOpFilterSet: {
+        std::int16_t word;
+        std::int32_t filter;
+        POP(word);
+        POP(filter);
+        ROW(op == kOpFilterScope  ? VmFilterScope(filter, word)
+            : op == kOpFilterType ? VmFilterType(filter, word)
+                                  : VmFilterSet(filter, word));
+        break;
+      }
+      case kOpFilterLayer:
+      case kOpFilterChain:
+      case kOpFilterGroup:
+      case kOpFilterSymbol: {
+        std::int32_t value, filter;
+        POP(value);
+        POP(filter);
+        ROW(op == kOpFilterLayer   ? VmFilterLayer(filter, value)
+            : op == kOpFilterChain ? VmFilterChain(filter, value)
+            : op == kOpFilterGroup ? VmFilterGroup(filter, value)
+                                   : VmFilterSymbol(filter, value));
+        break;
+      }
+      case kOpFilterWindow: {
+        float x1, y1, x2, y2;
+        std::int32_t filter;
+        POP(y2);
+        POP(x2);
+        POP(y1);
+        POP(x1);
+        POP(filter);
+        ROW(VmFilterWindow(filter, x1, y1, x2, y2));
+        break;
+      }
+      case kOpFilterAttr: {
+        TVmStrArg name;
+        std::int32_t filter;
+        if (!popStr(name)) goto fail;
+        POP(filter);
+        ROW(VmFilterAttribute(filter, std::string_view(reinterpret_cast<const char*>(name.chars), name.length)));
+        break;
+      }
+      case kOpSetAdd:
+      case kOpSetRemove:
+      case kOpSetHas: {
+        std::int32_t rec;
+        std::int16_t set;
+        POP(rec);
+        POP(set);
+        bool answer = false;
+        if (op == kOpSetAdd) {
+          ROW(VmSetAdd(set, rec));
+          break;
+        }
+        ROW(op == kOpSetRemove ? VmSetRemove(set, rec, answer) : VmSetHas(set, rec, answer));
+        PUSHV(std::uint8_t, answer);
+        break;
+      }
+      case kOpEntNear: {
+        float distance;
+        std::int32_t point, rec;
+        POP(distance);
+        POP(point);
+        POP(rec);
+        bool near = false;
+        ROW(VmEntityNear(rec, point, distance, near));
+        PUSHV(std::uint8_t, near);
+        break;
+      }
+      case kOpShowScaleStatus:
+        save();
+        VmShowScaleStatus();
+        break;
+#undef ROW
       case kOpCallA:
       case kOpCallB:
       case kOpCallC: {
@@ -1078,8 +1240,7 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         break;
       }
       default:
-        // 229, every byte above 230, and the rows on entity records, filters and the display,
-        // which come with their own units.
+        // 229 and every byte above 230.
         FAIL(kVmNoEntryMessage);
     }
   }

@@ -186,9 +186,39 @@ bool LoadSystemVariable(int k, int n, std::uint8_t* bytes) {
   return false;
 }
 
+namespace {
+
+// The fields of the settings and the view state that hold record addresses: the current layer, the
+// anchors, the drawing's attribute chain, the output layer; the named-view list, the stored view of
+// each kind, the face-list and edge-line heads. A store may copy across them only with the bytes
+// they hold: a forged address would send the layer, view and attribute walks into any piece of the
+// store.
+constexpr int kSettingsAddressFields[] = {settings_at::kCurrentLayer, settings_at::kAnchorA, settings_at::kAnchorB,
+                                          settings_at::kAttributeHead, settings_at::kAttributeTail,
+                                          settings_at::kOutputLayer};
+constexpr int kViewAddressFields[] = {240, view_at::kNamedViewFirst, view_at::kNamedViewLast,
+                                      view_at::kViewSlotAddresses, view_at::kViewSlotAddresses + 4,
+                                      view_at::kViewSlotAddresses + 8, view_at::kViewSlotAddresses + 12, 416};
+
+template <std::size_t N>
+bool KeepsAddresses(const int (&fields)[N], const std::uint8_t* record, int offset, int n, const std::uint8_t* bytes) {
+  for (const int at : fields) {
+    for (int i = std::max(at, offset); i < std::min(at + 4, offset + n); ++i) {
+      if (record[i] != bytes[i - offset]) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool StoreSystemVariable(int k, int n, const std::uint8_t* bytes) {
   TSystemVariableField f;
   if (!SvSpan(k, n, f)) return false;
+  if (f.record == R::settings && !KeepsAddresses(kSettingsAddressFields, DrawingSettings().bytes, f.offset, n, bytes)) {
+    return false;
+  }
+  if (f.record == R::view && !KeepsAddresses(kViewAddressFields, ViewState().bytes, f.offset, n, bytes)) return false;
   const auto copy = [&](std::uint8_t* record) {
     if (n > 0) std::memcpy(record + f.offset, bytes, static_cast<std::size_t>(n));
   };

@@ -96,6 +96,35 @@ TEST_F(VmSystemVariablesTest, NumbersOutsideTheTableAndCountsBeyondTheRecordGive
   EXPECT_EQ(CurrentEntityStyle().ovrshut, style.ovrshut);
 }
 
+// 129 lies at byte 395 of the view state, one byte before the stored view of each kind; 181 at
+// byte 684 of the settings, two before the current layer's address.
+TEST_F(VmSystemVariablesTest, AStoreAcrossARecordAddressMustKeepItsBytes) {
+  const std::uint8_t slot = ViewState().bytes[396];
+  const TEntityAddress layer = DrawingSettings().CurrentLayer();
+  struct Case {
+    std::string source;
+    bool refused;
+  } const cases[] = {
+      {"PUSH4 " + std::to_string(0x7F7F7F00 | slot) + "\nSTSV 4, 129\n", true},
+      {"PUSH1 7\nSTSV 1, 129\n", false},
+      {"PUSH4 " + std::to_string(static_cast<std::uint16_t>(layer.block) << 16 | 0x0102) + "\nSTSV 4, 181\n", false},
+      {"PUSH4 " + std::to_string(0x55550102) + "\nSTSV 4, 181\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const TViewState view = ViewState();
+    const TEntityAddress current = DrawingSettings().CurrentLayer();
+    Run(c.source + "HALT\n");
+    if (c.refused) {
+      EXPECT_EQ(LastInfo().rfind("{1322}", 0), 0u) << LastInfo();
+      EXPECT_EQ(std::memcmp(view.bytes, ViewState().bytes, sizeof view.bytes), 0);
+    } else {
+      EXPECT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+    }
+    EXPECT_EQ(AddressKey(DrawingSettings().CurrentLayer()), AddressKey(current));
+  }
+}
+
 TEST_F(VmSystemVariablesTest, AStoreOfMoreThanTheStackHoldsUnderflows) {
   Run("PUSH2 1\nSTSV 4, 14\nHALT\n");
   EXPECT_EQ(LastInfo(), "{77} 0");
