@@ -23,6 +23,7 @@
 #include "model3d/kern_dll.h"
 #include "model3d/model3d_modes.h"
 #include "platform/platform_services.h"
+#include "render/render_services.h"
 #include "shell/shell_services.h"
 #include "symbols/symbol_services.h"
 #include "walls/wall_services.h"
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
   kv::RegisterWallModes();
   kv::InstallBuildingServices();
   kv::RegisterModel3DModes();
+  kv::InstallRenderServices();
+  kv::RegisterRenderModes();
 
   // The source outlives the gate, which lets go of it when it goes.
   kv::platform::TQtEventSource source;

@@ -1664,7 +1664,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort", "TMainFileCommandsPort",
                            "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort",
                            "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort",
-                           "TTextStyleBarPort", "TEntityHeightsPort"}) {
+                           "TTextStyleBarPort", "TEntityHeightsPort", "TRenderDisplayPort", "TImageSlotPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -1683,7 +1683,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "THardCopyPort",
       "THelpViewerPort",
       "TImageSlotAreaPort",
-      "TImageSlotPort",
       "TKeyMenuPort",
       "TLineTypePort",
       "TMacroDialogAreaPort",
@@ -1705,7 +1704,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TProjectPropertiesPort",
       "TRasterImagePort",
       "TReferenceReloadPort",
-      "TRenderDisplayPort",
       "TShadedViewPort",
       "TShadingPort",
       "TShellPort",

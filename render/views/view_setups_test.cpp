@@ -1,3 +1,4 @@
+#include "render/testing/matrix_expect.h"
 #include "render/views/view_setups.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,8 @@
 namespace kv {
 namespace {
 
-constexpr float kTol = 1e-5f;
+using testing::ExpectMatrix;
+using testing::kViewTolerance;
 
 class ViewSetupTest : public ::testing::Test {
  protected:
@@ -31,9 +33,6 @@ class ViewSetupTest : public ::testing::Test {
   TViewRecord view;
 };
 
-void ExpectMatrix(const TMat4& m, const TMat4& want, float tol = kTol) {
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.m[i], want.m[i], tol * std::max(1.0f, std::fabs(want.m[i]))) << i;
-}
 
 TEST_F(ViewSetupTest, PlanIndexOutsideTheTableTakesStepNine) {
   for (const std::int16_t index : {0, 19, -3}) {
@@ -62,8 +61,8 @@ TEST_F(ViewSetupTest, NinetyDegreesPutsTheTargetAtHalfTheWindowWidth) {
   TVec3 target{1000, 0, 0};
   ASSERT_TRUE(SetTwoPointViewSetup(view, eye, target, HalfPi, TVec3{}, 9));
   const double width = Sys().viewportWidth / ZoomTable().Factor(9);
-  EXPECT_NEAR(view.cameraValue, width / 2, width * kTol);
-  EXPECT_NEAR(target.x, width / 2, width * kTol);
+  EXPECT_NEAR(view.cameraValue, width / 2, width * kViewTolerance);
+  EXPECT_NEAR(target.x, width / 2, width * kViewTolerance);
   EXPECT_TRUE(view.fitted);
   EXPECT_EQ(view.kind, 3);
 }
