@@ -102,7 +102,7 @@ bool MemberOfHiddenSet(const TEntityRecord& entity) {
 void DrawOne(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, bool pickIds) {
   if (MemberOfHiddenSet(entity)) return;
   ctx.highlight = IsInSelectionSet(kHighlightSet, entity) ? 1 : 0;
-  VectoriseEntity(ctx, entity, mode, DrawViewMarker, DrawStyledSegment, Identity(), pickIds);
+  VectoriseEntity(ctx, entity, mode, DrawViewMarker, DrawStyledSegment, ViewStartMatrix(ctx), pickIds);
 }
 
 std::int16_t WalkSet(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t mode, bool pickIds,
@@ -294,7 +294,7 @@ void DrawEntityAsGiven(TDisplayContext& ctx, const TEntityRecord& entity, std::i
   if (MemberOfHiddenSet(entity)) return;
   const bool listed = IsDisplayListActive();
   if (listed) DisplayListStartLayer(DisplayListLayerId(entity.layer));
-  VectoriseEntity(ctx, entity, mode, DrawViewMarker, DrawStyledSegment, Identity(), pickIds);
+  VectoriseEntity(ctx, entity, mode, DrawViewMarker, DrawStyledSegment, ViewStartMatrix(ctx), pickIds);
   if (listed) DisplayListStopLayer();
 }
 
