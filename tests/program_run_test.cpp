@@ -245,6 +245,29 @@ TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
   EXPECT_FLOAT_EQ(drawing.entities[0].pt2.y, 0);
 }
 
+// A chain of lines drawn and saved; the next session reaches the 3D view menu through the 3D menu
+// (root page 1 Shift+F8, then Shift+F9), F6 there sets the isometric view, the menus are left and
+// the drawing saved. Opened again it is in the parallel view, turned by the isometric rotation.
+TEST_F(ProgramRun, TheIsometricViewOfThe3DViewMenuIsSavedWithTheDrawing) {
+  const TRun drawn = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 10$0$ 10$90$ 10$180$^S0^S0^S9^F5"});
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  const TRun turned = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^F6^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(turned.code, 0) << turned.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(drawing.entities.size(), 3U);
+  EXPECT_EQ(ViewState().ViewKind(), 1);
+  ASSERT_TRUE(drawing.slotViewRead[1]);
+  TMat4 turn = MakeRotation(2, std::numbers::pi_v<float> / 4);
+  RotateMatrix(turn, 0, -0.9553166f);
+  const TMat4& stored = drawing.slotViews[1].parallel;
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column)
+      EXPECT_NEAR(stored.m[4 * row + column], turn.m[4 * row + column], 1e-5) << row << " " << column;
+  }
+}
+
 // Shift+F4 of the root menu draws a regular polygon: a point typed at the origin, the second 100 m
 // away at 0 degrees; the polygon command and the end of the drawing are left as above.
 TEST_F(ProgramRun, DrawsARegularPolygonFromTheRootMenu) {
