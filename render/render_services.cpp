@@ -4,6 +4,7 @@
 #include "database/drawing/named_views.h"
 #include "display/ports/render.h"
 #include "engine/ports/render.h"
+#include "render/views/perspective_modes.h"
 #include "render/views/view_echoes.h"
 #include "render/views/view_modes.h"
 
@@ -48,6 +49,7 @@ void InstallRenderServices() {
 void RegisterRenderModes() {
   RegisterViewMenuMode();
   RegisterViewDirectionModes();
+  RegisterPerspectiveModes();
   RegisterViewEchoes();
 }
 

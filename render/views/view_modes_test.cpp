@@ -18,6 +18,7 @@
 #include "geometry/matrices.h"
 #include "render/render_services.h"
 #include "render/testing/matrix_expect.h"
+#include "render/views/perspective_modes.h"
 #include "render/views/view_builders.h"
 #include "render/views/view_globe.h"
 #include "render/views/view_modes.h"
@@ -27,7 +28,7 @@
 namespace kv {
 namespace {
 
-constexpr std::int16_t kF1 = 315, kF2 = 316, kF3 = 317, kF5 = 319, kF6 = 320, kF7 = 321, kF10 = 324;
+constexpr std::int16_t kF1 = 315, kF2 = 316, kF3 = 317, kF4 = 318, kF5 = 319, kF6 = 320, kF7 = 321, kF10 = 324;
 constexpr std::int16_t kPointMode = 3;
 constexpr std::int16_t kShiftF4 = 343, kShiftF8 = 347, kShiftF10 = 349, kCtrlC = 3;
 using testing::ExpectMatrix;
@@ -46,8 +47,12 @@ class ViewModesTest : public ::testing::Test {
     InstallRenderServices();
     RegisterRenderModes();
     RegisterShellModes();
-    RegisterMode(1073, DefineMode<char, void>([this](char&) { return ++perspectiveCalls, kModeLeave; },
-                                              [](char&) { return kModeLeave; }));
+  }
+  // Mode 1073 replaced by one that counts its calls.
+  void CountPerspectiveCalls() {
+    UnregisterMode(kPerspectiveMode);
+    RegisterMode(kPerspectiveMode, DefineMode<char, void>([this](char&) { return ++perspectiveCalls, kModeLeave; },
+                                                          [](char&) { return kModeLeave; }));
   }
   // The point where the globe's centre shows, plus a share of its radius to the right.
   TVec3 GlobePoint(double share) {
@@ -115,6 +120,7 @@ TEST_F(ViewModesTest, TheGlobesCentreLooksStraightDown) {
 }
 
 TEST_F(ViewModesTest, PerspectiveIsDefinedOnceThenOnlySwitchedTo) {
+  CountPerspectiveCalls();
   h.Key(kF3);
   h.Run(kViewMenuMode);
   EXPECT_EQ(perspectiveCalls, 1);
@@ -202,6 +208,81 @@ TEST_F(ViewModesTest, TheGlobeMovesWithItsMarkerAndRefusesASmallRadius) {
   EXPECT_NEAR(after.x - 0.5, 0.3 * 0.2, 1e-3);
   EXPECT_NEAR(after.y - 0.5, 0, 1e-3);
   (void)fy;
+}
+
+TEST_F(ViewModesTest, LeavingThePerspectiveAtOnceDefinesNone) {
+  SetDisplayMode(1);
+  h.Key(kShiftF10);
+  h.Run(kPerspectiveMode);
+  EXPECT_EQ(ViewState().ViewKind(), 0);
+  EXPECT_TRUE(ViewState().ViewKindUndefined(3));
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+}
+
+TEST_F(ViewModesTest, F4BuildsThePerspectiveFromTheStoredPoints) {
+  h.Key(kF4);
+  h.Run(kPerspectiveMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_EQ(ViewState().ViewKind(), 3);
+  EXPECT_FALSE(ViewState().ViewKindUndefined(3));
+  EXPECT_NEAR(ViewState().PerspectiveTilt(), -HalfPi, 1e-6);
+  TViewRecord view;
+  InitViewRecord(view);
+  ASSERT_TRUE(ReadViewOfKind(view, 3));
+  EXPECT_EQ(view.camera2.y, 0);
+  EXPECT_EQ(view.camera2.z, 1920);
+  // The target lies on the line of sight at the distance that fits 60 degrees to the window.
+  EXPECT_NEAR(view.camera1.y, view.cameraValue, 1e-2);
+  EXPECT_EQ(view.kind, 3);
+}
+
+TEST_F(ViewModesTest, ViewingAnglesAndLenses) {
+  constexpr std::int16_t kF9 = 323;
+  const float before = PerspectiveSettings().viewAngle;
+  h.Key(kF9);
+  h.Text("0.30");  // half a degree: no distance would fit it
+  h.Run(kPerspectiveMode);
+  EXPECT_EQ(PerspectiveSettings().viewAngle, before);
+  h.Key(kF9);
+  h.Text("45");
+  h.Run();
+  EXPECT_NEAR(PerspectiveSettings().viewAngle, Pi / 4, 1e-5);
+  // The lenses' names and angles, eight fields of 8 characters; the fourth angle is no number.
+  const auto before5733 = Hooks().messageText;
+  Hooks().messageText = [before5733](int n) -> std::string {
+    if (n == 5732) return "Wide    Normal  Tele    Long";
+    if (n == 5733) return "90      75      50      x";
+    return before5733 ? before5733(n) : std::string();
+  };
+  h.Keys({kF10, kF3});
+  h.Run();
+  EXPECT_NEAR(PerspectiveSettings().viewAngle, 50 * Pi / 180, 1e-5);
+  h.Keys({kF10, kF4});
+  h.Run();
+  EXPECT_NEAR(PerspectiveSettings().viewAngle, 50 * Pi / 180, 1e-5) << "a field that is no number keeps the angle";
+  h.Key(kCtrlC);
+  h.Run();
+}
+
+TEST_F(ViewModesTest, AnObliqueFactorOfZeroIsStoredAsOne) {
+  h.Key(kF7);
+  h.Text("0");
+  h.Run(kObliqueViewMode);
+  EXPECT_EQ(PerspectiveSettings().obliqueFactor, 1);
+  EXPECT_EQ(ViewState().ViewKind(), 2);
+  h.Key(kF7);
+  h.Text("0.5");
+  h.Run();
+  EXPECT_EQ(PerspectiveSettings().obliqueFactor, 0.5f);
+}
+
+TEST_F(ViewModesTest, CtrlCInThePerspectiveLeavesTheSnapFlag) {
+  SetLayerSnaps(true);
+  h.Run(kPerspectiveMode);
+  h.Key(kCtrlC);
+  h.Run();
+  EXPECT_TRUE(LayerSnaps());
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
 }
 
 TEST_F(ViewModesTest, GlobeHitAtTheCentreHalfTheRadiusAndTheRim) {
