@@ -268,6 +268,49 @@ TEST_F(ProgramRun, TheIsometricViewOfThe3DViewMenuIsSavedWithTheDrawing) {
   }
 }
 
+// The perspective (3D view menu Shift+F1) built at once from its stored points with F4, then in a
+// second session the oblique view (Shift+F3) with a factor typed as 0: each session's view is the
+// one the reopened drawing shows, the perspective defined, the oblique factor taken as 1.
+TEST_F(ProgramRun, ThePerspectiveAndTheObliqueViewOfThe3DViewMenu) {
+  const TRun perspective = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^S1^F4^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(perspective.code, 0) << perspective.err;
+  {
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+    ASSERT_TRUE(drawing.opened);
+    EXPECT_EQ(drawing.check, kCheckSound);
+    EXPECT_EQ(ViewState().ViewKind(), 3);
+    EXPECT_FALSE(ViewState().ViewKindUndefined(3));
+    ASSERT_TRUE(drawing.slotViewRead[3]);
+    EXPECT_GT(drawing.slotViews[3].cameraValue, 0);
+  }
+  const TRun oblique = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^S3^F7^0$^S0^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(oblique.code, 0) << oblique.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(ViewState().ViewKind(), 2);
+  ASSERT_TRUE(drawing.slotViewRead[2]);
+  // The plan form's shear: heights rise up the screen by the factor 1.
+  EXPECT_NEAR(drawing.slotViews[2].parallel.m[8], 0, 1e-5);
+  EXPECT_NEAR(drawing.slotViews[2].parallel.m[9], 1, 1e-5);
+}
+
+// The view commands of the 3D view menu in one session: F7 with F3 (the front elevation), Shift+F8
+// with F1 (the globe back in its place), F9 with Shift+F8 (the parallel view in plan orientation) and
+// F10 left at once. The reopened drawing is sound, in the parallel view that was reset last.
+TEST_F(ProgramRun, TheViewCommandsOfThe3DViewMenu) {
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys=S8^S9^F7^F3^S0^S8^F1^S0^F9^S8^S0^F0^S0^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(ViewState().ViewKind(), 1);
+  EXPECT_NEAR(ViewState().GlobeRadius(), 0.12f, 1e-6);
+  ASSERT_TRUE(drawing.slotViewRead[1]);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(drawing.slotViews[1].parallel.m[i], i % 5 == 0 ? 1 : 0, 1e-6) << i;
+}
+
 // Shift+F4 of the root menu draws a regular polygon: a point typed at the origin, the second 100 m
 // away at 0 degrees; the polygon command and the end of the drawing are left as above.
 TEST_F(ProgramRun, DrawsARegularPolygonFromTheRootMenu) {
