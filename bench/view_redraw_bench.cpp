@@ -22,6 +22,8 @@
 #include "display/testing/headless_display.h"
 #include "display/views/zoom_pan.h"
 #include "foundation/core/system_variables.h"
+#include "render/render_services.h"
+#include "render/views/view_builders.h"
 
 namespace {
 
@@ -53,6 +55,8 @@ struct TViewScreen {
 
   // Short lines of every direction, scattered evenly (a low-discrepancy walk) over the view
   // enlarged `spread` times about its centre (twice: by half its size on each side).
+  float height = 0;  // of every line (a line with a height is drawn as an upright face)
+
   bool Fill(double spread = 2) {
     const TViewWindow& v = ViewWindow();
     const double w = std::fabs(double{v.xmax} - v.xmin), h = std::fabs(double{v.ymax} - v.ymin);
@@ -64,7 +68,8 @@ struct TViewScreen {
       const double angle = std::fmod(i * 0.5698402909980532, 1.0) * 6.283185307179586;
       const auto x = static_cast<float>(x0 + fx * spread * w), y = static_cast<float>(y0 + fy * spread * h);
       TEntityRecord r = testing::TDrawingFixture::Line(x, y);
-      r.pt2 = {static_cast<float>(x + length * std::cos(angle)), static_cast<float>(y + length * std::sin(angle)), 0};
+      r.pt2 = {static_cast<float>(x + length * std::cos(angle)), static_cast<float>(y + length * std::sin(angle)),
+               height};
       r.color = static_cast<std::int16_t>(1 + i % 15);
       if (!AddEntity(r, CurrentEntityStyle(), drawing.layers[0])) return false;
     }
@@ -155,5 +160,21 @@ void BM_PanReplay(benchmark::State& state) {
   if (leaving != 0) state.SkipWithError("a pan left the display list");
 }
 BENCHMARK(BM_PanReplay)->Unit(benchmark::kMillisecond);
+
+// A whole redraw of 100,000 lines with heights, all of them in the window: in the plan, and in the
+// isometric view, where every line goes through the view's model matrix (goal: within 1.5 times the
+// plan's time).
+void RedrawLinesWithHeights(benchmark::State& state, bool isometric) {
+  TViewScreen screen(false);
+  screen.height = 3072;
+  InstallRenderServices();
+  if (!screen.Prepare(state, false, 1)) return;
+  if (isometric) SetIsometricView();
+  for (auto _ : state) RepaintDrawing(1);
+}
+void BM_RedrawPlan(benchmark::State& state) { RedrawLinesWithHeights(state, false); }
+void BM_RedrawIsometric(benchmark::State& state) { RedrawLinesWithHeights(state, true); }
+BENCHMARK(BM_RedrawPlan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawIsometric)->Unit(benchmark::kMillisecond);
 
 }  // namespace

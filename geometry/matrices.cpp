@@ -122,6 +122,12 @@ void ComposeRotationAbout(TMat4& m, const TVec3& centre, int axis, float angle) 
   PostMulMatrix(m, MakeRotationAbout(centre, axis, angle));
 }
 
+TMat4 NormalToZRotation(float a, float b, float c) {
+  TMat4 m = MakeRotation(2, Single(-std::atan2(double{b}, double{a})));
+  RotateMatrix(m, 1, Single(std::atan2(double{c}, std::hypot(double{a}, double{b})) - Pi / 2.0));
+  return m;
+}
+
 TMat4 MakeObliqueShear(float angle, float factor) {
   TMat4 m = IdentityMatrix;
   m.m[8] = Single(factor * std::cos(double{angle}));

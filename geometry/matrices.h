@@ -28,6 +28,9 @@ void RotateMatrix(TMat4& m, int axis, float angle);
 // The rotation about the axis line through centre.
 TMat4 MakeRotationAbout(const TVec3& centre, int axis, float angle);
 void ComposeRotationAbout(TMat4& m, const TVec3& centre, int axis, float angle);
+// The rotation that turns the normal (a, b, c) onto +z: about Z by -atan2(b, a), then about Y by
+// atan2(c, sqrt(a^2 + b^2)) - pi/2.
+TMat4 NormalToZRotation(float a, float b, float c);
 // Oblique parallel views: depth z is drawn along the direction angle, shortened by factor.
 TMat4 MakeObliqueShear(float angle, float factor);
 void ObliqueShearMatrix(TMat4& m, float angle, float factor);

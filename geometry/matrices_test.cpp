@@ -200,3 +200,22 @@ TEST(Matrices, ScaleAndPlaneQueries) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The rotation takes every normal, whatever its direction, onto +z at its own length.
+TEST(NormalToZRotation, TurnsTheNormalOntoZ) {
+  const TVec3 normals[] = {{0, 0, 1}, {1, 0, 0}, {0, -2, 0}, {1, 2, 3}, {-3, 1, -0.5f}, {0, 0, -1}};
+  for (const TVec3& n : normals) {
+    const TMat4 r = NormalToZRotation(n.x, n.y, n.z);
+    const TVec4 t = TransformVec4(n, 0, r);
+    const float length = VecLength(n);
+    EXPECT_NEAR(t.x, 0, 1e-5f * length) << n.x << " " << n.y << " " << n.z;
+    EXPECT_NEAR(t.y, 0, 1e-5f * length);
+    EXPECT_NEAR(t.z, length, 1e-5f * length);
+  }
+}
+
+}  // namespace
+}  // namespace kv

@@ -26,6 +26,7 @@
 #include "model3d/model3d_modes.h"
 #include "output/output_services.h"
 #include "platform/platform_services.h"
+#include "render/render_services.h"
 #include "shell/shell_services.h"
 #include "symbols/symbol_services.h"
 #include "walls/wall_services.h"
@@ -141,6 +142,8 @@ int main(int argc, char** argv) {
   kv::RegisterModel3DModes();
   kv::RegisterMacroModes();
   kv::InstallOutputServices();
+  kv::InstallRenderServices();
+  kv::RegisterRenderModes();
 
   // The source outlives the gate, which lets go of it when it goes.
   kv::platform::TQtEventSource source;

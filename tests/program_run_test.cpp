@@ -271,6 +271,72 @@ TEST_F(ProgramRun, RunsACompiledMacroAtTheStartAndFromTheRootMenu) {
   }
 }
 
+// A chain of lines drawn and saved; the next session reaches the 3D view menu through the 3D menu
+// (root page 1 Shift+F8, then Shift+F9), F6 there sets the isometric view, the menus are left and
+// the drawing saved. Opened again it is in the parallel view, turned by the isometric rotation.
+TEST_F(ProgramRun, TheIsometricViewOfThe3DViewMenuIsSavedWithTheDrawing) {
+  const TRun drawn = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 10$0$ 10$90$ 10$180$^S0^S0^S9^F5"});
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  const TRun turned = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^F6^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(turned.code, 0) << turned.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(drawing.entities.size(), 3U);
+  EXPECT_EQ(ViewState().ViewKind(), 1);
+  ASSERT_TRUE(drawing.slotViewRead[1]);
+  TMat4 turn = MakeRotation(2, std::numbers::pi_v<float> / 4);
+  RotateMatrix(turn, 0, -0.9553166f);
+  const TMat4& stored = drawing.slotViews[1].parallel;
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column)
+      EXPECT_NEAR(stored.m[4 * row + column], turn.m[4 * row + column], 1e-5) << row << " " << column;
+  }
+}
+
+// The perspective (3D view menu Shift+F1) built at once from its stored points with F4, then in a
+// second session the oblique view (Shift+F3) with a factor typed as 0: each session's view is the
+// one the reopened drawing shows, the perspective defined, the oblique factor taken as 1.
+TEST_F(ProgramRun, ThePerspectiveAndTheObliqueViewOfThe3DViewMenu) {
+  const TRun perspective = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^S1^F4^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(perspective.code, 0) << perspective.err;
+  {
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+    ASSERT_TRUE(drawing.opened);
+    EXPECT_EQ(drawing.check, kCheckSound);
+    EXPECT_EQ(ViewState().ViewKind(), 3);
+    EXPECT_FALSE(ViewState().ViewKindUndefined(3));
+    ASSERT_TRUE(drawing.slotViewRead[3]);
+    EXPECT_GT(drawing.slotViews[3].cameraValue, 0);
+  }
+  const TRun oblique = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^S3^F7^0$^S0^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(oblique.code, 0) << oblique.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(ViewState().ViewKind(), 2);
+  ASSERT_TRUE(drawing.slotViewRead[2]);
+  // The plan form's shear: heights rise up the screen by the factor 1.
+  EXPECT_NEAR(drawing.slotViews[2].parallel.m[8], 0, 1e-5);
+  EXPECT_NEAR(drawing.slotViews[2].parallel.m[9], 1, 1e-5);
+}
+
+// The view commands of the 3D view menu in one session: F7 with F3 (the front elevation), Shift+F8
+// with F1 (the globe back in its place), F9 with Shift+F8 (the parallel view in plan orientation) and
+// F10 left at once. The reopened drawing is sound, in the parallel view that was reset last.
+TEST_F(ProgramRun, TheViewCommandsOfThe3DViewMenu) {
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys=S8^S9^F7^F3^S0^S8^F1^S0^F9^S8^S0^F0^S0^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(ViewState().ViewKind(), 1);
+  EXPECT_NEAR(ViewState().GlobeRadius(), 0.12f, 1e-6);
+  ASSERT_TRUE(drawing.slotViewRead[1]);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(drawing.slotViews[1].parallel.m[i], i % 5 == 0 ? 1 : 0, 1e-6) << i;
+}
+
 // Shift+F4 of the root menu draws a regular polygon: a point typed at the origin, the second 100 m
 // away at 0 degrees; the polygon command and the end of the drawing are left as above.
 TEST_F(ProgramRun, DrawsARegularPolygonFromTheRootMenu) {
@@ -1748,7 +1814,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort", "TMainFileCommandsPort",
                            "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort",
                            "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort",
-                           "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort"}) {
+                           "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort",
+                           "TRenderDisplayPort", "TImageSlotPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -1767,7 +1834,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "THardCopyPort",
       "THelpViewerPort",
       "TImageSlotAreaPort",
-      "TImageSlotPort",
       "TKeyMenuPort",
       "TLineTypePort",
       "TMacroDialogAreaPort",
@@ -1787,7 +1853,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TProjectPropertiesPort",
       "TRasterImagePort",
       "TReferenceReloadPort",
-      "TRenderDisplayPort",
       "TShadedViewPort",
       "TShadingPort",
       "TShellPort",

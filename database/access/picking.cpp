@@ -93,8 +93,15 @@ void ForEachCandidate(const TVec3& point, const TEntityFilter& original, bool& e
 
 float SegmentsDistanceSq(const TDisplayContext& context, const TEntityRecord& record, const TVec3& point) {
   float best = kNoDistance;
+  // The point was picked where a parallel view shows the drawing: the segments are compared there.
+  const bool parallel = context.projKind != kProjectionPlan && context.projKind != kProjectionPerspective;
   VectoriserPort().VectoriseEntity(context, record, [&](const TVec3& from, const TVec3& to, const TMat4& m) {
-    best = std::min(best, DistSqPointSegment(TransformPoint(from, m), TransformPoint(to, m), point));
+    TVec3 a = TransformPoint(from, m), b = TransformPoint(to, m);
+    if (parallel) {
+      a = TransformPoint(a, context.viewMatrix);
+      b = TransformPoint(b, context.viewMatrix);
+    }
+    best = std::min(best, DistSqPointSegment(a, b, point));
   });
   return best;
 }

@@ -107,6 +107,12 @@ constexpr TShortDefault kViewShorts[] = {
 constexpr TByteDefault kViewBytes[] = {
     {707, 50},
     {708, 1},
+    // No parallel, oblique or perspective view has been made yet.
+    {view_at::kViewSlotFlags + 1, 1}, {view_at::kViewSlotFlags + 2, 1}, {view_at::kViewSlotFlags + 3, 1},
+};
+constexpr TRealDefault kViewReals[] = {
+    {view_at::kGlobeCentreX, 0.175f}, {view_at::kGlobeCentreY, 0.8f}, {view_at::kGlobeRadius, 0.12f},
+    {view_at::kPerspectiveTilt, -HalfPi},
 };
 
 // ---- Applying them -----------------------------------------------------------------------------
@@ -185,6 +191,7 @@ void DefaultViewState(TViewState& view) {
   view = TViewState();
   ApplyShorts(view, kViewShorts);
   ApplyBytes(view, kViewBytes);
+  for (const auto& d : kViewReals) view.SetReal(d.at, d.value);
   view.SetString(view_at::kViewName, kViewNameMax, MessageText(Msg(1849)));
 }
 

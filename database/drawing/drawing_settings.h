@@ -96,6 +96,9 @@ inline constexpr int kSearchFont = 1336;           // string[8], font of the tex
 inline constexpr int kSearchHeight = 1346;        // f32, text height of the text search
 inline constexpr int kCrossingSelection = 1352;   // byte, window and polygon take what they cross
 inline constexpr int kPenTableExtension = 1434;    // string[3]
+// A byte that nothing else claims: the view commands draw their figures (the observer, the viewing
+// cone, the oblique direction, the globe circle) rather than a plain rubber line.
+inline constexpr int kEchoFigures = 1173;         // byte
 // The layer list's share (layer_list.h, layer_patterns.h); none of it is range-checked on loading.
 // It lies in bytes that nothing else claims (1180-1217), clear of the text search at 1252.
 inline constexpr int kLayerSlots = 1180;           // 10 x i16, 1-based list positions; 0 none

@@ -63,6 +63,8 @@ struct TViewRecord {
   std::int16_t scaleIndex = 1;  // 1..18 a zoom step; below 1 the zoom factor counts
   TVec3 camera1{}, camera2{};
   float cameraValue = 0;  // the perspective camera's Single, for kind 3
+  // Memory only: the perspective distance was fitted to a viewing angle and the window width.
+  bool fitted = false;
   bool flag1 = false, flag2 = false, flag3 = false;
   TEntityAddress layerHead, layerTail;
   TEntityAddress currentLayer;

@@ -65,6 +65,15 @@ inline constexpr int kMirrorLine = 260;         // 4 x f32
 // No stored layout names these bytes either: the word a macro's command row sets to choose the
 // command's variant (1 or 2), which the command reads as it starts.
 inline constexpr int kCommandArgument = 310;    // i16
+// No stored layout names these bytes either: the view globe of the 3D view menu (its centre and
+// radius as fractions of the visible drawing area's width and height) and the tilt that globe
+// clicks give the perspective.
+inline constexpr int kGlobeVisible = 497;       // byte, the globe is drawn on the screen
+inline constexpr int kGlobeColour = 498;        // i16, the colour it was drawn in
+inline constexpr int kGlobeCentreX = 500;       // f32, fraction of the width
+inline constexpr int kGlobeCentreY = 504;       // f32, fraction of the height
+inline constexpr int kGlobeRadius = 508;        // f32, fraction of the width
+inline constexpr int kPerspectiveTilt = 512;    // f32, radians
 }  // namespace view_at
 
 inline constexpr int kViewNameMax = 8;
@@ -146,6 +155,22 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetEnlargeCopies(bool on) { SetFlag(view_at::kEnlargeCopies, on); }
   bool MirrorCopies() const { return Flag(view_at::kMirrorCopies); }
   void SetMirrorCopies(bool on) { SetFlag(view_at::kMirrorCopies, on); }
+  // The view globe and the undefined flags of the view kinds (set while no view of the kind was made).
+  float GlobeCentreX() const { return Real(view_at::kGlobeCentreX); }
+  float GlobeCentreY() const { return Real(view_at::kGlobeCentreY); }
+  float GlobeRadius() const { return Real(view_at::kGlobeRadius); }
+  void SetGlobe(float fx, float fy, float fr) {
+    SetReal(view_at::kGlobeCentreX, fx);
+    SetReal(view_at::kGlobeCentreY, fy);
+    SetReal(view_at::kGlobeRadius, fr);
+  }
+  float PerspectiveTilt() const { return Real(view_at::kPerspectiveTilt); }
+  void SetPerspectiveTilt(float tilt) { SetReal(view_at::kPerspectiveTilt, tilt); }
+  // Kinds 5..8 share kind 1's flag.
+  bool ViewKindUndefined(int kind) const {
+    if (kind >= 5 && kind <= 8) kind = 1;
+    return kind >= 0 && kind <= 3 && Byte(view_at::kViewSlotFlags + kind) != 0;
+  }
   // x1, y1, x2, y2.
   float MirrorLine(int i) const { return Real(view_at::kMirrorLine + 4 * i); }
   void SetMirrorLine(int i, float v) { SetReal(view_at::kMirrorLine + 4 * i, v); }

@@ -6,6 +6,7 @@
 #include "database/ports/display.h"
 #include "display/pipeline/view_window.h"
 #include "foundation/core/system_variables.h"
+#include "geometry/matrices.h"
 
 namespace kv {
 
@@ -107,7 +108,17 @@ void InitDisplayContextFromView(TDisplayContext& ctx, bool altWindow) {
   ctx.cutMax = ViewVec(v, ctx_view_at::kCutMin + 12);
   TViewMatrices matrices;
   ViewDisplayPort().GetViewMatrices(matrices);
-  ctx.viewMatrix = matrices.effective;
+  // The perspective's model part is the walk's start matrix; what is left is its projection.
+  ctx.viewMatrix = ctx.projKind == kProjectionPerspective ? matrices.perspective : matrices.effective;
+}
+
+TMat4 ViewStartMatrix(const TDisplayContext& ctx) {
+  TMat4 m;
+  SetIdentity(m);
+  if (ctx.projKind == kProjectionPlan || ctx.sectionBox || ctx.sectionFlags != 0) return m;
+  TViewMatrices matrices;
+  ViewDisplayPort().GetViewMatrices(matrices);
+  return ctx.projKind == kProjectionPerspective ? matrices.parallel : matrices.effective;
 }
 
 void InitDisplayContext(TDisplayContext& ctx) {

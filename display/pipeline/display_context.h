@@ -9,6 +9,10 @@ namespace kv {
 // altWindow: the view window of the display list's recording instead of the drawing window's.
 void InitDisplayContextFromView(TDisplayContext& ctx, bool altWindow);
 void InitDisplayContext(TDisplayContext& ctx);
+// The matrix a walk of the drawing starts from: in a projected view the view's model matrix (the
+// perspective then projects through the context's view matrix), in the plan and while a section
+// cuts the drawing the identity.
+TMat4 ViewStartMatrix(const TDisplayContext& ctx);
 void InitScreenDisplayContext(TDisplayContext& ctx);
 void InitEchoDisplayContext(TDisplayContext& ctx);
 void InitPickDisplayContext(TDisplayContext& ctx);

@@ -99,19 +99,21 @@ bool MemberOfHiddenSet(const TEntityRecord& entity) {
   return set > 0 && set < 16 && IsInSelectionSet(set, entity);
 }
 
-void DrawOne(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, bool pickIds) {
+void DrawOne(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, bool pickIds,
+             const TMat4& start) {
   if (MemberOfHiddenSet(entity)) return;
   ctx.highlight = IsInSelectionSet(kHighlightSet, entity) ? 1 : 0;
-  VectoriseEntity(ctx, entity, mode, DrawViewMarker, DrawStyledSegment, Identity(), pickIds);
+  VectoriseEntity(ctx, entity, mode, DrawViewMarker, DrawStyledSegment, start, pickIds);
 }
 
 std::int16_t WalkSet(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t mode, bool pickIds,
                      TLayerWalkRecorder* recorder = nullptr) {
   TRecordStore& store = filter.store ? *filter.store : DrawingStore();
   TEntityRecord entity;
+  const TMat4 start = ViewStartMatrix(ctx);
   for (TEntityAddress at = FirstFilteredEntity(filter); ReadEntityFrom(entity, at, store);
        at = NextFilteredEntity(entity, filter)) {
-    DrawOne(ctx, entity, mode, pickIds);
+    DrawOne(ctx, entity, mode, pickIds, start);
     if (recorder) recorder->Add(ctx, entity);
     if (PollUserBreak(ctx)) break;
   }
@@ -128,10 +130,11 @@ std::int16_t WalkLayer(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t
   if (const TLayerWalkIndex* index = FindLayerWalkIndex(filter.layer, filter.scope)) {
     if (!index->entries.empty() && WalkIndexEntryOutside(ctx, index->whole, window)) return ctx.breakState;
     TEntityRecord entity;
+    const TMat4 start = ViewStartMatrix(ctx);
     for (const TWalkIndexEntry& entry : index->entries) {
       if (WalkIndexEntryOutside(ctx, entry, window)) continue;
       if (!ReadEntityFrom(entity, entry.at, DrawingStore())) break;
-      DrawOne(ctx, entity, mode, pickIds);
+      DrawOne(ctx, entity, mode, pickIds, start);
       if (PollUserBreak(ctx)) break;
     }
     return ctx.breakState;
@@ -294,7 +297,7 @@ void DrawEntityAsGiven(TDisplayContext& ctx, const TEntityRecord& entity, std::i
   if (MemberOfHiddenSet(entity)) return;
   const bool listed = IsDisplayListActive();
   if (listed) DisplayListStartLayer(DisplayListLayerId(entity.layer));
-  VectoriseEntity(ctx, entity, mode, DrawViewMarker, DrawStyledSegment, Identity(), pickIds);
+  VectoriseEntity(ctx, entity, mode, DrawViewMarker, DrawStyledSegment, ViewStartMatrix(ctx), pickIds);
   if (listed) DisplayListStopLayer();
 }
 

@@ -8,6 +8,7 @@
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/named_views.h"
 #include "database/layers/layers.h"
 #include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
@@ -32,6 +33,9 @@ struct TReopenedDrawing {
   std::vector<TLayerRecord> layerRecords;  // in list order
   // Of each entity: its attributes' names and string values, in chain order.
   std::vector<std::vector<std::pair<std::string, std::string>>> attributes;
+  // The stored view of each kind 0..3, where one could be read.
+  TViewRecord slotViews[4] = {};
+  bool slotViewRead[4] = {};
 };
 
 // Opens the file as the drawing store (which must be closed), reads it and closes it again.
@@ -42,6 +46,10 @@ inline TReopenedDrawing ReopenDrawingFile(const std::string& fileName) {
   if (out.opened) {
     out.check = CheckDrawingStore();
     out.layers = DrawingState().layerCount;
+    for (int kind = 0; kind < 4; ++kind) {
+      InitViewRecord(out.slotViews[kind]);
+      out.slotViewRead[kind] = ReadView(out.slotViews[kind], ViewSlotAddress(kind));
+    }
     for (TEntityAddress layerAt = DrawingState().firstLayer; !IsNilAddress(layerAt);) {
       TLayerRecord layer;
       if (!ReadLayer(layerAt, layer)) break;

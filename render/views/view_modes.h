@@ -1,0 +1,21 @@
+#pragma once
+// The modes of the 3D views: the 3D view menu (1001) and the commands that define a view from
+// points (1018 in the plan, 1061 in the view, 1059 onto a plane) and place the view globe (1062).
+#include <cstdint>
+
+namespace kv {
+
+inline constexpr std::int16_t kViewMenuMode = 1001;
+inline constexpr std::int16_t kViewDirectionPlanMode = 1018;
+inline constexpr std::int16_t kViewPlaneMode = 1059;
+inline constexpr std::int16_t kViewDirectionInViewMode = 1061;
+inline constexpr std::int16_t kViewGlobeMode = 1062;
+
+// Byte 104 of the current layer (its snap-grid flag) into `held` and cleared in the layer (save),
+// or `held` written back (restore): a globe click must not be snapped to the grid.
+void HoldLayerGridFlag(bool save, std::uint8_t& held);
+
+void RegisterViewMenuMode();
+void RegisterViewDirectionModes();
+
+}  // namespace kv
