@@ -104,6 +104,11 @@ void MacroOpenOrCreate(bool create) {
     // A fresh handle whatever the variable held: a file the macro still has open stays in its set.
     const std::int16_t status = create ? CreateFileChannel(c, path, text) : OpenFileChannel(c, path, text, mode);
     if (status == kChannelOk) MarkMacroFileOpen(c.handle);
+    // The lower level answers a failed open with -1; the macro is told the system's code.
+    if (status == -1) {
+      c.status = static_cast<std::int16_t>(LastDosError());
+      if (c.status > 2048) throw EFileError(c.status, path);
+    }
     return true;
   });
 }
