@@ -10,25 +10,25 @@ namespace kv {
 namespace {
 
 // Offsets of the fields in the variable, as the compiled code addresses them.
-constexpr int kHandleAt = 0;
-constexpr int kStatusAt = 2;
-constexpr int kPushedCharAt = 4;
-constexpr int kReservedAt = 5;
-constexpr int kPushedBackAt = 6;
-constexpr int kTextModeAt = 7;
-constexpr int kRecordSizeAt = 8;
-constexpr int kBufferAt = 10;
-constexpr int kPositionAt = kBufferAt + kChannelBufferSize;
-constexpr int kCountAt = kPositionAt + 2;
-constexpr int kOpenModeAt = kCountAt + 2;
-static_assert(kOpenModeAt + 2 == kMacroFileRecordSize);
+constexpr int kVarHandleAt = 0;
+constexpr int kVarStatusAt = 2;
+constexpr int kVarPushedCharAt = 4;
+constexpr int kVarReservedAt = 5;
+constexpr int kVarPushedBackAt = 6;
+constexpr int kVarTextModeAt = 7;
+constexpr int kVarRecordSizeAt = 8;
+constexpr int kVarBufferAt = 10;
+constexpr int kVarPositionAt = kVarBufferAt + kChannelBufferSize;
+constexpr int kVarCountAt = kVarPositionAt + 2;
+constexpr int kVarOpenModeAt = kVarCountAt + 2;
+static_assert(kVarOpenModeAt + 2 == kMacroFileRecordSize);
 
 template <class T>
-void Get(const std::uint8_t* bytes, int at, T& field) {
+void GetVariableField(const std::uint8_t* bytes, int at, T& field) {
   std::memcpy(&field, bytes + at, sizeof field);
 }
 template <class T>
-void Put(std::uint8_t* bytes, int at, const T& field) {
+void PutVariableField(std::uint8_t* bytes, int at, const T& field) {
   std::memcpy(bytes + at, &field, sizeof field);
 }
 
@@ -37,33 +37,33 @@ void Put(std::uint8_t* bytes, int at, const T& field) {
 bool ReadMacroFileVariable(std::int32_t address, TFileChannel& channel) {
   std::uint8_t bytes[kMacroFileRecordSize];
   if (!VmReadMemory(bytes, address, kMacroFileRecordSize)) return false;
-  Get(bytes, kHandleAt, channel.handle);
-  Get(bytes, kStatusAt, channel.status);
-  Get(bytes, kPushedCharAt, channel.pushedChar);
-  Get(bytes, kReservedAt, channel.reserved);
-  Get(bytes, kPushedBackAt, channel.pushedBack);
-  Get(bytes, kTextModeAt, channel.textMode);
-  Get(bytes, kRecordSizeAt, channel.recordSize);
-  std::memcpy(channel.buffer, bytes + kBufferAt, kChannelBufferSize);
-  Get(bytes, kPositionAt, channel.position);
-  Get(bytes, kCountAt, channel.count);
-  Get(bytes, kOpenModeAt, channel.openMode);
+  GetVariableField(bytes, kVarHandleAt, channel.handle);
+  GetVariableField(bytes, kVarStatusAt, channel.status);
+  GetVariableField(bytes, kVarPushedCharAt, channel.pushedChar);
+  GetVariableField(bytes, kVarReservedAt, channel.reserved);
+  GetVariableField(bytes, kVarPushedBackAt, channel.pushedBack);
+  GetVariableField(bytes, kVarTextModeAt, channel.textMode);
+  GetVariableField(bytes, kVarRecordSizeAt, channel.recordSize);
+  std::memcpy(channel.buffer, bytes + kVarBufferAt, kChannelBufferSize);
+  GetVariableField(bytes, kVarPositionAt, channel.position);
+  GetVariableField(bytes, kVarCountAt, channel.count);
+  GetVariableField(bytes, kVarOpenModeAt, channel.openMode);
   return true;
 }
 
 bool WriteMacroFileVariable(std::int32_t address, const TFileChannel& channel) {
   std::uint8_t bytes[kMacroFileRecordSize];
-  Put(bytes, kHandleAt, channel.handle);
-  Put(bytes, kStatusAt, channel.status);
-  Put(bytes, kPushedCharAt, channel.pushedChar);
-  Put(bytes, kReservedAt, channel.reserved);
-  Put(bytes, kPushedBackAt, channel.pushedBack);
-  Put(bytes, kTextModeAt, channel.textMode);
-  Put(bytes, kRecordSizeAt, channel.recordSize);
-  std::memcpy(bytes + kBufferAt, channel.buffer, kChannelBufferSize);
-  Put(bytes, kPositionAt, channel.position);
-  Put(bytes, kCountAt, channel.count);
-  Put(bytes, kOpenModeAt, channel.openMode);
+  PutVariableField(bytes, kVarHandleAt, channel.handle);
+  PutVariableField(bytes, kVarStatusAt, channel.status);
+  PutVariableField(bytes, kVarPushedCharAt, channel.pushedChar);
+  PutVariableField(bytes, kVarReservedAt, channel.reserved);
+  PutVariableField(bytes, kVarPushedBackAt, channel.pushedBack);
+  PutVariableField(bytes, kVarTextModeAt, channel.textMode);
+  PutVariableField(bytes, kVarRecordSizeAt, channel.recordSize);
+  std::memcpy(bytes + kVarBufferAt, channel.buffer, kChannelBufferSize);
+  PutVariableField(bytes, kVarPositionAt, channel.position);
+  PutVariableField(bytes, kVarCountAt, channel.count);
+  PutVariableField(bytes, kVarOpenModeAt, channel.openMode);
   return VmWriteMemory(bytes, address, kMacroFileRecordSize);
 }
 
