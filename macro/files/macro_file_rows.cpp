@@ -66,7 +66,7 @@ bool PutMacroValue(std::int32_t address, const T& value) {
 }
 
 // The channel of the variable at `file`: read, worked on by `op`, written back (also when op
-// throws the file layer's exception) and its status pushed. A variable whose handle or buffer
+// fails or throws the file layer's exception) and its status pushed. A variable whose handle or buffer
 // the macro has forged answers 6 and no file is touched.
 template <class Op>
 void OnMacroChannel(std::int32_t file, bool checked, Op op) {
@@ -75,21 +75,23 @@ void OnMacroChannel(std::int32_t file, bool checked, Op op) {
     VmError(kVmAddressMessage);
     return;
   }
+  // False from op: it reported a VM error and pushes nothing, but the channel still goes back.
+  bool push = true;
   if (checked && !MacroFileVariableSound(channel)) {
     channel.status = kMacroFileInvalidHandle;
   } else {
     try {
-      if (!op(channel)) return;
+      push = op(channel);
     } catch (...) {
       WriteMacroFileVariable(file, channel);
       throw;
     }
   }
   if (!WriteMacroFileVariable(file, channel)) {
-    VmError(kVmAddressMessage);
+    if (push) VmError(kVmAddressMessage);
     return;
   }
-  VmPushInteger(channel.status);
+  if (push) VmPushInteger(channel.status);
 }
 
 void MacroOpenOrCreate(bool create) {

@@ -209,6 +209,10 @@ TEST_F(MacroFileRowsTest, FoldersAreMadeChangedAndRemovedForTheMacroAlone) {
   EXPECT_NE(StackAt<std::int16_t>(10), 0);  // not empty: kept
   EXPECT_TRUE(std::filesystem::exists(Home("made/x.txt")));
   EXPECT_EQ(std::filesystem::current_path().string(), cwd);
+  // No name is no folder.
+  Load(S("none", 20) + "CALLA 26\nHALT\n" + Text("none", ""));
+  Go();
+  EXPECT_EQ(StackAt<std::int16_t>(0), platform::kErrorPathNotFound);
   // The next macro starts at home again.
   ResetMacroFileSet();
   EXPECT_EQ(MacroFolder(), home);
