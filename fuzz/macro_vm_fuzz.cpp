@@ -2,12 +2,25 @@
 // address and first free address included), written as a ".VXX" and loaded as the machine loads
 // one, then run for a bounded number of instructions and closed, which writes it back. It runs on
 // a fresh drawing of two layers holding a few entities, so that the rows on the system variables,
-// the layers, the entity records, the filters and the selection sets reach one. What must hold for any input: no crash, no undefined behaviour, no access outside the
-// image, no hang, and a drawing store the integrity check finds sound.
+// the layers, the entity records, the filters and the selection sets reach one. What must hold for
+// any input: no crash, no undefined behaviour, no access outside the image, no hang, and a drawing
+// store the integrity check finds sound.
+//
+// The file rows run too, with the home folder in the drawing's scratch folder, which also holds the
+// state folder. A macro may name any file, so every call of the file layer that writes, creates,
+// renames, links or deletes is refused outside the scratch folder, and the rows that make and
+// remove folders (which do not go through that table) are turned into a row without an entry.
 //
 // To fuzz for longer, build with clang and -DKV_FUZZ=ON (see record_store_fuzz.cpp), then
 // build/fuzz/bin/macro_vm_fuzz -max_total_time=3600 <copy> fuzz/corpus/macro_vm.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,7 +30,13 @@
 #include "database/records/wall_items.h"
 #include "database/selection/selection_sets.h"
 #include "database/testing/drawing_fixture.h"
+#include "foundation/files/file_dos.h"
+#include "foundation/files/paths.h"
 #include "fuzz/store_input.h"
+#include "macro/files/macro_file_rows.h"
+#include "macro/run_macro/macro_file_set.h"
+#include "platform/file_calls.h"
+#include "platform/testing/temp_folder.h"
 #include "macro/testing/vxx_assembler.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
@@ -61,18 +80,92 @@ void FillDrawing(testing::TDrawingFixture& drawing) {
   if (ReadEntity(first, drawing.Layer(drawing.layers[0]).first)) AddToSelectionSet(1, first);
 }
 
+// The folders a macro may change.
+std::vector<std::string>& WritableRoots() {
+  static std::vector<std::string> roots;
+  return roots;
+}
+
+std::string Absolute(int dirFd, const char* path) {
+  std::string p(path);
+  if (!p.empty() && p[0] == '/') return std::filesystem::path(p).lexically_normal().string();
+  std::string base;
+  if (dirFd == AT_FDCWD) {
+    base = std::filesystem::current_path().string();
+  } else {
+    char link[PATH_MAX];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(dirFd)).c_str(), link, sizeof link - 1);
+    if (n <= 0) return {};
+    base.assign(link, static_cast<std::size_t>(n));
+  }
+  return std::filesystem::path(base + "/" + p).lexically_normal().string();
+}
+
+// Everything is allowed while no roots are set: between inputs, when a fixture makes its files.
+bool Writable(int dirFd, const char* path) {
+  if (WritableRoots().empty()) return true;
+  const std::string p = Absolute(dirFd, path);
+  for (const std::string& root : WritableRoots())
+    if (p.size() > root.size() && p.compare(0, root.size(), root) == 0 && p[root.size()] == '/') return true;
+  return false;
+}
+
+// The file layer's calls, each that would change a file outside the roots refused.
+void ConfineFileCalls() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  using platform::SystemFileCalls;
+  platform::TFileCalls& calls = platform::FileCalls();
+  calls.open = [](int dirFd, const char* path, int flags, mode_t mode) {
+    const bool changes = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
+    if (changes && !Writable(dirFd, path)) return errno = EACCES, -1;
+    return SystemFileCalls().open(dirFd, path, flags, mode);
+  };
+  calls.rename = [](const char* from, const char* to) {
+    if (!Writable(AT_FDCWD, from) || !Writable(AT_FDCWD, to)) return errno = EACCES, -1;
+    return SystemFileCalls().rename(from, to);
+  };
+  calls.renameat2 = [](int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+    if (!Writable(fromDir, from) || !Writable(toDir, to)) return errno = EACCES, -1;
+    return SystemFileCalls().renameat2(fromDir, from, toDir, to, flags);
+  };
+  calls.link = [](const char* from, const char* to) {
+    if (!Writable(AT_FDCWD, to)) return errno = EACCES, -1;
+    return SystemFileCalls().link(from, to);
+  };
+  calls.unlink = [](int dirFd, const char* path, int flags) {
+    if (!Writable(dirFd, path)) return errno = EACCES, -1;
+    return SystemFileCalls().unlink(dirFd, path, flags);
+  };
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   testing::TDrawingFixture drawing(2, 16);
   FillDrawing(drawing);
+  const kv::testing::TScopedEnv dataHome{"XDG_DATA_HOME", drawing.Folder().Path("data")};
+  const kv::testing::TScopedEnv configHome{"XDG_CONFIG_HOME", drawing.Folder().Path("config")};
+  // The fixture's state folder lies in its folder too.
+  struct TConfined {
+    explicit TConfined(const std::string& root) { WritableRoots() = {std::filesystem::path(root).lexically_normal().string()}; }
+    ~TConfined() { WritableRoots().clear(); }
+  } confined(drawing.Folder().Dir());
+  ConfineFileCalls();
+  InitConfigFileNames();
+  RegisterMacroFileRows();
+  ResetMacroFileSet();
   std::vector<std::uint8_t> image(data, data + std::min(size, kMaxImage));
   image.resize(std::max<std::size_t>(image.size(), 12), 0);
   // A macro's DELAY waits as long as it asks until a break key, which no one presses here; GDOPEN
   // would start the screen's driver, which is not what is fuzzed.
-  for (std::uint8_t& b : image) {
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    std::uint8_t& b = image[i];
     if (b == 148) b = 149;
     if (b == 133) b = 135;
+    // CALLA 25 and CALLA 27 (make and remove a folder) become CALLA 3, which has no entry.
+    if (b == 222 && i + 1 < image.size() && (image[i + 1] == 25 || image[i + 1] == 27)) image[i + 1] = 3;
   }
   const std::string path = drawing.Folder().Path("FUZZ.VXX");
   kv::testing::TVxxAssembler::Write(path, kv::testing::TVxxAssembler::FileOf(image));
@@ -93,7 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (vm.state != kVmRunning) break;
     }
   } catch (const EVmArithmetic&) {
+  } catch (const EFileError&) {
   }
+  CloseMacroFiles();
   VmCloseMemory();
   Check(CheckDrawingStore() == kCheckSound);
   return 0;

@@ -337,6 +337,40 @@ TEST_F(ProgramRun, TheViewCommandsOfThe3DViewMenu) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(drawing.slotViews[1].parallel.m[i], i % 5 == 0 ? 1 : 0, 1e-6) << i;
 }
 
+// A macro named on the command line keeps files of its own: TXTTEST.VXX makes the folder OUT, writes
+// the drawing's layer names into OUT/LAYERS.TXT a line each, lists the folder and copies the file it
+// found, line by line, behind the listed name into OUT/COPY.TXT.
+TEST_F(ProgramRun, AMacroWritesListsAndReadsItsOwnTextFiles) {
+  auto str = [](const std::string& at, int capacity) {
+    const bool label = !std::isdigit(static_cast<unsigned char>(at[0]));
+    return "PUSH2 " + std::to_string(capacity) + "\nPUSH2 0\n" + (label ? "PUSH4A " : "PUSH4 ") + at + "\n";
+  };
+  const std::string f = "PUSH4 9000\n", g = "PUSH4 9200\n";
+  const std::string source =
+      ".stack 30000\n" + str("out", 20) + "CALLA 25\n" + str("out", 20) + "CALLA 26\n" + f + str("lay", 20) +
+      "PUSH1 1\nFCREATE\nLAYERFIRST\nSTABS 4, 9600\n"
+      "loop: LDABS 4, 9600\nISNIL\nJT wrote\nLDABS 4, 9600\n" + str("9700", 20) + "LAYERNAME\n" + f +
+      str("9700", 20) + "FWRITES\n" + f + "FNEWLINE\nLDABS 4, 9600\nLAYERNEXT\nSTABS 4, 9600\nJMP loop\n"
+      "wrote: " + f + "FCLOSE\n" + str("pat", 20) + "PUSH2 0\nPUSH4 9800\nCALLA 103\n" + str("9900", 80) +
+      "PUSH4 9890\nPUSH4 9800\nCALLA 104\nJF end\nCALLB 66\n" + g + str("copy", 20) + "PUSH1 1\nFCREATE\n" + g +
+      str("9900", 80) + "FWRITES\n" + g + "FNEWLINE\n" + f + str("lay", 20) + "PUSH1 1\nPUSH2 0\nFOPEN\n"
+      "read: " + f + str("9700", 20) + "FREADS\nPUSH2 0\nEQN 2\nJF end\n" + f + "FSKIPLINE\n" + g +
+      str("9700", 20) + "FWRITES\n" + g + "FNEWLINE\nJMP read\n"
+      "end: " + f + "FCLOSE\n" + g + "FCLOSE\nHALT\n"
+      "out: .string \"OUT\", 20\nlay: .string \"LAYERS.TXT\", 20\ncopy: .string \"COPY.TXT\", 20\n"
+      "pat: .string \"L*.TXT\", 20\n";
+  testing::TVxxAssembler::Write(Home() + "/MACROS/TXTTEST.VXX", testing::TVxxAssembler().File(source));
+  const TRun run = RunProgram({"plan.vx6", "TXTTEST", "--unattended", "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string golden = testing::ReadFileBytes(source_ + "/macro/files/testdata/layers.txt");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(testing::ReadFileBytes(Home() + "/OUT/LAYERS.TXT"), golden);
+  EXPECT_EQ(testing::ReadFileBytes(Home() + "/OUT/COPY.TXT"), "LAYERS.TXT\r\n" + golden);
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+}
+
 // Shift+F4 of the root menu draws a regular polygon: a point typed at the origin, the second 100 m
 // away at 0 degrees; the polygon command and the end of the drawing are left as above.
 TEST_F(ProgramRun, DrawsARegularPolygonFromTheRootMenu) {

@@ -3,6 +3,7 @@
 #include <bitset>
 
 #include "foundation/core/context.h"
+#include "macro/files/macro_file_context.h"
 #include "platform/files.h"
 
 namespace kv {
@@ -19,7 +20,10 @@ bool Tracked(std::int32_t handle) { return handle >= 0 && handle <= platform::kM
 
 }  // namespace
 
-void ResetMacroFileSet() { FileSet().open.reset(); }
+void ResetMacroFileSet() {
+  FileSet().open.reset();
+  ResetMacroFileContext();
+}
 
 void MarkMacroFileOpen(std::int32_t handle) {
   if (Tracked(handle)) FileSet().open.set(static_cast<std::size_t>(handle));
@@ -32,6 +36,8 @@ void MarkMacroFileClosed(std::int32_t handle) {
 bool IsMacroFileOpen(std::int32_t handle) { return Tracked(handle) && FileSet().open.test(static_cast<std::size_t>(handle)); }
 
 void CloseMacroFiles() {
+  // The macro's listing and folder end with it, as its files do.
+  ResetMacroFileContext();
   std::bitset<kHandles>& open = FileSet().open;
   if (open.none()) return;
   for (std::size_t n = 0; n < kHandles; ++n) {

@@ -26,6 +26,7 @@
 #include "database/layers/layers.h"
 #include "database/selection/selection_sets.h"
 #include "macro/builtins/builtin_tables.h"
+#include "macro/files/macro_file_rows.h"
 #include "macro/vm/vm_entity_rows.h"
 #include "macro/vm/vm_layer_rows.h"
 #include "macro/vm/vm_machine.h"
@@ -898,10 +899,17 @@ void VmRun(TVmRun& run, std::int64_t budget) {
         VmDelay(t);
         break;
       }
-      case 150: case 151: case 152: case 153: case 154: case 155: case 156: case 157: case 158: case 159:
-      case 160: case 161: case 162: case 163: case kOpFSeek: case kOpFRecSize:
-        // Macro text files come with their own unit; until then a macro using one ends here.
-        FAIL(kVmTextFileMessage);
+      case kOpFOpen: case kOpFCreate: case kOpFClose: case kOpFReadI: case kOpFReadR: case kOpFReadS:
+      case kOpFReadB: case kOpFSkipLine: case kOpFWriteI: case kOpFWriteR: case kOpFWriteS: case kOpFWriteB:
+      case kOpFNewLine: case kOpFStatus: case kOpFSeek: case kOpFRecSize:
+        // The file rows work on the registers as a built-in does.
+        save();
+        VmFileInstruction(op);
+        sp = vm.stackTop;
+        readEnd = mem.storePages * kVmPageData;
+        writeLo = writeHi = 0;
+        if (vm.state != kVmRunning) go = false;
+        break;
       case kOpAsinR: {
         float x;
         POP(x);

@@ -103,7 +103,7 @@ TEST_F(VmRunTest, RunTimeErrorsEndTheRunWithTheirMessageAndPushNothing) {
       {"OP 231\nHALT", "{82} 0", 0},
       {"OP 255\nHALT", "{82} 0", 0},
       {"CALLA 5\nHALT", "{82} 0", 0},
-      {"OP 150\nHALT", "{1455} 0", 0},
+      {"OP 150\nHALT", "{77} 0", 0},  // a file row on an empty stack
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
