@@ -484,7 +484,7 @@ void RegisterViewDirectionModes() {
                                              return plan::Show(s);
                                            },
                                            plan::Step, [](TDirectionState& s) {
-                                             ClearEcho();
+                                             view_direction::ClearEcho();
                                              s.state = 0;
                                            }));
   RegisterMode(kViewDirectionInViewMode, DefineMode<TDirectionState, void>(
@@ -494,7 +494,7 @@ void RegisterViewDirectionModes() {
                                                return inview::Show(s);
                                              },
                                              inview::Step, [](TDirectionState& s) {
-                                               ClearEcho();
+                                               view_direction::ClearEcho();
                                                s.state = 0;
                                              }));
   RegisterMode(kViewPlaneMode, DefineMode<TPlaneState, void>(
