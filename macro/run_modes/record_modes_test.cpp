@@ -169,6 +169,19 @@ TEST_F(MacroRecordModesTest, ASymbolDefinitionTakesTheFlagsInTheBlocksOrder) {
   ASSERT_TRUE(DecodeSymbolDefImage(image, def));
   EXPECT_EQ(def.name.View(), "DOOR");
 
+  // A filter on a layer that is none of the drawing's: deleting its sources would take entities the
+  // macro never named.
+  TEntityFilter forged;
+  forged.layer = TEntityAddress{77, 32};
+  std::uint8_t filterImage[kFilterImageSize];
+  std::uint8_t points[kFilterPointBufferSize] = {};
+  WriteFilterImage(forged, filterImage, points);
+  std::string bytes;
+  for (int i = 0; i < kFilterImageSize; ++i) bytes += (i == 0 ? "" : ", ") + std::to_string(filterImage[i]);
+  Start(Macro(call.substr(call.find("PUSH4 4000"))) + ".org 3000\n.byte " + bytes + "\n");
+  ASSERT_TRUE(Halted());
+  EXPECT_EQ(asked.size(), 1u);
+
   // An infinite base point.
   Start(Macro(call.substr(0, call.find("PUSH4 2300")) + "PUSH4 2600" + call.substr(call.find("PUSH4 2300") + 10)) +
         ".org 2600\n.long 2139095040\n");
