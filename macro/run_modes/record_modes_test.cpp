@@ -130,7 +130,7 @@ TEST_F(MacroRecordModesTest, SymbolFilesAnswerWithTheModesResultAndWriteOnlyTheD
     ++written;
     r.result = kSymbolFileWritten;
   });
-  Start(Macro(TextArg(kTextAt) + TextArg(kText2At) + "PUSH4 4000\nCALLB 13\n" + TextArg(kTextAt) + "PUSH4 4000\nCALLB 12"));
+  Start(Macro(TextArg(kTextAt) + TextArg(kText2At) + "PUSH4 4000\nCALLB 13\nPUSH4 4000\n" + TextArg(kTextAt) + "CALLB 12"));
   ASSERT_TRUE(Halted());
   EXPECT_EQ(read, std::vector<std::string>{"PLAN/DOOR"});
   TSymbolDefImageBytes image;
@@ -143,6 +143,26 @@ TEST_F(MacroRecordModesTest, SymbolFilesAnswerWithTheModesResultAndWriteOnlyTheD
   EXPECT_EQ(Stacked<std::int16_t>(0), kSymbolFileRead);
   EXPECT_EQ(Stacked<std::int16_t>(2), kSymbolFileCopyFailed);
   EXPECT_EQ(written, 0);
+
+  // One of the drawing's own definitions is written as the drawing holds it.
+  TEntityAddress at;
+  ASSERT_TRUE(AddSymbolDef(at));
+  TSymbolDefRecord stored;
+  ASSERT_TRUE(ReadSymbolDef(stored, at));
+  stored.name = TShortString("WINDOW");
+  ASSERT_TRUE(WriteSymbolDef(stored));
+  EncodeSymbolDefImage(stored, image);
+  std::string bytes;
+  for (int i = 0; i < kSymbolDefImageSize; ++i) bytes += (i == 0 ? "" : ", ") + std::to_string(image[i]);
+  std::string name;
+  Stub<TWriteSymbolFileRequest>(410, [&](TWriteSymbolFileRequest& r) {
+    name = std::string(r.def->name.View());
+    r.result = kSymbolFileWritten;
+  });
+  Start(Macro("PUSH4 4000\n" + TextArg(kTextAt) + "CALLB 12") + ".org 4000\n.byte " + bytes + "\n");
+  ASSERT_TRUE(Halted());
+  EXPECT_EQ(name, "WINDOW");
+  EXPECT_EQ(Stacked<std::int16_t>(), kSymbolFileWritten);
 }
 
 // A definition from the filter's entities: the two flags are the block's first two options, the
