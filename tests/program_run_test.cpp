@@ -49,6 +49,7 @@
 #include "database/records/entity_init.h"
 #include "database/testing/path_builder.h"
 #include "geometry/matrices.h"
+#include "macro/records/entity_image.h"
 #include "macro/testing/vxx_assembler.h"
 #include "display/display_services.h"
 
@@ -268,6 +269,35 @@ TEST_F(ProgramRun, RunsACompiledMacroAtTheStartAndFromTheRootMenu) {
     EXPECT_FLOAT_EQ(line.pt2.x, static_cast<float>((i + 1) * 100000 / 0.79375));
     EXPECT_FLOAT_EQ(line.pt1.y, 0);
     EXPECT_FLOAT_EQ(line.pt2.y, 0);
+  }
+}
+
+// A compiled macro that adds a line through a record image (ENTADD) runs at the start and again from
+// the root menu; both lines are in the drawing saved at the end, which reads back sound.
+TEST_F(ProgramRun, ACompiledMacroAddsAnEntityThatIsSavedWithTheDrawing) {
+  TEntityRecord line;
+  line.type = TEntityType::line;
+  for (TEntityAddress* a : {&line.addr, &line.next, &line.prev, &line.layer, &line.attrHead, &line.attrTail}) {
+    SetNilAddress(*a);
+  }
+  line.pt1 = TVec3{0, 0, 0};
+  line.pt2 = TVec3{1000, 2000, 0};
+  TEntityImageBytes image;
+  EncodeEntityImage(line, image);
+  std::string bytes;
+  for (int i = 0; i < kEntityImageSize; ++i) bytes += (i == 0 ? "" : ", ") + std::to_string(image[i]);
+  const std::string source = ".stack 3000\nPUSH4 rec\nENTADD\nHALT\nrec: .byte " + bytes + "\n";
+  testing::TVxxAssembler::Write(Home() + "/MACROS/ADDLINE.VXX", testing::TVxxAssembler().File(source));
+  const TRun run = RunProgram({"plan.vx6", "ADDLINE", "--unattended", "--keys=^S9ADDLINE$", "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  for (const TEntityRecord& added : drawing.entities) {
+    EXPECT_EQ(added.type, TEntityType::line);
+    EXPECT_FLOAT_EQ(added.pt2.x, 1000);
+    EXPECT_FLOAT_EQ(added.pt2.y, 2000);
   }
 }
 

@@ -41,6 +41,7 @@ TMacroModeDispatcher& MacroModeTable() {
     s.defined = true;
     DefineMacroRunModes(s.table);
     DefineMacroInputModes(s.table);
+    DefineMacroRecordModes(s.table);
   }
   return s.table;
 }

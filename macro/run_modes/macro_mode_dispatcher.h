@@ -33,5 +33,7 @@ TMacroModeDispatcher& MacroModeTable();
 // Defines the two driving modes and the input modes in the table.
 void DefineMacroRunModes(TMacroModeDispatcher& table);
 void DefineMacroInputModes(TMacroModeDispatcher& table);
+// Defines the modes that hand drawing records to the program's modes (record_modes.cpp).
+void DefineMacroRecordModes(TMacroModeDispatcher& table);
 
 }  // namespace kv
