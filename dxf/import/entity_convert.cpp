@@ -23,28 +23,28 @@ namespace {
 
 // List walks stop after this many nodes: a record's lists lie inside the module's one block, and
 // no list of a sound record holds more than the 16-bit counts it comes with.
-constexpr int kMaxListNodes = 32767;
-constexpr std::int16_t kArc3dDivisions = 36;
+constexpr int kMaxRecordListNodes = 32767;
+constexpr std::int16_t kImportArcDivisions = 36;
 
 template <typename T>
-T Field(const dxfin::TDxfEntityRecord& r, std::size_t at) {
+T RecordField(const dxfin::TDxfEntityRecord& r, std::size_t at) {
   T v;
   std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&r) + at, sizeof v);
   return v;
 }
 
-TVec3 PointAt(const dxfin::TDxfEntityRecord& r, std::size_t at) {
-  const dxfin::TDxfInPoint p = Field<dxfin::TDxfInPoint>(r, at);
+TVec3 RecordPoint(const dxfin::TDxfEntityRecord& r, std::size_t at) {
+  const dxfin::TDxfInPoint p = RecordField<dxfin::TDxfInPoint>(r, at);
   return MakeVec(p.x, p.y, p.z);
 }
 
 // The nodes of a list hanging from the record; a link outside the record's block ends the walk.
 template <typename Node>
-std::vector<Node> ListAt(const dxfin::TDxfEntityRecord& r, std::size_t at) {
+std::vector<Node> RecordList(const dxfin::TDxfEntityRecord& r, std::size_t at) {
   std::vector<Node> out;
-  std::uint32_t offset = Field<std::uint32_t>(r, at);
+  std::uint32_t offset = RecordField<std::uint32_t>(r, at);
   const auto* base = reinterpret_cast<const std::uint8_t*>(&r);
-  while (offset != 0 && static_cast<int>(out.size()) < kMaxListNodes) {
+  while (offset != 0 && static_cast<int>(out.size()) < kMaxRecordListNodes) {
     if (offset < dxfin::kEntityRecordSize) break;  // a list never points back into the record itself
     Node n;
     std::memcpy(&n, base + offset, sizeof n);
@@ -54,19 +54,19 @@ std::vector<Node> ListAt(const dxfin::TDxfEntityRecord& r, std::size_t at) {
   return out;
 }
 
-TVec3 Through(const TVec3& p, const TMat4& m) { return TransformPoint(p, m); }
-TVec3 Along(float thickness, const TMat4& m) {
+TVec3 CarryPoint(const TVec3& p, const TMat4& m) { return TransformPoint(p, m); }
+TVec3 ThicknessVector(float thickness, const TMat4& m) {
   const TVec3 o = TransformPoint(MakeVec(0, 0, 0), m);
   return SubVec(TransformPoint(MakeVec(0, 0, thickness), m), o);
 }
 
-float AngleOf(const TVec3& c, const TVec3& p) { return std::atan2(p.y - c.y, p.x - c.x); }
+float DirectionTo(const TVec3& c, const TVec3& p) { return std::atan2(p.y - c.y, p.x - c.x); }
 
-TVec3 OnCircle(const TVec3& c, float radius, float a) {
+TVec3 PointOnCircle(const TVec3& c, float radius, float a) {
   return MakeVec(c.x + radius * std::cos(a), c.y + radius * std::sin(a), c.z);
 }
 
-bool Between(float start, float end, float a) {
+bool AngleWithinArc(float start, float end, float a) {
   NormaliseArcAngles(start, end);
   while (a < start) a += static_cast<float>(TwoPi);
   while (a >= start + static_cast<float>(TwoPi)) a -= static_cast<float>(TwoPi);
@@ -74,19 +74,19 @@ bool Between(float start, float end, float a) {
 }
 
 // The angles of an arc of the mirrored plane, recomputed from its carried start, middle and end.
-void CarryArc(const TVec3& centre, float radius, float& start, float& end, const TMat4& m) {
+void CarryArcAngles(const TVec3& centre, float radius, float& start, float& end, const TMat4& m) {
   NormaliseArcAngles(start, end);
-  const TVec3 c = Through(centre, m);
-  const float s = AngleOf(c, Through(OnCircle(centre, radius, start), m));
-  const float mid = AngleOf(c, Through(OnCircle(centre, radius, (start + end) / 2), m));
-  const float e = AngleOf(c, Through(OnCircle(centre, radius, end), m));
+  const TVec3 c = CarryPoint(centre, m);
+  const float s = DirectionTo(c, CarryPoint(PointOnCircle(centre, radius, start), m));
+  const float mid = DirectionTo(c, CarryPoint(PointOnCircle(centre, radius, (start + end) / 2), m));
+  const float e = DirectionTo(c, CarryPoint(PointOnCircle(centre, radius, end), m));
   start = s;
   end = e;
-  if (!Between(start, end, mid)) std::swap(start, end);
+  if (!AngleWithinArc(start, end, mid)) std::swap(start, end);
   NormaliseArcAngles(start, end);
 }
 
-void Reinit(TEntityRecord& e, TEntityType type) {
+void ReinitImported(TEntityRecord& e, TEntityType type) {
   const TEntityRecord kept = e;
   InitEntityRecord(e, type);
   e.color = kept.color;
@@ -98,10 +98,10 @@ void Reinit(TEntityRecord& e, TEntityType type) {
 // A circle or arc in a tilted plane: a 3D arc, or with thickness a cylinder.
 bool StoreTiltedArc(TEntityRecord& e, const TVec3& centre, float radius, float start, float end, float thickness,
                     const TMat4& m) {
-  Reinit(e, thickness != 0 ? TEntityType::cylin3d : TEntityType::arc3d);
-  const TVec3 c = Through(centre, m);
+  ReinitImported(e, thickness != 0 ? TEntityType::cylin3d : TEntityType::arc3d);
+  const TVec3 c = CarryPoint(centre, m);
   MulMatrix(m, MakeTranslation(c.x - m.m[12], c.y - m.m[13], c.z - m.m[14]), e.modmat);
-  e.division = kArc3dDivisions;
+  e.division = kImportArcDivisions;
   e.rad = radius;
   e.bang = start;
   e.eang = end;
@@ -114,20 +114,20 @@ bool StoreTiltedArc(TEntityRecord& e, const TVec3& centre, float radius, float s
 }
 
 bool ConvertLine(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, const TMat4& m) {
-  const TVec3 a = PointAt(r, dxfin::at::kStart), b = PointAt(r, dxfin::at::kEnd);
+  const TVec3 a = RecordPoint(r, dxfin::at::kStart), b = RecordPoint(r, dxfin::at::kEnd);
   if (a.z == b.z) {
-    Reinit(e, TEntityType::line);
+    ReinitImported(e, TEntityType::line);
     e.pt1 = a;
     e.pt2 = b;
     e.base = a.z;
     e.hite = a.z + r.thickness;
   } else if (r.thickness == 0) {
-    Reinit(e, TEntityType::line3);
+    ReinitImported(e, TEntityType::line3);
     e.pt1 = a;
     e.pt2 = b;
   } else {
-    Reinit(e, TEntityType::polygon);
-    const TVec3 t = Along(r.thickness, m);
+    ReinitImported(e, TEntityType::polygon);
+    const TVec3 t = ThicknessVector(r.thickness, m);
     e.npnts = 4;
     e.poly[0] = a;
     e.poly[1] = b;
@@ -139,34 +139,34 @@ bool ConvertLine(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, const TMat4
 }
 
 bool ConvertPoint(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, const TMat4& m) {
-  const TVec3 p = PointAt(r, dxfin::at::kPosition);
+  const TVec3 p = RecordPoint(r, dxfin::at::kPosition);
   if (r.thickness == 0) {
-    Reinit(e, TEntityType::pt);
+    ReinitImported(e, TEntityType::pt);
     e.mrkpnt = p;
     e.mrktyp = 4;
   } else {
-    Reinit(e, TEntityType::line3);
+    ReinitImported(e, TEntityType::line3);
     e.pt1 = p;
-    e.pt2 = AddVec(p, Along(r.thickness, m));
+    e.pt2 = AddVec(p, ThicknessVector(r.thickness, m));
     AddImportAttribute("VX_POINT", std::int16_t{1});
   }
   return StoreImportedEntity(e);
 }
 
 bool ConvertCircleOrArc(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, bool arc, int cls, const TMat4& m) {
-  TVec3 centre = PointAt(r, dxfin::at::kCentre);
-  const float radius = Field<float>(r, dxfin::at::kRadius);
-  float start = arc ? Field<float>(r, dxfin::at::kStartAngle) : 0;
-  float end = arc ? Field<float>(r, dxfin::at::kEndAngle) : static_cast<float>(TwoPi);
+  TVec3 centre = RecordPoint(r, dxfin::at::kCentre);
+  const float radius = RecordField<float>(r, dxfin::at::kRadius);
+  float start = arc ? RecordField<float>(r, dxfin::at::kStartAngle) : 0;
+  float end = arc ? RecordField<float>(r, dxfin::at::kEndAngle) : static_cast<float>(TwoPi);
   if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(radius)) return false;
   if (cls == 2) return StoreTiltedArc(e, centre, radius, start, end, r.thickness, m);
-  if (cls == 1 && arc) CarryArc(centre, radius, start, end, m);
+  if (cls == 1 && arc) CarryArcAngles(centre, radius, start, end, m);
   if (cls == 1) {
-    const TVec3 c = Through(centre, m);
+    const TVec3 c = CarryPoint(centre, m);
     centre.x = c.x;
     centre.y = c.y;
   }
-  Reinit(e, arc ? TEntityType::arc : TEntityType::circle);
+  ReinitImported(e, arc ? TEntityType::arc : TEntityType::circle);
   e.Center = centre;
   e.Radius = radius;
   if (arc) {
@@ -180,19 +180,19 @@ bool ConvertCircleOrArc(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, bool
 }
 
 bool ConvertEllipse(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, int cls, const TMat4& m) {
-  TVec3 centre = PointAt(r, dxfin::at::kCentre);
-  const TVec3 axis = PointAt(r, dxfin::at::kMajorAxis);
+  TVec3 centre = RecordPoint(r, dxfin::at::kCentre);
+  const TVec3 axis = RecordPoint(r, dxfin::at::kMajorAxis);
   const float major = std::hypot(axis.x, axis.y);
-  const float ratio = Field<float>(r, dxfin::at::kRatio);
-  float start = Field<float>(r, dxfin::at::kStartParameter), end = Field<float>(r, dxfin::at::kEndParameter);
+  const float ratio = RecordField<float>(r, dxfin::at::kRatio);
+  float start = RecordField<float>(r, dxfin::at::kStartParameter), end = RecordField<float>(r, dxfin::at::kEndParameter);
   if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(major) || !std::isfinite(ratio)) return false;
   // A tilted ellipse would need its own symbol definition; that waits for the block import.
   if (cls == 2) return false;
   float direction = std::atan2(axis.y, axis.x);
   if (cls == 1) {
-    const TVec3 c = Through(centre, m);
-    const TVec3 tip = Through(AddVec(centre, axis), m);
-    direction = AngleOf(c, tip);
+    const TVec3 c = CarryPoint(centre, m);
+    const TVec3 tip = CarryPoint(AddVec(centre, axis), m);
+    direction = DirectionTo(c, tip);
     // Mirrored, the parameters run the other way round.
     const float s = -end, t = -start;
     start = s;
@@ -200,7 +200,7 @@ bool ConvertEllipse(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, int cls,
     centre.x = c.x;
     centre.y = c.y;
   }
-  Reinit(e, TEntityType::ellipse);
+  ReinitImported(e, TEntityType::ellipse);
   e.cent = centre;
   e.rads = MakeVec(major, major * ratio, 0);
   e.ang3 = direction - static_cast<float>(Pi);
@@ -216,7 +216,7 @@ bool ConvertSpline(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, std::int1
   const bool control = count < 0;
   const int n = std::min<int>(std::abs(count), static_cast<int>(points.size()));
   if (n == 0) return false;
-  Reinit(e, TEntityType::pt);
+  ReinitImported(e, TEntityType::pt);
   e.mrkpnt = MakeVec(points[0].point.x, points[0].point.y, points[0].point.z);
   e.mrktyp = 1;
   AddImportAttribute("VX_SPLINE", std::int16_t{1});
@@ -226,17 +226,17 @@ bool ConvertSpline(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, std::int1
   for (int i = 0; i < n; ++i)
     AddImportAttribute("VX_SPNT_" + std::to_string(i + 1),
                        MakeVec(points[i].point.x, points[i].point.y, points[i].point.z));
-  AddImportAttribute("VX_FLAG", Field<std::int16_t>(r, dxfin::at::kSplineFlags));
-  AddImportAttribute("VX_START_TAN", PointAt(r, dxfin::at::kStartTangent));
-  AddImportAttribute("VX_END_TAN", PointAt(r, dxfin::at::kEndTangent));
-  AddImportAttribute("VX_FIT_TOL", Field<float>(r, dxfin::at::kFitTolerance));
-  AddImportAttribute("VX_KNOT_TOL", Field<float>(r, dxfin::at::kKnotTolerance));
-  AddImportAttribute("VX_CTRL_TOL", Field<float>(r, dxfin::at::kControlTolerance));
-  const bool weighted = withKnots && Field<std::int16_t>(r, dxfin::at::kHasWeights) == 1;
+  AddImportAttribute("VX_FLAG", RecordField<std::int16_t>(r, dxfin::at::kSplineFlags));
+  AddImportAttribute("VX_START_TAN", RecordPoint(r, dxfin::at::kStartTangent));
+  AddImportAttribute("VX_END_TAN", RecordPoint(r, dxfin::at::kEndTangent));
+  AddImportAttribute("VX_FIT_TOL", RecordField<float>(r, dxfin::at::kFitTolerance));
+  AddImportAttribute("VX_KNOT_TOL", RecordField<float>(r, dxfin::at::kKnotTolerance));
+  AddImportAttribute("VX_CTRL_TOL", RecordField<float>(r, dxfin::at::kControlTolerance));
+  const bool weighted = withKnots && RecordField<std::int16_t>(r, dxfin::at::kHasWeights) == 1;
   std::vector<dxfin::TDxfValueNode> knots, weights;
-  if (withKnots) knots = ListAt<dxfin::TDxfValueNode>(r, dxfin::at::kKnots);
-  if (weighted) weights = ListAt<dxfin::TDxfValueNode>(r, dxfin::at::kWeights);
-  const int knotCount = withKnots ? std::min<int>(std::max<int>(Field<std::int16_t>(r, dxfin::at::kKnotCount), 0),
+  if (withKnots) knots = RecordList<dxfin::TDxfValueNode>(r, dxfin::at::kKnots);
+  if (weighted) weights = RecordList<dxfin::TDxfValueNode>(r, dxfin::at::kWeights);
+  const int knotCount = withKnots ? std::min<int>(std::max<int>(RecordField<std::int16_t>(r, dxfin::at::kKnotCount), 0),
                                                   static_cast<int>(knots.size()))
                                   : 0;
   const int weightCount = weighted ? std::min<int>(n, static_cast<int>(weights.size())) : 0;
@@ -248,10 +248,10 @@ bool ConvertSpline(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, std::int1
 }
 
 bool ConvertFace(const dxfin::TDxfEntityRecord& r, TEntityRecord& e) {
-  const std::int16_t hidden = Field<std::int16_t>(r, dxfin::at::kInvisibleEdges);
+  const std::int16_t hidden = RecordField<std::int16_t>(r, dxfin::at::kInvisibleEdges);
   TVec3 c[4];
-  for (int i = 0; i < 4; ++i) c[i] = PointAt(r, dxfin::at::kCorners + 12 * i);
-  Reinit(e, TEntityType::polygon);
+  for (int i = 0; i < 4; ++i) c[i] = RecordPoint(r, dxfin::at::kCorners + 12 * i);
+  ReinitImported(e, TEntityType::polygon);
   const bool four = c[3].x != c[2].x || c[3].y != c[2].y || c[3].z != c[2].z;
   e.npnts = four ? 4 : 3;
   for (int i = 0; i < e.npnts; ++i) {
@@ -265,10 +265,10 @@ bool ConvertFace(const dxfin::TDxfEntityRecord& r, TEntityRecord& e) {
 // repeats the third (a second one would have no area).
 bool ConvertSolid(const dxfin::TDxfEntityRecord& r, TEntityRecord& e) {
   TVec3 c[4];
-  for (int i = 0; i < 4; ++i) c[i] = PointAt(r, dxfin::at::kCorners - 2 + 12 * i);
+  for (int i = 0; i < 4; ++i) c[i] = RecordPoint(r, dxfin::at::kCorners - 2 + 12 * i);
   const bool triangle = c[3].x == c[2].x && c[3].y == c[2].y && c[3].z == c[2].z;
   const TEntityRecord prepared = e;
-  Reinit(e, TEntityType::polygon);
+  ReinitImported(e, TEntityType::polygon);
   e.npnts = 3;
   e.poly[0] = c[0];
   e.poly[1] = c[1];
@@ -279,7 +279,7 @@ bool ConvertSolid(const dxfin::TDxfEntityRecord& r, TEntityRecord& e) {
   bool ok = StoreImportedEntity(e);
   if (triangle) return ok;
   e = prepared;
-  Reinit(e, TEntityType::polygon);
+  ReinitImported(e, TEntityType::polygon);
   e.npnts = 3;
   e.poly[0] = c[1];
   e.poly[1] = c[3];
@@ -389,13 +389,13 @@ bool ConvertDxfEntity(const dxfin::TDxfEntityRecord& source, TEntityRecord& e, T
     case dxfin::kArc: return ConvertCircleOrArc(r, e, true, cls, m);
     case dxfin::kEllipse: return ConvertEllipse(r, e, cls, m);
     case dxfin::kSpline:
-      return ConvertSpline(r, e, Field<std::int16_t>(r, dxfin::at::kPointCount), Field<std::int16_t>(r, dxfin::at::kDegree),
-                           ListAt<dxfin::TDxfPointNode>(r, dxfin::at::kSplinePoints), true);
+      return ConvertSpline(r, e, RecordField<std::int16_t>(r, dxfin::at::kPointCount), RecordField<std::int16_t>(r, dxfin::at::kDegree),
+                           RecordList<dxfin::TDxfPointNode>(r, dxfin::at::kSplinePoints), true);
     case dxfin::kLeader:
       // The polyline form has no conversion; no entity without points is stored.
-      if (Field<std::int16_t>(r, dxfin::at::kLeaderStraight) == 1) return false;
-      return ConvertSpline(r, e, Field<std::int16_t>(r, dxfin::at::kLeaderCount), 3,
-                           ListAt<dxfin::TDxfPointNode>(r, dxfin::at::kLeaderPoints), false);
+      if (RecordField<std::int16_t>(r, dxfin::at::kLeaderStraight) == 1) return false;
+      return ConvertSpline(r, e, RecordField<std::int16_t>(r, dxfin::at::kLeaderCount), 3,
+                           RecordList<dxfin::TDxfPointNode>(r, dxfin::at::kLeaderPoints), false);
     case dxfin::kFace: return ConvertFace(r, e);
     case dxfin::kSolid: return ConvertSolid(r, e);
     default: return false;

@@ -9,18 +9,18 @@
 namespace kv {
 
 namespace {
-constexpr float kPlanNoise = 1e-6f;
-constexpr std::uint16_t kUnitBits = 0x1e;
-constexpr std::uint16_t kOptionA = 1u << 15;
-constexpr std::uint16_t kOptionB = 1u << 7;
+constexpr float kPlanDirectionNoise = 1e-6f;
+constexpr std::uint16_t kImportUnitBits = 0x1e;
+constexpr std::uint16_t kImportOptionA = 1u << 15;
+constexpr std::uint16_t kImportOptionB = 1u << 7;
 
-bool About(float v, float target) { return std::fabs(v - target) < kPlanNoise; }
+bool NearlyEqual(float v, float target) { return std::fabs(v - target) < kPlanDirectionNoise; }
 }  // namespace
 
 int ClassifyExtrusion(TVec3& d) {
-  if (!About(d.x, 0) || !About(d.y, 0)) return 2;
-  if (About(d.z, 1)) return 0;
-  if (About(d.z, -1)) {
+  if (!NearlyEqual(d.x, 0) || !NearlyEqual(d.y, 0)) return 2;
+  if (NearlyEqual(d.z, 1)) return 0;
+  if (NearlyEqual(d.z, -1)) {
     d = {0, 0, -1};
     return 1;
   }
@@ -46,13 +46,13 @@ std::int16_t ImportUnitWord(std::uint16_t flags) {
 
 std::uint16_t SetExchangeUnitBit(std::uint16_t flags, int bit) {
   if (bit < 1 || bit > 4) return flags;
-  return static_cast<std::uint16_t>((flags & ~kUnitBits) | (1u << bit));
+  return static_cast<std::uint16_t>((flags & ~kImportUnitBits) | (1u << bit));
 }
 
 std::uint16_t ApplyImportStartOptions(std::uint16_t flags, int unitKind, bool optionA, bool optionB) {
   if (unitKind >= 0 && unitKind <= 3) flags = SetExchangeUnitBit(flags, 4 - unitKind);
-  flags = static_cast<std::uint16_t>(optionA ? flags | kOptionA : flags & ~kOptionA);
-  flags = static_cast<std::uint16_t>(optionB ? flags | kOptionB : flags & ~kOptionB);
+  flags = static_cast<std::uint16_t>(optionA ? flags | kImportOptionA : flags & ~kImportOptionA);
+  flags = static_cast<std::uint16_t>(optionB ? flags | kImportOptionB : flags & ~kImportOptionB);
   return flags;
 }
 

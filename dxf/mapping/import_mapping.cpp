@@ -23,28 +23,28 @@ struct TImportMappingState {
   std::vector<std::string> hatchNames;
 };
 
-TImportMappingState& State() { return Ctx().State<TImportMappingState>(); }
+TImportMappingState& MappingState() { return Ctx().State<TImportMappingState>(); }
 
-std::string MessageString(int n) {
+std::string UnitWordText(int n) {
   TShortString text;
   AssignMessageText(text, kShortStringMax, static_cast<std::int16_t>(n));
   return std::string(text.View());
 }
 
-std::string Upper(std::string_view s) {
+std::string UpperName(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimLine(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
   return s;
 }
 
 // A number at the start of s (digits, sign, "."), locale-free; fallback when there is none.
-double LeadingNumber(std::string_view s, double fallback) {
+double LeadingReal(std::string_view s, double fallback) {
   double v = fallback;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   (void)end;
@@ -55,23 +55,23 @@ double LeadingNumber(std::string_view s, double fallback) {
 
 TDxfUnitChoice DxfUnitFactorForText(std::string_view text) {
   TDxfUnitChoice c;
-  if (text == MessageString(2389)) {
+  if (text == UnitWordText(2389)) {
     c.factor = 32;
   } else if (text == "Feet") {
     c.factor = 384;
-  } else if (text == MessageString(2392)) {
+  } else if (text == UnitWordText(2392)) {
     c.factor = 1 / kMillimetreUnits;
-  } else if (text == MessageString(2391)) {
+  } else if (text == UnitWordText(2391)) {
     c.factor = 10 / kMillimetreUnits;
-  } else if (text == MessageString(2390)) {
+  } else if (text == UnitWordText(2390)) {
     c.factor = 1000 / kMillimetreUnits;
   } else {
     double v = 1000;
     const bool number = !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) {
       return (ch >= '0' && ch <= '9') || ch == '.';
     });
-    if (number) v = LeadingNumber(text, 0);
-    if (!number) c.shownUnit = MessageString(2390);
+    if (number) v = LeadingReal(text, 0);
+    if (!number) c.shownUnit = UnitWordText(2390);
     // A value too small to be a unit (0 among them) would collapse the drawing to a point.
     if (!std::isfinite(v) || v == 0) v = 1000;
     c.factor = v / kMillimetreUnits;
@@ -81,13 +81,13 @@ TDxfUnitChoice DxfUnitFactorForText(std::string_view text) {
 
 TDxfUnitChoice SetDxfUnitFactor() {
   const TDxfUnitChoice c =
-      DxfUnitFactorForText(ReadUserRegistryValue(kDxfRegistrySubkey, kDxfUnitValue, MessageString(2390)));
-  State().unitFactor = static_cast<float>(c.factor);
+      DxfUnitFactorForText(ReadUserRegistryValue(kDxfRegistrySubkey, kDxfUnitValue, UnitWordText(2390)));
+  MappingState().unitFactor = static_cast<float>(c.factor);
   return c;
 }
 
-float DxfUnitFactor() { return State().unitFactor; }
-void SetDxfUnitFactorValue(float factor) { State().unitFactor = factor; }
+float DxfUnitFactor() { return MappingState().unitFactor; }
+void SetDxfUnitFactorValue(float factor) { MappingState().unitFactor = factor; }
 
 std::string CleanDxfName(std::string_view name) {
   static constexpr std::string_view kStops = ".\"/\\[]:|<>+=;,";
@@ -107,21 +107,21 @@ bool LoadHatchNames(const std::string& fileName) {
   while (std::getline(in, line)) {
     if (line.empty() || line[0] != '*') continue;
     if (static_cast<int>(names.size()) >= kHatchNameTableSize) break;
-    std::string name = Upper(std::string_view(line).substr(1));
+    std::string name = UpperName(std::string_view(line).substr(1));
     while (!name.empty() && (name.back() == '\r' || name.back() == '\n')) name.pop_back();
     // The pattern line continues with its description after a comma.
     name = name.substr(0, name.find(','));
-    name = std::string(Trim(name)).substr(0, kHatchNameMax);
+    name = std::string(TrimLine(name)).substr(0, kHatchNameMax);
     names.push_back(std::move(name));
   }
-  State().hatchNames = std::move(names);
+  MappingState().hatchNames = std::move(names);
   return true;
 }
 
-const std::vector<std::string>& HatchNameTable() { return State().hatchNames; }
+const std::vector<std::string>& HatchNameTable() { return MappingState().hatchNames; }
 void SetHatchNameTable(std::vector<std::string> names) {
   if (static_cast<int>(names.size()) > kHatchNameTableSize) names.resize(kHatchNameTableSize);
-  State().hatchNames = std::move(names);
+  MappingState().hatchNames = std::move(names);
 }
 
 TDxfHatchValue SplitHatchValue(std::string_view value) {
@@ -138,7 +138,7 @@ TDxfHatchValue SplitHatchValue(std::string_view value) {
 }
 
 bool MapDxfHatch(TDxfHatchValue& value) {
-  const std::string pattern = Upper(value.pattern);
+  const std::string pattern = UpperName(value.pattern);
   const auto& table = HatchNameTable();
   const bool found = std::find(table.begin(), table.end(), pattern) != table.end();
   if (!(found && value.scaleGiven)) value.scale = StandardHatchScale(pattern);
@@ -159,21 +159,21 @@ std::string StandardHatchScale(std::string_view pattern) {
 
 TFontFactor ReadFontFactorLines(const std::vector<std::string>& lines, std::string_view fontName, bool windowsFont) {
   TFontFactor f;
-  const std::string key = Upper(fontName);
+  const std::string key = UpperName(fontName);
   for (const std::string& whole : lines) {
     std::string_view line = std::string_view(whole).substr(0, 80);
     if (line.empty() || line[0] == ';') continue;
-    line = Trim(line);
+    line = TrimLine(line);
     const std::size_t gap = line.find_first_of(" \t");
     if (gap == std::string_view::npos) continue;
-    const std::string name = Upper(line.substr(0, gap));
-    std::string_view rest = Trim(line.substr(gap));
+    const std::string name = UpperName(line.substr(0, gap));
+    std::string_view rest = TrimLine(line.substr(gap));
     const bool exact = name == key;
     const bool defaults = (name == "WINDOWFONT" && windowsFont) || name == "KAVRELFONT";
     if (!exact && !defaults) continue;
-    const double percent = LeadingNumber(rest, 100);
+    const double percent = LeadingReal(rest, 100);
     const std::size_t next = rest.find_first_of(" \t");
-    double aspect = next == std::string_view::npos ? 1 : LeadingNumber(Trim(rest.substr(next)), 1);
+    double aspect = next == std::string_view::npos ? 1 : LeadingReal(TrimLine(rest.substr(next)), 1);
     if (std::fabs(aspect) < 1e-6) aspect = 1;
     f.height = percent / 100;
     f.aspect = aspect;
