@@ -6,6 +6,7 @@
 
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
+#include "database/layers/layers.h"
 #include "database/records/entity_init.h"
 #include "database/records/entity_transform.h"
 #include "database/selection/selection_sets.h"
@@ -352,7 +353,14 @@ bool StoreImportedEntity(TEntityRecord& e) {
   TDxfConvertState& s = DxfConvertState();
   std::vector<TAttributeRecord> attributes;
   attributes.swap(s.pendingAttributes);
-  if (e.color >= 1 && e.color <= kDxfColourCount) e.color = DxfColourMap()[e.color - 1];
+  if (e.color >= 1 && e.color <= kDxfColourCount) {
+    e.color = DxfColourMap()[e.color - 1];
+  } else {
+    // By layer (256) or by block (0, outside a block): the drawing has neither, so the entity
+    // shows as its layer does.
+    TLayerRecord layer;
+    e.color = ReadLayer(e.layer, layer) ? layer.color : 1;
+  }
   TEntityStyle style;
   SaveEntityStyle(style, e);
   if (!AddEntity(e, style, e.layer)) return false;

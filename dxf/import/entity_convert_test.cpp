@@ -246,6 +246,14 @@ TEST_F(EntityConvertTest, ColourMapAndSkippedKinds) {
   auto out = Convert(line);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].color, 9);
+  line.Set<std::int16_t>(2, 256);  // by layer
+  out = Convert(line);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].color, d.Layer(d.layers[0]).color);
+  line.Set<std::int16_t>(2, 0);  // by block, outside a block
+  out = Convert(line);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].color, d.Layer(d.layers[0]).color);
   EXPECT_TRUE(Convert(TRecordImage(15)).empty());
   EXPECT_TRUE(Convert(TRecordImage(999)).empty());
 }
