@@ -1890,7 +1890,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TBirdsEyeWindowPort",
       "TCataloguePort",
       "TDisplayEventsPort",
-      "TDxfDialogHooks",
       "TElementSheetPort",
       "TExportWriterPort",
       "TFaceSinkPort",
@@ -2343,6 +2342,54 @@ TEST_F(ProgramRun, IdentifyingAWallShowsItsDataAndChangesNothing) {
   EXPECT_EQ(drawing.check, kCheckSound);
   ASSERT_EQ(drawing.entities.size(), 1U);
   EXPECT_EQ(drawing.entities[0].type, TEntityType::wall);
+}
+
+// The file menu's DXF import (root page 2, Shift+F6, F4), the file named by typed keys: a file of
+// lines, an arc, a circle, an ellipse, a spline and a 3D face on three layers, one of them named in
+// Czech (CP1250 in the file). The drawing is then ended with saving and holds them, soundly stored.
+TEST_F(ProgramRun, ImportsADxfFileFromTheFileMenu) {
+  std::string dxf;
+  const auto g = [&dxf](int code, const std::string& value) { dxf += std::to_string(code) + "\n" + value + "\n"; };
+  g(0, "SECTION"), g(2, "HEADER"), g(9, "$ACADVER"), g(1, "AC1015"), g(9, "$DWGCODEPAGE"), g(3, "ANSI_1250");
+  g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "TABLES"), g(0, "TABLE"), g(2, "LAYER"), g(70, "3");
+  const std::string czech = "P\xF8\xED\xE8ky";  // "Příčky" in CP1250
+  for (const std::string& name : {std::string("Zdi"), std::string("Okna"), czech})
+    g(0, "LAYER"), g(2, name), g(70, "0"), g(62, "1"), g(6, "CONTINUOUS");
+  g(0, "ENDTAB"), g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "ENTITIES");
+  g(0, "LINE"), g(8, "Zdi"), g(10, "0"), g(20, "0"), g(30, "0"), g(11, "10000"), g(21, "0"), g(31, "0");
+  g(0, "LINE"), g(8, "Zdi"), g(10, "0"), g(20, "0"), g(30, "0"), g(11, "0"), g(21, "8000"), g(31, "0");
+  g(0, "ARC"), g(8, "Okna"), g(10, "5000"), g(20, "4000"), g(30, "0"), g(40, "1000"), g(50, "0"), g(51, "90");
+  g(0, "CIRCLE"), g(8, czech), g(10, "2000"), g(20, "2000"), g(30, "0"), g(40, "500");
+  g(0, "ELLIPSE"), g(8, "Okna"), g(10, "7000"), g(20, "2000"), g(30, "0"), g(11, "1000"), g(21, "0"), g(31, "0"),
+      g(210, "0"), g(220, "0"), g(230, "1"), g(40, "0.5"), g(41, "0"), g(42, "6.283185307");
+  g(0, "SPLINE"), g(8, "Zdi"), g(210, "0"), g(220, "0"), g(230, "1"), g(70, "8"), g(71, "3"), g(72, "8"), g(73, "4"),
+      g(74, "0");
+  for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "1"}) g(40, k);
+  for (int i = 0; i < 4; ++i) g(10, std::to_string(1000 * i)), g(20, i % 2 ? "6000" : "5000"), g(30, "0");
+  g(0, "3DFACE"), g(8, czech), g(10, "0"), g(20, "9000"), g(30, "0"), g(11, "1000"), g(21, "9000"), g(31, "0"),
+      g(12, "1000"), g(22, "10000"), g(32, "500"), g(13, "0"), g(23, "10000"), g(33, "500");
+  g(0, "ENDSEC"), g(0, "EOF");
+  const std::string file = Work("import.dxf");
+  testing::WriteFileBytes(file, dxf);
+
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^S6^F4^" + file + "$^S0^S9^F5"}, 20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::map<TEntityType, int> kinds;
+  for (const TEntityRecord& e : drawing.entities) ++kinds[e.type];
+  EXPECT_EQ(kinds[TEntityType::line], 2);
+  EXPECT_EQ(kinds[TEntityType::arc], 1);
+  EXPECT_EQ(kinds[TEntityType::circle], 1);
+  EXPECT_EQ(kinds[TEntityType::ellipse], 1);
+  EXPECT_EQ(kinds[TEntityType::pt], 1) << "the spline";
+  EXPECT_EQ(kinds[TEntityType::polygon], 1) << "the 3D face";
+  std::set<std::string> names;
+  for (const TLayerRecord& l : drawing.layerRecords) names.insert(std::string(l.name, kLayerNameSize));
+  EXPECT_TRUE(names.count("ZDI     ") || names.count("Zdi     ")) << ::testing::PrintToString(names);
 }
 
 }  // namespace

@@ -1,0 +1,359 @@
+#include "dxf/import/import_driver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+#include "database/access/extents.h"
+#include "database/drawing/drawing_state.h"
+#include "database/layers/layer_names.h"
+#include "database/layers/layers.h"
+#include "display/views/zoom_pan.h"
+#include "dxf/import/entity_convert.h"
+#include "dxf/import/reader_dll.h"
+#include "dxf/mapping/import_mapping.h"
+#include "dxf/mapping/mapping_file.h"
+#include "dxf/mapping/mapping_tables.h"
+#include "foundation/core/context.h"
+#include "foundation/files/paths.h"
+#include "foundation/ports/engine.h"
+#include "foundation/ports/shell.h"
+#include "foundation/modes/prompt_lines.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/text/short_string.h"
+#include "foundation/text/text_builders.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::int16_t kReadingPrefix = Msg(1909), kReadingSuffix = Msg(957);
+constexpr std::int16_t kReadingLayers = Msg(875), kStartingImport = Msg(876), kReadingEntities = Msg(877);
+constexpr std::uint32_t kMaxLayerNodes = 100000;
+constexpr std::int64_t kProgressInterval = 100;  // milliseconds
+
+struct TImportedDxfLayer {
+  std::string fileName;
+  TEntityAddress layer;
+  bool group = false;
+};
+
+struct TImportDriverState {
+  TImportAssignmentViewMaker viewMaker;
+  TDxfImportLists lists;
+  TDxfImportProgress progress;
+  std::vector<TImportedDxfLayer> layers;
+  std::size_t lastFound = 0;
+};
+
+TImportDriverState& DriverState() { return Ctx().State<TImportDriverState>(); }
+
+std::string DriverMessage(std::int16_t n) {
+  TShortString text;
+  AssignMessageText(text, kShortStringMax, n);
+  return std::string(text.View());
+}
+
+bool ActLayerOnly() { return ReadUserRegistryValue(kDxfRegistrySubkey, kDxfActLayerValue, "") == "TRUE"; }
+
+std::string TrimBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+// A name field of the module's records: zero-terminated within its size, CP1250.
+std::string RecordName(const char* field, std::size_t size) {
+  return AnsiToOemText(std::string_view(field, strnlen(field, size)));
+}
+
+// Walks a list the module lent: every next field counts from the block's start.
+template <typename Record, typename Visit>
+void WalkModuleList(const Record* head, Visit visit) {
+  if (!head) return;
+  const auto* base = reinterpret_cast<const std::uint8_t*>(head);
+  std::uint32_t offset = 0;
+  for (std::uint32_t n = 0; n < kMaxLayerNodes; ++n) {
+    Record r;
+    std::memcpy(&r, base + offset, sizeof r);
+    visit(r);
+    if (r.next == 0 || r.next <= offset) break;  // a link back would walk for ever
+    offset = r.next;
+  }
+}
+
+TShortString PrefixedName(std::string_view text) {
+  TShortString s;
+  AppendText(s, kShortStringMax - 1, text);
+  AppendChar(s, kShortStringMax, '\0');
+  return s;
+}
+const std::uint8_t* NameBytes(const TShortString& s) { return reinterpret_cast<const std::uint8_t*>(&s); }
+
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void ShowImportProgress() {
+  TDxfImportProgress& p = DxfImportProgress();
+  const std::int64_t total = std::max<std::int64_t>(p.total, 1);
+  const int percent = static_cast<int>(std::min<std::int64_t>(100, p.read * 100 / total));
+  const std::int64_t now = SteadyMs();
+  if (percent == p.lastPercent && now - p.lastShownAt < kProgressInterval) return;
+  p.lastPercent = percent;
+  p.lastShownAt = now;
+  StatusPort().SetGaugePercent(percent);
+  TShortString text;
+  AssignMessageText(text, kShortStringMax, kReadingPrefix);
+  const double exact = static_cast<double>(p.read) * 100.0 / static_cast<double>(total);
+  char number[32];
+  std::snprintf(number, sizeof number, "%.2f", std::min(exact, 100.0));
+  AppendText(text, kShortStringMax, number);
+  AppendMessageText(text, kShortStringMax, kReadingSuffix);
+  ShowInputLine(text.View());
+}
+
+void FillAssignmentModel(TImportAssignmentModel& model) {
+  dxfin::TDxfLayerRecord* layers = nullptr;
+  if (DxfReader.GetAcadLayers(&layers) != -1) {
+    WalkModuleList(layers, [&](const dxfin::TDxfLayerRecord& r) { model.layersOn.push_back(RecordName(r.name, 34)); });
+    DxfReader.FreeLayerMem(layers);
+  }
+  const std::vector<std::string> programTypes = ProgramLineTypeNames();
+  dxfin::TDxfLineTypeRecord* types = nullptr;
+  if (DxfReader.GetAcadLineTypes(&types) != -1) {
+    WalkModuleList(types, [&](const dxfin::TDxfLineTypeRecord& r) {
+      const std::string name = TrimBlanks(RecordName(r.name, 34));
+      const bool known = std::find(programTypes.begin(), programTypes.end(), name) != programTypes.end();
+      model.lineTypes.push_back({name, known ? name : DriverMessage(Msg(135)), ""});
+    });
+    DxfReader.FreeLineTypeMem(types);
+  }
+}
+
+}  // namespace
+
+TImportAssignmentViewMaker InstallImportAssignmentDialog(TImportAssignmentViewMaker maker) {
+  return std::exchange(DriverState().viewMaker, std::move(maker));
+}
+
+TDxfImportLists& DxfImportLists() { return DriverState().lists; }
+TDxfImportProgress& DxfImportProgress() { return DriverState().progress; }
+
+void FreeDxfImportLists() { DriverState().lists = TDxfImportLists{}; }
+
+void AcceptDxfAssignment(const TImportAssignmentModel& model) {
+  TDxfImportLists& lists = DxfImportLists();
+  lists = TDxfImportLists{};
+  const std::vector<std::string> programTypes = ProgramLineTypeNames();
+  for (const auto& row : model.lineTypes) {
+    const auto at = std::find(programTypes.begin(), programTypes.end(), row.programName);
+    const std::int16_t type = at == programTypes.end() ? 1 : static_cast<std::int16_t>(at - programTypes.begin() + 1);
+    lists.lineTypes.emplace_back(row.fileName, type);
+  }
+  for (const auto& row : model.fonts) lists.fonts.emplace_back(row.fileName, row.programName);
+  lists.excludedLayers = model.layersOff;
+  SetDxfLtScale(GetDxfLtScale());
+  SetDxfUnitFactor();
+  if (DxfReaderLoaded()) DxfReader.SetDxfFactor(DxfUnitFactor());
+}
+
+bool ShowDxfAssignmentDialog() {
+  TImportAssignmentModel model;
+  FillAssignmentModel(model);
+  model.unitText = SetDxfUnitFactor().shownUnit;
+  if (DriverState().viewMaker) {
+    const std::unique_ptr<TImportAssignmentView> view = DriverState().viewMaker();
+    if (view && !view->Show(model)) {
+      FreeDxfImportLists();
+      return false;
+    }
+  }
+  AcceptDxfAssignment(model);
+  return true;
+}
+
+bool IsDxfLayerIncluded(std::string_view name) {
+  const auto& excluded = DxfImportLists().excludedLayers;
+  return std::find(excluded.begin(), excluded.end(), name) == excluded.end();
+}
+
+TEntityAddress DxfLayerForEntity(std::string_view name) {
+  TImportDriverState& s = DriverState();
+  const TEntityAddress current = DrawingSettings().CurrentLayer();
+  if (ActLayerOnly() || s.layers.empty()) return current;
+  const std::string key = TrimBlanks(name);
+  for (std::size_t i = 0; i < s.layers.size(); ++i) {
+    const std::size_t at = (s.lastFound + i) % s.layers.size();
+    if (s.layers[at].fileName == key) {
+      s.lastFound = at;
+      return s.layers[at].layer;
+    }
+  }
+  return current;
+}
+
+std::int16_t DxfLineTypeNumber(std::string_view name) {
+  for (const auto& [fileName, type] : DxfImportLists().lineTypes)
+    if (fileName == name) return type;
+  return 1;
+}
+
+int ImportDxfLayers() {
+  if (ActLayerOnly()) return 0;
+  dxfin::TDxfLayerRecord* head = nullptr;
+  if (DxfReader.GetAcadLayers(&head) == -1) return -1;
+  TImportDriverState& s = DriverState();
+  s.layers.clear();
+  s.lastFound = 0;
+  TLayerRecord templ;
+  ReadCurrentLayer(templ);
+  int result = -1;
+  WalkModuleList(head, [&](const dxfin::TDxfLayerRecord& r) {
+    const std::string longName = TrimBlanks(RecordName(r.name, 34));
+    TLayerRecord layer;
+    TEntityAddress found;
+    if (FindLayerByName(longName, found) && ReadLayer(found, layer)) {
+      // used as it is
+    } else if (IsDxfLayerIncluded(longName)) {
+      const int made = CreateLayer(layer);
+      if (made != kCreateLayerOk) {
+        if (made != kCreateLayerLimit) MessageBoxPort().ShowMessageBox("Could not add layer", "", kMbOk | kMbIconError);
+        result = -1;
+        return;
+      }
+    } else {
+      return;
+    }
+    ShortenLayerName(longName, layer.name);
+    const int colour = r.colour >= 1 && r.colour <= kDxfColourCount ? DxfColourMap()[r.colour - 1] : 1;
+    layer.color = static_cast<std::int16_t>(colour);
+    layer.Visible = r.on != 0;
+    layer.num = static_cast<std::int16_t>(DrawingState().layerCount - 1);
+    layer.gridorg = templ.gridorg;
+    layer.showdivs = templ.showdivs;
+    layer.shw1divs = templ.shw1divs;
+    layer.snapdivs = templ.snapdivs;
+    layer.snapgrid = templ.snapgrid;
+    layer.showdivsOn = templ.showdivsOn;
+    layer.shw1divsOn = templ.shw1divsOn;
+    layer.angleSteps = templ.angleSteps;
+    layer.gridRotation = templ.gridRotation;
+    WriteLayer(layer);
+    if (longName.size() > kLayerNameSize) SetLayerLongName(layer.addr, longName);
+    s.layers.push_back({longName, layer.addr, r.group == 1});
+    result = 0;
+  });
+  DxfReader.FreeLayerMem(head);
+  return result;
+}
+
+void ApplyDxfLayerGroups() {
+  for (const TImportedDxfLayer& l : DriverState().layers) {
+    if (!l.group) continue;
+    TLayerRecord layer;
+    if (!ReadLayer(l.layer, layer)) continue;
+    layer.group = 1;
+    WriteLayer(layer);
+  }
+  DriverState().layers.clear();
+}
+
+bool ReadDxfSpace(std::string_view space, std::string_view fileName, char* error) {
+  (void)fileName;
+  BeginWaitCursor();
+  const TShortString name = PrefixedName(space);
+  bool finished = true;
+  if (DxfReader.ReadSpace(NameBytes(name), error) != -1) {
+    ShowInputLine("");
+    TDxfImportProgress& p = DxfImportProgress();
+    for (;;) {
+      std::int16_t unused = 0;
+      dxfin::TDxfEntityRecord* record = DxfReader.GetEntity(&unused);
+      if (!record) break;
+      ++p.read;
+      ShowImportProgress();
+      DxfConvertState().blockOffset = TVec3{};
+      const std::string layerName = RecordName(record->layer, dxfin::kNameSize);
+      if (IsDxfLayerIncluded(TrimBlanks(layerName))) {
+        TEntityRecord entity;
+        ConvertDxfEntity(*record, entity, DxfLayerForEntity(layerName), 0, record->lineTypeScale,
+                         DxfLineTypeNumber(TrimBlanks(RecordName(record->lineType, dxfin::kNameSize))));
+      }
+      DxfReader.FreeEntity(record);
+      // The undo step stays open: the caller that began it ends it, once.
+      if (BreakPort().CheckBreak() != kBreakNone) {
+        finished = false;
+        break;
+      }
+    }
+  }
+  EndWaitCursor();
+  return finished;
+}
+
+void ZoomToImportExtents() {
+  TVec3 min{}, max{}, centre{};
+  GetDrawingExtents(min, max, centre, true);
+  ZoomToBox(min, max, false);
+}
+
+void ImportDxfDwg(std::string_view fileNameIn) {
+  LoadDxfColourMap();
+  DxfImportProgress() = TDxfImportProgress{};
+  SetGaugeHighlight(true);
+  char error[dxfin::kErrorBufferSize] = {};
+  const std::string fileName = TrimBlanks(fileNameIn);
+  ShowInfoMessage(kStartingImport);
+  bool loaded = LoadDxfReaderDll();
+  if (loaded) {
+    BeginWaitCursor();
+    const TShortString file = PrefixedName(fileName);
+    const TShortString folder = PrefixedName(GetPath(6));
+    const bool opened = DxfReader.InitAcad(NameBytes(file), NameBytes(folder), error) != -1;
+    if (opened) {
+      DxfReader.SetDxfFactor(DxfUnitFactor());
+      dxfin::TDxfHeaderInfo header{};
+      const std::int32_t total = DxfReader.ReadHeaderInfo(error, &header);
+      EndWaitCursor();
+      if (total != -1 && BreakPort().CheckBreak() == kBreakNone) {
+        DxfImportProgress().total = total;
+        double move[3] = {};
+        DxfReader.GetMoveVec(move);
+        if (ShowDxfAssignmentDialog()) {
+          ShowInfoMessage(kReadingLayers);
+          if (ReadUserRegistryValue(kDxfRegistrySubkey, kDxfOriginalPositionValue, "") == "FALSE")
+            DxfReader.SetMoveVec(move[0], move[1], move[2]);
+          if (ImportDxfLayers() != -1) {
+            std::int16_t unused = 0;
+            DxfReader.ReadBlocks(&unused);
+            ShowInfoMessage(kReadingEntities);
+            if (BreakPort().CheckBreak() == kBreakNone && ReadDxfSpace("*PAPER_SPACE", fileName, error))
+              ReadDxfSpace("*MODEL_SPACE", fileName, error);
+            DxfReader.CloseAll(error);
+            ZoomToImportExtents();
+            if (!ActLayerOnly()) ApplyDxfLayerGroups();
+            FreeDxfImportLists();
+            ShowDefaultInfoMessage();
+            SetGaugeHighlight(false);
+            FreeDxfReaderDll();
+            TLayerRecord current;
+            if (ReadCurrentLayer(current)) CurrentEntityStyle().color = current.color;
+            return;
+          }
+          FreeDxfImportLists();
+        }
+      }
+      DxfReader.CloseAll(error);
+    } else {
+      EndWaitCursor();
+    }
+    FreeDxfReaderDll();
+  }
+  SetGaugeHighlight(false);
+  if (error[0] != 0) ShowInfoText(AnsiToOemText(std::string_view(error, strnlen(error, sizeof error))));
+}
+
+}  // namespace kv

@@ -1,0 +1,205 @@
+#include "dxf/import/import_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands2d/exchange/exchange_settings.h"
+#include "database/layers/layer_names.h"
+#include "database/drawing/zoom_table.h"
+#include "database/layers/layers.h"
+#include "database/selection/selection_sets.h"
+#include "database/undo/undo_journal.h"
+#include "dxf/dxf_services.h"
+#include "dxf/import/import_mode.h"
+#include "dxf/mapping/mapping_file.h"
+#include "engine/testing/engine_harness.h"
+#include "foundation/files/paths.h"
+#include "foundation/modes/sub_mode_requests.h"
+#include "platform/testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+// A file of three layers, A, B and a long-named one, with a line on each and a circle on A.
+std::string ThreeLayerFile() {
+  std::string s;
+  const auto g = [&s](int code, const std::string& value) { s += std::to_string(code) + "\n" + value + "\n"; };
+  g(0, "SECTION"), g(2, "HEADER"), g(9, "$ACADVER"), g(1, "AC1009"), g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "TABLES"), g(0, "TABLE"), g(2, "LAYER"), g(70, "3");
+  for (const char* name : {"A", "B", "Nosne konstrukce"}) g(0, "LAYER"), g(2, name), g(70, "0"), g(62, "3"), g(6, "CONTINUOUS");
+  g(0, "ENDTAB"), g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "ENTITIES");
+  int i = 0;
+  for (const char* name : {"A", "B", "Nosne konstrukce"}) {
+    g(0, "LINE"), g(8, name), g(10, std::to_string(10 * i)), g(20, "0"), g(30, "0"), g(11, std::to_string(10 * i + 5)),
+        g(21, "20"), g(31, "0");
+    ++i;
+  }
+  g(0, "CIRCLE"), g(8, "A"), g(10, "5"), g(20, "5"), g(30, "0"), g(40, "2");
+  g(0, "ENDSEC"), g(0, "EOF");
+  return s;
+}
+
+// One layer, no entities.
+std::string EmptyFile() {
+  return "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nA\n70\n0\n62\n1\n6\nCONTINUOUS\n"
+         "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+}
+
+class ExcludeLayer final : public TImportAssignmentView {
+ public:
+  explicit ExcludeLayer(std::string name) : name_(std::move(name)) {}
+  bool Show(TImportAssignmentModel& model) override {
+    std::erase(model.layersOn, name_);
+    model.layersOff.push_back(name_);
+    return true;
+  }
+
+ private:
+  std::string name_;
+};
+
+class ImportDriverTest : public ::testing::Test {
+ protected:
+  ImportDriverTest() : config_("XDG_CONFIG_HOME", folder_.Path("config")) {
+    InitUndoJournals();
+    RegisterDxfModes();
+    // Millimetres: file units are millimetres.
+    WriteUserRegistryValue(kDxfRegistrySubkey, "DXFIN_UNIT", "1");
+    SetMappingFileName(folder_.Path("none.dfg"));
+  }
+  ~ImportDriverTest() override { InstallImportAssignmentDialog(nullptr); }
+
+  void Import(const std::string& bytes, std::uint16_t flags = 0) {
+    folder_.Write("in.dxf", bytes);
+    TMode573Request request;
+    request.name = TShortString(folder_.Path("in.dxf"));
+    request.word = static_cast<std::int16_t>(flags);
+    h_.Run(kDxfImportMode, &request);
+  }
+  int LayerCount() const { return DrawingState().layerCount; }
+  std::vector<TEntityRecord> OnLayer(TEntityAddress layer) {
+    std::vector<TEntityRecord> out;
+    for (TEntityAddress a : h_.Chain(layer)) {
+      TEntityRecord r;
+      if (ReadEntity(r, a)) out.push_back(r);
+    }
+    return out;
+  }
+  std::size_t AllEntities() {
+    std::size_t n = 0;
+    TEntityAddress at = DrawingState().firstLayer;
+    for (int i = 0; i < 1000 && !IsNilAddress(at); ++i) {
+      n += h_.Chain(at).size();
+      TLayerRecord l;
+      if (!ReadLayer(at, l)) break;
+      at = l.next;
+    }
+    return n;
+  }
+
+  testing::TTempFolder folder_{"kv_dxfin"};
+  testing::TScopedEnv config_;
+  testing::TEngineHarness h_;
+};
+
+TEST_F(ImportDriverTest, LayersMadeAndOneUndoStep) {
+  InstallImportAssignmentDialog([] { return std::make_unique<ExcludeLayer>("B"); });
+  const int before = LayerCount();
+  Import(ThreeLayerFile());
+  EXPECT_EQ(h_.Frames(), (std::vector<std::int16_t>{0}));
+  // The layer "0" the reader always lists, A and the long name; B left out.
+  TEntityAddress a, b, longLayer;
+  ASSERT_TRUE(FindLayerByName("A", a));
+  EXPECT_FALSE(FindLayerByName("B", b));
+  ASSERT_TRUE(FindLayerByName("Nosne konstrukce", longLayer));
+  TShortString longName;
+  ASSERT_TRUE(GetLayerLongName(longLayer, longName));
+  EXPECT_EQ(longName.Str(), "Nosne konstrukce");
+  TLayerRecord l;
+  ASSERT_TRUE(ReadLayer(longLayer, l));
+  EXPECT_EQ(std::string(l.name, kLayerNameSize).size(), 8u);
+  EXPECT_EQ(OnLayer(a).size(), 2u);
+  EXPECT_EQ(OnLayer(longLayer).size(), 1u);
+  EXPECT_EQ(AllEntities(), 3u);
+  EXPECT_GT(LayerCount(), before);
+
+  Undo();
+  EXPECT_EQ(AllEntities(), 0u) << "the import is one step";
+}
+
+TEST_F(ImportDriverTest, ActiveLayerOnlyAndAllExcluded) {
+  WriteUserRegistryValue(kDxfRegistrySubkey, kDxfActLayerValue, "TRUE");
+  const int before = LayerCount();
+  Import(ThreeLayerFile());
+  EXPECT_EQ(LayerCount(), before);
+  EXPECT_EQ(OnLayer(DrawingSettings().CurrentLayer()).size(), 4u);
+
+  WriteUserRegistryValue(kDxfRegistrySubkey, kDxfActLayerValue, "FALSE");
+  struct ExcludeAll final : TImportAssignmentView {
+    bool Show(TImportAssignmentModel& m) override {
+      m.layersOff = m.layersOn;
+      m.layersOn.clear();
+      return true;
+    }
+  };
+  InstallImportAssignmentDialog([] { return std::make_unique<ExcludeAll>(); });
+  Import(ThreeLayerFile());
+  EXPECT_EQ(LayerCount(), before);
+  EXPECT_EQ(AllEntities(), 4u) << "nothing more";
+}
+
+TEST_F(ImportDriverTest, CancelledDialogImportsNothing) {
+  struct Cancel final : TImportAssignmentView {
+    bool Show(TImportAssignmentModel&) override { return false; }
+  };
+  InstallImportAssignmentDialog([] { return std::make_unique<Cancel>(); });
+  Import(ThreeLayerFile());
+  EXPECT_EQ(AllEntities(), 0u);
+  EXPECT_EQ(h_.Frames(), (std::vector<std::int16_t>{0}));
+}
+
+TEST_F(ImportDriverTest, EmptyExtentsKeepTheView) {
+  const auto step = ZoomTable().Step();
+  const float originX = ZoomTable().OriginX();
+  Import(EmptyFile());
+  const auto info = h_.InfoTexts();
+  EXPECT_EQ(ZoomTable().Step(), step);
+  EXPECT_EQ(ZoomTable().OriginX(), originX);
+  EXPECT_NE(std::find(info.begin(), info.end(), "{294}"), info.end()) << ::testing::PrintToString(info);
+}
+
+TEST_F(ImportDriverTest, PlacedImportJoinsItsSet) {
+  TEntityRecord other = testing::TDrawingFixture::Line(100, 100);
+  ASSERT_TRUE(AddEntity(other, CurrentEntityStyle(), h_.layers[0]));
+  Import(ThreeLayerFile(), kExchangePlaceImport);
+  std::size_t inSet = 0;
+  TEntityAddress at = DrawingState().firstLayer;
+  for (int i = 0; i < 1000 && !IsNilAddress(at); ++i) {
+    for (TEntityAddress e : h_.Chain(at)) {
+      TEntityRecord r;
+      ASSERT_TRUE(ReadEntity(r, e));
+      inSet += IsInSelectionSet(15, r);
+    }
+    TLayerRecord l;
+    if (!ReadLayer(at, l)) break;
+    at = l.next;
+  }
+  EXPECT_EQ(inSet, 4u);
+  EXPECT_FALSE(IsInSelectionSet(15, other));
+}
+
+TEST(ImportUnits, FileMenuStartOptions) {
+  testing::TEngineHarness h;
+  TExchangeSettings x = ExchangeSettings();
+  x.options = 0x1e | 0x8000;
+  ASSERT_TRUE(SetExchangeSettings(x));
+  StartImportWithOptions("/nonexistent/none.dxf", 1, false, false);
+  EXPECT_EQ(ExchangeSettings().options, 8);
+}
+
+}  // namespace
+}  // namespace kv
