@@ -18,6 +18,7 @@
 #include "commands2d/ports/port_list.h"
 #include "database/database_services.h"
 #include "display/display_services.h"
+#include "dxf/dxf_modes.h"
 #include "engine/engine_services.h"
 #include "files/file_services.h"
 #include "foundation/foundation_services.h"
@@ -140,6 +141,8 @@ int main(int argc, char** argv) {
   kv::RegisterBuildingModes();
   kv::RegisterModel3DModes();
   kv::RegisterMacroModes();
+  kv::RegisterDxfModes();
+  kv::InstallDxfServices();
   kv::InstallOutputServices();
 
   // The source outlives the gate, which lets go of it when it goes.

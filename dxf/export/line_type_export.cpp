@@ -16,6 +16,7 @@
 #include "foundation/core/context.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
+#include "platform/codepages.h"
 
 namespace kv {
 
@@ -190,7 +191,7 @@ std::string ShapeFileBytes() {
 bool WriteShapeFile() {
   const std::string bytes = ShapeFileBytes();
   if (bytes.empty()) return true;
-  const std::string path = ShapeFilePath(DxfExportState().target);
+  const std::string path = platform::OemToUtf8(ShapeFilePath(DxfExportState().target));
   const std::string partial = path + ".new~";
   bool written = false;
   if (std::FILE* f = std::fopen(partial.c_str(), "wb")) {
