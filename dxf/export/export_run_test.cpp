@@ -257,3 +257,70 @@ TEST_F(ExportRun, AFailedSaveShowsTheModulesTextAndABreakSavesNothing) {
 }  // namespace
 }  // namespace export_run_test
 }  // namespace kv
+
+namespace kv {
+namespace export_run_test {
+namespace {
+
+int RunPeer(const std::vector<std::string>& args) {
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv;
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Summary(const std::filesystem::path& file) {
+  const auto summary = file.string() + ".txt";
+  EXPECT_EQ(RunPeer({"/usr/bin/python3", testing::FindSourceDir() + "/tools/dxf_peers/dxf_summary.py", file.string(),
+                     summary}),
+            0);
+  std::vector<std::string> lines;
+  std::ifstream in(summary);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(ExportRun, APeerReadsTheDrawingCleanInMetresAtBothVersions) {
+  DrawingSettings().SetLengthUnitSystem(3);
+  drawing.AddOnLayer(Line({0, 0, 0}, {kMetre, 2 * kMetre, 0}), 1);
+  drawing.AddOnLayer(Arc(TEntityType::arc, 0, 1), 1);
+  drawing.AddOnLayer(Arc(TEntityType::circle, 0, static_cast<float>(2 * std::numbers::pi)), 1);
+  TEntityRecord text;
+  text.type = TEntityType::chars;
+  text.start = {100, 100, 0};
+  text.txtsiz = 200;
+  text.aspect = 1;
+  text.txt = TShortString(platform::Utf8ToOem("Příliš žluťoučký kůň"));
+  drawing.AddOnLayer(text, 1);
+  for (const char* version : {"AutoCad Version 2000", "AutoCad Version 12"}) {
+    WriteUserRegistryValue(kExportRegistryKey, "DXFOUT_VERSION", version);
+    BuildExportLayerList(kExportAllLayers);
+    const auto target = folder / "plan.dxf";
+    ASSERT_EQ(RunDxfExport(target.string()), TDxfExportResult::written) << version;
+    const std::vector<std::string> lines = Summary(target);
+    for (const std::string line : {"errors 0", "model LINE 1", "model ARC 1", "model CIRCLE 1", "model TEXT 1",
+                                   "text TEXT Příliš žluťoučký kůň"})
+      EXPECT_TRUE(Has(lines, line)) << version << ": " << line;
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("line "); });
+    ASSERT_NE(line, lines.end());
+    std::istringstream values(line->substr(5));
+    for (const double wanted : {0.0, 0.0, 0.0, 1.0, 2.0, 0.0}) {
+      double v = 0;
+      values >> v;
+      EXPECT_NEAR(v, wanted, 1e-5);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace export_run_test
+}  // namespace kv
