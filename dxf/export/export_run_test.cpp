@@ -324,3 +324,60 @@ TEST_F(ExportRun, APeerReadsTheDrawingCleanInMetresAtBothVersions) {
 }  // namespace
 }  // namespace export_run_test
 }  // namespace kv
+
+#include "database/layers/layer_names.h"
+#include "engine/testing/engine_harness.h"
+#include "dxf/export/export_mode.h"
+#include "files/file_menu.h"
+
+namespace kv {
+namespace export_run_test {
+namespace {
+
+TEST(ExportUnits, DivisorsByUnitSystem) {
+  struct Case {
+    std::int16_t system;
+    double divisor;
+    std::int16_t message;
+  } cases[] = {{3, 1259.8425, 2390}, {8, 1259.8425, 2390}, {9, 1259.8425, 2390}, {6, 12.598425, 2391},
+               {7, 1.2598425, 2392}, {0, 32, 2389},         {10, 32, 2389},        {11, 32, 2389}};
+  for (const Case& c : cases) {
+    std::int16_t message = 0;
+    EXPECT_EQ(DxfOutUnitDivisor(c.system, &message), c.divisor) << c.system;
+    EXPECT_EQ(message, c.message) << c.system;
+  }
+}
+
+TEST(ExportLayerNames, CleanedLongNamesAndValidNames) {
+  EXPECT_EQ(CleanLayerName(platform::Utf8ToOem("Nosné zdi")), "Nosn__zdi");
+  EXPECT_EQ(CleanLayerName(std::string(40, 'a')).size(), 31u);
+  for (const char* valid : {"", "  A-1_$ ", "zdi"}) EXPECT_TRUE(IsValidDxfLayerName(valid)) << valid;
+  for (const char* invalid : {"A B", "a.b", "\xA0"}) EXPECT_FALSE(IsValidDxfLayerName(invalid)) << invalid;
+}
+
+// Mode 3020 asks for a short layer name DXF does not take and writes the corrected one; a long
+// name is cleaned without a question.
+TEST(ExportMode, AsksForAShortLayerNameAndTakesTheCorrectedOne) {
+  testing::TEngineHarness h;
+  testing::TScopedEnv config("XDG_CONFIG_HOME", h.Folder().Path("config"));
+  RegisterDxfExportMode();
+  TLayerRecord layer;
+  ASSERT_TRUE(ReadLayer(h.layers[1], layer));
+  std::memcpy(layer.name, platform::Utf8ToOem("Zdí     ").data(), kLayerNameSize);
+  ASSERT_TRUE(WriteLayer(layer));
+  SetLayerLongName(h.layers[0], platform::Utf8ToOem("Nosné zdi"));
+  const std::filesystem::path target = h.Folder().Path("plan.dxf");
+  TDxfExportRequest request;
+  request.fileName = TShortString(target.string());
+  h.Text("ZDI");
+  h.Run(kDxfExportModeNumber, &request);
+  ASSERT_TRUE(std::filesystem::exists(target));
+  const std::vector<std::string> lines = Summary(target);
+  EXPECT_TRUE(Has(lines, "errors 0"));
+  EXPECT_TRUE(Has(lines, "layer ZDI 1")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(Has(lines, "layer Nosn__zdi 1")) << ::testing::PrintToString(lines);
+}
+
+}  // namespace
+}  // namespace export_run_test
+}  // namespace kv

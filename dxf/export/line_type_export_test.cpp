@@ -8,7 +8,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "display/ports/symbols.h"
 #include "dxf/export/export_state.h"
@@ -131,11 +130,9 @@ TEST_F(ExportLineTypes, AFailedWriteKeepsTheOldShapeFile) {
   LineTypeExportName(5);
   const std::string old = folder.Path("a.b/plan.shx");
   { std::ofstream(old) << "old"; }
-  std::filesystem::permissions(folder.Path("a.b"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const bool written = WriteShapeFile();
-  std::filesystem::permissions(folder.Path("a.b"), std::filesystem::perms::owner_all);
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
-  EXPECT_FALSE(written);
+  // The new file cannot be made (a folder stands in its place), whoever runs the test.
+  std::filesystem::create_directories(old + ".new~");
+  EXPECT_FALSE(WriteShapeFile());
   EXPECT_EQ(Read(old), "old");
 }
 
