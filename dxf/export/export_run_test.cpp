@@ -26,6 +26,8 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/source_dir.h"
 #include "geometry/matrices.h"
+#include "database/records/entity_init.h"
+#include "display/display_services.h"
 #include "database/access/entity_access.h"
 #include "database/records/entity_io.h"
 #include "platform/codepages.h"
@@ -376,6 +378,50 @@ TEST(ExportMode, AsksForAShortLayerNameAndTakesTheCorrectedOne) {
   EXPECT_TRUE(Has(lines, "errors 0"));
   EXPECT_TRUE(Has(lines, "layer ZDI 1")) << ::testing::PrintToString(lines);
   EXPECT_TRUE(Has(lines, "layer Nosn__zdi 1")) << ::testing::PrintToString(lines);
+}
+
+}  // namespace
+}  // namespace export_run_test
+}  // namespace kv
+
+namespace kv {
+namespace export_run_test {
+namespace {
+
+TEST_F(ExportConversion, ALayerMovedOutIsCountedButNotSent) {
+  const TEntityAddress second = drawing.NewLayer("B");
+  drawing.AddOnLayer(Line({0, 0, 0}, {1, 0, 0}), 1);
+  TEntityRecord other = Line({0, 0, 0}, {2, 0, 0});
+  ASSERT_TRUE(AddEntity(other, CurrentEntityStyle(), second));
+  BuildExportLayerList(kExportAllLayers);
+  ASSERT_EQ(ExportLayerList().size(), 2u);
+  KeepExportLayers({ExportLayerList()[0].name});
+  TEntityRecorder::Records().clear();
+  EXPECT_TRUE(ExportEntities(kExportAllLayers));
+  EXPECT_EQ(TEntityRecorder::Records().size(), 1u);
+}
+
+TEST_F(ExportConversion, ABezierCurveGoesAsOne3DPolyline) {
+  TEntityRecord bezier;
+  InitEntityRecord(bezier, TEntityType::bezier);
+  ApplyEntityStyle(CurrentEntityStyle(), bezier);
+  bezier.linetype = 1;
+  bezier.factor = 8;
+  bezier.ordr = 3;
+  bezier.num = 4;
+  bezier.control[0] = {0, 0, 0};
+  bezier.control[1] = {10, 20, 0};
+  bezier.control[2] = {30, 20, 0};
+  bezier.control[3] = {40, 0, 0};
+  InstallDisplayServices();  // the generators the vectoriser hands each type to
+  const auto records = Sent(bezier);
+  ASSERT_GE(records.size(), 4u);
+  EXPECT_EQ(Kind(records.front()), 19);
+  EXPECT_EQ(Kind(records.back()), 17);
+  for (std::size_t i = 1; i + 1 < records.size(); ++i) EXPECT_EQ(Kind(records[i]), 20) << i;
+  // n segments give n + 1 vertices: the first one starts where the curve does.
+  EXPECT_FLOAT_EQ(At<float>(records[1], 142), 0.0f);
+  EXPECT_EQ(At<std::int16_t>(records[1], 140), 32);
 }
 
 }  // namespace
