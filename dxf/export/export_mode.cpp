@@ -67,17 +67,13 @@ std::int16_t Step(TDxfExportModeState& s, TDxfExportRequest*) {
   if (s.state == 2) {
     std::vector<TExportLayer>& list = ExportLayerList();
     const std::string text = s.name.Str();
-    const bool edited = s.editor.resultKind == kInputDone;
-    if (edited && IsValidDxfLayerName(text) && static_cast<std::size_t>(s.node) < list.size()) {
+    if (IsValidDxfLayerName(text) && static_cast<std::size_t>(s.node) < list.size()) {
       const std::size_t a = text.find_first_not_of(' ');
       const std::size_t b = text.find_last_not_of(' ');
       list[static_cast<std::size_t>(s.node)].name = a == std::string::npos ? "" : text.substr(a, b - a + 1).substr(0, 79);
       ScanLayerNames(s, static_cast<std::size_t>(s.node));
-    } else if (!edited) {
-      // Another key ended the question: the export is left, nothing written.
-      Restore(s);
-      s.state = 0;
     }
+    // A name DXF does not take is asked for again; Esc leaves through Cancel.
     return Result(s);
   }
   if (s.state == 1) {

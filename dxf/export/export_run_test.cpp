@@ -371,6 +371,7 @@ TEST(ExportMode, AsksForAShortLayerNameAndTakesTheCorrectedOne) {
   const std::filesystem::path target = h.Folder().Path("plan.dxf");
   TDxfExportRequest request;
   request.fileName = TShortString(target.string());
+  h.Text("Z I");  // not taken: asked again
   h.Text("ZDI");
   h.Run(kDxfExportModeNumber, &request);
   ASSERT_TRUE(std::filesystem::exists(target));
