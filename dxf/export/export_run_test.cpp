@@ -312,6 +312,12 @@ TEST_F(ExportRun, APeerReadsTheDrawingCleanInMetresAtBothVersions) {
     for (const std::string line : {"errors 0", "model LINE 1", "model ARC 1", "model CIRCLE 1", "model TEXT 1",
                                    "text TEXT Příliš žluťoučký kůň"})
       EXPECT_TRUE(Has(lines, line)) << version << ": " << line;
+    // LibreCAD prints it to a PDF that is not empty.
+    const auto pdf = folder / "plan.pdf";
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    EXPECT_EQ(RunPeer({"/usr/bin/librecad", "dxf2pdf", "-a", target.string()}), 0) << version;
+    EXPECT_TRUE(std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0) << version;
+    std::filesystem::remove(pdf);
     const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("line "); });
     ASSERT_NE(line, lines.end());
     std::istringstream values(line->substr(5));
