@@ -246,7 +246,13 @@ TEST_F(ExportRun, AFailedSaveShowsTheModulesTextAndABreakSavesNothing) {
       EXPECT_NE(std::find(log.begin(), log.end(), "SaveFile"), log.end());
       EXPECT_NE(std::find(log.begin(), log.end(), "CloseAll"), log.end());
     } else {
-      EXPECT_EQ(RunDxfExportLoaded((folder / "a.dxf").string()), TDxfExportResult::stopped);
+      // The shape file of the target goes; a file named after the folder's first "." stays.
+      std::filesystem::create_directories(folder / "x.y");
+      std::ofstream(folder / "x.y" / "a.shx") << "old";
+      std::ofstream(folder / "x.shx") << "other";
+      EXPECT_EQ(RunDxfExportLoaded((folder / "x.y" / "a.dxf").string()), TDxfExportResult::stopped);
+      EXPECT_FALSE(std::filesystem::exists(folder / "x.y" / "a.shx"));
+      EXPECT_TRUE(std::filesystem::exists(folder / "x.shx"));
       const auto& log = TEntityRecorder::Log();
       EXPECT_EQ(std::find(log.begin(), log.end(), "SaveFile"), log.end());
       EXPECT_NE(std::find(log.begin(), log.end(), "CloseAll"), log.end());
