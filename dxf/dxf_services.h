@@ -1,6 +1,7 @@
 #pragma once
-// The DXF exchange's door: its modes (573, the import) and the services it fills for lower
-// subsystems (the file menu's import dialog and import).
+// The DXF exchange's door: its modes (573, the import; 3020, the export through the writer module)
+// and the services it fills for lower subsystems (the file menu's import and export dialogs, the
+// import, the colour map, and the writer that takes the parts the display sends while it exports).
 namespace kv {
 
 void RegisterDxfModes();

@@ -1,6 +1,7 @@
 // The built program as a user starts it: its home seeded by the same script that run.sh uses, on
 // Qt's offscreen platform, driven through its options, each run a process of its own.
 #include <algorithm>
+#include <fstream>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -1631,6 +1632,28 @@ TEST_F(ProgramRun, ZoomsToTheWholeDrawingWithEveryLineInside) {
   EXPECT_GT(std::max((right - left) / extentX, (top - bottom) / extentY), 0.999);
 }
 
+// Two lines and a rectangle drawn, then the file menu's DXF export (F5) with the target typed ahead:
+// a peer reads the file clean, the lines at their typed coordinates in metres, and the drawing ends
+// saved.
+TEST_F(ProgramRun, ExportsTheDrawingAsDxfFromTheFileMenu) {
+  const std::string target = Work("plan.dxf");
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys= 0$0$ 100$0$^S0^ 0$10$ 50$0$^S0^S4^F0^50$50$^ 100$30$^S0^S0^S0^S0^S6^F5^" +
+                                   target + "$^E^S0^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_TRUE(fs::exists(target));
+  const std::string summary = Work("plan.txt");
+  const TRun peer = Run("/usr/bin/python3", {source_ + "/tools/dxf_peers/dxf_summary.py", target, summary}, 60);
+  ASSERT_EQ(peer.code, 0) << peer.err << " (scripts/install_deps.sh --peers installs python3-ezdxf)";
+  std::vector<std::string> lines;
+  std::ifstream in(summary);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (const std::string line : {"errors 0", "model LINE 6", "line 0.0 0.0 0.0 100.0 0.0 0.0",
+                                 "line 100.0 0.0 0.0 150.0 0.0 0.0"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+}
+
 // The line saved from the file menu (the root menu's second page, Shift+F6, then F2 saves in the
 // background) is in the drawing's in-use file while the program runs on, and stays there when the
 // program is killed: what a commit wrote survives a crash.
@@ -1891,7 +1914,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TCataloguePort",
       "TDisplayEventsPort",
       "TElementSheetPort",
-      "TExportWriterPort",
       "TFaceSinkPort",
       "TFillPort",
       "THardCopyPort",

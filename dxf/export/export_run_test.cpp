@@ -1,0 +1,442 @@
+#include "dxf/export/export_run.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/drawing/drawing_state.h"
+#include "database/records/attributes.h"
+#include "dxf/export/entity_conversion.h"
+#include "dxf/export/export_layers.h"
+#include "dxf/export/export_state.h"
+#include "dxf/export/writer_dll.h"
+#include "dxf/mapping/mapping_file.h"
+#include "dxf/mapping/testing/mapping_fixture.h"
+#include "foundation/files/paths.h"
+#include "foundation/testing/fake_ports.h"
+#include "foundation/testing/source_dir.h"
+#include "geometry/matrices.h"
+#include "database/records/entity_init.h"
+#include "display/display_services.h"
+#include "database/access/entity_access.h"
+#include "database/records/entity_io.h"
+#include "platform/codepages.h"
+
+namespace kv {
+namespace export_run_test {
+namespace {
+
+using testing::TMappingFixture;
+
+constexpr double kMetre = 1259.8425;
+
+TEntityRecord Line(TVec3 a, TVec3 b) {
+  TEntityRecord r;
+  r.type = TEntityType::line;
+  r.pt1 = a;
+  r.pt2 = b;
+  return r;
+}
+TEntityRecord Arc(TEntityType type, float start, float end) {
+  TEntityRecord r;
+  r.type = type;
+  r.Center = {10, 20, 0};
+  r.Radius = 5;
+  r.Startang = start;
+  r.Endang = end;
+  return r;
+}
+
+// A writer module that keeps each entity record it is given and answers SaveFile as told.
+class TEntityRecorder final : public TDxfOutDll {
+ public:
+  TEntityRecorder() {
+    Handle = this;
+    AddVxadEntity = &Entity;
+    AddComplexLinetype = &LineType;
+    InitAcad = &Init;
+    CreateNewFile = &Create;
+    AddVxadHeader = &Header;
+    AddVxadLayers = &Layers;
+    UpdateLayers = &Layers2;
+    SettoModelSpace = &Model;
+    SaveFile = &Save;
+    CloseAll = &Close;
+    SetKoordExact = &Exact;
+    SetGradExact = &Exact;
+    AddStyleFont = &Style;
+    AddLinetype = &Style;
+    Records().clear();
+    Log().clear();
+    saveAnswer = 0;
+  }
+  ~TEntityRecorder() override { Handle = nullptr; }
+  void Unload() override {
+    Log().push_back("Unload");
+    Handle = nullptr;
+  }
+  static std::vector<std::vector<std::uint8_t>>& Records() {
+    static std::vector<std::vector<std::uint8_t>> records;
+    return records;
+  }
+  static std::vector<std::string>& Log() {
+    static std::vector<std::string> log;
+    return log;
+  }
+  static inline std::int32_t saveAnswer = 0;
+
+ private:
+  static void Entity(const dxfout::TDxfOutEntity* e) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(e);
+    Records().emplace_back(bytes, bytes + sizeof(dxfout::TDxfOutEntity));
+  }
+  static void LineType(dxfout::TDxfOutLineType) {}
+  static std::int32_t Init(const std::uint8_t*, char*) { Log().push_back("InitAcad"); return 0; }
+  static std::int32_t Create(std::int16_t, char*) { Log().push_back("CreateNewFile"); return 0; }
+  static void Header(dxfout::TDxfOutHeader, char*) { Log().push_back("AddVxadHeader"); }
+  static void Layers(const dxfout::TDxfOutLayer*, std::int16_t, char*) { Log().push_back("AddVxadLayers"); }
+  static void Layers2(const dxfout::TDxfOutLayer*) { Log().push_back("UpdateLayers"); }
+  static void Model() {}
+  static std::int32_t Save(const std::uint8_t*, std::int16_t, char* error) {
+    Log().push_back("SaveFile");
+    if (saveAnswer < 0) std::strcpy(error, "disk full");
+    return saveAnswer;
+  }
+  static void Close(char*) { Log().push_back("CloseAll"); }
+  static void Exact(std::int16_t) {}
+  static void Style(const std::uint8_t*, const std::uint8_t*) {}
+};
+
+std::int16_t Kind(const std::vector<std::uint8_t>& r) {
+  std::int16_t k;
+  std::memcpy(&k, r.data(), 2);
+  return k;
+}
+template <class T>
+T At(const std::vector<std::uint8_t>& r, std::size_t offset) {
+  T v;
+  std::memcpy(&v, r.data() + offset, sizeof v);
+  return v;
+}
+
+struct ExportConversion : ::testing::Test {
+  TMappingFixture drawing;
+  void SetUp() override {
+    DxfOutDll = std::make_unique<TEntityRecorder>();
+    DxfExportState().divisor = 1;
+    DxfExportState().version = 2000;
+    ResetShapeTable();
+    BuildExportLayerList(kExportAllLayers);
+  }
+  void TearDown() override { DxfOutDll.reset(); }
+  std::vector<std::vector<std::uint8_t>> Sent(const TEntityRecord& r) {
+    TEntityRecorder::Records().clear();
+    SendEntity(r);
+    return TEntityRecorder::Records();
+  }
+};
+
+TEST_F(ExportConversion, CirclesArcsLinesAndColours) {
+  const float twoPi = static_cast<float>(2 * std::numbers::pi);
+  struct Case {
+    TEntityRecord entity;
+    std::int16_t kind;
+  } cases[] = {
+      {Arc(TEntityType::arc, 0, twoPi), 3},
+      {Arc(TEntityType::arc, 0.1f, 0.1f + twoPi), 8},
+      {Arc(TEntityType::circle, 1, 2), 8},
+  };
+  for (const Case& c : cases) {
+    const auto records = Sent(c.entity);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Kind(records[0]), c.kind);
+  }
+  TEntityRecord arc3d = Arc(TEntityType::arc3d, 0.1f, 0.1f + twoPi);
+  SetIdentity(arc3d.modmat);
+  EXPECT_EQ(Kind(Sent(arc3d).at(0)), 3);
+
+  DxfExportState().divisor = 2;
+  TEntityRecord line = Line({0, 0, 100}, {10, 0, 300});
+  line.color = 300;
+  DxfColourMap()[0] = 5;
+  const auto records = Sent(line);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(Kind(records[0]), 1);
+  EXPECT_FLOAT_EQ(At<float>(records[0], 44), 100.0f);  // thickness (300 - 100) / 2
+  EXPECT_EQ(At<std::int16_t>(records[0], 42), 5);      // colour 300 as the map's first entry
+  EXPECT_FLOAT_EQ(At<float>(records[0], 152 + 8), 50.0f);  // the end at the start's z
+}
+
+TEST_F(ExportConversion, SplinePointsNeedTheirCountAndAVersionThatHasSplines) {
+  TEntityRecord point;
+  point.type = TEntityType::pt;
+  point.mrkpnt = {1, 2, 0};
+  EXPECT_EQ(Kind(Sent(point).at(0)), 2);
+  const TEntityAddress a = drawing.AddOnLayer(point, 1);
+  auto addInt = [&](std::string_view name, std::int16_t value) {
+    TEntityRecord r;
+    ASSERT_TRUE(ReadEntity(r, a));
+    TAttributeRecord at;
+    InitAttribute(at, kAttrInteger);
+    at.name = TShortString(name);
+    at.Int = value;
+    ASSERT_TRUE(AddAttribute(at, r.attrHead, r.attrTail));
+    WriteEntityRecord(r);
+  };
+  addInt("VX_SPLINE", 1);
+  TEntityRecord marked;
+  ASSERT_TRUE(ReadEntity(marked, a));
+  EXPECT_TRUE(Sent(marked).empty());
+  addInt("VX_NUMPT", 3);
+  ASSERT_TRUE(ReadEntity(marked, a));
+  EXPECT_EQ(Kind(Sent(marked).at(0)), 6);
+  DxfExportState().version = 12;
+  EXPECT_TRUE(Sent(marked).empty());
+}
+
+TEST_F(ExportConversion, EllipseAxesFollowTheLongerRadius) {
+  TEntityRecord e;
+  e.type = TEntityType::ellipse;
+  e.cent = {0, 0, 0};
+  e.ang1 = 0;
+  e.ang2 = 1;
+  for (const bool wide : {true, false}) {
+    e.rads = wide ? TVec3{4, 2, 0} : TVec3{2, 4, 0};
+    const auto records = Sent(e);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Kind(records[0]), 5);
+    const float x = At<float>(records[0], 152), y = At<float>(records[0], 156);
+    EXPECT_NEAR(std::hypot(x, y), 4, 1e-5);
+    EXPECT_NEAR(x, wide ? -4 : 0, 1e-5);
+    EXPECT_NEAR(y, wide ? 0 : -4, 1e-5);
+  }
+}
+
+struct ExportRun : ::testing::Test {
+  TMappingFixture drawing;
+  testing::FakeBreak breaks;
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("dxf_export_" + std::to_string(getpid()));
+  void SetUp() override {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+};
+
+TEST_F(ExportRun, AFailedSaveShowsTheModulesTextAndABreakSavesNothing) {
+  drawing.AddOnLayer(Line({0, 0, 0}, {100, 0, 0}), 1);
+  for (const bool stop : {false, true}) {
+    DxfOutDll = std::make_unique<TEntityRecorder>();
+    TEntityRecorder::saveAnswer = -1;
+    if (stop) breaks.breaks = {kBreakNone, kBreakNone, kBreakNone, kBreakStop};
+    BuildExportLayerList(kExportAllLayers);
+    if (!stop) {
+      EXPECT_EQ(RunDxfExportLoaded((folder / "a.dxf").string()), TDxfExportResult::notSaved);
+      const auto& log = TEntityRecorder::Log();
+      EXPECT_NE(std::find(log.begin(), log.end(), "SaveFile"), log.end());
+      EXPECT_NE(std::find(log.begin(), log.end(), "CloseAll"), log.end());
+    } else {
+      // The shape file of the target goes; a file named after the folder's first "." stays.
+      std::filesystem::create_directories(folder / "x.y");
+      std::ofstream(folder / "x.y" / "a.shx") << "old";
+      std::ofstream(folder / "x.shx") << "other";
+      EXPECT_EQ(RunDxfExportLoaded((folder / "x.y" / "a.dxf").string()), TDxfExportResult::stopped);
+      EXPECT_FALSE(std::filesystem::exists(folder / "x.y" / "a.shx"));
+      EXPECT_TRUE(std::filesystem::exists(folder / "x.shx"));
+      const auto& log = TEntityRecorder::Log();
+      EXPECT_EQ(std::find(log.begin(), log.end(), "SaveFile"), log.end());
+      EXPECT_NE(std::find(log.begin(), log.end(), "CloseAll"), log.end());
+    }
+    EXPECT_EQ(TEntityRecorder::Log().back(), "Unload");
+    EXPECT_EQ(DxfOutDll, nullptr);  // unloaded on both paths
+  }
+}
+
+}  // namespace
+}  // namespace export_run_test
+}  // namespace kv
+
+namespace kv {
+namespace export_run_test {
+namespace {
+
+int RunPeer(const std::vector<std::string>& args) {
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv;
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Summary(const std::filesystem::path& file) {
+  const auto summary = file.string() + ".txt";
+  EXPECT_EQ(RunPeer({"/usr/bin/python3", testing::FindSourceDir() + "/tools/dxf_peers/dxf_summary.py", file.string(),
+                     summary}),
+            0);
+  std::vector<std::string> lines;
+  std::ifstream in(summary);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(ExportRun, APeerReadsTheDrawingCleanInMetresAtBothVersions) {
+  DrawingSettings().SetLengthUnitSystem(3);
+  drawing.AddOnLayer(Line({0, 0, 0}, {kMetre, 2 * kMetre, 0}), 1);
+  drawing.AddOnLayer(Arc(TEntityType::arc, 0, 1), 1);
+  drawing.AddOnLayer(Arc(TEntityType::circle, 0, static_cast<float>(2 * std::numbers::pi)), 1);
+  TEntityRecord text;
+  text.type = TEntityType::chars;
+  text.start = {100, 100, 0};
+  text.txtsiz = 200;
+  text.aspect = 1;
+  text.txt = TShortString(platform::Utf8ToOem("Příliš žluťoučký kůň"));
+  drawing.AddOnLayer(text, 1);
+  for (const char* version : {"AutoCad Version 2000", "AutoCad Version 12"}) {
+    WriteUserRegistryValue(kExportRegistryKey, "DXFOUT_VERSION", version);
+    BuildExportLayerList(kExportAllLayers);
+    const auto target = folder / "plan.dxf";
+    ASSERT_EQ(RunDxfExport(target.string()), TDxfExportResult::written) << version;
+    const std::vector<std::string> lines = Summary(target);
+    for (const std::string line : {"errors 0", "model LINE 1", "model ARC 1", "model CIRCLE 1", "model TEXT 1",
+                                   "text TEXT Příliš žluťoučký kůň"})
+      EXPECT_TRUE(Has(lines, line)) << version << ": " << line;
+    // LibreCAD prints it to a PDF that is not empty.
+    const auto pdf = folder / "plan.pdf";
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    EXPECT_EQ(RunPeer({"/usr/bin/librecad", "dxf2pdf", "-a", target.string()}), 0) << version;
+    EXPECT_TRUE(std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0) << version;
+    std::filesystem::remove(pdf);
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("line "); });
+    ASSERT_NE(line, lines.end());
+    std::istringstream values(line->substr(5));
+    for (const double wanted : {0.0, 0.0, 0.0, 1.0, 2.0, 0.0}) {
+      double v = 0;
+      values >> v;
+      EXPECT_NEAR(v, wanted, 1e-5);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace export_run_test
+}  // namespace kv
+
+#include "database/layers/layer_names.h"
+#include "engine/testing/engine_harness.h"
+#include "dxf/export/export_mode.h"
+#include "files/file_menu.h"
+
+namespace kv {
+namespace export_run_test {
+namespace {
+
+TEST(ExportUnits, DivisorsByUnitSystem) {
+  struct Case {
+    std::int16_t system;
+    double divisor;
+    std::int16_t message;
+  } cases[] = {{3, 1259.8425, 2390}, {8, 1259.8425, 2390}, {9, 1259.8425, 2390}, {6, 12.598425, 2391},
+               {7, 1.2598425, 2392}, {0, 32, 2389},         {10, 32, 2389},        {11, 32, 2389}};
+  for (const Case& c : cases) {
+    std::int16_t message = 0;
+    EXPECT_EQ(DxfOutUnitDivisor(c.system, &message), c.divisor) << c.system;
+    EXPECT_EQ(message, c.message) << c.system;
+  }
+}
+
+TEST(ExportLayerNames, CleanedLongNamesAndValidNames) {
+  EXPECT_EQ(CleanLayerName(platform::Utf8ToOem("Nosné zdi")), "Nosn__zdi");
+  EXPECT_EQ(CleanLayerName(std::string(40, 'a')).size(), 31u);
+  for (const char* valid : {"", "  A-1_$ ", "zdi"}) EXPECT_TRUE(IsValidDxfLayerName(valid)) << valid;
+  for (const char* invalid : {"A B", "a.b", "\xA0"}) EXPECT_FALSE(IsValidDxfLayerName(invalid)) << invalid;
+}
+
+// Mode 3020 asks for a short layer name DXF does not take and writes the corrected one; a long
+// name is cleaned without a question.
+TEST(ExportMode, AsksForAShortLayerNameAndTakesTheCorrectedOne) {
+  testing::TEngineHarness h;
+  testing::TScopedEnv config("XDG_CONFIG_HOME", h.Folder().Path("config"));
+  RegisterDxfExportMode();
+  TLayerRecord layer;
+  ASSERT_TRUE(ReadLayer(h.layers[1], layer));
+  std::memcpy(layer.name, platform::Utf8ToOem("Zdí     ").data(), kLayerNameSize);
+  ASSERT_TRUE(WriteLayer(layer));
+  SetLayerLongName(h.layers[0], platform::Utf8ToOem("Nosné zdi"));
+  const std::filesystem::path target = h.Folder().Path("plan.dxf");
+  TDxfExportRequest request;
+  request.fileName = TShortString(target.string());
+  h.Text("Z I");  // not taken: asked again
+  h.Text("ZDI");
+  h.Run(kDxfExportModeNumber, &request);
+  ASSERT_TRUE(std::filesystem::exists(target));
+  const std::vector<std::string> lines = Summary(target);
+  EXPECT_TRUE(Has(lines, "errors 0"));
+  EXPECT_TRUE(Has(lines, "layer ZDI 1")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(Has(lines, "layer Nosn__zdi 1")) << ::testing::PrintToString(lines);
+}
+
+}  // namespace
+}  // namespace export_run_test
+}  // namespace kv
+
+namespace kv {
+namespace export_run_test {
+namespace {
+
+TEST_F(ExportConversion, ALayerMovedOutIsCountedButNotSent) {
+  const TEntityAddress second = drawing.NewLayer("B");
+  drawing.AddOnLayer(Line({0, 0, 0}, {1, 0, 0}), 1);
+  TEntityRecord other = Line({0, 0, 0}, {2, 0, 0});
+  ASSERT_TRUE(AddEntity(other, CurrentEntityStyle(), second));
+  BuildExportLayerList(kExportAllLayers);
+  ASSERT_EQ(ExportLayerList().size(), 2u);
+  KeepExportLayers({ExportLayerList()[0].name});
+  TEntityRecorder::Records().clear();
+  EXPECT_TRUE(ExportEntities(kExportAllLayers));
+  EXPECT_EQ(TEntityRecorder::Records().size(), 1u);
+}
+
+TEST_F(ExportConversion, ABezierCurveGoesAsOne3DPolyline) {
+  TEntityRecord bezier;
+  InitEntityRecord(bezier, TEntityType::bezier);
+  ApplyEntityStyle(CurrentEntityStyle(), bezier);
+  bezier.linetype = 1;
+  bezier.factor = 8;
+  bezier.ordr = 3;
+  bezier.num = 4;
+  bezier.control[0] = {0, 0, 0};
+  bezier.control[1] = {10, 20, 0};
+  bezier.control[2] = {30, 20, 0};
+  bezier.control[3] = {40, 0, 0};
+  InstallDisplayServices();  // the generators the vectoriser hands each type to
+  const auto records = Sent(bezier);
+  ASSERT_GE(records.size(), 4u);
+  EXPECT_EQ(Kind(records.front()), 19);
+  EXPECT_EQ(Kind(records.back()), 17);
+  for (std::size_t i = 1; i + 1 < records.size(); ++i) EXPECT_EQ(Kind(records[i]), 20) << i;
+  // n segments give n + 1 vertices: the first one starts where the curve does.
+  EXPECT_FLOAT_EQ(At<float>(records[1], 142), 0.0f);
+  EXPECT_EQ(At<std::int16_t>(records[1], 140), 32);
+}
+
+}  // namespace
+}  // namespace export_run_test
+}  // namespace kv

@@ -1,0 +1,42 @@
+#pragma once
+// What one export through the writer module keeps from its start to its end: the target, the
+// version, the shape-file switch, the unit divisor and the shape table of the line types met. One
+// export runs at a time; the state lives in the context.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+inline constexpr int kShapeTableSize = 205;  // line types 0 to 204
+inline constexpr int kMaxShapeSegments = 20;
+
+struct TShapeSegment {
+  float dx = 0;
+  float dy = 0;
+  bool penDown = true;
+};
+
+// For 0 to 4: the line type was registered with the module; from 5 on: registered with its shape,
+// whose segments only these entries hold.
+struct TShapeEntry {
+  bool registered = false;
+  std::vector<TShapeSegment> segments;
+};
+
+struct TDxfExportState {
+  std::string target;  // OEM, as the file menu gave it
+  std::int16_t version = 14;
+  bool shapeFiles = false;  // DXFOUT_SHX
+  double divisor = 32;      // drawing units per export unit
+  std::array<TShapeEntry, kShapeTableSize> shapes;
+};
+
+TDxfExportState& DxfExportState();
+
+// Clears the shape table; entry 0 counts as registered when shape files are on or the version is
+// 12, so that a complex line type of the mapping file is never registered again.
+void ResetShapeTable();
+
+}  // namespace kv
