@@ -165,5 +165,26 @@ TEST_F(TableModule, IndexFlagIsRepairedAndAStrayIndexFileDeleted) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path("prvky.mdx")));
 }
 
+TEST(KeyIndex, ALargeTableFindsEveryKey) {
+  kv::testing::TTempFolder dir;
+  std::string path = dir.Path("velka.dbf");
+  ASSERT_EQ(TDbfTable::Create(path, {{"KLIC", 'C', 10, 0, 0}, {"HODNOTA", 'N', 8, 0, 0}}), TDbfResult::kOk);
+  std::unique_ptr<TDbfTable> t;
+  ASSERT_EQ(TDbfTable::Open(path, false, t), TDbfResult::kOk);
+  constexpr int kRecords = 20000;
+  for (int i = 0; i < kRecords; ++i) {
+    std::uint32_t n = 0;
+    ASSERT_EQ(t->Append(n), TDbfResult::kOk);
+    t->WriteField(n, 0, "K" + std::to_string(i));
+    t->WriteField(n, 1, std::to_string(i));
+  }
+  ASSERT_TRUE(dblib::dbEnsureKeyIndex(t.get(), "KLIC"));
+  std::string text;
+  for (int i = 0; i < kRecords; ++i) {
+    ASSERT_EQ(dblib::dbReadFieldByKey(t.get(), "KLIC", "K" + std::to_string(i), text, "HODNOTA"), i + 1);
+    ASSERT_EQ(text, std::to_string(i));
+  }
+}
+
 }  // namespace
 }  // namespace kv
