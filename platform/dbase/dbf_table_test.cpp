@@ -10,6 +10,7 @@
 
 #include "platform/codepages.h"
 #include "platform/testing/crash_points.h"
+#include "platform/testing/file_faults.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv::platform::dbase {
@@ -217,6 +218,27 @@ TEST(DbfTable, TagsFollowEveryWriteAndEqualARebuild) {
     std::string text;
     t->ReadField(n, 0, text);
     EXPECT_EQ(text, key);
+  }
+}
+
+TEST(DbfTable, FailedAppendLeavesTheCountAsItWas) {
+  for (int failing = 1; failing <= 2; ++failing) {
+    TTempFolder dir;
+    std::string path = dir.Path("a.dbf");
+    ASSERT_EQ(TDbfTable::Create(path, {{"A", 'C', 4, 0, 0}}), TDbfResult::kOk);
+    std::unique_ptr<TDbfTable> t;
+    ASSERT_EQ(TDbfTable::Open(path, false, t), TDbfResult::kOk);
+    std::uint32_t n = 0;
+    ASSERT_EQ(t->Append(n), TDbfResult::kOk);
+    {
+      TFileFaults faults;
+      faults.FailNth(TFileCall::kPwrite, failing, ENOSPC);  // the record, then the count
+      EXPECT_EQ(t->Append(n), TDbfResult::kIo);
+    }
+    EXPECT_EQ(t->RecordCount(), 1u);
+    t.reset();
+    ASSERT_EQ(TDbfTable::Open(path, true, t), TDbfResult::kOk);
+    EXPECT_EQ(t->RecordCount(), 1u) << failing;
   }
 }
 
