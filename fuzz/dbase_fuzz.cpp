@@ -1,5 +1,6 @@
-// Opens one input as a dBase table with its memo file, as a table found in a database folder is
-// opened: the first two bytes give the length of the table part, the rest is the ".dbt". A damaged
+// Opens one input as a dBase table with its memo and index files, as a table found in a database
+// folder is opened: the first two bytes give the length of the table part, the next two that of the
+// ".dbt" part, the rest is the ".mdx". A damaged
 // or cut table must be refused or read within its bounds; a table that opens reads every field,
 // seeks through a tag, and packs into a scratch folder into a table that opens again. What must hold
 // for any input: no crash, no undefined behaviour, no read past the files' ends.
@@ -46,15 +47,23 @@ void Write(const std::string& path, const char* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using kv::platform::dbase::TDbfResult;
   using kv::platform::dbase::TDbfTable;
-  if (data == nullptr || size < 2) return 0;
-  std::size_t tableSize = std::min<std::size_t>(data[0] | (data[1] << 8), size - 2);
-  const char* bytes = reinterpret_cast<const char*>(data) + 2;
+  if (data == nullptr || size < 4) return 0;
+  const std::size_t rest = size - 4;
+  const std::size_t tableSize = std::min<std::size_t>(data[0] | (data[1] << 8), rest);
+  const std::size_t memoSize = std::min<std::size_t>(data[2] | (data[3] << 8), rest - tableSize);
+  const char* bytes = reinterpret_cast<const char*>(data) + 4;
   std::string table = Scratch() + "/t.dbf";
-  std::filesystem::remove(table + ".kvnew");
   Write(table, bytes, tableSize);
-  Write(Scratch() + "/t.dbt", bytes + tableSize, size - 2 - tableSize);
+  Write(Scratch() + "/t.dbt", bytes + tableSize, memoSize);
+  Write(Scratch() + "/t.mdx", bytes + tableSize + memoSize, rest - tableSize - memoSize);
   std::unique_ptr<TDbfTable> t;
-  if (TDbfTable::Open(table, false, t) != TDbfResult::kOk) {
+  TDbfResult opened = TDbfTable::Open(table, false, t);
+  // A damaged index is dropped once; the table then opens without it.
+  if (opened == TDbfResult::kIndexDropped) {
+    Check(!std::filesystem::exists(Scratch() + "/t.mdx"));
+    opened = TDbfTable::Open(table, false, t);
+  }
+  if (opened != TDbfResult::kOk) {
     Check(t == nullptr);
     return 0;
   }

@@ -156,6 +156,9 @@ void TDM::OpenTable(std::string_view name) {
       Status = 0;
       if (OnTableOpened) OnTableOpened(*this);
       return;
+    case TDbfResult::kIndexDropped:
+      Status = -10;
+      return;
     case TDbfResult::kLocked:
       Status = -11;
       Show(Format(kTableInUseText, full), platform::kMbOk | platform::kMbIconInformation);

@@ -150,19 +150,37 @@ TEST_F(TableModule, AddFieldTakesOnlyPlainNames) {
   EXPECT_EQ(text, "schody");
 }
 
-TEST_F(TableModule, IndexFlagIsRepairedAndAStrayIndexFileDeleted) {
+TEST_F(TableModule, IndexFlagRepairStrayIndexAndADamagedIndex) {
+  std::string table = dir.Path("prvky.dbf");
   std::string bytes = dir.Read("prvky.dbf");
   bytes[28] = 1;
   dir.Write("prvky.dbf", bytes);
-  EXPECT_TRUE(dblib::dbHasMdxFlag(dir.Path("prvky.dbf")));
+  EXPECT_TRUE(dblib::dbHasMdxFlag(table));
+  dblib::dbRepairMdxFlag(table);  // the flag without its file
+  EXPECT_FALSE(dblib::dbHasMdxFlag(table));
+  dir.Write("prvky.mdx", "stray");
+  dblib::dbRemoveStrayMdx(table);  // a file without the flag
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("prvky.mdx")));
+
   TDM& dm = CreateDataModule();
+  dm.OpenTable("prvky");  // makes the first field's tag, and with it the index file
+  ASSERT_EQ(dm.Status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("prvky.mdx")));
+  EXPECT_TRUE(dblib::dbHasMdxFlag(table));
+  dm.CloseTable();
+  std::string index = dir.Read("prvky.mdx");
+  index[9] ^= 1;
+  dir.Write("prvky.mdx", index);
+  dm.OpenTable("prvky");
+  EXPECT_EQ(dm.Status, -10);
   dm.OpenTable("prvky");
   EXPECT_EQ(dm.Status, 0);
-  EXPECT_FALSE(dblib::dbHasMdxFlag(dir.Path("prvky.dbf")));
   dm.CloseTable();
-  dir.Write("prvky.mdx", "stray");
-  dm.OpenTable("prvky");
-  EXPECT_FALSE(std::filesystem::exists(dir.Path("prvky.mdx")));
+  dir.Write("prvky.mdx", index);
+  std::string value;
+  EXPECT_EQ(ReadDbfFieldValue(Table(), "", 0, "B2", "NAZEV", value), 0);  // the access opens once more
+  EXPECT_EQ(value, "dvere");
+  EXPECT_EQ(boxes.boxes.size(), 0u);
 }
 
 TEST(KeyIndex, ALargeTableFindsEveryKey) {

@@ -108,6 +108,23 @@ std::string MemoPath(const std::string& path) {
   return memo + (upper ? ".DBT" : ".dbt");
 }
 
+std::string IndexPath(const std::string& path) {
+  std::string memo = MemoPath(path);
+  bool upper = memo.compare(memo.size() - 4, 4, ".DBT") == 0;
+  return memo.substr(0, memo.size() - 4) + (upper ? ".MDX" : ".mdx");
+}
+
+constexpr char kIndexMagic[8] = {'K', 'V', 'M', 'D', 'X', 1, 0, 0};
+constexpr std::size_t kIndexHeader = 16;
+constexpr std::size_t kIndexTagEntry = 16;
+constexpr std::size_t kIndexUnfinishedAt = 12;
+
+std::uint32_t Checksum(std::string_view bytes) {
+  std::uint32_t h = 2166136261u;
+  for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
 std::string Upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -239,6 +256,7 @@ std::string OemToDbfText(std::string_view text, std::uint8_t codePage) {
 }
 
 TDbfTable::~TDbfTable() {
+  if (indexUnfinished_) SaveTags();
   Close(memoFd_);
   Close(fd_);
 }
@@ -257,6 +275,7 @@ TDbfResult TDbfTable::Open(const std::string& path, bool readOnly, std::unique_p
   t->readOnly_ = readOnly;
   if (!Lock(fd, !readOnly)) return TDbfResult::kLocked;
   TDbfResult result = t->Load();
+  if (result == TDbfResult::kOk) result = t->LoadTags();
   if (result != TDbfResult::kOk) return result;
   table = std::move(t);
   return TDbfResult::kOk;
@@ -532,6 +551,7 @@ TDbfResult TDbfTable::WriteField(std::uint32_t recNo, int index, std::string_vie
     default: return TDbfResult::kBadValue;
   }
   bool tagged = !tags_.empty();
+  if (tagged && (r = MarkIndexUnfinished()) != TDbfResult::kOk) return r;
   if (tagged) TagRemove(recNo, record);
   record.replace(field.offset, field.length, value);
   r = WriteRecord(recNo, record);
@@ -545,6 +565,7 @@ TDbfResult TDbfTable::WriteField(std::uint32_t recNo, int index, std::string_vie
 TDbfResult TDbfTable::Append(std::uint32_t& recNo) {
   if (readOnly_) return TDbfResult::kReadOnly;
   if (count_ == UINT32_MAX) return TDbfResult::kBadValue;
+  if (TDbfResult r = MarkIndexUnfinished(); r != TDbfResult::kOk) return r;
   std::string record(recordLength_, ' ');
   record.push_back(static_cast<char>(kEndOfFile));
   off_t at = headerLength_ + static_cast<off_t>(count_) * recordLength_;
@@ -561,6 +582,7 @@ TDbfResult TDbfTable::Append(std::uint32_t& recNo) {
 TDbfResult TDbfTable::Delete(std::uint32_t recNo) {
   if (readOnly_) return TDbfResult::kReadOnly;
   if (recNo < 1 || recNo > count_) return TDbfResult::kNoRecord;
+  if (TDbfResult r = MarkIndexUnfinished(); r != TDbfResult::kOk) return r;
   off_t at = headerLength_ + static_cast<off_t>(recNo - 1) * recordLength_;
   return WriteAt(fd_, "*", 1, at) ? TDbfResult::kOk : TDbfResult::kIo;
 }
@@ -646,7 +668,9 @@ TDbfResult TDbfTable::Rewrite(const std::vector<TDbfField>& fields, bool dropDel
   headerLength_ = static_cast<std::uint16_t>(headerLength);
   recordLength_ = static_cast<std::uint16_t>(recordLength);
   fields_ = std::move(placed);
-  return RebuildTags();
+  for (auto it = tags_.begin(); it != tags_.end();) it = FieldIndex(it->first) < 0 ? tags_.erase(it) : std::next(it);
+  TDbfResult r = RebuildTags();
+  return r == TDbfResult::kOk ? SaveTags() : r;
 }
 
 TDbfResult TDbfTable::Pack() { return Rewrite(fields_, true); }
@@ -760,7 +784,110 @@ TDbfResult TDbfTable::EnsureTag(std::string_view field) {
   std::string name = Upper(fields_[static_cast<std::size_t>(index)].name);
   if (tags_.count(name) > 0) return TDbfResult::kOk;
   tags_[name];
-  return RebuildTags();
+  TDbfResult r = RebuildTags();
+  if (r == TDbfResult::kOk && !readOnly_) r = SaveTags();
+  return r;
+}
+
+TDbfResult TDbfTable::MarkIndexUnfinished() {
+  if (tags_.empty() || indexUnfinished_) return TDbfResult::kOk;
+  std::string path = IndexPath(path_);
+  int fd = FileCalls().open(AT_FDCWD, path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0);
+  if (fd < 0) return SaveTags() == TDbfResult::kOk ? MarkIndexUnfinished() : TDbfResult::kIo;
+  const char one = 1;
+  bool ok = WriteAt(fd, &one, 1, kIndexUnfinishedAt) && FileCalls().fsync(fd) == 0;
+  FileCalls().close(fd);
+  if (!ok) return TDbfResult::kIo;
+  indexUnfinished_ = true;
+  return TDbfResult::kOk;
+}
+
+TDbfResult TDbfTable::SaveTags() {
+  if (readOnly_ || tags_.empty()) return TDbfResult::kOk;
+  std::string bytes(kIndexHeader + kIndexTagEntry * tags_.size(), '\0');
+  std::memcpy(bytes.data(), kIndexMagic, sizeof kIndexMagic);
+  auto* h = reinterpret_cast<unsigned char*>(bytes.data());
+  Put32(h + 8, count_);
+  h[13] = static_cast<unsigned char>(tags_.size());
+  std::size_t at = kIndexHeader;
+  for (const auto& [name, tag] : tags_) {
+    const TDbfField& field = fields_[static_cast<std::size_t>(FieldIndex(name))];
+    std::memcpy(bytes.data() + at, name.data(), std::min<std::size_t>(name.size(), 10));
+    h = reinterpret_cast<unsigned char*>(bytes.data());
+    h[at + 11] = field.length;
+    Put32(h + at + 12, static_cast<std::uint32_t>(tag.size()));
+    at += kIndexTagEntry;
+  }
+  for (const auto& [name, tag] : tags_) {
+    const TDbfField& field = fields_[static_cast<std::size_t>(FieldIndex(name))];
+    for (const auto& [key, recNo] : tag) {
+      std::string entry(field.length + 4u, '\0');
+      entry.replace(0, std::min<std::size_t>(key.size(), field.length), key.substr(0, field.length));
+      Put32(reinterpret_cast<unsigned char*>(entry.data()) + field.length, recNo);
+      bytes += entry;
+    }
+  }
+  unsigned char sum[4];
+  Put32(sum, Checksum(bytes));
+  bytes.append(reinterpret_cast<const char*>(sum), 4);
+  std::string path = IndexPath(path_);
+  std::string temp = path + ".kvnew";
+  FileCalls().unlink(AT_FDCWD, temp.c_str(), 0);
+  int fd = FileCalls().open(AT_FDCWD, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return TDbfResult::kIo;
+  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && FileCalls().fsync(fd) == 0;
+  ok = FileCalls().close(fd) == 0 && ok;
+  if (!ok || FileCalls().rename(temp.c_str(), path.c_str()) != 0) {
+    FileCalls().unlink(AT_FDCWD, temp.c_str(), 0);
+    return TDbfResult::kIo;
+  }
+  indexUnfinished_ = false;
+  const char one = 1;
+  return WriteAt(fd_, &one, 1, 28) ? TDbfResult::kOk : TDbfResult::kIo;
+}
+
+TDbfResult TDbfTable::LoadTags() {
+  std::string path = IndexPath(path_);
+  int fd = FileCalls().open(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
+  if (fd < 0) return TDbfResult::kOk;
+  off_t size = FileSize(fd);
+  std::string bytes;
+  bool read = size >= static_cast<off_t>(kIndexHeader + 4) && size < (off_t(1) << 31);
+  if (read) {
+    bytes.resize(static_cast<std::size_t>(size));
+    read = ReadAt(fd, bytes.data(), bytes.size(), 0);
+  }
+  FileCalls().close(fd);
+  auto drop = [&] {
+    tags_.clear();
+    FileCalls().unlink(AT_FDCWD, path.c_str(), 0);
+    return TDbfResult::kIndexDropped;
+  };
+  if (!read) return drop();
+  const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t body = bytes.size() - 4;
+  if (std::memcmp(h, kIndexMagic, sizeof kIndexMagic) != 0 || Get32(h + body) != Checksum({bytes.data(), body}) ||
+      Get32(h + 8) != count_ || h[kIndexUnfinishedAt] != 0)
+    return drop();
+  std::size_t tagCount = h[13];
+  std::size_t at = kIndexHeader + kIndexTagEntry * tagCount;
+  if (at > body) return drop();
+  for (std::size_t i = 0; i < tagCount; ++i) {
+    const unsigned char* e = h + kIndexHeader + kIndexTagEntry * i;
+    std::string name(reinterpret_cast<const char*>(e), strnlen(reinterpret_cast<const char*>(e), 10));
+    int index = FieldIndex(name);
+    if (index < 0 || fields_[static_cast<std::size_t>(index)].length != e[11] || tags_.count(name) > 0) return drop();
+    std::uint32_t keys = Get32(e + 12);
+    std::size_t length = e[11];
+    if (keys > count_ || (body - at) / (length + 4) < keys) return drop();
+    auto& tag = tags_[name];
+    for (std::uint32_t k = 0; k < keys; ++k, at += length + 4) {
+      std::uint32_t recNo = Get32(h + at + length);
+      if (recNo < 1 || recNo > count_) return drop();
+      tag.emplace(std::string(bytes.data() + at, strnlen(bytes.data() + at, length)), recNo);
+    }
+  }
+  return at == body ? TDbfResult::kOk : drop();
 }
 
 TDbfResult TDbfTable::RebuildTags() {

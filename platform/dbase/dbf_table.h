@@ -29,6 +29,7 @@ enum class TDbfResult : std::uint8_t {
   kExists,     // the target of a copy exists
   kBadValue,   // a value does not fit its field (a number that does not parse, a bad field)
   kNoRecord,   // a record number outside 1..count
+  kIndexDropped,  // the ".mdx" failed its checks and was deleted: open again
 };
 
 struct TDbfField {
@@ -82,11 +83,17 @@ class TDbfTable {
   TDbfResult AddField(const TDbfField& field);
 
   // Tags kept over single fields: an exact key (trailing blanks ignored, case kept) to the lowest
-  // live record number holding it.
+  // live record number holding it. They are kept in the production index file (".mdx") beside the
+  // table, written whole when a tag is made, at a pack or add-field and when the table closes
+  // after writes; the first write marks the file unfinished, so that an index a crash left behind
+  // fails its checks at the next open, is deleted and the open answers kIndexDropped. Byte 28 of
+  // the table is set while the file exists.
   bool HasTag(std::string_view field) const;
   TDbfResult EnsureTag(std::string_view field);
   std::vector<std::string> TagNames() const;
   TDbfResult Seek(std::string_view field, std::string_view key, std::uint32_t& recNo);
+  // Writes the index file now (nothing without tags).
+  TDbfResult SaveTags();
 
  private:
   TDbfTable() = default;
@@ -97,6 +104,8 @@ class TDbfTable {
   TDbfResult WriteMemo(std::string_view bytes, std::uint32_t& block);
   TDbfResult OpenMemo(bool create);
   TDbfResult RebuildTags();
+  TDbfResult LoadTags();
+  TDbfResult MarkIndexUnfinished();
   void TagRemove(std::uint32_t recNo, const std::string& record);
   void TagAdd(std::uint32_t recNo, const std::string& record);
   TDbfResult Rewrite(const std::vector<TDbfField>& fields, bool dropDeleted);
@@ -107,6 +116,7 @@ class TDbfTable {
   int memoFd_ = -1;
   bool readOnly_ = false;
   bool showDeleted_ = false;
+  bool indexUnfinished_ = false;
   std::uint8_t version_ = 0x03;
   std::uint8_t codePage_ = kDbfCodePage852;
   std::uint32_t count_ = 0;

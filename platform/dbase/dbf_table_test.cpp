@@ -6,11 +6,13 @@
 
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "platform/codepages.h"
 #include "platform/testing/crash_points.h"
 #include "platform/testing/file_faults.h"
+#include "platform/testing/source_dir.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv::platform::dbase {
@@ -240,6 +242,83 @@ TEST(DbfTable, FailedAppendLeavesTheCountAsItWas) {
     ASSERT_EQ(TDbfTable::Open(path, true, t), TDbfResult::kOk);
     EXPECT_EQ(t->RecordCount(), 1u) << failing;
   }
+}
+
+std::string ThreeRecordTable(const TTempFolder& dir) {
+  std::string path = dir.Path("tri.dbf");
+  EXPECT_EQ(TDbfTable::Create(path, {{"KLIC", 'C', 4, 0, 0}, {"POCET", 'N', 3, 0, 0}}), TDbfResult::kOk);
+  std::unique_ptr<TDbfTable> t;
+  EXPECT_EQ(TDbfTable::Open(path, false, t), TDbfResult::kOk);
+  const char* keys[] = {"C3", "A1", "B2"};
+  for (const char* key : keys) {
+    std::uint32_t n = 0;
+    t->Append(n);
+    t->WriteField(n, 0, key);
+    t->WriteField(n, 1, std::to_string(n));
+  }
+  EXPECT_EQ(t->EnsureTag("KLIC"), TDbfResult::kOk);
+  return path;
+}
+
+TEST(DbfTable, IndexFileHoldsTheTagsAndMatchesItsGoldenBytes) {
+  TTempFolder dir;
+  std::string path = ThreeRecordTable(dir);
+  EXPECT_EQ(dir.Read("tri.mdx"), kv::testing::ReadFileBytes(kv::testing::SourceDir() + "/platform/testdata/dbase/tri.mdx"));
+  EXPECT_NE(dir.Read("tri.dbf")[28], 0);
+  std::unique_ptr<TDbfTable> t;
+  ASSERT_EQ(TDbfTable::Open(path, false, t), TDbfResult::kOk);
+  EXPECT_TRUE(t->HasTag("klic"));
+  std::uint32_t n = 0;
+  EXPECT_EQ(t->Seek("KLIC", "B2", n), TDbfResult::kOk);
+  EXPECT_EQ(n, 3u);
+  // Writes through the engine, then a reopen: the stored tags equal a fresh rebuild.
+  t->Append(n);
+  t->WriteField(n, 0, "D4");
+  t->WriteField(1, 0, "Z9");
+  t->Delete(2);
+  t.reset();
+  ASSERT_EQ(TDbfTable::Open(path, false, t), TDbfResult::kOk);
+  std::string stored = dir.Read("tri.mdx");
+  const char* expected[][2] = {{"Z9", "1"}, {"B2", "3"}, {"D4", "4"}, {"A1", ""}, {"C3", ""}};
+  for (const auto& e : expected) {
+    TDbfResult r = t->Seek("KLIC", e[0], n);
+    EXPECT_EQ(r == TDbfResult::kOk ? std::to_string(n) : std::string(), e[1]) << e[0];
+  }
+  ASSERT_EQ(t->Pack(), TDbfResult::kOk);
+  t.reset();
+  ASSERT_EQ(TDbfTable::Open(path, false, t), TDbfResult::kOk);
+  EXPECT_EQ(t->Seek("KLIC", "D4", n), TDbfResult::kOk);
+  EXPECT_EQ(n, 3u);
+}
+
+TEST(DbfTable, DamagedOrUnfinishedIndexIsDroppedOnce) {
+  TTempFolder dir;
+  std::string path = ThreeRecordTable(dir);
+  std::string good = dir.Read("tri.mdx");
+  std::string bad = good;
+  bad[20] ^= 0x40;
+  dir.Write("tri.mdx", bad);
+  std::unique_ptr<TDbfTable> t;
+  EXPECT_EQ(TDbfTable::Open(path, false, t), TDbfResult::kIndexDropped);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("tri.mdx")));
+  ASSERT_EQ(TDbfTable::Open(path, false, t), TDbfResult::kOk);
+  EXPECT_FALSE(t->HasTag("KLIC"));
+  t.reset();
+  // A writer that ends without closing leaves the index marked unfinished.
+  dir.Write("tri.mdx", good);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::unique_ptr<TDbfTable> writer;
+    if (TDbfTable::Open(path, false, writer) != TDbfResult::kOk) _exit(3);
+    writer->WriteField(1, 0, "X");
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(TDbfTable::Open(path, false, t), TDbfResult::kIndexDropped);
+  EXPECT_EQ(TDbfTable::Open(path, false, t), TDbfResult::kOk);
 }
 
 // A child ended before each write of a pack or of an add-field leaves the old table or the new one.
