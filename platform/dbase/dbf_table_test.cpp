@@ -339,6 +339,7 @@ TEST(DbfTable, CrashDuringPackOrAddFieldLeavesOldOrNewTable) {
           t->WriteField(r, 1, "memo" + std::to_string(i));
         }
         t->Delete(2);
+        ASSERT_EQ(t->EnsureTag("A"), TDbfResult::kOk);
       }
       pid_t child = fork();
       ASSERT_GE(child, 0);
@@ -353,12 +354,23 @@ TEST(DbfTable, CrashDuringPackOrAddFieldLeavesOldOrNewTable) {
       int status = 0;
       waitpid(child, &status, 0);
       std::unique_ptr<TDbfTable> t;
-      ASSERT_EQ(TDbfTable::Open(path, true, t), TDbfResult::kOk) << "step " << n;
+      // An index the crash left behind is dropped once; the records are what count.
+      TDbfResult opened = TDbfTable::Open(path, false, t);
+      if (opened == TDbfResult::kIndexDropped) opened = TDbfTable::Open(path, false, t);
+      ASSERT_EQ(opened, TDbfResult::kOk) << "step " << n;
       bool isNew = kind == 0 ? t->RecordCount() == 3 : t->Fields().size() == 3;
       EXPECT_EQ(t->RecordCount(), isNew && kind == 0 ? 3u : 4u);
       std::string text;
       t->ReadField(t->RecordCount(), 1, text);
       EXPECT_EQ(text, "memo3") << "step " << n;
+      for (std::uint32_t r = 1; t->HasTag("A") && r <= t->RecordCount(); ++r) {
+        std::uint32_t found = 0;
+        bool deleted = false;
+        if (t->IsDeleted(r, deleted) != TDbfResult::kOk || deleted) continue;
+        t->ReadField(r, 0, text);
+        EXPECT_EQ(t->Seek("A", text, found), TDbfResult::kOk) << "step " << n;
+        EXPECT_EQ(found, r) << "step " << n;
+      }
       if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         EXPECT_TRUE(isNew);
         steps = n;
