@@ -354,9 +354,15 @@ TDbfResult TDbfTable::OpenMemo(bool create) {
 }
 
 int TDbfTable::FieldIndex(std::string_view name) const {
-  std::string wanted = Upper(TrimRight(name));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  // Called for every keyed read: compared in place, without copies.
+  auto same = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+  };
   for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (Upper(fields_[i].name) == wanted) return static_cast<int>(i);
+    if (same(fields_[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 
