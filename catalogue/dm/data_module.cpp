@@ -169,7 +169,7 @@ void TDM::OpenTable(std::string_view name) {
       return;
     default:
       Status = -1;
-      Show(platform::Utf8ToAnsi(std::string(platform::OemToUtf8(full)) + ": damaged table"),
+      Show(platform::Utf8ToAnsi(platform::OemToUtf8(full) + "\r\n" + platform::dbase::DbfResultText(r)),
            platform::kMbOk | platform::kMbIconError);
       return;
   }

@@ -4,6 +4,7 @@
 
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
+#include "platform/codepages.h"
 #include "platform/locale.h"
 #include "platform/testing/temp_folder.h"
 
@@ -64,7 +65,8 @@ TEST_F(TableModule, OpenTableAndOperationCodes) {
   dir.Write("vadna.dbf", "\x03 too short");
   dm.OpenTable("vadna.dbf");
   EXPECT_EQ(dm.Status, -1);
-  EXPECT_EQ(boxes.boxes.size(), 3u);
+  ASSERT_EQ(boxes.boxes.size(), 3u);
+  EXPECT_EQ(platform::AnsiToUtf8(boxes.boxes[2].text), dir.Path("vadna.dbf") + "\r\nSoubor tabulky je poškozen.");
   dm.OpenTable("Prvky");
   ASSERT_EQ(dm.Status, 0);
   EXPECT_EQ(dm.GetRecordCount(), 3);

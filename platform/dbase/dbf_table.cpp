@@ -239,6 +239,22 @@ bool ParseDate(std::string_view text, std::string& out) {
 
 }  // namespace
 
+std::string DbfResultText(TDbfResult result) {
+  switch (result) {
+    case TDbfResult::kOk: return "";
+    case TDbfResult::kNotFound: return "Soubor tabulky nebyl nalezen.";
+    case TDbfResult::kLocked: return "Tabulku používá jiný proces.";
+    case TDbfResult::kDamaged: return "Soubor tabulky je poškozen.";
+    case TDbfResult::kIo: return "Chyba při čtení nebo zápisu souboru tabulky.";
+    case TDbfResult::kReadOnly: return "Tabulka je otevřena jen pro čtení.";
+    case TDbfResult::kExists: return "Cílový soubor již existuje.";
+    case TDbfResult::kBadValue: return "Hodnota neodpovídá poli tabulky.";
+    case TDbfResult::kNoRecord: return "Záznam nebyl nalezen.";
+    case TDbfResult::kIndexDropped: return "Indexový soubor tabulky byl poškozen a byl smazán.";
+  }
+  return "";
+}
+
 std::string DbfTextToOem(std::string_view text, std::uint8_t codePage) {
   const TPageTables* tables = PageTables(codePage);
   std::string out(text);

@@ -128,6 +128,9 @@ class TDbfTable {
   std::map<std::string, std::multimap<std::string, std::uint32_t>> tags_;
 };
 
+// The engine's own message for a result, as the data module shows an engine error (UTF-8).
+std::string DbfResultText(TDbfResult result);
+
 // Text conversion between a table's code page and CP852.
 std::string DbfTextToOem(std::string_view text, std::uint8_t codePage);
 std::string OemToDbfText(std::string_view text, std::uint8_t codePage);
