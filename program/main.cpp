@@ -14,6 +14,7 @@
 #include "building/building_modes.h"
 #include "building/building_services.h"
 #include "building/ports/port_list.h"
+#include "catalogue/catalogue_services.h"
 #include "commands2d/commands2d_modes.h"
 #include "commands2d/ports/port_list.h"
 #include "database/database_services.h"
@@ -178,6 +179,7 @@ int main(int argc, char** argv) {
     if (!kv::RunStartupStage(stageFailed, windowStage, stages, drawing)) return false;
     if (kv::StartEngine()) return false;
     engineStarted = true;
+    kv::StartCatalogueServices();
     kv::ReleaseSplash();
     // The pointer starts over the drawing window: the cursor shows from the first wait.
     kv::EventLayer()->wait.cursorOn = 1;

@@ -220,6 +220,19 @@ TEST_F(ProgramRun, WithoutADrawingAnUnattendedRunEnds) {
   EXPECT_FALSE(fs::exists(PrivateFolder() + "/NOVY.SWP"));
 }
 
+// The database folder of a fresh home (slot 18) does not exist: the start says so once, in two
+// lines, and takes the home's "DBF/".
+TEST_F(ProgramRun, AMissingDatabaseFolderIsReportedOnceAndTheHomesDbfFolderUsed) {
+  fs::remove_all(Home() + "/DBASE");
+  ASSERT_TRUE(fs::is_directory(Home() + "/DBF"));
+  const TRun run = RunProgram({"--unattended"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::size_t first = run.err.find("již není platný!");
+  ASSERT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("již není platný!", first + 1), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Bude použit standardní adresář \"" + Home() + "/DBF/\"."), std::string::npos) << run.err;
+}
+
 TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
   const TRun run = RunProgram({"plan.vx6", "--unattended", kDrawLineAndSave});
   ASSERT_EQ(run.code, 0) << run.err;
