@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
   kv::RegisterBuildingModes();
   kv::RegisterModel3DModes();
   kv::RegisterMacroModes();
+  kv::RegisterOutputModes();
   kv::InstallOutputServices();
 
   // The source outlives the gate, which lets go of it when it goes.

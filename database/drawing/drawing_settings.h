@@ -88,6 +88,7 @@ inline constexpr int kPlotScaleIndex = 666;        // i16, the zoom step (1..18)
 inline constexpr int kPlotPaperIndex = 680;        // i16
 inline constexpr int kUserPaperWidth = 668;        // f32, drawing units
 inline constexpr int kUserPaperLength = 672;       // f32, drawing units
+inline constexpr int kRasterResolution = 1428;     // i16, dots per inch of raster output (0..2400)
 inline constexpr int kSymbolFolder = 1022;         // string[80]
 inline constexpr int kProjectNumber = 1146;        // string[8]
 inline constexpr int kDesigner = 1155;             // string[8], written with at most 7
@@ -438,6 +439,8 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   void SetUserPaperWidth(float v) { SetReal(settings_at::kUserPaperWidth, v); }
   float UserPaperLength() const { return Real(settings_at::kUserPaperLength); }
   void SetUserPaperLength(float v) { SetReal(settings_at::kUserPaperLength, v); }
+  std::int16_t RasterResolution() const { return Short(settings_at::kRasterResolution); }
+  void SetRasterResolution(std::int16_t v) { SetShort(settings_at::kRasterResolution, v); }
   bool ZoomAskLeavingList() const { return Flag(settings_at::kZoomAskLeavingList); }
   void SetZoomAskLeavingList(bool on) { SetFlag(settings_at::kZoomAskLeavingList, on); }
   bool ZoomSnapToTable() const { return Flag(settings_at::kZoomSnapToTable); }

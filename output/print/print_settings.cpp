@@ -12,6 +12,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
+#include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 #include "platform/codepages.h"
 #include "platform/print_library.h"
@@ -20,8 +21,8 @@ namespace kv {
 namespace {
 
 constexpr int kCaptionText = 1000;  // string table: the caption of the program's boxes
-constexpr int kNoDefaultPrinterTexts[] = {6801, 6802, 6803, 6790};
-constexpr int kDefaultPenFileText = 6804;
+constexpr std::int16_t kNoDefaultPrinterTexts[] = {Msg(6801), Msg(6802), Msg(6803), Msg(6790)};
+constexpr std::int16_t kDefaultPenFileText = Msg(6804);
 constexpr int kPenFolderSlot = 22;
 constexpr const char* kDeviceRefused = "FEHLER: Device NICHT gesetzt in DIDOVIV.DLL";
 constexpr float kMmPerInch = 25.4f;
@@ -87,7 +88,7 @@ bool TakeDefaultPrinter(bool showMessage) {
   if (n <= 0) {
     if (showMessage) {
       std::string text;
-      for (int number : kNoDefaultPrinterTexts) {
+      for (std::int16_t number : kNoDefaultPrinterTexts) {
         if (!text.empty()) text += ' ';
         text += MessageText(number);
       }
