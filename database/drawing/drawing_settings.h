@@ -88,6 +88,7 @@ inline constexpr int kPlotScaleIndex = 666;        // i16, the zoom step (1..18)
 inline constexpr int kPlotPaperIndex = 680;        // i16
 inline constexpr int kUserPaperWidth = 668;        // f32, drawing units
 inline constexpr int kUserPaperLength = 672;       // f32, drawing units
+inline constexpr int kLengthsAtPaperScale = 966;   // byte, text heights follow the plot scale
 inline constexpr int kRasterResolution = 1428;     // i16, dots per inch of raster output (0..2400)
 inline constexpr int kSymbolFolder = 1022;         // string[80]
 inline constexpr int kProjectNumber = 1146;        // string[8]
@@ -439,6 +440,10 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   void SetUserPaperWidth(float v) { SetReal(settings_at::kUserPaperWidth, v); }
   float UserPaperLength() const { return Real(settings_at::kUserPaperLength); }
   void SetUserPaperLength(float v) { SetReal(settings_at::kUserPaperLength, v); }
+  bool LengthsAtPaperScale() const { return Flag(settings_at::kLengthsAtPaperScale); }
+  void SetLengthsAtPaperScale(bool on) { SetFlag(settings_at::kLengthsAtPaperScale, on); }
+  std::int16_t PlotScaleIndex() const { return Short(settings_at::kPlotScaleIndex); }
+  void SetPlotScaleIndex(std::int16_t v) { SetShort(settings_at::kPlotScaleIndex, v); }
   std::int16_t RasterResolution() const { return Short(settings_at::kRasterResolution); }
   void SetRasterResolution(std::int16_t v) { SetShort(settings_at::kRasterResolution, v); }
   bool ZoomAskLeavingList() const { return Flag(settings_at::kZoomAskLeavingList); }
