@@ -8,6 +8,7 @@
 #include "foundation/core/port.h"
 #include "foundation/files/paths.h"
 #include "platform/print_library.h"
+#include "output/plot/plot_paper_modes.h"
 #include "output/spool/print_spool.h"
 
 namespace kv {
@@ -37,5 +38,7 @@ void InstallOutputServices() {
 }
 
 void SetPrintPreviewActive(bool active) { OutputPrintingState().previewActive = active; }
+
+void RegisterOutputModes() { RegisterPlotPaperModes(); }
 
 }  // namespace kv

@@ -6,6 +6,8 @@ namespace kv {
 // The print library itself is the platform's: the program installs the Qt one, tests and the
 // harnesses keep the headless one.
 void InstallOutputServices();
+// Registers the modes of printing and plotting.
+void RegisterOutputModes();
 // The print preview is showing (the close question waits for it).
 void SetPrintPreviewActive(bool active);
 

@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
   kv::RegisterMacroModes();
   kv::RegisterDxfModes();
   kv::InstallDxfServices();
+  kv::RegisterOutputModes();
   kv::InstallOutputServices();
   kv::InstallRenderServices();
   kv::RegisterRenderModes();

@@ -84,6 +84,12 @@ inline constexpr int kAttributeHead = 936;         // address, the drawing's own
 inline constexpr int kAttributeTail = 940;         // address
 inline constexpr int kPenMode = 954;               // i16, 1 several plotter pens, else 2
 inline constexpr int kPlotScaleIndex = 666;        // i16, the zoom step (1..18) of the plot scale
+// The plot paper: -1 the printer's, 0 the user paper below, else a paper-table index + 1 ... 23.
+inline constexpr int kPlotPaperIndex = 680;        // i16
+inline constexpr int kUserPaperWidth = 668;        // f32, drawing units
+inline constexpr int kUserPaperLength = 672;       // f32, drawing units
+inline constexpr int kLengthsAtPaperScale = 966;   // byte, text heights follow the plot scale
+inline constexpr int kRasterResolution = 1428;     // i16, dots per inch of raster output (0..2400)
 inline constexpr int kSymbolFolder = 1022;         // string[80]
 inline constexpr int kProjectNumber = 1146;        // string[8]
 inline constexpr int kDesigner = 1155;             // string[8], written with at most 7
@@ -431,6 +437,18 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
 
   float PanFraction() const { return Real(settings_at::kPanFraction); }
   void SetPanFraction(float f) { SetReal(settings_at::kPanFraction, f); }
+  std::int16_t PlotPaperIndex() const { return Short(settings_at::kPlotPaperIndex); }
+  void SetPlotPaperIndex(std::int16_t v) { SetShort(settings_at::kPlotPaperIndex, v); }
+  float UserPaperWidth() const { return Real(settings_at::kUserPaperWidth); }
+  void SetUserPaperWidth(float v) { SetReal(settings_at::kUserPaperWidth, v); }
+  float UserPaperLength() const { return Real(settings_at::kUserPaperLength); }
+  void SetUserPaperLength(float v) { SetReal(settings_at::kUserPaperLength, v); }
+  bool LengthsAtPaperScale() const { return Flag(settings_at::kLengthsAtPaperScale); }
+  void SetLengthsAtPaperScale(bool on) { SetFlag(settings_at::kLengthsAtPaperScale, on); }
+  std::int16_t PlotScaleIndex() const { return Short(settings_at::kPlotScaleIndex); }
+  void SetPlotScaleIndex(std::int16_t v) { SetShort(settings_at::kPlotScaleIndex, v); }
+  std::int16_t RasterResolution() const { return Short(settings_at::kRasterResolution); }
+  void SetRasterResolution(std::int16_t v) { SetShort(settings_at::kRasterResolution, v); }
   bool ZoomAskLeavingList() const { return Flag(settings_at::kZoomAskLeavingList); }
   void SetZoomAskLeavingList(bool on) { SetFlag(settings_at::kZoomAskLeavingList, on); }
   bool ZoomSnapToTable() const { return Flag(settings_at::kZoomSnapToTable); }

@@ -210,6 +210,9 @@ TEST_F(SettingsRepairTest, RepairSuppliesWhatOlderDrawingsLack) {
          return s.String(1022, 80) == "C:\\KAVREL\\SYMBOLY\\" && s.Real(1138) == 384 && s.Long(1130) == 0 &&
                 s.String(1142, 3) == "---";
        }},
+      // -1 is the printer's paper, which confirming the print setup stores.
+      {"plot paper of the printer kept", [](S& s, V&) { s.SetShort(680, -1); },
+       [](const S& s, const V&) { return s.Short(680) == -1; }},
       {"1428 not positive", [](S& s, V&) { s.SetShort(1428, -5); },
        [](const S& s, const V&) { return s.Short(1428) == 300; }},
       {"view word 634", [](S&, V& v) { v.SetShort(634, 7); }, [](const S&, const V& v) { return v.Short(634) == 0; }},

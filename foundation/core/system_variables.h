@@ -120,6 +120,8 @@ struct TSystemVariables {
   std::int16_t deviceWord = 0;
   std::int16_t plotWord = 0;
   bool plottersInConfig = false;
+  // The paper-table index of the last paper length looked up (0: none of the table's).
+  std::int16_t plotPaperIndex = 0;
   std::string droppedFile;
   std::string downloadedFile;
   // The file last named to the DXF/DWG export or import; both offer it again.
