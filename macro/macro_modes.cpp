@@ -3,6 +3,7 @@
 #include "engine/ports/macro.h"
 #include "macro/builtins/builtin_rows.h"
 #include "macro/builtins/builtin_tables.h"
+#include "macro/builtins/entity_rows.h"
 #include "macro/run_macro/run_macro_command.h"
 #include "macro/run_modes/identify_mode.h"
 #include "macro/run_modes/macro_mode_dispatcher.h"
@@ -12,6 +13,7 @@ namespace kv {
 void RegisterMacroModes() {
   RegisterBuiltinYields();
   RegisterConventionRows();
+  RegisterEntityRows();
   RegisterMacroIdentifyMode();
   RegisterRunMacroMode();
   InstallMacroModePort(&MacroModeTable());

@@ -53,7 +53,7 @@ void SetEcho(const TVec3& anchor, std::int16_t kind, bool always) {
   }
 }
 
-void ClearEcho() {
+void ClearDirectionEcho() {
   TSystemVariables& s = Sys();
   s.echoKind = 0;
   s.lineFromBase = 0;
@@ -95,7 +95,7 @@ std::int16_t AskHeight(TDirectionState& s) {
 std::int16_t GlobalCommand(TDirectionState& s, std::int16_t returnTo, std::int16_t state) {
   s.saved = returnTo;
   s.state = state;
-  ClearEcho();
+  ClearDirectionEcho();
   std::int16_t result = 0;
   RequestGlobalCommand(s.key, s.key, result);
   return result;
@@ -109,7 +109,7 @@ std::int16_t Show(TDirectionState& s) {
   std::int16_t result = 0;
   switch (s.state) {
     case kMenu:
-      ClearEcho();
+      ClearDirectionEcho();
       ClearKeyMenu();
       SetMenuNumber(-135);
       SetKeyLabel(1, Msg(4586), true);
@@ -123,7 +123,7 @@ std::int16_t Show(TDirectionState& s) {
       RequestGetPoint(kKeepDisplayMode, s.point, result);
       return result;
     case kObserver:
-      ClearEcho();
+      ClearDirectionEcho();
       ClearKeyMenu();
       SetKeyLabel(1, Msg(4422), true);
       ShowExitKey();
@@ -189,7 +189,7 @@ std::int16_t Step(TDirectionState& s) {
       s.reference = ReadParallelReference();
       s.saved = s.state;
       s.state = kHeight;
-      ClearEcho();
+      ClearDirectionEcho();
     } else if (k == kShiftF10) {
       s.state = s.state == kTarget ? kObserver : kMenu;
     } else if (!IsFunctionKey(k)) {
@@ -204,7 +204,7 @@ std::int16_t Step(TDirectionState& s) {
     return Show(s);
   }
   s.b = Given(s.point);
-  ClearEcho();
+  ClearDirectionEcho();
   const double pixel = ViewWindow().pixelSizeX;
   const double dx = double{s.b.x} - s.a.x, dy = double{s.b.y} - s.a.y;
   if (dx * dx + dy * dy <= pixel * pixel) {
@@ -243,7 +243,7 @@ std::int16_t Show(TDirectionState& s) {
       SetKeyLabel(19, Msg(4363), true);
       SetKeyLabel(20, Msg(3480), true);
       if (s.state == kFirst) {
-        ClearEcho();
+        ClearDirectionEcho();
         ShowPromptMessage(Msg(5029));
       } else {
         ShowPromptMessage(Msg(5032));
@@ -280,7 +280,7 @@ std::int16_t Step(TDirectionState& s) {
       s.reference = ReadParallelReference();
       s.saved = s.state;
       s.state = kHeight;
-      ClearEcho();
+      ClearDirectionEcho();
     } else if (k == kShiftF8) {
       ResetParallelView();
       ShowInfoMessage(Msg(5560));
@@ -288,10 +288,10 @@ std::int16_t Step(TDirectionState& s) {
       s.name = TShortString();
       s.saved = s.state;
       s.state = kName;
-      ClearEcho();
+      ClearDirectionEcho();
     } else if (k == kShiftF10) {
       if (s.state == kFirst) {
-        ClearEcho();
+        ClearDirectionEcho();
         return kModeLeave;
       }
       s.state = kFirst;
@@ -307,7 +307,7 @@ std::int16_t Step(TDirectionState& s) {
     return Show(s);
   }
   s.b = Given(s.point);
-  ClearEcho();
+  ClearDirectionEcho();
   SetGridOriginFromView(s.a);
   s.reference = ReadParallelReference();
   s.a.z = s.reference.z;
@@ -421,7 +421,7 @@ std::int16_t Show(TGlobeState& s) {
     }
     SetEcho(centre, kEchoGlobeCircle, false);
   } else {
-    ClearEcho();
+    ClearDirectionEcho();
   }
   std::int16_t result = 0;
   RequestGetPoint(kKeepDisplayMode, s.point, result);
@@ -437,7 +437,7 @@ std::int16_t Enter(TGlobeState& s) {
 
 std::int16_t Step(TGlobeState& s) {
   RestoreResolution(s);
-  ClearEcho();
+  ClearDirectionEcho();
   if (s.point.kind == kPointKeyEnded) {
     const std::int16_t k = s.point.key;
     if (k == kF1) {
@@ -467,7 +467,7 @@ std::int16_t Step(TGlobeState& s) {
 
 void Cancel(TGlobeState& s) {
   RestoreResolution(s);
-  ClearEcho();
+  ClearDirectionEcho();
   ShowViewGlobe(false);
 }
 
@@ -484,7 +484,7 @@ void RegisterViewDirectionModes() {
                                              return plan::Show(s);
                                            },
                                            plan::Step, [](TDirectionState& s) {
-                                             ClearEcho();
+                                             ClearDirectionEcho();
                                              s.state = 0;
                                            }));
   RegisterMode(kViewDirectionInViewMode, DefineMode<TDirectionState, void>(
@@ -494,7 +494,7 @@ void RegisterViewDirectionModes() {
                                                return inview::Show(s);
                                              },
                                              inview::Step, [](TDirectionState& s) {
-                                               ClearEcho();
+                                               ClearDirectionEcho();
                                                s.state = 0;
                                              }));
   RegisterMode(kViewPlaneMode, DefineMode<TPlaneState, void>(
