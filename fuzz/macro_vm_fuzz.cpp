@@ -2,7 +2,8 @@
 // address and first free address included), written as a ".VXX" and loaded as the machine loads
 // one, then run for a bounded number of instructions and closed, which writes it back. It runs on
 // a fresh drawing of two layers holding a few entities, so that the rows on the system variables,
-// the layers, the entity records, the filters and the selection sets reach one. What must hold for any input: no crash, no undefined behaviour, no access outside the
+// the layers, the entity records, the filters, the selection sets, the attributes and the symbol
+// definitions reach one. What must hold for any input: no crash, no undefined behaviour, no access outside the
 // image, no hang, and a drawing store the integrity check finds sound.
 //
 // To fuzz for longer, build with clang and -DKV_FUZZ=ON (see record_store_fuzz.cpp), then
@@ -18,6 +19,7 @@
 #include "database/selection/selection_sets.h"
 #include "database/testing/drawing_fixture.h"
 #include "fuzz/store_input.h"
+#include "macro/builtins/entity_rows.h"
 #include "macro/testing/vxx_assembler.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
@@ -66,6 +68,7 @@ void FillDrawing(testing::TDrawingFixture& drawing) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   testing::TDrawingFixture drawing(2, 16);
   FillDrawing(drawing);
+  RegisterEntityRows();
   std::vector<std::uint8_t> image(data, data + std::min(size, kMaxImage));
   image.resize(std::max<std::size_t>(image.size(), 12), 0);
   // A macro's DELAY waits as long as it asks until a break key, which no one presses here; GDOPEN
@@ -94,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const EVmArithmetic&) {
   }
+  EndMacroEntityRows();
   VmCloseMemory();
   Check(CheckDrawingStore() == kCheckSound);
   return 0;
