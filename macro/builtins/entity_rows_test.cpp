@@ -388,3 +388,25 @@ TEST_F(EntityRowsTest, ForgedRecordsChangeNothing) {
 
 }  // namespace
 }  // namespace kv::entity_rows_test
+
+namespace kv::entity_rows_test {
+namespace {
+
+TEST_F(EntityRowsTest, AMacroWalksToALineAndNotesIt) {
+  store.AddLine(store.layers[0], 0);
+  const std::string str = "PUSH2 80\nPUSH2 0\nPUSH4 ";
+  RunWith("PUSH4 10000\nFILTERINIT\nPUSH4 10000\nFILTERFIRST\nSTABS 4, 11000\nPUSH4 8000\n"
+          "LDABS 4, 11000\nENTREAD\nJF done\n"
+          "PUSH4 9000\nPUSH2 2\nCALLB 43\nPUSH4 9000\n" + str + "note\nCALLB 30\nPUSH4 9000\n" + str +
+          "text\nCALLB 25\nPUSH4 8000\nPUSH4 9000\nCALLB 38\n"
+          "PUSH4 9200\nPUSH2 0\nCALLB 43\nPUSH4 9200\n" + str + "dwg\nCALLB 30\nPUSH4 9200\nPUSH2 42\nCALLB 23\n"
+          "PUSH4 9200\nCALLB 44\nPUSH2 7\ndone: HALT\n"
+          "note: .string \"NOTE\", 80\ntext: .string \"checked\", 80\ndwg: .string \"ISSUED\", 80\n");
+  ASSERT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+  EXPECT_EQ(Depth(), 2);
+  TAttributeRecord a;
+  EXPECT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), "issued", a));
+}
+
+}  // namespace
+}  // namespace kv::entity_rows_test
