@@ -13,11 +13,13 @@
 #include "database/layers/layers.h"
 #include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
+#include "database/records/entity_init.h"
 #include "database/records/entity_io.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
 #include "database/symbols/symbol_defs.h"
 #include "database/testing/drawing_dump.h"
+#include "database/testing/store_fixture.h"
 #include "database/testing/symbol_fixture.h"
 #include "database/undo/undo_journal.h"
 #include "display/generators/basic_generators.h"
@@ -406,6 +408,86 @@ TEST_F(EntityRowsTest, AMacroWalksToALineAndNotesIt) {
   EXPECT_EQ(Depth(), 2);
   TAttributeRecord a;
   EXPECT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), "issued", a));
+}
+
+}  // namespace
+}  // namespace kv::entity_rows_test
+
+namespace kv::entity_rows_test {
+namespace {
+
+// The store runs full before a piece is stored: what was stored goes again, the layer is left empty
+// and the macro ends with 1413.
+TEST_F(EntityRowsTest, AnExplodeThatCannotStoreEveryPieceLeavesTheLayerEmpty) {
+  RegisterBasicGenerators();
+  const TEntityAddress line = store.AddLine(store.layers[0], 0);
+  // The slots one 3D line takes; the target layer is empty again before the store fills.
+  const std::int32_t before = DrawingStore().UsedTotal;
+  TEntityRecord probe;
+  InitEntityRecord(probe, TEntityType::line3);
+  ASSERT_TRUE(AddEntity(probe, CurrentEntityStyle(), store.layers[1]));
+  const int perPiece = DrawingStore().UsedTotal - before;
+  ASSERT_TRUE(DeleteEntity(probe));
+  const std::string target = N(VmAddressValue(store.layers[1]));
+  {
+    testing::TDiskFull full;
+    testing::TStoreFilledBut room(DrawingStore(), perPiece / 2);
+    RunWith(Push(kRec) + "PUSH4 " + target + "\nPUSH2 0\nCALLA 44\nHALT", [&] { PutEntity(kRec, line); });
+    EXPECT_TRUE(Ended(kVmExplodeStoreMessage)) << LastInfo();
+    EXPECT_TRUE(store.Chain(store.layers[1]).empty());
+  }
+  EXPECT_EQ(CheckDrawingStore(), 0);
+  // With room, the piece is stored.
+  RunWith(Push(kRec) + "PUSH4 " + target + "\nPUSH2 0\nCALLA 44\nHALT", [&] { PutEntity(kRec, line); });
+  ASSERT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+  EXPECT_EQ(store.Chain(store.layers[1]).size(), 1u);
+}
+
+// Records written back keep the links the store owns, whatever the macro's copy says.
+TEST_F(EntityRowsTest, WrittenDefinitionsAndAttributesKeepTheirStoredLinks) {
+  const TEntityAddress door = testing::TSymbolFixture::Define("DOOR");
+  testing::TSymbolFixture::AddMember(door, testing::TSymbolFixture::Entity(store.AddLine(store.layers[1], 0)));
+  const TSymbolDefRecord stored = testing::TSymbolFixture::Def(door);
+  const TEntityAddress line = store.AddLine(store.layers[0], 0);
+  TEntityRecord r = Stored(line);
+  TAttributeRecord first, second;
+  InitAttribute(first, kAttrInteger);
+  first.name = TShortString("ONE");
+  InitAttribute(second, kAttrInteger);
+  second.name = TShortString("TWO");
+  ASSERT_TRUE(AddAttribute(first, r.attrHead, r.attrTail) && AddAttribute(second, r.attrHead, r.attrTail));
+  ASSERT_TRUE(WriteEntityHeader(r));
+  RunWith(Push(kDef) + B(52) + Push(kDef) + Push(kA) + B(16) + Push(kB) + B(29) + "HALT", [&] {
+    TSymbolDefRecord forged = stored;
+    forged.first = forged.last = line;  // a member chain that is not its own
+    forged.next = store.layers[0];
+    forged.name = TShortString("DOOR2");
+    TSymbolDefImageBytes image;
+    EncodeSymbolDefImage(forged, image);
+    VmWriteMemory(image, kDef, kSymbolDefImageSize);
+    TAttributeRecord a;
+    InitAttribute(a, kAttrInteger);
+    a.name = TShortString("NEW");
+    TAttributeImageBytes bytes;
+    EncodeAttributeImage(a, bytes);
+    VmWriteMemory(bytes, kA, kAttributeImageSize);
+    TAttributeRecord b = first;
+    b.next = NilAddress();  // would cut the chain after the first
+    b.Int = 5;
+    EncodeAttributeImage(b, bytes);
+    VmWriteMemory(bytes, kB, kAttributeImageSize);
+  });
+  ASSERT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+  const TSymbolDefRecord after = testing::TSymbolFixture::Def(door);
+  EXPECT_EQ(after.name.View(), "DOOR2");
+  EXPECT_EQ(AddressKey(after.first), AddressKey(stored.first));
+  EXPECT_EQ(AddressKey(after.next), AddressKey(stored.next));
+  TAttributeRecord found;
+  EXPECT_TRUE(FindAttribute(after.attrHead, "new", found));
+  ASSERT_TRUE(FindAttribute(Stored(line).attrHead, "one", found));
+  EXPECT_EQ(found.Int, 5);
+  EXPECT_TRUE(FindAttribute(Stored(line).attrHead, "two", found));
+  EXPECT_EQ(CheckDrawingStore(), 0);
 }
 
 }  // namespace
