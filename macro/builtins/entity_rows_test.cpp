@@ -492,3 +492,32 @@ TEST_F(EntityRowsTest, WrittenDefinitionsAndAttributesKeepTheirStoredLinks) {
 
 }  // namespace
 }  // namespace kv::entity_rows_test
+
+namespace kv::entity_rows_test {
+namespace {
+
+TEST_F(EntityRowsTest, LayerAccessAnswersForTheDrawingsLayersOnly) {
+  const TEntityAddress line = store.AddLine(store.layers[0], 0);
+  struct Case {
+    TEntityAddress layer;
+    std::uint8_t result;
+    std::int16_t level;
+  } const cases[] = {{store.layers[1], 1, 0}, {line, 0, 77}, {NilAddress(), 0, 77}};
+  for (const Case& c : cases) {
+    RunWith("PUSH4 " + N(VmAddressValue(c.layer)) + "\n" + Push(kVar) + Push(kVar2) + "CALLC 177\nHALT", [] {
+      VmWriteInt16(kVar, 77);
+      VmWriteInt16(kVar2, 77);
+    });
+    ASSERT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+    ASSERT_EQ(Depth(), 1);
+    EXPECT_EQ(StackAt<std::uint8_t>(0), c.result);
+    std::int16_t level = 0, current = 0;
+    VmReadInt16(kVar, level);
+    VmReadInt16(kVar2, current);
+    EXPECT_EQ(level, c.level);
+    EXPECT_EQ(current, c.result ? 0 : 77);
+  }
+}
+
+}  // namespace
+}  // namespace kv::entity_rows_test
