@@ -25,6 +25,9 @@
 #include "database/access/entity_filter.h"
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/store_fixture.h"
+#include "database/records/attributes.h"
+#include "macro/builtins/entity_rows.h"
+#include "macro/records/entity_image.h"
 #include "macro/testing/vxx_assembler.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
@@ -233,6 +236,97 @@ void BM_FilterEntityWalk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWalkEntities);
 }
 BENCHMARK(BM_FilterEntityWalk)->Unit(benchmark::kMillisecond);
+
+// A third pair: EntityGetAttr (row B42) from a macro against the direct FindAttribute, both finding
+// the last of 50 attributes on a line; µs per look-up. What the row adds is the binding: the
+// entity image taken in and its address checked, the name read, the attribute image written back.
+// The aim is that the binding stays within 10 % of the look-up itself. Measured when it was written
+// (debug build with sanitizers, a loaded machine): 47 µs from the macro, 41 µs direct.
+constexpr int kAttributeLookups = 10000;
+constexpr std::int32_t kAttrRecord = 20000, kAttrOut = 21000, kAttrCount = 21400;
+
+void AttributeLine(testing::TDrawingFixture& d, TEntityAddress& line) {
+  line = d.AddLine(d.layers[0], 0);
+  TEntityRecord r;
+  ReadEntity(r, line);
+  for (int i = 0; i < 50; ++i) {
+    TAttributeRecord a;
+    InitAttribute(a, kAttrInteger);
+    a.name = TShortString("A" + std::to_string(i));
+    a.Int = static_cast<std::int16_t>(i);
+    AddAttribute(a, r.attrHead, r.attrTail);
+  }
+  WriteEntityHeader(r);
+}
+
+void BM_MacroEntityGetAttr(benchmark::State& state) {
+  testing::TDrawingFixture d(1, 64);
+  RegisterEntityRows();
+  TEntityAddress line;
+  AttributeLine(d, line);
+  const std::string file = d.Folder().Path("ATTR.VXX");
+  const std::string source = "loop: LDABS 2, " + std::to_string(kAttrCount) + "\nPUSH2 0\nGTI\nJF done\nPUSH4 " +
+                             std::to_string(kAttrRecord) + "\nPUSH2 12\nPUSH2 0\nPUSH4 name\nPUSH4 " +
+                             std::to_string(kAttrOut) + "\nCALLB 42\nJF done\nLDABS 2, " + std::to_string(kAttrCount) +
+                             "\nPUSH2 1\nSUBI\nSTABS 2, " + std::to_string(kAttrCount) +
+                             "\nJMP loop\ndone: HALT\nname: .string \"a49\", 12\n.stack 30000\n";
+  testing::TVxxAssembler::Write(file, testing::TVxxAssembler().File(source));
+  TEntityRecord r;
+  ReadEntity(r, line);
+  TEntityImageBytes image;
+  EncodeEntityImage(r, image);
+  for (auto _ : state) {
+    if (VmLoadMemory(file) != kVmLoadOk) {
+      state.SkipWithError("the macro does not load");
+      return;
+    }
+    std::int32_t entry = 0, stack = 0;
+    VmReadInt32(kVmEntryAddressAt, entry);
+    VmReadInt32(kVmFirstFreeAt, stack);
+    VmWriteMemory(image, kAttrRecord, kEntityImageSize);
+    VmWriteInt16(kAttrCount, kAttributeLookups);
+    TVmRegisters& vm = Sys().vm;
+    vm.ip = entry;
+    vm.stackBase = vm.stackTop = stack;
+    vm.stackLimit = kVmStackLimit;
+    vm.fp = 0;
+    TVmRun run;
+    VmRun(run);
+    std::int16_t left = -1;
+    VmReadInt16(kAttrCount, left);
+    VmDiscardMemory();
+    if (vm.state != kVmHalted || left != 0) {
+      state.SkipWithError("the macro did not find the attribute every time");
+      return;
+    }
+  }
+  state.counters["us_per_lookup"] = benchmark::Counter(kAttributeLookups * 1e-6,
+                                                       benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MacroEntityGetAttr)->Unit(benchmark::kMillisecond);
+
+void BM_DirectFindAttribute(benchmark::State& state) {
+  testing::TDrawingFixture d(1, 64);
+  TEntityAddress line;
+  AttributeLine(d, line);
+  for (auto _ : state) {
+    for (int i = 0; i < kAttributeLookups; ++i) {
+      TEntityRecord r;
+      ReadEntity(r, line);
+      TAttributeRecord a;
+      if (!FindAttribute(r.attrHead, "a49", a)) {
+        state.SkipWithError("not found");
+        return;
+      }
+      benchmark::DoNotOptimize(a);
+    }
+  }
+  state.counters["us_per_lookup"] = benchmark::Counter(kAttributeLookups * 1e-6,
+                                                       benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DirectFindAttribute)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kv

@@ -2,9 +2,9 @@
 // address and first free address included), written as a ".VXX" and loaded as the machine loads
 // one, then run for a bounded number of instructions and closed, which writes it back. It runs on
 // a fresh drawing of two layers holding a few entities, so that the rows on the system variables,
-// the layers, the entity records, the filters and the selection sets reach one. What must hold for
-// any input: no crash, no undefined behaviour, no access outside the image, no hang, and a drawing
-// store the integrity check finds sound.
+// the layers, the entity records, the filters, the selection sets, the attributes and the symbol
+// definitions reach one. What must hold for any input: no crash, no undefined behaviour, no access
+// outside the image, no hang, and a drawing store the integrity check finds sound.
 //
 // The file rows run too, with the home folder in the drawing's scratch folder, which also holds the
 // state folder. A macro may name any file, so every call of the file layer that writes, creates,
@@ -33,6 +33,7 @@
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
 #include "fuzz/store_input.h"
+#include "macro/builtins/entity_rows.h"
 #include "macro/files/macro_file_rows.h"
 #include "macro/run_macro/macro_file_set.h"
 #include "platform/file_calls.h"
@@ -156,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InitConfigFileNames();
   RegisterMacroFileRows();
   ResetMacroFileSet();
+  RegisterEntityRows();
   std::vector<std::uint8_t> image(data, data + std::min(size, kMaxImage));
   image.resize(std::max<std::size_t>(image.size(), 12), 0);
   // A macro's DELAY waits as long as it asks until a break key, which no one presses here; GDOPEN
@@ -189,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const EFileError&) {
   }
   CloseMacroFiles();
+  EndMacroEntityRows();
   VmCloseMemory();
   Check(CheckDrawingStore() == kCheckSound);
   return 0;

@@ -4,6 +4,7 @@
 #include "macro/builtins/builtin_rows.h"
 #include "macro/builtins/builtin_tables.h"
 #include "macro/files/macro_file_rows.h"
+#include "macro/builtins/entity_rows.h"
 #include "macro/run_macro/run_macro_command.h"
 #include "macro/run_modes/identify_mode.h"
 #include "macro/run_modes/macro_mode_dispatcher.h"
@@ -14,6 +15,7 @@ void RegisterMacroModes() {
   RegisterBuiltinYields();
   RegisterConventionRows();
   RegisterMacroFileRows();
+  RegisterEntityRows();
   RegisterMacroIdentifyMode();
   RegisterRunMacroMode();
   InstallMacroModePort(&MacroModeTable());

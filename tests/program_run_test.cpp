@@ -315,6 +315,43 @@ TEST_F(ProgramRun, ACompiledMacroAddsAnEntityThatIsSavedWithTheDrawing) {
   }
 }
 
+// A compiled macro run at the start hangs an attribute "NOTE" on the first line it walks to and one
+// on the drawing, then halts; the keys end the drawing with saving, and the reopened drawing holds
+// both.
+TEST_F(ProgramRun, AMacroHangsAttributesOnALineAndOnTheDrawing) {
+  // Two lines: the macro's walk meets the first.
+  const TRun drawn = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 10$0$ 10$90$^S0^S0^S9^F5"});
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  const std::string str = "PUSH2 80\nPUSH2 0\nPUSH4 ";
+  const std::string source =
+      ".stack 20000\nPUSH4 10000\nFILTERINIT\nPUSH4 10000\nFILTERFIRST\nSTABS 4, 11000\nPUSH4 8000\n"
+      "LDABS 4, 11000\nENTREAD\nJF done\n"
+      "PUSH4 9000\nPUSH2 2\nCALLB 43\nPUSH4 9000\n" + str + "note\nCALLB 30\nPUSH4 9000\n" + str +
+      "text\nCALLB 25\nPUSH4 8000\nPUSH4 9000\nCALLB 38\n"
+      "PUSH4 9200\nPUSH2 0\nCALLB 43\nPUSH4 9200\n" + str + "dwg\nCALLB 30\nPUSH4 9200\nPUSH2 42\nCALLB 23\n"
+      "PUSH4 9200\nCALLB 44\ndone: HALT\n"
+      "note: .string \"NOTE\", 80\ntext: .string \"checked\", 80\ndwg: .string \"ISSUED\", 80\n";
+  testing::TVxxAssembler::Write(Home() + "/MACROS/NOTE.VXX", testing::TVxxAssembler().File(source));
+  const TRun run = RunProgram({"plan.vx6", "NOTE", "--unattended", "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  using TAttributes = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(drawing.attributes[0], (TAttributes{{"NOTE", "checked"}}));
+  EXPECT_EQ(drawing.attributes[1], TAttributes{});
+  // The drawing's own chain, read from the file with the C++ calls.
+  ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  TAttributeRecord issued;
+  EXPECT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), "issued", issued));
+  EXPECT_EQ(issued.typ, kAttrInteger);
+  EXPECT_EQ(issued.Int, 42);
+  CloseRecordStore(DrawingStore(), false);
+}
+
 // A chain of lines drawn and saved; the next session reaches the 3D view menu through the 3D menu
 // (root page 1 Shift+F8, then Shift+F9), F6 there sets the isometric view, the menus are left and
 // the drawing saved. Opened again it is in the parallel view, turned by the isometric rotation.

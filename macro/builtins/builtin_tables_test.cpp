@@ -11,6 +11,7 @@
 #include "database/drawing/view_state.h"
 #include "macro/builtins/builtin_index.h"
 #include "macro/builtins/builtin_rows.h"
+#include "macro/builtins/entity_rows.h"
 #include "macro/testing/vm_fixture.h"
 
 namespace kv {
@@ -21,6 +22,7 @@ class BuiltinTablesTest : public testing::VmDrawingFixture {
   BuiltinTablesTest() {
     RegisterBuiltinYields();
     RegisterConventionRows();
+    RegisterEntityRows();
   }
 };
 
@@ -62,7 +64,9 @@ TEST_F(BuiltinTablesTest, APrefixAtTheLastFetchableAddressHasNoRowToFetch) {
   EXPECT_EQ(LastInfo(), "{81} 0");
 }
 
-// Every registered procedure pops what its signature lists and pushes its result, no more.
+// Every registered procedure pops what its signature lists and pushes its result, no more. The
+// arguments are the same for all (every address the string at 100), so that the rows which
+// refuse such a record with their own VM error end the machine, their stack still balanced.
 TEST_F(BuiltinTablesTest, EveryProcedureKeepsItsStackContract) {
   Load(".org 100\n.string \"abc\", 20\nstart: HALT\n.entry start\n.stack 60000");
   constexpr std::int32_t text = 100;
@@ -90,12 +94,13 @@ TEST_F(BuiltinTablesTest, EveryProcedureKeepsItsStackContract) {
       ASSERT_EQ(Depth(), SignaturePopBytes(r->signature));
       TVmRun run;
       ASSERT_TRUE(CallBuiltin(static_cast<TBuiltinTable>(t), row, run));
-      EXPECT_EQ(Sys().vm.state, kVmRunning);
+      const bool mayRefuse = (t == 0 && (row == 42 || row == 44)) || (t == 1 && (row == 16 || row == 38 || row == 44 || row == 48));
+      if (!mayRefuse) EXPECT_EQ(Sys().vm.state, kVmRunning);
       EXPECT_EQ(Depth(), SignaturePushBytes(r->signature));
       ++checked;
     }
   }
-  EXPECT_GE(checked, 17);
+  EXPECT_GE(checked, 87);
   // A string variable is three entries.
   EXPECT_EQ(SignaturePopBytes("sib>i"), 11);
   EXPECT_EQ(SignaturePushBytes("sib>i"), 2);

@@ -4,6 +4,7 @@
 
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "macro/builtins/entity_rows.h"
 #include "engine/input/keyboard_macros.h"
 #include "foundation/core/context.h"
 #include "engine/core/command_objects.h"
@@ -133,6 +134,7 @@ bool LoadCompiledMacro(std::string_view path) {
 void CloseCompiledMacro() {
   TVmRegisters& vm = Sys().vm;
   if (vm.loaded != 1) return;
+  EndMacroEntityRows();
   // A macro whose changes cannot be written keeps its old file whole; the run has ended either way.
   (void)VmCloseMemory();
   vm.loaded = 0;

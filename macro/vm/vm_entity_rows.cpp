@@ -283,6 +283,14 @@ bool Finite(float v) { return std::isfinite(v); }
 }  // namespace
 
 bool VmIsDrawingEntity(TEntityAddress address, TEntityRecord& record) { return IsEntityAt(address, record, false); }
+bool VmIsWritableEntity(TEntityAddress address, TEntityRecord& record) { return IsEntityAt(address, record, true); }
+
+std::int16_t VmUseFilter(std::int32_t filterAt, const std::function<void(TEntityFilter&)>& use) {
+  TVmFilter f;
+  const std::int16_t e = TakeFilter(filterAt, f);
+  if (e == 0) use(f.filter);
+  return Answer(e);
+}
 
 // ---- Entity records ----------------------------------------------------------------------------
 

@@ -12,8 +12,10 @@
 // one of the drawing's. A record or address that fails answers as nil does: false, 0 or nothing,
 // with no error box.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
+#include "database/access/entity_filter.h"
 #include "database/records/entity_record.h"
 #include "database/store/entity_address.h"
 #include "geometry/vectors.h"
@@ -22,6 +24,11 @@ namespace kv {
 
 // An entity of the drawing at the address, on one of its layers; read into record.
 bool VmIsDrawingEntity(TEntityAddress address, TEntityRecord& record);
+// The same for a row that changes the entity: a symbol definition's member does not answer.
+bool VmIsWritableEntity(TEntityAddress address, TEntityRecord& record);
+// Takes the filter image at the address in and hands the filter to use when it is sound; 0, or 81
+// for an image outside the address space. A filter that is not sound is not used.
+std::int16_t VmUseFilter(std::int32_t filterAt, const std::function<void(TEntityFilter&)>& use);
 
 // ---- Entity records ----------------------------------------------------------------------------
 std::int16_t VmUpdateEntity(std::int32_t recordAt);                   // 129
