@@ -28,7 +28,7 @@ constexpr int kFolderInvalidText = 2027;
 constexpr int kStandardFolderText = 2028;
 constexpr int kTableInUseText = 3015;
 constexpr int kTableNotFoundText = 3016;
-constexpr int kCaptionText = 1000;
+constexpr int kBoxCaptionText = 1000;
 constexpr std::size_t kMaxText = 255;
 
 struct TDataModuleState {
@@ -53,7 +53,7 @@ std::string Format(int id, std::string_view oemName) {
 }
 
 void Show(const std::string& ansiText, unsigned style) {
-  MessageBoxPort().ShowMessageBox(ansiText, platform::ResourceString(kCaptionText), style);
+  MessageBoxPort().ShowMessageBox(ansiText, platform::ResourceString(kBoxCaptionText), style);
 }
 
 std::string WithSlash(std::string folder) {
