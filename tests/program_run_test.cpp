@@ -1815,7 +1815,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort",
                            "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort",
                            "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort",
-                           "TRenderDisplayPort", "TImageSlotPort"}) {
+                           "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -1829,7 +1829,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TDxfDialogHooks",
       "TElementSheetPort",
       "TExportWriterPort",
-      "TFaceSinkPort",
       "TFillPort",
       "THardCopyPort",
       "THelpViewerPort",
