@@ -127,6 +127,7 @@ void Start() {
   const THiddenLineRunResult result = RunHiddenLines(filter, options);
   Sys().renderFlag = 0;
   gSeams.lastLines = result.lines;
+  gSeams.lastFound = result.found;
   gSeams.lastMessage = result.message;
   if (!result.ran) return;
   const std::int32_t elapsed = ElapsedSeconds(start, Now());

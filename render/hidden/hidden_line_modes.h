@@ -25,6 +25,7 @@ struct THiddenLineSeams {
   std::function<bool(int column, int row)> checkBreak;
   std::int32_t pieceLimit = 0;
   std::int32_t lastLines = 0;  // lines the last run stored
+  std::int32_t lastFound = 0;  // lines it found
   std::int16_t lastMessage = 0;
   std::string lastDuration;  // as shown after the last run
 };

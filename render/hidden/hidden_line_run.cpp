@@ -211,6 +211,7 @@ THiddenLineRunResult RunHiddenLines(TEntityFilter& filter, const THiddenLineRunO
       HlTileWindow(column, row, columns, rows, settings.tileMin, settings.tileMax);
       if (!tiling && !view.Clip()) settings.clip = false;
       DriveFaceGeneration(store, filter, settings);
+      if (!store.run.stop && options.checkBreak && options.checkBreak(column, row)) store.run.stop = true;
       if (!store.run.stop) {
         THiddenLineSettings hidden;
         hidden.tolerance = result.tolerance;
@@ -253,6 +254,7 @@ THiddenLineRunResult RunHiddenLines(TEntityFilter& filter, const THiddenLineRunO
     }
     AddMergedLine(merged, f.line, anyColour);
   }
+  result.found = static_cast<std::int32_t>(merged.size());
   result.producedLines = !merged.empty();
   if (options.intoLayer && !IsNilFaceAddress(options.layer)) {
     for (std::size_t i = 0; i < merged.size(); ++i) {

@@ -43,6 +43,7 @@ struct THiddenLineRunResult {
   bool producedLines = false;
   std::int16_t message = 0;  // what the info line shows at the end
   double tolerance = 0;
+  std::int32_t found = 0;    // lines found (after merging)
   std::int32_t lines = 0;    // lines stored on the layer
   std::int32_t entities = 0; // entities in scope
 };
