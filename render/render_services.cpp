@@ -4,6 +4,9 @@
 #include "database/drawing/named_views.h"
 #include "display/ports/render.h"
 #include "engine/ports/render.h"
+#include "render/faces/face_generators.h"
+#include "render/faces/face_sink.h"
+#include "render/hidden/hidden_line_modes.h"
 #include "render/views/perspective_modes.h"
 #include "render/views/view_echoes.h"
 #include "render/views/view_modes.h"
@@ -44,6 +47,8 @@ TViewKindSlots viewKindSlots;
 void InstallRenderServices() {
   InstallPort<TRenderDisplayPort>(&viewKinds);
   InstallImageSlotPort(&viewKindSlots);
+  InstallFaceSinkPort();
+  RegisterPlanFaceGenerators();
 }
 
 void RegisterRenderModes() {
@@ -51,6 +56,7 @@ void RegisterRenderModes() {
   RegisterViewDirectionModes();
   RegisterPerspectiveModes();
   RegisterViewEchoes();
+  RegisterHiddenLineModes();
 }
 
 }  // namespace kv

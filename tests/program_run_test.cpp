@@ -375,6 +375,22 @@ TEST_F(ProgramRun, TheIsometricViewOfThe3DViewMenuIsSavedWithTheDrawing) {
   }
 }
 
+// Three lines drawn and saved; the next session sets the isometric view (3D menu Shift+F9, F6),
+// starts the hidden-line menu from the 3D menu (Shift+F5), asks for a new layer (F3) and runs (F1).
+// The reopened drawing is sound and holds the three lines again, as seen edges on a new layer.
+TEST_F(ProgramRun, HiddenLinesOfTheIsometricViewGoToANewLayer) {
+  const TRun drawn = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 10$0$ 10$90$ 10$180$^S0^S0^S9^F5"});
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  const TRun hidden = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^F6^S0^S5^F3^F1^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(hidden.code, 0) << hidden.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  // The new layer's lines may be cut at tile borders, as the drawing's tiling asks.
+  ASSERT_GE(drawing.entities.size(), 6U);
+  for (std::size_t i = 3; i < drawing.entities.size(); ++i) EXPECT_EQ(drawing.entities[i].type, TEntityType::line);
+}
+
 // The perspective (3D view menu Shift+F1) built at once from its stored points with F4, then in a
 // second session the oblique view (Shift+F3) with a factor typed as 0: each session's view is the
 // one the reopened drawing shows, the perspective defined, the oblique factor taken as 1.
@@ -1952,7 +1968,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort",
                            "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort",
                            "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort",
-                           "TRenderDisplayPort", "TImageSlotPort"}) {
+                           "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -1964,7 +1980,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TCataloguePort",
       "TDisplayEventsPort",
       "TElementSheetPort",
-      "TFaceSinkPort",
       "TFillPort",
       "THardCopyPort",
       "THelpViewerPort",

@@ -56,7 +56,7 @@ void SetEcho(const TVec3& anchor, std::int16_t kind) {
   s.lineFromBase = figure ? 0 : 1;
 }
 
-void ClearEcho() {
+void ClearViewEcho() {
   TSystemVariables& s = Sys();
   s.echoKind = 0;
   s.lineFromBase = 0;
@@ -146,7 +146,7 @@ std::int16_t Show(TState& s) {
       ShowExitKey();
       Cone(s, true);
       if (s.state == kEye) {
-        ClearEcho();
+        ClearViewEcho();
         ShowPromptMessage(Msg(5244));
       } else {
         ShowPromptMessage(Msg(5245));
@@ -185,13 +185,13 @@ std::int16_t Show(TState& s) {
 
 std::int16_t Leave(TState& s) {
   Cone(s, false);
-  ClearEcho();
+  ClearViewEcho();
   return kModeLeave;
 }
 
 std::int16_t Build(TState& s) {
   Cone(s, false);
-  ClearEcho();
+  ClearViewEcho();
   const TPerspectiveSettings& p = PerspectiveSettings();
   BuildPerspectiveView(p.target, p.eye);
   return kModeLeave;
@@ -226,7 +226,7 @@ std::int16_t Key(TState& s, std::int16_t key) {
         break;
       }
       Cone(s, false);
-      ClearEcho();
+      ClearViewEcho();
       if (ViewState().ViewKindUndefined(3)) {
         SetDisplayMode(0);
       } else {
@@ -237,11 +237,11 @@ std::int16_t Key(TState& s, std::int16_t key) {
       if (!IsFunctionKey(key)) {
         s.key = key;
         s.state = kGlobal;
-        ClearEcho();
+        ClearViewEcho();
       }
       break;
   }
-  if (s.state != kEye && s.state != kTarget) ClearEcho();
+  if (s.state != kEye && s.state != kTarget) ClearViewEcho();
   return Show(s);
 }
 
@@ -319,7 +319,7 @@ std::int16_t Step(TState& s) {
 
 void Cancel(TState& s) {
   Cone(s, false);
-  ClearEcho();
+  ClearViewEcho();
 }
 
 }  // namespace perspective
@@ -353,7 +353,7 @@ std::int16_t Show(TState& s) {
   const TPerspectiveSettings& p = PerspectiveSettings();
   switch (s.state) {
     case kMenu:
-      ClearEcho();
+      ClearViewEcho();
       ClearKeyMenu();
       SetMenuNumber(-52);
       SetToggleKeyLabel(1, Msg(3710), p.obliqueForm == 0, true);
@@ -385,7 +385,7 @@ std::int16_t Show(TState& s) {
       SetKeyLabel(15, Msg(3713), true);
       ShowExitKey();
       if (s.state == kFirst) {
-        ClearEcho();
+        ClearViewEcho();
         ShowPromptMessage(Msg(5246));
       } else {
         ShowPromptMessage(Msg(5248));
@@ -478,13 +478,13 @@ std::int16_t Step(TState& s) {
       if (s.state == kSecond) {
         s.state = kFirst;
       } else {
-        ClearEcho();
+        ClearViewEcho();
         return kModeLeave;
       }
     } else {
       s.state = kMenu;
     }
-    ClearEcho();
+    ClearViewEcho();
     return Show(s);
   }
   if (s.state == kFirst) {
@@ -498,7 +498,7 @@ std::int16_t Step(TState& s) {
     ShowInfoMessage(Msg(599));
     return Show(s);
   }
-  ClearEcho();
+  ClearViewEcho();
   s.firstTime = 0;
   p.obliqueForm = 1;
   p.obliqueA = s.a;
@@ -582,7 +582,7 @@ void RegisterPerspectiveModes() {
   RegisterMode(kPerspectiveMode,
                DefineMode<perspective::TState, void>(perspective::Enter, perspective::Step, perspective::Cancel));
   RegisterMode(kObliqueViewMode, DefineMode<oblique::TState, void>(oblique::Enter, oblique::Step,
-                                                                     [](oblique::TState&) { ClearEcho(); }));
+                                                                     [](oblique::TState&) { ClearViewEcho(); }));
 }
 
 }  // namespace kv

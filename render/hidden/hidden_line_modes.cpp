@@ -1,0 +1,355 @@
+#include "render/hidden/hidden_line_modes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "database/access/entity_filter.h"
+#include "database/drawing/drawing_state.h"
+#include "database/layers/layers.h"
+#include "display/pipeline/redraw.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/modes/key_menu.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/modes/mode_requests.h"
+#include "foundation/modes/prompt_lines.h"
+#include "foundation/ports/database.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/text/text_builders.h"
+#include "geometry/facing.h"
+#include "render/hidden/hidden_line_run.h"
+#include "render/hidden/hidden_line_settings.h"
+#include "render/views/view_modes.h"
+
+namespace kv {
+
+namespace {
+namespace hidden_modes {
+
+enum : std::int16_t {
+  kF1 = 315, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
+  kShiftF1 = 340, kShiftF2, kShiftF3, kShiftF4, kShiftF5, kShiftF6, kShiftF7, kShiftF8, kShiftF9, kShiftF10,
+};
+
+constexpr std::int16_t kMenu = 1;
+constexpr std::int16_t kCalled = 2;
+constexpr std::int16_t kColumnsInput = 5;
+constexpr std::int16_t kRowsInput = 6;
+constexpr std::int16_t kGlobal = 10;
+constexpr std::int32_t kDay = 86400;
+
+THiddenLineSeams gSeams;
+
+std::int32_t Now() {
+  if (gSeams.clock) return gSeams.clock();
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+void Toggle(int at, std::int16_t on, std::int16_t off) {
+  TViewState& v = ViewState();
+  v.SetFlag(at, !v.Flag(at));
+  ShowInfoMessage(v.Flag(at) ? on : off);
+}
+
+// "(columns x rows)" after the tiling text.
+void ShowTileCounts() {
+  THiddenLineSettingsView view(ViewState());
+  TShortString text;
+  AssignMessageText(text, kShortStringMax, Msg(5791));
+  ShowInfoText(std::string(text.Str()) + std::to_string(view.Columns()) + "x" + std::to_string(view.Rows()) + ")");
+}
+
+struct TMenuState {
+  std::int16_t state;
+  std::int16_t key;
+  std::int16_t number;
+  TPointRequest point;
+  TIntegerRequest integer;
+};
+
+std::int16_t ShowMenu(TMenuState& s) {
+  THiddenLineSettingsView view(ViewState());
+  s.state = kMenu;
+  ClearKeyMenu();
+  SetKeyLabel(1, Msg(3372), true);
+  SetToggleKeyLabel(3, Msg(4334), view.IntoLayer(), true);
+  SetToggleKeyLabel(4, Msg(4612), view.Clip(), true);
+  SetToggleKeyLabel(5, Msg(4629), view.Tiling(), true);
+  SetKeyLabel(6, Msg(4630), view.Tiling());
+  SetKeyLabel(7, Msg(4631), view.Tiling());
+  SetToggleKeyLabel(9, Msg(4407), view.PlaneTest(), true);
+  SetToggleKeyLabel(14, Msg(4701), view.Scope() == 0, true);
+  SetToggleKeyLabel(15, Msg(4394), view.Scope() == 1, true);
+  SetToggleKeyLabel(16, Msg(4702), view.Scope() == 2, true);
+  SetKeyLabel(18, Msg(4632), true);
+  SetKeyLabel(19, Msg(4377), true);
+  SetKeyLabel(20, Msg(3480), true);
+  ShowPromptMessage(Msg(5007));
+  std::int16_t result = 0;
+  RequestGetPoint(kKeepDisplayMode, s.point, result);
+  return result;
+}
+
+bool SetScopeFilter(TEntityFilter& filter) {
+  InitEntityFilter(filter);
+  switch (ViewState().Short(hidden_at::kScope)) {
+    case 1: SetFilterScope(filter, kFilterScopeLayer); break;
+    case 2: SetFilterScope(filter, kFilterScopeSelectionSet); SetFilterSelectionSet(filter, 0); break;
+    default: SetFilterScope(filter, kFilterScopeVisibleLayers); break;
+  }
+  return true;
+}
+
+void Start() {
+  THiddenLineSettingsView view(ViewState());
+  TEntityFilter filter;
+  SetScopeFilter(filter);
+  THiddenLineRunOptions options;
+  TLayerRecord layer;
+  if (view.IntoLayer()) {
+    if (CreateLayer(layer) != kCreateLayerOk) {
+      ShowInfoMessage(Msg(5041));
+      return;
+    }
+    options.layer = layer.addr;
+    options.intoLayer = true;
+  }
+  options.hiddenToo = view.HiddenToo();
+  options.checkBreak = gSeams.checkBreak;
+  options.pieceLimit = gSeams.pieceLimit;
+  const std::int32_t start = Now();
+  Sys().renderFlag = 1;
+  ShowPromptMessage(Msg(5022));
+  ShowInfoMessage(Msg(5013));
+  const THiddenLineRunResult result = RunHiddenLines(filter, options);
+  Sys().renderFlag = 0;
+  gSeams.lastLines = result.lines;
+  gSeams.lastFound = result.found;
+  gSeams.lastMessage = result.message;
+  if (!result.ran) return;
+  const std::int32_t elapsed = ElapsedSeconds(start, Now());
+  JournalDrawingPort().AddToTimeCounter(TDrawingTimeCounter::HT, elapsed);
+  TShortString text;
+  AssignMessageText(text, kShortStringMax, Msg(5761));
+  gSeams.lastDuration = FormatDuration(elapsed);
+  ShowInfoText(std::string(text.Str()) + gSeams.lastDuration);
+  if (result.producedLines) RedrawDrawingWindow();
+}
+
+std::int16_t Key(TMenuState& s) {
+  THiddenLineSettingsView view(ViewState());
+  switch (s.point.key) {
+    case kF1:
+      Start();
+      break;
+    case kF3: Toggle(hidden_at::kIntoLayer, Msg(5048), Msg(5049)); break;
+    case kF4:
+      if (view.Tiling()) {
+        view.SetTiling(false);
+        ShowInfoMessage(Msg(5792));
+      }
+      Toggle(hidden_at::kClip, Msg(5437), Msg(5461));
+      break;
+    case kF5:
+      if (!view.Tiling()) {
+        view.SetClip(true);
+        view.SetTiling(true);
+        view.RepairTileCounts();
+        ShowTileCounts();
+      } else {
+        view.SetTiling(false);
+        ShowInfoMessage(Msg(5792));
+      }
+      break;
+    case kF6:
+    case kF7: {
+      if (!view.Tiling()) break;
+      const bool columns = s.point.key == kF6;
+      s.state = columns ? kColumnsInput : kRowsInput;
+      s.number = columns ? view.Columns() : view.Rows();
+      std::int16_t result = 0;
+      RequestGetInteger(&s.number, 3, columns ? Msg(5793) : Msg(5794), 1, s.integer, result);
+      return result;
+    }
+    case kF9: Toggle(hidden_at::kPlaneTest, Msg(5074), Msg(5075)); break;
+    case kShiftF4:
+    case kShiftF5:
+    case kShiftF6: {
+      const std::int16_t scope = static_cast<std::int16_t>(s.point.key - kShiftF4);
+      view.SetScope(scope);
+      ShowInfoMessage(static_cast<std::int16_t>(Msg(5713) + scope));
+      break;
+    }
+    case kShiftF8: {
+      s.state = kCalled;
+      std::int16_t result = 0;
+      SetNextMode1092(result);
+      return result;
+    }
+    case kShiftF9: {
+      s.state = kCalled;
+      std::int16_t result = 0;
+      SetNextMode1001(result);
+      return result;
+    }
+    case kShiftF10: return kModeLeave;
+    default:
+      if (s.point.functionKey < 1) {
+        s.key = s.point.key;
+        s.state = kGlobal;
+        std::int16_t result = 0;
+        RequestGlobalCommand(s.point.key, s.key, result);
+        return result;
+      }
+      break;
+  }
+  return ShowMenu(s);
+}
+
+std::int16_t MenuEnter(TMenuState& s) {
+  THiddenLineSettingsView(ViewState()).RepairTileCounts();
+  if (ViewState().ViewKind() == kPerspectiveViewKind)
+    ViewState().SetShort(hidden_at::kFlagWord, static_cast<std::int16_t>(ViewState().Short(hidden_at::kFlagWord) & ~4));
+  return ShowMenu(s);
+}
+
+std::int16_t MenuStep(TMenuState& s) {
+  THiddenLineSettingsView view(ViewState());
+  if (s.state == kColumnsInput || s.state == kRowsInput) {
+    const std::int16_t n = static_cast<std::int16_t>(std::clamp<int>(s.number, 1, kMaxTiles));
+    if (s.state == kColumnsInput) view.SetColumns(n);
+    else view.SetRows(n);
+    return ShowMenu(s);
+  }
+  if (s.state != kMenu) return ShowMenu(s);
+  if (s.point.kind == kPointKeyEnded) return Key(s);
+  return ShowMenu(s);
+}
+
+void MenuCancel(TMenuState& s) { s.state = 0; }
+
+struct TOptionsState {
+  std::int16_t state;
+  TPointRequest point;
+};
+
+std::int16_t ShowOptions(TOptionsState& s) {
+  THiddenLineSettingsView view(ViewState());
+  const std::int16_t bits = view.LineOptions();
+  s.state = kMenu;
+  ClearKeyMenu();
+  SetToggleKeyLabel(1, Msg(4633), (bits & kLineJoinTiles) != 0, view.Tiling());
+  SetToggleKeyLabel(2, Msg(4634), (bits & kLineMerge) != 0, true);
+  SetToggleKeyLabel(3, Msg(4646), (bits & kLineAnyColour) != 0, (bits & kLineMerge) != 0);
+  SetToggleKeyLabel(4, Msg(4338), view.HiddenToo(), true);
+  SetToggleKeyLabel(5, Msg(4613), view.SecondTessellation(), true);
+  SetToggleKeyLabel(10, Msg(4345), ViewState().Flag(hidden_at::kSwitch245), true);
+  SetToggleKeyLabel(11, Msg(4384), ViewState().Flag(hidden_at::kSwitch247), true);
+  SetToggleKeyLabel(13, Msg(4614), Sys().outlineSwitch != 0, true);
+  SetKeyLabel(20, Msg(3480), true);
+  ShowPromptMessage(Msg(5007));
+  std::int16_t result = 0;
+  RequestGetPoint(kKeepDisplayMode, s.point, result);
+  return result;
+}
+
+void ToggleBits(std::int16_t mask, std::int16_t on, std::int16_t off) {
+  THiddenLineSettingsView view(ViewState());
+  const std::int16_t bits = static_cast<std::int16_t>(view.LineOptions() ^ mask);
+  view.SetLineOptions(bits);
+  ShowInfoMessage((bits & mask) != 0 ? on : off);
+}
+
+std::int16_t OptionsStep(TOptionsState& s) {
+  if (s.state != kMenu || s.point.kind != kPointKeyEnded) return ShowOptions(s);
+  THiddenLineSettingsView view(ViewState());
+  switch (s.point.key) {
+    case kF1:
+      if (view.Tiling()) ToggleBits(kLineJoinTiles, Msg(5795), Msg(5800));
+      break;
+    case kF2: {
+      ToggleBits(kLineMerge, Msg(5796), Msg(5797));
+      std::int16_t bits = view.LineOptions();
+      if (bits & kLineAnyColourFollows)
+        bits = static_cast<std::int16_t>((bits & kLineMerge) ? (bits | kLineAnyColour) : (bits & ~kLineAnyColour));
+      view.SetLineOptions(bits);
+      break;
+    }
+    case kF3:
+      if (view.LineOptions() & kLineMerge) {
+        const bool on = (view.LineOptions() & kLineAnyColour) == 0;
+        const std::int16_t both = kLineAnyColour | kLineAnyColourFollows;
+        view.SetLineOptions(static_cast<std::int16_t>(on ? (view.LineOptions() | both) : (view.LineOptions() & ~both)));
+        ShowInfoMessage(on ? Msg(5826) : Msg(5825));
+      }
+      break;
+    case kF4:
+      Toggle(hidden_at::kHiddenToo, Msg(5034), Msg(5035));
+      if (view.HiddenToo() && view.SecondTessellation()) {
+        view.SetSecondTessellation(false);
+        ShowInfoMessage(Msg(5765));
+      }
+      break;
+    case kF5:
+      // The switching-on text's number is taken by another command's prompt: only the off
+      // text is shown; the key's label shows the state.
+      view.SetSecondTessellation(!view.SecondTessellation());
+      if (!view.SecondTessellation()) ShowInfoMessage(Msg(5763));
+      if (view.SecondTessellation() && view.HiddenToo()) {
+        view.SetHiddenToo(false);
+        ShowInfoMessage(Msg(5764));
+      }
+      break;
+    case kF10: Toggle(hidden_at::kSwitch245, Msg(5030), Msg(5031)); break;
+    case kShiftF1: Toggle(hidden_at::kSwitch247, Msg(5044), Msg(5045)); break;
+    case kShiftF3:
+      Sys().outlineSwitch = Sys().outlineSwitch ? 0 : 1;
+      ShowInfoMessage(Sys().outlineSwitch ? Msg(5767) : Msg(5766));
+      break;
+    case kShiftF10: return kModeLeave;
+    default: break;
+  }
+  return ShowOptions(s);
+}
+
+void OptionsCancel(TOptionsState& s) { s.state = 0; }
+
+struct TRunState {
+  std::int16_t state;
+};
+
+std::int16_t RunEnter(TRunState&) {
+  Start();
+  return kModeLeave;
+}
+std::int16_t RunStep(TRunState&) { return kModeLeave; }
+void RunCancel(TRunState&) {}
+
+}  // namespace hidden_modes
+}  // namespace
+
+THiddenLineSeams& HiddenLineSeams() { return hidden_modes::gSeams; }
+
+std::int32_t ElapsedSeconds(std::int32_t start, std::int32_t end) {
+  return start > end ? end - (start - hidden_modes::kDay) : end - start;
+}
+
+std::string FormatDuration(std::int32_t seconds) {
+  if (seconds < 0) seconds = 0;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 100),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  return text;
+}
+
+void RegisterHiddenLineModes() {
+  using namespace hidden_modes;
+  RegisterMode(kHiddenLineMenuMode, DefineMode<TMenuState, void>(MenuEnter, MenuStep, MenuCancel));
+  RegisterMode(kHiddenLineOptionsMode, DefineMode<TOptionsState, void>(ShowOptions, OptionsStep, OptionsCancel));
+  RegisterMode(kHiddenLineRunMode, DefineMode<TRunState, void>(RunEnter, RunStep, RunCancel));
+}
+
+}  // namespace kv
