@@ -11,6 +11,7 @@
 #include "database/drawing/view_state.h"
 #include "macro/builtins/builtin_index.h"
 #include "macro/builtins/builtin_rows.h"
+#include "macro/builtins/roof_rows.h"
 #include "macro/testing/vm_fixture.h"
 
 namespace kv {
@@ -21,6 +22,7 @@ class BuiltinTablesTest : public testing::VmDrawingFixture {
   BuiltinTablesTest() {
     RegisterBuiltinYields();
     RegisterConventionRows();
+    RegisterRoofRows();
   }
 };
 
