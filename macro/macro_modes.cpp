@@ -3,6 +3,7 @@
 #include "engine/ports/macro.h"
 #include "macro/builtins/builtin_rows.h"
 #include "macro/builtins/builtin_tables.h"
+#include "macro/builtins/roof_rows.h"
 #include "macro/files/macro_file_rows.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/run_macro/run_macro_command.h"
@@ -16,6 +17,7 @@ void RegisterMacroModes() {
   RegisterConventionRows();
   RegisterMacroFileRows();
   RegisterEntityRows();
+  RegisterRoofRows();
   RegisterMacroIdentifyMode();
   RegisterRunMacroMode();
   InstallMacroModePort(&MacroModeTable());

@@ -38,6 +38,7 @@
 #include "database/drawing/zoom_table.h"
 #include "database/testing/store_fixture.h"
 #include "database/access/entity_access.h"
+#include "building/testing/roof_outline.h"
 #include "database/records/wall_items.h"
 #include "engine/commands/line_drawing.h"
 #include "foundation/testing/source_dir.h"
@@ -350,6 +351,40 @@ TEST_F(ProgramRun, AMacroHangsAttributesOnALineAndOnTheDrawing) {
   EXPECT_EQ(issued.typ, kAttrInteger);
   EXPECT_EQ(issued.Int, 42);
   CloseRecordStore(DrawingStore(), false);
+}
+
+// The shipped roof macro named at the start: a point typed on the edge of a closed 10,000 x 8,000
+// outline the drawing holds builds its roof (slope 1.0 rad on every edge), Shift+F10 ends the macro
+// and the drawing is saved: the outline, 4 slabs and 9 lines.
+TEST_F(ProgramRun, TheRoofMacroBuildsTheRoofOfAPointedOutline) {
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    TEntityRecord outline;
+    ASSERT_TRUE(testing::AddRoofOutline(outline, {{0, 0}, {10000, 0}, {10000, 8000}, {0, 8000}},
+                                        DrawingSettings().CurrentLayer()));
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  // 5,000 drawing units along x are 3.96875 m.
+  const TRun run = RunProgram({"plan.vx6", "STRECHA", "--unattended", "--keys= 3.96875$0$^S0^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  int slabs = 0, lines = 0, outlines = 0;
+  for (const auto& e : drawing.entities) {
+    slabs += e.type == TEntityType::slab3d;
+    lines += e.type == TEntityType::line3;
+    outlines += e.type == TEntityType::polyline;
+  }
+  EXPECT_EQ(outlines, 1);
+  EXPECT_EQ(slabs, 4);
+  EXPECT_EQ(lines, 9);
 }
 
 // A chain of lines drawn and saved; the next session reaches the 3D view menu through the 3D menu

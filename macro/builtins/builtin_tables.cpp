@@ -52,10 +52,10 @@ int SignatureBytes(std::string_view letters) {
 bool SignatureValid(std::string_view signature) {
   const std::size_t arrow = signature.find('>');
   if (arrow != std::string_view::npos && signature.find('>', arrow + 1) != std::string_view::npos) return false;
-  // A result is one value; a string is never one.
+  // A result is one value, or for the one row that leaves several, their list; a string is never one.
   if (arrow != std::string_view::npos) {
     const std::string_view result = signature.substr(arrow + 1);
-    if (result.size() != 1 || result[0] == 's') return false;
+    if (result.empty() || result.find('s') != std::string_view::npos) return false;
   }
   return SignaturePopBytes(signature) >= 0 && SignaturePushBytes(signature) >= 0;
 }

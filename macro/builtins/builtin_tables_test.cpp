@@ -12,6 +12,7 @@
 #include "macro/builtins/builtin_index.h"
 #include "macro/builtins/builtin_rows.h"
 #include "macro/builtins/entity_rows.h"
+#include "macro/builtins/roof_rows.h"
 #include "macro/testing/vm_fixture.h"
 
 namespace kv {
@@ -23,6 +24,7 @@ class BuiltinTablesTest : public testing::VmDrawingFixture {
     RegisterBuiltinYields();
     RegisterConventionRows();
     RegisterEntityRows();
+    RegisterRoofRows();
   }
 };
 

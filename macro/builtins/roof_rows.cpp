@@ -1,0 +1,343 @@
+#include "macro/builtins/roof_rows.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "building/roof/roof_generator.h"
+#include "building/roofgeometry/roof_side_values.h"
+#include "database/access/primitive_queries.h"
+#include "database/records/path_chains.h"
+#include "database/regions/plane_sections.h"
+#include "database/regions/region_clipping.h"
+#include "database/regions/segment_chains.h"
+#include "database/regions/slab_planes.h"
+#include "database/selection/selection_sets.h"
+#include "database/store/record_store.h"
+#include "database/undo/undo_journal.h"
+#include "foundation/text/message_numbers.h"
+#include "macro/builtins/builtin_tables.h"
+#include "macro/records/entity_image.h"
+#include "macro/vm/vm_entity_rows.h"
+#include "macro/vm/vm_layer_rows.h"
+#include "macro/vm/vm_machine.h"
+#include "macro/vm/vm_memory.h"
+
+namespace kv {
+namespace roof_rows {
+namespace {
+
+// The undo step a row opens is labelled as the run-macro command is.
+constexpr std::int16_t kRoofRowUndoLabel = Msg(1849);
+// A contour's vertex chain is walked no further than this in search of a vertex.
+constexpr int kVertexWalkLimit = 20000;
+
+// What the reading of a parameter came to.
+enum class TTake : std::uint8_t { ok, refused, outside };
+
+// An address outside the macro's memory stops the macro (error 81); the row still completes.
+TTake Outside() {
+  VmError(kVmAddressMessage);
+  return TTake::outside;
+}
+
+// The record at `at`, its image sane and every address it carries one the drawing gives it. A
+// drawing entity's anchors must be the stored ones; a record of no address may carry none.
+TTake TakeRecord(std::int32_t at, TEntityRecord& record) {
+  TEntityImageBytes image;
+  if (!VmReadMemory(image, at, kEntityImageSize)) return Outside();
+  if (!DecodeEntityImage(image, record)) return TTake::refused;
+  record.store = &DrawingStore();
+  TEntityAddress* mine[8];
+  const int n = EntityImageAnchors(record, mine);
+  if (IsNilAddress(record.addr)) {
+    for (int i = 0; i < n; ++i) {
+      if (!IsNilAddress(*mine[i])) return TTake::refused;
+    }
+    return IsNilAddress(record.attrHead) && IsNilAddress(record.attrTail) ? TTake::ok : TTake::refused;
+  }
+  TEntityRecord stored;
+  if (!VmIsDrawingEntity(record.addr, stored) || stored.type != record.type) return TTake::refused;
+  TEntityAddress* theirs[8];
+  const int m = EntityImageAnchors(stored, theirs);
+  if (m != n) return TTake::refused;
+  for (int i = 0; i < n; ++i) {
+    if (AddressKey(*mine[i]) != AddressKey(*theirs[i]) && !(IsNilAddress(*mine[i]) && IsNilAddress(*theirs[i]))) {
+      return TTake::refused;
+    }
+  }
+  record.layer = stored.layer;
+  record.attrHead = stored.attrHead;
+  record.attrTail = stored.attrTail;
+  return TTake::ok;
+}
+
+void PutRecord(std::int32_t at, const TEntityRecord& record) {
+  TEntityImageBytes image;
+  EncodeEntityImage(record, image);
+  if (!VmWriteMemory(image, at, kEntityImageSize)) Outside();
+}
+
+TTake TakeVec(std::int32_t at, TVec3& v) {
+  if (!VmReadReal(at, v.x) || !VmReadReal(at + 4, v.y) || !VmReadReal(at + 8, v.z)) return Outside();
+  return TTake::ok;
+}
+
+void PutVec(std::int32_t at, const TVec3& v) {
+  if (!VmWriteReal(at, v.x) || !VmWriteReal(at + 4, v.y) || !VmWriteReal(at + 8, v.z)) Outside();
+}
+
+void PutReal(std::int32_t at, float v) {
+  if (!VmWriteReal(at, v)) Outside();
+}
+
+// A layer long: nil stays nil (the operation takes the current layer); otherwise one of the
+// drawing's layers.
+bool TakeLayer(std::int32_t value, TEntityAddress& layer) {
+  layer = VmAddressOf(value);
+  return IsNilAddress(layer) || VmIsDrawingLayer(layer);
+}
+
+bool IsSelectionSet(std::int16_t set) { return set >= 0 && set < kSelectionSetCount; }
+
+// A vertex of the contour's own chain.
+bool IsContourVertex(const TEntityRecord& contour, TEntityAddress vertex) {
+  if (IsNilAddress(vertex) || IsNilAddress(contour.firstVertex)) return false;
+  TEntityAddress at = contour.firstVertex;
+  for (int i = 0; i < kVertexWalkLimit && !IsNilAddress(at); ++i) {
+    TPathCursor cursor;
+    if (!ReadPathVertex(cursor, at, contour.firstVertex)) return false;
+    if (AddressKey(at) == AddressKey(vertex)) return true;
+    at = cursor.next;
+  }
+  return false;
+}
+
+// The work of a row that adds or changes entities, inside an undo step of its own.
+template <class Work>
+auto InUndoStep(Work&& work) {
+  BeginUndoStep();
+  auto result = work();
+  EndUndoStep(kRoofRowUndoLabel);
+  return result;
+}
+
+// ---- The roof ------------------------------------------------------------------------------------
+
+template <std::int16_t (*Generator)(TEntityRecord&, TEntityAddress, TEntityAddress, bool)>
+void RoofRow() {
+  std::uint8_t flag = 0;
+  std::int32_t b = 0, a = 0, at = 0;
+  VmPopByte(flag);
+  VmPopAddress(b);
+  VmPopAddress(a);
+  VmPopAddress(at);
+  TEntityRecord outline;
+  TEntityAddress faceLayer, lineLayer;
+  std::int16_t result = kRoofNoOutline;
+  // The generator reads the outline again by its own address: a record of none is no outline.
+  if (TakeRecord(at, outline) == TTake::ok && !IsNilAddress(outline.addr) && TakeLayer(a, faceLayer) &&
+      TakeLayer(b, lineLayer)) {
+    result = InUndoStep([&] { return Generator(outline, faceLayer, lineLayer, (flag & 1) != 0); });
+  }
+  VmPushInteger(result);
+}
+
+// ---- Roof side values ----------------------------------------------------------------------------
+
+void RoofSideCalc() {
+  float value[7]{};
+  std::int16_t given[7]{};
+  for (int i = 6; i >= 0; --i) {
+    VmPopInteger(given[i]);
+    VmPopReal(value[i]);
+  }
+  const std::int32_t result = RoofSideValues(value[0], given[0], value[1], given[1], value[2], given[2], value[3],
+                                             given[3], value[4], given[4], value[5], given[5], value[6], given[6]);
+  for (float v : value) VmPushReal(v);
+  VmPushInteger(static_cast<std::int16_t>(std::clamp<std::int32_t>(result, INT16_MIN, INT16_MAX)));
+}
+
+// ---- Contours --------------------------------------------------------------------------------------
+
+void PointInContour() {
+  std::uint8_t flag = 0;
+  std::int32_t pointAt = 0, at = 0;
+  VmPopByte(flag);
+  VmPopAddress(pointAt);
+  VmPopAddress(at);
+  TEntityRecord e;
+  TVec3 p{};
+  std::int16_t result = -2;
+  if (TakeRecord(at, e) == TTake::ok && TakeVec(pointAt, p) == TTake::ok) {
+    const bool withHoles = (flag & 1) != 0;
+    if (e.type == TEntityType::polyline) {
+      result = static_cast<std::int16_t>(ClassifyPointInPolyline(e, p, withHoles));
+    } else if (e.type == TEntityType::polygon || e.type == TEntityType::slab3d) {
+      result = static_cast<std::int16_t>(ClassifyPointInSlab(e, p, withHoles, 3));
+    }
+  }
+  VmPushInteger(result);
+}
+
+void RegionClipStep() {
+  float h = 0;
+  std::int32_t vertex = 0, at = 0;
+  VmPopReal(h);
+  VmPopAddress(vertex);
+  VmPopAddress(at);
+  TEntityRecord e;
+  bool done = false;
+  if (TakeRecord(at, e) == TTake::ok && e.type == TEntityType::polyline && !IsNilAddress(e.addr) &&
+      IsContourVertex(e, VmAddressOf(vertex))) {
+    done = InUndoStep([&] { return OffsetPolylineSegment(e, VmAddressOf(vertex), h); });
+    if (done) PutRecord(at, e);
+  }
+  VmPushBoolean(done);
+}
+
+void RegionClipSet() {
+  std::int32_t layerValue = 0;
+  std::int16_t set = 0;
+  std::int32_t at = 0;
+  VmPopAddress(layerValue);
+  VmPopInteger(set);
+  VmPopAddress(at);
+  TEntityRecord e;
+  TEntityAddress layer;
+  bool done = false;
+  if (TakeRecord(at, e) == TTake::ok && IsSelectionSet(set) && TakeLayer(layerValue, layer)) {
+    done = InUndoStep([&] { return ClipPolygonsToContour(e, set, layer); });
+  }
+  VmPushBoolean(done);
+}
+
+// ---- Sections and shells ---------------------------------------------------------------------------
+
+void PlaneSectionB() {
+  std::int32_t qAt = 0, layerValue = 0, p3At = 0, p2At = 0, p1At = 0;
+  std::uint8_t b3 = 0, b2 = 0, b1 = 0;
+  std::int16_t n = 0;
+  VmPopAddress(qAt);
+  VmPopByte(b3);
+  VmPopByte(b2);
+  VmPopByte(b1);
+  VmPopAddress(layerValue);
+  VmPopInteger(n);
+  VmPopAddress(p3At);
+  VmPopAddress(p2At);
+  VmPopAddress(p1At);
+  TVec3 p1{}, p2{}, p3{}, q{};
+  TEntityAddress layer;
+  bool done = false;
+  if (TakeVec(p1At, p1) == TTake::ok && TakeVec(p2At, p2) == TTake::ok && TakeVec(p3At, p3) == TTake::ok &&
+      TakeVec(qAt, q) == TTake::ok && IsSelectionSet(n) && TakeLayer(layerValue, layer)) {
+    done = InUndoStep(
+        [&] { return SectionBySelection(p1, p2, p3, q, (b1 & 1) != 0, (b2 & 1) != 0, (b3 & 1) != 0, layer, n); });
+  }
+  VmPushBoolean(done);
+}
+
+void SlabSetCheck() {
+  std::int16_t set = 0;
+  VmPopInteger(set);
+  VmPushBoolean(IsSelectionSet(set) && IsClosedShell(set));
+}
+
+// ---- Primitive queries -----------------------------------------------------------------------------
+
+// Pops the entity record and the status (the outputs' addresses popped by the caller before), runs
+// the query on a sane record and writes the record and status back.
+template <class Query>
+void PrimitiveRow(std::int32_t at, std::int32_t statusAt, Query&& query) {
+  TEntityRecord e;
+  std::uint8_t irregular = 0;
+  const TTake took = TakeRecord(at, e);
+  if (took == TTake::ok) {
+    query(e, irregular);
+    PutRecord(at, e);
+  }
+  if (!VmWriteByte(statusAt, irregular)) Outside();
+}
+
+void Arc3DGeometry() {
+  std::int32_t valueAt = 0, statusAt = 0, at = 0;
+  VmPopAddress(valueAt);
+  VmPopAddress(statusAt);
+  VmPopAddress(at);
+  float r = 0;
+  PrimitiveRow(at, statusAt, [&](const TEntityRecord& e, std::uint8_t& s) { Arc3DRadius(e, s, r); });
+  PutReal(valueAt, r);
+}
+
+template <void (*Dimensions)(const TEntityRecord&, std::uint8_t&, float&, float&, float&)>
+void RadiiAndValueRow() {
+  std::int32_t valueAt = 0, pointAt = 0, statusAt = 0, at = 0;
+  VmPopAddress(valueAt);
+  VmPopAddress(pointAt);
+  VmPopAddress(statusAt);
+  VmPopAddress(at);
+  float x = 0, y = 0, v = 0;
+  PrimitiveRow(at, statusAt, [&](const TEntityRecord& e, std::uint8_t& s) { Dimensions(e, s, x, y, v); });
+  PutVec(pointAt, TVec3{x, y, 0});
+  PutReal(valueAt, v);
+}
+
+void TruncatedConeGeometry() {
+  std::int32_t cAt = 0, bAt = 0, aAt = 0, statusAt = 0, at = 0;
+  VmPopAddress(cAt);
+  VmPopAddress(bAt);
+  VmPopAddress(aAt);
+  VmPopAddress(statusAt);
+  VmPopAddress(at);
+  float a = 0, b = 0, c = 0;
+  PrimitiveRow(at, statusAt, [&](const TEntityRecord& e, std::uint8_t& s) { TruncConeDimensions(e, s, a, b, c); });
+  PutReal(aAt, a);
+  PutReal(bAt, b);
+  PutReal(cAt, c);
+}
+
+void DomeGeometry() {
+  std::int32_t radiiAt = 0, statusAt = 0, at = 0;
+  VmPopAddress(radiiAt);
+  VmPopAddress(statusAt);
+  VmPopAddress(at);
+  TVec3 radii{};
+  PrimitiveRow(at, statusAt, [&](const TEntityRecord& e, std::uint8_t& s) { DomeRadii(e, s, radii.x, radii.y, radii.z); });
+  PutVec(radiiAt, radii);
+}
+
+void TorusGeometry() {
+  std::int32_t bAt = 0, aAt = 0, statusAt = 0, at = 0;
+  VmPopAddress(bAt);
+  VmPopAddress(aAt);
+  VmPopAddress(statusAt);
+  VmPopAddress(at);
+  float a = 0, b = 0;
+  PrimitiveRow(at, statusAt, [&](const TEntityRecord& e, std::uint8_t& s) { TorusRadii(e, s, a, b); });
+  PutReal(aAt, a);
+  PutReal(bAt, b);
+}
+
+}  // namespace
+}  // namespace roof_rows
+
+void RegisterRoofRows() {
+  using namespace roof_rows;
+  constexpr TBuiltinTable b = TBuiltinTable::b;
+  RegisterBuiltin(b, 142, Arc3DGeometry, "lll");
+  RegisterBuiltin(b, 143, RadiiAndValueRow<ConeDimensions>, "llll");
+  RegisterBuiltin(b, 144, RadiiAndValueRow<CylinderDimensions>, "llll");
+  RegisterBuiltin(b, 145, TruncatedConeGeometry, "lllll");
+  RegisterBuiltin(b, 146, DomeGeometry, "lll");
+  RegisterBuiltin(b, 147, TorusGeometry, "llll");
+  RegisterBuiltin(b, 231, RoofRow<GenerateRoof>, "lllb>i");
+  RegisterBuiltin(b, 232, RegionClipStep, "llr>b");
+  RegisterBuiltin(b, 233, RegionClipSet, "lil>b");
+  RegisterBuiltin(b, 235, PointInContour, "llb>i");
+  RegisterBuiltin(b, 236, PlaneSectionB, "lllilbbbl>b");
+  RegisterBuiltin(b, 237, SlabSetCheck, "i>b");
+  RegisterBuiltin(b, 244, RoofSideCalc, "ririririririri>rrrrrrri");
+  RegisterBuiltin(b, 251, RoofRow<StampRoofOutline>, "lllb>i");
+}
+
+}  // namespace kv

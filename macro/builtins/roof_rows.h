@@ -1,0 +1,19 @@
+#pragma once
+// The macro rows on roofs, slabs and the 3D primitives: the roof generator and its stamp, the roof
+// side's related quantities, a point against a contour, region clipping, plane sections, the shell
+// check of a selection and the sizes of the matrix-placed solids.
+//
+// Every long a macro hands over as a layer or a vertex, and every address a record image carries,
+// is checked before an operation reads or writes through it: a layer must be one of the drawing's
+// (nil keeps its meaning, the current layer), a vertex one of the contour's own, a record's own
+// address an entity of the drawing of the same type, and its child-chain anchors those the drawing
+// gives it. A bad one answers the row's failure (false; 2 for the roof rows) with nothing written.
+//
+// The rows that add or change entities bracket their work in an undo step of their own, labelled
+// with the run-macro command's title, so that one Undo takes their work back.
+namespace kv {
+
+// Rows B142-B147, B231-B233, B235-B237, B244 and B251.
+void RegisterRoofRows();
+
+}  // namespace kv
