@@ -224,7 +224,13 @@ TEST_F(ProgramRun, WithoutADrawingAnUnattendedRunEnds) {
 // The database folder of a fresh home (slot 18) does not exist: the start says so once, in two
 // lines, and takes the home's "DBF/".
 TEST_F(ProgramRun, AMissingDatabaseFolderIsReportedOnceAndTheHomesDbfFolderUsed) {
-  fs::remove_all(Home() + "/DBASE");
+  // The configuration names a database folder the home does not have.
+  std::string config = testing::ReadFileBytes(Home() + "/vxad.cfg");
+  const std::size_t at = config.find("PATHDBASE=DBF\\");
+  ASSERT_NE(at, std::string::npos);
+  config.replace(at, 14, "PATHDBASE=DBASE\\");
+  std::ofstream(Home() + "/vxad.cfg", std::ios::binary) << config;
+  ASSERT_FALSE(fs::exists(Home() + "/DBASE"));
   ASSERT_TRUE(fs::is_directory(Home() + "/DBF"));
   const TRun run = RunProgram({"--unattended"});
   EXPECT_EQ(run.code, 0) << run.err;

@@ -74,13 +74,15 @@ std::int32_t CopyByHandles(const std::string& source, const std::string& target,
   if (code == 0 && overwrite && !platform::CopyPermissions(in, out)) code = Error();
   if (const std::int32_t closeOut = CloseHandleChecked(out); code == 0) code = closeOut;
   if (code == 0 && overwrite && !platform::MoveFile(written, target, true)) code = Error();
-  const std::int32_t closeIn = CloseHandleChecked(in);
+  // The source was only read: once the copy is whole in its place, a failing close of it changes
+  // nothing on the disk, and reporting it would call a finished copy a failed one.
+  CloseHandleChecked(in);
   if (code != 0) {
     platform::DeleteFile(written);
     platform::SetLastFileError(code);
     return code;
   }
-  return closeIn;
+  return 0;
 }
 
 // Free bytes where path would go; false when the file system cannot be asked.
