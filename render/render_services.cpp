@@ -7,7 +7,7 @@
 #include "render/faces/face_generators.h"
 #include "render/faces/face_sink.h"
 #include "render/hidden/hidden_line_modes.h"
-#include "render/views/perspective_modes.h"
+#include "render/views/projection_modes.h"
 #include "render/views/view_echoes.h"
 #include "render/views/view_modes.h"
 

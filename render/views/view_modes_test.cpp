@@ -18,7 +18,7 @@
 #include "geometry/matrices.h"
 #include "render/render_services.h"
 #include "render/testing/matrix_expect.h"
-#include "render/views/perspective_modes.h"
+#include "render/views/projection_modes.h"
 #include "render/views/view_builders.h"
 #include "render/views/view_globe.h"
 #include "render/views/view_modes.h"

@@ -24,7 +24,7 @@
 #include "geometry/angles.h"
 #include "geometry/constants.h"
 #include "geometry/matrices.h"
-#include "render/views/perspective_modes.h"
+#include "render/views/projection_modes.h"
 #include "render/views/view_builders.h"
 #include "render/views/view_echoes.h"
 #include "render/views/view_setups.h"
