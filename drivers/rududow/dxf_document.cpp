@@ -62,8 +62,9 @@ bool TDxfDocument::Start(int version, std::string& error) {
   if (version == 12 || version == 2000) {
     version_ = version;
   } else if (version == 13 || version == 14) {
+    // Written in the layout of 2000 (AC1015), which every reader of 13 and 14 takes. Nothing goes
+    // into the error text: the program shows whatever it holds at the end as a failure.
     version_ = 2000;
-    error = "DXF version " + std::to_string(version) + " is written in the layout of version 2000 (AC1015)";
   } else {
     error = "DXF version " + std::to_string(version) + " cannot be written: versions 12, 13, 14 and 2000 can";
     return false;

@@ -14,6 +14,7 @@
 #include "database/access/entity_access.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/vectorise.h"
+#include "dxf/export/export_font_height.h"
 #include "dxf/export/export_layers.h"
 #include "dxf/export/export_state.h"
 #include "dxf/export/line_type_export.h"
@@ -223,10 +224,13 @@ void SendText(const TEntityRecord& e, TCommon& k, std::string_view face) {
   at.insertion = P(TVec3{e.start.x, e.start.y, e.base});
   at.rotation = e.ang;
   at.slant = e.slant;
-  at.widthFactor = e.aspect;
-  // The text size over the divisor: the font's own factor is the mapping's, which keeps it at 1
-  // for the fonts the program ships.
-  at.height = Len(e.txtsiz);
+  std::string font = e.font.Str();
+  if (!attDef && font.empty()) font = "ROMAN";
+  std::string windowsFace;
+  if (e.WinFontNum != 0) windowsFace = !attDef && !face.empty() ? std::string(face) : GetWindowsFontFaceName(e).Str();
+  float widthFactor = e.aspect;
+  at.height = Len(ExportTextHeight(font, e.WinFontNum != 0, windowsFace, widthFactor, e.txtsiz));
+  at.widthFactor = widthFactor;
   const std::string style = TextStyleExportName(e, attDef ? std::string_view{} : face);
   at.style = style;
   k.c.thickness = Len(double(e.hite) - e.base);
