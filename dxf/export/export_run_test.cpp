@@ -25,6 +25,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/source_dir.h"
+#include "dxf/export/testing/peer_summary.h"
 #include "geometry/matrices.h"
 #include "database/records/entity_init.h"
 #include "display/display_services.h"
@@ -36,6 +37,9 @@ namespace kv {
 namespace export_run_test {
 namespace {
 
+using testing::Has;
+using testing::RunPeer;
+using testing::Summary;
 using testing::TMappingFixture;
 
 constexpr double kMetre = 1259.8425;
@@ -279,33 +283,6 @@ TEST_F(ExportRun, AFailedSaveShowsTheModulesTextAndABreakSavesNothing) {
 namespace kv {
 namespace export_run_test {
 namespace {
-
-int RunPeer(const std::vector<std::string>& args) {
-  std::vector<std::string> copies = args;
-  std::vector<char*> argv;
-  for (std::string& arg : copies) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> Summary(const std::filesystem::path& file) {
-  const auto summary = file.string() + ".txt";
-  EXPECT_EQ(RunPeer({"/usr/bin/python3", testing::FindSourceDir() + "/tools/dxf_peers/dxf_summary.py", file.string(),
-                     summary}),
-            0);
-  std::vector<std::string> lines;
-  std::ifstream in(summary);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-bool Has(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 TEST_F(ExportRun, APeerReadsTheDrawingCleanInMetresAtBothVersions) {
   DrawingSettings().SetLengthUnitSystem(3);
@@ -560,3 +537,43 @@ TEST_F(ExportRun, ASuccessShowsNoTextOfTheModule) {
 }  // namespace
 }  // namespace export_run_test
 }  // namespace kv
+
+#include "database/undo/undo_journal.h"
+#include "dxf/dxf_services.h"
+#include "dxf/import/import_mode.h"
+#include "dxf/mapping/mapping_file.h"
+
+namespace kv {
+namespace export_run_test {
+namespace {
+
+// A peer's drawing read in and written out again keeps its splines and ellipses as those types,
+// through the markers and attributes the import leaves on them.
+TEST(ExportRoundTrip, APeerFileImportedAndExportedKeepsItsCurves) {
+  testing::TEngineHarness h;
+  testing::TScopedEnv config("XDG_CONFIG_HOME", h.Folder().Path("config"));
+  InitUndoJournals();
+  RegisterDxfModes();
+  WriteUserRegistryValue(kDxfRegistrySubkey, "DXFIN_UNIT", "1");
+  SetMappingFileName(h.Folder().Path("none.dfg"));
+  const std::string peers = h.Folder().Path("peers");
+  ASSERT_EQ(RunPeer({"/usr/bin/python3", testing::FindSourceDir() + "/tools/dxf_peers/make_peer_files.py", peers}), 0);
+  for (const char* kind : {"spline", "ellipse"}) {
+    TMode573Request request;
+    request.name = TShortString(peers + "/" + kind + "_R2000.dxf");
+    h.Run(kDxfImportMode, &request);
+  }
+  WriteUserRegistryValue(kExportRegistryKey, "DXFOUT_VERSION", "AutoCad Version 2000");
+  BuildExportLayerList(kExportAllLayers);
+  const std::filesystem::path target = h.Folder().Path("again.dxf");
+  ASSERT_EQ(RunDxfExport(target.string()), TDxfExportResult::written);
+  const std::vector<std::string> lines = Summary(target);
+  for (const std::string line : {"errors 0", "model SPLINE 2", "model ELLIPSE 1"})
+    EXPECT_TRUE(Has(lines, line)) << line << "\n" << ::testing::PrintToString(lines);
+  CloseUndoJournals();
+}
+
+}  // namespace
+}  // namespace export_run_test
+}  // namespace kv
+
