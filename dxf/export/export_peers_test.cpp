@@ -109,6 +109,15 @@ TEST(ExportPeers, AFullerDrawingReadsCleanAtBothVersions) {
   ASSERT_TRUE(AddAttribute(attribute, square.attrHead, square.attrTail));
   square.hatched = true;
   ASSERT_TRUE(UpdateEntity(square));
+  TEntityRecord disc = add(PeerArc(TEntityType::circle, 0, static_cast<float>(2 * std::numbers::pi)));
+  disc.Center = {4000, 500, 0};
+  disc.Radius = 500;
+  WriteHatchHeaderAttribute(attribute, header, true);
+  ASSERT_TRUE(AddAttribute(attribute, disc.attrHead, disc.attrTail));
+  WriteHatchLineAttribute(attribute, family, true);
+  ASSERT_TRUE(AddAttribute(attribute, disc.attrHead, disc.attrTail));
+  disc.hatched = true;
+  ASSERT_TRUE(UpdateEntity(disc));
   // An insert of a symbol of two lines, a dimension and a wall.
   const TEntityAddress definition = testing::TSymbolFixture::Define("OKNO");
   testing::TSymbolFixture::AddMember(definition, PeerLine({0, 0, 0}, {500, 0, 0}));
@@ -142,12 +151,13 @@ TEST(ExportPeers, AFullerDrawingReadsCleanAtBothVersions) {
     const std::vector<std::string> lines = Summary(target);
     std::string all;
     for (const std::string& line : lines) all += line + "\n";
-    for (const std::string line : {"errors 0", "model ARC 1", "model CIRCLE 1", "text TEXT Příliš žluťoučký kůň"})
+    for (const std::string line : {"errors 0", "model ARC 1", "model CIRCLE 2", "text TEXT Příliš žluťoučký kůň"})
       EXPECT_TRUE(Has(lines, line)) << v.setting << ": " << line << "\n" << all;
     EXPECT_EQ(ModelCount(lines, v.polyline), 2) << v.setting << "\n" << all;
     for (const std::string kind : {"INSERT", "DIMENSION", "HATCH"}) EXPECT_EQ(ModelCount(lines, kind), 0) << kind;
-    // The line, ten hatch lines at least, the symbol's two, the dimension's and the wall's four.
-    EXPECT_GE(ModelCount(lines, "LINE"), 1 + 9 + 2 + 3 + 4) << v.setting << "\n" << all;
+    // The line, the square's ten hatch lines and the disc's nine, the symbol's two, the
+    // dimension's and the wall's four.
+    EXPECT_GE(ModelCount(lines, "LINE"), 1 + 10 + 9 + 2 + 3 + 4) << v.setting << "\n" << all;
     // The symbol's lines where the insert puts them, in metres.
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
       std::istringstream values(l.starts_with("line ") ? l.substr(5) : "");

@@ -577,3 +577,50 @@ TEST(ExportRoundTrip, APeerFileImportedAndExportedKeepsItsCurves) {
 }  // namespace export_run_test
 }  // namespace kv
 
+
+#include "database/records/sub_contours.h"
+#include "database/testing/path_builder.h"
+
+namespace kv {
+namespace export_run_test {
+namespace {
+
+// From version 14 a polyline's sub-contours follow it as light-weight polylines of their own, on
+// its layer; at 12 the polyline alone goes, as a header, its vertices and the end.
+TEST_F(ExportConversion, APolylinesSubContoursFollowItFromVersion14) {
+  const testing::TPathChain outer = testing::BuildPath({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+  TEntityRecord polyline;
+  polyline.type = TEntityType::polyline;
+  polyline.firstVertex = outer.head;
+  polyline.lastVertex = outer.tail;
+  polyline.pclos = true;
+  ASSERT_TRUE(AddEntity(polyline, CurrentEntityStyle(), drawing.layers[0]));
+  TEntityRecord hole;
+  ASSERT_TRUE(AddSubContour(polyline, hole));
+  const testing::TPathChain inner = testing::BuildPath({{20, 20}, {40, 20, 0.5f}, {40, 40}});
+  hole.firstVertex = inner.head;
+  hole.lastVertex = inner.tail;
+  ASSERT_TRUE(WriteSubContour(hole));
+  ASSERT_TRUE(ReadEntity(polyline, polyline.addr));
+
+  auto records = Sent(polyline);
+  ASSERT_EQ(records.size(), 2u);
+  for (const auto& r : records) {
+    EXPECT_EQ(Kind(r), 1500);
+    EXPECT_EQ(At<std::int16_t>(r, 144), 1);  // closed
+  }
+  EXPECT_EQ(At<std::int32_t>(records[0], 140), 4);
+  EXPECT_EQ(At<std::int32_t>(records[1], 140), 3);
+  EXPECT_EQ(At<std::int16_t>(records[1], 146), 10);  // a bulge, no widths
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(records[1].data() + 60)), ExportLayerName(drawing.layers[0]));
+
+  DxfExportState().version = 12;
+  records = Sent(polyline);
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(Kind(records.front()), 19);
+  EXPECT_EQ(Kind(records.back()), 17);
+}
+
+}  // namespace
+}  // namespace export_run_test
+}  // namespace kv
