@@ -255,7 +255,14 @@ TEST_F(ExportRun, AFailedSaveShowsTheModulesTextAndABreakSavesNothing) {
     if (stop) breaks.breaks = {kBreakNone, kBreakNone, kBreakNone, kBreakStop};
     BuildExportLayerList(kExportAllLayers);
     if (!stop) {
+      testing::FakeStatus status;
+      testing::FakeInfoLine infoLine;
       EXPECT_EQ(RunDxfExportLoaded((folder / "a.dxf").string()), TDxfExportResult::notSaved);
+      // The module's text on the info line, and no word of a finished export.
+      ASSERT_FALSE(status.calls.empty());
+      EXPECT_NE(std::find(status.calls.begin(), status.calls.end(), "info disk full"), status.calls.end());
+      EXPECT_EQ(std::find(status.calls.begin(), status.calls.end(), "input " + MessageText(kExportDoneMessage)),
+                status.calls.end());
       const auto& log = TEntityRecorder::Log();
       EXPECT_NE(std::find(log.begin(), log.end(), "SaveFile"), log.end());
       EXPECT_NE(std::find(log.begin(), log.end(), "CloseAll"), log.end());
