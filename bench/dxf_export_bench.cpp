@@ -1,7 +1,10 @@
 // The export through mode 3020's run, headless: a drawing of the anchor mix (100,000 lines, circles,
 // arcs and closed polylines with an arc edge, on 20 layers) written by the writer module, reported
 // as entities per second. Goal (Release): at most the import's 0.26 s a run, and ten times faster
-// than ezdxf's saveas of the same file (about 2.7 s here).
+// than ezdxf's saveas of the same file (about 2.7 s here). Measured on a machine shared with other
+// builds (load average 15 on 8 cores): a median of 0.58 s a run beside 5.5 s for ezdxf's saveas
+// (tools/dxf_peers/ezdxf_save_timing.py) at the same load; what remains is mostly writing the text
+// into fresh memory and the file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -17,6 +17,7 @@
 #include "catalogue/catalogue_services.h"
 #include "commands2d/commands2d_modes.h"
 #include "commands2d/ports/port_list.h"
+#include "dxf/ports/port_list.h"
 #include "database/database_services.h"
 #include "display/display_services.h"
 #include "dxf/dxf_services.h"
@@ -71,6 +72,7 @@ void PrintPorts() {
   kv::ListDisplayListDevice(ports);
   kv::ListCommands2dPorts(ports);
   kv::ListBuildingPorts(ports);
+  kv::ListDxfPorts(ports);
   for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }

@@ -13,6 +13,7 @@
 #include "building/ports/port_list.h"
 #include "commands2d/ports/port_list.h"
 #include "database/testing/fake_ports.h"
+#include "dxf/ports/port_list.h"
 #include "engine/testing/fake_ports.h"
 #include "files/file_layer_hooks.h"
 #include "foundation/core/port.h"
@@ -30,6 +31,7 @@ TPortList AllPorts() {
   TPortList list = ListAllPorts();
   ListCommands2dPorts(list);
   ListBuildingPorts(list);
+  ListDxfPorts(list);
   return list;
 }
 
@@ -179,6 +181,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TTextChangePort", "commands2d", "annotation", true},
       {"TZoneTableEditorPort", "commands2d", "building", true},
       {"TRoofKernelPort", "building", "model3d", true},
+      {"TExportOfficeLinkPort", "dxf", "links", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

@@ -2009,7 +2009,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort",
                            "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort",
                            "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort",
-                           "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort"}) {
+                           "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -2021,6 +2021,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TCataloguePort",
       "TDisplayEventsPort",
       "TElementSheetPort",
+      "TExportOfficeLinkPort",
       "TFillPort",
       "THardCopyPort",
       "THelpViewerPort",

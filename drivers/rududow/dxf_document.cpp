@@ -54,6 +54,9 @@ std::string Upper(std::string text) {
 }
 
 constexpr double kDegrees = 180.0 / std::numbers::pi;
+// Room for the header, the tables of version 12 and the sections' frames around the entities.
+constexpr std::size_t kFileFrameReserve = 64 * 1024;
+constexpr std::size_t kEntityTextReserve = std::size_t{32} << 20;
 
 }  // namespace
 
@@ -62,12 +65,16 @@ bool TDxfDocument::Start(int version, std::string& error) {
   if (version == 12 || version == 2000) {
     version_ = version;
   } else if (version == 13 || version == 14) {
+    // Written in the layout of 2000 (AC1015), which every reader of 13 and 14 takes. Nothing goes
+    // into the error text: the program shows whatever it holds at the end as a failure.
     version_ = 2000;
-    error = "DXF version " + std::to_string(version) + " is written in the layout of version 2000 (AC1015)";
   } else {
     error = "DXF version " + std::to_string(version) + " cannot be written: versions 12, 13, 14 and 2000 can";
     return false;
   }
+  // Address space only: pages are taken as the entities fill them, and a large drawing's text is
+  // not copied over and over while it grows.
+  entities_.reserve(kEntityTextReserve);
   if (version_ == 2000) {
     modelRecord_ = NewHandle();
     paperRecord_ = NewHandle();
@@ -673,6 +680,11 @@ std::string TDxfDocument::Text() {
   CloseSequence(entities_, modelSequence_);
   if (version_ == 2000) return Text2000();
   std::string text;
+  // One allocation for the whole file: growing it through the entities would copy them again
+  // and again.
+  std::size_t blockBytes = 0;
+  for (const TBlock& block : blocks_) blockBytes += block.text.size();
+  text.reserve(entities_.size() + blockBytes + kFileFrameReserve);
   TGroupWriter out(text);
   const auto section = [&](const char* name) {
     out.Text(0, "SECTION");
@@ -1084,6 +1096,7 @@ std::string TDxfDocument::Text2000() {
   o.Text(0, "ENDSEC");
 
   std::string text;
+  text.reserve(tables.size() + blocks.size() + entities_.size() + objects.size() + kFileFrameReserve);
   TGroupWriter h(text);
   h.Text(0, "SECTION");
   h.Text(2, "HEADER");

@@ -45,8 +45,7 @@ RUDUDOW_EXPORT std::int32_t InitAcad(const std::uint8_t*, char*) {
 RUDUDOW_EXPORT std::int32_t CreateNewFile(std::int16_t version, char* error) {
   std::string text;
   started = document.Start(version, text);
-  // Also a version written in the layout of another is noted.
-  if (!text.empty()) Report(error, text);
+  if (!started) Report(error, text);
   return started ? 0 : -1;
 }
 

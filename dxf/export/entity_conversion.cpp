@@ -10,10 +10,12 @@
 #include "database/records/attributes.h"
 #include "database/records/child_records.h"
 #include "database/records/path_chains.h"
+#include "database/records/sub_contours.h"
 #include "display/ports/symbols.h"
 #include "database/access/entity_access.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/vectorise.h"
+#include "dxf/export/export_font_height.h"
 #include "dxf/export/export_layers.h"
 #include "dxf/export/export_state.h"
 #include "dxf/export/line_type_export.h"
@@ -223,10 +225,13 @@ void SendText(const TEntityRecord& e, TCommon& k, std::string_view face) {
   at.insertion = P(TVec3{e.start.x, e.start.y, e.base});
   at.rotation = e.ang;
   at.slant = e.slant;
-  at.widthFactor = e.aspect;
-  // The text size over the divisor: the font's own factor is the mapping's, which keeps it at 1
-  // for the fonts the program ships.
-  at.height = Len(e.txtsiz);
+  std::string font = e.font.Str();
+  if (!attDef && font.empty()) font = "ROMAN";
+  std::string windowsFace;
+  if (e.WinFontNum != 0) windowsFace = !attDef && !face.empty() ? std::string(face) : GetWindowsFontFaceName(e).Str();
+  float widthFactor = e.aspect;
+  at.height = Len(ExportTextHeight(font, e.WinFontNum != 0, windowsFace, widthFactor, e.txtsiz));
+  at.widthFactor = widthFactor;
   const std::string style = TextStyleExportName(e, attDef ? std::string_view{} : face);
   at.style = style;
   k.c.thickness = Len(double(e.hite) - e.base);
@@ -263,18 +268,11 @@ std::vector<TDxfLwVertex> Vertices(const TEntityRecord& e, bool& bulged) {
   return out;
 }
 
-void SendPolyline(const TEntityRecord& e, TCommon& k) {
+// One light-weight polyline of the record (the polyline itself or one of its sub-contours).
+void SendLwPolyline(const TEntityRecord& e, TCommon& k) {
   bool bulged = false;
   const std::vector<TDxfLwVertex> vertices = Vertices(e, bulged);
-  const float elevation = Len(e.base);
   k.c.thickness = Len(double(e.hite) - e.base);
-  if (DxfExportState().version < 14) {
-    k.c.hasExtrusion = true;
-    Send(DxfPolylineHeader(k.c, e.pclos ? 1 : 0, 0, 0, elevation));
-    for (const TDxfLwVertex& v : vertices) Send(DxfVertex(k.c, 0, {v.x, v.y, v.z}, v.bulge));
-    Send(DxfSeqEnd(k.c));
-    return;
-  }
   int widthKind = 0;
   IntAttribute(e, "VX_Widthtype", widthKind);
   float constant = 0;
@@ -289,7 +287,32 @@ void SendPolyline(const TEntityRecord& e, TCommon& k) {
       }
     }
   Send(DxfLwPolyline(k.c, withWidths, e.pclos, static_cast<std::int16_t>(widthKind + (bulged ? 10 : 0)), constant,
-                     elevation));
+                     Len(e.base)));
+}
+
+void SendPolyline(const TEntityRecord& e, TCommon& k) {
+  bool bulged = false;
+  const std::vector<TDxfLwVertex> vertices = Vertices(e, bulged);
+  const float elevation = Len(e.base);
+  k.c.thickness = Len(double(e.hite) - e.base);
+  if (DxfExportState().version < 14) {
+    k.c.hasExtrusion = true;
+    Send(DxfPolylineHeader(k.c, e.pclos ? 1 : 0, 0, 0, elevation));
+    for (const TDxfLwVertex& v : vertices) Send(DxfVertex(k.c, 0, {v.x, v.y, v.z}, v.bulge));
+    Send(DxfSeqEnd(k.c));
+    return;
+  }
+  SendLwPolyline(e, k);
+  // The sub-contours follow as polylines of their own, on the owner's layer (they have none). The
+  // walk is bounded, so a chain damaged into a ring ends.
+  TRecordStore& store = RecordStoreOf(e);
+  TEntityAddress at = e.firstVoid;
+  for (std::int32_t guard = PathWalkLimit(store); !IsNilAddress(at) && guard > 0; --guard) {
+    TEntityRecord sub;
+    if (!ReadSubContour(sub, at, store) || sub.type != TEntityType::polyline) break;
+    SendLwPolyline(sub, k);
+    at = sub.next;
+  }
 }
 
 // ---- The vectorised way --------------------------------------------------------------------------
@@ -428,7 +451,10 @@ void SendEntity(const TEntityRecord& e, std::string_view face) {
       return Send(DxfLine(k.c, P(e.pt1), P(e.pt2)));
     case TEntityType::circle:
     case TEntityType::arc:
-      return SendCircleOrArc(e, k);
+      SendCircleOrArc(e, k);
+      // The hatch goes as lines until hatches of their own are written.
+      if (e.hatched) SendHatchLines(e, k);
+      return;
     case TEntityType::arc3d:
       return SendArcInPlane(e, k, 0);
     case TEntityType::cylin3d:

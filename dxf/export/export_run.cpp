@@ -15,6 +15,8 @@
 #include "dxf/export/writer_dll.h"
 #include "dxf/mapping/export_assignment.h"
 #include "dxf/mapping/mapping_tables.h"
+#include "dxf/ports/links.h"
+#include "display/pipeline/view_window.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/prompt_lines.h"
@@ -112,7 +114,8 @@ dxfout::TDxfOutHeader BuildHeader() {
   const std::int16_t system = settings.LengthUnitSystem();
   DxfExportState().divisor = DxfOutUnitDivisor(system, &message);
   ShowInfoMessage(message);
-  h.unitFormat = 1;
+  // The drawing holds no unit format word of its own yet: it reads as 0, the decimal format.
+  h.unitFormat = DxfHeaderUnitFormat(0);
   h.unitSystem = system;
   TLayerRecord layer;
   if (ReadLayer(settings.CurrentLayer(), layer)) Grow(h, layer, true);
@@ -129,8 +132,9 @@ dxfout::TDxfOutHeader BuildHeader() {
   h.planExtents[1] = h.extMin.y;
   h.planExtents[2] = h.extMax.x;
   h.planExtents[3] = h.extMax.y;
-  h.viewCentre = {(h.extMin.x + h.extMax.x) / 2, (h.extMin.y + h.extMax.y) / 2, 0};
-  h.viewHeight = h.extMax.y - h.extMin.y;
+  const TViewWindow& view = ViewWindow();
+  h.viewCentre = {float((double(view.xmin) + view.xmax) / 2 / d), float((double(view.ymin) + view.ymax) / 2 / d), 0};
+  h.viewHeight = float((double(view.ymax) - view.ymin) / d);
   h.baseHeight = float(settings.DefaultBase() / d);
   h.height = float((double(settings.DefaultHeight()) - settings.DefaultBase()) / d);
   return h;
@@ -158,6 +162,16 @@ std::int16_t DxfOutVersionSetting() {
   if (text == "AutoCad Version 13") return 13;
   if (text == "AutoCad Version 2000") return 2000;
   return 14;
+}
+
+std::int16_t DxfHeaderUnitFormat(std::int16_t word) {
+  switch (word) {
+    case 0: return 2;
+    case 1: return 5;
+    case 4: return 4;
+    case 5: return 3;
+    default: return 1;
+  }
 }
 
 double DxfOutUnitDivisor(std::int16_t unitSystem, std::int16_t* message) {
@@ -250,8 +264,13 @@ TDxfExportResult RunDxfExportLoaded(std::string_view target) {
     const int scope = writeAll ? kExportAllLayers : kExportVisibleLayers;
     DxfAddVxadHeader(BuildHeader());
     DxfAddVxadLayers(ExportLayerNodes(), ScopeHoldsDimension(scope));
-    DxfSettoModelSpace();
-    const bool completed = BreakPort().CheckBreak() == kBreakNone && ExportEntities(scope);
+    bool completed = BreakPort().CheckBreak() == kBreakNone;
+    if (completed) {
+      const TDxfMoveVector& move = DxfMoveVector();
+      if (move.on) DxfSetMoveVec(move.x, move.y, move.z);
+      DxfSettoModelSpace();
+      completed = ExportEntities(scope);
+    }
     if (completed) {
       DxfUpdateLayers(ExportLayerNodes());
       result = DxfSaveFile(platform::OemToUtf8(state.target), state.version) >= 0 ? TDxfExportResult::written : TDxfExportResult::notSaved;
@@ -262,7 +281,11 @@ TDxfExportResult RunDxfExportLoaded(std::string_view target) {
     DxfCloseAll();
     if (state.shapeFiles && result == TDxfExportResult::written) WriteShapeFile();
     FreeExportTables();
-    if (result == TDxfExportResult::written) ShowPromptMessage(Msg(kExportDoneMessage));
+    if (result == TDxfExportResult::written) {
+      ShowPromptMessage(Msg(kExportDoneMessage));
+      if (ExportOfficeLinkPort().OfficeLinkActive())
+        ExportOfficeLinkPort().ReportWrittenFile(Sys().drawingName.Str(), state.target, kOfficeExportedDxfKind);
+    }
   } while (false);
   StatusPort().RestoreCursor();
 

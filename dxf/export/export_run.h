@@ -20,6 +20,8 @@ enum class TDxfExportResult { written, notLoaded, notStarted, cancelled, stopped
 
 // The version of "DXFOUT_VERSION": 12, 13, 14 or 2000, anything else 14.
 std::int16_t DxfOutVersionSetting();
+// The header's unit format code for the drawing's unit format word.
+std::int16_t DxfHeaderUnitFormat(std::int16_t word);
 // Drawing units per export unit for the drawing's length unit system, with the unit's message.
 double DxfOutUnitDivisor(std::int16_t unitSystem, std::int16_t* message = nullptr);
 

@@ -25,6 +25,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/source_dir.h"
+#include "dxf/export/testing/peer_summary.h"
 #include "geometry/matrices.h"
 #include "database/records/entity_init.h"
 #include "display/display_services.h"
@@ -36,6 +37,9 @@ namespace kv {
 namespace export_run_test {
 namespace {
 
+using testing::Has;
+using testing::RunPeer;
+using testing::Summary;
 using testing::TMappingFixture;
 
 constexpr double kMetre = 1259.8425;
@@ -76,6 +80,7 @@ class TEntityRecorder final : public TDxfOutDll {
     SetGradExact = &Exact;
     AddStyleFont = &Style;
     AddLinetype = &Style;
+    SetMoveVec = &Move;
     Records().clear();
     Log().clear();
     saveAnswer = 0;
@@ -94,6 +99,7 @@ class TEntityRecorder final : public TDxfOutDll {
     return log;
   }
   static inline std::int32_t saveAnswer = 0;
+  static inline dxfout::TDxfOutHeader header{};
 
  private:
   static void Entity(const dxfout::TDxfOutEntity* e) {
@@ -103,10 +109,18 @@ class TEntityRecorder final : public TDxfOutDll {
   static void LineType(dxfout::TDxfOutLineType) {}
   static std::int32_t Init(const std::uint8_t*, char*) { Log().push_back("InitAcad"); return 0; }
   static std::int32_t Create(std::int16_t, char*) { Log().push_back("CreateNewFile"); return 0; }
-  static void Header(dxfout::TDxfOutHeader, char*) { Log().push_back("AddVxadHeader"); }
+  static void Header(dxfout::TDxfOutHeader h, char*) {
+    header = h;
+    Log().push_back("AddVxadHeader");
+  }
   static void Layers(const dxfout::TDxfOutLayer*, std::int16_t, char*) { Log().push_back("AddVxadLayers"); }
   static void Layers2(const dxfout::TDxfOutLayer*) { Log().push_back("UpdateLayers"); }
-  static void Model() {}
+  static void Model() { Log().push_back("SettoModelSpace"); }
+  static void Move(dxfout::TDxfOutMoveVector m) {
+    std::ostringstream line;
+    line << "SetMoveVec " << m.x << " " << m.y << " " << m.z;
+    Log().push_back(line.str());
+  }
   static std::int32_t Save(const std::uint8_t*, std::int16_t, char* error) {
     Log().push_back("SaveFile");
     if (saveAnswer < 0) std::strcpy(error, "disk full");
@@ -241,7 +255,14 @@ TEST_F(ExportRun, AFailedSaveShowsTheModulesTextAndABreakSavesNothing) {
     if (stop) breaks.breaks = {kBreakNone, kBreakNone, kBreakNone, kBreakStop};
     BuildExportLayerList(kExportAllLayers);
     if (!stop) {
+      testing::FakeStatus status;
+      testing::FakeInfoLine infoLine;
       EXPECT_EQ(RunDxfExportLoaded((folder / "a.dxf").string()), TDxfExportResult::notSaved);
+      // The module's text on the info line, and no word of a finished export.
+      ASSERT_FALSE(status.calls.empty());
+      EXPECT_NE(std::find(status.calls.begin(), status.calls.end(), "info disk full"), status.calls.end());
+      EXPECT_EQ(std::find(status.calls.begin(), status.calls.end(), "input " + MessageText(kExportDoneMessage)),
+                status.calls.end());
       const auto& log = TEntityRecorder::Log();
       EXPECT_NE(std::find(log.begin(), log.end(), "SaveFile"), log.end());
       EXPECT_NE(std::find(log.begin(), log.end(), "CloseAll"), log.end());
@@ -269,33 +290,6 @@ TEST_F(ExportRun, AFailedSaveShowsTheModulesTextAndABreakSavesNothing) {
 namespace kv {
 namespace export_run_test {
 namespace {
-
-int RunPeer(const std::vector<std::string>& args) {
-  std::vector<std::string> copies = args;
-  std::vector<char*> argv;
-  for (std::string& arg : copies) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> Summary(const std::filesystem::path& file) {
-  const auto summary = file.string() + ".txt";
-  EXPECT_EQ(RunPeer({"/usr/bin/python3", testing::FindSourceDir() + "/tools/dxf_peers/dxf_summary.py", file.string(),
-                     summary}),
-            0);
-  std::vector<std::string> lines;
-  std::ifstream in(summary);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-bool Has(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 TEST_F(ExportRun, APeerReadsTheDrawingCleanInMetresAtBothVersions) {
   DrawingSettings().SetLengthUnitSystem(3);
@@ -435,6 +429,203 @@ TEST_F(ExportConversion, ABezierCurveGoesAsOne3DPolyline) {
   // n segments give n + 1 vertices: the first one starts where the curve does.
   EXPECT_FLOAT_EQ(At<float>(records[1], 142), 0.0f);
   EXPECT_EQ(At<std::int16_t>(records[1], 140), 32);
+}
+
+}  // namespace
+}  // namespace export_run_test
+}  // namespace kv
+
+#include "display/pipeline/view_window.h"
+#include "dxf/export/export_font_height.h"
+#include "dxf/testing/fake_ports.h"
+#include "foundation/core/system_variables.h"
+
+namespace kv {
+namespace export_run_test {
+namespace {
+
+TEST(ExportHeader, UnitFormatCodes) {
+  const std::pair<std::int16_t, std::int16_t> cases[] = {{0, 2}, {1, 5}, {4, 4}, {5, 3}, {2, 1}, {3, 1}, {-1, 1}};
+  for (const auto& [word, code] : cases) EXPECT_EQ(DxfHeaderUnitFormat(word), code) << word;
+}
+
+// The view window, the move vector before model space, and the office link told of the file when
+// (and only when) the module wrote it.
+TEST_F(ExportRun, TheViewWindowTheMoveVectorAndTheOfficeLink) {
+  drawing.AddOnLayer(Line({0, 0, 0}, {100, 0, 0}), 1);
+  testing::FakeExportOfficeLink office;
+  Sys().drawingName = TShortString("PLAN");
+  ViewWindow().xmin = 64;
+  ViewWindow().xmax = 128;
+  ViewWindow().ymin = -32;
+  ViewWindow().ymax = 96;
+  struct Case {
+    bool moveOn;
+    std::int32_t save;
+  } cases[] = {{true, 0}, {false, 0}, {true, -1}};
+  for (const Case& c : cases) {
+    DxfOutDll = std::make_unique<TEntityRecorder>();
+    TEntityRecorder::saveAnswer = c.save;
+    DxfMoveVector() = TDxfMoveVector{100.5, -20, 0, c.moveOn};
+    office.reports.clear();
+    BuildExportLayerList(kExportAllLayers);
+    const std::string target = (folder / "a.dxf").string();
+    RunDxfExportLoaded(target);
+    const std::vector<std::string>& log = TEntityRecorder::Log();
+    const auto move = std::find(log.begin(), log.end(), "SetMoveVec 100.5 -20 0");
+    const auto model = std::find(log.begin(), log.end(), "SettoModelSpace");
+    ASSERT_NE(model, log.end());
+    EXPECT_EQ(move != log.end(), c.moveOn);
+    if (c.moveOn) EXPECT_LT(move, model);
+    // The drawing is in inches (unit system 0): 32 drawing units each.
+    const dxfout::TDxfOutHeader& h = TEntityRecorder::header;
+    EXPECT_FLOAT_EQ(h.viewCentre.x, 3.0f);
+    EXPECT_FLOAT_EQ(h.viewCentre.y, 1.0f);
+    EXPECT_FLOAT_EQ(h.viewHeight, 4.0f);
+    EXPECT_EQ(h.unitFormat, 2);
+    if (c.save == 0) {
+      EXPECT_EQ(office.reports, std::vector<std::string>{"PLAN " + target + " 1"});
+    } else {
+      EXPECT_TRUE(office.reports.empty());
+    }
+  }
+  DxfMoveVector() = TDxfMoveVector{};
+}
+
+// The text size times the font's factor of the font factor file, the width factor turned by its
+// aspect; without the file both stay.
+TEST_F(ExportConversion, TextHeightsFollowTheFontFactorFile) {
+  TEntityRecord text;
+  text.type = TEntityType::chars;
+  text.start = {0, 0, 0};
+  text.txtsiz = 100;
+  text.aspect = 0.5f;
+  text.txt = TShortString("A");
+  text.font = TShortString("ROMAN");
+  const auto sent = [&] {
+    const auto records = Sent(text);
+    EXPECT_EQ(records.size(), 1u);
+    return std::pair<float, float>{At<float>(records.at(0), 164), At<float>(records.at(0), 160)};
+  };
+  SetPath(kFontFactorPathSlot, drawing.Folder().Path("fonts") + "/");
+  std::filesystem::create_directories(drawing.Folder().Path("fonts"));
+  EXPECT_EQ(sent(), (std::pair<float, float>{100, 0.5f}));
+  struct Case {
+    std::string file;
+    float height, width;
+  } cases[] = {
+      {"; comment\nROMAN 150 2\n", 150, 4},
+      {"KAVRELFONT 80\nITALIC 50 1\n", 80, 2},
+      {"WINDOWFONT 300 1\n", 100, 2},  // only Windows fonts take it; the aspect 1 still turns the width
+  };
+  for (const Case& c : cases) {
+    std::ofstream(drawing.Folder().Path("fonts") + "/" + MessageText(kFontFactorFileMessage)) << c.file;
+    const auto [height, width] = sent();
+    EXPECT_FLOAT_EQ(height, c.height) << c.file;
+    EXPECT_FLOAT_EQ(width, c.width) << c.file;
+  }
+}
+
+// The module's default version (14) is written in the layout of 2000 without a note: a success
+// leaves nothing on the info line beyond the export's own messages.
+TEST_F(ExportRun, ASuccessShowsNoTextOfTheModule) {
+  drawing.AddOnLayer(Line({0, 0, 0}, {100, 0, 0}), 1);
+  testing::FakeStatus status;
+  testing::FakeInfoLine infoLine;
+  BuildExportLayerList(kExportAllLayers);
+  ASSERT_EQ(RunDxfExport((folder / "plan.dxf").string()), TDxfExportResult::written);
+  std::vector<std::string> infos;
+  for (const std::string& call : status.calls)
+    if (call.starts_with("info ")) infos.push_back(call);
+  ASSERT_FALSE(infos.empty());
+  EXPECT_EQ(infos.back(), "info " + MessageText(2389));
+}
+
+}  // namespace
+}  // namespace export_run_test
+}  // namespace kv
+
+#include "database/undo/undo_journal.h"
+#include "dxf/dxf_services.h"
+#include "dxf/import/import_mode.h"
+#include "dxf/mapping/mapping_file.h"
+
+namespace kv {
+namespace export_run_test {
+namespace {
+
+// A peer's drawing read in and written out again keeps its splines and ellipses as those types,
+// through the markers and attributes the import leaves on them.
+TEST(ExportRoundTrip, APeerFileImportedAndExportedKeepsItsCurves) {
+  testing::TEngineHarness h;
+  testing::TScopedEnv config("XDG_CONFIG_HOME", h.Folder().Path("config"));
+  InitUndoJournals();
+  RegisterDxfModes();
+  WriteUserRegistryValue(kDxfRegistrySubkey, "DXFIN_UNIT", "1");
+  SetMappingFileName(h.Folder().Path("none.dfg"));
+  const std::string peers = h.Folder().Path("peers");
+  ASSERT_EQ(RunPeer({"/usr/bin/python3", testing::FindSourceDir() + "/tools/dxf_peers/make_peer_files.py", peers}), 0);
+  for (const char* kind : {"spline", "ellipse"}) {
+    TMode573Request request;
+    request.name = TShortString(peers + "/" + kind + "_R2000.dxf");
+    h.Run(kDxfImportMode, &request);
+  }
+  WriteUserRegistryValue(kExportRegistryKey, "DXFOUT_VERSION", "AutoCad Version 2000");
+  BuildExportLayerList(kExportAllLayers);
+  const std::filesystem::path target = h.Folder().Path("again.dxf");
+  ASSERT_EQ(RunDxfExport(target.string()), TDxfExportResult::written);
+  const std::vector<std::string> lines = Summary(target);
+  for (const std::string line : {"errors 0", "model SPLINE 2", "model ELLIPSE 1"})
+    EXPECT_TRUE(Has(lines, line)) << line << "\n" << ::testing::PrintToString(lines);
+  CloseUndoJournals();
+}
+
+}  // namespace
+}  // namespace export_run_test
+}  // namespace kv
+
+
+#include "database/records/sub_contours.h"
+#include "database/testing/path_builder.h"
+
+namespace kv {
+namespace export_run_test {
+namespace {
+
+// From version 14 a polyline's sub-contours follow it as light-weight polylines of their own, on
+// its layer; at 12 the polyline alone goes, as a header, its vertices and the end.
+TEST_F(ExportConversion, APolylinesSubContoursFollowItFromVersion14) {
+  const testing::TPathChain outer = testing::BuildPath({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+  TEntityRecord polyline;
+  polyline.type = TEntityType::polyline;
+  polyline.firstVertex = outer.head;
+  polyline.lastVertex = outer.tail;
+  polyline.pclos = true;
+  ASSERT_TRUE(AddEntity(polyline, CurrentEntityStyle(), drawing.layers[0]));
+  TEntityRecord hole;
+  ASSERT_TRUE(AddSubContour(polyline, hole));
+  const testing::TPathChain inner = testing::BuildPath({{20, 20}, {40, 20, 0.5f}, {40, 40}});
+  hole.firstVertex = inner.head;
+  hole.lastVertex = inner.tail;
+  ASSERT_TRUE(WriteSubContour(hole));
+  ASSERT_TRUE(ReadEntity(polyline, polyline.addr));
+
+  auto records = Sent(polyline);
+  ASSERT_EQ(records.size(), 2u);
+  for (const auto& r : records) {
+    EXPECT_EQ(Kind(r), 1500);
+    EXPECT_EQ(At<std::int16_t>(r, 144), 1);  // closed
+  }
+  EXPECT_EQ(At<std::int32_t>(records[0], 140), 4);
+  EXPECT_EQ(At<std::int32_t>(records[1], 140), 3);
+  EXPECT_EQ(At<std::int16_t>(records[1], 146), 10);  // a bulge, no widths
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(records[1].data() + 60)), ExportLayerName(drawing.layers[0]));
+
+  DxfExportState().version = 12;
+  records = Sent(polyline);
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(Kind(records.front()), 19);
+  EXPECT_EQ(Kind(records.back()), 17);
 }
 
 }  // namespace

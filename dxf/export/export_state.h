@@ -35,6 +35,15 @@ struct TDxfExportState {
 
 TDxfExportState& DxfExportState();
 
+// The drawing's move vector (file units, as the reader gave it) and its on flag, as an import leaves them: every entity
+// an export writes is moved by it while it is on. No bytes of the drawing settings are placed for
+// it yet, so it lives in the context and not with the drawing.
+struct TDxfMoveVector {
+  double x = 0, y = 0, z = 0;
+  bool on = false;
+};
+TDxfMoveVector& DxfMoveVector();
+
 // Clears the shape table; entry 0 counts as registered when shape files are on or the version is
 // 12, so that a complex line type of the mapping file is never registered again.
 void ResetShapeTable();

@@ -21,6 +21,7 @@
 namespace kv {
 
 TDxfExportState& DxfExportState() { return Ctx().State<TDxfExportState>(); }
+TDxfMoveVector& DxfMoveVector() { return Ctx().State<TDxfMoveVector>(); }
 
 void ResetShapeTable() {
   TDxfExportState& s = DxfExportState();

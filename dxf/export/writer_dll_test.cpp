@@ -616,10 +616,12 @@ TEST(DxfOutDll, ADwgTargetOrAFailedStartWritesNothing) {
   ASSERT_EQ(DxfInitAcad("/"), 0);
   EXPECT_EQ(DxfCreateNewFile(11), -1);
   EXPECT_FALSE(DxfOutDll->ErrorText().empty());
-  // 13 and 14 are written in the layout of 2000, and the error text says so.
-  ASSERT_EQ(DxfInitAcad("/"), 0);
-  EXPECT_EQ(DxfCreateNewFile(14), 0);
-  EXPECT_NE(DxfOutDll->ErrorText().find("2000"), std::string::npos);
+  // 13 and 14 are written in the layout of 2000; a start that succeeds leaves no text behind.
+  for (const std::int16_t version : {13, 14}) {
+    ASSERT_EQ(DxfInitAcad("/"), 0);
+    EXPECT_EQ(DxfCreateNewFile(version), 0);
+    EXPECT_EQ(DxfOutDll->ErrorText(), "") << version;
+  }
   ASSERT_EQ(DxfCreateNewFile(12), 0);
   EXPECT_LT(DxfSaveFile((folder.Path() / "plan.DWG").string(), 12), 0);
   EXPECT_NE(DxfOutDll->ErrorText().find("DWG"), std::string::npos);

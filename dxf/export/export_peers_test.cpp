@@ -1,0 +1,179 @@
+// The export read by its peers: a drawing of every kind it meets, written at both versions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "annotation/annotation_services.h"
+#include "annotation/dimensions/linear_dimensions.h"
+#include "annotation/testing/annotation_harness.h"
+#include "annotation/testing/new_drawing_settings.h"
+#include "database/testing/path_builder.h"
+#include "database/testing/symbol_fixture.h"
+#include "symbols/hatch/hatch_records.h"
+#include "symbols/symbol_services.h"
+#include "walls/testing/wall_fixture.h"
+#include "walls/outline/wall_display_port.h"
+#include "walls/wall_services.h"
+#include "database/access/entity_access.h"
+#include "database/records/attributes.h"
+#include "dxf/dxf_services.h"
+#include "dxf/export/export_layers.h"
+#include "dxf/export/export_run.h"
+#include "dxf/export/testing/peer_summary.h"
+#include "foundation/core/system_variables.h"
+#include "platform/codepages.h"
+
+namespace kv {
+namespace export_peers_test {
+namespace {
+
+using testing::Has;
+using testing::ModelCount;
+using testing::RunPeer;
+using testing::Summary;
+
+constexpr double kMetre = 1259.8425;
+
+TEntityRecord PeerLine(TVec3 a, TVec3 b) {
+  TEntityRecord r;
+  r.type = TEntityType::line;
+  r.pt1 = a;
+  r.pt2 = b;
+  return r;
+}
+TEntityRecord PeerArc(TEntityType type, float start, float end) {
+  TEntityRecord r;
+  r.type = type;
+  r.Center = {10, 20, 0};
+  r.Radius = 5;
+  r.Startang = start;
+  r.Endang = end;
+  return r;
+}
+
+// The peers read a drawing of every kind the export meets clean at both versions: the kinds whose
+// own conversion is still to come (insert, dimension, wall, the hatch) arrive as lines, the
+// polylines as light-weight polylines (2000) or polylines (12), in metres.
+TEST(ExportPeers, AFullerDrawingReadsCleanAtBothVersions) {
+  testing::TAnnotationHarness h;
+  testing::TScopedEnv config("XDG_CONFIG_HOME", h.Folder().Path("config"));
+  testing::UseNewDrawingSettings();
+  InstallSymbolServices();
+  InstallWallServices();
+  InstallWallDisplay();
+  InstallDxfServices();
+  DrawingSettings().SetLengthUnitSystem(3);
+  const TEntityAddress layer = h.layers[0];
+  auto add = [&](TEntityRecord r) {
+    EXPECT_TRUE(AddEntity(r, CurrentEntityStyle(), layer)) << static_cast<int>(r.type);
+    return r;
+  };
+  add(PeerLine({0, 0, 0}, {kMetre, 0, 0}));
+  TEntityRecord arc = PeerArc(TEntityType::arc, 0, 1);
+  add(arc);
+  add(PeerArc(TEntityType::circle, 0, static_cast<float>(2 * std::numbers::pi)));
+  TEntityRecord text;
+  text.type = TEntityType::chars;
+  text.start = {100, 100, 0};
+  text.txtsiz = 200;
+  text.aspect = 1;
+  text.txt = TShortString(platform::Utf8ToOem("Příliš žluťoučký kůň"));
+  add(text);
+  // A polyline with an arc edge, and a closed one hatched with one family of lines 100 apart.
+  auto polyline = [&](const std::vector<testing::TPathPoint>& points, bool closed) {
+    const testing::TPathChain path = testing::BuildPath(points);
+    TEntityRecord r;
+    r.type = TEntityType::polyline;
+    r.firstVertex = path.head;
+    r.lastVertex = path.tail;
+    r.pclos = closed;
+    return add(r);
+  };
+  polyline({{0, 0}, {kMetre, 0, 0.5f}, {kMetre, kMetre}}, false);
+  TEntityRecord square = polyline({{2000, 0}, {3000, 0}, {3000, 1000}, {2000, 1000}}, true);
+  ASSERT_TRUE(ReadEntity(square, square.addr));
+  THatchHeader header;
+  InitHatchHeader(header);
+  TAttributeRecord attribute;
+  WriteHatchHeaderAttribute(attribute, header, true);
+  ASSERT_TRUE(AddAttribute(attribute, square.attrHead, square.attrTail));
+  THatchLine family;
+  family.offset = {0, 100, 0};
+  WriteHatchLineAttribute(attribute, family, true);
+  ASSERT_TRUE(AddAttribute(attribute, square.attrHead, square.attrTail));
+  square.hatched = true;
+  ASSERT_TRUE(UpdateEntity(square));
+  TEntityRecord disc = add(PeerArc(TEntityType::circle, 0, static_cast<float>(2 * std::numbers::pi)));
+  disc.Center = {4000, 500, 0};
+  disc.Radius = 500;
+  WriteHatchHeaderAttribute(attribute, header, true);
+  ASSERT_TRUE(AddAttribute(attribute, disc.attrHead, disc.attrTail));
+  WriteHatchLineAttribute(attribute, family, true);
+  ASSERT_TRUE(AddAttribute(attribute, disc.attrHead, disc.attrTail));
+  disc.hatched = true;
+  ASSERT_TRUE(UpdateEntity(disc));
+  // An insert of a symbol of two lines, a dimension and a wall.
+  const TEntityAddress definition = testing::TSymbolFixture::Define("OKNO");
+  testing::TSymbolFixture::AddMember(definition, PeerLine({0, 0, 0}, {500, 0, 0}));
+  testing::TSymbolFixture::AddMember(definition, PeerLine({0, 0, 0}, {0, 500, 0}));
+  TSymbolDefRecord extents = testing::TSymbolFixture::Def(definition);
+  extents.min = {0, 0, 0};
+  extents.max = {500, 500, 0};
+  WriteSymbolDef(extents);
+  TEntityRecord insert = testing::TSymbolFixture::Insert("OKNO");
+  insert.modmat.m[12] = 5000;
+  add(insert);
+  TEntityRecord dimension;
+  InitLinearDimension(dimension, {0, -1000, 0}, {kMetre, -1000, 0}, {0, -1500, 0});
+  add(dimension);
+  TEntityRecord wall;
+  wall.type = TEntityType::wall;
+  wall.Bound = testing::TWallFixture::AlongX(0, 2 * kMetre, 300);
+  SetNilAddress(wall.firstItem);
+  SetNilAddress(wall.lastItem);
+  add(wall);
+
+  struct Version {
+    const char* setting;
+    const char* polyline;
+  } versions[] = {{"AutoCad Version 2000", "LWPOLYLINE"}, {"AutoCad Version 12", "POLYLINE"}};
+  for (const Version& v : versions) {
+    WriteUserRegistryValue(kExportRegistryKey, "DXFOUT_VERSION", v.setting);
+    BuildExportLayerList(kExportAllLayers);
+    const std::filesystem::path target = h.Folder().Path("fuller.dxf");
+    ASSERT_EQ(RunDxfExport(target.string()), TDxfExportResult::written) << v.setting;
+    const std::vector<std::string> lines = Summary(target);
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    for (const std::string line : {"errors 0", "model ARC 1", "model CIRCLE 2", "text TEXT Příliš žluťoučký kůň"})
+      EXPECT_TRUE(Has(lines, line)) << v.setting << ": " << line << "\n" << all;
+    EXPECT_EQ(ModelCount(lines, v.polyline), 2) << v.setting << "\n" << all;
+    for (const std::string kind : {"INSERT", "DIMENSION", "HATCH"}) EXPECT_EQ(ModelCount(lines, kind), 0) << kind;
+    // The line, the square's ten hatch lines and the disc's nine, the symbol's two, the
+    // dimension's and the wall's four.
+    EXPECT_GE(ModelCount(lines, "LINE"), 1 + 10 + 9 + 2 + 3 + 4) << v.setting << "\n" << all;
+    // The symbol's lines where the insert puts them, in metres.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+      std::istringstream values(l.starts_with("line ") ? l.substr(5) : "");
+      double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0;
+      return values >> x1 >> y1 >> z1 >> x2 >> y2 && std::fabs(x1 - 5000 / kMetre) < 1e-5 &&
+             std::fabs(x2 - 5500 / kMetre) < 1e-5 && std::fabs(y1) < 1e-5 && std::fabs(y2) < 1e-5;
+    })) << v.setting << "\n" << all;
+    // LibreCAD prints it.
+    const auto pdf = h.Folder().Path("fuller.pdf");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    EXPECT_EQ(RunPeer({"/usr/bin/librecad", "dxf2pdf", "-a", target.string()}), 0) << v.setting;
+    EXPECT_TRUE(std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0) << v.setting;
+    std::filesystem::remove(pdf);
+  }
+}
+
+}  // namespace
+}  // namespace export_peers_test
+}  // namespace kv
