@@ -11,6 +11,7 @@
 #include <string>
 
 #include "building/ports/port_list.h"
+#include "catalogue/ports/port_list.h"
 #include "commands2d/ports/port_list.h"
 #include "database/testing/fake_ports.h"
 #include "engine/testing/fake_ports.h"
@@ -30,6 +31,7 @@ TPortList AllPorts() {
   TPortList list = ListAllPorts();
   ListCommands2dPorts(list);
   ListBuildingPorts(list);
+  ListCataloguePorts(list);
   return list;
 }
 
@@ -179,6 +181,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TTextChangePort", "commands2d", "annotation", true},
       {"TZoneTableEditorPort", "commands2d", "building", true},
       {"TRoofKernelPort", "building", "model3d", true},
+      {"TCatalogueEditorPort", "catalogue", "catalogue", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }
