@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "catalogue/dm/data_module.h"
@@ -207,7 +208,8 @@ bool ParseCatalogueReal(std::string_view text, double& value) {
   if (*begin == '+') ++begin;
   double v = 0;
   auto [end, ec] = std::from_chars(begin, t.data() + t.size(), v);
-  if (ec != std::errc() || end != t.data() + t.size()) return false;
+  // "nan" and "inf" read as numbers but are no measure an outside file may hand over.
+  if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return false;
   value = v;
   return true;
 }
