@@ -20,6 +20,8 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/port_fake.h"
+#include "foundation/testing/source_dir.h"
+#include "platform/codepages.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/testing/file_faults.h"
@@ -66,6 +68,21 @@ std::vector<std::vector<std::string>> Rows(const std::string& path) {
     }
   }
   return rows;
+}
+
+// What python3-dbfread reads: the output of a script given the table's path as t.
+std::string DbfreadSees(const std::string& path, const std::string& script) {
+  std::string out;
+  FILE* pipe = popen(("/usr/bin/python3 -W ignore -c 'import dbfread\nt = dbfread.DBF(\"" + path + "\", load=True)\n" +
+                      script + "' 2>&1")
+                         .c_str(),
+                     "r");
+  if (pipe == nullptr) return out;
+  char buffer[1024];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
 }
 
 std::string FileBytes(const std::string& path) {
@@ -319,11 +336,44 @@ TEST_F(Catalogue, TablesLackingCategoryAndHintGetThem) {
   ASSERT_EQ(TDbfTable::Open(db.Path("STARE.dbf"), true, t), TDbfResult::kOk);
   EXPECT_GE(t->FieldIndex("CATEGORY"), 0);
   EXPECT_GE(t->FieldIndex("HINT"), 0);
+  t.reset();
+  const std::string seen = DbfreadSees(db.Path("STARE.dbf"), "print([(f.name, f.type, f.length) for f in t.fields], list(t.records[0].values())[:2])");
+  if (seen.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-dbfread is not installed";
+  EXPECT_EQ(seen, "[(\'ELEMENT\', \'C\', 16), (\'NAZEV\', \'C\', 40), (\'CATEGORY\', \'N\', 6), (\'HINT\', \'C\', 254)] [\'A\', \'a\']\n");
+}
+
+// The catalogue the home is seeded with, linked as the prototype drawing links it.
+TEST_F(Catalogue, TheShippedCatalogueLoadsEveryKind) {
+  fs::copy(testing::SourceDir() + "/data/DBF", db.Dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  Link(kCatalogueWall, "STENY", "ST-30");
+  Link(kCatalogueWindow, "OKNA", "OK-0912");
+  Link(kCatalogueDoor, "DVERE", "DV-0820");
+  Link(kCatalogueWindowJamb, "OSTOKNA", "OS-W12");
+  Link(kCatalogueDoorJamb, "OSTDVERE", "OS-D10");
+  EXPECT_TRUE(CheckCatalogueTables());
+  EXPECT_EQ(TCommonBtlItems::Create<TWallItems>()->Count(), 4);
+  auto windows = TCommonBtlItems::Create<TWindowItems>();
+  EXPECT_EQ(windows->Count(), 4);
+  EXPECT_EQ(windows->Categories->Count(), 2);
+  EXPECT_GT(windows->Categories->Items(0)->ImageIndex, 2);
+  EXPECT_EQ(windows->Details->Count(), 2);
+  windows.reset();
+  auto doors = TCommonBtlItems::Create<TDoorItems>();
+  EXPECT_TRUE(static_cast<TDoorItem*>(doors->FindById("DV-1620"))->DoubleDoor);
+  doors.reset();
+  auto jambs = TCommonBtlItems::Create<TJambWinItems>();
+  EXPECT_TRUE(static_cast<TJambItem*>(jambs->FindById("OS-W12"))->FitsWall);
+  EXPECT_FALSE(static_cast<TJambItem*>(jambs->FindById("OS-W06"))->FitsWall);
+  jambs.reset();
+  EXPECT_EQ(TCommonBtlItems::Create<TJambDoorItems>()->Count(), 1);
+  EXPECT_EQ(GetWallJambId(1), "OS-D10");
+  EXPECT_EQ(GetCatalogueFieldByKey("ST-10", kCatalogueWall), platform::Utf8ToOem("Příčka 10"));
 }
 
 TEST_F(Catalogue, AnEditUpdatesTheRecordAndCopiesTheSymbolsBack) {
   fs::create_directories(sym.Path("TRV/OKNA/1"));
   platform::WriteWholeFile(sym.Path("TRV/OKNA/1/ok1.SM6"), "old");
+  platform::WriteWholeFile(sym.Path("TRV/OKNA/ok1.PAR"), "[Old]\r\nX=1\r\n");
   auto windows = TCommonBtlItems::Create<TWindowItems>();
   auto* window = static_cast<TWindowItem*>(windows->Items(0));
   window->Hint = "první\r\ndruhý";
@@ -339,7 +389,7 @@ TEST_F(Catalogue, AnEditUpdatesTheRecordAndCopiesTheSymbolsBack) {
   EXPECT_EQ(rows[0][10], "první\r\ndruhý");
   EXPECT_TRUE(std::find(editor.seenFiles.begin(), editor.seenFiles.end(), "g_0.SM6") != editor.seenFiles.end());
   // Without "mb-Params" the parameter file of the catalogue is not touched.
-  EXPECT_FALSE(fs::exists(sym.Path("TRV/OKNA/ok1.PAR")));
+  EXPECT_EQ(FileBytes(sym.Path("TRV/OKNA/ok1.PAR")), "[Old]\r\nX=1\r\n");
 }
 
 TEST_F(Catalogue, TheParameterFileRoundTripsAndWritesCentimetres) {
