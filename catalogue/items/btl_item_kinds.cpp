@@ -17,7 +17,7 @@ namespace kv {
 
 namespace {
 
-constexpr int kSymbolPathSlot = 2;  // the configuration key PATHSYMBOL
+constexpr int kItemSymbolPathSlot = 2;  // the configuration key PATHSYMBOL
 constexpr int kWindow3DFolderMessage = 6823;
 constexpr int kDoor3DFolderMessage = 6824;
 constexpr int kWindowHoleFolderMessage = 6825;
@@ -33,16 +33,16 @@ float KindReal(TDataSetView* ds, int column) {
   return ParseCatalogueReal(ds->FieldText(column), value) ? static_cast<float>(value) : 0.0F;
 }
 
-bool HasFlag(const std::string& flags, char letter) {
+bool ItemHasFlagLetter(const std::string& flags, char letter) {
   for (char c : flags) {
     if (c == letter || c == letter + ('a' - 'A')) return true;
   }
   return false;
 }
 
-bool NameIsSelectable(const std::string& name) { return name.find("-----") == std::string::npos; }
+bool ItemNameIsSelectable(const std::string& name) { return name.find("-----") == std::string::npos; }
 
-std::string WithSeparator(std::string folder) {
+std::string ItemFolderWithSeparator(std::string folder) {
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
   return folder;
 }
@@ -50,10 +50,10 @@ std::string WithSeparator(std::string folder) {
 // The folder of a 3D or hole symbol: PATHSYMBOL and the folder part of what stands after the
 // stored path's first four characters ("SYM\").
 std::string SymbolSlotFolder(const std::string& stored) {
-  return WithSeparator(PathPort().PathSlot(kSymbolPathSlot)) + SymbolFolderPart(stored.size() > 4 ? stored.substr(4) : "");
+  return ItemFolderWithSeparator(PathPort().PathSlot(kItemSymbolPathSlot)) + SymbolFolderPart(stored.size() > 4 ? stored.substr(4) : "");
 }
 
-std::string LevelName(const char* prefix, int n, const char* extension) {
+std::string ItemLevelCopyName(const char* prefix, int n, const char* extension) {
   return prefix + std::to_string(n) + extension;
 }
 
@@ -65,7 +65,7 @@ void TWindowItem::LoadFromTable(TDataSetView* ds) {
   LoadCommon(ds, 'F');
   if (ds == nullptr) return;
   const std::string flags = ds->FieldText(2);
-  FixMeasure = HasFlag(flags, 'F');
+  FixMeasure = ItemHasFlagLetter(flags, 'F');
   Width = KindReal(ds, 4);
   Height = KindReal(ds, 5);
   Symbol3D = KindTrimmed(ds->FieldText(6));
@@ -77,7 +77,7 @@ void TWindowItem::LoadFromTable(TDataSetView* ds) {
 void TDoorItem::LoadFromTable(TDataSetView* ds) {
   TWindowItem::LoadFromTable(ds);
   KindLetter = 'T';
-  DoubleDoor = ds != nullptr && HasFlag(ds->FieldText(2), 'D');
+  DoubleDoor = ds != nullptr && ItemHasFlagLetter(ds->FieldText(2), 'D');
 }
 
 void TWindowItem::WriteColumns(bool withId) {
@@ -92,7 +92,7 @@ void TWindowItem::WriteColumns(bool withId) {
   Table->SetField(9, CutSymbol);
 }
 
-bool TWindowItem::IsSelectable() const { return NameIsSelectable(Name); }
+bool TWindowItem::IsSelectable() const { return ItemNameIsSelectable(Name); }
 
 int TWindowItem::RunEditor() { return CatalogueEditorPort().EditWindowDoor3DSymbol(1, WorkingFolder); }
 int TDoorItem::RunEditor() { return CatalogueEditorPort().EditWindowDoor3DSymbol(2, WorkingFolder); }
@@ -143,14 +143,14 @@ void TWindowItem::PrepareEdit() {
       if (name.empty()) name = FileBase;
       Symbol2D = DefaultSymbolFolder(kCopy2D) + name;
     }
-    AddCopy(kCopy2D, SymbolRoot + WithSeparator(level.Symbol2DFolder) + name + ".SM6", LevelName("g_", n, ".SM6"));
+    AddCopy(kCopy2D, SymbolRoot + ItemFolderWithSeparator(level.Symbol2DFolder) + name + ".SM6", ItemLevelCopyName("g_", n, ".SM6"));
     name = SymbolFileName(CutSymbol);
     if (name.empty()) {
       name = SymbolFileName(Symbol2D);
       if (name.empty()) name = FileBase;
       CutSymbol = DefaultSymbolFolder(kCopyCut) + name;
     }
-    AddCopy(kCopyCut, SymbolRoot + WithSeparator(level.CutFolder) + name + ".SM6", LevelName("sn_", n, ".SM6"));
+    AddCopy(kCopyCut, SymbolRoot + ItemFolderWithSeparator(level.CutFolder) + name + ".SM6", ItemLevelCopyName("sn_", n, ".SM6"));
   }
   std::string name = SymbolFileName(Symbol3D);
   if (name.empty()) {
@@ -228,7 +228,7 @@ void TJambItem::WriteColumns(bool withId) {
   Table->SetField(5, Symbol2D);
 }
 
-bool TJambItem::IsSelectable() const { return NameIsSelectable(Name); }
+bool TJambItem::IsSelectable() const { return ItemNameIsSelectable(Name); }
 
 int TJambItem::RunEditor() { return CatalogueEditorPort().RunComponentEditor(2, WorkingFolder); }
 
@@ -245,10 +245,10 @@ void TJambItem::PrepareEdit() {
       name = FileBase;
       Symbol2D = DefaultSymbolFolder(kCopy2D) + FileBase;
     }
-    AddCopy(kCopy2D, SymbolRoot + WithSeparator(level.JambFolder) + name + ".SM6", LevelName("g_", n, ".SM6"));
-    const std::string wall = CatalogueSystemPath(SymbolRoot + WithSeparator(level.WallFolder) + wallName + ".SM6");
+    AddCopy(kCopy2D, SymbolRoot + ItemFolderWithSeparator(level.JambFolder) + name + ".SM6", ItemLevelCopyName("g_", n, ".SM6"));
+    const std::string wall = CatalogueSystemPath(SymbolRoot + ItemFolderWithSeparator(level.WallFolder) + wallName + ".SM6");
     if (!platform::FileExists(wall) && !WriteDefaultWallSymbol(wall)) continue;
-    AddCopy(kCopyWall, wall, LevelName("w_", n, ".SM6"));
+    AddCopy(kCopyWall, wall, ItemLevelCopyName("w_", n, ".SM6"));
   }
 }
 
@@ -323,7 +323,7 @@ std::unique_ptr<TWallItem> TWallItem::CreateById(std::string_view id) {
 void TWallItem::LoadFromTable(TDataSetView* ds) {
   LoadCommon(ds, 'W');
   if (ds == nullptr) return;
-  FixMeasure = HasFlag(ds->FieldText(2), 'F');
+  FixMeasure = ItemHasFlagLetter(ds->FieldText(2), 'F');
   WallType = static_cast<std::uint8_t>(WallTypeFromCode(KindTrimmed(ds->FieldText(3))));
   DIN = KindTrimmed(ds->FieldText(4));
   Width = KindReal(ds, 5);
@@ -344,7 +344,7 @@ void TWallItem::WriteColumns(bool withId) {
   Table->SetField(10, FormatCatalogueReal(HatchFactor));
 }
 
-bool TWallItem::IsSelectable() const { return NameIsSelectable(Name); }
+bool TWallItem::IsSelectable() const { return ItemNameIsSelectable(Name); }
 
 int TWallItem::RunEditor() { return CatalogueEditorPort().RunComponentEditor(3, WorkingFolder); }
 
@@ -356,8 +356,8 @@ void TWallItem::PrepareEdit() {
       name = FileBase;
       Symbol2D = DefaultSymbolFolder(kCopy2D) + FileBase;
     }
-    AddCopy(kCopy2D, SymbolRoot + WithSeparator((*Details)[n].Symbol2DFolder) + name + ".SM6",
-            LevelName("g_", n, ".SM6"));
+    AddCopy(kCopy2D, SymbolRoot + ItemFolderWithSeparator((*Details)[n].Symbol2DFolder) + name + ".SM6",
+            ItemLevelCopyName("g_", n, ".SM6"));
   }
 }
 

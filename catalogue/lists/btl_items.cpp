@@ -14,7 +14,7 @@
 namespace kv {
 
 namespace {
-constexpr int kSymbolRootSlot = 2;
+constexpr int kListsSymbolRootSlot = 2;
 constexpr int kTrvFolderText = 6823;
 
 std::string ListsLower(std::string s) {
@@ -28,7 +28,7 @@ std::string CatalogueSymbolRoot() {
   std::string part;
   const std::size_t first = text.find('\\');
   if (first != std::string::npos) part = text.substr(first + 1, text.find('\\', first + 1) - first - 1);
-  std::string root = PathPort().PathSlot(kSymbolRootSlot);
+  std::string root = PathPort().PathSlot(kListsSymbolRootSlot);
   if (!root.empty() && root.back() != '\\' && root.back() != '/') root += '\\';
   std::string path = CatalogueSystemPath(root + part);
   if (!path.empty() && path.back() != '/') path += '/';

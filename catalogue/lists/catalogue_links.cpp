@@ -18,19 +18,19 @@ namespace kv {
 
 namespace {
 
-constexpr int kLinkPrefixMessage = 2155;
-constexpr int kKeyFieldMessage = 6485;
-constexpr int kTempFolderSlot = 11;
+constexpr int kCatalogueLinkPrefixMessage = 2155;
+constexpr int kCatalogueKeyFieldMessage = 6485;
+constexpr int kCatalogueTempSlot = 11;
 constexpr int kKindNameMessages[6] = {0, 2396, 2737, 2738, 2748, 2749};
-constexpr std::string_view kWallIdField = "WALLID";
-constexpr std::string_view kJambIdField = "JAMBID";
+constexpr std::string_view kRelationWallField = "WALLID";
+constexpr std::string_view kRelationJambField = "JAMBID";
 
-struct TCatalogueLinkState {
+struct TCatalogueLinkStateData {
   std::string currentWallId;
   bool tablesChecked = false;
 };
 
-TCatalogueLinkState& LinkState() { return Ctx().State<TCatalogueLinkState>(); }
+TCatalogueLinkStateData& CatalogueLinkState() { return Ctx().State<TCatalogueLinkStateData>(); }
 
 std::string LinksTrimmedRight(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -45,16 +45,16 @@ bool LinksEqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool ReadKindLink(int kind, TDbLink& link) {
+bool ReadCatalogueKindLink(int kind, TDbLink& link) {
   const std::string name = CatalogueKindName(kind);
   return !name.empty() && ReadDrawingDbLink(name, false, link);
 }
 
-struct TWallType {
+struct TCatalogueWallType {
   const char* code;
   const char* name;  // UTF-8
 };
-constexpr TWallType kWallTypes[5] = {{"", "Neznámý"},
+constexpr TCatalogueWallType kCatalogueWallTypes[5] = {{"", "Neznámý"},
                                      {"AT", "Vnější stěny, nosné"},
                                      {"IT", "Vnitřní stěny, nosné"},
                                      {"IN", "Vnitřní stěny, nenosné"},
@@ -63,8 +63,8 @@ constexpr TWallType kWallTypes[5] = {{"", "Neznámý"},
 // Calls each live record of the relation table with its wall and jamb ids; the walk stops when
 // the callback answers false. Raises on a table that cannot be read.
 template <class F>
-void WalkRelations(TCatalogueTable& t, F&& each) {
-  const int wall = t.FieldIndex(kWallIdField), jamb = t.FieldIndex(kJambIdField);
+void WalkJambRelations(TCatalogueTable& t, F&& each) {
+  const int wall = t.FieldIndex(kRelationWallField), jamb = t.FieldIndex(kRelationJambField);
   if (wall < 0 || jamb < 0) throw std::runtime_error("Tabulka vazeb nemá pole WALLID a JAMBID.");
   for (bool more = t.First(); more; more = t.Next()) {
     if (!each(LinksTrimmedRight(t.FieldText(wall)), LinksTrimmedRight(t.FieldText(jamb)))) break;
@@ -78,17 +78,17 @@ std::string CatalogueKindName(int kind) {
 }
 
 std::string KindAttributeName(int kind) {
-  return kind >= 1 && kind <= 5 ? MessageText(kLinkPrefixMessage) + CatalogueKindName(kind) : std::string();
+  return kind >= 1 && kind <= 5 ? MessageText(kCatalogueLinkPrefixMessage) + CatalogueKindName(kind) : std::string();
 }
 
 std::string GetCatalogueTableName(int kind) {
   TDbLink link;
-  return ReadKindLink(kind, link) ? LinksTrimmedRight(link.table.View()) : std::string();
+  return ReadCatalogueKindLink(kind, link) ? LinksTrimmedRight(link.table.View()) : std::string();
 }
 
 std::string GetCatalogueKeyText(int kind) {
   TDbLink link;
-  return ReadKindLink(kind, link) ? LinksTrimmedRight(link.key.View()) : std::string();
+  return ReadCatalogueKindLink(kind, link) ? LinksTrimmedRight(link.key.View()) : std::string();
 }
 
 std::string GetCatalogueKeyTextIn(int kind, const TEntityRecord& entity) {
@@ -97,14 +97,14 @@ std::string GetCatalogueKeyTextIn(int kind, const TEntityRecord& entity) {
   return !name.empty() && ReadEntityDbLink(entity, link, name) ? LinksTrimmedRight(link.key.View()) : std::string();
 }
 
-void SetCurrentWallId(std::string_view id) { LinkState().currentWallId = std::string(id); }
+void SetCurrentWallId(std::string_view id) { CatalogueLinkState().currentWallId = std::string(id); }
 
 std::string GetCurrentWallId() {
-  return LinkState().currentWallId.empty() ? GetCatalogueKeyText(kCatalogueWall) : LinkState().currentWallId;
+  return CatalogueLinkState().currentWallId.empty() ? GetCatalogueKeyText(kCatalogueWall) : CatalogueLinkState().currentWallId;
 }
 
 std::string GetWorkFolder() {
-  std::string folder = CatalogueSystemPath(PathPort().PathSlot(kTempFolderSlot));
+  std::string folder = CatalogueSystemPath(PathPort().PathSlot(kCatalogueTempSlot));
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder + "VIDeda" + std::to_string(GetSwapInstanceNumber()) + "/";
 }
@@ -121,15 +121,15 @@ int CatalogueKindFromName(std::string_view name) {
 }
 
 std::string WallTypeName(int index) {
-  return platform::Utf8ToOem(kWallTypes[index >= 0 && index <= 4 ? index : 0].name);
+  return platform::Utf8ToOem(kCatalogueWallTypes[index >= 0 && index <= 4 ? index : 0].name);
 }
 
-std::string WallTypeCode(int index) { return kWallTypes[index >= 0 && index <= 4 ? index : 0].code; }
+std::string WallTypeCode(int index) { return kCatalogueWallTypes[index >= 0 && index <= 4 ? index : 0].code; }
 
 int WallTypeFromCode(std::string_view code) {
   const std::string trimmed = LinksTrimmedRight(code);
   for (int i = 1; i <= 4; ++i) {
-    if (LinksEqualNoCase(trimmed, kWallTypes[i].code)) return i;
+    if (LinksEqualNoCase(trimmed, kCatalogueWallTypes[i].code)) return i;
   }
   return 0;
 }
@@ -167,7 +167,7 @@ std::unique_ptr<TCatalogueRecord> QueryCatalogueRecord(std::string_view value, i
   try {
     TCatalogueTable t(table);
     t.Open();
-    const int key = t.FieldIndex(MessageText(kKeyFieldMessage));
+    const int key = t.FieldIndex(MessageText(kCatalogueKeyFieldMessage));
     if (key < 0) return nullptr;
     const std::string wanted = LinksTrimmedRight(value);
     std::unique_ptr<TCatalogueRecord> found;
@@ -215,17 +215,17 @@ bool UpgradeCatalogueTable(TCatalogueTable* table) {
 }
 
 bool CheckCatalogueTables() {
-  if (LinkState().tablesChecked) return true;
+  if (CatalogueLinkState().tablesChecked) return true;
   bool any = false;
   for (int kind = 0; kind <= 5; ++kind) {
     const std::string name = GetCatalogueTableName(kind);
     if (name.empty()) continue;
     TCatalogueTable table(name);
     if (!UpgradeCatalogueTable(&table)) {
-      LinkState().tablesChecked = false;
+      CatalogueLinkState().tablesChecked = false;
       return false;
     }
-    LinkState().tablesChecked = true;
+    CatalogueLinkState().tablesChecked = true;
     any = true;
   }
   return any;
@@ -251,7 +251,7 @@ void SetActiveJambId(std::string_view jambId, int openingType) {
                                                         : 0;
   if (kind == 0) return;
   TDbLink link;
-  if (!ReadKindLink(kind, link)) return;
+  if (!ReadCatalogueKindLink(kind, link)) return;
   link.key = TShortString(std::string_view(value).substr(0, kDbKeyMax));
   WriteDrawingDbLink(CatalogueKindName(kind), link, false);
 }
@@ -264,7 +264,7 @@ std::string FirstJambOfWall(int openingType, std::string_view wallId) {
     TCatalogueTable t(table);
     t.Open();
     const std::string wanted = LinksTrimmedRight(wallId);
-    WalkRelations(t, [&](const std::string& w, const std::string& j) {
+    WalkJambRelations(t, [&](const std::string& w, const std::string& j) {
       if (w != wanted) return true;
       jamb = j;
       return false;
@@ -287,8 +287,8 @@ bool RelationTableFileExists(std::string_view table) { return platform::FileExis
 bool CreateRelationTableFile(std::string_view table) {
   using platform::dbase::TDbfField;
   return platform::dbase::TDbfTable::Create(CatalogueTablePath(table),
-                                            {TDbfField{std::string(kWallIdField), 'C', 16, 0, 0},
-                                             TDbfField{std::string(kJambIdField), 'C', 16, 0, 0}}) ==
+                                            {TDbfField{std::string(kRelationWallField), 'C', 16, 0, 0},
+                                             TDbfField{std::string(kRelationJambField), 'C', 16, 0, 0}}) ==
          platform::dbase::TDbfResult::kOk;
 }
 
@@ -299,7 +299,7 @@ int FindRelation(std::string_view table, std::string_view wallId, std::string_vi
     // The fields hold 16 characters: a longer id is compared as it was stored.
     const std::string wall = LinksTrimmedRight(wallId.substr(0, 16)), jamb = LinksTrimmedRight(jambId.substr(0, 16));
     bool found = false;
-    WalkRelations(t, [&](const std::string& w, const std::string& j) {
+    WalkJambRelations(t, [&](const std::string& w, const std::string& j) {
       found = w == wall && j == jamb;
       return !found;
     });
@@ -317,8 +317,8 @@ bool InsertRelation(std::string_view table, std::string_view wallId, std::string
     TCatalogueTable t{std::string(table)};
     t.Open();
     t.Append();
-    t.SetField(kWallIdField, wallId.substr(0, 16));
-    t.SetField(kJambIdField, jambId.substr(0, 16));
+    t.SetField(kRelationWallField, wallId.substr(0, 16));
+    t.SetField(kRelationJambField, jambId.substr(0, 16));
     return true;
   } catch (const std::exception&) {
     return false;
@@ -331,7 +331,7 @@ bool DeleteRelation(std::string_view table, std::string_view wallId, std::string
     t.Open();
     const std::string wall = LinksTrimmedRight(wallId.substr(0, 16)), jamb = LinksTrimmedRight(jambId.substr(0, 16));
     std::vector<std::uint32_t> doomed;
-    WalkRelations(t, [&](const std::string& w, const std::string& j) {
+    WalkJambRelations(t, [&](const std::string& w, const std::string& j) {
       if (w == wall && j == jamb) doomed.push_back(t.RecNo());
       return true;
     });

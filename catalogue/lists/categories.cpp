@@ -12,7 +12,7 @@ namespace kv {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 3> kOlive = {128, 128, 0};
+constexpr std::array<std::uint8_t, 3> kCategoryOlive = {128, 128, 0};
 
 bool CategoryDbfName(std::string_view file) {
   if (file.size() < 4) return false;
@@ -31,7 +31,7 @@ std::int32_t CategoryNumber(const std::string& text) {
   return ParseCatalogueReal(text, v) ? static_cast<std::int32_t>(v) : 0;
 }
 
-std::array<std::uint8_t, 3> PixelColour(const platform::TBmpImage& image, int x, int y) {
+std::array<std::uint8_t, 3> CategoryPixelColour(const platform::TBmpImage& image, int x, int y) {
   if (x >= image.width || y >= image.height) return {0, 0, 0};
   const std::uint8_t index = image.pixels[static_cast<std::size_t>(y * image.width + x)];
   return index < image.palette.size() ? image.palette[index] : std::array<std::uint8_t, 3>{0, 0, 0};
@@ -62,7 +62,7 @@ platform::TBmpImage CategoryProgramIcon(int n) {
   // Olive is the transparent colour; a folder in yellow (0, 1) or a grey box (2), outlined dark.
   platform::TBmpImage icon;
   icon.width = icon.height = kCategoryIconSide;
-  icon.palette = {kOlive, {64, 64, 64}, {255, 224, 96}, {192, 192, 192}};
+  icon.palette = {kCategoryOlive, {64, 64, 64}, {255, 224, 96}, {192, 192, 192}};
   icon.pixels.assign(kCategoryIconSide * kCategoryIconSide, 0);
   const std::uint8_t fill = n == 2 ? 3 : 2;
   const int top = n == 1 ? 5 : 3;
@@ -89,7 +89,7 @@ void TCategoryItem::SetParent(std::int32_t parent) {
 }
 
 TCategories::TCategories() {
-  for (int i = 0; i < 3; ++i) Images.push_back({CategoryProgramIcon(i), kOlive});
+  for (int i = 0; i < 3; ++i) Images.push_back({CategoryProgramIcon(i), kCategoryOlive});
 }
 
 TCategoryItem* TCategories::FindById(std::int32_t id) {
@@ -145,7 +145,7 @@ void TCategories::DeleteCategory(TCategoryItem* item) {
 int TCategories::AddIcon(const platform::TBmpImage& bitmap) {
   const platform::TBmpImage sized = CategoryIconSized(bitmap);
   if (EncodeBmp(sized).empty()) return kDefaultCategoryIcon;
-  Images.push_back({sized, PixelColour(sized, 0, 15)});
+  Images.push_back({sized, CategoryPixelColour(sized, 0, 15)});
   return static_cast<int>(Images.size()) - 1;
 }
 
@@ -157,7 +157,7 @@ void TCategories::SetImage(TCategoryItem* item, const platform::TBmpImage* bitma
     item->ImageIndex = AddIcon(*bitmap);
   } else {
     const platform::TBmpImage sized = CategoryIconSized(*bitmap);
-    Images[static_cast<std::size_t>(item->ImageIndex)] = {sized, PixelColour(sized, 0, 15)};
+    Images[static_cast<std::size_t>(item->ImageIndex)] = {sized, CategoryPixelColour(sized, 0, 15)};
   }
   item->State = 1;
 }
