@@ -15,6 +15,10 @@
 #include "catalogue/lists/catalogue_links.h"
 #include "catalogue/ports/seams.h"
 #include "catalogue/dm/data_module.h"
+#include "catalogue/lists/catalogue_database_port.h"
+#include "database/drawing/drawing_state.h"
+#include "database/ports/catalogue.h"
+#include "shell/tool_windows/status_window_state.h"
 #include "database/drawing/database_links.h"
 #include "database/testing/drawing_fixture.h"
 #include "foundation/core/system_variables.h"
@@ -130,7 +134,7 @@ class Catalogue : public ::testing::Test {
           {2155, "DB@"},          {2396, "ROH_WALL"},      {2737, "ROH_WIND"},       {2738, "ROH_DOOR"},
           {2748, "ROH_BWIN"},     {2749, "ROH_BDOR"},      {6248, "DETAILY"},        {6485, "ELEMENT"},
           {6823, "SYM\\TRV\\OKNA\\"}, {6824, "SYM\\TRV\\DVERE\\"}, {6825, "SYM\\TRV\\OKNA\\LOCH\\"},
-          {6826, "SYM\\TRV\\DVERE\\LOCH\\"}};
+          {6826, "SYM\\TRV\\DVERE\\LOCH\\"}, {2274, "ARTIKL  |Artikl"}};
       const auto found = texts.find(n);
       return found != texts.end() ? found->second : "{" + std::to_string(n) + "}";
     };
@@ -463,6 +467,29 @@ TEST_F(Catalogue, AFailedCopyBackKeepsTheWorkingCopiesAndTheOldSymbol) {
   EXPECT_TRUE(raised);
   EXPECT_EQ(FileBytes(target), "old");
   EXPECT_EQ(FileBytes(temp.Path("VIDeda0/g_0.SM6")), "new");
+}
+
+// The info line names the current link's kind and item; the status window's component line shows
+// the name of the catalogue item the quantity key names, and the assignment switch.
+TEST_F(Catalogue, TheComponentLineNamesTheCurrentItem) {
+  testing::FakeStatus status;
+  testing::FakeInfoLine infoLine;
+  TState window{TStatusMetrics{}};
+  TViewState& view = ViewState();
+  view.SetCurrentLinkName("ROH_WALL");
+  view.SetString(view_at::kCurrentLinkAlias, kLinkNameMax, "Stena");
+  view.SetString(view_at::kCurrentLinkKey, kCurrentLinkTextMax, "ST2");
+  view.SetQuantityKey("ST\"1'");
+  view.SetLinkNewEntities(true);
+  CatalogueDatabasePort().ShowCurrentComponentInfo();
+  EXPECT_EQ(status.calls, std::vector<std::string>{"info {2217}Stena{2257}ST2{2258}"});
+  EXPECT_EQ(window.AttribName(), "Cihla");
+  EXPECT_TRUE(window.AttribSwitch());
+  // Without a current link the default kind of message 2274 is shown, with no item.
+  view.SetCurrentLinkName("");
+  status.calls.clear();
+  CatalogueDatabasePort().ShowCurrentComponentInfo();
+  EXPECT_EQ(status.calls, std::vector<std::string>{"info {2217}Artikl{2257}{2258}"});
 }
 
 }  // namespace catalogue_items_test
