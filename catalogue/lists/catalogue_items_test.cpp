@@ -469,6 +469,21 @@ TEST_F(Catalogue, AFailedCopyBackKeepsTheWorkingCopiesAndTheOldSymbol) {
   EXPECT_EQ(FileBytes(temp.Path("VIDeda0/g_0.SM6")), "new");
 }
 
+TEST_F(Catalogue, KindNamesAndWallTypes) {
+  const struct {
+    const char* name;
+    int kind;
+  } kinds[] = {{"ROH_WALL", 1}, {"roh_wind", 2}, {"ROH_BDOR", 5}, {"ROH_BDORX", 0}, {"ROH_", 0}, {"", 0}};
+  for (const auto& k : kinds) EXPECT_EQ(CatalogueKindFromName(k.name), k.kind) << k.name;
+  EXPECT_EQ(KindAttributeName(4), "DB@ROH_BWIN");
+  EXPECT_EQ(KindAttributeName(0), "");
+  EXPECT_EQ(WallTypeCode(2), "IT");
+  EXPECT_EQ(WallTypeName(4), platform::Utf8ToOem("Základy"));
+  EXPECT_EQ(WallTypeFromCode("f"), 4);
+  EXPECT_EQ(EncodeLineBreaks("a\r\nb\nc", '|'), "a||b\nc");
+  EXPECT_EQ(DecodeLineBreaks("a|||b", '|'), "a\r\n|b");
+}
+
 // The info line names the current link's kind and item; the status window's component line shows
 // the name of the catalogue item the quantity key names, and the assignment switch.
 TEST_F(Catalogue, TheComponentLineNamesTheCurrentItem) {
