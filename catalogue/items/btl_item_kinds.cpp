@@ -263,9 +263,9 @@ std::string TJambItem::WallSymbolOfJamb() const {
     const std::string wallTable = GetCatalogueTableName(kCatalogueWall);
     if (wallTable.empty() || !RelationTableFileExists(RelationTableName())) return {};
     TCatalogueTable walls(wallTable);
-    walls.Open();
+    walls.Open(true);
     TCatalogueTable relations(RelationTableName());
-    relations.Open();
+    relations.Open(true);
     const int wallField = relations.FieldIndex("WALLID"), jambField = relations.FieldIndex("JAMBID");
     if (wallField < 0 || jambField < 0) return {};
     for (bool more = relations.First(); more; more = relations.Next()) {

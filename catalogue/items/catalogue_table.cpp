@@ -89,12 +89,12 @@ std::unique_ptr<TCatalogueTable> TCatalogueTable::FromPath(std::string path) {
 
 std::string TCatalogueTable::Path() const { return fullPath_ ? name_ : CatalogueTablePath(name_); }
 
-void TCatalogueTable::Open() {
+void TCatalogueTable::Open(bool readOnly) {
   if (table_) return;
   const std::string path = Path();
-  TDbfResult r = TDbfTable::Open(path, false, table_);
+  TDbfResult r = TDbfTable::Open(path, readOnly, table_);
   // An index that failed its checks has been dropped: the table itself opens on the second try.
-  if (r == TDbfResult::kIndexDropped) r = TDbfTable::Open(path, false, table_);
+  if (r == TDbfResult::kIndexDropped) r = TDbfTable::Open(path, readOnly, table_);
   if (r != TDbfResult::kOk) {
     table_.reset();
     if (r == TDbfResult::kNotFound) throw std::runtime_error("Tabulka \"" + path + "\" neexistuje.");

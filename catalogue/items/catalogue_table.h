@@ -56,8 +56,9 @@ class TCatalogueTable final : public TDataSetView {
   const std::string& Name() const { return name_; }
   std::string Path() const;
   bool Active() const { return table_ != nullptr; }
-  // Opens for writing (raises on failure); a second call does nothing.
-  void Open();
+  // Opens for writing, or for reading only where a lookup only reads (raises on failure); a second
+  // call does nothing.
+  void Open(bool readOnly = false);
   void Close();
   platform::dbase::TDbfTable* Dbf() { return table_.get(); }
 

@@ -22,7 +22,7 @@ void TCommonDetails::Load() {
     TCatalogueTable table(MessageText(kDetailTableMessage));
     dblib::dbRepairMdxFlag(table.Path());
     dblib::dbRemoveStrayMdx(table.Path());
-    table.Open();
+    table.Open(true);
     const TColumns c = Columns();
     const auto column = [&](int i) { return i < 0 ? std::string() : DetailTrimmed(table.FieldText(i)); };
     for (bool more = table.First(); more; more = table.Next()) {

@@ -166,7 +166,7 @@ std::unique_ptr<TCatalogueRecord> QueryCatalogueRecord(std::string_view value, i
   if (table.empty()) return nullptr;
   try {
     TCatalogueTable t(table);
-    t.Open();
+    t.Open(true);
     const int key = t.FieldIndex(MessageText(kCatalogueKeyFieldMessage));
     if (key < 0) return nullptr;
     const std::string wanted = LinksTrimmedRight(value);
@@ -262,7 +262,7 @@ std::string FirstJambOfWall(int openingType, std::string_view wallId) {
   std::string jamb;
   try {
     TCatalogueTable t(table);
-    t.Open();
+    t.Open(true);
     const std::string wanted = LinksTrimmedRight(wallId);
     WalkJambRelations(t, [&](const std::string& w, const std::string& j) {
       if (w != wanted) return true;
@@ -295,7 +295,7 @@ bool CreateRelationTableFile(std::string_view table) {
 int FindRelation(std::string_view table, std::string_view wallId, std::string_view jambId) {
   try {
     TCatalogueTable t{std::string(table)};
-    t.Open();
+    t.Open(true);
     // The fields hold 16 characters: a longer id is compared as it was stored.
     const std::string wall = LinksTrimmedRight(wallId.substr(0, 16)), jamb = LinksTrimmedRight(jambId.substr(0, 16));
     bool found = false;
