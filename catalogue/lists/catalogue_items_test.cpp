@@ -447,6 +447,28 @@ TEST_F(Catalogue, AJambLevelWithoutAWallSymbolGetsTheBuiltInOne) {
   platform::TIniFile cfg;
 }
 
+// The component editor of a jamb is told the detail levels, the current wall with its thickness in
+// metres and the tables of the kinds; the jamb's depth goes over in centimetres.
+TEST_F(Catalogue, TheJambEditorIsToldTheWallAndTheLevels) {
+  auto jambs = TCommonBtlItems::Create<TJambWinItems>();
+  platform::TIniFile cfg, par;
+  editor.afterRun = [&] {
+    cfg.Load(temp.Path("VIDeda0/VIDeda.cfg"));
+    par.Load(temp.Path("VIDeda0/SYM_3D.PAR"));
+  };
+  editor.answer = 0;
+  EXPECT_FALSE(jambs->Items(0)->Edit());
+  const std::vector<std::pair<std::string, std::string>> details = {{"Count", "2"}, {"0", "Hrubá"}, {"1", "Jemná"}};
+  EXPECT_EQ(cfg.SectionValues("DETAILS"), details);
+  const std::vector<std::pair<std::string, std::string>> e2dgen = {
+      {"Openingtype", "3"},     {"WalldBase", "STENY"},     {"WallArticle", "ST\"1'"},
+      {"JambSymbol", "B1"},     {"JambdBase", "OSTOKNA"},   {"OpeningdBase", "OKNA"},
+      {"WallThickness", "0.300000011920929"}};
+  EXPECT_EQ(cfg.SectionValues("E2DGEN"), e2dgen);
+  EXPECT_EQ(par.ReadString("Measures", "Depth", ""), "10.0000001490116");
+  EXPECT_EQ(par.ReadString("Basics", "TypeName", ""), WallTypeName(1));
+}
+
 TEST_F(Catalogue, AFailedCopyBackKeepsTheWorkingCopiesAndTheOldSymbol) {
   fs::create_directories(sym.Path("TRV/OKNA/1"));
   platform::WriteWholeFile(sym.Path("TRV/OKNA/1/ok1.SM6"), "old");
