@@ -1,11 +1,16 @@
 #include "catalogue/catalogue_services.h"
 
 #include "catalogue/dm/data_module.h"
+#include "catalogue/lists/catalogue_database_port.h"
 
 namespace kv {
 
 void StartCatalogueServices() {
   if (DataModule() == nullptr) CreateDataModule();
+}
+
+void InstallCatalogueServices() {
+  InstallCatalogueDatabasePort();
 }
 
 }  // namespace kv

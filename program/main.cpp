@@ -15,6 +15,7 @@
 #include "building/building_services.h"
 #include "building/ports/port_list.h"
 #include "catalogue/catalogue_services.h"
+#include "catalogue/ports/port_list.h"
 #include "commands2d/commands2d_modes.h"
 #include "commands2d/ports/port_list.h"
 #include "dxf/ports/port_list.h"
@@ -73,6 +74,7 @@ void PrintPorts() {
   kv::ListCommands2dPorts(ports);
   kv::ListBuildingPorts(ports);
   kv::ListDxfPorts(ports);
+  kv::ListCataloguePorts(ports);
   for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
@@ -150,6 +152,7 @@ int main(int argc, char** argv) {
   kv::RegisterOutputModes();
   kv::InstallOutputServices();
   kv::InstallRenderServices();
+  kv::InstallCatalogueServices();
   kv::RegisterRenderModes();
 
   // The source outlives the gate, which lets go of it when it goes.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "building/ports/port_list.h"
+#include "catalogue/ports/port_list.h"
 #include "commands2d/ports/port_list.h"
 #include "database/testing/fake_ports.h"
 #include "dxf/ports/port_list.h"
@@ -32,6 +33,7 @@ TPortList AllPorts() {
   ListCommands2dPorts(list);
   ListBuildingPorts(list);
   ListDxfPorts(list);
+  ListCataloguePorts(list);
   return list;
 }
 
@@ -182,6 +184,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TZoneTableEditorPort", "commands2d", "building", true},
       {"TRoofKernelPort", "building", "model3d", true},
       {"TExportOfficeLinkPort", "dxf", "links", true},
+      {"TCatalogueEditorPort", "catalogue", "catalogue", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

@@ -2009,7 +2009,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort",
                            "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort",
                            "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort",
-                           "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort"}) {
+                           "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort",
+                           "TCataloguePort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -2018,7 +2019,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TAutomationClientPort",
       "TAutomationPort",
       "TBirdsEyeWindowPort",
-      "TCataloguePort",
       "TDisplayEventsPort",
       "TElementSheetPort",
       "TExportOfficeLinkPort",

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "database/drawing/database_links.h"
 #include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
@@ -59,6 +60,25 @@ int main(int argc, char** argv) {
     return Fail(("cannot make the drawing (" + std::to_string(result) + ")").c_str(), output);
   }
   DrawingSettings().SetString(settings_at::kSymbolFolder, kSymbolFolderMax, "");
+  // Each kind of the shipped catalogue is linked to its table, with an item of it as the active one.
+  struct TPrototypeLink {
+    int kindName;  // message of the kind's link name
+    const char* table;
+    const char* key;
+  };
+  constexpr TPrototypeLink kCatalogueLinks[] = {{2396, "STENY", "ST-30"},    {2737, "OKNA", "OK-0912"},
+                                                {2738, "DVERE", "DV-0820"},  {2748, "OSTOKNA", "OS-W12"},
+                                                {2749, "OSTDVERE", "OS-D10"}};
+  for (const TPrototypeLink& l : kCatalogueLinks) {
+    TDbLink link;
+    link.table = TShortString(l.table);
+    link.extension = TShortString("dbf");
+    link.key = TShortString(l.key);
+    if (!WriteDrawingDbLink(MessageText(l.kindName), link, false)) {
+      CloseRecordStore(DrawingStore(), true);
+      return Fail("cannot link the catalogue table", l.table);
+    }
+  }
   const bool written = WriteDrawingHeader();
   if (!CloseRecordStore(DrawingStore(), false) || !written) {
     std::filesystem::remove(work);
