@@ -11,6 +11,8 @@
 #include "database/layers/layers.h"
 #include "display/views/zoom_pan.h"
 #include "dxf/import/entity_convert.h"
+#include "dxf/import/hatch_import.h"
+#include "dxf/import/polyline_import.h"
 #include "dxf/import/reader_dll.h"
 #include "dxf/mapping/import_mapping.h"
 #include "dxf/mapping/mapping_file.h"
@@ -142,7 +144,10 @@ TImportAssignmentViewMaker InstallImportAssignmentDialog(TImportAssignmentViewMa
 TDxfImportLists& DxfImportLists() { return DriverState().lists; }
 TDxfImportProgress& DxfImportProgress() { return DriverState().progress; }
 
-void FreeDxfImportLists() { DriverState().lists = TDxfImportLists{}; }
+void FreeDxfImportLists() {
+  DriverState().lists = TDxfImportLists{};
+  DxfHatchAssignments().clear();
+}
 
 void AcceptDxfAssignment(const TImportAssignmentModel& model) {
   TDxfImportLists& lists = DxfImportLists();
@@ -154,6 +159,9 @@ void AcceptDxfAssignment(const TImportAssignmentModel& model) {
     lists.lineTypes.emplace_back(row.fileName, type);
   }
   for (const auto& row : model.fonts) lists.fonts.emplace_back(row.fileName, row.programName);
+  DxfHatchAssignments().clear();
+  for (const auto& row : model.hatches)
+    DxfHatchAssignments().push_back({row.fileName, row.programName, DxfHatchScaleOf(row.scale)});
   lists.excludedLayers = model.layersOff;
   SetDxfLtScale(GetDxfLtScale());
   SetDxfUnitFactor();
@@ -285,6 +293,7 @@ bool ReadDxfSpace(std::string_view space, std::string_view fileName, char* error
       DxfReader.FreeEntity(record);
       // The undo step stays open: the caller that began it ends it, once.
       if (BreakPort().CheckBreak() != kBreakNone) {
+        ReleasePendingPolyline();
         finished = false;
         break;
       }

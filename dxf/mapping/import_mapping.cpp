@@ -111,7 +111,7 @@ bool LoadHatchNames(const std::string& fileName) {
     while (!name.empty() && (name.back() == '\r' || name.back() == '\n')) name.pop_back();
     // The pattern line continues with its description after a comma.
     name = name.substr(0, name.find(','));
-    name = std::string(TrimLine(name)).substr(0, kHatchNameMax);
+    name = std::string(TrimLine(name)).substr(0, kDxfHatchNameMax);
     names.push_back(std::move(name));
   }
   MappingState().hatchNames = std::move(names);

@@ -13,7 +13,7 @@ namespace kv {
 inline constexpr std::string_view kDxfUnitValue = "DXFIN_UNIT";
 // Drawing units (1/32 inch) in a millimetre is 1 / kMillimetreUnits.
 inline constexpr double kMillimetreUnits = 0.79375;
-inline constexpr int kHatchNameMax = 8;
+inline constexpr int kDxfHatchNameMax = 8;
 // Pattern names beyond this many are ignored.
 inline constexpr int kHatchNameTableSize = 200;
 
