@@ -13,7 +13,14 @@
 #include "database/records/path_chains.h"
 #include "database/symbols/symbol_defs.h"
 #include "database/testing/drawing_fixture.h"
+#include "annotation/fonts/windows_font_attributes.h"
+#include "drivers/veviviz/testing/dejavu_fonts.h"
 #include "dxf/import/entity_convert.h"
+#include "dxf/import/hatch_import.h"
+#include "foundation/files/paths.h"
+#include "foundation/testing/fake_ports.h"
+#include "platform/testing/temp_folder.h"
+#include "symbols/hatch/hatch_records.h"
 #include "dxf/import/polyline_import.h"
 #include "dxf/import/text_import.h"
 #include "dxf/mapping/mapping_file.h"
@@ -334,6 +341,155 @@ TEST_F(ChainImportTest, BlocksAndDimensions) {
   out = Convert({dim});
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].dmtype, 1);
+}
+
+// A hatch record with the data block at 92 and boundary paths of lines, or one polyline.
+TChainImage HatchRecord(const char* pattern, std::int16_t style, bool polyline) {
+  TChainImage h(dxfin::kHatch);
+  std::memcpy(h.bytes.data() + dxfin::at::kHatchPattern, pattern, std::strlen(pattern));
+  h.Set(dxfin::at::kHatchScale, 1.0f);
+  h.Set(dxfin::at::kHatchStyle, style);
+  const float corners[4][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  std::vector<dxfin::TDxfPathNode> paths(polyline ? 1 : 4);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::memset(&paths[i], 0, sizeof paths[i]);
+    paths[i].type = polyline ? 3 : 0;
+    if (!polyline) {
+      const float line[6] = {corners[i][0], corners[i][1], 0, corners[(i + 1) % 4][0], corners[(i + 1) % 4][1], 0};
+      std::memcpy(paths[i].data, line, sizeof line);
+    } else {
+      const std::int16_t closed = 1;
+      std::memcpy(paths[i].data + 4, &closed, 2);
+    }
+  }
+  h.List(dxfin::at::kHatchPaths, paths, 4);
+  if (polyline) {
+    const std::uint32_t node = h.Record().kind == dxfin::kHatch ? *reinterpret_cast<const std::uint32_t*>(
+                                                                      h.bytes.data() + dxfin::at::kHatchPaths)
+                                                                : 0;
+    std::vector<dxfin::TDxfLwVertex> v;
+    for (const auto& c : corners) v.push_back({{c[0], c[1], 0}, 0, 0, 0, 0});
+    h.List(node + 24, v, 24);
+  }
+  return h;
+}
+
+class HatchImportTest : public ChainImportTest {
+ protected:
+  void SetUp() override {
+    ChainImportTest::SetUp();
+    SetConfiguredPath(6, home.Dir() + "/");
+    home.Write("SRAFY.PAT", "*ANSI31,Lines\r\n0,0,45,0,0,0,10\r\n*NET,Net\r\n0,0,0,0,0,0,20\r\n0,0,90,0,0,0,20\r\n");
+    DxfHatchAssignments() = {{"ANSI31", "ANSI31", 1}, {"NETZ", "NET", 2}};
+  }
+  void TearDown() override {
+    DxfHatchAssignments().clear();
+    ChainImportTest::TearDown();
+  }
+  static int Families(const TEntityRecord& r) {
+    int n = 0;
+    TAttributeRecord a;
+    for (TEntityAddress at = r.attrHead; FindHatchLineAttribute(DrawingStore(), at, a); at = a.next) ++n;
+    return n;
+  }
+  testing::TTempFolder home{"kv_dxfhatch"};
+  testing::FakeStatus status;
+  testing::FakeInfoLine infoLine;
+};
+
+TEST_F(HatchImportTest, StandAloneHatches) {
+  // Style 1: the boundary is kept on the hatch's layer, hatched with the pattern's families.
+  auto out = Convert({HatchRecord("NETZ", 1, true)});
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].type, TEntityType::polyline);
+  EXPECT_TRUE(out[0].hatched);
+  TAttributeRecord header;
+  ASSERT_TRUE(ReadHatchHeaderAttribute(out[0], header));
+  THatchHeader h;
+  ReadHatchHeader(header, h);
+  EXPECT_EQ(HatchHeaderName(h), "NET");
+  EXPECT_FLOAT_EQ(h.scale, 2);
+  EXPECT_EQ(Families(out[0]), 2);
+  // Style 0: lines over the boundary on the hatch's layer; the boundary itself goes.
+  out = Convert({HatchRecord("ANSI31", 0, false)});
+  ASSERT_GT(out.size(), 5u);
+  for (const auto& r : out) {
+    EXPECT_EQ(r.type, TEntityType::line);
+    EXPECT_FALSE(r.pt1.y == r.pt2.y && (r.pt1.y == 0 || r.pt1.y == 100)) << "a boundary line stayed";
+  }
+  // Style -1 and an unassigned pattern import nothing.
+  EXPECT_TRUE(Convert({HatchRecord("ANSI31", -1, false)}).empty());
+  EXPECT_TRUE(Convert({HatchRecord("WOOD", 0, false)}).empty());
+}
+
+TEST_F(HatchImportTest, HatchedBoundaryAndUnmappedOne) {
+  TChainImage h = HatchRecord("ANSI31", 0, false);
+  TEntityRecord e;
+  InitEntityForDxfKind(e, dxfin::kLwPolyline, 256, 1, 1, d.layers[0]);
+  ASSERT_TRUE(BuildDxfPathChain({{{0, 0, 0}, 0}, {{10, 0, 0}, 0}, {{10, 10, 0}, 0}}, true, e.firstVertex, e.lastVertex));
+  e.pclos = true;
+  ASSERT_TRUE(HatchImportedBoundary(e, h.Record(), 0));
+  TEntityRecord stored;
+  ASSERT_TRUE(ReadEntity(stored, e.addr));
+  EXPECT_TRUE(stored.hatched);
+  EXPECT_EQ(Families(stored), 1);
+  TChainImage unknown = HatchRecord("WOOD", 0, false);
+  InitEntityForDxfKind(e, dxfin::kLwPolyline, 256, 1, 1, d.layers[0]);
+  ASSERT_TRUE(BuildDxfPathChain({{{0, 0, 0}, 0}, {{10, 0, 0}, 0}, {{10, 10, 0}, 0}}, true, e.firstVertex, e.lastVertex));
+  ASSERT_TRUE(HatchImportedBoundary(e, unknown.Record(), 0));
+  ASSERT_TRUE(ReadEntity(stored, e.addr));
+  EXPECT_FALSE(stored.hatched);
+}
+
+TEST_F(ChainImportTest, TextsInVectorAndWindowsFonts) {
+  ASSERT_TRUE(veviviz::testing::UseDejaVuFontsOnly());
+  const TDxfTextFont windows = ResolveDxfTextFont("DejaVuSans.ttf");
+  EXPECT_TRUE(windows.windowsFont);
+  EXPECT_EQ(windows.vectorFont, "ROMAN");
+  EXPECT_EQ(windows.reference, "TDEJAVU SANS");
+  EXPECT_EQ(ResolveDxfTextFont("").vectorFont, "ROMAN");
+  EXPECT_EQ(ResolveDxfTextFont("simplex").vectorFont, "SIMPLEX");
+  EXPECT_EQ(ResolveDxfTextFont("VERYLONGNAME").vectorFont, "ROMAN");
+
+  TChainImage text(dxfin::kText);
+  text.Point(dxfin::at::kTextPoint, 10, 20, 3);
+  text.Set(dxfin::at::kTextHeight, 5.0f);
+  text.Set(dxfin::at::kTextWidth, 1.0f);
+  text.Set(4, 2.0f);
+  text.Texts(dxfin::at::kTextList, {"Pl\xE1n"});
+  std::memcpy(text.bytes.data() + dxfin::at::kTextStyle, "DejaVuSans.ttf", 14);
+  auto out = Convert({text});
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].type, TEntityType::chars);
+  EXPECT_EQ(out[0].txt.Str(), "Pl\xA0n");
+  EXPECT_EQ(out[0].WinFontNum, 1);
+  EXPECT_FLOAT_EQ(out[0].base, 3);
+  EXPECT_FLOAT_EQ(out[0].hite, 5);
+  TShortString style, face;
+  TLogFont font;
+  ASSERT_TRUE(ReadTextStyleAttributes(out[0], style, face, font));
+  EXPECT_EQ(style.Str(), "STANDARD");
+  EXPECT_EQ(face.Str(), "TDEJAVU SANS");
+  EXPECT_EQ(font.weight, 400);
+
+  // A blank text is not stored; an attribute carries its tag.
+  text.Texts(dxfin::at::kTextList, {"   "});
+  EXPECT_TRUE(Convert({text}).empty());
+  TChainImage attribute(dxfin::kAttribute);
+  attribute.Set(dxfin::at::kTextHeight, 5.0f);
+  attribute.Set<std::int16_t>(dxfin::at::kVisible, 1);
+  attribute.Set<std::int16_t>(dxfin::at::kNotConstant, 1);
+  attribute.Set<std::int16_t>(dxfin::at::kIsDefinition, 0);
+  attribute.Texts(dxfin::at::kFirstText, {"12"});
+  attribute.Texts(dxfin::at::kSecondText, {"ROOM"});
+  out = Convert({attribute});
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].txt.Str(), "12");
+  TAttributeRecord tag;
+  ASSERT_TRUE(Has(out[0], "VX_TAG", &tag));
+  EXPECT_EQ(tag.str.Str(), "ROOM");
+  attribute.Set<std::int16_t>(dxfin::at::kVisible, 0);
+  EXPECT_TRUE(Convert({attribute}).empty());
 }
 
 }  // namespace
