@@ -25,6 +25,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
+#include "symbols/hatch/hatch_pattern_file.h"
 
 namespace kv {
 
@@ -132,6 +133,22 @@ void FillAssignmentModel(TImportAssignmentModel& model) {
       model.lineTypes.push_back({name, known ? name : DriverMessage(Msg(135)), ""});
     });
     DxfReader.FreeLineTypeMem(types);
+  }
+  // Each file pattern gets its own name when the pattern file has it, else the default pattern,
+  // else the file's first pattern.
+  if (dxfin::TDxfHatchRecord* hatches = DxfReader.GetHatchList()) {
+    if (LoadHatchNames(HatchPatternFileName())) {
+      WalkModuleList(hatches, [&](const dxfin::TDxfHatchRecord& r) {
+        const std::string name = CleanDxfName(RecordName(r.name, dxfin::kNameSize));
+        TDxfHatchValue value = SplitHatchValue(name);
+        if (!MapDxfHatch(value)) {
+          value = SplitHatchValue("ANSI31");
+          if (!MapDxfHatch(value) && !HatchNameTable().empty()) value.pattern = HatchNameTable().front();
+        }
+        model.hatches.push_back({name, value.pattern, value.scale});
+      });
+    }
+    DxfReader.FreeHatchList(hatches);
   }
 }
 
