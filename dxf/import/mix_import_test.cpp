@@ -87,6 +87,7 @@ TEST(MixImport, EveryKindOfTheFileComesInSoundly) {
   const std::string czech = "P\xFD\xA1li\xE7 \xA7lu\x9Cou\x9Fk\xEC k\x85\xE5";  // CP852
   EXPECT_NE(std::find(texts.begin(), texts.end(), czech), texts.end()) << ::testing::PrintToString(texts);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "1"), texts.end()) << "the first insert's attribute";
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Dve \xFD\xA0" "dky"), texts.end()) << "the paragraph in CP852";
   TSymbolDefRecord def;
   EXPECT_TRUE(FindSymbolDefByLongName(DrawingStore(), FirstSymbolDef(), "OKNO", def));
   EXPECT_EQ(CheckDrawingStore(), 0);

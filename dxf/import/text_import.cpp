@@ -356,7 +356,8 @@ bool ConvertDxfParagraph(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, con
     lineHasRun = false;
   };
   for (TSizedRun& s : sized) {
-    std::string text = s.run.text;
+    // The run's characters as the program's, its codes resolved, once its format codes are gone.
+    std::string text = ConvertDxfText(s.run.text);
     while (!text.empty()) {
       std::size_t fit = text.size();
       if (lineWidth > 0) {
