@@ -13,6 +13,7 @@
 #include "database/records/path_chains.h"
 #include "database/symbols/symbol_defs.h"
 #include "database/testing/drawing_fixture.h"
+#include "database/testing/fake_ports.h"
 #include "annotation/fonts/windows_font_attributes.h"
 #include "drivers/veviviz/testing/dejavu_fonts.h"
 #include "dxf/import/entity_convert.h"
@@ -287,6 +288,51 @@ TEST_F(ChainImportTest, ParagraphText) {
   EXPECT_EQ(out[0].txt.Str(), "{");
   EXPECT_EQ(out[1].txt.Str(), "red}");
   EXPECT_EQ(out[1].color, 3);
+}
+
+TEST_F(ChainImportTest, AlignmentsAndLineBreaks) {
+  // Every glyph of "roman" is one text height wide.
+  testing::FakeVectorFonts fonts;
+  fonts.fonts = {{"roman", 1}};
+  fonts.widths = {{1, 10}};
+  fonts.cellHeight = 10;
+  const struct {
+    std::int16_t horizontal, vertical;
+    float x, y;
+  } cases[] = {
+      {0, 0, 10, 20}, {1, 0, 5, 20}, {2, 0, 0, 20}, {4, 0, 5, 17.5f}, {0, 2, 10, 17.5f}, {0, 3, 10, 15},
+  };
+  for (const auto& c : cases) {
+    TChainImage text(dxfin::kText);
+    text.Point(dxfin::at::kTextPoint, 10, 20, 0);
+    text.Set(dxfin::at::kTextHeight, 5.0f);
+    text.Set(dxfin::at::kTextWidth, 1.0f);
+    text.Set(dxfin::at::kHorizontal, c.horizontal);
+    text.Set(dxfin::at::kVertical, c.vertical);
+    text.Texts(dxfin::at::kTextList, {"AB"});
+    const auto out = Convert({text});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FLOAT_EQ(out[0].start.x, c.x) << c.horizontal << "/" << c.vertical;
+    EXPECT_FLOAT_EQ(out[0].start.y, c.y) << c.horizontal << "/" << c.vertical;
+  }
+  // A paragraph narrower than "A B" breaks after the blank; the next line one height lower.
+  TChainImage mt(dxfin::kMText);
+  mt.Point(dxfin::at::kTextPoint, 0, 100, 0);
+  mt.Set(dxfin::at::kMTextHeight, 10.0f);
+  mt.Set(dxfin::at::kMTextWidthDivisor, 1.0f);
+  mt.Set(dxfin::at::kMTextWidth, 25.0f);
+  mt.Texts(dxfin::at::kMTextList, {"A\\PB"});
+  auto out = Convert({mt});
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].txt.Str(), "A ");
+  EXPECT_EQ(out[1].txt.Str(), "B");
+  EXPECT_FLOAT_EQ(out[0].start.y, 90);
+  EXPECT_FLOAT_EQ(out[1].start.y, 80);
+  EXPECT_FLOAT_EQ(out[1].start.x, 0);
+  mt.Set(dxfin::at::kMTextWidth, 40.0f);
+  out = Convert({mt});
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].txt.Str(), "A B");
 }
 
 TEST_F(ChainImportTest, BlocksAndDimensions) {

@@ -376,8 +376,9 @@ bool ConvertDxfParagraph(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, con
         lineHasRun = true;
         break;
       }
-      const std::size_t blank = text.rfind(' ', fit == 0 ? 0 : fit - 1);
-      if (blank != std::string::npos && blank < fit) {
+      // The character that overflows counts: a blank there ends the line too.
+      const std::size_t blank = text.rfind(' ', fit);
+      if (blank != std::string::npos) {
         store(s, text.substr(0, blank + 1));
         text.erase(0, blank + 1);
         newLine(s);
