@@ -248,6 +248,24 @@ TEST_F(ChainImportTest, MultilineCaps) {
   ml.Set<std::int16_t>(dxfin::at::kMLineStyle, 16 | 256);
   out = Convert({ml});
   EXPECT_EQ(Count(out, TEntityType::line3), 3 + 4);
+
+  // Three vertices: a joint at the middle one; closed: a joint at each, a closing line per
+  // element and no caps.
+  TChainImage bent(dxfin::kMLine);
+  bent.Set<std::int16_t>(dxfin::at::kMLineElements, 2);
+  bent.Set<std::int16_t>(dxfin::at::kMLineVertices, 3);
+  bent.Set<std::int16_t>(dxfin::at::kMLineStyle, 2 | 64);
+  std::vector<dxfin::TDxfElementPoint> corners;
+  for (const float x : {0.0f, 10.0f, 10.0f})
+    for (int k = 0; k < 2; ++k) corners.push_back({{x + k, x == 10 && corners.size() >= 4 ? 10.0f : 0.0f, 0}, 256, 0});
+  bent.List(dxfin::at::kMLinePoints, corners, 14);
+  out = Convert({bent});
+  EXPECT_EQ(Count(out, TEntityType::line3), 2);
+  EXPECT_EQ(Count(out, TEntityType::arc), 2) << "the start cap";
+  bent.Set<std::int16_t>(dxfin::at::kMLineClosed, 1);
+  out = Convert({bent});
+  EXPECT_EQ(Count(out, TEntityType::line3), 3 * 2 + 2);
+  EXPECT_EQ(Count(out, TEntityType::arc), 0);
 }
 
 TEST_F(ChainImportTest, TextCodes) {
@@ -380,6 +398,7 @@ TEST_F(ChainImportTest, BlocksAndDimensions) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].type, TEntityType::disTxt);
   EXPECT_EQ(out[0].dmtype, 0);
+  EXPECT_EQ(out[0].dmfont.Str(), "ROMAN");
   EXPECT_FLOAT_EQ(out[0].dmpt2.x, 50);
   EXPECT_FLOAT_EQ(out[0].dmtxtsz, 2.5f);
   dim.Point(dxfin::at::kDimPoint2, 0, 50, 0);
