@@ -48,6 +48,8 @@ struct TImportDriverState {
   TDxfImportProgress progress;
   std::vector<TImportedDxfLayer> layers;
   std::size_t lastFound = 0;
+  // DXFIN_ACT_LAYER as read at the start of the running import: every entity asks for it.
+  int actLayerDuringImport = -1;
 };
 
 TImportDriverState& DriverState() { return Ctx().State<TImportDriverState>(); }
@@ -58,7 +60,20 @@ std::string DriverMessage(std::int16_t n) {
   return std::string(text.View());
 }
 
-bool ActLayerOnly() { return ReadUserRegistryValue(kDxfRegistrySubkey, kDxfActLayerValue, "") == "TRUE"; }
+bool ActLayerOnly() {
+  const int cached = DriverState().actLayerDuringImport;
+  if (cached >= 0) return cached == 1;
+  return ReadUserRegistryValue(kDxfRegistrySubkey, kDxfActLayerValue, "") == "TRUE";
+}
+
+// Holds the registry's answer for the length of one import.
+struct TActLayerForImport {
+  TActLayerForImport() {
+    DriverState().actLayerDuringImport = -1;
+    DriverState().actLayerDuringImport = ActLayerOnly() ? 1 : 0;
+  }
+  ~TActLayerForImport() { DriverState().actLayerDuringImport = -1; }
+};
 
 std::string TrimBlanks(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -327,6 +342,7 @@ void ZoomToImportExtents() {
 }
 
 void ImportDxfDwg(std::string_view fileNameIn) {
+  const TActLayerForImport actLayer;
   LoadDxfColourMap();
   DxfImportProgress() = TDxfImportProgress{};
   SetGaugeHighlight(true);
