@@ -482,6 +482,18 @@ TEST_F(HatchImportTest, StandAloneHatches) {
     EXPECT_EQ(r.type, TEntityType::line);
     EXPECT_FALSE(r.pt1.y == r.pt2.y && (r.pt1.y == 0 || r.pt1.y == 100)) << "a boundary line stayed";
   }
+  // In a tilted plane the hatched outline is kept as a symbol placed by the plane.
+  TChainImage tilted = HatchRecord("NETZ", 1, true);
+  tilted.Set(12, dxfin::TDxfInPoint{0.6f, 0, 0.8f});
+  out = Convert({tilted});
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].type, TEntityType::symbol);
+  TSymbolDefRecord def;
+  ASSERT_TRUE(FindSymbolDefByLongName(DrawingStore(), FirstSymbolDef(), out[0].symname.View(), def));
+  TEntityRecord member;
+  ASSERT_TRUE(ReadEntity(member, def.first));
+  EXPECT_EQ(member.type, TEntityType::polyline);
+  EXPECT_TRUE(member.hatched);
   // Style -1 and an unassigned pattern import nothing.
   EXPECT_TRUE(Convert({HatchRecord("ANSI31", -1, false)}).empty());
   EXPECT_TRUE(Convert({HatchRecord("WOOD", 0, false)}).empty());

@@ -13,6 +13,7 @@
 #include "database/store/record_store.h"
 #include "database/undo/entity_journal.h"
 #include "dxf/import/entity_convert.h"
+#include "dxf/import/import_options.h"
 #include "dxf/import/import_symbols.h"
 #include "dxf/import/polyline_import.h"
 #include "dxf/import/record_reading.h"
@@ -21,6 +22,7 @@
 #include "foundation/files/file_channel.h"
 #include "geometry/angles.h"
 #include "geometry/constants.h"
+#include "geometry/matrices.h"
 #include "symbols/hatch/hatch_generate.h"
 #include "symbols/hatch/hatch_pattern_file.h"
 #include "symbols/hatch/hatch_settings.h"
@@ -248,7 +250,26 @@ bool ConvertDxfHatch(const dxfin::TDxfEntityRecord& r, TEntityRecord& prepared, 
     if (StorePathEntity(bytes + offset, r, style0, thickness)) lastPath = DxfConvertState().lastStored;
   }
   bool any = !IsNilAddress(lastPath);
-  if (any && style == 1) {
+  TVec3 direction = MakeVec(r.extrusion.x, r.extrusion.y, r.extrusion.z);
+  TMat4 m;
+  const int cls = ExtrusionMatrix(direction, m);
+  TEntityRecord last;
+  if (any && style == 1 && cls == 2 && ReadEntity(last, lastPath) && last.type == TEntityType::polyline) {
+    // A polyline boundary in a tilted plane is kept as a symbol placed by the plane's matrix; the
+    // path on the scratch layer goes with it.
+    TEntityRecord copy;
+    InitEntityForDxfKind(copy, dxfin::kLwPolyline, r.colour, lineTypeFactor, lineType, layer);
+    copy.pclos = last.pclos;
+    copy.base = last.base;
+    copy.hite = last.hite;
+    any = CopyPathChain(last.firstVertex, last.lastVertex, copy.firstVertex, copy.lastVertex, DrawingStore(),
+                        DrawingStore());
+    if (any) {
+      any = StorePolylineAsSymbol(copy, m, true, &r);
+    } else {
+      FreePathChain(DrawingStore(), copy.firstVertex, copy.lastVertex);
+    }
+  } else if (any && style == 1) {
     TEntityRecord last;
     any = ReadEntity(last, lastPath) && MoveEntityToLayer(last, layer);
     if (any) {
