@@ -91,6 +91,19 @@ TEST(MixImport, EveryKindOfTheFileComesInSoundly) {
   TSymbolDefRecord def;
   EXPECT_TRUE(FindSymbolDefByLongName(DrawingStore(), FirstSymbolDef(), "OKNO", def));
   EXPECT_EQ(CheckDrawingStore(), 0);
+
+  // The import is one undo step: afterwards no entity of it is left and the drawing is sound.
+  Undo();
+  int left = 0;
+  at = DrawingState().firstLayer;
+  for (int i = 0; i < 1000 && !IsNilAddress(at); ++i) {
+    left += static_cast<int>(h.Chain(at).size());
+    TLayerRecord l;
+    if (!ReadLayer(at, l)) break;
+    at = l.next;
+  }
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(CheckDrawingStore(), 0);
 }
 
 }  // namespace
