@@ -270,7 +270,6 @@ bool ConvertDxfHatch(const dxfin::TDxfEntityRecord& r, TEntityRecord& prepared, 
       FreePathChain(DrawingStore(), copy.firstVertex, copy.lastVertex);
     }
   } else if (any && style == 1) {
-    TEntityRecord last;
     any = ReadEntity(last, lastPath) && MoveEntityToLayer(last, layer);
     if (any) {
       RunImportHatch(4, layer, 0, base, base + thickness);

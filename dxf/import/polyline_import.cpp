@@ -283,7 +283,6 @@ bool ConvertDxfLwPolyline(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, in
       v.bulge = -v.bulge;
     }
   const std::int16_t widthKind = DxfRecordValue<std::int16_t>(r, dxfin::at::kWidthKind);
-  std::vector<TAttributeRecord> widths;
   if (widthKind != 0) {
     AddImportAttribute("VX_Widthtype", widthKind);
     if (widthKind == 1) {
