@@ -482,6 +482,18 @@ TEST_F(HatchImportTest, StandAloneHatches) {
     EXPECT_EQ(r.type, TEntityType::line);
     EXPECT_FALSE(r.pt1.y == r.pt2.y && (r.pt1.y == 0 || r.pt1.y == 100)) << "a boundary line stayed";
   }
+  // Seen from below (a mirrored plane) the outline is carried into the plan.
+  TChainImage mirrored = HatchRecord("NETZ", 1, true);
+  mirrored.Set(12, dxfin::TDxfInPoint{0, 0, -1});
+  out = Convert({mirrored});
+  ASSERT_EQ(out.size(), 1u);
+  TPathCursor corner;
+  ASSERT_TRUE(ReadPathVertex(corner, out[0].lastVertex, out[0].firstVertex));
+  EXPECT_FLOAT_EQ(corner.pnt.x, 0);
+  ASSERT_TRUE(ReadPathVertex(corner, out[0].firstVertex, out[0].firstVertex));
+  ASSERT_TRUE(ReadPathVertex(corner, corner.next, out[0].firstVertex));
+  EXPECT_FLOAT_EQ(corner.pnt.x, -100);
+  EXPECT_TRUE(out[0].hatched);
   // In a tilted plane the hatched outline is kept as a symbol placed by the plane.
   TChainImage tilted = HatchRecord("NETZ", 1, true);
   tilted.Set(12, dxfin::TDxfInPoint{0.6f, 0, 0.8f});

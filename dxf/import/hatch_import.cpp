@@ -8,6 +8,7 @@
 #include "database/access/extents.h"
 #include "database/drawing/drawing_state.h"
 #include "database/records/entity_init.h"
+#include "database/records/entity_transform.h"
 #include "database/records/path_chains.h"
 #include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
@@ -130,8 +131,9 @@ void JournalHatchedBoundary(TEntityAddress at) {
   JournalEntityCreated(r);
 }
 
+// A mirrored plane's paths are carried into the plan (cls 1); a tilted one's stay in their plane.
 bool StorePathEntity(const std::uint8_t* node, const dxfin::TDxfEntityRecord& r, const TEntityRecord& style,
-                     float thickness) {
+                     float thickness, int cls, const TMat4& m) {
   std::int16_t type;
   std::memcpy(&type, node, 2);
   const auto f = [&](std::size_t at) {
@@ -203,6 +205,7 @@ bool StorePathEntity(const std::uint8_t* node, const dxfin::TDxfEntityRecord& r,
     if (e.type == TEntityType::polyline) FreePathChain(DrawingStore(), e.firstVertex, e.lastVertex);
     return false;
   }
+  if (cls == 1) TransformEntity(e, m, true, false);
   AddToSelectionSet(kDxfHatchSet, e);
   return true;
 }
@@ -245,14 +248,14 @@ bool ConvertDxfHatch(const dxfin::TDxfEntityRecord& r, TEntityRecord& prepared, 
   TEntityRecord style0 = prepared;
   style0.layer = scratch.addr;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&r);
-  TEntityAddress lastPath;
-  for (std::uint32_t offset : DxfListOffsets(r, dxfin::at::kHatchPaths, 4)) {
-    if (StorePathEntity(bytes + offset, r, style0, thickness)) lastPath = DxfConvertState().lastStored;
-  }
-  bool any = !IsNilAddress(lastPath);
   TVec3 direction = MakeVec(r.extrusion.x, r.extrusion.y, r.extrusion.z);
   TMat4 m;
   const int cls = ExtrusionMatrix(direction, m);
+  TEntityAddress lastPath;
+  for (std::uint32_t offset : DxfListOffsets(r, dxfin::at::kHatchPaths, 4)) {
+    if (StorePathEntity(bytes + offset, r, style0, thickness, cls, m)) lastPath = DxfConvertState().lastStored;
+  }
+  bool any = !IsNilAddress(lastPath);
   TEntityRecord last;
   if (any && style == 1 && cls == 2 && ReadEntity(last, lastPath) && last.type == TEntityType::polyline) {
     // A polyline boundary in a tilted plane is kept as a symbol placed by the plane's matrix; the
