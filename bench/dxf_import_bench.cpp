@@ -2,8 +2,9 @@
 // the conversion of every entity): the anchor file (100,000 lines, circles, arcs and closed
 // light-weight polylines on 20 layers, version 2000, written by ezdxf through
 // tools/dxf_peers/make_peer_files.py --anchor), reported as entities per second. The light-weight
-// polylines are not converted yet, so they cost their reading only. Goal (Release): at most 0.26 s a
-// run; for scale, ezdxf's readfile takes about 3.9 s and LibreCAD 2.2's dxf2pdf about 1.1 s here.
+// polylines are converted too: each one's vertex chain is built and its polyline stored. Goal
+// (Release): at most 0.26 s a run; for scale, ezdxf's readfile takes about 3.9 s and LibreCAD 2.2's
+// dxf2pdf about 1.1 s here.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>

@@ -2521,5 +2521,34 @@ TEST_F(ProgramRun, ImportsADxfFileFromTheFileMenu) {
   EXPECT_TRUE(names.count("ZDI     ") || names.count("Zdi     ")) << ::testing::PrintToString(names);
 }
 
+// The same import of an R2018 file written by ezdxf: a bulged outline with its associative hatch, a
+// mesh, a multiline, Czech texts, a block placed twice with attributes and a rotated dimension.
+TEST_F(ProgramRun, ImportsOutlinesHatchesTextsBlocksAndDimensionsFromADxfFile) {
+  const std::string file = Work("mix.dxf");
+  const TRun peer = Run("/usr/bin/python3", {source_ + "/tools/dxf_peers/make_peer_files.py", "--mix", file}, 60);
+  ASSERT_EQ(peer.code, 0) << peer.err << " (scripts/install_deps.sh --peers installs python3-ezdxf)";
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^S6^F4^" + file + "$^S0^S9^F5"}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::map<TEntityType, int> kinds;
+  int hatched = 0;
+  std::vector<std::string> texts;
+  for (const TEntityRecord& e : drawing.entities) {
+    ++kinds[e.type];
+    if (e.type == TEntityType::polyline && e.hatched) ++hatched;
+    if (e.type == TEntityType::chars) texts.push_back(e.txt.Str());
+  }
+  EXPECT_EQ(kinds[TEntityType::polyline], 2) << "the outline and its hatched copy";
+  EXPECT_EQ(hatched, 1);
+  EXPECT_EQ(kinds[TEntityType::polygon], 12) << "the mesh's triangles";
+  EXPECT_GE(kinds[TEntityType::line3], 4) << "the multiline";
+  EXPECT_EQ(kinds[TEntityType::symbol], 2);
+  EXPECT_EQ(kinds[TEntityType::disTxt], 1);
+  const std::string czech = "P\xFD\xA1li\xE7 \xA7lu\x9Cou\x9Fk\xEC k\x85\xE5";  // CP852
+  EXPECT_NE(std::find(texts.begin(), texts.end(), czech), texts.end()) << ::testing::PrintToString(texts);
+}
+
 }  // namespace
 }  // namespace kv

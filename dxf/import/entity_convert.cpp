@@ -11,7 +11,12 @@
 #include "database/records/entity_transform.h"
 #include "database/selection/selection_sets.h"
 #include "database/undo/entity_journal.h"
+#include "dxf/import/block_import.h"
+#include "dxf/import/hatch_import.h"
 #include "dxf/import/import_options.h"
+#include "dxf/import/mline_import.h"
+#include "dxf/import/polyline_import.h"
+#include "dxf/import/text_import.h"
 #include "dxf/mapping/mapping_file.h"
 #include "foundation/core/context.h"
 #include "geometry/angles.h"
@@ -318,6 +323,14 @@ void AddImportAttribute(std::string_view name, const TVec3& value) {
   DxfConvertState().pendingAttributes.push_back(a);
 }
 
+void AddImportStringAttribute(std::string_view name, std::string_view value) {
+  TAttributeRecord a;
+  InitAttribute(a, kAttrString);
+  a.name = TShortString(name.substr(0, kAttributeNameMax));
+  a.str = TShortString(value.substr(0, 80));
+  DxfConvertState().pendingAttributes.push_back(a);
+}
+
 bool InitEntityForDxfKind(TEntityRecord& e, std::int16_t kind, std::int16_t colour, float lineTypeFactor,
                           std::int16_t lineType, TEntityAddress layer) {
   TEntityType type = TEntityType::none;
@@ -374,9 +387,10 @@ bool StoreImportedEntity(TEntityRecord& e) {
     rewrite = true;
   }
   if (rewrite) UpdateEntity(e);
-  if (s.joinSet > 0) AddToSelectionSet(s.joinSet, e);
-  JournalEntityCreatedNote(e);
+  if (s.joinSet > 0 && s.scratchDepth == 0) AddToSelectionSet(s.joinSet, e);
+  if (s.scratchDepth == 0) JournalEntityCreatedNote(e);
   ++s.stored;
+  s.lastStored = e.addr;
   return true;
 }
 
@@ -385,7 +399,26 @@ bool ConvertDxfEntity(const dxfin::TDxfEntityRecord& source, TEntityRecord& e, T
   (void)nested;
   const dxfin::TDxfEntityRecord& r = source;
   DxfConvertState().pendingAttributes.clear();
-  if (!InitEntityForDxfKind(e, r.kind, r.colour, lineTypeFactor, lineType, layer)) return false;
+  if (!InitEntityForDxfKind(e, r.kind, r.colour, lineTypeFactor, lineType, layer)) {
+    switch (r.kind) {
+      case dxfin::kInsert:
+        InitEntityRecord(e, TEntityType::symbol);
+        e.color = r.colour;
+        e.layer = layer;
+        e.linetype = lineType;
+        return ConvertDxfInsert(r, e, nested);
+      case dxfin::kSeqEnd: return FinishPendingPolyline();
+      case dxfin::kVertex: return AddPendingVertex(r);
+      case dxfin::kDimension:
+        InitEntityForDxfKind(e, dxfin::kLine, r.colour, lineTypeFactor, 1, layer);
+        e.ovrshut = 0;
+        e.attr = 0;
+        e.width = 1;
+        return ConvertDxfDimension(r, e);
+      case dxfin::kHatch: return ConvertDxfHatch(r, e, lineTypeFactor, lineType, layer);
+      default: return false;
+    }
+  }
   TVec3 direction = MakeVec(r.extrusion.x, r.extrusion.y, r.extrusion.z);
   TMat4 m;
   const int cls = ExtrusionMatrix(direction, m);
@@ -406,6 +439,12 @@ bool ConvertDxfEntity(const dxfin::TDxfEntityRecord& source, TEntityRecord& e, T
                            RecordList<dxfin::TDxfPointNode>(r, dxfin::at::kLeaderPoints), false);
     case dxfin::kFace: return ConvertFace(r, e);
     case dxfin::kSolid: return ConvertSolid(r, e);
+    case dxfin::kPolyline: return StartPendingPolyline(r, e);
+    case dxfin::kLwPolyline: return ConvertDxfLwPolyline(r, e, cls, m);
+    case dxfin::kMLine: return ConvertDxfMLine(r, e, cls, m);
+    case dxfin::kText: return ConvertDxfTextEntity(r, e, m);
+    case dxfin::kAttribute: return ConvertDxfAttribute(r, e, m);
+    case dxfin::kMText: return ConvertDxfParagraph(r, e, m);
     default: return false;
   }
 }

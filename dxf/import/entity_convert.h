@@ -21,6 +21,9 @@ struct TDxfConvertState {
   // With this set, every stored entity also joins the selection set.
   int joinSet = 0;
   std::int64_t stored = 0;
+  // Open scratch layers (symbol definitions in the making): their entities are not journalled.
+  int scratchDepth = 0;
+  TEntityAddress lastStored;
 };
 TDxfConvertState& DxfConvertState();
 
@@ -36,5 +39,6 @@ bool StoreImportedEntity(TEntityRecord& entity);
 void AddImportAttribute(std::string_view name, std::int16_t value);
 void AddImportAttribute(std::string_view name, float value);
 void AddImportAttribute(std::string_view name, const TVec3& value);
+void AddImportStringAttribute(std::string_view name, std::string_view value);
 
 }  // namespace kv

@@ -11,6 +11,8 @@
 #include "database/layers/layers.h"
 #include "display/views/zoom_pan.h"
 #include "dxf/import/entity_convert.h"
+#include "dxf/import/hatch_import.h"
+#include "dxf/import/polyline_import.h"
 #include "dxf/import/reader_dll.h"
 #include "dxf/mapping/import_mapping.h"
 #include "dxf/mapping/mapping_file.h"
@@ -23,6 +25,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
+#include "symbols/hatch/hatch_pattern_file.h"
 
 namespace kv {
 
@@ -45,6 +48,8 @@ struct TImportDriverState {
   TDxfImportProgress progress;
   std::vector<TImportedDxfLayer> layers;
   std::size_t lastFound = 0;
+  // DXFIN_ACT_LAYER as read at the start of the running import: every entity asks for it.
+  int actLayerDuringImport = -1;
 };
 
 TImportDriverState& DriverState() { return Ctx().State<TImportDriverState>(); }
@@ -55,7 +60,20 @@ std::string DriverMessage(std::int16_t n) {
   return std::string(text.View());
 }
 
-bool ActLayerOnly() { return ReadUserRegistryValue(kDxfRegistrySubkey, kDxfActLayerValue, "") == "TRUE"; }
+bool ActLayerOnly() {
+  const int cached = DriverState().actLayerDuringImport;
+  if (cached >= 0) return cached == 1;
+  return ReadUserRegistryValue(kDxfRegistrySubkey, kDxfActLayerValue, "") == "TRUE";
+}
+
+// Holds the registry's answer for the length of one import.
+struct TActLayerForImport {
+  TActLayerForImport() {
+    DriverState().actLayerDuringImport = -1;
+    DriverState().actLayerDuringImport = ActLayerOnly() ? 1 : 0;
+  }
+  ~TActLayerForImport() { DriverState().actLayerDuringImport = -1; }
+};
 
 std::string TrimBlanks(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -131,6 +149,22 @@ void FillAssignmentModel(TImportAssignmentModel& model) {
     });
     DxfReader.FreeLineTypeMem(types);
   }
+  // Each file pattern gets its own name when the pattern file has it, else the default pattern,
+  // else the file's first pattern.
+  if (dxfin::TDxfHatchRecord* hatches = DxfReader.GetHatchList()) {
+    if (LoadHatchNames(HatchPatternFileName())) {
+      WalkModuleList(hatches, [&](const dxfin::TDxfHatchRecord& r) {
+        const std::string name = CleanDxfName(RecordName(r.name, dxfin::kNameSize));
+        TDxfHatchValue value = SplitHatchValue(name);
+        if (!MapDxfHatch(value)) {
+          value = SplitHatchValue("ANSI31");
+          if (!MapDxfHatch(value) && !HatchNameTable().empty()) value.pattern = HatchNameTable().front();
+        }
+        model.hatches.push_back({name, value.pattern, value.scale});
+      });
+    }
+    DxfReader.FreeHatchList(hatches);
+  }
 }
 
 }  // namespace
@@ -142,7 +176,10 @@ TImportAssignmentViewMaker InstallImportAssignmentDialog(TImportAssignmentViewMa
 TDxfImportLists& DxfImportLists() { return DriverState().lists; }
 TDxfImportProgress& DxfImportProgress() { return DriverState().progress; }
 
-void FreeDxfImportLists() { DriverState().lists = TDxfImportLists{}; }
+void FreeDxfImportLists() {
+  DriverState().lists = TDxfImportLists{};
+  DxfHatchAssignments().clear();
+}
 
 void AcceptDxfAssignment(const TImportAssignmentModel& model) {
   TDxfImportLists& lists = DxfImportLists();
@@ -154,6 +191,9 @@ void AcceptDxfAssignment(const TImportAssignmentModel& model) {
     lists.lineTypes.emplace_back(row.fileName, type);
   }
   for (const auto& row : model.fonts) lists.fonts.emplace_back(row.fileName, row.programName);
+  DxfHatchAssignments().clear();
+  for (const auto& row : model.hatches)
+    DxfHatchAssignments().push_back({row.fileName, row.programName, DxfHatchScaleOf(row.scale)});
   lists.excludedLayers = model.layersOff;
   SetDxfLtScale(GetDxfLtScale());
   SetDxfUnitFactor();
@@ -285,6 +325,7 @@ bool ReadDxfSpace(std::string_view space, std::string_view fileName, char* error
       DxfReader.FreeEntity(record);
       // The undo step stays open: the caller that began it ends it, once.
       if (BreakPort().CheckBreak() != kBreakNone) {
+        ReleasePendingPolyline();
         finished = false;
         break;
       }
@@ -301,6 +342,7 @@ void ZoomToImportExtents() {
 }
 
 void ImportDxfDwg(std::string_view fileNameIn) {
+  const TActLayerForImport actLayer;
   LoadDxfColourMap();
   DxfImportProgress() = TDxfImportProgress{};
   SetGaugeHighlight(true);

@@ -5,6 +5,10 @@
                                        (KIND_R12.dxf ...; kinds a release lacks are left out)
   make_peer_files.py --anchor FILE     the benchmark's anchor file: 100,000 lines, circles, arcs
                                        and closed light-weight polylines on 20 layers, R2000
+  make_peer_files.py --mix FILE        one R2018 file of the kinds the import builds from several
+                                       records: a bulged outline with its associative hatch, a mesh,
+                                       a multiline, Czech texts, a block placed twice with
+                                       attributes and a rotated dimension
 
 Nothing is downloaded. Run with Debian's python3, where python3-ezdxf lives. The files carry no
 time stamps or fresh handles of their own, so that the reader's dumps of them stay the same.
@@ -154,9 +158,44 @@ def write_anchor(target):
     doc.saveas(target)
 
 
+def write_mix(target):
+    doc = ezdxf.new("R2018")
+    doc.layers.add("Obrys", color=1)
+    doc.layers.add("Texty", color=3)
+    msp = doc.modelspace()
+    outline = msp.add_lwpolyline([(0, 0, 0.4), (8, 0, 0), (8, 6, 0), (0, 6, 0)], format="xyb", close=True,
+                                 dxfattribs={"layer": "Obrys"})
+    h = msp.add_hatch(color=5, dxfattribs={"layer": "Obrys"})
+    h.set_pattern_fill("ANSI31", scale=1)
+    h.paths.add_polyline_path([(0, 0, 0.4), (8, 0, 0), (8, 6, 0), (0, 6, 0)], is_closed=True)
+    h.associate(h.paths[0], [outline])
+    mesh = msp.add_polymesh((3, 4))
+    for i in range(3):
+        for j in range(4):
+            mesh.set_mesh_vertex((i, j), (12 + j, i, (i + j) * 0.25))
+    msp.add_mline([(0, 10), (8, 10), (8, 14)], dxfattribs={"scale_factor": 0.5})
+    msp.add_text("P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148",
+                 dxfattribs={"layer": "Texty", "height": 0.5, "insert": (0, -2)})
+    msp.add_mtext("Dve\\P\u0159\u00e1dky", dxfattribs={"layer": "Texty", "char_height": 0.4, "width": 10,
+                                                        "insert": (0, -4)})
+    block = doc.blocks.new("OKNO", base_point=(0, 0))
+    block.add_line((0, 0), (1.5, 0))
+    block.add_line((0, 0.2), (1.5, 0.2))
+    block.add_attdef("CISLO", (0, 0.4), dxfattribs={"height": 0.25})
+    for n, x in enumerate((2, 5)):
+        ref = msp.add_blockref("OKNO", (x, 6), dxfattribs={"layer": "Obrys"})
+        ref.add_attrib("CISLO", str(n + 1), (x, 6.4), dxfattribs={"height": 0.25})
+    msp.add_linear_dim(base=(20, 8), p1=(16, 4), p2=(22, 8), angle=30,
+                       override={"dimtxt": 0.3}).render()
+    fixed(doc)
+    doc.saveas(target)
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--anchor":
         write_anchor(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "--mix":
+        write_mix(sys.argv[2])
     elif len(sys.argv) == 2:
         write_kinds(sys.argv[1])
     else:
