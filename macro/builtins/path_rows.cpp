@@ -195,8 +195,15 @@ void HoleMake() {
   VmPopAddress(holeAt);
   VmPopAddress(ownerAt);
   TEntityRecord owner, hole;
-  if (TakeRecordImage(ownerAt, owner) != TPathTake::ok || TakeRecordImage(holeAt, hole) != TPathTake::ok) return;
-  if (!IsHoleOwnerType(owner.type) || hole.npnts < 0 || hole.npnts > kMaxPolygonVertices) return;
+  if (TakeRecordImage(ownerAt, owner) != TPathTake::ok || !IsHoleOwnerType(owner.type)) return;
+  // Only the vertices are the hole's own: they are read as a hole's, whatever type the variable had.
+  TEntityImageBytes image;
+  if (!VmReadMemory(image, holeAt, kEntityImageSize)) {
+    PathRowOutside();
+    return;
+  }
+  PutI16(image, 0, static_cast<std::int16_t>(TEntityType::hole3d));
+  if (!DecodeEntityImage(image, hole)) return;
   InitHoleFromOwner(owner, hole);
   SetNilAddress(hole.addr);
   PutRecordImage(holeAt, hole);
