@@ -19,6 +19,8 @@
 #include "database/records/path_segments.h"
 #include "database/records/sub_contours.h"
 #include "database/regions/contour_trace.h"
+#include "database/store/entity_address.h"
+#include "database/store/record_store.h"
 #include "database/testing/drawing_dump.h"
 #include "database/testing/path_builder.h"
 #include "geometry/testing/pixel_size.h"
@@ -550,6 +552,29 @@ TEST_F(PathRowsTest, ForgedHeadsTailsAndVerticesChangeNothing) {
   }
   EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
   EXPECT_EQ(testing::PathXs(chain), (std::vector<float>{0, 10, 10}));
+}
+
+TEST_F(PathRowsTest, WalksOfAChainRunRoundACycleEndAtTheStoresSlotCount) {
+  const testing::TPathChain chain = testing::BuildPath({{0, 0}, {10, 0}, {10, 10}});
+  // The tail's next link forged back to the head, as a damaged file may hold it.
+  StoreUInt16(RecordPointer(DrawingStore(), chain.tail, true) + 4, static_cast<std::uint16_t>(chain.head.block));
+  StoreUInt16(RecordPointer(DrawingStore(), chain.tail, true) + 6, static_cast<std::uint16_t>(chain.head.offset));
+  float area = 0;
+  TVec3 moments{}, centroid{};
+  Centroid(chain.head, true, true, area, moments, centroid);
+  EXPECT_EQ(Sys().vm.state, kVmHalted);
+  Call(Push(Long(chain.head)) + "CALLA 205\n" + Push(Long(chain.head)) + Push(Long(chain.tail)) + "CALLA 226\n");
+  EXPECT_EQ(Sys().vm.state, kVmHalted);
+  EXPECT_GE(StackAt<std::int16_t>(0), 3);
+  // Nothing appends to it: its tail is no end.
+  Call(Push(kHead) + Push(kTail) + Push(kHead2) + Push(kTail2) + "CALLA 204\n", [&] {
+    PutLong(kHead, chain.head);
+    PutLong(kTail, chain.tail);
+    PutLong(kHead2, NilAddress());
+    PutLong(kTail2, NilAddress());
+  });
+  EXPECT_EQ(LastInfo(), "{1613} 0");
+  EXPECT_TRUE(IsNilAddress(GetLong(kHead2)));
 }
 
 }  // namespace
