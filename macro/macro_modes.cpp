@@ -3,6 +3,7 @@
 #include "engine/ports/macro.h"
 #include "macro/builtins/builtin_rows.h"
 #include "macro/builtins/builtin_tables.h"
+#include "macro/builtins/path_rows.h"
 #include "macro/builtins/roof_rows.h"
 #include "macro/files/macro_file_rows.h"
 #include "macro/builtins/entity_rows.h"
@@ -18,6 +19,7 @@ void RegisterMacroModes() {
   RegisterMacroFileRows();
   RegisterEntityRows();
   RegisterRoofRows();
+  RegisterPathRows();
   RegisterMacroIdentifyMode();
   RegisterRunMacroMode();
   InstallMacroModePort(&MacroModeTable());

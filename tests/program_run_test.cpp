@@ -360,8 +360,8 @@ TEST_F(ProgramRun, AMacroHangsAttributesOnALineAndOnTheDrawing) {
 }
 
 // The shipped roof macro named at the start: a point typed on the edge of a closed 10,000 x 8,000
-// outline the drawing holds builds its roof (slope 1.0 rad on every edge), Shift+F10 ends the macro
-// and the drawing is saved: the outline, 4 slabs and 9 lines.
+// outline the drawing holds and the offered slope of 45 degrees for every edge; Shift+F10 builds its
+// roof, the next ends the macro and the drawing is saved: the outline, 4 slabs and 9 lines.
 TEST_F(ProgramRun, TheRoofMacroBuildsTheRoofOfAPointedOutline) {
   {
     testing::TStoreFixture stores(kDefaultCachePages, false);
@@ -377,7 +377,7 @@ TEST_F(ProgramRun, TheRoofMacroBuildsTheRoofOfAPointedOutline) {
     CloseRecordStore(DrawingStore(), false);
   }
   // 5,000 drawing units along x are 3.96875 m.
-  const TRun run = RunProgram({"plan.vx6", "STRECHA", "--unattended", "--keys= 3.96875$0$^S0^S0^S9^F5"});
+  const TRun run = RunProgram({"plan.vx6", "STRECHA", "--unattended", "--keys= 3.96875$0$^45$^S0^S0^S0^S9^F5"});
   ASSERT_EQ(run.code, 0) << run.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
@@ -391,6 +391,51 @@ TEST_F(ProgramRun, TheRoofMacroBuildsTheRoofOfAPointedOutline) {
   EXPECT_EQ(outlines, 1);
   EXPECT_EQ(slabs, 4);
   EXPECT_EQ(lines, 9);
+}
+
+// The roof macro with slopes per edge: 30 degrees for the outline, then points typed near edges 2
+// and 4 (from the last point: 5.6127 m at 45 degrees is (10,000, 5,000), 7.9375 m at 180 degrees
+// (0, 5,000)) make them gables at 90; Shift+F10 builds the roof, the next ends the macro and the
+// drawing is saved: two slabs meet at the ridge and the outline holds the four edge attributes.
+TEST_F(ProgramRun, TheRoofMacroTakesASlopeForEachEdge) {
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    TEntityRecord outline;
+    ASSERT_TRUE(testing::AddRoofOutline(outline, {{0, 0}, {10000, 0}, {10000, 8000}, {0, 8000}},
+                                        DrawingSettings().CurrentLayer()));
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const TRun run = RunProgram({"plan.vx6", "STRECHA", "--unattended",
+                               "--keys= 3.96875$0$^30$^ 5.612673$45$^90$^ 7.9375$180$^90$^S0^S0^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  int slabs = 0;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    const TEntityRecord& e = drawing.entities[i];
+    if (e.type == TEntityType::slab3d) {
+      ++slabs;
+      float top = -1e30f;
+      for (int k = 0; k < e.npnts; ++k) top = std::max(top, e.poly[k].z);
+      EXPECT_NEAR(top, 2309.4f, 0.05f);
+    }
+    if (e.type == TEntityType::polyline) {
+      for (const auto& [name, value] : drawing.attributes[i]) {
+        names.push_back(name);
+        EXPECT_EQ(value.size(), 13u) << name;
+      }
+    }
+  }
+  EXPECT_EQ(slabs, 2);
+  EXPECT_EQ(names, (std::vector<std::string>{"~00001", "~00002", "~00003", "~00004"}));
 }
 
 // A chain of lines drawn and saved; the next session reaches the 3D view menu through the 3D menu

@@ -259,6 +259,11 @@ void PathCentroid(TEntityAddress head, float& area, bool add, bool first, TVec3&
   centroid = area != 0 ? TVec3{moments.x / area, moments.y / area, 0} : TVec3{};
 }
 
+void AccumulatePathCentroid(TEntityAddress head, float& area, TVec3& moments, TVec3& centroid, bool reset, bool add,
+                            TRecordStore& store) {
+  PathCentroid(head, area, add, reset, centroid, moments, store);
+}
+
 bool PolylineArea(const TEntityRecord& record, float& area, bool withVoids) {
   area = 0;
   if (record.type != TEntityType::polyline || !record.pclos) return false;

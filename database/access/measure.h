@@ -42,6 +42,10 @@ void PlaneRangeOverPath(TEntityAddress head, float a, float b, float c, float& m
 // (0, 0, 0) while the area is 0.
 void PathCentroid(TEntityAddress head, float& area, bool add, bool first, TVec3& centroid, TVec3& moments,
                   TRecordStore& store = DrawingStore());
+// The same in the order macros pass it: reset starts the sums from this path, otherwise add adds
+// it and !add takes it off (a hole), so an outline with holes is one call with reset and one per hole.
+void AccumulatePathCentroid(TEntityAddress head, float& area, TVec3& moments, TVec3& centroid, bool reset, bool add,
+                            TRecordStore& store = DrawingStore());
 
 // ---- Polylines (type 25) ----
 

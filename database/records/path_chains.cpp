@@ -217,13 +217,36 @@ int CountPathVertices(TEntityAddress head) { return CountPathVerticesIn(head, Dr
 
 bool CopyPathChain(TEntityAddress sourceHead, TEntityAddress /*sourceTail*/, TEntityAddress& head,
                    TEntityAddress& tail, TRecordStore& sourceStore, TRecordStore& store) {
+  // Counted first: a copy onto its own chain must stop at the source's original end rather than
+  // chase its own appends, and a source running round a cycle is refused before anything is made.
+  std::int32_t count = 0;
+  if (!WalkPath(sourceStore, sourceHead, [&count](const TPathCursor&) {
+        ++count;
+        return true;
+      })) {
+    return false;
+  }
+  const TEntityAddress oldHead = head, oldTail = tail;
+  std::int32_t appendedCount = 0;
   bool appended = true;
-  const bool whole = WalkPath(sourceStore, sourceHead, [&](const TPathCursor& source) {
+  WalkPath(sourceStore, sourceHead, [&](const TPathCursor& source) {
+    if (appendedCount >= count) return false;
     TPathCursor copy = source;
     appended = AppendPathVertexIn(copy, head, tail, store);
+    if (appended) ++appendedCount;
     return appended;
   });
-  return appended && whole;
+  if (appended) return true;
+  // Half a copy would leave the destination holding vertices its owner was told were never made:
+  // they go again, last first, and the old tail ends the chain once more.
+  for (std::int32_t i = 0; i < appendedCount && !IsNilAddress(tail); ++i) {
+    TPathCursor last;
+    if (!ReadPathVertexIn(last, tail, head, store)) break;
+    UnlinkPathVertex(last, head, tail);
+  }
+  head = oldHead;
+  tail = oldTail;
+  return false;
 }
 
 }  // namespace kv

@@ -89,9 +89,10 @@ void FreePathChain(TRecordStore& store, TEntityAddress& head, TEntityAddress& ta
 // The vertices readable from the head by next links (drawing store).
 int CountPathVertices(TEntityAddress head);
 int CountPathVerticesIn(TEntityAddress head, TRecordStore& store);
-// Appends copies of all source vertices (tags included), in order, to the target chain. Stops when
-// the source ends or an append fails: the last append's result (true for an empty source), false
-// for a source chain that runs round a cycle.
+// Appends copies of all source vertices (tags included), in order, to the target chain; true for
+// an empty source. False, with nothing appended and nothing changed, for a source chain that runs
+// round a cycle; false also when an append fails, after the vertices appended so far are freed
+// again and head and tail are back as they were.
 bool CopyPathChain(TEntityAddress sourceHead, TEntityAddress sourceTail, TEntityAddress& head, TEntityAddress& tail,
                    TRecordStore& sourceStore, TRecordStore& store);
 

@@ -137,6 +137,29 @@ TEST(PathChain, FailuresLinkNothing) {
   EXPECT_EQ(CountPathVertices(p.head), 2);
 }
 
+// A copy that runs out of room at its third vertex takes the two it made back: the destination's
+// ends, its vertices and the store's used slots are as before, into an empty chain or onto one.
+TEST(PathChain, AFailedCopyFreesWhatItAppended) {
+  TStoreFixture f;
+  const TPathChain source = BuildPath({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  for (const bool empty : {true, false}) {
+    SCOPED_TRACE(empty);
+    TPathChain target = empty ? TPathChain{} : BuildPath({{5, 5}});
+    const TPathChain before = target;
+    const std::int32_t used = testing::UsedPieces(f.Store());
+    {
+      testing::TStoreFilledBut room(f.Store(), 2);
+      testing::TDiskFull full;
+      EXPECT_FALSE(CopyPathChain(source.head, source.tail, target.head, target.tail, f.Store(), f.Store()));
+    }
+    EXPECT_TRUE(SameAddress(target.head, before.head) || (IsNilAddress(target.head) && IsNilAddress(before.head)));
+    EXPECT_TRUE(SameAddress(target.tail, before.tail) || (IsNilAddress(target.tail) && IsNilAddress(before.tail)));
+    EXPECT_EQ(testing::UsedPieces(f.Store()), used);
+    EXPECT_EQ(PathXs(target), empty ? std::vector<float>{} : std::vector<float>{5});
+    if (!empty) EXPECT_TRUE(IsNilAddress(testing::ReadPath(target.head).back().next));
+  }
+}
+
 // A damaged file whose links run round: every walk and the freeing end, and no freed piece is
 // written or freed twice.
 TEST(PathChain, WalksAndFreeingEndOnACycle) {

@@ -8,7 +8,10 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/ports/walls.h"
+#include "database/access/entity_access.h"
+#include "database/records/entity_init.h"
 #include "database/records/entity_io.h"
+#include "database/regions/region_entities.h"
 #include "database/records/entity_record.h"
 #include "database/records/holes.h"
 #include "database/records/path_chains.h"
@@ -825,6 +828,35 @@ std::int16_t TraceBoundary(const TVec3& point, TEntityAddress& head, TEntityAddr
   }
   SetGaugeHighlight(false);
   return result;
+}
+
+bool TraceContourStore(const TVec3& point, const TEntityFilter& filter, TEntityAddress& entity, TEntityAddress layer,
+                       float& area, float& length) {
+  TEntityRecord polyline;
+  InitEntityRecord(polyline, TEntityType::polyline);
+  polyline.pclos = true;
+  SetNilAddress(polyline.firstVertex);
+  SetNilAddress(polyline.lastVertex);
+  SetNilAddress(polyline.firstVoid);
+  SetNilAddress(polyline.lastVoid);
+  if (!AddEntity(polyline, CurrentEntityStyle(), layer)) return false;
+  entity = polyline.addr;
+  TEntityAddress head, tail;
+  if (TraceBoundary(point, head, tail, filter) == kTraceClosed) {
+    polyline.firstVertex = head;
+    polyline.lastVertex = tail;
+    if (UpdateEntityInPlace(polyline)) {
+      PathArea(head, area);
+      PathLength(head, length);
+      return true;
+    }
+    // The entity could not take its outline: the chain would belong to nobody.
+    FreePathChain(DrawingStore(), head, tail);
+  }
+  TEntityRecord stored;
+  if (ReadEntity(stored, entity)) DeleteEntity(stored);
+  SetNilAddress(entity);
+  return false;
 }
 
 }  // namespace kv

@@ -91,4 +91,10 @@ std::vector<TTraceElement> CollectTraceElements(const TEntityFilter& filter);
 std::int16_t TraceBoundary(const TVec3& point, TEntityAddress& head, TEntityAddress& tail,
                            const TEntityFilter& filter);
 
+// Traces the outline around the point into a new closed polyline with the current style on the
+// layer, and measures it. False, with entity, area and length as they were, when the polyline
+// cannot be added; false with entity none, and the polyline deleted again, when no outline closes.
+bool TraceContourStore(const TVec3& point, const TEntityFilter& filter, TEntityAddress& entity, TEntityAddress layer,
+                       float& area, float& length);
+
 }  // namespace kv

@@ -1065,6 +1065,8 @@ void RegisterEntityRows() {
   RegisterBuiltin(c, 177, LayerAccess, "lll>b");
 }
 
+bool MacroUndoStepOpen() { return EntityRun().openSteps > 0; }
+
 void EndMacroEntityRows() {
   TVmEntityRun& run = EntityRun();
   for (; run.openSteps > 0; --run.openSteps) EndUndoStep(Msg(kVmUndoLabelMessage));

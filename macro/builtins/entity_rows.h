@@ -21,5 +21,8 @@ void RegisterEntityRows();
 // The end of a macro run: an undo step the macro opened and left open is closed with the label of
 // message 1849, and the layers it made and left outside the drawing's list are freed.
 void EndMacroEntityRows();
+// True while the macro has an undo step of its own open (B74 without its B75): rows that would
+// bracket their work in a step of their own leave it to the macro's, so one Undo takes it all.
+bool MacroUndoStepOpen();
 
 }  // namespace kv

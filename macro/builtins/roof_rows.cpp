@@ -16,6 +16,7 @@
 #include "database/undo/undo_journal.h"
 #include "foundation/text/message_numbers.h"
 #include "macro/builtins/builtin_tables.h"
+#include "macro/builtins/entity_rows.h"
 #include "macro/records/entity_image.h"
 #include "macro/vm/vm_entity_rows.h"
 #include "macro/vm/vm_layer_rows.h"
@@ -112,9 +113,11 @@ bool IsContourVertex(const TEntityRecord& contour, TEntityAddress vertex) {
   return false;
 }
 
-// The work of a row that adds or changes entities, inside an undo step of its own.
+// The work of a row that adds or changes entities, inside an undo step of its own; inside the
+// macro's when it has one open, since a step begun within it would split it in two Undos.
 template <class Work>
 auto InUndoStep(Work&& work) {
+  if (MacroUndoStepOpen()) return work();
   BeginUndoStep();
   auto result = work();
   EndUndoStep(kRoofRowUndoLabel);

@@ -10,7 +10,8 @@
 // gives it. A bad one answers the row's failure (false; 2 for the roof rows) with nothing written.
 //
 // The rows that add or change entities bracket their work in an undo step of their own, labelled
-// with the run-macro command's title, so that one Undo takes their work back.
+// with the run-macro command's title, so that one Undo takes their work back; while the macro has
+// a step of its own open, their work belongs to that one.
 namespace kv {
 
 // Rows B142-B147, B231-B233, B235-B237, B244 and B251.
