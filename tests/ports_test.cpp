@@ -12,6 +12,8 @@
 
 #include "building/ports/port_list.h"
 #include "commands2d/ports/port_list.h"
+#include "output/ports/port_list.h"
+#include "symbols/ports/port_list.h"
 #include "database/testing/fake_ports.h"
 #include "engine/testing/fake_ports.h"
 #include "files/file_layer_hooks.h"
@@ -30,6 +32,8 @@ TPortList AllPorts() {
   TPortList list = ListAllPorts();
   ListCommands2dPorts(list);
   ListBuildingPorts(list);
+  ListSymbolsPorts(list);
+  ListOutputPorts(list);
   return list;
 }
 
@@ -179,6 +183,8 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TTextChangePort", "commands2d", "annotation", true},
       {"TZoneTableEditorPort", "commands2d", "building", true},
       {"TRoofKernelPort", "building", "model3d", true},
+      {"TPenFileNamePort", "symbols", "output", true},
+      {"TTableNavigatorPort", "output", "catalogue", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }
