@@ -1,11 +1,13 @@
 #include "catalogue/catalogue_services.h"
 
 #include "catalogue/dm/data_module.h"
+#include "catalogue/navigator/db_browser.h"
 
 namespace kv {
 
 void StartCatalogueServices() {
   if (DataModule() == nullptr) CreateDataModule();
+  InstallNavigatorServices();
 }
 
 }  // namespace kv

@@ -5,5 +5,8 @@
 namespace kv {
 
 void StartCatalogueServices();
+// The forms of the catalogue (the database navigator's): the program installs them, tests keep the
+// headless twins.
+void InstallCatalogueForms();
 
 }  // namespace kv
