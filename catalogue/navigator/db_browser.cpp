@@ -99,6 +99,9 @@ bool ColourValue(const std::string& text, bool fractions, std::uint8_t& value) {
 }  // namespace db_browser
 }  // namespace
 
+using platform::dbase::TDbfResult;
+using platform::dbase::TDbfTable;
+
 TBrowserPalette& DevicePalette() {
   static db_browser::TDevicePalette palette;
   return palette;
