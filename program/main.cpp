@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
   kv::InstallDisplayServices();
   kv::InstallAnnotationServices();
   if (forms) kv::InstallAnnotationForms();
+  if (forms) kv::InstallCatalogueForms();
   kv::InstallSolidKernel();
   kv::InstallDatabaseServices();
   kv::InstallEngineServices(forms);

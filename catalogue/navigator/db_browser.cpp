@@ -548,6 +548,10 @@ void TFDBBrowser::ShowPenColour(bool force) {
       char name[8];
       GetColourName(penNumber_, name);
       colourName_.assign(name, 8);
+      // A name never set holds zero bytes; neither they nor the padding are shown.
+      colourName_.erase(std::find(colourName_.begin(), colourName_.end(), '\0'), colourName_.end());
+      while (!colourName_.empty() && colourName_.back() == ' ') colourName_.pop_back();
+      if (colourName_.empty()) colourName_ = std::to_string(penNumber_);
     } else {
       colourName_ = std::to_string(penNumber_);
     }
