@@ -11,6 +11,7 @@
 
 #include "foundation/core/system_variables.h"
 #include "symbols/pens/pen_files.h"
+#include "foundation/testing/source_dir.h"
 #include "symbols/testing/pen_home.h"
 
 namespace kv {
@@ -203,6 +204,32 @@ TEST_F(PenTableConversions, ColoursSurviveTableAndPenFileInBothForms) {
     const std::vector<std::string> direct = CrLfLines(ReadFileBytes(name + ".RGB"));
     for (int c = 2; c <= 255; ++c) EXPECT_EQ(direct[c], rgb[c]) << "form " << form << " colour " << c;
   }
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The pen table and pen file a fresh home gets read as they are meant.
+TEST_F(PenTableConversions, TheShippedPenTableAndPenFile) {
+  const std::string init = testing::SourceDir() + "/data/INIT/";
+  std::filesystem::copy_file(init + "PERA.DBF", home.PenPath("PERA.DBF"));
+  ASSERT_TRUE(ConvertPenTableToPenFile(home.PenPath("PERA.DBF"), "SHIPPED"));
+  const std::vector<std::string> lines = CrLfLines(ReadFileBytes(home.PenPath("SHIPPED.pen")));
+  ASSERT_EQ(lines.size(), 510u);
+  EXPECT_EQ(lines[0], "RW0.13;100");
+  EXPECT_EQ(lines[1], "RW0.18;-100:clRed");
+  EXPECT_EQ(lines[6], "RW1.00;-100:$000078FA");
+
+  std::vector<std::string> list;
+  ASSERT_TRUE(LoadPenFile(init + "STANDARD.PEN", list));
+  EXPECT_EQ(PenDefinitions()[1].Width, "0.13");
+  EXPECT_EQ(PenDefinitions()[2].Colour, "clRed");
+  EXPECT_EQ(PenDefinitions()[16].HasColour, false);
+  EXPECT_EQ(AssignmentPen(list[14]), 15);
+  EXPECT_EQ(AssignmentPen(list[15]), 1);
 }
 
 }  // namespace
