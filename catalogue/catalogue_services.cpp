@@ -7,7 +7,8 @@ namespace kv {
 
 void StartCatalogueServices() {
   if (DataModule() == nullptr) CreateDataModule();
-  InstallNavigatorServices();
 }
+
+void InstallCatalogueServices() { InstallNavigatorServices(); }
 
 }  // namespace kv

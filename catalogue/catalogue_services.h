@@ -5,6 +5,8 @@
 namespace kv {
 
 void StartCatalogueServices();
+// The services the catalogue serves to lower subsystems (the database navigator).
+void InstallCatalogueServices();
 // The forms of the catalogue (the database navigator's): the program installs them, tests keep the
 // headless twins.
 void InstallCatalogueForms();

@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
   kv::RegisterOutputModes();
   kv::InstallOutputServices();
   kv::InstallRenderServices();
+  kv::InstallCatalogueServices();
   kv::RegisterRenderModes();
 
   // The source outlives the gate, which lets go of it when it goes.
