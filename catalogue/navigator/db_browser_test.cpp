@@ -33,9 +33,9 @@ class FakePalette final : public TBrowserPalette {
   std::vector<int> sets;
 };
 
-std::string Resource(int id) { return platform::AnsiToUtf8(platform::ResourceString(id)); }
-std::string WithName(int id, const std::string& name) {
-  std::string text = Resource(id);
+std::string NavigatorResource(int id) { return platform::AnsiToUtf8(platform::ResourceString(id)); }
+std::string NavigatorText(int id, const std::string& name) {
+  std::string text = NavigatorResource(id);
   text.replace(text.find("%s"), 2, name);
   return text;
 }
@@ -91,7 +91,7 @@ TEST_F(Navigator, KeysAreFoundWithoutCaseAndRecordsByNumber) {
   EXPECT_EQ(b.CurrentKey(), "B2");
   EXPECT_FALSE(b.LocateKey("zz"));
   EXPECT_EQ(b.CurrentKey(), "B2");
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{WithName(3005, "zz")});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{NavigatorText(3005, "zz")});
   EXPECT_EQ(platform::AnsiToUtf8(b.Panels()[2]), "4 datových položek");
   EXPECT_EQ(platform::AnsiToUtf8(b.Panels()[1]), "Zobrazení");
 
@@ -147,7 +147,7 @@ TEST_F(Navigator, ADuplicateKeyKeepsTheEditPage) {
   b.KeyDown(kVkDown, {});
   EXPECT_EQ(b.FocusedEdit(), 1);
   b.OkClicked();
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{WithName(3014, "a1")});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{NavigatorText(3014, "a1")});
   EXPECT_EQ(b.Page(), TBrowserPage::Edit);
   EXPECT_EQ(b.FocusedEdit(), 0);
   EXPECT_EQ(b.RowCount(), 4);

@@ -21,7 +21,7 @@ using platform::dbase::TDbfTable;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
-std::vector<std::string> CrLfLines(const std::string& text) {
+std::vector<std::string> PenTableLines(const std::string& text) {
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find("\r\n", start);
@@ -32,7 +32,7 @@ std::vector<std::string> CrLfLines(const std::string& text) {
   return lines;
 }
 
-struct TPen {
+struct TPenRow {
   int pen;
   const char* width;
   const char* red;
@@ -41,14 +41,14 @@ struct TPen {
 };
 
 // A form-1 table of the given pens at path (with extension).
-void MakePenTable(const std::string& path, const std::vector<TPen>& pens, int form = kPenTableForm) {
+void MakePenTable(const std::string& path, const std::vector<TPenRow>& pens, int form = kPenTableForm) {
   std::vector<platform::dbase::TDbfField> fields;
   BuildPenFieldList(10, form, fields);
   ASSERT_EQ(fields.size(), 9u);
   ASSERT_EQ(TDbfTable::Create(path, fields), TDbfResult::kOk);
   std::unique_ptr<TDbfTable> t;
   ASSERT_EQ(TDbfTable::Open(path, false, t), TDbfResult::kOk);
-  for (const TPen& p : pens) {
+  for (const TPenRow& p : pens) {
     std::uint32_t rec = 0;
     ASSERT_EQ(t->Append(rec), TDbfResult::kOk);
     ASSERT_EQ(t->WriteField(rec, 0, std::to_string(p.pen)), TDbfResult::kOk);
@@ -84,7 +84,7 @@ TEST_F(PenTableConversions, PenFileInPenOrderWithFillersAndColourLines) {
                                         {300, "0.25", "1", "1", "1"}});
   SetPenOfColour(16, 5);
   ASSERT_TRUE(ConvertPenTableToPenFile(home.PenPath("T.DBF"), "OUT"));
-  const std::vector<std::string> lines = CrLfLines(ReadFileBytes(home.PenPath("OUT.pen")));
+  const std::vector<std::string> lines = PenTableLines(ReadFileBytes(home.PenPath("OUT.pen")));
   ASSERT_EQ(lines.size(), 510u);
   EXPECT_EQ(lines[0], "RW0.25;100");
   EXPECT_EQ(lines[1], "RW0.50;-100:clRed");
@@ -99,12 +99,12 @@ TEST_F(PenTableConversions, PenFileInPenOrderWithFillersAndColourLines) {
 
 TEST_F(PenTableConversions, ColourLinesAlwaysStartAtLine256) {
   for (int usable : {254, 255, 256}) {
-    std::vector<TPen> pens;
+    std::vector<TPenRow> pens;
     for (int p = 1; p <= usable; ++p) pens.push_back({p > 255 ? 7 : p, "0.25", "0", "0", "0"});
     const std::string table = home.PenPath("U" + std::to_string(usable) + ".DBF");
     MakePenTable(table, pens);
     ASSERT_TRUE(ConvertPenTableToPenFile(table, "U"));
-    const std::vector<std::string> lines = CrLfLines(ReadFileBytes(home.PenPath("U.pen")));
+    const std::vector<std::string> lines = PenTableLines(ReadFileBytes(home.PenPath("U.pen")));
     ASSERT_EQ(lines.size(), 510u) << usable;
     EXPECT_EQ(lines[255].substr(10, 7), "= Nr. [") << usable;
   }
@@ -169,7 +169,7 @@ TEST_F(PenTableConversions, ColourFileFromTableTakesOwnPensForHighColours) {
   SetPenOfColour(3, 99);
   for (int form : {kPenTableForm, kPenTableFractionForm}) {
     ASSERT_TRUE(WriteRgbFromPenTable(home.PenPath("C"), form));
-    const std::vector<std::string> lines = CrLfLines(ReadFileBytes(home.PenPath("C.RGB")));
+    const std::vector<std::string> lines = PenTableLines(ReadFileBytes(home.PenPath("C.RGB")));
     ASSERT_EQ(lines.size(), 256u);
     EXPECT_EQ(lines[0], "255 255 255 ");
     EXPECT_EQ(lines[1], "0 0 0 ");
@@ -196,12 +196,12 @@ TEST_F(PenTableConversions, ColoursSurviveTableAndPenFileInBothForms) {
     home.penFile.name = "F" + std::to_string(form) + ".pen";
     std::string temp;
     ASSERT_TRUE(WriteTempRgbFile(temp));
-    const std::vector<std::string> back = CrLfLines(ReadFileBytes(temp));
+    const std::vector<std::string> back = PenTableLines(ReadFileBytes(temp));
     ASSERT_EQ(back.size(), 256u);
     for (int c = 2; c <= 255; ++c) EXPECT_EQ(back[c], rgb[c]) << "form " << form << " colour " << c;
     // And straight back from the table.
     ASSERT_TRUE(WriteRgbFromPenTable(name, form));
-    const std::vector<std::string> direct = CrLfLines(ReadFileBytes(name + ".RGB"));
+    const std::vector<std::string> direct = PenTableLines(ReadFileBytes(name + ".RGB"));
     for (int c = 2; c <= 255; ++c) EXPECT_EQ(direct[c], rgb[c]) << "form " << form << " colour " << c;
   }
 }
@@ -217,7 +217,7 @@ TEST_F(PenTableConversions, TheShippedPenTableAndPenFile) {
   const std::string init = testing::SourceDir() + "/data/INIT/";
   std::filesystem::copy_file(init + "PERA.DBF", home.PenPath("PERA.DBF"));
   ASSERT_TRUE(ConvertPenTableToPenFile(home.PenPath("PERA.DBF"), "SHIPPED"));
-  const std::vector<std::string> lines = CrLfLines(ReadFileBytes(home.PenPath("SHIPPED.pen")));
+  const std::vector<std::string> lines = PenTableLines(ReadFileBytes(home.PenPath("SHIPPED.pen")));
   ASSERT_EQ(lines.size(), 510u);
   EXPECT_EQ(lines[0], "RW0.13;100");
   EXPECT_EQ(lines[1], "RW0.18;-100:clRed");

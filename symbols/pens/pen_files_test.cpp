@@ -18,7 +18,7 @@ namespace {
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
-std::vector<std::string> SplitCrLf(const std::string& text) {
+std::vector<std::string> PenFileLines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -33,7 +33,7 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
   return lines;
 }
 
-std::vector<std::string> PenLines(int count, const std::string& line = "RW0.25;100") {
+std::vector<std::string> SamePenLines(int count, const std::string& line = "RW0.25;100") {
   return std::vector<std::string>(count, line);
 }
 
@@ -120,7 +120,7 @@ TEST(PenFiles, ColourTextsReadBack) {
 TEST(PenFiles, AFileOfPenLinesOnlyResetsTheAssignments) {
   testing::TPenHome home;
   for (int c = 1; c <= 15; ++c) SetPenOfColour(c, static_cast<std::int16_t>(c + 100));
-  WriteFileBytes(home.PenPath("ONLY.pen"), testing::TPenHome::Lines(PenLines(255, "RW0.35;-50:clRed")));
+  WriteFileBytes(home.PenPath("ONLY.pen"), testing::TPenHome::Lines(SamePenLines(255, "RW0.35;-50:clRed")));
   std::vector<std::string> list(255, "Barva 99  = Nr. [ 77]");
   ASSERT_TRUE(LoadPenFile(home.PenPath("ONLY.pen"), list));
   EXPECT_EQ(list[0].substr(17, 3), "101");
@@ -130,7 +130,7 @@ TEST(PenFiles, AFileOfPenLinesOnlyResetsTheAssignments) {
   EXPECT_EQ(PenDefinitions()[255].Colour, "clRed");
 
   // A short assignment section resets too; a missing file changes nothing.
-  std::vector<std::string> lines = PenLines(255);
+  std::vector<std::string> lines = SamePenLines(255);
   lines.push_back("Barva 1   = Nr. [  9]");
   WriteFileBytes(home.PenPath("SHORT.pen"), testing::TPenHome::Lines(lines));
   ASSERT_TRUE(LoadPenFile(home.PenPath("SHORT.pen"), list));
@@ -141,7 +141,7 @@ TEST(PenFiles, AFileOfPenLinesOnlyResetsTheAssignments) {
 
 TEST(PenFiles, TempPenFileAndColourPens) {
   testing::TPenHome home;
-  std::vector<std::string> lines = PenLines(255);
+  std::vector<std::string> lines = SamePenLines(255);
   lines[1] = "RW0.5;-100:clRed";
   lines[2] = "RWwide;100";
   for (int c = 1; c <= 255; ++c) lines.push_back(AssignmentLine(c, c == 3 ? 2 : 1));
@@ -151,7 +151,7 @@ TEST(PenFiles, TempPenFileAndColourPens) {
   EXPECT_FALSE(WriteTempPenFile());  // no pen file named
   home.penFile.name = "P.pen";
   ASSERT_TRUE(WriteTempPenFile());
-  const std::vector<std::string> temp = SplitCrLf(ReadFileBytes(HomeDirectory() + "TEMP.PEN"));
+  const std::vector<std::string> temp = PenFileLines(ReadFileBytes(HomeDirectory() + "TEMP.PEN"));
   ASSERT_EQ(temp.size(), 255u);
   EXPECT_EQ(temp[0], "001  0.25 000 000 000 4 4 99");
   EXPECT_EQ(temp[1], "002  0.50 255 000 000 4 4 99");
@@ -162,7 +162,7 @@ TEST(PenFiles, TempPenFileAndColourPens) {
 
   PlotInColour() = 0;
   ASSERT_TRUE(WriteTempPenFile());
-  EXPECT_EQ(SplitCrLf(ReadFileBytes(HomeDirectory() + "TEMP.PEN"))[1], "002  0.50 000 000 000 4 4 99");
+  EXPECT_EQ(PenFileLines(ReadFileBytes(HomeDirectory() + "TEMP.PEN"))[1], "002  0.50 000 000 000 4 4 99");
 
   SetPenOfColour(3, 999);
   LoadColourPenAssignments();
@@ -172,7 +172,7 @@ TEST(PenFiles, TempPenFileAndColourPens) {
 
 TEST(PenFiles, TempRgbFile) {
   testing::TPenHome home;
-  std::vector<std::string> lines = PenLines(255);
+  std::vector<std::string> lines = SamePenLines(255);
   lines[249] = "RW0.25;-100:clBlue";  // pen 250
   lines[6] = "RW0.25;-100:clLime";    // pen 7
   WriteFileBytes(home.PenPath("P.pen"), testing::TPenHome::Lines(lines));
@@ -191,7 +191,7 @@ TEST(PenFiles, TempRgbFile) {
     PlotInColour() = c.inColour;
     ASSERT_TRUE(WriteTempRgbFile(name));
     EXPECT_EQ(name, home.PenPath("TEMP.RGB"));
-    const std::vector<std::string> rgb = SplitCrLf(ReadFileBytes(name));
+    const std::vector<std::string> rgb = PenFileLines(ReadFileBytes(name));
     ASSERT_EQ(rgb.size(), 256u);
     EXPECT_EQ(rgb[0], "255 255 255");
     EXPECT_EQ(rgb[1], "0 0 0 ");
@@ -223,7 +223,7 @@ TEST(PenFiles, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
   }
   TextSaveFaultStep() = TTextSaveStep::kNone;
   ASSERT_TRUE(SavePenFile(path, list));
-  const std::vector<std::string> saved = SplitCrLf(ReadFileBytes(path));
+  const std::vector<std::string> saved = PenFileLines(ReadFileBytes(path));
   ASSERT_EQ(saved.size(), 510u);
   EXPECT_EQ(saved[0], "RW0.13;100");
   EXPECT_EQ(saved[1], "RW0.13;-100:clRed");
@@ -243,7 +243,7 @@ TEST(PenFiles, PaletteConversion) {
   WriteFileBytes(home.PenPath("PAL.RGB"), source);
   ASSERT_TRUE(ConvertRgbToPenFile(home.PenPath("PAL.RGB"), home.PenPath("PAL.pen")));
   EXPECT_EQ(ReadFileBytes(home.PenPath("PAL.RGB")), source);
-  const std::vector<std::string> pen = SplitCrLf(ReadFileBytes(home.PenPath("PAL.pen")));
+  const std::vector<std::string> pen = PenFileLines(ReadFileBytes(home.PenPath("PAL.pen")));
   ASSERT_EQ(pen.size(), 510u);
   EXPECT_EQ(pen[0], "RW0.25;100");
   EXPECT_EQ(pen[1], "RW0.25;-100:clRed");
