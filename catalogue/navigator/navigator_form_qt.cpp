@@ -99,6 +99,7 @@ TNavigatorForm::TNavigatorForm(QWidget* owner) : TKvForm(owner) {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  grid_->installEventFilter(this);
   pages_->addWidget(grid_);
   scroll_ = new QScrollArea(pages_);
   editPage_ = new QWidget();
@@ -271,6 +272,7 @@ void TNavigatorForm::BuildEditBoxes() {
       w = std::max(50, std::min(fields[i].maxLength * metrics.horizontalAdvance('W'), formWidth - left - 20));
     }
     box->setGeometry(left, 20 + static_cast<int>(i) * step, w, metrics.height() + 6);
+    box->installEventFilter(this);
     const int index = static_cast<int>(i);
     connect(box, &QLineEdit::textEdited, this, [this, index](const QString& text) {
       if (browser_ && index < static_cast<int>(browser_->EditFields().size())) {
@@ -351,8 +353,8 @@ void TNavigatorForm::Refresh() {
   refreshing_ = false;
 }
 
-void TNavigatorForm::keyPressEvent(QKeyEvent* event) {
-  if (!browser_) return TKvForm::keyPressEvent(event);
+bool TNavigatorForm::ForwardKey(QKeyEvent* event) {
+  if (!browser_) return false;
   TBrowserShift shift;
   shift.alt = event->modifiers() & Qt::AltModifier;
   shift.ctrl = event->modifiers() & Qt::ControlModifier;
@@ -373,16 +375,42 @@ void TNavigatorForm::keyPressEvent(QKeyEvent* event) {
     default: break;
   }
   const bool grid = browser_->Page() == TBrowserPage::Browse;
-  if (key != 0 && !(grid && (key == kVkUp || key == kVkDown || key == kVkHome || key == kVkEnd))) {
+  // On the grid the arrows and Home/End move its cursor; Backspace edits the record there and
+  // deletes a character in an edit box.
+  const bool gridMove = grid && (key == kVkUp || key == kVkDown || key == kVkHome || key == kVkEnd);
+  const bool boxMove = !grid && (key == kVkBack || ((key == kVkHome || key == kVkEnd) && !shift.alt));
+  if (key != 0 && !gridMove && !boxMove) {
     browser_->KeyDown(key, shift);
-    return;
+    return true;
   }
   const QString text = event->text();
-  if (grid && text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() <= 126 && !shift.ctrl) {
-    browser_->KeyPress(static_cast<char>(text[0].unicode()));
-    return;
+  if (text.size() == 1 && !shift.ctrl) {
+    const char16_t c = text[0].unicode();
+    if (grid && c >= 32 && c <= 126) {
+      browser_->KeyPress(static_cast<char>(c));
+      return true;
+    }
+    if (!grid && c == ',' && (event->modifiers() & Qt::KeypadModifier)) {
+      browser_->KeyPress(',', true);
+      return true;
+    }
   }
-  TKvForm::keyPressEvent(event);
+  return false;
+}
+
+void TNavigatorForm::keyPressEvent(QKeyEvent* event) {
+  if (!ForwardKey(event)) TKvForm::keyPressEvent(event);
+}
+
+bool TNavigatorForm::eventFilter(QObject* watched, QEvent* event) {
+  // A box the user clicks into is the model's focused box, from which Up and Down go on.
+  if (event->type() == QEvent::FocusIn && browser_ && !refreshing_) {
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+      if (edits_[i] == watched) browser_->SetFocusedEdit(static_cast<int>(i));
+    }
+  }
+  if (event->type() == QEvent::KeyPress && ForwardKey(static_cast<QKeyEvent*>(event))) return true;
+  return TKvForm::eventFilter(watched, event);
 }
 
 void TNavigatorForm::showEvent(QShowEvent* event) {

@@ -60,10 +60,13 @@ class TNavigatorForm final : public TKvForm, public TDBBrowserView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // The grid's and the edit boxes' keys go to the model first, as the form's key preview takes them.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   void BuildEditBoxes();
+  bool ForwardKey(QKeyEvent* event);
   void SaveBounds();
 
   TFDBBrowser* browser_ = nullptr;

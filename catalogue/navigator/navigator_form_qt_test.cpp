@@ -88,13 +88,19 @@ TEST_F(NavigatorForm, GridEditPageAndPenPatches) {
     EXPECT_EQ(form.Panel(1)->text(), QString::fromUtf8("Zobrazení"));
     if (const char* shot = std::getenv("KV_NAVIGATOR_SHOT")) form.grab().save(QString(shot) + "_grid.png");
 
-    QTest::keyClick(&form, Qt::Key_Insert);
+    QTest::keyClicks(form.DBGrid(), "3");
+    EXPECT_EQ(browser.CurrentKey(), "3");
+    EXPECT_EQ(form.DBGrid()->currentIndex().row(), 2);
+    ASSERT_TRUE(browser.LocateKey("2"));
+    QTest::keyClick(form.DBGrid(), Qt::Key_Insert);
     EXPECT_EQ(form.NB()->currentIndex(), 1);
     const auto boxes = form.EditPage()->findChildren<QLineEdit*>();
     ASSERT_EQ(boxes.size(), 6);
     EXPECT_EQ(form.EditPage()->findChild<QLineEdit*>("DBEd1")->text(), "cervene");
     if (const char* shot = std::getenv("KV_NAVIGATOR_SHOT")) form.grab().save(QString(shot) + "_edit.png");
-    QTest::keyClick(&form, Qt::Key_Escape);
+    QTest::keyClick(form.EditPage()->findChild<QLineEdit*>("DBEd0"), Qt::Key_Down);
+    EXPECT_EQ(browser.FocusedEdit(), 1);
+    QTest::keyClick(form.EditPage()->findChild<QLineEdit*>("DBEd1"), Qt::Key_Escape);
     EXPECT_EQ(form.NB()->currentIndex(), 0);
     form.setGeometry(40, 50, 720, 430);
   }
