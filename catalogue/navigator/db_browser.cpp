@@ -27,9 +27,6 @@ namespace kv {
 namespace {
 namespace db_browser {
 
-using platform::dbase::TDbfResult;
-using platform::dbase::TDbfTable;
-
 constexpr int kCaptionText = 3000;
 constexpr int kTableNameText = 1003;
 constexpr int kRecordCountText = 3001;
@@ -98,9 +95,6 @@ bool ColourValue(const std::string& text, bool fractions, std::uint8_t& value) {
 
 }  // namespace db_browser
 }  // namespace
-
-using platform::dbase::TDbfResult;
-using platform::dbase::TDbfTable;
 
 TBrowserPalette& DevicePalette() {
   static db_browser::TDevicePalette palette;
@@ -183,11 +177,11 @@ void TFDBBrowser::TableOpened() {
 void TFDBBrowser::FillRows() {
   const std::uint32_t keep = CurrentRecNo();
   rows_.clear();
-  TDbfTable* t = dm_.TblMain();
+  platform::dbase::TDbfTable* t = dm_.TblMain();
   if (t == nullptr) return;
   for (std::uint32_t r = 1; r <= t->RecordCount(); ++r) {
     bool deleted = false;
-    if (t->IsDeleted(r, deleted) != TDbfResult::kOk) continue;
+    if (t->IsDeleted(r, deleted) != platform::dbase::TDbfResult::kOk) continue;
     if (!deleted || showDeleted_) rows_.push_back(r);
   }
   currentRow_ = rows_.empty() ? -1 : 0;
@@ -195,7 +189,7 @@ void TFDBBrowser::FillRows() {
 }
 
 void TFDBBrowser::SortBy(int column) {
-  TDbfTable* t = dm_.TblMain();
+  platform::dbase::TDbfTable* t = dm_.TblMain();
   if (t == nullptr || column < 0 || column >= static_cast<int>(t->Fields().size())) return;
   const std::uint32_t keep = CurrentRecNo();
   const bool numeric = db_browser::IsNumeric(t->Fields()[column].type);
@@ -221,28 +215,28 @@ void TFDBBrowser::SortBy(int column) {
 
 void TFDBBrowser::BuildEditPage() {
   editFields_.clear();
-  TDbfTable* t = dm_.TblMain();
+  platform::dbase::TDbfTable* t = dm_.TblMain();
   if (t == nullptr) return;
   for (const auto& f : t->Fields()) editFields_.push_back({f.name + ":", std::string(), f.length});
   focusedEdit_ = 0;
 }
 
 int TFDBBrowser::ColumnCount() const {
-  const TDbfTable* t = const_cast<TDM&>(dm_).TblMain();
+  const platform::dbase::TDbfTable* t = const_cast<TDM&>(dm_).TblMain();
   return t == nullptr ? 0 : static_cast<int>(t->Fields().size());
 }
 
 std::string TFDBBrowser::ColumnTitle(int column) const {
-  const TDbfTable* t = const_cast<TDM&>(dm_).TblMain();
+  const platform::dbase::TDbfTable* t = const_cast<TDM&>(dm_).TblMain();
   if (t == nullptr || column < 0 || column >= static_cast<int>(t->Fields().size())) return {};
   return t->Fields()[column].name;
 }
 
 std::string TFDBBrowser::CellText(int row, int column) const {
-  TDbfTable* t = const_cast<TDM&>(dm_).TblMain();
+  platform::dbase::TDbfTable* t = const_cast<TDM&>(dm_).TblMain();
   if (t == nullptr || row < 0 || row >= RowCount()) return {};
   std::string text;
-  if (t->ReadField(rows_[row], column, text) != TDbfResult::kOk) return {};
+  if (t->ReadField(rows_[row], column, text) != platform::dbase::TDbfResult::kOk) return {};
   return text;
 }
 
@@ -347,13 +341,13 @@ void TFDBBrowser::DeleteClicked() {
 
 // The edit boxes into the table. A key that another record holds already keeps the page.
 bool TFDBBrowser::PostRecord() {
-  TDbfTable* t = dm_.TblMain();
+  platform::dbase::TDbfTable* t = dm_.TblMain();
   if (t == nullptr) return false;
   const std::string key = editFields_.empty() ? std::string() : editFields_[0].text;
   const std::uint32_t self = state_ == kDsEdit ? CurrentRecNo() : 0;
   for (std::uint32_t r : rows_) {
     std::string other;
-    if (r != self && t->ReadField(r, 0, other) == TDbfResult::kOk && !key.empty() &&
+    if (r != self && t->ReadField(r, 0, other) == platform::dbase::TDbfResult::kOk && !key.empty() &&
         db_browser::UpperOem(other) == db_browser::UpperOem(key)) {
       MessageBoxPort().ShowMessageBox(
           db_browser::WithArgument(db_browser::Resource(db_browser::kKeyExistsText), platform::OemToAnsi(key)),
@@ -363,12 +357,12 @@ bool TFDBBrowser::PostRecord() {
     }
   }
   std::uint32_t recNo = self;
-  TDbfResult result = TDbfResult::kOk;
+  platform::dbase::TDbfResult result = platform::dbase::TDbfResult::kOk;
   if (state_ == kDsInsert) result = t->Append(recNo);
-  for (std::size_t i = 0; result == TDbfResult::kOk && i < editFields_.size(); ++i) {
+  for (std::size_t i = 0; result == platform::dbase::TDbfResult::kOk && i < editFields_.size(); ++i) {
     result = t->WriteField(recNo, static_cast<int>(i), editFields_[i].text);
   }
-  if (result != TDbfResult::kOk) {
+  if (result != platform::dbase::TDbfResult::kOk) {
     db_browser::Box(platform::Utf8ToAnsi(platform::dbase::DbfResultText(result)), platform::kMbOk | platform::kMbIconError);
   }
   t->SaveTags();
@@ -410,7 +404,7 @@ void TFDBBrowser::GridDoubleClicked() {
 }
 
 void TFDBBrowser::ColumnTitleClicked(int column) {
-  TDbfTable* t = dm_.TblMain();
+  platform::dbase::TDbfTable* t = dm_.TblMain();
   if (t != nullptr && column >= 0 && column < ColumnCount() && dblib::dbEnsureIndex(t, t->Fields()[column].name)) {
     SortBy(column);
     panels_[0] = db_browser::WithArgument(db_browser::Resource(db_browser::kSortedByText),
@@ -516,7 +510,7 @@ void TFDBBrowser::Activated() {
 }
 
 void TFDBBrowser::ShowPenColour(bool force) {
-  TDbfTable* t = dm_.TblMain();
+  platform::dbase::TDbfTable* t = dm_.TblMain();
   const std::uint32_t rec = CurrentRecNo();
   if (t == nullptr || rec == 0 || t->Fields().size() < 6) return;
   const std::vector<std::string> texts = RecordTexts(rec);
@@ -561,7 +555,7 @@ void TFDBBrowser::ShowPenColour(bool force) {
 }
 
 void TFDBBrowser::ShowPicture() {
-  TDbfTable* t = dm_.TblMain();
+  platform::dbase::TDbfTable* t = dm_.TblMain();
   const std::uint32_t rec = CurrentRecNo();
   std::string flag;
   const int flagField = t == nullptr ? -1 : t->FieldIndex(pictureField_);
