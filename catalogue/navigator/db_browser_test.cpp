@@ -13,6 +13,8 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/codepages.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
 #include "platform/string_table.h"
 #include "platform/testing/temp_folder.h"
 
@@ -134,6 +136,36 @@ TEST_F(Navigator, RelationTablesHideOpen) {
   EXPECT_TRUE(b.OpenVisible());
   ASSERT_TRUE(b.OpenTable("Z_vazby"));
   EXPECT_FALSE(b.OpenVisible());
+}
+
+TEST_F(Navigator, OpenChoosesAnotherTableAndDeleteAsksFirst) {
+  TFDBBrowser b(*dm);
+  ASSERT_TRUE(b.OpenTable("prvky"));
+  platform::THeadlessFileDialog files;
+  platform::TFileDialog* before = platform::InstallFileDialog(&files);
+  files.Choose(dir.Path("pera.dbf"));
+  b.OpenClicked();
+  platform::InstallFileDialog(before);
+  ASSERT_EQ(files.shown.size(), 1u);
+  EXPECT_EQ(files.shown[0].filter, "DBase (*.dbf)|*.dbf");
+  EXPECT_EQ(files.shown[0].fileName, "PRVKY");
+  EXPECT_EQ(b.ColumnTitle(0), "PERO");
+  EXPECT_EQ(b.ModalResult(), kBrowserNone);
+
+  // A column title sorts by that column.
+  b.ColumnTitleClicked(1);
+  EXPECT_EQ(b.CellText(0, 1), "cervene");
+  EXPECT_EQ(NavigatorText(3008, "NAZEV"), platform::AnsiToUtf8(b.Panels()[0]));
+
+  ASSERT_TRUE(b.LocateKey("2"));
+  boxes.answer = platform::kIdNo;
+  b.DeleteClicked();
+  EXPECT_EQ(b.RowCount(), 2);
+  boxes.answer = platform::kIdYes;
+  b.DeleteClicked();
+  EXPECT_EQ(b.RowCount(), 1);
+  EXPECT_EQ(BoxTexts().back(), NavigatorText(3002, "2"));
+  EXPECT_EQ(platform::AnsiToUtf8(boxes.boxes.back().caption), "Potvrzení");
 }
 
 TEST_F(Navigator, ADuplicateKeyKeepsTheEditPage) {
