@@ -259,3 +259,17 @@ TEST_F(Navigator, ARecordPast16BitsGoesBackByItsKey) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(NavigatorKeys, HelpKeysAreSkippedUpToTheFirstOther) {
+  testing::FreshContext context;
+  testing::FakeBreak keys;
+  keys.keys = {315, 315, 13, 315};
+  SkipHelpKeys();
+  EXPECT_EQ(keys.keys.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kv
