@@ -2,6 +2,7 @@
 
 #include "catalogue/dm/data_module.h"
 #include "catalogue/lists/catalogue_database_port.h"
+#include "catalogue/navigator/db_browser.h"
 
 namespace kv {
 
@@ -11,6 +12,7 @@ void StartCatalogueServices() {
 
 void InstallCatalogueServices() {
   InstallCatalogueDatabasePort();
+  InstallNavigatorServices();
 }
 
 }  // namespace kv

@@ -5,7 +5,11 @@
 namespace kv {
 
 void StartCatalogueServices();
-// The catalogue's answers to the lower subsystems' ports.
+// The services the catalogue serves to lower subsystems: its share of `TCataloguePort` and the
+// database navigator.
 void InstallCatalogueServices();
+// The forms of the catalogue (the database navigator's): the program installs them, tests keep the
+// headless twins.
+void InstallCatalogueForms();
 
 }  // namespace kv

@@ -8,7 +8,10 @@
 #include "foundation/core/port.h"
 #include "foundation/files/paths.h"
 #include "platform/print_library.h"
+#include "symbols/ports/output.h"
+#include "output/pens/colour_pen_mode.h"
 #include "output/plot/plot_paper_modes.h"
+#include "output/print/print_settings.h"
 #include "output/spool/print_spool.h"
 
 namespace kv {
@@ -27,10 +30,22 @@ TOutputPrintingState& OutputPrintingState() {
   return state;
 }
 
+// The pen files read the drawing's pen file name as the print settings keep it.
+class TOutputPenFileName final : public TPenFileNamePort {
+ public:
+  std::string GetCurrentPenFileName() override {
+    std::string name;
+    GetPenTableName(name);
+    return name;
+  }
+};
+
 }  // namespace
 
 void InstallOutputServices() {
   InstallPort<TPrintingStatePort>(&OutputPrintingState());
+  static TOutputPenFileName penFileName;
+  InstallPort<TPenFileNamePort>(&penFileName);
   // Read once here: the printer thread asks for a queue and must not touch the settings itself.
   std::array<std::string, 3> queues;
   for (int port = 0; port < 3; ++port) queues[port] = ReadOptionString("PLOT", "LPT" + std::to_string(port + 1));
@@ -39,6 +54,9 @@ void InstallOutputServices() {
 
 void SetPrintPreviewActive(bool active) { OutputPrintingState().previewActive = active; }
 
-void RegisterOutputModes() { RegisterPlotPaperModes(); }
+void RegisterOutputModes() {
+  RegisterPlotPaperModes();
+  RegisterColourPenMode();
+}
 
 }  // namespace kv

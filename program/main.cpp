@@ -29,9 +29,11 @@
 #include "model3d/kern_dll.h"
 #include "model3d/model3d_modes.h"
 #include "output/output_services.h"
+#include "output/ports/port_list.h"
 #include "platform/platform_services.h"
 #include "render/render_services.h"
 #include "shell/shell_services.h"
+#include "symbols/ports/port_list.h"
 #include "symbols/symbol_services.h"
 #include "walls/wall_services.h"
 // The run itself: the guard, the input layer, the start's stages, the window and the engine's loop.
@@ -75,6 +77,8 @@ void PrintPorts() {
   kv::ListBuildingPorts(ports);
   kv::ListDxfPorts(ports);
   kv::ListCataloguePorts(ports);
+  kv::ListSymbolsPorts(ports);
+  kv::ListOutputPorts(ports);
   for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
@@ -134,6 +138,7 @@ int main(int argc, char** argv) {
   kv::InstallDisplayServices();
   kv::InstallAnnotationServices();
   if (forms) kv::InstallAnnotationForms();
+  if (forms) kv::InstallCatalogueForms();
   kv::InstallSolidKernel();
   kv::InstallDatabaseServices();
   kv::InstallEngineServices(forms);

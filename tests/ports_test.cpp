@@ -13,6 +13,8 @@
 #include "building/ports/port_list.h"
 #include "catalogue/ports/port_list.h"
 #include "commands2d/ports/port_list.h"
+#include "output/ports/port_list.h"
+#include "symbols/ports/port_list.h"
 #include "database/testing/fake_ports.h"
 #include "dxf/ports/port_list.h"
 #include "engine/testing/fake_ports.h"
@@ -34,6 +36,8 @@ TPortList AllPorts() {
   ListBuildingPorts(list);
   ListDxfPorts(list);
   ListCataloguePorts(list);
+  ListSymbolsPorts(list);
+  ListOutputPorts(list);
   return list;
 }
 
@@ -185,6 +189,8 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TRoofKernelPort", "building", "model3d", true},
       {"TExportOfficeLinkPort", "dxf", "links", true},
       {"TCatalogueEditorPort", "catalogue", "catalogue", true},
+      {"TPenFileNamePort", "symbols", "output", true},
+      {"TTableNavigatorPort", "output", "catalogue", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

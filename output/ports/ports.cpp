@@ -1,0 +1,29 @@
+// The port defaults of printing and plotting, and their listing.
+#include "output/ports/catalogue.h"
+#include "output/ports/port_list.h"
+
+namespace kv {
+namespace {
+namespace output_ports {
+
+class TNoTableNavigator final : public TTableNavigatorPort {
+ public:
+  void NavigatePenTable(std::string&, int, std::uint16_t&, std::string&, int, std::int16_t& cancel,
+                        std::int16_t& keyCode, std::int16_t, std::int16_t) override {
+    cancel = 1;
+    keyCode = 27;
+  }
+};
+TNoTableNavigator noTableNavigator;
+
+}  // namespace output_ports
+}  // namespace
+
+template <>
+TTableNavigatorPort& DefaultPort<TTableNavigatorPort>() {
+  return output_ports::noTableNavigator;
+}
+
+void ListOutputPorts(TPortList& list) { ListPort<TTableNavigatorPort>(list, "TTableNavigatorPort", "output"); }
+
+}  // namespace kv
