@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "database/access/entity_access.h"
@@ -12,6 +14,8 @@
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
+#include "database/objects/integrity_check.h"
+#include "database/store/record_store.h"
 #include "display/pipeline/view_window.h"
 #include "display/testing/display_harness.h"
 #include "foundation/files/paths.h"
@@ -59,6 +63,25 @@ class HiddenLineModes : public ::testing::Test {
     for (const auto& e : std::filesystem::directory_iterator(GetPath(kPathSlotTemp)))
       if (e.path().filename().string().rfind("kvfaces", 0) == 0) ++n;
     return n;
+  }
+  // The lines of the layer the last run made.
+  static std::vector<TEntityRecord> ResultLines() {
+    std::vector<TEntityRecord> lines;
+    TLayerRecord layer;
+    if (!ReadLayer(DrawingState().lastLayer, layer)) return lines;
+    TEntityRecord e;
+    for (TEntityAddress a = layer.first; !IsNilAddress(a) && ReadEntity(e, a); a = e.next) lines.push_back(e);
+    return lines;
+  }
+  static void AddLine3(TVec3 a, TVec3 b, std::int16_t colour) {
+    TEntityRecord line;
+    line.type = TEntityType::line3;
+    line.pt1 = a;
+    line.pt2 = b;
+    TEntityStyle style = DrawingState().style;
+    style.color = colour;
+    style.linetype = 1;
+    ASSERT_TRUE(AddEntity(line, style, DrawingSettings().CurrentLayer()));
   }
   void Run(std::initializer_list<std::int16_t> keys) {
     h.Keys(keys);
@@ -140,6 +163,94 @@ TEST_F(HiddenLineModes, ABreakKeepsTheFinishedTilesAndAFullStoreIsReported) {
   Run({kHlF1});
   EXPECT_EQ(HiddenLineSeams().lastMessage, 5712);
   EXPECT_EQ(StoreFilesLeft(), 0);
+}
+
+// Plan view: two pairs of collinear overlapping 3D lines, one pair of one colour and one of two.
+TEST_F(HiddenLineModes, MergingJoinsCollinearOverlapsOfOneColourOrAnyWithTheColourBit) {
+  AddLine3({0, 0, 0}, {60, 0, 0}, 3);
+  AddLine3({40, 0, 0}, {100, 0, 0}, 3);
+  AddLine3({0, 50, 0}, {60, 50, 0}, 3);
+  AddLine3({40, 50, 0}, {100, 50, 0}, 5);
+  struct Case {
+    std::int16_t options;
+    std::size_t lines;
+  } cases[] = {{0, 4}, {kLineMerge, 3}, {kLineMerge | kLineAnyColour, 2}};
+  for (const Case& c : cases) {
+    THiddenLineSettingsView view(ViewState());
+    view.SetLineOptions(c.options);
+    view.SetIntoLayer(true);
+    view.SetScope(1);  // not the layers of the runs before
+    Run({kHlF1});
+    const std::vector<TEntityRecord> lines = ResultLines();
+    ASSERT_EQ(lines.size(), c.lines) << c.options;
+    if (c.options != 0) {
+      for (const TEntityRecord& l : lines) {
+        if (l.pt1.y == 0 || c.lines == 2) {
+          EXPECT_NEAR(std::fabs(l.pt2.x - l.pt1.x), 100, 1e-3) << c.options;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
+// Two boxes in the isometric view: 2 x 2 tiles that join their lines give the lines of one tile,
+// the pieces' border flags and tile numbers kept on them, and the drawing stays sound.
+TEST_F(HiddenLineModes, JoinedTilesGiveTheLinesOfOneTile) {
+  AddBox(0, 0, 100, 100);
+  AddBox(150, 0, 50, 200);
+  SetIsometricView();
+  THiddenLineSettingsView view(ViewState());
+  view.SetIntoLayer(true);
+  view.SetScope(1);  // not the layers of the runs before
+  view.SetLineOptions(kLineMerge);
+  Run({kHlF1});
+  const std::vector<TEntityRecord> whole = ResultLines();
+  ASSERT_GT(whole.size(), 8u);
+  view.SetLineOptions(kLineMerge | kLineJoinTiles);
+  view.SetColumns(2);
+  view.SetRows(2);
+  view.SetTiling(true);
+  view.SetClip(true);
+  Run({kHlF1});
+  EXPECT_EQ(HiddenLineSeams().lastMessage, 5005);
+  const std::vector<TEntityRecord> tiled = ResultLines();
+  ASSERT_EQ(tiled.size(), whole.size());
+  auto near = [](TVec3 p, TVec3 q) { return std::fabs(p.x - q.x) < 1e-3 && std::fabs(p.y - q.y) < 1e-3; };
+  int crossing = 0;
+  for (const TEntityRecord& w : whole) {
+    const auto same = std::find_if(tiled.begin(), tiled.end(), [&](const TEntityRecord& t) {
+      return (near(t.pt1, w.pt1) && near(t.pt2, w.pt2)) || (near(t.pt1, w.pt2) && near(t.pt2, w.pt1));
+    });
+    ASSERT_NE(same, tiled.end()) << w.pt1.x << " " << w.pt1.y << " " << w.pt2.x << " " << w.pt2.y;
+    EXPECT_GE(same->user3, 0);
+    EXPECT_LT(same->user3, 4);
+    crossing += same->user2 != 0;
+  }
+  // Some lines were joined across a border and remember it.
+  EXPECT_GT(crossing, 0);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  // Without joining, the lines stay cut at the borders.
+  view.SetLineOptions(0);
+  Run({kHlF1});
+  EXPECT_GT(ResultLines().size(), whole.size());
+}
+
+// A box half inside the section box: only the part inside is drawn.
+TEST_F(HiddenLineModes, TheSectionBoxCutsFacesAndLines) {
+  AddBox(0, 0, 100, 100);
+  THiddenLineSettingsView view(ViewState());
+  view.SetIntoLayer(true);
+  const float box[6] = {-10, -10, -10, 50, 200, 200};
+  for (int k = 0; k < 6; ++k) ViewState().SetReal(hidden_at::kSectionBox + 4 * k, box[k]);
+  ViewState().SetShort(hidden_at::kFlagWord, 4);
+  Run({kHlF1});
+  const std::vector<TEntityRecord> lines = ResultLines();
+  ASSERT_FALSE(lines.empty());
+  for (const TEntityRecord& l : lines) {
+    EXPECT_LE(l.pt1.x, 50 + 1e-3);
+    EXPECT_LE(l.pt2.x, 50 + 1e-3);
+  }
 }
 
 TEST_F(HiddenLineModes, ToleranceFollowsTheExtents) {

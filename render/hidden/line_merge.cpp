@@ -38,15 +38,28 @@ bool MergeIntoLine(TMergeLine& line, const TMergeLine& other, bool anyColour) {
   line.start = start;
   line.end = end;
   line.borders = static_cast<std::int16_t>(line.borders | other.borders);
+  if (other.join != 0 || other.carry != 0) {
+    line.join = other.join;
+    line.carry = other.carry;
+  }
   return true;
 }
 
 void AddMergedLine(std::vector<TMergeLine>& lines, TMergeLine line, bool anyColour) {
+  AddMergedLineWhere(lines, line, anyColour, nullptr);
+}
+
+bool MergeAcrossBordersOnly(const TMergeLine& line, const TMergeLine& other) {
+  return line.tile != other.tile && line.borders != 0 && other.borders != 0;
+}
+
+void AddMergedLineWhere(std::vector<TMergeLine>& lines, TMergeLine line, bool anyColour, TMergeAllowed allowed) {
   bool merged = true;
   // Each merge lengthens the line, which may now reach lines it missed before.
   while (merged) {
     merged = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (allowed != nullptr && !allowed(line, lines[i])) continue;
       if (MergeIntoLine(line, lines[i], anyColour)) {
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
         merged = true;
