@@ -1,6 +1,7 @@
 #include "render/hidden/hidden_line_modes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -8,6 +9,7 @@
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
 #include "display/pipeline/redraw.h"
+#include "display/pipeline/vectorise.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
@@ -231,9 +233,27 @@ std::int16_t MenuStep(TMenuState& s) {
 
 void MenuCancel(TMenuState& s) { s.state = 0; }
 
+constexpr std::int16_t kColourPick = 2;
+constexpr std::int16_t kLineTypePick = 3;
+constexpr std::int16_t kFactorInput = 4;
+constexpr std::int16_t kSegmentsInput = 5;
+constexpr std::int16_t kOptionLineTypesPerPage = 15;
+// The prompt of the factor's input: the number the menu names for it is the warning of too many
+// cuts, so the line-type factor's own prompt stands in.
+constexpr std::int16_t kOptionFactorPrompt = 227;
+
 struct TOptionsState {
   std::int16_t state;
   TPointRequest point;
+  std::int16_t colour;
+  TColourRequest colourBlock;
+  std::int16_t linePick;
+  std::int16_t linePage;
+  TListPickRequest list;
+  float factor;
+  TLengthRequest length;
+  std::int16_t segments;
+  TIntegerRequest integer;
 };
 
 std::int16_t ShowOptions(TOptionsState& s) {
@@ -246,14 +266,43 @@ std::int16_t ShowOptions(TOptionsState& s) {
   SetToggleKeyLabel(3, Msg(4646), (bits & kLineAnyColour) != 0, (bits & kLineMerge) != 0);
   SetToggleKeyLabel(4, Msg(4338), view.HiddenToo(), true);
   SetToggleKeyLabel(5, Msg(4613), view.SecondTessellation(), true);
+  SetKeyLabel(6, Msg(4339), true);
+  SetKeyLabel(7, Msg(4340), true);
+  SetKeyLabel(8, Msg(4489), true);
   SetToggleKeyLabel(10, Msg(4345), ViewState().Flag(hidden_at::kSwitch245), true);
   SetToggleKeyLabel(11, Msg(4384), ViewState().Flag(hidden_at::kSwitch247), true);
   SetToggleKeyLabel(13, Msg(4614), Sys().outlineSwitch != 0, true);
+  SetKeyLabel(18, Msg(4337), true);
   SetKeyLabel(20, Msg(3480), true);
   ShowPromptMessage(Msg(5007));
   std::int16_t result = 0;
   RequestGetPoint(kKeepDisplayMode, s.point, result);
   return result;
+}
+
+std::int16_t AskLineType(TOptionsState& s) {
+  s.state = kLineTypePick;
+  std::int16_t result = 0;
+  RequestListPick(&s.linePick, &s.linePage, 0, kOptionLineTypesPerPage, s.list, result);
+  return result;
+}
+
+// What an input of the options gave back.
+std::int16_t OptionAnswer(TOptionsState& s) {
+  TViewState& v = ViewState();
+  switch (s.state) {
+    case kColourPick: v.SetShort(hidden_at::kHiddenColour, s.colour); break;
+    case kLineTypePick:
+      if (s.list.resultKind == 1) return AskLineType(s);
+      if (s.list.resultKind == 0 && s.linePick > 0) v.SetShort(hidden_at::kHiddenLinetype, s.linePick);
+      break;
+    case kFactorInput:
+      if (s.length.endKey == 13 && s.factor > 0 && std::isfinite(s.factor)) v.SetReal(hidden_at::kHiddenFactor, s.factor);
+      break;
+    case kSegmentsInput: v.SetShort(hidden_at::kCircleResolution, ClampSegmentCount(s.segments)); break;
+    default: break;
+  }
+  return ShowOptions(s);
 }
 
 void ToggleBits(std::int16_t mask, std::int16_t on, std::int16_t off) {
@@ -264,9 +313,30 @@ void ToggleBits(std::int16_t mask, std::int16_t on, std::int16_t off) {
 }
 
 std::int16_t OptionsStep(TOptionsState& s) {
-  if (s.state != kMenu || s.point.kind != kPointKeyEnded) return ShowOptions(s);
+  if (s.state != kMenu) return OptionAnswer(s);
+  if (s.point.kind != kPointKeyEnded) return ShowOptions(s);
   THiddenLineSettingsView view(ViewState());
+  std::int16_t result = 0;
   switch (s.point.key) {
+    case kF6:
+      s.state = kColourPick;
+      s.colour = view.HiddenColour();
+      RequestGetColour(&s.colour, Msg(5070), s.colourBlock, result);
+      return result;
+    case kF7:
+      s.linePage = 0;
+      s.linePick = 0;
+      return AskLineType(s);
+    case kF8:
+      s.state = kFactorInput;
+      s.factor = view.HiddenFactor();
+      RequestGetLength(&s.factor, Msg(kOptionFactorPrompt), 1, s.length, result);
+      return result;
+    case kShiftF8:
+      s.state = kSegmentsInput;
+      s.segments = ViewState().Short(hidden_at::kCircleResolution);
+      RequestGetInteger(&s.segments, 2, Msg(5011), 1, s.integer, result);
+      return result;
     case kF1:
       if (view.Tiling()) ToggleBits(kLineJoinTiles, Msg(5795), Msg(5800));
       break;

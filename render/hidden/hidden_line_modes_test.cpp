@@ -253,6 +253,25 @@ TEST_F(HiddenLineModes, TheSectionBoxCutsFacesAndLines) {
   }
 }
 
+// The options' style keys: colour 7 from the colour menu, the third line type of the list, a factor
+// typed as a length and a circle resolution above the most, clamped.
+TEST_F(HiddenLineModes, TheOptionsSetTheHiddenStyleAndTheCircleResolution) {
+  constexpr std::int16_t kF6 = 320, kF7 = 321, kF8 = 322, kShiftF8 = 347;
+  ViewState().SetReal(hidden_at::kHiddenFactor, 1);
+  h.Keys({kShiftF8, kF6, kF7, kF7, 317});
+  h.Key(kF8);
+  h.Text("2");
+  h.Key(kShiftF8);
+  h.Text("99");
+  h.Keys({kHlShiftF10, kHlShiftF10});
+  h.Run(kHiddenLineMenuMode);
+  THiddenLineSettingsView view(ViewState());
+  EXPECT_EQ(view.HiddenColour(), 7);
+  EXPECT_EQ(view.HiddenLinetype(), 3);
+  EXPECT_GT(view.HiddenFactor(), 1);
+  EXPECT_EQ(ViewState().Short(hidden_at::kCircleResolution), 36);
+}
+
 TEST_F(HiddenLineModes, ToleranceFollowsTheExtents) {
   EXPECT_DOUBLE_EQ(HiddenLineTolerance(0, 0, 1), 0.12);
   EXPECT_DOUBLE_EQ(HiddenLineTolerance(30, 10, 100), 0.3);
