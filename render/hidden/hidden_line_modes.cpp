@@ -14,6 +14,8 @@
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
+#include "foundation/modes/sub_mode_requests.h"
+#include "database/store/record_store.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/ports/database.h"
 #include "foundation/text/message_numbers.h"
@@ -64,8 +66,12 @@ void ShowTileCounts() {
   ShowInfoText(std::string(text.Str()) + std::to_string(view.Columns()) + "x" + std::to_string(view.Rows()) + ")");
 }
 
+constexpr std::int16_t kRunRequested = 3;
+
 struct TMenuState {
   std::int16_t state;
+  std::int32_t start;
+  TMode1034Request run;
   std::int16_t key;
   std::int16_t number;
   TPointRequest point;
@@ -105,48 +111,65 @@ bool SetScopeFilter(TEntityFilter& filter) {
   return true;
 }
 
-void Start() {
+std::int32_t HlAddressWord(TEntityAddress a) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(a.block)) |
+                                   static_cast<std::uint32_t>(static_cast<std::uint16_t>(a.offset)) << 16);
+}
+
+TEntityAddress HlWordAddress(std::int32_t word) {
+  const auto u = static_cast<std::uint32_t>(word);
+  TEntityAddress a;
+  a.block = static_cast<std::int16_t>(u & 0xFFFF);
+  a.offset = static_cast<std::int16_t>(u >> 16);
+  return a;
+}
+
+// F1: the filter by the scope and, for a result into a layer, the new layer; then the run.
+std::int16_t Start(TMenuState& s) {
   THiddenLineSettingsView view(ViewState());
   TEntityFilter filter;
   SetScopeFilter(filter);
-  THiddenLineRunOptions options;
-  TLayerRecord layer;
+  TEntityAddress layerAddress = NilAddress();
   if (view.IntoLayer()) {
+    TLayerRecord layer;
     if (CreateLayer(layer) != kCreateLayerOk) {
       ShowInfoMessage(Msg(5041));
-      return;
+      return ShowMenu(s);
     }
-    options.layer = layer.addr;
-    options.intoLayer = true;
+    layerAddress = layer.addr;
   }
-  options.hiddenToo = view.HiddenToo();
-  options.checkBreak = gSeams.checkBreak;
-  options.pieceLimit = gSeams.pieceLimit;
-  const std::int32_t start = Now();
+  std::uint8_t image[kFilterImageSize];
+  std::uint8_t points[kFilterPointBufferSize] = {};
+  WriteFilterImage(filter, image, points);
+  std::uint8_t record[kMode1034RecordSize];
+  std::copy(image, image + kMode1034RecordSize, record);
+  const auto word = static_cast<std::int16_t>(image[kMode1034RecordSize] | image[kMode1034RecordSize + 1] << 8);
+  s.start = Now();
   Sys().renderFlag = 1;
-  ShowPromptMessage(Msg(5022));
-  ShowInfoMessage(Msg(5013));
-  const THiddenLineRunResult result = RunHiddenLines(filter, options);
+  s.state = kRunRequested;
+  std::int16_t result = 0;
+  RequestMode1034(HlAddressWord(layerAddress), record, word, view.IntoLayer() ? 1 : 0, view.HiddenToo() ? 1 : 0,
+                  s.run, result);
+  return result;
+}
+
+// Back from the run: its time is shown and counted.
+void AfterRun(TMenuState& s) {
   Sys().renderFlag = 0;
-  gSeams.lastLines = result.lines;
-  gSeams.lastFound = result.found;
-  gSeams.lastMessage = result.message;
-  if (!result.ran) return;
-  const std::int32_t elapsed = ElapsedSeconds(start, Now());
+  if (!gSeams.lastRan) return;
+  const std::int32_t elapsed = ElapsedSeconds(s.start, Now());
   JournalDrawingPort().AddToTimeCounter(TDrawingTimeCounter::HT, elapsed);
   TShortString text;
   AssignMessageText(text, kShortStringMax, Msg(5761));
   gSeams.lastDuration = FormatDuration(elapsed);
   ShowInfoText(std::string(text.Str()) + gSeams.lastDuration);
-  if (result.producedLines) RedrawDrawingWindow();
+  if (s.run.flag != 0) RedrawDrawingWindow();
 }
 
 std::int16_t Key(TMenuState& s) {
   THiddenLineSettingsView view(ViewState());
   switch (s.point.key) {
-    case kF1:
-      Start();
-      break;
+    case kF1: return Start(s);
     case kF3: Toggle(hidden_at::kIntoLayer, Msg(5048), Msg(5049)); break;
     case kF4:
       if (view.Tiling()) {
@@ -224,6 +247,10 @@ std::int16_t MenuStep(TMenuState& s) {
     const std::int16_t n = static_cast<std::int16_t>(std::clamp<int>(s.number, 1, kMaxTiles));
     if (s.state == kColumnsInput) view.SetColumns(n);
     else view.SetRows(n);
+    return ShowMenu(s);
+  }
+  if (s.state == kRunRequested) {
+    AfterRun(s);
     return ShowMenu(s);
   }
   if (s.state != kMenu) return ShowMenu(s);
@@ -391,12 +418,44 @@ struct TRunState {
   std::int16_t state;
 };
 
-std::int16_t RunEnter(TRunState&) {
-  Start();
+// The run with the layer, the filter and the switches of its block; without one, as the menu's
+// settings stand. The block's first flag comes back as whether lines were produced.
+std::int16_t RunEnter(TRunState&, TMode1034Request* io) {
+  THiddenLineSettingsView view(ViewState());
+  TEntityFilter filter;
+  THiddenLineRunOptions options;
+  TVec3 polygon[kMaxFilterPolygonPoints];
+  bool given = false;
+  if (io != nullptr) {
+    std::uint8_t image[kFilterImageSize];
+    std::copy(io->record, io->record + kMode1034RecordSize, image);
+    image[kMode1034RecordSize] = static_cast<std::uint8_t>(io->word & 0xFF);
+    image[kMode1034RecordSize + 1] = static_cast<std::uint8_t>((io->word >> 8) & 0xFF);
+    const std::uint8_t points[kFilterPointBufferSize] = {};
+    InitEntityFilter(filter);
+    given = ReadFilterImage(image, points, filter, polygon);
+    options.layer = HlWordAddress(io->context);
+    options.intoLayer = io->flag != 0 && !IsNilAddress(options.layer);
+    options.hiddenToo = io->flag2 != 0;
+  } else {
+    options.hiddenToo = view.HiddenToo();
+  }
+  if (!given) SetScopeFilter(filter);
+  options.checkBreak = gSeams.checkBreak;
+  options.pieceLimit = gSeams.pieceLimit;
+  ClearKeyMenu();
+  ShowPromptMessage(Msg(5022));
+  ShowInfoMessage(Msg(5013));
+  const THiddenLineRunResult result = RunHiddenLines(filter, options);
+  gSeams.lastRan = result.ran;
+  gSeams.lastLines = result.lines;
+  gSeams.lastFound = result.found;
+  gSeams.lastMessage = result.message;
+  if (io != nullptr) io->flag = result.producedLines ? 1 : 0;
   return kModeLeave;
 }
-std::int16_t RunStep(TRunState&) { return kModeLeave; }
-void RunCancel(TRunState&) {}
+std::int16_t RunStep(TRunState&, TMode1034Request*) { return kModeLeave; }
+void RunCancel(TRunState&, TMode1034Request*) {}
 
 }  // namespace hidden_modes
 }  // namespace
@@ -419,7 +478,7 @@ void RegisterHiddenLineModes() {
   using namespace hidden_modes;
   RegisterMode(kHiddenLineMenuMode, DefineMode<TMenuState, void>(MenuEnter, MenuStep, MenuCancel));
   RegisterMode(kHiddenLineOptionsMode, DefineMode<TOptionsState, void>(ShowOptions, OptionsStep, OptionsCancel));
-  RegisterMode(kHiddenLineRunMode, DefineMode<TRunState, void>(RunEnter, RunStep, RunCancel));
+  RegisterMode(kHiddenLineRunMode, DefineMode<TRunState, TMode1034Request*>(RunEnter, RunStep, RunCancel));
 }
 
 }  // namespace kv

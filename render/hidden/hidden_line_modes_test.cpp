@@ -17,6 +17,7 @@
 #include "database/objects/integrity_check.h"
 #include "database/store/record_store.h"
 #include "display/pipeline/view_window.h"
+#include "foundation/modes/sub_mode_requests.h"
 #include "display/testing/display_harness.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
@@ -270,6 +271,35 @@ TEST_F(HiddenLineModes, TheOptionsSetTheHiddenStyleAndTheCircleResolution) {
   EXPECT_EQ(view.HiddenLinetype(), 3);
   EXPECT_GT(view.HiddenFactor(), 1);
   EXPECT_EQ(ViewState().Short(hidden_at::kCircleResolution), 36);
+}
+
+// Mode 1034 as a macro requests it: the layer, the filter and the switches come in its block, the
+// view state's switches are not asked, and the block says that lines were produced.
+TEST_F(HiddenLineModes, TheRunTakesItsLayerFilterAndSwitchesFromItsBlock) {
+  AddBox(0, 0, 100, 100);
+  SetIsometricView();
+  THiddenLineSettingsView(ViewState()).SetIntoLayer(false);
+  TLayerRecord layer;
+  ASSERT_EQ(CreateLayer(layer), kCreateLayerOk);
+  TEntityFilter filter;
+  InitEntityFilter(filter);
+  SetFilterScope(filter, kFilterScopeLayer);
+  std::uint8_t image[kFilterImageSize];
+  std::uint8_t points[kFilterPointBufferSize] = {};
+  WriteFilterImage(filter, image, points);
+  TMode1034Request block;
+  std::copy(image, image + kMode1034RecordSize, block.record);
+  block.word = static_cast<std::int16_t>(image[kMode1034RecordSize] | image[kMode1034RecordSize + 1] << 8);
+  block.context = static_cast<std::int32_t>(static_cast<std::uint16_t>(layer.addr.block) |
+                                            static_cast<std::uint32_t>(static_cast<std::uint16_t>(layer.addr.offset)) << 16);
+  block.flag = 1;
+  h.Run(kHiddenLineRunMode, &block);
+  EXPECT_EQ(block.flag, 1);
+  EXPECT_EQ(HiddenLineSeams().lastMessage, 5005);
+  ASSERT_TRUE(ReadLayer(layer.addr, layer));
+  EXPECT_EQ(static_cast<std::int32_t>(ResultLines().size()), HiddenLineSeams().lastLines);
+  EXPECT_GT(HiddenLineSeams().lastLines, 0);
+  EXPECT_EQ(StoreFilesLeft(), 0);
 }
 
 TEST_F(HiddenLineModes, ToleranceFollowsTheExtents) {
