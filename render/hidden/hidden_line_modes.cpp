@@ -70,6 +70,7 @@ constexpr std::int16_t kRunRequested = 3;
 
 struct TMenuState {
   std::int16_t state;
+  std::uint8_t sectionBox;  // as the menu found or last set it
   std::int32_t start;
   TMode1034Request run;
   std::int16_t key;
@@ -89,6 +90,8 @@ std::int16_t ShowMenu(TMenuState& s) {
   SetKeyLabel(6, Msg(4630), view.Tiling());
   SetKeyLabel(7, Msg(4631), view.Tiling());
   SetToggleKeyLabel(9, Msg(4407), view.PlaneTest(), true);
+  // A section box has no meaning in a perspective.
+  SetToggleKeyLabel(10, Msg(4615), view.SectionBox(), ViewState().ViewKind() != kPerspectiveViewKind);
   SetToggleKeyLabel(14, Msg(4701), view.Scope() == 0, true);
   SetToggleKeyLabel(15, Msg(4394), view.Scope() == 1, true);
   SetToggleKeyLabel(16, Msg(4702), view.Scope() == 2, true);
@@ -200,6 +203,14 @@ std::int16_t Key(TMenuState& s) {
       return result;
     }
     case kF9: Toggle(hidden_at::kPlaneTest, Msg(5074), Msg(5075)); break;
+    case kF10: {
+      if (ViewState().ViewKind() == kPerspectiveViewKind) break;
+      const std::int16_t flags = static_cast<std::int16_t>(ViewState().Short(hidden_at::kFlagWord) ^ 4);
+      ViewState().SetShort(hidden_at::kFlagWord, flags);
+      s.sectionBox = (flags & 4) != 0 ? 1 : 0;
+      ShowInfoMessage(s.sectionBox ? Msg(5769) : Msg(5770));
+      break;
+    }
     case kShiftF4:
     case kShiftF5:
     case kShiftF6: {
@@ -238,6 +249,7 @@ std::int16_t MenuEnter(TMenuState& s) {
   THiddenLineSettingsView(ViewState()).RepairTileCounts();
   if (ViewState().ViewKind() == kPerspectiveViewKind)
     ViewState().SetShort(hidden_at::kFlagWord, static_cast<std::int16_t>(ViewState().Short(hidden_at::kFlagWord) & ~4));
+  s.sectionBox = THiddenLineSettingsView(ViewState()).SectionBox() ? 1 : 0;
   return ShowMenu(s);
 }
 

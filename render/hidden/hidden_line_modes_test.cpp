@@ -244,8 +244,10 @@ TEST_F(HiddenLineModes, TheSectionBoxCutsFacesAndLines) {
   view.SetIntoLayer(true);
   const float box[6] = {-10, -10, -10, 50, 200, 200};
   for (int k = 0; k < 6; ++k) ViewState().SetReal(hidden_at::kSectionBox + 4 * k, box[k]);
-  ViewState().SetShort(hidden_at::kFlagWord, 4);
-  Run({kHlF1});
+  ViewState().SetShort(hidden_at::kFlagWord, 0);
+  constexpr std::int16_t kF10 = 324;
+  Run({kF10, kHlF1});
+  EXPECT_TRUE(view.SectionBox());
   const std::vector<TEntityRecord> lines = ResultLines();
   ASSERT_FALSE(lines.empty());
   for (const TEntityRecord& l : lines) {
