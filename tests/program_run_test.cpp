@@ -480,6 +480,21 @@ TEST_F(ProgramRun, AMacroRunsHiddenLinesOfTheIsometricViewIntoANewLayer) {
   }
 }
 
+// The hidden-line menu (3D menu Shift+F5) switches the section box on (F10); its options (Shift+F8)
+// take colour 7 for hidden lines (F6, then F7 of the colour menu) and a circle resolution of 12
+// (Shift+F8). The reopened drawing keeps them in its view state.
+TEST_F(ProgramRun, TheHiddenLineMenuAndItsOptionsKeepTheirSettingsWithTheDrawing) {
+  const TRun run =
+      RunProgram({"plan.vx6", "--unattended", "--keys=S8^S5^F0^S8^F6^F7^S8^12$^S0^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(ViewState().Short(632) & 4, 4);
+  EXPECT_EQ(ViewState().Short(256), 7);
+  EXPECT_EQ(ViewState().Short(4), 12);
+}
+
 // The perspective (3D view menu Shift+F1) built at once from its stored points with F4, then in a
 // second session the oblique view (Shift+F3) with a factor typed as 0: each session's view is the
 // one the reopened drawing shows, the perspective defined, the oblique factor taken as 1.
