@@ -304,6 +304,25 @@ TEST_F(HiddenLineModes, TheRunTakesItsLayerFilterAndSwitchesFromItsBlock) {
   EXPECT_EQ(StoreFilesLeft(), 0);
 }
 
+// Sixteen boxes spread over the view window: a store too small for them all fills at one tile,
+// while 4 x 4 tiles, each emptying the store, get through.
+TEST_F(HiddenLineModes, TilesBoundTheStoreThatOneTileFills) {
+  const TViewWindow& w = ViewWindow();
+  const float dx = (w.xmax - w.xmin) / 4, dy = (w.ymax - w.ymin) / 4;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) AddBox(w.xmin + (i + 0.3f) * dx, w.ymin + (j + 0.3f) * dy, 0.3f * std::min(dx, dy), 10);
+  THiddenLineSettingsView view(ViewState());
+  HiddenLineSeams().pieceLimit = 100;
+  Run({kHlF1});
+  EXPECT_EQ(HiddenLineSeams().lastMessage, 5712);
+  view.SetColumns(4);
+  view.SetRows(4);
+  Run({kHlF5, kHlF1});
+  EXPECT_EQ(HiddenLineSeams().lastMessage, 5005);
+  EXPECT_GT(HiddenLineSeams().lastFound, 0);
+  EXPECT_EQ(StoreFilesLeft(), 0);
+}
+
 TEST_F(HiddenLineModes, ToleranceFollowsTheExtents) {
   EXPECT_DOUBLE_EQ(HiddenLineTolerance(0, 0, 1), 0.12);
   EXPECT_DOUBLE_EQ(HiddenLineTolerance(30, 10, 100), 0.3);
