@@ -323,6 +323,19 @@ TEST_F(HiddenLineModes, TilesBoundTheStoreThatOneTileFills) {
   EXPECT_EQ(StoreFilesLeft(), 0);
 }
 
+// The options' F4 (hidden lines too) and F5 (second tessellation) exclude each other: the later
+// request clears the earlier.
+TEST_F(HiddenLineModes, HiddenLinesTooAndTheSecondTessellationExcludeEachOther) {
+  constexpr std::int16_t kF4 = 318, kShiftF8 = 347;
+  THiddenLineSettingsView view(ViewState());
+  Run({kShiftF8, kF4, kHlF5, kHlShiftF10});
+  EXPECT_TRUE(view.SecondTessellation());
+  EXPECT_FALSE(view.HiddenToo());
+  Run({kShiftF8, kF4, kHlShiftF10});
+  EXPECT_TRUE(view.HiddenToo());
+  EXPECT_FALSE(view.SecondTessellation());
+}
+
 TEST_F(HiddenLineModes, ToleranceFollowsTheExtents) {
   EXPECT_DOUBLE_EQ(HiddenLineTolerance(0, 0, 1), 0.12);
   EXPECT_DOUBLE_EQ(HiddenLineTolerance(30, 10, 100), 0.3);
