@@ -299,12 +299,9 @@ THiddenLineRunResult RunHiddenLines(TEntityFilter& filter, const THiddenLineRunO
   store.Close();
   // Lines are merged over the whole run: with merging any two that continue each other, with
   // joining across tiles alone those that meet at a tile border.
-  std::vector<TMergeLine> merged;
-  for (const TMergeLine& f : found) {
-    if (merge) AddMergedLine(merged, f, anyColour);
-    else if (joinTiles) AddMergedLineWhere(merged, f, anyColour, MergeAcrossBordersOnly);
-    else merged.push_back(f);
-  }
+  const std::vector<TMergeLine> merged =
+      merge ? MergeLines(found, anyColour, nullptr)
+            : joinTiles ? MergeLines(found, anyColour, MergeAcrossBordersOnly) : std::move(found);
   result.found = static_cast<std::int32_t>(merged.size());
   result.producedLines = !merged.empty();
   if (options.intoLayer && !IsNilFaceAddress(options.layer)) {

@@ -40,4 +40,9 @@ using TMergeAllowed = bool (*)(const TMergeLine& line, const TMergeLine& other);
 void AddMergedLineWhere(std::vector<TMergeLine>& lines, TMergeLine line, bool anyColour, TMergeAllowed allowed);
 bool MergeAcrossBordersOnly(const TMergeLine& line, const TMergeLine& other);
 
+// The same merging over many lines, each new line meeting only the lines that pass near it (a grid
+// of cells over the lines' extent), so that a run's hundreds of thousands of lines merge in about
+// linear time. The result is that of adding the lines in turn with AddMergedLineWhere.
+std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool anyColour, TMergeAllowed allowed);
+
 }  // namespace kv
