@@ -77,16 +77,25 @@ namespace {
 
 constexpr int kMergeGridCells = 512;
 
-// Cells a line passes near: the cells around points along it, half a cell apart.
+// The cells of points along a line half a cell apart (Cells, where a line is kept), and the cells
+// of points a cell apart with their neighbours (NearCells, where a line looks): where two lines
+// come within the tolerance (below a quarter of a cell) of each other, a kept cell of the one is
+// among the near cells of the other.
 class TMergeGrid {
  public:
   TMergeGrid(double minX, double minY, double cell) : minX_(minX), minY_(minY), cell_(cell) {}
 
   template <class Visit>
-  void Cells(const TMergeLine& line, Visit visit) const {
+  void Cells(const TMergeLine& line, Visit visit) const { Walk(line, 0, 2, visit); }
+  template <class Visit>
+  void NearCells(const TMergeLine& line, Visit visit) const { Walk(line, 1, 1, visit); }
+
+ private:
+  template <class Visit>
+  void Walk(const TMergeLine& line, std::int32_t reach, int perCell, Visit visit) const {
     const double dx = double{line.end.x} - line.start.x, dy = double{line.end.y} - line.start.y;
     const double length = std::sqrt(dx * dx + dy * dy);
-    const int steps = std::max(1, static_cast<int>(std::ceil(length / (cell_ / 2))));
+    const int steps = std::max(1, static_cast<int>(std::ceil(length * perCell / cell_)));
     std::uint64_t last = ~std::uint64_t{0};
     for (int k = 0; k <= steps; ++k) {
       const double x = line.start.x + dx * k / steps, y = line.start.y + dy * k / steps;
@@ -94,12 +103,11 @@ class TMergeGrid {
       const auto cy = static_cast<std::int32_t>(std::floor((y - minY_) / cell_));
       if (Key(cx, cy) == last) continue;
       last = Key(cx, cy);
-      for (std::int32_t i = -1; i <= 1; ++i)
-        for (std::int32_t j = -1; j <= 1; ++j) visit(Key(cx + i, cy + j));
+      for (std::int32_t i = -reach; i <= reach; ++i)
+        for (std::int32_t j = -reach; j <= reach; ++j) visit(Key(cx + i, cy + j));
     }
   }
 
- private:
   static std::uint64_t Key(std::int32_t x, std::int32_t y) {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32 | static_cast<std::uint32_t>(y);
   }
@@ -130,8 +138,7 @@ std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool an
       maxY = std::max(maxY, double{p.y});
     }
   }
-  // Cells wider than the tolerance, so that a line within it of another shares a cell with it.
-  const double cell = std::max({(maxX - minX) / kMergeGridCells, (maxY - minY) / kMergeGridCells, 4 * kMergeTolerance});
+  const double cell = std::max({(maxX - minX) / kMergeGridCells, (maxY - minY) / kMergeGridCells, 8 * kMergeTolerance});
   const TMergeGrid grid(minX, minY, cell);
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
   std::vector<TMergeLine> all;
@@ -145,13 +152,10 @@ std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool an
       kept.push_back(line);  // joins nothing
       continue;
     }
-    bool merged = true;
-    // Each merge lengthens the line, which may now reach lines it missed before.
-    while (merged) {
-      merged = false;
-      ++round;
-      near.clear();
-      grid.Cells(line, [&](std::uint64_t key) {
+    ++round;
+    near.clear();
+    auto gather = [&](const TMergeLine& around) {
+      grid.NearCells(around, [&](std::uint64_t key) {
         const auto found = cells.find(key);
         if (found == cells.end()) return;
         for (std::uint32_t i : found->second) {
@@ -160,12 +164,22 @@ std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool an
           near.push_back(i);
         }
       });
+    };
+    gather(line);
+    bool merged = true;
+    // Each merge lengthens the line over the other one, which may now reach lines it missed
+    // before: those near the other line join the ones near it.
+    while (merged) {
+      merged = false;
       // In the order the lines came, as a walk over all of them would meet them.
       std::sort(near.begin(), near.end());
-      for (std::uint32_t i : near) {
+      for (std::size_t k = 0; k < near.size(); ++k) {
+        const std::uint32_t i = near[k];
         if (allowed != nullptr && !allowed(line, all[i])) continue;
         if (MergeIntoLine(line, all[i], anyColour)) {
           alive[i] = false;
+          near.erase(near.begin() + static_cast<std::ptrdiff_t>(k));
+          gather(all[i]);
           merged = true;
           break;
         }
