@@ -1,11 +1,12 @@
 // Hidden-line removal of 100,000 faces in the isometric view, as 4,167 circles with two heights
 // (24 side faces each) and as 25,000 squares of lines with heights (four walls each), at 1 x 1 and
 // 4 x 4 tiles: faces per second and seconds per run. Goal: each within 10 s at 4 x 4 tiles in a
-// release build.
+// release build. The last two rows merge the found lines as well, as the merge option asks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "database/access/display_context.h"
 #include "database/records/entity_record.h"
@@ -14,6 +15,7 @@
 #include "render/faces/face_generators.h"
 #include "render/faces/face_sink.h"
 #include "render/hidden/hidden_lines.h"
+#include "render/hidden/line_merge.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ void Feed(TDisplayContext& ctx, bool circles, const TMat4& matrix) {
 void HiddenLines(benchmark::State& state) {
   const bool circles = state.range(0) == 0;
   const int tiles = static_cast<int>(state.range(1));
+  const bool merging = state.range(2) != 0;
   kv::testing::TStoreFixture fixture;
   const TMat4 matrix = NormalToZRotation(1, -1, 1);
   // The model's extent in view coordinates, for the tile windows.
@@ -64,10 +67,12 @@ void HiddenLines(benchmark::State& state) {
     hi = TVec3{std::max(hi.x, p.x), std::max(hi.y, p.y), 0};
   }
   std::int64_t faces = 0;
+  std::int64_t merged = 0;
   for (auto _ : state) {
     TFaceStore store;
     if (!store.Create(fixture.Folder().Path(""))) state.SkipWithError("no store");
     std::int64_t lines = 0;
+    std::vector<TMergeLine> found;
     for (int column = 0; column < tiles; ++column) {
       for (int row = 0; row < tiles; ++row) {
         store.Clear();
@@ -94,17 +99,32 @@ void HiddenLines(benchmark::State& state) {
         hidden.clip = settings.clip;
         hidden.tileMin = settings.tileMin;
         hidden.tileMax = settings.tileMax;
-        RemoveHiddenLines(store, hidden, [&](const TVec3&, const TVec3&, bool, const TEntityAddress&) {
-          ++lines;
+        RemoveHiddenLines(store, hidden, [&](const TVec3& s, const TVec3& e, bool, const TEntityAddress&) {
+          TMergeLine line;
+          line.start = s;
+          line.end = e;
+          found.push_back(line);
           return true;
         });
       }
     }
+    // With the merge option the run's lines are merged too.
+    lines = static_cast<std::int64_t>(merging ? MergeLines(found, false, nullptr).size() : found.size());
+    merged = lines;
     benchmark::DoNotOptimize(lines);
   }
+  state.counters["lines"] = static_cast<double>(merged);
   state.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(HiddenLines)->Args({0, 1})->Args({0, 4})->Args({1, 1})->Args({1, 4})->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(HiddenLines)
+    ->Args({0, 1, 0})
+    ->Args({0, 4, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 4, 0})
+    ->Args({0, 4, 1})
+    ->Args({1, 4, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -35,7 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(store.Create(fixture.Folder().Path("")));
   store.SetPieceLimit(4000);
   TMat4 matrix = NormalToZRotation(1, -1, 1);
-  TFaceSink sink(store, TFaceSinkSettings{});
+  TFaceSinkSettings sinkSettings;
+  // A first byte with its top bit set cuts everything by a section box as well.
+  if (size > 0 && (data[0] & 0x80) != 0) {
+    sinkSettings.sectionBox = true;
+    sinkSettings.boxMin = TVec3{-1000, -1000, -1000};
+    sinkSettings.boxMax = TVec3{1000, 1000, 1000};
+    sinkSettings.viewMatrix = matrix;
+    Check(InvertMatrix(matrix, sinkSettings.viewInverse));
+  }
+  TFaceSink sink(store, sinkSettings);
   TEntityRecord entity;
   entity.addr = TEntityAddress{1, 1};
   std::size_t at = 0;

@@ -477,6 +477,69 @@ TEST_F(ProgramRun, HiddenLinesOfTheIsometricViewGoToANewLayer) {
   for (std::size_t i = 3; i < drawing.entities.size(); ++i) EXPECT_EQ(drawing.entities[i].type, TEntityType::line);
 }
 
+// A rectangle of lines drawn and saved; the next session starts a macro that yields to the 3D view
+// menu (row C60), where F6 sets the isometric view, and to the hidden-line menu (row C71), where F3
+// and F1 run into a new layer. The reopened drawing is sound and its new layer holds the rectangle's
+// edges as the isometric view shows them.
+TEST_F(ProgramRun, AMacroRunsHiddenLinesOfTheIsometricViewIntoANewLayer) {
+  const TRun drawn =
+      RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 10$0$ 10$90$ 10$180$ 10$270$^S0^S0^S9^F5"});
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  testing::TVxxAssembler::Write(Home() + "/MACROS/HIDDEN.VXX",
+                                testing::TVxxAssembler().File(".stack 3000\nCALLC 60\nCALLC 71\nHALT\n"));
+  const TRun hidden = RunProgram({"plan.vx6", "HIDDEN", "--unattended", "--keys=^F6^S0^F3^F1^S0^S0^S9^F5"});
+  ASSERT_EQ(hidden.code, 0) << hidden.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(drawing.layers, 2);
+  ASSERT_GE(drawing.entities.size(), 4U);
+  std::vector<TEntityRecord> found(drawing.entities.begin() + 4, drawing.entities.end());
+  for (const TEntityRecord& e : found) EXPECT_EQ(e.type, TEntityType::line);
+  // The rectangle's lines carry the default height: four walls, open at the top, seen from above
+  // at the isometric slant, the corner at the origin nearest. The golden edges: every top and
+  // corner edge, the two front walls' bottoms, and the back walls' bottoms but for the stretch the
+  // front walls hide (as deep as they are high, the line of sight rising one in one).
+  const float w = drawing.entities[0].pt2.x, h = drawing.entities[0].pt2.z;
+  ASSERT_GT(h, 0);
+  const TVec3 golden[][2] = {
+      {{0, 0, h}, {w, 0, h}}, {{w, 0, h}, {w, w, h}}, {{w, w, h}, {0, w, h}}, {{0, w, h}, {0, 0, h}},
+      {{0, 0, 0}, {0, 0, h}}, {{w, 0, 0}, {w, 0, h}}, {{w, w, 0}, {w, w, h}}, {{0, w, 0}, {0, w, h}},
+      {{0, 0, 0}, {w, 0, 0}}, {{0, 0, 0}, {0, w, 0}}, {{w, h, 0}, {w, w, 0}}, {{h, w, 0}, {w, w, 0}}};
+  ASSERT_TRUE(drawing.slotViewRead[1]);
+  const TMat4 view = drawing.slotViews[1].parallel;
+  auto near = [](TVec3 p, TVec3 q) { return std::fabs(p.x - q.x) < 0.05 && std::fabs(p.y - q.y) < 0.05; };
+  auto same = [&](const TEntityRecord& f, const TVec3 (&g)[2]) {
+    const TVec3 a = TransformPoint(g[0], view), b = TransformPoint(g[1], view);
+    return (near(f.pt1, a) && near(f.pt2, b)) || (near(f.pt1, b) && near(f.pt2, a));
+  };
+  for (const auto& g : golden) {
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const TEntityRecord& f) { return same(f, g); }))
+        << g[0].x << " " << g[0].y << " " << g[0].z << " - " << g[1].x << " " << g[1].y << " " << g[1].z;
+  }
+  // Each corner edge is found once for each of its two walls.
+  EXPECT_EQ(found.size(), 16U);
+  for (const TEntityRecord& f : found) {
+    EXPECT_TRUE(std::any_of(std::begin(golden), std::end(golden), [&](const auto& g) { return same(f, g); }))
+        << f.pt1.x << " " << f.pt1.y << " - " << f.pt2.x << " " << f.pt2.y;
+  }
+}
+
+// The hidden-line menu (3D menu Shift+F5) switches the section box on (F10); its options (Shift+F8)
+// take colour 7 for hidden lines (F6, then F7 of the colour menu) and a circle resolution of 12
+// (Shift+F8). The reopened drawing keeps them in its view state.
+TEST_F(ProgramRun, TheHiddenLineMenuAndItsOptionsKeepTheirSettingsWithTheDrawing) {
+  const TRun run =
+      RunProgram({"plan.vx6", "--unattended", "--keys=S8^S5^F0^S8^F6^F7^S8^12$^S0^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(ViewState().Short(632) & 4, 4);
+  EXPECT_EQ(ViewState().Short(256), 7);
+  EXPECT_EQ(ViewState().Short(4), 12);
+}
+
 // The perspective (3D view menu Shift+F1) built at once from its stored points with F4, then in a
 // second session the oblique view (Shift+F3) with a factor typed as 0: each session's view is the
 // one the reopened drawing shows, the perspective defined, the oblique factor taken as 1.

@@ -139,6 +139,10 @@ TEST_F(SettingsRepairTest, ThreeDWorkingParametersLoadClamped) {
        [](const V& v) { return v.SolidClosed(); }, Report(327, "", 6677)},
       {"thickness NaN", [](V& v) { v.SetSolidThickness(kNaN); }, [](const V& v) { return v.SolidThickness() == 0; },
        Report(326, " : ", 6549)},
+      // The hidden-line menu allows up to 100 tiles a side.
+      {"tile columns 50", [](V& v) { v.SetShort(554, 50); }, [](const V& v) { return v.Short(554) == 50; }, ""},
+      {"tile rows 150", [](V& v) { v.SetShort(556, 150); }, [](const V& v) { return v.Short(556) == 100; },
+       Report(456, "", 6546)},
   };
   for (const auto& c : cases) {
     Start([&](TDrawingSettings&, V& v) { c.damage(v); });

@@ -228,7 +228,123 @@ void Arc3DFaces(TDisplayContext& ctx, const TEntityRecord& arc, const TMat4& mat
   TGenFaceBracket bracket(ctx, arc);
   double end = arc.eang;
   while (end <= arc.bang) end += kGenTwoPi;
-  GenArcOf(ctx, arc, arc.modmat, arc.rad, arc.bang, end, FaceStepCount(ctx, arc.division), matrix, withNormals, face);
+  const int count = FaceStepCount(ctx, arc.division);
+  if (!arc.clos) {
+    GenArcOf(ctx, arc, arc.modmat, arc.rad, arc.bang, end, count, matrix, withNormals, face);
+    return;
+  }
+  // Filled: one face of the arc's points.
+  TMat4 combined;
+  MulMatrix(arc.modmat, matrix, combined);
+  std::vector<TVec3> points = ArcFacePoints(arc.rad, arc.bang, end, count, 0);
+  const bool full = std::fabs(end - arc.bang - kGenTwoPi) <= kGenHeightSlack;
+  if (full && points.size() > 3) points.pop_back();
+  if (points.size() < 3) return;
+  TEntityRecord p = GenPolygonOf(arc);
+  p.user0 = 1;
+  p.npnts = static_cast<std::int16_t>(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    p.poly[i] = points[i];
+    p.isln[i] = true;
+  }
+  GenEmit(ctx, p, combined, withNormals, face);
+}
+
+namespace {
+
+TVec3 CarcassTurned(const TVec3& v, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  return TVec3{static_cast<float>(v.x * c - v.y * s), static_cast<float>(v.x * s + v.y * c), 0};
+}
+
+// The turn of `from`-`to` about z by the angle, toward the side of `side`, halved when asked.
+TVec3 CarcassTurnToward(const TVec3& from, const TVec3& to, const TVec3& side, double angle, double part) {
+  const TVec3 v{to.x - from.x, to.y - from.y, 0};
+  const double cross = double{v.x} * (double{side.y} - from.y) - double{v.y} * (double{side.x} - from.x);
+  const TVec3 t = CarcassTurned(v, cross >= 0 ? angle : -angle);
+  return TVec3{static_cast<float>(from.x + t.x * part), static_cast<float>(from.y + t.y * part), from.z};
+}
+
+TVec3 CarcassMid(const TVec3& p, const TVec3& q) { return TVec3{(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2}; }
+
+// p moved by `length` along the unit direction from `from` to `to`.
+TVec3 CarcassAlong(const TVec3& p, const TVec3& from, const TVec3& to, double length) {
+  const double dx = double{to.x} - from.x, dy = double{to.y} - from.y;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  if (!(d > 0)) return p;
+  return TVec3{static_cast<float>(p.x + dx / d * length), static_cast<float>(p.y + dy / d * length), p.z};
+}
+
+}  // namespace
+
+std::vector<TCarcassPair> CarcassFacePairs(std::int16_t kind, const TVec3& s, const TVec3& a, const TVec3& b,
+                                           const TVec3& c, double width, double angle, double offset) {
+  std::vector<TCarcassPair> pairs;
+  const bool turned = std::isfinite(angle);
+  switch (kind) {
+    case 1:
+      pairs = {{s, a}, {s, b}, {a, c}};
+      if (turned) pairs.push_back({s, CarcassTurnToward(s, a, b, angle, 1)});
+      break;
+    case 2:
+      pairs = {{s, a}, {s, b}, {a, c}};
+      if (turned) {
+        pairs.push_back({s, CarcassTurnToward(s, a, b, angle, 0.5)});
+        pairs.push_back({a, CarcassTurnToward(a, s, b, angle, 0.5)});
+      }
+      break;
+    case 3: pairs = {{s, b}, {a, c}, {CarcassMid(s, b), CarcassMid(a, c)}, {a, c}}; break;
+    case 4: {
+      // The foot of b on the line through s and a.
+      const double dx = double{a.x} - s.x, dy = double{a.y} - s.y;
+      const double l2 = dx * dx + dy * dy;
+      const double u = l2 > 0 ? ((double{b.x} - s.x) * dx + (double{b.y} - s.y) * dy) / l2 : 0;
+      const TVec3 foot{static_cast<float>(s.x + u * dx), static_cast<float>(s.y + u * dy), s.z};
+      const TVec3 d = CarcassAlong(s, b, foot, width), e = CarcassAlong(a, b, foot, width);
+      pairs = {{s, d}, {a, e}, {s, a}, {d, e}};
+      break;
+    }
+    case 5: pairs = {{s, b}, {a, c}, {s, c}}; break;
+    case 6: {
+      // m where s-c meets a-b; the middle of the two when they run parallel.
+      const double rx = double{c.x} - s.x, ry = double{c.y} - s.y, qx = double{b.x} - a.x, qy = double{b.y} - a.y;
+      const double den = rx * qy - ry * qx;
+      TVec3 m = CarcassMid(CarcassMid(s, c), CarcassMid(a, b));
+      if (std::fabs(den) > 1e-12) {
+        const double t = ((double{a.x} - s.x) * qy - (double{a.y} - s.y) * qx) / den;
+        m = TVec3{static_cast<float>(s.x + t * rx), static_cast<float>(s.y + t * ry), s.z};
+      }
+      pairs = {{s, b}, {a, c}, {s, m}, {a, m}, {m, c}, {m, b}};
+      break;
+    }
+    case 7:
+      if (std::isfinite(offset)) {
+        const TVec3 d = CarcassAlong(s, c, s, offset), f = CarcassAlong(c, s, c, offset);
+        const TVec3 e = CarcassAlong(a, b, a, offset), g = CarcassAlong(b, a, b, offset);
+        pairs = {{d, e}, {e, f}, {f, g}, {g, d}};
+      }
+      break;
+    default: break;
+  }
+  return pairs;
+}
+
+void CarcassFaces(TDisplayContext& ctx, const TEntityRecord& carcass, const TMat4& matrix, bool withNormals,
+                  TFaceCallback face) {
+  TGenFaceBracket bracket(ctx, carcass);
+  // The drawing keeps no carcass angle and the context no offset length yet: the faces that need
+  // them are left out.
+  const double unknown = std::nan("");
+  const float low = carcass.rbFront1.z + carcass.base, high = carcass.rbFront1.z + carcass.hite;
+  if (!(std::fabs(double{high} - low) > kGenHeightSlack)) return;
+  static const bool kAll[4] = {true, true, true, true};
+  for (const TCarcassPair& pair : CarcassFacePairs(carcass.rbart, carcass.rbFront1, carcass.rbFront2, carcass.rbBack1,
+                                                   carcass.rbBack2, carcass.rbDepth, unknown, unknown)) {
+    const TVec3 v[4] = {{pair.p.x, pair.p.y, low}, {pair.q.x, pair.q.y, low}, {pair.q.x, pair.q.y, high},
+                        {pair.p.x, pair.p.y, high}};
+    if (v[0].x == v[1].x && v[0].y == v[1].y) continue;
+    GenQuad(ctx, carcass, v, kAll, matrix, withNormals, face);
+  }
 }
 
 void CylinderFaces(TDisplayContext& ctx, const TEntityRecord& cylinder, const TMat4& matrix, bool withNormals,
@@ -249,6 +365,7 @@ void RegisterPlanFaceGenerators() {
   RegisterFaceGenerator(TEntityType::ellipse, TFaceVariant::plain, EllipseFaces);
   RegisterFaceGenerator(TEntityType::arc3d, TFaceVariant::plain, Arc3DFaces);
   RegisterFaceGenerator(TEntityType::cylin3d, TFaceVariant::plain, CylinderFaces);
+  RegisterFaceGenerator(TEntityType::rohbau, TFaceVariant::plain, CarcassFaces);
   RegisterFaceGenerator(TEntityType::bezier, TFaceVariant::plain, GenCurveFacesAdapter<TessellateCurve>);
   RegisterFaceGenerator(TEntityType::bSpline, TFaceVariant::plain, GenCurveFacesAdapter<TessellateCurve>);
   RegisterFaceGenerator(TEntityType::polyline, TFaceVariant::plain, GenCurveFacesAdapter<TessellatePolyline>);

@@ -33,6 +33,18 @@ void Arc3DFaces(TDisplayContext& ctx, const TEntityRecord& arc, const TMat4& mat
 void CylinderFaces(TDisplayContext& ctx, const TEntityRecord& cylinder, const TMat4& matrix, bool withNormals,
                    TFaceCallback face);
 
+// The pairs of plan points between which a carcass element of `kind` stands (s, a, b, c its
+// points; width its depth). Kinds 1 and 2 turn a side by the drawing's carcass angle and kind 7
+// extends its lines by the context's offset length: a pair needing a value that is not a number is
+// left out.
+struct TCarcassPair {
+  TVec3 p, q;
+};
+std::vector<TCarcassPair> CarcassFacePairs(std::int16_t kind, const TVec3& s, const TVec3& a, const TVec3& b,
+                                           const TVec3& c, double width, double angle, double offset);
+void CarcassFaces(TDisplayContext& ctx, const TEntityRecord& carcass, const TMat4& matrix, bool withNormals,
+                  TFaceCallback face);
+
 // Registers the plain variant of each with the face vectoriser, and the curves, polylines and
 // surfaces of revolution (types 3, 9, 25, 26) through the database's curve faces.
 void RegisterPlanFaceGenerators();

@@ -132,5 +132,75 @@ TEST_F(FaceGenerators, ClosedPartialCylinderGetsCapsAndACut) {
   EXPECT_EQ(gRecorded[4].n, 4);
 }
 
+TEST_F(FaceGenerators, AFilledArcIsOneFaceOfItsPoints) {
+  ctx_.fixedSegments = 1;
+  ctx_.curveSegs = 16;
+  TEntityRecord arc;
+  arc.type = TEntityType::arc3d;
+  SetIdentity(arc.modmat);
+  arc.rad = 1;
+  arc.bang = 0;
+  arc.eang = static_cast<float>(M_PI / 2);
+  arc.clos = true;
+  Arc3DFaces(ctx_, arc, identity_, false, Record);
+  ASSERT_EQ(gRecorded.size(), 1u);
+  EXPECT_EQ(gRecorded[0].kind, 1);
+  EXPECT_EQ(gRecorded[0].n, 5);
+  // A full filled circle drops the point that closes it.
+  gRecorded.clear();
+  arc.eang = static_cast<float>(2 * M_PI);
+  Arc3DFaces(ctx_, arc, identity_, false, Record);
+  ASSERT_EQ(gRecorded.size(), 1u);
+  EXPECT_EQ(gRecorded[0].n, 16);
+}
+
+// Each carcass kind's faces, s = (0, 0), a = (10, 0), b = (0, 4), c = (10, 4).
+TEST_F(FaceGenerators, EachCarcassKindStandsItsFaces) {
+  const TVec3 s{0, 0, 0}, a{10, 0, 0}, b{0, 4, 0}, c{10, 4, 0};
+  auto has = [](const std::vector<TCarcassPair>& pairs, TVec3 p, TVec3 q) {
+    auto same = [](TVec3 u, TVec3 v) { return std::fabs(u.x - v.x) < 1e-4 && std::fabs(u.y - v.y) < 1e-4; };
+    for (const TCarcassPair& pair : pairs)
+      if ((same(pair.p, p) && same(pair.q, q)) || (same(pair.p, q) && same(pair.q, p))) return true;
+    return false;
+  };
+  const double angle = M_PI / 2, offset = 1, width = 2;
+  struct Case {
+    std::int16_t kind;
+    std::size_t count;
+    TVec3 p, q;  // one face it must have
+  } cases[] = {
+      {1, 4, {0, 0, 0}, {0, 10, 0}},    // s-d: a - s turned a quarter toward b
+      {2, 5, {10, 0, 0}, {10, 5, 0}},   // a-e: s - a turned toward b and halved
+      {3, 4, {0, 2, 0}, {10, 2, 0}},    // between the middles of s-b and a-c
+      {4, 4, {0, -2, 0}, {10, -2, 0}},  // d-e: away from b by the width
+      {5, 3, {0, 0, 0}, {10, 4, 0}},    // s-c
+      {6, 6, {5, 2, 0}, {10, 4, 0}},    // m-c, m where the diagonals cross
+      {7, 4, {-0.928477f, -0.371391f, 0}, {10.928477f, -0.371391f, 0}}};  // d-e beyond s and a
+  for (const Case& k : cases) {
+    const std::vector<TCarcassPair> pairs = CarcassFacePairs(k.kind, s, a, b, c, width, angle, offset);
+    EXPECT_EQ(pairs.size(), k.count) << k.kind;
+    EXPECT_TRUE(has(pairs, k.p, k.q)) << k.kind;
+  }
+  // Without the angle and the offset the faces that need them are left out.
+  EXPECT_EQ(CarcassFacePairs(1, s, a, b, c, width, std::nan(""), std::nan("")).size(), 3u);
+  EXPECT_TRUE(CarcassFacePairs(7, s, a, b, c, width, std::nan(""), std::nan("")).empty());
+  EXPECT_TRUE(CarcassFacePairs(9, s, a, b, c, width, angle, offset).empty());
+
+  TEntityRecord carcass;
+  carcass.type = TEntityType::rohbau;
+  carcass.rbart = 5;
+  carcass.rbFront1 = s;
+  carcass.rbFront2 = a;
+  carcass.rbBack1 = b;
+  carcass.rbBack2 = c;
+  carcass.base = 0;
+  carcass.hite = 3;
+  CarcassFaces(ctx_, carcass, identity_, false, Record);
+  ASSERT_EQ(gRecorded.size(), 3u);
+  EXPECT_EQ(gRecorded[2].kind, 1);
+  EXPECT_NEAR(gRecorded[2].points[2].x, 10, 1e-6);
+  EXPECT_NEAR(gRecorded[2].points[2].z, 3, 1e-6);
+}
+
 }  // namespace
 }  // namespace kv

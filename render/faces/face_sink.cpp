@@ -32,7 +32,49 @@ class TPublishedSinkPort final : public TFaceSinkPort {
 
 TPublishedSinkPort gSinkPort;
 
+TVec3 SinkAtPlane(const TVec3& a, const TVec3& b, int axis, double value) {
+  const double av = axis == 0 ? a.x : axis == 1 ? a.y : a.z;
+  const double bv = axis == 0 ? b.x : axis == 1 ? b.y : b.z;
+  const double u = (value - av) / (bv - av);
+  TVec3 p{static_cast<float>(a.x + (double{b.x} - a.x) * u), static_cast<float>(a.y + (double{b.y} - a.y) * u),
+          static_cast<float>(a.z + (double{b.z} - a.z) * u)};
+  (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = static_cast<float>(value);
+  return p;
+}
+
+double SinkAxis(const TVec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
 }  // namespace
+
+bool ClipPolygonToSectionBox(TVec3* points, bool* flags, int& n, const TVec3& min, const TVec3& max) {
+  TVec3 in[kFaceMaxVertices];
+  bool inFlags[kFaceMaxVertices];
+  for (int side = 0; side < 6 && n >= 3; ++side) {
+    const int axis = side / 2;
+    const bool low = side % 2 == 0;
+    const double value = SinkAxis(low ? min : max, axis);
+    auto inside = [&](const TVec3& v) { return low ? SinkAxis(v, axis) >= value : SinkAxis(v, axis) <= value; };
+    std::copy(points, points + n, in);
+    std::copy(flags, flags + n, inFlags);
+    int count = 0;
+    auto emit = [&](const TVec3& v, bool flag) {
+      if (count == kFaceMaxVertices) return false;
+      points[count] = v;
+      flags[count] = flag;
+      ++count;
+      return true;
+    };
+    for (int i = 0; i < n; ++i) {
+      const TVec3& a = in[i];
+      const TVec3& b = in[(i + 1) % n];
+      const bool ai = inside(a), bi = inside(b);
+      if (ai && !emit(a, inFlags[i])) return false;
+      if (ai != bi && !emit(SinkAtPlane(a, b, axis, value), ai ? true : inFlags[i])) return false;
+    }
+    n = count;
+  }
+  return n >= 3;
+}
 
 void InstallFaceSinkPort() { InstallPort<TFaceSinkPort>(&gSinkPort); }
 
@@ -139,24 +181,78 @@ void TFaceSink::StoreEdgeSegment(const TMat4& matrix, TVec3 start, TVec3 end) {
         TVec3{std::max(start.x, end.x), std::max(start.y, end.y), std::max(start.z, end.z)});
 }
 
+void TFaceSink::StoreSectionedSegment(const TMat4& toModel, TVec3 start, TVec3 end) {
+  start = TransformPoint(start, toModel);
+  end = TransformPoint(end, toModel);
+  if (!SinkFinite(start) || !SinkFinite(end)) return;
+  if (!ClipSegmentToBox(start, end, settings_.boxMin, true, settings_.boxMax)) return;
+  StoreEdgeSegment(settings_.viewMatrix, start, end);
+}
+
+bool TFaceSink::SectionBoxFilter(const TEntityRecord& polygon, const TMat4& matrix, TEntityRecord& cut,
+                                 TMat4& onward) {
+  const int n = polygon.npnts;
+  if (n < 3 || n > kFaceMaxVertices) return false;
+  TMat4 toModel;
+  MulMatrix(matrix, settings_.viewInverse, toModel);
+  TVec3 points[kFaceMaxVertices];
+  bool flags[kFaceMaxVertices];
+  TVec3 lo{}, hi{};
+  for (int i = 0; i < n; ++i) {
+    points[i] = TransformPoint(polygon.poly[i], toModel);
+    flags[i] = polygon.isln[i];
+    if (!SinkFinite(points[i])) return false;
+    lo = i == 0 ? points[i] : TVec3{std::min(lo.x, points[i].x), std::min(lo.y, points[i].y), std::min(lo.z, points[i].z)};
+    hi = i == 0 ? points[i] : TVec3{std::max(hi.x, points[i].x), std::max(hi.y, points[i].y), std::max(hi.z, points[i].z)};
+  }
+  const TVec3& bmin = settings_.boxMin;
+  const TVec3& bmax = settings_.boxMax;
+  if (hi.x < bmin.x || lo.x > bmax.x || hi.y < bmin.y || lo.y > bmax.y || hi.z < bmin.z || lo.z > bmax.z) return false;
+  if (lo.x >= bmin.x && hi.x <= bmax.x && lo.y >= bmin.y && hi.y <= bmax.y && lo.z >= bmin.z && hi.z <= bmax.z) {
+    cut = polygon;
+    onward = matrix;
+    return true;
+  }
+  int count = n;
+  if (!ClipPolygonToSectionBox(points, flags, count, bmin, bmax)) return false;
+  cut = polygon;
+  cut.npnts = static_cast<std::int16_t>(count);
+  for (int i = 0; i < kMaxPolygonVertices; ++i) {
+    cut.poly[i] = i < count ? points[i] : TVec3{0, 0, 0};
+    cut.isln[i] = i < count && flags[i];
+  }
+  onward = settings_.viewMatrix;
+  return true;
+}
+
 void TFaceSink::Accept(const TEntityRecord& polygon, const TMat4& matrix) {
   if (store_.run.stop) return;
   const int n = std::clamp<int>(polygon.npnts, 0, kMaxPolygonVertices);
   if (polygon.user0 == 0) {
     const bool open = polygon.user1 == 1;
+    TMat4 toModel;
+    if (settings_.sectionBox) MulMatrix(matrix, settings_.viewInverse, toModel);
     for (int i = 0; i < n && !store_.run.stop; ++i) {
       const int j = open ? i + 1 : (i + 1) % n;
       if (j >= kMaxPolygonVertices) break;
-      StoreEdgeSegment(matrix, polygon.poly[i], polygon.poly[j]);
+      if (settings_.sectionBox) StoreSectionedSegment(toModel, polygon.poly[i], polygon.poly[j]);
+      else StoreEdgeSegment(matrix, polygon.poly[i], polygon.poly[j]);
     }
     return;
   }
+  TEntityRecord sectioned;
+  TMat4 onward = matrix;
+  const TEntityRecord* given = &polygon;
+  if (settings_.sectionBox) {
+    if (!SectionBoxFilter(polygon, matrix, sectioned, onward)) return;
+    given = &sectioned;
+  }
   TFaceProjection projection;
-  projection.matrix = matrix;
+  projection.matrix = onward;
   projection.perspective = settings_.perspective;
   projection.nearDistance = settings_.nearDistance;
   projection.flatness = settings_.flatness;
-  if (!BuildFacePolygon(projection, work_, polygon)) return;
+  if (!BuildFacePolygon(projection, work_, *given)) return;
   if (settings_.clip && MissesTile(work_)) return;
   Widen(faces_, work_.min, work_.max);
   if (polygon.user0 == 2) {

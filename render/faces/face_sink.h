@@ -21,7 +21,18 @@ struct TFaceSinkSettings {
   bool clip = false;  // to the tile window
   TVec3 tileMin{};
   TVec3 tileMax{};
+  // The section box in model coordinates: what lies outside it is cut away before the view. The
+  // view matrix and its inverse take a polygon's points back into the model.
+  bool sectionBox = false;
+  TVec3 boxMin{};
+  TVec3 boxMax{};
+  TMat4 viewMatrix{};
+  TMat4 viewInverse{};
 };
+
+// Cuts a closed polygon (points with the flags of the edges leaving them) to the box; an edge the
+// cut makes along a box side is seen. False when nothing, or more than 36 points, remain.
+bool ClipPolygonToSectionBox(TVec3* points, bool* flags, int& n, const TVec3& min, const TVec3& max);
 
 class TFaceSink final : public TFaceSinkPort {
  public:
@@ -38,6 +49,7 @@ class TFaceSink final : public TFaceSinkPort {
   void CheckFaceSinkOverflow();
   void EndEdgeEntity();
   void ClearHoleList() { holes_ = NilAddress(); }
+  TFaceSinkSettings& Settings() { return settings_; }
 
   // One polygon entity: user0 the face kind (0 edge lines, 1 face, 2 hole of the next face),
   // user1 1 for an open chain.
@@ -55,6 +67,9 @@ class TFaceSink final : public TFaceSinkPort {
   void Widen(TPending& pending, const TVec3& min, const TVec3& max);
   bool StoreHeader(TPending& pending, TEntityAddress& list, bool negateLayer);
   void StoreEdgeSegment(const TMat4& matrix, TVec3 start, TVec3 end);
+  void StoreSectionedSegment(const TMat4& toModel, TVec3 start, TVec3 end);
+  // Cuts the polygon by the section box; false drops it. `cut` and `matrix` then hold what goes on.
+  bool SectionBoxFilter(const TEntityRecord& polygon, const TMat4& matrix, TEntityRecord& cut, TMat4& onward);
   void Refused();
   bool MissesTile(const TFacePolygon& polygon) const;
 

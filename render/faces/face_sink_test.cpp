@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "database/testing/store_fixture.h"
 #include "geometry/matrices.h"
 
@@ -109,6 +111,64 @@ TEST_F(FaceSink, EveryRefusedWriteReportsAFullStore) {
     EXPECT_TRUE(store_.run.stop) << c.limit;
     EXPECT_TRUE(store_.run.full) << c.limit;
   }
+}
+
+// The section box in the model cuts a face to its inside, the cut's new edges seen; an edge line
+// is cut likewise, and what lies wholly outside is dropped.
+TEST_F(FaceSink, TheSectionBoxCutsFacesAndEdgeLines) {
+  TFaceSinkSettings settings;
+  settings.sectionBox = true;
+  settings.boxMin = TVec3{-1, -1, -1};
+  settings.boxMax = TVec3{5, 5, 1};
+  settings.viewMatrix = MakeTranslation(100, 0, 0);
+  ASSERT_TRUE(InvertMatrix(settings.viewMatrix, settings.viewInverse));
+  TFaceSink sink(store_, settings);
+  TEntityRecord square = Square(0, 0, 10, 1);
+  square.isln[3] = false;  // the left edge unseen
+  sink.BeginFaceEntity(entity_, false);
+  sink.Accept(square, settings.viewMatrix);
+  sink.Accept(Square(20, 20, 1, 1), settings.viewMatrix);
+  sink.FinishFaceEntity();
+  TFaceHeader header;
+  ASSERT_TRUE(store_.ReadHeader(store_.run.faceHeaders, header));
+  TFacePolygon face;
+  ASSERT_TRUE(store_.ReadRecord(header.first, face));
+  EXPECT_TRUE(IsNilFaceAddress(face.link));  // the square outside is gone
+  ASSERT_EQ(face.n, 4);
+  EXPECT_FLOAT_EQ(face.min.x, 100);
+  EXPECT_FLOAT_EQ(face.max.x, 105);
+  EXPECT_FLOAT_EQ(face.max.y, 5);
+  // From (0, 0): the bottom edge seen, the cut's two edges seen, the left edge still unseen.
+  const std::uint8_t flags[4] = {1, 1, 1, 0};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(face.flags[i], flags[i]) << i;
+
+  TEntityRecord line;
+  line.npnts = 1;
+  line.user1 = 1;
+  line.poly[0] = TVec3{-5, 2, 0};
+  line.poly[1] = TVec3{9, 2, 0};
+  sink.BeginFaceEntity(entity_, false);
+  sink.Accept(line, settings.viewMatrix);
+  sink.FinishFaceEntity();
+  ASSERT_TRUE(store_.ReadHeader(store_.run.lineHeaders, header));
+  TFacePolygon record;
+  ASSERT_TRUE(store_.ReadRecord(header.first, record));
+  EXPECT_FLOAT_EQ(record.vertices[0].x, 99);
+  EXPECT_FLOAT_EQ(record.vertices[1].x, 105);
+}
+
+TEST(SectionBoxClip, ManyCutsBeyondTheMostPointsAreRefused) {
+  // A 36-point star whose every spike crosses the box side adds a point per crossing.
+  TVec3 points[kFaceMaxVertices];
+  bool flags[kFaceMaxVertices];
+  for (int i = 0; i < kFaceMaxVertices; ++i) {
+    const double a = 2 * M_PI * i / kFaceMaxVertices;
+    const double r = i % 2 == 0 ? 10 : 4;
+    points[i] = TVec3{static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), 0};
+    flags[i] = true;
+  }
+  int n = kFaceMaxVertices;
+  EXPECT_FALSE(ClipPolygonToSectionBox(points, flags, n, TVec3{-7, -7, -1}, TVec3{7, 7, 1}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "render/hidden/hidden_line_modes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -8,10 +9,13 @@
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
 #include "display/pipeline/redraw.h"
+#include "display/pipeline/vectorise.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
+#include "foundation/modes/sub_mode_requests.h"
+#include "database/store/record_store.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/ports/database.h"
 #include "foundation/text/message_numbers.h"
@@ -62,8 +66,13 @@ void ShowTileCounts() {
   ShowInfoText(std::string(text.Str()) + std::to_string(view.Columns()) + "x" + std::to_string(view.Rows()) + ")");
 }
 
+constexpr std::int16_t kRunRequested = 3;
+
 struct TMenuState {
   std::int16_t state;
+  std::uint8_t sectionBox;  // as the menu found or last set it
+  std::int32_t start;
+  TMode1034Request run;
   std::int16_t key;
   std::int16_t number;
   TPointRequest point;
@@ -81,6 +90,8 @@ std::int16_t ShowMenu(TMenuState& s) {
   SetKeyLabel(6, Msg(4630), view.Tiling());
   SetKeyLabel(7, Msg(4631), view.Tiling());
   SetToggleKeyLabel(9, Msg(4407), view.PlaneTest(), true);
+  // A section box has no meaning in a perspective.
+  SetToggleKeyLabel(10, Msg(4615), view.SectionBox(), ViewState().ViewKind() != kPerspectiveViewKind);
   SetToggleKeyLabel(14, Msg(4701), view.Scope() == 0, true);
   SetToggleKeyLabel(15, Msg(4394), view.Scope() == 1, true);
   SetToggleKeyLabel(16, Msg(4702), view.Scope() == 2, true);
@@ -103,48 +114,65 @@ bool SetScopeFilter(TEntityFilter& filter) {
   return true;
 }
 
-void Start() {
+std::int32_t HlAddressWord(TEntityAddress a) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(a.block)) |
+                                   static_cast<std::uint32_t>(static_cast<std::uint16_t>(a.offset)) << 16);
+}
+
+TEntityAddress HlWordAddress(std::int32_t word) {
+  const auto u = static_cast<std::uint32_t>(word);
+  TEntityAddress a;
+  a.block = static_cast<std::int16_t>(u & 0xFFFF);
+  a.offset = static_cast<std::int16_t>(u >> 16);
+  return a;
+}
+
+// F1: the filter by the scope and, for a result into a layer, the new layer; then the run.
+std::int16_t Start(TMenuState& s) {
   THiddenLineSettingsView view(ViewState());
   TEntityFilter filter;
   SetScopeFilter(filter);
-  THiddenLineRunOptions options;
-  TLayerRecord layer;
+  TEntityAddress layerAddress = NilAddress();
   if (view.IntoLayer()) {
+    TLayerRecord layer;
     if (CreateLayer(layer) != kCreateLayerOk) {
       ShowInfoMessage(Msg(5041));
-      return;
+      return ShowMenu(s);
     }
-    options.layer = layer.addr;
-    options.intoLayer = true;
+    layerAddress = layer.addr;
   }
-  options.hiddenToo = view.HiddenToo();
-  options.checkBreak = gSeams.checkBreak;
-  options.pieceLimit = gSeams.pieceLimit;
-  const std::int32_t start = Now();
+  std::uint8_t image[kFilterImageSize];
+  std::uint8_t points[kFilterPointBufferSize] = {};
+  WriteFilterImage(filter, image, points);
+  std::uint8_t record[kMode1034RecordSize];
+  std::copy(image, image + kMode1034RecordSize, record);
+  const auto word = static_cast<std::int16_t>(image[kMode1034RecordSize] | image[kMode1034RecordSize + 1] << 8);
+  s.start = Now();
   Sys().renderFlag = 1;
-  ShowPromptMessage(Msg(5022));
-  ShowInfoMessage(Msg(5013));
-  const THiddenLineRunResult result = RunHiddenLines(filter, options);
+  s.state = kRunRequested;
+  std::int16_t result = 0;
+  RequestMode1034(HlAddressWord(layerAddress), record, word, view.IntoLayer() ? 1 : 0, view.HiddenToo() ? 1 : 0,
+                  s.run, result);
+  return result;
+}
+
+// Back from the run: its time is shown and counted.
+void AfterRun(TMenuState& s) {
   Sys().renderFlag = 0;
-  gSeams.lastLines = result.lines;
-  gSeams.lastFound = result.found;
-  gSeams.lastMessage = result.message;
-  if (!result.ran) return;
-  const std::int32_t elapsed = ElapsedSeconds(start, Now());
+  if (!gSeams.lastRan) return;
+  const std::int32_t elapsed = ElapsedSeconds(s.start, Now());
   JournalDrawingPort().AddToTimeCounter(TDrawingTimeCounter::HT, elapsed);
   TShortString text;
   AssignMessageText(text, kShortStringMax, Msg(5761));
   gSeams.lastDuration = FormatDuration(elapsed);
   ShowInfoText(std::string(text.Str()) + gSeams.lastDuration);
-  if (result.producedLines) RedrawDrawingWindow();
+  if (s.run.flag != 0) RedrawDrawingWindow();
 }
 
 std::int16_t Key(TMenuState& s) {
   THiddenLineSettingsView view(ViewState());
   switch (s.point.key) {
-    case kF1:
-      Start();
-      break;
+    case kF1: return Start(s);
     case kF3: Toggle(hidden_at::kIntoLayer, Msg(5048), Msg(5049)); break;
     case kF4:
       if (view.Tiling()) {
@@ -175,6 +203,14 @@ std::int16_t Key(TMenuState& s) {
       return result;
     }
     case kF9: Toggle(hidden_at::kPlaneTest, Msg(5074), Msg(5075)); break;
+    case kF10: {
+      if (ViewState().ViewKind() == kPerspectiveViewKind) break;
+      const std::int16_t flags = static_cast<std::int16_t>(ViewState().Short(hidden_at::kFlagWord) ^ 4);
+      ViewState().SetShort(hidden_at::kFlagWord, flags);
+      s.sectionBox = (flags & 4) != 0 ? 1 : 0;
+      ShowInfoMessage(s.sectionBox ? Msg(5769) : Msg(5770));
+      break;
+    }
     case kShiftF4:
     case kShiftF5:
     case kShiftF6: {
@@ -213,6 +249,7 @@ std::int16_t MenuEnter(TMenuState& s) {
   THiddenLineSettingsView(ViewState()).RepairTileCounts();
   if (ViewState().ViewKind() == kPerspectiveViewKind)
     ViewState().SetShort(hidden_at::kFlagWord, static_cast<std::int16_t>(ViewState().Short(hidden_at::kFlagWord) & ~4));
+  s.sectionBox = THiddenLineSettingsView(ViewState()).SectionBox() ? 1 : 0;
   return ShowMenu(s);
 }
 
@@ -224,6 +261,10 @@ std::int16_t MenuStep(TMenuState& s) {
     else view.SetRows(n);
     return ShowMenu(s);
   }
+  if (s.state == kRunRequested) {
+    AfterRun(s);
+    return ShowMenu(s);
+  }
   if (s.state != kMenu) return ShowMenu(s);
   if (s.point.kind == kPointKeyEnded) return Key(s);
   return ShowMenu(s);
@@ -231,9 +272,27 @@ std::int16_t MenuStep(TMenuState& s) {
 
 void MenuCancel(TMenuState& s) { s.state = 0; }
 
+constexpr std::int16_t kColourPick = 2;
+constexpr std::int16_t kLineTypePick = 3;
+constexpr std::int16_t kFactorInput = 4;
+constexpr std::int16_t kSegmentsInput = 5;
+constexpr std::int16_t kOptionLineTypesPerPage = 15;
+// The prompt of the factor's input: the number the menu names for it is the warning of too many
+// cuts, so the line-type factor's own prompt stands in.
+constexpr std::int16_t kOptionFactorPrompt = 227;
+
 struct TOptionsState {
   std::int16_t state;
   TPointRequest point;
+  std::int16_t colour;
+  TColourRequest colourBlock;
+  std::int16_t linePick;
+  std::int16_t linePage;
+  TListPickRequest list;
+  float factor;
+  TLengthRequest length;
+  std::int16_t segments;
+  TIntegerRequest integer;
 };
 
 std::int16_t ShowOptions(TOptionsState& s) {
@@ -246,14 +305,43 @@ std::int16_t ShowOptions(TOptionsState& s) {
   SetToggleKeyLabel(3, Msg(4646), (bits & kLineAnyColour) != 0, (bits & kLineMerge) != 0);
   SetToggleKeyLabel(4, Msg(4338), view.HiddenToo(), true);
   SetToggleKeyLabel(5, Msg(4613), view.SecondTessellation(), true);
+  SetKeyLabel(6, Msg(4339), true);
+  SetKeyLabel(7, Msg(4340), true);
+  SetKeyLabel(8, Msg(4489), true);
   SetToggleKeyLabel(10, Msg(4345), ViewState().Flag(hidden_at::kSwitch245), true);
   SetToggleKeyLabel(11, Msg(4384), ViewState().Flag(hidden_at::kSwitch247), true);
   SetToggleKeyLabel(13, Msg(4614), Sys().outlineSwitch != 0, true);
+  SetKeyLabel(18, Msg(4337), true);
   SetKeyLabel(20, Msg(3480), true);
   ShowPromptMessage(Msg(5007));
   std::int16_t result = 0;
   RequestGetPoint(kKeepDisplayMode, s.point, result);
   return result;
+}
+
+std::int16_t AskLineType(TOptionsState& s) {
+  s.state = kLineTypePick;
+  std::int16_t result = 0;
+  RequestListPick(&s.linePick, &s.linePage, 0, kOptionLineTypesPerPage, s.list, result);
+  return result;
+}
+
+// What an input of the options gave back.
+std::int16_t OptionAnswer(TOptionsState& s) {
+  TViewState& v = ViewState();
+  switch (s.state) {
+    case kColourPick: v.SetShort(hidden_at::kHiddenColour, s.colour); break;
+    case kLineTypePick:
+      if (s.list.resultKind == 1) return AskLineType(s);
+      if (s.list.resultKind == 0 && s.linePick > 0) v.SetShort(hidden_at::kHiddenLinetype, s.linePick);
+      break;
+    case kFactorInput:
+      if (s.length.endKey == 13 && s.factor > 0 && std::isfinite(s.factor)) v.SetReal(hidden_at::kHiddenFactor, s.factor);
+      break;
+    case kSegmentsInput: v.SetShort(hidden_at::kCircleResolution, ClampSegmentCount(s.segments)); break;
+    default: break;
+  }
+  return ShowOptions(s);
 }
 
 void ToggleBits(std::int16_t mask, std::int16_t on, std::int16_t off) {
@@ -264,9 +352,30 @@ void ToggleBits(std::int16_t mask, std::int16_t on, std::int16_t off) {
 }
 
 std::int16_t OptionsStep(TOptionsState& s) {
-  if (s.state != kMenu || s.point.kind != kPointKeyEnded) return ShowOptions(s);
+  if (s.state != kMenu) return OptionAnswer(s);
+  if (s.point.kind != kPointKeyEnded) return ShowOptions(s);
   THiddenLineSettingsView view(ViewState());
+  std::int16_t result = 0;
   switch (s.point.key) {
+    case kF6:
+      s.state = kColourPick;
+      s.colour = view.HiddenColour();
+      RequestGetColour(&s.colour, Msg(5070), s.colourBlock, result);
+      return result;
+    case kF7:
+      s.linePage = 0;
+      s.linePick = 0;
+      return AskLineType(s);
+    case kF8:
+      s.state = kFactorInput;
+      s.factor = view.HiddenFactor();
+      RequestGetLength(&s.factor, Msg(kOptionFactorPrompt), 1, s.length, result);
+      return result;
+    case kShiftF8:
+      s.state = kSegmentsInput;
+      s.segments = ViewState().Short(hidden_at::kCircleResolution);
+      RequestGetInteger(&s.segments, 2, Msg(5011), 1, s.integer, result);
+      return result;
     case kF1:
       if (view.Tiling()) ToggleBits(kLineJoinTiles, Msg(5795), Msg(5800));
       break;
@@ -321,12 +430,44 @@ struct TRunState {
   std::int16_t state;
 };
 
-std::int16_t RunEnter(TRunState&) {
-  Start();
+// The run with the layer, the filter and the switches of its block; without one, as the menu's
+// settings stand. The block's first flag comes back as whether lines were produced.
+std::int16_t RunEnter(TRunState&, TMode1034Request* io) {
+  THiddenLineSettingsView view(ViewState());
+  TEntityFilter filter;
+  THiddenLineRunOptions options;
+  TVec3 polygon[kMaxFilterPolygonPoints];
+  bool given = false;
+  if (io != nullptr) {
+    std::uint8_t image[kFilterImageSize];
+    std::copy(io->record, io->record + kMode1034RecordSize, image);
+    image[kMode1034RecordSize] = static_cast<std::uint8_t>(io->word & 0xFF);
+    image[kMode1034RecordSize + 1] = static_cast<std::uint8_t>((io->word >> 8) & 0xFF);
+    const std::uint8_t points[kFilterPointBufferSize] = {};
+    InitEntityFilter(filter);
+    given = ReadFilterImage(image, points, filter, polygon);
+    options.layer = HlWordAddress(io->context);
+    options.intoLayer = io->flag != 0 && !IsNilAddress(options.layer);
+    options.hiddenToo = io->flag2 != 0;
+  } else {
+    options.hiddenToo = view.HiddenToo();
+  }
+  if (!given) SetScopeFilter(filter);
+  options.checkBreak = gSeams.checkBreak;
+  options.pieceLimit = gSeams.pieceLimit;
+  ClearKeyMenu();
+  ShowPromptMessage(Msg(5022));
+  ShowInfoMessage(Msg(5013));
+  const THiddenLineRunResult result = RunHiddenLines(filter, options);
+  gSeams.lastRan = result.ran;
+  gSeams.lastLines = result.lines;
+  gSeams.lastFound = result.found;
+  gSeams.lastMessage = result.message;
+  if (io != nullptr) io->flag = result.producedLines ? 1 : 0;
   return kModeLeave;
 }
-std::int16_t RunStep(TRunState&) { return kModeLeave; }
-void RunCancel(TRunState&) {}
+std::int16_t RunStep(TRunState&, TMode1034Request*) { return kModeLeave; }
+void RunCancel(TRunState&, TMode1034Request*) {}
 
 }  // namespace hidden_modes
 }  // namespace
@@ -349,7 +490,7 @@ void RegisterHiddenLineModes() {
   using namespace hidden_modes;
   RegisterMode(kHiddenLineMenuMode, DefineMode<TMenuState, void>(MenuEnter, MenuStep, MenuCancel));
   RegisterMode(kHiddenLineOptionsMode, DefineMode<TOptionsState, void>(ShowOptions, OptionsStep, OptionsCancel));
-  RegisterMode(kHiddenLineRunMode, DefineMode<TRunState, void>(RunEnter, RunStep, RunCancel));
+  RegisterMode(kHiddenLineRunMode, DefineMode<TRunState, TMode1034Request*>(RunEnter, RunStep, RunCancel));
 }
 
 }  // namespace kv

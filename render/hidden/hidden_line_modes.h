@@ -24,6 +24,7 @@ struct THiddenLineSeams {
   std::function<std::int32_t()> clock;
   std::function<bool(int column, int row)> checkBreak;
   std::int32_t pieceLimit = 0;
+  bool lastRan = false;        // the last run had a store and entities
   std::int32_t lastLines = 0;  // lines the last run stored
   std::int32_t lastFound = 0;  // lines it found
   std::int16_t lastMessage = 0;

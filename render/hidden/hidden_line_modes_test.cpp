@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "database/access/entity_access.h"
@@ -12,7 +14,10 @@
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
+#include "database/objects/integrity_check.h"
+#include "database/store/record_store.h"
 #include "display/pipeline/view_window.h"
+#include "foundation/modes/sub_mode_requests.h"
 #include "display/testing/display_harness.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
@@ -59,6 +64,25 @@ class HiddenLineModes : public ::testing::Test {
     for (const auto& e : std::filesystem::directory_iterator(GetPath(kPathSlotTemp)))
       if (e.path().filename().string().rfind("kvfaces", 0) == 0) ++n;
     return n;
+  }
+  // The lines of the layer the last run made.
+  static std::vector<TEntityRecord> ResultLines() {
+    std::vector<TEntityRecord> lines;
+    TLayerRecord layer;
+    if (!ReadLayer(DrawingState().lastLayer, layer)) return lines;
+    TEntityRecord e;
+    for (TEntityAddress a = layer.first; !IsNilAddress(a) && ReadEntity(e, a); a = e.next) lines.push_back(e);
+    return lines;
+  }
+  static void AddLine3(TVec3 a, TVec3 b, std::int16_t colour) {
+    TEntityRecord line;
+    line.type = TEntityType::line3;
+    line.pt1 = a;
+    line.pt2 = b;
+    TEntityStyle style = DrawingState().style;
+    style.color = colour;
+    style.linetype = 1;
+    ASSERT_TRUE(AddEntity(line, style, DrawingSettings().CurrentLayer()));
   }
   void Run(std::initializer_list<std::int16_t> keys) {
     h.Keys(keys);
@@ -140,6 +164,176 @@ TEST_F(HiddenLineModes, ABreakKeepsTheFinishedTilesAndAFullStoreIsReported) {
   Run({kHlF1});
   EXPECT_EQ(HiddenLineSeams().lastMessage, 5712);
   EXPECT_EQ(StoreFilesLeft(), 0);
+}
+
+// Plan view: two pairs of collinear overlapping 3D lines, one pair of one colour and one of two.
+TEST_F(HiddenLineModes, MergingJoinsCollinearOverlapsOfOneColourOrAnyWithTheColourBit) {
+  AddLine3({0, 0, 0}, {60, 0, 0}, 3);
+  AddLine3({40, 0, 0}, {100, 0, 0}, 3);
+  AddLine3({0, 50, 0}, {60, 50, 0}, 3);
+  AddLine3({40, 50, 0}, {100, 50, 0}, 5);
+  struct Case {
+    std::int16_t options;
+    std::size_t lines;
+  } cases[] = {{0, 4}, {kLineMerge, 3}, {kLineMerge | kLineAnyColour, 2}};
+  for (const Case& c : cases) {
+    THiddenLineSettingsView view(ViewState());
+    view.SetLineOptions(c.options);
+    view.SetIntoLayer(true);
+    view.SetScope(1);  // not the layers of the runs before
+    Run({kHlF1});
+    const std::vector<TEntityRecord> lines = ResultLines();
+    ASSERT_EQ(lines.size(), c.lines) << c.options;
+    if (c.options != 0) {
+      for (const TEntityRecord& l : lines) {
+        if (l.pt1.y == 0 || c.lines == 2) {
+          EXPECT_NEAR(std::fabs(l.pt2.x - l.pt1.x), 100, 1e-3) << c.options;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
+// Two boxes in the isometric view: 2 x 2 tiles that join their lines give the lines of one tile,
+// the pieces' border flags and tile numbers kept on them, and the drawing stays sound.
+TEST_F(HiddenLineModes, JoinedTilesGiveTheLinesOfOneTile) {
+  AddBox(0, 0, 100, 100);
+  AddBox(150, 0, 50, 200);
+  SetIsometricView();
+  THiddenLineSettingsView view(ViewState());
+  view.SetIntoLayer(true);
+  view.SetScope(1);  // not the layers of the runs before
+  view.SetLineOptions(kLineMerge);
+  Run({kHlF1});
+  const std::vector<TEntityRecord> whole = ResultLines();
+  ASSERT_GT(whole.size(), 8u);
+  view.SetLineOptions(kLineMerge | kLineJoinTiles);
+  view.SetColumns(2);
+  view.SetRows(2);
+  view.SetTiling(true);
+  view.SetClip(true);
+  Run({kHlF1});
+  EXPECT_EQ(HiddenLineSeams().lastMessage, 5005);
+  const std::vector<TEntityRecord> tiled = ResultLines();
+  ASSERT_EQ(tiled.size(), whole.size());
+  auto near = [](TVec3 p, TVec3 q) { return std::fabs(p.x - q.x) < 1e-3 && std::fabs(p.y - q.y) < 1e-3; };
+  int crossing = 0;
+  for (const TEntityRecord& w : whole) {
+    const auto same = std::find_if(tiled.begin(), tiled.end(), [&](const TEntityRecord& t) {
+      return (near(t.pt1, w.pt1) && near(t.pt2, w.pt2)) || (near(t.pt1, w.pt2) && near(t.pt2, w.pt1));
+    });
+    ASSERT_NE(same, tiled.end()) << w.pt1.x << " " << w.pt1.y << " " << w.pt2.x << " " << w.pt2.y;
+    EXPECT_GE(same->user3, 0);
+    EXPECT_LT(same->user3, 4);
+    crossing += same->user2 != 0;
+  }
+  // Some lines were joined across a border and remember it.
+  EXPECT_GT(crossing, 0);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  // Without joining, the lines stay cut at the borders.
+  view.SetLineOptions(0);
+  Run({kHlF1});
+  EXPECT_GT(ResultLines().size(), whole.size());
+}
+
+// A box half inside the section box: only the part inside is drawn.
+TEST_F(HiddenLineModes, TheSectionBoxCutsFacesAndLines) {
+  AddBox(0, 0, 100, 100);
+  THiddenLineSettingsView view(ViewState());
+  view.SetIntoLayer(true);
+  const float box[6] = {-10, -10, -10, 50, 200, 200};
+  for (int k = 0; k < 6; ++k) ViewState().SetReal(hidden_at::kSectionBox + 4 * k, box[k]);
+  ViewState().SetShort(hidden_at::kFlagWord, 0);
+  constexpr std::int16_t kF10 = 324;
+  Run({kF10, kHlF1});
+  EXPECT_TRUE(view.SectionBox());
+  const std::vector<TEntityRecord> lines = ResultLines();
+  ASSERT_FALSE(lines.empty());
+  for (const TEntityRecord& l : lines) {
+    EXPECT_LE(l.pt1.x, 50 + 1e-3);
+    EXPECT_LE(l.pt2.x, 50 + 1e-3);
+  }
+}
+
+// The options' style keys: colour 7 from the colour menu, the third line type of the list, a factor
+// typed as a length and a circle resolution above the most, clamped.
+TEST_F(HiddenLineModes, TheOptionsSetTheHiddenStyleAndTheCircleResolution) {
+  constexpr std::int16_t kF6 = 320, kF7 = 321, kF8 = 322, kShiftF8 = 347;
+  ViewState().SetReal(hidden_at::kHiddenFactor, 1);
+  h.Keys({kShiftF8, kF6, kF7, kF7, 317});
+  h.Key(kF8);
+  h.Text("2");
+  h.Key(kShiftF8);
+  h.Text("99");
+  h.Keys({kHlShiftF10, kHlShiftF10});
+  h.Run(kHiddenLineMenuMode);
+  THiddenLineSettingsView view(ViewState());
+  EXPECT_EQ(view.HiddenColour(), 7);
+  EXPECT_EQ(view.HiddenLinetype(), 3);
+  EXPECT_GT(view.HiddenFactor(), 1);
+  EXPECT_EQ(ViewState().Short(hidden_at::kCircleResolution), 36);
+}
+
+// Mode 1034 as a macro requests it: the layer, the filter and the switches come in its block, the
+// view state's switches are not asked, and the block says that lines were produced.
+TEST_F(HiddenLineModes, TheRunTakesItsLayerFilterAndSwitchesFromItsBlock) {
+  AddBox(0, 0, 100, 100);
+  SetIsometricView();
+  THiddenLineSettingsView(ViewState()).SetIntoLayer(false);
+  TLayerRecord layer;
+  ASSERT_EQ(CreateLayer(layer), kCreateLayerOk);
+  TEntityFilter filter;
+  InitEntityFilter(filter);
+  SetFilterScope(filter, kFilterScopeLayer);
+  std::uint8_t image[kFilterImageSize];
+  std::uint8_t points[kFilterPointBufferSize] = {};
+  WriteFilterImage(filter, image, points);
+  TMode1034Request block;
+  std::copy(image, image + kMode1034RecordSize, block.record);
+  block.word = static_cast<std::int16_t>(image[kMode1034RecordSize] | image[kMode1034RecordSize + 1] << 8);
+  block.context = static_cast<std::int32_t>(static_cast<std::uint16_t>(layer.addr.block) |
+                                            static_cast<std::uint32_t>(static_cast<std::uint16_t>(layer.addr.offset)) << 16);
+  block.flag = 1;
+  h.Run(kHiddenLineRunMode, &block);
+  EXPECT_EQ(block.flag, 1);
+  EXPECT_EQ(HiddenLineSeams().lastMessage, 5005);
+  ASSERT_TRUE(ReadLayer(layer.addr, layer));
+  EXPECT_EQ(static_cast<std::int32_t>(ResultLines().size()), HiddenLineSeams().lastLines);
+  EXPECT_GT(HiddenLineSeams().lastLines, 0);
+  EXPECT_EQ(StoreFilesLeft(), 0);
+}
+
+// Sixteen boxes spread over the view window: a store too small for them all fills at one tile,
+// while 4 x 4 tiles, each emptying the store, get through.
+TEST_F(HiddenLineModes, TilesBoundTheStoreThatOneTileFills) {
+  const TViewWindow& w = ViewWindow();
+  const float dx = (w.xmax - w.xmin) / 4, dy = (w.ymax - w.ymin) / 4;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) AddBox(w.xmin + (i + 0.3f) * dx, w.ymin + (j + 0.3f) * dy, 0.3f * std::min(dx, dy), 10);
+  THiddenLineSettingsView view(ViewState());
+  HiddenLineSeams().pieceLimit = 100;
+  Run({kHlF1});
+  EXPECT_EQ(HiddenLineSeams().lastMessage, 5712);
+  view.SetColumns(4);
+  view.SetRows(4);
+  Run({kHlF5, kHlF1});
+  EXPECT_EQ(HiddenLineSeams().lastMessage, 5005);
+  EXPECT_GT(HiddenLineSeams().lastFound, 0);
+  EXPECT_EQ(StoreFilesLeft(), 0);
+}
+
+// The options' F4 (hidden lines too) and F5 (second tessellation) exclude each other: the later
+// request clears the earlier.
+TEST_F(HiddenLineModes, HiddenLinesTooAndTheSecondTessellationExcludeEachOther) {
+  constexpr std::int16_t kF4 = 318, kShiftF8 = 347;
+  THiddenLineSettingsView view(ViewState());
+  Run({kShiftF8, kF4, kHlF5, kHlShiftF10});
+  EXPECT_TRUE(view.SecondTessellation());
+  EXPECT_FALSE(view.HiddenToo());
+  Run({kShiftF8, kF4, kHlShiftF10});
+  EXPECT_TRUE(view.HiddenToo());
+  EXPECT_FALSE(view.SecondTessellation());
 }
 
 TEST_F(HiddenLineModes, ToleranceFollowsTheExtents) {

@@ -14,6 +14,7 @@
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/vectorise.h"
 #include "display/pipeline/view_window.h"
+#include "display/pipeline/world_primitives.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
@@ -31,11 +32,6 @@ namespace {
 constexpr double kHlLeastTolerance = 0.12;
 constexpr double kHlMostTolerance = 0.35;
 constexpr float kHlDefaultFlatness = 0.02f;
-
-struct THlFoundLine {
-  TMergeLine line;
-  TEntityStyle style;
-};
 
 // Publishes the sink for the scope and takes it back whatever happens.
 class THlPublishedSink {
@@ -93,6 +89,11 @@ void DriveFaceGeneration(TFaceStore& store, TEntityFilter& filter, const TFaceSi
   TFaceSink sink(store, settings);
   THlPublishedSink published(sink);
   const TMat4 matrix = HlFaceMatrix(ctx);
+  if (settings.sectionBox) {
+    TFaceSinkSettings& own = sink.Settings();
+    own.viewMatrix = matrix;
+    if (!InvertMatrix(matrix, own.viewInverse)) own.sectionBox = false;
+  }
   store.run.records = 0;
   store.run.done = 0;
   TEntityRecord entity;
@@ -130,6 +131,44 @@ bool HlPrepareFaceStore(TEntityFilter& filter, double& tolerance, std::int32_t& 
   const THiddenLineSettingsView view(ViewState());
   tolerance = HiddenLineTolerance(first ? 0 : double{max.x} - min.x, first ? 0 : double{max.y} - min.y, view.Scale());
   return true;
+}
+
+// The tile borders a found line's ends lie on exactly: 1 right, 2 left, 4 top, 8 bottom.
+std::int16_t HlBorderFlags(const TVec3& s, const TVec3& e, const TVec3& min, const TVec3& max) {
+  std::int16_t flags = 0;
+  for (const TVec3* p : {&s, &e}) {
+    if (p->x == max.x) flags |= 1;
+    if (p->x == min.x) flags |= 2;
+    if (p->y == max.y) flags |= 4;
+    if (p->y == min.y) flags |= 8;
+  }
+  return flags;
+}
+
+// Join numbers of the lines that touch the right and the top border of their tile; past 32767
+// the count starts again at 1 and the carry word grows.
+class THlJoinCounter {
+ public:
+  void Number(TMergeLine& line) {
+    if ((line.borders & 5) != 5) return;
+    if (join_ >= 32767) {
+      join_ = 0;
+      ++carry_;
+    }
+    line.join = ++join_;
+    line.carry = carry_;
+  }
+
+ private:
+  std::int16_t join_ = 0;
+  std::int16_t carry_ = 0;
+};
+
+void HlSectionBox(TVec3& min, TVec3& max) {
+  const TViewState& v = ViewState();
+  min = TVec3{v.Real(hidden_at::kSectionBox), v.Real(hidden_at::kSectionBox + 4), v.Real(hidden_at::kSectionBox + 8)};
+  max = TVec3{v.Real(hidden_at::kSectionBox + 12), v.Real(hidden_at::kSectionBox + 16),
+              v.Real(hidden_at::kSectionBox + 20)};
 }
 
 TEntityStyle HlStyleOf(const TEntityAddress& source) {
@@ -188,13 +227,14 @@ THiddenLineRunResult RunHiddenLines(TEntityFilter& filter, const THiddenLineRunO
   const int rows = tiling ? std::clamp<int>(view.Rows(), 1, kMaxTiles) : 1;
   const std::int16_t options558 = view.LineOptions();
   const bool merge = (options558 & kLineMerge) != 0;
+  const bool joinTiles = tiling && (options558 & kLineJoinTiles) != 0;
   const bool anyColour = (options558 & kLineAnyColour) != 0;
   float flatness = view.Flatness();
   if (!(flatness > 0)) flatness = kHlDefaultFlatness;
+  const bool perspective = ViewState().ViewKind() == kPerspectiveViewKind;
 
-  std::vector<THlFoundLine> found;
-  std::vector<TMergeLine> merged;
-  std::vector<TEntityStyle> mergedStyles;
+  std::vector<TMergeLine> found;
+  THlJoinCounter joins;
   result.message = Msg(5005);
   for (int column = 0; column < columns && !store.run.stop; ++column) {
     for (int row = 0; row < rows && !store.run.stop; ++row) {
@@ -205,11 +245,13 @@ THiddenLineRunResult RunHiddenLines(TEntityFilter& filter, const THiddenLineRunO
         break;
       }
       TFaceSinkSettings settings;
-      settings.perspective = ViewState().ViewKind() == kPerspectiveViewKind;
+      settings.perspective = perspective;
       settings.flatness = flatness;
       settings.clip = view.Clip() || tiling;
       HlTileWindow(column, row, columns, rows, settings.tileMin, settings.tileMax);
-      if (!tiling && !view.Clip()) settings.clip = false;
+      // The section box does not apply to a perspective, whose menu takes it away.
+      settings.sectionBox = view.SectionBox() && !perspective;
+      if (settings.sectionBox) HlSectionBox(settings.boxMin, settings.boxMax);
       DriveFaceGeneration(store, filter, settings);
       if (!store.run.stop && options.checkBreak && options.checkBreak(column, row)) store.run.stop = true;
       if (!store.run.stop) {
@@ -222,54 +264,69 @@ THiddenLineRunResult RunHiddenLines(TEntityFilter& filter, const THiddenLineRunO
         hidden.tileMax = settings.tileMax;
         hidden.workBudget = options.workBudget;
         if (options.checkBreak) hidden.checkBreak = [&]() { return options.checkBreak(column, row); };
-        RemoveHiddenLines(store, hidden,
-                          [&](const TVec3& s, const TVec3& e, bool isHidden, const TEntityAddress& entity) {
-                            TEntityStyle style = HlStyleOf(entity);
-                            if (isHidden) {
-                              style.color = view.HiddenColour();
-                              style.linetype = view.HiddenLinetype();
-                              style.factor = view.HiddenFactor();
-                            }
-                            TMergeLine line;
-                            line.start = s;
-                            line.end = e;
-                            line.colour = style.color;
-                            line.linetype = style.linetype;
-                            line.factor = style.factor;
-                            found.push_back(THlFoundLine{line, style});
-                            return true;
-                          });
+        const std::int16_t tile = static_cast<std::int16_t>(rows * column + row);
+        const THiddenLineResult tested = RemoveHiddenLines(
+            store, hidden, [&](const TVec3& s, const TVec3& e, bool isHidden, const TEntityAddress& entity) {
+              TEntityStyle style = HlStyleOf(entity);
+              if (isHidden) {
+                style.color = view.HiddenColour();
+                style.linetype = view.HiddenLinetype();
+                style.factor = view.HiddenFactor();
+              }
+              // Seen at once, as it is found.
+              DrawWorldLine(style.color, 1, s.x, s.y, e.x, e.y);
+              TMergeLine line;
+              line.start = s;
+              line.end = e;
+              line.colour = style.color;
+              line.linetype = style.linetype;
+              line.factor = style.factor;
+              line.width = style.width;
+              line.attr = style.attr;
+              line.overshoot = style.ovrshut;
+              line.tile = tile;
+              if (settings.clip) line.borders = HlBorderFlags(s, e, settings.tileMin, settings.tileMax);
+              joins.Number(line);
+              found.push_back(line);
+              return true;
+            });
+        if (tested.tooManyCuts) ShowInfoMessage(Msg(5322));
       }
       if (store.run.stop) result.message = store.run.full ? Msg(5712) : Msg(5711);
       ShowInfoMessage(result.message);
     }
   }
   store.Close();
-  // Lines are merged over the whole run, so that tiling and joining give the lines of one tile.
-  for (const THlFoundLine& f : found) {
-    if (!merge) {
-      merged.push_back(f.line);
-      mergedStyles.push_back(f.style);
-      continue;
-    }
-    AddMergedLine(merged, f.line, anyColour);
-  }
+  // Lines are merged over the whole run: with merging any two that continue each other, with
+  // joining across tiles alone those that meet at a tile border.
+  const std::vector<TMergeLine> merged =
+      merge ? MergeLines(found, anyColour, nullptr)
+            : joinTiles ? MergeLines(found, anyColour, MergeAcrossBordersOnly) : std::move(found);
   result.found = static_cast<std::int32_t>(merged.size());
   result.producedLines = !merged.empty();
   if (options.intoLayer && !IsNilFaceAddress(options.layer)) {
     for (std::size_t i = 0; i < merged.size(); ++i) {
-      TEntityStyle style = DrawingState().style;
-      if (i < mergedStyles.size()) style = mergedStyles[i];
-      else {
-        style.color = merged[i].colour;
-        style.linetype = merged[i].linetype;
-        style.factor = merged[i].factor;
-      }
+      TEntityStyle style;
+      style.color = merged[i].colour;
+      style.linetype = merged[i].linetype;
+      style.factor = merged[i].factor;
+      style.width = merged[i].width;
+      style.attr = merged[i].attr;
+      style.ovrshut = merged[i].overshoot;
       TEntityRecord line;
       line.type = TEntityType::line;
       line.pt1 = merged[i].start;
       line.pt2 = merged[i].end;
-      if (!AddEntity(line, style, options.layer)) {
+      bool stored = AddEntity(line, style, options.layer);
+      if (stored) {
+        // The words a later run of the command reads to join lines across tiles.
+        line.user0 = merged[i].join;
+        line.user1 = merged[i].carry;
+        line.user2 = merged[i].borders;
+        line.user3 = merged[i].tile;
+        stored = UpdateEntity(line);
+      }
+      if (!stored) {
         result.message = Msg(5712);
         ShowInfoMessage(result.message);
         break;

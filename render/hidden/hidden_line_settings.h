@@ -20,6 +20,7 @@ inline constexpr int kHiddenToo = 248;
 inline constexpr int kHiddenFactor = 250;
 inline constexpr int kHiddenLinetype = 254;
 inline constexpr int kHiddenColour = 256;
+inline constexpr int kSectionBox = 278;  // minimum x, y, z then maximum x, y, z (singles)
 inline constexpr int kScope = 384;
 inline constexpr int kTiling = 552;
 inline constexpr int kColumns = 554;

@@ -153,6 +153,24 @@ TEST_F(HiddenLines, ASegmentInTheFacesPlaneStays) {
   EXPECT_TRUE(HasLine(out.visible, {2, 2, 0}, {8, 8, 0}));
 }
 
+// A gable roof seen from above at a slant: the ridge belongs to both slopes and stays seen, as do
+// the eaves.
+TEST_F(HiddenLines, AnEdgeSharedByTwoFacesStaysVisible) {
+  const TMat4 view = NormalToZRotation(0.3f, -0.2f, 1);
+  Feed({Quad({0, 0, 0}, {10, 0, 0}, {10, 5, 3}, {0, 5, 3}), Quad({0, 5, 3}, {10, 5, 3}, {10, 10, 0}, {0, 10, 0})},
+       view);
+  const TRunOutput out = Run();
+  auto seen = [&](TVec3 p) {
+    TVec3 q = TransformPoint(p, view);
+    q.z = 0;
+    return q;
+  };
+  EXPECT_TRUE(HasLine(out.visible, seen({0, 5, 3}), seen({10, 5, 3})));
+  EXPECT_TRUE(HasLine(out.visible, seen({0, 0, 0}), seen({10, 0, 0})));
+  EXPECT_TRUE(HasLine(out.visible, seen({0, 10, 0}), seen({10, 10, 0})));
+  EXPECT_EQ(out.visible.size(), 7u);
+}
+
 TEST_F(HiddenLines, WorkBudgetStopsTheRun) {
   for (int k = 0; k < 5; ++k) Feed(Box({0, 0, float(k)}, {1, 1, float(k) + 1}), Isometric());
   THiddenLineSettings settings;

@@ -1,6 +1,9 @@
 #include "render/hidden/line_merge.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 namespace kv {
 
@@ -38,15 +41,28 @@ bool MergeIntoLine(TMergeLine& line, const TMergeLine& other, bool anyColour) {
   line.start = start;
   line.end = end;
   line.borders = static_cast<std::int16_t>(line.borders | other.borders);
+  if (other.join != 0 || other.carry != 0) {
+    line.join = other.join;
+    line.carry = other.carry;
+  }
   return true;
 }
 
 void AddMergedLine(std::vector<TMergeLine>& lines, TMergeLine line, bool anyColour) {
+  AddMergedLineWhere(lines, line, anyColour, nullptr);
+}
+
+bool MergeAcrossBordersOnly(const TMergeLine& line, const TMergeLine& other) {
+  return line.tile != other.tile && line.borders != 0 && other.borders != 0;
+}
+
+void AddMergedLineWhere(std::vector<TMergeLine>& lines, TMergeLine line, bool anyColour, TMergeAllowed allowed) {
   bool merged = true;
   // Each merge lengthens the line, which may now reach lines it missed before.
   while (merged) {
     merged = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (allowed != nullptr && !allowed(line, lines[i])) continue;
       if (MergeIntoLine(line, lines[i], anyColour)) {
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
         merged = true;
@@ -55,6 +71,132 @@ void AddMergedLine(std::vector<TMergeLine>& lines, TMergeLine line, bool anyColo
     }
   }
   lines.push_back(line);
+}
+
+namespace {
+
+constexpr int kMergeGridCells = 512;
+
+// The cells of points along a line half a cell apart (Cells, where a line is kept), and the cells
+// of points a cell apart with their neighbours (NearCells, where a line looks): where two lines
+// come within the tolerance (below a quarter of a cell) of each other, a kept cell of the one is
+// among the near cells of the other.
+class TMergeGrid {
+ public:
+  TMergeGrid(double minX, double minY, double cell) : minX_(minX), minY_(minY), cell_(cell) {}
+
+  template <class Visit>
+  void Cells(const TMergeLine& line, Visit visit) const { Walk(line, 0, 2, visit); }
+  template <class Visit>
+  void NearCells(const TMergeLine& line, Visit visit) const { Walk(line, 1, 1, visit); }
+
+ private:
+  template <class Visit>
+  void Walk(const TMergeLine& line, std::int32_t reach, int perCell, Visit visit) const {
+    const double dx = double{line.end.x} - line.start.x, dy = double{line.end.y} - line.start.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    const int steps = std::max(1, static_cast<int>(std::ceil(length * perCell / cell_)));
+    std::uint64_t last = ~std::uint64_t{0};
+    for (int k = 0; k <= steps; ++k) {
+      const double x = line.start.x + dx * k / steps, y = line.start.y + dy * k / steps;
+      const auto cx = static_cast<std::int32_t>(std::floor((x - minX_) / cell_));
+      const auto cy = static_cast<std::int32_t>(std::floor((y - minY_) / cell_));
+      if (Key(cx, cy) == last) continue;
+      last = Key(cx, cy);
+      for (std::int32_t i = -reach; i <= reach; ++i)
+        for (std::int32_t j = -reach; j <= reach; ++j) visit(Key(cx + i, cy + j));
+    }
+  }
+
+  static std::uint64_t Key(std::int32_t x, std::int32_t y) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32 | static_cast<std::uint32_t>(y);
+  }
+  double minX_, minY_, cell_;
+};
+
+bool MergeLineFinite(const TMergeLine& l) {
+  return std::isfinite(l.start.x) && std::isfinite(l.start.y) && std::isfinite(l.end.x) && std::isfinite(l.end.y);
+}
+
+}  // namespace
+
+std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool anyColour, TMergeAllowed allowed) {
+  std::vector<TMergeLine> kept;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool first = true;
+  for (const TMergeLine& l : lines) {
+    if (!MergeLineFinite(l)) continue;
+    if (first) {
+      minX = maxX = l.start.x;
+      minY = maxY = l.start.y;
+      first = false;
+    }
+    for (const TVec3& p : {l.start, l.end}) {
+      minX = std::min(minX, double{p.x});
+      maxX = std::max(maxX, double{p.x});
+      minY = std::min(minY, double{p.y});
+      maxY = std::max(maxY, double{p.y});
+    }
+  }
+  const double cell = std::max({(maxX - minX) / kMergeGridCells, (maxY - minY) / kMergeGridCells, 8 * kMergeTolerance});
+  const TMergeGrid grid(minX, minY, cell);
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+  std::vector<TMergeLine> all;
+  std::vector<bool> alive;
+  std::vector<std::uint32_t> stamp;
+  std::uint32_t round = 0;
+  std::vector<std::uint32_t> near;
+  all.reserve(lines.size());
+  for (TMergeLine line : lines) {
+    if (!MergeLineFinite(line)) {
+      kept.push_back(line);  // joins nothing
+      continue;
+    }
+    ++round;
+    near.clear();
+    auto gather = [&](const TMergeLine& around) {
+      grid.NearCells(around, [&](std::uint64_t key) {
+        const auto found = cells.find(key);
+        if (found == cells.end()) return;
+        for (std::uint32_t i : found->second) {
+          if (!alive[i] || stamp[i] == round) continue;
+          stamp[i] = round;
+          near.push_back(i);
+        }
+      });
+    };
+    gather(line);
+    bool merged = true;
+    // Each merge lengthens the line over the other one, which may now reach lines it missed
+    // before: those near the other line join the ones near it.
+    while (merged) {
+      merged = false;
+      // In the order the lines came, as a walk over all of them would meet them.
+      std::sort(near.begin(), near.end());
+      for (std::size_t k = 0; k < near.size(); ++k) {
+        const std::uint32_t i = near[k];
+        if (allowed != nullptr && !allowed(line, all[i])) continue;
+        if (MergeIntoLine(line, all[i], anyColour)) {
+          alive[i] = false;
+          near.erase(near.begin() + static_cast<std::ptrdiff_t>(k));
+          gather(all[i]);
+          merged = true;
+          break;
+        }
+      }
+    }
+    const auto index = static_cast<std::uint32_t>(all.size());
+    all.push_back(line);
+    alive.push_back(true);
+    stamp.push_back(0);
+    grid.Cells(line, [&](std::uint64_t key) {
+      std::vector<std::uint32_t>& in = cells[key];
+      if (in.empty() || in.back() != index) in.push_back(index);
+    });
+  }
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (alive[i]) kept.push_back(all[i]);
+  return kept;
 }
 
 }  // namespace kv
