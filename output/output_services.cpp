@@ -3,12 +3,17 @@
 #include <array>
 #include <string>
 
+#include "display/ports/output.h"
+#include "engine/ports/global_commands.h"
 #include "files/main_file_handlers.h"
 #include "foundation/core/context.h"
 #include "foundation/core/port.h"
 #include "foundation/files/paths.h"
 #include "platform/print_library.h"
 #include "output/plot/plot_paper_modes.h"
+#include "output/plot/raster_flags.h"
+#include "output/print/print_setup_model.h"
+#include "shell/ports/output.h"
 #include "output/spool/print_spool.h"
 
 namespace kv {
@@ -27,10 +32,31 @@ TOutputPrintingState& OutputPrintingState() {
   return state;
 }
 
+// The shading run and a shaded pane walk what the plot's scope chose, in printing's filter.
+class TOutputPlotSelection final : public TPlotSelectionPort, public TOutputSelectionPort {
+ public:
+  void SelectPlotEntities() override { ::kv::SelectPlotEntities(ShadingFilter()); }
+  bool SelectEntitiesForOutput() override { return ::kv::SelectPlotEntities(ShadingFilter()); }
+};
+
+class TOutputPrintSetupDialog final : public TPrintSetupDialogPort {
+ public:
+  void RunPrinterSetup() override { ::kv::RunPrinterSetup(); }
+};
+
+TOutputPlotSelection& OutputPlotSelection() {
+  static TOutputPlotSelection selection;
+  return selection;
+}
+
 }  // namespace
 
 void InstallOutputServices() {
   InstallPort<TPrintingStatePort>(&OutputPrintingState());
+  InstallPort<TPlotSelectionPort>(&OutputPlotSelection());
+  InstallPort<TOutputSelectionPort>(&OutputPlotSelection());
+  static TOutputPrintSetupDialog printSetupDialog;
+  InstallPort<TPrintSetupDialogPort>(&printSetupDialog);
   // Read once here: the printer thread asks for a queue and must not touch the settings itself.
   std::array<std::string, 3> queues;
   for (int port = 0; port < 3; ++port) queues[port] = ReadOptionString("PLOT", "LPT" + std::to_string(port + 1));
@@ -38,6 +64,8 @@ void InstallOutputServices() {
 }
 
 void SetPrintPreviewActive(bool active) { OutputPrintingState().previewActive = active; }
+
+void SetPlotDefaultsAtStart() { SetStartupPlotDefaults(); }
 
 void RegisterOutputModes() { RegisterPlotPaperModes(); }
 

@@ -2034,8 +2034,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TOfficeHistoryPort",
       "TOfficeLinkPort",
       "TOpenDrawingHooks",
-      "TOutputSelectionPort",
-      "TPlotSelectionPort",
       "TPlotStreamPort",
       "TPlotterPensPort",
       "TPlotterSetupPort",
