@@ -106,12 +106,12 @@ constexpr int kInchPaperLabels = 258;  // 258..262 for papers 1..5
 constexpr int kAPaperLabels = 651;     // 651..656 for 6..11
 constexpr int kBcPaperLabels = 724;    // 724..735 for 12..23
 
-enum TPaperFamily : std::int16_t { kFamilyA = 1, kFamilyB = 2, kFamilyC = 3, kFamilyInch = 4 };
+enum TPlotPaperFamily : std::int16_t { kPaperFamilyA = 1, kPaperFamilyB = 2, kPaperFamilyC = 3, kPaperFamilyInch = 4 };
 constexpr std::int16_t kFamilyFirstPaper[5] = {0, 6, 12, 18, 1};
 
-enum TPaperStep : std::int16_t { kPaperMenu = 1, kPaperWidth = 2, kPaperLength = 3 };
+enum TPlotPaperStep : std::int16_t { kPaperModeMenuStep = 1, kPaperModeWidthStep = 2, kPaperModeLengthStep = 3 };
 
-struct TPaperState {
+struct TPlotPaperState {
   std::int16_t step;
   std::int16_t family;
   std::int16_t savedUnits;
@@ -119,13 +119,13 @@ struct TPaperState {
   TKeyOrPointRequest menu;
   TLengthRequest length;
 };
-static_assert(std::is_trivially_destructible_v<TPaperState>);
+static_assert(std::is_trivially_destructible_v<TPlotPaperState>);
 
 std::int16_t PaperFamilyOf(std::int16_t index) {
-  if (index >= 1 && index <= 5) return kFamilyInch;
-  if (index >= 12 && index <= 17) return kFamilyB;
-  if (index >= 18 && index <= 23) return kFamilyC;
-  return kFamilyA;
+  if (index >= 1 && index <= 5) return kPaperFamilyInch;
+  if (index >= 12 && index <= 17) return kPaperFamilyB;
+  if (index >= 18 && index <= 23) return kPaperFamilyC;
+  return kPaperFamilyA;
 }
 
 // The papers are shown in inches or centimetres whatever the drawing uses.
@@ -135,13 +135,13 @@ std::int16_t PaperUnitsFor(std::int16_t units) {
   return units;
 }
 
-std::int16_t AskPaper(TPaperState& s) {
+std::int16_t AskPlotPaper(TPlotPaperState& s) {
   const std::int16_t index = DrawingSettings().PlotPaperIndex();
-  s.step = kPaperMenu;
+  s.step = kPaperModeMenuStep;
   ClearKeyMenu();
-  for (int f = kFamilyA; f <= kFamilyInch; ++f)
+  for (int f = kPaperFamilyA; f <= kPaperFamilyInch; ++f)
     SetToggleKeyLabel(f, static_cast<std::int16_t>(kFamilyLabels + f - 1), s.family == f, true);
-  const int count = s.family == kFamilyInch ? 5 : 6;
+  const int count = s.family == kPaperFamilyInch ? 5 : 6;
   const std::int16_t first = kFamilyFirstPaper[s.family];
   for (int i = 0; i < count; ++i) {
     SetToggleKeyLabelText(10 + i, GetPaperName(first + i), index == first + i);
@@ -157,7 +157,7 @@ std::int16_t AskPaper(TPaperState& s) {
   return result;
 }
 
-std::int16_t AskPaperSide(TPaperState& s, TPaperStep step, float inches, std::int16_t prompt) {
+std::int16_t AskPlotPaperSide(TPlotPaperState& s, TPlotPaperStep step, float inches, std::int16_t prompt) {
   s.step = step;
   s.value = inches * 32.0f;
   s.length = TLengthRequest{};
@@ -166,49 +166,49 @@ std::int16_t AskPaperSide(TPaperState& s, TPaperStep step, float inches, std::in
   return result;
 }
 
-void RestorePaperUnits(TPaperState& s) { DrawingSettings().SetLengthUnitSystem(s.savedUnits); }
+void RestorePaperUnits(TPlotPaperState& s) { DrawingSettings().SetLengthUnitSystem(s.savedUnits); }
 
-std::int16_t PaperEnter(TPaperState& s, TPlotModeRequest*) {
+std::int16_t PlotPaperEnter(TPlotPaperState& s, TPlotModeRequest*) {
   TDrawingSettings& d = DrawingSettings();
   s.savedUnits = d.LengthUnitSystem();
   d.SetLengthUnitSystem(PaperUnitsFor(s.savedUnits));
   s.family = PaperFamilyOf(d.PlotPaperIndex());
-  return AskPaper(s);
+  return AskPlotPaper(s);
 }
 
-std::int16_t PaperStep(TPaperState& s, TPlotModeRequest* request) {
+std::int16_t PlotPaperStep(TPlotPaperState& s, TPlotModeRequest* request) {
   TDrawingSettings& d = DrawingSettings();
   auto changed = [request] {
     if (request != nullptr) request->changed = 1;
   };
   switch (s.step) {
-    case kPaperWidth:
+    case kPaperModeWidthStep:
       d.SetUserPaperWidth(s.value / 32.0f);
-      return AskPaperSide(s, kPaperLength, d.UserPaperLength(), kPaperLengthPrompt);
-    case kPaperLength:
+      return AskPlotPaperSide(s, kPaperModeLengthStep, d.UserPaperLength(), kPaperLengthPrompt);
+    case kPaperModeLengthStep:
       d.SetUserPaperLength(s.value / 32.0f);
-      return AskPaper(s);
+      return AskPlotPaper(s);
     default: break;
   }
   const std::int16_t key = FunctionKeyIndex(s.menu.key);
-  if (key >= kFamilyA && key <= kFamilyInch) {
+  if (key >= kPaperFamilyA && key <= kPaperFamilyInch) {
     s.family = key;
     changed();
-  } else if (key >= 10 && key <= 15 && !(s.family == kFamilyInch && key == 15)) {
+  } else if (key >= 10 && key <= 15 && !(s.family == kPaperFamilyInch && key == 15)) {
     d.SetPlotPaperIndex(static_cast<std::int16_t>(kFamilyFirstPaper[s.family] + key - 10));
     changed();
   } else if (key == kUserPaperKey) {
     d.SetPlotPaperIndex(0);
     changed();
-    return AskPaperSide(s, kPaperWidth, d.UserPaperWidth(), kPaperWidthPrompt);
+    return AskPlotPaperSide(s, kPaperModeWidthStep, d.UserPaperWidth(), kPaperWidthPrompt);
   } else if (key == 20) {
     RestorePaperUnits(s);
     return kModeLeave;
   }
-  return AskPaper(s);
+  return AskPlotPaper(s);
 }
 
-void PaperCancel(TPaperState& s, TPlotModeRequest*) { RestorePaperUnits(s); }
+void PlotPaperCancel(TPlotPaperState& s, TPlotModeRequest*) { RestorePaperUnits(s); }
 
 }  // namespace
 
@@ -240,7 +240,7 @@ void ShowPaperSizeInfo() {
 
 void RegisterPlotPaperModes() {
   RegisterMode(kPlotScaleMode, DefineMode<TScaleState, TPlotModeRequest*>(ScaleEnter, ScaleStep, ScaleCancel));
-  RegisterMode(kPlotPaperMode, DefineMode<TPaperState, TPlotModeRequest*>(PaperEnter, PaperStep, PaperCancel));
+  RegisterMode(kPlotPaperMode, DefineMode<TPlotPaperState, TPlotModeRequest*>(PlotPaperEnter, PlotPaperStep, PlotPaperCancel));
   RegisterMode(kPlotIdleMode, DefineMode<TQuestionState, void>(IdleEnter, IdleStep));
   RegisterMode(kPlotQuestionMode, DefineMode<TQuestionState, void>(QuestionEnter, QuestionStep));
 }

@@ -28,7 +28,7 @@ QString SetupUtf8(const char* text) { return QString::fromUtf8(text); }
 
 // A sheet of paper with a folded corner, upright or lying; the rotated one carries an arrow that
 // shows which way the drawing runs.
-QPixmap PaperPicture(bool landscape, bool arrow) {
+QPixmap SetupPaperPicture(bool landscape, bool arrow) {
   const int w = landscape ? 34 : 26, h = landscape ? 26 : 34;
   QPixmap picture(w + 2, h + 2);
   picture.fill(Qt::transparent);
@@ -52,10 +52,10 @@ QPixmap PaperPicture(bool landscape, bool arrow) {
   return picture;
 }
 
-QLabel* PictureLabel(QWidget* parent, const char* name, bool landscape, bool arrow) {
+QLabel* SetupPictureLabel(QWidget* parent, const char* name, bool landscape, bool arrow) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
-  label->setPixmap(PaperPicture(landscape, arrow));
+  label->setPixmap(SetupPaperPicture(landscape, arrow));
   return label;
 }
 
@@ -66,7 +66,7 @@ QRadioButton* SetupRadio(QWidget* parent, const char* name, const char* caption)
   return radio;
 }
 
-TEdit_Field* NumberField(QWidget* parent, const char* name, int low, int high) {
+TEdit_Field* SetupNumberField(QWidget* parent, const char* name, int low, int high) {
   auto* field = new TEdit_Field(parent);
   field->setObjectName(name);
   field->SetCharAllowed(u"0123456789");
@@ -76,7 +76,7 @@ TEdit_Field* NumberField(QWidget* parent, const char* name, int low, int high) {
   return field;
 }
 
-void SetItems(QComboBox* combo, const std::vector<std::string>& items, int index) {
+void SetupComboItems(QComboBox* combo, const std::vector<std::string>& items, int index) {
   combo->clear();
   for (const std::string& item : items) combo->addItem(platform::OemToQString(item));
   combo->setCurrentIndex(index);
@@ -126,7 +126,7 @@ TPrintSetupForm::TPrintSetupForm(QWidget* owner) : QDialog(owner) {
   comboSizesTo_ = new QComboBox(groupPaper);
   comboSizesTo_->setObjectName("ComboSizesTo");
   radioFactor_ = SetupRadio(groupPaper, "RadioFactor", "Použít faktor:");
-  spinEditFactor_ = NumberField(groupPaper, "SpinEditFactor", 1, 1000);
+  spinEditFactor_ = SetupNumberField(groupPaper, "SpinEditFactor", 1, 1000);
   labelPct_ = new QLabel("%", groupPaper);
   labelPct_->setObjectName("LabelPct");
   labelWidth_ = new QLabel(SetupUtf8("Šířka:"), groupPaper);
@@ -139,10 +139,10 @@ TPrintSetupForm::TPrintSetupForm(QWidget* owner) : QDialog(owner) {
   editLength_ = new QLineEdit(groupPaper);
   editLength_->setObjectName("EditLength");
   editLength_->installEventFilter(this);
-  portraitWidth_ = PictureLabel(groupPaper, "PortraitWidth", false, false);
-  landscapeWidth_ = PictureLabel(groupPaper, "LandscapeWidth", true, false);
-  portraitLength_ = PictureLabel(groupPaper, "PortraitLength", false, false);
-  landscapeLength_ = PictureLabel(groupPaper, "LandscapeLength", true, false);
+  portraitWidth_ = SetupPictureLabel(groupPaper, "PortraitWidth", false, false);
+  landscapeWidth_ = SetupPictureLabel(groupPaper, "LandscapeWidth", true, false);
+  portraitLength_ = SetupPictureLabel(groupPaper, "PortraitLength", false, false);
+  landscapeLength_ = SetupPictureLabel(groupPaper, "LandscapeLength", true, false);
   labelEffectiveSize_ = new QLabel(groupPaper);
   labelEffectiveSize_->setObjectName("LabelEffectiveSize");
   paperGrid->addWidget(labelSize_, 0, 0);
@@ -181,9 +181,9 @@ TPrintSetupForm::TPrintSetupForm(QWidget* owner) : QDialog(owner) {
   auto* orientationGrid = new QGridLayout(orientation);
   radioDeviceNormal_ = SetupRadio(orientation, "RadioDeviceNormal", "Normální");
   radioDeviceRotated_ = SetupRadio(orientation, "RadioDeviceRotated", "Otočená");
-  orientationGrid->addWidget(PictureLabel(orientation, "ImageDeviceNormal", false, false), 0, 0);
+  orientationGrid->addWidget(SetupPictureLabel(orientation, "ImageDeviceNormal", false, false), 0, 0);
   orientationGrid->addWidget(radioDeviceNormal_, 0, 1);
-  orientationGrid->addWidget(PictureLabel(orientation, "ImageDeviceRotated", true, false), 1, 0);
+  orientationGrid->addWidget(SetupPictureLabel(orientation, "ImageDeviceRotated", true, false), 1, 0);
   orientationGrid->addWidget(radioDeviceRotated_, 1, 1);
   right->addWidget(orientation);
 
@@ -203,11 +203,11 @@ TPrintSetupForm::TPrintSetupForm(QWidget* owner) : QDialog(owner) {
   radioLayoutRotated_ = SetupRadio(layout, "RadioLayoutRotated", "Otočená");
   auto* label1 = new QLabel(SetupUtf8("Úhel otočení:"), layout);
   label1->setObjectName("Label1");
-  eRotationAngle_ = NumberField(layout, "ERotationAngle", 0, 360);
+  eRotationAngle_ = SetupNumberField(layout, "ERotationAngle", 0, 360);
   eRotationAngle_->installEventFilter(this);
-  layoutGrid->addWidget(PictureLabel(layout, "LayoutNormal", false, true), 0, 0);
+  layoutGrid->addWidget(SetupPictureLabel(layout, "LayoutNormal", false, true), 0, 0);
   layoutGrid->addWidget(radioLayoutNormal_, 0, 1);
-  layoutGrid->addWidget(PictureLabel(layout, "LayoutRotated", true, true), 1, 0);
+  layoutGrid->addWidget(SetupPictureLabel(layout, "LayoutRotated", true, true), 1, 0);
   layoutGrid->addWidget(radioLayoutRotated_, 1, 1);
   layoutGrid->addWidget(label1, 2, 0, 1, 2);
   layoutGrid->addWidget(eRotationAngle_, 2, 2);
@@ -216,7 +216,7 @@ TPrintSetupForm::TPrintSetupForm(QWidget* owner) : QDialog(owner) {
   auto* copies = new QGroupBox(SetupUtf8("Počet kopií"), this);
   copies->setObjectName("GroupBox4");
   auto* copiesRow = new QHBoxLayout(copies);
-  spinEditNumCopies_ = NumberField(copies, "SpinEditNumCopies", 1, 1000);
+  spinEditNumCopies_ = SetupNumberField(copies, "SpinEditNumCopies", 1, 1000);
   copiesRow->addWidget(spinEditNumCopies_);
   copiesRow->addStretch(1);
   right->addWidget(copies);
@@ -311,12 +311,12 @@ void TPrintSetupForm::Refresh() {
   const TFPrintSetup& s = *setup_;
   filling_ = true;
   groupPrinter_->setTitle(platform::OemToQString(s.GroupPrinterCaption));
-  SetItems(comboPrinters_, s.PrinterItems, s.PrinterIndex);
+  SetupComboItems(comboPrinters_, s.PrinterItems, s.PrinterIndex);
   comboPrinters_->setEnabled(s.PrintersEnabled);
-  SetItems(comboSizes_, s.SizeItems, s.SizeIndex);
-  SetItems(comboSizesTo_, s.SizeToItems, s.SizeToIndex);
-  SetItems(comboToFile_, s.ToFileItems, s.ToFileIndex);
-  SetItems(comboDrivers_, s.DriverItems, s.DriverIndex);
+  SetupComboItems(comboSizes_, s.SizeItems, s.SizeIndex);
+  SetupComboItems(comboSizesTo_, s.SizeToItems, s.SizeToIndex);
+  SetupComboItems(comboToFile_, s.ToFileItems, s.ToFileIndex);
+  SetupComboItems(comboDrivers_, s.DriverItems, s.DriverIndex);
   if (!editWidth_->hasFocus() || editWidth_->text().isEmpty()) editWidth_->setText(platform::OemToQString(s.WidthText));
   if (!editLength_->hasFocus() || editLength_->text().isEmpty()) editLength_->setText(platform::OemToQString(s.LengthText));
   editWidth_->setEnabled(s.SizeEditsEnabled);

@@ -38,7 +38,7 @@ constexpr int kDinALabelFirst = 651;   // 3898..3903
 constexpr int kDinBcLabelFirst = 724;  // 3971..3982
 constexpr int kFileUserLabel = 243;    // 3490
 
-std::string FirstWordOfLabel(int label) {
+std::string SetupLabelFirstWord(int label) {
   const std::string text = MessageText(static_cast<std::int16_t>(3247 + label));
   return text.substr(0, text.find(' '));
 }
@@ -50,7 +50,7 @@ std::string SetupFixed(double value) {
   return buffer;
 }
 
-bool SamePrinterName(std::string_view a, std::string_view b) {
+bool SetupSamePrinter(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
@@ -71,7 +71,7 @@ TPrintSetupHolder& SetupHolder() { return Ctx().State<TPrintSetupHolder>(); }
 
 // The source and target paper sizes of the test routes (0.1 mm); false without both printers'
 // papers.
-bool TestPaperSizes(double& sw, double& sl, double& tw, double& tl) {
+bool SetupTestPaperSizes(double& sw, double& sl, double& tw, double& tl) {
   const PrintSetupType& s = PrintSetup();
   platform::TPrinterFacts source, target;
   if (!FindPrinterFacts(s.PrnName, source) || !FindPrinterFacts(s.PrnNameTo, target)) return false;
@@ -122,7 +122,7 @@ TFPrintSetup::TFPrintSetup() {
   ResetUserDefs();
   std::vector<platform::TPrinterFacts> printers = platform::PrintLibrary().Printers();
   for (std::size_t i = 0; i < printers.size(); ++i)
-    if (SamePrinterName(printers[i].name, s.PrnName)) state.PrinterComboIndex = static_cast<std::int32_t>(i);
+    if (SetupSamePrinter(printers[i].name, s.PrnName)) state.PrinterComboIndex = static_cast<std::int32_t>(i);
   if (s.SettingsState != kSettingsPresent) {
     s.PaperW = s.PaperL = 0;
     s.SzIndex = s.SzIndexTo = 0;
@@ -131,10 +131,10 @@ TFPrintSetup::TFPrintSetup() {
     FitToChecked = FactorChecked = false;
     PrintersEnabled = true;
   }
-  for (int i = 0; i < 5; ++i) ToFileItems.push_back("INCH " + FirstWordOfLabel(kInchLabelFirst + i));
-  for (int i = 0; i < 6; ++i) ToFileItems.push_back("DIN-" + FirstWordOfLabel(kDinALabelFirst + i));
-  for (int i = 0; i < 12; ++i) ToFileItems.push_back("DIN-" + FirstWordOfLabel(kDinBcLabelFirst + i));
-  ToFileItems.push_back(FirstWordOfLabel(kFileUserLabel));
+  for (int i = 0; i < 5; ++i) ToFileItems.push_back("INCH " + SetupLabelFirstWord(kInchLabelFirst + i));
+  for (int i = 0; i < 6; ++i) ToFileItems.push_back("DIN-" + SetupLabelFirstWord(kDinALabelFirst + i));
+  for (int i = 0; i < 12; ++i) ToFileItems.push_back("DIN-" + SetupLabelFirstWord(kDinBcLabelFirst + i));
+  ToFileItems.push_back(SetupLabelFirstWord(kFileUserLabel));
   DriverItems = {platform::Utf8ToOem("HP-GL/2 (nekomprimovaný)"), platform::Utf8ToOem("HP-GL/2 (komprimovaný)"),
                  "HP Small Size", "HP Large Size", platform::Utf8ToOem("Tiskový soubor Windows")};
   DriverIndex = 0;
@@ -192,7 +192,7 @@ void TFPrintSetup::get_printers(std::string_view name) {
   const std::vector<platform::TPrinterFacts> printers = platform::PrintLibrary().Printers();
   for (std::size_t i = 0; i < printers.size(); ++i) {
     PrinterItems.push_back(printers[i].name);
-    if (SamePrinterName(printers[i].name, name)) PrinterIndex = static_cast<int>(i);
+    if (SetupSamePrinter(printers[i].name, name)) PrinterIndex = static_cast<int>(i);
   }
   if (PrinterIndex < 0 && !PrinterItems.empty()) PrinterIndex = 0;
 }
@@ -278,7 +278,7 @@ float TFPrintSetup::ComputePlotFactor() {
   switch (s.Scale) {
     case kRouteFitToPaper: {
       double sw = 0, sl = 0, tw = 0, tl = 0;
-      if (!TestPaperSizes(sw, sl, tw, tl)) return 1.0f;
+      if (!SetupTestPaperSizes(sw, sl, tw, tl)) return 1.0f;
       // A source paper of no size gives no ratio: the factor is then 1.
       const double ex = sw > 0 ? tw / sw : 1.0;
       const double ey = sl > 0 ? tl / sl : 1.0;
@@ -374,7 +374,7 @@ void TFPrintSetup::ComboPrintersClick(int index) {
   const std::string name = PrinterItems[static_cast<std::size_t>(index)];
   const bool presentation = s.Scale == kRoutePresentation;
   const bool test = s.Scale == kRouteFitToPaper || s.Scale == kRouteFactor;
-  const bool isNew = (presentation && !SamePrinterName(name, s.PrnName)) || (test && !SamePrinterName(name, s.PrnNameTo));
+  const bool isNew = (presentation && !SetupSamePrinter(name, s.PrnName)) || (test && !SetupSamePrinter(name, s.PrnNameTo));
   if (isNew) {
     ResetUserDefs();
     HasResizedPapers = 0;
@@ -478,7 +478,7 @@ void TFPrintSetup::ComboDriversClick(int index) {
 namespace {
 
 // The typed size in millimetres; false for a text that is no number.
-bool TypedMillimetres(std::string_view text, bool english, float& mm) {
+bool SetupTypedMillimetres(std::string_view text, bool english, float& mm) {
   constexpr float kNoNumber = -1e30f;
   const float v = TextToFloat(text, kNoNumber);
   if (v == kNoNumber) return false;
@@ -492,7 +492,7 @@ void TFPrintSetup::EditWidthChange(std::string_view text) {
   TPrintState& state = PrintState();
   WidthText = std::string(text);
   float mm = 0;
-  if (!TypedMillimetres(text, EnglishChecked, mm)) return;
+  if (!SetupTypedMillimetres(text, EnglishChecked, mm)) return;
   const int lo = state.MinPaperExtent & 0xFFFF, hi = state.MaxPaperExtent & 0xFFFF;
   if (lo >= 0 && hi >= 0 && mm >= lo && mm <= hi) state.PrintSetup.PaperW = mm;
   ShowEffectiveSize();
@@ -502,7 +502,7 @@ void TFPrintSetup::EditLengthChange(std::string_view text) {
   TPrintState& state = PrintState();
   LengthText = std::string(text);
   float mm = 0;
-  if (!TypedMillimetres(text, EnglishChecked, mm)) return;
+  if (!SetupTypedMillimetres(text, EnglishChecked, mm)) return;
   const int lo = (state.MinPaperExtent >> 16) & 0xFFFF, hi = (state.MaxPaperExtent >> 16) & 0xFFFF;
   if (lo >= 0 && hi >= 0 && mm >= lo && mm <= hi) state.PrintSetup.PaperL = mm;
   ShowEffectiveSize();
@@ -512,7 +512,7 @@ void TFPrintSetup::EditWidthExit(std::string_view text) {
   PrintSetupType& s = PrintSetup();
   WidthText = std::string(text);
   float mm = 0;
-  if (TypedMillimetres(text, EnglishChecked, mm)) s.PaperW = mm;
+  if (SetupTypedMillimetres(text, EnglishChecked, mm)) s.PaperW = mm;
   s.UserSize = 1;
   ShowEffectiveSize();
 }
@@ -521,7 +521,7 @@ void TFPrintSetup::EditLengthExit(std::string_view text) {
   PrintSetupType& s = PrintSetup();
   LengthText = std::string(text);
   float mm = 0;
-  if (TypedMillimetres(text, EnglishChecked, mm)) s.PaperL = mm;
+  if (SetupTypedMillimetres(text, EnglishChecked, mm)) s.PaperL = mm;
   s.UserSize = 1;
   ShowEffectiveSize();
 }
@@ -741,8 +741,8 @@ bool TFPrintSetup::BtnOKClick() {
   TPrintState& state = PrintState();
   PrintSetupType& s = state.PrintSetup;
   float mm = 0;
-  if (TypedMillimetres(WidthText, EnglishChecked, mm)) s.PaperW = mm;
-  if (TypedMillimetres(LengthText, EnglishChecked, mm)) s.PaperL = mm;
+  if (SetupTypedMillimetres(WidthText, EnglishChecked, mm)) s.PaperW = mm;
+  if (SetupTypedMillimetres(LengthText, EnglishChecked, mm)) s.PaperL = mm;
   if (s.SzIndex + 1 > state.DriverPaperCount && (s.PaperW <= 0 || s.PaperL <= 0)) {
     ShowSetupMessage(kUserPaperSizeMissing);
     FocusWidth = true;
