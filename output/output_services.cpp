@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "display/ports/output.h"
+#include "engine/ports/global_commands.h"
 #include "files/main_file_handlers.h"
 #include "foundation/core/context.h"
 #include "foundation/core/port.h"
@@ -12,6 +14,9 @@
 #include "output/pens/colour_pen_mode.h"
 #include "output/plot/plot_paper_modes.h"
 #include "output/print/print_settings.h"
+#include "output/plot/raster_flags.h"
+#include "output/print/print_setup_model.h"
+#include "shell/ports/output.h"
 #include "output/spool/print_spool.h"
 
 namespace kv {
@@ -40,12 +45,33 @@ class TOutputPenFileName final : public TPenFileNamePort {
   }
 };
 
+// The shading run and a shaded pane walk what the plot's scope chose, in printing's filter.
+class TOutputPlotSelection final : public TPlotSelectionPort, public TOutputSelectionPort {
+ public:
+  void SelectPlotEntities() override { ::kv::SelectPlotEntities(ShadingFilter()); }
+  bool SelectEntitiesForOutput() override { return ::kv::SelectPlotEntities(ShadingFilter()); }
+};
+
+class TOutputPrintSetupDialog final : public TPrintSetupDialogPort {
+ public:
+  void RunPrinterSetup() override { ::kv::RunPrinterSetup(); }
+};
+
+TOutputPlotSelection& OutputPlotSelection() {
+  static TOutputPlotSelection selection;
+  return selection;
+}
+
 }  // namespace
 
 void InstallOutputServices() {
   InstallPort<TPrintingStatePort>(&OutputPrintingState());
   static TOutputPenFileName penFileName;
   InstallPort<TPenFileNamePort>(&penFileName);
+  InstallPort<TPlotSelectionPort>(&OutputPlotSelection());
+  InstallPort<TOutputSelectionPort>(&OutputPlotSelection());
+  static TOutputPrintSetupDialog printSetupDialog;
+  InstallPort<TPrintSetupDialogPort>(&printSetupDialog);
   // Read once here: the printer thread asks for a queue and must not touch the settings itself.
   std::array<std::string, 3> queues;
   for (int port = 0; port < 3; ++port) queues[port] = ReadOptionString("PLOT", "LPT" + std::to_string(port + 1));
@@ -53,6 +79,8 @@ void InstallOutputServices() {
 }
 
 void SetPrintPreviewActive(bool active) { OutputPrintingState().previewActive = active; }
+
+void SetPlotDefaultsAtStart() { SetStartupPlotDefaults(); }
 
 void RegisterOutputModes() {
   RegisterPlotPaperModes();

@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
   kv::InstallDxfServices();
   kv::RegisterOutputModes();
   kv::InstallOutputServices();
+  if (forms) kv::InstallOutputForms();
   kv::InstallRenderServices();
   kv::InstallCatalogueServices();
   kv::RegisterRenderModes();
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
   // The pixel zoom's record: allocated in stage 2 (step 6100), its settings read as the device opens
   // and applied once it is open, written back at the end with the configuration.
   stages.allocPixelZoomWindow = kv::AllocPixelZoom;
+  stages.setPlotDefaults = kv::SetPlotDefaultsAtStart;
   stages.applyPixelZoomRect = kv::ApplyPixelZoomRect;
   kv::TShutdownServices shutdownServices;
   shutdownServices.writePixelZoomSettings = [] {

@@ -178,6 +178,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TWallDisplayPort", "display", "walls", true},
       {"TMainFileCommandsPort", "shell", "files", true},
       {"TTextStyleBarPort", "shell", "annotation", true},
+      {"TPrintSetupDialogPort", "shell", "output", true},
       {"TAutomationClientPort", "files", "automation", true},
       {"TPrintingStatePort", "files", "output", true},
       {"TOfficeHistoryPort", "files", "links", true},

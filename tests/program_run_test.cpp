@@ -2143,8 +2143,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TOfficeHistoryPort",
       "TOfficeLinkPort",
       "TOpenDrawingHooks",
-      "TOutputSelectionPort",
-      "TPlotSelectionPort",
       "TPlotStreamPort",
       "TPlotterPensPort",
       "TPlotterSetupPort",

@@ -23,8 +23,10 @@ inline constexpr std::int16_t kRotatePickSet = 13;
 
 // The settings of the rotate command, by their offsets in the stored records.
 namespace rotate_at {
-inline constexpr int kRelativeAngle = 780;   // drawing settings, byte: a typed angle counts clockwise
-inline constexpr int kRotationAngle = 782;   // drawing settings, f32 radians
+// 780 and 782 are the layout rotation of the plot; the command's own pair lies in bytes that no
+// stored layout names.
+inline constexpr int kRelativeAngle = 334;   // drawing settings, byte: a typed angle counts clockwise
+inline constexpr int kRotationAngle = 330;   // drawing settings, f32 radians
 inline constexpr int kRotationCentre = 786;  // drawing settings, three reals
 inline constexpr int kRotateCopy = 434;      // view state, byte: turn copies, keep the originals
 // No stored layout names this byte (435 is the 3D mirror's copy switch).

@@ -173,6 +173,9 @@ TEST_F(RotateTest, TypedAngle) {
     h().Point(5, 5);  // the selection
     h().Run(kRotateMode);
     EXPECT_NEAR(RotationAngle(), kRotatePi / 2, 1e-5) << c.name;
+    // The plot's layout rotation lives at 780 and 782: the command's own pair stays clear of it.
+    EXPECT_FALSE(DrawingSettings().LayoutRotated()) << c.name;
+    EXPECT_EQ(DrawingSettings().LayoutRotation(), 0.0f) << c.name;
     ExpectNear(LastRotationCentre(), 0, 0, c.name);
     const std::vector<TEntityRecord> all = Entities();
     ASSERT_EQ(all.size(), c.copy ? 2u : 1u) << c.name;

@@ -64,6 +64,8 @@ constexpr TShortDefault kSettingsShorts[] = {
     {980, 1},  {982, 1},                         // 1..15, else the repair resets their group
     {1016, 1}, {1114, 2},
     {1350, 1}, {1428, 300},                      // what the repair puts in place of 0
+    {settings_at::kJobPixelSize, 5},             // plot job: the pixel size
+    {settings_at::kPlotCopies, 1},
     {settings_at::kDimDirection, 2},             // dimensions aligned with their points
     {settings_at::kDimChainKind, 1},             // continuous chains
     {settings_at::kDimTickWeight, 3},

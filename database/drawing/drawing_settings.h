@@ -86,8 +86,29 @@ inline constexpr int kPenMode = 954;               // i16, 1 several plotter pen
 inline constexpr int kPlotScaleIndex = 666;        // i16, the zoom step (1..18) of the plot scale
 // The plot paper: -1 the printer's, 0 the user paper below, else a paper-table index + 1 ... 23.
 inline constexpr int kPlotPaperIndex = 680;        // i16
-inline constexpr int kUserPaperWidth = 668;        // f32, drawing units
-inline constexpr int kUserPaperLength = 672;       // f32, drawing units
+inline constexpr int kUserPaperWidth = 716;        // f32, inches
+inline constexpr int kUserPaperLength = 720;       // f32, inches
+inline constexpr int kPlotOriginX = 668;           // f32, drawing units, the centre of the plot frame
+inline constexpr int kPlotOriginY = 672;           // f32
+inline constexpr int kSheetColumns = 644;          // i16 1..20, sheets across of a tiled plot
+inline constexpr int kSheetRows = 646;             // i16 1..20
+inline constexpr int kLayoutRotated = 780;         // byte, the drawing is turned on the sheet
+inline constexpr int kLayoutRotation = 782;        // f32, radians
+inline constexpr int kPlotFrameSwitch = 1014;      // byte, a switch of the plot frame's placement
+inline constexpr int kPlotFrameShown = 1398;       // byte, the other switch of the plot frame's placement
+// What the plot and raster output keep that no stored layout names: bytes nothing else claims.
+inline constexpr int kJobDriverOption = 1108;      // i16
+inline constexpr int kJobPixelSize = 1110;         // i16, 5 in new drawings
+inline constexpr int kPlotByPens = 1112;           // byte, the plot runs pen by pen
+inline constexpr int kPenSubOption = 1113;         // byte
+inline constexpr int kPlotLayerOrder = 1118;       // i16, 0 current layer first, 1 last, 2 list order
+inline constexpr int kPlotCopies = 1120;           // i16, 1 in new drawings
+inline constexpr int kTotalPlotTime = 1122;        // i32, seconds
+inline constexpr int kRasterSwitchA = 1174;        // byte
+inline constexpr int kRasterSwitchB = 1175;        // byte, read inverted
+inline constexpr int kRasterSwitchC = 1176;        // byte
+inline constexpr int kRasterSwitchD = 1177;        // byte
+inline constexpr int kPlotFrameLayer = 340;        // address
 inline constexpr int kLengthsAtPaperScale = 966;   // byte, text heights follow the plot scale
 inline constexpr int kRasterResolution = 1428;     // i16, dots per inch of raster output (0..2400)
 inline constexpr int kSymbolFolder = 1022;         // string[80]
@@ -449,6 +470,46 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   void SetPlotScaleIndex(std::int16_t v) { SetShort(settings_at::kPlotScaleIndex, v); }
   std::int16_t RasterResolution() const { return Short(settings_at::kRasterResolution); }
   void SetRasterResolution(std::int16_t v) { SetShort(settings_at::kRasterResolution, v); }
+  float PlotOriginX() const { return Real(settings_at::kPlotOriginX); }
+  void SetPlotOriginX(float v) { SetReal(settings_at::kPlotOriginX, v); }
+  float PlotOriginY() const { return Real(settings_at::kPlotOriginY); }
+  void SetPlotOriginY(float v) { SetReal(settings_at::kPlotOriginY, v); }
+  std::int16_t SheetColumns() const { return Short(settings_at::kSheetColumns); }
+  void SetSheetColumns(std::int16_t n) { SetShort(settings_at::kSheetColumns, n); }
+  std::int16_t SheetRows() const { return Short(settings_at::kSheetRows); }
+  void SetSheetRows(std::int16_t n) { SetShort(settings_at::kSheetRows, n); }
+  bool LayoutRotated() const { return Flag(settings_at::kLayoutRotated); }
+  void SetLayoutRotated(bool on) { SetFlag(settings_at::kLayoutRotated, on); }
+  float LayoutRotation() const { return Real(settings_at::kLayoutRotation); }
+  void SetLayoutRotation(float radians) { SetReal(settings_at::kLayoutRotation, radians); }
+  bool PlotFrameSwitch() const { return Flag(settings_at::kPlotFrameSwitch); }
+  void SetPlotFrameSwitch(bool on) { SetFlag(settings_at::kPlotFrameSwitch, on); }
+  bool PlotFrameShown() const { return Flag(settings_at::kPlotFrameShown); }
+  void SetPlotFrameShown(bool on) { SetFlag(settings_at::kPlotFrameShown, on); }
+  std::int16_t JobDriverOption() const { return Short(settings_at::kJobDriverOption); }
+  void SetJobDriverOption(std::int16_t v) { SetShort(settings_at::kJobDriverOption, v); }
+  std::int16_t JobPixelSize() const { return Short(settings_at::kJobPixelSize); }
+  void SetJobPixelSize(std::int16_t v) { SetShort(settings_at::kJobPixelSize, v); }
+  bool PlotByPens() const { return Flag(settings_at::kPlotByPens); }
+  void SetPlotByPens(bool on) { SetFlag(settings_at::kPlotByPens, on); }
+  bool PenSubOption() const { return Flag(settings_at::kPenSubOption); }
+  void SetPenSubOption(bool on) { SetFlag(settings_at::kPenSubOption, on); }
+  std::int16_t PenMode() const { return Short(settings_at::kPenMode); }
+  std::int16_t PlotLayerOrder() const { return Short(settings_at::kPlotLayerOrder); }
+  void SetPlotLayerOrder(std::int16_t v) { SetShort(settings_at::kPlotLayerOrder, v); }
+  std::int16_t PlotCopies() const { return Short(settings_at::kPlotCopies); }
+  void SetPlotCopies(std::int16_t n) { SetShort(settings_at::kPlotCopies, n); }
+  std::int32_t TotalPlotTime() const { return Long(settings_at::kTotalPlotTime); }
+  void SetTotalPlotTime(std::int32_t seconds) { SetLong(settings_at::kTotalPlotTime, seconds); }
+  TEntityAddress PlotFrameLayer() const { return Address(settings_at::kPlotFrameLayer); }
+  void SetPlotFrameLayer(TEntityAddress a) { SetAddress(settings_at::kPlotFrameLayer, a); }
+  // The raster switches A to D of the raster image menu, one byte each.
+  bool RasterSwitch(int n) const { return n >= 0 && n < 4 && Byte(settings_at::kRasterSwitchA + n) != 0; }
+  void SetRasterSwitch(int n, bool on) {
+    if (n >= 0 && n < 4) SetByte(settings_at::kRasterSwitchA + n, on ? 1 : 0);
+  }
+  // The active named selection set as a mask of sets 0..7: the low byte of the auto-selection word.
+  std::uint8_t NamedSetMask() const { return static_cast<std::uint8_t>(AutoSelection() & 0xFFu); }
   bool ZoomAskLeavingList() const { return Flag(settings_at::kZoomAskLeavingList); }
   void SetZoomAskLeavingList(bool on) { SetFlag(settings_at::kZoomAskLeavingList, on); }
   bool ZoomSnapToTable() const { return Flag(settings_at::kZoomSnapToTable); }

@@ -28,6 +28,31 @@ TEST(DrawingSettings, FieldsAreLittleEndianAtTheirOffsets) {
   EXPECT_EQ(std::string(back, 8), "        ");
 }
 
+// The plot's fields by their parameters, and the bytes taken where no stored layout names one.
+TEST(DrawingSettings, PlotFieldsSitAtTheirOffsets) {
+  TDrawingSettings s;
+  s.SetUserPaperWidth(42);
+  s.SetPlotOriginX(5);
+  s.SetSheetRows(3);
+  s.SetLayoutRotated(true);
+  s.SetLayoutRotation(1.5f);
+  s.SetPlotCopies(2);
+  s.SetTotalPlotTime(70000);
+  s.SetRasterSwitch(3, true);
+  s.SetRasterSwitch(4, true);  // no such switch
+  EXPECT_EQ(s.Real(716), 42.0f);
+  EXPECT_EQ(s.Real(668), 5.0f);
+  EXPECT_EQ(s.Short(646), 3);
+  EXPECT_EQ(s.bytes[780], 1);
+  EXPECT_EQ(s.Real(782), 1.5f);
+  EXPECT_EQ(s.Short(1120), 2);
+  EXPECT_EQ(s.Long(1122), 70000);
+  EXPECT_EQ(s.bytes[1177], 1);
+  EXPECT_EQ(s.bytes[1178], 0);
+  s.SetAutoSelection(0x8020);
+  EXPECT_EQ(s.NamedSetMask(), 0x20);
+}
+
 TEST(DrawingSettings, AccessOutsideTheImageReadsZeroAndWritesNothing) {
   TViewState v;
   v.SetShort(708, 1234);  // would reach byte 709

@@ -37,6 +37,19 @@ class SettingsRepairTest : public ::testing::Test {
   testing::THeaderFixture h{1};
 };
 
+// A new drawing plots one copy with pixel size 5 at 300 dpi on a 42 x 30 inch user paper.
+TEST_F(SettingsRepairTest, NewDrawingsTakeThePlotDefaults) {
+  Start([](TDrawingSettings&, TViewState&) {});
+  const TDrawingSettings& d = DrawingSettings();
+  EXPECT_EQ(d.JobPixelSize(), 5);
+  EXPECT_EQ(d.PlotCopies(), 1);
+  EXPECT_EQ(d.RasterResolution(), 300);
+  EXPECT_EQ(d.UserPaperWidth(), 42.0f);
+  EXPECT_EQ(d.UserPaperLength(), 30.0f);
+  EXPECT_EQ(d.SheetColumns(), 2);
+  EXPECT_FALSE(d.PlotByPens());
+}
+
 TEST_F(SettingsRepairTest, ValidationClampsEachParameterIntoItsRange) {
   using S = TDrawingSettings;
   using V = TViewState;

@@ -111,27 +111,6 @@ std::int16_t PlotPaperIndexOfRoute(const PrintSetupType& setup) {
   return static_cast<std::int16_t>(setup.FSzIndex == kFileUserPaper ? 0 : setup.FSzIndex + 1);
 }
 
-// The user paper is in use when the route's paper is the one past the driver's and both sizes are
-// given; otherwise the driver's code of the paper is handed on.
-void ApplyPaperCode(int count) {
-  PrintSetupType& setup = PrintSetup();
-  const bool presentation = setup.Scale == kRoutePresentation;
-  const std::int32_t index = presentation ? setup.SzIndex : setup.SzIndexTo;
-  const std::int32_t previous = setup.PaperCode;
-  if (index >= count && setup.PaperW > 0 && setup.PaperL > 0) {
-    setup.UserSize = 1;
-    setup.PaperCode = platform::kUserPaperCode;
-  } else {
-    setup.UserSize = 0;
-    const std::vector<platform::TPrinterFacts> printers = platform::PrintLibrary().Printers();
-    const platform::TPrinterFacts* facts = FindFacts(printers, presentation ? setup.PrnName : setup.PrnNameTo);
-    if (facts != nullptr && index >= 0 && index < static_cast<std::int32_t>(facts->papers.size())) {
-      setup.PaperCode = facts->papers[static_cast<std::size_t>(index)].code;
-    }
-  }
-  if (setup.PaperCode != previous) platform::PrintLibrary().SetPaperSize(setup.PaperCode);
-}
-
 }  // namespace
 
 const char* const kPrintAttributeNames[kPrintAttributeCount] = {
@@ -347,8 +326,38 @@ void GetPenTableName(std::string& path) {
 
 bool GetDefaultPrinter() { return TakeDefaultPrinter(true); }
 
+// The user paper is in use when the route's paper is the one past the driver's and both sizes are
+// given; otherwise the driver's code of the paper is handed on.
+void ApplyPaperCode(int count) {
+  PrintSetupType& setup = PrintSetup();
+  const bool presentation = setup.Scale == kRoutePresentation;
+  const std::int32_t index = presentation ? setup.SzIndex : setup.SzIndexTo;
+  const std::int32_t previous = setup.PaperCode;
+  if (index >= count && setup.PaperW > 0 && setup.PaperL > 0) {
+    setup.UserSize = 1;
+    setup.PaperCode = platform::kUserPaperCode;
+  } else {
+    setup.UserSize = 0;
+    const std::vector<platform::TPrinterFacts> printers = platform::PrintLibrary().Printers();
+    const platform::TPrinterFacts* facts = FindFacts(printers, presentation ? setup.PrnName : setup.PrnNameTo);
+    if (facts != nullptr && index >= 0 && index < static_cast<std::int32_t>(facts->papers.size())) {
+      setup.PaperCode = facts->papers[static_cast<std::size_t>(index)].code;
+    }
+  }
+  if (setup.PaperCode != previous) platform::PrintLibrary().SetPaperSize(setup.PaperCode);
+}
+
+
 bool FindPrinterEx(std::string_view name) {
   return FindFacts(platform::PrintLibrary().Printers(), name) != nullptr;
+}
+
+bool FindPrinterFacts(std::string_view name, platform::TPrinterFacts& facts) {
+  const std::vector<platform::TPrinterFacts> printers = platform::PrintLibrary().Printers();
+  const platform::TPrinterFacts* found = FindFacts(printers, name);
+  if (found == nullptr) return false;
+  facts = *found;
+  return true;
 }
 
 int PrinterPaperCount(std::string_view name) {

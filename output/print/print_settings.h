@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/print_library.h"
+
 namespace kv {
 
 // The output routes (Scale).
@@ -104,9 +106,14 @@ void GetPenTableName(std::string& path);
 // The default printer into the record; false, with the messages shown, when there is none.
 bool GetDefaultPrinter();
 void UpdatePrinterDpi();
+// The record's paper code from the route's paper (a user paper past the driver's count papers
+// with both sizes given is code 256); a changed code goes to the print library.
+void ApplyPaperCode(int count);
 
 // The printer named is one the print library lists (names without case).
 bool FindPrinterEx(std::string_view name);
+// The facts of the printer named (names without case); false when it is not listed.
+bool FindPrinterFacts(std::string_view name, platform::TPrinterFacts& facts);
 // The number of papers the printer lists (0 for an unknown printer).
 int PrinterPaperCount(std::string_view name);
 // The printer takes a user-defined paper (a paper code of 256 or more among its papers).

@@ -4,6 +4,7 @@
 #include "display/ports/port_list.h"
 #include "engine/ports/port_list.h"
 #include "shell/ports/annotation.h"
+#include "shell/ports/output.h"
 #include "shell/window/main_file_commands.h"
 
 namespace kv {
@@ -16,6 +17,7 @@ TPortList ListProgramPorts() {
   ListDisplayPorts(list);
   ListShellFileCommandPorts(list);
   ListShellAnnotationPorts(list);
+  ListShellOutputPorts(list);
   return list;
 }
 

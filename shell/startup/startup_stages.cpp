@@ -84,6 +84,7 @@ void StartupStage2(std::uint8_t& failed, TStartupStageServices& services) {
   sys.stationName = TShortString(station);
   SetStoreOpenMode(kStageStoreOpenMode);
   sys.graphicsOpen = 0;
+  if (services.setPlotDefaults) services.setPlotDefaults();
   TStartupStageState& state = StartupStageState();
 
   RunStartupStep([&] { return StageServiceCall(services.startConsole); }, failed, kStepConsole);

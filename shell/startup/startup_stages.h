@@ -69,6 +69,7 @@ struct TStartupStageServices {
   std::function<bool()> allocPixelZoomWindow;  // false when memory is exhausted
   std::function<void(std::int16_t steps)> setShadingRampLength;
   std::function<void()> applyPixelZoomRect;    // the pixel-zoom window's stored geometry
+  std::function<void()> setPlotDefaults;       // printing's start values: no raster plot, 300 dpi
 };
 
 // Stage 1: clears the stage state, traces the home and the program folder, then runs its steps.

@@ -197,15 +197,21 @@ TEST_F(StartupStage2Test, TheStationNameIsTakenFromTheRegistryCutToEightCharacte
 // even the flag the display raises before it asks the driver, and the entity style still gets its
 // defaults.
 TEST_F(StartupStage2Test, AGraphicsDeviceThatDoesNotOpenEndsTheStage) {
-  int consoleStarts = 0;
+  int consoleStarts = 0, plotDefaults = 0;
   services.startConsole = [&] {
     ++consoleStarts;
     return true;
+  };
+  // Printing's start values are set before the first step, whatever the steps do.
+  services.setPlotDefaults = [&] {
+    EXPECT_EQ(consoleStarts, 0);
+    ++plotDefaults;
   };
   const std::size_t start = Log().size();
   CurrentEntityStyle().color = 9;
   EXPECT_EQ(RunStage2(), 1);
   EXPECT_EQ(consoleStarts, 1);
+  EXPECT_EQ(plotDefaults, 1);
   const std::vector<std::string> expected = {
       StStepLine("Krok 6097", true), StStepLine("Krok 6100", true), StStepLine("Krok 6099", true),
       StStepLine("Krok 6569", true), StStepLine("Krok 6101", false),

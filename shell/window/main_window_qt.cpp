@@ -55,6 +55,8 @@
 #include "shell/window/main_file_commands.h"
 #include "shell/window/main_menu_qt.h"
 #include "shell/window/main_window_qt.h"
+
+#include "shell/ports/output.h"
 #include "shell/text_style_bar_qt.h"
 #include "shell/tool_windows/nav_window_qt.h"
 #include "shell/tool_windows/switches_window_qt.h"
@@ -457,6 +459,13 @@ void TDlgKavrel32Main::CreateFileItems() {
   item("MnuDateiKopie", "Vytvoření kopie", [] { MainFileCommands().SaveCopy(); });
   recentAnchor_ = file->insertSeparator(first);
   recentAnchor_->setObjectName("MIboh");
+  // The printer setup follows the table's print command.
+  auto* setup = new QAction(Utf8("Nastavení tisku..."), this);
+  QObject::connect(setup, &QAction::triggered, this, [this] {
+    QMetaObject::invokeMethod(this, [] { PrintSetupDialogPort().RunPrinterSetup(); }, Qt::QueuedConnection);
+  });
+  file->addAction(setup);
+  menu_->AddItem("Druckereinrichten1", setup);
   file->addSeparator();
   auto* quit = new QAction(Utf8("Konec"), this);
   QObject::connect(quit, &QAction::triggered, this, [this] { close(); });

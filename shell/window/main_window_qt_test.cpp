@@ -44,6 +44,7 @@
 #include "shell/window/main_file_commands.h"
 #include "shell/window/main_menu_qt.h"
 #include "shell/window/main_window_qt.h"
+#include "shell/ports/output.h"
 #include "shell/testing/startup_home.h"
 #include "shell/tool_windows/kv_button_qt.h"
 #include "shell/tool_windows/switches_window_state.h"
@@ -420,6 +421,30 @@ TEST_F(MainWindowQt, TheFileMenuShowsTheRecentFilesAndAnItemOpensItsName) {
   EXPECT_EQ(saved.ReadString("Recent File List", "1", ""), platform::OemToAnsi(names[6]));
   EXPECT_EQ(saved.ReadString("Recent File List", "7", ""), platform::OemToAnsi(names[6])) << "a key beyond the list stays";
   DrawingCaptionState() = {};
+}
+
+// "Nastavení tisku..." follows the print command in the "Soubor" menu and hands the printer setup
+// to printing once the menu has closed.
+TEST_F(MainWindowQt, ThePrinterSetupItemRunsPrintingsSetup) {
+  class TSetupRuns final : public testing::TPortFake<TPrintSetupDialogPort> {
+   public:
+    void RunPrinterSetup() override { ++runs; }
+    int runs = 0;
+  } setup;
+  TDlgKavrel32Main window(gate, Steps(true));
+  QMenu* file = window.Menu().Menu("Soubor");
+  ASSERT_NE(file, nullptr);
+  QStringList texts;
+  for (QAction* a : file->actions()) texts.push_back(a->isSeparator() ? "-" : a->text().section('\t', 0, 0));
+  const qsizetype at = texts.indexOf(QString::fromUtf8("Nastavení tisku..."));
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(texts[at - 1], QString::fromUtf8("Tisk/plotrování"));
+  QAction* item = window.Menu().Action("Druckereinrichten1");
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  EXPECT_EQ(setup.runs, 0) << "not while the menu is open";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(setup.runs, 1);
 }
 
 // The docks of an edge share what the window has at every size it allows: at 800 x 500 none covers

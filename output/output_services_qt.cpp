@@ -1,0 +1,8 @@
+#include "output/output_services.h"
+#include "output/print/print_setup_form_qt.h"
+
+namespace kv {
+
+void InstallOutputForms() { InstallPrintSetupForm(PrintSetupFormMaker()); }
+
+}  // namespace kv
