@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "database/access/extents.h"
+#include "database/drawing/dxf_import_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layer_names.h"
 #include "database/layers/layers.h"
@@ -210,7 +211,9 @@ int ImportDxfLayers() {
   s.lastFound = 0;
   TLayerRecord templ;
   ReadCurrentLayer(templ);
-  int result = -1;
+  // A file without a layer table (a plain entities section is a whole DXF file) has nothing to
+  // leave out: its entities go to the current layer rather than nowhere.
+  int result = head ? -1 : 0;
   WalkModuleList(head, [&](const dxfin::TDxfLayerRecord& r) {
     const std::string longName = TrimBlanks(RecordName(r.name, 34));
     TLayerRecord layer;
@@ -320,12 +323,21 @@ void ImportDxfDwg(std::string_view fileNameIn) {
       EndWaitCursor();
       if (total != -1 && BreakPort().CheckBreak() == kBreakNone) {
         DxfImportProgress().total = total;
-        double move[3] = {};
-        DxfReader.GetMoveVec(move);
+        TDxfImportSettings kept = DxfImportSettings();
+        DxfReader.GetMoveVec(kept.moveVector);
+        kept.moveFlag = 0;
+        SetDxfImportSettings(kept);
         if (ShowDxfAssignmentDialog()) {
           ShowInfoMessage(kReadingLayers);
-          if (ReadUserRegistryValue(kDxfRegistrySubkey, kDxfOriginalPositionValue, "") == "FALSE")
-            DxfReader.SetMoveVec(move[0], move[1], move[2]);
+          kept = DxfImportSettings();
+          if (ReadUserRegistryValue(kDxfRegistrySubkey, kDxfOriginalPositionValue, "") == "FALSE") {
+            DxfReader.SetMoveVec(kept.moveVector[0], kept.moveVector[1], kept.moveVector[2]);
+            kept.moveFlag = 1;
+          } else {
+            kept.moveVector[0] = kept.moveVector[1] = kept.moveVector[2] = 0;
+            kept.moveFlag = 0;
+          }
+          SetDxfImportSettings(kept);
           if (ImportDxfLayers() != -1) {
             std::int16_t unused = 0;
             DxfReader.ReadBlocks(&unused);

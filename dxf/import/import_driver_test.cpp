@@ -8,6 +8,7 @@
 
 #include "commands2d/exchange/exchange_settings.h"
 #include "database/layers/layer_names.h"
+#include "database/drawing/dxf_import_settings.h"
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
 #include "database/selection/selection_sets.h"
@@ -190,6 +191,33 @@ TEST_F(ImportDriverTest, PlacedImportJoinsItsSet) {
   }
   EXPECT_EQ(inSet, 4u);
   EXPECT_FALSE(IsInSelectionSet(15, other));
+}
+
+TEST_F(ImportDriverTest, UnitFactorAndMoveVectorKeptInTheDrawing) {
+  std::string file = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n10\n100\n20\n50\n30\n0\n11\n110\n21\n60\n31\n0\n"
+                     "0\nENDSEC\n0\nEOF\n";
+  const float f = static_cast<float>(1 / 0.79375);  // millimetres
+  struct Case {
+    const char* position;
+    float startX;
+    std::uint8_t flag;
+    double moveX;
+  } cases[] = {
+      {"TRUE", 100 * f, 0, 0},
+      {"FALSE", 0, 1, -100 * f},  // moved by the reader's proposal, which the drawing keeps
+  };
+  for (const Case& c : cases) {
+    WriteUserRegistryValue(kDxfRegistrySubkey, kDxfOriginalPositionValue, c.position);
+    Import(file);
+    // No layer table: the line lands on the current layer.
+    const auto lines = OnLayer(DrawingSettings().CurrentLayer());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NEAR(lines.back().pt1.x, c.startX, 1e-3) << c.position;
+    const TDxfImportSettings kept = DxfImportSettings();
+    EXPECT_NEAR(kept.unitFactor, f, 1e-6);
+    EXPECT_EQ(kept.moveFlag, c.flag) << c.position;
+    EXPECT_NEAR(kept.moveVector[0], c.moveX, 1e-3) << c.position;
+  }
 }
 
 TEST(ImportUnits, FileMenuStartOptions) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <utility>
 
+#include "database/drawing/dxf_import_settings.h"
 #include "dxf/mapping/mapping_file.h"
 #include "foundation/core/context.h"
 #include "foundation/files/paths.h"
@@ -19,7 +20,6 @@ namespace kv {
 namespace {
 
 struct TImportMappingState {
-  float unitFactor = static_cast<float>(1000 / kMillimetreUnits);
   std::vector<std::string> hatchNames;
 };
 
@@ -82,12 +82,16 @@ TDxfUnitChoice DxfUnitFactorForText(std::string_view text) {
 TDxfUnitChoice SetDxfUnitFactor() {
   const TDxfUnitChoice c =
       DxfUnitFactorForText(ReadUserRegistryValue(kDxfRegistrySubkey, kDxfUnitValue, UnitWordText(2390)));
-  MappingState().unitFactor = static_cast<float>(c.factor);
+  SetDxfUnitFactorValue(static_cast<float>(c.factor));
   return c;
 }
 
-float DxfUnitFactor() { return MappingState().unitFactor; }
-void SetDxfUnitFactorValue(float factor) { MappingState().unitFactor = factor; }
+float DxfUnitFactor() { return DxfImportSettings().unitFactor; }
+void SetDxfUnitFactorValue(float factor) {
+  TDxfImportSettings settings = DxfImportSettings();
+  settings.unitFactor = factor;
+  SetDxfImportSettings(settings);
+}
 
 std::string CleanDxfName(std::string_view name) {
   static constexpr std::string_view kStops = ".\"/\\[]:|<>+=;,";
