@@ -13,11 +13,15 @@
 #include "database/layers/layers.h"
 #include "database/selection/selection_sets.h"
 #include "database/undo/undo_journal.h"
+#include "commands2d/exchange/exchange_commands.h"
 #include "dxf/dxf_services.h"
 #include "dxf/import/import_mode.h"
 #include "dxf/mapping/mapping_file.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/files/paths.h"
+#include "foundation/modes/function_keys.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/modes/mode_requests.h"
 #include "foundation/modes/sub_mode_requests.h"
 #include "platform/testing/temp_folder.h"
 
@@ -78,7 +82,7 @@ class ImportDriverTest : public ::testing::Test {
     folder_.Write("in.dxf", bytes);
     TMode573Request request;
     request.name = TShortString(folder_.Path("in.dxf"));
-    request.word = static_cast<std::int16_t>(flags);
+    request.flags = static_cast<std::int16_t>(flags);
     h_.Run(kDxfImportMode, &request);
   }
   int LayerCount() const { return DrawingState().layerCount; }
@@ -218,6 +222,44 @@ TEST_F(ImportDriverTest, UnitFactorAndMoveVectorKeptInTheDrawing) {
     EXPECT_EQ(kept.moveFlag, c.flag) << c.position;
     EXPECT_NEAR(kept.moveVector[0], c.moveX, 1e-3) << c.position;
   }
+}
+
+TEST_F(ImportDriverTest, TheImportCommandPlacesCopiesOfARealImport) {
+  RegisterExchangeModes();
+  UnregisterMode(504);
+  const std::string file = folder_.Path("in.dxf");
+  folder_.Write("in.dxf", ThreeLayerFile());
+  RegisterMode(504, DefineMode<char, TOpenFileRequest>(
+                        [&file](char&, TOpenFileRequest& b) {
+                          b.status = 0;
+                          *b.name = TShortString("in.dxf");
+                          *b.fullName = TShortString(file);
+                          return kModeLeave;
+                        },
+                        [](char&, TOpenFileRequest&) { return kModeLeave; }));
+  TExchangeSettings x = ExchangeSettings();
+  x.options = kExchangePlaceImport | kExchangeUnitBit4;
+  ASSERT_TRUE(SetExchangeSettings(x));
+  h_.Key(FunctionKeyCode(18));  // Shift+F8: the file
+  h_.Point(500, 500);
+  h_.Point(-500, 300);
+  h_.Run(kImportDxfCommandMode);
+  EXPECT_EQ(SelectionSetCount(kImportSet), 4) << "the import, found in its set";
+  EXPECT_EQ(AllEntities(), 4u + 2 * 4u) << "two placed copies";
+  const auto frames = h_.Frames();
+  EXPECT_NE(std::find(frames.begin(), frames.end(), kImportDxfCommandMode), frames.end()) << "placing goes on";
+}
+
+TEST_F(ImportDriverTest, ARequestFromOutsideAModeKeepsItsFileName) {
+  folder_.Write("in.dxf", ThreeLayerFile());
+  h_.Run();  // the root waits, reading into the parameter pointer
+  std::int16_t mode = 0;
+  TMode573Request block;
+  RequestMode573(folder_.Path("in.dxf"), 1, 0, block, mode);
+  ASSERT_EQ(mode, kDxfImportMode);
+  h_.Run(mode);  // the root's event lands in the block; the mode is entered without one
+  EXPECT_EQ(AllEntities(), 4u);
+  EXPECT_EQ(LastMode573Request().name.Str(), folder_.Path("in.dxf"));
 }
 
 TEST(ImportUnits, FileMenuStartOptions) {
