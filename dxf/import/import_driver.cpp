@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
+#include "annotation/fonts/vector_fonts.h"
+#include "annotation/styles/font_lists.h"
 #include "database/access/extents.h"
 #include "database/drawing/dxf_import_settings.h"
 #include "database/drawing/drawing_state.h"
@@ -23,6 +26,7 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
+#include "platform/ini_file.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {
@@ -116,22 +120,106 @@ void ShowImportProgress() {
   ShowInputLine(text.View());
 }
 
+// The usable value of a mapping section's key (keys without case), empty when there is none.
+std::string MappingValueOf(const std::vector<TMappingEntry>& entries, std::string_view key) {
+  for (const TMappingEntry& e : entries)
+    if (e.key.size() == key.size() &&
+        std::equal(e.key.begin(), e.key.end(), key.begin(), [](char a, char b) { return UpCaseChar(a) == UpCaseChar(b); }))
+      return e.value;
+  return {};
+}
+
+// A font the program can draw: a vector font file of the font folder, or a Windows font file.
+bool IsKnownImportFont(std::string_view name) {
+  if (name.find('.') != std::string_view::npos) return true;
+  std::error_code error;
+  return std::filesystem::exists(GetPath(kFontPathSlot) + std::string(name) + DriverMessage(Msg(1325)), error);
+}
+
+}  // namespace
+
+void FillDxfAssignmentGrids(TImportAssignmentModel& model) {
+  platform::TIniFile ini;
+  const std::string named = MappingFileName();
+  LoadMappingFile(ini, named.empty() ? DefaultMappingFileName() : named);
+  const std::vector<TMappingEntry> defaults = ReadMappingSection(ini, kDefaultsSection);
+  const auto defaultOf = [&](std::string_view key, std::string fallback) {
+    const std::string v = MappingValueOf(defaults, key);
+    return v.empty() ? fallback : v;
+  };
+
+  model.lineTypes.clear();
+  model.lineTypeChoices = ProgramLineTypeNames();
+  const std::vector<TMappingEntry> lineTypeMap = ReadMappingSection(ini, kLineTypeSection);
+  dxfin::TDxfLineTypeRecord* types = nullptr;
+  if (DxfReader.GetAcadLineTypes(&types) != -1) {
+    WalkModuleList(types, [&](const dxfin::TDxfLineTypeRecord& r) {
+      const std::string name = TrimBlanks(RecordName(r.name, dxfin::kNameSize));
+      std::string chosen = MappingValueOf(lineTypeMap, name);
+      if (chosen.empty()) chosen = name;
+      const auto& known = model.lineTypeChoices;
+      if (std::find(known.begin(), known.end(), chosen) == known.end())
+        chosen = defaultOf("LINETYPE", DriverMessage(Msg(135)));
+      model.lineTypes.push_back({name, chosen, ""});
+    });
+    DxfReader.FreeLineTypeMem(types);
+  }
+
+  model.fonts.clear();
+  const std::vector<TMappingEntry> fontMap = ReadMappingSection(ini, kFontsSection);
+  dxfin::TDxfFontRecord* fonts = DxfReader.GetFontList();
+  WalkModuleList(fonts, [&](const dxfin::TDxfFontRecord& r) {
+    std::string name = RecordName(r.name, dxfin::kTextSize);
+    if (name.empty()) name = " ";
+    std::string chosen = MappingValueOf(fontMap, name);
+    if (chosen.empty()) chosen = name;
+    if (!IsKnownImportFont(chosen)) chosen = defaultOf("FONTNAME", "ROMAN");
+    model.fonts.push_back({name, chosen, ""});
+  });
+  if (fonts) DxfReader.FreeFontList(fonts);
+  model.fontChoices = ListFonts();
+
+  model.hatches.clear();
+  model.hatchChoices.clear();
+  dxfin::TDxfHatchRecord* hatches = DxfReader.GetHatchList();
+  model.hatchPage = hatches != nullptr;
+  if (hatches) {
+    if (!LoadHatchNames()) {
+      // The pattern file's error is shown as the hatching shows it; the page stays empty.
+      model.hatchPage = true;
+    } else {
+      const std::vector<TMappingEntry> hatchMap = ReadMappingSection(ini, kHatchSection);
+      const std::string fallback = defaultOf("HATCH PATTERN", "ANSI31");
+      WalkModuleList(hatches, [&](const dxfin::TDxfHatchRecord& r) {
+        const std::string name = CleanDxfName(RecordName(r.name, dxfin::kNameSize));
+        TDxfHatchValue value;
+        if (const std::string v = MappingValueOf(hatchMap, name); !v.empty()) value = SplitHatchValue(v);
+        if (!MapDxfHatch(value)) {
+          value = SplitHatchValue(fallback);
+          if (!MapDxfHatch(value) && !HatchNameTable().empty()) {
+            value = TDxfHatchValue{HatchNameTable().front()};
+            MapDxfHatch(value);
+          }
+        }
+        model.hatches.push_back({name, value.pattern, value.scale});
+      });
+      model.hatchChoices = HatchNameTable();
+      std::sort(model.hatchChoices.begin(), model.hatchChoices.end());
+    }
+    DxfReader.FreeHatchList(hatches);
+  }
+}
+
+namespace {
+
 void FillAssignmentModel(TImportAssignmentModel& model) {
   dxfin::TDxfLayerRecord* layers = nullptr;
   if (DxfReader.GetAcadLayers(&layers) != -1) {
     WalkModuleList(layers, [&](const dxfin::TDxfLayerRecord& r) { model.layersOn.push_back(RecordName(r.name, 34)); });
     DxfReader.FreeLayerMem(layers);
   }
-  const std::vector<std::string> programTypes = ProgramLineTypeNames();
-  dxfin::TDxfLineTypeRecord* types = nullptr;
-  if (DxfReader.GetAcadLineTypes(&types) != -1) {
-    WalkModuleList(types, [&](const dxfin::TDxfLineTypeRecord& r) {
-      const std::string name = TrimBlanks(RecordName(r.name, 34));
-      const bool known = std::find(programTypes.begin(), programTypes.end(), name) != programTypes.end();
-      model.lineTypes.push_back({name, known ? name : DriverMessage(Msg(135)), ""});
-    });
-    DxfReader.FreeLineTypeMem(types);
-  }
+  FillDxfAssignmentGrids(model);
+  model.colours.assign(DxfColourMap().begin(), DxfColourMap().end());
 }
 
 }  // namespace
@@ -155,7 +243,11 @@ void AcceptDxfAssignment(const TImportAssignmentModel& model) {
     lists.lineTypes.emplace_back(row.fileName, type);
   }
   for (const auto& row : model.fonts) lists.fonts.emplace_back(row.fileName, row.programName);
+  lists.hatches = model.hatches;
   lists.excludedLayers = model.layersOff;
+  // The colour grid as the user left it; a colour outside 1..255 shows as 1.
+  for (std::size_t n = 0; n < model.colours.size() && n < DxfColourMap().size(); ++n)
+    DxfColourMap()[n] = static_cast<std::uint8_t>(model.colours[n] >= 1 && model.colours[n] <= 255 ? model.colours[n] : 1);
   SetDxfLtScale(GetDxfLtScale());
   SetDxfUnitFactor();
   if (DxfReaderLoaded()) DxfReader.SetDxfFactor(DxfUnitFactor());

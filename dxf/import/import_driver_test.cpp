@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/sub_mode_requests.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/text/text_builders.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {
@@ -260,6 +263,69 @@ TEST_F(ImportDriverTest, ARequestFromOutsideAModeKeepsItsFileName) {
   h_.Run(mode);  // the root's event lands in the block; the mode is entered without one
   EXPECT_EQ(AllEntities(), 4u);
   EXPECT_EQ(LastMode573Request().name.Str(), folder_.Path("in.dxf"));
+}
+
+// Keeps what the dialog was shown.
+class SeeModel final : public TImportAssignmentView {
+ public:
+  explicit SeeModel(TImportAssignmentModel& seen) : seen_(seen) {}
+  bool Show(TImportAssignmentModel& model) override {
+    seen_ = model;
+    return true;
+  }
+
+ private:
+  TImportAssignmentModel& seen_;
+};
+
+TEST_F(ImportDriverTest, TheGridsArePrefilledFromTheMappingFileAndTheProgramsTables) {
+  std::string file;
+  const auto g = [&file](int code, const std::string& value) { file += std::to_string(code) + "\n" + value + "\n"; };
+  g(0, "SECTION"), g(2, "TABLES");
+  g(0, "TABLE"), g(2, "LTYPE"), g(70, "2");
+  for (const char* name : {"DASHED", "ODD"}) g(0, "LTYPE"), g(2, name), g(70, "0"), g(3, ""), g(72, "65"), g(73, "0"), g(40, "0");
+  g(0, "ENDTAB");
+  g(0, "TABLE"), g(2, "STYLE"), g(70, "2");
+  g(0, "STYLE"), g(2, "A"), g(70, "0"), g(40, "0"), g(41, "1"), g(3, "arial.ttf");
+  g(0, "STYLE"), g(2, "B"), g(70, "0"), g(40, "0"), g(41, "1"), g(3, "simplex");
+  g(0, "ENDTAB"), g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "ENTITIES");
+  for (const char* name : {"BRICK.PAT", "MYSTERY"}) g(0, "HATCH"), g(8, "0"), g(2, name), g(70, "1"), g(71, "0"), g(91, "0");
+  g(0, "ENDSEC"), g(0, "EOF");
+
+  TShortString dashed;
+  AssignMessageText(dashed, kShortStringMax, Msg(137));
+  folder_.Write("map.dfg", "[LINETYPE]\r\nDASHED=" + std::string(dashed.View()) + "\r\nODD=NOSUCH\r\n[HATCH]\r\nBRICK=BRICK,3\r\n");
+  SetMappingFileName(folder_.Path("map.dfg"));
+  std::filesystem::create_directories(folder_.Path("lang"));
+  folder_.Write("lang/SRAFY.PAT", "*ANSI31,iron\n0, 0,0, 0,.125\n*BRICK,brick\n0, 0,0, 0,.25\n");
+  SetPath(6, folder_.Path("lang") + "/");
+  TImportAssignmentModel seen;
+  InstallImportAssignmentDialog([&seen] { return std::make_unique<SeeModel>(seen); });
+  Import(file);
+
+  ASSERT_EQ(seen.lineTypes.size(), 2u);
+  EXPECT_EQ(seen.lineTypes[0].programName, dashed.Str());
+  EXPECT_EQ(seen.lineTypes[1].programName, seen.lineTypeChoices.front()) << "unknown: the default line type";
+  ASSERT_EQ(seen.fonts.size(), 2u);
+  EXPECT_EQ(seen.fonts[0].programName, "arial.ttf") << "a font file's name is kept";
+  EXPECT_EQ(seen.fonts[1].programName, "ROMAN");
+  EXPECT_TRUE(seen.hatchPage);
+  ASSERT_EQ(seen.hatches.size(), 2u);
+  EXPECT_EQ(seen.hatches[0].fileName, "BRICK");
+  EXPECT_EQ(seen.hatches[0].scale, "3");
+  EXPECT_EQ(seen.hatches[1].programName, "ANSI31") << "the default pattern";
+  EXPECT_EQ(seen.hatches[1].scale, "1.00");
+  EXPECT_EQ(seen.hatchChoices, (std::vector<std::string>{"ANSI31", "BRICK"}));
+  ASSERT_EQ(seen.colours.size(), 255u);
+  EXPECT_EQ(seen.colours[6], 7);
+  EXPECT_EQ(DxfImportLists().hatches.size(), 0u) << "released after the import";
+
+  // Without the pattern file the hatch grid stays empty.
+  std::filesystem::remove(folder_.Path("lang/SRAFY.PAT"));
+  Import(file);
+  EXPECT_TRUE(seen.hatchPage);
+  EXPECT_TRUE(seen.hatches.empty());
 }
 
 TEST(ImportUnits, FileMenuStartOptions) {
