@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -13,6 +14,10 @@
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layer_names.h"
 #include "database/layers/layers.h"
+#include "database/drawing/zoom_table.h"
+#include "database/ports/display.h"
+#include "display/pipeline/graphics_startup.h"
+#include "display/pipeline/redraw.h"
 #include "display/views/zoom_pan.h"
 #include "dxf/import/entity_convert.h"
 #include "dxf/import/reader_dll.h"
@@ -34,6 +39,7 @@ namespace kv {
 namespace {
 
 constexpr std::int16_t kReadingPrefix = Msg(1909), kReadingSuffix = Msg(957);
+constexpr std::int16_t kNoImportExtents = Msg(294);
 constexpr std::int16_t kReadingLayers = Msg(875), kStartingImport = Msg(876), kReadingEntities = Msg(877);
 constexpr std::uint32_t kMaxLayerNodes = 100000;
 constexpr std::int64_t kProgressInterval = 100;  // milliseconds
@@ -392,7 +398,43 @@ bool ReadDxfSpace(std::string_view space, std::string_view fileName, char* error
 void ZoomToImportExtents() {
   TVec3 min{}, max{}, centre{};
   GetDrawingExtents(min, max, centre, true);
-  ZoomToBox(min, max, false);
+  TZoomTable& table = ZoomTable();
+  const double s = table.CurrentFactor();
+  int width = 0, height = 0;
+  DrawingWindowPort().DrawingWindowSize(width, height);
+  // The extents in window pixels at the current scale.
+  const double ex = std::fabs(double{max.x} - min.x) * s, ey = std::fabs(double{max.y} - min.y) * s;
+  if (!(ex > 0) || !(ey > 0) || width <= 0 || height <= 0 || !(s > 0)) {
+    ShowInfoMessage(kNoImportExtents);
+    return;
+  }
+  const int n = ZoomEntryCount();
+  if (n == 0) return ZoomToBox(min, max, false);
+  // Drawing units a pixel must show; an entry e fits the extents when e * r <= 1.
+  const double r = std::max(ex / width, ey / height) / s;
+  // The entry just too close (the least positive 1 - 1 / (e r)), then one step wider. The first
+  // entry counts like every other: were it just too close, it would otherwise be taken itself.
+  int k = 0;
+  double least = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double e = table.Factor(i);
+    if (!(e > 0)) continue;
+    const double q = 1 - 1 / (e * r);
+    if (q > 0 && (k == 0 || q < least)) {
+      k = i;
+      least = q;
+    }
+  }
+  if (k != n) ++k;
+  const double scale = table.Factor(k);
+  if (!(scale > 0)) return ZoomToBox(min, max, false);
+  PushViewHistory(table.Step(), table.OriginX(), table.OriginY());
+  RepaintDrawing(0);
+  table.SetStep(static_cast<std::int16_t>(k));
+  table.SetCurrentFactor(static_cast<float>(scale));
+  table.SetOrigin(static_cast<float>((double{min.x} + max.x) / 2 - width / 2.0 / scale),
+                  static_cast<float>((double{min.y} + max.y) / 2 - height / 2.0 / scale));
+  RefreshScreen(kRefreshScreenRequest | kRefreshRegenerate | kRefreshRedraw | kRefreshViewWindow);
 }
 
 void ImportDxfDwg(std::string_view fileNameIn) {

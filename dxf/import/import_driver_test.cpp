@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "commands2d/exchange/exchange_settings.h"
+#include "database/access/extents.h"
 #include "database/layers/layer_names.h"
+#include "database/ports/display.h"
+#include "display/views/zoom_pan.h"
 #include "database/drawing/dxf_import_settings.h"
+#include "database/drawing/drawing_settings.h"
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
 #include "database/selection/selection_sets.h"
@@ -21,6 +25,7 @@
 #include "engine/testing/engine_harness.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/function_keys.h"
+#include "foundation/testing/port_fake.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/sub_mode_requests.h"
@@ -326,6 +331,34 @@ TEST_F(ImportDriverTest, TheGridsArePrefilledFromTheMappingFileAndTheProgramsTab
   Import(file);
   EXPECT_TRUE(seen.hatchPage);
   EXPECT_TRUE(seen.hatches.empty());
+}
+
+TEST_F(ImportDriverTest, TheViewTakesTheClosestEntryThatHoldsTheImportCentred) {
+  struct Window final : testing::TPortFake<TDrawingWindowPort> {
+    void DrawingWindowSize(int& w, int& h) override { w = 400, h = 300; }
+    void UpdateViewWindow() override {}
+  } window;
+  ZoomTable().SetCurrentFactor(1);
+  // Eight entries from the closest view outwards.
+  DrawingSettings().SetShort(settings_at::kZoomEntries, 8);
+  for (int i = 1; i <= 8; ++i) ZoomTable().SetFactor(i, 64.0f / static_cast<float>(1 << i));
+  Import(ThreeLayerFile());
+  TVec3 min{}, max{}, centre{};
+  GetDrawingExtents(min, max, centre, true);
+  int width = 0, height = 0;
+  DrawingWindowPort().DrawingWindowSize(width, height);
+  const TZoomTable& t = ZoomTable();
+  const int k = t.Step();
+  ASSERT_GE(k, 1);
+  ASSERT_LE(k, ZoomEntryCount());
+  EXPECT_FLOAT_EQ(t.CurrentFactor(), t.Factor(k));
+  const auto fits = [&](int i) {
+    return (max.x - min.x) * t.Factor(i) <= width + 1e-3 && (max.y - min.y) * t.Factor(i) <= height + 1e-3;
+  };
+  EXPECT_TRUE(fits(k) || k == ZoomEntryCount());
+  if (k > 1) EXPECT_FALSE(fits(k - 1)) << "the entry one closer would cut it";
+  EXPECT_NEAR(t.OriginX() + width / 2.0 / t.CurrentFactor(), (min.x + max.x) / 2, 1e-2);
+  EXPECT_NEAR(t.OriginY() + height / 2.0 / t.CurrentFactor(), (min.y + max.y) / 2, 1e-2);
 }
 
 TEST(ImportUnits, FileMenuStartOptions) {
