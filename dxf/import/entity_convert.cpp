@@ -193,8 +193,8 @@ bool ConvertCircleOrArc(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, bool
 
 // An ellipse of a tilted plane: a definition of its own holding it flat at the origin, placed by
 // an insert whose matrix is the plane's, moved to the ellipse's centre.
-bool StoreTiltedEllipse(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, const TVec3& centre, const TVec3& axis,
-                        float ratio, float start, float end, const TMat4& m) {
+bool StoreTiltedEllipse(TEntityRecord& e, const TVec3& centre, const TVec3& axis, float ratio, float start, float end,
+                        const TMat4& m) {
   // The major axis as the plane sees it: its rows are the plane's axes.
   const TVec3 inPlane = MakeVec(axis.x * m.m[0] + axis.y * m.m[1] + axis.z * m.m[2],
                                 axis.x * m.m[4] + axis.y * m.m[5] + axis.z * m.m[6], 0);
@@ -230,7 +230,7 @@ bool ConvertEllipse(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, int cls,
   const float ratio = RecordField<float>(r, dxfin::at::kRatio);
   float start = RecordField<float>(r, dxfin::at::kStartParameter), end = RecordField<float>(r, dxfin::at::kEndParameter);
   if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(major) || !std::isfinite(ratio)) return false;
-  if (cls == 2) return StoreTiltedEllipse(r, e, centre, axis, ratio, start, end, m);
+  if (cls == 2) return StoreTiltedEllipse(e, centre, axis, ratio, start, end, m);
   float direction = std::atan2(axis.y, axis.x);
   if (cls == 1) {
     const TVec3 c = CarryPoint(centre, m);
