@@ -56,6 +56,9 @@ struct TImportDriverState {
   TDxfImportProgress progress;
   std::vector<TImportedDxfLayer> layers;
   std::size_t lastFound = 0;
+  // DXFIN_ACT_LAYER as the layer step read it: every entity asks, and the value cannot change
+  // while the entities are read.
+  bool actLayerOnly = false;
 };
 
 TImportDriverState& DriverState() { return Ctx().State<TImportDriverState>(); }
@@ -282,7 +285,7 @@ bool IsDxfLayerIncluded(std::string_view name) {
 TEntityAddress DxfLayerForEntity(std::string_view name) {
   TImportDriverState& s = DriverState();
   const TEntityAddress current = DrawingSettings().CurrentLayer();
-  if (ActLayerOnly() || s.layers.empty()) return current;
+  if (s.actLayerOnly || s.layers.empty()) return current;
   const std::string key = TrimBlanks(name);
   for (std::size_t i = 0; i < s.layers.size(); ++i) {
     const std::size_t at = (s.lastFound + i) % s.layers.size();
@@ -301,7 +304,8 @@ std::int16_t DxfLineTypeNumber(std::string_view name) {
 }
 
 int ImportDxfLayers() {
-  if (ActLayerOnly()) return 0;
+  DriverState().actLayerOnly = ActLayerOnly();
+  if (DriverState().actLayerOnly) return 0;
   dxfin::TDxfLayerRecord* head = nullptr;
   if (DxfReader.GetAcadLayers(&head) == -1) return -1;
   TImportDriverState& s = DriverState();
