@@ -338,27 +338,32 @@ TEST_F(ImportDriverTest, TheViewTakesTheClosestEntryThatHoldsTheImportCentred) {
     void DrawingWindowSize(int& w, int& h) override { w = 400, h = 300; }
     void UpdateViewWindow() override {}
   } window;
-  ZoomTable().SetCurrentFactor(1);
-  // Eight entries from the closest view outwards.
-  DrawingSettings().SetShort(settings_at::kZoomEntries, 8);
-  for (int i = 1; i <= 8; ++i) ZoomTable().SetFactor(i, 64.0f / static_cast<float>(1 << i));
-  Import(ThreeLayerFile());
-  TVec3 min{}, max{}, centre{};
-  GetDrawingExtents(min, max, centre, true);
-  int width = 0, height = 0;
-  DrawingWindowPort().DrawingWindowSize(width, height);
-  const TZoomTable& t = ZoomTable();
-  const int k = t.Step();
-  ASSERT_GE(k, 1);
-  ASSERT_LE(k, ZoomEntryCount());
-  EXPECT_FLOAT_EQ(t.CurrentFactor(), t.Factor(k));
-  const auto fits = [&](int i) {
-    return (max.x - min.x) * t.Factor(i) <= width + 1e-3 && (max.y - min.y) * t.Factor(i) <= height + 1e-3;
-  };
-  EXPECT_TRUE(fits(k) || k == ZoomEntryCount());
-  if (k > 1) EXPECT_FALSE(fits(k - 1)) << "the entry one closer would cut it";
-  EXPECT_NEAR(t.OriginX() + width / 2.0 / t.CurrentFactor(), (min.x + max.x) / 2, 1e-2);
-  EXPECT_NEAR(t.OriginY() + height / 2.0 / t.CurrentFactor(), (min.y + max.y) / 2, 1e-2);
+  // Entries from the closest view outwards; in the second table only the first is too close, and
+  // it must not be taken for being the first.
+  const std::vector<std::vector<float>> tables = {{32, 16, 8, 4, 2, 1, 0.5f, 0.25f}, {32, 8, 4}};
+  for (const std::vector<float>& factors : tables) {
+    ZoomTable().SetCurrentFactor(1);
+    DrawingSettings().SetShort(settings_at::kZoomEntries, static_cast<std::int16_t>(factors.size()));
+    for (std::size_t i = 0; i < factors.size(); ++i) ZoomTable().SetFactor(static_cast<int>(i + 1), factors[i]);
+    Import(ThreeLayerFile());
+    TVec3 min{}, max{}, centre{};
+    GetDrawingExtents(min, max, centre, true);
+    int width = 0, height = 0;
+    DrawingWindowPort().DrawingWindowSize(width, height);
+    const TZoomTable& t = ZoomTable();
+    const int k = t.Step();
+    ASSERT_GE(k, 1);
+    ASSERT_LE(k, ZoomEntryCount());
+    EXPECT_FLOAT_EQ(t.CurrentFactor(), t.Factor(k));
+    const auto fits = [&](int i) {
+      return (max.x - min.x) * t.Factor(i) <= width + 1e-3 && (max.y - min.y) * t.Factor(i) <= height + 1e-3;
+    };
+    EXPECT_TRUE(fits(k) || k == ZoomEntryCount());
+    if (k > 1) EXPECT_FALSE(fits(k - 1)) << "the entry one closer would cut it";
+    EXPECT_NEAR(t.OriginX() + width / 2.0 / t.CurrentFactor(), (min.x + max.x) / 2, 1e-2);
+    EXPECT_NEAR(t.OriginY() + height / 2.0 / t.CurrentFactor(), (min.y + max.y) / 2, 1e-2);
+    EXPECT_EQ(t.CurrentFactor(), 8) << "16 cuts the import (31.5 x 25 units in 400 x 300 pixels), 8 holds it";
+  }
 }
 
 TEST(ImportUnits, FileMenuStartOptions) {
