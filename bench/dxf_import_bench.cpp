@@ -39,6 +39,13 @@ std::string ImportAnchorFile() {
       return std::string();
     return target;
   }();
+  // Each run writes its own 12 MB file: it goes when the run ends.
+  static const struct TAnchorRemover {
+    ~TAnchorRemover() {
+      std::error_code error;
+      if (!file.empty()) std::filesystem::remove(file, error);
+    }
+  } remover;
   return file;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "database/records/entity_record.h"
 #include "display/ports/exchange.h"
@@ -29,9 +30,11 @@ constexpr int kDxfFileMenuUnitKind = 1;
 
 struct TDxfImportModeState {
   std::int16_t state = 0;
-  char copies[kDxfImportStateSize - sizeof(std::int16_t)] = {};
+  TMode573Request request;  // the block as act 0 found it
+  char rest[kDxfImportStateSize - alignof(TMode573Request) - sizeof(TMode573Request)] = {};
 };
 static_assert(sizeof(TDxfImportModeState) == kDxfImportStateSize);
+static_assert(std::is_trivially_destructible_v<TDxfImportModeState>);
 
 // The last imported file is proposed when it still lies in the exchange folder; the chosen one is
 // remembered, its folder becoming the exchange folder.
@@ -98,7 +101,10 @@ void RegisterDxfModes() {
   RegisterMode(kDxfImportMode, DefineMode<TDxfImportModeState, TMode573Request*>(
                                    [](TDxfImportModeState& s, TMode573Request* request) {
                                      s.state = 0;
-                                     if (request) StartDxfImport(*request);
+                                     // Requested from outside a mode, the block may have been read
+                                     // over by a waiting mode or not be given at all.
+                                     s.request = Mode573RequestFor(request);
+                                     StartDxfImport(s.request);
                                      return kModeLeave;
                                    },
                                    [](TDxfImportModeState&, TMode573Request*) { return kModeLeave; },

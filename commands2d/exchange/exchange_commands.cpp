@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "commands2d/exchange/exchange_settings.h"
+#include "database/drawing/dxf_import_settings.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/access/extents.h"
@@ -458,7 +459,8 @@ std::int16_t ImportAsk(TImportState& s) {
         s.placing = 1;
       }
       s.reader = TMode573Request{};
-      RequestMode573(s.path.View(), x.readerValue, static_cast<std::int16_t>(x.options), s.reader, result);
+      RequestMode573(s.path.View(), DxfImportSettings().unitFactor, static_cast<std::int16_t>(x.options), s.reader,
+                     result);
       return result;
     }
     case kImportPlace: {

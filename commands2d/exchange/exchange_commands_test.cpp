@@ -13,6 +13,7 @@
 #include "commands2d/testing/construction_fixture.h"
 #include "commands2d/testing/undo_labels.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/dxf_import_settings.h"
 #include "database/drawing/id_blobs.h"
 #include "database/ports/display.h"
 #include "database/selection/selection_sets.h"
@@ -48,7 +49,7 @@ class Screen final : public testing::TPortFake<TEditDisplayPort> {
 
 struct TReaderCall {
   std::string path;
-  std::int32_t value;
+  float unitFactor;
   std::int16_t word;
   std::int16_t hiddenSet;
 };
@@ -92,8 +93,8 @@ class ExchangeTest : public testing::TConstructionFixture {
                                      [](char&, TMode572Request&) { return kModeLeave; }));
     RegisterMode(kImportDxfMode, DefineMode<char, TMode573Request>(
                                      [this](char&, TMode573Request& b) {
-                                       reads_.push_back({b.name.Str(), b.value, b.word, HiddenSelectionSet()});
-                                       if (b.word & kExchangePlaceImport) Import();
+                                       reads_.push_back({b.name.Str(), b.unitFactor, b.flags, HiddenSelectionSet()});
+                                       if (b.flags & kExchangePlaceImport) Import();
                                        return kModeLeave;
                                      },
                                      [](char&, TMode573Request&) { return kModeLeave; }));
@@ -219,8 +220,10 @@ TEST_F(ExchangeTest, PlacementsCopyTheImportScaledTurnedAndMoved) {
   x.scale[0] = 2;
   x.scale[1] = 0.5f;
   x.rotation = static_cast<float>(M_PI / 2);
-  x.readerValue = 7;
   ASSERT_TRUE(SetExchangeSettings(x));
+  TDxfImportSettings kept;
+  kept.unitFactor = 32;
+  ASSERT_TRUE(SetDxfImportSettings(kept));
   SetHiddenSelectionSet(3);  // whatever the command finds, it puts back
   chosen_ = {"in.dxf"};
   h().Key(kShiftF(8));
@@ -229,7 +232,7 @@ TEST_F(ExchangeTest, PlacementsCopyTheImportScaledTurnedAndMoved) {
   h().Run(kImportDxfCommandMode);
   ASSERT_EQ(reads_.size(), 1u);
   EXPECT_EQ(reads_[0].path, folder_.Path("in.dxf"));
-  EXPECT_EQ(reads_[0].value, 7);
+  EXPECT_EQ(reads_[0].unitFactor, 32) << "the drawing's import unit factor";
   EXPECT_EQ(reads_[0].word, static_cast<std::int16_t>(x.options));
   EXPECT_EQ(reads_[0].hiddenSet, kImportSet);
   EXPECT_EQ(HiddenSelectionSet(), kImportSet) << "while placing";

@@ -245,6 +245,8 @@ inline constexpr int kDimZeroDecimalsOn = 957;       // byte
 inline constexpr int kDimZeroDecimals = 958;         // i16, used 0..3
 // No stored layout names these bytes: the last vector of the 3D move and copy.
 inline constexpr int kLast3DVector = 604;           // 3 x f32
+// The DXF import's unit factor, move vector and move flag find no 29 free bytes here: they are
+// settings blob 48 (dxf_import_settings.h).
 }  // namespace settings_at
 
 // An arrow key moves the view by a quarter of the window.

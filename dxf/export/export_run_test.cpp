@@ -436,6 +436,7 @@ TEST_F(ExportConversion, ABezierCurveGoesAsOne3DPolyline) {
 }  // namespace kv
 
 #include "display/pipeline/view_window.h"
+#include "annotation/fonts/vector_fonts.h"
 #include "dxf/export/export_font_height.h"
 #include "dxf/testing/fake_ports.h"
 #include "foundation/core/system_variables.h"
@@ -507,7 +508,7 @@ TEST_F(ExportConversion, TextHeightsFollowTheFontFactorFile) {
     EXPECT_EQ(records.size(), 1u);
     return std::pair<float, float>{At<float>(records.at(0), 164), At<float>(records.at(0), 160)};
   };
-  SetPath(kFontFactorPathSlot, drawing.Folder().Path("fonts") + "/");
+  SetPath(kFontPathSlot, drawing.Folder().Path("fonts") + "/");
   std::filesystem::create_directories(drawing.Folder().Path("fonts"));
   EXPECT_EQ(sent(), (std::pair<float, float>{100, 0.5f}));
   struct Case {

@@ -6,7 +6,7 @@
 #include "database/drawing/drawing_state.h"
 #include "database/records/entity_init.h"
 #include "database/store/record_store.h"
-#include "dxf/import/dxf_font_factor.h"
+#include "dxf/mapping/font_factor.h"
 #include "dxf/import/entity_convert.h"
 #include "dxf/import/import_driver.h"
 #include "dxf/import/import_options.h"

@@ -9,6 +9,7 @@
 #include "database/layers/layers.h"
 #include "database/records/entity_init.h"
 #include "database/records/entity_transform.h"
+#include "database/records/path_chains.h"
 #include "database/selection/selection_sets.h"
 #include "database/undo/entity_journal.h"
 #include "dxf/import/block_import.h"
@@ -17,6 +18,7 @@
 #include "dxf/import/mline_import.h"
 #include "dxf/import/polyline_import.h"
 #include "dxf/import/text_import.h"
+#include "dxf/import/plane_symbol.h"
 #include "dxf/mapping/mapping_file.h"
 #include "foundation/core/context.h"
 #include "geometry/angles.h"
@@ -31,6 +33,7 @@ namespace {
 // no list of a sound record holds more than the 16-bit counts it comes with.
 constexpr int kMaxRecordListNodes = 32767;
 constexpr std::int16_t kImportArcDivisions = 36;
+constexpr std::string_view kTiltedEllipsePrefix = "ellipse\\";
 
 template <typename T>
 T RecordField(const dxfin::TDxfEntityRecord& r, std::size_t at) {
@@ -90,6 +93,14 @@ void CarryArcAngles(const TVec3& centre, float radius, float& start, float& end,
   end = e;
   if (!AngleWithinArc(start, end, mid)) std::swap(start, end);
   NormaliseArcAngles(start, end);
+}
+
+// The drawing's colour of a file colour: by the colour map, or for "by layer" (256) and "by block"
+// (0, outside a block), which the drawing has not, its layer's colour.
+std::int16_t DxfImportedColour(const TEntityRecord& e) {
+  if (e.color >= 1 && e.color <= kDxfColourCount) return DxfColourMap()[e.color - 1];
+  TLayerRecord layer;
+  return ReadLayer(e.layer, layer) ? layer.color : std::int16_t{1};
 }
 
 void ReinitImported(TEntityRecord& e, TEntityType type) {
@@ -185,6 +196,38 @@ bool ConvertCircleOrArc(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, bool
   return StoreImportedEntity(e);
 }
 
+// An ellipse of a tilted plane: a definition of its own holding it flat at the origin, placed by
+// an insert whose matrix is the plane's, moved to the ellipse's centre.
+bool StoreTiltedEllipse(TEntityRecord& e, const TVec3& centre, const TVec3& axis, float ratio, float start, float end,
+                        const TMat4& m) {
+  // The major axis as the plane sees it: its rows are the plane's axes.
+  const TVec3 inPlane = MakeVec(axis.x * m.m[0] + axis.y * m.m[1] + axis.z * m.m[2],
+                                axis.x * m.m[4] + axis.y * m.m[5] + axis.z * m.m[6], 0);
+  const float major = std::hypot(inPlane.x, inPlane.y);
+  TEntityRecord member = e;
+  ReinitImported(member, TEntityType::ellipse);
+  member.cent = MakeVec(0, 0, 0);
+  member.rads = MakeVec(major, major * ratio, 0);
+  member.ang3 = std::atan2(inPlane.y, inPlane.x) - static_cast<float>(Pi);
+  member.ang1 = start - static_cast<float>(Pi);
+  member.ang2 = end - static_cast<float>(Pi);
+  member.base = member.hite = 0;
+  member.color = DxfImportedColour(member);
+  DxfConvertState().pendingAttributes.clear();
+  const std::string name = FreeImportSymbolName(kTiltedEllipsePrefix);
+  if (!DefineImportPlaneSymbol(name, member, "VX_ELLIPSE")) return false;
+  ReinitImported(e, TEntityType::symbol);
+  e.linetype = 1;
+  e.factor = 1.0f;
+  e.symname = TShortString(name);
+  e.modmat = m;
+  e.modmat.m[12] = centre.x;
+  e.modmat.m[13] = centre.y;
+  e.modmat.m[14] = centre.z;
+  AddImportAttribute("VX_ELLIPSE", std::int16_t{1});
+  return StoreImportedEntity(e);
+}
+
 bool ConvertEllipse(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, int cls, const TMat4& m) {
   TVec3 centre = RecordPoint(r, dxfin::at::kCentre);
   const TVec3 axis = RecordPoint(r, dxfin::at::kMajorAxis);
@@ -192,8 +235,7 @@ bool ConvertEllipse(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, int cls,
   const float ratio = RecordField<float>(r, dxfin::at::kRatio);
   float start = RecordField<float>(r, dxfin::at::kStartParameter), end = RecordField<float>(r, dxfin::at::kEndParameter);
   if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(major) || !std::isfinite(ratio)) return false;
-  // A tilted ellipse would need its own symbol definition; that waits for the block import.
-  if (cls == 2) return false;
+  if (cls == 2) return StoreTiltedEllipse(e, centre, axis, ratio, start, end, m);
   float direction = std::atan2(axis.y, axis.x);
   if (cls == 1) {
     const TVec3 c = CarryPoint(centre, m);
@@ -251,6 +293,25 @@ bool ConvertSpline(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, std::int1
   for (int i = 0; i < knotCount; ++i) AddImportAttribute("VX_KNOT_" + std::to_string(i + 1), knots[i].value);
   for (int i = 0; i < weightCount; ++i) AddImportAttribute("VX_WGHT_" + std::to_string(i + 1), weights[i].value);
   return StoreImportedEntity(e);
+}
+
+// A fitted curve in its polyline form: its points as the straight vertices of an open polyline.
+// Without a point nothing is stored: a polyline without vertices would be an empty entity.
+bool StoreStraightPolyline(TEntityRecord& e, std::int16_t count, const std::vector<dxfin::TDxfPointNode>& points) {
+  const int n = std::min<int>(std::abs(count), static_cast<int>(points.size()));
+  if (n == 0) return false;
+  ReinitImported(e, TEntityType::polyline);
+  e.pclos = false;
+  if (!StoreImportedEntity(e)) return false;
+  // Stored first and given its vertices after, they take the block's offset here.
+  const TVec3 offset = DxfConvertState().blockOffset;
+  for (int i = 0; i < n; ++i) {
+    TPathCursor vertex;
+    InitPathCursor(vertex);
+    vertex.pnt = AddVec(MakeVec(points[i].point.x, points[i].point.y, points[i].point.z), offset);
+    if (!AppendPathVertex(vertex, e.firstVertex, e.lastVertex)) break;
+  }
+  return UpdateEntity(e);
 }
 
 bool ConvertFace(const dxfin::TDxfEntityRecord& r, TEntityRecord& e) {
@@ -366,14 +427,7 @@ bool StoreImportedEntity(TEntityRecord& e) {
   TDxfConvertState& s = DxfConvertState();
   std::vector<TAttributeRecord> attributes;
   attributes.swap(s.pendingAttributes);
-  if (e.color >= 1 && e.color <= kDxfColourCount) {
-    e.color = DxfColourMap()[e.color - 1];
-  } else {
-    // By layer (256) or by block (0, outside a block): the drawing has neither, so the entity
-    // shows as its layer does.
-    TLayerRecord layer;
-    e.color = ReadLayer(e.layer, layer) ? layer.color : 1;
-  }
+  e.color = DxfImportedColour(e);
   TEntityStyle style;
   SaveEntityStyle(style, e);
   if (!AddEntity(e, style, e.layer)) return false;
@@ -433,8 +487,9 @@ bool ConvertDxfEntity(const dxfin::TDxfEntityRecord& source, TEntityRecord& e, T
       return ConvertSpline(r, e, RecordField<std::int16_t>(r, dxfin::at::kPointCount), RecordField<std::int16_t>(r, dxfin::at::kDegree),
                            RecordList<dxfin::TDxfPointNode>(r, dxfin::at::kSplinePoints), true);
     case dxfin::kLeader:
-      // The polyline form has no conversion; no entity without points is stored.
-      if (RecordField<std::int16_t>(r, dxfin::at::kLeaderStraight) == 1) return false;
+      if (RecordField<std::int16_t>(r, dxfin::at::kLeaderStraight) == 1)
+        return StoreStraightPolyline(e, RecordField<std::int16_t>(r, dxfin::at::kLeaderCount),
+                                     RecordList<dxfin::TDxfPointNode>(r, dxfin::at::kLeaderPoints));
       return ConvertSpline(r, e, RecordField<std::int16_t>(r, dxfin::at::kLeaderCount), 3,
                            RecordList<dxfin::TDxfPointNode>(r, dxfin::at::kLeaderPoints), false);
     case dxfin::kFace: return ConvertFace(r, e);

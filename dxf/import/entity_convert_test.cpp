@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "database/records/attributes.h"
+#include "database/objects/integrity_check.h"
+#include "database/records/path_chains.h"
+#include "database/symbols/symbol_defs.h"
 #include "database/testing/drawing_fixture.h"
 #include "dxf/mapping/mapping_file.h"
 
@@ -256,6 +259,69 @@ TEST_F(EntityConvertTest, ColourMapAndSkippedKinds) {
   EXPECT_EQ(out[0].color, d.Layer(d.layers[0]).color);
   EXPECT_TRUE(Convert(TRecordImage(15)).empty());
   EXPECT_TRUE(Convert(TRecordImage(999)).empty());
+}
+
+TEST_F(EntityConvertTest, TiltedEllipsesBecomeDefinitionsOfTheirOwn) {
+  TRecordImage ellipse(dxfin::kEllipse);
+  ellipse.Set(12, dxfin::TDxfInPoint{1, 0, 0});  // the plane x = const: its x axis is the world's y
+  ellipse.Point(dxfin::at::kCentre, 7, 8, 9);
+  ellipse.Point(dxfin::at::kMajorAxis, 0, 4, 0);
+  ellipse.Set(dxfin::at::kRatio, 0.5f);
+  ellipse.Set(dxfin::at::kEndParameter, 6.2831853f);
+  for (const char* name : {"ellipse\\0", "ellipse\\1"}) {
+    const auto out = Convert(ellipse);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, TEntityType::symbol);
+    EXPECT_EQ(out[0].symname.Str(), name);
+    EXPECT_TRUE(HasAttribute(out[0], "VX_ELLIPSE"));
+    EXPECT_EQ(out[0].linetype, 1);
+    EXPECT_FLOAT_EQ(out[0].modmat.m[12], 7);
+    EXPECT_FLOAT_EQ(out[0].modmat.m[14], 9);
+    TSymbolDefRecord def;
+    ASSERT_TRUE(FindSymbolDefByName(DrawingStore(), FirstSymbolDef(), name, def));
+    EXPECT_EQ(def.cnt, 1);
+    TAttributeRecord marker;
+    EXPECT_TRUE(FindAttribute(def.attrHead, "VX_ELLIPSE", marker));
+    TEntityRecord member;
+    ASSERT_TRUE(ReadEntity(member, def.first));
+    EXPECT_EQ(member.type, TEntityType::ellipse);
+    EXPECT_FLOAT_EQ(member.rads.x, 4) << "the major axis measured in its own plane";
+    EXPECT_FLOAT_EQ(member.rads.y, 2);
+    EXPECT_FLOAT_EQ(member.cent.x, 0);
+  }
+  EXPECT_EQ(CheckDrawingStore(), 0);
+}
+
+TEST_F(EntityConvertTest, FittedCurvesAsSplinesOrStraightPolylines) {
+  TRecordImage curve(dxfin::kLeader);
+  curve.Set<std::int16_t>(dxfin::at::kLeaderCount, 3);
+  curve.List<dxfin::TDxfPointNode>(dxfin::at::kLeaderPoints, {{{0, 0, 0}, 0}, {{1, 1, 0}, 0}, {{2, 0, 0}, 0}});
+  auto out = Convert(curve);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].type, TEntityType::pt);
+  TAttributeRecord a;
+  ASSERT_TRUE(HasAttribute(out[0], "VX_DEGREE", &a));
+  EXPECT_EQ(a.Int, 3);
+
+  curve.Set<std::int16_t>(dxfin::at::kLeaderStraight, 1);
+  out = Convert(curve);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].type, TEntityType::polyline);
+  EXPECT_FALSE(out[0].pclos);
+  std::vector<float> xs;
+  TEntityAddress at = out[0].firstVertex;
+  for (int i = 0; i < 10 && !IsNilAddress(at); ++i) {
+    TPathCursor c;
+    ASSERT_TRUE(ReadPathVertex(c, at, out[0].firstVertex));
+    EXPECT_EQ(c.kind, kSegmentStraight);
+    xs.push_back(c.pnt.x);
+    at = c.next;
+  }
+  EXPECT_EQ(xs, (std::vector<float>{0, 1, 2}));
+
+  TRecordImage empty(dxfin::kLeader);
+  empty.Set<std::int16_t>(dxfin::at::kLeaderStraight, 1);
+  EXPECT_TRUE(Convert(empty).empty()) << "no polyline without vertices";
 }
 
 }  // namespace

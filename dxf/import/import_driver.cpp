@@ -2,13 +2,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
+#include "annotation/fonts/vector_fonts.h"
+#include "annotation/styles/font_lists.h"
 #include "database/access/extents.h"
+#include "database/drawing/dxf_import_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layer_names.h"
 #include "database/layers/layers.h"
+#include "database/drawing/zoom_table.h"
+#include "database/ports/display.h"
+#include "display/pipeline/graphics_startup.h"
+#include "display/pipeline/redraw.h"
 #include "display/views/zoom_pan.h"
 #include "dxf/import/entity_convert.h"
 #include "dxf/import/hatch_import.h"
@@ -24,6 +33,7 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
+#include "platform/ini_file.h"
 #include "foundation/text/text_builders.h"
 #include "symbols/hatch/hatch_pattern_file.h"
 
@@ -32,6 +42,7 @@ namespace kv {
 namespace {
 
 constexpr std::int16_t kReadingPrefix = Msg(1909), kReadingSuffix = Msg(957);
+constexpr std::int16_t kNoImportExtents = Msg(294);
 constexpr std::int16_t kReadingLayers = Msg(875), kStartingImport = Msg(876), kReadingEntities = Msg(877);
 constexpr std::uint32_t kMaxLayerNodes = 100000;
 constexpr std::int64_t kProgressInterval = 100;  // milliseconds
@@ -50,6 +61,9 @@ struct TImportDriverState {
   std::size_t lastFound = 0;
   // DXFIN_ACT_LAYER as read at the start of the running import: every entity asks for it.
   int actLayerDuringImport = -1;
+  // DXFIN_ACT_LAYER as the layer step read it: every entity asks, and the value cannot change
+  // while the entities are read.
+  bool actLayerOnly = false;
 };
 
 TImportDriverState& DriverState() { return Ctx().State<TImportDriverState>(); }
@@ -133,38 +147,106 @@ void ShowImportProgress() {
   ShowInputLine(text.View());
 }
 
+// The usable value of a mapping section's key (keys without case), empty when there is none.
+std::string MappingValueOf(const std::vector<TMappingEntry>& entries, std::string_view key) {
+  for (const TMappingEntry& e : entries)
+    if (e.key.size() == key.size() &&
+        std::equal(e.key.begin(), e.key.end(), key.begin(), [](char a, char b) { return UpCaseChar(a) == UpCaseChar(b); }))
+      return e.value;
+  return {};
+}
+
+// A font the program can draw: a vector font file of the font folder, or a Windows font file.
+bool IsKnownImportFont(std::string_view name) {
+  if (name.find('.') != std::string_view::npos) return true;
+  std::error_code error;
+  return std::filesystem::exists(GetPath(kFontPathSlot) + std::string(name) + DriverMessage(Msg(1325)), error);
+}
+
+}  // namespace
+
+void FillDxfAssignmentGrids(TImportAssignmentModel& model) {
+  platform::TIniFile ini;
+  const std::string named = MappingFileName();
+  LoadMappingFile(ini, named.empty() ? DefaultMappingFileName() : named);
+  const std::vector<TMappingEntry> defaults = ReadMappingSection(ini, kDefaultsSection);
+  const auto defaultOf = [&](std::string_view key, std::string fallback) {
+    const std::string v = MappingValueOf(defaults, key);
+    return v.empty() ? fallback : v;
+  };
+
+  model.lineTypes.clear();
+  model.lineTypeChoices = ProgramLineTypeNames();
+  const std::vector<TMappingEntry> lineTypeMap = ReadMappingSection(ini, kLineTypeSection);
+  dxfin::TDxfLineTypeRecord* types = nullptr;
+  if (DxfReader.GetAcadLineTypes(&types) != -1) {
+    WalkModuleList(types, [&](const dxfin::TDxfLineTypeRecord& r) {
+      const std::string name = TrimBlanks(RecordName(r.name, dxfin::kNameSize));
+      std::string chosen = MappingValueOf(lineTypeMap, name);
+      if (chosen.empty()) chosen = name;
+      const auto& known = model.lineTypeChoices;
+      if (std::find(known.begin(), known.end(), chosen) == known.end())
+        chosen = defaultOf("LINETYPE", DriverMessage(Msg(135)));
+      model.lineTypes.push_back({name, chosen, ""});
+    });
+    DxfReader.FreeLineTypeMem(types);
+  }
+
+  model.fonts.clear();
+  const std::vector<TMappingEntry> fontMap = ReadMappingSection(ini, kFontsSection);
+  dxfin::TDxfFontRecord* fonts = DxfReader.GetFontList();
+  WalkModuleList(fonts, [&](const dxfin::TDxfFontRecord& r) {
+    std::string name = RecordName(r.name, dxfin::kTextSize);
+    if (name.empty()) name = " ";
+    std::string chosen = MappingValueOf(fontMap, name);
+    if (chosen.empty()) chosen = name;
+    if (!IsKnownImportFont(chosen)) chosen = defaultOf("FONTNAME", "ROMAN");
+    model.fonts.push_back({name, chosen, ""});
+  });
+  if (fonts) DxfReader.FreeFontList(fonts);
+  model.fontChoices = ListFonts();
+
+  model.hatches.clear();
+  model.hatchChoices.clear();
+  dxfin::TDxfHatchRecord* hatches = DxfReader.GetHatchList();
+  model.hatchPage = hatches != nullptr;
+  if (hatches) {
+    if (!LoadHatchNames()) {
+      // The pattern file's error is shown as the hatching shows it; the page stays empty.
+      model.hatchPage = true;
+    } else {
+      const std::vector<TMappingEntry> hatchMap = ReadMappingSection(ini, kHatchSection);
+      const std::string fallback = defaultOf("HATCH PATTERN", "ANSI31");
+      WalkModuleList(hatches, [&](const dxfin::TDxfHatchRecord& r) {
+        const std::string name = CleanDxfName(RecordName(r.name, dxfin::kNameSize));
+        TDxfHatchValue value;
+        if (const std::string v = MappingValueOf(hatchMap, name); !v.empty()) value = SplitHatchValue(v);
+        if (!MapDxfHatch(value)) {
+          value = SplitHatchValue(fallback);
+          if (!MapDxfHatch(value) && !HatchNameTable().empty()) {
+            value = TDxfHatchValue{HatchNameTable().front()};
+            MapDxfHatch(value);
+          }
+        }
+        model.hatches.push_back({name, value.pattern, value.scale});
+      });
+      model.hatchChoices = HatchNameTable();
+      std::sort(model.hatchChoices.begin(), model.hatchChoices.end());
+    }
+    DxfReader.FreeHatchList(hatches);
+  }
+}
+
+namespace {
+
 void FillAssignmentModel(TImportAssignmentModel& model) {
   dxfin::TDxfLayerRecord* layers = nullptr;
   if (DxfReader.GetAcadLayers(&layers) != -1) {
     WalkModuleList(layers, [&](const dxfin::TDxfLayerRecord& r) { model.layersOn.push_back(RecordName(r.name, 34)); });
     DxfReader.FreeLayerMem(layers);
   }
-  const std::vector<std::string> programTypes = ProgramLineTypeNames();
-  dxfin::TDxfLineTypeRecord* types = nullptr;
-  if (DxfReader.GetAcadLineTypes(&types) != -1) {
-    WalkModuleList(types, [&](const dxfin::TDxfLineTypeRecord& r) {
-      const std::string name = TrimBlanks(RecordName(r.name, 34));
-      const bool known = std::find(programTypes.begin(), programTypes.end(), name) != programTypes.end();
-      model.lineTypes.push_back({name, known ? name : DriverMessage(Msg(135)), ""});
-    });
-    DxfReader.FreeLineTypeMem(types);
-  }
-  // Each file pattern gets its own name when the pattern file has it, else the default pattern,
-  // else the file's first pattern.
-  if (dxfin::TDxfHatchRecord* hatches = DxfReader.GetHatchList()) {
-    if (LoadHatchNames(HatchPatternFileName())) {
-      WalkModuleList(hatches, [&](const dxfin::TDxfHatchRecord& r) {
-        const std::string name = CleanDxfName(RecordName(r.name, dxfin::kNameSize));
-        TDxfHatchValue value = SplitHatchValue(name);
-        if (!MapDxfHatch(value)) {
-          value = SplitHatchValue("ANSI31");
-          if (!MapDxfHatch(value) && !HatchNameTable().empty()) value.pattern = HatchNameTable().front();
-        }
-        model.hatches.push_back({name, value.pattern, value.scale});
-      });
-    }
-    DxfReader.FreeHatchList(hatches);
-  }
+  FillDxfAssignmentGrids(model);
+  model.colours.assign(DxfColourMap().begin(), DxfColourMap().end());
 }
 
 }  // namespace
@@ -191,10 +273,14 @@ void AcceptDxfAssignment(const TImportAssignmentModel& model) {
     lists.lineTypes.emplace_back(row.fileName, type);
   }
   for (const auto& row : model.fonts) lists.fonts.emplace_back(row.fileName, row.programName);
+  lists.hatches = model.hatches;
   DxfHatchAssignments().clear();
   for (const auto& row : model.hatches)
     DxfHatchAssignments().push_back({row.fileName, row.programName, DxfHatchScaleOf(row.scale)});
   lists.excludedLayers = model.layersOff;
+  // The colour grid as the user left it; a colour outside 1..255 shows as 1.
+  for (std::size_t n = 0; n < model.colours.size() && n < DxfColourMap().size(); ++n)
+    DxfColourMap()[n] = static_cast<std::uint8_t>(model.colours[n] >= 1 && model.colours[n] <= 255 ? model.colours[n] : 1);
   SetDxfLtScale(GetDxfLtScale());
   SetDxfUnitFactor();
   if (DxfReaderLoaded()) DxfReader.SetDxfFactor(DxfUnitFactor());
@@ -223,7 +309,7 @@ bool IsDxfLayerIncluded(std::string_view name) {
 TEntityAddress DxfLayerForEntity(std::string_view name) {
   TImportDriverState& s = DriverState();
   const TEntityAddress current = DrawingSettings().CurrentLayer();
-  if (ActLayerOnly() || s.layers.empty()) return current;
+  if (s.actLayerOnly || s.layers.empty()) return current;
   const std::string key = TrimBlanks(name);
   for (std::size_t i = 0; i < s.layers.size(); ++i) {
     const std::size_t at = (s.lastFound + i) % s.layers.size();
@@ -242,7 +328,8 @@ std::int16_t DxfLineTypeNumber(std::string_view name) {
 }
 
 int ImportDxfLayers() {
-  if (ActLayerOnly()) return 0;
+  DriverState().actLayerOnly = ActLayerOnly();
+  if (DriverState().actLayerOnly) return 0;
   dxfin::TDxfLayerRecord* head = nullptr;
   if (DxfReader.GetAcadLayers(&head) == -1) return -1;
   TImportDriverState& s = DriverState();
@@ -250,7 +337,9 @@ int ImportDxfLayers() {
   s.lastFound = 0;
   TLayerRecord templ;
   ReadCurrentLayer(templ);
-  int result = -1;
+  // A file without a layer table (a plain entities section is a whole DXF file) has nothing to
+  // leave out: its entities go to the current layer rather than nowhere.
+  int result = head ? -1 : 0;
   WalkModuleList(head, [&](const dxfin::TDxfLayerRecord& r) {
     const std::string longName = TrimBlanks(RecordName(r.name, 34));
     TLayerRecord layer;
@@ -338,7 +427,43 @@ bool ReadDxfSpace(std::string_view space, std::string_view fileName, char* error
 void ZoomToImportExtents() {
   TVec3 min{}, max{}, centre{};
   GetDrawingExtents(min, max, centre, true);
-  ZoomToBox(min, max, false);
+  TZoomTable& table = ZoomTable();
+  const double s = table.CurrentFactor();
+  int width = 0, height = 0;
+  DrawingWindowPort().DrawingWindowSize(width, height);
+  // The extents in window pixels at the current scale.
+  const double ex = std::fabs(double{max.x} - min.x) * s, ey = std::fabs(double{max.y} - min.y) * s;
+  if (!(ex > 0) || !(ey > 0) || width <= 0 || height <= 0 || !(s > 0)) {
+    ShowInfoMessage(kNoImportExtents);
+    return;
+  }
+  const int n = ZoomEntryCount();
+  if (n == 0) return ZoomToBox(min, max, false);
+  // Drawing units a pixel must show; an entry e fits the extents when e * r <= 1.
+  const double r = std::max(ex / width, ey / height) / s;
+  // The entry just too close (the least positive 1 - 1 / (e r)), then one step wider. The first
+  // entry counts like every other: were it just too close, it would otherwise be taken itself.
+  int k = 0;
+  double least = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double e = table.Factor(i);
+    if (!(e > 0)) continue;
+    const double q = 1 - 1 / (e * r);
+    if (q > 0 && (k == 0 || q < least)) {
+      k = i;
+      least = q;
+    }
+  }
+  if (k != n) ++k;
+  const double scale = table.Factor(k);
+  if (!(scale > 0)) return ZoomToBox(min, max, false);
+  PushViewHistory(table.Step(), table.OriginX(), table.OriginY());
+  RepaintDrawing(0);
+  table.SetStep(static_cast<std::int16_t>(k));
+  table.SetCurrentFactor(static_cast<float>(scale));
+  table.SetOrigin(static_cast<float>((double{min.x} + max.x) / 2 - width / 2.0 / scale),
+                  static_cast<float>((double{min.y} + max.y) / 2 - height / 2.0 / scale));
+  RefreshScreen(kRefreshScreenRequest | kRefreshRegenerate | kRefreshRedraw | kRefreshViewWindow);
 }
 
 void ImportDxfDwg(std::string_view fileNameIn) {
@@ -362,12 +487,21 @@ void ImportDxfDwg(std::string_view fileNameIn) {
       EndWaitCursor();
       if (total != -1 && BreakPort().CheckBreak() == kBreakNone) {
         DxfImportProgress().total = total;
-        double move[3] = {};
-        DxfReader.GetMoveVec(move);
+        TDxfImportSettings kept = DxfImportSettings();
+        DxfReader.GetMoveVec(kept.moveVector);
+        kept.moveFlag = 0;
+        SetDxfImportSettings(kept);
         if (ShowDxfAssignmentDialog()) {
           ShowInfoMessage(kReadingLayers);
-          if (ReadUserRegistryValue(kDxfRegistrySubkey, kDxfOriginalPositionValue, "") == "FALSE")
-            DxfReader.SetMoveVec(move[0], move[1], move[2]);
+          kept = DxfImportSettings();
+          if (ReadUserRegistryValue(kDxfRegistrySubkey, kDxfOriginalPositionValue, "") == "FALSE") {
+            DxfReader.SetMoveVec(kept.moveVector[0], kept.moveVector[1], kept.moveVector[2]);
+            kept.moveFlag = 1;
+          } else {
+            kept.moveVector[0] = kept.moveVector[1] = kept.moveVector[2] = 0;
+            kept.moveFlag = 0;
+          }
+          SetDxfImportSettings(kept);
           if (ImportDxfLayers() != -1) {
             std::int16_t unused = 0;
             DxfReader.ReadBlocks(&unused);

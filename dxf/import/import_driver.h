@@ -29,6 +29,13 @@ struct TImportAssignmentModel {
   std::vector<std::string> layersOn, layersOff;
   std::vector<TRow> lineTypes, fonts, hatches;
   std::string unitText;  // the unit field, when SetDxfUnitFactor replaced the value read
+  // The choices the grids offer: the program's line types, the fonts (kind letter and name) and
+  // the hatch patterns of the pattern file.
+  std::vector<std::string> lineTypeChoices, fontChoices, hatchChoices;
+  // Hidden when the file has no hatch patterns.
+  bool hatchPage = false;
+  // The program colour of each file colour 1..255.
+  std::vector<std::int16_t> colours;
 };
 
 class TImportAssignmentView {
@@ -45,11 +52,14 @@ TImportAssignmentViewMaker InstallImportAssignmentDialog(TImportAssignmentViewMa
 struct TDxfImportLists {
   std::vector<std::pair<std::string, std::int16_t>> lineTypes;  // file name, program line type
   std::vector<std::pair<std::string, std::string>> fonts;       // file font, program font
+  std::vector<TImportAssignmentModel::TRow> hatches;            // file pattern, program pattern, scale
   std::vector<std::string> excludedLayers;
 };
 TDxfImportLists& DxfImportLists();
 void FreeDxfImportLists();
 
+// The grids and lists from the loaded module, the mapping file in use and the program's tables.
+void FillDxfAssignmentGrids(TImportAssignmentModel& model);
 // Fills the model from the loaded module and shows it; on confirmation builds the lists. False
 // when the user cancelled.
 bool ShowDxfAssignmentDialog();

@@ -2,22 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "commands2d/exchange/exchange_settings.h"
+#include "database/access/extents.h"
 #include "database/layers/layer_names.h"
+#include "database/ports/display.h"
+#include "display/views/zoom_pan.h"
+#include "database/drawing/dxf_import_settings.h"
+#include "database/drawing/drawing_settings.h"
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
 #include "database/selection/selection_sets.h"
 #include "database/undo/undo_journal.h"
+#include "commands2d/exchange/exchange_commands.h"
 #include "dxf/dxf_services.h"
 #include "dxf/import/import_mode.h"
 #include "dxf/mapping/mapping_file.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/files/paths.h"
+#include "foundation/modes/function_keys.h"
+#include "foundation/testing/port_fake.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/modes/mode_requests.h"
 #include "foundation/modes/sub_mode_requests.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/text/text_builders.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {
@@ -77,7 +90,7 @@ class ImportDriverTest : public ::testing::Test {
     folder_.Write("in.dxf", bytes);
     TMode573Request request;
     request.name = TShortString(folder_.Path("in.dxf"));
-    request.word = static_cast<std::int16_t>(flags);
+    request.flags = static_cast<std::int16_t>(flags);
     h_.Run(kDxfImportMode, &request);
   }
   int LayerCount() const { return DrawingState().layerCount; }
@@ -190,6 +203,167 @@ TEST_F(ImportDriverTest, PlacedImportJoinsItsSet) {
   }
   EXPECT_EQ(inSet, 4u);
   EXPECT_FALSE(IsInSelectionSet(15, other));
+}
+
+TEST_F(ImportDriverTest, UnitFactorAndMoveVectorKeptInTheDrawing) {
+  std::string file = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n10\n100\n20\n50\n30\n0\n11\n110\n21\n60\n31\n0\n"
+                     "0\nENDSEC\n0\nEOF\n";
+  const float f = static_cast<float>(1 / 0.79375);  // millimetres
+  struct Case {
+    const char* position;
+    float startX;
+    std::uint8_t flag;
+    double moveX;
+  } cases[] = {
+      {"TRUE", 100 * f, 0, 0},
+      {"FALSE", 0, 1, -100 * f},  // moved by the reader's proposal, which the drawing keeps
+  };
+  for (const Case& c : cases) {
+    WriteUserRegistryValue(kDxfRegistrySubkey, kDxfOriginalPositionValue, c.position);
+    Import(file);
+    // No layer table: the line lands on the current layer.
+    const auto lines = OnLayer(DrawingSettings().CurrentLayer());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NEAR(lines.back().pt1.x, c.startX, 1e-3) << c.position;
+    const TDxfImportSettings kept = DxfImportSettings();
+    EXPECT_NEAR(kept.unitFactor, f, 1e-6);
+    EXPECT_EQ(kept.moveFlag, c.flag) << c.position;
+    EXPECT_NEAR(kept.moveVector[0], c.moveX, 1e-3) << c.position;
+  }
+}
+
+TEST_F(ImportDriverTest, TheImportCommandPlacesCopiesOfARealImport) {
+  RegisterExchangeModes();
+  UnregisterMode(504);
+  const std::string file = folder_.Path("in.dxf");
+  folder_.Write("in.dxf", ThreeLayerFile());
+  RegisterMode(504, DefineMode<char, TOpenFileRequest>(
+                        [&file](char&, TOpenFileRequest& b) {
+                          b.status = 0;
+                          *b.name = TShortString("in.dxf");
+                          *b.fullName = TShortString(file);
+                          return kModeLeave;
+                        },
+                        [](char&, TOpenFileRequest&) { return kModeLeave; }));
+  TExchangeSettings x = ExchangeSettings();
+  x.options = kExchangePlaceImport | kExchangeUnitBit4;
+  ASSERT_TRUE(SetExchangeSettings(x));
+  h_.Key(FunctionKeyCode(18));  // Shift+F8: the file
+  h_.Point(500, 500);
+  h_.Point(-500, 300);
+  h_.Run(kImportDxfCommandMode);
+  EXPECT_EQ(SelectionSetCount(kImportSet), 4) << "the import, found in its set";
+  EXPECT_EQ(AllEntities(), 4u + 2 * 4u) << "two placed copies";
+  const auto frames = h_.Frames();
+  EXPECT_NE(std::find(frames.begin(), frames.end(), kImportDxfCommandMode), frames.end()) << "placing goes on";
+}
+
+TEST_F(ImportDriverTest, ARequestFromOutsideAModeKeepsItsFileName) {
+  folder_.Write("in.dxf", ThreeLayerFile());
+  h_.Run();  // the root waits, reading into the parameter pointer
+  std::int16_t mode = 0;
+  TMode573Request block;
+  RequestMode573(folder_.Path("in.dxf"), 1, 0, block, mode);
+  ASSERT_EQ(mode, kDxfImportMode);
+  h_.Run(mode);  // the root's event lands in the block; the mode is entered without one
+  EXPECT_EQ(AllEntities(), 4u);
+  EXPECT_EQ(LastMode573Request().name.Str(), folder_.Path("in.dxf"));
+}
+
+// Keeps what the dialog was shown.
+class SeeModel final : public TImportAssignmentView {
+ public:
+  explicit SeeModel(TImportAssignmentModel& seen) : seen_(seen) {}
+  bool Show(TImportAssignmentModel& model) override {
+    seen_ = model;
+    return true;
+  }
+
+ private:
+  TImportAssignmentModel& seen_;
+};
+
+TEST_F(ImportDriverTest, TheGridsArePrefilledFromTheMappingFileAndTheProgramsTables) {
+  std::string file;
+  const auto g = [&file](int code, const std::string& value) { file += std::to_string(code) + "\n" + value + "\n"; };
+  g(0, "SECTION"), g(2, "TABLES");
+  g(0, "TABLE"), g(2, "LTYPE"), g(70, "2");
+  for (const char* name : {"DASHED", "ODD"}) g(0, "LTYPE"), g(2, name), g(70, "0"), g(3, ""), g(72, "65"), g(73, "0"), g(40, "0");
+  g(0, "ENDTAB");
+  g(0, "TABLE"), g(2, "STYLE"), g(70, "2");
+  g(0, "STYLE"), g(2, "A"), g(70, "0"), g(40, "0"), g(41, "1"), g(3, "arial.ttf");
+  g(0, "STYLE"), g(2, "B"), g(70, "0"), g(40, "0"), g(41, "1"), g(3, "simplex");
+  g(0, "ENDTAB"), g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "ENTITIES");
+  for (const char* name : {"BRICK.PAT", "MYSTERY"}) g(0, "HATCH"), g(8, "0"), g(2, name), g(70, "1"), g(71, "0"), g(91, "0");
+  g(0, "ENDSEC"), g(0, "EOF");
+
+  TShortString dashed;
+  AssignMessageText(dashed, kShortStringMax, Msg(137));
+  folder_.Write("map.dfg", "[LINETYPE]\r\nDASHED=" + std::string(dashed.View()) + "\r\nODD=NOSUCH\r\n[HATCH]\r\nBRICK=BRICK,3\r\n");
+  SetMappingFileName(folder_.Path("map.dfg"));
+  std::filesystem::create_directories(folder_.Path("lang"));
+  folder_.Write("lang/SRAFY.PAT", "*ANSI31,iron\n0, 0,0, 0,.125\n*BRICK,brick\n0, 0,0, 0,.25\n");
+  SetPath(6, folder_.Path("lang") + "/");
+  TImportAssignmentModel seen;
+  InstallImportAssignmentDialog([&seen] { return std::make_unique<SeeModel>(seen); });
+  Import(file);
+
+  ASSERT_EQ(seen.lineTypes.size(), 2u);
+  EXPECT_EQ(seen.lineTypes[0].programName, dashed.Str());
+  EXPECT_EQ(seen.lineTypes[1].programName, seen.lineTypeChoices.front()) << "unknown: the default line type";
+  ASSERT_EQ(seen.fonts.size(), 2u);
+  EXPECT_EQ(seen.fonts[0].programName, "arial.ttf") << "a font file's name is kept";
+  EXPECT_EQ(seen.fonts[1].programName, "ROMAN");
+  EXPECT_TRUE(seen.hatchPage);
+  ASSERT_EQ(seen.hatches.size(), 2u);
+  EXPECT_EQ(seen.hatches[0].fileName, "BRICK");
+  EXPECT_EQ(seen.hatches[0].scale, "3");
+  EXPECT_EQ(seen.hatches[1].programName, "ANSI31") << "the default pattern";
+  EXPECT_EQ(seen.hatches[1].scale, "1.00");
+  EXPECT_EQ(seen.hatchChoices, (std::vector<std::string>{"ANSI31", "BRICK"}));
+  ASSERT_EQ(seen.colours.size(), 255u);
+  EXPECT_EQ(seen.colours[6], 7);
+  EXPECT_EQ(DxfImportLists().hatches.size(), 0u) << "released after the import";
+
+  // Without the pattern file the hatch grid stays empty.
+  std::filesystem::remove(folder_.Path("lang/SRAFY.PAT"));
+  Import(file);
+  EXPECT_TRUE(seen.hatchPage);
+  EXPECT_TRUE(seen.hatches.empty());
+}
+
+TEST_F(ImportDriverTest, TheViewTakesTheClosestEntryThatHoldsTheImportCentred) {
+  struct Window final : testing::TPortFake<TDrawingWindowPort> {
+    void DrawingWindowSize(int& w, int& h) override { w = 400, h = 300; }
+    void UpdateViewWindow() override {}
+  } window;
+  // Entries from the closest view outwards; in the second table only the first is too close, and
+  // it must not be taken for being the first.
+  const std::vector<std::vector<float>> tables = {{32, 16, 8, 4, 2, 1, 0.5f, 0.25f}, {32, 8, 4}};
+  for (const std::vector<float>& factors : tables) {
+    ZoomTable().SetCurrentFactor(1);
+    DrawingSettings().SetShort(settings_at::kZoomEntries, static_cast<std::int16_t>(factors.size()));
+    for (std::size_t i = 0; i < factors.size(); ++i) ZoomTable().SetFactor(static_cast<int>(i + 1), factors[i]);
+    Import(ThreeLayerFile());
+    TVec3 min{}, max{}, centre{};
+    GetDrawingExtents(min, max, centre, true);
+    int width = 0, height = 0;
+    DrawingWindowPort().DrawingWindowSize(width, height);
+    const TZoomTable& t = ZoomTable();
+    const int k = t.Step();
+    ASSERT_GE(k, 1);
+    ASSERT_LE(k, ZoomEntryCount());
+    EXPECT_FLOAT_EQ(t.CurrentFactor(), t.Factor(k));
+    const auto fits = [&](int i) {
+      return (max.x - min.x) * t.Factor(i) <= width + 1e-3 && (max.y - min.y) * t.Factor(i) <= height + 1e-3;
+    };
+    EXPECT_TRUE(fits(k) || k == ZoomEntryCount());
+    if (k > 1) EXPECT_FALSE(fits(k - 1)) << "the entry one closer would cut it";
+    EXPECT_NEAR(t.OriginX() + width / 2.0 / t.CurrentFactor(), (min.x + max.x) / 2, 1e-2);
+    EXPECT_NEAR(t.OriginY() + height / 2.0 / t.CurrentFactor(), (min.y + max.y) / 2, 1e-2);
+    EXPECT_EQ(t.CurrentFactor(), 8) << "16 cuts the import (31.5 x 25 units in 400 x 300 pixels), 8 holds it";
+  }
 }
 
 TEST(ImportUnits, FileMenuStartOptions) {

@@ -6,6 +6,7 @@
 #include "dxf/import/entity_convert.h"
 #include "dxf/import/import_driver.h"
 #include "dxf/import/import_options.h"
+#include "dxf/mapping/import_mapping.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
@@ -21,7 +22,7 @@ constexpr int kDxfImportSelectionSet = 15;
 void StartDxfImport(const TMode573Request& request) {
   TShortString text;
   AssignMessageText(text, kShortStringMax, kDxfUnitIntro);
-  const auto flags = static_cast<std::uint16_t>(request.word);
+  const auto flags = static_cast<std::uint16_t>(request.flags);
   AppendMessageText(text, kShortStringMax, ImportUnitWord(flags));
   ShowInfoText(text.View());
   // Placing the import afterwards finds it in its selection set.
@@ -38,7 +39,8 @@ void ImportDxfFile(std::string_view fileName, int flag, int lengthUnitSystem) {
   (void)lengthUnitSystem;
   TMode573Request request;
   request.name = TShortString(fileName);
-  request.word = static_cast<std::int16_t>(ExchangeSettings().options);
+  request.unitFactor = DxfUnitFactor();
+  request.flags = static_cast<std::int16_t>(ExchangeSettings().options);
   StartDxfImport(request);
 }
 

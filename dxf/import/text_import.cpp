@@ -7,7 +7,7 @@
 #include "database/access/entity_access.h"
 #include "database/access/extents.h"
 #include "database/ports/annotation.h"
-#include "dxf/import/dxf_font_factor.h"
+#include "dxf/mapping/font_factor.h"
 #include "dxf/import/entity_convert.h"
 #include "dxf/import/import_driver.h"
 #include "dxf/import/record_reading.h"

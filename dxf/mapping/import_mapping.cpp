@@ -7,7 +7,11 @@
 #include <fstream>
 #include <utility>
 
+#include "database/drawing/dxf_import_settings.h"
+#include "display/pipeline/display_messages.h"
 #include "dxf/mapping/mapping_file.h"
+#include "foundation/files/file_channel.h"
+#include "symbols/hatch/hatch_pattern_file.h"
 #include "foundation/core/context.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/message_numbers.h"
@@ -19,7 +23,6 @@ namespace kv {
 namespace {
 
 struct TImportMappingState {
-  float unitFactor = static_cast<float>(1000 / kMillimetreUnits);
   std::vector<std::string> hatchNames;
 };
 
@@ -82,12 +85,16 @@ TDxfUnitChoice DxfUnitFactorForText(std::string_view text) {
 TDxfUnitChoice SetDxfUnitFactor() {
   const TDxfUnitChoice c =
       DxfUnitFactorForText(ReadUserRegistryValue(kDxfRegistrySubkey, kDxfUnitValue, UnitWordText(2390)));
-  MappingState().unitFactor = static_cast<float>(c.factor);
+  SetDxfUnitFactorValue(static_cast<float>(c.factor));
   return c;
 }
 
-float DxfUnitFactor() { return MappingState().unitFactor; }
-void SetDxfUnitFactorValue(float factor) { MappingState().unitFactor = factor; }
+float DxfUnitFactor() { return DxfImportSettings().unitFactor; }
+void SetDxfUnitFactorValue(float factor) {
+  TDxfImportSettings settings = DxfImportSettings();
+  settings.unitFactor = factor;
+  SetDxfImportSettings(settings);
+}
 
 std::string CleanDxfName(std::string_view name) {
   static constexpr std::string_view kStops = ".\"/\\[]:|<>+=;,";
@@ -99,23 +106,31 @@ std::string CleanDxfName(std::string_view name) {
   return out;
 }
 
-bool LoadHatchNames(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
+namespace {
+bool ReadHatchNamesOf(TFileChannel& channel) {
   std::vector<std::string> names;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] != '*') continue;
-    if (static_cast<int>(names.size()) >= kHatchNameTableSize) break;
-    std::string name = UpperName(std::string_view(line).substr(1));
-    while (!name.empty() && (name.back() == '\r' || name.back() == '\n')) name.pop_back();
-    // The pattern line continues with its description after a comma.
-    name = name.substr(0, name.find(','));
-    name = std::string(TrimLine(name)).substr(0, kHatchNameMax);
-    names.push_back(std::move(name));
-  }
+  std::string name8;
+  while (static_cast<int>(names.size()) < kHatchNameTableSize && ReadNextHatchPatternName(channel, name8))
+    names.push_back(UpperName(TrimLine(name8)));
+  CloseFileChannel(channel);
   MappingState().hatchNames = std::move(names);
   return true;
+}
+}  // namespace
+
+bool LoadHatchNames() {
+  TFileChannel channel;
+  if (const std::int16_t status = OpenHatchPatternFile(channel); status != 0) {
+    ShowFileErrorText(status, HatchPatternFileName());
+    return false;
+  }
+  return ReadHatchNamesOf(channel);
+}
+
+bool LoadHatchNamesFrom(const std::string& fileName) {
+  TFileChannel channel;
+  if (OpenFileChannel(channel, fileName, true, 0) != 0) return false;
+  return ReadHatchNamesOf(channel);
 }
 
 const std::vector<std::string>& HatchNameTable() { return MappingState().hatchNames; }

@@ -33,9 +33,12 @@ void SetDxfUnitFactorValue(float factor);
 // The name cut before its first blank, control character or one of . " / \ [ ] : | < > + = ; ,
 std::string CleanDxfName(std::string_view name);
 
-// The pattern names of the pattern file: every line beginning with "*", upper-cased, the first eight
-// characters; at most kHatchNameTableSize. False when the file cannot be read.
-bool LoadHatchNames(const std::string& fileName);
+// The pattern names of the hatching's pattern file: every line beginning with "*", upper-cased, the
+// first eight characters; at most kHatchNameTableSize. False when the file cannot be read, which is
+// shown as the hatching shows it (the file error and the name); the table is then empty.
+bool LoadHatchNames();
+// The same from the named file, without a report.
+bool LoadHatchNamesFrom(const std::string& fileName);
 const std::vector<std::string>& HatchNameTable();
 void SetHatchNameTable(std::vector<std::string> names);
 

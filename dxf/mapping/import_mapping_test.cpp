@@ -46,9 +46,9 @@ TEST(ImportMapping, UnitFactorFromTheUnitValue) {
 TEST(ImportMapping, HatchPatternsAndScales) {
   TMappingFixture f;
   f.Folder().Write("pat.txt", "*BRICK, brick\n;*NOT\n*ansi31,ANSI Iron\r\n  *NOTAPATTERN\n*VERYLONGNAME\n");
-  ASSERT_TRUE(LoadHatchNames(f.Folder().Path("pat.txt")));
+  ASSERT_TRUE(LoadHatchNamesFrom(f.Folder().Path("pat.txt")));
   EXPECT_EQ(HatchNameTable(), (std::vector<std::string>{"BRICK", "ANSI31", "VERYLONG"}));
-  EXPECT_FALSE(LoadHatchNames(f.Folder().Path("missing.txt")));
+  EXPECT_FALSE(LoadHatchNamesFrom(f.Folder().Path("missing.txt")));
 
   struct Case {
     const char* value;
@@ -72,7 +72,7 @@ TEST(ImportMapping, HatchPatternsAndScales) {
   std::string many;
   for (int i = 0; i < 250; ++i) many += "*P" + std::to_string(i) + "\n";
   f.Folder().Write("many.txt", many);
-  ASSERT_TRUE(LoadHatchNames(f.Folder().Path("many.txt")));
+  ASSERT_TRUE(LoadHatchNamesFrom(f.Folder().Path("many.txt")));
   EXPECT_EQ(HatchNameTable().size(), 200u);
   EXPECT_EQ(HatchNameTable().back(), "P199");
 }

@@ -591,11 +591,12 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
          EXPECT_EQ(r572.third, 3.5f);
          EXPECT_EQ(r572.path, "N");
        }},
-      {"573", 573, &r573, [&](std::int16_t& r) { RequestMode573("N", 100000, 2, r573, r); },
+      {"573", 573, &r573, [&](std::int16_t& r) { RequestMode573("N", 1.5f, 2, r573, r); },
        [&] {
          EXPECT_EQ(r573.name, "N");
-         EXPECT_EQ(r573.value, 100000);
-         EXPECT_EQ(r573.word, 2);
+         EXPECT_EQ(r573.unitFactor, 1.5f);
+         EXPECT_EQ(r573.flags, 2);
+         EXPECT_EQ(LastMode573Request().name, "N") << "kept for a mode reached without its block";
        }},
       {"EndDrawing", 575, &r575, [&](std::int16_t& r) { RequestEndDrawing(r575, r); }, [] {}},
       {"586", 586, &r586, [&](std::int16_t& r) { RequestMode586("N", r586, r); },

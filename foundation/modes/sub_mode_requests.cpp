@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/mode_requests.h"
 
@@ -22,6 +23,11 @@ void CopyRecord(std::uint8_t (&to)[N], const std::uint8_t (&from)[N]) {
 void CopyGivenOrCursorPoint(float (&to)[3], std::uint8_t given, const float (&point)[3]) {
   CopyPoint(to, given != 0 ? point : Sys().cursorPoint);
 }
+
+struct TLastMode573Request {
+  TMode573Request request;
+  const TMode573Request* block = nullptr;
+};
 
 }  // namespace
 
@@ -167,12 +173,22 @@ void RequestMode572(float first, float second, float third, std::string_view pat
   b.path = TShortString(path);
 }
 
-void RequestMode573(std::string_view name, std::int32_t value, std::int16_t word, TMode573Request& block,
+void RequestMode573(std::string_view name, float unitFactor, std::int16_t flags, TMode573Request& block,
                     std::int16_t& result) {
   TMode573Request& b = AimModeRequest(block, 573, result);
   b.name = TShortString(name);
-  b.value = value;
-  b.word = word;
+  b.unitFactor = unitFactor;
+  b.flags = flags;
+  TLastMode573Request& kept = Ctx().State<TLastMode573Request>();
+  kept.request = b;
+  kept.block = &block;
+}
+
+const TMode573Request& LastMode573Request() { return Ctx().State<TLastMode573Request>().request; }
+
+const TMode573Request& Mode573RequestFor(const TMode573Request* block) {
+  const TLastMode573Request& kept = Ctx().State<TLastMode573Request>();
+  return block == nullptr || block == kept.block ? kept.request : *block;
 }
 
 void RequestEndDrawing(TEndDrawingRequest& block, std::int16_t& result) { AimModeRequest(block, 575, result); }

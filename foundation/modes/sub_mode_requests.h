@@ -206,13 +206,21 @@ struct TMode572Request {
 void RequestMode572(float first, float second, float third, std::string_view path, TMode572Request& block,
                     std::int16_t& result);
 
+// Mode 573 (the DXF import): the file, the import's unit factor and the exchange flags word at the
+// time of the request. A copy of the last request is kept: requested from outside a mode, the block
+// is the parameter pointer while a waiting mode reads its next event (into that block), and the
+// mode may be entered without any block.
 struct TMode573Request {
   TShortString name;
-  std::int32_t value = 0;
-  std::int16_t word = 0;
+  float unitFactor = 0;
+  std::int16_t flags = 0;
 };
-void RequestMode573(std::string_view name, std::int32_t value, std::int16_t word, TMode573Request& block,
+void RequestMode573(std::string_view name, float unitFactor, std::int16_t flags, TMode573Request& block,
                     std::int16_t& result);
+const TMode573Request& LastMode573Request();
+// What mode 573 should take for the block it was entered with: the kept copy when there is none or
+// it is the block the last request filled, else the block itself.
+const TMode573Request& Mode573RequestFor(const TMode573Request* block);
 
 // Mode 575 reads nothing from its block; the request only names it.
 struct TEndDrawingRequest {};
