@@ -309,12 +309,6 @@ std::int32_t CurrentTimeSeconds() {
   return TimeToSeconds(local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-std::int32_t ElapsedSeconds(std::int32_t start, std::int32_t now) {
-  // A run over several midnights is not told apart, as the counts carry no date.
-  while (now < start) now += 86400;
-  return now - start;
-}
-
 std::string FormatSecondsHMS(std::int32_t t) {
   int h = 0, m = 0, s = 0;
   SecondsToTime(t, h, m, s);

@@ -76,8 +76,8 @@ bool CheckPlotLayoutSheets(TPlotLayoutReader& reader, const std::string& fileNam
 std::int32_t TimeToSeconds(int hours, int minutes, int seconds);
 void SecondsToTime(std::int32_t t, int& hours, int& minutes, int& seconds);
 std::int32_t CurrentTimeSeconds();
-// Midnight between the two counts as a day passed.
-std::int32_t ElapsedSeconds(std::int32_t start, std::int32_t now);
+// The time a plot took is ElapsedSeconds of render/hidden/hidden_line_modes.h, which the hidden
+// line run shares.
 std::string FormatSecondsHMS(std::int32_t t);
 
 }  // namespace kv

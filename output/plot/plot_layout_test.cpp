@@ -12,6 +12,7 @@
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/source_dir.h"
 #include "platform/testing/temp_folder.h"
+#include "render/hidden/hidden_line_modes.h"
 
 namespace kv {
 namespace {
