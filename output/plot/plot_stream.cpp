@@ -84,7 +84,9 @@ void WritePlotOutput(const TPlotRecord& record, TPlotContext& context) {
     file.position = 1;
     file.count = 0;
     if (file.status == kChannelOk && count > 0) WriteChannelBytes(file, count, bytes.data());
-    context.JobStatus = file.status != kChannelOk ? file.status : static_cast<std::int16_t>(BreakPort().CheckBreak());
+    if (file.status == kChannelWriteFailed) context.JobStatus = kPlotStatusWriteFault;
+    else if (file.status != kChannelOk) context.JobStatus = file.status;
+    else context.JobStatus = static_cast<std::int16_t>(BreakPort().CheckBreak());
     return;
   }
   const int kind = CurrentPlotKind();

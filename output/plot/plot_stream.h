@@ -24,6 +24,10 @@ inline constexpr int kPlotKindLpt1 = 3;  // 3..5: print-library ports 0..2, spoo
 inline constexpr int kPlotKindLpt3 = 5;
 inline constexpr int kPlotKindWindows = 6;
 
+// JobStatus of a write to the job's file that failed (a full disk): the DOS write-fault code,
+// apart from the break answers, so the plot run never takes a lost write for the End key.
+inline constexpr std::int16_t kPlotStatusWriteFault = 29;
+
 // The state of one job, owned by the plot command and handed to every operation.
 struct TPlotContext {
   std::uint8_t ToFile = 0;

@@ -16,6 +16,7 @@
 #include "output/print/print_settings.h"
 #include "output/spool/print_spool.h"
 #include "platform/print_library.h"
+#include "platform/testing/file_faults.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {
@@ -247,6 +248,24 @@ TEST_F(PlotStreamTest, FileJobWritesEveryRecordAndKeepsAStop) {
   PlotEndJob(context);  // pen up and end still go out
   EXPECT_EQ(context.JobStatus, kBreakStop);
   EXPECT_EQ(testing::ReadFileBytes(file), "5;8;6;7;10;");
+}
+
+TEST_F(PlotStreamTest, AFailedWriteIsKeptApartFromTheEndKey) {
+  Sys().plottersInConfig = true;
+  const std::string file = temp.Path("out.plt");
+  Begin(kPlotKindFile, 320, 640, true, file);
+  ASSERT_EQ(status, 0);
+  {
+    platform::TFileFaults faults;
+    faults.FailNth(platform::TFileCall::kWrite, 1, ENOSPC);
+    PlotResume(context);
+  }
+  EXPECT_EQ(context.JobStatus, kPlotStatusWriteFault);
+  EXPECT_NE(context.JobStatus, kBreakSkip);
+  PlotDrawTo(10, 10, context);  // later records are written without polling; the status stays
+  PlotEndJob(context);
+  EXPECT_EQ(context.JobStatus, kPlotStatusWriteFault);
+  EXPECT_EQ(testing::ReadFileBytes(file), "5;6;7;10;");
 }
 
 TEST_F(PlotStreamTest, AFailedBeginLeavesNothingQueuedOrOpen) {
