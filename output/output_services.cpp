@@ -15,6 +15,9 @@
 #include "output/plot/plot_paper_modes.h"
 #include "output/print/print_settings.h"
 #include "output/plot/raster_flags.h"
+#include "output/plot/plot_stream.h"
+#include "database/ports/output.h"
+#include "shell/startup/engine_startup.h"
 #include "output/print/print_setup_model.h"
 #include "shell/ports/output.h"
 #include "output/spool/print_spool.h"
@@ -57,6 +60,12 @@ class TOutputPrintSetupDialog final : public TPrintSetupDialogPort {
   void RunPrinterSetup() override { ::kv::RunPrinterSetup(); }
 };
 
+// A new drawing's pen mode follows the pens the plotter driver reported.
+class TOutputPlotterPens final : public TPlotterPensPort {
+ public:
+  bool PlotterHasSeveralPens() override { return ::kv::PlotterHasSeveralPens(); }
+};
+
 TOutputPlotSelection& OutputPlotSelection() {
   static TOutputPlotSelection selection;
   return selection;
@@ -72,6 +81,10 @@ void InstallOutputServices() {
   InstallPort<TOutputSelectionPort>(&OutputPlotSelection());
   static TOutputPrintSetupDialog printSetupDialog;
   InstallPort<TPrintSetupDialogPort>(&printSetupDialog);
+  static TOutputPlotterPens plotterPens;
+  InstallPort<TPlotterPensPort>(&plotterPens);
+  // Start-up binds the plotter driver once: a missing module ends the start.
+  EngineServices().queryPlotDriver = [] { return QueryPlotDriver(); };
   // Read once here: the printer thread asks for a queue and must not touch the settings itself.
   std::array<std::string, 3> queues;
   for (int port = 0; port < 3; ++port) queues[port] = ReadOptionString("PLOT", "LPT" + std::to_string(port + 1));

@@ -2144,7 +2144,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TOfficeLinkPort",
       "TOpenDrawingHooks",
       "TPlotStreamPort",
-      "TPlotterPensPort",
       "TPlotterSetupPort",
       "TPofPreviewPort",
       "TPointInputShellPort",
