@@ -2626,6 +2626,42 @@ TEST_F(ProgramRun, ImportsADxfFileFromTheFileMenu) {
   EXPECT_TRUE(names.count("ZDI     ") || names.count("Zdi     ")) << ::testing::PrintToString(names);
 }
 
+// The import undone by Ctrl+Z leaves neither its entities nor the layers it made in the saved
+// drawing; Ctrl+Y after it brings both back.
+TEST_F(ProgramRun, UndoOfADxfImportTakesItsLayersAwayAndRedoBringsThemBack) {
+  std::string dxf;
+  const auto g = [&dxf](int code, const std::string& value) { dxf += std::to_string(code) + "\n" + value + "\n"; };
+  g(0, "SECTION"), g(2, "TABLES"), g(0, "TABLE"), g(2, "LAYER"), g(70, "2");
+  for (const char* name : {"Zdi", "Okna"}) g(0, "LAYER"), g(2, name), g(70, "0"), g(62, "3"), g(6, "CONTINUOUS");
+  g(0, "ENDTAB"), g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "ENTITIES");
+  g(0, "LINE"), g(8, "Zdi"), g(10, "0"), g(20, "0"), g(30, "0"), g(11, "10000"), g(21, "0"), g(31, "0");
+  g(0, "CIRCLE"), g(8, "Okna"), g(10, "2000"), g(20, "2000"), g(30, "0"), g(40, "500");
+  g(0, "ENDSEC"), g(0, "EOF");
+  const std::string file = Work("undone.dxf");
+  testing::WriteFileBytes(file, dxf);
+
+  const struct {
+    const char* keys;
+    std::size_t entities;
+    bool layers;
+  } cases[] = {{"#6056^", 0, false}, {"#6056^#6057^", 2, true}};
+  for (const auto& c : cases) {
+    fs::copy_file(Home() + "/NOVY.vx6", Work("plan.vx6"), fs::copy_options::overwrite_existing);
+    const TRun run =
+        RunProgram({"plan.vx6", "--unattended", "--keys=S0^S6^F4^" + file + "$^" + c.keys + "S0^S9^F5"}, 20);
+    ASSERT_EQ(run.code, 0) << c.keys << run.err;
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+    ASSERT_TRUE(drawing.opened) << c.keys;
+    EXPECT_EQ(drawing.check, kCheckSound) << c.keys;
+    EXPECT_EQ(drawing.entities.size(), c.entities) << c.keys;
+    std::set<std::string> names;
+    for (const TLayerRecord& l : drawing.layerRecords) names.insert(std::string(l.name, kLayerNameSize));
+    EXPECT_EQ(names.count("ZDI     ") + names.count("Zdi     "), c.layers ? 1u : 0u) << c.keys;
+    EXPECT_EQ(names.count("OKNA    ") + names.count("Okna    "), c.layers ? 1u : 0u) << c.keys;
+  }
+}
+
 // The same import of an R2018 file written by ezdxf: a bulged outline with its associative hatch, a
 // mesh, a multiline, Czech texts, a block placed twice with attributes and a rotated dimension.
 TEST_F(ProgramRun, ImportsOutlinesHatchesTextsBlocksAndDimensionsFromADxfFile) {

@@ -9,6 +9,7 @@
 
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
+#include "database/layers/layer_list.h"
 #include "database/layers/layer_name_lookup.h"
 #include "database/layers/layers.h"
 #include "database/ports/display.h"
@@ -706,6 +707,118 @@ bool ReplayLayerAttributes() {
   return true;
 }
 
+// ---- Layers made by a step ---------------------------------------------------------------------
+
+// A removed layer's record: 0-3 its address (kept, never used), 4-11 name, 12-13 colour, 14
+// visible, 15 owned, 16 snap, 17 and 18 the two grids shown, 19 access level, 20-21 angle steps,
+// 22-23 onoff, 24-25 group, 26-27 num, 28-31 grid rotation, 32-43 grid origin, 44-67 the three
+// spacings (x, y), 68-79 reference point, 80-91 min, 92-103 max, 104-107 last number given,
+// 108-109 its 1-based place in the layer list.
+void EncodeRemovedLayerImage(const TLayerRecord& l, int position, std::uint8_t (&p)[kJournalLayerImageSize]) {
+  std::memset(p, 0, kJournalLayerImageSize);
+  PutAddress(p, 0, l.addr);
+  std::memcpy(p + 4, l.name, kLayerNameLength);
+  PutI16(p, 12, l.color);
+  PutU8(p, 14, l.Visible ? 1u : 0u);
+  PutU8(p, 15, l.owneratr ? 1u : 0u);
+  PutU8(p, 16, l.snapgrid ? 1u : 0u);
+  PutU8(p, 17, l.showdivsOn ? 1u : 0u);
+  PutU8(p, 18, l.shw1divsOn ? 1u : 0u);
+  PutU8(p, 19, GetLayerAccessLevel(l));
+  PutI16(p, 20, l.angleSteps);
+  PutI16(p, 22, l.onoff);
+  PutI16(p, 24, l.group);
+  PutI16(p, 26, l.num);
+  PutF32(p, 28, l.gridRotation);
+  PutPoint(p, 32, l.gridorg);
+  PutPoint2(p, 44, l.showdivs);
+  PutPoint2(p, 52, l.shw1divs);
+  PutPoint2(p, 60, l.snapdivs);
+  PutPoint(p, 68, l.refpnt);
+  PutPoint(p, 80, l.min);
+  PutPoint(p, 92, l.max);
+  PutI32(p, 104, l.lastindex);
+  PutI16(p, 108, position);
+}
+
+// Into a layer just made: its links, entity chain and attribute chain stay its own.
+void DecodeRemovedLayerImage(const std::uint8_t (&p)[kJournalLayerImageSize], TLayerRecord& l, int& position,
+                             std::uint8_t& level) {
+  std::memcpy(l.name, p + 4, kLayerNameLength);
+  l.color = GetI16(p, 12);
+  l.Visible = GetU8(p, 14) != 0;
+  l.owneratr = GetU8(p, 15) != 0;
+  l.snapgrid = GetU8(p, 16) != 0;
+  l.showdivsOn = GetU8(p, 17) != 0;
+  l.shw1divsOn = GetU8(p, 18) != 0;
+  level = GetU8(p, 19);
+  l.angleSteps = GetI16(p, 20);
+  l.onoff = GetI16(p, 22);
+  l.group = GetI16(p, 24);
+  l.num = GetI16(p, 26);
+  l.gridRotation = GetF32(p, 28);
+  l.gridorg = GetPoint(p, 32);
+  l.showdivs = GetPoint2(p, 44, l.showdivs.z);
+  l.shw1divs = GetPoint2(p, 52, l.shw1divs.z);
+  l.snapdivs = GetPoint2(p, 60, l.snapdivs.z);
+  l.refpnt = GetPoint(p, 68);
+  l.min = GetPoint(p, 80);
+  l.max = GetPoint(p, 92);
+  l.lastindex = GetI32(p, 104);
+  position = GetI16(p, 108);
+}
+
+// Takes a layer the step created out of the list again. Only an empty one: the step's own
+// entities on it were taken off before, and an entity still there came later and must not go with
+// it. The only layer of the drawing stays too.
+bool ReplayLayerCreated() {
+  std::uint8_t bytes[kJournalLayerSize];
+  if (TakeRecord(kJournalLayerCreated, bytes, kJournalLayerSize, kJournalLayerSize) < 0) return false;
+  TEntityAddress address;
+  TLayerRecord layer;
+  const std::string_view name(reinterpret_cast<const char*>(bytes + 4), kLayerNameLength);
+  if (!FindLayerByNameCaseless(name, address) || !ReadLayer(address, layer)) return false;
+  const int position = LayerListPosition(address);
+  if (position == 0 || !IsNilAddress(layer.first) || (IsNilAddress(layer.next) && IsNilAddress(layer.prev))) {
+    return false;
+  }
+  AppendAttributes(DrawingStore(), layer.attrTail);
+  std::uint8_t image[kJournalLayerImageSize];
+  EncodeRemovedLayerImage(layer, position, image);
+  JournalAppend(kJournalLayerRemoved, kJournalLayerImageSize, image);
+  // The lookup of the replay may hold the layer's address, which is about to be freed.
+  ResetReplayLookup();
+  return RemoveLayer(address);
+}
+
+// Makes a removed layer anew at its place in the list, so that the groups after it that put
+// entities on it find it by its name.
+bool ReplayLayerRemoved() {
+  std::uint8_t bytes[kJournalLayerImageSize];
+  if (TakeRecord(kJournalLayerRemoved, bytes, kJournalLayerImageSize, kJournalLayerImageSize) < 0) return false;
+  // A layer of that name made meanwhile: a second would share its name, and the journal could
+  // tell them apart no more.
+  TEntityAddress existing;
+  if (FindLayerByNameCaseless(std::string_view(reinterpret_cast<const char*>(bytes + 4), kLayerNameLength),
+                              existing)) {
+    return false;
+  }
+  TLayerRecord layer;
+  if (CreateLayer(layer) != kCreateLayerOk) return false;
+  int position = 0;
+  std::uint8_t level = 0;
+  DecodeRemovedLayerImage(bytes, layer, position, level);
+  ReplayAttributeChain(DrawingStore(), layer.attrHead, layer.attrTail);
+  WriteLayer(layer);
+  SetLayerAccessLevel(layer, level);
+  const TEntityAddress there = LayerAtListPosition(position);
+  if (!IsNilAddress(there) && !SameAddress(there, layer.addr)) MoveLayerBefore(layer.addr, there);
+  if (!ReadLayer(layer.addr, layer)) return false;
+  ResetReplayLookup();
+  JournalLayerCreated(layer);
+  return true;
+}
+
 // Makes the entity anew in its layer, with its number, so that the later groups of the step that
 // name it find it.
 bool ReplayEntityDeleted() {
@@ -937,6 +1050,13 @@ void JournalLayerAttributes(const TLayerRecord& layer) {
   JournalAppend(kJournalLayerAttributes, kJournalLayerSize, bytes);
 }
 
+void JournalLayerCreated(const TLayerRecord& layer) {
+  std::uint8_t bytes[kJournalLayerSize] = {};
+  PutAddress(bytes, 0, layer.addr);
+  std::memcpy(bytes + 4, layer.name, kLayerNameLength);
+  JournalAppend(kJournalLayerCreated, kJournalLayerSize, bytes);
+}
+
 void DrawEntityIfLayerVisible(const TEntityRecord& record, int mode) {
   if (IsLayerVisible(record.layer)) EditDisplayPort().DrawEntity(record, mode);
 }
@@ -1055,6 +1175,8 @@ void ReplayJournalGroup(std::int16_t kind, TReplayOutcome& outcome) {
     case kJournalChanged: replayed = ReplayEntityChanged(); break;
     case kJournalHeaderChanged: replayed = ReplayEntityHeaderOnly(); break;
     case kJournalLayerAttributes: replayed = ReplayLayerAttributes(); break;
+    case kJournalLayerCreated: replayed = ReplayLayerCreated(); break;
+    case kJournalLayerRemoved: replayed = ReplayLayerRemoved(); break;
     default: DropLastJournalRecord(); return;
   }
   if (!replayed) ++outcome.skipped;

@@ -15,6 +15,12 @@
 //   JournalEntityChanged      children, 8, 16.., 7, 15  before any change
 //   JournalEntityDeleted      children, 8, 16.., 7, 14  before the entity is deleted
 //   JournalLayerAttributes    16.., 21                before the layer's attributes change
+//   JournalLayerCreated       4                       after a new layer was named and written
+//
+// Undoing a layer's creation takes the layer out of the list (only when it is empty by then: the
+// step's own entities on it went first) and writes group 16.., 13 into the other journal: the
+// layer's attributes (its long name among them), then its settings and its place in the list, so
+// that Redo makes it anew where it was, before the entities that go on it.
 //
 // The body record is the entity's stored form from its third piece on (28 data bytes a piece),
 // its child-chain anchors none; a hole, sub-contour or wall item record is its whole stored form.
@@ -45,6 +51,7 @@ inline constexpr int kJournalVertexSize = 24;
 inline constexpr int kJournalAttributeSize = 170;
 inline constexpr int kJournalWallDimSubSize = 152;
 inline constexpr int kJournalLayerSize = 12;
+inline constexpr int kJournalLayerImageSize = 112;
 
 // Bytes 0-3 own address (kept, never used to find the entity), 4-5 type, 8-11 index, 12-19 the
 // layer's name (blank-padded as stored; zeros when the layer cannot be read).
@@ -91,6 +98,8 @@ void JournalEntityDeletion(TEntityRecord& record);
 void JournalFilteredEntities(const TEntityFilter& filter);
 void JournalLayerAttributes(const TLayerRecord& layer);
 inline void JournalLayerAttributesNote(const TLayerRecord& layer) { JournalLayerAttributes(layer); }
+// After a layer was created and given its name: the step's undo removes it again.
+void JournalLayerCreated(const TLayerRecord& layer);
 // Erases (mode 0) or draws (mode 1) the entity when its layer is visible.
 void DrawEntityIfLayerVisible(const TEntityRecord& record, int mode);
 
@@ -128,7 +137,7 @@ struct TReplayOutcome {
   int skipped = 0;            // groups whose entity or layer was not found (or not re-created)
   bool lastDeletedOk = true;  // the result of the last kind-14 replay
 };
-// Replays the group whose last record (kind 5, 6, 14, 15, 17 or 21) is on the read side's top,
+// Replays the group whose last record (kind 4, 5, 6, 13, 14, 15, 17 or 21) is on the read side's top,
 // writing its inverse to the append side. What is left of a group that could not be replayed
 // stays on the journal for the caller to drop.
 void ReplayJournalGroup(std::int16_t kind, TReplayOutcome& outcome);

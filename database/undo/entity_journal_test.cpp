@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "database/access/entity_access.h"
+#include "database/layers/layer_list.h"
 #include "database/layers/layer_name_lookup.h"
+#include "database/layers/layer_names.h"
 #include "database/layers/layers.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_init.h"
@@ -295,6 +297,99 @@ TEST(EntityJournal, ALayersAttributesComeBack) {
   EXPECT_EQ(DumpDifferences(before, DumpDrawing()), "");
   Redo();
   EXPECT_EQ(DumpDifferences(after, DumpDrawing()), "");
+}
+
+// A layer made by a step, as a command makes one: created, named, written, then journalled.
+TLayerRecord MakeJournalledLayer(const char (&name)[kLayerNameSize + 1], std::int16_t color) {
+  TLayerRecord layer;
+  EXPECT_EQ(CreateLayer(layer), kCreateLayerOk);
+  std::memcpy(layer.name, name, kLayerNameSize);
+  layer.color = color;
+  layer.Visible = false;
+  layer.group = 1;
+  layer.onoff = 2;
+  layer.snapgrid = true;
+  layer.gridorg = TVec3{1, 2, 3};
+  layer.snapdivs = TVec3{0.5f, 0.25f, 0};
+  layer.refpnt = TVec3{7, 8, 9};
+  layer.lastindex = 40;
+  WriteLayer(layer);
+  JournalLayerCreated(layer);
+  return layer;
+}
+
+// Undo takes the layers a step made away with what the step put on them; Redo makes them anew, in
+// their places, with their settings and attributes (the long name), before their entities.
+TEST(EntityJournal, LayersMadeByAStepGoWithItsUndoAndComeBackWithRedo) {
+  TUndoFixture u(2);
+  u.AddLine(u.layers[0], 1);
+  NumberAll(u, u.layers[0]);
+  const int count = DrawingState().layerCount;
+  const std::string before = DumpDrawing();
+  Step([&] {
+    const TLayerRecord made = MakeJournalledLayer("NOSNE~0 ", 5);
+    SetLayerLongName(made.addr, "Nosne konstrukce");
+    TEntityRecord line = Read(u.AddLine(made.addr, 2));
+    JournalEntityCreated(line);
+    MakeJournalledLayer("EMPTY   ", 6);
+    TEntityRecord second = Read(u.AddLine(made.addr, 3));
+    JournalEntityCreated(second);
+  });
+  const std::string after = DumpDrawing();
+  ASSERT_EQ(DrawingState().layerCount, count + 2);
+  TEntityAddress madeFirst;
+  ASSERT_TRUE(FindLayerByName("Nosne konstrukce", madeFirst));
+  // The numbers given on it go on from where they were, not from 0 again.
+  const std::int32_t lastGiven = u.Layer(madeFirst).lastindex;
+  ASSERT_GE(lastGiven, 40);
+
+  for (int round = 0; round < 2; ++round) {
+    Undo();
+    EXPECT_EQ(DumpDifferences(before, DumpDrawing()), "") << round;
+    EXPECT_EQ(DrawingState().layerCount, count) << round;
+    EXPECT_EQ(LastReplaySkippedGroups(), 0) << round;
+    EXPECT_EQ(testing::TInvariantChecker().Check(), "") << round;
+
+    Redo();
+    EXPECT_EQ(DumpDifferences(after, DumpDrawing()), "") << round;
+    EXPECT_EQ(LastReplaySkippedGroups(), 0) << round;
+    EXPECT_EQ(testing::TInvariantChecker().Check(), "") << round;
+    TEntityAddress made;
+    ASSERT_TRUE(FindLayerByName("Nosne konstrukce", made)) << round;
+    EXPECT_EQ(LayerListPosition(made), count + 1) << round;
+    EXPECT_EQ(u.Layer(made).lastindex, lastGiven) << round;
+    EXPECT_EQ(u.Layer(made).cnt, 2) << round;
+  }
+}
+
+// A layer that holds an entity put there after the step is not taken with it; a layer of the
+// name made meanwhile is not doubled by Redo. Each is skipped and counted.
+TEST(EntityJournal, ALayerThatCannotGoOrComeBackIsSkipped) {
+  enum Case { kUsedLater, kNameTakenMeanwhile };
+  for (const Case c : {kUsedLater, kNameTakenMeanwhile}) {
+    TUndoFixture u(1);
+    const int count = DrawingState().layerCount;
+    TEntityAddress made;
+    Step([&] { made = MakeJournalledLayer("LATER   ", 3).addr; });
+    if (c == kUsedLater) {
+      u.AddLine(made, 1);
+      Undo();
+      EXPECT_EQ(LastReplaySkippedGroups(), 1);
+      EXPECT_EQ(DrawingState().layerCount, count + 1);
+      EXPECT_EQ(u.Layer(made).cnt, 1);
+    } else {
+      Undo();
+      EXPECT_EQ(DrawingState().layerCount, count);
+      TLayerRecord other;
+      ASSERT_EQ(CreateLayer(other), kCreateLayerOk);
+      std::memcpy(other.name, "later   ", kLayerNameSize);
+      WriteLayer(other);
+      Redo();
+      EXPECT_EQ(LastReplaySkippedGroups(), 1);
+      EXPECT_EQ(DrawingState().layerCount, count + 1);
+    }
+    EXPECT_EQ(testing::TInvariantChecker().Check(), "") << c;
+  }
 }
 
 // Members of a copied group share their number: such entities are told apart by the chain search,

@@ -284,7 +284,9 @@ void UndoRedoStep(std::uint8_t direction) {
         case kJournalDeleted:
         case kJournalChanged:
         case kJournalHeaderChanged:
-        case kJournalLayerAttributes: ReplayJournalGroup(kind, outcome); break;
+        case kJournalLayerAttributes:
+        case kJournalLayerCreated:
+        case kJournalLayerRemoved: ReplayJournalGroup(kind, outcome); break;
         default: DropLastJournalRecord(); break;
       }
       BreakPort().CheckBreak();

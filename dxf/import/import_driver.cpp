@@ -16,6 +16,7 @@
 #include "database/layers/layers.h"
 #include "database/drawing/zoom_table.h"
 #include "database/ports/display.h"
+#include "database/undo/entity_journal.h"
 #include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/redraw.h"
 #include "display/views/zoom_pan.h"
@@ -344,6 +345,7 @@ int ImportDxfLayers() {
     const std::string longName = TrimBlanks(RecordName(r.name, 34));
     TLayerRecord layer;
     TEntityAddress found;
+    bool created = false;
     if (FindLayerByName(longName, found) && ReadLayer(found, layer)) {
       // used as it is
     } else if (IsDxfLayerIncluded(longName)) {
@@ -353,6 +355,7 @@ int ImportDxfLayers() {
         result = -1;
         return;
       }
+      created = true;
     } else {
       return;
     }
@@ -372,6 +375,8 @@ int ImportDxfLayers() {
     layer.gridRotation = templ.gridRotation;
     WriteLayer(layer);
     if (longName.size() > kLayerNameSize) SetLayerLongName(layer.addr, longName);
+    // Named only now: the journal knows a layer by its name, and Undo of the import takes it away.
+    if (created) JournalLayerCreated(layer);
     s.layers.push_back({longName, layer.addr, r.group == 1});
     result = 0;
   });

@@ -16,6 +16,8 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
+#include "database/objects/integrity_check.h"
+#include "database/testing/drawing_dump.h"
 #include "database/selection/selection_sets.h"
 #include "database/undo/undo_journal.h"
 #include "commands2d/exchange/exchange_commands.h"
@@ -75,6 +77,21 @@ class ExcludeLayer final : public TImportAssignmentView {
   std::string name_;
 };
 
+// The drawing's dump without its settings blob 48: the unit factor and the move vector are settings
+// the drawing keeps from its last import, not edits, and no Undo takes settings back.
+std::string DumpWithoutImportSettings() {
+  const std::string all = testing::DumpDrawing();
+  std::string out;
+  for (std::size_t at = 0; at < all.size();) {
+    std::size_t end = all.find('\n', at);
+    end = end == std::string::npos ? all.size() : end + 1;
+    const std::string line = all.substr(at, end - at);
+    at = end;
+    if (line.find("name=\"ID@48\"") == std::string::npos) out += line;
+  }
+  return out;
+}
+
 class ImportDriverTest : public ::testing::Test {
  protected:
   ImportDriverTest() : config_("XDG_CONFIG_HOME", folder_.Path("config")) {
@@ -122,7 +139,9 @@ class ImportDriverTest : public ::testing::Test {
 TEST_F(ImportDriverTest, LayersMadeAndOneUndoStep) {
   InstallImportAssignmentDialog([] { return std::make_unique<ExcludeLayer>("B"); });
   const int before = LayerCount();
+  const std::string drawingBefore = DumpWithoutImportSettings();
   Import(ThreeLayerFile());
+  const std::string drawingAfter = DumpWithoutImportSettings();
   EXPECT_EQ(h_.Frames(), (std::vector<std::int16_t>{0}));
   // The layer "0" the reader always lists, A and the long name; B left out.
   TEntityAddress a, b, longLayer;
@@ -140,8 +159,26 @@ TEST_F(ImportDriverTest, LayersMadeAndOneUndoStep) {
   EXPECT_EQ(AllEntities(), 3u);
   EXPECT_GT(LayerCount(), before);
 
-  Undo();
-  EXPECT_EQ(AllEntities(), 0u) << "the import is one step";
+  // Undo takes the layers the import made with their entities; Redo brings both back.
+  for (int round = 0; round < 2; ++round) {
+    Undo();
+    EXPECT_EQ(AllEntities(), 0u) << "the import is one step";
+    EXPECT_EQ(LayerCount(), before);
+    EXPECT_FALSE(FindLayerByName("A", a));
+    EXPECT_FALSE(FindLayerByName("Nosne konstrukce", longLayer));
+    EXPECT_EQ(testing::DumpDifferences(drawingBefore, DumpWithoutImportSettings()), "") << round;
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound) << round;
+    EXPECT_EQ(LastReplaySkippedGroups(), 0);
+
+    Redo();
+    EXPECT_EQ(AllEntities(), 3u);
+    ASSERT_TRUE(FindLayerByName("A", a));
+    EXPECT_EQ(OnLayer(a).size(), 2u);
+    ASSERT_TRUE(FindLayerByName("Nosne konstrukce", longLayer));
+    EXPECT_EQ(testing::DumpDifferences(drawingAfter, DumpWithoutImportSettings()), "") << round;
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound) << round;
+    EXPECT_EQ(LastReplaySkippedGroups(), 0);
+  }
 }
 
 TEST_F(ImportDriverTest, ActiveLayerOnlyAndAllExcluded) {

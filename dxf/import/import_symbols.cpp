@@ -11,8 +11,6 @@
 
 namespace kv {
 
-// FreeImportSymbolName is defined once, with its bound, beside the plane symbols.
-
 bool OpenImportScratch(TLayerRecord& scratch) {
   if (!CreateLayerRecord(scratch)) return false;
   // Scratch layers nest: a block inside a block opens its own while the outer one is open.

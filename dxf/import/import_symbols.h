@@ -8,12 +8,11 @@
 
 #include "database/layers/layers.h"
 #include "database/symbols/symbol_defs.h"
+#include "dxf/import/plane_symbol.h"
 
 namespace kv {
 
-// The prefix followed by the smallest n >= 0 that no definition uses yet.
-std::string FreeImportSymbolName(std::string_view prefix);
-
+// FreeImportSymbolName (the first free prefix + n) is plane_symbol.h's.
 // Creates the scratch layer record; while it is open, stored entities are not journalled (they
 // never reach the drawing as they are). False when the store has no room.
 bool OpenImportScratch(TLayerRecord& scratch);
