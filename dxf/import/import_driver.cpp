@@ -19,6 +19,7 @@
 #include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/redraw.h"
 #include "display/views/zoom_pan.h"
+#include "dxf/dialogs/import_forms.h"
 #include "dxf/import/entity_convert.h"
 #include "dxf/import/hatch_import.h"
 #include "dxf/import/polyline_import.h"
@@ -137,6 +138,7 @@ void ShowImportProgress() {
   p.lastPercent = percent;
   p.lastShownAt = now;
   StatusPort().SetGaugePercent(percent);
+  UpdateDxfProgressForm(p.layer, percent);
   TShortString text;
   AssignMessageText(text, kShortStringMax, kReadingPrefix);
   const double exact = static_cast<double>(p.read) * 100.0 / static_cast<double>(total);
@@ -403,9 +405,10 @@ bool ReadDxfSpace(std::string_view space, std::string_view fileName, char* error
       dxfin::TDxfEntityRecord* record = DxfReader.GetEntity(&unused);
       if (!record) break;
       ++p.read;
+      const std::string layerName = RecordName(record->layer, dxfin::kNameSize);
+      p.layer = TrimBlanks(layerName);
       ShowImportProgress();
       DxfConvertState().blockOffset = TVec3{};
-      const std::string layerName = RecordName(record->layer, dxfin::kNameSize);
       if (IsDxfLayerIncluded(TrimBlanks(layerName))) {
         TEntityRecord entity;
         ConvertDxfEntity(*record, entity, DxfLayerForEntity(layerName), 0, record->lineTypeScale,
@@ -413,7 +416,7 @@ bool ReadDxfSpace(std::string_view space, std::string_view fileName, char* error
       }
       DxfReader.FreeEntity(record);
       // The undo step stays open: the caller that began it ends it, once.
-      if (BreakPort().CheckBreak() != kBreakNone) {
+      if (BreakPort().CheckBreak() != kBreakNone || DxfProgressCancelled()) {
         ReleasePendingPolyline();
         finished = false;
         break;
@@ -506,8 +509,11 @@ void ImportDxfDwg(std::string_view fileNameIn) {
             std::int16_t unused = 0;
             DxfReader.ReadBlocks(&unused);
             ShowInfoMessage(kReadingEntities);
-            if (BreakPort().CheckBreak() == kBreakNone && ReadDxfSpace("*PAPER_SPACE", fileName, error))
+            OpenDxfProgressForm();
+            if (BreakPort().CheckBreak() == kBreakNone && ReadDxfSpace("*PAPER_SPACE", fileName, error) &&
+                !DxfProgressCancelled())
               ReadDxfSpace("*MODEL_SPACE", fileName, error);
+            CloseDxfProgressForm();
             DxfReader.CloseAll(error);
             ZoomToImportExtents();
             if (!ActLayerOnly()) ApplyDxfLayerGroups();

@@ -11,14 +11,6 @@
 
 namespace kv {
 
-std::string FreeImportSymbolName(std::string_view prefix) {
-  for (int n = 0;; ++n) {
-    const std::string name = std::string(prefix) + std::to_string(n);
-    TSymbolDefRecord found;
-    if (!FindSymbolDefByLongName(DrawingStore(), FirstSymbolDef(), name, found)) return name;
-  }
-}
-
 bool OpenImportScratch(TLayerRecord& scratch) {
   if (!CreateLayerRecord(scratch)) return false;
   // Scratch layers nest: a block inside a block opens its own while the outer one is open.
