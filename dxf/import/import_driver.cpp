@@ -19,6 +19,7 @@
 #include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/redraw.h"
 #include "display/views/zoom_pan.h"
+#include "dxf/dialogs/import_assign_form.h"
 #include "dxf/dialogs/import_forms.h"
 #include "dxf/import/entity_convert.h"
 #include "dxf/import/hatch_import.h"
@@ -268,12 +269,7 @@ void FreeDxfImportLists() {
 void AcceptDxfAssignment(const TImportAssignmentModel& model) {
   TDxfImportLists& lists = DxfImportLists();
   lists = TDxfImportLists{};
-  const std::vector<std::string> programTypes = ProgramLineTypeNames();
-  for (const auto& row : model.lineTypes) {
-    const auto at = std::find(programTypes.begin(), programTypes.end(), row.programName);
-    const std::int16_t type = at == programTypes.end() ? 1 : static_cast<std::int16_t>(at - programTypes.begin() + 1);
-    lists.lineTypes.emplace_back(row.fileName, type);
-  }
+  for (const auto& row : model.lineTypes) lists.lineTypes.emplace_back(row.fileName, ImportLineTypeNumber(row.programName));
   for (const auto& row : model.fonts) lists.fonts.emplace_back(row.fileName, row.programName);
   lists.hatches = model.hatches;
   DxfHatchAssignments().clear();
