@@ -295,8 +295,9 @@ TAssignFormQt::TAssignFormQt(TAssignForm& form, QWidget* owner) : TKvForm(owner)
   off_ = new QListWidget;
   on_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   off_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  ll->addWidget(on_, 1, 0, 4, 1);
-  ll->addWidget(off_, 1, 2, 4, 1);
+  ll->addWidget(on_, 1, 0, 5, 1);
+  ll->addWidget(off_, 1, 2, 5, 1);
+  ll->setRowStretch(5, 1);
   const char* moves[] = {">", "<", ">>", "<<"};
   for (int i = 0; i < 4; ++i) {
     QPushButton* b = Button(moves[i], layers);
@@ -557,8 +558,9 @@ TAssignFormOutQt::TAssignFormOutQt(TAssignFormOut& form, QWidget* owner) : TKvFo
   off_ = new QListWidget;
   on_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   off_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  ll->addWidget(on_, 3, 0, 4, 1);
-  ll->addWidget(off_, 3, 2, 4, 1);
+  ll->addWidget(on_, 3, 0, 5, 1);
+  ll->addWidget(off_, 3, 2, 5, 1);
+  ll->setRowStretch(7, 1);
   const char* moves[] = {">>", ">", "<", "<<"};
   std::vector<QPushButton*> moveButtons;
   for (int i = 0; i < 4; ++i) {

@@ -14,6 +14,16 @@
 #include <string>
 
 #include "database/drawing/dxf_import_settings.h"
+#include "database/layers/layers.h"
+#include "database/records/entity_io.h"
+#include "database/undo/undo_journal.h"
+#include "dxf/dxf_services.h"
+#include "dxf/import/import_mode.h"
+#include "dxf/mapping/mapping_file.h"
+#include "engine/testing/engine_harness.h"
+#include "foundation/files/paths.h"
+#include "foundation/modes/mode_requests.h"
+#include "platform/testing/temp_folder.h"
 #include "drivers/veviviz/testing/dejavu_fonts.h"
 #include "dxf/mapping/testing/mapping_fixture.h"
 #include "platform/testing/qt_environment.h"
@@ -124,6 +134,107 @@ TEST_F(DxfFormsQtTest, ExportAssignmentForm) {
   EXPECT_TRUE(m.layersOn.empty());
   QTest::mouseClick(&dialog, Qt::RightButton);
   EXPECT_EQ(dialog.result, kExportAssignmentCancel);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// ---- End to end: a real import through the Qt form -------------------------------------------------
+
+std::string ThreeLayerHiddenFile() {
+  std::string s;
+  const auto g = [&s](int code, const std::string& value) { s += std::to_string(code) + "\n" + value + "\n"; };
+  g(0, "SECTION"), g(2, "TABLES");
+  g(0, "TABLE"), g(2, "LTYPE"), g(70, "1");
+  g(0, "LTYPE"), g(2, "HIDDEN"), g(70, "0"), g(3, "__ __"), g(72, "65"), g(73, "0"), g(40, "0");
+  g(0, "ENDTAB");
+  g(0, "TABLE"), g(2, "LAYER"), g(70, "3");
+  for (const char* name : {"Zdi", "Okna", "Koty"}) g(0, "LAYER"), g(2, name), g(70, "0"), g(62, "3"), g(6, "CONTINUOUS");
+  g(0, "ENDTAB"), g(0, "ENDSEC"), g(0, "SECTION"), g(2, "ENTITIES");
+  int i = 0;
+  for (const char* name : {"Zdi", "Okna", "Koty"}) {
+    g(0, "LINE"), g(8, name), g(6, "HIDDEN"), g(62, "5"), g(10, std::to_string(1000 * i)), g(20, "0"), g(30, "0"),
+        g(11, std::to_string(1000 * i + 500)), g(21, "800"), g(31, "0");
+    ++i;
+  }
+  g(0, "ENDSEC"), g(0, "EOF");
+  return s;
+}
+
+struct TFormDrive {
+  bool choose = true;        // the first import changes; the second only checks
+  std::string savedAs;       // where "&Uložit" saves
+  std::string lineTypeSeen;  // the HIDDEN row's program value when the form opened
+  bool changedSeen = true;
+};
+
+// Drives the Qt form as a user would, without its modal loop: the clicks land in the model.
+class TDrivenAssignView final : public TImportAssignmentView {
+ public:
+  explicit TDrivenAssignView(TFormDrive& drive) : drive_(drive) {}
+  bool Show(TImportAssignmentModel& model) override {
+    TAssignForm form(model);
+    form.FormShow();
+    TAssignFormQt dialog(form);
+    form.chooseSaveFile = [this](const std::string&) { return drive_.savedAs; };
+    if (!model.lineTypes.empty()) drive_.lineTypeSeen = model.lineTypes[0].programName;
+    if (drive_.choose) {
+      dialog.Tabs()->setCurrentIndex(kAssignLayers);
+      dialog.LayersOn()->clearSelection();
+      for (int i = 0; i < dialog.LayersOn()->count(); ++i)
+        if (dialog.LayersOn()->item(i)->text() == "Okna") dialog.LayersOn()->item(i)->setSelected(true);
+      QTest::mouseClick(ButtonNamed(dialog, ">"), Qt::LeftButton);
+      dialog.LineGrid()->selectRow(0);
+      dialog.LineBox()->setCurrentIndex(1);
+      dialog.LineBox()->textActivated(dialog.LineBox()->currentText());
+      form.ChooseColour(5, 9);
+      QTest::mouseClick(ButtonNamed(dialog, "&Uložit"), Qt::LeftButton);
+    }
+    drive_.changedSeen = form.changed || form.colourChanged;
+    QTest::mouseClick(ButtonNamed(dialog, "&Ok"), Qt::LeftButton);
+    return dialog.result == kFormOk;
+  }
+
+ private:
+  TFormDrive& drive_;
+};
+
+TEST(DxfFormsEndToEnd, AnImportChosenInTheFormAndItsMappingFileReused) {
+  testing::TTempFolder folder("kv_dxfe2e");
+  testing::TScopedEnv config("XDG_CONFIG_HOME", folder.Path("config"));
+  testing::TEngineHarness h;
+  InitUndoJournals();
+  RegisterDxfModes();
+  WriteUserRegistryValue(kDxfRegistrySubkey, "DXFIN_UNIT", "1");
+  SetMappingFileName("");
+  folder.Write("in.dxf", ThreeLayerHiddenFile());
+  TFormDrive drive;
+  drive.savedAs = folder.Path("plan.dfg");
+  InstallImportAssignmentDialog([&] { return std::make_unique<TDrivenAssignView>(drive); });
+  TMode573Request request;
+  request.name = TShortString(folder.Path("in.dxf"));
+  h.Run(kDxfImportMode, &request);
+
+  TEntityAddress zdi, okna;
+  ASSERT_TRUE(FindLayerByName("Zdi", zdi));
+  EXPECT_FALSE(FindLayerByName("Okna", okna));
+  const std::vector<TEntityAddress> lines = h.Chain(zdi);
+  ASSERT_EQ(lines.size(), 1u);
+  TEntityRecord line;
+  ASSERT_TRUE(ReadEntity(line, lines[0]));
+  EXPECT_EQ(line.linetype, 2);
+  EXPECT_EQ(line.color, 9);
+  EXPECT_EQ(MappingFileName(), folder.Path("plan.dfg"));
+
+  // The second import opens with the saved choice and needs no change.
+  drive.choose = false;
+  h.Run(kDxfImportMode, &request);
+  InstallImportAssignmentDialog(nullptr);
+  EXPECT_EQ(drive.lineTypeSeen, "{137}");
+  EXPECT_FALSE(drive.changedSeen);
 }
 
 }  // namespace
