@@ -18,6 +18,9 @@
 #include "database/records/entity_io.h"
 #include "database/undo/undo_journal.h"
 #include "dxf/dxf_services.h"
+#include "dxf/export/export_layers.h"
+#include "dxf/export/export_run.h"
+#include "dxf/export/testing/peer_summary.h"
 #include "dxf/import/import_mode.h"
 #include "dxf/mapping/mapping_file.h"
 #include "engine/testing/engine_harness.h"
@@ -235,6 +238,36 @@ TEST(DxfFormsEndToEnd, AnImportChosenInTheFormAndItsMappingFileReused) {
   InstallImportAssignmentDialog(nullptr);
   EXPECT_EQ(drive.lineTypeSeen, "{137}");
   EXPECT_FALSE(drive.changedSeen);
+
+  // The export shows the saved name for the program's line type, and a peer reads its file clean.
+  std::vector<std::vector<std::string>> shownRows;
+  struct TDrivenExportView final : TExportAssignmentView {
+    std::vector<std::vector<std::string>>* rows = nullptr;
+    int ShowExportAssignment(TExportAssignmentModel& model) override {
+      TAssignFormOut form(model);
+      std::vector<std::pair<std::string, bool>> layers;
+      for (const std::string& n : model.layersOn) layers.emplace_back(n, true);
+      form.FormShow(layers);
+      TAssignFormOutQt dialog(form);
+      *rows = model.lineTypeRows;
+      QTest::mouseClick(ButtonNamed(dialog, "&Ok"), Qt::LeftButton);
+      return dialog.result;
+    }
+  };
+  InstallExportAssignmentDialog([&] {
+    auto v = std::make_unique<TDrivenExportView>();
+    v->rows = &shownRows;
+    return v;
+  });
+  BuildExportLayerList(kExportAllLayers);
+  const std::string target = folder.Path("out.dxf");
+  const TDxfExportResult written = RunDxfExport(target);
+  InstallExportAssignmentDialog(nullptr);
+  ASSERT_EQ(written, TDxfExportResult::written);
+  bool hidden = false;
+  for (const std::vector<std::string>& row : shownRows) hidden |= row.size() > 1 && row[0] == "{137}" && row[1] == "HIDDEN";
+  EXPECT_TRUE(hidden);
+  EXPECT_TRUE(testing::Has(testing::Summary(target), "errors 0"));
 }
 
 }  // namespace
