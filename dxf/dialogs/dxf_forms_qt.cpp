@@ -20,6 +20,7 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 #include "dxf/dxf_services.h"
@@ -114,7 +115,8 @@ class TFontPreviewBox final : public QWidget {
     const QString lower = face.toLower();
     font.setBold(lower.contains(U("bold")));
     font.setItalic(lower.contains(U("italic")) || lower.contains(U("oblique")));
-    font.setPixelSize(std::max(10, height() / 4));
+    // Six letters must fit the width as three lines fit the height.
+    font.setPixelSize(std::max(10, std::min(height() / 4, width() / 6)));
     painter.setFont(font);
     painter.setPen(Qt::black);
     const int step = height() / 3;
@@ -284,6 +286,7 @@ TAssignFormQt::TAssignFormQt(TAssignForm& form, QWidget* owner) : TKvForm(owner)
   QGridLayout* fontLayout = page("Fonty", fontGrid_, {U("DXF"), U("KAVREL")}, fontBox_);
   preview_ = new TFontPreviewBox;
   preview_->setMinimumSize(160, 90);
+  preview_->setMaximumHeight(120);
   fontLayout->addWidget(preview_, 2, 1);
   page("Barva", colourGrid_, {U("DXF"), U("KAVREL")}, colourBox_);
 
@@ -530,8 +533,20 @@ TAssignFormOutQt::TAssignFormOutQt(TAssignFormOut& form, QWidget* owner) : TKvFo
   auto* fonts = new QWidget;
   auto* f = new QGridLayout(fonts);
   fontGrid_ = Grid({U("KAVREL"), U("DXF"), U("DXF Stylename")});
-  f->addWidget(fontGrid_, 0, 0);
+  f->addWidget(fontGrid_, 0, 0, 2, 1);
+  auto* faces = new QComboBox;
+  for (const TExportFaceItem& item : m.faces) faces->addItem(Q(item.face));
+  f->addWidget(faces, 0, 1);
+  auto* preview = new TFontPreviewBox;
+  preview->setMinimumSize(160, 90);
+  preview->setMaximumHeight(120);
+  f->addWidget(preview, 1, 1);
   tabs_->addTab(fonts, U("Fonty"));
+  connect(faces, &QComboBox::textActivated, this, [this, preview](const QString& face) {
+    form_.ChooseFontFace(SelectedRow(fontGrid_) + 1, Oem(face));
+    PaintFontPreview(*preview, face);
+    Refresh();
+  });
 
   auto* colours = new QWidget;
   auto* c = new QGridLayout(colours);

@@ -121,6 +121,8 @@ TEST_F(DxfFormsQtTest, ExportAssignmentForm) {
   m.dfgLineTypes = {"ZIGZAG"};
   m.layersOn = {"A"};
   m.layersOff = {"B"};
+  m.fontRows = {{"ROMAN", "ROMANS.SHX", "ROMANS"}};
+  m.faces = {{"DejaVu Sans", kFaceTrueType}, {"DejaVu Serif Bold", kFaceTrueType}};
   TAssignFormOut form(m);
   form.FormShow({{"A", true}, {"B", false}});
   TAssignFormOutQt dialog(form);
@@ -131,6 +133,8 @@ TEST_F(DxfFormsQtTest, ExportAssignmentForm) {
   EXPECT_EQ(m.lineTypeRows[1][1], "ZIGZAG");
   EXPECT_TRUE(form.changed);
   GrabForm(dialog, "export_general");
+  dialog.Tabs()->setCurrentIndex(2);
+  GrabForm(dialog, "export_fonts");
   dialog.Tabs()->setCurrentIndex(4);
   GrabForm(dialog, "export_layers");
   QTest::mouseClick(ButtonNamed(dialog, ">>"), Qt::LeftButton);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "dxf/export/export_state.h"
+#include "dxf/mapping/font_files.h"
 #include "dxf/mapping/mapping_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/number_text.h"
@@ -233,6 +234,17 @@ void TAssignFormOut::ChooseLineType(int row, std::string_view dxfName) {
   std::vector<std::string>& r = model_.lineTypeRows[static_cast<std::size_t>(row - 1)];
   if (r.size() < 2) r.resize(2);
   r[1] = dxfName;
+  changed = true;
+}
+
+void TAssignFormOut::ChooseFontFace(int row, std::string_view face) {
+  if (row < 1 || static_cast<std::size_t>(row) > model_.fontRows.size()) return;
+  std::vector<std::string>& r = model_.fontRows[static_cast<std::size_t>(row - 1)];
+  if (r.size() < 3) r.resize(3);
+  r[1] = FontFileForFace(face);
+  std::string style = r[1].substr(0, r[1].rfind('.'));
+  for (char& c : style) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  r[2] = style;
   changed = true;
 }
 

@@ -82,6 +82,9 @@ class TAssignFormOut {
   // Row n (from 1) of the colour grid takes colour `colour` (1..255).
   void ChooseColour(int row, int colour);
   void ChooseLineType(int row, std::string_view dxfName);
+  // Row n (from 1) of the font grid takes the face's font file and, as its style, that file's name
+  // without extension in upper case.
+  void ChooseFontFace(int row, std::string_view face);
 
   // ---- Mapping file
   std::string dfgLabel;

@@ -115,6 +115,9 @@ TEST_F(ExportSettingsFormTest, SaveKeepsUnshownNamesAndTakesChangedOnes) {
   // The user gives HIDDEN a new program line type: the row must win over the file's old value.
   model_.lineTypeRows[0][0] = "TECKA";
   form.ChooseLineType(2, "ZIGZAG");
+  form.ChooseFontFace(1, "DejaVu Sans");
+  EXPECT_EQ(model_.fontRows[0], (std::vector<std::string>{"ROMAN", "DEJAVUSANS.TTF", "DEJAVUSANS"}));
+  model_.fontRows[0] = {"ROMAN", "ROMANS.SHX", "ROMANS"};
   form.ChooseColour(7, 3);
   EXPECT_EQ(DxfColourMap()[6], 3);
 
