@@ -6,5 +6,8 @@ namespace kv {
 
 void RegisterDxfModes();
 void InstallDxfServices();
+// The Qt forms of the exchange (the assignment dialogs and the import's progress form); unattended
+// runs and tests keep the headless stand-ins, which take the assignment as it was filled.
+void InstallDxfForms();
 
 }  // namespace kv

@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
   kv::RegisterMacroModes();
   kv::RegisterDxfModes();
   kv::InstallDxfServices();
+  if (forms) kv::InstallDxfForms();
   kv::RegisterOutputModes();
   kv::InstallOutputServices();
   if (forms) kv::InstallOutputForms();

@@ -20,6 +20,8 @@
 #include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/redraw.h"
 #include "display/views/zoom_pan.h"
+#include "dxf/dialogs/import_assign_form.h"
+#include "dxf/dialogs/import_forms.h"
 #include "dxf/import/entity_convert.h"
 #include "dxf/import/hatch_import.h"
 #include "dxf/import/polyline_import.h"
@@ -138,6 +140,7 @@ void ShowImportProgress() {
   p.lastPercent = percent;
   p.lastShownAt = now;
   StatusPort().SetGaugePercent(percent);
+  UpdateDxfProgressForm(p.layer, percent);
   TShortString text;
   AssignMessageText(text, kShortStringMax, kReadingPrefix);
   const double exact = static_cast<double>(p.read) * 100.0 / static_cast<double>(total);
@@ -267,12 +270,7 @@ void FreeDxfImportLists() {
 void AcceptDxfAssignment(const TImportAssignmentModel& model) {
   TDxfImportLists& lists = DxfImportLists();
   lists = TDxfImportLists{};
-  const std::vector<std::string> programTypes = ProgramLineTypeNames();
-  for (const auto& row : model.lineTypes) {
-    const auto at = std::find(programTypes.begin(), programTypes.end(), row.programName);
-    const std::int16_t type = at == programTypes.end() ? 1 : static_cast<std::int16_t>(at - programTypes.begin() + 1);
-    lists.lineTypes.emplace_back(row.fileName, type);
-  }
+  for (const auto& row : model.lineTypes) lists.lineTypes.emplace_back(row.fileName, ImportLineTypeNumber(row.programName));
   for (const auto& row : model.fonts) lists.fonts.emplace_back(row.fileName, row.programName);
   lists.hatches = model.hatches;
   DxfHatchAssignments().clear();
@@ -408,9 +406,10 @@ bool ReadDxfSpace(std::string_view space, std::string_view fileName, char* error
       dxfin::TDxfEntityRecord* record = DxfReader.GetEntity(&unused);
       if (!record) break;
       ++p.read;
+      const std::string layerName = RecordName(record->layer, dxfin::kNameSize);
+      p.layer = TrimBlanks(layerName);
       ShowImportProgress();
       DxfConvertState().blockOffset = TVec3{};
-      const std::string layerName = RecordName(record->layer, dxfin::kNameSize);
       if (IsDxfLayerIncluded(TrimBlanks(layerName))) {
         TEntityRecord entity;
         ConvertDxfEntity(*record, entity, DxfLayerForEntity(layerName), 0, record->lineTypeScale,
@@ -418,7 +417,7 @@ bool ReadDxfSpace(std::string_view space, std::string_view fileName, char* error
       }
       DxfReader.FreeEntity(record);
       // The undo step stays open: the caller that began it ends it, once.
-      if (BreakPort().CheckBreak() != kBreakNone) {
+      if (BreakPort().CheckBreak() != kBreakNone || DxfProgressCancelled()) {
         ReleasePendingPolyline();
         finished = false;
         break;
@@ -511,8 +510,11 @@ void ImportDxfDwg(std::string_view fileNameIn) {
             std::int16_t unused = 0;
             DxfReader.ReadBlocks(&unused);
             ShowInfoMessage(kReadingEntities);
-            if (BreakPort().CheckBreak() == kBreakNone && ReadDxfSpace("*PAPER_SPACE", fileName, error))
+            OpenDxfProgressForm();
+            if (BreakPort().CheckBreak() == kBreakNone && ReadDxfSpace("*PAPER_SPACE", fileName, error) &&
+                !DxfProgressCancelled())
               ReadDxfSpace("*MODEL_SPACE", fileName, error);
+            CloseDxfProgressForm();
             DxfReader.CloseAll(error);
             ZoomToImportExtents();
             if (!ActLayerOnly()) ApplyDxfLayerGroups();

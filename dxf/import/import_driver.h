@@ -84,6 +84,7 @@ struct TDxfImportProgress {
   std::int64_t read = 0;
   int lastPercent = -1;
   std::int64_t lastShownAt = 0;  // milliseconds
+  std::string layer;             // of the entity being read
 };
 TDxfImportProgress& DxfImportProgress();
 

@@ -1,0 +1,735 @@
+#include "dxf/dialogs/dxf_forms_qt.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QVBoxLayout>
+#include <algorithm>
+#include <stdexcept>
+
+#include "dxf/dxf_services.h"
+#include "dxf/mapping/mapping_file.h"
+#include "foundation/ports/shell.h"
+#include "foundation/text/text_builders.h"
+#include "platform/codepages.h"
+#include "platform/message_box.h"
+#include "platform/qt_text.h"
+
+namespace kv {
+namespace {
+namespace dxf_forms_qt {
+
+QString Q(std::string_view oem) { return platform::OemToQString(oem); }
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+std::string Oem(const QString& text) { return platform::QStringToOem(text); }
+
+std::string MessageOem(std::int16_t n) {
+  TShortString text;
+  AssignMessageText(text, kShortStringMax, n);
+  return std::string(text.View());
+}
+void Inform(std::int16_t n) {
+  MessageBoxPort().ShowMessageBox(platform::OemToAnsi(MessageOem(n)), "Kavrel",
+                                  platform::kMbOk | platform::kMbIconInformation);
+}
+int AskYesNoCancel(std::int16_t n) {
+  return MessageBoxPort().ShowMessageBox(platform::OemToAnsi(MessageOem(n)), "Kavrel",
+                                         platform::kMbYesNoCancel | platform::kMbIconQuestion);
+}
+std::string SaveDfg(const std::string& proposed) {
+  const QString name = QFileDialog::getSaveFileName(nullptr, U("Uložit"), Q(proposed), U("Einstellungen (*.DFG)"),
+                                                    nullptr, QFileDialog::DontUseNativeDialog);
+  if (name.isEmpty()) return {};
+  return name.endsWith(U(".dfg"), Qt::CaseInsensitive) ? Oem(name) : Oem(name + U(".DFG"));
+}
+std::string OpenDfg(const std::string& folder) {
+  const QString name = QFileDialog::getOpenFileName(nullptr, U("Načíst"), Q(folder), U("Einstellungen(*.dfg)"), nullptr,
+                                                    QFileDialog::DontUseNativeDialog);
+  return name.isEmpty() ? std::string() : Oem(name);
+}
+
+QTableWidget* Grid(const QStringList& headers) {
+  auto* grid = new QTableWidget(0, static_cast<int>(headers.size()));
+  grid->setHorizontalHeaderLabels(headers);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->verticalHeader()->hide();
+  grid->horizontalHeader()->setStretchLastSection(true);
+  for (int c = 0; c < headers.size(); ++c) grid->setColumnWidth(c, headers.size() == 3 ? 100 : 150);
+  return grid;
+}
+void SetCell(QTableWidget* grid, int row, int column, const std::string& oem) {
+  if (!grid->item(row, column)) grid->setItem(row, column, new QTableWidgetItem);
+  grid->item(row, column)->setText(Q(oem));
+}
+int SelectedRow(QTableWidget* grid) {
+  const int row = grid->currentRow();
+  return row < 0 ? 0 : row;
+}
+QPushButton* Button(const char* caption, QWidget* parent) { return new QPushButton(U(caption), parent); }
+void FillList(QListWidget* list, const std::vector<std::string>& names) {
+  list->clear();
+  for (const std::string& n : names) list->addItem(Q(n));
+}
+std::vector<std::string> Selected(QListWidget* list) {
+  std::vector<std::string> names;
+  for (const QListWidgetItem* item : list->selectedItems()) names.push_back(Oem(item->text()));
+  return names;
+}
+QString ColourName(int n) {
+  if (n >= 1 && n <= 15) {
+    std::string name = MessageOem(static_cast<std::int16_t>(601 + n));
+    return name.empty() ? QString::number(n) : Q(name);
+  }
+  return QString::number(n);
+}
+
+// The preview box draws the face's three sample lines.
+class TFontPreviewBox final : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QString face;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    QFont font(face);
+    const QString lower = face.toLower();
+    font.setBold(lower.contains(U("bold")));
+    font.setItalic(lower.contains(U("italic")) || lower.contains(U("oblique")));
+    // Six letters must fit the width as three lines fit the height.
+    font.setPixelSize(std::max(10, std::min(height() / 4, width() / 6)));
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const int step = height() / 3;
+    int y = step - 4;
+    for (const char* line : {"ABCDEF", "abcdef", "123456"}) {
+      painter.drawText(6, y, U(line));
+      y += step;
+    }
+  }
+};
+
+}  // namespace dxf_forms_qt
+}  // namespace
+
+void PaintFontPreview(QWidget& box, const QString& face) {
+  if (auto* preview = dynamic_cast<dxf_forms_qt::TFontPreviewBox*>(&box)) {
+    preview->face = face;
+    preview->update();
+  }
+}
+
+// ---- TVector --------------------------------------------------------------------------------------
+
+TVectorForm::TVectorForm(TVector& model, QWidget* owner) : TKvForm(owner), model_(model) {
+  using namespace dxf_forms_qt;
+  setWindowTitle(U("Hodnoty vložení"));
+  resize(430, 300);
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(new QLabel(U("Vstupní hodnoty pro vložení:")), 0, 0, 1, 6);
+  const char* axes[] = {"X:", "Y:", "Z:"};
+  for (int i = 0; i < 3; ++i) {
+    layout->addWidget(new QLabel(U(axes[i])), 1, 2 * i);
+    vec_[i] = new QLineEdit(this);
+    layout->addWidget(vec_[i], 1, 2 * i + 1);
+  }
+  layout->addWidget(new QLabel(U("Min/Max hodnoty z výkresu ")), 2, 0, 1, 6);
+  for (int i = 0; i < 6; ++i) {
+    minOrg_[i] = new QLineEdit(this);
+    minOrg_[i]->setEnabled(false);
+    layout->addWidget(minOrg_[i], 3 + i / 3, 2 * (i % 3) + 1);
+  }
+  layout->addWidget(new QLabel(U("Min/Max hodnoty nově vypočítat ")), 5, 0, 1, 6);
+  for (int i = 0; i < 6; ++i) {
+    minMax_[i] = new QLineEdit(this);
+    minMax_[i]->setEnabled(false);
+    layout->addWidget(minMax_[i], 6 + i / 3, 2 * (i % 3) + 1);
+  }
+  QPushButton* ok = Button("&Ok", this);
+  QPushButton* cancel = Button("&Storno", this);
+  layout->addWidget(ok, 8, 3);
+  layout->addWidget(cancel, 8, 5);
+  connect(ok, &QPushButton::clicked, this, [this] { ClickOk(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { ClickCancel(); });
+  Refresh();
+}
+
+void TVectorForm::Refresh() {
+  for (int i = 0; i < 3; ++i) vec_[i]->setText(dxf_forms_qt::Q(model_.vec[i]));
+  for (int i = 0; i < 6; ++i) {
+    minOrg_[i]->setText(dxf_forms_qt::Q(model_.minOrg[i]));
+    minMax_[i]->setText(dxf_forms_qt::Q(model_.minMax[i]));
+  }
+}
+
+void TVectorForm::ClickOk() {
+  for (int i = 0; i < 3; ++i) model_.vec[i] = dxf_forms_qt::Oem(vec_[i]->text());
+  try {
+    model_.BtnOkClick();
+  } catch (const std::exception& error) {
+    QMessageBox::warning(this, windowTitle(), QString::fromUtf8(error.what()));
+    return;
+  }
+  done(kFormOk);
+}
+
+void TVectorForm::ClickCancel() {
+  model_.BtnCancelClick();
+  Refresh();
+  done(kFormCancel);
+}
+
+// ---- Tanzeige -------------------------------------------------------------------------------------
+
+TProgressForm::TProgressForm(QWidget* owner) : TKvForm(owner) {
+  using namespace dxf_forms_qt;
+  setWindowTitle(U("Aktualizace souborů"));
+  resize(375, 144);
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(new QLabel(U("Vrstva:")), 0, 0);
+  layer_ = new QLineEdit(this);
+  layer_->setReadOnly(true);
+  layout->addWidget(layer_, 0, 1);
+  bar_ = new QProgressBar(this);
+  bar_->setRange(0, 100);
+  layout->addWidget(bar_, 1, 0, 1, 2);
+  QPushButton* abort = Button("Storno", this);
+  layout->addWidget(abort, 2, 1, Qt::AlignRight);
+  connect(abort, &QPushButton::clicked, this, [this] {
+    if (model_) model_->AbbruchClick();
+  });
+}
+
+void TProgressForm::Show(Tanzeige& model) {
+  model_ = &model;
+  layer_->setText(dxf_forms_qt::Q(model.layer));
+  bar_->setRange(0, model.maximum);
+  bar_->setValue(model.position);
+  if (!isVisible()) show();
+  // The form's button is only heard while events run: once per update, as the break key.
+  QApplication::processEvents();
+}
+
+// ---- The import assignment dialog -------------------------------------------------------------------
+
+TAssignFormQt::TAssignFormQt(TAssignForm& form, QWidget* owner) : TKvForm(owner), form_(form) {
+  using namespace dxf_forms_qt;
+  setWindowTitle(U("DWG/DXF nastavení"));
+  resize(560, 420);
+  auto* layout = new QVBoxLayout(this);
+  tabs_ = new QTabWidget(this);
+  layout->addWidget(tabs_);
+
+  auto* general = new QWidget;
+  auto* g = new QGridLayout(general);
+  g->addWidget(new QLabel(U("Očekávaná jednotka:")), 0, 0);
+  unit_ = new QComboBox;
+  unit_->setEditable(false);
+  g->addWidget(unit_, 0, 1);
+  g->addWidget(new QLabel(U("Globální faktor čar:")), 1, 0);
+  ltFactor_ = new QLineEdit;
+  g->addWidget(ltFactor_, 1, 1);
+  auto* keep = new QCheckBox(U("  &Posunout do nulové pozice"));
+  auto* details = Button("Detaily", general);
+  auto* current = new QCheckBox(U("  &Zapsat do aktuální fólie"));
+  g->addWidget(keep, 2, 0);
+  g->addWidget(details, 2, 1);
+  g->addWidget(current, 3, 0);
+  g->setRowStretch(4, 1);
+  tabs_->addTab(general, U("Všeobecně"));
+  connect(unit_, &QComboBox::textActivated, this, [this](const QString& t) { form_.EinheitenChange(Oem(t)); });
+  connect(keep, &QCheckBox::clicked, this, [this, details](bool on) {
+    form_.CBKeepOrigPosClick(on);
+    details->setEnabled(form_.bvecEnabled);
+  });
+  connect(current, &QCheckBox::clicked, this, [this](bool on) { form_.CBCurrentLayerClick(on); });
+  connect(details, &QPushButton::clicked, this, [this] { form_.BvecClick(); });
+  form_.showVector = [this](TVector& v) {
+    TVectorForm dialog(v, this);
+    return dialog.exec();
+  };
+
+  auto page = [&](const char* caption, QTableWidget*& grid, QStringList headers, QComboBox*& box) {
+    auto* w = new QWidget;
+    auto* l = new QGridLayout(w);
+    grid = Grid(headers);
+    l->addWidget(grid, 0, 0, 3, 1);
+    l->addWidget(new QLabel(U("------->")), 0, 1);
+    box = new QComboBox;
+    l->addWidget(box, 1, 1);
+    tabs_->addTab(w, U(caption));
+    return l;
+  };
+  page("Typy čar", lineGrid_, {U("DXF"), U("KAVREL")}, lineBox_);
+  QGridLayout* hatchLayout = page("Šrafury", hatchGrid_, {U("DXF"), U("KAVREL"), U("fakt.")}, hatchBox_);
+  hatchScale_ = new QLineEdit(U("1"));
+  hatchLayout->addWidget(hatchScale_, 2, 1);
+  QGridLayout* fontLayout = page("Fonty", fontGrid_, {U("DXF"), U("KAVREL")}, fontBox_);
+  preview_ = new TFontPreviewBox;
+  preview_->setMinimumSize(160, 90);
+  preview_->setMaximumHeight(120);
+  fontLayout->addWidget(preview_, 2, 1);
+  page("Barva", colourGrid_, {U("DXF"), U("KAVREL")}, colourBox_);
+
+  auto* layers = new QWidget;
+  auto* ll = new QGridLayout(layers);
+  ll->addWidget(new QLabel(U("Layer k načtení:")), 0, 0);
+  ll->addWidget(new QLabel(U("Layer nebude načten:")), 0, 2);
+  on_ = new QListWidget;
+  off_ = new QListWidget;
+  on_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  off_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ll->addWidget(on_, 1, 0, 5, 1);
+  ll->addWidget(off_, 1, 2, 5, 1);
+  ll->setRowStretch(5, 1);
+  const char* moves[] = {">", "<", ">>", "<<"};
+  for (int i = 0; i < 4; ++i) {
+    QPushButton* b = Button(moves[i], layers);
+    ll->addWidget(b, 1 + i, 1);
+    connect(b, &QPushButton::clicked, this, [this, i] {
+      if (i == 0) form_.MoveLayers(true, Selected(on_));
+      if (i == 1) form_.MoveLayers(false, Selected(off_));
+      if (i >= 2) form_.MoveAllLayers(i == 2);
+      Refresh();
+    });
+  }
+  tabs_->addTab(layers, U("Layer"));
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(new QLabel(U("Prototyp nastavení:")));
+  dfg_ = new QLabel(U("Není načten žádný soubor."));
+  bottom->addWidget(dfg_, 1);
+  layout->addLayout(bottom);
+  auto* buttons = new QHBoxLayout;
+  QPushButton* load = Button("&Načíst", this);
+  QPushButton* save = Button("&Uložit", this);
+  QPushButton* reset = Button("&Nepoužívat", this);
+  QPushButton* ok = Button("&Ok", this);
+  QPushButton* cancel = Button("&Storno", this);
+  for (QPushButton* b : {load, save, reset, ok, cancel}) buttons->addWidget(b);
+  layout->addLayout(buttons);
+
+  form_.inform = &Inform;
+  form_.askYesNoCancel = &AskYesNoCancel;
+  form_.chooseSaveFile = &SaveDfg;
+  form_.chooseOpenFile = &OpenDfg;
+  connect(load, &QPushButton::clicked, this, [this] {
+    form_.NeuLaden();
+    Refresh();
+  });
+  connect(save, &QPushButton::clicked, this, [this] {
+    form_.BtnSaveAsClick();
+    Refresh();
+  });
+  connect(reset, &QPushButton::clicked, this, [this] {
+    form_.Setzen();
+    Refresh();
+  });
+  connect(ok, &QPushButton::clicked, this, [this] {
+    form_.ltFactorText = Oem(ltFactor_->text());
+    int r = 0;
+    try {
+      r = form_.BtnOkClick();
+    } catch (const std::exception& error) {
+      QMessageBox::warning(this, windowTitle(), QString::fromUtf8(error.what()));
+    }
+    Refresh();
+    if (r) Close(r);
+  });
+  connect(cancel, &QPushButton::clicked, this, [this] { Close(form_.BtnCancelClick()); });
+
+  connect(lineBox_, &QComboBox::textActivated, this, [this](const QString& t) {
+    form_.ChooseLineType(static_cast<std::size_t>(SelectedRow(lineGrid_)), Oem(t));
+    Refresh();
+  });
+  connect(hatchBox_, &QComboBox::textActivated, this, [this](const QString& t) {
+    form_.ChooseHatch(static_cast<std::size_t>(SelectedRow(hatchGrid_)), Oem(t));
+    Refresh();
+  });
+  connect(hatchScale_, &QLineEdit::editingFinished, this, [this] {
+    if (!form_.HatchScaleExit(static_cast<std::size_t>(SelectedRow(hatchGrid_)), Oem(hatchScale_->text())))
+      hatchScale_->setFocus();
+    Refresh();
+  });
+  connect(fontBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+    const std::string item = Oem(fontBox_->itemData(index).toString());
+    form_.ChooseFont(static_cast<std::size_t>(SelectedRow(fontGrid_)), item);
+    PaintFontPreview(*preview_, fontBox_->itemText(index));
+    Refresh();
+  });
+  connect(colourBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+    form_.ChooseColour(SelectedRow(colourGrid_) + 1, index + 1);
+    Refresh();
+  });
+  connect(fontGrid_, &QTableWidget::cellClicked, this, [this](int row, int) {
+    const TImportAssignmentModel& m = form_.Model();
+    if (static_cast<std::size_t>(row) < m.fonts.size()) PaintFontPreview(*preview_, Q(m.fonts[row].programName));
+  });
+
+  TImportAssignmentModel& m = form_.Model();
+  for (const std::string& u : form_.unitItems) unit_->addItem(Q(u));
+  unit_->setCurrentText(Q(form_.unitText));
+  ltFactor_->setText(Q(form_.ltFactorText));
+  keep->setChecked(form_.keepOrigPos);
+  details->setEnabled(form_.bvecEnabled);
+  current->setChecked(form_.currentLayer);
+  for (const std::string& c : m.lineTypeChoices) lineBox_->addItem(Q(c));
+  for (const std::string& c : m.hatchChoices) hatchBox_->addItem(Q(c));
+  for (const std::string& c : m.fontChoices)
+    if (c.size() > 1) fontBox_->addItem(Q(c.substr(1)), Q(c));
+  for (int n = 1; n <= 255; ++n) colourBox_->addItem(ColourName(n));
+  tabs_->setTabEnabled(kAssignHatches, m.hatchPage);
+  Refresh();
+  for (QTableWidget* grid : {lineGrid_, hatchGrid_, fontGrid_, colourGrid_})
+    if (grid->rowCount() > 0) grid->selectRow(0);
+  if (!m.fonts.empty()) PaintFontPreview(*preview_, Q(m.fonts[0].programName));
+}
+
+void TAssignFormQt::Refresh() {
+  using namespace dxf_forms_qt;
+  const TImportAssignmentModel& m = form_.Model();
+  auto fill = [](QTableWidget* grid, const std::vector<TImportAssignmentModel::TRow>& rows, bool scale) {
+    grid->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+      SetCell(grid, r, 0, rows[r].fileName);
+      SetCell(grid, r, 1, rows[r].programName);
+      if (scale) SetCell(grid, r, 2, rows[r].scale);
+    }
+  };
+  fill(lineGrid_, m.lineTypes, false);
+  fill(hatchGrid_, m.hatches, true);
+  fill(fontGrid_, m.fonts, false);
+  colourGrid_->setRowCount(255);
+  for (int n = 1; n <= 255; ++n) {
+    SetCell(colourGrid_, n - 1, 0, std::to_string(n));
+    const int to = static_cast<std::size_t>(n - 1) < m.colours.size() ? m.colours[n - 1] : n;
+    colourGrid_->setItem(n - 1, 1, new QTableWidgetItem(ColourName(to)));
+  }
+  FillList(on_, m.layersOn);
+  FillList(off_, m.layersOff);
+  if (on_->count() > 0) on_->item(0)->setSelected(true);
+  if (off_->count() > 0) off_->item(0)->setSelected(true);
+  if (!form_.dfgLabel.empty()) dfg_->setText(Q(form_.dfgLabel));
+  tabs_->setCurrentIndex(form_.page);
+}
+
+void TAssignFormQt::Close(int r) {
+  result = r;
+  done(r);
+}
+
+void TAssignFormQt::mouseReleaseEvent(QMouseEvent* event) {
+  const int button = event->button() == Qt::MiddleButton ? 3 : event->button() == Qt::RightButton ? 2 : 1;
+  if (button == 2) {
+    Close(form_.FormMouseUp(2));
+    return;
+  }
+  if (button == 3) {
+    form_.ltFactorText = dxf_forms_qt::Oem(ltFactor_->text());
+    if (const int r = form_.FormMouseUp(3)) Close(r);
+    else Refresh();
+    return;
+  }
+  TKvForm::mouseReleaseEvent(event);
+}
+
+// ---- The export settings dialog ---------------------------------------------------------------------
+
+TAssignFormOutQt::TAssignFormOutQt(TAssignFormOut& form, QWidget* owner) : TKvForm(owner), form_(form) {
+  using namespace dxf_forms_qt;
+  setWindowTitle(U("DWG/DXF nastavení"));
+  resize(560, 440);
+  auto* layout = new QVBoxLayout(this);
+  tabs_ = new QTabWidget(this);
+  layout->addWidget(tabs_);
+  TExportAssignmentModel& m = form_.Model();
+
+  auto* general = new QWidget;
+  auto* g = new QGridLayout(general);
+  auto* version = new QComboBox;
+  for (std::string_view v : {kDxfVersion12, kDxfVersion13, kDxfVersion14, kDxfVersion2000}) version->addItem(Q(v));
+  version->setCurrentText(Q(form_.versionText));
+  g->addWidget(version, 0, 0, 1, 3);
+  auto* koordOn = new QCheckBox(U("souřadnice zap."));
+  auto* koordSpin = new QSpinBox;
+  koordSpin->setRange(0, 6);
+  auto* koordRound = new QCheckBox(U("poloviční des. místa"));
+  auto* gradOn = new QCheckBox(U("úhly zap."));
+  auto* gradSpin = new QSpinBox;
+  gradSpin->setRange(0, 3);
+  koordOn->setChecked(form_.koordOn);
+  koordSpin->setValue(form_.koordSpin);
+  koordRound->setChecked(form_.koordRound);
+  gradOn->setChecked(form_.gradOn);
+  gradSpin->setValue(form_.gradSpin);
+  g->addWidget(koordOn, 1, 0);
+  g->addWidget(koordSpin, 1, 1);
+  g->addWidget(koordRound, 1, 2);
+  g->addWidget(gradOn, 2, 0);
+  g->addWidget(gradSpin, 2, 1);
+  auto* elements = new QCheckBox(U("3D elementy nechat rozpadnout"));
+  auto* shx = new QCheckBox(U(" vytvořit shx soubory (symboly pro vlastní definice čar)"));
+  elements->setChecked(form_.elements);
+  shx->setChecked(form_.shapeFiles);
+  g->addWidget(elements, 3, 0, 1, 3);
+  g->addWidget(shx, 4, 0, 1, 3);
+  if (form_.vectorVisible) {
+    g->addWidget(new QLabel(U("vektor")), 5, 0);
+    for (int axis = 0; axis < 3; ++axis) {
+      auto* field = new QLineEdit(Q(form_.vectorTexts[static_cast<std::size_t>(axis)]));
+      g->addWidget(field, 6, axis);
+      connect(field, &QLineEdit::textEdited, this, [this, axis](const QString& t) { form_.EditVector(axis, Oem(t)); });
+    }
+  }
+  g->setRowStretch(7, 1);
+  tabs_->addTab(general, U("Všeobecně"));
+  auto koord = [this, koordOn, koordSpin, koordRound] {
+    form_.SetKoord(koordOn->isChecked(), koordSpin->value(), koordRound->isChecked());
+  };
+  connect(koordOn, &QCheckBox::clicked, this, koord);
+  connect(koordRound, &QCheckBox::clicked, this, koord);
+  connect(koordSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, koord);
+  auto grad = [this, gradOn, gradSpin] { form_.SetGrad(gradOn->isChecked(), gradSpin->value()); };
+  connect(gradOn, &QCheckBox::clicked, this, grad);
+  connect(gradSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, grad);
+  connect(version, &QComboBox::textActivated, this, [this](const QString& t) { form_.SetVersionText(Oem(t)); });
+  connect(elements, &QCheckBox::clicked, this, [this](bool on) { form_.SetElements(on); });
+  connect(shx, &QCheckBox::clicked, this, [this](bool on) { form_.SetShapeFiles(on); });
+
+  auto* lines = new QWidget;
+  auto* l = new QGridLayout(lines);
+  lineGrid_ = Grid({Q(m.lineTypeHeaders.size() > 0 ? m.lineTypeHeaders[0] : "KAVREL"),
+                    Q(m.lineTypeHeaders.size() > 1 ? m.lineTypeHeaders[1] : "DXF")});
+  l->addWidget(lineGrid_, 0, 0, 2, 1);
+  lineBox_ = new QComboBox;
+  for (const std::string& name : m.dfgLineTypes) lineBox_->addItem(Q(name));
+  for (const std::string& name : m.programLineTypes) lineBox_->addItem(Q(name));
+  l->addWidget(lineBox_, 0, 1);
+  tabs_->addTab(lines, U("Typy čar"));
+  connect(lineBox_, &QComboBox::textActivated, this, [this](const QString& t) {
+    form_.ChooseLineType(SelectedRow(lineGrid_) + 1, Oem(t));
+    Refresh();
+  });
+
+  auto* fonts = new QWidget;
+  auto* f = new QGridLayout(fonts);
+  fontGrid_ = Grid({U("KAVREL"), U("DXF"), U("DXF Stylename")});
+  f->addWidget(fontGrid_, 0, 0, 2, 1);
+  auto* faces = new QComboBox;
+  for (const TExportFaceItem& item : m.faces) faces->addItem(Q(item.face));
+  f->addWidget(faces, 0, 1);
+  auto* preview = new TFontPreviewBox;
+  preview->setMinimumSize(160, 90);
+  preview->setMaximumHeight(120);
+  f->addWidget(preview, 1, 1);
+  tabs_->addTab(fonts, U("Fonty"));
+  connect(faces, &QComboBox::textActivated, this, [this, preview](const QString& face) {
+    form_.ChooseFontFace(SelectedRow(fontGrid_) + 1, Oem(face));
+    PaintFontPreview(*preview, face);
+    Refresh();
+  });
+
+  auto* colours = new QWidget;
+  auto* c = new QGridLayout(colours);
+  colourGrid_ = Grid({U("KAVREL Farbe"), U("Pen DWG/DXF")});
+  c->addWidget(colourGrid_, 0, 0, 2, 1);
+  colourBox_ = new QComboBox;
+  for (int n = 1; n <= 255; ++n) colourBox_->addItem(ColourName(n));
+  c->addWidget(colourBox_, 0, 1);
+  tabs_->addTab(colours, U("Barva"));
+  connect(colourBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+    form_.ChooseColour(SelectedRow(colourGrid_) + 1, index + 1);
+    Refresh();
+  });
+
+  auto* layers = new QWidget;
+  auto* ll = new QGridLayout(layers);
+  auto* interpret = new QCheckBox(U("KAVREL - &interpretovat řazení fólií"));
+  auto* all = new QCheckBox(U(" Zapsat &všechny fólie"));
+  ll->addWidget(interpret, 0, 0, 1, 3);
+  ll->addWidget(all, 1, 0, 1, 3);
+  ll->addWidget(new QLabel(U("Přenést fólie:")), 2, 0);
+  ll->addWidget(new QLabel(U("Nepřenesené fólie:")), 2, 2);
+  on_ = new QListWidget;
+  off_ = new QListWidget;
+  on_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  off_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ll->addWidget(on_, 3, 0, 5, 1);
+  ll->addWidget(off_, 3, 2, 5, 1);
+  ll->setRowStretch(7, 1);
+  const char* moves[] = {">>", ">", "<", "<<"};
+  std::vector<QPushButton*> moveButtons;
+  for (int i = 0; i < 4; ++i) {
+    QPushButton* b = Button(moves[i], layers);
+    moveButtons.push_back(b);
+    ll->addWidget(b, 3 + i, 1);
+    connect(b, &QPushButton::clicked, this, [this, i] {
+      if (i == 0 || i == 3) form_.MoveAllLayers(i == 0);
+      if (i == 1) form_.MoveLayers(true, Selected(on_));
+      if (i == 2) form_.MoveLayers(false, Selected(off_));
+      Refresh();
+    });
+  }
+  tabs_->addTab(layers, U("Layer"));
+  auto layerState = [this, interpret, all, moveButtons] {
+    interpret->setChecked(form_.interpretLayers);
+    all->setChecked(form_.allLayers);
+    all->setEnabled(form_.allLayersEnabled);
+    on_->setEnabled(form_.listsEnabled);
+    off_->setEnabled(form_.listsEnabled);
+    for (QPushButton* b : moveButtons) b->setEnabled(form_.moveButtonsEnabled);
+    Refresh();
+  };
+  connect(interpret, &QCheckBox::clicked, this, [this, layerState](bool on) {
+    form_.SetInterpretLayers(on);
+    layerState();
+  });
+  connect(all, &QCheckBox::clicked, this, [this, layerState](bool on) {
+    form_.SetAllLayers(on);
+    layerState();
+  });
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(new QLabel(U("Prototyp nastavení:")));
+  dfg_ = new QLabel(U("Není načten žádný soubor."));
+  bottom->addWidget(dfg_, 1);
+  layout->addLayout(bottom);
+  auto* buttons = new QHBoxLayout;
+  QPushButton* load = Button("&Načíst", this);
+  QPushButton* save = Button("&Uložit", this);
+  QPushButton* reset = Button("&Nepožívat", this);
+  QPushButton* ok = Button("&Ok", this);
+  QPushButton* cancel = Button("&Storno", this);
+  for (QPushButton* b : {load, save, reset, ok, cancel}) buttons->addWidget(b);
+  layout->addLayout(buttons);
+  form_.inform = &Inform;
+  form_.askYesNoCancel = &AskYesNoCancel;
+  form_.chooseSaveFile = &SaveDfg;
+  connect(load, &QPushButton::clicked, this, [this] {
+    const std::string chosen = OpenDfg(MappingFileName());
+    if (chosen.empty()) return;
+    SetMappingFileName(chosen);
+    form_.dfgLabel = chosen;
+    LoadDxfMappingTables();
+    Refresh();
+  });
+  connect(save, &QPushButton::clicked, this, [this] {
+    form_.SaveAssignment();
+    Refresh();
+  });
+  connect(reset, &QPushButton::clicked, this, [this, layerState] {
+    form_.ResetOptions();
+    layerState();
+  });
+  connect(ok, &QPushButton::clicked, this, [this] {
+    int page = -1;
+    if (const int r = form_.BtnOk(&page)) Close(r);
+    else if (page >= 0) tabs_->setCurrentIndex(4);
+  });
+  connect(cancel, &QPushButton::clicked, this, [this] { Close(kExportAssignmentCancel); });
+  layerState();
+  for (QTableWidget* grid : {lineGrid_, fontGrid_, colourGrid_})
+    if (grid->rowCount() > 0) grid->selectRow(0);
+}
+
+void TAssignFormOutQt::Refresh() {
+  using namespace dxf_forms_qt;
+  const TExportAssignmentModel& m = form_.Model();
+  auto fill = [](QTableWidget* grid, const std::vector<std::vector<std::string>>& rows) {
+    grid->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+      for (int col = 0; col < grid->columnCount() && col < static_cast<int>(rows[r].size()); ++col)
+        SetCell(grid, r, col, rows[r][col]);
+  };
+  fill(lineGrid_, m.lineTypeRows);
+  fill(fontGrid_, m.fontRows);
+  fill(colourGrid_, m.colourRows);
+  FillList(on_, m.layersOn);
+  FillList(off_, m.layersOff);
+  if (!form_.dfgLabel.empty()) dfg_->setText(Q(form_.dfgLabel));
+}
+
+void TAssignFormOutQt::Close(int r) {
+  result = r;
+  done(r);
+}
+
+void TAssignFormOutQt::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    Close(kExportAssignmentCancel);
+    return;
+  }
+  if (event->button() == Qt::MiddleButton) {
+    if (const int r = form_.BtnOk()) Close(r);
+    return;
+  }
+  TKvForm::mouseReleaseEvent(event);
+}
+
+// ---- Installing the views ---------------------------------------------------------------------------
+
+namespace {
+namespace dxf_forms_qt {
+
+class TImportAssignmentQtView final : public TImportAssignmentView {
+ public:
+  bool Show(TImportAssignmentModel& model) override {
+    TAssignForm form(model);
+    form.FormShow();
+    TAssignFormQt dialog(form, QApplication::activeWindow());
+    dialog.exec();
+    return dialog.result == kFormOk;
+  }
+};
+
+class TExportAssignmentQtView final : public TExportAssignmentView {
+ public:
+  int ShowExportAssignment(TExportAssignmentModel& model) override {
+    TAssignFormOut form(model);
+    std::vector<std::pair<std::string, bool>> layers;
+    for (const std::string& n : model.layersOn) layers.emplace_back(n, true);
+    for (const std::string& n : model.layersOff) layers.emplace_back(n, false);
+    form.FormShow(layers);
+    TAssignFormOutQt dialog(form, QApplication::activeWindow());
+    dialog.exec();
+    return dialog.result == kExportAssignmentOk ? kExportAssignmentOk : kExportAssignmentCancel;
+  }
+};
+
+class TProgressQtView final : public TProgressFormView {
+ public:
+  void Update(Tanzeige& model) override { form_.Show(model); }
+
+ private:
+  TProgressForm form_{QApplication::activeWindow()};
+};
+
+}  // namespace dxf_forms_qt
+}  // namespace
+
+void InstallDxfForms() {
+  InstallImportAssignmentDialog([] { return std::make_unique<dxf_forms_qt::TImportAssignmentQtView>(); });
+  InstallExportAssignmentDialog([] { return std::make_unique<dxf_forms_qt::TExportAssignmentQtView>(); });
+  InstallProgressFormView([] { return std::make_unique<dxf_forms_qt::TProgressQtView>(); });
+}
+
+}  // namespace kv

@@ -1,0 +1,278 @@
+#include "dxf/dialogs/dxf_forms_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableWidget>
+#include <cstdlib>
+#include <string>
+
+#include "database/drawing/dxf_import_settings.h"
+#include "database/layers/layers.h"
+#include "database/records/entity_io.h"
+#include "database/undo/undo_journal.h"
+#include "dxf/dxf_services.h"
+#include "dxf/export/export_layers.h"
+#include "dxf/export/export_run.h"
+#include "dxf/export/testing/peer_summary.h"
+#include "dxf/import/import_mode.h"
+#include "dxf/mapping/mapping_file.h"
+#include "engine/testing/engine_harness.h"
+#include "foundation/files/paths.h"
+#include "foundation/modes/mode_requests.h"
+#include "platform/testing/temp_folder.h"
+#include "drivers/veviviz/testing/dejavu_fonts.h"
+#include "dxf/mapping/testing/mapping_fixture.h"
+#include "platform/testing/qt_environment.h"
+
+namespace kv {
+namespace {
+
+// Where the grabs go, for a person to look at: KV_GRAB_DIR when set.
+void GrabForm(QWidget& form, const char* name) {
+  const char* folder = std::getenv("KV_GRAB_DIR");
+  if (!folder) return;
+  form.show();
+  QApplication::processEvents();
+  form.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
+QPushButton* ButtonNamed(QWidget& form, const char* text) {
+  for (QPushButton* b : form.findChildren<QPushButton*>())
+    if (b->text() == QString::fromUtf8(text)) return b;
+  return nullptr;
+}
+
+class DxfFormsQtTest : public ::testing::Test, public testing::TMappingFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(veviviz::testing::UseDejaVuFontsOnly());
+  }
+};
+
+TEST_F(DxfFormsQtTest, InsertValuesAndProgress) {
+  TDxfImportSettings s = DxfImportSettings();
+  s.moveVector[0] = 4;
+  SetDxfImportSettings(s);
+  TVector model;
+  model.LoadVector();
+  TVectorForm form(model);
+  EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Hodnoty vložení"));
+  EXPECT_EQ(form.Field(0)->text(), "4.0");
+  form.Field(0)->setText("12");
+  GrabForm(form, "vector");
+  QTest::mouseClick(ButtonNamed(form, "&Ok"), Qt::LeftButton);
+  EXPECT_EQ(DxfImportSettings().moveVector[0], 12);
+
+  Tanzeige progress;
+  progress.layer = "Nosne";
+  progress.position = 40;
+  TProgressForm bar;
+  bar.Show(progress);
+  GrabForm(bar, "progress");
+  QTest::mouseClick(ButtonNamed(bar, "Storno"), Qt::LeftButton);
+  EXPECT_EQ(progress.result, kFormCancel);
+}
+
+TEST_F(DxfFormsQtTest, ImportAssignmentForm) {
+  TImportAssignmentModel m;
+  m.layersOn = {"A", "B"};
+  m.lineTypes = {{"HIDDEN", "{135}", ""}, {"BORDER", "{135}", ""}};
+  m.lineTypeChoices = {"{135}", "{137}", "{136}", "{138}"};
+  m.fonts = {{"txt", "ROMAN", ""}};
+  m.fontChoices = {"SROMAN", "TDejaVu Sans", "TDejaVu Serif Bold"};
+  m.hatchPage = false;
+  TAssignForm form(m);
+  form.FormShow();
+  TAssignFormQt dialog(form);
+  EXPECT_EQ(dialog.Tabs()->count(), 6);
+  EXPECT_EQ(dialog.Tabs()->tabText(5), "Layer");
+  dialog.LineGrid()->selectRow(1);
+  dialog.LineBox()->setCurrentIndex(1);
+  dialog.LineBox()->textActivated(dialog.LineBox()->currentText());
+  EXPECT_EQ(m.lineTypes[1].programName, "{137}");
+  dialog.FontGrid()->selectRow(0);
+  dialog.FontBox()->setCurrentIndex(1);
+  dialog.FontBox()->activated(1);
+  EXPECT_EQ(m.fonts[0].programName, "DEJAVUSANS.TTF");
+  dialog.Tabs()->setCurrentIndex(kAssignFonts);
+  GrabForm(dialog, "import_fonts");
+  dialog.Tabs()->setCurrentIndex(kAssignGeneral);
+  GrabForm(dialog, "import_general");
+
+  // The right button cancels.
+  QTest::mouseClick(&dialog, Qt::RightButton);
+  EXPECT_EQ(dialog.result, kFormCancel);
+}
+
+TEST_F(DxfFormsQtTest, ExportAssignmentForm) {
+  WriteUserRegistryValue("RUDUDO", "DXFOUT_FOLIEN", "FALSE");
+  WriteUserRegistryValue("RUDUDO", "DXFOUT_ALL_LAYER", "FALSE");
+  TExportAssignmentModel m;
+  m.lineTypeHeaders = {"KAVREL", "DXF"};
+  m.lineTypeRows = {{"{135}", "CONTINUOUS"}, {"CARKA", "HIDDEN"}};
+  m.programLineTypes = {"{135}", "CARKA"};
+  m.dfgLineTypes = {"ZIGZAG"};
+  m.layersOn = {"A"};
+  m.layersOff = {"B"};
+  m.fontRows = {{"ROMAN", "ROMANS.SHX", "ROMANS"}};
+  m.faces = {{"DejaVu Sans", kFaceTrueType}, {"DejaVu Serif Bold", kFaceTrueType}};
+  TAssignFormOut form(m);
+  form.FormShow({{"A", true}, {"B", false}});
+  TAssignFormOutQt dialog(form);
+  EXPECT_EQ(dialog.Tabs()->count(), 5);
+  dialog.LineGrid()->selectRow(1);
+  dialog.LineBox()->setCurrentIndex(0);
+  dialog.LineBox()->textActivated("ZIGZAG");
+  EXPECT_EQ(m.lineTypeRows[1][1], "ZIGZAG");
+  EXPECT_TRUE(form.changed);
+  GrabForm(dialog, "export_general");
+  dialog.Tabs()->setCurrentIndex(2);
+  GrabForm(dialog, "export_fonts");
+  dialog.Tabs()->setCurrentIndex(4);
+  GrabForm(dialog, "export_layers");
+  QTest::mouseClick(ButtonNamed(dialog, ">>"), Qt::LeftButton);
+  EXPECT_TRUE(m.layersOn.empty());
+  QTest::mouseClick(&dialog, Qt::RightButton);
+  EXPECT_EQ(dialog.result, kExportAssignmentCancel);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// ---- End to end: a real import through the Qt form -------------------------------------------------
+
+std::string ThreeLayerHiddenFile() {
+  std::string s;
+  const auto g = [&s](int code, const std::string& value) { s += std::to_string(code) + "\n" + value + "\n"; };
+  g(0, "SECTION"), g(2, "TABLES");
+  g(0, "TABLE"), g(2, "LTYPE"), g(70, "1");
+  g(0, "LTYPE"), g(2, "HIDDEN"), g(70, "0"), g(3, "__ __"), g(72, "65"), g(73, "0"), g(40, "0");
+  g(0, "ENDTAB");
+  g(0, "TABLE"), g(2, "LAYER"), g(70, "3");
+  for (const char* name : {"Zdi", "Okna", "Koty"}) g(0, "LAYER"), g(2, name), g(70, "0"), g(62, "3"), g(6, "CONTINUOUS");
+  g(0, "ENDTAB"), g(0, "ENDSEC"), g(0, "SECTION"), g(2, "ENTITIES");
+  int i = 0;
+  for (const char* name : {"Zdi", "Okna", "Koty"}) {
+    g(0, "LINE"), g(8, name), g(6, "HIDDEN"), g(62, "5"), g(10, std::to_string(1000 * i)), g(20, "0"), g(30, "0"),
+        g(11, std::to_string(1000 * i + 500)), g(21, "800"), g(31, "0");
+    ++i;
+  }
+  g(0, "ENDSEC"), g(0, "EOF");
+  return s;
+}
+
+struct TFormDrive {
+  bool choose = true;        // the first import changes; the second only checks
+  std::string savedAs;       // where "&Uložit" saves
+  std::string lineTypeSeen;  // the HIDDEN row's program value when the form opened
+  bool changedSeen = true;
+};
+
+// Drives the Qt form as a user would, without its modal loop: the clicks land in the model.
+class TDrivenAssignView final : public TImportAssignmentView {
+ public:
+  explicit TDrivenAssignView(TFormDrive& drive) : drive_(drive) {}
+  bool Show(TImportAssignmentModel& model) override {
+    TAssignForm form(model);
+    form.FormShow();
+    TAssignFormQt dialog(form);
+    form.chooseSaveFile = [this](const std::string&) { return drive_.savedAs; };
+    if (!model.lineTypes.empty()) drive_.lineTypeSeen = model.lineTypes[0].programName;
+    if (drive_.choose) {
+      dialog.Tabs()->setCurrentIndex(kAssignLayers);
+      dialog.LayersOn()->clearSelection();
+      for (int i = 0; i < dialog.LayersOn()->count(); ++i)
+        if (dialog.LayersOn()->item(i)->text() == "Okna") dialog.LayersOn()->item(i)->setSelected(true);
+      QTest::mouseClick(ButtonNamed(dialog, ">"), Qt::LeftButton);
+      dialog.LineGrid()->selectRow(0);
+      dialog.LineBox()->setCurrentIndex(1);
+      dialog.LineBox()->textActivated(dialog.LineBox()->currentText());
+      form.ChooseColour(5, 9);
+      QTest::mouseClick(ButtonNamed(dialog, "&Uložit"), Qt::LeftButton);
+    }
+    drive_.changedSeen = form.changed || form.colourChanged;
+    QTest::mouseClick(ButtonNamed(dialog, "&Ok"), Qt::LeftButton);
+    return dialog.result == kFormOk;
+  }
+
+ private:
+  TFormDrive& drive_;
+};
+
+TEST(DxfFormsEndToEnd, AnImportChosenInTheFormAndItsMappingFileReused) {
+  testing::TTempFolder folder("kv_dxfe2e");
+  testing::TScopedEnv config("XDG_CONFIG_HOME", folder.Path("config"));
+  testing::TEngineHarness h;
+  InitUndoJournals();
+  RegisterDxfModes();
+  WriteUserRegistryValue(kDxfRegistrySubkey, "DXFIN_UNIT", "1");
+  SetMappingFileName("");
+  folder.Write("in.dxf", ThreeLayerHiddenFile());
+  TFormDrive drive;
+  drive.savedAs = folder.Path("plan.dfg");
+  InstallImportAssignmentDialog([&] { return std::make_unique<TDrivenAssignView>(drive); });
+  TMode573Request request;
+  request.name = TShortString(folder.Path("in.dxf"));
+  h.Run(kDxfImportMode, &request);
+
+  TEntityAddress zdi, okna;
+  ASSERT_TRUE(FindLayerByName("Zdi", zdi));
+  EXPECT_FALSE(FindLayerByName("Okna", okna));
+  const std::vector<TEntityAddress> lines = h.Chain(zdi);
+  ASSERT_EQ(lines.size(), 1u);
+  TEntityRecord line;
+  ASSERT_TRUE(ReadEntity(line, lines[0]));
+  EXPECT_EQ(line.linetype, 2);
+  EXPECT_EQ(line.color, 9);
+  EXPECT_EQ(MappingFileName(), folder.Path("plan.dfg"));
+
+  // The second import opens with the saved choice and needs no change.
+  drive.choose = false;
+  h.Run(kDxfImportMode, &request);
+  InstallImportAssignmentDialog(nullptr);
+  EXPECT_EQ(drive.lineTypeSeen, "{137}");
+  EXPECT_FALSE(drive.changedSeen);
+
+  // The export shows the saved name for the program's line type, and a peer reads its file clean.
+  std::vector<std::vector<std::string>> shownRows;
+  struct TDrivenExportView final : TExportAssignmentView {
+    std::vector<std::vector<std::string>>* rows = nullptr;
+    int ShowExportAssignment(TExportAssignmentModel& model) override {
+      TAssignFormOut form(model);
+      std::vector<std::pair<std::string, bool>> layers;
+      for (const std::string& n : model.layersOn) layers.emplace_back(n, true);
+      form.FormShow(layers);
+      TAssignFormOutQt dialog(form);
+      *rows = model.lineTypeRows;
+      QTest::mouseClick(ButtonNamed(dialog, "&Ok"), Qt::LeftButton);
+      return dialog.result;
+    }
+  };
+  InstallExportAssignmentDialog([&] {
+    auto v = std::make_unique<TDrivenExportView>();
+    v->rows = &shownRows;
+    return v;
+  });
+  BuildExportLayerList(kExportAllLayers);
+  const std::string target = folder.Path("out.dxf");
+  const TDxfExportResult written = RunDxfExport(target);
+  InstallExportAssignmentDialog(nullptr);
+  ASSERT_EQ(written, TDxfExportResult::written);
+  bool hidden = false;
+  for (const std::vector<std::string>& row : shownRows) hidden |= row.size() > 1 && row[0] == "{137}" && row[1] == "HIDDEN";
+  EXPECT_TRUE(hidden);
+  EXPECT_TRUE(testing::Has(testing::Summary(target), "errors 0"));
+}
+
+}  // namespace
+}  // namespace kv

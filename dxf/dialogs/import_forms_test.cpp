@@ -1,0 +1,123 @@
+#include "dxf/dialogs/import_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "database/drawing/dxf_import_settings.h"
+#include "database/layers/layers.h"
+#include "database/undo/undo_journal.h"
+#include "dxf/dxf_services.h"
+#include "dxf/import/import_driver.h"
+#include "dxf/import/import_mode.h"
+#include "dxf/mapping/mapping_file.h"
+#include "engine/testing/engine_harness.h"
+#include "foundation/files/paths.h"
+#include "foundation/modes/mode_requests.h"
+#include "platform/testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+class ImportFormsTest : public ::testing::Test {
+ protected:
+  ImportFormsTest() : config_("XDG_CONFIG_HOME", folder_.Path("config")) {}
+  testing::TTempFolder folder_{"kv_dxfforms"};
+  testing::TScopedEnv config_;
+  testing::TEngineHarness h_;
+};
+
+void SetStoredVector(double x, double y, double z) {
+  TDxfImportSettings s = DxfImportSettings();
+  s.moveVector[0] = x, s.moveVector[1] = y, s.moveVector[2] = z;
+  SetDxfImportSettings(s);
+}
+
+TEST_F(ImportFormsTest, InsertValuesStoreOnlyWhatReadsAsNumbers) {
+  SetStoredVector(1, 2, 3);
+  TVector form;
+  form.LoadVector();
+  EXPECT_EQ(form.vec[0], "1.0");
+
+  // Cancel after editing puts the stored vector back into the fields.
+  form.vec = {"7", "8", "9"};
+  form.BtnCancelClick();
+  EXPECT_EQ(form.result, kFormCancel);
+  EXPECT_EQ(form.vec[1], "2.0");
+
+  // A field that is no number raises the conversion error and stores nothing, not even the good x.
+  form.vec = {"5", "abc", "6"};
+  EXPECT_ANY_THROW(form.BtnOkClick());
+  EXPECT_EQ(DxfImportSettings().moveVector[0], 1);
+  EXPECT_NE(form.result, kFormOk);
+
+  form.vec = {"-5", "2.5", "0"};
+  form.BtnOkClick();
+  EXPECT_EQ(form.result, kFormOk);
+  EXPECT_EQ(DxfImportSettings().moveVector[0], -5);
+  EXPECT_EQ(DxfImportSettings().moveVector[1], 2.5);
+}
+
+TEST_F(ImportFormsTest, TheRememberedFileIsOfferedOnlyWhileItExists) {
+  folder_.Write("old.dxf", "0\nEOF\n");
+  WriteUserRegistryValue(kDxfRegistrySubkey, "DXFIN", folder_.Path("old.dxf"));
+  TDlgDXFIn form;
+  form.FormCreate();
+  EXPECT_EQ(form.fileName, folder_.Path("old.dxf"));
+
+  WriteUserRegistryValue(kDxfRegistrySubkey, "DXFIN", folder_.Path("gone.dxf"));
+  form.FormCreate();
+  EXPECT_TRUE(form.edit.empty());
+  EXPECT_TRUE(form.fileName.empty());
+}
+
+// A file of `count` lines on layer L.
+std::string DxfOfLines(int count) {
+  std::string s;
+  const auto g = [&s](int code, const std::string& value) { s += std::to_string(code) + "\n" + value + "\n"; };
+  g(0, "SECTION"), g(2, "TABLES"), g(0, "TABLE"), g(2, "LAYER"), g(70, "1");
+  g(0, "LAYER"), g(2, "L"), g(70, "0"), g(62, "3"), g(6, "CONTINUOUS");
+  g(0, "ENDTAB"), g(0, "ENDSEC"), g(0, "SECTION"), g(2, "ENTITIES");
+  for (int i = 0; i < count; ++i)
+    g(0, "LINE"), g(8, "L"), g(10, std::to_string(i)), g(20, "0"), g(30, "0"), g(11, std::to_string(i)), g(21, "9"),
+        g(31, "0");
+  g(0, "ENDSEC"), g(0, "EOF");
+  return s;
+}
+
+class StornoAfter final : public TProgressFormView {
+ public:
+  explicit StornoAfter(int entities) : entities_(entities) {}
+  void Update(Tanzeige& model) override {
+    if (!model.layer.empty()) layerSeen = model.layer;
+    if (DxfImportProgress().read >= entities_) model.AbbruchClick();
+  }
+  static inline std::string layerSeen;
+
+ private:
+  int entities_;
+};
+
+TEST_F(ImportFormsTest, StornoKeepsWhatWasReadInOneStep) {
+  InitUndoJournals();
+  RegisterDxfModes();
+  WriteUserRegistryValue(kDxfRegistrySubkey, "DXFIN_UNIT", "1");
+  SetMappingFileName(folder_.Path("none.dfg"));
+  InstallProgressFormView([] { return std::make_unique<StornoAfter>(10); });
+  folder_.Write("in.dxf", DxfOfLines(100));
+  TMode573Request request;
+  request.name = TShortString(folder_.Path("in.dxf"));
+  h_.Run(kDxfImportMode, &request);
+  InstallProgressFormView(nullptr);
+
+  TEntityAddress layer;
+  ASSERT_TRUE(FindLayerByName("L", layer));
+  EXPECT_EQ(h_.Chain(layer).size(), 10u);
+  EXPECT_EQ(StornoAfter::layerSeen, "L");
+  Undo();
+  EXPECT_TRUE(h_.Chain(layer).empty() || !FindLayerByName("L", layer)) << "the import is one step";
+}
+
+}  // namespace
+}  // namespace kv
