@@ -11,13 +11,7 @@
 
 namespace kv {
 
-std::string FreeImportSymbolName(std::string_view prefix) {
-  for (int n = 0;; ++n) {
-    const std::string name = std::string(prefix) + std::to_string(n);
-    TSymbolDefRecord found;
-    if (!FindSymbolDefByLongName(DrawingStore(), FirstSymbolDef(), name, found)) return name;
-  }
-}
+// FreeImportSymbolName: plane_symbol.cpp, one bounded search for both callers.
 
 bool OpenImportScratch(TLayerRecord& scratch) {
   if (!CreateLayerRecord(scratch)) return false;
