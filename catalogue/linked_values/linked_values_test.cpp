@@ -243,6 +243,53 @@ TEST_F(LinkedValues, ATableSwitchInTheDataModuleEmptiesTheCache) {
   EXPECT_EQ(LinkCacheEntry(1).table, "");
 }
 
+TEST_F(LinkedValues, ThePortAnswersKindsTextsAndSymbolNamesFromTheLinks) {
+  LinkKind("ROH_WALL", "STENY", "ST30");
+  tables.values = {{"STENY|ST30|PRIZNAK", "ROZM"}, {"STENY|ST30|SYM2D", "STENA30  "}, {"STENY|ST30|SRAFA", "ANSI31"},
+                   {"STENY|ST30|SRAFFAKT", "1.5"}};
+  Hooks().messageText = [](int n) -> std::string {
+    switch (n) {
+      case 5912: return "SYM2D";
+      case 6298: return "SRAFA";
+      case 6297: return "SRAFFAKT";
+      case 5913: return "SYM3D";
+      default: return LinkedTestMessage(n);
+    }
+  };
+  InstallCatalogueDatabasePort();
+  TCataloguePort& port = CataloguePort();
+  std::string text;
+  EXPECT_TRUE(port.GetDrawingAttributeText("ROH_WALL", text));
+  EXPECT_EQ(text, "ROZM");
+  EXPECT_TRUE(port.GetDrawingAttributeText("DB@ROH_WALL", text)) << "the attribute's whole name";
+  EXPECT_FALSE(port.GetDrawingAttributeText("ROH_WIND", text));
+
+  const std::int32_t key = port.GetNamedAttributeInt(DrawingSettings().AttributeHead(), DrawingStore(), "ROH_WALL");
+  ASSERT_NE(key, 0);
+  EXPECT_EQ(port.GetNamedAttributeInt(DrawingSettings().AttributeHead(), DrawingStore(), "ROH_WIND"), 0);
+  TCatalogueSymbolNames names;
+  ASSERT_TRUE(port.GetCatalogueSymbolNames(key, DrawingStore(), names));
+  EXPECT_EQ(names.plan, "STENA30");
+  EXPECT_EQ(names.elevation, "");
+  EXPECT_EQ(names.hatchPattern, "ANSI31");
+  EXPECT_FLOAT_EQ(names.hatchSpacing, 1.5F);
+  EXPECT_FALSE(port.GetCatalogueSymbolNames(0, DrawingStore(), names));
+
+  TEntityRecord wall;
+  wall.type = TEntityType::wall;
+  EXPECT_TRUE(port.ElementKindText(wall, text));
+  EXPECT_EQ(text, "ROH_WALL");
+
+  // A kind restored after a command: selected when the list holds it, else its code comes back.
+  ASSERT_TRUE(port.SelectComponentKind("ROH_WIND"));
+  port.RestoreComponentKind("ROH_WALL");
+  EXPECT_EQ(GetCurrentComponentKind(), "ROH_WALL");
+  EXPECT_EQ(ViewState().String(view_at::kCurrentLinkKey, kCurrentLinkTextMax).Str(), "ST30");
+  port.RestoreComponentKind("GONE");
+  EXPECT_EQ(GetCurrentComponentKind(), "GONE");
+  InstallCataloguePort(nullptr);
+}
+
 TEST(LinkedValueKinds, ElementKindTexts) {
   Hooks().messageText = LinkedTestMessage;
   struct Case {
