@@ -279,6 +279,8 @@ bool GetComponentThickness(TEntityAddress attribute, float& value) { return Read
 bool GetLinkedWallThickness(TEntityAddress attribute, float& value) {
   return ReadLinkedLength(attribute, kWallThicknessField, value);
 }
+bool Width(TEntityAddress attribute, float& value) { return ReadLinkedLength(attribute, 6033, value); }
+bool Depth(TEntityAddress attribute, float& value) { return ReadLinkedLength(attribute, 6041, value); }
 bool GetDrawingAttributeText(TEntityAddress attribute, std::string& value) {
   return ReadLinkedText(attribute, DrawingStore(), kRecordFlagField, value);
 }

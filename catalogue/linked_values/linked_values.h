@@ -64,6 +64,8 @@ bool GetLinkedWidth(TEntityAddress attribute, float& value);         // 5910
 bool GetLinkedHeight(TEntityAddress attribute, float& value);        // 5911
 bool GetComponentThickness(TEntityAddress attribute, float& value);  // 5958
 bool GetLinkedWallThickness(TEntityAddress attribute, float& value); // 2398
+bool Width(TEntityAddress attribute, float& value);                  // 6033
+bool Depth(TEntityAddress attribute, float& value);                  // 6041
 bool GetDrawingAttributeText(TEntityAddress attribute, std::string& value);  // 5907
 
 // The kind name of a wall, a wall opening or a building polyline; empty for anything else.

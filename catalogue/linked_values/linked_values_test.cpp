@@ -50,7 +50,8 @@ std::string LinkedTestMessage(int n) {
       {2396, "ROH_WALL"},   {2398, "TLOUSTKA"},  {2737, "ROH_WIND"},  {2738, "ROH_DOOR"},
       {2739, "DB@OTVORY"},  {2740, "DB@NIKY"},   {2796, "MISTNOST"},  {5907, "PRIZNAK"},
       {5908, "ROZM"},       {5910, "SIRKA"},     {5911, "VYSKA"},     {5925, "DB@STROPY"},
-      {6018, "DB@PLOCHY"},  {5993, ".TXT"}};
+      {6018, "DB@PLOCHY"},  {5993, ".TXT"},      {5958, "TLOUSTKA"},  {6033, "SIRKA"},
+      {6041, "HLOUBKA"}};
   const auto found = texts.find(n);
   return found != texts.end() ? found->second : std::string();
 }
@@ -153,6 +154,16 @@ TEST_F(LinkedValues, LengthReadersAndTheLengthFactor) {
   EXPECT_FLOAT_EQ(width, 30);
   float thickness = 0;
   EXPECT_FALSE(GetComponentThickness(link, thickness));
+  // The component readers name their fields by messages 5958, 6033 and 6041.
+  tables.values["OKNA|OK1|HLOUBKA"] = "0.05";
+  tables.values["OKNA|OK1|TLOUSTKA"] = "0.2";
+  EmptyLinkedValueCache();
+  EXPECT_TRUE(GetComponentThickness(link, thickness));
+  EXPECT_FLOAT_EQ(thickness, 20);
+  EXPECT_TRUE(Width(link, thickness));
+  EXPECT_FLOAT_EQ(thickness, 30);
+  EXPECT_TRUE(Depth(link, thickness));
+  EXPECT_FLOAT_EQ(thickness, 5);
 
   // Through the port, as the walls and openings ask.
   float viaPort = 0;
