@@ -1,6 +1,7 @@
 #include "catalogue/catalogue_services.h"
 
 #include "catalogue/dm/data_module.h"
+#include "catalogue/linked_values/table_lookup_port.h"
 #include "catalogue/lists/catalogue_database_port.h"
 #include "catalogue/navigator/db_browser.h"
 
@@ -12,6 +13,7 @@ void StartCatalogueServices() {
 
 void InstallCatalogueServices() {
   InstallCatalogueDatabasePort();
+  InstallCatalogueTableLookupPort();
   InstallNavigatorServices();
 }
 

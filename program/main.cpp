@@ -13,6 +13,7 @@
 #include "annotation/annotation_services.h"
 #include "building/building_modes.h"
 #include "building/building_services.h"
+#include "annotation/ports/port_list.h"
 #include "building/ports/port_list.h"
 #include "catalogue/catalogue_services.h"
 #include "catalogue/ports/port_list.h"
@@ -79,6 +80,7 @@ void PrintPorts() {
   kv::ListCataloguePorts(ports);
   kv::ListSymbolsPorts(ports);
   kv::ListOutputPorts(ports);
+  kv::ListAnnotationFolderPorts(ports);
   for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "annotation/ports/port_list.h"
 #include "building/ports/port_list.h"
 #include "catalogue/ports/port_list.h"
 #include "commands2d/ports/port_list.h"
@@ -38,6 +39,7 @@ TPortList AllPorts() {
   ListCataloguePorts(list);
   ListSymbolsPorts(list);
   ListOutputPorts(list);
+  ListAnnotationFolderPorts(list);
   return list;
 }
 
@@ -192,6 +194,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TCatalogueEditorPort", "catalogue", "catalogue", true},
       {"TPenFileNamePort", "symbols", "output", true},
       {"TTableNavigatorPort", "output", "catalogue", true},
+      {"TTableLookupPort", "annotation", "catalogue", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

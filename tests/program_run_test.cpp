@@ -32,6 +32,7 @@
 #include "foundation/text/length_format.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/view_state.h"
+#include "database/drawing/database_links.h"
 #include "database/layers/layers.h"
 #include "database/layers/zone_layers.h"
 #include "database/drawing/drawing_state.h"
@@ -46,6 +47,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "database/records/attributes.h"
+#include "platform/dbase/dbf_table.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/testing/reopened_drawing.h"
 #include "database/records/entity_init.h"
@@ -1192,6 +1194,46 @@ TEST_F(ProgramRun, APointTypedInTheBuildingModeStartsAChainOfWallsThatClosesOnIt
       EXPECT_EQ(j.type, TEntityType::walljunc);
       EXPECT_EQ(j.Kind, 1) << "a mitre";
     }
+  }
+}
+
+// On a drawing kept in the building mode (TRV) whose wall kind links a record of a wall table in the
+// database folder, marked as of fixed size and 0.30 m thick, with linking of new entities on: four
+// walls typed round a rectangle take the record's thickness, not the drawing's 0.2 m, and the
+// drawing is sound.
+TEST_F(ProgramRun, WallsDrawnInALinkedWallKindTakeTheLinkedThickness) {
+  namespace dbase = platform::dbase;
+  const std::string table = Home() + "/DBF/TSTENA.dbf";
+  fs::create_directories(Home() + "/DBF");
+  ASSERT_EQ(dbase::TDbfTable::Create(table, {{"ELEMENT", 'C', 16, 0, 0}, {"PRIZNAK", 'C', 4, 0, 0},
+                                             {"TLOUSTKA", 'N', 8, 3, 0}}),
+            dbase::TDbfResult::kOk);
+  {
+    std::unique_ptr<dbase::TDbfTable> t;
+    ASSERT_EQ(dbase::TDbfTable::Open(table, false, t), dbase::TDbfResult::kOk);
+    std::uint32_t record = 0;
+    ASSERT_EQ(t->Append(record), dbase::TDbfResult::kOk);
+    ASSERT_EQ(t->WriteField(record, 0, "W30"), dbase::TDbfResult::kOk);
+    ASSERT_EQ(t->WriteField(record, 1, "ROZM"), dbase::TDbfResult::kOk);
+    ASSERT_EQ(t->WriteField(record, 2, "0.300"), dbase::TDbfResult::kOk);
+  }
+  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
+    DrawingSettings().SetAutoJoinWalls(0);
+    DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.2 * 1000 / 0.79375));
+    ViewState().SetLinkNewEntities(true);
+    const TDbLink link{TShortString("TSTENA"), TShortString("DBF"), 1, TShortString("W30")};
+    ASSERT_TRUE(WriteDrawingDbLink(MessageText(2396), link, false));
+  }));
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys= 0$0$^F0^ 10$0$^ 5$90$^ 10$180$^ 5$270$^S0^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 4U);
+  for (const TEntityRecord& wall : drawing.entities) {
+    ASSERT_EQ(wall.type, TEntityType::wall);
+    EXPECT_NEAR(wall.Bound.width, 377.95, 0.01);
   }
 }
 

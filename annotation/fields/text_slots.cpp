@@ -6,6 +6,7 @@
 #include <string>
 
 #include "annotation/fields/computed_fields.h"
+#include "annotation/text_links/text_links.h"
 #include "database/access/entity_access.h"
 #include "database/access/extents.h"
 #include "database/access/measure.h"
@@ -18,6 +19,7 @@
 #include "database/drawing/view_state.h"
 #include "database/layers/layers.h"
 #include "database/ports/catalogue.h"
+#include "database/records/attributes.h"
 #include "database/records/child_records.h"
 #include "database/records/entity_init.h"
 #include "database/records/path_segments.h"
@@ -35,6 +37,7 @@ namespace text_slots {
 
 constexpr std::int16_t kSlotPrefix = Msg(4681);
 constexpr std::int16_t kRoomKind = Msg(2796);
+constexpr std::int16_t kLinkedNameField = Msg(6517);
 constexpr std::int16_t kElementKind = Msg(6065);
 constexpr std::int16_t kLengthLead = Msg(2795);
 constexpr std::int16_t kAreaLead = Msg(6153);
@@ -285,7 +288,27 @@ void GetElementComponentText(TEntityAddress element, TShortString& text) {
 }
 
 void GetElementLinkedComponentText(TEntityAddress element, TShortString& text) {
-  // The link's table is not read for its field yet: the key text stands, as when that fails.
+  text = TShortString();
+  TEntityRecord record;
+  TAttributeRecord link;
+  if (ReadEntity(record, element) &&
+      FindAttributeIn(RecordStoreOf(record), record.attrHead, DbLinkAttributeName(MessageText(text_slots::kRoomKind)).View(), link) &&
+      link.typ == kAttrDatabaseLink) {
+    TTextLinkQuery q;
+    InitTextLinkQuery(q);
+    SetTextLinkSourceFromAttribute(q, link);
+    SetTextLinkField(q, MessageText(text_slots::kLinkedNameField));
+    SetTextLinkKey(q, link.art_name.View());
+    std::string out;
+    if (PrepareTextLink(q) == 0 && ResolveTextLink(q, kShortStringMax, out) == 0) {
+      const std::string name = GetDelimitedField(out, 0, 1);
+      if (!name.empty()) {
+        text = TShortString(name);
+        return;
+      }
+    }
+  }
+  // A link that cannot be resolved shows its key text.
   GetElementComponentText(element, text);
 }
 

@@ -71,7 +71,8 @@ void ShowLengthAndArea(float length, float area);
 void ShowVolumeAndArea(float area, float volume);
 
 // The key texts of the element's component links: the kind of message 2796, the same resolved
-// through its linked table (the key text until linked texts exist), the kind of message 6065.
+// through its linked table (the record's field named by message 6517, else the key text), the kind
+// of message 6065.
 void GetElementComponentText(TEntityAddress element, TShortString& text);
 void GetElementLinkedComponentText(TEntityAddress element, TShortString& text);
 void GetElementSecondComponentText(TEntityAddress element, TShortString& text);

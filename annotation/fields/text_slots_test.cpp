@@ -1,4 +1,6 @@
 #include "annotation/fields/text_slots.h"
+#include "annotation/ports/catalogue.h"
+#include "foundation/testing/port_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,20 @@ class TextSlots : public ::testing::Test {
   std::int32_t UsedSlots() const { return testing::UsedPieces(DrawingStore()); }
 
   testing::TFieldsFixture drawing_;
+};
+
+// The room table of the linked-name test: one record.
+class TextSlotsRoomTable final : public testing::TPortFake<TTableLookupPort> {
+ public:
+  int ReadTableField(std::string_view table, std::string_view, std::int32_t, std::string_view keyValue,
+                     std::string_view field, std::string& value) override {
+    asked = std::string(table.substr(table.find_last_of("/\\") + 1)) + "|" + std::string(keyValue) + "|" +
+            std::string(field);
+    if (keyValue != "Kuchyne" || field != "NAZEV") return 4;
+    value = "Kuchyne s jidelnou";
+    return 0;
+  }
+  std::string asked;
 };
 
 TEST_F(TextSlots, SetReadAndDeleteRoundTrip) {
@@ -196,7 +212,17 @@ TEST_F(TextSlots, ElementMeasuresAndComponentTexts) {
   GetElementComponentText(room.addr, out);
   EXPECT_EQ(out.Str(), "Kuchyne");
   GetElementLinkedComponentText(room.addr, out);
-  EXPECT_EQ(out.Str(), "Kuchyne");
+  EXPECT_EQ(out.Str(), "Kuchyne") << "no table answers: the key text";
+  {
+    // A link into a dBase table (source kind 1) shows the record's name.
+    TextSlotsRoomTable table;
+    link.key = "Kuchyne";
+    link.type = 1;
+    ASSERT_TRUE(WriteEntityDbLink(element, link, MessageText(2796)));
+    GetElementLinkedComponentText(room.addr, out);
+    EXPECT_EQ(out.Str(), "Kuchyne s jidelnou");
+    EXPECT_EQ(table.asked, "MISTN|Kuchyne|NAZEV");
+  }
   GetElementSecondComponentText(room.addr, out);
   EXPECT_EQ(out.Str(), "P01");
   GetElementComponentText(TEntityAddress{}, out);

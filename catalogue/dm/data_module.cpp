@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "catalogue/linked_values/linked_values.h"
 #include "foundation/core/context.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/seams.h"
@@ -98,7 +99,10 @@ TDM& CreateDataModule() {
   return *State().module;
 }
 
-void ClearDbLinkCache() { ++State().linkCacheClears; }
+void ClearDbLinkCache() {
+  ++State().linkCacheClears;
+  EmptyLinkedValueCache();
+}
 std::uint64_t DbLinkCacheClears() { return State().linkCacheClears; }
 
 void TDM::DMCreate() {
@@ -187,11 +191,14 @@ void TDM::ChangeDirectory(std::string_view folder) {
     Show(Format(kFolderInvalidText, folder), platform::kMbOk | platform::kMbIconWarning);
     return;
   }
+  const std::string before = folder_;
   if (dblib::dbSetDirectory(folder_, WithSlash(Resolve(folder))) != 0) {
     Status = -9;
     return;
   }
-  ClearDbLinkCache();
+  // Every table access passes here: only a folder that changes makes the cached values stale, or
+  // each lookup would empty the cache it is about to fill.
+  if (folder_ != before) ClearDbLinkCache();
   Status = 0;
   FillTableNames();
 }
@@ -468,7 +475,10 @@ int WriteDbfFieldValue(std::string_view table, std::string_view keyField, std::i
     if (r == -2)
       return InsertDbfRecord(dm->TblMain(), {key, name}, {std::string(keyValue), std::string(value)}) ? 0 : 4;
   }
-  return r < 0 ? MapCode(r) : 0;
+  if (r < 0) return MapCode(r);
+  // A changed field must not be read back from the cache as it was.
+  ClearDbLinkCache();
+  return 0;
 }
 
 bool InsertDbfRecord(TDbfTable* t, const std::vector<std::string>& fields, const std::vector<std::string>& values) {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "catalogue/linked_values/linked_values.h"
 #include "catalogue/lists/catalogue_links.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/store/record_store.h"
+#include "foundation/text/number_text.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/view_state.h"
 #include "foundation/core/system_variables.h"
@@ -18,28 +22,60 @@ constexpr int kDefaultComponentKindMessage = 2274;
 constexpr int kComponentInfoKindMessage = 2217;
 constexpr int kComponentInfoItemMessage = 2257;
 constexpr int kComponentInfoEndMessage = 2258;
+constexpr int kPlanSymbolField = 5912;
+constexpr int kElevationSymbolField = 5913;
+constexpr int kProfileHoleField = 5915;
+constexpr int kJambProfileField = 5916;
+constexpr int kHatchNameField = 6298;
+constexpr int kHatchSpacingField = 6297;
+
+// Callers name a kind by its code or by its attribute's whole name (message 2155 and the code).
+std::string_view KindCodeOf(std::string_view name) {
+  const std::string prefix = MessageText(2155);
+  if (!prefix.empty() && name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix) {
+    name.remove_prefix(prefix.size());
+  }
+  return name;
+}
+
+std::string PortTrimmed(std::string s);
 
 class TCatalogueDatabasePort final : public TCataloguePort {
  public:
-  // ---- Served by the linked values: the default's answers until then ----
+  // ---- The database-link attributes' defaults for what the quantities serve ----
   std::uint8_t QuantityMode() override { return Below().QuantityMode(); }
   void ClearCurrentQuantityKey() override { Below().ClearCurrentQuantityKey(); }
-  bool SelectComponentKind(std::string_view code) override { return Below().SelectComponentKind(code); }
-  void RestoreComponentKind(std::string_view code) override { Below().RestoreComponentKind(code); }
+
+  // ---- The linked values ----
+  bool SelectComponentKind(std::string_view code) override { return kv::SelectComponentKind(code); }
+  void RestoreComponentKind(std::string_view code) override {
+    // A kind the list no longer holds is still the one the command found: its code comes back.
+    if (!kv::SelectComponentKind(code)) ViewState().SetComponentKind(code.substr(0, kLinkNameMax));
+  }
   std::int32_t GetNamedAttributeInt(TEntityAddress head, TRecordStore& store, std::string_view name) override {
-    return Below().GetNamedAttributeInt(head, store, name);
+    const TEntityAddress found = kv::GetNamedAttributeInt(head, store, KindCodeOf(name));
+    return IsNilAddress(found) ? 0 : static_cast<std::int32_t>(AddressKey(found));
   }
   bool GetDrawingAttributeText(std::string_view name, std::string& text) override {
-    return Below().GetDrawingAttributeText(name, text);
+    const TEntityAddress link = kv::GetNamedAttributeInt(DrawingSettings().AttributeHead(), DrawingStore(), KindCodeOf(name));
+    return !IsNilAddress(link) && kv::GetDrawingAttributeText(link, text);
   }
-  bool GetCatalogueSymbolNames(std::int32_t key, TRecordStore& store, TCatalogueSymbolNames& names) override {
-    return Below().GetCatalogueSymbolNames(key, store, names);
-  }
+  bool GetCatalogueSymbolNames(std::int32_t key, TRecordStore& store, TCatalogueSymbolNames& names) override;
   bool GetLinkedLength(std::string_view kind, std::string_view field, float& value) override {
-    return Below().GetLinkedLength(kind, field, value);
+    std::string text;
+    if (!kv::GetNamedAttributeText(DrawingSettings().AttributeHead(), DrawingStore(), KindCodeOf(kind), 80, text, field)) {
+      return false;
+    }
+    float x = 0;
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (ParseSingle(text, x) != 0) return false;
+    value = x * GetDefaultLengthSetting();
+    return true;
   }
   bool ElementKindText(const TEntityRecord& element, std::string& name) override {
-    return Below().ElementKindText(element, name);
+    name = kv::GetElementKindText(element);
+    return !name.empty();
   }
 
   // ---- The catalogue's own ----
@@ -101,6 +137,30 @@ void TCatalogueDatabasePort::ShowCurrentComponentInfo() {
     status->SetAttribName(GetCatalogueFieldByKey(PortTrimmed(view.QuantityKey().Str()), kv::CatalogueKindFromName(name)));
     status->SetAttribState(view.LinkNewEntities());
   }
+}
+
+bool TCatalogueDatabasePort::GetCatalogueSymbolNames(std::int32_t key, TRecordStore& store,
+                                                     TCatalogueSymbolNames& names) {
+  names = {};
+  if (key == 0) return false;
+  TEntityAddress link;
+  link.block = static_cast<std::int16_t>(static_cast<std::uint32_t>(key) >> 16);
+  link.offset = static_cast<std::int16_t>(static_cast<std::uint32_t>(key) & 0xFFFF);
+  bool any = false;
+  any = ReadLinkedText(link, store, kPlanSymbolField, names.plan) || any;
+  any = ReadLinkedText(link, store, kElevationSymbolField, names.elevation) || any;
+  any = ReadLinkedText(link, store, kProfileHoleField, names.profileHole) || any;
+  any = ReadLinkedText(link, store, kJambProfileField, names.jambProfile) || any;
+  any = ReadLinkedText(link, store, kHatchNameField, names.hatchPattern) || any;
+  float spacing = 0;
+  if (ReadLinkedReal(link, store, kHatchSpacingField, spacing)) {
+    names.hatchSpacing = spacing;
+    any = true;
+  }
+  for (std::string* name : {&names.plan, &names.elevation, &names.profileHole, &names.jambProfile, &names.hatchPattern}) {
+    *name = PortTrimmed(*name);
+  }
+  return any;
 }
 
 TCatalogueDatabasePort catalogueDatabasePort;
