@@ -25,7 +25,7 @@ const std::string& SettingsKeyHeight() {
 }
 
 [[noreturn]] void ThrowNoSettingsSection() {
-  throw ESettings(platform::Utf8ToOem("Položka ceny pro atribut \"Section\" je neplatná."));
+  throw ESettings("Položka ceny pro atribut \"Section\" je neplatná.");
 }
 
 }  // namespace

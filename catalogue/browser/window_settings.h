@@ -2,7 +2,8 @@
 // Where the catalogue browser of each kind last stood: its window's place and size and the two
 // splitter positions, kept in one section of the INI file per kind. The window key names are the
 // Czech words the program has always written ("Šířka", "Výška"), stored in the INI file's code
-// page (CP1250) so that files written by earlier versions are read back.
+// page (CP1250) so that files written by earlier versions are read back. Messages are UTF-8, as
+// the catalogue's other exceptions.
 #include <cstdint>
 #include <stdexcept>
 #include <string>

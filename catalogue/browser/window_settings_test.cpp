@@ -81,7 +81,7 @@ TEST_F(BrowserSettings, MissingFileGivesDefaultsAndWritesUseTheCzechKeys) {
 
 TEST_F(BrowserSettings, NoSectionRaisesWithItsText) {
   TBtlSettings settings(ini);
-  const std::string text = platform::Utf8ToOem("Položka ceny pro atribut \"Section\" je neplatná.");
+  const std::string text = "Položka ceny pro atribut \"Section\" je neplatná.";
   std::int32_t l = 0, t = 0, w = 0, h = 0;
   const auto expectRaised = [&](auto&& call) {
     try {
