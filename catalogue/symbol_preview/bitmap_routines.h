@@ -30,8 +30,7 @@ void TransparentCopy(const TRgbImage& source, TRgbImage& destination, std::array
 // The bitmap turned by the angle (degrees, counter-clockwise as the screen shows it) about its
 // centre on a background of the colour, in a bitmap just large enough. The source is taken and
 // freed in every case; none for an empty or oversized source, an angle that is no number or a
-// result too
-// large for a bitmap.
+// result too large for a bitmap.
 std::unique_ptr<TRgbImage> RotateBitmap(std::unique_ptr<TRgbImage> source, std::array<std::uint8_t, 3> background,
                                         double angle);
 
