@@ -11,13 +11,7 @@
 
 namespace kv {
 
-std::string FreeImportSymbolName(std::string_view prefix) {
-  for (int n = 0;; ++n) {
-    const std::string name = std::string(prefix) + std::to_string(n);
-    TSymbolDefRecord found;
-    if (!FindSymbolDefByLongName(DrawingStore(), FirstSymbolDef(), name, found)) return name;
-  }
-}
+// FreeImportSymbolName is defined once, with its bound, beside the plane symbols.
 
 bool OpenImportScratch(TLayerRecord& scratch) {
   if (!CreateLayerRecord(scratch)) return false;
