@@ -61,3 +61,9 @@ class THeadlessHttpFetch final : public THttpFetch {
 };
 
 }  // namespace kv::platform
+
+namespace kv::platform {
+// The program's fetcher over Qt Network (in the Qt library). Each Get runs its own event loop on
+// the calling thread, so a worker thread may call it.
+std::unique_ptr<THttpFetch> MakeQtHttpFetch();
+}  // namespace kv::platform
