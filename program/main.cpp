@@ -15,6 +15,7 @@
 #include "building/building_services.h"
 #include "building/ports/port_list.h"
 #include "catalogue/catalogue_services.h"
+#include "links/links_services.h"
 #include "catalogue/ports/port_list.h"
 #include "commands2d/commands2d_modes.h"
 #include "commands2d/ports/port_list.h"
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
   if (forms) kv::InstallOutputForms();
   kv::InstallRenderServices();
   kv::InstallCatalogueServices();
+  kv::InstallLinkServices();
   kv::RegisterRenderModes();
 
   // The source outlives the gate, which lets go of it when it goes.

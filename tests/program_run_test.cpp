@@ -2156,7 +2156,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TShellPort",
       "TSymbolGridPort",
       "TTextConsolePort",
-      "TUrlDownloadPort",
       "TViewPort",
       "TXrefDisplayPort",
       "TZoneTableEditorPort",
