@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include "platform/file_dialog.h"
+#include "platform/http_fetch.h"
 #include "platform/main_thread_calls.h"
 #include "platform/print_library.h"
 #include "platform/recent_documents.h"
@@ -18,6 +19,7 @@ struct TPlatformServices::TParts {
   std::unique_ptr<TSoundPlayer> soundPlayer = MakeQtSoundPlayer();
   std::unique_ptr<TRecentDocuments> recentDocuments = MakeXbelRecentDocuments();
   std::unique_ptr<TPrintLibrary> printLibrary = MakeQtPrintLibrary();
+  std::unique_ptr<THttpFetch> replacedFetch;
 };
 
 TPlatformServices::TPlatformServices(QWidget* owner, bool forms) : parts_(std::make_unique<TParts>()) {
@@ -29,6 +31,7 @@ TPlatformServices::TPlatformServices(QWidget* owner, bool forms) : parts_(std::m
   InstallSoundPlayer(parts_->soundPlayer.get());
   InstallRecentDocuments(parts_->recentDocuments.get());
   InstallPrintLibrary(parts_->printLibrary.get());
+  parts_->replacedFetch = SetHttpFetch(MakeQtHttpFetch());
   // A worker's call runs when the event loop next comes round, on the application's thread.
   SetMainThreadWake([] {
     if (QCoreApplication* application = QCoreApplication::instance())
@@ -42,6 +45,7 @@ TPlatformServices::~TPlatformServices() {
   InstallSoundPlayer(nullptr);
   InstallRecentDocuments(nullptr);
   InstallPrintLibrary(nullptr);
+  SetHttpFetch(std::move(parts_->replacedFetch));
   SetMainThreadWake(nullptr);
 }
 

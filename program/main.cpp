@@ -16,6 +16,7 @@
 #include "annotation/ports/port_list.h"
 #include "building/ports/port_list.h"
 #include "catalogue/catalogue_services.h"
+#include "links/links_services.h"
 #include "catalogue/ports/port_list.h"
 #include "commands2d/commands2d_modes.h"
 #include "commands2d/ports/port_list.h"
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
   if (forms) kv::InstallOutputForms();
   kv::InstallRenderServices();
   kv::InstallCatalogueServices();
+  kv::InstallLinkServices();
   kv::RegisterRenderModes();
 
   // The source outlives the gate, which lets go of it when it goes.

@@ -2197,7 +2197,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TShellPort",
       "TSymbolGridPort",
       "TTextConsolePort",
-      "TUrlDownloadPort",
       "TViewPort",
       "TXrefDisplayPort",
       "TZoneTableEditorPort",

@@ -124,6 +124,11 @@ TCommonBtlItem* TCommonBtlItems::Add(std::unique_ptr<TCommonBtlItem> item) {
   return items_.back().get();
 }
 
+void TCommonBtlItems::Remove(TCommonBtlItem* item) {
+  const auto it = std::find_if(items_.begin(), items_.end(), [&](const auto& p) { return p.get() == item; });
+  if (it != items_.end()) items_.erase(it);
+}
+
 void TCommonBtlItems::SetSortOrder(std::uint8_t order) {
   if (SortOrder == order) return;
   SortOrder = order;

@@ -43,6 +43,8 @@ class TCommonBtlItems {
   TCommonBtlItem* Items(int i) { return items_[static_cast<std::size_t>(i)].get(); }
   TCommonBtlItem* FindById(std::string_view id);
   TCommonBtlItem* Add(std::unique_ptr<TCommonBtlItem> item);
+  // Takes the item out of the list and frees it; nothing for one the list does not hold.
+  void Remove(TCommonBtlItem* item);
   // The table of the drawing's link of the kind; EBtlItems when the drawing has none.
   std::string TableNameOfKind() const;
   void SetSortOrder(std::uint8_t order);
