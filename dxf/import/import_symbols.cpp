@@ -11,13 +11,7 @@
 
 namespace kv {
 
-std::string FreeImportSymbolName(std::string_view prefix) {
-  for (int n = 0;; ++n) {
-    const std::string name = std::string(prefix) + std::to_string(n);
-    TSymbolDefRecord found;
-    if (!FindSymbolDefByLongName(DrawingStore(), FirstSymbolDef(), name, found)) return name;
-  }
-}
+// FreeImportSymbolName is defined with the plane symbols (plane_symbol.cpp), bounded there.
 
 bool OpenImportScratch(TLayerRecord& scratch) {
   if (!CreateLayerRecord(scratch)) return false;
