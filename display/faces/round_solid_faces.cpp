@@ -1,6 +1,7 @@
 #include "display/faces/round_solid_faces.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "database/access/display_context.h"
@@ -562,36 +563,64 @@ void TorusQuad(const TRoundOut& out, const TEntityRecord& torus, const TTorusRin
   out.Emit(v, flags, 4, normals, torus.clos, 1);
 }
 
+enum class TTorusVariant : std::uint8_t { plain, front, outline };
+
 void TorusWalk(TDisplayContext& ctx, const TEntityRecord& torus, const TMat4& matrix, bool withNormals,
-               TFaceCallback face, bool facingOnly) {
+               TFaceCallback face, TTorusVariant variant) {
   TRoundFaceBracket bracket(ctx, torus);
   const TRoundOut out = MakeRoundOut(ctx, torus, matrix, withNormals, face);
   const int count = RoundCount(ctx, torus.division1);
-  const std::vector<double> tubes = TorusTubeAngles(torus, TorusTubeCount(ctx, torus));
+  const int tubeCount = TorusTubeCount(ctx, torus);
+  const std::vector<double> tubes = TorusTubeAngles(torus, tubeCount);
   if (tubes.empty()) return;
   TTorusRing previous = TorusRingAt(torus, tubes[0], count);
   const int n = static_cast<int>(previous.points.size()) - 1;
   if (n < 1) return;
   const double step = kRoundTwoPi / std::max(count, 1);
   const bool fullTurn = std::fabs(double{torus.eang1} - torus.bang1 - kRoundTwoPi) <= 0.05;
+  const bool outline = variant == TTorusVariant::outline;
   std::vector<std::uint8_t> below(static_cast<std::size_t>(n) + 1, 0);
+  // The outline's turning lines: per position whether the row before faced the viewer strictly,
+  // and the quads where the rows turned away (A) and toward the viewer (B).
+  std::vector<std::uint8_t> facedBefore(static_cast<std::size_t>(n) + 1, 0);
+  using TTorusSlot = std::array<TVec3, 4>;
+  std::vector<TTorusSlot> awaySlots, towardSlots;
+  if (outline) {
+    const double tubeStep = kRoundTwoPi / std::max(tubeCount < 1 ? ClampSegmentCount(0) : tubeCount, 1);
+    const TTorusRing virtualRing = TorusRingAt(torus, tubes[0] - tubeStep, count);
+    const auto& c = previous.points;
+    for (int i = 1; i <= n && i < static_cast<int>(virtualRing.points.size()); ++i)
+      facedBefore[i] = out.Orientation(c[i - 1], virtualRing.points[i], virtualRing.points[i - 1]) >= 1 ? 1 : 0;
+    awaySlots.resize(static_cast<std::size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i) awaySlots[i] = TTorusSlot{c[i - 1], c[i], c[i - 1], c[i]};
+    towardSlots = awaySlots;
+  }
   for (std::size_t r = 1; r < tubes.size(); ++r) {
     if (ctx.breakState != kBreakNone) break;
     const TTorusRing current = TorusRingAt(torus, tubes[r], count);
     const bool firstRow = r == 1;
     const auto& c = current.points;
     const auto& p = previous.points;
-    for (int i = 1; i <= n; ++i) {
-      if (!facingOnly) {
+    const int m = std::min<int>(n, static_cast<int>(c.size()) - 1);
+    for (int i = 1; i <= m; ++i) {
+      if (variant == TTorusVariant::plain) {
         const bool flags[4] = {true, true, firstRow, i == 1};
         TorusQuad(out, torus, current, previous, i, flags);
         continue;
+      }
+      if (outline) {
+        const int o = out.Orientation(c[i - 1], p[i], p[i - 1]);
+        const TTorusSlot quad{c[i - 1], c[i], p[i], p[i - 1]};
+        if (o <= 0 && facedBefore[i]) awaySlots[i] = quad;
+        if (o >= 1 && !facedBefore[i]) towardSlots[i] = quad;
+        facedBefore[i] = o >= 1 ? 1 : 0;
       }
       const bool f = out.Front(c[i - 1], p[i], p[i - 1]);
       if (i == n) {
         if (f) {
           static const bool kAll[4] = {true, true, true, true};
-          TorusQuad(out, torus, current, previous, i, kAll);
+          static const bool kTubeLines[4] = {false, true, false, true};
+          TorusQuad(out, torus, current, previous, i, outline ? kTubeLines : kAll);
         }
         continue;
       }
@@ -601,24 +630,38 @@ void TorusWalk(TDisplayContext& ctx, const TEntityRecord& torus, const TMat4& ma
       bool e = true;
       if (i == 1 && fullTurn && n >= 2 && out.Front(p[1], c[2], p[2])) e = false;
       if (current.angles[i - 1] + step >= torus.eang1) e = false;
-      const bool flags[4] = {true, true, firstRow || !byte, e};
-      TorusQuad(out, torus, current, previous, i, flags);
+      if (outline) {
+        const bool flags[4] = {false, true, false, e};
+        TorusQuad(out, torus, current, previous, i, flags);
+      } else {
+        const bool flags[4] = {true, true, firstRow || !byte, e};
+        TorusQuad(out, torus, current, previous, i, flags);
+      }
     }
     previous = current;
     PollUserBreak(ctx);
   }
+  if (!outline || withNormals) return;
+  static const bool kRingLine[4] = {false, false, true, false};
+  for (const auto* slots : {&awaySlots, &towardSlots})
+    for (int i = 1; i <= n; ++i) out.Emit((*slots)[i].data(), kRingLine, 4, nullptr, 0, 0);
 }
 
 }  // namespace
 
 void TorusFaces(TDisplayContext& ctx, const TEntityRecord& torus, const TMat4& matrix, bool withNormals,
                 TFaceCallback face) {
-  TorusWalk(ctx, torus, matrix, withNormals, face, false);
+  TorusWalk(ctx, torus, matrix, withNormals, face, TTorusVariant::plain);
 }
 
 void TorusFrontFaces(TDisplayContext& ctx, const TEntityRecord& torus, const TMat4& matrix, bool withNormals,
                      TFaceCallback face) {
-  TorusWalk(ctx, torus, matrix, withNormals, face, true);
+  TorusWalk(ctx, torus, matrix, withNormals, face, TTorusVariant::front);
+}
+
+void TorusOutlineFaces(TDisplayContext& ctx, const TEntityRecord& torus, const TMat4& matrix, bool withNormals,
+                       TFaceCallback face) {
+  TorusWalk(ctx, torus, matrix, withNormals, face, TTorusVariant::outline);
 }
 
 void RegisterRoundSolidFaceGenerators() {
@@ -632,6 +675,7 @@ void RegisterRoundSolidFaceGenerators() {
   RegisterFaceGenerator(TEntityType::trunc3d, TFaceVariant::outline, TruncatedConeOutlineFaces);
   RegisterFaceGenerator(TEntityType::torus3d, TFaceVariant::plain, TorusFaces);
   RegisterFaceGenerator(TEntityType::torus3d, TFaceVariant::frontFace, TorusFrontFaces);
+  RegisterFaceGenerator(TEntityType::torus3d, TFaceVariant::outline, TorusOutlineFaces);
 }
 
 }  // namespace kv

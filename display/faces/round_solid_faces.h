@@ -49,6 +49,11 @@ void TorusFaces(TDisplayContext& ctx, const TEntityRecord& torus, const TMat4& m
                 TFaceCallback face);
 void TorusFrontFaces(TDisplayContext& ctx, const TEntityRecord& torus, const TMat4& matrix, bool withNormals,
                      TFaceCallback face);
+// The outline: tube lines of the facing quads, then (without normals) a facet per sweep position
+// for the ring segment where the tube turned away and one where it turned back toward the viewer,
+// the first ring's segment where it never turned.
+void TorusOutlineFaces(TDisplayContext& ctx, const TEntityRecord& torus, const TMat4& matrix, bool withNormals,
+                       TFaceCallback face);
 
 void RegisterRoundSolidFaceGenerators();
 

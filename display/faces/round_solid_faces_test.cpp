@@ -261,5 +261,27 @@ TEST_F(RoundSolidFaces, FrontVariantsKeepWhatFacesTheViewer) {
   EXPECT_LT(KeptFaces().size(), 16u * 8u);
 }
 
+TEST_F(RoundSolidFaces, TorusOutlineEndsWithTheTurningRingSegments) {
+  TEntityRecord torus = Round(TEntityType::torus3d, 12, 0, kTurn, true);
+  torus.division2 = 8;
+  torus.eang2 = static_cast<float>(kTurn);
+  TorusOutlineFaces(ctx_, torus, SideView(), false, KeepFace);
+  const auto& f = KeptFaces();
+  ASSERT_GE(f.size(), 24u);
+  const std::vector<bool> ringLine{false, false, true, false};
+  for (std::size_t i = f.size() - 24; i < f.size(); ++i) {
+    EXPECT_EQ(f[i].flags, ringLine) << i;
+    EXPECT_EQ(f[i].closed, 0);
+  }
+  for (std::size_t i = 0; i + 24 < f.size(); ++i) {
+    EXPECT_TRUE(f[i].flags[1]) << "tube lines stay";
+    EXPECT_FALSE(f[i].flags[0] || f[i].flags[2]) << "ring lines are hidden";
+  }
+  const std::size_t withLines = f.size();
+  KeptFaces().clear();
+  TorusOutlineFaces(ctx_, torus, SideView(), true, KeepFace);
+  EXPECT_EQ(KeptFaces().size(), withLines - 24);
+}
+
 }  // namespace
 }  // namespace kv
