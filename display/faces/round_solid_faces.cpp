@@ -116,7 +116,8 @@ TVec3 RoundLifted(const TVec3& p, float z) { return TVec3{p.x, p.y, p.z + z}; }
 void RoundCap(const TRoundOut& out, const TRoundSweep& sweep, const TVec3& lift, const std::vector<bool>* dropped,
               bool allMarked, bool closingMarked, const TVec3& normal) {
   const int n = std::min<int>(static_cast<int>(sweep.points.size()), kRoundCapLimit);
-  if (n < 1) return;
+  // Two stations make no area: a cap of them would be a face without one.
+  if (n < 3) return;
   TVec3 points[kRoundCapLimit];
   bool flags[kRoundCapLimit];
   TVec3 normals[kRoundCapLimit];

@@ -15,6 +15,8 @@ struct TKeptFace {
   std::int16_t normals = 0;
   std::vector<TVec3> points;  // through the matrix handed over
   std::vector<bool> flags;
+  std::vector<TVec3> normalVectors;  // as handed over, in the face's own frame
+  std::vector<TVec3> local;          // the vertices in the face's own frame
   int Marked() const {
     int m = 0;
     for (bool f : flags) m += f ? 1 : 0;
@@ -40,7 +42,9 @@ inline void KeepFace(TDisplayContext&, const TEntityRecord& face, const TEntityR
   for (int i = 0; i < count && i < kMaxPolygonVertices; ++i) {
     kept.points.push_back(TransformPoint(face.poly[i], matrix));
     kept.flags.push_back(face.isln[i]);
+    kept.local.push_back(face.poly[i]);
   }
+  for (int i = 0; i < normals.npnts && i < kMaxPolygonVertices; ++i) kept.normalVectors.push_back(normals.poly[i]);
   KeptFaces().push_back(kept);
 }
 
