@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "database/access/display_context.h"
+#include "database/drawing/zoom_table.h"
 #include "database/ports/render.h"
 #include "geometry/facing.h"
 #include "geometry/matrices.h"
@@ -191,6 +192,25 @@ void ConeSide(const TRoundOut& out, const TVec3& p, const TVec3& q, const TVec3&
   out.Emit(v, flags, 3, normals, closed, side);
 }
 
+// A square of one screen pixel in half-size round the transformed apex, so that the apex shows as
+// a point whatever the zoom; its vertices are already transformed.
+void ConeApexMarker(const TRoundOut& out, const TVec3& apex, const TMat4& matrix) {
+  const TVec4 h = TransformVec4(apex, 1.0f, out.matrix);
+  double w = h.w;
+  if (std::fabs(w) <= 0.0001) w = 1;
+  const TVec3 at{static_cast<float>(h.x / w), static_cast<float>(h.y / w), static_cast<float>(h.z / w)};
+  const float factor = ZoomTable().CurrentFactor();
+  const float scale = MatrixScale(matrix);
+  if (!(factor > 0) || !(scale > 0)) return;
+  const float half = 1.0f / factor / scale;
+  const TVec3 v[4] = {{at.x - half, at.y - half, at.z}, {at.x + half, at.y - half, at.z},
+                      {at.x + half, at.y + half, at.z}, {at.x - half, at.y + half, at.z}};
+  static const bool kAll[4] = {true, true, true, true};
+  TMat4 identity;
+  SetIdentity(identity);
+  out.EmitWith(v, kAll, 4, nullptr, 0, 0, identity);
+}
+
 }  // namespace
 
 void ConeFaces(TDisplayContext& ctx, const TEntityRecord& cone, const TMat4& matrix, bool withNormals,
@@ -250,6 +270,7 @@ void ConeOutlineFaces(TDisplayContext& ctx, const TEntityRecord& cone, const TMa
   const TVec3& apex = cone.cent;
   const auto& p = sweep.points;
   const bool cut = std::fabs(sweep.end - cone.bang - kRoundTwoPi) > 0.0001;
+  ConeApexMarker(out, apex, matrix);
   std::vector<bool> dropped(static_cast<std::size_t>(last), false);
   int previous = out.Orientation(apex, p[0], RoundRotated(p[0], -sweep.step));
   int s1 = -1, s2 = -1;

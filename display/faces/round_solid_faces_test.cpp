@@ -7,6 +7,7 @@
 
 #include "database/access/display_context.h"
 #include "database/drawing/view_state.h"
+#include "database/drawing/zoom_table.h"
 #include "display/faces/testing/face_record.h"
 #include "foundation/testing/fresh_context.h"
 #include "geometry/matrices.h"
@@ -281,6 +282,24 @@ TEST_F(RoundSolidFaces, TorusOutlineEndsWithTheTurningRingSegments) {
   KeptFaces().clear();
   TorusOutlineFaces(ctx_, torus, SideView(), true, KeepFace);
   EXPECT_EQ(KeptFaces().size(), withLines - 24);
+}
+
+TEST_F(RoundSolidFaces, OutlineApexIsASquareOfOnePixelAtAnyZoom) {
+  TEntityRecord cone = Round(TEntityType::cone3d, 8, 0, kTurn, true);
+  cone.modmat = MakeTranslation(10, 20, 0);
+  for (const float factor : {0.5f, 4.0f}) {
+    KeptFaces().clear();
+    ZoomTable().SetCurrentFactor(factor);
+    ConeOutlineFaces(ctx_, cone, identity_, false, KeepFace);
+    ASSERT_FALSE(KeptFaces().empty());
+    const TKeptFace& apex = KeptFaces().front();
+    ASSERT_EQ(apex.n, 4);
+    EXPECT_EQ(apex.Marked(), 4);
+    EXPECT_NEAR(apex.points[2].x - apex.points[0].x, 2 / factor, 1e-4);
+    EXPECT_NEAR((apex.points[0].x + apex.points[2].x) / 2, 10, 1e-4);
+    EXPECT_NEAR((apex.points[0].y + apex.points[2].y) / 2, 20, 1e-4);
+    EXPECT_NEAR(apex.points[0].z, 3, 1e-4);
+  }
 }
 
 }  // namespace
