@@ -1,4 +1,5 @@
 #include "display/display_services.h"
+#include "display/faces/face_registration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -380,6 +381,7 @@ void RegisterDisplayGenerators() {
   RegisterSolidGenerators();
   RegisterProbeGenerators();
   RegisterWallGenerators();
+  RegisterFaceGenerators();
   for (int type = 1; type <= kMaxEntityType; ++type) {
     const auto t = static_cast<TEntityType>(type);
     if (t != TEntityType::symbol && t != TEntityType::xref && !HasDrawGenerator(t)) {

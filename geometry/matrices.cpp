@@ -302,6 +302,8 @@ float MatrixScaleFactor(const TMat4& m, bool threeDimensional) {
   return Single(std::sqrt(x * x + y * y + z * z));
 }
 
+float MatrixScale(const TMat4& m) { return MatrixScaleFactor(m, true); }
+
 float MatrixZScale(const TMat4& m) { return VecLength(MatrixZAxis(m)); }
 
 TVec3 MatrixZAxis(const TMat4& m) { return {m.m[8], m.m[9], m.m[10]}; }

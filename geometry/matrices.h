@@ -74,6 +74,8 @@ float Determinant4(const TMat4& m);
 // Length of the image of a diagonal unit vector: (k, k, k) with k = 1/sqrt 3 in 3D; in 2D
 // k = 1/sqrt 2 and only x and y of the image count.
 float MatrixScaleFactor(const TMat4& m, bool threeDimensional);
+// The matrix's 3D scale: MatrixScaleFactor in three dimensions.
+float MatrixScale(const TMat4& m);
 // Length of the image of the unit z direction.
 float MatrixZScale(const TMat4& m);
 // The image of the direction (0, 0, 1): (m8, m9, m10).

@@ -39,6 +39,7 @@
 #include "database/drawing/zoom_table.h"
 #include "database/testing/store_fixture.h"
 #include "database/access/entity_access.h"
+#include "database/records/holes.h"
 #include "building/testing/roof_outline.h"
 #include "database/records/wall_items.h"
 #include "engine/commands/line_drawing.h"
@@ -2730,6 +2731,82 @@ TEST_F(ProgramRun, ImportsOutlinesHatchesTextsBlocksAndDimensionsFromADxfFile) {
   EXPECT_EQ(kinds[TEntityType::disTxt], 1);
   const std::string czech = "P\xFD\xA1li\xE7 \xA7lu\x9Cou\x9Fk\xEC k\x85\xE5";  // CP852
   EXPECT_NE(std::find(texts.begin(), texts.end(), czech), texts.end()) << ::testing::PrintToString(texts);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A drawing seeded with a skew box, a slab with a hole, a closed cone and a torus; the session sets
+// the isometric view (3D menu Shift+F9, F6), runs hidden lines from the 3D menu (Shift+F5) into a
+// new layer (F3, F1) and saves. The reopened drawing is sound and the new layer holds their edges.
+TEST_F(ProgramRun, HiddenLinesOfTheSolidsGoToANewLayer) {
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    const TEntityAddress layer = DrawingSettings().CurrentLayer();
+    TEntityRecord box;
+    box.type = TEntityType::skewbox;
+    box.spnt1 = {0, 0, 0};
+    box.spnt2 = {1000, 0, 0};
+    box.spnt3 = {0, 1000, 0};
+    box.spnt4 = {0, 0, 1000};
+    ASSERT_TRUE(AddEntity(box, CurrentEntityStyle(), layer));
+    TEntityRecord slab;
+    slab.type = TEntityType::slab3d;
+    slab.npnts = 4;
+    const TVec3 outline[4] = {{2000, 0, 0}, {4000, 0, 0}, {4000, 2000, 0}, {2000, 2000, 0}};
+    for (int i = 0; i < 4; ++i) {
+      slab.poly[i] = outline[i];
+      slab.isln[i] = true;
+    }
+    slab.thick = {2000, 0, 200};
+    SetNilAddress(slab.firstHole);
+    SetNilAddress(slab.lastHole);
+    ASSERT_TRUE(AddEntity(slab, CurrentEntityStyle(), layer));
+    TEntityRecord hole;
+    hole.npnts = 4;
+    const TVec3 inner[4] = {{2600, 600, 0}, {3400, 600, 0}, {3400, 1400, 0}, {2600, 1400, 0}};
+    for (int i = 0; i < 4; ++i) {
+      hole.poly[i] = inner[i];
+      hole.isln[i] = true;
+    }
+    ASSERT_TRUE(AddHoleRecord(slab, hole));
+    TEntityRecord cone;
+    cone.type = TEntityType::cone3d;
+    cone.modmat = MakeTranslation(0, 3000, 0);
+    cone.rad = 600;
+    cone.cent = {0, 0, 1200};
+    cone.division = 16;
+    cone.eang = 2 * std::numbers::pi_v<float>;
+    cone.clos = true;
+    ASSERT_TRUE(AddEntity(cone, CurrentEntityStyle(), layer));
+    TEntityRecord torus;
+    torus.type = TEntityType::torus3d;
+    torus.modmat = MakeTranslation(3000, 3500, 0);
+    torus.rad1 = 800;
+    torus.rad2 = 200;
+    torus.division1 = 24;
+    torus.division2 = 12;
+    torus.eang1 = torus.eang2 = 2 * std::numbers::pi_v<float>;
+    torus.clos = true;
+    ASSERT_TRUE(AddEntity(torus, CurrentEntityStyle(), layer));
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const TRun hidden = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^F6^S0^S5^F3^F1^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(hidden.code, 0) << hidden.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_GT(drawing.entities.size(), 4U + 9U + 20U);
+  for (std::size_t i = 4; i < drawing.entities.size(); ++i) EXPECT_EQ(drawing.entities[i].type, TEntityType::line);
 }
 
 }  // namespace

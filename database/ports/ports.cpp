@@ -621,6 +621,9 @@ class TNoFaceSink final : public TFaceSinkPort {
  public:
   void BeginFaceEntity(const TEntityRecord&, bool) override {}
   void FinishFaceEntity() override {}
+  void ClearHoleList() override {}
+  void BeginEdgeEntity(const TEntityRecord&) override {}
+  void EndEdgeEntity() override {}
 };
 
 TNoWallServices noWallServices;

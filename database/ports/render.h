@@ -38,6 +38,11 @@ class TFaceSinkPort {
   virtual void BeginFaceEntity(const TEntityRecord& entity, bool extruded) = 0;
   // Stores the pending face entity (setting the store's overflow flags when it is full).
   virtual void FinishFaceEntity() = 0;
+  // Forgets the holes gathered so far, so that the holes that follow attach to the next face.
+  virtual void ClearHoleList() = 0;
+  // Brackets one chain of edge lines of the entity (a contour span) in the store.
+  virtual void BeginEdgeEntity(const TEntityRecord& entity) = 0;
+  virtual void EndEdgeEntity() = 0;
 };
 
 // The default keeps nothing, until the face store installs its own.

@@ -579,13 +579,19 @@ class FakeUndoShell final : public testing::TPortFake<TUndoShellPort> {
   std::vector<std::string> calls;
 };
 
-// The face store: "begin <type>" or "begin <type> extruded", and "finish".
+// The face store: "begin <type>" or "begin <type> extruded", "finish", "clear holes", "begin edges
+// <type>" and "end edges".
 class FakeFaceSink final : public testing::TPortFake<TFaceSinkPort> {
  public:
   void BeginFaceEntity(const TEntityRecord& entity, bool extruded) override {
     calls.push_back("begin " + std::to_string(static_cast<int>(entity.type)) + (extruded ? " extruded" : ""));
   }
   void FinishFaceEntity() override { calls.push_back("finish"); }
+  void ClearHoleList() override { calls.push_back("clear holes"); }
+  void BeginEdgeEntity(const TEntityRecord& entity) override {
+    calls.push_back("begin edges " + std::to_string(static_cast<int>(entity.type)));
+  }
+  void EndEdgeEntity() override { calls.push_back("end edges"); }
   std::vector<std::string> calls;
 };
 

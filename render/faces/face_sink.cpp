@@ -28,6 +28,15 @@ class TPublishedSinkPort final : public TFaceSinkPort {
   void FinishFaceEntity() override {
     if (gPublishedSink != nullptr) gPublishedSink->FinishFaceEntity();
   }
+  void ClearHoleList() override {
+    if (gPublishedSink != nullptr) gPublishedSink->ClearHoleList();
+  }
+  void BeginEdgeEntity(const TEntityRecord& entity) override {
+    if (gPublishedSink != nullptr) gPublishedSink->BeginEdges(entity);
+  }
+  void EndEdgeEntity() override {
+    if (gPublishedSink != nullptr) gPublishedSink->EndEdgeEntity();
+  }
 };
 
 TPublishedSinkPort gSinkPort;

@@ -47,8 +47,9 @@ class TFaceSink final : public TFaceSinkPort {
   // Stores the face-list header when a face was stored since BeginFaces; a refused header sets
   // the full and stop flags.
   void CheckFaceSinkOverflow();
-  void EndEdgeEntity();
-  void ClearHoleList() { holes_ = NilAddress(); }
+  void EndEdgeEntity() override;
+  void ClearHoleList() override { holes_ = NilAddress(); }
+  void BeginEdgeEntity(const TEntityRecord& entity) override { BeginEdges(entity); }
   TFaceSinkSettings& Settings() { return settings_; }
 
   // One polygon entity: user0 the face kind (0 edge lines, 1 face, 2 hole of the next face),
