@@ -4,7 +4,7 @@
 #include <QMetaObject>
 
 #include "platform/file_dialog.h"
-#include "platform/http_fetch.h"
+#include "platform/network/http_fetch.h"
 #include "platform/main_thread_calls.h"
 #include "platform/print_library.h"
 #include "platform/recent_documents.h"

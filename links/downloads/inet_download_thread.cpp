@@ -8,7 +8,7 @@
 #include <random>
 
 #include "foundation/files/paths.h"
-#include "platform/http_fetch.h"
+#include "platform/network/http_fetch.h"
 #include "platform/main_thread_calls.h"
 
 namespace kv {

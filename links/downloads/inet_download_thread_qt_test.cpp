@@ -5,7 +5,7 @@
 #include <string>
 
 #include "links/downloads/inet_download_thread.h"
-#include "platform/http_fetch.h"
+#include "platform/network/http_fetch.h"
 #include "platform/main_thread_calls.h"
 #include "platform/testing/loopback_http_server.h"
 #include "platform/testing/qt_environment.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/http_fetch.h"
+#include "platform/network/http_fetch.h"
 #include "platform/main_thread_calls.h"
 #include "platform/testing/temp_folder.h"
 

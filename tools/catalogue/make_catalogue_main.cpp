@@ -108,9 +108,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> parts = SplitTabs(line);
     if (needFields) {
       std::vector<TDbfField> fields;
-      for (const std::string& spec : parts) {
+      for (const std::string& field : parts) {
         std::vector<std::string> f;
-        std::istringstream s(spec);
+        std::istringstream s(field);
         for (std::string piece; std::getline(s, piece, ':');) f.push_back(piece);
         if (f.size() != 4 || f[1].size() != 1) return CatalogueToolFail(where + ": a field is NAME:TYPE:LENGTH:DECIMALS");
         fields.push_back({f[0], f[1][0], static_cast<std::uint8_t>(std::stoi(f[2])),

@@ -4,7 +4,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include "platform/http_fetch.h"
+#include "platform/network/http_fetch.h"
 
 namespace kv::platform {
 

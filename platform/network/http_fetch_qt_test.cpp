@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/http_fetch.h"
+#include "platform/network/http_fetch.h"
 #include "platform/testing/loopback_http_server.h"
 #include "platform/testing/qt_environment.h"
 

@@ -1,4 +1,4 @@
-#include "platform/http_fetch.h"
+#include "platform/network/http_fetch.h"
 
 #include <algorithm>
 
