@@ -194,6 +194,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TCatalogueEditorPort", "catalogue", "catalogue", true},
       {"TPenFileNamePort", "symbols", "output", true},
       {"TTableNavigatorPort", "output", "catalogue", true},
+      {"TOfficePlotPort", "output", "links", true},
       {"TTableLookupPort", "annotation", "catalogue", true},
   };
   EXPECT_EQ(AllPorts(), expected);
