@@ -773,11 +773,13 @@ std::int16_t PlotCommandEnter(TPlotCommandState& s) {
     return Advance(s);
   }
   PrintSetupForm();
+  std::string storedPrinter;
+  const bool stored = ReadStringAttribute(kPrintAttributeNames[0], storedPrinter);
   LoadPrintSettings(true);
   const std::int32_t state = PrintSetup().SettingsState;
   if (platform::PrintLibrary().Printers().empty()) {
     ShowInfoBox(MessageText(kNoPrintersText1) + "\r\n" + MessageText(kNoPrintersText2));
-  } else if (state != kSettingsPresent) {
+  } else if (!stored || state != kSettingsPresent) {
     if (state == kSettingsPrinterMissing) {
       std::string text;
       for (std::int16_t m : kPrinterMissingTexts) text += MessageText(m) + "\r\n";

@@ -18,6 +18,7 @@
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/mode_requests.h"
 #include "platform/testing/temp_folder.h"
+#include "output/pens/pen_table_conversions.h"
 #include "output/plot/plot_job_modes.h"
 #include "output/plot/plot_paper_modes.h"
 #include "output/plot/plot_stream.h"
@@ -179,6 +180,27 @@ TEST_F(PlotCommandTest, PenFileFoundAtTheStart) {
 }
 
 TEST_F(PlotCommandTest, OnlyTheDbaseTableIsConvertedAndBecomesThePenTable) {
+  {
+    std::vector<platform::dbase::TDbfField> fields;
+    BuildPenFieldList(10, kPenTableForm, fields);
+    ASSERT_EQ(platform::dbase::TDbfTable::Create(pens.PenPath("BAREVNE.DBF"), fields), platform::dbase::TDbfResult::kOk);
+    std::unique_ptr<platform::dbase::TDbfTable> table;
+    ASSERT_EQ(platform::dbase::TDbfTable::Open(pens.PenPath("BAREVNE.DBF"), false, table), platform::dbase::TDbfResult::kOk);
+    std::uint32_t record = 0;
+    ASSERT_EQ(table->Append(record), platform::dbase::TDbfResult::kOk);
+    ASSERT_EQ(table->WriteField(record, 0, "1"), platform::dbase::TDbfResult::kOk);
+    ASSERT_EQ(table->WriteField(record, 2, "0.35"), platform::dbase::TDbfResult::kOk);
+  }
+  ASSERT_TRUE(AddStringAttribute("PENFILE", "BAREVNE"));
+  std::string converted;
+  EXPECT_EQ(ResolvePlotPenFile(converted), TPlotPenSource::converted);
+  EXPECT_TRUE(h.BoxTexts().empty());
+  EXPECT_TRUE(std::filesystem::exists(converted)) << converted;
+  std::string attribute;
+  ASSERT_TRUE(ReadStringAttribute(kPenTableAttribute, attribute));
+  EXPECT_EQ(attribute, converted);
+  DeleteDrawingAttribute("PENFILE");
+  DeleteDrawingAttribute(kPenTableAttribute);
   // A table that cannot be read is reported in the first box; nothing is set.
   testing::WriteFileBytes(pens.PenPath("PLAN.DBF"), "no table");
   ASSERT_TRUE(AddStringAttribute("PENFILE", "PLAN"));
