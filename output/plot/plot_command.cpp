@@ -767,6 +767,7 @@ std::int16_t PlotCommandEnter(TPlotCommandState& s) {
   ResolvePlotPenFile(penFile);
   LoadPlotLayoutKeywords(Job().layout);
   if (d.JobPixelSize() == 0) d.SetJobPixelSize(1);
+  if (d.PlotScaleIndex() == 0 && TZoomTable::IsStep(ZoomTable().Step())) d.SetPlotScaleIndex(ZoomTable().Step());
   ShowPlotterDescription();
   if (IsOldStyle(s)) {
     s.Step = Dev().plotCurrent != 0 ? kStepMenu : kStepLeave;

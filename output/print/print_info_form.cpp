@@ -40,6 +40,8 @@ TFDruckInfo::TFDruckInfo() {
   TFPrintSetup& setup = PrintSetupForm();
   if (s.Scale == kRoutePresentation) {
     LDeviceName = s.PrnName;
+    // A setup never shown has no paper list yet: the printer's papers name the paper all the same.
+    if (setup.SizeItems.empty()) setup.get_papers(s.PrnName, true);
     LPaperSize = ItemOf(setup.SizeItems, s.SzIndex);
   } else if (s.Scale == kRouteFitToPaper || s.Scale == kRouteFactor) {
     LDeviceName = s.PrnNameTo;
