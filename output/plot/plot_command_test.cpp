@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
+#include "database/layers/layers.h"
+#include "database/records/attributes.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
@@ -234,6 +237,48 @@ TEST_F(PlotCommandTest, MenuTogglesAndInputs) {
   h.Run(kPlotCommandMode);
   EXPECT_TRUE(d.PlotByPens());
   EXPECT_EQ(d.PenMode(), 1);
+}
+
+TEST_F(PlotCommandTest, LayoutMenuNeedsTheFrameWindowsAndALayoutFileThatPassesItsCheck) {
+  OldStyle();
+  int opened = 0;
+  RegisterMode(504, DefineMode<char, TOpenFileRequest>(
+                        [&opened, this](char&, TOpenFileRequest& b) {
+                          ++opened;
+                          AssignShortString(*b.fullName, kShortStringMax, pens.temp.Path("bad.lay"));
+                          b.status = 0;
+                          return kModeLeave;
+                        },
+                        [](char&, TOpenFileRequest&) { return kModeLeave; }));
+  testing::WriteFileBytes(pens.temp.Path("bad.lay"), "no layout here\r\n");
+  const auto infoShown = [this](const std::string& text) {
+    const std::vector<std::string> info = h.InfoTexts();
+    return std::find(info.begin(), info.end(), text) != info.end();
+  };
+  // Without the frame layer's windows neither the file nor the frame layer is taken.
+  h.Keys({kKeyF1 + 9, kKeyF1 + 4, kKeyF1 + 9, kKeyF1 + 5, kBackKey, kBackKey});
+  h.Run(kPlotCommandMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_EQ(opened, 0);
+  EXPECT_TRUE(infoShown("{2718}"));
+  // With them a layout file is asked; one failing its check leaves the frame layer on and goes back
+  // to the layout menu, where F6 switches the frame layer off again.
+  TLayerRecord layer;
+  ASSERT_TRUE(ReadLayer(h.layers[1], layer));
+  for (std::int16_t m : {2241, 2242}) {
+    TAttributeRecord a;
+    InitAttribute(a, 0);
+    AssignShortString(a.name, kAttributeNameMax, MessageText(m));
+    ASSERT_TRUE(AddAttribute(a, layer.attrHead, layer.attrTail));
+  }
+  ASSERT_TRUE(WriteLayer(layer));
+  DrawingSettings().SetPlotFrameLayer(h.layers[1]);
+  h.ClearShown();
+  h.Keys({kKeyF1 + 9, kKeyF1 + 4, kKeyF1 + 5, kBackKey, kBackKey});
+  h.Run(kPlotCommandMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(infoShown("{2721}"));
 }
 
 TEST_F(PlotCommandTest, OldStyleWithoutPlotterLeavesAtOnce) {
