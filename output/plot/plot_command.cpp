@@ -193,6 +193,8 @@ struct TPlotCommandJob {
 };
 TPlotCommandJob& Job() {
   static TPlotCommandJob job;
+  static const bool admitted = (AdmitPlotContext(job.context), true);
+  (void)admitted;
   return job;
 }
 

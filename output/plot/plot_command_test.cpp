@@ -436,6 +436,7 @@ TEST_F(PlotJobModesTest, BeginWaitsForAKeyOnlyOnASharedPort) {
     Dev().curPort = c.kind;
     Dev().plotterPorts[1] = c.kind;
     TPlotContext context;
+    AdmitPlotContext(context);
     TPlotBeginRequest block;
     block.context = &context;
     block.toFile = c.toFile ? 1 : 0;
@@ -452,7 +453,16 @@ TEST_F(PlotJobModesTest, BeginWaitsForAKeyOnlyOnASharedPort) {
     TPlotEndRequest end;
     end.context = &context;
     if (block.jobStatus == 0) h.Run(kPlotJobEndMode, &end);
+    RetirePlotContext(context);
   }
+  // A block naming no context the modes know (a macro's image of one) begins no job.
+  std::uint8_t image[431] = {};
+  TPlotBeginRequest foreign;
+  foreign.context = reinterpret_cast<TPlotContext*>(image);
+  foreign.toFile = 1;
+  h.Run(kPlotJobBeginMode, &foreign);
+  EXPECT_EQ(foreign.jobStatus, -1);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
 }
 
 TEST_F(PlotJobModesTest, ChoiceIgnoresInvalidEntriesAndKeysAboveTheCount) {

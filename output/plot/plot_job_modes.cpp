@@ -1,6 +1,8 @@
 #include "output/plot/plot_job_modes.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <type_traits>
 
 #include "engine/core/mode_dispatcher.h"
@@ -35,6 +37,16 @@ constexpr int kPortKeyLabels = 513;  // + port kind
 constexpr int kPlotterMenuNumber = 507;
 constexpr std::int16_t kEscapeKey = 27;
 
+std::vector<const TPlotContext*>& AdmittedContexts() {
+  static std::vector<const TPlotContext*> contexts;
+  return contexts;
+}
+
+bool IsAdmittedContext(const TPlotContext* context) {
+  const auto& all = AdmittedContexts();
+  return context != nullptr && std::find(all.begin(), all.end(), context) != all.end();
+}
+
 std::string TrimmedLabel(int n) {
   char label[kKeyLabelLength];
   GetKeyLabelText(n, label);
@@ -62,7 +74,7 @@ static_assert(std::is_trivially_destructible_v<TPlotBeginState>);
 std::int16_t BeginJobNow(TPlotBeginRequest& r) {
   ShowInfoText("");
   JobOutputFileName() = r.toFile != 0 ? std::string(r.fileName.View()) : std::string();
-  r.jobStatus = r.context == nullptr
+  r.jobStatus = !IsAdmittedContext(r.context)
                     ? std::int16_t{-1}
                     : PlotBeginJob(r.pixelSize, r.driverOption, r.toFile != 0, *r.context, r.copies,
                                    r.toFile != 0 ? r.fileName.View() : std::string_view(), r.pageWidth, r.pageLength);
@@ -72,6 +84,10 @@ std::int16_t BeginJobNow(TPlotBeginRequest& r) {
 
 std::int16_t BeginEnter(TPlotBeginState& s, TPlotBeginRequest& r) {
   SetPrintPreviewActive(false);
+  if (!IsAdmittedContext(r.context)) {
+    r.jobStatus = -1;
+    return kModeLeave;
+  }
   // A job to a file, a port of its own, or the print dialog needs no plotter to be made ready.
   if (r.toFile != 0 || !PortSharedByOtherPlotter() || CurrentPlotKind() == kPlotKindWindows) return BeginJobNow(r);
   s.step = kBeginAskStep;
@@ -89,7 +105,7 @@ std::int16_t BeginStep(TPlotBeginState&, TPlotBeginRequest& r) { return BeginJob
 // ---- Mode 343 ----
 
 std::int16_t EndEnter(char&, TPlotEndRequest& r) {
-  if (r.context == nullptr) return kModeLeave;
+  if (!IsAdmittedContext(r.context)) return kModeLeave;
   PlotEndJob(*r.context);
   if (OfficePlotPort().OfficeLinkActive()) NotifyOfficePrint(*r.context, JobOutputFileName());
   const int kind = CurrentPlotKind();
@@ -180,6 +196,15 @@ void ChoiceCancel(TPlotterChoiceState& s) { LeavePlotterChoice(s); }
 
 }  // namespace plot_job_modes
 }  // namespace
+
+void AdmitPlotContext(TPlotContext& context) {
+  if (!plot_job_modes::IsAdmittedContext(&context)) plot_job_modes::AdmittedContexts().push_back(&context);
+}
+
+void RetirePlotContext(TPlotContext& context) {
+  auto& all = plot_job_modes::AdmittedContexts();
+  all.erase(std::remove(all.begin(), all.end(), &context), all.end());
+}
 
 void RequestPlotBegin(TPlotContext* context, std::int16_t pixelSize, std::int16_t driverOption, float pageWidth,
                       float pageLength, bool toFile, std::string_view fileName, std::int16_t copies,

@@ -31,6 +31,11 @@ struct TPlotEndRequest {
   TPlotContext* context = nullptr;
 };
 
+// The contexts the job modes take: a block naming any other address (a macro's byte image of a
+// context, say) begins and ends no job instead of being taken for a live one.
+void AdmitPlotContext(TPlotContext& context);
+void RetirePlotContext(TPlotContext& context);
+
 void RequestPlotBegin(TPlotContext* context, std::int16_t pixelSize, std::int16_t driverOption, float pageWidth,
                       float pageLength, bool toFile, std::string_view fileName, std::int16_t copies,
                       TPlotBeginRequest& block, std::int16_t& result);
