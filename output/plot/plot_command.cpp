@@ -12,6 +12,8 @@
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
 #include "database/records/attributes.h"
+#include "display/pipeline/palette.h"
+#include "display/pipeline/redraw.h"
 #include "engine/core/mode_dispatcher.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/file_names.h"
@@ -609,10 +611,19 @@ std::int16_t Request(TPlotCommandState& s) {
     case kStepSetup:
       ShowPrintSetup();
       return kModeStay;
-    case kStepPenPreview:
-      // The preview palette waits for its key; the menu comes back after it.
+    case kStepPenPreview: {
+      // The drawing shown in its pens' colours until a key is pressed; the palette file is only
+      // the way into the device and goes at once.
+      std::string palette;
+      if (WriteTempRgbFile(palette)) {
+        LoadPaletteRgbFile(palette);
+        LoadPaletteIntoDevice();
+        RedrawDrawingWindow();
+        platform::DeleteFile(palette);
+      }
       RequestGetKey(s.globalKey, result);
       return result;
+    }
     default:
       s.Step = kStepMenu;
       return Request(s);
@@ -743,7 +754,14 @@ std::int16_t Answer(TPlotCommandState& s) {
         default: return kStepLeave;
       }
     case kStepSetup: return kStepInfo;
-    case kStepPenPreview: return kStepMenu;
+    case kStepPenPreview: {
+      std::string name(Sys().graficRgb.View());
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      LoadPaletteRgbFile(GetPath(kPenFilesPathSlot) + name + ".RGB");
+      LoadPaletteIntoDevice();
+      RedrawDrawingWindow();
+      return kStepMenu;
+    }
     default: return kStepMenu;
   }
 }

@@ -15,6 +15,7 @@
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
 #include "database/records/attributes.h"
+#include "display/pipeline/palette.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
@@ -279,6 +280,26 @@ TEST_F(PlotCommandTest, LayoutMenuNeedsTheFrameWindowsAndALayoutFileThatPassesIt
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
   EXPECT_EQ(opened, 1);
   EXPECT_TRUE(infoShown("{2721}"));
+}
+
+TEST_F(PlotCommandTest, PenColourPreviewShowsThePensUntilAKeyAndLeavesNoPaletteFile) {
+  OldStyle();
+  testing::WriteFileBytes(pens.PenPath("STANDARD.PEN"), "RW0.25;100:clRed\r\n");
+  pens.penFile.name = pens.PenPath("STANDARD.PEN");
+  Sys().graficRgb = "SCREEN";
+  std::string screen = "255 255 255\r\n";
+  for (int c = 1; c < 256; ++c) screen += "1 2 3\r\n";
+  testing::WriteFileBytes(pens.PenPath("SCREEN.RGB"), screen);
+  // F2 shows the preview and waits for a key; the key brings the screen palette back.
+  h.Keys({kKeyF1 + 1});
+  h.Run(kPlotCommandMode);
+  EXPECT_GT(h.Frames().size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(pens.PenPath("TEMP.RGB")));
+  h.Keys({'x', kBackKey});
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_EQ(GetPaletteRed(5), 1);
+  EXPECT_EQ(GetPaletteBlue(5), 3);
 }
 
 TEST_F(PlotCommandTest, OldStyleWithoutPlotterLeavesAtOnce) {
