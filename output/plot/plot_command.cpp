@@ -283,7 +283,7 @@ void ShowNewStyleMenu(const TPlotCommandState&) {
 void ShowOldStyleMenu(const TPlotCommandState& s) {
   const TDrawingSettings& d = DrawingSettings();
   const TDeviceSettings& dev = Dev();
-  if (dev.curPort != 0 || dev.plotCurrent != 0) SetKeyLabel(1, kLabelPlot, true);
+  if (dev.curPort != 0) SetKeyLabel(1, kLabelPlot, true);
   SetKeyLabel(2, kLabelPenPreview, true);
   if (dev.curPort != kPlotKindWindows) SetKeyLabel(3, kLabelToFile, true);
   if (!IsRasterPlot()) SetKeyLabel(4, kLabelScale, true);
@@ -338,7 +338,7 @@ std::int16_t MenuKey(TPlotCommandState& s, std::int16_t key) {
   switch (n) {
     case 1:
       if (IsOldStyle(s)) {
-        if (Dev().plotCurrent == 0) return kStepMenu;
+        if (Dev().plotCurrent == 0 || Dev().curPort == 0) return kStepMenu;
         SelectAllForPlot();
         s.ReturnStep = kStepMenu;
         return PlotNowStep(s);

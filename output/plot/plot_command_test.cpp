@@ -302,6 +302,38 @@ TEST_F(PlotCommandTest, PenColourPreviewShowsThePensUntilAKeyAndLeavesNoPaletteF
   EXPECT_EQ(GetPaletteBlue(5), 3);
 }
 
+TEST_F(PlotCommandTest, OldStyleF1PlotsAtOnceOnlyOnAPlotterWithAPort) {
+  OldStyle();
+  DrawingSettings().SetPlotCopies(1);
+  int begun = 0, ended = 0;
+  UnregisterMode(kPlotJobBeginMode);
+  RegisterMode(kPlotJobBeginMode, DefineMode<char, TPlotBeginRequest>(
+                                      [&begun](char&, TPlotBeginRequest& b) {
+                                        ++begun;
+                                        b.jobStatus = 0;
+                                        return kModeLeave;
+                                      },
+                                      [](char&, TPlotBeginRequest&) { return kModeLeave; }));
+  UnregisterMode(kPlotJobEndMode);
+  RegisterMode(kPlotJobEndMode, DefineMode<char, TPlotEndRequest>(
+                                    [&ended](char&, TPlotEndRequest&) {
+                                      ++ended;
+                                      return kModeLeave;
+                                    },
+                                    [](char&, TPlotEndRequest&) { return kModeLeave; }));
+  for (std::int16_t port : {0, 1}) {
+    begun = ended = 0;
+    runs.clear();
+    Dev().curPort = port;
+    h.Keys({kPlotF1, kBackKey});
+    h.Run(kPlotCommandMode);
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0})) << port;
+    EXPECT_EQ(begun, port) << port;
+    EXPECT_EQ(runs.size(), static_cast<std::size_t>(port)) << port;
+    EXPECT_EQ(ended, port) << port;
+  }
+}
+
 TEST_F(PlotCommandTest, OldStyleWithoutPlotterLeavesAtOnce) {
   Sys().plottersInConfig = true;
   Dev().plotCurrent = 0;
