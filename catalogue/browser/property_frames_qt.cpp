@@ -71,7 +71,7 @@ QCheckBox* TBtlPropsFrame::AddCheck(const char* name, const char* caption) {
   // The caption stands left of the box, as in the other rows.
   check->setLayoutDirection(Qt::RightToLeft);
   check->setEnabled(false);
-  grid_->addWidget(check, rows_, 0, 1, 2, Qt::AlignLeft);
+  grid_->addWidget(check, rows_, 0, 1, 2, Qt::AlignLeft | Qt::AlignAbsolute);
   ++rows_;
   return check;
 }
