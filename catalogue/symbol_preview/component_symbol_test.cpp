@@ -24,9 +24,11 @@
 #include "display/devices/headless_window.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/palette.h"
+#include "display/ports/symbols.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/testing/port_fake.h"
 #include "platform/testing/temp_folder.h"
 #include "symbols/library/symbol_files.h"
 
@@ -95,9 +97,14 @@ class ComponentSymbol : public ::testing::Test {
   // A symbol file of a frame around (0, 0) .. (w, ht) in colour 1 and a line from its lower left
   // corner to the middle of its top (members take the current style's colour); the identification's version text as given, the
   // header pieces where a file of that version keeps them.
+  struct TExtraMember {
+    TEntityRecord record;
+    const char* attribute;
+  };
   std::string WriteFrame(const std::string& name, float w, float ht, const char* version = "05.00",
-                         int symVersion = -1) {
+                         int symVersion = -1, const std::vector<TExtraMember>& extra = {}) {
     const TEntityAddress at = TSymbolFixture::Define(name);
+    for (const TExtraMember& member : extra) TSymbolFixture::AddMember(at, member.record, member.attribute);
     for (const TEntityRecord& line : {ColouredLine(0, 0, w, 0, 1), ColouredLine(w, 0, w, ht, 1),
                                       ColouredLine(w, ht, 0, ht, 1), ColouredLine(0, ht, 0, 0, 1),
                                       ColouredLine(0, 0, w / 2, ht, 2)}) {
@@ -295,6 +302,28 @@ TEST_F(ComponentSymbol, DamagedChainsEndAndUnusableExtentsDrawNothing) {
     const std::string picture = preview.Picture();
     EXPECT_EQ(picture.find_first_not_of(".\n"), std::string::npos) << picture;
   }
+}
+
+// Members that carry a fill colour are filled through the fill service when they are polylines.
+TEST_F(ComponentSymbol, FillsThePolylinesThatCarryAFillColour) {
+  class TCountingFill final : public testing::TPortFake<TFillPort> {
+   public:
+    std::int16_t FillEntityArea(const TEntityRecord& entity, const TMat4*, std::int16_t) override {
+      filled.push_back(entity.type);
+      return 0;
+    }
+    void DrawSidePanel() override {}
+    std::vector<TEntityType> filled;
+  } fills;
+  TEntityRecord polyline = ColouredLine(0, 0, 1, 1, 1);
+  polyline.type = TEntityType::polyline;
+  const std::string file = WriteFrame("FILLED", 10, 10, "05.00", -1,
+                                      {{polyline, "FILLCOLR"}, {polyline, "OTHER"}, {ColouredLine(1, 1, 2, 2, 1), "FILLCOLR"}});
+  TSymbol symbol;
+  symbol.SetPreviewControl(&preview.device);
+  symbol.SetFile(file);
+  ASSERT_TRUE(symbol.Loaded());
+  EXPECT_EQ(fills.filled, (std::vector<TEntityType>{TEntityType::polyline}));
 }
 
 TEST_F(ComponentSymbol, ReadsTheSymbolVersionAttribute) {
