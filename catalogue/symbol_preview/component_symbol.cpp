@@ -196,7 +196,9 @@ void TSymbol::Reload() {
   FLoaded = true;
   copyName_ = copy;
   ++loadCount_;
-  ReadHeader();
+  // The previous file's header values name places in another store: without a header of its own
+  // this copy is neither drawn nor copied.
+  headerRead_ = ReadHeader();
   Show();
 }
 
@@ -270,6 +272,7 @@ void TSymbol::FitToPreview(int width, int height) {
 void TSymbol::Show() {
   using namespace component_symbol;
   if (!FLoaded || !FPreviewControl || !FPreviewControl->IsOpen()) return;
+  const bool drawable = headerRead_;
   TSymbolDisplayKeep keep;
   SetCurrentGraphicsDevice(FPreviewControl);
   FPreviewControl->SelectDevice(-1);
@@ -284,7 +287,7 @@ void TSymbol::Show() {
   ClearActiveScreenArea();
   const TRect16 area = s.screenAreas[kAreaDrawingWindow];
   // Extents of no size, or no numbers, would divide by nothing: such a symbol shows an empty box.
-  if (!ExtentsUsable(FExtents)) return;
+  if (!drawable || !ExtentsUsable(FExtents)) return;
   FitToPreview(area.right - area.left + 1, area.bottom - area.top + 1);
   FPreviewControl->BeginDraw();
   DrawContents();
@@ -319,7 +322,7 @@ void TSymbol::DrawContents() {
 std::int16_t TSymbol::SymbolVersion() {
   if (!FLoaded) return -1;
   TAttributeRecord version;
-  if (IsNilAddress(FAttributes) ||
+  if (!headerRead_ || IsNilAddress(FAttributes) ||
       !FindAttributeIn(*FStore, FAttributes, component_symbol::kVersionAttribute, version)) {
     return 0;
   }
@@ -352,7 +355,7 @@ TLayerRecord& TSymbol::MakeScratchLayer() {
 }
 
 void TSymbol::CopyToDrawing() {
-  if (!FLoaded) return;
+  if (!FLoaded || !headerRead_) return;
   TLayerRecord& scratch = MakeScratchLayer();
   if (IsNilAddress(scratch.addr)) return;
   MakeLayerCurrent(scratch.addr, true);

@@ -92,6 +92,7 @@ class TSymbol {
   TLayerRecord FScratchLayer;
   std::string FLayerName;
   bool FLoaded = false;
+  bool headerRead_ = false;  // the header values are this copy's
   std::string copyName_;
   int loadCount_ = 0;
 };

@@ -203,10 +203,18 @@ TEST_F(ComponentSymbol, DrawsTheSymbolFittedIntoTheBox) {
   };
   for (const TCase& c : {TCase{"SQ", 10, "05.00"}, TCase{"SQOLD", 10, "04.99"}, TCase{"SQODD", 10, "0x.99"}}) {
     SCOPED_TRACE(c.name);
+    const std::string file = WriteFrame(c.name, c.width, 10, c.version);
     TSymbol symbol;
     symbol.SetPreviewControl(&preview.device);
-    symbol.SetFile(WriteFrame(c.name, c.width, 10, c.version));
+    // The drawing window's device and mapping are as they were after the preview drew.
+    TGdtDevice* const device = CurrentGraphicsDevice();
+    const TDeviceMapping mapping = DeviceMapping();
+    const std::int16_t area = Sys().activeArea;
+    symbol.SetFile(file);
     ASSERT_TRUE(symbol.Loaded());
+    EXPECT_EQ(CurrentGraphicsDevice(), device);
+    EXPECT_EQ(std::memcmp(&DeviceMapping(), &mapping, sizeof mapping), 0);
+    EXPECT_EQ(Sys().activeArea, area);
     EXPECT_FLOAT_EQ(symbol.Extents()[3], 10);
     EXPECT_EQ(preview.Picture(), squareGolden);
   }
