@@ -54,13 +54,13 @@ class TWidgetFixtureTree final : public TCommonBtlTreeView {
   }
 };
 
-std::vector<std::string> ChildTexts(const QTreeWidgetItem* item) {
+std::vector<std::string> WidgetChildTexts(const QTreeWidgetItem* item) {
   std::vector<std::string> texts;
   for (int i = 0; i < item->childCount(); ++i) texts.push_back(platform::QStringToOem(item->child(i)->text(0)));
   return texts;
 }
 
-QTreeWidgetItem* ChildNamed(const QTreeWidgetItem* item, const char* text) {
+QTreeWidgetItem* WidgetChildNamed(const QTreeWidgetItem* item, const char* text) {
   for (int i = 0; i < item->childCount(); ++i) {
     if (item->child(i)->text(0) == QString::fromUtf8(text)) return item->child(i);
   }
@@ -94,17 +94,17 @@ TEST_F(BtlTreeWidget, MirrorsTheModelWithItsIcons) {
   EXPECT_EQ(root->text(0), QString::fromUtf8("Okno"));
   EXPECT_FALSE(root->icon(0).isNull());
   EXPECT_TRUE(root->isExpanded());
-  EXPECT_EQ(ChildTexts(root), (std::vector<std::string>{"Alfa", "beta", "mid"}));
-  QTreeWidgetItem* beta = ChildNamed(root, "beta");
+  EXPECT_EQ(WidgetChildTexts(root), (std::vector<std::string>{"Alfa", "beta", "mid"}));
+  QTreeWidgetItem* beta = WidgetChildNamed(root, "beta");
   ASSERT_NE(beta, nullptr);
-  EXPECT_EQ(ChildTexts(beta), (std::vector<std::string>{"Alpha", "zeta"}));
+  EXPECT_EQ(WidgetChildTexts(beta), (std::vector<std::string>{"Alpha", "zeta"}));
   EXPECT_FALSE(beta->icon(0).isNull());
   EXPECT_EQ(TBtlTreeWidget::NodeOf(beta)->Category()->Name, "beta");
   EXPECT_EQ(widget->ItemOf(TBtlTreeWidget::NodeOf(beta)), beta);
 }
 
 TEST_F(BtlTreeWidget, ASelectionReachesTheModelAfterTheDelay) {
-  QTreeWidgetItem* mid = ChildNamed(widget->topLevelItem(0), "mid");
+  QTreeWidgetItem* mid = WidgetChildNamed(widget->topLevelItem(0), "mid");
   widget->setCurrentItem(mid);
   EXPECT_TRUE(changes.empty());
   QTest::qWait(kBtlChangeDelayMs * 3);
@@ -114,7 +114,7 @@ TEST_F(BtlTreeWidget, ASelectionReachesTheModelAfterTheDelay) {
 
 TEST_F(BtlTreeWidget, FivePixelsStartNoDragSixDo) {
   widget->setFocusPolicy(Qt::StrongFocus);
-  QTreeWidgetItem* mid = ChildNamed(widget->topLevelItem(0), "mid");
+  QTreeWidgetItem* mid = WidgetChildNamed(widget->topLevelItem(0), "mid");
   int drags = 0;
   widget->StartDrag = [&] { ++drags; };
   for (const auto& [distance, started] : {std::pair{5, 0}, std::pair{6, 1}}) {
@@ -138,7 +138,7 @@ TEST_F(BtlTreeWidget, FivePixelsStartNoDragSixDo) {
 }
 
 TEST_F(BtlTreeWidget, RenamingInPlaceGoesThroughTheModelAndAnEmptyNameKeepsTheOld) {
-  QTreeWidgetItem* beta = ChildNamed(widget->topLevelItem(0), "beta");
+  QTreeWidgetItem* beta = WidgetChildNamed(widget->topLevelItem(0), "beta");
   beta->setText(0, QString::fromUtf8("Příčky"));
   EXPECT_EQ(TBtlTreeWidget::NodeOf(beta)->Category()->Name, platform::Utf8ToOem("Příčky"));
   beta->setText(0, QString());

@@ -41,9 +41,9 @@ constexpr int kSide = 40;
 
 // A preview device of its own beside the harness's drawing window, opened as the browser opens
 // the control it gives the symbol.
-class TPreviewDevice {
+class TSymbolPreviewDevice {
  public:
-  TPreviewDevice() : window(kSide, kSide), device(window.Id()) {
+  TSymbolPreviewDevice() : window(kSide, kSide), device(window.Id()) {
     TGdtDevice* before = SetCurrentGraphicsDevice(&device);
     if (device.LoadGraphicsDriver("VEZUR32")) {
       std::int16_t status = -1;
@@ -56,7 +56,7 @@ class TPreviewDevice {
     SetCurrentGraphicsDevice(before);
     if (before) before->SelectDevice(-1);
   }
-  ~TPreviewDevice() { device.Close(); }
+  ~TSymbolPreviewDevice() { device.Close(); }
 
   // Its pixels as a picture, rows from the top; the current device as it was.
   std::string Picture() {
@@ -72,7 +72,7 @@ class TPreviewDevice {
   TGdtDevice device;
 };
 
-TEntityRecord ColouredLine(float x1, float y1, float x2, float y2, std::int16_t colour) {
+TEntityRecord SymbolFrameLine(float x1, float y1, float x2, float y2, std::int16_t colour) {
   TEntityRecord r;
   InitEntityRecord(r, TEntityType::line);
   ApplyEntityStyle(CurrentEntityStyle(), r);
@@ -105,9 +105,9 @@ class ComponentSymbol : public ::testing::Test {
                          int symVersion = -1, const std::vector<TExtraMember>& extra = {}) {
     const TEntityAddress at = TSymbolFixture::Define(name);
     for (const TExtraMember& member : extra) TSymbolFixture::AddMember(at, member.record, member.attribute);
-    for (const TEntityRecord& line : {ColouredLine(0, 0, w, 0, 1), ColouredLine(w, 0, w, ht, 1),
-                                      ColouredLine(w, ht, 0, ht, 1), ColouredLine(0, ht, 0, 0, 1),
-                                      ColouredLine(0, 0, w / 2, ht, 2)}) {
+    for (const TEntityRecord& line : {SymbolFrameLine(0, 0, w, 0, 1), SymbolFrameLine(w, 0, w, ht, 1),
+                                      SymbolFrameLine(w, ht, 0, ht, 1), SymbolFrameLine(0, ht, 0, 0, 1),
+                                      SymbolFrameLine(0, 0, w / 2, ht, 2)}) {
       TSymbolFixture::AddMember(at, line);
     }
     TSymbolDefRecord def = TSymbolFixture::Def(at);
@@ -148,7 +148,7 @@ class ComponentSymbol : public ::testing::Test {
 
   testing::TDisplayHarness h;
   testing::TTempFolder folder;
-  TPreviewDevice preview;
+  TSymbolPreviewDevice preview;
 };
 
 // The square frame fills the 20-pixel box in the middle of the 40-pixel control; the wide one keeps
@@ -323,10 +323,10 @@ TEST_F(ComponentSymbol, FillsThePolylinesThatCarryAFillColour) {
     void DrawSidePanel() override {}
     std::vector<TEntityType> filled;
   } fills;
-  TEntityRecord polyline = ColouredLine(0, 0, 1, 1, 1);
+  TEntityRecord polyline = SymbolFrameLine(0, 0, 1, 1, 1);
   polyline.type = TEntityType::polyline;
   const std::string file = WriteFrame("FILLED", 10, 10, "05.00", -1,
-                                      {{polyline, "FILLCOLR"}, {polyline, "OTHER"}, {ColouredLine(1, 1, 2, 2, 1), "FILLCOLR"}});
+                                      {{polyline, "FILLCOLR"}, {polyline, "OTHER"}, {SymbolFrameLine(1, 1, 2, 2, 1), "FILLCOLR"}});
   TSymbol symbol;
   symbol.SetPreviewControl(&preview.device);
   symbol.SetFile(file);

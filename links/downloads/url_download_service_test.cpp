@@ -38,7 +38,7 @@ TEST(LinkUrlDownload, InstalledAndRefusingWhatIsNotAllowed) {
 }
 
 // A store of blocks as a store writes them: each with its header slot used, its number, a count.
-std::string StoreImage(int blocks) {
+std::string FetchedStoreImage(int blocks) {
   std::string bytes(static_cast<std::size_t>(blocks) * kBlockSize, '\0');
   for (int b = 0; b < blocks; ++b) {
     char* block = &bytes[static_cast<std::size_t>(b) * kBlockSize];
@@ -51,20 +51,20 @@ std::string StoreImage(int blocks) {
 
 TEST(FetchedFileCheck, DrawingsAndSymbolsMustBeStores) {
   testing::TTempFolder folder;
-  std::string renumbered = StoreImage(2);
+  std::string renumbered = FetchedStoreImage(2);
   renumbered[kBlockSize + 22] = 5;
-  std::string overfull = StoreImage(1);
+  std::string overfull = FetchedStoreImage(1);
   overfull[24] = static_cast<char>(200);
   const struct {
     const char* target;
     std::string bytes;
     bool usable;
   } cases[] = {
-      {"a.SM6", StoreImage(2), true},
-      {"a.vx6", StoreImage(1), true},
+      {"a.SM6", FetchedStoreImage(2), true},
+      {"a.vx6", FetchedStoreImage(1), true},
       {"a.SM6", "", false},
       {"a.SM6", "<html>Not found</html>", false},
-      {"a.VX6", StoreImage(1) + "x", false},
+      {"a.VX6", FetchedStoreImage(1) + "x", false},
       {"a.VX6", renumbered, false},
       {"a.SM6", overfull, false},
       {"a.SM6", std::string(kBlockSize, '\0'), false},
@@ -95,7 +95,7 @@ TEST(LinkUrlDownload, AFetchedSymbolIsHandedOnOnlyWhenItIsAStore) {
     std::string body;
     bool handedOn;
   } cases[] = {
-      {"okno.SM6", StoreImage(2), true},
+      {"okno.SM6", FetchedStoreImage(2), true},
       {"prazdny.SM6", "", false},
       {"chyba.VX6", "<html>Sorry</html>", false},
       {"okno.O2C", "object", true},
