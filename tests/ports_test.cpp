@@ -192,6 +192,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TRoofKernelPort", "building", "model3d", true},
       {"TExportOfficeLinkPort", "dxf", "links", true},
       {"TCatalogueEditorPort", "catalogue", "catalogue", true},
+      {"TDownloadPort", "catalogue", "links", true},
       {"TPenFileNamePort", "symbols", "output", true},
       {"TTableNavigatorPort", "output", "catalogue", true},
       {"TTableLookupPort", "annotation", "catalogue", true},

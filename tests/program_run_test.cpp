@@ -2161,7 +2161,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort",
                            "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort",
                            "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort",
-                           "TCataloguePort"}) {
+                           "TCataloguePort", "TUrlDownloadPort", "TDownloadPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
