@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <string>
 
 #include "database/drawing/dxf_import_settings.h"
@@ -24,7 +31,9 @@
 #include "dxf/import/import_mode.h"
 #include "dxf/mapping/mapping_file.h"
 #include "engine/testing/engine_harness.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
+#include "platform/file_dialog.h"
 #include "foundation/modes/mode_requests.h"
 #include "platform/testing/temp_folder.h"
 #include "drivers/veviviz/testing/dejavu_fonts.h"
@@ -80,6 +89,79 @@ TEST_F(DxfFormsQtTest, InsertValuesAndProgress) {
   EXPECT_EQ(progress.result, kFormCancel);
 }
 
+// The program's file dialog carries the export's options and the import's file form beside its
+// list; what is clicked there lands in the forms and the registry.
+TEST(DxfFormsFileDialogs, TheFileDialogsCarryTheFormsPanels) {
+  testing::TTempFolder folder("kv_dxfpanels");
+  testing::TScopedEnv config("XDG_CONFIG_HOME", folder.Path("config"));
+  testing::TEngineHarness h;
+  const auto Folder = [&folder]() -> testing::TTempFolder& { return folder; };
+  InstallDxfForms();
+  const std::unique_ptr<platform::TFileDialog> qt = platform::MakeQtFileDialog(nullptr);
+  platform::TFileDialog* before = platform::InstallFileDialog(qt.get());
+  SetPath(13, Folder().Dir() + "/");
+  Sys().drawingName = TShortString("PLAN");
+  WriteUserRegistryValue("RUDUDO", "DXFOUT_VERSION", "AutoCad Version 2000");
+  WriteUserRegistryValue("RUDUDO", "DXFOUT_SHX", "FALSE");
+  std::function<void(QFileDialog&)> act;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (shown && shown->isVisible() && act) std::exchange(act, nullptr)(*shown);
+  });
+  poll.start();
+
+  act = [&](QFileDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Uložení DXF/DWG - [ PLAN.VX6 ]"));
+    auto* version = dialog.findChild<QComboBox*>(QStringLiteral("CBVersion"));
+    auto* shx = dialog.findChild<QCheckBox*>(QStringLiteral("CBShx"));
+    ASSERT_TRUE(version && shx);
+    EXPECT_EQ(version->currentText(), QStringLiteral("AutoCad Version 2000")) << "kept though the list lacks it";
+    EXPECT_EQ(version->count(), 3);
+    EXPECT_TRUE(dialog.findChild<QCheckBox*>(QStringLiteral("CBAllLayers"))->isChecked());
+    EXPECT_TRUE(dialog.findChild<QCheckBox*>(QStringLiteral("CBElements"))->isChecked());
+    QTest::mouseClick(shx, Qt::LeftButton);
+    version->setCurrentIndex(0);
+    Q_EMIT version->textActivated(version->itemText(0));
+    GrabForm(dialog, "dxf_out_dialog");
+    dialog.selectFile(QString::fromStdString(Folder().Path("plan.dxf")));
+    QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+  };
+  TDlgDXFOut out;
+  EXPECT_EQ(out.OpenDXFoutDLG(), kFormOk);
+  EXPECT_EQ(out.targetName, Folder().Path("plan.dxf"));
+  EXPECT_EQ(out.version, 12);
+  EXPECT_EQ(ReadUserRegistryValue("RUDUDO", "DXFOUT_VERSION", ""), "AutoCad Version 12");
+  EXPECT_EQ(ReadUserRegistryValue("RUDUDO", "DXFOUT_SHX", ""), "TRUE");
+
+  Folder().Write("old.dxf", "0\nEOF\n");
+  Folder().Write("other.dxf", "0\nEOF\n");
+  WriteUserRegistryValue("RUDUDO", "DXFIN", Folder().Path("old.dxf"));
+  act = [&](QFileDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Načtení DXF"));
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("EdDXFFile"));
+    auto* open = dialog.findChild<QToolButton*>(QStringLiteral("SBOpen"));
+    ASSERT_TRUE(edit && open);
+    EXPECT_EQ(edit->text().toStdString(), Folder().Path("old.dxf"));
+    edit->setText(QString::fromStdString(Folder().Path("other.dxf")));
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_FALSE(dialog.selectedFiles().isEmpty());
+    EXPECT_EQ(dialog.selectedFiles().first().toStdString(), Folder().Path("other.dxf"));
+    GrabForm(dialog, "dxf_in_dialog");
+    QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+  };
+  TDlgDXFIn in;
+  EXPECT_EQ(in.OpenDXFinDLG(), kFormOk);
+  EXPECT_EQ(in.fileName, Folder().Path("other.dxf"));
+  EXPECT_EQ(ReadUserRegistryValue("RUDUDO", "DXFIN", ""), Folder().Path("other.dxf"));
+  EXPECT_FALSE(act) << "each dialog was shown";
+  platform::InstallFileDialog(before);
+  InstallDxfInPanel(nullptr);
+  InstallDxfOutPanel(nullptr);
+}
+
 TEST_F(DxfFormsQtTest, ImportAssignmentForm) {
   TImportAssignmentModel m;
   m.layersOn = {"A", "B"};
@@ -90,7 +172,7 @@ TEST_F(DxfFormsQtTest, ImportAssignmentForm) {
   m.hatchPage = false;
   TAssignForm form(m);
   form.FormShow();
-  TAssignFormQt dialog(form);
+  TAssignFormQt dialog(form, nullptr);
   EXPECT_EQ(dialog.Tabs()->count(), 6);
   EXPECT_EQ(dialog.Tabs()->tabText(5), "Layer");
   dialog.LineGrid()->selectRow(1);
@@ -125,7 +207,7 @@ TEST_F(DxfFormsQtTest, ExportAssignmentForm) {
   m.faces = {{"DejaVu Sans", kFaceTrueType}, {"DejaVu Serif Bold", kFaceTrueType}};
   TAssignFormOut form(m);
   form.FormShow({{"A", true}, {"B", false}});
-  TAssignFormOutQt dialog(form);
+  TAssignFormOutQt dialog(form, nullptr);
   EXPECT_EQ(dialog.Tabs()->count(), 5);
   dialog.LineGrid()->selectRow(1);
   dialog.LineBox()->setCurrentIndex(0);
@@ -185,7 +267,7 @@ class TDrivenAssignView final : public TImportAssignmentView {
   bool Show(TImportAssignmentModel& model) override {
     TAssignForm form(model);
     form.FormShow();
-    TAssignFormQt dialog(form);
+    TAssignFormQt dialog(form, nullptr);
     form.chooseSaveFile = [this](const std::string&) { return drive_.savedAs; };
     if (!model.lineTypes.empty()) drive_.lineTypeSeen = model.lineTypes[0].programName;
     if (drive_.choose) {
@@ -252,7 +334,7 @@ TEST(DxfFormsEndToEnd, AnImportChosenInTheFormAndItsMappingFileReused) {
       std::vector<std::pair<std::string, bool>> layers;
       for (const std::string& n : model.layersOn) layers.emplace_back(n, true);
       form.FormShow(layers);
-      TAssignFormOutQt dialog(form);
+      TAssignFormOutQt dialog(form, nullptr);
       *rows = model.lineTypeRows;
       QTest::mouseClick(ButtonNamed(dialog, "&Ok"), Qt::LeftButton);
       return dialog.result;
