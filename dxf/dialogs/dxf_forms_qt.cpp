@@ -4,7 +4,9 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -30,9 +32,11 @@
 
 #include "dxf/dxf_services.h"
 #include "dxf/mapping/mapping_file.h"
+#include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/text_builders.h"
 #include "platform/codepages.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/qt_text.h"
 
@@ -104,6 +108,34 @@ QString ColourName(int n) {
     return name.empty() ? QString::number(n) : Q(name);
   }
   return QString::number(n);
+}
+
+constexpr int kLogoPathSlot = 23;
+
+// The picture of a name, "<PATHLOGO folder><name>.BMP" found as the file layer finds names; a
+// null picture when there is none.
+QPixmap LogoPicture(std::string_view oemName) {
+  std::string name(oemName);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+  if (name.empty()) return {};
+  std::string path;
+  if (platform::ResolvePath(platform::OemToUtf8(GetPath(kLogoPathSlot) + name + ".BMP"), path) != 0) return {};
+  QImage image;
+  if (!image.load(QString::fromStdString(path))) return {};
+  return QPixmap::fromImage(image);
+}
+
+QLabel* PictureLabel() {
+  auto* label = new QLabel;
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setMinimumSize(100, 60);
+  return label;
+}
+
+std::string CellOf(const std::vector<std::vector<std::string>>& rows, int row, std::size_t column) {
+  if (row < 0 || static_cast<std::size_t>(row) >= rows.size() || rows[row].size() <= column) return {};
+  return rows[row][column];
 }
 
 // The preview box draws the face's three sample lines.
@@ -282,15 +314,22 @@ TAssignFormQt::TAssignFormQt(QWidget* owner) : TKvForm(owner) {
     tabs_->addTab(w, U(caption));
     return l;
   };
-  page("Typy čar", lineGrid_, {U("DXF"), U("KAVREL")}, lineBox_);
+  QGridLayout* lineLayout = page("Typy čar", lineGrid_, {U("DXF"), U("KAVREL")}, lineBox_);
+  linePic_ = PictureLabel();
+  lineLayout->addWidget(linePic_, 2, 1);
   QGridLayout* hatchLayout = page("Šrafury", hatchGrid_, {U("DXF"), U("KAVREL"), U("fakt.")}, hatchBox_);
   hatchScale_ = new QLineEdit(U("1"));
   hatchLayout->addWidget(hatchScale_, 2, 1);
+  hatchPic_ = PictureLabel();
+  hatchLayout->addWidget(hatchPic_, 3, 1);
   QGridLayout* fontLayout = page("Fonty", fontGrid_, {U("DXF"), U("KAVREL")}, fontBox_);
   preview_ = new TFontPreviewBox;
   preview_->setMinimumSize(160, 90);
   preview_->setMaximumHeight(120);
   fontLayout->addWidget(preview_, 2, 1);
+  fontPic_ = PictureLabel();
+  fontPic_->hide();
+  fontLayout->addWidget(fontPic_, 3, 1);
   page("Barva", colourGrid_, {U("DXF"), U("KAVREL")}, colourBox_);
 
   auto* layers = new QWidget;
@@ -382,7 +421,27 @@ TAssignFormQt::TAssignFormQt(QWidget* owner) : TKvForm(owner) {
   connect(fontGrid_, &QTableWidget::cellClicked, this, [this](int row, int) {
     const TImportAssignmentModel& m = form_->Model();
     if (static_cast<std::size_t>(row) < m.fonts.size()) PaintFontPreview(*preview_, Q(m.fonts[row].programName));
+    ShowPictures();
   });
+  for (QTableWidget* grid : {lineGrid_, hatchGrid_})
+    connect(grid, &QTableWidget::cellClicked, this, [this](int, int) { ShowPictures(); });
+}
+
+// The pictures of the selected rows' program values: a line type or font without one clears its
+// picture (the font page then shows the face's preview), a hatch keeps the previous one.
+void TAssignFormQt::ShowPictures() {
+  if (!form_) return;
+  const TImportAssignmentModel& m = form_->Model();
+  const auto programOf = [](const std::vector<TImportAssignmentModel::TRow>& rows, int row) {
+    return row >= 0 && static_cast<std::size_t>(row) < rows.size() ? rows[row].programName : std::string();
+  };
+  linePic_->setPixmap(dxf_forms_qt::LogoPicture(programOf(m.lineTypes, lineGrid_->currentRow())));
+  if (const QPixmap hatch = dxf_forms_qt::LogoPicture(programOf(m.hatches, hatchGrid_->currentRow())); !hatch.isNull())
+    hatchPic_->setPixmap(hatch);
+  const QPixmap font = dxf_forms_qt::LogoPicture(programOf(m.fonts, fontGrid_->currentRow()));
+  fontPic_->setPixmap(font);
+  fontPic_->setVisible(!font.isNull());
+  preview_->setVisible(font.isNull());
 }
 
 // The form lives as long as the program; each import binds its model and fills the boxes anew.
@@ -417,6 +476,7 @@ void TAssignFormQt::Bind(TAssignForm& form) {
   for (QTableWidget* grid : {lineGrid_, hatchGrid_, fontGrid_, colourGrid_})
     if (grid->rowCount() > 0) grid->selectRow(0);
   if (!m.fonts.empty()) PaintFontPreview(*preview_, Q(m.fonts[0].programName));
+  ShowPictures();
 }
 
 void TAssignFormQt::Refresh() {
@@ -446,6 +506,7 @@ void TAssignFormQt::Refresh() {
   if (off_->count() > 0) off_->item(0)->setSelected(true);
   if (!form_->dfgLabel.empty()) dfg_->setText(Q(form_->dfgLabel));
   tabs_->setCurrentIndex(form_->page);
+  ShowPictures();
 }
 
 void TAssignFormQt::Close(int r) {
@@ -529,6 +590,8 @@ TAssignFormOutQt::TAssignFormOutQt(QWidget* owner) : TKvForm(owner) {
   l->addWidget(lineGrid_, 0, 0, 2, 1);
   lineBox_ = new QComboBox;
   l->addWidget(lineBox_, 0, 1);
+  linePic_ = PictureLabel();
+  l->addWidget(linePic_, 1, 1);
   tabs_->addTab(lines, U("Typy čar"));
   connect(lineBox_, &QComboBox::textActivated, this, [this](const QString& t) {
     form_->ChooseLineType(SelectedRow(lineGrid_) + 1, Oem(t));
@@ -541,11 +604,16 @@ TAssignFormOutQt::TAssignFormOutQt(QWidget* owner) : TKvForm(owner) {
   f->addWidget(fontGrid_, 0, 0, 2, 1);
   faces_ = new QComboBox;
   f->addWidget(faces_, 0, 1);
-  auto* preview = new TFontPreviewBox;
+  auto* preview = preview_ = new TFontPreviewBox;
   preview->setMinimumSize(160, 90);
   preview->setMaximumHeight(120);
   f->addWidget(preview, 1, 1);
+  fontPic_ = PictureLabel();
+  fontPic_->hide();
+  f->addWidget(fontPic_, 2, 1);
   tabs_->addTab(fonts, U("Fonty"));
+  for (QTableWidget* grid : {lineGrid_, fontGrid_})
+    connect(grid, &QTableWidget::cellClicked, this, [this](int, int) { ShowPictures(); });
   connect(faces_, &QComboBox::textActivated, this, [this, preview](const QString& face) {
     form_->ChooseFontFace(SelectedRow(fontGrid_) + 1, Oem(face));
     PaintFontPreview(*preview, face);
@@ -662,6 +730,7 @@ void TAssignFormOutQt::Bind(TAssignFormOut& form) {
   for (QTableWidget* grid : {lineGrid_, fontGrid_, colourGrid_})
     if (grid->rowCount() > 0) grid->selectRow(0);
   tabs_->setCurrentIndex(0);
+  ShowPictures();
 }
 
 // The general tab's controls from the settings; the spins' own signals would write them back.
@@ -709,6 +778,19 @@ void TAssignFormOutQt::Refresh() {
   FillList(on_, m.layersOn);
   FillList(off_, m.layersOff);
   if (!form_->dfgLabel.empty()) dfg_->setText(Q(form_->dfgLabel));
+  ShowPictures();
+}
+
+// The picture of the selected line type's DXF name and of the selected font; a font without one
+// shows the face's preview.
+void TAssignFormOutQt::ShowPictures() {
+  if (!form_) return;
+  const TExportAssignmentModel& m = form_->Model();
+  linePic_->setPixmap(dxf_forms_qt::LogoPicture(dxf_forms_qt::CellOf(m.lineTypeRows, lineGrid_->currentRow(), 1)));
+  const QPixmap font = dxf_forms_qt::LogoPicture(dxf_forms_qt::CellOf(m.fontRows, fontGrid_->currentRow(), 0));
+  fontPic_->setPixmap(font);
+  fontPic_->setVisible(!font.isNull());
+  preview_->setVisible(font.isNull());
 }
 
 void TAssignFormOutQt::Close(int r) {

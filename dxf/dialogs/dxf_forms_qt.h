@@ -70,6 +70,10 @@ class TAssignFormQt : public TKvForm {
   QTableWidget* LineGrid() { return lineGrid_; }
   QComboBox* LineBox() { return lineBox_; }
   QComboBox* FontBox() { return fontBox_; }
+  QLabel* LinePicture() { return linePic_; }
+  QLabel* HatchPicture() { return hatchPic_; }
+  QLabel* FontPicture() { return fontPic_; }
+  QWidget* FontPreview() { return preview_; }
   QTableWidget* FontGrid() { return fontGrid_; }
   QListWidget* LayersOn() { return on_; }
   int result = 0;
@@ -86,8 +90,10 @@ class TAssignFormQt : public TKvForm {
   QLineEdit* ltFactor_ = nullptr;
   QTableWidget *lineGrid_ = nullptr, *hatchGrid_ = nullptr, *fontGrid_ = nullptr, *colourGrid_ = nullptr;
   QComboBox *lineBox_ = nullptr, *hatchBox_ = nullptr, *fontBox_ = nullptr, *colourBox_ = nullptr;
+  void ShowPictures();
   QLineEdit* hatchScale_ = nullptr;
   QWidget* preview_ = nullptr;
+  QLabel *linePic_ = nullptr, *hatchPic_ = nullptr, *fontPic_ = nullptr;
   QListWidget *on_ = nullptr, *off_ = nullptr;
   QLabel* dfg_ = nullptr;
 };
@@ -113,6 +119,9 @@ class TAssignFormOutQt : public TKvForm {
  private:
   void ShowOptions();
   void LayerState();
+  void ShowPictures();
+  QWidget* preview_ = nullptr;
+  QLabel *linePic_ = nullptr, *fontPic_ = nullptr;
   TAssignFormOut* form_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   QTableWidget *lineGrid_ = nullptr, *fontGrid_ = nullptr, *colourGrid_ = nullptr;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -15,6 +17,8 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolButton>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -28,6 +32,7 @@
 #include "dxf/export/export_layers.h"
 #include "dxf/export/export_run.h"
 #include "dxf/export/testing/peer_summary.h"
+#include "dxf/import/import_driver.h"
 #include "dxf/import/import_mode.h"
 #include "dxf/mapping/mapping_file.h"
 #include "engine/testing/engine_harness.h"
@@ -191,6 +196,99 @@ TEST_F(DxfFormsQtTest, ImportAssignmentForm) {
   // The right button cancels.
   QTest::mouseClick(&dialog, Qt::RightButton);
   EXPECT_EQ(dialog.result, kFormCancel);
+}
+
+// The pages show "<PATHLOGO folder><name>.BMP" of the selected rows' values: a line type or font
+// without a picture clears it (the font page shows the face's preview instead), a hatch keeps the
+// last one.
+TEST_F(DxfFormsQtTest, PicturesComeFromTheLogoFolder) {
+  std::filesystem::create_directories(Folder().Path("logo"));
+  SetPath(23, Folder().Path("logo") + "/");
+  QImage picture(12, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  for (const char* name : {"{137}", "ANSI31", "ROMAN"})
+    ASSERT_TRUE(picture.save(QString::fromStdString(Folder().Path("logo/") + name + ".BMP"), "BMP"));
+  TImportAssignmentModel m;
+  m.layersOn = {"A"};
+  m.lineTypes = {{"HIDDEN", "{135}", ""}, {"BORDER", "{137}", ""}};
+  m.hatches = {{"ANSI31", "ANSI31", "1"}, {"NET", "NET", "1"}};
+  m.fonts = {{"txt", "ROMAN", ""}, {"arial.ttf", "DEJAVUSANS.TTF", ""}};
+  m.hatchPage = true;
+  TAssignForm form(m);
+  TAssignFormQt dialog(form, nullptr);
+  EXPECT_TRUE(dialog.LinePicture()->pixmap().isNull()) << "{135} has none";
+  EXPECT_EQ(dialog.HatchPicture()->pixmap().size(), QSize(12, 8));
+  EXPECT_EQ(dialog.FontPicture()->pixmap().size(), QSize(12, 8));
+  EXPECT_FALSE(dialog.FontPicture()->isHidden());
+  EXPECT_TRUE(dialog.FontPreview()->isHidden());
+
+  dialog.LineGrid()->selectRow(1);
+  QTest::mouseClick(dialog.LineGrid()->viewport(), Qt::LeftButton, {},
+                    dialog.LineGrid()->visualItemRect(dialog.LineGrid()->item(1, 0)).center());
+  EXPECT_EQ(dialog.LinePicture()->pixmap().size(), QSize(12, 8));
+  form.ChooseHatch(0, "NET");
+  dialog.Refresh();
+  EXPECT_EQ(dialog.HatchPicture()->pixmap().size(), QSize(12, 8)) << "a hatch keeps the last picture";
+  dialog.FontGrid()->selectRow(1);
+  dialog.Refresh();
+  EXPECT_TRUE(dialog.FontPicture()->isHidden());
+  EXPECT_FALSE(dialog.FontPreview()->isHidden());
+  dialog.Tabs()->setCurrentIndex(kAssignLineTypes);
+  GrabForm(dialog, "import_line_picture");
+}
+
+// The assignment dialogs made with the main window are the ones every import and export shows,
+// each time bound to the model of that run.
+TEST_F(DxfFormsQtTest, TheAssignmentDialogsAreMadeOnce) {
+  QWidget window;
+  MakeDxfAssignmentForms(&window);
+  MakeDxfAssignmentForms(&window);
+  // The forms have no meta-objects of their own: told apart by their C++ types.
+  std::vector<QWidget*> importForms, exportForms;
+  for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (dynamic_cast<TAssignFormQt*>(child)) importForms.push_back(child);
+    if (dynamic_cast<TAssignFormOutQt*>(child)) exportForms.push_back(child);
+  }
+  ASSERT_EQ(importForms.size(), 1u);
+  ASSERT_EQ(exportForms.size(), 1u);
+  InstallDxfForms();
+  const TImportAssignmentViewMaker importMaker = InstallImportAssignmentDialog(nullptr);
+  const TExportAssignmentViewMaker exportMaker = InstallExportAssignmentDialog(nullptr);
+  ASSERT_TRUE(importMaker && exportMaker);
+  std::vector<QWidget*> shown;
+  std::vector<int> rows;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* in = dynamic_cast<TAssignFormQt*>(modal)) {
+      shown.push_back(in);
+      rows.push_back(in->LineGrid()->rowCount());
+      in->Close(kFormCancel);
+    } else if (auto* out = dynamic_cast<TAssignFormOutQt*>(modal)) {
+      shown.push_back(out);
+      rows.push_back(out->LineGrid()->rowCount());
+      out->Close(kExportAssignmentCancel);
+    }
+  });
+  poll.start();
+  for (std::size_t n : {1u, 3u}) {
+    TImportAssignmentModel m;
+    m.layersOn = {"A"};
+    m.lineTypes.assign(n, {"HIDDEN", "{135}", ""});
+    EXPECT_FALSE(importMaker()->Show(m));
+  }
+  TExportAssignmentModel out;
+  out.layersOn = {"A"};
+  out.lineTypeRows = {{"{135}", "CONTINUOUS"}, {"{136}", "DOT"}};
+  EXPECT_EQ(exportMaker()->ShowExportAssignment(out), kExportAssignmentCancel);
+  EXPECT_EQ(shown, (std::vector<QWidget*>{importForms[0], importForms[0], exportForms[0]}));
+  EXPECT_EQ(rows, (std::vector<int>{1, 3, 2}));
+  InstallImportAssignmentDialog(nullptr);
+  InstallExportAssignmentDialog(nullptr);
+  InstallProgressFormView(nullptr);
+  InstallDxfInPanel(nullptr);
+  InstallDxfOutPanel(nullptr);
 }
 
 TEST_F(DxfFormsQtTest, ExportAssignmentForm) {
