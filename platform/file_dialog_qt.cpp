@@ -179,6 +179,8 @@ class TKvFileDialog final : public QFileDialog, public TRecognizedCharTarget {
     panel->setParent(this);
     if (panel->objectName().isEmpty()) panel->setObjectName(QStringLiteral("KvFileDialogSidePanel"));
     if (grid) grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1);
+    // The panel widens the dialog rather than narrowing its list.
+    resize(width() + panel->sizeHint().width(), height());
   }
 
   void ShowPreview(const QString& path) {

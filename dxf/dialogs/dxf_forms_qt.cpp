@@ -875,7 +875,8 @@ QWidget* MakeDxfInPanel(TDlgDXFIn& form, QFileDialog& dialog) {
     const QFileInfo file(edit->text());
     if (edit->text().isEmpty()) return;
     dialog.setDirectory(file.absolutePath());
-    dialog.selectFile(file.absoluteFilePath());
+    // The bare name goes into the dialog's name field even before its list has read the folder.
+    dialog.selectFile(file.fileName());
   });
   return panel;
 }

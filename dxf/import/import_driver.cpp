@@ -462,10 +462,10 @@ void ZoomToImportExtents() {
   const double scale = table.Factor(k);
   if (!(scale > 0)) return ZoomToBox(min, max, false);
   // Even the widest entry may cut the import (a file in millimetres read as metres): only its
-  // middle would show, perhaps none of its lines, so a free zoom holds it whole instead, a hair
-  // wider than exact so that the single-precision origin keeps its far side inside.
+  // middle would show, perhaps none of its lines, so a free zoom holds it whole instead, with a
+  // margin so that the lines along its edges do not fall on the window's border.
   const bool free = scale * r > 1;
-  const double shown = free ? (1 - 1.0 / 4096) / r : scale;
+  const double shown = free ? 0.95 / r : scale;
   PushViewHistory(table.Step(), table.OriginX(), table.OriginY());
   RepaintDrawing(0);
   table.SetStep(static_cast<std::int16_t>(free ? 0 : k));
