@@ -132,6 +132,25 @@ TEST_F(WallFaceSymbols, AWindowsSymbolAddsItsMembersFacesWithinTheWalksLimits) {
   }
 }
 
+TEST_F(WallFaceSymbols, TheOpeningsProfilePolygonReplacesItsRectangle) {
+  catalogue.symbols[kSymbolWindowKey].profileHole = "HOLE3";
+  TEntityRecord triangle = SquareMember(0);
+  triangle.npnts = 3;
+  triangle.poly[2] = TVec3{5, 10, 0};
+  TSymbolFixture::AddMember(TSymbolFixture::Define("HOLE3"), triangle);
+  ctx.wallFlags = kWallFlagNoOpeningSymbols;
+  Run();
+  ASSERT_EQ(kernel.holeBlocks.size(), 1u);
+  const auto& hole = kernel.holeBlocks[0];
+  ASSERT_EQ(hole.points.size(), 3u);
+  for (const TVec3& p : hole.points) {
+    EXPECT_GE(p.x, 400 - 1e-3) << "along, within the opening";
+    EXPECT_LE(p.x, 500 + 1e-3);
+    EXPECT_GE(p.y, -200 - 1e-3) << "minus the height, within the opening";
+    EXPECT_LE(p.y, -50 + 1e-3);
+  }
+}
+
 TEST_F(WallFaceSymbols, TheRunEndsWhenTheFaceSinkThrows) {
   ThrowingFaceSink sink;
   Sys().renderFlag = 1;
