@@ -297,6 +297,27 @@ TEST_F(WallFacesOnFake, CornerJunctionsTrimThePolygonsAndTwoSurfaceJunctionsSetT
   EXPECT_EQ(kernel.partials.back().to, 1000);
 }
 
+TEST_F(WallFacesOnFake, ASecondSurfaceWidensTheBlockToItsFarEnd) {
+  TEntityRecord wall = AddWall(AlongX(0, 1000, 300));
+  TEntityRecord two = Junction(wall, 6, 0, 0, 20);
+  MakeLineAxis(two.Surf, AxisLocalToWorld(wall.Bound, {-150, -40, 0}), AxisLocalToWorld(wall.Bound, {150, 20, 250}));
+  AddItem(wall, two);
+  float back = wall.Bound.back, front = wall.Bound.front;
+  bool changed = false;
+  ExtendRangeForTwoSurfaces(Fresh(wall), back, front, changed);
+  EXPECT_TRUE(changed);
+  EXPECT_NEAR(back, -40, 1e-3);
+  EXPECT_EQ(front, 1000);
+  Run(wall);
+  ASSERT_EQ(kernel.solids.size(), 1u);
+  EXPECT_NEAR(kernel.solids[0].points[0].x, -40, 1e-3) << "the block starts at the surface's far end";
+  // A wall without such junctions keeps its range.
+  const TEntityRecord plain = AddWall(AlongX(0, 1000, 300));
+  back = 0, front = 1000;
+  ExtendRangeForTwoSurfaces(plain, back, front, changed);
+  EXPECT_FALSE(changed);
+}
+
 TEST_F(WallFacesOnFake, ADegenerateWallGivesNothingAndStartsNoRun) {
   for (TWallAxis axis : {AlongX(0, 1000, 0), AlongX(0, 0, 300)}) {
     kernel.calls.clear();
