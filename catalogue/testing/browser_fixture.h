@@ -39,7 +39,8 @@ inline void MakeBrowserTable(const std::string& path, const std::vector<platform
     std::uint32_t recNo = 0;
     ASSERT_EQ(t->Append(recNo), TDbfResult::kOk);
     for (std::size_t i = 0; i < row.size(); ++i) {
-      ASSERT_EQ(t->WriteField(recNo, static_cast<int>(i), row[i]), TDbfResult::kOk);
+      // The catalogue's texts are OEM.
+      ASSERT_EQ(t->WriteField(recNo, static_cast<int>(i), platform::Utf8ToOem(row[i])), TDbfResult::kOk);
     }
   }
 }
@@ -64,7 +65,7 @@ class TBrowserCatalogue {
                       BrowserC("WALL", 20), BrowserC("A5", 1), BrowserC("A6", 1), BrowserC("WIN2D", 20),
                       BrowserC("WINJAMB", 20), BrowserC("WINCUT", 20), BrowserC("A10", 1), BrowserC("DOOR2D", 20),
                       BrowserC("DOORJAMB", 20), BrowserC("DOORCUT", 20)},
-                     {{platform::Utf8ToOem("Hrubá"), "", "", "", "STENY\\1\\", "", "", "OKNA\\1\\", "OSTENI\\1\\", "REZY\\1\\", "",
+                     {{"Hrubá", "", "", "", "STENY\\1\\", "", "", "OKNA\\1\\", "OSTENI\\1\\", "REZY\\1\\", "",
                        "DVERE\\1\\", "OSTENID\\1\\", "REZYD\\1\\"}});
     const std::vector<platform::dbase::TDbfField> opening = {
         BrowserC("ELEMENT", 20), BrowserC("NAZEV", 40),  BrowserC("PRIZNAK", 4), BrowserC("X", 1),
