@@ -53,7 +53,8 @@ class TBrowserCatalogue {
       static const std::map<int, std::string> texts = {
           {2155, "DB@"},       {2396, "ROH_WALL"},  {2737, "ROH_WIND"}, {2738, "ROH_DOOR"},
           {2748, "ROH_BWIN"},  {2749, "ROH_BDOR"},  {6248, "DETAILY"},  {6485, "ELEMENT"},
-          {6823, "SYM\\TRV\\OKNA\\"}, {6824, "SYM\\TRV\\DVERE\\"}};
+          {6823, "SYM\\TRV\\OKNA\\"}, {6824, "SYM\\TRV\\DVERE\\"}, {2397, "1259.842519685"},
+          {5907, "PRIZNAK"},   {5908, "ROZM"},      {5910, "SIRKA"},    {5911, "VYSKA"}};
       const auto found = texts.find(n);
       return found != texts.end() ? found->second : "{" + std::to_string(n) + "}";
     };
@@ -72,7 +73,7 @@ class TBrowserCatalogue {
         BrowserN("SIRKA", 8, 3), BrowserN("VYSKA", 8, 3), BrowserC("SYM3D", 60), BrowserC("SYMLOCH", 60),
         BrowserC("SYM2D", 60),   BrowserC("SYMREZ", 60),  BrowserC("HINT", 254), BrowserN("CATEGORY", 6, 0)};
     MakeBrowserTable(db.Path("OKNA.dbf"), opening,
-                     {{"OK1", "Okno 120", "F", "", "1.2", "1.5", "SYM\\TRV\\OKNA\\ok1", "", "ok1", "", "Popis", ""},
+                     {{"OK1", "Okno 120", "ROZM", "", "1.2", "1.5", "SYM\\TRV\\OKNA\\ok1", "", "ok1", "", "Popis", ""},
                       {"OK2", "Okno 90", "", "", "0.9", "1.2", "", "", "ok2", "", "", ""},
                       {"SEP", "----- Střešní -----", "", "", "0", "0", "", "", "", "", "", ""},
                       {kLongWindowId, "Dlouhé", "", "", "1", "1", "", "", "", "", "", ""}});
@@ -101,6 +102,7 @@ class TBrowserCatalogue {
     link.table = TShortString(table);
     link.extension = TShortString("dbf");
     link.key = TShortString(key);
+    link.type = 1;  // a dBase table
     ASSERT_TRUE(WriteDrawingDbLink(CatalogueKindName(kind), link, false));
   }
 
