@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
   if (forms) kv::InstallOutputForms();
   kv::InstallRenderServices();
   kv::InstallCatalogueServices();
+  kv::RegisterCatalogueModes();
   kv::InstallLinkServices();
   kv::RegisterRenderModes();
 

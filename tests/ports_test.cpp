@@ -181,6 +181,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TMainFileCommandsPort", "shell", "files", true},
       {"TTextStyleBarPort", "shell", "annotation", true},
       {"TPrintSetupDialogPort", "shell", "output", true},
+      {"TComponentBrowserMenuPort", "shell", "catalogue", true},
       {"TAutomationClientPort", "files", "automation", true},
       {"TPrintingStatePort", "files", "output", true},
       {"TOfficeHistoryPort", "files", "links", true},

@@ -1342,6 +1342,22 @@ TEST_F(ProgramRun, TheArchitectureMenuDrawsWallsAndPutsAWindowIntoOne) {
   EXPECT_EQ(windows, 1);
 }
 
+// On a drawing whose active component kind is the window kind, linked to the shipped window table,
+// the catalogue selection (mode 602) opens the window browser over the shipped catalogue; unattended
+// nobody chooses, so it cancels: the drawing keeps its window and is saved sound.
+TEST_F(ProgramRun, TheCatalogueSelectionOpensTheWindowBrowserAndACancelKeepsTheLink) {
+  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
+    const TDbLink link{TShortString("OKNA"), TShortString("dbf"), 1, TShortString("NOSUCH")};
+    ASSERT_TRUE(WriteDrawingDbLink(MessageText(2737), link, true));
+  }));
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=#602^^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err.find("stavebních elementů"), std::string::npos) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+}
+
 // On a drawing kept in the building mode (TRV) with a zone's construction layer current, the
 // architecture menu (Shift+F3) draws four walls of 10 m x 5 m (F5, auto-join F10) and leaves them;
 // then the rooms command (F9) finds the zone at once, traces the room from a point beside the first
