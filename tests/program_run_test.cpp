@@ -2186,7 +2186,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TOfficeHistoryPort",
       "TOfficeLinkPort",
       "TOpenDrawingHooks",
-      "TPlotStreamPort",
       "TPlotterSetupPort",
       "TPofPreviewPort",
       "TPointInputShellPort",

@@ -195,18 +195,6 @@ std::int16_t OpenPlotLayoutChannel(TFileChannel& file, const std::string& fileNa
   }
 }
 
-bool OpenPlotLayout(TPlotLayoutReader& reader, const std::string& fileName) {
-  reader.file = TFileChannel();
-  if (fileName.empty() || OpenPlotLayoutChannel(reader.file, fileName) != kChannelOk) {
-    CloseFileChannel(reader.file);
-    ShowInfoMessage(kLayoutNoFileMessage);
-    return false;
-  }
-  LoadPlotLayoutKeywords(reader);
-  reader.SectionKind = kSectionNone;
-  return true;
-}
-
 // Reads until one of the codes; notes the codes seen on the way.
 template <class Seen>
 void ReadLayoutUntil(TPlotLayoutReader& reader, std::initializer_list<int> stops, Seen seen) {
@@ -219,6 +207,18 @@ void ReadLayoutUntil(TPlotLayoutReader& reader, std::initializer_list<int> stops
 }
 
 }  // namespace
+
+bool OpenPlotLayout(TPlotLayoutReader& reader, const std::string& fileName) {
+  reader.file = TFileChannel();
+  if (fileName.empty() || OpenPlotLayoutChannel(reader.file, fileName) != kChannelOk) {
+    CloseFileChannel(reader.file);
+    ShowInfoMessage(kLayoutNoFileMessage);
+    return false;
+  }
+  LoadPlotLayoutKeywords(reader);
+  reader.SectionKind = kSectionNone;
+  return true;
+}
 
 void LoadPlotLayoutKeywords(TPlotLayoutReader& reader) {
   for (int slot = 0; slot < kPlotLayoutSlots; ++slot) {

@@ -1,0 +1,310 @@
+#include "output/plot/plot_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "annotation/testing/shipped_messages.h"
+#include "database/access/entity_access.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/layers/layers.h"
+#include "database/records/attributes.h"
+#include "display/display_services.h"
+#include "engine/testing/engine_harness.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/files/paths.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/ports/engine.h"
+#include "foundation/testing/fake_ports.h"
+#include "foundation/testing/port_fake.h"
+#include "output/output_services.h"
+#include "output/plot/plot_driver.h"
+#include "output/plot/plot_stream.h"
+#include "platform/testing/file_faults.h"
+#include "platform/testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+// A driver that answers 320 units per inch (ten device units a drawing unit) and notes every
+// drawing record as a word of text: "PU", "PD", "SP<pen>", "PA<x>,<y>"; the same words are its
+// output bytes, so a file job writes them too.
+std::vector<std::string>* runTrace = nullptr;
+
+void TracingPlotDevice(std::uint8_t* record, const std::uint8_t*, const char*, std::uint8_t* buffer,
+                       std::uint32_t capacity) {
+  const int kind = plotabi::GetWord(record, plotabi::kKind);
+  std::string word;
+  switch (kind) {
+    case plotabi::kQuery:
+      plotabi::PutWord(record, plotabi::kWord4, 320);
+      plotabi::PutWord(record, plotabi::kWord6, 8);
+      plotabi::PutWord(record, 8, 0);
+      plotabi::PutWord(record, plotabi::kWord4 + 32, 0);
+      plotabi::PutWord(record, plotabi::kKind, 0);
+      return;
+    case plotabi::kPenUp: word = "PU"; break;
+    case plotabi::kPenDown: word = "PD"; break;
+    case plotabi::kPenChange: word = "SP" + std::to_string(plotabi::GetWord(record, plotabi::kPayload)); break;
+    case plotabi::kMoveDraw:
+      word = "PA" + std::to_string(plotabi::GetLong(record, plotabi::kPayload)) + "," +
+             std::to_string(plotabi::GetLong(record, plotabi::kPayload + 4));
+      break;
+    default: break;
+  }
+  if (!word.empty() && runTrace != nullptr) runTrace->push_back(word);
+  word += ";";
+  const std::size_t n = std::min<std::size_t>(word.size(), capacity);
+  std::memcpy(buffer, word.data(), n);
+  plotabi::PutWord(record, plotabi::kWord4, static_cast<std::int16_t>(n));
+  plotabi::PutWord(record, plotabi::kKind, 0);
+}
+
+int BindTracingPlotDevice() {
+  SetCurrentPlotDriver(TPlotDll::WithEntry(&TracingPlotDevice));
+  return 0;
+}
+
+// Answers the break poll with `answer` once the trace holds `after` draws.
+class TracedBreaks final : public testing::TPortFake<TBreakPort> {
+ public:
+  int CheckBreak() override {
+    if (answer == 0 || runTrace == nullptr) return kBreakNone;
+    int draws = 0;
+    for (const std::string& w : *runTrace) draws += w.rfind("PA", 0) == 0;
+    if (draws < after) return kBreakNone;
+    const int a = answer;
+    if (once) answer = 0;
+    return a;
+  }
+  bool KeyPressed() override { return false; }
+  std::int16_t ReadKey() override { return 0; }
+  int answer = 0;
+  int after = 0;
+  bool once = true;
+};
+
+class PlotRunTest : public ::testing::Test {
+ protected:
+  PlotRunTest() {
+    // The layout's keywords are the shipped message texts.
+    Hooks().messageText = [texts = testing::ShippedMessageTexts()](int n) {
+      const auto found = texts.find(n);
+      return found == texts.end() ? std::string() : found->second;
+    };
+    RegisterDisplayGenerators();
+    RegisterPlotRunMode();
+    InstallOutputServices();
+    runTrace = &trace;
+    Sys().plottersInConfig = 1;  // the old style writes the driver's bytes to the job's file
+    std::memcpy(Dev().curPlotterName, "TRACE   ", 8);
+    Dev().plotCurrent = 1;
+    Dev().curPort = kPlotKindFile;
+    PlotStreamState().bindDriver = &BindTracingPlotDevice;
+    if (Sys().penTable == nullptr) AllocPenTable();
+    for (int c = 0; c < kPenTableEntries; ++c) Sys().penTable[c] = static_cast<std::int16_t>(c + 1);
+    request.Context = &job;
+    request.PaperMin = {0, 0, 0};
+    request.PaperMax = {1000, 1000, 0};
+    request.WorldMax = {1000, 1000, 0};
+  }
+  ~PlotRunTest() override { runTrace = nullptr; }
+
+  TEntityRecord AddLineOn(int layer, float x1, float y1, float x2, float y2, std::int16_t colour) {
+    TEntityRecord r = testing::TDrawingFixture::Line(x1, y1);
+    r.pt2 = {x2, y2, 0};
+    TEntityStyle style = CurrentEntityStyle();
+    style.color = colour;
+    EXPECT_TRUE(AddEntity(r, style, h.layers[layer]));
+    return r;
+  }
+  void Mark(TEntityRecord& r, const char* name) {
+    TAttributeRecord a;
+    InitAttribute(a, kAttrInteger);
+    a.name = TShortString(name);
+    ASSERT_TRUE(AddAttribute(a, r.attrHead, r.attrTail));
+    ASSERT_TRUE(UpdateEntity(r));
+  }
+  void Begin() {
+    ASSERT_TRUE(QueryPlotDriver());
+    ASSERT_EQ(PlotBeginJob(5, 0, true, job, 1, out, 1000, 1000), 0);
+    trace.clear();
+  }
+  std::string Words() const {
+    std::string s;
+    for (const std::string& w : trace) s += w + " ";
+    return s;
+  }
+  std::vector<std::string> Pens() const {
+    std::vector<std::string> pens;
+    for (const std::string& w : trace)
+      if (w.rfind("SP", 0) == 0) pens.push_back(w);
+    return pens;
+  }
+  bool Drew(const std::string& word) const { return std::find(trace.begin(), trace.end(), word) != trace.end(); }
+  bool Visible(int layer) {
+    TLayerRecord l;
+    ReadLayer(h.layers[layer], l);
+    return l.Visible;
+  }
+  void WriteLayout(const std::string& text) {
+    std::FILE* f = std::fopen(layout.c_str(), "wb");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    request.LayoutFile = TShortString(layout);
+  }
+
+  testing::TTempFolder temp{"kv_plot_run"};
+  testing::TEngineHarness h;
+  TracedBreaks breaks;
+  std::vector<std::string> trace;
+  TPlotContext job;
+  TPlotRunRequest request;
+  std::string out = temp.Path("plot.plt");
+  std::string layout = temp.Path("two.lay");
+};
+
+// Two sheets: the first shows L0 through the window 0..500 square onto the left half of the
+// paper with colour 1 on pen 7, the second L1 through 500..1000 onto the right half.
+const char* const kTwoSheets =
+    "REFERENCE_SCALE = 100\n"
+    "[PENS 0]\n"
+    "2 = 5\n"
+    "[SHEET 1]\nSHEET_SCALE = 100\n"
+    "WORLD_LEFT = 0\nWORLD_BOTTOM = 0\nWORLD_RIGHT = 500\nWORLD_TOP = 500\n"
+    "PAPER_LEFT = 0\nPAPER_BOTTOM = 0\nPAPER_RIGHT = 500\nPAPER_TOP = 500\n"
+    "[LAYERS 1]\nL0\n[PENS 1]\n1 = 7\n"
+    "[SHEET 2]\nSHEET_SCALE = 50\n"
+    "WORLD_LEFT = 500\nWORLD_BOTTOM = 0\nWORLD_RIGHT = 1000\nWORLD_TOP = 500\n"
+    "PAPER_LEFT = 500\nPAPER_BOTTOM = 0\nPAPER_RIGHT = 1000\nPAPER_TOP = 500\n"
+    "[LAYERS 2]\nL1\n[END]\n";
+
+TEST_F(PlotRunTest, LayersInTheOrderOfTheSettingWithPensByColour) {
+  AddLineOn(0, 10, 10, 20, 10, 1);
+  AddLineOn(1, 30, 10, 40, 10, 2);
+  MakeLayerCurrent(h.layers[1], false);
+  struct Case {
+    std::int16_t order;
+    std::vector<std::string> pens;
+  } cases[] = {{0, {"SP2", "SP1", "SP0"}}, {1, {"SP1", "SP2", "SP0"}}, {2, {"SP1", "SP2", "SP0"}}};
+  for (const Case& c : cases) {
+    DrawingSettings().SetShort(settings_at::kCurrentLayerOrder, c.order);
+    job = TPlotContext{};
+    Begin();
+    h.Run(kPlotRunModeNumber, &request);
+    request.PaperMax = {1000, 1000, 0};
+    request.PaperMin = {0, 0, 0};
+    EXPECT_EQ(Pens(), c.pens) << c.order;
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+    PlotEndJob(job);
+  }
+  // Ten device units a drawing unit, the line's ends as they lie.
+  EXPECT_TRUE(Drew("PA100,100")) << Words();
+  EXPECT_TRUE(Drew("PA200,100")) << Words();
+}
+
+TEST_F(PlotRunTest, NoDrawEntitiesAreLeftOutAndAZeroLineIsADot) {
+  TEntityRecord hidden = AddLineOn(0, 10, 10, 90, 90, 1);
+  Mark(hidden, "PLTNODRAW");
+  AddLineOn(0, 50, 60, 50, 60, 1);
+  Begin();
+  h.Run(kPlotRunModeNumber, &request);
+  EXPECT_FALSE(Drew("PA900,900")) << Words();
+  const std::string words = Words();
+  EXPECT_NE(words.find("PA500,600 PD PA501,601"), std::string::npos) << words;
+}
+
+TEST_F(PlotRunTest, LayoutPlotsEachSheetAndGivesBackLayersAndPens) {
+  AddLineOn(0, 100, 100, 900, 100, 1);  // crosses out of sheet 1's window
+  AddLineOn(1, 600, 200, 700, 200, 2);
+  WriteLayout(kTwoSheets);
+  const bool l0 = Visible(0), l1 = Visible(1);
+  std::vector<std::int16_t> pens(Sys().penTable, Sys().penTable + kPenTableEntries);
+  Begin();
+  h.Run(kPlotRunModeNumber, &request);
+  EXPECT_EQ(job.JobStatus, 0);
+  const std::string words = Words();
+  // Sheet 1: L0 with its pen line, cut at the sheet's paper edge; sheet 2: L1 only.
+  EXPECT_NE(words.find("PA1000,1000 PD PA5000,1000"), std::string::npos) << words;
+  EXPECT_TRUE(Drew("PA6000,2000")) << words;
+  EXPECT_FALSE(Drew("PA9000,1000")) << words;
+  EXPECT_EQ(Pens(), (std::vector<std::string>{"SP7", "SP5", "SP0"}));
+  EXPECT_EQ(Visible(0), l0);
+  EXPECT_EQ(Visible(1), l1);
+  EXPECT_EQ(std::vector<std::int16_t>(Sys().penTable, Sys().penTable + kPenTableEntries), pens);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+}
+
+TEST_F(PlotRunTest, AStopEndsTheLayoutWhereEndSkipsOnlyItsSheet) {
+  AddLineOn(0, 100, 100, 200, 100, 1);
+  AddLineOn(0, 100, 300, 200, 300, 1);
+  AddLineOn(1, 600, 200, 700, 200, 2);
+  WriteLayout(kTwoSheets);
+  struct Case {
+    int answer;
+    std::int16_t status;
+    bool sheet2;
+  } cases[] = {{kBreakStop, kBreakStop, false}, {kBreakSkip, 0, true}};
+  for (const Case& c : cases) {
+    std::vector<std::int16_t> pens(Sys().penTable, Sys().penTable + kPenTableEntries);
+    job = TPlotContext{};
+    request = TPlotRunRequest{&job, nullptr, 0, 0, 0, {0, 0, 0}, {1000, 1000, 0}, {0, 0, 0}, {1000, 1000, 0}};
+    request.LayoutFile = TShortString(layout);
+    Begin();
+    breaks.answer = c.answer;
+    breaks.after = 1;
+    h.Run(kPlotRunModeNumber, &request);
+    EXPECT_EQ(job.JobStatus, c.status) << c.answer;
+    EXPECT_FALSE(Drew("PA2000,3000")) << Words();  // the rest of sheet 1
+    EXPECT_EQ(Drew("PA6000,2000"), c.sheet2) << Words();
+    EXPECT_TRUE(Visible(0));
+    EXPECT_TRUE(Visible(1));
+    EXPECT_EQ(std::vector<std::int16_t>(Sys().penTable, Sys().penTable + kPenTableEntries), pens);
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  }
+}
+
+TEST_F(PlotRunTest, AWriteThatFailsOnTheFirstSheetIsKeptToTheEnd) {
+  AddLineOn(0, 100, 100, 200, 100, 1);
+  AddLineOn(1, 600, 200, 700, 200, 2);
+  WriteLayout(kTwoSheets);
+  Begin();
+  {
+    platform::TFileFaults faults;
+    faults.FailNext(platform::TFileCall::kWrite, ENOSPC);
+    h.Run(kPlotRunModeNumber, &request);
+  }
+  EXPECT_NE(job.JobStatus, 0);
+  EXPECT_NE(job.JobStatus, kBreakSkip);
+  EXPECT_FALSE(Drew("PA6000,2000")) << Words();
+  EXPECT_TRUE(Visible(0));
+  EXPECT_TRUE(Visible(1));
+}
+
+TEST_F(PlotRunTest, ACancelInALayoutGivesBackLayersAndPens) {
+  AddLineOn(0, 100, 100, 200, 100, 1);
+  WriteLayout(kTwoSheets);
+  std::vector<std::int16_t> pens(Sys().penTable, Sys().penTable + kPenTableEntries);
+  Begin();
+  const TModeEntry* entry = FindMode(kPlotRunModeNumber);
+  ASSERT_NE(entry, nullptr);
+  std::vector<std::max_align_t> frame(entry->stateSize / sizeof(std::max_align_t) + 1);
+  void* state = frame.data();
+  ASSERT_EQ(entry->proc(kModeEnter, state, &request), kModeStay);
+  ASSERT_EQ(entry->proc(kModeEvent, state, &request), kModeStay);  // the layout starts
+  ASSERT_EQ(entry->proc(kModeEvent, state, &request), kModeStay);  // sheet 1: every layer hidden
+  EXPECT_FALSE(Visible(1));
+  EXPECT_NE(std::vector<std::int16_t>(Sys().penTable, Sys().penTable + kPenTableEntries), pens);
+  entry->proc(kModeCancel, state, &request);
+  EXPECT_TRUE(Visible(0));
+  EXPECT_TRUE(Visible(1));
+  EXPECT_EQ(std::vector<std::int16_t>(Sys().penTable, Sys().penTable + kPenTableEntries), pens);
+}
+
+}  // namespace
+}  // namespace kv
