@@ -1,4 +1,5 @@
 #include "output/plot/plot_driver.h"
+#include "output/plot/plot_stream.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -67,6 +68,17 @@ class PlotDriverLoopTest : public ::testing::Test {
   TDriverScript driver;
   TPlotRecord record;
 };
+
+TEST_F(PlotDriverLoopTest, AJobEndClosesOnlyASerialPlottersPort) {
+  TPlotContext context;
+  Dev().curPort = kPlotKindFile;
+  WaitPlotterPortReady(context);
+  ClosePlotterPort(context);
+  Dev().curPort = kPlotKindCom1;
+  WaitPlotterPortReady(context);
+  ClosePlotterPort(context);
+  EXPECT_EQ(CloseSerialPort(), 1);  // closed by the job's end already
+}
 
 TEST_F(PlotDriverLoopTest, PortActionsAsTabled) {
   ASSERT_EQ(SetupSerialPort(1, 0xE3), 0);

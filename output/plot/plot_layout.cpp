@@ -316,4 +316,6 @@ std::string FormatSecondsHMS(std::int32_t t) {
   return two(h) + ":" + two(m) + ":" + two(s);
 }
 
+void ShowElapsedTime(std::int32_t t) { ShowInfoText(MessageText(Msg(1758)) + FormatSecondsHMS(t)); }
+
 }  // namespace kv

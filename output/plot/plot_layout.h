@@ -81,5 +81,7 @@ std::int32_t CurrentTimeSeconds();
 // The time a plot took is ElapsedSeconds of render/hidden/hidden_line_modes.h, which the hidden
 // line run shares.
 std::string FormatSecondsHMS(std::int32_t t);
+// The info line shows how long a plot took: message 1758 and the time.
+void ShowElapsedTime(std::int32_t t);
 
 }  // namespace kv
