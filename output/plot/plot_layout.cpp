@@ -8,6 +8,7 @@
 
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
