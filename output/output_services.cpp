@@ -17,6 +17,7 @@
 #include "output/plot/raster_flags.h"
 #include "output/plot/plot_stream.h"
 #include "output/plot/plot_run.h"
+#include "output/plot/plot_frame_mode.h"
 #include "database/ports/output.h"
 #include "shell/startup/engine_startup.h"
 #include "output/print/print_setup_model.h"
@@ -110,6 +111,7 @@ void RegisterOutputModes() {
   RegisterPlotPaperModes();
   RegisterColourPenMode();
   RegisterPlotRunMode();
+  RegisterPlotFrameMode();
 }
 
 }  // namespace kv
