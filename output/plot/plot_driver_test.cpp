@@ -133,7 +133,7 @@ TEST_F(PlotDriverLoopTest, PortActionsAsTabled) {
   EXPECT_EQ(record.Long(plotabi::kAddress), 0);
   ASSERT_FALSE(driver.names.empty());
   EXPECT_EQ(driver.names.front(), "HPGL2D");
-  EXPECT_EQ(driver.penFiles.front(), platform::SystemForm(HomeDirectory() + "temp.pen"));
+  EXPECT_EQ(driver.penFiles.front(), platform::SystemForm(HomeDirectory() + "TEMP.PEN"));
 }
 
 TEST_F(PlotDriverLoopTest, BlockCountsPastTheRecordMoveNothing) {
