@@ -164,10 +164,25 @@ void ForEachPlotLayer(Visit visit) {
   if (!stopped && order == kRunCurrentLast && haveCurrent) visit(layer);
 }
 
+// The vectoriser's view is the drawing window, its pixel the job's pixel size in world units, so
+// curves are divided as finely as the device draws them.
+void SetupPlotView(TPlotRunState& s) {
+  const TPlotRunRequest& r = *s.request;
+  s.display.viewMin = r.WorldMin;
+  s.display.viewMax = r.WorldMax;
+  const TVec3 a = TransformPoint(TVec3{0, 0, 0}, s.deviceToWorld);
+  const TVec3 b = TransformPoint(TVec3{1000, 0, 0}, s.deviceToWorld);
+  double worldPixel = std::hypot(b.x - a.x, b.y - a.y) / 1000;
+  if (!(worldPixel > 0) || !std::isfinite(worldPixel)) worldPixel = 1;
+  const double pixel = RunJob(s).JobPixelSize * 32.0 / 100 * worldPixel;
+  s.display.pixelSize = static_cast<float>(pixel > 0 ? pixel : worldPixel);
+}
+
 void RunPlotPass(TPlotRunState& s) {
   TPlotRunRequest& r = *s.request;
   TPlotContext& job = RunJob(s);
   InitPlotDisplayContext(s.display);
+  SetupPlotView(s);
   s.display.targetData = &s;
   s.display.nestDepth = r.Rotation != 0 ? 1 : 0;
   s.flags.PlottingOn = 1;

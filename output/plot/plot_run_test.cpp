@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -22,6 +24,9 @@
 #include "foundation/ports/engine.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/port_fake.h"
+#include "foundation/testing/source_dir.h"
+#include "database/drawing/view_state.h"
+#include "platform/files.h"
 #include "output/output_services.h"
 #include "output/plot/plot_driver.h"
 #include "output/plot/plot_stream.h"
@@ -304,6 +309,54 @@ TEST_F(PlotRunTest, ACancelInALayoutGivesBackLayersAndPens) {
   EXPECT_TRUE(Visible(0));
   EXPECT_TRUE(Visible(1));
   EXPECT_EQ(std::vector<std::int16_t>(Sys().penTable, Sys().penTable + kPenTableEntries), pens);
+}
+
+// The run through the plotter driver module's HP-GL/2 to the job's file: lines, an arc, a circle
+// filled by its fill colour first, a zero-length line and an entity that is never plotted.
+TEST_F(PlotRunTest, HpglFileOfARunMatchesItsGoldenFile) {
+  testing::TScopedEnv data{"XDG_DATA_HOME", temp.Path("data")};
+  InitConfigFileNames();
+  std::filesystem::create_directories(HomeDirectory());
+  std::filesystem::copy_file(testing::SourceDir() + "/output/testdata/TEMP.PEN",
+                             platform::SystemForm(HomeDirectory() + kPlotPenListName));
+  std::memcpy(Dev().curPlotterName, "HPGL2D  ", 8);
+  PlotStreamState().bindDriver = nullptr;
+  ViewState().SetByte(692, 1);  // the view shows fills
+  AddLineOn(0, 10, 10, 110, 10, 1);
+  AddLineOn(1, 10, 20, 110, 60, 2);
+  AddLineOn(0, 300, 300, 300, 300, 3);
+  TEntityRecord never = AddLineOn(0, 0, 0, 999, 999, 1);
+  Mark(never, "PLTNODRAW");
+  TEntityRecord arc;
+  arc.type = TEntityType::arc;
+  arc.Center = {200, 200, 0};
+  arc.Radius = 50;
+  arc.Startang = 0;
+  arc.Endang = static_cast<float>(M_PI / 2);
+  TEntityStyle style = CurrentEntityStyle();
+  style.color = 2;
+  ASSERT_TRUE(AddEntity(arc, style, h.layers[0]));
+  TEntityRecord circle;
+  circle.type = TEntityType::circle;
+  circle.Center = {500, 500, 0};
+  circle.Radius = 100;
+  style.color = 3;
+  ASSERT_TRUE(AddEntity(circle, style, h.layers[1]));
+  TAttributeRecord fill;
+  InitAttribute(fill, kAttrInteger);
+  fill.name = TShortString("FILLCOLR");
+  fill.Int = 2;
+  ASSERT_TRUE(AddAttribute(fill, circle.attrHead, circle.attrTail));
+  ASSERT_TRUE(UpdateEntity(circle));
+  Begin();
+  h.Run(kPlotRunModeNumber, &request);
+  ASSERT_EQ(job.JobStatus, 0);
+  PlotEndJob(job);
+  const std::string plotted = testing::ReadFileBytes(out);
+  EXPECT_EQ(plotted.find("PA9990"), std::string::npos);
+  const std::string golden = testing::SourceDir() + "/output/testdata/plot_run.plt";
+  if (std::getenv("KV_WRITE_GOLDEN")) testing::WriteFileBytes(golden, plotted);
+  EXPECT_EQ(plotted, testing::ReadFileBytes(golden));
 }
 
 }  // namespace
