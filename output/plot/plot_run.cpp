@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -378,7 +379,10 @@ void NextSheet(TPlotRunState& s) {
 }
 
 std::int16_t PlotRunEnter(TPlotRunState& s, TPlotRunRequest* request) {
-  if (request == nullptr || request->Context == nullptr) return kModeLeave;
+  if (request == nullptr || std::memcmp(request->Mark, kPlotRunRequestMark, sizeof kPlotRunRequestMark) != 0 ||
+      request->Context == nullptr) {
+    return kModeLeave;
+  }
   s.request = request;
   if (request->Selection != nullptr) {
     s.selection = *request->Selection;

@@ -25,8 +25,12 @@ struct TEntityRecord;
 
 inline constexpr std::int16_t kPlotRunModeNumber = 342;
 
-// The request of mode 342.
+// The request of mode 342. The macro modes ask for mode 342 with a block of their own (the job's
+// context as a byte image); the mark in front tells this request from that one, whose first field
+// is an address and so can never hold these bytes, and the run leaves at once on anything else.
+inline constexpr char kPlotRunRequestMark[8] = {'P', 'L', 'O', 'T', 'R', 'U', 'N', 0};
 struct TPlotRunRequest {
+  char Mark[8] = {'P', 'L', 'O', 'T', 'R', 'U', 'N', 0};
   TPlotContext* Context = nullptr;
   TEntityFilter* Selection = nullptr;
   std::uint8_t OrderFlag1 = 0;  // single-pass order: pen 1 first

@@ -258,7 +258,10 @@ TEST_F(PlotRunTest, AStopEndsTheLayoutWhereEndSkipsOnlyItsSheet) {
   for (const Case& c : cases) {
     std::vector<std::int16_t> pens(Sys().penTable, Sys().penTable + kPenTableEntries);
     job = TPlotContext{};
-    request = TPlotRunRequest{&job, nullptr, 0, 0, 0, {0, 0, 0}, {1000, 1000, 0}, {0, 0, 0}, {1000, 1000, 0}};
+    request = TPlotRunRequest{};
+    request.Context = &job;
+    request.PaperMax = {1000, 1000, 0};
+    request.WorldMax = {1000, 1000, 0};
     request.LayoutFile = TShortString(layout);
     Begin();
     breaks.answer = c.answer;
@@ -309,6 +312,19 @@ TEST_F(PlotRunTest, ACancelInALayoutGivesBackLayersAndPens) {
   EXPECT_TRUE(Visible(0));
   EXPECT_TRUE(Visible(1));
   EXPECT_EQ(std::vector<std::int16_t>(Sys().penTable, Sys().penTable + kPenTableEntries), pens);
+}
+
+// A block that is no plot run request (the macro modes' own) is left alone: nothing is plotted.
+TEST_F(PlotRunTest, ABlockOfAnotherKindPlotsNothing) {
+  AddLineOn(0, 10, 10, 20, 10, 1);
+  Begin();
+  struct {
+    TPlotContext* context;
+    char rest[400];
+  } other{&job, {}};
+  h.Run(kPlotRunModeNumber, &other);
+  EXPECT_TRUE(trace.empty()) << Words();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
 }
 
 // The run through the plotter driver module's HP-GL/2 to the job's file: lines, an arc, a circle
