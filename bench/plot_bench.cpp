@@ -49,6 +49,7 @@ std::string SixSheets(int width, int height) {
 void PlotRun(benchmark::State& state) {
   const bool layout = state.range(0) != 0;
   testing::TTempFolder temp{"kv_plot_bench"};
+  testing::TScopedEnv config{"XDG_CONFIG_HOME", temp.Path("config")};
   testing::TScopedEnv data{"XDG_DATA_HOME", temp.Path("data")};
   InitConfigFileNames();
   std::filesystem::create_directories(HomeDirectory());

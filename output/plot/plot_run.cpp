@@ -25,6 +25,7 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/ports/engine.h"
 #include "foundation/text/message_numbers.h"
+#include "database/store/entity_address.h"
 #include "output/plot/plot_stream.h"
 
 namespace kv {
@@ -35,6 +36,8 @@ constexpr std::int16_t kLayoutOpenedMessage = Msg(2301);
 constexpr int kRunFillSwitchAt = 692;  // view state byte: the view shows fills
 constexpr std::int16_t kDriverFillsWord = 0x10;
 constexpr int kRunCurrentFirst = 0, kRunCurrentLast = 1;
+// The frame layer's point attributes: the frame window's corners, then the title block's.
+constexpr std::int16_t kFrameCornerNames[4] = {Msg(2241), Msg(2242), Msg(2243), Msg(2244)};
 
 // Drawing units on the paper to device units at the driver's resolution.
 float RunDeviceUnits(float drawingUnits) {
@@ -378,6 +381,38 @@ void NextSheet(TPlotRunState& s) {
   SetRunFillWindow(s);
 }
 
+// A window of two world corners in device units, as the segments reach the paper.
+void RunDeviceWindow(const TPlotRunState& s, const TVec3& a, const TVec3& b, TVec3& low, TVec3& high) {
+  low = TransformPoint(TransformPoint(a, s.rotation), s.worldToDevice);
+  high = TransformPoint(TransformPoint(b, s.rotation), s.worldToDevice);
+  OrderRunWindow(low, high);
+}
+
+// The frame and title-block windows of the drawing's frame layer, each when both its corners are
+// there.
+void ReadFrameWindows(TPlotRunState& s) {
+  s.frameLayer = DrawingSettings().Address(settings_at::kPlotFrameLayer);
+  TLayerRecord layer;
+  if (!ReadLayer(s.frameLayer, layer)) return;
+  TVec3 corner[4]{};
+  bool found[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    TAttributeRecord attribute;
+    found[i] = !IsNilAddress(layer.attrHead) &&
+               FindAttributeIn(LayerStore(layer), layer.attrHead, MessageText(kFrameCornerNames[i]), attribute) &&
+               attribute.typ == kAttrPoint;
+    if (found[i]) corner[i] = attribute.Pnt;
+  }
+  if (found[0] && found[1]) {
+    RunDeviceWindow(s, corner[0], corner[1], s.frameMin, s.frameMax);
+    s.flags.ClipToFrame = 1;
+  }
+  if (found[2] && found[3]) {
+    RunDeviceWindow(s, corner[2], corner[3], s.titleMin, s.titleMax);
+    s.flags.CutTitleBlock = 1;
+  }
+}
+
 std::int16_t PlotRunEnter(TPlotRunState& s, TPlotRunRequest* request) {
   if (request == nullptr || std::memcmp(request->Mark, kPlotRunRequestMark, sizeof kPlotRunRequestMark) != 0 ||
       request->Context == nullptr) {
@@ -401,6 +436,7 @@ std::int16_t PlotRunEnter(TPlotRunState& s, TPlotRunRequest* request) {
   SetRunFillWindow(s);
   s.flags = TPlotRunFlags{};
   s.referenceScale = 1;
+  if (request->UseFrameLayer) ReadFrameWindows(s);
   LoadPlotLayoutKeywords(s.reader);
   s.Phase = 0;
   s.LayoutStep = 1;
@@ -481,11 +517,27 @@ void PlotSegment(TPlotRunState& state, const TVec3& from, const TVec3& to, std::
   TVec3 a = TransformPoint(TransformPoint(from, state.rotation), state.worldToDevice);
   TVec3 b = TransformPoint(TransformPoint(to, state.rotation), state.worldToDevice);
   if (state.flags.ClipToSheet && !ClipSegmentToBox(a, b, state.sheetMin, false, state.sheetMax)) return;
+  if (state.flags.ClipToFrame && !state.flags.FrameExempt &&
+      !ClipSegmentToBox(a, b, state.frameMin, false, state.frameMax)) {
+    return;
+  }
+  if (state.flags.CutTitleBlock && !state.flags.FillPlotting) {
+    TVec3 p = a, q = b;
+    if (ClipSegmentToBox(p, q, state.titleMin, false, state.titleMax)) {
+      // The parts before and after the stretch inside the title block.
+      const auto distance = [](const TVec3& u, const TVec3& v) { return std::hypot(u.x - v.x, u.y - v.y); };
+      if (distance(a, p) > distance(a, q)) std::swap(p, q);
+      if (distance(a, p) > 0) PlotClippedSegment(state, a, p, colour);
+      if (distance(q, b) > 0) PlotClippedSegment(state, q, b, colour);
+      return;
+    }
+  }
   PlotClippedSegment(state, a, b, colour);
 }
 
 void PlotEntity(TPlotRunState& state, const TEntityRecord& entity) {
   if (RunSkipsEntity(entity)) return;
+  state.flags.FrameExempt = SameAddress(entity.layer, state.frameLayer) ? 1 : 0;
   TEntityRecord plotted = entity;
   if (plotted.type == TEntityType::chars && state.flags.ScaleTexts) plotted.txtsiz *= state.flags.SheetFactor;
   // The plotter's own font is the vector font; only the print library draws Windows fonts.

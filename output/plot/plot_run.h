@@ -13,6 +13,7 @@
 
 #include "database/access/display_context.h"
 #include "database/access/entity_filter.h"
+#include "database/store/entity_address.h"
 #include "foundation/text/short_string.h"
 #include "geometry/matrices.h"
 #include "geometry/vectors.h"
@@ -82,7 +83,8 @@ struct TPlotRunState {
   std::int16_t savedLayerCount = 0;
   TVec3 devicePaperMin{}, devicePaperMax{};  // the set-up's device paper window
   TVec3 sheetMin{}, sheetMax{};              // the sheet's device paper window
-  TVec3 frameMin{}, frameMax{}, titleMin{}, titleMax{};
+  TEntityAddress frameLayer{};
+  TVec3 frameMin{}, frameMax{}, titleMin{}, titleMax{};  // device units
   TVec3 fillMin{}, fillMax{};
   // The request's windows when the layout started, given back at its end.
   TVec3 layoutPaperMin{}, layoutPaperMax{}, layoutWorldMin{}, layoutWorldMax{};

@@ -15,6 +15,7 @@
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/layers/layers.h"
+#include "database/drawing/drawing_settings.h"
 #include "database/records/attributes.h"
 #include "display/display_services.h"
 #include "engine/testing/engine_harness.h"
@@ -314,6 +315,38 @@ TEST_F(PlotRunTest, ACancelInALayoutGivesBackLayersAndPens) {
   EXPECT_EQ(std::vector<std::int16_t>(Sys().penTable, Sys().penTable + kPenTableEntries), pens);
 }
 
+// The frame layer's windows: another layer's line is cut at the frame, a line through the title
+// block is drawn as its two outer pieces, and the frame layer's own entities are not cut.
+TEST_F(PlotRunTest, FrameLayerClipsToItsFrameAndCutsTheTitleBlock) {
+  TLayerRecord frame;
+  ReadLayer(h.layers[1], frame);
+  const struct {
+    int message;
+    TVec3 point;
+  } corners[] = {{2241, {100, 100, 0}}, {2242, {900, 900, 0}}, {2243, {400, 100, 0}}, {2244, {600, 300, 0}}};
+  for (const auto& c : corners) {
+    TAttributeRecord a;
+    InitAttribute(a, kAttrPoint);
+    a.name = TShortString(MessageText(c.message));
+    a.Pnt = c.point;
+    ASSERT_TRUE(AddAttribute(a, frame.attrHead, frame.attrTail));
+  }
+  ASSERT_TRUE(WriteLayer(frame));
+  DrawingSettings().SetAddress(settings_at::kPlotFrameLayer, h.layers[1]);
+  AddLineOn(0, 0, 500, 1000, 500, 1);  // crosses the frame
+  AddLineOn(0, 200, 200, 800, 200, 1);  // crosses the title block
+  AddLineOn(1, 0, 950, 1000, 950, 2);  // on the frame layer, outside the frame
+  request.UseFrameLayer = 1;
+  Begin();
+  h.Run(kPlotRunModeNumber, &request);
+  const std::string words = Words();
+  EXPECT_NE(words.find("PA1000,5000 PD PA9000,5000"), std::string::npos) << words;
+  EXPECT_NE(words.find("PA4000,2000 PD PA2000,2000"), std::string::npos) << words;
+  EXPECT_NE(words.find("PA6000,2000 PD PA8000,2000"), std::string::npos) << words;
+  EXPECT_FALSE(Drew("PA5000,2000")) << words;
+  EXPECT_TRUE(Drew("PA10000,9500") || Drew("PA0,9500")) << words;
+}
+
 // A block that is no plot run request (the macro modes' own) is left alone: nothing is plotted.
 TEST_F(PlotRunTest, ABlockOfAnotherKindPlotsNothing) {
   AddLineOn(0, 10, 10, 20, 10, 1);
@@ -330,8 +363,10 @@ TEST_F(PlotRunTest, ABlockOfAnotherKindPlotsNothing) {
 // The run through the plotter driver module's HP-GL/2 to the job's file: lines, an arc, a circle
 // filled by its fill colour first, a zero-length line and an entity that is never plotted.
 TEST_F(PlotRunTest, HpglFileOfARunMatchesItsGoldenFile) {
+  testing::TScopedEnv config{"XDG_CONFIG_HOME", temp.Path("config")};
   testing::TScopedEnv data{"XDG_DATA_HOME", temp.Path("data")};
   InitConfigFileNames();
+  ASSERT_EQ(HomeDirectory().rfind(temp.Path(""), 0), 0u) << HomeDirectory();
   std::filesystem::create_directories(HomeDirectory());
   std::filesystem::copy_file(testing::SourceDir() + "/output/testdata/TEMP.PEN",
                              platform::SystemForm(HomeDirectory() + kPlotPenListName));
