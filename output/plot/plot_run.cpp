@@ -14,6 +14,8 @@
 #include "database/layers/layers.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_record.h"
+#include "database/records/child_records.h"
+#include "database/records/sub_contours.h"
 #include "database/store/record_store.h"
 #include "display/pipeline/clipping.h"
 #include "display/pipeline/display_context.h"
@@ -114,7 +116,30 @@ void PlotRunFilled(TPlotRunState& s, const TEntityRecord& entity) {
   TPlotContext& job = RunJob(s);
   s.flags.FillPlotting = 1;
   PlotFillStart(job);
-  RunVectorise(s, filled);
+  if (filled.type == TEntityType::polyline && !IsNilAddress(filled.firstVoid)) {
+    // The outer contour, then each sub-contour as a hole of the one filled area.
+    const TEntityAddress firstVoid = filled.firstVoid;
+    filled.firstVoid = TEntityAddress{};
+    RunVectorise(s, filled);
+    TRecordStore& store = RecordStoreOf(entity);
+    const std::int32_t limit = StoreWalkLimit(store);
+    TEntityAddress at = firstVoid;
+    TEntityRecord contour;
+    for (std::int32_t i = 0; i < limit && ReadSubContour(contour, at, store); ++i) {
+      TEntityRecord hole = filled;
+      hole.firstVertex = contour.firstVertex;
+      hole.lastVertex = contour.lastVertex;
+      hole.pclos = contour.pclos;
+      PlotSuspend(job);
+      PlotHoleStart(job);
+      RunVectorise(s, hole);
+      PlotSuspend(job);
+      PlotHoleEnd(job);
+      at = contour.next;
+    }
+  } else {
+    RunVectorise(s, filled);
+  }
   PlotSuspend(job);
   PlotFillEnd(job);
   s.flags.FillPlotting = 0;

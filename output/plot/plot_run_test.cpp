@@ -17,6 +17,9 @@
 #include "database/layers/layers.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/records/attributes.h"
+#include "database/records/entity_init.h"
+#include "database/records/sub_contours.h"
+#include "database/testing/path_builder.h"
 #include "display/display_services.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/core/system_variables.h"
@@ -56,6 +59,11 @@ void TracingPlotDevice(std::uint8_t* record, const std::uint8_t*, const char*, s
       return;
     case plotabi::kPenUp: word = "PU"; break;
     case plotabi::kPenDown: word = "PD"; break;
+    case plotabi::kBeginJob: plotabi::PutWord(record, 36, plotabi::kBeginWordFills); break;
+    case plotabi::kFillStart: word = "FS"; break;
+    case plotabi::kFillEnd: word = "FE"; break;
+    case plotabi::kHoleStart: word = "HS"; break;
+    case plotabi::kHoleEnd: word = "HE"; break;
     case plotabi::kPenChange: word = "SP" + std::to_string(plotabi::GetWord(record, plotabi::kPayload)); break;
     case plotabi::kMoveDraw:
       word = "PA" + std::to_string(plotabi::GetLong(record, plotabi::kPayload)) + "," +
@@ -345,6 +353,50 @@ TEST_F(PlotRunTest, FrameLayerClipsToItsFrameAndCutsTheTitleBlock) {
   EXPECT_NE(words.find("PA6000,2000 PD PA8000,2000"), std::string::npos) << words;
   EXPECT_FALSE(Drew("PA5000,2000")) << words;
   EXPECT_TRUE(Drew("PA10000,9500") || Drew("PA0,9500")) << words;
+}
+
+// A filled polyline with a hole: the outer contour and the hole in one filled area, in the fill
+// colour's pen, before the outlines are plotted; an entity that is never plotted is in neither pass.
+TEST_F(PlotRunTest, FillPassBracketsAPolylineAndItsHole) {
+  const auto square = [](float x, float y, float side) {
+    return std::vector<testing::TPathPoint>{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+  };
+  TEntityRecord outer;
+  InitEntityRecord(outer, TEntityType::polyline);
+  const testing::TPathChain path = testing::BuildPath(square(100, 100, 400));
+  outer.firstVertex = path.head;
+  outer.lastVertex = path.tail;
+  outer.pclos = true;
+  TEntityStyle style = CurrentEntityStyle();
+  style.color = 1;
+  ASSERT_TRUE(AddEntity(outer, style, h.layers[0]));
+  TEntityRecord hole;
+  ASSERT_TRUE(AddSubContour(outer, hole));
+  const testing::TPathChain inner = testing::BuildPath(square(200, 200, 100));
+  hole.firstVertex = inner.head;
+  hole.lastVertex = inner.tail;
+  ASSERT_TRUE(WriteSubContour(hole));
+  TAttributeRecord fill;
+  InitAttribute(fill, kAttrInteger);
+  fill.name = TShortString("FILLCOLR");
+  fill.Int = 9;
+  ASSERT_TRUE(AddAttribute(fill, outer.attrHead, outer.attrTail));
+  ASSERT_TRUE(UpdateEntity(outer));
+  TEntityRecord never = AddLineOn(0, 600, 600, 700, 600, 1);
+  Mark(never, "FILLCOLR");
+  Mark(never, "PLTNODRAW");
+  ViewState().SetByte(692, 1);
+  Begin();
+  h.Run(kPlotRunModeNumber, &request);
+  const std::string words = Words();
+  const std::size_t filled = words.find("FS SP9 PA1000,1000 PD");
+  const std::size_t holeStart = words.find("HS PA2000,2000 PD", filled);
+  const std::size_t end = words.find("PU HE FE SP1", holeStart);
+  EXPECT_NE(filled, std::string::npos) << words;
+  EXPECT_NE(holeStart, std::string::npos) << words;
+  EXPECT_NE(end, std::string::npos) << words;
+  EXPECT_NE(words.find("SP1", end), std::string::npos) << words;  // then the outlines
+  EXPECT_FALSE(Drew("PA6000,6000")) << words;
 }
 
 // A block that is no plot run request (the macro modes' own) is left alone: nothing is plotted.
