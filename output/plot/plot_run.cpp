@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_settings.h"
@@ -18,6 +19,7 @@
 #include "database/records/sub_contours.h"
 #include "database/store/record_store.h"
 #include "display/pipeline/clipping.h"
+#include "display/ports/solids.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/styled_segments.h"
 #include "display/pipeline/vectorise.h"
@@ -114,6 +116,25 @@ void PlotRunFilled(TPlotRunState& s, const TEntityRecord& entity) {
   filled.color = static_cast<std::int16_t>(fill.typ == 1 ? std::lround(fill.rl) : fill.Int);
   filled.linetype = 1;
   TPlotContext& job = RunJob(s);
+  if (filled.type == TEntityType::polygon && !IsNilAddress(filled.firstHole)) {
+    // Split by the solid kernel into faces without holes, each filled on its own; a polygon the
+    // kernel cannot split is not filled.
+    std::vector<TEntityRecord> faces;
+    if (!PolygonSplitPort().SplitPolygonHoles(filled, faces)) return;
+    s.flags.FillPlotting = 1;
+    for (TEntityRecord& face : faces) {
+      if (face.npnts < 1 || face.npnts > kMaxPolygonVertices) continue;
+      face.color = filled.color;
+      face.linetype = filled.linetype;
+      face.attrHead = TEntityAddress{};
+      PlotFillStart(job);
+      RunVectorise(s, face);
+      PlotSuspend(job);
+      PlotFillEnd(job);
+    }
+    s.flags.FillPlotting = 0;
+    return;
+  }
   s.flags.FillPlotting = 1;
   PlotFillStart(job);
   if (filled.type == TEntityType::polyline && !IsNilAddress(filled.firstVoid)) {
@@ -565,6 +586,10 @@ void PlotEntity(TPlotRunState& state, const TEntityRecord& entity) {
   state.flags.FrameExempt = SameAddress(entity.layer, state.frameLayer) ? 1 : 0;
   TEntityRecord plotted = entity;
   if (plotted.type == TEntityType::chars && state.flags.ScaleTexts) plotted.txtsiz *= state.flags.SheetFactor;
+  if (state.flags.ScaleDimTexts) {
+    if (plotted.type == TEntityType::disTxt) plotted.dmtxtsz *= state.flags.SheetFactor;
+    if (plotted.type == TEntityType::wallDim) plotted.TextSize *= state.flags.SheetFactor;
+  }
   // The plotter's own font is the vector font; only the print library draws Windows fonts.
   if (CurrentPlotKind() != kPlotKindWindows) {
     if (plotted.type == TEntityType::chars) plotted.WinFontNum = 0;

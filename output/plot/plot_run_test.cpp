@@ -19,6 +19,8 @@
 #include "database/records/attributes.h"
 #include "database/records/entity_init.h"
 #include "database/records/sub_contours.h"
+#include "database/records/holes.h"
+#include "display/ports/solids.h"
 #include "database/testing/path_builder.h"
 #include "display/display_services.h"
 #include "engine/testing/engine_harness.h"
@@ -397,6 +399,60 @@ TEST_F(PlotRunTest, FillPassBracketsAPolylineAndItsHole) {
   EXPECT_NE(end, std::string::npos) << words;
   EXPECT_NE(words.find("SP1", end), std::string::npos) << words;  // then the outlines
   EXPECT_FALSE(Drew("PA6000,6000")) << words;
+}
+
+// The kernel's faces of a polygon with a hole: two triangles, or a refusal.
+class SplitIntoTriangles final : public testing::TPortFake<TPolygonSplitPort> {
+ public:
+  bool SplitPolygonHoles(const TEntityRecord& polygon, std::vector<TEntityRecord>& faces) override {
+    if (refuse) return false;
+    for (const float x : {100.0f, 300.0f}) {
+      TEntityRecord face = polygon;
+      face.firstHole = face.lastHole = TEntityAddress{};
+      face.npnts = 3;
+      face.poly[0] = {x, 100, 0};
+      face.poly[1] = {x + 100, 100, 0};
+      face.poly[2] = {x, 200, 0};
+      for (int i = 0; i < 3; ++i) face.isln[i] = true;
+      faces.push_back(face);
+    }
+    return true;
+  }
+  bool refuse = false;
+};
+
+TEST_F(PlotRunTest, APolygonWithAHoleIsFilledFaceByFaceUnlessTheKernelRefuses) {
+  SplitIntoTriangles kernel;
+  TEntityRecord polygon = testing::TDrawingFixture::Polygon(4, 0);
+  polygon.poly[0] = {100, 100, 0};
+  polygon.poly[1] = {500, 100, 0};
+  polygon.poly[2] = {500, 500, 0};
+  polygon.poly[3] = {100, 500, 0};
+  for (int i = 0; i < 4; ++i) polygon.isln[i] = true;
+  TEntityStyle style = CurrentEntityStyle();
+  style.color = 1;
+  ASSERT_TRUE(AddEntity(polygon, style, h.layers[0]));
+  TEntityRecord hole;
+  hole.npnts = 3;
+  hole.poly[0] = {200, 200, 0};
+  hole.poly[1] = {300, 200, 0};
+  hole.poly[2] = {200, 300, 0};
+  ASSERT_TRUE(AddHoleRecord(polygon, hole));
+  Mark(polygon, "FILLCOLR");
+  ViewState().SetByte(692, 1);
+  for (const bool refuse : {false, true}) {
+    kernel.refuse = refuse;
+    job = TPlotContext{};
+    Begin();
+    h.Run(kPlotRunModeNumber, &request);
+    request.PaperMin = {0, 0, 0};
+    request.PaperMax = {1000, 1000, 0};
+    int fills = 0;
+    for (const std::string& w : trace) fills += w == "FS";
+    EXPECT_EQ(fills, refuse ? 0 : 2) << Words();
+    EXPECT_EQ(Drew("PA3000,1000"), !refuse) << Words();  // the second face's first corner
+    PlotEndJob(job);
+  }
 }
 
 // A block that is no plot run request (the macro modes' own) is left alone: nothing is plotted.
