@@ -103,13 +103,15 @@ bool RunSkipsEntity(const TEntityRecord& entity) {
   return RunEntityHasAttribute(entity, "PLTNODRAW", attribute);
 }
 
-void RunVectorise(TPlotRunState& s, const TEntityRecord& entity) {
-  VectoriseEntity(s.display, entity, 1, DrawViewMarker, DrawStyledSegment, ViewStartMatrix(s.display), false);
+// matrix: an insert's members are carried by the insert (nullptr: the entity as it lies).
+void RunVectorise(TPlotRunState& s, const TEntityRecord& entity, const TMat4* matrix = nullptr) {
+  VectoriseEntity(s.display, entity, 1, DrawViewMarker, DrawStyledSegment,
+                  matrix != nullptr ? *matrix : ViewStartMatrix(s.display), false);
 }
 
 // Filled on a device that fills (the driver's begin word), for entities with a fill colour: the
 // entity in that colour, solid, between the fill brackets.
-void PlotRunFilled(TPlotRunState& s, const TEntityRecord& entity) {
+void PlotRunFilled(TPlotRunState& s, const TEntityRecord& entity, const TMat4* matrix = nullptr) {
   TAttributeRecord fill;
   if (RunSkipsEntity(entity) || !RunEntityHasAttribute(entity, "FILLCOLR", fill)) return;
   TEntityRecord filled = entity;
@@ -128,7 +130,7 @@ void PlotRunFilled(TPlotRunState& s, const TEntityRecord& entity) {
       face.linetype = filled.linetype;
       face.attrHead = TEntityAddress{};
       PlotFillStart(job);
-      RunVectorise(s, face);
+      RunVectorise(s, face, matrix);
       PlotSuspend(job);
       PlotFillEnd(job);
     }
@@ -141,7 +143,7 @@ void PlotRunFilled(TPlotRunState& s, const TEntityRecord& entity) {
     // The outer contour, then each sub-contour as a hole of the one filled area.
     const TEntityAddress firstVoid = filled.firstVoid;
     filled.firstVoid = TEntityAddress{};
-    RunVectorise(s, filled);
+    RunVectorise(s, filled, matrix);
     TRecordStore& store = RecordStoreOf(entity);
     const std::int32_t limit = StoreWalkLimit(store);
     TEntityAddress at = firstVoid;
@@ -153,13 +155,13 @@ void PlotRunFilled(TPlotRunState& s, const TEntityRecord& entity) {
       hole.pclos = contour.pclos;
       PlotSuspend(job);
       PlotHoleStart(job);
-      RunVectorise(s, hole);
+      RunVectorise(s, hole, matrix);
       PlotSuspend(job);
       PlotHoleEnd(job);
       at = contour.next;
     }
   } else {
-    RunVectorise(s, filled);
+    RunVectorise(s, filled, matrix);
   }
   PlotSuspend(job);
   PlotFillEnd(job);
@@ -169,7 +171,14 @@ void PlotRunFilled(TPlotRunState& s, const TEntityRecord& entity) {
 void PlotRunFilledEntity(TPlotRunState& s, const TEntityRecord& entity) {
   if (RunSkipsEntity(entity)) return;
   if (entity.type == TEntityType::symbol) {
-    ForEachSymbolMember(s.display, entity, [&](const TEntityRecord& member) { PlotRunFilled(s, member); });
+    // The members with a fill colour, carried by the insert as its own drawing carries them.
+    TMat4 inner;
+    MulMatrix(entity.modmat, ViewStartMatrix(s.display), inner);
+    ++s.display.nestDepth;
+    ++s.display.xformDepth;
+    ForEachSymbolMember(s.display, entity, [&](const TEntityRecord& member) { PlotRunFilled(s, member, &inner); });
+    --s.display.xformDepth;
+    --s.display.nestDepth;
     return;
   }
   PlotRunFilled(s, entity);
