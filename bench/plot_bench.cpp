@@ -1,7 +1,10 @@
 // A plot run of 100,000 entities (lines, arcs and polylines with an arc edge on 10 layers) through
-// the HP-GL/2 driver module to a file, once whole and once as a six-sheet layout: seconds,
-// entities per second and file size. Goal: under 5 s and 20 MB in a release build.
+// the HP-GL/2 driver module to a file, once whole and once as a six-sheet layout, and through the
+// print dialog's driver to a PDF of the Qt print library (offscreen): seconds, entities per second
+// and file size. Goal: under 5 s and 20 MB in a release build.
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 #include <cstring>
 #include <filesystem>
@@ -19,7 +22,9 @@
 #include "output/plot/plot_driver.h"
 #include "output/plot/plot_run.h"
 #include "output/plot/plot_stream.h"
+#include "output/print/print_settings.h"
 #include "platform/files.h"
+#include "platform/print_library.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -46,8 +51,16 @@ std::string SixSheets(int width, int height) {
   return text + "[END]\n";
 }
 
+// 0 HP-GL/2 whole, 1 HP-GL/2 in six sheets, 2 PDF through the print library.
 void PlotRun(benchmark::State& state) {
-  const bool layout = state.range(0) != 0;
+  const bool layout = state.range(0) == 1;
+  const bool pdf = state.range(0) == 2;
+  static int argc = 1;
+  static char name[] = "plot_bench";
+  static char* argv[] = {name, nullptr};
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication application(argc, argv);
+  const std::unique_ptr<platform::TPrintLibrary> qtLibrary = platform::MakeQtPrintLibrary();
   testing::TTempFolder temp{"kv_plot_bench"};
   testing::TScopedEnv config{"XDG_CONFIG_HOME", temp.Path("config")};
   testing::TScopedEnv data{"XDG_DATA_HOME", temp.Path("data")};
@@ -69,13 +82,19 @@ void PlotRun(benchmark::State& state) {
       return;
     }
   }
-  Sys().plottersInConfig = 1;
-  std::memcpy(Dev().curPlotterName, "HPGL2D  ", 8);
+  Sys().plottersInConfig = pdf ? 0 : 1;
+  std::memcpy(Dev().curPlotterName, pdf ? "WDRIVER " : "HPGL2D  ", 8);
   Dev().plotCurrent = 1;
-  Dev().curPort = kPlotKindFile;
+  Dev().curPort = static_cast<std::int16_t>(pdf ? kPlotKindWindows : kPlotKindFile);
+  platform::TPrintLibrary* before = nullptr;
+  if (pdf) {
+    before = platform::InstallPrintLibrary(qtLibrary.get());
+    PrintSetup().Scale = kRouteToFile;
+    PrintSetup().PrnNameTo = platform::kPdfPrinterName;
+  }
   const std::string layoutFile = temp.Path("six.lay");
   std::ofstream(layoutFile) << SixSheets(bench::kWidth, bench::kHeight);
-  const std::string out = temp.Path("plot.plt");
+  const std::string out = temp.Path(pdf ? "plot.pdf" : "plot.plt");
   std::uintmax_t bytes = 0;
   for (auto _ : state) {
     TPlotContext job;
@@ -90,12 +109,14 @@ void PlotRun(benchmark::State& state) {
     if (layout) request.LayoutFile = TShortString(layoutFile);
     h.Run(kPlotRunModeNumber, &request);
     PlotEndJob(job);
-    bytes = std::filesystem::file_size(out);
+    std::error_code error;
+    bytes = std::filesystem::file_size(out, error);
   }
+  if (pdf) platform::InstallPrintLibrary(before);
   state.counters["entities/s"] =
       benchmark::Counter(static_cast<double>(bench::kEntities) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["file MB"] = static_cast<double>(bytes) / 1e6;
 }
-BENCHMARK(PlotRun)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(PlotRun)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
