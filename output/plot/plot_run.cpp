@@ -73,6 +73,12 @@ void SetRunFillWindow(TPlotRunState& s) {
   s.fillMin = TransformPoint(TVec3{r.WorldMin.x + 0.5f, r.WorldMin.y + 0.5f, 0}, s.worldToDevice);
   s.fillMax = TransformPoint(TVec3{r.WorldMax.x - 0.5f, r.WorldMax.y - 0.5f, 0}, s.worldToDevice);
   OrderRunWindow(s.fillMin, s.fillMax);
+  if (s.flags.ClipToFrame) {
+    s.fillMin.x = std::max(s.fillMin.x, s.frameMin.x);
+    s.fillMin.y = std::max(s.fillMin.y, s.frameMin.y);
+    s.fillMax.x = std::min(s.fillMax.x, s.frameMax.x);
+    s.fillMax.y = std::min(s.fillMax.y, s.frameMax.y);
+  }
 }
 
 std::int32_t RunRound(float v) { return static_cast<std::int32_t>(std::lround(v)); }
@@ -488,10 +494,10 @@ std::int16_t PlotRunEnter(TPlotRunState& s, TPlotRunRequest* request) {
   s.devicePaperMin = request->PaperMin;
   s.devicePaperMax = request->PaperMax;
   BuildRunMatrices(s);
-  SetRunFillWindow(s);
   s.flags = TPlotRunFlags{};
   s.referenceScale = 1;
   if (request->UseFrameLayer) ReadFrameWindows(s);
+  SetRunFillWindow(s);
   LoadPlotLayoutKeywords(s.reader);
   s.Phase = 0;
   s.LayoutStep = 1;
@@ -559,6 +565,8 @@ void PlotLineFromTo(TPlotRunState& state, std::int32_t x1, std::int32_t y1, std:
 
 void PlotClippedSegment(TPlotRunState& state, TVec3 from, TVec3 to, std::int16_t colour) {
   if (!ClipSegmentToBox(from, to, state.devicePaperMin, false, state.devicePaperMax)) return;
+  // A filled area stays half a world unit inside the drawing window (and inside the frame).
+  if (state.flags.FillPlotting && !ClipSegmentToBox(from, to, state.fillMin, false, state.fillMax)) return;
   if (!state.flags.PlottingOn) {
     state.flags.SomethingDrawn = 1;
     return;

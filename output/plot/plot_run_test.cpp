@@ -384,6 +384,9 @@ TEST_F(PlotRunTest, FillPassBracketsAPolylineAndItsHole) {
   fill.Int = 9;
   ASSERT_TRUE(AddAttribute(fill, outer.attrHead, outer.attrTail));
   ASSERT_TRUE(UpdateEntity(outer));
+  // A filled line crossing the drawing window's edge: its fill stops half a unit inside.
+  TEntityRecord edge = AddLineOn(1, -100, 800, 100, 800, 1);
+  Mark(edge, "FILLCOLR");
   TEntityRecord never = AddLineOn(0, 600, 600, 700, 600, 1);
   Mark(never, "FILLCOLR");
   Mark(never, "PLTNODRAW");
@@ -393,12 +396,14 @@ TEST_F(PlotRunTest, FillPassBracketsAPolylineAndItsHole) {
   const std::string words = Words();
   const std::size_t filled = words.find("FS SP9 PA1000,1000 PD");
   const std::size_t holeStart = words.find("HS PA2000,2000 PD", filled);
-  const std::size_t end = words.find("PU HE FE SP1", holeStart);
+  const std::size_t end = words.find("PU HE FE", holeStart);
   EXPECT_NE(filled, std::string::npos) << words;
   EXPECT_NE(holeStart, std::string::npos) << words;
   EXPECT_NE(end, std::string::npos) << words;
   EXPECT_NE(words.find("SP1", end), std::string::npos) << words;  // then the outlines
   EXPECT_FALSE(Drew("PA6000,6000")) << words;
+  EXPECT_NE(words.find("FS PA5,8000 PD PA1000,8000 PU FE"), std::string::npos) << words;
+  EXPECT_NE(words.find("PA0,8000 PD PA1000,8000"), std::string::npos) << words;  // its outline to the edge
 }
 
 // The kernel's faces of a polygon with a hole: two triangles, or a refusal.
