@@ -16,6 +16,8 @@
 #include "output/print/print_settings.h"
 #include "output/plot/raster_flags.h"
 #include "output/plot/plot_stream.h"
+#include "output/plot/plot_run.h"
+#include "output/plot/plot_frame_mode.h"
 #include "database/ports/output.h"
 #include "shell/startup/engine_startup.h"
 #include "output/print/print_setup_model.h"
@@ -66,6 +68,14 @@ class TOutputPlotterPens final : public TPlotterPensPort {
   bool PlotterHasSeveralPens() override { return ::kv::PlotterHasSeveralPens(); }
 };
 
+// The plot display context's segments reach the plot run whose state the context carries.
+class TOutputPlotStream final : public TPlotStreamPort {
+ public:
+  void PlotSegment(void* targetData, const TVec3& from, const TVec3& to, std::int16_t colour) override {
+    if (targetData != nullptr) ::kv::PlotSegment(*static_cast<TPlotRunState*>(targetData), from, to, colour);
+  }
+};
+
 TOutputPlotSelection& OutputPlotSelection() {
   static TOutputPlotSelection selection;
   return selection;
@@ -83,6 +93,8 @@ void InstallOutputServices() {
   InstallPort<TPrintSetupDialogPort>(&printSetupDialog);
   static TOutputPlotterPens plotterPens;
   InstallPort<TPlotterPensPort>(&plotterPens);
+  static TOutputPlotStream plotStream;
+  InstallPort<TPlotStreamPort>(&plotStream);
   // Start-up binds the plotter driver once: a missing module ends the start.
   EngineServices().queryPlotDriver = [] { return QueryPlotDriver(); };
   // Read once here: the printer thread asks for a queue and must not touch the settings itself.
@@ -98,6 +110,8 @@ void SetPlotDefaultsAtStart() { SetStartupPlotDefaults(); }
 void RegisterOutputModes() {
   RegisterPlotPaperModes();
   RegisterColourPenMode();
+  RegisterPlotRunMode();
+  RegisterPlotFrameMode();
 }
 
 }  // namespace kv

@@ -2268,7 +2268,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TOfficeHistoryPort",
       "TOfficeLinkPort",
       "TOpenDrawingHooks",
-      "TPlotStreamPort",
       "TPlotterSetupPort",
       "TPofPreviewPort",
       "TPointInputShellPort",
