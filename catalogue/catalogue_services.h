@@ -11,5 +11,7 @@ void InstallCatalogueServices();
 // The forms of the catalogue (the database navigator's): the program installs them, tests keep the
 // headless twins.
 void InstallCatalogueForms();
+// The catalogue's modes: the catalogue selection (602).
+void RegisterCatalogueModes();
 
 }  // namespace kv

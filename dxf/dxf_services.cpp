@@ -6,6 +6,8 @@
 #include <type_traits>
 
 #include "database/records/entity_record.h"
+#include "dxf/dialogs/export_settings_form.h"
+#include "dxf/dialogs/import_forms.h"
 #include "display/ports/exchange.h"
 #include "dxf/export/entity_conversion.h"
 #include "dxf/export/export_mode.h"
@@ -23,8 +25,6 @@ namespace kv {
 namespace {
 namespace dxf_services {
 
-constexpr std::string_view kDxfLastImportValue = "DXFIN";
-constexpr int kDxfInPathSlot = 13;
 // The file menu's import: the centimetre bit, neither option.
 constexpr int kDxfFileMenuUnitKind = 1;
 
@@ -36,29 +36,13 @@ struct TDxfImportModeState {
 static_assert(sizeof(TDxfImportModeState) == kDxfImportStateSize);
 static_assert(std::is_trivially_destructible_v<TDxfImportModeState>);
 
-// The last imported file is proposed when it still lies in the exchange folder; the chosen one is
-// remembered, its folder becoming the exchange folder.
+// The import's file form, made anew for each choice.
 bool OpenDxfInDialog(std::string& fileName) {
-  const std::string last = ReadUserRegistryValue(kDxfRegistrySubkey, kDxfLastImportValue, "");
-  TFileNameQuery query;
-  query.folder = GetPath(kDxfInPathSlot);
-  std::error_code error;
-  const std::filesystem::path lastPath(last);
-  if (!last.empty() && std::filesystem::exists(lastPath, error) &&
-      lastPath.parent_path().string() + "/" == query.folder)
-    query.name = lastPath.filename().string();
-  query.filter = "AutoCad (*.DXF)|*.DXF";
-  query.keepExtension = true;
-  FileNameInput(query);
-  if (query.status != 0) return false;
-  fileName = query.fullName;
-  WriteUserRegistryValue(kDxfRegistrySubkey, kDxfLastImportValue, fileName);
-  SetPath(kDxfInPathSlot, query.folder);
+  TDlgDXFIn form;
+  if (form.OpenDXFinDLG() != kFormOk) return false;
+  fileName = form.fileName;
   return true;
 }
-
-constexpr int kExportFolderSlot = 13;
-constexpr std::string_view kExportFilter = "AutoCad (*.DXF)|*.DXF";
 
 // The parts the display sends while an export vectorises a dimension go out as records.
 class TExportWriter final : public TExportWriterPort {
@@ -76,18 +60,12 @@ bool EndsWithoutCase(std::string_view s, std::string_view tail) {
   return true;
 }
 
-// The target asked for through the file-name input, so that macro keys can give it: the export
-// folder, the drawing's name proposed, DXF files offered.
+// The target dialog, made for each export and freed after it; a DWG target is refused later by the
+// writer with its own text.
 bool OpenDxfOutDialog(std::string& fileName, std::int32_t& format) {
-  TFileNameQuery query;
-  query.name = Sys().drawingName.Str();
-  query.folder = GetPath(kExportFolderSlot);
-  query.filter = std::string(kExportFilter);
-  query.keepExtension = true;
-  FileNameInput(query);
-  if (query.status == kFileNameCancelled || query.fullName.empty()) return false;
-  fileName = query.fullName;
-  if (!query.folder.empty()) SetPath(kExportFolderSlot, query.folder);
+  TDlgDXFOut form;
+  if (form.OpenDXFoutDLG() != kFormOk) return false;
+  fileName = form.targetName;
   format = EndsWithoutCase(fileName, ".dwg") ? 1 : 0;
   return true;
 }

@@ -5,6 +5,9 @@
 
 namespace kv {
 
-void InstallLinkServices() { InstallPort<TUrlDownloadPort>(&LinkUrlDownload()); }
+void InstallLinkServices() {
+  InstallPort<TUrlDownloadPort>(&LinkUrlDownload());
+  InstallPort<TDownloadPort>(&LinkCatalogueDownload());
+}
 
 }  // namespace kv

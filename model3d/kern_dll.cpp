@@ -58,7 +58,32 @@ class TKernelSolidService final : public TSolidKernelPort {
   bool KernPolyGetLoop(const TVec3*& points, std::uint16_t& count) override {
     return kv::KernPolyGetLoop(points, count);
   }
-  bool KernExplodeExit() override { return kv::KernExplodeExit(); }
+  bool KernExplodeExit() override {
+    const bool ended = kv::KernExplodeExit();
+    explodeVisitor_ = nullptr;
+    return ended;
+  }
+  // The kernel calls back only inside KernCalcPartial, so the visitor is kept here for the run.
+  bool KernExplodeInit(const TSolidFaceVisitor& visitor, float tolerance, std::uint16_t mode) override {
+    explodeVisitor_ = visitor;
+    return KernDll().ExplodeInit(&KernFaceTrampoline, &explodeVisitor_, tolerance, mode) != 0;
+  }
+  bool KernAddSolidBlock(const TVec3* profile, const std::uint8_t* edgeFlags, std::uint16_t count, float depthLow,
+                         float depthHigh) override {
+    return kv::KernAddSolidBlock(profile, edgeFlags, count, depthLow, depthHigh);
+  }
+  bool KernAddHoleBlock(const TVec3* profile, const std::uint8_t* edgeFlags, std::uint16_t count, float depthLow,
+                        float depthHigh) override {
+    return kv::KernAddHoleBlock(profile, edgeFlags, count, depthLow, depthHigh);
+  }
+  void KernSetExtraDepth(float value) override { kv::KernSetExtraDepth(value); }
+  bool KernCalcPartial(float from, bool fromJoined, std::uint16_t fromMode, float to, bool toJoined,
+                       std::uint16_t toMode) override {
+    return kv::KernCalcPartial(from, fromJoined, fromMode, to, toJoined, toMode);
+  }
+
+ private:
+  TSolidFaceVisitor explodeVisitor_;
 };
 
 class TKernelRoofService final : public TRoofKernelPort {

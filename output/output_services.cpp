@@ -16,6 +16,8 @@
 #include "output/print/print_settings.h"
 #include "output/plot/raster_flags.h"
 #include "output/plot/plot_stream.h"
+#include "output/plot/plot_run.h"
+#include "output/plot/plot_frame_mode.h"
 #include "database/ports/output.h"
 #include "shell/startup/engine_startup.h"
 #include "output/print/print_setup_model.h"
@@ -77,6 +79,14 @@ class TOutputPlotterSetup final : public TPlotterSetupPort {
   bool PlotterConfigured() override { return Dev().plotCurrent != 0 || !OldPlotStyle(); }
 };
 
+// The plot display context's segments reach the plot run whose state the context carries.
+class TOutputPlotStream final : public TPlotStreamPort {
+ public:
+  void PlotSegment(void* targetData, const TVec3& from, const TVec3& to, std::int16_t colour) override {
+    if (targetData != nullptr) ::kv::PlotSegment(*static_cast<TPlotRunState*>(targetData), from, to, colour);
+  }
+};
+
 TOutputPlotSelection& OutputPlotSelection() {
   static TOutputPlotSelection selection;
   return selection;
@@ -96,6 +106,8 @@ void InstallOutputServices() {
   InstallPort<TPlotterPensPort>(&plotterPens);
   static TOutputPlotterSetup plotterSetup;
   InstallPort<TPlotterSetupPort>(&plotterSetup);
+  static TOutputPlotStream plotStream;
+  InstallPort<TPlotStreamPort>(&plotStream);
   // Start-up binds the plotter driver once: a missing module ends the start.
   EngineServices().queryPlotDriver = [] { return QueryPlotDriver(); };
   // Read once here: the printer thread asks for a queue and must not touch the settings itself.
@@ -113,6 +125,8 @@ void RegisterOutputModes() {
   RegisterColourPenMode();
   RegisterPlotCommand();
   RegisterPlotJobModes();
+  RegisterPlotRunMode();
+  RegisterPlotFrameMode();
 }
 
 }  // namespace kv

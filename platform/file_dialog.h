@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+class QFileDialog;
 class QWidget;
 
 namespace kv::platform {
@@ -43,6 +44,11 @@ struct TFileDialogPreviewPicture {
 // name, UTF-8); nullopt or an empty picture leaves the panel blank.
 using TFileDialogPreview = std::function<std::optional<TFileDialogPreviewPicture>(const std::string& fileName)>;
 
+// Made by the Qt dialog as it opens, the dialog given as parent and as the source of its signals
+// (the file under the cursor, the name chosen); the panel answered stands beside the file list, right
+// of a preview, and is destroyed with the dialog. The headless dialog makes none.
+using TFileDialogSidePanel = std::function<QWidget*(QFileDialog& dialog)>;
+
 struct TFileDialogRequest {
   TFileDialogKind kind = TFileDialogKind::save;
   // Empty: the window system's own title for the kind.
@@ -61,6 +67,8 @@ struct TFileDialogRequest {
   unsigned options = 0;
   // Set: the dialog shows a preview panel beside its file list (open dialogs).
   TFileDialogPreview preview;
+  // Set: the dialog carries the caller's own controls beside its file list (either kind).
+  TFileDialogSidePanel sidePanel;
 };
 
 struct TFileDialogAnswer {

@@ -101,6 +101,7 @@ class TKvFileDialog final : public QFileDialog, public TRecognizedCharTarget {
     if (!request.initialFolder.empty()) setDirectory(FileDialogPath(request.initialFolder));
     if (!request.fileName.empty()) selectFile(FileDialogPath(request.fileName));
     if (request.preview) AddPreviewPanel();
+    if (request.sidePanel) AddSidePanel();
   }
 
   ~TKvFileDialog() override {
@@ -168,6 +169,18 @@ class TKvFileDialog final : public QFileDialog, public TRecognizedCharTarget {
     frameLayout->addStretch(1);
     grid->addWidget(frame, 0, grid->columnCount(), grid->rowCount(), 1);
     connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { ShowPreview(path); });
+  }
+
+  // The caller's panel takes a column of its own over every row, so the file list keeps its width.
+  void AddSidePanel() {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    QWidget* panel = request_.sidePanel(*this);
+    if (!panel) return;
+    panel->setParent(this);
+    if (panel->objectName().isEmpty()) panel->setObjectName(QStringLiteral("KvFileDialogSidePanel"));
+    if (grid) grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1);
+    // The panel widens the dialog rather than narrowing its list.
+    resize(width() + panel->sizeHint().width(), height());
   }
 
   void ShowPreview(const QString& path) {

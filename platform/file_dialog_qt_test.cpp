@@ -6,8 +6,10 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QMessageBox>
 #include <filesystem>
 #include <functional>
@@ -189,6 +191,62 @@ TEST(QtFileDialog, ChoosesAFolderAndPreviewsTheCurrentFile) {
     EXPECT_TRUE(picture->pixmap().isNull()) << "no picture clears the panel";
     dialog.reject();
   });
+  EXPECT_FALSE(answer.accepted);
+}
+
+// The caller's panel stands in the dialog beside the file list, right of a preview, hears the file
+// under the cursor and can close the dialog with a name of its own; both dialog kinds carry one.
+TEST(QtFileDialog, CarriesTheCallersSidePanel) {
+  testing::TTempFolder folder("kv_qt_file_dialog");
+  folder.Write("a.dxf", "x");
+  folder.Write("b.dxf", "y");
+  TFileDialogRequest request;
+  request.kind = TFileDialogKind::open;
+  request.initialFolder = folder.Path("");
+  request.filter = "AutoCad (*.DXF)|*.DXF";
+  request.preview = [](const std::string&) { return std::nullopt; };
+  int made = 0;
+  request.sidePanel = [&](QFileDialog& dialog) -> QWidget* {
+    ++made;
+    auto* panel = new QWidget;
+    auto* heard = new QLineEdit(panel);
+    heard->setObjectName(QStringLiteral("heard"));
+    auto* take = new QPushButton(QStringLiteral("b"), panel);
+    take->setObjectName(QStringLiteral("take"));
+    QObject::connect(&dialog, &QFileDialog::currentChanged, heard, &QLineEdit::setText);
+    QObject::connect(take, &QPushButton::clicked, &dialog, [&dialog, &folder] {
+      dialog.selectFile(QString::fromStdString(folder.Path("b.dxf")));
+      QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+    });
+    return panel;
+  };
+  TFileDialogAnswer answer = RunAndAct(request, [&](QFileDialog& dialog) {
+    auto* panel = dialog.findChild<QWidget*>(QStringLiteral("KvFileDialogSidePanel"));
+    auto* preview = dialog.findChild<QWidget*>(QStringLiteral("KvFileDialogPreview"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(preview, nullptr);
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    ASSERT_NE(grid, nullptr);
+    int row = 0, column = 0, rows = 0, columns = 0, previewColumn = 0;
+    grid->getItemPosition(grid->indexOf(panel), &row, &column, &rows, &columns);
+    grid->getItemPosition(grid->indexOf(preview), &row, &previewColumn, &rows, &columns);
+    EXPECT_GT(column, previewColumn);
+    EXPECT_EQ(column, grid->columnCount() - 1);
+    Q_EMIT dialog.currentChanged(QString::fromStdString(folder.Path("a.dxf")));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("heard"))->text().toStdString(), folder.Path("a.dxf"));
+    dialog.findChild<QPushButton*>(QStringLiteral("take"))->click();
+  });
+  EXPECT_EQ(made, 1);
+  ASSERT_TRUE(answer.accepted);
+  EXPECT_EQ(answer.fileName, folder.Path("b.dxf"));
+
+  request.kind = TFileDialogKind::save;
+  request.preview = nullptr;
+  answer = RunAndAct(request, [&](QFileDialog& dialog) {
+    EXPECT_NE(dialog.findChild<QWidget*>(QStringLiteral("KvFileDialogSidePanel")), nullptr);
+    dialog.reject();
+  });
+  EXPECT_EQ(made, 2) << "made anew at each showing";
   EXPECT_FALSE(answer.accepted);
 }
 

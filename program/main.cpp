@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
   if (forms) kv::InstallOutputForms();
   kv::InstallRenderServices();
   kv::InstallCatalogueServices();
+  kv::RegisterCatalogueModes();
   kv::InstallLinkServices();
   kv::RegisterRenderModes();
 
@@ -223,6 +224,7 @@ int main(int argc, char** argv) {
     kv::StopEventLayer();
     return kv::kStartupErrorExitCode;
   }
+  if (forms) kv::MakeDxfAssignmentForms(&window);
   kv::InstallFileServices(&window, forms, drawing.drawingPath.View(),
                           stages.drawingHost != nullptr && stages.drawingHost->StartedByAutomation());
   const kv::platform::TPlatformServices platform(&window, forms);

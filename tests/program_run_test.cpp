@@ -43,6 +43,7 @@
 #include "database/records/holes.h"
 #include "building/testing/roof_outline.h"
 #include "database/records/wall_items.h"
+#include "walls/core/wall_joins.h"
 #include "engine/commands/line_drawing.h"
 #include "foundation/testing/source_dir.h"
 #include "foundation/text/message_file.h"
@@ -193,6 +194,71 @@ class ProgramRun : public ::testing::Test {
     settings();
     ASSERT_TRUE(CreateZoneLayer("A", "CON", 0, static_cast<float>(3 * 1000 / 0.79375)));
     ASSERT_TRUE(ActivateZoneConstructionLayer("A"));
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+
+  // Four walls 10 m x 6 m, 3 m high and 0.3 m thick, joined at their corners; a door in the first,
+  // windows in the second and third, and a roof cut sloping down over the third.
+  void SeedWallHouse() {
+    constexpr double kMetre = 1000 / 0.79375;
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    const float m = static_cast<float>(kMetre);
+    const TVec3 corners[] = {{0, 0, 0}, {10 * m, 0, 0}, {10 * m, 6 * m, 0}, {0, 6 * m, 0}};
+    std::vector<TEntityRecord> walls;
+    for (int i = 0; i < 4; ++i) {
+      TVec3 to = corners[(i + 1) % 4];
+      to.z = 3 * m;
+      TEntityRecord wall;
+      wall.type = TEntityType::wall;
+      wall.Bound = InitAxis();
+      MakeLineAxis(wall.Bound, corners[i], to);
+      wall.Bound.width = 0.3f * m;
+      SetNilAddress(wall.firstItem);
+      SetNilAddress(wall.lastItem);
+      ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+      walls.push_back(wall);
+    }
+    for (int i = 0; i < 4; ++i) {
+      TEntityRecord& a = walls[i];
+      TEntityRecord& b = walls[(i + 1) % 4];
+      ASSERT_TRUE(JoinWallsAtCorner(a, b, corners[(i + 1) % 4], false, false)) << i;
+      ASSERT_TRUE(StoreEntity(a, false, false, true));
+      ASSERT_TRUE(StoreEntity(b, false, false, true));
+    }
+    const std::int16_t kinds[] = {1, 3, 3};
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(ReadEntity(walls[i], walls[i].addr));
+      TEntityRecord opening;
+      opening.type = TEntityType::wallOpen;
+      opening.color = walls[i].color;
+      opening.Kind = kinds[i];
+      opening.Bound = walls[i].Bound;
+      opening.Bound.back = walls[i].Bound.back + 2 * m;
+      opening.Bound.front = opening.Bound.back + 1.2f * m;
+      opening.Bound.base = i == 0 ? 0 : 0.9f * m;
+      opening.Bound.hite = i == 0 ? 2.1f * m : 2.1f * m;
+      opening.Depth = walls[i].Bound.width;
+      ASSERT_TRUE(AddWallItem(opening, walls[i]));
+      ASSERT_TRUE(StoreEntity(walls[i], false, false, true));
+    }
+    // The roof plane falls from 3 m at x = 3 m to 2 m at x = 8 m over the third wall.
+    TEntityRecord& last = walls[2];
+    ASSERT_TRUE(ReadEntity(last, last.addr));
+    TEntityRecord cut;
+    cut.type = TEntityType::wallRoof;
+    cut.color = last.color;
+    cut.Bound = last.Bound;
+    cut.plane1 = 0.2f;
+    cut.plane3 = 1;
+    cut.plane4 = -3.6f * m;
+    ASSERT_TRUE(AddWallItem(cut, last));
+    ASSERT_TRUE(StoreEntity(last, false, false, true));
     ASSERT_TRUE(WriteDrawingHeader());
     CloseRecordStore(DrawingStore(), false);
   }
@@ -1277,6 +1343,22 @@ TEST_F(ProgramRun, TheArchitectureMenuDrawsWallsAndPutsAWindowIntoOne) {
   EXPECT_EQ(windows, 1);
 }
 
+// On a drawing whose active component kind is the window kind, linked to the shipped window table,
+// the catalogue selection (mode 602) opens the window browser over the shipped catalogue; unattended
+// nobody chooses, so it cancels: the drawing keeps its window and is saved sound.
+TEST_F(ProgramRun, TheCatalogueSelectionOpensTheWindowBrowserAndACancelKeepsTheLink) {
+  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
+    const TDbLink link{TShortString("OKNA"), TShortString("dbf"), 1, TShortString("NOSUCH")};
+    ASSERT_TRUE(WriteDrawingDbLink(MessageText(2737), link, true));
+  }));
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=#602^^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err.find("stavebních elementů"), std::string::npos) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+}
+
 // On a drawing kept in the building mode (TRV) with a zone's construction layer current, the
 // architecture menu (Shift+F3) draws four walls of 10 m x 5 m (F5, auto-join F10) and leaves them;
 // then the rooms command (F9) finds the zone at once, traces the room from a point beside the first
@@ -2162,7 +2244,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort",
                            "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort",
                            "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort",
-                           "TCataloguePort"}) {
+                           "TCataloguePort", "TUrlDownloadPort", "TDownloadPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -2188,7 +2270,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TOfficeLinkPort",
       "TOfficePlotPort",
       "TOpenDrawingHooks",
-      "TPlotStreamPort",
       "TPofPreviewPort",
       "TPointInputShellPort",
       "TProjectPropertiesPort",
@@ -2838,6 +2919,27 @@ TEST_F(ProgramRun, ThePlotCommandFromTheRootMenuKeepsItsSettingsWithTheDrawing) 
   // The print settings are named attributes of the drawing: their names stand in the saved file.
   const std::string bytes = testing::ReadFileBytes(Work("plan.vx6"));
   for (const char* name : kPrintAttributeNames) EXPECT_NE(bytes.find(name), std::string::npos) << name;
+}
+
+// A house of four walls joined at their corners, with a door, two windows and a roof cut, is seen in
+// the isometric view (3D menu Shift+F9, F6); the hidden-line menu (3D menu Shift+F5) runs (F1) into
+// a new layer (F3). The walls now give faces: their edges are found, and the drawing stays sound.
+TEST_F(ProgramRun, HiddenLinesOfAHouseOfWallsShowItsWallsAndOpenings) {
+  ASSERT_NO_FATAL_FAILURE(SeedWallHouse());
+  const TRun hidden = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^F6^S0^S5^F3^F1^S0^S8^S0^S9^F5"}, 20);
+  ASSERT_EQ(hidden.code, 0) << hidden.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_GE(drawing.entities.size(), 4U);
+  std::size_t lines = 0;
+  for (std::size_t i = 4; i < drawing.entities.size(); ++i) lines += drawing.entities[i].type == TEntityType::line;
+  // Four walls' outer edges, the openings' reveals and the roof cut: well beyond the box alone.
+  EXPECT_GT(lines, 40U);
+  for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(drawing.entities[i].type, TEntityType::wall);
+    EXPECT_GE(drawing.wallItems[i].size(), 2U) << i;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "walls/drawing/walls_mode.h"
 #include "walls/edit/repair_junctions.h"
 #include "walls/edit/stretch_wall.h"
+#include "walls/faces/wall_faces.h"
 #include "walls/lines2d/cut_wall_lines.h"
 #include "walls/measure/opening_measure.h"
 #include "walls/lines2d/wall_cut_mode.h"
@@ -132,6 +133,8 @@ void InstallWallServices() {
   InstallWallServicesPort(&services);
   InstallPort<TWallSelectionPort>(&selection);
   InstallWallDisplay();
+  // Walls sit above the display: their faces join its face table from here.
+  RegisterWallFaceGenerators();
   DrawingFileHooks().rejoinMarkedWalls = RejoinMarkedWallsCommand;
   DrawingFileHooks().forgetMissingSymbols = ForgetMissingSymbols;
 }

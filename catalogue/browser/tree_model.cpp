@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "catalogue/items/catalogue_errors.h"
+#include "platform/codepages.h"
 
 namespace kv {
 
@@ -381,7 +382,7 @@ std::int32_t TCommonBtlTreeView::SelectedCategoryId() const {
 
 void TCommonBtlTreeView::NewCategory() {
   if (!FItems || !FItems->Categories) return;
-  TCategoryItem* added = FItems->Categories->AddCategory("Nová kategorie", SelectedCategoryId());
+  TCategoryItem* added = FItems->Categories->AddCategory(platform::Utf8ToOem("Nová kategorie"), SelectedCategoryId());
   if (added == nullptr) return;
   Rebuild();
   if (added->Node == nullptr) return;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalogue/lists/btl_items.h"
+#include "platform/codepages.h"
 
 namespace kv {
 
@@ -156,7 +157,8 @@ class TCommonBtlTreeView {
 template <class ItemsT>
 class TBtlKindTreeView : public TCommonBtlTreeView {
  public:
-  explicit TBtlKindTreeView(std::string rootText) : rootText_(std::move(rootText)) {}
+  // The root text is written here in UTF-8 and kept in OEM, as every node text is.
+  explicit TBtlKindTreeView(std::string_view rootText) : rootText_(platform::Utf8ToOem(rootText)) {}
   std::string RootText() const override { return rootText_; }
   void LoadItems() override {
     try {

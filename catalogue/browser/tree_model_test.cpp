@@ -13,6 +13,7 @@
 #include "database/testing/drawing_fixture.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
+#include "platform/codepages.h"
 #include "platform/dbase/dbf_table.h"
 #include "platform/testing/temp_folder.h"
 
@@ -267,7 +268,7 @@ TEST_F(CatalogueTree, NewAndDeletedCategoriesAndItems) {
   tree.Select(beta);
   tree.New();
   ASSERT_NE(began, nullptr);
-  EXPECT_EQ(began->Text, "Nová kategorie");
+  EXPECT_EQ(began->Text, platform::Utf8ToOem("Nová kategorie"));
   EXPECT_EQ(tree.Selected(), began);
   beta = Child(tree.Root(), "beta");
   EXPECT_EQ(began->Parent, beta);

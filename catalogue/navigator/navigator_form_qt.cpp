@@ -1,5 +1,7 @@
 #include "catalogue/navigator/navigator_form_qt.h"
 
+#include "catalogue/browser/browser_form_qt.h"
+
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QImage>
@@ -438,6 +440,9 @@ TDBBrowserViewMaker NavigatorFormMaker() {
   };
 }
 
-void InstallCatalogueForms() { InstallDBBrowserForm(NavigatorFormMaker()); }
+void InstallCatalogueForms() {
+  InstallDBBrowserForm(NavigatorFormMaker());
+  InstallCatalogueBrowserView(BtlBrowserFormMaker());
+}
 
 }  // namespace kv

@@ -1,4 +1,5 @@
 // The catalogue's port defaults and listing.
+#include "catalogue/ports/links.h"
 #include "catalogue/ports/port_list.h"
 #include "catalogue/ports/seams.h"
 
@@ -14,6 +15,13 @@ class TNoCatalogueEditor final : public TCatalogueEditorPort {
 
 TNoCatalogueEditor noCatalogueEditor;
 
+class TNoDownload final : public TDownloadPort {
+ public:
+  bool StartDownload(std::string_view, std::string_view, std::function<void()>) override { return false; }
+};
+
+TNoDownload noDownload;
+
 }  // namespace catalogue_ports
 }  // namespace
 
@@ -22,8 +30,14 @@ TCatalogueEditorPort& DefaultPort<TCatalogueEditorPort>() {
   return catalogue_ports::noCatalogueEditor;
 }
 
+template <>
+TDownloadPort& DefaultPort<TDownloadPort>() {
+  return catalogue_ports::noDownload;
+}
+
 void ListCataloguePorts(TPortList& list) {
   ListPort<TCatalogueEditorPort>(list, "TCatalogueEditorPort", "catalogue");
+  ListPort<TDownloadPort>(list, "TDownloadPort", "catalogue");
 }
 
 }  // namespace kv

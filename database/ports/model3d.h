@@ -55,8 +55,25 @@ class TSolidKernelPort {
   // The next result loop, as the kernel's own array (valid until the next KernPolyOp or
   // KernExplodeExit); false when none is left.
   virtual bool KernPolyGetLoop(const TVec3*& points, std::uint16_t& count) = 0;
-  // Releases the kernel's working state after a polygon operation.
+  // Releases the kernel's working state after a polygon operation or an explode run.
   virtual bool KernExplodeExit() = 0;
+
+  // The explode of one solid (a wall): a block profile in (u, v) extruded across w, hole blocks
+  // cut into it, then the faces of stretches [from, to] along u, handed to the visitor. One run at
+  // a time: the kernel keeps the visitor until KernExplodeExit, which ends every run. Mode 0 gives
+  // every face, 1 the faces for rendering, 3 those facing the viewer as well.
+  virtual bool KernExplodeInit(const TSolidFaceVisitor& visitor, float tolerance, std::uint16_t mode) = 0;
+  // Profiles of at most 36 points, one flag per edge; the across range is passed as its two ends.
+  virtual bool KernAddSolidBlock(const TVec3* profile, const std::uint8_t* edgeFlags, std::uint16_t count,
+                                 float depthLow, float depthHigh) = 0;
+  virtual bool KernAddHoleBlock(const TVec3* profile, const std::uint8_t* edgeFlags, std::uint16_t count,
+                                float depthLow, float depthHigh) = 0;
+  // The depth of a second surface for the next stretch alone.
+  virtual void KernSetExtraDepth(float value) = 0;
+  // A joined end continues into a neighbouring stretch (it gets no cap); the modes are the seam
+  // codes of curved pieces.
+  virtual bool KernCalcPartial(float from, bool fromJoined, std::uint16_t fromMode, float to, bool toJoined,
+                               std::uint16_t toMode) = 0;
 };
 
 // The default refuses every operation, until 3D modelling installs the kernel binding.

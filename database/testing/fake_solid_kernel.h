@@ -4,6 +4,7 @@
 // number of points, and every call is recorded ("polyop 4 5 op 1", "init 40 holes 0", "faces 36",
 // "free", "exit", ...). refuse makes the named operation fail ("polyop", "init", "hole", "faces").
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,10 +86,86 @@ class FakeSolidKernel final : public testing::TPortFake<TSolidKernelPort> {
   }
   bool KernExplodeExit() override {
     calls.push_back("exit");
+    explodeVisitor = nullptr;
     return true;
   }
 
+  // The explode: "explode mode 1", "solid 4 -10 10", "hole block 4 -10 10", "extra 5", "partial 0 0 0
+  // 100 1 0" (from, fromJoined, fromMode, to, toJoined, toMode); each stretch hands out
+  // explodeFaces, with explodeFlags when given (else every edge on).
+  struct TBlock {
+    std::vector<TVec3> points;
+    std::vector<std::uint8_t> flags;
+    float low = 0, high = 0;  // as passed: the kernel takes either order
+  };
+  struct TPartial {
+    float from = 0, to = 0;
+    bool fromJoined = false, toJoined = false;
+    std::uint16_t fromMode = 0, toMode = 0;
+  };
+  std::vector<TBlock> solids, holeBlocks;
+  std::vector<TPartial> partials;
+  std::vector<float> extraDepths;
+  std::vector<std::vector<TVec3>> explodeFaces;
+  std::vector<std::vector<std::uint8_t>> explodeFlags;
+  TSolidFaceVisitor explodeVisitor;
+
+  bool KernExplodeInit(const TSolidFaceVisitor& visitor, float, std::uint16_t mode) override {
+    calls.push_back("explode mode " + std::to_string(mode));
+    if (refuse.count("explode")) return false;
+    explodeVisitor = visitor;
+    return true;
+  }
+  bool KernAddSolidBlock(const TVec3* profile, const std::uint8_t* edgeFlags, std::uint16_t count, float low,
+                         float high) override {
+    calls.push_back("solid " + std::to_string(count) + " " + Num(low) + " " + Num(high));
+    solids.push_back(Block(profile, edgeFlags, count, low, high));
+    return !refuse.count("solid");
+  }
+  bool KernAddHoleBlock(const TVec3* profile, const std::uint8_t* edgeFlags, std::uint16_t count, float low,
+                        float high) override {
+    calls.push_back("hole block " + std::to_string(count) + " " + Num(low) + " " + Num(high));
+    holeBlocks.push_back(Block(profile, edgeFlags, count, low, high));
+    return true;
+  }
+  void KernSetExtraDepth(float value) override {
+    calls.push_back("extra " + Num(value));
+    extraDepths.push_back(value);
+  }
+  bool KernCalcPartial(float from, bool fromJoined, std::uint16_t fromMode, float to, bool toJoined,
+                       std::uint16_t toMode) override {
+    calls.push_back("partial " + Num(from) + " " + std::to_string(fromJoined) + " " + std::to_string(fromMode) +
+                    " " + Num(to) + " " + std::to_string(toJoined) + " " + std::to_string(toMode));
+    partials.push_back({from, to, fromJoined, toJoined, fromMode, toMode});
+    if (!explodeVisitor) return false;
+    for (std::size_t i = 0; i < explodeFaces.size(); ++i) {
+      const std::vector<TVec3>& face = explodeFaces[i];
+      std::vector<std::uint8_t> on(face.size(), 1);
+      const std::vector<std::uint8_t>& flags = i < explodeFlags.size() ? explodeFlags[i] : on;
+      explodeVisitor(static_cast<std::uint16_t>(face.size()), face.data(), flags.data());
+    }
+    return true;
+  }
+  std::size_t Count(const std::string& call) const {
+    std::size_t n = 0;
+    for (const std::string& c : calls) n += c == call ? 1 : 0;
+    return n;
+  }
+  static std::string Num(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
+  }
+
  private:
+  static TBlock Block(const TVec3* profile, const std::uint8_t* flags, std::uint16_t count, float low, float high) {
+    TBlock b;
+    b.points.assign(profile, profile + count);
+    if (flags != nullptr) b.flags.assign(flags, flags + count);
+    b.low = low;
+    b.high = high;
+    return b;
+  }
   bool Valid(std::int32_t handle) const {
     return handle >= 1 && static_cast<std::size_t>(handle) <= polygons.size();
   }

@@ -57,6 +57,11 @@ class FlatTestKernel final : public testing::TPortFake<TSolidKernelPort> {
   }
   bool KernPolyGetLoop(const TVec3*&, std::uint16_t&) override { return false; }
   bool KernExplodeExit() override { return false; }
+  bool KernExplodeInit(const TSolidFaceVisitor&, float, std::uint16_t) override { return false; }
+  bool KernAddSolidBlock(const TVec3*, const std::uint8_t*, std::uint16_t, float, float) override { return false; }
+  bool KernAddHoleBlock(const TVec3*, const std::uint8_t*, std::uint16_t, float, float) override { return false; }
+  void KernSetExtraDepth(float) override {}
+  bool KernCalcPartial(float, bool, std::uint16_t, float, bool, std::uint16_t) override { return false; }
   std::vector<std::string> calls;
   bool removes = true;
 };

@@ -8,9 +8,10 @@
 //   WDRIVER the print dialog route: no bytes; each draw answers the pen's width, number, density
 //           and colour, which the program hands to the print library.
 //
-// Device units: 1016 per inch (HP-GL plotter units), WDRIVER 1200. The pen file is the working
-// pen table: one line per pen from pen 1 on, "RW" width ";" density, or "RW" width ";-" density
-// ":" colour. One job at a time: the module keeps the job's pens and position between records.
+// Device units: 1016 per inch (HP-GL plotter units), WDRIVER 1200. The pen file is the pen list
+// the program writes before a plot (TEMP.PEN in its home): a line a pen with its number, width in
+// millimetres and colour. One job at a time: the module keeps the job's pens and position between
+// records.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -53,24 +54,6 @@ TLanguage LanguageOf(const std::string& name) {
 int ResolutionOf(TLanguage language) { return language == TLanguage::kWindows ? 1200 : 1016; }
 int PenCountOf(TLanguage language) { return language == TLanguage::kHpgl ? 8 : 255; }
 
-// The colour of a pen line: a name of the sixteen base colours or "$00BBGGRR"; black otherwise.
-std::uint32_t ParseColour(const std::string& text) {
-  static const struct {
-    const char* name;
-    std::uint32_t rgb;
-  } kNamed[] = {{"clBlack", 0x000000},  {"clMaroon", 0x800000}, {"clGreen", 0x008000}, {"clOlive", 0x808000},
-                {"clNavy", 0x000080},   {"clPurple", 0x800080}, {"clTeal", 0x008080},  {"clGray", 0x808080},
-                {"clSilver", 0xC0C0C0}, {"clRed", 0xFF0000},    {"clLime", 0x00FF00},  {"clYellow", 0xFFFF00},
-                {"clBlue", 0x0000FF},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0x00FFFF}, {"clWhite", 0xFFFFFF}};
-  for (const auto& named : kNamed)
-    if (text == named.name) return named.rgb;
-  if (text.size() > 1 && text[0] == '$') {
-    const std::uint32_t bgr = static_cast<std::uint32_t>(std::strtoul(text.c_str() + 1, nullptr, 16));
-    return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
-  }
-  return 0;
-}
-
 // A number of the pen file, read without the process locale.
 double ParseMillimetres(const std::string& text) {
   double whole = 0, scale = 0;
@@ -86,26 +69,47 @@ double ParseMillimetres(const std::string& text) {
   return whole;
 }
 
+// A whole number of the pen list; false for anything else.
+bool ParsePenListNumber(const std::string& text, long& value) {
+  if (text.empty() || text.size() > 6) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+// The program's pen list: one line a pen, "number  width red green blue" and three words of its
+// own, as "002  0.50 255 000 000 4 4 99". Black (0 0 0) is a pen without a colour of its own. A
+// line that does not read so is left out; pens the list leaves out keep the default.
 std::vector<TPen> ReadPens(const char* penFile) {
   std::vector<TPen> pens;
   std::ifstream in(penFile ? penFile : "", std::ios::binary);
   std::string line;
-  while (pens.size() < 255 && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t semicolon = line.find(';');
-    if (line.size() < 2 || line[0] != 'R' || line[1] != 'W' || semicolon == std::string::npos) break;
-    TPen pen;
-    pen.widthMm = ParseMillimetres(line.substr(2, semicolon - 2));
-    std::string density = line.substr(semicolon + 1);
-    if (!density.empty() && density[0] == '-') {
-      pen.hasColour = true;
-      density.erase(0, 1);
-      const std::size_t colon = density.find(':');
-      pen.rgb = ParseColour(colon == std::string::npos ? "clBlack" : density.substr(colon + 1));
-      density = density.substr(0, colon);
+  for (int lines = 0; lines < 1024 && std::getline(in, line); ++lines) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : line + " ") {
+      if (c == ' ' || c == '\t' || c == '\r') {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
     }
-    pen.density = density.empty() ? 100 : std::clamp(std::atoi(density.c_str()), 0, 100);
-    pens.push_back(pen);
+    long number = 0, red = 0, green = 0, blue = 0;
+    if (words.size() < 5 || !ParsePenListNumber(words[0], number) || number < 1 || number > 255 ||
+        !ParsePenListNumber(words[2], red) || !ParsePenListNumber(words[3], green) ||
+        !ParsePenListNumber(words[4], blue) || red > 255 || green > 255 || blue > 255 ||
+        words[1].find_first_not_of("0123456789.") != std::string::npos) {
+      continue;
+    }
+    if (static_cast<long>(pens.size()) < number) pens.resize(static_cast<std::size_t>(number));
+    TPen& pen = pens[static_cast<std::size_t>(number - 1)];
+    pen.widthMm = ParseMillimetres(words[1]);
+    pen.rgb = static_cast<std::uint32_t>((red << 16) | (green << 8) | blue);
+    pen.hasColour = pen.rgb != 0;
   }
   return pens;
 }

@@ -1,7 +1,12 @@
 #include "dxf/dialogs/dxf_forms_qt.h"
 
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -17,6 +22,8 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -25,9 +32,11 @@
 
 #include "dxf/dxf_services.h"
 #include "dxf/mapping/mapping_file.h"
+#include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/text_builders.h"
 #include "platform/codepages.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/qt_text.h"
 
@@ -99,6 +108,34 @@ QString ColourName(int n) {
     return name.empty() ? QString::number(n) : Q(name);
   }
   return QString::number(n);
+}
+
+constexpr int kLogoPathSlot = 23;
+
+// The picture of a name, "<PATHLOGO folder><name>.BMP" found as the file layer finds names; a
+// null picture when there is none.
+QPixmap LogoPicture(std::string_view oemName) {
+  std::string name(oemName);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+  if (name.empty()) return {};
+  std::string path;
+  if (platform::ResolvePath(platform::OemToUtf8(GetPath(kLogoPathSlot) + name + ".BMP"), path) != 0) return {};
+  QImage image;
+  if (!image.load(QString::fromStdString(path))) return {};
+  return QPixmap::fromImage(image);
+}
+
+QLabel* PictureLabel() {
+  auto* label = new QLabel;
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setMinimumSize(100, 60);
+  return label;
+}
+
+std::string CellOf(const std::vector<std::vector<std::string>>& rows, int row, std::size_t column) {
+  if (row < 0 || static_cast<std::size_t>(row) >= rows.size() || rows[row].size() <= column) return {};
+  return rows[row][column];
 }
 
 // The preview box draws the face's three sample lines.
@@ -231,7 +268,9 @@ void TProgressForm::Show(Tanzeige& model) {
 
 // ---- The import assignment dialog -------------------------------------------------------------------
 
-TAssignFormQt::TAssignFormQt(TAssignForm& form, QWidget* owner) : TKvForm(owner), form_(form) {
+TAssignFormQt::TAssignFormQt(TAssignForm& form, QWidget* owner) : TAssignFormQt(owner) { Bind(form); }
+
+TAssignFormQt::TAssignFormQt(QWidget* owner) : TKvForm(owner) {
   using namespace dxf_forms_qt;
   setWindowTitle(U("DWG/DXF nastavení"));
   resize(560, 420);
@@ -248,25 +287,21 @@ TAssignFormQt::TAssignFormQt(TAssignForm& form, QWidget* owner) : TKvForm(owner)
   g->addWidget(new QLabel(U("Globální faktor čar:")), 1, 0);
   ltFactor_ = new QLineEdit;
   g->addWidget(ltFactor_, 1, 1);
-  auto* keep = new QCheckBox(U("  &Posunout do nulové pozice"));
-  auto* details = Button("Detaily", general);
-  auto* current = new QCheckBox(U("  &Zapsat do aktuální fólie"));
+  auto* keep = keep_ = new QCheckBox(U("  &Posunout do nulové pozice"));
+  auto* details = details_ = Button("Detaily", general);
+  auto* current = current_ = new QCheckBox(U("  &Zapsat do aktuální fólie"));
   g->addWidget(keep, 2, 0);
   g->addWidget(details, 2, 1);
   g->addWidget(current, 3, 0);
   g->setRowStretch(4, 1);
   tabs_->addTab(general, U("Všeobecně"));
-  connect(unit_, &QComboBox::textActivated, this, [this](const QString& t) { form_.EinheitenChange(Oem(t)); });
+  connect(unit_, &QComboBox::textActivated, this, [this](const QString& t) { form_->EinheitenChange(Oem(t)); });
   connect(keep, &QCheckBox::clicked, this, [this, details](bool on) {
-    form_.CBKeepOrigPosClick(on);
-    details->setEnabled(form_.bvecEnabled);
+    form_->CBKeepOrigPosClick(on);
+    details->setEnabled(form_->bvecEnabled);
   });
-  connect(current, &QCheckBox::clicked, this, [this](bool on) { form_.CBCurrentLayerClick(on); });
-  connect(details, &QPushButton::clicked, this, [this] { form_.BvecClick(); });
-  form_.showVector = [this](TVector& v) {
-    TVectorForm dialog(v, this);
-    return dialog.exec();
-  };
+  connect(current, &QCheckBox::clicked, this, [this](bool on) { form_->CBCurrentLayerClick(on); });
+  connect(details, &QPushButton::clicked, this, [this] { form_->BvecClick(); });
 
   auto page = [&](const char* caption, QTableWidget*& grid, QStringList headers, QComboBox*& box) {
     auto* w = new QWidget;
@@ -279,15 +314,22 @@ TAssignFormQt::TAssignFormQt(TAssignForm& form, QWidget* owner) : TKvForm(owner)
     tabs_->addTab(w, U(caption));
     return l;
   };
-  page("Typy čar", lineGrid_, {U("DXF"), U("KAVREL")}, lineBox_);
+  QGridLayout* lineLayout = page("Typy čar", lineGrid_, {U("DXF"), U("KAVREL")}, lineBox_);
+  linePic_ = PictureLabel();
+  lineLayout->addWidget(linePic_, 2, 1);
   QGridLayout* hatchLayout = page("Šrafury", hatchGrid_, {U("DXF"), U("KAVREL"), U("fakt.")}, hatchBox_);
   hatchScale_ = new QLineEdit(U("1"));
   hatchLayout->addWidget(hatchScale_, 2, 1);
+  hatchPic_ = PictureLabel();
+  hatchLayout->addWidget(hatchPic_, 3, 1);
   QGridLayout* fontLayout = page("Fonty", fontGrid_, {U("DXF"), U("KAVREL")}, fontBox_);
   preview_ = new TFontPreviewBox;
   preview_->setMinimumSize(160, 90);
   preview_->setMaximumHeight(120);
   fontLayout->addWidget(preview_, 2, 1);
+  fontPic_ = PictureLabel();
+  fontPic_->hide();
+  fontLayout->addWidget(fontPic_, 3, 1);
   page("Barva", colourGrid_, {U("DXF"), U("KAVREL")}, colourBox_);
 
   auto* layers = new QWidget;
@@ -306,9 +348,9 @@ TAssignFormQt::TAssignFormQt(TAssignForm& form, QWidget* owner) : TKvForm(owner)
     QPushButton* b = Button(moves[i], layers);
     ll->addWidget(b, 1 + i, 1);
     connect(b, &QPushButton::clicked, this, [this, i] {
-      if (i == 0) form_.MoveLayers(true, Selected(on_));
-      if (i == 1) form_.MoveLayers(false, Selected(off_));
-      if (i >= 2) form_.MoveAllLayers(i == 2);
+      if (i == 0) form_->MoveLayers(true, Selected(on_));
+      if (i == 1) form_->MoveLayers(false, Selected(off_));
+      if (i >= 2) form_->MoveAllLayers(i == 2);
       Refresh();
     });
   }
@@ -328,85 +370,119 @@ TAssignFormQt::TAssignFormQt(TAssignForm& form, QWidget* owner) : TKvForm(owner)
   for (QPushButton* b : {load, save, reset, ok, cancel}) buttons->addWidget(b);
   layout->addLayout(buttons);
 
-  form_.inform = &Inform;
-  form_.askYesNoCancel = &AskYesNoCancel;
-  form_.chooseSaveFile = &SaveDfg;
-  form_.chooseOpenFile = &OpenDfg;
   connect(load, &QPushButton::clicked, this, [this] {
-    form_.NeuLaden();
+    form_->NeuLaden();
     Refresh();
   });
   connect(save, &QPushButton::clicked, this, [this] {
-    form_.BtnSaveAsClick();
+    form_->BtnSaveAsClick();
     Refresh();
   });
   connect(reset, &QPushButton::clicked, this, [this] {
-    form_.Setzen();
+    form_->Setzen();
     Refresh();
   });
   connect(ok, &QPushButton::clicked, this, [this] {
-    form_.ltFactorText = Oem(ltFactor_->text());
+    form_->ltFactorText = Oem(ltFactor_->text());
     int r = 0;
     try {
-      r = form_.BtnOkClick();
+      r = form_->BtnOkClick();
     } catch (const std::exception& error) {
       QMessageBox::warning(this, windowTitle(), QString::fromUtf8(error.what()));
     }
     Refresh();
     if (r) Close(r);
   });
-  connect(cancel, &QPushButton::clicked, this, [this] { Close(form_.BtnCancelClick()); });
+  connect(cancel, &QPushButton::clicked, this, [this] { Close(form_->BtnCancelClick()); });
 
   connect(lineBox_, &QComboBox::textActivated, this, [this](const QString& t) {
-    form_.ChooseLineType(static_cast<std::size_t>(SelectedRow(lineGrid_)), Oem(t));
+    form_->ChooseLineType(static_cast<std::size_t>(SelectedRow(lineGrid_)), Oem(t));
     Refresh();
   });
   connect(hatchBox_, &QComboBox::textActivated, this, [this](const QString& t) {
-    form_.ChooseHatch(static_cast<std::size_t>(SelectedRow(hatchGrid_)), Oem(t));
+    form_->ChooseHatch(static_cast<std::size_t>(SelectedRow(hatchGrid_)), Oem(t));
     Refresh();
   });
   connect(hatchScale_, &QLineEdit::editingFinished, this, [this] {
-    if (!form_.HatchScaleExit(static_cast<std::size_t>(SelectedRow(hatchGrid_)), Oem(hatchScale_->text())))
+    if (!form_->HatchScaleExit(static_cast<std::size_t>(SelectedRow(hatchGrid_)), Oem(hatchScale_->text())))
       hatchScale_->setFocus();
     Refresh();
   });
   connect(fontBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
     const std::string item = Oem(fontBox_->itemData(index).toString());
-    form_.ChooseFont(static_cast<std::size_t>(SelectedRow(fontGrid_)), item);
+    form_->ChooseFont(static_cast<std::size_t>(SelectedRow(fontGrid_)), item);
     PaintFontPreview(*preview_, fontBox_->itemText(index));
     Refresh();
   });
   connect(colourBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-    form_.ChooseColour(SelectedRow(colourGrid_) + 1, index + 1);
+    form_->ChooseColour(SelectedRow(colourGrid_) + 1, index + 1);
     Refresh();
   });
   connect(fontGrid_, &QTableWidget::cellClicked, this, [this](int row, int) {
-    const TImportAssignmentModel& m = form_.Model();
+    const TImportAssignmentModel& m = form_->Model();
     if (static_cast<std::size_t>(row) < m.fonts.size()) PaintFontPreview(*preview_, Q(m.fonts[row].programName));
+    ShowPictures();
   });
+  for (QTableWidget* grid : {lineGrid_, hatchGrid_})
+    connect(grid, &QTableWidget::cellClicked, this, [this](int, int) { ShowPictures(); });
+}
 
-  TImportAssignmentModel& m = form_.Model();
-  for (const std::string& u : form_.unitItems) unit_->addItem(Q(u));
-  unit_->setCurrentText(Q(form_.unitText));
-  ltFactor_->setText(Q(form_.ltFactorText));
-  keep->setChecked(form_.keepOrigPos);
-  details->setEnabled(form_.bvecEnabled);
-  current->setChecked(form_.currentLayer);
+// The pictures of the selected rows' program values: a line type or font without one clears its
+// picture (the font page then shows the face's preview), a hatch keeps the previous one.
+void TAssignFormQt::ShowPictures() {
+  if (!form_) return;
+  const TImportAssignmentModel& m = form_->Model();
+  const auto programOf = [](const std::vector<TImportAssignmentModel::TRow>& rows, int row) {
+    return row >= 0 && static_cast<std::size_t>(row) < rows.size() ? rows[row].programName : std::string();
+  };
+  linePic_->setPixmap(dxf_forms_qt::LogoPicture(programOf(m.lineTypes, lineGrid_->currentRow())));
+  if (const QPixmap hatch = dxf_forms_qt::LogoPicture(programOf(m.hatches, hatchGrid_->currentRow())); !hatch.isNull())
+    hatchPic_->setPixmap(hatch);
+  const QPixmap font = dxf_forms_qt::LogoPicture(programOf(m.fonts, fontGrid_->currentRow()));
+  fontPic_->setPixmap(font);
+  fontPic_->setVisible(!font.isNull());
+  preview_->setVisible(font.isNull());
+}
+
+// The form lives as long as the program; each import binds its model and fills the boxes anew.
+void TAssignFormQt::Bind(TAssignForm& form) {
+  using namespace dxf_forms_qt;
+  form_ = &form;
+  result = 0;
+  form_->showVector = [this](TVector& v) {
+    TVectorForm dialog(v, this);
+    return dialog.exec();
+  };
+  form_->inform = &Inform;
+  form_->askYesNoCancel = &AskYesNoCancel;
+  form_->chooseSaveFile = &SaveDfg;
+  form_->chooseOpenFile = &OpenDfg;
+  TImportAssignmentModel& m = form_->Model();
+  for (QComboBox* box : {unit_, lineBox_, hatchBox_, fontBox_, colourBox_}) box->clear();
+  for (const std::string& u : form_->unitItems) unit_->addItem(Q(u));
+  unit_->setCurrentText(Q(form_->unitText));
+  ltFactor_->setText(Q(form_->ltFactorText));
+  keep_->setChecked(form_->keepOrigPos);
+  details_->setEnabled(form_->bvecEnabled);
+  current_->setChecked(form_->currentLayer);
   for (const std::string& c : m.lineTypeChoices) lineBox_->addItem(Q(c));
   for (const std::string& c : m.hatchChoices) hatchBox_->addItem(Q(c));
   for (const std::string& c : m.fontChoices)
     if (c.size() > 1) fontBox_->addItem(Q(c.substr(1)), Q(c));
   for (int n = 1; n <= 255; ++n) colourBox_->addItem(ColourName(n));
   tabs_->setTabEnabled(kAssignHatches, m.hatchPage);
+  dfg_->setText(U("Není načten žádný soubor."));
   Refresh();
   for (QTableWidget* grid : {lineGrid_, hatchGrid_, fontGrid_, colourGrid_})
     if (grid->rowCount() > 0) grid->selectRow(0);
   if (!m.fonts.empty()) PaintFontPreview(*preview_, Q(m.fonts[0].programName));
+  ShowPictures();
 }
 
 void TAssignFormQt::Refresh() {
   using namespace dxf_forms_qt;
-  const TImportAssignmentModel& m = form_.Model();
+  if (!form_) return;
+  const TImportAssignmentModel& m = form_->Model();
   auto fill = [](QTableWidget* grid, const std::vector<TImportAssignmentModel::TRow>& rows, bool scale) {
     grid->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
@@ -428,8 +504,9 @@ void TAssignFormQt::Refresh() {
   FillList(off_, m.layersOff);
   if (on_->count() > 0) on_->item(0)->setSelected(true);
   if (off_->count() > 0) off_->item(0)->setSelected(true);
-  if (!form_.dfgLabel.empty()) dfg_->setText(Q(form_.dfgLabel));
-  tabs_->setCurrentIndex(form_.page);
+  if (!form_->dfgLabel.empty()) dfg_->setText(Q(form_->dfgLabel));
+  tabs_->setCurrentIndex(form_->page);
+  ShowPictures();
 }
 
 void TAssignFormQt::Close(int r) {
@@ -438,14 +515,15 @@ void TAssignFormQt::Close(int r) {
 }
 
 void TAssignFormQt::mouseReleaseEvent(QMouseEvent* event) {
+  if (!form_) return TKvForm::mouseReleaseEvent(event);
   const int button = event->button() == Qt::MiddleButton ? 3 : event->button() == Qt::RightButton ? 2 : 1;
   if (button == 2) {
-    Close(form_.FormMouseUp(2));
+    Close(form_->FormMouseUp(2));
     return;
   }
   if (button == 3) {
-    form_.ltFactorText = dxf_forms_qt::Oem(ltFactor_->text());
-    if (const int r = form_.FormMouseUp(3)) Close(r);
+    form_->ltFactorText = dxf_forms_qt::Oem(ltFactor_->text());
+    if (const int r = form_->FormMouseUp(3)) Close(r);
     else Refresh();
     return;
   }
@@ -454,79 +532,69 @@ void TAssignFormQt::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- The export settings dialog ---------------------------------------------------------------------
 
-TAssignFormOutQt::TAssignFormOutQt(TAssignFormOut& form, QWidget* owner) : TKvForm(owner), form_(form) {
+TAssignFormOutQt::TAssignFormOutQt(TAssignFormOut& form, QWidget* owner) : TAssignFormOutQt(owner) { Bind(form); }
+
+TAssignFormOutQt::TAssignFormOutQt(QWidget* owner) : TKvForm(owner) {
   using namespace dxf_forms_qt;
   setWindowTitle(U("DWG/DXF nastavení"));
   resize(560, 440);
   auto* layout = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);
   layout->addWidget(tabs_);
-  TExportAssignmentModel& m = form_.Model();
 
   auto* general = new QWidget;
   auto* g = new QGridLayout(general);
-  auto* version = new QComboBox;
-  for (std::string_view v : {kDxfVersion12, kDxfVersion13, kDxfVersion14, kDxfVersion2000}) version->addItem(Q(v));
-  version->setCurrentText(Q(form_.versionText));
-  g->addWidget(version, 0, 0, 1, 3);
-  auto* koordOn = new QCheckBox(U("souřadnice zap."));
-  auto* koordSpin = new QSpinBox;
-  koordSpin->setRange(0, 6);
-  auto* koordRound = new QCheckBox(U("poloviční des. místa"));
-  auto* gradOn = new QCheckBox(U("úhly zap."));
-  auto* gradSpin = new QSpinBox;
-  gradSpin->setRange(0, 3);
-  koordOn->setChecked(form_.koordOn);
-  koordSpin->setValue(form_.koordSpin);
-  koordRound->setChecked(form_.koordRound);
-  gradOn->setChecked(form_.gradOn);
-  gradSpin->setValue(form_.gradSpin);
-  g->addWidget(koordOn, 1, 0);
-  g->addWidget(koordSpin, 1, 1);
-  g->addWidget(koordRound, 1, 2);
-  g->addWidget(gradOn, 2, 0);
-  g->addWidget(gradSpin, 2, 1);
-  auto* elements = new QCheckBox(U("3D elementy nechat rozpadnout"));
-  auto* shx = new QCheckBox(U(" vytvořit shx soubory (symboly pro vlastní definice čar)"));
-  elements->setChecked(form_.elements);
-  shx->setChecked(form_.shapeFiles);
-  g->addWidget(elements, 3, 0, 1, 3);
-  g->addWidget(shx, 4, 0, 1, 3);
-  if (form_.vectorVisible) {
-    g->addWidget(new QLabel(U("vektor")), 5, 0);
-    for (int axis = 0; axis < 3; ++axis) {
-      auto* field = new QLineEdit(Q(form_.vectorTexts[static_cast<std::size_t>(axis)]));
-      g->addWidget(field, 6, axis);
-      connect(field, &QLineEdit::textEdited, this, [this, axis](const QString& t) { form_.EditVector(axis, Oem(t)); });
-    }
+  version_ = new QComboBox;
+  for (std::string_view v : {kDxfVersion12, kDxfVersion13, kDxfVersion14, kDxfVersion2000}) version_->addItem(Q(v));
+  g->addWidget(version_, 0, 0, 1, 3);
+  koordOn_ = new QCheckBox(U("souřadnice zap."));
+  koordSpin_ = new QSpinBox;
+  koordSpin_->setRange(0, 6);
+  koordRound_ = new QCheckBox(U("poloviční des. místa"));
+  gradOn_ = new QCheckBox(U("úhly zap."));
+  gradSpin_ = new QSpinBox;
+  gradSpin_->setRange(0, 3);
+  g->addWidget(koordOn_, 1, 0);
+  g->addWidget(koordSpin_, 1, 1);
+  g->addWidget(koordRound_, 1, 2);
+  g->addWidget(gradOn_, 2, 0);
+  g->addWidget(gradSpin_, 2, 1);
+  elements_ = new QCheckBox(U("3D elementy nechat rozpadnout"));
+  shx_ = new QCheckBox(U(" vytvořit shx soubory (symboly pro vlastní definice čar)"));
+  g->addWidget(elements_, 3, 0, 1, 3);
+  g->addWidget(shx_, 4, 0, 1, 3);
+  vectorLabel_ = new QLabel(U("vektor"));
+  g->addWidget(vectorLabel_, 5, 0);
+  for (int axis = 0; axis < 3; ++axis) {
+    vector_[axis] = new QLineEdit;
+    g->addWidget(vector_[axis], 6, axis);
+    connect(vector_[axis], &QLineEdit::textEdited, this,
+            [this, axis](const QString& t) { form_->EditVector(axis, Oem(t)); });
   }
   g->setRowStretch(7, 1);
   tabs_->addTab(general, U("Všeobecně"));
-  auto koord = [this, koordOn, koordSpin, koordRound] {
-    form_.SetKoord(koordOn->isChecked(), koordSpin->value(), koordRound->isChecked());
-  };
-  connect(koordOn, &QCheckBox::clicked, this, koord);
-  connect(koordRound, &QCheckBox::clicked, this, koord);
-  connect(koordSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, koord);
-  auto grad = [this, gradOn, gradSpin] { form_.SetGrad(gradOn->isChecked(), gradSpin->value()); };
-  connect(gradOn, &QCheckBox::clicked, this, grad);
-  connect(gradSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, grad);
-  connect(version, &QComboBox::textActivated, this, [this](const QString& t) { form_.SetVersionText(Oem(t)); });
-  connect(elements, &QCheckBox::clicked, this, [this](bool on) { form_.SetElements(on); });
-  connect(shx, &QCheckBox::clicked, this, [this](bool on) { form_.SetShapeFiles(on); });
+  auto koord = [this] { form_->SetKoord(koordOn_->isChecked(), koordSpin_->value(), koordRound_->isChecked()); };
+  connect(koordOn_, &QCheckBox::clicked, this, koord);
+  connect(koordRound_, &QCheckBox::clicked, this, koord);
+  connect(koordSpin_, QOverload<int>::of(&QSpinBox::valueChanged), this, koord);
+  auto grad = [this] { form_->SetGrad(gradOn_->isChecked(), gradSpin_->value()); };
+  connect(gradOn_, &QCheckBox::clicked, this, grad);
+  connect(gradSpin_, QOverload<int>::of(&QSpinBox::valueChanged), this, grad);
+  connect(version_, &QComboBox::textActivated, this, [this](const QString& t) { form_->SetVersionText(Oem(t)); });
+  connect(elements_, &QCheckBox::clicked, this, [this](bool on) { form_->SetElements(on); });
+  connect(shx_, &QCheckBox::clicked, this, [this](bool on) { form_->SetShapeFiles(on); });
 
   auto* lines = new QWidget;
   auto* l = new QGridLayout(lines);
-  lineGrid_ = Grid({Q(m.lineTypeHeaders.size() > 0 ? m.lineTypeHeaders[0] : "KAVREL"),
-                    Q(m.lineTypeHeaders.size() > 1 ? m.lineTypeHeaders[1] : "DXF")});
+  lineGrid_ = Grid({U("KAVREL"), U("DXF")});
   l->addWidget(lineGrid_, 0, 0, 2, 1);
   lineBox_ = new QComboBox;
-  for (const std::string& name : m.dfgLineTypes) lineBox_->addItem(Q(name));
-  for (const std::string& name : m.programLineTypes) lineBox_->addItem(Q(name));
   l->addWidget(lineBox_, 0, 1);
+  linePic_ = PictureLabel();
+  l->addWidget(linePic_, 1, 1);
   tabs_->addTab(lines, U("Typy čar"));
   connect(lineBox_, &QComboBox::textActivated, this, [this](const QString& t) {
-    form_.ChooseLineType(SelectedRow(lineGrid_) + 1, Oem(t));
+    form_->ChooseLineType(SelectedRow(lineGrid_) + 1, Oem(t));
     Refresh();
   });
 
@@ -534,16 +602,20 @@ TAssignFormOutQt::TAssignFormOutQt(TAssignFormOut& form, QWidget* owner) : TKvFo
   auto* f = new QGridLayout(fonts);
   fontGrid_ = Grid({U("KAVREL"), U("DXF"), U("DXF Stylename")});
   f->addWidget(fontGrid_, 0, 0, 2, 1);
-  auto* faces = new QComboBox;
-  for (const TExportFaceItem& item : m.faces) faces->addItem(Q(item.face));
-  f->addWidget(faces, 0, 1);
-  auto* preview = new TFontPreviewBox;
+  faces_ = new QComboBox;
+  f->addWidget(faces_, 0, 1);
+  auto* preview = preview_ = new TFontPreviewBox;
   preview->setMinimumSize(160, 90);
   preview->setMaximumHeight(120);
   f->addWidget(preview, 1, 1);
+  fontPic_ = PictureLabel();
+  fontPic_->hide();
+  f->addWidget(fontPic_, 2, 1);
   tabs_->addTab(fonts, U("Fonty"));
-  connect(faces, &QComboBox::textActivated, this, [this, preview](const QString& face) {
-    form_.ChooseFontFace(SelectedRow(fontGrid_) + 1, Oem(face));
+  for (QTableWidget* grid : {lineGrid_, fontGrid_})
+    connect(grid, &QTableWidget::cellClicked, this, [this](int, int) { ShowPictures(); });
+  connect(faces_, &QComboBox::textActivated, this, [this, preview](const QString& face) {
+    form_->ChooseFontFace(SelectedRow(fontGrid_) + 1, Oem(face));
     PaintFontPreview(*preview, face);
     Refresh();
   });
@@ -557,16 +629,16 @@ TAssignFormOutQt::TAssignFormOutQt(TAssignFormOut& form, QWidget* owner) : TKvFo
   c->addWidget(colourBox_, 0, 1);
   tabs_->addTab(colours, U("Barva"));
   connect(colourBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-    form_.ChooseColour(SelectedRow(colourGrid_) + 1, index + 1);
+    form_->ChooseColour(SelectedRow(colourGrid_) + 1, index + 1);
     Refresh();
   });
 
   auto* layers = new QWidget;
   auto* ll = new QGridLayout(layers);
-  auto* interpret = new QCheckBox(U("KAVREL - &interpretovat řazení fólií"));
-  auto* all = new QCheckBox(U(" Zapsat &všechny fólie"));
-  ll->addWidget(interpret, 0, 0, 1, 3);
-  ll->addWidget(all, 1, 0, 1, 3);
+  interpret_ = new QCheckBox(U("KAVREL - &interpretovat řazení fólií"));
+  all_ = new QCheckBox(U(" Zapsat &všechny fólie"));
+  ll->addWidget(interpret_, 0, 0, 1, 3);
+  ll->addWidget(all_, 1, 0, 1, 3);
   ll->addWidget(new QLabel(U("Přenést fólie:")), 2, 0);
   ll->addWidget(new QLabel(U("Nepřenesené fólie:")), 2, 2);
   on_ = new QListWidget;
@@ -577,35 +649,25 @@ TAssignFormOutQt::TAssignFormOutQt(TAssignFormOut& form, QWidget* owner) : TKvFo
   ll->addWidget(off_, 3, 2, 5, 1);
   ll->setRowStretch(7, 1);
   const char* moves[] = {">>", ">", "<", "<<"};
-  std::vector<QPushButton*> moveButtons;
   for (int i = 0; i < 4; ++i) {
     QPushButton* b = Button(moves[i], layers);
-    moveButtons.push_back(b);
+    moveButtons_[i] = b;
     ll->addWidget(b, 3 + i, 1);
     connect(b, &QPushButton::clicked, this, [this, i] {
-      if (i == 0 || i == 3) form_.MoveAllLayers(i == 0);
-      if (i == 1) form_.MoveLayers(true, Selected(on_));
-      if (i == 2) form_.MoveLayers(false, Selected(off_));
+      if (i == 0 || i == 3) form_->MoveAllLayers(i == 0);
+      if (i == 1) form_->MoveLayers(true, Selected(on_));
+      if (i == 2) form_->MoveLayers(false, Selected(off_));
       Refresh();
     });
   }
   tabs_->addTab(layers, U("Layer"));
-  auto layerState = [this, interpret, all, moveButtons] {
-    interpret->setChecked(form_.interpretLayers);
-    all->setChecked(form_.allLayers);
-    all->setEnabled(form_.allLayersEnabled);
-    on_->setEnabled(form_.listsEnabled);
-    off_->setEnabled(form_.listsEnabled);
-    for (QPushButton* b : moveButtons) b->setEnabled(form_.moveButtonsEnabled);
-    Refresh();
-  };
-  connect(interpret, &QCheckBox::clicked, this, [this, layerState](bool on) {
-    form_.SetInterpretLayers(on);
-    layerState();
+  connect(interpret_, &QCheckBox::clicked, this, [this](bool on) {
+    form_->SetInterpretLayers(on);
+    LayerState();
   });
-  connect(all, &QCheckBox::clicked, this, [this, layerState](bool on) {
-    form_.SetAllLayers(on);
-    layerState();
+  connect(all_, &QCheckBox::clicked, this, [this](bool on) {
+    form_->SetAllLayers(on);
+    LayerState();
   });
 
   auto* bottom = new QHBoxLayout;
@@ -621,39 +683,89 @@ TAssignFormOutQt::TAssignFormOutQt(TAssignFormOut& form, QWidget* owner) : TKvFo
   QPushButton* cancel = Button("&Storno", this);
   for (QPushButton* b : {load, save, reset, ok, cancel}) buttons->addWidget(b);
   layout->addLayout(buttons);
-  form_.inform = &Inform;
-  form_.askYesNoCancel = &AskYesNoCancel;
-  form_.chooseSaveFile = &SaveDfg;
   connect(load, &QPushButton::clicked, this, [this] {
     const std::string chosen = OpenDfg(MappingFileName());
     if (chosen.empty()) return;
     SetMappingFileName(chosen);
-    form_.dfgLabel = chosen;
+    form_->dfgLabel = chosen;
     LoadDxfMappingTables();
     Refresh();
   });
   connect(save, &QPushButton::clicked, this, [this] {
-    form_.SaveAssignment();
+    form_->SaveAssignment();
     Refresh();
   });
-  connect(reset, &QPushButton::clicked, this, [this, layerState] {
-    form_.ResetOptions();
-    layerState();
+  connect(reset, &QPushButton::clicked, this, [this] {
+    form_->ResetOptions();
+    ShowOptions();
+    LayerState();
   });
   connect(ok, &QPushButton::clicked, this, [this] {
     int page = -1;
-    if (const int r = form_.BtnOk(&page)) Close(r);
+    if (const int r = form_->BtnOk(&page)) Close(r);
     else if (page >= 0) tabs_->setCurrentIndex(4);
   });
   connect(cancel, &QPushButton::clicked, this, [this] { Close(kExportAssignmentCancel); });
-  layerState();
+}
+
+// The form lives as long as the program; each export binds its settings and fills the boxes anew.
+void TAssignFormOutQt::Bind(TAssignFormOut& form) {
+  using namespace dxf_forms_qt;
+  form_ = &form;
+  result = 0;
+  form_->inform = &Inform;
+  form_->askYesNoCancel = &AskYesNoCancel;
+  form_->chooseSaveFile = &SaveDfg;
+  TExportAssignmentModel& m = form_->Model();
+  lineGrid_->setHorizontalHeaderLabels({Q(m.lineTypeHeaders.size() > 0 ? m.lineTypeHeaders[0] : "KAVREL"),
+                                        Q(m.lineTypeHeaders.size() > 1 ? m.lineTypeHeaders[1] : "DXF")});
+  lineBox_->clear();
+  for (const std::string& name : m.dfgLineTypes) lineBox_->addItem(Q(name));
+  for (const std::string& name : m.programLineTypes) lineBox_->addItem(Q(name));
+  faces_->clear();
+  for (const TExportFaceItem& item : m.faces) faces_->addItem(Q(item.face));
+  dfg_->setText(U("Není načten žádný soubor."));
+  ShowOptions();
+  LayerState();
   for (QTableWidget* grid : {lineGrid_, fontGrid_, colourGrid_})
     if (grid->rowCount() > 0) grid->selectRow(0);
+  tabs_->setCurrentIndex(0);
+  ShowPictures();
+}
+
+// The general tab's controls from the settings; the spins' own signals would write them back.
+void TAssignFormOutQt::ShowOptions() {
+  using namespace dxf_forms_qt;
+  const QSignalBlocker koordBlock(koordSpin_), gradBlock(gradSpin_);
+  version_->setCurrentText(Q(form_->versionText));
+  koordOn_->setChecked(form_->koordOn);
+  koordSpin_->setValue(form_->koordSpin);
+  koordRound_->setChecked(form_->koordRound);
+  gradOn_->setChecked(form_->gradOn);
+  gradSpin_->setValue(form_->gradSpin);
+  elements_->setChecked(form_->elements);
+  shx_->setChecked(form_->shapeFiles);
+  vectorLabel_->setVisible(form_->vectorVisible);
+  for (int axis = 0; axis < 3; ++axis) {
+    vector_[axis]->setText(Q(form_->vectorTexts[static_cast<std::size_t>(axis)]));
+    vector_[axis]->setVisible(form_->vectorVisible);
+  }
+}
+
+void TAssignFormOutQt::LayerState() {
+  interpret_->setChecked(form_->interpretLayers);
+  all_->setChecked(form_->allLayers);
+  all_->setEnabled(form_->allLayersEnabled);
+  on_->setEnabled(form_->listsEnabled);
+  off_->setEnabled(form_->listsEnabled);
+  for (QPushButton* b : moveButtons_) b->setEnabled(form_->moveButtonsEnabled);
+  Refresh();
 }
 
 void TAssignFormOutQt::Refresh() {
   using namespace dxf_forms_qt;
-  const TExportAssignmentModel& m = form_.Model();
+  if (!form_) return;
+  const TExportAssignmentModel& m = form_->Model();
   auto fill = [](QTableWidget* grid, const std::vector<std::vector<std::string>>& rows) {
     grid->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
@@ -665,7 +777,20 @@ void TAssignFormOutQt::Refresh() {
   fill(colourGrid_, m.colourRows);
   FillList(on_, m.layersOn);
   FillList(off_, m.layersOff);
-  if (!form_.dfgLabel.empty()) dfg_->setText(Q(form_.dfgLabel));
+  if (!form_->dfgLabel.empty()) dfg_->setText(Q(form_->dfgLabel));
+  ShowPictures();
+}
+
+// The picture of the selected line type's DXF name and of the selected font; a font without one
+// shows the face's preview.
+void TAssignFormOutQt::ShowPictures() {
+  if (!form_) return;
+  const TExportAssignmentModel& m = form_->Model();
+  linePic_->setPixmap(dxf_forms_qt::LogoPicture(dxf_forms_qt::CellOf(m.lineTypeRows, lineGrid_->currentRow(), 1)));
+  const QPixmap font = dxf_forms_qt::LogoPicture(dxf_forms_qt::CellOf(m.fontRows, fontGrid_->currentRow(), 0));
+  fontPic_->setPixmap(font);
+  fontPic_->setVisible(!font.isNull());
+  preview_->setVisible(font.isNull());
 }
 
 void TAssignFormOutQt::Close(int r) {
@@ -674,15 +799,86 @@ void TAssignFormOutQt::Close(int r) {
 }
 
 void TAssignFormOutQt::mouseReleaseEvent(QMouseEvent* event) {
+  if (!form_) return TKvForm::mouseReleaseEvent(event);
   if (event->button() == Qt::RightButton) {
     Close(kExportAssignmentCancel);
     return;
   }
   if (event->button() == Qt::MiddleButton) {
-    if (const int r = form_.BtnOk()) Close(r);
+    if (const int r = form_->BtnOk()) Close(r);
     return;
   }
   TKvForm::mouseReleaseEvent(event);
+}
+
+// ---- The file dialogs' panels ----------------------------------------------------------------------
+
+QWidget* MakeDxfOutPanel(TDlgDXFOut& form, QFileDialog& dialog) {
+  using namespace dxf_forms_qt;
+  auto* panel = new QWidget(&dialog);
+  panel->setObjectName(QStringLiteral("DlgDXFOut"));
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(6, 0, 0, 0);
+  auto* version = new QComboBox(panel);
+  version->setObjectName(QStringLiteral("CBVersion"));
+  for (const std::string& item : TDlgDXFOut::VersionItems()) version->addItem(Q(item));
+  // The box's text may be one its list lacks ("AutoCad Version 2000" from the registry): an
+  // editable box shows it, its field read-only so that only the list changes it.
+  version->setEditable(true);
+  version->lineEdit()->setReadOnly(true);
+  version->setEditText(Q(form.versionText));
+  auto* all = new QCheckBox(U("Zapsat všechny &fólie"), panel);
+  all->setObjectName(QStringLiteral("CBAllLayers"));
+  auto* elements = new QCheckBox(U("Rozpadnout 3D elementy"), panel);
+  elements->setObjectName(QStringLiteral("CBElements"));
+  auto* shx = new QCheckBox(U("Vytvořit shx soubory (vlastní definice čar)"), panel);
+  shx->setObjectName(QStringLiteral("CBShx"));
+  all->setChecked(form.allLayers);
+  elements->setChecked(form.elements);
+  shx->setChecked(form.shapeFiles);
+  layout->addWidget(version);
+  layout->addWidget(all);
+  layout->addWidget(elements);
+  layout->addWidget(shx);
+  layout->addStretch(1);
+  QObject::connect(version, &QComboBox::textActivated, panel, [&form](const QString& t) { form.SetVersionText(Oem(t)); });
+  QObject::connect(all, &QCheckBox::clicked, panel, [&form](bool on) { form.SetAllLayers(on); });
+  QObject::connect(elements, &QCheckBox::clicked, panel, [&form](bool on) { form.SetElements(on); });
+  QObject::connect(shx, &QCheckBox::clicked, panel, [&form](bool on) { form.SetShapeFiles(on); });
+  return panel;
+}
+
+QWidget* MakeDxfInPanel(TDlgDXFIn& form, QFileDialog& dialog) {
+  using namespace dxf_forms_qt;
+  auto* panel = new QWidget(&dialog);
+  panel->setObjectName(QStringLiteral("DlgDXFIn"));
+  auto* layout = new QGridLayout(panel);
+  layout->setContentsMargins(6, 0, 0, 0);
+  layout->addWidget(new QLabel(U("Zdroj:"), panel), 0, 0, 1, 2);
+  auto* edit = new QLineEdit(Q(form.edit), panel);
+  edit->setObjectName(QStringLiteral("EdDXFFile"));
+  edit->setMinimumWidth(180);
+  auto* open = new QToolButton(panel);
+  open->setObjectName(QStringLiteral("SBOpen"));
+  open->setIcon(panel->style()->standardIcon(QStyle::SP_DialogOpenButton));
+  open->setToolTip(U("Otevřít"));
+  layout->addWidget(edit, 1, 0);
+  layout->addWidget(open, 1, 1);
+  layout->setRowStretch(2, 1);
+  // The field follows the file under the cursor, and a name typed into it is the form's.
+  QObject::connect(&dialog, &QFileDialog::currentChanged, edit, [edit](const QString& path) {
+    if (!path.isEmpty() && !QFileInfo(path).isDir()) edit->setText(path);
+  });
+  QObject::connect(edit, &QLineEdit::textChanged, panel, [&form](const QString& t) { form.edit = Oem(t); });
+  // The dialog goes to the field's file, in its folder, for the user to confirm.
+  QObject::connect(open, &QToolButton::clicked, panel, [&dialog, edit] {
+    const QFileInfo file(edit->text());
+    if (edit->text().isEmpty()) return;
+    dialog.setDirectory(file.absolutePath());
+    // The bare name goes into the dialog's name field even before its list has read the folder.
+    dialog.selectFile(file.fileName());
+  });
+  return panel;
 }
 
 // ---- Installing the views ---------------------------------------------------------------------------
@@ -690,14 +886,37 @@ void TAssignFormOutQt::mouseReleaseEvent(QMouseEvent* event) {
 namespace {
 namespace dxf_forms_qt {
 
+// The two assignment forms made once with the main window; tests and runs without one make a
+// form for the showing.
+struct TDxfOnceForms {
+  QPointer<TAssignFormQt> importForm;
+  QPointer<TAssignFormOutQt> exportForm;
+};
+TDxfOnceForms& DxfOnceForms() {
+  static TDxfOnceForms forms;
+  return forms;
+}
+
+template <class TForm, class TModel>
+int ShowOnceMadeForm(QPointer<TForm>& once, TModel& model) {
+  std::unique_ptr<TForm> own;
+  TForm* dialog = once.data();
+  if (!dialog) {
+    own = std::make_unique<TForm>(QApplication::activeWindow());
+    dialog = own.get();
+  }
+  dialog->Bind(model);
+  dialog->exec();
+  dialog->Unbind();
+  return dialog->result;
+}
+
 class TImportAssignmentQtView final : public TImportAssignmentView {
  public:
   bool Show(TImportAssignmentModel& model) override {
     TAssignForm form(model);
     form.FormShow();
-    TAssignFormQt dialog(form, QApplication::activeWindow());
-    dialog.exec();
-    return dialog.result == kFormOk;
+    return ShowOnceMadeForm(DxfOnceForms().importForm, form) == kFormOk;
   }
 };
 
@@ -709,9 +928,8 @@ class TExportAssignmentQtView final : public TExportAssignmentView {
     for (const std::string& n : model.layersOn) layers.emplace_back(n, true);
     for (const std::string& n : model.layersOff) layers.emplace_back(n, false);
     form.FormShow(layers);
-    TAssignFormOutQt dialog(form, QApplication::activeWindow());
-    dialog.exec();
-    return dialog.result == kExportAssignmentOk ? kExportAssignmentOk : kExportAssignmentCancel;
+    return ShowOnceMadeForm(DxfOnceForms().exportForm, form) == kExportAssignmentOk ? kExportAssignmentOk
+                                                                                     : kExportAssignmentCancel;
   }
 };
 
@@ -726,10 +944,22 @@ class TProgressQtView final : public TProgressFormView {
 }  // namespace dxf_forms_qt
 }  // namespace
 
+void MakeDxfAssignmentForms(QWidget* mainWindow) {
+  dxf_forms_qt::TDxfOnceForms& forms = dxf_forms_qt::DxfOnceForms();
+  if (!forms.importForm) forms.importForm = new TAssignFormQt(mainWindow);
+  if (!forms.exportForm) forms.exportForm = new TAssignFormOutQt(mainWindow);
+}
+
 void InstallDxfForms() {
   InstallImportAssignmentDialog([] { return std::make_unique<dxf_forms_qt::TImportAssignmentQtView>(); });
   InstallExportAssignmentDialog([] { return std::make_unique<dxf_forms_qt::TExportAssignmentQtView>(); });
   InstallProgressFormView([] { return std::make_unique<dxf_forms_qt::TProgressQtView>(); });
+  InstallDxfOutPanel([](TDlgDXFOut& form) -> platform::TFileDialogSidePanel {
+    return [&form](QFileDialog& dialog) { return MakeDxfOutPanel(form, dialog); };
+  });
+  InstallDxfInPanel([](TDlgDXFIn& form) -> platform::TFileDialogSidePanel {
+    return [&form](QFileDialog& dialog) { return MakeDxfInPanel(form, dialog); };
+  });
 }
 
 }  // namespace kv

@@ -9,15 +9,24 @@
 #include "dxf/dialogs/import_forms.h"
 #include "shell/dialogs/kv_form_qt.h"
 
+class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
+class QPushButton;
+class QSpinBox;
 class QTableWidget;
 class QTabWidget;
 
 namespace kv {
+
+// The options of the export's target dialog and the import's file form, as side panels of the file
+// dialog (parented to it); each control writes into the form as it changes.
+QWidget* MakeDxfOutPanel(TDlgDXFOut& form, QFileDialog& dialog);
+QWidget* MakeDxfInPanel(TDlgDXFIn& form, QFileDialog& dialog);
 
 // "ABCDEF", "abcdef", "123456" in the face, bold and italic taken from the face's own words.
 void PaintFontPreview(QWidget& box, const QString& face);
@@ -48,15 +57,23 @@ class TProgressForm : public TKvForm {
   QProgressBar* bar_ = nullptr;
 };
 
+// Made once with the main window and shown for every attended import, bound to its model then.
 class TAssignFormQt : public TKvForm {
  public:
-  TAssignFormQt(TAssignForm& form, QWidget* owner = nullptr);
+  explicit TAssignFormQt(QWidget* owner = nullptr);
+  TAssignFormQt(TAssignForm& form, QWidget* owner);
+  void Bind(TAssignForm& form);
+  void Unbind() { form_ = nullptr; }
   void Refresh();
   void Close(int result);
   QTabWidget* Tabs() { return tabs_; }
   QTableWidget* LineGrid() { return lineGrid_; }
   QComboBox* LineBox() { return lineBox_; }
   QComboBox* FontBox() { return fontBox_; }
+  QLabel* LinePicture() { return linePic_; }
+  QLabel* HatchPicture() { return hatchPic_; }
+  QLabel* FontPicture() { return fontPic_; }
+  QWidget* FontPreview() { return preview_; }
   QTableWidget* FontGrid() { return fontGrid_; }
   QListWidget* LayersOn() { return on_; }
   int result = 0;
@@ -65,21 +82,29 @@ class TAssignFormQt : public TKvForm {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  TAssignForm& form_;
+  TAssignForm* form_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   QComboBox* unit_ = nullptr;
+  QCheckBox *keep_ = nullptr, *current_ = nullptr;
+  QPushButton* details_ = nullptr;
   QLineEdit* ltFactor_ = nullptr;
   QTableWidget *lineGrid_ = nullptr, *hatchGrid_ = nullptr, *fontGrid_ = nullptr, *colourGrid_ = nullptr;
   QComboBox *lineBox_ = nullptr, *hatchBox_ = nullptr, *fontBox_ = nullptr, *colourBox_ = nullptr;
+  void ShowPictures();
   QLineEdit* hatchScale_ = nullptr;
   QWidget* preview_ = nullptr;
+  QLabel *linePic_ = nullptr, *hatchPic_ = nullptr, *fontPic_ = nullptr;
   QListWidget *on_ = nullptr, *off_ = nullptr;
   QLabel* dfg_ = nullptr;
 };
 
+// Made once with the main window and shown for every attended export, bound to its settings then.
 class TAssignFormOutQt : public TKvForm {
  public:
-  TAssignFormOutQt(TAssignFormOut& form, QWidget* owner = nullptr);
+  explicit TAssignFormOutQt(QWidget* owner = nullptr);
+  TAssignFormOutQt(TAssignFormOut& form, QWidget* owner);
+  void Bind(TAssignFormOut& form);
+  void Unbind() { form_ = nullptr; }
   void Refresh();
   void Close(int result);
   QTabWidget* Tabs() { return tabs_; }
@@ -92,10 +117,21 @@ class TAssignFormOutQt : public TKvForm {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  TAssignFormOut& form_;
+  void ShowOptions();
+  void LayerState();
+  void ShowPictures();
+  QWidget* preview_ = nullptr;
+  QLabel *linePic_ = nullptr, *fontPic_ = nullptr;
+  TAssignFormOut* form_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   QTableWidget *lineGrid_ = nullptr, *fontGrid_ = nullptr, *colourGrid_ = nullptr;
-  QComboBox *lineBox_ = nullptr, *colourBox_ = nullptr;
+  QComboBox *lineBox_ = nullptr, *colourBox_ = nullptr, *version_ = nullptr, *faces_ = nullptr;
+  QCheckBox *koordOn_ = nullptr, *koordRound_ = nullptr, *gradOn_ = nullptr, *elements_ = nullptr, *shx_ = nullptr;
+  QCheckBox *interpret_ = nullptr, *all_ = nullptr;
+  QSpinBox *koordSpin_ = nullptr, *gradSpin_ = nullptr;
+  QLabel* vectorLabel_ = nullptr;
+  QLineEdit* vector_[3] = {};
+  QPushButton* moveButtons_[4] = {};
   QListWidget *on_ = nullptr, *off_ = nullptr;
   QLabel* dfg_ = nullptr;
 };

@@ -2,15 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <string>
 
 #include "database/drawing/dxf_import_settings.h"
@@ -21,10 +32,13 @@
 #include "dxf/export/export_layers.h"
 #include "dxf/export/export_run.h"
 #include "dxf/export/testing/peer_summary.h"
+#include "dxf/import/import_driver.h"
 #include "dxf/import/import_mode.h"
 #include "dxf/mapping/mapping_file.h"
 #include "engine/testing/engine_harness.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
+#include "platform/file_dialog.h"
 #include "foundation/modes/mode_requests.h"
 #include "platform/testing/temp_folder.h"
 #include "drivers/veviviz/testing/dejavu_fonts.h"
@@ -80,6 +94,79 @@ TEST_F(DxfFormsQtTest, InsertValuesAndProgress) {
   EXPECT_EQ(progress.result, kFormCancel);
 }
 
+// The program's file dialog carries the export's options and the import's file form beside its
+// list; what is clicked there lands in the forms and the registry.
+TEST(DxfFormsFileDialogs, TheFileDialogsCarryTheFormsPanels) {
+  testing::TTempFolder folder("kv_dxfpanels");
+  testing::TScopedEnv config("XDG_CONFIG_HOME", folder.Path("config"));
+  testing::TEngineHarness h;
+  const auto Folder = [&folder]() -> testing::TTempFolder& { return folder; };
+  InstallDxfForms();
+  const std::unique_ptr<platform::TFileDialog> qt = platform::MakeQtFileDialog(nullptr);
+  platform::TFileDialog* before = platform::InstallFileDialog(qt.get());
+  SetPath(13, Folder().Dir() + "/");
+  Sys().drawingName = TShortString("PLAN");
+  WriteUserRegistryValue("RUDUDO", "DXFOUT_VERSION", "AutoCad Version 2000");
+  WriteUserRegistryValue("RUDUDO", "DXFOUT_SHX", "FALSE");
+  std::function<void(QFileDialog&)> act;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (shown && shown->isVisible() && act) std::exchange(act, nullptr)(*shown);
+  });
+  poll.start();
+
+  act = [&](QFileDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Uložení DXF/DWG - [ PLAN.VX6 ]"));
+    auto* version = dialog.findChild<QComboBox*>(QStringLiteral("CBVersion"));
+    auto* shx = dialog.findChild<QCheckBox*>(QStringLiteral("CBShx"));
+    ASSERT_TRUE(version && shx);
+    EXPECT_EQ(version->currentText(), QStringLiteral("AutoCad Version 2000")) << "kept though the list lacks it";
+    EXPECT_EQ(version->count(), 3);
+    EXPECT_TRUE(dialog.findChild<QCheckBox*>(QStringLiteral("CBAllLayers"))->isChecked());
+    EXPECT_TRUE(dialog.findChild<QCheckBox*>(QStringLiteral("CBElements"))->isChecked());
+    QTest::mouseClick(shx, Qt::LeftButton);
+    version->setCurrentIndex(0);
+    Q_EMIT version->textActivated(version->itemText(0));
+    GrabForm(dialog, "dxf_out_dialog");
+    dialog.selectFile(QString::fromStdString(Folder().Path("plan.dxf")));
+    QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+  };
+  TDlgDXFOut out;
+  EXPECT_EQ(out.OpenDXFoutDLG(), kFormOk);
+  EXPECT_EQ(out.targetName, Folder().Path("plan.dxf"));
+  EXPECT_EQ(out.version, 12);
+  EXPECT_EQ(ReadUserRegistryValue("RUDUDO", "DXFOUT_VERSION", ""), "AutoCad Version 12");
+  EXPECT_EQ(ReadUserRegistryValue("RUDUDO", "DXFOUT_SHX", ""), "TRUE");
+
+  Folder().Write("old.dxf", "0\nEOF\n");
+  Folder().Write("other.dxf", "0\nEOF\n");
+  WriteUserRegistryValue("RUDUDO", "DXFIN", Folder().Path("old.dxf"));
+  act = [&](QFileDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Načtení DXF"));
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("EdDXFFile"));
+    auto* open = dialog.findChild<QToolButton*>(QStringLiteral("SBOpen"));
+    ASSERT_TRUE(edit && open);
+    EXPECT_EQ(edit->text().toStdString(), Folder().Path("old.dxf"));
+    edit->setText(QString::fromStdString(Folder().Path("other.dxf")));
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_FALSE(dialog.selectedFiles().isEmpty());
+    EXPECT_EQ(dialog.selectedFiles().first().toStdString(), Folder().Path("other.dxf"));
+    GrabForm(dialog, "dxf_in_dialog");
+    QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+  };
+  TDlgDXFIn in;
+  EXPECT_EQ(in.OpenDXFinDLG(), kFormOk);
+  EXPECT_EQ(in.fileName, Folder().Path("other.dxf"));
+  EXPECT_EQ(ReadUserRegistryValue("RUDUDO", "DXFIN", ""), Folder().Path("other.dxf"));
+  EXPECT_FALSE(act) << "each dialog was shown";
+  platform::InstallFileDialog(before);
+  InstallDxfInPanel(nullptr);
+  InstallDxfOutPanel(nullptr);
+}
+
 TEST_F(DxfFormsQtTest, ImportAssignmentForm) {
   TImportAssignmentModel m;
   m.layersOn = {"A", "B"};
@@ -90,7 +177,7 @@ TEST_F(DxfFormsQtTest, ImportAssignmentForm) {
   m.hatchPage = false;
   TAssignForm form(m);
   form.FormShow();
-  TAssignFormQt dialog(form);
+  TAssignFormQt dialog(form, nullptr);
   EXPECT_EQ(dialog.Tabs()->count(), 6);
   EXPECT_EQ(dialog.Tabs()->tabText(5), "Layer");
   dialog.LineGrid()->selectRow(1);
@@ -111,6 +198,99 @@ TEST_F(DxfFormsQtTest, ImportAssignmentForm) {
   EXPECT_EQ(dialog.result, kFormCancel);
 }
 
+// The pages show "<PATHLOGO folder><name>.BMP" of the selected rows' values: a line type or font
+// without a picture clears it (the font page shows the face's preview instead), a hatch keeps the
+// last one.
+TEST_F(DxfFormsQtTest, PicturesComeFromTheLogoFolder) {
+  std::filesystem::create_directories(Folder().Path("logo"));
+  SetPath(23, Folder().Path("logo") + "/");
+  QImage picture(12, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  for (const char* name : {"{137}", "ANSI31", "ROMAN"})
+    ASSERT_TRUE(picture.save(QString::fromStdString(Folder().Path("logo/") + name + ".BMP"), "BMP"));
+  TImportAssignmentModel m;
+  m.layersOn = {"A"};
+  m.lineTypes = {{"HIDDEN", "{135}", ""}, {"BORDER", "{137}", ""}};
+  m.hatches = {{"ANSI31", "ANSI31", "1"}, {"NET", "NET", "1"}};
+  m.fonts = {{"txt", "ROMAN", ""}, {"arial.ttf", "DEJAVUSANS.TTF", ""}};
+  m.hatchPage = true;
+  TAssignForm form(m);
+  TAssignFormQt dialog(form, nullptr);
+  EXPECT_TRUE(dialog.LinePicture()->pixmap().isNull()) << "{135} has none";
+  EXPECT_EQ(dialog.HatchPicture()->pixmap().size(), QSize(12, 8));
+  EXPECT_EQ(dialog.FontPicture()->pixmap().size(), QSize(12, 8));
+  EXPECT_FALSE(dialog.FontPicture()->isHidden());
+  EXPECT_TRUE(dialog.FontPreview()->isHidden());
+
+  dialog.LineGrid()->selectRow(1);
+  QTest::mouseClick(dialog.LineGrid()->viewport(), Qt::LeftButton, {},
+                    dialog.LineGrid()->visualItemRect(dialog.LineGrid()->item(1, 0)).center());
+  EXPECT_EQ(dialog.LinePicture()->pixmap().size(), QSize(12, 8));
+  form.ChooseHatch(0, "NET");
+  dialog.Refresh();
+  EXPECT_EQ(dialog.HatchPicture()->pixmap().size(), QSize(12, 8)) << "a hatch keeps the last picture";
+  dialog.FontGrid()->selectRow(1);
+  dialog.Refresh();
+  EXPECT_TRUE(dialog.FontPicture()->isHidden());
+  EXPECT_FALSE(dialog.FontPreview()->isHidden());
+  dialog.Tabs()->setCurrentIndex(kAssignLineTypes);
+  GrabForm(dialog, "import_line_picture");
+}
+
+// The assignment dialogs made with the main window are the ones every import and export shows,
+// each time bound to the model of that run.
+TEST_F(DxfFormsQtTest, TheAssignmentDialogsAreMadeOnce) {
+  QWidget window;
+  MakeDxfAssignmentForms(&window);
+  MakeDxfAssignmentForms(&window);
+  // The forms have no meta-objects of their own: told apart by their C++ types.
+  std::vector<QWidget*> importForms, exportForms;
+  for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (dynamic_cast<TAssignFormQt*>(child)) importForms.push_back(child);
+    if (dynamic_cast<TAssignFormOutQt*>(child)) exportForms.push_back(child);
+  }
+  ASSERT_EQ(importForms.size(), 1u);
+  ASSERT_EQ(exportForms.size(), 1u);
+  InstallDxfForms();
+  const TImportAssignmentViewMaker importMaker = InstallImportAssignmentDialog(nullptr);
+  const TExportAssignmentViewMaker exportMaker = InstallExportAssignmentDialog(nullptr);
+  ASSERT_TRUE(importMaker && exportMaker);
+  std::vector<QWidget*> shown;
+  std::vector<int> rows;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* in = dynamic_cast<TAssignFormQt*>(modal)) {
+      shown.push_back(in);
+      rows.push_back(in->LineGrid()->rowCount());
+      in->Close(kFormCancel);
+    } else if (auto* out = dynamic_cast<TAssignFormOutQt*>(modal)) {
+      shown.push_back(out);
+      rows.push_back(out->LineGrid()->rowCount());
+      out->Close(kExportAssignmentCancel);
+    }
+  });
+  poll.start();
+  for (std::size_t n : {1u, 3u}) {
+    TImportAssignmentModel m;
+    m.layersOn = {"A"};
+    m.lineTypes.assign(n, {"HIDDEN", "{135}", ""});
+    EXPECT_FALSE(importMaker()->Show(m));
+  }
+  TExportAssignmentModel out;
+  out.layersOn = {"A"};
+  out.lineTypeRows = {{"{135}", "CONTINUOUS"}, {"{136}", "DOT"}};
+  EXPECT_EQ(exportMaker()->ShowExportAssignment(out), kExportAssignmentCancel);
+  EXPECT_EQ(shown, (std::vector<QWidget*>{importForms[0], importForms[0], exportForms[0]}));
+  EXPECT_EQ(rows, (std::vector<int>{1, 3, 2}));
+  InstallImportAssignmentDialog(nullptr);
+  InstallExportAssignmentDialog(nullptr);
+  InstallProgressFormView(nullptr);
+  InstallDxfInPanel(nullptr);
+  InstallDxfOutPanel(nullptr);
+}
+
 TEST_F(DxfFormsQtTest, ExportAssignmentForm) {
   WriteUserRegistryValue("RUDUDO", "DXFOUT_FOLIEN", "FALSE");
   WriteUserRegistryValue("RUDUDO", "DXFOUT_ALL_LAYER", "FALSE");
@@ -125,7 +305,7 @@ TEST_F(DxfFormsQtTest, ExportAssignmentForm) {
   m.faces = {{"DejaVu Sans", kFaceTrueType}, {"DejaVu Serif Bold", kFaceTrueType}};
   TAssignFormOut form(m);
   form.FormShow({{"A", true}, {"B", false}});
-  TAssignFormOutQt dialog(form);
+  TAssignFormOutQt dialog(form, nullptr);
   EXPECT_EQ(dialog.Tabs()->count(), 5);
   dialog.LineGrid()->selectRow(1);
   dialog.LineBox()->setCurrentIndex(0);
@@ -185,7 +365,7 @@ class TDrivenAssignView final : public TImportAssignmentView {
   bool Show(TImportAssignmentModel& model) override {
     TAssignForm form(model);
     form.FormShow();
-    TAssignFormQt dialog(form);
+    TAssignFormQt dialog(form, nullptr);
     form.chooseSaveFile = [this](const std::string&) { return drive_.savedAs; };
     if (!model.lineTypes.empty()) drive_.lineTypeSeen = model.lineTypes[0].programName;
     if (drive_.choose) {
@@ -252,7 +432,7 @@ TEST(DxfFormsEndToEnd, AnImportChosenInTheFormAndItsMappingFileReused) {
       std::vector<std::pair<std::string, bool>> layers;
       for (const std::string& n : model.layersOn) layers.emplace_back(n, true);
       form.FormShow(layers);
-      TAssignFormOutQt dialog(form);
+      TAssignFormOutQt dialog(form, nullptr);
       *rows = model.lineTypeRows;
       QTest::mouseClick(ButtonNamed(dialog, "&Ok"), Qt::LeftButton);
       return dialog.result;

@@ -3,20 +3,33 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <utility>
 
 #include "dxf/export/export_state.h"
 #include "dxf/mapping/font_files.h"
 #include "dxf/mapping/mapping_file.h"
+#include "dxf/dialogs/import_forms.h"
+#include "foundation/core/context.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
+#include "foundation/modes/file_dialog_kind.h"
 #include "foundation/text/number_text.h"
+#include "platform/codepages.h"
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
+#include "shell/dialogs/file_name_modes.h"
 
 namespace kv {
 namespace {
 namespace export_form {
 
 constexpr std::string_view kKey = "RUDUDO";
+constexpr int kExportTargetSlot = 13;
+
+struct TDxfOutPanelState {
+  TDxfOutPanelMaker maker;
+};
+TDxfOutPanelState& DxfOutPanelState() { return Ctx().State<TDxfOutPanelState>(); }
 
 std::string Option(std::string_view name, std::string_view fallback) {
   return ReadUserRegistryValue(kKey, name, fallback);
@@ -341,6 +354,29 @@ void TDlgDXFOut::SetElements(bool on) {
 void TDlgDXFOut::SetShapeFiles(bool on) {
   shapeFiles = on;
   export_form::WriteFlag("DXFOUT_SHX", on);
+}
+
+int TDlgDXFOut::OpenDXFoutDLG() {
+  drawingFileName = Sys().drawingName.Str() + ".VX6";
+  TFileNameQuery query;
+  query.titleText = platform::Utf8ToOem("Uložení DXF/DWG") + " - [ " + drawingFileName + " ]";
+  query.name = Sys().drawingName.Str();
+  query.folder = GetPath(export_form::kExportTargetSlot);
+  // DWG stays out: no library here writes it.
+  query.filter = "AutoCad (*.DXF)|*.DXF";
+  query.keepExtension = true;
+  if (const TDxfOutPanelMaker& maker = export_form::DxfOutPanelState().maker) query.sidePanel = maker(*this);
+  FileDialogKind() = kFileDialogKindSave;
+  FileNameInput(query);
+  if (query.status == kFileNameCancelled || query.fullName.empty()) return kFormCancel;
+  targetName = query.fullName;
+  targetFolder = query.folder;
+  if (!targetFolder.empty()) SetPath(export_form::kExportTargetSlot, targetFolder);
+  return kFormOk;
+}
+
+TDxfOutPanelMaker InstallDxfOutPanel(TDxfOutPanelMaker maker) {
+  return std::exchange(export_form::DxfOutPanelState().maker, std::move(maker));
 }
 
 }  // namespace kv

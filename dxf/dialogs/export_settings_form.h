@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dxf/mapping/export_assignment.h"
+#include "platform/file_dialog.h"
 
 namespace kv {
 
@@ -103,10 +104,16 @@ class TAssignFormOut {
   std::vector<std::pair<std::string, bool>> layers_;
 };
 
-// The target dialog's options: the version box and its three check boxes, written back as clicked.
+// The target dialog: the platform's save dialog for the target, its options (the version box and
+// its three check boxes, written back as clicked) beside the file list.
 class TDlgDXFOut {
  public:
   TDlgDXFOut();
+  // "Uložení DXF/DWG - [ <drawing>.VX6 ]" over the save dialog in the export folder (path slot
+  // 13), the drawing's name proposed; macro keys typed ahead give the name instead. kFormOk with
+  // the target and its folder kept (the folder back into the slot), else kFormCancel.
+  int OpenDXFoutDLG();
+  std::string drawingFileName, targetFolder, targetName;
   std::string versionText;
   std::int16_t version = 14;
   bool allLayers = true, elements = true, shapeFiles = false;
@@ -118,5 +125,10 @@ class TDlgDXFOut {
   // The version box's items.
   static std::vector<std::string> VersionItems();
 };
+
+// The side panel of the target dialog for the form shown: the Qt forms install the maker (answering
+// the one replaced); without one the dialog carries no panel and the options stay as stored.
+using TDxfOutPanelMaker = std::function<platform::TFileDialogSidePanel(TDlgDXFOut& form)>;
+TDxfOutPanelMaker InstallDxfOutPanel(TDxfOutPanelMaker maker);
 
 }  // namespace kv

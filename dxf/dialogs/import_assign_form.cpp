@@ -196,7 +196,13 @@ void TAssignForm::SaveImportAssignment(const std::string& fileName) {
     if (!reader) continue;
     TShortString segments;
     GetDxfLineTypeSegments(TShortString(r.fileName), segments);
-    if (!segments.Str().empty()) ini.WriteString(kLineTypeSegmentSection, r.fileName, segments.Str());
+    // The reader gives the definition in the ".lin" form, a "*name,description" line before the
+    // pattern; no line of the file holds a line break, so the pattern line, all the export reads,
+    // is what is kept.
+    std::string definition = segments.Str();
+    if (const std::size_t lineEnd = definition.find_last_of("\r\n"); lineEnd != std::string::npos)
+      definition.erase(0, lineEnd + 1);
+    if (!definition.empty()) ini.WriteString(kLineTypeSegmentSection, r.fileName, definition);
   }
   for (const TImportAssignmentModel::TRow& r : model_.hatches)
     if (!r.fileName.empty()) ini.WriteString(kHatchSection, r.fileName, r.programName + "," + r.scale);

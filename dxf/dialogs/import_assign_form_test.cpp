@@ -165,6 +165,72 @@ class LoadThenReset final : public TImportAssignmentView {
   TLoadThenResetSeen& seen_;
 };
 
+// A file with a dashed line type and a text style on its font, the reader loaded while the dialog
+// shows: Yes to the save question writes every section, the definitions the reader knows too.
+std::string SegmentAndStyleFile() {
+  std::string s;
+  const auto g = [&s](int code, const std::string& value) { s += std::to_string(code) + "\n" + value + "\n"; };
+  g(0, "SECTION"), g(2, "TABLES");
+  g(0, "TABLE"), g(2, "LTYPE"), g(70, "1");
+  g(0, "LTYPE"), g(2, "ZIGZAG"), g(70, "0"), g(3, "z z"), g(72, "65"), g(73, "2"), g(40, "0.75"), g(49, "0.5"),
+      g(49, "-0.25");
+  g(0, "ENDTAB");
+  g(0, "TABLE"), g(2, "STYLE"), g(70, "1");
+  g(0, "STYLE"), g(2, "POPIS"), g(70, "0"), g(40, "0"), g(41, "1"), g(50, "0"), g(71, "0"), g(42, "2.5"),
+      g(3, "romans.shx"), g(4, "");
+  g(0, "ENDTAB");
+  g(0, "TABLE"), g(2, "LAYER"), g(70, "1");
+  g(0, "LAYER"), g(2, "A"), g(70, "0"), g(62, "3"), g(6, "CONTINUOUS");
+  g(0, "ENDTAB"), g(0, "ENDSEC"), g(0, "SECTION"), g(2, "ENTITIES");
+  g(0, "LINE"), g(8, "A"), g(6, "ZIGZAG"), g(10, "0"), g(20, "0"), g(30, "0"), g(11, "5"), g(21, "5"), g(31, "0");
+  g(0, "TEXT"), g(8, "A"), g(7, "POPIS"), g(10, "1"), g(20, "1"), g(30, "0"), g(40, "1"), g(1, "abc");
+  g(0, "ENDSEC"), g(0, "EOF");
+  return s;
+}
+
+class SaveEverySection final : public TImportAssignmentView {
+ public:
+  explicit SaveEverySection(std::string target) : target_(std::move(target)) {}
+  bool Show(TImportAssignmentModel& model) override {
+    TAssignForm form(model);
+    form.FormShow();
+    form.chooseSaveFile = [this](const std::string&) { return target_; };
+    form.askYesNoCancel = [](std::int16_t n) { return n == kImportChangedMessage ? platform::kIdYes : 0; };
+    form.ChooseLineType(0, "{137}");
+    form.ChooseColour(5, 2);
+    return form.BtnOkClick() == kFormOk;
+  }
+
+ private:
+  std::string target_;
+};
+
+TEST(AssignFormImport, YesSavesEverySectionWithTheReadersDefinitions) {
+  testing::TTempFolder folder("kv_assignsave");
+  testing::TScopedEnv config("XDG_CONFIG_HOME", folder.Path("config"));
+  testing::TEngineHarness h;
+  InitUndoJournals();
+  RegisterDxfModes();
+  WriteUserRegistryValue(kDxfRegistrySubkey, "DXFIN_UNIT", "1");
+  SetMappingFileName("");
+  folder.Write("in.dxf", SegmentAndStyleFile());
+  InstallImportAssignmentDialog([&] { return std::make_unique<SaveEverySection>(folder.Path("saved.dfg")); });
+  TMode573Request request;
+  request.name = TShortString(folder.Path("in.dxf"));
+  h.Run(kDxfImportMode, &request);
+  InstallImportAssignmentDialog(nullptr);
+
+  platform::TIniFile ini;
+  ASSERT_TRUE(LoadMappingFile(ini, folder.Path("saved.dfg")));
+  SCOPED_TRACE(folder.Read("saved.dfg"));
+  EXPECT_EQ(ini.ReadString("LINETYPE", "ZIGZAG", ""), "{137}");
+  EXPECT_EQ(ini.ReadString("LTYPE_SEG", "ZIGZAG", ""), "A,0.5,-0.25");
+  EXPECT_EQ(ini.ReadString("FONTS", "romans", ""), "ROMAN");
+  EXPECT_EQ(ini.ReadString("FONT_STYLE", "romans", ""), "POPIS");
+  EXPECT_EQ(ini.ReadString("COLOR", "A_Color_5", ""), "2");
+  EXPECT_EQ(MappingFileName(), folder.Path("saved.dfg"));
+}
+
 TEST(AssignFormImport, LoadingAnotherFileRefillsAndNotUsingItResets) {
   testing::TTempFolder folder("kv_assignform");
   testing::TScopedEnv config("XDG_CONFIG_HOME", folder.Path("config"));

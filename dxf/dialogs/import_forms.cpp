@@ -1,18 +1,28 @@
 #include "dxf/dialogs/import_forms.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "database/drawing/dxf_import_settings.h"
 #include "dxf/mapping/mapping_file.h"
 #include "foundation/core/context.h"
 #include "foundation/files/paths.h"
+#include "foundation/modes/file_dialog_kind.h"
+#include "platform/codepages.h"
 #include "foundation/text/number_text.h"
+#include "shell/dialogs/file_name_modes.h"
 
 namespace kv {
 namespace {
 namespace import_forms {
 
 constexpr std::string_view kLastImportValue = "DXFIN";
+constexpr int kDxfInFolderSlot = 13;
+
+struct TDxfInPanelState {
+  TDxfInPanelMaker maker;
+};
+TDxfInPanelState& DxfInPanelState() { return Ctx().State<TDxfInPanelState>(); }
 
 std::string VectorText(double x) { return FloatToText(static_cast<float>(x)).Str(); }
 
@@ -89,6 +99,34 @@ void TDlgDXFIn::FormCreate() {
 
 void TDlgDXFIn::FormClose() {
   WriteUserRegistryValue(kDxfRegistrySubkey, import_forms::kLastImportValue, edit);
+}
+
+int TDlgDXFIn::OpenDXFinDLG() {
+  FormCreate();
+  TFileNameQuery query;
+  query.titleText = platform::Utf8ToOem("Načtení DXF");
+  query.folder = GetPath(import_forms::kDxfInFolderSlot);
+  if (!fileName.empty()) {
+    const std::filesystem::path last(fileName);
+    if (last.parent_path().string() + "/" == query.folder) query.name = last.filename().string();
+  }
+  // DWG stays out: no library here reads it.
+  query.filter = "AutoCad (*.DXF)|*.DXF";
+  query.keepExtension = true;
+  if (const TDxfInPanelMaker& maker = import_forms::DxfInPanelState().maker) query.sidePanel = maker(*this);
+  FileDialogKind() = kFileDialogKindOpen;
+  FileNameInput(query);
+  const bool chosen = query.status == 0 && !query.fullName.empty();
+  if (chosen) {
+    fileName = edit = query.fullName;
+    SetPath(import_forms::kDxfInFolderSlot, query.folder);
+  }
+  FormClose();
+  return chosen ? kFormOk : kFormCancel;
+}
+
+TDxfInPanelMaker InstallDxfInPanel(TDxfInPanelMaker maker) {
+  return std::exchange(import_forms::DxfInPanelState().maker, std::move(maker));
 }
 
 }  // namespace kv

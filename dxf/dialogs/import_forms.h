@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_dialog.h"
+
 namespace kv {
 
 inline constexpr int kFormOk = 1;
@@ -62,7 +64,7 @@ void UpdateDxfProgressForm(std::string_view layer, int percent);
 bool DxfProgressCancelled();
 Tanzeige& DxfProgressForm();
 
-// "Import DXF/DWG": the file to import, remembered under "DXFIN".
+// "Načtení DXF": the file to import, remembered under "DXFIN".
 struct TDlgDXFIn {
   std::string fileName;  // the form's file name
   std::string edit;      // the edit field
@@ -70,6 +72,16 @@ struct TDlgDXFIn {
   void FormCreate();
   // The edit field written back as the remembered file.
   void FormClose();
+  // The open dialog in the exchange folder (path slot 13), the form beside its file list; the
+  // remembered file proposed when it still lies there. Macro keys typed ahead give the name
+  // instead. kFormOk with the file kept, remembered and its folder made the slot's; else
+  // kFormCancel.
+  int OpenDXFinDLG();
 };
+
+// The side panel of the import's file dialog for the form shown: the Qt forms install the maker
+// (answering the one replaced); without one the dialog carries no panel.
+using TDxfInPanelMaker = std::function<platform::TFileDialogSidePanel(TDlgDXFIn& form)>;
+TDxfInPanelMaker InstallDxfInPanel(TDxfInPanelMaker maker);
 
 }  // namespace kv

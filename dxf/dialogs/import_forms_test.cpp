@@ -4,17 +4,21 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database/drawing/dxf_import_settings.h"
 #include "database/layers/layers.h"
 #include "database/undo/undo_journal.h"
+#include "dxf/dialogs/export_settings_form.h"
 #include "dxf/dxf_services.h"
 #include "dxf/import/import_driver.h"
 #include "dxf/import/import_mode.h"
 #include "dxf/mapping/mapping_file.h"
 #include "engine/testing/engine_harness.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/mode_requests.h"
+#include "platform/file_dialog.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {
@@ -70,6 +74,68 @@ TEST_F(ImportFormsTest, TheRememberedFileIsOfferedOnlyWhileItExists) {
   form.FormCreate();
   EXPECT_TRUE(form.edit.empty());
   EXPECT_TRUE(form.fileName.empty());
+}
+
+// Both file forms ask through the platform's dialog in the exchange folder with their own title
+// and the panel the Qt forms install beside its list; the import's proposes the remembered file
+// and remembers the one chosen, a cancel keeps what was remembered.
+TEST_F(ImportFormsTest, TheFileFormsAskThroughTheDialogWithTheirPanels) {
+  platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+  dialog.shown.clear();
+  dialog.script.clear();
+  SetPath(13, folder_.Dir() + "/");
+  folder_.Write("old.dxf", "0\nEOF\n");
+  folder_.Write("new.dxf", "0\nEOF\n");
+  WriteUserRegistryValue(kDxfRegistrySubkey, "DXFIN", folder_.Path("old.dxf"));
+  int panelsIn = 0, panelsOut = 0;
+  std::vector<std::string> edits;
+  const auto fake = [](QFileDialog&) -> QWidget* { return nullptr; };
+  InstallDxfInPanel([&](TDlgDXFIn& form) -> platform::TFileDialogSidePanel {
+    ++panelsIn;
+    edits.push_back(form.edit);
+    return fake;
+  });
+  InstallDxfOutPanel([&](TDlgDXFOut&) -> platform::TFileDialogSidePanel {
+    ++panelsOut;
+    return fake;
+  });
+
+  TDlgDXFIn in;
+  dialog.Choose("new.dxf");
+  EXPECT_EQ(in.OpenDXFinDLG(), kFormOk);
+  ASSERT_EQ(dialog.shown.size(), 1u);
+  EXPECT_EQ(dialog.shown[0].title, "Načtení DXF");
+  EXPECT_EQ(dialog.shown[0].kind, platform::TFileDialogKind::open);
+  EXPECT_EQ(dialog.shown[0].fileName, "old");
+  EXPECT_EQ(dialog.shown[0].filter, "AutoCad (*.DXF)|*.DXF");
+  EXPECT_TRUE(dialog.shown[0].sidePanel);
+  EXPECT_EQ(in.fileName, folder_.Path("new.dxf"));
+  EXPECT_EQ(ReadUserRegistryValue(kDxfRegistrySubkey, "DXFIN", ""), folder_.Path("new.dxf"));
+  EXPECT_EQ(in.OpenDXFinDLG(), kFormCancel) << "the script is used up";
+  EXPECT_EQ(dialog.shown[1].fileName, "new");
+  EXPECT_EQ(ReadUserRegistryValue(kDxfRegistrySubkey, "DXFIN", ""), folder_.Path("new.dxf"));
+
+  Sys().drawingName = TShortString("PLAN");
+  TDlgDXFOut out;
+  dialog.Choose("plan.dxf");
+  EXPECT_EQ(out.OpenDXFoutDLG(), kFormOk);
+  ASSERT_EQ(dialog.shown.size(), 3u);
+  EXPECT_EQ(dialog.shown[2].title, "Uložení DXF/DWG - [ PLAN.VX6 ]");
+  EXPECT_EQ(dialog.shown[2].kind, platform::TFileDialogKind::save);
+  EXPECT_EQ(dialog.shown[2].fileName, "PLAN");
+  EXPECT_TRUE(dialog.shown[2].sidePanel);
+  EXPECT_EQ(out.targetName, folder_.Path("plan.dxf"));
+  EXPECT_EQ(out.OpenDXFoutDLG(), kFormCancel);
+  EXPECT_EQ(panelsIn, 2);
+  EXPECT_EQ(edits, (std::vector<std::string>{folder_.Path("old.dxf"), folder_.Path("new.dxf")}))
+      << "the panel is made for the form filled from the remembered file";
+  EXPECT_EQ(panelsOut, 2);
+
+  // Without the Qt forms no panel is asked for.
+  InstallDxfInPanel(nullptr);
+  InstallDxfOutPanel(nullptr);
+  in.OpenDXFinDLG();
+  EXPECT_FALSE(dialog.shown.back().sidePanel);
 }
 
 // A file of `count` lines on layer L.

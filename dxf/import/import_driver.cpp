@@ -461,12 +461,17 @@ void ZoomToImportExtents() {
   if (k != n) ++k;
   const double scale = table.Factor(k);
   if (!(scale > 0)) return ZoomToBox(min, max, false);
+  // Even the widest entry may cut the import (a file in millimetres read as metres): only its
+  // middle would show, perhaps none of its lines, so a free zoom holds it whole instead, with a
+  // margin so that the lines along its edges do not fall on the window's border.
+  const bool free = scale * r > 1;
+  const double shown = free ? 0.95 / r : scale;
   PushViewHistory(table.Step(), table.OriginX(), table.OriginY());
   RepaintDrawing(0);
-  table.SetStep(static_cast<std::int16_t>(k));
-  table.SetCurrentFactor(static_cast<float>(scale));
-  table.SetOrigin(static_cast<float>((double{min.x} + max.x) / 2 - width / 2.0 / scale),
-                  static_cast<float>((double{min.y} + max.y) / 2 - height / 2.0 / scale));
+  table.SetStep(static_cast<std::int16_t>(free ? 0 : k));
+  table.SetCurrentFactor(static_cast<float>(shown));
+  table.SetOrigin(static_cast<float>((double{min.x} + max.x) / 2 - width / 2.0 / shown),
+                  static_cast<float>((double{min.y} + max.y) / 2 - height / 2.0 / shown));
   RefreshScreen(kRefreshScreenRequest | kRefreshRegenerate | kRefreshRedraw | kRefreshViewWindow);
 }
 

@@ -403,6 +403,30 @@ TEST_F(ImportDriverTest, TheViewTakesTheClosestEntryThatHoldsTheImportCentred) {
   }
 }
 
+// A file larger than the widest entry shows (say, millimetres read as metres) is held whole by a
+// free zoom, not cut to its middle at the widest entry.
+TEST_F(ImportDriverTest, AnImportLargerThanEveryEntryIsHeldWhole) {
+  struct Window final : testing::TPortFake<TDrawingWindowPort> {
+    void DrawingWindowSize(int& w, int& h) override { w = 400, h = 300; }
+    void UpdateViewWindow() override {}
+  } window;
+  const std::vector<float> factors = {64, 32, 16};
+  ZoomTable().SetCurrentFactor(1);
+  DrawingSettings().SetShort(settings_at::kZoomEntries, static_cast<std::int16_t>(factors.size()));
+  for (std::size_t i = 0; i < factors.size(); ++i) ZoomTable().SetFactor(static_cast<int>(i + 1), factors[i]);
+  Import(ThreeLayerFile());
+  TVec3 min{}, max{}, centre{};
+  GetDrawingExtents(min, max, centre, true);
+  const TZoomTable& t = ZoomTable();
+  const double f = t.CurrentFactor();
+  ASSERT_GT(f, 0);
+  EXPECT_LT(f, 16) << "16 cuts the import (31.5 x 25 units in 400 x 300 pixels)";
+  EXPECT_LE((max.x - min.x) * f, 400 + 1e-3);
+  EXPECT_LE((max.y - min.y) * f, 300 + 1e-3);
+  EXPECT_NEAR(t.OriginX() + 200 / f, (min.x + max.x) / 2, 1e-1);
+  EXPECT_NEAR(t.OriginY() + 150 / f, (min.y + max.y) / 2, 1e-1);
+}
+
 TEST(ImportUnits, FileMenuStartOptions) {
   testing::TEngineHarness h;
   TExchangeSettings x = ExchangeSettings();

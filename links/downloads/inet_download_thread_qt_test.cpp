@@ -23,6 +23,8 @@ TEST(QtDownload, AWholeFileArrivesAndAFailureLeavesTheOldTarget) {
       "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
       "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found",
       "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n" + body.substr(0, 2000),
+      "HTTP/1.1 302 Found\r\nLocation: http://elsewhere.invalid/lib/a.SM6\r\nContent-Length: 0\r\n"
+      "Connection: close\r\n\r\n",
   });
   kv::testing::TTempFolder folder{"kv_qt_download"};
   const std::string prefix = server.Url("/lib/");
@@ -41,6 +43,8 @@ TEST(QtDownload, AWholeFileArrivesAndAFailureLeavesTheOldTarget) {
   EXPECT_EQ(fetchInto("empty.SM6", "old"), "");
   EXPECT_EQ(fetchInto("missing.SM6", "old"), "old");
   EXPECT_EQ(fetchInto("cut.SM6", "old"), "old");
+  // A redirect that leaves the allowed prefix is not followed.
+  EXPECT_EQ(fetchInto("moved.SM6", "old"), "old");
   platform::SetHttpFetch(std::move(previous));
 }
 

@@ -6,12 +6,19 @@
 #include <vector>
 
 #include "foundation/files/file_dos.h"
+#include "foundation/ports/shell.h"
+#include "links/downloads/fetched_file_check.h"
 #include "links/downloads/inet_download_thread.h"
+#include "platform/codepages.h"
+#include "platform/files.h"
 #include "platform/main_thread_calls.h"
 
 namespace kv {
 
 namespace {
+namespace url_download_service {
+
+constexpr std::string_view kDownloadCaption = "Kavrel";
 
 // Threads under way, touched on the main thread only.
 std::vector<std::unique_ptr<TamInetDownloadThread>>& RunningDownloads() {
@@ -19,14 +26,21 @@ std::vector<std::unique_ptr<TamInetDownloadThread>>& RunningDownloads() {
   return running;
 }
 
-}  // namespace
-
-bool TLinkUrlDownload::StartDownload(std::string_view url, std::string_view target, std::function<void()> done) {
+bool StartCheckedDownload(std::string_view url, std::string_view target, std::function<void()> done) {
   auto thread = std::make_unique<TamInetDownloadThread>();
   if (!thread->SetSource(url)) return false;
   thread->TargetFileName = OemNameToSystem(target);
   thread->OnTerminate = [done = std::move(done)](TamInetDownloadThread& ended) {
-    if (done) done();
+    // The users test whether the file exists; one that is there but is no store of its kind is
+    // not theirs to open.
+    const std::string& file = ended.TargetFileName;
+    if (ended.ErrorText.empty() && platform::FileExists(file) && !FetchedFileUsable(file, file)) {
+      MessageBoxPort().ShowMessageBox(
+          platform::Utf8ToAnsi("Stažený soubor \"" + ended.Source() + "\" není platný výkres ani symbol."),
+          kDownloadCaption, kMbOk | kMbIconError);
+    } else if (done) {
+      done();
+    }
     // Freed once this handler has returned.
     TamInetDownloadThread* gone = &ended;
     platform::PostToMainThread([gone] {
@@ -40,8 +54,25 @@ bool TLinkUrlDownload::StartDownload(std::string_view url, std::string_view targ
   return true;
 }
 
+}  // namespace url_download_service
+}  // namespace
+
+bool TLinkUrlDownload::StartDownload(std::string_view url, std::string_view target, std::function<void()> done) {
+  return url_download_service::StartCheckedDownload(url, target, std::move(done));
+}
+
+bool TLinkCatalogueDownload::StartDownload(std::string_view url, std::string_view target,
+                                           std::function<void()> done) {
+  return url_download_service::StartCheckedDownload(url, target, std::move(done));
+}
+
 TLinkUrlDownload& LinkUrlDownload() {
   static TLinkUrlDownload service;
+  return service;
+}
+
+TLinkCatalogueDownload& LinkCatalogueDownload() {
+  static TLinkCatalogueDownload service;
   return service;
 }
 

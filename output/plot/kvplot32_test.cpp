@@ -12,6 +12,8 @@
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/source_dir.h"
 #include "output/plot/plot_driver.h"
+#include "symbols/pens/pen_files.h"
+#include "symbols/testing/pen_home.h"
 #include "platform/files.h"
 #include "platform/testing/temp_folder.h"
 
@@ -22,8 +24,8 @@ class PlotDriverModuleTest : public ::testing::Test {
  protected:
   PlotDriverModuleTest() {
     std::filesystem::create_directories(HomeDirectory());
-    std::filesystem::copy_file(testing::SourceDir() + "/output/testdata/temp.pen",
-                               platform::SystemForm(HomeDirectory() + "temp.pen"),
+    std::filesystem::copy_file(testing::SourceDir() + "/output/testdata/TEMP.PEN",
+                               platform::SystemForm(HomeDirectory() + kPlotPenListName),
                                std::filesystem::copy_options::overwrite_existing);
   }
   void Use(const char* driver) {
@@ -128,6 +130,24 @@ TEST_F(PlotDriverModuleTest, LanguagesMatchTheirGoldenFiles) {
   }
 }
 
+// The pen list the pen files write before a plot is the one the driver plots with.
+TEST_F(PlotDriverModuleTest, DriverPlotsWithThePenListThePenFilesWrite) {
+  testing::TPenFolders pens;
+  std::vector<std::string> lines(255, "RW0.25;100");
+  lines[1] = "RW0.7;-100:clRed";
+  for (int c = 1; c <= 255; ++c) lines.push_back("Barva " + std::to_string(c) + " = Nr. [  1]");
+  testing::WriteFileBytes(pens.PenPath("P.pen"), testing::TPenFolders::Lines(lines));
+  pens.penFile.name = "P.pen";
+  PlotInColour() = 1;
+  ASSERT_TRUE(WriteTempPenFile());
+  ASSERT_EQ(LoadPlotDriver(), 0);
+  Use("HPGL2D");
+  Send(plotabi::kBeginJob);
+  EXPECT_NE(output.find("PC2,255,0,0;"), std::string::npos) << output;
+  EXPECT_NE(output.find("PW0.700,2;"), std::string::npos) << output;
+  EXPECT_NE(output.find("PW0.250,1;"), std::string::npos) << output;
+}
+
 TEST_F(PlotDriverModuleTest, WindowsDriverAnswersPenFactsAndNoBytes) {
   ASSERT_EQ(LoadPlotDriver(), 0);
   Use("WDRIVER");
@@ -143,7 +163,7 @@ TEST_F(PlotDriverModuleTest, WindowsDriverAnswersPenFactsAndNoBytes) {
   EXPECT_EQ(draw.Long(28), 0xFF0000);
   Send(plotabi::kPenChange, 3);
   const TPlotRecord blue = Send(plotabi::kMoveDraw, 20, 10);
-  EXPECT_EQ(blue.Word(14), 80);
+  EXPECT_EQ(blue.Word(14), 100);
   EXPECT_EQ(blue.Long(28), 0x0000FF);
   Send(plotabi::kPenChange, 200);  // beyond the file: the default pen, at least one unit wide
   const TPlotRecord plain = Send(plotabi::kMoveDraw, 30, 10);

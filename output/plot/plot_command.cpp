@@ -175,8 +175,7 @@ struct TPlotCommandState {
   TAngleRequest angleRequest;
   TPlotModeRequest scaleBlock;
   TPlotModeRequest paperBlock;
-  TPlotCommandFrameBlock frameBlock;
-  TPlotCommandRunBlock runBlock;
+  TPlotRunRequest runBlock;
   TPlotBeginRequest beginBlock;
   TPlotEndRequest endBlock;
   TSelectionMessageRequest selection;
@@ -448,7 +447,7 @@ std::int16_t BeginJob(TPlotCommandState& s) {
 
 std::int16_t RunJob(TPlotCommandState& s) {
   const TDrawingSettings& d = DrawingSettings();
-  TPlotCommandRunBlock values;
+  TPlotRunRequest values;
   values.Context = &Job().context;
   values.Selection = &Job().selection;
   values.OrderFlag1 = d.PlotByPens() ? 1 : 0;
@@ -459,7 +458,7 @@ std::int16_t RunJob(TPlotCommandState& s) {
   values.WorldMin = s.windows.worldMin;
   values.WorldMax = s.windows.worldMax;
   values.PlotOrigin = TVec3{d.PlotOriginX(), d.PlotOriginY(), 0};
-  values.Rotation = d.LayoutRotated() ? d.LayoutRotation() : 0.0f;
+  values.Rotation = d.LayoutRotated() ? d.LayoutRotation() : 0.0;
   values.LayoutFile = s.LayoutFile;
   values.UseFrameLayer = s.UseFrameLayer;
   std::int16_t result = kModeLeave;
@@ -527,7 +526,7 @@ std::int16_t Request(TPlotCommandState& s) {
       RequestSelection(kSelectPrompt, &Job().selection, nullptr, s.selection, result);
       return result;
     case kStepFrame:
-      RequestPlotFrameMode(0, 0, 0, s.frameBlock, result);
+      RequestPlotFrameMode(result);
       return result;
     case kStepSheetColumns:
     case kStepSheetRows: {
@@ -844,16 +843,11 @@ constexpr TPlotDeviceChoice kPlotDeviceChoices[] = {
 void RequestPlotScaleMode(TPlotModeRequest& block, std::int16_t& result) { AimModeRequest(block, kPlotScaleMode, result); }
 void RequestPlotPaperMode(TPlotModeRequest& block, std::int16_t& result) { AimModeRequest(block, kPlotPaperMode, result); }
 
-void RequestPlotFrameMode(std::int32_t value, std::uint8_t flag, std::uint8_t flag2, TPlotCommandFrameBlock& block,
-                          std::int16_t& result) {
-  AimModeRequest(block, kPlotFramePlacementMode, result);
-  block.value = value;
-  block.flag = flag;
-  block.flag2 = flag2;
-}
+void RequestPlotFrameMode(std::int16_t& result) { result = kPlotFrameModeNumber; }
 
-void RequestPlotRun(const TPlotCommandRunBlock& values, TPlotCommandRunBlock& block, std::int16_t& result) {
+void RequestPlotRun(const TPlotRunRequest& values, TPlotRunRequest& block, std::int16_t& result) {
   AimModeRequest(block, kPlotRunModeNumber, result) = values;
+  block.KeepPen = 1;
 }
 
 void RequestMode335(std::int16_t& result) { result = kPlotIdleMode; }

@@ -10,6 +10,8 @@
 
 #include "foundation/text/short_string.h"
 #include "geometry/vectors.h"
+#include "output/plot/plot_frame_mode.h"
+#include "output/plot/plot_run.h"
 
 namespace kv {
 
@@ -17,40 +19,13 @@ struct TPlotContext;
 struct TEntityFilter;
 
 inline constexpr std::int16_t kPlotCommandMode = 330;
-// Called by number: the frame placement and the plot run are their own modes.
-inline constexpr std::int16_t kPlotFramePlacementMode = 337;
-inline constexpr std::int16_t kPlotRunModeNumber = 342;
-
-// The block of the frame placement: a 32-bit value and two bytes.
-struct TPlotCommandFrameBlock {
-  std::int32_t value = 0;
-  std::uint8_t flag = 0;
-  std::uint8_t flag2 = 0;
-};
-
-// The block of the plot run, field by field in the order the run reads them.
-struct TPlotCommandRunBlock {
-  TPlotContext* Context = nullptr;
-  TEntityFilter* Selection = nullptr;
-  std::uint8_t OrderFlag1 = 0;
-  std::uint8_t OrderFlag2 = 0;
-  std::uint8_t OrderFlag3 = 0;
-  TVec3 PaperMin{}, PaperMax{};
-  TVec3 WorldMin{}, WorldMax{};
-  TVec3 PlotOrigin{};
-  float Rotation = 0;
-  TShortString LayoutFile;
-  std::uint8_t UseFrameLayer = 0;
-};
-
 // ---- The request operations of the plot sub-modes ----
 struct TPlotModeRequest;
 void RequestPlotScaleMode(TPlotModeRequest& block, std::int16_t& result);
 void RequestPlotPaperMode(TPlotModeRequest& block, std::int16_t& result);
-void RequestPlotFrameMode(std::int32_t value, std::uint8_t flag, std::uint8_t flag2, TPlotCommandFrameBlock& block,
-                          std::int16_t& result);
-// Also sets the keep-pen option of the plot stream's driver word.
-void RequestPlotRun(const TPlotCommandRunBlock& values, TPlotCommandRunBlock& block, std::int16_t& result);
+void RequestPlotFrameMode(std::int16_t& result);
+// The block filled from values; also keeps the last pen selected at the end.
+void RequestPlotRun(const TPlotRunRequest& values, TPlotRunRequest& block, std::int16_t& result);
 void RequestMode335(std::int16_t& result);
 void RequestMode336(std::int16_t& result);
 

@@ -87,18 +87,18 @@ class PlotCommandTest : public ::testing::Test {
     RegisterPlotCommand();
     RegisterPlotJobModes();
     // The frame placement and the plot run are their own modes: stand-ins record their calls.
-    RegisterMode(kPlotFramePlacementMode, DefineMode<char, void*>(
+    RegisterMode(kPlotFrameModeNumber, DefineMode<char, void*>(
                                               [this](char&, void*) {
                                                 ++frames;
                                                 return kModeLeave;
                                               },
                                               [](char&, void*) { return kModeLeave; }));
-    RegisterMode(kPlotRunModeNumber, DefineMode<char, TPlotCommandRunBlock>(
-                                         [this](char&, TPlotCommandRunBlock& b) {
+    RegisterMode(kPlotRunModeNumber, DefineMode<char, TPlotRunRequest>(
+                                         [this](char&, TPlotRunRequest& b) {
                                            runs.push_back(b);
                                            return kModeLeave;
                                          },
-                                         [](char&, TPlotCommandRunBlock&) { return kModeLeave; }));
+                                         [](char&, TPlotRunRequest&) { return kModeLeave; }));
     RegisterMode(505, DefineMode<char, TSaveFileRequest>(
                           [this](char&, TSaveFileRequest& b) {
                             ++fileDialogs;
@@ -131,7 +131,7 @@ class PlotCommandTest : public ::testing::Test {
   int fileDialogs = 0;
   int setupsShown = 0;
   std::string chosenFile;
-  std::vector<TPlotCommandRunBlock> runs;
+  std::vector<TPlotRunRequest> runs;
   std::vector<int> infoAnswers;
   TPrintInfoViewMaker infoBefore;
   TPrintSetupViewMaker setupBefore;
@@ -425,7 +425,7 @@ TEST_F(NewStylePlotTest, InformationAnswersAndThePlotJob) {
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(Dev().curPort, kPlotKindWindows);
-  const TPlotCommandRunBlock& r = runs[0];
+  const TPlotRunRequest& r = runs[0];
   const float frameWidth = begun[0].pageWidth / 32 * 50, frameLength = begun[0].pageLength / 32 * 50;
   EXPECT_FLOAT_EQ(r.WorldMin.x, 1000 - frameWidth / 2);
   EXPECT_FLOAT_EQ(r.WorldMax.y, 2000 + frameLength / 2);

@@ -117,7 +117,7 @@ void PlotDriverLoop(TPlotRecord& record) {
   TPlotDll* binding = CurrentPlotDriver();
   if (!binding || !binding->callDevice) return;
   const std::array<std::uint8_t, 256> name = DriverNameString();
-  const std::string penFile = platform::SystemForm(HomeDirectory() + "temp.pen");
+  const std::string penFile = platform::SystemForm(HomeDirectory() + kPlotPenListName);
   platform::TSerialPort& port = PlotDriverState().port;
   for (;;) {
     record.SetLong(plotabi::kAddress, 0);

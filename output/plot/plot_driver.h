@@ -20,6 +20,8 @@
 namespace kv {
 
 inline constexpr const char* kPlotDriverModuleName = "kvplot32.dll";
+// The pen list the driver reads, in the home: the one the pen files write before a plot.
+inline constexpr const char* kPlotPenListName = "TEMP.PEN";
 
 class TPlotDll final : public TDllCase {
  public:

@@ -1,4 +1,5 @@
 #include "output/plot/plot_driver.h"
+#include "output/plot/plot_stream.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -68,6 +69,17 @@ class PlotDriverLoopTest : public ::testing::Test {
   TPlotRecord record;
 };
 
+TEST_F(PlotDriverLoopTest, AJobEndClosesOnlyASerialPlottersPort) {
+  TPlotContext context;
+  Dev().curPort = kPlotKindFile;
+  WaitPlotterPortReady(context);
+  ClosePlotterPort(context);
+  Dev().curPort = kPlotKindCom1;
+  WaitPlotterPortReady(context);
+  ClosePlotterPort(context);
+  EXPECT_EQ(CloseSerialPort(), 1);  // closed by the job's end already
+}
+
 TEST_F(PlotDriverLoopTest, PortActionsAsTabled) {
   ASSERT_EQ(SetupSerialPort(1, 0xE3), 0);
   pty.Give("A");
@@ -121,7 +133,7 @@ TEST_F(PlotDriverLoopTest, PortActionsAsTabled) {
   EXPECT_EQ(record.Long(plotabi::kAddress), 0);
   ASSERT_FALSE(driver.names.empty());
   EXPECT_EQ(driver.names.front(), "HPGL2D");
-  EXPECT_EQ(driver.penFiles.front(), platform::SystemForm(HomeDirectory() + "temp.pen"));
+  EXPECT_EQ(driver.penFiles.front(), platform::SystemForm(HomeDirectory() + "TEMP.PEN"));
 }
 
 TEST_F(PlotDriverLoopTest, BlockCountsPastTheRecordMoveNothing) {

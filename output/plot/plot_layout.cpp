@@ -8,6 +8,7 @@
 
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
@@ -195,18 +196,6 @@ std::int16_t OpenPlotLayoutChannel(TFileChannel& file, const std::string& fileNa
   }
 }
 
-bool OpenPlotLayout(TPlotLayoutReader& reader, const std::string& fileName) {
-  reader.file = TFileChannel();
-  if (fileName.empty() || OpenPlotLayoutChannel(reader.file, fileName) != kChannelOk) {
-    CloseFileChannel(reader.file);
-    ShowInfoMessage(kLayoutNoFileMessage);
-    return false;
-  }
-  LoadPlotLayoutKeywords(reader);
-  reader.SectionKind = kSectionNone;
-  return true;
-}
-
 // Reads until one of the codes; notes the codes seen on the way.
 template <class Seen>
 void ReadLayoutUntil(TPlotLayoutReader& reader, std::initializer_list<int> stops, Seen seen) {
@@ -219,6 +208,18 @@ void ReadLayoutUntil(TPlotLayoutReader& reader, std::initializer_list<int> stops
 }
 
 }  // namespace
+
+bool OpenPlotLayout(TPlotLayoutReader& reader, const std::string& fileName) {
+  reader.file = TFileChannel();
+  if (fileName.empty() || OpenPlotLayoutChannel(reader.file, fileName) != kChannelOk) {
+    CloseFileChannel(reader.file);
+    ShowInfoMessage(kLayoutNoFileMessage);
+    return false;
+  }
+  LoadPlotLayoutKeywords(reader);
+  reader.SectionKind = kSectionNone;
+  return true;
+}
 
 void LoadPlotLayoutKeywords(TPlotLayoutReader& reader) {
   for (int slot = 0; slot < kPlotLayoutSlots; ++slot) {
@@ -315,5 +316,7 @@ std::string FormatSecondsHMS(std::int32_t t) {
   auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
   return two(h) + ":" + two(m) + ":" + two(s);
 }
+
+void ShowElapsedTime(std::int32_t t) { ShowInfoText(MessageText(Msg(1758)) + FormatSecondsHMS(t)); }
 
 }  // namespace kv

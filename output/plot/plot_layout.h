@@ -66,6 +66,8 @@ void LoadPlotLayoutKeywords(TPlotLayoutReader& reader);
 // that the drawing settings cannot hold (a scale index beyond the scale table, a paper index
 // outside 0..23, a real beyond single precision), gives no item.
 void ReadPlotLayoutLine(TPlotLayoutReader& reader);
+// Opens the file for reading with the keywords loaded; message 2300 and false when it cannot be.
+bool OpenPlotLayout(TPlotLayoutReader& reader, const std::string& fileName);
 // The plot command's check: the file opens and its leading part names the reference scale.
 bool CheckPlotLayoutFile(TPlotLayoutReader& reader, const std::string& fileName);
 // The plot run's check: also every sheet has its scale divisor and both windows whole.
@@ -79,5 +81,7 @@ std::int32_t CurrentTimeSeconds();
 // The time a plot took is ElapsedSeconds of render/hidden/hidden_line_modes.h, which the hidden
 // line run shares.
 std::string FormatSecondsHMS(std::int32_t t);
+// The info line shows how long a plot took: message 1758 and the time.
+void ShowElapsedTime(std::int32_t t);
 
 }  // namespace kv

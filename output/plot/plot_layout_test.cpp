@@ -178,6 +178,14 @@ TEST_F(PlotLayoutTest, MissingFilesAndTheShippedSample) {
   EXPECT_TRUE(multi);
 }
 
+TEST_F(PlotLayoutTest, ElapsedTimeIsShownAfterItsMessage) {
+  ShowElapsedTime(3725);
+  ASSERT_FALSE(status.calls.empty());
+  const std::string shown = status.calls.back();
+  EXPECT_EQ(shown.rfind("info ", 0), 0u) << shown;
+  EXPECT_NE(shown.find(MessageText(Msg(1758)) + "01:02:05"), std::string::npos) << shown;
+}
+
 TEST(PlotLayoutTimes, SecondsAndTheirText) {
   EXPECT_EQ(FormatSecondsHMS(3725), "01:02:05");
   EXPECT_EQ(FormatSecondsHMS(36000 + 600 + 10), "10:10:10");

@@ -334,4 +334,17 @@ bool PortSharedByOtherPlotter() {
 
 int SetupPlotterPort() { return SetupSerialPort(Dev().curPort, Dev().curSerialInit); }
 
+void WaitPlotterPortReady(TPlotContext&) {
+  const int kind = CurrentPlotKind();
+  if (kind != kPlotKindCom1 && kind != kPlotKindCom2) return;
+  // The port answers ready at once; the bound keeps a port that never does from holding the job.
+  for (int i = 0; i < kPortByteTries && PollPortReady(kind) == 0; ++i) {
+  }
+}
+
+void ClosePlotterPort(TPlotContext&) {
+  const int kind = CurrentPlotKind();
+  if (kind == kPlotKindCom1 || kind == kPlotKindCom2) CloseSerialPort();
+}
+
 }  // namespace kv

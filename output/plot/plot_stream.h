@@ -78,6 +78,10 @@ void PlotHoleEnd(TPlotContext& context);
 std::int16_t PlotBeginJob(std::int16_t jobPixelSize, std::int16_t jobDriverOption, bool toFile, TPlotContext& context,
                           std::int16_t copies, std::string_view outputFileName, double pageWidth, double pageLength);
 void PlotEndJob(TPlotContext& context);
+// The last steps of a job's end: the plotter's port has taken everything, then it is closed (kinds
+// 1 and 2; the other kinds hold no port).
+void WaitPlotterPortReady(TPlotContext& context);
+void ClosePlotterPort(TPlotContext& context);
 
 // The capability query: false when the driver cannot be bound.
 bool QueryPlotDriver();

@@ -139,12 +139,13 @@ platform::TFileDialogRequest FileNameDialogRequest(const TFileNameQuery& query, 
                                                    std::string_view proposed, bool open) {
   platform::TFileDialogRequest request;
   request.kind = open ? platform::TFileDialogKind::open : platform::TFileDialogKind::save;
-  request.title = platform::OemToUtf8(FileNameTitle(query.titleMessage));
+  request.title = platform::OemToUtf8(query.titleText.empty() ? FileNameTitle(query.titleMessage) : query.titleText);
   request.initialFolder = platform::OemToUtf8(query.folder);
   request.fileName = platform::OemToUtf8(proposed);
   request.filter = filter.dialogFilter;
   request.filterIndex = query.filterIndex;
   request.defaultExtension = filter.defaultExtension;
+  request.sidePanel = query.sidePanel;
   return request;
 }
 

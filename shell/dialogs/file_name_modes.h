@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_dialog.h"
+
 namespace kv {
 
 inline constexpr std::int16_t kFileOpenMode = 504;
@@ -54,6 +56,10 @@ struct TFileNameQuery {
   std::string filter;
   // The title's message; 0 the text of the command input line.
   std::int16_t titleMessage = 0;
+  // The title itself, when the caller composes it; wins over titleMessage.
+  std::string titleText;
+  // The caller's controls beside the dialog's file list (not shown when macro keys give the name).
+  platform::TFileDialogSidePanel sidePanel;
   bool keepExtension = false;
   // In and out: the filter entry, from 1.
   std::int16_t filterIndex = 1;

@@ -4,6 +4,7 @@
 #include "display/ports/port_list.h"
 #include "engine/ports/port_list.h"
 #include "shell/ports/annotation.h"
+#include "shell/ports/catalogue.h"
 #include "shell/ports/output.h"
 #include "shell/window/main_file_commands.h"
 
@@ -18,6 +19,7 @@ TPortList ListProgramPorts() {
   ListShellFileCommandPorts(list);
   ListShellAnnotationPorts(list);
   ListShellOutputPorts(list);
+  ListShellCataloguePorts(list);
   return list;
 }
 

@@ -56,6 +56,8 @@
 #include "shell/window/main_menu_qt.h"
 #include "shell/window/main_window_qt.h"
 
+#include "shell/ports/catalogue.h"
+
 #include "shell/ports/output.h"
 #include "shell/text_style_bar_qt.h"
 #include "shell/tool_windows/nav_window_qt.h"
@@ -437,6 +439,15 @@ void TDlgKavrel32Main::CreateMenus() {
   test->menuAction()->setVisible(false);
   classViewer_ = test->addAction("ClassViewer");
   QObject::connect(classViewer_, &QAction::triggered, [] { ShowObjectBrowser(); });
+  // The component browsers, by their tags; each runs once the menu has closed.
+  const char* const browsers[] = {"Okna", "Dveře", "Ostění pro okna", "Ostění pro dveře", "Stěny"};
+  for (int tag = 1; tag <= 5; ++tag) {
+    QAction* action = test->addAction(Utf8(browsers[tag - 1]));
+    action->setData(tag);
+    QObject::connect(action, &QAction::triggered, this, [this, tag] {
+      QMetaObject::invokeMethod(this, [tag] { ComponentBrowserMenuPort().OpenComponentBrowser(tag); }, Qt::QueuedConnection);
+    });
+  }
 }
 
 void TDlgKavrel32Main::CreateFileItems() {

@@ -83,9 +83,7 @@ void ResetColourAssignments(std::vector<std::string>& assignments);
 // The current pen file's assignment lines into PenOfColour.
 void LoadColourPenAssignments();
 // TEMP.PEN in the home from the current pen file, and the colour-pen table. false when there is no
-// pen file or TEMP.PEN could not be written. Not the plot driver module's working file "temp.pen",
-// which holds pen lines of the ".pen" form: on this system the two names are two files, so neither
-// overwrites the other in a format its reader does not take.
+// pen file or TEMP.PEN could not be written. The plotter driver reads its pens from this file.
 bool WriteTempPenFile();
 // TEMP.RGB in the pen folder; its full name, or empty when nothing was written.
 bool WriteTempRgbFile(std::string& name);

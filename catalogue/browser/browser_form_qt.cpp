@@ -1,0 +1,590 @@
+#include "catalogue/browser/browser_form_qt.h"
+
+#include <QtCore/QMimeData>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QDropEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
+#include <QtWidgets/QVBoxLayout>
+
+#include "catalogue/browser/window_settings.h"
+#include "display/devices/gdt_dll_qt.h"
+#include "foundation/files/paths.h"
+#include "platform/codepages.h"
+
+namespace kv {
+namespace {
+namespace browser_form {
+
+QString U(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString Oem(std::string_view oem) { return U(platform::OemToUtf8(oem)); }
+std::string ToOem(const QString& text) { return platform::Utf8ToOem(text.toStdString()); }
+
+struct TActionText {
+  const char* caption;
+  const char* hint;  // short|long
+  int image;
+};
+
+// Captions, hints and images of the actions, in TBtlAction order.
+constexpr TActionText kActionTexts[kBtlActionCount] = {
+    {"Konec s výběrem",
+     "Konec s výběrem tohoto stavebního elementu|Ukončení dialogu s výběrem aktuálního stavebního elementu.", 0},
+    {"Konec bez výběru", "Konec bez výběru stavebního elementu|Ukončení dialogu bez výběru stavebního elementu.", 0},
+    {"Vytvoření kategorie", "Vytvoření nové kategorie|Vytvoření nové kategorie", 4},
+    {"Přejmenování kategorie", "Přejmenování kategorie|Přejmenování aktivní kategorie", 5},
+    {"Vymazání kategorie", "Vymazání kategorie|Vymazání aktivní kategorie", 6},
+    {"Vytvoření stavebního elementu",
+     "Vytvoření nového st. elementu|vytvoření nového stavebního elementu, založeného na parametrech aktuálně "
+     "vybraného st. elementu.",
+     1},
+    {"Úprava stavebního elementu", "Úprava stavebního elementu|Úprava aktuálně vybraného stavebního elementu.", 2},
+    {"Vymazání stavebního elementu", "Vymazání stavebního elementu|Vymazání vybraného stavebního elementu", 3},
+    {"Přiřazení ikony", "Přiřazení ikony|Aktivní kategorii přiřadí vybraný obrázek s  ikonou", 7},
+    {"Uložit vztah", "Uložení vztahu ke stěně|Uložení vztahu ostění k aktivní stěně", 8},
+    {"Nápověda", "Nápověda|Vyvolání nápovědy pro editor stavebních elementů", 0},
+};
+
+// The nine pictures of the actions, drawn here: a tick, item new/edit/delete (a brick with a
+// mark), category new/rename/delete (a folder with a mark), an icon picture, a link.
+QIcon ActionImage(int index) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const auto mark = [&p](int kind) {
+    p.setPen(QPen(kind == 2 ? QColor(200, 0, 0) : QColor(0, 120, 0), 2));
+    if (kind == 0) {  // plus
+      p.drawLine(11, 9, 11, 15);
+      p.drawLine(8, 12, 14, 12);
+    } else if (kind == 1) {  // pencil
+      p.drawLine(8, 15, 15, 8);
+    } else {  // cross
+      p.drawLine(8, 9, 14, 15);
+      p.drawLine(14, 9, 8, 15);
+    }
+  };
+  switch (index) {
+    case 0:
+      p.setPen(QPen(QColor(0, 130, 0), 2));
+      p.drawLine(3, 8, 7, 12);
+      p.drawLine(7, 12, 13, 4);
+      break;
+    case 1:
+    case 2:
+    case 3:
+      p.setPen(Qt::black);
+      p.setBrush(QColor(190, 90, 60));
+      p.drawRect(1, 2, 10, 7);
+      mark(index - 1);
+      break;
+    case 4:
+    case 5:
+    case 6:
+      p.setPen(Qt::black);
+      p.setBrush(QColor(235, 200, 80));
+      p.drawRect(1, 3, 11, 8);
+      mark(index - 4);
+      break;
+    case 7:
+      p.setPen(Qt::black);
+      p.setBrush(QColor(120, 170, 230));
+      p.drawRect(2, 2, 12, 12);
+      p.setBrush(QColor(60, 150, 60));
+      p.drawEllipse(5, 6, 6, 6);
+      break;
+    default:
+      p.setPen(QPen(QColor(60, 60, 160), 2));
+      p.drawEllipse(2, 5, 7, 6);
+      p.drawEllipse(7, 5, 7, 6);
+      break;
+  }
+  return QIcon(pixmap);
+}
+
+constexpr int kChooseDelayMs = 0;
+
+}  // namespace browser_form
+}  // namespace
+
+TBtlBrowserForm::TBtlBrowserForm(TCommonBtlBrowser& browser, QWidget* owner) : TKvForm(owner), browser_(browser) {
+  setWindowTitle(browser_form::U(browser.Caption()));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setMinimumSize(640, 480);
+  resize(640, 480);
+  setAcceptDrops(true);
+  BuildActions();
+  BuildLayout();
+  settings_ = std::make_unique<TBtlSettings>(HomeDirectory() + "Kavrel32.ini");
+  SetBrowserDefaults(*settings_);
+  settings_->SetSection(browser.SettingsSection());
+
+  // The preview: the graphics driver on a control of its own, the program's device meanwhile.
+  if (browser.FTreeView() != nullptr && preview_->LoadGraphicsDriver("VEZUR32")) {
+    std::int16_t status = -1;
+    preview_->Device().Init(0, 0, 0, 0, 0, status, nullptr, 0, 0);
+    if (status == 0) browser.AttachPreviewDevice(&preview_->Device());
+  }
+  browser.OnVisible = [this](bool shown) { setVisible(shown); };
+  browser.OnEditSelectedNode = [this] {
+    if (QTreeWidgetItem* item = tree_->currentItem()) tree_->editItem(item);
+  };
+  browser.OnPickIconFile = [this] {
+    return QFileDialog::getOpenFileName(this, QString(), QString(), "Windows Bitmap (*.bmp)").toStdString();
+  };
+  browser.OnConfirm = [this](const std::string& ansi) {
+    return QMessageBox::question(this, windowTitle(), browser_form::U(platform::AnsiToUtf8(ansi)),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  };
+  browser.OnErrorBox = [this](const std::string& ansi) {
+    QMessageBox::critical(this, windowTitle(), browser_form::U(platform::AnsiToUtf8(ansi)));
+  };
+  if (TCommonBtlTreeView* model = browser.FTreeView()) {
+    model->OnStructureChanged = [this] {
+      if (!refreshing_) RebuildTree();
+    };
+  }
+  RebuildTree();
+  Refresh();
+}
+
+TBtlBrowserForm::~TBtlBrowserForm() {
+  if (browser_.PreviewAttached()) {
+    browser_.DetachPreviewDevice();
+    preview_->Device().Close();
+  }
+  browser_.OnVisible = nullptr;
+  browser_.OnEditSelectedNode = nullptr;
+  browser_.OnPickIconFile = nullptr;
+  browser_.OnConfirm = nullptr;
+  browser_.OnErrorBox = nullptr;
+  if (TCommonBtlTreeView* model = browser_.FTreeView()) model->OnStructureChanged = nullptr;
+}
+
+void TBtlBrowserForm::BuildActions() {
+  for (int a = 0; a < kBtlActionCount; ++a) {
+    const browser_form::TActionText& t = browser_form::kActionTexts[a];
+    auto* action = new QAction(browser_form::ActionImage(t.image), browser_form::U(t.caption), this);
+    const std::string_view hint = t.hint;
+    const std::size_t bar = hint.find('|');
+    action->setToolTip(browser_form::U(hint.substr(0, bar)));
+    // The long part goes to the status bar.
+    action->setStatusTip(browser_form::U(hint.substr(bar + 1)));
+    QObject::connect(action, &QAction::triggered, this, [this, a] { RunAction(static_cast<TBtlAction>(a)); });
+    QObject::connect(action, &QAction::hovered, this, [this, action] { status_->showMessage(action->statusTip()); });
+    actions_[a] = action;
+    addAction(action);
+  }
+  actions_[AEditCat]->setShortcut(Qt::Key_F2);
+  actions_[AEditItem]->setShortcut(Qt::Key_F2);
+  for (QAction* a : actions_) a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+}
+
+void TBtlBrowserForm::BuildLayout() {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* bars = new QHBoxLayout;
+  tools_ = new QToolBar(this);
+  tools_->setIconSize(QSize(16, 16));
+  for (TBtlAction a : {ANewItem, AEditItem, ADelItem, ARemoveRelation}) tools_->addAction(actions_[a]);
+  tools_->addSeparator();
+  for (TBtlAction a : {ANewCat, AEditCat, ADelCat}) tools_->addAction(actions_[a]);
+  tools_->addSeparator();
+  tools_->addAction(actions_[AEditImage]);
+  previewBar_ = new QToolBar(this);
+  combo_ = new QComboBox(previewBar_);
+  combo_->setFixedWidth(145);
+  previewBar_->addWidget(combo_);
+  QObject::connect(combo_, &QComboBox::activated, this, [this](int index) {
+    browser_.DetailComboChanged(index);
+    Refresh();
+  });
+  bars->addWidget(tools_);
+  bars->addWidget(previewBar_);
+  bars->addStretch();
+  outer->addLayout(bars);
+
+  splitProperties_ = new QSplitter(Qt::Horizontal, this);
+  splitProperties_->setHandleWidth(7);
+  splitProperties_->setOpaqueResize(true);
+  splitItems_ = new QSplitter(Qt::Vertical, splitProperties_);
+  splitItems_->setHandleWidth(7);
+  auto* itemsPane = new QWidget(splitItems_);
+  auto* itemsLayout = new QVBoxLayout(itemsPane);
+  itemsLayout->setContentsMargins(0, 0, 0, 0);
+  itemsLayout->setSpacing(0);
+  header_ = new QLabel(itemsPane);
+  header_->setFixedHeight(20);
+  QFont bold = header_->font();
+  bold.setBold(true);
+  header_->setFont(bold);
+  header_->setEnabled(false);
+  header_->setFrameShape(QFrame::StyledPanel);
+  itemsLayout->addWidget(header_);
+  tree_ = new QTreeWidget(itemsPane);
+  tree_->setHeaderHidden(true);
+  tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  tree_->installEventFilter(this);
+  itemsLayout->addWidget(tree_);
+  QObject::connect(tree_, &QTreeWidget::currentItemChanged, this,
+                   [this](QTreeWidgetItem* item, QTreeWidgetItem*) { NodeActivated(item); });
+  QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { PostChoose(); });
+  QObject::connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+    if (refreshing_ || browser_.FTreeView() == nullptr) return;
+    auto* node = static_cast<TBtlTreeNode*>(item->data(0, Qt::UserRole).value<void*>());
+    std::string text = browser_form::ToOem(item->text(0));
+    browser_.FTreeView()->TreeEdited(node, text);
+    refreshing_ = true;
+    item->setText(0, browser_form::Oem(text));
+    refreshing_ = false;
+  });
+  itemMenu_ = new QMenu(this);
+  for (TBtlAction a : {ANewItem, AEditItem, ADelItem}) itemMenu_->addAction(actions_[a]);
+  if (browser_.Visible(ARemoveRelation)) {
+    itemMenu_->addSeparator();
+    itemMenu_->addAction(actions_[ARemoveRelation]);
+  }
+  categoryMenu_ = new QMenu(this);
+  for (TBtlAction a : {ANewCat, AEditCat, ADelCat}) categoryMenu_->addAction(actions_[a]);
+  categoryMenu_->addSeparator();
+  categoryMenu_->addAction(actions_[AEditImage]);
+  QObject::connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu* menu = browser_.TreePopup == TBtlPopup::kItems      ? itemMenu_
+                  : browser_.TreePopup == TBtlPopup::kCategory ? categoryMenu_
+                                                               : nullptr;
+    if (menu) menu->exec(tree_->viewport()->mapToGlobal(at));
+  });
+  preview_ = new TGdtDLL(splitItems_);
+  preview_->setContextMenuPolicy(Qt::CustomContextMenu);
+  previewMenu_ = new QMenu(this);
+  QObject::connect(preview_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    previewMenu_->clear();
+    for (const TBtlPreviewEntry& entry : browser_.PreviewMenu) {
+      QAction* a = previewMenu_->addAction(browser_form::U(entry.caption));
+      a->setCheckable(true);
+      a->setChecked(entry.checked);
+      a->setEnabled(browser_.PreviewDetailEnabled);
+      const int tag = entry.tag;
+      QObject::connect(a, &QAction::triggered, this, [this, tag] {
+        browser_.PreviewMenuClick(tag);
+        Refresh();
+      });
+    }
+    previewMenu_->exec(preview_->mapToGlobal(at));
+  });
+  splitItems_->addWidget(itemsPane);
+  splitItems_->addWidget(preview_);
+  splitItems_->setSizes({315, 140});
+
+  auto* properties = new QWidget(splitProperties_);
+  auto* propsLayout = new QVBoxLayout(properties);
+  pages_ = new QTabWidget(properties);
+  auto* attributes = new QWidget(pages_);
+  auto* attributesLayout = new QVBoxLayout(attributes);
+  auto* propsBox = new QGroupBox(browser_form::U("Vlastnosti"), attributes);
+  frameBox_ = propsBox;
+  auto* form = new QFormLayout(propsBox);
+  TFrameCustomBtlProps* frame = browser_.FPropsFrame();
+  if (frame != nullptr) {
+    const auto field = [&](const char* caption, std::string* value, bool editable = false) {
+      auto* edit = new QLineEdit(propsBox);
+      edit->setReadOnly(!editable);
+      form->addRow(browser_form::U(caption), edit);
+      frameFields_.emplace_back(edit, value);
+      return edit;
+    };
+    field("Prvek", &frame->EdElement);
+    nameEdit_ = field("Název", &frame->EdName, true);
+    nameEdit_->setMaxLength(kBtlNameMaxLength);
+    QObject::connect(nameEdit_, &QLineEdit::editingFinished, this, [this] {
+      TFrameCustomBtlProps* f = browser_.FPropsFrame();
+      if (f == nullptr || f->Item() == nullptr || refreshing_) return;
+      f->EdName = browser_form::ToOem(nameEdit_->text());
+      try {
+        f->EdNameExit();
+      } catch (const std::exception& e) {
+        QMessageBox::critical(this, windowTitle(), browser_form::Oem(e.what()));
+      }
+      Refresh();
+    });
+    const auto check = [&](const char* caption, bool* value) {
+      auto* box = new QCheckBox(browser_form::U(caption), propsBox);
+      box->setEnabled(false);
+      form->addRow(QString(), box);
+      frameChecks_.emplace_back(box, value);
+    };
+    if (auto* wall = dynamic_cast<TFrameWallBtlProps*>(frame)) {
+      field("Tloušťka", &wall->EdThickness);
+      field("Typ", &wall->EdType);
+      field("DIN", &wall->EdDIN);
+      check("Pevná tloušťka", &wall->CBFixed);
+    } else if (auto* opening = dynamic_cast<TFrameWinBtlProps*>(frame)) {
+      field("Šířka", &opening->EdWidth);
+      field("Výška", &opening->EdHeight);
+      check("Pevné rozměry", &opening->CBFixed);
+      if (auto* door = dynamic_cast<TFrameDoorBtlProps*>(frame)) check("Dvoukřídlé", &door->CBDoubleDoor);
+    } else if (auto* jamb = dynamic_cast<TFrameJambBtlProps*>(frame)) {
+      field("Hloubka", &jamb->EdDepth);
+    }
+  }
+  attributesLayout->addWidget(propsBox);
+  auto* hintBox = new QGroupBox(browser_form::U("Popis"), attributes);
+  auto* hintLayout = new QVBoxLayout(hintBox);
+  hint_ = new QPlainTextEdit(hintBox);
+  hint_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  hint_->installEventFilter(this);
+  hintLayout->addWidget(hint_);
+  attributesLayout->addWidget(hintBox);
+  pages_->addTab(attributes, browser_form::U("Atributy"));
+  if (auto* jamb = dynamic_cast<TJambBrowserBase*>(&browser_)) {
+    const auto page = [this](const TFrameCustomBtlProps& shown, std::vector<std::pair<const char*, std::string>> rows,
+                             const std::string& caption) {
+      auto* w = new QWidget(pages_);
+      auto* f = new QFormLayout(w);
+      rows.insert(rows.begin(), {{"Prvek", shown.EdElement}, {"Název", shown.EdName}});
+      for (const auto& [label, value] : rows) {
+        auto* edit = new QLineEdit(browser_form::Oem(value), w);
+        edit->setEnabled(false);
+        f->addRow(browser_form::U(label), edit);
+      }
+      pages_->addTab(w, browser_form::U(caption));
+    };
+    page(jamb->ActiveWallFrame, {{"Tloušťka", jamb->ActiveWallFrame.EdThickness}}, "Aktivní stěna");
+    if (jamb->ActiveOpeningFrame) {
+      page(*jamb->ActiveOpeningFrame,
+           {{"Šířka", jamb->ActiveOpeningFrame->EdWidth}, {"Výška", jamb->ActiveOpeningFrame->EdHeight}},
+           jamb->OpeningPageCaption);
+    }
+  }
+  propsLayout->addWidget(pages_);
+  auto* buttons = new QHBoxLayout;
+  auto* ok = new QPushButton(browser_form::U("Ok"), properties);
+  auto* cancel = new QPushButton(browser_form::U("Storno"), properties);
+  auto* help = new QPushButton(browser_form::U("Nápověda"), properties);
+  QObject::connect(ok, &QPushButton::clicked, actions_[AOk], &QAction::trigger);
+  QObject::connect(cancel, &QPushButton::clicked, actions_[ACancel], &QAction::trigger);
+  QObject::connect(actions_[AOk], &QAction::changed, ok, [ok, this] { ok->setEnabled(actions_[AOk]->isEnabled()); });
+  help->setEnabled(false);
+  ok->setObjectName("BtnOk");
+  cancel->setObjectName("BtnCancel");
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  buttons->addWidget(help);
+  propsLayout->addLayout(buttons);
+  splitProperties_->addWidget(splitItems_);
+  splitProperties_->addWidget(properties);
+  splitProperties_->setSizes({265, 375});
+  outer->addWidget(splitProperties_, 1);
+  status_ = new QStatusBar(this);
+  status_->setSizeGripEnabled(false);
+  outer->addWidget(status_);
+}
+
+void TBtlBrowserForm::AddTreeNodes(QTreeWidgetItem* parent, const TBtlTreeNode& node) {
+  for (const auto& child : node.Children) {
+    auto* item = new QTreeWidgetItem(parent, {browser_form::Oem(child->Text)});
+    item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(child.get()));
+    if (child->StateIndex != kBtlNodeRoot) item->setFlags(item->flags() | Qt::ItemIsEditable);
+    AddTreeNodes(item, *child);
+    if (child->Expanded) item->setExpanded(true);
+  }
+}
+
+void TBtlBrowserForm::RebuildTree() {
+  refreshing_ = true;
+  tree_->clear();
+  TCommonBtlTreeView* model = browser_.FTreeView();
+  if (model != nullptr && model->Root() != nullptr) {
+    // The root's text is the program's own (UTF-8); the catalogue's names are OEM.
+    auto* root = new QTreeWidgetItem(tree_, {browser_form::U(model->Root()->Text)});
+    root->setData(0, Qt::UserRole, QVariant::fromValue<void*>(model->Root()));
+    AddTreeNodes(root, *model->Root());
+    root->setExpanded(true);
+    // The model's selection stays the control's.
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
+      if ((*it)->data(0, Qt::UserRole).value<void*>() == model->Selected()) tree_->setCurrentItem(*it);
+    }
+  }
+  refreshing_ = false;
+}
+
+void TBtlBrowserForm::NodeActivated(QTreeWidgetItem* item) {
+  if (refreshing_ || item == nullptr || browser_.FTreeView() == nullptr) return;
+  auto* node = static_cast<TBtlTreeNode*>(item->data(0, Qt::UserRole).value<void*>());
+  browser_.FTreeView()->Select(node);
+  Refresh();
+}
+
+void TBtlBrowserForm::RunAction(TBtlAction a) {
+  // The description is the item's until another is shown.
+  if (hint_->isEnabled()) browser_.MemoHintExit(browser_form::ToOem(hint_->toPlainText()));
+  browser_.Run(a);
+  Refresh();
+  EndIfDone();
+}
+
+void TBtlBrowserForm::PostChoose() {
+  QTimer::singleShot(browser_form::kChooseDelayMs, this, [this] {
+    browser_.ChooseItem();
+    EndIfDone();
+  });
+}
+
+void TBtlBrowserForm::EndIfDone() {
+  if (browser_.ModalResult != kBtlResultNone) done(browser_.ModalResult);
+}
+
+void TBtlBrowserForm::ShowFrame() {
+  for (auto& [edit, value] : frameFields_) edit->setText(browser_form::Oem(*value));
+  for (auto& [box, value] : frameChecks_) box->setChecked(*value);
+  frameBox_->setEnabled(browser_.FrameEnabled);
+}
+
+void TBtlBrowserForm::Refresh() {
+  refreshing_ = true;
+  for (int a = 0; a < kBtlActionCount; ++a) {
+    actions_[a]->setEnabled(browser_.Enabled(static_cast<TBtlAction>(a)));
+    actions_[a]->setVisible(browser_.Visible(static_cast<TBtlAction>(a)));
+  }
+  combo_->clear();
+  for (const std::string& entry : browser_.DetailComboItems) combo_->addItem(browser_form::U(entry));
+  combo_->setCurrentIndex(browser_.DetailComboIndex);
+  combo_->setEnabled(browser_.PreviewDetailEnabled);
+  const TCommonBtlTreeView* model = browser_.FTreeView();
+  const bool rootShown = model != nullptr && model->Root() != nullptr && browser_.HeaderText == model->Root()->Text;
+  header_->setText(rootShown ? browser_form::U(browser_.HeaderText) : browser_form::Oem(browser_.HeaderText));
+  hint_->setPlainText(browser_form::Oem(browser_.MHint));
+  hint_->setEnabled(browser_.MHintEnabled);
+  ShowFrame();
+  if (!browser_.StatusText.empty()) status_->showMessage(browser_form::U(browser_.StatusText));
+  refreshing_ = false;
+}
+
+bool TBtlBrowserForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tree_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // While a label is edited its editor has the keys, not the tree.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      PostChoose();
+      return true;
+    }
+  }
+  if (watched == hint_ && event->type() == QEvent::FocusOut && !refreshing_) {
+    browser_.MemoHintExit(browser_form::ToOem(hint_->toPlainText()));
+  }
+  return TKvForm::eventFilter(watched, event);
+}
+
+void TBtlBrowserForm::reject() {
+  if (browser_.ModalResult == kBtlResultNone) browser_.Run(ACancel);
+  TKvForm::reject();
+  done(kBtlResultCancelled);
+}
+
+void TBtlBrowserForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TBtlBrowserForm::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty()) return;
+  if (urls.front().isLocalFile()) {
+    std::vector<std::string> files;
+    for (const QUrl& url : urls) files.push_back(url.toLocalFile().toStdString());
+    browser_.FilesDropped(files);
+  } else {
+    browser_.UrlDropped(urls.front().toString().toStdString());
+  }
+  event->acceptProposedAction();
+}
+
+void TBtlBrowserForm::LoadWindowSettings() {
+  std::int32_t left = 0, top = 0, width = 640, height = 480;
+  try {
+    settings_->Read(left, top, width, height);
+    const QRect desktop = screen() != nullptr ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    settings_->Validate(left, top, width, height, desktop.width(), desktop.height());
+    setGeometry(left, top, std::max(width, 640), std::max(height, 480));
+    const int splitV = settings_->ReadSplitV(), splitH = settings_->ReadSplitH();
+    // Once the new bounds are laid out the panes share what the splitters then hold.
+    QTimer::singleShot(0, this, [this, splitV, splitH] {
+      const auto place = [](QSplitter* splitter, int first) {
+        const QList<int> sizes = splitter->sizes();
+        int total = 0;
+        for (int size : sizes) total += size;
+        if (total > first) splitter->setSizes({first, total - first});
+      };
+      place(splitProperties_, splitV);
+      place(splitItems_, splitH);
+    });
+  } catch (const std::exception&) {
+    // Settings that cannot be read leave the defaults.
+  }
+}
+
+void TBtlBrowserForm::SaveWindowSettings() {
+  try {
+    settings_->Write(x(), y(), width(), height());
+    settings_->WriteSplitV(splitProperties_->sizes().value(0));
+    settings_->WriteSplitH(splitItems_->sizes().value(0));
+  } catch (const std::exception&) {
+    // A place that cannot be written is not worth a box.
+  }
+}
+
+void TBtlBrowserForm::showEvent(QShowEvent* event) {
+  TKvForm::showEvent(event);
+  LoadWindowSettings();
+  tree_->setFocus();
+}
+
+void TBtlBrowserForm::hideEvent(QHideEvent* event) {
+  SaveWindowSettings();
+  TKvForm::hideEvent(event);
+}
+
+int TBtlBrowserForm::ShowModal(TCommonBtlBrowser& browser) {
+  (void)browser;
+  Refresh();
+  const int result = exec();
+  return browser_.ModalResult != kBtlResultNone ? browser_.ModalResult : (result == 0 ? kBtlResultCancelled : result);
+}
+
+TBtlBrowserViewMaker BtlBrowserFormMaker() {
+  return [](TCommonBtlBrowser& browser) -> std::unique_ptr<TBtlBrowserView> {
+    QWidget* owner = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMainWindow*>(w)) owner = w;
+    }
+    return std::make_unique<TBtlBrowserForm>(browser, owner);
+  };
+}
+
+}  // namespace kv

@@ -1,0 +1,94 @@
+// The catalogue browser's dialog offscreen over the fixture catalogue: its parts, Enter and a
+// double click choosing, and its place and splitters kept in Kavrel32.ini.
+#include "catalogue/browser/browser_form_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <cstdlib>
+
+#include "catalogue/selection/catalogue_selection.h"
+#include "catalogue/testing/browser_fixture.h"
+#include "database/testing/drawing_fixture.h"
+#include "foundation/files/paths.h"
+#include "platform/ini_file.h"
+#include "platform/testing/qt_environment.h"
+
+namespace kv {
+namespace {
+
+QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const char* text) {
+  const auto found = tree->findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.front();
+}
+
+class BrowserForm : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directories(HomeDirectory()); }
+  testing::TDrawingFixture drawing;
+  testing::TBrowserCatalogue catalogue;
+  testing::TScopedEnv config{"XDG_CONFIG_HOME", catalogue.temp.Path("config")};
+  testing::TScopedEnv data{"XDG_DATA_HOME", catalogue.temp.Path("data")};
+};
+
+TEST_F(BrowserForm, EveryKindShowsItsPartsAndEnterChooses) {
+  for (int kind = kBrowserWall; kind <= kBrowserDoorJamb; ++kind) {
+    std::unique_ptr<TCommonBtlBrowser> browser = CreateCatalogueBrowser(kind);
+    ASSERT_NE(browser->FTreeView(), nullptr) << browser->InitError;
+    TBtlBrowserForm form(*browser);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    SCOPED_TRACE(form.windowTitle().toStdString());
+    EXPECT_EQ(form.minimumSize(), QSize(640, 480));
+    EXPECT_EQ(form.Pages()->tabText(0), "Atributy");
+    EXPECT_EQ(form.Pages()->count(), kind >= kBrowserWindowJamb ? 3 : 1);
+    EXPECT_EQ(form.Action(ARemoveRelation)->isVisible(), kind >= kBrowserWindowJamb);
+    EXPECT_FALSE(form.Action(AHelp)->isEnabled());
+    EXPECT_EQ(form.Action(AEditItem)->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(form.DetailCombo()->itemText(0), QString::fromUtf8(kind == kBrowserWindow || kind == kBrowserDoor ? "3D symbol" : "Hrubá"));
+    if (const char* shot = std::getenv("KV_BROWSER_SHOT")) form.grab().save(QString(shot) + QString::number(kind) + ".png");
+  }
+  std::unique_ptr<TCommonBtlBrowser> browser = CreateCatalogueBrowser(kBrowserWindow);
+  TBtlBrowserForm form(*browser);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.Tree()->setCurrentItem(ItemNamed(form.Tree(), "Okno 120"));
+  EXPECT_TRUE(form.Action(AOk)->isEnabled());
+  EXPECT_EQ(form.Header()->text(), "Okno");
+  QTest::keyClick(form.Tree(), Qt::Key_Return);
+  QTest::qWait(20);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.result(), kBtlResultChosen);
+  EXPECT_EQ(browser->FSelectedId, "OK1");
+}
+
+TEST_F(BrowserForm, PlaceAndSplittersSurviveInTheIniFile) {
+  {
+    std::unique_ptr<TCommonBtlBrowser> browser = CreateCatalogueBrowser(kBrowserWall);
+    TBtlBrowserForm form(*browser);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(20);
+    const QList<int> sizes = form.SplitProperties()->sizes();
+    form.SplitProperties()->setSizes({300, sizes.value(0) + sizes.value(1) - 300});
+    form.hide();
+  }
+  std::string ini;
+  ASSERT_TRUE(platform::ReadWholeFile(HomeDirectory() + "Kavrel32.ini", ini));
+  EXPECT_NE(ini.find("[WallBrowser]"), std::string::npos);
+  EXPECT_NE(ini.find("SplitV=300"), std::string::npos) << ini;
+  std::unique_ptr<TCommonBtlBrowser> browser = CreateCatalogueBrowser(kBrowserWall);
+  TBtlBrowserForm form(*browser);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QTest::qWait(20);
+  EXPECT_EQ(form.SplitProperties()->sizes().value(0), 300);
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,23 @@
+#include "shell/ports/catalogue.h"
+
+namespace kv {
+namespace {
+
+class TNoComponentBrowserMenu final : public TComponentBrowserMenuPort {
+ public:
+  void OpenComponentBrowser(int) override {}
+};
+
+}  // namespace
+
+template <>
+TComponentBrowserMenuPort& DefaultPort<TComponentBrowserMenuPort>() {
+  static TNoComponentBrowserMenu none;
+  return none;
+}
+
+void ListShellCataloguePorts(TPortList& list) {
+  ListPort<TComponentBrowserMenuPort>(list, "TComponentBrowserMenuPort", "shell");
+}
+
+}  // namespace kv
