@@ -2921,6 +2921,29 @@ TEST_F(ProgramRun, ThePlotCommandFromTheRootMenuKeepsItsSettingsWithTheDrawing) 
   for (const char* name : kPrintAttributeNames) EXPECT_NE(bytes.find(name), std::string::npos) << name;
 }
 
+// The program prints end to end: two lines drawn, the plot command from the root menu's second
+// page (Shift+F5), the print setup answered OK, the frame kept where it is (Shift+F10), F1 and the
+// print information answered OK, the command left and the drawing ended with saving. The print
+// goes to the built-in PDF printer's file in the plot folder, one page; the drawing keeps its
+// print settings and pen table and stays sound.
+TEST_F(ProgramRun, ThePlotCommandPrintsTheDrawingToAPdfPage) {
+  const std::string pdf = Home() + "/PLOT/plan.pdf";
+  fs::remove(pdf);
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^ 0$0$ 0$100$^S0^S0^S5^S0^F1^S0^S9^F5"}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_TRUE(fs::exists(pdf));
+  const TRun info = Run("/usr/bin/pdfinfo", {pdf}, 10);
+  ASSERT_EQ(info.code, 0) << info.err;
+  EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  const std::string bytes = testing::ReadFileBytes(Work("plan.vx6"));
+  for (const char* name : kPrintAttributeNames) EXPECT_NE(bytes.find(name), std::string::npos) << name;
+  EXPECT_NE(bytes.find(kPenTableAttribute), std::string::npos);
+}
+
 // A house of four walls joined at their corners, with a door, two windows and a roof cut, is seen in
 // the isometric view (3D menu Shift+F9, F6); the hidden-line menu (3D menu Shift+F5) runs (F1) into
 // a new layer (F3). The walls now give faces: their edges are found, and the drawing stays sound.
