@@ -23,6 +23,10 @@
 #include "output/print/print_setup_model.h"
 #include "shell/ports/output.h"
 #include "output/spool/print_spool.h"
+#include "output/plot/plot_command.h"
+#include "foundation/core/system_variables.h"
+#include "output/plot/plot_job_modes.h"
+#include "engine/ports/root_menu.h"
 
 namespace kv {
 namespace {
@@ -68,6 +72,13 @@ class TOutputPlotterPens final : public TPlotterPensPort {
   bool PlotterHasSeveralPens() override { return ::kv::PlotterHasSeveralPens(); }
 };
 
+// The root menu starts the plot command when a plotter is set up: in the old style a configured
+// plotter entry; in the new style the print setup chooses the device when the command runs.
+class TOutputPlotterSetup final : public TPlotterSetupPort {
+ public:
+  bool PlotterConfigured() override { return Dev().plotCurrent != 0 || !OldPlotStyle(); }
+};
+
 // The plot display context's segments reach the plot run whose state the context carries.
 class TOutputPlotStream final : public TPlotStreamPort {
  public:
@@ -93,6 +104,8 @@ void InstallOutputServices() {
   InstallPort<TPrintSetupDialogPort>(&printSetupDialog);
   static TOutputPlotterPens plotterPens;
   InstallPort<TPlotterPensPort>(&plotterPens);
+  static TOutputPlotterSetup plotterSetup;
+  InstallPort<TPlotterSetupPort>(&plotterSetup);
   static TOutputPlotStream plotStream;
   InstallPort<TPlotStreamPort>(&plotStream);
   // Start-up binds the plotter driver once: a missing module ends the start.
@@ -110,6 +123,8 @@ void SetPlotDefaultsAtStart() { SetStartupPlotDefaults(); }
 void RegisterOutputModes() {
   RegisterPlotPaperModes();
   RegisterColourPenMode();
+  RegisterPlotCommand();
+  RegisterPlotJobModes();
   RegisterPlotRunMode();
   RegisterPlotFrameMode();
 }

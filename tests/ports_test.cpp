@@ -196,6 +196,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TDownloadPort", "catalogue", "links", true},
       {"TPenFileNamePort", "symbols", "output", true},
       {"TTableNavigatorPort", "output", "catalogue", true},
+      {"TOfficePlotPort", "output", "links", true},
       {"TTableLookupPort", "annotation", "catalogue", true},
   };
   EXPECT_EQ(AllPorts(), expected);

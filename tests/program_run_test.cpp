@@ -36,6 +36,7 @@
 #include "database/layers/layers.h"
 #include "database/layers/zone_layers.h"
 #include "database/drawing/drawing_state.h"
+#include "output/print/print_settings.h"
 #include "database/drawing/zoom_table.h"
 #include "database/testing/store_fixture.h"
 #include "database/access/entity_access.h"
@@ -2267,8 +2268,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TOfficeFileHooks",
       "TOfficeHistoryPort",
       "TOfficeLinkPort",
+      "TOfficePlotPort",
       "TOpenDrawingHooks",
-      "TPlotterSetupPort",
       "TPofPreviewPort",
       "TPointInputShellPort",
       "TProjectPropertiesPort",
@@ -2888,6 +2889,59 @@ TEST_F(ProgramRun, HiddenLinesOfTheSolidsGoToANewLayer) {
   EXPECT_EQ(drawing.check, kCheckSound);
   ASSERT_GT(drawing.entities.size(), 4U + 9U + 20U);
   for (std::size_t i = 4; i < drawing.entities.size(); ++i) EXPECT_EQ(drawing.entities[i].type, TEntityType::line);
+}
+
+// The plot command from the root menu's second page (Shift+F5) on a drawing with its print
+// settings: the plot menu comes at once; plotting by pens switched (Shift+F3), the plotter choice
+// (Shift+F8) left, the command left and the drawing ended with saving keep the switch and the
+// print settings.
+TEST_F(ProgramRun, ThePlotCommandFromTheRootMenuKeepsItsSettingsWithTheDrawing) {
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    DrawingSettings().SetPlotByPens(false);
+    PrintSetup() = PrintSetupType{};
+    PrintSetup().PrnName = PrintSetup().PrnNameTo = "PDF";
+    ASSERT_TRUE(SavePrintSettings());
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^S5^S3^S8^S0^S0^S9^F5"}, 20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_TRUE(DrawingSettings().PlotByPens());
+  // The print settings are named attributes of the drawing: their names stand in the saved file.
+  const std::string bytes = testing::ReadFileBytes(Work("plan.vx6"));
+  for (const char* name : kPrintAttributeNames) EXPECT_NE(bytes.find(name), std::string::npos) << name;
+}
+
+// The program prints end to end: two lines drawn, the plot command from the root menu's second
+// page (Shift+F5), the print setup answered OK, the frame kept where it is (Shift+F10), F1 and the
+// print information answered OK, the command left and the drawing ended with saving. The print
+// goes to the built-in PDF printer's file in the plot folder, one page; the drawing keeps its
+// print settings and pen table and stays sound.
+TEST_F(ProgramRun, ThePlotCommandPrintsTheDrawingToAPdfPage) {
+  const std::string pdf = Home() + "/PLOT/plan.pdf";
+  fs::remove(pdf);
+  const TRun run = RunProgram(
+      {"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^ 0$0$ 0$100$^S0^S0^S5^S0^F1^S0^S9^F5"}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_TRUE(fs::exists(pdf));
+  const TRun info = Run("/usr/bin/pdfinfo", {pdf}, 10);
+  ASSERT_EQ(info.code, 0) << info.err;
+  EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  const std::string bytes = testing::ReadFileBytes(Work("plan.vx6"));
+  for (const char* name : kPrintAttributeNames) EXPECT_NE(bytes.find(name), std::string::npos) << name;
+  EXPECT_NE(bytes.find(kPenTableAttribute), std::string::npos);
 }
 
 // A house of four walls joined at their corners, with a door, two windows and a roof cut, is seen in

@@ -1,5 +1,6 @@
 // The port defaults of printing and plotting, and their listing.
 #include "output/ports/catalogue.h"
+#include "output/ports/links.h"
 #include "output/ports/port_list.h"
 
 namespace kv {
@@ -16,6 +17,13 @@ class TNoTableNavigator final : public TTableNavigatorPort {
 };
 TNoTableNavigator noTableNavigator;
 
+class TNoOfficePlot final : public TOfficePlotPort {
+ public:
+  bool OfficeLinkActive() override { return false; }
+  void Send_Info_PlotFile(std::uint8_t, std::string_view, std::string_view) override {}
+};
+TNoOfficePlot noOfficePlot;
+
 }  // namespace output_ports
 }  // namespace
 
@@ -24,6 +32,14 @@ TTableNavigatorPort& DefaultPort<TTableNavigatorPort>() {
   return output_ports::noTableNavigator;
 }
 
-void ListOutputPorts(TPortList& list) { ListPort<TTableNavigatorPort>(list, "TTableNavigatorPort", "output"); }
+template <>
+TOfficePlotPort& DefaultPort<TOfficePlotPort>() {
+  return output_ports::noOfficePlot;
+}
+
+void ListOutputPorts(TPortList& list) {
+  ListPort<TTableNavigatorPort>(list, "TTableNavigatorPort", "output");
+  ListPort<TOfficePlotPort>(list, "TOfficePlotPort", "output");
+}
 
 }  // namespace kv
