@@ -91,6 +91,8 @@ class TOfficeHistory final : public TOfficeHistoryPort {
     OfficeLinkState().pendingFiles.clear();
     OfficeLinkState().pendingXrefs.clear();
   }
+  void NoticeSavedUnderNewName(std::string_view fileName) override { OfficeNoticeSavedUnderNewName(fileName); }
+  void NoticeSavedCopy(std::string_view fileName) override { OfficeNoticeSavedCopy(fileName); }
 };
 
 }  // namespace

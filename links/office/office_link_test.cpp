@@ -167,7 +167,7 @@ TEST_F(OfficeLink, QueuedNoticesGoOutOnSaveByTheirExtensionAndTheQueuesEmpty) {
     OfficeFileHooks().noticeImport(name);
   }
   QueueXrefNotice("/ref/site.vx6", 3);
-  OfficeNoticeSavedUnderNewName("/work/PLAN2.VX6");
+  Port<TOfficeHistoryPort>().NoticeSavedUnderNewName("/work/PLAN2.VX6");
   const std::string d = "\"/work/PLAN\" \"P-17\" ";
   EXPECT_EQ(Calls(), (std::vector<std::string>{
                          "HLIFile " + d + "\"/in/model.hli\" 0",
@@ -187,7 +187,7 @@ TEST_F(OfficeLink, QueuedNoticesGoOutOnSaveByTheirExtensionAndTheQueuesEmpty) {
   // A saved copy and a save and close after saves: the history and the copy's notice.
   reset(1, "");
   OfficeLinkState().OfficeDrawingSaved = true;
-  OfficeNoticeSavedCopy("/work/COPY.VX6");
+  Port<TOfficeHistoryPort>().NoticeSavedCopy("/work/COPY.VX6");
   OfficeNoticeSavedAndClosed();
   EXPECT_EQ(Calls(), (std::vector<std::string>{"DrawingFile \"/work/COPY.VX6\" 2",
                                                "History \"/work/PLAN\" \"" + LoadResourceText(64831) + "\""}));
