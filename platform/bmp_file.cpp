@@ -96,7 +96,7 @@ std::string EncodeBmp(const TBmpImage& image) {
   return out;
 }
 
-bool DecodeBmp(std::string_view bytes, TBmpImage& image) {
+bool DecodeBmp(std::string_view bytes, TBmpImage& image, bool anyDepth) {
   image = {};
   const std::size_t length = bytes.size();
   if (length < kFileHeaderSize + kInfoHeaderSize || bytes[0] != 'B' || bytes[1] != 'M') return false;
@@ -110,7 +110,7 @@ bool DecodeBmp(std::string_view bytes, TBmpImage& image) {
   const auto rawHeight = static_cast<std::int32_t>(Get32(bytes, 22));
   const std::uint32_t planes = Get16(bytes, 26), depth = Get16(bytes, 28), compression = Get32(bytes, 30);
   std::uint32_t colours = Get32(bytes, 46);
-  if (planes != 1 || !KnownDepth(depth) || compression != 0) return false;
+  if (planes != 1 || !KnownDepth(depth) || (depth != 8 && !anyDepth) || compression != 0) return false;
   // Written as unsigned arithmetic: INT32_MIN has no positive counterpart.
   if (width <= 0 || width > kBmpMaxSide || rawHeight == 0 || rawHeight < -kBmpMaxSide || rawHeight > kBmpMaxSide) {
     return false;

@@ -33,8 +33,9 @@ struct TBmpImage {
 
 // The file's bytes; empty for an image whose sides or pixel count do not add up.
 std::string EncodeBmp(const TBmpImage& image);
-// false, and image left empty, unless the bytes are a whole and sound 1-, 8- or 24-bit bitmap.
-bool DecodeBmp(std::string_view bytes, TBmpImage& image);
+// false, and image left empty, unless the bytes are a whole and sound 8-bit bitmap; with anyDepth
+// also a 1- or 24-bit one. Callers that index a palette with every pixel keep to 8 bits.
+bool DecodeBmp(std::string_view bytes, TBmpImage& image, bool anyDepth = false);
 
 // The name with the extension ".bmp": added when it has none, put in place of another one.
 std::string BmpFileName(std::string_view name);

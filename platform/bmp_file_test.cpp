@@ -188,7 +188,8 @@ TEST(BmpFile, ATwoColourPictureIsPackedABitAPixelAndReadBack) {
   EXPECT_EQ(bytes.substr(54, 8), std::string("\0\0\0\0\xFF\xFF\xFF\0", 8));
   EXPECT_EQ(bytes.substr(62), std::string("\x7F\x80\0\0\x80\xC0\0\0", 8));
   TBmpImage read;
-  ASSERT_TRUE(DecodeBmp(bytes, read));
+  EXPECT_FALSE(DecodeBmp(bytes, read));  // not for readers of palette indices
+  ASSERT_TRUE(DecodeBmp(bytes, read, true));
   EXPECT_EQ(read.bitsPerPixel, 1);
   ExpectSame(read, image);
 
@@ -206,7 +207,8 @@ TEST(BmpFile, ATrueColourPictureIsStoredBlueGreenRedAndReadBack) {
   ASSERT_EQ(bytes.size(), 14u + 40u + 12u);
   EXPECT_EQ(bytes.substr(54), std::string("\3\2\1\6\5\4\x09\x08\x07\0\0\0", 12));
   TBmpImage read;
-  ASSERT_TRUE(DecodeBmp(bytes, read));
+  EXPECT_FALSE(DecodeBmp(bytes, read));
+  ASSERT_TRUE(DecodeBmp(bytes, read, true));
   EXPECT_EQ(read.bitsPerPixel, 24);
   ExpectSame(read, image);
 
