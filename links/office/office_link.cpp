@@ -29,11 +29,11 @@ constexpr int kOfficeHistoryText = 64831;  // "Výkres byl změněn"
 constexpr int kOfficeProjectSlotsRead = 26;
 constexpr int kOfficeProjectSlots[] = {0, 13, 8, 9, 21, 23};
 
-std::string WithTrailingBackslash(std::string text) {
+std::string OfficeWithTrailingBackslash(std::string text) {
   if (text.empty() || text.back() != '\\') text += '\\';
   return text;
 }
-std::string WithoutLeadingBackslash(std::string_view text) {
+std::string OfficeWithoutLeadingBackslash(std::string_view text) {
   if (!text.empty() && text.front() == '\\') text.remove_prefix(1);
   return std::string(text);
 }
@@ -46,7 +46,7 @@ std::string OfficeFolderOnDisk(std::string_view path) {
   return OemNameToSystem(text);
 }
 
-std::string UpperExtension(std::string_view name) {
+std::string OfficeUpperExtension(std::string_view name) {
   const std::size_t slash = name.find_last_of("\\/");
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
@@ -55,11 +55,11 @@ std::string UpperExtension(std::string_view name) {
   return ext;
 }
 
-std::string DrawingFullName() { return Sys().drawingName.Str(); }
+std::string OfficeDrawingFullName() { return Sys().drawingName.Str(); }
 
-TKavrelOfficeAnbindung* Binding() { return OfficeLinkState().binding.get(); }
+TKavrelOfficeAnbindung* OfficeBinding() { return OfficeLinkState().binding.get(); }
 
-void SendLayerNotice(TKavrelOfficeAnbindung& b, const TOfficeText& drawing, const TOfficeText& id,
+void SendOfficeLayerNotice(TKavrelOfficeAnbindung& b, const TOfficeText& drawing, const TOfficeText& id,
                      std::string_view name, std::string_view ext) {
   std::string first, second;
   const std::size_t percent = name.find('%');
@@ -81,7 +81,7 @@ class TOfficeHistory final : public TOfficeHistoryPort {
  public:
   bool OfficeLinkActive() override { return OfficeLinkOn(); }
   void AddHistoryEntry(int text, std::string_view drawingPath) override {
-    TKavrelOfficeAnbindung* b = Binding();
+    TKavrelOfficeAnbindung* b = OfficeBinding();
     if (!OfficeLinkOn() || !b) return;
     TDllCase::CallEntry(b->UpdateHistoryInDrawingFile, OfficeText(drawingPath).data(),
                         OfficeText(LoadResourceText(text)).data());
@@ -190,14 +190,14 @@ int InitOfficeLink() {
 }
 
 std::string ResolveOfficePath(std::string_view base, int n) {
-  const std::string projectBase = WithTrailingBackslash(std::string(base));
-  const std::string value = WithTrailingBackslash(StoredConfiguredPath(n));
+  const std::string projectBase = OfficeWithTrailingBackslash(std::string(base));
+  const std::string value = OfficeWithTrailingBackslash(StoredConfiguredPath(n));
   if (n == kPathSlotNetwork) return GetPath(kPathSlotNetwork);
   if (value.size() < 2) return HomeDirectory();
-  if (value[0] == '~') return projectBase + WithoutLeadingBackslash(std::string_view(value).substr(1));
+  if (value[0] == '~') return projectBase + OfficeWithoutLeadingBackslash(std::string_view(value).substr(1));
   if (value[0] == '^') {
-    return WithTrailingBackslash(StoredConfiguredPath(kPathSlotNetwork)) +
-           WithoutLeadingBackslash(std::string_view(value).substr(1));
+    return OfficeWithTrailingBackslash(StoredConfiguredPath(kPathSlotNetwork)) +
+           OfficeWithoutLeadingBackslash(std::string_view(value).substr(1));
   }
   if (value[1] == ':') return value;
   return GetPath(n);
@@ -210,16 +210,16 @@ void ApplyOfficePaths(std::string_view base) {
   }
 }
 
-bool OfficeLinkOn() { return OfficeLinkState().OfficeLinkActive == kOfficeLinkJoined && Binding() != nullptr; }
+bool OfficeLinkOn() { return OfficeLinkState().OfficeLinkActive == kOfficeLinkJoined && OfficeBinding() != nullptr; }
 
 void SendNewDrawingToOffice() {
   if (!OfficeLinkOn() || !IsNewDrawing()) return;
   TOfficeLinkState& s = OfficeLinkState();
-  TDllCase::CallEntry(s.binding->Send_Info_NewDrawingFile, OfficeText(DrawingFullName() + ".VX6").data());
+  TDllCase::CallEntry(s.binding->Send_Info_NewDrawingFile, OfficeText(OfficeDrawingFullName() + ".VX6").data());
   if (const std::size_t slash = s.officeDrawingPath.rfind('\\'); slash != std::string::npos) {
     s.officeDrawingPath.resize(slash + 1);
   }
-  std::string shortName = DrawingFullName();
+  std::string shortName = OfficeDrawingFullName();
   if (const std::size_t slash = shortName.find_last_of("\\/"); slash != std::string::npos) {
     shortName.erase(0, slash + 1);
   }
@@ -234,19 +234,19 @@ void QueueFileNotice(std::string_view fileName) { OfficeLinkState().pendingFiles
 
 void FlushOfficeNotices() {
   TOfficeLinkState& s = OfficeLinkState();
-  TKavrelOfficeAnbindung* b = Binding();
+  TKavrelOfficeAnbindung* b = OfficeBinding();
   if (!b) return;
-  const TOfficeText drawing = OfficeText(DrawingFullName());
+  const TOfficeText drawing = OfficeText(OfficeDrawingFullName());
   const TOfficeText id = OfficeText(s.OfficeProjectId);
   for (const std::string& name : s.pendingFiles) {
-    const std::string ext = UpperExtension(name);
+    const std::string ext = OfficeUpperExtension(name);
     const TOfficeText file = OfficeText(name);
     if (ext == ".HLI") {
       TDllCase::CallEntry(b->Send_Info_HLIFile, drawing.data(), id.data(), file.data(), kOfficeNoticeQueued);
     } else if (ext == ".DXF" || ext == ".DWG") {
       TDllCase::CallEntry(b->Send_Info_DXFFile, drawing.data(), id.data(), file.data(), kOfficeNoticeQueued);
     } else if (ext == ".LY6") {
-      SendLayerNotice(*b, drawing, id, name, ext);
+      SendOfficeLayerNotice(*b, drawing, id, name, ext);
     } else if (ext == ".BMP" || ext == ".JPG" || ext == ".WMF") {
       TDllCase::CallEntry(b->Send_Info_ImageFile, drawing.data(), id.data(), file.data(), kOfficeNoticeQueued);
     }
@@ -275,10 +275,10 @@ void FreeOfficeBinding() {
 }
 
 void OfficeNoticeSavedUnderNewName(std::string_view newFile) {
-  TKavrelOfficeAnbindung* b = Binding();
+  TKavrelOfficeAnbindung* b = OfficeBinding();
   if (!OfficeLinkOn() || !b) return;
   if (OfficeLinkState().OfficeDrawingSaved) {
-    TDllCase::CallEntry(b->UpdateHistoryInDrawingFile, OfficeText(DrawingFullName()).data(),
+    TDllCase::CallEntry(b->UpdateHistoryInDrawingFile, OfficeText(OfficeDrawingFullName()).data(),
                         OfficeText(LoadResourceText(kOfficeHistoryText)).data());
   }
   FlushOfficeNotices();
@@ -286,26 +286,26 @@ void OfficeNoticeSavedUnderNewName(std::string_view newFile) {
 }
 
 void OfficeNoticeSavedCopy(std::string_view file) {
-  TKavrelOfficeAnbindung* b = Binding();
+  TKavrelOfficeAnbindung* b = OfficeBinding();
   if (!OfficeLinkOn() || !b) return;
   FlushOfficeNotices();
   TDllCase::CallEntry(b->Send_Info_DrawingFile, OfficeText(file).data(), kOfficeSavedCopy);
 }
 
 void OfficeNoticeSavedAndClosed() {
-  TKavrelOfficeAnbindung* b = Binding();
+  TKavrelOfficeAnbindung* b = OfficeBinding();
   if (!OfficeLinkOn() || !b) return;
   FlushOfficeNotices();
   if (OfficeLinkState().OfficeDrawingSaved) {
-    TDllCase::CallEntry(b->UpdateHistoryInDrawingFile, OfficeText(DrawingFullName()).data(),
+    TDllCase::CallEntry(b->UpdateHistoryInDrawingFile, OfficeText(OfficeDrawingFullName()).data(),
                         OfficeText(LoadResourceText(kOfficeHistoryText)).data());
   }
 }
 
 void OfficeNoticePlot(std::int16_t plotKind, std::string_view title) {
-  TKavrelOfficeAnbindung* b = Binding();
+  TKavrelOfficeAnbindung* b = OfficeBinding();
   if (!OfficeLinkOn() || !b) return;
-  TDllCase::CallEntry(b->Send_Info_PlotFile, plotKind, OfficeText(DrawingFullName()).data(),
+  TDllCase::CallEntry(b->Send_Info_PlotFile, plotKind, OfficeText(OfficeDrawingFullName()).data(),
                       OfficeText(OfficeLinkState().OfficeProjectId).data(), OfficeText(title).data());
 }
 

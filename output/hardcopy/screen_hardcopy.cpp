@@ -24,8 +24,8 @@
 namespace kv {
 namespace {
 
-constexpr int kCrtColumns = 80;
-constexpr int kCrtRows = 25;
+constexpr int kHardcopyCrtColumns = 80;
+constexpr int kHardcopyCrtRows = 25;
 
 // The hourglass while a copy runs, the default cursor again however it ends.
 class THardcopyWaitCursor {
@@ -37,7 +37,7 @@ class THardcopyWaitCursor {
 };
 
 // The rectangle in order and cut to the graphics screen; false when nothing of it is left.
-bool ClipToGraphicsScreen(int& left, int& top, int& right, int& bottom) {
+bool HardcopyClipToScreen(int& left, int& top, int& right, int& bottom) {
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   // The device surface's `bottom` field holds its upper edge, as every area's does.
@@ -49,7 +49,7 @@ bool ClipToGraphicsScreen(int& left, int& top, int& right, int& bottom) {
   return left <= right && top <= bottom;
 }
 
-std::vector<std::array<std::uint8_t, 3>> DevicePalette() {
+std::vector<std::array<std::uint8_t, 3>> HardcopyDevicePalette() {
   std::vector<std::array<std::uint8_t, 3>> palette(256);
   for (int i = 0; i < 256; ++i) {
     std::int16_t r = 0, g = 0, b = 0;
@@ -108,9 +108,9 @@ int HardcopyToClipboard(int left, int top, int right, int bottom, const THardcop
   return 0;
 }
 
-bool PaneLayoutOn() { return PaneLayout().on != 0; }
+bool HardcopyPaneLayoutOn() { return PaneLayout().on != 0; }
 
-int CopyRect(const TRect16& r, int kind, std::string_view fileName, const THardcopyOptions& options) {
+int HardcopyCopyRect(const TRect16& r, int kind, std::string_view fileName, const THardcopyOptions& options) {
   return HardcopyScreenArea(r.left, r.top, r.right, r.bottom, kind, fileName, options);
 }
 
@@ -119,7 +119,7 @@ int CopyRect(const TRect16& r, int kind, std::string_view fileName, const THardc
 bool ReadScreenArea(int left, int top, int right, int bottom, bool monochrome, bool inverted,
                     platform::TBmpImage& image) {
   image = {};
-  if (CurrentGraphicsDevice() == nullptr || !ClipToGraphicsScreen(left, top, right, bottom)) return false;
+  if (CurrentGraphicsDevice() == nullptr || !HardcopyClipToScreen(left, top, right, bottom)) return false;
   platform::TBmpImage read;
   if (DeviceCanStretch()) {
     read.width = right - left + 1;
@@ -129,7 +129,7 @@ bool ReadScreenArea(int left, int top, int right, int bottom, bool monochrome, b
                           read.width, read.height, kRasterSrcCopy) == 0) {
       return false;
     }
-    read.palette = DevicePalette();
+    read.palette = HardcopyDevicePalette();
   } else if (!CopyScreenRectToBitmap(left, top, right, read, bottom)) {
     return false;
   }
@@ -168,23 +168,23 @@ int HardcopyScreenArea(int left, int top, int right, int bottom, int kind, std::
 int HardcopyDrawingWindow(int kind, std::string_view fileName, std::int32_t, const THardcopyOptions& options,
                           double) {
   const TSystemVariables& s = Sys();
-  const bool pane = PaneLayoutOn() && s.activeArea >= kAreaFirstPane && s.activeArea <= kAreaLastPane;
-  return CopyRect(s.screenAreas[pane ? s.activeArea : kAreaDrawingWindow], kind, fileName, options);
+  const bool pane = HardcopyPaneLayoutOn() && s.activeArea >= kAreaFirstPane && s.activeArea <= kAreaLastPane;
+  return HardcopyCopyRect(s.screenAreas[pane ? s.activeArea : kAreaDrawingWindow], kind, fileName, options);
 }
 
 int HardcopyScreen(int kind, std::string_view fileName, std::int32_t, const THardcopyOptions& options, double) {
-  return CopyRect(Sys().screenAreas[kAreaDevice], kind, fileName, options);
+  return HardcopyCopyRect(Sys().screenAreas[kAreaDevice], kind, fileName, options);
 }
 
 int HardcopySecondPane(int kind, std::string_view fileName, std::int32_t, const THardcopyOptions& options, double) {
-  if (!PaneLayoutOn()) return -1;
-  return CopyRect(PaneLayout().column, kind, fileName, options);
+  if (!HardcopyPaneLayoutOn()) return -1;
+  return HardcopyCopyRect(PaneLayout().column, kind, fileName, options);
 }
 
 int HardcopyWindow(const THardcopyWindow& window, int kind, std::string_view fileName, std::int32_t,
                    const THardcopyOptions& options, double) {
   if (!window.shown) return -1;
-  return CopyRect(window.rect, kind, fileName, options);
+  return HardcopyCopyRect(window.rect, kind, fileName, options);
 }
 
 int HardcopyRect(int left, int top, int right, int bottom, int kind, std::string_view fileName, std::int32_t,
@@ -214,9 +214,11 @@ int SaveScreenAreaToBitmap(int left, int top, int right, int bottom, bool monoch
 int SaveCrtScreenToText(std::string_view fileName) {
   TTextConsolePort& console = TextConsolePort();
   std::string text;
-  text.reserve(kCrtColumns * kCrtRows);
-  for (int row = 1; row <= kCrtRows; ++row) {
-    for (int column = 1; column <= kCrtColumns; ++column) text += static_cast<char>(console.GetCrtChar(column, row));
+  text.reserve(kHardcopyCrtColumns * kHardcopyCrtRows);
+  for (int row = 1; row <= kHardcopyCrtRows; ++row) {
+    for (int column = 1; column <= kHardcopyCrtColumns; ++column) {
+      text += static_cast<char>(console.GetCrtChar(column, row));
+    }
   }
   return platform::WriteWholeFile(OemNameToSystem(fileName), text) ? 0 : kHardcopyWriteFailed;
 }
