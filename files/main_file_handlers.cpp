@@ -56,6 +56,8 @@ class TNoOfficeHistory final : public TOfficeHistoryPort {
   void AddHistoryEntry(int, std::string_view) override {}
   bool DrawingChangedForLink() override { return false; }
   void FreeImportNotices() override {}
+  void NoticeSavedUnderNewName(std::string_view) override {}
+  void NoticeSavedCopy(std::string_view) override {}
 };
 class TNoUrlDownload final : public TUrlDownloadPort {
  public:
@@ -270,6 +272,7 @@ void TMainFileHandlers::SaveDrawingAs() {
     files.ReportSaveError(name, code);
     return;
   }
+  Port<TOfficeHistoryPort>().NoticeSavedUnderNewName(name);
   PendingFile() = {TPendingFileAction::rememberedSavedAs, name};
   DrawingFileState().readOnlyDrawing = false;
   if (wasNew) files.SetSavedBeforeLoad(false);
@@ -286,6 +289,7 @@ void TMainFileHandlers::SaveCopy() {
     DrawingFilesPort().ReportSaveError(name, code);
     return;
   }
+  Port<TOfficeHistoryPort>().NoticeSavedCopy(name);
   PendingFile() = {TPendingFileAction::rememberedSavedAs, name};
 }
 

@@ -58,6 +58,9 @@ class TOfficeHistoryPort {
   // The drawing changed since the link last heard of it.
   virtual bool DrawingChangedForLink() = 0;
   virtual void FreeImportNotices() = 0;
+  // The drawing was saved under a new name (OEM), or a copy of it was saved under one.
+  virtual void NoticeSavedUnderNewName(std::string_view fileName) = 0;
+  virtual void NoticeSavedCopy(std::string_view fileName) = 0;
 };
 
 // A dropped URL fetched into a local file on a thread of its own; `done` runs on the main thread

@@ -11,6 +11,7 @@
 #include "foundation/files/paths.h"
 #include "platform/print_library.h"
 #include "symbols/ports/output.h"
+#include "output/hardcopy/hardcopy_key.h"
 #include "output/pens/colour_pen_mode.h"
 #include "output/plot/plot_paper_modes.h"
 #include "output/print/print_settings.h"
@@ -108,6 +109,7 @@ void InstallOutputServices() {
   InstallPort<TPlotterSetupPort>(&plotterSetup);
   static TOutputPlotStream plotStream;
   InstallPort<TPlotStreamPort>(&plotStream);
+  InstallHardcopyKey();
   // Start-up binds the plotter driver once: a missing module ends the start.
   EngineServices().queryPlotDriver = [] { return QueryPlotDriver(); };
   // Read once here: the printer thread asks for a queue and must not touch the settings itself.

@@ -138,7 +138,8 @@ TEST(BmpFile, ADamagedCutOrForeignFileIsRefusedAndGivesNothing) {
       {"the most negative height", with32(22, 0x80000000u)},
       {"a height beyond the pixels", with32(22, 22)},
       {"two planes", with16(26, 2)},
-      {"24 bits a pixel", with16(28, 24)},
+      {"4 bits a pixel", with16(28, 4)},
+      {"24 bits a pixel with the pixels of 8", with16(28, 24)},
       {"run-length compressed", with32(30, 1)},
       {"more than 256 colours", with32(46, 257)},
   };
@@ -169,6 +170,50 @@ TEST(BmpFile, TheFuzzSeedsLoadByTheirNames) {
     ++seen;
   }
   EXPECT_GT(seen, 10);
+}
+
+// A 10 x 2 two-colour picture: each row packs into 2 bytes, padded to 4; the rows lie bottom up.
+TEST(BmpFile, ATwoColourPictureIsPackedABitAPixelAndReadBack) {
+  TBmpImage image;
+  image.width = 10;
+  image.height = 2;
+  image.bitsPerPixel = 1;
+  image.palette = {{0, 0, 0}, {255, 255, 255}};
+  image.pixels = {1, 0, 0, 0, 0, 0, 0, 0, 1, 1,   // top
+                  0, 1, 1, 1, 1, 1, 1, 1, 1, 0};  // bottom
+  const std::string bytes = EncodeBmp(image);
+  ASSERT_EQ(bytes.size(), 14u + 40u + 8u + 8u);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[28]), 1u);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[46]), 2u);
+  EXPECT_EQ(bytes.substr(54, 8), std::string("\0\0\0\0\xFF\xFF\xFF\0", 8));
+  EXPECT_EQ(bytes.substr(62), std::string("\x7F\x80\0\0\x80\xC0\0\0", 8));
+  TBmpImage read;
+  EXPECT_FALSE(DecodeBmp(bytes, read));  // not for readers of palette indices
+  ASSERT_TRUE(DecodeBmp(bytes, read, true));
+  EXPECT_EQ(read.bitsPerPixel, 1);
+  ExpectSame(read, image);
+
+  image.pixels[3] = 2;  // not an index of two colours
+  EXPECT_TRUE(EncodeBmp(image).empty());
+}
+
+TEST(BmpFile, ATrueColourPictureIsStoredBlueGreenRedAndReadBack) {
+  TBmpImage image;
+  image.width = 3;
+  image.height = 1;
+  image.bitsPerPixel = 24;
+  image.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const std::string bytes = EncodeBmp(image);
+  ASSERT_EQ(bytes.size(), 14u + 40u + 12u);
+  EXPECT_EQ(bytes.substr(54), std::string("\3\2\1\6\5\4\x09\x08\x07\0\0\0", 12));
+  TBmpImage read;
+  EXPECT_FALSE(DecodeBmp(bytes, read));
+  ASSERT_TRUE(DecodeBmp(bytes, read, true));
+  EXPECT_EQ(read.bitsPerPixel, 24);
+  ExpectSame(read, image);
+
+  image.palette = {{1, 1, 1}};  // a true-colour picture has no palette of its own
+  EXPECT_TRUE(EncodeBmp(image).empty());
 }
 
 TEST(BmpFile, AnImageWhoseSidesDoNotAddUpIsNotWritten) {

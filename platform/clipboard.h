@@ -3,10 +3,12 @@
 // the dialogs give them, lines ended by "\n"; the window system gets them in Unicode.
 //
 // The Qt clipboard (clipboard_qt.cpp) needs a QApplication; the headless one keeps what was put
-// on it.
+// on it. Pictures (hard copies of the screen) go on it as bitmaps.
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/bmp_file.h"
 
 namespace kv::platform {
 
@@ -15,6 +17,8 @@ class TClipboard {
   virtual ~TClipboard() = default;
   // Replaces what the clipboard holds by the text.
   virtual void SetClipboardText(std::string_view ansi) = 0;
+  // Replaces what the clipboard holds by the picture.
+  virtual void SetClipboardImage(const TBmpImage& image) = 0;
 };
 
 // The Qt clipboard (kavrel_ui, clipboard_qt.cpp): the application's, in its text format.
@@ -26,8 +30,19 @@ class THeadlessClipboard final : public TClipboard {
     text = ansi;
     ++writes;
   }
+  void SetClipboardImage(const TBmpImage& picture) override {
+    image = picture;
+    ++writes;
+  }
   std::string text;
+  TBmpImage image;
   int writes = 0;
 };
+
+// The clipboard of code that reaches it without an owner handing one in (hard copies): a headless
+// one until the program installs its own.
+TClipboard& Clipboard();
+// Installs a clipboard (nullptr: the headless default) and answers the one it replaced.
+TClipboard* InstallClipboard(TClipboard* clipboard);
 
 }  // namespace kv::platform

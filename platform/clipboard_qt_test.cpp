@@ -3,6 +3,7 @@
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -17,6 +18,22 @@ TEST(QtClipboard, TakesAnsiTextInUnicodeAndReplacesWhatItHeld) {
   QGuiApplication::clipboard()->setText("older");
   clipboard->SetClipboardText(Utf8ToAnsi("Chyba při čtení\nřádek 2"));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("Chyba při čtení\nřádek 2"));
+}
+
+TEST(QtClipboard, TakesATwoColourPictureAsAnImageOfItsColours) {
+  const std::unique_ptr<TClipboard> clipboard = MakeQtClipboard();
+  TBmpImage picture;
+  picture.width = 3;
+  picture.height = 2;
+  picture.bitsPerPixel = 1;
+  picture.palette = {{0, 0, 0}, {255, 255, 255}};
+  picture.pixels = {1, 0, 1, 0, 0, 1};
+  clipboard->SetClipboardImage(picture);
+  const QImage image = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(image.size(), QSize(3, 2));
+  EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(image.pixel(1, 0) & 0xFFFFFF, 0u);
+  EXPECT_EQ(image.pixel(2, 1) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 }  // namespace

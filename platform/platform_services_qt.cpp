@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "platform/clipboard.h"
 #include "platform/file_dialog.h"
 #include "platform/network/http_fetch.h"
 #include "platform/main_thread_calls.h"
@@ -19,6 +20,7 @@ struct TPlatformServices::TParts {
   std::unique_ptr<TSoundPlayer> soundPlayer = MakeQtSoundPlayer();
   std::unique_ptr<TRecentDocuments> recentDocuments = MakeXbelRecentDocuments();
   std::unique_ptr<TPrintLibrary> printLibrary = MakeQtPrintLibrary();
+  std::unique_ptr<TClipboard> clipboard = MakeQtClipboard();
   std::unique_ptr<THttpFetch> replacedFetch;
 };
 
@@ -31,6 +33,7 @@ TPlatformServices::TPlatformServices(QWidget* owner, bool forms) : parts_(std::m
   InstallSoundPlayer(parts_->soundPlayer.get());
   InstallRecentDocuments(parts_->recentDocuments.get());
   InstallPrintLibrary(parts_->printLibrary.get());
+  InstallClipboard(parts_->clipboard.get());
   parts_->replacedFetch = SetHttpFetch(MakeQtHttpFetch());
   // A worker's call runs when the event loop next comes round, on the application's thread.
   SetMainThreadWake([] {
@@ -45,6 +48,7 @@ TPlatformServices::~TPlatformServices() {
   InstallSoundPlayer(nullptr);
   InstallRecentDocuments(nullptr);
   InstallPrintLibrary(nullptr);
+  InstallClipboard(nullptr);
   SetHttpFetch(std::move(parts_->replacedFetch));
   SetMainThreadWake(nullptr);
 }

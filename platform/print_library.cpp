@@ -142,7 +142,7 @@ int THeadlessPrintLibrary::StartPrinting(TWindowId, std::int32_t width, std::int
 int THeadlessPrintLibrary::bmpOut(int target, int reserved, const TPrintBitmap& bitmap) {
   Record("bmpOut " + CallNumber(target) + " " + CallNumber(reserved) + " " + CallNumber(bitmap.width) + "x" +
          CallNumber(bitmap.height));
-  return 0;
+  return bmpOutAnswer;
 }
 
 int THeadlessPrintLibrary::GetDefaultPrn(char* buffer, int size, int& orientation, int& paperCode) {

@@ -148,6 +148,7 @@ class THeadlessPrintLibrary final : public TPrintLibrary {
   std::vector<TPrinterFacts> scriptedPrinters;
   std::map<int, int> portOpenAnswers;
   int startAnswer = 0;
+  int bmpOutAnswer = 0;
   int devModeAnswer = 1;
   std::function<void(int port, std::int32_t count)> onSend;
 

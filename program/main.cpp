@@ -180,6 +180,7 @@ int main(int argc, char** argv) {
   stages.allocPixelZoomWindow = kv::AllocPixelZoom;
   stages.setPlotDefaults = kv::SetPlotDefaultsAtStart;
   stages.applyPixelZoomRect = kv::ApplyPixelZoomRect;
+  stages.drawingHost = &kv::LinkStartupHost();
   kv::TShutdownServices shutdownServices;
   shutdownServices.writePixelZoomSettings = [] {
     kv::SavePixelZoomSettings();

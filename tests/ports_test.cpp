@@ -141,7 +141,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TAutosavePort", "engine", "files", true},
       {"TBirdsEyeWindowPort", "engine", "shell", true},
       {"TDigitizerStatePort", "engine", "engine", true},
-      {"THardCopyPort", "engine", "shell", true},
+      {"THardCopyPort", "engine", "output", true},
       {"TImageSlotAreaPort", "engine", "render", true},
       {"TMacroDialogAreaPort", "engine", "macro", true},
       {"TScreenCursorPort", "engine", "engine", true},

@@ -9,6 +9,7 @@
 
 #include "database/access/entity_access.h"
 #include "engine/input/event_layer.h"
+#include "engine/ports/output.h"
 #include "engine/ports/shell.h"
 #include "engine/testing/engine_harness.h"
 #include "engine/testing/event_layer_fakes.h"

@@ -10,6 +10,7 @@
 #include "engine/feedback/hit_tests.h"
 #include "engine/input/input_read.h"
 #include "engine/input/key_buffer.h"
+#include "engine/ports/output.h"
 #include "engine/ports/display.h"
 #include "engine/ports/macro.h"
 #include "engine/ports/render.h"

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/input/key_buffer.h"
+#include "engine/ports/output.h"
 #include "engine/ports/display.h"
 #include "engine/ports/files.h"
 #include "engine/ports/macro.h"

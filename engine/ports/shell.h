@@ -110,19 +110,6 @@ TAutosavePort& DefaultPort<TAutosavePort>();
 inline TAutosavePort& AutosavePort() { return Port<TAutosavePort>(); }
 inline void InstallAutosavePort(TAutosavePort* port) { InstallPort(port); }
 
-// What the hard-copy key asks of the program: a hard copy of the screen. The shell installs it;
-// the default copies nothing.
-class THardCopyPort {
- public:
-  static constexpr std::string_view kImplementer = "shell";
-  virtual ~THardCopyPort() = default;
-  virtual void ScreenHardCopy() = 0;
-};
-template <>
-THardCopyPort& DefaultPort<THardCopyPort>();
-inline THardCopyPort& HardCopyPort() { return Port<THardCopyPort>(); }
-inline void InstallHardCopyPort(THardCopyPort* port) { InstallPort(port); }
-
 // The main window's options that object snap and the cursor read: virtual intersections, the snap
 // marker's size in pixels, whether the snap marker and the reference point are shown. The main
 // window installs it; the default answers as a new installation starts: off, 5, off, off.

@@ -196,6 +196,8 @@ struct TSystemVariables {
   // Two display switches that start opposite to trackDrawingWindow.
   std::uint8_t untrackedSwitches[2] = {};
   std::uint8_t fourPaneLayout = 0;
+  // What the hard-copy key writes: 0 nothing, 1 a picture of the screen, 2 the console's text, 3 both.
+  std::int16_t hardCopyOption = 0;
   // Where the function-key menu window sits: 2 docked left or right or floating, 1 at the top or
   // bottom (the main window keeps it); the side of the four-pane column follows it.
   std::int16_t keyMenuPosition = 2;
@@ -341,6 +343,10 @@ struct TDeviceSettings {
   std::int16_t matrixPrLanguage = 0;
   std::int16_t matrixPrResolution = 0;
   bool matrixPrColorRgb = false;
+  // The hard copy's settings: a value passed along to its callers, and its kind (2, 3 or 4 name
+  // the copy modes 1, 2 and 3, any other none).
+  std::int16_t hardCopyValue = 0;
+  std::int16_t hardCopyKind = 0;
 };
 
 // The hooks through which the foundation asks for what later modules provide. Until they are

@@ -195,6 +195,8 @@ class TNoTextConsole final : public TTextConsolePort {
   void ResetCrtScreen(int) override {}
   void WriteCrtText(int, int, std::string_view) override {}
   void ScrollCrtRegion(int, int) override {}
+  // Until the console exists its screen is blank.
+  std::uint8_t GetCrtChar(int, int) override { return ' '; }
 };
 
 class TNoJournalDrawing final : public TJournalDrawingPort {

@@ -167,6 +167,9 @@ class TTextConsolePort {
   virtual void WriteCrtText(int column, int row, std::string_view text) = 0;
   // Lines top..bottom move up by one; line top is lost and line bottom becomes blank.
   virtual void ScrollCrtRegion(int top, int bottom) = 0;
+  // The character of the cell at column 1..80, row 1..25 (a value outside lands on the nearest
+  // edge cell).
+  virtual std::uint8_t GetCrtChar(int column, int row) = 0;
 };
 
 template <>

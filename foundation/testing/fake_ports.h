@@ -218,7 +218,14 @@ class FakeTextConsole final : public testing::TPortFake<TTextConsolePort> {
   void ScrollCrtRegion(int top, int bottom) override {
     calls.push_back("scroll " + std::to_string(top) + " " + std::to_string(bottom));
   }
+  // The screen's cells, row by row from (1, 1); a blank screen unless a test writes into it.
+  std::uint8_t GetCrtChar(int column, int row) override {
+    column = column < 1 ? 1 : column > 80 ? 80 : column;
+    row = row < 1 ? 1 : row > 25 ? 25 : row;
+    return static_cast<std::uint8_t>(screen[static_cast<std::size_t>((row - 1) * 80 + column - 1)]);
+  }
   std::vector<std::string> calls;
+  std::string screen = std::string(80 * 25, ' ');
 };
 
 // The open drawing as the work journal sees it: a short name and counters to set, and the
