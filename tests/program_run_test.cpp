@@ -2781,6 +2781,55 @@ TEST_F(ProgramRun, UndoOfADxfImportTakesItsLayersAwayAndRedoBringsThemBack) {
   }
 }
 
+// A file whose layer table lists the drawing's own layer HLADINA1 in another colour: the import
+// rewrites that layer, Ctrl+Z gives it its colour back, Ctrl+Y after it takes the file's again.
+TEST_F(ProgramRun, UndoOfADxfImportGivesARewrittenLayerItsColourBack) {
+  const testing::TReopenedDrawing prototype = ReopenSaved(Home() + "/NOVY.vx6");
+  ASSERT_TRUE(prototype.opened);
+  const auto colourOf = [](const testing::TReopenedDrawing& drawing) {
+    for (const TLayerRecord& l : drawing.layerRecords)
+      if (std::string(l.name, kLayerNameSize) == "HLADINA1") return static_cast<int>(l.color);
+    return -1;
+  };
+  const int own = colourOf(prototype);
+  ASSERT_GE(own, 0);
+  std::string dxf;
+  const auto g = [&dxf](int code, const std::string& value) { dxf += std::to_string(code) + "\n" + value + "\n"; };
+  g(0, "SECTION"), g(2, "TABLES"), g(0, "TABLE"), g(2, "LAYER"), g(70, "1");
+  g(0, "LAYER"), g(2, "HLADINA1"), g(70, "0"), g(62, own == 5 ? "3" : "5"), g(6, "CONTINUOUS");
+  g(0, "ENDTAB"), g(0, "ENDSEC");
+  g(0, "SECTION"), g(2, "ENTITIES");
+  g(0, "LINE"), g(8, "HLADINA1"), g(10, "0"), g(20, "0"), g(30, "0"), g(11, "10000"), g(21, "0"), g(31, "0");
+  g(0, "ENDSEC"), g(0, "EOF");
+  const std::string file = Work("rewrites.dxf");
+  testing::WriteFileBytes(file, dxf);
+
+  int imported = -1;
+  const struct {
+    const char* keys;
+    std::size_t entities;
+    bool ownColour;
+  } cases[] = {{"", 1, false}, {"#6056^", 0, true}, {"#6056^#6057^", 1, false}};
+  for (const auto& c : cases) {
+    fs::copy_file(Home() + "/NOVY.vx6", Work("plan.vx6"), fs::copy_options::overwrite_existing);
+    const TRun run = RunProgram(
+        {"plan.vx6", "--unattended", "--keys=S0^S6^F4^" + file + "$^" + std::string(c.keys) + "S0^S9^F5"}, 20);
+    ASSERT_EQ(run.code, 0) << c.keys << run.err;
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+    ASSERT_TRUE(drawing.opened) << c.keys;
+    EXPECT_EQ(drawing.check, kCheckSound) << c.keys;
+    EXPECT_EQ(drawing.entities.size(), c.entities) << c.keys;
+    const int colour = colourOf(drawing);
+    if (c.ownColour) {
+      EXPECT_EQ(colour, own) << c.keys;
+    } else {
+      EXPECT_NE(colour, own) << c.keys;
+      if (imported < 0) imported = colour;
+      EXPECT_EQ(colour, imported) << c.keys;
+    }
+  }
+}
+
 // The same import of an R2018 file written by ezdxf: a bulged outline with its associative hatch, a
 // mesh, a multiline, Czech texts, a block placed twice with attributes and a rotated dimension.
 TEST_F(ProgramRun, ImportsOutlinesHatchesTextsBlocksAndDimensionsFromADxfFile) {

@@ -819,6 +819,49 @@ bool ReplayLayerRemoved() {
   return true;
 }
 
+// ---- Layers a step changed ---------------------------------------------------------------------
+
+// A changed layer's record: 0-7 the name it carries after the change, then its settings before
+// the change as a removed layer's record holds them (its place in the list not used). Its
+// attributes go first, as kind-16 records.
+void AppendLayerChange(const TLayerRecord& layer, const char* nameAfter) {
+  AppendAttributes(DrawingStore(), layer.attrTail);
+  std::uint8_t image[kJournalLayerImageSize];
+  EncodeRemovedLayerImage(layer, 0, image);
+  std::uint8_t bytes[kJournalLayerChangeSize];
+  std::memcpy(bytes, nameAfter, kLayerNameLength);
+  std::memcpy(bytes + kLayerNameLength, image, kJournalLayerImageSize);
+  JournalAppend(kJournalLayerChanged, kJournalLayerChangeSize, bytes);
+}
+
+// Gives the layer back the settings, name and attributes it had, journalling those it has now
+// under the name it takes back, so that Redo rewrites it again.
+bool ReplayLayerChanged() {
+  std::uint8_t bytes[kJournalLayerChangeSize];
+  if (TakeRecord(kJournalLayerChanged, bytes, kJournalLayerChangeSize, kJournalLayerChangeSize) < 0) return false;
+  std::uint8_t image[kJournalLayerImageSize];
+  std::memcpy(image, bytes + kLayerNameLength, kJournalLayerImageSize);
+  const std::string_view nameNow(reinterpret_cast<const char*>(bytes), kLayerNameLength);
+  const std::string_view nameBack(reinterpret_cast<const char*>(image + 4), kLayerNameLength);
+  TEntityAddress address;
+  TLayerRecord layer;
+  if (!FindLayerByNameCaseless(nameNow, address) || !ReadLayer(address, layer)) return false;
+  // A layer that took the old name meanwhile keeps it: two layers of one name could not be told
+  // apart by the journal any more.
+  TEntityAddress other;
+  if (FindLayerByNameCaseless(nameBack, other) && !SameAddress(other, address)) return false;
+  AppendLayerChange(layer, reinterpret_cast<const char*>(image + 4));
+  ReplayAttributeChain(DrawingStore(), layer.attrHead, layer.attrTail);
+  int position = 0;
+  std::uint8_t level = 0;
+  DecodeRemovedLayerImage(image, layer, position, level);
+  WriteLayer(layer);
+  SetLayerAccessLevel(layer, level);
+  // The lookup of the replay knows layers by their names.
+  ResetReplayLookup();
+  return true;
+}
+
 // Makes the entity anew in its layer, with its number, so that the later groups of the step that
 // name it find it.
 bool ReplayEntityDeleted() {
@@ -1050,6 +1093,8 @@ void JournalLayerAttributes(const TLayerRecord& layer) {
   JournalAppend(kJournalLayerAttributes, kJournalLayerSize, bytes);
 }
 
+void JournalLayerChange(const TLayerRecord& layer, const char* nameAfter) { AppendLayerChange(layer, nameAfter); }
+
 void JournalLayerCreated(const TLayerRecord& layer) {
   std::uint8_t bytes[kJournalLayerSize] = {};
   PutAddress(bytes, 0, layer.addr);
@@ -1175,6 +1220,7 @@ void ReplayJournalGroup(std::int16_t kind, TReplayOutcome& outcome) {
     case kJournalChanged: replayed = ReplayEntityChanged(); break;
     case kJournalHeaderChanged: replayed = ReplayEntityHeaderOnly(); break;
     case kJournalLayerAttributes: replayed = ReplayLayerAttributes(); break;
+    case kJournalLayerChanged: replayed = ReplayLayerChanged(); break;
     case kJournalLayerCreated: replayed = ReplayLayerCreated(); break;
     case kJournalLayerRemoved: replayed = ReplayLayerRemoved(); break;
     default: DropLastJournalRecord(); return;

@@ -16,6 +16,7 @@
 //   JournalEntityDeleted      children, 8, 16.., 7, 14  before the entity is deleted
 //   JournalLayerAttributes    16.., 21                before the layer's attributes change
 //   JournalLayerCreated       4                       after a new layer was named and written
+//   JournalLayerChange        16.., 22                before a layer's settings and attributes change
 //
 // Undoing a layer's creation takes the layer out of the list (only when it is empty by then: the
 // step's own entities on it went first) and writes group 16.., 13 into the other journal: the
@@ -52,6 +53,7 @@ inline constexpr int kJournalAttributeSize = 170;
 inline constexpr int kJournalWallDimSubSize = 152;
 inline constexpr int kJournalLayerSize = 12;
 inline constexpr int kJournalLayerImageSize = 112;
+inline constexpr int kJournalLayerChangeSize = 8 + kJournalLayerImageSize;
 
 // Bytes 0-3 own address (kept, never used to find the entity), 4-5 type, 8-11 index, 12-19 the
 // layer's name (blank-padded as stored; zeros when the layer cannot be read).
@@ -100,6 +102,10 @@ void JournalLayerAttributes(const TLayerRecord& layer);
 inline void JournalLayerAttributesNote(const TLayerRecord& layer) { JournalLayerAttributes(layer); }
 // After a layer was created and given its name: the step's undo removes it again.
 void JournalLayerCreated(const TLayerRecord& layer);
+// Before the settings of a layer (colour, visibility, number, grids, name) and its attributes are
+// rewritten. `layer` as it is stored; `nameAfter` (8 characters) the name it will carry, by which
+// Undo finds it to give it back its settings, its name and its attributes.
+void JournalLayerChange(const TLayerRecord& layer, const char* nameAfter);
 // Erases (mode 0) or draws (mode 1) the entity when its layer is visible.
 void DrawEntityIfLayerVisible(const TEntityRecord& record, int mode);
 

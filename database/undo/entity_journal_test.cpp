@@ -392,6 +392,51 @@ TEST(EntityJournal, ALayerThatCannotGoOrComeBackIsSkipped) {
   }
 }
 
+// A step rewrites an existing layer (name, colour, visibility, number, grid, long name) and puts a
+// line on it: Undo gives the layer back its settings, name and attributes, Redo rewrites it again.
+// When another layer took the old name meanwhile, the group is skipped rather than making two.
+TEST(EntityJournal, ALayerRewrittenByAStepComesBackAsItWas) {
+  for (const bool nameTaken : {false, true}) {
+    TUndoFixture u(2);
+    TLayerRecord layer = u.Layer(u.layers[1]);
+    const std::string before = DumpDrawing();
+    Step([&] {
+      TLayerRecord changed = layer;
+      std::memcpy(changed.name, "NOSNE~2 ", kLayerNameSize);
+      changed.color = 9;
+      changed.Visible = !layer.Visible;
+      changed.num = 17;
+      changed.gridorg = TVec3{4, 5, 6};
+      JournalLayerChange(layer, changed.name);
+      WriteLayer(changed);
+      SetLayerLongName(changed.addr, "Nosne konstrukce");
+      TEntityRecord line = Read(u.AddLine(changed.addr, 1));
+      JournalEntityCreated(line);
+    });
+    const std::string after = DumpDrawing();
+    if (nameTaken) {
+      TLayerRecord other;
+      ASSERT_EQ(CreateLayer(other), kCreateLayerOk);
+      std::memcpy(other.name, layer.name, kLayerNameSize);
+      WriteLayer(other);
+      Undo();
+      EXPECT_EQ(LastReplaySkippedGroups(), 1);
+      EXPECT_EQ(std::string(u.Layer(layer.addr).name, kLayerNameSize), "NOSNE~2 ");
+      EXPECT_EQ(testing::TInvariantChecker().Check(), "");
+      continue;
+    }
+    for (int round = 0; round < 2; ++round) {
+      Undo();
+      EXPECT_EQ(DumpDifferences(before, DumpDrawing()), "") << round;
+      EXPECT_EQ(LastReplaySkippedGroups(), 0) << round;
+      Redo();
+      EXPECT_EQ(DumpDifferences(after, DumpDrawing()), "") << round;
+      EXPECT_EQ(LastReplaySkippedGroups(), 0) << round;
+      EXPECT_EQ(testing::TInvariantChecker().Check(), "") << round;
+    }
+  }
+}
+
 // Members of a copied group share their number: such entities are told apart by the chain search,
 // from where the last search ended.
 TEST(EntityJournal, EntitiesSharingANumberAreEachFound) {

@@ -285,6 +285,7 @@ void UndoRedoStep(std::uint8_t direction) {
         case kJournalChanged:
         case kJournalHeaderChanged:
         case kJournalLayerAttributes:
+        case kJournalLayerChanged:
         case kJournalLayerCreated:
         case kJournalLayerRemoved: ReplayJournalGroup(kind, outcome); break;
         default: DropLastJournalRecord(); break;

@@ -69,7 +69,8 @@ inline constexpr std::int16_t kJournalHeaderChanged = 17;  // identity
 inline constexpr std::int16_t kJournalWallDimSub1 = 18;    // 152 bytes
 inline constexpr std::int16_t kJournalWallDimSub2 = 19;    // 152 bytes
 inline constexpr std::int16_t kJournalLayerAttributes = 21;  // layer address and name, 12 bytes
-inline constexpr std::int16_t kMaxJournalKind = 21;
+inline constexpr std::int16_t kJournalLayerChanged = 22;  // the name after the change, the settings before, 120 bytes
+inline constexpr std::int16_t kMaxJournalKind = 22;
 
 enum class TJournalWhich { undo, redo };
 // The append side is written by the journalling operations, the read side is what Undo or Redo

@@ -344,8 +344,10 @@ int ImportDxfLayers() {
     TLayerRecord layer;
     TEntityAddress found;
     bool created = false;
+    TLayerRecord before;
     if (FindLayerByName(longName, found) && ReadLayer(found, layer)) {
-      // used as it is
+      // used, and rewritten from the file's layer below: Undo of the import gives it back as it was
+      before = layer;
     } else if (IsDxfLayerIncluded(longName)) {
       const int made = CreateLayer(layer);
       if (made != kCreateLayerOk) {
@@ -371,6 +373,7 @@ int ImportDxfLayers() {
     layer.shw1divsOn = templ.shw1divsOn;
     layer.angleSteps = templ.angleSteps;
     layer.gridRotation = templ.gridRotation;
+    if (!created) JournalLayerChange(before, layer.name);
     WriteLayer(layer);
     if (longName.size() > kLayerNameSize) SetLayerLongName(layer.addr, longName);
     // Named only now: the journal knows a layer by its name, and Undo of the import takes it away.

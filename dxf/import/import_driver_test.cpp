@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -175,6 +176,54 @@ TEST_F(ImportDriverTest, LayersMadeAndOneUndoStep) {
     ASSERT_TRUE(FindLayerByName("A", a));
     EXPECT_EQ(OnLayer(a).size(), 2u);
     ASSERT_TRUE(FindLayerByName("Nosne konstrukce", longLayer));
+    EXPECT_EQ(testing::DumpDifferences(drawingAfter, DumpWithoutImportSettings()), "") << round;
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound) << round;
+    EXPECT_EQ(LastReplaySkippedGroups(), 0);
+  }
+}
+
+// Two layers of the file exist already: "a" (its name differs from the file's in case alone) and
+// one with the file's long name. The import rewrites them from the file (colour, visibility, number,
+// name, long name); Undo gives them back as they were, Redo rewrites them again.
+TEST_F(ImportDriverTest, UndoGivesRewrittenLayersBackTheirSettings) {
+  InstallImportAssignmentDialog([] { return std::make_unique<ExcludeLayer>("B"); });
+  const auto makeLayer = [](const char (&name)[kLayerNameSize + 1], std::int16_t colour, std::string_view longName) {
+    TLayerRecord layer;
+    ASSERT_EQ(CreateLayer(layer), kCreateLayerOk);
+    std::memcpy(layer.name, name, kLayerNameSize);
+    layer.color = colour;
+    layer.Visible = false;
+    layer.num = 7;
+    layer.snapgrid = true;
+    ASSERT_TRUE(WriteLayer(layer));
+    if (!longName.empty()) SetLayerLongName(layer.addr, longName);
+  };
+  makeLayer("a       ", 5, "");
+  makeLayer("NOSNE~1 ", 6, "Nosne konstrukce");
+  const int before = LayerCount();
+  const std::string drawingBefore = DumpWithoutImportSettings();
+  Import(ThreeLayerFile());
+  const std::string drawingAfter = DumpWithoutImportSettings();
+  TEntityAddress a, longLayer;
+  ASSERT_TRUE(FindLayerByName("A", a));
+  ASSERT_TRUE(FindLayerByName("Nosne konstrukce", longLayer));
+  TLayerRecord rewritten;
+  ASSERT_TRUE(ReadLayer(a, rewritten));
+  ASSERT_NE(rewritten.color, 5);
+  ASSERT_TRUE(rewritten.Visible);
+  EXPECT_EQ(std::string(rewritten.name, kLayerNameSize), "A       ");
+  EXPECT_EQ(OnLayer(a).size(), 2u);
+
+  for (int round = 0; round < 2; ++round) {
+    Undo();
+    EXPECT_EQ(AllEntities(), 0u);
+    EXPECT_EQ(LayerCount(), before);
+    EXPECT_EQ(testing::DumpDifferences(drawingBefore, DumpWithoutImportSettings()), "") << round;
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound) << round;
+    EXPECT_EQ(LastReplaySkippedGroups(), 0);
+
+    Redo();
+    EXPECT_EQ(AllEntities(), 3u);
     EXPECT_EQ(testing::DumpDifferences(drawingAfter, DumpWithoutImportSettings()), "") << round;
     EXPECT_EQ(CheckDrawingStore(), kCheckSound) << round;
     EXPECT_EQ(LastReplaySkippedGroups(), 0);

@@ -8,7 +8,6 @@
 #include "database/access/entity_filter.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
-#include "display/pipeline/redraw.h"
 #include "display/pipeline/vectorise.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/key_menu.h"
@@ -166,7 +165,9 @@ void AfterRun(TMenuState& s) {
   AssignMessageText(text, kShortStringMax, Msg(5761));
   gSeams.lastDuration = FormatDuration(elapsed);
   ShowInfoText(std::string(text.Str()) + gSeams.lastDuration);
-  if (s.run.flag != 0) RedrawDrawingWindow();
+  // The found lines stay on the screen as the run drew them. They are stored flat, in the
+  // coordinates of the view that saw them: a redraw would carry them through that view once more
+  // and show them beside the model instead of on it.
 }
 
 std::int16_t Key(TMenuState& s) {

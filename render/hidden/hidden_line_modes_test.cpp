@@ -16,7 +16,11 @@
 #include "database/layers/layers.h"
 #include "database/objects/integrity_check.h"
 #include "database/store/record_store.h"
+#include "display/devices/gdt_device.h"
+#include "display/pipeline/device_mapping.h"
+#include "display/pipeline/display_context.h"
 #include "display/pipeline/view_window.h"
+#include "geometry/matrices.h"
 #include "foundation/modes/sub_mode_requests.h"
 #include "display/testing/display_harness.h"
 #include "foundation/files/paths.h"
@@ -334,6 +338,95 @@ TEST_F(HiddenLineModes, HiddenLinesTooAndTheSecondTessellationExcludeEachOther) 
   Run({kShiftF8, kF4, kHlShiftF10});
   EXPECT_TRUE(view.HiddenToo());
   EXPECT_FALSE(view.SecondTessellation());
+}
+
+// Lit pixels of the device within two pixels of where the display maps the view point (x, y).
+int HlLitNear(double x, double y) {
+  const TDeviceMapping& m = DeviceMapping();
+  const int px = static_cast<int>(std::lround(x * m.xScale + m.xOffset));
+  const int py = static_cast<int>(std::lround(y * m.yScale + m.yOffset));
+  if (px < 2 || py < 2 || px > 797 || py > 597) return -1;
+  std::vector<std::uint8_t> bits(25);
+  if (!DeviceGetBits(static_cast<std::int16_t>(px - 2), static_cast<std::int16_t>(py - 2),
+                     static_cast<std::int16_t>(px + 2), static_cast<std::int16_t>(py + 2), bits)) {
+    return -1;
+  }
+  return static_cast<int>(std::count_if(bits.begin(), bits.end(), [](std::uint8_t b) { return b != 0; }));
+}
+
+double HlDistanceToSegment(TVec3 p, TVec3 a, TVec3 b) {
+  const double dx = double{b.x} - a.x, dy = double{b.y} - a.y, len = dx * dx + dy * dy;
+  const double t = len > 0 ? std::clamp(((double{p.x} - a.x) * dx + (double{p.y} - a.y) * dy) / len, 0.0, 1.0) : 0;
+  return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+}
+
+// A box in the isometric view, nothing on the screen yet: the run draws the visible edges where the
+// view shows the box, and they stay there. The stored lines, already in the view's coordinates,
+// are not carried through the view a second time; the hidden stretch of the far walls is not shown.
+TEST_F(HiddenLineModes, FoundLinesShowWhereTheViewShowsTheBoxAndNowhereElse) {
+  AddBox(0, 0, 100, 100);
+  SetIsometricView();
+  DeviceFillRect(0, 0, 799, 599, 0);  // what the view drew of the box when it was set
+  THiddenLineSettingsView view(ViewState());
+  view.SetIntoLayer(true);
+  Run({kHlF1});
+  const std::vector<TEntityRecord> found = ResultLines();
+  ASSERT_GT(found.size(), 8u);
+  TDisplayContext ctx;
+  InitDisplayContext(ctx);
+  const TMat4 matrix = ViewStartMatrix(ctx);
+  const double pixel = 1.0 / ZoomTable().CurrentFactor();
+  auto nearFound = [&](TVec3 p) {
+    return std::any_of(found.begin(), found.end(),
+                       [&](const TEntityRecord& f) { return HlDistanceToSegment(p, f.pt1, f.pt2) < 4 * pixel; });
+  };
+  int shown = 0, turnedTwice = 0;
+  for (const TEntityRecord& f : found) {
+    const TVec3 middle{(f.pt1.x + f.pt2.x) / 2, (f.pt1.y + f.pt2.y) / 2, 0};
+    EXPECT_GT(HlLitNear(middle.x, middle.y), 0) << middle.x << " " << middle.y;
+    ++shown;
+    const TVec3 again = TransformPoint(middle, matrix);
+    if (!nearFound(again) && HlLitNear(again.x, again.y) > 0) ++turnedTwice;
+  }
+  EXPECT_EQ(shown, static_cast<int>(found.size()));
+  EXPECT_EQ(turnedTwice, 0);
+  // The far walls' bottoms lie behind the near walls, as high as the box is deep.
+  const TVec3 hidden = TransformPoint(TVec3{100, 50, 0}, matrix);
+  if (!nearFound(hidden)) {
+    EXPECT_EQ(HlLitNear(hidden.x, hidden.y), 0);
+  }
+}
+
+// Join numbers go into the found lines' user0, where 100 marks a line of a double-line group: a run
+// that numbers more than a hundred joins passes over 100. Plan view, 11 x 11 tiles, one short 3D
+// line across each tile's top right corner: it leaves its tile through the right and the top border.
+TEST_F(HiddenLineModes, JoinNumbersPassOverTheGroupMarker) {
+  constexpr int kTiles = 11;
+  const TViewWindow& w = ViewWindow();
+  const float dx = (w.xmax - w.xmin) / kTiles, dy = (w.ymax - w.ymin) / kTiles;
+  for (int i = 0; i < kTiles; ++i) {
+    for (int j = 0; j < kTiles; ++j) {
+      const float x = w.xmin + dx * static_cast<float>(i + 1), y = w.ymin + dy * static_cast<float>(j + 1);
+      AddLine3({x - 0.2f * dx, y + 0.1f * dy, 0}, {x + 0.1f * dx, y - 0.2f * dy, 0}, 3);
+    }
+  }
+  THiddenLineSettingsView view(ViewState());
+  view.SetIntoLayer(true);
+  view.SetLineOptions(0);
+  view.SetTiling(true);
+  view.SetClip(true);
+  view.SetColumns(kTiles);
+  view.SetRows(kTiles);
+  Run({kHlF1});
+  EXPECT_EQ(HiddenLineSeams().lastMessage, 5005);
+  std::vector<std::int16_t> joins;
+  for (const TEntityRecord& line : ResultLines()) {
+    EXPECT_NE(line.user0, 100) << line.pt1.x << " " << line.pt1.y;
+    if (line.user0 != 0) joins.push_back(line.user0);
+  }
+  std::sort(joins.begin(), joins.end());
+  EXPECT_GT(joins.size(), 100u);
+  EXPECT_EQ(std::adjacent_find(joins.begin(), joins.end()), joins.end());
 }
 
 TEST_F(HiddenLineModes, ToleranceFollowsTheExtents) {

@@ -146,7 +146,9 @@ std::int16_t HlBorderFlags(const TVec3& s, const TVec3& e, const TVec3& min, con
 }
 
 // Join numbers of the lines that touch the right and the top border of their tile; past 32767
-// the count starts again at 1 and the carry word grows.
+// the count starts again at 1 and the carry word grows. The join number is kept in user0, where
+// 100 marks a line of a double-line group: that number is never given, or the found line would be
+// taken for a wall line and its other user words for the group's links.
 class THlJoinCounter {
  public:
   void Number(TMergeLine& line) {
@@ -155,9 +157,12 @@ class THlJoinCounter {
       join_ = 0;
       ++carry_;
     }
-    line.join = ++join_;
+    if (++join_ == kHlGroupMarker) ++join_;
+    line.join = join_;
     line.carry = carry_;
   }
+
+  static constexpr std::int16_t kHlGroupMarker = 100;
 
  private:
   std::int16_t join_ = 0;
