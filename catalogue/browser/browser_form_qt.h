@@ -30,6 +30,8 @@ namespace kv {
 
 class TGdtDLL;
 class TBtlSettings;
+class TBtlTreeWidget;
+class TBtlPropsFrame;
 
 class TBtlBrowserForm final : public TKvForm, public TBtlBrowserView {
  public:
@@ -48,6 +50,9 @@ class TBtlBrowserForm final : public TKvForm, public TBtlBrowserView {
   QTabWidget* Pages() const { return pages_; }
   QStatusBar* State() const { return status_; }
   QLabel* Header() const { return header_; }
+  // The category's icon left of the header's text; empty for a node without one.
+  QLabel* HeaderIcon() const { return headerIcon_; }
+  TBtlPropsFrame* PropsFrame() const { return props_; }
   TGdtDLL* PreviewControl() const { return preview_; }
 
  protected:
@@ -61,9 +66,7 @@ class TBtlBrowserForm final : public TKvForm, public TBtlBrowserView {
  private:
   void BuildActions();
   void BuildLayout();
-  void RebuildTree();
-  void AddTreeNodes(QTreeWidgetItem* parent, const TBtlTreeNode& node);
-  void NodeActivated(QTreeWidgetItem* item);
+  void FlushTreeSelection();
   void RunAction(TBtlAction a);
   void PostChoose();
   void EndIfDone();
@@ -79,15 +82,17 @@ class TBtlBrowserForm final : public TKvForm, public TBtlBrowserView {
   QSplitter* splitProperties_ = nullptr;
   QSplitter* splitItems_ = nullptr;
   QLabel* header_ = nullptr;
+  QLabel* headerIcon_ = nullptr;
+  // The catalogue's tree widget; a plain empty tree when the catalogue could not be loaded.
   QTreeWidget* tree_ = nullptr;
+  TBtlTreeWidget* catalogueTree_ = nullptr;
+  TBtlPropsFrame* props_ = nullptr;
   TGdtDLL* preview_ = nullptr;
   QTabWidget* pages_ = nullptr;
   QPlainTextEdit* hint_ = nullptr;
   QStatusBar* status_ = nullptr;
   QWidget* frameBox_ = nullptr;
-  std::vector<std::pair<QLineEdit*, std::string*>> frameFields_;
-  QLineEdit* nameEdit_ = nullptr;
-  std::vector<std::pair<QCheckBox*, bool*>> frameChecks_;
+  std::vector<TBtlPropsFrame*> pageFrames_;
   QMenu* itemMenu_ = nullptr;
   QMenu* categoryMenu_ = nullptr;
   QMenu* previewMenu_ = nullptr;

@@ -9,9 +9,11 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
 #include <cstdlib>
 
+#include "catalogue/browser/property_frames_qt.h"
 #include "catalogue/selection/catalogue_selection.h"
 #include "catalogue/testing/browser_fixture.h"
 #include "database/testing/drawing_fixture.h"
@@ -57,9 +59,19 @@ TEST_F(BrowserForm, EveryKindShowsItsPartsAndEnterChooses) {
   TBtlBrowserForm form(*browser);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.Tree()->setCurrentItem(ItemNamed(form.Tree(), "Okno 120"));
+  // The symbol preview draws on the dialog's own drawing-window control.
+  EXPECT_TRUE(browser->PreviewAttached());
+  EXPECT_NE(browser->Preview(), nullptr);
+  form.Tree()->setCurrentItem(ItemNamed(form.Tree(), "Okno 90"));
+  // The tree passes a change of selection on 50 ms after it happened.
+  EXPECT_FALSE(form.Action(AOk)->isEnabled());
+  QTest::qWait(120);
   EXPECT_TRUE(form.Action(AOk)->isEnabled());
   EXPECT_EQ(form.Header()->text(), "Okno");
+  EXPECT_FALSE(form.HeaderIcon()->pixmap().isNull());
+  EXPECT_EQ(form.PropsFrame()->Box("EdName")->text(), "Okno 90");
+  // Another item and Enter at once: the item under the cursor is chosen, not the one before.
+  form.Tree()->setCurrentItem(ItemNamed(form.Tree(), "Okno 120"));
   QTest::keyClick(form.Tree(), Qt::Key_Return);
   QTest::qWait(20);
   EXPECT_FALSE(form.isVisible());
