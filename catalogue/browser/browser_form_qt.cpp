@@ -462,6 +462,14 @@ void TBtlBrowserForm::dragEnterEvent(QDragEnterEvent* event) {
 void TBtlBrowserForm::dropEvent(QDropEvent* event) {
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.isEmpty()) return;
+  DropUrls(urls);
+  event->acceptProposedAction();
+}
+
+void TBtlBrowserForm::DropUrls(const QList<QUrl>& urls) {
+  if (urls.isEmpty()) return;
+  // The node under the cursor is the one the drop is for.
+  FlushTreeSelection();
   if (urls.front().isLocalFile()) {
     std::vector<std::string> files;
     for (const QUrl& url : urls) files.push_back(url.toLocalFile().toStdString());
@@ -469,7 +477,6 @@ void TBtlBrowserForm::dropEvent(QDropEvent* event) {
   } else {
     browser_.UrlDropped(urls.front().toString().toStdString());
   }
-  event->acceptProposedAction();
 }
 
 void TBtlBrowserForm::LoadWindowSettings() {

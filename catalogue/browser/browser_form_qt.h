@@ -25,6 +25,9 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QMenu;
+class QUrl;
+template <typename T>
+class QList;
 
 namespace kv {
 
@@ -41,6 +44,8 @@ class TBtlBrowserForm final : public TKvForm, public TBtlBrowserView {
   int ShowModal(TCommonBtlBrowser& browser) override;
   // Draws the browser's state again.
   void Refresh();
+  // What a drop brought: local files are copied, the first address is fetched.
+  void DropUrls(const QList<QUrl>& urls);
 
   QAction* Action(TBtlAction a) const { return actions_[a]; }
   QTreeWidget* Tree() const { return tree_; }
