@@ -288,6 +288,7 @@ void TBtlBrowserForm::BuildLayout() {
   });
   preview_ = new TGdtDLL(splitItems_);
   preview_->setContextMenuPolicy(Qt::CustomContextMenu);
+  preview_->installEventFilter(this);
   previewMenu_ = new QMenu(this);
   QObject::connect(preview_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     previewMenu_->clear();
@@ -442,6 +443,10 @@ bool TBtlBrowserForm::eventFilter(QObject* watched, QEvent* event) {
       PostChoose();
       return true;
     }
+  }
+  if (watched == preview_ && event->type() == QEvent::Resize) {
+    // The control's new size is the driver's once its own handler ran: draw after it.
+    QTimer::singleShot(0, this, [this] { browser_.PreviewResize(); });
   }
   if (watched == hint_ && event->type() == QEvent::FocusOut && !refreshing_) {
     browser_.MemoHintExit(browser_form::ToOem(hint_->toPlainText()));
