@@ -145,12 +145,6 @@ TBtlBrowserForm::TBtlBrowserForm(TCommonBtlBrowser& browser, QWidget* owner) : T
   SetBrowserDefaults(*settings_);
   settings_->SetSection(browser.SettingsSection());
 
-  // The preview: the graphics driver on a control of its own, the program's device meanwhile.
-  if (browser.FTreeView() != nullptr && preview_->LoadGraphicsDriver("VEZUR32")) {
-    std::int16_t status = -1;
-    preview_->Device().Init(0, 0, 0, 0, 0, status, nullptr, 0, 0);
-    if (status == 0) browser.AttachPreviewDevice(&preview_->Device());
-  }
   browser.OnVisible = [this](bool shown) { setVisible(shown); };
   browser.OnEditSelectedNode = [this] {
     if (QTreeWidgetItem* item = tree_->currentItem()) tree_->editItem(item);
@@ -518,9 +512,23 @@ void TBtlBrowserForm::SaveWindowSettings() {
   }
 }
 
+void TBtlBrowserForm::OpenPreview() {
+  if (previewTried_) return;
+  previewTried_ = true;
+  // The preview: the graphics driver on a control of its own, the program's device meanwhile. It
+  // is opened once the control has its laid-out size, which the driver takes at its opening.
+  if (browser_.FTreeView() != nullptr && preview_->LoadGraphicsDriver("VEZUR32")) {
+    std::int16_t status = -1;
+    preview_->Device().Init(0, 0, 0, 0, 0, status, nullptr, 0, 0);
+    if (status == 0) browser_.AttachPreviewDevice(&preview_->Device());
+  }
+}
+
 void TBtlBrowserForm::showEvent(QShowEvent* event) {
   TKvForm::showEvent(event);
   LoadWindowSettings();
+  // After the place and splitters the settings gave (queued before this).
+  QTimer::singleShot(0, this, [this] { OpenPreview(); });
   tree_->setFocus();
 }
 

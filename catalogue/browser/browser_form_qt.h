@@ -72,6 +72,7 @@ class TBtlBrowserForm final : public TKvForm, public TBtlBrowserView {
   void BuildActions();
   void BuildLayout();
   void FlushTreeSelection();
+  void OpenPreview();
   void RunAction(TBtlAction a);
   void PostChoose();
   void EndIfDone();
@@ -103,6 +104,7 @@ class TBtlBrowserForm final : public TKvForm, public TBtlBrowserView {
   QMenu* previewMenu_ = nullptr;
   std::unique_ptr<TBtlSettings> settings_;
   bool refreshing_ = false;
+  bool previewTried_ = false;
 };
 
 TBtlBrowserViewMaker BtlBrowserFormMaker();

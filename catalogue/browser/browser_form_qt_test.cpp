@@ -65,7 +65,8 @@ TEST_F(BrowserForm, EveryKindShowsItsPartsAndEnterChooses) {
   TBtlBrowserForm form(*browser);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  // The symbol preview draws on the dialog's own drawing-window control.
+  // The symbol preview draws on the dialog's own drawing-window control, opened once laid out.
+  QTest::qWait(20);
   EXPECT_TRUE(browser->PreviewAttached());
   EXPECT_NE(browser->Preview(), nullptr);
   form.Tree()->setCurrentItem(ItemNamed(form.Tree(), "Okno 90"));

@@ -177,6 +177,8 @@ void TCommonBtlBrowser::AttachPreviewDevice(TGdtDevice* device) {
     ownedSymbol_ = std::make_unique<btl_browser::TBtlSymbolPreview>(device);
     FSymbol = ownedSymbol_.get();
   }
+  // An item chosen before the device came (the caller's preselection) shows now.
+  if (!FPreviewFile.empty()) FSymbol->SetFile(CatalogueSystemPath(FPreviewFile));
 }
 
 void TCommonBtlBrowser::DetachPreviewDevice() {

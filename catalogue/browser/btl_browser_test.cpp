@@ -350,10 +350,11 @@ TEST_F(CatalogueBrowserPreview, TheItemsSymbolIsDrawnOnTheAttachedControl) {
   const int layers = DrawingState().layerCount;
   {
     TWindowBrowser b;
-    b.AttachPreviewDevice(&control.device);
-    ASSERT_NE(b.Preview(), nullptr);
+    // Preselected before the dialog opened the control: shown once the control is there.
     b.SelectItemByName("OK1");
     EXPECT_EQ(b.FPreviewFile.empty(), false) << b.StatusText;
+    b.AttachPreviewDevice(&control.device);
+    ASSERT_NE(b.Preview(), nullptr);
     EXPECT_GT(control.Drawn(), 20);
     // An item without a symbol leaves the pane empty.
     b.SelectItemByName("OK2");
