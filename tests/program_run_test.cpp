@@ -1359,6 +1359,39 @@ TEST_F(ProgramRun, TheCatalogueSelectionOpensTheWindowBrowserAndACancelKeepsTheL
   EXPECT_EQ(drawing.check, kCheckSound);
 }
 
+// On a building-mode drawing linked to the shipped catalogue for the five component kinds, the user
+// reaches each kind's browser as a user does: the wall command (Shift+F3, F5) and Backspace for walls;
+// the openings command (F6) for windows (F2) or doors (F1), Backspace for the opening's browser and
+// Shift+F8 for its jambs' browser. Unattended each browser cancels; the commands are left and the
+// drawing is saved sound.
+TEST_F(ProgramRun, EachComponentKindsBrowserOpensFromItsCommand) {
+  const struct {
+    const char* what;
+    const char* keys;
+  } paths[] = {{"walls", "^S3^F5^\b^S0^S0^S0"},         {"windows", "^S3^F6^F2^\b^S0^S0^S0"},
+               {"doors", "^S3^F6^F1^\b^S0^S0^S0"},       {"window jambs", "^S3^F6^F2^S8^S0^S0^S0"},
+               {"door jambs", "^S3^F6^F1^S8^S0^S0^S0"}};
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.what);
+    fs::remove(Work("plan.vx6"));
+    fs::copy_file(Home() + "/NOVY.vx6", Work("plan.vx6"));
+    ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
+      const std::pair<int, const char*> links[] = {
+          {2396, "STENY"}, {2737, "OKNA"}, {2738, "DVERE"}, {2748, "OSTOKNA"}, {2749, "OSTDVERE"}};
+      for (const auto& [kind, table] : links) {
+        const TDbLink link{TShortString(table), TShortString("dbf"), 1, TShortString("NOSUCH")};
+        ASSERT_TRUE(WriteDrawingDbLink(MessageText(kind), link, true));
+      }
+    }));
+    const TRun run = RunProgram({"plan.vx6", "--unattended", std::string("--keys=") + path.keys + "^S9^F5"}, 12);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("stavebních elementů"), std::string::npos) << run.err;
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+    ASSERT_TRUE(drawing.opened);
+    EXPECT_EQ(drawing.check, kCheckSound);
+  }
+}
+
 // On a drawing kept in the building mode (TRV) with a zone's construction layer current, the
 // architecture menu (Shift+F3) draws four walls of 10 m x 5 m (F5, auto-join F10) and leaves them;
 // then the rooms command (F9) finds the zone at once, traces the room from a point beside the first

@@ -31,6 +31,8 @@
 #include <QtWidgets/QTreeWidgetItemIterator>
 #include <QtWidgets/QVBoxLayout>
 
+#include "catalogue/browser/property_frames_qt.h"
+#include "catalogue/browser/tree_widget_qt.h"
 #include "catalogue/browser/window_settings.h"
 #include "display/devices/gdt_dll_qt.h"
 #include "foundation/files/paths.h"
@@ -143,16 +145,19 @@ TBtlBrowserForm::TBtlBrowserForm(TCommonBtlBrowser& browser, QWidget* owner) : T
   SetBrowserDefaults(*settings_);
   settings_->SetSection(browser.SettingsSection());
 
-  // The preview: the graphics driver on a control of its own, the program's device meanwhile.
-  if (browser.FTreeView() != nullptr && preview_->LoadGraphicsDriver("VEZUR32")) {
-    std::int16_t status = -1;
-    preview_->Device().Init(0, 0, 0, 0, 0, status, nullptr, 0, 0);
-    if (status == 0) browser.AttachPreviewDevice(&preview_->Device());
-  }
   browser.OnVisible = [this](bool shown) { setVisible(shown); };
   browser.OnEditSelectedNode = [this] {
     if (QTreeWidgetItem* item = tree_->currentItem()) tree_->editItem(item);
   };
+  // The tree's selection (50 ms after it changed), an item edited or a preview shown.
+  browser.OnStateChanged = [this] {
+    if (!refreshing_) Refresh();
+  };
+  {
+    const QColor base = tree_->palette().color(QPalette::Base);
+    browser.TreeBackground = {static_cast<std::uint8_t>(base.red()), static_cast<std::uint8_t>(base.green()),
+                              static_cast<std::uint8_t>(base.blue())};
+  }
   browser.OnPickIconFile = [this] {
     return QFileDialog::getOpenFileName(this, QString(), QString(), "Windows Bitmap (*.bmp)").toStdString();
   };
@@ -163,12 +168,6 @@ TBtlBrowserForm::TBtlBrowserForm(TCommonBtlBrowser& browser, QWidget* owner) : T
   browser.OnErrorBox = [this](const std::string& ansi) {
     QMessageBox::critical(this, windowTitle(), browser_form::U(platform::AnsiToUtf8(ansi)));
   };
-  if (TCommonBtlTreeView* model = browser.FTreeView()) {
-    model->OnStructureChanged = [this] {
-      if (!refreshing_) RebuildTree();
-    };
-  }
-  RebuildTree();
   Refresh();
 }
 
@@ -182,7 +181,7 @@ TBtlBrowserForm::~TBtlBrowserForm() {
   browser_.OnPickIconFile = nullptr;
   browser_.OnConfirm = nullptr;
   browser_.OnErrorBox = nullptr;
-  if (TCommonBtlTreeView* model = browser_.FTreeView()) model->OnStructureChanged = nullptr;
+  browser_.OnStateChanged = nullptr;
 }
 
 void TBtlBrowserForm::BuildActions() {
@@ -238,32 +237,33 @@ void TBtlBrowserForm::BuildLayout() {
   auto* itemsLayout = new QVBoxLayout(itemsPane);
   itemsLayout->setContentsMargins(0, 0, 0, 0);
   itemsLayout->setSpacing(0);
-  header_ = new QLabel(itemsPane);
-  header_->setFixedHeight(20);
+  // The header: the category's icon and name in one framed strip.
+  auto* headerStrip = new QFrame(itemsPane);
+  headerStrip->setFrameShape(QFrame::StyledPanel);
+  headerStrip->setFixedHeight(22);
+  auto* headerLayout = new QHBoxLayout(headerStrip);
+  headerLayout->setContentsMargins(5, 1, 5, 1);
+  headerLayout->setSpacing(5);
+  headerIcon_ = new QLabel(headerStrip);
+  headerIcon_->setFixedSize(16, 16);
+  header_ = new QLabel(headerStrip);
   QFont bold = header_->font();
   bold.setBold(true);
   header_->setFont(bold);
-  header_->setEnabled(false);
-  header_->setFrameShape(QFrame::StyledPanel);
-  itemsLayout->addWidget(header_);
-  tree_ = new QTreeWidget(itemsPane);
-  tree_->setHeaderHidden(true);
-  tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  headerLayout->addWidget(headerIcon_);
+  headerLayout->addWidget(header_, 1);
+  itemsLayout->addWidget(headerStrip);
+  if (TCommonBtlTreeView* model = browser_.FTreeView()) {
+    catalogueTree_ = new TBtlTreeWidget(*model, itemsPane);
+    tree_ = catalogueTree_;
+  } else {
+    tree_ = new QTreeWidget(itemsPane);
+    tree_->setHeaderHidden(true);
+  }
   tree_->setContextMenuPolicy(Qt::CustomContextMenu);
   tree_->installEventFilter(this);
   itemsLayout->addWidget(tree_);
-  QObject::connect(tree_, &QTreeWidget::currentItemChanged, this,
-                   [this](QTreeWidgetItem* item, QTreeWidgetItem*) { NodeActivated(item); });
   QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { PostChoose(); });
-  QObject::connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
-    if (refreshing_ || browser_.FTreeView() == nullptr) return;
-    auto* node = static_cast<TBtlTreeNode*>(item->data(0, Qt::UserRole).value<void*>());
-    std::string text = browser_form::ToOem(item->text(0));
-    browser_.FTreeView()->TreeEdited(node, text);
-    refreshing_ = true;
-    item->setText(0, browser_form::Oem(text));
-    refreshing_ = false;
-  });
   itemMenu_ = new QMenu(this);
   for (TBtlAction a : {ANewItem, AEditItem, ADelItem}) itemMenu_->addAction(actions_[a]);
   if (browser_.Visible(ARemoveRelation)) {
@@ -282,6 +282,7 @@ void TBtlBrowserForm::BuildLayout() {
   });
   preview_ = new TGdtDLL(splitItems_);
   preview_->setContextMenuPolicy(Qt::CustomContextMenu);
+  preview_->installEventFilter(this);
   previewMenu_ = new QMenu(this);
   QObject::connect(preview_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     previewMenu_->clear();
@@ -309,49 +310,22 @@ void TBtlBrowserForm::BuildLayout() {
   auto* attributesLayout = new QVBoxLayout(attributes);
   auto* propsBox = new QGroupBox(browser_form::U("Vlastnosti"), attributes);
   frameBox_ = propsBox;
-  auto* form = new QFormLayout(propsBox);
-  TFrameCustomBtlProps* frame = browser_.FPropsFrame();
-  if (frame != nullptr) {
-    const auto field = [&](const char* caption, std::string* value, bool editable = false) {
-      auto* edit = new QLineEdit(propsBox);
-      edit->setReadOnly(!editable);
-      form->addRow(browser_form::U(caption), edit);
-      frameFields_.emplace_back(edit, value);
-      return edit;
+  auto* propsLayoutBox = new QVBoxLayout(propsBox);
+  propsLayoutBox->setContentsMargins(2, 2, 2, 2);
+  if (TFrameCustomBtlProps* frame = browser_.FPropsFrame()) {
+    props_ = new TBtlPropsFrame(*frame, propsBox);
+    props_->OnError = [this](const std::string& oem) {
+      QMessageBox::critical(this, windowTitle(), browser_form::Oem(oem));
     };
-    field("Prvek", &frame->EdElement);
-    nameEdit_ = field("Název", &frame->EdName, true);
-    nameEdit_->setMaxLength(kBtlNameMaxLength);
-    QObject::connect(nameEdit_, &QLineEdit::editingFinished, this, [this] {
-      TFrameCustomBtlProps* f = browser_.FPropsFrame();
-      if (f == nullptr || f->Item() == nullptr || refreshing_) return;
-      f->EdName = browser_form::ToOem(nameEdit_->text());
-      try {
-        f->EdNameExit();
-      } catch (const std::exception& e) {
-        QMessageBox::critical(this, windowTitle(), browser_form::Oem(e.what()));
+    QObject::connect(props_->EdName(), &QLineEdit::editingFinished, this, [this] {
+      // The item's new name shows in the tree at once.
+      if (TCommonBtlTreeView* model = browser_.FTreeView(); model != nullptr && model->Selected() != nullptr &&
+                                                             browser_.FSelectedItem != nullptr) {
+        model->Selected()->Text = browser_.FSelectedItem->Name;
+        if (catalogueTree_ != nullptr) catalogueTree_->Mirror();
       }
-      Refresh();
     });
-    const auto check = [&](const char* caption, bool* value) {
-      auto* box = new QCheckBox(browser_form::U(caption), propsBox);
-      box->setEnabled(false);
-      form->addRow(QString(), box);
-      frameChecks_.emplace_back(box, value);
-    };
-    if (auto* wall = dynamic_cast<TFrameWallBtlProps*>(frame)) {
-      field("Tloušťka", &wall->EdThickness);
-      field("Typ", &wall->EdType);
-      field("DIN", &wall->EdDIN);
-      check("Pevná tloušťka", &wall->CBFixed);
-    } else if (auto* opening = dynamic_cast<TFrameWinBtlProps*>(frame)) {
-      field("Šířka", &opening->EdWidth);
-      field("Výška", &opening->EdHeight);
-      check("Pevné rozměry", &opening->CBFixed);
-      if (auto* door = dynamic_cast<TFrameDoorBtlProps*>(frame)) check("Dvoukřídlé", &door->CBDoubleDoor);
-    } else if (auto* jamb = dynamic_cast<TFrameJambBtlProps*>(frame)) {
-      field("Hloubka", &jamb->EdDepth);
-    }
+    propsLayoutBox->addWidget(props_);
   }
   attributesLayout->addWidget(propsBox);
   auto* hintBox = new QGroupBox(browser_form::U("Popis"), attributes);
@@ -363,24 +337,15 @@ void TBtlBrowserForm::BuildLayout() {
   attributesLayout->addWidget(hintBox);
   pages_->addTab(attributes, browser_form::U("Atributy"));
   if (auto* jamb = dynamic_cast<TJambBrowserBase*>(&browser_)) {
-    const auto page = [this](const TFrameCustomBtlProps& shown, std::vector<std::pair<const char*, std::string>> rows,
-                             const std::string& caption) {
-      auto* w = new QWidget(pages_);
-      auto* f = new QFormLayout(w);
-      rows.insert(rows.begin(), {{"Prvek", shown.EdElement}, {"Název", shown.EdName}});
-      for (const auto& [label, value] : rows) {
-        auto* edit = new QLineEdit(browser_form::Oem(value), w);
-        edit->setEnabled(false);
-        f->addRow(browser_form::U(label), edit);
-      }
-      pages_->addTab(w, browser_form::U(caption));
+    // The active wall and opening, shown as the item frames show them, not to be edited.
+    const auto page = [this](TFrameCustomBtlProps& shown, const std::string& caption) {
+      auto* frame = new TBtlPropsFrame(shown, pages_);
+      frame->setEnabled(false);
+      pageFrames_.push_back(frame);
+      pages_->addTab(frame, browser_form::U(caption));
     };
-    page(jamb->ActiveWallFrame, {{"Tloušťka", jamb->ActiveWallFrame.EdThickness}}, "Aktivní stěna");
-    if (jamb->ActiveOpeningFrame) {
-      page(*jamb->ActiveOpeningFrame,
-           {{"Šířka", jamb->ActiveOpeningFrame->EdWidth}, {"Výška", jamb->ActiveOpeningFrame->EdHeight}},
-           jamb->OpeningPageCaption);
-    }
+    page(jamb->ActiveWallFrame, "Aktivní stěna");
+    if (jamb->ActiveOpeningFrame) page(*jamb->ActiveOpeningFrame, jamb->OpeningPageCaption);
   }
   propsLayout->addWidget(pages_);
   auto* buttons = new QHBoxLayout;
@@ -407,44 +372,19 @@ void TBtlBrowserForm::BuildLayout() {
   outer->addWidget(status_);
 }
 
-void TBtlBrowserForm::AddTreeNodes(QTreeWidgetItem* parent, const TBtlTreeNode& node) {
-  for (const auto& child : node.Children) {
-    auto* item = new QTreeWidgetItem(parent, {browser_form::Oem(child->Text)});
-    item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(child.get()));
-    if (child->StateIndex != kBtlNodeRoot) item->setFlags(item->flags() | Qt::ItemIsEditable);
-    AddTreeNodes(item, *child);
-    if (child->Expanded) item->setExpanded(true);
-  }
-}
-
-void TBtlBrowserForm::RebuildTree() {
-  refreshing_ = true;
-  tree_->clear();
+void TBtlBrowserForm::FlushTreeSelection() {
+  // A click and at once Enter, a double click or an action: the node under the cursor is the one
+  // meant, whatever the change delay has passed on so far.
   TCommonBtlTreeView* model = browser_.FTreeView();
-  if (model != nullptr && model->Root() != nullptr) {
-    // The root's text is the program's own (UTF-8); the catalogue's names are OEM.
-    auto* root = new QTreeWidgetItem(tree_, {browser_form::U(model->Root()->Text)});
-    root->setData(0, Qt::UserRole, QVariant::fromValue<void*>(model->Root()));
-    AddTreeNodes(root, *model->Root());
-    root->setExpanded(true);
-    // The model's selection stays the control's.
-    for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
-      if ((*it)->data(0, Qt::UserRole).value<void*>() == model->Selected()) tree_->setCurrentItem(*it);
-    }
-  }
-  refreshing_ = false;
-}
-
-void TBtlBrowserForm::NodeActivated(QTreeWidgetItem* item) {
-  if (refreshing_ || item == nullptr || browser_.FTreeView() == nullptr) return;
-  auto* node = static_cast<TBtlTreeNode*>(item->data(0, Qt::UserRole).value<void*>());
-  browser_.FTreeView()->Select(node);
-  Refresh();
+  if (model == nullptr || catalogueTree_ == nullptr) return;
+  TBtlTreeNode* node = TBtlTreeWidget::NodeOf(tree_->currentItem());
+  if (node != nullptr && node != model->Selected()) model->Select(node);
 }
 
 void TBtlBrowserForm::RunAction(TBtlAction a) {
   // The description is the item's until another is shown.
   if (hint_->isEnabled()) browser_.MemoHintExit(browser_form::ToOem(hint_->toPlainText()));
+  FlushTreeSelection();
   browser_.Run(a);
   Refresh();
   EndIfDone();
@@ -452,6 +392,7 @@ void TBtlBrowserForm::RunAction(TBtlAction a) {
 
 void TBtlBrowserForm::PostChoose() {
   QTimer::singleShot(browser_form::kChooseDelayMs, this, [this] {
+    FlushTreeSelection();
     browser_.ChooseItem();
     EndIfDone();
   });
@@ -462,8 +403,8 @@ void TBtlBrowserForm::EndIfDone() {
 }
 
 void TBtlBrowserForm::ShowFrame() {
-  for (auto& [edit, value] : frameFields_) edit->setText(browser_form::Oem(*value));
-  for (auto& [box, value] : frameChecks_) box->setChecked(*value);
+  if (props_ != nullptr) props_->Refresh();
+  for (TBtlPropsFrame* page : pageFrames_) page->Refresh();
   frameBox_->setEnabled(browser_.FrameEnabled);
 }
 
@@ -478,8 +419,9 @@ void TBtlBrowserForm::Refresh() {
   combo_->setCurrentIndex(browser_.DetailComboIndex);
   combo_->setEnabled(browser_.PreviewDetailEnabled);
   const TCommonBtlTreeView* model = browser_.FTreeView();
-  const bool rootShown = model != nullptr && model->Root() != nullptr && browser_.HeaderText == model->Root()->Text;
-  header_->setText(rootShown ? browser_form::U(browser_.HeaderText) : browser_form::Oem(browser_.HeaderText));
+  header_->setText(browser_form::Oem(browser_.HeaderText));
+  const QIcon icon = model != nullptr ? CategoryIcon(*model, browser_.HeaderImage) : QIcon();
+  headerIcon_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
   hint_->setPlainText(browser_form::Oem(browser_.MHint));
   hint_->setEnabled(browser_.MHintEnabled);
   ShowFrame();
@@ -495,6 +437,10 @@ bool TBtlBrowserForm::eventFilter(QObject* watched, QEvent* event) {
       PostChoose();
       return true;
     }
+  }
+  if (watched == preview_ && event->type() == QEvent::Resize) {
+    // The control's new size is the driver's once its own handler ran: draw after it.
+    QTimer::singleShot(0, this, [this] { browser_.PreviewResize(); });
   }
   if (watched == hint_ && event->type() == QEvent::FocusOut && !refreshing_) {
     browser_.MemoHintExit(browser_form::ToOem(hint_->toPlainText()));
@@ -515,6 +461,14 @@ void TBtlBrowserForm::dragEnterEvent(QDragEnterEvent* event) {
 void TBtlBrowserForm::dropEvent(QDropEvent* event) {
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.isEmpty()) return;
+  DropUrls(urls);
+  event->acceptProposedAction();
+}
+
+void TBtlBrowserForm::DropUrls(const QList<QUrl>& urls) {
+  if (urls.isEmpty()) return;
+  // The node under the cursor is the one the drop is for.
+  FlushTreeSelection();
   if (urls.front().isLocalFile()) {
     std::vector<std::string> files;
     for (const QUrl& url : urls) files.push_back(url.toLocalFile().toStdString());
@@ -522,7 +476,6 @@ void TBtlBrowserForm::dropEvent(QDropEvent* event) {
   } else {
     browser_.UrlDropped(urls.front().toString().toStdString());
   }
-  event->acceptProposedAction();
 }
 
 void TBtlBrowserForm::LoadWindowSettings() {
@@ -559,9 +512,23 @@ void TBtlBrowserForm::SaveWindowSettings() {
   }
 }
 
+void TBtlBrowserForm::OpenPreview() {
+  if (previewTried_) return;
+  previewTried_ = true;
+  // The preview: the graphics driver on a control of its own, the program's device meanwhile. It
+  // is opened once the control has its laid-out size, which the driver takes at its opening.
+  if (browser_.FTreeView() != nullptr && preview_->LoadGraphicsDriver("VEZUR32")) {
+    std::int16_t status = -1;
+    preview_->Device().Init(0, 0, 0, 0, 0, status, nullptr, 0, 0);
+    if (status == 0) browser_.AttachPreviewDevice(&preview_->Device());
+  }
+}
+
 void TBtlBrowserForm::showEvent(QShowEvent* event) {
   TKvForm::showEvent(event);
   LoadWindowSettings();
+  // After the place and splitters the settings gave (queued before this).
+  QTimer::singleShot(0, this, [this] { OpenPreview(); });
   tree_->setFocus();
 }
 

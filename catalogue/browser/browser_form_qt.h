@@ -25,11 +25,16 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QMenu;
+class QUrl;
+template <typename T>
+class QList;
 
 namespace kv {
 
 class TGdtDLL;
 class TBtlSettings;
+class TBtlTreeWidget;
+class TBtlPropsFrame;
 
 class TBtlBrowserForm final : public TKvForm, public TBtlBrowserView {
  public:
@@ -39,6 +44,8 @@ class TBtlBrowserForm final : public TKvForm, public TBtlBrowserView {
   int ShowModal(TCommonBtlBrowser& browser) override;
   // Draws the browser's state again.
   void Refresh();
+  // What a drop brought: local files are copied, the first address is fetched.
+  void DropUrls(const QList<QUrl>& urls);
 
   QAction* Action(TBtlAction a) const { return actions_[a]; }
   QTreeWidget* Tree() const { return tree_; }
@@ -48,6 +55,9 @@ class TBtlBrowserForm final : public TKvForm, public TBtlBrowserView {
   QTabWidget* Pages() const { return pages_; }
   QStatusBar* State() const { return status_; }
   QLabel* Header() const { return header_; }
+  // The category's icon left of the header's text; empty for a node without one.
+  QLabel* HeaderIcon() const { return headerIcon_; }
+  TBtlPropsFrame* PropsFrame() const { return props_; }
   TGdtDLL* PreviewControl() const { return preview_; }
 
  protected:
@@ -61,9 +71,8 @@ class TBtlBrowserForm final : public TKvForm, public TBtlBrowserView {
  private:
   void BuildActions();
   void BuildLayout();
-  void RebuildTree();
-  void AddTreeNodes(QTreeWidgetItem* parent, const TBtlTreeNode& node);
-  void NodeActivated(QTreeWidgetItem* item);
+  void FlushTreeSelection();
+  void OpenPreview();
   void RunAction(TBtlAction a);
   void PostChoose();
   void EndIfDone();
@@ -79,20 +88,23 @@ class TBtlBrowserForm final : public TKvForm, public TBtlBrowserView {
   QSplitter* splitProperties_ = nullptr;
   QSplitter* splitItems_ = nullptr;
   QLabel* header_ = nullptr;
+  QLabel* headerIcon_ = nullptr;
+  // The catalogue's tree widget; a plain empty tree when the catalogue could not be loaded.
   QTreeWidget* tree_ = nullptr;
+  TBtlTreeWidget* catalogueTree_ = nullptr;
+  TBtlPropsFrame* props_ = nullptr;
   TGdtDLL* preview_ = nullptr;
   QTabWidget* pages_ = nullptr;
   QPlainTextEdit* hint_ = nullptr;
   QStatusBar* status_ = nullptr;
   QWidget* frameBox_ = nullptr;
-  std::vector<std::pair<QLineEdit*, std::string*>> frameFields_;
-  QLineEdit* nameEdit_ = nullptr;
-  std::vector<std::pair<QCheckBox*, bool*>> frameChecks_;
+  std::vector<TBtlPropsFrame*> pageFrames_;
   QMenu* itemMenu_ = nullptr;
   QMenu* categoryMenu_ = nullptr;
   QMenu* previewMenu_ = nullptr;
   std::unique_ptr<TBtlSettings> settings_;
   bool refreshing_ = false;
+  bool previewTried_ = false;
 };
 
 TBtlBrowserViewMaker BtlBrowserFormMaker();

@@ -9,13 +9,21 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
+#include <QtCore/QUrl>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <vector>
 
+#include "catalogue/browser/property_frames_qt.h"
+#include "catalogue/ports/links.h"
 #include "catalogue/selection/catalogue_selection.h"
 #include "catalogue/testing/browser_fixture.h"
 #include "database/testing/drawing_fixture.h"
 #include "foundation/files/paths.h"
+#include "foundation/testing/port_fake.h"
 #include "platform/ini_file.h"
 #include "platform/testing/qt_environment.h"
 
@@ -57,9 +65,20 @@ TEST_F(BrowserForm, EveryKindShowsItsPartsAndEnterChooses) {
   TBtlBrowserForm form(*browser);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.Tree()->setCurrentItem(ItemNamed(form.Tree(), "Okno 120"));
+  // The symbol preview draws on the dialog's own drawing-window control, opened once laid out.
+  QTest::qWait(20);
+  EXPECT_TRUE(browser->PreviewAttached());
+  EXPECT_NE(browser->Preview(), nullptr);
+  form.Tree()->setCurrentItem(ItemNamed(form.Tree(), "Okno 90"));
+  // The tree passes a change of selection on 50 ms after it happened.
+  EXPECT_FALSE(form.Action(AOk)->isEnabled());
+  QTest::qWait(120);
   EXPECT_TRUE(form.Action(AOk)->isEnabled());
   EXPECT_EQ(form.Header()->text(), "Okno");
+  EXPECT_FALSE(form.HeaderIcon()->pixmap().isNull());
+  EXPECT_EQ(form.PropsFrame()->Box("EdName")->text(), "Okno 90");
+  // Another item and Enter at once: the item under the cursor is chosen, not the one before.
+  form.Tree()->setCurrentItem(ItemNamed(form.Tree(), "Okno 120"));
   QTest::keyClick(form.Tree(), Qt::Key_Return);
   QTest::qWait(20);
   EXPECT_FALSE(form.isVisible());
@@ -88,6 +107,39 @@ TEST_F(BrowserForm, PlaceAndSplittersSurviveInTheIniFile) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   QTest::qWait(20);
   EXPECT_EQ(form.SplitProperties()->sizes().value(0), 300);
+}
+
+// A file dropped on the dialog lands beside the selected item's 3D symbol; a web address goes to
+// the download service with the same target.
+TEST_F(BrowserForm, DroppedFilesAndAddressesReachTheBrowser) {
+  platform::WriteWholeFile(HomeDirectory() + "vxad.cfg", "[ROOT]\r\nPATHSYMBOL=" + catalogue.sym.Dir() + "/\r\n");
+  const std::string dropped = catalogue.temp.Path("model.O2C");
+  platform::WriteWholeFile(dropped, "object");
+  struct TFormDownloads final : testing::TPortFake<TDownloadPort> {
+    bool StartDownload(std::string_view url, std::string_view target, std::function<void()>) override {
+      started.emplace_back(url, target);
+      return true;
+    }
+    std::vector<std::pair<std::string, std::string>> started;
+  } downloads;
+  std::unique_ptr<TCommonBtlBrowser> browser = CreateCatalogueBrowser(kBrowserWindow);
+  TBtlBrowserForm form(*browser);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.Tree()->setCurrentItem(ItemNamed(form.Tree(), "Okno 120"));
+  QTest::qWait(120);
+  const std::string target = browser->DropTargetName(dropped);
+  ASSERT_FALSE(target.empty());
+  std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+  const auto drop = [&form](const QUrl& url) { form.DropUrls({url}); };
+  drop(QUrl::fromLocalFile(QString::fromStdString(dropped)));
+  std::string bytes;
+  EXPECT_TRUE(platform::ReadWholeFile(target, bytes));
+  EXPECT_EQ(bytes, "object");
+  drop(QUrl("http://127.0.0.1:8080/lib/okno.O2C"));
+  ASSERT_EQ(downloads.started.size(), 1U);
+  EXPECT_EQ(downloads.started[0].first, "http://127.0.0.1:8080/lib/okno.O2C");
+  EXPECT_EQ(downloads.started[0].second, target);
 }
 
 }  // namespace

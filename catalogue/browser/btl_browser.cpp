@@ -6,12 +6,14 @@
 
 #include "catalogue/items/catalogue_table.h"
 #include "catalogue/lists/catalogue_links.h"
+#include "catalogue/lists/categories.h"
+#include "catalogue/ports/links.h"
+#include "catalogue/symbol_preview/component_symbol.h"
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/palette.h"
 #include "engine/input/event_gate.h"
 #include "engine/input/event_layer.h"
 #include "foundation/core/context.h"
-#include "foundation/core/system_variables.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/file_helpers.h"
 #include "foundation/files/paths.h"
@@ -66,6 +68,24 @@ struct TBrowserViewSlot {
   TBtlBrowserViewMaker maker;
 };
 
+// The preview of a browser whose device is attached: the item's symbol file drawn on it.
+class TBtlSymbolPreview final : public TBtlPreview {
+ public:
+  explicit TBtlSymbolPreview(TGdtDevice* device) { symbol_.SetPreviewControl(device); }
+  void SetFile(const std::string& fileName) override {
+    // The pane was cleared for an item without a symbol: the file the symbol still holds is drawn
+    // again, where its own check would see nothing new.
+    const std::size_t loads = static_cast<std::size_t>(symbol_.LoadCount());
+    symbol_.SetFile(fileName);
+    if (static_cast<std::size_t>(symbol_.LoadCount()) == loads) symbol_.Show();
+  }
+  void Show() override { symbol_.Show(); }
+  void Reload() override { symbol_.Reload(); }
+
+ private:
+  TSymbol symbol_;
+};
+
 }  // namespace btl_browser
 }  // namespace
 
@@ -92,10 +112,22 @@ void TCommonBtlBrowser::Create() {
     tree_ = CreateTreeView();
     tree_->LoadItems();
     if (!tree_->FErrorText.empty()) throw std::runtime_error(tree_->FErrorText);
-    tree_->OnError = [this](TCommonBtlTreeView&) { TreeError(); };
-    tree_->OnPreviewFile = [this](TCommonBtlTreeView&, const std::string& f) { ShowPreviewFile(f); };
-    tree_->OnNodeChanged = [this](TCommonBtlTreeView&, TBtlTreeNode* n) { NodeChanged(n); };
-    tree_->OnItemChanged = [this](TCommonBtlTreeView&, TCommonBtlItem* i) { ItemChanged(i); };
+    tree_->OnError = [this](TCommonBtlTreeView&) {
+      TreeError();
+      StateChanged();
+    };
+    tree_->OnPreviewFile = [this](TCommonBtlTreeView&, const std::string& f) {
+      ShowPreviewFile(f);
+      StateChanged();
+    };
+    tree_->OnNodeChanged = [this](TCommonBtlTreeView&, TBtlTreeNode* n) {
+      NodeChanged(n);
+      StateChanged();
+    };
+    tree_->OnItemChanged = [this](TCommonBtlTreeView&, TCommonBtlItem* i) {
+      ItemChanged(i);
+      StateChanged();
+    };
     tree_->OnEditImage = [this](TCommonBtlTreeView&) {
       if (OnPickIconFile) {
         const std::string file = OnPickIconFile();
@@ -116,6 +148,9 @@ void TCommonBtlBrowser::Create() {
 }
 
 TCommonBtlBrowser::~TCommonBtlBrowser() {
+  // The symbol goes first: it puts back the drawing's current layer and drops its copy.
+  if (FSymbol == ownedSymbol_.get()) FSymbol = nullptr;
+  ownedSymbol_.reset();
   tree_.reset();
   // Only what was taken is put back: a browser whose tree failed never turned the list off.
   if (displayListSaved_) Sys().displayListMode = savedDisplayList_;
@@ -138,12 +173,25 @@ void TCommonBtlBrowser::AttachPreviewDevice(TGdtDevice* device) {
   }
   device->RealizePalette();
   ClearPreview();
+  if (FSymbol == nullptr) {
+    ownedSymbol_ = std::make_unique<btl_browser::TBtlSymbolPreview>(device);
+    FSymbol = ownedSymbol_.get();
+  }
+  // An item chosen before the device came (the caller's preselection) shows now.
+  if (!FPreviewFile.empty()) FSymbol->SetFile(CatalogueSystemPath(FPreviewFile));
 }
 
 void TCommonBtlBrowser::DetachPreviewDevice() {
   if (previewDevice_ == nullptr) return;
+  // Nothing draws on a device about to close.
+  if (FSymbol == ownedSymbol_.get()) FSymbol = nullptr;
+  ownedSymbol_.reset();
   SetCurrentGraphicsDevice(savedDevice_);
   previewDevice_ = nullptr;
+}
+
+void TCommonBtlBrowser::StateChanged() {
+  if (OnStateChanged) OnStateChanged();
 }
 
 void TCommonBtlBrowser::ErrorBox(const std::string& utf8Text) {
@@ -405,10 +453,23 @@ void TCommonBtlBrowser::AssignCategoryIcon(const std::string& bmpFile) {
   try {
     platform::TBmpImage loaded;
     if (!platform::ReadBmpFile(bmpFile, loaded)) throw std::runtime_error("Obrázek nelze přečíst.");
-    tree_->SetCategoryImage(loaded);
+    tree_->SetCategoryImage(ComposeCategoryIcon(loaded, TreeBackground));
   } catch (const std::exception& e) {
     ErrorBox(e.what());
   }
+}
+
+platform::TBmpImage TCommonBtlBrowser::ComposeCategoryIcon(const platform::TBmpImage& loaded,
+                                                         const std::array<std::uint8_t, 3>& background) {
+  platform::TBmpImage icon = CategoryIconSized(loaded);
+  const std::uint8_t corner = icon.pixels[static_cast<std::size_t>(15 * icon.width)];
+  if (corner >= icon.palette.size()) return icon;
+  const std::array<std::uint8_t, 3> clear = icon.palette[corner];
+  // Every entry of the corner's colour shows the background, so no pixel of that colour stays.
+  for (std::array<std::uint8_t, 3>& entry : icon.palette) {
+    if (entry == clear) entry = background;
+  }
+  return icon;
 }
 
 bool TCommonBtlBrowser::IsObjectFile(std::string_view name) {
@@ -441,8 +502,15 @@ void TCommonBtlBrowser::FilesDropped(const std::vector<std::string>& files) {
 }
 
 void TCommonBtlBrowser::UrlDropped(const std::string& url) {
-  // Fetching needs the links subsystem's download service, which the browser does not reach yet.
-  (void)url;
+  if (tree_ == nullptr) return;
+  const std::string target = DropTargetName(url);
+  if (target.empty()) return;
+  // The fetch ends on the main thread, perhaps after the browser has gone.
+  const std::weak_ptr<char> alive = alive_;
+  DownloadPort().StartDownload(url, target, [this, alive] {
+    if (alive.expired()) return;
+    if (FSymbol != nullptr && previewDevice_ != nullptr) FSymbol->Show();
+  });
 }
 
 // ---- The kinds ----

@@ -18,6 +18,7 @@
 
 #include "catalogue/browser/property_frames.h"
 #include "catalogue/browser/tree_model.h"
+#include "platform/bmp_file.h"
 
 namespace kv {
 
@@ -89,7 +90,9 @@ class TCommonBtlBrowser {
   // The view lets go of its device before it goes: the program's device is current again.
   void DetachPreviewDevice();
   bool PreviewAttached() const { return previewDevice_ != nullptr; }
+  // A preview of the caller's instead of the symbol preview the device gets when attached.
   void SetPreview(TBtlPreview* preview) { FSymbol = preview; }
+  TBtlPreview* Preview() const { return FSymbol; }
 
   // ---- Actions of the view ----
   bool Enabled(TBtlAction action) const { return enabled_[action]; }
@@ -113,6 +116,12 @@ class TCommonBtlBrowser {
   void PreviewResize();
   // The user picked an icon file for the selected category.
   void AssignCategoryIcon(const std::string& bmpFile);
+  // The picture cut or widened to 16 x 16 and laid over the tree's background: its colour at the
+  // bottom left corner lets the background through.
+  static platform::TBmpImage ComposeCategoryIcon(const platform::TBmpImage& loaded,
+                                                 const std::array<std::uint8_t, 3>& background);
+  // The tree's background colour, which the view sets from its own.
+  std::array<std::uint8_t, 3> TreeBackground{255, 255, 255};
 
   // The view's questions and boxes; default: the program's message box.
   std::function<bool(const std::string& ansiQuestion)> OnConfirm;
@@ -123,6 +132,8 @@ class TCommonBtlBrowser {
   std::function<void()> OnEditSelectedNode;
   // Asks the view for an icon file (an open-picture dialog); empty: cancelled.
   std::function<std::string()> OnPickIconFile;
+  // The tree's selection, an item or the preview changed what the view shows.
+  std::function<void()> OnStateChanged;
 
   TCommonBtlTreeView* FTreeView() const { return tree_.get(); }
   TFrameCustomBtlProps* FPropsFrame() const { return frame_.get(); }
@@ -168,6 +179,8 @@ class TCommonBtlBrowser {
   std::unique_ptr<TCommonBtlTreeView> tree_;
   std::unique_ptr<TFrameCustomBtlProps> frame_;
   TBtlPreview* FSymbol = nullptr;
+  // The symbol preview made for the attached device.
+  std::unique_ptr<TBtlPreview> ownedSymbol_;
 
  private:
   void FillDetailLevels();
@@ -177,6 +190,7 @@ class TCommonBtlBrowser {
   void TreeError();
   void RunItemEditor(bool newItem);
   void DeleteSelected(bool category);
+  void StateChanged();
 
   int kind_;
   std::string caption_, section_;
@@ -186,6 +200,8 @@ class TCommonBtlBrowser {
   TGdtDevice* savedDevice_ = nullptr;
   std::int16_t savedDisplayList_ = 0;
   bool displayListSaved_ = false;
+  // A download that ends after the browser has gone finds this expired.
+  std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 
   friend class TJambBrowserBase;
 };

@@ -20,7 +20,15 @@ QString Caption(const char* utf8) { return QString::fromUtf8(utf8); }
 }  // namespace
 
 TBtlPropsFrame::TBtlPropsFrame(std::unique_ptr<TFrameCustomBtlProps> model, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)) {
+    : QWidget(parent), owned_(std::move(model)), model_(owned_.get()) {
+  Build();
+}
+
+TBtlPropsFrame::TBtlPropsFrame(TFrameCustomBtlProps& model, QWidget* parent) : QWidget(parent), model_(&model) {
+  Build();
+}
+
+void TBtlPropsFrame::Build() {
   grid_ = new QGridLayout(this);
   grid_->setColumnStretch(1, 1);
   QLineEdit* element = AddBox("EdElement", "Element:", true);
@@ -34,17 +42,17 @@ TBtlPropsFrame::TBtlPropsFrame(std::unique_ptr<TFrameCustomBtlProps> model, QWid
     box->setEnabled(false);
     grid_->itemAtPosition(rows_ - 1, 0)->widget()->setEnabled(false);
   };
-  if (dynamic_cast<TFrameWallBtlProps*>(model_.get())) {
+  if (dynamic_cast<TFrameWallBtlProps*>(model_)) {
     disabledBox("EdThickness", "Tloušťka:");
     disabledBox("EdType", "Typ:");
     disabledBox("EdDIN", "DIN276:");
     AddCheck("CBFixed", "Pevná tl.:");
-  } else if (dynamic_cast<TFrameWinBtlProps*>(model_.get())) {
+  } else if (dynamic_cast<TFrameWinBtlProps*>(model_)) {
     disabledBox("EdWidth", "Šířka:");
     disabledBox("EdHeight", "Výška:");
     AddCheck("CBFixed", "Pevný rozměr:");
-    if (dynamic_cast<TFrameDoorBtlProps*>(model_.get())) AddCheck("CBDoubleDoor", "Dvojité dveře:");
-  } else if (dynamic_cast<TFrameJambBtlProps*>(model_.get())) {
+    if (dynamic_cast<TFrameDoorBtlProps*>(model_)) AddCheck("CBDoubleDoor", "Dvojité dveře:");
+  } else if (dynamic_cast<TFrameJambBtlProps*>(model_)) {
     disabledBox("EdDepth", "Hloubka:");
   }
   grid_->setRowStretch(rows_, 1);
@@ -93,19 +101,19 @@ void TBtlPropsFrame::Refresh() {
   };
   put("EdElement", model_->EdElement);
   put("EdName", model_->EdName);
-  if (auto* wall = dynamic_cast<TFrameWallBtlProps*>(model_.get())) {
+  if (auto* wall = dynamic_cast<TFrameWallBtlProps*>(model_)) {
     put("EdThickness", wall->EdThickness);
     put("EdType", wall->EdType);
     put("EdDIN", wall->EdDIN);
     tick("CBFixed", wall->CBFixed);
   }
-  if (auto* window = dynamic_cast<TFrameWinBtlProps*>(model_.get())) {
+  if (auto* window = dynamic_cast<TFrameWinBtlProps*>(model_)) {
     put("EdWidth", window->EdWidth);
     put("EdHeight", window->EdHeight);
     tick("CBFixed", window->CBFixed);
   }
-  if (auto* door = dynamic_cast<TFrameDoorBtlProps*>(model_.get())) tick("CBDoubleDoor", door->CBDoubleDoor);
-  if (auto* jamb = dynamic_cast<TFrameJambBtlProps*>(model_.get())) put("EdDepth", jamb->EdDepth);
+  if (auto* door = dynamic_cast<TFrameDoorBtlProps*>(model_)) tick("CBDoubleDoor", door->CBDoubleDoor);
+  if (auto* jamb = dynamic_cast<TFrameJambBtlProps*>(model_)) put("EdDepth", jamb->EdDepth);
 }
 
 void TBtlPropsFrame::NameLeft() {

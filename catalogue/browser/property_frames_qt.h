@@ -20,6 +20,8 @@ class TBtlPropsFrame final : public QWidget {
  public:
   // The frame of the model's kind (wall, window, door or jamb; the common part for any other).
   explicit TBtlPropsFrame(std::unique_ptr<TFrameCustomBtlProps> model, QWidget* parent = nullptr);
+  // The frame of a model its owner keeps (the browser's own frame); the model outlives the widget.
+  explicit TBtlPropsFrame(TFrameCustomBtlProps& model, QWidget* parent = nullptr);
   ~TBtlPropsFrame() override;
 
   TFrameCustomBtlProps& Model() const { return *model_; }
@@ -40,7 +42,10 @@ class TBtlPropsFrame final : public QWidget {
   QCheckBox* AddCheck(const char* name, const char* caption);
   void NameLeft();
 
-  std::unique_ptr<TFrameCustomBtlProps> model_;
+  void Build();
+
+  std::unique_ptr<TFrameCustomBtlProps> owned_;
+  TFrameCustomBtlProps* model_ = nullptr;
   QGridLayout* grid_ = nullptr;
   QLineEdit* edName_ = nullptr;
   int rows_ = 0;

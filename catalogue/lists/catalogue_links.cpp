@@ -192,17 +192,19 @@ bool UpgradeCatalogueTable(TCatalogueTable* table) {
   bool ok = false;
   try {
     table->Close();
+    // The data module keeps the table a linked value was last read from open, which would hold
+    // it against this opening and the rewrite: a window's jamb depth shown by the openings
+    // command would otherwise make the catalogue look missing.
+    TDM* dm = DataModule();
+    if (dm != nullptr && dm->TblMain() != nullptr &&
+        LinksEqualNoCase(std::filesystem::path(dm->TblMain()->Path()).stem().string(),
+                         std::filesystem::path(table->Path()).stem().string())) {
+      dm->CloseTable();
+    }
     dblib::dbRepairMdxFlag(table->Path());
     table->Open();
     const auto addMissing = [&](std::string_view field, char type, int size) {
       if (table->FieldIndex(field) >= 0) return true;
-      // The data module's own opening of the table would hold it against the rewrite.
-      TDM* dm = DataModule();
-      if (dm != nullptr && dm->TblMain() != nullptr &&
-          LinksEqualNoCase(std::filesystem::path(dm->TblMain()->Path()).stem().string(),
-                           std::filesystem::path(table->Path()).stem().string())) {
-        dm->CloseTable();
-      }
       return dblib::dbAddField(table->Dbf(), field, type, size) == 0;
     };
     ok = addMissing("CATEGORY", 'N', 6) && addMissing("HINT", 'C', 254) && table->FieldIndex("CATEGORY") >= 0 &&
