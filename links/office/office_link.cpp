@@ -337,6 +337,7 @@ void InstallOfficeLink() {
     return slash == std::string::npos ? path : path.substr(0, slash + 1);
   };
   hooks.noticeImport = [](std::string_view fileName) { QueueFileNotice(fileName); };
+  hooks.drawingSaved = [] { OfficeLinkState().OfficeDrawingSaved = true; };
   TOpenDrawingHooks& open = OpenDrawingHooks();
   open.officeLinkActive = [] { return OfficeLinkOn(); };
   open.clearOfficeLinkChanged = [] { OfficeLinkState().OfficeDrawingSaved = false; };
