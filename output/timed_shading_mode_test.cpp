@@ -12,6 +12,7 @@
 
 #include "database/access/entity_filter.h"
 #include "database/drawing/drawing_state.h"
+#include "database/layers/layers.h"
 #include "database/store/record_store.h"
 #include "display/devices/gdt_device.h"
 #include "display/testing/display_harness.h"
@@ -203,6 +204,29 @@ TEST_F(TimedShading, TheFileStepWritesTheDrawingWindowAndTellsTheTimeAcrossMidni
   EXPECT_NE(std::find(infos.begin(), infos.end(), "{5776}00:00:30"), infos.end());
   EXPECT_EQ(dialogs.size(), 1u);
   ExpectLayersGivenBack();
+}
+
+// Until the shading sub-mode lands the engine answers it as unknown: the menu comes back and the
+// scratch layer is given back all the same.
+TEST_F(TimedShading, AnAbsentShadingRunLeavesNoScratchLayerBehind) {
+  ASSERT_TRUE(UnregisterMode(kShadingSubMode));
+  const std::int32_t before = [] {
+    TLayerRecord probe;
+    EXPECT_TRUE(CreateLayerRecord(probe));
+    const TEntityAddress at = probe.addr;
+    FreeLayerRecord(probe);
+    return static_cast<std::int32_t>(static_cast<std::uint16_t>(at.block)) << 16 | static_cast<std::uint16_t>(at.offset);
+  }();
+  h.Keys({F(1), kBackKey});
+  h.Run(kTimedShadingMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  TLayerRecord probe;
+  ASSERT_TRUE(CreateLayerRecord(probe));
+  EXPECT_EQ(static_cast<std::int32_t>(static_cast<std::uint16_t>(probe.addr.block)) << 16 |
+                static_cast<std::uint16_t>(probe.addr.offset),
+            before)
+      << "the slot the run took is free again";
+  FreeLayerRecord(probe);
 }
 
 TEST(TimedShadingTime, ElapsedTimesAndTheirText) {
