@@ -18,6 +18,7 @@
 #include "database/store/record_store.h"
 #include "engine/input/key_buffer.h"
 #include "files/autosave.h"
+#include "files/drawing_caption.h"
 #include "files/drawing_file_names.h"
 #include "foundation/core/context.h"
 #include "foundation/core/date_time.h"
@@ -47,6 +48,7 @@ struct TSaveState {
   std::thread thread;
   std::shared_ptr<TSaveShared> shared;
   std::string reportName;  // OEM: the file the running save writes, for the report
+  TSaveKind doneKind = TSaveKind::kCommit;  // what the running save writes
   int lastResult = 0;
   ~TSaveState() {
     // A context thrown away under a running save must not end the process: its files are the
@@ -56,6 +58,11 @@ struct TSaveState {
 };
 
 TSaveState& SaveState() { return Ctx().State<TSaveState>(); }
+
+// The office link keeps a note that the drawing was saved (a copy or an autosave is no save of it).
+void NoteDrawingSaved() {
+  if (const auto& saved = OfficeFileHooks().drawingSaved) saved();
+}
 
 int SaveLastError(int fallback = platform::kErrorGenFailure) {
   const int code = platform::LastFileError();
@@ -340,6 +347,7 @@ int StartBackgroundSave(TSaveKind kind, std::string_view copyName) {
   }
   state.shared = std::move(shared);
   state.reportName = std::move(reportName);
+  state.doneKind = kind;
   StatusPort().SetInfoIcon(kInfoIconBusy);
   return 0;
 }
@@ -417,6 +425,7 @@ void ThreadDone(int code, platform::THandle hold) {
   }
   AdoptHold(hold);
   ResetAutosaveClock();
+  if (state.doneKind == TSaveKind::kCommit) NoteDrawingSaved();
   SaveInfo(kInfoIconInfo, LoadResourceText(kSaveDoneText));
 }
 
@@ -449,6 +458,7 @@ int SaveDrawingSync() {
   // Written under its name, the drawing is no longer new: closing it unsaved must not delete it.
   if (const TSaveHooks& hooks = SaveHooks(); hooks.setNewDrawing) hooks.setNewDrawing(false);
   ResetAutosaveClock();
+  NoteDrawingSaved();
   return 0;
 }
 

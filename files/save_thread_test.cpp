@@ -19,6 +19,7 @@
 #include "database/store/record_store.h"
 #include "database/testing/store_fixture.h"
 #include "files/autosave.h"
+#include "files/drawing_caption.h"
 #include "files/drawing_file_names.h"
 #include "foundation/files/file_helpers.h"
 #include "foundation/testing/fake_ports.h"
@@ -577,6 +578,30 @@ TEST_F(SaveDrawingTest, ASecondSaveWhileTheThreadRunsIsRefused) {
   EXPECT_TRUE(platform::FileInUse(InUse())) << "the new in-use file is held";
   EXPECT_EQ(info_.icons.back(), kInfoIconInfo);
   EXPECT_EQ(info_.texts.back(), platform::AnsiToOem(LoadResourceText(kSaveDoneText)));
+}
+
+// Only a save of the drawing under its own name is noted for the office link: a copy or an
+// autosave is not, and a failed save is not either.
+TEST_F(SaveDrawingTest, OnlyTheDrawingsOwnSavesAreNotedForTheOfficeLink) {
+  int saves = 0;
+  OfficeFileHooks().drawingSaved = [&saves] { ++saves; };
+  const auto finish = [] {
+    WaitForSaveThread();
+    EXPECT_FALSE(SaveRunning());
+    EXPECT_EQ(LastSaveResult(), 0);
+  };
+  Edit();
+  ASSERT_EQ(StartSaveAsCopy(Path("d/copy")), 0);
+  finish();
+  ASSERT_EQ(StartAutosave(), 0);
+  finish();
+  EXPECT_EQ(saves, 0);
+  ASSERT_EQ(StartCommitSave(), 0);
+  finish();
+  EXPECT_EQ(saves, 1);
+  ASSERT_EQ(SaveDrawingSync(), 0);
+  EXPECT_EQ(saves, 2);
+  OfficeFileHooks().drawingSaved = nullptr;
 }
 
 // An autosave due while a save runs is skipped, and its interval starts again: the running save

@@ -27,6 +27,7 @@
 #include "output/plot/plot_command.h"
 #include "foundation/core/system_variables.h"
 #include "output/plot/plot_job_modes.h"
+#include "output/timed_shading_mode.h"
 #include "engine/ports/root_menu.h"
 
 namespace kv {
@@ -129,6 +130,7 @@ void RegisterOutputModes() {
   RegisterPlotJobModes();
   RegisterPlotRunMode();
   RegisterPlotFrameMode();
+  RegisterTimedShadingMode();
 }
 
 }  // namespace kv

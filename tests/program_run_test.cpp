@@ -2277,7 +2277,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort",
                            "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort",
                            "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort",
-                           "TCataloguePort", "TUrlDownloadPort", "TDownloadPort"}) {
+                           "TCataloguePort", "TUrlDownloadPort", "TDownloadPort", "TOfficeLinkPort",
+                           "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -2297,7 +2298,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TMacroDialogAreaPort",
       "TMacroDialogItemPort",
       "TMacroDialogPort",
-      "TOfficePlotPort",
       "TPofPreviewPort",
       "TPointInputShellPort",
       "TProjectPropertiesPort",

@@ -198,6 +198,11 @@ struct TSystemVariables {
   std::uint8_t fourPaneLayout = 0;
   // What the hard-copy key writes: 0 nothing, 1 a picture of the screen, 2 the console's text, 3 both.
   std::int16_t hardCopyOption = 0;
+  // The timed shading command may offer its render option A.
+  std::uint8_t shadingOptionAAllowed = 0;
+  // Which modal dialog is up: 1 the printer setup shown from a menu, 2 the timed shading command's
+  // file dialog; 0 none.
+  std::int16_t dialogActiveFlag = 0;
   // Where the function-key menu window sits: 2 docked left or right or floating, 1 at the top or
   // bottom (the main window keeps it); the side of the four-pane column follows it.
   std::int16_t keyMenuPosition = 2;

@@ -17,6 +17,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/text/short_string.h"
 #include "engine/ports/global_commands.h"
+#include "output/ports/links.h"
 #include "platform/files.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
@@ -93,6 +94,15 @@ class TOfficeHistory final : public TOfficeHistoryPort {
   }
   void NoticeSavedUnderNewName(std::string_view fileName) override { OfficeNoticeSavedUnderNewName(fileName); }
   void NoticeSavedCopy(std::string_view fileName) override { OfficeNoticeSavedCopy(fileName); }
+};
+
+// Printing's finished jobs; the link names the drawing by its full name, as every notice does.
+class TOfficePlotNotice final : public TOfficePlotPort {
+ public:
+  bool OfficeLinkActive() override { return OfficeLinkOn(); }
+  void Send_Info_PlotFile(std::uint8_t plotKind, std::string_view, std::string_view title) override {
+    OfficeNoticePlot(plotKind, title);
+  }
 };
 
 }  // namespace
@@ -316,6 +326,8 @@ void InstallOfficeLink() {
   InstallPort<TOfficeLinkPort>(&newDrawing);
   static TOfficeHistory history;
   InstallPort<TOfficeHistoryPort>(&history);
+  static TOfficePlotNotice plot;
+  InstallPort<TOfficePlotPort>(&plot);
   TOfficeFileHooks& hooks = OfficeFileHooks();
   hooks.officeProjectName = [] { return OfficeLinkOn() ? OfficeLinkState().OfficeProjectId : std::string(); };
   hooks.officeDrawingFolder = [] {
@@ -325,6 +337,7 @@ void InstallOfficeLink() {
     return slash == std::string::npos ? path : path.substr(0, slash + 1);
   };
   hooks.noticeImport = [](std::string_view fileName) { QueueFileNotice(fileName); };
+  hooks.drawingSaved = [] { OfficeLinkState().OfficeDrawingSaved = true; };
   TOpenDrawingHooks& open = OpenDrawingHooks();
   open.officeLinkActive = [] { return OfficeLinkOn(); };
   open.clearOfficeLinkChanged = [] { OfficeLinkState().OfficeDrawingSaved = false; };

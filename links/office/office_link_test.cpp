@@ -15,6 +15,11 @@
 #include "foundation/files/paths.h"
 #include "foundation/testing/fresh_context.h"
 #include "links/links_services.h"
+#include "output/plot/plot_job_modes.h"
+#include "output/ports/links.h"
+#include "output/plot/plot_stream.h"
+#include "output/print/print_setup_model.h"
+#include "platform/codepages.h"
 #include "platform/dynamic_library.h"
 #include "platform/registry.h"
 #include "platform/testing/temp_folder.h"
@@ -196,6 +201,36 @@ TEST_F(OfficeLink, QueuedNoticesGoOutOnSaveByTheirExtensionAndTheQueuesEmpty) {
   EXPECT_EQ(Calls(), (std::vector<std::string>{"PlotFile 6 " + d + "\"/plot/out.plt\""}));
 }
 
+// A finished job reaches the module through printing's port: a presentation print names the
+// drawing, a test print or a job that failed sends nothing.
+TEST_F(OfficeLink, AFinishedPrintIsAnnouncedThroughPrintingsPort) {
+  Join();
+  const std::string d = "\"/work/PLAN\" \"P-17\" ";
+  const struct {
+    bool test;
+    std::int16_t status;
+    std::uint8_t toFile;
+    const char* file;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {false, 0, 0, "", {"PlotFile 0 " + d + "\"" + platform::Utf8ToOem("Tisk z ") + "/work/PLAN\""}},
+      {false, 0, 1, "/plot/out.plt", {"PlotFile 1 " + d + "\"/plot/out.plt\""}},
+      {true, 0, 0, "", {}},
+      {false, 3, 0, "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    reset(1, "");
+    PrintSetupForm().TestChecked = c.test;
+    TPlotContext context;
+    context.JobStatus = c.status;
+    context.ToFile = c.toFile;
+    EXPECT_TRUE(OfficePlotPort().OfficeLinkActive());
+    NotifyOfficePrint(context, c.file);
+    EXPECT_EQ(Calls(), c.calls);
+  }
+}
+
 TEST_F(OfficeLink, TheCaptionAndDialogsSeeTheProjectOnlyWhileTheLinkIsOn) {
   InstallLinkServices();
   EXPECT_EQ(OfficeFileHooks().officeProjectName(), "");
@@ -211,6 +246,8 @@ TEST_F(OfficeLink, NoNoticeGoesOutWithoutTheLink) {
   OfficeNoticeSavedUnderNewName("/work/X.VX6");
   OfficeNoticeSavedCopy("/work/Y.VX6");
   Port<TOfficeLinkPort>().SendNewDrawingToOffice();
+  EXPECT_FALSE(OfficePlotPort().OfficeLinkActive());
+  OfficePlotPort().Send_Info_PlotFile(0, "/work/PLAN", "Tisk z /work/PLAN");
   EXPECT_TRUE(Calls().empty());
 }
 
