@@ -252,15 +252,11 @@ bool HasDrawingAttribute(std::string_view name) {
 
 // ---- The plot windows and the paper ----
 
-void CurrentPaper(const TPlotCommandState& s, float& width, float& length) {
+// The paper of the plot in drawing units, the one the frame shows: the paper size of the print
+// setup is in millimetres and would make the page and the drawing window too small by 25.4 / 32.
+void CurrentPaper(const TPlotCommandState&, float& width, float& length) {
   const TDrawingSettings& d = DrawingSettings();
-  if (s.oldStyle != 0) {
-    GetPaperDimensions(d.PlotPaperIndex(), width, length, 0, d.UserPaperLength(), d.UserPaperWidth());
-  } else {
-    ComputePaperSize();
-    width = PrintState().PaperWidth;
-    length = PrintState().PaperLength;
-  }
+  GetPaperDimensions(d.PlotPaperIndex(), width, length, 0, d.UserPaperLength(), d.UserPaperWidth());
 }
 
 bool IsOldStyle(const TPlotCommandState& s) { return s.oldStyle != 0; }
