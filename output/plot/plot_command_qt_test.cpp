@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,9 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/function_keys.h"
+#include "foundation/modes/mode_registry.h"
+#include "foundation/modes/mode_requests.h"
+#include "platform/message_box.h"
 #include "foundation/testing/source_dir.h"
 #include "output/output_services.h"
 #include "output/plot/plot_command.h"
@@ -204,6 +209,67 @@ TEST_F(PlotCommandPdfTest, F1AndOkPrintOneA4LandscapePageMatchingItsGolden) {
   EXPECT_GT(dark, 1000);  // the drawing is on the page, not a blank sheet
   // The job's time is added to the drawing's total.
   EXPECT_GE(DrawingSettings().TotalPlotTime(), 100);
+}
+
+// "Do souboru": F1 asks for the file first; an existing file answered No stays in the file step,
+// Yes writes it through the HP-GL driver (golden file); the print dialog's file driver writes a
+// PDF page instead.
+TEST_F(PlotCommandPdfTest, ToFileAsksTheFileFirstAndWritesHpglOrAPdf) {
+  AddLine(-250, -150, 250, -150);
+  AddLine(-250, -150, -250, 150);
+  AddArc(150, 0, 80, 0, static_cast<float>(M_PI));
+  ASSERT_NO_FATAL_FAILURE(StorePrintSettings());
+  int dialogs = 0;
+  std::string chosen;
+  UnregisterMode(505);
+  RegisterMode(505, DefineMode<char, TSaveFileRequest>(
+                        [&](char&, TSaveFileRequest& b) {
+                          // Asked again after No, the dialog is left.
+                          const bool first = ++dialogs == 1;
+                          AssignShortString(*b.fullName, kShortStringMax, first ? chosen : std::string());
+                          b.status = first && !chosen.empty() ? 0 : 2;
+                          return kModeLeave;
+                        },
+                        [](char&, TSaveFileRequest&) { return kModeLeave; }));
+  const auto plotToFile = [&](int driver, const std::string& file, int answer) {
+    PrintSetup().Scale = kRouteToFile;
+    PrintSetup().DrvIndex = driver;
+    ASSERT_TRUE(SavePrintSettings());
+    chosen = file;
+    dialogs = 0;
+    h.MessageBoxes().answer = answer;
+    h.Key(kKeyF1);
+    h.Run(kPlotCommandMode);
+    h.Key(kBackKey);
+    h.Run();
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  };
+  const std::string plt = pens.temp.Path("PLOT") + "/PLAN.PLT";
+  {
+    std::ofstream(plt) << "old";
+  }
+  plotToFile(0, plt, platform::kIdNo);
+  EXPECT_EQ(dialogs, 2);
+  std::stringstream kept;
+  kept << std::ifstream(plt).rdbuf();
+  EXPECT_EQ(kept.str(), "old");
+
+  plotToFile(0, plt, platform::kIdYes);
+  EXPECT_EQ(dialogs, 1);
+  std::stringstream written;
+  written << std::ifstream(plt, std::ios::binary).rdbuf();
+  const std::string golden = testing::SourceDir() + "/output/testdata/plot_command_file.plt";
+  if (std::getenv("KV_WRITE_GOLDEN")) std::ofstream(golden, std::ios::binary) << written.str();
+  std::stringstream expected;
+  expected << std::ifstream(golden, std::ios::binary).rdbuf();
+  EXPECT_EQ(written.str(), expected.str());
+
+  const std::string pdf = pens.temp.Path("PLOT") + "/PLAN_FILE.pdf";
+  plotToFile(4, pdf, platform::kIdYes);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  std::string info;
+  ASSERT_TRUE(RunPdfTool("pdfinfo", {QString::fromStdString(pdf)}, &info));
+  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
 }
 
 }  // namespace
