@@ -51,6 +51,8 @@
 #include "foundation/text/text_builders.h"
 #include "database/records/attributes.h"
 #include "platform/dbase/dbf_table.h"
+#include <QImage>
+#include <QString>
 #include "platform/testing/temp_folder.h"
 #include "shell/testing/reopened_drawing.h"
 #include "database/records/entity_init.h"
@@ -2998,21 +3000,41 @@ TEST_F(ProgramRun, ThePlotCommandFromTheRootMenuKeepsItsSettingsWithTheDrawing) 
   for (const char* name : kPrintAttributeNames) EXPECT_NE(bytes.find(name), std::string::npos) << name;
 }
 
-// The program prints end to end: two lines drawn, the plot command from the root menu's second
-// page (Shift+F5), the print setup answered OK, the frame kept where it is (Shift+F10), F1 and the
+// The program prints end to end: two lines drawn (10 mm along x, then 10 mm up: typed points are a
+// length and an angle from the last point), the plot command from the root menu's second page
+// (Shift+F5), the print setup answered OK, the frame kept where it is (Shift+F10), F1 and the
 // print information answered OK, the command left and the drawing ended with saving. The print
-// goes to the built-in PDF printer's file in the plot folder, one page; the drawing keeps its
-// print settings and pen table and stays sound.
+// goes to the built-in PDF printer's file in the plot folder, one page that shows both lines as
+// its golden rendering does; the drawing keeps its print settings and pen table and stays sound.
 TEST_F(ProgramRun, ThePlotCommandPrintsTheDrawingToAPdfPage) {
   const std::string pdf = Home() + "/PLOT/plan.pdf";
   fs::remove(pdf);
   const TRun run = RunProgram(
-      {"plan.vx6", "--unattended", "--keys= 0$0$ 100$0$^ 0$0$ 0$100$^S0^S0^S5^S0^F1^S0^S9^F5"}, 30);
+      {"plan.vx6", "--unattended", "--keys= 0$0$ 0.01$0$ 0.01$90$^S0^S0^S5^S0^F1^S0^S9^F5"}, 30);
   ASSERT_EQ(run.code, 0) << run.err;
   ASSERT_TRUE(fs::exists(pdf));
   const TRun info = Run("/usr/bin/pdfinfo", {pdf}, 10);
   ASSERT_EQ(info.code, 0) << info.err;
   EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+  const std::string png = Work("page");
+  const TRun rendered = Run("/usr/bin/pdftoppm", {"-r", "72", "-gray", "-png", "-singlefile", pdf, png}, 30);
+  ASSERT_EQ(rendered.code, 0) << rendered.err;
+  const QImage got = QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_Grayscale8);
+  ASSERT_FALSE(got.isNull());
+  const QString golden = QString::fromStdString(source_ + "/tests/testdata/plot_program_page.png");
+  if (std::getenv("KV_WRITE_GOLDEN")) got.save(golden);
+  const QImage expected = QImage(golden).convertToFormat(QImage::Format_Grayscale8);
+  ASSERT_EQ(expected.size(), got.size());
+  int off = 0, dark = 0;
+  for (int y = 0; y < got.height(); ++y) {
+    for (int x = 0; x < got.width(); ++x) {
+      off += std::abs(qGray(got.pixel(x, y)) - qGray(expected.pixel(x, y))) > 32;
+      dark += qGray(got.pixel(x, y)) < 128;
+    }
+  }
+  // The print library's tolerance; and ink of both lines, not a blank sheet.
+  EXPECT_LE(off, got.width() * got.height() / 200);
+  EXPECT_GT(dark, 100);
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);

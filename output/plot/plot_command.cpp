@@ -12,6 +12,7 @@
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
 #include "database/records/attributes.h"
+#include "database/symbols/style_info.h"
 #include "display/pipeline/palette.h"
 #include "display/pipeline/redraw.h"
 #include "engine/core/mode_dispatcher.h"
@@ -28,6 +29,7 @@
 #include "foundation/text/text_builders.h"
 #include "output/pens/pen_table_conversions.h"
 #include "output/plot/plot_job_modes.h"
+#include "output/plot/plot_frame_mode.h"
 #include "output/plot/plot_layout.h"
 #include "output/plot/plot_paper_modes.h"
 #include "output/plot/plot_stream.h"
@@ -156,6 +158,7 @@ struct TPlotCommandState {
   std::uint8_t oldStyle;
   std::uint8_t PenTableChanged, ToFile, CountTime, UseFrameLayer, FramesShown;
   std::uint8_t savedEcho;
+  std::uint8_t framesOnScreen;  // the frames at the plot origin stand on the screen
   std::int32_t startTime;
   std::int32_t infoAnswer;
   std::int32_t lastRoute;
@@ -249,15 +252,11 @@ bool HasDrawingAttribute(std::string_view name) {
 
 // ---- The plot windows and the paper ----
 
-void CurrentPaper(const TPlotCommandState& s, float& width, float& length) {
+// The paper of the plot in drawing units, the one the frame shows: the paper size of the print
+// setup is in millimetres and would make the page and the drawing window too small by 25.4 / 32.
+void CurrentPaper(const TPlotCommandState&, float& width, float& length) {
   const TDrawingSettings& d = DrawingSettings();
-  if (s.oldStyle != 0) {
-    GetPaperDimensions(d.PlotPaperIndex(), width, length, 0, d.UserPaperLength(), d.UserPaperWidth());
-  } else {
-    ComputePaperSize();
-    width = PrintState().PaperWidth;
-    length = PrintState().PaperLength;
-  }
+  GetPaperDimensions(d.PlotPaperIndex(), width, length, 0, d.UserPaperLength(), d.UserPaperWidth());
 }
 
 bool IsOldStyle(const TPlotCommandState& s) { return s.oldStyle != 0; }
@@ -481,6 +480,18 @@ std::int16_t AskFile(TPlotCommandState& s) {
   return result;
 }
 
+// The frames stay on the screen while the menu is shown and go with the command.
+void ShowPlotCommandFrames(TPlotCommandState& s) {
+  DrawPlotFrames(1);
+  s.framesOnScreen = 1;
+}
+
+void HidePlotCommandFrames(TPlotCommandState& s) {
+  if (s.framesOnScreen == 0) return;
+  DrawPlotFrames(0);
+  s.framesOnScreen = 0;
+}
+
 // The request part of the current step.
 std::int16_t Request(TPlotCommandState& s) {
   TDrawingSettings& d = DrawingSettings();
@@ -488,8 +499,10 @@ std::int16_t Request(TPlotCommandState& s) {
   switch (s.Step) {
     case kStepLeave:
       Sys().echoFlag = s.savedEcho;
+      HidePlotCommandFrames(s);
       return kModeLeave;
     case kStepMenu:
+      ShowPlotCommandFrames(s);
       ClearKeyMenu();
       if (IsOldStyle(s)) ShowOldStyleMenu(s); else ShowNewStyleMenu(s);
       ShowExitKey();
@@ -543,6 +556,8 @@ std::int16_t Request(TPlotCommandState& s) {
     case kStepFile:
       return AskFile(s);
     case kStepGlobal:
+      // The input has already run a transparent key as a global command of its own.
+      if (IsTransparentKey(s.globalKey)) return kModeStay;
       RequestGlobalCommand(s.globalKey, s.globalBlock, result);
       return result;
     case kStepView:
@@ -608,6 +623,8 @@ std::int16_t Request(TPlotCommandState& s) {
       s.infoAnswer = ShowPrintInfo();
       return kModeStay;
     case kStepSetup:
+      // The setup may change the paper and the scale: the frames go and come back with the menu.
+      HidePlotCommandFrames(s);
       ShowPrintSetup();
       return kModeStay;
     case kStepPenPreview: {
@@ -780,6 +797,7 @@ std::int16_t Advance(TPlotCommandState& s) {
 std::int16_t PlotCommandEnter(TPlotCommandState& s) {
   TDrawingSettings& d = DrawingSettings();
   s.oldStyle = OldPlotStyle() ? 1 : 0;
+  s.framesOnScreen = 0;
   s.savedEcho = Sys().echoFlag;
   s.ReturnStep = kStepMenu;
   std::string penFile;
@@ -821,7 +839,10 @@ std::int16_t PlotCommandStep(TPlotCommandState& s) {
   return Advance(s);
 }
 
-void PlotCommandCancel(TPlotCommandState& s) { Sys().echoFlag = s.savedEcho; }
+void PlotCommandCancel(TPlotCommandState& s) {
+  Sys().echoFlag = s.savedEcho;
+  HidePlotCommandFrames(s);
+}
 
 struct TPlotDeviceChoice {
   const char* driver;

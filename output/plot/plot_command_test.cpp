@@ -16,6 +16,8 @@
 #include "database/layers/layers.h"
 #include "database/records/attributes.h"
 #include "display/pipeline/palette.h"
+#include "display/pipeline/vectorise.h"
+#include "engine/commands/global_commands.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
@@ -352,6 +354,57 @@ class NewStylePlotTest : public PlotCommandTest {
   }
 };
 
+// The mode and colour of every line entity the screen is asked to draw.
+std::vector<std::pair<int, int>>& FrameLinesDrawn() {
+  static std::vector<std::pair<int, int>> lines;
+  return lines;
+}
+void RecordFrameLine(TDisplayContext&, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback,
+                     TSegmentCallback, const TMat4&) {
+  FrameLinesDrawn().emplace_back(mode, entity.color);
+}
+
+// While the menu waits the frames stand at the plot origin, shown in the frame colour; leaving
+// the command takes them away again, line for line.
+TEST_F(NewStylePlotTest, FramesStandWhileTheMenuWaitsAndGoWithTheCommand) {
+  RegisterDrawGenerator(TEntityType::line, RecordFrameLine);
+  FrameLinesDrawn().clear();
+  h.Run(kPlotCommandMode);
+  const std::vector<std::pair<int, int>> shown = FrameLinesDrawn();
+  ASSERT_GE(shown.size(), 4u);
+  for (const auto& line : shown) EXPECT_EQ(line, (std::pair<int, int>{1, 8}));
+  FrameLinesDrawn().clear();
+  h.Key(kBackKey);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  ASSERT_EQ(FrameLinesDrawn().size(), shown.size());
+  for (const auto& line : FrameLinesDrawn()) EXPECT_EQ(line, (std::pair<int, int>{0, 1}));
+}
+
+// A key of no menu item goes to the global commands and back to the menu; a transparent key,
+// which the input has already run, is not run a second time.
+TEST_F(NewStylePlotTest, OtherKeysGoToTheGlobalCommandsOnce) {
+  int globals = 0;
+  UnregisterMode(kGlobalCommandMode);
+  RegisterMode(kGlobalCommandMode, DefineMode<char, std::int16_t>(
+                                       [&globals](char&, std::int16_t&) {
+                                         ++globals;
+                                         return kModeLeave;
+                                       },
+                                       [](char&, std::int16_t&) { return kModeLeave; }));
+  struct Case {
+    std::int16_t key;
+    int globals;
+  } cases[] = {{kKeyF1 + 1, 1}, {514, 0}};
+  for (const Case& c : cases) {
+    globals = 0;
+    h.Keys({c.key, kBackKey});
+    h.Run(kPlotCommandMode);
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0})) << c.key;
+    EXPECT_EQ(globals, c.globals) << c.key;
+  }
+}
+
 TEST_F(NewStylePlotTest, FileRouteAsksTheFileFirstAndAnExistingOneIsOnlyTakenWithYes) {
   PrintSetup().Scale = kRouteToFile;
   PrintSetup().DrvIndex = 0;
@@ -568,6 +621,9 @@ TEST_F(PlotCommandTest, PrintInformationPerRoute) {
     EXPECT_EQ(form.LPlotScale, "M = 1:50");
     EXPECT_EQ(form.LNumCopies, "2");
   }
+  // The pen table as stored with Windows separators is shown with the system's.
+  SetPenTableAttr("INIT\\STANDARD.PEN");
+  EXPECT_EQ(TFDruckInfo().LPenFile, "INIT/STANDARD.PEN");
   InstallPrintInfoForm(nullptr);
   EXPECT_EQ(ShowPrintInfo(), kPrintInfoOk);  // unattended
 }

@@ -214,6 +214,13 @@ void DrawPlotFrame(const TVec3& centre, float halfWidth, float halfLength, std::
                    });
 }
 
+void DrawPlotFrames(std::int16_t mode) {
+  TPlotFrameState frames{};
+  frames.centre = TVec3{DrawingSettings().PlotOriginX(), DrawingSettings().PlotOriginY(), 0};
+  ComputeFrameSizes(frames);
+  if (mode != 0) ShowFrame(frames); else EraseFrame(frames);
+}
+
 void DrawPlotFrameEcho(const TVec3& cursor) {
   const TPlotFrameEcho& e = PlotFrameEcho();
   if (e.columns < 2 && e.rows < 2) DrawReferenceMarker(cursor.x, cursor.y);

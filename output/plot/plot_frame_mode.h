@@ -24,6 +24,9 @@ TPlotFrameEcho& PlotFrameEcho();
 // than one; turned by the layout rotation unless raster output is on. mode 0 removes, 1 draws.
 void DrawPlotFrame(const TVec3& centre, float halfWidth, float halfLength, std::int16_t mode, std::int16_t colour,
                    bool withGrid);
+// The frames as mode 337 computes them, at the drawing's plot origin: shown (mode 1) while the
+// plot menu waits, erased (mode 0) when the plot command ends or its setup form changes the paper.
+void DrawPlotFrames(std::int16_t mode);
 // The rubber band of echo kind 12 around the cursor.
 void DrawPlotFrameEcho(const TVec3& cursor);
 

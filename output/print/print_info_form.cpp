@@ -8,6 +8,7 @@
 #include "output/print/print_settings.h"
 #include "output/print/print_setup_model.h"
 #include "platform/codepages.h"
+#include "platform/files.h"
 
 namespace kv {
 namespace {
@@ -54,6 +55,8 @@ TFDruckInfo::TFDruckInfo() {
   LPlotScale = "M = " + PlotScaleName();
   LNumCopies = std::to_string(DrawingSettings().PlotCopies());
   GetPenTableName(LPenFile);
+  // A stored name may hold Windows separators; the form shows it as every other path is shown.
+  LPenFile = platform::SystemForm(LPenFile);
 }
 
 TPrintInfoViewMaker InstallPrintInfoForm(TPrintInfoViewMaker maker) {
