@@ -32,7 +32,7 @@ class TDisplayListModeOff {
 };
 
 // The Windows face's lines, centred at x and hanging from y as a text aligned at its top.
-void AddWindowsLine(std::string_view text, const TFontPara& para, int centreX, int top, TPreviewPicture& picture) {
+void AddWindowsLine(std::string_view text, const TFontPara& para, int centreX, int top, TTextStylePicture& picture) {
   const TWindowsTextOutline outline = OutlineWindowsText(text, para, 0);
   if (!outline.drawn) return;
   // Aligned at the cell's top: the base line lies an ascent below it, taken as the usual four
@@ -124,8 +124,8 @@ int PreviewFirstTop(double lineFactor, int clientHeight) {
 
 double PreviewPitch(double lineFactor) { return lineFactor * 1.25 * kPreviewTextHeight; }
 
-TPreviewPicture PreviewPicture(const TStyleData& style, int clientWidth, int clientHeight) {
-  TPreviewPicture picture;
+TTextStylePicture PreviewPicture(const TStyleData& style, int clientWidth, int clientHeight) {
+  TTextStylePicture picture;
   const double factor = style.LineFactor();
   const double pitch = PreviewPitch(factor);
   int y = PreviewFirstTop(factor, clientHeight);

@@ -30,7 +30,7 @@ struct TPixelLine {
 };
 // What the box shows: lines (a vector font) or filled polygons under the non-zero rule (a
 // Windows face), in the box's pixels, y downward.
-struct TPreviewPicture {
+struct TTextStylePicture {
   std::vector<TPixelLine> lines;
   std::vector<std::vector<TPixelPoint>> polygons;
 };
@@ -46,6 +46,6 @@ void DrawSegments(const TPreviewSegments& segments, int x0, int y, std::vector<T
 int PreviewFirstTop(double lineFactor, int clientHeight);
 double PreviewPitch(double lineFactor);
 // The whole picture of a box; a Windows face that is not installed leaves it empty.
-TPreviewPicture PreviewPicture(const TStyleData& style, int clientWidth, int clientHeight);
+TTextStylePicture PreviewPicture(const TStyleData& style, int clientWidth, int clientHeight);
 
 }  // namespace kv

@@ -9,7 +9,7 @@ namespace kv {
 
 void PaintStylePreview(QPainter& painter, int width, int height, const TStyleData& style) {
   painter.fillRect(0, 0, width, height, Qt::white);
-  const TPreviewPicture picture = PreviewPicture(style, width, height);
+  const TTextStylePicture picture = PreviewPicture(style, width, height);
   painter.setPen(Qt::black);
   for (const TPixelLine& line : picture.lines) painter.drawLine(line.from.x, line.from.y, line.to.x, line.to.y);
   if (picture.polygons.empty()) return;

@@ -33,7 +33,7 @@ class TextStylePreviewTest : public ::testing::Test {
     style.LineDistance = "1.0";
   }
   // The rows the picture's lines and polygons reach.
-  static std::pair<int, int> Rows(const TPreviewPicture& p) {
+  static std::pair<int, int> Rows(const TTextStylePicture& p) {
     int top = 1 << 30, bottom = -(1 << 30);
     for (const TPixelLine& l : p.lines)
       for (const TPixelPoint& q : {l.from, l.to}) top = std::min(top, q.y), bottom = std::max(bottom, q.y);
@@ -58,7 +58,7 @@ TEST_F(TextStylePreviewTest, AVectorFontIsOutlinedByTheVectoriserAndCentred) {
   EXPECT_GT(top, 20);  // the capitals, under the cell height
   EXPECT_LE(top, 40);
 
-  const TPreviewPicture p = PreviewPicture(style, 400, 300);
+  const TTextStylePicture p = PreviewPicture(style, 400, 300);
   ASSERT_FALSE(p.lines.empty());
   int left = 1 << 30, right = -(1 << 30);
   for (const TPixelLine& l : p.lines) left = std::min({left, l.from.x, l.to.x}), right = std::max({right, l.from.x, l.to.x});
@@ -80,7 +80,7 @@ TEST_F(TextStylePreviewTest, AFreeSpacingOfTwoDoublesThePitch) {
 }
 
 TEST_F(TextStylePreviewTest, AnUnboldedWidthIsPreviewedAsOne) {
-  const TPreviewPicture thin = PreviewPicture(style, 400, 300);
+  const TTextStylePicture thin = PreviewPicture(style, 400, 300);
   style.Width = "6";
   EXPECT_EQ(PreviewPicture(style, 400, 300).lines.size(), thin.lines.size());
   style.Bold = true;
@@ -89,10 +89,10 @@ TEST_F(TextStylePreviewTest, AnUnboldedWidthIsPreviewedAsOne) {
 
 TEST_F(TextStylePreviewTest, AWindowsFaceIsFilledFromItsOutlinesAndAMissingOneLeavesTheBoxEmpty) {
   style.Face = "TNo Such Face";
-  const TPreviewPicture none = PreviewPicture(style, 400, 300);
+  const TTextStylePicture none = PreviewPicture(style, 400, 300);
   EXPECT_TRUE(none.lines.empty() && none.polygons.empty());
   style.Face = "TDejaVu Sans";
-  const TPreviewPicture p = PreviewPicture(style, 400, 300);
+  const TTextStylePicture p = PreviewPicture(style, 400, 300);
   ASSERT_FALSE(p.polygons.empty());
   const auto [first, last] = Rows(p);
   EXPECT_GE(first, 80 - 2);
