@@ -3000,7 +3000,7 @@ TEST_F(ProgramRun, ThePlotCommandFromTheRootMenuKeepsItsSettingsWithTheDrawing) 
   for (const char* name : kPrintAttributeNames) EXPECT_NE(bytes.find(name), std::string::npos) << name;
 }
 
-// The program prints end to end: two lines drawn (10 mm along x, then 10 mm up: typed points are a
+// The program prints end to end: two lines drawn (2 m along x, then 2 m up: typed points are a
 // length and an angle from the last point), the plot command from the root menu's second page
 // (Shift+F5), the print setup answered OK, the frame kept where it is (Shift+F10), F1 and the
 // print information answered OK, the command left and the drawing ended with saving. The print
@@ -3010,7 +3010,7 @@ TEST_F(ProgramRun, ThePlotCommandPrintsTheDrawingToAPdfPage) {
   const std::string pdf = Home() + "/PLOT/plan.pdf";
   fs::remove(pdf);
   const TRun run = RunProgram(
-      {"plan.vx6", "--unattended", "--keys= 0$0$ 0.01$0$ 0.01$90$^S0^S0^S5^S0^F1^S0^S9^F5"}, 30);
+      {"plan.vx6", "--unattended", "--keys= 0$0$ 2$0$ 2$90$^S0^S0^S5^S0^F1^S0^S9^F5"}, 30);
   ASSERT_EQ(run.code, 0) << run.err;
   ASSERT_TRUE(fs::exists(pdf));
   const TRun info = Run("/usr/bin/pdfinfo", {pdf}, 10);

@@ -60,6 +60,10 @@ struct TZoomTable : TByteImage<kZoomTableImageSize> {
   void SetInverseScale(int n, float s) {
     if (IsStep(n)) SetReal(zoom_at::kInverseScales + 4 * (n - 1), s);
   }
+  // The plot's scale: the world drawing units one inch of paper covers at step n, 32 x N at 1:N
+  // (a drawing unit is 1/32 inch); 0 outside 1..18. Unlike the zoom factor it does not depend on
+  // the screen.
+  double PlotFactor(int n) const { return 32.0 * InverseScale(n); }
   static constexpr bool IsStep(int n) { return n >= 1 && n <= kZoomSteps; }
 
   // The history of table views, newest first. The count comes from the file: a negative one reads

@@ -940,10 +940,10 @@ TPlotPenSource ResolvePlotPenFile(std::string& penFile) {
 
 TPlotWindows ComputePlotWindows(float paperWidth, float paperLength) {
   const TDrawingSettings& d = DrawingSettings();
-  const float factor = ZoomTable().Factor(d.PlotScaleIndex());
+  const double factor = ZoomTable().PlotFactor(d.PlotScaleIndex());
   TPlotWindows w;
-  w.frameWidth = paperWidth / 32.0f * factor;
-  w.frameLength = paperLength / 32.0f * factor;
+  w.frameWidth = static_cast<float>(paperWidth / 32.0 * factor);
+  w.frameLength = static_cast<float>(paperLength / 32.0 * factor);
   const float x = d.PlotOriginX(), y = d.PlotOriginY();
   w.worldMin = TVec3{x - w.frameWidth / 2, y - w.frameLength / 2, 0};
   w.worldMax = TVec3{x + w.frameWidth / 2, y + w.frameLength / 2, 0};

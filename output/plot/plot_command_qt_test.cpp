@@ -146,7 +146,7 @@ class PlotCommandPdfTest : public ::testing::Test {
     ASSERT_TRUE(SavePrintSettings());
     TDrawingSettings& d = DrawingSettings();
     d.SetShort(settings_at::kZoomEntries, 18);
-    ZoomTable().SetFactor(3, 50.0f);
+    ZoomTable().SetInverseScale(3, 50.0f);
     ZoomTable().SetChars(zoom_at::kLabels + kZoomLabelLength * 2, "1:50    ", kZoomLabelLength);
     d.SetPlotScaleIndex(3);
     d.SetPlotOriginX(0);
@@ -167,11 +167,11 @@ class PlotCommandPdfTest : public ::testing::Test {
 };
 
 TEST_F(PlotCommandPdfTest, F1AndOkPrintOneA4LandscapePageMatchingItsGolden) {
-  AddLine(-250, -150, 250, -150);
-  AddLine(-250, -150, -250, 150);
-  AddLine(-250, 150, 250, 150);
-  AddArc(150, 0, 80, 0, static_cast<float>(M_PI));
-  AddFilledSquareWithHole(-200, -100, 160, 60);
+  AddLine(-7500, -4500, 7500, -4500);
+  AddLine(-7500, -4500, -7500, 4500);
+  AddLine(-7500, 4500, 7500, 4500);
+  AddArc(4500, 0, 2400, 0, static_cast<float>(M_PI));
+  AddFilledSquareWithHole(-6000, -3000, 4800, 1800);
   ASSERT_NO_FATAL_FAILURE(StorePrintSettings());
 
   // The back key comes once the job has ended: a key waiting during the run is a break.
@@ -215,9 +215,9 @@ TEST_F(PlotCommandPdfTest, F1AndOkPrintOneA4LandscapePageMatchingItsGolden) {
 // Yes writes it through the HP-GL driver (golden file); the print dialog's file driver writes a
 // PDF page instead.
 TEST_F(PlotCommandPdfTest, ToFileAsksTheFileFirstAndWritesHpglOrAPdf) {
-  AddLine(-250, -150, 250, -150);
-  AddLine(-250, -150, -250, 150);
-  AddArc(150, 0, 80, 0, static_cast<float>(M_PI));
+  AddLine(-7500, -4500, 7500, -4500);
+  AddLine(-7500, -4500, -7500, 4500);
+  AddArc(4500, 0, 2400, 0, static_cast<float>(M_PI));
   ASSERT_NO_FATAL_FAILURE(StorePrintSettings());
   int dialogs = 0;
   std::string chosen;

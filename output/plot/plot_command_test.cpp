@@ -446,7 +446,7 @@ TEST_F(NewStylePlotTest, InformationAnswersAndThePlotJob) {
   ASSERT_TRUE(SavePrintSettings());
   TDrawingSettings& d = DrawingSettings();
   d.SetShort(settings_at::kZoomEntries, 18);
-  ZoomTable().SetFactor(3, 50.0f);
+  ZoomTable().SetInverseScale(3, 50.0f);
   d.SetPlotScaleIndex(3);
   d.SetPlotOriginX(1000);
   d.SetPlotOriginY(2000);
@@ -479,7 +479,8 @@ TEST_F(NewStylePlotTest, InformationAnswersAndThePlotJob) {
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(Dev().curPort, kPlotKindWindows);
   const TPlotRunRequest& r = runs[0];
-  const float frameWidth = begun[0].pageWidth / 32 * 50, frameLength = begun[0].pageLength / 32 * 50;
+  // At 1:50 a drawing unit of paper covers 50 of the world.
+  const float frameWidth = begun[0].pageWidth * 50.0f, frameLength = begun[0].pageLength * 50.0f;
   EXPECT_FLOAT_EQ(r.WorldMin.x, 1000 - frameWidth / 2);
   EXPECT_FLOAT_EQ(r.WorldMax.y, 2000 + frameLength / 2);
   EXPECT_FLOAT_EQ(r.PaperMax.x, begun[0].pageWidth);

@@ -89,7 +89,7 @@ void FrameExtents(float width, float length, float& outWidth, float& outLength) 
     outLength = static_cast<float>(resolution * length / 32 * scale / aspect);
     return;
   }
-  const double s = ZoomTable().Factor(DrawingSettings().PlotScaleIndex());
+  const double s = ZoomTable().PlotFactor(DrawingSettings().PlotScaleIndex());
   outWidth = static_cast<float>(width / 32 * s);
   outLength = static_cast<float>(length / 32 * s);
 }

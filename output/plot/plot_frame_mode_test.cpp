@@ -29,12 +29,12 @@ class PlotFrameModeTest : public ::testing::Test {
     RegisterPlotFrameMode();
     Sys().plottersInConfig = 0;
     TDrawingSettings& d = DrawingSettings();
-    // A 10 x 5 inch user paper at a plot scale of 32: 320 x 160 drawing units.
+    // A 10 x 5 inch user paper at 1:1: 320 x 160 drawing units.
     d.SetPlotPaperIndex(0);
     d.SetUserPaperWidth(10);
     d.SetUserPaperLength(5);
     d.SetShort(settings_at::kZoomEntries, 18);
-    ZoomTable().SetFactor(4, 32.0f);
+    ZoomTable().SetInverseScale(4, 1.0f);
     d.SetPlotScaleIndex(4);
     d.SetSheetColumns(1);
     d.SetSheetRows(1);

@@ -56,11 +56,11 @@ std::int16_t ScaleStep(TScaleState& s, TPlotModeRequest* request) {
   const std::int16_t old = d.PlotScaleIndex();
   if (s.pick.cancelled || s.level == 0 || s.level == old) return kModeLeave;
   if (request != nullptr) request->changed = 1;
-  const float oldFactor = ZoomTable().Factor(old);
-  const float newFactor = ZoomTable().Factor(s.level);
-  // A step without a factor gives no ratio: the heights then stay as they are.
+  const double oldFactor = ZoomTable().PlotFactor(old);
+  const double newFactor = ZoomTable().PlotFactor(s.level);
+  // A step without a scale gives no ratio: the heights then stay as they are.
   if (d.LengthsAtPaperScale() && oldFactor > 0 && newFactor > 0) {
-    const double ratio = static_cast<double>(newFactor) / oldFactor;
+    const double ratio = newFactor / oldFactor;
     d.SetReal(kTextHeightOffset, static_cast<float>(d.Real(kTextHeightOffset) * ratio));
     d.SetReal(kDimensionTextHeightOffset, static_cast<float>(d.Real(kDimensionTextHeightOffset) * ratio));
   }

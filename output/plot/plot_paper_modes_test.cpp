@@ -53,8 +53,8 @@ TEST_F(PlotPaperModesTest, ScaleFollowsThePickAndScalesHeightsAtPaperScale) {
   for (const Case& c : cases) {
     TDrawingSettings& d = DrawingSettings();
     d.SetShort(settings_at::kZoomEntries, 18);
-    ZoomTable().SetFactor(3, 2.0f);
-    ZoomTable().SetFactor(4, 1.0f);
+    ZoomTable().SetInverseScale(3, 2.0f);
+    ZoomTable().SetInverseScale(4, 1.0f);
     d.SetPlotScaleIndex(3);
     d.SetLengthsAtPaperScale(c.paperScale);
     d.SetReal(272, 96);
