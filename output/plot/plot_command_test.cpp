@@ -2,6 +2,7 @@
 // the file step's overwrite question, the information form's answers; the job modes' waiting for
 // a shared port, the plotter choice, the print information's values and the office notice.
 #include "output/plot/plot_command.h"
+#include "output/plot/plot_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -451,6 +452,17 @@ TEST_F(NewStylePlotTest, InformationAnswersAndThePlotJob) {
   d.SetPlotOriginX(1000);
   d.SetPlotOriginY(2000);
   d.SetTotalPlotTime(7);
+  // The job begins ten seconds before midnight and ends five after it.
+  static std::vector<std::int32_t> times;
+  times = {TimeToSeconds(23, 59, 50), TimeToSeconds(0, 0, 5)};
+  struct TClockScope {
+    TTimeOfDayClock before = InstallTimeOfDayClock([] {
+      const std::int32_t t = times.front();
+      if (times.size() > 1) times.erase(times.begin());
+      return t;
+    });
+    ~TClockScope() { InstallTimeOfDayClock(before); }
+  } clock;
   std::vector<TPlotBeginRequest> begun;
   UnregisterMode(kPlotJobBeginMode);
   RegisterMode(kPlotJobBeginMode, DefineMode<char, TPlotBeginRequest>(
@@ -484,7 +496,7 @@ TEST_F(NewStylePlotTest, InformationAnswersAndThePlotJob) {
   EXPECT_FLOAT_EQ(r.WorldMin.x, 1000 - frameWidth / 2);
   EXPECT_FLOAT_EQ(r.WorldMax.y, 2000 + frameLength / 2);
   EXPECT_FLOAT_EQ(r.PaperMax.x, begun[0].pageWidth);
-  EXPECT_GE(d.TotalPlotTime(), 7);
+  EXPECT_EQ(d.TotalPlotTime(), 7 + 15);
 }
 
 TEST_F(PlotCommandTest, DeviceOfTheDriverChoice) {

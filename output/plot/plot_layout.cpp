@@ -303,7 +303,18 @@ void SecondsToTime(std::int32_t t, int& hours, int& minutes, int& seconds) {
   seconds = t % 60;
 }
 
+namespace {
+TTimeOfDayClock timeOfDayClock = nullptr;
+}  // namespace
+
+TTimeOfDayClock InstallTimeOfDayClock(TTimeOfDayClock clock) {
+  const TTimeOfDayClock before = timeOfDayClock;
+  timeOfDayClock = clock;
+  return before;
+}
+
 std::int32_t CurrentTimeSeconds() {
+  if (timeOfDayClock != nullptr) return timeOfDayClock();
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

@@ -78,6 +78,10 @@ bool CheckPlotLayoutSheets(TPlotLayoutReader& reader, const std::string& fileNam
 std::int32_t TimeToSeconds(int hours, int minutes, int seconds);
 void SecondsToTime(std::int32_t t, int& hours, int& minutes, int& seconds);
 std::int32_t CurrentTimeSeconds();
+// The clock CurrentTimeSeconds reads, so that a test can stand a plot across midnight; nullptr
+// puts the system's time of day back. Returns the clock it replaces.
+using TTimeOfDayClock = std::int32_t (*)();
+TTimeOfDayClock InstallTimeOfDayClock(TTimeOfDayClock clock);
 // The time a plot took is ElapsedSeconds of render/hidden/hidden_line_modes.h, which the hidden
 // line run shares.
 std::string FormatSecondsHMS(std::int32_t t);
