@@ -327,6 +327,7 @@ void ShowPlotterDescription() {
 }
 
 bool RunPenTableForm(TPlotCommandState& s);
+void HidePlotCommandFrames(TPlotCommandState& s);
 std::int16_t Request(TPlotCommandState& s);
 
 // The key answered in the menu step: the next step.
@@ -370,6 +371,7 @@ std::int16_t MenuKey(TPlotCommandState& s, std::int16_t key) {
     case 10: return kStepLayoutMenu;
     case 12:
       if (IsOldStyle(s) && !IsRasterPlot()) {
+        HidePlotCommandFrames(s);
         d.SetLayoutRotated(!d.LayoutRotated());
         ShowInfoMessage(d.LayoutRotated() ? kRotationOnInfo : kRotationOffInfo);
         return d.LayoutRotated() ? kStepRotation : kStepFrame;
@@ -516,10 +518,14 @@ std::int16_t Request(TPlotCommandState& s) {
     case kStepPrintRun:
       return RunJob(s);
     case kStepScale:
+      // A new scale, paper, rotation or sheet grid changes the frames: the ones shown go first, or
+      // they would stay behind at their old size.
+      HidePlotCommandFrames(s);
       s.scaleBlock = TPlotModeRequest{};
       RequestPlotScaleMode(s.scaleBlock, result);
       return result;
     case kStepPaper:
+      HidePlotCommandFrames(s);
       s.paperBlock = TPlotModeRequest{};
       RequestPlotPaperMode(s.paperBlock, result);
       return result;
@@ -544,12 +550,14 @@ std::int16_t Request(TPlotCommandState& s) {
     case kStepSheetColumns:
     case kStepSheetRows: {
       const bool columns = s.Step == kStepSheetColumns;
+      HidePlotCommandFrames(s);
       s.integer = columns ? d.SheetColumns() : d.Short(settings_at::kSheetColumns + 2);
       RequestGetInteger(&s.integer, 2, columns ? kSheetColumnsPrompt : kSheetRowsPrompt, 1, s.integerRequest,
                         result);
       return result;
     }
     case kStepRotation:
+      HidePlotCommandFrames(s);
       s.angle = -d.LayoutRotation();
       RequestGetAngle(&s.angle, kRotationPrompt, 1, s.angleRequest, result);
       return result;

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "database/records/attributes.h"
 #include "display/pipeline/palette.h"
 #include "display/pipeline/vectorise.h"
+#include "display/views/named_views.h"
 #include "engine/commands/global_commands.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/core/system_variables.h"
@@ -380,6 +383,60 @@ TEST_F(NewStylePlotTest, FramesStandWhileTheMenuWaitsAndGoWithTheCommand) {
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
   ASSERT_EQ(FrameLinesDrawn().size(), shown.size());
   for (const auto& line : FrameLinesDrawn()) EXPECT_EQ(line, (std::pair<int, int>{0, 1}));
+}
+
+// Lines on the screen, drawn (mode 1) and taken away (mode 0) by their ends.
+using TScreenLine = std::array<int, 4>;
+std::multiset<TScreenLine>& LinesOnScreen() {
+  static std::multiset<TScreenLine> lines;
+  return lines;
+}
+void TrackFrameLine(TDisplayContext&, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback,
+                    TSegmentCallback, const TMat4&) {
+  const TScreenLine line{static_cast<int>(std::lround(entity.pt1.x)), static_cast<int>(std::lround(entity.pt1.y)),
+                         static_cast<int>(std::lround(entity.pt2.x)), static_cast<int>(std::lround(entity.pt2.y))};
+  if (mode != 0) {
+    LinesOnScreen().insert(line);
+  } else if (const auto at = LinesOnScreen().find(line); at != LinesOnScreen().end()) {
+    LinesOnScreen().erase(at);
+  }
+}
+
+// A new scale, paper or sheet grid changes the frames' size: the frames shown before go, so that
+// none stays behind at its old size once the command has ended.
+TEST_F(NewStylePlotTest, FramesOfAnOldSizeDoNotStayBehind) {
+  RegisterDrawGenerator(TEntityType::line, TrackFrameLine);
+  RegisterNamedViewModes();  // the scale pick
+  TDrawingSettings& d = DrawingSettings();
+  d.SetShort(settings_at::kZoomEntries, 18);
+  ZoomTable().SetInverseScale(3, 50.0f);
+  ZoomTable().SetInverseScale(4, 100.0f);
+  struct Case {
+    const char* what;
+    std::vector<std::int16_t> keys;
+    std::vector<std::string> typed;  // the numbers asked after the keys
+    std::int16_t (*changed)();
+  } cases[] = {
+      {"scale", {kKeyF1 + 3, kKeyF1 + 3}, {}, [] { return DrawingSettings().PlotScaleIndex(); }},
+      {"paper", {kKeyF1 + 6, kKeyF1, kKeyShiftF1 + 2, kBackKey}, {}, [] { return DrawingSettings().PlotPaperIndex(); }},
+      {"sheets", {kKeyF1 + 9, kKeyF1}, {"3", "2"}, [] { return DrawingSettings().SheetColumns(); }},
+  };
+  for (const Case& c : cases) {
+    d.SetPlotScaleIndex(3);
+    d.SetPlotPaperIndex(8);
+    d.SetSheetColumns(1);
+    d.SetSheetRows(1);
+    const std::int16_t before = c.changed();
+    LinesOnScreen().clear();
+    for (std::int16_t key : c.keys) h.Key(key);
+    for (const std::string& number : c.typed) h.Text(number);
+    if (!c.typed.empty()) h.Key(kBackKey);  // the layout menu
+    h.Key(kBackKey);
+    h.Run(kPlotCommandMode);
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0})) << c.what;
+    EXPECT_NE(c.changed(), before) << c.what;
+    EXPECT_TRUE(LinesOnScreen().empty()) << c.what << ": " << LinesOnScreen().size() << " lines left";
+  }
 }
 
 // A key of no menu item goes to the global commands and back to the menu; a transparent key,

@@ -99,10 +99,13 @@ void ComputeFrameSizes(TPlotFrameState& s) {
   float pw = 0, pl = 0;
   GetPaperDimensions(d.PlotPaperIndex(), pw, pl, 1, d.UserPaperLength(), d.UserPaperWidth());
   const TPrintState& print = PrintState();
-  // Equal within a unit either way: a printable area smaller than the paper gets its own frame.
+  // A printable area smaller than the paper gets its own frame. Equal means within a millimetre
+  // either way: a user paper's size reaches the frame in whole millimetres, and two frames that
+  // close would lie on each other, and the echo, drawn by xor, would wipe out their common sides.
+  constexpr float kSameSize = 32 / 25.4f;
   TPlotFrameEcho& echo = PlotFrameEcho();
   echo.PrintableIsPaper =
-      std::fabs(print.PaperLength - pw) > 1 || std::fabs(print.PaperWidth - pl) > 1 ? 0 : 1;
+      std::fabs(print.PaperLength - pw) > kSameSize || std::fabs(print.PaperWidth - pl) > kSameSize ? 0 : 1;
   float w = 0, l = 0;
   FrameExtents(pw, pl, w, l);
   s.outerHalfWidth = w / 2;

@@ -90,8 +90,9 @@ TEST_F(PlotFrameModeTest, EchoDrawsTheFramesAndTheGridOfSheets) {
     bool marker;
     TFrameLines lines;
   } cases[] = {
-      // One sheet, printable area as the paper within a unit: one rectangle and the marker.
-      {1, 1, 320.5f, 159.5f, true, {L(-160, -80, -160, 80), L(-160, -80, 160, -80), L(-160, 80, 160, 80), L(160, -80, 160, 80)}},
+      // One sheet, printable area as the paper within a millimetre (a user paper of 1066.8 mm
+      // reaches the frame as 1066 mm): one rectangle and the marker.
+      {1, 1, 321.01f, 158.99f, true, {L(-160, -80, -160, 80), L(-160, -80, 160, -80), L(-160, 80, 160, 80), L(160, -80, 160, 80)}},
       // Two columns on a paper without a smaller printable area: the grid in the one rectangle.
       {2, 1, 320, 160, false,
        {L(-160, -80, -160, 80), L(-160, -80, 160, -80), L(-160, 80, 160, 80), L(0, -80, 0, 80), L(160, -80, 160, 80)}},
