@@ -1,9 +1,14 @@
 // The plot command prints a drawing end to end through the Qt print library: its print settings
 // ("PDF", A4 landscape, 1:50) kept with the drawing, F1 and the information form's OK; the page is
-// read back with poppler's tools and compared with its golden rendering.
+// read back with poppler's tools and compared with its golden rendering. The drawing holds what an
+// architect's plan does: lines, an arc, a filled polyline with a hole, a text in the vector font, a
+// dimension, and joined walls with a door and a window.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -17,12 +22,17 @@
 #include <string>
 #include <vector>
 
+#include "annotation/dimensions/linear_dimensions.h"
+#include "annotation/testing/new_drawing_settings.h"
+#include "annotation/testing/shipped_fonts.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_init.h"
+#include "database/records/entity_io.h"
 #include "database/records/sub_contours.h"
+#include "database/records/wall_items.h"
 #include "database/testing/path_builder.h"
 #include "display/display_services.h"
 #include "engine/testing/engine_harness.h"
@@ -33,6 +43,7 @@
 #include "foundation/modes/mode_requests.h"
 #include "platform/message_box.h"
 #include "foundation/testing/source_dir.h"
+#include "geometry/wall_axis.h"
 #include "output/output_services.h"
 #include "output/plot/plot_command.h"
 #include "output/plot/plot_frame_mode.h"
@@ -43,8 +54,11 @@
 #include "output/print/print_info_form.h"
 #include "output/print/print_settings.h"
 #include "output/print/print_setup_model.h"
+#include "platform/codepages.h"
 #include "platform/print_library.h"
 #include "symbols/testing/pen_home.h"
+#include "walls/core/wall_joins.h"
+#include "walls/openings/opening_parameters.h"
 
 namespace kv {
 namespace {
@@ -63,6 +77,15 @@ bool RunPdfTool(const QString& program, const QStringList& arguments, std::strin
     return false;
   if (out) *out = process.readAllStandardOutput().toStdString();
   return true;
+}
+
+// A window of the drawing at 1:50 around the origin on the page rendered at 72 dpi: a drawing unit
+// is 1/32 inch, so 72 / (32 x 50) points on the paper; the origin is the page's middle.
+QRect PageBox(float x0, float y0, float x1, float y1, const QSize& page) {
+  constexpr double kPointsPerUnit = 72.0 / (32 * 50);
+  const auto px = [&](float x) { return static_cast<int>(std::lround(page.width() / 2.0 + x * kPointsPerUnit)); };
+  const auto py = [&](float y) { return static_cast<int>(std::lround(page.height() / 2.0 - y * kPointsPerUnit)); };
+  return QRect(QPoint(px(x0), py(y1)), QPoint(px(x1), py(y0))).intersected(QRect(QPoint(0, 0), page));
 }
 
 class PlotCommandPdfTest : public ::testing::Test {
@@ -130,6 +153,68 @@ class PlotCommandPdfTest : public ::testing::Test {
     ASSERT_TRUE(UpdateEntity(outer));
   }
 
+  // A text in the shipped vector font, height in drawing units.
+  void AddVectorText(float x, float y, float height, const char* utf8) {
+    TEntityRecord text;
+    InitEntityRecord(text, TEntityType::chars);
+    text.start = {x, y, 0};
+    text.txtsiz = height;
+    text.aspect = 1;
+    text.txt = TShortString(platform::Utf8ToOem(utf8));
+    text.font = "roman";
+    text.fontNum = 0;
+    text.len = VectorTextLength(text.txt, 0);
+    ASSERT_TRUE(AddEntity(text, CurrentEntityStyle(), h.layers[0]));
+  }
+  // A linear dimension of a new drawing's settings between two points, its line through a third;
+  // its number 125 mm high (2.5 mm on the paper at 1:50).
+  void AddDimension(const TVec3& p1, const TVec3& p2, const TVec3& linePoint) {
+    DrawingSettings().SetReal(settings_at::kDimTextSize, 157.48f);
+    TEntityRecord dimension;
+    InitLinearDimension(dimension, p1, p2, linePoint);
+    ASSERT_TRUE(AddEntity(dimension, CurrentEntityStyle(), h.layers[0]));
+  }
+  // Walls 30 cm wide along the corners, joined at each inner corner; the first carries a door, the
+  // second a window, each 1.2 m wide and 1 m from the wall's start.
+  void AddWallsWithDoorAndWindow(const std::vector<TVec3>& corners) {
+    constexpr float kMetre = 1259.84f;
+    std::vector<TEntityRecord> walls;
+    for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
+      TVec3 to = corners[i + 1];
+      to.z = 3 * kMetre;
+      TEntityRecord wall;
+      InitEntityRecord(wall, TEntityType::wall);
+      wall.Bound = InitAxis();
+      MakeLineAxis(wall.Bound, corners[i], to);
+      wall.Bound.width = 0.3f * kMetre;
+      SetNilAddress(wall.firstItem);
+      SetNilAddress(wall.lastItem);
+      ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), h.layers[0]));
+      walls.push_back(wall);
+    }
+    for (std::size_t i = 0; i + 1 < walls.size(); ++i) {
+      ASSERT_TRUE(JoinWallsAtCorner(walls[i], walls[i + 1], corners[i + 1], false, false)) << i;
+      ASSERT_TRUE(StoreEntity(walls[i], false, false, true));
+      ASSERT_TRUE(StoreEntity(walls[i + 1], false, false, true));
+    }
+    const std::int16_t kinds[] = {kOpeningDoor, kOpeningWindow};
+    for (std::size_t i = 0; i < 2 && i < walls.size(); ++i) {
+      ASSERT_TRUE(ReadEntity(walls[i], walls[i].addr));
+      TEntityRecord opening;
+      InitEntityRecord(opening, TEntityType::wallOpen);
+      opening.color = walls[i].color;
+      opening.Kind = kinds[i];
+      opening.Bound = walls[i].Bound;
+      opening.Bound.back = walls[i].Bound.back + 1 * kMetre;
+      opening.Bound.front = opening.Bound.back + 1.2f * kMetre;
+      opening.Bound.base = kinds[i] == kOpeningDoor ? 0 : 0.9f * kMetre;
+      opening.Bound.hite = 2.1f * kMetre;
+      opening.Depth = walls[i].Bound.width;
+      ASSERT_TRUE(AddWallItem(opening, walls[i]));
+      ASSERT_TRUE(StoreEntity(walls[i], false, false, true));
+    }
+  }
+
   // The drawing's print settings: the PDF printer's A4, landscape, at 1:50 around the origin.
   void StorePrintSettings() {
     LoadPrintSettings(true);
@@ -167,11 +252,19 @@ class PlotCommandPdfTest : public ::testing::Test {
 };
 
 TEST_F(PlotCommandPdfTest, F1AndOkPrintOneA4LandscapePageMatchingItsGolden) {
+  testing::UseShippedFonts();
+  testing::UseNewDrawingSettings();
+  // The drawing shows its dimensions: the switch a new drawing leaves off.
+  DrawingSettings().SetByte(settings_at::kDimensionPoints, 1);
   AddLine(-7500, -4500, 7500, -4500);
   AddLine(-7500, -4500, -7500, 4500);
   AddLine(-7500, 4500, 7500, 4500);
   AddArc(4500, 0, 2400, 0, static_cast<float>(M_PI));
   AddFilledSquareWithHole(-6000, -3000, 4800, 1800);
+  // 250 mm high: 5 mm on the paper at 1:50.
+  AddVectorText(-6000, 2700, 315, "Půdorys 1:50");
+  AddDimension({-6000, -3000, 0}, {-1200, -3000, 0}, {-6000, -3800, 0});
+  AddWallsWithDoorAndWindow({{700, -500, 0}, {700, -3800, 0}, {6800, -3800, 0}, {6800, -500, 0}});
   ASSERT_NO_FATAL_FAILURE(StorePrintSettings());
 
   // The back key comes once the job has ended: a key waiting during the run is a break.
@@ -207,6 +300,26 @@ TEST_F(PlotCommandPdfTest, F1AndOkPrintOneA4LandscapePageMatchingItsGolden) {
   // The tolerance of the print library's own golden page.
   EXPECT_LE(off, got.width() * got.height() / 200);
   EXPECT_GT(dark, 1000);  // the drawing is on the page, not a blank sheet
+  // Each kind of entity is where it belongs, a few pixels against the tolerance above: the
+  // text, the dimension's number above its line, the door's swing, the window's centre line.
+  struct TInkCase {
+    const char* what;
+    float x0, y0, x1, y1;  // drawing units
+    int atLeast;
+  };
+  const TInkCase inks[] = {
+      {"text", -6000, 2700, -1500, 3100, 150},
+      {"dimension number", -4200, -3720, -3000, -3520, 20},
+      {"door swing", 1820, -2930, 2020, -2730, 8},
+      {"window centre line", 2300, -3840, 2700, -3760, 8},
+  };
+  for (const TInkCase& c : inks) {
+    const QRect box = PageBox(c.x0, c.y0, c.x1, c.y1, got.size());
+    int ink = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) ink += qGray(got.pixel(x, y)) < 160;
+    EXPECT_GE(ink, c.atLeast) << c.what;
+  }
   // The job's time is added to the drawing's total.
   EXPECT_GE(DrawingSettings().TotalPlotTime(), 100);
 }
