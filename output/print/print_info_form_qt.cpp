@@ -24,6 +24,14 @@ QLabel* InfoValueLabel(QWidget* owner, const char* name) {
   return label;
 }
 
+// A value too long for its label (a pen table deep in the folders) loses its middle, not its
+// end, and shows whole as the label's tip.
+void SetInfoValue(QLabel* label, const QString& text) {
+  const QString shown = QFontMetrics(label->font()).elidedText(text, Qt::ElideMiddle, label->width());
+  label->setText(shown);
+  label->setToolTip(shown == text ? QString() : text);
+}
+
 }  // namespace
 
 TPrintInfoForm::TPrintInfoForm(QWidget* owner) : QDialog(owner) {
@@ -70,11 +78,11 @@ TPrintInfoForm::TPrintInfoForm(QWidget* owner) : QDialog(owner) {
 }
 
 void TPrintInfoForm::Fill(const TFDruckInfo& form) {
-  deviceName_->setText(platform::OemToQString(form.LDeviceName));
-  paperSize_->setText(platform::OemToQString(form.LPaperSize));
-  plotScale_->setText(platform::OemToQString(form.LPlotScale));
-  numCopies_->setText(platform::OemToQString(form.LNumCopies));
-  penFile_->setText(platform::OemToQString(form.LPenFile));
+  SetInfoValue(deviceName_, platform::OemToQString(form.LDeviceName));
+  SetInfoValue(paperSize_, platform::OemToQString(form.LPaperSize));
+  SetInfoValue(plotScale_, platform::OemToQString(form.LPlotScale));
+  SetInfoValue(numCopies_, platform::OemToQString(form.LNumCopies));
+  SetInfoValue(penFile_, platform::OemToQString(form.LPenFile));
 }
 
 int TPrintInfoForm::RunPrintInfo(TFDruckInfo& form) {

@@ -55,5 +55,22 @@ TEST(PrintInfoFormQt, ButtonsAnswerTheirResults) {
   }
 }
 
+// A pen table deep in the folders keeps its file name in sight; the whole path is the tip.
+TEST(PrintInfoFormQt, ALongPenTablePathKeepsItsFileName) {
+  testing::TDrawingFixture drawing;
+  TFDruckInfo info;
+  info.LPenFile = "/home/architekt/.local/share/kavrel/projekty/rodinny-dum/INIT/STANDARD.PEN";
+  info.LDeviceName = "PDF";
+  TPrintInfoForm form;
+  form.Fill(info);
+  const QLabel* pen = form.findChild<QLabel*>("LPenFile");
+  EXPECT_TRUE(pen->text().endsWith("STANDARD.PEN")) << pen->text().toStdString();
+  EXPECT_TRUE(pen->text().startsWith("/home")) << pen->text().toStdString();
+  EXPECT_EQ(pen->toolTip().toStdString(), info.LPenFile);
+  const QLabel* device = form.findChild<QLabel*>("LDeviceName");
+  EXPECT_EQ(device->text().toStdString(), "PDF");
+  EXPECT_TRUE(device->toolTip().isEmpty());
+}
+
 }  // namespace
 }  // namespace kv
