@@ -42,6 +42,7 @@ constexpr TByteDefault kSettingsBytes[] = {
     {743, 1}, {746, 1}, {768, 1}, {778, 1}, {931, 1}, {967, 1}, {1019, 1},
     {1020, 1},  // as the repair leaves the group 968..1020 when it resets it
     {1382, 1},  // cuts into 2D walls split their lines
+    {settings_at::kDimensionPoints, 1},  // dimensions drawn: without it a new drawing hides every one
     {settings_at::kTextsAsText, 1},   // texts drawn as texts, not as placeholder boxes
     {settings_at::kDirectTyping, 1},  // texts typed straight onto the drawing
     // Dimensions: texts above the line and placed by themselves, chains stepped without asking,
