@@ -165,6 +165,36 @@ TEST_F(DimensionCommands, ANewDrawingsDimensionStandsAnIncrementFromThePointsAnd
   }
 }
 
+// A text too wide for its dimension is placed by hand close to the measured points while the new
+// drawing puts the line an increment away, beyond the window: the window shows the text where it
+// was put, whether the dimension is one entity or its parts.
+TEST_F(DimensionCommands, ATextPlacedByHandIsShownWhereItWasPut) {
+  for (const bool asEntity : {true, false}) {
+    SCOPED_TRACE(asEntity);
+    testing::UseNewDrawingSettings();
+    TDrawingSettings& d = DrawingSettings();
+    d.SetString(settings_at::kDimFont, kSettingsFontNameMax, "ROMAN");
+    d.SetFlag(settings_at::kDimAsEntity, asEntity);
+    d.SetReal(settings_at::kDimTextSize, 40);
+    ZoomTable().SetOrigin(0, 0);
+    ZoomTable().SetCurrentFactor(1);
+    UpdateViewWindow();
+    Dimension(100, 100, 200, 100, 150, 130);
+    if (!asEntity) h.Key(testing::kEnterKey);  // the text as offered
+    h.Point(100, 200);                          // the text's place
+    h.Run(kLinearDimensionMode);
+    Key(20);
+    h.Run();
+    EXPECT_EQ(Count(asEntity ? TEntityType::disTxt : TEntityType::chars), 1);
+    RedrawDrawingWindow();
+    // Rows 200 to 240 from the bottom: where the text stands, nothing else of the dimension.
+    std::vector<std::uint8_t> bits(640 * 41);
+    ASSERT_TRUE(DeviceGetBits(0, 240, 639, 200, bits));
+    EXPECT_GT(std::count_if(bits.begin(), bits.end(), [](std::uint8_t c) { return c != 0; }), 40);
+    for (TEntityRecord& r : Entities()) DeleteEntity(r);
+  }
+}
+
 TEST_F(DimensionCommands, PointsWithNoLengthInTheDirectionAreAskedAgain) {
   DrawingSettings().SetShort(settings_at::kDimDirection, 0);
   h.Point(100, 100);
