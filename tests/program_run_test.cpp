@@ -61,6 +61,10 @@
 #include "macro/records/entity_image.h"
 #include "macro/testing/vxx_assembler.h"
 #include "display/display_services.h"
+#include "display/generators/dimension_generators.h"
+#include "display/ports/exchange.h"
+#include "foundation/testing/port_fake.h"
+#include "geometry/constants.h"
 
 namespace fs = std::filesystem;
 
@@ -1890,6 +1894,49 @@ TEST_F(ProgramRun, TheDimensioningMenuStoresALinearDimensionAsLinesAndItsText) {
              std::fabs(std::fabs(l.pt2.x - l.pt1.x) - kLength) < 0.5f;
   }
   EXPECT_EQ(along, 1);
+}
+
+// A linear dimension of a new drawing whose text does not fit (0.4 m measured) has its text placed
+// by hand: the point typed 0.3 m above the line point given (0.1 m above the second point), close to
+// the measured points, while the line stands one baseline increment away. The saved dimension draws its text where it was put and
+// its line where the increment put it.
+TEST_F(ProgramRun, ALinearDimensionsTextPlacedByHandIsDrawnWhereItWasPut) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^F8^F1^ 0$0$ 0.4$0$ 0.1$90$^ 0.3$90$^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  TEntityRecord dimension = drawing.entities[0];
+  ASSERT_EQ(dimension.type, TEntityType::disTxt);
+  EXPECT_TRUE(dimension.dmman);
+  constexpr float kMetre = 1000 / 0.79375f;
+  const TVec3 placed{0.4f * kMetre, 0.4f * kMetre, 0};
+  EXPECT_NEAR(dimension.dmtxtpt.x, placed.x, 1);
+  EXPECT_NEAR(dimension.dmtxtpt.y, placed.y, 1);
+  // Its parts as the screen draws them, handed to a recorder.
+  class TParts final : public testing::TPortFake<TExportWriterPort> {
+   public:
+    void ExportEntityRecord(const TEntityRecord& part) override { parts.push_back(part); }
+    void ExportTextWithFace(const TEntityRecord& text, std::string_view) override { parts.push_back(text); }
+    std::vector<TEntityRecord> parts;
+  } recorder;
+  DrawingSettings().SetShort(kDimensionTargetAt, kDimensionPartsExported);
+  TDisplayContext context;
+  VectoriseDimension(context, dimension, 1, nullptr, nullptr, IdentityMatrix);
+  const float line = DrawingSettings().Real(settings_at::kDimBaselineIncrement);
+  int texts = 0, lines = 0;
+  for (const TEntityRecord& part : recorder.parts) {
+    if (part.type == TEntityType::chars) {
+      ++texts;
+      EXPECT_NEAR(part.start.x, placed.x, 1);
+      EXPECT_NEAR(part.start.y, placed.y, 1);
+    } else if (part.type == TEntityType::line) {
+      lines += std::fabs(part.pt1.y - line) < 0.5f && std::fabs(part.pt2.y - line) < 0.5f;
+    }
+  }
+  EXPECT_EQ(texts, 1);
+  EXPECT_GE(lines, 1);  // the dimension line
 }
 
 // A continuous chain after the first linear dimension (F10): the next point typed 10 m onwards gives
