@@ -61,6 +61,10 @@
 #include "macro/records/entity_image.h"
 #include "macro/testing/vxx_assembler.h"
 #include "display/display_services.h"
+#include "display/generators/dimension_generators.h"
+#include "display/ports/exchange.h"
+#include "foundation/testing/port_fake.h"
+#include "geometry/constants.h"
 
 namespace fs = std::filesystem;
 
@@ -1846,6 +1850,93 @@ TEST_F(ProgramRun, TheDimensioningMenuStoresALinearDimension) {
   EXPECT_FLOAT_EQ(dimension.dmexo2, 192);
   EXPECT_NEAR(std::hypot(dimension.dmpt2.x - dimension.dmpt1.x, dimension.dmpt2.y - dimension.dmpt1.y), 12598.4,
               0.5);
+}
+
+// The linear dimension of a new drawing stored as parts (F5 switches dimension entities off): 10 m
+// measured, the line point typed 2 m above, the offered text taken (Enter). The new drawing places
+// the line by itself one baseline increment from the points; the dimension line, its two arrows and
+// the strokes across its ends lie there, the text above the line's middle; the drawing shows
+// dimensions and stays sound.
+TEST_F(ProgramRun, TheDimensioningMenuStoresALinearDimensionAsLinesAndItsText) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^F8^F1^F5^ 0$0$ 10$0$ 2$90$^$^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_NE(DrawingSettings().Byte(settings_at::kDimensionPoints), 0);
+  const float at = DrawingSettings().Real(settings_at::kDimBaselineIncrement);
+  const float beyond = DrawingSettings().Real(settings_at::kDimExtBeyond);
+  ASSERT_GT(at, 0);
+  constexpr float kLength = 12598.4f;  // 10 m
+  std::vector<TEntityRecord> lines, texts;
+  for (const TEntityRecord& e : drawing.entities) {
+    EXPECT_NE(e.type, TEntityType::disTxt);
+    if (e.type == TEntityType::line) lines.push_back(e);
+    if (e.type == TEntityType::chars) texts.push_back(e);
+  }
+  ASSERT_EQ(texts.size(), 1U);
+  EXPECT_EQ(texts[0].txt.View().substr(0, 2), "10");
+  // Above the line, which runs whole beneath it, not struck through by it.
+  EXPECT_NEAR(texts[0].start.y, at + DrawingSettings().Real(settings_at::kDimTextOffset), 0.5);
+  EXPECT_GT(texts[0].start.x, 0);
+  EXPECT_LT(texts[0].start.x, kLength / 2);
+  // The line, two strokes of an arrow at each end and a stroke across each end drawn as two
+  // halves: nine lines, all within the strokes' reach of the dimension line.
+  ASSERT_EQ(lines.size(), 9U);
+  int along = 0;
+  for (const TEntityRecord& l : lines) {
+    for (const TVec3& p : {l.pt1, l.pt2}) {
+      EXPECT_NEAR(p.y, at, beyond + 0.5f);
+      EXPECT_GT(p.x, -0.5f);
+      EXPECT_LT(p.x, kLength + 0.5f);
+    }
+    along += std::fabs(l.pt1.y - at) < 0.5f && std::fabs(l.pt2.y - at) < 0.5f &&
+             std::fabs(std::fabs(l.pt2.x - l.pt1.x) - kLength) < 0.5f;
+  }
+  EXPECT_EQ(along, 1);
+}
+
+// A linear dimension of a new drawing whose text does not fit (0.4 m measured) has its text placed
+// by hand: the point typed 0.3 m above the line point given (0.1 m above the second point), close to
+// the measured points, while the line stands one baseline increment away. The saved dimension draws its text where it was put and
+// its line where the increment put it.
+TEST_F(ProgramRun, ALinearDimensionsTextPlacedByHandIsDrawnWhereItWasPut) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^F8^F1^ 0$0$ 0.4$0$ 0.1$90$^ 0.3$90$^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  TEntityRecord dimension = drawing.entities[0];
+  ASSERT_EQ(dimension.type, TEntityType::disTxt);
+  EXPECT_TRUE(dimension.dmman);
+  constexpr float kMetre = 1000 / 0.79375f;
+  const TVec3 placed{0.4f * kMetre, 0.4f * kMetre, 0};
+  EXPECT_NEAR(dimension.dmtxtpt.x, placed.x, 1);
+  EXPECT_NEAR(dimension.dmtxtpt.y, placed.y, 1);
+  // Its parts as the screen draws them, handed to a recorder.
+  class TParts final : public testing::TPortFake<TExportWriterPort> {
+   public:
+    void ExportEntityRecord(const TEntityRecord& part) override { parts.push_back(part); }
+    void ExportTextWithFace(const TEntityRecord& text, std::string_view) override { parts.push_back(text); }
+    std::vector<TEntityRecord> parts;
+  } recorder;
+  DrawingSettings().SetShort(kDimensionTargetAt, kDimensionPartsExported);
+  TDisplayContext context;
+  VectoriseDimension(context, dimension, 1, nullptr, nullptr, IdentityMatrix);
+  const float line = DrawingSettings().Real(settings_at::kDimBaselineIncrement);
+  int texts = 0, lines = 0;
+  for (const TEntityRecord& part : recorder.parts) {
+    if (part.type == TEntityType::chars) {
+      ++texts;
+      EXPECT_NEAR(part.start.x, placed.x, 1);
+      EXPECT_NEAR(part.start.y, placed.y, 1);
+    } else if (part.type == TEntityType::line) {
+      lines += std::fabs(part.pt1.y - line) < 0.5f && std::fabs(part.pt2.y - line) < 0.5f;
+    }
+  }
+  EXPECT_EQ(texts, 1);
+  EXPECT_GE(lines, 1);  // the dimension line
 }
 
 // A continuous chain after the first linear dimension (F10): the next point typed 10 m onwards gives

@@ -103,6 +103,7 @@ struct TLinearDimensionState {
   TShortString text;
   std::uint8_t textEdited, firstOfChain, freeAngle, placedByHand;
   std::uint8_t stepped;  // the dimension is a baseline step, a chain of its own
+  std::uint8_t textOnLine;  // the layout centred the text on the dimension line
   // The layout's text place and angle, and those of a hand placement.
   TVec3 textPoint;
   float textAngle, textWidth, handAngle;
@@ -250,7 +251,8 @@ bool Layout(TLinearDimensionState& s) {
   TDimensionTextFit fit;
   const bool fits = FitDimensionText(fitStyle, available, k, BlankWidth(s), foot2, foot1, s.geometry.direction,
                                      s.textAngle, s.textWidth, fit);
-  if (fits || !ChainRuns(s)) {
+  s.textOnLine = fits || !ChainRuns(s);
+  if (s.textOnLine) {
     const TVec3 middle = MidPoint(foot1, foot2);
     s.textPoint = OffsetPointAtBaseZ(middle, s.textAngle, -s.textWidth / 2);
     s.textPoint = OffsetPointAtBaseZ(s.textPoint, s.textAngle - HalfPi, s.record.dmtxtsz * k / 2);
@@ -265,6 +267,20 @@ bool Layout(TLinearDimensionState& s) {
   }
   s.textPrompt = Msg(757);
   return !fits && !ChainRuns(s);
+}
+
+// Where a text laid out on the dimension line stands when the dimension is stored as parts. Centred
+// on the line it suits a line broken for it; a line drawn whole beneath a text above it would strike
+// the text through, so the text is raised as the dimension entity's drawing raises it.
+TVec3 TextPointOfParts(const TLinearDimensionState& s, float angle) {
+  const TEntityRecord& r = s.record;
+  if (s.placedByHand || !s.textOnLine || !r.dmtad) return s.textPoint;
+  if (r.dmtih && !AnglesParallel(angle, s.geometry.direction)) return s.textPoint;
+  const float block = r.dmtxtsz * (r.dmlim ? 2.0f : 1.0f);
+  float up = block / 2 + r.txtoff;
+  const bool tolerances = r.dmtol && (r.dmtolp > 1e-6f || r.dmtolm > 1e-6f);
+  if (tolerances && std::fabs(double{r.dmtolp} - r.dmtolm) >= 0.001) up += block;
+  return OffsetPointAtBaseZ(s.textPoint, angle + HalfPi, up);
 }
 
 // The dimension stored in one undo step, its text at s.textPoint.
@@ -300,7 +316,7 @@ bool Store(TLinearDimensionState& s) {
     d.SetShort(at::kDimOutputMode, 0);
     const float blank =
         TextMeasurePort().MeasureTextWidth(" ", s.record.fontNum, nullptr, s.record.dmaspt, s.record.dmtxtsz);
-    TVec3 at = s.textPoint;
+    TVec3 at = TextPointOfParts(s, angle);
     if (d.Flag(at::kDimLimits)) {
       const bool unequal = d.Real(at::kDimTolPlus) != d.Real(at::kDimTolMinus);
       at = OffsetPointAtBaseZ(at, angle + HalfPi, unequal ? s.record.dmtxtsz / 2 : s.record.dmtxtsz);

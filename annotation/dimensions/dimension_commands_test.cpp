@@ -17,8 +17,11 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
+#include "database/ports/annotation.h"
 #include "database/layers/layers.h"
 #include "database/undo/undo_journal.h"
+#include "display/devices/gdt_device.h"
+#include "display/pipeline/redraw.h"
 #include "display/pipeline/view_window.h"
 #include "engine/input/key_conversion.h"
 #include "foundation/modes/function_keys.h"
@@ -103,6 +106,93 @@ TEST_F(DimensionCommands, AHorizontalDimensionIsOneEntityInOneUndoStep) {
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
   Undo();  // one step takes it all
   EXPECT_TRUE(Entities().empty());
+}
+
+// A new drawing places the first dimension line by itself, one baseline increment from the measured
+// points, wherever the line point was given: close to the points (as the user clicks) the window
+// may show nothing of it, while the view over the increment shows its line, strokes and text. Both
+// as one entity and as parts.
+TEST_F(DimensionCommands, ANewDrawingsDimensionStandsAnIncrementFromThePointsAndIsDrawnThere) {
+  const auto litPixels = [] {
+    RedrawDrawingWindow();
+    std::vector<std::uint8_t> bits(640 * 480);
+    EXPECT_TRUE(DeviceGetBits(0, 479, 639, 0, bits));
+    return std::count_if(bits.begin(), bits.end(), [](std::uint8_t c) { return c != 0; });
+  };
+  for (const bool asEntity : {true, false}) {
+    SCOPED_TRACE(asEntity);
+    testing::UseNewDrawingSettings();
+    TDrawingSettings& d = DrawingSettings();
+    d.SetString(settings_at::kDimFont, kSettingsFontNameMax, "ROMAN");
+    d.SetFlag(settings_at::kDimAsEntity, asEntity);
+    d.SetReal(settings_at::kDimTextSize, 8);  // a text that fits, so that no placement is asked
+    const float increment = d.Real(settings_at::kDimBaselineIncrement);
+    ASSERT_TRUE(d.Flag(settings_at::kDimBaselineAuto));
+    ASSERT_GT(increment, 400);  // beyond the window above the points
+    ZoomTable().SetOrigin(0, 0);
+    ZoomTable().SetCurrentFactor(1);
+    UpdateViewWindow();
+    Dimension(100, 100, 400, 100, 250, 130);
+    if (!asEntity) h.Key(testing::kEnterKey);  // the text as offered
+    h.Run(kLinearDimensionMode);
+    Key(20);
+    h.Run();
+    std::vector<TEntityRecord> all = Entities();
+    ASSERT_FALSE(all.empty());
+    if (asEntity) {
+      ASSERT_EQ(all.size(), 1u);
+      EXPECT_EQ(all[0].type, TEntityType::disTxt);
+      EXPECT_NEAR(all[0].dmpt3.y, 100 + increment, 0.5);
+    } else {
+      EXPECT_EQ(Count(TEntityType::disTxt), 0);
+      EXPECT_GE(Count(TEntityType::line), 3);
+      for (const TEntityRecord& r : all)
+        if (r.type == TEntityType::line) EXPECT_GT(std::min(r.pt1.y, r.pt2.y), 100 + increment / 2);
+      // With the text above the line (as a new drawing has it) the whole line runs beneath the
+      // text: the text stands the text offset above it, not across it.
+      ASSERT_EQ(Count(TEntityType::chars), 1);
+      for (const TEntityRecord& r : all) {
+        if (r.type != TEntityType::chars) continue;
+        EXPECT_NEAR(r.start.y, 100 + increment + d.Real(settings_at::kDimTextOffset), 0.5);
+        EXPECT_NEAR(r.start.x + r.start.x + TextMeasurePort().MeasureTextWidth(r.txt, r.fontNum, nullptr, r.aspect, r.txtsiz),
+                    500, 1);  // centred over the line
+      }
+    }
+    EXPECT_EQ(litPixels(), 0);
+    CentreViewAt(250, 100 + increment);
+    EXPECT_GT(litPixels(), 300);  // the dimension line alone is 300 pixels long
+    for (TEntityRecord& r : all) DeleteEntity(r);
+  }
+}
+
+// A text too wide for its dimension is placed by hand close to the measured points while the new
+// drawing puts the line an increment away, beyond the window: the window shows the text where it
+// was put, whether the dimension is one entity or its parts.
+TEST_F(DimensionCommands, ATextPlacedByHandIsShownWhereItWasPut) {
+  for (const bool asEntity : {true, false}) {
+    SCOPED_TRACE(asEntity);
+    testing::UseNewDrawingSettings();
+    TDrawingSettings& d = DrawingSettings();
+    d.SetString(settings_at::kDimFont, kSettingsFontNameMax, "ROMAN");
+    d.SetFlag(settings_at::kDimAsEntity, asEntity);
+    d.SetReal(settings_at::kDimTextSize, 40);
+    ZoomTable().SetOrigin(0, 0);
+    ZoomTable().SetCurrentFactor(1);
+    UpdateViewWindow();
+    Dimension(100, 100, 200, 100, 150, 130);
+    if (!asEntity) h.Key(testing::kEnterKey);  // the text as offered
+    h.Point(100, 200);                          // the text's place
+    h.Run(kLinearDimensionMode);
+    Key(20);
+    h.Run();
+    EXPECT_EQ(Count(asEntity ? TEntityType::disTxt : TEntityType::chars), 1);
+    RedrawDrawingWindow();
+    // Rows 200 to 240 from the bottom: where the text stands, nothing else of the dimension.
+    std::vector<std::uint8_t> bits(640 * 41);
+    ASSERT_TRUE(DeviceGetBits(0, 240, 639, 200, bits));
+    EXPECT_GT(std::count_if(bits.begin(), bits.end(), [](std::uint8_t c) { return c != 0; }), 40);
+    for (TEntityRecord& r : Entities()) DeleteEntity(r);
+  }
 }
 
 TEST_F(DimensionCommands, PointsWithNoLengthInTheDirectionAreAskedAgain) {

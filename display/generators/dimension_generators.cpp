@@ -217,11 +217,12 @@ class TDimensionDrawer {
     marksInside_ = fit.marksInside;
   }
 
-  // The whole line, the text above it.
+  // The whole line, the text above it; a text placed by hand stays where it was put.
   void DrawLineWithTextAbove() {
     const float overshoot = dim_.dmovr;
     Line(PolarFrom(d1_, -overshoot, lineAngle_), PolarFrom(d2_, overshoot, lineAngle_), entityColour_);
-    if (!fits_ && !dim_.dmman) {
+    if (dim_.dmman) return;
+    if (!fits_) {
       PlaceTextOutside();
       return;
     }

@@ -338,6 +338,27 @@ TEST_F(DimensionGenerators, TheLineWhenTheTextDoesNotFit) {
   }
 }
 
+// A text placed by hand is drawn where it was put and at its angle, whether texts stand above the
+// line or break it; the dimension line is drawn whole beneath or beside it.
+TEST_F(DimensionGenerators, AManualTextStaysWhereItWasPut) {
+  for (const bool above : {false, true}) {
+    SCOPED_TRACE(above);
+    TEntityRecord d = Horizontal();
+    d.dmtad = above;
+    d.dmman = true;
+    d.dmtxtpt = {-50, -50, 0};
+    d.dmtang = 0.5f;
+    const std::vector<TEntityRecord> parts = Run(d);
+    const std::vector<TEntityRecord> texts = OfType(parts, TEntityType::chars, kTextColour);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_THAT(texts[0].start, VecNear(TVec3{-50, -50, 0}, 1e-4f));
+    EXPECT_FLOAT_EQ(texts[0].ang, 0.5f);
+    EXPECT_TRUE(HasLine(parts, {0, 80, 0}, {100, 80, 0}));
+    EXPECT_EQ(d.dmtxtpt, (TVec3{-50, -50, 0}));
+    EXPECT_EQ(d.dmtang, 0.5f);
+  }
+}
+
 TEST_F(DimensionGenerators, Leaders) {
   TEntityRecord d = Horizontal();
   d.dmldr = true;
