@@ -56,7 +56,11 @@ struct OfficeLink : ::testing::Test {
     OfficeLinkState().binding.reset();
     platform::FreeModule(module);
   }
-  void SetUp() override { ASSERT_TRUE(module && log && reset) << "libkvofficetest.so beside the tests"; }
+  // The recording module stays loaded from one test to the next: each starts from its first state.
+  void SetUp() override {
+    ASSERT_TRUE(module && log && reset) << "libkvofficetest.so beside the tests";
+    reset(1, "");
+  }
 
   void Install(bool officeProgram) {
     platform::TRegistry registry(platform::TRootKey::kLocalMachine);
