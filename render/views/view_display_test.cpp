@@ -3,7 +3,9 @@
 // a snap where the view shows a line.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
@@ -25,6 +27,7 @@
 #include "render/views/view_builders.h"
 #include "render/views/view_echoes.h"
 #include "render/views/view_globe.h"
+#include "render/views/view_modes.h"
 
 namespace kv {
 namespace {
@@ -84,7 +87,7 @@ constexpr const char* kIsometricPicture =
 
 class ViewDisplayTest : public ::testing::Test {
  protected:
-  ViewDisplayTest() : h(kWidth, kHeight) {
+  explicit ViewDisplayTest(bool displayList = false) : h(kWidth, kHeight, 2, displayList) {
     DefaultViewState(ViewState());
     DefaultZoomTable(ZoomTable());
     ZoomTable().SetStep(0);
@@ -162,6 +165,58 @@ TEST_F(ViewDisplayTest, APickAndAnEndPointSnapFindTheLineWhereTheViewShowsIt) {
   EXPECT_NEAR(point.x, top.x, 1e-3);
   EXPECT_NEAR(point.y, top.y, 1e-3);
 }
+
+// Every view the 3D view menu gives, with the display list on: the plan was recorded into the list
+// before, and what the window shows afterwards (the menu left, which takes the globe away) is what
+// walking the drawing in the new view draws, never the plan replayed nor an emptied window.
+struct TMenuViewCase {
+  const char* name;
+  std::vector<std::int16_t> keys;
+  bool isometric;  // the window shows kIsometricPicture
+  bool plan;       // the window shows the plan as before
+};
+
+void PrintTo(const TMenuViewCase& c, std::ostream* os) { *os << c.name; }
+
+class ViewMenuRedrawTest : public ViewDisplayTest, public ::testing::WithParamInterface<TMenuViewCase> {
+ protected:
+  ViewMenuRedrawTest() : ViewDisplayTest(true) {}
+};
+
+namespace menu_keys {
+constexpr std::int16_t kF1 = 315, kF2 = 316, kF3 = 317, kF5 = 319, kF6 = 320, kF7 = 321, kShiftF10 = 349;
+}  // namespace menu_keys
+
+TEST_P(ViewMenuRedrawTest, TheWindowShowsTheChosenView) {
+  const TMenuViewCase& c = GetParam();
+  ASSERT_TRUE(IsDisplayListActive());
+  RepaintDrawing(1);
+  const std::string plan = Picture();
+  ASSERT_NE(plan.find('1'), std::string::npos);
+  for (const std::int16_t key : c.keys) h.Key(key);
+  h.Key(menu_keys::kShiftF10);
+  h.Run(kViewMenuMode);
+  ASSERT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  const std::string shown = Picture();
+  RepaintDrawing(1);
+  EXPECT_EQ(shown, Picture()) << shown;
+  EXPECT_NE(shown.find('1'), std::string::npos) << "an empty window";
+  if (c.isometric) {
+    EXPECT_EQ(shown, kIsometricPicture) << shown;
+  }
+  EXPECT_EQ(shown == plan, c.plan) << shown;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<TMenuViewCase>& param) { return param.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Views, ViewMenuRedrawTest,
+                         ::testing::Values(TMenuViewCase{"Isometric", {menu_keys::kF6}, true, false},
+                                           TMenuViewCase{"IsometricThenPlan", {menu_keys::kF6, menu_keys::kF1}, false, true},
+                                           TMenuViewCase{"IsometricThenParallel", {menu_keys::kF6, menu_keys::kF1, menu_keys::kF2}, true, false},
+                                           TMenuViewCase{"Parallel", {menu_keys::kF2}, false, true},
+                                           TMenuViewCase{"FrontElevation", {menu_keys::kF7, menu_keys::kF3, menu_keys::kShiftF10}, false, false},
+                                           TMenuViewCase{"SideElevation", {menu_keys::kF7, menu_keys::kF5, menu_keys::kShiftF10}, false, false}),
+                         CaseName);
 
 }  // namespace
 }  // namespace kv
