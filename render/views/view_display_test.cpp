@@ -17,6 +17,7 @@
 #include "database/drawing/zoom_table.h"
 #include "database/ports/display.h"
 #include "display/pipeline/redraw.h"
+#include "display/pipeline/screen_areas.h"
 #include "display/pipeline/view_window.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
@@ -198,6 +199,7 @@ TEST_P(ViewMenuRedrawTest, TheWindowShowsTheChosenView) {
   h.Run(kViewMenuMode);
   ASSERT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
   const std::string shown = Picture();
+  ClearActiveScreenArea();
   RepaintDrawing(1);
   EXPECT_EQ(shown, Picture()) << shown;
   EXPECT_NE(shown.find('1'), std::string::npos) << "an empty window";
@@ -215,6 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Views, ViewMenuRedrawTest,
                                            TMenuViewCase{"IsometricThenParallel", {menu_keys::kF6, menu_keys::kF1, menu_keys::kF2}, true, false},
                                            TMenuViewCase{"Parallel", {menu_keys::kF2}, false, true},
                                            TMenuViewCase{"FrontElevation", {menu_keys::kF7, menu_keys::kF3, menu_keys::kShiftF10}, false, false},
+                                           TMenuViewCase{"IsometricThenFrontElevation", {menu_keys::kF6, menu_keys::kF7, menu_keys::kF3, menu_keys::kShiftF10}, false, false},
                                            TMenuViewCase{"SideElevation", {menu_keys::kF7, menu_keys::kF5, menu_keys::kShiftF10}, false, false}),
                          CaseName);
 
