@@ -211,15 +211,20 @@ TEST_P(ViewMenuRedrawTest, TheWindowShowsTheChosenView) {
 
 std::string CaseName(const ::testing::TestParamInfo<TMenuViewCase>& param) { return param.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Views, ViewMenuRedrawTest,
-                         ::testing::Values(TMenuViewCase{"Isometric", {menu_keys::kF6}, true, false},
-                                           TMenuViewCase{"IsometricThenPlan", {menu_keys::kF6, menu_keys::kF1}, false, true},
-                                           TMenuViewCase{"IsometricThenParallel", {menu_keys::kF6, menu_keys::kF1, menu_keys::kF2}, true, false},
-                                           TMenuViewCase{"Parallel", {menu_keys::kF2}, false, true},
-                                           TMenuViewCase{"FrontElevation", {menu_keys::kF7, menu_keys::kF3, menu_keys::kShiftF10}, false, false},
-                                           TMenuViewCase{"IsometricThenFrontElevation", {menu_keys::kF6, menu_keys::kF7, menu_keys::kF3, menu_keys::kShiftF10}, false, false},
-                                           TMenuViewCase{"SideElevation", {menu_keys::kF7, menu_keys::kF5, menu_keys::kShiftF10}, false, false}),
-                         CaseName);
+std::vector<TMenuViewCase> MenuViewCases() {
+  using namespace menu_keys;
+  return {
+      {"Isometric", {kF6}, true, false},
+      {"IsometricThenPlan", {kF6, kF1}, false, true},
+      {"IsometricThenParallel", {kF6, kF1, kF2}, true, false},
+      {"Parallel", {kF2}, false, true},
+      {"FrontElevation", {kF7, kF3, kShiftF10}, false, false},
+      {"IsometricThenFrontElevation", {kF6, kF7, kF3, kShiftF10}, false, false},
+      {"SideElevation", {kF7, kF5, kShiftF10}, false, false},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ViewMenuRedrawTest, ::testing::ValuesIn(MenuViewCases()), CaseName);
 
 }  // namespace
 }  // namespace kv
