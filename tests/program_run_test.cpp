@@ -3155,5 +3155,25 @@ TEST_F(ProgramRun, HiddenLinesOfAHouseOfWallsShowItsWallsAndOpenings) {
   }
 }
 
+// The 3D view menu (3D menu Shift+F9) over a house of walls, with the display list the program
+// keeps: the isometric view (F6), the plan (F1), the parallel view again (F2) and the front
+// elevation (F7, F3) each walk the drawing anew; the run ends saving, its drawing sound, the parallel
+// view stored as the elevation left it.
+TEST_F(ProgramRun, EveryViewOfTheViewMenuIsDrawnAndTheDrawingStaysSound) {
+  ASSERT_NO_FATAL_FAILURE(SeedWallHouse());
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^F6^F1^F2^F7^F3^S0^S0^S8^S0^S9^F5"}, 20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_GE(drawing.entities.size(), 4U);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(drawing.entities[i].type, TEntityType::wall) << i;
+  // The elevation looks horizontally: the plan's z axis runs up the screen.
+  ASSERT_TRUE(drawing.slotViewRead[1]);
+  const TVec3 up = TransformPoint(TVec3{0, 0, 1000}, drawing.slotViews[1].parallel);
+  const TVec3 base = TransformPoint(TVec3{0, 0, 0}, drawing.slotViews[1].parallel);
+  EXPECT_NEAR(up.y - base.y, 1000, 1e-2);
+}
+
 }  // namespace
 }  // namespace kv

@@ -415,7 +415,15 @@ void NoteCursorKeyDuringReplay() {
   if (Redraw().replayState > 0) Redraw().replayState = 2;
 }
 
-void RepaintTwice() { RepaintDrawing(Sys().repaintSwitch ? 1 : 0); }
+// The second paint of a view switch. A repaint that only cleared the window would leave it empty
+// after the switch had drawn it; and an elevation is built only after the switch's own redraw, which
+// still showed the parallel view. So the window is cleared of that and the drawing walked again in
+// the view as it now stands (a walk records the list anew and leaves the mapping that the globe and
+// the echoes drawn next need).
+void RepaintTwice() {
+  ClearActiveScreenArea();
+  RepaintDrawing(1);
+}
 
 void SetDisplayMode(std::int16_t kind) {
   const std::int16_t now = ViewState().ViewKind();

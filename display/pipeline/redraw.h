@@ -41,7 +41,7 @@ void RedrawDrawingWindow();
 // While a replay runs its state is 1; a cursor key pressed meanwhile makes it 2.
 std::int16_t ReplayState();
 void NoteCursorKeyDuringReplay();
-// RepaintDrawing(0), or (1) with the repaint switch set.
+// The drawing window cleared and walked anew after a view switch (RepaintDrawing(1)).
 void RepaintTwice();
 // Kind 4 returns from a 3D view kind to the remembered one.
 void SetDisplayMode(std::int16_t kind);

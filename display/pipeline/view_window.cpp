@@ -1,9 +1,11 @@
 #include "display/pipeline/view_window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "database/access/screen_world.h"
 #include "database/drawing/drawing_state.h"
+#include "database/ports/display.h"
 #include "display/devices/display_list_driver.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/screen_areas.h"
@@ -35,11 +37,33 @@ double ViewXmax(const TViewWindow& v) { return Sys().sidePanelShown ? v.xmaxBesi
 TViewWindow& ViewWindow() { return Ctx().State<TViewWindow>(); }
 
 namespace {
+// The list holds the drawing as the view of its recording projected it; the projection is told by
+// the view kind and the view's matrices.
+struct TRecordedView {
+  std::int16_t kind = 0;
+  TViewMatrices matrices{};
+};
 struct TListMappingState {
   bool listMapping = false;
   bool stale = false;
+  TRecordedView recorded;
 };
 TListMappingState& ListMapping() { return Ctx().State<TListMappingState>(); }
+
+TRecordedView CurrentView() {
+  TRecordedView view;
+  view.kind = ViewState().ViewKind();
+  ViewDisplayPort().GetViewMatrices(view.matrices);
+  return view;
+}
+
+bool SameMatrix(const TMat4& a, const TMat4& b) { return std::equal(std::begin(a.m), std::end(a.m), std::begin(b.m)); }
+
+bool SameProjection(const TRecordedView& a, const TRecordedView& b) {
+  return a.kind == b.kind && SameMatrix(a.matrices.parallel, b.matrices.parallel) &&
+         SameMatrix(a.matrices.perspective, b.matrices.perspective) &&
+         SameMatrix(a.matrices.effective, b.matrices.effective);
+}
 }  // namespace
 
 bool ListMappingActive() { return ListMapping().listMapping; }
@@ -50,7 +74,7 @@ void UseViewWorldWindow() {
   if (ViewXmax(v) > v.xmin && v.ymax > v.ymin) SetWorldWindow(v.xmin, v.ymin, ViewXmax(v), v.ymax);
 }
 void MarkDisplayListStale() { ListMapping().stale = true; }
-bool DisplayListStale() { return ListMapping().stale; }
+bool DisplayListStale() { return ListMapping().stale || !SameProjection(ListMapping().recorded, CurrentView()); }
 
 bool IsDisplayListActive() { return Sys().displayListMode == 2; }
 
@@ -102,7 +126,10 @@ void SetupDisplayListWindow(bool reset) {
   SetDeviceWindow(0, 0, space.width, space.height);
   SetWorldWindow(v.listXmin, v.listYmin, v.listXmax, v.listYmax);
   ListMapping().listMapping = true;
-  if (reset) ListMapping().stale = false;
+  if (reset) {
+    ListMapping().stale = false;
+    ListMapping().recorded = CurrentView();
+  }
   DisplayListWindowFits(true);
 }
 

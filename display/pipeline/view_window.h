@@ -44,7 +44,8 @@ bool IsDisplayListActive();
 // screen area selected since maps into screen pixels. An entity drawn into the list then (by a
 // command, between repaints) would land elsewhere in the list than its neighbours, so the list no
 // longer stands for the drawing: it is not replayed nor picked from until the next full repaint
-// records it anew.
+// records it anew. Nor does it once the view kind or the view's matrices differ from those it was
+// recorded in: it holds the drawing as that projection showed it.
 bool ListMappingActive();
 void NoteScreenMapping();
 void MarkDisplayListStale();

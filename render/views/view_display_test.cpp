@@ -3,7 +3,9 @@
 // a snap where the view shows a line.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
@@ -15,6 +17,7 @@
 #include "database/drawing/zoom_table.h"
 #include "database/ports/display.h"
 #include "display/pipeline/redraw.h"
+#include "display/pipeline/screen_areas.h"
 #include "display/pipeline/view_window.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
@@ -25,6 +28,7 @@
 #include "render/views/view_builders.h"
 #include "render/views/view_echoes.h"
 #include "render/views/view_globe.h"
+#include "render/views/view_modes.h"
 
 namespace kv {
 namespace {
@@ -84,7 +88,7 @@ constexpr const char* kIsometricPicture =
 
 class ViewDisplayTest : public ::testing::Test {
  protected:
-  ViewDisplayTest() : h(kWidth, kHeight) {
+  explicit ViewDisplayTest(bool displayList = false) : h(kWidth, kHeight, 2, displayList) {
     DefaultViewState(ViewState());
     DefaultZoomTable(ZoomTable());
     ZoomTable().SetStep(0);
@@ -162,6 +166,65 @@ TEST_F(ViewDisplayTest, APickAndAnEndPointSnapFindTheLineWhereTheViewShowsIt) {
   EXPECT_NEAR(point.x, top.x, 1e-3);
   EXPECT_NEAR(point.y, top.y, 1e-3);
 }
+
+// Every view the 3D view menu gives, with the display list on: the plan was recorded into the list
+// before, and what the window shows afterwards (the menu left, which takes the globe away) is what
+// walking the drawing in the new view draws, never the plan replayed nor an emptied window.
+struct TMenuViewCase {
+  const char* name;
+  std::vector<std::int16_t> keys;
+  bool isometric;  // the window shows kIsometricPicture
+  bool plan;       // the window shows the plan as before
+};
+
+void PrintTo(const TMenuViewCase& c, std::ostream* os) { *os << c.name; }
+
+class ViewMenuRedrawTest : public ViewDisplayTest, public ::testing::WithParamInterface<TMenuViewCase> {
+ protected:
+  ViewMenuRedrawTest() : ViewDisplayTest(true) {}
+};
+
+namespace menu_keys {
+constexpr std::int16_t kF1 = 315, kF2 = 316, kF3 = 317, kF5 = 319, kF6 = 320, kF7 = 321, kShiftF10 = 349;
+}  // namespace menu_keys
+
+TEST_P(ViewMenuRedrawTest, TheWindowShowsTheChosenView) {
+  const TMenuViewCase& c = GetParam();
+  ASSERT_TRUE(IsDisplayListActive());
+  RepaintDrawing(1);
+  const std::string plan = Picture();
+  ASSERT_NE(plan.find('1'), std::string::npos);
+  for (const std::int16_t key : c.keys) h.Key(key);
+  h.Key(menu_keys::kShiftF10);
+  h.Run(kViewMenuMode);
+  ASSERT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  const std::string shown = Picture();
+  ClearActiveScreenArea();
+  RepaintDrawing(1);
+  EXPECT_EQ(shown, Picture()) << shown;
+  EXPECT_NE(shown.find('1'), std::string::npos) << "an empty window";
+  if (c.isometric) {
+    EXPECT_EQ(shown, kIsometricPicture) << shown;
+  }
+  EXPECT_EQ(shown == plan, c.plan) << shown;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<TMenuViewCase>& param) { return param.param.name; }
+
+std::vector<TMenuViewCase> MenuViewCases() {
+  using namespace menu_keys;
+  return {
+      {"Isometric", {kF6}, true, false},
+      {"IsometricThenPlan", {kF6, kF1}, false, true},
+      {"IsometricThenParallel", {kF6, kF1, kF2}, true, false},
+      {"Parallel", {kF2}, false, true},
+      {"FrontElevation", {kF7, kF3, kShiftF10}, false, false},
+      {"IsometricThenFrontElevation", {kF6, kF7, kF3, kShiftF10}, false, false},
+      {"SideElevation", {kF7, kF5, kShiftF10}, false, false},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ViewMenuRedrawTest, ::testing::ValuesIn(MenuViewCases()), CaseName);
 
 }  // namespace
 }  // namespace kv
