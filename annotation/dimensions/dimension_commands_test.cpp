@@ -74,6 +74,24 @@ class DimensionCommands : public ::testing::Test {
   }
   void Key(int n) { h.Key(FunctionKeyCode(n)); }
   // p1 and p2 measured, the dimension line through the third point.
+  // A new drawing's dimension settings in the vector font, one unit per pixel from the origin.
+  void NewDrawingDimensions(bool asEntity, float textSize) {
+    testing::UseNewDrawingSettings();
+    TDrawingSettings& d = DrawingSettings();
+    d.SetString(settings_at::kDimFont, kSettingsFontNameMax, "ROMAN");
+    d.SetFlag(settings_at::kDimAsEntity, asEntity);
+    d.SetReal(settings_at::kDimTextSize, textSize);
+    ZoomTable().SetOrigin(0, 0);
+    ZoomTable().SetCurrentFactor(1);
+    UpdateViewWindow();
+  }
+  // The lit pixels of the drawing window's rows bottom..top after a redraw.
+  static long LitPixels(int bottom, int top) {
+    RedrawDrawingWindow();
+    std::vector<std::uint8_t> bits(640 * static_cast<std::size_t>(top - bottom + 1));
+    EXPECT_TRUE(DeviceGetBits(0, top, 639, bottom, bits));
+    return std::count_if(bits.begin(), bits.end(), [](std::uint8_t c) { return c != 0; });
+  }
   void Dimension(float x1, float y1, float x2, float y2, float x3, float y3) {
     h.Point(x1, y1);
     h.Point(x2, y2);
@@ -113,25 +131,13 @@ TEST_F(DimensionCommands, AHorizontalDimensionIsOneEntityInOneUndoStep) {
 // may show nothing of it, while the view over the increment shows its line, strokes and text. Both
 // as one entity and as parts.
 TEST_F(DimensionCommands, ANewDrawingsDimensionStandsAnIncrementFromThePointsAndIsDrawnThere) {
-  const auto litPixels = [] {
-    RedrawDrawingWindow();
-    std::vector<std::uint8_t> bits(640 * 480);
-    EXPECT_TRUE(DeviceGetBits(0, 479, 639, 0, bits));
-    return std::count_if(bits.begin(), bits.end(), [](std::uint8_t c) { return c != 0; });
-  };
   for (const bool asEntity : {true, false}) {
     SCOPED_TRACE(asEntity);
-    testing::UseNewDrawingSettings();
-    TDrawingSettings& d = DrawingSettings();
-    d.SetString(settings_at::kDimFont, kSettingsFontNameMax, "ROMAN");
-    d.SetFlag(settings_at::kDimAsEntity, asEntity);
-    d.SetReal(settings_at::kDimTextSize, 8);  // a text that fits, so that no placement is asked
+    NewDrawingDimensions(asEntity, 8);  // a text that fits, so that no placement is asked
+    const TDrawingSettings& d = DrawingSettings();
     const float increment = d.Real(settings_at::kDimBaselineIncrement);
     ASSERT_TRUE(d.Flag(settings_at::kDimBaselineAuto));
     ASSERT_GT(increment, 400);  // beyond the window above the points
-    ZoomTable().SetOrigin(0, 0);
-    ZoomTable().SetCurrentFactor(1);
-    UpdateViewWindow();
     Dimension(100, 100, 400, 100, 250, 130);
     if (!asEntity) h.Key(testing::kEnterKey);  // the text as offered
     h.Run(kLinearDimensionMode);
@@ -158,9 +164,9 @@ TEST_F(DimensionCommands, ANewDrawingsDimensionStandsAnIncrementFromThePointsAnd
                     500, 1);  // centred over the line
       }
     }
-    EXPECT_EQ(litPixels(), 0);
+    EXPECT_EQ(LitPixels(0, 479), 0);
     CentreViewAt(250, 100 + increment);
-    EXPECT_GT(litPixels(), 300);  // the dimension line alone is 300 pixels long
+    EXPECT_GT(LitPixels(0, 479), 300);  // the dimension line alone is 300 pixels long
     for (TEntityRecord& r : all) DeleteEntity(r);
   }
 }
@@ -171,14 +177,7 @@ TEST_F(DimensionCommands, ANewDrawingsDimensionStandsAnIncrementFromThePointsAnd
 TEST_F(DimensionCommands, ATextPlacedByHandIsShownWhereItWasPut) {
   for (const bool asEntity : {true, false}) {
     SCOPED_TRACE(asEntity);
-    testing::UseNewDrawingSettings();
-    TDrawingSettings& d = DrawingSettings();
-    d.SetString(settings_at::kDimFont, kSettingsFontNameMax, "ROMAN");
-    d.SetFlag(settings_at::kDimAsEntity, asEntity);
-    d.SetReal(settings_at::kDimTextSize, 40);
-    ZoomTable().SetOrigin(0, 0);
-    ZoomTable().SetCurrentFactor(1);
-    UpdateViewWindow();
+    NewDrawingDimensions(asEntity, 40);
     Dimension(100, 100, 200, 100, 150, 130);
     if (!asEntity) h.Key(testing::kEnterKey);  // the text as offered
     h.Point(100, 200);                          // the text's place
@@ -186,11 +185,8 @@ TEST_F(DimensionCommands, ATextPlacedByHandIsShownWhereItWasPut) {
     Key(20);
     h.Run();
     EXPECT_EQ(Count(asEntity ? TEntityType::disTxt : TEntityType::chars), 1);
-    RedrawDrawingWindow();
     // Rows 200 to 240 from the bottom: where the text stands, nothing else of the dimension.
-    std::vector<std::uint8_t> bits(640 * 41);
-    ASSERT_TRUE(DeviceGetBits(0, 240, 639, 200, bits));
-    EXPECT_GT(std::count_if(bits.begin(), bits.end(), [](std::uint8_t c) { return c != 0; }), 40);
+    EXPECT_GT(LitPixels(200, 240), 40);
     for (TEntityRecord& r : Entities()) DeleteEntity(r);
   }
 }
