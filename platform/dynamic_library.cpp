@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/program_folder.h"
@@ -16,6 +18,13 @@ namespace kv::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+TModuleLoadFailure lastFailure;
+
+void Fail(std::string file, std::int32_t error) {
+  lastFailure.file = std::move(file);
+  lastFailure.error = error;
+}
 
 bool IsRefusedName(std::string_view name) {
   return name.empty() || name.find_first_of("/\\") != std::string_view::npos ||
@@ -76,29 +85,44 @@ TModuleHandle LoadModule(std::string_view name, std::int32_t& error) {
   return LoadModuleFrom(ModuleFolder(), name, error);
 }
 
+const TModuleLoadFailure& LastModuleLoadFailure() { return lastFailure; }
+
 TModuleHandle LoadModuleFrom(const std::string& folder, std::string_view name, std::int32_t& error) {
   error = 0;
+  lastFailure = {};
   if (IsRefusedName(name)) {
     error = kErrorInvalidName;
-    return nullptr;
-  }
-  if (folder.empty() || folder.front() != '/') {
-    error = kErrorModNotFound;
+    Fail(std::string(name.substr(0, name.find('\0'))), error);
     return nullptr;
   }
   const std::string base(BaseName(name));
-  std::optional<std::string> file = FindEntry(folder, "lib" + base + ".so");
+  const std::string wanted = "lib" + base + ".so";
+  if (folder.empty() || folder.front() != '/') {
+    error = kErrorModNotFound;
+    Fail(folder + wanted, error);
+    return nullptr;
+  }
+  std::optional<std::string> file = FindEntry(folder, wanted);
   if (!file) file = FindEntry(folder, base + ".so");
   if (!file) {
     error = kErrorModNotFound;
+    Fail(folder + wanted, error);
     return nullptr;
   }
   const std::string path = folder + *file;
   // Told apart before dlopen, whose own messages may come translated.
-  if (!HasElfMagic(path, error)) return nullptr;
+  if (!HasElfMagic(path, error)) {
+    Fail(path, error);
+    return nullptr;
+  }
   dlerror();
   TModuleHandle module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) error = ErrorFromDlerror(dlerror());
+  if (!module) {
+    const char* text = dlerror();
+    error = ErrorFromDlerror(text);
+    Fail(path, error);
+    if (text) lastFailure.loaderText = text;
+  }
   return module;
 }
 

@@ -27,6 +27,17 @@ TModuleHandle LoadModule(std::string_view name, std::int32_t& error);
 // The same from another folder (ending in "/").
 TModuleHandle LoadModuleFrom(const std::string& folder, std::string_view name, std::int32_t& error);
 
+// Why the last LoadModule or LoadModuleFrom failed, for a message a user can act on: the file looked
+// for (the folder's libx.so; a refused name as it was given), the Windows code, and the loader's own
+// text when the loader itself refused the file (it names the import or library it missed). All
+// empty after a success.
+struct TModuleLoadFailure {
+  std::string file;
+  std::int32_t error = 0;
+  std::string loaderText;
+};
+const TModuleLoadFailure& LastModuleLoadFailure();
+
 // The address of an entry point, by its exact name; nullptr when the module lacks it.
 void* ModuleEntry(TModuleHandle module, std::string_view name);
 // Releases a loaded module; nullptr is ignored.

@@ -82,7 +82,20 @@ TEST(DynamicLibrary, FailuresGiveWindowsCodes) {
     std::int32_t error = 0;
     EXPECT_EQ(LoadModuleFrom(c.folder, c.name, error), nullptr) << c.name;
     EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(LastModuleLoadFailure().error, c.error) << c.name;
   }
+  // The failure names the file looked for, and the loader's text when the loader refused it.
+  std::int32_t error = 0;
+  ASSERT_EQ(LoadModule("RudUdoX.dll", error), nullptr);
+  EXPECT_EQ(LastModuleLoadFailure().file, moduleFolder + "libRudUdoX.so");
+  EXPECT_TRUE(LastModuleLoadFailure().loaderText.empty());
+  ASSERT_EQ(LoadModule("kvtest_unresolved", error), nullptr);
+  EXPECT_EQ(LastModuleLoadFailure().file, moduleFolder + "libkvtest_unresolved.so");
+  EXPECT_NE(LastModuleLoadFailure().loaderText.find("undefined symbol"), std::string::npos);
+  void* module = LoadModule("kvtest", error);
+  ASSERT_NE(module, nullptr);
+  EXPECT_TRUE(LastModuleLoadFailure().file.empty()) << "a success leaves no failure behind";
+  FreeModule(module);
 }
 
 }  // namespace

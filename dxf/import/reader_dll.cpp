@@ -25,6 +25,20 @@ void ReportMissing(std::string_view fileName) {
   ShowInfoText(text.View());
 }
 
+// A module that could not be loaded: the file looked for, and the loader's reason when the loader
+// refused it (an import or a library it needs), so that a user can mend it.
+void ReportNotLoaded() {
+  const platform::TModuleLoadFailure& failure = platform::LastModuleLoadFailure();
+  TShortString text;
+  AppendText(text, kShortStringMax, failure.file);
+  if (failure.loaderText.empty()) {
+    AppendMessageText(text, kShortStringMax, Msg(119));
+  } else {
+    AppendText(text, kShortStringMax, ": " + failure.loaderText);
+  }
+  ShowInfoText(text.View());
+}
+
 const std::uint8_t* Bytes(const TShortString& s) { return reinterpret_cast<const std::uint8_t*>(&s); }
 
 }  // namespace
@@ -36,7 +50,7 @@ bool LoadDxfReaderDll(std::string_view fileName) {
   std::int32_t error = 0;
   platform::TModuleHandle module = platform::LoadModule(fileName, error);
   if (!module) {
-    ReportMissing(fileName);
+    ReportNotLoaded();
     return false;
   }
   void* entries[dxfin::kEntryCount] = {};

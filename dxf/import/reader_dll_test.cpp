@@ -608,7 +608,7 @@ TEST(DxfReaderTolerance, DamagedFilesDeliverWhatTheyHold) {
   EXPECT_EQ(reader.Kinds("*MODEL_SPACE"), (std::vector<std::int16_t>{kLine, kCircle}));
 }
 
-TEST(DxfReaderDll, AMissingModuleOrEntryShowsItsPathWith119AndFails) {
+TEST(DxfReaderDll, AMissingModuleOrEntryShowsTheFileLookedForWith119AndFails) {
   testing::FreshContext fresh;
   testing::FakeStatus status;
   testing::FakeInfoLine infoLine;
@@ -616,7 +616,7 @@ TEST(DxfReaderDll, AMissingModuleOrEntryShowsItsPathWith119AndFails) {
   const std::string folder = platform::ModuleFolder();
   EXPECT_FALSE(LoadDxfReaderDll("kvnosuchreader.dll"));
   EXPECT_FALSE(LoadDxfReaderDll("kvtest_rududor_nohatch.dll"));
-  const std::vector<std::string> expected = {"info " + folder + "kvnosuchreader.dll<119>",
+  const std::vector<std::string> expected = {"info " + folder + "libkvnosuchreader.so<119>",
                                              "info " + folder + "kvtest_rududor_nohatch.dll<119>"};
   EXPECT_EQ(status.calls, expected);
   EXPECT_FALSE(DxfReaderLoaded());

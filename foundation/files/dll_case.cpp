@@ -12,6 +12,8 @@ namespace {
 constexpr int kTextCaption = 1000;
 constexpr int kTextCannotLoad = 2014;
 constexpr int kTextEntryMissing = 2015;
+// The text of Windows code c is the string table's text kTextErrorCodeBase + c.
+constexpr int kTextErrorCodeBase = 10000;
 
 // The template with each "%s" or "%d" replaced by the next argument, in order.
 std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args) {
@@ -53,7 +55,12 @@ bool TDllCase::Load() {
   std::int32_t error = 0;
   Handle = platform::LoadModule(DllName, error);
   if (!Handle) {
-    ShowErrorBox(FormatText(LoadResourceText(kTextCannotLoad), {ReportedName(), std::to_string(error)}));
+    // The file looked for and the loader's reason tell a user what to mend; a Windows code would not.
+    const platform::TModuleLoadFailure& failure = platform::LastModuleLoadFailure();
+    std::string reason = failure.loaderText;
+    if (reason.empty()) reason = LoadResourceText(kTextErrorCodeBase + failure.error);
+    if (reason.empty()) reason = std::to_string(failure.error);
+    ShowErrorBox(FormatText(LoadResourceText(kTextCannotLoad), {ReportedName(), failure.file, reason}));
     return false;
   }
   mandatoryMissing_ = false;

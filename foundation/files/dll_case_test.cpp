@@ -87,21 +87,27 @@ TEST(DllCase, UnloadClearsTheEntriesAndALoadBindsThemAgain) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST(DllCase, AModuleThatCannotBeLoadedIsReported) {
+TEST(DllCase, AModuleThatCannotBeLoadedIsReportedWithTheFileLookedForAndTheReason) {
   FakeMessageBoxes boxes;
-  const std::string folder = std::filesystem::path(platform::ModuleFolder()).parent_path().filename().string();
+  const std::string modules = platform::ModuleFolder();
+  const std::string folder = std::filesystem::path(modules).parent_path().filename().string();
+  constexpr const char* kNotFound = "Zadaný modul nebyl nalezen.";
+  constexpr const char* kRefused = "Název souboru, adresáře nebo svazku je nesprávný.";
   const struct {
     std::string name;
-    const char* text;
+    std::string reported;  // as users know the module
+    std::string file;      // looked for
+    std::string reason;    // the start of the reason
   } cases[] = {
-      {"KVNOSUCH.DRV", "Soubor \"KVNOSUCH.dll\" nelze otevřít: Chyba 126"},
-      {"kvnosuch", "Soubor \"kvnosuch.dll\" nelze otevřít: Chyba 126"},
-      {"kvtest_unresolved.dll", "Soubor \"kvtest_unresolved.dll\" nelze otevřít: Chyba 127"},
+      {"KVNOSUCH.DRV", "KVNOSUCH.dll", modules + "libKVNOSUCH.DRV.so", kNotFound},
+      {"RudUdoX.dll", "RudUdoX.dll", modules + "libRudUdoX.so", kNotFound},
+      // The loader names the import it missed.
+      {"kvtest_unresolved.dll", "kvtest_unresolved.dll", modules + "libkvtest_unresolved.so",
+       modules + "libkvtest_unresolved.so: undefined symbol"},
       // Names reaching outside the module folder are refused, even one that leads back into it.
-      {"../" + folder + "/kvtest", nullptr},
-      {"a/b", "Soubor \"a/b.dll\" nelze otevřít: Chyba 123"},
-      {"a\\b.DLL", "Soubor \"a\\b.dll\" nelze otevřít: Chyba 123"},
-      {"..\\x", "Soubor \"..\\x.dll\" nelze otevřít: Chyba 123"},
+      {"../" + folder + "/kvtest", "../" + folder + "/kvtest.dll", "../" + folder + "/kvtest", kRefused},
+      {"a/b", "a/b.dll", "a/b", kRefused},
+      {"a\\b.DLL", "a\\b.dll", "a\\b.DLL", kRefused},
   };
   for (const auto& c : cases) {
     boxes.boxes.clear();
@@ -109,9 +115,10 @@ TEST(DllCase, AModuleThatCannotBeLoadedIsReported) {
     EXPECT_FALSE(module.Load()) << c.name;
     EXPECT_FALSE(module.Loaded());
     EXPECT_TRUE(module.AllNil());
-    const std::string expected =
-        c.text ? c.text : "Soubor \"../" + folder + "/kvtest.dll\" nelze otevřít: Chyba 123";
-    EXPECT_EQ(BoxTexts(boxes), std::vector<std::string>{expected}) << c.name;
+    const std::vector<std::string> texts = BoxTexts(boxes);
+    ASSERT_EQ(texts.size(), 1u) << c.name;
+    const std::string head = "Modul \"" + c.reported + "\" (" + c.file + ") nelze zavést: " + c.reason;
+    EXPECT_EQ(texts[0].substr(0, head.size()), head) << texts[0];
   }
 }
 
