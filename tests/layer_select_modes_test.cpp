@@ -391,6 +391,21 @@ TEST_F(ZoneModeTest, ANewZoneWithItsHeights) {
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
 }
 
+TEST_F(ZoneModeTest, FlatWorkingHeightsOfferANewZoneAStorey) {
+  // A drawing kept flat for 2D work: its new zone is not made without height.
+  DrawingSettings().SetDefaultBase(384);
+  DrawingSettings().SetDefaultHeight(384);
+  h.Text("6");
+  h.Key(F(19));
+  Run(true);
+  TLayerRecord layer;
+  ASSERT_TRUE(FindZoneLayer(layer, "6", "CON", false));
+  float base = 0, top = 0;
+  ASSERT_TRUE(GetLayerWorkspace(layer, base, top));
+  EXPECT_EQ(base, 384);
+  EXPECT_FLOAT_EQ(top - base, 2.80f * UnitsPerMetre);
+}
+
 TEST_F(ZoneModeTest, ANameClashIsRefused) {
   h.NewLayer("4CON");
   std::int16_t result = 0;

@@ -45,6 +45,7 @@
 #include "database/records/wall_items.h"
 #include "walls/core/wall_joins.h"
 #include "engine/commands/line_drawing.h"
+#include "engine/prompts/angle_input.h"
 #include "foundation/testing/source_dir.h"
 #include "foundation/text/message_file.h"
 #include "foundation/text/message_numbers.h"
@@ -186,22 +187,29 @@ class ProgramRun : public ::testing::Test {
     return testing::ReopenDrawingFile(file);
   }
 
-  // The work drawing kept in the building mode with double lines, its settings changed by `settings`,
-  // and the construction layer of zone A (0 to 3 m) current.
-  void PrepareBuildingModeDrawing(const std::function<void()>& settings) {
+  // The work drawing with its settings changed by `settings`.
+  void ChangeDrawingSettings(const std::function<void()>& settings) {
     testing::TStoreFixture stores(kDefaultCachePages, false);
     Hooks().messageText = nullptr;
     ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
     ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
     std::int16_t version = 0;
     ASSERT_TRUE(ReadDrawingHeader(version));
-    ViewState().SetBuildingMode(true);
-    DrawingSettings().SetDoubleLineMode(1);
     settings();
-    ASSERT_TRUE(CreateZoneLayer("A", "CON", 0, static_cast<float>(3 * 1000 / 0.79375)));
-    ASSERT_TRUE(ActivateZoneConstructionLayer("A"));
     ASSERT_TRUE(WriteDrawingHeader());
     CloseRecordStore(DrawingStore(), false);
+  }
+
+  // The work drawing kept in the building mode with double lines, its settings changed by `settings`,
+  // and the construction layer of zone A (0 to 3 m) current.
+  void PrepareBuildingModeDrawing(const std::function<void()>& settings) {
+    ChangeDrawingSettings([&settings] {
+      ViewState().SetBuildingMode(true);
+      DrawingSettings().SetDoubleLineMode(1);
+      settings();
+      EXPECT_TRUE(CreateZoneLayer("A", "CON", 0, static_cast<float>(3 * 1000 / 0.79375)));
+      EXPECT_TRUE(ActivateZoneConstructionLayer("A"));
+    });
   }
 
   // Four walls 10 m x 6 m, 3 m high and 0.3 m thick, joined at their corners; a door in the first,
@@ -558,6 +566,8 @@ TEST_F(ProgramRun, HiddenLinesOfTheIsometricViewGoToANewLayer) {
 // and F1 run into a new layer. The reopened drawing is sound and its new layer holds the rectangle's
 // edges as the isometric view shows them.
 TEST_F(ProgramRun, AMacroRunsHiddenLinesOfTheIsometricViewIntoANewLayer) {
+  // Lines drawn between working heights 8 feet apart stand as walls.
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([] { DrawingSettings().SetDefaultHeight(3072); }));
   const TRun drawn =
       RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 10$0$ 10$90$ 10$180$ 10$270$^S0^S0^S9^F5"});
   ASSERT_EQ(drawn.code, 0) << drawn.err;
@@ -572,7 +582,7 @@ TEST_F(ProgramRun, AMacroRunsHiddenLinesOfTheIsometricViewIntoANewLayer) {
   ASSERT_GE(drawing.entities.size(), 4U);
   std::vector<TEntityRecord> found(drawing.entities.begin() + 4, drawing.entities.end());
   for (const TEntityRecord& e : found) EXPECT_EQ(e.type, TEntityType::line);
-  // The rectangle's lines carry the default height: four walls, open at the top, seen from above
+  // The rectangle's lines carry the working heights: four walls, open at the top, seen from above
   // at the isometric slant, the corner at the origin nearest. The golden edges: every top and
   // corner edge, the two front walls' bottoms, and the back walls' bottoms but for the stretch the
   // front walls hide (as deep as they are high, the line of sight rising one in one).
@@ -1439,6 +1449,52 @@ TEST_F(ProgramRun, TheRoomsCommandLabelsARoomOfTheWalls) {
     EXPECT_NE(area.find("45.59"), std::string::npos) << area;
   }
   EXPECT_EQ(rooms, 1);
+}
+
+// A new drawing from the shipped prototype, as a new user meets it: a rectangle drawn on the root page
+// lies flat (base and top 0); then the building mode on (program key 6051), a new zone A confirmed as
+// offered (architecture menu F3, Shift+F9) and four walls typed round 9.7 m x 7.7 m (F5): each is
+// 0.30 m thick and 2.80 m high, the zone's storey. The drawing keeps the prototype's metric settings.
+TEST_F(ProgramRun, ANewDrawingFromThePrototypeDrawsFlatOutlinesAndStoreyHighWalls) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S4^F0^0$0$^ 5$30$^S0^S0^S0^#6051^S3^F3^A$^S9^F5^F0^ 0$0$^ 9.7$0$^ 7.7$90$"
+                               "^ 9.7$180$^ 7.7$270$^S0^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  constexpr double kMetre = 1000 / 0.79375;
+  int walls = 0, lines = 0;
+  std::string kinds;
+  for (const TEntityRecord& e : drawing.entities) {
+    kinds += std::to_string(static_cast<int>(e.type)) + " ";
+    if (e.type == TEntityType::wall) {
+      ++walls;
+      EXPECT_NEAR(e.Bound.width / kMetre, 0.30, 1e-4);
+      EXPECT_NEAR(e.Bound.base / kMetre, 0.0, 1e-4);
+      EXPECT_NEAR(e.Bound.hite / kMetre, 2.80, 1e-4);
+    } else if (e.type == TEntityType::line) {
+      ++lines;
+      EXPECT_EQ(e.pt1.z, 0.0f);
+      EXPECT_EQ(e.pt2.z, 0.0f) << "a plan's outline is no prism";
+    }
+  }
+  EXPECT_EQ(walls, 4) << kinds;
+  EXPECT_EQ(lines, 4) << kinds;
+  const TDrawingSettings& d = DrawingSettings();
+  EXPECT_NEAR(d.WindowSillHeight() / kMetre, 0.90, 1e-4);
+  EXPECT_NEAR(d.WindowHeadHeight() / kMetre, 2.10, 1e-4);
+  EXPECT_NEAR(d.DoorHeadHeight() / kMetre, 2.10, 1e-4);
+  EXPECT_NEAR(d.Real(settings_at::kTextHeight) / kMetre, 0.25, 1e-4);
+  EXPECT_NEAR(d.Real(settings_at::kDimensionTextHeight) / kMetre, 0.25, 1e-4);
+  EXPECT_NEAR(PlotScaleFactor(), 100, 1e-3);
+  EXPECT_EQ(d.Byte(settings_at::kAttributeTextsSwitch), 1);
+  EXPECT_EQ(d.Byte(settings_at::kDimensionPoints), 1);
+  ASSERT_FALSE(drawing.layerRecords.empty());
+  const TLayerRecord& first = drawing.layerRecords.front();
+  EXPECT_NEAR(first.snapdivs.x / kMetre, 0.10, 1e-4);
+  EXPECT_NEAR(first.showdivs.x / kMetre, 1.0, 1e-4);
 }
 
 // On a new drawing (TRV off) the root's Shift+F3 opens the 2D walls menu: double lines on (F1), a

@@ -127,6 +127,7 @@ std::int16_t ZoneGiven(TZoneModeState& s, TZoneLayerRequest& request) {
   const TDrawingSettings& settings = DrawingSettings();
   s.base = settings.DefaultBase();
   s.top = settings.DefaultHeight();
+  if (!(s.top > s.base)) s.top = s.base + kDefaultStoreyHeight;
   s.step = kConfirm;
   return Ask(s);
 }

@@ -9,11 +9,15 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
+#include "geometry/constants.h"
 
 namespace kv {
 
 inline constexpr std::int16_t kZoneLayerMode = 1134;
 inline constexpr std::int16_t kBadZoneNameMessage = Msg(4965);
+// The storey a new zone is offered when the working heights enclose none (a drawing kept flat for
+// 2D work): a zone without height would give walls without height.
+inline constexpr float kDefaultStoreyHeight = 2.80f * UnitsPerMetre;
 
 // How the zone command ended, in resultKind.
 inline constexpr std::uint8_t kZoneChosen = 0;  // a zone was chosen or created

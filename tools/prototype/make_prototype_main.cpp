@@ -15,6 +15,7 @@
 #include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "database/layers/layers.h"
 #include "database/store/record_store.h"
 #include "files/list_files.h"
 #include "files/open_drawing.h"
@@ -22,12 +23,45 @@
 #include "foundation/files/config_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/message_file.h"
+#include "geometry/constants.h"
 
 namespace {
 
 int Fail(const char* what, const std::string& name) {
   std::fprintf(stderr, "make_prototype: %s %s\n", what, name.c_str());
   return 1;
+}
+
+constexpr float Metres(double m) { return static_cast<float>(m * kv::UnitsPerMetre); }
+
+// The drawing a Czech architect starts from: metric sizes instead of the round inch values a drawing
+// made without a prototype has, at 1:100. Its working heights stay flat, so that a plan's outlines are
+// not prisms in 3D, hidden lines and DXF; a zone made in it is offered a storey of 2.80 m, which its
+// walls take.
+bool SetMetricDefaults() {
+  using namespace kv;
+  TDrawingSettings& d = DrawingSettings();
+  d.SetDoubleLineSpacing(Metres(0.30));  // the wall thickness
+  d.SetDefaultBase(0);
+  d.SetDefaultHeight(0);
+  d.SetWindowSillHeight(Metres(0.90));
+  d.SetWindowHeadHeight(Metres(2.10));
+  d.SetDoorHeadHeight(Metres(2.10));
+  // 2.5 mm on paper at the plot scale of 1:100.
+  constexpr std::int16_t kScaleOneToHundred = 8;  // its step in the shipped scale list
+  d.SetPlotScaleIndex(kScaleOneToHundred);
+  d.SetReal(settings_at::kTextHeight, Metres(0.25));
+  d.SetReal(settings_at::kDimensionTextHeight, Metres(0.25));
+  // A room's label and the other attribute texts show where they are placed.
+  d.SetByte(settings_at::kAttributeTextsSwitch, 1);
+  d.SetByte(settings_at::kDimensionPoints, 1);
+  TLayerRecord layer;
+  if (!ReadCurrentLayer(layer)) return false;
+  // Points snap to 10 cm; the grid shows every metre, its second grid every 5 metres.
+  layer.snapdivs = TVec3{Metres(0.10), Metres(0.10), 0};
+  layer.showdivs = TVec3{Metres(1), Metres(1), 0};
+  layer.shw1divs = TVec3{Metres(5), Metres(5), 0};
+  return WriteLayer(layer);
 }
 
 }  // namespace
@@ -60,6 +94,10 @@ int main(int argc, char** argv) {
     return Fail(("cannot make the drawing (" + std::to_string(result) + ")").c_str(), output);
   }
   DrawingSettings().SetString(settings_at::kSymbolFolder, kSymbolFolderMax, "");
+  if (!SetMetricDefaults()) {
+    CloseRecordStore(DrawingStore(), true);
+    return Fail("cannot set the metric defaults of", output);
+  }
   // Each kind of the shipped catalogue is linked to its table, with an item of it as the active one.
   struct TPrototypeLink {
     int kindName;  // message of the kind's link name
