@@ -339,6 +339,9 @@ static_assert(sizeof(TDxfPointNode) == 16 && sizeof(TDxfValueNode) == 8 && sizeo
 inline constexpr int kErrorBufferSize = 255;
 inline constexpr int kBlockNameSize = 34;
 
+// CreateNewFile starts a drawing of the version (12, 13, 14 or 2000). Called again after it, before
+// any entity or block, it only changes the version: what the settings dialog gave in between (line
+// types, styles, precisions) stays.
 extern "C" {
 using TInitAcad = std::int32_t(const std::uint8_t* supportFolder, char* error);
 using TCreateNewFile = std::int32_t(std::int16_t version, char* error);

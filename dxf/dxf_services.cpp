@@ -47,8 +47,10 @@ bool OpenDxfInDialog(std::string& fileName) {
 // The parts the display sends while an export vectorises a dimension go out as records.
 class TExportWriter final : public TExportWriterPort {
  public:
-  void ExportEntityRecord(const TEntityRecord& part) override { SendEntity(part); }
-  void ExportTextWithFace(const TEntityRecord& text, std::string_view faceName) override { SendEntity(text, faceName); }
+  void ExportEntityRecord(const TEntityRecord& part) override { SendEntityPart(part); }
+  void ExportTextWithFace(const TEntityRecord& text, std::string_view faceName) override {
+    SendEntityPart(text, faceName);
+  }
 };
 
 bool EndsWithoutCase(std::string_view s, std::string_view tail) {

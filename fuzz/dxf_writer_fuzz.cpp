@@ -2,7 +2,8 @@
 // no crash, no undefined behaviour, no read outside a record's block, and a text that ends in EOF.
 //
 // Bytes: a settings byte (0x01 version 2000 instead of 12, 0x06 the coordinate precision set, 0x18
-// the angle precision set), then steps: an operation byte and a length byte (times 32), followed by
+// the angle precision set; every input is written a second time at the version beside the one
+// chosen, 13 beside 12 and 14 beside 2000), then steps: an operation byte and a length byte (times 32), followed by
 // that many bytes. The operation picks a kind of the record table (or opens or closes a block, or
 // sends a layer list); the step's bytes overlay the record from its start, the kind then set.
 // A record's block is 5,600 bytes and 2,048 behind it, and the counts that describe the block are
@@ -53,13 +54,10 @@ void ClampCounts(std::vector<std::uint8_t>& block, std::int16_t kind) {
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
+void WriteAt(int version, const std::uint8_t* data, std::size_t size) {
   kv::dxf::TDxfDocument document;
   std::string error;
-  if (!document.Start(data[0] & 0x01 ? 2000 : 12, error)) std::abort();
+  if (!document.Start(version, error)) std::abort();
   document.SetCoordinatePrecision((data[0] & 0x06) ? 10 + (data[0] >> 5) : -1);
   document.SetAnglePrecision((data[0] & 0x18) ? (data[0] >> 3) & 3 : -1);
   std::size_t at = 1;
@@ -96,5 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string text = document.Text();
   if (text.size() < 8 || text.compare(text.size() - 8, 8, "  0\nEOF\n") != 0) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const bool handles = (data[0] & 0x01) != 0;
+  WriteAt(handles ? 2000 : 12, data, size);
+  WriteAt(handles ? 14 : 13, data, size);
   return 0;
 }

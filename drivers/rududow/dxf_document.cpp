@@ -58,29 +58,21 @@ constexpr double kDegrees = 180.0 / std::numbers::pi;
 constexpr std::size_t kFileFrameReserve = 64 * 1024;
 constexpr std::size_t kEntityTextReserve = std::size_t{32} << 20;
 
+bool Writable(int version, std::string& error) {
+  if (version == 12 || version == 13 || version == 14 || version == 2000) return true;
+  error = "DXF version " + std::to_string(version) + " cannot be written: versions 12, 13, 14 and 2000 can";
+  return false;
+}
+
 }  // namespace
 
 bool TDxfDocument::Start(int version, std::string& error) {
   *this = TDxfDocument();
-  if (version == 12 || version == 2000) {
-    version_ = version;
-  } else if (version == 13 || version == 14) {
-    // Written in the layout of 2000 (AC1015), which every reader of 13 and 14 takes. Nothing goes
-    // into the error text: the program shows whatever it holds at the end as a failure.
-    version_ = 2000;
-  } else {
-    error = "DXF version " + std::to_string(version) + " cannot be written: versions 12, 13, 14 and 2000 can";
-    return false;
-  }
+  if (!Writable(version, error)) return false;
   // Address space only: pages are taken as the entities fill them, and a large drawing's text is
   // not copied over and over while it grows.
   entities_.reserve(kEntityTextReserve);
-  if (version_ == 2000) {
-    modelRecord_ = NewHandle();
-    paperRecord_ = NewHandle();
-    lineTypes_["BYBLOCK"] = {"", {}};
-    lineTypes_["BYLAYER"] = {"", {}};
-  }
+  TakeVersion(version);
   lineTypes_["CONTINUOUS"] = {"Solid line", {}};
   lineTypes_["DASHED"] = {"Dashed __ __ __", {0.5, -0.25}};
   lineTypes_["DOT"] = {"Dotted . . . .", {0.0, -0.25}};
@@ -88,6 +80,34 @@ bool TDxfDocument::Start(int version, std::string& error) {
   layers_["0"] = TLayer{};
   styles_["STANDARD"] = "txt";
   return true;
+}
+
+bool TDxfDocument::ChangeVersion(int version, std::string& error) {
+  if (!Writable(version, error)) return false;
+  if (!Empty()) {
+    error = "the DXF version cannot change once entities or blocks are written";
+    return false;
+  }
+  TakeVersion(version);
+  return true;
+}
+
+bool TDxfDocument::Empty() const { return version_ != 0 && entities_.empty() && open_.empty() && blocks_.empty(); }
+
+void TDxfDocument::TakeVersion(int version) {
+  version_ = version;
+  if (Handles()) {
+    if (modelRecord_.empty()) {
+      modelRecord_ = NewHandle();
+      paperRecord_ = NewHandle();
+    }
+    lineTypes_.try_emplace("BYBLOCK", TLineType{"", {}});
+    lineTypes_.try_emplace("BYLAYER", TLineType{"", {}});
+  } else {
+    // Version 12 names them in entities only, never in its table.
+    lineTypes_.erase("BYBLOCK");
+    lineTypes_.erase("BYLAYER");
+  }
 }
 
 void TDxfDocument::SetHeader(const TDxfOutHeader& header) {
@@ -203,7 +223,7 @@ bool TDxfDocument::OpenBlock(const std::string& name) {
     if (block.name == clean) return false;
   for (const TBlock& block : open_)
     if (block.name == clean) return false;
-  open_.push_back({clean, {}, version_ == 2000 ? NewHandle() : std::string()});
+  open_.push_back({clean, {}, Handles() ? NewHandle() : std::string()});
   return true;
 }
 
@@ -222,7 +242,7 @@ void TDxfDocument::CloseSequence(std::string& text, TSequence& sequence) {
   if (sequence.kind == 0) return;
   TGroupWriter out(text);
   out.Text(0, "SEQEND");
-  if (version_ == 2000) {
+  if (Handles()) {
     Handle(out, 5);
     out.Text(330, sequence.owner);
     out.Text(100, "AcDbEntity");
@@ -288,7 +308,7 @@ std::string TDxfDocument::Owner() const { return open_.empty() ? modelRecord_ : 
 void TDxfDocument::Common(TGroupWriter& out, const char* type, const TDxfOutEntity& entity, const char* subclass,
                           bool thickness) {
   out.Text(0, type);
-  if (version_ == 2000) {
+  if (Handles()) {
     lastHandle_ = Handle(out, 5);
     out.Text(330, Owner());
     out.Text(100, "AcDbEntity");
@@ -297,24 +317,24 @@ void TDxfDocument::Common(TGroupWriter& out, const char* type, const TDxfOutEnti
   if (const std::string lineType = LineTypeName(entity.lineType, sizeof entity.lineType); !lineType.empty())
     out.Text(6, lineType);
   if (entity.colour >= 0 && entity.colour <= 255) out.Int(62, entity.colour);
-  if (version_ == 2000 && std::isfinite(entity.lineTypeScale) && entity.lineTypeScale > 0.0f &&
+  if (Handles() && std::isfinite(entity.lineTypeScale) && entity.lineTypeScale > 0.0f &&
       entity.lineTypeScale != 1.0f)
     Length(out, 48, entity.lineTypeScale);
-  if (version_ == 2000 && subclass) out.Text(100, subclass);
+  if (Handles() && subclass) out.Text(100, subclass);
   if (thickness && std::isfinite(entity.thickness) && entity.thickness != 0.0f) Length(out, 39, entity.thickness);
 }
 
 void TDxfDocument::Sub(TGroupWriter& out, const char* type, const TDxfOutEntity& entity, const char* subclass,
                        const char* subclass2) {
   out.Text(0, type);
-  if (version_ == 2000) {
+  if (Handles()) {
     Handle(out, 5);
     out.Text(330, Sequence().owner.empty() ? Owner() : Sequence().owner);
     out.Text(100, "AcDbEntity");
   }
   out.Text(8, LayerName(entity.layer, sizeof entity.layer));
-  if (version_ == 2000 && subclass) out.Text(100, subclass);
-  if (version_ == 2000 && subclass2) out.Text(100, subclass2);
+  if (Handles() && subclass) out.Text(100, subclass);
+  if (Handles() && subclass2) out.Text(100, subclass2);
 }
 
 namespace {
@@ -358,14 +378,14 @@ bool TDxfDocument::AddEntity(const TDxfOutEntity& entity) {
     return true;
   }
   if (boundaryNext_) {
-    // Version 12 has no hatch: the program sends hatches as lines there, so the boundary that
-    // was announced for one is not drawn twice. Version 2000 keeps it for the pattern after it.
+    // Versions 12 and 13 have no hatch: the program sends hatches as lines there, so the boundary
+    // that was announced for one is not drawn twice. From 14 on it is kept for the pattern after it.
     boundaryNext_ = false;
-    hasBoundary_ = version_ == 2000 && KeepBoundary(entity);
+    hasBoundary_ = HasHatch() && KeepBoundary(entity);
     return hasBoundary_;
   }
   if (entity.kind == kHatchPattern) {
-    if (version_ != 2000 || !hasBoundary_) return false;
+    if (!HasHatch() || !hasBoundary_) return false;
     hasBoundary_ = false;
     if (!WriteHatch(out, entity)) return false;
     Target() += text;
@@ -406,7 +426,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
       Length(out, 40, body.radius);
       extrusion();
       if (entity.kind == kArc) {
-        if (version_ == 2000) out.Text(100, "AcDbArc");
+        if (Handles()) out.Text(100, "AcDbArc");
         Angle(out, 50, body.startAngle);
         Angle(out, 51, body.endAngle);
       }
@@ -414,7 +434,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
     }
     case kEllipse: {
       const auto body = BodyOf<TDxfEllipseBody>(entity);
-      if (version_ == 2000) {
+      if (Handles()) {
         const float ratio = std::fabs(body.ratio);
         if (!std::isfinite(ratio) || ratio <= 0.0f || ratio > 1.0f) return false;
         if (body.majorAxis.x == 0.0f && body.majorAxis.y == 0.0f && body.majorAxis.z == 0.0f) return false;
@@ -461,7 +481,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
                                     (body.knotCount + (body.hasWeights ? count : 0)) * sizeof(TDxfValueNode);
       std::vector<TDxfPointNode> nodes;
       if (!ReadList(entity, body.points, count, blockSize, nodes)) return false;
-      if (version_ == 2000) return WriteSpline(out, entity, body, nodes, blockSize);
+      if (Handles()) return WriteSpline(out, entity, body, nodes, blockSize);
       std::vector<TDxfPoint> points;
       for (const auto& node : nodes) points.push_back(node.point);
       WriteVertexList(out, entity, points, 8 | ((body.flags & 1) ? 1 : 0));
@@ -492,7 +512,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
       if (body.slant != 0.0f) Angle(out, 51, body.slant);
       out.Text(7, text ? StyleName(body.style, sizeof body.style) : StyleName(def.style, sizeof def.style));
       extrusion();
-      if (version_ == 2000) out.Text(100, text ? "AcDbText" : "AcDbAttributeDefinition");
+      if (Handles()) out.Text(100, text ? "AcDbText" : "AcDbAttributeDefinition");
       if (!text) {
         out.Text(3, tag);
         out.Text(2, tag);
@@ -529,7 +549,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
       // The attribute belongs to the insert before it, not to the block being written.
       const std::string saved = lastHandle_;
       out.Text(0, "ATTRIB");
-      if (version_ == 2000) {
+      if (Handles()) {
         Handle(out, 5);
         out.Text(330, Sequence().owner);
         out.Text(100, "AcDbEntity");
@@ -538,7 +558,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
       if (const std::string lineType = LineTypeName(entity.lineType, sizeof entity.lineType); !lineType.empty())
         out.Text(6, lineType);
       if (entity.colour >= 0 && entity.colour <= 255) out.Int(62, entity.colour);
-      if (version_ == 2000) out.Text(100, "AcDbText");
+      if (Handles()) out.Text(100, "AcDbText");
       Point(out, 10, body.insertion, true);
       Length(out, 40, body.height > 0.0f && std::isfinite(body.height) ? body.height : 1.0f);
       out.Text(1, FieldText(body.value, sizeof body.value));
@@ -547,7 +567,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
         Length(out, 41, body.widthFactor);
       if (body.slant != 0.0f) Angle(out, 51, body.slant);
       out.Text(7, StyleName(body.style, sizeof body.style));
-      if (version_ == 2000) out.Text(100, "AcDbAttribute");
+      if (Handles()) out.Text(100, "AcDbAttribute");
       out.Text(2, tag);
       out.Int(70, 0);
       lastHandle_ = saved;
@@ -606,7 +626,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
     case kDimension: {
       const auto body = BodyOf<TDxfDimensionBody>(entity);
       const std::string block = "*D" + std::to_string(body.block);
-      if (version_ == 2000 && (body.block <= 0 || !HasBlock(block))) return false;
+      if (Handles() && (body.block <= 0 || !HasBlock(block))) return false;
       const bool aligned = (body.flags & 1) != 0;
       Common(out, "DIMENSION", entity, "AcDbDimension", false);
       if (body.block > 0) out.Text(2, block);
@@ -614,22 +634,22 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
       Point(out, 11, body.textPosition, true);
       out.Int(70, (body.flags & (1 | 32 | 128)) | 32);
       out.Text(3, dimStyles_.count(body.style) ? "VXD" + std::to_string(body.style) : "STANDARD");
-      if (version_ == 2000) out.Text(100, "AcDbAlignedDimension");
+      if (Handles()) out.Text(100, "AcDbAlignedDimension");
       Point(out, 13, body.definition1, true);
       Point(out, 14, body.definition2, true);
-      if (!aligned && (body.rotation != 0.0f || version_ == 2000)) Angle(out, 50, body.rotation);
-      if (version_ == 2000 && !aligned) out.Text(100, "AcDbRotatedDimension");
+      if (!aligned && (body.rotation != 0.0f || Handles())) Angle(out, 50, body.rotation);
+      if (Handles() && !aligned) out.Text(100, "AcDbRotatedDimension");
       return true;
     }
     case kLwPolyline: {
-      // Version 12 has no light-weight polyline: a polyline with its vertices.
+      // Versions 12 and 13 have no light-weight polyline: a polyline with its vertices.
       const auto body = BodyOf<TDxfLwPolylineBody>(entity);
       if (body.vertexCount < 1 || body.vertexCount > 1000000) return false;
       const std::size_t blockSize = sizeof(TDxfOutEntity) + body.vertexCount * sizeof(TDxfLwVertexNode);
       std::vector<TDxfLwVertexNode> nodes;
       if (!ReadList(entity, body.vertices, body.vertexCount, blockSize, nodes)) return false;
       const int widths = body.widthKind % 10;
-      if (version_ == 2000) {
+      if (HasLwPolyline()) {
         Common(out, "LWPOLYLINE", entity, "AcDbPolyline");
         out.Int(90, body.vertexCount);
         out.Int(70, body.closed == 1 ? 1 : 0);
@@ -678,7 +698,7 @@ bool TDxfDocument::WriteKind(TGroupWriter& out, const TDxfOutEntity& entity) {
 std::string TDxfDocument::Text() {
   while (!open_.empty()) CloseBlock();
   CloseSequence(entities_, modelSequence_);
-  if (version_ == 2000) return Text2000();
+  if (Handles()) return TextWithHandles();
   std::string text;
   // One allocation for the whole file: growing it through the entities would copy them again
   // and again.
@@ -922,7 +942,7 @@ bool TDxfDocument::WriteHatch(TGroupWriter& out, const TDxfOutEntity& entity) {
   return true;
 }
 
-std::string TDxfDocument::Text2000() {
+std::string TDxfDocument::TextWithHandles() {
   // The tables' handles follow the entities'; a second save hands out the same ones.
   const unsigned firstFree = nextHandle_;
   std::string tables, blocks, objects;
@@ -1003,7 +1023,7 @@ std::string TDxfDocument::Text2000() {
   record("APPID", owner, "AcDbRegAppTableRecord", "ACAD");
   out.Text(0, "ENDTAB");
   owner = table("DIMSTYLE", dimStyles_.size() + 1);
-  out.Text(100, "AcDbDimStyleTable");
+  if (version_ == 2000) out.Text(100, "AcDbDimStyleTable");
   record("DIMSTYLE", owner, "AcDbDimStyleTableRecord", "STANDARD");
   for (const auto& [number, style] : dimStyles_) {
     record("DIMSTYLE", owner, "AcDbDimStyleTableRecord", "VXD" + std::to_string(number));
@@ -1101,7 +1121,7 @@ std::string TDxfDocument::Text2000() {
   h.Text(0, "SECTION");
   h.Text(2, "HEADER");
   h.Text(9, "$ACADVER");
-  h.Text(1, "AC1015");
+  h.Text(1, version_ == 13 ? "AC1012" : version_ == 14 ? "AC1014" : "AC1015");
   h.Text(9, "$DWGCODEPAGE");
   h.Text(3, "ANSI_1250");
   h.Text(9, "$HANDSEED");

@@ -14,9 +14,17 @@ namespace kv::dxf {
 
 class TDxfDocument {
  public:
-  // 12 gives AC1009; 2000 gives AC1015, and so do 13 and 14 (the nearest layout written), with a
-  // note in error. Any other version: false.
+  // 12 gives AC1009, 13 AC1012, 14 AC1014 and 2000 AC1015. From 13 on the file carries handles,
+  // owners and subclass markers; the kinds a version lacks go as that version has them (no
+  // light-weight polyline or hatch before 14, no ellipse or spline in 12). Any other version: false
+  // with the reason in error.
   bool Start(int version, std::string& error);
+  // Writes the drawing at another version, keeping the tables, styles and precisions given so far:
+  // only while it holds no entity and no block (false with the reason in error otherwise, or for
+  // a version Start refuses; the version stays then).
+  bool ChangeVersion(int version, std::string& error);
+  // Started, and no entity or block written yet.
+  bool Empty() const;
   int Version() const { return version_; }
 
   void SetHeader(const dxfout::TDxfOutHeader& header);
@@ -85,7 +93,12 @@ class TDxfDocument {
                    const std::vector<dxfout::TDxfPointNode>& points, std::size_t blockSize);
   bool KeepBoundary(const dxfout::TDxfOutEntity& entity);
   bool WriteHatch(TGroupWriter& out, const dxfout::TDxfOutEntity& entity);
-  std::string Text2000();
+  // From version 13 on: handles, owners, subclass markers, the block records and the objects.
+  bool Handles() const { return version_ >= 13; }
+  void TakeVersion(int version);
+  bool HasLwPolyline() const { return version_ >= 14; }
+  bool HasHatch() const { return version_ >= 14; }
+  std::string TextWithHandles();
   std::string LayerName(const char* field, std::size_t size);
   std::string LineTypeName(const char* field, std::size_t size);
   std::string StyleName(const char* field, std::size_t size);

@@ -44,6 +44,13 @@ RUDUDOW_EXPORT std::int32_t InitAcad(const std::uint8_t*, char*) {
 
 RUDUDOW_EXPORT std::int32_t CreateNewFile(std::int16_t version, char* error) {
   std::string text;
+  if (started && document.Empty()) {
+    // Asked again before anything is drawn (the settings dialog chose another version): the line
+    // types, styles and precisions it gave stay with the drawing.
+    if (document.ChangeVersion(version, text)) return 0;
+    Report(error, text);
+    return -1;
+  }
   started = document.Start(version, text);
   if (!started) Report(error, text);
   return started ? 0 : -1;

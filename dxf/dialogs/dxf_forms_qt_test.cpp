@@ -36,6 +36,7 @@
 #include "dxf/import/import_mode.h"
 #include "dxf/mapping/mapping_file.h"
 #include "engine/testing/engine_harness.h"
+#include "files/drawing_files.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "platform/file_dialog.h"
@@ -106,6 +107,8 @@ TEST(DxfFormsFileDialogs, TheFileDialogsCarryTheFormsPanels) {
   platform::TFileDialog* before = platform::InstallFileDialog(qt.get());
   SetPath(13, Folder().Dir() + "/");
   Sys().drawingName = TShortString("PLAN");
+  std::filesystem::create_directories(Folder().Path("plans"));
+  DrawingFileState().drawingPath = TShortString(Folder().Path("plans") + "/PLAN");
   WriteUserRegistryValue("RUDUDO", "DXFOUT_VERSION", "AutoCad Version 2000");
   WriteUserRegistryValue("RUDUDO", "DXFOUT_SHX", "FALSE");
   std::function<void(QFileDialog&)> act;
@@ -119,6 +122,8 @@ TEST(DxfFormsFileDialogs, TheFileDialogsCarryTheFormsPanels) {
 
   act = [&](QFileDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Uložení DXF/DWG - [ PLAN.VX6 ]"));
+    EXPECT_EQ(dialog.directory().absolutePath(), QString::fromStdString(Folder().Path("plans")))
+        << "the drawing's folder";
     auto* version = dialog.findChild<QComboBox*>(QStringLiteral("CBVersion"));
     auto* shx = dialog.findChild<QCheckBox*>(QStringLiteral("CBShx"));
     ASSERT_TRUE(version && shx);

@@ -9,12 +9,16 @@
 #include "dxf/mapping/font_files.h"
 #include "dxf/mapping/mapping_file.h"
 #include "dxf/dialogs/import_forms.h"
+#include "files/drawing_file_names.h"
+#include "files/drawing_files.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/file_dialog_kind.h"
 #include "foundation/text/number_text.h"
 #include "platform/codepages.h"
+#include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "shell/dialogs/file_name_modes.h"
@@ -28,6 +32,8 @@ constexpr int kExportTargetSlot = 13;
 
 struct TDxfOutPanelState {
   TDxfOutPanelMaker maker;
+  // The folder chosen by the last export of this run and the drawing it was made from.
+  std::string chosenFolder, chosenFor;
 };
 TDxfOutPanelState& DxfOutPanelState() { return Ctx().State<TDxfOutPanelState>(); }
 
@@ -356,12 +362,25 @@ void TDlgDXFOut::SetShapeFiles(bool on) {
   export_form::WriteFlag("DXFOUT_SHX", on);
 }
 
+std::string TDlgDXFOut::StartFolder() {
+  const export_form::TDxfOutPanelState& state = export_form::DxfOutPanelState();
+  const std::string drawing = DrawingFileState().drawingPath.Str();
+  const std::string candidates[] = {
+      !drawing.empty() && state.chosenFor == drawing ? state.chosenFolder : std::string(),
+      std::string(FolderOf(drawing)),
+      GetPath(export_form::kExportTargetSlot),
+  };
+  for (const std::string& folder : candidates)
+    if (!folder.empty() && platform::FolderExists(OemNameToSystem(folder))) return folder;
+  return HomeDirectory();
+}
+
 int TDlgDXFOut::OpenDXFoutDLG() {
   drawingFileName = Sys().drawingName.Str() + ".VX6";
   TFileNameQuery query;
   query.titleText = platform::Utf8ToOem("Uložení DXF/DWG") + " - [ " + drawingFileName + " ]";
   query.name = Sys().drawingName.Str();
-  query.folder = GetPath(export_form::kExportTargetSlot);
+  query.folder = StartFolder();
   // DWG stays out: no library here writes it.
   query.filter = "AutoCad (*.DXF)|*.DXF";
   query.keepExtension = true;
@@ -371,7 +390,11 @@ int TDlgDXFOut::OpenDXFoutDLG() {
   if (query.status == kFileNameCancelled || query.fullName.empty()) return kFormCancel;
   targetName = query.fullName;
   targetFolder = query.folder;
-  if (!targetFolder.empty()) SetPath(export_form::kExportTargetSlot, targetFolder);
+  if (!targetFolder.empty()) {
+    SetPath(export_form::kExportTargetSlot, targetFolder);
+    export_form::DxfOutPanelState().chosenFolder = targetFolder;
+    export_form::DxfOutPanelState().chosenFor = DrawingFileState().drawingPath.Str();
+  }
   return kFormOk;
 }
 

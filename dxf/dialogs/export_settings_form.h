@@ -109,10 +109,14 @@ class TAssignFormOut {
 class TDlgDXFOut {
  public:
   TDlgDXFOut();
-  // "Uložení DXF/DWG - [ <drawing>.VX6 ]" over the save dialog in the export folder (path slot
-  // 13), the drawing's name proposed; macro keys typed ahead give the name instead. kFormOk with
-  // the target and its folder kept (the folder back into the slot), else kFormCancel.
+  // "Uložení DXF/DWG - [ <drawing>.VX6 ]" over the save dialog in StartFolder(), the drawing's
+  // name proposed; macro keys typed ahead give the name instead. kFormOk with the target and its
+  // folder kept (the folder back into the export folder, path slot 13, and remembered for the
+  // drawing), else kFormCancel.
   int OpenDXFoutDLG();
+  // The first that exists of: the folder the last export of this run chose for the same drawing,
+  // the drawing's own folder, the export folder (path slot 13); else the home directory. OEM.
+  static std::string StartFolder();
   std::string drawingFileName, targetFolder, targetName;
   std::string versionText;
   std::int16_t version = 14;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "dxf/import/import_mode.h"
 #include "dxf/mapping/mapping_file.h"
 #include "engine/testing/engine_harness.h"
+#include "files/drawing_files.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/mode_requests.h"
@@ -136,6 +138,46 @@ TEST_F(ImportFormsTest, TheFileFormsAskThroughTheDialogWithTheirPanels) {
   InstallDxfOutPanel(nullptr);
   in.OpenDXFinDLG();
   EXPECT_FALSE(dialog.shown.back().sidePanel);
+}
+
+// The export's file dialog starts in the drawing's folder, not in the export folder of the
+// configuration; a folder chosen there is where the next export of the same drawing starts, while
+// another drawing starts in its own. Without a folder of the drawing the export folder stands.
+TEST_F(ImportFormsTest, TheExportDialogStartsInTheDrawingsFolder) {
+  platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+  dialog.shown.clear();
+  dialog.script.clear();
+  for (const char* sub : {"export", "plans", "dxf", "other"}) std::filesystem::create_directories(folder_.Path(sub));
+  SetPath(13, folder_.Path("export") + "/");
+  Sys().drawingName = TShortString("PLAN");
+  DrawingFileState().drawingPath = TShortString(folder_.Path("plans") + "/PLAN");
+  TDlgDXFOut out;
+
+  dialog.Choose(folder_.Path("dxf/plan.dxf"));
+  EXPECT_EQ(out.OpenDXFoutDLG(), kFormOk);
+  EXPECT_EQ(dialog.shown.back().initialFolder, folder_.Path("plans") + "/");
+  EXPECT_EQ(out.targetName, folder_.Path("dxf/plan.dxf"));
+  EXPECT_EQ(GetPath(13), folder_.Path("dxf") + "/") << "the folder chosen is the export folder from now on";
+
+  dialog.Choose("again.dxf");
+  EXPECT_EQ(out.OpenDXFoutDLG(), kFormOk);
+  EXPECT_EQ(dialog.shown.back().initialFolder, folder_.Path("dxf") + "/");
+  EXPECT_EQ(out.targetName, folder_.Path("dxf/again.dxf"));
+
+  struct Case {
+    std::string drawingPath, startFolder;
+  } cases[] = {
+      {folder_.Path("other") + "/DUM", folder_.Path("other") + "/"},
+      // The export folder, where the export before went.
+      {folder_.Path("gone") + "/DUM", folder_.Path("other") + "/"},
+      {"", folder_.Path("other") + "/"},
+  };
+  for (const Case& c : cases) {
+    DrawingFileState().drawingPath = TShortString(c.drawingPath);
+    dialog.Choose("x.dxf");
+    EXPECT_EQ(out.OpenDXFoutDLG(), kFormOk) << c.drawingPath;
+    EXPECT_EQ(dialog.shown.back().initialFolder, c.startFolder) << c.drawingPath;
+  }
 }
 
 // A file of `count` lines on layer L.

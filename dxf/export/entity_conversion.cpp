@@ -24,6 +24,7 @@
 #include "dxf/mapping/font_files.h"
 #include "dxf/mapping/mapping_file.h"
 #include "dxf/mapping/mapping_tables.h"
+#include "foundation/core/context.h"
 #include "geometry/frames.h"
 #include "geometry/matrices.h"
 
@@ -346,7 +347,17 @@ void ExportSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std
 
 void ExportMarker(TDisplayContext&, const TVec3&, std::int16_t, std::int16_t, const TDrawAttributes&, const TMat4&) {}
 
+// The layer of the entity being vectorised, for the parts its generator hands back as entities of
+// their own (a dimension's lines, arrows and text): they carry no layer themselves.
+struct TPartOwnerState {
+  bool active = false;
+  TEntityAddress layer{};
+};
+TPartOwnerState& PartOwner() { return Ctx().State<TPartOwnerState>(); }
+
 void SendVectorised(const TEntityRecord& e, TCommon& k, bool asPolyline) {
+  const TPartOwnerState saved = PartOwner();
+  PartOwner() = {true, e.layer};
   TDisplayContext ctx;
   InitDisplayContext(ctx);
   ctx.hatching = 0;
@@ -365,6 +376,7 @@ void SendVectorised(const TEntityRecord& e, TCommon& k, bool asPolyline) {
   VectoriseEntity(ctx, e, 0, &ExportMarker, &ExportSegment, identity, false);
   // Put back as it was: the drawing's own setting is no business of the export.
   settings.SetShort(settings_at::kDimOutputMode, savedMode);
+  PartOwner() = saved;
   if (asPolyline) Send(DxfSeqEnd(k.c));
 }
 
@@ -435,6 +447,14 @@ dxfout::TDxfPoint ToExportUnits(const TVec3& p) {
 std::int16_t MappedExportColour(std::int16_t colour) {
   if (colour <= 0 || colour >= 256) colour = 1;
   return DxfColourMap()[static_cast<std::size_t>(colour - 1)];
+}
+
+void SendEntityPart(const TEntityRecord& part, std::string_view face) {
+  const entity_conversion::TPartOwnerState& owner = entity_conversion::PartOwner();
+  if (!owner.active) return SendEntity(part, face);
+  TEntityRecord onLayer = part;
+  onLayer.layer = owner.layer;
+  SendEntity(onLayer, face);
 }
 
 void SendEntity(const TEntityRecord& e, std::string_view face) {

@@ -39,4 +39,8 @@ std::int16_t MappedExportColour(std::int16_t colour);
 // first), with the caller's face for a text in a Windows font.
 void SendEntity(const TEntityRecord& entity, std::string_view face = {});
 
+// A part that the vectoriser of an entity being exported hands back as an entity of its own (a
+// dimension's lines, arrows and text): sent as SendEntity does, on the layer of that entity.
+void SendEntityPart(const TEntityRecord& part, std::string_view face = {});
+
 }  // namespace kv

@@ -1,9 +1,10 @@
-// The export read by its peers: a drawing of every kind it meets, written at both versions.
+// The export read by its peers: a drawing of every kind it meets, written at every version.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -22,10 +23,12 @@
 #include "walls/wall_services.h"
 #include "database/access/entity_access.h"
 #include "database/records/attributes.h"
+#include "dxf/dialogs/export_settings_form.h"
 #include "dxf/dxf_services.h"
 #include "dxf/export/export_layers.h"
 #include "dxf/export/export_run.h"
 #include "dxf/export/testing/peer_summary.h"
+#include "dxf/mapping/export_assignment.h"
 #include "foundation/core/system_variables.h"
 #include "platform/codepages.h"
 
@@ -57,10 +60,26 @@ TEntityRecord PeerArc(TEntityType type, float start, float end) {
   return r;
 }
 
-// The peers read a drawing of every kind the export meets clean at both versions: the kinds whose
-// own conversion is still to come (insert, dimension, wall, the hatch) arrive as lines, the
-// polylines as light-weight polylines (2000) or polylines (12), in metres.
-TEST(ExportPeers, AFullerDrawingReadsCleanAtBothVersions) {
+// The settings dialog answered as a user would: the version box set to a text, then OK.
+class TVersionChosen final : public TExportAssignmentView {
+ public:
+  explicit TVersionChosen(std::string text) : text_(std::move(text)) {}
+  int ShowExportAssignment(TExportAssignmentModel& model) override {
+    TAssignFormOut form(model);
+    form.SetVersionText(text_);
+    return kExportAssignmentOk;
+  }
+
+ private:
+  std::string text_;
+};
+
+// The peers read a drawing of every kind the export meets clean at every version, the one chosen
+// (in the target dialog, or changed in the settings dialog) named in the file: the kinds whose own
+// conversion is still to come (insert, dimension, wall, the hatch) arrive as lines, the polylines
+// as light-weight polylines (from 14) or polylines (12, 13), in metres, each on its own layer: the
+// dimension's parts on the dimension's.
+TEST(ExportPeers, AFullerDrawingReadsCleanAtEveryVersion) {
   testing::TAnnotationHarness h;
   testing::TScopedEnv config("XDG_CONFIG_HOME", h.Folder().Path("config"));
   testing::UseNewDrawingSettings();
@@ -131,7 +150,7 @@ TEST(ExportPeers, AFullerDrawingReadsCleanAtBothVersions) {
   add(insert);
   TEntityRecord dimension;
   InitLinearDimension(dimension, {0, -1000, 0}, {kMetre, -1000, 0}, {0, -1500, 0});
-  add(dimension);
+  EXPECT_TRUE(AddEntity(dimension, CurrentEntityStyle(), h.NewLayer("KOTY")));
   TEntityRecord wall;
   wall.type = TEntityType::wall;
   wall.Bound = testing::TWallFixture::AlongX(0, 2 * kMetre, 300);
@@ -141,35 +160,62 @@ TEST(ExportPeers, AFullerDrawingReadsCleanAtBothVersions) {
 
   struct Version {
     const char* setting;
+    const char* chosenInSettings;  // none: the settings dialog keeps the version
+    const char* acadver;
     const char* polyline;
-  } versions[] = {{"AutoCad Version 2000", "LWPOLYLINE"}, {"AutoCad Version 12", "POLYLINE"}};
+  } versions[] = {
+      {"AutoCad Version 2000", nullptr, "AC1015", "LWPOLYLINE"},
+      {"AutoCad Version 14", nullptr, "AC1014", "LWPOLYLINE"},
+      {"AutoCad Version 13", nullptr, "AC1012", "POLYLINE"},
+      {"AutoCad Version 12", nullptr, "AC1009", "POLYLINE"},
+      {"AutoCad Version 12", "AutoCad Version 2000", "AC1015", "LWPOLYLINE"},
+      {"AutoCad Version 2000", "AutoCad Version 13", "AC1012", "POLYLINE"},
+  };
   for (const Version& v : versions) {
+    const std::string name =
+        std::string(v.setting) + (v.chosenInSettings ? std::string(" > ") + v.chosenInSettings : "");
     WriteUserRegistryValue(kExportRegistryKey, "DXFOUT_VERSION", v.setting);
+    TExportAssignmentViewMaker settingsDialog;
+    if (v.chosenInSettings) settingsDialog = [&v] { return std::make_unique<TVersionChosen>(v.chosenInSettings); };
+    const TExportAssignmentViewMaker previous = InstallExportAssignmentDialog(settingsDialog);
     BuildExportLayerList(kExportAllLayers);
     const std::filesystem::path target = h.Folder().Path("fuller.dxf");
-    ASSERT_EQ(RunDxfExport(target.string()), TDxfExportResult::written) << v.setting;
+    ASSERT_EQ(RunDxfExport(target.string()), TDxfExportResult::written) << name;
+    InstallExportAssignmentDialog(previous);
     const std::vector<std::string> lines = Summary(target);
     std::string all;
     for (const std::string& line : lines) all += line + "\n";
-    for (const std::string line : {"errors 0", "model ARC 1", "model CIRCLE 2", "text TEXT Příliš žluťoučký kůň"})
-      EXPECT_TRUE(Has(lines, line)) << v.setting << ": " << line << "\n" << all;
-    EXPECT_EQ(ModelCount(lines, v.polyline), 2) << v.setting << "\n" << all;
+    const std::vector<std::string> wanted = {"errors 0", "model ARC 1", "model CIRCLE 2",
+                                             "text TEXT Příliš žluťoučký kůň", "loaded " + std::string(v.acadver),
+                                             "layered TEXT KOTY 1"};
+    for (const std::string& line : wanted)
+      EXPECT_TRUE(Has(lines, line)) << name << ": " << line << "\n" << all;
+    EXPECT_EQ(ModelCount(lines, v.polyline), 2) << name << "\n" << all;
+    // The dimension's lines on its layer, and nothing on layer 0: every entity lies on L0 or KOTY.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.starts_with("layered LINE KOTY ") && std::stoi(l.substr(18)) >= 3;
+    })) << name << "\n" << all;
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+      std::istringstream words(l);
+      std::string tag, kind, on;
+      return words >> tag >> kind >> on && tag == "layered" && on == "0";
+    })) << name << "\n" << all;
     for (const std::string kind : {"INSERT", "DIMENSION", "HATCH"}) EXPECT_EQ(ModelCount(lines, kind), 0) << kind;
     // The line, the square's ten hatch lines and the disc's nine, the symbol's two, the
     // dimension's and the wall's four.
-    EXPECT_GE(ModelCount(lines, "LINE"), 1 + 10 + 9 + 2 + 3 + 4) << v.setting << "\n" << all;
+    EXPECT_GE(ModelCount(lines, "LINE"), 1 + 10 + 9 + 2 + 3 + 4) << name << "\n" << all;
     // The symbol's lines where the insert puts them, in metres.
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
       std::istringstream values(l.starts_with("line ") ? l.substr(5) : "");
       double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0;
       return values >> x1 >> y1 >> z1 >> x2 >> y2 && std::fabs(x1 - 5000 / kMetre) < 1e-5 &&
              std::fabs(x2 - 5500 / kMetre) < 1e-5 && std::fabs(y1) < 1e-5 && std::fabs(y2) < 1e-5;
-    })) << v.setting << "\n" << all;
+    })) << name << "\n" << all;
     // LibreCAD prints it.
     const auto pdf = h.Folder().Path("fuller.pdf");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    EXPECT_EQ(RunPeer({"/usr/bin/librecad", "dxf2pdf", "-a", target.string()}), 0) << v.setting;
-    EXPECT_TRUE(std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0) << v.setting;
+    EXPECT_EQ(RunPeer({"/usr/bin/librecad", "dxf2pdf", "-a", target.string()}), 0) << name;
+    EXPECT_TRUE(std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0) << name;
     std::filesystem::remove(pdf);
   }
 }

@@ -259,6 +259,17 @@ TDxfExportResult RunDxfExportLoaded(std::string_view target) {
       result = TDxfExportResult::cancelled;
       break;
     }
+    // The settings dialog offers the version too: the one chosen there is the one written, and
+    // the entities are converted for it.
+    if (const std::int16_t chosen = DxfOutVersionSetting(); chosen != state.version) {
+      if (DxfCreateNewFile(chosen) == -1) {
+        FreeExportTables();
+        FreeFontTable(kUsedTable);
+        break;
+      }
+      state.version = chosen;
+      ResetShapeTable();
+    }
     bool writeAll = true;
     TakeAssignment(writeAll);
     const int scope = writeAll ? kExportAllLayers : kExportVisibleLayers;

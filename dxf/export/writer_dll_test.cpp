@@ -12,8 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dxf/export/writer_records.h"
@@ -445,7 +447,7 @@ TEST(DxfOutDll, EzdxfReadsEveryKindWithoutAnAuditError) {
   TempFolder folder;
   TLoadedWriter writer;
   ASSERT_TRUE(writer.loaded);
-  for (const std::int16_t version : {12, 2000}) {
+  for (const std::int16_t version : {12, 13, 14, 2000}) {
     const auto target = folder.Path() / "peer.dxf";
     Written(folder, "peer.dxf", -1, -1, true, version);
     const std::vector<std::string> lines = PeerSummary(target);
@@ -456,14 +458,28 @@ TEST(DxfOutDll, EzdxfReadsEveryKindWithoutAnAuditError) {
         "block *D1 LINE",    "layer 0 7",      "layer Texty -5", "layer Zdi 1",       "text TEXT Část šířka",
         "text ATTRIB Žlutý", "text ATTDEF O1",
     };
-    // Version 12 has no ellipse, spline, light-weight polyline or hatch: they go as polylines.
-    const std::vector<std::string> kinds =
-        version == 12 ? std::vector<std::string>{"version R12", "model POLYLINE 4"}
-                      : std::vector<std::string>{"version R2000",  "model POLYLINE 1",   "model ELLIPSE 1",
-                                                 "model SPLINE 1", "model LWPOLYLINE 1", "model HATCH 1"};
-    expected.insert(expected.end(), kinds.begin(), kinds.end());
+    // Version 12 has no ellipse, spline, light-weight polyline or hatch: they go as polylines;
+    // 13 has the ellipse and the spline but neither of the others (its hatch is left to the
+    // program's lines, as in 12). ezdxf holds 13 and 14 as 2000; the file names its own.
+    const std::map<int, std::vector<std::string>> kinds = {
+        {12, {"version R12", "loaded AC1009", "model POLYLINE 4"}},
+        {13, {"version R2000", "loaded AC1012", "model POLYLINE 2", "model ELLIPSE 1", "model SPLINE 1"}},
+        {14, {"version R2000", "loaded AC1014", "model POLYLINE 1", "model ELLIPSE 1", "model SPLINE 1",
+              "model LWPOLYLINE 1", "model HATCH 1"}},
+        {2000, {"version R2000", "loaded AC1015", "model POLYLINE 1", "model ELLIPSE 1", "model SPLINE 1",
+                "model LWPOLYLINE 1", "model HATCH 1"}},
+    };
+    expected.insert(expected.end(), kinds.at(version).begin(), kinds.at(version).end());
     for (const std::string& line : expected)
-      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << version << ": " << line;
+    if (version == 13) {
+      for (const char* absent : {"LWPOLYLINE", "HATCH"}) {
+        EXPECT_EQ(std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& l) { return l.starts_with(std::string("model ") + absent); }),
+                  lines.end())
+            << absent;
+      }
+    }
     // The line, moved by the vector, within 1e-6 relative.
     const auto line =
         std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("line "); });
@@ -616,7 +632,7 @@ TEST(DxfOutDll, ADwgTargetOrAFailedStartWritesNothing) {
   ASSERT_EQ(DxfInitAcad("/"), 0);
   EXPECT_EQ(DxfCreateNewFile(11), -1);
   EXPECT_FALSE(DxfOutDll->ErrorText().empty());
-  // 13 and 14 are written in the layout of 2000; a start that succeeds leaves no text behind.
+  // A start that succeeds leaves no text behind.
   for (const std::int16_t version : {13, 14}) {
     ASSERT_EQ(DxfInitAcad("/"), 0);
     EXPECT_EQ(DxfCreateNewFile(version), 0);
@@ -628,6 +644,38 @@ TEST(DxfOutDll, ADwgTargetOrAFailedStartWritesNothing) {
   EXPECT_LT(DxfSaveFile((folder.Path() / "missing/plan.dxf").string(), 12), 0);
   DxfCloseAll();
   EXPECT_EQ(folder.Count(), 0u);
+}
+
+// The settings dialog may change the version after the drawing was started: a second start before
+// any entity takes the new version and keeps the line types, styles and precision given in
+// between.
+TEST(DxfOutDll, ASecondStartBeforeTheEntitiesOnlyChangesTheVersion) {
+  FakeMessageBoxes boxes;
+  TempFolder folder;
+  TLoadedWriter writer;
+  ASSERT_TRUE(writer.loaded);
+  for (const auto& [first, second, acadver] : {std::tuple<std::int16_t, std::int16_t, const char*>{14, 2000, "AC1015"},
+                                               {2000, 12, "AC1009"},
+                                               {12, 13, "AC1012"}}) {
+    ASSERT_EQ(DxfInitAcad("/"), 0);
+    ASSERT_EQ(DxfCreateNewFile(first), 0);
+    ASSERT_TRUE(DxfAddLinetype("CARKA", "A,.5,-.25"));
+    ASSERT_TRUE(DxfAddStyleFont("POPIS", "isocp.shx"));
+    DxfSetKoordExact(2);
+    ASSERT_EQ(DxfCreateNewFile(second), 0) << first << " > " << second;
+    const TDxfOutCommon wall{"", 1, 1, 0, false, {}, "Zdi"};
+    DxfAddVxadEntity(DxfLine(wall, {0, 0, 0}, {1.23456f, 2.5f, 0}));
+    const auto target = folder.Path() / "changed.dxf";
+    ASSERT_EQ(DxfSaveFile(target.string(), second), 0);
+    DxfCloseAll();
+    const std::string text = Read(target);
+    EXPECT_NE(text.find(std::string("$ACADVER\n  1\n") + acadver + "\n"), std::string::npos) << second;
+    for (const char* kept : {"\n  2\nCARKA\n", "\n  2\nPOPIS\n", "\n 11\n1.23\n"})
+      EXPECT_NE(text.find(kept), std::string::npos) << second << ": " << kept;
+    // Version 12 keeps no ByBlock or ByLayer entry in its line-type table.
+    EXPECT_EQ(text.find("BYLAYER") == std::string::npos && text.find("ByLayer") == std::string::npos, second == 12)
+        << second;
+  }
 }
 
 }  // namespace

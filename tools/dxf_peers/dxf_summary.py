@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Reads a DXF file with ezdxf and writes what the writer's tests compare, one fact a line:
-the audit's error count, entity counts by type (model space, then each block), layers with
-their colours, texts as Unicode, and the coordinates of every LINE.
+the release ezdxf holds it as, the audit's error count (then its errors), the $ACADVER the file
+itself names (ezdxf takes 13 and 14 up to 2000), entity counts by type (model space, then each
+block), the model space's counts by type and layer, layers with their colours, texts as Unicode,
+and the coordinates of every LINE.
 
 Usage: dxf_summary.py DRAWING.dxf SUMMARY.txt   (run with Debian's python3, where python3-ezdxf lives)
 """
@@ -16,10 +18,15 @@ def main(source, target):
     lines = [f"version {doc.acad_release}", f"errors {len(auditor.errors)}"]
     for error in auditor.errors:
         lines.append(f"error {error.message}")
+    lines.append(f"loaded {doc.loaded_dxfversion}")
     counts = {}
+    layered = {}
     for entity in doc.modelspace():
         counts[entity.dxftype()] = counts.get(entity.dxftype(), 0) + 1
+        key = (entity.dxftype(), entity.dxf.layer)
+        layered[key] = layered.get(key, 0) + 1
     lines += [f"model {kind} {count}" for kind, count in sorted(counts.items())]
+    lines += [f"layered {kind} {layer} {count}" for (kind, layer), count in sorted(layered.items())]
     for block in doc.blocks:
         if block.name.startswith("*Model") or block.name.startswith("*Paper"):
             continue
