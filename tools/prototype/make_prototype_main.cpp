@@ -22,12 +22,24 @@
 #include "foundation/files/config_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/message_file.h"
+#include "output/print/print_settings.h"
 
 namespace {
 
 int Fail(const char* what, const std::string& name) {
   std::fprintf(stderr, "make_prototype: %s %s\n", what, name.c_str());
   return 1;
+}
+
+// New drawings plot on A3 landscape, a paper of the plot paper table, and a user paper chosen
+// later starts from the same size.
+void SetPrototypePlotPaper() {
+  kv::TDrawingSettings& d = kv::DrawingSettings();
+  float width = 0, length = 0;
+  kv::PaperTableInches(kv::kPaperIndexA3, width, length);
+  d.SetPlotPaperIndex(kv::kPaperIndexA3);
+  d.SetUserPaperWidth(width);
+  d.SetUserPaperLength(length);
 }
 
 }  // namespace
@@ -60,6 +72,7 @@ int main(int argc, char** argv) {
     return Fail(("cannot make the drawing (" + std::to_string(result) + ")").c_str(), output);
   }
   DrawingSettings().SetString(settings_at::kSymbolFolder, kSymbolFolderMax, "");
+  SetPrototypePlotPaper();
   // Each kind of the shipped catalogue is linked to its table, with an item of it as the active one.
   struct TPrototypeLink {
     int kindName;  // message of the kind's link name
