@@ -1,6 +1,7 @@
 #include "platform/print_library.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kv::platform {
@@ -58,12 +59,36 @@ TPrinterFacts PdfPrinterFacts() {
   facts.maxUserWidth = 50000;
   facts.maxUserLength = 50000;
   facts.defaultPaper = 9;
-  facts.defaultOrientation = 1;
+  // A page has no feed direction: the drawing's sheet, wider than high, stands upright on it.
+  facts.defaultOrientation = 2;
   facts.resolution = 600;
   // The whole A4 page at 600 dpi: a PDF has no unprintable margin.
   facts.printableWidth = 4961;
   facts.printableHeight = 7016;
   return facts;
+}
+
+void PrintableOnPaper(const TPrinterFacts& facts, int width, int length, std::int32_t& printableWidth,
+                      std::int32_t& printableHeight) {
+  printableWidth = facts.printableWidth;
+  printableHeight = facts.printableHeight;
+  const auto standard = std::find_if(facts.papers.begin(), facts.papers.end(),
+                                     [&](const TPrinterPaper& p) { return p.code == facts.defaultPaper; });
+  if (standard == facts.papers.end() || width <= 0 || length <= 0) return;
+  // 0.1 mm to whole pixels, rounded up: a page without margins is never printable short of its
+  // paper, so the area clamped to the paper is the paper exactly.
+  const auto pixels = [&](int tenths) {
+    return static_cast<std::int32_t>(std::ceil(static_cast<double>(tenths) * facts.resolution / 254.0));
+  };
+  printableWidth = std::max<std::int32_t>(0, facts.printableWidth + pixels(width) - pixels(standard->width));
+  printableHeight = std::max<std::int32_t>(0, facts.printableHeight + pixels(length) - pixels(standard->length));
+}
+
+std::string PrintJobFile(const TPrintJob& job, std::string_view currentPrinter) {
+  if (job.port == "FILE:") return job.fileName;
+  const std::string_view printer = job.printerName.empty() ? currentPrinter : std::string_view(job.printerName);
+  if (printer == kPdfPrinterName) return job.fileName + job.drawingName + ".pdf";
+  return {};
 }
 
 THeadlessPrintLibrary::THeadlessPrintLibrary() = default;
@@ -115,6 +140,8 @@ int THeadlessPrintLibrary::StartPrintingEx(const TPrintJob& job) {
          " " + job.drawingName + " " + job.fileName + " [" + job.printerName + "] [" + job.port + "] " +
          CallNumber(job.orientation) + " " + CallNumber(job.paperCode) + " " + CallNumber(job.paperLength) + " " +
          CallNumber(job.paperWidth) + " " + CallNumber(job.copies));
+  writtenFile_.clear();
+  jobFile_ = startAnswer == 0 ? PrintJobFile(job, current_) : std::string();
   return startAnswer;
 }
 
@@ -130,7 +157,13 @@ void THeadlessPrintLibrary::StartFilling() { Record("StartFilling"); }
 void THeadlessPrintLibrary::EndFilling() { Record("EndFilling"); }
 void THeadlessPrintLibrary::StartHole() { Record("StartHole"); }
 void THeadlessPrintLibrary::EndHole() { Record("EndHole"); }
-void THeadlessPrintLibrary::EndPrinting(int status) { Record("EndPrinting " + CallNumber(status)); }
+void THeadlessPrintLibrary::EndPrinting(int status) {
+  Record("EndPrinting " + CallNumber(status));
+  writtenFile_ = status == 0 ? jobFile_ : std::string();
+  jobFile_.clear();
+}
+
+std::string THeadlessPrintLibrary::WrittenFile() { return writtenFile_; }
 
 int THeadlessPrintLibrary::StartPrinting(TWindowId, std::int32_t width, std::int32_t height, int resolution,
                                          std::string_view drawingName, std::string_view pathSlot9) {
@@ -147,8 +180,9 @@ int THeadlessPrintLibrary::bmpOut(int target, int reserved, const TPrintBitmap& 
 
 int THeadlessPrintLibrary::GetDefaultPrn(char* buffer, int size, int& orientation, int& paperCode) {
   const std::string name = kPdfPrinterName;
-  orientation = 1;
-  paperCode = 9;
+  const TPrinterFacts pdf = PdfPrinterFacts();
+  orientation = pdf.defaultOrientation;
+  paperCode = pdf.defaultPaper;
   if (buffer && size > static_cast<int>(name.size())) std::memcpy(buffer, name.c_str(), name.size() + 1);
   return static_cast<int>(name.size());
 }
@@ -171,19 +205,15 @@ int THeadlessPrintLibrary::GetDevMode(TWindowId) {
 int THeadlessPrintLibrary::GetNumCopies() { return copies_; }
 void THeadlessPrintLibrary::SetNumCopies(int copies) { copies_ = std::max(1, copies); }
 
-int THeadlessPrintLibrary::GetPaperSizeX() {
-  if (paperCode_ == kUserPaperCode) return userWidth_ * 254 / 320;
+std::pair<int, int> THeadlessPrintLibrary::CurrentPaperSize() const {
+  if (paperCode_ == kUserPaperCode) return {userWidth_ * 254 / 320, userLength_ * 254 / 320};
   for (const TPrinterPaper& paper : Current()->papers)
-    if (paper.code == paperCode_) return paper.width;
-  return 0;
+    if (paper.code == paperCode_) return {paper.width, paper.length};
+  return {0, 0};
 }
 
-int THeadlessPrintLibrary::GetPaperSizeY() {
-  if (paperCode_ == kUserPaperCode) return userLength_ * 254 / 320;
-  for (const TPrinterPaper& paper : Current()->papers)
-    if (paper.code == paperCode_) return paper.length;
-  return 0;
-}
+int THeadlessPrintLibrary::GetPaperSizeX() { return CurrentPaperSize().first; }
+int THeadlessPrintLibrary::GetPaperSizeY() { return CurrentPaperSize().second; }
 
 void THeadlessPrintLibrary::SetPaperSize(int paperCode) { paperCode_ = paperCode; }
 
@@ -192,8 +222,19 @@ void THeadlessPrintLibrary::SetPaperDimension(int width, int length) {
   userLength_ = length;
 }
 
-std::int32_t THeadlessPrintLibrary::GetDeviceCapsHORZRES() { return Current()->printableWidth; }
-std::int32_t THeadlessPrintLibrary::GetDeviceCapsVERTRES() { return Current()->printableHeight; }
+std::int32_t THeadlessPrintLibrary::GetDeviceCapsHORZRES() {
+  std::int32_t across = 0, down = 0;
+  const auto [width, length] = CurrentPaperSize();
+  PrintableOnPaper(*Current(), width, length, across, down);
+  return across;
+}
+
+std::int32_t THeadlessPrintLibrary::GetDeviceCapsVERTRES() {
+  std::int32_t across = 0, down = 0;
+  const auto [width, length] = CurrentPaperSize();
+  PrintableOnPaper(*Current(), width, length, across, down);
+  return down;
+}
 
 int THeadlessPrintLibrary::pr_open(int port, std::string_view jobName) {
   Record("pr_open " + CallNumber(port) + " " + std::string(jobName));

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/window_ids.h"
@@ -109,8 +110,12 @@ class TPrintLibrary {
   virtual int GetPaperSizeY() = 0;
   virtual void SetPaperSize(int paperCode) = 0;
   virtual void SetPaperDimension(int width, int length) = 0;
+  // The printable pixels across and down the current paper of the current printer.
   virtual std::int32_t GetDeviceCapsHORZRES() = 0;
   virtual std::int32_t GetDeviceCapsVERTRES() = 0;
+  // The file the last job wrote, once EndPrinting(0) has kept it; empty when the job went to a
+  // printer, failed or is still open.
+  virtual std::string WrittenFile() = 0;
 
   // Raw port jobs: 0 when the port's job is open.
   virtual int pr_open(int port, std::string_view jobName) = 0;
@@ -138,6 +143,14 @@ TPrintLibrary* InstallPrintLibrary(TPrintLibrary* library);
 std::vector<TPrinterPaper> StandardPapers();
 // The built-in PDF printer's facts.
 TPrinterFacts PdfPrinterFacts();
+// The printable pixels of a paper (0.1 mm) on a printer: the unprintable margins are those of its
+// default paper, so its printable area stands as given on that paper and grows or shrinks with
+// any other (a PDF page, without margins, is printable whole).
+void PrintableOnPaper(const TPrinterFacts& facts, int width, int length, std::int32_t& printableWidth,
+                      std::int32_t& printableHeight);
+// The file a job writes: its own file on port "FILE:", the job's file name (path slot 9) + drawing
+// name + ".pdf" on the PDF printer (named, or current when the job names none); empty for a printer.
+std::string PrintJobFile(const TPrintJob& job, std::string_view currentPrinter);
 
 class THeadlessPrintLibrary final : public TPrintLibrary {
  public:
@@ -182,6 +195,8 @@ class THeadlessPrintLibrary final : public TPrintLibrary {
   void SetPaperDimension(int width, int length) override;
   std::int32_t GetDeviceCapsHORZRES() override;
   std::int32_t GetDeviceCapsVERTRES() override;
+  // The file the job would have written (nothing is written here), once it ended with status 0.
+  std::string WrittenFile() override;
   int pr_open(int port, std::string_view jobName) override;
   void pr_sendC(const std::uint8_t* buffer, std::int32_t count, std::uint8_t port) override;
   void pr_abort() override;
@@ -190,6 +205,8 @@ class THeadlessPrintLibrary final : public TPrintLibrary {
  private:
   void Record(std::string line);
   const TPrinterFacts* Current() const;
+  // The current paper's size, 0.1 mm (0 × 0 for a code the current printer does not list).
+  std::pair<int, int> CurrentPaperSize() const;
 
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
@@ -199,6 +216,7 @@ class THeadlessPrintLibrary final : public TPrintLibrary {
   int copies_ = 1;
   int paperCode_ = 9;
   int userWidth_ = 0, userLength_ = 0;
+  std::string jobFile_, writtenFile_;
 };
 
 }  // namespace kv::platform

@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
+#include <QTransform>
 #include <QWidget>
 #include <cstdio>
 #include <memory>
@@ -79,13 +80,10 @@ class TQtPrintLibrary final : public TPrintLibrary {
   int StartPrintingEx(const TPrintJob& job) override {
     EndPrinting(1);
     if (job.pageWidth <= 0 || job.pageHeight <= 0 || job.resolution <= 0) return 1;
-    const bool toFile = job.port == "FILE:";
-    const std::string printer = job.printerName.empty() ? current_ : job.printerName;
-    if (toFile || printer == kPdfPrinterName) {
-      const std::string target = toFile ? job.fileName : job.fileName + job.drawingName + ".pdf";
-      return StartPdf(target, job) ? 0 : 1;
-    }
-    return StartPrinter(printer, job) ? 0 : 1;
+    const std::string file = PrintJobFile(job, current_);
+    // A job to a file never reaches a printer, even one without a file name.
+    if (!file.empty() || job.port == "FILE:") return StartPdf(file, job) ? 0 : 1;
+    return StartPrinter(job.printerName.empty() ? current_ : job.printerName, job) ? 0 : 1;
   }
 
   void lineOut(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int16_t width,
@@ -130,6 +128,7 @@ class TQtPrintLibrary final : public TPrintLibrary {
 
   void EndPrinting(int status) override {
     filling_ = false;
+    writtenFile_.clear();
     if (painter_) {
       if (status != 0 && printer_) printer_->abort();
       painter_->end();
@@ -143,8 +142,10 @@ class TQtPrintLibrary final : public TPrintLibrary {
                                    QFileDevice::ReadOther);
         const QString name = temporary_->fileName();
         temporary_->close();
-        if (std::rename(QFile::encodeName(name).constData(), QFile::encodeName(target_).constData()) == 0)
+        if (std::rename(QFile::encodeName(name).constData(), QFile::encodeName(target_).constData()) == 0) {
           temporary_->setAutoRemove(false);
+          writtenFile_ = QFile::encodeName(target_).toStdString();
+        }
       }
       temporary_.reset();  // removes the temporary unless it became the target
     }
@@ -186,7 +187,8 @@ class TQtPrintLibrary final : public TPrintLibrary {
   int GetDefaultPrn(char* buffer, int size, int& orientation, int& paperCode) override {
     const QString system = QPrinterInfo::defaultPrinterName();
     const std::string name = system.isEmpty() ? std::string(kPdfPrinterName) : QStringToOem(system);
-    orientation = 1;
+    const TPrinterFacts pdf = PdfPrinterFacts();
+    orientation = system.isEmpty() ? pdf.defaultOrientation : 1;
     paperCode = 9;
     if (buffer && size > static_cast<int>(name.size())) {
       std::copy(name.begin(), name.end(), buffer);
@@ -235,8 +237,9 @@ class TQtPrintLibrary final : public TPrintLibrary {
     userWidth_ = width;
     userLength_ = length;
   }
-  std::int32_t GetDeviceCapsHORZRES() override { return CurrentFacts().printableWidth; }
-  std::int32_t GetDeviceCapsVERTRES() override { return CurrentFacts().printableHeight; }
+  std::int32_t GetDeviceCapsHORZRES() override { return Printable().first; }
+  std::int32_t GetDeviceCapsVERTRES() override { return Printable().second; }
+  std::string WrittenFile() override { return writtenFile_; }
 
   int pr_open(int port, std::string_view jobName) override {
     pr_close();
@@ -297,6 +300,15 @@ class TQtPrintLibrary final : public TPrintLibrary {
     return PdfPrinterFacts();
   }
 
+  // The printable pixels of the current paper.
+  std::pair<std::int32_t, std::int32_t> Printable() const {
+    const TPrinterFacts facts = CurrentFacts();
+    const auto [width, length] = PaperSize();
+    std::pair<std::int32_t, std::int32_t> area;
+    PrintableOnPaper(facts, width, length, area.first, area.second);
+    return area;
+  }
+
   std::pair<int, int> PaperSize() const {
     if (paperCode_ == kUserPaperCode) return {userWidth_ * 254 / 320, userLength_ * 254 / 320};
     for (const TPrinterPaper& paper : CurrentFacts().papers)
@@ -304,17 +316,34 @@ class TQtPrintLibrary final : public TPrintLibrary {
     return {0, 0};
   }
 
-  // The painter draws in device units, y up from the paper's lower edge.
-  void SetUpPainter(double scale, double pageHeightPixels) {
+  // The job's page lies across the paper the device holds: portrait (orientation 1) takes a page
+  // wider than high turned a quarter, landscape (2) one higher than wide. The old style (0) takes
+  // the page as it is.
+  static bool TurnedOntoPaper(const TPrintJob& job) {
+    return (job.orientation == 1 && job.pageWidth > job.pageHeight) ||
+           (job.orientation == 2 && job.pageWidth < job.pageHeight);
+  }
+
+  // The painter draws in device units, y up from the paper's lower edge; a turned page runs its x
+  // up the paper's right edge, its top towards the paper's left. scale: device pixels per unit.
+  void SetUpPainter(const TPrintJob& job, double scale) {
     painter_->setRenderHint(QPainter::Antialiasing, true);
-    painter_->translate(0, pageHeightPixels);
-    painter_->scale(scale, -scale);
+    const double w = job.pageWidth * scale, h = job.pageHeight * scale;
+    if (TurnedOntoPaper(job))
+      painter_->setTransform(QTransform(0, -scale, -scale, 0, h, w));
+    else
+      painter_->setTransform(QTransform(scale, 0, 0, -scale, 0, h));
+  }
+
+  // The paper in millimetres, as the device holds it.
+  static QSizeF PaperMillimetres(const TPrintJob& job) {
+    const QSizeF page(job.pageWidth * 25.4 / job.resolution, job.pageHeight * 25.4 / job.resolution);
+    return TurnedOntoPaper(job) ? page.transposed() : page;
   }
 
   QPageLayout LayoutOf(const TPrintJob& job) const {
-    const QSizeF mm(job.pageWidth * 25.4 / job.resolution, job.pageHeight * 25.4 / job.resolution);
-    return QPageLayout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0));
+    return QPageLayout(QPageSize(PaperMillimetres(job), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
   }
 
   bool StartPdf(const std::string& target, const TPrintJob& job) {
@@ -338,7 +367,7 @@ class TQtPrintLibrary final : public TPrintLibrary {
       EndPrinting(1);
       return false;
     }
-    SetUpPainter(1.0, job.pageHeight);
+    SetUpPainter(job, 1.0);
     return true;
   }
 
@@ -363,8 +392,7 @@ class TQtPrintLibrary final : public TPrintLibrary {
       printer_.reset();
       return false;
     }
-    const double scale = static_cast<double>(printer_->resolution()) / job.resolution;
-    SetUpPainter(scale, job.pageHeight * scale);
+    SetUpPainter(job, static_cast<double>(printer_->resolution()) / job.resolution);
     return true;
   }
 
@@ -381,6 +409,8 @@ class TQtPrintLibrary final : public TPrintLibrary {
   bool filling_ = false;
   QPainterPath path_;
   QColor fillColour_;
+
+  std::string writtenFile_;
 
   std::string portQueue_;
   int portJob_ = 0;

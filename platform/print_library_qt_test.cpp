@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPixmap>
+#include <QSize>
 #include <QTimer>
 #include <QProcess>
 #include <QStringList>
@@ -126,6 +127,53 @@ TEST(QtPrintLibrary, FileJobOnA4LandscapeMatchesTheGoldenPage) {
   EXPECT_GT(at(5800, 4800), 230);
   EXPECT_LT(at(4500, 3500), 100);
   EXPECT_GT(at(9000, 6000), 230);
+}
+
+// The device's paper decides the page: the landscape page on portrait paper is turned a quarter,
+// its lower left corner at the paper's lower right, the job's x running up the paper; on landscape
+// paper it stands as it is. The library tells which file it wrote.
+TEST(QtPrintLibrary, APageIsTurnedOntoPortraitPaper) {
+  testing::TTempFolder temp("kv_print_turn");
+  const std::unique_ptr<TPrintLibrary> library = MakeQtPrintLibrary();
+  const struct {
+    int orientation;
+    const char* size;
+    int width, height;  // points
+    bool turned;
+  } cases[] = {{1, "595 x 842 pts (A4)", 595, 842, true}, {2, "842 x 595 pts (A4)", 842, 595, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    const std::string pdf = temp.Path("page" + std::to_string(c.orientation) + ".pdf");
+    TPrintJob job = A4LandscapeToFile(pdf);
+    job.orientation = c.orientation;
+    ASSERT_EQ(library->StartPrintingEx(job), 0);
+    EXPECT_EQ(library->WrittenFile(), "");
+    DrawPage(*library);
+    library->EndPrinting(0);
+    EXPECT_EQ(library->WrittenFile(), pdf);
+    std::string info;
+    ASSERT_TRUE(RunProgram("pdfinfo", {QString::fromStdString(pdf)}, &info));
+    EXPECT_NE(info.find(std::string("Page size:       ") + c.size), std::string::npos) << info;
+    const std::string png = temp.Path("turn" + std::to_string(c.orientation));
+    ASSERT_TRUE(RunProgram("pdftoppm", {"-r", "72", "-gray", "-png", "-singlefile", QString::fromStdString(pdf),
+                                        QString::fromStdString(png)}));
+    const QImage got = QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_EQ(got.size(), QSize(c.width, c.height));
+    // Device units to points, y up from the job's lower edge, onto the paper as it lies.
+    auto at = [&](int ux, int uy) {
+      const int x = ux * 72 / 1016, y = uy * 72 / 1016;
+      return c.turned ? qGray(got.pixel(c.width - 1 - y, c.height - 1 - x)) : qGray(got.pixel(x, c.height - 1 - y));
+    };
+    EXPECT_GT(at(5800, 4800), 230);  // the hole
+    EXPECT_LT(at(4500, 3500), 100);  // the ring around it
+    EXPECT_LT(at(4500, 1000), 100);  // the black line, 40 units wide, near the lower edge
+    EXPECT_GT(at(9000, 6000), 230);
+  }
+  // A job that fails keeps nothing and names no file.
+  ASSERT_EQ(library->StartPrintingEx(A4LandscapeToFile(temp.Path("failed.pdf"))), 0);
+  library->EndPrinting(1);
+  EXPECT_EQ(library->WrittenFile(), "");
+  EXPECT_FALSE(std::filesystem::exists(temp.Path("failed.pdf")));
 }
 
 TEST(QtPrintLibrary, AFailedJobLeavesTheOldFileAsItWas) {

@@ -3190,6 +3190,51 @@ TEST_F(ProgramRun, ThePlotCommandPrintsTheDrawingToAPdfPage) {
   EXPECT_NE(bytes.find(kPenTableAttribute), std::string::npos);
 }
 
+// The paper and orientation kept with the drawing make the printed page: the PDF printer's A3
+// turned on the device (landscape) and its A4 normal (portrait), each printed from the plot command
+// (root page 2, Shift+F5, F1, the print information answered OK) before the drawing is ended
+// with saving. The drawing, new from the prototype, comes with the table's A3 as its plot paper.
+TEST_F(ProgramRun, ThePlotCommandPrintsOnThePaperChosen) {
+  const struct {
+    const char* paper;
+    std::uint8_t rotated;
+    const char* size;
+  } cases[] = {{"A3", 1, "1191 x 842 pts (A3)"}, {"A4", 0, "595 x 842 pts (A4)"}};
+  const std::string pdf = Home() + "/PLOT/plan.pdf";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paper);
+    {
+      testing::TStoreFixture stores(kDefaultCachePages, false);
+      Hooks().messageText = nullptr;
+      ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+      ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+      std::int16_t version = 0;
+      ASSERT_TRUE(ReadDrawingHeader(version));
+      if (&c == &cases[0]) {
+        // The drawing made from the prototype plots on the table's A3, landscape.
+        EXPECT_EQ(DrawingSettings().PlotPaperIndex(), kPaperIndexA3);
+        EXPECT_NEAR(DrawingSettings().UserPaperWidth(), 420 / 25.4, 1e-4);
+        EXPECT_NEAR(DrawingSettings().UserPaperLength(), 297 / 25.4, 1e-4);
+      }
+      const platform::TPrinterFacts facts = platform::PdfPrinterFacts();
+      PrintSetup() = PrintSetupType{};
+      PrintSetup().PrnName = PrintSetup().PrnNameTo = "PDF";
+      for (std::size_t i = 0; i < facts.papers.size(); ++i)
+        if (facts.papers[i].name == c.paper) PrintSetup().SzIndex = static_cast<std::int32_t>(i);
+      PrintSetup().DvRot = c.rotated;
+      ASSERT_TRUE(SavePrintSettings());
+      ASSERT_TRUE(WriteDrawingHeader());
+      CloseRecordStore(DrawingStore(), false);
+    }
+    fs::remove(pdf);
+    const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^S5^F1^S0^S9^F5"}, 30);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const TRun info = Run("/usr/bin/pdfinfo", {pdf}, 10);
+    ASSERT_EQ(info.code, 0) << info.err;
+    EXPECT_NE(info.out.find(std::string("Page size:       ") + c.size), std::string::npos) << info.out;
+  }
+}
+
 // A house of four walls joined at their corners, with a door, two windows and a roof cut, is seen in
 // the isometric view (3D menu Shift+F9, F6); the hidden-line menu (3D menu Shift+F5) runs (F1) into
 // a new layer (F3). The walls now give faces: their edges are found, and the drawing stays sound.

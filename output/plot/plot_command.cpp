@@ -63,6 +63,7 @@ constexpr std::int16_t kSelectPrompt = Msg(164);
 constexpr std::int16_t kFileTitle = Msg(158);
 constexpr std::int16_t kToFileInfo = Msg(635);
 constexpr std::int16_t kToFileInfoTail = Msg(181);
+constexpr std::int16_t kWrittenFileInfo = Msg(6805);
 constexpr std::int16_t kPlotterNameInfo = Msg(1854);
 constexpr std::int16_t kSheetColumnsPrompt = Msg(1108);
 constexpr std::int16_t kSheetRowsPrompt = Msg(1109);
@@ -726,7 +727,10 @@ std::int16_t Answer(TPlotCommandState& s) {
     case kStepEnd:
     case kStepEnd2: {
       const std::int32_t elapsed = ElapsedSeconds(s.startTime, CurrentTimeSeconds());
-      ShowInfoText(FormatSecondsHMS(elapsed));
+      // A job that wrote a file says where it went: a PDF page lands in the plot folder unasked.
+      const std::string& written = Job().context.writtenFile;
+      ShowInfoText(written.empty() ? FormatSecondsHMS(elapsed)
+                                   : MessageText(kWrittenFileInfo) + written + "  " + FormatSecondsHMS(elapsed));
       if (s.CountTime != 0) d.SetTotalPlotTime(d.TotalPlotTime() + elapsed);
       s.ToFile = 0;
       s.RunStep = 0;

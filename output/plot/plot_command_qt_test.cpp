@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +44,7 @@
 #include "foundation/modes/mode_requests.h"
 #include "platform/message_box.h"
 #include "foundation/testing/source_dir.h"
+#include "foundation/text/message_numbers.h"
 #include "geometry/wall_axis.h"
 #include "output/output_services.h"
 #include "output/plot/plot_command.h"
@@ -322,6 +324,47 @@ TEST_F(PlotCommandPdfTest, F1AndOkPrintOneA4LandscapePageMatchingItsGolden) {
   }
   // The job's time is added to the drawing's total.
   EXPECT_GE(DrawingSettings().TotalPlotTime(), 100);
+}
+
+// The paper and orientation chosen in the print setup make the page: each A paper of the PDF
+// printer, normal (portrait) and turned (landscape) on the device, chosen and confirmed with OK, is
+// printed by F1 on one page of that size that way round (Qt's PDF writer gives whole points), and
+// the info line names the file the page went to.
+TEST_F(PlotCommandPdfTest, TheChosenPaperAndOrientationMakeThePage) {
+  AddLine(-7500, -4500, 7500, -4500);
+  AddLine(-7500, -4500, -7500, 4500);
+  ASSERT_NO_FATAL_FAILURE(StorePrintSettings());
+  const struct {
+    const char* paper;
+    double longMm, shortMm;
+  } papers[] = {{"A0", 1189, 841}, {"A1", 841, 594}, {"A2", 594, 420}, {"A3", 420, 297}, {"A4", 297, 210}};
+  const std::string pdf = pens.temp.Path("PLOT") + "/PLAN.pdf";
+  const auto points = [](double mm) { return std::to_string(std::lround(mm / 25.4 * 72)); };
+  for (const auto& p : papers) {
+    for (const bool turned : {false, true}) {
+      SCOPED_TRACE(std::string(p.paper) + (turned ? " landscape" : " portrait"));
+      TFPrintSetup& setup = PrintSetupForm();
+      setup.FormShow();
+      const auto at = std::find(setup.SizeItems.begin(), setup.SizeItems.end(), p.paper);
+      ASSERT_NE(at, setup.SizeItems.end());
+      setup.ComboSizesClick(static_cast<int>(at - setup.SizeItems.begin()));
+      turned ? setup.DeviceRotatedClick() : setup.DeviceNormalClick();
+      ASSERT_TRUE(setup.BtnOKClick());
+      std::filesystem::remove(pdf);
+      h.Key(kKeyF1);
+      h.Run(kPlotCommandMode);
+      h.Key(kBackKey);
+      h.Run();
+      std::string info;
+      ASSERT_TRUE(RunPdfTool("pdfinfo", {QString::fromStdString(pdf)}, &info));
+      const std::string size = turned ? points(p.longMm) + " x " + points(p.shortMm)
+                                      : points(p.shortMm) + " x " + points(p.longMm);
+      EXPECT_NE(info.find("Page size:       " + size + " pts (" + p.paper + ")"), std::string::npos) << info;
+      const std::vector<std::string> lines = h.InfoTexts();
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back().rfind(MessageText(Msg(6805)) + pdf + "  ", 0), 0U) << lines.back();
+    }
+  }
 }
 
 // "Do souboru": F1 asks for the file first; an existing file answered No stays in the file step,

@@ -166,6 +166,8 @@ std::int16_t PlotBeginJob(std::int16_t jobPixelSize, std::int16_t jobDriverOptio
   std::string fileName(outputFileName);
   context.Spooled = 0;
   context.spoolFileName.clear();
+  context.outputFileName.clear();
+  context.writtenFile.clear();
   if (!toFile) {
     if (kind == kPlotKindCom1 || kind == kPlotKindCom2) {
       OpenSerialPort(kind);
@@ -203,6 +205,7 @@ std::int16_t PlotBeginJob(std::int16_t jobPixelSize, std::int16_t jobDriverOptio
         CloseFileChannel(context.OutFile);
         return status;
       }
+      context.outputFileName = fileName;
     }
   } else if (!PlotStreamState().PlotDriverOwnsOutput && kind < 3) {
     SetupPlotterPort();
@@ -284,11 +287,14 @@ void PlotEndJob(TPlotContext& context) {
   const bool oldStyle = OldPlotStyle();
   if (context.ToFile && (oldStyle || PrintSetup().HpglFileOutput) && context.OutFile.handle != 0)
     CloseFileChannel(context.OutFile);
+  context.writtenFile.clear();
   if (kind == kPlotKindWindows) {
     platform::PrintLibrary().EndPrinting(context.JobStatus);
+    context.writtenFile = platform::PrintLibrary().WrittenFile();
   } else if (!context.ToFile || context.Spooled) {
     SpoolFileComplete();
   }
+  if (!context.outputFileName.empty() && context.JobStatus == 0) context.writtenFile = context.outputFileName;
   context.spoolFileName.clear();
   if (oldStyle) FreePlotDriver();
 }

@@ -44,6 +44,10 @@ struct TPlotContext {
   std::int16_t JobCopies = 0;
   // The spool file registered by the begin (empty when none), so a failed begin can give it up.
   std::string spoolFileName;
+  // The file the job writes itself (empty: the print library's or a port's), and the file the
+  // ended job wrote, set by the end when the job kept it (empty: a printer, a port or a failure).
+  std::string outputFileName;
+  std::string writtenFile;
 };
 
 // What the capability query learned of the driver.
@@ -77,6 +81,7 @@ void PlotHoleEnd(TPlotContext& context);
 // status means the caller ends the job (nothing stays open or registered).
 std::int16_t PlotBeginJob(std::int16_t jobPixelSize, std::int16_t jobDriverOption, bool toFile, TPlotContext& context,
                           std::int16_t copies, std::string_view outputFileName, double pageWidth, double pageLength);
+// The job's end; context.writtenFile then names the file it wrote, if any.
 void PlotEndJob(TPlotContext& context);
 // The last steps of a job's end: the plotter's port has taken everything, then it is closed (kinds
 // 1 and 2; the other kinds hold no port).

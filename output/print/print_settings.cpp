@@ -502,6 +502,15 @@ void GetPrintableArea(float& first, float& second) {
   second = static_cast<float>(b);
 }
 
+bool PaperTableInches(int index, float& width, float& length) {
+  if (index < 1 || index > kPaperTableLast) return false;
+  // Indices 1 to 5 are inches already, the others millimetres.
+  const float k = index <= 5 ? 1.0f : kMmPerInch;
+  width = kPaperTable[index][0] / k;
+  length = kPaperTable[index][1] / k;
+  return true;
+}
+
 void GetPaperDimensions(int index, float& width, float& length, int /*flag*/, float userLength, float userWidth) {
   double w = 0, l = 0;
   if (Sys().plottersInConfig) {
@@ -529,12 +538,9 @@ void GetPaperDimensions(int index, float& width, float& length, int /*flag*/, fl
         w = PrintSetup().PaperW / kMmPerInch;
         l = PrintSetup().PaperL / kMmPerInch;
       }
-    } else if (index <= 5) {
-      w = kPaperTable[index][0];
-      l = kPaperTable[index][1];
-    } else if (index <= kPaperTableLast) {
-      w = kPaperTable[index][0] / kMmPerInch;
-      l = kPaperTable[index][1] / kMmPerInch;
+    } else if (float tw = 0, tl = 0; PaperTableInches(index, tw, tl)) {
+      w = tw;
+      l = tl;
     } else {
       w = 1189 / kMmPerInch;
       l = 841 / kMmPerInch;

@@ -19,6 +19,11 @@ inline constexpr std::int32_t kRouteToFile = 3;
 
 inline constexpr std::int32_t kFileUserPaper = 23;  // FSzIndex of the user-defined file paper
 inline constexpr int kPaperTableLast = 23;
+// Paper-table indices of the A papers.
+inline constexpr int kPaperIndexA5 = 6;
+inline constexpr int kPaperIndexA4 = 7;
+inline constexpr int kPaperIndexA3 = 8;
+inline constexpr int kPaperIndexA0 = 11;
 
 // SettingsState.
 inline constexpr std::int32_t kSettingsNotLoaded = 0;
@@ -125,6 +130,9 @@ std::int16_t PaperIndexFromLength(float length);
 // PaperLength and PaperWidth (mm) from the record's printer and paper; 0 when there is none.
 void ComputePaperSize();
 void GetPrintableArea(float& first, float& second);
+// The paper table's paper of an index 1..23 in inches, the long side first (its landscape); false,
+// with nothing given, for any other index.
+bool PaperTableInches(int index, float& width, float& length);
 // The paper of a paper index in drawing units (see the table in print_settings.cpp): -1 the
 // printer's printable area, 0 the user size (userLength, userWidth; both 0: PaperW, PaperL).
 void GetPaperDimensions(int index, float& width, float& length, int flag, float userLength, float userWidth);

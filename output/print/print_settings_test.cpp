@@ -132,6 +132,34 @@ TEST_F(PrintSettingsTest, PrintableAreaIsClampedToThePaperAndFollowsRotation) {
   EXPECT_NEAR(second, 210 / 25.4 * 32, 0.01);
 }
 
+// The printable area follows the paper chosen: the laser's margins on A4 (81 and 108 pixels at
+// 300 dpi) stay on A3, and the PDF printer prints each paper whole.
+TEST_F(PrintSettingsTest, PrintableAreaFollowsThePaperChosen) {
+  PrintSetupType& s = PrintSetup();
+  const struct {
+    const char* printer;
+    int paper;  // position in the printer's list
+    double first, second;  // millimetres
+  } cases[] = {
+      {"Laser", 0, 3400 * 25.4 / 300, 2400 * 25.4 / 300},
+      {"Laser", 1, (4961 - 108) * 25.4 / 300, (3508 - 81) * 25.4 / 300},
+      {"PDF", 0, 297, 210},
+      {"PDF", 1, 420, 297},
+      {"PDF", 4, 1189, 841},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.printer) + " " + std::to_string(c.paper));
+    s.PrnName = s.PrnNameTo = c.printer;
+    s.SzIndex = c.paper;
+    ASSERT_NE(library.SetPrintDevice(c.printer), 0);
+    ApplyPaperCode(PrinterPaperCount(c.printer));
+    float first = 0, second = 0;
+    GetPaperDimensions(-1, first, second, 0, 0, 0);
+    EXPECT_NEAR(first / 32 * 25.4, c.first, 0.01);
+    EXPECT_NEAR(second / 32 * 25.4, c.second, 0.01);
+  }
+}
+
 TEST_F(PrintSettingsTest, SourcePaperWithoutSizeGivesFactorOne) {
   library.scriptedPrinters.push_back(Laser("Empty"));
   library.scriptedPrinters.back().papers = {{"Nic", 9, 0, 0}};
@@ -245,7 +273,7 @@ TEST_F(PrintSettingsTest, NewDrawingTakesTheDefaultPrinter) {
   EXPECT_EQ(s.SettingsState, kSettingsPresent);
   EXPECT_EQ(s.PrnName, "PDF");
   EXPECT_EQ(s.PrnNameTo, "PDF");
-  EXPECT_EQ(s.DvRot, 0);
+  EXPECT_EQ(s.DvRot, 1);  // the PDF printer holds its page landscape
   EXPECT_NEAR(s.PaperW, 297, 0.01);
   EXPECT_NEAR(s.PaperL, 210, 0.01);
   EXPECT_EQ(s.Scale, kRoutePresentation);

@@ -99,6 +99,34 @@ TEST_F(PrintSetupFormQt, RoutesShowTheirControls) {
     form.grab().save(QString::fromUtf8(dir) + "/print_setup_form.png");
 }
 
+// A3 chosen on the PDF printer and turned on the device: the form shows A3's size in the size
+// edits and as the effective size, whatever user paper the drawing had.
+TEST_F(PrintSetupFormQt, ChoosingA3ShowsItsSize) {
+  DrawingSettings().SetPlotPaperIndex(0);
+  DrawingSettings().SetUserPaperWidth(42);
+  DrawingSettings().SetUserPaperLength(30);
+  TFPrintSetup& setup = PrintSetupForm();
+  setup.FormShow();
+  TPrintSetupForm form;
+  form.Fill(setup);
+  QComboBox* sizes = Child<QComboBox>(form, "ComboSizes");
+  const int a3 = sizes->findText("A3");
+  ASSERT_GE(a3, 0);
+  sizes->setCurrentIndex(a3);
+  sizes->activated(a3);
+  Child<QRadioButton>(form, "RadioDeviceRotated")->click();
+  EXPECT_EQ(Child<QLineEdit>(form, "EditWidth")->text(), "297.00");
+  EXPECT_EQ(Child<QLineEdit>(form, "EditLength")->text(), "420.00");
+  EXPECT_FALSE(Child<QLineEdit>(form, "EditWidth")->isEnabled());
+  const QString effective = Child<QLabel>(form, "LabelEffectiveSize")->text();
+  EXPECT_TRUE(effective.indexOf("297.00") >= 0 && effective.indexOf("297.00") < effective.indexOf("420.00"))
+      << effective.toStdString();
+  form.show();
+  QTest::qWait(20);
+  if (const char* dir = std::getenv("KV_SCREENSHOT_DIR"))
+    form.grab().save(QString::fromUtf8(dir) + "/print_setup_form_a3.png");
+}
+
 // Through the installed maker: OK stores the print attributes with the drawing, and they are
 // there after the drawing is saved and opened again.
 TEST_F(PrintSetupFormQt, OkStoresTheSettingsWithTheDrawing) {

@@ -162,7 +162,6 @@ void TFPrintSetup::FormShow() {
   ShowEffectiveSize();
   state.PlotFactor = ComputePlotFactor();
   QueryPaperExtents();
-  ShowSizeEdits();
   std::int32_t route = s.Scale;
   if ((route == kRouteFitToPaper || route == kRouteFactor) && !installed) route = kRoutePresentation;
   FactorValue = s.Factor;
@@ -171,6 +170,7 @@ void TFPrintSetup::FormShow() {
   TestChecked = route == kRouteFitToPaper || route == kRouteFactor;
   ToFileChecked = route == kRouteToFile;
   if (route == kRouteToFile) SizeEditsEnabled = ToFileIndex == kToFileUserPaper;
+  ShowSizeEdits();
   const TDrawingSettings& d = DrawingSettings();
   LayoutRotatedChecked = d.LayoutRotated();
   if (LayoutRotatedChecked) {
@@ -356,11 +356,34 @@ void TFPrintSetup::SyncPaperView() {
   }
 }
 
+bool TFPrintSetup::SizeEditsHoldUserPaper() const {
+  if (ToFileChecked) return ToFileIndex == kToFileUserPaper;
+  return SizeIndex < 0 || SizeIndex >= PrintState().DriverPaperCount;
+}
+
+// A paper of the printer or of the table shows its own size, so that the form never shows a size
+// other than the paper chosen; the user paper's values stay for when it is chosen again.
 void TFPrintSetup::ShowSizeEdits() {
   const PrintSetupType& s = PrintSetup();
+  double width = s.PaperW, length = s.PaperL;
+  if (!SizeEditsHoldUserPaper()) {
+    if (ToFileChecked) {
+      // The table's papers in drawing units, the long side first as the table has it.
+      float w = 0, l = 0;
+      GetPaperDimensions(ToFileIndex + 1, w, l, 0, 0, 0);
+      width = w / kSetupUnitsPerInch * kSetupMmPerInch;
+      length = l / kSetupUnitsPerInch * kSetupMmPerInch;
+    } else {
+      platform::TPrinterFacts facts;
+      if (FindPrinterFacts(s.PrnName, facts) && SizeIndex < static_cast<int>(facts.papers.size())) {
+        width = facts.papers[static_cast<std::size_t>(SizeIndex)].width / 10.0;
+        length = facts.papers[static_cast<std::size_t>(SizeIndex)].length / 10.0;
+      }
+    }
+  }
   const double k = EnglishChecked ? 1.0 / kSetupMmPerInch : 1.0;
-  WidthText = SetupFixed(s.PaperW * k);
-  LengthText = SetupFixed(s.PaperL * k);
+  WidthText = SetupFixed(width * k);
+  LengthText = SetupFixed(length * k);
 }
 
 // ---- Handlers ----
@@ -402,6 +425,7 @@ void TFPrintSetup::ComboPrintersClick(int index) {
   }
   setCustomOptions();
   ShowEffectiveSize();
+  ShowSizeEdits();
   state.PlotFactor = ComputePlotFactor();
 }
 
@@ -427,6 +451,7 @@ void TFPrintSetup::ComboSizesClick(int index) {
   if (UserPaperSelected()) FocusWidth = true;
   state.PlotFactor = ComputePlotFactor();
   ShowEffectiveSize();
+  ShowSizeEdits();
 }
 
 void TFPrintSetup::FitToSizesClick(int index) {
@@ -467,6 +492,7 @@ void TFPrintSetup::ComboToFileClick(int index) {
   text += MessageText(kSizeSeparator);
   text += SetupFixed(width / kSetupUnitsPerInch * k) + MessageText(unit);
   EffectiveSizeText = text;
+  ShowSizeEdits();
 }
 
 void TFPrintSetup::ComboDriversClick(int index) {
@@ -582,6 +608,7 @@ void TFPrintSetup::ButtonSetupClick() {
       }
     }
     ShowEffectiveSize();
+    ShowSizeEdits();
   }
   if (oldRotation == 0 && s.DvRot != 0) DeviceRotatedChecked = true;
   if (oldRotation != 0 && s.DvRot == 0) DeviceRotatedChecked = false;
@@ -720,6 +747,7 @@ void TFPrintSetup::RBPresentationplotClick() {
   ShowRoute(kRoutePresentation);
   setCustomOptions();
   ShowEffectiveSize();
+  ShowSizeEdits();
 }
 
 void TFPrintSetup::RBTestPlotClick() {
@@ -741,8 +769,11 @@ bool TFPrintSetup::BtnOKClick() {
   TPrintState& state = PrintState();
   PrintSetupType& s = state.PrintSetup;
   float mm = 0;
-  if (SetupTypedMillimetres(WidthText, EnglishChecked, mm)) s.PaperW = mm;
-  if (SetupTypedMillimetres(LengthText, EnglishChecked, mm)) s.PaperL = mm;
+  // Edits that show a chosen paper's size leave the user paper's values as they are.
+  if (SizeEditsHoldUserPaper()) {
+    if (SetupTypedMillimetres(WidthText, EnglishChecked, mm)) s.PaperW = mm;
+    if (SetupTypedMillimetres(LengthText, EnglishChecked, mm)) s.PaperL = mm;
+  }
   if (s.SzIndex + 1 > state.DriverPaperCount && (s.PaperW <= 0 || s.PaperL <= 0)) {
     ShowSetupMessage(kUserPaperSizeMissing);
     FocusWidth = true;

@@ -142,6 +142,9 @@ class TFPrintSetup {
 
  private:
   void ShowSizeEdits();
+  // The size edits stand for the user-defined paper (PaperW, PaperL); otherwise they show the
+  // chosen paper's size.
+  bool SizeEditsHoldUserPaper() const;
   void ShowRoute(int route);
   void SyncPaperView();
   bool UserPaperSelected() const;

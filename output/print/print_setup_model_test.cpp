@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ class TResizingPrintLibrary final : public platform::TPrintLibrary {
   void SetPaperDimension(int w, int l) override { inner.SetPaperDimension(w, l); }
   std::int32_t GetDeviceCapsHORZRES() override { return inner.GetDeviceCapsHORZRES(); }
   std::int32_t GetDeviceCapsVERTRES() override { return inner.GetDeviceCapsVERTRES(); }
+  std::string WrittenFile() override { return inner.WrittenFile(); }
   int pr_open(int port, std::string_view job) override { return inner.pr_open(port, job); }
   void pr_sendC(const std::uint8_t* b, std::int32_t n, std::uint8_t port) override { inner.pr_sendC(b, n, port); }
   void pr_abort() override { inner.pr_abort(); }
@@ -160,6 +162,46 @@ TEST_F(PrintSetupModelTest, UnitsConvertWhatIsShownNotWhatIsKept) {
   setup.EditWidthExit("10");
   EXPECT_FLOAT_EQ(PrintSetup().PaperW, 254);
   EXPECT_EQ(PrintSetup().UserSize, 1);
+}
+
+// Each A paper of the PDF printer, chosen, shows its own size in the size edits and as the
+// effective size, with either orientation on the device, whatever the user paper holds; it is the
+// printable area the plot takes, and OK leaves the user paper's values as they were.
+TEST_F(PrintSetupModelTest, AChosenPaperShowsItsOwnSizeAndIsPrintable) {
+  TFPrintSetup& setup = ShownWith("PDF");
+  PrintSetup().PaperW = 1066.8f;
+  PrintSetup().PaperL = 762;
+  const struct {
+    const char* paper;
+    const char* width;
+    const char* length;
+  } cases[] = {{"A0", "841.00", "1189.00"},
+               {"A1", "594.00", "841.00"},
+               {"A2", "420.00", "594.00"},
+               {"A3", "297.00", "420.00"},
+               {"A4", "210.00", "297.00"}};
+  for (const auto& c : cases) {
+    const auto at = std::find(setup.SizeItems.begin(), setup.SizeItems.end(), c.paper);
+    ASSERT_NE(at, setup.SizeItems.end()) << c.paper;
+    setup.ComboSizesClick(static_cast<int>(at - setup.SizeItems.begin()));
+    for (const bool rotated : {false, true}) {
+      SCOPED_TRACE(std::string(c.paper) + (rotated ? " rotated" : " normal"));
+      rotated ? setup.DeviceRotatedClick() : setup.DeviceNormalClick();
+      EXPECT_FALSE(setup.SizeEditsEnabled);
+      EXPECT_EQ(setup.WidthText, c.width);
+      EXPECT_EQ(setup.LengthText, c.length);
+      EXPECT_EQ(setup.EffectiveSizeText, std::string("{6792}") + c.width + "{93}{1568}" + c.length + "{93}");
+      float first = 0, second = 0;
+      GetPaperDimensions(-1, first, second, 0, 0, 0);
+      EXPECT_NEAR(first / 32 * 25.4, std::stod(c.length), 0.005);
+      EXPECT_NEAR(second / 32 * 25.4, std::stod(c.width), 0.005);
+    }
+  }
+  ASSERT_TRUE(setup.BtnOKClick());
+  EXPECT_FLOAT_EQ(PrintSetup().PaperW, 1066.8f);
+  EXPECT_FLOAT_EQ(PrintSetup().PaperL, 762);
+  EXPECT_EQ(PrintSetup().PaperCode, 9);  // A4, the last one chosen
+  EXPECT_EQ(PrintSetup().UserSize, 0);
 }
 
 TEST_F(PrintSetupModelTest, ResizedDriverPapersKeepFifteenEntries) {

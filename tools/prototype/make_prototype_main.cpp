@@ -24,6 +24,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/text/message_file.h"
 #include "geometry/constants.h"
+#include "output/print/print_settings.h"
 
 namespace {
 
@@ -64,6 +65,17 @@ bool SetMetricDefaults() {
   return WriteLayer(layer);
 }
 
+// New drawings plot on A3 landscape, a paper of the plot paper table, and a user paper chosen
+// later starts from the same size.
+void SetPrototypePlotPaper() {
+  kv::TDrawingSettings& d = kv::DrawingSettings();
+  float width = 0, length = 0;
+  kv::PaperTableInches(kv::kPaperIndexA3, width, length);
+  d.SetPlotPaperIndex(kv::kPaperIndexA3);
+  d.SetUserPaperWidth(width);
+  d.SetUserPaperLength(length);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +110,7 @@ int main(int argc, char** argv) {
     CloseRecordStore(DrawingStore(), true);
     return Fail("cannot set the metric defaults of", output);
   }
+  SetPrototypePlotPaper();
   // Each kind of the shipped catalogue is linked to its table, with an item of it as the active one.
   struct TPrototypeLink {
     int kindName;  // message of the kind's link name
