@@ -1497,6 +1497,59 @@ TEST_F(ProgramRun, ANewDrawingFromThePrototypeDrawsFlatOutlinesAndStoreyHighWall
   EXPECT_NEAR(first.showdivs.x / kMetre, 1.0, 1e-4);
 }
 
+// A room of 9.7 m x 7.7 m as a new user draws it: on a drawing kept in the building mode (TRV) with
+// zone A chosen, the architecture menu (Shift+F3) draws four walls 0.3 m thick round 10 m x 8 m (F5,
+// auto-join F10); the scale menu (root page 2, F1) sets 1:100 or 1:1000; the rooms command (F9)
+// takes a point typed at the room's centre, 3.85 m from every wall face it could start from, and
+// the label beside it. At 1:100 that is thousands of pixels away, farther than the view reaches,
+// and at 1:1000 hundreds, far beyond the pick aperture: at both the room is traced, its area line
+// reads 74.69 m2 and its perimeter line 34.80 m.
+TEST_F(ProgramRun, TheRoomsCommandTracesARoomFromAPointAtItsCentreAtEveryScale) {
+  const struct {
+    std::int16_t step;
+    const char* key;  // of the scale menu
+  } scales[] = {{8, "F8"}, {12, "S2"}};
+  for (const auto& [step, key] : scales) {
+    SCOPED_TRACE(step);
+    fs::remove(Work("plan.vx6"));
+    fs::copy_file(Home() + "/NOVY.vx6", Work("plan.vx6"));
+    ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
+      DrawingSettings().SetAutoJoinWalls(0);
+      DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
+      // Label lines a quarter of a metre high and attribute texts shown, to be read on the whole plan.
+      DrawingSettings().SetReal(settings_at::kTextHeight, static_cast<float>(0.25 * 1000 / 0.79375));
+      DrawingSettings().SetByte(settings_at::kAttributeTextsSwitch, 1);
+    }));
+    const TRun run = RunProgram({"plan.vx6", "--unattended",
+                                 std::string("--keys=^S3^F5^F0^ 0$0$^ 10$0$^ 8$90$^ 10$180$^ 8$270$^S0^S0^S0^S0^F1^") +
+                                     key + "^S0^S0^S3^F9^ 6.40312$38.39.35$^ 1$0$^S0^S0^S0^S9^F5"},
+                                12);
+    ASSERT_EQ(run.code, 0) << run.err;
+    if (const char* keep = std::getenv("KV_KEEP_DRAWING")) {
+      fs::copy_file(Work("plan.vx6"), std::string(keep) + "/rooms_" + std::to_string(step) + ".vx6",
+                    fs::copy_options::overwrite_existing);
+    }
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+    ASSERT_TRUE(drawing.opened);
+    EXPECT_EQ(drawing.check, kCheckSound);
+    EXPECT_EQ(ZoomTable().Step(), step);
+    int rooms = 0;
+    for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+      if (drawing.entities[i].type != TEntityType::polyline) continue;
+      ++rooms;
+      std::string area, perimeter;
+      for (const auto& [name, value] : drawing.attributes[i]) {
+        if (name == "@TEXTPOLE2") area = value;
+        if (name == "@TEXTPOLE3") perimeter = value;
+      }
+      EXPECT_NE(area.find("74.69"), std::string::npos) << area;
+      EXPECT_NE(perimeter.find("34.80"), std::string::npos) << perimeter;
+    }
+    EXPECT_EQ(rooms, 1);
+    stores_.reset();
+  }
+}
+
 // On a new drawing (TRV off) the root's Shift+F3 opens the 2D walls menu: double lines on (F1), a
 // wall width of 0.2 m (F7); a rectangle of 10 m x 5 m typed on the root draws it as a 2D wall; then the
 // wall cut (Shift+F3, Shift+F1) takes two typed points along the first wall, between its lines. Saved:

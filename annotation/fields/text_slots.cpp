@@ -251,7 +251,10 @@ void ShowLengthAndArea(float length, float area) {
   AssignMessageText(line, kShortStringMax, kLengthLead);
   FormatCurrentLength(value, length);
   AppendText(line, kShortStringMax, value.View());
+  // The area lead has no blanks of its own: each measure stands apart, as on the polyline's measure line.
+  AppendText(line, kShortStringMax, "  ");
   AppendMessageText(line, kShortStringMax, kAreaLead);
+  AppendText(line, kShortStringMax, " ");
   FormatCurrentArea(value, std::fabs(area));
   AppendText(line, kShortStringMax, value.View());
   ShowInfoText(line.View());

@@ -65,7 +65,7 @@ void ExpandWithElementLength(const TEntityRecord& element, const TShortString& t
 // angle 0, with the height.
 float TextFrameDiagonal(std::string_view text, float height);
 
-// Info line: message 2795, the length, message 6153, |area|.
+// Info line: message 2795 and the length, two blanks, message 6153, a blank and |area|.
 void ShowLengthAndArea(float length, float area);
 // Info line: message 6028, the volume, message 6029, the area.
 void ShowVolumeAndArea(float area, float volume);

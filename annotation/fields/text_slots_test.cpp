@@ -271,7 +271,7 @@ TEST_F(TextSlots, InfoLinesOfTheMeasures) {
   TShortString length, area;
   FormatCurrentLength(length, 4 * kMetre);
   FormatCurrentArea(area, kMetre * kMetre);
-  EXPECT_EQ(status.calls[0], "info " + MessageText(2795) + length.Str() + MessageText(6153) + area.Str());
+  EXPECT_EQ(status.calls[0], "info " + MessageText(2795) + length.Str() + "  " + MessageText(6153) + " " + area.Str());
   EXPECT_EQ(status.calls[1].rfind("info " + MessageText(6028), 0), 0U);
 }
 

@@ -20,7 +20,11 @@
 #include "database/access/entity_filter.h"
 #include "database/drawing/calculator.h"
 #include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/zoom_table.h"
+#include "database/access/picking.h"
+#include "display/pipeline/screen_areas.h"
 #include "database/drawing/id_blobs.h"
 #include "database/layers/layer_select_modes.h"
 #include "database/layers/layers.h"
@@ -48,6 +52,7 @@ namespace rooms_mode_test {
 
 constexpr std::int16_t F(int n) { return FunctionKeyCode(n); }
 constexpr std::int16_t ShiftF(int n) { return FunctionKeyCode(10 + n); }
+constexpr float kMetre = 1000 / 0.79375f;
 
 class RoomsModeTest : public ::testing::Test {
  protected:
@@ -74,17 +79,18 @@ class RoomsModeTest : public ::testing::Test {
   }
   ~RoomsModeTest() override { CloseUndoJournals(); }
 
-  // Zone "A" with its construction layer current, and four walls around 0..400 on it.
-  void Zone() {
+  // Zone "A" with its construction layer current, and four walls of the width on the axes of the
+  // rectangle 0..x by 0..y on it.
+  void Zone(float x = 400, float y = 400, float width = 20) {
     ASSERT_TRUE(CreateZoneLayer("A", "CON", 0, 3000));
     ASSERT_TRUE(ActivateZoneConstructionLayer("A"));
-    const TVec3 corners[] = {{0, 0, 0}, {400, 0, 0}, {400, 400, 0}, {0, 400, 0}};
+    const TVec3 corners[] = {{0, 0, 0}, {x, 0, 0}, {x, y, 0}, {0, y, 0}};
     std::vector<TEntityRecord> walls;
     for (int i = 0; i < 4; ++i) {
       TWallAxis a = InitAxis();
       const TVec3 q = corners[(i + 1) % 4];
       MakeLineAxis(a, corners[i], {q.x, q.y, 250});
-      a.width = 20;
+      a.width = width;
       TEntityRecord wall;
       wall.type = TEntityType::wall;
       wall.Bound = a;
@@ -204,6 +210,45 @@ TEST_F(RoomsModeTest, APointBesideTheWallsGivesALabelledRoomOnTheRoomLayer) {
 
   Press(kBackKey);
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{kRootMode}));
+}
+
+// A room of 9.7 m x 7.7 m inside walls 0.3 m thick round an axis rectangle of 10 m x 8 m, clicked at
+// its centre, 3.85 m from the nearest wall face: on the shipped screen hundreds of pixels beyond the
+// pick aperture at 1:1000, and at 1:100 thousands, farther than the view of 640 x 480 pixels
+// reaches. At both scales the room is traced; its measures stand apart on the info line. A point
+// outside the building and beyond the view from it finds no wall.
+TEST_F(RoomsModeTest, APointAtTheCentreOfALargeRoomTracesItAtEveryScale) {
+  const float m = kMetre;
+  Zone(10 * m, 8 * m, 0.3f * m);
+  Dev().scaleCorrect = 0.4725f;
+  Sys().screenAreas[kAreaDrawingWindow] = TRect16{0, testing::TEngineHarness::kScreenHeight,
+                                                  testing::TEngineHarness::kScreenWidth, 0};
+  h.Run(kRoomsMode);
+  for (const float scale : {100.0f, 1000.0f}) {
+    SCOPED_TRACE(scale);
+    ZoomTable().SetCurrentFactor(static_cast<float>(32 / scale / ZoomScaleCorrection()));
+    Click(5 * m, 4 * m);
+    const std::vector<TEntityRecord> rooms = Rooms();
+    ASSERT_EQ(rooms.size(), 1U);
+    float area = 0, perimeter = 0;
+    PolylineArea(rooms[0], area, true);
+    PolylineLength(rooms[0], perimeter, true);
+    EXPECT_NEAR(std::fabs(area) / (m * m), 74.69, 1e-3);
+    EXPECT_NEAR(perimeter / m, 34.80, 1e-4);
+    TShortString lengthText, areaText;
+    FormatCurrentLength(lengthText, perimeter);
+    FormatCurrentArea(areaText, std::fabs(area));
+    EXPECT_NE(areaText.Str().find("74.69"), std::string::npos) << areaText.Str();
+    EXPECT_EQ(h.InfoTexts().back(), "{2795}" + lengthText.Str() + "  {6153} " + areaText.Str());
+    EXPECT_EQ(DrawingSettings().Short(kPickApertureAt), 20) << "the drawing's aperture is put back";
+    Press(kBackKey);  // the room goes again before its label is placed
+    ASSERT_TRUE(Rooms().empty());
+  }
+
+  // Off the walls and farther from them than the view reaches: no wall is near.
+  Click(40 * m, 40 * m);
+  EXPECT_TRUE(Rooms().empty());
+  EXPECT_EQ(h.engine.calls.back(), "info 101");
 }
 
 TEST_F(RoomsModeTest, BackFromTheLabelDeletesOnlyARoomThisPlacementMade) {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <vector>
 
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
+#include "database/access/extents.h"
 #include "database/access/measure.h"
 #include "database/access/picking.h"
 #include "database/drawing/drawing_settings.h"
@@ -17,7 +20,9 @@
 #include "database/records/path_segments.h"
 #include "database/records/wall_items.h"
 #include "database/regions/contour_trace.h"
+#include "display/pipeline/screen_areas.h"
 #include "foundation/core/context.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/ports/engine.h"
 #include "foundation/text/message_numbers.h"
@@ -93,6 +98,57 @@ float SideArcBulge(const TEntityRecord& wall, const TVec3& from, const TVec3& to
   float bulge = 0;
   BulgeFromArc(centre, ccw, ccw ? a : b, ccw ? b : a, radius, p0, p1, bulge);
   return ccw ? bulge : -bulge;
+}
+
+constexpr int kWidestAperture = std::numeric_limits<std::int16_t>::max();
+
+// The drawing window's larger side in pixels, at most the largest aperture the drawing holds; 0
+// before there is a window.
+int ViewSpanPixels() {
+  if (!HasSystemVariables()) return 0;
+  const TRect16& area = Sys().screenAreas[kAreaDrawingWindow];
+  const int span = std::max(std::abs(area.right - area.left), std::abs(area.top - area.bottom));
+  return std::min(span, kWidestAperture);
+}
+
+// Whether the point lies in the plan box of the filter's walls, so that some wall surrounds it.
+bool AmongWalls(const TVec3& point, const TEntityFilter& walls) {
+  TEntityFilter filter = walls;
+  TExtentsAccumulator box;
+  TEntityRecord record;
+  for (TEntityAddress a = FirstFilteredEntity(filter); !IsNilAddress(a) && ReadEntity(record, a);
+       a = NextFilteredEntity(record, filter)) {
+    ExtentsAccumulator(record, box);
+  }
+  return !box.first && point.x >= box.min.x && point.x <= box.max.x && point.y >= box.min.y &&
+         point.y <= box.max.y;
+}
+
+// The wall the walk starts from: the nearest of the filter. A click inside a room lies as far from
+// the walls as the room is wide, which is many times the drawing's pick aperture: the pick is
+// repeated with the aperture doubled from the wide one until a wall is found or the aperture spans
+// the view. A point among the walls that is still not near one lies in a room larger than the
+// view shows, at a close zoom: its nearest wall is taken at any distance. A point off every wall
+// and farther than the view reaches finds none. The drawing's aperture is put back.
+bool PickStartWall(const TVec3& point, const TEntityFilter& walls, TEntityRecord& wall) {
+  if (PickNearestEntity(wall, point, walls, false)) return true;
+  TDrawingSettings& settings = DrawingSettings();
+  const std::int16_t aperture = settings.Short(kPickApertureAt);
+  const int span = ViewSpanPixels();
+  const bool among = AmongWalls(point, walls);
+  bool picked = false;
+  for (int wide = std::max<int>(OutlineTraceState().wideAperture, 1); !picked; wide *= 2) {
+    const bool widest = wide >= span;
+    settings.SetShort(kPickApertureAt, static_cast<std::int16_t>(std::min<int>(wide, kWidestAperture)));
+    picked = PickNearestEntity(wall, point, walls, widest && !among);
+    if (widest) break;
+  }
+  if (!picked && among) {
+    settings.SetShort(kPickApertureAt, 0);  // no limit
+    picked = PickNearestEntity(wall, point, walls, true);
+  }
+  settings.SetShort(kPickApertureAt, aperture);
+  return picked;
 }
 
 }  // namespace outline_trace
@@ -208,14 +264,7 @@ bool CreateOutlineByWalls(const TVec3& point, const TEntityFilter& filter, TEnti
   TEntityFilter walls = filter;
   FilterAllowType(walls, static_cast<int>(TEntityType::wall));
   TEntityRecord wall;
-  if (!PickNearestEntity(wall, current, walls, false)) {
-    TDrawingSettings& settings = DrawingSettings();
-    const std::int16_t aperture = settings.Short(kPickApertureAt);
-    settings.SetShort(kPickApertureAt, state.wideAperture);
-    const bool picked = PickNearestEntity(wall, current, walls, true);
-    settings.SetShort(kPickApertureAt, aperture);
-    if (!picked) return false;
-  }
+  if (!PickStartWall(current, walls, wall)) return false;
 
   TEntityRecord outline;
   InitEntityRecord(outline, TEntityType::polyline);

@@ -18,7 +18,7 @@ struct TEntityFilter;
 struct TOutlineTraceState {
   bool atFreeEnd = false;      // the last step went to a corner of a free wall end
   bool inCurvedLoop = false;   // toggled at every junction of kind 2 passed
-  std::int16_t wideAperture = 20;  // pixels of the second, wider pick for the start wall
+  std::int16_t wideAperture = 20;  // pixels of the first of the wider picks for the start wall
 };
 TOutlineTraceState& OutlineTraceState();
 
