@@ -4,6 +4,7 @@
 #include "model3d/inputs/polygon_fence.h"
 #include "model3d/menus/menu_modes.h"
 #include "model3d/primitives/primitive_modes.h"
+#include "model3d/view_layer/view_to_layer.h"
 
 namespace kv {
 
@@ -12,6 +13,7 @@ void RegisterModel3DModes() {
   RegisterPrimitiveModes();
   Register3DMenuModes();
   RegisterTransform3DModes();
+  RegisterViewToLayerMode();
 }
 
 }  // namespace kv

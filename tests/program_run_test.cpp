@@ -546,16 +546,22 @@ TEST_F(ProgramRun, TheIsometricViewOfThe3DViewMenuIsSavedWithTheDrawing) {
 }
 
 // Three lines drawn and saved; the next session sets the isometric view (3D menu Shift+F9, F6),
-// starts the hidden-line menu from the 3D menu (Shift+F5), asks for a new layer (F3) and runs (F1).
-// The reopened drawing is sound and holds the three lines again, as seen edges on a new layer.
+// starts the hidden-line menu from the 3D menu (Shift+F5), asks for a new layer (F3) and runs (F1);
+// the found lines are kept as a new layer (F2) under the name typed, "pohled" (a name with a dot is
+// refused first and the offered name comes back), shown (F5). The reopened drawing is sound and
+// holds the three lines again, as seen edges on the layer POHLED.
 TEST_F(ProgramRun, HiddenLinesOfTheIsometricViewGoToANewLayer) {
   const TRun drawn = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 10$0$ 10$90$ 10$180$^S0^S0^S9^F5"});
   ASSERT_EQ(drawn.code, 0) << drawn.err;
-  const TRun hidden = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^F6^S0^S5^F3^F1^S0^S8^S0^S9^F5"});
+  const TRun hidden = RunProgram(
+      {"plan.vx6", "--unattended", "--keys=S8^S9^F6^S0^S5^F3^F1^F2^a.b$^pohled$^F5^S0^S8^S0^S9^F5"});
   ASSERT_EQ(hidden.code, 0) << hidden.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.layerRecords.size(), 2U);
+  EXPECT_EQ(std::string(drawing.layerRecords[1].name, kLayerNameSize), "POHLED  ");
+  EXPECT_TRUE(drawing.layerRecords[1].Visible);
   // The new layer's lines may be cut at tile borders, as the drawing's tiling asks.
   ASSERT_GE(drawing.entities.size(), 6U);
   for (std::size_t i = 3; i < drawing.entities.size(); ++i) EXPECT_EQ(drawing.entities[i].type, TEntityType::line);
@@ -563,7 +569,8 @@ TEST_F(ProgramRun, HiddenLinesOfTheIsometricViewGoToANewLayer) {
 
 // A rectangle of lines drawn and saved; the next session starts a macro that yields to the 3D view
 // menu (row C60), where F6 sets the isometric view, and to the hidden-line menu (row C71), where F3
-// and F1 run into a new layer. The reopened drawing is sound and its new layer holds the rectangle's
+// and F1 run into a new layer, which F2 keeps under the name offered (Enter), shown (F5). The
+// reopened drawing is sound, its new layer named as a new layer is, and it holds the rectangle's
 // edges as the isometric view shows them.
 TEST_F(ProgramRun, AMacroRunsHiddenLinesOfTheIsometricViewIntoANewLayer) {
   // Lines drawn between working heights 8 feet apart stand as walls.
@@ -573,12 +580,14 @@ TEST_F(ProgramRun, AMacroRunsHiddenLinesOfTheIsometricViewIntoANewLayer) {
   ASSERT_EQ(drawn.code, 0) << drawn.err;
   testing::TVxxAssembler::Write(Home() + "/MACROS/HIDDEN.VXX",
                                 testing::TVxxAssembler().File(".stack 3000\nCALLC 60\nCALLC 71\nHALT\n"));
-  const TRun hidden = RunProgram({"plan.vx6", "HIDDEN", "--unattended", "--keys=^F6^S0^F3^F1^S0^S0^S9^F5"});
+  const TRun hidden = RunProgram({"plan.vx6", "HIDDEN", "--unattended", "--keys=^F6^S0^F3^F1^F2^$^F5^S0^S0^S9^F5"});
   ASSERT_EQ(hidden.code, 0) << hidden.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);
   EXPECT_EQ(drawing.layers, 2);
+  ASSERT_EQ(drawing.layerRecords.size(), 2U);
+  EXPECT_EQ(std::string(drawing.layerRecords[1].name, kLayerNameSize), MessageText(Msg(102)) + "2");
   ASSERT_GE(drawing.entities.size(), 4U);
   std::vector<TEntityRecord> found(drawing.entities.begin() + 4, drawing.entities.end());
   for (const TEntityRecord& e : found) EXPECT_EQ(e.type, TEntityType::line);
@@ -3102,7 +3111,8 @@ namespace {
 
 // A drawing seeded with a skew box, a slab with a hole, a closed cone and a torus; the session sets
 // the isometric view (3D menu Shift+F9, F6), runs hidden lines from the 3D menu (Shift+F5) into a
-// new layer (F3, F1) and saves. The reopened drawing is sound and the new layer holds their edges.
+// new layer (F3, F1), keeps the lines as a layer under the name offered (F2, Enter, F5) and saves.
+// The reopened drawing is sound and the new layer holds their edges.
 TEST_F(ProgramRun, HiddenLinesOfTheSolidsGoToANewLayer) {
   {
     testing::TStoreFixture stores(kDefaultCachePages, false);
@@ -3161,7 +3171,7 @@ TEST_F(ProgramRun, HiddenLinesOfTheSolidsGoToANewLayer) {
     ASSERT_TRUE(WriteDrawingHeader());
     CloseRecordStore(DrawingStore(), false);
   }
-  const TRun hidden = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^F6^S0^S5^F3^F1^S0^S8^S0^S9^F5"});
+  const TRun hidden = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^F6^S0^S5^F3^F1^F2^$^F5^S0^S8^S0^S9^F5"});
   ASSERT_EQ(hidden.code, 0) << hidden.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
@@ -3290,10 +3300,11 @@ TEST_F(ProgramRun, ThePlotCommandPrintsOnThePaperChosen) {
 
 // A house of four walls joined at their corners, with a door, two windows and a roof cut, is seen in
 // the isometric view (3D menu Shift+F9, F6); the hidden-line menu (3D menu Shift+F5) runs (F1) into
-// a new layer (F3). The walls now give faces: their edges are found, and the drawing stays sound.
+// a new layer (F3), kept under the name offered (F2, Enter, F5). The walls now give faces: their
+// edges are found, and the drawing stays sound.
 TEST_F(ProgramRun, HiddenLinesOfAHouseOfWallsShowItsWallsAndOpenings) {
   ASSERT_NO_FATAL_FAILURE(SeedWallHouse());
-  const TRun hidden = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^F6^S0^S5^F3^F1^S0^S8^S0^S9^F5"}, 20);
+  const TRun hidden = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^F6^S0^S5^F3^F1^F2^$^F5^S0^S8^S0^S9^F5"}, 20);
   ASSERT_EQ(hidden.code, 0) << hidden.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);

@@ -20,6 +20,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "geometry/facing.h"
+#include "model3d/view_layer/view_to_layer.h"
 #include "render/hidden/hidden_line_run.h"
 #include "render/hidden/hidden_line_settings.h"
 #include "render/views/view_modes.h"
@@ -66,12 +67,15 @@ void ShowTileCounts() {
 }
 
 constexpr std::int16_t kRunRequested = 3;
+constexpr std::int16_t kImageDecided = 4;
 
 struct TMenuState {
   std::int16_t state;
   std::uint8_t sectionBox;  // as the menu found or last set it
   std::int32_t start;
+  TEntityAddress layer;     // the run's layer until the user has decided what becomes of it
   TMode1034Request run;
+  TMode1007Request image;
   std::int16_t key;
   std::int16_t number;
   TPointRequest point;
@@ -133,13 +137,16 @@ std::int16_t Start(TMenuState& s) {
   SetScopeFilter(filter);
   TEntityAddress layerAddress = NilAddress();
   if (view.IntoLayer()) {
+    // A layer record outside the drawing's list: it joins the drawing only when the user keeps
+    // the result, under a name of its own.
     TLayerRecord layer;
-    if (CreateLayer(layer) != kCreateLayerOk) {
+    if (!CreateImageLayer(layer)) {
       ShowInfoMessage(Msg(5041));
       return ShowMenu(s);
     }
     layerAddress = layer.addr;
   }
+  s.layer = layerAddress;
   std::uint8_t image[kFilterImageSize];
   std::uint8_t points[kFilterPointBufferSize] = {};
   WriteFilterImage(filter, image, points);
@@ -168,6 +175,33 @@ void AfterRun(TMenuState& s) {
   // The found lines stay on the screen as the run drew them. They are stored flat, in the
   // coordinates of the view that saw them: a redraw would carry them through that view once more
   // and show them beside the model instead of on it.
+}
+
+// The run's layer record, not kept, freed with whatever it holds.
+void FreeRunLayer(TMenuState& s) {
+  TLayerRecord layer;
+  if (!IsNilAddress(s.layer) && ReadLayer(s.layer, layer)) {
+    DeleteAllLayerEntities(layer.addr);
+    FreeLayerRecord(layer);
+  }
+  s.layer = NilAddress();
+}
+
+// Lines found into a new layer go to the projected view's choices (merge, keep as a layer, write
+// as a layer file, or throw away); otherwise the layer record goes.
+std::int16_t AfterRunLayer(TMenuState& s) {
+  if (IsNilAddress(s.layer)) return ShowMenu(s);
+  if (s.run.flag == 0 || !THiddenLineSettingsView(ViewState()).IntoLayer()) {
+    FreeRunLayer(s);
+    return ShowMenu(s);
+  }
+  s.state = kImageDecided;
+  const TEntityAddress layer = s.layer;
+  // From here the image belongs to the projected view's choices, which free or keep it.
+  s.layer = NilAddress();
+  std::int16_t result = 0;
+  RequestMode1007(0, HlAddressWord(layer), s.image, result);
+  return result;
 }
 
 std::int16_t Key(TMenuState& s) {
@@ -264,14 +298,17 @@ std::int16_t MenuStep(TMenuState& s) {
   }
   if (s.state == kRunRequested) {
     AfterRun(s);
-    return ShowMenu(s);
+    return AfterRunLayer(s);
   }
   if (s.state != kMenu) return ShowMenu(s);
   if (s.point.kind == kPointKeyEnded) return Key(s);
   return ShowMenu(s);
 }
 
-void MenuCancel(TMenuState& s) { s.state = 0; }
+void MenuCancel(TMenuState& s) {
+  FreeRunLayer(s);
+  s.state = 0;
+}
 
 constexpr std::int16_t kColourPick = 2;
 constexpr std::int16_t kLineTypePick = 3;

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <filesystem>
 
 #include "database/access/entity_access.h"
@@ -19,10 +23,14 @@
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/display_context.h"
+#include "display/pipeline/redraw.h"
 #include "display/pipeline/view_window.h"
 #include "geometry/matrices.h"
+#include "model3d/view_layer/view_to_layer.h"
 #include "foundation/modes/sub_mode_requests.h"
+#include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
 #include "render/hidden/hidden_line_run.h"
@@ -33,7 +41,7 @@
 namespace kv {
 namespace {
 
-constexpr std::int16_t kHlF1 = 315, kHlF3 = 317, kHlF5 = 319, kHlShiftF10 = 349;
+constexpr std::int16_t kHlF1 = 315, kHlF2 = 316, kHlF3 = 317, kHlF5 = 319, kHlShiftF10 = 349;
 
 class HiddenLineModes : public ::testing::Test {
  protected:
@@ -47,6 +55,7 @@ class HiddenLineModes : public ::testing::Test {
     UpdateViewWindow();
     InstallRenderServices();
     RegisterRenderModes();
+    RegisterViewToLayerMode();
     HiddenLineSeams() = THiddenLineSeams{};
   }
   ~HiddenLineModes() override { HiddenLineSeams() = THiddenLineSeams{}; }
@@ -93,6 +102,16 @@ class HiddenLineModes : public ::testing::Test {
     h.Key(kHlShiftF10);
     h.Run(kHiddenLineMenuMode);
   }
+  // A run into a new layer whose lines are kept as a layer of the drawing (F2 of the projected
+  // view's choices), under the name offered (Enter) and shown (F5, yes).
+  void RunKept(std::initializer_list<std::int16_t> keys) {
+    h.Keys(keys);
+    h.Key(kHlF2);
+    h.Text("");
+    h.Key(kHlF5);
+    h.Key(kHlShiftF10);
+    h.Run(kHiddenLineMenuMode);
+  }
   testing::TDisplayHarness h;
 };
 
@@ -122,7 +141,7 @@ TEST_F(HiddenLineModes, ARunStoresTheVisibleEdgesOnANewLayerAndCountsItsTime) {
   SetIsometricView();
   int tick = 0;
   HiddenLineSeams().clock = [&tick] { return tick++ == 0 ? 23 * 3600 + 59 * 60 + 50 : 10; };
-  Run({kHlF3, kHlF1});
+  RunKept({kHlF3, kHlF1});
   EXPECT_EQ(HiddenLineSeams().lastMessage, 5005);
   // Four walls without top or bottom, seen from above: every edge but the far corner's lower
   // part shows.
@@ -130,6 +149,17 @@ TEST_F(HiddenLineModes, ARunStoresTheVisibleEdgesOnANewLayerAndCountsItsTime) {
   EXPECT_EQ(HiddenLineSeams().lastDuration, "00:00:20");
   EXPECT_EQ(journal.counters[0], 20);
   EXPECT_EQ(StoreFilesLeft(), 0);
+  // The kept layer is the drawing's last, named as a new layer is, shown, and holds every line.
+  TLayerRecord kept;
+  ASSERT_TRUE(ReadLayer(DrawingState().lastLayer, kept));
+  char expected[kLayerNameSize];
+  std::memset(expected, ' ', kLayerNameSize);
+  const std::string name = MessageText(Msg(102)) + std::to_string(DrawingState().layerCount);
+  std::memcpy(expected, name.data(), std::min<std::size_t>(name.size(), kLayerNameSize));
+  EXPECT_EQ(std::string(kept.name, kLayerNameSize), std::string(expected, kLayerNameSize));
+  EXPECT_TRUE(kept.Visible);
+  EXPECT_EQ(static_cast<std::int32_t>(ResultLines().size()), HiddenLineSeams().lastLines);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
 
 TEST_F(HiddenLineModes, TilingGivesTheLinesOfOneTile) {
@@ -158,13 +188,14 @@ TEST_F(HiddenLineModes, ABreakKeepsTheFinishedTilesAndAFullStoreIsReported) {
   view.SetColumns(4);
   view.SetRows(4);
   HiddenLineSeams().checkBreak = [](int column, int row) { return column == 2 && row == 3; };
-  Run({kHlF3, kHlF1});
+  RunKept({kHlF3, kHlF1});
   EXPECT_EQ(HiddenLineSeams().lastMessage, 5711);
   EXPECT_GT(HiddenLineSeams().lastLines, 0);
   EXPECT_EQ(StoreFilesLeft(), 0);
 
   HiddenLineSeams().checkBreak = nullptr;
   HiddenLineSeams().pieceLimit = 3;
+  view.SetIntoLayer(false);
   Run({kHlF1});
   EXPECT_EQ(HiddenLineSeams().lastMessage, 5712);
   EXPECT_EQ(StoreFilesLeft(), 0);
@@ -185,7 +216,7 @@ TEST_F(HiddenLineModes, MergingJoinsCollinearOverlapsOfOneColourOrAnyWithTheColo
     view.SetLineOptions(c.options);
     view.SetIntoLayer(true);
     view.SetScope(1);  // not the layers of the runs before
-    Run({kHlF1});
+    RunKept({kHlF1});
     const std::vector<TEntityRecord> lines = ResultLines();
     ASSERT_EQ(lines.size(), c.lines) << c.options;
     if (c.options != 0) {
@@ -209,7 +240,7 @@ TEST_F(HiddenLineModes, JoinedTilesGiveTheLinesOfOneTile) {
   view.SetIntoLayer(true);
   view.SetScope(1);  // not the layers of the runs before
   view.SetLineOptions(kLineMerge);
-  Run({kHlF1});
+  RunKept({kHlF1});
   const std::vector<TEntityRecord> whole = ResultLines();
   ASSERT_GT(whole.size(), 8u);
   view.SetLineOptions(kLineMerge | kLineJoinTiles);
@@ -217,7 +248,7 @@ TEST_F(HiddenLineModes, JoinedTilesGiveTheLinesOfOneTile) {
   view.SetRows(2);
   view.SetTiling(true);
   view.SetClip(true);
-  Run({kHlF1});
+  RunKept({kHlF1});
   EXPECT_EQ(HiddenLineSeams().lastMessage, 5005);
   const std::vector<TEntityRecord> tiled = ResultLines();
   ASSERT_EQ(tiled.size(), whole.size());
@@ -237,7 +268,7 @@ TEST_F(HiddenLineModes, JoinedTilesGiveTheLinesOfOneTile) {
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
   // Without joining, the lines stay cut at the borders.
   view.SetLineOptions(0);
-  Run({kHlF1});
+  RunKept({kHlF1});
   EXPECT_GT(ResultLines().size(), whole.size());
 }
 
@@ -250,7 +281,7 @@ TEST_F(HiddenLineModes, TheSectionBoxCutsFacesAndLines) {
   for (int k = 0; k < 6; ++k) ViewState().SetReal(hidden_at::kSectionBox + 4 * k, box[k]);
   ViewState().SetShort(hidden_at::kFlagWord, 0);
   constexpr std::int16_t kF10 = 324;
-  Run({kF10, kHlF1});
+  RunKept({kF10, kHlF1});
   EXPECT_TRUE(view.SectionBox());
   const std::vector<TEntityRecord> lines = ResultLines();
   ASSERT_FALSE(lines.empty());
@@ -340,6 +371,17 @@ TEST_F(HiddenLineModes, HiddenLinesTooAndTheSecondTessellationExcludeEachOther) 
   EXPECT_FALSE(view.SecondTessellation());
 }
 
+// With KV_SHOT_DIR set, the device's 800 x 600 pixels into name.pgm there: what the drawing
+// window shows, black on white.
+void HlWriteShot(const char* name) {
+  const char* dir = std::getenv("KV_SHOT_DIR");
+  if (!dir) return;
+  const testing::TDeviceImage bits = testing::DeviceImage(800, 600);
+  std::ofstream out(std::string(dir) + "/" + name + ".pgm", std::ios::binary);
+  out << "P5\n800 600\n255\n";
+  for (std::uint8_t c : bits) out << static_cast<char>(c == 0 ? 255 : 0);
+}
+
 // Lit pixels of the device within two pixels of where the display maps the view point (x, y).
 int HlLitNear(double x, double y) {
   const TDeviceMapping& m = DeviceMapping();
@@ -360,16 +402,23 @@ double HlDistanceToSegment(TVec3 p, TVec3 a, TVec3 b) {
   return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
 }
 
-// A box in the isometric view, nothing on the screen yet: the run draws the visible edges where the
-// view shows the box, and they stay there. The stored lines, already in the view's coordinates,
-// are not carried through the view a second time; the hidden stretch of the far walls is not shown.
+// A box in the isometric view, its every edge drawn: after the run the window shows the hidden-line
+// picture alone. The visible edges are where the view shows the box; the stored lines, already in
+// the view's coordinates, are not carried through the view a second time; the stretch of the far
+// walls that the near walls hide, drawn before the run, is gone.
 TEST_F(HiddenLineModes, FoundLinesShowWhereTheViewShowsTheBoxAndNowhereElse) {
   AddBox(0, 0, 100, 100);
   SetIsometricView();
-  DeviceFillRect(0, 0, 799, 599, 0);  // what the view drew of the box when it was set
+  RepaintDrawing(1);
   THiddenLineSettingsView view(ViewState());
   view.SetIntoLayer(true);
-  Run({kHlF1});
+  TDisplayContext before;
+  InitDisplayContext(before);
+  const TVec3 behind = TransformPoint(TVec3{100, 50, 0}, ViewStartMatrix(before));
+  ASSERT_GT(HlLitNear(behind.x, behind.y), 0);  // the wireframe shows the far wall's bottom
+  HlWriteShot("hidden_before");
+  RunKept({kHlF1});
+  HlWriteShot("hidden_after");
   const std::vector<TEntityRecord> found = ResultLines();
   ASSERT_GT(found.size(), 8u);
   TDisplayContext ctx;
@@ -392,9 +441,8 @@ TEST_F(HiddenLineModes, FoundLinesShowWhereTheViewShowsTheBoxAndNowhereElse) {
   EXPECT_EQ(turnedTwice, 0);
   // The far walls' bottoms lie behind the near walls, as high as the box is deep.
   const TVec3 hidden = TransformPoint(TVec3{100, 50, 0}, matrix);
-  if (!nearFound(hidden)) {
-    EXPECT_EQ(HlLitNear(hidden.x, hidden.y), 0);
-  }
+  ASSERT_FALSE(nearFound(hidden));
+  EXPECT_EQ(HlLitNear(hidden.x, hidden.y), 0);
 }
 
 // Join numbers go into the found lines' user0, where 100 marks a line of a double-line group: a run
@@ -417,7 +465,7 @@ TEST_F(HiddenLineModes, JoinNumbersPassOverTheGroupMarker) {
   view.SetClip(true);
   view.SetColumns(kTiles);
   view.SetRows(kTiles);
-  Run({kHlF1});
+  RunKept({kHlF1});
   EXPECT_EQ(HiddenLineSeams().lastMessage, 5005);
   std::vector<std::int16_t> joins;
   for (const TEntityRecord& line : ResultLines()) {

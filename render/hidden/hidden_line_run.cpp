@@ -12,6 +12,7 @@
 #include "database/records/child_records.h"
 #include "database/records/entity_record.h"
 #include "display/pipeline/display_context.h"
+#include "display/pipeline/redraw.h"
 #include "display/pipeline/vectorise.h"
 #include "display/pipeline/view_window.h"
 #include "display/pipeline/world_primitives.h"
@@ -227,6 +228,9 @@ THiddenLineRunResult RunHiddenLines(TEntityFilter& filter, const THiddenLineRunO
     return result;
   }
   result.ran = true;
+  // The window shows the hidden-line picture alone: the model's edges, hidden ones too, go, and
+  // the found lines come as they are found.
+  RepaintDrawing(0);
   const bool tiling = view.Tiling();
   const int columns = tiling ? std::clamp<int>(view.Columns(), 1, kMaxTiles) : 1;
   const int rows = tiling ? std::clamp<int>(view.Rows(), 1, kMaxTiles) : 1;
