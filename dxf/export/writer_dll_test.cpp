@@ -21,6 +21,7 @@
 #include "dxf/export/writer_records.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/source_dir.h"
+#include "platform/program_folder.h"
 #include "platform/codepages.h"
 #include "platform/process.h"
 
@@ -238,7 +239,8 @@ TEST(DxfOutDll, AModuleOrEntryMissingFailsTheLoadWithOneBoxAndNoCall) {
   boxes.boxes.clear();
   EXPECT_FALSE(LoadDxfOutDll("kvnosuchwriter.dll"));
   ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(platform::AnsiToUtf8(boxes.boxes[0].text), "Soubor \"kvnosuchwriter.dll\" nelze otevřít: Chyba 126");
+  EXPECT_EQ(platform::AnsiToUtf8(boxes.boxes[0].text), "Modul \"kvnosuchwriter.dll\" (" + platform::ModuleFolder() +
+                                                          "libkvnosuchwriter.so) nelze zavést: Zadaný modul nebyl nalezen.");
   EXPECT_EQ(DxfSaveFile((folder.Path() / "a.dxf").string(), 12), -1);
   UnloadDxfOutDll();
   EXPECT_EQ(folder.Count(), 0u);

@@ -13,6 +13,7 @@
 #include "database/records/entity_record.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/redraw.h"
+#include "display/pipeline/screen_areas.h"
 #include "display/pipeline/vectorise.h"
 #include "display/pipeline/view_window.h"
 #include "display/pipeline/world_primitives.h"
@@ -229,8 +230,10 @@ THiddenLineRunResult RunHiddenLines(TEntityFilter& filter, const THiddenLineRunO
   }
   result.ran = true;
   // The window shows the hidden-line picture alone: the model's edges, hidden ones too, go, and
-  // the found lines come as they are found.
+  // the found lines come as they are found. They are drawn at once, as a command draws, so through
+  // the view's screen mapping: the display list's recording window may not cover the view.
   RepaintDrawing(0);
+  SelectScreenArea(kAreaDrawingWindow);
   const bool tiling = view.Tiling();
   const int columns = tiling ? std::clamp<int>(view.Columns(), 1, kMaxTiles) : 1;
   const int rows = tiling ? std::clamp<int>(view.Rows(), 1, kMaxTiles) : 1;
