@@ -1423,13 +1423,8 @@ TEST_F(ProgramRun, EachComponentKindsBrowserOpensFromItsCommand) {
 // wall and places its label above it. Saved: the zone's room layer holds one room whose area line
 // shows its area; the drawing is sound.
 TEST_F(ProgramRun, TheRoomsCommandLabelsARoomOfTheWalls) {
-  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
-    DrawingSettings().SetAutoJoinWalls(0);
-    DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
-    // Label lines a quarter of a metre high and attribute texts shown, to be read on the whole plan.
-    DrawingSettings().SetReal(settings_at::kTextHeight, static_cast<float>(0.25 * 1000 / 0.79375));
-    DrawingSettings().SetByte(settings_at::kAttributeTextsSwitch, 1);
-  }));
+  // The prototype's walls are 0.3 m thick, its texts 0.25 m high and its attribute texts shown.
+  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] { DrawingSettings().SetAutoJoinWalls(0); }));
   const TRun run = RunProgram({"plan.vx6", "--unattended",
                                "--keys=^S3^F5^F0^ 0$0$^ 10$0$^ 5$90$^ 10$180$^ 5$270$^S0^S0"
                                "^F9^ 1.01272$9.5.25$^ 1$0$^S0^S0^S0^S9^F5"},
@@ -1522,22 +1517,12 @@ TEST_F(ProgramRun, TheRoomsCommandTracesARoomFromAPointAtItsCentreAtEveryScale) 
     SCOPED_TRACE(step);
     fs::remove(Work("plan.vx6"));
     fs::copy_file(Home() + "/NOVY.vx6", Work("plan.vx6"));
-    ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
-      DrawingSettings().SetAutoJoinWalls(0);
-      DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
-      // Label lines a quarter of a metre high and attribute texts shown, to be read on the whole plan.
-      DrawingSettings().SetReal(settings_at::kTextHeight, static_cast<float>(0.25 * 1000 / 0.79375));
-      DrawingSettings().SetByte(settings_at::kAttributeTextsSwitch, 1);
-    }));
+    ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] { DrawingSettings().SetAutoJoinWalls(0); }));
     const TRun run = RunProgram({"plan.vx6", "--unattended",
                                  std::string("--keys=^S3^F5^F0^ 0$0$^ 10$0$^ 8$90$^ 10$180$^ 8$270$^S0^S0^S0^S0^F1^") +
                                      key + "^S0^S0^S3^F9^ 6.40312$38.39.35$^ 1$0$^S0^S0^S0^S9^F5"},
                                 12);
     ASSERT_EQ(run.code, 0) << run.err;
-    if (const char* keep = std::getenv("KV_KEEP_DRAWING")) {
-      fs::copy_file(Work("plan.vx6"), std::string(keep) + "/rooms_" + std::to_string(step) + ".vx6",
-                    fs::copy_options::overwrite_existing);
-    }
     const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
     ASSERT_TRUE(drawing.opened);
     EXPECT_EQ(drawing.check, kCheckSound);
