@@ -307,5 +307,24 @@ TEST_F(MainMenuQt, ItemsOfTheWindowGetTheirShortcuts) {
   EXPECT_EQ(saved, 1);
 }
 
+// Saving acts in place: its key saves in a menu that asks its choice by a point (the hidden-line
+// menu) and in a command's point input, where the other letters stay the input's keys.
+TEST_F(MainMenuQt, TheSaveKeySavesWhereverAPointInputWaits) {
+  QAction* save = menu.Menu("Soubor")->addAction("Uložit");
+  int saved = 0;
+  QObject::connect(save, &QAction::triggered, [&saved] { ++saved; });
+  menu.AddItem("MnuDateiSpeichern", save);
+  const struct {
+    std::vector<std::int16_t> frames;
+    const char* where;
+  } cases[] = {{{0, 1033, 3}, "hidden-line menu"}, {{0, 1033, 1092, 3}, "its options"}, {{0, 500, 3}, "a command's point"}};
+  for (const auto& c : cases) {
+    Frames(c.frames);
+    EXPECT_TRUE(During([this] { Click(Qt::Key_J, "J", Qt::ShiftModifier); }).empty()) << c.where;
+    EXPECT_EQ(During([this] { Click(Qt::Key_R, "r", Qt::NoModifier); }), std::vector<int>{'r'}) << c.where;
+  }
+  EXPECT_EQ(saved, 3);
+}
+
 }  // namespace
 }  // namespace kv

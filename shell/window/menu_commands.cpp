@@ -1,5 +1,6 @@
 #include "shell/window/menu_commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <initializer_list>
 #include <iterator>
@@ -391,9 +392,33 @@ TShortcutReach ShortcutReach(TShortcutKey key) {
   return TShortcutReach::WhileMenuWaits;
 }
 
-bool MenuShortcutsActive() {
+namespace {
+
+bool TextTypedOntoTheDrawing() {
   const TEventLayer* layer = EventLayer();
-  if (layer != nullptr && layer->gate != nullptr && layer->gate->TypingFlag()) return false;
+  return layer != nullptr && layer->gate != nullptr && layer->gate->TypingFlag();
+}
+
+// The items that act in place, whatever runs: saving.
+constexpr std::string_view kInPlaceItems[] = {"MnuDateiSpeichern"};
+
+}  // namespace
+
+TShortcutReach ShortcutReach(const TMenuShortcut& shortcut) {
+  const TShortcutReach reach = ShortcutReach(MenuShortcutKey(shortcut.id));
+  if (reach != TShortcutReach::WhileMenuWaits) return reach;
+  return std::ranges::find(kInPlaceItems, shortcut.item) != std::end(kInPlaceItems) ? TShortcutReach::WhileKeysCommand
+                                                                                    : reach;
+}
+
+bool PointInputWaits() {
+  if (TextTypedOntoTheDrawing()) return false;
+  const std::span<const TModeFrame> frames = ModeFrames();
+  return !frames.empty() && frames.back().mode == kMenuPointInputMode;
+}
+
+bool MenuShortcutsActive() {
+  if (TextTypedOntoTheDrawing()) return false;
   const std::span<const TModeFrame> frames = ModeFrames();
   if (frames.empty()) return false;
   const std::size_t top = frames.size() - 1;
@@ -406,9 +431,10 @@ const TMenuShortcut* ActiveMenuShortcut(int virtualKey, unsigned shiftFlags) {
   for (const TMenuShortcut& s : kShortcuts) {
     if (MenuShortcutKey(s.id) != pressed) continue;
     // The first item with the key decides, acting or not.
-    switch (ShortcutReach(pressed)) {
+    switch (ShortcutReach(s)) {
       case TShortcutReach::Always: return &s;
       case TShortcutReach::WhileMenuWaits: return MenuShortcutsActive() ? &s : nullptr;
+      case TShortcutReach::WhileKeysCommand: return MenuShortcutsActive() || PointInputWaits() ? &s : nullptr;
       case TShortcutReach::ShownOnly: return nullptr;
     }
   }

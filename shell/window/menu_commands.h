@@ -16,7 +16,12 @@
 // or a key of the running mode), and Alt+Tab belongs to the desktop: such shortcuts are only shown.
 // A shortcut without Ctrl or Alt is a key the user also types into texts and numbers, so it acts
 // only while a menu waits for its choice (MenuShortcutsActive); otherwise the key reaches the core
-// as typed. A key that two items carry acts for the first.
+// as typed. Saving is the exception among them: it acts in place, leaving whatever runs as it
+// was, as its click does, so its key (Shift+J) saves wherever a typed letter is a command key and
+// not text: while a menu waits and while any point input waits, a command's own menu that asks its
+// choice by a point (the hidden-line menu) or a command's point. A point input takes J and j as one
+// snap key (the snap settings), so j still reaches it there. A key that two items carry acts for
+// the first.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -178,12 +183,19 @@ enum class TShortcutReach : std::uint8_t {
   Always,         // with Ctrl: the item acts whatever runs
   WhileMenuWaits, // a key that also types: the item acts only while MenuShortcutsActive()
   ShownOnly,      // with Alt: the keyboard hook's or the desktop's; the item never acts
+  WhileKeysCommand, // an item acting in place (save): it acts while MenuShortcutsActive() or
+                    // PointInputWaits()
 };
 TShortcutReach ShortcutReach(TShortcutKey key);
+// The reach of a shortcut of the table: its key's, widened for an item that acts in place.
+TShortcutReach ShortcutReach(const TMenuShortcut& shortcut);
 
 // A menu waits for its choice: the menus' base input (mode 11) is the running mode, or the point
 // input it asks for is. In every other input a typed key is the input's.
 bool MenuShortcutsActive();
+// A point input is the running mode and no text is typed onto the drawing: a typed letter is a
+// command key there (a snap kind or a global command), not text.
+bool PointInputWaits();
 
 // The shortcut that a key pressed now acts for: the first in id order with that key, when its
 // reach lets it act now; nullptr when the key goes to the core as typed.
