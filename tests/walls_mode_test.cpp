@@ -18,6 +18,7 @@
 #include "database/undo/undo_journal.h"
 #include "engine/commands/line_drawing.h"
 #include "engine/feedback/rubber_band.h"
+#include "engine/prompts/point_input.h"
 #include "engine/testing/engine_harness.h"
 #include "engine/testing/input_views.h"
 #include "foundation/core/system_variables.h"
@@ -438,6 +439,51 @@ TEST_F(WallsModeTest, TheLineDrawingsFirstPointStartsTheWallsFromIt) {
   EXPECT_NEAR(from.x, 300, 1e-3);
   EXPECT_NEAR(from.y, 200, 1e-3);
   EXPECT_NEAR(to.x, 1300, 1e-3);
+}
+
+// Each relative input kind, reached by Ctrl+Insert at the first point or inside a typed value,
+// starts the wall exactly at the typed point, not at the cursor.
+TEST_F(WallsModeTest, EachInputKindReachedByCtrlInsertStartsTheWallAtTheTypedPoint) {
+  constexpr std::int16_t kCtrlIns = 402;
+  constexpr std::int16_t kSpace = 32;
+  struct TCase {
+    const char* name;
+    std::vector<std::int16_t> keys;  // from kind 0, before the values
+    std::vector<std::string> typed;  // metres and degrees
+    TPlan start;
+  };
+  const TCase cases[] = {
+      {"polar from the last point", {kSpace}, {"0.079375", "90"}, {20, 110}},
+      {"polar from the origin", {kCtrlIns, kSpace}, {"0.079375", "180"}, {-100, 0}},
+      {"dx, dy from the last point", {kCtrlIns, kCtrlIns, kSpace}, {"0.079375", "0.0396875"}, {120, 60}},
+      {"x, y from the origin", {kCtrlIns, kCtrlIns, kCtrlIns, kSpace}, {"0.079375", "0.0396875"}, {100, 50}},
+      {"x, y from the origin, switched in the typed distance", {kSpace, kCtrlIns, kCtrlIns, kCtrlIns, kSpace},
+       {"0", "0"}, {0, 0}},
+  };
+  DrawingSettings().SetLengthUnitSystem(3);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PointInputPreferences().relativeKind = kRelativePolarFromLast;
+    Start();
+    Sys().currentPoint[0] = 20;  // the last point the relative kinds count from
+    Sys().currentPoint[1] = 10;
+    Sys().cursorPoint[0] = 2500;  // Enter would give this
+    Sys().cursorPoint[1] = 2500;
+    for (std::int16_t key : c.keys) h().Key(key);
+    for (const std::string& t : c.typed) h().Text(t);
+    h().Point(3000, 2000);
+    Keys({kBackKey, kBackKey});
+    EXPECT_EQ(h().Frames(), Frames({}));
+    const std::vector<TEntityRecord> walls = Walls();
+    ASSERT_EQ(walls.size(), 1U);
+    TVec3 from{}, to{};
+    GetAxisEndPoints(walls[0].Bound, from, to);
+    EXPECT_NEAR(from.x, c.start.x, 1e-3);
+    EXPECT_NEAR(from.y, c.start.y, 1e-3);
+    EXPECT_NEAR(to.x, 3000, 1e-3);
+    EXPECT_NEAR(to.y, 2000, 1e-3);
+    UndoAll();  // the next case starts on an empty layer
+  }
 }
 
 // The band from the start point to the cursor shows the body: (0.5 + f) x W on the side the

@@ -16,7 +16,9 @@
 #include "database/drawing/zoom_table.h"
 #include "database/selection/selection_sets.h"
 #include "database/undo/undo_journal.h"
+#include "engine/prompts/point_input.h"
 #include "engine/testing/engine_harness.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/mode_requests.h"
 
@@ -295,6 +297,45 @@ TEST_F(LineDrawingTest, GlobalCommandsSetTheDoubleLinesOfTheNextChain) {
     EXPECT_EQ(Segments(), c.expected) << c.name;
     EXPECT_EQ(h().GlobalCommands(), c.commands) << c.name;
     ExpectNoChainMarkers(c.name);
+  }
+}
+
+// Ctrl+Insert steps the relative input kind, at the point or inside a typed value; Space then asks
+// that kind's values, and the chain starts exactly at the typed point. Ctrl+Insert inside a typed
+// value goes back to pointing, so Enter there would take the cursor: Space asks again.
+TEST_F(LineDrawingTest, EachInputKindReachedByCtrlInsertStartsTheChainAtTheTypedPoint) {
+  constexpr std::int16_t kCtrlIns = 402;
+  constexpr std::int16_t kSpace = 32;
+  struct TCase {
+    std::string name;
+    std::vector<std::int16_t> keys;  // from kind 0, before the values
+    std::vector<std::string> typed;  // metres and degrees
+    std::string expected;            // the first line, to the click at 300,300
+  };
+  const std::vector<TCase> cases = {
+      {"polar from the last point", {kSpace}, {"0.079375", "90"}, "20,110-300,300"},
+      {"polar from the origin", {kCtrlIns, kSpace}, {"0.079375", "180"}, "-100,0-300,300"},
+      {"dx, dy from the last point", {kCtrlIns, kCtrlIns, kSpace}, {"0.079375", "0.0396875"}, "120,60-300,300"},
+      {"x, y from the origin", {kCtrlIns, kCtrlIns, kCtrlIns, kSpace}, {"0.079375", "0.0396875"}, "100,50-300,300"},
+      {"x, y from the origin, switched in the typed distance",
+       {kSpace, kCtrlIns, kCtrlIns, kCtrlIns, kSpace}, {"0.079375", "0.0396875"}, "100,50-300,300"},
+      {"x, y from the origin, switched in the typed dx", {kCtrlIns, kCtrlIns, kSpace, kCtrlIns, kSpace},
+       {"0", "0"}, "0,0-300,300"},
+  };
+  for (const TCase& c : cases) {
+    Fresh();
+    DrawingSettings().SetLengthUnitSystem(3);
+    PointInputPreferences().relativeKind = kRelativePolarFromLast;
+    Sys().currentPoint[0] = 20;  // the last point the relative kinds count from
+    Sys().currentPoint[1] = 10;
+    Sys().cursorPoint[0] = 250;  // Enter would give this
+    Sys().cursorPoint[1] = 250;
+    for (std::int16_t key : c.keys) h().Key(key);
+    for (const std::string& t : c.typed) h().Text(t);
+    h().Point(300, 300);
+    h().Key(kShiftF10);
+    Run();
+    EXPECT_EQ(Segments(), (std::set<std::string>{c.expected})) << c.name;
   }
 }
 
