@@ -7,18 +7,24 @@
 #include "database/drawing/drawing_lengths.h"
 #include "database/objects/integrity_check.h"
 #include "database/store/record_store.h"
+#include "display/ports/shell.h"
 #include "engine/commands/global_commands.h"
 #include "engine/input/keyboard_macros.h"
 #include "engine/core/mode_engine.h"
 #include "files/drawing_files.h"
 #include "files/drawing_files_port.h"
+#include "files/main_file_handlers.h"
 #include "files/save_thread.h"
 #include "files/testing/new_test_drawing.h"
 #include "files/testing/start_harness.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/testing/port_fake.h"
 #include "foundation/text/length_parse.h"
 #include "platform/files.h"
+#include "platform/message_box.h"
+#include "shell/startup/program_state.h"
 #include "shell/testing/reopened_drawing.h"
+#include "shell/tool_windows/status_window_state.h"
 
 namespace kv {
 namespace {
@@ -127,6 +133,62 @@ TEST(StartedEngine, AClosedDrawingBringsTheStartChoiceBack) {
   EXPECT_EQ(DrawingFileState().drawingPath.Str(), h.Folder().Path("next"));
   EXPECT_TRUE(platform::FileExists(h.Folder().Path("plan.vx6")));
   EXPECT_FALSE(platform::FileExists(h.Folder().Path("plan.vx$")));
+}
+
+// The layer field of the status window as the program's display brings it up to date.
+class TProgramLayerStatus final : public testing::TPortFake<TDisplayShellPort> {
+ public:
+  void ShowLayerStatus(std::string_view name, std::int16_t colour) override { kv::ShowLayerStatus(name, colour); }
+  void ShowCurrentLayerStatus() override { UpdateLayerStatus(); }
+  void UpdateScaleStatus() override { Below().UpdateScaleStatus(); }
+  void SetNavigationHint(std::int16_t direction) override { Below().SetNavigationHint(direction); }
+  void ShowNavigationViewKind(std::int16_t kind, bool panesOn) override {
+    Below().ShowNavigationViewKind(kind, panesOn);
+  }
+  void RegenerateDrawing() override { Below().RegenerateDrawing(); }
+  TPlacementState PlacementState() override { return Below().PlacementState(); }
+  void ClearPendingPlacement() override { Below().ClearPendingPlacement(); }
+};
+
+// "Otevřít" on a changed drawing answered "Ne": the drawing is ended unsaved without a box of any
+// kind, its file at rest byte for byte as it was, and the drawing chosen next opens.
+TEST(StartedEngine, OpeningAnotherDrawingWithoutSavingEndsTheChangedOneQuietly) {
+  std::string saved;
+  {
+    TStartedEngine h;
+    h.script.answers = {h.Folder().Path("plan.vx6")};
+    h.Start();
+    h.Type(std::string(kLineKeys) + "F5");
+    saved = h.Folder().Read("plan.vx6");
+  }
+  ASSERT_FALSE(saved.empty());
+  TStartedEngine h;
+  h.Folder().Write("plan.vx6", saved);
+  h.Folder().Write("next.vx6", saved);
+  h.Start(h.Folder().Path("plan"));
+  ASSERT_TRUE(ModeEngine().drawingOpen);
+  // A second line changes the drawing; the chain is ended and the root waits.
+  h.Type(" 0$10$ 100$10$^S0^");
+  ASSERT_TRUE(h.Waiting());
+  h.script.answers = {h.Folder().Path("next.vx6")};
+  h.MessageBoxes().answer = platform::kIdNo;
+  // The program's own reset after the end of a drawing, and its status window, whose layer field
+  // the repaint of that reset brings up to date.
+  TShellProgramState shellState;
+  TProgramStatePort* stateBefore = InstallPort<TProgramStatePort>(&shellState);
+  TState status(TStatusMetrics{});
+  TProgramLayerStatus layerStatus;
+  TMainFileHandlers handlers;
+  TGateFileCommandKeys keys(h.Gate());
+  h.Raw().Call([&] { handlers.OpenDrawing(keys); }).Then();
+  h.Run();
+  // Only the save question was asked.
+  EXPECT_EQ(h.BoxTexts(), std::vector<std::string>{LoadResourceText(kSaveBeforeLoadText)});
+  EXPECT_TRUE(ModeEngine().drawingOpen);
+  EXPECT_EQ(DrawingFileState().drawingPath.Str(), h.Folder().Path("next"));
+  EXPECT_EQ(h.Folder().Read("plan.vx6"), saved);
+  EXPECT_FALSE(platform::FileExists(h.Folder().Path("plan.vx$")));
+  InstallPort<TProgramStatePort>(stateBefore);
 }
 
 // Nobody chooses a drawing and the quit question is answered: the engine ends without one.

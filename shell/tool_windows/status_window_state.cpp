@@ -12,6 +12,7 @@
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
 #include "database/ports/shell.h"
+#include "database/store/record_store.h"
 #include "display/pipeline/palette.h"
 #include "engine/input/event_gate.h"
 #include "engine/ports/global_commands.h"
@@ -310,6 +311,9 @@ void ShowLayerStatus(std::string_view name, int colour) {
 
 void UpdateLayerStatus() {
   if (!StatusWindowState()) return;
+  // Once the drawing has ended its store is closed while the settings still name its current
+  // layer: reading it then would fail inside the store and be reported as an internal error.
+  if (!HasRecordStores() || !DrawingStore().FileOpen) return;
   TLayerRecord layer;
   if (ReadCurrentLayer(layer)) ShowLayerStatus(layer);
 }
