@@ -55,7 +55,6 @@ bool SetMetricDefaults() {
   d.SetReal(settings_at::kDimensionTextHeight, Metres(0.25));
   // A room's label and the other attribute texts show where they are placed.
   d.SetByte(settings_at::kAttributeTextsSwitch, 1);
-  d.SetByte(settings_at::kDimensionPoints, 1);
   TLayerRecord layer;
   if (!ReadCurrentLayer(layer)) return false;
   // Points snap to 10 cm; the grid shows every metre, its second grid every 5 metres.
