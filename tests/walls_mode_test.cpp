@@ -321,6 +321,24 @@ TEST_F(WallsModeTest, AutoJoinDecidesWhetherTheChainsEndsMeetTheWallsAround) {
   }
 }
 
+// A chain typed round to its own start closes its last corner when it is ended with auto-join on,
+// also when "Napojit" is switched on only after the last point.
+TEST_F(WallsModeTest, AChainEndedOnItsStartClosesTheCornerWithAutoJoin) {
+  for (const bool switchedOnLate : {false, true}) {
+    DrawingSettings().SetAutoJoinWalls(switchedOnLate ? 0 : 1);
+    Start();
+    Points({{0, 0}, {1000, 0}, {1000, 800}, {0, 800}, {0, 0}});
+    if (switchedOnLate) Keys({F(10)});
+    Keys({kBackKey});
+    const std::vector<TEntityRecord> walls = Walls();
+    ASSERT_EQ(walls.size(), 4U);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(Junctions(walls[i]).size(), 2U) << switchedOnLate << " wall " << i;
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+    Keys({kBackKey});
+    UndoAll();
+  }
+}
+
 TEST_F(WallsModeTest, TheKeysSetAlignmentAutoJoinAndWidth) {
   Start();
   Points({{0, 0}});
