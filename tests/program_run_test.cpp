@@ -213,8 +213,9 @@ class ProgramRun : public ::testing::Test {
   }
 
   // Four walls 10 m x 6 m, 3 m high and 0.3 m thick, joined at their corners; a door in the first,
-  // windows in the second and third, and a roof cut sloping down over the third.
-  void SeedWallHouse() {
+  // windows in the second and third, and a roof cut sloping down over the third. The axes' first
+  // corner lies at `x`, `y` metres.
+  void SeedWallHouse(double x = 0, double y = 0) {
     constexpr double kMetre = 1000 / 0.79375;
     testing::TStoreFixture stores(kDefaultCachePages, false);
     Hooks().messageText = nullptr;
@@ -223,7 +224,8 @@ class ProgramRun : public ::testing::Test {
     std::int16_t version = 0;
     ASSERT_TRUE(ReadDrawingHeader(version));
     const float m = static_cast<float>(kMetre);
-    const TVec3 corners[] = {{0, 0, 0}, {10 * m, 0, 0}, {10 * m, 6 * m, 0}, {0, 6 * m, 0}};
+    const float x0 = static_cast<float>(x * kMetre), y0 = static_cast<float>(y * kMetre);
+    const TVec3 corners[] = {{x0, y0, 0}, {x0 + 10 * m, y0, 0}, {x0 + 10 * m, y0 + 6 * m, 0}, {x0, y0 + 6 * m, 0}};
     std::vector<TEntityRecord> walls;
     for (int i = 0; i < 4; ++i) {
       TVec3 to = corners[(i + 1) % 4];
@@ -3323,6 +3325,38 @@ TEST_F(ProgramRun, EveryViewOfTheViewMenuIsDrawnAndTheDrawingStaysSound) {
   const TVec3 up = TransformPoint(TVec3{0, 0, 1000}, drawing.slotViews[1].parallel);
   const TVec3 base = TransformPoint(TVec3{0, 0, 0}, drawing.slotViews[1].parallel);
   EXPECT_NEAR(up.y - base.y, 1000, 1e-2);
+}
+
+// A dimension's first point given by Enter where the cursor stands, 4 pixels beside the outer corner
+// of the walls (0.3 m thick round axes 10 m x 6 m): it measures from the corner, as its prompt says
+// it snaps to end points. The cursor of a run without a pointer stands at the origin, and a new
+// drawing's view shows about 1.5 drawing units a pixel: the corner lies 4 units right of and above
+// the origin. The second point typed 10.30 m along from the first is the next outer corner; the line
+// point typed 0.9 m beneath that one: with the automatic increment off the line goes through it.
+TEST_F(ProgramRun, ADimensionsFirstPointBesideAWallCornerMeasuresFromTheCorner) {
+  constexpr double kMetre = 1000 / 0.79375;
+  const double corner = 4 / kMetre;
+  ASSERT_NO_FATAL_FAILURE(SeedWallHouse(0.15 + corner, 0.15 + corner));
+  ChangeDrawingSettings([] { DrawingSettings().SetFlag(settings_at::kDimBaselineAuto, false); });
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^F8^F1^$ 10.3$0$ 0.9$270$^S0^S0^S9^F5"}, 20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<TEntityRecord> dimensions;
+  for (const TEntityRecord& e : drawing.entities)
+    if (e.type == TEntityType::disTxt) dimensions.push_back(e);
+  ASSERT_EQ(dimensions.size(), 1U);
+  const TEntityRecord& d = dimensions[0];
+  EXPECT_NEAR(d.dmpt1.x / kMetre, corner, 1e-5);
+  EXPECT_NEAR(d.dmpt1.y / kMetre, corner, 1e-5);
+  EXPECT_NEAR(d.dmpt2.x / kMetre, 10.3 + corner, 1e-4);
+  EXPECT_NEAR(d.dmpt2.y / kMetre, corner, 1e-5);
+  EXPECT_NEAR(d.dmdis / kMetre, 10.30, 1e-4);
+  // The line point lies on the dimension line: through the first foot, along the dimension's
+  // direction.
+  const double px = (10.3 + corner) * kMetre - d.dmpt3.x, py = (corner - 0.9) * kMetre - d.dmpt3.y;
+  EXPECT_NEAR((-px * std::sin(d.dmangl) + py * std::cos(d.dmangl)) / kMetre, 0, 1e-4);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "database/store/record_store.h"
 #include "database/undo/entity_journal.h"
 #include "database/undo/undo_journal.h"
+#include "engine/feedback/object_snap.h"
 #include "engine/feedback/rubber_band.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
@@ -478,12 +479,18 @@ void StepBaseline(TLinearDimensionState& s) {
 
 // ---- Requests ----
 
-std::int16_t AskPoint(TLinearDimensionState& s) {
+std::int16_t AskPoint(TLinearDimensionState& s, std::uint16_t clickSnapKinds = 0) {
   std::int16_t result = kModeLeave;
   s.input = TPointRequest{};
   RequestGetPoint(kKeepDisplayMode, s.input, result);
+  s.input.clickSnapKinds = clickSnapKinds;
   return result;
 }
+
+// The measured points are asked as snaps to end points and mid points, as their prompts say: a
+// click near a line, an arc or a wall's outline takes the nearest such point; one away from every
+// entity stands as given.
+constexpr std::uint16_t kMeasuredPointSnaps = (1u << kSnapEndPoint) | (1u << kSnapMidPoint);
 
 std::int16_t AskMain(TLinearDimensionState& s) {
   TDrawingSettings& d = Settings();
@@ -518,7 +525,7 @@ std::int16_t AskMain(TLinearDimensionState& s) {
   ShowExitKey();
   SetMenuNumber(290 + direction);
   ShowPromptMessage(Msg(422));
-  return AskPoint(s);
+  return AskPoint(s, kMeasuredPointSnaps);
 }
 
 std::int16_t AskLinePoint(TLinearDimensionState& s) {
@@ -597,7 +604,7 @@ std::int16_t Ask(TLinearDimensionState& s) {
       ShowPromptMessage(Msg(423));
       SetRubberLineFrom(s.p1);
       Sys().lineFromBase = 1;
-      return AskPoint(s);
+      return AskPoint(s, kMeasuredPointSnaps);
     case kStepLinePoint:
     case kStepSteppedLinePoint: return AskLinePoint(s);
     case kStepTextEdit:

@@ -619,16 +619,13 @@ bool ReferencePointValid() {
   return sys.lineFromBase != 0 || (sys.echoKind != 0 && sys.echoKind != 2 && sys.echoKind != -2);
 }
 
-}  // namespace
-
-int CollectSnapCandidates(TEntityFilter& filter, const TDisplayContext& context, const TVec3& cursor,
-                          float aperture) {
+int CollectCandidates(TEntityFilter& filter, const TDisplayContext& context, const TVec3& cursor, float aperture,
+                      std::uint16_t kinds) {
   TDrawingSettings& settings = DrawingSettings();
   const std::uint16_t options = settings.Word(snap_at::kOptions);
   settings.SetWord(snap_at::kOptions, options & 0x7fff);
   const bool groupsSuppressed = IsGroupClosingSuppressed();
   SetGroupClosingSuppressed(true);
-  const std::uint16_t kinds = settings.Word(snap_at::kKinds);
   const bool firstOnly = ((kinds >> kSnapFirstOnlyBit) & 1) && !((kinds >> kSnapIntersection) & 1);
   const bool insertionPoints = ViewState().Byte(snap_at::kInsertionPoint) != 0;
   const bool plan = context.projKind == kProjectionPlan;
@@ -654,7 +651,10 @@ int CollectSnapCandidates(TEntityFilter& filter, const TDisplayContext& context,
   return added;
 }
 
-bool FindSnapPoint(TEntityFilter& filter, const TDisplayContext& context, TVec3& point, float aperture) {
+// A miss is told on the info line unless `quietMiss`: a click that only may snap, and else gives
+// the point as it is, has nothing to report when nothing lies near.
+bool FindPointOfKinds(TEntityFilter& filter, const TDisplayContext& context, TVec3& point, float aperture,
+                      std::uint16_t kinds, bool quietMiss) {
   SetGaugeHighlight(true);
   ClearSelectionSet(kSnapCandidateSet);
   const TDrawingSettings& settings = DrawingSettings();
@@ -663,7 +663,7 @@ bool FindSnapPoint(TEntityFilter& filter, const TDisplayContext& context, TVec3&
   TDisplayContext walkContext = context;
   s.cursor = {point.x, point.y, 0};
   s.aperture = aperture;
-  s.kinds = settings.Word(snap_at::kKinds);
+  s.kinds = kinds;
   s.divisions = settings.Short(snap_at::kDivisions);
   s.virtualIntersections = SnapOptionsPort().VirtualIntersections();
   s.referenceValid = ReferencePointValid();
@@ -683,13 +683,13 @@ bool FindSnapPoint(TEntityFilter& filter, const TDisplayContext& context, TVec3&
     SetGaugeHighlight(false);
     return result;
   };
-  const int added = CollectSnapCandidates(filter, context, s.cursor, aperture);
+  const int added = CollectCandidates(filter, context, s.cursor, aperture, kinds);
   if (s.kinds == 0) {
-    ShowInfoMessage(kNoSnapKindMessage);
+    if (!quietMiss) ShowInfoMessage(kNoSnapKindMessage);
     return finish(false);
   }
   if (added == 0) {
-    ShowInfoMessage(kNothingFoundMessage);
+    if (!quietMiss) ShowInfoMessage(kNothingFoundMessage);
     return finish(false);
   }
   // The candidates are read once; each one's partners for the intersections are those after it.
@@ -710,7 +710,7 @@ bool FindSnapPoint(TEntityFilter& filter, const TDisplayContext& context, TVec3&
   const std::span<const TSnapCandidate> all(candidates);
   for (std::size_t i = 0; i < candidates.size(); ++i) SnapOneCandidate(s, candidates[i], all.subspan(i + 1));
   if (!s.found) {
-    ShowInfoMessage(kNoSnapPointMessage);
+    if (!quietMiss) ShowInfoMessage(kNoSnapPointMessage);
     return finish(false);
   }
   ShowSnapResult(s);
@@ -718,11 +718,10 @@ bool FindSnapPoint(TEntityFilter& filter, const TDisplayContext& context, TVec3&
   return finish(true);
 }
 
-bool ObjectSnap(TVec3& point) {
+bool SnapOfKinds(TVec3& point, std::uint16_t kinds, bool quietMiss) {
   FreeSnapMarker();
   const TDrawingSettings& settings = DrawingSettings();
   const TViewState& view = ViewState();
-  const std::uint16_t kinds = settings.Word(snap_at::kKinds);
   const bool attributeSwitch = settings.Byte(snap_at::kAttributeSwitch) != 0;
   const bool curveSwitch = view.Byte(snap_at::kCurveSwitch) != 0;
   TDisplayContext context;
@@ -755,10 +754,25 @@ bool ObjectSnap(TVec3& point) {
     SetFilterSelectionSet(filter, static_cast<std::int16_t>(set));
   }
   const float aperture = static_cast<float>(double(settings.Short(snap_at::kAperture)) * context.pixelSize);
-  if (!FindSnapPoint(filter, context, point, aperture)) return false;
+  if (!FindPointOfKinds(filter, context, point, aperture, kinds, quietMiss)) return false;
   if (ViewState().Short(snap_at::kWorkingPlane) == 0) point.z = settings.Real(snap_at::kPlaneBase);
   return true;
 }
+
+}  // namespace
+
+int CollectSnapCandidates(TEntityFilter& filter, const TDisplayContext& context, const TVec3& cursor,
+                          float aperture) {
+  return CollectCandidates(filter, context, cursor, aperture, DrawingSettings().Word(snap_at::kKinds));
+}
+
+bool FindSnapPoint(TEntityFilter& filter, const TDisplayContext& context, TVec3& point, float aperture) {
+  return FindPointOfKinds(filter, context, point, aperture, DrawingSettings().Word(snap_at::kKinds), false);
+}
+
+bool ObjectSnap(TVec3& point) { return SnapOfKinds(point, DrawingSettings().Word(snap_at::kKinds), false); }
+
+bool SnapClickedPoint(TVec3& point, std::uint16_t kinds) { return SnapOfKinds(point, kinds, true); }
 
 // ---- The marker ---------------------------------------------------------------------------------
 

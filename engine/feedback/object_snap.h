@@ -59,6 +59,9 @@ inline constexpr int kInsertionPoint = 536;   // byte: symbols snap to their ins
 // aperture; false, and the point as it was, when none is found. Unless the working-plane switch is
 // on, the result lies at the working plane's base height.
 bool ObjectSnap(TVec3& point);
+// The same with `kinds` in place of the drawing's kind set, for a click that snaps where an entity
+// lies near and else stands as given: a miss leaves the point and the info line as they were.
+bool SnapClickedPoint(TVec3& point, std::uint16_t kinds);
 // The search over the filter's entities (the filter is reset and walked again), in the context,
 // for an aperture in world units. Shows the outcome on the info line.
 bool FindSnapPoint(TEntityFilter& filter, const TDisplayContext& context, TVec3& point, float aperture);

@@ -347,13 +347,29 @@ void AnswerKey(TPointInputState& s, TPointRequest& request, std::int16_t key) {
   s.step = kStepDone;
 }
 
-// A successful snap: the point found, also where the cursor now stands.
-bool SnapAnswer(TPointInputState& s, TPointRequest& request, TVec3& point) {
-  if (!SnapAt(point)) return false;
+void NoteSnapped(TPointInputState& s, TPointRequest& request, const TVec3& point) {
   s.snapped = 1;
   if (PointInputPreferences().snap3D == 1) request.worldPoint = 1;
   Put(Sys().cursorPoint, point);
+}
+
+// A successful snap: the point found, also where the cursor now stands.
+bool SnapAnswer(TPointInputState& s, TPointRequest& request, TVec3& point) {
+  if (!SnapAt(point)) return false;
+  NoteSnapped(s, request, point);
   return true;
+}
+
+// A left click (or Enter at the cursor) of a request that names snap kinds: the nearest point of
+// those kinds to where the pointer stands (a click's before the grid moved it, Enter's where the
+// cursor shows), else the point as it came.
+void SnapClick(TPointInputState& s, TPointRequest& request, TVec3& point, bool fromPointer) {
+  if (request.clickSnapKinds == 0 || SymbolGridShown()) return;
+  const TSystemVariables& sys = Sys();
+  TVec3 snapped = fromPointer && sys.cursorInView ? MakeVec(sys.rawPoint[0], sys.rawPoint[1], point.z) : point;
+  if (!SnapClickedPoint(snapped, request.clickSnapKinds)) return;
+  NoteSnapped(s, request, snapped);
+  point = snapped;
 }
 
 // The step after a key of the waiting step: a global command, or back to the caller.
@@ -404,7 +420,10 @@ void PointerEvent(TPointInputState& s, TPointRequest& request) {
   if (button != kRestingPointer) RemoveHover(s);
   TVec3 point = Vec(s.event.point);
   switch (button) {
-    case kLeftButton: PointAnswered(s, request, point); return;
+    case kLeftButton:
+      SnapClick(s, request, point, true);
+      PointAnswered(s, request, point);
+      return;
     case kSnapButton:
       if (SnapAnswer(s, request, point)) PointAnswered(s, request, point);
       return;
@@ -438,7 +457,10 @@ void KeyEvent(TPointInputState& s, TPointRequest& request) {
   const std::int16_t key = s.event.key;
   if (!KeepsHover(key)) RemoveHover(s);
   if (key == kEnterKey) {
-    PointAnswered(s, request, Vec(Sys().cursorPoint));
+    // The point where the cursor stands, pointed at as a click points.
+    TVec3 point = Vec(Sys().cursorPoint);
+    SnapClick(s, request, point, false);
+    PointAnswered(s, request, point);
     return;
   }
   if (key == kSpaceKey && !s.input3D) {

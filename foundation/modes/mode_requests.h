@@ -96,6 +96,9 @@ struct TPointRequest {
   std::uint8_t globalCommands = 0;  // in: keys that are no function keys run as global commands
   std::int16_t displayMode = 0;     // in: kKeepDisplayMode or the display mode to set
   std::uint8_t options = 0;         // in: bit 0 button code 5 gives a point, bit 1 code 6 only snaps
+  // in: the object-snap kinds (a kind set, bit n kind n) a left click or Enter at the cursor snaps
+  // to where an entity lies within the aperture; 0 takes the point as it is
+  std::uint16_t clickSnapKinds = 0;
 };
 
 // Mode 14: an angle edited in the input field, or a point given instead.
