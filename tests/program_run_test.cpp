@@ -446,8 +446,9 @@ TEST_F(ProgramRun, AMacroHangsAttributesOnALineAndOnTheDrawing) {
 }
 
 // The shipped roof macro named at the start: a point typed on the edge of a closed 10,000 x 8,000
-// outline the drawing holds and the offered slope of 45 degrees for every edge; Shift+F10 builds its
-// roof, the next ends the macro and the drawing is saved: the outline, 4 slabs and 9 lines.
+// outline the drawing holds, the eaves offered (the outline's base) and a slope of 45 degrees for
+// every edge; Shift+F10 builds its roof, the next ends the macro and the drawing is saved: the
+// outline, 4 slabs and 9 lines.
 TEST_F(ProgramRun, TheRoofMacroBuildsTheRoofOfAPointedOutline) {
   {
     testing::TStoreFixture stores(kDefaultCachePages, false);
@@ -463,7 +464,7 @@ TEST_F(ProgramRun, TheRoofMacroBuildsTheRoofOfAPointedOutline) {
     CloseRecordStore(DrawingStore(), false);
   }
   // 5,000 drawing units along x are 3.96875 m.
-  const TRun run = RunProgram({"plan.vx6", "STRECHA", "--unattended", "--keys= 3.96875$0$^45$^S0^S0^S0^S9^F5"});
+  const TRun run = RunProgram({"plan.vx6", "STRECHA", "--unattended", "--keys= 3.96875$0$^$^45$^S0^S0^S0^S9^F5"});
   ASSERT_EQ(run.code, 0) << run.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
@@ -477,6 +478,72 @@ TEST_F(ProgramRun, TheRoofMacroBuildsTheRoofOfAPointedOutline) {
   EXPECT_EQ(outlines, 1);
   EXPECT_EQ(slabs, 4);
   EXPECT_EQ(lines, 9);
+}
+
+// The roof over a storey: the outline lies on the axes of four walls 2.80 m high on the construction
+// layer of the zone "PR", whose workspace is 0 to 2.80 m. The macro offers the eaves at 2.80 m,
+// Enter takes them, 45 degrees for every edge: every eaves line and the foot of every face lie at
+// 2.80 m, the ridge 4 m (half the outline's width) above.
+TEST_F(ProgramRun, TheRoofMacroSetsTheEavesOnTheWallsOfTheZone) {
+  const float wallTop = static_cast<float>(2800 / 0.79375);
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    TLayerRecord zone;
+    ASSERT_TRUE(FindZoneLayer(zone, "PR", "CON", true));
+    SetLayerWorkspace(zone, 0, wallTop);
+    ASSERT_TRUE(WriteLayer(zone));
+    const TVec3 corners[] = {{0, 0, 0}, {10000, 0, 0}, {10000, 8000, 0}, {0, 8000, 0}};
+    for (int i = 0; i < 4; ++i) {
+      TVec3 to = corners[(i + 1) % 4];
+      to.z = wallTop;
+      TEntityRecord wall;
+      wall.type = TEntityType::wall;
+      wall.Bound = InitAxis();
+      MakeLineAxis(wall.Bound, corners[i], to);
+      wall.Bound.width = static_cast<float>(300 / 0.79375);
+      SetNilAddress(wall.firstItem);
+      SetNilAddress(wall.lastItem);
+      ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), zone.addr));
+    }
+    TEntityRecord outline;
+    ASSERT_TRUE(testing::AddRoofOutline(outline, {{0, 0}, {10000, 0}, {10000, 8000}, {0, 8000}}, zone.addr));
+    // The zone's layer current, as the walls command leaves it: the roof is built there.
+    DrawingSettings().SetCurrentLayer(zone.addr);
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  // The point on the outline's first edge.
+  const TRun run = RunProgram({"plan.vx6", "STRECHA", "--unattended", "--keys= 3.96875$0$^$^45$^S0^S0^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  int eaves = 0, ridges = 0, slabs = 0;
+  for (const TEntityRecord& e : drawing.entities) {
+    if (e.type == TEntityType::line3 && e.user3 == 1) {
+      ++eaves;
+      EXPECT_NEAR(e.pt1.z, wallTop, 0.05f);
+      EXPECT_NEAR(e.pt2.z, wallTop, 0.05f);
+    }
+    if (e.type == TEntityType::line3 && e.user3 == 2) {
+      ++ridges;
+      EXPECT_NEAR(e.pt1.z, wallTop + 4000, 0.05f);
+    }
+    if (e.type == TEntityType::slab3d) {
+      ++slabs;
+      float low = 1e30f;
+      for (int k = 0; k < e.npnts; ++k) low = std::min(low, e.poly[k].z);
+      EXPECT_NEAR(low, wallTop, 0.05f);
+    }
+  }
+  EXPECT_EQ(eaves, 4);
+  EXPECT_EQ(ridges, 1);
+  EXPECT_EQ(slabs, 4);
 }
 
 // The roof macro with slopes per edge: 30 degrees for the outline, then points typed near edges 2
@@ -498,7 +565,7 @@ TEST_F(ProgramRun, TheRoofMacroTakesASlopeForEachEdge) {
     CloseRecordStore(DrawingStore(), false);
   }
   const TRun run = RunProgram({"plan.vx6", "STRECHA", "--unattended",
-                               "--keys= 3.96875$0$^30$^ 5.612673$45$^90$^ 7.9375$180$^90$^S0^S0^S0^S9^F5"});
+                               "--keys= 3.96875$0$^$^30$^ 5.612673$45$^90$^ 7.9375$180$^90$^S0^S0^S0^S9^F5"});
   ASSERT_EQ(run.code, 0) << run.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);

@@ -22,6 +22,7 @@
 #include "database/undo/undo_journal.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/vectorise.h"
+#include "engine/feedback/highlight.h"
 #include "foundation/core/context.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/message_file.h"
@@ -989,6 +990,38 @@ void EntitySetStoreMark() {
   }
 }
 
+// A record made anew with the type's defaults, standing on no layer until a row adds it: the
+// macro fills in the geometry, to add it or only to draw it. A type the drawing does not know is
+// refused as adding it would be.
+void EntityInit() {
+  std::int16_t type = 0;
+  std::int32_t recordAt = 0;
+  if (!VmPopInteger(type) || !VmPopAddress(recordAt)) return;
+  if (type < 1 || type > 37) {
+    VmError(kVmEntityTypeMessage);
+    return;
+  }
+  TEntityRecord r;
+  InitEntityRecord(r, static_cast<TEntityType>(type));
+  PutEntity(recordAt, r);
+}
+
+// The entity shown highlighted or in its normal look again. The record may be one the macro made
+// and never stored (an edge it points out, say); only one of the drawing's can be marked, as the
+// set holds stored entities.
+void EntityHighlight() {
+  bool on = false, mark = false, redraw = false;
+  std::int32_t recordAt = 0;
+  if (!VmPopBoolean(redraw) || !VmPopBoolean(mark) || !VmPopAddress(recordAt) || !VmPopBoolean(on)) return;
+  TTakenEntity e;
+  if (!TakeEntity(recordAt, e, false)) return;
+  if (e.sound) {
+    DrawEntityHighlight(on, e.stored, mark, redraw);
+  } else if (e.image.type != TEntityType{} && !mark) {
+    DrawEntityHighlight(on, e.image, false, redraw);
+  }
+}
+
 }  // namespace
 
 void RegisterEntityRows() {
@@ -998,8 +1031,10 @@ void RegisterEntityRows() {
   RegisterBuiltin(a, 42, LayerFree, "l");
   RegisterBuiltin(a, 43, LayerClear, "l");
   RegisterBuiltin(a, 44, EntityExplode, "lli>b");
+  RegisterBuiltin(a, 56, EntityInit, "li");
   RegisterBuiltin(a, 144, DrawingExtents, "llb");
   RegisterBuiltin(a, 229, FilterExtents, "lll");
+  RegisterBuiltin(a, 247, EntityHighlight, "blbb");
   RegisterBuiltin(b, 0, SymbolDefFirst, ">l");
   RegisterBuiltin(b, 1, SymbolDefRead, "ll>b");
   RegisterBuiltin(b, 2, SymbolDefNext, "l>l");

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_settings.h"
@@ -15,6 +16,7 @@
 #include "database/records/attributes.h"
 #include "database/records/entity_init.h"
 #include "database/records/entity_io.h"
+#include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
 #include "database/symbols/symbol_defs.h"
@@ -23,6 +25,8 @@
 #include "database/testing/symbol_fixture.h"
 #include "database/undo/undo_journal.h"
 #include "display/generators/basic_generators.h"
+#include "engine/feedback/highlight.h"
+#include "engine/testing/echo_draw_fake.h"
 #include "macro/builtins/builtin_rows.h"
 #include "macro/builtins/builtin_tables.h"
 #include "macro/records/attribute_image.h"
@@ -48,6 +52,7 @@ constexpr std::int32_t kVar2 = 32610;
 std::string N(std::int64_t v) { return std::to_string(v); }
 std::string Push(std::int32_t v) { return "PUSH4 " + N(v) + "\n"; }
 std::string Str(std::int32_t at) { return "PUSH2 255\nPUSH2 0\n" + Push(at); }
+std::string A(int row) { return "CALLA " + N(row) + "\n"; }
 std::string B(int row) { return "CALLB " + N(row) + "\n"; }
 
 class EntityRowsTest : public testing::VmDrawingFixture {
@@ -117,6 +122,44 @@ TEST_F(EntityRowsTest, AttributeFieldsAreCutToTheirRoomAndShareTheValueField) {
   ASSERT_EQ(Depth(), 6);
   EXPECT_EQ(StackAt<float>(0), 2.5f);
   EXPECT_EQ(StackAt<std::int16_t>(4), kAttrReal);
+}
+
+// A record made for a type stands on no layer; the macro fills in its points and has it drawn
+// highlighted and back without storing it. A stored entity can be marked as highlighted as well; a
+// made one cannot, as the set holds stored entities. A type the drawing does not know ends the run.
+TEST_F(EntityRowsTest, AMadeRecordIsShownHighlightedAndOnlyAStoredOneIsMarked) {
+  testing::FakeEchoDraw echo;
+  const TEntityAddress line = store.AddLine(store.layers[0], 0);
+  const std::string highlight = "PUSH1 1\n" + Push(kRec) + "PUSH1 0\nPUSH1 0\n" + A(247);
+  const std::string normal = "PUSH1 0\n" + Push(kRec) + "PUSH1 0\nPUSH1 1\n" + A(247);
+  const std::string marked = "PUSH1 1\n" + Push(kRec + 1000) + "PUSH1 1\nPUSH1 0\n" + A(247);
+  RunWith(Push(kRec) + "PUSH2 8\n" + A(56) + "PUSH4R 7\nSTABS 4, " + N(kRec + 98) + "\n" + highlight + normal +
+              Push(kRec + 2000) + "PUSH2 8\n" + A(56) + "PUSH1 1\n" + Push(kRec + 2000) + "PUSH1 1\nPUSH1 0\n" +
+              A(247) + marked + "HALT",
+          [&] { PutEntity(kRec + 1000, line); });
+  ASSERT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+  TEntityImageBytes image;
+  VmReadMemory(image, kRec, kEntityImageSize);
+  TEntityRecord made;
+  ASSERT_TRUE(DecodeEntityImage(image, made));
+  EXPECT_EQ(made.type, TEntityType::line3);
+  EXPECT_TRUE(IsNilAddress(made.layer));
+  EXPECT_TRUE(IsNilAddress(made.addr));
+  EXPECT_EQ(made.pt2.x, 7);
+  const std::string c = "c" + N(made.color);
+  const std::string s = "c" + N(Stored(line).color);
+  EXPECT_EQ(echo.calls, (std::vector<std::string>{"entity " + c + " m0", "entity highlighted " + c + " m1",
+                                                  "entity highlighted " + c + " m0", "entity " + c + " m1",
+                                                  "entity " + s + " m0", "entity highlighted " + s + " m1"}));
+  TEntityRecord stored = Stored(line);
+  EXPECT_TRUE(IsInSelectionSet(kHighlightSelectionSet, stored));
+  EXPECT_EQ(CheckDrawingStore(), 0);
+
+  RunWith(Push(kRec) + "PUSH2 38\n" + A(56) + "HALT", [&] { VmWriteMemory(image, kRec, kEntityImageSize); });
+  EXPECT_TRUE(Ended(1276));
+  TEntityImageBytes after;
+  VmReadMemory(after, kRec, kEntityImageSize);
+  EXPECT_EQ(std::memcmp(image, after, kEntityImageSize), 0) << "a refused type writes nothing";
 }
 
 TEST_F(EntityRowsTest, AnAttributeAddedToAnEntityKeepsEveryByteAndIsFoundWithoutCase) {

@@ -1,6 +1,8 @@
-// The shipped roof macro through the run-macro command: a point on a closed outline asks its slope,
-// points on edges give them slopes of their own, Shift+F10 builds the roof and one Undo takes roof
-// and slopes back; a point on nothing tells so and asks again, a key at the outline prompt ends it.
+// The shipped roof macro through the run-macro command: a point on a closed outline asks the height
+// of its eaves (the walls' top offered) and one slope, points on edges give them slopes of their
+// own, Shift+F10 builds the roof and one Undo takes roof and slopes back; a point on nothing tells
+// so and asks again, a key at the outline prompt ends it. Every question stands on the input line
+// while what it is about is shown highlighted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,10 +23,15 @@
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/layers/layers.h"
+#include "database/layers/zone_layers.h"
 #include "database/objects/integrity_check.h"
 #include "database/undo/undo_journal.h"
 #include "engine/input/key_conversion.h"
 #include "engine/input/keyboard_macros.h"
+#include "engine/ports/display.h"
+#include "foundation/testing/fake_ports.h"
+#include "foundation/testing/port_fake.h"
+#include "foundation/text/length_format.h"
 #include "macro/run_macro/run_macro_command.h"
 #include "macro/testing/macro_harness.h"
 #include "platform/codepages.h"
@@ -33,6 +40,65 @@
 namespace kv {
 namespace strecha_test {
 namespace {
+
+// The display as the highlight draws on it: the highlighted look of an outline or a 3D line drawn
+// and erased, and its normal look drawn, are noted in the status log among the prompts, so a test
+// sees what was highlighted while each question stood on the input line. Everything else goes to
+// the display below.
+class HighlightLog final : public testing::TPortFake<TEchoDrawPort> {
+ public:
+  explicit HighlightLog(std::vector<std::string>& log) : log_(log) {}
+  void BeginDraw() override { Below().BeginDraw(); }
+  void EndDraw() override { Below().EndDraw(); }
+  void DrawWorldLine(std::int16_t colour, std::int16_t mode, double x1, double y1, double x2, double y2) override {
+    Below().DrawWorldLine(colour, mode, x1, y1, x2, y2);
+  }
+  void DrawEchoLine(const TVec3& from, const TVec3& to, std::int16_t mode) override {
+    Below().DrawEchoLine(from, to, mode);
+  }
+  void DrawEchoMarker(const TVec3& point, std::int16_t mode, bool plan) override {
+    Below().DrawEchoMarker(point, mode, plan);
+  }
+  bool TransformPointForView(const TDisplayContext& context, TVec3& point, bool keepZ) override {
+    return Below().TransformPointForView(context, point, keepZ);
+  }
+  bool TransformSegmentForView(const TDisplayContext& context, TVec3& from, TVec3& to, bool keepZ) override {
+    return Below().TransformSegmentForView(context, from, to, keepZ);
+  }
+  void DrawEntityInMode(const TDisplayContext& context, const TEntityRecord& record, std::int16_t mode,
+                        bool pick) override {
+    const bool shown = record.type == TEntityType::polyline || record.type == TEntityType::line3;
+    if (shown && (context.highlight || mode == 1)) {
+      std::string what = !context.highlight ? "draw " : mode == 0 ? "unhighlight " : "highlight ";
+      if (record.type == TEntityType::line3) {
+        char text[96];
+        std::snprintf(text, sizeof text, "edge %g,%g,%g %g,%g,%g", record.pt1.x, record.pt1.y, record.pt1.z,
+                      record.pt2.x, record.pt2.y, record.pt2.z);
+        what += text;
+      } else {
+        what += "outline";
+      }
+      log_.push_back(what);
+    }
+    Below().DrawEntityInMode(context, record, mode, pick);
+  }
+  void DrawTextCursor(std::int16_t font, std::int16_t mode, float x, float y, float height, float angle, float a,
+                      float b) override {
+    Below().DrawTextCursor(font, mode, x, y, height, angle, a, b);
+  }
+  void ShowArrowCursor(std::int16_t x, std::int16_t y, std::int16_t colour) override {
+    Below().ShowArrowCursor(x, y, colour);
+  }
+  void RemoveArrowCursor() override { Below().RemoveArrowCursor(); }
+  void ShowCrossCursor(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height, std::int16_t colour,
+                       const TIntRect& zoom, std::int16_t zoomScale) override {
+    Below().ShowCrossCursor(x, y, width, height, colour, zoom, zoomScale);
+  }
+  void RemoveCrossCursor() override { Below().RemoveCrossCursor(); }
+
+ private:
+  std::vector<std::string>& log_;
+};
 
 class StrechaMacroTest : public ::testing::Test, public testing::TMacroHarness {
  protected:
@@ -45,6 +111,8 @@ class StrechaMacroTest : public ::testing::Test, public testing::TMacroHarness {
     std::ostringstream bytes;
     bytes << shipped.rdbuf();
     testing::TVxxAssembler::Write(macros.Path("STRECHA.VXX"), bytes.str());
+    // Lengths in metres, as the prototype drawing gives them: the eaves offered come back as shown.
+    DrawingSettings().SetLengthUnitSystem(kUnitsMetres);
   }
   ~StrechaMacroTest() override { CloseUndoJournals(); }
 
@@ -109,16 +177,60 @@ class StrechaMacroTest : public ::testing::Test, public testing::TMacroHarness {
     return out;
   }
 
+  // The prompts (the input line's texts that end in a colon, not the values typed into its field)
+  // and the highlights in the order they came, from the first highlight on.
+  std::vector<std::string> Questions() const {
+    std::vector<std::string> out;
+    for (const std::string& c : status.calls) {
+      const bool prompt = c.rfind("input ", 0) == 0 && c.back() == ':';
+      if (c.rfind("highlight ", 0) == 0 ||
+          (!out.empty() && (prompt || c.rfind("unhighlight ", 0) == 0 || c.rfind("draw ", 0) == 0)))
+        out.push_back(prompt ? "input " + platform::OemToUtf8(c.substr(6)) : c);
+    }
+    return out;
+  }
+  // The eaves lines (code 1) and the ridge (code 2) of the roof built: their heights.
+  void ExpectEavesAndRidge(float eaves, float ridge) {
+    int eaveLines = 0, ridges = 0;
+    for (const TEntityRecord& e : OnCurrentLayer()) {
+      if (e.type == TEntityType::line3 && e.user3 == 1) {
+        ++eaveLines;
+        EXPECT_NEAR(e.pt1.z, eaves, 0.05f);
+        EXPECT_NEAR(e.pt2.z, eaves, 0.05f);
+      }
+      if (e.type == TEntityType::line3 && e.user3 == 2) {
+        ++ridges;
+        EXPECT_NEAR(e.pt1.z, ridge, 0.05f);
+        EXPECT_NEAR(e.pt2.z, ridge, 0.05f);
+      }
+      if (e.type == TEntityType::slab3d) {
+        float low = 1e30f;
+        for (int i = 0; i < e.npnts; ++i) low = std::min(low, e.poly[i].z);
+        EXPECT_NEAR(low, eaves, 0.05f);
+        EXPECT_NEAR(Top(e), ridge, 0.05f);
+      }
+    }
+    EXPECT_EQ(eaveLines, 4);
+    EXPECT_EQ(ridges, 1);
+  }
+
   TEntityRecord outline;
+  testing::FakeInputLine inputLine;
+  HighlightLog highlights{status.calls};
 
   bool ready = false;
 };
+
+// Metres in drawing units (1/32 inch).
+constexpr float Metres(double m) { return static_cast<float>(m * 1000 / 0.79375); }
+constexpr float kWallTop = Metres(2.80);
 
 TEST_F(StrechaMacroTest, APointOnTheOutlineBuildsItsRoofAndShiftF10Ends) {
   ASSERT_TRUE(ready);
   Rectangle();
   PushName("STRECHA");
   Point(5000, 0);
+  Text("");  // the eaves at the outline's base, as offered
   Text("45");
   Key(kKeyShiftF10);
   Key(kKeyShiftF10);
@@ -135,6 +247,7 @@ TEST_F(StrechaMacroTest, APointOnNothingIsToldAndAskedAgain) {
   // The outline comes only after the first point, which therefore finds nothing.
   Raw().Call([this] { Rectangle(); }).Then();
   Point(10000, 4000);
+  Text("");
   Text("45");
   Key(kKeyShiftF10);
   Key(kKeyShiftF10);
@@ -150,6 +263,7 @@ TEST_F(StrechaMacroTest, GableEdgesLeaveTwoSlopesMeetingAtTheRidgeAndOneUndoTake
   const std::string before = testing::DumpDrawing();
   PushName("STRECHA");
   Point(5000, 0);
+  Text("");
   Text("30");
   Point(10000, 3000);  // near edge 2
   Text("90");
@@ -193,6 +307,7 @@ TEST_F(StrechaMacroTest, OneSlopeForAllEdgesGivesAHipRoofAtThatSlope) {
   Rectangle();
   PushName("STRECHA");
   Point(5000, 0);
+  Text("");
   Text("30");
   Key(kKeyShiftF10);
   Key(kKeyShiftF10);
@@ -205,6 +320,84 @@ TEST_F(StrechaMacroTest, OneSlopeForAllEdgesGivesAHipRoofAtThatSlope) {
   std::sort(corners.begin(), corners.end());
   EXPECT_EQ(corners, (std::vector<int>{3, 3, 4, 4}));
   EXPECT_EQ(CheckDrawingStore(), 0);
+}
+
+// The eaves sit at the walls' top: offered as the top of the zone the outline's layer belongs to,
+// else as the outline's own top, else its base; a typed height replaces the offer. Every eaves
+// line and the foot of every face lie at that height, the ridge 4 m (half the width at 45
+// degrees) above it.
+struct TEavesCase {
+  const char* name;
+  bool zone;
+  float base, top;
+  const char* typed;
+  float eaves;
+};
+
+TEST_F(StrechaMacroTest, TheEavesSitAtTheWallsTop) {
+  ASSERT_TRUE(ready);
+  const TEavesCase cases[] = {
+      {"the zone's top", true, 0, 0, "", kWallTop},
+      {"the zone's top before the outline's", true, 0, Metres(1.0), "", kWallTop},
+      {"the outline's top", false, 0, kWallTop, "", kWallTop},
+      {"the outline's base", false, Metres(0.5), Metres(0.5), "", Metres(0.5)},
+      {"typed", true, 0, 0, "2.5", Metres(2.5)},
+  };
+  for (const TEavesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLayerRecord layer;
+    ASSERT_TRUE(ReadLayer(layers[1], layer));
+    if (c.zone) {
+      ASSERT_TRUE(FindZoneLayer(layer, "PR", "CON", true));
+      SetLayerWorkspace(layer, 0, kWallTop);
+      ASSERT_TRUE(WriteLayer(layer));
+    }
+    ASSERT_TRUE(testing::AddRoofOutline(outline, {{0, 0}, {10000, 0}, {10000, 8000}, {0, 8000}}, layer.addr, true,
+                                        c.base));
+    outline.hite = c.top;
+    EnsureEntityNumber(outline);
+    ASSERT_TRUE(UpdateEntity(outline));
+    PushName("STRECHA");
+    Point(5000, 0);
+    Text(c.typed);
+    Text("45");
+    Key(kKeyShiftF10);
+    Key(kKeyShiftF10);
+    Run(kRunMacroMode);
+    EXPECT_EQ(Frames(), (std::vector<std::int16_t>{0}));
+    ExpectEavesAndRidge(c.eaves, c.eaves + 4000);
+    EXPECT_EQ(CheckDrawingStore(), 0);
+    // The next case on a clean layer: the roof and the outline go.
+    Undo();
+    ASSERT_TRUE(ReadEntity(outline, outline.addr));
+    EXPECT_TRUE(DeleteEntity(outline));
+  }
+}
+
+// Each question stands on the input line as what it asks, while the outline (for the eaves and the
+// slope of all edges) or the edge nearest the point (for its own slope) is highlighted, at the
+// eaves; the outline is drawn normally again once answered.
+TEST_F(StrechaMacroTest, EachQuestionIsOnTheInputLineWithWhatItAsksAboutHighlighted) {
+  ASSERT_TRUE(ready);
+  Rectangle();
+  outline.hite = kWallTop;
+  ASSERT_TRUE(UpdateEntity(outline));
+  PushName("STRECHA");
+  Point(5000, 0);
+  Text("");
+  Text("30");
+  Point(10000, 3000);  // near edge 2
+  Text("90");
+  Key(kKeyShiftF10);
+  Key(kKeyShiftF10);
+  Run(kRunMacroMode);
+  EXPECT_EQ(Frames(), (std::vector<std::int16_t>{0}));
+  const std::string edge = "edge 10000,0,3527.56 10000,8000,3527.56";
+  EXPECT_EQ(Questions(), (std::vector<std::string>{"highlight outline", "input Výška okapu:",
+                                                   "input Sklon všech hran ve stupních:", "unhighlight outline",
+                                                   "draw outline", "highlight " + edge,
+                                                   "input Sklon hrany ve stupních:", "unhighlight " + edge,
+                                                   "unhighlight outline", "draw outline"}));
 }
 
 }  // namespace
