@@ -2281,6 +2281,50 @@ TEST_F(ProgramRun, TheWholeDrawingFitsTheDrawingWindowWithAMarginAtEveryWindowSi
   }
 }
 
+// The navigation window's "O" (program key 6000) opens the column of four panes beside the drawing
+// window, on the key menu's side (the left). A pane shows the named view it is named after
+// (POHLED1 to POHLED4): on a new drawing, which has none, each shows its empty frame; once each
+// pane's "Uložit" (6004, 6008, 6012, 6016) has stored the current view under its name, each shows
+// the drawing, the rectangle's white lines in its own quarter of the column.
+TEST_F(ProgramRun, EachPaneOfTheFourPaneColumnShowsTheDrawingInItsView) {
+  const struct {
+    const char* what;
+    const char* store;
+    bool drawn;
+  } cases[] = {{"no views yet", "", false}, {"each pane's view stored", "#6004^#6008^#6012^#6016^", true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string drawing = "panes" + std::to_string(++n) + ".vx6", shot = Work("panes" + std::to_string(n) + ".png");
+    fs::copy_file(Home() + "/NOVY.vx6", Work(drawing));
+    const TRun run = RunProgram({drawing, "--unattended", "--grab=" + shot,
+                                 "--keys= 0$0$ 30$0$ 10$90$ 30$180$ 10$270$^S0^S0^S8^F1",
+                                 "--keys=#6000^" + std::string(c.store), "--keys=^S9^F5"},
+                                15);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    const int w = image.width(), h = image.height();
+    // The column is narrower than a fifth of the window; the drawing window's own picture starts
+    // beyond it, its margin further in.
+    const int column = w * 17 / 100;
+    int framed = 0;  // the column's left edge: the panes' frames and title bands
+    for (int y = 0; y < h; ++y) framed += image.pixel(0, y) != qRgb(0, 0, 0) ? 1 : 0;
+    for (int p = 0; p < 4; ++p) {
+      int lines = 0;
+      for (int y = p * h / 4; y < (p + 1) * h / 4; ++y)
+        for (int x = 0; x < column; ++x) lines += image.pixel(x, y) == qRgb(255, 255, 255) ? 1 : 0;
+      if (c.drawn) {
+        EXPECT_GT(lines, column / 2) << "pane " << p + 1 << " from the top";
+      } else {
+        EXPECT_EQ(lines, 0) << "pane " << p + 1 << " from the top";
+      }
+    }
+    // The column is there either way.
+    EXPECT_GT(framed, h * 9 / 10);
+  }
+}
+
 // Two lines and a rectangle drawn, then the file menu's DXF export (F5) with the target typed ahead:
 // a peer reads the file clean, the lines at their typed coordinates in metres, and the drawing ends
 // saved.
