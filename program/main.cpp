@@ -1,5 +1,6 @@
 // The program: one instance per user, the start in its stages, the window whose first show brings
 // up the graphics and the drawing engine, the session inside the mode engine, and the shutdown.
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <cstdio>
 #include <filesystem>
@@ -229,7 +230,10 @@ int main(int argc, char** argv) {
   kv::InstallFileServices(&window, forms, drawing.drawingPath.View(),
                           stages.drawingHost != nullptr && stages.drawingHost->StartedByAutomation());
   const kv::platform::TPlatformServices platform(&window, forms);
-  shell.ConnectInput(gate, window);
+  shell.ConnectInput(gate, window, [&window](const std::string& file) {
+    if (!window.DrawingWindow()->grab().save(QString::fromStdString(file), "PNG"))
+      std::fprintf(stderr, "kavrel: the drawing window cannot be written to \"%s\"\n", file.c_str());
+  });
 
   // Every service the program runs on is in place: the listing ends the run before the window
   // shows, so no dialog (the start dialog, a recovery) is reached and no drawing opened.

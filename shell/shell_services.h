@@ -7,7 +7,9 @@
 // goes back to its root menu; unattended they go to standard error). Once the main window stands,
 // the program's input (its keys and --keys) is connected to the gate. Everything is let go of
 // again in Close(), before the event layer stops.
+#include <functional>
 #include <memory>
+#include <string>
 
 class QObject;
 
@@ -24,8 +26,9 @@ class TShellServices {
   TShellServices(const TShellServices&) = delete;
   TShellServices& operator=(const TShellServices&) = delete;
 
-  // window: where the input's posted steps run, in the window's own loop.
-  void ConnectInput(TEventGate& gate, QObject& window);
+  // window: where the input's posted steps run, in the window's own loop; grab writes the drawing
+  // window to a file for --grab.
+  void ConnectInput(TEventGate& gate, QObject& window, std::function<void(const std::string&)> grab = {});
   void Close();
 
  private:

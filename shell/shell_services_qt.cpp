@@ -90,9 +90,10 @@ TShellServices::~TShellServices() {
   InstallMessageBoxPort(nullptr);
 }
 
-void TShellServices::ConnectInput(TEventGate& gate, QObject& window) {
+void TShellServices::ConnectInput(TEventGate& gate, QObject& window, std::function<void(const std::string&)> grab) {
   parts_->input = std::make_unique<TProgramInput>(
       gate, [&window](std::function<void()> post) { QTimer::singleShot(0, &window, std::move(post)); }, parts_->options);
+  parts_->input->SetGrab(std::move(grab));
   InstallInputEventPort(parts_->input.get());
 }
 

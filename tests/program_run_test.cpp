@@ -2145,7 +2145,10 @@ TEST_F(ProgramRun, ZoomsToTheDrawingsExtents) {
   const double left = std::min(line.pt1.x, line.pt2.x), width = std::fabs(line.pt2.x - line.pt1.x);
   ASSERT_GT(width, 0);
   EXPECT_EQ(view.Step(), 0);  // a new drawing does not snap zoom windows to its scales
-  EXPECT_NEAR(view.OriginX(), left, 1e-4 * width);
+  // The long line sets the width, centred: the window spans its width and a margin on each side.
+  const double margin = double{left} - view.OriginX();
+  EXPECT_GE(margin / (width + 2 * margin), 0.02);
+  EXPECT_LE(margin / (width + 2 * margin), 0.05);
   EXPECT_LT(view.OriginY(), std::min(line.pt1.y, line.pt2.y));
   EXPECT_GT(view.CurrentFactor(), 0);
 }
@@ -2154,7 +2157,8 @@ TEST_F(ProgramRun, ZoomsToTheDrawingsExtents) {
 // one; two stored scales picked (root page 2, F1: 1:200 with F9, 1:250 with F10), then the whole
 // drawing (Shift+F8, F1). A scale keeps the window's centre, moving the origin by (1/s - 1/s') times
 // half the extent the view spans, so the two table views the history keeps give that extent in
-// pixels; the free zoom saved at the end must hold every line inside it and fill its width or height.
+// pixels; the free zoom saved at the end must hold every line inside it, a margin of 2 to 5 % of the
+// extent from the edges on the side that sets the scale, and at least 2 % on the other.
 TEST_F(ProgramRun, ZoomsToTheWholeDrawingWithEveryLineInside) {
   const std::string config = Home() + "/vxad.cfg";
   std::string settings = testing::ReadFileBytes(config);
@@ -2189,17 +2193,92 @@ TEST_F(ProgramRun, ZoomsToTheWholeDrawingWithEveryLineInside) {
   for (const TEntityRecord& line : drawing.entities) {
     for (const TVec3& end : {line.pt1, line.pt2}) {
       const double px = (double{end.x} - view.OriginX()) * factor, py = (double{end.y} - view.OriginY()) * factor;
-      EXPECT_GE(px, -1e-3) << end.x;
-      EXPECT_LE(px, extentX + 1e-3) << end.x;
-      EXPECT_GE(py, -1e-3) << end.y;
-      EXPECT_LE(py, extentY + 1e-3) << end.y;
+      EXPECT_GE(px, 0.02 * extentX) << end.x;
+      EXPECT_LE(px, 0.98 * extentX) << end.x;
+      EXPECT_GE(py, 0.02 * extentY) << end.y;
+      EXPECT_LE(py, 0.98 * extentY) << end.y;
       left = std::min(left, px);
       right = std::max(right, px);
       bottom = std::min(bottom, py);
       top = std::max(top, py);
     }
   }
-  EXPECT_GT(std::max((right - left) / extentX, (top - bottom) / extentY), 0.999);
+  const double fill = std::max((right - left) / extentX, (top - bottom) / extentY);
+  EXPECT_GE(fill, 0.90);
+  EXPECT_LE(fill, 0.96);
+}
+
+// "Pohled > Maximální velikost" as the user sees it, with the key menu's and the status window's
+// docks shown beside the drawing window: a rectangle of lines, wide or tall, typed and then the
+// whole drawing zoomed (page 2, Shift+F8, F1), at three window sizes. --grab keeps the drawing
+// window as it shows before the text that ends the session: every side is there whole (a page
+// larger than the window, or a side on its last pixel row, loses one), the rectangle is not
+// squeezed, it sits in the middle of the window, and it keeps 2 to 5 % of the window free on the
+// sides that set the scale and at least 2 % on the others.
+TEST_F(ProgramRun, TheWholeDrawingFitsTheDrawingWindowWithAMarginAtEveryWindowSize) {
+  const std::string ini = Home() + "/Kavrel32.ini";
+  const std::string shipped = testing::ReadFileBytes(ini);
+  const char* const wide = " 0$0$ 30$0$ 10$90$ 30$180$ 10$270$";
+  const char* const tall = " 0$0$ 10$0$ 30$90$ 10$180$ 30$270$";
+  const struct {
+    int width, height;
+    const char* keys;
+    double aspect;  // the rectangle's width over its height
+  } cases[] = {{800, 500, wide, 3}, {800, 500, tall, 1.0 / 3}, {1280, 800, wide, 3},
+               {1280, 800, tall, 1.0 / 3}, {1920, 1080, wide, 3}, {1920, 1080, tall, 1.0 / 3}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + (c.aspect > 1 ? " wide" : " tall");
+    SCOPED_TRACE(what);
+    testing::WriteFileBytes(ini, shipped + "[MainWindow]\r\nLeft=0\r\nTop=0\r\nWidth=" + std::to_string(c.width) +
+                                     "\r\nHeight=" + std::to_string(c.height) + "\r\n");
+    const std::string drawing = "fit" + std::to_string(++n) + ".vx6", shot = Work("fit" + std::to_string(n) + ".png");
+    fs::copy_file(Home() + "/NOVY.vx6", Work(drawing));
+    const TRun run = RunProgram({drawing, "--unattended", "--grab=" + shot,
+                                 "--keys=" + std::string(c.keys) + "^S0^S0^S8^F1", "--keys=^S9^F5"},
+                                15);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    const int w = image.width(), h = image.height();
+    // The docks take their share of the window: the drawing window is smaller, never empty.
+    EXPECT_LT(w, c.width);
+    EXPECT_LT(h, c.height);
+    ASSERT_GT(w, 200);
+    ASSERT_GT(h, 200);
+    // The lines are white; the grid's dots and the origin's mark are other colours.
+    const auto line = [&image](int x, int y) { return image.pixel(x, y) == qRgb(255, 255, 255); };
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (line(x, y)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, left);
+    const int spanX = right - left, spanY = bottom - top;
+    ASSERT_GT(spanX, 20);
+    ASSERT_GT(spanY, 20);
+    // Each side whole.
+    int onTop = 0, onBottom = 0, onLeft = 0, onRight = 0;
+    for (int x = left; x <= right; ++x) onTop += line(x, top), onBottom += line(x, bottom);
+    for (int y = top; y <= bottom; ++y) onLeft += line(left, y), onRight += line(right, y);
+    EXPECT_EQ(onTop, spanX + 1);
+    EXPECT_EQ(onBottom, spanX + 1);
+    EXPECT_EQ(onLeft, spanY + 1);
+    EXPECT_EQ(onRight, spanY + 1);
+    EXPECT_NEAR(double(spanX) / spanY, c.aspect, 0.02 * c.aspect);
+    // The margins: free pixels beyond the outermost lines, as shares of the window's extent.
+    const double gaps[] = {double(left) / w, double(w - 1 - right) / w, double(top) / h, double(h - 1 - bottom) / h};
+    for (const double gap : gaps) EXPECT_GE(gap, 0.02);
+    // Centred in the window as shown, not in a page of another size.
+    EXPECT_NEAR(left, w - 1 - right, 2);
+    EXPECT_NEAR(top, h - 1 - bottom, 2);
+    const double tightest = c.aspect * h > w ? std::min(gaps[0], gaps[1]) : std::min(gaps[2], gaps[3]);
+    EXPECT_LE(tightest, 0.05);
+  }
 }
 
 // Two lines and a rectangle drawn, then the file menu's DXF export (F5) with the target typed ahead:

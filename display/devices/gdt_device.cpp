@@ -236,7 +236,10 @@ void TGdtDevice::GetActiveRect(std::int16_t& x1, std::int16_t& y1, std::int16_t&
 
 void TGdtDevice::AdoptActiveRect() {
   GDT_setGDTActRect(number_);
-  if (Ready()) table_->SETACTRECT();
+  if (!Ready()) return;
+  // The driver resizes the page of the device selected: this one, not the last one drawn on.
+  Select();
+  table_->SETACTRECT();
 }
 
 void TGdtDevice::Polygon(std::int32_t ringCount, const std::int32_t* ringSizes, const std::int32_t* points,

@@ -91,13 +91,16 @@ class ViewCommandsTest : public ::testing::Test {
     const TShownRect s = Shown();
     EXPECT_NEAR((s.left + s.right) / 2, (x1 + x2) / 2, 1e-2) << what;
     EXPECT_NEAR((s.bottom + s.top) / 2, (y1 + y2) / 2, 1e-2) << what;
-    EXPECT_LE(s.left, x1 + 1e-3) << what;
-    EXPECT_GE(s.right, x2 - 1e-3) << what;
-    EXPECT_LE(s.bottom, y1 + 1e-3) << what;
-    EXPECT_GE(s.top, y2 - 1e-3) << what;
-    // Fitted, not merely inside: one side of the box meets the window's edges.
-    EXPECT_TRUE(std::abs((s.right - s.left) - (x2 - x1)) < 1e-2 || std::abs((s.top - s.bottom) - (y2 - y1)) < 1e-2)
-        << what;
+    // Inside with a margin of at least 2 % of the window on every side...
+    const double width = s.right - s.left, height = s.top - s.bottom;
+    EXPECT_GE(x1 - s.left, 0.02 * width) << what;
+    EXPECT_GE(s.right - x2, 0.02 * width) << what;
+    EXPECT_GE(y1 - s.bottom, 0.02 * height) << what;
+    EXPECT_GE(s.top - y2, 0.02 * height) << what;
+    // ...and fitted, not merely inside: at most 5 % on the sides that set the scale.
+    const double fill = std::max((x2 - x1) / width, (y2 - y1) / height);
+    EXPECT_GE(fill, 0.90) << what;
+    EXPECT_LE(fill, 0.96) << what;
   }
 
   testing::TDisplayHarness h;

@@ -43,6 +43,9 @@ constexpr std::int16_t kEmptyZoomWindow = Msg(294);
 constexpr std::int16_t kZoomLimited = Msg(2174);
 constexpr std::int16_t kLargestZoomText = Msg(2175);
 constexpr double kLargestZoomDefault = 200;
+// The share of the drawing window's width and height left free on each side by a zoom to the
+// drawing's extents.
+constexpr double kExtentsMargin = 0.03;
 
 constexpr std::uint16_t kRefreshNewScale = kRefreshViewWindow | kRefreshRedraw | kRefreshScreenRequest;
 constexpr std::uint16_t kRefreshNewView = kRefreshRedraw | kRefreshScreenRequest;
@@ -163,7 +166,10 @@ TZoomBoxResult ComputeZoomBox(const TVec3& corner1, const TVec3& corner2, bool p
   const double current = ZoomTable().CurrentFactor();
   const double w = std::fabs(double{b.x} - a.x) * current, h = std::fabs(double{b.y} - a.y) * current;
   if (!(w > 0) || !(h > 0) || !(v.width > 0) || !(v.height > 0) || !(current > 0)) return r;
-  const double perPixel = std::max(w / v.width, h / v.height) / current;
+  // A projected box is the drawing's extents: its outermost lines keep a margin from the window's
+  // edges, where a line on the last pixel is hard to see and a rounding can clip it away.
+  const double fill = project ? 1 - 2 * kExtentsMargin : 1;
+  const double perPixel = std::max(w / (v.width * fill), h / (v.height * fill)) / current;
   if (!std::isfinite(perPixel) || !(perPixel > 0)) return r;
   const int count = ZoomEntryCount();
   const int best = ZoomBestEntry(perPixel);

@@ -187,7 +187,7 @@ TEST_F(ZoomPanTest, ZoomCommandReportsEmptyLimitedAndSnapToggle) {
 // A drawing of rectangles, each of four lines in a colour of its own, zoomed to as a whole (the zoom
 // command's F1) on windows of odd and even sizes and pixels of three shapes, far from the origin
 // too, where singles are coarse: every line's ends land on the window's pixels inside the view
-// window, each side of every rectangle is there to be seen, and the fit stays tight.
+// window, each side of every rectangle is there to be seen, and the fit keeps its margin.
 TEST(ZoomToTheWholeDrawing, EveryEntityLiesInsideTheWindowsPixels) {
   struct TBox {
     float x1, y1, x2, y2;
@@ -272,13 +272,15 @@ TEST(ZoomToTheWholeDrawing, EveryEntityLiesInsideTheWindowsPixels) {
       EXPECT_EQ(image[at], side.colour) << "the side through " << side.from.x << " " << side.from.y << " and "
                                         << side.to.x << " " << side.to.y << " is not drawn";
     }
-    // As tight as the free scale makes it: the box spans the window's width or its height.
+    // Fitted with the whole drawing's margin: the box spans 90 to 96 % of the window's width or
+    // its height.
     TVec3 min{}, max{}, centre{};
     GetDrawingExtents(min, max, centre, false);
     const double f = ZoomTable().CurrentFactor();
     const double spanX = (double{max.x} - min.x) * f / (area.right - area.left);
     const double spanY = (double{max.y} - min.y) * f / std::trunc((area.bottom - area.top) / double{c.aspect});
-    EXPECT_GT(std::max(spanX, spanY), 1 - 1e-5);
+    EXPECT_GE(std::max(spanX, spanY), 0.90);
+    EXPECT_LE(std::max(spanX, spanY), 0.96);
   }
 }
 

@@ -12,6 +12,7 @@ namespace kv {
 namespace {
 
 constexpr std::string_view kKeysOption = "--keys=";
+constexpr std::string_view kGrabOption = "--grab=";
 constexpr std::string_view kPortsOption = "--ports";
 constexpr std::string_view kUnattendedOption = "--unattended";
 constexpr std::string_view kHelpOption = "--help";
@@ -83,6 +84,8 @@ TProgramOptions ParseProgramOptions(const std::vector<std::string>& argv) {
     if (a.rfind("--", 0) != 0) continue;
     if (a.rfind(kKeysOption, 0) == 0) {
       options.keys.push_back(a.substr(kKeysOption.size()));
+    } else if (a.rfind(kGrabOption, 0) == 0 && a.size() > kGrabOption.size()) {
+      options.grab = a.substr(kGrabOption.size());
     } else if (a == kPortsOption) {
       options.listPorts = true;
     } else if (a == kUnattendedOption) {
@@ -110,6 +113,8 @@ std::string ProgramUsageText() {
          "                keys left (repeatable, one text after the other): ^ separates items, $ is\n"
          "                Enter, E^ Esc, F1..F0 the keys F1..F10, S1..S0 Shift+F1..Shift+F10;\n"
          "                #n^ posts the program key code n (1..32767) as a tool window does\n"
+         "  --grab=FILE   write the drawing window as it shows to FILE (PNG) before each --keys\n"
+         "                text goes in\n"
          "  --ports       list every service port as installed, default or stand-in, and end\n"
          "  --unattended  write message boxes to standard error and answer them with their first\n"
          "                button\n"
@@ -125,17 +130,30 @@ std::string ProgramVersionLine() { return std::string(kProgramName) + " " + kVer
 TProgramInput::TProgramInput(TEventGate& gate, TPostLater postLater, TProgramOptions options)
     : gate_(gate), postLater_(std::move(postLater)), options_(std::move(options)) {
   for (const std::string& text : options_.keys) {
-    for (TKeysItem& item : ParseKeysText(text)) items_.push_back(std::move(item));
+    bool first = true;
+    for (TKeysItem& item : ParseKeysText(text)) {
+      items_.push_back(std::move(item));
+      textStarts_.push_back(first);
+      first = false;
+    }
   }
 }
 
 bool TProgramInput::ReadInputEvent(TInputEvent& event) {
   if (nextItem_ < items_.size() && !KeyWaiting()) {
     const TKeysItem& item = items_[nextItem_];
+    // The picture is taken from the window system's loop, as a paint is, while the engine waits.
+    const bool grab = textStarts_[nextItem_] && grab_ && !options_.grab.empty();
     if (item.code != 0) {
-      postLater_([this, code = item.code] { gate_.PushKeyCode(code); });
+      postLater_([this, grab, code = item.code] {
+        if (grab) grab_(options_.grab);
+        gate_.PushKeyCode(code);
+      });
     } else {
-      postLater_([this, text = item.text] { gate_.PostMacroText(text); });
+      postLater_([this, grab, text = item.text] {
+        if (grab) grab_(options_.grab);
+        gate_.PostMacroText(text);
+      });
     }
     ++nextItem_;
   }

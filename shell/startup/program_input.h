@@ -1,11 +1,13 @@
 #pragma once
 // The program's own options and the input the started program reads through them.
 //
-//   kavrel [drawing [macro]] [--keys=TEXT]... [--ports] [--unattended] [--help] [--version]
+//   kavrel [drawing [macro]] [--keys=TEXT]... [--grab=FILE] [--ports] [--unattended] [--help] [--version]
 //
 // `--keys=TEXT` types TEXT as a keyboard macro (its own notation for Enter, Esc and the function
 // keys) at the next input wait that finds the key buffer empty, each one after the one before has
-// been read, so that a whole session can be driven without a keyboard. An item `#n^` in TEXT is
+// been read, so that a whole session can be driven without a keyboard. `--grab=FILE` writes the
+// drawing window, as it shows then, to FILE (PNG) just before each --keys text goes in: the file
+// left holds the window as the texts before the last one left it. An item `#n^` in TEXT is
 // the ready program key code n (1..32767), posted at its turn as a tool window posts it: commands
 // that no key of the keyboard reaches are reached so. Any other `#` is typed as it stands. `--ports` prints every port
 // with the service behind it once every subsystem has installed its services, and the program ends
@@ -27,6 +29,7 @@ class TEventGate;
 
 struct TProgramOptions {
   std::vector<std::string> keys;
+  std::string grab;  // --grab's file; empty without it
   bool listPorts = false;
   bool unattended = false;
   bool help = false;
@@ -60,7 +63,10 @@ std::string ProgramVersionLine();
 class TProgramInput final : public TInputEventPort {
  public:
   using TPostLater = std::function<void(std::function<void()>)>;
+  using TGrab = std::function<void(const std::string& file)>;
   TProgramInput(TEventGate& gate, TPostLater postLater, TProgramOptions options);
+  // What writes the drawing window to a file for --grab; without it --grab writes nothing.
+  void SetGrab(TGrab grab) { grab_ = std::move(grab); }
 
   bool ReadInputEvent(TInputEvent& event) override;
   std::int16_t ReadKey() override;
@@ -69,7 +75,9 @@ class TProgramInput final : public TInputEventPort {
   TEventGate& gate_;
   TPostLater postLater_;
   TProgramOptions options_;
+  TGrab grab_;
   std::vector<TKeysItem> items_;
+  std::vector<bool> textStarts_;  // per item: the first of its --keys text
   std::size_t nextItem_ = 0;
 };
 

@@ -12,16 +12,18 @@ namespace {
 TEST(ProgramOptions, OptionsAreTakenAndEverythingElseLeft) {
   const TProgramOptions o =
       ParseProgramOptions({"plan.vx6", "--keys=abc", "--ports", "MAKRO", "--keys=", "--bogus", "--unattended", "-x",
-                           "--help", "--version", "--keys", "--help=1"});
+                           "--help", "--version", "--keys", "--help=1", "--grab=", "--grab=shot.png"});
   EXPECT_EQ(o.keys, (std::vector<std::string>{"abc", ""}));
+  EXPECT_EQ(o.grab, "shot.png");
   EXPECT_TRUE(o.listPorts);
   EXPECT_TRUE(o.unattended);
   EXPECT_TRUE(o.help);
   EXPECT_TRUE(o.version);
-  EXPECT_EQ(o.unknown, (std::vector<std::string>{"--bogus", "--keys", "--help=1"}));
+  EXPECT_EQ(o.unknown, (std::vector<std::string>{"--bogus", "--keys", "--help=1", "--grab="}));
   const TProgramOptions none = ParseProgramOptions({"plan.vx6"});
   EXPECT_TRUE(none.keys.empty());
   EXPECT_FALSE(none.listPorts || none.unattended || none.help || none.version);
+  EXPECT_TRUE(none.grab.empty());
 }
 
 // `#n^` is a program key code only for n in 1..32767 closed by "^"; anything else is macro text,
@@ -74,7 +76,7 @@ TEST(ProgramOptions, LongKeysTextsGoInAsTurnsTheKeyBufferHolds) {
 // The usage names every option the parser takes and the exit codes main ends with.
 TEST(ProgramOptions, UsageNamesEveryOptionAndExitCode) {
   const std::string usage = ProgramUsageText();
-  for (const char* text : {"--keys=TEXT", "--ports", "--unattended", "--help", "--version", "DRAWING [MACRO]", " 0 ",
+  for (const char* text : {"--keys=TEXT", "--grab=FILE", "--ports", "--unattended", "--help", "--version", "DRAWING [MACRO]", " 0 ",
                            " 2 ", " 9 ", " 11 ", " 12 "})
     EXPECT_NE(usage.find(text), std::string::npos) << text;
   EXPECT_EQ(ProgramVersionLine(), "Kavrel 10.3.0\n");
@@ -107,6 +109,28 @@ TEST_F(ProgramInputTest, KeysAreTypedOneTextAtATimeAfterWaitingKeys) {
   h.Run();
   EXPECT_EQ(h.RootKeys(), (std::vector<std::int16_t>{'q', 'x', 'y', 'z', 'a', 6051, 'b', 528}));
   EXPECT_TRUE(h.Waiting());
+}
+
+// --grab takes its picture once before each text, a text cut into several turns or a key code
+// included, with the keys before it read and none of its own: the last picture is the window as
+// the texts before the last one left it.
+TEST_F(ProgramInputTest, TheDrawingWindowIsGrabbedBeforeEachKeysText) {
+  std::string turns;
+  for (int i = 0; i < 80; ++i) turns += "a^";  // longer than the key buffer holds
+  TProgramOptions options;
+  options.keys = {"x", "yz", "#528^b", turns, "c"};
+  options.grab = "shot.png";
+  TProgramInput input = MakeInput(options);
+  std::vector<std::size_t> read;  // the keys read at each picture
+  input.SetGrab([&](const std::string& file) {
+    EXPECT_EQ(file, "shot.png");
+    read.push_back(h.RootKeys().size());
+  });
+  InstallInputEventPort(&input);
+  ASSERT_TRUE(h.Buffer({'q'}));
+  h.Run();
+  EXPECT_EQ(read, (std::vector<std::size_t>{1, 2, 4, 6, 86}));
+  EXPECT_EQ(h.RootKeys().size(), 87U);
 }
 
 }  // namespace

@@ -643,6 +643,10 @@ void TDlgKavrel32Main::Run() {
 void TDlgKavrel32Main::Resized() {
   if (!Sys().graphicsOpen || QCoreApplication::closingDown()) return;
   gate_.SetClientHeight(drawing_->height());
+  // The page and the drawing window's area follow the window as it is now: docks shown, hidden or
+  // moved since the device opened change its size, and a page left larger than the window puts
+  // its far columns and rows out of sight, where fits and centres computed on it land.
+  drawing_->Device().AdoptActiveRect();
   TRect16& page = Sys().screenAreas[kAreaDevice];
   DeviceQueryPageResolution(0, page.left, page.top, page.right, page.bottom);
   InitScreens();
