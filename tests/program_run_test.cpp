@@ -1437,6 +1437,116 @@ TEST_F(ProgramRun, TheArchitectureMenuDrawsWallsAndPutsAWindowIntoOne) {
   EXPECT_EQ(windows, 1);
 }
 
+// The small house as a new user draws it: the building mode (program key 6051), the architecture
+// menu (Shift+F3), a new zone A (F3, its name, Shift+F9 creates it), four walls of the prototype's
+// 0.30 m typed round (0, 0) .. (10, 8) (F5, F10 joins the chain's ends), the whole drawing zoomed
+// (page 2, Shift+F8, F1), then the openings (F6): a door (F1) on the wall along y = 0 from x 4 to 5
+// and a window (F2) on the wall along x = 10 from y 3 to 4.5, their points typed as x, y from the
+// origin (Ctrl+Insert three times), each with a side point inside; the commands left and the
+// window redrawn (Esc). --grab keeps the drawing window as shown then, and again as the saved
+// drawing opens in the next session. Both times the wall's lines stop at the door's jambs, which
+// cross the wall, and nothing runs along its gap; the window's middle line runs from jamb to jamb
+// and no further. The saved drawing holds both openings and passes the integrity check.
+TEST_F(ProgramRun, ADoorAndAWindowCutTheirWallsLinesInThePlan) {
+  const std::string drawn = Work("drawn.png"), reopened = Work("reopened.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + drawn,
+                               "--keys=#6051^S3^F3^A$^S9^F5^F0^ 0$0$^ 10$0$^ 8$90$^ 10$180$^ 8$270$^S0^S0"
+                               "^S0^S0^S8^F1^S0^S3^F6^F1^#402^#402^#402^ 4$0$^ 5$0$^ 5$1$"
+                               "^F2^ 10$3$^ 10$4.5$^ 9$3$^S0^S0^E^",
+                               "--keys=^S0^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  constexpr double kMetre = 1000 / 0.79375;
+  {
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+    ASSERT_TRUE(drawing.opened);
+    EXPECT_EQ(drawing.check, kCheckSound);
+    ASSERT_EQ(drawing.entities.size(), 4U);
+    std::vector<std::pair<std::int16_t, std::pair<double, double>>> openings;  // kind, along range in metres
+    for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+      ASSERT_EQ(drawing.entities[i].type, TEntityType::wall);
+      EXPECT_NEAR(drawing.entities[i].Bound.width / kMetre, 0.3, 1e-4);
+      for (const TEntityRecord& item : drawing.wallItems[i]) {
+        if (item.type != TEntityType::wallOpen) continue;
+        const double a = item.Bound.back / kMetre, b = item.Bound.front / kMetre;
+        openings.push_back({item.Kind, {std::min(a, b), std::max(a, b)}});
+      }
+    }
+    ASSERT_EQ(openings.size(), 2U);
+    std::sort(openings.begin(), openings.end());
+    EXPECT_EQ(openings[0].first, 1);
+    EXPECT_NEAR(openings[0].second.first, 4, 1e-3);
+    EXPECT_NEAR(openings[0].second.second, 5, 1e-3);
+    EXPECT_EQ(openings[1].first, 3);
+    EXPECT_NEAR(openings[1].second.first, 3, 1e-3);
+    EXPECT_NEAR(openings[1].second.second, 4.5, 1e-3);
+  }
+  const TRun again = RunProgram({"plan.vx6", "--unattended", "--grab=" + reopened, "--keys=^S0^S9^F5"}, 20);
+  ASSERT_EQ(again.code, 0) << again.err;
+
+  for (const std::string& shot : {drawn, reopened}) {
+    SCOPED_TRACE(shot);
+    const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    const int w = image.width(), h = image.height();
+    // The walls' lines are white; the grid's dots and the origin's mark are other colours.
+    const auto white = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < w && y < h && image.pixel(x, y) == qRgb(255, 255, 255);
+    };
+    // The walls' outer faces bound the white pixels: x -0.15 .. 10.15 and y -0.15 .. 8.15.
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (white(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    ASSERT_GT(right - left, 200);
+    const double scale = (right - left) / 10.3;  // pixels per metre
+    ASSERT_NEAR((bottom - top) / 8.3, scale, 0.02 * scale);
+    const auto col = [&](double x) { return static_cast<int>(std::lround(left + (x + 0.15) * scale)); };
+    const auto row = [&](double y) { return static_cast<int>(std::lround(bottom - (y + 0.15) * scale)); };
+    // The white pixel nearest to (x, y) along a row or a column, within 2 pixels; -1 without one.
+    const auto rowNear = [&](int x, int y) {
+      for (int d : {0, -1, 1, -2, 2})
+        if (white(x, y + d)) return y + d;
+      return -1;
+    };
+    const auto colNear = [&](int x, int y) {
+      for (int d : {0, -1, 1, -2, 2})
+        if (white(x + d, y)) return x + d;
+      return -1;
+    };
+
+    // The door: each face of the wall along y = 0 runs up to the jamb at x 4 and on from the jamb at
+    // x 5; between them no white pixel on or beside the face (the leaf stands at the hinge jamb, the
+    // swing meets the face at the other).
+    for (const double face : {-0.15, 0.15}) {
+      SCOPED_TRACE(face);
+      const int y = rowNear(col(3), row(face));
+      ASSERT_GE(y, 0);
+      int end = col(3), start = col(6);
+      while (white(end + 1, y)) ++end;
+      while (white(start - 1, y)) --start;
+      EXPECT_NEAR(end, col(4), 1.5);
+      EXPECT_NEAR(start, col(5), 1.5);
+      int along = 0;
+      for (int x = col(4) + 3; x <= col(5) - 3; ++x) along += white(x, y - 1) + white(x, y) + white(x, y + 1);
+      EXPECT_EQ(along, 0);
+    }
+    for (const double jamb : {4.0, 5.0}) {
+      for (int y = row(0.15); y <= row(-0.15); ++y) EXPECT_GE(colNear(col(jamb), y), 0) << jamb << " " << y;
+    }
+
+    // The window: its jambs at y 3 and 4.5 cross the wall along x = 10, and its middle line runs
+    // between them and stops there.
+    for (const double jamb : {3.0, 4.5}) {
+      for (int x = col(9.85); x <= col(10.15); ++x) EXPECT_GE(rowNear(x, row(jamb)), 0) << jamb << " " << x;
+    }
+    for (int y = row(4.5) + 3; y <= row(3) - 3; ++y) EXPECT_GE(colNear(col(10), y), 0) << y;
+    for (const double outside : {2.5, 5.0}) {
+      for (int x = col(10) - 2; x <= col(10) + 2; ++x) EXPECT_FALSE(white(x, row(outside))) << outside << " " << x;
+    }
+  }
+}
+
 // On a drawing whose active component kind is the window kind, linked to the shipped window table,
 // the catalogue selection (mode 602) opens the window browser over the shipped catalogue; unattended
 // nobody chooses, so it cancels: the drawing keeps its window and is saved sound.

@@ -1,9 +1,10 @@
 #pragma once
 // The generators of the wall family: a wall (type 32) as the box of its axis with its sides broken
 // at openings and recesses in plan, lowered to its roof cuts and stepped into the chords its
-// openings and junctions share; an opening (33) as its swing leaves, centre line or recess; a
-// junction (34) as the box of its surface. In outline mode (wallFlags bit 0) walls and openings
-// are drawn by the walls' own outline walk.
+// openings and junctions share; an opening (33) as its swing leaves, centre line or recess, a door
+// or window in plan as the walls' outline walk gives it alone between its jambs; a junction (34)
+// as the box of its surface. In outline mode (wallFlags bit 0) walls and openings are drawn by the
+// walls' own outline walk.
 #include <cstdint>
 
 #include "database/access/display_context.h"

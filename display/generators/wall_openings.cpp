@@ -1,6 +1,7 @@
-// Openings and junctions of a wall, each drawn in its own axis frame: doors as their box with
-// swinging leaves, windows with their centre line, recesses as the notch of their depth, and a
-// junction as the face where two walls meet.
+// Openings and junctions of a wall, each drawn in its own axis frame: doors and windows in plan as
+// the walls' outline walk gives them between the jambs, in other views as their box with swinging
+// leaves or centre line; recesses as the notch of their depth, and a junction as the face where two
+// walls meet.
 #include <cmath>
 
 #include "database/records/wall_items.h"
@@ -115,6 +116,28 @@ bool DrawOpeningOutline(TDisplayContext& ctx, const TEntityRecord& opening, std:
   return true;
 }
 
+// In plan the wall's sweep breaks its sides at a door or window and draws the jambs; between them
+// the opening shows what the walls' outline walk gives for it alone (a door's leaf and swing, a
+// window's lines), not its box, whose sides would run on over the gap. The view's own outline
+// options and layer lines belong to outline mode and stay out. False when the walls give no walk or
+// the opening stands in no wall that can be read: the plain form is drawn instead.
+bool DrawOpeningPlanLines(TDisplayContext& ctx, const TEntityRecord& opening, std::int16_t mode,
+                          TMarkerCallback marker, TSegmentCallback segment, const TMat4& matrix) {
+  if (ctx.projKind != kProjectionPlan || PortOnDefault<TWallDisplayPort>() || IsNilAddress(opening.ownerWall)) {
+    return false;
+  }
+  TEntityRecord wall;
+  if (!ReadEntityIn(wall, opening.ownerWall, WallItemStore(opening))) return false;
+  const auto plain = static_cast<std::uint16_t>(ctx.wallFlags & ~(kWallFlagIteratorMask | kWallFlagWallLayers));
+  TWallOutlineWalk walk;
+  if (!WallDisplayPort().BeginOpeningOutline(wall, opening.addr, plain, walk)) return false;
+  TEntityRecord record;
+  while (WallDisplayPort().NextWallOutlineSegment(wall, walk, record)) {
+    VectoriseEntity(ctx, record, mode, marker, segment, matrix, false);
+  }
+  return true;
+}
+
 }  // namespace
 
 void VectoriseWallOpening(TDisplayContext& ctx, const TEntityRecord& opening, std::int16_t mode,
@@ -137,6 +160,7 @@ void VectoriseWallOpening(TDisplayContext& ctx, const TEntityRecord& opening, st
     case kWindow:
       DrawOpeningSymbol(ctx, opening, mode, marker, segment, matrix);
       if (DrawOpeningProfile(pen, opening)) break;
+      if (DrawOpeningPlanLines(ctx, opening, mode, marker, segment, matrix)) break;
       pen.Box(box);
       if (opening.Kind == kSingleDoor) {
         DrawSwingLeaf(pen, pen.Plan(0, 0), pen.Plan(0, w), pen.Plan(-w, 0));

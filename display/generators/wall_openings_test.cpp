@@ -22,9 +22,11 @@ namespace {
 
 using testing::TWallSegment;
 
-// The wall the openings stand in: along x from 0 to 100, 20 wide (across -10 .. 10 is -y).
+// The wall the openings stand in: along x from 0 to 100, 20 wide (across -10 .. 10 is -y). The
+// opening names no wall until it is added to one.
 TEntityRecord OpeningIn(std::int16_t kind, float back, float front, std::uint16_t hinge = 0, float depth = 0) {
   TEntityRecord o;
+  SetNilAddress(o.ownerWall);
   o.type = TEntityType::wallOpen;
   o.Kind = kind;
   o.Bound = testing::StraightWallAxis(0, 100, 20);
@@ -75,13 +77,15 @@ class FakeWallDisplay final : public testing::TPortFake<TWallDisplayPort> {
  public:
   bool outline = true, symbol = true, profile = true;
   TEntityAddress wallSeen{}, openingSeen{};
+  std::uint16_t flagsSeen = 0;
   int given = 0;
 
   bool BeginWallOutline(const TEntityRecord&, std::uint16_t, TWallOutlineWalk&) override { return false; }
-  bool BeginOpeningOutline(const TEntityRecord& wall, TEntityAddress opening, std::uint16_t,
+  bool BeginOpeningOutline(const TEntityRecord& wall, TEntityAddress opening, std::uint16_t wallFlags,
                            TWallOutlineWalk&) override {
     wallSeen = wall.addr;
     openingSeen = opening;
+    flagsSeen = wallFlags;
     given = 0;
     return outline;
   }
@@ -268,6 +272,40 @@ TEST_F(WallOpenings, LibrarySymbolAndProfileReplaceTheLeaf) {
   record.segments.clear();
   Draw(OpeningIn(1, 20, 80));
   EXPECT_EQ(record.segments.size(), 13u);
+}
+
+// Out of outline mode, in plan, a door or window is what the walls' walk gives for it alone (the
+// wall's sweep draws the jambs), without the view's outline options and layer lines; in a view, or
+// when the walls give no walk, it is its box with the leaf.
+TEST_F(WallOpeningOutline, InPlanADoorOrWindowIsTheWalksLinesWithoutItsBox) {
+  FakeWallDisplay walls;
+  for (const std::int16_t kind : {std::int16_t{1}, std::int16_t{2}, std::int16_t{3}}) {
+    SCOPED_TRACE(kind);
+    record.segments.clear();
+    opening.Kind = kind;
+    ctx.projKind = kProjectionPlan;
+    ctx.wallFlags = kWallFlagIteratorMask | kWallFlagWallLayers;
+    Draw(opening);
+    EXPECT_EQ(AddressKey(walls.openingSeen), AddressKey(opening.addr));
+    EXPECT_EQ(walls.flagsSeen, 0);
+    testing::ExpectWallSegments(record, {{{0, 0, 0}, {5, 0, 0}}, {{0, 1, 0}, {5, 1, 0}}});
+  }
+  opening.Kind = 1;
+  ctx.wallFlags = 0;
+  const struct {
+    const char* what;
+    std::int16_t projKind;
+    bool outline;
+  } plain[] = {{"a parallel view", 1, true}, {"no walk", kProjectionPlan, false}};
+  for (const auto& c : plain) {
+    SCOPED_TRACE(c.what);
+    record.segments.clear();
+    ctx.projKind = c.projKind;
+    walls.outline = c.outline;
+    Draw(opening);
+    // The box's edges (in a view its tops and verticals as well), the leaf and its eight chords.
+    EXPECT_EQ(record.segments.size(), c.projKind == kProjectionPlan ? 13u : 21u);
+  }
 }
 
 }  // namespace
