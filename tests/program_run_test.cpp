@@ -1547,6 +1547,33 @@ TEST_F(ProgramRun, ADoorAndAWindowCutTheirWallsLinesInThePlan) {
   }
 }
 
+// Undo draws the window afresh: a line, then a closed polyline typed point by point whose sides
+// cross it (root page 1, Shift+F5, Shift+F6), the whole drawing zoomed, and Ctrl+Z (program key
+// 6056) taking the polyline away. The drawing window then shows what Esc's redraw shows: the line
+// whole, nothing of the polyline, also where its sides crossed the line.
+TEST_F(ProgramRun, AnUndonePolylineLeavesTheWindowAsARedrawPaintsIt) {
+  const std::string keys = " 0$0$ 12$20$^S0^S5^S6 3$180$ 6$270$ 6$180$ 6$90$^S0^S0^S0^S0^S8^F1^S0^S0^#6056^";
+  const std::string undone = Work("undone.png"), redrawn = Work("redrawn.png");
+  for (const auto& [shot, more] : {std::pair{undone, std::string()}, {redrawn, std::string("E^")}}) {
+    const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=" + keys + more,
+                                 "--keys=^S0^S0^S9^F5"},
+                                20);
+    ASSERT_EQ(run.code, 0) << run.err;
+  }
+  const QImage a = QImage(QString::fromStdString(undone)).convertToFormat(QImage::Format_RGB32);
+  const QImage b = QImage(QString::fromStdString(redrawn)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(a.isNull());
+  ASSERT_EQ(a.size(), b.size());
+  int white = 0, differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      white += b.pixel(x, y) == qRgb(255, 255, 255);
+      differing += a.pixel(x, y) != b.pixel(x, y);
+    }
+  EXPECT_GT(white, 100) << "the line is shown";
+  EXPECT_EQ(differing, 0);
+}
+
 // On a drawing whose active component kind is the window kind, linked to the shipped window table,
 // the catalogue selection (mode 602) opens the window browser over the shipped catalogue; unattended
 // nobody chooses, so it cancels: the drawing keeps its window and is saved sound.

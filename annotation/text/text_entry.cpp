@@ -540,11 +540,22 @@ void FitThird(TTextEntryState& s, const TVec3& p) {
   StartText(s, s.FitP1, true);
 }
 
+// The typed characters where their echo put them one by one. They are taken away before the line
+// is stored: the stored text is placed as a whole and may fall a pixel beside them.
+void TypedEcho(const TTextEntryState& s, int mode) {
+  const std::string_view typed = s.Text.View();
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    const TVec3 at = MakeVec(s.CharPositions[i][0], s.CharPositions[i][1], s.LineStart.z);
+    EchoChars(TShortString(typed.substr(i, 1)), at, mode);
+  }
+}
+
 void TypedKey(TTextEntryState& s) {
   const std::int16_t key = s.key;
   if (key == kBackKey) {
     s.State = kStepMenu;
     LockStyleBar(false);
+    TypedEcho(s, kDrawErase);
     s.Position = s.LineStart;
     StoreTyped(s);
     ShowTextParameters();
@@ -562,6 +573,7 @@ void TypedKey(TTextEntryState& s) {
     return;
   }
   if (key == kEnter) {
+    TypedEcho(s, kDrawErase);
     s.Position = s.LineStart;
     StoreTyped(s);
     s.Position = TextLineFeed(s.Position);
@@ -657,7 +669,7 @@ std::int16_t Step(TTextEntryState& s) {
       break;
     case kStepTypingGlobal: {
       // The command may have repainted the window: the typed text is drawn again.
-      EchoChars(s.Text, s.LineStart, kDrawDraw);
+      TypedEcho(s, kDrawDraw);
       s.State = kStepTyping;
       break;
     }

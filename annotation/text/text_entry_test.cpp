@@ -20,7 +20,9 @@
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
+#include "display/pipeline/redraw.h"
 #include "display/pipeline/view_window.h"
+#include "display/testing/device_image.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
@@ -187,6 +189,28 @@ TEST_F(TextEntryTest, DirectTypingKeys) {
   EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));
   EXPECT_FALSE(GateTyping());
   EXPECT_FALSE(TextStyleBarState().shown);
+}
+
+// What the typing showed gives way to the stored texts: once Enter and Shift+F10 have stored two
+// lines the window is the one a full redraw paints, no echoed character or typing cursor left.
+TEST_F(TextEntryTest, StoredLinesShowAsAFreshRedrawShowsThem) {
+  DrawingSettings().SetByte(settings_at::kDirectTyping, 1);
+  constexpr int kWidth = 640, kHeight = 480;
+  h().Point(50, 200);
+  h().Run(kTextsMenuMode);
+  Typed("Kavrel AW");
+  h().Key(testing::kEnterKey);
+  Typed("WMX 123");
+  h().Key(kBackKey);
+  h().Run();
+  ASSERT_EQ(Texts().size(), 2u);
+  const std::vector<std::uint8_t> shown = testing::DeviceImage(kWidth, kHeight);
+  RepaintDrawing(0);
+  RepaintDrawing(1);
+  const std::vector<std::uint8_t> redrawn = testing::DeviceImage(kWidth, kHeight);
+  EXPECT_TRUE(shown == redrawn) << testing::BitsPicture(shown, kWidth, kHeight);
+  h().Key(kBackKey);
+  h().Run();
 }
 
 TEST_F(TextEntryTest, EnterAtAnAngleFollowsTheLineFeedAndATransparentKeyRunsAsACommand) {

@@ -137,13 +137,14 @@ float PointTolerance() { return std::sqrt(PointToleranceSq()); }
 TEntityAddress& Head(TPointSequenceRequest& io) { return *io.firstVertex; }
 TEntityAddress& Tail(TPointSequenceRequest& io) { return *io.lastVertex; }
 bool Closed(const TPointSequenceRequest& io) { return io.closed != nullptr && *io.closed != 0; }
-TChainEcho Echo(const TPointSequenceRequest& io) { return TChainEcho{io.echo != 0, Closed(io)}; }
+TChainEcho Echo(const TPointSequenceRequest& io) { return TChainEcho{io.echo != 0}; }
 
 // The rubber lines of a closed path also run back to its first point.
 bool ClosingLine(const TOutlineState& s, const TPointSequenceRequest& io) { return Closed(io) && s.count >= 2; }
 
-void DrawPath(int mode, TPointSequenceRequest& io) {
-  DrawChain(mode, Head(io), Tail(io), Closed(io), io.echo != 0);
+// Open while it is built (its closing side is the cursor's rubber line), closed once finished.
+void DrawPath(int mode, TPointSequenceRequest& io, bool finished = false) {
+  DrawChain(mode, Head(io), Tail(io), finished && Closed(io), io.echo != 0);
 }
 
 // The chain emptied by the mode: whatever is built from here on is the mode's own until it ends.
@@ -449,7 +450,7 @@ std::int16_t ContourAnswered(TOutlineState& s, TPointSequenceRequest& io, const 
     Tail(io) = tail;
     if (io.closed != nullptr) *io.closed = 1;
     s.count = CountPathVertices(head);
-    DrawPath(kDrawDraw, io);
+    DrawPath(kDrawDraw, io, true);
     io.restartKind = 2;
     Finish(s, io, kContourInfo);
     return kStepLeave;
@@ -496,6 +497,7 @@ std::int16_t RectangleAnswered(TOutlineState& s, TPointSequenceRequest& io, cons
     }
     ++s.count;
   }
+  DrawPath(kDrawDraw, io, true);
   io.restartKind = 1;
   Finish(s, io, kRectangleInfo);
   return kStepLeave;
@@ -576,11 +578,9 @@ std::int16_t NextPointKey(TOutlineState& s, TPointSequenceRequest& io) {
       return EndWithKey(s, io);
     case kClosedKey: {
       if (!io.closedToggle || io.closed == nullptr) return EndWithKey(s, io);
-      DrawPath(kDrawErase, io);
       bool closed = *io.closed != 0;
       ToggleWithMessage(closed, kClosedOnMessage, kClosedOffMessage);
       *io.closed = closed ? 1 : 0;
-      DrawPath(kDrawDraw, io);
       return kStepNext;
     }
     case kCheckKey:
@@ -595,7 +595,7 @@ std::int16_t NextPointKey(TOutlineState& s, TPointSequenceRequest& io) {
       return kStepNext;
     case kEndKey:
       if (s.count > 1) {
-        DrawPath(kDrawDraw, io);
+        DrawPath(kDrawDraw, io, true);
         io.restartKind = 0;
         Finish(s, io, Closed(io) ? kClosedInfo : kOpenInfo);
         return kStepLeave;

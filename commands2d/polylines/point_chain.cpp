@@ -156,7 +156,7 @@ bool AppendChainPoint(TEntityAddress& head, TEntityAddress& tail, const TVec3& p
   InitPathCursor(vertex);
   vertex.pnt = point;
   if (!AppendPathVertex(vertex, head, tail)) return false;
-  DrawChain(kDrawDraw, head, tail, echo.closed, echo.show);
+  DrawChain(kDrawDraw, head, tail, false, echo.show);
   return true;
 }
 
@@ -196,14 +196,14 @@ bool AppendChainArc(TEntityAddress& head, TEntityAddress& tail, const TVec3& cen
     written.bulge = last.bulge;
     WritePathVertex(written);
   }
-  DrawChain(kDrawDraw, head, tail, echo.closed, echo.show);
+  DrawChain(kDrawDraw, head, tail, false, echo.show);
   return true;
 }
 
 bool RemoveChainTail(TEntityAddress& head, TEntityAddress& tail, const TChainEcho& echo) {
   TPathCursor last;
   if (!point_chain::ReadTail(head, tail, last)) return false;
-  DrawChain(kDrawErase, head, tail, echo.closed, echo.show);
+  DrawChain(kDrawErase, head, tail, false, echo.show);
   UnlinkPathVertex(last, head, tail);
   // The new last vertex still carries the segment to the vertex taken off: an arc there would
   // bend the closing segment of a closed chain.
@@ -213,7 +213,7 @@ bool RemoveChainTail(TEntityAddress& head, TEntityAddress& tail, const TChainEch
     now.bulge = 0;
     WritePathVertex(now);
   }
-  DrawChain(kDrawDraw, head, tail, echo.closed, echo.show);
+  DrawChain(kDrawDraw, head, tail, false, echo.show);
   return true;
 }
 

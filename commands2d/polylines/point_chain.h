@@ -16,10 +16,12 @@
 
 namespace kv {
 
-// How a chain is shown while it grows.
+// How a chain is shown while it grows: always open, also when it will be closed. The closing side
+// of a closed chain shows as the cursor's rubber lines from its first and last point while it is
+// built, and is drawn once the chain is finished; drawn with each new point it would stay behind
+// as a stale line from the first point to the point before.
 struct TChainEcho {
   bool show = false;
-  bool closed = false;
 };
 
 // The direction of an arc appended to a chain.

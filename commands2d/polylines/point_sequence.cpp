@@ -74,10 +74,11 @@ bool ChainUsable(const TPointSequenceRequest& io) {
   return io.firstVertex != nullptr && io.lastVertex != nullptr && io.closed != nullptr;
 }
 
-TChainEcho EchoOf(const TPointSequenceRequest& io) { return {io.echo != 0, *io.closed != 0}; }
+TChainEcho EchoOf(const TPointSequenceRequest& io) { return {io.echo != 0}; }
 
-void Draw(const TPointSequenceRequest& io, int mode) {
-  DrawChain(mode, *io.firstVertex, *io.lastVertex, *io.closed != 0, io.echo != 0);
+// Open while it is built (its closing side is the cursor's rubber line), closed once finished.
+void Draw(const TPointSequenceRequest& io, int mode, bool finished = false) {
+  DrawChain(mode, *io.firstVertex, *io.lastVertex, finished && *io.closed != 0, io.echo != 0);
 }
 
 std::int16_t Leave(TPointSequenceState& s, TPointSequenceRequest& io, std::uint8_t outcome, std::int16_t key,
@@ -227,11 +228,9 @@ std::int16_t PointKey(TPointSequenceState& s, TPointSequenceRequest& io) {
       return kModeStay;
     case kClosedKey: {
       if (!io.closedToggle) break;
-      Draw(io, kDrawErase);
       bool closed = *io.closed != 0;
       ToggleWithMessage(closed, kSequenceClosedMessage, kSequenceOpenMessage);
       *io.closed = closed ? 1 : 0;
-      Draw(io, kDrawDraw);
       return kModeStay;
     }
     case kTakeBackKey:
@@ -247,7 +246,7 @@ std::int16_t PointKey(TPointSequenceState& s, TPointSequenceRequest& io) {
       return kModeStay;
     case kFinishKey:
       if (s.count >= 2) {
-        Draw(io, kDrawDraw);
+        Draw(io, kDrawDraw, true);
         return Leave(s, io, kOutlineFinished, s.request.key, n);
       }
       Draw(io, kDrawErase);

@@ -541,7 +541,7 @@ void RunCommand(TGlobalEscapeState& s) {
     case 578: return SaveDrawing();
     case 579: return step(31);
     case 580: PostSequence({}, {kShiftF9}); return;
-    case 582: case 6057: return Redo();
+    case 582: case 6057: return RedoLastCommand();
     case 6051: return step(kStepGroupedLines);
     case 6053: return step(kStepViewSwitch);
     case 6055: return step(kStepPointNoGlobals);

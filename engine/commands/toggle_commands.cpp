@@ -248,7 +248,23 @@ void SetRelativeInputKind(int kind) {
   ShowInfoMessage(static_cast<std::int16_t>((in3D ? Msg(5640) : Msg(978)) + kind));
 }
 
-void UndoLastCommand() { Undo(); }
+namespace {
+// Undoing erases entities in the background colour, which also takes the pixels of whatever
+// crossed them: the window is drawn afresh, as Esc draws it.
+void RedrawAfterUndoStep() {
+  ScreenLayoutPort().RefreshScreen(Sys().displayListMode == kDisplayListActive ? 320 : 384);
+}
+}  // namespace
+
+void UndoLastCommand() {
+  Undo();
+  RedrawAfterUndoStep();
+}
+
+void RedoLastCommand() {
+  Redo();
+  RedrawAfterUndoStep();
+}
 
 void EraseLastEntity() {
   TLayerRecord layer;

@@ -47,8 +47,9 @@ bool FillDisplayOn();
 void ToggleSwitch142();
 // The point input's relative input kind (0..3; a higher kind is refused with message 2719).
 void SetRelativeInputKind(int kind);
-// Global command 522.
+// Global commands 522 and 582: the last step undone or redone, and the window drawn afresh.
 void UndoLastCommand();
+void RedoLastCommand();
 // Global commands 520 and 521: the current layer's last entity, or the group it belongs to,
 // erased in one undo step of its own.
 void EraseLastEntity();
