@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 namespace kv {
 
@@ -80,10 +79,16 @@ constexpr int kMergeGridCells = 512;
 // The cells of points along a line half a cell apart (Cells, where a line is kept), and the cells
 // of points a cell apart with their neighbours (NearCells, where a line looks): where two lines
 // come within the tolerance (below a quarter of a cell) of each other, a kept cell of the one is
-// among the near cells of the other.
+// among the near cells of the other. The cells lie in one array over the lines' extent (with a
+// rim of two cells for the neighbours and for rounding at its edges).
 class TMergeGrid {
  public:
-  TMergeGrid(double minX, double minY, double cell) : minX_(minX), minY_(minY), cell_(cell) {}
+  TMergeGrid(double minX, double minY, double maxX, double maxY, double cell)
+      : minX_(minX), minY_(minY), cell_(cell),
+        columns_(static_cast<std::int32_t>(std::floor((maxX - minX) / cell)) + 1 + 2 * kRim),
+        rows_(static_cast<std::int32_t>(std::floor((maxY - minY) / cell)) + 1 + 2 * kRim) {}
+
+  std::size_t Count() const { return static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_); }
 
   template <class Visit>
   void Cells(const TMergeLine& line, Visit visit) const { Walk(line, 0, 2, visit); }
@@ -91,27 +96,33 @@ class TMergeGrid {
   void NearCells(const TMergeLine& line, Visit visit) const { Walk(line, 1, 1, visit); }
 
  private:
+  static constexpr std::int32_t kRim = 2;
+
   template <class Visit>
   void Walk(const TMergeLine& line, std::int32_t reach, int perCell, Visit visit) const {
     const double dx = double{line.end.x} - line.start.x, dy = double{line.end.y} - line.start.y;
     const double length = std::sqrt(dx * dx + dy * dy);
     const int steps = std::max(1, static_cast<int>(std::ceil(length * perCell / cell_)));
-    std::uint64_t last = ~std::uint64_t{0};
+    std::int32_t lastX = -1, lastY = -1;
     for (int k = 0; k <= steps; ++k) {
       const double x = line.start.x + dx * k / steps, y = line.start.y + dy * k / steps;
-      const auto cx = static_cast<std::int32_t>(std::floor((x - minX_) / cell_));
-      const auto cy = static_cast<std::int32_t>(std::floor((y - minY_) / cell_));
-      if (Key(cx, cy) == last) continue;
-      last = Key(cx, cy);
+      const std::int32_t cx = Clamp(std::floor((x - minX_) / cell_), columns_);
+      const std::int32_t cy = Clamp(std::floor((y - minY_) / cell_), rows_);
+      if (cx == lastX && cy == lastY) continue;
+      lastX = cx;
+      lastY = cy;
       for (std::int32_t i = -reach; i <= reach; ++i)
-        for (std::int32_t j = -reach; j <= reach; ++j) visit(Key(cx + i, cy + j));
+        for (std::int32_t j = -reach; j <= reach; ++j)
+          visit(static_cast<std::size_t>(cy + j) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(cx + i));
     }
   }
 
-  static std::uint64_t Key(std::int32_t x, std::int32_t y) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32 | static_cast<std::uint32_t>(y);
+  // Within the array with its rim; only rounding puts a point of the extent outside it.
+  static std::int32_t Clamp(double cell, std::int32_t count) {
+    return static_cast<std::int32_t>(std::clamp(cell + kRim, static_cast<double>(kRim), static_cast<double>(count - 1 - kRim)));
   }
   double minX_, minY_, cell_;
+  std::int32_t columns_, rows_;
 };
 
 bool MergeLineFinite(const TMergeLine& l) {
@@ -139,11 +150,14 @@ std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool an
     }
   }
   const double cell = std::max({(maxX - minX) / kMergeGridCells, (maxY - minY) / kMergeGridCells, 8 * kMergeTolerance});
-  const TMergeGrid grid(minX, minY, cell);
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+  const TMergeGrid grid(minX, minY, maxX, maxY, cell);
+  std::vector<std::vector<std::uint32_t>> cells(grid.Count());
   std::vector<TMergeLine> all;
   std::vector<bool> alive;
+  // Per line the last round that met it, per cell the last round that looked into it (no line
+  // enters a cell during a round).
   std::vector<std::uint32_t> stamp;
+  std::vector<std::uint32_t> looked(grid.Count(), 0);
   std::uint32_t round = 0;
   std::vector<std::uint32_t> near;
   all.reserve(lines.size());
@@ -155,15 +169,26 @@ std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool an
     ++round;
     near.clear();
     auto gather = [&](const TMergeLine& around) {
-      grid.NearCells(around, [&](std::uint64_t key) {
-        const auto found = cells.find(key);
-        if (found == cells.end()) return;
-        for (std::uint32_t i : found->second) {
-          if (!alive[i] || stamp[i] == round) continue;
+      const std::size_t before = near.size();
+      grid.NearCells(around, [&](std::size_t cell) {
+        if (looked[cell] == round) return;
+        looked[cell] = round;
+        std::vector<std::uint32_t>& in = cells[cell];
+        // Merged lines leave the cells as they are met, so that a line merged many times over
+        // is not walked past again and again.
+        std::size_t out = 0;
+        for (const std::uint32_t i : in) {
+          if (!alive[i]) continue;
+          in[out++] = i;
+          if (stamp[i] == round) continue;
           stamp[i] = round;
           near.push_back(i);
         }
+        in.resize(out);
       });
+      // In the order the lines came, as a walk over all of them would meet them.
+      std::sort(near.begin() + static_cast<std::ptrdiff_t>(before), near.end());
+      std::inplace_merge(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(before), near.end());
     };
     gather(line);
     bool merged = true;
@@ -171,8 +196,6 @@ std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool an
     // before: those near the other line join the ones near it.
     while (merged) {
       merged = false;
-      // In the order the lines came, as a walk over all of them would meet them.
-      std::sort(near.begin(), near.end());
       for (std::size_t k = 0; k < near.size(); ++k) {
         const std::uint32_t i = near[k];
         if (allowed != nullptr && !allowed(line, all[i])) continue;
@@ -189,8 +212,8 @@ std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool an
     all.push_back(line);
     alive.push_back(true);
     stamp.push_back(0);
-    grid.Cells(line, [&](std::uint64_t key) {
-      std::vector<std::uint32_t>& in = cells[key];
+    grid.Cells(line, [&](std::size_t cell) {
+      std::vector<std::uint32_t>& in = cells[cell];
       if (in.empty() || in.back() != index) in.push_back(index);
     });
   }
