@@ -75,12 +75,15 @@ void AddMergedLineWhere(std::vector<TMergeLine>& lines, TMergeLine line, bool an
 namespace {
 
 constexpr int kMergeGridCells = 512;
+// A line is kept in every cell its segment passes through, widened by a rounding margin, and looks
+// into every cell within the reach of its segment: a line that may merge into it has a point within
+// the tolerance of its carrier and within the tolerance beyond its ends, so within the tolerance
+// times the square root of two of the segment.
+constexpr double kKeepMargin = 0.01;
+constexpr double kLookReach = kMergeTolerance * 1.5 + kKeepMargin;
 
-// The cells of points along a line half a cell apart (Cells, where a line is kept), and the cells
-// of points a cell apart with their neighbours (NearCells, where a line looks): where two lines
-// come within the tolerance (below a quarter of a cell) of each other, a kept cell of the one is
-// among the near cells of the other. The cells lie in one array over the lines' extent (with a
-// rim of two cells for the neighbours and for rounding at its edges).
+// The cells of a grid over the lines' extent, in one array (with a rim of two cells for rounding at
+// its edges), visited column by column over the part of a segment each column's strip holds.
 class TMergeGrid {
  public:
   TMergeGrid(double minX, double minY, double maxX, double maxY, double cell)
@@ -90,36 +93,41 @@ class TMergeGrid {
 
   std::size_t Count() const { return static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_); }
 
+  // Every cell holding a point within `reach` of the line's segment.
   template <class Visit>
-  void Cells(const TMergeLine& line, Visit visit) const { Walk(line, 0, 2, visit); }
-  template <class Visit>
-  void NearCells(const TMergeLine& line, Visit visit) const { Walk(line, 1, 1, visit); }
+  void Cells(const TMergeLine& line, double reach, Visit visit) const {
+    const double x0 = line.start.x, y0 = line.start.y, x1 = line.end.x, y1 = line.end.y;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double lowX = std::min(x0, x1) - reach, highX = std::max(x0, x1) + reach;
+    const std::int32_t first = Column(lowX), last = Column(highX);
+    for (std::int32_t c = first; c <= last; ++c) {
+      // The segment's points whose x lies in the column widened by the reach; a point within the
+      // reach of one of them lies in the column's cells between their y's widened by the reach.
+      double from = 0, to = 1;
+      if (dx != 0) {
+        const double a = (std::max(lowX, Left(c) - reach) - x0) / dx;
+        const double b = (std::min(highX, Left(c + 1) + reach) - x0) / dx;
+        from = std::clamp(std::min(a, b), 0.0, 1.0);
+        to = std::clamp(std::max(a, b), 0.0, 1.0);
+      }
+      const double ya = y0 + dy * from, yb = y0 + dy * to;
+      const std::int32_t bottom = Row(std::min(ya, yb) - reach), top = Row(std::max(ya, yb) + reach);
+      for (std::int32_t r = bottom; r <= top; ++r)
+        visit(static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c));
+    }
+  }
 
  private:
   static constexpr std::int32_t kRim = 2;
 
-  template <class Visit>
-  void Walk(const TMergeLine& line, std::int32_t reach, int perCell, Visit visit) const {
-    const double dx = double{line.end.x} - line.start.x, dy = double{line.end.y} - line.start.y;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    const int steps = std::max(1, static_cast<int>(std::ceil(length * perCell / cell_)));
-    std::int32_t lastX = -1, lastY = -1;
-    for (int k = 0; k <= steps; ++k) {
-      const double x = line.start.x + dx * k / steps, y = line.start.y + dy * k / steps;
-      const std::int32_t cx = Clamp(std::floor((x - minX_) / cell_), columns_);
-      const std::int32_t cy = Clamp(std::floor((y - minY_) / cell_), rows_);
-      if (cx == lastX && cy == lastY) continue;
-      lastX = cx;
-      lastY = cy;
-      for (std::int32_t i = -reach; i <= reach; ++i)
-        for (std::int32_t j = -reach; j <= reach; ++j)
-          visit(static_cast<std::size_t>(cy + j) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(cx + i));
-    }
-  }
-
-  // Within the array with its rim; only rounding puts a point of the extent outside it.
+  double Left(std::int32_t column) const { return minX_ + (column - kRim) * cell_; }
+  std::int32_t Column(double x) const { return Clamp(std::floor((x - minX_) / cell_), columns_); }
+  std::int32_t Row(double y) const { return Clamp(std::floor((y - minY_) / cell_), rows_); }
+  // Within the array; only rounding puts a point of the extent (widened by the reach) outside it,
+  // and the clamp keeps the order of cells, so that a kept cell stays among the looked-at ones.
   static std::int32_t Clamp(double cell, std::int32_t count) {
-    return static_cast<std::int32_t>(std::clamp(cell + kRim, static_cast<double>(kRim), static_cast<double>(count - 1 - kRim)));
+    return static_cast<std::int32_t>(
+        std::clamp(cell + kRim, 0.0, static_cast<double>(count - 1)));
   }
   double minX_, minY_, cell_;
   std::int32_t columns_, rows_;
@@ -128,6 +136,20 @@ class TMergeGrid {
 bool MergeLineFinite(const TMergeLine& l) {
   return std::isfinite(l.start.x) && std::isfinite(l.start.y) && std::isfinite(l.end.x) && std::isfinite(l.end.y);
 }
+
+// False when `other` surely does not lie along `line` (an end farther than the tolerance from its
+// carrier, by a margin over rounding), so that most of the lines met cost no more than this.
+struct TMergeCarrier {
+  explicit TMergeCarrier(const TMergeLine& line)
+      : x(line.start.x), y(line.start.y), dx(double{line.end.x} - line.start.x),
+        dy(double{line.end.y} - line.start.y),
+        limit(kMergeTolerance * std::sqrt(dx * dx + dy * dy) * (1 + 1e-9) + 1e-9) {}
+  bool Near(const TMergeLine& other) const {
+    return std::fabs((other.start.x - x) * dy - (other.start.y - y) * dx) < limit &&
+           std::fabs((other.end.x - x) * dy - (other.end.y - y) * dx) < limit;
+  }
+  double x, y, dx, dy, limit;
+};
 
 }  // namespace
 
@@ -168,9 +190,8 @@ std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool an
     }
     ++round;
     near.clear();
-    auto gather = [&](const TMergeLine& around) {
-      const std::size_t before = near.size();
-      grid.NearCells(around, [&](std::size_t cell) {
+    auto gather = [&] {
+      grid.Cells(line, kLookReach, [&](std::size_t cell) {
         if (looked[cell] == round) return;
         looked[cell] = round;
         std::vector<std::uint32_t>& in = cells[cell];
@@ -186,36 +207,38 @@ std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool an
         }
         in.resize(out);
       });
-      // In the order the lines came, as a walk over all of them would meet them.
-      std::sort(near.begin() + static_cast<std::ptrdiff_t>(before), near.end());
-      std::inplace_merge(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(before), near.end());
     };
-    gather(line);
-    bool merged = true;
-    // Each merge lengthens the line over the other one, which may now reach lines it missed
-    // before: those near the other line join the ones near it.
-    while (merged) {
-      merged = false;
+    gather();
+    // The line merges with the first line (in the order they came, as a walk over all of them
+    // would meet them) it may merge with; each merge lengthens it, so it may now reach lines it
+    // missed before: those near it join the ones met.
+    for (;;) {
+      const TMergeCarrier carrier(line);
+      std::size_t best = near.size();
+      TMergeLine grown{};
       for (std::size_t k = 0; k < near.size(); ++k) {
         const std::uint32_t i = near[k];
+        if (best != near.size() && i > near[best]) continue;
+        if (!carrier.Near(all[i])) continue;
         if (allowed != nullptr && !allowed(line, all[i])) continue;
-        if (MergeIntoLine(line, all[i], anyColour)) {
-          alive[i] = false;
-          near.erase(near.begin() + static_cast<std::ptrdiff_t>(k));
-          gather(all[i]);
-          merged = true;
-          break;
+        TMergeLine trial = line;
+        if (MergeIntoLine(trial, all[i], anyColour)) {
+          best = k;
+          grown = trial;
         }
       }
+      if (best == near.size()) break;
+      alive[near[best]] = false;
+      near[best] = near.back();
+      near.pop_back();
+      line = grown;
+      gather();
     }
     const auto index = static_cast<std::uint32_t>(all.size());
     all.push_back(line);
     alive.push_back(true);
     stamp.push_back(0);
-    grid.Cells(line, [&](std::size_t cell) {
-      std::vector<std::uint32_t>& in = cells[cell];
-      if (in.empty() || in.back() != index) in.push_back(index);
-    });
+    grid.Cells(line, kKeepMargin, [&](std::size_t cell) { cells[cell].push_back(index); });
   }
   for (std::size_t i = 0; i < all.size(); ++i)
     if (alive[i]) kept.push_back(all[i]);
