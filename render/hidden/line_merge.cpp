@@ -75,12 +75,12 @@ void AddMergedLineWhere(std::vector<TMergeLine>& lines, TMergeLine line, bool an
 namespace {
 
 constexpr int kMergeGridCells = 512;
-// A line is kept in every cell its segment passes through, widened by a rounding margin, and looks
-// into every cell within the reach of its segment: a line that may merge into it has a point within
-// the tolerance of its carrier and within the tolerance beyond its ends, so within the tolerance
-// times the square root of two of the segment.
+// A line is kept in every cell its segment passes through, widened by a rounding margin (which
+// grows with the coordinates), and looks into every cell within the reach of its segment: a line
+// that may merge into it has a point within the tolerance of its carrier and within the tolerance
+// beyond its ends, so within the tolerance times the square root of two of the segment.
 constexpr double kKeepMargin = 0.01;
-constexpr double kLookReach = kMergeTolerance * 1.5 + kKeepMargin;
+constexpr double kLookReach = kMergeTolerance * 1.5;
 
 // The cells of a grid over the lines' extent, in one array (with a rim of two cells for rounding at
 // its edges), visited column by column over the part of a segment each column's strip holds.
@@ -105,10 +105,11 @@ class TMergeGrid {
       // reach of one of them lies in the column's cells between their y's widened by the reach.
       double from = 0, to = 1;
       if (dx != 0) {
-        const double a = (std::max(lowX, Left(c) - reach) - x0) / dx;
-        const double b = (std::min(highX, Left(c + 1) + reach) - x0) / dx;
-        from = std::clamp(std::min(a, b), 0.0, 1.0);
-        to = std::clamp(std::max(a, b), 0.0, 1.0);
+        // The outer columns hold whatever the clamp puts there.
+        const double a = (c == 0 ? lowX : std::max(lowX, Left(c) - reach)) - x0;
+        const double b = (c == columns_ - 1 ? highX : std::min(highX, Left(c + 1) + reach)) - x0;
+        from = std::clamp(std::min(a / dx, b / dx), 0.0, 1.0);
+        to = std::clamp(std::max(a / dx, b / dx), 0.0, 1.0);
       }
       const double ya = y0 + dy * from, yb = y0 + dy * to;
       const std::int32_t bottom = Row(std::min(ya, yb) - reach), top = Row(std::max(ya, yb) + reach);
@@ -126,8 +127,7 @@ class TMergeGrid {
   // Within the array; only rounding puts a point of the extent (widened by the reach) outside it,
   // and the clamp keeps the order of cells, so that a kept cell stays among the looked-at ones.
   static std::int32_t Clamp(double cell, std::int32_t count) {
-    return static_cast<std::int32_t>(
-        std::clamp(cell + kRim, 0.0, static_cast<double>(count - 1)));
+    return static_cast<std::int32_t>(std::clamp(cell + kRim, 0.0, static_cast<double>(count - 1)));
   }
   double minX_, minY_, cell_;
   std::int32_t columns_, rows_;
@@ -173,6 +173,8 @@ std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool an
   }
   const double cell = std::max({(maxX - minX) / kMergeGridCells, (maxY - minY) / kMergeGridCells, 8 * kMergeTolerance});
   const TMergeGrid grid(minX, minY, maxX, maxY, cell);
+  const double keep =
+      kKeepMargin + 1e-12 * std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minY), std::fabs(maxY), cell});
   std::vector<std::vector<std::uint32_t>> cells(grid.Count());
   std::vector<TMergeLine> all;
   std::vector<bool> alive;
@@ -191,7 +193,7 @@ std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool an
     ++round;
     near.clear();
     auto gather = [&] {
-      grid.Cells(line, kLookReach, [&](std::size_t cell) {
+      grid.Cells(line, kLookReach + keep, [&](std::size_t cell) {
         if (looked[cell] == round) return;
         looked[cell] = round;
         std::vector<std::uint32_t>& in = cells[cell];
@@ -238,7 +240,7 @@ std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool an
     all.push_back(line);
     alive.push_back(true);
     stamp.push_back(0);
-    grid.Cells(line, kKeepMargin, [&](std::size_t cell) { cells[cell].push_back(index); });
+    grid.Cells(line, keep, [&](std::size_t cell) { cells[cell].push_back(index); });
   }
   for (std::size_t i = 0; i < all.size(); ++i)
     if (alive[i]) kept.push_back(all[i]);
