@@ -1,7 +1,8 @@
 // Hidden-line removal of 100,000 faces in the isometric view, as 4,167 circles with two heights
 // (24 side faces each) and as 25,000 squares of lines with heights (four walls each), at 1 x 1 and
 // 4 x 4 tiles: faces per second and seconds per run. Goal: each within 10 s at 4 x 4 tiles in a
-// release build. The last two rows merge the found lines as well, as the merge option asks.
+// release build. The last two rows merge the found lines as well, as the merge option asks: each
+// within 5 s, and the rows without merging no slower for it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

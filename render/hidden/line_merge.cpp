@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 namespace kv {
 
@@ -76,47 +75,81 @@ void AddMergedLineWhere(std::vector<TMergeLine>& lines, TMergeLine line, bool an
 namespace {
 
 constexpr int kMergeGridCells = 512;
+// A line is kept in every cell its segment passes through, widened by a rounding margin (which
+// grows with the coordinates), and looks into every cell within the reach of its segment: a line
+// that may merge into it has a point within the tolerance of its carrier and within the tolerance
+// beyond its ends, so within the tolerance times the square root of two of the segment.
+constexpr double kKeepMargin = 0.01;
+constexpr double kLookReach = kMergeTolerance * 1.5;
 
-// The cells of points along a line half a cell apart (Cells, where a line is kept), and the cells
-// of points a cell apart with their neighbours (NearCells, where a line looks): where two lines
-// come within the tolerance (below a quarter of a cell) of each other, a kept cell of the one is
-// among the near cells of the other.
+// The cells of a grid over the lines' extent, in one array (with a rim of two cells for rounding at
+// its edges), visited column by column over the part of a segment each column's strip holds.
 class TMergeGrid {
  public:
-  TMergeGrid(double minX, double minY, double cell) : minX_(minX), minY_(minY), cell_(cell) {}
+  TMergeGrid(double minX, double minY, double maxX, double maxY, double cell)
+      : minX_(minX), minY_(minY), cell_(cell),
+        columns_(static_cast<std::int32_t>(std::floor((maxX - minX) / cell)) + 1 + 2 * kRim),
+        rows_(static_cast<std::int32_t>(std::floor((maxY - minY) / cell)) + 1 + 2 * kRim) {}
 
-  template <class Visit>
-  void Cells(const TMergeLine& line, Visit visit) const { Walk(line, 0, 2, visit); }
-  template <class Visit>
-  void NearCells(const TMergeLine& line, Visit visit) const { Walk(line, 1, 1, visit); }
+  std::size_t Count() const { return static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_); }
 
- private:
+  // Every cell holding a point within `reach` of the line's segment.
   template <class Visit>
-  void Walk(const TMergeLine& line, std::int32_t reach, int perCell, Visit visit) const {
-    const double dx = double{line.end.x} - line.start.x, dy = double{line.end.y} - line.start.y;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    const int steps = std::max(1, static_cast<int>(std::ceil(length * perCell / cell_)));
-    std::uint64_t last = ~std::uint64_t{0};
-    for (int k = 0; k <= steps; ++k) {
-      const double x = line.start.x + dx * k / steps, y = line.start.y + dy * k / steps;
-      const auto cx = static_cast<std::int32_t>(std::floor((x - minX_) / cell_));
-      const auto cy = static_cast<std::int32_t>(std::floor((y - minY_) / cell_));
-      if (Key(cx, cy) == last) continue;
-      last = Key(cx, cy);
-      for (std::int32_t i = -reach; i <= reach; ++i)
-        for (std::int32_t j = -reach; j <= reach; ++j) visit(Key(cx + i, cy + j));
+  void Cells(const TMergeLine& line, double reach, Visit visit) const {
+    const double x0 = line.start.x, y0 = line.start.y, x1 = line.end.x, y1 = line.end.y;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double lowX = std::min(x0, x1) - reach, highX = std::max(x0, x1) + reach;
+    const std::int32_t first = Column(lowX), last = Column(highX);
+    for (std::int32_t c = first; c <= last; ++c) {
+      // The segment's points whose x lies in the column widened by the reach; a point within the
+      // reach of one of them lies in the column's cells between their y's widened by the reach.
+      double from = 0, to = 1;
+      if (dx != 0) {
+        // The outer columns hold whatever the clamp puts there.
+        const double a = (c == 0 ? lowX : std::max(lowX, Left(c) - reach)) - x0;
+        const double b = (c == columns_ - 1 ? highX : std::min(highX, Left(c + 1) + reach)) - x0;
+        from = std::clamp(std::min(a / dx, b / dx), 0.0, 1.0);
+        to = std::clamp(std::max(a / dx, b / dx), 0.0, 1.0);
+      }
+      const double ya = y0 + dy * from, yb = y0 + dy * to;
+      const std::int32_t bottom = Row(std::min(ya, yb) - reach), top = Row(std::max(ya, yb) + reach);
+      for (std::int32_t r = bottom; r <= top; ++r)
+        visit(static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c));
     }
   }
 
-  static std::uint64_t Key(std::int32_t x, std::int32_t y) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32 | static_cast<std::uint32_t>(y);
+ private:
+  static constexpr std::int32_t kRim = 2;
+
+  double Left(std::int32_t column) const { return minX_ + (column - kRim) * cell_; }
+  std::int32_t Column(double x) const { return Clamp(std::floor((x - minX_) / cell_), columns_); }
+  std::int32_t Row(double y) const { return Clamp(std::floor((y - minY_) / cell_), rows_); }
+  // Within the array; only rounding puts a point of the extent (widened by the reach) outside it,
+  // and the clamp keeps the order of cells, so that a kept cell stays among the looked-at ones.
+  static std::int32_t Clamp(double cell, std::int32_t count) {
+    return static_cast<std::int32_t>(std::clamp(cell + kRim, 0.0, static_cast<double>(count - 1)));
   }
   double minX_, minY_, cell_;
+  std::int32_t columns_, rows_;
 };
 
 bool MergeLineFinite(const TMergeLine& l) {
   return std::isfinite(l.start.x) && std::isfinite(l.start.y) && std::isfinite(l.end.x) && std::isfinite(l.end.y);
 }
+
+// False when `other` surely does not lie along `line` (an end farther than the tolerance from its
+// carrier, by a margin over rounding), so that most of the lines met cost no more than this.
+struct TMergeCarrier {
+  explicit TMergeCarrier(const TMergeLine& line)
+      : x(line.start.x), y(line.start.y), dx(double{line.end.x} - line.start.x),
+        dy(double{line.end.y} - line.start.y),
+        limit(kMergeTolerance * std::sqrt(dx * dx + dy * dy) * (1 + 1e-9) + 1e-9) {}
+  bool Near(const TMergeLine& other) const {
+    return std::fabs((other.start.x - x) * dy - (other.start.y - y) * dx) < limit &&
+           std::fabs((other.end.x - x) * dy - (other.end.y - y) * dx) < limit;
+  }
+  double x, y, dx, dy, limit;
+};
 
 }  // namespace
 
@@ -139,11 +172,16 @@ std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool an
     }
   }
   const double cell = std::max({(maxX - minX) / kMergeGridCells, (maxY - minY) / kMergeGridCells, 8 * kMergeTolerance});
-  const TMergeGrid grid(minX, minY, cell);
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+  const TMergeGrid grid(minX, minY, maxX, maxY, cell);
+  const double keep =
+      kKeepMargin + 1e-12 * std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minY), std::fabs(maxY), cell});
+  std::vector<std::vector<std::uint32_t>> cells(grid.Count());
   std::vector<TMergeLine> all;
   std::vector<bool> alive;
+  // Per line the last round that met it, per cell the last round that looked into it (no line
+  // enters a cell during a round).
   std::vector<std::uint32_t> stamp;
+  std::vector<std::uint32_t> looked(grid.Count(), 0);
   std::uint32_t round = 0;
   std::vector<std::uint32_t> near;
   all.reserve(lines.size());
@@ -154,45 +192,55 @@ std::vector<TMergeLine> MergeLines(const std::vector<TMergeLine>& lines, bool an
     }
     ++round;
     near.clear();
-    auto gather = [&](const TMergeLine& around) {
-      grid.NearCells(around, [&](std::uint64_t key) {
-        const auto found = cells.find(key);
-        if (found == cells.end()) return;
-        for (std::uint32_t i : found->second) {
-          if (!alive[i] || stamp[i] == round) continue;
+    auto gather = [&] {
+      grid.Cells(line, kLookReach + keep, [&](std::size_t cell) {
+        if (looked[cell] == round) return;
+        looked[cell] = round;
+        std::vector<std::uint32_t>& in = cells[cell];
+        // Merged lines leave the cells as they are met, so that a line merged many times over
+        // is not walked past again and again.
+        std::size_t out = 0;
+        for (const std::uint32_t i : in) {
+          if (!alive[i]) continue;
+          in[out++] = i;
+          if (stamp[i] == round) continue;
           stamp[i] = round;
           near.push_back(i);
         }
+        in.resize(out);
       });
     };
-    gather(line);
-    bool merged = true;
-    // Each merge lengthens the line over the other one, which may now reach lines it missed
-    // before: those near the other line join the ones near it.
-    while (merged) {
-      merged = false;
-      // In the order the lines came, as a walk over all of them would meet them.
-      std::sort(near.begin(), near.end());
+    gather();
+    // The line merges with the first line (in the order they came, as a walk over all of them
+    // would meet them) it may merge with; each merge lengthens it, so it may now reach lines it
+    // missed before: those near it join the ones met.
+    for (;;) {
+      const TMergeCarrier carrier(line);
+      std::size_t best = near.size();
+      TMergeLine grown{};
       for (std::size_t k = 0; k < near.size(); ++k) {
         const std::uint32_t i = near[k];
+        if (best != near.size() && i > near[best]) continue;
+        if (!carrier.Near(all[i])) continue;
         if (allowed != nullptr && !allowed(line, all[i])) continue;
-        if (MergeIntoLine(line, all[i], anyColour)) {
-          alive[i] = false;
-          near.erase(near.begin() + static_cast<std::ptrdiff_t>(k));
-          gather(all[i]);
-          merged = true;
-          break;
+        TMergeLine trial = line;
+        if (MergeIntoLine(trial, all[i], anyColour)) {
+          best = k;
+          grown = trial;
         }
       }
+      if (best == near.size()) break;
+      alive[near[best]] = false;
+      near[best] = near.back();
+      near.pop_back();
+      line = grown;
+      gather();
     }
     const auto index = static_cast<std::uint32_t>(all.size());
     all.push_back(line);
     alive.push_back(true);
     stamp.push_back(0);
-    grid.Cells(line, [&](std::uint64_t key) {
-      std::vector<std::uint32_t>& in = cells[key];
-      if (in.empty() || in.back() != index) in.push_back(index);
-    });
+    grid.Cells(line, keep, [&](std::size_t cell) { cells[cell].push_back(index); });
   }
   for (std::size_t i = 0; i < all.size(); ++i)
     if (alive[i]) kept.push_back(all[i]);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace kv {
@@ -61,6 +62,55 @@ TEST(LineMerge, TheGridMergesAsTheWalkOverAllLinesDoes) {
       EXPECT_EQ(grid[i].end.y, walked[i].end.y) << i;
     }
     EXPECT_LT(grid.size(), lines.size());
+  }
+}
+
+// The same on pieces that test the grid's reach (an extent so small that its cells are as small as
+// they get, near the origin and far from it): carriers a little off the axes and crossing each
+// other, pieces from points to lines over the whole extent, ends about the tolerance off their
+// carrier or beyond each other's ends, several tiles with and without borders; merged with
+// merging and with joining across tiles alone, every field compared.
+std::vector<TMergeLine> MergeTestPieces(double far) {
+  std::mt19937 random(146);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<TMergeLine> lines;
+  for (int i = 0; i < 2000; ++i) {
+    const int carrier = static_cast<int>(unit(random) * 24);
+    const double angle = carrier % 4 * 1.5707963 + (carrier / 4 - 2) * 0.0007 + (carrier % 3) * 0.4;
+    const double c = std::cos(angle), s = std::sin(angle), offset = carrier * 0.37;
+    const double kind = unit(random);
+    const double a = unit(random) * 90 - 45;
+    const double length = kind < 0.15 ? unit(random) * 0.3 : kind < 0.2 ? unit(random) * 90 : unit(random) * 4;
+    const double b = a + length + (unit(random) < 0.3 ? kMergeTolerance * (unit(random) * 2 - 1) : 0);
+    const double off1 = offset + kMergeTolerance * (unit(random) * 2.2 - 1.1);
+    const double off2 = offset + kMergeTolerance * (unit(random) * 2.2 - 1.1);
+    TMergeLine l = MergeTestLine(
+        static_cast<float>(far + a * c - off1 * s), static_cast<float>(a * s + off1 * c - far),
+        static_cast<float>(far + b * c - off2 * s), static_cast<float>(b * s + off2 * c - far),
+        static_cast<std::int16_t>(1 + (unit(random) < 0.2)));
+    l.tile = static_cast<std::int16_t>(unit(random) * 4);
+    l.borders = static_cast<std::int16_t>(unit(random) < 0.5 ? 0 : 1 + unit(random) * 15);
+    l.join = static_cast<std::int16_t>(unit(random) < 0.3 ? i : 0);
+    l.linetype = static_cast<std::int16_t>(unit(random) < 0.1 ? 2 : 1);
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+TEST(LineMerge, TheGridMergesAsTheWalkOverAllLinesDoesAtTheTolerancesEdges) {
+  for (const double far : {0.0, 3e5}) {
+    const std::vector<TMergeLine> lines = MergeTestPieces(far);
+    for (TMergeAllowed allowed : {TMergeAllowed{nullptr}, TMergeAllowed{MergeAcrossBordersOnly}}) {
+      for (bool anyColour : {false, true}) {
+        std::vector<TMergeLine> walked;
+        for (const TMergeLine& l : lines) AddMergedLineWhere(walked, l, anyColour, allowed);
+        const std::vector<TMergeLine> grid = MergeLines(lines, anyColour, allowed);
+        ASSERT_EQ(grid.size(), walked.size()) << far << " " << anyColour << (allowed != nullptr);
+        for (std::size_t i = 0; i < grid.size(); ++i)
+          EXPECT_EQ(std::memcmp(&grid[i], &walked[i], sizeof(TMergeLine)), 0) << far << " " << i << " " << anyColour;
+        EXPECT_LT(grid.size(), lines.size());
+      }
+    }
   }
 }
 
