@@ -18,6 +18,7 @@
 #include "drivers/dxf_reader_abi.h"
 #include "drivers/rududor/dxf_text.h"
 #include "drivers/rududor/dxf_tokens.h"
+#include "drivers/rududor/large_memory.h"
 
 namespace kv::dxf {
 
@@ -40,7 +41,7 @@ struct TSpan {
 class TDxfFile {
  public:
   // False with a text for a file that is not ASCII DXF (binary DXF, a drawing file).
-  bool Open(std::string bytes, std::string& error);
+  bool Open(TFileBytes bytes, std::string& error);
 
   int Version() const { return version_; }
   void SetFactor(double factor);
@@ -134,8 +135,8 @@ class TDxfFile {
   bool Dimension(TBuilder& b, std::size_t at, const TView& view, int depth, std::vector<const TBlock*>& path);
   bool MLine(TBuilder& b, std::size_t at, const TView& view);
 
-  std::string bytes_;
-  std::vector<TGroup> groups_;
+  TFileBytes bytes_;
+  TGroups groups_;
   TTextDecoder decoder_;
   int version_ = 12;
   std::string_view codePage_;
@@ -177,4 +178,5 @@ class TDxfFile {
 namespace kv::dxf {
 // Opens bytes as the module's file, as InitAcad does after reading it; -1 with the error text.
 std::int32_t OpenDxfBytes(std::string bytes, char* error);
+std::int32_t OpenDxfBytes(TFileBytes bytes, char* error);
 }  // namespace kv::dxf

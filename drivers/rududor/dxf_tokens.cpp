@@ -1,5 +1,6 @@
 #include "drivers/rududor/dxf_tokens.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -31,17 +32,11 @@ bool FastCode(std::string_view line, std::int64_t& code) {
 
 }  // namespace
 
-std::vector<TGroup> TokenizeDxf(std::string_view bytes) {
-  std::vector<TGroup> groups;
+TGroups TokenizeDxf(std::string_view bytes) {
+  TGroups groups;
   // Two lines a group: counting them first spares the growing vector its copies and keeps it no
   // larger than the file needs.
-  std::size_t lines = 0;
-  const char* const last = bytes.data() + bytes.size();
-  for (const char* at = bytes.data(); at < last; ++at) {
-    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(last - at)));
-    if (!at) break;
-    ++lines;
-  }
+  const std::size_t lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
   groups.reserve(lines / 2 + 1);
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
