@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "drivers/rududor/large_memory.h"
+#include "platform/large_memory.h"
 
 namespace kv::dxf {
 
@@ -19,7 +19,9 @@ struct TGroup {
   std::string_view Value() const { return {text, length}; }
 };
 
-using TGroups = std::vector<TGroup, TLargeAllocator<TGroup>>;
+using TGroups = std::vector<TGroup, platform::TLargeAllocator<TGroup>>;
+// The file's bytes as the reader keeps them.
+using TFileBytes = std::vector<char, platform::TLargeAllocator<char>>;
 
 // The groups of bytes, which must outlive them.
 TGroups TokenizeDxf(std::string_view bytes);

@@ -1,10 +1,10 @@
 #pragma once
-// Memory for the reader's two large arrays, the file's bytes and its groups: a file of 100,000
-// entities needs some 30 MB of them, touched once from start to end. Taken from the system in
-// huge pages where it gives them (madvise), such an area costs a few dozen page faults instead of
-// thousands, which on a virtual machine are most of the time of reading the file. Small areas,
-// and any the system refuses, come from the ordinary heap. Elements are left unset when an array
-// grows: the file's bytes are read over them at once.
+// Memory for large areas filled once from start to end (the DXF reader's file bytes and groups,
+// the record store's pages): a file of 100,000 entities needs some 30 MB of them. Taken from the
+// system in huge pages where it gives them (madvise), such an area costs a few dozen page faults
+// instead of thousands, which on a virtual machine are much of the time of filling it. Small
+// areas, and any the system refuses, come from the ordinary heap. Elements are left unset when an
+// array grows: what fills them is written over them at once.
 #include <sys/mman.h>
 
 #include <cstddef>
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace kv::dxf {
+namespace kv::platform {
 
 inline constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
 // Below this an area is no more than a few pages of the ordinary heap.
@@ -75,7 +75,5 @@ struct TLargeAllocator {
   }
 };
 
-// The file's bytes as the reader keeps them.
-using TFileBytes = std::vector<char, TLargeAllocator<char>>;
 
-}  // namespace kv::dxf
+}  // namespace kv::platform
