@@ -24,6 +24,7 @@
 #include "foundation/text/text_builders.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
+#include "platform/large_memory.h"
 
 namespace kv {
 namespace {
@@ -61,7 +62,30 @@ struct TStoreState {
   int pageCapacity = 0;  // pages the ring may grow to
   // Pages of the ring that hold no block, taken before the ring grows or a block is evicted.
   std::vector<TStorePage*> freePages;
+  // The ring's pages are cut from areas of many pages (huge pages where the system gives them),
+  // not allocated one by one: a drawing that grows by thousands of blocks would otherwise fault
+  // its pages in one at a time. Released together with the ring.
+  struct TPageArea {
+    void* start = nullptr;
+    std::size_t bytes = 0;
+  };
+  std::vector<TPageArea> pageAreas;
+  std::uint8_t* areaNext = nullptr;
+  int areaPagesLeft = 0;
   TRecordStore* stores[kGlobalStoreCount] = {};
+
+  void ReleasePages() {
+    TStorePage* page = hand;
+    for (int i = 0; i < pageCount; ++i) {
+      TStorePage* next = page->RingLink;
+      page->~TStorePage();
+      page = next;
+    }
+    for (const TPageArea& area : pageAreas) platform::FreeLargeArea(area.start, area.bytes);
+    pageAreas.clear();
+    areaNext = nullptr;
+    areaPagesLeft = 0;
+  }
 
   TStoreState() = default;
   TStoreState(const TStoreState&) = delete;
@@ -74,12 +98,7 @@ struct TStoreState {
       delete store;
       store = nullptr;
     }
-    TStorePage* page = hand;
-    for (int i = 0; i < pageCount; ++i) {
-      TStorePage* next = page->RingLink;
-      delete page;
-      page = next;
-    }
+    ReleasePages();
   }
 };
 
@@ -199,9 +218,29 @@ void ReturnUntakenPage(TRecordStore& store, TStorePage& page) {
 
 // A new page linked into the ring after the clock hand; nullptr when memory has run out, and the
 // ring then stops growing.
+// Pages a new area holds at most: about 4 MB, enough for the system to give it in huge pages.
+constexpr int kPagesPerArea = 1024;
+
+TStorePage* NewRingPage() {
+  TStoreState& s = StoreState();
+  if (s.areaPagesLeft == 0) {
+    const int wanted = std::clamp(s.pageCapacity - s.pageCount, 1, kPagesPerArea);
+    const std::size_t bytes = static_cast<std::size_t>(wanted) * sizeof(TStorePage);
+    void* area = platform::AllocateLargeArea(bytes);
+    if (!area) return nullptr;
+    s.pageAreas.push_back({area, bytes});
+    s.areaNext = static_cast<std::uint8_t*>(area);
+    s.areaPagesLeft = wanted;
+  }
+  void* at = s.areaNext;
+  s.areaNext += sizeof(TStorePage);
+  --s.areaPagesLeft;
+  return new (at) TStorePage();
+}
+
 TStorePage* GrowRing() {
   TStoreState& s = StoreState();
-  auto* page = new (std::nothrow) TStorePage();
+  auto* page = NewRingPage();
   if (!page) {
     s.pageCapacity = s.pageCount;
     return nullptr;
@@ -807,12 +846,7 @@ int AllocPageCachePages(int count) {
 void FreePageCache() {
   ForEachPage([](TStorePage& page) { DropPage(page); });
   TStoreState& s = StoreState();
-  TStorePage* page = s.hand;
-  for (int i = 0; i < s.pageCount; ++i) {
-    TStorePage* next = page->RingLink;
-    delete page;
-    page = next;
-  }
+  s.ReleasePages();
   s.hand = nullptr;
   s.pageCount = 0;
   s.pageCapacity = 0;

@@ -89,8 +89,14 @@ struct TView {
   const TGroup* g;
   std::size_t n;
   bool* bad;
+  // Built over g and n when set; a view without one walks its groups.
+  const TCodeIndex* index = nullptr;
 
   const TGroup* Find(int code, std::size_t from = 1) const {
+    if (index && from == 1) {
+      if (static_cast<std::uint32_t>(code) >= static_cast<std::uint32_t>(TCodeIndex::kCodes)) return nullptr;
+      return index->seen[code] == index->stamp ? &g[index->first[code]] : nullptr;
+    }
     for (std::size_t i = from; i < n; ++i)
       if (g[i].code == code) return &g[i];
     return nullptr;

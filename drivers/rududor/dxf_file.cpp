@@ -14,8 +14,8 @@ namespace kv::dxf {
 
 using namespace dxfin;
 
-bool TDxfFile::Open(std::string bytes, std::string& error) {
-  switch (ClassifyInput(bytes)) {
+bool TDxfFile::Open(TFileBytes bytes, std::string& error) {
+  switch (ClassifyInput(std::string_view(bytes.data(), bytes.size()))) {
     case TDxfInputKind::kBinaryDxf:
       error = "Binary DXF files cannot be read: save the drawing as ASCII DXF";
       return false;
@@ -26,7 +26,7 @@ bool TDxfFile::Open(std::string bytes, std::string& error) {
       break;
   }
   bytes_ = std::move(bytes);
-  groups_ = TokenizeDxf(bytes_);
+  groups_ = TokenizeDxf(std::string_view(bytes_.data(), bytes_.size()));
   const std::uint32_t count = static_cast<std::uint32_t>(groups_.size());
   // Sections in any order; one that is not closed ends at the next section or the file's end.
   std::vector<std::pair<std::string_view, std::pair<std::uint32_t, std::uint32_t>>> sections;
@@ -221,6 +221,8 @@ void TDxfFile::ReadEntities(std::uint32_t begin, std::uint32_t end) {
 }
 
 void TDxfFile::BindHatches() {
+  // Without a hatch there is nothing to bind, and the polylines need no index.
+  if (std::none_of(entities_.begin(), entities_.end(), [](const TEntity& e) { return e.kind == kHatch; })) return;
   std::map<std::pair<std::string_view, bool>, std::size_t> polylines;
   bool bad = false;
   for (std::size_t i = 0; i < entities_.size(); ++i) {

@@ -7,6 +7,7 @@
 // again after a block's first one never together past kMaxNestedBytes. Inside one record a block's entities are listed
 // at its first insert only: the program builds the block's definition from that one.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "drivers/dxf_reader_abi.h"
 #include "drivers/rududor/dxf_text.h"
 #include "drivers/rududor/dxf_tokens.h"
+#include "platform/large_memory.h"
 
 namespace kv::dxf {
 
@@ -31,6 +33,29 @@ inline constexpr std::size_t kMaxNestedBytes = std::size_t{16} << 20;
 
 struct TView;
 
+// The first group of each code in one entity's groups, so that a field read by its code takes one
+// look instead of a walk over the entity. Stamped anew for each entity, never cleared.
+struct TCodeIndex {
+  static constexpr int kCodes = 1072;  // the tokenizer's codes are 0 to 1071
+  std::uint32_t stamp = 0;
+  std::uint32_t seen[kCodes] = {};
+  std::uint32_t first[kCodes] = {};
+
+  void Build(const TGroup* g, std::size_t n) {
+    if (++stamp == 0) {
+      std::fill(seen, seen + kCodes, 0u);
+      stamp = 1;
+    }
+    // From the end, so that the first group of a code is the one left.
+    for (std::size_t k = n; k-- > 1;) {
+      const auto code = static_cast<std::uint32_t>(g[k].code);
+      if (code >= static_cast<std::uint32_t>(kCodes)) continue;
+      seen[code] = stamp;
+      first[code] = static_cast<std::uint32_t>(k);
+    }
+  }
+};
+
 // Group index range of one entity, its (0, type) group first.
 struct TSpan {
   std::uint32_t begin = 0;
@@ -40,7 +65,7 @@ struct TSpan {
 class TDxfFile {
  public:
   // False with a text for a file that is not ASCII DXF (binary DXF, a drawing file).
-  bool Open(std::string bytes, std::string& error);
+  bool Open(TFileBytes bytes, std::string& error);
 
   int Version() const { return version_; }
   void SetFactor(double factor);
@@ -134,8 +159,8 @@ class TDxfFile {
   bool Dimension(TBuilder& b, std::size_t at, const TView& view, int depth, std::vector<const TBlock*>& path);
   bool MLine(TBuilder& b, std::size_t at, const TView& view);
 
-  std::string bytes_;
-  std::vector<TGroup> groups_;
+  TFileBytes bytes_;
+  TGroups groups_;
   TTextDecoder decoder_;
   int version_ = 12;
   std::string_view codePage_;
@@ -166,6 +191,9 @@ class TDxfFile {
   std::vector<const TBlock*> listed_;
   std::size_t nestedLeft_ = kMaxNestedBytes;
   std::vector<bool> listedBefore_;  // by block, listed in an earlier record
+  // One code index for each depth of blocks a record nests, made at the first record.
+  std::vector<TCodeIndex> codeIndex_;
+  std::vector<std::uint8_t> recordBytes_;  // the block of the record being built, kept for the next
   bool paperSpace_ = false;
   bool reading_ = false;
   std::size_t cursor_ = 0;
@@ -177,4 +205,5 @@ class TDxfFile {
 namespace kv::dxf {
 // Opens bytes as the module's file, as InitAcad does after reading it; -1 with the error text.
 std::int32_t OpenDxfBytes(std::string bytes, char* error);
+std::int32_t OpenDxfBytes(TFileBytes bytes, char* error);
 }  // namespace kv::dxf

@@ -32,11 +32,17 @@ void TDxfFile::CommonPart(TBuilder& b, std::size_t at, const TView& view, std::i
 
 TDxfEntityRecord* TDxfFile::BuildRecord(const TSpan& span) {
   TBuilder b(*this, true);
+  // The bytes of the record before are built over: only the block handed out is new.
+  b.bytes = std::move(recordBytes_);
+  b.bytes.clear();
   b.Append(kEntityRecordSize);
   listed_.clear();
   std::vector<const TBlock*> path;
-  if (!BuildInto(b, 0, span, 0, path) || b.bad) return nullptr;
-  return Keep<TDxfEntityRecord>(b.bytes);
+  const bool built = BuildInto(b, 0, span, 0, path) && !b.bad;
+  TDxfEntityRecord* record = built ? Keep<TDxfEntityRecord>(b.bytes) : nullptr;
+  // A large block (an insert of a big block) is not kept for the small records after it.
+  if (b.bytes.capacity() <= (std::size_t{1} << 20)) recordBytes_ = std::move(b.bytes);
+  return record;
 }
 
 void TDxfFile::AppendBlock(TBuilder& b, std::size_t at, std::size_t head, const TBlock* block, int depth,
@@ -89,7 +95,14 @@ bool TDxfFile::BuildInto(TBuilder& b, std::size_t at, const TSpan& span, int dep
   const std::int16_t kind = Kind(type);
   if (kind == 0) return false;
   bool bad = false;
-  const TView view{&groups_[span.begin], span.end - span.begin, &bad};
+  // Made whole at once: the outer records' views keep pointing into it while a block nests.
+  if (codeIndex_.empty()) codeIndex_.resize(kMaxBlockDepth + 1);
+  TCodeIndex* index = nullptr;
+  if (depth >= 0 && static_cast<std::size_t>(depth) < codeIndex_.size()) {
+    index = &codeIndex_[static_cast<std::size_t>(depth)];
+    index->Build(&groups_[span.begin], span.end - span.begin);
+  }
+  const TView view{&groups_[span.begin], span.end - span.begin, &bad, index};
   const bool top = depth == 0;
   // Points of entities inside blocks are not moved: their inserts place them.
   const auto point = [&](std::size_t field, int code, const double* fallback = nullptr) {

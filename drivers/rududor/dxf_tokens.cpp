@@ -1,5 +1,6 @@
 #include "drivers/rududor/dxf_tokens.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -31,23 +32,25 @@ bool FastCode(std::string_view line, std::int64_t& code) {
 
 }  // namespace
 
-std::vector<TGroup> TokenizeDxf(std::string_view bytes) {
-  std::vector<TGroup> groups;
+TGroups TokenizeDxf(std::string_view bytes) {
+  TGroups groups;
   // Two lines a group: counting them first spares the growing vector its copies and keeps it no
   // larger than the file needs.
-  std::size_t lines = 0;
-  const char* const last = bytes.data() + bytes.size();
-  for (const char* at = bytes.data(); at < last; ++at) {
-    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(last - at)));
-    if (!at) break;
-    ++lines;
-  }
+  const std::size_t lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
   groups.reserve(lines / 2 + 1);
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
+  // Most lines are a few bytes: looking at the first ones in place costs less than a call.
+  const auto findNewline = [&](const char* from) -> const char* {
+    const char* const quick = from + std::min<std::size_t>(16, static_cast<std::size_t>(end - from));
+    for (const char* q = from; q < quick; ++q)
+      if (*q == '\n') return q;
+    if (quick >= end) return nullptr;
+    return static_cast<const char*>(std::memchr(quick, '\n', static_cast<std::size_t>(end - quick)));
+  };
   const auto nextLine = [&](std::string_view& line) {
     if (at >= end) return false;
-    const char* stop = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+    const char* stop = findNewline(at);
     const char* lineEnd = stop ? stop : end;
     line = std::string_view(at, static_cast<std::size_t>(lineEnd - at));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

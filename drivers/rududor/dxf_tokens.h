@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_memory.h"
+
 namespace kv::dxf {
 
 struct TGroup {
@@ -17,8 +19,12 @@ struct TGroup {
   std::string_view Value() const { return {text, length}; }
 };
 
+using TGroups = std::vector<TGroup, platform::TLargeAllocator<TGroup>>;
+// The file's bytes as the reader keeps them.
+using TFileBytes = std::vector<char, platform::TLargeAllocator<char>>;
+
 // The groups of bytes, which must outlive them.
-std::vector<TGroup> TokenizeDxf(std::string_view bytes);
+TGroups TokenizeDxf(std::string_view bytes);
 
 // A real or integer value; false, the value untouched, when the text is no number or not finite.
 bool ParseReal(std::string_view text, double& value);

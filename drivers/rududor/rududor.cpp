@@ -56,7 +56,7 @@ void WriteOutput(std::uint8_t* out, const std::string& text) {
   out[length + 1] = 0;
 }
 
-bool ReadWhole(const std::string& name, std::string& bytes, std::string& error) {
+bool ReadWhole(const std::string& name, kv::dxf::TFileBytes& bytes, std::string& error) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -64,7 +64,7 @@ bool ReadWhole(const std::string& name, std::string& bytes, std::string& error) 
     if (fd >= 0) ::close(fd);
     return false;
   }
-  // The file's size read in one piece, straight into the text.
+  // The file's size read in one piece, straight into the bytes (left unset until read).
   bytes.resize(static_cast<std::size_t>(info.st_size));
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -88,6 +88,10 @@ namespace kv::dxf {
 // The module's work on bytes already read: what InitAcad does after reading the file, and what
 // the fuzz target calls.
 std::int32_t OpenDxfBytes(std::string bytes, char* error) {
+  return OpenDxfBytes(TFileBytes(bytes.begin(), bytes.end()), error);
+}
+
+std::int32_t OpenDxfBytes(TFileBytes bytes, char* error) {
   file.reset();
   auto opened = std::make_unique<TDxfFile>();
   std::string text;
@@ -112,7 +116,8 @@ RUDUDOR_EXPORT std::int32_t InitAcad(const std::uint8_t* fileName, const std::ui
     Report(error, "no file name");
     return -1;
   }
-  std::string bytes, text;
+  kv::dxf::TFileBytes bytes;
+  std::string text;
   if (!ReadWhole(name, bytes, text)) {
     Report(error, text);
     return -1;

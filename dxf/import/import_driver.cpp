@@ -103,6 +103,21 @@ std::string RecordName(const char* field, std::size_t size) {
   return AnsiToOemText(std::string_view(field, strnlen(field, size)));
 }
 
+// The same into name, whose room is used again: a plain ASCII name, the common one, is copied.
+void ReadRecordName(const char* field, std::size_t size, std::string& name) {
+  const std::string_view raw(field, strnlen(field, size));
+  if (std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    name = AnsiToOemText(raw);
+  else
+    name.assign(raw);
+}
+
+std::string_view TrimmedView(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
 // Walks a list the module lent: every next field counts from the block's start.
 template <typename Record, typename Visit>
 void WalkModuleList(const Record* head, Visit visit) {
@@ -309,7 +324,7 @@ TEntityAddress DxfLayerForEntity(std::string_view name) {
   TImportDriverState& s = DriverState();
   const TEntityAddress current = DrawingSettings().CurrentLayer();
   if (s.actLayerOnly || s.layers.empty()) return current;
-  const std::string key = TrimBlanks(name);
+  const std::string_view key = TrimmedView(name);
   for (std::size_t i = 0; i < s.layers.size(); ++i) {
     const std::size_t at = (s.lastFound + i) % s.layers.size();
     if (s.layers[at].fileName == key) {
@@ -404,19 +419,23 @@ bool ReadDxfSpace(std::string_view space, std::string_view fileName, char* error
   if (DxfReader.ReadSpace(NameBytes(name), error) != -1) {
     ShowInputLine("");
     TDxfImportProgress& p = DxfImportProgress();
+    // The names of each record, read into the same room entity after entity.
+    std::string layerName, lineTypeName;
     for (;;) {
       std::int16_t unused = 0;
       dxfin::TDxfEntityRecord* record = DxfReader.GetEntity(&unused);
       if (!record) break;
       ++p.read;
-      const std::string layerName = RecordName(record->layer, dxfin::kNameSize);
-      p.layer = TrimBlanks(layerName);
+      ReadRecordName(record->layer, dxfin::kNameSize, layerName);
+      const std::string_view layer = TrimmedView(layerName);
+      p.layer.assign(layer);
       ShowImportProgress();
       DxfConvertState().blockOffset = TVec3{};
-      if (IsDxfLayerIncluded(TrimBlanks(layerName))) {
+      if (IsDxfLayerIncluded(layer)) {
         TEntityRecord entity;
-        ConvertDxfEntity(*record, entity, DxfLayerForEntity(layerName), 0, record->lineTypeScale,
-                         DxfLineTypeNumber(TrimBlanks(RecordName(record->lineType, dxfin::kNameSize))));
+        ReadRecordName(record->lineType, dxfin::kNameSize, lineTypeName);
+        ConvertDxfEntity(*record, entity, DxfLayerForEntity(layer), 0, record->lineTypeScale,
+                         DxfLineTypeNumber(TrimmedView(lineTypeName)));
       }
       DxfReader.FreeEntity(record);
       // The undo step stays open: the caller that began it ends it, once.

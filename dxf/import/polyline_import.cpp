@@ -151,9 +151,17 @@ TEntityRecord DxfInsertOf(const TEntityRecord& source, const std::string& name, 
 }  // namespace
 
 std::vector<TDxfChainVertex> DxfLwVertices(const dxfin::TDxfEntityRecord& r, std::size_t at) {
+  // The list walked as DxfListOffsets walks it, the vertices taken on the way.
   std::vector<TDxfChainVertex> out;
-  for (const auto& v : DxfListNodes<dxfin::TDxfLwVertex>(r, at, 24))
+  std::uint32_t offset = DxfRecordValue<std::uint32_t>(r, at);
+  std::uint32_t previous = 0;
+  while (offset >= dxfin::kEntityRecordSize && static_cast<int>(out.size()) < kDxfListNodeLimit) {
+    if (!out.empty() && offset <= previous) break;
+    const auto v = DxfRecordValue<dxfin::TDxfLwVertex>(r, offset);
     out.push_back({DxfInVec(v.point), std::isfinite(v.bulge) ? v.bulge : 0.0f});
+    previous = offset;
+    offset = DxfRecordValue<std::uint32_t>(r, offset + 24);
+  }
   return out;
 }
 
