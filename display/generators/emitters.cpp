@@ -1,7 +1,9 @@
 #include "display/generators/emitters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "display/pipeline/styled_segments.h"
 #include "display/pipeline/vectorise.h"
@@ -271,18 +273,21 @@ std::int64_t WholeArcSteps(double sweep, double step) {
 }
 
 float ArcStepAngle(float radiusPixels) {
-  // The arcs of a drawing share a few radii: the last answer is kept, as its power costs more than
-  // the rest of a small arc's steps.
-  struct TLast {
-    float radius = 0;
+  // The arcs of a drawing share a few radii: answers are kept by radius, in a small table indexed
+  // by the radius's bits, as the power costs more than the rest of a small arc's steps.
+  struct TKept {
+    std::uint32_t bits = 0;
     float step = 0;
     bool held = false;
   };
-  static thread_local TLast last;
-  if (last.held && last.radius == radiusPixels) return last.step;
+  constexpr std::uint32_t kKept = 64;
+  static thread_local TKept kept[kKept];
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(radiusPixels);
+  TKept& slot = kept[(bits ^ (bits >> 11) ^ (bits >> 22)) % kKept];
+  if (slot.held && slot.bits == bits) return slot.step;
   const double x = radiusPixels;
   const float step = Single(1.515 * std::pow(std::fabs(x), 0.6442) / x);
-  last = {radiusPixels, step, true};
+  slot = {bits, step, true};
   return step;
 }
 

@@ -98,21 +98,23 @@ void DrawWorldLine(std::int16_t colour, std::int16_t mode, double x1, double y1,
 
 void DrawWorldRun(std::int16_t colour, std::int16_t mode, const double* xy, int count) {
   const TSystemVariables& s = Sys();
-  TGdtDevice* device = CurrentGraphicsDevice();
-  // Redirected output, the display list and exclusive-or (which brackets every line with the draw
-  // mode) take the lines one by one.
-  if (!s.graphicsOpen || s.outputRedirect != kRedirectScreen || s.displayListMode == kDisplayListInUse ||
-      mode == kModeExclusiveOr || !device) {
-    for (int k = 0; k + 1 < count; ++k) DrawWorldLine(colour, mode, xy[2 * k], xy[2 * k + 1], xy[2 * k + 2], xy[2 * k + 3]);
+  // Redirected output and exclusive-or (which brackets every line with the draw mode) take the
+  // lines one by one.
+  if (!s.graphicsOpen || s.outputRedirect != kRedirectScreen || mode == kModeExclusiveOr) {
+    for (int k = 0; k + 1 < count; ++k) {
+      DrawWorldLine(colour, mode, xy[2 * k], xy[2 * k + 1], xy[2 * k + 2], xy[2 * k + 3]);
+    }
     return;
   }
   const TDeviceMapping& m = DeviceMapping();
-  const TVec3 low{static_cast<float>(std::min(m.worldX1, m.worldX2)), static_cast<float>(std::min(m.worldY1, m.worldY2)),
-                  0};
+  const TVec3 low{static_cast<float>(std::min(m.worldX1, m.worldX2)),
+                  static_cast<float>(std::min(m.worldY1, m.worldY2)), 0};
   const TVec3 high{static_cast<float>(std::max(m.worldX1, m.worldX2)),
                    static_cast<float>(std::max(m.worldY1, m.worldY2)), 0};
   const std::int16_t background = BackgroundColourOf(s);
   const std::int16_t shown = mode != kModeDraw ? background : colour == background ? std::int16_t{0} : colour;
+  IDisplayListDevice* list = s.displayListMode == kDisplayListInUse ? &CurrentDisplayListDriver() : nullptr;
+  TGdtDevice* device = list ? nullptr : CurrentGraphicsDevice();
   for (int k = 0; k + 1 < count; ++k) {
     TVec3 p1{static_cast<float>(xy[2 * k]), static_cast<float>(xy[2 * k + 1]), 0};
     TVec3 p2{static_cast<float>(xy[2 * k + 2]), static_cast<float>(xy[2 * k + 3]), 0};
@@ -126,7 +128,12 @@ void DrawWorldRun(std::int16_t colour, std::int16_t mode, const double* xy, int 
         !ClampToDeviceShort(p2.y * m.yScale + m.yOffset, points[3])) {
       continue;
     }
-    device->Line(points[0], points[1], points[2], points[3], shown);
+    if (list) {
+      list->SetColour(shown);
+      list->Polyline(2, points);
+    } else if (device) {
+      device->Line(points[0], points[1], points[2], points[3], shown);
+    }
   }
 }
 
