@@ -1,7 +1,9 @@
 #include "display/generators/emitters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "display/pipeline/styled_segments.h"
 #include "display/pipeline/vectorise.h"
@@ -86,12 +88,24 @@ class TArcPieceWalk {
     return p;
   }
 
+  // Direct chords gather into a run, drawn whole when it is full and at the end of each stretch:
+  // each chord starts where the one before ended, so the view sees every point once.
   void Emit(const TVec3& from, const TVec3& to) {
-    if (direct_) {
-      DrawClippedSegment(ctx_, from, to, out_.mode, out_.attributes, IdentityMatrix);
-    } else {
+    if (!direct_) {
       OutputSegment(ctx_, out_, from, to, IdentityMatrix);
+      return;
     }
+    if (runCount_ == 0) run_[runCount_++] = from;
+    run_[runCount_++] = to;
+    if (runCount_ == kRunPoints) {
+      FlushRun();
+      run_[runCount_++] = to;
+    }
+  }
+
+  void FlushRun() {
+    if (runCount_ > 1) DrawClippedRun(ctx_, run_, runCount_, out_.mode, out_.attributes, IdentityMatrix);
+    runCount_ = 0;
   }
 
   // The chords from point i0 to point i1, each end moved across its chord by the copy's offset
@@ -123,6 +137,7 @@ class TArcPieceWalk {
       previous = next;
       if (i <= whole_) PollGeneratorBreak(ctx_);
     }
+    FlushRun();
   }
 
   void Visit(std::int64_t i0, std::int64_t i1) {
@@ -192,6 +207,9 @@ class TArcPieceWalk {
   TCullBox window_{};
   double reach_ = 0;
   double offset_ = 0;
+  static constexpr int kRunPoints = 64;
+  TVec3 run_[kRunPoints];
+  int runCount_ = 0;
 };
 
 }  // namespace
@@ -255,8 +273,22 @@ std::int64_t WholeArcSteps(double sweep, double step) {
 }
 
 float ArcStepAngle(float radiusPixels) {
+  // The arcs of a drawing share a few radii: answers are kept by radius, in a small table indexed
+  // by the radius's bits, as the power costs more than the rest of a small arc's steps.
+  struct TKept {
+    std::uint32_t bits = 0;
+    float step = 0;
+    bool held = false;
+  };
+  constexpr std::uint32_t kKept = 64;
+  static thread_local TKept kept[kKept];
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(radiusPixels);
+  TKept& slot = kept[(bits ^ (bits >> 11) ^ (bits >> 22)) % kKept];
+  if (slot.held && slot.bits == bits) return slot.step;
   const double x = radiusPixels;
-  return Single(1.515 * std::pow(std::fabs(x), 0.6442) / x);
+  const float step = Single(1.515 * std::pow(std::fabs(x), 0.6442) / x);
+  slot = {bits, step, true};
+  return step;
 }
 
 void EmitArcPiece(TDisplayContext& ctx, const TArcPiece& piece, std::int16_t copies, const TGeneratorOutput& out,

@@ -41,7 +41,11 @@ inline bool ClampToDeviceShort(double v, std::int16_t& value) {
   } else if (v < -32767.99) {
     value = -32768;
   } else {
-    value = static_cast<std::int16_t>(std::nearbyint(v));
+    // nearbyint without its library call (four to every line drawn): adding and taking away
+    // 1.5 x 2^52 leaves no fraction, and the addition rounds as nearbyint does, in the current
+    // rounding mode, for every value of this range.
+    constexpr double kNoFraction = 6755399441055744.0;
+    value = static_cast<std::int16_t>((v + kNoFraction) - kNoFraction);
   }
   return true;
 }

@@ -147,6 +147,32 @@ void DrawClippedSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to
   DrawSegmentToTarget(ctx, a, b, mode, attributes.color);
 }
 
+void DrawClippedRun(TDisplayContext& ctx, const TVec3* points, int count, std::int16_t mode,
+                    const TDrawAttributes& attributes, const TMat4& matrix) {
+  if (!ColourPassesFilter(ctx, attributes.color)) return;
+  // The view leaves the points as they are (ClipSegmentForView) and they reach the screen's world
+  // line: the whole run goes there at once.
+  const bool plain = !ctx.plotTarget && ctx.projKind == kProjectionPlan && !ctx.sectionBox && ctx.sectionFlags == 0 &&
+                     ctx.xformDepth == 0;
+  constexpr int kChunk = 64;
+  if (!plain) {
+    for (int k = 0; k + 1 < count; ++k) {
+      TVec3 a = points[k], b = points[k + 1];
+      if (ClipSegmentForView(ctx, a, b, false, matrix)) DrawSegmentToTarget(ctx, a, b, mode, attributes.color);
+    }
+    return;
+  }
+  double xy[2 * kChunk];
+  for (int first = 0; first + 1 < count; first += kChunk - 1) {
+    const int n = std::min(kChunk, count - first);
+    for (int k = 0; k < n; ++k) {
+      xy[2 * k] = points[first + k].x;
+      xy[2 * k + 1] = points[first + k].y;
+    }
+    DrawWorldRun(attributes.color, mode, xy, n);
+  }
+}
+
 void DrawStyledSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t mode,
                        const TDrawAttributes& attributes, const TMat4& matrix) {
   if (!ColourPassesFilter(ctx, attributes.color)) return;
@@ -160,14 +186,8 @@ void DrawStyledSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to,
   }
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
   const double pixel = ctx.pixelSize;
-  double len = std::hypot(b.x - a.x, b.y - a.y);
   const double extension = attributes.ovrshut;
-  if (ctx.overshoot && extension > pixel && len >= pixel && len > 0) {
-    const double ex = (b.x - a.x) / len * extension, ey = (b.y - a.y) / len * extension;
-    a = At(a, -ex, -ey);
-    b = At(b, ex, ey);
-    len = std::hypot(b.x - a.x, b.y - a.y);
-  }
+  const bool overshoots = ctx.overshoot && extension > pixel;
   const int copies = ctx.widthCopies && !ctx.thinLines && attributes.width > 0 ? attributes.width : 1;
 
   const double patternLength = attributes.factor;
@@ -177,7 +197,19 @@ void DrawStyledSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to,
     const int loaded = LineTypePort().LoadedLineTypeCount();
     kind = attributes.linetype <= loaded + 4 ? attributes.linetype : 1;
   }
-  // Most segments are one solid stroke: they leave before the pattern's tables are even cleared.
+  // Most segments are one solid stroke without extension: they need not even know their length.
+  if (copies == 1 && kind == 1 && !overshoots) {
+    DrawSegmentToTarget(ctx, a, b, mode, attributes.color);
+    return;
+  }
+  double len = std::hypot(b.x - a.x, b.y - a.y);
+  if (overshoots && len >= pixel && len > 0) {
+    const double ex = (b.x - a.x) / len * extension, ey = (b.y - a.y) / len * extension;
+    a = At(a, -ex, -ey);
+    b = At(b, ex, ey);
+    len = std::hypot(b.x - a.x, b.y - a.y);
+  }
+  // The rest leave before the pattern's tables are even cleared when they are one solid stroke.
   if ((copies == 1 && kind == 1) || len < pixel || len <= 0) {
     DrawSegmentToTarget(ctx, a, b, mode, attributes.color);
     return;

@@ -26,6 +26,10 @@ void DrawStyledSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to,
 // The colour filter, the view's clipping or projection, then one plain segment in the colour.
 void DrawClippedSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t mode,
                         const TDrawAttributes& attributes, const TMat4& matrix);
+// A run of connected segments, from point k to point k + 1, each as DrawClippedSegment draws it;
+// in a plain plan walk the run goes to the world primitive whole.
+void DrawClippedRun(TDisplayContext& ctx, const TVec3* points, int count, std::int16_t mode,
+                    const TDrawAttributes& attributes, const TMat4& matrix);
 // Projection for perspective, the section box and the section planes, or by the current matrix;
 // false when nothing of the segment is visible. The points are left projected.
 bool ClipSegmentForView(const TDisplayContext& ctx, TVec3& from, TVec3& to, bool keepZ, const TMat4& matrix);

@@ -125,6 +125,45 @@ TEST_F(StyledSegments, ExclusiveOrTwiceLeavesTheImageAndEraseLeavesTheBackground
   EXPECT_EQ(Picture(), white);
 }
 
+// A run gives the pixels of its segments drawn one by one, in every mode, whether its points lie
+// inside the window, beyond it or are not numbers, and however long it is.
+TEST_F(StyledSegments, ARunDrawsWhatItsSegmentsDraw) {
+  std::vector<TVec3> zigzag;
+  for (int k = 0; k < 150; ++k) {
+    zigzag.push_back(TVec3{static_cast<float>(k % 37) - 3.5f, static_cast<float>((k * 5) % 13) - 2.25f, 0});
+  }
+  zigzag[40] = TVec3{testing::kNaN, 3, 0};
+  zigzag[90] = TVec3{1e6f, -1e6f, 0};
+  struct TCase {
+    std::int16_t mode;
+    std::int16_t colour;
+    std::uint8_t xformDepth;  // not 0: the points go through the walk's matrix, one by one
+  };
+  const TCase cases[] = {{kModeDraw, 5, 0}, {kModeErase, 5, 0}, {kModeExclusiveOr, 6, 0},
+                         {kModeDraw, 0, 0}, {kModeDraw, 7, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.mode * 100 + c.colour * 10 + c.xformDepth);
+    ctx.xformDepth = c.xformDepth;
+    TDrawAttributes a;
+    a.color = c.colour;
+    const auto paint = [&](int how) {  // 0 nothing over the line, 1 the segments, 2 the run
+      DeviceFillRect(0, 0, kWidth - 1, kHeight - 1, 0);
+      Draw(0, 2, 31, 6, 1, 8);  // something under the run for erasing and exclusive-or
+      if (how == 2) {
+        DrawClippedRun(ctx, zigzag.data(), static_cast<int>(zigzag.size()), c.mode, a, identity);
+      } else if (how == 1) {
+        for (std::size_t k = 0; k + 1 < zigzag.size(); ++k) {
+          DrawClippedSegment(ctx, zigzag[k], zigzag[k + 1], c.mode, a, identity);
+        }
+      }
+      return Picture();
+    };
+    const std::string apart = paint(1);
+    EXPECT_NE(apart, paint(0));
+    EXPECT_EQ(paint(2), apart);
+  }
+}
+
 TEST_F(StyledSegments, ExtensionNearPlaneAndTheGround) {
   ctx.overshoot = 1;
   TDrawAttributes a;

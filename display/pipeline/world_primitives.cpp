@@ -69,7 +69,10 @@ void DrawWorldLine(std::int16_t colour, std::int16_t mode, double x1, double y1,
                   0};
   const TVec3 high{static_cast<float>(std::max(m.worldX1, m.worldX2)),
                    static_cast<float>(std::max(m.worldY1, m.worldY2)), 0};
-  if (!ClipSegmentToBox(p1, p2, low, false, high)) return;
+  // Nearly every line lies within the window: only the others need the clipper.
+  const bool inside = p1.x >= low.x && p1.x <= high.x && p1.y >= low.y && p1.y <= high.y && p2.x >= low.x &&
+                      p2.x <= high.x && p2.y >= low.y && p2.y <= high.y;
+  if (!inside && !ClipSegmentToBox(p1, p2, low, false, high)) return;
   std::int16_t points[4] = {};
   if (!ClampToDeviceShort(p1.x * m.xScale + m.xOffset, points[0]) ||
       !ClampToDeviceShort(p1.y * m.yScale + m.yOffset, points[1]) ||
@@ -91,6 +94,47 @@ void DrawWorldLine(std::int16_t colour, std::int16_t mode, double x1, double y1,
     DeviceLine(points[0], points[1], points[2], points[3], shown);
   }
   if (mode == kModeExclusiveOr) DeviceSetDrawMode(0);
+}
+
+void DrawWorldRun(std::int16_t colour, std::int16_t mode, const double* xy, int count) {
+  const TSystemVariables& s = Sys();
+  // Redirected output and exclusive-or (which brackets every line with the draw mode) take the
+  // lines one by one.
+  if (!s.graphicsOpen || s.outputRedirect != kRedirectScreen || mode == kModeExclusiveOr) {
+    for (int k = 0; k + 1 < count; ++k) {
+      DrawWorldLine(colour, mode, xy[2 * k], xy[2 * k + 1], xy[2 * k + 2], xy[2 * k + 3]);
+    }
+    return;
+  }
+  const TDeviceMapping& m = DeviceMapping();
+  const TVec3 low{static_cast<float>(std::min(m.worldX1, m.worldX2)),
+                  static_cast<float>(std::min(m.worldY1, m.worldY2)), 0};
+  const TVec3 high{static_cast<float>(std::max(m.worldX1, m.worldX2)),
+                   static_cast<float>(std::max(m.worldY1, m.worldY2)), 0};
+  const std::int16_t background = BackgroundColourOf(s);
+  const std::int16_t shown = mode != kModeDraw ? background : colour == background ? std::int16_t{0} : colour;
+  IDisplayListDevice* list = s.displayListMode == kDisplayListInUse ? &CurrentDisplayListDriver() : nullptr;
+  TGdtDevice* device = list ? nullptr : CurrentGraphicsDevice();
+  for (int k = 0; k + 1 < count; ++k) {
+    TVec3 p1{static_cast<float>(xy[2 * k]), static_cast<float>(xy[2 * k + 1]), 0};
+    TVec3 p2{static_cast<float>(xy[2 * k + 2]), static_cast<float>(xy[2 * k + 3]), 0};
+    const bool inside = p1.x >= low.x && p1.x <= high.x && p1.y >= low.y && p1.y <= high.y && p2.x >= low.x &&
+                        p2.x <= high.x && p2.y >= low.y && p2.y <= high.y;
+    if (!inside && !ClipSegmentToBox(p1, p2, low, false, high)) continue;
+    std::int16_t points[4] = {};
+    if (!ClampToDeviceShort(p1.x * m.xScale + m.xOffset, points[0]) ||
+        !ClampToDeviceShort(p1.y * m.yScale + m.yOffset, points[1]) ||
+        !ClampToDeviceShort(p2.x * m.xScale + m.xOffset, points[2]) ||
+        !ClampToDeviceShort(p2.y * m.yScale + m.yOffset, points[3])) {
+      continue;
+    }
+    if (list) {
+      list->SetColour(shown);
+      list->Polyline(2, points);
+    } else if (device) {
+      device->Line(points[0], points[1], points[2], points[3], shown);
+    }
+  }
 }
 
 void DrawWorldMarker(std::int16_t kind, std::int16_t colour, std::int16_t mode, double x, double y) {

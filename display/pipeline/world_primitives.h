@@ -34,6 +34,10 @@ void SetDwfTarget(TWorldLineTarget* target);
 // mode 1 and 0. Nothing while the graphics device is closed; a point that is not a number draws
 // nothing.
 void DrawWorldLine(std::int16_t colour, std::int16_t mode, double x1, double y1, double x2, double y2);
+// A run of connected lines, from point k to point k + 1 for each k below count - 1 (xy holds the
+// points as x, y pairs): each drawn exactly as DrawWorldLine draws it, in order, with the mapping,
+// the background and the device looked up once for the run instead of once a line.
+void DrawWorldRun(std::int16_t colour, std::int16_t mode, const double* xy, int count);
 // A display-list marker of the kind at the point; dropped outside the world window.
 void DrawWorldMarker(std::int16_t kind, std::int16_t colour, std::int16_t mode, double x, double y);
 

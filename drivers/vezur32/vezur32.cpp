@@ -101,11 +101,20 @@ struct TDevice {
 struct TDriverState {
   std::map<int32_t, TDevice> devices;
   int32_t selected = -1;
+  // The selected device, found once per selection: every line of a redraw asks for it, and a
+  // device of the map never moves.
+  TDevice* current = nullptr;
   TDevice& Current() {
+    if (current) [[likely]] return *current;
     const int32_t number = selected < 0 ? 0 : selected;
     TDevice& d = devices[number];
     d.number = number;
+    current = &d;
     return d;
+  }
+  void Select(int32_t device) {
+    selected = device;
+    current = nullptr;
   }
 };
 
@@ -133,9 +142,31 @@ void Span(TDevice& d, int32_t x1, int32_t x2, int32_t y, int32_t colour) {
   d.changed.Add(x2, y);
 }
 
+// The pixels of LN's Bresenham walk from p, for a line wholly on the page: dx = |x2 - x1|,
+// dy = -|y2 - y1|; sx and stepY move p one pixel along x and along y. The walk takes a step along
+// its major axis each time, so it ends after max(dx, -dy) steps, at the far end; counting them
+// spares following x and y.
+template <bool kExclusiveOr>
+void BresenhamRun(std::uint8_t* p, int32_t dx, int32_t dy, std::ptrdiff_t sx, std::ptrdiff_t stepY, std::uint8_t c) {
+  int32_t error = dx + dy;
+  for (int32_t steps = std::max(dx, -dy);; --steps) {
+    *p = kExclusiveOr ? static_cast<std::uint8_t>(*p ^ c) : c;
+    if (steps == 0) break;
+    const int32_t e2 = 2 * error;
+    if (e2 >= dy) {
+      error += dy;
+      p += sx;
+    }
+    if (e2 <= dx) {
+      error += dx;
+      p += stepY;
+    }
+  }
+}
+
 }  // namespace
 
-GDT_EXPORT void SETDRIVERNUM(int32_t device) { Driver().selected = device; }
+GDT_EXPORT void SETDRIVERNUM(int32_t device) { Driver().Select(device); }
 GDT_EXPORT int32_t GETDRIVERNUM() { return Driver().selected; }
 
 // The page is the window's active rectangle; the status is 1 when the device has no window.
@@ -218,21 +249,10 @@ GDT_EXPORT void LN(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colou
   if (d.open && d.Inside(x1, y1) && d.Inside(x2, y2)) {
     const auto c = static_cast<std::uint8_t>(colour >= 0 && colour <= 255 ? colour : 1);
     const auto stepY = -static_cast<std::ptrdiff_t>(d.width) * sy;
-    std::uint8_t* p = &d.At(x1, y1);
-    for (int32_t x = x1, y = y1;;) {
-      *p = d.exclusiveOr ? static_cast<std::uint8_t>(*p ^ c) : c;
-      if (x == x2 && y == y2) break;
-      const int32_t e2 = 2 * error;
-      if (e2 >= dy) {
-        error += dy;
-        x += sx;
-        p += sx;
-      }
-      if (e2 <= dx) {
-        error += dx;
-        y += sy;
-        p += stepY;
-      }
+    if (d.exclusiveOr) {
+      BresenhamRun<true>(&d.At(x1, y1), dx, dy, sx, stepY, c);
+    } else {
+      BresenhamRun<false>(&d.At(x1, y1), dx, dy, sx, stepY, c);
     }
     d.changed.Add(x1, y1);
     d.changed.Add(x2, y2);

@@ -117,13 +117,24 @@ void TGraphicsLink::Polyline(const TViewport& v, std::span<const std::int32_t> p
   const std::size_t count = points.size() / 2;
   if (count == 1) Segment(v, points[0], points[1], points[0], points[1], colour);
   // Each point mapped once, the end of one segment being the start of the next.
+  // The viewport's bounds are the same for every segment of the run, and most segments lie
+  // wholly inside them, drawn with no clipping (as DeviceSegment draws them).
   const TMapping map(v);
+  const double xmin = std::min(v.vx1, v.vx2), ymin = std::min(v.vy1, v.vy2);
+  const double xmax = std::max(v.vx1, v.vx2), ymax = std::max(v.vy1, v.vy2);
   double ax = map.X(points[0]), ay = map.Y(points[1]);
+  bool aInside = ax >= xmin && ax <= xmax && ay >= ymin && ay <= ymax;
   for (std::size_t i = 1; i < count; ++i) {
     const double bx = map.X(points[2 * i]), by = map.Y(points[2 * i + 1]);
-    DeviceSegment(v, ax, ay, bx, by, colour);
+    const bool bInside = bx >= xmin && bx <= xmax && by >= ymin && by <= ymax;
+    if (aInside && bInside) {
+      ln_(Round(ax), Round(ay), Round(bx), Round(by), colour);
+    } else {
+      DeviceSegment(v, ax, ay, bx, by, colour);
+    }
     ax = bx;
     ay = by;
+    aInside = bInside;
   }
 }
 
