@@ -39,6 +39,35 @@ void RedirectedLine(TWorldLineTarget* target, std::int32_t colour, bool negateY,
   target->Line(a, b, c, d, colour);
 }
 
+// The world window of the mapping as a box, and a segment clipped to it and mapped to device
+// pixels. Nearly every line lies within the window: only the others need the clipper.
+class TWorldWindow {
+ public:
+  explicit TWorldWindow(const TDeviceMapping& m)
+      : m_(m),
+        low_{static_cast<float>(std::min(m.worldX1, m.worldX2)), static_cast<float>(std::min(m.worldY1, m.worldY2)),
+             0},
+        high_{static_cast<float>(std::max(m.worldX1, m.worldX2)), static_cast<float>(std::max(m.worldY1, m.worldY2)),
+              0} {}
+
+  // False when nothing of the segment shows or it cannot be mapped.
+  bool Map(double x1, double y1, double x2, double y2, std::int16_t (&points)[4]) const {
+    TVec3 p1{static_cast<float>(x1), static_cast<float>(y1), 0};
+    TVec3 p2{static_cast<float>(x2), static_cast<float>(y2), 0};
+    const bool inside = p1.x >= low_.x && p1.x <= high_.x && p1.y >= low_.y && p1.y <= high_.y &&
+                        p2.x >= low_.x && p2.x <= high_.x && p2.y >= low_.y && p2.y <= high_.y;
+    if (!inside && !ClipSegmentToBox(p1, p2, low_, false, high_)) return false;
+    return ClampToDeviceShort(p1.x * m_.xScale + m_.xOffset, points[0]) &&
+           ClampToDeviceShort(p1.y * m_.yScale + m_.yOffset, points[1]) &&
+           ClampToDeviceShort(p2.x * m_.xScale + m_.xOffset, points[2]) &&
+           ClampToDeviceShort(p2.y * m_.yScale + m_.yOffset, points[3]);
+  }
+
+ private:
+  const TDeviceMapping& m_;
+  TVec3 low_, high_;
+};
+
 }  // namespace
 
 void SetBitmapTarget(TWorldLineTarget* target) { Targets().bitmap = target; }
@@ -62,24 +91,9 @@ void DrawWorldLine(std::int16_t colour, std::int16_t mode, double x1, double y1,
   }
   // Every segment of a walk comes through here: the mapping, the background and the list switch
   // are read once per line, straight from their records.
-  const TDeviceMapping& m = DeviceMapping();
-  TVec3 p1{static_cast<float>(x1), static_cast<float>(y1), 0};
-  TVec3 p2{static_cast<float>(x2), static_cast<float>(y2), 0};
-  const TVec3 low{static_cast<float>(std::min(m.worldX1, m.worldX2)), static_cast<float>(std::min(m.worldY1, m.worldY2)),
-                  0};
-  const TVec3 high{static_cast<float>(std::max(m.worldX1, m.worldX2)),
-                   static_cast<float>(std::max(m.worldY1, m.worldY2)), 0};
-  // Nearly every line lies within the window: only the others need the clipper.
-  const bool inside = p1.x >= low.x && p1.x <= high.x && p1.y >= low.y && p1.y <= high.y && p2.x >= low.x &&
-                      p2.x <= high.x && p2.y >= low.y && p2.y <= high.y;
-  if (!inside && !ClipSegmentToBox(p1, p2, low, false, high)) return;
+  const TWorldWindow window(DeviceMapping());
   std::int16_t points[4] = {};
-  if (!ClampToDeviceShort(p1.x * m.xScale + m.xOffset, points[0]) ||
-      !ClampToDeviceShort(p1.y * m.yScale + m.yOffset, points[1]) ||
-      !ClampToDeviceShort(p2.x * m.xScale + m.xOffset, points[2]) ||
-      !ClampToDeviceShort(p2.y * m.yScale + m.yOffset, points[3])) {
-    return;
-  }
+  if (!window.Map(x1, y1, x2, y2, points)) return;
   const std::int16_t background = BackgroundColourOf(s);
   const bool drawing = mode == kModeDraw || mode == kModeExclusiveOr;
   // Erasing paints the background alone: painting colour 0 after it would leave a black line on
@@ -106,28 +120,14 @@ void DrawWorldRun(std::int16_t colour, std::int16_t mode, const double* xy, int 
     }
     return;
   }
-  const TDeviceMapping& m = DeviceMapping();
-  const TVec3 low{static_cast<float>(std::min(m.worldX1, m.worldX2)),
-                  static_cast<float>(std::min(m.worldY1, m.worldY2)), 0};
-  const TVec3 high{static_cast<float>(std::max(m.worldX1, m.worldX2)),
-                   static_cast<float>(std::max(m.worldY1, m.worldY2)), 0};
+  const TWorldWindow window(DeviceMapping());
   const std::int16_t background = BackgroundColourOf(s);
   const std::int16_t shown = mode != kModeDraw ? background : colour == background ? std::int16_t{0} : colour;
   IDisplayListDevice* list = s.displayListMode == kDisplayListInUse ? &CurrentDisplayListDriver() : nullptr;
   TGdtDevice* device = list ? nullptr : CurrentGraphicsDevice();
   for (int k = 0; k + 1 < count; ++k) {
-    TVec3 p1{static_cast<float>(xy[2 * k]), static_cast<float>(xy[2 * k + 1]), 0};
-    TVec3 p2{static_cast<float>(xy[2 * k + 2]), static_cast<float>(xy[2 * k + 3]), 0};
-    const bool inside = p1.x >= low.x && p1.x <= high.x && p1.y >= low.y && p1.y <= high.y && p2.x >= low.x &&
-                        p2.x <= high.x && p2.y >= low.y && p2.y <= high.y;
-    if (!inside && !ClipSegmentToBox(p1, p2, low, false, high)) continue;
     std::int16_t points[4] = {};
-    if (!ClampToDeviceShort(p1.x * m.xScale + m.xOffset, points[0]) ||
-        !ClampToDeviceShort(p1.y * m.yScale + m.yOffset, points[1]) ||
-        !ClampToDeviceShort(p2.x * m.xScale + m.xOffset, points[2]) ||
-        !ClampToDeviceShort(p2.y * m.yScale + m.yOffset, points[3])) {
-      continue;
-    }
+    if (!window.Map(xy[2 * k], xy[2 * k + 1], xy[2 * k + 2], xy[2 * k + 3], points)) continue;
     if (list) {
       list->SetColour(shown);
       list->Polyline(2, points);
