@@ -16,7 +16,9 @@
 // followed by a zero byte. A string the module writes into the caller's area is length-prefixed
 // too: at most 254 characters and a zero, 256 bytes in all, the zero not counted. The error buffer
 // is 255 bytes, zero-filled by the caller; the module writes at most 254 characters and a zero.
-// Texts are CP1250.
+// InitAcad may also leave a note there when it succeeds (a file cut short: where reading
+// stopped); the program tells it with the import's outcome. Texts are CP1250, and the module's
+// own are Czech.
 #include <cstddef>
 #include <cstdint>
 

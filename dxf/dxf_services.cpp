@@ -1,5 +1,6 @@
 #include "dxf/dxf_services.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "display/ports/exchange.h"
 #include "dxf/export/entity_conversion.h"
 #include "dxf/export/export_mode.h"
+#include "dxf/import/import_driver.h"
 #include "dxf/import/import_mode.h"
 #include "dxf/mapping/mapping_file.h"
 #include "files/file_menu.h"
@@ -19,6 +21,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
+#include "platform/codepages.h"
 #include "shell/dialogs/file_name_modes.h"
 
 namespace kv {
@@ -102,6 +105,14 @@ void InstallDxfServices() {
   };
   hooks.loadDxfColourMap = [] { LoadDxfColourMap(); };
   hooks.openDxfOutDialog = &OpenDxfOutDialog;
+}
+
+void InstallDxfUnattendedReport() {
+  InstallDxfImportReportSink([](std::string_view oem) {
+    const std::string line = "kavrel: " + platform::OemToUtf8(oem) + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+  });
 }
 
 }  // namespace kv

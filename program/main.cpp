@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
   kv::RegisterDxfModes();
   kv::InstallDxfServices();
   if (forms) kv::InstallDxfForms();
+  if (!forms) kv::InstallDxfUnattendedReport();
   kv::RegisterOutputModes();
   kv::InstallOutputServices();
   if (forms) kv::InstallOutputForms();

@@ -3388,6 +3388,44 @@ TEST_F(ProgramRun, UndoOfADxfImportGivesARewrittenLayerItsColourBack) {
   }
 }
 
+// Files the file menu's DXF import must report on, unattended: one of 1,100 layers and 50 lines, each
+// line on a layer of its own, where the drawing holds at most 1,000 layers; and a binary DXF file.
+// The first makes only the 50 layers that hold a line and says why; the second is refused in Czech.
+// Each says so on standard error, and the saved drawing is sound and holds no empty layer of theirs.
+TEST_F(ProgramRun, ADxfImportSaysWhatCameOfTheFileOnStandardError) {
+  const std::string folder = Work("hostile");
+  const TRun peer = Run("/usr/bin/python3", {source_ + "/tools/dxf_peers/make_peer_files.py", "--hostile", folder}, 60);
+  ASSERT_EQ(peer.code, 0) << peer.err << " (scripts/install_deps.sh --peers installs python3-ezdxf)";
+  const testing::TReopenedDrawing prototype = ReopenSaved(Home() + "/NOVY.vx6");
+  ASSERT_TRUE(prototype.opened);
+  const auto emptyLayers = [](const testing::TReopenedDrawing& drawing) {
+    return std::count_if(drawing.layerRecords.begin(), drawing.layerRecords.end(),
+                         [](const TLayerRecord& l) { return IsNilAddress(l.first); });
+  };
+  const struct {
+    const char* file;
+    const char* told;
+    std::size_t lines;
+  } cases[] = {
+      {"LAYERS.dxf", "kavrel: Soubor DXF má 1102 hladin, výkres jich pojme nejvýše 1000: vznikly jen hladiny s prvky\n",
+       50},
+      {"BINARY.dxf", "kavrel: Binární soubor DXF nelze číst: uložte výkres jako textový soubor DXF\n", 0},
+  };
+  for (const auto& c : cases) {
+    fs::copy_file(Home() + "/NOVY.vx6", Work("plan.vx6"), fs::copy_options::overwrite_existing);
+    const TRun run =
+        RunProgram({"plan.vx6", "--unattended", "--keys=S0^S6^F4^" + folder + "/" + c.file + "$^S0^S9^F5"}, 60);
+    ASSERT_EQ(run.code, 0) << c.file << run.err;
+    EXPECT_NE(run.err.find(c.told), std::string::npos) << c.file << run.err;
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+    ASSERT_TRUE(drawing.opened) << c.file;
+    EXPECT_EQ(drawing.check, kCheckSound) << c.file;
+    EXPECT_EQ(drawing.entities.size(), c.lines) << c.file;
+    EXPECT_EQ(drawing.layers, prototype.layers + static_cast<int>(c.lines)) << c.file << ": a layer a line";
+    EXPECT_EQ(emptyLayers(drawing), emptyLayers(prototype)) << c.file;
+  }
+}
+
 // The same import of an R2018 file written by ezdxf: a bulged outline with its associative hatch, a
 // mesh, a multiline, Czech texts, a block placed twice with attributes and a rotated dimension.
 TEST_F(ProgramRun, ImportsOutlinesHatchesTextsBlocksAndDimensionsFromADxfFile) {

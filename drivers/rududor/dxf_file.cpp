@@ -17,17 +17,19 @@ using namespace dxfin;
 bool TDxfFile::Open(TFileBytes bytes, std::string& error) {
   switch (ClassifyInput(std::string_view(bytes.data(), bytes.size()))) {
     case TDxfInputKind::kBinaryDxf:
-      error = "Binary DXF files cannot be read: save the drawing as ASCII DXF";
+      error = "Binární soubor DXF nelze číst: uložte výkres jako textový soubor DXF";
       return false;
     case TDxfInputKind::kDwg:
-      error = "DWG files cannot be read here: save the drawing as DXF";
+      error = "Soubor DWG zde nelze číst: uložte výkres jako soubor DXF";
       return false;
     case TDxfInputKind::kAscii:
       break;
   }
   bytes_ = std::move(bytes);
-  groups_ = TokenizeDxf(std::string_view(bytes_.data(), bytes_.size()));
+  TTokenEnd where;
+  groups_ = TokenizeDxf(std::string_view(bytes_.data(), bytes_.size()), &where);
   const std::uint32_t count = static_cast<std::uint32_t>(groups_.size());
+  bool unclosed = false;
   // Sections in any order; one that is not closed ends at the next section or the file's end.
   std::vector<std::pair<std::string_view, std::pair<std::uint32_t, std::uint32_t>>> sections;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -39,11 +41,17 @@ bool TDxfFile::Open(TFileBytes bytes, std::string& error) {
            !(groups_[end].code == 0 &&
              (groups_[end].Value() == "ENDSEC" || groups_[end].Value() == "SECTION" || groups_[end].Value() == "EOF")))
       ++end;
+    unclosed = end >= count;
     sections.push_back({name, {i + 2, end}});
     i = end > i ? end - 1 : i;
   }
   // A file of entities alone (no sections) is read as its entities.
   if (sections.empty()) sections.push_back({"ENTITIES", {0, count}});
+  // A file that stops before its end mark, inside a section or at a line that is no group, was cut
+  // or damaged; what it holds is read all the same, and the line where reading stopped is told.
+  const bool ended = count > 0 && groups_[count - 1].code == 0 && groups_[count - 1].Value() == "EOF";
+  cut_ = !ended && (where.stopLine != 0 || unclosed);
+  if (cut_) stopLine_ = where.stopLine != 0 ? where.stopLine : where.lines;
   for (const auto& [name, range] : sections)
     if (name == "HEADER") ReadHeader(range.first, range.second);
   decoder_.SetSource(version_ >= 2007 ? std::string_view("UTF-8") : codePage_);

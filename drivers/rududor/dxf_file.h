@@ -68,6 +68,9 @@ class TDxfFile {
   bool Open(TFileBytes bytes, std::string& error);
 
   int Version() const { return version_; }
+  // The number of the line (from 1) where a file cut short or damaged stopped being read; 0 for a
+  // file read to its end mark.
+  std::size_t StopLine() const { return cut_ ? stopLine_ : 0; }
   void SetFactor(double factor);
   void SetMove(double x, double y, double z);
   double LtScale() const { return ltScale_; }
@@ -161,6 +164,8 @@ class TDxfFile {
 
   TFileBytes bytes_;
   TGroups groups_;
+  bool cut_ = false;
+  std::size_t stopLine_ = 0;
   TTextDecoder decoder_;
   int version_ = 12;
   std::string_view codePage_;

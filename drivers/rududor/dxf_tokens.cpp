@@ -32,7 +32,7 @@ bool FastCode(std::string_view line, std::int64_t& code) {
 
 }  // namespace
 
-TGroups TokenizeDxf(std::string_view bytes) {
+TGroups TokenizeDxf(std::string_view bytes, TTokenEnd* where) {
   TGroups groups;
   // Two lines a group: counting them first spares the growing vector its copies and keeps it no
   // larger than the file needs.
@@ -48,8 +48,10 @@ TGroups TokenizeDxf(std::string_view bytes) {
     if (quick >= end) return nullptr;
     return static_cast<const char*>(std::memchr(quick, '\n', static_cast<std::size_t>(end - quick)));
   };
+  std::size_t lineNumber = 0;
   const auto nextLine = [&](std::string_view& line) {
     if (at >= end) return false;
+    ++lineNumber;
     const char* stop = findNewline(at);
     const char* lineEnd = stop ? stop : end;
     line = std::string_view(at, static_cast<std::size_t>(lineEnd - at));
@@ -58,14 +60,18 @@ TGroups TokenizeDxf(std::string_view bytes) {
     return true;
   };
   std::string_view codeLine, valueLine;
+  std::size_t stopLine = 0;
   while (nextLine(codeLine)) {
     std::int64_t code = 0;
-    if (!FastCode(codeLine, code) && !ParseInteger(codeLine, code)) break;
-    if (code < 0 || code > 1071) break;
-    if (!nextLine(valueLine)) break;
+    if ((!FastCode(codeLine, code) && !ParseInteger(codeLine, code)) || code < 0 || code > 1071 ||
+        !nextLine(valueLine)) {
+      stopLine = lineNumber;
+      break;
+    }
     if (code == 999) continue;
     groups.push_back({static_cast<std::int32_t>(code), static_cast<std::uint32_t>(valueLine.size()), valueLine.data()});
   }
+  if (where) *where = TTokenEnd{stopLine, lineNumber};
   return groups;
 }
 

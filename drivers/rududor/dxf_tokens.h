@@ -23,8 +23,15 @@ using TGroups = std::vector<TGroup, platform::TLargeAllocator<TGroup>>;
 // The file's bytes as the reader keeps them.
 using TFileBytes = std::vector<char, platform::TLargeAllocator<char>>;
 
+// Where the groups ended: the number of the line (from 1) that could not be read as a group, or 0
+// when every line was read.
+struct TTokenEnd {
+  std::size_t stopLine = 0;
+  std::size_t lines = 0;  // the lines read
+};
+
 // The groups of bytes, which must outlive them.
-TGroups TokenizeDxf(std::string_view bytes);
+TGroups TokenizeDxf(std::string_view bytes, TTokenEnd* where = nullptr);
 
 // A real or integer value; false, the value untouched, when the text is no number or not finite.
 bool ParseReal(std::string_view text, double& value);

@@ -14,10 +14,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "drivers/dxf_groups/dxf_groups.h"
 #include "drivers/dxf_reader_abi.h"
 #include "drivers/rududor/dxf_file.h"
+#include "drivers/rududor/dxf_text.h"
 
 #define RUDUDOR_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -30,11 +32,24 @@ std::set<const void*> handedOut;
 double pendingFactor = 1.0;
 double pendingMove[3] = {0, 0, 0};
 
-void Report(char* error, const std::string& text) {
+// The module's texts are Czech, written here in UTF-8 and handed over in CP1250 as every text.
+void Report(char* error, std::string_view utf8) {
   if (!error) return;
+  kv::dxf::TTextDecoder decoder;
+  decoder.SetSource("UTF-8");
+  const std::string text = decoder.Decode(utf8, kErrorBufferSize - 1);
   const std::size_t length = std::min<std::size_t>(text.size(), kErrorBufferSize - 1);
   std::memcpy(error, text.data(), length);
   error[length] = 0;
+}
+
+// Why a file could not be opened, in the user's words for the usual reasons.
+std::string OpenFailure(const std::string& name, int code) {
+  const char* why = code == ENOENT ? "neexistuje"
+                    : code == EACCES || code == EPERM ? "není přístupný"
+                    : code == EISDIR ? "je složka"
+                                     : "nelze otevřít";
+  return "Soubor " + name + " " + why;
 }
 
 template <class T>
@@ -60,7 +75,7 @@ bool ReadWhole(const std::string& name, kv::dxf::TFileBytes& bytes, std::string&
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = "cannot open " + name + ": " + std::strerror(fd < 0 ? errno : EISDIR);
+    error = OpenFailure(name, fd < 0 ? errno : EISDIR);
     if (fd >= 0) ::close(fd);
     return false;
   }
@@ -75,7 +90,7 @@ bool ReadWhole(const std::string& name, kv::dxf::TFileBytes& bytes, std::string&
   }
   ::close(fd);
   if (done < bytes.size()) {
-    error = "cannot read " + name;
+    error = "Soubor " + name + " nelze přečíst celý";
     return false;
   }
   return true;
@@ -101,6 +116,9 @@ std::int32_t OpenDxfBytes(TFileBytes bytes, char* error) {
   }
   opened->SetFactor(pendingFactor);
   opened->SetMove(pendingMove[0], pendingMove[1], pendingMove[2]);
+  // A file cut short is read as far as it goes; the note tells the program where it stopped.
+  if (opened->StopLine() != 0)
+    Report(error, "Soubor DXF je neúplný nebo poškozený, čtení skončilo na řádku " + std::to_string(opened->StopLine()));
   file = std::move(opened);
   return 0;
 }
@@ -113,7 +131,7 @@ RUDUDOR_EXPORT std::int32_t InitAcad(const std::uint8_t* fileName, const std::ui
   std::fill(pendingMove, pendingMove + 3, 0.0);
   const std::string name = kv::dxf::PrefixedText(fileName);
   if (name.empty()) {
-    Report(error, "no file name");
+    Report(error, "Chybí jméno souboru DXF");
     return -1;
   }
   kv::dxf::TFileBytes bytes;
@@ -132,7 +150,7 @@ RUDUDOR_EXPORT std::int32_t CloseAll(char*) {
 
 RUDUDOR_EXPORT std::int32_t ReadHeaderInfo(char* error, TDxfHeaderInfo* header) {
   if (!file) {
-    Report(error, "no file is open");
+    Report(error, "Žádný soubor DXF není otevřen");
     return -1;
   }
   if (header) {
@@ -155,7 +173,7 @@ RUDUDOR_EXPORT std::int32_t ReadBlocks(std::int16_t*) { return file ? 0 : -1; }
 RUDUDOR_EXPORT std::int32_t ReadSpace(const std::uint8_t* space, char* error) {
   const std::string name = kv::dxf::PrefixedText(space);
   if (!file || !file->StartSpace(name)) {
-    Report(error, file ? "no space named " + name : "no file is open");
+    Report(error, file ? "Prostor " + name + " soubor DXF nemá" : "Žádný soubor DXF není otevřen");
     return -1;
   }
   return 0;

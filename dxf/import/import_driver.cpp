@@ -14,6 +14,7 @@
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layer_names.h"
 #include "database/layers/layers.h"
+#include "database/store/record_store.h"
 #include "database/drawing/zoom_table.h"
 #include "database/ports/display.h"
 #include "database/undo/entity_journal.h"
@@ -26,6 +27,7 @@
 #include "dxf/import/hatch_import.h"
 #include "dxf/import/polyline_import.h"
 #include "dxf/import/reader_dll.h"
+#include "dxf/import/text_import.h"
 #include "dxf/mapping/import_mapping.h"
 #include "dxf/mapping/mapping_file.h"
 #include "dxf/mapping/mapping_tables.h"
@@ -36,6 +38,7 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
+#include "platform/codepages.h"
 #include "platform/ini_file.h"
 #include "foundation/text/text_builders.h"
 #include "symbols/hatch/hatch_pattern_file.h"
@@ -50,10 +53,22 @@ constexpr std::int16_t kReadingLayers = Msg(875), kStartingImport = Msg(876), kR
 constexpr std::uint32_t kMaxLayerNodes = 100000;
 constexpr std::int64_t kProgressInterval = 100;  // milliseconds
 
+// The import's reports (ReportDxfImport) in pieces, the numbers and names put between them.
+constexpr std::int16_t kFileLayersPrefix = Msg(7481), kFileLayersMiddle = Msg(7482), kFileLayersSuffix = Msg(7483);
+constexpr std::int16_t kRefusedLayerPrefix = Msg(7484), kRefusedLayerMiddle = Msg(7485),
+                       kRefusedLayerSuffix = Msg(7486);
+constexpr std::int16_t kNothingUsable = Msg(7487), kEntitiesTaken = Msg(7488);
+
 struct TImportedDxfLayer {
   std::string fileName;
   TEntityAddress layer;
   bool group = false;
+  // A layer made only when its first entity comes (the file holds more layers than the drawing
+  // has room for): the file's colour and switch until then; refused once the drawing is full.
+  bool pending = false;
+  bool refused = false;
+  std::int16_t fileColour = 0;
+  bool on = true;
 };
 
 struct TImportDriverState {
@@ -67,6 +82,20 @@ struct TImportDriverState {
   // DXFIN_ACT_LAYER as the layer step read it: every entity asks, and the value cannot change
   // while the entities are read.
   bool actLayerOnly = false;
+  // The current layer when the layers were read: the grid, snap and view values of every layer
+  // the import makes.
+  TLayerRecord layerTemplate;
+  // The file's layers when more were to be made than the drawing has room for; the first refused.
+  int fileLayersBeyondRoom = 0;
+  std::string firstRefusedLayer;
+  // Whether the layer step made or rewrote a layer (an import that brought nothing takes it back).
+  bool layersTouched = false;
+  bool broughtNothing = false;
+  // The reader noted that the file stops short of its end.
+  bool fileCut = false;
+  // The outcome's reports, told once the caller has closed the step.
+  std::vector<std::string> outcome;
+  TDxfImportReportSink reportSink;
 };
 
 TImportDriverState& DriverState() { return Ctx().State<TImportDriverState>(); }
@@ -173,6 +202,55 @@ std::string MappingValueOf(const std::vector<TMappingEntry>& entries, std::strin
         std::equal(e.key.begin(), e.key.end(), key.begin(), [](char a, char b) { return UpCaseChar(a) == UpCaseChar(b); }))
       return e.value;
   return {};
+}
+
+// A layer record from the file's layer: name and long name, colour through the colour map, the
+// switch, its number, and the grid, snap and view values of the layer the import started on.
+void FillImportedLayer(TLayerRecord& layer, const std::string& longName, int fileColour, bool on) {
+  const TLayerRecord& templ = DriverState().layerTemplate;
+  ShortenLayerName(longName, layer.name);
+  const int colour = fileColour >= 1 && fileColour <= kDxfColourCount ? DxfColourMap()[fileColour - 1] : 1;
+  layer.color = static_cast<std::int16_t>(colour);
+  layer.Visible = on;
+  layer.num = static_cast<std::int16_t>(DrawingState().layerCount - 1);
+  layer.gridorg = templ.gridorg;
+  layer.showdivs = templ.showdivs;
+  layer.shw1divs = templ.shw1divs;
+  layer.snapdivs = templ.snapdivs;
+  layer.snapgrid = templ.snapgrid;
+  layer.showdivsOn = templ.showdivsOn;
+  layer.shw1divsOn = templ.shw1divsOn;
+  layer.angleSteps = templ.angleSteps;
+  layer.gridRotation = templ.gridRotation;
+}
+
+// Writes a layer the import made, filled, and journals it: the journal knows a layer by its name,
+// and Undo of the import takes it away.
+void WriteMadeLayer(TLayerRecord& layer, const std::string& longName, int fileColour, bool on) {
+  FillImportedLayer(layer, longName, fileColour, on);
+  WriteLayer(layer);
+  if (longName.size() > kLayerNameSize) SetLayerLongName(layer.addr, longName);
+  JournalLayerCreated(layer);
+  DriverState().layersTouched = true;
+}
+
+// A pending layer made at its first entity; at the drawing's limit it is refused, and it and every
+// later one send their entities to the current layer.
+void MakePendingLayer(TImportedDxfLayer& node) {
+  TImportDriverState& s = DriverState();
+  node.pending = false;
+  // A layer of the name made meanwhile (the file names it twice, in another case) is used.
+  if (FindLayerByName(node.fileName, node.layer)) return;
+  TLayerRecord layer;
+  const int made = CreateLayer(layer);
+  if (made != kCreateLayerOk) {
+    if (made != kCreateLayerLimit) MessageBoxPort().ShowMessageBox("Could not add layer", "", kMbOk | kMbIconError);
+    node.refused = true;
+    if (s.firstRefusedLayer.empty()) s.firstRefusedLayer = node.fileName;
+    return;
+  }
+  WriteMadeLayer(layer, node.fileName, node.fileColour, node.on);
+  node.layer = layer.addr;
 }
 
 // A font the program can draw: a vector font file of the font folder, or a Windows font file.
@@ -327,9 +405,11 @@ TEntityAddress DxfLayerForEntity(std::string_view name) {
   const std::string_view key = TrimmedView(name);
   for (std::size_t i = 0; i < s.layers.size(); ++i) {
     const std::size_t at = (s.lastFound + i) % s.layers.size();
-    if (s.layers[at].fileName == key) {
+    TImportedDxfLayer& node = s.layers[at];
+    if (node.fileName == key) {
       s.lastFound = at;
-      return s.layers[at].layer;
+      if (node.pending) MakePendingLayer(node);
+      return node.refused ? current : node.layer;
     }
   }
   return current;
@@ -342,15 +422,27 @@ std::int16_t DxfLineTypeNumber(std::string_view name) {
 }
 
 int ImportDxfLayers() {
-  DriverState().actLayerOnly = ActLayerOnly();
-  if (DriverState().actLayerOnly) return 0;
+  TImportDriverState& s = DriverState();
+  s.actLayerOnly = ActLayerOnly();
+  if (s.actLayerOnly) return 0;
   dxfin::TDxfLayerRecord* head = nullptr;
   if (DxfReader.GetAcadLayers(&head) == -1) return -1;
-  TImportDriverState& s = DriverState();
   s.layers.clear();
   s.lastFound = 0;
-  TLayerRecord templ;
-  ReadCurrentLayer(templ);
+  ReadCurrentLayer(s.layerTemplate);
+  // The layers to be made: when the drawing has no room for them all, each is made only when its
+  // first entity comes, so that the room goes to layers that hold something.
+  int fileLayers = 0, toMake = 0;
+  WalkModuleList(head, [&](const dxfin::TDxfLayerRecord& r) {
+    const std::string longName = TrimBlanks(RecordName(r.name, 34));
+    TEntityAddress found;
+    ++fileLayers;
+    if (!FindLayerByName(longName, found) && IsDxfLayerIncluded(longName)) ++toMake;
+  });
+  const bool beyondRoom = toMake > GetMaxLayerCount() - DrawingState().layerCount;
+  s.fileLayersBeyondRoom = beyondRoom ? fileLayers : 0;
+  // A file cut short lists layers for entities it no longer holds: those are not made either.
+  const bool onDemand = beyondRoom || s.fileCut;
   // A file without a layer table (a plain entities section is a whole DXF file) has nothing to
   // leave out: its entities go to the current layer rather than nowhere.
   int result = head ? -1 : 0;
@@ -358,42 +450,34 @@ int ImportDxfLayers() {
     const std::string longName = TrimBlanks(RecordName(r.name, 34));
     TLayerRecord layer;
     TEntityAddress found;
-    bool created = false;
-    TLayerRecord before;
     if (FindLayerByName(longName, found) && ReadLayer(found, layer)) {
-      // used, and rewritten from the file's layer below: Undo of the import gives it back as it was
-      before = layer;
-    } else if (IsDxfLayerIncluded(longName)) {
+      // used, and rewritten from the file's layer: Undo of the import gives it back as it was
+      const TLayerRecord before = layer;
+      FillImportedLayer(layer, longName, r.colour, r.on != 0);
+      JournalLayerChange(before, layer.name);
+      WriteLayer(layer);
+      if (longName.size() > kLayerNameSize) SetLayerLongName(layer.addr, longName);
+      s.layersTouched = true;
+      s.layers.push_back({longName, layer.addr, r.group == 1});
+    } else if (!IsDxfLayerIncluded(longName)) {
+      return;
+    } else if (onDemand) {
+      s.layers.push_back({longName, TEntityAddress{}, r.group == 1, true, false, r.colour, r.on != 0});
+    } else {
       const int made = CreateLayer(layer);
       if (made != kCreateLayerOk) {
-        if (made != kCreateLayerLimit) MessageBoxPort().ShowMessageBox("Could not add layer", "", kMbOk | kMbIconError);
-        result = -1;
+        if (made != kCreateLayerLimit) {
+          MessageBoxPort().ShowMessageBox("Could not add layer", "", kMbOk | kMbIconError);
+          result = -1;
+          return;
+        }
+        // Full after all: the layer's entities go to the current layer.
+        if (s.firstRefusedLayer.empty()) s.firstRefusedLayer = longName;
         return;
       }
-      created = true;
-    } else {
-      return;
+      WriteMadeLayer(layer, longName, r.colour, r.on != 0);
+      s.layers.push_back({longName, layer.addr, r.group == 1});
     }
-    ShortenLayerName(longName, layer.name);
-    const int colour = r.colour >= 1 && r.colour <= kDxfColourCount ? DxfColourMap()[r.colour - 1] : 1;
-    layer.color = static_cast<std::int16_t>(colour);
-    layer.Visible = r.on != 0;
-    layer.num = static_cast<std::int16_t>(DrawingState().layerCount - 1);
-    layer.gridorg = templ.gridorg;
-    layer.showdivs = templ.showdivs;
-    layer.shw1divs = templ.shw1divs;
-    layer.snapdivs = templ.snapdivs;
-    layer.snapgrid = templ.snapgrid;
-    layer.showdivsOn = templ.showdivsOn;
-    layer.shw1divsOn = templ.shw1divsOn;
-    layer.angleSteps = templ.angleSteps;
-    layer.gridRotation = templ.gridRotation;
-    if (!created) JournalLayerChange(before, layer.name);
-    WriteLayer(layer);
-    if (longName.size() > kLayerNameSize) SetLayerLongName(layer.addr, longName);
-    // Named only now: the journal knows a layer by its name, and Undo of the import takes it away.
-    if (created) JournalLayerCreated(layer);
-    s.layers.push_back({longName, layer.addr, r.group == 1});
     result = 0;
   });
   DxfReader.FreeLayerMem(head);
@@ -402,7 +486,7 @@ int ImportDxfLayers() {
 
 void ApplyDxfLayerGroups() {
   for (const TImportedDxfLayer& l : DriverState().layers) {
-    if (!l.group) continue;
+    if (!l.group || l.pending || l.refused) continue;
     TLayerRecord layer;
     if (!ReadLayer(l.layer, layer)) continue;
     layer.group = 1;
@@ -497,8 +581,79 @@ void ZoomToImportExtents() {
   RefreshScreen(kRefreshScreenRequest | kRefreshRegenerate | kRefreshRedraw | kRefreshViewWindow);
 }
 
+TDxfImportReportSink InstallDxfImportReportSink(TDxfImportReportSink sink) {
+  return std::exchange(DriverState().reportSink, std::move(sink));
+}
+
+void ReportDxfImport(std::string_view oem) {
+  ShowInfoText(oem);
+  if (DriverState().reportSink) DriverState().reportSink(oem);
+}
+
+bool DxfImportBroughtNothing() { return DriverState().broughtNothing; }
+
+void ReportDxfImportOutcome() {
+  std::vector<std::string> texts;
+  texts.swap(DriverState().outcome);
+  for (const std::string& text : texts) ReportDxfImport(text);
+}
+
+namespace {
+
+// What the user is told after the entities were read: where a file cut short stopped and what came
+// in, the layers the drawing had no room for, or that nothing usable was found.
+void NoteDxfOutcome(const std::string& note, std::int64_t stored) {
+  TImportDriverState& s = DriverState();
+  const int limit = GetMaxLayerCount();
+  if (s.fileLayersBeyondRoom > 0) {
+    TShortString text;
+    AssignMessageText(text, kShortStringMax, kFileLayersPrefix);
+    AppendInteger(text, kShortStringMax, s.fileLayersBeyondRoom);
+    AppendMessageText(text, kShortStringMax, kFileLayersMiddle);
+    AppendInteger(text, kShortStringMax, limit);
+    AppendMessageText(text, kShortStringMax, kFileLayersSuffix);
+    s.outcome.emplace_back(text.View());
+  }
+  if (!s.firstRefusedLayer.empty()) {
+    TShortString text;
+    AssignMessageText(text, kShortStringMax, kRefusedLayerPrefix);
+    AppendText(text, kShortStringMax, s.firstRefusedLayer);
+    AppendMessageText(text, kShortStringMax, kRefusedLayerMiddle);
+    AppendInteger(text, kShortStringMax, limit);
+    AppendMessageText(text, kShortStringMax, kRefusedLayerSuffix);
+    s.outcome.emplace_back(text.View());
+  }
+  if (!note.empty()) {
+    TShortString text;
+    AppendText(text, kShortStringMax, note);
+    AppendMessageText(text, kShortStringMax, kEntitiesTaken);
+    AppendInteger(text, kShortStringMax, static_cast<std::int32_t>(std::min<std::int64_t>(stored, INT32_MAX)));
+    s.outcome.emplace_back(text.View());
+  }
+  if (stored == 0) {
+    TShortString text;
+    AssignMessageText(text, kShortStringMax, kNothingUsable);
+    s.outcome.emplace_back(text.View());
+  }
+}
+
+}  // namespace
+
 void ImportDxfDwg(std::string_view fileNameIn) {
   const TActLayerForImport actLayer;
+  // The fonts asked for are looked for once an import.
+  const struct TFontAnswersForImport {
+    TFontAnswersForImport() { KeepDxfFontAnswers(true); }
+    ~TFontAnswersForImport() { KeepDxfFontAnswers(false); }
+  } fontAnswers;
+  TImportDriverState& state = DriverState();
+  state.fileLayersBeyondRoom = 0;
+  state.firstRefusedLayer.clear();
+  state.layersTouched = false;
+  state.broughtNothing = false;
+  state.fileCut = false;
+  state.outcome.clear();
+  const std::int64_t storedBefore = DxfConvertState().stored;
   LoadDxfColourMap();
   DxfImportProgress() = TDxfImportProgress{};
   SetGaugeHighlight(true);
@@ -512,6 +667,10 @@ void ImportDxfDwg(std::string_view fileNameIn) {
     const TShortString folder = PrefixedName(GetPath(6));
     const bool opened = DxfReader.InitAcad(NameBytes(file), NameBytes(folder), error) != -1;
     if (opened) {
+      // What the module noted on a file it could open (where a file cut short stopped).
+      const std::string note = platform::AnsiToOem(std::string_view(error, strnlen(error, sizeof error)));
+      std::fill(std::begin(error), std::end(error), '\0');
+      state.fileCut = !note.empty();
       DxfReader.SetDxfFactor(DxfUnitFactor());
       dxfin::TDxfHeaderInfo header{};
       const std::int32_t total = DxfReader.ReadHeaderInfo(error, &header);
@@ -543,7 +702,9 @@ void ImportDxfDwg(std::string_view fileNameIn) {
               ReadDxfSpace("*MODEL_SPACE", fileName, error);
             CloseDxfProgressForm();
             DxfReader.CloseAll(error);
-            ZoomToImportExtents();
+            const std::int64_t stored = DxfConvertState().stored - storedBefore;
+            // Nothing came in: there is nothing to show, and no extents to zoom onto.
+            if (stored > 0) ZoomToImportExtents();
             if (!ActLayerOnly()) ApplyDxfLayerGroups();
             FreeDxfImportLists();
             ShowDefaultInfoMessage();
@@ -551,6 +712,9 @@ void ImportDxfDwg(std::string_view fileNameIn) {
             FreeDxfReaderDll();
             TLayerRecord current;
             if (ReadCurrentLayer(current)) CurrentEntityStyle().color = current.color;
+            // Layers made or rewritten for nothing are taken back with the step (StartDxfImport).
+            state.broughtNothing = stored == 0 && state.layersTouched;
+            NoteDxfOutcome(note, stored);
             return;
           }
           FreeDxfImportLists();
@@ -563,7 +727,8 @@ void ImportDxfDwg(std::string_view fileNameIn) {
     FreeDxfReaderDll();
   }
   SetGaugeHighlight(false);
-  if (error[0] != 0) ShowInfoText(AnsiToOemText(std::string_view(error, strnlen(error, sizeof error))));
+  // The module's texts are CP1250 throughout, Czech ones included.
+  if (error[0] != 0) ReportDxfImport(platform::AnsiToOem(std::string_view(error, strnlen(error, sizeof error))));
 }
 
 }  // namespace kv

@@ -67,8 +67,24 @@ bool ShowDxfAssignmentDialog();
 void AcceptDxfAssignment(const TImportAssignmentModel& model);
 
 void ImportDxfDwg(std::string_view fileName);
+// True when the last import brought no entity but made or rewrote layers: its caller takes the
+// step back, so that no empty layer of it stays.
+bool DxfImportBroughtNothing();
+// Tells the outcome of the import that read its entities (ReportDxfImport), once: the caller does
+// so after closing (or taking back) the step, whose own messages would cover it.
+void ReportDxfImportOutcome();
 
-// 0, or -1 when no layer could be used.
+// What the import tells the user of its outcome (a file refused, where a file cut short stopped,
+// the layers the drawing had no room for, nothing usable found) goes to the info line, and to the
+// sink when one is installed (a run nobody watches writes it to standard error). Texts are OEM.
+using TDxfImportReportSink = std::function<void(std::string_view oem)>;
+TDxfImportReportSink InstallDxfImportReportSink(TDxfImportReportSink sink);
+void ReportDxfImport(std::string_view oem);
+
+// 0, or -1 when no layer could be used. A layer refused at the drawing's limit counts as skipped:
+// its entities go to the current layer. When the file has more layers to make than the drawing has
+// room for, or was cut short, each is made at its first entity, so that no empty layer takes the
+// room or stays behind.
 int ImportDxfLayers();
 bool IsDxfLayerIncluded(std::string_view name);
 TEntityAddress DxfLayerForEntity(std::string_view name);

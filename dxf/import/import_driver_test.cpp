@@ -261,14 +261,27 @@ TEST_F(ImportDriverTest, CancelledDialogImportsNothing) {
   EXPECT_EQ(h_.Frames(), (std::vector<std::int16_t>{0}));
 }
 
+// A file without entities says that nothing usable was found; one whose extents have no width (one
+// vertical line) says that the zoom has no area. Neither moves the view.
 TEST_F(ImportDriverTest, EmptyExtentsKeepTheView) {
-  const auto step = ZoomTable().Step();
-  const float originX = ZoomTable().OriginX();
-  Import(EmptyFile());
-  const auto info = h_.InfoTexts();
-  EXPECT_EQ(ZoomTable().Step(), step);
-  EXPECT_EQ(ZoomTable().OriginX(), originX);
-  EXPECT_NE(std::find(info.begin(), info.end(), "{294}"), info.end()) << ::testing::PrintToString(info);
+  const std::string upright = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n10\n5\n20\n0\n30\n0\n11\n5\n21\n20\n31\n0\n"
+                              "0\nENDSEC\n0\nEOF\n";
+  const struct {
+    std::string file;
+    const char* shown;
+    const char* notShown;
+  } cases[] = {{EmptyFile(), "{7487}", "{294}"}, {upright, "{294}", "{7487}"}};
+  for (const auto& c : cases) {
+    const auto step = ZoomTable().Step();
+    const float originX = ZoomTable().OriginX();
+    h_.ClearShown();
+    Import(c.file);
+    const auto info = h_.InfoTexts();
+    EXPECT_EQ(ZoomTable().Step(), step);
+    EXPECT_EQ(ZoomTable().OriginX(), originX);
+    EXPECT_NE(std::find(info.begin(), info.end(), c.shown), info.end()) << ::testing::PrintToString(info);
+    EXPECT_EQ(std::find(info.begin(), info.end(), c.notShown), info.end()) << ::testing::PrintToString(info);
+  }
 }
 
 TEST_F(ImportDriverTest, PlacedImportJoinsItsSet) {

@@ -32,6 +32,13 @@ void StartDxfImport(const TMode573Request& request) {
   // A cancel while reading leaves the step open for this one end: the import stays one step.
   EndUndoStep(kDxfImportStepLabel);
   DxfConvertState().joinSet = 0;
+  // An import that brought nothing leaves nothing either, not even a step to redo.
+  if (DxfImportBroughtNothing()) {
+    Undo();
+    ResetUndoJournal(TJournalWhich::redo);
+    UpdateUndoState();
+  }
+  ReportDxfImportOutcome();
 }
 
 void ImportDxfFile(std::string_view fileName, int flag, int lengthUnitSystem) {

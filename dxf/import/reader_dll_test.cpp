@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/source_dir.h"
+#include "platform/codepages.h"
 #include "platform/program_folder.h"
 
 namespace kv {
@@ -476,11 +478,12 @@ TEST(DxfReaderText, OneCzechTextGivesTheSameCp1250BytesFromEveryForm) {
       << "a broken UTF-8 byte becomes ?";
 
   EXPECT_EQ(reader.Open(scratch.Write("g.dxf", std::string("AutoCAD Binary DXF\r\n\x1A\0", 22) + "rest")), -1);
-  EXPECT_STREQ(reader.error, "Binary DXF files cannot be read: save the drawing as ASCII DXF");
+  // The module's own texts are Czech, in CP1250 as all its texts.
+  EXPECT_EQ(reader.error, platform::Utf8ToAnsi("Binární soubor DXF nelze číst: uložte výkres jako textový soubor DXF"));
   EXPECT_EQ(reader.Open(scratch.Write("h.dwg", std::string("AC1015\0\0\0\0\0\0", 12))), -1);
-  EXPECT_STREQ(reader.error, "DWG files cannot be read here: save the drawing as DXF");
+  EXPECT_EQ(reader.error, platform::Utf8ToAnsi("Soubor DWG zde nelze číst: uložte výkres jako soubor DXF"));
   EXPECT_EQ(reader.Open((scratch.Path() / "missing.dxf").string()), -1);
-  EXPECT_NE(std::string(reader.error).find("cannot open"), std::string::npos) << reader.error;
+  EXPECT_NE(std::string(reader.error).find("missing.dxf neexistuje"), std::string::npos) << reader.error;
 }
 
 TEST(DxfReaderTolerance, DamagedFilesDeliverWhatTheyHold) {
@@ -500,7 +503,12 @@ TEST(DxfReaderTolerance, DamagedFilesDeliverWhatTheyHold) {
     const char* name;
     std::string bytes;
     std::vector<std::int16_t> kinds;
+    // The line where reading stopped, which the module notes for a file cut short or damaged.
+    std::size_t stopLine = 0;
   };
+  const auto lines = [](const std::string& bytes) { return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')); };
+  const std::string cutEntity = (header + entities).substr(0, (header + entities).find("40\n2"));
+  const std::string cutGroup = (header + entities).substr(0, (header + entities).find("40\n2") + 3);
   const TCase cases[] = {
       {"LF only", header + entities, {kLine, kCircle}},
       {"CR LF, blanks around codes",
@@ -514,12 +522,8 @@ TEST(DxfReaderTolerance, DamagedFilesDeliverWhatTheyHold) {
        Section("ENTITIES", Groups({{0, "WIPEOUT"}, {8, "0"}, {10, "1"}}) + line +
                                Groups({{0, "ACAD_PROXY_ENTITY"}, {90, "7"}}) + circle),
        {kLine, kCircle}},
-      {"truncated inside an entity",
-       (header + entities).substr(0, (header + entities).find("40\n2")),
-       {kLine, kCircle}},
-      {"truncated inside a group",
-       (header + entities).substr(0, (header + entities).find("40\n2") + 3),
-       {kLine, kCircle}},
+      {"truncated inside an entity", cutEntity, {kLine, kCircle}, lines(cutEntity)},
+      {"truncated inside a group", cutGroup, {kLine, kCircle}, lines(cutGroup)},
       {"a value of 2,000 characters",
        Section(
            "ENTITIES",
@@ -552,13 +556,19 @@ TEST(DxfReaderTolerance, DamagedFilesDeliverWhatTheyHold) {
                                  {0, "ENDBLK"}})) +
            Section("ENTITIES", Groups({{0, "INSERT"}, {2, "A"}, {10, "0"}, {20, "0"}})),
        {kInsert}},
-      {"garbage codes end the groups", Section("ENTITIES", line) + "x\ny\n" + circle, {kLine}},
+      {"garbage codes end the groups", Section("ENTITIES", line) + "x\ny\n" + circle, {kLine},
+       lines(Section("ENTITIES", line)) + 1},
   };
   TScratch scratch;
   TReader reader;
   ASSERT_TRUE(reader.loaded);
   for (const TCase& c : cases) {
     ASSERT_EQ(reader.Open(scratch.Write("case.dxf", c.bytes)), 0) << c.name << ": " << reader.error;
+    const std::string note =
+        c.stopLine == 0 ? ""
+                        : platform::Utf8ToAnsi("Soubor DXF je neúplný nebo poškozený, čtení skončilo na řádku " +
+                                               std::to_string(c.stopLine));
+    EXPECT_EQ(reader.error, note) << c.name;
     EXPECT_EQ(reader.Kinds("*MODEL_SPACE"), c.kinds) << c.name;
   }
   // The long text and layer end at their fields.

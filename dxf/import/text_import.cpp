@@ -12,6 +12,7 @@
 #include "dxf/import/import_driver.h"
 #include "dxf/import/record_reading.h"
 #include "dxf/mapping/font_files.h"
+#include "foundation/core/context.h"
 #include "geometry/matrices.h"
 #include "platform/codepages.h"
 
@@ -123,9 +124,39 @@ TDxfTextFont ResolveDxfTextFont(std::string_view styleName) {
   return f;
 }
 
+namespace {
+
+struct TDxfFontAnswers {
+  bool kept = false;
+  struct TAnswer {
+    std::string asked;
+    TShortString name;  // as the lookup leaves it: cut and lower-cased
+    std::int16_t number = 0;
+  };
+  std::vector<TAnswer> answers;
+};
+TDxfFontAnswers& FontAnswers() { return Ctx().State<TDxfFontAnswers>(); }
+
+}  // namespace
+
+void KeepDxfFontAnswers(bool keep) {
+  FontAnswers() = TDxfFontAnswers{keep, {}};
+  KeepFontFactorLines(keep);
+}
+
 void ApplyDxfTextFont(const TDxfTextFont& font, TEntityRecord& text) {
+  TDxfFontAnswers& kept = FontAnswers();
+  if (kept.kept) {
+    for (const TDxfFontAnswers::TAnswer& a : kept.answers)
+      if (a.asked == font.vectorFont) {
+        text.font = a.name;
+        text.fontNum = a.number;
+        return;
+      }
+  }
   text.font = TShortString(font.vectorFont);
   text.fontNum = VectorFontPort().FindVectorFont(text.font);
+  if (kept.kept) kept.answers.push_back({font.vectorFont, text.font, text.fontNum});
 }
 
 std::string ConvertDxfText(std::string_view in) {

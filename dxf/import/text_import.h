@@ -19,6 +19,10 @@ struct TDxfTextFont {
 TDxfTextFont ResolveDxfTextFont(std::string_view styleName);
 // The entity's font and font number from the resolved font.
 void ApplyDxfTextFont(const TDxfTextFont& font, TEntityRecord& text);
+// While kept (an import running), the font number of a name is looked for once, found or missing,
+// and the font factor file read once: a font missing from the font folder would otherwise be
+// looked for again at every text. Keeping anew or letting go forgets the answers.
+void KeepDxfFontAnswers(bool keep);
 
 // The file's CP1250 text (its escapes decoded by the reader) as the program's CP852 text of at
 // most 255 characters, the file's "^" and "%%" codes resolved.

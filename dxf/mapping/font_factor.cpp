@@ -5,6 +5,7 @@
 #include "annotation/fonts/vector_fonts.h"
 #include "dxf/mapping/font_files.h"
 #include "dxf/mapping/import_mapping.h"
+#include "foundation/core/context.h"
 #include "foundation/files/file_channel.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/message_numbers.h"
@@ -15,7 +16,28 @@ namespace kv {
 
 namespace {
 constexpr float kSmallestWidth = 1e-6f;
+
+struct TKeptFontFactorLines {
+  bool kept = false;
+  bool read = false;
+  bool found = false;
+  std::vector<std::string> lines;
+};
+TKeptFontFactorLines& KeptLines() { return Ctx().State<TKeptFontFactorLines>(); }
+
+// The file's lines, read once while they are kept; null when it cannot be read.
+const std::vector<std::string>* FontFactorLines(std::vector<std::string>& own) {
+  TKeptFontFactorLines& k = KeptLines();
+  if (!k.kept) return ReadFontFactorFile(own) ? &own : nullptr;
+  if (!k.read) {
+    k.read = true;
+    k.found = ReadFontFactorFile(k.lines);
+  }
+  return k.found ? &k.lines : nullptr;
+}
 }  // namespace
+
+void KeepFontFactorLines(bool keep) { KeptLines() = TKeptFontFactorLines{keep}; }
 
 std::string FontFactorFileName() {
   TShortString name;
@@ -36,8 +58,10 @@ bool ReadFontFactorFile(std::vector<std::string>& lines) {
 
 float DxfFontFactor(std::string_view programFont, int direction, bool windowsFont, float& widthFactor,
                     std::string_view fontReference, float height) {
-  std::vector<std::string> lines;
-  if (!ReadFontFactorFile(lines)) return height;
+  std::vector<std::string> own;
+  const std::vector<std::string>* read = FontFactorLines(own);
+  if (!read) return height;
+  const std::vector<std::string>& lines = *read;
   std::string key(programFont);
   if (windowsFont) {
     std::string_view face = fontReference;

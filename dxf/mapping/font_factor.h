@@ -22,6 +22,9 @@ inline constexpr int kDxfFontToFile = 0;     // the program's height to a file's
 std::string FontFactorFileName();
 // Its lines, at most 80 characters each; false when the file cannot be read.
 bool ReadFontFactorFile(std::vector<std::string>& lines);
+// While kept (an import running), DxfFontFactor reads the file once and answers from its lines,
+// or from its absence; keeping anew or letting go forgets them.
+void KeepFontFactorLines(bool keep);
 
 // The key of a font is the program font's name, or for a Windows font the file of the face the
 // font reference names (on import the reference starts with its kind letter, which is dropped).

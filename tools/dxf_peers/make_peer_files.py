@@ -9,6 +9,14 @@
                                        records: a bulged outline with its associative hatch, a mesh,
                                        a multiline, Czech texts, a block placed twice with
                                        attributes and a rotated dimension
+  make_peer_files.py --hostile FOLDER  files an import must report on: LAYERS.dxf (1,100 layers, 50
+                                       lines), CUT.dxf (25 lines, cut inside the 20th), EMPTY.dxf (no
+                                       byte), UTF16.dxf (a small file in UTF-16), NAN.dxf (lines of
+                                       nan coordinates), BINARY.dxf (binary DXF), HEADER.dwg (a DWG
+                                       file's first bytes)
+  make_peer_files.py --texts FILE      10,000 texts in the style STANDARD, whose font txt the
+                                       program lacks, R2000
+  make_peer_files.py --lines FILE      10,000 lines at the places of those texts, R2000
 
 Nothing is downloaded. Run with Debian's python3, where python3-ezdxf lives. The files carry no
 time stamps or fresh handles of their own, so that the reader's dumps of them stay the same.
@@ -191,7 +199,90 @@ def write_mix(target):
     doc.saveas(target)
 
 
+def small_doc(count, layer="0"):
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    for i in range(count):
+        msp.add_line((i, 0), (i, 10), dxfattribs={"layer": layer})
+    fixed(doc)
+    return doc
+
+
+def write_hostile(folder):
+    os.makedirs(folder, exist_ok=True)
+    doc = ezdxf.new("R2000")
+    for n in range(1100):
+        doc.layers.add(f"L{n:04d}", color=1 + n % 7)
+    msp = doc.modelspace()
+    # Every 22nd layer holds a line: the last ones lie beyond what a drawing can hold.
+    for i in range(50):
+        msp.add_line((i, 0), (i, 10), dxfattribs={"layer": f"L{i * 22:04d}"})
+    fixed(doc)
+    doc.saveas(os.path.join(folder, "LAYERS.dxf"))
+
+    path = os.path.join(folder, "CUT.dxf")
+    small_doc(25).saveas(path)
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\n")
+    # The file stops inside the word LINE of the 20th line entity.
+    starts = [i for i in range(len(lines) - 1) if lines[i].strip() == b"0" and lines[i + 1].strip() == b"LINE"]
+    with open(path, "wb") as f:
+        f.write(b"\n".join(lines[:starts[19] + 1]) + b"\nLI")
+
+    open(os.path.join(folder, "EMPTY.dxf"), "wb").close()
+
+    path = os.path.join(folder, "UTF16.dxf")
+    small_doc(5).saveas(path)
+    with open(path, "rb") as f:
+        data = f.read()
+    with open(path, "wb") as f:
+        f.write(data.decode("ascii").encode("utf-16"))
+
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    for i in range(5):
+        msp.add_line((0, 0), (1, 1))
+    fixed(doc)
+    path = os.path.join(folder, "NAN.dxf")
+    doc.saveas(path)
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\n")
+    inside = False
+    for i in range(len(lines) - 1):
+        if lines[i].strip() in (b"ENTITIES", b"ENDSEC"):
+            inside = lines[i].strip() == b"ENTITIES"
+        code = lines[i].strip()
+        if inside and i % 2 == 0 and code in (b"10", b"20", b"30", b"11", b"21", b"31"):
+            lines[i + 1] = b"nan"
+    with open(path, "wb") as f:
+        f.write(b"\n".join(lines))
+
+    small_doc(5).saveas(os.path.join(folder, "BINARY.dxf"), fmt="bin")
+
+    with open(os.path.join(folder, "HEADER.dwg"), "wb") as f:
+        f.write(b"AC1032" + bytes(122))
+
+
+def write_texts(target, texts):
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    for i in range(10000):
+        x, y = (i % 100) * 10.0, (i // 100) * 4.0
+        if texts:
+            msp.add_text(f"T{i}", dxfattribs={"style": "STANDARD", "height": 2.5, "insert": (x, y)})
+        else:
+            msp.add_line((x, y), (x + 8, y))
+    fixed(doc)
+    doc.saveas(target)
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--hostile":
+        write_hostile(sys.argv[2])
+        sys.exit(0)
+    if len(sys.argv) == 3 and sys.argv[1] in ("--texts", "--lines"):
+        write_texts(sys.argv[2], sys.argv[1] == "--texts")
+        sys.exit(0)
     if len(sys.argv) == 3 and sys.argv[1] == "--anchor":
         write_anchor(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "--mix":
