@@ -601,8 +601,9 @@ void ReportDxfImportOutcome() {
 namespace {
 
 // What the user is told after the entities were read: where a file cut short stopped and what came
-// in, the layers the drawing had no room for, or that nothing usable was found.
-void NoteDxfOutcome(const std::string& note, std::int64_t stored) {
+// in, the layers the drawing had no room for, or that nothing usable was found in a file read to
+// its end.
+void NoteDxfOutcome(const std::string& note, std::int64_t stored, bool complete) {
   TImportDriverState& s = DriverState();
   const int limit = GetMaxLayerCount();
   if (s.fileLayersBeyondRoom > 0) {
@@ -630,7 +631,7 @@ void NoteDxfOutcome(const std::string& note, std::int64_t stored) {
     AppendInteger(text, kShortStringMax, static_cast<std::int32_t>(std::min<std::int64_t>(stored, INT32_MAX)));
     s.outcome.emplace_back(text.View());
   }
-  if (stored == 0) {
+  if (stored == 0 && complete) {
     TShortString text;
     AssignMessageText(text, kShortStringMax, kNothingUsable);
     s.outcome.emplace_back(text.View());
@@ -697,9 +698,9 @@ void ImportDxfDwg(std::string_view fileNameIn) {
             DxfReader.ReadBlocks(&unused);
             ShowInfoMessage(kReadingEntities);
             OpenDxfProgressForm();
-            if (BreakPort().CheckBreak() == kBreakNone && ReadDxfSpace("*PAPER_SPACE", fileName, error) &&
-                !DxfProgressCancelled())
-              ReadDxfSpace("*MODEL_SPACE", fileName, error);
+            bool complete = BreakPort().CheckBreak() == kBreakNone &&
+                            ReadDxfSpace("*PAPER_SPACE", fileName, error) && !DxfProgressCancelled();
+            if (complete) complete = ReadDxfSpace("*MODEL_SPACE", fileName, error);
             CloseDxfProgressForm();
             DxfReader.CloseAll(error);
             const std::int64_t stored = DxfConvertState().stored - storedBefore;
@@ -712,9 +713,10 @@ void ImportDxfDwg(std::string_view fileNameIn) {
             FreeDxfReaderDll();
             TLayerRecord current;
             if (ReadCurrentLayer(current)) CurrentEntityStyle().color = current.color;
-            // Layers made or rewritten for nothing are taken back with the step (StartDxfImport).
-            state.broughtNothing = stored == 0 && state.layersTouched;
-            NoteDxfOutcome(note, stored);
+            // Layers made or rewritten for nothing are taken back with the step (StartDxfImport); a
+            // reading the user ended keeps what it did, as it would with entities read.
+            state.broughtNothing = complete && stored == 0 && state.layersTouched;
+            NoteDxfOutcome(note, stored, complete);
             return;
           }
           FreeDxfImportLists();
