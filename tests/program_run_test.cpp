@@ -3389,8 +3389,9 @@ TEST_F(ProgramRun, UndoOfADxfImportGivesARewrittenLayerItsColourBack) {
 }
 
 // Files the file menu's DXF import must report on, unattended: one of 1,100 layers and 50 lines, each
-// line on a layer of its own, where the drawing holds at most 1,000 layers; and a binary DXF file.
-// The first makes only the 50 layers that hold a line and says why; the second is refused in Czech.
+// line on a layer of its own, where the drawing holds at most 1,000 layers; one whose coordinates are
+// no numbers; and a binary DXF file. The first makes only the 50 layers that hold a line and says
+// why; the second brings nothing and takes back the layers it made; the third is refused in Czech.
 // Each says so on standard error, and the saved drawing is sound and holds no empty layer of theirs.
 TEST_F(ProgramRun, ADxfImportSaysWhatCameOfTheFileOnStandardError) {
   const std::string folder = Work("hostile");
@@ -3409,6 +3410,7 @@ TEST_F(ProgramRun, ADxfImportSaysWhatCameOfTheFileOnStandardError) {
   } cases[] = {
       {"LAYERS.dxf", "kavrel: Soubor DXF má 1102 hladin, výkres jich pojme nejvýše 1000: vznikly jen hladiny s prvky\n",
        50},
+      {"NAN.dxf", "kavrel: V souboru DXF není nic, co lze převzít\n", 0},
       {"BINARY.dxf", "kavrel: Binární soubor DXF nelze číst: uložte výkres jako textový soubor DXF\n", 0},
   };
   for (const auto& c : cases) {
