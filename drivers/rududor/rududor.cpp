@@ -117,8 +117,10 @@ std::int32_t OpenDxfBytes(TFileBytes bytes, char* error) {
   opened->SetFactor(pendingFactor);
   opened->SetMove(pendingMove[0], pendingMove[1], pendingMove[2]);
   // A file cut short is read as far as it goes; the note tells the program where it stopped.
-  if (opened->StopLine() != 0)
-    Report(error, "Soubor DXF je neúplný nebo poškozený, čtení skončilo na řádku " + std::to_string(opened->StopLine()));
+  if (opened->StopLine() != 0) {
+    Report(error,
+           "Soubor DXF je neúplný nebo poškozený, čtení skončilo na řádku " + std::to_string(opened->StopLine()));
+  }
   file = std::move(opened);
   return 0;
 }

@@ -506,7 +506,9 @@ TEST(DxfReaderTolerance, DamagedFilesDeliverWhatTheyHold) {
     // The line where reading stopped, which the module notes for a file cut short or damaged.
     std::size_t stopLine = 0;
   };
-  const auto lines = [](const std::string& bytes) { return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')); };
+  const auto lines = [](const std::string& bytes) {
+    return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  };
   const std::string cutEntity = (header + entities).substr(0, (header + entities).find("40\n2"));
   const std::string cutGroup = (header + entities).substr(0, (header + entities).find("40\n2") + 3);
   const TCase cases[] = {
