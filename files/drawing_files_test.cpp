@@ -309,5 +309,28 @@ TEST_F(DrawingFilesTest, NewDrawingStoreReservesTheHeaderBlockAndHoldsItsFile) {
   EXPECT_FALSE(fs::exists(work.Str()));
 }
 
+// A drawing whose plot paper (settings parameter 153, 0..23) was stored as -1 opens with the
+// paper of a new drawing, and the header the next save writes holds that.
+TEST_F(DrawingFilesTest, AnOutOfRangePlotPaperOpensAsTheDefaultAndIsSavedSo) {
+  ASSERT_EQ(CreateDrawingStore(Path("paper.vx6")), 0);
+  DefaultDrawingHeader();
+  const std::int16_t fresh = DrawingSettings().PlotPaperIndex();
+  DrawingSettings().SetPlotPaperIndex(-1);
+  ASSERT_TRUE(WriteDrawingHeader());
+  CloseRecordStore(DrawingStore(), false);
+
+  ASSERT_EQ(OpenDrawingCopy(Path("paper.vx6"), Path("work.SWP")), kOpenCopyOk);
+  EXPECT_EQ(DrawingSettings().PlotPaperIndex(), fresh);
+  EXPECT_EQ(fresh, 0);
+  ASSERT_TRUE(WriteDrawingHeader());
+  CloseRecordStore(DrawingStore(), false);
+  ASSERT_EQ(OpenRecordStore(Path("work.SWP"), DrawingStore()), kOpenStoreOk);
+  DrawingSettings().SetPlotPaperIndex(-7);
+  std::int16_t version = 0;
+  EXPECT_TRUE(ReadDrawingHeader(version));
+  EXPECT_EQ(DrawingSettings().PlotPaperIndex(), fresh);
+  ReleaseDrawingFiles();
+}
+
 }  // namespace
 }  // namespace kv

@@ -84,7 +84,8 @@ inline constexpr int kAttributeHead = 936;         // address, the drawing's own
 inline constexpr int kAttributeTail = 940;         // address
 inline constexpr int kPenMode = 954;               // i16, 1 several plotter pens, else 2
 inline constexpr int kPlotScaleIndex = 666;        // i16, the zoom step (1..18) of the plot scale
-// The plot paper: -1 the printer's, 0 the user paper below, else a paper-table index + 1 ... 23.
+// The plot paper: 0 the user paper below, else a paper-table index + 1 ... 23. The printer's own
+// paper is no stored value: printing keeps that choice for the run, with 0 stored meanwhile.
 inline constexpr int kPlotPaperIndex = 680;        // i16
 inline constexpr int kUserPaperWidth = 716;        // f32, inches
 inline constexpr int kUserPaperLength = 720;       // f32, inches

@@ -63,7 +63,7 @@ constexpr TParameter kSettingsParameters[] = {
     {137, kShort, 644, 1, 20}, {138, kShort, 646, 1, 20}, {139, kFlag, 648}, {140, kFlag, 649},
     {141, kFlag, 650}, {142, kFlag, 651}, {143, kFlag, 652}, {144, kFlag, 653}, {145, kReal, 654},
     {146, kReal, 658}, {147, kReal, 662}, {148, kShort, 666, 0, kZoomEntriesBound}, {149, kReal, 668},
-    {150, kReal, 672}, {153, kShort, 680, -1, 23}, {154, kFlag, 682}, {155, kFlag, 683}, {156, kFlag, 684},
+    {150, kReal, 672}, {153, kShort, 680, 0, 23}, {154, kFlag, 682}, {155, kFlag, 683}, {156, kFlag, 684},
     {157, kFlag, 690}, {158, kFlag, 690}, {159, kFlag, 702}, {160, kFlag, 703}, {165, kReal, 716},
     {166, kReal, 720}, {167, kShort, 724, 0, 2048}, {168, kShort, 726, 0, 3}, {169, kShort, 728, 0, 999},
     {170, kShort, 730, 0, 2048}, {171, kReal, 732}, {172, kReal, 736}, {173, kFlag, 740}, {174, kFlag, 741},
@@ -244,6 +244,27 @@ void ClampCoordinateValue(float& value) {
   } else if (value < -kSettingLimit) {
     value = -kSettingLimit;
   }
+}
+
+std::vector<TRangedSetting> RangedSettings() {
+  std::vector<TRangedSetting> out;
+  const std::int16_t zoomSteps = DrawingSettings().Short(settings_at::kZoomEntries);
+  const auto add = [&](std::span<const TParameter> parameters, bool viewState) {
+    for (const TParameter& p : parameters) {
+      if (p.kind == TParameterKind::kViewSlots) {
+        for (int n = 1; n <= 10; ++n)
+          out.push_back({static_cast<std::int16_t>(p.number + 2), viewState, static_cast<std::int16_t>(352 + 24 * n + 8),
+                         0, zoomSteps});
+      }
+      if (p.kind != TParameterKind::kShort) continue;
+      const std::int16_t max = p.max == kZoomEntriesBound ? zoomSteps : p.max;
+      for (int i = 0; i < p.count; ++i)
+        out.push_back({p.number, viewState, static_cast<std::int16_t>(p.at + 2 * i), p.min, max});
+    }
+  };
+  add(kSettingsParameters, false);
+  add(kViewStateParameters, true);
+  return out;
 }
 
 void ValidateDrawingSettings() {

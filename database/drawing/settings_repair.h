@@ -5,6 +5,7 @@
 // "<number> : " and message 6549); loading never fails on them. A new drawing's settings pass
 // both unchanged.
 #include <cstdint>
+#include <vector>
 
 #include "geometry/vectors.h"
 
@@ -19,6 +20,17 @@ void RepairDrawingSettings();
 // Clamp every numbered parameter of the drawing's settings (1..287) and view state (301..493).
 void ValidateDrawingSettings();
 void ValidateViewState();
+
+// A numbered 16-bit parameter with its range, as the validation holds it: in the drawing's
+// settings or in the view state, at its byte offset; the bound of the zoom-step parameters is
+// the current zoom-step count. A parameter of several words gives one entry per word.
+struct TRangedSetting {
+  std::int16_t number;
+  bool viewState;
+  std::int16_t at;
+  std::int16_t min, max;
+};
+std::vector<TRangedSetting> RangedSettings();
 
 // Above max becomes max (message 6546), below min becomes min (6547).
 void ClampSettingShort(std::int16_t& value, std::int16_t min, std::int16_t max, int number);

@@ -1,5 +1,6 @@
 #include "database/drawing/settings_repair.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -119,6 +120,53 @@ TEST_F(SettingsRepairTest, ValidationClampsEachParameterIntoItsRange) {
   EXPECT_EQ(h.traces, (std::vector<std::string>{Report(117, "", 6546), Report(148, "", 6546)}));
 }
 
+// Every ranged 16-bit parameter: a new drawing holds it in range, and a loaded value one below or
+// above the range comes back as the bound with its report, the bounds themselves untouched. Among
+// them the plot paper (153, 0..23): -1, which the print setup once stored for the printer's paper,
+// loads as 0, a new drawing's value.
+TEST_F(SettingsRepairTest, EveryRangedParameterLoadsWithinItsRange) {
+  Start([](TDrawingSettings&, TViewState&) {});
+  const std::vector<TRangedSetting> ranged = RangedSettings();
+  ASSERT_GT(ranged.size(), 100u);
+  const auto value = [](const TRangedSetting& r) {
+    return r.viewState ? ViewState().Short(r.at) : DrawingSettings().Short(r.at);
+  };
+  for (const TRangedSetting& r : ranged) {
+    EXPECT_GE(value(r), r.min) << "parameter " << r.number << " of a new drawing";
+    EXPECT_LE(value(r), r.max) << "parameter " << r.number << " of a new drawing";
+  }
+  const TRangedSetting* paper = nullptr;
+  for (const TRangedSetting& r : ranged)
+    if (!r.viewState && r.at == 680) paper = &r;
+  ASSERT_NE(paper, nullptr);
+  EXPECT_EQ(paper->number, 153);
+  EXPECT_EQ(paper->min, 0);
+  EXPECT_EQ(DrawingSettings().Short(680), 0);
+  for (const TRangedSetting& r : ranged) {
+    const struct {
+      int stored, loaded;
+      std::string trace;  // empty: none
+    } cases[] = {{r.min - 1, r.min, Report(r.number, "", 6547)},
+                 {r.min, r.min, ""},
+                 {r.max, r.max, ""},
+                 {r.max + 1, r.max, Report(r.number, "", 6546)}};
+    for (const auto& c : cases) {
+      Start([&](TDrawingSettings& s, TViewState& v) {
+        if (r.viewState)
+          v.SetShort(r.at, static_cast<std::int16_t>(c.stored));
+        else
+          s.SetShort(r.at, static_cast<std::int16_t>(c.stored));
+      });
+      ValidateDrawingSettings();
+      ValidateViewState();
+      EXPECT_EQ(value(r), c.loaded) << "parameter " << r.number << " stored as " << c.stored;
+      const bool reported = std::find(h.traces.begin(), h.traces.end(), c.trace) != h.traces.end();
+      EXPECT_TRUE(c.trace.empty() ? h.traces.empty() || r.number == 117 : reported)
+          << "parameter " << r.number << " stored as " << c.stored << ": " << ::testing::PrintToString(h.traces);
+    }
+  }
+}
+
 // The 3D commands' working parameters load clamped, each under its own number; a new drawing's
 // values pass untouched.
 TEST_F(SettingsRepairTest, ThreeDWorkingParametersLoadClamped) {
@@ -227,9 +275,6 @@ TEST_F(SettingsRepairTest, RepairSuppliesWhatOlderDrawingsLack) {
          return s.String(1022, 80) == "C:\\KAVREL\\SYMBOLY\\" && s.Real(1138) == 384 && s.Long(1130) == 0 &&
                 s.String(1142, 3) == "---";
        }},
-      // -1 is the printer's paper, which confirming the print setup stores.
-      {"plot paper of the printer kept", [](S& s, V&) { s.SetShort(680, -1); },
-       [](const S& s, const V&) { return s.Short(680) == -1; }},
       {"1428 not positive", [](S& s, V&) { s.SetShort(1428, -5); },
        [](const S& s, const V&) { return s.Short(1428) == 300; }},
       {"view word 634", [](S&, V& v) { v.SetShort(634, 7); }, [](const S&, const V& v) { return v.Short(634) == 0; }},

@@ -24,6 +24,7 @@
 #include "symbols/hatch/hatch_records.h"
 #include "dxf/import/polyline_import.h"
 #include "dxf/import/text_import.h"
+#include "dxf/mapping/import_mapping.h"
 #include "dxf/mapping/mapping_file.h"
 
 namespace kv {
@@ -446,6 +447,8 @@ class HatchImportTest : public ChainImportTest {
     SetConfiguredPath(6, home.Dir() + "/");
     home.Write("SRAFY.PAT", "*ANSI31,Lines\r\n0,0,45,0,0,0,10\r\n*NET,Net\r\n0,0,0,0,0,0,20\r\n0,0,90,0,0,0,20\r\n");
     DxfHatchAssignments() = {{"ANSI31", "ANSI31", 1}, {"NETZ", "NET", 2}};
+    // Files in drawing units: the pattern scales come in as the records hold them.
+    SetDxfUnitFactorValue(1);
   }
   void TearDown() override {
     DxfHatchAssignments().clear();

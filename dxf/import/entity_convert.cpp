@@ -229,24 +229,21 @@ bool StoreTiltedEllipse(TEntityRecord& e, const TVec3& centre, const TVec3& axis
 }
 
 bool ConvertEllipse(const dxfin::TDxfEntityRecord& r, TEntityRecord& e, int cls, const TMat4& m) {
-  TVec3 centre = RecordPoint(r, dxfin::at::kCentre);
+  const TVec3 centre = RecordPoint(r, dxfin::at::kCentre);
   const TVec3 axis = RecordPoint(r, dxfin::at::kMajorAxis);
   const float major = std::hypot(axis.x, axis.y);
   const float ratio = RecordField<float>(r, dxfin::at::kRatio);
   float start = RecordField<float>(r, dxfin::at::kStartParameter), end = RecordField<float>(r, dxfin::at::kEndParameter);
   if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(major) || !std::isfinite(ratio)) return false;
   if (cls == 2) return StoreTiltedEllipse(e, centre, axis, ratio, start, end, m);
-  float direction = std::atan2(axis.y, axis.x);
+  const float direction = std::atan2(axis.y, axis.x);
   if (cls == 1) {
-    const TVec3 c = CarryPoint(centre, m);
-    const TVec3 tip = CarryPoint(AddVec(centre, axis), m);
-    direction = DirectionTo(c, tip);
-    // Mirrored, the parameters run the other way round.
+    // An ellipse's centre and major axis are world coordinates whatever its plane, so a mirrored
+    // plane leaves them where they are; only its minor axis turns over (the normal times the
+    // major axis), and so the parameters run the other way round.
     const float s = -end, t = -start;
     start = s;
     end = t;
-    centre.x = c.x;
-    centre.y = c.y;
   }
   ReinitImported(e, TEntityType::ellipse);
   e.cent = centre;

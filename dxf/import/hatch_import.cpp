@@ -18,6 +18,7 @@
 #include "dxf/import/import_symbols.h"
 #include "dxf/import/polyline_import.h"
 #include "dxf/import/record_reading.h"
+#include "dxf/mapping/import_mapping.h"
 #include "dxf/mapping/mapping_file.h"
 #include "foundation/core/context.h"
 #include "foundation/files/file_channel.h"
@@ -64,6 +65,9 @@ bool MapImportHatch(const dxfin::TDxfEntityRecord& h, float& base, float& angle,
     SetHatchPatternName(row.pattern.substr(0, 8));
     scale *= row.scale;
     if (!(std::fabs(scale) > 1e-9f)) scale = 1;
+    // The file's pattern scale counts in the file's units, the drawing's in drawing units: the
+    // unit factor that brought the boundary into the drawing brings the pattern with it.
+    scale *= DxfUnitFactor();
     SetHatchScale(scale);
     SetHatchAngle(angle);
     return !row.pattern.empty();

@@ -257,7 +257,7 @@ bool HasDrawingAttribute(std::string_view name) {
 // setup is in millimetres and would make the page and the drawing window too small by 25.4 / 32.
 void CurrentPaper(const TPlotCommandState&, float& width, float& length) {
   const TDrawingSettings& d = DrawingSettings();
-  GetPaperDimensions(d.PlotPaperIndex(), width, length, 0, d.UserPaperLength(), d.UserPaperWidth());
+  GetPaperDimensions(PlotPaperInUse(), width, length, 0, d.UserPaperLength(), d.UserPaperWidth());
 }
 
 bool IsOldStyle(const TPlotCommandState& s) { return s.oldStyle != 0; }

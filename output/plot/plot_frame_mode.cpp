@@ -97,7 +97,7 @@ void FrameExtents(float width, float length, float& outWidth, float& outLength) 
 void ComputeFrameSizes(TPlotFrameState& s) {
   const TDrawingSettings& d = DrawingSettings();
   float pw = 0, pl = 0;
-  GetPaperDimensions(d.PlotPaperIndex(), pw, pl, 1, d.UserPaperLength(), d.UserPaperWidth());
+  GetPaperDimensions(PlotPaperInUse(), pw, pl, 1, d.UserPaperLength(), d.UserPaperWidth());
   const TPrintState& print = PrintState();
   // A printable area smaller than the paper gets its own frame. Equal means within a millimetre
   // either way: a user paper's size reaches the frame in whole millimetres, and two frames that

@@ -13,6 +13,7 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
+#include "output/print/print_settings.h"
 #include "foundation/text/message_numbers.h"
 
 namespace kv {
@@ -147,6 +148,8 @@ bool ReadLayoutKeywordValue(TPlotLayoutReader& reader, int slot, std::string_vie
       settings.SetPlotScaleIndex(n);
     } else {
       if (n < 0 || n > kLayoutPaperIndexMax) return false;
+      // A layout names a paper of the table or the user paper, never the printer's.
+      ChoosePrinterPaper(false);
       settings.SetPlotPaperIndex(n);
     }
     reader.ItemKind = kLayoutInteger;

@@ -136,7 +136,7 @@ std::int16_t PaperUnitsFor(std::int16_t units) {
 }
 
 std::int16_t AskPlotPaper(TPlotPaperState& s) {
-  const std::int16_t index = DrawingSettings().PlotPaperIndex();
+  const std::int16_t index = PlotPaperInUse();
   s.step = kPaperModeMenuStep;
   ClearKeyMenu();
   for (int f = kPaperFamilyA; f <= kPaperFamilyInch; ++f)
@@ -172,7 +172,7 @@ std::int16_t PlotPaperEnter(TPlotPaperState& s, TPlotModeRequest*) {
   TDrawingSettings& d = DrawingSettings();
   s.savedUnits = d.LengthUnitSystem();
   d.SetLengthUnitSystem(PaperUnitsFor(s.savedUnits));
-  s.family = PaperFamilyOf(d.PlotPaperIndex());
+  s.family = PaperFamilyOf(PlotPaperInUse());
   return AskPlotPaper(s);
 }
 
@@ -195,9 +195,11 @@ std::int16_t PlotPaperStep(TPlotPaperState& s, TPlotModeRequest* request) {
     s.family = key;
     changed();
   } else if (key >= 10 && key <= 15 && !(s.family == kPaperFamilyInch && key == 15)) {
+    ChoosePrinterPaper(false);
     d.SetPlotPaperIndex(static_cast<std::int16_t>(kFamilyFirstPaper[s.family] + key - 10));
     changed();
   } else if (key == kUserPaperKey) {
+    ChoosePrinterPaper(false);
     d.SetPlotPaperIndex(0);
     changed();
     return AskPlotPaperSide(s, kPaperModeWidthStep, d.UserPaperWidth(), kPaperWidthPrompt);
@@ -229,7 +231,7 @@ std::string GetPaperName(int index) {
 void ShowPaperSizeInfo() {
   const TDrawingSettings& d = DrawingSettings();
   float w = 0, l = 0;
-  GetPaperDimensions(d.PlotPaperIndex(), w, l, 0, d.UserPaperLength(), d.UserPaperWidth());
+  GetPaperDimensions(PlotPaperInUse(), w, l, 0, d.UserPaperLength(), d.UserPaperWidth());
   TShortString text;
   AssignMessageText(text, kShortStringMax, kPaperLengthText);
   AppendLength(text, kShortStringMax, l);

@@ -106,11 +106,6 @@ bool TakeDefaultPrinter(bool showMessage) {
   return true;
 }
 
-std::int16_t PlotPaperIndexOfRoute(const PrintSetupType& setup) {
-  if (setup.Scale < kRouteToFile) return -1;
-  return static_cast<std::int16_t>(setup.FSzIndex == kFileUserPaper ? 0 : setup.FSzIndex + 1);
-}
-
 }  // namespace
 
 const char* const kPrintAttributeNames[kPrintAttributeCount] = {
@@ -231,7 +226,7 @@ bool SavePrintSettings() {
   num(kPrintAttributeNames[13], s.DrvIndex);
   s.SettingsState = kSettingsPresent;
   EraseOptionSection("Plotter");
-  DrawingSettings().SetPlotPaperIndex(PlotPaperIndexOfRoute(s));
+  SetPlotPaperOfRoute(s);
   return ok;
 }
 
@@ -239,6 +234,8 @@ void LoadPrintSettings(bool allowDefault) {
   TPrintState& state = PrintState();
   PrintSetupType& s = state.PrintSetup;
   s.SettingsState = kSettingsNotLoaded;
+  // The printer's paper is the current drawing's choice: its attributes give it again below.
+  state.printerPaper = false;
   const std::vector<platform::TPrinterFacts> printers = platform::PrintLibrary().Printers();
   if (printers.empty()) return;
   std::string name;
@@ -273,7 +270,7 @@ void LoadPrintSettings(bool allowDefault) {
       ShowPlainMessage(kDeviceRefused);
       s.SettingsState = kSettingsPrinterMissing;
     }
-    DrawingSettings().SetPlotPaperIndex(PlotPaperIndexOfRoute(s));
+    SetPlotPaperOfRoute(s);
     DrawingSettings().SetUserPaperWidth(0);
     DrawingSettings().SetUserPaperLength(0);
     UpdatePrinterDpi();
@@ -283,7 +280,7 @@ void LoadPrintSettings(bool allowDefault) {
   if (TakeDefaultPrinter(false)) {
     s.SettingsState = kSettingsPresent;
     float x = 0, y = 0;
-    GetPaperDimensions(DrawingSettings().PlotPaperIndex(), x, y, 0, DrawingSettings().UserPaperLength(),
+    GetPaperDimensions(PlotPaperInUse(), x, y, 0, DrawingSettings().UserPaperLength(),
                        DrawingSettings().UserPaperWidth());
     s.PaperW = x / kUnitsPerInch * kMmPerInch;
     s.PaperL = y / kUnitsPerInch * kMmPerInch;
@@ -389,6 +386,26 @@ void UpdatePrinterDpi() {
     }
   }
   PrintState().PrinterDpiX = facts == nullptr ? 0 : Clamp16(facts->resolution);
+}
+
+std::int16_t PlotPaperInUse() {
+  const std::int16_t stored = DrawingSettings().PlotPaperIndex();
+  return PrintState().printerPaper && stored == 0 ? std::int16_t{-1} : stored;
+}
+
+void ChoosePrinterPaper(bool on) {
+  PrintState().printerPaper = on;
+  if (on) DrawingSettings().SetPlotPaperIndex(0);
+}
+
+void SetPlotPaperOfRoute(const PrintSetupType& setup) {
+  if (setup.Scale < kRouteToFile) {
+    ChoosePrinterPaper(true);
+    return;
+  }
+  ChoosePrinterPaper(false);
+  DrawingSettings().SetPlotPaperIndex(
+      static_cast<std::int16_t>(setup.FSzIndex == kFileUserPaper ? 0 : setup.FSzIndex + 1));
 }
 
 std::int16_t PaperIndexFromLength(float length) {

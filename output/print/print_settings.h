@@ -72,6 +72,9 @@ struct TPrintState {
   std::int32_t MaxPaperExtent = 0;
   std::int16_t PrinterDpiX = 0;
   TSetupPaperView setupView;
+  // The printer's own paper is the plot paper: the printer routes of the setup choose it. It is
+  // no paper of the table, so the drawing's stored plot paper (0..23) holds 0 meanwhile.
+  bool printerPaper = false;
 };
 
 TPrintState& PrintState();
@@ -133,6 +136,16 @@ void GetPrintableArea(float& first, float& second);
 // The paper table's paper of an index 1..23 in inches, the long side first (its landscape); false,
 // with nothing given, for any other index.
 bool PaperTableInches(int index, float& width, float& length);
+// The plot paper the output works with: -1 while the printer's own paper is chosen and the drawing's
+// plot paper is still the 0 stored with that choice, else the drawing's plot paper index.
+std::int16_t PlotPaperInUse();
+// The printer's own paper as the plot paper (the drawing's plot paper becomes 0), or, with off, the
+// table or user paper stored next.
+void ChoosePrinterPaper(bool on);
+// The plot paper of the setup's route: the printer's own paper for the printer routes; for the
+// to-file route the table paper FSzIndex + 1, or 0 for the user-defined one.
+void SetPlotPaperOfRoute(const PrintSetupType& setup);
+
 // The paper of a paper index in drawing units (see the table in print_settings.cpp): -1 the
 // printer's printable area, 0 the user size (userLength, userWidth; both 0: PaperW, PaperL).
 void GetPaperDimensions(int index, float& width, float& length, int flag, float userLength, float userWidth);

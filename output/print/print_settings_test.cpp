@@ -182,7 +182,14 @@ TEST_F(PrintSettingsTest, SavedSettingsReadBackAfterReopen) {
   FillSetup();
   ASSERT_TRUE(SavePrintSettings());
   EXPECT_EQ(PrintSetup().SettingsState, kSettingsPresent);
-  EXPECT_EQ(DrawingSettings().PlotPaperIndex(), -1);
+  // The factor route prints on the printer's own paper; the drawing stores 0, a paper of its range.
+  EXPECT_EQ(PlotPaperInUse(), -1);
+  EXPECT_EQ(DrawingSettings().PlotPaperIndex(), 0);
+  // A table paper stored afterwards (a macro, a plot layout) is the paper from then on.
+  DrawingSettings().SetPlotPaperIndex(5);
+  EXPECT_EQ(PlotPaperInUse(), 5);
+  DrawingSettings().SetPlotPaperIndex(0);
+  EXPECT_EQ(PlotPaperInUse(), -1);
   const std::vector<std::string> expected(std::begin(kPrintAttributeNames), std::end(kPrintAttributeNames));
   EXPECT_EQ(ChainNames(), expected);
 

@@ -479,6 +479,7 @@ void TFPrintSetup::ComboToFileClick(int index) {
     SizeEditsEnabled = false;
     paper = static_cast<std::int16_t>(index + 1);
   }
+  ChoosePrinterPaper(false);
   DrawingSettings().SetPlotPaperIndex(paper);
   Sys().plotPaperIndex = paper;
   float width = 0, length = 0;
@@ -712,7 +713,7 @@ void TFPrintSetup::ShowRoute(int route) {
       SizeEditsShown = false;
       TestControlsShown = true;
       Pictures = TPaperPictures::hidden;
-      DrawingSettings().SetPlotPaperIndex(-1);
+      ChoosePrinterPaper(true);
       break;
     case kRouteToFile:
       GroupPrinterCaption = platform::Utf8ToOem("používaný ovladač");
@@ -731,7 +732,7 @@ void TFPrintSetup::ShowRoute(int route) {
       SizeEditsShown = true;
       TestControlsShown = false;
       Pictures = byDevice;
-      DrawingSettings().SetPlotPaperIndex(-1);
+      ChoosePrinterPaper(true);
       break;
   }
   s.Scale = route;

@@ -242,6 +242,7 @@ TEST_F(PrintSetupModelTest, UserFilePaperOfNoSizeShowsZeros) {
   setup.ComboToFileClick(kToFileUserPaper);
   EXPECT_TRUE(setup.SizeEditsEnabled);
   EXPECT_EQ(DrawingSettings().PlotPaperIndex(), 0);
+  EXPECT_EQ(PlotPaperInUse(), 0) << "the user paper, not the printer's";
   EXPECT_EQ(setup.EffectiveSizeText, "{6792}0.00{93}{1568}0.00{93}");
   setup.ComboToFileClick(7);  // A3: 420 x 297 mm
   EXPECT_FALSE(setup.SizeEditsEnabled);
@@ -309,7 +310,9 @@ TEST_F(PrintSetupModelTest, RoutesSetTheirControlsAndTheRecord) {
   setup.RBPresentationplotClick();
   EXPECT_EQ(PrintSetup().Scale, kRoutePresentation);
   EXPECT_TRUE(setup.SizesShown);
-  EXPECT_EQ(DrawingSettings().PlotPaperIndex(), -1);
+  // The printer's own paper: the drawing keeps 0, a paper of its range.
+  EXPECT_EQ(PlotPaperInUse(), -1);
+  EXPECT_EQ(DrawingSettings().PlotPaperIndex(), 0);
   setup.DeviceRotatedClick();
   EXPECT_EQ(setup.Pictures, TPaperPictures::landscape);
   EXPECT_TRUE(IsDeviceRotated());

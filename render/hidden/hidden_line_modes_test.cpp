@@ -19,7 +19,9 @@
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
 #include "database/objects/integrity_check.h"
+#include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
+#include "commands2d/transform/move_copy.h"
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/display_context.h"
@@ -445,11 +447,13 @@ TEST_F(HiddenLineModes, FoundLinesShowWhereTheViewShowsTheBoxAndNowhereElse) {
   EXPECT_EQ(HlLitNear(hidden.x, hidden.y), 0);
 }
 
-// Join numbers go into the found lines' user0, where 100 marks a line of a double-line group: a run
-// that numbers more than a hundred joins passes over 100. Plan view, 11 x 11 tiles, one short 3D
-// line across each tile's top right corner: it leaves its tile through the right and the top border.
+// Join numbers go into the found lines' user0, where 100 marks a line of a numbered group (a
+// double line): a run that numbers more than a hundred joins passes over 100. Plan view, 13 x 13
+// tiles, one short 3D line across each tile's top right corner: it leaves its tile through the
+// right and the top border, some 150 joins in all. Copied with the copy command, the result layer
+// doubles: each line once, each copy numbered on its own, none a group member.
 TEST_F(HiddenLineModes, JoinNumbersPassOverTheGroupMarker) {
-  constexpr int kTiles = 11;
+  constexpr int kTiles = 13;
   const TViewWindow& w = ViewWindow();
   const float dx = (w.xmax - w.xmin) / kTiles, dy = (w.ymax - w.ymin) / kTiles;
   for (int i = 0; i < kTiles; ++i) {
@@ -467,14 +471,36 @@ TEST_F(HiddenLineModes, JoinNumbersPassOverTheGroupMarker) {
   view.SetRows(kTiles);
   RunKept({kHlF1});
   EXPECT_EQ(HiddenLineSeams().lastMessage, 5005);
+  std::vector<TEntityRecord> found = ResultLines();
   std::vector<std::int16_t> joins;
-  for (const TEntityRecord& line : ResultLines()) {
+  for (const TEntityRecord& line : found) {
     EXPECT_NE(line.user0, 100) << line.pt1.x << " " << line.pt1.y;
     if (line.user0 != 0) joins.push_back(line.user0);
   }
   std::sort(joins.begin(), joins.end());
-  EXPECT_GT(joins.size(), 100u);
+  EXPECT_GE(joins.size(), 150u);
   EXPECT_EQ(std::adjacent_find(joins.begin(), joins.end()), joins.end());
+
+  constexpr int kCopySet = 8;
+  ClearSelectionSet(kCopySet);
+  for (TEntityRecord& line : found) ASSERT_TRUE(AddToSelectionSet(kCopySet, line));
+  SetCopyOnMove(true);
+  const TVec3 shift{10, 0, 0};
+  MoveSelectionSet(shift, kCopySet);
+  ClearSelectionSet(kCopySet);
+  const std::vector<TEntityRecord> after = ResultLines();
+  ASSERT_EQ(after.size(), 2 * found.size());
+  std::vector<std::int32_t> numbers;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const TEntityRecord& copy = after[found.size() + i];
+    EXPECT_FLOAT_EQ(copy.pt1.x, found[i].pt1.x + shift.x) << i;
+    EXPECT_EQ(copy.user0, found[i].user0) << i;
+    EXPECT_NE(copy.user0, 100) << i;
+    EXPECT_NE(copy.index, found[i].index) << i;
+    numbers.push_back(copy.index);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end()) << "copies sharing a group number";
 }
 
 TEST_F(HiddenLineModes, ToleranceFollowsTheExtents) {

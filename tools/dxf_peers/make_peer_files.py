@@ -17,6 +17,11 @@
   make_peer_files.py --texts FILE      10,000 texts in the style STANDARD, whose font txt the
                                        program lacks, R2000
   make_peer_files.py --lines FILE      10,000 lines at the places of those texts, R2000
+  make_peer_files.py --planes FILE     one R2018 file in millimetres: a square hatched with ANSI31
+                                       at scale 50, and an ellipse arc seen from above and one seen
+                                       from below (extrusion 0, 0, -1); FILE.points holds what ezdxf
+                                       makes of them: the hatch's line spacing and nine world points
+                                       along each ellipse
 
 Nothing is downloaded. Run with Debian's python3, where python3-ezdxf lives. The files carry no
 time stamps or fresh handles of their own, so that the reader's dumps of them stay the same.
@@ -276,6 +281,29 @@ def write_texts(target, texts):
     doc.saveas(target)
 
 
+def write_planes(target):
+    doc = ezdxf.new("R2018")
+    doc.header["$INSUNITS"] = 4
+    msp = doc.modelspace()
+    h = msp.add_hatch(color=3)
+    h.set_pattern_fill("ANSI31", scale=50)
+    h.paths.add_polyline_path([(0, 0), (1000, 0), (1000, 1000), (0, 1000)], is_closed=True)
+    ellipses = [
+        msp.add_ellipse((1500, 200), major_axis=(300, 100, 0), ratio=0.5, start_param=0.3, end_param=2.5),
+        msp.add_ellipse((500, 1600), major_axis=(300, 100, 0), ratio=0.5, start_param=0.3, end_param=2.5,
+                        dxfattribs={"extrusion": (0, 0, -1)}),
+    ]
+    fixed(doc)
+    doc.saveas(target)
+    with open(target + ".points", "w") as out:
+        offset = h.pattern.lines[0].offset
+        out.write("spacing %.6f\n" % ((offset[0] ** 2 + offset[1] ** 2) ** 0.5))
+        for n, e in enumerate(ellipses):
+            a, b = e.dxf.start_param, e.dxf.end_param
+            for p in e.vertices([a + (b - a) * i / 8 for i in range(9)]):
+                out.write("ellipse %d %.6f %.6f %.6f\n" % (n, p.x, p.y, p.z))
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--hostile":
         write_hostile(sys.argv[2])
@@ -287,6 +315,8 @@ if __name__ == "__main__":
         write_anchor(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "--mix":
         write_mix(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "--planes":
+        write_planes(sys.argv[2])
     elif len(sys.argv) == 2:
         write_kinds(sys.argv[1])
     else:
