@@ -145,6 +145,14 @@ bool TDisplayList::Add(TShape shape, std::int16_t colour, std::int16_t markerKin
     }
     if (total != static_cast<std::int64_t>(points.size() / 2)) return false;
   }
+  if (shape == TShape::polyline && points.size() > 4 && !BudgetHolds(points.size() / 2)) {
+    // Near the end of the budget a polyline keeps what its segments one by one would keep.
+    bool all = true;
+    for (std::size_t i = 0; i + 3 < points.size(); i += 2) {
+      all = Add(shape, colour, markerKind, layer, pickId, points.subspan(i, 4), rings) && all;
+    }
+    return all;
+  }
   if (shape == TShape::polyline && Lengthen(colour, layer, pickId, points)) return true;
   TItem item;
   item.shape = shape;
@@ -170,6 +178,12 @@ bool TDisplayList::Add(TShape shape, std::int16_t colour, std::int16_t markerKin
   items_.push_back(item);
   NotePickId(static_cast<std::uint32_t>(items_.size() - 1));
   return true;
+}
+
+// Whether the budget holds one more item of this many points, however it would be kept.
+bool TDisplayList::BudgetHolds(std::size_t pointCount) const {
+  const auto most = static_cast<std::int64_t>(sizeof(TItem) + 8 * pointCount) + 4 * (kMaxCellsPerItem + 1);
+  return budget_.used + most <= budget_.capacity;
 }
 
 // The segments an entity's generator sends one by one mostly join end to start: such a polyline

@@ -10,9 +10,10 @@
 // highlighted, recoloured) is replayed as it was drawn last, and a list that records the same
 // drawing again does not grow.
 //
-// Recording must cost little next to drawing: a segment that continues the polyline recorded just
-// before it (same colour, layer and pick id, starting where that one ended) lengthens it instead of
-// becoming a primitive of its own, the pick ids are found through a flat table, and the pick grid
+// Recording must cost little next to drawing: a segment or polyline that continues the polyline
+// recorded just before it (same colour, layer and pick id, starting where that one ended) lengthens
+// it instead of becoming a primitive of its own, so a polyline is kept as its segments one by one
+// would be (near the end of the budget it is taken segment by segment), the pick ids are found through a flat table, and the pick grid
 // is built only when a pick asks for it (what was recorded since is looked at one by one until
 // there is enough of it to build the grid again).
 #include <cstdint>
@@ -123,6 +124,7 @@ class TDisplayList {
     bool dead = false;
   };
 
+  bool BudgetHolds(std::size_t pointCount) const;
   bool Lengthen(std::int16_t colour, std::int32_t layer, std::int32_t pickId, std::span<const std::int32_t> points);
   TShapeView View(const TItem& item) const;
   bool Touches(const TItem& item, const TBox& box) const;

@@ -81,8 +81,9 @@ struct TDriver {
                 rings);
     }
   }
-  void DrawKept(const TViewport& v, const TShapeView& s, int32_t colourOf) const {
-    if (s.shape == TShape::polyline) graphics.Polyline(v, s.points, colourOf);
+  void DrawKept(const TViewportMap& map, const TShapeView& s, int32_t colourOf) const {
+    const TViewport& v = map.viewport;
+    if (s.shape == TShape::polyline) graphics.Polyline(map, s.points, colourOf);
     if (s.shape == TShape::polygon) graphics.Polygon(v, s.rings, s.points, colourOf);
     if (s.shape == TShape::marker) graphics.Marker(v, s.points[0], s.points[1], s.markerKind, colourOf);
   }
@@ -230,6 +231,7 @@ DPL_EXPORT void WINVWP_REPLAY(int32_t viewport) {
   const auto found = d.viewports.find(viewport);
   if (found == d.viewports.end()) return;
   const TViewport& v = found->second;
+  const TViewportMap map(v);
   const auto list = d.lists.find(v.displayList);
   const TDisplayList* replayed = list != d.lists.end() ? list->second.get() : d.Selected();
   if (!replayed) return;
@@ -244,7 +246,7 @@ DPL_EXPORT void WINVWP_REPLAY(int32_t viewport) {
       lastId = s.pickId;
       sincePoll = 0;
     }
-    d.DrawKept(v, s, s.colour);
+    d.DrawKept(map, s, s.colour);
     return true;
   });
 }
@@ -252,8 +254,9 @@ DPL_EXPORT void WINVWP_REPLAY(int32_t viewport) {
 DPL_EXPORT void POLYLINE(int32_t count, const std::int16_t* points) {
   if (count <= 0 || !points) return;
   const auto n = 2 * static_cast<std::size_t>(count);
-  // The system sends a segment at a time: its points widen on the stack.
-  std::array<int32_t, 16> small{};
+  // The system sends a segment or a run of up to 64 points at a time: its points widen on the
+  // stack.
+  std::array<int32_t, 128> small;
   std::vector<int32_t> large;
   if (n > small.size()) large.resize(n);
   int32_t* wide = n > small.size() ? large.data() : small.data();
@@ -305,7 +308,10 @@ DPL_EXPORT void HIDE_LAYER(int32_t layer, int32_t* done) {
   TDriver& d = Driver();
   TDisplayList* list = d.Selected();
   const bool hidden = list && list->Holds(layer) && list->Hide(layer);
-  if (hidden) list->ForLayer(layer, [&d](const TShapeView& s) { d.DrawKept(d.Active(), s, d.colour); });
+  if (hidden) {
+    const TViewportMap map(d.Active());
+    list->ForLayer(layer, [&d, &map](const TShapeView& s) { d.DrawKept(map, s, d.colour); });
+  }
   if (done) *done = hidden ? 1 : 0;
 }
 
@@ -315,7 +321,8 @@ DPL_EXPORT void SHOW_LAYER(int32_t layer, int32_t* done) {
   const bool shown = list && list->Holds(layer);
   if (shown) {
     list->Show(layer);
-    list->ForLayer(layer, [&d](const TShapeView& s) { d.DrawKept(d.Active(), s, s.colour); });
+    const TViewportMap map(d.Active());
+    list->ForLayer(layer, [&d, &map](const TShapeView& s) { d.DrawKept(map, s, s.colour); });
   }
   if (done) *done = shown ? 1 : 0;
 }
