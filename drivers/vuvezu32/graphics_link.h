@@ -15,6 +15,7 @@ struct TViewport {
   std::int32_t wx1 = 0, wy1 = 0, wx2 = 1, wy2 = 1;
   std::int32_t vx1 = 0, vy1 = 0, vx2 = 1, vy2 = 1;
   std::int32_t displayList = 0;
+  bool operator==(const TViewport&) const = default;
 };
 
 // A viewport's mapping and bounds worked out once, for all the points of a primitive or all the

@@ -170,7 +170,8 @@ bool TDisplayList::Add(TShape shape, std::int16_t colour, std::int16_t markerKin
     return false;
   }
   item.first = static_cast<std::uint32_t>(coords_.size());
-  coords_.insert(coords_.end(), points.begin(), points.begin() + 2 * item.count);
+  // Mostly the four coordinates of a segment: copied one by one, without a call.
+  for (std::size_t i = 0; i < 2 * std::size_t{item.count}; ++i) coords_.push_back(points[i]);
   item.ringFirst = static_cast<std::uint32_t>(rings_.size());
   if (!rings.empty()) rings_.insert(rings_.end(), rings.begin(), rings.end());
   budget_.used += bytes;
@@ -203,12 +204,7 @@ bool TDisplayList::Lengthen(std::int16_t colour, std::int32_t layer, std::int32_
   longer.count += added;
   const std::int64_t before = Bytes(last), bytes = Bytes(longer);
   if (budget_.used - before + bytes > budget_.capacity) return false;
-  if (added == 1) {
-    coords_.push_back(points[2]);
-    coords_.push_back(points[3]);
-  } else {
-    coords_.insert(coords_.end(), points.begin() + 2, points.begin() + 2 * (added + 1));
-  }
+  for (std::size_t i = 2; i < 2 * std::size_t{added + 1}; ++i) coords_.push_back(points[i]);
   budget_.used += bytes - before;
   last.box = longer.box;
   last.count = longer.count;
@@ -317,23 +313,6 @@ void TDisplayList::Clear() {
   hidden_.clear();
   deadCount_ = 0;
   incomplete_ = false;
-}
-
-TShapeView TDisplayList::View(const TItem& item) const {
-  return {item.shape,
-          item.colour,
-          item.markerKind,
-          item.pickId,
-          std::span<const std::int32_t>(coords_).subspan(item.first, 2 * item.count),
-          std::span<const std::int32_t>(rings_).subspan(item.ringFirst, item.ringCount)};
-}
-
-void TDisplayList::Replay(const std::function<bool(const TShapeView&)>& visit) const {
-  const bool anyHidden = !hidden_.empty();
-  for (const TItem& item : items_) {
-    if (item.dead || (anyHidden && hidden_.contains(item.layer))) continue;
-    if (!visit(View(item))) return;
-  }
 }
 
 void TDisplayList::ForLayer(std::int32_t layer, const std::function<void(const TShapeView&)>& visit) const {

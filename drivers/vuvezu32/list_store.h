@@ -67,7 +67,15 @@ class TDisplayList {
   void Clear();
 
   // Every kept primitive of the shown layers in recording order; stops when visit answers false.
-  void Replay(const std::function<bool(const TShapeView&)>& visit) const;
+  // (A template: a replay visits every primitive of the drawing, and the visit is inlined.)
+  template <class Visit>
+  void Replay(Visit&& visit) const {
+    const bool anyHidden = !hidden_.empty();
+    for (const TItem& item : items_) {
+      if (item.dead || (anyHidden && hidden_.contains(item.layer))) continue;
+      if (!visit(View(item))) return;
+    }
+  }
   // Every kept primitive of one layer, hidden or not.
   void ForLayer(std::int32_t layer, const std::function<void(const TShapeView&)>& visit) const;
   // The pick ids of the shown primitives that touch the box, each once, in recording order.
@@ -126,7 +134,14 @@ class TDisplayList {
 
   bool BudgetHolds(std::size_t pointCount) const;
   bool Lengthen(std::int16_t colour, std::int32_t layer, std::int32_t pickId, std::span<const std::int32_t> points);
-  TShapeView View(const TItem& item) const;
+  TShapeView View(const TItem& item) const {
+    return {item.shape,
+            item.colour,
+            item.markerKind,
+            item.pickId,
+            std::span<const std::int32_t>(coords_).subspan(item.first, 2 * item.count),
+            std::span<const std::int32_t>(rings_).subspan(item.ringFirst, item.ringCount)};
+  }
   bool Touches(const TItem& item, const TBox& box) const;
   void NotePickId(std::uint32_t index);
   void BuildGrid() const;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct TDriver {
   std::size_t nextPick = 0;
   TGraphicsLink graphics;
   kv::dpl::TBreakCallback* breakCallback = nullptr;
+  std::optional<TViewportMap> activeMap;
 
   TDisplayList* Selected() {
     const auto found = lists.find(selected);
@@ -70,10 +72,17 @@ struct TDriver {
     const auto found = viewports.find(active);
     return found == viewports.end() ? kIdentity : found->second;
   }
+  // The active viewport's mapping, worked out again only when the viewport changed: every
+  // primitive of a recording is drawn through it.
+  const TViewportMap& ActiveMap() {
+    const TViewport& v = Active();
+    if (!activeMap || !(activeMap->viewport == v)) activeMap.emplace(v);
+    return *activeMap;
+  }
   // Drawn at once, and kept while recording.
   void Draw(TShape shape, int32_t markerKind, std::span<const int32_t> points, std::span<const int32_t> rings) {
     const TViewport& v = Active();
-    if (shape == TShape::polyline) graphics.Polyline(v, points, colour);
+    if (shape == TShape::polyline) graphics.Polyline(ActiveMap(), points, colour);
     if (shape == TShape::polygon) graphics.Polygon(v, rings, points, colour);
     if (shape == TShape::marker) graphics.Marker(v, points[0], points[1], markerKind, colour);
     if (TDisplayList* list = Selected(); list && recording) {
