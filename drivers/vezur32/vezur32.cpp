@@ -148,9 +148,9 @@ void Span(TDevice& d, int32_t x1, int32_t x2, int32_t y, int32_t colour) {
 // spares following x and y.
 //
 // Along the major axis the walk steps every time (a line with dx >= -dy always meets e2 >= dy, a
-// steeper one always e2 <= dx), so only the minor step is tested, and it is taken without a
-// branch: on the lines of a drawing it is taken about as often as not, which a branch keeps
-// guessing wrong.
+// steeper one always e2 <= dx), so only the minor step is tested. (A minor step taken through a
+// mask instead of a branch was measured slower: it puts the test on the chain from one pixel to
+// the next, where the branch is mostly guessed right.)
 template <bool kExclusiveOr>
 void BresenhamRun(std::uint8_t* p, int32_t dx, int32_t dy, std::ptrdiff_t sx, std::ptrdiff_t stepY, std::uint8_t c) {
   int32_t error = dx + dy;
