@@ -18,10 +18,17 @@ constexpr int kAtTag = 14;
 constexpr int kAtBulge = 16;
 constexpr int kAtPoint = 20;
 
+// The bytes of the piece at the address, found as IsRecordPiece and RecordPointer find it but in
+// one look-up of its page; nullptr when it is no piece in use. A drawing walk reads every vertex
+// of every polyline through here twice (as itself and as the end of the vertex before it).
+const std::uint8_t* PieceBytes(TRecordStore& store, TEntityAddress at) {
+  if (IsNilAddress(at) || at.block >= store.BlockCount || at.offset == 0) return nullptr;
+  return UsedRecordPointer(store, at);
+}
+
 // The point of the vertex at the address; false when it is no vertex piece.
 bool VertexPoint(TRecordStore& store, TEntityAddress at, TVec3& point) {
-  if (!IsRecordPiece(store, at)) return false;
-  const std::uint8_t* p = RecordPointer(store, at, false);
+  const std::uint8_t* p = PieceBytes(store, at);
   if (!p) return false;
   point = GetPoint(p, kAtPoint);
   return true;
@@ -47,8 +54,7 @@ void InitPathCursor(TPathCursor& cursor) {
 
 bool ReadPathVertexIn(TPathCursor& cursor, TEntityAddress address, TEntityAddress head, TRecordStore& store) {
   SetOpCode(kOpPathRead);
-  if (IsNilAddress(address) || !IsRecordPiece(store, address)) return false;
-  const std::uint8_t* p = RecordPointer(store, address, false);
+  const std::uint8_t* p = PieceBytes(store, address);
   if (!p) return false;
   cursor.store = &store;
   cursor.addr = address;

@@ -292,6 +292,32 @@ TEST(Vuvezu32, TheBreakCallbackEndsAReplayAtItsSecondCall) {
             "..........\n");
 }
 
+// A polyline is kept as its segments sent one by one are: with room to spare, when the room runs
+// out part way along it, and when none is left.
+TEST(Vuvezu32, KeepsAPolylineAsItsSegmentsOneByOne) {
+  const std::vector<std::int16_t> zigzag = {100, 100, 102, 104, 104, 100, 106, 104, 107, 101, 101, 103, 103, 105};
+  for (const std::int32_t before : {0, 12, 13, 14}) {  // one-point entities of one kilobyte first
+    SCOPED_TRACE(before);
+    const auto recorded = [&](bool whole) {
+      TVuvezuBench b(1);
+      for (std::int32_t id = 1; id <= before; ++id) b.Entity(id, 1, 2, {100, 105, 100, 105});
+      b.Recorded(99, 1, 3, [&] {
+        if (whole) {
+          DisplayListPolyline(static_cast<std::int16_t>(zigzag.size() / 2), zigzag.data());
+          return;
+        }
+        for (std::size_t i = 0; i + 3 < zigzag.size(); i += 2) DisplayListPolyline(2, zigzag.data() + i);
+      });
+      b.Wipe();
+      DisplayListReplay(b.viewport);
+      const TDisplayListStatus status = b.Status();
+      return b.Picture() + std::to_string(status[0]) + " kB, incomplete " + std::to_string(status[2]) +
+             ", primitives " + std::to_string(status[3]);
+    };
+    EXPECT_EQ(recorded(true), recorded(false));
+  }
+}
+
 TEST(Vuvezu32, KeepsWithinItsSizeAndSaysWhenAListIsIncomplete) {
   TVuvezuBench b(1);  // one kilobyte
   EXPECT_EQ(b.Status()[1], 1);

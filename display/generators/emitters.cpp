@@ -45,6 +45,24 @@ constexpr std::int64_t kLeastTrimmedChords = 16;
 constexpr std::int64_t kFreshPointEvery = 16;
 constexpr double kQuarterTurn = 1.5707963267948966;
 
+// The cosine and sine of an arc's step angle. The arcs of a drawing share a few radii and so a few
+// steps: answers are kept by the step's bits, in a small table, as each arc piece would otherwise
+// pay for them once more.
+void StepTurn(double step, double& cosine, double& sine) {
+  struct TKept {
+    std::uint64_t bits = 0;
+    double cosine = 0, sine = 0;
+    bool held = false;
+  };
+  constexpr std::uint64_t kKept = 64;
+  static thread_local TKept kept[kKept];
+  const auto bits = std::bit_cast<std::uint64_t>(step);
+  TKept& slot = kept[(bits ^ (bits >> 17) ^ (bits >> 35) ^ (bits >> 52)) % kKept];
+  if (!slot.held || slot.bits != bits) slot = {bits, std::cos(step), std::sin(step), true};
+  cosine = slot.cosine;
+  sine = slot.sine;
+}
+
 // The points of a plan arc piece by index (the last one the end angle), carried by the walk
 // matrix, and the chords between them, drawn copy by copy; with a screen window, stretches of
 // chords that cannot reach it are passed over. A skipped stretch changes no pixel: its chords lie
@@ -54,7 +72,9 @@ class TArcPieceWalk {
   TArcPieceWalk(TDisplayContext& ctx, const TArcPiece& piece, const TArcSweep& sweep, double step,
                 std::int64_t whole, const TGeneratorOutput& out, const TMat4& matrix, bool direct)
       : ctx_(ctx), piece_(piece), sweep_(sweep), step_(step), whole_(whole), out_(out), matrix_(matrix),
-        direct_(direct), stepCos_(std::cos(step)), stepSin_(std::sin(step)) {}
+        direct_(direct) {
+    StepTurn(step, stepCos_, stepSin_);
+  }
 
   // Trimming to the window, widened by what the copies and the strokes add.
   void TrimTo(const TCullBox& window, double reach) {

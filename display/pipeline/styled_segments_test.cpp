@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "display/devices/display_list_driver.h"
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/world_primitives.h"
 #include "display/testing/display_harness.h"
 #include "display/pipeline/palette.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/testing/port_fake.h"
 #include "foundation/testing/test_values.h"
@@ -26,10 +28,10 @@ constexpr int kWidth = 32;
 constexpr int kHeight = 8;
 
 struct StyledSegments : ::testing::Test {
-  testing::TDisplayHarness h{kWidth, kHeight};
+  testing::TDisplayHarness h;
   TDisplayContext ctx;
   TMat4 identity{};
-  StyledSegments() {
+  explicit StyledSegments(bool displayList = false) : h(kWidth, kHeight, 2, displayList) {
     SetWorldWindow(0, 0, kWidth - 1, kHeight - 1);
     DeviceFillRect(0, 0, kWidth - 1, kHeight - 1, 0);
     ctx.pixelSize = 1;
@@ -161,6 +163,59 @@ TEST_F(StyledSegments, ARunDrawsWhatItsSegmentsDraw) {
     const std::string apart = paint(1);
     EXPECT_NE(apart, paint(0));
     EXPECT_EQ(paint(2), apart);
+  }
+}
+
+// The same drawn through VUVEZU32 while it records, its list space a hundred units a pixel: the
+// run draws and keeps what its segments one by one draw and keep, and its replay shows the same.
+struct RecordedStyledSegments : StyledSegments {
+  RecordedStyledSegments() : StyledSegments(true) {
+    DisplayListSetViewport(CurrentViewportId(), {0, 0}, {100 * (kWidth - 1), 100 * (kHeight - 1)}, {0, 0},
+                           {kWidth - 1, kHeight - 1}, CurrentDisplayListId());
+    SetDeviceWindow(0, 0, 100 * (kWidth - 1), 100 * (kHeight - 1));
+  }
+};
+
+TEST_F(RecordedStyledSegments, ARunRecordsWhatItsSegmentsRecord) {
+  ASSERT_EQ(Sys().displayListMode, 2);
+  std::vector<TVec3> zigzag;
+  for (int k = 0; k < 150; ++k) {
+    zigzag.push_back(TVec3{static_cast<float>(k % 37) - 3.5f, static_cast<float>((k * 5) % 13) - 2.25f, 0});
+  }
+  zigzag[40] = TVec3{testing::kNaN, 3, 0};
+  zigzag[90] = TVec3{1e6f, -1e6f, 0};
+  for (const std::int16_t mode : {kModeDraw, kModeErase}) {
+    SCOPED_TRACE(mode);
+    TDrawAttributes a;
+    a.color = 5;
+    const auto record = [&](bool run) {
+      std::int16_t list = CurrentDisplayListId();
+      DisplayListClear(list);
+      DeviceFillRect(0, 0, kWidth - 1, kHeight - 1, 0);
+      DisplayListStartLayer(1);
+      DisplayListStart();
+      DisplayListSetPickId(7);
+      Draw(0, 2, 31, 6, 1, 8);
+      if (run) {
+        DrawClippedRun(ctx, zigzag.data(), static_cast<int>(zigzag.size()), mode, a, identity);
+      } else {
+        for (std::size_t k = 0; k + 1 < zigzag.size(); ++k) {
+          DrawClippedSegment(ctx, zigzag[k], zigzag[k + 1], mode, a, identity);
+        }
+      }
+      DisplayListSetPickId(-1);
+      DisplayListStop();
+      DisplayListStopLayer();
+      const std::string drawn = Picture();
+      DeviceFillRect(0, 0, kWidth - 1, kHeight - 1, 0);
+      DisplayListReplay(CurrentViewportId());
+      TDisplayListStatus status{};
+      DisplayListStatus(status);
+      return drawn + Picture() + std::to_string(status[0]) + " kB, primitives " + std::to_string(status[3]);
+    };
+    const std::string apart = record(false);
+    EXPECT_EQ(record(true), apart);
+    if (mode == kModeDraw) EXPECT_NE(apart.find('5'), std::string::npos);  // erasing wipes the window
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/devices/display_list_driver.h"
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/clipping.h"
 #include "display/pipeline/device_mapping.h"
@@ -68,6 +69,43 @@ class TWorldWindow {
   TVec3 low_, high_;
 };
 
+// The lines of a run into the display list. A line that starts on the device point where the
+// line before it ended continues that one's polyline: the list draws each of a polyline's points
+// mapped on its own, as it draws the points of a line, and keeps a line that continues the
+// polyline before it as that polyline lengthened, so one polyline of the joined lines is what the
+// lines one by one give, at one call instead of one per line. A line the clipping moved away from
+// the end before it starts a new polyline.
+void DrawListRun(IDisplayListDevice& list, const TWorldWindow& window, std::int16_t shown, const double* xy,
+                 int count) {
+  constexpr int kMostPoints = 64;
+  std::int16_t polyline[2 * kMostPoints];
+  int points = 0;
+  bool coloured = false;
+  const auto flush = [&] {
+    if (points < 2) return;
+    if (!coloured) list.SetColour(shown);
+    coloured = true;
+    list.Polyline(static_cast<std::int16_t>(points), polyline);
+  };
+  for (int k = 0; k + 1 < count; ++k) {
+    std::int16_t line[4] = {};
+    if (!window.Map(xy[2 * k], xy[2 * k + 1], xy[2 * k + 2], xy[2 * k + 3], line)) continue;
+    const bool joined = points > 0 && points < kMostPoints && polyline[2 * points - 2] == line[0] &&
+                        polyline[2 * points - 1] == line[1];
+    if (!joined) {
+      flush();
+      points = 0;
+      polyline[0] = line[0];
+      polyline[1] = line[1];
+      points = 1;
+    }
+    polyline[2 * points] = line[2];
+    polyline[2 * points + 1] = line[3];
+    ++points;
+  }
+  flush();
+}
+
 }  // namespace
 
 void SetBitmapTarget(TWorldLineTarget* target) { Targets().bitmap = target; }
@@ -123,17 +161,16 @@ void DrawWorldRun(std::int16_t colour, std::int16_t mode, const double* xy, int 
   const TWorldWindow window(DeviceMapping());
   const std::int16_t background = BackgroundColourOf(s);
   const std::int16_t shown = mode != kModeDraw ? background : colour == background ? std::int16_t{0} : colour;
-  IDisplayListDevice* list = s.displayListMode == kDisplayListInUse ? &CurrentDisplayListDriver() : nullptr;
-  TGdtDevice* device = list ? nullptr : CurrentGraphicsDevice();
+  if (s.displayListMode == kDisplayListInUse) {
+    DrawListRun(CurrentDisplayListDriver(), window, shown, xy, count);
+    return;
+  }
+  TGdtDevice* device = CurrentGraphicsDevice();
+  if (!device) return;
   for (int k = 0; k + 1 < count; ++k) {
     std::int16_t points[4] = {};
     if (!window.Map(xy[2 * k], xy[2 * k + 1], xy[2 * k + 2], xy[2 * k + 3], points)) continue;
-    if (list) {
-      list->SetColour(shown);
-      list->Polyline(2, points);
-    } else if (device) {
-      device->Line(points[0], points[1], points[2], points[3], shown);
-    }
+    device->Line(points[0], points[1], points[2], points[3], shown);
   }
 }
 

@@ -146,20 +146,30 @@ void Span(TDevice& d, int32_t x1, int32_t x2, int32_t y, int32_t colour) {
 // dy = -|y2 - y1|; sx and stepY move p one pixel along x and along y. The walk takes a step along
 // its major axis each time, so it ends after max(dx, -dy) steps, at the far end; counting them
 // spares following x and y.
+//
+// Along the major axis the walk steps every time (a line with dx >= -dy always meets e2 >= dy, a
+// steeper one always e2 <= dx), so only the minor step is tested. (A minor step taken through a
+// mask instead of a branch was measured slower: it puts the test on the chain from one pixel to
+// the next, where the branch is mostly guessed right.)
 template <bool kExclusiveOr>
 void BresenhamRun(std::uint8_t* p, int32_t dx, int32_t dy, std::ptrdiff_t sx, std::ptrdiff_t stepY, std::uint8_t c) {
   int32_t error = dx + dy;
-  for (int32_t steps = std::max(dx, -dy);; --steps) {
-    *p = kExclusiveOr ? static_cast<std::uint8_t>(*p ^ c) : c;
-    if (steps == 0) break;
-    const int32_t e2 = 2 * error;
-    if (e2 >= dy) {
-      error += dy;
-      p += sx;
+  const auto put = [c](std::uint8_t* at) { *at = kExclusiveOr ? static_cast<std::uint8_t>(*at ^ c) : c; };
+  if (dx >= -dy) {
+    for (int32_t steps = dx;; --steps) {
+      put(p);
+      if (steps == 0) break;
+      const bool minor = 2 * error <= dx;
+      error += dy + (minor ? dx : 0);
+      p += sx + (minor ? stepY : 0);
     }
-    if (e2 <= dx) {
-      error += dx;
-      p += stepY;
+  } else {
+    for (int32_t steps = -dy;; --steps) {
+      put(p);
+      if (steps == 0) break;
+      const bool minor = 2 * error >= dy;
+      error += dx + (minor ? dy : 0);
+      p += stepY + (minor ? sx : 0);
     }
   }
 }

@@ -44,19 +44,18 @@ std::int32_t Round(double v) {
   return v >= 0 && v < 2147483647.0 ? static_cast<std::int32_t>(v + 0.5) : static_cast<std::int32_t>(std::lround(v));
 }
 
-// A viewport's mapping worked out once for all the points of a primitive.
-struct TMapping {
-  double kx, ky, ox, oy;
-  explicit TMapping(const TViewport& v)
-      : kx((v.vx2 - v.vx1) / static_cast<double>(v.wx2 != v.wx1 ? v.wx2 - v.wx1 : 1)),
-        ky((v.vy2 - v.vy1) / static_cast<double>(v.wy2 != v.wy1 ? v.wy2 - v.wy1 : 1)),
-        ox(v.vx1 - v.wx1 * kx),
-        oy(v.vy1 - v.wy1 * ky) {}
-  double X(double x) const { return ox + x * kx; }
-  double Y(double y) const { return oy + y * ky; }
-};
-
 }  // namespace
+
+TViewportMap::TViewportMap(const TViewport& v)
+    : viewport(v),
+      kx((v.vx2 - v.vx1) / static_cast<double>(v.wx2 != v.wx1 ? v.wx2 - v.wx1 : 1)),
+      ky((v.vy2 - v.vy1) / static_cast<double>(v.wy2 != v.wy1 ? v.wy2 - v.wy1 : 1)),
+      ox(v.vx1 - v.wx1 * kx),
+      oy(v.vy1 - v.wy1 * ky),
+      xmin(std::min(v.vx1, v.vx2)),
+      ymin(std::min(v.vy1, v.vy2)),
+      xmax(std::max(v.vx1, v.vx2)),
+      ymax(std::max(v.vy1, v.vy2)) {}
 
 bool TGraphicsLink::Attach(const char* name) {
   Release();
@@ -98,43 +97,48 @@ void TGraphicsLink::Release() {
 void TGraphicsLink::Segment(const TViewport& v, double x1, double y1, double x2, double y2,
                             std::int32_t colour) const {
   if (!ln_) return;
-  DeviceSegment(v, MapX(v, x1), MapY(v, y1), MapX(v, x2), MapY(v, y2), colour);
+  DeviceSegment(TViewportMap(v), MapX(v, x1), MapY(v, y1), MapX(v, x2), MapY(v, y2), colour);
 }
 
 // Ends already in device pixels; a segment wholly inside the viewport needs no clipping.
-void TGraphicsLink::DeviceSegment(const TViewport& v, double ax, double ay, double bx, double by,
+void TGraphicsLink::DeviceSegment(const TViewportMap& map, double ax, double ay, double bx, double by,
                                   std::int32_t colour) const {
-  const double xmin = std::min(v.vx1, v.vx2), ymin = std::min(v.vy1, v.vy2);
-  const double xmax = std::max(v.vx1, v.vx2), ymax = std::max(v.vy1, v.vy2);
-  const bool inside = std::min(ax, bx) >= xmin && std::max(ax, bx) <= xmax && std::min(ay, by) >= ymin &&
-                      std::max(ay, by) <= ymax;
-  if (!inside && !ClipSegment(xmin, ymin, xmax, ymax, ax, ay, bx, by)) return;
+  const bool inside = std::min(ax, bx) >= map.xmin && std::max(ax, bx) <= map.xmax && std::min(ay, by) >= map.ymin &&
+                      std::max(ay, by) <= map.ymax;
+  if (!inside && !ClipSegment(map.xmin, map.ymin, map.xmax, map.ymax, ax, ay, bx, by)) return;
   ln_(Round(ax), Round(ay), Round(bx), Round(by), colour);
 }
 
 void TGraphicsLink::Polyline(const TViewport& v, std::span<const std::int32_t> points, std::int32_t colour) const {
+  Polyline(TViewportMap(v), points, colour);
+}
+
+void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int32_t> points,
+                             std::int32_t colour) const {
   if (!ln_) return;
   const std::size_t count = points.size() / 2;
-  if (count == 1) Segment(v, points[0], points[1], points[0], points[1], colour);
+  if (count == 1) Segment(map.viewport, points[0], points[1], points[0], points[1], colour);
   // Each point mapped once, the end of one segment being the start of the next.
   // The viewport's bounds are the same for every segment of the run, and most segments lie
   // wholly inside them, drawn with no clipping (as DeviceSegment draws them).
-  const TMapping map(v);
-  const double xmin = std::min(v.vx1, v.vx2), ymin = std::min(v.vy1, v.vy2);
-  const double xmax = std::max(v.vx1, v.vx2), ymax = std::max(v.vy1, v.vy2);
+  // A point inside is rounded once too, for the segment it ends and the one it starts.
   double ax = map.X(points[0]), ay = map.Y(points[1]);
-  bool aInside = ax >= xmin && ax <= xmax && ay >= ymin && ay <= ymax;
+  bool aInside = map.Inside(ax, ay);
+  std::int32_t rax = aInside ? Round(ax) : 0, ray = aInside ? Round(ay) : 0;
   for (std::size_t i = 1; i < count; ++i) {
     const double bx = map.X(points[2 * i]), by = map.Y(points[2 * i + 1]);
-    const bool bInside = bx >= xmin && bx <= xmax && by >= ymin && by <= ymax;
+    const bool bInside = map.Inside(bx, by);
+    const std::int32_t rbx = bInside ? Round(bx) : 0, rby = bInside ? Round(by) : 0;
     if (aInside && bInside) {
-      ln_(Round(ax), Round(ay), Round(bx), Round(by), colour);
+      ln_(rax, ray, rbx, rby, colour);
     } else {
-      DeviceSegment(v, ax, ay, bx, by, colour);
+      DeviceSegment(map, ax, ay, bx, by, colour);
     }
     ax = bx;
     ay = by;
     aInside = bInside;
+    rax = rbx;
+    ray = rby;
   }
 }
 

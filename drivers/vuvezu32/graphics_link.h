@@ -15,6 +15,19 @@ struct TViewport {
   std::int32_t wx1 = 0, wy1 = 0, wx2 = 1, wy2 = 1;
   std::int32_t vx1 = 0, vy1 = 0, vx2 = 1, vy2 = 1;
   std::int32_t displayList = 0;
+  bool operator==(const TViewport&) const = default;
+};
+
+// A viewport's mapping and bounds worked out once, for all the points of a primitive or all the
+// primitives of a replay.
+struct TViewportMap {
+  explicit TViewportMap(const TViewport& v);
+  TViewport viewport;
+  double kx, ky, ox, oy;          // device = o + list * k
+  double xmin, ymin, xmax, ymax;  // the viewport's pixels
+  double X(double x) const { return ox + x * kx; }
+  double Y(double y) const { return oy + y * ky; }
+  bool Inside(double x, double y) const { return x >= xmin && x <= xmax && y >= ymin && y <= ymax; }
 };
 
 class TGraphicsLink {
@@ -31,6 +44,7 @@ class TGraphicsLink {
 
   // points: (x, y) pairs.
   void Polyline(const TViewport& v, std::span<const std::int32_t> points, std::int32_t colour) const;
+  void Polyline(const TViewportMap& map, std::span<const std::int32_t> points, std::int32_t colour) const;
   void Polygon(const TViewport& v, std::span<const std::int32_t> rings, std::span<const std::int32_t> points,
                std::int32_t colour) const;
   // Kinds 0 and 1 a square, 2 a cross, 3 a diamond, 4 a dot, each pixel drawn once (so exclusive-or
@@ -39,7 +53,7 @@ class TGraphicsLink {
 
  private:
   void Segment(const TViewport& v, double x1, double y1, double x2, double y2, std::int32_t colour) const;
-  void DeviceSegment(const TViewport& v, double ax, double ay, double bx, double by, std::int32_t colour) const;
+  void DeviceSegment(const TViewportMap& map, double ax, double ay, double bx, double by, std::int32_t colour) const;
 
   void* module_ = nullptr;
   gdt::TLn* ln_ = nullptr;

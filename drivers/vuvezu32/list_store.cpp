@@ -145,6 +145,14 @@ bool TDisplayList::Add(TShape shape, std::int16_t colour, std::int16_t markerKin
     }
     if (total != static_cast<std::int64_t>(points.size() / 2)) return false;
   }
+  if (shape == TShape::polyline && points.size() > 4 && !BudgetHolds(points.size() / 2)) {
+    // Near the end of the budget a polyline keeps what its segments one by one would keep.
+    bool all = true;
+    for (std::size_t i = 0; i + 3 < points.size(); i += 2) {
+      all = Add(shape, colour, markerKind, layer, pickId, points.subspan(i, 4), rings) && all;
+    }
+    return all;
+  }
   if (shape == TShape::polyline && Lengthen(colour, layer, pickId, points)) return true;
   TItem item;
   item.shape = shape;
@@ -162,7 +170,8 @@ bool TDisplayList::Add(TShape shape, std::int16_t colour, std::int16_t markerKin
     return false;
   }
   item.first = static_cast<std::uint32_t>(coords_.size());
-  coords_.insert(coords_.end(), points.begin(), points.begin() + 2 * item.count);
+  // Mostly the four coordinates of a segment: copied one by one, without a call.
+  for (std::size_t i = 0; i < 2 * std::size_t{item.count}; ++i) coords_.push_back(points[i]);
   item.ringFirst = static_cast<std::uint32_t>(rings_.size());
   if (!rings.empty()) rings_.insert(rings_.end(), rings.begin(), rings.end());
   budget_.used += bytes;
@@ -170,6 +179,12 @@ bool TDisplayList::Add(TShape shape, std::int16_t colour, std::int16_t markerKin
   items_.push_back(item);
   NotePickId(static_cast<std::uint32_t>(items_.size() - 1));
   return true;
+}
+
+// Whether the budget holds one more item of this many points, however it would be kept.
+bool TDisplayList::BudgetHolds(std::size_t pointCount) const {
+  const auto most = static_cast<std::int64_t>(sizeof(TItem) + 8 * pointCount) + 4 * (kMaxCellsPerItem + 1);
+  return budget_.used + most <= budget_.capacity;
 }
 
 // The segments an entity's generator sends one by one mostly join end to start: such a polyline
@@ -189,12 +204,7 @@ bool TDisplayList::Lengthen(std::int16_t colour, std::int32_t layer, std::int32_
   longer.count += added;
   const std::int64_t before = Bytes(last), bytes = Bytes(longer);
   if (budget_.used - before + bytes > budget_.capacity) return false;
-  if (added == 1) {
-    coords_.push_back(points[2]);
-    coords_.push_back(points[3]);
-  } else {
-    coords_.insert(coords_.end(), points.begin() + 2, points.begin() + 2 * (added + 1));
-  }
+  for (std::size_t i = 2; i < 2 * std::size_t{added + 1}; ++i) coords_.push_back(points[i]);
   budget_.used += bytes - before;
   last.box = longer.box;
   last.count = longer.count;
@@ -303,23 +313,6 @@ void TDisplayList::Clear() {
   hidden_.clear();
   deadCount_ = 0;
   incomplete_ = false;
-}
-
-TShapeView TDisplayList::View(const TItem& item) const {
-  return {item.shape,
-          item.colour,
-          item.markerKind,
-          item.pickId,
-          std::span<const std::int32_t>(coords_).subspan(item.first, 2 * item.count),
-          std::span<const std::int32_t>(rings_).subspan(item.ringFirst, item.ringCount)};
-}
-
-void TDisplayList::Replay(const std::function<bool(const TShapeView&)>& visit) const {
-  const bool anyHidden = !hidden_.empty();
-  for (const TItem& item : items_) {
-    if (item.dead || (anyHidden && hidden_.contains(item.layer))) continue;
-    if (!visit(View(item))) return;
-  }
 }
 
 void TDisplayList::ForLayer(std::int32_t layer, const std::function<void(const TShapeView&)>& visit) const {

@@ -10,9 +10,10 @@
 // highlighted, recoloured) is replayed as it was drawn last, and a list that records the same
 // drawing again does not grow.
 //
-// Recording must cost little next to drawing: a segment that continues the polyline recorded just
-// before it (same colour, layer and pick id, starting where that one ended) lengthens it instead of
-// becoming a primitive of its own, the pick ids are found through a flat table, and the pick grid
+// Recording must cost little next to drawing: a segment or polyline that continues the polyline
+// recorded just before it (same colour, layer and pick id, starting where that one ended) lengthens
+// it instead of becoming a primitive of its own, so a polyline is kept as its segments one by one
+// would be (near the end of the budget it is taken segment by segment), the pick ids are found through a flat table, and the pick grid
 // is built only when a pick asks for it (what was recorded since is looked at one by one until
 // there is enough of it to build the grid again).
 #include <cstdint>
@@ -66,7 +67,15 @@ class TDisplayList {
   void Clear();
 
   // Every kept primitive of the shown layers in recording order; stops when visit answers false.
-  void Replay(const std::function<bool(const TShapeView&)>& visit) const;
+  // (A template: a replay visits every primitive of the drawing, and the visit is inlined.)
+  template <class Visit>
+  void Replay(Visit&& visit) const {
+    const bool anyHidden = !hidden_.empty();
+    for (const TItem& item : items_) {
+      if (item.dead || (anyHidden && hidden_.contains(item.layer))) continue;
+      if (!visit(View(item))) return;
+    }
+  }
   // Every kept primitive of one layer, hidden or not.
   void ForLayer(std::int32_t layer, const std::function<void(const TShapeView&)>& visit) const;
   // The pick ids of the shown primitives that touch the box, each once, in recording order.
@@ -123,8 +132,16 @@ class TDisplayList {
     bool dead = false;
   };
 
+  bool BudgetHolds(std::size_t pointCount) const;
   bool Lengthen(std::int16_t colour, std::int32_t layer, std::int32_t pickId, std::span<const std::int32_t> points);
-  TShapeView View(const TItem& item) const;
+  TShapeView View(const TItem& item) const {
+    return {item.shape,
+            item.colour,
+            item.markerKind,
+            item.pickId,
+            std::span<const std::int32_t>(coords_).subspan(item.first, 2 * item.count),
+            std::span<const std::int32_t>(rings_).subspan(item.ringFirst, item.ringCount)};
+  }
   bool Touches(const TItem& item, const TBox& box) const;
   void NotePickId(std::uint32_t index);
   void BuildGrid() const;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct TDriver {
   std::size_t nextPick = 0;
   TGraphicsLink graphics;
   kv::dpl::TBreakCallback* breakCallback = nullptr;
+  std::optional<TViewportMap> activeMap;
 
   TDisplayList* Selected() {
     const auto found = lists.find(selected);
@@ -70,10 +72,17 @@ struct TDriver {
     const auto found = viewports.find(active);
     return found == viewports.end() ? kIdentity : found->second;
   }
+  // The active viewport's mapping, worked out again only when the viewport changed: every
+  // primitive of a recording is drawn through it.
+  const TViewportMap& ActiveMap() {
+    const TViewport& v = Active();
+    if (!activeMap || !(activeMap->viewport == v)) activeMap.emplace(v);
+    return *activeMap;
+  }
   // Drawn at once, and kept while recording.
   void Draw(TShape shape, int32_t markerKind, std::span<const int32_t> points, std::span<const int32_t> rings) {
     const TViewport& v = Active();
-    if (shape == TShape::polyline) graphics.Polyline(v, points, colour);
+    if (shape == TShape::polyline) graphics.Polyline(ActiveMap(), points, colour);
     if (shape == TShape::polygon) graphics.Polygon(v, rings, points, colour);
     if (shape == TShape::marker) graphics.Marker(v, points[0], points[1], markerKind, colour);
     if (TDisplayList* list = Selected(); list && recording) {
@@ -81,8 +90,9 @@ struct TDriver {
                 rings);
     }
   }
-  void DrawKept(const TViewport& v, const TShapeView& s, int32_t colourOf) const {
-    if (s.shape == TShape::polyline) graphics.Polyline(v, s.points, colourOf);
+  void DrawKept(const TViewportMap& map, const TShapeView& s, int32_t colourOf) const {
+    const TViewport& v = map.viewport;
+    if (s.shape == TShape::polyline) graphics.Polyline(map, s.points, colourOf);
     if (s.shape == TShape::polygon) graphics.Polygon(v, s.rings, s.points, colourOf);
     if (s.shape == TShape::marker) graphics.Marker(v, s.points[0], s.points[1], s.markerKind, colourOf);
   }
@@ -230,6 +240,7 @@ DPL_EXPORT void WINVWP_REPLAY(int32_t viewport) {
   const auto found = d.viewports.find(viewport);
   if (found == d.viewports.end()) return;
   const TViewport& v = found->second;
+  const TViewportMap map(v);
   const auto list = d.lists.find(v.displayList);
   const TDisplayList* replayed = list != d.lists.end() ? list->second.get() : d.Selected();
   if (!replayed) return;
@@ -244,7 +255,7 @@ DPL_EXPORT void WINVWP_REPLAY(int32_t viewport) {
       lastId = s.pickId;
       sincePoll = 0;
     }
-    d.DrawKept(v, s, s.colour);
+    d.DrawKept(map, s, s.colour);
     return true;
   });
 }
@@ -252,8 +263,9 @@ DPL_EXPORT void WINVWP_REPLAY(int32_t viewport) {
 DPL_EXPORT void POLYLINE(int32_t count, const std::int16_t* points) {
   if (count <= 0 || !points) return;
   const auto n = 2 * static_cast<std::size_t>(count);
-  // The system sends a segment at a time: its points widen on the stack.
-  std::array<int32_t, 16> small{};
+  // The system sends a segment or a run of up to 64 points at a time: its points widen on the
+  // stack.
+  std::array<int32_t, 128> small;
   std::vector<int32_t> large;
   if (n > small.size()) large.resize(n);
   int32_t* wide = n > small.size() ? large.data() : small.data();
@@ -305,7 +317,10 @@ DPL_EXPORT void HIDE_LAYER(int32_t layer, int32_t* done) {
   TDriver& d = Driver();
   TDisplayList* list = d.Selected();
   const bool hidden = list && list->Holds(layer) && list->Hide(layer);
-  if (hidden) list->ForLayer(layer, [&d](const TShapeView& s) { d.DrawKept(d.Active(), s, d.colour); });
+  if (hidden) {
+    const TViewportMap map(d.Active());
+    list->ForLayer(layer, [&d, &map](const TShapeView& s) { d.DrawKept(map, s, d.colour); });
+  }
   if (done) *done = hidden ? 1 : 0;
 }
 
@@ -315,7 +330,8 @@ DPL_EXPORT void SHOW_LAYER(int32_t layer, int32_t* done) {
   const bool shown = list && list->Holds(layer);
   if (shown) {
     list->Show(layer);
-    list->ForLayer(layer, [&d](const TShapeView& s) { d.DrawKept(d.Active(), s, s.colour); });
+    const TViewportMap map(d.Active());
+    list->ForLayer(layer, [&d, &map](const TShapeView& s) { d.DrawKept(map, s, s.colour); });
   }
   if (done) *done = shown ? 1 : 0;
 }
