@@ -275,6 +275,24 @@ TEST_F(RoofTest, GableEdgesRiseAsWallsWithoutSlabs) {
   EXPECT_EQ(CheckDrawingStore(), 0);
 }
 
+// An outline whose corners were computed round a centre, as a macro computes them, holds
+// 100 x cos(pi/2), about 6e-15, where it means 0; the roof over it carries such values on into
+// its faces and lines. The drawing is sound all the same.
+TEST_F(RoofTest, ARoofOverCornersComputedRoundACentreIsSound) {
+  std::vector<TPathPoint> corners;
+  for (int k = 0; k < 4; ++k) {
+    const double angle = k * std::numbers::pi / 2;
+    corners.push_back({static_cast<float>(100 * std::cos(angle)), static_cast<float>(100 * std::sin(angle))});
+  }
+  ASSERT_NE(corners[1].x, 0.0f);
+  ASSERT_LT(std::fabs(corners[1].x), 1e-13f);
+  TEntityRecord outline = Outline(corners);
+  Slopes(outline, 4, static_cast<float>(kRoofPi / 4));
+  ASSERT_EQ(Generate(outline), kRoofDone);
+  EXPECT_FALSE(Faces().empty());
+  EXPECT_EQ(CheckDrawingStore(), 0);
+}
+
 TEST_F(RoofTest, MansardFromAGroupBreaksAtItsSecondStep) {
   TEntityRecord outline = Outline({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
   for (int e = 1; e <= 4; ++e) AddString(outline, EdgeName(e), GroupRef("M"));

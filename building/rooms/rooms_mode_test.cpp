@@ -31,6 +31,7 @@
 #include "database/layers/zone_layer_mode.h"
 #include "database/layers/zone_layers.h"
 #include "database/testing/drawing_dump.h"
+#include "database/testing/layer_records.h"
 #include "database/testing/path_builder.h"
 #include "database/undo/undo_journal.h"
 #include "engine/testing/engine_harness.h"
@@ -266,6 +267,35 @@ TEST_F(RoomsModeTest, BackFromTheLabelDeletesOnlyARoomThisPlacementMade) {
   Press(kBackKey);
   EXPECT_EQ(Rooms().size(), 1U);
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{kRootMode, kRoomsMode, 3}));
+}
+
+// A room traced and labelled beside what the room layer held before: the steps close the layer's
+// group, and their Undo gives the layer's records back exactly, the group end of the entity that
+// was last before them included.
+TEST_F(RoomsModeTest, UndoGivesTheRoomLayerBackByteForByte) {
+  Zone();
+  TLayerRecord roomLayer;
+  ASSERT_TRUE(FindZoneLayer(roomLayer, "A", LayerKindROM(), true));
+  for (const float x : {500.0f, 600.0f}) {
+    TEntityRecord line;
+    InitEntityRecord(line, TEntityType::line);
+    line.pt1 = {x, 0, 0};
+    line.pt2 = {x, 100, 0};
+    ASSERT_TRUE(AddEntity(line, CurrentEntityStyle(), roomLayer.addr));
+    EnsureEntityNumber(line);
+    ASSERT_TRUE(UpdateEntity(line));
+  }
+  ASSERT_TRUE(ActivateZoneConstructionLayer("A"));
+  const std::string before = testing::LayerRecordBytes(roomLayer.addr);
+  h.Run(kRoomsMode);
+  Click(200, 25);
+  ASSERT_EQ(Rooms().size(), 1U);
+  Click(100, 200);
+  EXPECT_NE(testing::LayerRecordBytes(roomLayer.addr), before);
+  Undo();
+  Undo();
+  EXPECT_TRUE(Rooms().empty());
+  EXPECT_EQ(testing::LayerRecordBytes(roomLayer.addr), before);
 }
 
 TEST_F(RoomsModeTest, LabelKeysSpacingDirectionAndSwitches) {

@@ -10,6 +10,9 @@
 #include "commands2d/testing/measure_fixture.h"
 #include "database/drawing/length_text_builders.h"
 #include "database/testing/drawing_dump.h"
+#include "database/testing/layer_records.h"
+#include "database/records/entity_init.h"
+#include "database/undo/undo_journal.h"
 #include "database/testing/path_builder.h"
 
 namespace kv {
@@ -171,6 +174,29 @@ TEST_F(AreaVolumeTest, CentroidVerticesAndTextsAreOneUndoStepEach) {
   ASSERT_EQ(Texts().size(), 1U);
   EXPECT_NE(Texts()[0].find(AreaText(3.0 * u * u)), std::string::npos) << Texts()[0];
   ExpectOneUndoStep(before, kPlaceTextLabel);
+}
+
+// The vertices of a traced outline marked on a layer that held a line before: the step closes
+// the layer's group before and after its points, and its Undo gives the layer's records back
+// byte for byte, the line's group end included.
+TEST_F(AreaVolumeTest, UndoOfTheMarkedVerticesGivesTheLayerBackByteForByte) {
+  const TEntityAddress layer = DrawingSettings().CurrentLayer();
+  TEntityRecord line;
+  InitEntityRecord(line, TEntityType::line);
+  line.pt1 = {500, 0, 0};
+  line.pt2 = {500, 100, 0};
+  ASSERT_TRUE(AddEntity(line, CurrentEntityStyle(), layer));
+  EnsureEntityNumber(line);
+  ASSERT_TRUE(UpdateEntity(line));
+  const std::string before = testing::LayerRecordBytes(layer);
+  h().Key(FKey(12));
+  h().Run(kAreaVolumeMode);
+  Contour(SquareAt(0, 0, 100));
+  h().Run();
+  ASSERT_EQ(OfType(TEntityType::pt).size(), 4U);
+  Undo();
+  EXPECT_TRUE(OfType(TEntityType::pt).empty());
+  EXPECT_EQ(testing::LayerRecordBytes(layer), before);
 }
 
 TEST_F(AreaVolumeTest, ACancelMidContourLeavesTheStoreAsItWas) {

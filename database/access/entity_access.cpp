@@ -13,6 +13,7 @@
 #include "database/store/record_store.h"
 #include "database/store/reference_stores.h"
 #include "database/store/stored_bytes.h"
+#include "database/undo/entity_journal.h"
 #include "foundation/core/trace.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"
@@ -497,7 +498,10 @@ void CloseEntityGroup(TEntityRecord& record) {
 
 void CloseLayerGroup(TEntityAddress address) {
   TLayerRecord layer;
-  if (ReadLayer(address, layer)) SetStoredGroupEnd(DrawingStore(), layer.last, true);
+  if (!ReadLayer(address, layer)) return;
+  // The group end belongs to the step that sets it: the entity may have been there before it.
+  JournalGroupEndBefore(layer.last);
+  SetStoredGroupEnd(DrawingStore(), layer.last, true);
 }
 
 void SetEntityMark(const TEntityRecord& record, bool on) {

@@ -111,6 +111,8 @@ void SetNextLink(TRecordStore& store, TEntityRecord& record, TEntityAddress addr
 void SetPrevLink(TRecordStore& store, TEntityRecord& record, TEntityAddress address);
 void SetGroupEnd(TRecordStore& store, TEntityAddress address, bool on);
 void CloseEntityGroup(TEntityRecord& record);
+// The layer's last entity ends its group; journalled (JournalGroupEndBefore) when a step is being
+// written, so that Undo takes the group end back with the step.
 void CloseLayerGroup(TEntityAddress layer);
 void SetEntityMark(const TEntityRecord& record, bool on);
 bool IsEntityMarked(const TEntityRecord& record);

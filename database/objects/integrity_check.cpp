@@ -8,7 +8,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "database/access/entity_access.h"
@@ -31,6 +33,7 @@
 #include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
 #include "database/symbols/symbol_defs.h"
+#include "foundation/core/stored_reals.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/core/trace.h"
 #include "foundation/ports/engine.h"
@@ -348,6 +351,11 @@ class TDrawingCheck {
   int EntityChain(TRecordStore& store, TEntityAddress first, TEntityAddress last, TEntityAddress owner, int depth,
                   TEntityChainKind kind = TEntityChainKind::layer) {
     int result = 0;
+    TChainBackLinks backLinks;
+    backLinks.store = &store;
+    backLinks.last = last;
+    backLinks.owner = owner;
+    TChainBackLinks* const outer = std::exchange(chain_, &backLinks);
     const std::int32_t limit = std::min<std::int32_t>(kMaxCheckedEntities, StoreWalkLimit(store));
     std::int32_t count = 0;
     std::int32_t position = 0;
@@ -401,6 +409,8 @@ class TDrawingCheck {
           verdict.Take(EntityRecord(entity, depth, true).code);
         } else {
           verdict = EntityRecord(entity, depth, true);
+          // The header test may have set a forward link that passed over records (repair 1).
+          next = entity.next;
         }
         if (!stop) {
           int code = verdict.code;
@@ -435,6 +445,7 @@ class TDrawingCheck {
                          : kind == TEntityChainKind::symbolMembers ? kCheckSymbolMembers
                                                                    : kCheckEntitiesUnreachable);
     }
+    chain_ = outer;
     return result;
   }
 
@@ -563,6 +574,24 @@ class TDrawingCheck {
     return result;
   }
 
+  // The reals of a record on its way in: its line-type factor, the reals of its type and those of
+  // a polyline's path, whether or not it is stored yet.
+  int Reals(const TEntityRecord& record) {
+    int code = 0;
+    if (!IsValidReal(record.factor)) RecordCode(code, 5);
+    TEntityRecord unstored = record;
+    SetNilAddress(unstored.addr);
+    TEntityVerdict verdict;
+    TypeTests(unstored, 1, verdict);
+    if (code == 0) code = verdict.code;
+    if (record.type == TEntityType::polyline) {
+      bool valid = true;
+      PathChain(StoreOfRecord(record), record.firstVertex, record.lastVertex, valid);
+      if (!valid) RecordCode(code, 34);
+    }
+    return code;
+  }
+
   // read: the record is as the store holds it (read in the walk), not an edited copy on its way to
   // being stored, whose counts may have changed since its pieces were sized.
   TEntityVerdict EntityRecord(TEntityRecord& record, int depth, bool read = false) {
@@ -630,6 +659,57 @@ class TDrawingCheck {
     return result;
   }
 
+  // The entity chain being walked, for repair 1: the records that the back links reach from the
+  // chain's last entity, each under the address of the record it names as its previous. Gathered
+  // on the chain's first link that its next entity does not link back to.
+  struct TChainBackLinks {
+    TRecordStore* store = nullptr;
+    TEntityAddress last;
+    TEntityAddress owner;  // the layer the chain's entities name (nil for items and members)
+    bool gathered = false;
+    std::unordered_map<std::uint32_t, TEntityAddress> successor;
+  };
+
+  static void GatherBackLinks(TChainBackLinks& links) {
+    links.gathered = true;
+    TRecordStore& store = *links.store;
+    const std::int32_t limit = StoreWalkLimit(store);
+    TEntityAddress at = links.last;
+    for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+      if (!SoundChain(at, store, false) || !SameLink(GetStoredLayer(store, at), links.owner)) break;
+      const TEntityAddress prev = GetStoredPrev(store, at);
+      if (IsNilAddress(prev)) break;
+      // A record named twice as a previous: the back links come round again, or fork.
+      if (!links.successor.emplace(AddressKey(prev), at).second) break;
+      at = prev;
+    }
+  }
+
+  // The record that links back to this one when the chain's back links, followed from its end,
+  // reach it, and the record's forward link names another: the forward link has passed over
+  // records (or left the chain) that the back links still hold. Nil when the back links do not
+  // decide it. Outside a chain walk (a record checked alone) the chain is the record's layer's.
+  TEntityAddress SkippedSuccessor(const TEntityRecord& record, TRecordStore& store) {
+    TChainBackLinks own;
+    TChainBackLinks* links = chain_;
+    if (!links || links->store != &store) {
+      TLayerRecord layer;
+      if (&store != &DrawingStore() || IsNilAddress(record.layer) || !ReadLayer(record.layer, layer)) return {};
+      own.store = &store;
+      own.last = layer.last;
+      own.owner = record.layer;
+      links = &own;
+    }
+    if (!links->gathered) GatherBackLinks(*links);
+    const auto found = links->successor.find(AddressKey(record.addr));
+    if (found == links->successor.end()) return NilAddress();
+    const TEntityAddress successor = found->second;
+    if (SameLink(successor, record.next) || SameLink(successor, record.addr)) return NilAddress();
+    return successor;
+  }
+
+  TChainBackLinks* chain_ = nullptr;
+
   int Header(TEntityRecord& record, bool read) {
     int code = 0;
     TRecordStore& store = StoreOfRecord(record);
@@ -648,9 +728,17 @@ class TDrawingCheck {
       if (readable) {
         if (!SameLink(next.prev, record.addr)) {
           RecordCode(code, 1);
-          // A back link is only set within one layer: on another layer the link that names it is
-          // as likely to be the damage, and writing the header there would move nothing right.
-          if (SameLink(next.layer, record.layer)) {
+          const TEntityAddress skipped = SkippedSuccessor(record, store);
+          if (!IsNilAddress(skipped)) {
+            // The forward link is the damaged one: it passes over records whose back links still
+            // lead, in order, from the chain's end to this record. It is set to the first of them,
+            // so the walk reaches them again; the back link of the record it named is right.
+            record.next = skipped;
+            SetStoredNext(store, record.addr, skipped);
+          } else if (SameLink(next.layer, record.layer)) {
+            // A back link is only set within one layer: on another layer the link that names it
+            // is as likely to be the damage, and writing the header there would move nothing
+            // right.
             next.prev = record.addr;
             WriteEntityHeader(next);
           }
@@ -871,13 +959,14 @@ class TDrawingCheck {
 
   // A path: whether its chain is whole (WholeChain), and valid cleared at the first vertex whose x,
   // y or bulge is not sane. A vertex is a record of one piece, so a link into the first piece of a
-  // longer record is a link out of the chain.
+  // longer record is a link out of the chain. Its piece is claimed as every record's is: a piece
+  // link of another record that a damaged bit has led into a vertex is found, whatever the reals
+  // it reads there.
   static bool PathChain(TRecordStore& store, TEntityAddress head, TEntityAddress tail, bool& valid) {
     return WholeChain(store, head, tail, [&](TEntityAddress at, TEntityAddress& next, TEntityAddress& prev) {
       TPathCursor vertex;
       if (!ReadPathVertexIn(vertex, at, head, store)) return false;
-      const std::uint8_t* piece = RecordPointer(store, at, false);
-      if (!piece || !IsNilAddress(LoadAddress(piece))) return false;
+      if (RecordPieces(store, at) != 1) return false;
       if (valid) valid = ValidReals({vertex.pnt.x, vertex.pnt.y, vertex.bulge});
       next = vertex.next;
       prev = vertex.prev;
@@ -1088,8 +1177,9 @@ TShortString CheckErrorText(int code) {
 }
 
 bool IsValidSingle(std::uint32_t bits) {
-  const std::uint32_t exponent = (bits >> 23) & 0xFF;
-  if (exponent <= 1 || (exponent >= 88 && exponent <= 167)) return true;
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  if (IsStorableReal(value)) return true;
   // What the trace shows is the range's bound, 400 x 100^3 metres, in the drawing's length format.
   TShortString line;
   AppendLength(line, kCheckTextMax, static_cast<float>(4.0e8 * UnitsPerMetre));
@@ -1138,6 +1228,13 @@ bool SoundChain(TEntityAddress address, TRecordStore& store, bool trace, TCheckP
 int CheckEntityRecord(TEntityRecord& record) {
   TDrawingCheck check;
   return check.EntityRecord(record, 0).code;
+}
+
+int CheckEntityReals(const TEntityRecord& record) {
+  TDrawingCheck check;
+  const int code = check.Reals(record);
+  FlushTrace();
+  return code;
 }
 
 bool StoreEntityIfValid(TEntityRecord& record, int* code) {

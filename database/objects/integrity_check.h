@@ -84,9 +84,8 @@ std::int16_t CheckMessageGroup(int code);
 // kCheckInterrupted has a text of its own (message 6451).
 TShortString CheckErrorText(int code);
 
-// A stored Single is sane when its biased exponent is 0 or 1 (zero and values below 2^-125) or
-// lies in 88..167 (2^-39 up to, not including, 2^41). The sign does not count. A value that is
-// not sane is traced.
+// A stored Single is sane when the drawing may store it (IsStorableReal: finite, of a magnitude
+// below 2^41; small values down to zero are sound). A value that is not sane is traced.
 bool IsValidSingle(std::uint32_t bits);
 bool IsValidReal(float value);
 
@@ -101,6 +100,13 @@ bool CheckChainAddress(TEntityAddress address, TRecordStore& store);
 // its attributes, and the reals, holes, path, sub-contours or wall items of its type. Repairs
 // what the codes 1, 35, 56 and 60 name.
 int CheckEntityRecord(TEntityRecord& record);
+
+// The reals of a record that comes from outside the program's own geometry (an import), judged
+// as the check judges them (IsValidReal): its line-type factor, the reals its type's test looks
+// at and the vertices of a polyline's path. The record need not be stored yet; the
+// result is 0 when all are storable, else the code the check gives such a record. Nothing is
+// written; each bad value is traced.
+int CheckEntityReals(const TEntityRecord& record);
 
 // Stores the record completely (UpdateEntity) unless the check finds damage it cannot mend; a
 // refusal is traced and shown on the info line with the damage's text. True when stored; code
@@ -147,7 +153,7 @@ class TChecker {
   virtual int Check(bool write);
 };
 
-// One attribute: its object (of the attribute's kind) repairs values that are not numbers.
+// One attribute: its object (of the attribute's kind) repairs reals the drawing may not store.
 class TAttributeChecker : public TChecker {
  public:
   // Reads the attribute; no object when it cannot be read or its kind is not 0..8.

@@ -114,7 +114,7 @@ class IntegrityTest : public ::testing::Test {
 
 // ---- Reals and chains ---------------------------------------------------------------------------
 
-TEST(IntegrityReals, OnlyModerateRealsAndTinyOnesAreSound) {
+TEST(IntegrityReals, FiniteRealsBelowTheFormatsLimitAreSound) {
   struct Case {
     float value;
     bool valid;
@@ -122,10 +122,12 @@ TEST(IntegrityReals, OnlyModerateRealsAndTinyOnesAreSound) {
   const Case cases[] = {
       {0.0f, true},
       {-0.0f, true},
-      {1e-38f, true},                          // below 2^-125: taken as zero
-      {std::ldexp(1.0f, -126), true},          // exponent field 1
-      {std::ldexp(1.0f, -125), false},         // exponent field 2
-      {std::ldexp(1.0f, -40), false},
+      {1e-38f, true},
+      {std::ldexp(1.0f, -126), true},
+      {std::ldexp(1.0f, -125), true},
+      {std::ldexp(1.0f, -40), true},           // what the program's own geometry leaves for a zero
+      {-6e-15f, true},
+      {std::ldexp(1.0f, -149), true},          // the smallest denormal
       {std::ldexp(1.0f, -39), true},
       {1.0f, true},
       {-12345.5f, true},
@@ -499,6 +501,59 @@ TEST_F(IntegrityTest, ALastEntityLinkingBackIsCutThere) {
   EXPECT_EQ(result, 0);
 }
 
+// Repair 1 decides which of the two links is damaged: a forward link that passes over records
+// (or leaves the chain) is set back to the record that links back to it, so no record is cut off;
+// only a back link that the back links from the chain's end do not confirm is rewritten. Every
+// single link of a drawing of 200 entities on three layers is damaged in turn, each to name
+// another entity of its chain: after the check's repair every entity is reached both ways and the
+// next check finds the drawing sound, with every link as it was.
+TEST(IntegrityRepair, ASingleDamagedLinkLosesNoEntity) {
+  testing::TDrawingFixture d{3};
+  FakeStatus status;
+  std::vector<std::vector<TEntityAddress>> chains(3);
+  for (int i = 0; i < 200; ++i) chains[i % 3].push_back(d.AddLine(d.layers[i % 3], static_cast<float>(i)));
+  TRecordStore& store = d.Store();
+
+  // Every entity of every layer by the forward links, and again by the back links from the end.
+  const auto expectChainsWhole = [&](const std::string& what) {
+    for (std::size_t l = 0; l < chains.size(); ++l) {
+      EXPECT_EQ(d.Chain(d.layers[l]).size(), chains[l].size()) << what;
+      std::vector<TEntityAddress> back;
+      for (TEntityAddress at = d.Layer(d.layers[l]).last; !IsNilAddress(at) && back.size() <= chains[l].size();
+           at = GetStoredPrev(store, at))
+        back.insert(back.begin(), at);
+      ASSERT_EQ(back.size(), chains[l].size()) << what;
+      for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_TRUE(SameAddress(back[i], chains[l][i])) << what << " entity " << i;
+        EXPECT_TRUE(SameAddress(d.Chain(d.layers[l])[i], chains[l][i])) << what << " entity " << i;
+      }
+    }
+  };
+  ASSERT_EQ(CheckDrawingStore(), kCheckSound);
+
+  for (const bool forward : {true, false}) {
+    for (std::size_t l = 0; l < chains.size(); ++l) {
+      const std::vector<TEntityAddress>& chain = chains[l];
+      const std::size_t n = chain.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::string what = std::string(forward ? "forward" : "back") + " link of entity " +
+                                 std::to_string(i) + " on layer " + std::to_string(l);
+        // The forward link names the entity after next, the back link the one before the
+        // previous (both counted round the chain).
+        if (forward) {
+          SetStoredNext(store, chain[i], chain[(i + 2) % n]);
+        } else {
+          SetStoredPrev(store, chain[i], chain[(i + n - 2) % n]);
+        }
+        EXPECT_NE(CheckDrawingStore(), kCheckSound) << what;
+        EXPECT_EQ(CheckDrawingStore(), kCheckSound) << what;
+        expectChainsWhole(what);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
 TEST_F(IntegrityTest, ChainLinkCodes) {
   const TEntityAddress a = AddLine(0, 1);
   const TEntityAddress b = AddLine(0, 2);
@@ -666,10 +721,13 @@ TEST(IntegrityWalks, WalksThatStopShortOfWhatTheDrawingNamesAreDamage) {
 }
 
 TEST_F(IntegrityTest, ChainsThatComeRoundAgainEndTheirWalkSoon) {
-  // Layers: the last one links back to the first. Entities: the second links back to the first.
+  // Layers: the last one links back to the first. Entities: the second links back to the first,
+  // and the third's back link is lost, so that no back link tells the chain's order and the
+  // circle stays for the walk.
   std::vector<TEntityAddress> lines;
   for (int i = 0; i < 3; ++i) lines.push_back(AddLine(0, float(i)));
   SetStoredNext(d.Store(), lines[1], lines[0]);
+  SetStoredPrev(d.Store(), lines[2], Nil());
   TLayerRecord last = d.Layer(d.layers[1]);
   last.next = d.layers[0];
   ASSERT_TRUE(WriteLayer(last));

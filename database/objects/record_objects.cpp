@@ -8,6 +8,7 @@
 
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "foundation/core/stored_reals.h"
 #include "platform/locale.h"
 
 namespace kv {
@@ -110,16 +111,16 @@ TDPoint Widen(const TVec3& p) { return {p.x, p.y, p.z}; }
 TVec3 Narrow(const TDPoint& p) {
   return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
 }
-bool IsNanPoint(const TVec3& p) { return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z); }
-
-// A value that is not a number becomes the replacement; infinite values are kept.
+// A value the drawing may not store (IsStorableReal: NaN, an infinity, a magnitude past the
+// format's range) becomes the replacement; the same rule as the check's and the writers', so a
+// repaired attribute is one they accept.
 bool RepairReal(float& value, float replacement) {
-  if (!std::isnan(value)) return false;
+  if (IsStorableReal(value)) return false;
   value = replacement;
   return true;
 }
 bool RepairPoint(TVec3& p) {
-  if (!IsNanPoint(p)) return false;
+  if (IsStorableReal(p.x) && IsStorableReal(p.y) && IsStorableReal(p.z)) return false;
   p = TVec3{0, 0, 0};
   return true;
 }

@@ -11,7 +11,7 @@
 // Entity, layer and symbol-definition objects keep the record they were loaded from and widen its
 // values (Singles to double, small integers to 32 bits) as they list them. Attribute objects hold
 // their values as fields, since they also write themselves back into a raw attribute record and
-// repair values of a raw record that are not numbers.
+// repair reals of a raw record that the drawing may not store (IsStorableReal).
 #include <cstdint>
 #include <memory>
 #include <string>

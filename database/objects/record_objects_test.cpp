@@ -304,7 +304,9 @@ TEST_F(AttributeObjectsTest, RepairMendsOnlyTheFieldThatIsNotANumber) {
   }
 }
 
-TEST_F(AttributeObjectsTest, SoundOrInfiniteValuesAreLeftAlone) {
+// The repair takes the drawing's rule for a stored real: tiny values stay, an infinity or a
+// magnitude past the format's range is mended as NaN is.
+TEST_F(AttributeObjectsTest, SoundAndTinyValuesAreLeftAloneUnstorableOnesMended) {
   for (int kind = 0; kind <= kMaxAttributeKind; ++kind) {
     SCOPED_TRACE(kind);
     auto object = NewAttributeObject(kind);
@@ -313,12 +315,19 @@ TEST_F(AttributeObjectsTest, SoundOrInfiniteValuesAreLeftAlone) {
     EXPECT_FALSE(object->RepairRecord(record));
     EXPECT_TRUE(SameAttribute(record, SoundAttribute(kind)));
 
-    record.txtsize = kInf;
-    record.rl = -kInf;
-    record.Pnt.x = kInf;
-    TAttributeRecord infinite = record;
+    record.txtsize = 6e-15f;
+    record.rl = -1e-30f;
+    record.Pnt.x = std::numeric_limits<float>::min();
+    TAttributeRecord tiny = record;
     EXPECT_FALSE(object->RepairRecord(record));
-    EXPECT_TRUE(SameAttribute(record, infinite));
+    EXPECT_TRUE(SameAttribute(record, tiny));
+
+    for (const float bad : {kInf, -kInf, std::numeric_limits<float>::max()}) {
+      record = SoundAttribute(kind);
+      record.txtang = bad;
+      EXPECT_TRUE(object->RepairRecord(record)) << bad;
+      EXPECT_EQ(record.txtang, 0.0f) << bad;
+    }
   }
 }
 

@@ -1036,6 +1036,53 @@ void JournalEntityHeaderOnly(TEntityRecord& record) {
   AppendIdentity(kJournalHeaderChanged, identity);
 }
 
+namespace {
+
+// Record 23 for the entity as it stands: its group end and that of the entity before it.
+void AppendGroupEnd(TEntityRecord& record) {
+  TRecordStore& store = DrawingStore();
+  std::uint8_t bytes[kJournalGroupEndSize] = {};
+  TJournalIdentity own;
+  MakeJournalIdentity(record, own);
+  EncodeJournalIdentity(own, bytes);
+  bytes[2 * kJournalIdentitySize] = IsStoredGroupEnd(store, record.addr) ? 1 : 0;
+  TEntityRecord before;
+  const TEntityAddress prev = GetStoredPrev(store, record.addr);
+  if (!IsNilAddress(prev) && ReadEntity(before, prev)) {
+    TJournalIdentity earlier;
+    MakeJournalIdentity(before, earlier);
+    EncodeJournalIdentity(earlier, bytes + kJournalIdentitySize);
+    bytes[2 * kJournalIdentitySize + 1] = IsStoredGroupEnd(store, prev) ? 1 : 0;
+  }
+  JournalAppend(kJournalGroupEnd, kJournalGroupEndSize, bytes);
+}
+
+bool ReplayGroupEnd() {
+  std::uint8_t bytes[kJournalGroupEndSize];
+  if (TakeRecord(kJournalGroupEnd, bytes, kJournalGroupEndSize, kJournalGroupEndSize) < 0) return false;
+  TJournalIdentity own, earlier;
+  DecodeJournalIdentity(bytes, own);
+  DecodeJournalIdentity(bytes + kJournalIdentitySize, earlier);
+  TEntityRecord e;
+  if (FindJournalledEntity(own, e)) {
+    AppendGroupEnd(e);
+    SetGroupEnd(DrawingStore(), e.addr, bytes[2 * kJournalIdentitySize] != 0);
+    return true;
+  }
+  TEntityRecord before;
+  if (earlier.index != 0 && FindJournalledEntity(earlier, before))
+    SetGroupEnd(DrawingStore(), before.addr, bytes[2 * kJournalIdentitySize + 1] != 0);
+  return true;
+}
+
+}  // namespace
+
+void JournalGroupEndBefore(TEntityAddress entity) {
+  if (IsNilAddress(entity) || !UndoStepOpen() || IsStoredGroupEnd(DrawingStore(), entity)) return;
+  TEntityRecord record;
+  if (ReadEntity(record, entity)) AppendGroupEnd(record);
+}
+
 void JournalEntityBeforeChange(TEntityRecord& record) {
   switch (record.type) {
     case TEntityType::wallOpen:
@@ -1223,6 +1270,7 @@ void ReplayJournalGroup(std::int16_t kind, TReplayOutcome& outcome) {
     case kJournalLayerChanged: replayed = ReplayLayerChanged(); break;
     case kJournalLayerCreated: replayed = ReplayLayerCreated(); break;
     case kJournalLayerRemoved: replayed = ReplayLayerRemoved(); break;
+    case kJournalGroupEnd: replayed = ReplayGroupEnd(); break;
     default: DropLastJournalRecord(); return;
   }
   if (!replayed) ++outcome.skipped;

@@ -17,6 +17,7 @@
 //   JournalLayerAttributes    16.., 21                before the layer's attributes change
 //   JournalLayerCreated       4                       after a new layer was named and written
 //   JournalLayerChange        16.., 22                before a layer's settings and attributes change
+//   JournalGroupEndBefore     23                      before CloseLayerGroup sets a group end
 //
 // Undoing a layer's creation takes the layer out of the list (only when it is empty by then: the
 // step's own entities on it went first) and writes group 16.., 13 into the other journal: the
@@ -106,6 +107,18 @@ void JournalLayerCreated(const TLayerRecord& layer);
 // rewritten. `layer` as it is stored; `nameAfter` (8 characters) the name it will carry, by which
 // Undo finds it to give it back its settings, its name and its attributes.
 void JournalLayerChange(const TLayerRecord& layer, const char* nameAfter);
+// Before the entity becomes the end of its group (CloseLayerGroup), while a step is being written
+// and the entity is no group end yet: record 23, so that the step's Undo takes the group end back
+// with the rest. Its 42 bytes: 0-19 the entity's identity, 20-39 the identity of the entity before
+// it in its layer (all zeros when none), 40 the entity's group end, 41 the earlier one's.
+//
+// Replayed, the record sets the entity's group end as it holds it, journalling the inverse. An
+// entity that is not found was made in the same step and has gone already, earlier in this replay;
+// deleting it passed its group end on to the entity before it, whose own is set back instead (no
+// inverse: the entity's deletion record brings both back on Redo). So the record undoes right
+// whether it was written before or after the entity's creation was journalled.
+inline constexpr int kJournalGroupEndSize = 2 * kJournalIdentitySize + 2;
+void JournalGroupEndBefore(TEntityAddress entity);
 // Erases (mode 0) or draws (mode 1) the entity when its layer is visible.
 void DrawEntityIfLayerVisible(const TEntityRecord& record, int mode);
 
@@ -143,7 +156,7 @@ struct TReplayOutcome {
   int skipped = 0;            // groups whose entity or layer was not found (or not re-created)
   bool lastDeletedOk = true;  // the result of the last kind-14 replay
 };
-// Replays the group whose last record (kind 4, 5, 6, 13, 14, 15, 17 or 21) is on the read side's top,
+// Replays the group whose last record (kind 4, 5, 6, 13, 14, 15, 17, 21, 22 or 23) is on the read side's top,
 // writing its inverse to the append side. What is left of a group that could not be replayed
 // stays on the journal for the caller to drop.
 void ReplayJournalGroup(std::int16_t kind, TReplayOutcome& outcome);

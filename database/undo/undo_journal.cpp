@@ -286,6 +286,7 @@ void UndoRedoStep(std::uint8_t direction) {
         case kJournalHeaderChanged:
         case kJournalLayerAttributes:
         case kJournalLayerChanged:
+        case kJournalGroupEnd:
         case kJournalLayerCreated:
         case kJournalLayerRemoved: ReplayJournalGroup(kind, outcome); break;
         default: DropLastJournalRecord(); break;
@@ -528,6 +529,12 @@ void AppendStepLabel(const char (&label)[kJournalLabelLength]) {
     return;
   }
   JournalAppend(kJournalLabel, kJournalLabelLength, label);
+}
+
+bool UndoStepOpen() {
+  if (UndoJournalState().replaying) return false;
+  const std::int16_t kind = LastJournalKind(TJournalSide::append);
+  return kind != kJournalEmpty && kind != kJournalLabel && kind != kJournalSuspended;
 }
 
 void UpdateUndoState() {

@@ -20,7 +20,7 @@
 // the temporary folder (path slot 11): the text of message 6347 (undo) or 6379 (redo), the swap
 // instance number (TUndoShellPort) and ".tmp". A page is 8,004 little-endian 16-bit words:
 // word 0 the page number (pages of this journal in the spill file below it), word 1 the top
-// (words used in the record area, 0 = empty), word 2 the state word (0 empty, 1..21 the kind of
+// (words used in the record area, 0 = empty), word 2 the state word (0 empty, 1..23 the kind of
 // the last record, 3 suspended), words 3.. the record area. A record is its payload padded to
 // whole words, then three trailer words: the payload's length in bytes, the top and the state
 // word before the record was written. So the last record is always found from the top alone.
@@ -70,7 +70,8 @@ inline constexpr std::int16_t kJournalWallDimSub1 = 18;    // 152 bytes
 inline constexpr std::int16_t kJournalWallDimSub2 = 19;    // 152 bytes
 inline constexpr std::int16_t kJournalLayerAttributes = 21;  // layer address and name, 12 bytes
 inline constexpr std::int16_t kJournalLayerChanged = 22;  // the name after the change, the settings before, 120 bytes
-inline constexpr std::int16_t kMaxJournalKind = 22;
+inline constexpr std::int16_t kJournalGroupEnd = 23;      // a group end set, 42 bytes (entity_journal.h)
+inline constexpr std::int16_t kMaxJournalKind = 23;
 
 enum class TJournalWhich { undo, redo };
 // The append side is written by the journalling operations, the read side is what Undo or Redo
@@ -132,6 +133,9 @@ void EndUndoStep(std::int16_t labelMessage);
 std::int16_t AppendStepMark();
 // A label; on a suspended journal only a mark (which ends the suspension).
 void AppendStepLabel(const char (&label)[kJournalLabelLength]);
+// True while a step is being written: the append side's last record is no label (and the journal
+// neither empty nor suspended), and no Undo or Redo is replaying.
+bool UndoStepOpen();
 // Whether Undo and Redo are possible, and their hints with the labels, to the buttons.
 void UpdateUndoState();
 // Empties selection set 14 and the scratch layer, then BeginUndoStep.

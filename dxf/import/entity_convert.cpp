@@ -7,6 +7,7 @@
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "database/objects/integrity_check.h"
 #include "database/records/entity_init.h"
 #include "database/records/entity_transform.h"
 #include "database/records/path_chains.h"
@@ -21,6 +22,7 @@
 #include "dxf/import/plane_symbol.h"
 #include "dxf/mapping/mapping_file.h"
 #include "foundation/core/context.h"
+#include "foundation/modes/prompt_lines.h"
 #include "geometry/angles.h"
 #include "geometry/constants.h"
 #include "geometry/matrices.h"
@@ -424,6 +426,14 @@ bool StoreImportedEntity(TEntityRecord& e) {
   TDxfConvertState& s = DxfConvertState();
   std::vector<TAttributeRecord> attributes;
   attributes.swap(s.pendingAttributes);
+  // A file can hold what the drawing cannot (a coordinate of 1e39, NaN from a broken writer): the
+  // entity is left out by the rule the integrity check judges stored reals by, so an import never
+  // leaves a drawing that the check calls damaged.
+  if (CheckEntityReals(e) != 0) {
+    // Told once: a file of many such entities would otherwise write the info line for each.
+    if (++s.refusedReals == 1) ShowInfoMessage(kDxfUnstorableRealMessage);
+    return false;
+  }
   e.color = DxfImportedColour(e);
   TEntityStyle style;
   SaveEntityStyle(style, e);

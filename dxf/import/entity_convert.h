@@ -10,6 +10,7 @@
 #include "database/records/attributes.h"
 #include "database/records/entity_record.h"
 #include "drivers/dxf_reader_abi.h"
+#include "foundation/text/message_numbers.h"
 
 namespace kv {
 
@@ -21,6 +22,8 @@ struct TDxfConvertState {
   // With this set, every stored entity also joins the selection set.
   int joinSet = 0;
   std::int64_t stored = 0;
+  // Entities left out because a real of theirs is not one the drawing stores (IsStorableReal).
+  std::int64_t refusedReals = 0;
   // Open scratch layers (symbol definitions in the making): their entities are not journalled.
   int scratchDepth = 0;
   TEntityAddress lastStored;
@@ -32,8 +35,11 @@ bool ConvertDxfEntity(const dxfin::TDxfEntityRecord& record, TEntityRecord& enti
                       float lineTypeFactor, std::int16_t lineType);
 bool InitEntityForDxfKind(TEntityRecord& entity, std::int16_t kind, std::int16_t colour, float lineTypeFactor,
                           std::int16_t lineType, TEntityAddress layer);
-// Colour through the colour map, the pending attributes attached, the block offset applied, the
-// creation journalled. False when the drawing refuses the entity.
+// An entity with a real the drawing cannot store is left out (counted; the first one of an import
+// shows message 7046 on the info line); every other one gets its colour through the colour map, the pending attributes
+// attached, the block offset applied, the creation journalled. False when the entity is left out
+// or the drawing refuses it.
+inline constexpr std::int16_t kDxfUnstorableRealMessage = Msg(7046);
 bool StoreImportedEntity(TEntityRecord& entity);
 
 void AddImportAttribute(std::string_view name, std::int16_t value);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,10 @@
 #include "database/layers/layers.h"
 #include "database/objects/integrity_check.h"
 #include "database/testing/drawing_dump.h"
+#include "database/testing/layer_records.h"
+#include "database/records/entity_init.h"
+#include "database/access/entity_access.h"
+#include "dxf/import/entity_convert.h"
 #include "database/selection/selection_sets.h"
 #include "database/undo/undo_journal.h"
 #include "commands2d/exchange/exchange_commands.h"
@@ -180,6 +185,53 @@ TEST_F(ImportDriverTest, LayersMadeAndOneUndoStep) {
     EXPECT_EQ(CheckDrawingStore(), kCheckSound) << round;
     EXPECT_EQ(LastReplaySkippedGroups(), 0);
   }
+}
+
+// The file's layer A exists already with two lines, the last of them no group end. Undo of the
+// import gives the layer's records back exactly, the group end of its last line included.
+TEST_F(ImportDriverTest, UndoGivesAnExistingLayerBackByteForByte) {
+  InstallImportAssignmentDialog([] { return std::make_unique<ExcludeLayer>("B"); });
+  TLayerRecord layer;
+  ASSERT_EQ(CreateLayer(layer), kCreateLayerOk);
+  std::memcpy(layer.name, "A       ", kLayerNameSize);
+  ASSERT_TRUE(WriteLayer(layer));
+  for (const float x : {100.0f, 200.0f}) {
+    TEntityRecord line;
+    InitEntityRecord(line, TEntityType::line);
+    line.pt1 = {x, 0, 0};
+    line.pt2 = {x, 50, 0};
+    ASSERT_TRUE(AddEntity(line, CurrentEntityStyle(), layer.addr));
+    EnsureEntityNumber(line);
+    ASSERT_TRUE(UpdateEntity(line));
+  }
+  const std::string before = testing::LayerRecordBytes(layer.addr);
+  Import(ThreeLayerFile());
+  ASSERT_EQ(OnLayer(layer.addr).size(), 4u);
+  Undo();
+  EXPECT_EQ(OnLayer(layer.addr).size(), 2u);
+  EXPECT_EQ(testing::LayerRecordBytes(layer.addr), before);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
+// Reals of the file past what the drawing stores leave their entity out: one no Single holds
+// (1e39) already in the reader, one past the drawing's range (1e20) at the writer, told on the
+// info line. Tiny ones come in as they are.
+TEST_F(ImportDriverTest, AnEntityWithARealTheDrawingCannotStoreIsLeftOut) {
+  std::string s;
+  const auto g = [&s](int code, const std::string& value) { s += std::to_string(code) + "\n" + value + "\n"; };
+  g(0, "SECTION"), g(2, "ENTITIES");
+  for (const char* x : {"1e39", "1e20", "6e-15", "-1e-30"})
+    g(0, "POINT"), g(8, "0"), g(10, x), g(20, "0"), g(30, "0");
+  g(0, "ENDSEC"), g(0, "EOF");
+  DxfConvertState() = TDxfConvertState{};
+  Import(s);
+  EXPECT_EQ(AllEntities(), 2u);
+  EXPECT_EQ(DxfConvertState().refusedReals, 1);
+  const std::vector<std::string> infos = h_.InfoTexts();
+  EXPECT_TRUE(std::any_of(infos.begin(), infos.end(),
+                          [](const std::string& t) { return t.find("7046") != std::string::npos; }))
+      << ::testing::PrintToString(infos);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
 
 // Two layers of the file exist already: "a" (its name differs from the file's in case alone) and

@@ -27,6 +27,7 @@ void StartDxfImport(const TMode573Request& request) {
   ShowInfoText(text.View());
   // Placing the import afterwards finds it in its selection set.
   DxfConvertState().joinSet = (flags & kExchangePlaceImport) ? kDxfImportSelectionSet : 0;
+  DxfConvertState().refusedReals = 0;
   BeginUndoStep();
   ImportDxfDwg(request.name.View());
   // A cancel while reading leaves the step open for this one end: the import stays one step.

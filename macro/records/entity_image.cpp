@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "database/store/stored_bytes.h"
-#include "geometry/rounding.h"
+#include "foundation/core/stored_reals.h"
 
 namespace kv {
 namespace {
@@ -18,6 +18,7 @@ struct TImageIo {
   std::uint8_t* bytes;
   int at;
   bool sane = true;
+  bool unstorable = false;  // a real the drawing cannot store was read
 
   static constexpr bool writing() { return kWrite; }
 
@@ -32,9 +33,11 @@ struct TImageIo {
       PutF32(bytes, at, v);
     } else {
       v = GetF32(bytes, at);
-      // The drawing's own rule for a stored real (no NaN, no infinity, no absurd magnitude, no
-      // value so small that the integrity check takes it for damage).
-      if (!IsSaneSingle(v)) sane = false;
+      // The drawing's own rule for a stored real, the one the integrity check judges by.
+      if (!IsStorableReal(v)) {
+        sane = false;
+        unstorable = true;
+      }
     }
     at += 4;
   }
@@ -468,6 +471,16 @@ bool DecodeEntityImageInPlace(const TEntityImageBytes& image, TEntityRecord& r) 
   VisitGeometry(io, r);
   r.store = nullptr;
   return io.sane;
+}
+
+bool EntityImageHasUnstorableReal(const TEntityImageBytes& image) {
+  TEntityRecord r;
+  TImageIo<false> io{const_cast<std::uint8_t*>(image), 0};
+  VisitHeader(io, r);
+  if (static_cast<int>(r.type) < 1 || static_cast<int>(r.type) > kMaxEntityType) return io.unstorable;
+  io.at = kEntityImageGeometryAt;
+  VisitGeometry(io, r);
+  return io.unstorable;
 }
 
 bool DecodeEntityImage(const TEntityImageBytes& image, TEntityRecord& record) {

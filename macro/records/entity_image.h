@@ -12,8 +12,8 @@
 //      its full capacity (entity_image.cpp lists them); the rest of the record 0;
 //   576 the trailing word (0).
 // An image is taken in only when it reads back sane: a type 1 to 37, every count and string
-// length within its room, every real one the drawing may store (finite and of a sane magnitude:
-// IsSaneSingle).
+// length within its room, every real one the drawing may store (IsStorableReal: finite, of a
+// magnitude below 2^41).
 #include <cstdint>
 
 #include "database/records/entity_record.h"
@@ -33,6 +33,9 @@ bool DecodeEntityImage(const TEntityImageBytes& image, TEntityRecord& record);
 // record partly overwritten, and fields no part of the image names keep what they held. For
 // callers that drop a refused record anyway.
 bool DecodeEntityImageInPlace(const TEntityImageBytes& image, TEntityRecord& record);
+// True when a real of the image (of its header, or of its type's geometry) is not one the drawing
+// may store: the reason a writer tells when it refuses the image.
+bool EntityImageHasUnstorableReal(const TEntityImageBytes& image);
 // Bytes the type's geometry takes from byte 86 (0 for a type without one).
 int EntityImageGeometrySize(TEntityType type);
 

@@ -102,14 +102,15 @@ TEST(EntityImageTest, ImagesThatMakeNoSenseAreRefusedWhole) {
     const char* what;
     int at;
     std::vector<std::uint8_t> bytes;
+    bool real;  // refused for a real the drawing cannot store
   } const cases[] = {
-      {"type 0", 0, {0, 0}},
-      {"type 40", 0, {40, 0}},
-      {"37 vertices", 86, {37}},
+      {"type 0", 0, {0, 0}, false},
+      {"type 40", 0, {40, 0}, false},
+      {"37 vertices", 86, {37}, false},
       {"a NaN vertex", 86 + 22, {reinterpret_cast<const std::uint8_t*>(&nan)[0], reinterpret_cast<const std::uint8_t*>(&nan)[1],
-                                 reinterpret_cast<const std::uint8_t*>(&nan)[2], reinterpret_cast<const std::uint8_t*>(&nan)[3]}},
-      {"an infinite factor", 6, {0, 0, 0x80, 0x7F}},
-      {"a z too small to store", 86 + 22 + 8, {0, 0, 0, 0x83}},
+                                 reinterpret_cast<const std::uint8_t*>(&nan)[2], reinterpret_cast<const std::uint8_t*>(&nan)[3]}, true},
+      {"an infinite factor", 6, {0, 0, 0x80, 0x7F}, true},
+      {"a z of 2^41, past the drawing's range", 86 + 22 + 8, {0, 0, 0, 0x54}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,9 +120,18 @@ TEST(EntityImageTest, ImagesThatMakeNoSenseAreRefusedWhole) {
     TEntityRecord r = testing::SampleEntity(TEntityType::line);
     const std::string before = StoredForm(r);
     EXPECT_FALSE(DecodeEntityImage(image, r));
+    EXPECT_EQ(EntityImageHasUnstorableReal(image), c.real);
     EXPECT_EQ(r.type, TEntityType::line);
     EXPECT_EQ(StoredForm(r), before);
   }
+  // A z too small for the old screening (about -3.8e-37) is a real like any other.
+  TEntityImageBytes tiny;
+  std::memcpy(tiny, good, sizeof tiny);
+  const std::uint8_t small[] = {0, 0, 0, 0x83};
+  std::memcpy(tiny + 86 + 22 + 8, small, sizeof small);
+  TEntityRecord taken;
+  EXPECT_TRUE(DecodeEntityImage(tiny, taken));
+  EXPECT_FALSE(EntityImageHasUnstorableReal(tiny));
   // Counts and texts beyond their room.
   TEntityImageBytes text;
   EncodeEntityImage(testing::SampleEntity(TEntityType::bezier), text);

@@ -5,14 +5,14 @@
 
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
+#include "foundation/core/stored_reals.h"
 
 namespace kv {
 namespace {
 
-// Finite and of a magnitude the drawing may store; the tiny remainders that trigonometry leaves in
-// a computed point pass.
-bool IsSanePathReal(float v) { return std::isfinite(v) && std::fabs(v) < 2199023255552.0f; }  // 2^41
-bool IsSanePathPoint(const TVec3& v) { return IsSanePathReal(v.x) && IsSanePathReal(v.y) && IsSanePathReal(v.z); }
+// The drawing's rule for a stored real; the tiny remainders that trigonometry leaves in a computed
+// point pass.
+bool IsSanePathPoint(const TVec3& v) { return IsStorableReal(v.x) && IsStorableReal(v.y) && IsStorableReal(v.z); }
 
 }  // namespace
 
@@ -33,7 +33,7 @@ bool DecodePathCursorImage(const TPathCursorImageBytes& image, TPathCursor& curs
   const std::uint8_t kind = GetU8(image, kPathCursorKindAt);
   const float bulge = GetF32(image, kPathCursorBulgeAt);
   const TVec3 point = GetPoint(image, kPathCursorPointAt), following = GetPoint(image, kPathCursorNextPointAt);
-  if (kind > kSegmentArc || !IsSanePathReal(bulge) || !IsSanePathPoint(point) || !IsSanePathPoint(following)) {
+  if (kind > kSegmentArc || !IsStorableReal(bulge) || !IsSanePathPoint(point) || !IsSanePathPoint(following)) {
     return false;
   }
   cursor.store = &DrawingStore();

@@ -191,10 +191,16 @@ bool CheckRecordAddresses(TEntityRecord& r, TRecordUse use, bool forWriting, TEn
 
 // ---- Images in VM memory -----------------------------------------------------------------------
 
-std::int16_t TakeEntity(std::int32_t at, TEntityRecord& record) {
+// writing: the row stores the record in the drawing. A record refused there for a real the
+// drawing cannot store is told on the info line: the macro's arithmetic went wrong, and a silent
+// refusal would leave its author guessing.
+std::int16_t TakeEntity(std::int32_t at, TEntityRecord& record, bool writing = false) {
   TEntityImageBytes image;
   if (!VmReadMemory(image, at, kEntityImageSize)) return kVmAddressMessage;
-  if (!DecodeEntityImage(image, record)) return kRefused;
+  if (!DecodeEntityImage(image, record)) {
+    if (writing && EntityImageHasUnstorableReal(image)) VmNotice(kVmUnstorableRealMessage);
+    return kRefused;
+  }
   // Every record a macro holds belongs to the drawing.
   record.store = &DrawingStore();
   return 0;
@@ -297,7 +303,7 @@ std::int16_t VmUseFilter(std::int32_t filterAt, const std::function<void(TEntity
 std::int16_t VmUpdateEntity(std::int32_t recordAt) {
   TEntityRecord r, stored;
   bool isStored = false;
-  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  if (const std::int16_t e = TakeEntity(recordAt, r, true)) return Answer(e);
   if (!CheckRecordAddresses(r, TRecordUse::stored, true, stored, isStored)) return 0;
   if (!IsLayerEditableFor(stored.layer) || !IsLayerEditableFor(r.layer)) return 0;
   if (!HasStoredLayout(r.type)) return 0;
@@ -358,7 +364,7 @@ std::int16_t VmAddEntity(std::int32_t recordAt) {
   if (type < 1 || type > kMaxEntityType) return kVmEntityTypeMessage;
   TEntityRecord r, stored;
   bool isStored = false;
-  if (const std::int16_t e = TakeEntity(recordAt, r)) return Answer(e);
+  if (const std::int16_t e = TakeEntity(recordAt, r, true)) return Answer(e);
   // Types without a stored form (27, 29) cannot be stored at all.
   if (!HasStoredLayout(r.type) || IsWallItemType(r.type)) return 0;
   // A new entity owns no chain: anchors copied from another entity would share its holes,

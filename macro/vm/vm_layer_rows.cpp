@@ -11,6 +11,7 @@
 #include "database/ports/shell.h"
 #include "database/records/entity_io.h"
 #include "database/store/record_store.h"
+#include "database/undo/entity_journal.h"
 #include "foundation/core/context.h"
 
 namespace kv {
@@ -112,6 +113,8 @@ bool VmNextLayer(TEntityAddress address, TEntityAddress& next) {
 void VmCloseLayerGroup() {
   TLayerRecord layer;
   if (!ReadCurrentLayer(layer) || IsNilAddress(layer.last) || !IsLayerEditable(layer)) return;
+  // Undone with the step, as CloseLayerGroup's group end is.
+  if (&LayerStore(layer) == &DrawingStore()) JournalGroupEndBefore(layer.last);
   SetStoredGroupEnd(LayerStore(layer), layer.last, true);
 }
 

@@ -10,12 +10,16 @@
 
 namespace kv {
 
-void VmError(std::int16_t n) {
-  TVmRegisters& vm = Sys().vm;
+void VmNotice(std::int16_t n) {
   std::string text = MessageText(n);
   text += ' ';
-  text += SmallIntToText(vm.sourceLine).Str();
+  text += SmallIntToText(Sys().vm.sourceLine).Str();
   ShowInfoText(text);
+}
+
+void VmError(std::int16_t n) {
+  TVmRegisters& vm = Sys().vm;
+  VmNotice(n);
   vm.state = kVmEnded;
   ShowMessageAndWaitKey(false);
 }

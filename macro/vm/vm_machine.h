@@ -44,8 +44,14 @@ class EVmArithmetic : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A record whose reals the drawing cannot store (NaN, an infinity, a magnitude past its range),
+// refused by a row that writes the drawing.
+inline constexpr std::int16_t kVmUnstorableRealMessage = Msg(7045);
+
 // Message n, a blank and SourceLine on the info line, State 3, then the wait for a key.
 void VmError(std::int16_t n);
+// Message n, a blank and SourceLine on the info line; the macro runs on.
+void VmNotice(std::int16_t n);
 
 bool VmCheckNotEmpty();
 bool VmCheckRoom();
