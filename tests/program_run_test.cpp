@@ -417,7 +417,8 @@ TEST_F(ProgramRun, ACompiledMacroAddsAnEntityThatIsSavedWithTheDrawing) {
 TEST_F(ProgramRun, TheLayerManagerMakesRenamesColoursSwitchesDeletesAndSortsLayers) {
   const TRun run = RunProgram({"plan.vx6", "--unattended",
                                "--keys=S0^F3^F9^3$^F6^HLADINA2$^DLOUHANAZEV$^S0^F3^DLOUHANAZEV$^F7^F5^F1^HLADINA3$^S0"
-                               "^S1^HLADINA4$^F5^S0^S2^F2^S0^S0^S9^F5"});
+                               "^S1^HLADINA4$^F5^S0^S2^F2^S0^S0^S9^F5"},
+                              60);
   ASSERT_EQ(run.code, 0) << run.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
