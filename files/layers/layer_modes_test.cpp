@@ -16,6 +16,7 @@
 #include "database/testing/invariants.h"
 #include "engine/testing/engine_harness.h"
 #include "files/layers/layer_manager.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
 
 namespace kv {
@@ -190,6 +191,36 @@ TEST(LayerModes, EachCommandChangesTheLayersAsAsked) {
          EXPECT_FALSE(h.Visible("X1"));
        },
        {"121 W1      "}},
+      {"Shift+F5 claims a free layer and releases it again; another user's layer only names its owner", 3,
+       [](TLayerHarness& h) {
+         Sys().userName = "BOB";
+         TLayerRecord layer = h.Layer(h.Named("L2"));
+         ASSERT_TRUE(ClaimLayer(layer));
+         Sys().userName = "ANNA";
+       },
+       kLayerManagerMode,
+       [](TLayerHarness& h) {
+         h.Key(FunctionKeyCode(15)), h.Text("L1"), h.Text("L1"), h.Text("L2"), h.Key(kBackKey), h.Key(kBackKey);
+       },
+       [](TLayerHarness& h) {
+         EXPECT_EQ(h.InfoTexts(), (std::vector<std::string>{"{2451}L1{2456}ANNA", "{2451}L1{2457}ANNA",
+                                                            "{2451}L2{2458}BOB"}));
+         TLayerRecord l1 = h.Layer(h.Named("L1")), l2 = h.Layer(h.Named("L2"));
+         TShortString owner;
+         EXPECT_FALSE(GetLayerOwnerName(l1, owner));
+         EXPECT_TRUE(GetLayerOwnerName(l2, owner));
+         EXPECT_EQ(owner.Str().substr(0, 3), "BOB");
+       },
+       {}},
+      {"F8 keeps the current layer's note; Shift+F6 answers as an unknown command", 2, nullptr, kLayerManagerMode,
+       [](TLayerHarness& h) { h.Key(F(8)), h.Text("POZNAMKA"), h.Key(FunctionKeyCode(16)), h.Key(kBackKey); },
+       [](TLayerHarness& h) {
+         TShortString note;
+         EXPECT_TRUE(GetLayerNote(h.Named("L0"), note));
+         EXPECT_EQ(note.Str(), "POZNAMKA");
+         EXPECT_EQ(h.GlobalCommands(), std::vector<std::int16_t>{FunctionKeyCode(16)});
+       },
+       {}},
       {"Shift+F9 flips the redraw switch, and a layer switched off is then not erased", 2, nullptr,
        kLayerManagerMode,
        [](TLayerHarness& h) { h.Key(FunctionKeyCode(19)), h.Key(F(1)), h.Text("L1"), h.Key(kBackKey), h.Key(kBackKey); },
