@@ -16,8 +16,9 @@ inline constexpr int kWallDimUnitSystem = 538;  // i16, unit system of wall dime
 inline constexpr int kWallDimUnitSwitch = 540;  // byte, wall dimensions use their own unit system
 inline constexpr int kViewName = 542;           // string[8]
 // The layer redraw switch, stored as its opposite: a drawing that never set it draws a layer
-// switched on and erases one switched off at once.
-inline constexpr int kLayerRedrawOff = 440;     // byte
+// switched on and erases one switched off at once. The byte lies between the rotation's dragging
+// byte and the real at 440 that the validation keeps, where nothing else is stored.
+inline constexpr int kLayerRedrawOff = 438;     // byte
 inline constexpr int kViewDisplayWord = 560;    // i16 0..1, the zoom command's view switch; panes hold it off
 inline constexpr int kFrontFacesOnly = 562;     // byte, rendering keeps facing facets only; cleared on load
 inline constexpr int kRepairWord = 634;         // i16, cleared by the repair after loading
