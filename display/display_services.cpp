@@ -9,6 +9,7 @@
 
 #include "database/access/basic_vectoriser.h"
 #include "database/access/screen_world.h"
+#include "database/drawing/drawing_state.h"
 #include "database/ports/display.h"
 #include "database/ports/symbols.h"
 #include "display/devices/display_list_driver.h"
@@ -203,7 +204,7 @@ class TLayerDisplay final : public TLayerDisplayPort {
     TEntityRecord marked = record;
     kv::DrawEntityHighlight(on, marked, true, true);
   }
-  bool RedrawSwitch() override { return DefaultPort<TLayerDisplayPort>().RedrawSwitch(); }
+  bool RedrawSwitch() override { return ViewState().LayerRedraw(); }
 };
 
 class TEditDisplay final : public TEditDisplayPort {

@@ -1,8 +1,8 @@
 #pragma once
 // The file layer's door for the program's start: the drawing files, the main window's file
-// commands, the criteria files, the open-drawing, file-menu and start-choice modes, the drawing the
-// program was started with, the autosave clock and the recent files' upkeep, and the forms of the
-// start dialog and the recovery.
+// commands, the criteria files, the open-drawing, file-menu, layer-manager and start-choice modes,
+// the drawing the program was started with, the autosave clock and the recent files' upkeep, and
+// the forms of the start dialog and the recovery.
 #include <string_view>
 
 #include "foundation/core/port.h"

@@ -12,6 +12,7 @@
 #include "files/drawing_files_port.h"
 #include "files/file_menu.h"
 #include "files/file_layer_hooks.h"
+#include "files/layers/layer_manager.h"
 #include "files/main_file_handlers.h"
 #include "files/open_drawing.h"
 #include "files/recovery_dialog.h"
@@ -30,6 +31,7 @@ void InstallFileServices(QWidget* owner, bool forms, std::string_view startupDra
   DrawingFileHooks().pruneRecentFiles = [] { PruneRecentFiles(); };
   RegisterOpenDrawingMode();
   RegisterFileMenuModes();
+  InstallLayerManager();
   RegisterStartChoiceMode();
   SetStartupDrawing(startupDrawing, startedByAutomation);
   EngineServices().resetAutosaveClock = [] { ResetAutosaveClock(); };

@@ -33,6 +33,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/view_state.h"
 #include "database/drawing/database_links.h"
+#include "database/layers/layer_names.h"
 #include "database/layers/layers.h"
 #include "database/layers/zone_layers.h"
 #include "database/drawing/drawing_state.h"
@@ -406,6 +407,38 @@ TEST_F(ProgramRun, ACompiledMacroAddsAnEntityThatIsSavedWithTheDrawing) {
     EXPECT_FLOAT_EQ(added.pt2.x, 1000);
     EXPECT_FLOAT_EQ(added.pt2.y, 2000);
   }
+}
+
+// The layer manager from root page 2's F3: three layers made (HLADINA2..4 beside the prototype's
+// HLADINA1), HLADINA2 renamed to an 11-character name and made current, coloured 5, HLADINA3
+// switched off, HLADINA4 deleted, the list sorted; the drawing ended with saving holds the layers
+// in name order with the short "~" name and its long name, the colour and the visibility, and is
+// sound.
+TEST_F(ProgramRun, TheLayerManagerMakesRenamesColoursSwitchesDeletesAndSortsLayers) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S0^F3^F9^3$^F6^HLADINA2$^DLOUHANAZEV$^S0^F3^DLOUHANAZEV$^F7^F5^F1^HLADINA3$^S0"
+                               "^S1^HLADINA4$^F5^S0^S2^F2^S0^S0^S9^F5"},
+                              60);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<std::string> names;
+  for (const TLayerRecord& layer : drawing.layerRecords) names.emplace_back(layer.name, kLayerNameSize);
+  ASSERT_EQ(names, (std::vector<std::string>{"DLOUHA~0", "HLADINA1", "HLADINA3"}));
+  EXPECT_EQ(drawing.layerRecords[0].color, 5);
+  EXPECT_TRUE(drawing.layerRecords[0].Visible);
+  EXPECT_TRUE(drawing.layerRecords[1].Visible);
+  EXPECT_FALSE(drawing.layerRecords[2].Visible);
+  // The long name, read from the file with the C++ calls.
+  ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  TShortString longName;
+  EXPECT_TRUE(GetLayerLongName(DrawingState().firstLayer, longName));
+  EXPECT_EQ(longName.Str(), "DLOUHANAZEV");
+  EXPECT_TRUE(SameAddress(DrawingSettings().CurrentLayer(), DrawingState().firstLayer));
+  CloseRecordStore(DrawingStore(), false);
 }
 
 // A compiled macro run at the start hangs an attribute "NOTE" on the first line it walks to and one

@@ -15,6 +15,10 @@ inline constexpr int kCurveDivision = 4;       // i16 3..36, segments of a full 
 inline constexpr int kWallDimUnitSystem = 538;  // i16, unit system of wall dimensions (0..10)
 inline constexpr int kWallDimUnitSwitch = 540;  // byte, wall dimensions use their own unit system
 inline constexpr int kViewName = 542;           // string[8]
+// The layer redraw switch, stored as its opposite: a drawing that never set it draws a layer
+// switched on and erases one switched off at once. The byte lies between the rotation's dragging
+// byte and the real at 440 that the validation keeps, where nothing else is stored.
+inline constexpr int kLayerRedrawOff = 438;     // byte
 inline constexpr int kViewDisplayWord = 560;    // i16 0..1, the zoom command's view switch; panes hold it off
 inline constexpr int kFrontFacesOnly = 562;     // byte, rendering keeps facing facets only; cleared on load
 inline constexpr int kRepairWord = 634;         // i16, cleared by the repair after loading
@@ -107,6 +111,9 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetVerticalEdge(bool on) { SetFlag(view_at::kVerticalEdge, on); }
   std::int16_t Arc3DHeight() const { return Short(view_at::kArc3DHeight); }
   void SetArc3DHeight(std::int16_t choice) { SetShort(view_at::kArc3DHeight, choice); }
+  // Layers switched on or off are drawn or erased at once (the layer menu's Shift+F9).
+  bool LayerRedraw() const { return !Flag(view_at::kLayerRedrawOff); }
+  void SetLayerRedraw(bool on) { SetFlag(view_at::kLayerRedrawOff, !on); }
   std::int16_t ViewDisplayWord() const { return Short(view_at::kViewDisplayWord); }
   void SetViewDisplayWord(std::int16_t word) { SetShort(view_at::kViewDisplayWord, word); }
 

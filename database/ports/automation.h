@@ -9,7 +9,8 @@ namespace kv {
 
 // What entity access asks of the automation server: whether a client is connected, and the
 // entity events it sends to it (131 created, 132 deleted, 133 clicked or, with cancelled, a click
-// given up); what the root menu tells it when the drawing is closed and when the program quits.
+// given up); what the root menu tells it when the drawing is closed and when the program quits;
+// and what the layer commands tell it when a layer is switched on (121) or off (122).
 struct TEntityRecord;
 
 class TAutomationPort {
@@ -23,6 +24,8 @@ class TAutomationPort {
   // flag is set first; the event carries the connection's flag.
   virtual void FireDrawingClosed(bool saved, std::string_view name) = 0;
   virtual void FireQuit() = 0;
+  // `name` the layer's 8 stored characters; event 121 now on, 122 now off.
+  virtual void FireLayerStateChanged(std::string_view name, std::int16_t event) = 0;
 };
 
 // The default has no clients and sends nothing.

@@ -165,6 +165,7 @@ class TNoAutomation final : public TAutomationPort {
   void FireEntityEvent(const TEntityRecord&, std::int16_t, bool) override {}
   void FireDrawingClosed(bool, std::string_view) override {}
   void FireQuit() override {}
+  void FireLayerStateChanged(std::string_view, std::int16_t) override {}
 };
 
 class TNoLayerStatus final : public TLayerStatusPort {

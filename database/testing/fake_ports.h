@@ -163,7 +163,7 @@ class FakeSymbolServices final : public testing::TPortFake<TSymbolServicesPort> 
 };
 
 // Records every event as "131 block:offset" ("133 CANCELLED" for a click given up), "drawing
-// closed NAME", "drawing saved and closed NAME" or "quit".
+// closed NAME", "drawing saved and closed NAME", "quit" or "121 LAYERNAM" (a layer's 8 characters).
 class FakeAutomation final : public testing::TPortFake<TAutomationPort> {
  public:
   bool HasAutomationClients() override { return clients; }
@@ -179,6 +179,9 @@ class FakeAutomation final : public testing::TPortFake<TAutomationPort> {
     events.push_back(std::string(saved ? "drawing saved and closed " : "drawing closed ") + std::string(name));
   }
   void FireQuit() override { events.push_back("quit"); }
+  void FireLayerStateChanged(std::string_view name, std::int16_t event) override {
+    events.push_back(std::to_string(event) + " " + std::string(name));
+  }
   bool clients = true;
   std::vector<std::string> events;
 };

@@ -768,6 +768,14 @@ void DecodeRemovedLayerImage(const std::uint8_t (&p)[kJournalLayerImageSize], TL
   position = GetI16(p, 108);
 }
 
+// The layer's attributes (kind 16 each), then its settings and its place (kind 13).
+void AppendRemovedLayer(const TLayerRecord& layer, int position) {
+  AppendAttributes(DrawingStore(), layer.attrTail);
+  std::uint8_t image[kJournalLayerImageSize];
+  EncodeRemovedLayerImage(layer, position, image);
+  JournalAppend(kJournalLayerRemoved, kJournalLayerImageSize, image);
+}
+
 // Takes a layer the step created out of the list again. Only an empty one: the step's own
 // entities on it were taken off before, and an entity still there came later and must not go with
 // it. The only layer of the drawing stays too.
@@ -782,10 +790,7 @@ bool ReplayLayerCreated() {
   if (position == 0 || !IsNilAddress(layer.first) || (IsNilAddress(layer.next) && IsNilAddress(layer.prev))) {
     return false;
   }
-  AppendAttributes(DrawingStore(), layer.attrTail);
-  std::uint8_t image[kJournalLayerImageSize];
-  EncodeRemovedLayerImage(layer, position, image);
-  JournalAppend(kJournalLayerRemoved, kJournalLayerImageSize, image);
+  AppendRemovedLayer(layer, position);
   // The lookup of the replay may hold the layer's address, which is about to be freed.
   ResetReplayLookup();
   return RemoveLayer(address);
@@ -1141,6 +1146,8 @@ void JournalLayerAttributes(const TLayerRecord& layer) {
 }
 
 void JournalLayerChange(const TLayerRecord& layer, const char* nameAfter) { AppendLayerChange(layer, nameAfter); }
+
+void JournalLayerRemoved(const TLayerRecord& layer) { AppendRemovedLayer(layer, LayerListPosition(layer.addr)); }
 
 void JournalLayerCreated(const TLayerRecord& layer) {
   std::uint8_t bytes[kJournalLayerSize] = {};

@@ -16,6 +16,7 @@
 //   JournalEntityDeleted      children, 8, 16.., 7, 14  before the entity is deleted
 //   JournalLayerAttributes    16.., 21                before the layer's attributes change
 //   JournalLayerCreated       4                       after a new layer was named and written
+//   JournalLayerRemoved       16.., 13                before a layer leaves the list
 //   JournalLayerChange        16.., 22                before a layer's settings and attributes change
 //   JournalGroupEndBefore     23                      before CloseLayerGroup sets a group end
 //
@@ -103,6 +104,9 @@ void JournalLayerAttributes(const TLayerRecord& layer);
 inline void JournalLayerAttributesNote(const TLayerRecord& layer) { JournalLayerAttributes(layer); }
 // After a layer was created and given its name: the step's undo removes it again.
 void JournalLayerCreated(const TLayerRecord& layer);
+// Before a layer is removed, after its entities were journalled as deleted: the step's undo makes
+// the layer anew at its place with its settings and attributes, before the entities go back on it.
+void JournalLayerRemoved(const TLayerRecord& layer);
 // Before the settings of a layer (colour, visibility, number, grids, name) and its attributes are
 // rewritten. `layer` as it is stored; `nameAfter` (8 characters) the name it will carry, by which
 // Undo finds it to give it back its settings, its name and its attributes.

@@ -118,7 +118,7 @@ constexpr TModeTableRange kModes[] = {
     {520, 520, 3, "LayerSelectMode"},
     {521, 521, 3, "LayerRequestMode"},
     {522, 526, 7, ""},  // layer-manager sub-modes
-    {527, 527, 7, "LayerDeleteCheckMode"},
+    {527, 527, 7, "EmptyLayerMode"},
     {528, 528, 7, ""},
     {529, 529, 7, "NewLayerMode"},
     {530, 530, 4, "YesNoMode"},
@@ -217,7 +217,7 @@ constexpr TModeTableRange kModes[] = {
     {1096, 1097, 14, ""},
     {1098, 1098, 4, ""},  // menu-command object
     {1099, 1099, 14, ""},
-    {1100, 1100, 7, "MergeLayerMode"},
+    {1100, 1100, 7, "LayerOrderMode"},
     {1101, 1101, 13, ""},  // volume and centre of gravity
     {1103, 1103, 4, "HeightRangeMode"},
     {1104, 1104, 4, "EditStringOrPointMode"},

@@ -15,6 +15,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/number_text.h"
 #include "platform/codepages.h"
+#include "platform/login_name.h"
 
 namespace kv {
 namespace {
@@ -293,6 +294,9 @@ bool ReadDeviceConfig() {
   TShortString text;
 
   ReadIniText(file, "USERNAME", text);
+  // Layer ownership names users: without a configured name the login name stands in, so that two
+  // users of one drawing are told apart.
+  if (text.Empty()) text = TShortString(platform::LoginName());
   AssignShortString(sys.userName, 8, text.View());
   ReadIniInt16(file, "MONITORS", sys.monitors);
   ReadIniInt16(file, "ASCIIMONITOR", sys.asciiMonitor);

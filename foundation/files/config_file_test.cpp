@@ -14,6 +14,7 @@
 #include "foundation/testing/fresh_context.h"
 #include "foundation/text/number_text.h"
 #include "platform/codepages.h"
+#include "platform/login_name.h"
 #include "platform/registry.h"
 #include "platform/testing/temp_folder.h"
 
@@ -607,6 +608,20 @@ TEST_F(ConfigTest, ProjectRecord) {
   EXPECT_EQ(project.CurrentProject, "HAUS1");
   EXPECT_EQ(project.ProjectPath, "P:\\HAUS1");
   EXPECT_FALSE(DoNet());  // the typed reader knows capitals only
+}
+
+// Without a configured user name (an empty key or none) the login name stands in, cut to eight, so
+// that the owners of layers are told apart.
+TEST_F(ConfigTest, TheLoginNameStandsInForAMissingUserName) {
+  const std::string login = platform::LoginName().substr(0, 8);
+  ASSERT_FALSE(login.empty());
+  for (const char* file : {"[ROOT]\r\nUSERNAME=\r\n", "[ROOT]\r\nMONITORS=1\r\n"}) {
+    SCOPED_TRACE(file);
+    Sys().userName = "OTHER";
+    Write("vxad.cfg", file);
+    ASSERT_TRUE(ReadDeviceConfig());
+    EXPECT_EQ(Sys().userName.Str(), login);
+  }
 }
 
 // A steady clock of its own: it starts a moment before midnight of its day count, and each sleep
