@@ -76,7 +76,12 @@ struct TVmRun {
 // One instruction.
 void VmExecuteInstruction(TVmRun& run);
 // Instructions until State leaves 0 or one yields a mode number in run.result. budget > 0 bounds
-// the instructions (a fuzzer's guard); the machine then stays running where it stopped.
+// the instructions (a fuzzer's guard); the machine then stays running where it stopped. Every
+// kVmBreakPollStretch instructions the loop polls the user's break (the break check, and Esc or
+// Ctrl+C typed meanwhile): a break ends the macro between two instructions with the abort's error
+// (1228), as the abort instruction would.
 void VmRun(TVmRun& run, std::int64_t budget = 0);
+// Instructions between two polls of the user's break: a few tens of microseconds of a tight loop.
+inline constexpr std::int64_t kVmBreakPollStretch = 1 << 14;
 
 }  // namespace kv

@@ -14,7 +14,9 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/store/record_store.h"
 #include "display/pipeline/graphics_startup.h"
+#include "engine/input/event_queue.h"
 #include "engine/input/key_buffer.h"
+#include "engine/input/key_conversion.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/config_file.h"
 #include "foundation/modes/key_menu.h"
@@ -90,6 +92,24 @@ static void VmDelay(float t) {
   }
 }
 
+// The user's break of a macro that computes without asking for input: what the break check of
+// any long operation answers, and Esc or Ctrl+C too. The engine reads no event while the macro
+// runs, so such a key waiting in the event queue was typed meanwhile; the check queues every key
+// it sees there. The keys stay queued: the error's wait drops them.
+static bool VmUserBreak() {
+  if (BreakPort().CheckBreak() != kBreakNone) return true;
+  const TEventQueue* queue = SharedEventQueue();
+  if (!queue) return false;
+  for (int i = 0; i < queue->count; ++i) {
+    TEventRecord r;
+    if (!ReadEventAt(*queue, queue->head + i, r)) break;
+    if (r.eventClass == kEventClassKey && r.code == 1 && (r.data.key.key == kKeyEscape || r.data.key.key == kKeyCtrlC)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void VmRun(TVmRun& run, std::int64_t budget) {
   TVmRegisters& vm = Sys().vm;
   TVmMemory& mem = VmMemory();
@@ -106,7 +126,13 @@ void VmRun(TVmRun& run, std::int64_t budget) {
   const std::int32_t base = vm.stackBase;
   const std::int32_t limit = vm.stackLimit;
   std::int16_t error = 0;
-  std::int64_t left = budget > 0 ? budget : INT64_MAX;
+  // The instructions the budget still allows, and the stretch of them now running: at the end of
+  // each stretch the budget is charged and the user's break is polled, so that a macro that computes
+  // without asking for input can still be stopped. The poll costs a call every stretch; the event
+  // gate paces its own look at the window system by the clock.
+  std::int64_t budgetLeft = budget > 0 ? budget : INT64_MAX;
+  std::int64_t stretch = std::min(budgetLeft, kVmBreakPollStretch);
+  std::int64_t left = stretch;
   bool go = true;  // false once State leaves 0 or a mode number is to be handed on
   // Reads below readEnd touch only pages the store holds already; the page [writeLo, writeHi) has
   // been noted for the close. Both are refreshed whenever the slow path notes something.
@@ -311,7 +337,14 @@ void VmRun(TVmRun& run, std::int64_t budget) {
   // The registers are written back on the way out, an arithmetic fault's too.
   try {
   while (go) {
-    if (--left < 0) break;
+    if (--left < 0) [[unlikely]] {
+      budgetLeft -= stretch;
+      if (budgetLeft <= 0) break;
+      save();
+      if (VmUserBreak()) FAIL(kVmAbortMessage);
+      stretch = std::min(budgetLeft, kVmBreakPollStretch);
+      left = stretch - 1;
+    }
     if (ip < 0 || ip > kVmStackLimit) [[unlikely]] FAIL(kVmAddressMessage);
     const std::uint8_t op = code8();
     switch (op) {
