@@ -83,5 +83,10 @@ void VmExecuteInstruction(TVmRun& run);
 void VmRun(TVmRun& run, std::int64_t budget = 0);
 // Instructions between two polls of the user's break: a few tens of microseconds of a tight loop.
 inline constexpr std::int64_t kVmBreakPollStretch = 1 << 14;
+// How the run loop dispatches: by direct threading (each handler ends in its own jump through a
+// table of handlers, where the compiler has computed goto; the default then) or through one switch.
+// Both run every macro alike; a test or a benchmark switches to compare. Fused instructions are
+// switched with VmFusingEnabled (macro/vm/vm_fused.h), for the macros loaded from then on.
+bool& VmThreadedDispatch();
 
 }  // namespace kv
