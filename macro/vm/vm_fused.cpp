@@ -35,6 +35,7 @@ std::int32_t VmFusedSpan(std::uint8_t fused) {
     case kOpFusedMulRK:
     case kOpFusedAddRK: return 6;
     case kOpFusedAddRSt: return 8;
+    case kOpFusedAddMulIRK: return 29;
     default: return 0;
   }
 }
@@ -52,6 +53,7 @@ std::int32_t VmFusedInstructions(std::uint8_t fused) {
     case kOpFusedAddRK:
     case kOpFusedAddRSt: return 2;
     case kOpFusedLdLoc4: return 1;
+    case kOpFusedAddMulIRK: return 7;
     default: return 0;
   }
 }
@@ -64,11 +66,11 @@ bool& VmFusingEnabled() {
 std::uint8_t VmRecogniseShape(const std::uint8_t* M, std::int32_t p, std::int32_t end) {
   const std::int32_t room = end - p;
   const std::uint8_t* at = M + p;
-  // LDLOC n, level, offset: the width, the level and the offset follow the opcode.
-  auto local = [&](std::int32_t i, std::int16_t width) {
-    return room >= i + 7 && at[i] == (i == 0 ? kOpLdLoc : kOpStLoc) && Word(at + i + 1) == width && Word(at + i + 3) == 0;
+  // LDLOC or STLOC n, level, offset at byte i: the width, the level and the offset follow the opcode.
+  auto local = [&](std::int32_t i, std::uint8_t opcode, std::int16_t width) {
+    return room >= i + 7 && at[i] == opcode && Word(at + i + 1) == width && Word(at + i + 3) == 0;
   };
-  if (at[0] == kOpLdLoc && local(0, 2)) {
+  if (local(0, kOpLdLoc, 2)) {
     const std::int16_t o = Word(at + 5);
     if (room >= 16 && at[7] == kOpPush2 && at[10] >= kOpGtI && at[10] <= kOpLeI && at[11] == kOpJf) {
       return static_cast<std::uint8_t>(kOpFusedGtIJf + (at[10] - kOpGtI));
@@ -80,7 +82,13 @@ std::uint8_t VmRecogniseShape(const std::uint8_t* M, std::int32_t p, std::int32_
     if (room >= 8 && at[7] == kOpI2R) return kOpFusedLdIR;
     return 0;
   }
-  if (at[0] == kOpLdLoc && local(0, 4)) return kOpFusedLdLoc4;
+  if (local(0, kOpLdLoc, 4)) {
+    if (room >= 29 && local(7, kOpLdLoc, 2) && at[14] == kOpI2R && at[15] == kOpPush4R && at[20] == kOpMulR &&
+        at[21] == kOpAddR && local(22, kOpStLoc, 4) && Word(at + 27) == Word(at + 5)) {
+      return kOpFusedAddMulIRK;
+    }
+    return kOpFusedLdLoc4;
+  }
   if (at[0] == kOpPush4R && room >= 6) {
     if (at[5] == kOpMulR) return kOpFusedMulRK;
     if (at[5] == kOpAddR) return kOpFusedAddRK;

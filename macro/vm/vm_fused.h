@@ -20,7 +20,8 @@
 
 namespace kv {
 
-// The shapes; "o" is a local of the current frame (level 0), "k" a constant, "t" a jump target.
+// The shapes; "o" and "j" are locals of the current frame (level 0), "k" a constant, "t" a jump
+// target.
 enum TVmFusedOpcode : std::uint8_t {
   kOpFusedGtIJf = 232,  // LDLOC 2, 0, o; PUSH2 k; GTI; JF t   (the test of a loop on a counter)
   kOpFusedLtIJf = 233,  // ... LTI; JF t
@@ -33,11 +34,13 @@ enum TVmFusedOpcode : std::uint8_t {
   kOpFusedMulRK = 240,  // PUSH4R k; MULR
   kOpFusedAddRK = 241,  // PUSH4R k; ADDR
   kOpFusedAddRSt = 242,  // ADDR; STLOC 4, 0, o   (a real local added to and stored)
+  // LDLOC 4, 0, o; LDLOC 2, 0, j; I2R; PUSH4R k; MULR; ADDR; STLOC 4, 0, o   (o := o + j * k)
+  kOpFusedAddMulIRK = 243,
 };
 inline constexpr std::uint8_t kOpFusedFirst = kOpFusedGtIJf;
-inline constexpr std::uint8_t kOpFusedLast = kOpFusedAddRSt;
+inline constexpr std::uint8_t kOpFusedLast = kOpFusedAddMulIRK;
 // The longest shape, in bytes.
-inline constexpr std::int32_t kVmFusedSpanMax = 23;
+inline constexpr std::int32_t kVmFusedSpanMax = 29;
 
 // The bytes and the plain instructions of a shape.
 std::int32_t VmFusedSpan(std::uint8_t fused);

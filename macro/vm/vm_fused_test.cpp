@@ -151,6 +151,7 @@ TEST_F(VmFusedTest, EachShapeIsFusedAndRunsAsItsPlainInstructionsFromEveryByteIt
       {"PUSH4R 0.5\nMULR", kOpFusedMulRK},
       {"PUSH4R 0.5\nADDR", kOpFusedAddRK},
       {"ADDR\nSTLOC 4, 0, 8", kOpFusedAddRSt},
+      {"LDLOC 4, 0, 8\nLDLOC 2, 0, 4\nI2R\nPUSH4R 0.5\nMULR\nADDR\nSTLOC 4, 0, 8", kOpFusedAddMulIRK},
   };
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.code);
