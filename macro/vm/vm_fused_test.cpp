@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,54 @@ TEST_F(VmFusedTest, AtTheEdgesAndOverWrittenCodeTheFusedShapesGiveThePlainOutcom
   const auto found = Shapes(testing::TVxxAssembler().Image(cases[std::size(cases) - 1]));
   EXPECT_NE(std::find(found.begin(), found.end(), std::make_pair(std::int32_t{3000}, std::uint8_t{kOpFusedLtIJf})), found.end());
   EXPECT_NE(std::find(found.begin(), found.end(), std::make_pair(std::int32_t{3026}, std::uint8_t{kOpFusedIncIJmp})), found.end());
+}
+
+// Random programs of the shapes and what disturbs them (locals in and out of the frame, the stack
+// moved, code overwritten, jumps into the middle of shapes), from a fixed seed.
+TEST_F(VmFusedTest, RandomProgramsOfShapesRunAlike) {
+  std::mt19937 rng(12345);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const char* const tests[] = {"GTI", "LTI", "GEI", "LEI"};
+  int fused = 0;
+  for (int program = 0; program < 150; ++program) {
+    const int n = pick(3, 14);
+    std::string s = ".stack " + std::to_string(pick(0, 3) == 0 ? 4060 : 8000) + "\nmain: CALL body, 0\nHALT\nbody: ADJSP " +
+                    std::to_string(pick(-4, 16)) + "\n";
+    for (int i = 0; i < n; ++i) {
+      const std::string o = std::to_string(pick(0, 6) == 0 ? pick(-12, 20) : 4 * pick(1, 3));
+      const std::string to = "L" + std::to_string(pick(0, n));
+      s += "L" + std::to_string(i) + ": ";
+      switch (pick(0, 15)) {
+        case 0: s += "LDLOC 2, 0, " + o + "\nPUSH2 " + std::to_string(pick(-3, 12)) + "\n" + tests[pick(0, 3)] + "\nJF " + to; break;
+        case 1: s += "LDLOC 2, 0, " + o + "\nPUSH2 " + std::to_string(pick(-2, 3)) + "\nADDI\nSTLOC 2, 0, " + o; break;
+        case 2: s += "LDLOC 2, 0, " + o + "\nPUSH2 1\nADDI\nSTLOC 2, 0, " + o + "\nJMP " + to; break;
+        case 3: s += "LDLOC 2, 0, " + o + "\nI2R"; break;
+        case 4: s += "LDLOC 4, 0, " + o; break;
+        case 5: s += "PUSH4R 0.5\nMULR"; break;
+        case 6: s += "PUSH4R 1.5\nADDR"; break;
+        case 7: s += "ADDR\nSTLOC 4, 0, " + o; break;
+        case 8:
+          s += "LDLOC 4, 0, " + o + "\nLDLOC 2, 0, " + std::to_string(4 * pick(1, 3)) +
+               "\nI2R\nPUSH4R 0.25\nMULR\nADDR\nSTLOC 4, 0, " + o;
+          break;
+        case 9: s += "PUSH2 " + std::to_string(pick(-5, 5)); break;
+        case 10: s += "ADJSP " + std::to_string(pick(-12, 12)); break;
+        case 11: s += "JMP " + to; break;
+        case 12: s += "PUSH2 " + std::to_string(pick(0, 255)) + "\nSTABS 1, " + std::to_string(pick(100, 400)); break;
+        case 13: s += "PUSH4 " + std::to_string(pick(100, 400)) + "\nJMPS"; break;
+        case 14: s += "STLOC 2, 0, " + o; break;
+        default: s += "LDLOC 2, 0, " + o + "\nSTABS 2, " + std::to_string(pick(100, 400)); break;
+      }
+      s += "\n";
+    }
+    s += "L" + std::to_string(n) + ": RET 0\n.entry main\n";
+    SCOPED_TRACE(s);
+    const std::vector<std::uint8_t> image = testing::TVxxAssembler().Image(s);
+    if (!Shapes(image).empty()) ++fused;
+    ExpectAlike(image, 3000, 4);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(fused, 50);
 }
 
 // The fuzzer's seeds, with every instruction that reaches outside the machine (built-ins, rows,
