@@ -15,6 +15,14 @@
 // Measured when it was written (release, one loaded 2-core machine): the machine 450 ms a run, 44 ns an
 // iteration (20 instructions); Lua 52 ms, 5.2 ns: 8.6 times. Half of the gap is the one shared dispatch
 // jump and the instruction count; fused instructions or top-of-stack caching are what is left.
+// The goal: the machine within twice Lua's time an iteration, the macro walk at half the C++ filter
+// walk's entities per second or more. With the threaded loop and the fused shapes (release, minimum of
+// 5, both sides in one run, a machine loaded 20 on 8 cores): 11.5 ns an iteration against Lua's 5.1 ns,
+// 2.3 times (before: 49.7 ns against 5.0 ns, 9.9 times); the loop runs as two fused instructions an
+// iteration. The walk is where it was, 2.7 M/s against 9.8 to 17.6 M/s: its time is in the rows (the
+// images encoded, compared and copied, the filter taken in and written back), not in the loop. The
+// break poll of the run loop (every 16,384 instructions) costs nothing measurable here: 436 against
+// 465 ms a run, the minimum of three interleaved rounds of 5 each way.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>

@@ -10,12 +10,18 @@
 
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "database/objects/integrity_check.h"
+#include "database/testing/drawing_dump.h"
+#include "database/undo/undo_journal.h"
 #include "engine/input/key_conversion.h"
 #include "engine/input/keyboard_macros.h"
 #include "foundation/modes/file_dialog_kind.h"
 #include "foundation/modes/mode_requests.h"
+#include "macro/builtins/entity_rows.h"
+#include "macro/records/entity_image.h"
 #include "macro/run_macro/macro_file_set.h"
 #include "macro/testing/macro_harness.h"
+#include "platform/event_source.h"
 #include "platform/files.h"
 #include "platform/testing/file_faults.h"
 
@@ -174,6 +180,55 @@ TEST_F(RunMacroCommandTest, CtrlCWhileTheMacroWaitsClosesTheMacroAndItsFiles) {
   EXPECT_EQ(Sys().vm.loaded, 0);
   EXPECT_FALSE(IsMacroFileOpen(h));
   EXPECT_FALSE(platform::CloseFile(h));
+}
+
+// A macro that opens an undo step, adds a line and then loops without asking for input is stopped
+// by Esc, Ctrl+C or Del typed meanwhile: the abort's error with the source line, the line it added
+// stays, and its undo step (the line noted in it) is closed: one undo takes the line away.
+TEST_F(RunMacroCommandTest, EscCtrlCOrDelStopAMacroThatLoopsWithoutInput) {
+  ASSERT_TRUE(InitUndoJournals());
+  struct TClose {
+    ~TClose() {
+      CloseUndoJournals();
+      InstallBreakPort(nullptr);
+    }
+  } close;
+  TEntityRecord line;
+  line.type = TEntityType::line;
+  for (TEntityAddress* a : {&line.addr, &line.next, &line.prev, &line.layer, &line.attrHead, &line.attrTail}) {
+    SetNilAddress(*a);
+  }
+  line.pt2 = TVec3{1000, 2000, 0};
+  TEntityImageBytes image;
+  EncodeEntityImage(line, image);
+  std::string bytes;
+  for (int i = 0; i < kEntityImageSize; ++i) bytes += (i == 0 ? "" : ", ") + std::to_string(image[i]);
+  WriteMacro("LOOP", ".stack 3000\nLINE 7, 0\nCALLB 74\nPUSH4 rec\nENTADD\nPUSH4 rec\nCALLB 76\nloop: JMP loop\nrec: .byte " + bytes + "\n");
+  RegisterEntityRows();
+  InstallBreakPort(&Gate());
+  const std::function<void(platform::THeadlessEventSource&)> keys[] = {
+      [](platform::THeadlessEventSource& s) { s.Stroke(platform::kVkEscape, 0, 27); },
+      [](platform::THeadlessEventSource& s) { s.Stroke('C', platform::kShiftSetCtrl, 3); },
+      [](platform::THeadlessEventSource& s) { s.Stroke(platform::kVkDelete); },
+  };
+  for (std::size_t i = 0; i < std::size(keys); ++i) {
+    SCOPED_TRACE("key " + std::to_string(i));
+    ClearUndoJournals();
+    ClearShown();
+    const std::string before = testing::DumpDrawing();
+    keys[i](Raw());
+    Raw().Then();
+    PushName("LOOP");
+    Run(kRunMacroMode);
+    EXPECT_EQ(Frames(), (std::vector<std::int16_t>{0}));
+    EXPECT_EQ(Sys().vm.loaded, 0);
+    const std::vector<std::string> infos = InfoTexts();
+    EXPECT_NE(std::find(infos.begin(), infos.end(), "{1228} 7"), infos.end());
+    EXPECT_NE(testing::DumpDrawing(), before);
+    EXPECT_EQ(CheckDrawingStore(), 0);
+    Undo();
+    EXPECT_EQ(testing::DumpDrawing(), before);
+  }
 }
 
 }  // namespace

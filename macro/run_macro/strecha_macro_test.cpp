@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <regex>
 #include <fstream>
 #include <sstream>
 #include <map>
@@ -34,6 +35,8 @@
 #include "foundation/text/length_format.h"
 #include "macro/run_macro/run_macro_command.h"
 #include "macro/testing/macro_harness.h"
+#include "macro/vm/vm_fused.h"
+#include "macro/vm/vm_machine.h"
 #include "platform/codepages.h"
 #include "platform/testing/source_dir.h"
 
@@ -300,6 +303,40 @@ TEST_F(StrechaMacroTest, GableEdgesLeaveTwoSlopesMeetingAtTheRidgeAndOneUndoTake
 
   Undo();
   EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
+}
+
+// The shipped macro builds the same roof, entity by entity, whether the machine's loop is switched
+// with no fused instructions or threaded with them.
+TEST_F(StrechaMacroTest, TheRoofIsTheSameWhicheverWayTheMachineRuns) {
+  ASSERT_TRUE(ready);
+  Rectangle();
+  struct TRestore {
+    bool threaded = VmThreadedDispatch();
+    ~TRestore() {
+      VmThreadedDispatch() = threaded;
+      VmFusingEnabled() = true;
+    }
+  } restore;
+  std::vector<std::string> roofs;
+  for (const bool fast : {false, true}) {
+    VmThreadedDispatch() = fast;
+    VmFusingEnabled() = fast;
+    PushName("STRECHA");
+    Point(5000, 0);
+    Text("");
+    Text("30");
+    Point(10000, 3000);
+    Text("90");
+    Key(kKeyShiftF10);
+    Key(kKeyShiftF10);
+    Run(kRunMacroMode);
+    EXPECT_EQ(Frames(), (std::vector<std::int16_t>{0}));
+    ASSERT_EQ(Slabs().size(), 3u);
+    // The entities' running numbers go on after the undo; everything else must match.
+    roofs.push_back(std::regex_replace(testing::DumpDrawing(), std::regex(" index=[0-9]+"), ""));
+    Undo();
+  }
+  EXPECT_EQ(testing::DumpDifferences(roofs[0], roofs[1]), "");
 }
 
 TEST_F(StrechaMacroTest, OneSlopeForAllEdgesGivesAHipRoofAtThatSlope) {

@@ -82,7 +82,17 @@ struct TVmRun {
 // One instruction.
 void VmExecuteInstruction(TVmRun& run);
 // Instructions until State leaves 0 or one yields a mode number in run.result. budget > 0 bounds
-// the instructions (a fuzzer's guard); the machine then stays running where it stopped.
+// the instructions (a fuzzer's guard); the machine then stays running where it stopped. Every
+// kVmBreakPollStretch instructions the loop polls the user's break (the break check, and Esc or
+// Ctrl+C typed meanwhile): a break ends the macro between two instructions with the abort's error
+// (1228), as the abort instruction would.
 void VmRun(TVmRun& run, std::int64_t budget = 0);
+// Instructions between two polls of the user's break: a few tens of microseconds of a tight loop.
+inline constexpr std::int64_t kVmBreakPollStretch = 1 << 14;
+// How the run loop dispatches: by direct threading (each handler ends in its own jump through a
+// table of handlers, where the compiler has computed goto; the default then) or through one switch.
+// Both run every macro alike; a test or a benchmark switches to compare. Fused instructions are
+// switched with VmFusingEnabled (macro/vm/vm_fused.h), for the macros loaded from then on.
+bool& VmThreadedDispatch();
 
 }  // namespace kv

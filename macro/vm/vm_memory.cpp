@@ -7,6 +7,7 @@
 
 #include "database/store/record_store.h"
 #include "foundation/core/context.h"
+#include "macro/vm/vm_fused.h"
 #include "platform/ini_file.h"
 
 namespace kv {
@@ -89,6 +90,7 @@ bool VmWriteMemory(const void* buffer, std::int32_t address, std::int32_t n) {
   if (n == 0) return true;
   VmNoteWrite(m, address, n);
   std::memmove(m.image + address, buffer, static_cast<std::size_t>(n));
+  if (address < m.decodedEnd) VmDecodedWritten(m, address, n);
   return true;
 }
 
@@ -182,6 +184,7 @@ std::int16_t VmLoadMemory(std::string_view fileName) {
   std::memset(m.noted, 0, sizeof m.noted);
   m.fileName = std::string(fileName);
   m.open = true;
+  VmBuildDecoded(m);
   return kVmLoadOk;
 }
 
@@ -222,6 +225,8 @@ void VmDiscardMemory() {
   m.storePages = 0;
   m.highestPage = -1;
   m.fileName.clear();
+  m.decoded.clear();
+  m.decodedEnd = 0;
 }
 
 }  // namespace kv

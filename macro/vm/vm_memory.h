@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/text/short_string.h"
 
@@ -42,6 +43,10 @@ struct TVmMemory {
   std::uint8_t noted[kVmPageCount] = {};  // 1: the page goes back at close
   std::string fileName;
   bool open = false;
+  // The run loop's private decoded copy of the code below decodedEnd (macro/vm/vm_fused.h): empty
+  // when the macro has no fused shape.
+  std::vector<std::uint8_t> decoded;
+  std::int32_t decodedEnd = 0;
 };
 TVmMemory& VmMemory();
 

@@ -366,5 +366,24 @@ TEST_F(VmRunTest, DelayWaitsNothingForNoTimeAndEndsAtABreakKey) {
   EXPECT_EQ(StackAt<std::int16_t>(0), 5);
 }
 
+// A loop that never asks for input polls the user's break every kVmBreakPollStretch instructions.
+// The break ends it between two instructions with the abort's error: the counter holds every pass
+// that ended, and the stack what the cut pass had pushed.
+TEST_F(VmRunTest, AnEndlessLoopStopsAtTheUserBreakBetweenTwoInstructions) {
+  keys.breaks = {kBreakNone, kBreakStop};
+  Run(Lines({".stack 3000", "PUSH2 0", "STABS 2, 2500", "loop: LDABS 2, 2500", "PUSH2 1", "ADDI", "STABS 2, 2500",
+             "JMP loop"}));
+  EXPECT_EQ(Sys().vm.state, kVmEnded);
+  EXPECT_EQ(LastInfo(), "{1228} 0");
+  EXPECT_EQ(keys.checks, 2);
+  // 2 instructions before the loop, 5 a pass; the cut pass had run LDABS alone.
+  const std::int64_t executed = 2 * kVmBreakPollStretch;
+  std::uint16_t counter = 0;
+  VmReadMemory(&counter, 2500, 2);
+  EXPECT_EQ(counter, (executed - 2) / 5 % 65536);
+  ASSERT_EQ((executed - 2) % 5, 1);
+  EXPECT_EQ(Depth(), 2);
+}
+
 }  // namespace
 }  // namespace kv
