@@ -91,7 +91,7 @@ TEST_F(CorrDialogModel, UnattendedTheProposalIsTakenAndSaid) {
 }
 
 // Unattended, a sound backup (the version before the last save) becomes a drawing file only when
-// no newer file is sound; it stays in its place either way.
+// no newer file is sound; otherwise it stays in its place.
 TEST_F(CorrDialogModel, UnattendedABackupIsTakenOnlyWhenNothingNewerIsSound) {
   const TCorrDialogViewMaker maker = UnattendedRecoveryMaker([](const std::string&) {});
   const struct {
@@ -110,7 +110,7 @@ TEST_F(CorrDialogModel, UnattendedABackupIsTakenOnlyWhenNothingNewerIsSound) {
                                           {Make("swap/" + base + ".SWP", "w"), kFileWork, c.work}},
                                    maker))
         << base;
-    EXPECT_EQ(folder.Read(base + ".BAK"), "b") << base;
+    EXPECT_EQ(Exists(base + ".BAK"), !c.backupMade) << base;
     bool backupMade = false, workMade = false;
     for (int n = 0; n < 20; ++n) {
       const std::string file = base + "-" + std::to_string(n) + ".vx6";

@@ -53,15 +53,16 @@ TEST(StaleTemporaries, OnlyTemporariesNobodyHoldsAreRemoved) {
     testing::WriteFileBytes(c.folder + "/" + c.name, "x");
     if (!c.removed) (c.folder == drawings ? keptDrawings : keptPrivate).insert(c.name);
   }
-  // A save of this run in progress, and a store check of another process.
-  std::string ownTemp;
-  const platform::THandle own = platform::CreateUniqueFile(drawings, "SWP", ".TMP", ownTemp);
-  ASSERT_NE(own, platform::kInvalidHandle);
-  keptDrawings.insert(std::filesystem::path(ownTemp).filename().string());
+  // A store check of another process, and a save of this run in progress (made after the other
+  // process started, which would otherwise hold a copy of its descriptor).
   testing::WriteFileBytes(privateFolder + "/KVRz9y8x7.TMP", "x");
   keptPrivate.insert("KVRz9y8x7.TMP");
   testing::THeldFile other(privateFolder + "/KVRz9y8x7.TMP");
   ASSERT_TRUE(other.Holding());
+  std::string ownTemp;
+  const platform::THandle own = platform::CreateUniqueFile(drawings, "SWP", ".TMP", ownTemp);
+  ASSERT_NE(own, platform::kInvalidHandle);
+  keptDrawings.insert(std::filesystem::path(ownTemp).filename().string());
 
   EXPECT_EQ(RemoveStaleTemporariesIn(drawings), 3);
   EXPECT_EQ(RemoveStalePrivateTemporaries(), 3);
