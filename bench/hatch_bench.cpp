@@ -1,9 +1,13 @@
 // Hatching: a repaint of 1,000 hatched squares of 5 m at pattern scale 200 (two families, one of
 // them dashed) through the display's hatch entry with a segment callback that only counts, in
 // dashes per second and milliseconds per frame (the goal is 50 ms a frame in a release build);
-// and the hatch of a 100 m by 100 m slab exploded into line entities, in lines created per second.
+// the hatch of a 100 m by 100 m slab exploded into line entities, in lines created per second; and
+// the reading of a pattern file of 20,000 lines (every pattern's name listed, then the last
+// pattern found and its families read), which must take well under a second.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "database/access/entity_access.h"
@@ -11,9 +15,12 @@
 #include "database/drawing/drawing_state.h"
 #include "database/records/attributes.h"
 #include "database/testing/drawing_fixture.h"
+#include "foundation/files/paths.h"
 #include "geometry/constants.h"
 #include "geometry/matrices.h"
+#include "platform/testing/temp_folder.h"
 #include "symbols/hatch/hatch_generate.h"
+#include "symbols/hatch/hatch_pattern_file.h"
 #include "symbols/hatch/hatch_records.h"
 
 namespace {
@@ -92,6 +99,42 @@ void BM_RepaintHatchedSquares(benchmark::State& state) {
   state.counters["dashes/frame"] = static_cast<double>(Dashes()) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RepaintHatchedSquares)->Unit(benchmark::kMillisecond);
+
+// 20,000 lines: patterns of a header and nine families each, the last one of 8,000 families.
+void BM_ReadPatternFile20000Lines(benchmark::State& state) {
+  kv::testing::TTempFolder home{"kv_hatch_bench"};
+  {
+    std::ofstream file(home.Path("SRAFY.PAT"), std::ios::binary);
+    int lines = 0;
+    for (int p = 0; lines < 12000; ++p, lines += 10) {
+      file << "*P" << p << ",pattern " << p << "\r\n";
+      for (int i = 0; i < 9; ++i) file << "0,0," << i * 20 << ",0,0,0,3.175,2,-1\r\n";
+    }
+    file << "*LAST,the long one\r\n";
+    for (++lines; lines < 20000; ++lines) file << "0,0,45,0,0,0,3.175\r\n";
+  }
+  SetConfiguredPath(6, home.Dir() + "/");
+  std::int64_t names = 0, families = 0;
+  for (auto _ : state) {
+    TFileChannel channel;
+    if (OpenHatchPatternFile(channel) != 0) {
+      state.SkipWithError("the pattern file could not be opened");
+      return;
+    }
+    std::string name;
+    while (ReadNextHatchPatternName(channel, name)) ++names;
+    CloseHatchPatternFile(channel);
+    OpenHatchPatternFile(channel);
+    if (FindHatchPattern(channel, "LAST")) {
+      THatchLine line;
+      while (ReadHatchPatternLine(channel, line)) ++families;
+    }
+    CloseHatchPatternFile(channel);
+  }
+  state.counters["names"] = static_cast<double>(names) / static_cast<double>(state.iterations());
+  state.counters["families"] = static_cast<double>(families) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ReadPatternFile20000Lines)->Unit(benchmark::kMillisecond);
 
 void BM_ExplodeSlabHatch(benchmark::State& state) {
   std::int64_t created = 0;

@@ -17,6 +17,7 @@
 #include "files/open_drawing.h"
 #include "files/recovery_dialog.h"
 #include "files/recovery_form_qt.h"
+#include "files/stale_temporaries.h"
 #include "files/start_choice.h"
 #include "files/start_dialog.h"
 #include "files/start_dialog_qt.h"
@@ -25,6 +26,9 @@
 namespace kv {
 
 void InstallFileServices(QWidget* owner, bool forms, std::string_view startupDrawing, bool startedByAutomation) {
+  // Past the single-instance guard no other run of ours uses the private folder: what a killed run
+  // left there goes before anything of this run is made.
+  RemoveStalePrivateTemporaries();
   InstallDrawingFiles();
   InstallMainFileHandlers();
   InstallCriteriaFiles();

@@ -9,6 +9,8 @@
 #include "files/drawing_file_names.h"
 #include "files/drawing_files.h"
 #include "files/leftover_content.h"
+#include "files/stale_temporaries.h"
+#include "foundation/files/file_dos.h"
 #include "foundation/files/file_helpers.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"
@@ -274,6 +276,8 @@ TRecoveryServices DefaultRecoveryServices() {
 
 TOpenPreparation PrepareDrawingForOpen(std::string& name, const TRecoveryServices& services) {
   DrawingFileState().readOnlyDrawing = false;
+  // What a save killed before its commit left beside the drawing: nobody's, and never a drawing.
+  RemoveStaleTemporariesIn(OemNameToSystem(FolderOf(name)));
   const TSiblingNames names = DrawingSiblingNames(name);
   TSiblingSet found = FindSiblingFiles(names);
   MarkLeftoverContent(found);

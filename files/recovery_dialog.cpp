@@ -108,6 +108,15 @@ class TUnattendedRecoveryView final : public TCorrDialogView {
   explicit TUnattendedRecoveryView(std::function<void(const std::string&)> say) : say_(std::move(say)) {}
 
   bool RunCorrDialog(TCorrDialog& dialog) override {
+    // A backup is the version before the last save: nobody is there to weigh it against a newer
+    // file, so it is made a drawing only when no newer one (in-use, autosave, work file) is sound.
+    bool newerSound = false;
+    for (int i = 0; i < dialog.RowCount(); ++i) {
+      const TCorrRow& row = dialog.Row(i);
+      newerSound = newerSound || (row.file.finding.Sound() && (row.file.kind & (kFileInUse | kFileAutosave | kFileWork)));
+    }
+    for (int i = 0; i < dialog.RowCount() && newerSound; ++i)
+      if (dialog.Row(i).file.kind == kFileBackup) dialog.SetChecked(i, false);
     std::vector<std::pair<std::string, std::string>> moves;
     for (int i = 0; i < dialog.RowCount(); ++i) {
       const TCorrRow& row = dialog.Row(i);

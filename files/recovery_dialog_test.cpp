@@ -90,6 +90,39 @@ TEST_F(CorrDialogModel, UnattendedTheProposalIsTakenAndSaid) {
   EXPECT_NE(said[0].find("cancelled"), std::string::npos) << said[0];
 }
 
+// Unattended, a sound backup (the version before the last save) becomes a drawing file only when
+// no newer file is sound; otherwise it stays in its place.
+TEST_F(CorrDialogModel, UnattendedABackupIsTakenOnlyWhenNothingNewerIsSound) {
+  const TCorrDialogViewMaker maker = UnattendedRecoveryMaker([](const std::string&) {});
+  const struct {
+    const char* base;
+    TStoreFinding work;
+    bool backupMade;
+  } cases[] = {
+      {"s", CorrSound(), false},
+      {"d", {TStoreFindingKind::kDamaged, 7}, true},
+      {"u", {TStoreFindingKind::kUnreadable, 0}, true},
+  };
+  for (const auto& c : cases) {
+    const std::string base = c.base;
+    std::string name = folder.Path(base + ".vx6");
+    ASSERT_TRUE(ShowRecoveryDialog(name, {{Make(base + ".BAK", "b"), kFileBackup, CorrSound()},
+                                          {Make("swap/" + base + ".SWP", "w"), kFileWork, c.work}},
+                                   maker))
+        << base;
+    EXPECT_EQ(Exists(base + ".BAK"), !c.backupMade) << base;
+    bool backupMade = false, workMade = false;
+    for (int n = 0; n < 20; ++n) {
+      const std::string file = base + "-" + std::to_string(n) + ".vx6";
+      if (!Exists(file)) continue;
+      backupMade = backupMade || folder.Read(file) == "b";
+      workMade = workMade || folder.Read(file) == "w";
+    }
+    EXPECT_EQ(backupMade, c.backupMade) << base;
+    EXPECT_EQ(workMade, c.work.Sound()) << base;
+  }
+}
+
 TEST_F(CorrDialogModel, OkIsEnabledWhileARowIsChecked) {
   TCorrDialog dialog(folder.Dir(), {{Make("x.vx6", "a"), kFileAtRest, CorrSound()},
                                     {Make("x.BAK", "b"), kFileBackup, CorrSound()},

@@ -61,14 +61,17 @@ void FuzzDevice(std::uint8_t* record, const std::uint8_t*, const char*, std::uin
       break;
   }
   Check(GetLong(record, kAddress) == 0);
-  if (d.at >= d.size) {
-    PutWord(record, kWord4, static_cast<std::int16_t>(capacity < 16 ? capacity : 16));
-    std::memset(buffer, 'x', 16);
+  // The driver's last answer, at the input's end or when the input asks for it: 16 bytes of output,
+  // which is the size it promises (and the loop hands on).
+  const int action = d.at >= d.size ? 0 : d.Take() % 9;
+  if (action == 0) {
+    const std::uint32_t promised = capacity < 16 ? capacity : 16;
+    PutWord(record, kWord4, static_cast<std::int16_t>(promised));
+    std::memset(buffer, 'x', promised);
     PutWord(record, kKind, 0);
     d.lastAction = 0;
     return;
   }
-  const int action = d.Take() % 9;
   PutWord(record, kKind, static_cast<std::int16_t>(action));
   const std::uint8_t low = d.Take();
   const std::uint8_t high = d.Take();

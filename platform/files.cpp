@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/held_files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -673,6 +674,20 @@ bool FileInUse(std::string_view name) {
   const bool denied = OthersHold(fd, kMarkDeniesRead, 2);
   close(fd);
   return denied;
+}
+
+bool FileHeldByAnyone(std::string_view name) {
+  std::string path;
+  struct stat st {};
+  if (ResolvePath(name, path) != 0 || path.empty() || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  const int fd = OpenRetry(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return true;
+  // Our fresh description holds nothing, so every marker found is another's.
+  const bool held = OthersHold(fd, kMarkReads, 4);
+  close(fd);
+  return held;
 }
 
 bool DeleteFile(std::string_view name) {

@@ -20,6 +20,8 @@ prepare_home() {
   mkdir -p "$home/DRW"
   # The macro folder it names (PATHMACROS), where the compiled macros are looked for.
   mkdir -p "$home/MACROS"
+  # The work journal's folder (PATHJOURNAL): the journal of a save is written there.
+  mkdir -p "$home/JOURNAL"
   local file
   while IFS= read -r -d '' file; do
     [[ -e $home/$file ]] || install -D -m 0644 "data/$file" "$home/$file"

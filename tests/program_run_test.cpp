@@ -52,6 +52,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "database/records/attributes.h"
+#include "platform/codepages.h"
 #include "platform/dbase/dbf_table.h"
 #include <QImage>
 #include <QString>
@@ -355,6 +356,24 @@ TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
   EXPECT_FLOAT_EQ(drawing.entities[0].pt2.y, 0);
 }
 
+// Ending with saving writes the save's block into the user's work journal, in a fresh home and in
+// one prepared before the journal had its folder (the journal makes it).
+TEST_F(ProgramRun, EndingWithSavingWritesTheWorkJournalOfAFreshHome) {
+  const std::string journal = Home() + "/JOURNAL/KAVREL.JNL";
+  for (const bool folderMissing : {false, true}) {
+    SCOPED_TRACE(folderMissing ? "without the folder" : "fresh home");
+    if (folderMissing) fs::remove_all(Home() + "/JOURNAL");
+    ASSERT_EQ(fs::exists(Home() + "/JOURNAL"), !folderMissing);
+    const TRun run = RunProgram({"plan.vx6", "--unattended", kDrawLineAndSave});
+    ASSERT_EQ(run.code, 0) << run.err;
+    // Three records of 82 bytes: the drawing's name and the event, its file, its time counters.
+    const std::string records = testing::ReadFileBytes(journal);
+    ASSERT_EQ(records.size(), 3U * 82) << run.err;
+    EXPECT_NE(records.find("S <C>"), std::string::npos) << records;
+    EXPECT_EQ(run.err.find("Deník práce"), std::string::npos) << run.err;
+  }
+}
+
 // A compiled macro named after the drawing runs at the start, and again from the root menu's
 // Shift+F9 with its name typed ahead: LINE.VXX types the keys of a line from the origin 100 m along
 // x from the last point and ends the chain, keys that run once the run-macro command has left.
@@ -377,6 +396,27 @@ TEST_F(ProgramRun, RunsACompiledMacroAtTheStartAndFromTheRootMenu) {
     EXPECT_FLOAT_EQ(line.pt2.x, static_cast<float>((i + 1) * 100000 / 0.79375));
     EXPECT_FLOAT_EQ(line.pt1.y, 0);
     EXPECT_FLOAT_EQ(line.pt2.y, 0);
+  }
+}
+
+// A macro named at the start that is missing or is no compiled macro is not skipped without a word:
+// the info line (and the trace) names its file, and the run goes on.
+TEST_F(ProgramRun, AMacroNamedAtTheStartThatCannotRunIsReported) {
+  testing::WriteFileBytes(Home() + "/MACROS/BAD.VXX", std::string(100, 'x'));
+  const struct {
+    const char* macro;
+    std::string said;
+  } cases[] = {
+      {"MISSING", "MISSING.VXX\" nenalezen."},
+      {"BAD", platform::Utf8ToOem("Makro nelze spustit, jeho soubor je poškozen: ")},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunProgram({"plan.vx6", c.macro, "--unattended", "--keys=^S0^S9^F5"});
+    EXPECT_EQ(run.code, 0) << c.macro << run.err;
+    const std::string log = testing::ReadFileBytes(PrivateFolder() + "/KVLOG1.TMP");
+    const std::size_t at = log.find(c.said);
+    ASSERT_NE(at, std::string::npos) << c.macro << "\n" << log;
+    EXPECT_NE(log.substr(at, log.find('\r', at) - at).find(std::string(c.macro) + ".VXX"), std::string::npos) << log;
   }
 }
 
@@ -2650,6 +2690,23 @@ class ProgramCrash : public ProgramRun {
     CloseRecordStore(DrawingStore(), false);
   }
 
+  // Adds `lines` lines to the drawing file's current layer.
+  void AddLinesTo(const std::string& file, int lines) {
+    ASSERT_EQ(OpenRecordStore(file, DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    InstallDisplayServices();
+    for (int i = 0; i < lines; ++i) {
+      TEntityRecord r;
+      r.type = TEntityType::line;
+      r.pt1 = {-1000.0f * static_cast<float>(i + 1), 0, 0};
+      r.pt2 = {r.pt1.x + 250.0f, 120.0f, 0};
+      ASSERT_TRUE(AddEntity(r, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+    }
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+
   // Read from a copy, so that the file itself stays as the run left it.
   TDrawingCount Count(const std::string& file) {
     TDrawingCount count;
@@ -2709,6 +2766,21 @@ class ProgramCrash : public ProgramRun {
       if (name == "big.swp") return true;
     }
     return false;
+  }
+
+  // The temporaries in the drawing's folder and the private folder (the trace logs are kept), one
+  // name a line.
+  std::string Temporaries() const {
+    std::string names;
+    for (const std::string& folder : {temp_.Path("work"), PrivateFolder()}) {
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (name.ends_with(".TMP") && !name.starts_with("KVLOG")) names += entry.path().string() + "\n";
+      }
+    }
+    return names;
   }
 
   // A run holds the drawing while it has its in-use file locked.
@@ -2783,6 +2855,8 @@ TEST_F(ProgramCrash, KilledDuringSavesTheDrawingIsReachedAndNeverLost) {
     // drawing files of what was left (and nobody is there to choose one in the start dialog).
     const TRun again = RunProgram({"big.vx6", "--unattended", "--keys=S0^S9^F5"});
     EXPECT_TRUE(again.code == 0 || again.code == 11) << again.code << again.err;
+    // What the killed saves left beside the drawing and in the private folder is gone.
+    EXPECT_EQ(Temporaries(), "") << again.err;
     std::vector<std::string> candidates = RecoveredFiles(again.err);
     recovered += candidates.empty() ? 0 : 1;
     if (fs::exists(Work("big.vx6"))) candidates.push_back(Work("big.vx6"));
@@ -2807,6 +2881,57 @@ TEST_F(ProgramCrash, KilledDuringSavesTheDrawingIsReachedAndNeverLost) {
     held = most;
   }
   EXPECT_GT(recovered, 0) << "no kill left the drawing to the recovery";
+  // The last kills left no drawing to recover: a start by the drawing's name still clears up.
+  const TRun last = RunProgram({"big.vx6", "--unattended", "--keys=S0^S9^F5"});
+  EXPECT_EQ(last.code, 0) << last.err;
+  EXPECT_EQ(Temporaries(), "") << last.err;
+}
+
+// A run killed while its recovery checks a leftover (on the check's private copy, "KVR*.TMP" in
+// the private folder) leaves that copy; the next start removes it, as nobody holds it, and offers
+// the recovery again, which ends leaving no copy of its own.
+TEST_F(ProgramCrash, KilledDuringTheRecoveryTheNextStartClearsUpAndRecoversAgain) {
+  MakeBigDrawing(20000);
+  fs::create_directories(PrivateFolder());
+  fs::permissions(PrivateFolder(), fs::perms::owner_all);
+  const auto checkCopies = [&] {
+    int n = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(PrivateFolder(), error))
+      n += entry.path().filename().string().starts_with("KVR") ? 1 : 0;
+    return n;
+  };
+  bool killedInCheck = false;
+  for (int attempt = 0; attempt < 5 && !killedInCheck; ++attempt) {
+    // A work file that differs from the drawing at rest: what a run killed after drawing leaves.
+    fs::copy_file(Work("big.vx6"), PrivateFolder() + "/big.SWP", fs::copy_options::overwrite_existing);
+    AddLinesTo(Work("big.vx6"), 1);
+    const std::string tag = "recovering" + std::to_string(attempt);
+    const pid_t pid = Start(program_, {"big.vx6", "--unattended", "--keys=S0^S9^F5"}, tag);
+    const auto ended = [pid] {
+      siginfo_t info{};
+      return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    };
+    for (int i = 0; i < 40000 && checkCopies() == 0 && !ended(); ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(250));
+    kill(pid, SIGKILL);
+    Finish(pid, tag, 5);
+    killedInCheck = checkCopies() > 0;
+    // A run that finished its recovery has made drawing files of the leftovers: they go, and the
+    // drawing is made again for the next attempt.
+    if (!killedInCheck) {
+      for (const auto& entry : fs::directory_iterator(temp_.Path("work")))
+        if (entry.path().filename().string().starts_with("big-")) fs::remove(entry.path());
+    }
+  }
+  ASSERT_TRUE(killedInCheck) << "no kill fell into the check\n" << Listing();
+  ASSERT_TRUE(fs::exists(PrivateFolder() + "/big.SWP")) << Listing();
+
+  const TRun again = RunProgram({"big.vx6", "--unattended", "--keys=S0^S9^F5"}, 60);
+  EXPECT_TRUE(again.code == 0 || again.code == 11) << again.code << again.err;
+  EXPECT_NE(again.err.find("kavrel: recovery"), std::string::npos) << again.err;
+  EXPECT_EQ(checkCopies(), 0) << Listing();
+  EXPECT_EQ(Temporaries(), "") << again.err;
 }
 
 // The listing comes once every service is installed and before any window shows: without a

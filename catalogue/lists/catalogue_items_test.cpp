@@ -413,6 +413,32 @@ TEST_F(Catalogue, TheParameterFileRoundTripsAndWritesCentimetres) {
   EXPECT_TRUE(back->Modified);
 }
 
+// A line end in any text of an item (typed into a form or taken from a table) comes back as it
+// was: the file's lines are not broken by it and no value is lost.
+TEST_F(Catalogue, EveryTextOfTheParameterFileKeepsItsLineEnds) {
+  using TText = std::string TWindowItem::*;
+  const TText fields[] = {&TWindowItem::ID,       &TWindowItem::Name,      &TWindowItem::Hint,
+                          &TWindowItem::Symbol3D, &TWindowItem::Symbol2D, &TWindowItem::CutSymbol,
+                          &TWindowItem::HoleSymbol};
+  const std::string values[] = {"a\rb", "\r", "a\r\nb\rc\n", "a\x10r\r", "\x10", "end\r"};
+  const std::string file = temp.Path("SYM_3D.PAR");
+  for (const TText field : fields) {
+    for (const std::string& value : values) {
+      platform::WriteWholeFile(file, "[mb-Params]\r\nA=1\r\n");
+      auto window = CreateBlankBtlItem<TWindowItem>();
+      (*window).*field = value;
+      window->WritePar(file);
+      // Every line of the file is whole: the outside editor's section is still there.
+      platform::TIniFile ini;
+      ASSERT_TRUE(ini.Load(file));
+      EXPECT_EQ(ini.ReadString("mb-Params", "A", ""), "1");
+      auto back = CreateBlankBtlItem<TWindowItem>();
+      back->ReadPar(file);
+      EXPECT_EQ((*back).*field, value);
+    }
+  }
+}
+
 TEST_F(Catalogue, ANewItemGetsFileBaseNamesAndLeavesTheSourceAlone) {
   fs::create_directories(sym.Path("TRV/OKNA/1"));
   platform::WriteWholeFile(sym.Path("TRV/OKNA/1/ok1.SM6"), "source");

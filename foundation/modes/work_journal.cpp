@@ -15,6 +15,7 @@
 #include "foundation/ports/database.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/text_builders.h"
+#include "platform/files.h"
 
 namespace kv {
 namespace {
@@ -202,6 +203,12 @@ bool OpenJournal(TFileChannel& journal) {
              SetRecordSize(journal, kJournalRecordSize) == kChannelOk &&
              SeekRecord(journal, static_cast<std::int32_t>(size / kJournalRecordSize)) == kChannelOk;
     } else {
+      // A home prepared before the journal had its folder lacks it: the journal makes it (one
+      // level, in a folder that exists).
+      const std::string folder = IncludeTrailingBackslash(GetPath(kJournalPathSlot));
+      if (!folder.empty() && !platform::FolderExists(OemNameToSystem(folder))) {
+        platform::MakeFolder(OemNameToSystem(folder));
+      }
       open = CreateFileChannel(journal, name, false) == kChannelOk &&
              SetRecordSize(journal, kJournalRecordSize) == kChannelOk;
     }

@@ -77,8 +77,8 @@ std::string JournalUserFileName(std::string_view userName);
 // user name is empty or nothing of it is left.
 std::string JournalFileName();
 
-// Opens the journal, or creates it when it does not exist or is empty, positioned at the end of
-// its last complete record. False, after info message 1881, when it can be neither opened nor
+// Opens the journal, or creates it (and its folder, when that is missing) when it does not exist
+// or is empty, positioned at the end of its last complete record. False, after info message 1881, when it can be neither opened nor
 // created; the channel is then closed.
 bool OpenJournal(TFileChannel& journal);
 // One record: the text blank-padded or cut to 80 characters, then CR LF. The channel's status.

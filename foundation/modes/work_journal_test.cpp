@@ -152,11 +152,18 @@ TEST_F(WorkJournalFile, AUserNameReachingOutsideWritesInsideTheJournalFolder) {
   EXPECT_EQ(status.calls, (std::vector<std::string>{"info {1881}"})) << "no name is left to write under";
 }
 
-TEST_F(WorkJournalFile, AJournalThatCannotBeCreatedIsReported) {
+// A missing journal folder is made, as a home prepared before it had one lacks it; one whose
+// parent is missing too is not, and the journal is reported.
+TEST_F(WorkJournalFile, AMissingFolderIsMadeAndAJournalThatCannotBeCreatedIsReported) {
   SetConfiguredPath(kJournalPathSlot, temp.Path("missing") + "/");
   AppendJournalRecord(kJournalSaveEvent);
+  EXPECT_EQ(temp.Read("missing/NOVAK.JNL"), SaveBlock("S"));
+  EXPECT_TRUE(status.calls.empty());
+
+  SetConfiguredPath(kJournalPathSlot, temp.Path("absent/deeper") + "/");
+  AppendJournalRecord(kJournalSaveEvent);
   EXPECT_EQ(status.calls, (std::vector<std::string>{"info {1881}"}));
-  EXPECT_FALSE(std::filesystem::exists(temp.Path("missing")));
+  EXPECT_FALSE(std::filesystem::exists(temp.Path("absent")));
 }
 
 TEST_F(WorkJournalFile, ADrawingNeverMarkedOpenedCountsNoTimeSinceOpening) {

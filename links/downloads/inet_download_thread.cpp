@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "foundation/files/paths.h"
 #include "platform/network/http_fetch.h"
@@ -41,7 +43,100 @@ bool WriteDownloadBlock(int fd, std::string_view bytes) {
   return true;
 }
 
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool UnreservedInAddress(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+// The path with its unreserved characters decoded and the other escapes in upper case; empty when
+// an escape is malformed or stands for a separator, or for an escape of a dot or a separator (a
+// server that decodes twice would walk up through it).
+std::optional<std::string> DecodedAddressPath(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char c = path[i];
+    if (c == '\\') return std::nullopt;
+    if (c != '%') {
+      out += c;
+      continue;
+    }
+    if (i + 2 >= path.size()) return std::nullopt;
+    const int high = HexDigitValue(path[i + 1]), low = HexDigitValue(path[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    const auto byte = static_cast<unsigned char>(high * 16 + low);
+    i += 2;
+    if (UnreservedInAddress(byte)) {
+      out += static_cast<char>(byte);
+      continue;
+    }
+    if (byte == '/' || byte == '\\') return std::nullopt;
+    if (byte == '%' && i + 2 < path.size()) {
+      const int h2 = HexDigitValue(path[i + 1]), l2 = HexDigitValue(path[i + 2]);
+      const int inner = h2 < 0 || l2 < 0 ? -1 : h2 * 16 + l2;
+      if (inner == '.' || inner == '/' || inner == '\\') return std::nullopt;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  return out;
+}
+
+// Dot segments resolved as RFC 3986 section 5.2.4 does, on a path that starts with "/". Empty
+// segments are dropped first, as the servers' file systems read "a//b" as "a/b": resolving ".."
+// against an empty segment would otherwise leave a path that a server reads one folder higher.
+std::string PathWithoutDotSegments(std::string_view path) {
+  std::vector<std::string_view> kept;
+  std::size_t at = 1;
+  bool endsInFolder = false;
+  while (at <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', at), path.size());
+    const std::string_view segment = path.substr(at, slash - at);
+    const bool last = slash == path.size();
+    if (segment == "..") {
+      if (!kept.empty()) kept.pop_back();
+      endsInFolder = last;
+    } else if (segment == "." || segment.empty()) {
+      endsInFolder = last;
+    } else {
+      kept.push_back(segment);
+      endsInFolder = false;
+    }
+    at = slash + 1;
+  }
+  std::string out;
+  for (const std::string_view segment : kept) {
+    out += '/';
+    out += segment;
+  }
+  if (out.empty() || endsInFolder) out += '/';
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::string> NormalDownloadAddress(std::string_view url) {
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return std::nullopt;
+  const std::size_t pathAt = std::min(url.find_first_of("/?#", scheme + 3), url.size());
+  const std::size_t pathEnd = std::min(url.find_first_of("?#", pathAt), url.size());
+  const std::string_view authority = url.substr(0, pathAt);
+  if (authority.find_first_of("\\%") != std::string_view::npos) return std::nullopt;
+  std::string path(url.substr(pathAt, pathEnd - pathAt));
+  if (path.empty()) path = "/";
+  const std::optional<std::string> decoded = DecodedAddressPath(path);
+  if (!decoded) return std::nullopt;
+  return std::string(authority) + PathWithoutDotSegments(*decoded) + std::string(url.substr(pathEnd));
+}
 
 std::vector<std::string> ReadDownloadPrefixes(const platform::TIniFile& ini) {
   std::vector<std::string> prefixes;
@@ -58,9 +153,16 @@ std::vector<std::string> ConfiguredDownloadPrefixes() {
   return ReadDownloadPrefixes(ini);
 }
 
-bool DownloadAddressAllowed(std::string_view url, const std::vector<std::string>& prefixes) {
-  if (!DownloadSchemeKept(url)) return false;
-  for (const std::string& prefix : prefixes) {
+bool DownloadAddressAllowed(std::string_view address, const std::vector<std::string>& prefixes) {
+  if (!DownloadSchemeKept(address)) return false;
+  const std::optional<std::string> normal = NormalDownloadAddress(address);
+  if (!normal) return false;
+  const std::string_view url = *normal;
+  for (const std::string& written : prefixes) {
+    // A prefix is compared in the same form (a bare host gains its "/").
+    const std::optional<std::string> normalPrefix = NormalDownloadAddress(written);
+    if (!normalPrefix) continue;
+    const std::string& prefix = *normalPrefix;
     if (!url.starts_with(prefix)) continue;
     if (url.size() == prefix.size() || prefix.back() == '/') return true;
     const char next = url[prefix.size()];
@@ -93,7 +195,8 @@ bool TamInetDownloadThread::SetSource(std::string_view url) {
     ErrorText = "Stahování z adresy \"" + std::string(url) + "\" není povoleno.";
     return false;
   }
-  source_ = std::string(url);
+  // The address is fetched in the form that was checked.
+  source_ = *NormalDownloadAddress(url);
   return true;
 }
 
@@ -139,7 +242,11 @@ bool TamInetDownloadThread::Execute() {
     return !terminated_;
   };
   platform::THttpHandlers handlers;
-  handlers.onRedirect = [&](const std::string& url) { return DownloadAddressAllowed(url, allowed_); };
+  handlers.onRedirect = [&](std::string& url) {
+    if (!DownloadAddressAllowed(url, allowed_)) return false;
+    url = *NormalDownloadAddress(url);
+    return true;
+  };
   handlers.onHeaders = [&](int code, std::int64_t size) {
     status = code;
     length = size;

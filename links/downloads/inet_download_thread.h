@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -25,8 +26,14 @@ inline constexpr std::size_t kDownloadBlock = 1024;
 std::vector<std::string> ReadDownloadPrefixes(const platform::TIniFile& ini);
 // The same from the program's Kavrel32.ini.
 std::vector<std::string> ConfiguredDownloadPrefixes();
-// True when the address starts with the prefix and the prefix ends at a boundary of it (so that
-// "http://host" allows "http://host/a" but not "http://host.example/a").
+// The address as it is checked and fetched: its path's unreserved characters percent-decoded,
+// empty segments dropped and dot segments resolved. None for an address that still holds an escaped
+// separator or an escaped escape of a dot or separator, a malformed escape, or a backslash: a
+// server could read those as a way out of the allowed folder.
+std::optional<std::string> NormalDownloadAddress(std::string_view url);
+// True when the normal form of the address starts with the normal form of the prefix and the
+// prefix ends at a boundary of it (so that "http://host" allows "http://host/a" but not
+// "http://host.example/a").
 bool DownloadAddressAllowed(std::string_view url, const std::vector<std::string>& prefixes);
 
 class TamInetDownloadThread {

@@ -4,12 +4,14 @@
 
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "display/pipeline/display_messages.h"
 #include "macro/builtins/entity_rows.h"
 #include "engine/input/keyboard_macros.h"
 #include "foundation/core/context.h"
 #include "engine/core/command_objects.h"
 #include "engine/input/key_conversion.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/core/trace.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/file_dialog_kind.h"
 #include "foundation/modes/key_menu.h"
@@ -28,6 +30,7 @@ namespace {
 constexpr std::int16_t kMacroFilterMessage = Msg(1153);
 constexpr std::int16_t kMacroTitleMessage = Msg(1154);
 constexpr std::int16_t kRootTitleMessage = Msg(1849);
+constexpr std::int16_t kMacroDamagedMessage = Msg(1277);
 constexpr std::int16_t kMacroMenu = 511;
 constexpr int kMacroNameMax = 8;
 
@@ -45,6 +48,17 @@ struct TRunMacroState {
 
 void ShowRootTitle() { ShowMenuName(MessageText(kRootTitleMessage).substr(0, kMacroNameMax)); }
 
+// A macro that cannot run says why, on the info line and in the trace: a name given to the command
+// (on the command line, by another macro) is not dropped without a word.
+void ShowMacroMissing(std::string_view path) { ShowFileErrorText(platform::kErrorFileNotFound, path); }
+void ShowMacroDamaged(std::string_view path) {
+  TShortString text;
+  AppendMessageText(text, kShortStringMax, kMacroDamagedMessage);
+  AppendText(text, kShortStringMax, path);
+  ShowInfoText(text.View());
+  WriteTraceLine(text.View());
+}
+
 void RunMacroEndOfRun() {
   Sys().vm.quietLevel = 0;
   MacroRunFields().macroDisplay = 0;
@@ -59,7 +73,13 @@ void RunMacroTakeName(TRunMacroState& s) {
     CloseMacroFiles();
     const std::string_view name = s.name.View().substr(0, kMacroNameMax);
     DrawingSettings().SetString(settings_at::kLastMacroName, kMacroNameMax, name);
-    if (LoadCompiledMacro(s.path.View())) s.state = kRunMacroRunning;
+    if (LoadCompiledMacro(s.path.View())) {
+      s.state = kRunMacroRunning;
+    } else if (!platform::FileExists(s.path.View())) {
+      ShowMacroMissing(s.path.View());
+    } else {
+      ShowMacroDamaged(s.path.View());
+    }
   } else if (s.picker.key == kKeyShiftF10) {
     s.state = kRunMacroLeave;
   }
@@ -85,7 +105,10 @@ std::int16_t RunMacroNext(TRunMacroState& s) {
         s.pending = 1;
         s.name = name;
         s.path = TShortString(MacroPath(name.View()));
-        if (!platform::FileExists(s.path.View())) s.state = kRunMacroLeave;
+        if (!platform::FileExists(s.path.View())) {
+          ShowMacroMissing(s.path.View());
+          s.state = kRunMacroLeave;
+        }
         return kModeStay;
       }
       CloseCompiledMacro();

@@ -251,6 +251,7 @@ std::string DbfResultText(TDbfResult result) {
     case TDbfResult::kBadValue: return "Hodnota neodpovídá poli tabulky.";
     case TDbfResult::kNoRecord: return "Záznam nebyl nalezen.";
     case TDbfResult::kIndexDropped: return "Indexový soubor tabulky byl poškozen a byl smazán.";
+    case TDbfResult::kRepeatedField: return "Tabulka má více polí stejného jména.";
   }
   return "";
 }
@@ -609,8 +610,17 @@ TDbfResult TDbfTable::Delete(std::uint32_t recNo) {
   return WriteAt(fd_, "*", 1, at) ? TDbfResult::kOk : TDbfResult::kIo;
 }
 
+bool TDbfTable::FieldNamesRepeat() const {
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (FieldIndex(fields_[i].name) != static_cast<int>(i)) return true;
+  return false;
+}
+
 TDbfResult TDbfTable::Rewrite(const std::vector<TDbfField>& fields, bool dropDeleted) {
   if (readOnly_) return TDbfResult::kReadOnly;
+  // The new records are filled by field name, so a repeated name would copy one field's bytes
+  // into the other (and a shorter one would shift every field after it).
+  if (FieldNamesRepeat()) return TDbfResult::kRepeatedField;
   std::uint32_t recordLength = 1;
   bool hasMemo = false;
   for (const TDbfField& f : fields) {
@@ -698,6 +708,8 @@ TDbfResult TDbfTable::Rewrite(const std::vector<TDbfField>& fields, bool dropDel
 TDbfResult TDbfTable::Pack() { return Rewrite(fields_, true); }
 
 TDbfResult TDbfTable::AddField(const TDbfField& field) {
+  if (readOnly_) return TDbfResult::kReadOnly;
+  if (FieldNamesRepeat()) return TDbfResult::kRepeatedField;
   if (field.name.empty() || field.name.size() > 10 || field.length == 0 || FieldIndex(field.name) >= 0)
     return TDbfResult::kBadValue;
   std::vector<TDbfField> fields = fields_;
@@ -714,6 +726,9 @@ TDbfResult TDbfTable::Create(const std::string& path, const std::vector<TDbfFiel
     hasMemo = hasMemo || IsMemo(f.type);
   }
   if (fields.empty() || fields.size() > kMaxFields || recordLength > kMaxRecordLength) return TDbfResult::kBadValue;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (Upper(fields[i].name) == Upper(fields[j].name)) return TDbfResult::kRepeatedField;
   int fd = FileCalls().open(AT_FDCWD, path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return errno == EEXIST ? TDbfResult::kExists : TDbfResult::kIo;
   std::uint32_t headerLength = 32u * static_cast<std::uint32_t>(fields.size()) + 33u;

@@ -30,6 +30,7 @@ enum class TDbfResult : std::uint8_t {
   kBadValue,   // a value does not fit its field (a number that does not parse, a bad field)
   kNoRecord,   // a record number outside 1..count
   kIndexDropped,  // the ".mdx" failed its checks and was deleted: open again
+  kRepeatedField,  // two fields share a name (without regard to case): a rewrite could not tell them apart
 };
 
 struct TDbfField {
@@ -51,7 +52,8 @@ class TDbfTable {
 
   // Opens a table by its system path (with extension).
   static TDbfResult Open(const std::string& path, bool readOnly, std::unique_ptr<TDbfTable>& table);
-  // Creates a table without records; refuses an existing file. A memo field makes the ".dbt" too.
+  // Creates a table without records; refuses an existing file and repeated field names. A memo
+  // field makes the ".dbt" too.
   static TDbfResult Create(const std::string& path, const std::vector<TDbfField>& fields);
   // Copies a table (and its ".dbt") to a new path; refuses an existing target.
   static TDbfResult Copy(const std::string& from, const std::string& to);
@@ -77,7 +79,8 @@ class TDbfTable {
   // Appends a blank record; its number in recNo.
   TDbfResult Append(std::uint32_t& recNo);
   TDbfResult Delete(std::uint32_t recNo);
-  // Drops the deleted records and renumbers the others.
+  // Drops the deleted records and renumbers the others. Pack and AddField refuse a table whose
+  // field names repeat (kRepeatedField) before they make any file.
   TDbfResult Pack();
   // Adds a field at the end, blank in every record.
   TDbfResult AddField(const TDbfField& field);
@@ -109,6 +112,7 @@ class TDbfTable {
   void TagRemove(std::uint32_t recNo, const std::string& record);
   void TagAdd(std::uint32_t recNo, const std::string& record);
   TDbfResult Rewrite(const std::vector<TDbfField>& fields, bool dropDeleted);
+  bool FieldNamesRepeat() const;
   std::string FieldKey(const std::string& record, const TDbfField& field) const;
 
   std::string path_;

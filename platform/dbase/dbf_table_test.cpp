@@ -321,6 +321,44 @@ TEST(DbfTable, DamagedOrUnfinishedIndexIsDroppedOnce) {
   EXPECT_EQ(TDbfTable::Open(path, false, t), TDbfResult::kOk);
 }
 
+// A table that names a field twice (as another program may write it) is refused by the rewrites,
+// which fill the new records by name, before they make any file; the table stays as it was.
+TEST(DbfTable, RepeatedFieldNamesAreRefusedByPackAndAddField) {
+  std::string bytes;
+  for (const char* repeated : {"A", "a", "C"}) {
+    for (int kind = 0; kind < 2; ++kind) {
+      TTempFolder dir;
+      const std::string path = dir.Path("r.dbf");
+      // The short field first: filled by name, the long one would shift every field after it.
+      ASSERT_EQ(TDbfTable::Create(path, {{"A", 'C', 1, 0, 0}, {"B", 'C', 5, 0, 0}, {"C", 'N', 3, 0, 0}}),
+                TDbfResult::kOk);
+      {
+        std::unique_ptr<TDbfTable> t;
+        ASSERT_EQ(TDbfTable::Open(path, false, t), TDbfResult::kOk);
+        std::uint32_t r = 0;
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(t->Append(r), TDbfResult::kOk);
+        ASSERT_EQ(t->Delete(2), TDbfResult::kOk);
+      }
+      bytes = kv::testing::ReadFileBytes(path);
+      bytes.replace(32 + 32, 2, std::string(repeated) + '\0');  // the second field's name
+      kv::testing::WriteFileBytes(path, bytes);
+      std::unique_ptr<TDbfTable> t;
+      ASSERT_EQ(TDbfTable::Open(path, false, t), TDbfResult::kOk);
+      const TDbfResult r = kind == 0 ? t->Pack() : t->AddField({"NOVE", 'N', 4, 0, 0});
+      EXPECT_EQ(r, TDbfResult::kRepeatedField) << repeated << kind;
+      EXPECT_FALSE(DbfResultText(r).empty());
+      t.reset();
+      EXPECT_EQ(kv::testing::ReadFileBytes(path), bytes) << repeated << kind;
+      for (const auto& entry : std::filesystem::directory_iterator(dir.Dir()))
+        EXPECT_EQ(entry.path().filename(), "r.dbf") << repeated << kind;
+    }
+  }
+  TTempFolder dir;
+  EXPECT_EQ(TDbfTable::Create(dir.Path("n.dbf"), {{"NAZEV", 'C', 4, 0, 0}, {"Nazev", 'C', 4, 0, 0}}),
+            TDbfResult::kRepeatedField);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("n.dbf")));
+}
+
 // A child ended before each write of a pack or of an add-field leaves the old table or the new one.
 TEST(DbfTable, CrashDuringPackOrAddFieldLeavesOldOrNewTable) {
   for (int kind = 0; kind < 2; ++kind) {

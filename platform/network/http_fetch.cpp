@@ -44,8 +44,9 @@ THttpResult THeadlessHttpFetch::Get(const std::string& url, const std::string& a
       answer = found->second;
     }
     if (!answer.redirectTo.empty()) {
-      if (handlers.onRedirect && !handlers.onRedirect(answer.redirectTo)) return THttpResult::kStopped;
-      at = answer.redirectTo;
+      std::string next = answer.redirectTo;
+      if (handlers.onRedirect && !handlers.onRedirect(next)) return THttpResult::kStopped;
+      at = next;
       continue;
     }
     if (handlers.onHeaders) {

@@ -20,8 +20,9 @@ enum class THttpResult {
 };
 
 struct THttpHandlers {
-  // Asked for each redirect; false ends the fetch as stopped.
-  std::function<bool(const std::string& url)> onRedirect;
+  // Asked for each redirect; false ends the fetch as stopped. The caller may rewrite the address
+  // (to the form it checked), and the fetch goes there.
+  std::function<bool(std::string& url)> onRedirect;
   // The final answer's status and length (-1 when the server gives none), before its body.
   std::function<void(int status, std::int64_t length)> onHeaders;
   // A piece of the body; false ends the fetch as stopped.

@@ -129,6 +129,18 @@ bool THlVisibilityRun::LoadFaces() {
   return true;
 }
 
+namespace {
+
+// The grid cell of an offset from the grid's corner. Clamped before the conversion: a coordinate
+// far out (a face or segment of huge or NaN coordinates) does not fit an int.
+int GridCell(double offset, double cell) {
+  const double at = offset / cell;
+  if (!(at > 0)) return 0;
+  return at >= kHlGridCells - 1 ? kHlGridCells - 1 : static_cast<int>(at);
+}
+
+}  // namespace
+
 // Faces by the cells their bounds cover, so that a segment meets only the faces near it.
 void THlVisibilityRun::BuildGrid() {
   grid_.assign(kHlGridCells * kHlGridCells, {});
@@ -146,10 +158,10 @@ void THlVisibilityRun::BuildGrid() {
   cellH_ = std::max((double{gridMax_.y} - gridMin_.y) / kHlGridCells, 1e-9);
   for (std::size_t i = 0; i < faces_.size(); ++i) {
     const TFacePolygon& p = faces_[i].polygon;
-    const int x0 = std::clamp(static_cast<int>((p.min.x - gridMin_.x) / cellW_), 0, kHlGridCells - 1);
-    const int x1 = std::clamp(static_cast<int>((p.max.x - gridMin_.x) / cellW_), 0, kHlGridCells - 1);
-    const int y0 = std::clamp(static_cast<int>((p.min.y - gridMin_.y) / cellH_), 0, kHlGridCells - 1);
-    const int y1 = std::clamp(static_cast<int>((p.max.y - gridMin_.y) / cellH_), 0, kHlGridCells - 1);
+    const int x0 = GridCell(p.min.x - gridMin_.x, cellW_);
+    const int x1 = GridCell(p.max.x - gridMin_.x, cellW_);
+    const int y0 = GridCell(p.min.y - gridMin_.y, cellH_);
+    const int y1 = GridCell(p.max.y - gridMin_.y, cellH_);
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) grid_[y * kHlGridCells + x].push_back(static_cast<int>(i));
   }
@@ -161,10 +173,10 @@ void THlVisibilityRun::Candidates(const TVec3& s, const TVec3& e, std::size_t fr
   const double minX = std::min(s.x, e.x) - t_, maxX = std::max(s.x, e.x) + t_;
   const double minY = std::min(s.y, e.y) - t_, maxY = std::max(s.y, e.y) + t_;
   if (maxX < gridMin_.x || minX > gridMax_.x || maxY < gridMin_.y || minY > gridMax_.y) return;
-  const int x0 = std::clamp(static_cast<int>((minX - gridMin_.x) / cellW_), 0, kHlGridCells - 1);
-  const int x1 = std::clamp(static_cast<int>((maxX - gridMin_.x) / cellW_), 0, kHlGridCells - 1);
-  const int y0 = std::clamp(static_cast<int>((minY - gridMin_.y) / cellH_), 0, kHlGridCells - 1);
-  const int y1 = std::clamp(static_cast<int>((maxY - gridMin_.y) / cellH_), 0, kHlGridCells - 1);
+  const int x0 = GridCell(minX - gridMin_.x, cellW_);
+  const int x1 = GridCell(maxX - gridMin_.x, cellW_);
+  const int y0 = GridCell(minY - gridMin_.y, cellH_);
+  const int y1 = GridCell(maxY - gridMin_.y, cellH_);
   if (++stamp_ == 0) {
     std::fill(stamps_.begin(), stamps_.end(), 0);
     stamp_ = 1;
