@@ -142,6 +142,7 @@ struct TVmWrittenImages {
   std::int32_t entityAt = -1;
   TEntityAddress entityAddress;
   TEntityImageBytes entityImage = {};
+  int entityImageEnd = 0;  // entityImage is 0 from here on
 };
 
 TVmWrittenImages& WrittenImages() { return Ctx().State<TVmWrittenImages>(); }
@@ -210,7 +211,7 @@ std::int16_t PutEntity(std::int32_t at, const TEntityRecord& record) {
   TVmWrittenImages& written = WrittenImages();
   written.entityAt = -1;
   TEntityImageBytes& image = written.entityImage;
-  EncodeEntityImage(record, image);
+  written.entityImageEnd = EncodeEntityImageOver(record, image, written.entityImageEnd);
   if (!VmWriteMemory(image, at, kEntityImageSize)) return kVmAddressMessage;
   written.entityAt = at;
   written.entityGeneration = StoreWriteGeneration();
@@ -272,6 +273,11 @@ std::int16_t TakeFilter(std::int32_t at, TVmFilter& f) {
   if (e == 0 && filter != &f.filter) f.filter = *filter;
   return e;
 }
+
+// A filter taken in only to be walked on from, as TVmWalkRecord.
+struct TVmWalkFilter {
+  TVmFilter filter;
+};
 
 std::int16_t PutFilter(std::int32_t at, const TEntityFilter& filter) {
   TVmWrittenImages& written = WrittenImages();
@@ -471,7 +477,8 @@ std::int16_t VmFilterFirst(std::int32_t filterAt, std::int32_t& address) {
 
 std::int16_t VmFilterNext(std::int32_t recordAt, std::int32_t filterAt, std::int32_t& address) {
   address = 0;
-  TVmFilter f;
+  // Kept in the context: a step that finds the filter it wrote need not clear a new one.
+  TVmFilter& f = Ctx().State<TVmWalkFilter>().filter;
   TEntityFilter* filter = nullptr;
   if (const std::int16_t e = TakeFilterAt(filterAt, f, filter)) return Answer(e);
   const std::uint8_t* bytes = VmBytesAt(recordAt, kEntityImageSize);
