@@ -19,8 +19,13 @@
 // walk's entities per second or more. With the threaded loop and the fused shapes (release, minimum of
 // 5, both sides in one run, a machine loaded 20 on 8 cores): 11.5 ns an iteration against Lua's 5.1 ns,
 // 2.3 times (before: 49.7 ns against 5.0 ns, 9.9 times); the loop runs as two fused instructions an
-// iteration. The walk is where it was, 2.7 M/s against 9.8 to 17.6 M/s: its time is in the rows (the
-// images encoded, compared and copied, the filter taken in and written back), not in the loop. The
+// iteration. The walk was where it was, 2.7 M/s against 9.8 to 17.6 M/s: its time is in the rows (the
+// images encoded, compared and copied, the filter taken in and written back), not in the loop. With
+// the rows comparing the images where they stand in VM memory, the walk's filter changed in place,
+// the record encoded over the last image and the filter image written without a clearing pass (the
+// same machine, loaded 8 to 12, five rounds interleaved): best 4.15 M/s against 2.90 M/s before
+// (2.4-4.15 against 1.7-2.9 M/s round by round), the C++ filter walk beside them 9.7-17.7 M/s; the
+// rest is two store reads a step, the record's encoding and the 14 instructions. The
 // break poll of the run loop (every 16,384 instructions) costs nothing measurable here: 436 against
 // 465 ms a run, the minimum of three interleaved rounds of 5 each way.
 #include <benchmark/benchmark.h>

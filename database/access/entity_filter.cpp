@@ -399,7 +399,16 @@ bool ReadFilterImage(const std::uint8_t (&image)[kFilterImageSize],
 void WriteFilterImage(const TEntityFilter& filter, std::uint8_t (&image)[kFilterImageSize],
                       std::uint8_t (&points)[kFilterPointBufferSize]) {
   std::uint8_t* p = image;
-  std::memset(p, 0, kFilterImageSize);
+  // Every byte is written, the gaps and pointers as 0, so that no clearing pass goes first (a
+  // macro's walk writes its filter back at every step).
+  PutU32(p, 0, 0);  // the store
+  PutI16(p, 4, 0);
+  p[21] = 0;
+  p[47] = 0;
+  p[113] = 0;
+  PutU32(p, 140, 0);  // the point buffer
+  PutI16(p, 144, 0);
+  p[149] = 0;
   PutI16(p, 6, filter.scope);
   PutAddress(p, 8, filter.chainStart);
   PutI16(p, 12, filter.setNumber);
@@ -420,6 +429,7 @@ void WriteFilterImage(const TEntityFilter& filter, std::uint8_t (&image)[kFilter
   const int nameLength = std::min<int>(filter.attributeName.len, kFilterAttributeNameMax);
   p[99] = static_cast<std::uint8_t>(nameLength);
   std::memcpy(p + 100, filter.attributeName.ch, static_cast<std::size_t>(nameLength));
+  std::memset(p + 100 + nameLength, 0, static_cast<std::size_t>(kFilterAttributeNameMax - nameLength));
   PutFlag8(p, 112, filter.polygonFlag);
   PutI16(p, 114, filter.polygonCount);
   PutPoint(p, 116, filter.polygonReference);

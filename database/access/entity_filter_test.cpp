@@ -434,6 +434,17 @@ TEST_F(EntityFilterTest, ImagesRoundTripWithoutPointers) {
   std::memset(againPoints, 0x5A, kFilterPointBufferSize);
   WriteFilterImage(f, again, againPoints);
   EXPECT_EQ(againPoints[0], 0x5A);
+  // Every byte of the image is written: over leftovers it is the image written over zeros, for a
+  // full name and a short one.
+  for (const char* name : {"a very long attribute name", "ab"}) {
+    SetFilterAttributeName(back, name);
+    std::uint8_t clean[kFilterImageSize] = {};
+    std::uint8_t dirty[kFilterImageSize];
+    std::memset(dirty, 0xA5, kFilterImageSize);
+    WriteFilterImage(back, clean, againPoints);
+    WriteFilterImage(back, dirty, againPoints);
+    EXPECT_EQ(std::memcmp(clean, dirty, kFilterImageSize), 0) << name;
+  }
 }
 
 TEST_F(EntityFilterTest, ForgedImagesAreRefusedAndOddOnesWalkSafely) {

@@ -462,6 +462,19 @@ void EncodeEntityImage(const TEntityRecord& record, TEntityImageBytes& image) {
   VisitGeometry(io, r);
 }
 
+int EncodeEntityImageOver(const TEntityRecord& record, TEntityImageBytes& image, int end) {
+  TEntityRecord& r = const_cast<TEntityRecord&>(record);
+  TImageIo<true> io{image, 0};
+  // The header writes every byte below its reserved room, which no encoding writes; the geometry
+  // every byte from 86 to where it stops (a field with no room is skipped, the next written at
+  // the same place), and no field reaches the trailer.
+  VisitHeader(io, r);
+  io.at = kEntityImageGeometryAt;
+  VisitGeometry(io, r);
+  if (end > io.at) std::memset(image + io.at, 0, static_cast<std::size_t>(end - io.at));
+  return io.at;
+}
+
 bool DecodeEntityImageInPlace(const TEntityImageBytes& image, TEntityRecord& r) {
   // The reader never writes through its pointer.
   TImageIo<false> io{const_cast<std::uint8_t*>(image), 0};

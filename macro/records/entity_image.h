@@ -27,6 +27,10 @@ inline constexpr int kEntityImageTrailerAt = 576;
 using TEntityImageBytes = std::uint8_t[kEntityImageSize];
 
 void EncodeEntityImage(const TEntityRecord& record, TEntityImageBytes& image);
+// The same over an image that holds an earlier encoding (or zeros) with every byte from end on 0,
+// as the end this returned for it: writes only what that encoding may have left different, and
+// returns the new end. A writer that keeps its last image encodes the next without clearing it.
+int EncodeEntityImageOver(const TEntityRecord& record, TEntityImageBytes& image, int end);
 // False, with the record untouched, for an image that is not sane.
 bool DecodeEntityImage(const TEntityImageBytes& image, TEntityRecord& record);
 // The same without the copy that keeps a refused record untouched: a refused image leaves the

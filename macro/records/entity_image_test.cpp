@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "database/records/entity_layout.h"
 #include "database/testing/sample_entities.h"
@@ -44,6 +45,27 @@ TEST(EntityImageTest, EveryTypeFitsAndComesBackAsItWent) {
     EXPECT_EQ(AddressKey(back.addr), AddressKey(r.addr));
     EXPECT_TRUE(back.last);
     EXPECT_EQ(back.store, nullptr);
+  }
+}
+
+// A writer that keeps its last image encodes the next over it: every pair of types, in both
+// orders (a longer geometry left behind a shorter one, a text's padding behind a point list), gives
+// the cleared encoding byte for byte.
+TEST(EntityImageTest, AnEncodingOverAnotherIsTheClearedOne) {
+  const std::vector<TEntityType> types = testing::StoredEntityTypes();
+  for (TEntityType before : types) {
+    TEntityImageBytes kept = {};
+    const int end = EncodeEntityImageOver(testing::SampleEntity(before), kept, 0);
+    for (TEntityType after : types) {
+      SCOPED_TRACE(static_cast<int>(before) * 100 + static_cast<int>(after));
+      TEntityImageBytes over, cleared;
+      std::memcpy(over, kept, kEntityImageSize);
+      TEntityRecord r = testing::SampleEntity(after);
+      const int next = EncodeEntityImageOver(r, over, end);
+      EncodeEntityImage(r, cleared);
+      EXPECT_EQ(0, std::memcmp(over, cleared, kEntityImageSize));
+      for (int i = next; i < kEntityImageSize; ++i) ASSERT_EQ(over[i], 0) << i;
+    }
   }
 }
 

@@ -142,6 +142,7 @@ struct TVmWrittenImages {
   std::int32_t entityAt = -1;
   TEntityAddress entityAddress;
   TEntityImageBytes entityImage = {};
+  int entityImageEnd = 0;  // entityImage is 0 from here on
 };
 
 TVmWrittenImages& WrittenImages() { return Ctx().State<TVmWrittenImages>(); }
@@ -210,7 +211,7 @@ std::int16_t PutEntity(std::int32_t at, const TEntityRecord& record) {
   TVmWrittenImages& written = WrittenImages();
   written.entityAt = -1;
   TEntityImageBytes& image = written.entityImage;
-  EncodeEntityImage(record, image);
+  written.entityImageEnd = EncodeEntityImageOver(record, image, written.entityImageEnd);
   if (!VmWriteMemory(image, at, kEntityImageSize)) return kVmAddressMessage;
   written.entityAt = at;
   written.entityGeneration = StoreWriteGeneration();
@@ -218,11 +219,22 @@ std::int16_t PutEntity(std::int32_t at, const TEntityRecord& record) {
   return 0;
 }
 
-// A filter and the points its polygon uses.
+// A filter and the points its polygon uses. The points are set only when the filter is taken in
+// from its image (the filter then points at them); a filter without a polygon never reads them.
 struct TVmFilter {
   TEntityFilter filter;
-  TVec3 points[kMaxFilterPolygonPoints]{};
+  TVec3 points[kMaxFilterPolygonPoints];
 };
+
+// The bytes of a valid range of VM memory, read where they stand (noted as VmReadMemory notes a
+// read); null outside the space. For an image a row only compares or decodes: a walk's step need
+// not copy what it compares with what the rows last wrote.
+const std::uint8_t* VmBytesAt(std::int32_t at, std::int32_t n) {
+  TVmMemory& m = VmMemory();
+  if (!m.image || !VmRangeValid(at, n)) return nullptr;
+  VmNoteRead(m, at, n);
+  return m.image + at;
+}
 
 bool FilterAddressesSound(const TEntityFilter& f) {
   if (!IsNilAddress(f.chainStart) && !CheckedEntity(f.chainStart, false)) return false;
@@ -232,38 +244,56 @@ bool FilterAddressesSound(const TEntityFilter& f) {
 }
 
 // The point buffer is read only while the polygon flag is set: a filter without one may be the
-// 158 bytes alone.
-std::int16_t TakeFilter(std::int32_t at, TVmFilter& f) {
-  std::uint8_t image[kFilterImageSize];
-  std::uint8_t points[kFilterPointBufferSize] = {};
-  if (!VmReadMemory(image, at, kFilterImageSize)) return kVmAddressMessage;
-  const TVmWrittenImages& written = WrittenImages();
+// 158 bytes alone. filter receives the filter taken in: the one the rows wrote there last, in place,
+// when the image is what they wrote (a row may change it and must then write it back), else f's.
+std::int16_t TakeFilterAt(std::int32_t at, TVmFilter& f, TEntityFilter*& filter) {
+  const std::uint8_t* bytes = VmBytesAt(at, kFilterImageSize);
+  if (!bytes) return kVmAddressMessage;
+  TVmWrittenImages& written = WrittenImages();
   if (written.filterAt == at && written.filterGeneration == StoreWriteGeneration() &&
-      std::memcmp(written.filterImage, image, kFilterImageSize) == 0) {
-    f.filter = written.filter;
+      std::memcmp(written.filterImage, bytes, kFilterImageSize) == 0) {
+    filter = &written.filter;
     return 0;
   }
+  const auto& image = *reinterpret_cast<const std::uint8_t(*)[kFilterImageSize]>(bytes);
+  std::uint8_t points[kFilterPointBufferSize] = {};
   if (!ReadFilterImage(image, points, f.filter, f.points)) return kRefused;
   if (f.filter.polygonFlag) {
     if (!VmReadMemory(points, at + kFilterImageSize, kFilterPointBufferSize)) return kVmAddressMessage;
     if (!ReadFilterImage(image, points, f.filter, f.points)) return kRefused;
   }
-  return FilterAddressesSound(f.filter) ? 0 : kRefused;
+  if (!FilterAddressesSound(f.filter)) return kRefused;
+  filter = &f.filter;
+  return 0;
 }
+
+std::int16_t TakeFilter(std::int32_t at, TVmFilter& f) {
+  TEntityFilter* filter = nullptr;
+  const std::int16_t e = TakeFilterAt(at, f, filter);
+  if (e == 0 && filter != &f.filter) f.filter = *filter;
+  return e;
+}
+
+// A filter taken in only to be walked on from, as TVmWalkRecord.
+struct TVmWalkFilter {
+  TVmFilter filter;
+};
 
 std::int16_t PutFilter(std::int32_t at, const TEntityFilter& filter) {
   TVmWrittenImages& written = WrittenImages();
   written.filterAt = -1;
   std::uint8_t* image = written.filterImage;
-  std::uint8_t points[kFilterPointBufferSize] = {};
+  // The point buffer is written only for a polygon.
+  std::uint8_t points[kFilterPointBufferSize];
+  if (filter.polygonFlag) std::memset(points, 0, sizeof points);
   WriteFilterImage(filter, written.filterImage, points);
   if (!VmWriteMemory(image, at, kFilterImageSize)) return kVmAddressMessage;
   if (filter.polygonFlag) {
     // The points live in the macro's memory, which the macro may change: taken in each time.
     return VmWriteMemory(points, at + kFilterImageSize, kFilterPointBufferSize) ? 0 : kVmAddressMessage;
   }
-  // The filter as taking its image in would give it back.
-  written.filter = filter;
+  // The filter as taking its image in would give it back (a walk's step changed it in place).
+  if (&filter != &written.filter) written.filter = filter;
   written.filter.store = &DrawingStore();
   written.filter.walked = 0;
   written.filter.setCursor = SelectionCursorAt(filter.setNumber, filter.setCursor.bucket, filter.setCursor.slot);
@@ -447,10 +477,13 @@ std::int16_t VmFilterFirst(std::int32_t filterAt, std::int32_t& address) {
 
 std::int16_t VmFilterNext(std::int32_t recordAt, std::int32_t filterAt, std::int32_t& address) {
   address = 0;
-  TVmFilter f;
-  if (const std::int16_t e = TakeFilter(filterAt, f)) return Answer(e);
-  TEntityImageBytes image;
-  if (!VmReadMemory(image, recordAt, kEntityImageSize)) return kVmAddressMessage;
+  // Kept in the context: a step that finds the filter it wrote need not clear a new one.
+  TVmFilter& f = Ctx().State<TVmWalkFilter>().filter;
+  TEntityFilter* filter = nullptr;
+  if (const std::int16_t e = TakeFilterAt(filterAt, f, filter)) return Answer(e);
+  const std::uint8_t* bytes = VmBytesAt(recordAt, kEntityImageSize);
+  if (!bytes) return kVmAddressMessage;
+  const auto& image = *reinterpret_cast<const TEntityImageBytes*>(bytes);
   const TVmWrittenImages& written = WrittenImages();
   const TEntityRecord* given = nullptr;
   if (written.entityAt == recordAt && written.entityGeneration == StoreWriteGeneration() &&
@@ -467,8 +500,8 @@ std::int16_t VmFilterNext(std::int32_t recordAt, std::int32_t filterAt, std::int
     if (!IsNilAddress(r.layer) && !IsEntityLayer(r.layer, false)) return 0;
     given = &r;
   }
-  address = VmAddressValue(NextFilteredEntity(*given, f.filter));
-  return PutFilter(filterAt, f.filter);
+  address = VmAddressValue(NextFilteredEntity(*given, *filter));
+  return PutFilter(filterAt, *filter);
 }
 
 std::int16_t VmFilterInit(std::int32_t filterAt, bool allLayers) {
