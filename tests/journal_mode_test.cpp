@@ -149,11 +149,12 @@ TEST_F(JournalModeTest, WithoutAJournalTheModeEnds) {
     std::vector<std::int16_t> frames;  // after the mode was started
   };
   for (const Case& c : {Case{"no user", "", true, {}, {0}}, Case{"nothing of the user left", "..", true, {"{1881}"}, {0}},
-                        Case{"no journal folder", "NOVAK", false, {}, {0, kJournalMode, 8, 2}}}) {
+                        Case{"a journal folder that cannot be made", "NOVAK", false, {}, {0, kJournalMode, 8, 2}}}) {
     SCOPED_TRACE(c.name);
     h.ClearShown();
     Sys().userName = c.user;
-    if (!c.folder) SetConfiguredPath(kJournalPathSlot, temp.Path("missing") + "/");
+    // The journal makes a missing folder of one level only, so one two levels deep stays missing.
+    if (!c.folder) SetConfiguredPath(kJournalPathSlot, temp.Path("missing") + "/deeper/");
     h.Run(kJournalMode);
     EXPECT_EQ(h.Frames(), c.frames);
     EXPECT_EQ(h.InfoTexts(), c.info);

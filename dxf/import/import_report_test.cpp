@@ -3,8 +3,6 @@
 // DXF file and a DWG file. Each tells the user what came of it, and none leaves an empty layer of
 // its own behind.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +18,7 @@
 #include "database/store/record_store.h"
 #include "database/undo/undo_journal.h"
 #include "dxf/dxf_services.h"
+#include "dxf/export/testing/peer_summary.h"
 #include "dxf/import/entity_convert.h"
 #include "dxf/import/import_driver.h"
 #include "dxf/import/import_mode.h"
@@ -35,16 +34,8 @@ namespace kv {
 namespace {
 
 int WriteHostileFiles(const std::string& folder) {
-  std::vector<std::string> args = {"/usr/bin/python3", testing::FindSourceDir() + "/tools/dxf_peers/make_peer_files.py",
-                                   "--hostile", folder};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing::RunPeer(
+      {"/usr/bin/python3", testing::FindSourceDir() + "/tools/dxf_peers/make_peer_files.py", "--hostile", folder});
 }
 
 struct TLayerSurvey {

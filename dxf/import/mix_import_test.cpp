@@ -2,8 +2,6 @@
 // multiline, Czech texts, a block placed twice with attributes and a rotated dimension; and a
 // pattern hatch and ellipses of both plan directions, set against what ezdxf makes of them.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include "database/symbols/symbol_defs.h"
 #include "database/undo/undo_journal.h"
 #include "dxf/dxf_services.h"
+#include "dxf/export/testing/peer_summary.h"
 #include "dxf/import/entity_convert.h"
 #include "dxf/import/import_driver.h"
 #include "dxf/import/import_mode.h"
@@ -37,16 +36,8 @@ namespace kv {
 namespace {
 
 int RunPeerScript(const std::string& mode, const std::string& target) {
-  std::vector<std::string> args = {"/usr/bin/python3", testing::FindSourceDir() + "/tools/dxf_peers/make_peer_files.py",
-                                   mode, target};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing::RunPeer(
+      {"/usr/bin/python3", testing::FindSourceDir() + "/tools/dxf_peers/make_peer_files.py", mode, target});
 }
 
 TEST(MixImport, EveryKindOfTheFileComesInSoundly) {

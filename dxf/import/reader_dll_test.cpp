@@ -1,8 +1,7 @@
+#include "dxf/export/testing/peer_summary.h"
 #include "dxf/import/reader_dll.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -235,14 +234,7 @@ TEST(DxfReaderRecords, FieldsLieAtTheirDocumentedOffsets) {
 int RunPython(const std::vector<std::string>& args) {
   std::vector<std::string> copies = {"/usr/bin/python3"};
   copies.insert(copies.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : copies) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing::RunPeer(copies);
 }
 
 TEST(DxfReaderRecords, EveryPeerFileDeliversItsGoldenDump) {
