@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/held_files.h"
+#include "platform/system/held_files.h"
 
 namespace kv {
 namespace {

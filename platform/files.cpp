@@ -1,5 +1,5 @@
 #include "platform/files.h"
-#include "platform/held_files.h"
+#include "platform/system/held_files.h"
 
 #include <algorithm>
 #include <cerrno>

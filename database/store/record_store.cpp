@@ -24,7 +24,7 @@
 #include "foundation/text/text_builders.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
-#include "platform/large_memory.h"
+#include "platform/system/large_memory.h"
 
 namespace kv {
 namespace {

@@ -19,7 +19,7 @@
 #include "drivers/dxf_reader_abi.h"
 #include "drivers/rududor/dxf_text.h"
 #include "drivers/rududor/dxf_tokens.h"
-#include "platform/large_memory.h"
+#include "platform/system/large_memory.h"
 
 namespace kv::dxf {
 

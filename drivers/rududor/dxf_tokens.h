@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/large_memory.h"
+#include "platform/system/large_memory.h"
 
 namespace kv::dxf {
 

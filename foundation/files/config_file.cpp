@@ -15,7 +15,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/number_text.h"
 #include "platform/codepages.h"
-#include "platform/login_name.h"
+#include "platform/system/login_name.h"
 
 namespace kv {
 namespace {

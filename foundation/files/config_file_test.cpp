@@ -14,7 +14,7 @@
 #include "foundation/testing/fresh_context.h"
 #include "foundation/text/number_text.h"
 #include "platform/codepages.h"
-#include "platform/login_name.h"
+#include "platform/system/login_name.h"
 #include "platform/registry.h"
 #include "platform/testing/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/large_memory.h"
+#include "platform/system/large_memory.h"
 
 #include <gtest/gtest.h>
 
