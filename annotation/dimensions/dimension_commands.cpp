@@ -3,9 +3,11 @@
 #include <cmath>
 #include <type_traits>
 
+#include "annotation/dimensions/angular_dimension.h"
 #include "annotation/dimensions/dimension_inputs.h"
 #include "annotation/dimensions/dimension_parameters.h"
 #include "annotation/dimensions/dimension_texts.h"
+#include "annotation/dimensions/round_dimensions.h"
 #include "annotation/fonts/vector_fonts.h"
 #include "annotation/fonts/windows_font_attributes.h"
 #include "annotation/text/text_settings.h"
@@ -972,6 +974,8 @@ void RegisterDimensionCommandModes() {
   using namespace dimension_commands;
   RegisterMode(kLinearDimensionMode, DefineMode<TLinearDimensionState, void>(Enter, Step, Cancel));
   RegisterMode(kDimensioningMenuMode, DefineMode<TDimensioningMenuState, void>(MenuEnter, MenuStep, MenuCancel));
+  RegisterAngularDimensionMode();
+  RegisterRoundDimensionModes();
 }
 
 }  // namespace kv
