@@ -33,7 +33,6 @@
 #include "geometry/constants.h"
 #include "geometry/construction.h"
 #include "geometry/lines.h"
-#include "geometry/tolerance.h"
 
 namespace kv {
 namespace {
@@ -144,7 +143,7 @@ TVec3 Crossing(const TAngularDimensionState& s, const TVec3 (&edge)[2], const TV
 
 // After the second edge: the vertex, the ends on the dimension's side and the two directions.
 bool EdgesTaken(TAngularDimensionState& s) {
-  const float pixel = GeometryState().WorldPixelSize;
+  const float pixel = ScreenPixelLength();
   if (!IntersectLineLine(s.edge1[0], s.edge1[1], s.edge2[0], s.edge2[1], s.vertex) ||
       LinesParallel(s.edge1[0], s.edge1[1], s.edge2[0], s.edge2[1], pixel * pixel)) {
     ShowInfoMessage(kParallelEdges);
@@ -360,7 +359,7 @@ void ArcPointStep(TAngularDimensionState& s) {
   if (b.kind != kPointGiven) return;
   const TVec3 point = PointOf(b.point);
   // A point on the vertex makes no arc: it is asked again.
-  if (!(Distance(point, s.vertex) > GeometryState().WorldPixelSize)) return;
+  if (!(Distance(point, s.vertex) > ScreenPixelLength())) return;
   ArcPointGiven(s, point);
   s.state = kStepValue;
 }

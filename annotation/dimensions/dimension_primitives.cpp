@@ -14,8 +14,8 @@
 #include "database/records/path_segments.h"
 #include "database/records/sub_contours.h"
 #include "database/undo/entity_journal.h"
+#include "display/pipeline/view_window.h"
 #include "geometry/constants.h"
-#include "geometry/tolerance.h"
 
 namespace kv {
 namespace {
@@ -114,6 +114,11 @@ void AddLine(const TVec3& a, const TVec3& b, const TEntityStyle& style) { StoreD
 }  // namespace
 
 
+float ScreenPixelLength() {
+  const float pixel = ViewWindow().pixelSizeX;
+  return std::isfinite(pixel) && pixel > 0 ? pixel : 1.0f;
+}
+
 float HalfTerminatorSize() {
   return dimension_primitives::Settings().Real(settings_at::kDimArrowSize) * dimension_primitives::Settings().Real(settings_at::kDimTextSize) / 2;
 }
@@ -189,7 +194,7 @@ TDimensionTextStyle DimensionValueTextStyle() {
   return style;
 }
 
-float EdgePickTolerance() { return static_cast<float>(PickAperture() * double{GeometryState().WorldPixelSize}); }
+float EdgePickTolerance() { return static_cast<float>(PickAperture() * double{ScreenPixelLength()}); }
 
 bool PickLineOf3DLine(TEntityRecord& record, const TVec3& pick) {
   if (record.type != TEntityType::line3) return false;

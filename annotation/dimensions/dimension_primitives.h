@@ -12,6 +12,8 @@
 
 namespace kv {
 
+// The world length of one pixel of the drawing window at its zoom (1 before there is a view).
+float ScreenPixelLength();
 // Half the terminator size: DimArrowSize x DimTextSize / 2.
 float HalfTerminatorSize();
 

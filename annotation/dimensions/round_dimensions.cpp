@@ -33,7 +33,6 @@
 #include "geometry/angles.h"
 #include "geometry/constants.h"
 #include "geometry/construction.h"
-#include "geometry/tolerance.h"
 
 namespace kv {
 namespace {
@@ -170,27 +169,8 @@ void MeasureText(TRoundDimensionState& s, const TDimensionTextStyle& style) {
   }
 }
 
-// Where the dimension line through the circle point leaves the text box about the anchor: of the
-// box's horizontal and vertical side pairs that both cut the line, the pair whose points lie closer
-// together. False when neither pair cuts it.
 bool FindTextGap(TRoundDimensionState& s) {
-  const TDrawingSettings& d = Settings();
-  const float halfWidth = s.textWidth / 2;
-  const float halfHeight =
-      std::cos(d.Real(at::kDimTextSlant)) * d.Real(at::kDimTextSize) * (d.Flag(at::kDimLimits) ? 2.0f : 1.5f);
-  const TVec3& c = s.anchor;
-  TVec3 h[2], v[2];
-  const bool horizontal = IntersectRays(s.circlePoint, s.direction, MakeVec(c.x, c.y + halfHeight, 0), 0, h[0]) &&
-                          IntersectRays(s.circlePoint, s.direction, MakeVec(c.x, c.y - halfHeight, 0), 0, h[1]);
-  const bool vertical =
-      IntersectRays(s.circlePoint, s.direction, MakeVec(c.x + halfWidth, c.y, 0), HalfPi, v[0]) &&
-      IntersectRays(s.circlePoint, s.direction, MakeVec(c.x - halfWidth, c.y, 0), HalfPi, v[1]);
-  if (!horizontal && !vertical) return false;
-  const TVec3* pair = horizontal ? h : v;
-  if (horizontal && vertical && Distance(v[0], v[1]) < Distance(h[0], h[1])) pair = v;
-  s.gap[0] = pair[0];
-  s.gap[1] = pair[1];
-  return true;
+  return FindLineTextGap(s.circlePoint, s.direction, s.anchor, s.textWidth, s.gap[0], s.gap[1]);
 }
 
 void StoreTexts(TRoundDimensionState& s, const TVec3& point, const TDimensionTextStyle& style) {
@@ -209,7 +189,7 @@ void Finish(const TRoundDimensionState& s) {
 // The length of the radius's short line: the one asked, but at least two pixels and never past
 // the centre.
 float ShortLineLength(const TRoundDimensionState& s) {
-  const float twoPixels = 2 * GeometryState().WorldPixelSize;
+  const float twoPixels = 2 * ScreenPixelLength();
   return std::min(std::max(s.shortLength, twoPixels), s.radius);
 }
 
@@ -488,6 +468,27 @@ void Cancel(TRoundDimensionState& s) { Leave(s); }
 
 }  // namespace round_dimensions
 }  // namespace
+
+bool FindLineTextGap(const TVec3& point, float direction, const TVec3& anchor, float width, TVec3& first,
+                     TVec3& second) {
+  using round_dimensions::Distance;
+  const TDrawingSettings& d = DrawingSettings();
+  const float halfWidth = width / 2;
+  const float halfHeight = std::cos(d.Real(settings_at::kDimTextSlant)) * d.Real(settings_at::kDimTextSize) *
+                           (d.Flag(settings_at::kDimLimits) ? 2.0f : 1.5f);
+  const TVec3& c = anchor;
+  TVec3 h[2], v[2];
+  const bool horizontal = IntersectRays(point, direction, MakeVec(c.x, c.y + halfHeight, 0), 0, h[0]) &&
+                          IntersectRays(point, direction, MakeVec(c.x, c.y - halfHeight, 0), 0, h[1]);
+  const bool vertical = IntersectRays(point, direction, MakeVec(c.x + halfWidth, c.y, 0), HalfPi, v[0]) &&
+                        IntersectRays(point, direction, MakeVec(c.x - halfWidth, c.y, 0), HalfPi, v[1]);
+  if (!horizontal && !vertical) return false;
+  const TVec3* pair = horizontal ? h : v;
+  if (horizontal && vertical && Distance(v[0], v[1]) < Distance(h[0], h[1])) pair = v;
+  first = pair[0];
+  second = pair[1];
+  return true;
+}
 
 void RegisterRoundDimensionModes() {
   using round_dimensions::TRoundDimensionState;
