@@ -2321,6 +2321,71 @@ TEST_F(ProgramRun, ALinearDimensionsTextPlacedByHandIsDrawnWhereItWasPut) {
   EXPECT_GE(lines, 1);  // the dimension line
 }
 
+// The diameter (F3) and angular (F2) dimensions of the dimensioning menu on a new drawing, the
+// points typed from the last one: two lines crossing at (1, 0), along x and along y, and a circle
+// of radius 0.3 m about (3, 1), the whole drawing zoomed (page 2, Shift+F8, F1). The circle picked
+// at (3.3, 1), its value taken and, as it does not fit inside, its text put at (3.3, 1.4); the lines
+// picked at (3.3, 0) and (1, -2.3), the arc through (2.15, -1.15) and the text put beside it; the
+// drawing zoomed again and saved. It holds the dimensions as lines, an arc and texts and is sound;
+// the drawing window shows both with their arrows, the circle's centre cross and the values.
+TEST_F(ProgramRun, TheDimensioningMenuStoresDiameterAndAngularDimensions) {
+  const std::string shot = Work("dimensions.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys= 0$0$ 4$0$^S0^ 4.24264$225$ 4$90$^S0^S5^S1 2$0$ 0.3$0$^S0^S0^S0^S8^F1"
+                               "^F8^F3^ 0$0$^$^ 0.4$90$^S0^F2^ 1.4$270$^ 3.25269$225$^ 1.62635$45$^$^ 0.5$0$"
+                               "^S0^S0^S8^F1",
+                               "--keys=^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  constexpr double kMetre = 1000 / 0.79375;
+  const auto at = [&](const TVec3& p, double x, double y) {
+    return std::hypot(p.x / kMetre - x, p.y / kMetre - y) < 0.002;
+  };
+  std::vector<TEntityRecord> lines, arcs, texts;
+  int circles = 0;
+  for (const TEntityRecord& e : drawing.entities) {
+    if (e.type == TEntityType::line) lines.push_back(e);
+    if (e.type == TEntityType::arc) arcs.push_back(e);
+    if (e.type == TEntityType::chars) texts.push_back(e);
+    circles += e.type == TEntityType::circle;
+  }
+  EXPECT_EQ(circles, 1);
+  // The dimension arc about the lines' crossing through the arc point, a quarter, its arrows at
+  // both ends.
+  ASSERT_EQ(arcs.size(), 1U);
+  EXPECT_TRUE(at(arcs[0].Center, 1, 0));
+  const double radius = std::hypot(1.15, 1.15);
+  EXPECT_NEAR(arcs[0].Radius / kMetre, radius, 0.002);
+  EXPECT_NEAR(arcs[0].Endang - arcs[0].Startang, HalfPi, 1e-4);
+  const auto endingAt = [&](double x, double y) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const TEntityRecord& l) { return at(l.pt1, x, y) || at(l.pt2, x, y); });
+  };
+  EXPECT_EQ(endingAt(1 + radius, 0), 2);
+  EXPECT_EQ(endingAt(1, -radius), 2);
+  // The diameter's leader from the circle towards the text point, the centre's cross of two lines
+  // halved by the centre.
+  const double c = std::cos(std::atan2(0.4, 0.3)) * 0.3, s = std::sin(std::atan2(0.4, 0.3)) * 0.3;
+  EXPECT_GE(endingAt(3 + c, 1 + s), 1);
+  int cross = 0;
+  for (const TEntityRecord& l : lines)
+    cross += at(MidPoint(l.pt1, l.pt2), 3, 1) && (l.pt1.x == l.pt2.x || l.pt1.y == l.pt2.y);
+  EXPECT_EQ(cross, 2);
+  // The values: the diameter's sign and 0.6 m, the angle's 90 degrees.
+  std::vector<std::string> values;
+  for (const TEntityRecord& t : texts) values.emplace_back(t.txt.View());
+  ASSERT_GE(values.size(), 2U);
+  EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](const std::string& v) {
+    return !v.empty() && static_cast<unsigned char>(v[0]) == 176 && v.find("0.6") != std::string::npos;
+  })) << ::testing::PrintToString(values);
+  EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](const std::string& v) { return v.rfind("90", 0) == 0; }))
+      << ::testing::PrintToString(values);
+  EXPECT_FALSE(QImage(QString::fromStdString(shot)).isNull());
+}
+
 // A continuous chain after the first linear dimension (F10): the next point typed 10 m onwards gives
 // a second dimension from where the first ended, numbered 1 in its chain, on the same line.
 TEST_F(ProgramRun, ALinearDimensionChainContinuesFromTheLastPoint) {
