@@ -16,6 +16,7 @@
 #include "engine/input/key_conversion.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/text/message_numbers.h"
+#include "foundation/text/text_builders.h"
 #include "geometry/constants.h"
 
 namespace kv {
@@ -126,7 +127,7 @@ TEST_F(RoundDimensions, ALandingOnlyAwayFromTheHorizontal) {
     const std::size_t before = Entities().size();
     Circle(320, 240, 100);
     h.Point(420, 240);
-    h.Key(testing::kEnterKey);
+    h.Text("D200");  // the value edited: the first key replaces it
     const float a = c.degrees * Pi / 180;
     h.Point(320 + 250 * std::cos(a), 240 + 250 * std::sin(a));
     h.Key(kBackKey);
@@ -134,7 +135,8 @@ TEST_F(RoundDimensions, ALandingOnlyAwayFromTheHorizontal) {
     const std::vector<TEntityRecord> lines = Of(TEntityType::line, before + 1);
     EXPECT_EQ(lines.size(), c.lines);
     const std::vector<TEntityRecord> texts = Of(TEntityType::chars, before + 1);
-    ASSERT_FALSE(texts.empty());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].txt.View(), "D200");
     if (c.lines == 5) {
       EXPECT_GT(texts[0].start.x, 320 + 250);  // right of the leader's end
       continue;
@@ -182,7 +184,7 @@ TEST_F(RoundDimensions, TheRadiusRunsFromTheArcAndTerminatorsFollowTheSize) {
   }
 }
 
-// The short line (Shift+F1, one metre offered) runs that length in from the circle, without the
+// The short line (Shift+F1, one metre offered) runs that length in from the arc, without the
 // centre mark; zoomed far out its two-pixel floor does not carry it past the centre.
 TEST_F(RoundDimensions, TheShortRadiusLine) {
   struct TCase {
@@ -195,7 +197,7 @@ TEST_F(RoundDimensions, TheShortRadiusLine) {
     Zoom(c.zoom);
     const std::size_t before = Entities().size();
     const float x = static_cast<float>(3200 / c.zoom / 10), y = static_cast<float>(2400 / c.zoom / 10);
-    Circle(x, y, c.radius);
+    Arc(x, y, c.radius, -HalfPi, HalfPi);
     Key(11);
     h.Key(testing::kEnterKey);  // the length as offered
     h.Point(x + c.radius, y);
@@ -205,6 +207,9 @@ TEST_F(RoundDimensions, TheShortRadiusLine) {
     ASSERT_EQ(lines.size(), 3u);  // the line and its arrow
     EXPECT_NEAR(Length(lines[0]), c.length, 0.01);
     EXPECT_NEAR(std::max(lines[0].pt1.x, lines[0].pt2.x), x + c.radius, 0.01);
+    TShortString shown;
+    AssignMessageText(shown, kShortStringMax, Msg(6509));  // followed by the length
+    EXPECT_EQ(h.InfoTexts().back().rfind(std::string(shown.View()), 0), 0u);
     h.Key(kKeyCtrlC);
     h.Run();
   }
