@@ -4,10 +4,13 @@
 #include "annotation/dimensions/round_dimensions.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "annotation/dimensions/angular_dimension.h"
+#include "annotation/dimensions/dimension_commands.h"
 #include "annotation/testing/dimension_drawing.h"
 #include "commands2d/testing/undo_labels.h"
 #include "database/drawing/drawing_settings.h"
@@ -212,6 +215,26 @@ TEST_F(RoundDimensions, TheShortRadiusLine) {
     EXPECT_EQ(h.InfoTexts().back().rfind(std::string(shown.View()), 0), 0u);
     h.Key(kKeyCtrlC);
     h.Run();
+  }
+}
+
+// F2, F3 and F4 of the dimensioning menu start the angular, diameter and radius dimensions; each
+// leaves back to the menu.
+TEST_F(RoundDimensions, TheDimensioningMenuStartsThem) {
+  const std::pair<int, std::int16_t> keys[] = {
+      {2, kAngularDimensionMode}, {3, kDiameterDimensionMode}, {4, kRadiusDimensionMode}};
+  h.Run(kDimensioningMenuMode);
+  for (const auto& [key, mode] : keys) {
+    SCOPED_TRACE(key);
+    Key(key);
+    h.Run();
+    ASSERT_GE(h.Frames().size(), 3u);
+    EXPECT_EQ(h.Frames()[2], mode);
+    h.Key(kBackKey);
+    h.Run();
+    const std::vector<std::int16_t> frames = h.Frames();  // the menu asks again
+    EXPECT_EQ(frames[1], kDimensioningMenuMode);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), mode), 0);
   }
 }
 
