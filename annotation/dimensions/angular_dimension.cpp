@@ -508,9 +508,8 @@ bool FindArcTextGap(const TVec3& vertex, const TVec3& middle, float sweep, float
 }
 
 void RegisterAngularDimensionMode() {
-  using angular_dimension::TAngularDimensionState;
-  RegisterMode(kAngularDimensionMode, DefineMode<TAngularDimensionState, void>(
-                                          angular_dimension::Enter, angular_dimension::Step, angular_dimension::Cancel));
+  using namespace angular_dimension;
+  RegisterMode(kAngularDimensionMode, DefineMode<TAngularDimensionState, void>(Enter, Step, Cancel));
 }
 
 }  // namespace kv

@@ -120,11 +120,13 @@ float ScreenPixelLength() {
 }
 
 float HalfTerminatorSize() {
-  return dimension_primitives::Settings().Real(settings_at::kDimArrowSize) * dimension_primitives::Settings().Real(settings_at::kDimTextSize) / 2;
+  using namespace dimension_primitives;
+  return Settings().Real(settings_at::kDimArrowSize) * Settings().Real(settings_at::kDimTextSize) / 2;
 }
 
 bool StoreDimensionLine(const TVec3& start, const TVec3& end, const TEntityStyle& style) {
-  TDrawingSettings& d = dimension_primitives::Settings();
+  using namespace dimension_primitives;
+  TDrawingSettings& d = Settings();
   TEntityRecord line;
   InitEntityRecord(line, TEntityType::line);
   line.pt1 = MakeVec(start.x, start.y, d.DefaultBase());
@@ -137,7 +139,8 @@ bool StoreDimensionLine(const TVec3& start, const TVec3& end, const TEntityStyle
 }
 
 void AddDimensionTerminator(const TVec3& tip, float angle, const TEntityStyle& style) {
-  const TDrawingSettings& d = dimension_primitives::Settings();
+  using namespace dimension_primitives;
+  const TDrawingSettings& d = Settings();
   TEntityStyle own = style;
   const std::int16_t colour = d.Short(settings_at::kDimTickColour);
   if (colour >= 1 && colour <= 15) own.color = colour;
@@ -145,33 +148,35 @@ void AddDimensionTerminator(const TVec3& tip, float angle, const TEntityStyle& s
   const double dx = s * std::cos(double{angle}), dy = s * std::sin(double{angle});
   const double px = dy, py = -dx;
   if (d.Short(settings_at::kDimTickKind) == 1) {
-    dimension_primitives::AddLine(dimension_primitives::Plus(tip, -dx - px, -dy - py), dimension_primitives::Plus(tip, dx + px, dy + py), own);
+    AddLine(Plus(tip, -dx - px, -dy - py), Plus(tip, dx + px, dy + py), own);
     return;
   }
   const double ratio = d.Real(settings_at::kDimArrowRatio);
-  const TVec3 base = dimension_primitives::Plus(tip, -ratio * dx, -ratio * dy);
-  dimension_primitives::AddLine(tip, dimension_primitives::Plus(base, -px, -py), own);
-  dimension_primitives::AddLine(tip, dimension_primitives::Plus(base, px, py), own);
+  const TVec3 base = Plus(tip, -ratio * dx, -ratio * dy);
+  AddLine(tip, Plus(base, -px, -py), own);
+  AddLine(tip, Plus(base, px, py), own);
 }
 
 void AddCentreMark(const TVec3& centre, float radius, const TEntityStyle& style) {
-  const TDrawingSettings& d = dimension_primitives::Settings();
+  using namespace dimension_primitives;
+  const TDrawingSettings& d = Settings();
   const double mark = d.Real(settings_at::kDimCentreMark);
   if (mark == 0) return;
   const double m = std::fabs(mark);
-  dimension_primitives::AddLine(dimension_primitives::Plus(centre, 0, m), dimension_primitives::Plus(centre, 0, -m), style);
-  dimension_primitives::AddLine(dimension_primitives::Plus(centre, m, 0), dimension_primitives::Plus(centre, -m, 0), style);
+  AddLine(Plus(centre, 0, m), Plus(centre, 0, -m), style);
+  AddLine(Plus(centre, m, 0), Plus(centre, -m, 0), style);
   if (mark > 0) return;
   const double gap = d.Real(settings_at::kDimExtOffset);
   const double length = double{radius} - gap - m + d.Real(settings_at::kDimExtBeyond);
   for (const double direction : {double{HalfPi}, -double{HalfPi}, 0.0, double{Pi}}) {
-    const TVec3 from = dimension_primitives::Polar(centre, direction, m + gap);
-    dimension_primitives::AddLine(from, dimension_primitives::Polar(from, direction, length), style);
+    const TVec3 from = Polar(centre, direction, m + gap);
+    AddLine(from, Polar(from, direction, length), style);
   }
 }
 
 void InitDimensionTextTemplate(TEntityRecord& record) {
-  const TDrawingSettings& d = dimension_primitives::Settings();
+  using namespace dimension_primitives;
+  const TDrawingSettings& d = Settings();
   InitEntityRecord(record, TEntityType::disTxt);
   record.dmtxtsz = d.Real(settings_at::kDimTextSize);
   record.dmtxtwt = d.Short(settings_at::kDimTextWeight);
@@ -197,41 +202,48 @@ TDimensionTextStyle DimensionValueTextStyle() {
 float EdgePickTolerance() { return static_cast<float>(PickAperture() * double{ScreenPixelLength()}); }
 
 bool PickLineOf3DLine(TEntityRecord& record, const TVec3& pick) {
+  using namespace dimension_primitives;
   if (record.type != TEntityType::line3) return false;
-  if (!(dimension_primitives::LineDistance(record.pt1, record.pt2, pick) < EdgePickTolerance())) return false;
+  if (!(LineDistance(record.pt1, record.pt2, pick) < EdgePickTolerance())) return false;
   record.type = TEntityType::line;
   return true;
 }
 
 bool PickPolygonEdge(TEntityRecord& record, const TVec3& pick) {
+  using namespace dimension_primitives;
   if (record.type != TEntityType::polygon && record.type != TEntityType::slab3d) return false;
   double best = 1e8;
   TVec3 a{}, b{};
-  dimension_primitives::NearestPolygonEdge(record, pick, best, a, b);
+  NearestPolygonEdge(record, pick, best, a, b);
   ForEachHole(RecordStoreOf(record), record.firstHole, [&](const TEntityRecord& hole) {
-    dimension_primitives::NearestPolygonEdge(hole, pick, best, a, b);
+    NearestPolygonEdge(hole, pick, best, a, b);
     return true;
   });
   if (!(best < EdgePickTolerance())) return false;
-  dimension_primitives::BecomeLine(record, a, b);
+  BecomeLine(record, a, b);
   return true;
 }
 
 bool PickPolylineStraightSegment(TEntityRecord& record, const TVec3& pick) {
-  return dimension_primitives::PickPolylineSegment(record, pick, false);
+  using namespace dimension_primitives;
+  return PickPolylineSegment(record, pick, false);
 }
 
-bool PickPolylineArcSegment(TEntityRecord& record, const TVec3& pick) { return dimension_primitives::PickPolylineSegment(record, pick, true); }
+bool PickPolylineArcSegment(TEntityRecord& record, const TVec3& pick) {
+  using namespace dimension_primitives;
+  return PickPolylineSegment(record, pick, true);
+}
 
 bool PickWallStraightSide(TEntityRecord& record, const TVec3& pick) {
+  using namespace dimension_primitives;
   if (record.type != TEntityType::wall || record.Bound.curved != 0) return false;
   const double tolerance = EdgePickTolerance();
   double best = 1e8;
   TEntityRecord side;
   bool found = false;
-  dimension_primitives::ForEachWallPiece(record, [&](const TEntityRecord& piece) {
+  ForEachWallPiece(record, [&](const TEntityRecord& piece) {
     if (piece.type != TEntityType::line) return;
-    const double d = dimension_primitives::LineDistance(piece.pt1, piece.pt2, pick);
+    const double d = LineDistance(piece.pt1, piece.pt2, pick);
     if (d < best && d < tolerance) {
       best = d;
       side = piece;
@@ -239,16 +251,17 @@ bool PickWallStraightSide(TEntityRecord& record, const TVec3& pick) {
     }
   });
   if (!found) return false;
-  dimension_primitives::BecomeLine(record, side.pt1, side.pt2);
+  BecomeLine(record, side.pt1, side.pt2);
   return true;
 }
 
 bool PickWallArcSide(TEntityRecord& record, const TVec3& pick) {
+  using namespace dimension_primitives;
   if (record.type != TEntityType::wall || record.Bound.curved == 0) return false;
   double best = 1e8;
   TEntityRecord side;
   bool found = false;
-  dimension_primitives::ForEachWallPiece(record, [&](const TEntityRecord& piece) {
+  ForEachWallPiece(record, [&](const TEntityRecord& piece) {
     if (piece.type != TEntityType::arc && piece.type != TEntityType::circle) return;
     const double d =
         std::fabs(std::hypot(double{pick.x} - piece.Center.x, double{pick.y} - piece.Center.y) - piece.Radius);

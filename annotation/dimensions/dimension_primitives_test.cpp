@@ -46,7 +46,8 @@ class FakeWallOutlines final : public testing::TPortFake<TWallServicesPort> {
   }
   bool RelinkMirroredWall(TEntityRecord& w) override { return Below().RelinkMirroredWall(w); }
   void UpdateAllWallJunctions(std::int16_t s) override { Below().UpdateAllWallJunctions(s); }
-  bool JoinWallsAtCorner(TEntityRecord& a, TEntityRecord& b, const TVec3& c, std::int16_t o1, std::int16_t o2) override {
+  bool JoinWallsAtCorner(TEntityRecord& a, TEntityRecord& b, const TVec3& c, std::int16_t o1,
+                         std::int16_t o2) override {
     return Below().JoinWallsAtCorner(a, b, c, o1, o2);
   }
   void BeginWallOutline(const TEntityRecord&, TWallOutlineIterator& iterator) override { iterator = {}; }

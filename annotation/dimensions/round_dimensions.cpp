@@ -299,7 +299,8 @@ void PlaceAtPoint(TRoundDimensionState& s, const TVec3& point) {
     float blank = s.blankWidth;
     if (!Diameter(s)) {
       TShortString font = d.String(at::kDimFont, kSettingsFontNameMax);
-      blank = TextWidthOf(TShortString(" "), FindVectorFont(font), d.Real(at::kDimTextSize), d.Real(at::kDimTextAspect));
+      blank = TextWidthOf(TShortString(" "), FindVectorFont(font), d.Real(at::kDimTextSize),
+                          d.Real(at::kDimTextAspect));
     }
     end.x += blank;
   } else {
@@ -491,11 +492,9 @@ bool FindLineTextGap(const TVec3& point, float direction, const TVec3& anchor, f
 }
 
 void RegisterRoundDimensionModes() {
-  using round_dimensions::TRoundDimensionState;
-  RegisterMode(kDiameterDimensionMode, DefineMode<TRoundDimensionState, void>(
-                                           round_dimensions::DiameterEnter, round_dimensions::Step, round_dimensions::Cancel));
-  RegisterMode(kRadiusDimensionMode, DefineMode<TRoundDimensionState, void>(
-                                         round_dimensions::RadiusEnter, round_dimensions::Step, round_dimensions::Cancel));
+  using namespace round_dimensions;
+  RegisterMode(kDiameterDimensionMode, DefineMode<TRoundDimensionState, void>(DiameterEnter, Step, Cancel));
+  RegisterMode(kRadiusDimensionMode, DefineMode<TRoundDimensionState, void>(RadiusEnter, Step, Cancel));
 }
 
 }  // namespace kv
