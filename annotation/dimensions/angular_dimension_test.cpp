@@ -151,17 +151,27 @@ TEST_F(AngularDimension, RefusedPicksAndPoints) {
   EXPECT_NEAR(arcs[0].Radius, std::hypot(150.0, 150.0), 1e-3);
 }
 
-// The mode draws arrows whatever the terminator kind, and puts the kind back however it is left.
-TEST_F(AngularDimension, TheTerminatorKindIsPutBack) {
+// The mode draws arrows whatever the terminator kind, and puts the kind and a bearing angle unit
+// back however it is left: by its key, or cancelled while the value is edited.
+TEST_F(AngularDimension, TheTerminatorKindAndTheAngleUnitArePutBack) {
+  Corner();
   for (bool cancel : {false, true}) {
     SCOPED_TRACE(cancel);
     S().SetShort(settings_at::kDimTickKind, 1);
+    SetDrawingAngleUnit(2);
     h.Run(kAngularDimensionMode);
     EXPECT_EQ(S().Short(settings_at::kDimTickKind), 0);
+    if (cancel) {
+      PickCorner();
+      h.Point(250, 250);
+      h.Run();
+      EXPECT_EQ(DrawingAngleUnit(), 0);  // while the value is edited
+    }
     h.Key(cancel ? kKeyCtrlC : kBackKey);
     h.Run();
     EXPECT_EQ(h.Frames(), std::vector<std::int16_t>{0});
     EXPECT_EQ(S().Short(settings_at::kDimTickKind), 1);
+    EXPECT_EQ(DrawingAngleUnit(), 2);
   }
 }
 
