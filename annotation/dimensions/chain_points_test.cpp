@@ -106,6 +106,20 @@ TEST_F(ChainPoints, WhatTheSearchFinds) {
          t.Vertical(100);
        },
        false, false, {{100, 0}, {185, 0}, {215, 0}}},
+      {"a flagged entity takes no part",
+       [](ChainPoints& t) {
+         t.Vertical(100);
+         TEntityRecord flagged;
+         InitEntityRecord(flagged, TEntityType::line);
+         flagged.pt1 = V(200, -50);
+         flagged.pt2 = V(200, 50);
+         TEntityStyle style = CurrentEntityStyle();
+         style.attr = 1;
+         EXPECT_TRUE(AddEntity(flagged, style, S().CurrentLayer()));
+         t.Vertical(300);
+         t.Vertical(350);
+       },
+       false, false, {{100, 0}, {300, 0}, {350, 0}}},
       {"one crossing gives the line's ends", [](ChainPoints& t) { t.Vertical(100); }, false, false, {{0, 0}, {400, 0}}},
   };
   for (const TCase& c : cases) {

@@ -66,6 +66,42 @@ TEST_F(ChangeDimensions, TheThreeWayKeyOfTheMenus) {
   }
 }
 
+// The same through the text menu's keys: what the setting becomes, and whether the dimension
+// selected afterwards takes it.
+TEST_F(ChangeDimensions, TheTextAboveKeysMarkAndSet) {
+  struct TCase {
+    const char* name;
+    int second;          // the key after Shift+F2
+    bool above;          // the dimension's text above before
+    std::uint8_t during; // the setting in the menu
+    bool after;          // the dimension's
+  };
+  const TCase cases[] = {
+      {"Shift+F2 twice: unmarked, the value stays 1", 12, false, 1, false},
+      {"Shift+F2, Shift+F3: 0 and marked", 13, true, 0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    S().SetFlag(settings_at::kDimTextAbove, false);
+    TEntityRecord r;
+    InitLinearDimension(r, V(0, 0), V(100, 0), V(0, 50));
+    r.dmtad = c.above;
+    r = Add(r);
+    selection.picks = {r.addr};
+    Key(8);
+    Key(12);
+    Key(c.second);
+    h.Run(kChangeDimensionsMode);
+    EXPECT_EQ(S().Byte(settings_at::kDimTextAbove), c.during);
+    Key(20);
+    h.Point(0, 0);
+    Key(20);
+    h.Run();
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+    EXPECT_EQ(Read(r).dmtad, c.after);
+  }
+}
+
 TEST_F(ChangeDimensions, ASelectionGetsTheMarkedTextPlacementOneUndoStepPerDimension) {
   S().SetFlag(settings_at::kDimTextAbove, false);
   const TEntityRecord a = AddDimension(0, 50), b = AddDimension(200, 50);
