@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "annotation/dimensions/chain_step.h"
+#include "annotation/dimensions/dimension_commands.h"
 #include "annotation/dimensions/dimension_explode.h"
 #include "annotation/dimensions/entity_points.h"
 #include "annotation/dimensions/linear_dimensions.h"
@@ -117,6 +118,55 @@ TEST_F(DimensionTools, TheLeaderTextStandsBesideTheLastSegment) {
     EXPECT_NEAR(r.dmtxtpt.y, c.end.y - r.dmtxtsz / 2, 1e-3);
     EXPECT_NEAR(std::remainder(double{r.dmtang}, 2 * Pi), 0, 1e-6);  // along the dimension
   }
+}
+
+// The linear dimensioning command hands its text placement to a leader (F3): stored part by part, the
+// leader's segment and the value text at its end are the dimension's, and no second text is stored.
+TEST_F(DimensionTools, TheLinearDimensionsTextAtTheEndOfALeader) {
+  S().SetFlag(settings_at::kDimAsEntity, false);
+  S().SetFlag(settings_at::kDimAutoTextPlace, false);  // every text is placed by hand
+  S().SetShort(settings_at::kDimDirection, 0);
+  h.Point(100, 100);
+  h.Point(300, 100);
+  h.Point(200, 200);
+  h.Key(13);  // the text offered
+  Key(3);     // a leader
+  h.Point(250, 250);
+  h.Point(300, 280);
+  Key(20);
+  h.Run(kLinearDimensionMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kLinearDimensionMode, 3}));
+  EXPECT_EQ(Count(TEntityType::chars), 1);
+  EXPECT_EQ(Count(TEntityType::polyline), 0);
+  int leader = 0;
+  for (const TEntityRecord& r : Entities())
+    leader += r.type == TEntityType::line && r.pt1.x == 250 && r.pt1.y == 250 && r.pt2.x == 300 && r.pt2.y == 280;
+  EXPECT_EQ(leader, 1);
+  for (const TEntityRecord& r : Entities())
+    if (r.type == TEntityType::chars) EXPECT_GT(r.start.x, 300);  // right of the leader's end
+}
+
+// F6 of the linear dimensioning command: the ends of a picked line are measured, the line point asked,
+// and the next entity asked for.
+TEST_F(DimensionTools, TheLinearDimensionOfAPickedLine) {
+  S().SetFlag(settings_at::kDimAsEntity, true);
+  S().SetShort(settings_at::kDimDirection, 0);
+  AddLine(V(100, 100), V(300, 150));
+  Key(6);
+  h.Point(200, 125);
+  h.Point(200, 250);
+  h.Run(kLinearDimensionMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kLinearDimensionMode, kDimensionPointsFromEntityMode, 3}));
+  ASSERT_EQ(Count(TEntityType::disTxt), 1);
+  for (const TEntityRecord& r : Entities()) {
+    if (r.type != TEntityType::disTxt) continue;
+    EXPECT_EQ(r.dmpt1.x, 100);
+    EXPECT_EQ(r.dmpt2.x, 300);
+  }
+  Key(20);
+  Key(20);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
 }
 
 // ---- 310 ----
