@@ -2406,6 +2406,36 @@ TEST_F(ProgramRun, ALinearDimensionChainContinuesFromTheLastPoint) {
   EXPECT_GT(next.dmpt2.x - next.dmpt1.x, 12000);  // onwards, away from the first point
 }
 
+// A linear dimension changed and exploded (root page 2, F8, F1): 10 m measured, then Shift+F8 changes
+// dimensions: its text menu (F8) marks a new text offset of 0.5 m (Shift+F4), and a window over
+// everything (F3, a corner, F8) gives the dimension that offset; Shift+F7 explodes the dimensions of
+// such a window. The saved drawing holds the dimension's lines and its text, no dimension entity,
+// and is sound; --grab keeps the window as it shows the exploded dimension.
+TEST_F(ProgramRun, ALinearDimensionIsChangedAndExplodedIntoItsLinesAndText) {
+  const std::string shot = Work("exploded.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=S0^F8^F1^ 0$0$ 10$0$ 2$90$^S8^F8^S4^0.5$^S0^F3^ 0$0$^F8^S0"
+                               "^S7^F3^ 0$0$^F8^S0^",
+                               "--keys=^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  int lines = 0, texts = 0;
+  for (const TEntityRecord& e : drawing.entities) {
+    EXPECT_NE(e.type, TEntityType::disTxt);
+    lines += e.type == TEntityType::line;
+    if (e.type == TEntityType::chars) {
+      ++texts;
+      EXPECT_EQ(e.txt.View().substr(0, 2), "10");
+    }
+  }
+  EXPECT_GE(lines, 3);  // the dimension line and the extension lines at least
+  EXPECT_EQ(texts, 1);
+  EXPECT_TRUE(fs::exists(shot));
+}
+
 // The angle units of the parameters menu (root page 2, F10, F3): the geodetic preset (F7) is kept
 // with the drawing: degrees, clockwise, zero direction north.
 TEST_F(ProgramRun, TheParametersMenuSetsTheGeodeticAngleUnits) {

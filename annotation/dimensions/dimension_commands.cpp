@@ -1,12 +1,20 @@
 #include "annotation/dimensions/dimension_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 #include "annotation/dimensions/angular_dimension.h"
+#include "annotation/dimensions/chain_points.h"
+#include "annotation/dimensions/chain_step.h"
+#include "annotation/dimensions/change_dimensions.h"
+#include "annotation/dimensions/dimension_explode.h"
 #include "annotation/dimensions/dimension_inputs.h"
+#include "annotation/dimensions/dimension_leader.h"
 #include "annotation/dimensions/dimension_parameters.h"
 #include "annotation/dimensions/dimension_texts.h"
+#include "annotation/dimensions/entity_points.h"
 #include "annotation/dimensions/round_dimensions.h"
 #include "annotation/fonts/vector_fonts.h"
 #include "annotation/fonts/windows_font_attributes.h"
@@ -76,7 +84,9 @@ enum TLinearStep : std::int32_t {
   kStepHandAngle = 17,
   kStepHandTextParameters = 18,
   kStepLeader = 20,
+  kStepListNext = 24,
   kStepSteppedLinePoint = 29,
+  kStepEntityLinePoint = 31,
   kStepChainEdit = 32,
 };
 
@@ -123,6 +133,11 @@ struct TLinearDimensionState {
   TMode309Request leader;
   TMode312Request entityPoints;
   TMode313Request chainPoints;
+  // A chain found along a line: its points, how many, the next to take (from 0).
+  TChainPoint listPoints[kMaxChainPoints];
+  std::int32_t listCount, listIndex;
+  std::uint8_t fromList;
+  std::uint8_t leaderText;  // the leader placed the value texts
 };
 static_assert(std::is_trivially_destructible_v<TLinearDimensionState>);
 
@@ -313,7 +328,12 @@ bool Store(TLinearDimensionState& s) {
     JournalEntityCreated(s.record);
     EditDisplayPort().DrawEntity(s.record, kDrawDraw);
   } else {
-    // The dimension drawing stores the lines and arrows on the current layer; the texts follow.
+    // The dimension drawing stores the lines and arrows on the current layer; the texts follow,
+    // unless a leader placed them, whose segments are stored already.
+    if (s.leaderText) {
+      s.record.dmldr = false;
+      s.record.dmlpts = 0;
+    }
     d.SetShort(at::kDimOutputMode, 3);
     EditDisplayPort().DrawEntity(s.record, kDrawDraw);
     d.SetShort(at::kDimOutputMode, 0);
@@ -324,7 +344,8 @@ bool Store(TLinearDimensionState& s) {
       const bool unequal = d.Real(at::kDimTolPlus) != d.Real(at::kDimTolMinus);
       at = OffsetPointAtBaseZ(at, angle + HalfPi, unequal ? s.record.dmtxtsz / 2 : s.record.dmtxtsz);
     }
-    AddDimensionValueTexts(s.text.View(), at, style, "", s.geometry.lengthFromFirst, false, blank, s.record, angle);
+    if (!s.leaderText)
+      AddDimensionValueTexts(s.text.View(), at, style, "", s.geometry.lengthFromFirst, false, blank, s.record, angle);
     d.SetReal(at::kTextAngle, s.saved.textAngle);
   }
   d.SetFlag(at::kDimBuilding, false);
@@ -394,6 +415,7 @@ void DeleteTemporaryLines(TLinearDimensionState& s) {
 
 // Laid out and stored, or first placed by hand; `next` is the step after.
 void LayoutAndStore(TLinearDimensionState& s, std::int32_t next) {
+  s.leaderText = 0;
   s.placedByHand = 0;
   s.freeAngle = 0;
   s.handAngle = HalfPi;
@@ -427,28 +449,89 @@ float ChainPointTolerance() {
   return tolerance > 0 ? tolerance : kLeastLength;
 }
 
-// The next dimension of a running chain to the point p2: a baseline's from its first point, its line
-// one increment farther; a continuous chain's from the previous point on the same line.
-void ChainDimension(TLinearDimensionState& s) {
+// The next dimension of a running chain to the point p2, through the chain step that every chain
+// dimension takes: a baseline's from its first point, its line one increment farther; a continuous
+// chain's from the previous point on the same line. `next` is the step after it.
+void ChainDimension(TLinearDimensionState& s, std::int32_t next = kStepChainPoint) {
   const bool baseline = s.chain.kind == kBaselineChain;
-  s.p1 = baseline ? s.chain.basePoint : s.chain.second;
-  s.linePoint = baseline ? OffsetPointAtBaseZ(s.chain.linePoint, s.chain.stepAngle,
-                                              Settings().Real(at::kDimBaselineIncrement))
-                         : s.chain.linePoint;
+  const std::int16_t index = s.chain.index;
+  DimensionChainStep(s.chain, s.p1, s.p2, s.firstOfChain != 0, s.fromList != 0);
+  s.linePoint = baseline && !s.fromList ? OffsetPointAtBaseZ(s.chain.linePoint, s.chain.stepAngle,
+                                                             Settings().Real(at::kDimBaselineIncrement))
+                                        : s.chain.linePoint;
   if (MeasuredLength(s.p1, s.p2) <= kLeastLength) {
-    s.state = kStepChainPoint;
+    s.chain.index = index;
+    s.state = next;
     return;
   }
-  s.index = static_cast<std::int16_t>(s.chain.index + 1);
+  s.index = static_cast<std::int16_t>(index + 1);
   s.textEdited = 0;
   Build(s);
   s.firstOfChain = 0;
   if (Settings().Flag(at::kDimAsEntity)) {
-    LayoutAndStore(s, kStepChainPoint);
+    LayoutAndStore(s, next);
   } else {
-    s.returnState = kStepChainPoint;
+    s.returnState = next;
     s.state = kStepTextEdit;
   }
+}
+
+// ---- A chain found along a line ----
+
+// The list's first dimension stands alone, from the first point to the first one far enough from
+// it; the chain of the list's kind follows it.
+void StartListChain(TLinearDimensionState& s) {
+  std::vector<TVec3> points;
+  for (int i = 0; i < s.chainPoints.count; ++i) points.push_back(MakeVec(s.listPoints[i].x, s.listPoints[i].y, 0));
+  const int m = std::clamp<int>(s.chainPoints.index, 2, static_cast<int>(points.size()));
+  RemoveCloseChainPoints(points, m);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    s.listPoints[i].x = points[i].x;
+    s.listPoints[i].y = points[i].y;
+  }
+  s.listCount = static_cast<std::int32_t>(points.size());
+  s.listIndex = m;
+  s.fromList = 1;
+  s.p1 = PointAtBaseZ(points[0]);
+  s.p2 = PointAtBaseZ(points[m - 1]);
+  s.linePoint = s.chain.linePoint;
+  s.textEdited = 0;
+  s.index = 0;
+  Build(s);
+  if (Settings().Flag(at::kDimAsEntity)) {
+    LayoutAndStore(s, kStepListNext);
+  } else {
+    s.returnState = kStepListNext;
+    s.state = kStepTextEdit;
+  }
+}
+
+void EndListChain(TLinearDimensionState& s) {
+  EndChain(s);
+  s.fromList = 0;
+  s.state = kStepMain;
+}
+
+void ListNext(TLinearDimensionState& s) {
+  if (s.chain.kind == kNoChain) {
+    if (!s.chain.lastValid) {
+      EndListChain(s);
+      return;
+    }
+    s.chain.kind = Settings().Short(at::kDimChainKind) == kBaselineChain ? kBaselineChain : kContinuousChain;
+    s.chain.active = 1;
+    s.firstOfChain = 1;
+    SaveChainSettings(s.chainSaved);
+  }
+  std::vector<TVec3> points;
+  for (int i = 0; i < s.listCount; ++i) points.push_back(MakeVec(s.listPoints[i].x, s.listPoints[i].y, 0));
+  int index = s.listIndex;
+  if (!NextChainDimensionPoints(s.chain, points, index, s.p1, s.p2)) {
+    EndListChain(s);
+    return;
+  }
+  s.listIndex = index;
+  ChainDimension(s, kStepListNext);
 }
 
 bool CanStepBaseline(const TLinearDimensionState& s) {
@@ -570,8 +653,11 @@ std::int16_t Ask(TLinearDimensionState& s) {
       RequestMode312(&s.chain, &s.p1, &s.p2, s.entityPoints, result);
       return result;
     case kStepChainPoints:
-      RequestMode313(&s.chain, nullptr, s.chainPoints, result);
+      RequestMode313(&s.chain, s.listPoints, s.chainPoints, result);
       return result;
+    case kStepListNext:
+      while (s.state == kStepListNext) ListNext(s);
+      return Ask(s);
     case kStepChainPoint:
       ClearKeyMenu();
       if (s.chain.kind == kContinuousChain) SetKeyLabel(1, Msg(3610), true);
@@ -608,6 +694,7 @@ std::int16_t Ask(TLinearDimensionState& s) {
       Sys().lineFromBase = 1;
       return AskPoint(s, kMeasuredPointSnaps);
     case kStepLinePoint:
+    case kStepEntityLinePoint:
     case kStepSteppedLinePoint: return AskLinePoint(s);
     case kStepTextEdit:
       ShowPromptMessage(Msg(420));
@@ -670,16 +757,16 @@ void MainKey(TLinearDimensionState& s, int n) {
 }
 
 // The dimension-line point given: built, and stored (as one entity) or its text asked first.
-void LinePointGiven(TLinearDimensionState& s, TVec3 point) {
+void LinePointGiven(TLinearDimensionState& s, TVec3 point, std::int32_t next = kStepMain) {
   if (Settings().Flag(at::kDimBaselineAuto) && s.chain.kind == kNoChain) PlaceDimensionLineAtIncrement(s.p1, s.p2, point);
   s.linePoint = point;
   s.textEdited = 0;
   s.index = 0;
   Build(s);
   if (Settings().Flag(at::kDimAsEntity)) {
-    LayoutAndStore(s, kStepMain);
+    LayoutAndStore(s, next);
   } else {
-    s.returnState = kStepMain;
+    s.returnState = next;
     s.state = kStepTextEdit;
   }
 }
@@ -713,6 +800,7 @@ void TextByHandStep(TLinearDimensionState& s) {
 
 std::int16_t Leave(TLinearDimensionState& s) {
   DeleteTemporaryLines(s);
+  s.fromList = 0;
   RestoreGaps(s.saved);
   RestoreChainSettings(s.chainSaved);
   TDrawingSettings& d = Settings();
@@ -789,6 +877,29 @@ std::int16_t Step(TLinearDimensionState& s) {
       else
         s.state = kStepMain;
       break;
+    case kStepEntityPoints:
+      if (!s.entityPoints.found) {
+        s.state = kStepMain;
+      } else if (MeasuredLength(s.p1, s.p2) > kLeastLength) {
+        s.state = kStepEntityLinePoint;
+      } else {
+        ShowInfoMessage(Msg(724));
+      }
+      break;
+    case kStepEntityLinePoint:
+      if (s.lineBlock.resultKind == 0)
+        LinePointGiven(s, PointOf(s.lineBlock.point), kStepEntityPoints);
+      else
+        s.state = kStepMain;
+      break;
+    case kStepChainPoints:
+      if (s.chainPoints.found && s.chainPoints.count >= 2) {
+        StartListChain(s);
+      } else {
+        s.chain = TDimensionChain{};
+        s.state = kStepMain;
+      }
+      break;
     case kStepSteppedLinePoint: SteppedDimension(s); break;
     case kStepTextEdit:
       if (s.stringBlock.resultKind == kInputDone) {
@@ -808,7 +919,22 @@ std::int16_t Step(TLinearDimensionState& s) {
       CopyDimensionTextDefaults(s.record);
       s.state = kStepTextByHand;
       break;
-    case kStepLeader: s.state = kStepTextByHand; break;  // no leader points come back yet
+    case kStepLeader:
+      if (s.record.dmlpts < 2) {
+        s.state = kStepTextByHand;
+      } else {
+        // Stored part by part, the leader placed the texts at its end.
+        s.leaderText = !Settings().Flag(at::kDimAsEntity);
+        if (s.leaderText) {
+          s.textPoint = s.record.dmtxtpt;
+          s.textAngle = s.record.dmtang;
+          s.freeAngle = 0;
+        }
+        DeleteTemporaryLines(s);
+        Store(s);
+        s.state = s.returnState;
+      }
+      break;
     case kStepTextParameters:
     case kStepLineParameters:
     case kStepArrowParameters:
@@ -972,6 +1098,12 @@ bool IsValidChainPoint(const TDimensionChain& chain, const TVec3& point, float t
 
 void RegisterDimensionCommandModes() {
   using namespace dimension_commands;
+  RegisterDimensionLeaderMode();
+  RegisterDimensionChainStepMode();
+  RegisterExplodeDimensionsMode();
+  RegisterDimensionPointsFromEntityMode();
+  RegisterDimensionChainPointsMode();
+  RegisterChangeDimensionsMode();
   RegisterMode(kLinearDimensionMode, DefineMode<TLinearDimensionState, void>(Enter, Step, Cancel));
   RegisterMode(kDimensioningMenuMode, DefineMode<TDimensioningMenuState, void>(MenuEnter, MenuStep, MenuCancel));
   RegisterAngularDimensionMode();

@@ -22,6 +22,7 @@ struct TDimensionChain {
   std::int16_t kind = kNoChain;
   std::uint8_t active = 0;
   std::uint8_t lastValid = 0;  // the last dimension was stored
+  std::uint8_t searching = 0;  // a search for chain points along a line runs
   float direction = 0;         // of the chain's dimension line
   float stepAngle = 0;         // where a baseline's next dimension line goes
   TVec3 first{}, second{};     // the measured points of the last dimension

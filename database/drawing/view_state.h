@@ -15,6 +15,7 @@ inline constexpr int kCurveDivision = 4;       // i16 3..36, segments of a full 
 inline constexpr int kWallDimUnitSystem = 538;  // i16, unit system of wall dimensions (0..10)
 inline constexpr int kWallDimUnitSwitch = 540;  // byte, wall dimensions use their own unit system
 inline constexpr int kViewName = 542;           // string[8]
+inline constexpr int kCoincidenceTolerance = 20;  // f32, points closer in x and in y count as one
 // The layer redraw switch, stored as its opposite: a drawing that never set it draws a layer
 // switched on and erases one switched off at once. The byte lies between the rotation's dragging
 // byte and the real at 440 that the validation keeps, where nothing else is stored.

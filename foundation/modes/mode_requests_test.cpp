@@ -313,7 +313,7 @@ TEST_F(ModeRequestsTest, NamesArePointsAndRecordsAreCopiedNotReferenced) {
   RequestSaveFile(nullptr, nullptr, longName, 0, 0, 0, nullptr, 0, save, result);
   RequestMode309(nullptr, longName, 0, r309, result);
   EXPECT_EQ(save.filterText.Length(), 255);
-  EXPECT_EQ(r309.name.Length(), 255);
+  EXPECT_EQ(r309.text.Length(), 255);
   std::string name = "ZED";
   TMode586Request r586;
   RequestMode586(name, r586, result);
@@ -479,28 +479,28 @@ TEST_F(ModeRequestsTest, EachSubModeRequestStoresItsValuesInOrder) {
   const Row rows[] = {
       {"309", 309, &r309, [&](std::int16_t& r) { RequestMode309(P(0), "VRSTVA", 70000, r309, r); },
        [&] {
-         EXPECT_EQ(r309.pointer, P(0));
-         EXPECT_EQ(r309.name, "VRSTVA");
-         EXPECT_EQ(r309.value, 70000);
+         EXPECT_EQ(r309.record, P(0));
+         EXPECT_EQ(r309.text, "VRSTVA");
+         EXPECT_EQ(r309.textAngle, 70000);
        }},
       {"310", 310, &r310, [&](std::int16_t& r) { RequestMode310(P(0), P(1), P(2), 3, 4, r310, r); },
        [&] {
-         EXPECT_EQ(r310.pointer, P(0));
-         EXPECT_EQ(r310.pointer2, P(1));
-         EXPECT_EQ(r310.pointer3, P(2));
-         EXPECT_EQ(r310.flag, 3);
-         EXPECT_EQ(r310.flag2, 4);
+         EXPECT_EQ(r310.chain, P(0));
+         EXPECT_EQ(r310.first, P(1));
+         EXPECT_EQ(r310.second, P(2));
+         EXPECT_EQ(r310.firstOfChain, 3);
+         EXPECT_EQ(r310.fromList, 4);
        }},
       {"312", 312, &r312, [&](std::int16_t& r) { RequestMode312(P(0), P(1), P(2), r312, r); },
        [&] {
-         EXPECT_EQ(r312.pointer, P(0));
-         EXPECT_EQ(r312.pointer2, P(1));
-         EXPECT_EQ(r312.pointer3, P(2));
+         EXPECT_EQ(r312.chain, P(0));
+         EXPECT_EQ(r312.first, P(1));
+         EXPECT_EQ(r312.second, P(2));
        }},
       {"313", 313, &r313, [&](std::int16_t& r) { RequestMode313(P(1), P(0), r313, r); },
        [&] {
-         EXPECT_EQ(r313.pointer, P(1));
-         EXPECT_EQ(r313.pointer2, P(0));
+         EXPECT_EQ(r313.chain, P(1));
+         EXPECT_EQ(r313.points, P(0));
        }},
       {"RubberBandPoint", 315, &r315, [&](std::int16_t& r) { RequestRubberBandPoint(2.5f, -8, r315, r); },
        [&] {

@@ -38,35 +38,35 @@ struct TLastMode573Request {
 KV_SINGLE_VALUE_REQUESTS(KV_DEFINE_SINGLE_VALUE_REQUEST)
 #undef KV_DEFINE_SINGLE_VALUE_REQUEST
 
-void RequestMode309(void* pointer, std::string_view name, std::int32_t value, TMode309Request& block,
+void RequestMode309(void* record, std::string_view text, float textAngle, TMode309Request& block,
                     std::int16_t& result) {
   TMode309Request& b = AimModeRequest(block, 309, result);
-  b.pointer = pointer;
-  b.name = TShortString(name);
-  b.value = value;
+  b.record = record;
+  b.text = TShortString(text);
+  b.textAngle = textAngle;
 }
 
-void RequestMode310(void* pointer, void* pointer2, void* pointer3, std::uint8_t flag, std::uint8_t flag2,
+void RequestMode310(void* chain, void* first, void* second, std::uint8_t firstOfChain, std::uint8_t fromList,
                     TMode310Request& block, std::int16_t& result) {
   TMode310Request& b = AimModeRequest(block, 310, result);
-  b.pointer = pointer;
-  b.pointer2 = pointer2;
-  b.pointer3 = pointer3;
-  b.flag = flag;
-  b.flag2 = flag2;
+  b.chain = chain;
+  b.first = first;
+  b.second = second;
+  b.firstOfChain = firstOfChain;
+  b.fromList = fromList;
 }
 
-void RequestMode312(void* pointer, void* pointer2, void* pointer3, TMode312Request& block, std::int16_t& result) {
+void RequestMode312(void* chain, void* first, void* second, TMode312Request& block, std::int16_t& result) {
   TMode312Request& b = AimModeRequest(block, 312, result);
-  b.pointer = pointer;
-  b.pointer2 = pointer2;
-  b.pointer3 = pointer3;
+  b.chain = chain;
+  b.first = first;
+  b.second = second;
 }
 
-void RequestMode313(void* pointer, void* pointer2, TMode313Request& block, std::int16_t& result) {
+void RequestMode313(void* chain, void* points, TMode313Request& block, std::int16_t& result) {
   TMode313Request& b = AimModeRequest(block, 313, result);
-  b.pointer = pointer;
-  b.pointer2 = pointer2;
+  b.chain = chain;
+  b.points = points;
 }
 
 void RequestRubberBandPoint(float width, float angle, TRubberBandPointRequest& block, std::int16_t& result) {

@@ -41,36 +41,51 @@ KV_SINGLE_VALUE_REQUESTS(KV_DECLARE_SINGLE_VALUE_REQUEST)
 
 // ---- Requests with several values ----------------------------------------------------------------
 
+// Mode 309, the leader of a dimension being built: the caller's type-10 record (its leader fields
+// and, when the leader ends with a text, its text point and angle change), its value text and the
+// text angle.
 struct TMode309Request {
-  void* pointer = nullptr;
-  TShortString name;
-  std::int32_t value = 0;
+  void* record = nullptr;
+  TShortString text;
+  float textAngle = 0;
 };
-void RequestMode309(void* pointer, std::string_view name, std::int32_t value, TMode309Request& block,
+void RequestMode309(void* record, std::string_view text, float textAngle, TMode309Request& block,
                     std::int16_t& result);
 
+// Mode 310, one step of a dimension chain: the caller's chain state and its two point slots (three
+// floats each), which take the next dimension's first and second point.
 struct TMode310Request {
-  void* pointer = nullptr;
-  void* pointer2 = nullptr;
-  void* pointer3 = nullptr;
-  std::uint8_t flag = 0;
-  std::uint8_t flag2 = 0;
+  void* chain = nullptr;
+  void* first = nullptr;
+  void* second = nullptr;
+  std::uint8_t firstOfChain = 0;
+  std::uint8_t fromList = 0;  // the points come from a list: the dimension line steps by itself
 };
-void RequestMode310(void* pointer, void* pointer2, void* pointer3, std::uint8_t flag, std::uint8_t flag2,
+void RequestMode310(void* chain, void* first, void* second, std::uint8_t firstOfChain, std::uint8_t fromList,
                     TMode310Request& block, std::int16_t& result);
 
+// Mode 312, the measured points taken from a picked entity: the chain state, the two point slots,
+// and `found` (out) 1 when points were taken, 0 when the user left.
 struct TMode312Request {
-  void* pointer = nullptr;
-  void* pointer2 = nullptr;
-  void* pointer3 = nullptr;
+  void* chain = nullptr;
+  void* first = nullptr;
+  void* second = nullptr;
+  std::uint8_t found = 0;
 };
-void RequestMode312(void* pointer, void* pointer2, void* pointer3, TMode312Request& block, std::int16_t& result);
+void RequestMode312(void* chain, void* first, void* second, TMode312Request& block, std::int16_t& result);
 
+// Mode 313, chain points along a line: the chain state and the caller's list of kMaxChainPoints
+// items (x, y and the distance from the line's first point, three floats each); out: the list's
+// count, the index of the item the chain starts at and `found` 1 when a chain was found.
+inline constexpr int kMaxChainPoints = 250;
 struct TMode313Request {
-  void* pointer = nullptr;
-  void* pointer2 = nullptr;
+  void* chain = nullptr;
+  void* points = nullptr;
+  std::int16_t index = 0;
+  std::int16_t count = 0;
+  std::uint8_t found = 0;
 };
-void RequestMode313(void* pointer, void* pointer2, TMode313Request& block, std::int16_t& result);
+void RequestMode313(void* chain, void* points, TMode313Request& block, std::int16_t& result);
 
 // Mode 315: a point asked with the outline of a dimension text at the cursor; the result kind is
 // 0 a point, 1 another input, 2 a key (its code in `key`).
