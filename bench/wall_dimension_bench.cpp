@@ -1,13 +1,21 @@
 // Wall dimensions drawn and rebuilt.
 // - Repaint: 1,000 wall dimensions of three rows over walls of six openings and two T-joints each,
-//   every part through the drawing's generators to the segment callback. Goal: faster than
-//   LibreCAD's dxf2pdf on the same plan exported as DXF (timed beside it, see docs/ARCHITECTURE.md).
+//   every part through the drawing's generators to the segment callback (texts in ROMAN when
+//   KV_SOURCE_DIR names the checkout). Goal: faster than LibreCAD's dxf2pdf on the same plan
+//   exported as DXF (KV_WALL_DIMENSION_DXF=file writes it; timed beside it, see
+//   docs/ARCHITECTURE.md).
 // - Rebuild: 200 walls carrying three wall dimensions each moved in one undo step; the step's end
 //   rebuilds the 600 wall dimensions from their walls. Goal: under 100 ms.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "annotation/testing/shipped_fonts.h"
 #include "annotation/wall_dimensions/wall_dim_association.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_settings.h"
@@ -19,7 +27,10 @@
 #include "display/display_services.h"
 #include "display/generators/testing/generator_record.h"
 #include "display/generators/wall_dimension_layout.h"
+#include "display/generators/dimension_generators.h"
 #include "display/pipeline/vectorise.h"
+#include "display/ports/exchange.h"
+#include "foundation/testing/port_fake.h"
 #include "walls/testing/wall_fixture.h"
 #include "walls/wall_services.h"
 
@@ -43,6 +54,9 @@ TWallDimRequest ThreeRows() {
   r.style.WallAlign = 1 | 16 | 32 | 64;
   r.style.ExtType = 4 | 8;
   r.style.TextSize = 10;
+  r.style.Font = "ROMAN";
+  r.style.TextOffset = 0.3f;  // in units of Size, as the command gives them
+  r.style.Overshut = 0.5f;
   return r;
 }
 
@@ -52,6 +66,9 @@ std::vector<TEntityRecord> Plan(TWallFixture& d, int walls, int perWall) {
   InstallWallServices();
   InstallPort<TWallDimLayoutPort>(&WallDimLayoutService());
   RegisterDisplayGenerators();
+  // With the checkout known (KV_SOURCE_DIR), the texts are drawn in the shipped ROMAN font; else
+  // their glyphs are not to be had and they cost only their layout.
+  if (std::getenv("KV_SOURCE_DIR")) testing::UseShippedFonts();
   DrawingSettings().SetReal(settings_at::kDimTextSize, 10);
   std::vector<TEntityRecord> dims;
   BeginUndoStep();
@@ -77,13 +94,67 @@ std::vector<TEntityRecord> Plan(TWallFixture& d, int walls, int perWall) {
   return dims;
 }
 
+// With KV_WALL_DIMENSION_DXF naming a file, the plan is written there as plain R12 DXF for the
+// peer's side of the comparison: each wall's two faces as lines and every part of its wall
+// dimension as the generator exports it (lines, arcs, texts).
+class TDxfParts final : public testing::TPortFake<TExportWriterPort> {
+ public:
+  explicit TDxfParts(std::ofstream& out) : out_(out) {}
+  void ExportEntityRecord(const TEntityRecord& p) override { Write(p); }
+  void ExportTextWithFace(const TEntityRecord& p, std::string_view) override { Write(p); }
+  void Line(const TVec3& a, const TVec3& b) {
+    out_ << "0\nLINE\n8\n0\n10\n" << a.x << "\n20\n" << a.y << "\n30\n0\n11\n" << b.x << "\n21\n" << b.y
+         << "\n31\n0\n";
+  }
+
+ private:
+  void Write(const TEntityRecord& p) {
+    switch (p.type) {
+      case TEntityType::line: Line(p.pt1, p.pt2); break;
+      case TEntityType::arc:
+        out_ << "0\nARC\n8\n0\n10\n" << p.Center.x << "\n20\n" << p.Center.y << "\n30\n0\n40\n" << p.Radius
+             << "\n50\n" << p.Startang * 57.29578f << "\n51\n" << p.Endang * 57.29578f << "\n";
+        break;
+      case TEntityType::chars:
+        out_ << "0\nTEXT\n8\n0\n10\n" << p.start.x << "\n20\n" << p.start.y << "\n30\n0\n40\n" << p.txtsiz
+             << "\n50\n" << p.ang * 57.29578f << "\n1\n" << p.txt.Str() << "\n";
+        break;
+      default: break;
+    }
+  }
+  std::ofstream& out_;
+};
+
+void WritePlanDxf(const std::vector<TEntityRecord>& dims, const char* file) {
+  std::ofstream out(file);
+  out << "0\nSECTION\n2\nENTITIES\n";
+  TDxfParts parts(out);
+  for (const TEntityRecord& dim : dims) {
+    TEntityRecord wall;
+    if (WallServicesPort().FindEntityByLayerAndIndex(wall, dim.WallLyr, dim.WallLyrIndex)) {
+      for (float across : {-wall.Bound.width / 2, wall.Bound.width / 2}) {
+        parts.Line(AxisLocalToWorld(wall.Bound, {wall.Bound.dis + across, wall.Bound.back, 0}),
+                   AxisLocalToWorld(wall.Bound, {wall.Bound.dis + across, wall.Bound.front, 0}));
+      }
+    }
+    DrawingSettings().SetShort(kDimensionTargetAt, kDimensionPartsExported);
+    TDisplayContext ctx;
+    VectoriseEntity(ctx, dim, 0, nullptr, nullptr, IdentityMatrix, false);
+    DrawingSettings().SetShort(kDimensionTargetAt, kDimensionPartsDrawn);
+  }
+  out << "0\nENDSEC\n0\nEOF\n";
+}
+
 void BM_RepaintWallDimensions(benchmark::State& state) {
   TWallFixture d;
   std::vector<TEntityRecord> dims = Plan(d, 1000, 1);
   for (TEntityRecord& dim : dims) dim = testing::Fresh(dim);
+  if (const char* file = std::getenv("KV_WALL_DIMENSION_DXF")) WritePlanDxf(dims, file);
+  DrawingSettings().SetShort(kDimensionTargetAt, kDimensionPartsDrawn);
   testing::TGeneratorRecord record;
   TDisplayContext ctx = testing::RecordingContext(record);
   ctx.drawingFlagD = 1;
+  ctx.textBoxes = 0;
   ctx.viewMin = TVec3{-1e6f, -1e6f, 0};
   ctx.viewMax = TVec3{1e6f, 1e6f, 0};
   for (auto _ : state) {

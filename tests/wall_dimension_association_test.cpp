@@ -14,6 +14,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "database/objects/integrity_check.h"
 #include "database/records/child_records.h"
 #include "database/records/entity_init.h"
 #include "database/records/entity_transform.h"
@@ -34,6 +35,13 @@ namespace {
 namespace wall_dimension_association_test {
 
 using testing::Fresh;
+
+// The fixture's opening in the wall's colour, as the openings command makes it.
+TEntityRecord Opening(const TEntityRecord& wall, std::int16_t kind, float back, float length = 50) {
+  TEntityRecord o = testing::TWallFixture::Opening(wall, kind, back, length);
+  o.color = 1;
+  return o;
+}
 
 // The points of a chain from its head (the end record last).
 std::vector<TWallDimSub> Points(TEntityAddress head) {
@@ -96,9 +104,9 @@ struct WallDimensionAssociation : ::testing::Test {
 TEST_F(WallDimensionAssociation, MadeOnAWallAndRebuiltWhenItMoves) {
   TEntityRecord wall = d.AddWall(testing::TWallFixture::AlongX(0, 1000, 30));
   const TEntityRecord junction = d.AddItem(wall, testing::TWallFixture::Junction(wall, 4, 0, 300, 330));
-  const TEntityRecord door = d.AddItem(wall, testing::TWallFixture::Opening(wall, 2, 100, 90));
-  const TEntityRecord window = d.AddItem(wall, testing::TWallFixture::Opening(wall, 1, 500, 120));
-  d.AddItem(wall, testing::TWallFixture::Opening(wall, 1, 950, 100));  // reaches past the wall's end
+  const TEntityRecord door = d.AddItem(wall, Opening(wall, 2, 100, 90));
+  const TEntityRecord window = d.AddItem(wall, Opening(wall, 1, 500, 120));
+  d.AddItem(wall, Opening(wall, 1, 950, 100));  // reaches past the wall's end
   wall = Fresh(wall);
   TEntityRecord dim = Create(wall, Request());
 
@@ -107,6 +115,7 @@ TEST_F(WallDimensionAssociation, MadeOnAWallAndRebuiltWhenItMoves) {
   EXPECT_EQ(dim.Size, 10);
   EXPECT_EQ(dim.WallLyrIndex, wall.index);
   EXPECT_EQ(WallItemsOf(Fresh(wall), TEntityType::wallDimLink).size(), 1u);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 
   // A hand-placed width text of the window.
   TWallDimSub w = Points(PartsChainHead(dim))[1];
@@ -130,8 +139,10 @@ TEST_F(WallDimensionAssociation, MadeOnAWallAndRebuiltWhenItMoves) {
   EXPECT_EQ(points[1].SlotFlags(1), kSlotShown | kSlotByHand);
   EXPECT_EQ(points[1].SlotOffset(1).y, 6);
 
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
   Undo();
   EXPECT_EQ(Fresh(dim).Bound.dis, dim.Bound.dis);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
 
 TEST_F(WallDimensionAssociation, DeletedWithTheJunctionItEndsAtAndBroughtBackByUndo) {
@@ -206,7 +217,7 @@ TEST_F(WallDimensionAssociation, RecessesOperationZeroLockedLayersAndUnreadableW
   axis.hite = 100;
   TEntityRecord wall = d.AddWall(axis);
   // 40 wide and as high as the wall (100), 10 deep.
-  TEntityRecord recess = testing::TWallFixture::Opening(wall, 5, 200, 40);
+  TEntityRecord recess = Opening(wall, 5, 200, 40);
   recess.Depth = 10;
   d.AddItem(wall, recess);
   wall = Fresh(wall);

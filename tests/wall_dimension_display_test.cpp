@@ -80,6 +80,7 @@ TEST(WallDimensionDisplay, StraightAndArcWallsWithThreeRows) {
   DrawingSettings().SetLengthUnitSystem(kUnitsDecimalInches);
   DrawingSettings().SetReal(settings_at::kDimTextSize, 20);
   DrawingSettings().SetByte(settings_at::kDimensionPoints, 1);  // dimensions are shown
+  DrawingSettings().SetByte(settings_at::kTextsAsText, 1);
   ZoomTable().SetOrigin(-40, -330);
   ZoomTable().SetCurrentFactor(0.42f);
   UpdateViewWindow();
@@ -106,7 +107,9 @@ TEST(WallDimensionDisplay, StraightAndArcWallsWithThreeRows) {
   request.style.WallAlign = 1 | 16 | 32 | 64;
   request.style.ExtType = 4 | 8;
   request.style.TextSize = 20;
+  // The command gives these in units of Size.
   request.style.TextOffset = 0.3f;
+  request.style.Overshut = 0.5f;
   request.style.InnerDist = request.style.PartsDist = request.style.OuterDist = 3;
   request.style.Font = "ROMAN";
   request.style.BRHString = "BRH";

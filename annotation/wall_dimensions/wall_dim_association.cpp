@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "database/access/entity_access.h"
@@ -16,6 +17,7 @@
 #include "database/records/wall_items.h"
 #include "database/store/record_store.h"
 #include "database/undo/entity_journal.h"
+#include "foundation/core/context.h"
 #include "geometry/constants.h"
 #include "geometry/single.h"
 #include "geometry/wall_axis.h"
@@ -182,12 +184,52 @@ void AppendEndRecord(TWallDimSub& end, TEntityAddress& head, TEntityAddress& tai
 
 bool Between(float b, float a, float c) { return (a <= b && b <= c) || (c <= b && b <= a); }
 
-bool FindWallDimByLink(TEntityRecord& record, const char (&layerName)[kLayerNameLength], std::int32_t number) {
+namespace {
+
+// Where the numbered entities of the layers were met, so that the rebuild of many wall dimensions
+// after one step does not walk a long layer for each of them and for each of their walls. An
+// answer is taken only when the entity read there still is the one asked for (its layer, number
+// and type); otherwise the layer is walked again from its first entity, as the lookup is defined,
+// and what the walk meets is remembered.
+struct TNumberedEntities {
+  const TRecordStore* store = nullptr;
+  std::unordered_map<std::uint64_t, TEntityAddress> at;  // by layer, number and type
+};
+
+TNumberedEntities& NumberedEntities() { return Ctx().State<TNumberedEntities>(); }
+
+std::uint64_t NumberKey(TEntityAddress layer, std::int32_t number, TEntityType type) {
+  // Layer keys are a block and an offset of at most 12 bits each; numbers stay below 2^24 in
+  // practice, and a key that two entities share only costs a walk.
+  return (std::uint64_t{AddressKey(layer)} << 32) ^ (std::uint64_t{static_cast<std::uint32_t>(number)} << 8) ^
+         static_cast<std::uint64_t>(static_cast<std::uint16_t>(type));
+}
+
+bool IsTheEntity(const TEntityRecord& r, TEntityAddress layer, std::int32_t number, TEntityType type) {
+  return r.index == number && SameAddress(r.layer, layer) && r.type == type;
+}
+
+// The entity of the type with the number on the named layer.
+bool FindNumberedEntity(TEntityRecord& record, const char (&layerName)[kLayerNameLength], std::int32_t number,
+                        TEntityType type) {
   if (number == 0) return false;
-  TEntityAddress layerAddress;
   std::string_view name(layerName, kLayerNameLength);
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+  TEntityAddress layerAddress;
   if (name.empty() || !FindLayerByName(name, layerAddress)) return false;
+  TNumberedEntities& known = NumberedEntities();
+  if (known.store != &DrawingStore()) {
+    known.at.clear();
+    known.store = &DrawingStore();
+  }
+  const std::uint64_t key = NumberKey(layerAddress, number, type);
+  if (const auto found = known.at.find(key); found != known.at.end()) {
+    TEntityRecord r;
+    if (ReadEntity(r, found->second) && IsTheEntity(r, layerAddress, number, type)) {
+      record = r;
+      return true;
+    }
+  }
   TLayerRecord layer;
   if (!ReadLayer(layerAddress, layer)) return false;
   const std::int32_t limit = StoreWalkLimit(DrawingStore());
@@ -195,13 +237,21 @@ bool FindWallDimByLink(TEntityRecord& record, const char (&layerName)[kLayerName
   for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
     TEntityRecord r;
     if (!ReadEntity(r, at)) return false;
-    if (r.index == number && r.type == TEntityType::wallDim) {
+    if (r.index != 0) known.at.emplace(NumberKey(layerAddress, r.index, r.type), r.addr);
+    if (IsTheEntity(r, layerAddress, number, type)) {
+      known.at[key] = r.addr;
       record = r;
       return true;
     }
     at = r.next;
   }
   return false;
+}
+
+}  // namespace
+
+bool FindWallDimByLink(TEntityRecord& record, const char (&layerName)[kLayerNameLength], std::int32_t number) {
+  return FindNumberedEntity(record, layerName, number, TEntityType::wallDim);
 }
 
 bool UpdateLinkedWallDimension(const char (&layerName)[kLayerNameLength], std::int32_t number,
@@ -229,10 +279,7 @@ bool UpdateWallDimension(TEntityRecord& dimension, bool& deleted) {
   deleted = false;
   TRecordStore& store = RecordStoreOf(dimension);
   TEntityRecord wall;
-  if (!WallServicesPort().FindEntityByLayerAndIndex(wall, dimension.WallLyr, dimension.WallLyrIndex) ||
-      wall.type != TEntityType::wall) {
-    return false;
-  }
+  if (!FindNumberedEntity(wall, dimension.WallLyr, dimension.WallLyrIndex, TEntityType::wall)) return false;
   TWallDimSub innerEnd;
   InitWallDimSub(innerEnd);
   if (!ReadWallDimSubIn(innerEnd, InnerChainTail(dimension), store)) return false;
