@@ -79,7 +79,7 @@ void WallDimExtensionLengths(const TEntityRecord& dim, float size, float& e1, fl
   }
 }
 
-void WallDimRowDistances(const TEntityRecord& dim, TWallDimLayout& layout) {
+void WallDimLineDistances(const TEntityRecord& dim, TWallDimLayout& layout) {
   const float s = layout.size;
   float& dI = layout.inner;
   float& dP = layout.parts;
@@ -125,7 +125,7 @@ TWallDimLayout WallDimLayout(const TEntityRecord& dim, bool plot) {
   WallDimTextScale(dim, plot, layout.scale, layout.height);
   if (!layout.laidOut) return layout;
   WallDimExtensionLengths(dim, layout.size, layout.e1, layout.e2, layout.e3);
-  WallDimRowDistances(dim, layout);
+  WallDimLineDistances(dim, layout);
   if (layout.straight) {
     layout.readingAngle =
         NormaliseReadingAngle(DirectionAngle(WallDimFacePoint(layout, layout.axis.back),
@@ -203,7 +203,7 @@ TVec3 WallDimFoot(const TVec3& p, const TVec3& through, double angle) {
   return TVec3{Single(through.x + t * c), Single(through.y + t * s), p.z};
 }
 
-double WallDimTurn(double a) {
+double NormaliseAngle2Pi(double a) {
   if (!std::isfinite(a)) return 0;
   a = std::fmod(a, 2 * double{Pi});
   if (a < 0) a += 2 * double{Pi};
@@ -211,7 +211,7 @@ double WallDimTurn(double a) {
 }
 
 bool AnglesReadAlike(double a, double b) {
-  const double d = std::fabs(WallDimTurn(a) - WallDimTurn(b));
+  const double d = std::fabs(NormaliseAngle2Pi(a) - NormaliseAngle2Pi(b));
   return d < double{Pi} / 2 || d > 3 * double{Pi} / 2;
 }
 
@@ -322,7 +322,7 @@ void WallDimSillAnchor(const TEntityRecord& dim, const TWallDimLayout& layout, c
   if (!layout.straight) {
     const TVec3 centre{layout.axis.vecx, layout.axis.vecy, anchor.z};
     const double u = (dim.Orientation & kOrientationFarSide) ? WallDimAngle(centre, anchor) : WallDimAngle(anchor, centre);
-    const double a = WallDimTurn(u + double{Pi} / 2);
+    const double a = NormaliseAngle2Pi(u + double{Pi} / 2);
     const double r = NormaliseReadingAngle(Single(a));
     anchor = WallDimPolar(anchor, Single(r) != Single(a) ? 0.5 * h : -1.5 * h, r + double{Pi} / 2);
     angle = Single(r);
@@ -341,13 +341,13 @@ TWallDimRecessFrame WallDimRecessFrame(const TWallDimLayout& layout, const TWall
   const float b = point.StartPos(), a = point.EndPos();
   frame.pb = layout.straight ? WallDimFacePoint(layout, b) : WallDimAxisPoint(layout, b);
   frame.pa = layout.straight ? WallDimFacePoint(layout, a) : WallDimAxisPoint(layout, a);
-  frame.a = WallDimTurn(WallDimAngle(frame.pb, frame.pa));
-  frame.r = WallDimTurn(NormaliseReadingAngle(Single(frame.a)));
+  frame.a = NormaliseAngle2Pi(WallDimAngle(frame.pb, frame.pa));
+  frame.r = NormaliseAngle2Pi(NormaliseReadingAngle(Single(frame.a)));
   if (!AnglesReadAlike(frame.r, frame.a)) {
     std::swap(frame.pa, frame.pb);
     frame.exchanged = true;
   }
-  if (layout.straight) frame.r = WallDimTurn(NormaliseReadingAngle(layout.readingAngle));
+  if (layout.straight) frame.r = NormaliseAngle2Pi(NormaliseReadingAngle(layout.readingAngle));
   const float middle = Single((double{a} + b) / 2);
   frame.m = WallDimAxisPoint(layout, middle);
   frame.f = WallDimFacePoint(layout, middle);

@@ -59,7 +59,7 @@ void WallDimTextScale(const TEntityRecord& dim, bool plot, float& scale, float& 
 // e1, e2, e3 of the record (S its Size).
 void WallDimExtensionLengths(const TEntityRecord& dim, float size, float& e1, float& e2, float& e3);
 // dI, dP, dO; may widen e3 (parts row nearest with middle texts in front of the face).
-void WallDimRowDistances(const TEntityRecord& dim, TWallDimLayout& layout);
+void WallDimLineDistances(const TEntityRecord& dim, TWallDimLayout& layout);
 // Everything above, for a drawing (plot false) or a plot.
 TWallDimLayout WallDimLayout(const TEntityRecord& dim, bool plot);
 
@@ -85,7 +85,7 @@ double WallDimDistance(const TVec3& a, const TVec3& b);
 TVec3 WallDimMiddle(const TVec3& a, const TVec3& b);
 TVec3 WallDimFoot(const TVec3& p, const TVec3& through, double angle);
 // The angle into 0 .. 2pi.
-double WallDimTurn(double a);
+double NormaliseAngle2Pi(double a);
 // Both brought into 0 .. 2pi; they differ by less than pi/2 or more than 3pi/2.
 bool AnglesReadAlike(double a, double b);
 
