@@ -82,7 +82,7 @@ TEST(WallDimensionDisplay, StraightAndArcWallsWithThreeRows) {
   DrawingSettings().SetByte(settings_at::kDimensionPoints, 1);  // dimensions are shown
   DrawingSettings().SetByte(settings_at::kTextsAsText, 1);
   ZoomTable().SetOrigin(-40, -330);
-  ZoomTable().SetCurrentFactor(0.42f);
+  ZoomTable().SetCurrentFactor(0.35f);
   UpdateViewWindow();
 
   TWallAxis straight = InitAxis();
