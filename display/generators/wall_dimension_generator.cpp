@@ -14,6 +14,7 @@
 #include "database/records/text_records.h"
 #include "database/store/record_store.h"
 #include "database/undo/entity_journal.h"
+#include "display/devices/gdt_device.h"
 #include "display/generators/dimension_generators.h"
 #include "display/generators/wall_dimension_parts.h"
 #include "display/pipeline/redraw.h"
@@ -43,6 +44,22 @@ class TSavedUnitSystem {
   std::int16_t saved_;
 };
 
+// All of a wall dimension's output lies between one begin and one end of drawing on the device.
+class TDeviceDrawing {
+ public:
+  TDeviceDrawing() : device_(CurrentGraphicsDevice()) {
+    if (device_) device_->BeginDraw();
+  }
+  ~TDeviceDrawing() {
+    if (device_) device_->EndDraw();
+  }
+  TDeviceDrawing(const TDeviceDrawing&) = delete;
+  TDeviceDrawing& operator=(const TDeviceDrawing&) = delete;
+
+ private:
+  TGdtDevice* device_;
+};
+
 class TSavedTextAngle {
  public:
   explicit TSavedTextAngle(float angle) : saved_(DrawingSettings().Real(kTextPartAngleAt)) {
@@ -64,6 +81,7 @@ TWallDimDrawer::TWallDimDrawer(TDisplayContext& ctx, const TEntityRecord& dim, s
 
 void TWallDimDrawer::Run() {
   const TSavedUnitSystem units;
+  const TDeviceDrawing drawing;
   target_ = DrawingSettings().Short(kDimensionTargetAt);
   style_ = CurrentEntityStyle();
   style_.linetype = 1;

@@ -24,6 +24,7 @@
 #include "database/records/wall_dim_subs.h"
 #include "database/testing/undo_fixture.h"
 #include "database/undo/undo_journal.h"
+#include "display/display_services.h"
 #include "display/generators/dimension_generators.h"
 #include "display/generators/testing/fake_text_fonts.h"
 #include "display/generators/testing/generator_record.h"
@@ -101,6 +102,7 @@ struct WallDimensionGenerator : ::testing::Test {
   TDisplayContext ctx = testing::RecordingContext(record);
 
   WallDimensionGenerator() {
+    RegisterDisplayGenerators();
     DrawingSettings().SetShort(kDimensionTargetAt, kDimensionPartsExported);
     DrawingSettings().SetLengthUnitSystem(kUnitsDecimalInches);
   }
@@ -263,6 +265,20 @@ TEST_F(WallDimensionGenerator, GoldenParts) {
   Chain(PartsChainHead(dim), PartsChainTail(dim), openings);
   Chain(InnerChainHead(dim), InnerChainTail(dim), junctions);
   CheckGolden("straight", Dump(Run(dim)));
+  // The same drawn: every part through the walk's callbacks, its segments in order.
+  {
+    DrawingSettings().SetShort(kDimensionTargetAt, kDimensionPartsDrawn);
+    record = {};
+    ctx.drawingFlagD = 1;
+    VectoriseWallDimension(ctx, dim, 1, testing::RecordMarker, testing::RecordSegment, IdentityMatrix);
+    std::ostringstream segments;
+    for (const auto& s : record.segments) {
+      segments << Number(s.from.x) << ' ' << Number(s.from.y) << ' ' << Number(s.to.x) << ' ' << Number(s.to.y)
+               << '\n';
+    }
+    CheckGolden("straight_segments", segments.str());
+    DrawingSettings().SetShort(kDimensionTargetAt, kDimensionPartsExported);
+  }
 
   dim.MidType = 1 | 2;
   dim.DelimType = 1;
