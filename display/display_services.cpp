@@ -19,6 +19,8 @@
 #include "display/generators/curve_generators.h"
 #include "display/generators/solid_generators.h"
 #include "display/generators/text_generators.h"
+#include "display/generators/wall_dimension_generator.h"
+#include "display/generators/wall_dimension_layout.h"
 #include "display/generators/wall_generators.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/display_context.h"
@@ -382,6 +384,7 @@ void RegisterDisplayGenerators() {
   RegisterSolidGenerators();
   RegisterProbeGenerators();
   RegisterWallGenerators();
+  RegisterWallDimensionGenerator();
   RegisterFaceGenerators();
   for (int type = 1; type <= kMaxEntityType; ++type) {
     const auto t = static_cast<TEntityType>(type);
@@ -410,6 +413,7 @@ void InstallDisplayServices() {
   InstallPort<TDrawingWindowPort>(&drawingWindow);
   InstallPort<TSymbolServicesPort>(&symbolServices);
   InstallPort<TStyleInfoPort>(&styleInfo);
+  InstallPort<TWallDimLayoutPort>(&WallDimLayoutService());
   static TDisplayVectoriser vectoriser;
   static TDisplayList displayList;
   static TLayerDisplay layerDisplay;

@@ -45,6 +45,8 @@
 #include "building/testing/roof_outline.h"
 #include "database/records/wall_items.h"
 #include "walls/core/wall_joins.h"
+#include "annotation/wall_dimensions/wall_dim_association.h"
+#include "walls/wall_services.h"
 #include "engine/commands/line_drawing.h"
 #include "engine/prompts/angle_input.h"
 #include "foundation/testing/source_dir.h"
@@ -61,6 +63,7 @@
 #include "database/records/entity_init.h"
 #include "database/testing/path_builder.h"
 #include "geometry/matrices.h"
+#include "geometry/wall_axis.h"
 #include "macro/records/entity_image.h"
 #include "macro/testing/vxx_assembler.h"
 #include "display/display_services.h"
@@ -3977,6 +3980,93 @@ TEST_F(ProgramRun, ADimensionsFirstPointBesideAWallCornerMeasuresFromTheCorner) 
   // direction.
   const double px = (10.3 + corner) * kMetre - d.dmpt3.x, py = (corner - 0.9) * kMetre - d.dmpt3.y;
   EXPECT_NEAR((-px * std::sin(d.dmangl) + py * std::cos(d.dmangl)) / kMetre, 0, 1e-4);
+}
+
+// A wall of 10 m with a door and a window and its wall dimension of three rows on its plus side: the
+// root menu's move (F1) takes the wall 1 m up, picked on its face, and the drawing is exported as
+// DXF and saved. The wall dimension has followed its wall, and the DXF file holds its rows.
+TEST_F(ProgramRun, AWallDimensionFollowsItsMovedWallAndIsExported) {
+  constexpr double kMetre = 1000 / 0.79375;
+  const float m = static_cast<float>(kMetre);
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    InstallWallServices();
+    TEntityRecord wall;
+    wall.type = TEntityType::wall;
+    wall.Bound = InitAxis();
+    MakeLineAxis(wall.Bound, {0, 0, 0}, {10 * m, 0, 3 * m});
+    wall.Bound.width = 0.3f * m;
+    SetNilAddress(wall.firstItem);
+    SetNilAddress(wall.lastItem);
+    ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+    const struct {
+      std::int16_t kind;
+      float back, bottom, top;
+    } openings[] = {{2, 1 * m, 0, 2.1f * m}, {1, 5 * m, 0.9f * m, 2.1f * m}};
+    for (const auto& o : openings) {
+      TEntityRecord opening;
+      opening.type = TEntityType::wallOpen;
+      opening.Kind = o.kind;
+      opening.color = wall.color;
+      opening.Bound = wall.Bound;
+      opening.Bound.back = o.back;
+      opening.Bound.front = o.back + 1.2f * m;
+      opening.Bound.base = o.bottom;
+      opening.Bound.hite = o.top;
+      opening.Depth = wall.Bound.width;
+      ASSERT_TRUE(AddWallItem(opening, wall));
+      ASSERT_TRUE(StoreEntity(wall, false, false, true));
+    }
+    TWallDimRequest request;
+    InitEntityRecord(request.style, TEntityType::wallDim);
+    request.style.WallAlign = 1 | 16 | 32 | 64;
+    request.style.ExtType = 4 | 8;
+    request.style.TextOffset = 0.3f;  // in units of Size, as the command gives them
+    request.style.Overshut = 0.5f;
+    TEntityRecord dim;
+    ASSERT_TRUE(CreateWallDimension(wall, request, dim));
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const std::string target = Work("plan.dxf");
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=F1^ 0$0$ 1$90$^F1^5$-0.15$^S0^S0^S6^F5^" + target + "$^E^S0^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  const TEntityRecord* wall = nullptr;
+  const TEntityRecord* dim = nullptr;
+  for (const TEntityRecord& e : drawing.entities) {
+    if (e.type == TEntityType::wall) wall = &e;
+    if (e.type == TEntityType::wallDim) dim = &e;
+  }
+  ASSERT_TRUE(wall && dim);
+  TVec3 start{}, end{};
+  GetAxisEndPoints(wall->Bound, start, end);
+  EXPECT_NEAR(start.y / kMetre, 1, 1e-3);
+  EXPECT_NEAR(dim->Bound.dis, wall->Bound.dis, 1e-2);
+
+  ASSERT_TRUE(fs::exists(target));
+  const std::string summary = Work("plan.txt");
+  const TRun peer = Run("/usr/bin/python3", {source_ + "/tools/dxf_peers/dxf_summary.py", target, summary}, 60);
+  ASSERT_EQ(peer.code, 0) << peer.err << " (scripts/install_deps.sh --peers installs python3-ezdxf)";
+  std::ifstream in(summary);
+  int lines = 0, texts = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("line ", 0) == 0) ++lines;
+    if (line.rfind("text TEXT ", 0) == 0) ++texts;
+    EXPECT_NE(line.rfind("error ", 0), 0U) << line;
+  }
+  // Three base lines, their extension lines and arrows; the rows' length texts and the openings'.
+  EXPECT_GT(lines, 20);
+  EXPECT_GE(texts, 7);
 }
 
 }  // namespace

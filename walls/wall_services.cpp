@@ -1,5 +1,6 @@
 #include "walls/wall_services.h"
 
+#include "annotation/wall_dimensions/wall_dim_association.h"
 #include "database/ports/walls.h"
 #include "engine/ports/selection.h"
 #include "files/drawing_files.h"
@@ -29,17 +30,16 @@ namespace kv {
 
 namespace {
 
-// The wall dimensions are built by their own work: until then their calls answer as the port's
-// default does.
+// The wall dimensions are found and rebuilt by the wall dimensioning's association.
 class TWallServices final : public TWallServicesPort {
  public:
   bool FindWallDimension(TEntityRecord& record, const char (&layerName)[kLayerNameLength],
                          std::int32_t number) override {
-    return Default().FindWallDimension(record, layerName, number);
+    return FindWallDimByLink(record, layerName, number);
   }
   bool UpdateWallDimension(const char (&layerName)[kLayerNameLength], std::int32_t number,
                            std::int16_t mode) override {
-    return Default().UpdateWallDimension(layerName, number, mode);
+    return UpdateLinkedWallDimension(layerName, number, mode);
   }
 
   bool FindEntityByLayerAndIndex(TEntityRecord& record, const char (&layerName)[kLayerNameLength],

@@ -182,5 +182,96 @@ TEST_F(WallDimSubTest, ACycleEndsTheWalks) {
   EXPECT_TRUE(IsNilAddress(head));
 }
 
+// The named fields land where the point's five pieces keep them (piece, byte offset), checked
+// against the bytes written out independently of the accessors; the hand offsets' z is never
+// stored and reads 0; points of one start keep the order they were inserted in.
+TEST_F(WallDimSubTest, NamedFieldsInTheFivePieces) {
+  TWallDimSub r;
+  InitWallDimSub(r);
+  r.SetEndPos(1.5f);
+  r.SetStartPos(2.5f);
+  r.SetBottom(3.5f);
+  r.SetTop(4.5f);
+  r.SetKind(6);
+  r.SetDimensioned(1);
+  r.SetLineInset(5.5f);
+  r.SetSillTextGap(6.5f);
+  for (int slot = 1; slot <= kWallDimSlots; ++slot) {
+    r.SetSlotOffset(slot, TVec3{10.0f * slot, 10.0f * slot + 1, 99});
+    r.SetSlotTurn(slot, 10.0f * slot + 2);
+    r.SetSlotFlags(slot, static_cast<std::int16_t>(slot + 20));
+  }
+  r.SetRecess(16);
+  r.SetDepth(-7.5f);
+  r.SetItemNumber(0x01020304);
+  r.SetEndItemNumber(77);
+  r.SetSillLevel(8.5f);
+  ASSERT_TRUE(AddWallDimSub(r, head, tail));
+
+  struct Field {
+    int piece, byte;
+    std::uint8_t golden[4];
+    int size;
+  };
+  const auto single = [](int piece, int byte, float v) {
+    Field f{piece, byte, {}, 4};
+    PutF32(f.golden, 0, v);
+    return f;
+  };
+  const auto word = [](int piece, int byte, std::int32_t v, int size) {
+    Field f{piece, byte, {}, size};
+    for (int i = 0; i < size; ++i) f.golden[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    return f;
+  };
+  const Field fields[] = {
+      single(1, 12, 1.5f),  single(1, 16, 2.5f),  single(1, 20, 3.5f),  single(1, 24, 4.5f),  word(1, 28, 6, 2),
+      word(1, 30, 1, 2),    single(2, 4, 5.5f),   single(2, 8, 10),     single(2, 12, 11),    single(2, 16, 12),
+      single(2, 20, 6.5f),  single(2, 24, 20),    single(2, 28, 21),    single(3, 4, 22),     single(3, 8, 30),
+      single(3, 12, 31),    single(3, 16, 32),    single(3, 20, 40),    single(3, 24, 41),    single(3, 28, 42),
+      single(4, 4, 50),     single(4, 8, 51),     single(4, 12, 52),    word(4, 16, 21, 2),   word(4, 18, 22, 2),
+      word(4, 20, 23, 2),   word(4, 22, 24, 2),   word(4, 24, 25, 2),   word(4, 26, 16, 2),   single(4, 28, -7.5f),
+      word(5, 4, 0x01020304, 4), word(5, 8, 77, 4), single(5, 12, 8.5f), word(5, 16, 0, 4),
+  };
+  const std::uint8_t* pieces[kWallDimSubPieces] = {};
+  TEntityAddress at = r.Own();
+  for (auto& piece : pieces) {
+    piece = RecordPointer(d.Store(), at, false);
+    ASSERT_NE(piece, nullptr);
+    at = GetAddress(piece, 0);
+  }
+  for (const Field& f : fields) {
+    for (int i = 0; i < f.size; ++i) {
+      EXPECT_EQ(pieces[f.piece - 1][f.byte + i], f.golden[i]) << "piece " << f.piece << " byte " << f.byte + i;
+    }
+  }
+
+  TWallDimSub back;
+  InitWallDimSub(back);
+  ASSERT_TRUE(ReadWallDimSub(back, r.Own()));
+  for (int slot = 1; slot <= kWallDimSlots; ++slot) {
+    EXPECT_EQ(back.SlotOffset(slot).z, 0.0f);
+    EXPECT_EQ(back.SlotOffset(slot).y, 10.0f * slot + 1);
+    EXPECT_EQ(back.SlotFlags(slot), slot + 20);
+  }
+  EXPECT_EQ(back.SlotFlags(0), 0);
+  EXPECT_EQ(back.SlotFlags(6), 0);
+
+  for (std::int32_t number : {2, 3}) {
+    TWallDimSub same;
+    InitWallDimSub(same);
+    same.SetStartPos(2.5f);
+    same.SetItemNumber(number);
+    ASSERT_TRUE(InsertWallDimSubSorted(same, head, tail));
+  }
+  std::vector<std::int32_t> order;
+  for (TEntityAddress p = head; !IsNilAddress(p) && order.size() < 10;) {
+    TWallDimSub q;
+    ASSERT_TRUE(ReadWallDimSub(q, p));
+    order.push_back(q.ItemNumber());
+    p = q.Next();
+  }
+  EXPECT_EQ(order, (std::vector<std::int32_t>{0x01020304, 2, 3}));
+}
+
 }  // namespace
 }  // namespace kv

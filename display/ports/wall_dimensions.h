@@ -20,7 +20,7 @@ struct TWallDimLineDistances {
   float inner = 0, parts = 0, outer = 0;
 };
 
-// One record of a wall dimension's inner or parts chain (firstSub1 and firstSub2 of the dimension).
+// One record of a wall dimension's inner or parts chain (InnerChainHead and PartsChainHead, wall_dim_subs.h).
 // The chain's last record (next nil) is no item: it carries the settings of the line's last
 // segment. Walking from the dimension's back the chain meets edge B first, then edge A.
 struct TWallDimItem {

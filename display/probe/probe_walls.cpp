@@ -6,6 +6,7 @@
 #include "database/records/child_records.h"
 #include "database/records/wall_items.h"
 #include "display/pipeline/vectorise.h"
+#include "database/records/wall_dim_subs.h"
 #include "display/ports/wall_dimensions.h"
 #include "display/probe/probe_arcs.h"
 #include "display/probe/probe_generators.h"
@@ -215,7 +216,7 @@ void ProbeWallDimension(TDisplayContext& ctx, const TEntityRecord& entity, std::
   // The parts chain; its last record carries the last segment's settings and is no item.
   TRecordStore& store = RecordStoreOf(entity);
   const std::int32_t limit = StoreWalkLimit(store);
-  TEntityAddress at = entity.firstSub2;
+  TEntityAddress at = PartsChainHead(entity);
   for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
     TWallDimItem item;
     if (!WallDimLayoutPort().ReadWallDimItem(item, at, store) || IsNilAddress(item.next)) return;

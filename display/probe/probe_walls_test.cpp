@@ -6,6 +6,7 @@
 
 #include "database/access/entity_access.h"
 #include "database/layers/layers.h"
+#include "database/records/wall_dim_subs.h"
 #include "database/records/wall_items.h"
 #include "database/testing/drawing_fixture.h"
 #include "display/pipeline/vectorise.h"
@@ -169,7 +170,7 @@ struct WallDimensionProbes : WallProbes {
     e.PartsType = parts;
     e.OuterType = outer;
     e.Normal = {1, 0, 0};
-    e.firstSub2 = At(1);
+    PartsChainHead(e) = At(1);
     return e;
   }
 };

@@ -137,6 +137,8 @@ bool FindEntityByReference(TEntityRecord& record, const char (&layerName)[kLayer
 bool AddWallDimLink(TEntityRecord& wall, TEntityRecord& dimension) {
   TEntityRecord link;
   link.type = TEntityType::wallDimLink;
+  // An item of the wall's chain takes the wall's colour, as its openings and junctions do.
+  link.color = wall.color >= 1 && wall.color <= 256 ? wall.color : std::int16_t{1};
   GetEntityReference(dimension, link.LyrNm, link.Index);
   if (!AddWallItem(link, wall)) return false;
   return StoreEntity(wall, false, false, true);
