@@ -29,8 +29,8 @@
 // on the run loop (deterministic, unlike the loaded machine's clock): 4,020 instructions a step, the
 // C++ walk 720. With the generation an inline load, the checked slots keeping their layer's answer,
 // two noted pages in the loop, a filter step that moves nothing its image shows only noting the write
-// and the header encoded at fixed places: 2,490; best of three interleaved rounds (loaded 15 to 19),
-// 5.35 against 3.24 M/s, the C++ walk 9.2-13.9 M/s beside them: 0.38 of it, the goal not yet met. The
+// and the header encoded at fixed places: 2,460; best of three interleaved rounds (loaded 14 to 17),
+// 5.38 against 3.42 M/s, the C++ walk 13.7-14.9 M/s beside them: 0.37 of it, the goal not yet met. The
 // break poll of the run loop (every 16,384 instructions) costs nothing measurable here: 436 against
 // 465 ms a run, the minimum of three interleaved rounds of 5 each way.
 #include <benchmark/benchmark.h>

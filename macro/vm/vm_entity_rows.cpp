@@ -86,7 +86,22 @@ struct TVmEntityChecks {
   };
   TSlot slots[2];
   int next = 0;
+  // The layer a slot last found among the drawing's, at that generation: a walk fills its slots
+  // with the entities of one layer after another.
+  std::uint64_t layerGeneration = 0;
+  std::uint32_t layerKey = 0;
+  bool hasLayer = false;
 };
+
+bool IsCheckedLayer(TVmEntityChecks& checks, TEntityAddress layer, std::uint64_t generation) {
+  if (IsNilAddress(layer)) return false;
+  if (checks.hasLayer && checks.layerKey == AddressKey(layer) && checks.layerGeneration == generation) return true;
+  if (!VmIsDrawingLayer(layer)) return false;
+  checks.hasLayer = true;
+  checks.layerKey = AddressKey(layer);
+  checks.layerGeneration = generation;
+  return true;
+}
 
 bool SlotAnswers(const TVmEntityChecks::TSlot& slot, bool forWriting) {
   if (slot.member) return !forWriting;
@@ -114,7 +129,7 @@ const TEntityRecord* CheckedEntity(TVmEntityChecks& checks, TEntityAddress addre
     return nullptr;
   }
   slot.member = IsNilAddress(slot.record.layer) && !IsWallItemType(slot.record.type) && IsSymbolMember(address);
-  slot.onLayer = !slot.member && VmIsDrawingLayer(slot.record.layer);
+  slot.onLayer = !slot.member && IsCheckedLayer(checks, slot.record.layer, generation);
   if (!slot.member && !slot.onLayer && !IsEntityLayer(slot.record.layer, false)) return nullptr;
   checks.next = 1 - checks.next;
   slot.generation = generation;
