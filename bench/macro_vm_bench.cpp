@@ -25,7 +25,12 @@
 // the record encoded over the last image and the filter image written without a clearing pass (the
 // same machine, loaded 8 to 12, five rounds interleaved): best 4.15 M/s against 2.90 M/s before
 // (2.4-4.15 against 1.7-2.9 M/s round by round), the C++ filter walk beside them 9.7-17.7 M/s; the
-// rest is two store reads a step, the record's encoding and the 14 instructions. The
+// rest is two store reads a step, the record's encoding and the 14 instructions. Counted by callgrind
+// on the run loop (deterministic, unlike the loaded machine's clock): 4,020 instructions a step, the
+// C++ walk 720. With the generation an inline load, the checked slots keeping their layer's answer,
+// two noted pages in the loop, a filter step that moves nothing its image shows only noting the write
+// and the header encoded at fixed places: 2,460; best of three interleaved rounds (loaded 14 to 17),
+// 5.38 against 3.42 M/s, the C++ walk 13.7-14.9 M/s beside them: 0.37 of it, the goal not yet met. The
 // break poll of the run loop (every 16,384 instructions) costs nothing measurable here: 436 against
 // 465 ms a run, the minimum of three interleaved rounds of 5 each way.
 #include <benchmark/benchmark.h>

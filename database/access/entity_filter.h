@@ -121,6 +121,8 @@ int FilterLayerMode(const TEntityFilter& filter);
 // ---- Walking -----------------------------------------------------------------------------------
 
 TEntityAddress FirstFilteredEntity(TEntityFilter& filter);
+// A step changes only the walk's place in the filter: walked, layerLastEntity and setCursor (a
+// macro's walk writes the image back only when one it shows moved).
 TEntityAddress NextFilteredEntity(const TEntityRecord& record, TEntityFilter& filter);
 // None of stop-at-layer-end, window, polygon, attribute, type, group, single, z range and
 // skip-marked is set.

@@ -29,11 +29,7 @@
 namespace kv {
 namespace {
 
-struct TStoreChanges {
-  std::uint64_t generation = 0;
-};
-
-void NoteStoreWrite() { ++Ctx().State<TStoreChanges>().generation; }
+void NoteStoreWrite() { ++detail::storeWriteGeneration; }
 
 
 // Header slot of a block.
@@ -975,8 +971,6 @@ void FreeRecordStores() {
 }
 
 bool HasRecordStores() { return StoreState().stores[kDrawing] != nullptr; }
-
-std::uint64_t StoreWriteGeneration() { return Ctx().State<TStoreChanges>().generation; }
 
 TRecordStore& DrawingStore() { return GlobalStore(kDrawing); }
 TRecordStore& SwapStore() { return GlobalStore(kSwap); }

@@ -231,10 +231,17 @@ void ShowStoreFillLevel(TRecordStore& store);
 
 // ---- Changes ----------------------------------------------------------------------------------
 
+namespace detail {
+// The count below, for the whole process rather than in the context: a macro's walk reads it many
+// times at every step, so it is a load, not a look-up; and since it only ever grows, a context
+// thrown away never brings back a count that something kept from before.
+inline std::uint64_t storeWriteGeneration = 0;
+}  // namespace detail
+
 // A count that moves on whenever a record of any store may have changed: a page marked for
 // writing, a slot taken or freed, a store set up, opened or closed. Whoever keeps what it read
 // from a store (the screen's walk index) compares it to know that nothing changed since.
-std::uint64_t StoreWriteGeneration();
+inline std::uint64_t StoreWriteGeneration() { return detail::storeWriteGeneration; }
 
 // ---- The global stores -------------------------------------------------------------------------
 

@@ -462,7 +462,9 @@ void EncodeEntityImage(const TEntityRecord& record, TEntityImageBytes& image) {
   VisitGeometry(io, r);
 }
 
-int EncodeEntityImageOver(const TEntityRecord& record, TEntityImageBytes& image, int end) {
+// Flattened: with the visits inlined every header field's place is a constant, not a room check
+// (a macro's walk encodes a record at every step).
+[[gnu::flatten]] int EncodeEntityImageOver(const TEntityRecord& record, TEntityImageBytes& image, int end) {
   TEntityRecord& r = const_cast<TEntityRecord&>(record);
   TImageIo<true> io{image, 0};
   // The header writes every byte below its reserved room, which no encoding writes; the geometry

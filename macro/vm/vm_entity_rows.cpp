@@ -79,21 +79,39 @@ struct TVmEntityChecks {
     std::uint32_t key = 0;
     bool valid = false;
     bool member = false;  // a symbol definition's member: read, never written
+    // On one of the drawing's layers: the list stands while the generation does, so the answer
+    // found when the slot was filled holds as long as the slot.
+    bool onLayer = false;
     TEntityRecord record;
   };
   TSlot slots[2];
   int next = 0;
+  // The layer a slot last found among the drawing's, at that generation: a walk fills its slots
+  // with the entities of one layer after another.
+  std::uint64_t layerGeneration = 0;
+  std::uint32_t layerKey = 0;
+  bool hasLayer = false;
 };
 
+bool IsCheckedLayer(TVmEntityChecks& checks, TEntityAddress layer, std::uint64_t generation) {
+  if (IsNilAddress(layer)) return false;
+  if (checks.hasLayer && checks.layerKey == AddressKey(layer) && checks.layerGeneration == generation) return true;
+  if (!VmIsDrawingLayer(layer)) return false;
+  checks.hasLayer = true;
+  checks.layerKey = AddressKey(layer);
+  checks.layerGeneration = generation;
+  return true;
+}
+
 bool SlotAnswers(const TVmEntityChecks::TSlot& slot, bool forWriting) {
-  return slot.member ? !forWriting : IsEntityLayer(slot.record.layer, forWriting);
+  if (slot.member) return !forWriting;
+  return slot.onLayer || IsEntityLayer(slot.record.layer, forWriting);
 }
 
 // The entity at the address when it is sound, held in the checks' slot until the next check; a
 // walk reads each entity once, as the drawing's own walk does.
-const TEntityRecord* CheckedEntity(TEntityAddress address, bool forWriting) {
+const TEntityRecord* CheckedEntity(TVmEntityChecks& checks, TEntityAddress address, bool forWriting) {
   if (IsNilAddress(address)) return nullptr;
-  TVmEntityChecks& checks = Ctx().State<TVmEntityChecks>();
   const std::uint64_t generation = StoreWriteGeneration();
   const std::uint32_t key = AddressKey(address);
   for (int i = 0; i < 2; ++i) {
@@ -105,12 +123,14 @@ const TEntityRecord* CheckedEntity(TEntityAddress address, bool forWriting) {
   }
   TVmEntityChecks::TSlot& slot = checks.slots[checks.next];
   slot.valid = false;
-  if (!IsRecordPiece(DrawingStore(), address) || !ReadEntity(slot.record, address) ||
+  TRecordStore& store = DrawingStore();
+  if (!IsRecordPiece(store, address) || !ReadEntityFrom(slot.record, address, store) ||
       AddressKey(slot.record.addr) != key) {
     return nullptr;
   }
   slot.member = IsNilAddress(slot.record.layer) && !IsWallItemType(slot.record.type) && IsSymbolMember(address);
-  if (!slot.member && !IsEntityLayer(slot.record.layer, false)) return nullptr;
+  slot.onLayer = !slot.member && IsCheckedLayer(checks, slot.record.layer, generation);
+  if (!slot.member && !slot.onLayer && !IsEntityLayer(slot.record.layer, false)) return nullptr;
   checks.next = 1 - checks.next;
   slot.generation = generation;
   slot.key = key;
@@ -118,17 +138,6 @@ const TEntityRecord* CheckedEntity(TEntityAddress address, bool forWriting) {
   return SlotAnswers(slot, forWriting) ? &slot.record : nullptr;
 }
 
-bool IsEntityAt(TEntityAddress address, TEntityRecord& record, bool forWriting) {
-  const TEntityRecord* found = CheckedEntity(address, forWriting);
-  if (found) record = *found;
-  return found != nullptr;
-}
-
-// A record taken in only to be walked on from: kept in the context, so that a walk does not
-// clear a new record for every step.
-struct TVmWalkRecord {
-  TEntityRecord record;
-};
 
 // What the rows last wrote into VM memory, while the stores' write generation stands: an image a
 // macro hands back unchanged is what the drawing gave, and need not be decoded and checked again.
@@ -145,7 +154,40 @@ struct TVmWrittenImages {
   int entityImageEnd = 0;  // entityImage is 0 from here on
 };
 
-TVmWrittenImages& WrittenImages() { return Ctx().State<TVmWrittenImages>(); }
+// A filter and the points its polygon uses. The points are set only when the filter is taken in
+// from its image (the filter then points at them); a filter without a polygon never reads them.
+struct TVmFilter {
+  TEntityFilter filter;
+  TVec3 points[kMaxFilterPolygonPoints];
+};
+
+// What the rows keep between them, in one place: a walk's step looks it up once.
+struct TVmWalkRows {
+  TVmEntityChecks checks;
+  TVmWrittenImages written;
+  // A record and a filter taken in only to be walked on from: kept, so that a walk does not clear
+  // new ones at every step.
+  TEntityRecord record;
+  TVmFilter filter;
+  TVmMemory* memory = nullptr;  // VmMemory(), which lives as long as the context
+};
+
+TVmWalkRows& WalkRows() {
+  TVmWalkRows& rows = Ctx().State<TVmWalkRows>();
+  if (!rows.memory) [[unlikely]] rows.memory = &VmMemory();
+  return rows;
+}
+TVmWrittenImages& WrittenImages() { return WalkRows().written; }
+
+const TEntityRecord* CheckedEntity(TEntityAddress address, bool forWriting) {
+  return CheckedEntity(WalkRows().checks, address, forWriting);
+}
+
+bool IsEntityAt(TEntityAddress address, TEntityRecord& record, bool forWriting) {
+  const TEntityRecord* found = CheckedEntity(address, forWriting);
+  if (found) record = *found;
+  return found != nullptr;
+}
 
 bool IsSymbolDefinition(TEntityAddress address) {
   TSymbolDefRecord def;
@@ -207,30 +249,25 @@ std::int16_t TakeEntity(std::int32_t at, TEntityRecord& record, bool writing = f
   return 0;
 }
 
-std::int16_t PutEntity(std::int32_t at, const TEntityRecord& record) {
-  TVmWrittenImages& written = WrittenImages();
+std::int16_t PutEntityIn(TVmWrittenImages& written, TVmMemory& m, std::int32_t at, const TEntityRecord& record) {
   written.entityAt = -1;
   TEntityImageBytes& image = written.entityImage;
   written.entityImageEnd = EncodeEntityImageOver(record, image, written.entityImageEnd);
-  if (!VmWriteMemory(image, at, kEntityImageSize)) return kVmAddressMessage;
+  if (!VmWriteMemoryIn(m, image, at, kEntityImageSize)) return kVmAddressMessage;
   written.entityAt = at;
   written.entityGeneration = StoreWriteGeneration();
   written.entityAddress = record.addr;
   return 0;
 }
 
-// A filter and the points its polygon uses. The points are set only when the filter is taken in
-// from its image (the filter then points at them); a filter without a polygon never reads them.
-struct TVmFilter {
-  TEntityFilter filter;
-  TVec3 points[kMaxFilterPolygonPoints];
-};
+std::int16_t PutEntity(std::int32_t at, const TEntityRecord& record) {
+  return PutEntityIn(WrittenImages(), VmMemory(), at, record);
+}
 
 // The bytes of a valid range of VM memory, read where they stand (noted as VmReadMemory notes a
 // read); null outside the space. For an image a row only compares or decodes: a walk's step need
 // not copy what it compares with what the rows last wrote.
-const std::uint8_t* VmBytesAt(std::int32_t at, std::int32_t n) {
-  TVmMemory& m = VmMemory();
+const std::uint8_t* VmBytesAt(TVmMemory& m, std::int32_t at, std::int32_t n) {
   if (!m.image || !VmRangeValid(at, n)) return nullptr;
   VmNoteRead(m, at, n);
   return m.image + at;
@@ -246,10 +283,10 @@ bool FilterAddressesSound(const TEntityFilter& f) {
 // The point buffer is read only while the polygon flag is set: a filter without one may be the
 // 158 bytes alone. filter receives the filter taken in: the one the rows wrote there last, in place,
 // when the image is what they wrote (a row may change it and must then write it back), else f's.
-std::int16_t TakeFilterAt(std::int32_t at, TVmFilter& f, TEntityFilter*& filter) {
-  const std::uint8_t* bytes = VmBytesAt(at, kFilterImageSize);
+std::int16_t TakeFilterAt(TVmWrittenImages& written, TVmMemory& m, std::int32_t at, TVmFilter& f,
+                          TEntityFilter*& filter) {
+  const std::uint8_t* bytes = VmBytesAt(m, at, kFilterImageSize);
   if (!bytes) return kVmAddressMessage;
-  TVmWrittenImages& written = WrittenImages();
   if (written.filterAt == at && written.filterGeneration == StoreWriteGeneration() &&
       std::memcmp(written.filterImage, bytes, kFilterImageSize) == 0) {
     filter = &written.filter;
@@ -269,15 +306,21 @@ std::int16_t TakeFilterAt(std::int32_t at, TVmFilter& f, TEntityFilter*& filter)
 
 std::int16_t TakeFilter(std::int32_t at, TVmFilter& f) {
   TEntityFilter* filter = nullptr;
-  const std::int16_t e = TakeFilterAt(at, f, filter);
+  const std::int16_t e = TakeFilterAt(WrittenImages(), VmMemory(), at, f, filter);
   if (e == 0 && filter != &f.filter) f.filter = *filter;
   return e;
 }
 
-// A filter taken in only to be walked on from, as TVmWalkRecord.
-struct TVmWalkFilter {
-  TVmFilter filter;
-};
+// The filter as taking its image at the address in would give it back (a walk's step changed it in
+// place).
+void KeepWrittenFilter(TVmWrittenImages& written, const TEntityFilter& filter, std::int32_t at) {
+  if (&filter != &written.filter) written.filter = filter;
+  written.filter.store = &DrawingStore();
+  written.filter.walked = 0;
+  written.filter.setCursor = SelectionCursorAt(filter.setNumber, filter.setCursor.bucket, filter.setCursor.slot);
+  written.filterAt = at;
+  written.filterGeneration = StoreWriteGeneration();
+}
 
 std::int16_t PutFilter(std::int32_t at, const TEntityFilter& filter) {
   TVmWrittenImages& written = WrittenImages();
@@ -292,13 +335,16 @@ std::int16_t PutFilter(std::int32_t at, const TEntityFilter& filter) {
     // The points live in the macro's memory, which the macro may change: taken in each time.
     return VmWriteMemory(points, at + kFilterImageSize, kFilterPointBufferSize) ? 0 : kVmAddressMessage;
   }
-  // The filter as taking its image in would give it back (a walk's step changed it in place).
-  if (&filter != &written.filter) written.filter = filter;
-  written.filter.store = &DrawingStore();
-  written.filter.walked = 0;
-  written.filter.setCursor = SelectionCursorAt(filter.setNumber, filter.setCursor.bucket, filter.setCursor.slot);
-  written.filterAt = at;
-  written.filterGeneration = StoreWriteGeneration();
+  KeepWrittenFilter(written, filter, at);
+  return 0;
+}
+
+// PutFilter of the filter the rows wrote last, after a walk's step moved nothing its image shows:
+// memory holds the very image PutFilter would write, so only the write is noted.
+std::int16_t PutFilterAgain(TVmWrittenImages& written, TVmMemory& m, std::int32_t at) {
+  written.filterAt = -1;
+  if (!VmRewriteMemoryIn(m, at, kFilterImageSize)) return kVmAddressMessage;
+  KeepWrittenFilter(written, written.filter, at);
   return 0;
 }
 
@@ -430,10 +476,11 @@ std::int16_t VmMoveEntity(std::int32_t recordAt, const TVec3& d) {
 std::int16_t VmReadEntity(std::int32_t recordAt, std::int32_t address, bool& found) {
   found = false;
   if (!VmRangeValid(recordAt, kEntityImageSize)) return kVmAddressMessage;
-  const TEntityRecord* r = CheckedEntity(VmAddressOf(address), false);
+  TVmWalkRows& rows = WalkRows();
+  const TEntityRecord* r = CheckedEntity(rows.checks, VmAddressOf(address), false);
   if (!r) return 0;
   found = true;
-  return PutEntity(recordAt, *r);
+  return PutEntityIn(rows.written, *rows.memory, recordAt, *r);
 }
 
 std::int16_t VmReadGroupStart(std::int32_t recordAt) {
@@ -477,21 +524,21 @@ std::int16_t VmFilterFirst(std::int32_t filterAt, std::int32_t& address) {
 
 std::int16_t VmFilterNext(std::int32_t recordAt, std::int32_t filterAt, std::int32_t& address) {
   address = 0;
-  // Kept in the context: a step that finds the filter it wrote need not clear a new one.
-  TVmFilter& f = Ctx().State<TVmWalkFilter>().filter;
+  TVmWalkRows& rows = WalkRows();
+  TVmMemory& m = *rows.memory;
   TEntityFilter* filter = nullptr;
-  if (const std::int16_t e = TakeFilterAt(filterAt, f, filter)) return Answer(e);
-  const std::uint8_t* bytes = VmBytesAt(recordAt, kEntityImageSize);
+  if (const std::int16_t e = TakeFilterAt(rows.written, m, filterAt, rows.filter, filter)) return Answer(e);
+  const std::uint8_t* bytes = VmBytesAt(m, recordAt, kEntityImageSize);
   if (!bytes) return kVmAddressMessage;
   const auto& image = *reinterpret_cast<const TEntityImageBytes*>(bytes);
-  const TVmWrittenImages& written = WrittenImages();
+  TVmWrittenImages& written = rows.written;
   const TEntityRecord* given = nullptr;
   if (written.entityAt == recordAt && written.entityGeneration == StoreWriteGeneration() &&
       std::memcmp(written.entityImage, image, kEntityImageSize) == 0) {
-    given = CheckedEntity(written.entityAddress, false);
+    given = CheckedEntity(rows.checks, written.entityAddress, false);
   }
   if (!given) {
-    TEntityRecord& r = Ctx().State<TVmWalkRecord>().record;
+    TEntityRecord& r = rows.record;
     if (!DecodeEntityImageInPlace(image, r)) return 0;
     r.store = &DrawingStore();
     // The walk goes on from the record's next link and layer, which the macro may have changed.
@@ -500,7 +547,17 @@ std::int16_t VmFilterNext(std::int32_t recordAt, std::int32_t filterAt, std::int
     if (!IsNilAddress(r.layer) && !IsEntityLayer(r.layer, false)) return 0;
     given = &r;
   }
+  // A step moves only the walk's place in the filter (entity_filter.h); mostly nothing its image
+  // shows, and then memory holds the image already.
+  const bool inPlace = filter == &written.filter;
+  const std::uint32_t layerLast = AddressKey(filter->layerLastEntity);
+  const std::uint32_t bucket = AddressKey(filter->setCursor.bucket);
+  const std::int16_t slot = filter->setCursor.slot;
   address = VmAddressValue(NextFilteredEntity(*given, *filter));
+  if (inPlace && AddressKey(filter->layerLastEntity) == layerLast && AddressKey(filter->setCursor.bucket) == bucket &&
+      filter->setCursor.slot == slot) {
+    return PutFilterAgain(written, m, filterAt);
+  }
   return PutFilter(filterAt, *filter);
 }
 

@@ -136,6 +136,12 @@ TEST_F(VmEntityRowsTest, FilterWalksCountAsTheDrawingsOwnFilterDoes) {
     EXPECT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
     EXPECT_EQ(Count(), expected);
     if (std::string(c.name) == "every entity") EXPECT_EQ(expected, 6);
+    // The filter the walk leaves in memory is the drawing's filter after the same walk, though
+    // most steps write it back without encoding it again.
+    std::uint8_t image[kFilterImageSize], points[kFilterPointBufferSize], left[kFilterImageSize];
+    WriteFilterImage(f, image, points);
+    ASSERT_TRUE(VmReadMemory(left, kFilter, kFilterImageSize));
+    EXPECT_EQ(std::memcmp(image, left, kFilterImageSize), 0);
   }
   SetCommandsOnAllLayers(false);
 }

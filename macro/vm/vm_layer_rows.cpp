@@ -53,12 +53,15 @@ struct TVmLayerList {
   std::uint64_t generation = 0;
   bool walked = false;
   std::vector<std::uint32_t> keys;
+  // The layer last found in the list: a walk asks about the same layer again and again.
+  bool hasFound = false;
+  std::uint32_t found = 0;
 };
 
-const std::vector<std::uint32_t>& DrawingLayerKeys() {
-  TVmLayerList& list = Ctx().State<TVmLayerList>();
+const std::vector<std::uint32_t>& DrawingLayerKeys(TVmLayerList& list) {
   const std::uint64_t generation = StoreWriteGeneration();
   if (list.walked && list.generation == generation) return list.keys;
+  list.hasFound = false;
   list.keys.clear();
   TEntityAddress at = DrawingState().firstLayer;
   for (int i = 0; i < kLayerWalkLimit && !IsNilAddress(at); ++i) {
@@ -76,8 +79,14 @@ const std::vector<std::uint32_t>& DrawingLayerKeys() {
 
 bool VmIsDrawingLayer(TEntityAddress address) {
   if (IsNilAddress(address)) return false;
-  const std::vector<std::uint32_t>& keys = DrawingLayerKeys();
-  return std::find(keys.begin(), keys.end(), AddressKey(address)) != keys.end();
+  TVmLayerList& list = Ctx().State<TVmLayerList>();
+  const std::uint32_t key = AddressKey(address);
+  if (list.hasFound && list.found == key && list.walked && list.generation == StoreWriteGeneration()) return true;
+  const std::vector<std::uint32_t>& keys = DrawingLayerKeys(list);
+  if (std::find(keys.begin(), keys.end(), key) == keys.end()) return false;
+  list.hasFound = true;
+  list.found = key;
+  return true;
 }
 
 bool VmLayerName(TEntityAddress address, std::string& name) {

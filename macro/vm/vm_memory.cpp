@@ -85,11 +85,22 @@ bool VmReadMemory(void* buffer, std::int32_t address, std::int32_t n) {
 }
 
 bool VmWriteMemory(const void* buffer, std::int32_t address, std::int32_t n) {
-  TVmMemory& m = VmMemory();
+  return VmWriteMemoryIn(VmMemory(), buffer, address, n);
+}
+
+bool VmWriteMemoryIn(TVmMemory& m, const void* buffer, std::int32_t address, std::int32_t n) {
   if (!m.image || !VmRangeValid(address, n)) return false;
   if (n == 0) return true;
   VmNoteWrite(m, address, n);
   std::memmove(m.image + address, buffer, static_cast<std::size_t>(n));
+  if (address < m.decodedEnd) VmDecodedWritten(m, address, n);
+  return true;
+}
+
+bool VmRewriteMemoryIn(TVmMemory& m, std::int32_t address, std::int32_t n) {
+  if (!m.image || !VmRangeValid(address, n)) return false;
+  if (n == 0) return true;
+  VmNoteWrite(m, address, n);
   if (address < m.decodedEnd) VmDecodedWritten(m, address, n);
   return true;
 }

@@ -50,15 +50,17 @@ struct TVmMemory {
 };
 TVmMemory& VmMemory();
 
-// True when [address, address + n) lies in the space; n below 0 never does.
+// True when [address, address + n) lies in the space; n below 0 never does. One comparison for a
+// constant n: an address below 0 is far above the space as unsigned.
 [[gnu::always_inline]] inline bool VmRangeValid(std::int32_t address, std::int32_t n) {
-  return address >= 0 && n >= 0 && n <= kVmSpaceSize - address;
+  return n >= 0 && n <= kVmSpaceSize &&
+         static_cast<std::uint32_t>(address) <= static_cast<std::uint32_t>(kVmSpaceSize - n);
 }
 
 // The pages of a valid range noted for the close: every page written, and of a read the pages it
 // appends.
 void VmNoteRange(TVmMemory& m, std::int32_t address, std::int32_t n, bool write);
-inline void VmNoteWrite(TVmMemory& m, std::int32_t address, std::int32_t n) {
+[[gnu::always_inline]] inline void VmNoteWrite(TVmMemory& m, std::int32_t address, std::int32_t n) {
   if (n <= 0) return;
   const std::int32_t first = address / kVmPageData;
   if (first == (address + n - 1) / kVmPageData && first < m.storePages) {
@@ -75,6 +77,11 @@ inline void VmNoteRead(TVmMemory& m, std::int32_t address, std::int32_t n) {
 // ---- Access (false, nothing copied, for a range outside the space) ----------------------------
 bool VmReadMemory(void* buffer, std::int32_t address, std::int32_t n);
 bool VmWriteMemory(const void* buffer, std::int32_t address, std::int32_t n);
+// The same on the memory VmMemory() gives, for a row that has looked it up already.
+bool VmWriteMemoryIn(TVmMemory& m, const void* buffer, std::int32_t address, std::int32_t n);
+// VmWriteMemory of the n bytes memory holds at the address already: the write noted as that one
+// notes it, nothing moved. For a row that writes back an image it found unchanged.
+bool VmRewriteMemoryIn(TVmMemory& m, std::int32_t address, std::int32_t n);
 bool VmReadReal(std::int32_t address, float& value);
 bool VmWriteReal(std::int32_t address, float value);
 bool VmReadInt32(std::int32_t address, std::int32_t& value);
