@@ -6,6 +6,7 @@
 #include <string>
 
 #include "annotation/testing/shipped_messages.h"
+#include "engine/input/event_layer.h"
 #include "engine/ports/seams.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
@@ -56,7 +57,7 @@ TEST(ConsoleHardCopy, TheKeyInTheLineEditorWritesTheConsolesCellsAsText) {
   for (const auto& c : cases) {
     Sys().hardCopyOption = c.option;
     Keys keys;
-    keys.script = {'x', kCrtKeyHardCopy, 'y', 13};
+    keys.script = {'x', kHardCopyKey, 'y', 13};
     TShortString text("abc");
     const TShortString allowed("xyz");
     TLineEdit e;

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/input/event_layer.h"
 #include "engine/ports/output.h"
 #include "engine/ports/seams.h"
 #include "foundation/core/context.h"
@@ -523,7 +524,8 @@ class TEditRun {
   }
 
   void Backspace() {
-    if (e_.cursor < 2) return;
+    // A cursor that a macro set beyond the text has nothing before it to remove.
+    if (e_.cursor < 2 || e_.cursor - 1 > length_) return;
     Remove(e_.cursor - 1);
     Left();
   }
@@ -596,7 +598,7 @@ std::int16_t TextWindowEditLine(TLineEdit& e) {
         ShowEditCursor();
         break;
       case 339: run.Delete(); break;
-      case kCrtKeyHardCopy:
+      case kHardCopyKey:
         run.Store();
         HardCopyPort().ScreenHardCopy();
         break;

@@ -198,9 +198,6 @@ struct TLineEdit {
   std::int16_t maxLength = 0;     // at most 255
 };
 
-// Program key codes the editor knows.
-inline constexpr std::int16_t kCrtKeyHardCopy = 422;
-
 void InitLineEdit(TLineEdit& e, const TTextWindow& window, int column, int endColumn, int row, TShortString& text,
                   const TShortString& allowed, int cursor, int firstVisible, int maxLength);
 void RedrawLineEdit(const TLineEdit& e, bool highlight);

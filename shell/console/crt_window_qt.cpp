@@ -6,6 +6,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QMenu>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/codepages.h"
@@ -107,7 +108,8 @@ void TDlgCrtWindow::SizeClient() {
   cellHeight_ = metrics.height();
   ascent_ = metrics.ascent();
   cellPictures_.clear();
-  picture_ = QImage(kCrtColumns * cellWidth_, kCrtRows * cellHeight_, QImage::Format_RGB32);
+  cellPictureAt_.assign(256 * 256, -1);
+  picture_ = QImage(kCrtColumns * cellWidth_, kCrtRows * cellHeight_, QImage::Format_ARGB32_Premultiplied);
   picture_.fill(Qt::black);
   setFixedSize(kCrtColumns * cellWidth_, kCrtRows * cellHeight_ + kExtraHeight);
   Crt().MarkAll();
@@ -116,9 +118,9 @@ void TDlgCrtWindow::SizeClient() {
 }
 
 const QImage& TDlgCrtWindow::CellPicture(std::uint8_t ch, std::uint8_t attr) {
-  const std::uint16_t key = static_cast<std::uint16_t>(ch << 8 | attr);
-  if (const auto found = cellPictures_.constFind(key); found != cellPictures_.cend()) return *found;
-  QImage cell(cellWidth_, cellHeight_, QImage::Format_RGB32);
+  const std::size_t key = static_cast<std::size_t>(ch) << 8 | attr;
+  if (const int at = cellPictureAt_[key]; at >= 0) return cellPictures_[static_cast<std::size_t>(at)];
+  QImage cell(cellWidth_, cellHeight_, QImage::Format_ARGB32_Premultiplied);
   cell.fill(ColorOf(CrtBackRgb(attr)));
   const char32_t glyph = CrtGlyphOf(ch);
   if (glyph != U' ') {
@@ -127,27 +129,41 @@ const QImage& TDlgCrtWindow::CellPicture(std::uint8_t ch, std::uint8_t attr) {
     painter.setPen(ColorOf(CrtTextRgb(attr)));
     painter.drawText(0, ascent_, QString::fromUcs4(&glyph, 1));
   }
-  return *cellPictures_.insert(key, cell);
+  cellPictureAt_[key] = static_cast<int>(cellPictures_.size());
+  cellPictures_.push_back(std::move(cell));
+  return cellPictures_.back();
 }
 
-void TDlgCrtWindow::PaintCell(int column, int row) {
+void TDlgCrtWindow::PaintCell(int column, int row, std::uint8_t* bits, qsizetype stride) {
   const TCrt32& crt = Crt();
   const QImage& cell = CellPicture(crt.GetChar(column, row), crt.ShownAttr(column, row));
   const int x = (column - 1) * cellWidth_;
   const int y = (row - 1) * cellHeight_;
   const std::size_t bytes = static_cast<std::size_t>(cellWidth_) * 4;
-  for (int line = 0; line < cellHeight_; ++line) {
-    std::memcpy(picture_.scanLine(y + line) + static_cast<std::size_t>(x) * 4, cell.constScanLine(line), bytes);
-  }
-  marked_ |= QRect(x, y, cellWidth_, cellHeight_);
+  const std::uint8_t* from = cell.constBits();
+  const qsizetype cellStride = cell.bytesPerLine();
+  std::uint8_t* to = bits + y * stride + static_cast<qsizetype>(x) * 4;
+  for (int line = 0; line < cellHeight_; ++line, from += cellStride, to += stride) std::memcpy(to, from, bytes);
+  markedLeft_ = std::min(markedLeft_, x);
+  markedTop_ = std::min(markedTop_, y);
+  markedRight_ = std::max(markedRight_, x + cellWidth_ - 1);
+  markedBottom_ = std::max(markedBottom_, y + cellHeight_ - 1);
 }
 
 QRect TDlgCrtWindow::FlushMarks() {
   flushPosted_ = false;
-  marked_ = QRect();
-  Crt().TakeMarks([this](int column, int row) { PaintCell(column, row); });
-  if (!marked_.isEmpty()) update(marked_);
-  return marked_;
+  if (!Crt().AnyMarked()) return {};
+  markedLeft_ = picture_.width();
+  markedTop_ = picture_.height();
+  markedRight_ = -1;
+  markedBottom_ = -1;
+  // The image's pixels taken once: a cell's rows are copied straight from its picture.
+  std::uint8_t* const bits = picture_.bits();
+  const qsizetype stride = picture_.bytesPerLine();
+  Crt().TakeMarks([this, bits, stride](int column, int row) { PaintCell(column, row, bits, stride); });
+  const QRect marked(QPoint(markedLeft_, markedTop_), QPoint(markedRight_, markedBottom_));
+  if (!marked.isEmpty()) update(marked);
+  return marked;
 }
 
 void TDlgCrtWindow::TimerExecute() { Crt().BlinkStep(); }

@@ -6,13 +6,13 @@
 // font size (8, 10 or 12 points) and sizes the client to 80 x 25 cells + 4 pixels in height; a
 // 300 ms timer blinks the cursor. Keys go to the event gate as the main window's do: "," typed with
 // the keypad decimal key held becomes "." and F10 goes no further than the gate.
-#include <QtCore/QHash>
 #include <QtCore/QTimer>
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "shell/console/crt_text.h"
 
@@ -57,7 +57,7 @@ class TDlgCrtWindow final : public QWidget, public TCrtWindowHost {
 
  private:
   const QImage& CellPicture(std::uint8_t ch, std::uint8_t attr);
-  void PaintCell(int column, int row);
+  void PaintCell(int column, int row, std::uint8_t* bits, qsizetype stride);
   void SizeClient();
 
   platform::TEventSink& gate_;
@@ -67,8 +67,14 @@ class TDlgCrtWindow final : public QWidget, public TCrtWindowHost {
   int cellHeight_ = 0;
   int ascent_ = 0;
   QImage picture_;
-  QHash<std::uint16_t, QImage> cellPictures_;
-  QRect marked_;
+  // The pictures made so far, and where each (character x 256 + attribute) has its own; -1 none.
+  std::vector<QImage> cellPictures_;
+  std::vector<int> cellPictureAt_;
+  // The marked area being painted: left, top, right, bottom in pixels (right < left: none).
+  int markedLeft_ = 0;
+  int markedTop_ = 0;
+  int markedRight_ = -1;
+  int markedBottom_ = -1;
   QTimer timer_;
   QMenu* popup_ = nullptr;
   bool flushPosted_ = false;
