@@ -3,8 +3,8 @@
 // attribute byte (background x 16 + text colour + intensity x 8), with the physical cursor, its
 // shape and blink phase, and the two save stacks of cell images and of colours. It is the model
 // that the console window paints: every change of a cell marks it, and the window takes the marks
-// when it next paints, so the window never keeps a copy of its own. One screen exists, in the
-// context (Crt()), from start to end.
+// when it next paints, so it repaints only the cells that changed and keeps no cells of its own,
+// only their pixels. One screen exists, in the context (Crt()), from start to end.
 //
 // Columns and rows are 1-based; every operation clamps them to 1..80 and 1..25 and none fails,
 // except a pop of an empty stack, which throws TCrtStackEmpty and changes nothing.
