@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
   // and applied once it is open, written back at the end with the configuration.
   stages.allocPixelZoomWindow = kv::AllocPixelZoom;
   stages.setPlotDefaults = kv::SetPlotDefaultsAtStart;
+  stages.startConsole = kv::TShellServices::StartConsole;
   stages.applyPixelZoomRect = kv::ApplyPixelZoomRect;
   stages.drawingHost = &kv::LinkStartupHost();
   kv::TShutdownServices shutdownServices;
@@ -227,13 +228,16 @@ int main(int argc, char** argv) {
     kv::StopEventLayer();
     return kv::kStartupErrorExitCode;
   }
+  // The console's window, before the first show starts stage 2, which initialises the console.
+  shell.MakeConsoleWindow(window, gate);
   if (forms) kv::MakeDxfAssignmentForms(&window);
   kv::InstallFileServices(&window, forms, drawing.drawingPath.View(),
                           stages.drawingHost != nullptr && stages.drawingHost->StartedByAutomation());
   const kv::platform::TPlatformServices platform(&window, forms);
-  shell.ConnectInput(gate, window, [&window](const std::string& file) {
+  shell.ConnectInput(gate, window, [&window, &shell](const std::string& file) {
     if (!window.DrawingWindow()->grab().save(QString::fromStdString(file), "PNG"))
       std::fprintf(stderr, "kavrel: the drawing window cannot be written to \"%s\"\n", file.c_str());
+    shell.GrabConsole(file);
   });
 
   // Every service the program runs on is in place: the listing ends the run before the window

@@ -6,10 +6,11 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgt
           libpolyclipping-dev qt6-multimedia-dev qt6-translations-l10n liblua5.4-dev
           libcups2-dev poppler-utils)
 # --peers: the programs that only the tests use to read what the system writes (DXF files: ezdxf
-# and LibreCAD's dxf2pdf; dBase tables: dbfread and dbf), and shapely, which the chain points
-# benchmark is timed beside.
+# and LibreCAD's dxf2pdf; dBase tables: dbfread and dbf), shapely, which the chain points
+# benchmark is timed beside, and xterm under Xvfb, the measure the text console's benchmark
+# compares with.
 if [ "${1:-}" = "--peers" ]; then
-  packages+=(python3-ezdxf librecad python3-dbfread python3-dbf python3-shapely)
+  packages+=(python3-ezdxf librecad python3-dbfread python3-dbf python3-shapely xterm xvfb)
 fi
 missing=()
 for p in "${packages[@]}"; do

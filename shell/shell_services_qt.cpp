@@ -1,14 +1,23 @@
 #include "shell/shell_services.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <fstream>
 
 #include "display/ports/shell.h"
 #include "engine/commands/toggle_commands.h"
+#include "engine/input/event_gate.h"
 #include "engine/ports/seams.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/ports/shell.h"
 #include "platform/beep.h"
 #include "platform/clipboard.h"
+#include "platform/codepages.h"
 #include "platform/message_box.h"
+#include "shell/console/console_ports.h"
+#include "shell/console/crt_screen.h"
+#include "shell/console/crt_text.h"
+#include "shell/console/crt_window_qt.h"
 #include "shell/dialogs/error_dialog_qt.h"
 #include "shell/dialogs/file_name_modes.h"
 #include "shell/dialogs/module_chooser_qt.h"
@@ -67,6 +76,8 @@ struct TShellServices::TParts {
   std::unique_ptr<platform::TClipboard> clipboard;
   TFError errorDialog;
   std::unique_ptr<TProgramInput> input;
+  // A child of the main window, which would free it too: let go of in Close().
+  QPointer<TDlgCrtWindow> console;
   bool open = true;
 };
 
@@ -76,6 +87,7 @@ TShellServices::TShellServices(TKavrelApplication& application, const TProgramOp
   InstallWarnboxForm(options.unattended ? TWarnboxViewMaker() : WarnboxFormMaker());
   InstallPort<TDisplayShellPort>(&parts_->regeneration);
   InstallShellPorts();
+  InstallConsolePorts();
   RegisterShellModes();
   RegisterFileNameModes();
   if (options.unattended) return;
@@ -86,6 +98,7 @@ TShellServices::TShellServices(TKavrelApplication& application, const TProgramOp
 
 TShellServices::~TShellServices() {
   Close();
+  RemoveConsolePorts();
   InstallPort<TDisplayShellPort>(nullptr);
   InstallMessageBoxPort(nullptr);
 }
@@ -97,9 +110,34 @@ void TShellServices::ConnectInput(TEventGate& gate, QObject& window, std::functi
   InstallInputEventPort(parts_->input.get());
 }
 
+void TShellServices::MakeConsoleWindow(QWidget& mainWindow, TEventGate& gate) {
+  parts_->console = new TDlgCrtWindow(&mainWindow, gate);
+}
+
+bool TShellServices::StartConsole() {
+  InitCrt(true, Sys().asciiMonitor);
+  if (Sys().monitors != 1) ShowCrtWindow(false);
+  return true;
+}
+
+void TShellServices::GrabConsole(const std::string& file) {
+  if (!parts_->console || !parts_->console->isVisible()) return;
+  const std::string name = file.size() > 4 && file.ends_with(".png") ? file.substr(0, file.size() - 4) : file;
+  parts_->console->FlushMarks();
+  parts_->console->grab().save(QString::fromStdString(name + "_crt.png"), "PNG");
+  std::string text;
+  for (int row = 1; row <= kCrtRows; ++row) {
+    std::string line;
+    for (int column = 1; column <= kCrtColumns; ++column) line += static_cast<char>(GetCrtChar(column, row));
+    text += platform::OemToUtf8(line) + "\n";
+  }
+  std::ofstream(name + "_crt.txt", std::ios::binary) << text;
+}
+
 void TShellServices::Close() {
   if (!parts_->open) return;
   parts_->open = false;
+  delete parts_->console.data();
   parts_->application.SetExceptionHandler({});
   InstallModuleChooser({});
   InstallPreviewPictureLoader({});

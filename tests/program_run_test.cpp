@@ -377,6 +377,40 @@ TEST_F(ProgramRun, EndingWithSavingWritesTheWorkJournalOfAFreshHome) {
   }
 }
 
+// With two monitors configured the text console shows beside the main window, and the work
+// journal's period (mode 107, which its key code reaches) echoes its records there: the task's
+// start and a comment, as the journal file has them; after an empty comment a key and "@" end the
+// period, and the drawing ends saved and sound. The last grab is taken before the "@": the console
+// then holds the two records.
+TEST_F(ProgramRun, TheWorkJournalsPeriodShowsOnTheConsole) {
+  std::string config = testing::ReadFileBytes(Home() + "/vxad.cfg");
+  const std::size_t at = config.find("MONITORS=1");
+  ASSERT_NE(at, std::string::npos);
+  config.replace(at, 10, "MONITORS=2");
+  std::ofstream(Home() + "/vxad.cfg", std::ios::binary) << config;
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + Work("shot.png"), "--keys=#581^",
+                               "--keys=ULOHA7$", "--keys=Plan podlazi$", "--keys=$", "--keys=x", "--keys=@^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string journal = testing::ReadFileBytes(Home() + "/JOURNAL/KAVREL.JNL");
+  ASSERT_GE(journal.size(), 3U * 82) << run.err;
+  const auto trimmed = [](std::string line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    return line;
+  };
+  const std::vector<std::string> rows = Lines(testing::ReadFileBytes(Work("shot_crt.txt")));
+  ASSERT_EQ(rows.size(), 25U);
+  const std::string start = trimmed(journal.substr(0, 82));
+  EXPECT_EQ(start.rfind("ULOHA7   @ ", 0), 0U) << start;
+  EXPECT_EQ(trimmed(rows[1]), platform::OemToUtf8(start));
+  EXPECT_EQ(trimmed(rows[2]), platform::OemToUtf8(trimmed(journal.substr(82, 82))));
+  EXPECT_NE(rows[2].find("Plan podlazi"), std::string::npos) << rows[2];
+  EXPECT_EQ(trimmed(rows[3]), "");
+  // The period's end record follows the comment; the save's block comes after it.
+  EXPECT_NE(journal.find("<U>KAVREL"), std::string::npos);
+  EXPECT_TRUE(fs::exists(Work("shot_crt.png")));
+  EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
+}
+
 // A compiled macro named after the drawing runs at the start, and again from the root menu's
 // Shift+F9 with its name typed ahead: LINE.VXX types the keys of a line from the origin 100 m along
 // x from the last point and ends the chain, keys that run once the run-macro command has left.
@@ -3059,7 +3093,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort",
                            "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort",
                            "TCataloguePort", "TUrlDownloadPort", "TDownloadPort", "TOfficeLinkPort",
-                           "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort"}) {
+                           "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
+                           "TShellPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -3086,9 +3121,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TReferenceReloadPort",
       "TShadedViewPort",
       "TShadingPort",
-      "TShellPort",
       "TSymbolGridPort",
-      "TTextConsolePort",
       "TViewPort",
       "TXrefDisplayPort",
       "TZoneTableEditorPort",

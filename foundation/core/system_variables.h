@@ -82,6 +82,23 @@ struct TSystemVariables {
   TShortString graficPalette;    // string[8]
   std::int16_t monitors = 0;
   std::int16_t asciiMonitor = 0;
+  // The text console's state (shell/console/), shared by every operation on its one screen and read
+  // by the macro's console built-ins: the current colours and the attribute byte made of them, the
+  // logical cursor of CrtGotoXY, the line editor's insert mode (1) or overwrite (0), the busy
+  // spinner (nesting count, phase 1..4 and the tick time of its next turn), the caption's base (the
+  // banner right-aligned in 80 columns) and the scheme message in force (1918 + crtColorSet).
+  std::int16_t crtTextColor = 0;
+  std::int16_t crtBackColor = 0;
+  std::int16_t crtIntensity = 0;
+  std::uint8_t crtAttr = 0;
+  std::int16_t crtCursorX = 0;
+  std::int16_t crtCursorY = 0;
+  std::uint8_t crtInsertMode = 0;
+  std::int16_t crtBusyCount = 0;
+  std::int16_t crtSpinnerPhase = 0;
+  std::int32_t crtSpinnerDue = 0;
+  TShortString crtCaption;  // string[80]
+  std::int16_t crtColorSet = 0;
   bool keyFileFlag = false;
   std::int16_t iconMenuA = 0;    // -1 none
   std::int16_t iconMenuB = 0;

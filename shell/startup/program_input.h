@@ -7,7 +7,8 @@
 // keys) at the next input wait that finds the key buffer empty, each one after the one before has
 // been read, so that a whole session can be driven without a keyboard. `--grab=FILE` writes the
 // drawing window, as it shows then, to FILE (PNG) just before each --keys text goes in: the file
-// left holds the window as the texts before the last one left it. An item `#n^` in TEXT is
+// left holds the window as the texts before the last one left it; while the text console shows, its
+// window goes beside it as NAME_crt.png and its cells as NAME_crt.txt (for FILE NAME.png). An item `#n^` in TEXT is
 // the ready program key code n (1..32767), posted at its turn as a tool window posts it: commands
 // that no key of the keyboard reaches are reached so. Any other `#` is typed as it stands. `--ports` prints every port
 // with the service behind it once every subsystem has installed its services, and the program ends
