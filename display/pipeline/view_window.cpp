@@ -11,6 +11,7 @@
 #include "display/pipeline/screen_areas.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
+#include "geometry/tolerance.h"
 
 namespace kv {
 
@@ -88,6 +89,10 @@ void UpdateViewWindow() {
   float pixel = 0;
   ScreenToWorldLength(pixel, 1);
   v.pixelSizeX = v.pixelSizeY = pixel;
+  // Picks, snaps and point comparisons measure their apertures in device pixels of the view the
+  // user points into; left at its starting value they would shrink to a fraction of a pixel at
+  // a plan's usual zoom.
+  if (std::isfinite(pixel) && pixel > 0) GeometryState().WorldPixelSize = pixel;
   v.centre = TVec3{(v.xmin + v.xmax) / 2, (v.ymin + v.ymax) / 2, 0};
   float unusedY = 0;
   ScreenToWorld(v.xmaxBesidePanel, unusedY, static_cast<float>(s.drawingWidthBesidePanel - 1), 0);

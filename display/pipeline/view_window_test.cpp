@@ -8,6 +8,7 @@
 #include "display/pipeline/screen_areas.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
+#include "geometry/tolerance.h"
 
 namespace kv {
 namespace {
@@ -32,6 +33,8 @@ TEST_F(ViewWindowTest, TheViewWindowFollowsZoomAndPanAndKeepsTheActiveArea) {
   EXPECT_FLOAT_EQ(v.xmax, 1800);
   EXPECT_FLOAT_EQ(v.ymax, 2600);
   EXPECT_FLOAT_EQ(v.pixelSizeX, 2);
+  // Pick apertures and point tolerances are measured in the view's pixels.
+  EXPECT_FLOAT_EQ(GeometryState().WorldPixelSize, 2);
   EXPECT_FLOAT_EQ(v.centre.x, 1400);
   EXPECT_EQ(Sys().activeArea, kAreaDevice);
   // The world window now maps the view onto the drawing window's pixels.
