@@ -3,7 +3,9 @@
 // definitions per second (every name is looked up in the target list before its copy, and the
 // copies' inserts are bound by name after). And a layer of about 16 MiB (150,000 lines) written
 // into a layer file and read back into an empty layer of a new drawing, in entities per second
-// each way.
+// each way. And the preview of a layer file of 50,000 lines on the screen (1000 x 800, the view
+// fitted to it), in entities drawn per second; goal: faster than LibreCAD's "librecad dxf2pdf"
+// (Debian librecad) drawing the same layer exported as DXF, timed side by side.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,6 +14,8 @@
 #include "database/records/entity_copy.h"
 #include "database/store/record_store.h"
 #include "database/testing/symbol_fixture.h"
+#include "display/testing/headless_display.h"
+#include "files/layers/layer_files_modes.h"
 #include "platform/testing/temp_folder.h"
 #include "symbols/library/layer_files.h"
 #include "symbols/library/symbol_store_copy.h"
@@ -116,5 +120,21 @@ void BM_ReadLayerFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLayerLines);
 }
 BENCHMARK(BM_ReadLayerFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr int kPreviewLines = 50000;
+
+void BM_PreviewLayerFile(benchmark::State& state) {
+  testing::TTempFolder folder("kv_layer_bench");
+  if (!WriteBigLayer(folder.Path("preview"), kPreviewLines, state, false)) {
+    state.SkipWithError("the layer file was not written");
+    return;
+  }
+  testing::TDrawingFixture drawing(1);
+  testing::THeadlessDisplay display(1000, 800, false);
+  const std::string file = LayerFileName(folder.Path("preview"));
+  for (auto _ : state) DrawLayerFilePreview(file, true, true, 100);
+  state.SetItemsProcessed(state.iterations() * kPreviewLines);
+}
+BENCHMARK(BM_PreviewLayerFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -212,13 +212,18 @@ TEST(LayerModes, EachCommandChangesTheLayersAsAsked) {
          EXPECT_EQ(owner.Str().substr(0, 3), "BOB");
        },
        {}},
-      {"F8 keeps the current layer's note; Shift+F6 answers as an unknown command", 2, nullptr, kLayerManagerMode,
-       [](TLayerHarness& h) { h.Key(F(8)), h.Text("POZNAMKA"), h.Key(FunctionKeyCode(16)), h.Key(kBackKey); },
+      {"F8 keeps the current layer's note; Shift+F6 opens the layer view, whose back returns to the menu; "
+       "Shift+F8 answers as an unknown command",
+       2, nullptr, kLayerManagerMode,
+       [](TLayerHarness& h) {
+         h.Key(F(8)), h.Text("POZNAMKA"), h.Key(FunctionKeyCode(16)), h.Key(kBackKey);
+         h.Key(FunctionKeyCode(18)), h.Key(kBackKey);
+       },
        [](TLayerHarness& h) {
          TShortString note;
          EXPECT_TRUE(GetLayerNote(h.Named("L0"), note));
          EXPECT_EQ(note.Str(), "POZNAMKA");
-         EXPECT_EQ(h.GlobalCommands(), std::vector<std::int16_t>{FunctionKeyCode(16)});
+         EXPECT_EQ(h.GlobalCommands(), std::vector<std::int16_t>{FunctionKeyCode(18)});
        },
        {}},
       {"Shift+F9 flips the redraw switch, and a layer switched off is then not erased", 2, nullptr,
