@@ -513,8 +513,10 @@ TEST_F(ProgramRun, TheLayerMenuWritesALayerFileAndReadsItTwiceReplacingTheFirstR
     ASSERT_TRUE(WriteDrawingHeader());
     CloseRecordStore(DrawingStore(), false);
   }
+  // The layer files' folder (path slot 8, LAYER\ in the home) is the user's to make.
+  fs::create_directories(Home() + "/LAYER");
   const TRun run = RunProgram({"plan.vx6", "--unattended",
-                               "--keys=S0^F3^S4^" + source + "$STENA$^S0^S3^STENA$^S3^STENA$a^S0^S0^S9^F5"},
+                               "--keys=S0^F3^S4^" + source + "$STENA$^S0^S3^STENA$^S3^STENA$a^S0^S9^F5"},
                               60);
   ASSERT_EQ(run.code, 0) << run.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
@@ -522,8 +524,9 @@ TEST_F(ProgramRun, TheLayerMenuWritesALayerFileAndReadsItTwiceReplacingTheFirstR
   EXPECT_EQ(drawing.check, kCheckSound);
   std::vector<std::string> names;
   for (const TLayerRecord& layer : drawing.layerRecords) names.emplace_back(layer.name, kLayerNameSize);
-  ASSERT_EQ(names.size(), 2U);
+  ASSERT_EQ(names.size(), 2U) << run.err << run.out;
   EXPECT_EQ(names[1], "STENA   ");
+  EXPECT_TRUE(fs::exists(Home() + "/LAYER/STENA.LY6"));
   const TLayerRecord& from = drawing.layerRecords[0];
   const TLayerRecord& to = drawing.layerRecords[1];
   EXPECT_EQ(to.cnt, 300);
