@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -701,7 +702,8 @@ std::int16_t EnterView(TViewModeState& s, bool ofFile) {
 // The macro's parameter record as the macro machine fills it: the file name (a short string of
 // 255), the zoom and clear flags, the percentage's single.
 static_assert(sizeof(TShortString) == 256 && offsetof(TMode559Request, flag) == 256 &&
-              offsetof(TMode559Request, flag2) == 257 && sizeof(TMode559Request::value) == 4);
+              offsetof(TMode559Request, flag2) == 257 && offsetof(TMode559Request, value) == 260 &&
+              sizeof(TMode559Request::value) == 4);
 
 }  // namespace layer_files_modes
 }  // namespace
