@@ -16,6 +16,8 @@
 #include "database/testing/symbol_fixture.h"
 #include "display/testing/headless_display.h"
 #include "files/layers/layer_files_modes.h"
+#include "foundation/ports/engine.h"
+#include "foundation/testing/port_fake.h"
 #include "platform/testing/temp_folder.h"
 #include "symbols/library/layer_files.h"
 #include "symbols/library/symbol_store_copy.h"
@@ -123,6 +125,18 @@ BENCHMARK(BM_ReadLayerFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr int kPreviewLines = 50000;
 
+// Counts the polls of the break check and never breaks.
+class TDrawnLines final : public testing::TPortFake<TBreakPort> {
+ public:
+  int CheckBreak() override {
+    ++polls;
+    return kBreakNone;
+  }
+  bool KeyPressed() override { return false; }
+  std::int16_t ReadKey() override { return 0; }
+  std::int64_t polls = 0;
+};
+
 void BM_PreviewLayerFile(benchmark::State& state) {
   testing::TTempFolder folder("kv_layer_bench");
   if (!WriteBigLayer(folder.Path("preview"), kPreviewLines, state, false)) {
@@ -132,7 +146,10 @@ void BM_PreviewLayerFile(benchmark::State& state) {
   testing::TDrawingFixture drawing(1);
   testing::THeadlessDisplay display(1000, 800, false);
   const std::string file = LayerFileName(folder.Path("preview"));
+  TDrawnLines drawn;
   for (auto _ : state) DrawLayerFilePreview(file, true, true, 100);
+  // The break check is polled once per entity drawn: every line was.
+  if (drawn.polls != state.iterations() * kPreviewLines) state.SkipWithError("not every line was drawn");
   state.SetItemsProcessed(state.iterations() * kPreviewLines);
 }
 BENCHMARK(BM_PreviewLayerFile)->Unit(benchmark::kMillisecond);

@@ -157,7 +157,7 @@ void EndLayerView(const TLayerViewSaved& saved) {
 // Draws the chain from `first` in `store`, within the store's slot count; the break check is
 // polled at its own pace and any key it reports ends the walk.
 template <class Draw>
-void DrawChain(TRecordStore& store, TEntityAddress first, Draw draw) {
+void DrawLayerChain(TRecordStore& store, TEntityAddress first, Draw draw) {
   const std::int32_t limit = StoreWalkLimit(store);
   const int stride = std::max(BreakPort().PollStride(), 1);
   int polls = 0;
@@ -276,7 +276,7 @@ void DrawLayerFilePreview(std::string_view fileName, bool zoom, bool clear, floa
   const TLayerViewSaved saved = BeginLayerView(lo, hi, zoom, clear, percentage);
   TDisplayContext ctx;
   InitScreenDisplayContext(ctx);
-  DrawChain(file.Store(), first, [&](const TEntityRecord& entity) {
+  DrawLayerChain(file.Store(), first, [&](const TEntityRecord& entity) {
     // Not DrawEntityInContext: the drawing's selection sets hold addresses of its own store, which
     // would highlight whatever entity of the file sits at the same address.
     ctx.highlight = 0;
@@ -295,7 +295,7 @@ void ShowLayerAlone(TEntityAddress address, bool zoom, bool clear, float percent
   const TLayerViewSaved saved = BeginLayerView(layer.min, layer.max, zoom, clear, percentage);
   TDisplayContext ctx;
   InitScreenDisplayContext(ctx);
-  DrawChain(DrawingStore(), layer.first,
+  DrawLayerChain(DrawingStore(), layer.first,
             [&](const TEntityRecord& entity) { DrawEntityInContext(ctx, entity, kDrawDraw, false); });
   EndLayerView(saved);
 }

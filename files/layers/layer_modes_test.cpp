@@ -15,6 +15,7 @@
 #include "database/testing/fake_ports.h"
 #include "database/testing/invariants.h"
 #include "engine/testing/engine_harness.h"
+#include "files/layers/layer_import_form.h"
 #include "files/layers/layer_manager.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
@@ -60,6 +61,11 @@ class TLayerHarness : public TEngineHarness {
   testing::FakeLayerShell shell;
   testing::FakeAutomation automation;
 };
+
+int& FormsShown() {
+  static int shown = 0;
+  return shown;
+}
 
 struct TLayerCase {
   const char* what;
@@ -224,6 +230,15 @@ TEST(LayerModes, EachCommandChangesTheLayersAsAsked) {
          EXPECT_TRUE(GetLayerNote(h.Named("L0"), note));
          EXPECT_EQ(note.Str(), "POZNAMKA");
          EXPECT_EQ(h.GlobalCommands(), std::vector<std::int16_t>{FunctionKeyCode(18)});
+       },
+       {}},
+      {"Shift+F3 and Shift+F4 show the layer import form where there is one, and the menu stays", 2,
+       [](TLayerHarness&) { InstallLayerImportForm([] { ++FormsShown(); }); }, kLayerManagerMode,
+       [](TLayerHarness& h) { h.Key(FunctionKeyCode(13)), h.Key(FunctionKeyCode(14)), h.Key(kBackKey); },
+       [](TLayerHarness& h) {
+         EXPECT_EQ(FormsShown(), 2);
+         EXPECT_TRUE(h.GlobalCommands().empty());
+         InstallLayerImportForm({});
        },
        {}},
       {"Shift+F9 flips the redraw switch, and a layer switched off is then not erased", 2, nullptr,
