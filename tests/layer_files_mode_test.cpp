@@ -2,6 +2,7 @@
 // and reading with the name rules and the clash answers, one undo taking a replacing read back,
 // the transfer of the layer import form by name, and the previews of a layer file and of one layer
 // with their zoom put back and their messages.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -28,6 +29,7 @@
 #include "files/layers/layer_manager.h"
 #include "files/layers/layer_transfer.h"
 #include "foundation/modes/function_keys.h"
+#include "foundation/modes/sub_mode_requests.h"
 #include "foundation/testing/fake_ports.h"
 #include "platform/testing/temp_folder.h"
 #include "symbols/library/layer_files.h"
@@ -296,6 +298,18 @@ TEST(LayerPreviews, FitTheContentsWidenByThePercentageAndPutTheZoomBack) {
   EXPECT_EQ(t.h.Frames(), (std::vector<std::int16_t>{0}));
   EXPECT_EQ(ZoomTable().CurrentFactor(), factorBefore);
   EXPECT_EQ(ZoomTable().OriginX(), xBefore);
+
+  // A macro's preview: its record names the file, the zoom and clear flags and the percentage.
+  TMode559Request macro;
+  macro.name = TShortString(t.File("STENA"));
+  macro.flag = 1;
+  macro.flag2 = 1;
+  macro.value = std::bit_cast<std::int32_t>(80.0f);
+  view.checks = 0;
+  t.h.Run(kPreviewLayerFileMode, &macro);
+  EXPECT_EQ(view.checks, 3);
+  ExpectFitted(view, {-4.2f, -2.2f, 0}, {25.2f, 13.2f, 0});
+  EXPECT_EQ(t.h.Frames(), (std::vector<std::int16_t>{0}));
 }
 
 TEST(LayerPreviews, EmptyAndDamagedFilesAndEmptyLayersAreReported) {
