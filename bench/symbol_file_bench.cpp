@@ -3,7 +3,9 @@
 // definitions per second (every name is looked up in the target list before its copy, and the
 // copies' inserts are bound by name after). And a layer of about 16 MiB (150,000 lines) written
 // into a layer file and read back into an empty layer of a new drawing, in entities per second
-// each way.
+// each way. And the preview of a layer file of 50,000 lines on the screen (1000 x 800, the view
+// fitted to it), in entities drawn per second; goal: faster than LibreCAD's "librecad dxf2pdf"
+// (Debian librecad) drawing the same layer exported as DXF, timed side by side.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,6 +14,10 @@
 #include "database/records/entity_copy.h"
 #include "database/store/record_store.h"
 #include "database/testing/symbol_fixture.h"
+#include "display/testing/headless_display.h"
+#include "files/layers/layer_files_modes.h"
+#include "foundation/ports/engine.h"
+#include "foundation/testing/port_fake.h"
 #include "platform/testing/temp_folder.h"
 #include "symbols/library/layer_files.h"
 #include "symbols/library/symbol_store_copy.h"
@@ -116,5 +122,36 @@ void BM_ReadLayerFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLayerLines);
 }
 BENCHMARK(BM_ReadLayerFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr int kPreviewLines = 50000;
+
+// Counts the polls of the break check and never breaks.
+class TDrawnLines final : public testing::TPortFake<TBreakPort> {
+ public:
+  int CheckBreak() override {
+    ++polls;
+    return kBreakNone;
+  }
+  bool KeyPressed() override { return false; }
+  std::int16_t ReadKey() override { return 0; }
+  std::int64_t polls = 0;
+};
+
+void BM_PreviewLayerFile(benchmark::State& state) {
+  testing::TTempFolder folder("kv_layer_bench");
+  if (!WriteBigLayer(folder.Path("preview"), kPreviewLines, state, false)) {
+    state.SkipWithError("the layer file was not written");
+    return;
+  }
+  testing::TDrawingFixture drawing(1);
+  testing::THeadlessDisplay display(1000, 800, false);
+  const std::string file = LayerFileName(folder.Path("preview"));
+  TDrawnLines drawn;
+  for (auto _ : state) DrawLayerFilePreview(file, true, true, 100);
+  // The break check is polled once per entity drawn: every line was.
+  if (drawn.polls != state.iterations() * kPreviewLines) state.SkipWithError("not every line was drawn");
+  state.SetItemsProcessed(state.iterations() * kPreviewLines);
+}
+BENCHMARK(BM_PreviewLayerFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

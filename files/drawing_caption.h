@@ -35,6 +35,12 @@ struct TOfficeFileHooks {
   std::function<void(std::string_view fileName)> noticeImport;
   // The drawing was saved under its own name (a commit or the save before closing).
   std::function<void()> drawingSaved;
+  // Queues the notice of a layer file written (`written`) or read: the file's name with ".LY6", and
+  // for a read the layer's name with ".LY6" (OEM).
+  std::function<void(std::string_view fileName, bool written, std::string_view layerName)> noticeLayerFile;
+  // The office project's layer-file folder (path slot 8 resolved by the project, OEM); empty
+  // without an active link.
+  std::function<std::string()> officeLayerFolder;
 };
 TOfficeFileHooks& OfficeFileHooks();
 

@@ -12,6 +12,8 @@
 #include "files/drawing_files_port.h"
 #include "files/file_menu.h"
 #include "files/file_layer_hooks.h"
+#include "files/layers/layer_import_form.h"
+#include "files/layers/layer_import_form_qt.h"
 #include "files/layers/layer_manager.h"
 #include "files/main_file_handlers.h"
 #include "files/open_drawing.h"
@@ -46,6 +48,7 @@ void InstallFileServices(QWidget* owner, bool forms, std::string_view startupDra
     return;
   }
   InstallRecoveryForm(CorrDialogFormMaker());
+  InstallLayerImportForm(LayerImportFormRunner(owner));
   // A start dialog asked for after the window has gone shows without an owner.
   InstallStartDialog([window = QPointer<QWidget>(owner)] { return QtStartDialogMaker(window.data())(); });
 }

@@ -4,12 +4,14 @@
 #include <utility>
 
 #include "engine/commands/global_commands.h"
+#include "engine/core/mode_engine.h"
 #include "engine/ports/files.h"
 #include "engine/ports/global_commands.h"
 #include "files/autosave.h"
 #include "files/drawing_caption.h"
 #include "files/drawing_file_names.h"
 #include "files/drawing_files.h"
+#include "files/layers/layer_import_form.h"
 #include "files/save_thread.h"
 #include "files/start_choice.h"
 #include "foundation/core/context.h"
@@ -338,6 +340,10 @@ void TMainFileHandlers::UrlDropped(std::string_view url, TFileCommandKeys& keys)
     DispatchDroppedFile(*to);
   });
   if (!started) DroppedFile() = {};
+}
+
+void TMainFileHandlers::LayerFiles() {
+  if (ModeEngine().drawingOpen) ShowLayerImportForm();
 }
 
 bool TMainFileHandlers::CloseQuery(TFileCommandKeys& keys) {

@@ -106,6 +106,7 @@ class TMainFileHandlers final : public TMainFileCommandsPort {
   void FilesDropped(const std::vector<std::string>& names, TFileCommandKeys& keys) override;
   void UrlDropped(std::string_view url, TFileCommandKeys& keys) override;
   bool CloseQuery(TFileCommandKeys& keys) override;
+  void LayerFiles() override;
 };
 
 // Installs the file layer's handlers; gives back what it replaced.

@@ -2,7 +2,8 @@
 // definition, a line and an insert: a damaged file (truncated, forged addresses and counts, colours out of range, a counts
 // piece that matches a forged check block) must be refused or read whole. What must hold for any
 // input: no crash, no undefined behaviour, no walk without end, and a drawing store that the
-// integrity check finds sound afterwards, whatever the reader answered.
+// integrity check finds sound afterwards, whatever the reader answered. The layer file's preview
+// draws the same bytes: its walk of the entity chain must end within the file's slots.
 //
 // Each test run replays the corpus once. To fuzz for longer (clang): cmake -S . -B build/fuzz -G Ninja
 // -DKV_FUZZ=ON -DKV_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++, then
@@ -13,6 +14,10 @@
 #include <string>
 
 #include "database/objects/integrity_check.h"
+#include "database/store/record_store.h"
+#include "files/layers/layer_files_modes.h"
+#include "foundation/ports/engine.h"
+#include "foundation/testing/port_fake.h"
 #include "foundation/core/system_variables.h"
 #include "database/testing/symbol_fixture.h"
 #include "platform/testing/temp_folder.h"
@@ -39,6 +44,18 @@ std::string FormatText(int n) {
   }
 }
 
+// Notes each poll of the break check: the preview polls once per entity drawn.
+class TDrawnEntities final : public testing::TPortFake<TBreakPort> {
+ public:
+  int CheckBreak() override {
+    ++drawn;
+    return kBreakNone;
+  }
+  bool KeyPressed() override { return false; }
+  std::int16_t ReadKey() override { return 0; }
+  std::int64_t drawn = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -63,5 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadLayerFile(drawing.layers[0], base, replace, false);
     Check(CheckDrawingStore() == kCheckSound);
   }
+  TDrawnEntities drawn;
+  DrawLayerFilePreview(LayerFileName(base), true, true, 80);
+  Check(drawn.drawn <= static_cast<std::int64_t>(GetMaxBlockCount()) * 128);
+  Check(CheckDrawingStore() == kCheckSound);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "database/ports/symbols.h"
 #include "display/ports/symbols.h"
+#include "files/ports/symbols.h"
 #include "symbols/hatch/hatch_generate.h"
 #include "symbols/hatch/hatch_modes.h"
 #include "symbols/hatch/hatch_records.h"
@@ -54,9 +55,22 @@ class THatchDisplay final : public THatchPort {
   }
 };
 
+// The layer files for the layer transfer of the drawing files.
+class TLayerFileServices final : public TSymbolFilesPort {
+ public:
+  std::int16_t WriteLayerFile(TEntityAddress layer, std::string_view name) override {
+    return kv::WriteLayerFile(layer, name);
+  }
+  std::int16_t ReadLayerFile(TEntityAddress layer, std::string_view name, bool replace, bool redraw) override {
+    return kv::ReadLayerFile(layer, name, replace, redraw);
+  }
+};
+
 }  // namespace
 
 void InstallSymbolServices() {
+  static TLayerFileServices layerFiles;
+  InstallSymbolFilesPort(&layerFiles);
   static THatchHeaders hatchHeaders;
   InstallHatchHeaderPort(&hatchHeaders);
   static THatchDisplay hatches;

@@ -187,6 +187,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TOfficeHistoryPort", "files", "links", true},
       {"TUrlDownloadPort", "files", "links", true},
       {"TPofPreviewPort", "files", "render", true},
+      {"TSymbolFilesPort", "files", "symbols", true},
       {"TTextPlacementPort", "commands2d", "annotation", true},
       {"TTextChangePort", "commands2d", "annotation", true},
       {"TZoneTableEditorPort", "commands2d", "building", true},

@@ -518,6 +518,84 @@ TEST_F(ProgramRun, TheLayerManagerMakesRenamesColoursSwitchesDeletesAndSortsLaye
   CloseRecordStore(DrawingStore(), false);
 }
 
+// The layer menu without forms: Shift+F4 writes the current layer (300 lines of many colours and
+// line types) as STENA.LY6, Shift+F3 reads it twice, the second time over the STENA layer the first
+// read made (the clash answered yes). The saved drawing is sound and holds one STENA layer with the
+// source layer's entities, extents and attributes.
+TEST_F(ProgramRun, TheLayerMenuWritesALayerFileAndReadsItTwiceReplacingTheFirstRead) {
+  const TRun drawn = RunProgram({"plan.vx6", "--unattended", kDrawLineAndSave});
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  std::string source;
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    TLayerRecord layer;
+    ASSERT_TRUE(ReadCurrentLayer(layer));
+    source.assign(layer.name, kLayerNameSize);
+    source.erase(source.find_last_not_of(' ') + 1);
+    for (int i = 1; i < 300; ++i) {
+      TEntityRecord line;
+      line.type = TEntityType::line;
+      line.pt1 = {float(i), float(i % 17), 0};
+      line.pt2 = {float(i + 5), float(i % 17 + 40), 0};
+      TEntityStyle style = CurrentEntityStyle();
+      style.color = static_cast<std::int16_t>(1 + i % 15);
+      style.linetype = static_cast<std::int16_t>(i % 4);
+      ASSERT_TRUE(AddEntity(line, style, layer.addr));
+    }
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  // The layer files' folder (path slot 8, LAYER\ in the home) is the user's to make.
+  fs::create_directories(Home() + "/LAYER");
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S0^F3^S4^" + source + "$STENA$^S0^S3^STENA$^S3^STENA$a^S0^S9^F5"},
+                              60);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<std::string> names;
+  for (const TLayerRecord& layer : drawing.layerRecords) names.emplace_back(layer.name, kLayerNameSize);
+  ASSERT_EQ(names.size(), 2U) << run.err << run.out;
+  EXPECT_EQ(names[1], "STENA   ");
+  EXPECT_TRUE(fs::exists(Home() + "/LAYER/STENA.LY6"));
+  const TLayerRecord& from = drawing.layerRecords[0];
+  const TLayerRecord& to = drawing.layerRecords[1];
+  EXPECT_EQ(to.cnt, 300);
+  EXPECT_EQ(from.cnt, 300);
+  for (const auto& [a, b] : {std::pair{from.min, to.min}, std::pair{from.max, to.max}}) {
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(a.z, b.z);
+  }
+  // The entities one by one, with the C++ calls: the same lines in the same order and style.
+  ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  TEntityAddress a = from.first, b = to.first;
+  int compared = 0;
+  while (!IsNilAddress(a) && !IsNilAddress(b)) {
+    TEntityRecord x, y;
+    ASSERT_TRUE(ReadEntity(x, a));
+    ASSERT_TRUE(ReadEntity(y, b));
+    EXPECT_EQ(x.type, y.type);
+    EXPECT_EQ(x.color, y.color);
+    EXPECT_EQ(x.linetype, y.linetype);
+    EXPECT_EQ(x.pt1.x, y.pt1.x);
+    EXPECT_EQ(x.pt2.y, y.pt2.y);
+    ++compared;
+    a = x.next;
+    b = y.next;
+  }
+  EXPECT_EQ(compared, 300);
+  CloseRecordStore(DrawingStore(), false);
+}
+
 // A compiled macro run at the start hangs an attribute "NOTE" on the first line it walks to and one
 // on the drawing, then halts; the keys end the drawing with saving, and the reopened drawing holds
 // both.
@@ -3091,7 +3169,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort",
                            "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort",
                            "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort",
-                           "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort",
+                           "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort", "TSymbolFilesPort",
                            "TCataloguePort", "TUrlDownloadPort", "TDownloadPort", "TOfficeLinkPort",
                            "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
                            "TShellPort"}) {

@@ -20,6 +20,14 @@ inline constexpr int kCoincidenceTolerance = 20;  // f32, points closer in x and
 // switched on and erases one switched off at once. The byte lies between the rotation's dragging
 // byte and the real at 440 that the validation keeps, where nothing else is stored.
 inline constexpr int kLayerRedrawOff = 438;     // byte
+// The layer views of the layer menu (its layer files' preview and one layer shown alone): the
+// percentage of the view their contents fill, and whether it is used, whether the view is fitted
+// to the contents and whether the drawing area is cleared first. No stored layout names these
+// bytes; they lie between the field-format switch and the real at 664 that the validation keeps.
+inline constexpr int kLayerViewFillOn = 654;    // byte
+inline constexpr int kLayerViewZoom = 655;      // byte
+inline constexpr int kLayerViewClear = 656;     // byte
+inline constexpr int kLayerViewFill = 658;      // f32, 1..100
 inline constexpr int kViewDisplayWord = 560;    // i16 0..1, the zoom command's view switch; panes hold it off
 inline constexpr int kFrontFacesOnly = 562;     // byte, rendering keeps facing facets only; cleared on load
 inline constexpr int kRepairWord = 634;         // i16, cleared by the repair after loading
@@ -115,6 +123,14 @@ struct TViewState : TByteImage<kViewStateSize> {
   // Layers switched on or off are drawn or erased at once (the layer menu's Shift+F9).
   bool LayerRedraw() const { return !Flag(view_at::kLayerRedrawOff); }
   void SetLayerRedraw(bool on) { SetFlag(view_at::kLayerRedrawOff, !on); }
+  bool LayerViewFillOn() const { return Flag(view_at::kLayerViewFillOn); }
+  void SetLayerViewFillOn(bool on) { SetFlag(view_at::kLayerViewFillOn, on); }
+  bool LayerViewZoom() const { return Flag(view_at::kLayerViewZoom); }
+  void SetLayerViewZoom(bool on) { SetFlag(view_at::kLayerViewZoom, on); }
+  bool LayerViewClear() const { return Flag(view_at::kLayerViewClear); }
+  void SetLayerViewClear(bool on) { SetFlag(view_at::kLayerViewClear, on); }
+  float LayerViewFill() const { return Real(view_at::kLayerViewFill); }
+  void SetLayerViewFill(float percent) { SetReal(view_at::kLayerViewFill, percent); }
   std::int16_t ViewDisplayWord() const { return Short(view_at::kViewDisplayWord); }
   void SetViewDisplayWord(std::int16_t word) { SetShort(view_at::kViewDisplayWord, word); }
 

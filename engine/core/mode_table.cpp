@@ -119,8 +119,8 @@ constexpr TModeTableRange kModes[] = {
     {521, 521, 3, "LayerRequestMode"},
     {522, 526, 7, ""},  // layer-manager sub-modes
     {527, 527, 7, "EmptyLayerMode"},
-    {528, 528, 7, ""},
-    {529, 529, 7, "NewLayerMode"},
+    {528, 528, 7, "WriteLayerFileMode"},
+    {529, 529, 7, "ReadLayerFileMode"},
     {530, 530, 4, "YesNoMode"},
     {531, 531, 4, "YesNoCancelMode"},
     {532, 532, 7, "NewDrawingMode"},

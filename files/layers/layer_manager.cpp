@@ -12,6 +12,8 @@
 #include "database/layers/layer_select_modes.h"
 #include "database/layers/layers.h"
 #include "database/ports/display.h"
+#include "files/layers/layer_files_modes.h"
+#include "files/layers/layer_import_form.h"
 #include "files/layers/layer_modes.h"
 #include "files/layers/layer_order.h"
 #include "files/open_drawing.h"
@@ -54,6 +56,7 @@ enum TManagerStep : std::int16_t {
   kStepNote,
   kStepClaim,
   kStepReturn,  // a called mode or a global command came back
+  kStepForm,    // the layer import form, or without forms a mode
 };
 
 // What a key of the menu does: call a mode, or run one of the menu's own steps.
@@ -63,17 +66,17 @@ struct TManagerKey {
   std::int16_t mode;  // 0: a step of the menu's own
   TManagerStep step;
 };
-// Shift+F6 and Shift+F7 lead to the layer views and the layer files' viewer; their keys say so, and
-// while those modes are not there a press answers as any unknown command. Shift+F3 and Shift+F4
-// (the layer import form) stay unlabelled until the form is there.
+// Shift+F3 and Shift+F4 open the layer import form; in a run without forms they read a layer file
+// (mode 529) and write one (mode 528).
 constexpr TManagerKey kManagerKeys[] = {
     {1, Msg(3377), kLayerOnOffMode, kStepReturn},    {2, Msg(3884), 0, kStepAllOn},
     {3, Msg(3381), kCurrentLayerMode, kStepReturn},  {4, Msg(3882), 0, kStepShowOnly},
     {6, Msg(3379), kRenameLayerMode, kStepReturn},   {7, Msg(3378), kLayerColourMode, kStepReturn},
     {8, Msg(4944), 0, kStepNote},                    {9, Msg(3380), kCreateLayersMode, kStepReturn},
     {10, Msg(3384), kEmptyLayerMode, kStepReturn},   {11, Msg(3883), kDeleteLayerMode, kStepReturn},
-    {12, Msg(4170), kLayerOrderMode, kStepReturn},   {15, Msg(4188), 0, kStepClaim},
-    {16, Msg(3879), 580, kStepMenu},                 {17, Msg(3895), 556, kStepMenu},
+    {12, Msg(4170), kLayerOrderMode, kStepReturn},   {13, Msg(3382), kReadLayerFileMode, kStepForm},
+    {14, Msg(3383), kWriteLayerFileMode, kStepForm}, {15, Msg(4188), 0, kStepClaim},
+    {16, Msg(3879), kViewLayerMode, kStepReturn},    {17, Msg(3895), kViewLayerFileMode, kStepReturn},
 };
 
 struct TManagerState {
@@ -222,7 +225,8 @@ std::int16_t TakeMenuKey(TManagerState& s) {
   }
   for (const TManagerKey& k : kManagerKeys) {
     if (k.key != key) continue;
-    if (k.step == kStepReturn) {
+    if (k.step == kStepForm && ShowLayerImportForm()) return Ask(s);
+    if (k.step == kStepReturn || k.step == kStepForm) {
       s.step = kStepReturn;
       ModeParameterPointer() = nullptr;
       return k.mode;
@@ -300,6 +304,7 @@ bool RegisterLayerManagerModes() {
   ok = RegisterMode(kDeleteLayerMode, DeleteLayerModeEntry()) && ok;
   ok = RegisterMode(kRemoveLayerMode, RemoveLayerModeEntry()) && ok;
   ok = RegisterMode(kLayerOrderMode, LayerOrderModeEntry()) && ok;
+  ok = RegisterLayerFileViewModes() && ok;
   return ok;
 }
 

@@ -21,7 +21,7 @@ inline constexpr int kLayerNoteMax = 80;
 
 TModeEntry LayerManagerModeEntry();
 
-// Modes 519, 522 to 527, 557, 558 and 1100. False when one of them was registered already.
+// Modes 519, 522 to 529, 556 to 559, 580 and 1100. False when one of them was registered already.
 bool RegisterLayerManagerModes();
 // The modes, and the refresh of the layers' owned flags after a drawing is opened or created.
 bool InstallLayerManager();

@@ -15,6 +15,7 @@
 #include "database/testing/fake_ports.h"
 #include "database/testing/invariants.h"
 #include "engine/testing/engine_harness.h"
+#include "files/layers/layer_import_form.h"
 #include "files/layers/layer_manager.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
@@ -60,6 +61,11 @@ class TLayerHarness : public TEngineHarness {
   testing::FakeLayerShell shell;
   testing::FakeAutomation automation;
 };
+
+int& FormsShown() {
+  static int shown = 0;
+  return shown;
+}
 
 struct TLayerCase {
   const char* what;
@@ -212,13 +218,27 @@ TEST(LayerModes, EachCommandChangesTheLayersAsAsked) {
          EXPECT_EQ(owner.Str().substr(0, 3), "BOB");
        },
        {}},
-      {"F8 keeps the current layer's note; Shift+F6 answers as an unknown command", 2, nullptr, kLayerManagerMode,
-       [](TLayerHarness& h) { h.Key(F(8)), h.Text("POZNAMKA"), h.Key(FunctionKeyCode(16)), h.Key(kBackKey); },
+      {"F8 keeps the current layer's note; Shift+F6 opens the layer view, whose back returns to the menu; "
+       "Shift+F8 answers as an unknown command",
+       2, nullptr, kLayerManagerMode,
+       [](TLayerHarness& h) {
+         h.Key(F(8)), h.Text("POZNAMKA"), h.Key(FunctionKeyCode(16)), h.Key(kBackKey);
+         h.Key(FunctionKeyCode(18)), h.Key(kBackKey);
+       },
        [](TLayerHarness& h) {
          TShortString note;
          EXPECT_TRUE(GetLayerNote(h.Named("L0"), note));
          EXPECT_EQ(note.Str(), "POZNAMKA");
-         EXPECT_EQ(h.GlobalCommands(), std::vector<std::int16_t>{FunctionKeyCode(16)});
+         EXPECT_EQ(h.GlobalCommands(), std::vector<std::int16_t>{FunctionKeyCode(18)});
+       },
+       {}},
+      {"Shift+F3 and Shift+F4 show the layer import form where there is one, and the menu stays", 2,
+       [](TLayerHarness&) { InstallLayerImportForm([] { ++FormsShown(); }); }, kLayerManagerMode,
+       [](TLayerHarness& h) { h.Key(FunctionKeyCode(13)), h.Key(FunctionKeyCode(14)), h.Key(kBackKey); },
+       [](TLayerHarness& h) {
+         EXPECT_EQ(FormsShown(), 2);
+         EXPECT_TRUE(h.GlobalCommands().empty());
+         InstallLayerImportForm({});
        },
        {}},
       {"Shift+F9 flips the redraw switch, and a layer switched off is then not erased", 2, nullptr,

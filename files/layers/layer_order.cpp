@@ -281,9 +281,15 @@ std::int16_t StepOrder(TOrderState& s) {
 }  // namespace
 
 bool DeleteLayerUndoable(TEntityAddress address) {
-  using namespace layer_order;
   if (DrawingState().layerCount <= 1 || LayerListPosition(address) == 0) return false;
   BeginUndoStep();
+  const bool removed = RemoveLayerJournalled(address);
+  EndUndoStep(kDeleteLayerLabel);
+  return removed;
+}
+
+bool RemoveLayerJournalled(TEntityAddress address) {
+  if (DrawingState().layerCount <= 1 || LayerListPosition(address) == 0) return false;
   TEntityFilter filter;
   InitEntityFilter(filter);
   SetFilterLayer(filter, address);
@@ -296,7 +302,6 @@ bool DeleteLayerUndoable(TEntityAddress address) {
     JournalLayerRemoved(layer);
     removed = RemoveLayer(address);
   }
-  EndUndoStep(kDeleteLayerLabel);
   return removed;
 }
 

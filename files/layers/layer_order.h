@@ -29,6 +29,8 @@ inline constexpr std::int16_t kDeleteLayerLabel = Msg(3883);
 // The layer with its entities in one undo step (label 3883). False, nothing changed, for the only
 // layer or one that is not in the list.
 bool DeleteLayerUndoable(TEntityAddress layer);
+// The same inside a step the caller has begun.
+bool RemoveLayerJournalled(TEntityAddress layer);
 
 // A bubble sort of the layer list on the blank-padded 8-character names in plain byte order. Pass
 // i of n - 1 shows its progress (message 2419, ((n-1)² - (n-1-i)²) / (n-1)² in percent, message

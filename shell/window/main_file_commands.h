@@ -115,6 +115,9 @@ class TMainFileCommandsPort {
   // The user closes the main window while the engine runs: true when the close was allowed and
   // the quit is posted (the window then closes as the engine ends).
   virtual bool CloseQuery(TFileCommandKeys& keys) = 0;
+  // "Soubor > Import > Ze souboru fólií..." and "Soubor > Export > Do souboru fólií...": the layer
+  // import and export form over the open drawing. Nothing without the drawing files.
+  virtual void LayerFiles() {}
 };
 
 // The default has no drawing files: the commands do nothing, and a close is allowed with the quit

@@ -469,6 +469,19 @@ void TDlgKavrel32Main::CreateFileItems() {
   item("MnuDateiSpeichernunter", "Uložit jako...", [] { MainFileCommands().SaveDrawingAs(); });
   item("MnuDateiKopie", "Vytvoření kopie", [] { MainFileCommands().SaveCopy(); });
   recentAnchor_ = file->insertSeparator(first);
+  // Both layer-file items open the layer import and export form.
+  const auto layerFiles = [this](const char* submenu, const char* name, const char* caption) {
+    QMenu* sub = menu_->Menu(submenu);
+    if (!sub) return;
+    auto* action = new QAction(Utf8(caption), this);
+    QObject::connect(action, &QAction::triggered, this, [this] {
+      QMetaObject::invokeMethod(this, [] { MainFileCommands().LayerFiles(); }, Qt::QueuedConnection);
+    });
+    sub->addAction(action);
+    menu_->AddItem(name, action);
+  };
+  layerFiles("Import ", "MnuDateiImportFolien", "Ze souboru fólií...");
+  layerFiles("Export", "MnuDateiExportFolien", "Do souboru fólií...");
   recentAnchor_->setObjectName("MIboh");
   // The printer setup follows the table's print command.
   auto* setup = new QAction(Utf8("Nastavení tisku..."), this);
