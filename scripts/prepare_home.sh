@@ -22,6 +22,8 @@ prepare_home() {
   mkdir -p "$home/MACROS"
   # The work journal's folder (PATHJOURNAL): the journal of a save is written there.
   mkdir -p "$home/JOURNAL"
+  # The layer files' folder (PATHLAYER): the layer menu writes and reads its files there.
+  mkdir -p "$home/LAYER"
   local file
   while IFS= read -r -d '' file; do
     [[ -e $home/$file ]] || install -D -m 0644 "data/$file" "$home/$file"

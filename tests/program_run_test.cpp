@@ -550,8 +550,8 @@ TEST_F(ProgramRun, TheLayerMenuWritesALayerFileAndReadsItTwiceReplacingTheFirstR
     ASSERT_TRUE(WriteDrawingHeader());
     CloseRecordStore(DrawingStore(), false);
   }
-  // The layer files' folder (path slot 8, LAYER\ in the home) is the user's to make.
-  fs::create_directories(Home() + "/LAYER");
+  // A new home has the layer files' folder (path slot 8, LAYER\) the layer menu writes into.
+  ASSERT_TRUE(fs::is_directory(Home() + "/LAYER"));
   const TRun run = RunProgram({"plan.vx6", "--unattended",
                                "--keys=S0^F3^S4^" + source + "$STENA$^S0^S3^STENA$^S3^STENA$a^S0^S9^F5"},
                               60);
