@@ -5,6 +5,7 @@
 #include "files/file_menu.h"
 #include "files/main_file_handlers.h"
 #include "files/open_drawing.h"
+#include "files/ports/symbols.h"
 #include "shell/startup/port_report.h"
 
 namespace kv {
@@ -19,13 +20,15 @@ void ListFileLayerHooks(TPortList& list) {
   const bool dxfEmpty = !dxf.openDxfInDialog && !dxf.importDxfFile && !dxf.loadDxfColourMap && !dxf.openDxfOutDialog;
   list.push_back({"TDxfDialogHooks", "files", "dxf", dxfEmpty});
   const TOfficeFileHooks& office = OfficeFileHooks();
-  const bool officeEmpty = !office.officeProjectName && !office.officeDrawingFolder && !office.noticeImport;
+  const bool officeEmpty = !office.officeProjectName && !office.officeDrawingFolder && !office.noticeImport &&
+                           !office.noticeXref;
   list.push_back({"TOfficeFileHooks", "files", "links", officeEmpty});
 }
 
 void ListFilesPorts(TPortList& list) {
   ListMainFileHandlerPorts(list);
   ListPort<TPofPreviewPort>(list, "TPofPreviewPort", "files");
+  ListPort<TSymbolFilesPort>(list, "TSymbolFilesPort", "files");
 }
 
 TPortList ListAllPorts() {

@@ -2,12 +2,14 @@
 
 #include "database/ports/symbols.h"
 #include "display/ports/symbols.h"
+#include "files/ports/symbols.h"
 #include "symbols/hatch/hatch_generate.h"
 #include "symbols/hatch/hatch_modes.h"
 #include "symbols/hatch/hatch_records.h"
 #include "symbols/library/layer_files.h"
 #include "symbols/library/symbol_file_modes.h"
 #include "symbols/library/symbol_paths.h"
+#include "symbols/library/symbol_store_copy.h"
 
 namespace kv {
 
@@ -54,9 +56,21 @@ class THatchDisplay final : public THatchPort {
   }
 };
 
+// A reference drawing's definitions come into the drawing as an import does: whole or none.
+class TSymbolFiles final : public TSymbolFilesPort {
+ public:
+  bool ImportSymbolDefs(TEntityAddress first, TRecordStore& source) override {
+    bool ok = true;
+    ImportSymbolDefsToDrawing(first, source, ok);
+    return ok;
+  }
+};
+
 }  // namespace
 
 void InstallSymbolServices() {
+  static TSymbolFiles symbolFiles;
+  InstallPort<TSymbolFilesPort>(&symbolFiles);
   static THatchHeaders hatchHeaders;
   InstallHatchHeaderPort(&hatchHeaders);
   static THatchDisplay hatches;
