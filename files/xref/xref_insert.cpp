@@ -170,7 +170,7 @@ void InsertXrefEntity(TXrefInsertState& s, bool atOrigin) {
   const TVec3 r = s.params.referencePoint && !atOrigin ? s.reference : TVec3{};
   TMat4 m = MakeTranslation(-r.x, -r.y, -r.z);
   PostMulMatrix(m, MakeScale(s.params.scale, s.params.scale, s.params.scale));
-  PostMulMatrix(m, MakeRotation(3, s.params.angle));
+  PostMulMatrix(m, MakeRotation(2, s.params.angle));
   const TVec3 at = atOrigin ? TVec3{} : s.insertion;
   PostMulMatrix(m, MakeTranslation(at.x, at.y, at.z));
   if (!atOrigin && s.pointBlock.worldPoint == 0 && IsProjectedView(ViewState().ViewKind())) {
