@@ -107,10 +107,9 @@ class TReferenceFile {
   std::vector<TEntityAddress> layers_;
 };
 
-// A reference-drawing entity on the drawing's current layer naming the file, loaded with its
-// nested references as a copy is; the shown layers listed (all visible ones when none is named).
-inline TEntityRecord AttachReference(const std::string& file, const std::vector<std::string>& shown = {},
-                                     const TMat4& m = TReferenceFile::Identity()) {
+// A reference-drawing entity on the drawing's current layer naming the file, not loaded, as a
+// drawing read from its file holds it.
+inline TEntityRecord AddReferenceEntity(const std::string& file, const TMat4& m = TReferenceFile::Identity()) {
   TEntityRecord r;
   r.type = TEntityType::xref;
   r.modmat = m;
@@ -119,6 +118,14 @@ inline TEntityRecord AttachReference(const std::string& file, const std::vector<
   ReadEntity(r, r.addr);
   EXPECT_TRUE(AddXrefString(r, kXrefFileAttribute, file));
   EXPECT_TRUE(AddXrefString(r, kXrefSwapAttribute, "X"));
+  return r;
+}
+
+// The same loaded with its nested references as a copy is; the shown layers listed (all visible
+// ones when none is named).
+inline TEntityRecord AttachReference(const std::string& file, const std::vector<std::string>& shown = {},
+                                     const TMat4& m = TReferenceFile::Identity()) {
+  TEntityRecord r = AddReferenceEntity(file, m);
   RelinkXref(r, "", true);
   if (shown.empty()) {
     ListVisibleXrefLayers(r);
