@@ -10,6 +10,7 @@
 
 #include "database/access/entity_access.h"
 #include "database/objects/integrity_check.h"
+#include "database/undo/undo_journal.h"
 #include "engine/testing/engine_harness.h"
 #include "files/drawing_files.h"
 #include "files/testing/xref_files.h"
@@ -32,8 +33,11 @@ class TXrefHarness : public TEngineHarness {
     DrawingFileState().drawingPath = TShortString(Folder().Path("HOST"));
     platform::HeadlessFileDialog().script.clear();
     platform::HeadlessFileDialog().shown.clear();
+    InitUndoJournals();
+    ClearUndoJournals();
   }
   ~TXrefHarness() override {
+    CloseUndoJournals();
     CloseAllReferenceStores();
     platform::HeadlessFileDialog().script.clear();
   }
