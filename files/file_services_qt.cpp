@@ -39,6 +39,7 @@ void InstallFileServices(QWidget* owner, bool forms, std::string_view startupDra
   InstallLayerManager();
   InstallXrefServices();
   RegisterXrefModes();
+  InstallXrefMenu(forms);
   RegisterStartChoiceMode();
   SetStartupDrawing(startupDrawing, startedByAutomation);
   EngineServices().resetAutosaveClock = [] { ResetAutosaveClock(); };

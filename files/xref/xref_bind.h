@@ -4,12 +4,13 @@
 // reference drawings are bound in turn. The whole bind is one undo step: the layers created, the
 // entities copied and the reference's removal go back together. A bind stopped because the
 // drawing is full keeps what it copied and keeps the reference.
+#include "foundation/text/message_numbers.h"
 #include "database/records/entity_record.h"
 #include "geometry/vectors.h"
 
 namespace kv {
 
-inline constexpr std::int16_t kXrefBindUndoLabel = 3724;
+inline constexpr std::int16_t kXrefBindUndoLabel = Msg(3724);
 
 // listedOnly: only the layers the reference shows, created visible; otherwise every layer, the
 // unlisted ones created invisible. False when the bind was stopped.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "database/records/entity_record.h"
+#include "foundation/text/message_numbers.h"
 
 namespace kv {
 
@@ -20,18 +21,18 @@ inline constexpr std::uint8_t kXrefInsertParamsVersion = 1;
 inline constexpr int kXrefInsertParamsSize = 10;
 
 // Messages of the insertion.
-inline constexpr std::int16_t kXrefInsertMenu = 6837;
-inline constexpr std::int16_t kXrefPointPrompt = 6839;
-inline constexpr std::int16_t kXrefScalePrompt = 6840;
-inline constexpr std::int16_t kXrefAnglePrompt = 414;
+inline constexpr std::int16_t kXrefInsertMenu = 6837;  // menu numbers: their titles are messages 3247 + n
+inline constexpr std::int16_t kXrefPointPrompt = Msg(6839);
+inline constexpr std::int16_t kXrefScalePrompt = Msg(6840);
+inline constexpr std::int16_t kXrefAnglePrompt = Msg(414);
 inline constexpr std::int16_t kXrefOriginMenu = 414;
 inline constexpr std::int16_t kXrefScaleMenu = 10;
-inline constexpr std::int16_t kXrefTurnLabel = 642;
-inline constexpr std::int16_t kXrefCentreLabel = 6838;
-inline constexpr std::int16_t kXrefCentreOn = 6835;
-inline constexpr std::int16_t kXrefCentreOff = 6836;
-inline constexpr std::int16_t kXrefScaleTooSmall = 1620;
-inline constexpr std::int16_t kXrefCannotAdd = 5041;
+inline constexpr std::int16_t kXrefTurnLabel = Msg(642);
+inline constexpr std::int16_t kXrefCentreLabel = Msg(6838);
+inline constexpr std::int16_t kXrefCentreOn = Msg(6835);
+inline constexpr std::int16_t kXrefCentreOff = Msg(6836);
+inline constexpr std::int16_t kXrefScaleTooSmall = Msg(1620);
+inline constexpr std::int16_t kXrefCannotAdd = Msg(5041);
 
 // Kept in the drawing: angle (radians), scale, place by the centre of the extents, turn by pointing.
 struct TXrefInsertParams {

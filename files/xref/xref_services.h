@@ -5,5 +5,7 @@ namespace kv {
 
 void InstallXrefServices();
 void RegisterXrefModes();
+// The main window's submenu; forms false: an unattended run, where the forms do not show.
+void InstallXrefMenu(bool forms);
 
 }  // namespace kv
