@@ -203,6 +203,9 @@ void ComputeXrefExtents(TEntityRecord& xref) {
     a.Pnt = value;
     if (!AddXrefAttribute(xref, a)) return;
   }
+  // The drawing's own entity: its layer's extents take the new box in, so that a zoom to the
+  // whole drawing finds it.
+  if (&XrefOwnerStore(xref) == &DrawingStore()) StoreEntity(xref, false, true, true);
 }
 
 void VisibleLayerExtents(TRecordStore& store, TVec3& min, TVec3& max) {
