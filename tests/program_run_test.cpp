@@ -2962,7 +2962,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort",
                            "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort",
                            "TCataloguePort", "TUrlDownloadPort", "TDownloadPort", "TOfficeLinkPort",
-                           "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort"}) {
+                           "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TXrefDisplayPort",
+                           "TReferenceReloadPort", "TXrefMenuPort", "TSymbolFilesPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -2986,14 +2987,12 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TPointInputShellPort",
       "TProjectPropertiesPort",
       "TRasterImagePort",
-      "TReferenceReloadPort",
       "TShadedViewPort",
       "TShadingPort",
       "TShellPort",
       "TSymbolGridPort",
       "TTextConsolePort",
       "TViewPort",
-      "TXrefDisplayPort",
       "TZoneTableEditorPort",
   };
   EXPECT_EQ(standIns, expected);
