@@ -18,20 +18,20 @@ using testing::AttachReference;
 using testing::TReferenceFile;
 using testing::TXrefHarness;
 
-void WriteTwoLayerDrawing(const std::string& file, bool extraLayer = false) {
+void WriteManagedDrawing(const std::string& file, bool extraLayer = false) {
   TReferenceFile f(file);
   f.Line(f.Layer("WALLS"), {0, 0, 0}, {10, 0, 0});
   f.Line(f.Layer("NOTES"), {0, 0, 0}, {0, 10, 0});
   if (extraLayer) f.Line(f.Layer("NEW"), {5, 5, 0}, {6, 6, 0});
 }
 
-std::vector<std::string> RowTexts(const std::vector<TXrefItem>& rows) {
+std::vector<std::string> ManagerRowTexts(const std::vector<TXrefItem>& rows) {
   std::vector<std::string> texts;
   for (const TXrefItem& r : rows) texts.push_back(r.text);
   return texts;
 }
 
-std::string Upper(std::string s) {
+std::string UpperText(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -40,15 +40,15 @@ std::string Upper(std::string s) {
 // left have their layers and highlight written on apply.
 TEST(XrefManager, RowsQueueAndApplyTheirLayersAndHighlight) {
   TXrefHarness h;
-  WriteTwoLayerDrawing(h.Ref("A.VX6"));
+  WriteManagedDrawing(h.Ref("A.VX6"));
   AttachReference(h.Ref("A.VX6"), {"WALLS"});
   AttachReference(h.Ref("A.VX6"), {"WALLS"});
   TXrefManager m;
   m.Fill();
-  const std::string row = Upper(h.Ref("A.VX6"));
-  EXPECT_EQ(RowTexts(m.Rows()), (std::vector<std::string>{row, row + "(1)"}));
+  const std::string row = UpperText(h.Ref("A.VX6"));
+  EXPECT_EQ(ManagerRowTexts(m.Rows()), (std::vector<std::string>{row, row + "(1)"}));
   m.Queue(TXrefAction::remove, {1});
-  EXPECT_EQ(RowTexts(m.Queued(TXrefAction::remove)), (std::vector<std::string>{row + "(1)"}));
+  EXPECT_EQ(ManagerRowTexts(m.Queued(TXrefAction::remove)), (std::vector<std::string>{row + "(1)"}));
   m.Unqueue(TXrefAction::remove, {0});
   EXPECT_TRUE(m.Queued(TXrefAction::remove).empty());
   m.Select({1});
@@ -77,15 +77,15 @@ TEST(XrefManager, RowsQueueAndApplyTheirLayersAndHighlight) {
 // undo step and comes back with its store.
 TEST(XrefManager, ReloadRefreshAndAnUndoableDelete) {
   TXrefHarness h;
-  WriteTwoLayerDrawing(h.Ref("A.VX6"));
-  WriteTwoLayerDrawing(h.Ref("B.VX6"));
-  WriteTwoLayerDrawing(h.Ref("C.VX6"));
+  WriteManagedDrawing(h.Ref("A.VX6"));
+  WriteManagedDrawing(h.Ref("B.VX6"));
+  WriteManagedDrawing(h.Ref("C.VX6"));
   AttachReference(h.Ref("A.VX6"), {"WALLS"});
   AttachReference(h.Ref("B.VX6"), {"WALLS"});
   AttachReference(h.Ref("C.VX6"), {"WALLS"});
   for (const char* name : {"A.VX6", "B.VX6"}) {
     std::filesystem::remove(h.Ref(name));
-    WriteTwoLayerDrawing(h.Ref(name), true);
+    WriteManagedDrawing(h.Ref(name), true);
   }
   TXrefManager m;
   m.Fill();
@@ -112,7 +112,7 @@ TEST(XrefManager, ReloadRefreshAndAnUndoableDelete) {
 TEST(XrefOrphans, ListRepathAndDelete) {
   TXrefHarness h;
   std::filesystem::create_directory(h.Ref("moved"));
-  WriteTwoLayerDrawing(h.Ref("moved/B.VX6"));
+  WriteManagedDrawing(h.Ref("moved/B.VX6"));
   {
     TReferenceFile a(h.Ref("A.VX6"));
     a.Xref(a.Layer("REFS"), h.Ref("GONE.VX6"), {"WALLS"});
