@@ -13,6 +13,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cstring>
+
 #include "database/drawing/line_types.h"
 #include "display/pipeline/palette.h"
 #include "files/folder_dialogs.h"
@@ -194,8 +196,11 @@ void TXRefMgr::ShowLists() {
 void TXRefMgr::FormShow() {
   colorCombo_->clear();
   colorCombo_->addItem(U("Ponechat"));
-  for (int c = 1; c <= 15; ++c)
-    colorCombo_->addItem(platform::OemToQString(TShortString(std::string_view(Sys().colourNames[c - 1], 8)).View()).trimmed());
+  for (int c = 1; c <= 15; ++c) {
+    const char* raw = Sys().colourNames[c - 1];
+    const QString name = platform::OemToQString(std::string_view(raw, strnlen(raw, 8))).trimmed();
+    colorCombo_->addItem(name.isEmpty() ? QStringLiteral("Color %1").arg(c) : name);
+  }
   for (int c = 16; c <= 255; ++c) colorCombo_->addItem(QStringLiteral("Color %1").arg(c));
   linetypeCombo_->clear();
   linetypeCombo_->addItem(U("Ponechat"));
