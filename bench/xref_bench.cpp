@@ -3,8 +3,9 @@
 // as a store of its own, then every line of every reference is vectorised. Reported in ms per
 // opening and drawing.
 //
-// Goal: faster than `librecad dxf2pdf` (Debian librecad) on the same content as one DXF with the
-// references inserted as blocks.
+// Goal: faster than `librecad dxf2pdf` (Debian librecad 2.2.0) on the same content as one DXF with
+// the references inserted as blocks (20 blocks of 43,221 lines, 47 MB): about 10.3 s there against
+// about 0.61 s here.
 //
 // Release build: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF
 // -DKV_BENCH=ON; cmake --build build/release --target xref_bench; build/release/bin/xref_bench.
@@ -19,6 +20,7 @@
 #include "database/store/reference_stores.h"
 #include "database/store/stored_bytes.h"
 #include "database/testing/drawing_fixture.h"
+#include "display/display_services.h"
 #include "display/pipeline/vectorise.h"
 #include "files/drawing_files.h"
 #include "files/xref/xref_attributes.h"
@@ -77,6 +79,7 @@ void CountMarker(TDisplayContext&, const TVec3&, std::int16_t, std::int16_t, con
 
 void BM_OpenAndDrawTwentyReferences(benchmark::State& state) {
   testing::TDrawingFixture drawing(1, 64);
+  RegisterDisplayGenerators();
   InstallXrefServices();
   const std::string folder = drawing.Folder().Path("refs");
   std::filesystem::create_directory(folder);

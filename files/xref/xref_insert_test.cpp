@@ -159,6 +159,27 @@ TEST(XrefInsert, NestedReferencesLoadAndCyclesAreRefused) {
       EXPECT_TRUE(cycles.empty());
     }
     EXPECT_TRUE(h.BoxesCaptioned(kMissingCaption).empty());
+    // The refused reference is marked so, apart from one that is simply not loaded.
+    int refused = 0;
+    if (TRecordStore* a = LoadedReferenceStore(TXrefHarness::Xrefs()[0])) {
+      WalkStoreLayers(*a, [&](TLayerRecord& layer) {
+        WalkLayerEntities(*a, layer, [&](TEntityRecord& e) {
+          if (const TRecordStore* nested = LoadedReferenceStore(e)) {
+            WalkStoreLayers(*const_cast<TRecordStore*>(nested), [&](TLayerRecord& l) {
+              WalkLayerEntities(*const_cast<TRecordStore*>(nested), l, [&](TEntityRecord& n) {
+                refused += IsRefusedReference(n);
+                return true;
+              });
+              return true;
+            });
+          }
+          refused += IsRefusedReference(e);
+          return true;
+        });
+        return true;
+      });
+    }
+    EXPECT_EQ(refused, c.cycle ? 1 : 0);
     EXPECT_EQ(CheckDrawingStore(), kCheckSound);
   }
 }
