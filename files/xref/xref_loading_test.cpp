@@ -56,7 +56,14 @@ TEST(XrefLoading, OnlyRegularWholeBlockFilesAreCopied) {
       {h.Ref("ODD.VX6"), false}, {h.Ref("HUGE.VX6"), false}, {h.Ref("NONE.VX6"), false},
   };
   for (const auto& c : cases) AddReferenceEntity(c.file);
+  // A link put where the swap copy would go is never written through: the copy takes another name.
+  const std::string planted = platform::PrivateFolder() + Sys().drawingName.Str() + ".A";
+  ASSERT_EQ(symlink(h.Ref("target").c_str(), planted.c_str()), 0);
   EXPECT_FALSE(LoadAllXrefs());
+  EXPECT_FALSE(std::filesystem::exists(h.Ref("target")));
+  EXPECT_EQ(TXrefHarness::Attribute(TXrefHarness::Xrefs()[0], kXrefSwapAttribute),
+            platform::PrivateFolder() + Sys().drawingName.Str() + ".A(1)");
+  std::filesystem::remove(planted);
   const std::vector<TEntityRecord> xrefs = TXrefHarness::Xrefs();
   ASSERT_EQ(xrefs.size(), std::size(cases));
   for (std::size_t i = 0; i < xrefs.size(); ++i) {
