@@ -33,6 +33,8 @@ struct TOfficeFileHooks {
   std::function<std::string()> officeDrawingFolder;
   // Queues the notice of a file imported into the drawing (OEM).
   std::function<void(std::string_view fileName)> noticeImport;
+  // Queues the notice of a reference drawing (OEM file name): 1 inserted, 2 deleted, 3 bound.
+  std::function<void(std::string_view fileName, std::int16_t value)> noticeXref;
   // The drawing was saved under its own name (a commit or the save before closing).
   std::function<void()> drawingSaved;
   // Queues the notice of a layer file written (`written`) or read: the file's name with ".LY6", and

@@ -21,7 +21,7 @@ void ListFileLayerHooks(TPortList& list) {
   list.push_back({"TDxfDialogHooks", "files", "dxf", dxfEmpty});
   const TOfficeFileHooks& office = OfficeFileHooks();
   const bool officeEmpty = !office.officeProjectName && !office.officeDrawingFolder && !office.noticeImport &&
-                           !office.noticeLayerFile && !office.officeLayerFolder;
+                           !office.noticeLayerFile && !office.officeLayerFolder && !office.noticeXref;
   list.push_back({"TOfficeFileHooks", "files", "links", officeEmpty});
 }
 

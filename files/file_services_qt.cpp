@@ -20,6 +20,7 @@
 #include "files/recovery_dialog.h"
 #include "files/recovery_form_qt.h"
 #include "files/stale_temporaries.h"
+#include "files/xref/xref_services.h"
 #include "files/start_choice.h"
 #include "files/start_dialog.h"
 #include "files/start_dialog_qt.h"
@@ -38,6 +39,9 @@ void InstallFileServices(QWidget* owner, bool forms, std::string_view startupDra
   RegisterOpenDrawingMode();
   RegisterFileMenuModes();
   InstallLayerManager();
+  InstallXrefServices();
+  RegisterXrefModes();
+  InstallXrefMenu(forms);
   RegisterStartChoiceMode();
   SetStartupDrawing(startupDrawing, startedByAutomation);
   EngineServices().resetAutosaveClock = [] { ResetAutosaveClock(); };

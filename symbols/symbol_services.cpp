@@ -9,6 +9,7 @@
 #include "symbols/library/layer_files.h"
 #include "symbols/library/symbol_file_modes.h"
 #include "symbols/library/symbol_paths.h"
+#include "symbols/library/symbol_store_copy.h"
 
 namespace kv {
 
@@ -55,8 +56,9 @@ class THatchDisplay final : public THatchPort {
   }
 };
 
-// The layer files for the layer transfer of the drawing files.
-class TLayerFileServices final : public TSymbolFilesPort {
+// The layer files for the layer transfer of the drawing files; a bound reference drawing's
+// definitions come into the drawing as an import does: whole or none.
+class TSymbolFiles final : public TSymbolFilesPort {
  public:
   std::int16_t WriteLayerFile(TEntityAddress layer, std::string_view name) override {
     return kv::WriteLayerFile(layer, name);
@@ -64,13 +66,18 @@ class TLayerFileServices final : public TSymbolFilesPort {
   std::int16_t ReadLayerFile(TEntityAddress layer, std::string_view name, bool replace, bool redraw) override {
     return kv::ReadLayerFile(layer, name, replace, redraw);
   }
+  bool ImportSymbolDefs(TEntityAddress first, TRecordStore& source) override {
+    bool ok = true;
+    ImportSymbolDefsToDrawing(first, source, ok);
+    return ok;
+  }
 };
 
 }  // namespace
 
 void InstallSymbolServices() {
-  static TLayerFileServices layerFiles;
-  InstallSymbolFilesPort(&layerFiles);
+  static TSymbolFiles symbolFiles;
+  InstallSymbolFilesPort(&symbolFiles);
   static THatchHeaders hatchHeaders;
   InstallHatchHeaderPort(&hatchHeaders);
   static THatchDisplay hatches;

@@ -179,6 +179,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TWallDimLayoutPort", "display", "display", true},
       {"TWallDisplayPort", "display", "walls", true},
       {"TMainFileCommandsPort", "shell", "files", true},
+      {"TXrefMenuPort", "shell", "files", true},
       {"TTextStyleBarPort", "shell", "annotation", true},
       {"TPrintSetupDialogPort", "shell", "output", true},
       {"TComponentBrowserMenuPort", "shell", "catalogue", true},

@@ -29,6 +29,7 @@
 #include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_angles.h"
 #include "database/drawing/drawing_lengths.h"
+#include "files/xref/xref_attributes.h"
 #include "foundation/text/length_format.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/view_state.h"
@@ -3172,7 +3173,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort", "TSymbolFilesPort",
                            "TCataloguePort", "TUrlDownloadPort", "TDownloadPort", "TOfficeLinkPort",
                            "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
-                           "TShellPort"}) {
+                           "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -3196,12 +3197,10 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TPointInputShellPort",
       "TProjectPropertiesPort",
       "TRasterImagePort",
-      "TReferenceReloadPort",
       "TShadedViewPort",
       "TShadingPort",
       "TSymbolGridPort",
       "TViewPort",
-      "TXrefDisplayPort",
       "TZoneTableEditorPort",
   };
   EXPECT_EQ(standIns, expected);
@@ -3824,6 +3823,7 @@ TEST_F(ProgramRun, ImportsOutlinesHatchesTextsBlocksAndDimensionsFromADxfFile) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), czech), texts.end()) << ::testing::PrintToString(texts);
 }
 
+
 }  // namespace
 }  // namespace kv
 
@@ -4178,6 +4178,100 @@ TEST_F(ProgramRun, AWallDimensionFollowsItsMovedWallAndIsExported) {
   // Three base lines, their extension lines and arrows; the rows' length texts and the openings'.
   EXPECT_GT(lines, 20);
   EXPECT_GE(texts, 7);
+
+// A drawing referencing A (two layers, one of them listed) and B, whose file is gone. Opening it
+// unattended says once that references are missing; the window shows A's listed layer at its
+// placement, not its other one; saving keeps B's entity with its full name, the drawing stays at
+// version 1000 and sound, and A's file is never written.
+TEST_F(ProgramRun, AReferencedDrawingShowsItsListedLayerAndAMissingOneIsKept) {
+  constexpr float kMetre = static_cast<float>(1000 / 0.79375);
+  const auto edit = [&](const std::string& file, const std::function<void()>& change) {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(file, DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    change();
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  };
+  const auto line = [&](const char* layerName, TVec3 a, TVec3 b) {
+    TLayerRecord layer;
+    ASSERT_EQ(CreateLayer(layer), kCreateLayerOk);
+    std::memset(layer.name, ' ', kLayerNameSize);
+    std::memcpy(layer.name, layerName, std::strlen(layerName));
+    ASSERT_TRUE(WriteLayer(layer));
+    TEntityRecord r;
+    r.type = TEntityType::line;
+    r.pt1 = {a.x * kMetre, a.y * kMetre, 0};
+    r.pt2 = {b.x * kMetre, b.y * kMetre, 0};
+    TEntityStyle style = CurrentEntityStyle();
+    style.color = 1;
+    ASSERT_TRUE(AddEntity(r, style, layer.addr));
+  };
+  for (const char* name : {"A.vx6", "B.vx6", "HOST.vx6"}) fs::copy_file(Home() + "/NOVY.vx6", Work(name));
+  // A: a diagonal on the listed layer, an upright line at its right end on the other.
+  edit(Work("A.vx6"), [&] {
+    line("SHOWN", {0, 0, 0}, {4, 2, 0});
+    line("HIDDEN", {4, 0, 0}, {4, 2, 0});
+  });
+  edit(Work("B.vx6"), [&] { line("BLAYER", {0, 0, 0}, {1, 1, 0}); });
+  edit(Work("HOST.vx6"), [&] {
+    for (const char* name : {"A.vx6", "B.vx6"}) {
+      TEntityRecord r;
+      InitEntityRecord(r, TEntityType::xref);
+      r.symname = TShortString(name);
+      r.modmat = MakeTranslation(2 * kMetre, 1 * kMetre, 0);
+      ASSERT_TRUE(AddEntity(r, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+      ASSERT_TRUE(ReadEntity(r, r.addr));
+      ASSERT_TRUE(AddXrefString(r, kXrefFileAttribute, Work(name)));
+      ASSERT_TRUE(AddXrefString(r, kXrefSwapAttribute, "X"));
+      ASSERT_TRUE(AddXrefString(r, kXrefLayerAttribute, std::string(name)[0] == 'A' ? "SHOWN" : "BLAYER"));
+    }
+  });
+  fs::remove(Work("B.vx6"));
+  const std::string aBefore = testing::ReadFileBytes(Work("A.vx6"));
+  const std::string shot = Work("xref.png");
+  const TRun run = RunProgram({"HOST.vx6", "--unattended", "--grab=" + shot, "--keys=^S0^S8^F1", "--keys=^S9^F5"}, 20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string caption = "Referenční výkresy nenalezeny";
+  std::size_t said = 0;
+  for (std::size_t at = run.err.find(caption); at != std::string::npos; at = run.err.find(caption, at + 1)) ++said;
+  EXPECT_EQ(said, 1U) << run.err;
+  EXPECT_EQ(testing::ReadFileBytes(Work("A.vx6")), aBefore);
+  {
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("HOST.vx6"));
+    ASSERT_TRUE(drawing.opened);
+    EXPECT_EQ(drawing.version, 1000);
+    EXPECT_EQ(drawing.check, kCheckSound);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+      if (drawing.entities[i].type != TEntityType::xref) continue;
+      for (const auto& [name, value] : drawing.attributes[i])
+        if (name == "VX-XREF") names.push_back(value);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{Work("A.vx6"), Work("B.vx6")}));
+  }
+  // The diagonal is there; the upright line of the hidden layer, which would fill the right
+  // column of the white pixels' box, is not.
+  const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  int left = image.width(), right = -1, top = image.height(), bottom = -1, count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == qRgb(255, 255, 255)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        ++count;
+      }
+  ASSERT_GT(right - left, 50) << count;
+  EXPECT_NEAR(static_cast<double>(right - left) / std::max(1, bottom - top), 2.0, 0.2);
+  int rightColumn = 0;
+  for (int y = top; y <= bottom; ++y) rightColumn += image.pixel(right, y) == qRgb(255, 255, 255);
+  EXPECT_LT(rightColumn, (bottom - top) / 4);
 }
 
 }  // namespace

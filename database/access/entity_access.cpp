@@ -192,7 +192,11 @@ void CloseNestedStores(TRecordStore& store, int depth) {
 void CloseReferenceStoreAt(TEntityRecord& record, int depth) {
   if (record.type != TEntityType::xref) return;
   TRecordStore* loaded = LoadedReferenceStore(record);
-  if (!loaded) return;
+  if (!loaded) {
+    // A refusal ends with the entity: its address may carry another reference later.
+    SetLoadedReferenceStore(record, nullptr);
+    return;
+  }
   // Out of the table first, so that a table naming a store inside itself cannot loop.
   SetLoadedReferenceStore(record, nullptr);
   CloseNestedStores(*loaded, depth + 1);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "database/records/entity_record.h"
@@ -15,6 +16,7 @@ using TLoadedKey = std::pair<const TRecordStore*, std::uint32_t>;
 
 struct TReferenceStoreTable {
   std::map<TLoadedKey, TRecordStore*> stores;
+  std::set<TLoadedKey> refused;
 };
 
 TLoadedKey KeyOf(const TRecordStore* owner, TEntityAddress entity) {
@@ -24,6 +26,7 @@ TLoadedKey KeyOf(const TRecordStore* owner, TEntityAddress entity) {
 }
 
 std::map<TLoadedKey, TRecordStore*>& Table() { return Ctx().State<TReferenceStoreTable>().stores; }
+std::set<TLoadedKey>& Refused() { return Ctx().State<TReferenceStoreTable>().refused; }
 
 }  // namespace
 
@@ -38,6 +41,7 @@ TRecordStore* LoadedReferenceStore(const TEntityRecord& record) {
 }
 
 void SetLoadedReferenceStore(const TRecordStore* owner, TEntityAddress entity, TRecordStore* loaded) {
+  Refused().erase(KeyOf(owner, entity));
   if (loaded) {
     Table()[KeyOf(owner, entity)] = loaded;
   } else {
@@ -49,10 +53,23 @@ void SetLoadedReferenceStore(const TEntityRecord& record, TRecordStore* loaded) 
   SetLoadedReferenceStore(record.store, record.addr, loaded);
 }
 
+bool IsRefusedReference(const TEntityRecord& record) {
+  return Refused().count(KeyOf(record.store, record.addr)) != 0;
+}
+
+void SetRefusedReference(const TEntityRecord& record) {
+  Table().erase(KeyOf(record.store, record.addr));
+  Refused().insert(KeyOf(record.store, record.addr));
+}
+
 void ForgetReferenceStores(const TRecordStore* owner) {
   auto& table = Table();
   for (auto it = table.begin(); it != table.end();) {
     it = it->first.first == owner ? table.erase(it) : std::next(it);
+  }
+  auto& refused = Refused();
+  for (auto it = refused.begin(); it != refused.end();) {
+    it = it->first == owner ? refused.erase(it) : std::next(it);
   }
 }
 

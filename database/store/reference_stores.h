@@ -21,6 +21,11 @@ TRecordStore* LoadedReferenceStore(const TEntityRecord& record);
 // Enters the store loaded for the entity; nullptr removes the entry.
 void SetLoadedReferenceStore(const TRecordStore* owner, TEntityAddress entity, TRecordStore* loaded);
 void SetLoadedReferenceStore(const TEntityRecord& record, TRecordStore* loaded);
+// A reference refused because it leads back to a drawing on its own chain: no store, yet marked
+// apart from a reference that is simply not loaded, so that nothing tries to load it again until
+// it is reloaded. Entering a store (or nullptr) for the entity drops the mark.
+bool IsRefusedReference(const TEntityRecord& record);
+void SetRefusedReference(const TEntityRecord& record);
 // Removes every entry of entities held in owner.
 void ForgetReferenceStores(const TRecordStore* owner);
 // The number of entries, for checks and tests.

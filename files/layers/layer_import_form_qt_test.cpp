@@ -41,6 +41,7 @@ class TFakeLayerFiles final : public testing::TPortFake<TSymbolFilesPort> {
     read.emplace_back(name);
     return std::filesystem::exists(std::string(name) + ".LY6") ? 0 : 2;
   }
+  bool ImportSymbolDefs(TEntityAddress, TRecordStore&) override { return true; }
   std::vector<std::string> written, read;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// What the drawing files ask of the symbol library: its ports, each naming its implementer.
+// What the drawing files, layers and reference drawings ask of the symbol library: its ports, each
+// naming its implementer.
 #include <cstdint>
 #include <string_view>
 
@@ -8,9 +9,12 @@
 
 namespace kv {
 
+struct TRecordStore;
+
 // The layer files of the symbol library (symbols/library/layer_files.h), for the layer transfer of
-// the layer import form, which runs outside the mode engine and so cannot ask modes 578 and 579.
-// The symbols' door installs the library's implementation.
+// the layer import form, which runs outside the mode engine and so cannot ask modes 578 and 579;
+// and the symbol definitions a bound reference drawing carries into the drawing. The symbols' door
+// installs the library's implementation.
 class TSymbolFilesPort {
  public:
   static constexpr std::string_view kImplementer = "symbols";
@@ -20,9 +24,13 @@ class TSymbolFilesPort {
   virtual std::int16_t WriteLayerFile(TEntityAddress layer, std::string_view name) = 0;
   // The file into the layer: 0 read, 2 no such file, else the reader's code.
   virtual std::int16_t ReadLayerFile(TEntityAddress layer, std::string_view name, bool replace, bool redraw) = 0;
+  // Copies the definitions of the source store's list from `first` that the drawing lacks into the
+  // drawing's list; false when a copy failed (then none is kept).
+  virtual bool ImportSymbolDefs(TEntityAddress first, TRecordStore& source) = 0;
 };
 
-// The default has no symbol library: a write creates nothing (-3), a read finds no file (2).
+// The default has no symbol library: a write creates nothing (-3), a read finds no file (2), an
+// import copies nothing.
 template <>
 TSymbolFilesPort& DefaultPort<TSymbolFilesPort>();
 inline TSymbolFilesPort& SymbolFilesPort() { return Port<TSymbolFilesPort>(); }

@@ -337,6 +337,9 @@ void InstallOfficeLink() {
     return slash == std::string::npos ? path : path.substr(0, slash + 1);
   };
   hooks.noticeImport = [](std::string_view fileName) { QueueFileNotice(fileName); };
+  hooks.noticeXref = [](std::string_view fileName, std::int16_t value) {
+    if (OfficeLinkOn()) QueueXrefNotice(fileName, value);
+  };
   hooks.drawingSaved = [] { OfficeLinkState().OfficeDrawingSaved = true; };
   TOpenDrawingHooks& open = OpenDrawingHooks();
   open.officeLinkActive = [] { return OfficeLinkOn(); };

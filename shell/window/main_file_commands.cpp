@@ -91,8 +91,30 @@ TMainFileCommandsPort& DefaultPort<TMainFileCommandsPort>() {
   return main_file_commands::noMainFileCommands;
 }
 
+namespace {
+class TNoXrefMenu final : public TXrefMenuPort {
+ public:
+  void ShowXrefManager(void*) override {}
+  void ReloadAllXrefs(bool) override {}
+  void ShowXrefOrphans(void*) override {}
+};
+}  // namespace
+
+template <>
+TXrefMenuPort& DefaultPort<TXrefMenuPort>() {
+  static TNoXrefMenu none;
+  return none;
+}
+
+bool PostXrefInsertEvent(TFileCommandKeys& keys) {
+  if (!keys.PushVirtualKey('C', main_file_commands::kFileCommandsCtrl)) return false;
+  keys.PushKeyCode(kDropDrawingKey);
+  return true;
+}
+
 void ListShellFileCommandPorts(TPortList& list) {
   ListPort<TMainFileCommandsPort>(list, "TMainFileCommandsPort", "shell");
+  ListPort<TXrefMenuPort>(list, "TXrefMenuPort", "shell");
 }
 
 }  // namespace kv

@@ -126,6 +126,26 @@ template <>
 TMainFileCommandsPort& DefaultPort<TMainFileCommandsPort>();
 inline TMainFileCommandsPort& MainFileCommands() { return Port<TMainFileCommandsPort>(); }
 
+// What the main window's submenu "Referenční výkresy" asks of the reference drawings; inserting
+// one is a posted program event and needs no port. `owner` is the main window (a QWidget).
+class TXrefMenuPort {
+ public:
+  static constexpr std::string_view kImplementer = "files";
+  virtual ~TXrefMenuPort() = default;
+  virtual void ShowXrefManager(void* owner) = 0;
+  // Every reference drawing loaded again, keeping (refresh) or resetting its shown layers.
+  virtual void ReloadAllXrefs(bool keepLayers) = 0;
+  virtual void ShowXrefOrphans(void* owner) = 0;
+};
+// The default has no reference drawings: the items do nothing.
+template <>
+TXrefMenuPort& DefaultPort<TXrefMenuPort>();
+inline TXrefMenuPort& XrefMenu() { return Port<TXrefMenuPort>(); }
+
+// The program event of "Vložit": Ctrl+C and the dropped drawing's key, as a dropped drawing
+// file posts them; false when the core does not wait for keys.
+bool PostXrefInsertEvent(TFileCommandKeys& keys);
+
 // The shell's ports for the program's listing.
 void ListShellFileCommandPorts(TPortList& list);
 

@@ -468,6 +468,27 @@ void TDlgKavrel32Main::CreateFileItems() {
   item("MnuDateiSpeichern", "Uložit", [] { MainFileCommands().SaveDrawing(); });
   item("MnuDateiSpeichernunter", "Uložit jako...", [] { MainFileCommands().SaveDrawingAs(); });
   item("MnuDateiKopie", "Vytvoření kopie", [] { MainFileCommands().SaveCopy(); });
+  // The reference drawings: each item acts only while the core waits for input.
+  QMenu* xref = new QMenu(Utf8("Referenční výkresy"), file);
+  file->insertMenu(first, xref);
+  menu_->AddItem("MnuXref", xref->menuAction());
+  const auto xrefItem = [&](const char* name, const char* caption, std::function<void()> run) {
+    auto* action = xref->addAction(Utf8(caption));
+    QObject::connect(action, &QAction::triggered, this, [this, run = std::move(run)] {
+      QMetaObject::invokeMethod(
+          this,
+          [this, run] {
+            if (gate_.IsWaiting()) run();
+          },
+          Qt::QueuedConnection);
+    });
+    menu_->AddItem(name, action);
+  };
+  xrefItem("MnuXrefInsert", "Vložit", [this] { PostXrefInsertEvent(*fileKeys_); });
+  xrefItem("MnuXrefManager", "Správa", [this] { XrefMenu().ShowXrefManager(this); });
+  xrefItem("MnuXrefRefreshAll", "Vše překreslit", [] { XrefMenu().ReloadAllXrefs(true); });
+  xrefItem("MnuXrefReloadAll", "Vše znovu načíst", [] { XrefMenu().ReloadAllXrefs(false); });
+  xrefItem("MnuXrefOrphans", "Zjistit chybné reference", [this] { XrefMenu().ShowXrefOrphans(this); });
   recentAnchor_ = file->insertSeparator(first);
   // Both layer-file items open the layer import and export form.
   const auto layerFiles = [this](const char* submenu, const char* name, const char* caption) {

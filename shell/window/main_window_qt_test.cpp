@@ -396,9 +396,13 @@ TEST_F(MainWindowQt, TheFileMenuShowsTheRecentFilesAndAnItemOpensItsName) {
     ASSERT_NE(file, nullptr);
     QStringList texts;
     for (QAction* a : file->actions()) texts.push_back(a->isSeparator() ? "-" : a->text().section('\t', 0, 0));
-    EXPECT_EQ(texts.mid(0, 7), (QStringList{"Nový", "Otevřít", "Uložit", "Uložit jako...", "Vytvoření kopie", "-",
-                                            recent[0]->text()}));
-    EXPECT_EQ(texts.mid(10, 2), (QStringList{recent[4]->text(), "-"}));
+    EXPECT_EQ(texts.mid(0, 8), (QStringList{"Nový", "Otevřít", "Uložit", "Uložit jako...", "Vytvoření kopie",
+                                            "Referenční výkresy", "-", recent[0]->text()}));
+    EXPECT_EQ(texts.mid(11, 2), (QStringList{recent[4]->text(), "-"}));
+    // The reference drawings' submenu and its five items.
+    QStringList xref;
+    for (QAction* a : window.Menu().Action("MnuXref")->menu()->actions()) xref.push_back(a->text());
+    EXPECT_EQ(xref, (QStringList{"Vložit", "Správa", "Vše překreslit", "Vše znovu načíst", "Zjistit chybné reference"}));
     EXPECT_EQ(texts.back(), "Konec");
 
     // The window is not shown: its session would take the loop.
