@@ -128,6 +128,10 @@ enum : std::int32_t {
 
 constexpr std::int16_t k3DViewsMode = 1006;
 constexpr std::int16_t kViewerMode = 3003;
+// Numbered command 133, which a dropped drawing and the reference-drawing menu post, only starts the
+// insertion of a reference drawing: it goes there at once, without the viewer's numbered commands.
+constexpr std::int32_t kXrefInsertCommand = 8133;
+constexpr std::int16_t kXrefInsertMode = 603;
 
 // The commands whose whole work is to call one mode. A button or menu item that posts one leads
 // nowhere else, so the shell asks for the mode (GlobalCommandMode) to show whether it is there.
@@ -375,6 +379,10 @@ void RunCommand(TGlobalEscapeState& s) {
   if (c >= 6199 && c <= 6299) {
     s.viewerValue = 0;
     return;
+  }
+  if (c == kXrefInsertCommand) {
+    s.calledMode = kXrefInsertMode;
+    return step(kStepCallMode);
   }
   if (c >= 8000 && c <= 8999) {
     s.viewerValue = static_cast<std::int16_t>(c - 8000);
@@ -910,6 +918,7 @@ TGlobalCommandValues& GlobalCommandValues() { return Ctx().State<TGlobalCommandV
 std::int16_t GlobalCommandMode(std::int16_t command) {
   using namespace global_escape;
   // Command 8000 only clears the viewer's value; the others open the viewer with theirs.
+  if (command == kXrefInsertCommand) return kXrefInsertMode;
   if (command >= 8001 && command <= 8999) return kViewerMode;
   const TModeCommand* m = FindModeCommand(command);
   return m != nullptr ? m->mode : 0;

@@ -243,7 +243,8 @@ TEST_F(GlobalCommands, StepsRequestTheirModes) {
 // A command whose whole work is calling a mode names it beforehand, and running it calls just that
 // mode; a command doing something else names none.
 TEST_F(GlobalCommands, CommandsNameTheModeTheyLeadTo) {
-  for (std::int16_t mode : {1103, 401, 598, 592, 1091, 591, 512, 515, 569, 425, 561, 1001, 107, 526, 535, 510, 3003}) {
+  for (std::int16_t mode : {1103, 401, 598, 592, 1091, 591, 512, 515, 569, 425, 561, 1001, 107, 526, 535, 510, 3003,
+                            603}) {
     UnregisterMode(mode);
     RegisterMode(mode, DefineMode<char, void*>(
                            [this, mode](char&, void*) {
@@ -253,7 +254,7 @@ TEST_F(GlobalCommands, CommandsNameTheModeTheyLeadTo) {
                            [](char&, void*) { return kModeLeave; }));
   }
   const std::int16_t leading[] = {2,   5,   14,  24,  127,  257, 270,  530,  532,  535,  566,
-                                  572, 573, 577, 581, 6052, 9002, 9003, 9004, 9005, 8001, 8999};
+                                  572, 573, 577, 581, 6052, 9002, 9003, 9004, 9005, 8001, 8133, 8999};
   for (std::int16_t command : leading) {
     reached.clear();
     Global(command);
@@ -264,6 +265,7 @@ TEST_F(GlobalCommands, CommandsNameTheModeTheyLeadTo) {
   EXPECT_EQ(GlobalCommandMode(2), 1006);
   EXPECT_EQ(GlobalCommandMode(6052), 1006);
   EXPECT_EQ(GlobalCommandMode(8005), 3003);
+  EXPECT_EQ(GlobalCommandMode(8133), 603);  // a dropped drawing's reference insertion
   // 8000 clears the viewer's value, 31 works out the extents first, 552 depends on the 3D menu.
   for (std::int16_t command : {8000, 31, 9, 552, 384, 1001}) EXPECT_EQ(GlobalCommandMode(command), 0) << command;
 }
