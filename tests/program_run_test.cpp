@@ -4178,6 +4178,7 @@ TEST_F(ProgramRun, AWallDimensionFollowsItsMovedWallAndIsExported) {
   // Three base lines, their extension lines and arrows; the rows' length texts and the openings'.
   EXPECT_GT(lines, 20);
   EXPECT_GE(texts, 7);
+}
 
 // A drawing referencing A (two layers, one of them listed) and B, whose file is gone. Opening it
 // unattended says once that references are missing; the window shows A's listed layer at its
