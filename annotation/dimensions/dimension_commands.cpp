@@ -3,6 +3,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "annotation/dimensions/chain_point_edit.h"
 #include "annotation/dimensions/dimension_inputs.h"
 #include "annotation/dimensions/dimension_parameters.h"
 #include "annotation/dimensions/dimension_texts.h"
@@ -972,6 +973,7 @@ void RegisterDimensionCommandModes() {
   using namespace dimension_commands;
   RegisterMode(kLinearDimensionMode, DefineMode<TLinearDimensionState, void>(Enter, Step, Cancel));
   RegisterMode(kDimensioningMenuMode, DefineMode<TDimensioningMenuState, void>(MenuEnter, MenuStep, MenuCancel));
+  RegisterChainPointEditMode();
 }
 
 }  // namespace kv

@@ -59,7 +59,7 @@ constexpr TModeTableRange kModes[] = {
     {315, 315, 9, "RubberBandPointInput"},
     {316, 316, 9, "RubberBandBoxInput"},
     {317, 317, 9, "DimensionStyleFileMode"},
-    {318, 318, 9, ""},
+    {318, 318, 9, "DimensionChainPointsMode"},
     {330, 331, 17, ""},  // plot menu, pen-table plot
     {333, 337, 17, ""},  // pen-table plot modes, plot-frame placement
     {341, 344, 17, ""},  // print, plot run, plot mode
