@@ -71,6 +71,7 @@ void Feet(const TEntityRecord& d, TVec3& f1, TVec3& f2) {
 struct TCandidate {
   TEntityAddress addr;
   TVec3 foot[2];
+  TVec3 drawn[2];  // the feet on the dimension line as drawn (through dmpt3), for picking
   float direction = 0;
   bool taken = false;
 };
@@ -87,6 +88,8 @@ class TCandidates {
       c.addr = r.addr;
       Feet(r, c.foot[0], c.foot[1]);
       c.direction = DimensionDirection(r);
+      c.drawn[0] = FootOnLine(r.dmpt1, r.dmpt3, c.direction);
+      c.drawn[1] = FootOnLine(r.dmpt2, r.dmpt3, c.direction);
       const int n = static_cast<int>(all_.size());
       all_.push_back(c);
       for (const TVec3& foot : c.foot) cells_[Key(foot)].push_back(n);
@@ -123,6 +126,29 @@ class TCandidates {
     return best;
   }
   TCandidate& operator[](int n) { return all_[static_cast<std::size_t>(n)]; }
+  static double SegmentDistanceSq(const TVec3& a, const TVec3& b, const TVec3& point) {
+    const double dx = double{b.x} - a.x, dy = double{b.y} - a.y;
+    const double length = dx * dx + dy * dy;
+    double t = length > 0 ? ((double{point.x} - a.x) * dx + (double{point.y} - a.y) * dy) / length : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = a.x + t * dx - point.x, ey = a.y + t * dy - point.y;
+    return ex * ex + ey * ey;
+  }
+  // The candidate whose dimension line (between its feet, or as drawn through dmpt3) passes nearest
+  // the point, within the squared distance; -1 when none.
+  int NearestLine(const TVec3& point, double maxSq) const {
+    int best = -1;
+    double bestD = maxSq;
+    for (std::size_t n = 0; n < all_.size(); ++n) {
+      const double d = std::min(SegmentDistanceSq(all_[n].foot[0], all_[n].foot[1], point),
+                                SegmentDistanceSq(all_[n].drawn[0], all_[n].drawn[1], point));
+      if (d < bestD || (d == bestD && best < 0)) {
+        best = static_cast<int>(n);
+        bestD = d;
+      }
+    }
+    return best;
+  }
 
  private:
   long Coordinate(float v) const { return static_cast<long>(std::floor(double{v} / cell_)); }
@@ -431,12 +457,18 @@ TVec3 ProjectOnDimensionLine(const TEntityRecord& d, const TVec3& p) {
 
 bool PickDimensionChain(const TVec3& point) {
   using namespace chain_point_edit;
-  TEntityFilter f = ChainFilter();
-  TEntityRecord first;
-  if (!PickNearestEntity(first, point, f, false)) return false;
-  Highlight(first);
   const double tolerance = ToleranceSq();
   TCandidates candidates(static_cast<float>(tolerance));
+  TEntityFilter f = ChainFilter();
+  TEntityRecord first;
+  // The dimension nearest the point by what is drawn; else the one whose dimension line passes
+  // within the pick distance (a value text or a line drawn off its stored line must not hide it).
+  if (!PickNearestEntity(first, point, f, false)) {
+    const double aperture = static_cast<double>(DrawingSettings().PickApertureSetting()) * GeometryState().WorldPixelSize;
+    const int n = candidates.NearestLine(point, aperture * aperture);
+    if (n < 0 || !ReadEntity(first, candidates[n].addr)) return false;
+  }
+  Highlight(first);
   candidates.Take(first.addr);
   const float direction = DimensionDirection(first);
   TVec3 feet[2];
@@ -496,10 +528,17 @@ bool RemoveChainPoint(const TVec3& point) {
   TEntityFilter f = ChainFilter();
   TEntityRecord d;
   bool removed = false;
-  if (PickNearestEntity(d, point, f, false)) {
-    const double aperture = static_cast<double>(DrawingSettings().PickApertureSetting()) * GeometryState().WorldPixelSize;
-    const double pickSq = aperture * aperture;
-    const double tolerance = ToleranceSq();
+  const double aperture = static_cast<double>(DrawingSettings().PickApertureSetting()) * GeometryState().WorldPixelSize;
+  const double pickSq = aperture * aperture;
+  const double tolerance = ToleranceSq();
+  bool picked = PickNearestEntity(d, point, f, false);
+  if (!picked) {
+    // As a chain is picked: by the dimension line when nothing drawn lies near enough.
+    TCandidates candidates(static_cast<float>(tolerance));
+    const int n = candidates.NearestLine(point, pickSq);
+    picked = n >= 0 && ReadEntity(d, candidates[n].addr);
+  }
+  if (picked) {
     TVec3 feet[2];
     Feet(d, feet[0], feet[1]);
     const double d0 = DistanceSq(feet[0], point), d1 = DistanceSq(feet[1], point);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "annotation/dimensions/dimension_commands.h"
 #include "annotation/dimensions/linear_dimensions.h"
 #include "annotation/testing/annotation_harness.h"
 #include "annotation/testing/new_drawing_settings.h"
@@ -282,6 +283,27 @@ TEST_F(ChainPointEdit, AMergeToNothingLeavesBothDrawn) {
   EXPECT_TRUE(testing::DeviceImage(640, 480) == image) << "both drawn again";
   h.Keys({kBackKey, kBackKey});
   h.Run();
+}
+
+// F8 of the linear dimensioning reaches the mode: a dimension made there is split where the point
+// is inserted.
+TEST_F(ChainPointEdit, TheLinearDimensioningReachesItByF8) {
+  DrawingSettings().SetShort(at::kDimDirection, 0);
+  DrawingSettings().SetFlag(at::kDimBaselineAuto, false);  // the line where the third point says
+  h.Point(100, 100);
+  h.Point(300, 100);
+  h.Point(200, 200);
+  h.Key(FunctionKeyCode(8));
+  h.Key(FunctionKeyCode(1));
+  h.Point(150, 200);  // on the line, away from the value text in its middle
+  h.Point(180, 100);
+  h.Keys({kBackKey, kBackKey, kBackKey, kBackKey});
+  h.Run(kLinearDimensionMode);
+  std::vector<TEntityRecord> dims = Dimensions();
+  ASSERT_EQ(dims.size(), 2U);
+  EXPECT_NEAR(dims[0].dmdis, 80, 1e-3);
+  EXPECT_NEAR(dims[1].dmdis, 120, 1e-3);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
 }
 
 }  // namespace chain_point_edit_test
