@@ -4,8 +4,10 @@
 #include "annotation/dimensions/dimension_commands.h"
 #include "annotation/dimensions/dimension_inputs.h"
 #include "annotation/dimensions/dimension_parameters.h"
+#include "annotation/dimensions/dimension_styles.h"
 #include "annotation/text/text_entry.h"
 #include "annotation/text/text_files.h"
+#include "annotation/text/text_parameter_sets.h"
 
 namespace kv {
 
@@ -16,6 +18,8 @@ void RegisterAnnotationModes() {
   RegisterDimensionParameterModes();
   RegisterDimensionInputModes();
   RegisterDimensionCommandModes();
+  RegisterTextParameterSetModes();
+  RegisterDimensionStyleModes();
 }
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 // The built program as a user starts it: its home seeded by the same script that run.sh uses, on
 // Qt's offscreen platform, driven through its options, each run a process of its own.
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <chrono>
 #include <cmath>
@@ -69,6 +70,8 @@
 #include "macro/testing/vxx_assembler.h"
 #include "display/display_services.h"
 #include "display/generators/dimension_generators.h"
+#include "database/drawing/dimension_style_settings.h"
+#include "database/drawing/id_blobs.h"
 #include "display/ports/exchange.h"
 #include "foundation/testing/port_fake.h"
 #include "geometry/constants.h"
@@ -2348,6 +2351,35 @@ TEST_F(ProgramRun, TheDimensioningMenuStoresALinearDimension) {
   EXPECT_FLOAT_EQ(dimension.dmexo2, 192);
   EXPECT_NEAR(std::hypot(dimension.dmpt2.x - dimension.dmpt1.x, dimension.dmpt2.y - dimension.dmpt1.y), 12598.4,
               0.5);
+}
+
+// The dimension style file from the dimensioning menu (root page 2, F8, F6): the current settings
+// stored (F2) under a typed name with a description, then loaded by its key (F1, F1); the file holds
+// the one 40-line entry, and the saved drawing keeps the style's name and the settings blob and is
+// sound.
+TEST_F(ProgramRun, TheDimensionStyleFileStoresTheSettingsUnderATypedName) {
+  testing::WriteFileBytes(Home() + "/KOTY.STY", "");
+  const TRun run =
+      RunProgram({"plan.vx6", "--unattended", "--keys=S0^F8^F6^F2^plan$Pudorys$^F1^F1^S0^S0^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string file = testing::ReadFileBytes(Home() + "/KOTY.STY");
+  EXPECT_EQ(file.substr(0, 16), "*PLAN\r\nPudorys\r\n");
+  std::size_t lines = 0;
+  for (std::size_t at = file.find("\r\n"); at != std::string::npos; at = file.find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, 40U);
+  // The style's name and blob are read while the saved drawing is open.
+  testing::TStoreFixture stores(kDefaultCachePages, false);
+  Hooks().messageText = nullptr;
+  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+  ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  EXPECT_EQ(DimStyleName(), "Pudorys");
+  std::array<std::uint8_t, 10> blob{};
+  EXPECT_TRUE(ReadIdBlobVersion(kDimStyleSettingsBlob, kDimStyleSettingsVersion, blob));
+  EXPECT_EQ(DimStyleSettings().mark, 3);
+  CloseRecordStore(DrawingStore(), false);
 }
 
 // The linear dimension of a new drawing stored as parts (F5 switches dimension entities off): 10 m

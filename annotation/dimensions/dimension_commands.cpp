@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "annotation/dimensions/angular_dimension.h"
+#include "annotation/dimensions/chain_point_edit.h"
 #include "annotation/dimensions/chain_points.h"
 #include "annotation/dimensions/chain_step.h"
 #include "annotation/dimensions/change_dimensions.h"
@@ -1108,6 +1109,7 @@ void RegisterDimensionCommandModes() {
   RegisterMode(kDimensioningMenuMode, DefineMode<TDimensioningMenuState, void>(MenuEnter, MenuStep, MenuCancel));
   RegisterAngularDimensionMode();
   RegisterRoundDimensionModes();
+  RegisterChainPointEditMode();
 }
 
 }  // namespace kv

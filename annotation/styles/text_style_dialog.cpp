@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "annotation/styles/font_lists.h"
+#include "engine/ports/shell.h"
 #include "foundation/core/context.h"
 #include "foundation/text/number_text.h"
 #include "platform/codepages.h"
@@ -470,6 +471,10 @@ void TTextStyleDialog::SaveAs() {
   SelectNameInBox();
   saved_.Load(name);
   RefreshControls(false);
+}
+
+void TTextStyleDialog::Help() {
+  if (caller_ >= kStyleCallerTexts && caller_ <= kStyleCallerRoomLabels) HelpViewerPort().ShowContextHelp(kStyleHelpPage);
 }
 
 void TTextStyleDialog::Delete() {

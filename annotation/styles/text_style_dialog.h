@@ -129,6 +129,8 @@ inline constexpr int kStyleDeleteText = 3442;
 inline constexpr int kStyleOkText = 3443;
 inline constexpr int kStyleCancelText = 3444;
 inline constexpr int kStyleHelpText = 3445;
+// The help page the help button asks the viewer for.
+inline constexpr std::string_view kStyleHelpPage = "DialogTexteinstellungen";
 inline constexpr int kStyleNewNamePromptText = 3446;    // "Nové jméno stylu: "
 inline constexpr int kStyleExistsText = 3447;           // " již existuje. Přepsat?"
 inline constexpr int kStyleDeleteCaptionText = 3448;    // "Vymazat styl textu"
@@ -237,6 +239,8 @@ class TTextStyleDialog {
   void SaveAs();
   void Rename();
   void Delete();
+  // The help page of the dialog for callers 1 to 6; the macro language (caller 0) has none.
+  void Help();
 
   // The preview's paint: the controls read into the edited style.
   const TStyleData& StyleForPreview();

@@ -202,13 +202,14 @@ TFrmTextStyle::TFrmTextStyle(TTextStyleDialog& dialog, QWidget* owner) : TKvForm
   x += 4;
   QPushButton* ok = button(kStyleBitOk, "Ok", kStyleOkText);
   cancel_ = button(kStyleBitCancel, "Cancel", kStyleCancelText);
-  button(kStyleBitHelp, "Help", kStyleHelpText);  // the help opens nothing yet
+  QPushButton* help = button(kStyleBitHelp, "Help", kStyleHelpText);
   ok->setDefault(true);
 
   connect(save, &QPushButton::clicked, this, [this] { Act([&] { dialog_.Save(); }); });
   connect(saveAs, &QPushButton::clicked, this, [this] { Act([&] { dialog_.SaveAs(); }); });
   connect(rename, &QPushButton::clicked, this, [this] { Act([&] { dialog_.Rename(); }); });
   connect(erase, &QPushButton::clicked, this, [this] { Act([&] { dialog_.Delete(); }); });
+  connect(help, &QPushButton::clicked, this, [this] { dialog_.Help(); });
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(openFile_, &QPushButton::clicked, this, [this] { ChooseStyleFile(); });

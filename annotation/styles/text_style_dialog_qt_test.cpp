@@ -15,11 +15,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "annotation/testing/annotation_harness.h"
 #include "annotation/testing/new_drawing_settings.h"
 #include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_state.h"
+#include "engine/testing/prompted_input_fakes.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
 
@@ -106,6 +108,23 @@ TEST_F(TextStyleFormQt, TypingIsFilteredAndOkHandsBackTheEditedStyle) {
   EXPECT_EQ(output.editedStyle.Name, "STANDARD");
   EXPECT_EQ(output.editedStyle.Face, "Sroman");
   EXPECT_EQ(output.styleFile, File());
+}
+
+// Nápověda hands the dialog's page to the help viewer for the texts; the macro language's dialog
+// (caller 0) has no page.
+TEST_F(TextStyleFormQt, HelpAsksTheViewerForTheDialogsPage) {
+  for (const std::int16_t caller : {kStyleCallerTexts, kStyleCallerMacro}) {
+    testing::FakeHelpViewer viewer;
+    input.caller = caller;
+    TTextStyleDialog dialog;
+    dialog.Open(input);
+    TFrmTextStyle form(dialog);
+    form.show();
+    QTest::mouseClick(form.Control(kStyleBitHelp), Qt::LeftButton);
+    EXPECT_EQ(viewer.pages, caller == kStyleCallerMacro ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{"DialogTexteinstellungen"})
+        << caller;
+  }
 }
 
 }  // namespace

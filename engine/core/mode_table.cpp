@@ -48,7 +48,7 @@ constexpr TModeTableRange kModes[] = {
     {253, 253, 9, ""},
     {254, 254, 9, "TextMode254"},
     {255, 255, 9, "TextMode255"},
-    {256, 256, 9, "TextFileMode"},
+    {256, 256, 9, "TextParameterSetsMode"},
     {257, 257, 4, "GetScaledLengthMode"},
     {258, 258, 9, "TextMode258"},
     {300, 300, 9, "DimensioningMenuMode"},
@@ -58,7 +58,8 @@ constexpr TModeTableRange kModes[] = {
     {314, 314, 9, "ChangeDimensionTextStyleMode"},
     {315, 315, 9, "RubberBandPointInput"},
     {316, 316, 9, "RubberBandBoxInput"},
-    {317, 318, 9, ""},
+    {317, 317, 9, "DimensionStyleFileMode"},
+    {318, 318, 9, "DimensionChainPointsMode"},
     {330, 331, 17, ""},  // plot menu, pen-table plot
     {333, 337, 17, ""},  // pen-table plot modes, plot-frame placement
     {341, 344, 17, ""},  // print, plot run, plot mode
