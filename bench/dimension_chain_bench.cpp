@@ -90,13 +90,13 @@ void BM_ChainPointEdit(benchmark::State& state) {
       h.Key(FunctionKeyCode(1));
       h.Point(kMiddleX, 300);
       if (insert) {
-        h.Run(kDimensionChainPointsMode);
+        h.Run(kChainPointEditMode);
         h.Point(kMiddleX, 100);
         state.ResumeTiming();
         h.Run();
       } else {
         state.ResumeTiming();
-        h.Run(kDimensionChainPointsMode);
+        h.Run(kChainPointEditMode);
       }
       state.PauseTiming();
       highlighted = SelectionSetCount(kHighlightSelectionSet);

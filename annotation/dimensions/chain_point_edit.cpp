@@ -579,7 +579,7 @@ bool RemoveChainPoint(const TVec3& point) {
 
 void RegisterChainPointEditMode() {
   using namespace chain_point_edit;
-  RegisterMode(kDimensionChainPointsMode, DefineMode<TChainPointState, void>(Enter, Step, Cancel));
+  RegisterMode(kChainPointEditMode, DefineMode<TChainPointState, void>(Enter, Step, Cancel));
 }
 
 }  // namespace kv

@@ -16,7 +16,7 @@
 
 namespace kv {
 
-inline constexpr std::int16_t kDimensionChainPointsMode = 318;
+inline constexpr std::int16_t kChainPointEditMode = 318;
 
 // The direction of the dimension line: dmtype 0 horizontal, 1 vertical, 2 from dmpt2 to dmpt1,
 // 3 dmang.

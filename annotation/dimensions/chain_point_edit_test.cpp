@@ -115,7 +115,7 @@ class ChainPointEdit : public ::testing::Test {
       h.Point(p.x, p.y);
     }
     h.Keys({kBackKey, kBackKey, kBackKey});
-    h.Run(kDimensionChainPointsMode);
+    h.Run(kChainPointEditMode);
   }
   // A point is removed at its foot: on the dimension line, for an aligned dimension (dmtype 2) at
   // the measured point.
@@ -124,7 +124,7 @@ class ChainPointEdit : public ::testing::Test {
     const TVec3 p = At(k, t, k.dmtype == 2 ? 0 : 50);
     h.Point(p.x, p.y);
     h.Keys({kBackKey, kBackKey});
-    h.Run(kDimensionChainPointsMode);
+    h.Run(kChainPointEditMode);
   }
   void ExpectOneUndoStep(const std::string& before, const char* what) {
     EXPECT_EQ(testing::LastUndoLabel(), testing::UndoLabelOf(Msg(3253))) << what;
@@ -236,7 +236,7 @@ TEST_F(ChainPointEdit, ANeighbourNotParallelIsNeverMergedAndAChainStopsAtAGap) {
   h.Key(FunctionKeyCode(1));
   const TVec3 pick = At(flat, 0.5, 50);
   h.Point(pick.x, pick.y);
-  h.Run(kDimensionChainPointsMode);
+  h.Run(kChainPointEditMode);
   EXPECT_EQ(SelectionSetCount(kHighlightSelectionSet), 2);
   h.Keys({kBackKey, kBackKey});
   h.Run();
@@ -256,7 +256,7 @@ TEST_F(ChainPointEdit, ADimensionOnALockedLayerIsLeftAlone) {
   h.Key(FunctionKeyCode(1));
   const TVec3 pick = At(k, 0.5, 50);
   h.Point(pick.x, pick.y);
-  h.Run(kDimensionChainPointsMode);
+  h.Run(kChainPointEditMode);
   EXPECT_EQ(SelectionSetCount(kHighlightSelectionSet), 1) << "the chain does not go on over the locked layer";
   h.Keys({kBackKey, kBackKey});
   h.Run();
@@ -272,7 +272,7 @@ TEST_F(ChainPointEdit, AMergeToNothingLeavesBothDrawn) {
   // The menu ignores a point: the cursor stands where the removal will click.
   const TVec3 p = At(k, 1, 50);
   h.Point(p.x, p.y);
-  h.Run(kDimensionChainPointsMode);
+  h.Run(kChainPointEditMode);
   const testing::TDeviceImage image = testing::DeviceImage(640, 480);
   ASSERT_FALSE(image.empty());
   const std::string before = testing::DumpDrawing();
