@@ -13,6 +13,7 @@
 #include "annotation/dimensions/dimension_explode.h"
 #include "annotation/dimensions/dimension_inputs.h"
 #include "annotation/dimensions/dimension_leader.h"
+#include "annotation/dimensions/dimension_primitives.h"
 #include "annotation/dimensions/dimension_parameters.h"
 #include "annotation/dimensions/dimension_texts.h"
 #include "annotation/dimensions/entity_points.h"
@@ -187,18 +188,6 @@ float MeasuredLength(const TVec3& p1, const TVec3& p2) {
                             std::fabs(std::cos(double{direction} - back)));
 }
 
-// The kind-1 text settings: the dimension text's font and style.
-TDimensionTextStyle DimensionTextStyle() {
-  TTextSettings settings;
-  ReadTextSettings(1, settings);
-  TDimensionTextStyle style;
-  style.entity = CurrentEntityStyle();
-  style.windowsFont = settings.WinFont;
-  style.styleName = settings.StyleName;
-  style.faceName = settings.FontName;
-  style.logFont = settings.LogFont;
-  return style;
-}
 
 float TextWidth(const TLinearDimensionState& s, const TDimensionTextStyle& style) {
   const TDrawingSettings& d = Settings();
@@ -252,7 +241,7 @@ void Build(TLinearDimensionState& s) {
 // drawing asks it, so that the command and the picture agree.
 bool Layout(TLinearDimensionState& s) {
   const TDrawingSettings& d = Settings();
-  const TDimensionTextStyle style = DimensionTextStyle();
+  const TDimensionTextStyle style = DimensionValueTextStyle();
   const float k = d.Flag(at::kDimLimits) ? 2.0f : 1.0f;
   const TVec3& foot1 = s.geometry.foot1;
   const TVec3& foot2 = s.geometry.foot2;
@@ -305,7 +294,7 @@ TVec3 TextPointOfParts(const TLinearDimensionState& s, float angle) {
 // The dimension stored in one undo step, its text at s.textPoint.
 bool Store(TLinearDimensionState& s) {
   TDrawingSettings& d = Settings();
-  const TDimensionTextStyle style = DimensionTextStyle();
+  const TDimensionTextStyle style = DimensionValueTextStyle();
   const float angle = s.freeAngle && s.placedByHand ? s.handAngle : s.textAngle;
   BeginUndoStep();
   s.record.dmpt3 = s.geometry.foot1;
@@ -628,7 +617,7 @@ std::int16_t AskLinePoint(TLinearDimensionState& s) {
 
 std::int16_t AskTextByHand(TLinearDimensionState& s) {
   StoreTemporaryLines(s);
-  s.textWidth = TextWidth(s, DimensionTextStyle());
+  s.textWidth = TextWidth(s, DimensionValueTextStyle());
   ClearKeyMenu();
   SetToggleKeyLabel(1, Msg(4281), s.freeAngle, true);
   SetKeyLabel(3, Msg(3620), true);
