@@ -2353,6 +2353,34 @@ TEST_F(ProgramRun, TheDimensioningMenuStoresALinearDimension) {
               0.5);
 }
 
+// Chain points from the linear dimensioning (its F8): a 10 m dimension, then F1 (insert), the
+// dimension picked on its line (a new drawing's dimension line stands one baseline increment above
+// the points and has no extension lines to pick) and a point 4 m from its start: the saved drawing
+// holds a 4 m and a 6 m dimension sharing one extension line and mark, and is sound.
+TEST_F(ProgramRun, AChainPointInsertedSplitsALinearDimensionInTwo) {
+  // The dimension line's end lies 0.6096 m (768 drawing units) above the second point, which the
+  // pick reaches straight down from the line point typed 2 m above.
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S0^F8^F1^ 0$0$ 10$0$ 2$90$^F8^F1^ 1.3904$270$ 6$180$^S0^S0^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  constexpr float kMetre = 1000 / 0.79375f;
+  const TEntityRecord& first = drawing.entities[0];
+  const TEntityRecord& second = drawing.entities[1];
+  ASSERT_EQ(first.type, TEntityType::disTxt);
+  ASSERT_EQ(second.type, TEntityType::disTxt);
+  EXPECT_NEAR(first.dmdis / kMetre, 4, 1e-3);
+  EXPECT_NEAR(second.dmdis / kMetre, 6, 1e-3);
+  EXPECT_NEAR((first.dmdis + second.dmdis) / kMetre, 10, 1e-3);
+  EXPECT_TRUE(first.dmse2 && first.nortmk);
+  EXPECT_FALSE(second.dmse1 || second.nolftmk);
+  EXPECT_TRUE(SameAddress(first.layer, second.layer));
+}
+
 // The dimension style file from the dimensioning menu (root page 2, F8, F6): the current settings
 // stored (F2) under a typed name with a description, then loaded by its key (F1, F1); the file holds
 // the one 40-line entry, and the saved drawing keeps the style's name and the settings blob and is
