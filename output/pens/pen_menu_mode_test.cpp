@@ -137,6 +137,16 @@ TEST_F(PenMenuModeTest, AFirstEntryGivesTheDrawingItsAttributesAndF5ChoosesATabl
   EXPECT_EQ(h.InfoTexts().back(), MissingPenTableText(pens_.PenPath("XYZ.DBF")));
   EXPECT_EQ(Attribute("PENFILE"), "ABC");
   Leave();
+
+  // The colour-pen menu's Shift+F9 opens the pen menu, whose back key returns to it.
+  RegisterColourPenMode();
+  h.Keys({static_cast<std::int16_t>(kKeyShiftF1 + 8)});
+  h.Run(kColourPenMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kColourPenMode, kPenMenuMode}));
+  h.Keys({kBackKey});
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kColourPenMode}));
+  Leave();
 }
 
 TEST_F(PenMenuModeTest, ACopyAsksBeforeItReplacesATableAndKeepsTheOldOneWhenItFails) {

@@ -148,6 +148,8 @@ void TFPenTable::Build() {
   scroll_ = new QScrollBar(Qt::Vertical, group1);
   scroll_->setObjectName("ScrollBar1");
   scroll_->setRange(1, kPenCount);
+  // A page is one step, as the form's scroll bar had it: each event moves the cursor one row.
+  scroll_->setPageStep(1);
   scroll_->setValue(1);
   Place(scroll_, 166, kRowTop, 16, kPenRows * kRowStep - 2);
   connect(scroll_, &QScrollBar::actionTriggered, this, [this](int action) { OnScrollAction(action); });

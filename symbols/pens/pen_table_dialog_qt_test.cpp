@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "foundation/core/system_variables.h"
@@ -112,6 +113,37 @@ TEST(PenTableDialogQt, AWidthOutOfRangeShowsTheBoxAndKeepsTheFocus) {
   });
   form.Run(model);
   EXPECT_EQ(title, "Neplatná tloušťka pera");
+}
+
+TEST(PenTableDialogQt, TheFileExistsQuestionTakesOnlyANewNameAndAnswersByItsButtons) {
+  testing::TPenHome home;
+  testing::WriteFileBytes(home.PenPath("OLD.pen"), "old");
+  testing::WriteFileBytes(home.PenPath("OTHER.pen"), "other");
+  TFrmFileEx question(nullptr, home.PenPath("OLD.pen"));
+  auto* ok = question.findChild<QPushButton*>("BtnAccept");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_FALSE(ok->isEnabled());
+  for (const char* refused : {"OLD.pen", "OTHER.pen", ""}) {
+    EXPECT_FALSE(question.TakeNewName(*refused ? home.PenPath(refused) : std::string())) << refused;
+    EXPECT_FALSE(ok->isEnabled());
+  }
+  EXPECT_TRUE(question.TakeNewName(home.PenPath("NEW.pen")));
+  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_EQ(question.Name(), home.PenPath("NEW.pen"));
+
+  // Through the pen table: Přepsat keeps the name, Storno abandons.
+  TFPenTable form;
+  for (const auto& [button, answer] : {std::pair<const char*, TPenTableView::TFileExistsAnswer>{"BtnOvrwrite", TPenTableView::kOverwrite},
+                                       {"BtnCancel", TPenTableView::kAbandon}}) {
+    QTimer::singleShot(0, [name = button] {
+      auto* shown = dynamic_cast<TFrmFileEx*>(QApplication::activeModalWidget());
+      ASSERT_NE(shown, nullptr);
+      shown->findChild<QPushButton*>(name)->click();
+    });
+    std::string name = home.PenPath("OLD.pen");
+    EXPECT_EQ(form.AskFileExists(name), answer) << button;
+    EXPECT_EQ(name, home.PenPath("OLD.pen"));
+  }
 }
 
 }  // namespace pen_table_dialog_qt_test
