@@ -142,10 +142,10 @@ TEST_F(PenMenuModeTest, AFirstEntryGivesTheDrawingItsAttributesAndF5ChoosesATabl
   RegisterColourPenMode();
   h.Keys({static_cast<std::int16_t>(kKeyShiftF1 + 8)});
   h.Run(kColourPenMode);
-  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kColourPenMode, kPenMenuMode}));
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kColourPenMode, kPenMenuMode, 2}));  // its key asked
   h.Keys({kBackKey});
   h.Run();
-  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kColourPenMode}));
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kColourPenMode, 2}));
   Leave();
 }
 
