@@ -275,6 +275,18 @@ TEST_F(PenTableDialogTest, OkWritesThePenFileTempPenAndTheColourTables) {
   ASSERT_TRUE(dialog.Ok(view));
   EXPECT_EQ(Lines(ReadFileBytes(TempPenFileName()))[1], "002  0.25 000 000 000 4 4 99");
   EXPECT_EQ(ColourPenRgbTable()[20].red, 0);
+
+  // Opened again: the list and rows come from the file OK wrote, the scroll state from OK's reset.
+  for (int p = 2; p <= 18; ++p) Scroll(TPenScroll::kLineDown, p);
+  ASSERT_TRUE(dialog.Ok(view));
+  Open();
+  EXPECT_EQ(dialog.window, 0);
+  EXPECT_EQ(dialog.cursor, 1);
+  EXPECT_FALSE(dialog.scrollGuard);
+  EXPECT_EQ(dialog.labels[1], "  1:");
+  EXPECT_EQ(dialog.rows[1].width, "0.35");
+  EXPECT_EQ(AssignmentPen(dialog.list[19]), 2);
+  EXPECT_TRUE(dialog.allBlack);
 }
 
 TEST_F(PenTableDialogTest, LoadAndResetReturnTheRowsToTheTopAndStornoTheOpeningState) {
