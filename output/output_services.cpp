@@ -13,6 +13,7 @@
 #include "symbols/ports/output.h"
 #include "output/hardcopy/hardcopy_key.h"
 #include "output/pens/colour_pen_mode.h"
+#include "output/pens/pen_menu_mode.h"
 #include "output/plot/plot_paper_modes.h"
 #include "output/print/print_settings.h"
 #include "output/plot/raster_flags.h"
@@ -54,6 +55,7 @@ class TOutputPenFileName final : public TPenFileNamePort {
     GetPenTableName(name);
     return name;
   }
+  void SetCurrentPenFileName(std::string_view name) override { SetPenTableAttr(name); }
 };
 
 // The shading run and a shaded pane walk what the plot's scope chose, in printing's filter.
@@ -126,6 +128,7 @@ void SetPlotDefaultsAtStart() { SetStartupPlotDefaults(); }
 void RegisterOutputModes() {
   RegisterPlotPaperModes();
   RegisterColourPenMode();
+  RegisterPenMenuMode();
   RegisterPlotCommand();
   RegisterPlotJobModes();
   RegisterPlotRunMode();

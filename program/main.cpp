@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
   kv::RegisterAnnotationModes();
   kv::InstallSymbolServices();
   kv::RegisterSymbolModes();
+  if (forms) kv::InstallSymbolForms();
   kv::InstallWallServices();
   kv::RegisterWallModes();
   kv::InstallBuildingServices();

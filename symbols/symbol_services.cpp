@@ -10,6 +10,7 @@
 #include "symbols/library/symbol_file_modes.h"
 #include "symbols/library/symbol_paths.h"
 #include "symbols/library/symbol_store_copy.h"
+#include "symbols/pens/palette_files_mode.h"
 
 namespace kv {
 
@@ -93,6 +94,7 @@ void RegisterSymbolModes() {
   RegisterSymbolFileModes();
   RegisterLayerFileModes();
   RegisterHatchModes();
+  RegisterPaletteFilesMode();
 }
 
 }  // namespace kv

@@ -6,5 +6,7 @@ namespace kv {
 
 void InstallSymbolServices();
 void RegisterSymbolModes();
+// The Qt forms of the symbols (the pen table dialog); unattended runs show none.
+void InstallSymbolForms();
 
 }  // namespace kv

@@ -256,7 +256,7 @@ constexpr TModeTableRange kModes[] = {
     {3000, 3002, 14, ""},  // photo 3D
     {3003, 3003, 20, "OvrinOemViewerMode"},
     {3004, 3008, 14, ""},  // raster images, photo 3D, 3D output
-    {3009, 3009, 10, "PenMenuMode"},
+    {3009, 3009, 17, "PenMenuMode"},
     {3010, 3010, 6, ""},   // paste from the clipboard
     {3011, 3011, 20, "HliImportMode"},
     {3012, 3012, 20, "HliExportMode"},

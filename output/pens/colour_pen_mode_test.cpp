@@ -67,7 +67,8 @@ TEST_F(ColourPenModeTest, AKeyedColourTakesThePenChosenInTheTable) {
   h.Keys({kBackKey});
   h.Run();
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
-  // The pen menu is asked for by its mode, which the engine answers as absent until it is built.
+  // The pen menu is asked for by its mode, which this test leaves unregistered: the engine answers
+  // it as absent.
   h.Keys({static_cast<std::int16_t>(kKeyShiftF1 + 8)});
   h.Run(kColourPenMode);
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));

@@ -43,6 +43,7 @@
 #include "render/hidden/hidden_line_modes.h"
 #include "render/views/view_modes.h"
 #include "symbols/pens/pen_files.h"
+#include "symbols/pens/pen_table_dialog.h"
 
 namespace kv {
 namespace {
@@ -414,11 +415,12 @@ std::int16_t MenuKey(TPlotCommandState& s, std::int16_t key) {
   return kStepGlobal;
 }
 
-// The pen table form comes with its own issue; until then the key only marks the table as
-// possibly changed so that the preview key appears.
+// The pen table dialog, shown modally; the table counts as changed afterwards, so that the key
+// of the colour preview appears. Without a form (unattended) nothing is shown.
 bool RunPenTableForm(TPlotCommandState& s) {
+  const bool shown = ShowPenTableForm();
   s.PenTableChanged = 1;
-  return true;
+  return shown;
 }
 
 bool FrameLayerHasWindowAttributes() {

@@ -42,16 +42,6 @@ std::string ThreeDigits(int n) {
   return text;
 }
 
-// The colour a pen plots with: its own when it has one and the drawing plots in colour, else black.
-TRgb PlotColourOfPen(int pen) {
-  TRgb rgb;
-  if (pen < 1 || pen > kPenCount) return rgb;
-  const TPenDefinition& d = PenFileState().pens[pen];
-  // A colour text that reads as no colour plots black rather than failing the plot.
-  if (PenFileState().plotInColour == 1 && d.HasColour && !TextToColour(d.Colour, rgb)) rgb = {};
-  return rgb;
-}
-
 std::string ColourNamePadded(int colour) {
   std::string name;
   if (colour >= 1 && colour <= 15) {
@@ -85,6 +75,31 @@ std::array<TPenDefinition, kPenCount + 1>& PenDefinitions() { return pen_files::
 std::array<TColourPenRgb, kPenCount + 1>& ColourPenRgbTable() { return pen_files::PenFileState().colourPens; }
 std::string& CurrentPenFileName() { return pen_files::PenFileState().currentName; }
 std::uint8_t& PlotInColour() { return pen_files::PenFileState().plotInColour; }
+
+TRgb PlotColourOfPen(int pen) {
+  TRgb rgb;
+  if (pen < 1 || pen > kPenCount) return rgb;
+  const TPenDefinition& d = pen_files::PenFileState().pens[pen];
+  // A colour text that reads as no colour plots black rather than failing the plot.
+  if (pen_files::PenFileState().plotInColour == 1 && d.HasColour && !TextToColour(d.Colour, rgb)) rgb = {};
+  return rgb;
+}
+
+std::string TempPenLine(int n) {
+  const TPenDefinition& pen = PenDefinitions()[std::clamp(n, 1, kPenCount)];
+  double width = 0;
+  if (ParseDouble(pen.Width, width) || !std::isfinite(width)) width = 0.25;
+  const TRgb rgb = PlotColourOfPen(n);
+  return pen_files::ThreeDigits(n) + "  " + pen_files::FixedTwo(width) + " " + pen_files::ThreeDigits(rgb.red) + " " +
+         pen_files::ThreeDigits(rgb.green) + " " + pen_files::ThreeDigits(rgb.blue) + " 4 4 99";
+}
+
+std::string TempPenFileName() { return IncludeTrailingBackslash(HomeDirectory()) + "TEMP.PEN"; }
+
+bool PenFileExists(std::string_view name) {
+  std::string system;
+  return platform::ResolvePath(name, system) == 0 && platform::FileExists(system);
+}
 
 std::int16_t PenOfColour(int colour) {
   if (colour < 1 || colour > kPenTableEntries || !HasSystemVariables() || Sys().penTable == nullptr) return 1;
@@ -260,21 +275,13 @@ bool WriteTempPenFile() {
   ReadPenLines(file);
   std::vector<std::string> lines;
   lines.reserve(kPenCount);
-  for (int n = 1; n <= kPenCount; ++n) {
-    const TPenDefinition& pen = PenDefinitions()[n];
-    double width = 0;
-    if (ParseDouble(pen.Width, width) || !std::isfinite(width)) width = 0.25;
-    const TRgb rgb = pen_files::PlotColourOfPen(n);
-    lines.push_back(pen_files::ThreeDigits(n) + "  " + pen_files::FixedTwo(width) + " " +
-                    pen_files::ThreeDigits(rgb.red) + " " + pen_files::ThreeDigits(rgb.green) + " " +
-                    pen_files::ThreeDigits(rgb.blue) + " 4 4 99");
-  }
+  for (int n = 1; n <= kPenCount; ++n) lines.push_back(TempPenLine(n));
   for (int c = 1; c <= kPenCount && !file.Eof(); ++c) {
     const std::int16_t p = AssignmentPen(file.ReadLine());
-    const TRgb rgb = pen_files::PlotColourOfPen(p);
+    const TRgb rgb = PlotColourOfPen(p);
     ColourPenRgbTable()[c] = {p, rgb.red, rgb.green, rgb.blue};
   }
-  return SaveTextLinesReplacing(IncludeTrailingBackslash(HomeDirectory()) + "TEMP.PEN", lines);
+  return SaveTextLinesReplacing(TempPenFileName(), lines);
 }
 
 bool WriteTempRgbFile(std::string& name) {
@@ -285,7 +292,7 @@ bool WriteTempRgbFile(std::string& name) {
     int p = PenOfColour(c);
     if (p < 1 || p > kPenCount) p = 1;
     if (p == 1 && c >= pen_files::kFirstOwnColourInRgb) p = c;
-    const TRgb rgb = pen_files::PlotColourOfPen(p);
+    const TRgb rgb = PlotColourOfPen(p);
     lines.push_back(std::to_string(rgb.red) + " " + std::to_string(rgb.green) + " " + std::to_string(rgb.blue) + " ");
   }
   const std::string target = GetPath(kPenFilesPathSlot) + "TEMP.RGB";

@@ -85,6 +85,14 @@ void LoadColourPenAssignments();
 // TEMP.PEN in the home from the current pen file, and the colour-pen table. false when there is no
 // pen file or TEMP.PEN could not be written. The plotter driver reads its pens from this file.
 bool WriteTempPenFile();
+// The colour a pen plots with: its own when it has one and PlotInColour is 1, else black.
+TRgb PlotColourOfPen(int pen);
+// Pen n's line of TEMP.PEN from PenDefinitions ("001  0.25 000 000 000 4 4 99").
+std::string TempPenLine(int n);
+// The home's TEMP.PEN.
+std::string TempPenFileName();
+// A file of that name exists (names found without case, as the platform finds them).
+bool PenFileExists(std::string_view name);
 // TEMP.RGB in the pen folder; its full name, or empty when nothing was written.
 bool WriteTempRgbFile(std::string& name);
 // A 256-colour ".RGB" palette as a pen file: each colour from 2 on a coloured pen. false, the

@@ -9,6 +9,7 @@ namespace symbols_ports {
 class TNoPenFileName final : public TPenFileNamePort {
  public:
   std::string GetCurrentPenFileName() override { return {}; }
+  void SetCurrentPenFileName(std::string_view) override {}
 };
 TNoPenFileName noPenFileName;
 

@@ -17,6 +17,7 @@ namespace kv::testing {
 class FakePenFileName final : public TPortFake<TPenFileNamePort> {
  public:
   std::string GetCurrentPenFileName() override { return name; }
+  void SetCurrentPenFileName(std::string_view set) override { name = set; }
   std::string name;
 };
 
