@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "database/drawing/drawing_header.h"
+#include "database/drawing/drawing_state.h"
+#include "database/drawing/view_state.h"
 #include "database/store/record_store.h"
 #include "database/testing/store_fixture.h"
 #include "files/drawing_file_names.h"
@@ -330,6 +332,28 @@ TEST_F(DrawingFilesTest, AnOutOfRangePlotPaperOpensAsTheDefaultAndIsSavedSo) {
   EXPECT_TRUE(ReadDrawingHeader(version));
   EXPECT_EQ(DrawingSettings().PlotPaperIndex(), fresh);
   ReleaseDrawingFiles();
+}
+
+// The hole editing's way (view state 424) is saved with the drawing; a stored word that names no
+// way opens as the first, making holes.
+TEST_F(DrawingFilesTest, TheHoleEditingsWayIsSavedAndAnUnknownOneOpensAsMakingHoles) {
+  const struct {
+    std::int16_t stored, opened;
+  } cases[] = {{2, 2}, {1, 1}, {7, 0}, {-1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_EQ(CreateDrawingStore(Path("holes.vx6")), 0);
+    DefaultDrawingHeader();
+    ViewState().SetHoleSubcommand(c.stored);
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+    ViewState().SetHoleSubcommand(5);
+    ASSERT_EQ(OpenDrawingCopy(Path("holes.vx6"), Path("work.SWP")), kOpenCopyOk);
+    EXPECT_EQ(ViewState().HoleSubcommand(), c.opened);
+    ReleaseDrawingFiles();
+    fs::remove(Path("holes.vx6"));
+    fs::remove(Path("work.SWP"));
+  }
 }
 
 }  // namespace

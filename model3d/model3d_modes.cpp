@@ -1,5 +1,6 @@
 #include "model3d/model3d_modes.h"
 
+#include "model3d/commands/slab_holes.h"
 #include "model3d/commands/transform_modes.h"
 #include "model3d/inputs/polygon_fence.h"
 #include "model3d/menus/menu_modes.h"
@@ -13,6 +14,7 @@ void RegisterModel3DModes() {
   RegisterPrimitiveModes();
   Register3DMenuModes();
   RegisterTransform3DModes();
+  RegisterSlabHoleMode();
   RegisterViewToLayerMode();
 }
 

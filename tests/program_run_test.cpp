@@ -1403,6 +1403,41 @@ TEST_F(ProgramRun, DrawsASkewBoxASlabAndATruncatedConeThroughThe3DMenus) {
   EXPECT_EQ(ViewState().PlaneKind(), 2);
 }
 
+// The slab sub-menu of the 3D shapes page: a 10 m x 10 m slab typed from the origin and a 2 m x 2 m
+// slab inside it at (4, 6); Shift+F10 and F5 start the holes of slabs, whose owner is picked by a
+// point typed on its right edge at (10, 8). F8 makes holes of a window (7, 5)-(3, 9) round the small
+// slab; F10 chooses releasing, and the keys go back to the root, where the drawing is saved. The
+// reopened drawing is sound: one slab holding one hole of four corners in its plane, and the way
+// chosen kept.
+TEST_F(ProgramRun, TheSlabMenuMakesASlabAHoleOfAnother) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S8^S0^F4^F4^ 0$0$ 10$0$ 14.1421$135$^ 5.6569$315$ 2$0$ 2.8284$135$^S0"
+                               "^F5^ 6$0$^F8^F3^ 4.2426$225$^ 5.6569$135$^F0^S0^S0^S0^S0^S8^S0^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  const TEntityRecord& slab = drawing.entities[0];
+  EXPECT_EQ(slab.type, TEntityType::slab3d);
+  ASSERT_EQ(slab.npnts, 4);
+  ASSERT_EQ(drawing.holes[0].size(), 1U);
+  const TEntityRecord& hole = drawing.holes[0][0];
+  ASSERT_EQ(hole.npnts, 4);
+  constexpr double kMetre = 1000 / 0.79375;
+  const TVec3 lift = SubVec(slab.thick, slab.poly[0]);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(hole.poly[i].z, slab.poly[0].z, 1e-3) << "in the slab's plane";
+    EXPECT_GE(hole.poly[i].x / kMetre, 4 - 1e-3);
+    EXPECT_LE(hole.poly[i].x / kMetre, 6 + 1e-3);
+    EXPECT_GE(hole.poly[i].y / kMetre, 6 - 1e-3);
+    EXPECT_LE(hole.poly[i].y / kMetre, 8 + 1e-3);
+  }
+  EXPECT_NEAR(hole.thick.z - hole.poly[0].z, lift.z, 1e-3) << "the slab's extrusion";
+  EXPECT_EQ(ViewState().HoleSubcommand(), 2);
+}
+
 // The 3D menu's editing keys: two upright skew boxes of 5 m x 5 m, 3 m thick (F9), typed on the
 // shapes page at the origin and at (50, 0) m; back on the main page, F1 moves the first by a vector
 // typed as 14.1421 m at 45 degrees, its window's corners typed round it (-2, 10) and (10, -2); F2

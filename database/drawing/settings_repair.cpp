@@ -20,7 +20,9 @@ namespace {
 
 // ---- The numbered parameters -------------------------------------------------------------------
 
-enum TParameterKind : std::uint8_t { kFlag, kShort, kReal, kPoint, kViewSlots };
+// kChoice: a short that picks one of several ways; a value outside the range names none of them
+// and becomes the first (min), reported as a clamp is.
+enum TParameterKind : std::uint8_t { kFlag, kShort, kReal, kPoint, kViewSlots, kChoice };
 
 // The bound of the parameters that count zoom steps: the value at offset 368 of the settings.
 constexpr std::int16_t kZoomEntriesBound = -1;
@@ -110,7 +112,7 @@ constexpr TParameter kViewStateParameters[] = {
     {410, kReal, 352}, {412, kReal, 368}, {413, kShort, 372, 0, 2}, {414, kReal, 374}, {415, kReal, 378},
     {416, kShort, 382, 0, 2048}, {417, kShort, 384, 0, 2}, {418, kShort, 386, 0, 2}, {419, kFlag, 388},
     {420, kFlag, 389}, {421, kShort, 390, 0, 2}, {422, kShort, 392, 0, 2}, {423, kFlag, 394}, {424, kFlag, 395},
-    {429, kReal, 420}, {430, kShort, 424, 0, 2}, {432, kShort, 430, 0, 3}, {433, kShort, 432, 3, 36},
+    {429, kReal, 420}, {430, kChoice, 424, 0, 2}, {432, kShort, 430, 0, 3}, {433, kShort, 432, 3, 36},
     {434, kFlag, 434}, {435, kFlag, 435}, {436, kFlag, 436}, {438, kReal, 440}, {439, kReal, 444},
     {440, kReal, 448}, {443, kFlag, 520}, {444, kFlag, 521}, {445, kShort, 522, 0, 1}, {446, kReal, 524},
     {447, kReal, 528}, {448, kShort, 532, 0, 5}, {449, kShort, 534, 0, 5}, {450, kFlag, 536},
@@ -139,6 +141,13 @@ void CheckShort(TImage& image, int at, std::int16_t min, std::int16_t max, int n
 }
 
 // Written back only when the bits changed, so that a value left alone keeps its exact bytes.
+template <class TImage>
+void CheckChoice(TImage& image, int at, std::int16_t min, std::int16_t max, int number) {
+  std::int16_t v = image.Short(at);
+  ClampSettingShort(v, min, max, number);
+  if (v != image.Short(at)) image.SetShort(at, min);
+}
+
 template <class TImage>
 void CheckReal(TImage& image, int at, int number) {
   float v = image.Real(at);
@@ -172,6 +181,7 @@ void Validate(TImage& image, std::span<const TParameter> parameters) {
           break;
         }
         case kShort: CheckShort(image, p.at + 2 * i, p.min, max, p.number); break;
+        case kChoice: CheckChoice(image, p.at + 2 * i, p.min, max, p.number); break;
         case kReal: CheckReal(image, p.at, p.number); break;
         case kPoint: CheckPoint(image, p.at, p.number); break;
         case kViewSlots:
@@ -256,10 +266,11 @@ std::vector<TRangedSetting> RangedSettings() {
           out.push_back({static_cast<std::int16_t>(p.number + 2), viewState, static_cast<std::int16_t>(352 + 24 * n + 8),
                          0, zoomSteps});
       }
-      if (p.kind != TParameterKind::kShort) continue;
+      if (p.kind != TParameterKind::kShort && p.kind != TParameterKind::kChoice) continue;
       const std::int16_t max = p.max == kZoomEntriesBound ? zoomSteps : p.max;
       for (int i = 0; i < p.count; ++i)
-        out.push_back({p.number, viewState, static_cast<std::int16_t>(p.at + 2 * i), p.min, max});
+        out.push_back({p.number, viewState, static_cast<std::int16_t>(p.at + 2 * i), p.min, max,
+                       p.kind == TParameterKind::kChoice});
     }
   };
   add(kSettingsParameters, false);

@@ -23,12 +23,14 @@ void ValidateViewState();
 
 // A numbered 16-bit parameter with its range, as the validation holds it: in the drawing's
 // settings or in the view state, at its byte offset; the bound of the zoom-step parameters is
-// the current zoom-step count. A parameter of several words gives one entry per word.
+// the current zoom-step count. A parameter of several words gives one entry per word. A choice
+// (the hole editing's sub-command) names no way at all outside its range and loads as min.
 struct TRangedSetting {
   std::int16_t number;
   bool viewState;
   std::int16_t at;
   std::int16_t min, max;
+  bool choice = false;
 };
 std::vector<TRangedSetting> RangedSettings();
 

@@ -123,7 +123,7 @@ TEST_F(SettingsRepairTest, ValidationClampsEachParameterIntoItsRange) {
 // Every ranged 16-bit parameter: a new drawing holds it in range, and a loaded value one below or
 // above the range comes back as the bound with its report, the bounds themselves untouched. Among
 // them the plot paper (153, 0..23): -1, which the print setup once stored for the printer's paper,
-// loads as 0, a new drawing's value.
+// loads as 0, a new drawing's value. A choice above its range loads as its first way.
 TEST_F(SettingsRepairTest, EveryRangedParameterLoadsWithinItsRange) {
   Start([](TDrawingSettings&, TViewState&) {});
   const std::vector<TRangedSetting> ranged = RangedSettings();
@@ -149,7 +149,7 @@ TEST_F(SettingsRepairTest, EveryRangedParameterLoadsWithinItsRange) {
     } cases[] = {{r.min - 1, r.min, Report(r.number, "", 6547)},
                  {r.min, r.min, ""},
                  {r.max, r.max, ""},
-                 {r.max + 1, r.max, Report(r.number, "", 6546)}};
+                 {r.max + 1, r.choice ? r.min : r.max, Report(r.number, "", 6546)}};
     for (const auto& c : cases) {
       Start([&](TDrawingSettings& s, TViewState& v) {
         if (r.viewState)
@@ -188,6 +188,10 @@ TEST_F(SettingsRepairTest, ThreeDWorkingParametersLoadClamped) {
        Report(341, "", 6546)},
       {"thickness direction 5", [](V& v) { v.SetShort(view_at::kSlabAlongNormal, 5); },
        [](const V& v) { return v.Short(view_at::kSlabAlongNormal) == 1; }, Report(397, "", 6546)},
+      {"hole sub-command 7 names none: make holes", [](V& v) { v.SetHoleSubcommand(7); },
+       [](const V& v) { return v.HoleSubcommand() == 0; }, Report(430, "", 6546)},
+      {"hole sub-command 2 kept", [](V& v) { v.SetHoleSubcommand(2); },
+       [](const V& v) { return v.HoleSubcommand() == 2; }, ""},
       {"box shape -1", [](V& v) { v.SetBoxShape(-1); }, [](const V& v) { return v.BoxShape() == 0; },
        Report(445, "", 6547)},
       {"box heights 3", [](V& v) { v.SetBoxHeightMode(3); }, [](const V& v) { return v.BoxHeightMode() == 2; },

@@ -63,6 +63,7 @@ inline constexpr int kArc3DHeight = 164;        // i16, 1: a 3D arc at the base 
 inline constexpr int kSlabAlongNormal = 316;    // i16 0..1, a slab's thickness runs along its normal
 inline constexpr int kPlaneKind = 320;          // i16 1..2, 1 plain polygon faces, 2 slabs
 inline constexpr int kBoxShape = 522;           // i16 0..1, 0 a rectangular, 1 a parallelogram base
+inline constexpr int kHoleSubcommand = 424;     // i16 0..2, what the hole editing of slabs does: make, delete, release
 // The 3D transforms' working parameters. The copy switches at 395, 434 and 521 are the 2D move's,
 // rotate's and enlarge's too, as the validation has them.
 inline constexpr int kRotateAxis = 116;         // i16 0..2, x, y or z
@@ -113,6 +114,8 @@ struct TViewState : TByteImage<kViewStateSize> {
   bool SlabAlongNormal() const { return Short(view_at::kSlabAlongNormal) != 0; }
   void SetSlabAlongNormal(bool on) { SetShort(view_at::kSlabAlongNormal, on ? 1 : 0); }
   std::int16_t BoxShape() const { return Short(view_at::kBoxShape); }
+  std::int16_t HoleSubcommand() const { return Short(view_at::kHoleSubcommand); }
+  void SetHoleSubcommand(std::int16_t n) { SetShort(view_at::kHoleSubcommand, n); }
   void SetBoxShape(std::int16_t shape) { SetShort(view_at::kBoxShape, shape); }
   std::int16_t BoxHeightMode() const { return Short(view_at::kBoxHeightMode); }
   void SetBoxHeightMode(std::int16_t mode) { SetShort(view_at::kBoxHeightMode, mode); }

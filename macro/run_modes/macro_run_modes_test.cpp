@@ -15,6 +15,7 @@
 #include "foundation/modes/mode_requests.h"
 #include "macro/testing/macro_harness.h"
 #include "macro/vm/vm_layer_rows.h"
+#include "model3d/commands/slab_holes.h"
 
 namespace kv {
 namespace {
@@ -181,6 +182,21 @@ TEST_F(MacroRunModesTest, CommandRowsRunTheCommandAndTheMacroGoesOnAfterIt) {
   ASSERT_EQ(Depth(), 4);
   EXPECT_EQ(Stacked<std::int16_t>(0), 7);
   EXPECT_EQ(Stacked<std::int16_t>(2), 8);
+}
+
+// Row C94 runs the hole editing of polygons and slabs: it asks for the owner, and Shift+F10 leaves
+// it for the rest of the macro.
+TEST_F(MacroRunModesTest, TheHoleRowAsksForTheOwnerOfTheHoles) {
+  RegisterSlabHoleMode();
+  Start(Macro("CALLC 94\nPUSH2 9"));
+  EXPECT_EQ(Frames(), (std::vector<std::int16_t>{0, kMacroResumeMode, kSlabHoleMode, 3}));
+  const std::vector<std::string> prompts = InputLines();
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_EQ(prompts.back(), "{5260}");
+  Key(kKeyShiftF10);
+  Run();
+  ASSERT_TRUE(Halted());
+  EXPECT_EQ(Stacked<std::int16_t>(), 9);
 }
 
 // The point sequence hands the macro's vertex chain and flags to mode 16, or 18 (arcs and the contour

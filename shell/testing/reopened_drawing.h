@@ -13,6 +13,7 @@
 #include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_io.h"
+#include "database/records/holes.h"
 #include "database/records/path_chains.h"
 #include "database/records/wall_items.h"
 #include "database/store/record_store.h"
@@ -30,6 +31,7 @@ struct TReopenedDrawing {
   std::vector<int> vertices;  // of each entity's path chain (polylines), 0 without one
   std::vector<std::vector<float>> bulges;  // of each entity's path vertices (polylines), in order
   std::vector<std::vector<TEntityRecord>> wallItems;  // of each entity (walls), in chain order
+  std::vector<std::vector<TEntityRecord>> holes;      // of each entity (polygons, slabs), in chain order
   std::vector<TLayerRecord> layerRecords;  // in list order
   // Of each entity: its attributes' names and string values, in chain order.
   std::vector<std::vector<std::pair<std::string, std::string>>> attributes;
@@ -76,6 +78,14 @@ inline TReopenedDrawing ReopenDrawingFile(const std::string& fileName) {
           });
         }
         out.wallItems.push_back(std::move(items));
+        std::vector<TEntityRecord> holes;
+        if (record.type == TEntityType::polygon || record.type == TEntityType::slab3d) {
+          ForEachHole(DrawingStore(), record.firstHole, [&](const TEntityRecord& hole) {
+            holes.push_back(hole);
+            return true;
+          });
+        }
+        out.holes.push_back(std::move(holes));
         std::vector<std::pair<std::string, std::string>> named;
         TAttributeRecord attribute;
         for (TEntityAddress a = record.attrHead; named.size() < 100 && ReadAttribute(attribute, a);
