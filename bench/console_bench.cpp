@@ -5,17 +5,28 @@
 // milliseconds. Goal: below 0.5 ms a scroll with the paint, and faster than xterm under Xvfb
 // showing the same 1,000 screens without jump scrolling (bench/console_xterm.sh prints its figure
 // beside this one).
+//
+// The text file browser on a file of 32,767 lines (the most its view reaches), opened and taken
+// to its last page (Ctrl+PgDn), then left: its line index is built, the first and the last page
+// drawn. The time of one iteration is one such browse, in milliseconds. Goal: faster than less
+// opening the same file at its end (less +G) in a pseudo-terminal of 80 x 25, which
+// bench/console_less.sh times on the same file.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <deque>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
+#include "engine/ports/seams.h"
 #include "platform/event_source.h"
+#include "platform/testing/temp_folder.h"
 #include "shell/console/crt_text.h"
 #include "shell/console/crt_window_qt.h"
+#include "shell/console/text_browser.h"
 
 namespace {
 
@@ -92,7 +103,45 @@ void ConsoleScrollPainted(benchmark::State& state) {
   window.reset();
 }
 
+// The browser's keys: to the last page, then out; again for every browse.
+class TLastPageKeys final : public TInputEventPort {
+ public:
+  bool ReadInputEvent(TInputEvent&) override { return false; }
+  std::int16_t ReadKey() override {
+    if (keys.empty()) return 0;
+    const std::int16_t key = keys.front();
+    keys.pop_front();
+    return key;
+  }
+  std::deque<std::int16_t> keys;
+};
+
+// The file both the browser and less open: "n: " and letters that move with n, 70 characters.
+std::string WriteBrowseFile(const testing::TTempFolder& folder) {
+  const std::string path = folder.Path("LONG.TXT");
+  std::ofstream out(path, std::ios::binary);
+  for (int n = 1; n <= 32767; ++n) out << RowText(n).substr(0, 70) << "\r\n";
+  return path;
+}
+
+void BrowseToLastPage(benchmark::State& state) {
+  testing::TTempFolder folder("console_bench");
+  testing::TScopedEnv privateFolder("XDG_STATE_HOME", folder.Dir());
+  TTextWindow w;
+  OpenScrollWindow(w);
+  const std::string path = WriteBrowseFile(folder);
+  TLastPageKeys keys;
+  InstallPort<TInputEventPort>(&keys);
+  TShortString picked;
+  for (auto _ : state) {
+    keys.keys = {374, 27};
+    benchmark::DoNotOptimize(BrowseTextFile(path, picked));
+  }
+  InstallPort<TInputEventPort>(nullptr);
+}
+
 BENCHMARK(ConsoleScrollCells)->Iterations(kScrolls)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConsoleScrollPainted)->Iterations(kScrolls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BrowseToLastPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

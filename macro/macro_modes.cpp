@@ -3,6 +3,7 @@
 #include "engine/ports/macro.h"
 #include "macro/builtins/builtin_rows.h"
 #include "macro/builtins/builtin_tables.h"
+#include "macro/builtins/console_service_rows.h"
 #include "macro/builtins/path_rows.h"
 #include "macro/builtins/roof_rows.h"
 #include "macro/files/macro_file_rows.h"
@@ -20,6 +21,7 @@ void RegisterMacroModes() {
   RegisterEntityRows();
   RegisterRoofRows();
   RegisterPathRows();
+  RegisterConsoleServiceRows();
   RegisterMacroIdentifyMode();
   RegisterRunMacroMode();
   InstallMacroModePort(&MacroModeTable());

@@ -27,7 +27,7 @@ prepare_home() {
   local file
   while IFS= read -r -d '' file; do
     [[ -e $home/$file ]] || install -D -m 0644 "data/$file" "$home/$file"
-  done < <(cd data && find . -type f ! -name messages.txt -printf '%P\0')
+  done < <(cd data && find . -type f ! -name messages.txt ! -path './help/*' -printf '%P\0')
   # The message file is made by the build from data/messages.txt (which stays out of the home):
   # a new build's replaces the home's copy, unless that copy was changed after it.
   local messages=$build/data/Kavrel9.msg
@@ -45,6 +45,15 @@ prepare_home() {
   for font in data/font/*.chr; do
     if [[ ! -e $home/font/${font##*/} || $font -nt $home/font/${font##*/} ]]; then
       install -D -m 0644 "$font" "$home/font/${font##*/}"
+    fi
+  done
+  # The help files (data/help/ made into the index and page file the help key reads) go into the
+  # language folder (PATHLANGUAGE, the home itself as shipped) and follow the build likewise.
+  local help
+  for help in data/*.idx data/*.hlp; do
+    [[ -e $help ]] || continue
+    if [[ ! -e $home/${help##*/} || $help -nt $home/${help##*/} ]]; then
+      install -D -m 0644 "$help" "$home/${help##*/}"
     fi
   done
   # The shipped style file only where there is none: the user's own styles are saved into it.

@@ -15,6 +15,7 @@
 #include "platform/codepages.h"
 #include "platform/message_box.h"
 #include "shell/console/console_ports.h"
+#include "shell/help/help_viewer.h"
 #include "shell/console/crt_screen.h"
 #include "shell/console/crt_text.h"
 #include "shell/console/crt_window_qt.h"
@@ -88,6 +89,7 @@ TShellServices::TShellServices(TKavrelApplication& application, const TProgramOp
   InstallPort<TDisplayShellPort>(&parts_->regeneration);
   InstallShellPorts();
   InstallConsolePorts();
+  InstallHelpViewer();
   RegisterShellModes();
   RegisterFileNameModes();
   if (options.unattended) return;
@@ -98,6 +100,7 @@ TShellServices::TShellServices(TKavrelApplication& application, const TProgramOp
 
 TShellServices::~TShellServices() {
   Close();
+  RemoveHelpViewer();
   RemoveConsolePorts();
   InstallPort<TDisplayShellPort>(nullptr);
   InstallMessageBoxPort(nullptr);

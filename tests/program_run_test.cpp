@@ -415,6 +415,26 @@ TEST_F(ProgramRun, TheWorkJournalsPeriodShowsOnTheConsole) {
   EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
 }
 
+// The help command (6100, reached by its key code) opens the console on the root menu's page of the
+// help file the home holds (ZÁKLAD, as message 1849 names it); F2 turns to its second page, which
+// the grab before Esc holds, and Esc goes back to the root menu, whose keys then save and end.
+TEST_F(ProgramRun, TheHelpCommandShowsTheRootMenusPageInTheConsole) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + Work("shot.png"), "--keys=#6100^",
+                               "--keys=F2", "--keys=E^", "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<std::string> rows = Lines(testing::ReadFileBytes(Work("shot_crt.txt")));
+  ASSERT_EQ(rows.size(), 25U) << run.err;
+  // The page's window is titled with its topic; its last page ends with the page's last line.
+  EXPECT_NE(rows[1].find(" Čáry "), std::string::npos) << rows[1];
+  std::string page;
+  for (int row = 2; row <= 22; ++row) page += rows[static_cast<std::size_t>(row)] + "\n";
+  EXPECT_NE(page.find("Shift+F10"), std::string::npos) << page;
+  EXPECT_NE(page.find("Ctrl+Z"), std::string::npos) << page;
+  EXPECT_EQ(page.find("první strana"), std::string::npos) << page;
+  EXPECT_TRUE(fs::exists(Work("shot_crt.png")));
+  EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
+}
+
 // A compiled macro named after the drawing runs at the start, and again from the root menu's
 // Shift+F9 with its name typed ahead: LINE.VXX types the keys of a line from the origin 100 m along
 // x from the last point and ends the chain, keys that run once the run-macro command has left.
@@ -3268,7 +3288,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort", "TSymbolFilesPort",
                            "TCataloguePort", "TUrlDownloadPort", "TDownloadPort", "TOfficeLinkPort",
                            "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
-                           "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort"}) {
+                           "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort",
+                           "THelpViewerPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -3281,7 +3302,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TElementSheetPort",
       "TExportOfficeLinkPort",
       "TFillPort",
-      "THelpViewerPort",
       "TImageSlotAreaPort",
       "TKeyMenuPort",
       "TLineTypePort",

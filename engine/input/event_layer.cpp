@@ -489,6 +489,15 @@ void SendToFocus(const TEventRecord& event) {
   if (TEventLayer* layer = EventLayer()) SendCopyTo(layer->tracker.focus, event);
 }
 
+std::string_view ElementHelpTopic() {
+  const TEventLayer* layer = EventLayer();
+  if (layer == nullptr) return {};
+  for (const TEventRegion* node = layer->tracker.hover; node != nullptr; node = node->parent) {
+    if (node->helpTopic != nullptr) return node->helpTopic;
+  }
+  return {};
+}
+
 void SetHover(TEventRegion* node) {
   TEventLayer* layer = EventLayer();
   if (layer == nullptr || node == layer->tracker.hover) return;

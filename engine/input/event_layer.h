@@ -8,6 +8,7 @@
 // its nodes never move, so events in the queue may refer to them meanwhile.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "engine/input/event_queue.h"
 #include "engine/input/region_tree.h"
@@ -102,6 +103,11 @@ void BroadcastEvent(const TEventRecord& event);
 // A copy for the hover (focus) node, when there is one that accepts the class.
 void SendToHover(const TEventRecord& event);
 void SendToFocus(const TEventRecord& event);
+
+// The help topic of the screen element under the pointer: the topic of the hovered region or of
+// the nearest region containing it that carries one; empty before the layer starts and while none
+// sets one.
+std::string_view ElementHelpTopic();
 
 void ArmAlarm(int slot);
 void DisarmAlarm(int slot);

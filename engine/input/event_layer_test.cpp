@@ -191,6 +191,21 @@ TEST_F(EventLayer, ArmingAnArmedAlarmDefersNothingMore) {
   EXPECT_EQ(kv::EventLayer()->deferred->count, 2);
 }
 
+// The help topic follows the pointer: the hovered region's own, else the nearest container's, and
+// none while no region carries one.
+TEST_F(EventLayer, TheHelpTopicIsTheHoveredElementsOrItsContainers) {
+  PointerAt(550, 100);
+  EXPECT_EQ(ElementHelpTopic(), "");
+  TEventRegion* roots = kv::EventLayer()->tracker.roots;
+  FindRegion(roots, 2)->helpTopic = "PANEL";
+  EXPECT_EQ(ElementHelpTopic(), "PANEL");  // region 4 lies in region 2
+  FindRegion(roots, 4)->helpTopic = "SIDE";
+  EXPECT_EQ(ElementHelpTopic(), "SIDE");
+  FindRegion(roots, 2)->helpTopic = nullptr;
+  PointerAt(100, 100);
+  EXPECT_EQ(ElementHelpTopic(), "");
+}
+
 TEST_F(EventLayer, HoverMovesWithThePointerAndCaptureHoldsIt) {
   PointerAt(100, 100);
   PostMoveEvent(550, 100);

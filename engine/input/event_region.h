@@ -52,6 +52,9 @@ struct TEventRegion {
   std::int32_t sizeY = 0;
   std::uint8_t kind = 0;     // 1 area, 2 container or window
   std::uint8_t pressed = 0;  // item elements: button 1 went down inside and is still held
+  // The help page this element stands for (OEM, at most 8 characters); nullptr while none is set,
+  // and then the element's container answers for it.
+  const char* helpTopic = nullptr;
 };
 
 bool RegionContains(const TEventRegion& region, int x, int y);

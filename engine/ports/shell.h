@@ -28,8 +28,9 @@ inline TIconBarPort& IconBarPort() { return Port<TIconBarPort>(); }
 inline void InstallIconBarPort(TIconBarPort* port) { InstallPort(port); }
 
 // What the engine asks of the text console's help viewer: the help key (6100) pressed while a
-// text is typed opens it on the page of the running menu (`page`: the menu's name, or the
-// fallback page that message 1849 names). The shell installs it; the default opens nothing.
+// text is typed opens it on the page of the running menu (`page`: the menu's title as it is, empty
+// when the menu has none; the viewer then takes its default page). The shell installs it; the
+// default opens nothing.
 class THelpViewerPort {
  public:
   static constexpr std::string_view kImplementer = "shell";

@@ -32,17 +32,16 @@ constexpr std::int16_t kHelpKey = 6100;
 // The window-frame command codes, which must not reach a text.
 constexpr std::int16_t kFrameCodesFirst = 6198;
 constexpr std::int16_t kFrameCodesLast = 6399;
-// The help page when the running menu has no name.
-constexpr std::int16_t kHelpFallbackPage = Msg(1849);
 // The middle button confirms as Enter does.
 constexpr std::uint16_t kConfirmButton = 2;
 // What the editor shows of a text without the edit box, at most.
 constexpr int kVisibleCut = 80;
 
+// The running menu's title as it is, empty when there is none: the viewer finds the page for it,
+// and its default page when the menu has no name.
 void OpenContextHelp() {
   TShortString page;
   GetMenuTitle(page);
-  if (page.Empty()) AssignMessageText(page, kShortStringMax, kHelpFallbackPage);
   HelpViewerPort().ShowContextHelp(page.View());
 }
 

@@ -168,7 +168,8 @@ TEST(LineEditor, AMaskedTextShowsOnlyStars) {
   }
 }
 
-TEST(LineEditor, TheHelpKeyOpensTheMenusPageOrTheFallback) {
+// The viewer gets the menu's title as it is, an empty one too: the fallback page is its choice.
+TEST(LineEditor, TheHelpKeyHandsOverTheMenusTitleEvenAnEmptyOne) {
   TEngineHarness h;
   testing::FakeHelpViewer help;
   TShortString text = "AB";
@@ -179,7 +180,7 @@ TEST(LineEditor, TheHelpKeyOpensTheMenusPageOrTheFallback) {
   h.Keys({kEditorHelp, kEditorEnter});
   h.Run(8, &block);
   ASSERT_EQ(help.pages.size(), 2u);
-  EXPECT_EQ(help.pages[0], "{1849}");
+  EXPECT_EQ(help.pages[0], "");
   EXPECT_EQ(help.pages[1], "{3480}");
 }
 

@@ -5,6 +5,8 @@
 #include "engine/input/event_gate.h"
 #include "engine/input/input_read.h"
 #include "engine/input/key_buffer.h"
+#include "engine/input/keyboard_macros.h"
+#include "foundation/core/system_variables.h"
 #include "kavrel_version.h"
 
 namespace kv {
@@ -160,6 +162,21 @@ bool TProgramInput::ReadInputEvent(TInputEvent& event) {
   return LayerInputPort().ReadInputEvent(event);
 }
 
-std::int16_t TProgramInput::ReadKey() { return LayerInputPort().ReadKey(); }
+// The text-mode parts (the help viewer, the text file browser) read keys one by one outside the
+// input wait, where the gate takes no macro text: the next item goes into the key buffer at once,
+// the picture taken first.
+std::int16_t TProgramInput::ReadKey() {
+  if (nextItem_ < items_.size() && !KeyWaiting()) {
+    const TKeysItem& item = items_[nextItem_];
+    if (textStarts_[nextItem_] && grab_ && !options_.grab.empty()) grab_(options_.grab);
+    if (item.code != 0) {
+      UngetKey(item.code);
+    } else {
+      PlayKeyboardMacro(Sys().commandLevel >= 2 ? item.text : "A" + item.text);
+    }
+    ++nextItem_;
+  }
+  return LayerInputPort().ReadKey();
+}
 
 }  // namespace kv

@@ -70,6 +70,8 @@ class TProgramInput final : public TInputEventPort {
   void SetGrab(TGrab grab) { grab_ = std::move(grab); }
 
   bool ReadInputEvent(TInputEvent& event) override;
+  // The text-mode parts (the help viewer, the text file browser) read their keys one by one: the
+  // options feed them as they feed the modes.
   std::int16_t ReadKey() override;
 
  private:

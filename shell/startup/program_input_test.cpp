@@ -133,5 +133,22 @@ TEST_F(ProgramInputTest, TheDrawingWindowIsGrabbedBeforeEachKeysText) {
   EXPECT_EQ(h.RootKeys().size(), 87U);
 }
 
+// The text-mode parts read single keys outside the input wait: each item goes into the key buffer
+// as its key is asked for, a picture before each text, and nothing is left over for the modes.
+TEST_F(ProgramInputTest, TheTextModePartsReadTheKeysTextsKeyByKey) {
+  TProgramOptions options;
+  options.keys = {"F2", "#6100^", "xy"};
+  options.grab = "shot.png";
+  TProgramInput input = MakeInput(options);
+  int grabs = 0;
+  input.SetGrab([&](const std::string&) { ++grabs; });
+  InstallInputEventPort(&input);
+  const std::pair<std::int16_t, int> reads[] = {{316, 1}, {6100, 2}, {'x', 3}, {'y', 3}};
+  for (const auto& [key, pictures] : reads) {
+    EXPECT_EQ(input.ReadKey(), key);
+    EXPECT_EQ(grabs, pictures) << key;
+  }
+}
+
 }  // namespace
 }  // namespace kv

@@ -22,6 +22,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "platform/codepages.h"
+#include "shell/help/help_viewer.h"
 
 namespace kv {
 
@@ -79,7 +80,8 @@ class TStatusLayerPort final : public TLayerStatusPort {
 class TStatusGlobalShellPort final : public TGlobalShellPort {
  public:
   void ShowSelectionSetStatus() override { kv::ShowSelectionSetStatus(); }
-  void ShowTextHelpViewer() override { Below().ShowTextHelpViewer(); }
+  // The help command opens the program's own help in the text console.
+  void ShowTextHelpViewer() override { ShowContextHelp(); }
   void ShowDigitizerSetup() override { Below().ShowDigitizerSetup(); }
   void ShowToolMenuSwitch(std::int16_t menu, int key, bool on) override { Below().ShowToolMenuSwitch(menu, key, on); }
 

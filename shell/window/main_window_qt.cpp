@@ -46,6 +46,7 @@
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
 #include "platform/window_cursor.h"
+#include "shell/dialogs/info_dialog_qt.h"
 #include "shell/tool_windows/coord_window_qt.h"
 #include "shell/window/drawing_caption_state.h"
 #include "shell/tool_windows/icon_bar_qt.h"
@@ -71,6 +72,8 @@ namespace kv {
 
 namespace {
 
+// The global help command: the program's own help in the text console.
+constexpr std::int16_t kHelpCommand = 6100;
 constexpr int kMainTickMs = 1000;
 constexpr int kMainCaptionText = 1000;
 // The pointer's buttons travel in the shift word of the device's events; the gate takes the keys.
@@ -434,6 +437,7 @@ void TDlgKavrel32Main::CreateMenus() {
   QMenu* view = menu_->Menu("Zobrazení");
   view->addSeparator();
   for (const auto& [action, window] : toolWindowActions_) view->addAction(action);
+  CreateHelpItems();
   // The developers' menu: not shown, its items reached by code and tests.
   QMenu* test = menuBar()->addMenu("Test");
   test->menuAction()->setVisible(false);
@@ -448,6 +452,29 @@ void TDlgKavrel32Main::CreateMenus() {
       QMetaObject::invokeMethod(this, [tag] { ComponentBrowserMenuPort().OpenComponentBrowser(tag); }, Qt::QueuedConnection);
     });
   }
+}
+
+// "Nápověda": the program's own help in the text console (the help command 6100, posted as a key
+// while the core waits for input) and the information dialog, whose minutes are a pause of the
+// drawing's editing time.
+void TDlgKavrel32Main::CreateHelpItems() {
+  QMenu* help = menuBar()->addMenu(Utf8("Nápověda"));
+  QAction* online = help->addAction(Utf8("Nápověda"));
+  QObject::connect(online, &QAction::triggered, this, [this] {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (gate_.IsWaiting()) gate_.PushKeyCode(kHelpCommand);
+        },
+        Qt::QueuedConnection);
+  });
+  menu_->AddItem("MnuHilfeOnline", online);
+  QAction* info = help->addAction(Utf8("Info/pauza"));
+  QObject::connect(info, &QAction::triggered, this, [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { ShowInfoDialog(this, {&Sys().drawingOpenedTime, nullptr}); }, Qt::QueuedConnection);
+  });
+  menu_->AddItem("MnuHilfeInfo", info);
 }
 
 void TDlgKavrel32Main::CreateFileItems() {

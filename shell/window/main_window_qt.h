@@ -92,6 +92,7 @@ class TDlgKavrel32Main final : public QMainWindow {
   void CreateToolWindows();
   void CreateMenus();
   void CreateFileItems();
+  void CreateHelpItems();
   void RebuildRecentMenu();
   void Start();
   void Run();

@@ -4,6 +4,7 @@
 // font size and the layout kept across a restart.
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLineEdit>
@@ -12,6 +13,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolBar>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -449,6 +451,34 @@ TEST_F(MainWindowQt, ThePrinterSetupItemRunsPrintingsSetup) {
   EXPECT_EQ(setup.runs, 0) << "not while the menu is open";
   QCoreApplication::processEvents();
   EXPECT_EQ(setup.runs, 1);
+}
+
+// "Nápověda": its first item posts the help command while the core waits, "Info/pauza" shows the
+// information dialog.
+TEST_F(MainWindowQt, TheHelpMenuPostsTheHelpCommandAndShowsTheInformationDialog) {
+  TDlgKavrel32Main window(gate, Steps(true));
+  QMenu* help = window.Menu().Menu("Nápověda");
+  ASSERT_NE(help, nullptr);
+  QStringList texts;
+  for (QAction* a : help->actions()) texts.push_back(a->text().section('\t', 0, 0));
+  EXPECT_EQ(texts, (QStringList{QString::fromUtf8("Nápověda"), QString::fromUtf8("Info/pauza")}));
+
+  QString shown;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    shown = modal->findChild<QWidget*>("LVersNo") != nullptr ? "info" : modal->objectName();
+    modal->close();
+  });
+  watch.start(10);
+  window.Menu().Action("MnuHilfeInfo")->trigger();
+  for (int i = 0; i < 200 && shown.isEmpty(); ++i) QTest::qWait(10);
+  watch.stop();
+  EXPECT_EQ(shown, "info");
+
+  DuringSession(window, [&] { window.Menu().Action("MnuHilfeOnline")->trigger(); });
+  EXPECT_NE(std::find(keys.begin(), keys.end(), 6100), keys.end());
 }
 
 // The docks of an edge share what the window has at every size it allows: at 800 x 500 none covers
