@@ -32,7 +32,13 @@
 // and the header encoded at fixed places: 2,460; best of three interleaved rounds (loaded 14 to 17),
 // 5.38 against 3.42 M/s, the C++ walk 13.7-14.9 M/s beside them: 0.37 of it, the goal not yet met. The
 // break poll of the run loop (every 16,384 instructions) costs nothing measurable here: 436 against
-// 465 ms a run, the minimum of three interleaved rounds of 5 each way.
+// 465 ms a run, the minimum of three interleaved rounds of 5 each way. With the rows' state reached
+// from the memory the loop holds, a filter step that moves nothing setting only the walk's place and
+// one look-up for the trace check: 2,323 instructions a step against the C++ walk's 680 (it shares the
+// trace check), 0.29 of it by count; on the clock of a machine loaded 20 to 25 about 0.34 (best of
+// three interleaved rounds, 5.36 against 4.72 M/s before, the C++ walk 15.7 M/s): the goal is not met.
+// Fewer instructions in the loop itself (a plain-fetch table, the page notes as macros: 2,277 a step,
+// 229 an inner iteration) made the nested loop slower on the clock and were left out.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>

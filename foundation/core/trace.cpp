@@ -149,13 +149,15 @@ double TraceVersionNumber() {
 }
 
 bool IsTraceChannelOn(int n) {
-  InitTrace();
+  // Asked at every step of a drawing walk: one look-up of the state once the trace is started.
+  TTraceState& state = TraceState();
+  if (!state.initialised) [[unlikely]] InitTrace();
   if (n == kTraceVersionWindow) {
     const double version = TraceVersionNumber();
     return version > 5.9 && version < 6.0;
   }
   if (n < 0 || n >= kTraceChannelCount) return false;
-  return (TraceState().channels[n / 16] >> (n % 16)) & 1u;
+  return (state.channels[n / 16] >> (n % 16)) & 1u;
 }
 
 void SetSecretTyping(bool on) { TraceState().secretTyping = on; }

@@ -177,6 +177,11 @@ TVmWalkRows& WalkRows() {
   if (!rows.memory) [[unlikely]] rows.memory = &VmMemory();
   return rows;
 }
+// The same from the memory, which points at them once they are found.
+TVmWalkRows& WalkRowsOf(TVmMemory& m) {
+  if (!m.entityRows) [[unlikely]] m.entityRows = &WalkRows();
+  return *static_cast<TVmWalkRows*>(m.entityRows);
+}
 TVmWrittenImages& WrittenImages() { return WalkRows().written; }
 
 const TEntityRecord* CheckedEntity(TEntityAddress address, bool forWriting) {
@@ -340,11 +345,18 @@ std::int16_t PutFilter(std::int32_t at, const TEntityFilter& filter) {
 }
 
 // PutFilter of the filter the rows wrote last, after a walk's step moved nothing its image shows:
-// memory holds the very image PutFilter would write, so only the write is noted.
+// memory holds the very image PutFilter would write, so only the write is noted. The filter was
+// taken in place, at the write generation that still stands, so it holds the drawing's store
+// KeepWrittenFilter gave it (the stores are replaced only with a new generation): only what a step
+// moves is set again.
 std::int16_t PutFilterAgain(TVmWrittenImages& written, TVmMemory& m, std::int32_t at) {
   written.filterAt = -1;
   if (!VmRewriteMemoryIn(m, at, kFilterImageSize)) return kVmAddressMessage;
-  KeepWrittenFilter(written, written.filter, at);
+  TEntityFilter& filter = written.filter;
+  filter.walked = 0;
+  filter.setCursor = SelectionCursorAt(filter.setNumber, filter.setCursor.bucket, filter.setCursor.slot);
+  written.filterAt = at;
+  written.filterGeneration = StoreWriteGeneration();
   return 0;
 }
 
@@ -474,13 +486,17 @@ std::int16_t VmMoveEntity(std::int32_t recordAt, const TVec3& d) {
 }
 
 std::int16_t VmReadEntity(std::int32_t recordAt, std::int32_t address, bool& found) {
+  return VmReadEntityIn(VmMemory(), recordAt, address, found);
+}
+
+std::int16_t VmReadEntityIn(TVmMemory& m, std::int32_t recordAt, std::int32_t address, bool& found) {
   found = false;
   if (!VmRangeValid(recordAt, kEntityImageSize)) return kVmAddressMessage;
-  TVmWalkRows& rows = WalkRows();
+  TVmWalkRows& rows = WalkRowsOf(m);
   const TEntityRecord* r = CheckedEntity(rows.checks, VmAddressOf(address), false);
   if (!r) return 0;
   found = true;
-  return PutEntityIn(rows.written, *rows.memory, recordAt, *r);
+  return PutEntityIn(rows.written, m, recordAt, *r);
 }
 
 std::int16_t VmReadGroupStart(std::int32_t recordAt) {
@@ -523,9 +539,12 @@ std::int16_t VmFilterFirst(std::int32_t filterAt, std::int32_t& address) {
 }
 
 std::int16_t VmFilterNext(std::int32_t recordAt, std::int32_t filterAt, std::int32_t& address) {
+  return VmFilterNextIn(VmMemory(), recordAt, filterAt, address);
+}
+
+std::int16_t VmFilterNextIn(TVmMemory& m, std::int32_t recordAt, std::int32_t filterAt, std::int32_t& address) {
   address = 0;
-  TVmWalkRows& rows = WalkRows();
-  TVmMemory& m = *rows.memory;
+  TVmWalkRows& rows = WalkRowsOf(m);
   TEntityFilter* filter = nullptr;
   if (const std::int16_t e = TakeFilterAt(rows.written, m, filterAt, rows.filter, filter)) return Answer(e);
   const std::uint8_t* bytes = VmBytesAt(m, recordAt, kEntityImageSize);

@@ -22,6 +22,8 @@
 
 namespace kv {
 
+struct TVmMemory;
+
 // An entity of the drawing at the address, on one of its layers; read into record.
 bool VmIsDrawingEntity(TEntityAddress address, TEntityRecord& record);
 // The same for a row that changes the entity: a symbol definition's member does not answer.
@@ -39,12 +41,16 @@ std::int16_t VmPickEntity(std::int32_t recordAt, float x, float y, std::int32_t 
 std::int16_t VmAddEntity(std::int32_t recordAt);                      // 178
 std::int16_t VmMoveEntity(std::int32_t recordAt, const TVec3& d);     // 182
 std::int16_t VmReadEntity(std::int32_t recordAt, std::int32_t address, bool& found);  // 187
+// The same on the memory VmMemory() gives, for the run loop, which holds it: a walk's step looks
+// nothing up in the context.
+std::int16_t VmReadEntityIn(TVmMemory& m, std::int32_t recordAt, std::int32_t address, bool& found);
 std::int16_t VmReadGroupStart(std::int32_t recordAt);                 // 213
 std::int16_t VmEntityNear(std::int32_t recordAt, std::int32_t pointAt, float distance, bool& near);  // 228
 
 // ---- Filters -----------------------------------------------------------------------------------
 std::int16_t VmFilterFirst(std::int32_t filterAt, std::int32_t& address);                          // 185
 std::int16_t VmFilterNext(std::int32_t recordAt, std::int32_t filterAt, std::int32_t& address);    // 186
+std::int16_t VmFilterNextIn(TVmMemory& m, std::int32_t recordAt, std::int32_t filterAt, std::int32_t& address);
 // 188 (allLayers false), 189.
 std::int16_t VmFilterInit(std::int32_t filterAt, bool allLayers);
 std::int16_t VmFilterScope(std::int32_t filterAt, std::int16_t scope);       // 190

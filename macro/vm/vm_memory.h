@@ -47,6 +47,9 @@ struct TVmMemory {
   // when the macro has no fused shape.
   std::vector<std::uint8_t> decoded;
   std::int32_t decodedEnd = 0;
+  // The entity rows' state (vm_entity_rows.cpp), which lives in the same context: a walk's rows
+  // reach it from the memory the loop holds rather than looking it up at every step.
+  void* entityRows = nullptr;
 };
 TVmMemory& VmMemory();
 
