@@ -5,11 +5,6 @@
 // Items are polygons. Goal: the scan fill faster than QPainter.
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-#include <QPainter>
-#include <QPointF>
-#include <QPolygonF>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +17,12 @@
 #include "foundation/ports/display.h"
 #include "foundation/testing/fresh_context.h"
 #include "symbols/fill/area_fill.h"
+
+// After the system's headers: Qt's keyword macros (slots) would otherwise rewrite their fields.
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QPolygonF>
 
 namespace {
 

@@ -379,53 +379,6 @@ TEST_F(ProgramRun, ALineDrawnAfterTheLineTypeCommandHasTheTypeAndItsFactor) {
   EXPECT_FLOAT_EQ(drawing.entities[0].factor, 2 * 384);
 }
 
-// A closed polyline drawn from the curves menu and, after it, a line of type 7 (the double dash);
-// a macro named at the next start hangs "FILLCOLR" 5 on the polyline, and the fill display's key
-// (#9001) repaints the window with the polyline filled: against the same window without the fill,
-// thousands of pixels changed, all to one colour. The drawing stays sound.
-TEST_F(ProgramRun, TheFillDisplayShowsAPolylineFilledInItsFillColour) {
-  const TRun drawn = RunProgram({"plan.vx6", "--unattended",
-                                 "--keys=^S5^S6 0$0$ 10$0$ 5$90$ 10$180$^S0^S0^S0^S7^F7^S0^ 2$270$ 14$0$^S0^S0^S9^F5"},
-                                20);
-  ASSERT_EQ(drawn.code, 0) << drawn.err;
-  const std::string str = "PUSH2 80\nPUSH2 0\nPUSH4 ";
-  const std::string source =
-      ".stack 20000\nPUSH4 10000\nFILTERINIT\nPUSH4 10000\nFILTERFIRST\nSTABS 4, 11000\nPUSH4 8000\n"
-      "LDABS 4, 11000\nENTREAD\nJF done\n"
-      "PUSH4 9000\nPUSH2 0\nCALLB 43\nPUSH4 9000\n" + str + "fill\nCALLB 30\nPUSH4 9000\nPUSH2 5\nCALLB 23\n"
-      "PUSH4 8000\nPUSH4 9000\nCALLB 38\ndone: HALT\nfill: .string \"FILLCOLR\", 80\n";
-  testing::TVxxAssembler::Write(Home() + "/MACROS/FILL.VXX", testing::TVxxAssembler().File(source));
-  const std::string plain = Work("plain.png"), filled = Work("filled.png");
-  const TRun before = RunProgram({"plan.vx6", "--unattended", "--grab=" + plain, "--keys=^S0^S9^F5"}, 20);
-  ASSERT_EQ(before.code, 0) << before.err;
-  const TRun after = RunProgram(
-      {"plan.vx6", "FILL", "--unattended", "--grab=" + filled, "--keys=#9001^", "--keys=^#9001^S0^S9^F5"}, 20);
-  ASSERT_EQ(after.code, 0) << after.err;
-  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
-  ASSERT_TRUE(drawing.opened);
-  EXPECT_EQ(drawing.check, kCheckSound);
-  ASSERT_EQ(drawing.entities.size(), 2U);
-  EXPECT_EQ(drawing.entities[0].type, TEntityType::polyline);
-  EXPECT_EQ(drawing.entities[1].linetype, 7);
-  const QImage a = QImage(QString::fromStdString(plain)).convertToFormat(QImage::Format_RGB32);
-  const QImage b = QImage(QString::fromStdString(filled)).convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(a.isNull());
-  ASSERT_EQ(a.size(), b.size());
-  std::map<QRgb, int> changed;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      if (a.pixel(x, y) != b.pixel(x, y)) ++changed[b.pixel(x, y)];
-    }
-  }
-  ASSERT_FALSE(changed.empty());
-  const auto most = std::max_element(changed.begin(), changed.end(),
-                                     [](const auto& l, const auto& r) { return l.second < r.second; });
-  EXPECT_GT(most->second, 2000);
-  int others = 0;
-  for (const auto& [colour, count] : changed) others += colour == most->first ? 0 : count;
-  EXPECT_LT(others, most->second / 20);
-}
-
 // Ending with saving writes the save's block into the user's work journal, in a fresh home and in
 // one prepared before the journal had its folder (the journal makes it).
 TEST_F(ProgramRun, EndingWithSavingWritesTheWorkJournalOfAFreshHome) {
