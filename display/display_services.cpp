@@ -10,6 +10,7 @@
 #include "database/access/basic_vectoriser.h"
 #include "database/access/screen_world.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/line_types.h"
 #include "database/ports/display.h"
 #include "database/ports/symbols.h"
 #include "display/devices/display_list_driver.h"
@@ -88,13 +89,13 @@ class TSymbolServices final : public TSymbolServicesPort {
   void SelectScreenArea(int area) override { kv::SelectScreenArea(static_cast<std::int16_t>(area)); }
 };
 
-// Whether a line type sets the factor is the line-type commands' setting, not built yet.
+// Whether choosing a line type sets the factor is the drawing's line-type setting.
 class TStyleInfo final : public TStyleInfoPort {
  public:
   void GetColourNameText(std::int16_t colour, bool trim, TShortString& text) override {
     kv::GetColourNameText(colour, trim, text);
   }
-  bool FactorFollowsType() override { return DefaultPort<TStyleInfoPort>().FactorFollowsType(); }
+  bool FactorFollowsType() override { return kv::FactorFollowsType(); }
 };
 
 // Extents, picking and the window tests walk entities through the display's own generators; the

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "database/drawing/line_types.h"
 #include "display/pipeline/screen_areas.h"
 #include "display/ports/render.h"
 #include "engine/input/event_layer.h"
@@ -194,10 +195,13 @@ std::int16_t CarryOutStartStep(TStartChoiceState& s) {
       ShowPromptMessage(kStartQuitPrompt);
       RequestYesNo(0, s.yesNo, result);
       return result;
-    case kStartOpened:
-      // The view state does not name a line-type file of its own yet: the defaults stay.
-      RequestMode586("", s.lineTypes, result);
+    case kStartOpened: {
+      // The drawing's own line-type file, when it names one; else the table loaded at start stays.
+      const TShortString lineTypes = LineTypeFileName();
+      if (lineTypes.Empty()) return kModeLeave;
+      RequestMode586(lineTypes.View(), s.lineTypes, result);
       return result;
+    }
     default:
       return kModeLeave;
   }

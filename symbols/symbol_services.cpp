@@ -1,8 +1,14 @@
 #include "symbols/symbol_services.h"
 
+#include <algorithm>
+
+#include "database/drawing/line_types.h"
+#include "database/ports/display.h"
 #include "database/ports/symbols.h"
 #include "display/ports/symbols.h"
 #include "files/ports/symbols.h"
+#include "shell/startup/engine_startup.h"
+#include "symbols/fill/area_fill.h"
 #include "symbols/hatch/hatch_generate.h"
 #include "symbols/hatch/hatch_modes.h"
 #include "symbols/hatch/hatch_records.h"
@@ -11,6 +17,8 @@
 #include "symbols/library/symbol_paths.h"
 #include "symbols/library/symbol_store_copy.h"
 #include "symbols/pens/palette_files_mode.h"
+#include "symbols/line_types/line_type_file.h"
+#include "symbols/line_types/line_type_modes.h"
 
 namespace kv {
 
@@ -74,9 +82,44 @@ class TSymbolFiles final : public TSymbolFilesPort {
   }
 };
 
+// The line types of the line-type file, as the segments draw them: along lengths (a gap marked
+// by 100 added) and perpendicular offsets; a type read from a ">" header is stretched to whole
+// repetitions.
+class TLineTypeTable final : public TLineTypePort {
+ public:
+  std::int16_t LoadedLineTypeCount() override { return static_cast<std::int16_t>(kv::LoadedLineTypeCount()); }
+  bool GetFileLineType(std::int16_t number, TFileLineType& type) override {
+    TLineTypeRecord record;
+    if (number - 4 > kv::LoadedLineTypeCount() || !ReadLineTypeRecord(number, record)) return false;
+    type = TFileLineType();
+    type.count = std::min<std::int16_t>(record.segmentCount, kMaxLineTypeElements);
+    for (int i = 0; i < type.count; ++i) {
+      type.along[i] = record.dx[i];
+      type.offset[i] = record.dy[i];
+    }
+    type.fit = record.kind == 1 ? 1 : 0;
+    return true;
+  }
+};
+
+// The area fills of the repaint and the previews; the side panel stays empty.
+class TAreaFills final : public TFillPort {
+ public:
+  std::int16_t FillEntityArea(const TEntityRecord& entity, const TMat4* matrix, std::int16_t mode) override {
+    const bool draw = mode != kDrawErase;
+    return matrix ? kv::FillEntityAreaWithMatrix(entity, draw, *matrix) : kv::FillEntityArea(entity, draw);
+  }
+  void DrawSidePanel() override {}
+};
+
 }  // namespace
 
 void InstallSymbolServices() {
+  static TLineTypeTable lineTypes;
+  InstallPort<TLineTypePort>(&lineTypes);
+  static TAreaFills fills;
+  InstallPort<TFillPort>(&fills);
+  EngineServices().loadLineTypes = [] { LoadLineTypesAtStartup(); };
   static TSymbolFiles symbolFiles;
   InstallSymbolFilesPort(&symbolFiles);
   static THatchHeaders hatchHeaders;
@@ -95,6 +138,7 @@ void RegisterSymbolModes() {
   RegisterLayerFileModes();
   RegisterHatchModes();
   RegisterPaletteFilesMode();
+  RegisterLineTypeModes();
 }
 
 }  // namespace kv

@@ -363,6 +363,22 @@ TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
   EXPECT_FLOAT_EQ(drawing.entities[0].pt2.y, 0);
 }
 
+// The line-type command from root page 1 (Shift+F7): type 7 of the shipped line-type file, loaded
+// at the start, picked from the list (F7) and the command left (Shift+F10); the line drawn by typed
+// points then has that type and, as the factor follows the type in a new drawing, the type's factor.
+TEST_F(ProgramRun, ALineDrawnAfterTheLineTypeCommandHasTheTypeAndItsFactor) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S7^F7^S0^ 0$0$ 100$0$^S0^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  EXPECT_EQ(drawing.entities[0].type, TEntityType::line);
+  EXPECT_EQ(drawing.entities[0].linetype, 7);
+  // Type 7 of the shipped file is the double dash: factor 2.
+  EXPECT_FLOAT_EQ(drawing.entities[0].factor, 2 * 384);
+}
+
 // Ending with saving writes the save's block into the user's work journal, in a fresh home and in
 // one prepared before the journal had its folder (the journal makes it).
 TEST_F(ProgramRun, EndingWithSavingWritesTheWorkJournalOfAFreshHome) {
@@ -3289,7 +3305,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TCataloguePort", "TUrlDownloadPort", "TDownloadPort", "TOfficeLinkPort",
                            "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
                            "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort",
-                           "THelpViewerPort"}) {
+                           "THelpViewerPort", "TFillPort", "TLineTypePort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -3301,10 +3317,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TDisplayEventsPort",
       "TElementSheetPort",
       "TExportOfficeLinkPort",
-      "TFillPort",
       "TImageSlotAreaPort",
       "TKeyMenuPort",
-      "TLineTypePort",
       "TMacroDialogAreaPort",
       "TMacroDialogItemPort",
       "TMacroDialogPort",

@@ -11,7 +11,6 @@
 #include "database/symbols/symbol_walks.h"
 #include "database/drawing/line_types.h"
 #include "dxf/mapping/export_assignment.h"
-#include "engine/commands/toggle_commands.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/text/short_string.h"

@@ -107,16 +107,6 @@ bool FillDisplayOn() { return ViewState().Byte(kFillDisplayAt) != 0; }
 
 TToggleSwitchValues& ToggleSwitchValues() { return Ctx().State<TToggleSwitchValues>(); }
 
-int LoadedLineTypeCount() {
-  int count = 0;
-  TShortString name;
-  for (int t = kFirstLoadedLineType; t <= kLastLoadedLineType; ++t, ++count) {
-    GetLineTypeName(name, t);
-    if (name.Length() == 0) break;
-  }
-  return count;
-}
-
 void ReportSwitch(bool on, std::int16_t messageOn, std::int16_t messageOff) {
   ShowInfoMessage(on ? messageOn : messageOff);
 }

@@ -22,9 +22,6 @@ struct TToggleSwitchValues {
 };
 TToggleSwitchValues& ToggleSwitchValues();
 
-// The number of line types the line-type table holds beyond the four built-in ones.
-int LoadedLineTypeCount();
-
 // The new state on the info line: `messageOn` when on, else `messageOff`.
 void ReportSwitch(bool on, std::int16_t messageOn, std::int16_t messageOff);
 

@@ -12,7 +12,6 @@
 #include "database/ports/display.h"
 #include "engine/ports/files.h"
 #include "engine/prompts/prompted_inputs.h"
-#include "engine/commands/toggle_commands.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/function_keys.h"
@@ -217,6 +216,12 @@ std::int16_t AskListPick(TListPickState& s, TListPickRequest& block) {
   }
   if (offset > 0) SetKeyLabel(s.previousKey, Msg(3300), true);
   if (offset + s.itemKeys < items) SetKeyLabel(s.nextKey, Msg(3299), true);
+  for (int k = s.previousKey + 1; block.laterKeys && k <= kMenuKeys; ++k) {
+    const TSavedKeyEntry& key = block.laterKeys->keys[k - 1];
+    if (key.label.len == 0) continue;
+    SetKeyLabelState(k, key.label.View(), key.state);
+    StoreKeyHint(k, key.hint.View());
+  }
   SetMenuNumber(kListMenu);
   std::int16_t result = kModeLeave;
   RequestKeyOrPoint(0, s.menu, result);

@@ -182,12 +182,16 @@ struct TColourRequest {
 };
 
 // Mode 509: an item of a paged list.
+struct TSavedKeyMenu;
 struct TListPickRequest {
   std::uint8_t resultKind = 0;        // out: 0 an item, 1 the page changed, 2 another key
   std::int16_t* answer = nullptr;     // out: the item or the function-key number
   std::int16_t* pageOffset = nullptr; // in and out
   std::int16_t prompt = 0;
   std::int16_t firstPageCount = 0;
+  // in: the caller's own keys (a saved menu), shown on the keys after the list's paging keys; the
+  // request leaves it as it is
+  const TSavedKeyMenu* laterKeys = nullptr;
 };
 
 // Mode 530: yes or no.

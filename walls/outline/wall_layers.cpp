@@ -5,11 +5,11 @@
 #include <string>
 
 #include "database/access/entity_access.h"
+#include "database/drawing/line_types.h"
 #include "database/records/attributes.h"
 #include "database/records/path_chains.h"
 #include "database/store/record_store.h"
 #include "database/symbols/symbol_defs.h"
-#include "engine/commands/toggle_commands.h"
 #include "symbols/hatch/hatch_records.h"
 #include "walls/outline/box_outline.h"
 #include "walls/outline/library_symbols.h"

@@ -49,6 +49,7 @@ class TMappingFixture : public TSymbolFixture {
       record[kLineTypeNameAt] = static_cast<std::uint8_t>(name.size());
       std::memcpy(record + kLineTypeNameAt + 1, name.data(), name.size());
     }
+    SetLoadedLineTypeCount(static_cast<int>(names.size()));
   }
 
   // Stores the entity with the line type on the first layer; its address.
