@@ -16,9 +16,9 @@
 #include "symbols/library/symbol_file_modes.h"
 #include "symbols/library/symbol_paths.h"
 #include "symbols/library/symbol_store_copy.h"
-#include "symbols/pens/palette_files_mode.h"
 #include "symbols/line_types/line_type_file.h"
 #include "symbols/line_types/line_type_modes.h"
+#include "symbols/pens/palette_files_mode.h"
 
 namespace kv {
 
