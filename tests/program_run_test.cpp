@@ -1629,6 +1629,73 @@ TEST_F(ProgramRun, TheArchitectureMenuDrawsWallsAndPutsAWindowIntoOne) {
   EXPECT_EQ(windows, 1);
 }
 
+// On a drawing kept in the building mode (TRV) with a zone's construction layer current, the
+// architecture menu (Shift+F3, F5) draws three walls 0.3 m thick: one from (2, 2) down to (2, -2), then
+// two along y = 0 from 0 to 4 and from 4.5 to 8.5, the points typed polar from the last one. Root F9
+// opens the wall edit menu: F9 merges the two along y = 0 (picked at x 3.5 and 6) into one spanning the
+// gap, F6 crosses the first wall with it (picked at x 6, then at (2, -1)), turning it into two tees, and
+// F10 cuts the piece from x 5 to 6 out of the long wall. Saved and reopened: the long wall's start part,
+// under a number of its own, carries the two tee sides whose partners name it; its end part keeps the
+// long wall's number and no junction; the drawing is sound.
+TEST_F(ProgramRun, TheWallEditMenuMergesCrossesAndCutsWalls) {
+  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
+    DrawingSettings().SetAutoJoinWalls(0);
+    DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
+  }));
+  const std::string shot = Work("wall_edit.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=^S3^F5^ 2.828427$45$^ 4$270$^S0^ 2.828427$135$^ 4$0$^S0^ 0.5$0$^ 4$0$^S0^S0^S0"
+                               "^F9^F9^ 5$180$^ 2.5$0$^S0^F6^ 0$0$^ 4.1231056$194.03624$^S0^S0"
+                               "^F0^ 3.1622777$18.434949$^ 1$0$^S0^S0",
+                               "--keys=^S0^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  constexpr double kMetre = 1000 / 0.79375;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 4U);
+  // The walls by where they lie: along y = 0 from 0 and from 6, along x = 2 below and above.
+  const TEntityRecord* start = nullptr;
+  const TEntityRecord* end = nullptr;
+  std::vector<std::size_t> tees;
+  std::vector<std::int32_t> numbers;
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    const TEntityRecord& w = drawing.entities[i];
+    ASSERT_EQ(w.type, TEntityType::wall);
+    numbers.push_back(w.index);
+    TVec3 a, b;
+    GetAxisEndPoints(w.Bound, a, b);
+    if (std::fabs(a.y) < 1 && std::fabs(b.y) < 1) {
+      const double from = std::min(a.x, b.x) / kMetre, to = std::max(a.x, b.x) / kMetre;
+      if (from < 1) {
+        start = &w;
+        EXPECT_NEAR(to, 5, 1e-3);
+        EXPECT_NEAR(from, 0, 1e-3);
+        ASSERT_EQ(drawing.wallItems[i].size(), 2U);
+        for (const TEntityRecord& j : drawing.wallItems[i]) EXPECT_EQ(j.Kind, 4) << "a tee side";
+      } else {
+        end = &w;
+        EXPECT_NEAR(from, 6, 1e-3);
+        EXPECT_NEAR(to, 8.5, 1e-3) << "the merged wall reached over the gap";
+        EXPECT_TRUE(drawing.wallItems[i].empty());
+      }
+    } else {
+      tees.push_back(i);
+    }
+  }
+  ASSERT_TRUE(start && end);
+  EXPECT_GT(start->index, end->index) << "the piece cut off is numbered anew";
+  ASSERT_EQ(tees.size(), 2U);
+  for (std::size_t i : tees) {
+    ASSERT_EQ(drawing.wallItems[i].size(), 1U);
+    EXPECT_EQ(drawing.wallItems[i][0].Kind, 3) << "a tee end";
+    EXPECT_EQ(drawing.wallItems[i][0].Index, start->index) << "naming the wall it stands on";
+  }
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
+}
+
 // The small house as a new user draws it: the building mode (program key 6051), the architecture
 // menu (Shift+F3), a new zone A (F3, its name, Shift+F9 creates it), four walls of the prototype's
 // 0.30 m typed round (0, 0) .. (10, 8) (F5, F10 joins the chain's ends), the whole drawing zoomed
