@@ -15,6 +15,7 @@
 #include "database/layers/layers.h"
 #include "database/layers/zone_layers.h"
 #include "database/records/entity_init.h"
+#include "database/records/wall_items.h"
 #include "geometry/matrices.h"
 #include "model3d/kern_dll.h"
 #include "walls/edit/roof_cuts.h"
@@ -74,6 +75,12 @@ void RoofCutsOfAnEstate(benchmark::State& state) {
     done += static_cast<std::int64_t>(estate.walls.size());
   }
   state.counters["walls/s"] = benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+  std::int64_t cuts = 0;
+  for (TEntityAddress at : estate.walls) {
+    TEntityRecord w;
+    if (ReadEntity(w, at)) cuts += static_cast<std::int64_t>(WallItemsOf(w, TEntityType::wallRoof).size());
+  }
+  state.counters["cuts"] = static_cast<double>(cuts);
 }
 BENCHMARK(RoofCutsOfAnEstate)->Unit(benchmark::kMillisecond);
 

@@ -144,9 +144,11 @@ bool MoveWallItems(TEntityRecord& source, TEntityRecord& target) {
     items.push_back(at);
     at = item.next;
   }
+  // A chain that does not end (a cycle, an unreadable link) is left as it is.
+  if (!IsNilAddress(at)) return false;
   SetNilAddress(source.firstItem);
   SetNilAddress(source.lastItem);
-  bool all = IsNilAddress(at);
+  bool all = true;
   for (TEntityAddress a : items) {
     TEntityRecord item;
     if (!ReadEntityFrom(item, a, store)) {

@@ -247,6 +247,9 @@ bool MergeWalls(TEntityRecord& first, TEntityRecord& second, const TVec3& point,
     }
     merged.back = a2.back;
   }
+  // Both are erased as they stand: the display's record of where a wall lies follows the erasing.
+  EraseWall(first);
+  EraseWall(second);
   // The second's own end junctions go first, while it is still there to journal as changed; its
   // deletion is journalled after, so that Undo brings it back before it restores them.
   RereadWall(second);
@@ -261,8 +264,6 @@ bool MergeWalls(TEntityRecord& first, TEntityRecord& second, const TVec3& point,
   first.Bound.front = merged.front;
   StoreWall(first);
   RereadWall(second);
-  EraseWall(first);
-  EraseWall(second);
   const bool hadItems = !IsNilAddress(second.firstItem);
   MoveWallItems(second, first);
   UpdateEntity(first);
