@@ -1636,7 +1636,8 @@ TEST_F(ProgramRun, TheArchitectureMenuDrawsWallsAndPutsAWindowIntoOne) {
 // opens the wall edit menu: F10 cuts the piece from x 3 to 3.5 out of the first along y = 0 (its start
 // part a new wall), F9 merges what is left of it (picked at its end, x 4) with the other (at x 6) into
 // one spanning the gap, and F6 crosses the new wall (picked at x 1) with the wall across it (at
-// (2, -1)), turning that into two tees. Saved and reopened: the new wall, under a number of its own,
+// (2, -1)), turning that into two tees; the whole drawing zoomed (page 2, Shift+F8, F1) for --grab.
+// Saved and reopened: the new wall, under a number of its own,
 // carries the two tee sides whose partners name it; the merged wall runs from 3.5 to 8.5 with no
 // junction; the drawing is sound.
 TEST_F(ProgramRun, TheWallEditMenuMergesCrossesAndCutsWalls) {
@@ -1648,7 +1649,7 @@ TEST_F(ProgramRun, TheWallEditMenuMergesCrossesAndCutsWalls) {
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
                                "--keys=^S3^F5^ 2.828427$45$^ 4$270$^S0^ 2.828427$135$^ 4$0$^S0^ 0.5$0$^ 4$0$^S0^S0^S0"
                                "^F9^F0^ 5.5$180$^ 0.5$0$^S0^F9^ 0.5$0$^ 2$0$^S0^F6^ 5$180$^ 1.4142136$315$^S0^S0^S0",
-                               "--keys=^S0^S9^F5"},
+                               "--keys=^S0^S8^F1", "--keys=^S9^F5"},
                               20);
   ASSERT_EQ(run.code, 0) << run.err;
   constexpr double kMetre = 1000 / 0.79375;
@@ -1700,8 +1701,9 @@ TEST_F(ProgramRun, TheWallEditMenuMergesCrossesAndCutsWalls) {
 // On a drawing kept in the building mode (TRV) whose zone A holds four walls 6 m high round 10 m x 8 m
 // on its construction layer and a hip roof at 45 degrees from the roof generator on its roof layer,
 // root F9 opens the wall edit menu and Shift+F4 the roof cuts, whose Shift+F9 computes them. The
-// isometric view (3D menu Shift+F8, Shift+F9, F6) shows the walls ending at the roof's underside
-// (kept by --grab). Saved and reopened: every wall carries roof cuts naming the roof's faces.
+// isometric view (3D menu Shift+F8, Shift+F9, F6), zoomed to the whole drawing (Shift+F8, F1), shows
+// the walls ending at the roof's underside (kept by --grab). Saved and reopened: every wall carries
+// roof cuts naming the roof's faces.
 TEST_F(ProgramRun, TheWallEditMenuCutsTheWallsUnderTheRoof) {
   constexpr float m = static_cast<float>(1000 / 0.79375);
   {
@@ -1749,7 +1751,7 @@ TEST_F(ProgramRun, TheWallEditMenuCutsTheWallsUnderTheRoof) {
   }
   const std::string shot = Work("roof_cuts.png");
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
-                               "--keys=^F9^S4^S9^S0^S0^S8^S9^F6^S0^S8^S0", "--keys=^S9^F5"},
+                               "--keys=^F9^S4^S9^S0^S0^S8^S9^F6^S0^S8^S0", "--keys=^S8^F1", "--keys=^S9^F5"},
                               20);
   ASSERT_EQ(run.code, 0) << run.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
