@@ -44,6 +44,7 @@
 #include "database/testing/store_fixture.h"
 #include "database/access/entity_access.h"
 #include "database/records/holes.h"
+#include "building/roof/roof_generator.h"
 #include "building/testing/roof_outline.h"
 #include "database/records/wall_items.h"
 #include "walls/core/wall_joins.h"
@@ -1698,6 +1699,152 @@ TEST_F(ProgramRun, TheArchitectureMenuDrawsWallsAndPutsAWindowIntoOne) {
     EXPECT_EQ(junctions, 2) << i;
   }
   EXPECT_EQ(windows, 1);
+}
+
+// On a drawing kept in the building mode (TRV) with a zone's construction layer current, the
+// architecture menu (Shift+F3, F5) draws three walls 0.3 m thick: one from (2, 2) down to (2, -2), then
+// two along y = 0 from 0 to 4 and from 4.5 to 8.5, the points typed polar from the last one. Root F9
+// opens the wall edit menu: F10 cuts the piece from x 3 to 3.5 out of the first along y = 0 (its start
+// part a new wall), F9 merges what is left of it (picked at its end, x 4) with the other (at x 6) into
+// one spanning the gap, and F6 crosses the new wall (picked at x 1) with the wall across it (at
+// (2, -1)), turning that into two tees; the whole drawing zoomed (page 2, Shift+F8, F1) for --grab.
+// Saved and reopened: the new wall, under a number of its own,
+// carries the two tee sides whose partners name it; the merged wall runs from 3.5 to 8.5 with no
+// junction; the drawing is sound.
+TEST_F(ProgramRun, TheWallEditMenuMergesCrossesAndCutsWalls) {
+  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
+    DrawingSettings().SetAutoJoinWalls(0);
+    DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
+  }));
+  const std::string shot = Work("wall_edit.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=^S3^F5^ 2.828427$45$^ 4$270$^S0^ 2.828427$135$^ 4$0$^S0^ 0.5$0$^ 4$0$^S0^S0^S0"
+                               "^F9^F0^ 5.5$180$^ 0.5$0$^S0^F9^ 0.5$0$^ 2$0$^S0^F6^ 5$180$^ 1.4142136$315$^S0^S0^S0",
+                               "--keys=^S0^S8^F1", "--keys=^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  constexpr double kMetre = 1000 / 0.79375;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 4U);
+  // The walls by where they lie: along y = 0 from 0 and from 6, along x = 2 below and above.
+  const TEntityRecord* start = nullptr;
+  const TEntityRecord* end = nullptr;
+  std::vector<std::size_t> tees;
+  std::vector<std::int32_t> numbers;
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    const TEntityRecord& w = drawing.entities[i];
+    ASSERT_EQ(w.type, TEntityType::wall);
+    numbers.push_back(w.index);
+    TVec3 a, b;
+    GetAxisEndPoints(w.Bound, a, b);
+    if (std::fabs(a.y) < 1 && std::fabs(b.y) < 1) {
+      const double from = std::min(a.x, b.x) / kMetre, to = std::max(a.x, b.x) / kMetre;
+      if (from < 1) {
+        start = &w;
+        EXPECT_NEAR(to, 3, 1e-3);
+        EXPECT_NEAR(from, 0, 1e-3);
+        ASSERT_EQ(drawing.wallItems[i].size(), 2U);
+        for (const TEntityRecord& j : drawing.wallItems[i]) EXPECT_EQ(j.Kind, 4) << "a tee side";
+      } else {
+        end = &w;
+        EXPECT_NEAR(from, 3.5, 1e-3);
+        EXPECT_NEAR(to, 8.5, 1e-3) << "the merged wall reached over the gap";
+        EXPECT_TRUE(drawing.wallItems[i].empty());
+      }
+    } else {
+      tees.push_back(i);
+    }
+  }
+  ASSERT_TRUE(start && end);
+  EXPECT_GT(start->index, end->index) << "the piece cut off is numbered anew";
+  ASSERT_EQ(tees.size(), 2U);
+  for (std::size_t i : tees) {
+    ASSERT_EQ(drawing.wallItems[i].size(), 1U);
+    EXPECT_EQ(drawing.wallItems[i][0].Kind, 3) << "a tee end";
+    EXPECT_EQ(drawing.wallItems[i][0].Index, start->index) << "naming the wall it stands on";
+  }
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
+}
+
+// On a drawing kept in the building mode (TRV) whose zone A holds four walls 6 m high round 10 m x 8 m
+// on its construction layer and a hip roof at 45 degrees from the roof generator on its roof layer,
+// root F9 opens the wall edit menu and Shift+F4 the roof cuts, whose Shift+F9 computes them. The
+// isometric view (3D menu Shift+F8, Shift+F9, F6), zoomed to the whole drawing (Shift+F8, F1), shows
+// the walls ending at the roof's underside (kept by --grab). Saved and reopened: every wall carries
+// roof cuts naming the roof's faces.
+TEST_F(ProgramRun, TheWallEditMenuCutsTheWallsUnderTheRoof) {
+  constexpr float m = static_cast<float>(1000 / 0.79375);
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    ViewState().SetBuildingMode(true);
+    ASSERT_TRUE(CreateZoneLayer("A", "CON", 0, 6 * m));
+    ASSERT_TRUE(ActivateZoneConstructionLayer("A"));
+    TLayerRecord roof;
+    ASSERT_TRUE(FindZoneLayer(roof, "A", "ROF", true));
+    ASSERT_TRUE(ActivateZoneConstructionLayer("A"));
+    const TVec3 corners[] = {{0, 0, 0}, {10 * m, 0, 0}, {10 * m, 8 * m, 0}, {0, 8 * m, 0}};
+    for (int i = 0; i < 4; ++i) {
+      TVec3 to = corners[(i + 1) % 4];
+      to.z = 6 * m;
+      TEntityRecord wall;
+      wall.type = TEntityType::wall;
+      wall.Bound = InitAxis();
+      MakeLineAxis(wall.Bound, corners[i], to);
+      wall.Bound.width = 0.3f * m;
+      SetNilAddress(wall.firstItem);
+      SetNilAddress(wall.lastItem);
+      ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+    }
+    TEntityRecord outline;
+    ASSERT_TRUE(testing::AddRoofOutline(outline, {{0, 0}, {10 * m, 0}, {10 * m, 8 * m}, {0, 8 * m}}, roof.addr));
+    std::string single(12, '\0');
+    const float angle = static_cast<float>(std::numbers::pi / 4);
+    std::memcpy(&single[0], &angle, 4);
+    for (int e = 1; e <= 4; ++e) {
+      TAttributeRecord a;
+      InitAttribute(a, kAttrString);
+      a.name = TShortString(testing::RoofEdgeName(e));
+      a.str = TShortString(single);
+      ASSERT_TRUE(AddAttribute(a, outline.attrHead, outline.attrTail));
+      ASSERT_TRUE(UpdateEntity(outline));
+    }
+    ASSERT_EQ(GenerateRoof(outline, roof.addr, roof.addr, false), kRoofDone);
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const std::string shot = Work("roof_cuts.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=^F9^S4^S9^S0^S0^S8^S9^F6^S0^S8^S0", "--keys=^S8^F1", "--keys=^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<std::int32_t> faces;
+  for (const TEntityRecord& e : drawing.entities)
+    if (e.type == TEntityType::slab3d || e.type == TEntityType::polygon) faces.push_back(e.index);
+  ASSERT_FALSE(faces.empty());
+  int walls = 0;
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    if (drawing.entities[i].type != TEntityType::wall) continue;
+    ++walls;
+    int cuts = 0;
+    for (const TEntityRecord& item : drawing.wallItems[i]) {
+      if (item.type != TEntityType::wallRoof) continue;
+      ++cuts;
+      EXPECT_NE(std::find(faces.begin(), faces.end(), item.Index), faces.end()) << "naming a face of the roof";
+    }
+    EXPECT_GT(cuts, 0) << i;
+  }
+  EXPECT_EQ(walls, 4);
 }
 
 // The small house as a new user draws it: the building mode (program key 6051), the architecture

@@ -409,7 +409,7 @@ TEST_F(WallsModeTest, TakingBackOutsideAChainTakesOnlyAWall) {
 // Sub-commands not built yet are reported; the chain stays and goes on.
 TEST_F(WallsModeTest, AMissingSubCommandIsReportedAndTheChainStays) {
   Start();
-  EXPECT_FALSE(KeyShown(6046)) << "no wall edit menu to offer";
+  EXPECT_TRUE(KeyShown(6046)) << "the wall edit menu is offered";
   Points({{0, 0}, {1000, 0}});
   Keys({ShiftF(7)});
   EXPECT_TRUE(Shown("{1366}592"));

@@ -12,7 +12,10 @@
 #include "walls/core/wall_selection.h"
 #include "walls/drawing/walls_mode.h"
 #include "walls/edit/repair_junctions.h"
+#include "walls/edit/roof_cuts.h"
 #include "walls/edit/stretch_wall.h"
+#include "walls/edit/trim_at_line.h"
+#include "walls/edit/wall_edit_modes.h"
 #include "walls/faces/wall_faces.h"
 #include "walls/lines2d/cut_wall_lines.h"
 #include "walls/measure/opening_measure.h"
@@ -141,6 +144,9 @@ void InstallWallServices() {
 
 void RegisterWallModes() {
   RegisterRepairJunctionsMode();
+  RegisterWallEditModes();
+  RegisterTrimWallsAtLineMode();
+  RegisterRoofCutsMode();
   RegisterWallsMode();
   RegisterWallOpeningsMode();
   RegisterArchitectureMenuMode();

@@ -17,6 +17,8 @@ bool IsOrderedItem(TEntityType type) {
   return type == TEntityType::wallOpen || type == TEntityType::walljunc || type == TEntityType::wallRoof;
 }
 
+bool LinkOrderedItem(TEntityRecord& item, TEntityRecord& wall);
+
 // AddWallItem, with the attributes of another record (in its own store) copied to the item before
 // it is written.
 bool AddItem(TEntityRecord& item, TEntityRecord& wall, const TEntityRecord* attributeSource,
@@ -31,15 +33,27 @@ bool AddItem(TEntityRecord& item, TEntityRecord& wall, const TEntityRecord* attr
   item.addr = fresh;
   if (!keepNumber) item.index = NextEntityNumber(wall.layer);
 
+  if (attributeSource && !IsNilAddress(attributeSource->attrHead)) {
+    CopyAttributeChainIn(attributeSource->attrHead, *attributeStore, store, item.attrHead, item.attrTail);
+  }
+  if (LinkOrderedItem(item, wall)) return true;
+  if (!IsNilAddress(item.attrHead)) FreeAttributeChain(store, item.attrHead, item.attrTail);
+  FreeRecordChain(store, item.addr);
+  SetNilAddress(item.addr);
+  return false;
+}
+
+// Links the item (its pieces already held in the wall's store) into the wall's chain in axis
+// order, taking the wall as its owner where the kind names one, and writes it. False, the chain
+// untouched, when the item cannot be written.
+bool LinkOrderedItem(TEntityRecord& item, TEntityRecord& wall) {
+  TRecordStore& store = WallItemStore(wall);
   float key = wall.Bound.back;
   if (item.type == TEntityType::wallOpen || item.type == TEntityType::walljunc) {
     key = item.Bound.back;
     item.ownerWall = wall.addr;
   } else if (item.type == TEntityType::wallRoof) {
     key = item.Bound.back;
-  }
-  if (attributeSource && !IsNilAddress(attributeSource->attrHead)) {
-    CopyAttributeChainIn(attributeSource->attrHead, *attributeStore, store, item.attrHead, item.attrTail);
   }
 
   // The place: the first ordered item whose start is at least the key; the end otherwise.
@@ -61,12 +75,7 @@ bool AddItem(TEntityRecord& item, TEntityRecord& wall, const TEntityRecord* attr
   item.prev = predecessor;
   item.next = place;
   // Written before it is linked, so that an item that cannot be written leaves the chain alone.
-  if (!WriteEntityPieces(item)) {
-    if (!IsNilAddress(item.attrHead)) FreeAttributeChain(store, item.attrHead, item.attrTail);
-    FreeRecordChain(store, item.addr);
-    SetNilAddress(item.addr);
-    return false;
-  }
+  if (!WriteEntityPieces(item)) return false;
   if (IsNilAddress(predecessor)) {
     wall.firstItem = item.addr;
   } else if (IsRecordPiece(store, predecessor)) {
@@ -120,6 +129,40 @@ bool CopyWallItems(const TEntityRecord& source, TEntityRecord& target, bool keep
     if (!AddItem(copy, target, &item, &sourceStore, keepNumbers)) return false;
   }
   return IsNilAddress(at);
+}
+
+bool MoveWallItems(TEntityRecord& source, TEntityRecord& target) {
+  TRecordStore& store = WallItemStore(source);
+  if (&store != &WallItemStore(target)) return false;
+  // The chain is taken whole before anything is relinked: linking rewrites the moved items' links.
+  std::vector<TEntityAddress> items;
+  const std::int32_t limit = StoreWalkLimit(store);
+  TEntityAddress at = source.firstItem;
+  for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+    TEntityRecord item;
+    if (!ReadEntityFrom(item, at, store)) break;
+    items.push_back(at);
+    at = item.next;
+  }
+  // A chain that does not end (a cycle, an unreadable link) is left as it is.
+  if (!IsNilAddress(at)) return false;
+  SetNilAddress(source.firstItem);
+  SetNilAddress(source.lastItem);
+  bool all = true;
+  for (TEntityAddress a : items) {
+    TEntityRecord item;
+    if (!ReadEntityFrom(item, a, store)) {
+      all = false;
+      continue;
+    }
+    if (!LinkOrderedItem(item, target)) {
+      SetNilAddress(item.prev);
+      SetNilAddress(item.next);
+      FreeEntity(item);
+      all = false;
+    }
+  }
+  return all;
 }
 
 void FreeWallDimLinks(TEntityRecord& wall) {

@@ -40,6 +40,12 @@ void UnlinkWallItem(TEntityRecord& item, TEntityRecord& wall);
 // chain that runs round a cycle. The copies are numbered afresh in the target's layer unless
 // keepNumbers is set (a chain rebuilt in its own wall keeps the numbers that name its items).
 bool CopyWallItems(const TEntityRecord& source, TEntityRecord& target, bool keepNumbers = false);
+// Moves every item of the source wall into the target wall of the same store, in axis order
+// among the target's items, keeping their records, numbers and attributes; openings and junctions
+// take the target as their wall. The source's chain is empty after. False, nothing moved, when the
+// source chain cannot be walked to its end within the slot count; false too when an item cannot be
+// linked (that item is freed). The caller stores both.
+bool MoveWallItems(TEntityRecord& source, TEntityRecord& target);
 // Frees every dimension link (37) of a wall (nothing for any other record): a copy of a wall is
 // measured by none of the original's dimensions. The caller stores the wall.
 void FreeWallDimLinks(TEntityRecord& wall);

@@ -192,6 +192,29 @@ TEST_F(WallItemTest, CopiesTakeTheirAttributesAndTheirNewWall) {
   EXPECT_EQ(Chain(wall), "d o100 j200");
 }
 
+// Moving relinks the items themselves among the target's own in axis order: records, numbers and
+// attributes stay, openings and junctions name their new wall, the source is left empty.
+TEST_F(WallItemTest, MovedItemsKeepTheirRecordsAndStandInOrder) {
+  Add("o100 d j300");
+  const std::vector<TEntityRecord> before = WallItemsOf(wall, TEntityType::wallOpen);
+  TEntityRecord target = Wall(0);
+  ASSERT_TRUE(AddEntity(target, CurrentEntityStyle(), d.layers[0]));
+  for (const char* item : {"j50", "o200"}) {
+    TEntityRecord r = Item(item[0], std::stof(item + 1));
+    ASSERT_TRUE(AddWallItem(r, target));
+  }
+  const std::int32_t used = d.Store().UsedTotal;
+  ASSERT_TRUE(MoveWallItems(wall, target));
+  EXPECT_EQ(Chain(target), "d j50 o100 o200 j300");
+  EXPECT_TRUE(IsNilAddress(wall.firstItem) && IsNilAddress(wall.lastItem));
+  EXPECT_EQ(d.Store().UsedTotal, used) << "nothing allocated or freed";
+  const std::vector<TEntityRecord> after = WallItemsOf(target, TEntityType::wallOpen);
+  ASSERT_EQ(after.size(), 2U);
+  EXPECT_TRUE(SameAddress(after[0].addr, before[0].addr));
+  EXPECT_EQ(after[0].index, before[0].index);
+  for (const TEntityRecord& item : after) EXPECT_TRUE(SameAddress(item.ownerWall, target.addr));
+}
+
 TEST_F(WallItemTest, AChainRunningRoundACycleEndsTheWalks) {
   Add("o100 o200");
   // The last item names the first as its successor.
@@ -199,6 +222,10 @@ TEST_F(WallItemTest, AChainRunningRoundACycleEndsTheWalks) {
   TEntityRecord target = Wall(0);
   ASSERT_TRUE(AddEntity(target, CurrentEntityStyle(), d.layers[0]));
   EXPECT_FALSE(CopyWallItems(wall, target));
+  TEntityRecord moved = Wall(0);
+  ASSERT_TRUE(AddEntity(moved, CurrentEntityStyle(), d.layers[0]));
+  TEntityRecord source = wall;
+  EXPECT_FALSE(MoveWallItems(source, moved)) << "the walk ends at the slot count";
   TEntityRecord item = Item('o', 999);
   EXPECT_TRUE(AddWallItem(item, wall));
   FreeWallItems(wall);

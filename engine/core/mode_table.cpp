@@ -229,8 +229,9 @@ constexpr TModeTableRange kModes[] = {
     {1111, 1111, 11, "WallEditMenuMode"},
     {1112, 1112, 11, "WallCornerJoinMode"},
     {1113, 1113, 11, "WallTeeJoinMode"},
-    {1114, 1114, 11, "WallEditMode"},
-    {1115, 1116, 11, ""},
+    {1114, 1114, 11, "WallCrossMode"},
+    {1115, 1115, 11, "WallCutPieceMode"},
+    {1116, 1116, 11, "WallMergeMode"},
     {1117, 1117, 11, "RepairWallJunctionsMode"},
     {1118, 1118, 11, "WallsAndRoofMode"},
     {1119, 1119, 12, "ElementDataMode"},
@@ -252,7 +253,7 @@ constexpr TModeTableRange kModes[] = {
     {1141, 1141, 11, "Generate3DMode"},
     {1142, 1142, 3, ""},  // entity attributes
     {1143, 1143, 11, "WallDoubleJoinMode"},
-    {1145, 1145, 11, "WallsFromOutlineMode"},
+    {1145, 1145, 11, "TrimWallsAtLineMode"},
     {3000, 3002, 14, ""},  // photo 3D
     {3003, 3003, 20, "OvrinOemViewerMode"},
     {3004, 3008, 14, ""},  // raster images, photo 3D, 3D output

@@ -19,6 +19,7 @@ namespace {
 using testing::FakeSolidKernel;
 using testing::KeepFace;
 using testing::KeptFaces;
+using testing::Fresh;
 using testing::TWallFixture;
 
 constexpr float kHalfTurn = 3.14159265f;
