@@ -35,6 +35,7 @@
 
 namespace kv {
 namespace {
+namespace wall_dimensioning_mode_test {
 
 namespace at = wall_dim_at;
 
@@ -167,7 +168,7 @@ class WallDimensioningModeTest : public testing::TConstructionFixture {
 TEST_F(WallDimensioningModeTest, OneClickOnAWallSideMakesItsWallDimensionAtOnce) {
   const TEntityRecord wall = Wall({0, 0, 0}, {3000, 0, 0});
   Start();
-  h().Point(1500, kFace - 2);
+  h().Point(1500, kFace - 2); h().Run();
   const std::vector<TEntityRecord> dims = WallDims();
   ASSERT_EQ(dims.size(), 1u);
   const TEntityRecord& d = dims[0];
@@ -192,7 +193,7 @@ TEST_F(WallDimensioningModeTest, OneClickOnAWallSideMakesItsWallDimensionAtOnce)
   EXPECT_EQ(WallItemsOf(testing::Fresh(wall), TEntityType::wallDimLink).size(), 1u);
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 
-  h().Point(1500, -kFace + 2);
+  h().Point(1500, -kFace + 2); h().Run();
   ASSERT_EQ(WallDims().size(), 2u);
   EXPECT_LT(WallDims()[1].Normal.y, -0.99f);
 
@@ -208,10 +209,10 @@ TEST_F(WallDimensioningModeTest, ATextSizeOfZeroIsRefusedWithAMessage) {
     DrawingSettings().SetReal(settings_at::kDimTextSize, size);
     Start();
     h().ClearShown();
-    h().Point(1500, kFace - 2);
+    h().Point(1500, kFace - 2); h().Run();
     EXPECT_TRUE(WallDims().empty()) << size;
     EXPECT_TRUE(Shows(6463)) << size;
-    h().Key(kBackKey);
+    h().Key(kBackKey); h().Run();
   }
 }
 
@@ -222,11 +223,11 @@ TEST_F(WallDimensioningModeTest, ChainsOfWallsShareTheirLine) {
   for (int i = 0; i < 21; ++i) walls.push_back(Wall({i * 400.0f, 0, 0}, {i * 400.0f + 300, 0, 0}));
   const TEntityRecord across = Wall({300, 600, 0}, {300, 1500, 0});
   Start();
-  h().Key(ShiftF(2));  // position picking
+  h().Key(ShiftF(2)); h().Run();  // position picking
   EXPECT_TRUE(Stored().Flag(at::kPickPosition));
-  for (int i = 0; i < 3; ++i) h().Point(i * 400.0f + 150, kFace - 2);
-  h().Point(300 + kFace - 2, 1000);  // across the rows
-  h().Point(600, 400);
+  for (int i = 0; i < 3; ++i) h().Point(i * 400.0f + 150, kFace - 2); h().Run();
+  h().Point(300 + kFace - 2, 1000); h().Run();  // across the rows
+  h().Point(600, 400); h().Run();
   std::vector<TEntityRecord> dims = WallDims();
   ASSERT_EQ(dims.size(), 3u);
   for (const TEntityRecord& d : dims) {
@@ -247,8 +248,8 @@ TEST_F(WallDimensioningModeTest, ChainsOfWallsShareTheirLine) {
   Undo();
   EXPECT_TRUE(WallDims().empty());
 
-  for (int i = 0; i < 21; ++i) h().Point(i * 400.0f + 150, kFace - 2);
-  h().Point(600, 400);
+  for (int i = 0; i < 21; ++i) h().Point(i * 400.0f + 150, kFace - 2); h().Run();
+  h().Point(600, 400); h().Run();
   EXPECT_EQ(WallDims().size(), 20u);
   EXPECT_TRUE(WallItemsOf(testing::Fresh(walls[20]), TEntityType::wallDimLink).empty());
 }
@@ -260,6 +261,7 @@ TEST_F(WallDimensioningModeTest, TheMenusKeepTheirSettingsInTheDrawing) {
   TIdBlob<68> b2{};
   TIdBlob<44> b3{};
   ASSERT_FALSE(ReadIdBlobs1to3(b1, b2, b3));
+  const float height = DrawingSettings().Real(settings_at::kTextHeight);
   Start();
   TWallDimDefaults d = Stored();
   EXPECT_TRUE(d.Flag(at::kPartsRow) && d.Flag(at::kInnerRow) && d.Flag(at::kOuterRow));
@@ -267,22 +269,22 @@ TEST_F(WallDimensioningModeTest, TheMenusKeepTheirSettingsInTheDrawing) {
   EXPECT_TRUE(d.Flag(at::kDimension12) && d.Flag(at::kDimension3) && d.Flag(at::kDimensionRecesses));
   EXPECT_FALSE(d.Flag(at::kPickPosition) || d.Flag(at::kOpeningMiddles));
 
-  h().Keys({F(7), F(8), F(9)});
+  h().Keys({F(7), F(8), F(9)}); h().Run();
   d = Stored();
   EXPECT_FALSE(d.Flag(at::kPartsRow));
   EXPECT_FALSE(d.Flag(at::kInnerRow));
   EXPECT_TRUE(d.Flag(at::kOuterRow));
 
   // Distances: the first row at a typed length.
-  h().Keys({ShiftF(8), F(1)});
-  h().Text("77");
+  h().Keys({ShiftF(8), F(1)}); h().Run();
+  h().Text("77"); h().Run();
   EXPECT_NE(Stored().Real(at::kFirstDistance), 5 * kTextSize);
-  h().Keys({F(5), kBackKey});
+  h().Keys({F(5), kBackKey}); h().Run();
   EXPECT_FALSE(Stored().Flag(at::kDimension12));
 
   // The drawing values are back when the command ends.
-  const float height = DrawingSettings().Real(settings_at::kTextHeight);
-  h().Key(kBackKey);
+  EXPECT_EQ(DrawingSettings().Real(settings_at::kTextHeight), kTextSize);
+  h().Key(kBackKey); h().Run();
   EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));
   EXPECT_EQ(DrawingSettings().Real(settings_at::kTextHeight), height);
 }
@@ -291,16 +293,16 @@ TEST_F(WallDimensioningModeTest, TheMenusKeepTheirSettingsInTheDrawing) {
 TEST_F(WallDimensioningModeTest, ClickingAWallDimensionRestylesItsGroup) {
   for (int i = 0; i < 2; ++i) Wall({i * 400.0f, 0, 0}, {i * 400.0f + 300, 0, 0});
   Start();
-  h().Key(ShiftF(2));
-  h().Point(150, kFace - 2);
-  h().Point(550, kFace - 2);
-  h().Point(600, 400);
+  h().Key(ShiftF(2)); h().Run();
+  h().Point(150, kFace - 2); h().Run();
+  h().Point(550, kFace - 2); h().Run();
+  h().Point(600, 400); h().Run();
   ASSERT_EQ(WallDims().size(), 2u);
-  h().Key(ShiftF(2));  // position picking off
-  h().Key(F(9));       // outer row off
+  h().Key(ShiftF(2)); h().Run();  // position picking off
+  h().Key(F(9)); h().Run();  // outer row off
   const std::int16_t orientation = WallDims()[0].Orientation;
   // A point on the first one's parts row.
-  h().Point(150, 400);
+  h().Point(150, 400); h().Run();
   for (const TEntityRecord& d : WallDims()) {
     EXPECT_EQ(d.OuterType, 0);
     EXPECT_EQ(d.Orientation, orientation);
@@ -323,7 +325,7 @@ struct TTexts final : TWallDimSink {
 TEST_F(WallDimensioningModeTest, ATextIsMovedByHandAndPutBack) {
   Wall({0, 0, 0}, {3000, 0, 0});
   Start();
-  h().Point(1500, kFace - 2);
+  h().Point(1500, kFace - 2); h().Run();
   TEntityRecord dim = WallDims().at(0);
   TTexts laid;
   WalkWallDimension(dim, laid);
@@ -345,13 +347,14 @@ TEST_F(WallDimensioningModeTest, ATextIsMovedByHandAndPutBack) {
   PickWallDimText(dim, pick);
   EXPECT_EQ(pick.Count, 1);
 
-  h().Key(ShiftF(9));
-  h().Point(at.x, at.y);
-  h().Point(at.x + 100, at.y + 300);
+  h().Key(ShiftF(9)); h().Run();
+  h().Point(at.x, at.y); h().Run();
+  h().Point(at.x + 100, at.y + 300); h().Run();
   dim = WallDims().at(0);
   EXPECT_EQ(dim.ManText, kSlotShown | kSlotByHand);
-  EXPECT_NEAR(dim.ManPos.x, 100 - 2, 0.5);
-  EXPECT_NEAR(dim.ManPos.y, 300 - 2, 0.5);
+  // The place given is the text's new start.
+  EXPECT_NEAR(dim.ManPos.x, 102, 0.5);
+  EXPECT_NEAR(dim.ManPos.y, 302, 0.5);
   // Found at its new place, its anchor still the default one.
   pick = TWallDimTextPick{};
   pick.PickX = at.x + 101;
@@ -367,8 +370,8 @@ TEST_F(WallDimensioningModeTest, ATextIsMovedByHandAndPutBack) {
   EXPECT_EQ(pick.Count, 0);
 
   // F7 puts it back in one undo step.
-  h().Point(at.x + 101, at.y + 301);
-  h().Key(F(7));
+  h().Point(at.x + 101, at.y + 301); h().Run();
+  h().Key(F(7)); h().Run();
   EXPECT_EQ(WallDims().at(0).ManText, kSlotShown);
   Undo();
   EXPECT_EQ(WallDims().at(0).ManText, kSlotShown | kSlotByHand);
@@ -386,8 +389,8 @@ TEST_F(WallDimensioningModeTest, ATextIsMovedByHandAndPutBack) {
 TEST_F(WallDimensioningModeTest, ExplodedWallDimensionsBecomeDimensionsOfTheirRows) {
   const TEntityRecord wall = Wall({0, 0, 0}, {3000, 0, 0});
   Start();
-  h().Point(1500, kFace - 2);
-  h().Key(kBackKey);
+  h().Point(1500, kFace - 2); h().Run();
+  h().Key(kBackKey); h().Run();
   TEntityRecord dim = WallDims().at(0);
   const TEntityAddress layer = DrawingSettings().CurrentLayer();
 
@@ -430,5 +433,6 @@ TEST_F(WallDimensioningModeTest, ExplodedWallDimensionsBecomeDimensionsOfTheirRo
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
 
+}  // namespace wall_dimensioning_mode_test
 }  // namespace
 }  // namespace kv

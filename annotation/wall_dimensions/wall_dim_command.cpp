@@ -1427,7 +1427,7 @@ std::int16_t Step(TWallDimState& s) {
           s.chain = 0;
           s.state = s.menuState;
         }
-      } else {
+      } else if (s.lineBlock.resultKind == kInputKeyEnded) {
         PositionKey(s, s.lineBlock.key);
       }
       break;
@@ -1448,7 +1448,7 @@ std::int16_t Step(TWallDimState& s) {
         }
         s.offset = 0;
         s.state = s.menuState;
-      } else {
+      } else if (b.kind == kPointKeyEnded) {
         PositionKey(s, b.key);
       }
       break;
@@ -1457,7 +1457,7 @@ std::int16_t Step(TWallDimState& s) {
       if (s.textBlock.resultKind == 0) {
         // The box was dragged by its start.
         TextPlaced(s, PointOf(s.textBlock.point));
-      } else {
+      } else if (s.textBlock.resultKind == kInputKeyEnded) {
         const int n = FunctionKeyIndex(s.textBlock.key);
         if (n == 2) {
           s.state = kTextTurn;
