@@ -4129,8 +4129,9 @@ TEST_F(ProgramRun, ADimensionsFirstPointBesideAWallCornerMeasuresFromTheCorner) 
 // A wall of 10 m with a door and a window and its wall dimension of three rows on its plus side: the
 // root menu's move (F1) takes the wall 1 m up, picked on its face, and the drawing is exported as
 // DXF and saved. The wall dimension has followed its wall, and the DXF file holds its rows.
-// The wall dimensioning command of the building mode: the architecture menu (Shift+F3) and its F10,
-// the parts row moved out (F10), then points typed inside two walls 20 m apart, each on its upper
+// The wall dimensioning command of the building mode, the drawing zoomed to its walls first (root
+// page 2, Shift+F8, F1, back to page 1): the architecture menu (Shift+F3) and its F10,
+// the parts row moved out (F10), then points typed inside two walls 5 m apart, each on its upper
 // side: one click each makes its wall dimension. --grab keeps the window with both. Shift+F9 and F1
 // explode what a window around the second one holds; back out and end with saving. The saved
 // drawing holds the first wall dimension linked to its wall, the second one's rows as dimensions,
@@ -4140,7 +4141,7 @@ TEST_F(ProgramRun, WallDimensionsAreMadeOnTwoWallsAndOneIsExploded) {
   const float m = static_cast<float>(kMetre);
   ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([m] {
     InstallWallServices();
-    for (float y : {0.0f, 20 * m}) {
+    for (float y : {0.0f, 5 * m}) {
       TEntityRecord wall;
       InitEntityRecord(wall, TEntityType::wall);
       wall.Bound = InitAxis();
@@ -4152,11 +4153,15 @@ TEST_F(ProgramRun, WallDimensionsAreMadeOnTwoWallsAndOneIsExploded) {
   }));
   const std::string shot = Work("walldims.png");
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
-                               "--keys=^S3^F0^F0^#402^#402^#402^ 5$0.1$^ 5$20.1$",
-                               "--keys=^S9^F1^ -3$18$^ 13$35$^S0^S0^S0^S0^S0^S9^F5"},
+                               "--keys=^S0^S8^F1^S0^S3^F0^F0^#402^#402^#402^ 5$0.1$^ 5$5.1$",
+                               "--keys=^S9^F1^ -1$4.6$^ 11$12$^S0^S0^S0^S0^S0^S9^F5"},
                               30);
   ASSERT_EQ(run.code, 0) << run.err;
   ASSERT_TRUE(fs::exists(shot));
+  // KV_SHOT_DIR keeps the picture to be looked at.
+  if (const char* dir = std::getenv("KV_SHOT_DIR")) {
+    fs::copy_file(shot, std::string(dir) + "/walldims.png", fs::copy_options::overwrite_existing);
+  }
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);
@@ -4172,7 +4177,7 @@ TEST_F(ProgramRun, WallDimensionsAreMadeOnTwoWallsAndOneIsExploded) {
     }
     if (e.type == TEntityType::disTxt) {
       ++dimensions;
-      EXPECT_NEAR(e.dmpt1.y / kMetre, 20.15, 1e-3);
+      EXPECT_NEAR(e.dmpt1.y / kMetre, 5.15, 1e-3);
     }
   }
   ASSERT_TRUE(dim != nullptr);

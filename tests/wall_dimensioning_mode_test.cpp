@@ -150,6 +150,22 @@ class WallDimensioningModeTest : public testing::TConstructionFixture {
   }
   static void Store(const TWallDimDefaults& d) { WriteWallDimDefaults(d); }
 
+  // The y of the lines the wall dimension is drawn with, on average.
+  static double RowsY(const TEntityRecord& dim) {
+    struct TLines final : TWallDimSink {
+      double sum = 0;
+      int n = 0;
+      bool Part(TEntityRecord& part) override {
+        if (part.type == TEntityType::line) {
+          sum += double{part.pt1.y} + part.pt2.y;
+          n += 2;
+        }
+        return true;
+      }
+    } lines;
+    WalkWallDimension(dim, lines);
+    return lines.n > 0 ? lines.sum / lines.n : 0;
+  }
   void Start() { h().Run(kWallDimensioningMode); }
   bool Shows(std::int16_t message) {
     const std::string tag = "{" + std::to_string(message) + "}";
@@ -192,9 +208,12 @@ TEST_F(WallDimensioningModeTest, OneClickOnAWallSideMakesItsWallDimensionAtOnce)
   EXPECT_GT(d.Normal.y, 0.99f);
   EXPECT_EQ(WallItemsOf(testing::Fresh(wall), TEntityType::wallDimLink).size(), 1u);
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  // Its rows stand beyond the clicked side, on either side of the wall.
+  EXPECT_GT(RowsY(d), kFace);
 
   h().Point(1500, -kFace + 2); h().Run();
   ASSERT_EQ(WallDims().size(), 2u);
+  EXPECT_LT(RowsY(WallDims().at(1)), -kFace);
   EXPECT_LT(WallDims()[1].Normal.y, -0.99f);
 
   Undo();
@@ -431,6 +450,53 @@ TEST_F(WallDimensioningModeTest, ExplodedWallDimensionsBecomeDimensionsOfTheirRo
   EXPECT_EQ(All(TEntityType::line).size() + All(TEntityType::chars).size(), before);
   EXPECT_TRUE(WallItemsOf(testing::Fresh(wall), TEntityType::wallDimLink).empty());
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
+// The explosion's edge cases on one wall dimension changed field by field: the dimensions (type
+// 10) it yields and what they hold.
+TEST_F(WallDimensioningModeTest, ExplosionCases) {
+  Wall({0, 0, 0}, {3000, 0, 0});
+  Start();
+  h().Point(1500, kFace - 2); h().Run();
+  h().Key(kBackKey); h().Run();
+  const TEntityRecord made = WallDims().at(0);
+  TEntityRecord blank;
+  InitEntityRecord(blank, TEntityType::disTxt);
+  const struct {
+    const char* name;
+    void (*change)(TEntityRecord&);
+    std::size_t count;
+    bool handPlaced;
+    std::int16_t tick;
+  } cases[] = {
+      {"every text at its place", [](TEntityRecord&) {}, 3, false, 0},
+      {"no delimiters", [](TEntityRecord& d) { d.DelimType = 3; }, 3, false, -1},
+      {"an empty stretch", [](TEntityRecord& d) { d.Bound.front = d.Bound.back; }, 0, false, 0},
+      {"the outer row alone, its text by hand",
+       [](TEntityRecord& d) {
+         d.InnerType = d.PartsType = 0;
+         d.Typ = 3;
+         d.ManText = kSlotShown | kSlotByHand;
+       },
+       1, true, 0},
+  };
+  for (const auto& c : cases) {
+    TEntityRecord dim = made;
+    c.change(dim);
+    BeginUndoStep();
+    EXPECT_TRUE(ExplodeWallDimension(dim, DrawingSettings().CurrentLayer(), false)) << c.name;
+    EndUndoStep(6131);
+    const std::vector<TEntityRecord> parts = All(TEntityType::disTxt);
+    EXPECT_EQ(parts.size(), c.count) << c.name;
+    for (const TEntityRecord& p : parts) {
+      EXPECT_EQ(p.dmman, c.handPlaced) << c.name;
+      EXPECT_EQ(p.dmtic, c.tick < 0 ? blank.dmtic : c.tick) << c.name;
+      EXPECT_EQ(p.dmtxtsz, dim.TextSize) << c.name;
+      EXPECT_NEAR(p.txtoff, dim.TextOffset * dim.Size, 1e-4) << c.name;
+    }
+    Undo();
+    EXPECT_TRUE(All(TEntityType::disTxt).empty()) << c.name;
+  }
 }
 
 }  // namespace wall_dimensioning_mode_test
