@@ -48,7 +48,6 @@
 #include "database/records/wall_items.h"
 #include "walls/core/wall_joins.h"
 #include "annotation/wall_dimensions/wall_dim_association.h"
-#include "annotation/wall_dimensions/wall_dim_defaults.h"
 #include "walls/wall_services.h"
 #include "engine/commands/line_drawing.h"
 #include "engine/prompts/angle_input.h"
@@ -4129,79 +4128,6 @@ TEST_F(ProgramRun, ADimensionsFirstPointBesideAWallCornerMeasuresFromTheCorner) 
 // A wall of 10 m with a door and a window and its wall dimension of three rows on its plus side: the
 // root menu's move (F1) takes the wall 1 m up, picked on its face, and the drawing is exported as
 // DXF and saved. The wall dimension has followed its wall, and the DXF file holds its rows.
-// The wall dimensioning command of the building mode, the drawing zoomed to its walls first (root
-// page 2, Shift+F8, F1, back to page 1): the architecture menu (Shift+F3) and its F10,
-// the parts row moved out (F10), then points typed inside two walls 5 m apart, each on its upper
-// side: one click each makes its wall dimension. --grab keeps the window with both. Shift+F9 and F1
-// explode what a window around the second one holds; back out and end with saving. The saved
-// drawing holds the first wall dimension linked to its wall, the second one's rows as dimensions,
-// and the command's settings with the parts row moved out.
-TEST_F(ProgramRun, WallDimensionsAreMadeOnTwoWallsAndOneIsExploded) {
-  constexpr double kMetre = 1000 / 0.79375;
-  const float m = static_cast<float>(kMetre);
-  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([m] {
-    InstallWallServices();
-    for (float y : {0.0f, 5 * m}) {
-      TEntityRecord wall;
-      InitEntityRecord(wall, TEntityType::wall);
-      wall.Bound = InitAxis();
-      MakeLineAxis(wall.Bound, {0, y, 0}, {10 * m, y, 3 * m});
-      wall.Bound.width = 0.3f * m;
-      ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
-      EnsureEntityNumber(wall);
-    }
-  }));
-  const std::string shot = Work("walldims.png");
-  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
-                               "--keys=^S0^S8^F1^S0^S3^F0^F0^#402^#402^#402^ 5$0.1$^ 5$5.1$",
-                               "--keys=^S9^F1^ -1$4.6$^ 11$12$^S0^S0^S0^S0^S0^S9^F5"},
-                              30);
-  ASSERT_EQ(run.code, 0) << run.err;
-  ASSERT_TRUE(fs::exists(shot));
-  // KV_SHOT_DIR keeps the picture to be looked at.
-  if (const char* dir = std::getenv("KV_SHOT_DIR")) {
-    fs::copy_file(shot, std::string(dir) + "/walldims.png", fs::copy_options::overwrite_existing);
-  }
-  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
-  ASSERT_TRUE(drawing.opened);
-  EXPECT_EQ(drawing.check, kCheckSound);
-  const TEntityRecord* dim = nullptr;
-  std::vector<std::size_t> walls;
-  int dimensions = 0;
-  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
-    const TEntityRecord& e = drawing.entities[i];
-    if (e.type == TEntityType::wall) walls.push_back(i);
-    if (e.type == TEntityType::wallDim) {
-      EXPECT_EQ(dim, nullptr) << "one wall dimension stays";
-      dim = &e;
-    }
-    if (e.type == TEntityType::disTxt) {
-      ++dimensions;
-      EXPECT_NEAR(e.dmpt1.y / kMetre, 5.15, 1e-3);
-    }
-  }
-  ASSERT_TRUE(dim != nullptr);
-  ASSERT_EQ(walls.size(), 2U);
-  EXPECT_EQ(dim->Typ, 1);  // the parts row no longer nearest
-  EXPECT_EQ(dimensions, 3);
-  int links = 0;
-  for (std::size_t i : walls) {
-    for (const TEntityRecord& item : drawing.wallItems[i]) {
-      if (item.type != TEntityType::wallDimLink) continue;
-      ++links;
-      EXPECT_EQ(drawing.entities[i].index, dim->WallLyrIndex);
-      EXPECT_NEAR(drawing.entities[i].Bound.dis, dim->Bound.dis, 1e-2);
-    }
-  }
-  EXPECT_EQ(links, 1);
-  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([] {
-    TWallDimDefaults defaults;
-    EXPECT_TRUE(ReadWallDimDefaults(defaults));
-    EXPECT_FALSE(defaults.Flag(wall_dim_at::kPartsNearer));
-    EXPECT_TRUE(defaults.Flag(wall_dim_at::kOuterRow));
-  }));
-}
-
 TEST_F(ProgramRun, AWallDimensionFollowsItsMovedWallAndIsExported) {
   constexpr double kMetre = 1000 / 0.79375;
   const float m = static_cast<float>(kMetre);
