@@ -8,6 +8,7 @@
 #include "annotation/text/text_entry.h"
 #include "annotation/text/text_files.h"
 #include "annotation/text/text_parameter_sets.h"
+#include "annotation/wall_dimensions/wall_dim_command.h"
 
 namespace kv {
 
@@ -20,6 +21,7 @@ void RegisterAnnotationModes() {
   RegisterDimensionCommandModes();
   RegisterTextParameterSetModes();
   RegisterDimensionStyleModes();
+  RegisterWallDimensioningMode();
 }
 
 }  // namespace kv

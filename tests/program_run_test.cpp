@@ -49,6 +49,7 @@
 #include "database/records/wall_items.h"
 #include "walls/core/wall_joins.h"
 #include "annotation/wall_dimensions/wall_dim_association.h"
+#include "annotation/wall_dimensions/wall_dim_defaults.h"
 #include "walls/wall_services.h"
 #include "engine/commands/line_drawing.h"
 #include "engine/prompts/angle_input.h"
@@ -4372,6 +4373,66 @@ TEST_F(ProgramRun, ADimensionsFirstPointBesideAWallCornerMeasuresFromTheCorner) 
 // A wall of 10 m with a door and a window and its wall dimension of three rows on its plus side: the
 // root menu's move (F1) takes the wall 1 m up, picked on its face, and the drawing is exported as
 // DXF and saved. The wall dimension has followed its wall, and the DXF file holds its rows.
+// The wall dimensioning command of the building mode: the architecture menu (Shift+F3) and its F10,
+// the parts row moved out (F10), then points typed inside two walls in a row, each on its upper
+// side: one click each makes its wall dimension; back out and end with saving. The saved drawing
+// holds each wall dimension linked to its own wall, and the command's settings with the parts row
+// moved out.
+TEST_F(ProgramRun, WallDimensionsAreMadeOnTwoWallsByTypedPoints) {
+  constexpr double kMetre = 1000 / 0.79375;
+  const float m = static_cast<float>(kMetre);
+  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {}));
+  // The walls on the zone's construction layer.
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([m] {
+    InstallWallServices();
+    for (float x : {0.0f, 6 * m}) {
+      TEntityRecord wall;
+      InitEntityRecord(wall, TEntityType::wall);
+      wall.Bound = InitAxis();
+      MakeLineAxis(wall.Bound, {x, 0, 0}, {x + 4 * m, 0, 3 * m});
+      wall.Bound.width = 0.3f * m;
+      ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+      EnsureEntityNumber(wall);
+    }
+  }));
+  const std::string shot = Work("walldims.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=^S3^F0^F0^#402^#402^#402^ 2$0.1$^ 8$0.1$", "--keys=^S0^S0^S0^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_TRUE(fs::exists(shot));
+  // KV_SHOT_DIR keeps the picture to be looked at.
+  if (const char* dir = std::getenv("KV_SHOT_DIR")) {
+    fs::copy_file(shot, std::string(dir) + "/walldims.png", fs::copy_options::overwrite_existing);
+  }
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<const TEntityRecord*> dims;
+  std::vector<std::size_t> walls;
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    const TEntityRecord& e = drawing.entities[i];
+    if (e.type == TEntityType::wall) walls.push_back(i);
+    if (e.type == TEntityType::wallDim) dims.push_back(&e);
+  }
+  ASSERT_EQ(walls.size(), 2U);
+  ASSERT_EQ(dims.size(), 2U);
+  for (std::size_t k = 0; k < 2; ++k) {
+    const TEntityRecord& wall = drawing.entities[walls[k]];
+    EXPECT_EQ(dims[k]->WallLyrIndex, wall.index);
+    EXPECT_EQ(dims[k]->Typ, 1);  // the parts row no longer nearest
+    EXPECT_GT(dims[k]->Normal.y, 0.99f);  // the rows go up, away from the clicked side
+    int links = 0;
+    for (const TEntityRecord& item : drawing.wallItems[walls[k]]) links += item.type == TEntityType::wallDimLink;
+    EXPECT_EQ(links, 1) << k;
+  }
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([] {
+    TWallDimDefaults defaults;
+    EXPECT_TRUE(ReadWallDimDefaults(defaults));
+    EXPECT_FALSE(defaults.Flag(wall_dim_at::kPartsNearer));
+  }));
+}
+
 TEST_F(ProgramRun, AWallDimensionFollowsItsMovedWallAndIsExported) {
   constexpr double kMetre = 1000 / 0.79375;
   const float m = static_cast<float>(kMetre);

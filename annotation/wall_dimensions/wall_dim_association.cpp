@@ -254,6 +254,10 @@ bool FindWallDimByLink(TEntityRecord& record, const char (&layerName)[kLayerName
   return FindNumberedEntity(record, layerName, number, TEntityType::wallDim);
 }
 
+bool FindWallDimWall(const TEntityRecord& dimension, TEntityRecord& wall) {
+  return FindNumberedEntity(wall, dimension.WallLyr, dimension.WallLyrIndex, TEntityType::wall);
+}
+
 bool UpdateLinkedWallDimension(const char (&layerName)[kLayerNameLength], std::int32_t number,
                                std::int16_t operation) {
   TEntityRecord dimension;

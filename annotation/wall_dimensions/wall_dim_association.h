@@ -27,6 +27,8 @@ bool Between(float b, float a, float c);
 // The wall dimension with the number on the named layer (walking it from its first entity); false
 // for number 0, a missing layer or when the walk ends first.
 bool FindWallDimByLink(TEntityRecord& record, const char (&layerName)[kLayerNameLength], std::int32_t number);
+// The wall the wall dimension names; false when it has gone.
+bool FindWallDimWall(const TEntityRecord& dimension, TEntityRecord& wall);
 // The record store's pending update: 0 journals and deletes the wall dimension, 1 journals,
 // erases, rebuilds and draws it, 2 the same without the journal, 3 only rebuilds. A wall
 // dimension on a layer that may not be edited is left alone. True when it was found and rebuilt

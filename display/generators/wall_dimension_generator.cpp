@@ -9,6 +9,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/view_state.h"
+#include "database/ports/display.h"
 #include "database/records/child_records.h"
 #include "database/records/entity_init.h"
 #include "database/records/text_records.h"
@@ -94,6 +95,7 @@ void TWallDimDrawer::Run() {
     return;
   }
   font_ = WallDimFont(dim_);
+  segmentsTaken_ = sink_ != nullptr && layout_.straight && sink_->TakesSegments();
   bool drawn = false;
   if (WallDimRowDrawn(dim_, layout_, dim_.InnerType, layout_.inner)) {
     InnerRow();
@@ -116,6 +118,11 @@ void TWallDimDrawer::Marker() {
 }
 
 void TWallDimDrawer::EmitPart(TEntityRecord& part) {
+  if (sink_ != nullptr) {
+    if (part.type == TEntityType::chars) sink_->Text(owner_, part);
+    sink_->Part(part);
+    return;
+  }
   switch (target_) {
     case kDimensionPartsAdded:
     case kDimensionPartsAddedWithoutTexts: {
@@ -201,6 +208,16 @@ void TWallDimDrawer::TextAt(const TWallDimTextPlace& place, std::int16_t colour)
   if (place.shown) Text(place.text, place.start, colour, place.angle);
 }
 
+void TWallDimDrawer::Owner(std::int16_t slot, std::int16_t chain, TEntityAddress point, const TVec3& anchor,
+                           double baseAngle) {
+  owner_.slot = slot;
+  owner_.chain = chain;
+  owner_.point = point;
+  owner_.anchor = anchor;
+  owner_.baseAngle = Single(baseAngle);
+  ++owner_.serial;
+}
+
 void TWallDimDrawer::Delimiter(const TVec3& p, bool end, double angle) {
   const double l = double{layout_.height} * dim_.DelimSize;
   const double dx = l * std::cos(angle), dy = l * std::sin(angle);
@@ -231,6 +248,7 @@ bool TWallDimDrawer::NearestRow(float distance) const {
 }
 
 void TWallDimDrawer::Extension(float along, float distance) {
+  if (segmentsTaken_) return;
   const TVec3 d = WallDimRowPoint(layout_, distance, along);
   const TVec3 f = WallDimFacePoint(layout_, along);
   double u;
@@ -248,6 +266,7 @@ void TWallDimDrawer::Extension(float along, float distance) {
 }
 
 void TWallDimDrawer::BaseLine(float distance) {
+  if (segmentsTaken_) return;
   const TWallAxis& axis = layout_.axis;
   const double overshoot = double{dim_.Overshut} * layout_.size;
   if (layout_.straight) {
@@ -271,12 +290,39 @@ float TWallDimDrawer::SegmentText(const TVec3& p, const TVec3& q, float distance
   const TWallDimTextPlace place = WallDimSegmentText(dim_, layout_, font_, p, q, distance, t, t0,
                                                      settings.SlotFlags(slot), settings.SlotOffset(slot),
                                                      settings.SlotTurn(slot));
+  if (segmentsTaken_) {
+    TakeSegment(p, q, distance, t0, t, place, settings.SlotFlags(slot));
+    return place.width;
+  }
   if (!place.shown) return place.width;
+  Owner(static_cast<std::int16_t>(slot), rowChain_, settings.Own(), place.anchor, place.baseAngle);
   TextAt(place, dim_.WidthColor);
   return place.countedWidth;
 }
 
+void TWallDimDrawer::TakeSegment(const TVec3& p, const TVec3& q, float distance, float t0, float t,
+                                 const TWallDimTextPlace& place, std::int16_t flags) {
+  TWallDimRowSegment segment;
+  segment.p = p;
+  segment.q = q;
+  segment.t0 = t0;
+  segment.t = t;
+  segment.distance = distance;
+  segment.first = firstSegment_;
+  segment.nearest = NearestRow(distance);
+  segment.textShown = place.shown;
+  segment.textFits = !(double{place.width} > WallDimDistance(p, q));
+  segment.byHand = (flags & kSlotByHand) != 0 && place.shown;
+  segment.textStart = place.start;
+  segment.textAngle = place.angle;
+  segment.baseAngle = place.baseAngle;
+  segment.middleLine = middleLine_;
+  firstSegment_ = false;
+  sink_->Segment(segment);
+}
+
 void TWallDimDrawer::ChainedDelimiters(const TVec3& p, const TVec3& q, float w, float distance, float t0, float t) {
+  if (segmentsTaken_) return;
   const double length = WallDimDistance(p, q);
   if (double{layout_.fitWidth} + w >= length && (dim_.DelimType & kWallDimDelimitersAlways) == 0) {
     chained_ = false;
@@ -298,6 +344,7 @@ void TWallDimDrawer::LastSegment(TVec3 p, float t0, float distance, const TWallD
   if (t0 != front) {
     const TVec3 q = WallDimRowPoint(layout_, distance, front);
     const float w = SegmentText(p, q, distance, front, t0, settings, 5);
+    if (segmentsTaken_) return;
     const double length = WallDimDistance(p, q);
     if (length > 0 && (double{layout_.fitWidth} + w < length || (dim_.DelimType & kWallDimDelimitersAlways) != 0)) {
       if (chained_ || arrows) Delimiter(p, false, WallDimRowAngle(layout_, distance, t0));
@@ -307,6 +354,7 @@ void TWallDimDrawer::LastSegment(TVec3 p, float t0, float distance, const TWallD
     Extension(front, distance);
     return;
   }
+  if (segmentsTaken_) return;
   if (!arrows && chained_) Delimiter(p, false, WallDimRowAngle(layout_, distance, front));
   if (extensionAtStart) Extension(t0, distance);
 }
@@ -316,6 +364,8 @@ void TWallDimDrawer::InnerRow() {
   TVec3 p = WallDimRowPoint(layout_, d, layout_.axis.back);
   BaseLine(d);
   chained_ = true;
+  firstSegment_ = true;
+  rowChain_ = 1;
   float t0 = layout_.axis.back;
   TWallDimSub last;
   InitWallDimSub(last);
@@ -354,8 +404,14 @@ void TWallDimDrawer::OuterRow() {
   BaseLine(d);
   const TWallDimTextPlace place = WallDimSegmentText(dim_, layout_, font_, p, q, d, axis.front, axis.back,
                                                      dim_.ManText, dim_.ManPos, dim_.ManAngle);
+  if (segmentsTaken_) {
+    firstSegment_ = true;
+    TakeSegment(p, q, d, axis.back, axis.front, place, dim_.ManText);
+    return;
+  }
   float w = place.width;
   if (place.shown) {
+    Owner(1, 0, TEntityAddress{}, place.anchor, place.baseAngle);
     TextAt(place, dim_.WidthColor);
     w = place.countedWidth;
   }
@@ -370,6 +426,13 @@ void TWallDimDrawer::OuterRow() {
 void VectoriseWallDimension(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode,
                             TMarkerCallback marker, TSegmentCallback segment, const TMat4& matrix) {
   TWallDimDrawer(ctx, entity, mode, marker, segment, matrix).Run();
+}
+
+void WalkWallDimension(const TEntityRecord& dim, TWallDimSink& sink) {
+  TDisplayContext ctx;
+  TWallDimDrawer drawer(ctx, dim, kDrawDraw, nullptr, nullptr, IdentityMatrix);
+  drawer.SetSink(&sink);
+  drawer.Run();
 }
 
 void RegisterWallDimensionGenerator() { RegisterDrawGenerator(TEntityType::wallDim, VectoriseWallDimension); }

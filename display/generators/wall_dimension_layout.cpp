@@ -118,6 +118,9 @@ TWallDimLayout WallDimLayout(const TEntityRecord& dim, bool plot) {
   layout.axis.hinge = static_cast<std::uint16_t>((layout.axis.hinge & ~kHingeAcross) |
                                                  ((dim.Orientation & kOrientationMinusSide) ? kHingeAcross : 0));
   layout.straight = layout.axis.curved == 0;
+  if (layout.straight && double{dim.Normal.x} * layout.axis.vecx + double{dim.Normal.y} * layout.axis.vecy < 0) {
+    layout.rowSign = -1;
+  }
   layout.size = dim.Size;
   layout.laidOut = std::isfinite(dim.Size) && dim.Size > 0;
   layout.ratio = std::isfinite(dim.TextRatio) && std::fabs(dim.TextRatio) > kWallDimLeastTextRatio ? dim.TextRatio : 1.0f;
@@ -155,7 +158,7 @@ TVec3 WallDimFacePoint(const TWallDimLayout& layout, float along) {
 
 TVec3 WallDimRowPoint(const TWallDimLayout& layout, float distance, float along) {
   TVec3 p{};
-  GetWallSidePointAcross(layout.axis, p, distance, along);
+  GetWallSidePointAcross(layout.axis, p, layout.straight ? distance * layout.rowSign : distance, along);
   p.z = layout.axis.base;
   return p;
 }
@@ -377,7 +380,8 @@ class TWallDimLayoutService final : public TWallDimLayoutPort {
  public:
   TWallDimLineDistances WallDimLineDistances(const TDisplayContext& context, const TEntityRecord& dimension) override {
     const TWallDimLayout layout = WallDimLayout(dimension, context.plotTarget != 0);
-    return TWallDimLineDistances{layout.inner, layout.parts, layout.outer};
+    const float k = layout.straight ? layout.rowSign : 1.0f;
+    return TWallDimLineDistances{layout.inner * k, layout.parts * k, layout.outer * k};
   }
   bool ReadWallDimItem(TWallDimItem& item, TEntityAddress address, TRecordStore& store) override {
     TWallDimSub point;

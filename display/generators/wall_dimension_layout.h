@@ -52,6 +52,9 @@ struct TWallDimLayout {
   std::int16_t nearest = 0;               // Typ bits 0-1
   float readingAngle = 0;                 // rW: straight axes, from back to front; arcs 0
   float fitWidth = 0;                     // b, what the delimiters of a segment take
+  // Straight axes: -1 when the record's Normal points against the axis normal (the side at minus
+  // half the width is dimensioned), so that the rows lie where Normal points; else 1.
+  float rowSign = 1;
 };
 
 // s and h by TextType; plot tells a plot (its scale is the plot's) from the screen.

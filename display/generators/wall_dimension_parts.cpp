@@ -45,7 +45,9 @@ float TWallDimDrawer::OpeningSizeTexts(const TWallDimSub& point, const TVec3& p,
       WallDimTextBeside(dim_, layout_, font_, width, p, q, true, point.SlotFlags(1), point.SlotOffset(1), point.SlotTurn(1));
   const TWallDimTextPlace below =
       WallDimTextBeside(dim_, layout_, font_, height, p, q, false, point.SlotFlags(3), point.SlotOffset(3), point.SlotTurn(3));
+  if (above.shown) Owner(1, 2, point.Own(), above.anchor, above.baseAngle);
   TextAt(above, dim_.WidthColor);
+  if (below.shown) Owner(3, 2, point.Own(), below.anchor, below.baseAngle);
   TextAt(below, dim_.HeightColor);
   return std::max(above.width, below.width);
 }
@@ -57,6 +59,7 @@ void TWallDimDrawer::SillText(const TWallDimSub& point) {
   float r = 0;
   WallDimSillAnchor(dim_, layout_, point, k, r);
   const TShortString value = WallDimLengthText(Single(double{point.Bottom()} - point.SillLevel()));
+  Owner(4, 2, point.Own(), k, r);
   if ((flags & kSlotByHand) != 0) {
     Text(Joined({dim_.BRHString.View(), " ", value.View()}), WallDimRotatedOffset(k, point.SlotOffset(4), r),
          dim_.BRHColor, double{r} + point.SlotTurn(4));
@@ -92,12 +95,14 @@ void TWallDimDrawer::RecessDimension(const TWallDimSub& point) {
       for (const TVec3& w : {w1, w2}) Line(WallDimPolar(w, e1, frame.n), WallDimPolar(w, -e1, frame.n), dim_.color);
       const TWallDimTextPlace above = WallDimTextBeside(dim_, layout_, font_, widthText, w1, w2, true, widthFlags,
                                                         point.SlotOffset(1), point.SlotTurn(1));
+      if (above.shown) Owner(1, 2, point.Own(), above.anchor, above.baseAngle);
       TextAt(above, dim_.WidthColor);
       double w = above.width;
       if ((recess & (kRecessVoid | kRecessNormal)) != 0) {
         const TWallDimTextPlace below = WallDimTextBeside(dim_, layout_, font_, heightText, w1, w2, false,
                                                           point.SlotFlags(3), point.SlotOffset(3), point.SlotTurn(3));
         w = std::max(w, double{below.width});
+        if (below.shown) Owner(3, 2, point.Own(), below.anchor, below.baseAngle);
         TextAt(below, dim_.HeightColor);
       }
       if (b + w < WallDimDistance(w1, w2) || always) {
@@ -135,6 +140,7 @@ void TWallDimDrawer::RecessDimension(const TWallDimSub& point) {
     if ((depthFlags & kSlotSuppressed) == 0) {
       TVec3 at = WallDimPolar(WallDimPolar(WallDimMiddle(r1, r2), h, r), -h / 2, r + kQuarter);
       double angle = r;
+      Owner(2, 2, point.Own(), at, r);
       if ((depthFlags & kSlotByHand) != 0) {
         at = WallDimRotatedOffset(at, point.SlotOffset(2), r);
         angle = r + point.SlotTurn(2);
@@ -173,6 +179,7 @@ void TWallDimDrawer::RecessDimension(const TWallDimSub& point) {
   if (second) {
     const double w2 = WallDimTextWidth(font_, layout_, line2);
     TVec3 t2 = WallDimPolar(WallDimPolar(k, -1.3 * h, r2 + kQuarter), -w2 / 2, r2);
+    Owner(4, 2, point.Own(), t2, r2);
     if ((labelFlags & kSlotByHand) != 0) {
       t2 = WallDimRotatedOffset(t2, point.SlotOffset(4), r2);
       r2 += point.SlotTurn(4);
@@ -181,6 +188,7 @@ void TWallDimDrawer::RecessDimension(const TWallDimSub& point) {
     t1 = WallDimPolar(WallDimPolar(t2, 1.3 * h, r2 + kQuarter), (w2 - w1) / 2, r2);
   } else {
     t1 = WallDimPolar(k, -w1 / 2, r2);
+    Owner(4, 2, point.Own(), t1, r2);
     if ((labelFlags & kSlotByHand) != 0) {
       t1 = WallDimRotatedOffset(t1, point.SlotOffset(4), r2);
       r2 += point.SlotTurn(4);
@@ -197,6 +205,8 @@ void TWallDimDrawer::PartsRow() {
   if (centres) Extension(layout_.axis.back, d);
   BaseLine(d);
   chained_ = true;
+  firstSegment_ = true;
+  rowChain_ = 2;
   float t0 = layout_.axis.back;
   TWallDimSub last;
   InitWallDimSub(last);
@@ -243,7 +253,9 @@ void TWallDimDrawer::PartsRow() {
       OpeningSizeTexts(point, WallDimNormalPoint(dim_, layout_, Single(a1), m),
                        WallDimNormalPoint(dim_, layout_, Single(a2), m));
       const TVec3 qm = WallDimRowPoint(layout_, d, m);
+      middleLine_ = (dim_.MidType & kMidToRow) != 0;
       const float w = SegmentText(p, qm, d, m, t0, point, 5);
+      middleLine_ = false;
       ChainedDelimiters(p, qm, w, d, t0, m);
       const TVec3 across = WallDimNormalPoint(dim_, layout_, Single(q), m);
       if ((dim_.MidType & kMidToRow) == 0) {
