@@ -1,7 +1,13 @@
 // One repaint of a drawing of 100,000 lines, arcs and polylines into a 1920 x 1080 window through
 // VEZUR32, walked entity by entity (the null display list) or replayed from VUVEZU32's recording:
-// milliseconds per frame.
+// milliseconds per frame. The walk is timed on the wall clock by one thread (threads:1), by the band
+// pool as the program sizes it (threads:0: the machine's threads the load leaves free,
+// display/pipeline/redraw_bands) and by eight bands (threads:8); goal: one 60 Hz frame (16.7 ms).
+// On a loaded machine the wall clock shows the load: "CPU" is then the calling thread's time (the
+// first band and all that is not banded), "all_threads_ms" the process's time over every thread.
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 
 #include "bench/mixed_drawing.h"
@@ -11,6 +17,7 @@
 #include "database/testing/drawing_fixture.h"
 #include "display/devices/display_list_driver.h"
 #include "display/pipeline/redraw.h"
+#include "display/pipeline/redraw_bands.h"
 #include "display/testing/headless_display.h"
 #include "foundation/core/system_variables.h"
 
@@ -22,6 +29,12 @@ using bench::kEntities;
 using bench::kHeight;
 using bench::kPages;
 using bench::kWidth;
+
+double ProcessCpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 struct TScreen {
   testing::TDrawingFixture drawing{1, kPages};
@@ -37,10 +50,18 @@ struct TScreen {
 void BM_RepaintDrawing(benchmark::State& state) {
   TScreen screen(false);
   if (!screen.Fill()) state.SkipWithError("the store is full");
+  SetRedrawThreads(static_cast<int>(state.range(0)));
+  RepaintDrawing(1);  // the walk that indexes the layer
+  const std::uint64_t banded = BandedLayerWalks();
+  const double cpu = ProcessCpuMilliseconds();
   for (auto _ : state) RepaintDrawing(1);
+  state.counters["all_threads_ms"] = (ProcessCpuMilliseconds() - cpu) / static_cast<double>(state.iterations());
+  state.counters["bands"] = static_cast<double>(RedrawThreads());
+  state.counters["banded"] = static_cast<double>(BandedLayerWalks() - banded) / static_cast<double>(state.iterations());
+  SetRedrawThreads(0);
   state.SetItemsProcessed(state.iterations() * kEntities);
 }
-BENCHMARK(BM_RepaintDrawing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintDrawing)->ArgName("threads")->Arg(1)->Arg(0)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RepaintRecordingTheDisplayList(benchmark::State& state) {
   TScreen screen(true);

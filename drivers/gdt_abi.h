@@ -58,6 +58,14 @@ using TTxt = void(std::int32_t x, std::int32_t y, const char* text, std::int32_t
 using TCreateClipRect = void(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
 using TSetDriverNum = void(std::int32_t device);
 using TGetDriverNum = std::int32_t();
+// Our own optional pair, beyond the 42: bands of rows drawn by several threads at once. BANDBEGIN
+// makes the calling thread draw into the device selected now (select it, and let the driver find
+// it, before the threads start), only into the rows lowRow..highRow; what the thread changes is
+// kept for the band instead of being reported. BANDEND ends the thread's band and adds what it
+// changed to the device's changed rectangle, which the next report (ENDDRAW) gives the window.
+// The threads' bands must not overlap, and nothing else may draw into the device meanwhile.
+using TBandBegin = void(std::int32_t lowRow, std::int32_t highRow);
+using TBandEnd = void();
 }
 
 // The names in the order the binding looks them up; entries 11 to 34 (indices 10 to 33) mandatory.
@@ -69,6 +77,7 @@ inline constexpr const char* kEntryNames[42] = {
     "RMARROWCUR",    "RMCHCUR",    "SDRWMODE",   "SPALRGB",     "STXT",      "TXT",            "SETACTRECT",
     "RESETCLIPRECT", "SETCLIPRECT", "CREATECLIPRECT", "BEGINDRAW", "ENDDRAW", "SETDRIVERNUM",  "GETDRIVERNUM",
 };
+inline constexpr const char* kBandEntryNames[2] = {"BANDBEGIN", "BANDEND"};
 inline constexpr int kFirstMandatory = 10;
 inline constexpr int kLastMandatory = 33;
 

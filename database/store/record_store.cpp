@@ -175,7 +175,12 @@ void ForEachPage(F&& f) {
 std::uint32_t referencePeriod = 1;
 
 bool IsReferenced(const TStorePage& page) { return page.ReferencedIn == referencePeriod; }
-void MarkReferenced(TStorePage& page) { page.ReferencedIn = referencePeriod; }
+// While several threads read at once the marks stay as BeginSharedStoreReads set them.
+bool sharedReads = false;
+
+void MarkReferenced(TStorePage& page) {
+  if (!sharedReads) page.ReferencedIn = referencePeriod;
+}
 void Unreference(TStorePage& page) { page.ReferencedIn = 0; }
 
 void ClearReferencedFlags() {
@@ -749,6 +754,9 @@ bool LoadBlock(TRecordStore& store, int block, TStorePage*& page, bool markDirty
   }
   TBlockTableEntry& entry = store.BlockTable[block];
   TStorePage* cached = entry.page;
+  // Shared readers find every block of the store cached; a block past them (a damaged link) is not
+  // brought in under the other readers.
+  if (!cached && sharedReads) return false;
   if (!cached) {
     if (!EvictPage(store, cached)) {
       ReportStoreError(kStoreErrorLoadBlock);
@@ -812,6 +820,22 @@ std::uint8_t* RecordPointer(TRecordStore& store, TEntityAddress address, bool fo
   }
   return page->bytes + address.offset;
 }
+
+bool BeginSharedStoreReads(TRecordStore& store) {
+  if (sharedReads) return false;
+  for (const TBlockTableEntry& entry : store.BlockTable) {
+    if ((entry.state & kBlockExists) && !entry.page) return false;
+  }
+  for (const TBlockTableEntry& entry : store.BlockTable) {
+    if (entry.page) MarkReferenced(*entry.page);
+  }
+  sharedReads = true;
+  return true;
+}
+
+void EndSharedStoreReads() { sharedReads = false; }
+
+bool SharedStoreReads() { return sharedReads; }
 
 // ---- Page cache and fill level -----------------------------------------------------------------
 
@@ -1020,7 +1044,10 @@ bool CreateSwapStore() {
 
 // ---- Errors ------------------------------------------------------------------------------------
 
-void SetOpCode(std::int16_t code) { Sys().lastOpCode = code; }
+// Shared readers leave the code as the walk found it: which of them read last is no one's business.
+void SetOpCode(std::int16_t code) {
+  if (!sharedReads) Sys().lastOpCode = code;
+}
 
 namespace {
 

@@ -229,6 +229,20 @@ bool FlushRecordStores();
 bool UpdateStoreFillLevel(TRecordStore& store);
 void ShowStoreFillLevel(TRecordStore& store);
 
+// ---- Shared reads -----------------------------------------------------------------------------
+
+// A walk that several threads make at once over a store nothing writes meanwhile (the screen's
+// bands): every block of the store must be cached, so that no read brings a block in or evicts
+// one, and the clock's marks are set once for all the store's pages at the start instead of at
+// every read. False, and nothing changed, when a block of the store is not cached. Until
+// EndSharedStoreReads the reads of any thread (RecordPointer, UsedRecordPointer, IsSlotUsed and
+// LoadBlock of cached blocks, not for writing) leave the cache as it is, and SetOpCode leaves
+// Sys().lastOpCode as the walk found it; nothing may write,
+// allocate, free, open or close a store meanwhile.
+bool BeginSharedStoreReads(TRecordStore& store);
+void EndSharedStoreReads();
+bool SharedStoreReads();
+
 // ---- Changes ----------------------------------------------------------------------------------
 
 namespace detail {

@@ -312,6 +312,44 @@ TEST(RecordStore, SmallCacheEvictsWritesBackAndReadsAgain) {
   EXPECT_TRUE(f.Errors().empty());
 }
 
+// Several threads reading at once: refused while a block of the store is out of the cache; while
+// they read, every page keeps the mark the start gave it and a block past the cached ones is not
+// brought in; afterwards reads mark pages again.
+TEST(RecordStore, SharedReadsNeedTheWholeStoreCachedAndLeaveThePagesAsTheyAre) {
+  for (const int pages : {4, 64}) {
+    TStoreFixture f(pages);
+    TRecordStore& s = f.Store();
+    std::vector<TEntityAddress> got;
+    for (int i = 0; i < 127 * 6; ++i) got.push_back(AllocFilled(s, static_cast<std::uint8_t>(i * 3)));
+    const bool whole = s.CachedPageCount == s.BlockCount;
+    EXPECT_EQ(whole, pages == 64);
+    ASSERT_EQ(BeginSharedStoreReads(s), whole) << pages;
+    if (!whole) {
+      EXPECT_FALSE(SharedStoreReads());
+      continue;
+    }
+    EXPECT_TRUE(SharedStoreReads());
+    EXPECT_FALSE(BeginSharedStoreReads(s));
+    for (int b = 0; b < s.BlockCount; ++b) {
+      EXPECT_NE(s.BlockTable[b].page->ReferencedIn, 0u) << b;
+      s.BlockTable[b].page->ReferencedIn = 0;  // so that a mark a read set would show
+    }
+    for (std::size_t i = 0; i < got.size(); i += 7) {
+      EXPECT_TRUE(HoldsPattern(s, got[i], static_cast<std::uint8_t>(i * 3)));
+      EXPECT_NE(UsedRecordPointer(s, got[i]), nullptr);
+      EXPECT_TRUE(IsSlotUsed(s, got[i]));
+    }
+    EXPECT_FALSE(IsSlotUsed(s, TEntityAddress{static_cast<std::int16_t>(s.BlockCount + 1), 32}));
+    for (int b = 0; b < s.BlockCount; ++b) EXPECT_EQ(s.BlockTable[b].page->ReferencedIn, 0u) << b;
+    EXPECT_EQ(s.CachedPageCount, s.BlockCount);
+    EndSharedStoreReads();
+    EXPECT_FALSE(SharedStoreReads());
+    EXPECT_TRUE(HoldsPattern(s, got[0], 0));
+    EXPECT_NE(s.BlockTable[got[0].block].page->ReferencedIn, 0u);
+    EXPECT_TRUE(f.Errors().empty());
+  }
+}
+
 TEST(RecordStore, FailedFlushKeepsPagesDirtyAndReportsIt) {
   for (const std::int64_t limit : {0, 100}) {
     TStoreFixture f;

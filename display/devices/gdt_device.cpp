@@ -271,6 +271,13 @@ std::int32_t TGdtDevice::StretchBlt(std::int32_t toMemory, std::int32_t dstX, st
 
 bool TGdtDevice::CanFillPolygon() const { return Ready() && table_->canPolygon; }
 bool TGdtDevice::CanStretch() const { return Ready() && table_->canStretch; }
+bool TGdtDevice::CanBand() const { return Ready() && table_->canBand; }
+void TGdtDevice::BeginBand(std::int32_t lowRow, std::int32_t highRow) {
+  if (Ready()) table_->BANDBEGIN(lowRow, highRow);
+}
+void TGdtDevice::EndBand() {
+  if (Ready()) table_->BANDEND();
+}
 
 void TGdtDevice::Paint() {
   if (!Ready() || !open_) return;

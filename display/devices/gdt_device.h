@@ -113,6 +113,11 @@ class TGdtDevice {
   void MarkOpen() { open_ = true; }
   bool CanFillPolygon() const;
   bool CanStretch() const;
+  // Bands of rows drawn by several threads at once (drivers/gdt_abi.h, BANDBEGIN): the calling
+  // thread draws only into rows lowRow..highRow of the device selected last, until EndBand.
+  bool CanBand() const;
+  void BeginBand(std::int32_t lowRow, std::int32_t highRow);
+  void EndBand();
   std::int32_t DeviceNumber() const { return number_; }
   bool IsOpen() const { return open_; }
 

@@ -18,6 +18,7 @@ void NoPolygon(std::int32_t, const std::int32_t*, const std::int32_t*, std::int3
 void NoClipRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
 void NoDriverNumber(std::int32_t) {}
 std::int32_t NoSelectedDevice() { return -1; }
+void NoBand(std::int32_t, std::int32_t) {}
 }
 
 }  // namespace
@@ -78,6 +79,8 @@ void TGDTDLLCase::BindEntryPoints() {
   optional(ENDDRAW, "ENDDRAW", &Nothing);
   optional(SETDRIVERNUM, "SETDRIVERNUM", &NoDriverNumber);
   optional(GETDRIVERNUM, "GETDRIVERNUM", &NoSelectedDevice);
+  const bool bandBegins = optional(BANDBEGIN, gdt::kBandEntryNames[0], &NoBand);
+  canBand = optional(BANDEND, gdt::kBandEntryNames[1], &Nothing) && bandBegins;
 }
 
 }  // namespace kv

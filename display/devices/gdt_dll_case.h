@@ -20,6 +20,7 @@ class TGDTDLLCase final : public TDllCase {
   bool complete = false;
   bool canPolygon = false;
   bool canStretch = false;
+  bool canBand = false;  // BANDBEGIN and BANDEND found: rows may be drawn by several threads
 
   gdt::TStretchBitBlt* STRETCHBITBLT = nullptr;
   gdt::TCpyMem2Scr* CPYMEM2SCR = nullptr;
@@ -63,6 +64,8 @@ class TGDTDLLCase final : public TDllCase {
   gdt::TSetDc* ENDDRAW = nullptr;
   gdt::TSetDriverNum* SETDRIVERNUM = nullptr;
   gdt::TGetDriverNum* GETDRIVERNUM = nullptr;
+  gdt::TBandBegin* BANDBEGIN = nullptr;
+  gdt::TBandEnd* BANDEND = nullptr;
 
  protected:
   void BindEntryPoints() override;

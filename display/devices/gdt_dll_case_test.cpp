@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/devices/headless_window.h"
@@ -25,6 +26,7 @@ TEST(GdtDllCase, AMandatoryOnlyDriverBindsAndItsOptionalEntriesDoNothing) {
   EXPECT_TRUE(driver.complete);
   EXPECT_FALSE(driver.canPolygon);
   EXPECT_FALSE(driver.canStretch);
+  EXPECT_FALSE(driver.canBand);
   EXPECT_TRUE(boxes.boxes.empty());
   auto log = reinterpret_cast<TLog>(driver.GetEntryPoint("GDTTEST_LOG", false));
   ASSERT_NE(log, nullptr);
@@ -120,6 +122,56 @@ TEST(Vezur32, DrawsLinesAndRectanglesInclusiveAndUndoesThemInExclusiveOr) {
   std::uint8_t back[3] = {};
   d.GETBITS(2, 0, 4, 0, back);
   EXPECT_EQ(back[2], 6);
+  d.GCLOSE();
+  GDT_ReleaseGDTInfo(device);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Threads drawing the same lines, boxes and bars each into a band of rows of their own leave the
+// picture that drawing them once leaves, lines crossing the bands' edges and the page's included.
+TEST(Vezur32, BandsDrawnByThreadsGiveThePictureDrawnOnce) {
+  testing::FreshContext fresh;
+  testing::FakeMessageBoxes boxes;
+  TGDTDLLCase d("VEZUR32");
+  ASSERT_TRUE(d.Load());
+  EXPECT_TRUE(d.canBand);
+  THeadlessWindow window(12, 10);
+  const std::int32_t device = GDT_setGDTInfo(window.Id(), 0);
+  d.SETDRIVERNUM(device);
+  GDT_setGDTActRect(device);
+  std::int32_t status = -1;
+  std::uint8_t flag = 0;
+  d.GINIT(0, 0, 0, 0, 0, &status, &flag);
+  ASSERT_EQ(status, 0);
+  const auto draw = [&d] {
+    d.LN(0, 0, 11, 9, 2);
+    d.LN(-5, 8, 20, 1, 3);  // beyond the page at both ends
+    d.LN(3, 2, 4, 7, 4);
+    d.BOX(6, 1, 10, 6, 5);
+    d.BAR(1, 8, 2, 9, 6);
+    d.DOT(9, 4, 7);
+  };
+  draw();
+  const std::string once = Picture(d, 12, 10);
+  struct TRows {
+    std::int32_t low, high;
+  };
+  for (const std::vector<TRows>& bands : {std::vector<TRows>{{-100, 4}, {5, 100}},
+                                         std::vector<TRows>{{-100, 1}, {2, 2}, {3, 6}, {7, 100}}}) {
+    d.BAR(0, 0, 11, 9, 0);
+    d.BEGINDRAW();
+    std::vector<std::thread> threads;
+    for (const TRows& rows : bands) {
+      threads.emplace_back([&d, &draw, rows] {
+        d.BANDBEGIN(rows.low, rows.high);
+        draw();
+        d.BANDEND();
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    d.ENDDRAW();
+    EXPECT_EQ(Picture(d, 12, 10), once) << bands.size() << " bands";
+  }
   d.GCLOSE();
   GDT_ReleaseGDTInfo(device);
   EXPECT_TRUE(boxes.boxes.empty());

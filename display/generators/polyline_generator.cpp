@@ -41,9 +41,9 @@ void ForEachSubContour(const TEntityRecord& polyline, Visit&& visit) {
 // its own first vertex as the segment's direction has it.
 void DrawPathArc(TDisplayContext& ctx, const TPathCursor& vertex, const TEntityRecord& polyline,
                  const TGeneratorOutput& out, const TMat4& matrix) {
-  // A record is several kilobytes: one scratch arc serves every arc segment (nothing it calls
-  // draws another polyline).
-  static TEntityRecord arc;
+  // A record is several kilobytes: one scratch arc serves every arc segment of a thread (nothing
+  // it calls draws another polyline); the screen's bands each have their own.
+  static thread_local TEntityRecord arc;
   PathSegmentToEntity(vertex, arc);
   if (arc.type != TEntityType::arc) return;
   TEntityStyle style;

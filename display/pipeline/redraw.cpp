@@ -17,6 +17,7 @@
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/palette.h"
+#include "display/pipeline/redraw_bands.h"
 #include "display/pipeline/screen_areas.h"
 #include "display/pipeline/styled_segments.h"
 #include "display/pipeline/vectorise.h"
@@ -129,8 +130,9 @@ std::int16_t WalkLayer(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t
   }
   if (const TLayerWalkIndex* index = FindLayerWalkIndex(filter.layer, filter.scope)) {
     if (!index->entries.empty() && WalkIndexEntryOutside(ctx, index->whole, window)) return ctx.breakState;
-    TEntityRecord entity;
     const TMat4 start = ViewStartMatrix(ctx);
+    if (DrawIndexedLayerInBands(ctx, *index, window, mode, pickIds, start, DrawOne)) return ctx.breakState;
+    TEntityRecord entity;
     for (const TWalkIndexEntry& entry : index->entries) {
       if (WalkIndexEntryOutside(ctx, entry, window)) continue;
       if (!ReadEntityFrom(entity, entry.at, DrawingStore())) break;

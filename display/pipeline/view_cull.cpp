@@ -165,7 +165,7 @@ bool OutputGeometryBox(const TEntityRecord& entity, TVec3& lo, TVec3& hi) {
     hi.y = std::max(hi.y, static_cast<float>(y));
   };
   // Every chord of an arc segment lies within the box of its whole circle, however it is drawn.
-  static TEntityRecord arc;
+  static thread_local TEntityRecord arc;
   WalkPath(RecordStoreOf(entity), entity.firstVertex, [&](const TPathCursor& vertex) {
     take(vertex.pnt.x, vertex.pnt.y);
     if (vertex.kind == kSegmentArc && IsArcBulge(vertex.bulge)) {

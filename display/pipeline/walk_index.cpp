@@ -39,6 +39,9 @@ TWalkIndex& CurrentIndex() {
   return index;
 }
 
+// Line types from this number on come from the file (their tables are looked up as they draw).
+constexpr std::int16_t kFirstFileLineTypeKind = 5;
+
 double EntryReach(const TDisplayContext& ctx, const TWalkIndexEntry& entry) {
   const double plain = StrokeReach(ctx, entry.style);
   if (!entry.highlighted || plain < 0) return plain;
@@ -103,6 +106,12 @@ void TLayerWalkRecorder::Add(const TDisplayContext& ctx, const TEntityRecord& en
   // A hatch and attribute texts are drawn beyond the entity's own output.
   entry.always = entity.hatched || !IsNilAddress(entity.attrHead) || !OutputGeometryBox(entity, entry.lo, entry.hi);
   Join(index_.whole, entry, index_.entries.empty());
+  const bool plainType = entity.type == TEntityType::line || entity.type == TEntityType::line3 ||
+                         entity.type == TEntityType::arc || entity.type == TEntityType::circle ||
+                         entity.type == TEntityType::polyline;
+  if (!plainType || entry.always || entry.highlighted || entry.style.linetype >= kFirstFileLineTypeKind) {
+    index_.bandable = false;
+  }
   index_.entries.push_back(entry);
 }
 

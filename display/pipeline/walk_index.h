@@ -31,6 +31,10 @@ struct TLayerWalkIndex {
   std::int16_t scope = 0;
   std::vector<TWalkIndexEntry> entries;
   TWalkIndexEntry whole{};
+  // Every entry may be drawn by a band of the screen (redraw_bands): a line, an arc, a circle or a
+  // plain polyline with a box, not highlighted, without a line type from the file, so that drawing
+  // it reads the store and the view and writes only pixels.
+  bool bandable = true;
 };
 
 // The window of a walk that may use the index: false (and the index dropped) when the context's

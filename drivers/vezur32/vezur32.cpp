@@ -15,14 +15,21 @@
 // so GETBITS and exclusive-or drawing never see them.
 //
 // Text (TXT) is drawn in the driver's one device font (glyphs.h), without smoothing.
+//
+// A thread between BANDBEGIN and BANDEND draws only into its band of rows of the device selected
+// when the band began, and keeps what it changed for the band; BANDEND adds that to the device's
+// changed rectangle under a lock. So several threads draw one image at once, each into rows of its
+// own, and a line drawn in every band leaves the pixels that drawing it once leaves.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -56,6 +63,23 @@ struct TRect {
   }
 };
 
+struct TDevice;
+
+// The calling thread's band (BANDBEGIN): its device, its rows and what it changed in them.
+struct TBand {
+  TDevice* device = nullptr;
+  int32_t low = 0, high = -1;
+  TRect changed;
+};
+thread_local bool bandedThread = false;
+thread_local TBand band;
+// Threads in a band now: while none is, no drawing entry looks at its thread's band, whose look-up
+// in a loaded module costs a call.
+std::atomic<int> bandedThreads{0};
+
+bool Banded() { return bandedThreads.load(std::memory_order_relaxed) != 0 && bandedThread; }
+bool OutsideBand(int32_t y) { return Banded() && (y < band.low || y > band.high); }
+
 struct TArrow {
   int32_t x = 0, y = 0, colour = 0;
 };
@@ -83,16 +107,19 @@ struct TDevice {
     return pixels[static_cast<std::size_t>(height - 1 - (y - bottom)) * static_cast<std::size_t>(width) +
                   static_cast<std::size_t>(x - left)];
   }
+  // What the calling thread changes: its band's, or the device's own.
+  TRect& Changed() { return Banded() ? band.changed : changed; }
   void Plot(int32_t x, int32_t y, int32_t colour) {
-    if (!open || !Inside(x, y)) return;
+    if (!open || !Inside(x, y) || OutsideBand(y)) return;
     const auto c = static_cast<std::uint8_t>(colour >= 0 && colour <= 255 ? colour : 1);
     std::uint8_t& p = At(x, y);
     p = exclusiveOr ? static_cast<std::uint8_t>(p ^ c) : c;
-    changed.Add(x, y);
+    Changed().Add(x, y);
   }
-  // Tells the window what changed, unless a BEGINDRAW gathers it for its ENDDRAW.
+  // Tells the window what changed, unless a BEGINDRAW gathers it for its ENDDRAW; a band keeps it
+  // for BANDEND.
   void Report() {
-    if (drawDepth > 0 || changed.Empty()) return;
+    if (Banded() || drawDepth > 0 || changed.Empty()) return;
     KVD_RepaintRect(number, changed.x1, changed.y1, changed.x2, changed.y2);
     changed = {};
   }
@@ -123,13 +150,16 @@ TDriverState& Driver() {
   return state;
 }
 
+// The device a drawing entry draws into: the band's on a banded thread, else the selected one.
+TDevice& Drawn() { return Banded() ? *band.device : Driver().Current(); }
+
 // A row of pixels as Plot would set them one by one, in one pass over the row: a clearing BAR
 // covers the whole window.
 void Span(TDevice& d, int32_t x1, int32_t x2, int32_t y, int32_t colour) {
   if (x1 > x2) std::swap(x1, x2);
   x1 = std::max(x1, d.left);
   x2 = std::min(x2, d.left + d.width - 1);
-  if (!d.open || x1 > x2 || !d.Inside(x1, y)) return;
+  if (!d.open || x1 > x2 || !d.Inside(x1, y) || OutsideBand(y)) return;
   const auto c = static_cast<std::uint8_t>(colour >= 0 && colour <= 255 ? colour : 1);
   std::uint8_t* row = &d.At(x1, y);
   const auto count = static_cast<std::size_t>(x2 - x1) + 1;
@@ -138,8 +168,8 @@ void Span(TDevice& d, int32_t x1, int32_t x2, int32_t y, int32_t colour) {
   } else {
     std::memset(row, c, count);
   }
-  d.changed.Add(x1, y);
-  d.changed.Add(x2, y);
+  d.Changed().Add(x1, y);
+  d.Changed().Add(x2, y);
 }
 
 // The pixels of LN's Bresenham walk from p, for a line wholly on the page: dx = |x2 - x1|,
@@ -230,6 +260,25 @@ GDT_EXPORT void SETACTRECT() {
   d.pixels.swap(resized.pixels);
 }
 
+GDT_EXPORT void BANDBEGIN(int32_t lowRow, int32_t highRow) {
+  if (bandedThread) return;
+  band = {&Driver().Current(), lowRow, highRow, {}};
+  bandedThread = true;
+  bandedThreads.fetch_add(1);
+}
+
+GDT_EXPORT void BANDEND() {
+  if (!bandedThread) return;
+  static std::mutex joining;
+  {
+    const std::lock_guard<std::mutex> lock(joining);
+    band.device->changed.Add(band.changed);
+  }
+  bandedThread = false;
+  band = {};
+  bandedThreads.fetch_sub(1);
+}
+
 GDT_EXPORT void BEGINDRAW() { ++Driver().Current().drawDepth; }
 
 GDT_EXPORT void ENDDRAW() {
@@ -249,14 +298,17 @@ GDT_EXPORT void QPGRES(int32_t, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* 
 GDT_EXPORT void SDRWMODE(int32_t mode) { Driver().Current().exclusiveOr = mode == 1; }
 
 GDT_EXPORT void LN(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour) {
-  TDevice& d = Driver().Current();
+  TDevice& d = Drawn();
   // Bresenham; every pixel once, so a line drawn twice in exclusive-or leaves nothing.
   const int32_t dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   const int32_t dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
   int32_t error = dx + dy;
   // Both ends on the page (nearly every line of a drawing): every pixel between them is too, and
   // the changed rectangle is the two ends'.
-  if (d.open && d.Inside(x1, y1) && d.Inside(x2, y2)) {
+  // A band passes over a line wholly above or below its rows, and walks one that crosses its edge
+  // pixel by pixel, as one that crosses the page's edge.
+  if (Banded() && (std::max(y1, y2) < band.low || std::min(y1, y2) > band.high)) return;
+  if (d.open && d.Inside(x1, y1) && d.Inside(x2, y2) && !OutsideBand(y1) && !OutsideBand(y2)) {
     const auto c = static_cast<std::uint8_t>(colour >= 0 && colour <= 255 ? colour : 1);
     const auto stepY = -static_cast<std::ptrdiff_t>(d.width) * sy;
     if (d.exclusiveOr) {
@@ -264,8 +316,8 @@ GDT_EXPORT void LN(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colou
     } else {
       BresenhamRun<false>(&d.At(x1, y1), dx, dy, sx, stepY, c);
     }
-    d.changed.Add(x1, y1);
-    d.changed.Add(x2, y2);
+    d.Changed().Add(x1, y1);
+    d.Changed().Add(x2, y2);
     d.Report();
     return;
   }
@@ -286,14 +338,14 @@ GDT_EXPORT void LN(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colou
 }
 
 GDT_EXPORT void BAR(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour) {
-  TDevice& d = Driver().Current();
+  TDevice& d = Drawn();
   if (y1 > y2) std::swap(y1, y2);
   for (int32_t y = std::max(y1, d.bottom); y <= std::min(y2, d.bottom + d.height - 1); ++y) Span(d, x1, x2, y, colour);
   d.Report();
 }
 
 GDT_EXPORT void BOX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour) {
-  TDevice& d = Driver().Current();
+  TDevice& d = Drawn();
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   Span(d, x1, x2, y1, colour);
@@ -306,13 +358,13 @@ GDT_EXPORT void BOX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colo
 }
 
 GDT_EXPORT void DOT(int32_t x, int32_t y, int32_t colour) {
-  TDevice& d = Driver().Current();
+  TDevice& d = Drawn();
   d.Plot(x, y, colour);
   d.Report();
 }
 
 GDT_EXPORT void HLN(int32_t x1, int32_t x2, int32_t y, int32_t colour) {
-  TDevice& d = Driver().Current();
+  TDevice& d = Drawn();
   Span(d, x1, x2, y, colour);
   d.Report();
 }
@@ -344,7 +396,7 @@ GDT_EXPORT void PUTBITS(int32_t x1, int32_t ya, int32_t x2, int32_t yb, std::uin
 
 // ringCount rings of ringSizes[i] vertices, the vertices as (x, y) pairs one after another.
 GDT_EXPORT void POLYGN(int32_t ringCount, const int32_t* ringSizes, const int32_t* points, int32_t, int32_t colour) {
-  TDevice& d = Driver().Current();
+  TDevice& d = Drawn();
   if (!d.open || ringCount <= 0 || !ringSizes || !points) return;
   struct TEdge {
     double x1, y1, x2, y2;
@@ -423,7 +475,7 @@ GDT_EXPORT void QTXTRES(int32_t, int32_t* width, int32_t* height) {
 // flag 1 fills each cell with the background colour first, flag 0 leaves what is under the text.
 GDT_EXPORT void TXT(int32_t x, int32_t y, const char* text, int32_t foreground, int32_t background, int32_t flag,
                     int32_t) {
-  TDevice& d = Driver().Current();
+  TDevice& d = Drawn();
   if (!text) return;
   const vezur32::TCell& cell = vezur32::FontCell();
   for (int32_t left = x; *text; ++text, left += cell.width) {
