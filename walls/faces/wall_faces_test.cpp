@@ -20,6 +20,7 @@ using testing::FakeSolidKernel;
 using testing::KeepFace;
 using testing::KeptFaces;
 using testing::TWallFixture;
+using testing::Fresh;
 
 constexpr float kHalfTurn = 3.14159265f;
 
