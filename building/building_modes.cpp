@@ -1,5 +1,6 @@
 #include "building/building_modes.h"
 
+#include "building/identify/element_data_modes.h"
 #include "building/identify/identify_modes.h"
 #include "building/rooms/rooms_mode.h"
 
@@ -8,6 +9,7 @@ namespace kv {
 void RegisterBuildingModes() {
   RegisterMode(kRoomsMode, RoomsModeEntry());
   RegisterIdentifyModes();
+  RegisterElementDataModes();
 }
 
 }  // namespace kv

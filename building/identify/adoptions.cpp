@@ -19,6 +19,7 @@
 #include "shell/tool_windows/coord_window_state.h"
 #include "shell/tool_windows/status_window_state.h"
 #include "symbols/hatch/hatch_settings.h"
+#include "walls/openings/opening_parameters.h"
 
 namespace kv {
 namespace {
@@ -56,6 +57,30 @@ TShortString ElementFontName(const TEntityRecord& entity) {
 }
 
 constexpr int kHatchKindAssociative = 4;
+
+// The lengths shown and taken: the heights, a wall's width and an opening's sill, head (both above
+// its wall's base, less its floor offset) and floor offset. False when the element has none.
+bool AdoptedLength(TAdoption adoption, const TAdoptionSource& source, float& value) {
+  const TEntityRecord& e = source.entity;
+  switch (adoption) {
+    case TAdoption::baseHeight: value = source.values.base; return source.values.count >= 1;
+    case TAdoption::topHeight: value = source.values.top; return source.values.count >= 2;
+    case TAdoption::wallWidth:
+      value = e.Bound.width;
+      return e.type == TEntityType::wall;
+    default: break;
+  }
+  if (e.type != TEntityType::wallOpen) return false;
+  if (adoption == TAdoption::openingFloorOffset) {
+    value = e.FloorOffset;
+    return true;
+  }
+  TEntityRecord wall;
+  if (!ReadEntity(wall, e.ownerWall)) return false;
+  const float level = adoption == TAdoption::openingSill ? e.Bound.base : e.Bound.hite;
+  value = level - wall.Bound.base - e.FloorOffset;
+  return adoption == TAdoption::openingSill || adoption == TAdoption::openingHead;
+}
 
 std::int16_t RowMessage(const TAdoptionRow& row, const TAdoptionSource& source) {
   if (row.adoption == TAdoption::hatchKind) return kHatchKindMessages[source.hatch->style - 1];
@@ -97,9 +122,11 @@ void Show(const TAdoptionRow& row, const TEntityRecord& entity, const TAdoptionS
                               : row.adoption == TAdoption::hatchScale ? source.hatch->scale
                                                                       : entity.ovrshut);
       break;
-    case TAdoptedValue::signedLength:
-      AppendSignedLength(text, max, true, row.adoption == TAdoption::baseHeight ? source.values.base : source.values.top);
+    case TAdoptedValue::signedLength: {
+      float value = 0;
+      AppendSignedLength(text, max, true, AdoptedLength(row.adoption, source, value) ? value : 0);
       break;
+    }
     case TAdoptedValue::paperLength: AppendPaperLength(text, max, entity.txtsiz); break;
     case TAdoptedValue::number: AppendSmallInt(text, max, entity.width); break;
     case TAdoptedValue::real: AppendReal(text, max, entity.aspect); break;
@@ -275,6 +302,25 @@ bool Take(TAdoption adoption, const TAdoptionSource& source) {
     case TAdoption::textSlant: return AdoptTextSlant(e);
     case TAdoption::textAngle: settings.SetReal(settings_at::kTextAngle, e.ang); return true;
     case TAdoption::dimensionStyle: return TakeDimensionStyle(e);
+    case TAdoption::wallWidth: {
+      float width = 0;
+      if (!AdoptedLength(adoption, source, width)) return false;
+      settings.SetDoubleLineSpacing(width);
+      return true;
+    }
+    case TAdoption::openingSill:
+    case TAdoption::openingHead:
+    case TAdoption::openingFloorOffset: {
+      float value = 0;
+      if (!AdoptedLength(adoption, source, value)) return false;
+      // Blob 7 holds one sill and head per kind group: the opening's kind picks the group.
+      TOpeningParameters p = ReadOpeningParameters();
+      if (adoption == TAdoption::openingSill) KindSill(p, e.Kind) = value;
+      if (adoption == TAdoption::openingHead) KindHead(p, e.Kind) = value;
+      if (adoption == TAdoption::openingFloorOffset) p.floorOffset = value;
+      WriteOpeningParameters(p);
+      return true;
+    }
     default: return TakeHatch(adoption, source.hatch);
   }
 }

@@ -282,6 +282,8 @@ enum TIdentifyStep : std::int32_t {
   kIdentifyLeave = 0,
   kIdentifyMenu = 1,
   kIdentifyHatchMenu = 3,
+  kIdentifyWallHeights = 7,
+  kIdentifyOpeningHeights = 17,
   kIdentifyLinkKeys = 11,
   kIdentifySelectionSet = 20,
   kIdentifyFileLinkKeys = 30,
@@ -296,7 +298,8 @@ constexpr std::int16_t kKeyF10 = 324;
 
 struct TIdentifyState {
   std::int32_t step;
-  std::uint8_t text;  // mode 1121
+  std::uint8_t text;   // mode 1121
+  std::uint8_t sheet;  // mode 1122: a wall, opening, junction or building polyline
   std::uint8_t readable;
   std::uint8_t windowsFont;
   std::uint8_t hatched;
@@ -389,6 +392,48 @@ void ShowIdentifyTextKeys(const TIdentifyState& s) {
   ShowExitKey();
 }
 
+// Mode 1122's menu: the take-overs of 1120 up to key 7, then the element's own heights.
+void ShowSheetKeys(const TIdentifyState& s) {
+  const TEntityZValues& v = s.values;
+  const TEntityType type = s.element.type;
+  ClearKeyMenu();
+  ShowCommonKeys(s);
+  TShortString name;
+  GetLineTypeName(name, s.element.linetype);
+  KeyText(4, name.View());
+  if (v.showsFactor) SetKeyLabel(5, Msg(4783), true);
+  if (v.showsWidth) SetKeyLabel(6, Msg(4784), true);
+  if (v.showsOvershoot) SetKeyLabel(7, Msg(4785), true);
+  if (type == TEntityType::wall) SetKeyLabel(8, Msg(4116), true);
+  if (type == TEntityType::wallOpen) SetKeyLabel(8, Msg(5896), true);
+  if (s.hatched) SetKeyLabel(10, Msg(4786), true);
+  if (s.linked) SetKeyLabel(11, Msg(4787), true);
+  if (s.fileLinked) SetKeyLabel(12, Msg(4788), true);
+  if (InNamedSelectionSet(s.element)) SetKeyLabel(13, Msg(3479), true);
+  if (type != TEntityType::walljunc) {
+    SetKeyLabel(15, Msg(3059), true);
+    SetKeyLabel(16, Msg(3060), true);
+  }
+  SetKeyLabel(18, Msg(4773), true);
+  ShowExitKey();
+}
+
+// The heights menus of 1122: a wall's base, height and width; an opening's sill, head and floor
+// offset.
+void ShowSheetHeightKeys(const TIdentifyState& s) {
+  ClearKeyMenu();
+  if (s.step == kIdentifyWallHeights) {
+    SetKeyLabel(1, Msg(5903), s.values.count > 0);
+    SetKeyLabel(2, Msg(5904), s.values.count > 0);
+    SetKeyLabel(3, Msg(5905), true);
+    SetKeyLabel(18, Msg(5906), true);
+  } else {
+    for (int key = 1; key <= 3; ++key) SetKeyLabel(key, Msg(static_cast<std::int16_t>(5898 + key)), true);
+    SetKeyLabel(18, Msg(5902), true);
+  }
+  ShowExitKey();
+}
+
 void ShowElementTexts(const TIdentifyState& s) {
   ShowEntityProperties(s.element, s.values, true);
   ShowEntityMeasures(s.element);
@@ -456,6 +501,7 @@ void AdoptAll(TIdentifyState& s) {
 
 std::int16_t LeaveIdentify(TIdentifyState& s) {
   if (s.caller != nullptr) *s.caller = s.request;
+  if (s.sheet) ClearSelectionSet(kElementSheetSet);
   RestoreSettings(s.savedSelectionWord, s.savedPoint);
   ShowDefaultInfoMessage();
   return kModeLeave;
@@ -464,9 +510,20 @@ std::int16_t LeaveIdentify(TIdentifyState& s) {
 std::int16_t ShowIdentify(TIdentifyState& s) {
   std::int16_t result = 0;
   switch (s.step) {
+    case kIdentifyWallHeights:
+    case kIdentifyOpeningHeights:
+      SetMenuNumber(kIdentifyMenuNumber);
+      ShowSheetHeightKeys(s);
+      ShowPromptMessage(kIdentifyPrompt);
+      s.request = TPointRequest{};
+      s.request.globalCommands = 1;
+      RequestGetPointEx(kKeepDisplayMode, kIdentifyPointOptions, s.request, result);
+      return result;
     case kIdentifyMenu:
       SetMenuNumber(kIdentifyMenuNumber);
-      if (s.text) {
+      if (s.sheet) {
+        ShowSheetKeys(s);
+      } else if (s.text) {
         ShowIdentifyTextKeys(s);
       } else {
         ShowIdentifyKeys(s);
@@ -508,6 +565,61 @@ std::int16_t ShowIdentify(TIdentifyState& s) {
       return kChooseSelectionSetMode;
     default: return LeaveIdentify(s);
   }
+}
+
+constexpr TAdoption kWallHeightKeys[] = {TAdoption::baseHeight, TAdoption::topHeight, TAdoption::wallWidth};
+constexpr TAdoption kOpeningHeightKeys[] = {TAdoption::openingSill, TAdoption::openingHead,
+                                            TAdoption::openingFloorOffset};
+
+void IdentifyKey(TIdentifyState& s, std::int16_t key);
+
+// Mode 1122's first menu: F2 to F7 as 1120's, F8 to the element's heights, Shift+F8 everything.
+void SheetKey(TIdentifyState& s, std::int16_t key) {
+  const int n = FunctionKeyIndex(key);
+  const TEntityType type = s.element.type;
+  if (n >= 2 && n <= 7) {
+    AdoptOne(s, kElementKeys[n - 2], false);
+    return;
+  }
+  if (n == 8) {
+    if (type == TEntityType::wall) s.step = kIdentifyWallHeights;
+    if (type == TEntityType::wallOpen) s.step = kIdentifyOpeningHeights;
+    return;
+  }
+  if (key != kKeyShiftF8) {
+    IdentifyKey(s, key);
+    return;
+  }
+  for (int i = 0; i < 6; ++i) AdoptOne(s, kElementKeys[i], true);
+  if (s.values.count > 0) AdoptOne(s, TAdoption::baseHeight, true);
+  if (s.values.count > 1) AdoptOne(s, TAdoption::topHeight, true);
+  if (s.hatched) AdoptHatch(s);
+  if (type == TEntityType::wall) AdoptOne(s, TAdoption::wallWidth, true);
+  if (type == TEntityType::wallOpen)
+    for (TAdoption a : kOpeningHeightKeys) AdoptOne(s, a, true);
+  TShortString text;
+  const int max = kShortStringMax;
+  AssignMessageText(text, max, kAdoptedAllMessage);
+  AppendText(text, max, " ");
+  AppendEntityTypeName(text, max, static_cast<int>(type), 0);
+  AppendMessageText(text, max, kAdoptedClosing);
+  ShowInfoText(text.View());
+}
+
+void SheetHeightKey(TIdentifyState& s, std::int16_t key) {
+  const bool wall = s.step == kIdentifyWallHeights;
+  const TAdoption* keys = wall ? kWallHeightKeys : kOpeningHeightKeys;
+  if (key == kBackKey) {
+    s.step = kIdentifyMenu;
+    return;
+  }
+  if (key == kKeyShiftF8) {
+    for (int i = 0; i < 3; ++i) AdoptOne(s, keys[i], true);
+    ShowInfoMessage(wall ? Msg(2312) : Msg(2311));
+    return;
+  }
+  const int n = FunctionKeyIndex(key);
+  if (n >= 1 && n <= 3) AdoptOne(s, keys[n - 1], false);
 }
 
 void IdentifyKey(TIdentifyState& s, std::int16_t key) {
@@ -583,7 +695,8 @@ void LinkKey(TIdentifyState& s, std::int16_t key) {
 
 std::int16_t StepIdentify(TIdentifyState& s) {
   const bool menu = s.step == kIdentifyMenu || s.step == kIdentifyHatchMenu || s.step == kIdentifyLinkKeys ||
-                    s.step == kIdentifyFileLinkKeys;
+                    s.step == kIdentifyFileLinkKeys || s.step == kIdentifyWallHeights ||
+                    s.step == kIdentifyOpeningHeights;
   if (!menu) {
     s.step = kIdentifyMenu;
     return ShowIdentify(s);
@@ -594,19 +707,50 @@ std::int16_t StepIdentify(TIdentifyState& s) {
   }
   switch (s.step) {
     case kIdentifyHatchMenu: HatchKey(s, s.request.key); break;
-    case kIdentifyMenu: IdentifyKey(s, s.request.key); break;
+    case kIdentifyWallHeights:
+    case kIdentifyOpeningHeights: SheetHeightKey(s, s.request.key); break;
+    case kIdentifyMenu:
+      if (s.sheet) {
+        SheetKey(s, s.request.key);
+      } else {
+        IdentifyKey(s, s.request.key);
+      }
+      break;
     default: LinkKey(s, s.request.key); break;
   }
   return ShowIdentify(s);
 }
 
-// Both modes take the element's record followed by the caller's point request.
+// The element of 1122 read afresh from the record handed over (a polyline's hole as the hole).
+bool ReadSheetElement(const TEntityRecord* given, TEntityRecord& element) {
+  if (given == nullptr) return false;
+  if (given->type == TEntityType::polyline && IsNilAddress(given->layer))
+    return ReadSubContour(element, given->addr, DrawingStore());
+  return ReadEntity(element, given->addr);
+}
+
+bool ReadBlockElement(TMode1120Request* io, TEntityRecord& element) {
+  return io != nullptr && ReadIdentifiedElement(io->record, element);
+}
+bool ReadBlockElement(TMode1121Request* io, TEntityRecord& element) {
+  return io != nullptr && ReadIdentifiedElement(io->record, element);
+}
+bool ReadBlockElement(TMode1122Request* io, TEntityRecord& element) {
+  return io != nullptr && ReadSheetElement(static_cast<const TEntityRecord*>(io->pointer), element);
+}
+TPointRequest* CallerRequest(TMode1120Request* io) { return io != nullptr ? static_cast<TPointRequest*>(io->pointer) : nullptr; }
+TPointRequest* CallerRequest(TMode1121Request* io) { return io != nullptr ? static_cast<TPointRequest*>(io->pointer) : nullptr; }
+TPointRequest* CallerRequest(TMode1122Request* io) { return io != nullptr ? static_cast<TPointRequest*>(io->pointer2) : nullptr; }
+
+// The three modes take the element (1120 and 1121 in their record, 1122 by its record's address)
+// and the caller's point request.
 template <class TBlock>
 std::int16_t EnterIdentify(TIdentifyState& s, TBlock* io, bool text) {
   s.text = text ? 1 : 0;
+  s.sheet = std::is_same_v<TBlock, TMode1122Request> ? 1 : 0;
   SaveSettings(s.savedSelectionWord, s.savedPoint);
-  s.caller = io != nullptr ? static_cast<TPointRequest*>(io->pointer) : nullptr;
-  if (io == nullptr || !ReadIdentifiedElement(io->record, s.element)) {
+  s.caller = CallerRequest(io);
+  if (!ReadBlockElement(io, s.element)) {
     // Nothing to show: the caller gets a Shift+F10 back.
     s.request.kind = kPointKeyEnded;
     s.request.key = kBackKey;
@@ -622,6 +766,11 @@ std::int16_t EnterIdentify(TIdentifyState& s, TBlock* io, bool text) {
   s.fileLinked = s.linked && !EntityDbLinks(s.element, true, 1).empty() ? 1 : 0;
   SetCalcConstant(4, s.values.base);
   SetCalcConstant(5, s.values.top);
+  if (s.sheet) {
+    // The identified element is set 12's only member while the command runs.
+    ClearSelectionSet(kElementSheetSet);
+    AddToSelectionSet(kElementSheetSet, s.element);
+  }
   ShowElementTexts(s);
   s.step = kIdentifyMenu;
   return ShowIdentify(s);
@@ -699,6 +848,11 @@ void RegisterIdentifyModes() {
                    [](TIdentifyState& s, TMode1121Request* io) { return EnterIdentify(s, io, true); },
                    [](TIdentifyState& s, TMode1121Request*) { return StepIdentify(s); },
                    [](TIdentifyState& s, TMode1121Request*) { LeaveIdentify(s); }));
+  RegisterMode(kElementSheetMode,
+               DefineMode<TIdentifyState, TMode1122Request*>(
+                   [](TIdentifyState& s, TMode1122Request* io) { return EnterIdentify(s, io, false); },
+                   [](TIdentifyState& s, TMode1122Request*) { return StepIdentify(s); },
+                   [](TIdentifyState& s, TMode1122Request*) { LeaveIdentify(s); }));
 }
 
 }  // namespace kv

@@ -17,6 +17,8 @@ inline constexpr std::int16_t kIdentifyTextMode = 1121;
 inline constexpr std::int16_t kElementSheetMode = 1122;
 inline constexpr std::int16_t kChooseSelectionSetMode = 1126;
 inline constexpr std::int16_t kIdentifyMenuNumber = 240;
+// The selection set that holds the element of 1122 alone while it is shown.
+inline constexpr int kElementSheetSet = 12;
 // The automation event of a clicked element.
 inline constexpr std::int16_t kElementClickedEvent = 133;
 

@@ -27,6 +27,7 @@
 #include "foundation/text/text_builders.h"
 #include "symbols/hatch/hatch_records.h"
 #include "symbols/hatch/hatch_settings.h"
+#include "walls/openings/opening_parameters.h"
 #include "database/records/attributes.h"
 #include "database/drawing/database_links.h"
 
@@ -211,14 +212,16 @@ TEST_F(IdentifyTest, WallGoesToTheSheetWhenThereIsOne) {
   ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), h.layers[0]));
   h.Point(500, 0);
   h.Run(kElementDataMode);
-  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, kIdentifyElementMode, 3}));
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, kElementSheetMode, 3}));
   const std::string measures = Info();
   EXPECT_NE(measures.find(MessageText(2926)), std::string::npos) << measures;
   EXPECT_NE(measures.find(MessageText(2953)), std::string::npos) << measures;
   h.Key(kBackKey);
   h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
 
   TMode1122Request seen;
+  ASSERT_TRUE(UnregisterMode(kElementSheetMode));
   int entered = 0;
   RegisterMode(kElementSheetMode, DefineMode<char, TMode1122Request*>(
                                       [&](char&, TMode1122Request* io) {
@@ -234,6 +237,85 @@ TEST_F(IdentifyTest, WallGoesToTheSheetWhenThereIsOne) {
   EXPECT_EQ(entered, 1);
   EXPECT_EQ(static_cast<TEntityRecord*>(seen.pointer)->type, TEntityType::wall);
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+}
+
+// 1122 holds the wall alone in set 12; F8 opens its heights, whose keys take its base, height and
+// width over; Shift+F10 goes back, and leaving empties set 12 and hands the key to 1119.
+TEST_F(IdentifyTest, WallSheetModeAdoptsHeightsAndWidth) {
+  TEntityRecord wall;
+  InitEntityRecord(wall, TEntityType::wall);
+  wall.Bound = testing::TDrawingFixture::StraightAxis(0, 1000);
+  wall.Bound.width = 240;
+  wall.Bound.base = 100;
+  wall.Bound.hite = 2600;
+  ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), h.layers[1]));
+  ClearSelectionSet(kElementSheetSet);
+  h.Point(500, 0);
+  h.Run(kElementDataMode);
+  ASSERT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, kElementSheetMode, 3}));
+  EXPECT_EQ(SelectionSetCount(kElementSheetSet), 1);
+  EXPECT_EQ(KeyLabel(2), "L1");
+  EXPECT_EQ(KeyLabel(8), MessageText(4116).substr(0, MessageText(4116).find(' ')));
+  EXPECT_NE(KeyLabel(15), "");
+
+  h.Key(F(8));
+  h.Run();
+  EXPECT_NE(KeyLabel(3), "");
+  h.Key(F(3));
+  h.Run();
+  EXPECT_FLOAT_EQ(DrawingSettings().DoubleLineSpacing(), 240);
+  EXPECT_EQ(Info().rfind(MessageText(517), 0), 0u) << Info();
+  h.Key(347);
+  h.Run();
+  EXPECT_FLOAT_EQ(DrawingSettings().DefaultBase(), 100);
+  EXPECT_FLOAT_EQ(DrawingSettings().DefaultHeight(), 2600);
+  EXPECT_EQ(Info(), MessageText(2312));
+
+  h.Key(kBackKey);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, kElementSheetMode, 3}));
+  h.Key(kBackKey);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_EQ(SelectionSetCount(kElementSheetSet), 0);
+}
+
+// An opening's sill, head and floor offset go into the openings command's block, to the group of
+// its kind: a window's to the window group, a door's to the door group.
+TEST_F(IdentifyTest, OpeningHeightsGoToTheirKindsGroup) {
+  TEntityRecord wall;
+  InitEntityRecord(wall, TEntityType::wall);
+  wall.Bound = testing::TDrawingFixture::StraightAxis(0, 1000);
+  wall.Bound.base = 100;
+  ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), h.layers[1]));
+  const struct {
+    std::int16_t kind;
+    float base, top, floorOffset, sill, head;
+    float TOpeningParameters::*sillField;
+    float TOpeningParameters::*headField;
+  } cases[] = {
+      {kOpeningWindow, 1000, 2500, 50, 850, 2350, &TOpeningParameters::windowSill, &TOpeningParameters::windowHead},
+      {kOpeningDoor, 100, 2200, 0, 0, 2100, &TOpeningParameters::doorSill, &TOpeningParameters::doorHead},
+  };
+  for (const auto& c : cases) {
+    TEntityRecord opening;
+    opening.type = TEntityType::wallOpen;
+    opening.ownerWall = wall.addr;
+    opening.Kind = c.kind;
+    opening.Bound.base = c.base;
+    opening.Bound.hite = c.top;
+    opening.FloorOffset = c.floorOffset;
+    const TAdoptionSource source{opening, GetEntityZValues(opening)};
+    for (TAdoption a : {TAdoption::openingSill, TAdoption::openingHead, TAdoption::openingFloorOffset})
+      ASSERT_TRUE(Adopt(a, source, true));
+    const TOpeningParameters p = ReadOpeningParameters();
+    EXPECT_FLOAT_EQ(p.*c.sillField, c.sill) << c.kind;
+    EXPECT_FLOAT_EQ(p.*c.headField, c.head) << c.kind;
+    EXPECT_FLOAT_EQ(p.floorOffset, c.floorOffset) << c.kind;
+  }
+  const TEntityRecord line = AddLine();
+  EXPECT_FALSE(Adopt(TAdoption::openingSill, TAdoptionSource{line, GetEntityZValues(line)}, true));
+  EXPECT_FALSE(Adopt(TAdoption::wallWidth, TAdoptionSource{line, GetEntityZValues(line)}, true));
 }
 
 // Shift+F8 of the pick loop and the colour input give the highlight its colour, Shift+F9 and the

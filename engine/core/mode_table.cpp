@@ -237,7 +237,7 @@ constexpr TModeTableRange kModes[] = {
     {1119, 1119, 12, "ElementDataMode"},
     {1120, 1120, 12, "IdentifyElementMode"},
     {1121, 1121, 12, "IdentifyTextMode"},
-    {1122, 1122, 11, "IdentifyWallMode"},
+    {1122, 1122, 12, "IdentifyWallMode"},
     {1123, 1123, 9, "WallDimensioningMode"},
     {1124, 1124, 18, ""},
     {1126, 1126, 12, "ChooseSelectionSetMode"},

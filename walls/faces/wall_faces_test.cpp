@@ -21,6 +21,7 @@ using testing::KeepFace;
 using testing::KeptFaces;
 using testing::Fresh;
 using testing::TWallFixture;
+using testing::Fresh;
 
 constexpr float kHalfTurn = 3.14159265f;
 

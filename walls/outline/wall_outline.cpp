@@ -12,6 +12,7 @@
 #include "geometry/junction_box.h"
 #include "geometry/matrices.h"
 #include "walls/outline/opening_symbols.h"
+#include "walls/openings/opening_parameters.h"
 
 namespace kv {
 
@@ -54,9 +55,6 @@ constexpr float kCornerHeightTolerance = 1;
 constexpr float kThroughHoleTolerance = 1;
 constexpr int kNoRecord = -1;
 
-constexpr std::int16_t kOpeningDoor = 1;
-constexpr std::int16_t kOpeningDoubleDoor = 2;
-constexpr std::int16_t kOpeningWindow = 3;
 constexpr std::int16_t kOpeningHoleFirst = 4;
 constexpr std::int16_t kOpeningHoleLast = 6;
 
