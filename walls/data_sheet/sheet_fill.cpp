@@ -6,6 +6,7 @@
 #include "database/access/element_values.h"
 #include "database/drawing/calculator.h"
 #include "database/drawing/drawing_lengths.h"
+#include "database/store/record_store.h"
 #include "foundation/text/text_builders.h"
 #include "walls/data_sheet/sheet_rules.h"
 
