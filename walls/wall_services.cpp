@@ -15,6 +15,7 @@
 #include "walls/edit/stretch_wall.h"
 #include "walls/faces/wall_faces.h"
 #include "walls/lines2d/cut_wall_lines.h"
+#include "walls/lines2d/openings_2d.h"
 #include "walls/measure/opening_measure.h"
 #include "walls/lines2d/wall_cut_mode.h"
 #include "walls/lines2d/walls2d_menu.h"
@@ -148,6 +149,7 @@ void RegisterWallModes() {
   RegisterWalls2DMenuMode();
   RegisterWallCutMode();
   RegisterCutWallLinesMode();
+  RegisterOpenings2DModes();
 }
 
 }  // namespace kv
