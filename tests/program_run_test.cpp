@@ -2014,8 +2014,8 @@ TEST_F(ProgramRun, The2DWallsMenuDrawsDoubleLinesAndCutsAnOpeningIntoThem) {
 // and swing arc, and a centre point each.
 TEST_F(ProgramRun, The2DWallsMenuPutsAWindowAndADoorIntoAWall) {
   const TRun run = RunProgram({"plan.vx6", "--unattended",
-                               "--keys=^S3^F1^S0^ 0$0$^ 5$0$^S0"
-                               "^S3^F10^ 3$180$^ 1$0$^ 0.5$270$^S0"
+                               "--keys=^S3^F1^S0^ 0$0$^ 5$0$"
+                               "^S3^F0^ 3$180$^ 1$0$^ 0.5$270$^S0"
                                "^F9^ 0.70711$45$^ 0.9$0$^ 0.5$270$^ 0.1$90$^S0^S0^S0^S9^F5"},
                               12);
   ASSERT_EQ(run.code, 0) << run.err;

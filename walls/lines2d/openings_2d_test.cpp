@@ -422,6 +422,46 @@ TEST_F(Openings2DTest, TheLevelsOfNewLinesComeBackAfterACancelInEveryState) {
   }
 }
 
+TEST_F(Openings2DTest, TheGapCommandRunsWithTheBuildingModeOffHoweverItEnds) {
+  bool trvInside = true;
+  std::uint8_t lockInside = 1;
+  for (const std::int16_t mode : {kWindows2DMode, kDoors2DMode}) {
+    for (const bool cancelled : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << mode << (cancelled ? " cancelled" : ""));
+      UnregisterMode(584);
+      RegisterMode(584, DefineMode<std::int16_t, void*>(
+                            [&, cancelled](std::int16_t& key, void*) {
+                              trvInside = GroupedDoubleLines();
+                              lockInside = BuildingModeSwitchable();
+                              ClearKeyMenu();
+                              if (!cancelled) return kModeLeave;
+                              std::int16_t result = kModeLeave;
+                              RequestGetKey(key, result);
+                              return result;
+                            },
+                            [](std::int16_t&, void*) { return kModeLeave; }));
+      SetGroupedDoubleLines(true);
+      SetBuildingModeSwitchable(1);
+      h.Run(mode);
+      Click({800, 100});
+      Press(ShiftF(8));
+      EXPECT_FALSE(trvInside);
+      EXPECT_EQ(lockInside, 0);
+      if (cancelled) {
+        ASSERT_TRUE(h.Buffer({kKeyCtrlC}));
+        h.Run();
+        EXPECT_EQ(h.Frames(), std::vector<std::int16_t>{kRootMode});
+      } else {
+        EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{kRootMode, mode, 3})) << "a new opening";
+        Press(ShiftF(10));
+      }
+      EXPECT_TRUE(GroupedDoubleLines());
+      EXPECT_EQ(BuildingModeSwitchable(), 1);
+    }
+  }
+  UnregisterMode(584);
+}
+
 TEST_F(Openings2DTest, ValuesAreTypedIntoTheBlobAndTheHeightsIntoTheDrawing) {
   TDrawingSettings& d = DrawingSettings();
   h.Run(kWindows2DMode);
