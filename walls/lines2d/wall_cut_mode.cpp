@@ -4,12 +4,7 @@
 #include <type_traits>
 
 #include "database/drawing/drawing_settings.h"
-#include "database/drawing/view_state.h"
-#include "database/layers/layer_names.h"
 #include "database/layers/layer_select_modes.h"
-#include "database/layers/layers.h"
-#include "database/ports/shell.h"
-#include "engine/commands/line_drawing.h"
 #include "engine/core/mode_dispatcher.h"
 #include "engine/feedback/rubber_band.h"
 #include "foundation/modes/function_keys.h"
@@ -20,7 +15,6 @@
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
-#include "foundation/text/text_builders.h"
 #include "geometry/tolerance.h"
 #include "walls/lines2d/cut_wall_lines.h"
 #include "walls/lines2d/walls2d_menu.h"
