@@ -2191,6 +2191,33 @@ TEST_F(ProgramRun, The2DWallsMenuDrawsDoubleLinesAndCutsAnOpeningIntoThem) {
   EXPECT_EQ(crossLines, 2);
 }
 
+// On a new drawing (TRV off) the 2D walls menu draws a 5 m wall (F1, a typed line on the root); then its
+// windows (F10) put a window from 2 m to 3 m with the outer side below, and its doors (F9) a swing door from
+// 3.5 m to 4.4 m opening downwards and its centre point. Saved and reopened: the wall's lines cut twice (two
+// pieces and two cross lines each time), the window's jambs, glass, sills and frame, the door's frame, leaf
+// and swing arc, and a centre point each.
+TEST_F(ProgramRun, The2DWallsMenuPutsAWindowAndADoorIntoAWall) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=^S3^F1^S0^ 0$0$^ 5$0$"
+                               "^S3^F0^ 3$180$^ 1$0$^ 0.5$270$^S0"
+                               "^F9^ 0.70711$45$^ 0.9$0$^ 0.5$270$^ 0.1$90$^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  int lines = 0, arcs = 0, points = 0;
+  for (const TEntityRecord& e : drawing.entities) {
+    lines += e.type == TEntityType::line;
+    arcs += e.type == TEntityType::arc;
+    points += e.type == TEntityType::pt;
+  }
+  // 2 wall lines, 4 from each cut, 8 of the window, 2 frame lines and 4 of the leaf of the door.
+  EXPECT_EQ(lines, 2 + 4 + 8 + 4 + 6);
+  EXPECT_EQ(arcs, 1);
+  EXPECT_EQ(points, 2);
+}
+
 // The gap closing and the join of the modify menu (root F9): two wall lines at y = 0 and y = 1 m, each
 // with a gap, and two collinear lines at y = 10 m, all typed; F8 with a window typed around the gaps
 // joins each wall pair to its outermost ends; F7 with the two further lines picked at typed points

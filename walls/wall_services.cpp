@@ -18,6 +18,7 @@
 #include "walls/edit/wall_edit_modes.h"
 #include "walls/faces/wall_faces.h"
 #include "walls/lines2d/cut_wall_lines.h"
+#include "walls/lines2d/openings_2d.h"
 #include "walls/measure/opening_measure.h"
 #include "walls/lines2d/wall_cut_mode.h"
 #include "walls/lines2d/walls2d_menu.h"
@@ -154,6 +155,7 @@ void RegisterWallModes() {
   RegisterWalls2DMenuMode();
   RegisterWallCutMode();
   RegisterCutWallLinesMode();
+  RegisterOpenings2DModes();
 }
 
 }  // namespace kv

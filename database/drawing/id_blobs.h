@@ -101,6 +101,10 @@ bool WriteTextSettingsBlobs(int kind, const TIdBlob<47>& first, const TIdBlob<66
 // 41 (8 bytes, version 1): the construction commands' remembered values, read and written by their
 // own record (commands2d/geometry/geometry_settings.h) through ReadIdBlobVersion and WriteIdBlob.
 
+// 51 (30 bytes, version 1): the 2D windows' and doors' switches, frame, sill, glass and door values,
+// read and written by their own record (walls/lines2d/opening_2d_settings.h) through
+// ReadIdBlobVersion and WriteIdBlob.
+
 // Reference-drawing display defaults: 35 (10 bytes), version 1. Without it (or of another
 // version) the payload is a 32-bit 0, the Single 1.0 and two zero bytes; true when it was there.
 bool ReadIdBlob35(TIdBlob<10>& blob);

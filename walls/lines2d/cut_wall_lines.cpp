@@ -10,23 +10,96 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layer_list.h"
+#include "database/layers/layer_names.h"
+#include "database/layers/layers.h"
+#include "database/ports/shell.h"
 #include "database/ports/display.h"
 #include "database/records/child_records.h"
 #include "database/records/entity_copy.h"
 #include "database/records/entity_record.h"
 #include "database/undo/entity_journal.h"
 #include "database/undo/undo_journal.h"
+#include "engine/commands/line_drawing.h"
 #include "engine/feedback/echo_strokes.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
+#include "foundation/text/text_builders.h"
 
 namespace kv {
 
 bool WallLayerUsable(TShortString& name) { return GetOutputLayerSetting(name); }
 
 void SwitchOnWallLayer(bool yes) { SwitchOnOutputLayer(yes); }
+
+namespace {
+void ShowLayerInfo(std::int16_t before, std::string_view name, std::int16_t after) {
+  TShortString text;
+  AppendMessageText(text, kShortStringMax, before);
+  AppendText(text, kShortStringMax, name);
+  if (after != 0) AppendMessageText(text, kShortStringMax, after);
+  ShowInfoText(text.View());
+}
+}  // namespace
+
+bool FlipWallLayer() {
+  TDrawingSettings& d = DrawingSettings();
+  d.SetOutputLayerOn(!d.OutputLayerOn());
+  if (!d.OutputLayerOn()) {
+    ShowInfoMessage(Msg(1234));
+    return false;
+  }
+  TLayerRecord layer;
+  if (ReadLayer(d.OutputLayer(), layer)) {
+    TLayerRecord shown = layer;
+    if (!layer.Visible) ReadLayer(d.CurrentLayer(), shown);
+    TShortString name;
+    GetLayerDisplayName(shown, name);
+    ShowLayerInfo(Msg(1349), name.View(), 0);
+  } else {
+    d.SetOutputLayer(d.CurrentLayer());
+  }
+  return true;
+}
+
+bool TakeChosenWallLayer(const TLayerRequest& block) {
+  TDrawingSettings& d = DrawingSettings();
+  if (block.resultKind != kLayerChosen) return false;
+  TLayerRecord layer;
+  if (!ReadLayer(block.layer, layer)) {
+    d.SetOutputLayer(d.CurrentLayer());
+    return false;
+  }
+  d.SetOutputLayer(block.layer);
+  if (layer.Visible) return false;
+  d.SetOutputLayer(d.CurrentLayer());
+  ShowInfoMessage(Msg(1252));
+  return true;
+}
+
+void AskSwitchOnWallLayer(std::string_view name, TYesNoRequest& block, std::int16_t& result) {
+  ShowLayerInfo(Msg(1647), name, Msg(1648));
+  ShowPromptMessage(Msg(1649));
+  RequestYesNo(0, block, result);
+}
+
+void HoldBuildingMode(TBuildingModeHold& hold) {
+  hold.trv = GroupedDoubleLines() ? 1 : 0;
+  hold.lock = BuildingModeSwitchable();
+  hold.held = 1;
+  SetGroupedDoubleLines(false);
+  SetBuildingModeSwitchable(0);
+  LayerStatusPort().UpdateSwitchesBar();
+}
+
+void GiveBackBuildingMode(TBuildingModeHold& hold) {
+  if (!hold.held) return;
+  hold.held = 0;
+  SetGroupedDoubleLines(hold.trv != 0);
+  SetBuildingModeSwitchable(hold.lock);
+  LayerStatusPort().UpdateSwitchesBar();
+}
 
 namespace {
 // Inside a namespace of its own: the folder is compiled in unity batches.

@@ -7,8 +7,11 @@
 // The lines are looked for on the wall layer while the drawing uses one (the output layer of the
 // drawing settings), else on the current layer.
 #include <cstdint>
+#include <string_view>
 
+#include "database/layers/layer_select_modes.h"
 #include "database/store/entity_address.h"
+#include "foundation/modes/mode_requests.h"
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/text/short_string.h"
 #include "geometry/vectors.h"
@@ -44,6 +47,28 @@ bool WallLayerUsable(TShortString& name);
 // Yes: a wall layer that is off is switched on, written and drawn (message 298). No: the wall
 // layer is no longer used (message 1234).
 void SwitchOnWallLayer(bool yes);
+
+// The wall layer's key (F6) of the cut and of the 2D windows and doors: flips the use of the wall
+// layer. Turned off: message 1234. Turned on: its name is shown (message 1349; the current
+// layer's when the wall layer is switched off), an unreadable one becomes the current layer; true,
+// the layer is to be chosen now (mode 521 with message 1233).
+bool FlipWallLayer();
+// The answer of that choice taken: true when it is to be asked again (the chosen layer is switched
+// off; the current layer stands meanwhile, message 1252).
+bool TakeChosenWallLayer(const TLayerRequest& block);
+// A wall layer that is switched off: messages 1647, its name and 1648, prompt 1649 and the yes/no
+// input whose answer goes to SwitchOnWallLayer.
+void AskSwitchOnWallLayer(std::string_view name, TYesNoRequest& block, std::int16_t& result);
+
+// The building mode (the TRV button) and the switches bar's lock, held off while a command closes a
+// gap in a double line (mode 584) and given back however that ends.
+struct TBuildingModeHold {
+  std::uint8_t held;
+  std::uint8_t trv;
+  std::uint8_t lock;
+};
+void HoldBuildingMode(TBuildingModeHold& hold);
+void GiveBackBuildingMode(TBuildingModeHold& hold);
 
 // The line of the searched layer nearest the first point that a cut between the two points may
 // take: within kWallLineAngle of their direction (either way) and with both points' projections

@@ -4,12 +4,7 @@
 #include <type_traits>
 
 #include "database/drawing/drawing_settings.h"
-#include "database/drawing/view_state.h"
-#include "database/layers/layer_names.h"
 #include "database/layers/layer_select_modes.h"
-#include "database/layers/layers.h"
-#include "database/ports/shell.h"
-#include "engine/commands/line_drawing.h"
 #include "engine/core/mode_dispatcher.h"
 #include "engine/feedback/rubber_band.h"
 #include "foundation/modes/function_keys.h"
@@ -20,7 +15,6 @@
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
-#include "foundation/text/text_builders.h"
 #include "geometry/tolerance.h"
 #include "walls/lines2d/cut_wall_lines.h"
 #include "walls/lines2d/walls2d_menu.h"
@@ -61,9 +55,7 @@ struct TWallCutState {
   float farSecond[3];
   TEntityAddress made[6];
   // The building mode and its switch lock while the gap command runs; put back however it ends.
-  std::uint8_t gapRunning;
-  std::uint8_t trvAtGap;
-  std::uint8_t lockAtGap;
+  TBuildingModeHold gapHold;
   TShortString layerName;
   TPointRequest pointBlock;
   TLayerRequest layerBlock;
@@ -81,65 +73,17 @@ void SetPoint(float (&target)[3], const float (&p)[3]) {
 
 TVec3 PointOf(const float (&p)[3]) { return MakeVec(p[0], p[1], p[2]); }
 
-void ShowLayerInfo(std::int16_t before, std::string_view name, std::int16_t after) {
-  TShortString text;
-  AppendMessageText(text, kShortStringMax, before);
-  AppendText(text, kShortStringMax, name);
-  if (after != 0) AppendMessageText(text, kShortStringMax, after);
-  ShowInfoText(text.View());
-}
-
-// ---- The building mode around the gap command --------------------------------------------------
-
-void TakeBuildingMode(TWallCutState& s) {
-  s.trvAtGap = GroupedDoubleLines() ? 1 : 0;
-  s.lockAtGap = BuildingModeSwitchable();
-  s.gapRunning = 1;
-  SetGroupedDoubleLines(false);
-  SetBuildingModeSwitchable(0);
-  LayerStatusPort().UpdateSwitchesBar();
-}
-
-void GiveBackBuildingMode(TWallCutState& s) {
-  if (!s.gapRunning) return;
-  s.gapRunning = 0;
-  SetGroupedDoubleLines(s.trvAtGap != 0);
-  SetBuildingModeSwitchable(s.lockAtGap);
-  LayerStatusPort().UpdateSwitchesBar();
-}
-
-// ---- Keys and points -------------------------------------------------------------------------------
-
-// F6: the wall layer in use or not; switched on, the layer is chosen at once.
-void FlipWallLayer(TWallCutState& s) {
-  TDrawingSettings& d = DrawingSettings();
-  d.SetOutputLayerOn(!d.OutputLayerOn());
-  if (!d.OutputLayerOn()) {
-    ShowInfoMessage(Msg(1234));
-    return;
-  }
-  TLayerRecord layer;
-  if (ReadLayer(d.OutputLayer(), layer)) {
-    TLayerRecord shown = layer;
-    if (!layer.Visible) ReadLayer(d.CurrentLayer(), shown);
-    TShortString name;
-    GetLayerDisplayName(shown, name);
-    ShowLayerInfo(Msg(1349), name.View(), 0);
-  } else {
-    d.SetOutputLayer(d.CurrentLayer());
-  }
-  s.step = kStepChooseLayer;
-}
-
 void FirstPointKey(TWallCutState& s) {
   switch (s.pointBlock.functionKey) {
-    case kKeyWallLayer: FlipWallLayer(s); return;
+    case kKeyWallLayer:
+      if (FlipWallLayer()) s.step = kStepChooseLayer;
+      return;
     case kKeyCloseGap:
       if (!IsModeAvailable(kCloseGapMode)) {
         ReportUnknownMode(kCloseGapMode);
         return;
       }
-      TakeBuildingMode(s);
+      HoldBuildingMode(s.gapHold);
       s.step = kStepCloseGap;
       return;
     case kKeyBack: s.step = kStepLeave; return;
@@ -163,23 +107,6 @@ void SecondPoint(TWallCutState& s) {
   SetPoint(s.second, p);
   SetPoint(s.side, p);
   s.step = kStepCut;
-}
-
-void LayerChosen(TWallCutState& s) {
-  TDrawingSettings& d = DrawingSettings();
-  s.step = kStepFirstPoint;
-  if (s.layerBlock.resultKind != kLayerChosen) return;
-  TLayerRecord layer;
-  if (!ReadLayer(s.layerBlock.layer, layer)) {
-    d.SetOutputLayer(d.CurrentLayer());
-    return;
-  }
-  d.SetOutputLayer(s.layerBlock.layer);
-  if (!layer.Visible) {
-    d.SetOutputLayer(d.CurrentLayer());
-    ShowInfoMessage(Msg(1252));
-    s.step = kStepChooseLayer;
-  }
 }
 
 // ---- Asking ----------------------------------------------------------------------------------------
@@ -225,9 +152,7 @@ std::int16_t Ask(TWallCutState& s) {
       RequestMode521(Msg(1233), nullptr, s.layerBlock, result);
       return result;
     case kStepSwitchOnLayer:
-      ShowLayerInfo(Msg(1647), s.layerName.View(), Msg(1648));
-      ShowPromptMessage(Msg(1649));
-      RequestYesNo(0, s.yesNo, result);
+      AskSwitchOnWallLayer(s.layerName.View(), s.yesNo, result);
       return result;
     case kStepCloseGap:
       RequestMode584(1, s.gapBlock, result);
@@ -259,13 +184,13 @@ std::int16_t Step(TWallCutState& s) {
       if (!s.done) ShowInfoMessage(kNotCutMessage);
       s.step = kStepFirstPoint;
       break;
-    case kStepChooseLayer: LayerChosen(s); break;
+    case kStepChooseLayer: s.step = TakeChosenWallLayer(s.layerBlock) ? kStepChooseLayer : kStepFirstPoint; break;
     case kStepSwitchOnLayer:
       SwitchOnWallLayer(s.yesNo.answer == 1);
       s.step = kStepSecondPoint;
       break;
     case kStepCloseGap:
-      GiveBackBuildingMode(s);
+      GiveBackBuildingMode(s.gapHold);
       s.step = kStepFirstPoint;
       break;
     default: s.step = kStepLeave; break;
@@ -282,7 +207,7 @@ std::int16_t Enter(TWallCutState& s) {
 }
 
 void Cancel(TWallCutState& s) {
-  GiveBackBuildingMode(s);
+  GiveBackBuildingMode(s.gapHold);
   ResetCursorEcho();
   DrawingSettings().SetBreakWallLines(s.breakAtEntry != 0);
   s.step = kStepLeave;
