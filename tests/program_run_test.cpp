@@ -3753,6 +3753,75 @@ TEST_F(ProgramRun, HatchesARectangleWithLines) {
   EXPECT_GT(hatch, 0);
 }
 
+// A closed polyline carrying "FILLCOLR" 5, written here, is filled in the started program once the
+// fill display is switched on (program key 9001) and the drawing zoomed to its extents (root page
+// 2, Shift+F8, F1): the grab shows the fill's colour over most of the square's inside and nowhere
+// beyond its outline's reach; the drawing stays sound. Disabled: in the started program the
+// outline shows but its fill does not yet, while the headless display fills it.
+TEST_F(ProgramRun, DISABLED_AFilledPolylineIsFilledOnceTheFillDisplayIsOn) {
+  constexpr double kMetre = 1000 / 0.79375;
+  const float m = static_cast<float>(kMetre);
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    InstallDisplayServices();
+    const TEntityAddress layer = DrawingSettings().CurrentLayer();
+    TEntityRecord square;
+    InitEntityRecord(square, TEntityType::polyline);
+    square.pclos = true;
+    const testing::TPathChain path = testing::BuildPath({{0, 0}, {4 * m, 0}, {4 * m, 4 * m}, {0, 4 * m}});
+    square.firstVertex = path.head;
+    square.lastVertex = path.tail;
+    ASSERT_TRUE(AddEntity(square, CurrentEntityStyle(), layer));
+    TAttributeRecord fill;
+    InitAttribute(fill, kAttrInteger);
+    fill.name = TShortString("FILLCOLR");
+    fill.Int = 5;
+    ASSERT_TRUE(AddAttribute(fill, square.attrHead, square.attrTail));
+    ASSERT_TRUE(UpdateEntity(square));
+    CloseLayerGroup(layer);
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const std::string shot = Work("filled.png");
+  const TRun run =
+      RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=#9001^S0^S8^F1", "--keys=^S9^F5"}, 12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  // The fill's colour is the one most pixels share that is neither the background nor the outline.
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+  const QRgb background = image.pixel(0, 0);
+  QRgb colour = 0;
+  int most = 0;
+  for (const auto& [rgb, n] : counts) {
+    if (rgb == background || rgb == qRgb(255, 255, 255) || n <= most) continue;
+    colour = rgb;
+    most = n;
+  }
+  // Zoomed to its extents the square takes a good part of the window.
+  EXPECT_GT(most, image.width() * image.height() / 10);
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == colour) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  // A square on the screen: as wide as it is high, within a few pixels.
+  EXPECT_NEAR(right - left, bottom - top, 4);
+  EXPECT_GT(most, (right - left) * (bottom - top) * 9 / 10);
+}
+
 // The started program draws the curves and curved surfaces: a drawing of a Bezier curve, a B-spline,
 // a torus, a dome, a Bezier surface and a surface of revolution, written here, is opened, drawn,
 // zoomed to its extents (root page 2, Shift+F8, F1) and saved; the saved drawing keeps the six,

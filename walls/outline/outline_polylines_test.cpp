@@ -33,7 +33,7 @@ using testing::TWallFixture;
 constexpr std::int32_t kOutlineJambKey = 21;
 constexpr float kTolerance = 1e-4f;
 
-std::string ShippedText(int n) {
+std::string OutlineShippedText(int n) {
   static const auto texts = testing::ShippedMessageTexts();
   const auto it = texts.find(n);
   return it != texts.end() ? it->second : std::string();
@@ -75,8 +75,8 @@ void ExpectArea(float area, double expected, const char* what) {
 class OutlinePolylines : public ::testing::Test {
  protected:
   OutlinePolylines() {
-    Hooks().messageText = ShippedText;
-    catalogue.namedInts[ShippedText(2749)] = kOutlineJambKey;
+    Hooks().messageText = OutlineShippedText;
+    catalogue.namedInts[OutlineShippedText(2749)] = kOutlineJambKey;
   }
 
   TEntityRecord Polyline(TEntityAddress address) {

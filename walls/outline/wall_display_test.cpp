@@ -16,6 +16,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/records/holes.h"
 #include "database/records/wall_items.h"
+#include "display/generators/wall_generators.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/testing/device_image.h"
 #include "display/pipeline/redraw.h"
