@@ -3756,9 +3756,10 @@ TEST_F(ProgramRun, HatchesARectangleWithLines) {
 // A closed polyline carrying "FILLCOLR" 5, written here, is filled in the started program once the
 // fill display is switched on (program key 9001) and the drawing zoomed to its extents (root page
 // 2, Shift+F8, F1): the grab shows the fill's colour over most of the square's inside and nowhere
-// beyond its outline's reach; the drawing stays sound. Disabled: in the started program the
-// outline shows but its fill does not yet, while the headless display fills it.
-TEST_F(ProgramRun, DISABLED_AFilledPolylineIsFilledOnceTheFillDisplayIsOn) {
+// beyond its outline's reach; the drawing stays sound. The program records a display list in a
+// space of its own while it repaints, which the fill must not take for the window's pixels.
+// KV_SHOT_DIR keeps the picture to be looked at.
+TEST_F(ProgramRun, AFilledPolylineIsFilledOnceTheFillDisplayIsOn) {
   constexpr double kMetre = 1000 / 0.79375;
   const float m = static_cast<float>(kMetre);
   {
@@ -3787,7 +3788,8 @@ TEST_F(ProgramRun, DISABLED_AFilledPolylineIsFilledOnceTheFillDisplayIsOn) {
     ASSERT_TRUE(WriteDrawingHeader());
     CloseRecordStore(DrawingStore(), false);
   }
-  const std::string shot = Work("filled.png");
+  const char* keep = std::getenv("KV_SHOT_DIR");
+  const std::string shot = keep ? std::string(keep) + "/filled.png" : Work("filled.png");
   const TRun run =
       RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=#9001^S0^S8^F1", "--keys=^S9^F5"}, 12);
   ASSERT_EQ(run.code, 0) << run.err;
