@@ -3753,12 +3753,13 @@ TEST_F(ProgramRun, HatchesARectangleWithLines) {
   EXPECT_GT(hatch, 0);
 }
 
-// A closed polyline carrying "FILLCOLR" 5, written here, is filled in the started program once the
-// fill display is switched on (program key 9001) and the drawing zoomed to its extents (root page
-// 2, Shift+F8, F1): the grab shows the fill's colour over most of the square's inside and nowhere
-// beyond its outline's reach; the drawing stays sound. The program records a display list in a
-// space of its own while it repaints, which the fill must not take for the window's pixels.
-// KV_SHOT_DIR keeps the picture to be looked at.
+// A closed polyline carrying "FILLCOLR" 5 and a line of type 7 below it, written here with the line
+// types shown: the polyline is filled in the started program once the fill display is switched on
+// (program key 9001) and the drawing zoomed to its extents (root page 2, Shift+F8, F1). The grab
+// shows the fill's colour over most of the square's inside and nowhere beyond its outline's reach,
+// and the line in dashes; the drawing stays sound. The program records a display list in a space
+// of its own while it repaints, which the fill must not take for the window's pixels. KV_SHOT_DIR
+// keeps the picture to be looked at.
 TEST_F(ProgramRun, AFilledPolylineIsFilledOnceTheFillDisplayIsOn) {
   constexpr double kMetre = 1000 / 0.79375;
   const float m = static_cast<float>(kMetre);
@@ -3784,6 +3785,16 @@ TEST_F(ProgramRun, AFilledPolylineIsFilledOnceTheFillDisplayIsOn) {
     fill.Int = 5;
     ASSERT_TRUE(AddAttribute(fill, square.attrHead, square.attrTail));
     ASSERT_TRUE(UpdateEntity(square));
+    // Below it a line of the shipped double dash (type 7), whose dashes the picture shows too.
+    TEntityRecord dashed;
+    InitEntityRecord(dashed, TEntityType::line);
+    dashed.pt1 = TVec3{0, -m, 0};
+    dashed.pt2 = TVec3{4 * m, -m, 0};
+    ASSERT_TRUE(AddEntity(dashed, CurrentEntityStyle(), layer));
+    dashed.linetype = 7;
+    dashed.factor = 2 * 384;
+    ASSERT_TRUE(UpdateEntity(dashed));
+    DrawingSettings().SetByte(settings_at::kLineTypesSwitch, 1);
     CloseLayerGroup(layer);
     ASSERT_TRUE(WriteDrawingHeader());
     CloseRecordStore(DrawingStore(), false);
@@ -3822,6 +3833,20 @@ TEST_F(ProgramRun, AFilledPolylineIsFilledOnceTheFillDisplayIsOn) {
   // A square on the screen: as wide as it is high, within a few pixels.
   EXPECT_NEAR(right - left, bottom - top, 4);
   EXPECT_GT(most, (right - left) * (bottom - top) * 9 / 10);
+  // The row below the square that the line takes most: drawn in pieces, each gap longer than a
+  // pixel or two.
+  int lineRow = -1, drawnMost = 0;
+  for (int y = bottom + 4; y < image.height(); ++y) {
+    int drawn = 0;
+    for (int x = left; x <= right; ++x) drawn += image.pixel(x, y) != background;
+    if (drawn > drawnMost) lineRow = y, drawnMost = drawn;
+  }
+  ASSERT_GE(lineRow, 0);
+  int gaps = 0;
+  for (int x = left + 1; x <= right; ++x)
+    gaps += image.pixel(x, lineRow) == background && image.pixel(x - 1, lineRow) != background;
+  EXPECT_GE(gaps, 3);
+  EXPECT_GT(drawnMost, (right - left) / 3);
 }
 
 // The started program draws the curves and curved surfaces: a drawing of a Bezier curve, a B-spline,
@@ -4473,9 +4498,9 @@ TEST_F(ProgramRun, ADimensionsFirstPointBesideAWallCornerMeasuresFromTheCorner) 
 // DXF and saved. The wall dimension has followed its wall, and the DXF file holds its rows.
 // The wall dimensioning command of the building mode: the architecture menu (Shift+F3) and its F10,
 // the parts row moved out (F10), then points typed inside two walls in a row, each on its upper
-// side: one click each makes its wall dimension; back out and end with saving. The saved drawing
-// holds each wall dimension linked to its own wall, and the command's settings with the parts row
-// moved out.
+// side: one click each makes its wall dimension; back out, zoom to the whole drawing (root page 2,
+// Shift+F8, F1) and end with saving. The saved drawing holds each wall dimension linked to its own
+// wall, and the command's settings with the parts row moved out; KV_SHOT_DIR keeps the picture.
 TEST_F(ProgramRun, WallDimensionsAreMadeOnTwoWallsByTypedPoints) {
   constexpr double kMetre = 1000 / 0.79375;
   const float m = static_cast<float>(kMetre);
@@ -4495,7 +4520,8 @@ TEST_F(ProgramRun, WallDimensionsAreMadeOnTwoWallsByTypedPoints) {
   }));
   const std::string shot = Work("walldims.png");
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
-                               "--keys=^S3^F0^F0^#402^#402^#402^ 2$0.1$^ 8$0.1$", "--keys=^S0^S0^S0^S9^F5"},
+                               "--keys=^S3^F0^F0^#402^#402^#402^ 2$0.1$^ 8$0.1$",
+                               "--keys=^S0^S0^S0^S8^F1", "--keys=^S9^F5"},
                               30);
   ASSERT_EQ(run.code, 0) << run.err;
   ASSERT_TRUE(fs::exists(shot));
