@@ -20,14 +20,17 @@
 #include "database/access/entity_filter.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/zoom_table.h"
 #include "database/layers/zone_layers.h"
 #include "database/objects/integrity_check.h"
+#include "database/ports/annotation.h"
 #include "database/records/child_records.h"
 #include "database/records/entity_init.h"
 #include "database/records/wall_dim_subs.h"
 #include "database/records/wall_items.h"
 #include "database/undo/undo_journal.h"
 #include "display/generators/wall_dimension_generator.h"
+#include "engine/selection/selection_modes.h"
 #include "foundation/modes/function_keys.h"
 #include "geometry/wall_axis.h"
 #include "walls/testing/wall_fixture.h"
@@ -112,6 +115,7 @@ class WallDimensioningModeTest : public testing::TConstructionFixture {
     vectoriser_.emplace();
     InstallWallServices();
     RegisterDimensionInputModes();
+    RegisterSelectionModes();
     RegisterWallDimensioningMode();
     EXPECT_TRUE(CreateZoneLayer("A", "CON", 0, 2800));
     EXPECT_TRUE(ActivateZoneConstructionLayer("A"));
@@ -413,6 +417,21 @@ TEST_F(WallDimensioningModeTest, ExplodedWallDimensionsBecomeDimensionsOfTheirRo
   TEntityRecord dim = WallDims().at(0);
   const TEntityAddress layer = DrawingSettings().CurrentLayer();
 
+  // The text menu's F1 explodes the wall dimensions of a window, each replaced by its rows.
+  {
+    Start();
+    h().Key(ShiftF(9)); h().Run();
+    h().Key(F(1)); h().Run();
+    h().Key(F(3)); h().Run();
+    h().Point(-500, -500); h().Run();
+    h().Point(3500, 3000); h().Run();
+    EXPECT_TRUE(WallDims().empty());
+    EXPECT_EQ(All(TEntityType::disTxt).size(), 3u);
+    h().Key(kBackKey); h().Run();
+    h().Key(kBackKey); h().Run();
+    Undo();
+    ASSERT_EQ(WallDims().size(), 1u);
+  }
   // Without replace it stays with its link.
   BeginUndoStep();
   EXPECT_TRUE(ExplodeWallDimension(dim, layer, false));
@@ -441,13 +460,14 @@ TEST_F(WallDimensioningModeTest, ExplodedWallDimensionsBecomeDimensionsOfTheirRo
   dim = WallDims().at(0);
   dim.InnerType = dim.PartsType = dim.OuterType = 0;
   ASSERT_TRUE(UpdateEntity(dim));
-  const std::size_t before = All(TEntityType::line).size() + All(TEntityType::chars).size();
+  const std::size_t before =
+      All(TEntityType::line).size() + All(TEntityType::arc).size() + All(TEntityType::chars).size();
   BeginUndoStep();
   EXPECT_TRUE(ExplodeWallDimension(dim, layer, true));
   EndUndoStep(6131);
   EXPECT_TRUE(WallDims().empty());
   EXPECT_TRUE(All(TEntityType::disTxt).empty());
-  EXPECT_EQ(All(TEntityType::line).size() + All(TEntityType::chars).size(), before);
+  EXPECT_EQ(All(TEntityType::line).size() + All(TEntityType::arc).size() + All(TEntityType::chars).size(), before);
   EXPECT_TRUE(WallItemsOf(testing::Fresh(wall), TEntityType::wallDimLink).empty());
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
@@ -497,6 +517,148 @@ TEST_F(WallDimensioningModeTest, ExplosionCases) {
     Undo();
     EXPECT_TRUE(All(TEntityType::disTxt).empty()) << c.name;
   }
+}
+
+// Two texts at one point: the pick takes them in the order the drawing lays them out, and F5 of
+// the text move steps on to the next one, from the last back to the first.
+TEST_F(WallDimensioningModeTest, TextsAtOnePointAreTakenInLayoutOrderAndF5WrapsAround) {
+  Wall({0, 0, 0}, {3000, 0, 0});
+  Start();
+  h().Point(1500, kFace - 2); h().Run();
+  TEntityRecord dim = WallDims().at(0);
+  TTexts laid;
+  WalkWallDimension(dim, laid);
+  ASSERT_GE(laid.texts.size(), 2u);
+  const TEntityRecord first = laid.texts.front(), outer = laid.texts.back();
+  const std::int16_t firstChain = laid.owners.front().chain;
+  ASSERT_NE(firstChain, 0);
+  const TVec3 both{first.start.x + 2, first.start.y + 2, 0};
+  auto pickAt = [&](const TVec3& at, std::int16_t target) {
+    TWallDimTextPick pick;
+    pick.PickX = at.x;
+    pick.PickY = at.y;
+    pick.Target = target;
+    PickWallDimText(WallDims().at(0), pick);
+    return pick;
+  };
+  // The outer row's text put by hand onto the first one.
+  auto overlap = [&](const TVec3& from) {
+    h().Point(from.x, from.y); h().Run();
+    h().Point(first.start.x, first.start.y); h().Run();
+  };
+  h().Key(ShiftF(9)); h().Run();
+  overlap(TVec3{outer.start.x + 2, outer.start.y + 2, 0});
+  TWallDimTextPick pick = pickAt(both, 1);
+  ASSERT_EQ(pick.Count, 2);
+  EXPECT_EQ(pick.Chain, firstChain);
+  pick = pickAt(both, 2);
+  EXPECT_EQ(pick.Count, 2);
+  EXPECT_EQ(pick.Chain, 0);
+  EXPECT_EQ(pick.Slot, 1);
+
+  // One F5: the second text moves.
+  const TVec3 r1{first.start.x + 500, first.start.y + 700, 0};
+  h().Point(both.x, both.y); h().Run();
+  h().Key(F(5)); h().Run();
+  h().Point(r1.x, r1.y); h().Run();
+  pick = pickAt(TVec3{r1.x + 2, r1.y + 2, 0}, 1);
+  EXPECT_EQ(pick.Count, 1);
+  EXPECT_EQ(pick.Chain, 0);
+  EXPECT_EQ(pickAt(both, 1).Chain, firstChain);
+
+  // Overlapping again, two F5 wrap round to the first text.
+  overlap(TVec3{r1.x + 2, r1.y + 2, 0});
+  ASSERT_EQ(pickAt(both, 1).Count, 2);
+  const TVec3 r2{first.start.x + 900, first.start.y - 800, 0};
+  h().Point(both.x, both.y); h().Run();
+  h().Key(F(5)); h().Run();
+  h().Key(F(5)); h().Run();
+  h().Point(r2.x, r2.y); h().Run();
+  pick = pickAt(TVec3{r2.x + 2, r2.y + 2, 0}, 1);
+  EXPECT_EQ(pick.Count, 1);
+  EXPECT_EQ(pick.Chain, firstChain);
+  pick = pickAt(both, 1);
+  EXPECT_EQ(pick.Count, 1);
+  EXPECT_EQ(pick.Chain, 0);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
+// Every character as wide as the text is high.
+class TWideTexts final : public testing::TPortFake<TTextMeasurePort> {
+ public:
+  float MeasureTextWidth(const TShortString& text, std::int16_t, const TLogFont*, float, float height) override {
+    return static_cast<float>(text.View().size()) * height;
+  }
+  bool ReadLogFontAttribute(const TEntityRecord&, TLogFont&) override { return false; }
+};
+
+// The explosion's text heights, a text too wide for its stretch, and arc rows: a row inside an
+// arc that would pass the centre gives nothing.
+TEST_F(WallDimensioningModeTest, ExplosionTextHeightsAndArcRows) {
+  Wall({0, 0, 0}, {3000, 0, 0});
+  Start();
+  h().Point(1500, kFace - 2); h().Run();
+  h().Key(kBackKey); h().Run();
+  const TEntityRecord made = WallDims().at(0);
+  const TEntityAddress layer = DrawingSettings().CurrentLayer();
+  auto explode = [&](const TEntityRecord& dim) {
+    BeginUndoStep();
+    EXPECT_TRUE(ExplodeWallDimension(dim, layer, false));
+    EndUndoStep(6131);
+    std::vector<TEntityRecord> parts = All(TEntityType::disTxt);
+    for (TEntityType t : {TEntityType::line, TEntityType::arc, TEntityType::chars}) {
+      for (const TEntityRecord& r : All(t)) parts.push_back(r);
+    }
+    Undo();
+    return parts;
+  };
+
+  // The height from the drawing scale alone: 8.82 units a step up to 1:50, 4.41 above.
+  const struct {
+    float factor;
+    double height;
+  } scales[] = {{1.0f / 50, 441.0}, {1.0f / 51, 224.91}};
+  for (const auto& c : scales) {
+    ZoomTable().SetCurrentFactor(c.factor);
+    TEntityRecord dim = made;
+    dim.TextType = 2;
+    const std::vector<TEntityRecord> parts = explode(dim);
+    ASSERT_EQ(parts.size(), 3u);
+    for (const TEntityRecord& p : parts) EXPECT_NEAR(p.dmtxtsz, c.height, 0.01) << c.factor;
+  }
+  ZoomTable().SetCurrentFactor(1);
+
+  // A text wider than its stretch stands by hand.
+  {
+    const TWideTexts measure;
+    TEntityRecord wide = made;
+    wide.TextSize = 1000;
+    const std::vector<TEntityRecord> parts = explode(wide);
+    ASSERT_FALSE(parts.empty());
+    for (const TEntityRecord& p : parts) EXPECT_TRUE(p.dmman);
+  }
+
+  // An arc wall whose rows (at 10, 5 and 15 units of Size 10) lie towards its centre: a row that
+  // would pass the centre gives nothing, the others their line as an arc, and no row becomes a
+  // dimension of its own.
+  const struct {
+    float radius;
+    std::size_t rows;
+  } arcs[] = {{40, 0}, {120, 2}, {8000, 3}};
+  for (const auto& c : arcs) {
+    TEntityRecord arc = made;
+    MakeArcAxis(arc.Bound, {1500, c.radius, 0}, c.radius, -0.2f, 0.2f);
+    arc.Bound.width = 20;
+    arc.Normal = {-1, 0, 0};
+    arc.Orientation = 0;
+    std::size_t rows = 0;
+    for (const TEntityRecord& p : explode(arc)) {
+      EXPECT_NE(p.type, TEntityType::disTxt);
+      rows += p.type == TEntityType::arc;
+    }
+    EXPECT_EQ(rows, c.rows) << c.radius;
+  }
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
 
 }  // namespace wall_dimensioning_mode_test

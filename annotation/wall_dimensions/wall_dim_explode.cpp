@@ -55,6 +55,7 @@ class TExplosion final : public TWallDimSink {
   }
 
   bool TakesSegments() const override { return true; }
+  bool TakesMarker() const override { return false; }
 
   void Segment(const TWallDimRowSegment& s) override {
     TEntityRecord e;

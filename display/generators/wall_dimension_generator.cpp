@@ -113,6 +113,7 @@ void TWallDimDrawer::Run() {
 }
 
 void TWallDimDrawer::Marker() {
+  if (sink_ != nullptr && !sink_->TakesMarker()) return;
   const double radius = double{layout_.height} * dim_.DelimSize / 2;
   Arc(TVec3{dim_.Bound.vecx, dim_.Bound.vecy, dim_.Bound.base}, dim_.DelimColor, 0, 2 * kHalfTurn, radius);
 }

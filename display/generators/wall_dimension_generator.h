@@ -71,6 +71,9 @@ class TWallDimSink {
   virtual void Text(const TWallDimTextOwner& /*owner*/, const TEntityRecord& /*text*/) {}
   virtual bool TakesSegments() const { return false; }
   virtual void Segment(const TWallDimRowSegment& /*segment*/) {}
+  // The circle at the wall's centre that keeps a wall dimension without a drawn row visible and
+  // pickable; a sink that turns the rows into entities of their own has no use for it.
+  virtual bool TakesMarker() const { return true; }
 };
 
 // The wall dimension laid out as the drawing lays it out, its pieces handed to the sink; the
