@@ -88,7 +88,9 @@ bool TFrmNeueZoneForm::eventFilter(QObject* watched, QEvent* event) {
     // A box over the form or Storno is no leaving of the field.
     const bool leaving = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                          reason == Qt::MouseFocusReason || reason == Qt::OtherFocusReason;
-    if (leaving && QApplication::focusWidget() != cancel_ && QApplication::focusWidget() != ok_) {
+    // Storno leaves without a check; OK clicked checks the field itself, before its own checks.
+    const QWidget* to = QApplication::focusWidget();
+    if (leaving && to != cancel_ && !(to == ok_ && reason == Qt::MouseFocusReason)) {
       checking_ = true;
       model_.IsNameValid(FieldOf(watched));
       checking_ = false;

@@ -1,5 +1,6 @@
 #include "building/zones/zone_table_editor_qt.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -44,14 +45,15 @@ class TFZoneEditForm::TCellDelegate final : public QStyledItemDelegate {
     const int row = index.row() + 1, col = index.column();
     connect(edit, &QLineEdit::textEdited, &form_,
             [this, row, col](const QString& text) { form_.model_.SetEditText(col, row, text.toStdString()); });
-    edit->installEventFilter(&form_);
     form_.cellEditor_ = edit;
-    connect(edit, &QObject::destroyed, &form_, [this, edit] {
-      if (form_.cellEditor_ == edit) form_.cellEditor_ = nullptr;
-    });
     return edit;
   }
   void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+  // The view puts this filter on the editor after the form could: the form's keys go first.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (form_.eventFilter(watched, event)) return true;
+    return QStyledItemDelegate::eventFilter(watched, event);
+  }
 
  private:
   TFZoneEditForm& form_;
@@ -195,10 +197,9 @@ void TFZoneEditForm::OnCurrentCellChanged(int row, int col) {
 }
 
 void TFZoneEditForm::CloseCellEditor() {
-  if (cellEditor_ == nullptr) return;
-  QWidget* editor = cellEditor_;
   cellEditor_ = nullptr;
-  Q_EMIT delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
+  if (QWidget* editor = grid_->indexWidget(grid_->currentIndex()))
+    Q_EMIT delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 bool TFZoneEditForm::GridKey(int key) {
@@ -231,31 +232,40 @@ bool TFZoneEditForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TFZoneEditForm::Print() {
   CloseCellEditor();
-  QPrinter printer;
+  QPrinter printer(QPrinter::HighResolution);
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
   const QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : this;
   PrintZoneLines(printer, model_.PrintLines(), main->font());
 }
 
-void PrintZoneLines(QPrinter& printer, const std::vector<std::string>& lines, const QFont& font) {
+QFont ZonePrintFont(const QFont& font) {
   // The size of the window's font, the pitch fixed: the columns line up under their headers.
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   fixed.setFixedPitch(true);
   fixed.setStyleHint(QFont::TypeWriter);
   if (font.pointSizeF() > 0) fixed.setPointSizeF(font.pointSizeF());
+  return fixed;
+}
+
+void PrintZoneLines(QPrinter& printer, const std::vector<std::string>& lines, const QFont& font) {
+  const QFont fixed = ZonePrintFont(font);
   QPainter painter;
   if (!painter.begin(&printer)) return;
   painter.setFont(fixed);
-  const QFontMetrics metrics(fixed, &printer);
+  const QFontMetricsF metrics(fixed, &printer);
   const int page = printer.pageLayout().paintRectPixels(printer.resolution()).height();
-  int y = metrics.ascent();
+  const double advance = metrics.horizontalAdvance(QLatin1Char('0'));
+  double y = metrics.ascent();
   for (const std::string& line : lines) {
     if (y > page) {
       printer.newPage();
       y = metrics.ascent();
     }
-    painter.drawText(0, y, QString::fromStdString(line));
+    // Each character at its column: a reader of the page finds the columns where they were.
+    const QString text = QString::fromStdString(line);
+    for (qsizetype i = 0; i < text.size(); ++i)
+      if (text[i] != QLatin1Char(' ')) painter.drawText(QPointF(static_cast<double>(i) * advance, y), QString(text[i]));
     y += metrics.lineSpacing();
   }
   painter.end();

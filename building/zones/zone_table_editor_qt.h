@@ -3,6 +3,7 @@
 // print, delete and insert, the grid of five columns edited in place, "Upravit sousední zóny", OK
 // and Storno, and a status bar of two panels. The grid forwards every cell move, edit and key to
 // the model and shows it again; the width stays 516 pixels.
+#include <QtCore/QPointer>
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <string>
@@ -64,7 +65,7 @@ class TFZoneEditForm final : public TKvForm {
   QAction* insert_ = nullptr;
   QTableWidget* grid_ = nullptr;
   TCellDelegate* delegate_ = nullptr;
-  QWidget* cellEditor_ = nullptr;
+  QPointer<QWidget> cellEditor_;
   QCheckBox* neighbours_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
@@ -72,6 +73,8 @@ class TFZoneEditForm final : public TKvForm {
   QLabel* panels_[2] = {nullptr, nullptr};
 };
 
+// The font of the printout: the window's font's size at fixed pitch.
+QFont ZonePrintFont(const QFont& font);
 // The printout on the printer: one line of text per line in the font given at fixed pitch.
 void PrintZoneLines(QPrinter& printer, const std::vector<std::string>& lines, const QFont& font);
 
