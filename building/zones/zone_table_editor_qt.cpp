@@ -123,9 +123,10 @@ TFZoneEditForm::TFZoneEditForm(QWidget* owner, TFZoneEdit& model) : TKvForm(owne
   panels_[0] = new QLabel(statusBar_);
   panels_[0]->setFixedWidth(370);
   panels_[1] = new QLabel(statusBar_);
-  panels_[1]->setFixedWidth(80);
+  // The last panel takes the rest of the bar, as a count with its words needs more than its 80.
+  panels_[1]->setMinimumWidth(80);
   statusBar_->addWidget(panels_[0]);
-  statusBar_->addWidget(panels_[1]);
+  statusBar_->addWidget(panels_[1], 1);
   const QFontInfo info(font());
   statusBar_->setFixedHeight(info.pixelSize() + 12);
   layout->addWidget(statusBar_);
