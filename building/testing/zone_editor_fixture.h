@@ -7,6 +7,7 @@
 
 #include "annotation/testing/shipped_messages.h"
 #include "building/zones/new_zone_dialog.h"
+#include "building/zones/zone_table_editor.h"
 #include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/testing/drawing_fixture.h"
@@ -34,6 +35,16 @@ class TZoneEditorFixture {
 
   // Metres in drawing units.
   static float M(double metres) { return static_cast<float>(metres * 1000.0 / kMillimetresPerUnit); }
+  // Three zones as the change command fills them, in the order of their layers: EG 0 to 2.5 m,
+  // DG 5.2 to 8 m with a ceiling of 0.25 m, OG 2.5 to 5.2 m.
+  static void FillThree(TFZoneEdit& e) {
+    e.FillZoneRow("EG", 0, M(2.5), 0);
+    e.FillZoneRow("DG", M(0.25), M(8), M(5.2));
+    e.FillZoneRow("OG", 0, M(5.2), M(2.5));
+    e.RemoveLastRow();
+    e.SortAndAddTotal();
+    e.PrepareShow();
+  }
   // The texts of the boxes shown, in UTF-8.
   std::vector<std::string> Boxes() const {
     std::vector<std::string> texts;

@@ -40,14 +40,6 @@ void Grab(QWidget& widget, const char* name) {
 
 class ZoneDialogsQt : public ::testing::Test, public testing::TZoneEditorFixture {
  protected:
-  void FillThree(TFZoneEdit& e) {
-    e.FillZoneRow("EG", 0, M(2.5), 0);
-    e.FillZoneRow("DG", M(0.25), M(8), M(5.2));
-    e.FillZoneRow("OG", 0, M(5.2), M(2.5));
-    e.RemoveLastRow();
-    e.SortAndAddTotal();
-    e.PrepareShow();
-  }
   static QString Text(QTableWidget* grid, int row, int col) { return grid->item(row - 1, col)->text(); }
 };
 

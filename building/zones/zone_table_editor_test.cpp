@@ -21,15 +21,6 @@ namespace zone_table_editor_test {
 
 class ZoneTableEditorTest : public ::testing::Test, public testing::TZoneEditorFixture {
  protected:
-  // Three zones as the change command fills them, in the order of their layers.
-  void FillThree(TFZoneEdit& e) {
-    e.FillZoneRow("EG", 0, M(2.5), 0);
-    e.FillZoneRow("DG", M(0.25), M(8), M(5.2));
-    e.FillZoneRow("OG", 0, M(5.2), M(2.5));
-    e.RemoveLastRow();
-    e.SortAndAddTotal();
-    e.PrepareShow();
-  }
   static std::vector<std::string> Column(const TFZoneEdit& e, int col) {
     std::vector<std::string> texts;
     for (int r = 1; r < e.RowCount(); ++r) texts.push_back(e.Cell(col, r));
