@@ -1,6 +1,7 @@
 #include "building/building_services.h"
 
 #include "building/info/entity_heights.h"
+#include "building/zones/zone_table_editor.h"
 #include "database/ports/building.h"
 
 namespace kv {
@@ -18,6 +19,9 @@ TTableHeights tableHeights;
 
 }  // namespace
 
-void InstallBuildingServices() { InstallEntityHeightsPort(&tableHeights); }
+void InstallBuildingServices() {
+  InstallEntityHeightsPort(&tableHeights);
+  InstallZoneTableEditor();
+}
 
 }  // namespace kv

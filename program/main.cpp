@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
   kv::InstallWallServices();
   kv::RegisterWallModes();
   kv::InstallBuildingServices();
+  if (forms) kv::InstallBuildingForms();
   kv::RegisterBuildingModes();
   kv::RegisterModel3DModes();
   kv::RegisterMacroModes();

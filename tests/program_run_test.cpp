@@ -1057,6 +1057,38 @@ TEST_F(ProgramRun, MovesAPickedLineFromTheRootMenu) {
   EXPECT_FLOAT_EQ(line.pt2.y, 0);
 }
 
+// The change command's zone table: three zones of 2.5 m, F10 of the root menu and Shift+F9 open the
+// editor, which an unattended run drives by keys: down to the middle zone, right to its top, 5.20
+// typed and Enter, F10 for OK. The neighbour option is on, so the zone above starts 0.20 m higher;
+// the change reaches the zones' layers and the drawing saves sound.
+TEST_F(ProgramRun, TheZoneTableEditorRaisesAZoneAndTheZoneAboveFollows) {
+  constexpr double kMetre = 1000 / 0.79375;
+  ChangeDrawingSettings([&] {
+    for (int z = 1; z <= 3; ++z)
+      EXPECT_TRUE(CreateZoneLayer(std::to_string(z), "CON", static_cast<float>((z - 1) * 2.5 * kMetre),
+                                  static_cast<float>(z * 2.5 * kMetre)));
+  });
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=F0^S9^#336^#333^5.20$^F0^S0^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::int16_t version = 0;
+  ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  const double expected[3][2] = {{0, 2.5}, {2.5, 5.2}, {5.2, 7.5}};
+  for (int z = 1; z <= 3; ++z) {
+    SCOPED_TRACE(z);
+    TLayerRecord layer;
+    ASSERT_TRUE(FindZoneLayer(layer, std::to_string(z), "CON", false));
+    float base = 0, top = 0;
+    ASSERT_TRUE(GetLayerWorkspace(layer, base, top));
+    EXPECT_NEAR(base, expected[z - 1][0] * kMetre, 0.05);
+    EXPECT_NEAR(top, expected[z - 1][1] * kMetre, 0.05);
+  }
+  CloseRecordStore(DrawingStore(), false);
+}
+
 // F5 of the root menu stretches: a line of 100 m drawn, the vector typed as 10 m at 90 degrees from
 // a point 5 m back along the line, F3 for the window, whose corners are typed round the line's end.
 // The end moves up by the vector; the other end stays.
@@ -3480,7 +3512,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TCataloguePort", "TUrlDownloadPort", "TDownloadPort", "TOfficeLinkPort",
                            "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
                            "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort",
-                           "THelpViewerPort", "TFillPort", "TLineTypePort"}) {
+                           "THelpViewerPort", "TFillPort", "TLineTypePort", "TZoneTableEditorPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -3505,7 +3537,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TShadingPort",
       "TSymbolGridPort",
       "TViewPort",
-      "TZoneTableEditorPort",
   };
   EXPECT_EQ(standIns, expected);
 }
