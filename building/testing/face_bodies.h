@@ -10,6 +10,7 @@
 #include "database/access/entity_access.h"
 #include "database/records/entity_record.h"
 #include "database/selection/selection_sets.h"
+#include "database/store/record_store.h"
 #include "geometry/vectors.h"
 
 namespace kv::testing {
