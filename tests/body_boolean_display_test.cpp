@@ -18,6 +18,7 @@
 #include "database/layers/layers.h"
 #include "database/selection/selection_sets.h"
 #include "display/pipeline/redraw.h"
+#include "display/pipeline/screen_areas.h"
 #include "display/pipeline/view_window.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
@@ -47,14 +48,15 @@ void HideLayer(TEntityAddress address) {
   WriteLayer(layer);
 }
 
-int Ink() {
+int BodyShotInk() {
   int n = 0;
   for (std::uint8_t c : testing::DeviceImage(kShotWidth, kShotHeight)) n += c != 0;
   return n;
 }
 
 TEST(BodyBooleanDisplay, ARoofLessADormerBoxInTheIsometricView) {
-  // Layers: 0 outline, 1 roof faces, 2 roof lines, 3 dormer box, 4 result.
+  // The outline keeps off the origin: a roof slab there would carry its extrusion point at the
+  // origin, which no body operand may. Layers: 0 outline, 1 roof faces, 2 roof lines, 3 dormer box, 4 result.
   testing::TDisplayHarness h(kShotWidth, kShotHeight, 5);
   InstallSolidKernel();
   InstallRenderServices();
@@ -62,12 +64,12 @@ TEST(BodyBooleanDisplay, ARoofLessADormerBoxInTheIsometricView) {
   DefaultViewState(ViewState());
   DefaultZoomTable(ZoomTable());
   ZoomTable().SetStep(0);
-  ZoomTable().SetCurrentFactor(0.2f);
-  ZoomTable().SetOrigin(-20, -30);
+  ZoomTable().SetCurrentFactor(10);
+  ZoomTable().SetOrigin(2, 2);
   UpdateViewWindow();
 
   TEntityRecord outline;
-  ASSERT_TRUE(testing::AddRoofOutline(outline, {{0, 0}, {40, 0}, {40, 24}, {0, 24}}, h.layers[0]));
+  ASSERT_TRUE(testing::AddRoofOutline(outline, {{10, 10}, {30, 10}, {30, 20}, {10, 20}}, h.layers[0]));
   ASSERT_TRUE(testing::AddRoofSlopes(outline, 4, std::numbers::pi_v<float> / 4));
   ASSERT_EQ(GenerateRoof(outline, h.layers[1], h.layers[2], false), kRoofDone);
   TLayerRecord roof;
@@ -82,15 +84,31 @@ TEST(BodyBooleanDisplay, ARoofLessADormerBoxInTheIsometricView) {
   }
   ASSERT_GE(roofFaces, 4);
   testing::TFaceBodyBuilder base(h.layers[1], 1), dormer(h.layers[3], 2);
-  base.Face({{0, 0, 0}, {0, 24, 0}, {40, 24, 0}, {40, 0, 0}});
-  dormer.Box({10, -4, 3}, {18, 8, 9});
+  base.Face({{10, 10, 0}, {10, 20, 0}, {30, 20, 0}, {30, 10, 0}});
+  dormer.Box({15, 6, 1}, {19, 13, 4});
 
   ASSERT_EQ(BodyBoolean(1, 2, h.layers[4], kBodyDifference), kBodyDone);
+  // The front slope keeps the box's section as a hole; the box's walls inside the roof join it.
+  TLayerRecord result;
+  ASSERT_TRUE(ReadLayer(h.layers[4], result));
+  int holed = 0, faces = 0;
+  for (TEntityAddress at = result.first; !IsNilAddress(at); ++faces) {
+    TEntityRecord r;
+    ASSERT_TRUE(ReadEntity(r, at));
+    holed += IsNilAddress(r.firstHole) ? 0 : 1;
+    at = r.next;
+  }
+  EXPECT_EQ(holed, 1);
+  EXPECT_EQ(faces, roofFaces + 1 + 4);
   for (int i = 0; i < 4; ++i) HideLayer(h.layers[i]);
+  ClearActiveScreenArea();
+  RepaintDrawing(1);
+  WriteBodyShot("roof_less_dormer_plan");
+  EXPECT_GT(BodyShotInk(), 200);
   SetIsometricView();
+  ClearActiveScreenArea();
   RepaintDrawing(1);
   WriteBodyShot("roof_less_dormer");
-  EXPECT_GT(Ink(), 200);
   GeometryState().WorldPixelSize = 1;
 }
 

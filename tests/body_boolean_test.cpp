@@ -25,7 +25,7 @@
 namespace kv {
 namespace {
 
-double LoopArea(const TVec3* p, int n) {
+double BodyLoopArea(const TVec3* p, int n) {
   double x = 0, y = 0, z = 0;
   for (int i = 0; i < n; ++i) {
     const TVec3& a = p[i];
@@ -58,9 +58,9 @@ class BodyBooleans : public ::testing::Test {
     for (TEntityAddress at = layer.first; !IsNilAddress(at);) {
       TResultFace f;
       EXPECT_TRUE(ReadEntity(f.record, at));
-      f.area = LoopArea(f.record.poly, f.record.npnts);
+      f.area = BodyLoopArea(f.record.poly, f.record.npnts);
       ForEachHole(DrawingStore(), f.record.firstHole, [&f](const TEntityRecord& hole) {
-        f.area -= LoopArea(hole.poly, hole.npnts);
+        f.area -= BodyLoopArea(hole.poly, hole.npnts);
         ++f.holes;
         return true;
       });
@@ -230,6 +230,15 @@ TEST_F(BodyBooleans, OneUndoTakesTheOperationBack) {
   a.Box({0, 0, 0}, {10, 10, 10});
   b.Box({5, 0, 0}, {15, 10, 10});
   b.Box({2, 2, 8}, {4, 4, 12});
+  // Journalling numbers an entity that has no number yet, and Undo keeps the number.
+  for (int set : {1, 2}) {
+    TSelectionCursor cursor{TEntityAddress{0, 0}};
+    TEntityRecord r;
+    for (TEntityAddress at = FirstSelectionMember(set, cursor); !IsNilAddress(at); at = NextSelectionMember(cursor)) {
+      ASSERT_TRUE(ReadEntity(r, at));
+      EnsureEntityNumber(r);
+    }
+  }
   for (std::int16_t op : {kBodyDifference, kBodyIntersection, kBodyUnion}) {
     SCOPED_TRACE(op);
     NewResultLayer("U" + std::to_string(op));
