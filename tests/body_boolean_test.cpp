@@ -226,6 +226,48 @@ TEST_F(BodyBooleans, TheUnionOfBoxesSharingAFaceWritesItOnceAndLeavesNoMark) {
   EXPECT_FALSE(AnyMarked(2));
 }
 
+// An upright prism of 80 sides through the first box's top: the top's outline less the prism
+// runs over a face's 36 vertices and arrives as tiles that sum to it.
+TEST_F(BodyBooleans, OutlinesOverAFacesVerticesArriveAsTiles) {
+  constexpr int kSides = 80;
+  constexpr float kR = 5;
+  const double polygon = 0.5 * kSides * kR * kR * std::sin(2 * 3.14159265358979 / kSides);
+  struct TCase {
+    std::string name;
+    float cx;
+    double topArea;
+  };
+  a.Box({0, 0, 0}, {20, 20, 20});
+  for (const TCase& c : {TCase{"across the edge", 20, 400 - polygon / 2}, TCase{"inside the face", 10, 400 - polygon}}) {
+    SCOPED_TRACE(c.name);
+    testing::TFaceBodyBuilder prism(u.layers[1], c.cx == 20 ? 7 : 8);
+    for (int i = 0; i < kSides; ++i) {
+      const double a0 = 2 * 3.14159265358979 * i / kSides, a1 = 2 * 3.14159265358979 * (i + 1) / kSides;
+      const TVec3 p{c.cx + kR * float(std::cos(a0)), 10 + kR * float(std::sin(a0)), 0};
+      const TVec3 q{c.cx + kR * float(std::cos(a1)), 10 + kR * float(std::sin(a1)), 0};
+      prism.Face({{p.x, p.y, 15}, {q.x, q.y, 15}, {q.x, q.y, 25}, {p.x, p.y, 25}});
+      prism.Face({{c.cx, 10, 25}, {p.x, p.y, 25}, {q.x, q.y, 25}});
+      prism.Face({{c.cx, 10, 15}, {q.x, q.y, 15}, {p.x, p.y, 15}});
+    }
+    NewResultLayer(c.cx == 20 ? "EDGE" : "INSIDE");
+    EXPECT_EQ(BodyBoolean(1, c.cx == 20 ? 7 : 8, out, kBodyDifference), kBodyDone);
+    double top = 0;
+    int pieces = 0;
+    for (const TResultFace& f : Results()) {
+      EXPECT_LE(f.record.npnts, kMaxPolygonVertices);
+      EXPECT_EQ(f.holes, 0);
+      bool atTop = true;
+      for (int i = 0; i < f.record.npnts; ++i) atTop = atTop && std::fabs(f.record.poly[i].z - 20) < 1e-3;
+      if (!atTop) continue;
+      top += f.area;
+      ++pieces;
+    }
+    EXPECT_GT(pieces, 1);
+    EXPECT_NEAR(top, c.topArea, c.topArea * 1e-3);
+    EXPECT_EQ(CheckDrawingStore(), 0);
+  }
+}
+
 TEST_F(BodyBooleans, OneUndoTakesTheOperationBack) {
   a.Box({0, 0, 0}, {10, 10, 10});
   b.Box({5, 0, 0}, {15, 10, 10});
