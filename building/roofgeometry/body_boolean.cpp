@@ -220,14 +220,13 @@ void WriteOuter(TBodyWork& w, const TVec3* points, int count) {
     SetNilAddress(w.target.addr);
     return;
   }
-  if (count > kMaxPolygonVertices) {
-    WriteTiles(w, lifted, HolesOf(w.target));
-    return;
-  }
-  SetVertices(w.target, lifted.data(), nullptr, count);
-  if (count < 3 || CheckEntityRecord(w.target) != 0) {
-    DropTarget(w, true);
-    return;
+  const bool tiled = count > kMaxPolygonVertices;
+  if (!tiled) {
+    SetVertices(w.target, lifted.data(), nullptr, count);
+    if (count < 3 || CheckEntityRecord(w.target) != 0) {
+      DropTarget(w, true);
+      return;
+    }
   }
   if (w.Difference() && w.pass == 2) {
     for (const TPlane& p : w.planes) {
@@ -238,7 +237,7 @@ void WriteOuter(TBodyWork& w, const TVec3* points, int count) {
     }
   }
   if (w.Intersection()) {
-    const TVec3 print = PolygonFingerprint(w.target);
+    const TVec3 print = PointsFingerprint(lifted.data(), count);
     for (const TVec3& known : w.fingerprints) {
       if (SamePoint3D(print, known, w.t / 10.0f)) {
         DropTarget(w, false);
@@ -246,6 +245,10 @@ void WriteOuter(TBodyWork& w, const TVec3* points, int count) {
       }
     }
     w.fingerprints.push_back(print);
+  }
+  if (tiled) {
+    WriteTiles(w, lifted, HolesOf(w.target));
+    return;
   }
   StoreTarget(w);
 }
