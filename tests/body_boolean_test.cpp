@@ -177,6 +177,23 @@ TEST_F(BodyBooleans, ABoxEnteringOneFaceLeavesItsSectionAsAHole) {
   }
 }
 
+// The top meets two loops: the first notches it, the second lies apart; the notched top is
+// written once.
+TEST_F(BodyBooleans, ALoopApartFromAFaceAlreadyCutWritesItNoSecondTime) {
+  a.Box({0, 0, 0}, {20, 20, 20});
+  b.Box({15, 5, 15}, {25, 15, 25});
+  b.Box({30, 5, 15}, {40, 15, 25});
+  EXPECT_EQ(Run(kBodyDifference), kBodyDone);
+  double top = 0;
+  for (const TResultFace& f : Results()) {
+    bool atTop = true;
+    for (int i = 0; i < f.record.npnts; ++i) atTop = atTop && std::fabs(f.record.poly[i].z - 20) < 1e-3;
+    if (atTop) top += f.area;
+  }
+  EXPECT_NEAR(top, 350, 0.35);
+  EXPECT_NEAR(CheckedArea(), 2450, 2.45);
+}
+
 TEST_F(BodyBooleans, FacesWhosePlanesMissTheOtherBodyAreCopiedOrDropped) {
   a.Box({0, 0, 0}, {10, 10, 10});
   b.Box({20, 20, 20}, {30, 30, 30});
