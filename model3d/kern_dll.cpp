@@ -58,6 +58,9 @@ class TKernelSolidService final : public TSolidKernelPort {
   bool KernPolyGetLoop(const TVec3*& points, std::uint16_t& count) override {
     return kv::KernPolyGetLoop(points, count);
   }
+  bool KernPolyGetHole(const TVec3*& points, std::uint16_t& count) override {
+    return kv::KernPolyGetHole(points, count);
+  }
   bool KernExplodeExit() override {
     const bool ended = kv::KernExplodeExit();
     explodeVisitor_ = nullptr;

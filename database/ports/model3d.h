@@ -14,6 +14,7 @@ namespace kv {
 //
 // Counts are the kernel's 16-bit words. Points are TVec3; the Booleans read x and y only and give
 // their result points the z of A's first point.
+inline constexpr std::uint16_t kKernUnion = 0;       // KernPolyOp: A together with B
 inline constexpr std::uint16_t kKernKeepInside = 1;  // KernPolyOp: A within B
 inline constexpr std::uint16_t kKernCutAway = 3;     // KernPolyOp: A less B
 // The cases KernPolyOp leaves in its operation word.
@@ -55,6 +56,8 @@ class TSolidKernelPort {
   // The next result loop, as the kernel's own array (valid until the next KernPolyOp or
   // KernExplodeExit); false when none is left.
   virtual bool KernPolyGetLoop(const TVec3*& points, std::uint16_t& count) = 0;
+  // The next hole contour of the result (the union's holes), likewise.
+  virtual bool KernPolyGetHole(const TVec3*& points, std::uint16_t& count) = 0;
   // Releases the kernel's working state after a polygon operation or an explode run.
   virtual bool KernExplodeExit() = 0;
 

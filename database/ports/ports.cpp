@@ -615,6 +615,11 @@ class TNoSolidKernel final : public TSolidKernelPort {
     count = 0;
     return false;
   }
+  bool KernPolyGetHole(const TVec3*& points, std::uint16_t& count) override {
+    points = nullptr;
+    count = 0;
+    return false;
+  }
   bool KernExplodeExit() override { return false; }
   bool KernExplodeInit(const TSolidFaceVisitor&, float, std::uint16_t) override { return false; }
   bool KernAddSolidBlock(const TVec3*, const std::uint8_t*, std::uint16_t, float, float) override { return false; }

@@ -1,6 +1,6 @@
 #pragma once
 // A scripted solid kernel for the tests of the cuts, sections and clipping: the polygon Booleans
-// answer the case and loops a test gives, kernel polygons are split into fans of at most the asked
+// answer the case, loops and holes a test gives, kernel polygons are split into fans of at most the asked
 // number of points, and every call is recorded ("polyop 4 5 op 1", "init 40 holes 0", "faces 36",
 // "free", "exit", ...). refuse makes the named operation fail ("polyop", "init", "hole", "faces").
 #include <cstdint>
@@ -20,6 +20,7 @@ class FakeSolidKernel final : public testing::TPortFake<TSolidKernelPort> {
   std::set<std::string> refuse;
   std::uint16_t resultCase = kKernCrossing;
   std::vector<std::vector<TVec3>> loops;  // handed out in order after each KernPolyOp
+  std::vector<std::vector<TVec3>> resultHoles;  // likewise, by KernPolyGetHole
   std::vector<TVec3> lastA, lastB;        // the outlines of the last KernPolyOp
   std::vector<std::vector<TVec3>> polygons;  // by handle - 1: outline then each hole's points appended
   std::vector<std::vector<std::vector<TVec3>>> holes;  // by handle - 1
@@ -75,6 +76,7 @@ class FakeSolidKernel final : public testing::TPortFake<TSolidKernelPort> {
     lastB.assign(b, b + countB);
     operation = resultCase;
     next = 0;
+    nextHole = 0;
     return true;
   }
   bool KernPolyGetLoop(const TVec3*& points, std::uint16_t& count) override {
@@ -82,6 +84,13 @@ class FakeSolidKernel final : public testing::TPortFake<TSolidKernelPort> {
     points = loops[next].data();
     count = static_cast<std::uint16_t>(loops[next].size());
     ++next;
+    return true;
+  }
+  bool KernPolyGetHole(const TVec3*& points, std::uint16_t& count) override {
+    if (nextHole >= resultHoles.size()) return false;
+    points = resultHoles[nextHole].data();
+    count = static_cast<std::uint16_t>(resultHoles[nextHole].size());
+    ++nextHole;
     return true;
   }
   bool KernExplodeExit() override {
@@ -170,6 +179,7 @@ class FakeSolidKernel final : public testing::TPortFake<TSolidKernelPort> {
     return handle >= 1 && static_cast<std::size_t>(handle) <= polygons.size();
   }
   std::size_t next = 0;
+  std::size_t nextHole = 0;
 };
 
 }  // namespace kv::testing

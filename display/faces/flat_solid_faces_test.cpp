@@ -56,6 +56,7 @@ class FlatTestKernel final : public testing::TPortFake<TSolidKernelPort> {
     return false;
   }
   bool KernPolyGetLoop(const TVec3*&, std::uint16_t&) override { return false; }
+  bool KernPolyGetHole(const TVec3*&, std::uint16_t&) override { return false; }
   bool KernExplodeExit() override { return false; }
   bool KernExplodeInit(const TSolidFaceVisitor&, float, std::uint16_t) override { return false; }
   bool KernAddSolidBlock(const TVec3*, const std::uint8_t*, std::uint16_t, float, float) override { return false; }
