@@ -6,6 +6,7 @@
 #include "annotation/fields/text_slots.h"
 #include "building/parts/component_data.h"
 #include "building/parts/outline_offset.h"
+#include "building/parts/part_steps.h"
 #include "building/rooms/room_labels.h"
 #include "commands2d/holes/polyline_holes.h"
 #include "database/access/entity_access.h"
@@ -46,7 +47,6 @@ constexpr std::int16_t kTypedLabel = Msg(5949);
 constexpr std::int16_t kAddHolesLabel = Msg(5953);
 constexpr std::int16_t kRemoveHoleLabel = Msg(4481);
 constexpr std::int16_t kComponentMode = 592;
-constexpr std::int16_t kPointSequenceMode = 18;
 constexpr int kCeilingSet = 9;
 constexpr float kMetre = static_cast<float>(1000.0 / 0.79375);
 
@@ -127,13 +127,7 @@ void TakeCeiling(TCeilingState& s, TEntityRecord& ceiling) {
   ceiling.Typ = 2;
   ceiling.Cover = true;
   ceiling.pclos = true;
-  EnsureEntityNumber(ceiling);
-  UpdateEntity(ceiling);
-  ReadEntity(ceiling, ceiling.addr);
-  CloseLayerGroup(ceiling.layer);
-  AttachComponentData(ceiling, kCeilingKindMessage, s.componentText);
-  Draw(ceiling);
-  JournalEntityCreated(ceiling);
+  FinishNewPart(ceiling, kCeilingKindMessage, s.componentText);
   s.created = ceiling.addr;
 }
 
@@ -185,41 +179,16 @@ void CeilingAt(TCeilingState& s, const TVec3& p) {
   RestoreLineSearch(s);
 }
 
-void FreeTypedPath(TCeilingState& s) {
-  if (!IsNilAddress(s.pathHead)) FreePathChain(DrawingStore(), s.pathHead, s.pathTail);
-  SetNilAddress(s.pathHead);
-  SetNilAddress(s.pathTail);
-}
-
 // A typed polygon is taken as it is, never offset.
 void TypedCeiling(TCeilingState& s) {
-  if (s.sequence.resultKind != kOutlineFinished || IsNilAddress(s.pathHead)) {
-    FreeTypedPath(s);
+  const bool finished = s.sequence.resultKind == kOutlineFinished && !IsNilAddress(s.pathHead);
+  if (!finished || !ActivateCurrentZoneLayer(LayerKindFLO())) {
+    FreeTypedPath(s.pathHead, s.pathTail);
     if (s.sequence.resultKind == kOutlineKeyEnded && s.sequence.key == kBackKey) s.step = kMain;
     return;
   }
-  if (!ActivateCurrentZoneLayer(LayerKindFLO())) {
-    FreeTypedPath(s);
-    return;
-  }
-  BeginUndoStep();
-  TEntityRecord ceiling;
-  InitEntityRecord(ceiling, TEntityType::polyline);
-  ceiling.firstVertex = s.pathHead;
-  ceiling.lastVertex = s.pathTail;
-  ceiling.pclos = s.closedFlag != 0;
-  ceiling.base = s.bottom;
-  ceiling.hite = s.top;
-  ceiling.Typ = 2;
-  ceiling.Cover = true;
-  if (AddEntity(ceiling, CurrentEntityStyle(), DrawingSettings().CurrentLayer())) {
-    // The chain is the ceiling's now.
-    SetNilAddress(s.pathHead);
-    SetNilAddress(s.pathTail);
-    TakeCeiling(s, ceiling);
-  }
-  FreeTypedPath(s);
-  EndUndoStep(kTypedLabel);
+  StoreTypedPart(s.pathHead, s.pathTail, s.closedFlag != 0, s.bottom, s.top, 2, kCeilingKindMessage, s.componentText,
+                 kTypedLabel);
 }
 
 // ---- Holes --------------------------------------------------------------------------------------
@@ -312,25 +281,16 @@ void HolePoint(const TVec3& p) {
 
 // ---- The menus ----------------------------------------------------------------------------------
 
-std::int16_t AskPoint(TCeilingState& s, std::int16_t prompt) {
-  ShowPromptMessage(prompt);
-  std::int16_t result = kModeLeave;
-  s.pointRequest = TPointRequest{};
-  RequestGetPoint(kKeepDisplayMode, s.pointRequest, result);
-  return result;
-}
+std::int16_t AskPoint(TCeilingState& s, std::int16_t prompt) { return AskPartPoint(s.pointRequest, prompt); }
 
 std::int16_t AskLength(TCeilingState& s, float* target, std::int16_t prompt) {
-  std::int16_t result = kModeLeave;
-  s.lengthRequest = TLengthRequest{};
-  RequestGetLength(target, prompt, 0, s.lengthRequest, result);
-  return result;
+  return AskPartLength(s.lengthRequest, target, prompt, 0);
 }
 
 void Leave(TCeilingState& s) {
   ReleaseCeilingSet();
   RestoreLineSearch(s);
-  FreeTypedPath(s);
+  FreeTypedPath(s.pathHead, s.pathTail);
   LeavePartLinking(s.linking);
   WriteCeilingSettings(s.settings);
   s.step = kLeave;
@@ -377,19 +337,11 @@ std::int16_t Ask(TCeilingState& s) {
       case kThickness: return AskLength(s, &s.settings.thickness, Msg(5924));
       case kOffset: return AskLength(s, &s.settings.offset, Msg(6400));
       case kTyped: {
-        if (!IsModeAvailable(kPointSequenceMode)) {
-          ReportUnknownMode(kPointSequenceMode);
-          s.step = kMain;
-          continue;
-        }
         ClearKeyMenu();
-        s.closedFlag = 1;
-        s.restart = 1;
         std::int16_t result = kModeLeave;
-        s.sequence = TPointSequenceRequest{};
-        RequestPointSequenceEx(Msg(1577), 1, 1, &s.restart, &s.closedFlag, &s.pathHead, &s.pathTail, kKeepDisplayMode,
-                               s.sequence, result);
-        return result;
+        if (AskTypedOutline(s.restart, s.closedFlag, s.pathHead, s.pathTail, s.sequence, result)) return result;
+        s.step = kMain;
+        continue;
       }
       case kPickCeiling:
         ClearKeyMenu();
@@ -460,22 +412,16 @@ void MainKey(TCeilingState& s, std::int16_t key) {
 }
 
 void ZoneChosen(TCeilingState& s) {
-  if (s.zone.resultKind != kZoneChosen) {
+  bool chosen = false;
+  if (!TakeChosenZone(s.zone, LayerKindFLO(), chosen)) {
     s.step = kLeave;
-    return;
+  } else if (chosen) {
+    s.step = s.returnStep;
   }
-  if (!ActivateZoneConstructionLayer(s.zone.zone.View())) return;
-  SwitchZoneLayers(false);
-  ActivateCurrentZoneLayer(LayerKindFLO());
-  s.step = s.returnStep;
-}
-
-std::int16_t PointKey(const TCeilingState& s) {
-  return s.pointRequest.kind == kPointKeyEnded ? s.pointRequest.key : std::int16_t{0};
 }
 
 std::int16_t Step(TCeilingState& s) {
-  const std::int16_t key = PointKey(s);
+  const std::int16_t key = PointRequestKey(s.pointRequest);
   const TVec3 p = PointOf(s.pointRequest);
   switch (s.step) {
     case kMain:

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "building/parts/component_data.h"
+#include "building/parts/part_steps.h"
 #include "building/rooms/room_labels.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_requests.h"
@@ -42,7 +43,6 @@ constexpr std::int16_t kTitle = Msg(5920);
 constexpr std::int16_t kColumnLabel = Msg(3179);
 constexpr std::int16_t kZeroSizeMessage = Msg(6510);
 constexpr std::int16_t kComponentMode = 592;
-constexpr std::int16_t kPointSequenceMode = 18;
 constexpr float kMetre = static_cast<float>(1000.0 / 0.79375);
 constexpr std::uint8_t kOn = 255;
 
@@ -142,23 +142,19 @@ bool StoreColumn(const TVec3& pivot, float angle, float bottom, float top, Outli
   column.hite = top;
   const bool added = AddEntity(column, CurrentEntityStyle(), DrawingSettings().CurrentLayer());
   if (added) {
-    EnsureEntityNumber(column);
-    UpdateEntity(column);
     outline(column);
-    CloseLayerGroup(column.layer);
-    TShortString text;
-    AttachComponentData(column, kColumnKindMessage, text);
-    if (ReadEntity(column, column.addr)) {
+    ReadEntity(column, column.addr);
+    if (angle != 0) {
       TEntityRotation turn;
       turn.cosine = std::cos(angle);
       turn.sine = std::sin(angle);
       turn.angle = angle;
       turn.centre = TVec3{pivot.x, pivot.y, 0};
-      if (angle != 0) RotateEntity(column, turn);
+      RotateEntity(column, turn);
       ReadEntity(column, column.addr);
-      DrawRoom(column);
     }
-    JournalEntityCreated(column);
+    TShortString text;
+    FinishNewPart(column, kColumnKindMessage, text);
   }
   EndUndoStep(kColumnLabel);
   return added;
@@ -166,29 +162,14 @@ bool StoreColumn(const TVec3& pivot, float angle, float bottom, float top, Outli
 
 // ---- The menus ----------------------------------------------------------------------------------
 
-std::int16_t AskPoint(TColumnState& s, std::int16_t prompt) {
-  ShowPromptMessage(prompt);
-  std::int16_t result = kModeLeave;
-  s.pointRequest = TPointRequest{};
-  RequestGetPoint(kKeepDisplayMode, s.pointRequest, result);
-  return result;
-}
+std::int16_t AskPoint(TColumnState& s, std::int16_t prompt) { return AskPartPoint(s.pointRequest, prompt); }
 
 std::int16_t AskLength(TColumnState& s, float* target, std::int16_t prompt, std::uint8_t option) {
-  std::int16_t result = kModeLeave;
-  s.lengthRequest = TLengthRequest{};
-  RequestGetLength(target, prompt, option, s.lengthRequest, result);
-  return result;
-}
-
-void FreeTypedPath(TColumnState& s) {
-  if (!IsNilAddress(s.pathHead)) FreePathChain(DrawingStore(), s.pathHead, s.pathTail);
-  SetNilAddress(s.pathHead);
-  SetNilAddress(s.pathTail);
+  return AskPartLength(s.lengthRequest, target, prompt, option);
 }
 
 void Leave(TColumnState& s) {
-  FreeTypedPath(s);
+  FreeTypedPath(s.pathHead, s.pathTail);
   LeavePartLinking(s.linking);
   WriteColumnSettings(s.settings);
   s.step = kLeave;
@@ -223,19 +204,11 @@ std::int16_t Ask(TColumnState& s) {
         return AskPoint(s, !Round(c) && c.twoPoints ? Msg(6322) : Msg(5982));
       }
       case kFree: {
-        if (!IsModeAvailable(kPointSequenceMode)) {
-          ReportUnknownMode(kPointSequenceMode);
-          s.step = kMain;
-          continue;
-        }
         ClearKeyMenu();
-        s.closedFlag = 1;
-        s.restart = 1;
         std::int16_t result = kModeLeave;
-        s.sequence = TPointSequenceRequest{};
-        RequestPointSequenceEx(Msg(1577), 1, 1, &s.restart, &s.closedFlag, &s.pathHead, &s.pathTail, kKeepDisplayMode,
-                               s.sequence, result);
-        return result;
+        if (AskTypedOutline(s.restart, s.closedFlag, s.pathHead, s.pathTail, s.sequence, result)) return result;
+        s.step = kMain;
+        continue;
       }
       case kDiameter: return AskLength(s, &s.settings.diameter, Msg(5995), 1);
       case kAngle: {
@@ -354,57 +327,27 @@ void MainKey(TColumnState& s, std::int16_t key) {
 // A free column is one undo step too, journalled as created like the others, so that Undo takes
 // it back.
 void FreeColumn(TColumnState& s) {
-  if (s.sequence.resultKind != kOutlineFinished || IsNilAddress(s.pathHead)) {
-    FreeTypedPath(s);
+  const bool finished = s.sequence.resultKind == kOutlineFinished && !IsNilAddress(s.pathHead);
+  if (!finished || !ActivateCurrentZoneLayer(LayerKindCON())) {
+    FreeTypedPath(s.pathHead, s.pathTail);
     if (s.sequence.resultKind == kOutlineKeyEnded && s.sequence.key == kBackKey) s.step = kMain;
     return;
   }
-  if (!ActivateCurrentZoneLayer(LayerKindCON())) {
-    FreeTypedPath(s);
-    return;
-  }
-  BeginUndoStep();
-  TEntityRecord column;
-  InitEntityRecord(column, TEntityType::polyline);
-  column.firstVertex = s.pathHead;
-  column.lastVertex = s.pathTail;
-  column.pclos = s.closedFlag != 0;
-  column.base = s.bottom;
-  column.hite = s.top;
-  column.Typ = 3;
-  column.Cover = true;
-  if (AddEntity(column, CurrentEntityStyle(), DrawingSettings().CurrentLayer())) {
-    SetNilAddress(s.pathHead);
-    SetNilAddress(s.pathTail);
-    EnsureEntityNumber(column);
-    UpdateEntity(column);
-    CloseLayerGroup(column.layer);
-    AttachComponentData(column, kColumnKindMessage, s.componentText);
-    ReadEntity(column, column.addr);
-    DrawRoom(column);
-    JournalEntityCreated(column);
-  }
-  FreeTypedPath(s);
-  EndUndoStep(kColumnLabel);
+  StoreTypedPart(s.pathHead, s.pathTail, s.closedFlag != 0, s.bottom, s.top, 3, kColumnKindMessage, s.componentText,
+                 kColumnLabel);
 }
 
 void ZoneChosen(TColumnState& s) {
-  if (s.zone.resultKind != kZoneChosen) {
+  bool chosen = false;
+  if (!TakeChosenZone(s.zone, LayerKindCON(), chosen)) {
     s.step = kLeave;
-    return;
+  } else if (chosen) {
+    s.step = s.returnStep;
   }
-  if (!ActivateZoneConstructionLayer(s.zone.zone.View())) return;
-  SwitchZoneLayers(false);
-  ActivateCurrentZoneLayer(LayerKindCON());
-  s.step = s.returnStep;
-}
-
-std::int16_t PointKey(const TColumnState& s) {
-  return s.pointRequest.kind == kPointKeyEnded ? s.pointRequest.key : std::int16_t{0};
 }
 
 std::int16_t Step(TColumnState& s) {
-  const std::int16_t key = PointKey(s);
+  const std::int16_t key = PointRequestKey(s.pointRequest);
   const TVec3 p = PointOf(s.pointRequest);
   switch (s.step) {
     case kMain:
