@@ -191,6 +191,30 @@ TEST_F(PartCommandsTest, ACeilingInsideTheWallsCoversTheInnerAreaAndGoesByOneUnd
   EXPECT_EQ(ReadCeilingSettings().offsetOn, 1);
 }
 
+TEST_F(PartCommandsTest, TheContourMethodTracesDrawnLines) {
+  testing::AddZoneWithFourWalls();
+  // A rectangle of lines outside the walls, on the construction layer.
+  const TVec3 c[4] = {{600, 0, 0}, {800, 0, 0}, {800, 100, 0}, {600, 100, 0}};
+  for (int i = 0; i < 4; ++i) {
+    TEntityRecord line;
+    InitEntityRecord(line, TEntityType::line);
+    line.pt1 = c[i];
+    line.pt2 = c[(i + 1) % 4];
+    ASSERT_TRUE(AddEntity(line, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+  }
+  h.Run(kCeilingsMode);
+  Press(F(6));
+  const std::string before = testing::DumpDrawing();
+  Click(700, 50);
+  ASSERT_EQ(Floors().size(), 1U);
+  EXPECT_EQ(Floors()[0].Typ, 2);
+  EXPECT_NEAR(Area(Floors()[0]), 200 * 100, 1);
+  Undo();
+  EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
+  Press(kBackKey);
+  EXPECT_EQ(ReadCeilingSettings().method, kCeilingByContour);
+}
+
 TEST_F(PartCommandsTest, ANegativeThicknessHangsTheCeilingBelowItsBottom) {
   testing::AddZoneWithFourWalls();
   h.Run(kCeilingsMode);
