@@ -2150,6 +2150,53 @@ TEST_F(ProgramRun, ANewDrawingFromThePrototypeDrawsFlatOutlinesAndStoreyHighWall
   EXPECT_NEAR(first.showdivs.x / kMetre, 1.0, 1e-4);
 }
 
+// A ceiling and a column as a new user places them: the building mode on (program key 6051), a new
+// zone A confirmed as offered (architecture menu Shift+F3, F3, Shift+F9) and four walls typed round
+// 9.7 m x 7.7 m (F5); the ceilings command (F8) takes a point inside the walls, 2 m from the first
+// corner at 45 degrees, and is left (Shift+F10); the columns command (F7) is made rectangular (F2)
+// and takes a point 1 m on. The drawing is
+// zoomed whole for --grab. Saved and reopened: the zone's floor layer holds the ceiling (kind 2,
+// four corners), its construction layer the column (kind 3) beside the walls; the drawing
+// is sound.
+TEST_F(ProgramRun, CeilingsAndColumnsGoToTheZonesFloorAndConstructionLayers) {
+  const std::string shot = Work("ceiling_column.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=#6051^S3^F3^A$^S9^F5^F0^ 0$0$^ 9.7$0$^ 7.7$90$^ 9.7$180$^ 7.7$270$^S0^S0"
+                               "^F8^ 2$45$^S0^F7^F2^ 1$0$^S0^S0",
+                               "--keys=^S0^S8^F1", "--keys=^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  constexpr double kMetre = 1000 / 0.79375;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  TEntityAddress floors, construction;
+  for (const TLayerRecord& layer : drawing.layerRecords) {
+    if (std::string(layer.name, 4) == "AFLO") floors = layer.addr;
+    if (std::string(layer.name, 4) == "ACON") construction = layer.addr;
+  }
+  ASSERT_FALSE(IsNilAddress(floors)) << "the zone's floor layer";
+  int ceilings = 0, columns = 0, walls = 0;
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    const TEntityRecord& e = drawing.entities[i];
+    if (e.type == TEntityType::wall) ++walls;
+    if (e.type != TEntityType::polyline) continue;
+    EXPECT_EQ(drawing.vertices[i], 4) << "the inner faces' corners, the column's";
+    if (e.Typ == 2) {
+      ++ceilings;
+      EXPECT_TRUE(SameAddress(e.layer, floors));
+      EXPECT_TRUE(e.Cover);
+    } else if (e.Typ == 3) {
+      ++columns;
+      EXPECT_TRUE(SameAddress(e.layer, construction));
+      EXPECT_NEAR((e.hite - e.base) / kMetre, 2.80, 1e-3) << "the storey's height";
+    }
+  }
+  EXPECT_EQ(walls, 4);
+  EXPECT_EQ(ceilings, 1);
+  EXPECT_EQ(columns, 1);
+}
+
 // A room of 9.7 m x 7.7 m as a new user draws it: on a drawing kept in the building mode (TRV) with
 // zone A chosen, the architecture menu (Shift+F3) draws four walls 0.3 m thick round 10 m x 8 m (F5,
 // auto-join F10); the scale menu (root page 2, F1) sets 1:100 or 1:1000; the rooms command (F9)

@@ -382,7 +382,7 @@ bool FrameRoomAroundName(TEntityRecord& room, const RoomLabelSettings& s, const 
   return true;
 }
 
-int AddRoomHoles(TEntityRecord& room, TEntityFilter& selection) {
+int AddHolesFromSelection(TEntityRecord& room, TEntityFilter& selection, bool allWhole) {
   using namespace room_labels;
   TEntityRecord only;
   if (!SingleMember(kRoomSet, only) || !SameAddress(only.addr, room.addr)) {
@@ -419,7 +419,7 @@ int AddRoomHoles(TEntityRecord& room, TEntityFilter& selection) {
       ShowInfoMessage(kNotInsideMessage);
       continue;
     }
-    const bool whole = q.Typ == 1;
+    const bool whole = allWhole || q.Typ == 1;
     if (whole && !IsLayerEditableFor(q.layer)) continue;
     if (!journalled) {
       EraseRoom(room);

@@ -66,10 +66,16 @@ void NameLineBox(const RoomLabelSettings& settings, const TShortString& name, TV
 bool FrameRoomAroundName(TEntityRecord& room, const RoomLabelSettings& settings, const TVec3& point,
                          const TShortString& name);
 
-// The selected polylines become holes of the room, which selection set 9 must hold alone (else
-// 1602). Rooms go in whole (path and attributes, so that they can come back); other polylines are
-// copied and stay. The holes added.
-int AddRoomHoles(TEntityRecord& room, TEntityFilter& selection);
+// The selected polylines become holes of the owner (a room or a ceiling), which selection set 9
+// must hold alone (else 1602). A polyline with holes of its own (5867), one that meets a hole
+// already there (6518) or does not lie inside (6519) is skipped. Those that go in whole hand their
+// path and attributes to the hole, so that they can come back, and leave the drawing; the others
+// are copied and stay. With `allWhole` every polyline goes in whole, else only rooms. The owner is
+// journalled before its first hole; the holes added.
+int AddHolesFromSelection(TEntityRecord& owner, TEntityFilter& selection, bool allWhole);
+inline int AddRoomHoles(TEntityRecord& room, TEntityFilter& selection) {
+  return AddHolesFromSelection(room, selection, false);
+}
 // 6526 for one hole, the count and 6527 for more.
 void ShowRoomHoleCount(int count);
 // The room's hole nearest to the point taken off: a former room comes back as a polyline, any

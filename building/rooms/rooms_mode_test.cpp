@@ -16,6 +16,7 @@
 #include "building/building_modes.h"
 #include "building/rooms/room_label_settings.h"
 #include "building/rooms/room_labels.h"
+#include "building/testing/zone_walls.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/drawing/calculator.h"
@@ -82,29 +83,7 @@ class RoomsModeTest : public ::testing::Test {
 
   // Zone "A" with its construction layer current, and four walls of the width on the axes of the
   // rectangle 0..x by 0..y on it.
-  void Zone(float x = 400, float y = 400, float width = 20) {
-    ASSERT_TRUE(CreateZoneLayer("A", "CON", 0, 3000));
-    ASSERT_TRUE(ActivateZoneConstructionLayer("A"));
-    const TVec3 corners[] = {{0, 0, 0}, {x, 0, 0}, {x, y, 0}, {0, y, 0}};
-    std::vector<TEntityRecord> walls;
-    for (int i = 0; i < 4; ++i) {
-      TWallAxis a = InitAxis();
-      const TVec3 q = corners[(i + 1) % 4];
-      MakeLineAxis(a, corners[i], {q.x, q.y, 250});
-      a.width = width;
-      TEntityRecord wall;
-      wall.type = TEntityType::wall;
-      wall.Bound = a;
-      SetNilAddress(wall.firstItem);
-      SetNilAddress(wall.lastItem);
-      ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
-      walls.push_back(wall);
-    }
-    for (int i = 0; i < 4; ++i) {
-      TEntityRecord a = testing::Fresh(walls[i]), b = testing::Fresh(walls[(i + 1) % 4]);
-      ASSERT_TRUE(JoinWallsAtCorner(a, b, corners[(i + 1) % 4], false, false)) << i;
-    }
-  }
+  void Zone(float x = 400, float y = 400, float width = 20) { testing::AddZoneWithFourWalls(x, y, width); }
   void Press(std::int16_t key) {
     h.Key(key);
     h.Run();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "building/parts/outline_offset.h"
 #include "building/roof/roof_generator.h"
 #include "building/roofgeometry/roof_side_values.h"
 #include "database/access/primitive_queries.h"
@@ -246,6 +247,89 @@ void SlabSetCheck() {
   VmPushBoolean(IsSelectionSet(set) && IsClosedShell(set));
 }
 
+// ---- Point outlines --------------------------------------------------------------------------------
+
+TTake TakePoints(std::int32_t at, TVec3 (&points)[kPointOutlineMax]) {
+  for (int i = 0; i < kPointOutlineMax; ++i) {
+    if (TakeVec(at + 12 * i, points[i]) != TTake::ok) return TTake::outside;
+  }
+  return TTake::ok;
+}
+
+void PutPoints(std::int32_t at, const TVec3 (&points)[kPointOutlineMax]) {
+  for (int i = 0; i < kPointOutlineMax; ++i) {
+    const TVec3& v = points[i];
+    const std::int32_t p = at + 12 * i;
+    if (!VmWriteReal(p, v.x) || !VmWriteReal(p + 4, v.y) || !VmWriteReal(p + 8, v.z)) {
+      Outside();
+      return;
+    }
+  }
+}
+
+void PutOutline(std::int32_t pointsAt, std::int32_t countAt, const TPointOutline& outline) {
+  PutPoints(pointsAt, outline.points);
+  if (!VmWriteInt16(countAt, outline.count)) Outside();
+}
+
+// C146: the first count points offset; a count outside 0..36 leaves the target as it was.
+void PolygonOffsetRow() {
+  float d = 0;
+  std::int32_t dstAt = 0, srcAt = 0;
+  std::int16_t count = 0;
+  VmPopReal(d);
+  VmPopAddress(dstAt);
+  VmPopInteger(count);
+  VmPopAddress(srcAt);
+  TVec3 src[kPointOutlineMax]{};
+  TVec3 dst[kPointOutlineMax]{};
+  if (count < 0 || count > kPointOutlineMax || TakePoints(srcAt, src) != TTake::ok) return;
+  if (TakePoints(dstAt, dst) != TTake::ok) return;
+  OffsetPointPolygon(src, count, dst, d);
+  PutPoints(dstAt, dst);
+}
+
+void PolygonFromPointsRow() {
+  std::int32_t countAt = 0, polyAt = 0, at[6] = {};
+  VmPopAddress(countAt);
+  VmPopAddress(polyAt);
+  for (int i = 5; i >= 0; --i) VmPopAddress(at[i]);
+  TVec3 p[6];
+  for (int i = 0; i < 6; ++i) {
+    if (TakeVec(at[i], p[i]) != TTake::ok) return;
+  }
+  TPointOutline out;
+  OffsetSixPointOutline(p, out);
+  PutOutline(polyAt, countAt, out);
+}
+
+// C148: P0 = p1, arc A, Q1..Q3 = p2..p4, arc B, R1, R2 = p5, p6.
+void PolygonFromArcsRow() {
+  std::int32_t countAt = 0, polyAt = 0, at[6] = {}, c1At = 0, c2At = 0;
+  TOutlineArc a, b;
+  VmPopAddress(countAt);
+  VmPopAddress(polyAt);
+  VmPopReal(b.endAngle);
+  VmPopReal(b.startAngle);
+  VmPopReal(b.radius);
+  VmPopAddress(c2At);
+  VmPopReal(a.endAngle);
+  VmPopReal(a.startAngle);
+  VmPopReal(a.radius);
+  VmPopAddress(c1At);
+  for (int i = 5; i >= 0; --i) VmPopAddress(at[i]);
+  TVec3 p[6];
+  for (int i = 0; i < 6; ++i) {
+    if (TakeVec(at[i], p[i]) != TTake::ok) return;
+  }
+  if (TakeVec(c1At, a.centre) != TTake::ok || TakeVec(c2At, b.centre) != TTake::ok) return;
+  const TVec3 q[3] = {p[1], p[2], p[3]};
+  const TVec3 r[2] = {p[4], p[5]};
+  TPointOutline out;
+  OffsetTwoArcOutline(p[0], a, q, b, r, out);
+  PutOutline(polyAt, countAt, out);
+}
+
 // ---- Primitive queries -----------------------------------------------------------------------------
 
 // Pops the entity record and the status (the outputs' addresses popped by the caller before), runs
@@ -341,6 +425,10 @@ void RegisterRoofRows() {
   RegisterBuiltin(b, 237, SlabSetCheck, "i>b");
   RegisterBuiltin(b, 244, RoofSideCalc, "ririririririri>rrrrrrri");
   RegisterBuiltin(b, 251, RoofRow<StampRoofOutline>, "lllb>i");
+  constexpr TBuiltinTable c = TBuiltinTable::c;
+  RegisterBuiltin(c, 146, PolygonOffsetRow, "lilr");
+  RegisterBuiltin(c, 147, PolygonFromPointsRow, "llllllll");
+  RegisterBuiltin(c, 148, PolygonFromArcsRow, "lllllllrrrlrrrll");
 }
 
 }  // namespace kv

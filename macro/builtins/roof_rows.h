@@ -1,6 +1,6 @@
 #pragma once
 // The macro rows on roofs, slabs and the 3D primitives: the roof generator and its stamp, the roof
-// side's related quantities, a point against a contour, region clipping, plane sections, the shell
+// side's related quantities, the offsets of point outlines, a point against a contour, region clipping, plane sections, the shell
 // check of a selection and the sizes of the matrix-placed solids.
 //
 // Every long a macro hands over as a layer or a vertex, and every address a record image carries,
@@ -14,7 +14,7 @@
 // a step of its own open, their work belongs to that one.
 namespace kv {
 
-// Rows B142-B147, B231-B233, B235-B237, B244 and B251.
+// Rows B142-B147, B231-B233, B235-B237, B244, B251 and the point-outline offsets C146-C148.
 void RegisterRoofRows();
 
 }  // namespace kv

@@ -27,6 +27,7 @@
 #include "foundation/testing/port_fake.h"
 #include "geometry/testing/pixel_size.h"
 #include "geometry/matrices.h"
+#include "building/parts/outline_offset.h"
 #include "macro/builtins/builtin_tables.h"
 #include "macro/records/entity_image.h"
 #include "macro/testing/vm_fixture.h"
@@ -383,6 +384,37 @@ TEST_F(RoofRowsTest, ClippingAndSectionRowsRefuseForgedVerticesLayersAndSets) {
   ASSERT_EQ(Depth(), 1);
   EXPECT_TRUE(TopBool());
   EXPECT_EQ(CheckDrawingStore(), 0);
+}
+
+TEST_F(RoofRowsTest, PointOutlineRowsOffsetTheOutlinesIntoTheMacrosPolygon) {
+  constexpr std::int32_t kSrc = 32000, kDst = 33000, kCount = kOut;
+  // C146: a clockwise square comes out counter-clockwise from its lowest point, 10 outward; the
+  // points beyond the count stay as they were.
+  const TVec3 square[4] = {{0, 100, 0}, {100, 100, 0}, {100, 0, 0}, {0, 0, 0}};
+  RunWith(Push(kSrc) + "PUSH2 4\n" + Push(kDst) + "PUSH4R 10\nCALLC 146\n", [&] {
+    for (int i = 0; i < 4; ++i) PutVec(kSrc + 12 * i, square[i]);
+    PutVec(kDst + 12 * 4, {7, 7, 7});
+  });
+  EXPECT_EQ(Sys().vm.state, kVmHalted);
+  EXPECT_EQ(Depth(), 0);
+  EXPECT_NEAR(Real(kDst), -10, 1e-3);
+  EXPECT_NEAR(Real(kDst + 4), -10, 1e-3);
+  EXPECT_NEAR(Real(kDst + 24), 110, 1e-3);
+  EXPECT_NEAR(Real(kDst + 28), 110, 1e-3);
+  EXPECT_EQ(Real(kDst + 48), 7);
+
+  // C147: six points, two of them within the near distance, give four offset by a centimetre.
+  const TVec3 six[6] = {{0, 0, 0}, {1, 1, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {0, 2, 0}};
+  std::string macro;
+  for (int i = 0; i < 6; ++i) macro += Push(kPoint + 12 * i);
+  RunWith(macro + Push(kDst) + Push(kCount) + "CALLC 147\n", [&] {
+    for (int i = 0; i < 6; ++i) PutVec(kPoint + 12 * i, six[i]);
+  });
+  EXPECT_EQ(Sys().vm.state, kVmHalted);
+  std::int16_t count = 0;
+  ASSERT_TRUE(VmReadInt16(kCount, count));
+  EXPECT_EQ(count, 4);
+  EXPECT_NEAR(Real(kDst), -kPointOutlineMargin, 1e-3);
 }
 
 }  // namespace
