@@ -12,6 +12,7 @@
 #include "symbols/fill/area_fill.h"
 #include "symbols/commands/symbol_list_modes.h"
 #include "symbols/commands/symbol_menu_modes.h"
+#include "symbols/commands/symbol_save_mode.h"
 #include "symbols/grid/symbol_grid.h"
 #include "symbols/hatch/hatch_generate.h"
 #include "symbols/hatch/hatch_modes.h"
@@ -144,6 +145,7 @@ void RegisterSymbolModes() {
   RegisterSymbolFileModes();
   RegisterSymbolListModes();
   RegisterSymbolMenuModes();
+  RegisterSymbolSaveMode();
   RegisterLayerFileModes();
   RegisterHatchModes();
   RegisterPaletteFilesMode();

@@ -31,11 +31,11 @@ namespace kv {
 namespace {
 namespace symbol_insert {
 
-constexpr std::size_t InsertkPayloadSize = 38;
-using InsertTPayload = std::array<std::uint8_t, InsertkPayloadSize>;
-constexpr int InsertkLastNameMax = 8;
-constexpr std::int16_t InsertkDrawingFull = Msg(5041);
-constexpr std::int16_t InsertkNumberedGroup = 100;
+constexpr std::size_t kInsertPayloadSize = 38;
+using InsertTPayload = std::array<std::uint8_t, kInsertPayloadSize>;
+constexpr int kInsertLastNameMax = 8;
+constexpr std::int16_t kInsertDrawingFull = Msg(5041);
+constexpr std::int16_t kInsertNumberedGroup = 100;
 
 InsertTPayload InsertEncode(const TSymbolInsertSettings& s) {
   InsertTPayload p{};
@@ -46,7 +46,7 @@ InsertTPayload InsertEncode(const TSymbolInsertSettings& s) {
   p[26] = s.translateColours;
   p[27] = s.collectSelections;
   p[28] = s.saveIntoListFolder;
-  const int n = s.lastName.len < InsertkLastNameMax ? s.lastName.len : InsertkLastNameMax;
+  const int n = s.lastName.len < kInsertLastNameMax ? s.lastName.len : kInsertLastNameMax;
   p[29] = static_cast<std::uint8_t>(n);
   std::memcpy(&p[30], s.lastName.ch, static_cast<std::size_t>(n));
   return p;
@@ -67,8 +67,8 @@ TSymbolInsertSettings InsertDecode(const InsertTPayload& p) {
   s.translateColours = p[26] != 0;
   s.collectSelections = p[27] != 0;
   s.saveIntoListFolder = p[28] != 0;
-  const int n = p[29] < InsertkLastNameMax ? p[29] : InsertkLastNameMax;
-  AssignShortString(s.lastName, InsertkLastNameMax, std::string_view(reinterpret_cast<const char*>(&p[30]), n));
+  const int n = p[29] < kInsertLastNameMax ? p[29] : kInsertLastNameMax;
+  AssignShortString(s.lastName, kInsertLastNameMax, std::string_view(reinterpret_cast<const char*>(&p[30]), n));
   return s;
 }
 
@@ -85,7 +85,7 @@ bool InsertPlaceMember(const TEntityRecord& member, const TMat4& m, float lineTy
   }
   if (!TransformEntity(copy, m, true, true)) return false;
   ReadEntity(copy, copy.addr);
-  if (member.user0 == InsertkNumberedGroup) {
+  if (member.user0 == kInsertNumberedGroup) {
     RenumberCopiedEntity(member, copy, lastNumber);
   } else if (copy.index != 0) {
     copy.index = 0;
@@ -113,8 +113,8 @@ std::int16_t InsertExplode(const TSymbolDefRecord& def, const TMat4& m, float li
     if (!ReadEntityFrom(member, at, store)) break;
     if (!InsertPlaceMember(member, m, lineTypeScale, lastNumber, made)) {
       InsertTakeBack(made);
-      ShowInfoMessage(InsertkDrawingFull);
-      return InsertkDrawingFull;
+      ShowInfoMessage(kInsertDrawingFull);
+      return kInsertDrawingFull;
     }
     if (SameAddress(at, def.last)) break;
     at = member.next;
@@ -184,8 +184,8 @@ std::int16_t InsertSymbol(const TSymbolDefRecord& def, bool explode, const TVec3
     TEntityStyle style = CurrentEntityStyle();
     style.factor = s.lineTypeScale;
     if (!AddEntity(e, style, layer)) {
-      ShowInfoMessage(InsertkDrawingFull);
-      return InsertkDrawingFull;
+      ShowInfoMessage(kInsertDrawingFull);
+      return kInsertDrawingFull;
     }
     CopyDefaultDbLinkToEntity(e);
     ReadEntity(e, e.addr);

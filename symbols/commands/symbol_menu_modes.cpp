@@ -11,6 +11,7 @@
 #include "database/store/record_store.h"
 #include "database/undo/undo_journal.h"
 #include "engine/commands/line_drawing.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
@@ -108,6 +109,7 @@ enum TMenuStep : std::int16_t {
   kMenuHeight = 6,
   kScalesWait = 7,
   kScaleValue = 8,
+  kMenuGrid = 9,  // mode 407 ran
 };
 
 struct TSymbolsMenuState {
@@ -126,6 +128,11 @@ std::int16_t ShowMenu(TSymbolsMenuState& s) {
   if (!SymbolGlobals().GridShown()) {
     s.step = kMenuList;
     return kSymbolFileMode;
+  }
+  // A drawing saved with its grid shown opens without the panel: the grid is built again first.
+  if (!Sys().sidePanelShown && s.step != kMenuGrid) {
+    s.step = kMenuGrid;
+    return kShowSymbolGridMode;
   }
   s.step = kMenuWait;
   const TSymbolInsertSettings settings = SymbolInsertSettings();

@@ -12,6 +12,7 @@
 #include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/objects/integrity_check.h"
+#include "database/symbols/symbol_preview.h"
 #include "database/testing/symbol_fixture.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/screen_areas.h"
@@ -24,6 +25,9 @@
 #include "symbols/commands/symbol_insert.h"
 #include "symbols/commands/symbol_list_modes.h"
 #include "symbols/commands/symbol_menu_modes.h"
+#include "symbols/commands/symbol_save_mode.h"
+#include "commands2d/testing/selection_stand_in.h"
+#include "database/records/attributes.h"
 #include "symbols/grid/symbol_grid.h"
 #include "symbols/library/symbol_file_modes.h"
 #include "symbols/lists/symbol_list_file.h"
@@ -46,6 +50,9 @@ class SymbolModesTest : public ::testing::Test {
     RegisterSymbolFileModes();
     RegisterSymbolListModes();
     RegisterSymbolMenuModes();
+    RegisterSymbolSaveMode();
+    UnregisterMode(kSelectionByMessageMode);
+    testing::RegisterSelectionStandIn(selection);
     DrawingSettings().SetCurrentLayer(h.layers[0]);
     list = folder.Path("DOORS.SEZ");
     SymbolGlobals().SetListFolder(folder.Dir() + "/");
@@ -84,6 +91,7 @@ class SymbolModesTest : public ::testing::Test {
   testing::TEngineHarness h;
   testing::TTempFolder folder{"kv_symmodes"};
   testing::TFileRequestStandIn files;
+  testing::TSelectionStandIn selection;
   std::string list;
 };
 
@@ -220,6 +228,70 @@ TEST_F(SymbolModesTest, PurgingAsksFirstAndRemovesOnlyUnusedDefinitions) {
   h.Run(kPurgeSymbolDefsMode, &block);
   EXPECT_FALSE(FindSymbolDefByName(DrawingStore(), FirstSymbolDef(), "UNUSED", def));
   EXPECT_TRUE(FindSymbolDefByName(DrawingStore(), FirstSymbolDef(), "USED", def));
+}
+
+TEST(SymbolNamesTest, TheNextNameCountsItsDigitsUp) {
+  EXPECT_EQ(NextSymbolName("DOOR09"), "DOOR10");
+  EXPECT_EQ(NextSymbolName("A99"), "A100");
+  EXPECT_EQ(NextSymbolName("DOOR"), "DOOR");
+  EXPECT_TRUE(IsValidSymbolFileName("DOOR10"));
+  for (const char* bad : {"DO OR", "A.B", "A*", "A?", "A\\B", "", "DVE\x82"}) EXPECT_FALSE(IsValidSymbolFileName(bad)) << bad;
+}
+
+TEST_F(SymbolModesTest, ASelectionSavedAsTheNextSymbolOfTheList) {
+  CurrentList({"SYM\\DOOR09"});
+  TSymbolInsertSettings settings;
+  settings.lastName = TShortString("DOOR09");
+  ASSERT_TRUE(SetSymbolInsertSettings(settings));
+  TEntityRecord line = testing::TDrawingFixture::Line(10, 10);
+  ASSERT_TRUE(AddEntity(line, CurrentEntityStyle(), h.layers[0]));
+  selection.picks = {line.addr};
+  AllocSymbolListBuffer();
+  files.answers = {"DOOR10", "#349"};
+  h.Point(5, 5);   // the selection
+  h.Point(10, 10);  // the base point
+  h.Text("1");      // SYMVERSION
+  h.Text("Dvere");  // POPIS
+  h.Key(kBackKey);  // every further attribute empty
+  h.Run(kSaveSymbolFileMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("DOOR10.SM6")));
+  EXPECT_EQ(Lines().back(), "SYM\\DOOR10");
+  EXPECT_EQ(SymbolInsertSettings().lastName.Str(), "DOOR10");
+  EXPECT_EQ(GetSymbolListLine(1).Str().substr(0, 5), "Dvere");
+  EXPECT_TRUE(Placed().empty());  // the sources went into the symbol
+  TSymbolDefRecord def;
+  ASSERT_TRUE(ReadSymbolDef(def, FirstSymbolDef()));  // the only one
+  std::vector<std::string> names;
+  for (TEntityAddress at = def.attrHead; !IsNilAddress(at);) {
+    TAttributeRecord a;
+    if (!ReadAttribute(a, at)) break;
+    names.push_back(a.name.Str());
+    at = a.next;
+  }
+  EXPECT_EQ(names.size(), 6u);  // the fixed attributes; this list has no template lines
+  if (!names.empty()) EXPECT_EQ(names[0], "SYMVERSION");
+}
+
+TEST_F(SymbolModesTest, ARefusedDefinitionAddsNoEntryAndWritesNoFile) {
+  CurrentList({});
+  AllocSymbolListBuffer();
+  // The name the command gives a symbol of the symbol folder.
+  std::string name = GetPath(kPathSlotSymbols);
+  if (name.back() != '\\' && name.back() != '/') name += '/';
+  name += "LOOP";
+  testing::TSymbolFixture::Define(name);
+  TEntityRecord insert = testing::TSymbolFixture::Insert(name);
+  ASSERT_TRUE(AddEntity(insert, CurrentEntityStyle(), h.layers[0]));
+  selection.picks = {insert.addr};
+  files.answers = {"LOOP", "#349"};
+  h.Point(5, 5);
+  h.Point(0, 0);
+  h.Run(kSaveSymbolFileMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("LOOP.SM6")));
+  EXPECT_EQ(Lines().back(), "*");
+  EXPECT_EQ(Placed().size(), 1u);  // the insert stays where it was
 }
 
 }  // namespace symbol_modes_test

@@ -35,14 +35,14 @@ namespace kv {
 namespace {
 namespace symbol_grid {
 
-constexpr double GridkInset = 0.1;
-constexpr std::int16_t GridkBuildingGrid = Msg(1499);
-constexpr std::int16_t GridkDrawingCell = Msg(14);
-constexpr std::int16_t GridkFullStop = Msg(278);
-constexpr std::int16_t GridkFrameColour = 7;
-constexpr int GridkMaxCells = kSymbolListLines;
-constexpr std::string_view GridkVersionAttribute = "SYMVERSION";
-constexpr std::string_view GridkLongNameAttribute = "longname1";
+constexpr double kGridInset = 0.1;
+constexpr std::int16_t kGridBuildingGrid = Msg(1499);
+constexpr std::int16_t kGridDrawingCell = Msg(14);
+constexpr std::int16_t kGridFullStop = Msg(278);
+constexpr std::int16_t kGridFrameColour = 7;
+constexpr int kGridMaxCells = kSymbolListLines;
+constexpr std::string_view kGridVersionAttribute = "SYMVERSION";
+constexpr std::string_view kGridLongNameAttribute = "longname1";
 
 std::int16_t GridColumns() { return SymbolGlobals().GridColumns(); }
 std::int16_t GridRows() { return SymbolGlobals().GridRows(); }
@@ -120,7 +120,7 @@ bool SymbolGridCell(int n, TVec3& low, TVec3& high) {
   if (!GridHasCell(n)) return false;
   double x1, y1, x2, y2;
   GridCellFrame(n, x1, y1, x2, y2);
-  const double dx = (x2 - x1) * GridkInset, dy = (y2 - y1) * GridkInset;
+  const double dx = (x2 - x1) * kGridInset, dy = (y2 - y1) * kGridInset;
   low = TVec3{float(x1 + dx), float(y1 + dy), 0};
   high = TVec3{float(x2 - dx), float(y2 - dy), 0};
   return true;
@@ -185,10 +185,10 @@ TShortString SymbolTileLabel(const TSymbolDefRecord& def) {
   TAttributeRecord first;
   TShortString label;
   bool found = !IsNilAddress(def.attrHead) && ReadAttributeIn(first, store, def.attrHead);
-  if (found && SameSymbolName(first.name.View(), GridkVersionAttribute)) {
+  if (found && SameSymbolName(first.name.View(), kGridVersionAttribute)) {
     found = !IsNilAddress(first.next) && ReadAttributeIn(first, store, first.next);
   }
-  if (found && !SameSymbolName(first.name.View(), GridkLongNameAttribute)) FormatAttributeValue(first, label);
+  if (found && !SameSymbolName(first.name.View(), kGridLongNameAttribute)) FormatAttributeValue(first, label);
   if (label.len == 0) {
     GetSymbolLongName(def, def.name.View(), label);
   }
@@ -220,9 +220,9 @@ std::int16_t DrawSymbolTile(TSymbolDefRecord def, int n, std::int16_t mode) {
 void BuildSymbolGrid() {
   TSymbolGlobals& globals = SymbolGlobals();
   TShortString info;
-  AssignMessageText(info, kShortStringMax, GridkBuildingGrid);
+  AssignMessageText(info, kShortStringMax, kGridBuildingGrid);
   AppendText(info, kShortStringMax, globals.ListFile().View());
-  AppendMessageText(info, kShortStringMax, GridkFullStop);
+  AppendMessageText(info, kShortStringMax, kGridFullStop);
   ShowInfoText(info.View());
   ClearSymbolListBuffer();
   Sys().sidePanelShown = 1;
@@ -241,24 +241,24 @@ void BuildSymbolGrid() {
       SelectScreenArea(kAreaSidePanel);
       ClearActiveScreenArea();
       SetWorldWindow(0, 0, 1, 1);
-      DrawWorldLine(GridkFrameColour, kDrawDraw, 0, 0, 0, 1);
-      DrawWorldLine(GridkFrameColour, kDrawDraw, 0, 1, 1, 1);
-      DrawWorldLine(GridkFrameColour, kDrawDraw, 1, 1, 1, 0);
-      DrawWorldLine(GridkFrameColour, kDrawDraw, 1, 0, 0, 0);
+      DrawWorldLine(kGridFrameColour, kDrawDraw, 0, 0, 0, 1);
+      DrawWorldLine(kGridFrameColour, kDrawDraw, 0, 1, 1, 1);
+      DrawWorldLine(kGridFrameColour, kDrawDraw, 1, 1, 1, 0);
+      DrawWorldLine(kGridFrameColour, kDrawDraw, 1, 0, 0, 0);
       if (opened && c > 0 && r > 0) {
-        for (int i = 1; i < c; ++i) DrawWorldLine(GridkFrameColour, kDrawDraw, double(i) / c, 0, double(i) / c, 1);
-        for (int i = 1; i < r; ++i) DrawWorldLine(GridkFrameColour, kDrawDraw, 0, double(i) / r, 1, double(i) / r);
+        for (int i = 1; i < c; ++i) DrawWorldLine(kGridFrameColour, kDrawDraw, double(i) / c, 0, double(i) / c, 1);
+        for (int i = 1; i < r; ++i) DrawWorldLine(kGridFrameColour, kDrawDraw, 0, double(i) / r, 1, double(i) / r);
       }
     }
   }
   if (opened) {
     TShortString line, shown, picked;
     bool broken = false;
-    for (int n = 0; n < GridkMaxCells && !broken && ReadListEntry(list, line, shown, picked); ++n) {
+    for (int n = 0; n < kGridMaxCells && !broken && ReadListEntry(list, line, shown, picked); ++n) {
       TShortString status;
-      AssignMessageText(status, kShortStringMax, GridkDrawingCell);
+      AssignMessageText(status, kShortStringMax, kGridDrawingCell);
       AppendText(status, kShortStringMax, shown.View());
-      AppendMessageText(status, kShortStringMax, GridkFullStop);
+      AppendMessageText(status, kShortStringMax, kGridFullStop);
       ShowInputLine(status.View());
       TSymbolDefRecord def;
       if (FindSymbolDefByLongName(DrawingStore(), FirstSymbolDef(), shown.View(), def)) {

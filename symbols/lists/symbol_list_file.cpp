@@ -16,9 +16,9 @@ namespace kv {
 namespace {
 namespace symbol_list_file {
 
-constexpr std::size_t ListkHeaderLines = 4;
+constexpr std::size_t kListHeaderLines = 4;
 // A list larger than this is no list: the grid has at most 250 cells.
-constexpr std::size_t ListkListBytesMax = 4u << 20;
+constexpr std::size_t kListListBytesMax = 4u << 20;
 
 std::string ListMessageString(std::int16_t n) {
   TShortString text;
@@ -43,7 +43,7 @@ std::int16_t ListLineInteger(const std::string& line) {
 
 // The index of the first line after the header and template, or lines.size().
 std::size_t ListFirstEntryLine(const std::vector<std::string>& lines) {
-  for (std::size_t i = ListkHeaderLines; i < lines.size(); ++i) {
+  for (std::size_t i = kListHeaderLines; i < lines.size(); ++i) {
     if (ListBeginsWithStar(lines[i])) return i + 1;
   }
   return lines.size();
@@ -113,7 +113,7 @@ bool OpenSymbolList(std::string_view file, TSymbolListText& list) {
   list = TSymbolListText();
   std::string bytes;
   if (file.empty() || !platform::ReadWholeFile(file, bytes)) return false;
-  if (bytes.size() > ListkListBytesMax) bytes.resize(ListkListBytesMax);
+  if (bytes.size() > kListListBytesMax) bytes.resize(kListListBytesMax);
   list.lines = SplitTextLines(bytes);
   return true;
 }
@@ -129,7 +129,7 @@ bool IsSymbolListSignature(std::string_view line) {
 }
 
 bool ReadSymbolListSize(const TSymbolListText& list, std::int16_t& columns, std::int16_t& rows) {
-  if (list.lines.size() < ListkHeaderLines) return false;
+  if (list.lines.size() < kListHeaderLines) return false;
   columns = ListLineInteger(list.lines[2]);
   rows = ListLineInteger(list.lines[3]);
   return true;
@@ -220,7 +220,7 @@ bool AppendToSymbolList(std::string_view list, bool keep, std::string_view path,
   // A list without its end of template gets one: the entry must not become a template line.
   std::size_t first = ListFirstEntryLine(lines);
   if (first >= lines.size() && (lines.empty() || !ListBeginsWithStar(lines.back()))) {
-    while (lines.size() < ListkHeaderLines) lines.emplace_back(lines.size() == 0 ? ListMessageString(kSymbolListSignature) : "");
+    while (lines.size() < kListHeaderLines) lines.emplace_back(lines.size() == 0 ? ListMessageString(kSymbolListSignature) : "");
     lines.emplace_back("*");
     first = lines.size();
   }
@@ -248,7 +248,7 @@ TEntryRemoval RemoveListEntryLines(const std::vector<std::string>& lines, int ce
   out.clear();
   removed.clear();
   std::size_t star = lines.size();
-  for (std::size_t i = ListkHeaderLines; i < lines.size(); ++i) {
+  for (std::size_t i = kListHeaderLines; i < lines.size(); ++i) {
     if (lines[i] == "*") {
       star = i;
       break;
@@ -265,7 +265,7 @@ TEntryRemoval RemoveListEntryLines(const std::vector<std::string>& lines, int ce
 
 bool ResizeSymbolList(std::string_view list, std::int16_t columns, std::int16_t rows) {
   TSymbolListText text;
-  if (!OpenSymbolList(list, text) || text.lines.size() < ListkHeaderLines) return false;
+  if (!OpenSymbolList(list, text) || text.lines.size() < kListHeaderLines) return false;
   text.lines[2] = std::to_string(columns);
   text.lines[3] = std::to_string(rows);
   return WriteSymbolList(list, text.lines);
@@ -275,10 +275,10 @@ bool NextTemplateAttribute(std::int32_t& index, const TSymbolListText& list, TSh
   if (index < 1) index = 1;
   std::string line;
   if (index <= kFixedTemplateAttributes) {
-    line = ListMessageString(static_cast<std::int16_t>(kFixedTemplateBase + index));
+    line = ListMessageString(kFixedTemplateMessages[index - 1]);
   } else {
     // Template line k of the list (k from 7 on) is its line 5 + (k - 7).
-    const std::size_t at = ListkHeaderLines + static_cast<std::size_t>(index - kFixedTemplateAttributes - 1);
+    const std::size_t at = kListHeaderLines + static_cast<std::size_t>(index - kFixedTemplateAttributes - 1);
     if (at >= list.lines.size()) return false;
     line = list.lines[at];
   }

@@ -26,8 +26,9 @@ namespace kv {
 
 inline constexpr std::int16_t kSymbolListSignature = Msg(18);
 // Template attributes 1 to 6 are the fixed ones of these messages (kind character and name).
-inline constexpr std::int16_t kFixedTemplateBase = Msg(1181);
 inline constexpr int kFixedTemplateAttributes = 6;
+inline constexpr std::int16_t kFixedTemplateMessages[kFixedTemplateAttributes] = {
+    Msg(1182), Msg(1183), Msg(1184), Msg(1185), Msg(1186), Msg(1187)};
 inline constexpr int kListLineMax = 80;  // characters of the signature line that count
 
 // Attribute kinds of the template.
