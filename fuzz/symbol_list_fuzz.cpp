@@ -32,7 +32,7 @@ bool Setup() {
 
 void FitExtents(const std::uint8_t* data, std::size_t size) {
   float v[6] = {};
-  std::memcpy(v, data, std::min(size, sizeof v));
+  if (size > 0) std::memcpy(v, data, std::min(size, sizeof v));
   SymbolGlobals().SetGridColumns(static_cast<std::int16_t>(1 + (size % 7)));
   SymbolGlobals().SetGridRows(static_cast<std::int16_t>(1 + (size % 5)));
   const TVec3 min{v[0], v[1], v[2]};

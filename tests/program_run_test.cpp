@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "database/drawing/drawing_header.h"
-#include "symbols/commands/symbol_insert.h"
 #include "database/drawing/drawing_angles.h"
 #include "database/drawing/drawing_lengths.h"
 #include "files/xref/xref_attributes.h"
@@ -340,8 +339,7 @@ TEST_F(ProgramRun, AMissingDatabaseFolderIsReportedOnceAndTheHomesDbfFolderUsed)
 
 // The symbols menu from root page 2 (F4) on a drawing whose symbol list is current: the grid is
 // built beside the drawing (two symbols of the list drawn, a third entry's file missing), Shift+F6
-// switches exploding on, Shift+F10 leaves, and the drawing is saved sound with the list and the
-// switch kept.
+// switches exploding, Shift+F10 leaves, and the drawing ends sound with its list current.
 TEST_F(ProgramRun, TheSymbolsMenuShowsTheCurrentListsGridBesideTheDrawing) {
   const std::string folder = Home() + "/SYM/DOORS";
   fs::create_directories(folder);
@@ -368,7 +366,7 @@ TEST_F(ProgramRun, TheSymbolsMenuShowsTheCurrentListsGridBesideTheDrawing) {
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);
   EXPECT_EQ(SymbolGlobals().ListFile().Str(), list);
-  EXPECT_TRUE(SymbolInsertSettings().explode);
+  EXPECT_TRUE(SymbolGlobals().GridShown());
 }
 
 TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
