@@ -8,7 +8,12 @@
 #include "display/ports/symbols.h"
 #include "files/ports/symbols.h"
 #include "shell/startup/engine_startup.h"
+#include "database/drawing/drawing_header.h"
 #include "symbols/fill/area_fill.h"
+#include "symbols/commands/symbol_list_modes.h"
+#include "symbols/commands/symbol_menu_modes.h"
+#include "symbols/commands/symbol_save_mode.h"
+#include "symbols/grid/symbol_grid.h"
 #include "symbols/hatch/hatch_generate.h"
 #include "symbols/hatch/hatch_modes.h"
 #include "symbols/hatch/hatch_records.h"
@@ -102,14 +107,16 @@ class TLineTypeTable final : public TLineTypePort {
   }
 };
 
-// The area fills of the repaint and the previews; the side panel stays empty.
+// The area fills of the repaint and the previews; the side panel shows the symbol grid.
 class TAreaFills final : public TFillPort {
  public:
   std::int16_t FillEntityArea(const TEntityRecord& entity, const TMat4* matrix, std::int16_t mode) override {
     const bool draw = mode != kDrawErase;
     return matrix ? kv::FillEntityAreaWithMatrix(entity, draw, *matrix) : kv::FillEntityArea(entity, draw);
   }
-  void DrawSidePanel() override {}
+  void DrawSidePanel() override {
+    if (SymbolGlobals().GridShown()) BuildSymbolGrid();
+  }
 };
 
 }  // namespace
@@ -126,6 +133,7 @@ void InstallSymbolServices() {
   InstallHatchHeaderPort(&hatchHeaders);
   static THatchDisplay hatches;
   InstallPort<THatchPort>(&hatches);
+  InstallSymbolGridPort();
   static TSymbolLibraryServices services;
   // Installed twice (a test after the program's start), it keeps forwarding to the display's.
   if (&SymbolServicesPort() == &services) return;
@@ -135,6 +143,9 @@ void InstallSymbolServices() {
 
 void RegisterSymbolModes() {
   RegisterSymbolFileModes();
+  RegisterSymbolListModes();
+  RegisterSymbolMenuModes();
+  RegisterSymbolSaveMode();
   RegisterLayerFileModes();
   RegisterHatchModes();
   RegisterPaletteFilesMode();

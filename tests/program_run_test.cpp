@@ -337,6 +337,38 @@ TEST_F(ProgramRun, AMissingDatabaseFolderIsReportedOnceAndTheHomesDbfFolderUsed)
   EXPECT_NE(run.err.find("Bude použit standardní adresář \"" + Home() + "/DBF/\"."), std::string::npos) << run.err;
 }
 
+// The symbols menu from root page 2 (F4) on a drawing whose symbol list is current: the grid is
+// built beside the drawing (two symbols of the list drawn, a third entry's file missing), Shift+F6
+// switches exploding, Shift+F10 leaves, and the drawing ends sound with its list current.
+TEST_F(ProgramRun, TheSymbolsMenuShowsTheCurrentListsGridBesideTheDrawing) {
+  const std::string folder = Home() + "/SYM/DOORS";
+  fs::create_directories(folder);
+  const std::string symbol = source_ + "/symbols/library/testdata/line_symbol.sm6";
+  fs::copy_file(symbol, folder + "/D1.SM6");
+  fs::copy_file(symbol, folder + "/D2.SM6");
+  const std::string list = Home() + "/SYM/DOORS.SEZ";
+  std::ofstream(list, std::ios::binary)
+      << "KAVREL-SEZNAM-SYMBOLU\r\n\r\n3\r\n4\r\nSPOPIS\r\n*\r\nSYM\\DOORS\\D1\r\nSYM\\DOORS\\D2\r\nSYM\\DOORS\\D9\r\n";
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([&list] {
+    SymbolGlobals().SetListFile(list);
+    SymbolGlobals().SetGridColumns(3);
+    SymbolGlobals().SetGridRows(4);
+    SymbolGlobals().SetGridShown(true);
+  }));
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + Work("grid.png"), "--keys=S0^F4^",
+                               "--keys=S6^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(Work("grid.png")));
+  testing::TStoreFixture stores(kDefaultCachePages, false);
+  Hooks().messageText = nullptr;
+  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+  const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(SymbolGlobals().ListFile().Str(), list);
+  EXPECT_TRUE(SymbolGlobals().GridShown());
+}
+
 TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
   const TRun run = RunProgram({"plan.vx6", "--unattended", kDrawLineAndSave});
   ASSERT_EQ(run.code, 0) << run.err;

@@ -81,6 +81,19 @@ struct TSymbolGlobals : TByteImage<kSymbolGlobalsSize> {
   void SetHead(TEntityAddress a) { SetAddress(0, a); }
   void SetTail(TEntityAddress a) { SetAddress(4, a); }
   void SetCount(std::int16_t n) { SetShort(8, n); }
+  // The symbol list's preview grid and the current list.
+  bool GridShown() const { return Flag(10); }
+  void SetGridShown(bool on) { SetFlag(10, on); }
+  bool GridPointer() const { return Flag(11); }
+  void SetGridPointer(bool on) { SetFlag(11, on); }
+  TShortString ListFolder() const { return String(12, 80); }
+  void SetListFolder(std::string_view text) { SetString(12, 80, text); }
+  std::int16_t GridColumns() const { return Short(188); }
+  void SetGridColumns(std::int16_t n) { SetShort(188, n); }
+  std::int16_t GridRows() const { return Short(190); }
+  void SetGridRows(std::int16_t n) { SetShort(190, n); }
+  TShortString ListFile() const { return String(192, 80); }
+  void SetListFile(std::string_view text) { SetString(192, 80, text); }
 };
 
 // A value list: reals at 0 + 4i, the count at 72.

@@ -14,9 +14,6 @@
 namespace kv {
 namespace {
 
-// The byte of the symbol globals that holds a pending redraw of the preview.
-constexpr int kRedrawPending = 10;
-
 struct TSymbolListBuffer {
   std::vector<char> lines;  // empty until allocated
 };
@@ -70,14 +67,6 @@ int PointToGridCell(const TVec3& point) {
   const double cell = double(g.nx) * (double(g.ny) - row - 1) + column;
   if (cell < -2147483648.0 || cell > 2147483647.0) return -1;
   return static_cast<int>(cell);
-}
-
-void FlushSymbolRedraw() {
-  TSymbolGlobals& globals = SymbolGlobals();
-  if (!globals.Flag(kRedrawPending)) return;
-  Sys().repaintFlag = true;
-  SymbolServicesPort().SelectScreenArea(1);
-  globals.SetFlag(kRedrawPending, false);
 }
 
 }  // namespace kv

@@ -1,8 +1,7 @@
 #pragma once
 // Two small services of the symbol library's preview that live with the symbol definitions: the
 // symbol list buffer, which the preview fills with the entries of the current symbol list, and
-// the grid of preview cells over the preview window. FlushSymbolRedraw carries out a redraw of
-// the preview that the symbol globals hold pending.
+// the grid of preview cells over the preview window.
 #include <cstdint>
 #include <string_view>
 
@@ -35,10 +34,5 @@ TSymbolPreviewGrid& SymbolPreviewGrid();
 // for a point not right of the window's left edge, and where no cell can be computed (a window
 // without width or height). Only the left bound is tested.
 int PointToGridCell(const TVec3& point);
-
-// When a redraw is pending (byte 10 of the symbol globals, drawing_header.h): the system
-// variables' repaint flag is set, screen area 1 selected (TSymbolServicesPort) and the pending
-// flag cleared.
-void FlushSymbolRedraw();
 
 }  // namespace kv

@@ -66,20 +66,5 @@ TEST(SymbolPreviewTest, PointsToGridCells) {
   }
 }
 
-TEST(SymbolPreviewTest, APendingRedrawSelectsTheDrawingArea) {
-  testing::FreshContext context;
-  testing::FakeSymbolServices services;
-  FlushSymbolRedraw();
-  EXPECT_TRUE(services.areas.empty());
-  EXPECT_FALSE(Sys().repaintFlag);
-  SymbolGlobals().SetFlag(10, true);
-  FlushSymbolRedraw();
-  EXPECT_EQ(services.areas, std::vector<int>{1});
-  EXPECT_TRUE(Sys().repaintFlag);
-  EXPECT_FALSE(SymbolGlobals().Flag(10));
-  FlushSymbolRedraw();
-  EXPECT_EQ(services.areas.size(), 1u);
-}
-
 }  // namespace
 }  // namespace kv

@@ -25,6 +25,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "platform/files.h"
+#include "symbols/commands/symbol_insert.h"
 #include "symbols/library/store_file_header.h"
 #include "symbols/library/symbol_define.h"
 #include "symbols/library/symbol_paths.h"
@@ -46,10 +47,6 @@ constexpr std::int16_t kFirstCheckedVersion = 500;
 constexpr std::int16_t kReadSharedMode = 64;
 constexpr int kIdSlot = 1;
 
-struct TSymbolFileState {
-  bool translateColours = false;
-};
-TSymbolFileState& SymbolFileState() { return Ctx().State<TSymbolFileState>(); }
 
 std::string MessageString(std::int16_t n) {
   TShortString text;
@@ -191,7 +188,7 @@ std::string StagingName(const std::string& target) {
 
 void LoadSymbolColourMap() {
   ResetColourMap();
-  if (!SymbolFileState().translateColours) return;
+  if (!TranslateSymbolColours()) return;
   std::string folder = GetPath(kPathSlotSymbols);
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
   const std::string listFolder = DrawingSettings().String(settings_at::kSymbolFolder, kSymbolFolderMax).Str();
@@ -333,7 +330,46 @@ std::int16_t ReadSymbolFile(TSymbolDefRecord& def, std::string_view file, std::s
   return result;
 }
 
-void SetTranslateSymbolColours(bool on) { SymbolFileState().translateColours = on; }
-bool TranslateSymbolColours() { return SymbolFileState().translateColours; }
+bool OpenSymbolFileForPreview(std::string_view path, TRecordStore& store, TSymbolDefRecord& def) {
+  const std::int16_t mode = StoreOpenMode();
+  SetStoreOpenMode(kReadSharedMode);
+  const std::int16_t opened = OpenRecordStore(std::string(path) + MessageString(kSymbolFileExtension), store);
+  SetStoreOpenMode(mode);
+  if (opened != kOpenStoreOk) {
+    CloseRecordStoreEx(store, false, false);
+    return false;
+  }
+  std::uint8_t id[kHeaderPieceSize] = {}, check[kHeaderPieceSize] = {}, counts[kHeaderPieceSize] = {},
+               extents[kHeaderPieceSize] = {};
+  std::int16_t version = -1;
+  const bool known = GetHeaderPiece(store, kIdSlot, id) && ReadIdentificationPiece(id, kSymbolFileId, kIdDigitsAt, version);
+  const bool checked = version >= kFirstCheckedVersion;
+  const int countsSlot = checked ? 3 : 2;
+  const bool pieces = GetHeaderPiece(store, countsSlot, counts) && GetHeaderPiece(store, countsSlot + 1, extents);
+  const bool checkPassed = !checked || (GetHeaderPiece(store, 2, check) && CheckBlockMatches(counts, check));
+  if (!known || !pieces || !checkPassed || version < kOldestVersion || version > kSymbolFileVersion) {
+    CloseRecordStoreEx(store, false, false);
+    return false;
+  }
+  const TSymbolFilePieces p = ReadPieces(counts, extents);
+  def = TSymbolDefRecord();
+  ShortenSymbolName(path, def.name);
+  def.first = p.first;
+  def.last = p.last;
+  def.attrHead = p.attrFirst;
+  def.attrTail = p.attrLast;
+  def.cnt = p.count;
+  def.min = p.min;
+  def.max = p.max;
+  def.store = &store;
+  return true;
+}
+
+void SetTranslateSymbolColours(bool on) {
+  TSymbolInsertSettings settings = SymbolInsertSettings();
+  settings.translateColours = on;
+  SetSymbolInsertSettings(settings);
+}
+bool TranslateSymbolColours() { return SymbolInsertSettings().translateColours; }
 
 }  // namespace kv

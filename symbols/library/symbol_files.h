@@ -40,7 +40,14 @@ std::int16_t WriteSymbolFile(const TSymbolDefRecord& def, std::string_view name)
 // wrong, -150 the definition was not made (then no member copy is left behind; message 1654).
 std::int16_t ReadSymbolFile(TSymbolDefRecord& def, std::string_view file, std::string_view name);
 
-// The drawing's switch for translating member colours while reading symbol files.
+// Opens a symbol file (a path without extension, taken as it stands) read-only and shared in the
+// store and prepares a definition record over its members, attributes, count and extents without
+// loading anything into the drawing: the preview grid draws from it. False (the store closed)
+// when the file does not open or is no symbol file the reader would take.
+bool OpenSymbolFileForPreview(std::string_view path, TRecordStore& store, TSymbolDefRecord& def);
+
+// The drawing's switch for translating member colours while reading symbol files (kept in the
+// symbols menu's settings blob).
 void SetTranslateSymbolColours(bool on);
 bool TranslateSymbolColours();
 
