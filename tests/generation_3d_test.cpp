@@ -162,7 +162,9 @@ TEST_F(Generation3D, RoofCutsTakeTheirAreaOffTheAxisPolygonAndAVerticalPlaneIsIg
     TEntityRecord w = testing::Fresh(wall);
     AddItem(w, c.item);
     const std::vector<TVec3> outline = WallSliceOutline(testing::Fresh(wall), 1, 1);
-    EXPECT_NEAR(Area(outline), c.area, full * 1e-4) << c.what;
+    std::string pts;
+    for (const TVec3& p : outline) pts += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ") ";
+    EXPECT_NEAR(Area(outline), c.area, full * 1e-4) << c.what << " " << pts;
     w = testing::Fresh(wall);
     for (TEntityRecord item : WallItemsOf(w, TEntityType::wallRoof)) {
       TEntityRecord fresh;

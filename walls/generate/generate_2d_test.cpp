@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <map>
 #include <string>
@@ -25,6 +27,10 @@
 #include "database/testing/fake_ports.h"
 #include "database/testing/path_builder.h"
 #include "database/undo/undo_journal.h"
+#include "engine/testing/engine_harness.h"
+#include "foundation/modes/function_keys.h"
+#include "foundation/testing/fake_ports.h"
+#include "walls/menus/building_requests.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/port_fake.h"
 #include "platform/testing/temp_folder.h"
@@ -423,5 +429,70 @@ TEST(Generate2DTable, APickedRecordSetsTheSettingsAndARefusedTargetNameStaysAsIt
 }
 
 }  // namespace generate_2d_test
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+namespace generate_2d_mode_test {
+
+constexpr std::int16_t F(int n) { return FunctionKeyCode(n); }
+constexpr std::int16_t ShiftF(int n) { return FunctionKeyCode(10 + n); }
+
+// Mode 1135 driven by keys: a toggle with its message, F10 loading the table through a chooser,
+// Shift+F9 generating into the zone layers as one undo step, Shift+F10 leaving with the settings
+// kept in the drawing and the console given back.
+class Generate2DModeTest : public ::testing::Test {
+ protected:
+  Generate2DModeTest() {
+    InitUndoJournals();
+    ClearUndoJournals();
+    InstallWallServices();
+    RegisterWallModes();
+    EXPECT_TRUE(CreateZoneLayer("EG", "CON", 0, 3000));
+    EXPECT_TRUE(ActivateZoneConstructionLayer("EG"));
+    TEntityRecord wall;
+    wall.type = TEntityType::wall;
+    wall.Bound = testing::TWallFixture::AlongX(0, 4000, 300);
+    wall.Bound.hite = 3000;
+    SetNilAddress(wall.firstItem);
+    SetNilAddress(wall.lastItem);
+    EXPECT_TRUE(AddEntity(wall, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+  }
+  ~Generate2DModeTest() override {
+    InstallWallServicesPort(nullptr);
+    CloseUndoJournals();
+  }
+
+  testing::TEngineHarness h;
+  testing::FakeShell shell;
+};
+
+TEST_F(Generate2DModeTest, KeysToggleLoadTheTableGenerateAndLeaveWithTheSettingsStored) {
+  generate_2d_test::ScriptedChooser chooser;
+  generate_2d_test::ColumnTable table;
+  h.Run(kGenerate2DMode);
+  ASSERT_EQ(h.Frames().front(), 0);
+  h.ClearShown();
+  h.Keys({F(9), F(10), ShiftF(9), ShiftF(10)});
+  h.Run();
+  EXPECT_EQ(h.Frames(), std::vector<std::int16_t>{0}) << "the mode has left";
+  const std::vector<std::string> infos = h.InfoTexts();
+  EXPECT_NE(std::find(infos.begin(), infos.end(), "{6226}"), infos.end()) << "hatching now on";
+  EXPECT_EQ(chooser.tables.size(), 1U);
+  TLayerRecord plan;
+  ASSERT_TRUE(FindZoneLayer(plan, "EG", "PL2", false));
+  EXPECT_GT(plan.cnt, 0);
+  EXPECT_TRUE(UndoStepOpen() == false);
+  const TGenerate2DSettings kept = LoadGenerate2DSettings();
+  EXPECT_TRUE(kept.Flag(generation_at::kTableProfile)) << "a record was loaded";
+  EXPECT_FALSE(kept.Flag(generation_at::kHatchAreas)) << "the table's empty column switched it off again";
+  EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "push"), 1);
+  EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "pop"), 1);
+  Undo();
+  ASSERT_TRUE(FindZoneLayer(plan, "EG", "PL2", false) == false || plan.cnt == 0);
+}
+
+}  // namespace generate_2d_mode_test
 }  // namespace
 }  // namespace kv
