@@ -287,17 +287,17 @@ std::vector<TVec3> WallSliceOutline(const TEntityRecord& wall, int slice, int co
     const float h1 = static_cast<float>(PlaneHeightAt(wall, cut, D));
     const float h2 = static_cast<float>(PlaneHeightAt(wall, cut, E));
     if (h1 >= top && h2 >= top) continue;
+    // The region's corners at the top reach above it, so that no edge of it runs along the
+    // outline's top edge: the kernel then sees a plain crossing.
+    const float above = top + std::max(1.0f, std::fabs(top - base));
     std::vector<TVec3> region;
     if (h1 >= top) {
-      region = {{D, h1, 0}, {E, top, 0}, {E, h2, 0}};
+      region = {{D, h1, 0}, {E, above, 0}, {E, h2, 0}};
     } else if (h2 < top) {
-      region = {{D, top, 0}, {E, top, 0}, {E, h2, 0}, {D, h1, 0}};
+      region = {{D, above, 0}, {E, above, 0}, {E, h2, 0}, {D, h1, 0}};
     } else {
-      region = {{D, top, 0}, {E, h2, 0}, {D, h1, 0}};
+      region = {{D, above, 0}, {E, h2, 0}, {D, h1, 0}};
     }
-    // The region reaches a little above the top, so that its edge along the top is no shared edge.
-    for (TVec3& p : region)
-      if (p.y >= top) p.y = top + std::max(1.0f, std::fabs(top - base));
     Subtract(outline, region);
   }
   return outline;
