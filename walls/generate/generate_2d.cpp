@@ -70,8 +70,6 @@ struct TRun {
   TEntityAddress area;  // the current wall's area polygon (on target 3)
 };
 
-bool Broken() { return BreakPort().CheckBreak() != kBreakNone; }
-
 void DrawNew(const TEntityRecord& r) { DrawEntityIfLayerVisible(r, 1); }
 
 void Renumber(TEntityRecord& r) {
@@ -304,7 +302,7 @@ void WalkConstructionLayer(TRun& run) {
   for (TEntityAddress at = FirstFilteredEntity(filter); !IsNilAddress(at);) {
     TEntityRecord e;
     if (!ReadEntity(e, at)) break;
-    const bool broken = Broken();
+    const bool broken = GenerationBroken();
     if (e.type == TEntityType::wall) {
       GenerateWall(run, e);
     } else {
@@ -348,12 +346,6 @@ void FinishTarget(const TRun& run, TEntityAddress& target, const std::string& na
   SetNilAddress(target);
 }
 
-std::string Message2D(std::int16_t n) {
-  TShortString s;
-  AssignMessageText(s, kShortStringMax, n);
-  return std::string(s.View());
-}
-
 }  // namespace generate_2d
 }  // namespace
 
@@ -361,7 +353,7 @@ using namespace generate_2d;
 
 std::string TargetName2D(std::string_view name, int n) {
   std::string stem(name.substr(0, kTargetStemMax));
-  const std::string digits = Message2D(kTargetDigits);
+  const std::string digits = GenerationText(kTargetDigits);
   if (n >= 1 && static_cast<std::size_t>(n) <= digits.size()) stem += digits[static_cast<std::size_t>(n) - 1];
   return stem;
 }
@@ -467,7 +459,7 @@ std::string ReadTableValue(std::string_view table, std::string_view key, std::in
   TTextLinkQuery q;
   InitTextLinkQuery(q);
   SetTextLinkSource(q, table, kTextLinkTable);
-  SetTextLinkField(q, Message2D(columnMessage));
+  SetTextLinkField(q, GenerationText(columnMessage));
   SetTextLinkKey(q, key);
   if (PrepareTextLink(q) != 0) return {};
   std::string out;
@@ -476,7 +468,7 @@ std::string ReadTableValue(std::string_view table, std::string_view key, std::in
 }
 
 bool ReadGenerationSettingsFromTable(TGenerate2DSettings& settings, std::string& targetName) {
-  const std::string table = GetPath(kDatabasePathSlot) + Message2D(kGenerationTable);
+  const std::string table = GetPath(kDatabasePathSlot) + GenerationText(kGenerationTable);
   std::string key;
   if (!TableChooserPort().ChooseTableRecord(table, key)) return false;
   const auto value = [&](int column) { return ReadTableValue(table, key, Msg(column)); };
@@ -500,7 +492,7 @@ bool ReadGenerationSettingsFromTable(TGenerate2DSettings& settings, std::string&
     ShowInfoMessage(kTargetNameRefused);
   }
   const std::string into = value(6299);
-  const std::string yes = Message2D(Msg(6300));
+  const std::string yes = GenerationText(Msg(6300));
   settings.SetFlag(kIntoDrawing, !into.empty() && !yes.empty() && into[0] == yes[0]);
   return true;
 }

@@ -64,12 +64,6 @@ struct TGenerate2DState {
 };
 static_assert(std::is_trivially_destructible_v<TGenerate2DState>);
 
-std::string Text2D(std::int16_t n) {
-  TShortString s;
-  AssignMessageText(s, kShortStringMax, n);
-  return std::string(s.View());
-}
-
 // The zone layer's name of the kind in the current zone, else the kind; nothing without a zone.
 void AppendZoneLayerName(std::string& text, std::string_view kind) {
   TShortString zone, currentKind;
@@ -90,15 +84,15 @@ std::string TargetText(const TGenerate2DState& s, int n) {
 void ShowGenerationTargets(const TGenerate2DState& s) {
   std::string text;
   if (s.targetName.View().empty() && s.settings.Flag(kIntoDrawing)) {
-    text = Text2D(Msg(6232));
+    text = GenerationText(Msg(6232));
   } else {
-    text = Text2D(s.settings.Flag(kIntoDrawing) ? Msg(6233) : Msg(6234));
+    text = GenerationText(s.settings.Flag(kIntoDrawing) ? Msg(6233) : Msg(6234));
   }
   for (int n = 1; n <= kGenerationTargets; ++n) {
-    if (n > 1) text += Text2D(Msg(6235));
+    if (n > 1) text += GenerationText(Msg(6235));
     text += TargetText(s, n);
   }
-  text += Text2D(Msg(6236));
+  text += GenerationText(Msg(6236));
   ShowInfoText(text);
 }
 
@@ -137,27 +131,27 @@ void Row(int row, std::string text) {
 void ShowGenerationSummary(const TGenerate2DState& s) {
   const TGenerate2DSettings& g = s.settings;
   const bool into = g.Flag(kIntoDrawing);
-  const std::string none = Text2D(Msg(6310));
-  Row(2, Text2D(Msg(6301)));
-  Row(4, Text2D(into ? Msg(6302) : Msg(6306)) + TargetText(s, 1));
-  Row(5, Text2D(into ? Msg(6303) : Msg(6307)) + TargetText(s, 2));
-  Row(6, Text2D(into ? Msg(6305) : Msg(6309)) + (g.Flag(kWallLayers) ? TargetText(s, 4) : none));
-  Row(7, Text2D(into ? Msg(6304) : Msg(6308)) + (g.Flag(kHatchAreas) ? TargetText(s, 3) : none));
-  Row(9, Text2D(Msg(6311)) + Text2D(g.Flag(kHatchAlongWall) ? Msg(6312) : Msg(6313)));
+  const std::string none = GenerationText(Msg(6310));
+  Row(2, GenerationText(Msg(6301)));
+  Row(4, GenerationText(into ? Msg(6302) : Msg(6306)) + TargetText(s, 1));
+  Row(5, GenerationText(into ? Msg(6303) : Msg(6307)) + TargetText(s, 2));
+  Row(6, GenerationText(into ? Msg(6305) : Msg(6309)) + (g.Flag(kWallLayers) ? TargetText(s, 4) : none));
+  Row(7, GenerationText(into ? Msg(6304) : Msg(6308)) + (g.Flag(kHatchAreas) ? TargetText(s, 3) : none));
+  Row(9, GenerationText(Msg(6311)) + GenerationText(g.Flag(kHatchAlongWall) ? Msg(6312) : Msg(6313)));
   TShortString scale;
   AppendReal(scale, kShortStringMax, g.HatchScale());
-  Row(10, Text2D(Msg(6314)) + std::string(scale.View()));
-  Row(12, Text2D(Msg(6315)) + g.Text(generation_at::kDoorFolder));
-  Row(13, Text2D(Msg(6316)) + g.Text(generation_at::kWindowFolder));
-  Row(14, Text2D(Msg(6429)) + g.Folder(1));
-  Row(15, Text2D(Msg(6430)) + g.Folder(2));
-  Row(16, Text2D(Msg(6431)) + g.Folder(3));
+  Row(10, GenerationText(Msg(6314)) + std::string(scale.View()));
+  Row(12, GenerationText(Msg(6315)) + g.Text(generation_at::kDoorFolder));
+  Row(13, GenerationText(Msg(6316)) + g.Text(generation_at::kWindowFolder));
+  Row(14, GenerationText(Msg(6429)) + g.Folder(1));
+  Row(15, GenerationText(Msg(6430)) + g.Folder(2));
+  Row(16, GenerationText(Msg(6431)) + g.Folder(3));
   if (g.Flag(kCutTest)) {
     TShortString height;
     AppendLength(height, kShortStringMax, g.CutHeight());
-    Row(18, Text2D(Msg(6317)) + std::string(height.View()));
+    Row(18, GenerationText(Msg(6317)) + std::string(height.View()));
   } else {
-    Row(18, Text2D(Msg(6318)));
+    Row(18, GenerationText(Msg(6318)));
   }
 }
 

@@ -52,7 +52,7 @@ namespace generate_2d_test {
 constexpr float kBase = 100;
 constexpr float kTop = 3000;
 constexpr std::int32_t kHatchedKey = 7;
-std::string GenerationText(int n) {
+std::string ShippedGenerationText(int n) {
   static const auto texts = testing::ShippedMessageTexts();
   const auto it = texts.find(n);
   return it != texts.end() ? it->second : std::string();
@@ -63,7 +63,7 @@ constexpr const char* kPattern = "*CROSS,two families\n1,1,0,0,0,0,10\n1,1,90,0,
 class Generate2D : public ::testing::Test, public testing::TWallFixture {
  protected:
   Generate2D() {
-    Hooks().messageText = GenerationText;
+    Hooks().messageText = ShippedGenerationText;
     InstallWallServices();
     SetPath(6, home.Path(""));
     SetPath(kLayerFilePathSlot, files.Path(""));
@@ -386,7 +386,7 @@ class ColumnTable final : public testing::TPortFake<TTableLookupPort> {
 
 TEST(Generate2DTable, APickedRecordSetsTheSettingsAndARefusedTargetNameStaysAsItWas) {
   testing::TDrawingFixture d;
-  Hooks().messageText = GenerationText;
+  Hooks().messageText = ShippedGenerationText;
   ScriptedChooser chooser;
   ColumnTable table;
   SetPath(kDatabasePathSlot, "/db/");

@@ -65,8 +65,6 @@ struct TFaceSink {
   TEntityStyle style{};
 };
 
-bool Broken3D() { return BreakPort().CheckBreak() != kBreakNone; }
-
 void DrawMade3D(const TEntityRecord& r) { DrawEntityIfLayerVisible(r, 1); }
 
 void FaceCallback(TDisplayContext& ctx, const TEntityRecord& face, const TEntityRecord&, std::uint8_t, std::uint8_t,
@@ -136,19 +134,11 @@ void WalkLayer(TEntityAddress layer, Each each) {
   for (TEntityAddress at = FirstFilteredEntity(filter); !IsNilAddress(at);) {
     TEntityRecord e;
     if (!ReadEntity(e, at)) break;
-    const bool broken = Broken3D();
+    const bool broken = GenerationBroken();
     each(e);
     if (broken || !ReadEntity(e, at)) break;
     at = NextFilteredEntity(e, filter);
   }
-}
-
-void ShowRunning(std::int16_t before, std::string_view zone, std::int16_t after) {
-  TShortString line;
-  AppendMessageText(line, kShortStringMax, before);
-  AppendText(line, kShortStringMax, zone);
-  AppendMessageText(line, kShortStringMax, after);
-  SetInputLineText(line.View());
 }
 
 bool ZoneConstruction(TEntityAddress source, std::string& zone, TLayerRecord& con) {
@@ -362,7 +352,7 @@ void GenerateFacesAndSymbols(TEntityAddress source, std::string_view name, bool 
   std::string zone;
   TLayerRecord con;
   if (!ZoneConstruction(source, zone, con)) return;
-  ShowRunning(kRunningMessage, zone, kRunningEndMessage);
+  ShowOnInputLine(kRunningMessage, zone, kRunningEndMessage);
   bool ok = true;
   TEntityAddress faces, symbols;
   CreateTargetLayer(faces, ok);
@@ -391,7 +381,7 @@ void GenerateAxisPolygons(TEntityAddress source, std::string_view name, bool int
   std::string zone;
   TLayerRecord con;
   if (!ZoneConstruction(source, zone, con)) return;
-  ShowRunning(kAxisRunningMessage, zone, kAxisRunningEndMessage);
+  ShowOnInputLine(kAxisRunningMessage, zone, kAxisRunningEndMessage);
   bool ok = true;
   TEntityAddress target;
   CreateTargetLayer(target, ok);
@@ -522,7 +512,7 @@ void GenerateFacade(TEntityAddress source, std::string_view name, bool intoDrawi
   std::string zone;
   TLayerRecord con;
   if (!ZoneConstruction(source, zone, con)) return;
-  ShowRunning(kRunningMessage, zone, kRunningEndMessage);
+  ShowOnInputLine(kRunningMessage, zone, kRunningEndMessage);
   bool ok = true;
   TEntityAddress target;
   CreateTargetLayer(target, ok);

@@ -43,12 +43,6 @@ struct TGenerate3DState {
 };
 static_assert(std::is_trivially_destructible_v<TGenerate3DState>);
 
-std::string Text3D(std::int16_t n) {
-  TShortString s;
-  AssignMessageText(s, kShortStringMax, n);
-  return std::string(s.View());
-}
-
 void ShowTargets3D(const TGenerate3DState& s) {
   TLayerRecord current;
   if (!ReadLayer(DrawingSettings().CurrentLayer(), current) || !IsConstructionLayer(current)) {
@@ -61,12 +55,12 @@ void ShowTargets3D(const TGenerate3DState& s) {
   const int variant = name.empty() && into ? 0 : into ? 1 : 2;
   std::string text;
   if (s.facade != 0) {
-    text = Text3D(static_cast<std::int16_t>(Msg(6467) + variant));
-    text += TargetName3D(name, into, "FAC", zone) + Text3D(Msg(6470));
+    text = GenerationText(static_cast<std::int16_t>(Msg(6467) + variant));
+    text += TargetName3D(name, into, "FAC", zone) + GenerationText(Msg(6470));
   } else {
-    text = Text3D(static_cast<std::int16_t>(Msg(6232) + variant));
-    text += TargetName3D(name, into, "PL3", zone) + Text3D(Msg(6235));
-    text += TargetName3D(name, into, "SM3", zone) + Text3D(Msg(6236));
+    text = GenerationText(static_cast<std::int16_t>(Msg(6232) + variant));
+    text += TargetName3D(name, into, "PL3", zone) + GenerationText(Msg(6235));
+    text += TargetName3D(name, into, "SM3", zone) + GenerationText(Msg(6236));
   }
   ShowInfoText(text);
 }

@@ -17,6 +17,7 @@
 #include "display/pipeline/display_messages.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/prompt_lines.h"
+#include "foundation/ports/engine.h"
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
 #include "symbols/library/layer_files.h"
@@ -47,6 +48,22 @@ std::vector<TEntityAddress> LayerEntities(TEntityAddress layer) {
   return out;
 }
 
+void SetPaddedName(TLayerRecord& layer, std::string_view name) {
+  std::memset(layer.name, ' ', kLayerNameLength);
+  std::memcpy(layer.name, name.data(), std::min<std::size_t>(name.size(), kLayerNameLength));
+}
+
+}  // namespace generation_targets
+}  // namespace
+
+using namespace generation_targets;
+
+std::string GenerationText(std::int16_t n) {
+  TShortString s;
+  AssignMessageText(s, kShortStringMax, n);
+  return std::string(s.View());
+}
+
 void ShowOnInputLine(std::int16_t before, std::string_view text, std::int16_t after) {
   TShortString line;
   AppendMessageText(line, kShortStringMax, before);
@@ -55,21 +72,7 @@ void ShowOnInputLine(std::int16_t before, std::string_view text, std::int16_t af
   SetInputLineText(line.View());
 }
 
-void SetPaddedName(TLayerRecord& layer, std::string_view name) {
-  std::memset(layer.name, ' ', kLayerNameLength);
-  std::memcpy(layer.name, name.data(), std::min<std::size_t>(name.size(), kLayerNameLength));
-}
-
-std::string TargetMessage(std::int16_t n) {
-  TShortString s;
-  AssignMessageText(s, kShortStringMax, n);
-  return std::string(s.View());
-}
-
-}  // namespace generation_targets
-}  // namespace
-
-using namespace generation_targets;
+bool GenerationBroken() { return BreakPort().CheckBreak() != kBreakNone; }
 
 std::string LayerNameText(const TLayerRecord& layer) {
   return std::string(TrimRightSpaces(std::string_view(layer.name, kLayerNameLength)));
@@ -184,7 +187,7 @@ std::string TargetName3D(std::string_view name, bool intoDrawing, std::string_vi
       result = std::string(zone) + std::string(kind);
     }
   } else {
-    const std::string suffix = TargetMessage(Target3DSuffixMessage(kind));
+    const std::string suffix = GenerationText(Target3DSuffixMessage(kind));
     std::string stem = std::string(zone) + std::string(name);
     const std::size_t room = suffix.size() >= kTargetNameMax ? 0 : kTargetNameMax - suffix.size();
     if (stem.size() > room) stem.resize(room);

@@ -45,6 +45,12 @@ void DiscardTarget(TEntityAddress& target);
 // A name that may follow a folder: not empty, no separator, drive colon, "..", wildcard or control
 // character.
 bool IsPlainTargetName(std::string_view name);
+// The text of a message.
+std::string GenerationText(std::int16_t n);
+// The command input line: message `before`, the text, message `after`.
+void ShowOnInputLine(std::int16_t before, std::string_view text, std::int16_t after);
+// Whether the user asked for a break (CheckBreak).
+bool GenerationBroken();
 // The name without trailing blanks, at most 8 characters.
 std::string LayerNameText(const TLayerRecord& layer);
 
