@@ -37,6 +37,7 @@
 #include "render/render_services.h"
 #include "shell/shell_services.h"
 #include "symbols/ports/port_list.h"
+#include "walls/ports/port_list.h"
 #include "symbols/symbol_services.h"
 #include "walls/wall_services.h"
 // The run itself: the guard, the input layer, the start's stages, the window and the engine's loop.
@@ -83,6 +84,7 @@ void PrintPorts() {
   kv::ListSymbolsPorts(ports);
   kv::ListOutputPorts(ports);
   kv::ListAnnotationFolderPorts(ports);
+  kv::ListWallPorts(ports);
   for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }

@@ -16,6 +16,7 @@
 #include "commands2d/ports/port_list.h"
 #include "output/ports/port_list.h"
 #include "symbols/ports/port_list.h"
+#include "walls/ports/port_list.h"
 #include "database/testing/fake_ports.h"
 #include "dxf/ports/port_list.h"
 #include "engine/testing/fake_ports.h"
@@ -40,6 +41,7 @@ TPortList AllPorts() {
   ListSymbolsPorts(list);
   ListOutputPorts(list);
   ListAnnotationFolderPorts(list);
+  ListWallPorts(list);
   return list;
 }
 
@@ -200,6 +202,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TTableNavigatorPort", "output", "catalogue", true},
       {"TOfficePlotPort", "output", "links", true},
       {"TTableLookupPort", "annotation", "catalogue", true},
+      {"TTableChooserPort", "walls", "catalogue", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

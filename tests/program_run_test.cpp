@@ -1912,6 +1912,38 @@ TEST_F(ProgramRun, TheWallEditMenuCutsTheWallsUnderTheRoof) {
   EXPECT_EQ(walls, 4);
 }
 
+// The plan and the model of the small house: the building mode (program key 6051), the architecture
+// menu (Shift+F3), a new zone EG (F3), four walls round (0, 0) .. (10, 8) (F5), a door and a window
+// (F6); then the 2D generation (Shift+F2) with hatching (F9) run (Shift+F9) and left (Shift+F10), and
+// the 3D generation (Shift+F3) run and left. Saved, the zone's plan, symbol, face and insert layers
+// hold what was made, the model is untouched and the drawing is sound.
+TEST_F(ProgramRun, TheGenerationsFillTheZonesPlanAndModelLayers) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=#6051^S3^F3^EG$^S9^F5^F0^ 0$0$^ 10$0$^ 8$90$^ 10$180$^ 8$270$^S0^S0"
+                               "^S0^S0^S8^F1^S0^S3^F6^F1^#402^#402^#402^ 4$0$^ 5$0$^ 5$1$"
+                               "^F2^ 10$3$^ 10$4.5$^ 9$3$^S0^S0^E^S3^S2^F9^S9^S0^S3^S9^S0^S0",
+                               "--keys=^S0^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::map<std::string, int> counts;
+  for (const TLayerRecord& layer : drawing.layerRecords) {
+    std::string name(layer.name, 8);
+    name.erase(name.find_last_not_of(' ') + 1);
+    counts[name] = layer.cnt;
+  }
+  std::string listing;
+  for (const auto& [name, count] : counts) listing += name + "=" + std::to_string(count) + " ";
+  EXPECT_EQ(counts["EG"] + counts["EGCON"], 4) << listing;
+  EXPECT_GE(counts["EGPL2"], 4 * 2) << listing;
+  EXPECT_GT(counts["EGPLA"], 0) << listing;
+  EXPECT_GE(counts["EGPL3"], 4 * 6) << listing;
+  EXPECT_EQ(counts.count("EGPLH"), 1U) << listing;
+  EXPECT_EQ(counts.count("EGSM3"), 1U) << listing;
+}
+
 // The small house as a new user draws it: the building mode (program key 6051), the architecture
 // menu (Shift+F3), a new zone A (F3, its name, Shift+F9 creates it), four walls of the prototype's
 // 0.30 m typed round (0, 0) .. (10, 8) (F5, F10 joins the chain's ends), the whole drawing zoomed
@@ -3591,7 +3623,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TCataloguePort", "TUrlDownloadPort", "TDownloadPort", "TOfficeLinkPort",
                            "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
                            "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort",
-                           "THelpViewerPort", "TFillPort", "TLineTypePort", "TZoneTableEditorPort"}) {
+                           "THelpViewerPort", "TFillPort", "TLineTypePort", "TZoneTableEditorPort",
+                           "TTableChooserPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }

@@ -17,6 +17,8 @@
 #include "walls/edit/trim_at_line.h"
 #include "walls/edit/wall_edit_modes.h"
 #include "walls/faces/wall_faces.h"
+#include "walls/generate/generate_2d.h"
+#include "walls/generate/generate_3d.h"
 #include "walls/lines2d/cut_wall_lines.h"
 #include "walls/lines2d/openings_2d.h"
 #include "walls/measure/opening_measure.h"
@@ -156,6 +158,8 @@ void RegisterWallModes() {
   RegisterWallCutMode();
   RegisterCutWallLinesMode();
   RegisterOpenings2DModes();
+  RegisterGenerate2DMode();
+  RegisterGenerate3DMode();
 }
 
 }  // namespace kv

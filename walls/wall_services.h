@@ -7,7 +7,8 @@ namespace kv {
 
 void InstallWallServices();
 // The walls' modes: the junction repair (1117), the walls (1105), the openings (1106), the
-// architecture menu (1110) and the wall work mode (1140); the other wall commands come with their own work.
+// architecture menu (1110), the wall work mode (1140), the 2D and 3D generation (1135, 1141); the
+// other wall commands come with their own work.
 void RegisterWallModes();
 
 }  // namespace kv

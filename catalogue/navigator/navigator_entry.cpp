@@ -11,6 +11,7 @@
 #include "output/ports/catalogue.h"
 #include "platform/codepages.h"
 #include "platform/string_table.h"
+#include "walls/ports/catalogue.h"
 
 namespace kv {
 namespace {
@@ -107,6 +108,21 @@ class TCatalogueTableNavigator final : public TTableNavigatorPort {
   }
 };
 
+// The plain navigator on any table: the record chosen with Enter (key code 13) names its key.
+class TCatalogueTableChooser final : public TTableChooserPort {
+ public:
+  bool ChooseTableRecord(std::string_view table, std::string& key) override {
+    std::string path(table);
+    std::uint16_t recNo = 0;
+    std::int16_t cancel = 0, keyCode = 0;
+    std::string chosen = key;
+    NavigateTable(path, 255, recNo, chosen, 255, cancel, keyCode);
+    if (keyCode != 13) return false;
+    key = chosen;
+    return true;
+  }
+};
+
 }  // namespace navigator_entry
 }  // namespace
 
@@ -146,6 +162,8 @@ TDBBrowserViewMaker InstallDBBrowserForm(TDBBrowserViewMaker maker) {
 void InstallNavigatorServices() {
   static navigator_entry::TCatalogueTableNavigator navigator;
   InstallPort<TTableNavigatorPort>(&navigator);
+  static navigator_entry::TCatalogueTableChooser chooser;
+  InstallPort<TTableChooserPort>(&chooser);
 }
 
 }  // namespace kv

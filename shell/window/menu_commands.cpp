@@ -187,7 +187,7 @@ constexpr TMenuCommand kCommands[] = {
     Seq(68, "MnuRorezududBemass", {"TRV systém", "Kótování"}, {SF(3), F(10)}, kOn),
     Seq(69, "MnuRorezududKorrekt", {"TRV systém", "Úpravy"}, {F(9)}, kOn),
     Seq(70, "MnuRorezudud2DGen", {"TRV systém", "Generování 2D"}, {SF(3), SF(2)}, kOn),
-    Off(Seq(71, "MnuRorezudud3DGen", {"TRV systém", "Generování 3D"}, {SF(3), SF(3)}, kOn)),
+    Seq(71, "MnuRorezudud3DGen", {"TRV systém", "Generování 3D"}, {SF(3), SF(3)}, kOn),
     Seq(72, "MnuRorezududParam", {"TRV systém", "Parametry TRV"}, {SF(3), SF(9)}, kOn),
     Seq(103, "MnuGelaende", {"TRV systém", "Model terénu"}, {SF(8), SF(10), F(2), F(8)}),
     // Pohled: the view keys sit between the zoom and layer items and the 3D views, as their

@@ -271,12 +271,12 @@ TEST(MenuCommandTable, ItemsAreFoundByMessageAndNameAndSitInTheMenus) {
   for (const auto& [item, count] : items) EXPECT_EQ(count, 1) << item;
   EXPECT_EQ(menusSeen, std::vector<std::string_view>(MainMenuCaptions().begin(), MainMenuCaptions().end()));
 
-  // Disabled: the 3D generation and the two exports that are not built.
+  // Disabled: the two exports that are not built.
   std::vector<int> disabled;
   for (const TMenuCommand& c : MenuCommands())
     if (!c.enabled) disabled.push_back(c.message);
   std::sort(disabled.begin(), disabled.end());
-  EXPECT_EQ(disabled, (std::vector<int>{71, 101, 102}));
+  EXPECT_EQ(disabled, (std::vector<int>{101, 102}));
 }
 
 // ---- Shortcuts --------------------------------------------------------------------------------
