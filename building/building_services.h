@@ -3,7 +3,10 @@
 // folders ask of them. The program's start-up calls it once, after the walls' door.
 namespace kv {
 
-// Installs the entity heights by type for the transforms and copies.
+// Installs the entity heights by type for the transforms and copies, and the roof's timber
+// construction for the main menu.
 void InstallBuildingServices();
+// A run nobody watches: the rafter-plan module confirms its dialog at once.
+void SetBuildingUnattended(bool on);
 
 }  // namespace kv

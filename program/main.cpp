@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
   kv::InstallWallServices();
   kv::RegisterWallModes();
   kv::InstallBuildingServices();
+  kv::SetBuildingUnattended(!forms);
   kv::RegisterBuildingModes();
   kv::RegisterModel3DModes();
   kv::RegisterMacroModes();
