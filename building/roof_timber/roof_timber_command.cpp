@@ -1,6 +1,7 @@
 #include "building/roof_timber/roof_timber_command.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <string>
@@ -42,7 +43,9 @@ constexpr double kMetresPerUnit = 0.79375 / 1000;
 constexpr std::int16_t kRoofStamp = 5135;
 constexpr std::int16_t kRoofStampKept = 5137;
 constexpr std::int16_t kTimberColour = 7;
-constexpr std::uint8_t kRedrawKey = 117;  // "u"
+// Esc redraws the drawing window once the core reads it; "u" would be read as Undo and take the
+// import straight back.
+constexpr std::uint8_t kRedrawKey = 27;
 constexpr std::int32_t kWalkLimit = 1 << 24;
 
 // The length callbacks of the rafter-plan module: the text lives until the next call.

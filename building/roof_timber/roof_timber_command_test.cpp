@@ -199,7 +199,7 @@ TEST_F(RoofTimber, TheModulesAreCalledInTheirOrderAndTheFacesGoInMetresLoweredBy
       lowest = std::min(lowest, z);
     }
   EXPECT_NEAR(lowest, -0.001, 1e-4);
-  EXPECT_EQ(keys, std::vector<std::uint8_t>{117});
+  EXPECT_EQ(keys, std::vector<std::uint8_t>{27}) << "Esc redraws; \"u\" would be taken as Undo";
   // One timber of one piece: 2 + 4 polygons, one group.
   const std::vector<TEntityRecord> timbers = Timbers();
   ASSERT_EQ(timbers.size(), 6u);

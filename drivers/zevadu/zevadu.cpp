@@ -151,6 +151,8 @@ class TSparrenDialog final : public QDialog {
     auto* layout = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName("Pages");
+    // Every page's tab in sight: the dialog is as wide as its five tabs.
+    tabs->setUsesScrollButtons(false);
     layout->addWidget(tabs);
     for (const char* page : kPages) {
       auto* sheet = new QWidget(tabs);
