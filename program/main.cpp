@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
   kv::RegisterWallModes();
   kv::InstallBuildingServices();
   if (forms) kv::InstallBuildingForms();
+  kv::SetBuildingUnattended(!forms);
   kv::RegisterBuildingModes();
   kv::RegisterModel3DModes();
   kv::RegisterMacroModes();

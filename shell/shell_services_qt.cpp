@@ -2,6 +2,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <fstream>
 
 #include "display/ports/shell.h"
@@ -110,6 +111,9 @@ void TShellServices::ConnectInput(TEventGate& gate, QObject& window, std::functi
   parts_->input = std::make_unique<TProgramInput>(
       gate, [&window](std::function<void()> post) { QTimer::singleShot(0, &window, std::move(post)); }, parts_->options);
   parts_->input->SetGrab(std::move(grab));
+  parts_->input->SetChooseItem([&window](const std::string& name) {
+    if (auto* item = window.findChild<QAction*>(QString::fromStdString(name)); item && item->isEnabled()) item->trigger();
+  });
   InstallInputEventPort(parts_->input.get());
 }
 

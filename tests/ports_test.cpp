@@ -185,6 +185,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TTextStyleBarPort", "shell", "annotation", true},
       {"TPrintSetupDialogPort", "shell", "output", true},
       {"TComponentBrowserMenuPort", "shell", "catalogue", true},
+      {"TRoofTimberPort", "shell", "building", true},
       {"TAutomationClientPort", "files", "automation", true},
       {"TPrintingStatePort", "files", "output", true},
       {"TOfficeHistoryPort", "files", "links", true},

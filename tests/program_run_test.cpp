@@ -808,6 +808,54 @@ TEST_F(ProgramRun, TheRoofMacroSetsTheEavesOnTheWallsOfTheZone) {
   EXPECT_EQ(slabs, 4);
 }
 
+// The roof's timbers in the started program: the roof macro roofs an outline on the zone's roof
+// layer, "Konstrukce krovu" (unattended, its dialog confirmed at once) fills "D-SPR" with the
+// timbers, six polygons each, and the drawing is saved sound. Then the isometric view is shown.
+TEST_F(ProgramRun, TheRoofTimberConstructionFillsTheTimberLayer) {
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    TLayerRecord roof;
+    ASSERT_TRUE(FindZoneLayer(roof, "PR", "ROF", true));
+    TEntityRecord outline;
+    ASSERT_TRUE(testing::AddRoofOutline(outline, {{0, 0}, {10000, 0}, {10000, 8000}, {0, 8000}}, roof.addr));
+    DrawingSettings().SetCurrentLayer(roof.addr);
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const TRun run = RunProgram({"plan.vx6", "STRECHA", "--unattended",
+                               "--keys= 3.96875$0$^$^45$^S0^S0^S0^#@Sparrengenerierung1^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  // The reopened list holds the first 100 entities; the layer record counts them all.
+  TEntityAddress timberLayer;
+  std::int32_t timbers = 0;
+  for (const TLayerRecord& l : drawing.layerRecords)
+    if (std::string(l.name, kLayerNameSize).rfind("D-SPR", 0) == 0) {
+      timberLayer = l.addr;
+      timbers = l.cnt;
+    }
+  ASSERT_FALSE(IsNilAddress(timberLayer)) << "no timber layer: " << run.err;
+  int slabs = 0;
+  for (const TEntityRecord& e : drawing.entities) {
+    slabs += e.type == TEntityType::slab3d;
+    if (SameAddress(e.layer, timberLayer)) EXPECT_EQ(e.type, TEntityType::polygon);
+  }
+  EXPECT_EQ(slabs, 4);
+  EXPECT_GT(timbers, 6 * 20);
+  EXPECT_EQ(timbers % 6, 0);
+  const TRun shown = RunProgram({"plan.vx6", "--unattended", "--grab=" + Work("roof_timbers_iso.png"),
+                                 "--keys=S8^S9^F6^S0^S8^S0^#31^", "--keys=S9^F5"});
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  EXPECT_TRUE(std::filesystem::exists(Work("roof_timbers_iso.png")));
+}
+
 // The roof macro with slopes per edge: 30 degrees for the outline, then points typed near edges 2
 // and 4 (from the last point: 5.6127 m at 45 degrees is (10,000, 5,000), 7.9375 m at 180 degrees
 // (0, 5,000)) make them gables at 90; Shift+F10 builds the roof, the next ends the macro and the

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
 #include "database/drawing/id_blobs.h"
 #include "database/store/stored_bytes.h"
 #include "foundation/text/message_numbers.h"

@@ -4,6 +4,7 @@
 #include "display/ports/port_list.h"
 #include "engine/ports/port_list.h"
 #include "shell/ports/annotation.h"
+#include "shell/ports/building.h"
 #include "shell/ports/catalogue.h"
 #include "shell/ports/output.h"
 #include "shell/window/main_file_commands.h"
@@ -20,6 +21,7 @@ TPortList ListProgramPorts() {
   ListShellAnnotationPorts(list);
   ListShellOutputPorts(list);
   ListShellCataloguePorts(list);
+  ListShellBuildingPorts(list);
   return list;
 }
 

@@ -1,5 +1,7 @@
 #include "shell/startup/program_input.h"
 
+#include <cctype>
+#include <string>
 #include <utility>
 
 #include "engine/input/event_gate.h"
@@ -39,6 +41,18 @@ std::int16_t KeyCodeAt(std::string_view text, std::size_t& length) {
   return static_cast<std::int16_t>(n);
 }
 
+// The item name of `#@name^` at the front of `text` (letters, digits and "_"), and its length;
+// empty when the front is no such item.
+std::string MenuItemAt(std::string_view text, std::size_t& length) {
+  if (text.size() < 4 || text[0] != kKeyCodeMark || text[1] != '@') return {};
+  std::size_t i = 2;
+  for (; i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'); ++i) {
+  }
+  if (i == 2 || i >= text.size() || text[i] != kItemEnd) return {};
+  length = i + 1;
+  return std::string(text.substr(2, i - 2));
+}
+
 // A text turn is typed into the key buffer whole, and a text longer than the buffer holds would
 // lose its tail without a word: it goes in as several turns, each cut after an item's "^" so that
 // no item is split, each at most one character (one key) per buffer slot, the macro's leading
@@ -66,13 +80,14 @@ std::vector<TKeysItem> ParseKeysText(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     std::size_t length = 0;
     const std::int16_t code = KeyCodeAt(text.substr(i), length);
-    if (code == 0) {
+    std::string item = code == 0 ? MenuItemAt(text.substr(i), length) : std::string();
+    if (code == 0 && item.empty()) {
       pending += text[i++];
       continue;
     }
     AddTextTurns(items, pending);
     pending.clear();
-    items.push_back({{}, code});
+    items.push_back({{}, code, std::move(item)});
     i += length;
   }
   AddTextTurns(items, pending);
@@ -114,7 +129,8 @@ std::string ProgramUsageText() {
          "  --keys=TEXT   type TEXT as a keyboard macro once the program waits for input with no\n"
          "                keys left (repeatable, one text after the other): ^ separates items, $ is\n"
          "                Enter, E^ Esc, F1..F0 the keys F1..F10, S1..S0 Shift+F1..Shift+F10;\n"
-         "                #n^ posts the program key code n (1..32767) as a tool window does\n"
+         "                #n^ posts the program key code n (1..32767) as a tool window does,\n"
+         "                #@NAME^ chooses the main-menu item of that name\n"
          "  --grab=FILE   write the drawing window as it shows to FILE (PNG) before each --keys\n"
          "                text goes in\n"
          "  --ports       list every service port as installed, default or stand-in, and end\n"
@@ -146,7 +162,12 @@ bool TProgramInput::ReadInputEvent(TInputEvent& event) {
     const TKeysItem& item = items_[nextItem_];
     // The picture is taken from the window system's loop, as a paint is, while the engine waits.
     const bool grab = textStarts_[nextItem_] && grab_ && !options_.grab.empty();
-    if (item.code != 0) {
+    if (!item.menuItem.empty()) {
+      postLater_([this, grab, name = item.menuItem] {
+        if (grab) grab_(options_.grab);
+        if (choose_) choose_(name);
+      });
+    } else if (item.code != 0) {
       postLater_([this, grab, code = item.code] {
         if (grab) grab_(options_.grab);
         gate_.PushKeyCode(code);
@@ -169,7 +190,9 @@ std::int16_t TProgramInput::ReadKey() {
   if (nextItem_ < items_.size() && !KeyWaiting()) {
     const TKeysItem& item = items_[nextItem_];
     if (textStarts_[nextItem_] && grab_ && !options_.grab.empty()) grab_(options_.grab);
-    if (item.code != 0) {
+    if (!item.menuItem.empty()) {
+      // A menu item is no key: the text-mode parts pass over it.
+    } else if (item.code != 0) {
       UngetKey(item.code);
     } else {
       PlayKeyboardMacro(Sys().commandLevel >= 2 ? item.text : "A" + item.text);

@@ -41,10 +41,12 @@ struct TProgramOptions {
 // argv without the program's name.
 TProgramOptions ParseProgramOptions(const std::vector<std::string>& argv);
 
-// One turn of the --keys input: macro text, or a ready program key code (then `text` is empty).
+// One turn of the --keys input: macro text, a ready program key code (then `text` is empty), or
+// the name of a main-menu item to choose (`#@name^`, then `text` is empty).
 struct TKeysItem {
   std::string text;
   std::int16_t code = 0;
+  std::string menuItem;
   bool operator==(const TKeysItem&) const = default;
 };
 // The turns of one --keys text, in order.
@@ -68,6 +70,9 @@ class TProgramInput final : public TInputEventPort {
   TProgramInput(TEventGate& gate, TPostLater postLater, TProgramOptions options);
   // What writes the drawing window to a file for --grab; without it --grab writes nothing.
   void SetGrab(TGrab grab) { grab_ = std::move(grab); }
+  // What chooses a main-menu item by its name for `#@name^`; without it such an item does nothing.
+  using TChooseItem = std::function<void(const std::string& item)>;
+  void SetChooseItem(TChooseItem choose) { choose_ = std::move(choose); }
 
   bool ReadInputEvent(TInputEvent& event) override;
   // The text-mode parts (the help viewer, the text file browser) read their keys one by one: the
@@ -78,6 +83,7 @@ class TProgramInput final : public TInputEventPort {
   TEventGate& gate_;
   TPostLater postLater_;
   TProgramOptions options_;
+  TChooseItem choose_;
   TGrab grab_;
   std::vector<TKeysItem> items_;
   std::vector<bool> textStarts_;  // per item: the first of its --keys text

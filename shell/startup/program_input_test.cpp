@@ -48,6 +48,11 @@ TEST(ProgramOptions, KeyCodeItemsInTheKeysText) {
       {"#6051^#6051^#528^", {{"", 6051}, {"", 6051}, {"", 528}}},
       {"##7^x", {{"#", 0}, {"", 7}, {"x", 0}}},
       {"", {{"", 0}}},
+      {"#@Sparrengenerierung1^", {{"", 0, "Sparrengenerierung1"}}},
+      {"S0^#@Mnu_2^x", {{"S0^", 0}, {"", 0, "Mnu_2"}, {"x", 0}}},
+      {"#@^", {{"#@^", 0}}},
+      {"#@a b^", {{"#@a b^", 0}}},
+      {"#@abc", {{"#@abc", 0}}},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseKeysText(c.text), c.items) << c.text;
 }

@@ -57,6 +57,7 @@
 #include "shell/window/main_menu_qt.h"
 #include "shell/window/main_window_qt.h"
 
+#include "shell/ports/building.h"
 #include "shell/ports/catalogue.h"
 
 #include "shell/ports/output.h"
@@ -437,6 +438,21 @@ void TDlgKavrel32Main::CreateMenus() {
   QMenu* view = menu_->Menu("Zobrazení");
   view->addSeparator();
   for (const auto& [action, window] : toolWindowActions_) view->addAction(action);
+  // The roof's timber construction: a handler of its own, acting while the core waits for input,
+  // offered once a drawing is open.
+  if (QMenu* trv = menu_->Menu("TRV systém")) {
+    roofTimber_ = trv->addAction(Utf8("Konstrukce krovu"));
+    roofTimber_->setEnabled(false);
+    QObject::connect(roofTimber_, &QAction::triggered, this, [this] {
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            if (gate_.IsWaiting()) RoofTimberPort().GenerateRafters(gate_);
+          },
+          Qt::QueuedConnection);
+    });
+    menu_->AddItem("Sparrengenerierung1", roofTimber_);
+  }
   CreateHelpItems();
   // The developers' menu: not shown, its items reached by code and tests.
   QMenu* test = menuBar()->addMenu("Test");
@@ -692,8 +708,10 @@ void TDlgKavrel32Main::Run() {
   // graphics device was opened with.
   Resized();
   running_ = true;
+  if (roofTimber_) roofTimber_->setEnabled(true);
   if (steps_.run) steps_.run();
   running_ = false;
+  if (roofTimber_) roofTimber_->setEnabled(false);
   device.SetOnResize(nullptr);
   ticks_.stop();
   ended_ = true;

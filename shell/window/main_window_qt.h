@@ -122,6 +122,7 @@ class TDlgKavrel32Main final : public QMainWindow {
   std::vector<QToolBar*> toolBars_;
   std::vector<std::pair<QAction*, QWidget*>> toolWindowActions_;
   QAction* classViewer_ = nullptr;
+  QAction* roofTimber_ = nullptr;
   std::unique_ptr<TGateFileCommandKeys> fileKeys_;
   QAction* recentAnchor_ = nullptr;  // the separator the recent items follow
   std::vector<QAction*> recentActions_;

@@ -46,6 +46,7 @@
 #include "shell/window/main_file_commands.h"
 #include "shell/window/main_menu_qt.h"
 #include "shell/window/main_window_qt.h"
+#include "shell/ports/building.h"
 #include "shell/ports/output.h"
 #include "shell/testing/startup_home.h"
 #include "shell/tool_windows/kv_button_qt.h"
@@ -451,6 +452,33 @@ TEST_F(MainWindowQt, ThePrinterSetupItemRunsPrintingsSetup) {
   EXPECT_EQ(setup.runs, 0) << "not while the menu is open";
   QCoreApplication::processEvents();
   EXPECT_EQ(setup.runs, 1);
+}
+
+// "Konstrukce krovu" ends the "TRV systém" menu: offered only while a drawing is open, it hands the
+// roof's timber construction to the building parts once the menu has closed, the gate waiting.
+TEST_F(MainWindowQt, TheRoofTimberItemRunsTheTimberConstructionWhileADrawingIsOpen) {
+  class TTimberRuns final : public testing::TPortFake<TRoofTimberPort> {
+   public:
+    void GenerateRafters(TEventGate&) override { ++runs; }
+    int runs = 0;
+  } timber;
+  TDlgKavrel32Main window(gate, Steps(true));
+  QMenu* trv = window.Menu().Menu("TRV systém");
+  ASSERT_NE(trv, nullptr);
+  QAction* item = window.Menu().Action("Sparrengenerierung1");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), QString::fromUtf8("Konstrukce krovu"));
+  EXPECT_EQ(trv->actions().last(), item);
+  EXPECT_FALSE(item->isEnabled()) << "no drawing open yet";
+  bool enabled = false;
+  DuringSession(window, [&] {
+    enabled = item->isEnabled();
+    item->trigger();
+    EXPECT_EQ(timber.runs, 0) << "not while the menu is open";
+    QCoreApplication::processEvents();
+  });
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(timber.runs, 1);
 }
 
 // "Nápověda": its first item posts the help command while the core waits, "Info/pauza" shows the
