@@ -3,6 +3,7 @@
 #include "building/identify/element_data_modes.h"
 #include "building/identify/identify_modes.h"
 #include "building/rooms/rooms_mode.h"
+#include "building/terrain/terrain_mode.h"
 
 namespace kv {
 
@@ -10,6 +11,7 @@ void RegisterBuildingModes() {
   RegisterMode(kRoomsMode, RoomsModeEntry());
   RegisterIdentifyModes();
   RegisterElementDataModes();
+  RegisterMode(kTerrainModelMode, TerrainModelModeEntry());
 }
 
 }  // namespace kv
