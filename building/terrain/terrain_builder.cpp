@@ -81,21 +81,7 @@ void Tessellate(const TEntityRecord& record, TNearPoints& near) {
   VectoriseEntity(ctx, record, kVectoriseMode, nullptr, TakeSegment, IdentityMatrix, false);
 }
 
-bool Tessellated(TEntityType type) {
-  switch (type) {
-    case TEntityType::line:
-    case TEntityType::circle:
-    case TEntityType::bezier:
-    case TEntityType::arc:
-    case TEntityType::ellipse:
-    case TEntityType::line3:
-    case TEntityType::bSpline:
-    case TEntityType::polygon:
-    case TEntityType::contour:
-    case TEntityType::polyline: return true;
-    default: return false;
-  }
-}
+bool Tessellated(TEntityType type) { return type != TEntityType::pt && TerrainUsesType(type); }
 
 // A drawn contour line lies at one elevation: a 2D line at its end's, the curves at their top.
 void LiftToElevation(TEntityRecord& r) {
@@ -312,6 +298,23 @@ void DensifyChain(const std::vector<TVec3>& chain, double gap, float step, TNear
 
 void TNearPoints::ResetSectors() {
   std::fill(std::begin(count), std::end(count), std::int8_t{0});
+}
+
+bool TerrainUsesType(TEntityType type) {
+  switch (type) {
+    case TEntityType::line:
+    case TEntityType::circle:
+    case TEntityType::bezier:
+    case TEntityType::arc:
+    case TEntityType::pt:
+    case TEntityType::ellipse:
+    case TEntityType::line3:
+    case TEntityType::bSpline:
+    case TEntityType::polygon:
+    case TEntityType::contour:
+    case TEntityType::polyline: return true;
+    default: return false;
+  }
 }
 
 TTerrainSettings TerrainSettingsOfView() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "building/terrain/terrain_points.h"
+#include "database/records/entity_record.h"
 #include "foundation/text/short_string.h"
 #include "geometry/vectors.h"
 
@@ -76,6 +77,9 @@ struct TTerrainSettings {
   std::uint8_t diagonalSections = 1;
 };
 TTerrainSettings TerrainSettingsOfView();
+
+// The types the collection takes: curves and lines (tessellated) and points.
+bool TerrainUsesType(TEntityType type);
 
 // p = 3 - 0.2 s above 5, else 3 - 0.25 (s - 1).
 float TerrainExponent(int smoothing);

@@ -119,23 +119,6 @@ static_assert(std::is_trivially_destructible_v<TTerrainState>);
 
 bool Metric(TLengthUnitSystem system) { return system == 3 || (system >= 6 && system <= 10); }
 
-bool UsedByBuilder(TEntityType type) {
-  switch (type) {
-    case TEntityType::line:
-    case TEntityType::circle:
-    case TEntityType::bezier:
-    case TEntityType::arc:
-    case TEntityType::pt:
-    case TEntityType::ellipse:
-    case TEntityType::line3:
-    case TEntityType::bSpline:
-    case TEntityType::polygon:
-    case TEntityType::contour:
-    case TEntityType::polyline: return true;
-    default: return false;
-  }
-}
-
 std::string Upper(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -228,7 +211,7 @@ std::int16_t Ask(TTerrainState& s) {
 void HighlightSelection(TTerrainState& s) {
   TEntityRecord r;
   for (TEntityAddress a = FirstFilteredEntity(s.filter); ReadEntity(r, a); a = NextFilteredEntity(r, s.filter))
-    if (UsedByBuilder(r.type)) DrawEntityHighlight(true, r, true, false);
+    if (TerrainUsesType(r.type)) DrawEntityHighlight(true, r, true, false);
 }
 
 void MenuKey(TTerrainState& s, std::int16_t key) {
