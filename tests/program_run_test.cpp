@@ -4710,12 +4710,10 @@ TEST_F(ProgramRun, AReferencedDrawingShowsItsListedLayerAndAMissingOneIsKept) {
   EXPECT_LT(rightColumn, (bottom - top) / 4);
 }
 
-}  // namespace
-}  // namespace kv
-
 // The terrain model from the 3D menu: a drawing of three 3D contour lines, written here, is opened;
 // the keys reach the terrain command through the surface sub-menu (3D menu, Shift+F10, F2, F8), a
-// window selects the lines, Shift+F8 builds a 4 x 4 grid, and the drawing is saved. Reopened, it
+// window selects the lines, Shift+F8 builds a 4 x 4 grid; the isometric view is shown (the grab)
+// and the drawing is saved. Reopened, it
 // holds the lines, 2·4·4 triangles and the four skirts, with heights within the contours' range.
 TEST_F(ProgramRun, TheTerrainModelIsBuiltFromSelectedContourLines) {
   constexpr double kMetre = 1000 / 0.79375;
@@ -4732,8 +4730,8 @@ TEST_F(ProgramRun, TheTerrainModelIsBuiltFromSelectedContourLines) {
     for (int i = 0; i < 3; ++i) {
       TEntityRecord contour;
       InitEntityRecord(contour, TEntityType::line3);
-      contour.pt1 = TVec3{0, (4.0f * i + 1) * m, 2.0f * i * m};
-      contour.pt2 = TVec3{16 * m, (4.0f * i + 1 + 0.5f * i) * m, 2.0f * i * m};
+      contour.pt1 = TVec3{1 * m, (4.0f * i + 1) * m, 2.0f * i * m};
+      contour.pt2 = TVec3{17 * m, (4.0f * i + 1 + 0.5f * i) * m, 2.0f * i * m};
       ASSERT_TRUE(AddEntity(contour, CurrentEntityStyle(), layer));
       CloseLayerGroup(layer);
     }
@@ -4747,8 +4745,7 @@ TEST_F(ProgramRun, TheTerrainModelIsBuiltFromSelectedContourLines) {
   const char* keep = std::getenv("KV_SHOT_DIR");
   const std::string shot = keep ? std::string(keep) + "/terrain.png" : Work("terrain.png");
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
-                               "--keys=S8^S0^F2^F8^ -1$-1$^ 20$15$^S8^S0^S0^S0^S0^S8^S9^F6",
-                               "--keys=^S0^S0^S8^S0^S9^F5"},
+                               "--keys=S8^S0^F2^F8^F3^ 0.5$0.5$^ 20$15$^S8", "--keys=^S0^S0^S0^S8^S9^F5"},
                               30);
   ASSERT_EQ(run.code, 0) << run.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
@@ -4773,3 +4770,6 @@ TEST_F(ProgramRun, TheTerrainModelIsBuiltFromSelectedContourLines) {
   EXPECT_EQ(triangles, 2 * 4 * 4);
   EXPECT_EQ(skirts, 4);
 }
+
+}  // namespace
+}  // namespace kv
