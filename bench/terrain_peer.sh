@@ -13,7 +13,7 @@ if ! command -v gdal_grid >/dev/null; then
 fi
 folder="${TMPDIR:-/tmp}/kv_terrain_bench"
 if [ -n "${1:-}" ]; then
-  "$1" --benchmark_filter='BM_TerrainFromFile/100000/100/' --benchmark_min_time=1x
+  "$1" --benchmark_filter='BM_TerrainFromFile/100000/100/' --benchmark_min_time=0
 fi
 csv="$folder/terrain_100000.csv"
 if [ ! -f "$csv" ]; then
