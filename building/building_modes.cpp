@@ -5,6 +5,7 @@
 #include "building/parts/columns_mode.h"
 #include "building/identify/identify_modes.h"
 #include "building/rooms/rooms_mode.h"
+#include "building/terrain/terrain_mode.h"
 
 namespace kv {
 
@@ -14,6 +15,7 @@ void RegisterBuildingModes() {
   RegisterMode(kColumnsMode, ColumnsModeEntry());
   RegisterIdentifyModes();
   RegisterElementDataModes();
+  RegisterMode(kTerrainModelMode, TerrainModelModeEntry());
 }
 
 }  // namespace kv

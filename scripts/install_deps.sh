@@ -7,10 +7,10 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgt
           libcups2-dev poppler-utils)
 # --peers: the programs that only the tests use to read what the system writes (DXF files: ezdxf
 # and LibreCAD's dxf2pdf; dBase tables: dbfread and dbf), shapely, which the chain points
-# benchmark is timed beside, and xterm under Xvfb, the measure the text console's benchmark
-# compares with.
+# benchmark is timed beside, xterm under Xvfb, the measure the text console's benchmark
+# compares with, and gdal_grid (gdal-bin), which the terrain benchmark is timed beside.
 if [ "${1:-}" = "--peers" ]; then
-  packages+=(python3-ezdxf librecad python3-dbfread python3-dbf python3-shapely xterm xvfb)
+  packages+=(python3-ezdxf librecad python3-dbfread python3-dbf python3-shapely xterm xvfb gdal-bin)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -27,8 +27,9 @@ class Menu3DItems : public ::testing::Test {
  protected:
   Menu3DItems() {
     Register3DMenuModes();
-    // The shape commands as far as this program has them: the 3D arc, skew box, slab and truncated cone.
-    for (std::int16_t mode : {1013, 1014, 1015, 1019}) (void)RegisterMode(mode, testing::LeavingMode());
+    // The shape commands as far as this program has them: the 3D arc, skew box, slab and truncated
+    // cone, and the terrain model.
+    for (std::int16_t mode : {1013, 1014, 1015, 1019, 3014}) (void)RegisterMode(mode, testing::LeavingMode());
     Sys().element3DOutputState = 1;
     SetDefaultKeyTables(tables);
     h.UseRealRootMenu();
@@ -68,7 +69,7 @@ TEST_F(Menu3DItems, AnItemIsOfferedWhenTheModeItsKeysEndInIsThere) {
       {38, 1064, false},  // the 3D point marker
       {51, 1026, false},  // the 3D erase
       {59, 1032, false},  // the 3D explode
-      {103, 3014, false}, // the terrain model, through the surface menu
+      {103, 3014, true},  // the terrain model, through the surface menu
       {85, 1001, false},  // the 3D view definition
       {91, 1024, false},  // the 3D settings
   };

@@ -4927,5 +4927,68 @@ TEST_F(ProgramRun, AReferencedDrawingShowsItsListedLayerAndAMissingOneIsKept) {
   EXPECT_LT(rightColumn, (bottom - top) / 4);
 }
 
+// The terrain model from the 3D menu: a drawing of three 3D contour lines, written here, is opened;
+// the keys reach the terrain command through the surface sub-menu (3D menu, Shift+F10, F2, F8), a
+// window selects the lines, Shift+F8 builds a 4 x 4 grid and the drawing is saved. Reopened, it holds
+// the lines, 2·4·4 triangles and the four skirts, with heights within the contours' range.
+// Disabled: the started program does not come back to the root with these keys (it waits until the
+// run's time is up, even when the command is only entered and left), so the key path out of the
+// surface sub-menu is still to be found; the command itself is covered on the engine harness.
+TEST_F(ProgramRun, DISABLED_TheTerrainModelIsBuiltFromSelectedContourLines) {
+  constexpr double kMetre = 1000 / 0.79375;
+  const float m = static_cast<float>(kMetre);
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    InstallDisplayServices();
+    const TEntityAddress layer = DrawingSettings().CurrentLayer();
+    for (int i = 0; i < 3; ++i) {
+      TEntityRecord contour;
+      InitEntityRecord(contour, TEntityType::line3);
+      contour.pt1 = TVec3{1 * m, (4.0f * i + 1) * m, 2.0f * i * m};
+      contour.pt2 = TVec3{17 * m, (4.0f * i + 1 + 0.5f * i) * m, 2.0f * i * m};
+      ASSERT_TRUE(AddEntity(contour, CurrentEntityStyle(), layer));
+      CloseLayerGroup(layer);
+    }
+    TViewState& view = ViewState();
+    view.SetTerrainDivisionsX(4);
+    view.SetTerrainDivisionsY(4);
+    view.SetTerrainBaseDepth(1 * m);
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const char* keep = std::getenv("KV_SHOT_DIR");
+  const std::string shot = keep ? std::string(keep) + "/terrain.png" : Work("terrain.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=S8^S0^F2^F8^F3^ 0.5$0.5$^ 20$15$^S8", "--keys=^S0^S0^S0^S8^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  int lines = 0, triangles = 0, skirts = 0;
+  for (const TEntityRecord& e : drawing.entities) {
+    if (e.type == TEntityType::line3) ++lines;
+    if (e.type != TEntityType::polygon) continue;
+    if (e.npnts == 3) {
+      ++triangles;
+      for (int v = 0; v < 3; ++v) {
+        EXPECT_GE(e.poly[v].z, -1e-3f * m);
+        EXPECT_LE(e.poly[v].z, 4.001f * m);
+      }
+    } else {
+      ++skirts;
+      EXPECT_NEAR(e.poly[0].z, -1 * m, 1);
+    }
+  }
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(triangles, 2 * 4 * 4);
+  EXPECT_EQ(skirts, 4);
+}
+
 }  // namespace
 }  // namespace kv

@@ -104,18 +104,20 @@ constexpr std::int16_t kSettingsFonts[] = {
 
 constexpr TShortDefault kViewShorts[] = {
     {4, 24},  {6, 24},  {18, 12}, {112, 12}, {114, 12}, {view_at::kRotateAxis, 2}, {154, 1},   {254, 1},
-    {256, 1}, {312, 1}, {320, 1}, {322, 1},  {432, 12}, {696, 100}, {698, 100},
+    {256, 1}, {312, 1}, {320, 1}, {322, 1},  {432, 12}, {view_at::kTerrainDivisionsX, 20}, {view_at::kTerrainDivisionsY, 20},
 };
 
 constexpr TByteDefault kViewBytes[] = {
-    {707, 50},
-    {708, 1},
+    {view_at::kTerrainBase, 1},
+    {view_at::kTerrainSmoothing, 50},
+    {view_at::kTerrainDiagonalSections, 1},
     // No parallel, oblique or perspective view has been made yet.
     {view_at::kViewSlotFlags + 1, 1}, {view_at::kViewSlotFlags + 2, 1}, {view_at::kViewSlotFlags + 3, 1},
 };
 constexpr TRealDefault kViewReals[] = {
     {view_at::kGlobeCentreX, 0.175f}, {view_at::kGlobeCentreY, 0.8f}, {view_at::kGlobeRadius, 0.12f},
     {view_at::kPerspectiveTilt, -HalfPi},
+    {view_at::kTerrainBaseDepth, 3840},  // ten feet
 };
 
 // ---- Applying them -----------------------------------------------------------------------------

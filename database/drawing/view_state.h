@@ -88,6 +88,15 @@ inline constexpr int kGlobeCentreX = 500;       // f32, fraction of the width
 inline constexpr int kGlobeCentreY = 504;       // f32, fraction of the height
 inline constexpr int kGlobeRadius = 508;        // f32, fraction of the width
 inline constexpr int kPerspectiveTilt = 512;    // f32, radians
+// The terrain model's settings, the view state's last group (the opening checks it as a whole).
+inline constexpr int kTerrainDivisionsX = 696;      // i16, grid divisions along x
+inline constexpr int kTerrainDivisionsY = 698;      // i16, grid divisions along y
+inline constexpr int kTerrainSections = 700;        // byte, section lines add the contours' crossings
+inline constexpr int kTerrainDiagonalEdges = 701;   // byte, the edges splitting the grid cells are drawn
+inline constexpr int kTerrainBase = 702;            // byte, skirts close the mesh down to the base level
+inline constexpr int kTerrainBaseDepth = 703;       // f32, the base level below the lowest point
+inline constexpr int kTerrainSmoothing = 707;       // byte 1..10 (a new drawing stores 50)
+inline constexpr int kTerrainDiagonalSections = 708;  // byte 1..2
 }  // namespace view_at
 
 inline constexpr int kViewNameMax = 8;
@@ -134,6 +143,22 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetLayerViewClear(bool on) { SetFlag(view_at::kLayerViewClear, on); }
   float LayerViewFill() const { return Real(view_at::kLayerViewFill); }
   void SetLayerViewFill(float percent) { SetReal(view_at::kLayerViewFill, percent); }
+  std::int16_t TerrainDivisionsX() const { return Short(view_at::kTerrainDivisionsX); }
+  void SetTerrainDivisionsX(std::int16_t n) { SetShort(view_at::kTerrainDivisionsX, n); }
+  std::int16_t TerrainDivisionsY() const { return Short(view_at::kTerrainDivisionsY); }
+  void SetTerrainDivisionsY(std::int16_t n) { SetShort(view_at::kTerrainDivisionsY, n); }
+  bool TerrainSections() const { return Flag(view_at::kTerrainSections); }
+  void SetTerrainSections(bool on) { SetFlag(view_at::kTerrainSections, on); }
+  bool TerrainDiagonalEdges() const { return Flag(view_at::kTerrainDiagonalEdges); }
+  void SetTerrainDiagonalEdges(bool on) { SetFlag(view_at::kTerrainDiagonalEdges, on); }
+  bool TerrainBase() const { return Flag(view_at::kTerrainBase); }
+  void SetTerrainBase(bool on) { SetFlag(view_at::kTerrainBase, on); }
+  float TerrainBaseDepth() const { return Real(view_at::kTerrainBaseDepth); }
+  void SetTerrainBaseDepth(float depth) { SetReal(view_at::kTerrainBaseDepth, depth); }
+  std::uint8_t TerrainSmoothing() const { return Byte(view_at::kTerrainSmoothing); }
+  void SetTerrainSmoothing(std::uint8_t s) { SetByte(view_at::kTerrainSmoothing, s); }
+  std::uint8_t TerrainDiagonalSections() const { return Byte(view_at::kTerrainDiagonalSections); }
+  void SetTerrainDiagonalSections(std::uint8_t n) { SetByte(view_at::kTerrainDiagonalSections, n); }
   std::int16_t ViewDisplayWord() const { return Short(view_at::kViewDisplayWord); }
   void SetViewDisplayWord(std::int16_t word) { SetShort(view_at::kViewDisplayWord, word); }
 

@@ -126,6 +126,14 @@ void InitDisplayContext(TDisplayContext& ctx) {
   ctx.kind = TDisplayContextKind::plain;
 }
 
+void InitExplodeDisplayContext(TDisplayContext& ctx) {
+  InitDisplayContext(ctx);
+  ctx.widthCopies = 0;
+  ctx.lineTypes = 0;
+  ctx.directText = 0;
+  ctx.planShortcuts = 0;
+}
+
 void InitScreenDisplayContext(TDisplayContext& ctx) {
   const TViewState& v = ViewState();
   InitDisplayContextFromView(ctx, IsDisplayListActive());

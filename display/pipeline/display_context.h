@@ -20,5 +20,10 @@ void InitPickDisplayContext(TDisplayContext& ctx);
 std::uint8_t InitSelectTestDisplayContext(TDisplayContext& ctx);
 void InitBoundsDisplayContext(TDisplayContext& ctx);
 void InitPlotDisplayContext(TDisplayContext& ctx);
+// The context in which the 3D explode and the terrain model tessellate entities into model-space
+// pieces: the current view's, without width copies and line-type patterns (the settings would
+// multiply or break the pieces) and without the direct text output and the plan's shortcuts, so
+// that every piece reaches the caller's segment callback.
+void InitExplodeDisplayContext(TDisplayContext& ctx);
 
 }  // namespace kv

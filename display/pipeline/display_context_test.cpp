@@ -99,6 +99,15 @@ TEST_F(DisplayContextTest, EachVariantChangesWhatItsWalkNeeds) {
   for (const TDisplayContext* c : {&echo, &pick, &select, &bounds, &plot}) EXPECT_EQ(c->wallFlags, 9);
 }
 
+TEST_F(DisplayContextTest, TheExplodeContextHandsEveryPieceToItsCallerOnce) {
+  TDisplayContext c;
+  InitExplodeDisplayContext(c);
+  EXPECT_EQ(c.kind, TDisplayContextKind::plain);
+  EXPECT_EQ(c.curveSegs, 24);  // the view's own division
+  EXPECT_EQ(c.overshoot, 1);   // what the drawing settings give stays
+  EXPECT_EQ(c.widthCopies + c.lineTypes + c.directText + c.planShortcuts, 0);
+}
+
 TEST(DisplayContextFilter, OnlyFilteredColoursPassWhileTheFilterIsOn) {
   TDisplayContext c;
   EXPECT_TRUE(ColourPassesFilter(c, 300));
