@@ -37,6 +37,7 @@
 #include "render/render_services.h"
 #include "shell/shell_services.h"
 #include "symbols/ports/port_list.h"
+#include "walls/ports/port_list.h"
 #include "symbols/symbol_services.h"
 #include "walls/wall_services.h"
 // The run itself: the guard, the input layer, the start's stages, the window and the engine's loop.
@@ -81,6 +82,7 @@ void PrintPorts() {
   kv::ListDxfPorts(ports);
   kv::ListCataloguePorts(ports);
   kv::ListSymbolsPorts(ports);
+  kv::ListWallsPorts(ports);
   kv::ListOutputPorts(ports);
   kv::ListAnnotationFolderPorts(ports);
   for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());
@@ -153,6 +155,7 @@ int main(int argc, char** argv) {
   if (forms) kv::InstallSymbolForms();
   kv::InstallWallServices();
   kv::RegisterWallModes();
+  if (forms) kv::InstallWallForms();
   kv::InstallBuildingServices();
   kv::RegisterBuildingModes();
   kv::RegisterModel3DModes();

@@ -16,6 +16,7 @@
 #include "commands2d/ports/port_list.h"
 #include "output/ports/port_list.h"
 #include "symbols/ports/port_list.h"
+#include "walls/ports/port_list.h"
 #include "database/testing/fake_ports.h"
 #include "dxf/ports/port_list.h"
 #include "engine/testing/fake_ports.h"
@@ -38,6 +39,7 @@ TPortList AllPorts() {
   ListDxfPorts(list);
   ListCataloguePorts(list);
   ListSymbolsPorts(list);
+  ListWallsPorts(list);
   ListOutputPorts(list);
   ListAnnotationFolderPorts(list);
   return list;
@@ -197,6 +199,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TCatalogueEditorPort", "catalogue", "catalogue", true},
       {"TDownloadPort", "catalogue", "links", true},
       {"TPenFileNamePort", "symbols", "output", true},
+      {"TElementCataloguePort", "walls", "catalogue", true},
       {"TTableNavigatorPort", "output", "catalogue", true},
       {"TOfficePlotPort", "output", "links", true},
       {"TTableLookupPort", "annotation", "catalogue", true},

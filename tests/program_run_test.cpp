@@ -1702,6 +1702,32 @@ TEST_F(ProgramRun, TheArchitectureMenuDrawsWallsAndPutsAWindowIntoOne) {
   EXPECT_EQ(windows, 1);
 }
 
+// On a drawing kept in the building mode (TRV), four walls drawn through the architecture menu; its
+// F1 identifies the wall at (5, 0), which shows in the element data command (1122): the change
+// (Shift+F5) and the criteria (Shift+F6) run their edits, which nobody answers in an unattended
+// run, so both are cancelled and the walls stay as drawn. The command, the menu and the program are
+// left; the saved drawing is sound.
+TEST_F(ProgramRun, TheArchitectureMenuIdentifiesAWallAndRunsItsDataEdits) {
+  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
+    DrawingSettings().SetAutoJoinWalls(0);
+    DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
+  }));
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=^S3^F5^F0^ 0$0$^ 10$0$^ 5$90$^ 10$180$^ 5$270$^S0^S0"
+                               "^F1^ 5$0$^S5^S6^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out.find("Neznámý režim"), std::string::npos) << run.out;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 4U);
+  for (const TEntityRecord& wall : drawing.entities) {
+    ASSERT_EQ(wall.type, TEntityType::wall);
+    EXPECT_NEAR(wall.Bound.width, 377.95, 0.01);
+  }
+}
+
 // On a drawing kept in the building mode (TRV) with a zone's construction layer current, the
 // architecture menu (Shift+F3, F5) draws three walls 0.3 m thick: one from (2, 2) down to (2, -2), then
 // two along y = 0 from 0 to 4 and from 4.5 to 8.5, the points typed polar from the last one. Root F9
@@ -3480,7 +3506,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TCataloguePort", "TUrlDownloadPort", "TDownloadPort", "TOfficeLinkPort",
                            "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
                            "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort",
-                           "THelpViewerPort", "TFillPort", "TLineTypePort"}) {
+                           "THelpViewerPort", "TFillPort", "TLineTypePort", "TElementSheetPort",
+                           "TElementCataloguePort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -3490,7 +3517,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TAutomationPort",
       "TBirdsEyeWindowPort",
       "TDisplayEventsPort",
-      "TElementSheetPort",
       "TExportOfficeLinkPort",
       "TImageSlotAreaPort",
       "TKeyMenuPort",

@@ -9,5 +9,8 @@ void InstallWallServices();
 // The walls' modes: the junction repair (1117), the walls (1105), the openings (1106), the
 // architecture menu (1110) and the wall work mode (1140); the other wall commands come with their own work.
 void RegisterWallModes();
+// The forms of the walls (the element data window): the program installs them, tests keep the
+// headless twin.
+void InstallWallForms();
 
 }  // namespace kv
