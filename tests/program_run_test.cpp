@@ -88,6 +88,10 @@ struct TRun {
   std::string out, err;
 };
 
+// Through the architecture menu (Shift+F3, F5) with auto-join on (F10): a rectangle of 10 m x 5 m
+// typed back to its start, the walls command left.
+constexpr const char* kFourWallsKeys = "--keys=^S3^F5^F0^ 0$0$^ 10$0$^ 5$90$^ 10$180$^ 5$270$^S0^S0";
+
 // The folder of this test program: the build's bin/, where the program lies too.
 std::string OwnFolder() {
   char exe[4096];
@@ -220,6 +224,14 @@ class ProgramRun : public ::testing::Test {
       settings();
       EXPECT_TRUE(CreateZoneLayer("A", "CON", 0, static_cast<float>(3 * 1000 / 0.79375)));
       EXPECT_TRUE(ActivateZoneConstructionLayer("A"));
+    });
+  }
+
+  // The building-mode drawing whose walls are drawn 0.3 m thick without joining on their own.
+  void PrepareThickWallsDrawing() {
+    PrepareBuildingModeDrawing([] {
+      DrawingSettings().SetAutoJoinWalls(0);
+      DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
     });
   }
 
@@ -1670,12 +1682,9 @@ TEST_F(ProgramRun, WallsDrawnInALinkedWallKindTakeTheLinkedThickness) {
 // wall by two typed points along it and a side point. Saved: four walls, each with the two mitre
 // junctions of its corners, one of them with the window; the drawing is sound.
 TEST_F(ProgramRun, TheArchitectureMenuDrawsWallsAndPutsAWindowIntoOne) {
-  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
-    DrawingSettings().SetAutoJoinWalls(0);
-    DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
-  }));
+  ASSERT_NO_FATAL_FAILURE(PrepareThickWallsDrawing());
   const TRun run = RunProgram({"plan.vx6", "--unattended",
-                               "--keys=^S3^F5^F0^ 0$0$^ 10$0$^ 5$90$^ 10$180$^ 5$270$^S0^S0"
+                               std::string(kFourWallsKeys) +
                                "^F6^F2^ 2$0$^ 1$0$^ 1$90$^S0^S0^S0^S9^F5"},
                               12);
   ASSERT_EQ(run.code, 0) << run.err;
@@ -1708,12 +1717,9 @@ TEST_F(ProgramRun, TheArchitectureMenuDrawsWallsAndPutsAWindowIntoOne) {
 // run, so both are cancelled and the walls stay as drawn. The command, the menu and the program are
 // left; the saved drawing is sound.
 TEST_F(ProgramRun, TheArchitectureMenuIdentifiesAWallAndRunsItsDataEdits) {
-  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
-    DrawingSettings().SetAutoJoinWalls(0);
-    DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
-  }));
+  ASSERT_NO_FATAL_FAILURE(PrepareThickWallsDrawing());
   const TRun run = RunProgram({"plan.vx6", "--unattended",
-                               "--keys=^S3^F5^F0^ 0$0$^ 10$0$^ 5$90$^ 10$180$^ 5$270$^S0^S0"
+                               std::string(kFourWallsKeys) +
                                "^F1^ 5$0$^S5^S6^S0^S0^S0^S9^F5"},
                               12);
   ASSERT_EQ(run.code, 0) << run.err;
@@ -1739,10 +1745,7 @@ TEST_F(ProgramRun, TheArchitectureMenuIdentifiesAWallAndRunsItsDataEdits) {
 // carries the two tee sides whose partners name it; the merged wall runs from 3.5 to 8.5 with no
 // junction; the drawing is sound.
 TEST_F(ProgramRun, TheWallEditMenuMergesCrossesAndCutsWalls) {
-  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
-    DrawingSettings().SetAutoJoinWalls(0);
-    DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
-  }));
+  ASSERT_NO_FATAL_FAILURE(PrepareThickWallsDrawing());
   const std::string shot = Work("wall_edit.png");
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
                                "--keys=^S3^F5^ 2.828427$45$^ 4$270$^S0^ 2.828427$135$^ 4$0$^S0^ 0.5$0$^ 4$0$^S0^S0^S0"
@@ -2069,7 +2072,7 @@ TEST_F(ProgramRun, TheRoomsCommandLabelsARoomOfTheWalls) {
   // The prototype's walls are 0.3 m thick, its texts 0.25 m high and its attribute texts shown.
   ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] { DrawingSettings().SetAutoJoinWalls(0); }));
   const TRun run = RunProgram({"plan.vx6", "--unattended",
-                               "--keys=^S3^F5^F0^ 0$0$^ 10$0$^ 5$90$^ 10$180$^ 5$270$^S0^S0"
+                               std::string(kFourWallsKeys) +
                                "^F9^ 1.01272$9.5.25$^ 1$0$^S0^S0^S0^S9^F5"},
                               12);
   ASSERT_EQ(run.code, 0) << run.err;

@@ -29,6 +29,7 @@
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/dialogs/own_controls_qt.h"
+#include "walls/testing/sheet_lengths.h"
 #include "walls/testing/wall_fixture.h"
 
 namespace kv {
@@ -37,11 +38,7 @@ namespace edit_data_dialog_qt_test {
 
 using testing::TWallFixture;
 
-std::string Len(double x) {
-  TShortString text;
-  FormatSignedLength(text, static_cast<float>(x));
-  return text.Str();
-}
+std::string Len(double x) { return testing::SheetLength(x); }
 
 // The system's message texts, read from the source's list, in the message file's code page.
 std::map<int, std::string> SourceMessages() {

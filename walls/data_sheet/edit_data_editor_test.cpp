@@ -13,6 +13,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/text/text_builders.h"
 #include "walls/data_sheet/sheet_rules.h"
+#include "walls/testing/sheet_lengths.h"
 #include "walls/testing/wall_fixture.h"
 
 namespace kv {
@@ -21,11 +22,7 @@ namespace edit_data_editor_test {
 using testing::Fresh;
 using testing::TWallFixture;
 
-std::string Len(double x) {
-  TShortString text;
-  FormatSignedLength(text, static_cast<float>(x));
-  return text.Str();
-}
+std::string Len(double x) { return testing::SheetLength(x); }
 
 class EditDataEditor : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@
 #include "database/testing/drawing_dump.h"
 #include "foundation/text/text_builders.h"
 #include "walls/data_sheet/sheet_fill.h"
+#include "walls/testing/sheet_lengths.h"
 #include "walls/testing/wall_fixture.h"
 
 namespace kv {
@@ -24,11 +25,7 @@ namespace sheet_updates_test {
 using testing::Fresh;
 using testing::TWallFixture;
 
-std::string Len(double x) {
-  TShortString text;
-  FormatSignedLength(text, static_cast<float>(x));
-  return text.Str();
-}
+std::string Len(double x) { return testing::SheetLength(x); }
 
 class SheetUpdates : public ::testing::Test {
  protected:
