@@ -6,6 +6,7 @@
 #include "catalogue/navigator/db_browser.h"
 #include "catalogue/selection/catalogue_selection.h"
 #include "shell/ports/catalogue.h"
+#include "walls/ports/catalogue.h"
 
 namespace kv {
 namespace {
@@ -26,6 +27,24 @@ class TCatalogueBrowserMenu final : public TComponentBrowserMenuPort {
   }
 };
 
+// A link's record: the browsers of the catalogue choose for the catalogue selection, not for a
+// link, so a link's record is picked from its table file.
+class TElementCatalogue final : public TElementCataloguePort {
+ public:
+  int BrowseKind(std::string_view, std::string&, std::string&) override { return -1; }
+  int PickTableRecord(const std::string& tablePath, std::string& key) override {
+    std::string table = tablePath;
+    std::uint16_t recNo = 0;
+    std::int16_t cancel = 1, keyCode = 27;
+    NavigateTable(table, kTablePathCapacity, recNo, key, kKeyCapacity, cancel, keyCode);
+    return cancel == 0 ? keyCode : 27;
+  }
+
+ private:
+  static constexpr int kTablePathCapacity = 255;
+  static constexpr int kKeyCapacity = 80;
+};
+
 }  // namespace
 
 void StartCatalogueServices() {
@@ -38,6 +57,8 @@ void InstallCatalogueServices() {
   InstallNavigatorServices();
   static TCatalogueBrowserMenu browserMenu;
   InstallComponentBrowserMenuPort(&browserMenu);
+  static TElementCatalogue elementCatalogue;
+  InstallElementCataloguePort(&elementCatalogue);
 }
 
 void RegisterCatalogueModes() { RegisterCatalogueSelectionMode(); }

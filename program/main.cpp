@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
   if (forms) kv::InstallSymbolForms();
   kv::InstallWallServices();
   kv::RegisterWallModes();
+  if (forms) kv::InstallWallForms();
   kv::InstallBuildingServices();
   if (forms) kv::InstallBuildingForms();
   kv::SetBuildingUnattended(!forms);

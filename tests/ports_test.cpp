@@ -200,6 +200,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TCatalogueEditorPort", "catalogue", "catalogue", true},
       {"TDownloadPort", "catalogue", "links", true},
       {"TPenFileNamePort", "symbols", "output", true},
+      {"TElementCataloguePort", "walls", "catalogue", true},
       {"TTableNavigatorPort", "output", "catalogue", true},
       {"TOfficePlotPort", "output", "links", true},
       {"TTableLookupPort", "annotation", "catalogue", true},

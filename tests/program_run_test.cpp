@@ -88,6 +88,10 @@ struct TRun {
   std::string out, err;
 };
 
+// Through the architecture menu (Shift+F3, F5) with auto-join on (F10): a rectangle of 10 m x 5 m
+// typed back to its start, the walls command left.
+constexpr const char* kFourWallsKeys = "--keys=^S3^F5^F0^ 0$0$^ 10$0$^ 5$90$^ 10$180$^ 5$270$^S0^S0";
+
 // The folder of this test program: the build's bin/, where the program lies too.
 std::string OwnFolder() {
   char exe[4096];
@@ -220,6 +224,14 @@ class ProgramRun : public ::testing::Test {
       settings();
       EXPECT_TRUE(CreateZoneLayer("A", "CON", 0, static_cast<float>(3 * 1000 / 0.79375)));
       EXPECT_TRUE(ActivateZoneConstructionLayer("A"));
+    });
+  }
+
+  // The building-mode drawing whose walls are drawn 0.3 m thick without joining on their own.
+  void PrepareThickWallsDrawing() {
+    PrepareBuildingModeDrawing([] {
+      DrawingSettings().SetAutoJoinWalls(0);
+      DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
     });
   }
 
@@ -1782,12 +1794,9 @@ TEST_F(ProgramRun, WallsDrawnInALinkedWallKindTakeTheLinkedThickness) {
 // wall by two typed points along it and a side point. Saved: four walls, each with the two mitre
 // junctions of its corners, one of them with the window; the drawing is sound.
 TEST_F(ProgramRun, TheArchitectureMenuDrawsWallsAndPutsAWindowIntoOne) {
-  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
-    DrawingSettings().SetAutoJoinWalls(0);
-    DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
-  }));
+  ASSERT_NO_FATAL_FAILURE(PrepareThickWallsDrawing());
   const TRun run = RunProgram({"plan.vx6", "--unattended",
-                               "--keys=^S3^F5^F0^ 0$0$^ 10$0$^ 5$90$^ 10$180$^ 5$270$^S0^S0"
+                               std::string(kFourWallsKeys) +
                                "^F6^F2^ 2$0$^ 1$0$^ 1$90$^S0^S0^S0^S9^F5"},
                               12);
   ASSERT_EQ(run.code, 0) << run.err;
@@ -1814,6 +1823,29 @@ TEST_F(ProgramRun, TheArchitectureMenuDrawsWallsAndPutsAWindowIntoOne) {
   EXPECT_EQ(windows, 1);
 }
 
+// On a drawing kept in the building mode (TRV), four walls drawn through the architecture menu; its
+// F1 identifies the wall at (5, 0), which shows in the element data command (1122): the change
+// (Shift+F5) and the criteria (Shift+F6) run their edits, which nobody answers in an unattended
+// run, so both are cancelled and the walls stay as drawn. The command, the menu and the program are
+// left; the saved drawing is sound.
+TEST_F(ProgramRun, TheArchitectureMenuIdentifiesAWallAndRunsItsDataEdits) {
+  ASSERT_NO_FATAL_FAILURE(PrepareThickWallsDrawing());
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               std::string(kFourWallsKeys) +
+                               "^F1^ 5$0$^S5^S6^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out.find("Neznámý režim"), std::string::npos) << run.out;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 4U);
+  for (const TEntityRecord& wall : drawing.entities) {
+    ASSERT_EQ(wall.type, TEntityType::wall);
+    EXPECT_NEAR(wall.Bound.width, 377.95, 0.01);
+  }
+}
+
 // On a drawing kept in the building mode (TRV) with a zone's construction layer current, the
 // architecture menu (Shift+F3, F5) draws three walls 0.3 m thick: one from (2, 2) down to (2, -2), then
 // two along y = 0 from 0 to 4 and from 4.5 to 8.5, the points typed polar from the last one. Root F9
@@ -1825,10 +1857,7 @@ TEST_F(ProgramRun, TheArchitectureMenuDrawsWallsAndPutsAWindowIntoOne) {
 // carries the two tee sides whose partners name it; the merged wall runs from 3.5 to 8.5 with no
 // junction; the drawing is sound.
 TEST_F(ProgramRun, TheWallEditMenuMergesCrossesAndCutsWalls) {
-  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
-    DrawingSettings().SetAutoJoinWalls(0);
-    DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
-  }));
+  ASSERT_NO_FATAL_FAILURE(PrepareThickWallsDrawing());
   const std::string shot = Work("wall_edit.png");
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
                                "--keys=^S3^F5^ 2.828427$45$^ 4$270$^S0^ 2.828427$135$^ 4$0$^S0^ 0.5$0$^ 4$0$^S0^S0^S0"
@@ -2187,7 +2216,7 @@ TEST_F(ProgramRun, TheRoomsCommandLabelsARoomOfTheWalls) {
   // The prototype's walls are 0.3 m thick, its texts 0.25 m high and its attribute texts shown.
   ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] { DrawingSettings().SetAutoJoinWalls(0); }));
   const TRun run = RunProgram({"plan.vx6", "--unattended",
-                               "--keys=^S3^F5^F0^ 0$0$^ 10$0$^ 5$90$^ 10$180$^ 5$270$^S0^S0"
+                               std::string(kFourWallsKeys) +
                                "^F9^ 1.01272$9.5.25$^ 1$0$^S0^S0^S0^S9^F5"},
                               12);
   ASSERT_EQ(run.code, 0) << run.err;
@@ -3672,7 +3701,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
                            "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort",
                            "THelpViewerPort", "TFillPort", "TLineTypePort", "TZoneTableEditorPort",
-                           "TTableChooserPort"}) {
+                           "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -3682,7 +3711,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TAutomationPort",
       "TBirdsEyeWindowPort",
       "TDisplayEventsPort",
-      "TElementSheetPort",
       "TExportOfficeLinkPort",
       "TImageSlotAreaPort",
       "TKeyMenuPort",

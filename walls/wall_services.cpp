@@ -5,6 +5,7 @@
 #include "engine/ports/selection.h"
 #include "files/drawing_files.h"
 #include "walls/core/junctions.h"
+#include "walls/data_sheet/edit_data_editor.h"
 #include "walls/core/wall_joins.h"
 #include "walls/core/wall_queries.h"
 #include "walls/core/wall_references.h"
@@ -136,6 +137,7 @@ class TWallSelection final : public TWallSelectionPort {
 void InstallWallServices() {
   static TWallServices services;
   static TWallSelection selection;
+  InstallEditorCriteriaSheet();
   InstallWallServicesPort(&services);
   InstallPort<TWallSelectionPort>(&selection);
   InstallWallDisplay();

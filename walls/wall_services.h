@@ -10,5 +10,8 @@ void InstallWallServices();
 // architecture menu (1110), the wall work mode (1140), the 2D and 3D generation (1135, 1141); the
 // other wall commands come with their own work.
 void RegisterWallModes();
+// The forms of the walls (the element data window): the program installs them, tests keep the
+// headless twin.
+void InstallWallForms();
 
 }  // namespace kv

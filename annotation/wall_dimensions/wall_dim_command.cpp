@@ -310,6 +310,68 @@ void WallDimStyleFromSettings(const TWallDimDefaults& d, TEntityRecord& dim, flo
   dim.BRHString = d.String(at::kSillPrefix, kFontNameMax);
 }
 
+void WallDimSettingsFromStyle(const TEntityRecord& dim, TWallDimDefaults& d) {
+  using namespace wall_dim_command;
+  TDrawingSettings& s = Settings();
+  const double k = dim.Size != 0 ? dim.Size : 1;
+  const bool inner = dim.InnerType != 0, parts = dim.PartsType != 0, outer = dim.OuterType != 0;
+  const bool nearer = inner && parts && dim.Typ == kWallDimPartsNearest;
+  d.SetFlag(at::kInnerRow, inner);
+  d.SetFlag(at::kPartsRow, parts);
+  d.SetFlag(at::kOuterRow, outer);
+  d.SetFlag(at::kPartsNearer, nearer);
+  d.SetFlag(at::kPickPosition, dim.InnerType == 2 || dim.PartsType == 2 || dim.OuterType == 2);
+  d.SetFlag(at::kAlongWall, (dim.WallAlign & 1) != 0);
+  d.SetShort(at::kMiddleBits, static_cast<std::int16_t>(dim.MidType & 0x0E));
+  d.SetFlag(at::kOpeningMiddles, (dim.MidType & 1) != 0);
+  d.SetFlag(at::kMidBit4, (dim.MidType & 16) != 0);
+  const bool din = (dim.ExtDIN & 1) != 0;
+  d.SetShort(at::kExtensionMode, din ? kWallDimExtensionDin : kWallDimExtensionFixed);
+  d.SetShort(at::kExtensionFlags, static_cast<std::int16_t>(dim.ExtDIN & ~1));
+  d.SetFlag(at::kFixedGap, !din && (dim.ExtType & 3) == 2);
+  d.SetFlag(at::kSillTexts, (dim.ExtType & 4) != 0);
+  d.SetFlag(at::kRecessTexts, (dim.ExtType & 8) != 0);
+  d.SetShort(at::kDelimiterFlag, static_cast<std::int16_t>(dim.DelimType & 4));
+  d.SetShort(at::kTextHeightMode, dim.TextType);
+  d.SetFlag(at::kSill12AtBottom, (dim.WallAlign & 4) != 0);
+  d.SetFlag(at::kSill3AtBottom, (dim.WallAlign & 8) != 0);
+  d.SetFlag(at::kDimension12, (dim.WallAlign & 16) != 0);
+  d.SetFlag(at::kDimension3, (dim.WallAlign & 32) != 0);
+  d.SetFlag(at::kDimensionRecesses, (dim.WallAlign & 64) != 0);
+  d.SetFlag(at::kAlignBit7, (dim.WallAlign & 128) != 0);
+  // The nearest row holds the first distance, the other of inner and parts the second.
+  const std::int16_t typ = dim.Typ;
+  const float first = typ == kWallDimInnerNearest ? dim.InnerDist : typ == kWallDimPartsNearest ? dim.PartsDist : dim.OuterDist;
+  const float second = nearer ? dim.InnerDist : dim.PartsDist;
+  d.SetReal(at::kFirstDistance, Single(first * k));
+  if (inner && parts) d.SetReal(at::kSecondDistance, Single(second * k));
+  if (inner != parts) d.SetReal(at::kSecondDistance, Single(dim.OuterDist * k));
+  if (inner == parts) d.SetReal(at::kOuterDistance, Single(dim.OuterDist * k));
+  d.SetShort(at::kSillColour, dim.BRHColor);
+  d.SetShort(at::kRecessColour, dim.RecessColor);
+  d.SetReal(at::kFreeAngle, dim.ManAngle);
+  d.SetReal(at::kExtensionGap, dim.ExtensionGap);
+  const TShortString* const prefixes[] = {&dim.VertRecStr, &dim.HorzRecStr, &dim.NormRecStr, &dim.VoidRecStr,
+                                          &dim.LowRecStr,  &dim.HighRecStr, &dim.CeilRecStr};
+  for (int i = 0; i < 7; ++i) d.SetRecessPrefix(i, prefixes[i]->View());
+  d.SetString(at::kFloorSuffix, kFloorRecessTextMax, dim.FlorRecStr.View());
+  d.SetString(at::kSillPrefix, kFontNameMax, dim.BRHString.View());
+  s.SetShort(ds::kDimTickKind, static_cast<std::int16_t>(dim.DelimType & ~4));
+  s.SetShort(ds::kDimTextColour, dim.WidthColor);
+  s.SetShort(ds::kDimTickColour, dim.DelimColor);
+  s.SetReal(ds::kDimTextSize, dim.TextSize);
+  s.SetReal(ds::kDimTextAspect, dim.TextRatio);
+  s.SetReal(ds::kDimTextSlant, dim.TextSlant);
+  s.SetShort(ds::kDimTextWeight, static_cast<std::int16_t>(dim.TextWeight));
+  s.SetReal(ds::kDimTextOffset, Single(dim.TextOffset * k));
+  s.SetReal(ds::kDimOvershoot, Single(dim.Overshut * k));
+  s.SetReal(ds::kDimExtOffset, Single(dim.ExtDist * k));
+  s.SetReal(ds::kDimExtBeyond, Single(dim.ExtExtend * k));
+  s.SetReal(ds::kDimArrowSize, dim.DelimSize);
+  s.SetReal(ds::kDimArrowRatio, dim.ArrowFactor);
+  s.SetString(ds::kDimFont, kFontNameMax, dim.Font.View());
+}
+
 bool FindPickedStretch(const TEntityRecord& wall, const TVec3& point, TWallDimStretch& stretch) {
   const TWallAxis& axis = wall.Bound;
   const TVec3 local = AxisWorldToLocal(axis, point);

@@ -22,6 +22,9 @@ inline constexpr int kWallDimChainMax = 20;
 // with rows along the wall; arc: the wall is an arc.
 void WallDimStyleFromSettings(const TWallDimDefaults& d, TEntityRecord& dim, float size, float lineOffset, bool chained,
                               bool arc);
+// The other way: a wall dimension's style taken into the settings (the distances and text values
+// at its Size) and into the drawing's dimension settings it shares with the dimensions.
+void WallDimSettingsFromStyle(const TEntityRecord& dim, TWallDimDefaults& d);
 
 // The stretch of the wall at the picked point: its bounding junctions (0: the wall's own end) and
 // along range, and the side (true: the side at plus half the width). False when the stretch is

@@ -1,5 +1,8 @@
 #include "building/identify/adoptions.h"
 
+#include "annotation/wall_dimensions/wall_dim_command.h"
+#include "annotation/wall_dimensions/wall_dim_defaults.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -302,6 +305,13 @@ bool Take(TAdoption adoption, const TAdoptionSource& source) {
     case TAdoption::textSlant: return AdoptTextSlant(e);
     case TAdoption::textAngle: settings.SetReal(settings_at::kTextAngle, e.ang); return true;
     case TAdoption::dimensionStyle: return TakeDimensionStyle(e);
+    case TAdoption::wallDimensionStyle: {
+      if (e.type != TEntityType::wallDim) return false;
+      TWallDimDefaults defaults;
+      ReadWallDimDefaults(defaults);
+      WallDimSettingsFromStyle(e, defaults);
+      return WriteWallDimDefaults(defaults);
+    }
     case TAdoption::wallWidth: {
       float width = 0;
       if (!AdoptedLength(adoption, source, width)) return false;

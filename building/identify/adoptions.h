@@ -33,6 +33,8 @@ enum class TAdoption : std::uint8_t {
   hatchOrigin,
   hatchFill,
   dimensionStyle,
+  // A wall dimension's style into the wall dimensioning's settings (blobs 1 to 3 and 20).
+  wallDimensionStyle,
   // The building elements' own: a wall's width as the default wall width; an opening's sill and
   // head above its wall's base (less its floor offset) and its floor offset as the defaults of its
   // kind's group in the openings command's settings.
@@ -80,6 +82,7 @@ inline constexpr TAdoptionRow kAdoptionRows[] = {
     {TAdoption::hatchOrigin, 2090, TAdoptedValue::none, false},
     {TAdoption::hatchFill, 2105, TAdoptedValue::none, false},
     {TAdoption::dimensionStyle, 3047, TAdoptedValue::none, false},
+    {TAdoption::wallDimensionStyle, 6272, TAdoptedValue::none, false},
     {TAdoption::wallWidth, 517, TAdoptedValue::signedLength, false},
     {TAdoption::openingSill, 2313, TAdoptedValue::signedLength, false},
     {TAdoption::openingHead, 5897, TAdoptedValue::signedLength, false},

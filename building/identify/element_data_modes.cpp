@@ -4,6 +4,8 @@
 #include <type_traits>
 
 #include "building/identify/identify_modes.h"
+#include "database/records/sub_contours.h"
+#include "database/store/record_store.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
 #include "database/selection/selection_sets.h"
@@ -17,6 +19,8 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/text/message_numbers.h"
+#include "walls/core/wall_edits.h"
+#include "walls/data_sheet/sheet_updates.h"
 
 namespace kv {
 namespace {
@@ -92,6 +96,123 @@ std::int16_t SelectByData(char&, TMode1133Request* io) {
   return kModeLeave;
 }
 
+// ---- Mode 1127: the changed data written into every member of the set -------------------------
+
+constexpr std::int16_t kOpeningPointPrompt = Msg(3051);
+constexpr std::int16_t kUpdateKey18Label = Msg(4679);
+constexpr std::int16_t kUpdateKey20Label = Msg(4680);
+constexpr std::int16_t kKeyShiftF8Leave = 347;
+
+enum TUpdateStep : std::int32_t { kUpdateLeave = 0, kUpdateNext = 10, kUpdateOpeningPoint = 21 };
+
+struct TUpdateState {
+  std::int32_t step;
+  std::uint8_t first;  // no member highlighted yet
+  TSelectionCursor cursor;
+  TEntityAddress member;
+  TEntityRecord element;
+  TPointRequest request;
+  const TDataSheet* sheet;
+  std::int16_t set;
+};
+static_assert(std::is_trivially_destructible_v<TUpdateState>);
+
+bool ReadUpdateMember(TEntityAddress at, TEntityRecord& e) {
+  return !IsNilAddress(at) && (ReadEntity(e, at) || ReadSubContour(e, at, DrawingStore()));
+}
+
+void EraseElement(const TEntityRecord& e) { EraseWall(e); }
+void DrawElement(const TEntityRecord& e) { DrawWall(e); }
+
+// One member: written at once, or the step that asks for its point.
+void UpdateMember(TUpdateState& s) {
+  TEntityRecord& e = s.element;
+  const TDataSheet& sheet = *s.sheet;
+  switch (e.type) {
+    case TEntityType::wallOpen:
+      if (OpeningNeedsAnchor(e, sheet)) {
+        if (s.first) RedrawSelectionHighlight(false, true);
+        s.first = 0;
+        DrawEntityHighlight(true, e, false, false);
+        s.step = kUpdateOpeningPoint;
+        return;
+      }
+      EraseElement(e);
+      UpdateOpeningFromSheet(e, sheet, false, TVec3{});
+      DrawElement(e);
+      break;
+    case TEntityType::wall:
+      EraseElement(e);
+      UpdateWallFromSheet(e, sheet);
+      DrawElement(e);
+      break;
+    case TEntityType::polyline:
+      if (e.Typ < 1 || e.Typ > 3) break;
+      EraseElement(e);
+      if (e.Typ == 1) UpdateRoomPolylineFromSheet(e, sheet, false, TVec3{});
+      if (e.Typ == 2) UpdateSlabPolylineFromSheet(e, sheet);
+      if (e.Typ == 3) UpdateSectionPolylineFromSheet(e, sheet);
+      DrawElement(e);
+      break;
+    default: break;
+  }
+  s.step = kUpdateNext;
+}
+
+std::int16_t LeaveUpdate(TUpdateState& s) {
+  if (!s.first) RedrawSelectionHighlight(true, true);
+  s.step = kUpdateLeave;
+  return kModeLeave;
+}
+
+// The members are written one after the other until one needs a point or none is left.
+std::int16_t ShowUpdate(TUpdateState& s) {
+  while (s.step == kUpdateNext) {
+    s.member = NextSelectionMember(s.cursor);
+    if (!ReadUpdateMember(s.member, s.element)) return LeaveUpdate(s);
+    UpdateMember(s);
+  }
+  if (s.step != kUpdateOpeningPoint) return LeaveUpdate(s);
+  ShowPromptMessage(kOpeningPointPrompt);
+  ClearKeyMenu();
+  SetKeyLabel(18, kUpdateKey18Label, true);
+  SetKeyLabel(20, kUpdateKey20Label, true);
+  s.request = TPointRequest{};
+  std::int16_t result = 0;
+  RequestGetPointEx(kKeepDisplayMode, 0, s.request, result);
+  return result;
+}
+
+std::int16_t EnterUpdate(TUpdateState& s, TMode1127Request* io) {
+  s.first = 1;
+  s.step = kUpdateLeave;
+  s.sheet = io != nullptr ? static_cast<const TDataSheet*>(io->pointer) : nullptr;
+  s.set = io != nullptr ? io->word : 0;
+  if (s.sheet == nullptr) return kModeLeave;
+  s.member = FirstSelectionMember(s.set, s.cursor);
+  if (!ReadUpdateMember(s.member, s.element)) return LeaveUpdate(s);
+  UpdateMember(s);
+  return ShowUpdate(s);
+}
+
+std::int16_t StepUpdate(TUpdateState& s, TMode1127Request*) {
+  if (s.step != kUpdateOpeningPoint) return LeaveUpdate(s);
+  const TPointRequest& r = s.request;
+  if (r.kind == kPointKeyEnded) {
+    if (r.key == kKeyShiftF8Leave) return LeaveUpdate(s);
+    if (r.key != kBackKey) return ShowUpdate(s);
+    // Shift+F10 leaves this opening as it is.
+    DrawEntityHighlight(false, s.element, false, true);
+  } else {
+    DrawEntityHighlight(false, s.element, false, false);
+    EraseElement(s.element);
+    UpdateOpeningFromSheet(s.element, *s.sheet, true, TVec3{r.point[0], r.point[1], r.point[2]});
+    DrawElement(s.element);
+  }
+  s.step = kUpdateNext;
+  return ShowUpdate(s);
+}
+
 }  // namespace
 
 int ElementNamedSets(const TEntityRecord& element, int (&sets)[8]) {
@@ -106,6 +227,9 @@ void RegisterElementDataModes() {
   RegisterMode(kChooseSelectionSetMode, DefineMode<TChooseSetState, TEntityRecord*>(
                                             EnterChooseSet, StepChooseSet,
                                             [](TChooseSetState&, TEntityRecord*) {}));
+  RegisterMode(kUpdateElementsMode, DefineMode<TUpdateState, TMode1127Request*>(
+                                        EnterUpdate, StepUpdate,
+                                        [](TUpdateState& s, TMode1127Request*) { LeaveUpdate(s); }));
   RegisterMode(kSelectByDataMode, DefineMode<char, TMode1133Request*>(
                                       SelectByData, [](char&, TMode1133Request*) { return kModeLeave; }));
 }

@@ -24,6 +24,9 @@
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/text/text_builders.h"
+#include "database/records/wall_items.h"
+#include "database/undo/undo_journal.h"
+#include "walls/data_sheet/edit_data_editor.h"
 
 namespace kv {
 namespace {
@@ -113,6 +116,119 @@ TEST_F(ElementDataModes, SelectByDataTakesTheWallsOfEqualThickness) {
     ASSERT_TRUE(ReadEntity(r, wall.addr));
     EXPECT_EQ(IsInSelectionSet(kSet, r), in) << wall.Bound.dis;
   }
+}
+
+// ---- Mode 1127 and the change and selection keys of 1122 -------------------------------------
+
+class ElementUpdates : public ElementDataModes {
+ protected:
+  ElementUpdates() {
+    InitUndoJournals();
+    ClearUndoJournals();
+    NewFieldFormatTable(formats);
+    NewDataSheet(sheet, formats.get(), 1);
+  }
+  ~ElementUpdates() override { CloseUndoJournals(); }
+  TEntityRecord AddOpening(TEntityRecord& wall, float back, float width) {
+    TEntityRecord o;
+    InitEntityRecord(o, TEntityType::wallOpen);
+    o.Kind = 4;
+    o.Bound = wall.Bound;
+    o.Bound.back = back;
+    o.Bound.front = back + width;
+    EXPECT_TRUE(AddWallItem(o, wall));
+    EXPECT_TRUE(StoreEntity(wall, false, false, true));
+    return o;
+  }
+  TEntityRecord Fresh(const TEntityRecord& r) {
+    TEntityRecord f;
+    EXPECT_TRUE(ReadEntity(f, r.addr));
+    return f;
+  }
+  void Type(int n, const std::string& text) {
+    TDataSheetItem& item = sheet->Items[static_cast<std::size_t>(n - 1)];
+    item.Value = text;
+    item.Changed = 1;
+  }
+  static std::string Len(double x) { return FormatLengthForInput(CurrentLengthUnitSystem(), x).Str(); }
+  std::unique_ptr<TFieldFormatTable> formats;
+  std::unique_ptr<TDataSheet> sheet;
+};
+
+// A line is skipped, a wall written at once, an opening whose width changes asks for its point:
+// Shift+F10 leaves it as it was, a point resizes it there.
+TEST_F(ElementUpdates, UpdateWritesEachMemberAndAsksAnOpeningsPoint) {
+  constexpr int kSet = 12;
+  TEntityRecord wall = AddWall(0, 300);
+  const TEntityRecord opening = AddOpening(wall, 100, 300);
+  TEntityRecord line;
+  InitEntityRecord(line, TEntityType::line);
+  line.pt2 = {100, 100, 0};
+  ASSERT_TRUE(AddEntity(line, CurrentEntityStyle(), h.layers[0]));
+  Type(12, Len(3000));
+  Type(18, Len(400));
+  for (bool skip : {true, false}) {
+    ClearSelectionSet(kSet);
+    for (TEntityRecord r : {Fresh(line), Fresh(wall), Fresh(opening)}) AddToSelectionSet(kSet, r);
+    TMode1127Request block;
+    block.pointer = sheet.get();
+    block.word = kSet;
+    h.Run(kUpdateElementsMode, &block);
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kUpdateElementsMode, 3})) << skip;
+    EXPECT_FLOAT_EQ(Fresh(wall).Bound.hite - Fresh(wall).Bound.base, 3000);
+    if (skip) {
+      h.Key(kBackKey);
+    } else {
+      h.Point(0, 600);  // beyond its end: the end stays
+    }
+    h.Run();
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+    const TEntityRecord o = Fresh(opening);
+    EXPECT_NEAR(o.Bound.front - o.Bound.back, skip ? 300 : 400, 1e-2) << skip;
+    EXPECT_NEAR(o.Bound.front, 400, 1e-2) << skip;
+  }
+}
+
+// 1122: Shift+F5 runs the change edit, whose OK writes the typed height through 1127; Shift+F6
+// runs the criteria edit, whose OK selects the walls of equal thickness (1133).
+TEST_F(ElementUpdates, IdentifyChangesAndSelectsThroughTheEditor) {
+  InstallEditorCriteriaSheet();
+  TScriptedEditDataView view;
+  ElementDataEditor().SetView(&view);
+  TEntityRecord a = AddWall(0, 300);
+  const TEntityRecord b = AddWall(2000, 300);
+  const TEntityRecord c = AddWall(4000, 200);
+  TPointRequest caller;
+  TMode1122Request block;
+  block.pointer = &a;
+  block.pointer2 = &caller;
+  h.Run(kElementSheetMode, &block);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementSheetMode, 3}));
+  EXPECT_TRUE(view.IsShown());
+  double shown = 0;
+  EXPECT_TRUE(ParseLength(view.Items()[25].text, shown));
+  EXPECT_NEAR(shown, 300, 1e-3) << "the editor shows the wall's sheet";
+
+  view.script.push_back({{{12, Len(2800)}}, true});
+  h.Key(344);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementSheetMode, 3}));
+  EXPECT_FLOAT_EQ(Fresh(a).Bound.hite - Fresh(a).Bound.base, 2800);
+  EXPECT_FLOAT_EQ(Fresh(b).Bound.hite - Fresh(b).Bound.base, 2500);
+
+  view.script.push_back({{{25, "="}}, true});
+  h.Key(345);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementSheetMode, 3}));
+  TEntityRecord r;
+  for (const auto& [wall, in] : {std::pair{a, true}, {b, true}, {c, false}}) {
+    ASSERT_TRUE(ReadEntity(r, wall.addr));
+    EXPECT_EQ(IsInSelectionSet(kElementSheetSet, r), in) << wall.Bound.dis;
+  }
+  h.Key(kBackKey);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  ElementDataEditor().SetView(nullptr);
 }
 
 }  // namespace element_data_modes_test

@@ -11,6 +11,7 @@
 #include "building/info/db_link_launch.h"
 #include "building/info/entity_measures.h"
 #include "building/info/entity_properties.h"
+#include "building/identify/element_data_modes.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/access/picking.h"
@@ -37,6 +38,7 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
+#include "walls/data_sheet/edit_data_editor.h"
 
 namespace kv {
 namespace {
@@ -287,7 +289,17 @@ enum TIdentifyStep : std::int32_t {
   kIdentifyLinkKeys = 11,
   kIdentifySelectionSet = 20,
   kIdentifyFileLinkKeys = 30,
+  kIdentifySelectByData = 40,
+  kIdentifySelectRun = 41,
+  kIdentifyChangeData = 50,
+  kIdentifyChangeRun = 51,
 };
+
+constexpr std::int16_t kKeyShiftF5 = 344;
+constexpr std::int16_t kKeyShiftF6 = 345;
+// What the element data editor posts for its two tool buttons.
+constexpr std::int16_t kEditorChangeProgramKey = 8;
+constexpr std::int16_t kEditorSelectProgramKey = 9;
 
 constexpr std::int16_t kKeyShiftF7 = 346;
 constexpr std::int16_t kKeyShiftF1 = 340;
@@ -312,6 +324,8 @@ struct TIdentifyState {
   TEntityRecord element;
   TPointRequest request;
   TPointRequest* caller;
+  TMode1133Request selectBlock;
+  TMode1127Request updateBlock;
 };
 static_assert(std::is_trivially_destructible_v<TIdentifyState>);
 
@@ -472,6 +486,11 @@ void AdoptOne(TIdentifyState& s, TAdoption a, bool silent) {
   Adopt(a, TAdoptionSource{s.element, s.values, s.hatched ? &s.hatch : nullptr}, silent);
 }
 
+// A dimension's style or a wall dimension's.
+TAdoption StyleAdoptionOf(const TEntityRecord& e) {
+  return e.type == TEntityType::wallDim ? TAdoption::wallDimensionStyle : TAdoption::dimensionStyle;
+}
+
 void AdoptHatch(TIdentifyState& s) {
   for (TAdoption a : kHatchKeys) AdoptOne(s, a, true);
 }
@@ -489,6 +508,8 @@ void AdoptAll(TIdentifyState& s) {
   }
   if (s.hatched) AdoptHatch(s);
   if (!s.text && s.element.type == TEntityType::disTxt) AdoptOne(s, TAdoption::dimensionStyle, true);
+  // The wall dimension's style says so even here: its settings are a command's own.
+  if (!s.text && s.element.type == TEntityType::wallDim) AdoptOne(s, TAdoption::wallDimensionStyle, false);
   if (textBar) ApplyTextBarRecord(s.windowsFont != 0);
   TShortString text;
   const int max = kShortStringMax;
@@ -529,6 +550,7 @@ std::int16_t ShowIdentify(TIdentifyState& s) {
         ShowIdentifyKeys(s);
       }
       ShowPromptMessage(kIdentifyPrompt);
+      if (s.sheet) RunElementDataEditor(kElementSheetSet, kEditorRefresh);
       s.request = TPointRequest{};
       s.request.globalCommands = 1;
       RequestGetPointEx(kKeepDisplayMode, kIdentifyPointOptions, s.request, result);
@@ -563,6 +585,30 @@ std::int16_t ShowIdentify(TIdentifyState& s) {
       }
       ModeParameterPointer() = &s.element;
       return kChooseSelectionSetMode;
+    case kIdentifySelectByData:
+      // The criteria edit runs modally here; the selection by data follows its OK.
+      ShowPromptMessage(kIdentifyPrompt);
+      if (!RunElementDataEditor(kElementSheetSet, kEditorCriteria)) {
+        s.step = kIdentifyMenu;
+        return ShowIdentify(s);
+      }
+      s.step = kIdentifySelectRun;
+      RequestMode1133(0, &s.element, kElementSheetSet, s.selectBlock, result);
+      return result;
+    case kIdentifyChangeData: {
+      ShowPromptMessage(kIdentifyPrompt);
+      if (!RunElementDataEditor(kElementSheetSet, kEditorChange)) {
+        s.step = kIdentifyMenu;
+        return ShowIdentify(s);
+      }
+      s.step = kIdentifyChangeRun;
+      // A catalogue type whose name ends in "F" is a building part placed by a fixed point.
+      const TDataSheet& sheet = ElementDataEditor().EntitySheet();
+      const std::string type = GetDataSheetItemValue(sheet, 2);
+      ShowEditDataUserInfo(GetDataSheetItemFlag(sheet, 2) != 0 && !type.empty() && type.back() == 'F');
+      RequestMode1127(&ElementDataEditor().EntitySheet(), kElementSheetSet, s.updateBlock, result);
+      return result;
+    }
     default: return LeaveIdentify(s);
   }
 }
@@ -584,6 +630,14 @@ void SheetKey(TIdentifyState& s, std::int16_t key) {
   if (n == 8) {
     if (type == TEntityType::wall) s.step = kIdentifyWallHeights;
     if (type == TEntityType::wallOpen) s.step = kIdentifyOpeningHeights;
+    return;
+  }
+  if (key == kKeyShiftF5 || key == kEditorChangeProgramKey) {
+    s.step = kIdentifyChangeData;
+    return;
+  }
+  if (key == kKeyShiftF6 || key == kEditorSelectProgramKey) {
+    s.step = kIdentifySelectByData;
     return;
   }
   if (key != kKeyShiftF8) {
@@ -652,7 +706,7 @@ void IdentifyKey(TIdentifyState& s, std::int16_t key) {
       break;
     case kKeyShiftF4: break;
     case kKeyShiftF7:
-      if (!s.text) AdoptOne(s, TAdoption::dimensionStyle, false);
+      if (!s.text) AdoptOne(s, StyleAdoptionOf(s.element), false);
       break;
     case kKeyShiftF8: AdoptAll(s); break;
     default: break;
@@ -693,10 +747,20 @@ void LinkKey(TIdentifyState& s, std::int16_t key) {
   }
 }
 
+bool ReloadSheetElement(TIdentifyState& s);
+
 std::int16_t StepIdentify(TIdentifyState& s) {
   const bool menu = s.step == kIdentifyMenu || s.step == kIdentifyHatchMenu || s.step == kIdentifyLinkKeys ||
                     s.step == kIdentifyFileLinkKeys || s.step == kIdentifyWallHeights ||
                     s.step == kIdentifyOpeningHeights;
+  if (s.step == kIdentifyChangeRun) {
+    // The update may have changed the element, or removed it.
+    ShowEditDataUserInfo(false);
+    if (!ReloadSheetElement(s)) {
+      s.step = kIdentifyLeave;
+      return ShowIdentify(s);
+    }
+  }
   if (!menu) {
     s.step = kIdentifyMenu;
     return ShowIdentify(s);
@@ -742,6 +806,34 @@ TPointRequest* CallerRequest(TMode1120Request* io) { return io != nullptr ? stat
 TPointRequest* CallerRequest(TMode1121Request* io) { return io != nullptr ? static_cast<TPointRequest*>(io->pointer) : nullptr; }
 TPointRequest* CallerRequest(TMode1122Request* io) { return io != nullptr ? static_cast<TPointRequest*>(io->pointer2) : nullptr; }
 
+// The element's data, heights, hatch and links as the keys offer them; its information shown.
+void LoadIdentified(TIdentifyState& s) {
+  TLogFont font;
+  s.windowsFont = TextMeasurePort().ReadLogFontAttribute(s.element, font) ? 1 : 0;
+  s.values = GetEntityZValues(s.element);
+  InitHatchHeader(s.hatch);
+  s.hatched = ReadEntityHatchHeader(s.element, s.hatch) ? 1 : 0;
+  s.linked = HasDbLink(s.element) ? 1 : 0;
+  s.fileLinked = s.linked && !EntityDbLinks(s.element, true, 1).empty() ? 1 : 0;
+  SetCalcConstant(4, s.values.base);
+  SetCalcConstant(5, s.values.top);
+  if (s.sheet) {
+    // The identified element is set 12's only member while the command runs.
+    ClearSelectionSet(kElementSheetSet);
+    // The record read before the set was emptied still says it is a member.
+    s.element.ss = static_cast<std::uint16_t>(s.element.ss & ~(1u << kElementSheetSet));
+    AddToSelectionSet(kElementSheetSet, s.element);
+  }
+  ShowElementTexts(s);
+}
+
+bool ReloadSheetElement(TIdentifyState& s) {
+  const TEntityRecord given = s.element;
+  if (!ReadSheetElement(&given, s.element)) return false;
+  LoadIdentified(s);
+  return true;
+}
+
 // The three modes take the element (1120 and 1121 in their record, 1122 by its record's address)
 // and the caller's point request.
 template <class TBlock>
@@ -757,21 +849,7 @@ std::int16_t EnterIdentify(TIdentifyState& s, TBlock* io, bool text) {
     s.step = kIdentifyLeave;
     return ShowIdentify(s);
   }
-  TLogFont font;
-  s.windowsFont = TextMeasurePort().ReadLogFontAttribute(s.element, font) ? 1 : 0;
-  s.values = GetEntityZValues(s.element);
-  InitHatchHeader(s.hatch);
-  s.hatched = ReadEntityHatchHeader(s.element, s.hatch) ? 1 : 0;
-  s.linked = HasDbLink(s.element) ? 1 : 0;
-  s.fileLinked = s.linked && !EntityDbLinks(s.element, true, 1).empty() ? 1 : 0;
-  SetCalcConstant(4, s.values.base);
-  SetCalcConstant(5, s.values.top);
-  if (s.sheet) {
-    // The identified element is set 12's only member while the command runs.
-    ClearSelectionSet(kElementSheetSet);
-    AddToSelectionSet(kElementSheetSet, s.element);
-  }
-  ShowElementTexts(s);
+  LoadIdentified(s);
   s.step = kIdentifyMenu;
   return ShowIdentify(s);
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "annotation/text/text_settings.h"
+#include "annotation/wall_dimensions/wall_dim_command.h"
+#include "annotation/wall_dimensions/wall_dim_defaults.h"
 #include "building/building_modes.h"
 #include "building/identify/adoptions.h"
 #include "database/access/entity_access.h"
@@ -460,6 +462,48 @@ TEST_F(IdentifyTest, DimensionStyleIsAdoptedFromADimensionOnly) {
   TEntityRecord line;
   line.type = TEntityType::line;
   EXPECT_FALSE(Adopt(TAdoption::dimensionStyle, TAdoptionSource{line, GetEntityZValues(line)}, false));
+}
+
+// A wall dimension's style goes into the wall dimensioning's settings blobs: what the command made
+// from its settings comes back as they were.
+TEST_F(IdentifyTest, AWallDimensionsStyleFillsItsSettingsBlobs) {
+  TWallDimDefaults made;
+  DefaultWallDimSettings(made);
+  DefaultWallDimExtras(made);
+  made.SetReal(wall_dim_at::kFirstDistance, 500);
+  made.SetReal(wall_dim_at::kSecondDistance, 300);
+  made.SetFlag(wall_dim_at::kInnerRow, true);
+  made.SetFlag(wall_dim_at::kPartsRow, true);
+  made.SetFlag(wall_dim_at::kPartsNearer, true);
+  made.SetFlag(wall_dim_at::kSillTexts, true);
+  made.SetFlag(wall_dim_at::kDimension3, true);
+  made.SetShort(wall_dim_at::kSillColour, 5);
+  made.SetShort(wall_dim_at::kTextHeightMode, 1);
+  made.SetRecessPrefix(0, "VX");
+  made.SetReal(wall_dim_at::kExtensionGap, 7);
+  TEntityRecord dim;
+  dim.type = TEntityType::wallDim;
+  dim.Size = 100;
+  WallDimStyleFromSettings(made, dim, dim.Size, 0, false, false);
+  TWallDimDefaults plain;
+  DefaultWallDimSettings(plain);
+  DefaultWallDimExtras(plain);
+  ASSERT_TRUE(WriteWallDimDefaults(plain));
+  ASSERT_TRUE(Adopt(TAdoption::wallDimensionStyle, TAdoptionSource{dim, GetEntityZValues(dim)}, false));
+  EXPECT_EQ(Info(), MessageText(6272));
+  TWallDimDefaults back;
+  ASSERT_TRUE(ReadWallDimDefaults(back));
+  for (int at : {wall_dim_at::kInnerRow, wall_dim_at::kPartsRow, wall_dim_at::kOuterRow, wall_dim_at::kPartsNearer,
+                 wall_dim_at::kSillTexts, wall_dim_at::kDimension3, wall_dim_at::kAlongWall})
+    EXPECT_EQ(back.Flag(at), made.Flag(at)) << at;
+  for (int at : {wall_dim_at::kFirstDistance, wall_dim_at::kSecondDistance, wall_dim_at::kExtensionGap})
+    EXPECT_NEAR(back.Real(at), made.Real(at), 1e-3) << at;
+  EXPECT_EQ(back.Short(wall_dim_at::kSillColour), 5);
+  EXPECT_EQ(back.Short(wall_dim_at::kTextHeightMode), 1);
+  EXPECT_EQ(back.RecessPrefix(0).Str(), "VX");
+  TEntityRecord line;
+  line.type = TEntityType::line;
+  EXPECT_FALSE(Adopt(TAdoption::wallDimensionStyle, TAdoptionSource{line, GetEntityZValues(line)}, false));
 }
 
 // An element with a fill colour of its own tells it on key 14, the colour's number in the hint.

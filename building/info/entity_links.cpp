@@ -1,5 +1,7 @@
 #include "building/info/entity_links.h"
 
+#include "database/ports/catalogue.h"
+
 #include <string>
 
 #include "database/access/entity_access.h"
@@ -81,7 +83,10 @@ namespace {
 void ShowLinkKeys(const std::vector<TEntityLinkEntry>& links) {
   int key = 0;
   for (const TEntityLinkEntry& entry : links) {
-    std::string label(entry.name.View().substr(0, 8));
+    // The kind list's short name, else the kind code the link is named by.
+    std::string label;
+    if (!CataloguePort().ComponentKindShortName(entry.name.View(), label) || label.empty())
+      label = std::string(entry.name.View().substr(0, 8));
     label.resize(8, ' ');
     SetKeyLabelText(++key, label);
     SetKeyHint(key, DbLinkHint(entry.link).View());

@@ -59,3 +59,38 @@ TEST(EntityLinks, AReferenceDrawingIsNamedWithItsPlace) {
 
 }  // namespace
 }  // namespace kv
+
+#include "database/drawing/database_links.h"
+#include "database/testing/fake_ports.h"
+#include "foundation/modes/key_menu.h"
+#include "foundation/text/text_builders.h"
+
+namespace kv {
+namespace {
+
+// A link's key carries the kind list's short name of its kind; a kind the list lacks keeps its code.
+TEST(EntityLinks, LinkKeysShowTheKindsShortName) {
+  testing::TDrawingFixture d;
+  Hooks().messageText = [](int n) { return n == 2155 ? std::string("DB@") : std::string(); };
+  testing::FakeCatalogue catalogue;
+  catalogue.shortNames["WALL"] = "Zed";
+  TEntityRecord line = testing::TDrawingFixture::Line(1, 2);
+  ASSERT_TRUE(AddEntity(line, CurrentEntityStyle(), d.layers[0]));
+  for (const char* name : {"WALL", "OKNO"}) {
+    TDbLink link;
+    link.table = TShortString("ZDI");
+    link.key = TShortString("K1");
+    ASSERT_TRUE(WriteEntityDbLink(line, link, name));
+  }
+  ShowDbLinkKeys(line, true);
+  const auto label = [](int n) {
+    const TBtnState* key = GetKey(n);
+    return key == nullptr ? std::string() : std::string(key->label.View());
+  };
+  EXPECT_EQ(label(1), "Zed     ");
+  EXPECT_EQ(label(2), "OKNO    ");
+  Hooks().messageText = nullptr;
+}
+
+}  // namespace
+}  // namespace kv

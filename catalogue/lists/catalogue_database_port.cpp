@@ -104,9 +104,25 @@ class TCatalogueDatabasePort final : public TCataloguePort {
     value = GetCatalogueFieldByKey(key, kind);
     return !value.empty();
   }
+  bool ComponentKindShortName(std::string_view code, std::string& name) override {
+    const std::string wanted = TrimmedKindCode(code);
+    for (const TComponentKind& kind : LoadComponentKinds()) {
+      if (TrimmedKindCode(kind.code) != wanted) continue;
+      name = kind.shortName;
+      return !wanted.empty();
+    }
+    name.clear();
+    return false;
+  }
 
  private:
   static TCataloguePort& Below() { return DefaultPort<TCataloguePort>(); }
+  // A code as the list compares it: its first 8 characters without trailing blanks.
+  static std::string TrimmedKindCode(std::string_view code) {
+    std::string text(code.substr(0, kComponentKindCodeLength));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
 };
 
 std::string PortTrimmed(std::string s) {

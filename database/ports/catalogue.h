@@ -71,6 +71,8 @@ class TCataloguePort {
   // The second field, as text, of the record of the catalogue kind whose key field is the key;
   // false when there is no such record. The key is a value looked up, never part of a path.
   virtual bool CatalogueFieldByKey(std::int16_t kind, std::string_view key, std::string& value) = 0;
+  // The short name the kind list gives a component-kind code; false when the list lacks the code.
+  virtual bool ComponentKindShortName(std::string_view code, std::string& name) = 0;
 };
 
 // The default: quantity mode 0 (articles), nothing to clear or show, the kind code kept in the view

@@ -279,6 +279,10 @@ class TNoCatalogue final : public TCataloguePort {
     value.clear();
     return false;
   }
+  bool ComponentKindShortName(std::string_view, std::string& name) override {
+    name.clear();
+    return false;
+  }
 
  private:
   static void SetKind(std::string_view code) {

@@ -339,6 +339,12 @@ class FakeCatalogue final : public testing::TPortFake<TCataloguePort> {
   std::map<std::int32_t, TCatalogueSymbolNames> symbols;
   std::string drawingText;
   std::vector<std::string> calls;
+  bool ComponentKindShortName(std::string_view code, std::string& name) override {
+    const auto found = shortNames.find(std::string(code));
+    name = found == shortNames.end() ? std::string() : found->second;
+    return found != shortNames.end();
+  }
+  std::map<std::string, std::string> shortNames;
 };
 
 // The display's view matrices and camera as plain values; records "scale" and "refresh".

@@ -206,9 +206,11 @@ void SelectByElementData(const TCompareOperators& operators, int set) {
     const std::uint8_t op = operators[static_cast<std::size_t>(row)];
     double referenceValue = 0;
     const TShortString text = value(kValueItems[row]);
-    // An empty field would read as a length it does not hold.
+    // An empty field would read as a length it does not hold. The sheet shows a length with its
+    // unit marks, as the element's data are shown: those read too.
     if (op == kCompareNone || text.Empty() ||
-        !ParseLengthInput(text.View(), CurrentLengthUnitSystem(), referenceValue)) {
+        !(ParseLengthInput(text.View(), CurrentLengthUnitSystem(), referenceValue) ||
+          ParseLength(text.View(), referenceValue))) {
       continue;
     }
     broken = !ApplyStep(reference, set, stepRan, [&](const TEntityRecord& e) {

@@ -4,9 +4,11 @@
 
 #include "annotation/fields/computed_fields.h"
 #include "database/drawing/drawing_lengths.h"
+#include "foundation/files/paths.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
+#include "walls/ports/catalogue.h"
 
 namespace kv {
 namespace {
@@ -30,6 +32,14 @@ constexpr std::int16_t kComputedTextFailed = 6198;
 constexpr std::int16_t kDefaultText2 = 5959;
 constexpr std::int16_t kDefaultText3 = 5960;
 constexpr int kTextPiece = 25;
+constexpr std::size_t kItemTextLimit = 80;
+constexpr int kPickedWithEnter = 13;
+
+std::string UpperCased(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
 
 std::string MessageString(std::int16_t n) {
   TShortString text;
@@ -157,6 +167,20 @@ void LinkRule(TDataSheet& sheet, int n, std::int16_t key) {
     ShowInfoMessage(kTableNameRefusedMessage);
     return;
   }
+  std::string chosen, name;
+  const int browsed = ElementCataloguePort().BrowseKind(link.KindName, chosen, name);
+  if (browsed == 1) {
+    link.KeyValue = chosen;
+    Item(sheet, n).Value = name.substr(0, kItemTextLimit);
+    return;
+  }
+  if (browsed != -1) return;
+  const std::string path = ReadConfigPath("PATHDBASE") + link.TableName;
+  if (ElementCataloguePort().PickTableRecord(path, chosen) != kPickedWithEnter) return;
+  link.KeyValue = chosen;
+  link.Modified = 0;
+  Item(sheet, n).Value = chosen.substr(0, kItemTextLimit);
+  if (n < kDataSheetItems) Item(sheet, n + 1).Value = UpperCased(link.TableName + "." + link.KeyField);
 }
 
 }  // namespace

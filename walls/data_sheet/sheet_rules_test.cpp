@@ -7,10 +7,14 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "database/drawing/drawing_lengths.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
+#include "foundation/testing/port_fake.h"
+#include "walls/ports/catalogue.h"
 #include "foundation/text/text_builders.h"
 
 namespace kv {
@@ -137,6 +141,44 @@ TEST_F(SheetRules, LinkRuleClearsAndRefusesWhatItCannotOpen) {
   EXPECT_TRUE(IsPlainTableName("ZDI"));
   EXPECT_FALSE(IsPlainTableName("..\\x"));
   EXPECT_FALSE(IsPlainTableName(".."));
+}
+
+// The catalogue behind key 8: a record its browser chose names the item; without a browser the
+// table's record picker gives the key, the table and key field; a path-named table is never offered.
+class FakeElementCatalogue final : public testing::TPortFake<TElementCataloguePort> {
+ public:
+  int BrowseKind(std::string_view, std::string& key, std::string& name) override {
+    key = "Z45";
+    name = "Zed 45";
+    return browse;
+  }
+  int PickTableRecord(const std::string& tablePath, std::string& key) override {
+    paths.push_back(tablePath);
+    key = "Z50";
+    return 13;
+  }
+  int browse = -1;
+  std::vector<std::string> paths;
+};
+
+TEST_F(SheetRules, ChoosingALinksRecordAsksTheCatalogue) {
+  FakeElementCatalogue catalogue;
+  Item(2).Rule = kRuleLink;
+  for (int browse : {1, -1}) {
+    catalogue.browse = browse;
+    sheet->Links[0] = TDataSheetLink{"ZED", "zdi", "DBF", 4, "Z30", 1, 1, 1};
+    Item(2).Value = "ZED 30";
+    ApplyItemRule(*sheet, 2, 8);
+    EXPECT_EQ(sheet->Links[0].KeyValue, browse == 1 ? "Z45" : "Z50");
+    EXPECT_EQ(Item(2).Value, browse == 1 ? "Zed 45" : "Z50");
+    EXPECT_EQ(sheet->Links[0].Modified, browse == 1 ? 1 : 0);
+  }
+  EXPECT_EQ(Item(3).Value, "ZDI.DBF");
+  ASSERT_EQ(catalogue.paths.size(), 1U);
+  EXPECT_TRUE(catalogue.paths[0].ends_with("zdi")) << catalogue.paths[0];
+  sheet->Links[0].TableName = "..\\x";
+  ApplyItemRule(*sheet, 2, 8);
+  EXPECT_EQ(catalogue.paths.size(), 1U) << "no picker over a path";
 }
 
 TEST_F(SheetRules, CharactersAndHintsByKind) {

@@ -1,5 +1,6 @@
 #pragma once
 // What the walls ask of the component catalogue: its ports, each naming its implementer.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,26 @@ class TTableChooserPort {
 template <>
 TTableChooserPort& DefaultPort<TTableChooserPort>();
 inline TTableChooserPort& TableChooserPort() { return Port<TTableChooserPort>(); }
+
+// What the element data sheet asks when the user chooses a catalogue record for a link: the
+// catalogue's browser of the element's kind, or else a plain record picker over the link's table
+// file.
+class TElementCataloguePort {
+ public:
+  static constexpr std::string_view kImplementer = "catalogue";
+  virtual ~TElementCataloguePort() = default;
+  // The browser of the kind (the link's kind name): 1 a record chosen (its key and its name
+  // given back), 0 nothing chosen, -1 no browser for the kind or no catalogue.
+  virtual int BrowseKind(std::string_view kindName, std::string& key, std::string& name) = 0;
+  // A record of the table file (its path given): 13 chosen (the key given back), else nothing.
+  virtual int PickTableRecord(const std::string& tablePath, std::string& key) = 0;
+};
+
+// The default has no catalogue: no browser (-1) and nothing picked (27).
+template <>
+TElementCataloguePort& DefaultPort<TElementCataloguePort>();
+inline TElementCataloguePort& ElementCataloguePort() { return Port<TElementCataloguePort>(); }
+// nullptr restores the default.
+inline void InstallElementCataloguePort(TElementCataloguePort* port) { InstallPort(port); }
 
 }  // namespace kv

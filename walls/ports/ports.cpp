@@ -12,6 +12,13 @@ class TNoTableChooser final : public TTableChooserPort {
 };
 TNoTableChooser noTableChooser;
 
+class TNoElementCatalogue final : public TElementCataloguePort {
+ public:
+  int BrowseKind(std::string_view, std::string&, std::string&) override { return -1; }
+  int PickTableRecord(const std::string&, std::string&) override { return 27; }
+};
+TNoElementCatalogue noElementCatalogue;
+
 }  // namespace wall_ports
 }  // namespace
 
@@ -20,6 +27,14 @@ TTableChooserPort& DefaultPort<TTableChooserPort>() {
   return wall_ports::noTableChooser;
 }
 
-void ListWallPorts(TPortList& list) { ListPort<TTableChooserPort>(list, "TTableChooserPort", "walls"); }
+template <>
+TElementCataloguePort& DefaultPort<TElementCataloguePort>() {
+  return wall_ports::noElementCatalogue;
+}
+
+void ListWallPorts(TPortList& list) {
+  ListPort<TTableChooserPort>(list, "TTableChooserPort", "walls");
+  ListPort<TElementCataloguePort>(list, "TElementCataloguePort", "walls");
+}
 
 }  // namespace kv

@@ -1,0 +1,343 @@
+#include "walls/data_sheet/sheet_updates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "database/access/element_values.h"
+#include "database/access/entity_access.h"
+#include "database/drawing/database_links.h"
+#include "database/records/child_records.h"
+#include "database/records/sub_contours.h"
+#include "database/records/wall_items.h"
+#include "database/store/record_store.h"
+#include "database/undo/entity_journal.h"
+#include "database/undo/undo_journal.h"
+#include "foundation/modes/prompt_lines.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/text/text_builders.h"
+#include "geometry/wall_axis.h"
+#include "walls/core/junctions.h"
+#include "walls/core/wall_edits.h"
+
+namespace kv {
+namespace {
+
+constexpr int kUpdateWallJunctionsLevel = 4;
+constexpr std::int16_t kOpeningKindTwoLeaves = 2;
+constexpr std::int16_t kOpeningKindWindow = 3;
+constexpr std::int16_t kOpeningKindRecess = 4;
+
+bool Changed(const TDataSheet& sheet, int n) { return GetDataSheetItemFlag(sheet, n) != 0; }
+
+// A changed item's number; false when it did not change or holds none.
+bool ChangedNumber(const TDataSheet& sheet, int n, float& x) { return ReadChangedLengthField(sheet, n, x); }
+
+// The item's number when it changed, else the element's value of the code.
+bool NumberOr(const TDataSheet& sheet, int n, const TEntityRecord& e, int code, float& x) {
+  if (ChangedNumber(sheet, n, x)) return true;
+  double v = 0;
+  if (!GetElementValue(code, e, v)) return false;
+  x = static_cast<float>(v);
+  return true;
+}
+
+float SignWithin1(float x) { return std::fabs(x) <= 1 ? 0.0F : (x > 0 ? 1.0F : -1.0F); }
+
+// A depth is never negative (a recess keeps its side) and never beyond the wall.
+float LimitedDepth(const TEntityRecord& opening, float depth, float wallWidth) {
+  if (opening.Kind != kOpeningKindRecess) depth = std::fabs(depth);
+  return std::min(depth, std::fabs(wallWidth));
+}
+
+bool ReadOwnerWall(const TEntityRecord& opening, TEntityRecord& wall) {
+  return !IsNilAddress(opening.ownerWall) && ReadEntity(wall, opening.ownerWall);
+}
+
+std::string UpdateMessageText(std::int16_t n) {
+  TShortString text;
+  AssignMessageText(text, kShortStringMax, n);
+  return text.Str();
+}
+
+// The link's name on the element: its kind name (block 3 the further part's).
+std::string LinkKindName(const TDataSheet& sheet, int n) {
+  const TDataSheetLink link = GetDataSheetBlock(sheet, n);
+  return link.KindName;
+}
+
+}  // namespace
+
+void WriteSheetLink(TEntityRecord& element, const TDataSheet& sheet, int n) {
+  const int item = n == 2 ? 5 : n == 3 ? 32 : 2;
+  const TDataSheetLink link = GetDataSheetBlock(sheet, n);
+  const std::string name = LinkKindName(sheet, n);
+  if (name.empty()) return;
+  if (link.Modified) {
+    if (DeleteEntityDbLink(element, name)) UpdateEntity(element);
+    return;
+  }
+  if (!Changed(sheet, item)) return;
+  TDbLink db;
+  if (link.LinkType != 0) {
+    db.table = TShortString(link.TableName.substr(0, kDbTableNameMax));
+    db.extension = TShortString(link.KeyField.substr(0, kDbExtensionMax));
+    db.type = static_cast<std::uint8_t>(link.LinkType);
+    db.key = TShortString(link.KeyValue.substr(0, kDbKeyMax));
+  } else {
+    db.key = TShortString(GetDataSheetItemValue(sheet, item).substr(0, kDbKeyMax));
+  }
+  WriteEntityDbLink(element, db, name);
+}
+
+void SetWallWidth(TEntityRecord& wall, float w1) {
+  const float w0 = wall.Bound.width;
+  const float d = -SignWithin1(wall.ExCenter) * (w0 - w1) / 2;
+  wall.Bound = OffsetAxis(wall.Bound, d);
+  wall.Bound.width = w1;
+  StoreWall(wall);
+  for (TEntityRecord opening : WallItemsOf(wall, TEntityType::wallOpen)) {
+    JournalEntityChanged(opening);
+    const float keptWidth = opening.Bound.width;
+    opening.Bound = OffsetAxis(opening.Bound, d);
+    opening.Bound.width = keptWidth;
+    opening.Depth = LimitedDepth(opening, opening.Depth, w1);
+    UpdateEntity(opening);
+  }
+  RereadWall(wall);
+  UpdateWallJunctions(wall, kUpdateWallJunctionsLevel, true, false);
+  RereadWall(wall);
+}
+
+void UpdateWallFromSheet(TEntityRecord& wall, const TDataSheet& sheet) {
+  RereadWall(wall);
+  BeginUndoStep();
+  JournalEntityChanged(wall);
+  const float w0 = wall.Bound.width;
+  float w1 = w0, w = 0;
+  // A thickness the catalogue record fixes counts only together with a new record.
+  if (ChangedNumber(sheet, 26, w) && w >= 0 && std::fabs(w - w0) > RelativeTolerance(w0, w) &&
+      (Changed(sheet, 2) || !ElementInfoHasField(wall)))
+    w1 = w;
+  WriteSheetLink(wall, sheet, 1);
+  WriteSheetLink(wall, sheet, 3);
+  float e = 0;
+  if (ReadLengthField(sheet, 8, e)) {
+    wall.ExCenter = e;
+  } else if (std::fabs(w1 - w0) > 1) {
+    const float s = SignWithin1(wall.ExCenter);
+    wall.ExCenter = (wall.ExCenter - s * w0 / 2) + s * w1 / 2;
+  }
+  StoreWall(wall);
+  // The axis moves to the side of the ExCenter, so the face it names stays where it was.
+  if (std::fabs(w1 - w0) > 0.000001F) SetWallWidth(wall, w1);
+  const float height = wall.Bound.hite - wall.Bound.base;
+  float x = 0;
+  if (ChangedNumber(sheet, 10, x)) {
+    wall.Bound.base = x;
+    wall.Bound.hite = x + height;
+  }
+  if (ChangedNumber(sheet, 12, x)) wall.Bound.hite = wall.Bound.base + x;
+  StoreWall(wall);
+  EndUndoStep(Msg(kSheetUpdateLabel));
+}
+
+bool OpeningNeedsAnchor(const TEntityRecord& opening, const TDataSheet& sheet) {
+  float w = 0;
+  double w0 = 0;
+  if (!ChangedNumber(sheet, 18, w) || !GetElementValue(kValueLength, opening, w0)) return false;
+  if (std::fabs(w - static_cast<float>(w0)) <= RelativeTolerance(w, static_cast<float>(w0))) return false;
+  return Changed(sheet, 2) || !ElementInfoHasField(opening);
+}
+
+void SetOpeningValue(int code, TEntityRecord& opening, const TEntityRecord& wall, float v) {
+  switch (code) {
+    case kValueExCenter: opening.Depth = LimitedDepth(opening, v, wall.Bound.width); break;
+    case kValueBase:
+    case kValueWindowBase: opening.Bound.base = wall.Bound.base + v; break;
+    case kValueTop: opening.Bound.hite = wall.Bound.base + v; break;
+    case kValueFloorOffset: opening.FloorOffset = v; break;
+    default: break;
+  }
+}
+
+bool ResizeOpeningAtPoint(TEntityRecord& opening, const TEntityRecord& wall, const TVec3& point, float w) {
+  const float wallStart = std::min(wall.Bound.back, wall.Bound.front);
+  const float wallEnd = std::max(wall.Bound.back, wall.Bound.front);
+  if (w > wallEnd - wallStart + RelativeTolerance(w, wallEnd - wallStart)) {
+    ShowInfoMessage(Msg(kOpeningWiderThanWallMessage));
+    return false;
+  }
+  const float a = AxisWorldToLocal(opening.Bound, point).y;
+  float start = opening.Bound.back, end = opening.Bound.front;
+  if (a >= end) {
+    start = end - w;
+  } else if (a > start) {
+    end += (w - (end - start)) / 2;
+    start = end - w;
+  } else {
+    end = start + w;
+  }
+  // Kept by its anchor, the opening may run past its wall's end: it is moved back inside.
+  if (start < wallStart) {
+    end += wallStart - start;
+    start = wallStart;
+  }
+  if (end > wallEnd) {
+    start -= end - wallEnd;
+    end = wallEnd;
+  }
+  opening.Bound.back = start;
+  opening.Bound.front = end;
+  return true;
+}
+
+bool UpdateOpeningFromSheet(TEntityRecord& opening, const TDataSheet& sheet, bool usePoint, const TVec3& point) {
+  TEntityRecord wall;
+  if (!ReadEntity(opening, opening.addr) || !ReadOwnerWall(opening, wall)) return false;
+  TEntityRecord next = opening;
+  const bool widthChanges = OpeningNeedsAnchor(opening, sheet);
+  float width = 0;
+  if (widthChanges) ChangedNumber(sheet, 18, width);
+  if (wall.Bound.curved != 0) width = ChordToArcLength(wall.Bound, width);
+  bool written = true;
+  if (opening.Kind >= 1 && opening.Kind <= kOpeningKindWindow) {
+    const bool window = opening.Kind == kOpeningKindWindow;
+    float b = 0, f = 0, h = 0, depth = 0;
+    const bool fixedSize = ElementInfoHasField(opening) && !Changed(sheet, 12);
+    bool ok = NumberOr(sheet, window ? 14 : 10, opening, window ? kValueWindowBase : kValueBase, b) &&
+              NumberOr(sheet, 16, opening, kValueFloorOffset, f) && NumberOr(sheet, 8, opening, kValueExCenter, depth);
+    if (ok) {
+      if (fixedSize) {
+        h = opening.Bound.hite - opening.Bound.base;
+      } else {
+        ok = NumberOr(sheet, 12, opening, kValueHeight, h);
+      }
+    }
+    if (!ok) return false;
+    const float top = window ? b + h : (fixedSize ? std::max(b, f) + h : b + h);
+    if (widthChanges && usePoint && !ResizeOpeningAtPoint(next, wall, point, width)) written = false;
+    if (written) {
+      BeginUndoStep();
+      JournalEntityChanged(wall);
+      JournalEntityChanged(opening);
+      SetOpeningValue(window ? kValueWindowBase : kValueBase, next, wall, b);
+      SetOpeningValue(kValueTop, next, wall, top);
+      SetOpeningValue(kValueFloorOffset, next, wall, f);
+      SetOpeningValue(kValueExCenter, next, wall, depth);
+      WriteSheetLink(next, sheet, 1);
+      WriteSheetLink(next, sheet, 2);
+      WriteSheetLink(next, sheet, 3);
+      if (!window) {
+        // Two leaves when the record's kind text says so.
+        const std::string text = GetElementAttributeText(next, true, UpdateMessageText(2738));
+        const std::int16_t kind = text.find(UpdateMessageText(5909)) != std::string::npos && !text.empty()
+                                      ? kOpeningKindTwoLeaves
+                                      : opening.Kind;
+        next.Kind = kind;
+      }
+      UpdateEntity(next);
+      EndUndoStep(Msg(kSheetUpdateLabel));
+    }
+  } else {
+    BeginUndoStep();
+    JournalEntityChanged(wall);
+    JournalEntityChanged(opening);
+    if (widthChanges) {
+      if (usePoint) {
+        written = ResizeOpeningAtPoint(next, wall, point, width);
+      } else {
+        next.Bound.front = next.Bound.back + width;
+      }
+    }
+    if (written) {
+      WriteSheetLink(next, sheet, 1);
+      WriteSheetLink(next, sheet, 3);
+      double current = 0;
+      float x = 0;
+      if (ChangedNumber(sheet, 8, x)) next.Depth = LimitedDepth(next, x, wall.Bound.width);
+      const float height = next.Bound.hite - next.Bound.base;
+      if ((ChangedNumber(sheet, 10, x) || ChangedNumber(sheet, 14, x)) && GetElementValue(kValueBase, opening, current) &&
+          std::fabs(x - static_cast<float>(current)) > RelativeTolerance(x, static_cast<float>(current))) {
+        next.Bound.base = wall.Bound.base + x;
+        next.Bound.hite = next.Bound.base + height;
+      }
+      if (ChangedNumber(sheet, 12, x)) next.Bound.hite = next.Bound.base + x;
+      if (ChangedNumber(sheet, 16, x)) next.FloorOffset = x;
+      UpdateEntity(next);
+    }
+    EndUndoStep(Msg(kSheetUpdateLabel));
+  }
+  if (written) opening = next;
+  return written;
+}
+
+void UpdateRoomPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& sheet, bool, const TVec3&) {
+  const bool onLayer = !IsNilAddress(polyline.layer);
+  if (onLayer) {
+    BeginUndoStep();
+    JournalEntityChanged(polyline);
+  }
+  WriteSheetLink(polyline, sheet, 1);
+  WriteSheetLink(polyline, sheet, 3);
+  if (onLayer) EndUndoStep(Msg(kSheetUpdateLabel));
+}
+
+bool RoomLabelsNeedPoint(const TEntityRecord&, const TDataSheet&) { return false; }
+
+namespace {
+
+// Base and top of a slab or column, and the same heights for its holes.
+void UpdatePolylineHeights(TEntityRecord& polyline, const TDataSheet& sheet) {
+  float x = 0;
+  bool changed = false;
+  const float thickness = polyline.hite - polyline.base;
+  if (ChangedNumber(sheet, 10, x)) {
+    polyline.base = x;
+    polyline.hite = x + thickness;
+    changed = true;
+  }
+  if (ChangedNumber(sheet, 12, x)) {
+    polyline.hite = polyline.base + x;
+    changed = true;
+  }
+  UpdateEntity(polyline);
+  if (!changed) return;
+  TEntityAddress at = polyline.firstVoid;
+  TRecordStore& store = RecordStoreOf(polyline);
+  for (std::int32_t steps = TotalSlotCount(); steps > 0 && !IsNilAddress(at); --steps) {
+    TEntityRecord hole;
+    if (!ReadSubContour(hole, at, store)) break;
+    hole.base = polyline.base;
+    hole.hite = polyline.hite;
+    WriteSubContour(hole);
+    at = hole.next;
+  }
+}
+
+}  // namespace
+
+void UpdateSlabPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& sheet) {
+  if (IsNilAddress(polyline.layer)) {
+    WriteSheetLink(polyline, sheet, 1);
+    WriteSheetLink(polyline, sheet, 3);
+    return;
+  }
+  BeginUndoStep();
+  JournalEntityChanged(polyline);
+  WriteSheetLink(polyline, sheet, 1);
+  WriteSheetLink(polyline, sheet, 3);
+  UpdatePolylineHeights(polyline, sheet);
+  EndUndoStep(Msg(kSheetUpdateLabel));
+}
+
+void UpdateSectionPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& sheet) {
+  BeginUndoStep();
+  JournalEntityChanged(polyline);
+  WriteSheetLink(polyline, sheet, 1);
+  WriteSheetLink(polyline, sheet, 3);
+  UpdatePolylineHeights(polyline, sheet);
+  EndUndoStep(Msg(kSheetUpdateLabel));
+}
+
+}  // namespace kv
