@@ -11,6 +11,8 @@
 #include "building/roof/roof_generator.h"
 #include "building/testing/roof_outline.h"
 #include "database/records/attributes.h"
+#include "database/records/sub_contours.h"
+#include "database/testing/path_builder.h"
 #include "database/testing/undo_fixture.h"
 #include "geometry/tolerance.h"
 
@@ -30,7 +32,9 @@ class TDormerRoofFixture : public ::testing::Test {
                        bool withSlopes = true) {
     TEntityRecord r;
     EXPECT_TRUE(AddRoofOutline(r, points, u.layers[0]));
-    if (withSlopes) EXPECT_TRUE(AddRoofSlopes(r, static_cast<int>(points.size()), static_cast<float>(std::numbers::pi / 4)));
+    // The dormer's own slopes start at its eave.
+    for (int e = 1; withSlopes && e <= static_cast<int>(points.size()); ++e)
+      EXPECT_TRUE(AddRoofString(r, RoofEdgeName(e), RoofSingleSlope(static_cast<float>(std::numbers::pi / 4), eave)));
     if (withEave) {
       TAttributeRecord a;
       InitAttribute(a, kAttrReal);
@@ -39,6 +43,18 @@ class TDormerRoofFixture : public ::testing::Test {
       EXPECT_TRUE(AddAttribute(a, r.attrHead, r.attrTail));
       EXPECT_TRUE(UpdateEntity(r));
     }
+    return r;
+  }
+  // The footprint as the outline's first sub-contour too, as the dormer macros draw it.
+  TEntityRecord DormerWithFootprint(const std::vector<TPathPoint>& points, float eave, bool withEave = true) {
+    TEntityRecord r = Dormer(points, eave, withEave);
+    TEntityRecord sub;
+    EXPECT_TRUE(AddSubContour(r, sub));
+    const TPathChain path = BuildPath(points);
+    sub.firstVertex = path.head;
+    sub.lastVertex = path.tail;
+    EXPECT_TRUE(WriteSubContour(sub));
+    EXPECT_TRUE(ReadEntity(r, r.addr));
     return r;
   }
 
