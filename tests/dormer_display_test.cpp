@@ -1,10 +1,11 @@
 // A dormer on a rectangle's roof in the isometric view: fitted, roofed and its opening cut with the
 // built kernel, the drawing repaints with lines on the screen. The picture is kept as a PGM file
-// beside the test's work folder to be looked at.
+// in the temporary folder to be looked at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -87,7 +88,8 @@ TEST(DormerDisplay, TheSeatedDormerRepaintsInTheIsometricView) {
   const testing::TDeviceImage bits = testing::DeviceImage(kDormerShotWidth, kDormerShotHeight);
   ASSERT_FALSE(bits.empty());
   EXPECT_GT(std::count_if(bits.begin(), bits.end(), [](std::uint8_t c) { return c != 0; }), 200);
-  if (std::FILE* f = std::fopen("dormer_isometric.pgm", "wb")) {
+  const std::string shot = (std::filesystem::temp_directory_path() / "kv_dormer_isometric.pgm").string();
+  if (std::FILE* f = std::fopen(shot.c_str(), "wb")) {
     std::fprintf(f, "P5\n%d %d\n255\n", kDormerShotWidth, kDormerShotHeight);
     for (std::uint8_t c : bits) std::fputc(c ? 0 : 255, f);
     std::fclose(f);

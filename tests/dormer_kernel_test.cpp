@@ -38,18 +38,6 @@ class DormerKernelTest : public testing::TDormerRoofFixture {
     ClearSelectionSet(kMainFaces);
     ClearSelectionSet(kMainLines);
   }
-  std::vector<TEntityRecord> On(TEntityAddress layer) {
-    std::vector<TEntityRecord> out;
-    TLayerRecord l;
-    ReadLayer(layer, l);
-    for (TEntityAddress at = l.first; !IsNilAddress(at) && out.size() < 10000;) {
-      TEntityRecord r;
-      if (!ReadEntity(r, at)) break;
-      out.push_back(r);
-      at = r.next;
-    }
-    return out;
-  }
   // The main roof's faces and lines into their sets, numbered as a drawing's entities are.
   void MainRoofSets() {
     for (TEntityRecord& r : On(u.layers[1]))

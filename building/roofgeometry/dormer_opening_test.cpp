@@ -38,18 +38,6 @@ class DormerOpeningTest : public testing::TDormerRoofFixture {
     ClearSelectionSet(kFaceSet);
     ClearSelectionSet(kLineSet);
   }
-  std::vector<TEntityRecord> On(TEntityAddress layer) {
-    std::vector<TEntityRecord> out;
-    TLayerRecord l;
-    ReadLayer(layer, l);
-    for (TEntityAddress at = l.first; !IsNilAddress(at) && out.size() < 10000;) {
-      TEntityRecord r;
-      if (!ReadEntity(r, at)) break;
-      out.push_back(r);
-      at = r.next;
-    }
-    return out;
-  }
   // The main roof face of the first edge, alone in the face set.
   TEntityRecord FirstFace() {
     for (TEntityRecord& f : On(u.layers[1]))

@@ -10,6 +10,8 @@
 
 #include "building/roof/roof_generator.h"
 #include "building/testing/roof_outline.h"
+#include "database/access/entity_access.h"
+#include "database/layers/layers.h"
 #include "database/records/attributes.h"
 #include "database/records/sub_contours.h"
 #include "database/testing/path_builder.h"
@@ -44,6 +46,19 @@ class TDormerRoofFixture : public ::testing::Test {
       EXPECT_TRUE(UpdateEntity(r));
     }
     return r;
+  }
+  // The entities of a layer in their order.
+  std::vector<TEntityRecord> On(TEntityAddress layer) {
+    std::vector<TEntityRecord> out;
+    TLayerRecord l;
+    ReadLayer(layer, l);
+    for (TEntityAddress at = l.first; !IsNilAddress(at) && out.size() < 10000;) {
+      TEntityRecord r;
+      if (!ReadEntity(r, at)) break;
+      out.push_back(r);
+      at = r.next;
+    }
+    return out;
   }
   // The footprint as the outline's first sub-contour too, as the dormer macros draw it.
   TEntityRecord DormerWithFootprint(const std::vector<TPathPoint>& points, float eave, bool withEave = true) {
