@@ -76,11 +76,13 @@ void BM_TrimWallsAtRoof(benchmark::State& state) {
       walls.push_back(w);
     }
     state.ResumeTiming();
+    int done = 0;
     for (TWall& w : walls) {
       TEntityRecord out;
-      benchmark::DoNotOptimize(TrimElementAtRoof(w.wall, w.side, w.face, out, kBenchRoofSet));
+      done += TrimElementAtRoof(w.wall, w.side, w.face, out, kBenchRoofSet) == kTrimDone ? 1 : 0;
     }
     state.PauseTiming();
+    state.counters["trimmed"] = done;
     ClearSelectionSet(kBenchRoofSet);
     GeometryState().WorldPixelSize = 1;
     state.ResumeTiming();
