@@ -20,6 +20,7 @@
 #include "database/access/entity_filter.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/id_blobs.h"
 #include "database/drawing/zoom_table.h"
 #include "database/layers/zone_layers.h"
 #include "database/objects/integrity_check.h"

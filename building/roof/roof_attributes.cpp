@@ -1,5 +1,6 @@
 #include "building/roof/roof_attributes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -173,6 +174,78 @@ bool ReadRoofEdgeAttributes(TRoofWork& work, const TEntityRecord& outline, bool 
     row.insertedVertical = true;
   }
   return false;
+}
+
+namespace {
+
+// The run lifts the height only where the slope is not (nearly) vertical.
+double RoofRunLift(float angle, float third) {
+  const double limit = (90.0 - 1.0 / 10.0) * std::numbers::pi / 180.0;
+  return angle < limit ? std::tan(static_cast<double>(angle)) * third : 0.0;
+}
+
+void PutValueBytes(std::string& s, int pos, const void* data, int size) {
+  if (static_cast<int>(s.size()) < pos + size - 1) s.resize(pos + size - 1, '\0');
+  std::memcpy(&s[pos - 1], data, size);
+}
+
+constexpr int kRoofGroupNameMax = 8;
+constexpr int kRoofListsMax = 10;
+
+}  // namespace
+
+TRoofEdgeValue ReadRoofEdgeValue(const TAttributeRecord& attribute) {
+  const TShortString& value = attribute.str;
+  TRoofEdgeValue v;
+  v.angle = ValueFloat(value, 1);
+  v.height = ValueFloat(value, 5);
+  v.third = ValueFloat(value, 9);
+  const int length = std::min<int>(ValueByte(value, 13), kRoofGroupNameMax);
+  for (int k = 0; k < length && 14 + k <= value.Length(); ++k) v.group.push_back(static_cast<char>(ValueByte(value, 14 + k)));
+  v.height = static_cast<float>(v.height + RoofRunLift(v.angle, v.third));
+  return v;
+}
+
+void WriteRoofEdgeAttribute(TAttributeRecord& attribute, const TRoofEdgeValue& value) {
+  std::string s;
+  const float height = static_cast<float>(value.height - RoofRunLift(value.angle, value.third));
+  PutValueBytes(s, 1, &value.angle, 4);
+  PutValueBytes(s, 5, &height, 4);
+  PutValueBytes(s, 9, &value.third, 4);
+  const std::string group = value.group.substr(0, kRoofGroupNameMax);
+  const auto length = static_cast<std::uint8_t>(group.size());
+  PutValueBytes(s, 13, &length, 1);
+  if (!group.empty()) PutValueBytes(s, 14, group.data(), static_cast<int>(group.size()));
+  attribute.str = TShortString(s);
+}
+
+bool WriteRoofGroupAttributes(TEntityRecord& outline, const std::string& group,
+                              const std::vector<std::pair<float, float>>& steps) {
+  const int k = static_cast<int>(steps.size());
+  const int lists = std::min(kRoofListsMax, static_cast<int>((k - 0.5) / 9.0) + 1);
+  for (int d = 0; d < lists; ++d) {
+    std::string s;
+    const auto count = static_cast<std::int16_t>(std::clamp(k - 9 * d, 0, 9));
+    PutValueBytes(s, 1, &count, 2);
+    for (int m = 0; m < 9; ++m) {
+      const int i = 9 * d + m;
+      const float angle = i < k ? steps[i].first : 0.0f, height = i < k ? steps[i].second : 0.0f;
+      PutValueBytes(s, 3 + 4 * m, &angle, 4);
+      PutValueBytes(s, 39 + 4 * m, &height, 4);
+    }
+    const std::string name = "%" + group + (d == 0 ? std::string() : "." + std::to_string(d));
+    TAttributeRecord a;
+    if (FindAttribute(outline.attrHead, name, a)) {
+      a.str = TShortString(s);
+      if (!WriteAttribute(a)) return false;
+      continue;
+    }
+    InitAttribute(a, kAttrString);
+    a.name = TShortString(name);
+    a.str = TShortString(s);
+    if (!AddAttribute(a, outline.attrHead, outline.attrTail)) return false;
+  }
+  return UpdateEntity(outline);
 }
 
 }  // namespace kv
