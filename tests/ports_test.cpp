@@ -200,11 +200,11 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TCatalogueEditorPort", "catalogue", "catalogue", true},
       {"TDownloadPort", "catalogue", "links", true},
       {"TPenFileNamePort", "symbols", "output", true},
-      {"TElementCataloguePort", "walls", "catalogue", true},
       {"TTableNavigatorPort", "output", "catalogue", true},
       {"TOfficePlotPort", "output", "links", true},
       {"TTableLookupPort", "annotation", "catalogue", true},
       {"TTableChooserPort", "walls", "catalogue", true},
+      {"TElementCataloguePort", "walls", "catalogue", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

@@ -21,6 +21,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/id_blobs.h"
+#include "database/drawing/view_state.h"
 #include "database/drawing/zoom_table.h"
 #include "database/layers/zone_layers.h"
 #include "database/objects/integrity_check.h"
@@ -31,8 +32,10 @@
 #include "database/records/wall_items.h"
 #include "database/undo/undo_journal.h"
 #include "display/generators/wall_dimension_generator.h"
+#include "engine/input/key_conversion.h"
 #include "engine/selection/selection_modes.h"
 #include "foundation/modes/function_keys.h"
+#include "foundation/text/length_format.h"
 #include "geometry/wall_axis.h"
 #include "walls/testing/wall_fixture.h"
 #include "walls/wall_services.h"
@@ -314,6 +317,36 @@ TEST_F(WallDimensioningModeTest, TheMenusKeepTheirSettingsInTheDrawing) {
 }
 
 // A straight wall dimension restyles its whole group, its Orientation kept.
+// The text values, the line type and the unit system the command sets for its texts are the
+// drawing's again on every way out: the back key and a cancel.
+TEST_F(WallDimensioningModeTest, EveryWayOutPutsTheDrawingValuesBack) {
+  for (const std::int16_t end : {kBackKey, kKeyCtrlC}) {
+    SCOPED_TRACE(end);
+    TDrawingSettings& d = DrawingSettings();
+    d.SetReal(settings_at::kTextHeight, 50);
+    d.SetReal(settings_at::kTextAngle, 0.5f);
+    d.SetShort(settings_at::kTextWidth, 3);
+    d.SetReal(settings_at::kTextSlant, 0.2f);
+    d.SetReal(settings_at::kTextAspect, 0.7f);
+    d.SetLengthUnitSystem(kUnitsFeetInchDecimal);
+    CurrentEntityStyle().linetype = 4;
+    ViewState().SetWallDimUnitSwitch(true);
+    ViewState().SetShort(view_at::kWallDimUnitSystem, kUnitsMetres);
+    Start();
+    EXPECT_EQ(d.Real(settings_at::kTextHeight), kTextSize);
+    EXPECT_EQ(d.LengthUnitSystem(), kUnitsMetres);
+    h().Key(end); h().Run();
+    EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));
+    EXPECT_EQ(d.Real(settings_at::kTextHeight), 50);
+    EXPECT_EQ(d.Real(settings_at::kTextAngle), 0.5f);
+    EXPECT_EQ(d.Short(settings_at::kTextWidth), 3);
+    EXPECT_EQ(d.Real(settings_at::kTextSlant), 0.2f);
+    EXPECT_EQ(d.Real(settings_at::kTextAspect), 0.7f);
+    EXPECT_EQ(d.LengthUnitSystem(), kUnitsFeetInchDecimal);
+    EXPECT_EQ(CurrentEntityStyle().linetype, 4);
+  }
+}
+
 TEST_F(WallDimensioningModeTest, ClickingAWallDimensionRestylesItsGroup) {
   for (int i = 0; i < 2; ++i) Wall({i * 400.0f, 0, 0}, {i * 400.0f + 300, 0, 0});
   Start();
