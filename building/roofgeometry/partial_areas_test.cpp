@@ -109,6 +109,21 @@ class PartialAreasTest : public ::testing::Test {
   testing::TPixelSizeScope pixel{1.0f};
 };
 
+// A comb of teeth 1 wide and 10 high on a base 10 high: 4 ((n - 2) / 4) + 3 vertices.
+std::vector<TPathPoint> Comb(int n) {
+  const int teeth = (n - 2) / 4;
+  std::vector<TPathPoint> points{{0, 0}, {float(2 * teeth + 1), 0}};
+  for (int i = teeth; i > 0; --i) {
+    const float x = float(2 * i);
+    points.push_back({x, 10});
+    points.push_back({x, 20});
+    points.push_back({x - 1, 20});
+    points.push_back({x - 1, 10});
+  }
+  points.push_back({0, 10});
+  return points;
+}
+
 struct TSplitCase {
   const char* name;
   std::vector<TPathPoint> outline;
@@ -129,6 +144,7 @@ TEST_F(PartialAreasTest, OutlinesSplitIntoTheirShapes) {
       {"triangle", {{0, 0}, {100, 0}, {0, 50}}, false, {50, -1, 0}, {1}},
       {"half circle and its diameter", {{0, 0}, {100, 0, 1}}, false, {}, {4}},
       {"two straight segments", {{0, 0}, {100, 0}}, false, {}, {}},
+      {"more vertices than a split takes", Comb(kPartialMaxVertices + 2), false, {-1, 5, 0}, {}},
   };
   int layer = 0;
   for (const TSplitCase& c : cases) {
