@@ -13,7 +13,6 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/records/entity_copy.h"
-#include "database/records/entity_init.h"
 #include "database/records/path_chains.h"
 #include "database/records/path_segments.h"
 #include "database/records/sub_contours.h"
@@ -112,14 +111,11 @@ bool AppendVertex(TEntityRecord& polyline, const TVec3& p, std::int16_t kind, fl
 }
 
 // A new closed polyline on the current layer in the source's style, without vertices yet.
+// The style is written with the piece's other values when it is finished.
 bool NewPiece(const TPartialTarget& target, TEntityRecord& piece) {
-  InitEntityRecord(piece, TEntityType::polyline);
-  piece.pclos = true;
-  SetNilAddress(piece.firstVertex);
-  SetNilAddress(piece.lastVertex);
-  SetNilAddress(piece.firstVoid);
-  SetNilAddress(piece.lastVoid);
-  return AddEntity(piece, target.style, DrawingSettings().CurrentLayer());
+  if (!AddClosedPolyline(piece)) return false;
+  ApplyEntityStyle(target.style, piece);
+  return true;
 }
 
 // Gives the piece its kind, the source's values and the target layer, and stores it.
@@ -516,18 +512,13 @@ bool PartialAreas(const TEntityRecord& polyline, const TVec3& reference, TEntity
     while (NextContourPath(source, at, head, tail)) {
       TPartialScratch scratch;
       TEntityRecord contour;
-      InitEntityRecord(contour, TEntityType::polyline);
-      contour.pclos = true;
-      contour.Cover = true;
-      SetNilAddress(contour.firstVertex);
-      SetNilAddress(contour.lastVertex);
-      SetNilAddress(contour.firstVoid);
-      SetNilAddress(contour.lastVoid);
+      if (!AddClosedPolyline(contour)) break;
+      TEntityRecord& held = scratch.Hold(contour);
       // The pieces carry the source's style and base, so the contour's polyline carries them too.
       TEntityStyle style;
       SaveEntityStyle(style, source);
-      if (!AddEntity(contour, style, DrawingSettings().CurrentLayer())) break;
-      TEntityRecord& held = scratch.Hold(contour);
+      ApplyEntityStyle(style, held);
+      held.Cover = true;
       held.base = source.base;
       held.hite = source.hite;
       held.user0 = source.user0;
@@ -575,17 +566,19 @@ bool UniteAreaOutlines(TEntityRecord& result, const TEntityFilter& filter) {
     return false;
   }
   TEntityRecord outline;
-  InitEntityRecord(outline, TEntityType::polyline);
-  outline.pclos = true;
+  if (!AddClosedPolyline(outline)) {
+    FreePathChain(DrawingStore(), head, tail);
+    return false;
+  }
   outline.Cover = true;
   outline.firstVertex = head;
   outline.lastVertex = tail;
-  SetNilAddress(outline.firstVoid);
-  SetNilAddress(outline.lastVoid);
   outline.base = DrawingSettings().DefaultBase();
   outline.hite = DrawingSettings().DefaultHeight();
-  if (!AddEntity(outline, CurrentEntityStyle(), DrawingSettings().CurrentLayer())) {
+  if (!UpdateEntityInPlace(outline)) {
+    // The polyline could not take the outline: the chain would belong to nobody.
     FreePathChain(DrawingStore(), head, tail);
+    EraseAndDeleteEntity(outline, false);
     return false;
   }
   DrawWhenLayerOn(outline);
