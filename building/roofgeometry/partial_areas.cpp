@@ -4,6 +4,8 @@
 #include <cmath>
 #include <deque>
 #include <numbers>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "database/access/entity_access.h"
@@ -212,6 +214,39 @@ TVec3 Fingerprint(const std::vector<TVec3>& face) {
   return {static_cast<float>(x), static_cast<float>(y), 0.0f};
 }
 
+// The ends of the split's segments as nodes: points the same within t are one node, found through
+// a grid of cells 2 t wide, so that a face walk looks only at the segments at its node.
+struct TPartialNodes {
+  explicit TPartialNodes(float tolerance) : t(tolerance), cell(2.0 * std::max(tolerance, 1e-6f)) {}
+
+  int Find(const TVec3& p) {
+    const std::int64_t cx = static_cast<std::int64_t>(std::floor(p.x / cell));
+    const std::int64_t cy = static_cast<std::int64_t>(std::floor(p.y / cell));
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+      for (std::int64_t dy = -1; dy <= 1; ++dy) {
+        const auto found = cells.find(Key(cx + dx, cy + dy));
+        if (found == cells.end()) continue;
+        for (const int id : found->second)
+          if (SamePoint2D(points[static_cast<std::size_t>(id)], p, t)) return id;
+      }
+    const int id = static_cast<int>(points.size());
+    points.push_back(Flat(p));
+    links.emplace_back();
+    cells[Key(cx, cy)].push_back(id);
+    return id;
+  }
+
+  static std::uint64_t Key(std::int64_t x, std::int64_t y) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
+  }
+
+  float t;
+  double cell;
+  std::vector<TVec3> points;
+  std::vector<std::vector<int>> links;  // the nodes each node's segments lead to
+  std::unordered_map<std::uint64_t, std::vector<int>> cells;
+};
+
 // The work of one split along a reference point.
 class TContourSplit {
  public:
@@ -257,7 +292,16 @@ class TContourSplit {
     for (std::size_t i = 0; i < vertices_.size(); ++i)
       segments_.push_back({vertices_[i].p, vertices_[(i + 1) % vertices_.size()].p});
     if (segments_.size() > static_cast<std::size_t>(kPartialMaxVertices)) return false;
-    for (std::size_t e = cuts; e < segments_.size(); ++e) TraceFace(segments_[e].a, segments_[e].b);
+    TPartialNodes nodes(t_);
+    std::vector<std::pair<int, int>> ends;
+    for (const TPartialSegment& seg : segments_) {
+      const int a = nodes.Find(seg.a), b = nodes.Find(seg.b);
+      ends.push_back({a, b});
+      if (a == b) continue;
+      nodes.links[static_cast<std::size_t>(a)].push_back(b);
+      nodes.links[static_cast<std::size_t>(b)].push_back(a);
+    }
+    for (std::size_t e = cuts; e < segments_.size(); ++e) TraceFace(nodes, ends[e].first, ends[e].second);
     for (const TPathCursor& c : path_)
       if (IsArcSegment(c) && !SamePoint2D(c.pnt, c.nextPnt, t_)) WriteCircularSegment(target_, c);
     return true;
@@ -339,27 +383,29 @@ class TContourSplit {
     }
   }
 
-  void TraceFace(const TVec3& a, const TVec3& b) {
-    std::vector<TVec3> face{a, b};
+  // From the outline edge a-b on, always the smallest turn, until the walk is back at a.
+  void TraceFace(const TPartialNodes& nodes, int a, int b) {
+    if (a == b) return;
+    std::vector<int> walk{a, b};
     const std::size_t steps = segments_.size() + 1;
     bool closed = false;
     for (std::size_t step = 0; step < steps && !closed; ++step) {
-      const TVec3 p = face[face.size() - 2], q = face.back();
-      bool any = false;
-      TVec3 next{};
+      const int p = walk[walk.size() - 2], q = walk.back();
+      int next = -1;
       double bestTurn = 0;
-      for (const TPartialSegment& s : segments_) {
-        const TVec3* other = nullptr;
-        if (SamePoint2D(s.a, q, t_)) other = &s.b;
-        else if (SamePoint2D(s.b, q, t_)) other = &s.a;
-        if (!other || SamePoint2D(*other, p, t_)) continue;
-        const double turn = TurnAngle(p, q, *other, t_);
-        if (!any || turn < bestTurn) any = true, bestTurn = turn, next = *other;
+      for (const int other : nodes.links[static_cast<std::size_t>(q)]) {
+        if (other == p) continue;
+        const double turn = TurnAngle(nodes.points[static_cast<std::size_t>(p)],
+                                      nodes.points[static_cast<std::size_t>(q)],
+                                      nodes.points[static_cast<std::size_t>(other)], t_);
+        if (next < 0 || turn < bestTurn) bestTurn = turn, next = other;
       }
-      if (!any) return;
-      if (SamePoint2D(next, a, t_)) closed = true;
-      else face.push_back(next);
+      if (next < 0) return;
+      if (next == a) closed = true;
+      else walk.push_back(next);
     }
+    std::vector<TVec3> face;
+    for (const int n : walk) face.push_back(nodes.points[static_cast<std::size_t>(n)]);
     if (!closed) return;
     MergeCollinear(face);
     if (face.size() < 3 || face.size() > static_cast<std::size_t>(kPartialMaxFacePoints)) return;
