@@ -105,6 +105,13 @@ class PartialAreasTest : public ::testing::Test {
     return n;
   }
 
+  // The gauge's background as last set: lit while a split runs, white again after it.
+  bool GaugeLit() const {
+    for (auto it = u.status.calls.rbegin(); it != u.status.calls.rend(); ++it)
+      if (it->rfind("gauge background", 0) == 0) return *it == "gauge background 128 255 255";
+    return false;
+  }
+
   testing::TUndoFixture u{2};
   testing::TPixelSizeScope pixel{1.0f};
 };
@@ -166,7 +173,10 @@ TEST_F(PartialAreasTest, OutlinesSplitIntoTheirShapes) {
       for (const TPiece& p : pieces) sum += p.area;
       EXPECT_NEAR(sum, std::fabs(area), 1e-4 * std::fabs(area));
     }
+    EXPECT_FALSE(GaugeLit());
   }
+  EXPECT_NE(std::find(u.status.calls.begin(), u.status.calls.end(), "gauge background 128 255 255"),
+            u.status.calls.end());
 }
 
 TEST_F(PartialAreasTest, AnLSplitAutomaticallyKeepsTheSplitAcrossTheMainDirection) {
