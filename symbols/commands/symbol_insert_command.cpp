@@ -166,7 +166,7 @@ void ShowLoadFailure(const TSymbolInsertCommandState& s, std::int16_t result) {
     AssignMessageText(text, kShortStringMax, kLoadFailed);
     AppendText(text, kShortStringMax, s.name.View());
     AppendMessageText(text, kShortStringMax, kLoadFailedEnd);
-    SetInputLineText(text.View());
+    ShowInputLine(text.View());
   }
 }
 
