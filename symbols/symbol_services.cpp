@@ -13,6 +13,7 @@
 #include "symbols/commands/symbol_list_modes.h"
 #include "symbols/commands/symbol_menu_modes.h"
 #include "symbols/commands/symbol_save_mode.h"
+#include "symbols/commands/symbol_insert_command.h"
 #include "symbols/grid/symbol_grid.h"
 #include "symbols/hatch/hatch_generate.h"
 #include "symbols/hatch/hatch_modes.h"
@@ -146,6 +147,7 @@ void RegisterSymbolModes() {
   RegisterSymbolListModes();
   RegisterSymbolMenuModes();
   RegisterSymbolSaveMode();
+  RegisterSymbolInsertCommand();
   RegisterLayerFileModes();
   RegisterHatchModes();
   RegisterPaletteFilesMode();

@@ -64,6 +64,8 @@
 #include <QString>
 #include "platform/testing/temp_folder.h"
 #include "shell/testing/reopened_drawing.h"
+#include "symbols/commands/symbol_insert_command.h"
+#include "database/symbols/symbol_defs.h"
 #include "database/records/entity_init.h"
 #include "database/testing/path_builder.h"
 #include "geometry/matrices.h"
@@ -379,6 +381,40 @@ TEST_F(ProgramRun, TheSymbolsMenuShowsTheCurrentListsGridBesideTheDrawing) {
   EXPECT_EQ(drawing.check, kCheckSound);
   EXPECT_EQ(SymbolGlobals().ListFile().Str(), list);
   EXPECT_TRUE(SymbolGlobals().GridShown());
+}
+
+// A symbol library from its file (key 572): DOORS.SM6 of the symbol folder chosen in the dialog,
+// the x scale 2 typed with F1, one symbol placed at a typed point, Shift+F10 back to the dialog
+// and out of it. The saved drawing holds one insert of DOORS, its definition once, and the
+// library's name.
+TEST_F(ProgramRun, ASymbolLibraryIsInsertedFromItsFile) {
+  fs::create_directories(Home() + "/SYM");
+  fs::copy_file(source_ + "/symbols/library/testdata/line_symbol.sm6", Home() + "/SYM/DOORS.SM6");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + Work("library.png"),
+                               "--keys=#572^DOORS.SM6$^F1^2$^ 5$0$^", "--keys=S0^", "--keys=S0^", "--keys=S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  testing::TStoreFixture stores(kDefaultCachePages, false);
+  Hooks().messageText = nullptr;
+  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+  const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  EXPECT_EQ(drawing.entities[0].type, TEntityType::symbol);
+  EXPECT_EQ(drawing.entities[0].symname.Str(), "DOORS");
+  EXPECT_FLOAT_EQ(drawing.entities[0].modmat.m[0], 2);
+  ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  int definitions = 0;
+  for (TEntityAddress at = FirstSymbolDef(); !IsNilAddress(at) && definitions < 10; ++definitions) {
+    TSymbolDefRecord def;
+    if (!ReadSymbolDef(def, at)) break;
+    at = def.next;
+  }
+  EXPECT_EQ(definitions, 1);
+  EXPECT_EQ(SymbolLibraryName().Str(), "DOORS");
+  CloseRecordStore(DrawingStore(), false);
 }
 
 TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
