@@ -158,12 +158,13 @@ std::int16_t TemplateChosen(TReportState& s) {
                                    });
   s.last = static_cast<std::int16_t>(lines > 0 ? lines - 1 : 0);
   s.first = 0;
+  int first = 0;
+  // The lines shown while they were written lack their values: the page shows them complete.
+  ShowReportPage(s.last, first, *Report());
   if (lines <= kShortReportLines) {
     ConsoleStatus(MessageString(kAnyKey));
     return AwaitKey(s, kAnyKeyWait);
   }
-  int first = 0;
-  ShowReportPage(s.last, first, *Report());
   return AwaitKey(s, kPaging);
 }
 
