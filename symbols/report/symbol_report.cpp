@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "annotation/text/text_entry.h"
 #include "database/access/entity_filter.h"
 #include "database/drawing/drawing_header.h"
 #include "database/records/attributes.h"
 #include "database/store/record_store.h"
 #include "database/symbols/symbol_defs.h"
 #include "database/symbols/symbol_walks.h"
+#include "database/undo/undo_journal.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
@@ -29,6 +31,7 @@ constexpr int kSymbolNameCut = 63;
 constexpr int kConsoleStatusRow = 25;
 constexpr int kConsoleColumns = 80;
 constexpr int kFirstPageRow = 2;
+constexpr std::int16_t kReportTextsLabel = Msg(3272);  // the undo step of placed texts
 
 TReportValue AttributeValue(const TAttributeRecord& a) {
   switch (a.typ) {
@@ -154,6 +157,29 @@ std::int32_t CopyReportToFile(std::string_view name, const TReportRows& report) 
   const std::int16_t written = WriteFileBlock(handle, static_cast<std::int32_t>(text.size()), text.data());
   const std::int16_t closed = CloseFileHandle(handle);
   return written != 0 ? written : closed;
+}
+
+std::int16_t InsertReportAsText(const TVec3& point, const TReportRows& report) {
+  using namespace symbol_report_impl;
+  BeginUndoStep();
+  TTextAnchor anchor;
+  TVec3 at = point;
+  std::int16_t missed = 0;
+  bool first = true;
+  for (const std::string& line : ReportLines(report)) {
+    if (!line.empty()) {
+      TNewText text;
+      text.text = TShortString(std::string_view(line).substr(0, kShortStringMax));
+      text.position = at;
+      text.firstLine = first;
+      text.justify = false;
+      first = false;
+      if (!CreateTextEntity(text, anchor)) ++missed;
+    }
+    at = TextLineFeed(at);
+  }
+  EndUndoStep(kReportTextsLabel);
+  return missed;
 }
 
 }  // namespace kv

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/text/message_numbers.h"
+#include "geometry/vectors.h"
 #include "platform/files.h"
 #include "symbols/report/report_template.h"
 
@@ -59,5 +60,10 @@ void ShowReportPage(int last, int& first, const TReportRows& report);
 std::vector<std::string> ReportLines(const TReportRows& report);
 // Writes the report as a new text file, lines ending in CR LF. 0 on success, else the file error.
 std::int32_t CopyReportToFile(std::string_view name, const TReportRows& report);
+
+// Every non-blank line of the report as a text at the point, one text line below the one before,
+// on the current layer with the current text settings, drawn and journalled, all in one undo step.
+// 0 when every line was stored.
+std::int16_t InsertReportAsText(const TVec3& point, const TReportRows& report);
 
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "annotation/text/text_entry.h"
 #include "database/drawing/drawing_header.h"
 #include "database/ports/display.h"
 #include "engine/input/key_conversion.h"
@@ -28,6 +29,8 @@ namespace {
 namespace symbol_report_mode {
 
 constexpr int kReportMenuNumber = 196;
+constexpr int kTextsMenuNumber = 184;
+constexpr std::int16_t kTextPointPrompt = Msg(368);
 constexpr std::int16_t kTemplatePathSlot = 3;
 constexpr std::int16_t kTextFilePathSlot = 9;
 constexpr std::int16_t kTemplateTitle = Msg(369);
@@ -49,7 +52,7 @@ constexpr int kConsoleColumns = 80;
 constexpr std::int32_t kFileNotFound = 2;  // the error codes the file error text knows
 constexpr std::int32_t kAccessDenied = 5;
 
-enum TStep : std::int16_t { kTemplate = 1, kAnyKeyWait = 2, kPaging = 3, kChoice = 4, kTextFile = 5 };
+enum TStep : std::int16_t { kTemplate = 1, kAnyKeyWait = 2, kPaging = 3, kChoice = 4, kTextFile = 5, kTextPlace = 6 };
 
 struct TReportState {
   std::int16_t step;
@@ -57,6 +60,7 @@ struct TReportState {
   std::int16_t first, last;
   TShortString name, folder, fullName;
   TSaveFileRequest dialog;
+  TPointRequest position;
 };
 static_assert(std::is_trivially_destructible_v<TReportState>);
 
@@ -102,7 +106,7 @@ std::int16_t AskTemplate(TReportState& s) {
 std::int16_t AskChoice(TReportState& s) {
   s.step = kChoice;
   ClearKeyMenu();
-  SetKeyLabel(1, kTextsLabel, false);
+  SetKeyLabel(1, kTextsLabel, true);
   SetKeyLabel(2, kFileLabel, true);
   SetKeyLabel(3, kPrintLabel, false);
   ShowExitKey();
@@ -188,6 +192,15 @@ std::int16_t Paging(TReportState& s) {
 std::int16_t Choice(TReportState& s) {
   const int n = FunctionKeyIndex(s.key);
   if (n == 20) return Finish();
+  if (n == 1) {
+    s.step = kTextPlace;
+    ClearKeyMenu();
+    SetMenuNumber(kTextsMenuNumber);
+    ShowPromptMessage(kTextPointPrompt);
+    s.position = TPointRequest{};
+    ModeParameterPointer() = &s.position;
+    return kTextPositionMode;
+  }
   if (n != 2) return AwaitKey(s, kChoice);
   s.step = kTextFile;
   s.name = TShortString();
@@ -210,6 +223,11 @@ std::int16_t ReportStep(TReportState& s) {
     case kTextFile:
       // A failed copy returns to the choice without a message of its own.
       if (s.dialog.status == 0 && Report()) CopyReportToFile(s.fullName.View(), *Report());
+      return AskChoice(s);
+    case kTextPlace:
+      // A failed placement returns to the choice without a message of its own.
+      if (s.position.kind == kPointGiven && Report())
+        InsertReportAsText(MakeVec(s.position.point[0], s.position.point[1], s.position.point[2]), *Report());
       return AskChoice(s);
     default: return Finish();
   }

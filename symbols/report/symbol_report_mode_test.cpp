@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "annotation/testing/shipped_messages.h"
+#include "annotation/text/text_entry.h"
+#include "database/access/entity_access.h"
 #include "database/drawing/drawing_header.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/undo/undo_journal.h"
 #include "database/objects/integrity_check.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/symbol_fixture.h"
@@ -143,6 +147,50 @@ TEST_F(SymbolReportModeTest, AShortReportWaitsForAKey) {
   EXPECT_EQ(ConsoleWrites(3).back(), "Door    3");
   EXPECT_EQ(ConsoleWrites(25).back(), testing::ShippedMessageTexts().at(281));
   EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(SymbolReportModeTest, TextsArePlacedLineByLineInOneUndoStep) {
+  ASSERT_TRUE(InitUndoJournals());
+  ClearUndoJournals();
+  RegisterTextModes();
+  TDrawingSettings& d = DrawingSettings();
+  d.SetReal(settings_at::kTextHeight, 10);
+  d.SetReal(settings_at::kTextAngle, 0);
+  d.SetReal(settings_at::kTextLineFactor, 1.5f);
+  d.SetCurrentLayer(h.layers[0]);
+  Used("DOOR", 3);
+  Used("WINDOW", 4);
+  CurrentList({"DOOR", "WINDOW"});
+  folder.Write("T.SAB", "Report\r\n.\r\n*\r\n@NNNNNN @CC\r\n*\r\n-\r\nN=<#>*2\r\nC=<#>\r\n");
+  files.answers = {"T.SAB"};
+  const auto texts = [&] {
+    std::vector<TEntityRecord> out;
+    for (TEntityAddress a : h.Chain(h.layers[0])) {
+      TEntityRecord r;
+      if (ReadEntity(r, a) && r.type == TEntityType::chars) out.push_back(r);
+    }
+    return out;
+  };
+  h.Keys({' ', FunctionKeyCode(1)});
+  h.Point(100, 200);
+  h.Key(kBackKey);
+  h.Run(kSymbolReportMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  const std::vector<TEntityRecord> placed = texts();
+  ASSERT_EQ(placed.size(), 4u);
+  // Leading blanks move a text's start along instead: the report's columns stay aligned.
+  const char* expected[] = {"Report", ".", "6   3", "8   4"};
+  for (std::size_t n = 0; n < placed.size(); ++n) {
+    EXPECT_EQ(placed[n].txt.Str(), expected[n]) << n;
+    EXPECT_NEAR(placed[n].start.y, 200 - 15.0 * static_cast<double>(n), 1e-3) << n;
+  }
+  EXPECT_NEAR(placed[0].start.x, 100, 1e-3);
+  EXPECT_NEAR(placed[1].start.x, 100, 1e-3);
+  EXPECT_GE(placed[2].start.x, 100);  // by the font's blank advance, none without a font
+  EXPECT_NEAR(placed[3].start.x, placed[2].start.x, 1e-3);
+  Undo();
+  EXPECT_TRUE(texts().empty());
+  CloseUndoJournals();
 }
 
 }  // namespace symbol_report_mode_test
