@@ -21,6 +21,7 @@
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
 #include "platform/files.h"
+#include "platform/print_library.h"
 #include "symbols/lists/symbol_list_file.h"
 
 namespace kv {
@@ -31,6 +32,8 @@ constexpr int kSymbolNameCut = 63;
 constexpr int kConsoleStatusRow = 25;
 constexpr int kConsoleColumns = 80;
 constexpr int kFirstPageRow = 2;
+constexpr int kReportPrintPort = 0;                 // LPT1: the queue the settings name for it
+constexpr std::int16_t kReportJobName = Msg(369);
 constexpr std::int16_t kReportTextsLabel = Msg(3272);  // the undo step of placed texts
 
 TReportValue AttributeValue(const TAttributeRecord& a) {
@@ -149,14 +152,32 @@ std::vector<std::string> ReportLines(const TReportRows& report) {
   return lines;
 }
 
-std::int32_t CopyReportToFile(std::string_view name, const TReportRows& report) {
+std::string ReportText(const TReportRows& report) {
   std::string text;
   for (const std::string& line : ReportLines(report)) text += line + "\r\n";
+  return text;
+}
+
+std::int32_t CopyReportToFile(std::string_view name, const TReportRows& report) {
+  const std::string text = ReportText(report);
   TDosHandle handle{};
   if (const std::int16_t error = CreateFileHandle(handle, name); error != 0) return error;
   const std::int16_t written = WriteFileBlock(handle, static_cast<std::int32_t>(text.size()), text.data());
   const std::int16_t closed = CloseFileHandle(handle);
   return written != 0 ? written : closed;
+}
+
+std::int32_t CopyReportToPrinter(const TReportRows& report) {
+  using namespace symbol_report_impl;
+  platform::TPrintLibrary& library = platform::PrintLibrary();
+  TShortString job;
+  AssignMessageText(job, kShortStringMax, kReportJobName);
+  if (library.pr_open(kReportPrintPort, job.View()) != 0) return 1;
+  const std::string text = ReportText(report);
+  library.pr_sendC(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<std::int32_t>(text.size()),
+                   kReportPrintPort);
+  library.pr_close();
+  return 0;
 }
 
 std::int16_t InsertReportAsText(const TVec3& point, const TReportRows& report) {

@@ -61,6 +61,12 @@ std::vector<std::string> ReportLines(const TReportRows& report);
 // Writes the report as a new text file, lines ending in CR LF. 0 on success, else the file error.
 std::int32_t CopyReportToFile(std::string_view name, const TReportRows& report);
 
+// The report's text: its lines, each ending in CR LF.
+std::string ReportText(const TReportRows& report);
+// The report as one raw job to the printer queue of port LPT1 (the system's default queue when
+// the settings name none). 0 when the job was sent.
+std::int32_t CopyReportToPrinter(const TReportRows& report);
+
 // Every non-blank line of the report as a text at the point, one text line below the one before,
 // on the current layer with the current text settings, drawn and journalled, all in one undo step.
 // 0 when every line was stored.

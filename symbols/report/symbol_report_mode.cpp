@@ -21,6 +21,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
+#include "platform/print_library.h"
 #include "symbols/lists/symbol_list_file.h"
 #include "symbols/report/symbol_report.h"
 
@@ -30,6 +31,8 @@ namespace symbol_report_mode {
 
 constexpr int kReportMenuNumber = 196;
 constexpr int kTextsMenuNumber = 184;
+constexpr std::int16_t kPrintingPrompt = Msg(630);
+constexpr std::int16_t kPrinterName = Msg(629);
 constexpr std::int16_t kTextPointPrompt = Msg(368);
 constexpr std::int16_t kTemplatePathSlot = 3;
 constexpr std::int16_t kTextFilePathSlot = 9;
@@ -108,7 +111,7 @@ std::int16_t AskChoice(TReportState& s) {
   ClearKeyMenu();
   SetKeyLabel(1, kTextsLabel, true);
   SetKeyLabel(2, kFileLabel, true);
-  SetKeyLabel(3, kPrintLabel, false);
+  SetKeyLabel(3, kPrintLabel, true);
   ShowExitKey();
   ShowPromptMessage(kChoicePrompt);
   std::int16_t result = kModeLeave;
@@ -200,6 +203,17 @@ std::int16_t Choice(TReportState& s) {
     s.position = TPointRequest{};
     ModeParameterPointer() = &s.position;
     return kTextPositionMode;
+  }
+  if (n == 3) {
+    ShowPromptMessage(kPrintingPrompt);
+    const std::string queue = platform::PrintPortQueue(0);
+    TShortString info;
+    AssignMessageText(info, kShortStringMax, kPrinterName);
+    AppendText(info, kShortStringMax, queue.empty() ? std::string_view("LPT1") : std::string_view(queue));
+    ShowInfoText(info.View());
+    // A failed print returns to the choice without a message of its own.
+    if (Report()) CopyReportToPrinter(*Report());
+    return AskChoice(s);
   }
   if (n != 2) return AwaitKey(s, kChoice);
   s.step = kTextFile;

@@ -25,6 +25,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/testing/fake_ports.h"
+#include "platform/print_library.h"
 #include "platform/testing/temp_folder.h"
 #include "symbols/lists/symbol_list_file.h"
 #include "symbols/report/symbol_report.h"
@@ -146,6 +147,26 @@ TEST_F(SymbolReportModeTest, AShortReportWaitsForAKey) {
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
   EXPECT_EQ(ConsoleWrites(3).back(), "Door    3");
   EXPECT_EQ(ConsoleWrites(25).back(), testing::ShippedMessageTexts().at(281));
+  EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(SymbolReportModeTest, F3SendsTheLinesAsOneJob) {
+  platform::THeadlessPrintLibrary printer;
+  platform::TPrintLibrary* previous = platform::InstallPrintLibrary(&printer);
+  Used("DOOR", 3);
+  CurrentList({"DOOR"});
+  folder.Write("T.SAB", "Report\r\n*\r\n@NNNN @CC\r\n*\r\n-\r\nN='Door'\r\nC=<#>\r\n");
+  files.answers = {"T.SAB"};
+  h.Keys({' ', FunctionKeyCode(3), kBackKey});
+  h.Run(kSymbolReportMode);
+  platform::InstallPrintLibrary(previous);
+  const std::string text = "Report\r\nDoor    3\r\n";
+  EXPECT_EQ(printer.SentBytes(0), std::vector<std::uint8_t>(text.begin(), text.end()));
+  EXPECT_EQ(printer.SendSizes().size(), 1u);
+  const std::vector<std::string> calls = printer.Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front().rfind("pr_open 0 ", 0), 0u);
+  EXPECT_EQ(calls.back(), "pr_close");
   EXPECT_TRUE(TempFolderEmpty());
 }
 
