@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "foundation/testing/source_dir.h"
+#include "platform/testing/temp_folder.h"
+#include "symbols/lists/symbol_list_file.h"
 
 namespace kv {
 namespace {
@@ -183,6 +188,22 @@ TEST(ReportTemplateTest, MultiplicationCountsStayRightWhenPast16Bits) {
                            {Symbol("A", 300), Symbol("B", 1)});
   const std::vector<std::string> expected = {"  90000.00", "       300", "  90300.00"};
   EXPECT_EQ(rows, expected);
+}
+
+TEST(ReportTemplateTest, GoldenTemplatesGiveGoldenReports) {
+  std::vector<TReportSymbol> symbols = {Symbol("DOOR", 3, 0.9), Symbol("WINDOW", 12, 1.25), Symbol("STAIR", 1, 0.875)};
+  for (auto& s : symbols) s.attributes.push_back({"WIDTH", s.attributes[1].value});
+  for (const char* name : {"example", "nested"}) {
+    const std::string folder = testing::SourceDir() + "/symbols/report/testdata/";
+    TReportFieldTable fields;
+    TReportMemoryRows rows;
+    GenerateReport(ParseReportTemplate(SplitTextLines(testing::ReadFileBytes(folder + name + ".sab"))), symbols,
+                   fields, rows);
+    std::string text;
+    for (int r = 0; r < rows.Count(); ++r) text += TrimReportRecord(rows.Read(r)) + "\r\n";
+    if (std::getenv("KV_WRITE_GOLDEN") != nullptr) testing::WriteFileBytes(folder + name + ".txt", text);
+    EXPECT_EQ(text, testing::ReadFileBytes(folder + name + ".txt")) << name;
+  }
 }
 
 }  // namespace report_template_test
