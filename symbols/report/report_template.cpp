@@ -26,22 +26,27 @@ double AsReal(const TReportValue& v) { return v.kind == Kind::kInteger ? v.integ
 
 bool IsNumber(const TReportValue& v) { return v.kind == Kind::kInteger || v.kind == Kind::kReal; }
 
+// One operator; false for a division by zero.
+template <class T>
+bool Apply(char op, T x, T y, T& r) {
+  switch (op) {
+    case '+': r = x + y; return true;
+    case '-': r = x - y; return true;
+    case '*': r = x * y; return true;
+    default:
+      if (y == 0) return false;
+      r = x / y;
+      return true;
+  }
+}
+
 // Integer with integer stays integer while the result fits 16 bits; any real, or a result past the
 // 16-bit range, makes a real (a wrapped count would be a plainly wrong number).
 bool Combine(const TReportValue& a, char op, const TReportValue& b, TReportValue& out) {
   if (!IsNumber(a) || !IsNumber(b)) return false;
   if (a.kind == Kind::kInteger && b.kind == Kind::kInteger) {
-    const std::int64_t x = a.integer, y = b.integer;
     std::int64_t r = 0;
-    switch (op) {
-      case '+': r = x + y; break;
-      case '-': r = x - y; break;
-      case '*': r = x * y; break;
-      default:
-        if (y == 0) return false;
-        r = x / y;
-        break;
-    }
+    if (!Apply(op, std::int64_t{a.integer}, std::int64_t{b.integer}, r)) return false;
     if (FitsInt16(r)) {
       out = TReportValue::Integer(static_cast<std::int16_t>(r));
       return true;
@@ -49,18 +54,8 @@ bool Combine(const TReportValue& a, char op, const TReportValue& b, TReportValue
     out = TReportValue::Real(static_cast<double>(r));
     return true;
   }
-  const double x = AsReal(a), y = AsReal(b);
   double r = 0;
-  switch (op) {
-    case '+': r = x + y; break;
-    case '-': r = x - y; break;
-    case '*': r = x * y; break;
-    default:
-      if (y == 0) return false;
-      r = x / y;
-      break;
-  }
-  if (!std::isfinite(r)) return false;
+  if (!Apply(op, AsReal(a), AsReal(b), r) || !std::isfinite(r)) return false;
   out = TReportValue::Real(r);
   return true;
 }

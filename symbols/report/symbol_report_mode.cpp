@@ -92,18 +92,23 @@ std::int16_t Finish() {
 
 void CancelReport(TReportState&) { Report().reset(); }
 
-std::int16_t AskTemplate(TReportState& s) {
-  s.step = kTemplate;
-  ClearKeyMenu();
-  SetMenuNumber(kReportMenuNumber);
-  s.folder = TShortString(GetPath(kTemplatePathSlot));
+// The file dialog (a name typed ahead is taken) in the folder of a path slot.
+std::int16_t AskFile(TReportState& s, TStep step, std::int16_t slot, std::int16_t kind, std::int16_t title,
+                     std::int16_t dialogKind) {
+  s.step = step;
+  s.folder = TShortString(GetPath(slot));
   s.fullName = TShortString();
   s.dialog = TSaveFileRequest{};
-  FileDialogKind() = kFileDialogKindOpen;
+  FileDialogKind() = dialogKind;
   std::int16_t result = kModeLeave;
-  RequestSaveFile(&s.name, &s.folder, MessageString(kTemplateKind), kTemplateTitle, 0, 0, &s.fullName, 1, s.dialog,
-                  result);
+  RequestSaveFile(&s.name, &s.folder, MessageString(kind), title, 0, 0, &s.fullName, 1, s.dialog, result);
   return result;
+}
+
+std::int16_t AskTemplate(TReportState& s) {
+  ClearKeyMenu();
+  SetMenuNumber(kReportMenuNumber);
+  return AskFile(s, kTemplate, kTemplatePathSlot, kTemplateKind, kTemplateTitle, kFileDialogKindOpen);
 }
 
 std::int16_t AskChoice(TReportState& s) {
@@ -216,16 +221,8 @@ std::int16_t Choice(TReportState& s) {
     return AskChoice(s);
   }
   if (n != 2) return AwaitKey(s, kChoice);
-  s.step = kTextFile;
   s.name = TShortString();
-  s.folder = TShortString(GetPath(kTextFilePathSlot));
-  s.fullName = TShortString();
-  s.dialog = TSaveFileRequest{};
-  FileDialogKind() = kFileDialogKindSave;
-  std::int16_t result = kModeLeave;
-  RequestSaveFile(&s.name, &s.folder, MessageString(kTextFileKind), kTextFileTitle, 0, 0, &s.fullName, 1, s.dialog,
-                  result);
-  return result;
+  return AskFile(s, kTextFile, kTextFilePathSlot, kTextFileKind, kTextFileTitle, kFileDialogKindSave);
 }
 
 std::int16_t ReportStep(TReportState& s) {
