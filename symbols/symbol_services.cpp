@@ -25,6 +25,7 @@
 #include "symbols/line_types/line_type_file.h"
 #include "symbols/line_types/line_type_modes.h"
 #include "symbols/pens/palette_files_mode.h"
+#include "symbols/report/symbol_report_mode.h"
 
 namespace kv {
 
@@ -152,6 +153,7 @@ void RegisterSymbolModes() {
   RegisterHatchModes();
   RegisterPaletteFilesMode();
   RegisterLineTypeModes();
+  RegisterSymbolReportMode();
 }
 
 }  // namespace kv
