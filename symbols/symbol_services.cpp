@@ -12,6 +12,8 @@
 #include "symbols/fill/area_fill.h"
 #include "symbols/commands/symbol_list_modes.h"
 #include "symbols/commands/symbol_menu_modes.h"
+#include "symbols/commands/symbol_pick_modes.h"
+#include "symbols/commands/symbol_definition_modes.h"
 #include "symbols/commands/symbol_save_mode.h"
 #include "symbols/grid/symbol_grid.h"
 #include "symbols/hatch/hatch_generate.h"
@@ -145,6 +147,8 @@ void RegisterSymbolModes() {
   RegisterSymbolFileModes();
   RegisterSymbolListModes();
   RegisterSymbolMenuModes();
+  RegisterSymbolPickModes();
+  RegisterSymbolDefinitionModes();
   RegisterSymbolSaveMode();
   RegisterLayerFileModes();
   RegisterHatchModes();

@@ -33,6 +33,7 @@
 #include "files/xref/xref_attributes.h"
 #include "foundation/text/length_format.h"
 #include "database/drawing/drawing_settings.h"
+#include "symbols/commands/symbol_insert.h"
 #include "database/drawing/view_state.h"
 #include "database/drawing/database_links.h"
 #include "database/layers/layer_names.h"
@@ -339,7 +340,8 @@ TEST_F(ProgramRun, AMissingDatabaseFolderIsReportedOnceAndTheHomesDbfFolderUsed)
 
 // The symbols menu from root page 2 (F4) on a drawing whose symbol list is current: the grid is
 // built beside the drawing (two symbols of the list drawn, a third entry's file missing), Shift+F6
-// switches exploding, Shift+F10 leaves, and the drawing ends sound with its list current.
+// switches exploding, Shift+F10 leaves, and ending with saving keeps the drawing sound with its list
+// current and exploding on.
 TEST_F(ProgramRun, TheSymbolsMenuShowsTheCurrentListsGridBesideTheDrawing) {
   const std::string folder = Home() + "/SYM/DOORS";
   fs::create_directories(folder);
@@ -367,6 +369,8 @@ TEST_F(ProgramRun, TheSymbolsMenuShowsTheCurrentListsGridBesideTheDrawing) {
   EXPECT_EQ(drawing.check, kCheckSound);
   EXPECT_EQ(SymbolGlobals().ListFile().Str(), list);
   EXPECT_TRUE(SymbolGlobals().GridShown());
+  // Only a setting changed, and ending with saving keeps it.
+  EXPECT_TRUE(SymbolInsertSettings().explode);
 }
 
 TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "building/roof_timber/roof_modules.h"
+#include "database/store/entity_address.h"
 
 namespace kv {
 

@@ -21,7 +21,7 @@ constexpr std::int16_t kHeaderNameMessage = Msg(2092);
 constexpr std::int16_t kFamilyNameMessage = Msg(2093);
 
 // Byte positions of the stored records.
-namespace header_at {
+namespace hatch_header_at {
 constexpr int kName = 0;
 constexpr int kPad9 = 9;
 constexpr int kStyle = 10;
@@ -31,7 +31,7 @@ constexpr int kScale = 28;
 constexpr int kOutline = 32;
 constexpr int kPad33 = 33;
 constexpr int kColour = 34;
-}  // namespace header_at
+}  // namespace hatch_header_at
 
 namespace line_at {
 constexpr int kAngle = 0;
@@ -42,7 +42,7 @@ constexpr int kDashes = 30;
 constexpr int kPen = 54;
 }  // namespace line_at
 
-static_assert(header_at::kColour + 2 == kHatchHeaderSize, "the header's last field ends the record");
+static_assert(hatch_header_at::kColour + 2 == kHatchHeaderSize, "the header's last field ends the record");
 static_assert(line_at::kPen + kHatchDashMax == kHatchLineSize, "the pen flags end the family record");
 
 void StorePoint(std::uint8_t* p, const TVec3& v) {
@@ -85,29 +85,29 @@ TRecordStore& StoreOf(const TEntityRecord& entity) { return entity.store != null
 std::array<std::uint8_t, kHatchHeaderSize> EncodeHatchHeader(const THatchHeader& header) {
   std::array<std::uint8_t, kHatchHeaderSize> out{};
   std::uint8_t* p = out.data();
-  std::memcpy(p + header_at::kName, header.name, kHatchNameMax + 1);
-  p[header_at::kPad9] = header.pad9;
-  StoreInt16(p + header_at::kStyle, header.style);
-  StoreSingle(p + header_at::kAngle, header.angle);
-  StorePoint(p + header_at::kOrigin, header.origin);
-  StoreSingle(p + header_at::kScale, header.scale);
-  p[header_at::kOutline] = header.outline;
-  p[header_at::kPad33] = header.pad33;
-  StoreInt16(p + header_at::kColour, header.colour);
+  std::memcpy(p + hatch_header_at::kName, header.name, kHatchNameMax + 1);
+  p[hatch_header_at::kPad9] = header.pad9;
+  StoreInt16(p + hatch_header_at::kStyle, header.style);
+  StoreSingle(p + hatch_header_at::kAngle, header.angle);
+  StorePoint(p + hatch_header_at::kOrigin, header.origin);
+  StoreSingle(p + hatch_header_at::kScale, header.scale);
+  p[hatch_header_at::kOutline] = header.outline;
+  p[hatch_header_at::kPad33] = header.pad33;
+  StoreInt16(p + hatch_header_at::kColour, header.colour);
   return out;
 }
 
 void DecodeHatchHeader(const std::uint8_t* bytes, int size, THatchHeader& header) {
   DecodeOver<kHatchHeaderSize>(bytes, size, header, EncodeHatchHeader, [](const std::uint8_t* p, THatchHeader& h) {
-    std::memcpy(h.name, p + header_at::kName, kHatchNameMax + 1);
-    h.pad9 = p[header_at::kPad9];
-    h.style = LoadInt16(p + header_at::kStyle);
-    h.angle = LoadSingle(p + header_at::kAngle);
-    h.origin = LoadPoint(p + header_at::kOrigin);
-    h.scale = LoadSingle(p + header_at::kScale);
-    h.outline = p[header_at::kOutline];
-    h.pad33 = p[header_at::kPad33];
-    h.colour = LoadInt16(p + header_at::kColour);
+    std::memcpy(h.name, p + hatch_header_at::kName, kHatchNameMax + 1);
+    h.pad9 = p[hatch_header_at::kPad9];
+    h.style = LoadInt16(p + hatch_header_at::kStyle);
+    h.angle = LoadSingle(p + hatch_header_at::kAngle);
+    h.origin = LoadPoint(p + hatch_header_at::kOrigin);
+    h.scale = LoadSingle(p + hatch_header_at::kScale);
+    h.outline = p[hatch_header_at::kOutline];
+    h.pad33 = p[hatch_header_at::kPad33];
+    h.colour = LoadInt16(p + hatch_header_at::kColour);
   });
 }
 
