@@ -369,8 +369,13 @@ TEST_F(ProgramRun, TheSymbolsMenuShowsTheCurrentListsGridBesideTheDrawing) {
   EXPECT_EQ(drawing.check, kCheckSound);
   EXPECT_EQ(SymbolGlobals().ListFile().Str(), list);
   EXPECT_TRUE(SymbolGlobals().GridShown());
-  // Only a setting changed, and ending with saving keeps it.
+  // Only a setting changed, and ending with saving keeps it: its blob is read while the saved
+  // drawing is open.
+  ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
   EXPECT_TRUE(SymbolInsertSettings().explode);
+  CloseRecordStore(DrawingStore(), false);
 }
 
 TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {

@@ -21,6 +21,8 @@
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/screen_areas.h"
 #include "engine/feedback/object_snap.h"
+#include "engine/ports/point_input.h"
+#include "database/symbols/symbol_preview.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
@@ -320,6 +322,21 @@ TEST_F(SymbolPickModesTest, ASymbolOfTheGridIsRedefinedFromASelection) {
   EXPECT_FLOAT_EQ(member.pt1.x, 10);
   EXPECT_FLOAT_EQ(member.pt1.y, 20);
   EXPECT_EQ(Placed().size(), 1u);  // the line went into the symbol; the insert stays
+}
+
+TEST_F(SymbolPickModesTest, TheGridPortNamesTheLabelOfTheCellUnderAPoint) {
+  DiagonalInGrid();
+  ASSERT_TRUE(AllocSymbolListBuffer());
+  SetSymbolListLine(0, "DVERE");
+  InstallSymbolGridPort();
+  std::string label;
+  EXPECT_EQ(SymbolGridPort().SymbolLabelAt(InCell(0.5f, 0.5f), label), 0);
+  EXPECT_EQ(label, "DVERE");
+  EXPECT_EQ(SymbolGridPort().SymbolLabelAt(TVec3{600, 400, 0}, label), -1);
+  SymbolGlobals().SetGridShown(false);
+  EXPECT_EQ(SymbolGridPort().SymbolLabelAt(InCell(0.5f, 0.5f), label), -1);
+  InstallPort<TSymbolGridPort>(nullptr);
+  FreeSymbolListBuffer();
 }
 
 }  // namespace symbol_pick_modes_test
