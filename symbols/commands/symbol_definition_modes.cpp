@@ -95,13 +95,7 @@ static_assert(std::is_trivially_destructible_v<TAttributesState>);
 
 std::int16_t PickDefinition(TAttributesState& s) {
   s.step = kAttrPick;
-  ClearKeyMenu();
-  SetMenuNumber(kAttributesMenuNumber);
-  ShowExitKey();
-  ShowPromptMessage(kPickPrompt);
-  s.pick = TSymbolChooserRequest{};
-  s.pick.def = &s.def;
-  return RequestMode403(s.pick);
+  return PickSymbolWithMenu(kAttributesMenuNumber, kPickPrompt, &s.def, s.pick);
 }
 
 std::int16_t ShowAttributeKeys(TAttributesState& s) {

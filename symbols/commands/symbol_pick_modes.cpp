@@ -138,15 +138,7 @@ struct TShowNameState {
 };
 static_assert(std::is_trivially_destructible_v<TShowNameState>);
 
-std::int16_t PickForName(TShowNameState& s) {
-  ClearKeyMenu();
-  SetMenuNumber(kNameMenuNumber);
-  ShowExitKey();
-  ShowPromptMessage(kNamePrompt);
-  s.pick = TSymbolChooserRequest{};
-  s.pick.def = &s.def;
-  return RequestMode403(s.pick);
-}
+std::int16_t PickForName(TShowNameState& s) { return PickSymbolWithMenu(kNameMenuNumber, kNamePrompt, &s.def, s.pick); }
 
 std::int16_t ShowNameEnter(TShowNameState& s) { return PickForName(s); }
 
@@ -184,14 +176,10 @@ static_assert(std::is_trivially_destructible_v<TReplaceState>);
 
 std::int16_t PickForReplace(TReplaceState& s, TReplaceStep step) {
   s.step = step;
-  ClearKeyMenu();
-  SetMenuNumber(kReplaceMenuNumber);
+  const std::int16_t prompt = step == kReplaceOld ? kOldSymbolPrompt : kNewSymbolPrompt;
+  const std::int16_t mode = PickSymbolWithMenu(kReplaceMenuNumber, prompt, &s.def, s.pick);
   if (step == kReplaceOld) SetKeyLabel(1, kEverySymbolLabel, true);
-  ShowExitKey();
-  ShowPromptMessage(step == kReplaceOld ? kOldSymbolPrompt : kNewSymbolPrompt);
-  s.pick = TSymbolChooserRequest{};
-  s.pick.def = &s.def;
-  return RequestMode403(s.pick);
+  return mode;
 }
 
 std::int16_t AskReplaceSelection(TReplaceState& s) {
@@ -241,6 +229,17 @@ std::int16_t ReplaceStep(TReplaceState& s) {
 std::int16_t RequestMode403(TSymbolChooserRequest& block) {
   ModeParameterPointer() = &block;
   return kSymbolChooserMode;
+}
+
+std::int16_t PickSymbolWithMenu(int menuNumber, std::int16_t prompt, TSymbolDefRecord* def,
+                                TSymbolChooserRequest& block) {
+  ClearKeyMenu();
+  SetMenuNumber(menuNumber);
+  ShowExitKey();
+  ShowPromptMessage(prompt);
+  block = TSymbolChooserRequest{};
+  block.def = def;
+  return RequestMode403(block);
 }
 
 bool TilePointToSymbol(TVec3& point, std::int16_t cell, const TSymbolDefRecord& def) {

@@ -27,6 +27,10 @@ struct TSymbolChooserRequest {
 };
 // Sets the caller's mode parameter and returns the mode to call.
 std::int16_t RequestMode403(TSymbolChooserRequest& block);
+// A command's pick of a symbol into def: its menu (number, the exit key) and prompt shown, the block
+// made afresh; the mode to call. Further keys may be labelled before the caller returns it.
+std::int16_t PickSymbolWithMenu(int menuNumber, std::int16_t prompt, TSymbolDefRecord* def,
+                                TSymbolChooserRequest& block);
 
 // A point given in grid cell `cell` (drawing coordinates, as the grid is shown) mapped into the
 // definition's own coordinates and snapped to the nearest characteristic point of its members.
