@@ -3704,7 +3704,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TRasterImagePort",
       "TShadedViewPort",
       "TShadingPort",
-      "TSymbolGridPort",
       "TViewPort",
   };
   EXPECT_EQ(standIns, expected);
