@@ -12,6 +12,8 @@
 #include "symbols/fill/area_fill.h"
 #include "symbols/commands/symbol_list_modes.h"
 #include "symbols/commands/symbol_menu_modes.h"
+#include "symbols/commands/symbol_pick_modes.h"
+#include "symbols/commands/symbol_definition_modes.h"
 #include "symbols/commands/symbol_save_mode.h"
 #include "symbols/commands/symbol_insert_command.h"
 #include "symbols/grid/symbol_grid.h"
@@ -147,6 +149,8 @@ void RegisterSymbolModes() {
   RegisterSymbolFileModes();
   RegisterSymbolListModes();
   RegisterSymbolMenuModes();
+  RegisterSymbolPickModes();
+  RegisterSymbolDefinitionModes();
   RegisterSymbolSaveMode();
   RegisterSymbolInsertCommand();
   RegisterLayerFileModes();

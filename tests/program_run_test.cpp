@@ -33,6 +33,7 @@
 #include "files/xref/xref_attributes.h"
 #include "foundation/text/length_format.h"
 #include "database/drawing/drawing_settings.h"
+#include "symbols/commands/symbol_insert.h"
 #include "database/drawing/view_state.h"
 #include "database/drawing/database_links.h"
 #include "database/layers/layer_names.h"
@@ -353,7 +354,8 @@ TEST_F(ProgramRun, AMissingDatabaseFolderIsReportedOnceAndTheHomesDbfFolderUsed)
 
 // The symbols menu from root page 2 (F4) on a drawing whose symbol list is current: the grid is
 // built beside the drawing (two symbols of the list drawn, a third entry's file missing), Shift+F6
-// switches exploding, Shift+F10 leaves, and the drawing ends sound with its list current.
+// switches exploding, Shift+F10 leaves, and ending with saving keeps the drawing sound with its list
+// current and exploding on.
 TEST_F(ProgramRun, TheSymbolsMenuShowsTheCurrentListsGridBesideTheDrawing) {
   const std::string folder = Home() + "/SYM/DOORS";
   fs::create_directories(folder);
@@ -381,6 +383,13 @@ TEST_F(ProgramRun, TheSymbolsMenuShowsTheCurrentListsGridBesideTheDrawing) {
   EXPECT_EQ(drawing.check, kCheckSound);
   EXPECT_EQ(SymbolGlobals().ListFile().Str(), list);
   EXPECT_TRUE(SymbolGlobals().GridShown());
+  // Only a setting changed, and ending with saving keeps it: its blob is read while the saved
+  // drawing is open.
+  ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  EXPECT_TRUE(SymbolInsertSettings().explode);
+  CloseRecordStore(DrawingStore(), false);
 }
 
 // A symbol library from its file (key 572): DOORS.SM6 of the symbol folder chosen in the dialog,
@@ -3759,7 +3768,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TRasterImagePort",
       "TShadedViewPort",
       "TShadingPort",
-      "TSymbolGridPort",
       "TViewPort",
   };
   EXPECT_EQ(standIns, expected);

@@ -205,7 +205,8 @@ std::int16_t InsertSymbol(const TSymbolDefRecord& def, bool explode, const TVec3
 }
 
 bool RenameInsert(TEntityRecord& insert, std::string_view name) {
-  JournalEntityChange(insert);
+  // The name lies beyond the header: the whole insert is journalled, so that undo gives it back.
+  JournalEntityBeforeChange(insert);
   DrawEntityIfLayerVisible(insert, kDrawErase);
   AssignShortString(insert.symname, kSymbolNameMax, name);
   SetNilAddress(insert.defAddr);
