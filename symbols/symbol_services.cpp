@@ -12,7 +12,10 @@
 #include "symbols/fill/area_fill.h"
 #include "symbols/commands/symbol_list_modes.h"
 #include "symbols/commands/symbol_menu_modes.h"
+#include "symbols/commands/symbol_pick_modes.h"
+#include "symbols/commands/symbol_definition_modes.h"
 #include "symbols/commands/symbol_save_mode.h"
+#include "symbols/commands/symbol_insert_command.h"
 #include "symbols/grid/symbol_grid.h"
 #include "symbols/hatch/hatch_generate.h"
 #include "symbols/hatch/hatch_modes.h"
@@ -24,6 +27,7 @@
 #include "symbols/line_types/line_type_file.h"
 #include "symbols/line_types/line_type_modes.h"
 #include "symbols/pens/palette_files_mode.h"
+#include "symbols/report/symbol_report_mode.h"
 
 namespace kv {
 
@@ -145,11 +149,15 @@ void RegisterSymbolModes() {
   RegisterSymbolFileModes();
   RegisterSymbolListModes();
   RegisterSymbolMenuModes();
+  RegisterSymbolPickModes();
+  RegisterSymbolDefinitionModes();
   RegisterSymbolSaveMode();
+  RegisterSymbolInsertCommand();
   RegisterLayerFileModes();
   RegisterHatchModes();
   RegisterPaletteFilesMode();
   RegisterLineTypeModes();
+  RegisterSymbolReportMode();
 }
 
 }  // namespace kv

@@ -33,6 +33,7 @@
 #include "files/xref/xref_attributes.h"
 #include "foundation/text/length_format.h"
 #include "database/drawing/drawing_settings.h"
+#include "symbols/commands/symbol_insert.h"
 #include "database/drawing/view_state.h"
 #include "database/drawing/database_links.h"
 #include "database/layers/layer_names.h"
@@ -64,6 +65,8 @@
 #include <QString>
 #include "platform/testing/temp_folder.h"
 #include "shell/testing/reopened_drawing.h"
+#include "symbols/commands/symbol_insert_command.h"
+#include "database/symbols/symbol_defs.h"
 #include "database/records/entity_init.h"
 #include "database/testing/path_builder.h"
 #include "geometry/matrices.h"
@@ -351,7 +354,8 @@ TEST_F(ProgramRun, AMissingDatabaseFolderIsReportedOnceAndTheHomesDbfFolderUsed)
 
 // The symbols menu from root page 2 (F4) on a drawing whose symbol list is current: the grid is
 // built beside the drawing (two symbols of the list drawn, a third entry's file missing), Shift+F6
-// switches exploding, Shift+F10 leaves, and the drawing ends sound with its list current.
+// switches exploding, Shift+F10 leaves, and ending with saving keeps the drawing sound with its list
+// current and exploding on.
 TEST_F(ProgramRun, TheSymbolsMenuShowsTheCurrentListsGridBesideTheDrawing) {
   const std::string folder = Home() + "/SYM/DOORS";
   fs::create_directories(folder);
@@ -379,6 +383,47 @@ TEST_F(ProgramRun, TheSymbolsMenuShowsTheCurrentListsGridBesideTheDrawing) {
   EXPECT_EQ(drawing.check, kCheckSound);
   EXPECT_EQ(SymbolGlobals().ListFile().Str(), list);
   EXPECT_TRUE(SymbolGlobals().GridShown());
+  // Only a setting changed, and ending with saving keeps it: its blob is read while the saved
+  // drawing is open.
+  ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  EXPECT_TRUE(SymbolInsertSettings().explode);
+  CloseRecordStore(DrawingStore(), false);
+}
+
+// A symbol library from its file (key 572): DOORS.SM6 of the symbol folder chosen in the dialog,
+// the x scale 2 typed with F1, one symbol placed at a typed point, Shift+F10 back to the dialog
+// and out of it. The saved drawing holds one insert of DOORS, its definition once, and the
+// library's name.
+TEST_F(ProgramRun, ASymbolLibraryIsInsertedFromItsFile) {
+  fs::create_directories(Home() + "/SYM");
+  fs::copy_file(source_ + "/symbols/library/testdata/line_symbol.sm6", Home() + "/SYM/DOORS.SM6");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + Work("library.png"),
+                               "--keys=#572^DOORS.SM6$^F1^2$^ 5$0$^", "--keys=S0^", "--keys=S0^", "--keys=S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  testing::TStoreFixture stores(kDefaultCachePages, false);
+  Hooks().messageText = nullptr;
+  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+  const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  EXPECT_EQ(drawing.entities[0].type, TEntityType::symbol);
+  EXPECT_EQ(drawing.entities[0].symname.Str(), "DOORS");
+  EXPECT_FLOAT_EQ(drawing.entities[0].modmat.m[0], 2);
+  ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  int definitions = 0;
+  for (TEntityAddress at = FirstSymbolDef(); !IsNilAddress(at) && definitions < 10; ++definitions) {
+    TSymbolDefRecord def;
+    if (!ReadSymbolDef(def, at)) break;
+    at = def.next;
+  }
+  EXPECT_EQ(definitions, 1);
+  EXPECT_EQ(SymbolLibraryName().Str(), "DOORS");
+  CloseRecordStore(DrawingStore(), false);
 }
 
 TEST_F(ProgramRun, DrawsALineByTypedKeysAndSavesTheDrawing) {
@@ -3723,7 +3768,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TRasterImagePort",
       "TShadedViewPort",
       "TShadingPort",
-      "TSymbolGridPort",
       "TViewPort",
   };
   EXPECT_EQ(standIns, expected);

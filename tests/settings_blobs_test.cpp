@@ -16,6 +16,7 @@
 #include "database/drawing/dimension_style_settings.h"
 #include "database/drawing/dxf_import_settings.h"
 #include "database/drawing/id_blobs.h"
+#include "symbols/commands/symbol_insert.h"
 #include "symbols/hatch/hatch_settings.h"
 
 namespace kv {
@@ -47,6 +48,7 @@ TEST(SettingsBlobs, EveryBlobNumberThatTheProgramUsesHasOneOwner) {
   owners.emplace(kArraySettingsBlob, "arrays");
   owners.emplace(kDxfImportSettingsBlob, "DXF import");
   owners.emplace(kDimStyleSettingsBlob, "dimension styles");
+  owners.emplace(kSymbolInsertSettingsBlob, "symbol insertion");
   for (auto it = owners.begin(); it != owners.end();) {
     const auto [from, to] = owners.equal_range(it->first);
     std::string names;

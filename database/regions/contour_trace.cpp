@@ -786,10 +786,11 @@ std::int16_t TTraceWalk::Run(const TVec3& point) {
   // The point lies inside only when the outline runs clockwise round it: walked the other way, the
   // outline is a figure the point lies outside of.
   const float p = GeometryState().WorldPixelSize;
-  if (!closed || !(s_.area < -10 * p * p) || s_.steps >= kTraceMaxResultSteps) return kTraceOpen;
+  const bool around = s_.outer ? s_.area > 10 * p * p : s_.area < -10 * p * p;
+  if (!closed || !around || s_.steps >= kTraceMaxResultSteps) return kTraceOpen;
   if (!RemoveLastVertex() || !RemoveSpikes()) return kTraceEmpty;
   if (IsNilAddress(s_.head)) return kTraceEmpty;
-  if (!ReversePathChain(s_.head, s_.tail)) return kTraceEmpty;
+  if (!s_.outer && !ReversePathChain(s_.head, s_.tail)) return kTraceEmpty;
   return kTraceClosed;
 }
 
@@ -807,8 +808,10 @@ std::vector<TTraceElement> CollectTraceElements(const TEntityFilter& filter) {
   return std::move(out.elements);
 }
 
-std::int16_t TraceBoundary(const TVec3& point, TEntityAddress& head, TEntityAddress& tail,
-                           const TEntityFilter& filter) {
+namespace {
+
+std::int16_t TraceWith(const TVec3& point, TEntityAddress& head, TEntityAddress& tail, const TEntityFilter& filter,
+                       bool outer) {
   SetNilAddress(head);
   SetNilAddress(tail);
   ShowPromptMessage(kTraceStartMessage);
@@ -817,6 +820,7 @@ std::int16_t TraceBoundary(const TVec3& point, TEntityAddress& head, TEntityAddr
   SetNilAddress(trace.head);
   SetNilAddress(trace.tail);
   trace.filter = filter;
+  trace.outer = outer;
   const std::vector<TTraceElement> elements = CollectTraceElements(trace.filter);
   TTraceWalk walk(trace, elements);
   const std::int16_t result = walk.Run(TVec3{point.x, point.y, 0});
@@ -828,6 +832,18 @@ std::int16_t TraceBoundary(const TVec3& point, TEntityAddress& head, TEntityAddr
   }
   SetGaugeHighlight(false);
   return result;
+}
+
+}  // namespace
+
+std::int16_t TraceBoundary(const TVec3& point, TEntityAddress& head, TEntityAddress& tail,
+                           const TEntityFilter& filter) {
+  return TraceWith(point, head, tail, filter, false);
+}
+
+std::int16_t TraceOuterBoundary(const TVec3& point, TEntityAddress& head, TEntityAddress& tail,
+                                const TEntityFilter& filter) {
+  return TraceWith(point, head, tail, filter, true);
 }
 
 bool TraceContourStore(const TVec3& point, const TEntityFilter& filter, TEntityAddress& entity, TEntityAddress layer,

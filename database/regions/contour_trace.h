@@ -54,6 +54,7 @@ struct TTraceElement {
 // The working record of one trace (only x and y of the points are used).
 struct TContourTrace {
   bool broken = false;
+  bool outer = false;  // the figure the point lies outside of is the answer (TraceOuterBoundary)
   std::int16_t steps = 0;
   TVec3 current{}, previous{};  // where the walk stands, and a point just before the last junction
   TVec3 startFoot{};            // the start point's foot on the first line
@@ -90,6 +91,12 @@ std::vector<TTraceElement> CollectTraceElements(const TEntityFilter& filter);
 // the gauge is off again on every return. Polls the break keys once per step.
 std::int16_t TraceBoundary(const TVec3& point, TEntityAddress& head, TEntityAddress& tail,
                            const TEntityFilter& filter);
+
+// The same walk from a point outside the drawing's figures: the answer is the outline of the figure
+// the walk went round (the point outside it), counter-clockwise. Uniting adjoining outlines starts
+// it left of them all.
+std::int16_t TraceOuterBoundary(const TVec3& point, TEntityAddress& head, TEntityAddress& tail,
+                                const TEntityFilter& filter);
 
 // Traces the outline around the point into a new closed polyline with the current style on the
 // layer, and measures it. False, with entity, area and length as they were, when the polyline

@@ -309,5 +309,20 @@ TEST_P(ContourTraceTest, ShowsProgressEveryTenSteps) {
   FreeOutline();
 }
 
+// From a point left of two rectangles sharing a side, the ordinary trace finds no outline round
+// the point; the outer trace gives the figure it walked round: both rectangles, counter-clockwise.
+TEST_P(ContourTraceTest, TheOuterTraceGivesTheFigureWalkedRoundFromOutside) {
+  NewDrawingLayer();
+  Lines({{0, 0}, {100, 0}, {100, 80}, {0, 80}});
+  Lines({{100, 0}, {160, 0}, {160, 50}, {100, 50}});
+  EXPECT_EQ(Trace(-100, 40), kTraceOpen);
+  TEntityFilter filter;
+  InitEntityFilter(filter);
+  ASSERT_EQ(TraceOuterBoundary({-100 * k, 40 * k, 0}, head, tail, filter), kTraceClosed);
+  EXPECT_NEAR(Area(), 11000 * k * k, 11000 * k * k * 1e-4);
+  EXPECT_FALSE(GaugeOn());
+  FreeOutline();
+}
+
 }  // namespace
 }  // namespace kv

@@ -3,6 +3,7 @@
 // naming its implementer. Their defaults answer as a program without those windows: no symbol
 // grid shown, no tool command, nothing drawn.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "foundation/core/port.h"
@@ -12,13 +13,16 @@ namespace kv {
 
 // The symbol-library grid that the symbol commands can show over the drawing window: whether it
 // is shown, and the cell under a point (the point moved onto the cell's insertion point; false
-// when no cell lies there). The symbol library installs it.
+// when no cell lies there), and the label of the cell under a point, which the status line shows
+// while the pointer moves over the grid. The symbol library installs it.
 class TSymbolGridPort {
  public:
   static constexpr std::string_view kImplementer = "symbols";
   virtual ~TSymbolGridPort() = default;
   virtual bool SymbolGridShown() = 0;
   virtual bool SymbolCellAt(TVec3& point) = 0;
+  // The cell of the shown grid under a drawing point, its label in `label`; -1 off the grid.
+  virtual int SymbolLabelAt(const TVec3& point, std::string& label) = 0;
 };
 template <>
 TSymbolGridPort& DefaultPort<TSymbolGridPort>();

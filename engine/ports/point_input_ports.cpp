@@ -10,6 +10,7 @@ class TNoSymbolGrid final : public TSymbolGridPort {
  public:
   bool SymbolGridShown() override { return false; }
   bool SymbolCellAt(TVec3&) override { return false; }
+  int SymbolLabelAt(const TVec3&, std::string&) override { return -1; }
 };
 TNoSymbolGrid noSymbolGrid;
 

@@ -81,6 +81,7 @@ class FakeSymbolGrid final : public testing::TPortFake<TSymbolGridPort> {
     point = MakeVec(1000, 2000, 0);
     return true;
   }
+  int SymbolLabelAt(const TVec3&, std::string&) override { return -1; }
   bool shown = false;
 };
 

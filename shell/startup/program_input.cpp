@@ -157,6 +157,12 @@ TProgramInput::TProgramInput(TEventGate& gate, TPostLater postLater, TProgramOpt
   }
 }
 
+bool TProgramInput::FollowedByText(std::size_t item) const {
+  const std::size_t next = item + 1;
+  return next < items_.size() && !textStarts_[next] && items_[next].code == 0 && items_[next].menuItem.empty() &&
+         !items_[next].text.empty();
+}
+
 bool TProgramInput::ReadInputEvent(TInputEvent& event) {
   if (nextItem_ < items_.size() && !KeyWaiting()) {
     const TKeysItem& item = items_[nextItem_];
@@ -166,6 +172,16 @@ bool TProgramInput::ReadInputEvent(TInputEvent& event) {
       postLater_([this, grab, name = item.menuItem] {
         if (grab) grab_(options_.grab);
         if (choose_) choose_(name);
+      });
+    } else if (item.code != 0 && FollowedByText(nextItem_)) {
+      // The text after a code in the same --keys text waits in the key buffer behind it, as keys
+      // typed ahead do: a command the code starts may read them at once (a file-name input takes a
+      // name typed ahead instead of showing its dialog).
+      const std::string text = items_[++nextItem_].text;
+      postLater_([this, grab, code = item.code, text] {
+        if (grab) grab_(options_.grab);
+        gate_.PostMacroText(text);
+        UngetKey(code);
       });
     } else if (item.code != 0) {
       postLater_([this, grab, code = item.code] {

@@ -85,6 +85,8 @@ class TProgramInput final : public TInputEventPort {
   TProgramOptions options_;
   TChooseItem choose_;
   TGrab grab_;
+  // Whether the item after `item` is text of the same --keys text.
+  bool FollowedByText(std::size_t item) const;
   std::vector<TKeysItem> items_;
   std::vector<bool> textStarts_;  // per item: the first of its --keys text
   std::size_t nextItem_ = 0;

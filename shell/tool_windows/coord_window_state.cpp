@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "database/access/screen_world.h"
 #include "database/drawing/drawing_angles.h"
@@ -12,6 +13,7 @@
 #include "database/ports/shell.h"
 #include "database/symbols/symbol_preview.h"
 #include "engine/commands/global_commands.h"
+#include "engine/ports/point_input.h"
 #include "engine/ports/shell.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
@@ -291,6 +293,15 @@ void ShowCursorCoordinates() {
   TCoordReadout& readout = CoordReadout();
   const TSystemVariables& sys = Sys();
   const TVec3 cursor = MakeVec(sys.echoPoint[0], sys.echoPoint[1], sys.echoPoint[2]);
+  // Over the symbol grid the status line names the cell's symbol, once a cell.
+  std::string label;
+  if (const int cell = SymbolGridPort().SymbolLabelAt(cursor, label); cell >= 0) {
+    if (cell != readout.lastGridCell) {
+      ShowStatusText(kStatusInfo, label);
+      readout.lastGridCell = cell;
+    }
+    return;
+  }
   if (readout.gridCellTracking) {
     const int cell = PointToGridCell(cursor);
     if (cell != readout.lastGridCell) {

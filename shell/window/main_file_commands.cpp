@@ -65,8 +65,6 @@ bool IsDownloadableDrop(std::string_view url) {
   return extension == ".VX6" || extension == ".SM6" || extension == ".O2C" || extension == ".OVO";
 }
 
-TDroppedFile& DroppedFile() { return Ctx().State<TDroppedFile>(); }
-
 bool DispatchDroppedFile(TFileCommandKeys& keys) {
   const std::int16_t key = DroppedFileKey(DroppedFile().name);
   if (key == 0) {

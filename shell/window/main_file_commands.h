@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/core/port.h"
+#include "foundation/files/dropped_file.h"
 
 namespace kv {
 
@@ -64,12 +65,6 @@ std::int16_t DroppedFileKey(std::string_view name);
 // A URL whose file a drop may download: a drawing at rest, a symbol or an office file.
 bool IsDownloadableDrop(std::string_view url);
 
-// The file dropped last (OEM full name), until it is dispatched or forgotten; the symbol insertion
-// reads it.
-struct TDroppedFile {
-  std::string name;
-};
-TDroppedFile& DroppedFile();
 // Ctrl+C and the file's key; a name that gives none is forgotten. False when nothing was posted.
 bool DispatchDroppedFile(TFileCommandKeys& keys);
 

@@ -52,13 +52,21 @@ InsertTPayload InsertEncode(const TSymbolInsertSettings& s) {
   return p;
 }
 
+// A stored scale keeps its sign: the library insertion mirrors a symbol by a negative one. Only
+// what would collapse or blow up the symbol (no number, nearly zero, beyond the limit) is mended.
+float StoredSymbolScale(float v) {
+  if (!std::isfinite(v) || std::fabs(v) <= 1e-6f) return 1.0f;
+  if (std::fabs(v) > kSymbolScaleMax) return v < 0 ? -kSymbolScaleMax : kSymbolScaleMax;
+  return v;
+}
+
 TSymbolInsertSettings InsertDecode(const InsertTPayload& p) {
   TSymbolInsertSettings s;
   float reals[6];
   for (int i = 0; i < 6; ++i) std::memcpy(&reals[i], &p[4 * i], 4);
-  s.xScale = ClampSymbolScale(reals[0]);
-  s.yScale = ClampSymbolScale(reals[1]);
-  s.zScale = ClampSymbolScale(reals[2]);
+  s.xScale = StoredSymbolScale(reals[0]);
+  s.yScale = StoredSymbolScale(reals[1]);
+  s.zScale = StoredSymbolScale(reals[2]);
   s.lineTypeScale = std::isfinite(reals[3]) ? reals[3] : 1.0f;
   s.angle = std::isfinite(reals[4]) ? reals[4] : 0.0f;
   s.height = std::isfinite(reals[5]) ? reals[5] : 0.0f;
@@ -197,7 +205,8 @@ std::int16_t InsertSymbol(const TSymbolDefRecord& def, bool explode, const TVec3
 }
 
 bool RenameInsert(TEntityRecord& insert, std::string_view name) {
-  JournalEntityChange(insert);
+  // The name lies beyond the header: the whole insert is journalled, so that undo gives it back.
+  JournalEntityBeforeChange(insert);
   DrawEntityIfLayerVisible(insert, kDrawErase);
   AssignShortString(insert.symname, kSymbolNameMax, name);
   SetNilAddress(insert.defAddr);

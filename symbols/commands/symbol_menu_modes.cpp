@@ -22,6 +22,7 @@
 #include "geometry/angles.h"
 #include "symbols/commands/symbol_insert.h"
 #include "symbols/commands/symbol_list_modes.h"
+#include "symbols/commands/symbol_pick_modes.h"
 #include "symbols/grid/symbol_grid.h"
 #include "symbols/library/symbol_files.h"
 #include "symbols/lists/symbol_list_file.h"
@@ -283,6 +284,8 @@ struct TPickInsertState {
   std::int16_t step;
   TSymbolDefRecord def;
   TShortString picked, name;
+  TVec3 at;
+  bool byPointer;
   TReadSymbolFileRequest load;
   TInsertSymbolRequest insert;
 };
@@ -292,6 +295,13 @@ std::int16_t StartInsert(TPickInsertState& s) {
   s.step = 2;
   s.insert = TInsertSymbolRequest{};
   s.insert.def = &s.def;
+  // A click takes the symbol by the point of it nearest the click; Enter at the cursor by its origin.
+  if (s.byPointer) {
+    TVec3 base = s.at;
+    if (!TilePointToSymbol(base, static_cast<std::int16_t>(GridCellAtPoint(s.at)), s.def)) return kModeLeave;
+    s.insert.base[0] = base.x;
+    s.insert.base[1] = base.y;
+  }
   ModeParameterPointer() = &s.insert;
   return kInsertSymbolMode;
 }
@@ -301,6 +311,8 @@ std::int16_t PickInsertEnter(TPickInsertState& s, TMenuPointRequest* io) {
   const TVec3 p{io->point[0], io->point[1], io->point[2]};
   if (ReadSymbolListEntry(p, s.picked) < 0) return kModeLeave;
   ShortenSymbolName(s.picked.View(), s.name);
+  s.at = p;
+  s.byPointer = Sys().lastButton != 0;
   if (FindSymbolDefByLongName(DrawingStore(), FirstSymbolDef(), s.picked.View(), s.def)) return StartInsert(s);
   s.step = 1;
   std::int16_t result = kModeLeave;

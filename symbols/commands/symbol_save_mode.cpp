@@ -4,8 +4,10 @@
 #include <type_traits>
 
 #include "database/access/entity_access.h"
+#include "database/store/record_store.h"
 #include "database/access/entity_filter.h"
 #include "database/access/entity_requests.h"
+#include "database/store/record_store.h"
 #include "database/drawing/drawing_header.h"
 #include "database/records/attributes.h"
 #include "database/selection/selection_sets.h"

@@ -292,6 +292,16 @@ class TSymbolGridService final : public TSymbolGridPort {
     const int n = GridCellAtPoint(point);
     return n >= 0 && GridHasCell(n);
   }
+  int SymbolLabelAt(const TVec3& point, std::string& label) override {
+    if (!SymbolGlobals().GridShown()) return -1;
+    const int n = GridCellAtPoint(point);
+    if (n < 0 || !GridHasCell(n)) return -1;
+    const TShortString line = GetSymbolListLine(n);
+    std::string_view text = line.View();
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    label = std::string(text);
+    return n;
+  }
 };
 
 }  // namespace symbol_grid
