@@ -10,6 +10,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/view_state.h"
 #include "database/ports/catalogue.h"
+#include "database/store/record_store.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
