@@ -101,7 +101,7 @@ constexpr TParameter kViewStateParameters[] = {
     {350, kPoint, 130}, {351, kPoint, 142}, {352, kShort, 154, 1, 2}, {353, kFlag, 156}, {354, kFlag, 157},
     {355, kFlag, 158}, {356, kFlag, 159}, {357, kReal, 160}, {358, kShort, 164, 0, 2}, {359, kShort, 166, 0, 1},
     {360, kReal, 168}, {361, kPoint, 172}, {362, kReal, 184}, {363, kReal, 188}, {364, kFlag, 192},
-    {365, kFlag, 193}, {366, kFlag, 194, 0, 0, 8}, {368, kShort, 204, 0, 1}, {369, kShort, 206, 0, 1},
+    {365, kFlag, 193}, {366, kFlag, 194, 0, 0, 8}, {368, kShort, 204, 0, 2}, {369, kShort, 206, 0, 1},
     {370, kReal, 208}, {371, kReal, 212}, {372, kPoint, 216}, {373, kPoint, 228}, {375, kFlag, 244},
     {376, kFlag, 245}, {377, kFlag, 246}, {378, kFlag, 247}, {379, kFlag, 248}, {380, kReal, 250},
     {381, kShort, 254, 1, 205}, {382, kShort, 256, 1, 255}, {383, kFlag, 258}, {384, kFlag, 259},

@@ -64,6 +64,24 @@ inline constexpr int kSlabAlongNormal = 316;    // i16 0..1, a slab's thickness 
 inline constexpr int kPlaneKind = 320;          // i16 1..2, 1 plain polygon faces, 2 slabs
 inline constexpr int kBoxShape = 522;           // i16 0..1, 0 a rectangular, 1 a parallelogram base
 inline constexpr int kHoleSubcommand = 424;     // i16 0..2, what the hole editing of slabs does: make, delete, release
+// The round solids' and the surface of revolution's working parameters.
+inline constexpr int kCurveDivision2 = 6;       // i16 3..36, segments around a torus's tube, between a dome's latitudes
+inline constexpr int kLyingCylRadius = 58;      // f32
+inline constexpr int kLyingCylStartAngle = 62;  // f32, radians
+inline constexpr int kLyingCylEndAngle = 66;    // f32, radians
+inline constexpr int kDomeLatitudeStart = 76;   // f32, radians (0 the equator)
+inline constexpr int kDomeLatitudeEnd = 80;     // f32, radians
+inline constexpr int kTorusTubeRadius = 84;     // f32
+inline constexpr int kTorusTubeStart = 88;      // f32, radians
+inline constexpr int kTorusTubeEnd = 92;        // f32, radians
+inline constexpr int kUprightSolid = 96;        // byte, a cone's apex straight above its base centre
+inline constexpr int kLyingCylHeightMode = 204;  // i16 0..2, 1 the base height, else the top height
+inline constexpr int kSolidHeightMode = 312;    // i16 1..3, an upright cylinder's base and length
+// No stored layout names these validated parameters (413, 446 and 447): the profile kind (0..2,
+// 1 closed) and the angle range of a surface of revolution.
+inline constexpr int kRevolutionKind = 372;     // i16 0..2
+inline constexpr int kRevolutionStart = 524;    // f32, radians
+inline constexpr int kRevolutionEnd = 528;      // f32, radians
 // The 3D transforms' working parameters. The copy switches at 395, 434 and 521 are the 2D move's,
 // rotate's and enlarge's too, as the validation has them.
 inline constexpr int kRotateAxis = 116;         // i16 0..2, x, y or z
@@ -193,6 +211,37 @@ struct TViewState : TByteImage<kViewStateSize> {
   // copies it when it is set up.
   std::uint16_t WallDisplayFlags() const { return Word(view_at::kWallFlags); }
   void SetWallDisplayFlags(std::uint16_t flags) { SetWord(view_at::kWallFlags, flags); }
+  // The round solids and the surface of revolution.
+  std::int16_t CurveDivision2() const { return Short(view_at::kCurveDivision2); }
+  void SetCurveDivision2(std::int16_t count) { SetShort(view_at::kCurveDivision2, count); }
+  float LyingCylRadius() const { return Real(view_at::kLyingCylRadius); }
+  void SetLyingCylRadius(float r) { SetReal(view_at::kLyingCylRadius, r); }
+  float LyingCylStartAngle() const { return Real(view_at::kLyingCylStartAngle); }
+  void SetLyingCylStartAngle(float a) { SetReal(view_at::kLyingCylStartAngle, a); }
+  float LyingCylEndAngle() const { return Real(view_at::kLyingCylEndAngle); }
+  void SetLyingCylEndAngle(float a) { SetReal(view_at::kLyingCylEndAngle, a); }
+  float DomeLatitudeStart() const { return Real(view_at::kDomeLatitudeStart); }
+  void SetDomeLatitudeStart(float a) { SetReal(view_at::kDomeLatitudeStart, a); }
+  float DomeLatitudeEnd() const { return Real(view_at::kDomeLatitudeEnd); }
+  void SetDomeLatitudeEnd(float a) { SetReal(view_at::kDomeLatitudeEnd, a); }
+  float TorusTubeRadius() const { return Real(view_at::kTorusTubeRadius); }
+  void SetTorusTubeRadius(float r) { SetReal(view_at::kTorusTubeRadius, r); }
+  float TorusTubeStart() const { return Real(view_at::kTorusTubeStart); }
+  void SetTorusTubeStart(float a) { SetReal(view_at::kTorusTubeStart, a); }
+  float TorusTubeEnd() const { return Real(view_at::kTorusTubeEnd); }
+  void SetTorusTubeEnd(float a) { SetReal(view_at::kTorusTubeEnd, a); }
+  bool UprightSolid() const { return Flag(view_at::kUprightSolid); }
+  void SetUprightSolid(bool on) { SetFlag(view_at::kUprightSolid, on); }
+  std::int16_t LyingCylHeightMode() const { return Short(view_at::kLyingCylHeightMode); }
+  void SetLyingCylHeightMode(std::int16_t mode) { SetShort(view_at::kLyingCylHeightMode, mode); }
+  std::int16_t SolidHeightMode() const { return Short(view_at::kSolidHeightMode); }
+  void SetSolidHeightMode(std::int16_t mode) { SetShort(view_at::kSolidHeightMode, mode); }
+  std::int16_t RevolutionKind() const { return Short(view_at::kRevolutionKind); }
+  void SetRevolutionKind(std::int16_t kind) { SetShort(view_at::kRevolutionKind, kind); }
+  float RevolutionStart() const { return Real(view_at::kRevolutionStart); }
+  void SetRevolutionStart(float a) { SetReal(view_at::kRevolutionStart, a); }
+  float RevolutionEnd() const { return Real(view_at::kRevolutionEnd); }
+  void SetRevolutionEnd(float a) { SetReal(view_at::kRevolutionEnd, a); }
   std::int16_t RotateAxis() const { return Short(view_at::kRotateAxis); }
   void SetRotateAxis(std::int16_t axis) { SetShort(view_at::kRotateAxis, axis); }
   TVec3 RotateAngles() const { return Point(view_at::kRotateAngles); }

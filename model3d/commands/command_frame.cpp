@@ -104,6 +104,20 @@ bool CurvedSolidValid(const TEntityRecord& r) {
       if (r.rad > 0 && turns && r.division > 3) return true;
       ShowInfoMessage(kArcRefused);
       return false;
+    case TEntityType::torus3d:
+      if (r.rad1 > 0 && r.rad2 > 0 && r.rad1 > r.rad2 && std::fabs(r.eang1 - r.bang1) > 0 &&
+          std::fabs(r.eang2 - r.bang2) > 0)
+        return true;
+      ShowInfoMessage(kTorusRefused);
+      return false;
+    case TEntityType::dome3d:
+      if (r.rad > 0 && std::fabs(r.eang1 - r.bang1) > 0 && std::fabs(r.eang2 - r.bang2) > 0) return true;
+      ShowInfoMessage(kDomeRefused);
+      return false;
+    case TEntityType::revsurf:
+      if (std::fabs(r.eang - r.bang) > 0 && r.division1 > 3 && r.division2 > 3) return true;
+      ShowPromptMessage(kRevolutionRefused);
+      return false;
     default: return true;
   }
 }

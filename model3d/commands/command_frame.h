@@ -22,6 +22,9 @@ inline constexpr std::int16_t kSegmentCountDigits = 4;
 inline constexpr std::int16_t kCylinderRefused = Msg(5547);
 inline constexpr std::int16_t kConeRefused = Msg(5563);
 inline constexpr std::int16_t kArcRefused = Msg(5546);
+inline constexpr std::int16_t kTorusRefused = Msg(5565);
+inline constexpr std::int16_t kDomeRefused = Msg(5564);
+inline constexpr std::int16_t kRevolutionRefused = Msg(5725);
 inline constexpr std::int16_t kLowestHeightText = Msg(5742);
 inline constexpr std::int16_t kHighestHeightText = Msg(5743);
 
@@ -63,8 +66,11 @@ void SegmentCountAnswered(std::int16_t& count);
 // The curved solids' size test: cylinders (16) need |rad|, |len| and |eang - bang| above 0 and more
 // than three segments (else 5547), cones (17) rad and the apex offset's length above 0 and the
 // angles apart (else 5563), truncated cones (24) both radii above 0 and the angles apart (5563),
-// 3D arcs (13) rad above 0, the angles apart and more than three segments (5546). A refused solid's
-// message is shown; other types pass.
+// 3D arcs (13) rad above 0, the angles apart and more than three segments (5546), tori (19) both
+// radii above 0, the tube thinner than the main radius and both angle pairs apart (5565), domes (20)
+// rad above 0 and both angle pairs apart (5564), surfaces of revolution (26) the angles apart and
+// both segment counts above three (5725, on the prompt line). A refused solid's message is shown;
+// other types pass.
 bool CurvedSolidValid(const TEntityRecord& record);
 
 // The lowest and the highest z of the element on the info line (messages 5742 and 5743).

@@ -7,6 +7,10 @@ void RegisterPrimitiveModes() {
   RegisterSkewBoxMode();
   RegisterArc3DMode();
   RegisterTruncConeMode();
+  RegisterCylinderModes();
+  RegisterConeMode();
+  RegisterTorusDomeModes();
+  RegisterRevolutionMode();
 }
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #pragma once
-// The 3D primitive commands: the slab (1015), the skew box (1014), the 3D arc (1013) and the
-// truncated cone (1019). Each repeats until the user backs out with Shift+F10 and stores every
+// The 3D primitive commands: the slab (1015), the skew box (1014), the 3D arc (1013), the
+// truncated cone (1019), the upright and the lying cylinder (1016, 1017), the cone (1036), the
+// torus (1020), the dome (1021) and the surface of revolution (1072). Each repeats until the user backs out with Shift+F10 and stores every
 // solid as one undo step and a group of its own (model3d/commands/command_frame.h).
 #include <cstdint>
 
@@ -12,6 +13,12 @@ inline constexpr std::int16_t kSlabMode = 1015;
 inline constexpr std::int16_t kSkewBoxMode = 1014;
 inline constexpr std::int16_t kArc3DMode = 1013;
 inline constexpr std::int16_t kTruncConeMode = 1019;
+inline constexpr std::int16_t kUprightCylinderMode = 1016;
+inline constexpr std::int16_t kLyingCylinderMode = 1017;
+inline constexpr std::int16_t kConeMode = 1036;
+inline constexpr std::int16_t kTorusMode = 1020;
+inline constexpr std::int16_t kDomeMode = 1021;
+inline constexpr std::int16_t kRevolutionMode = 1072;
 
 // The rubber bands of the commands, drawn at the cursor: the slab's outline, the box, the cone's
 // top arc.
@@ -27,6 +34,12 @@ inline constexpr std::int16_t kSkewBoxRectangleLabel = Msg(4752);
 inline constexpr std::int16_t kSkewBoxParallelogramLabel = Msg(4379);
 inline constexpr std::int16_t kArc3DLabel = Msg(4381);
 inline constexpr std::int16_t kTruncConeLabel = Msg(4371);
+inline constexpr std::int16_t kUprightCylinderLabel = Msg(4369);
+inline constexpr std::int16_t kLyingCylinderLabel = Msg(4505);
+inline constexpr std::int16_t kConeLabel = Msg(4370);
+inline constexpr std::int16_t kTorusLabel = Msg(4373);
+inline constexpr std::int16_t kDomeLabel = Msg(4372);
+inline constexpr std::int16_t kRevolutionLabel = Msg(4375);
 // The box's refusal of a flat edge.
 inline constexpr std::int16_t kSkewBoxFlatMessage = Msg(5347);
 
@@ -34,7 +47,11 @@ void RegisterSlabMode();
 void RegisterSkewBoxMode();
 void RegisterArc3DMode();
 void RegisterTruncConeMode();
-// All four and their echo drawers.
+void RegisterCylinderModes();
+void RegisterConeMode();
+void RegisterTorusDomeModes();
+void RegisterRevolutionMode();
+// All of them and their echo drawers.
 void RegisterPrimitiveModes();
 
 }  // namespace kv
