@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <signal.h>
@@ -352,6 +353,35 @@ TEST_F(DrawingFilesTest, TheHoleEditingsWayIsSavedAndAnUnknownOneOpensAsMakingHo
     EXPECT_EQ(ViewState().HoleSubcommand(), c.opened);
     ReleaseDrawingFiles();
     fs::remove(Path("holes.vx6"));
+    fs::remove(Path("work.SWP"));
+  }
+}
+
+// The placement of lying cylinders, tori, domes and surfaces of revolution (view state 204) keeps a
+// stored 2, the top height, through saving and opening; a word beyond it opens as 2.
+TEST_F(DrawingFilesTest, TheTopHeightPlacementIsSavedAndOpened) {
+  const struct {
+    std::int16_t stored, opened;
+  } cases[] = {{2, 2}, {1, 1}, {5, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_EQ(CreateDrawingStore(Path("lying.vx6")), 0);
+    DefaultDrawingHeader();
+    ViewState().SetLyingCylHeightMode(c.stored);
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+    std::ifstream in(Path("lying.vx6"), std::ios::binary);
+    in.seekg(header_at::kViewState + view_at::kLyingCylHeightMode);
+    char word[2] = {};
+    in.read(word, 2);
+    EXPECT_EQ(word[0], c.stored);
+    EXPECT_EQ(word[1], 0);
+    in.close();
+    ViewState().SetLyingCylHeightMode(0);
+    ASSERT_EQ(OpenDrawingCopy(Path("lying.vx6"), Path("work.SWP")), kOpenCopyOk);
+    EXPECT_EQ(ViewState().LyingCylHeightMode(), c.opened);
+    ReleaseDrawingFiles();
+    fs::remove(Path("lying.vx6"));
     fs::remove(Path("work.SWP"));
   }
 }

@@ -88,6 +88,8 @@ constexpr TParameter kSettingsParameters[] = {
     {283, kShort, 1400, 0, 255}, {285, kFlag, 1426}, {286, kFlag, 1427}, {287, kShort, 1428, 0, 2400},
 };
 
+// 368, the placement of lying cylinders, tori, domes and surfaces of revolution, allows 2: the top
+// height that their commands set.
 constexpr TParameter kViewStateParameters[] = {
     {301, kFlag, 0}, {302, kFlag, 1}, {303, kShort, 2, 0, 8}, {304, kShort, 4, 3, 36}, {305, kShort, 6, 3, 36},
     {306, kFlag, 8}, {307, kFlag, 9}, {308, kFlag, 10}, {309, kFlag, 11}, {310, kFlag, 12}, {311, kFlag, 13},

@@ -204,6 +204,17 @@ TEST_F(SettingsRepairTest, ThreeDWorkingParametersLoadClamped) {
        [](const V& v) { return v.SolidClosed(); }, Report(327, "", 6677)},
       {"thickness NaN", [](V& v) { v.SetSolidThickness(kNaN); }, [](const V& v) { return v.SolidThickness() == 0; },
        Report(326, " : ", 6549)},
+      // The lying cylinder, torus, dome and surface of revolution place at the top height with 2.
+      {"placement 2 kept", [](V& v) { v.SetLyingCylHeightMode(2); },
+       [](const V& v) { return v.LyingCylHeightMode() == 2; }, ""},
+      {"placement 5", [](V& v) { v.SetLyingCylHeightMode(5); }, [](const V& v) { return v.LyingCylHeightMode() == 2; },
+       Report(368, "", 6546)},
+      {"upright cylinder heights 0", [](V& v) { v.SetSolidHeightMode(0); },
+       [](const V& v) { return v.SolidHeightMode() == 1; }, Report(395, "", 6547)},
+      {"second segment count 50", [](V& v) { v.SetCurveDivision2(50); },
+       [](const V& v) { return v.CurveDivision2() == 36; }, Report(305, "", 6546)},
+      {"profile kind 3", [](V& v) { v.SetRevolutionKind(3); }, [](const V& v) { return v.RevolutionKind() == 2; },
+       Report(413, "", 6546)},
       // The hidden-line menu allows up to 100 tiles a side.
       {"tile columns 50", [](V& v) { v.SetShort(554, 50); }, [](const V& v) { return v.Short(554) == 50; }, ""},
       {"tile rows 150", [](V& v) { v.SetShort(556, 150); }, [](const V& v) { return v.Short(556) == 100; },
