@@ -1610,14 +1610,14 @@ TEST_F(ProgramRun, DrawsASkewBoxASlabAndATruncatedConeThroughThe3DMenus) {
   EXPECT_EQ(ViewState().PlaneKind(), 2);
 }
 
-// The round solids through the 3D menu's shapes page: an upright cylinder (F7) on a circle chosen
-// in the arc input (F5) by a typed centre and a point 5 m off it; a torus (Shift+F2) whose tube's
+// The round solids through the 3D menu's shapes page: an upright cylinder (F7) 3 m high (Shift+F4)
+// on a circle chosen in the arc input (F5) by a typed centre and a point 5 m off it; a torus (Shift+F2) whose tube's
 // radius is typed as 1 m (F9) on a circle of 5 m; a surface of revolution (Shift+F6) from a
 // three-point profile, finished by Shift+F10, about an axis typed from its last point 5 m up. Back
 // to the root, saved and reopened: the three solids are there and the store is sound.
 TEST_F(ProgramRun, DrawsACylinderATorusAndASurfaceOfRevolutionThroughThe3DMenu) {
   const TRun run = RunProgram({"plan.vx6", "--unattended",
-                               "--keys=S8^S0^F7^F5^ 0$0$ 5$0$^S0^S2^F9^1$^ 20$0$ 5$0$^S0"
+                               "--keys=S8^S0^F7^S4^3$^F5^ 0$0$ 5$0$^S0^S2^F9^1$^ 20$0$ 5$0$^S0"
                                "^S6^ 10$0$ 2$0$ 3$90$^S0^ 0$0$ 5$90$^S0^S0^S8^S0^S9^F5"},
                               20);
   ASSERT_EQ(run.code, 0) << run.err;
@@ -1630,6 +1630,7 @@ TEST_F(ProgramRun, DrawsACylinderATorusAndASurfaceOfRevolutionThroughThe3DMenu) 
   constexpr double kMetre = 1000 / 0.79375;
   if (types.size() == 3) {
     EXPECT_NEAR(drawing.entities[0].rad / kMetre, 5, 1e-3);
+    EXPECT_NEAR(drawing.entities[0].cylLen / kMetre, 3, 1e-3);
     EXPECT_NEAR(drawing.entities[1].rad1 / kMetre, 5, 1e-3);
     EXPECT_NEAR(drawing.entities[1].rad2 / kMetre, 1, 1e-3);
   }

@@ -25,12 +25,12 @@
 namespace kv {
 namespace {
 
-constexpr int kShotWidth = 480, kShotHeight = 320;
+constexpr int kRoundShotWidth = 480, kRoundShotHeight = 320;
 
 int ShotInk(const testing::TDeviceImage& bits, int x0, int x1, int y0, int y1) {
   int n = 0;
   for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) n += bits[static_cast<std::size_t>(y * kShotWidth + x)] != 0;
+    for (int x = x0; x <= x1; ++x) n += bits[static_cast<std::size_t>(y * kRoundShotWidth + x)] != 0;
   return n;
 }
 
@@ -38,12 +38,12 @@ void WriteRoundShot(const testing::TDeviceImage& bits, const char* name) {
   const char* dir = std::getenv("KV_SHOT_DIR");
   if (!dir) return;
   std::ofstream out(std::string(dir) + "/" + name + ".pgm", std::ios::binary);
-  out << "P5\n" << kShotWidth << " " << kShotHeight << "\n255\n";
+  out << "P5\n" << kRoundShotWidth << " " << kRoundShotHeight << "\n255\n";
   for (std::uint8_t c : bits) out << static_cast<char>(c == 0 ? 255 : 0);
 }
 
 TEST(RoundSolidsDisplay, FiveSolidKindsInTheIsometricView) {
-  testing::TDisplayHarness h(kShotWidth, kShotHeight);
+  testing::TDisplayHarness h(kRoundShotWidth, kRoundShotHeight);
   RegisterPrimitiveModes();
   RegisterArcInputModes();
   RegisterPointSequenceModes();
@@ -97,17 +97,26 @@ TEST(RoundSolidsDisplay, FiveSolidKindsInTheIsometricView) {
 
   ClearActiveScreenArea();
   RepaintDrawing(1);
-  const testing::TDeviceImage plan = testing::DeviceImage(kShotWidth, kShotHeight);
+  const testing::TDeviceImage plan = testing::DeviceImage(kRoundShotWidth, kRoundShotHeight);
   WriteRoundShot(plan, "round_solids_plan");
   SetIsometricView();
+  // The row rises to the right in the view: the window moves down and right to hold it whole.
+  ZoomTable().SetOrigin(-200, -3000);
+  UpdateViewWindow();
   ClearActiveScreenArea();
   RepaintDrawing(1);
-  const testing::TDeviceImage bits = testing::DeviceImage(kShotWidth, kShotHeight);
+  const testing::TDeviceImage bits = testing::DeviceImage(kRoundShotWidth, kRoundShotHeight);
   ASSERT_FALSE(bits.empty());
   WriteRoundShot(bits, "round_solids_isometric");
-  // Something of every solid: the picture is cut into five bands from left to right.
-  const int band = kShotWidth / 5;
-  for (int i = 0; i < 5; ++i) EXPECT_GT(ShotInk(bits, i * band, (i + 1) * band - 1, 0, kShotHeight - 1), 50) << i;
+  // Something of every solid where the row rises to the right: the cylinder's foot, the cone's
+  // apex, the torus, the dome, the surface's far end; and nothing beyond the row.
+  const struct {
+    const char* what;
+    int x0, x1, y0, y1;
+  } boxes[] = {{"cylinder", 45, 100, 230, 262}, {"cone", 115, 140, 125, 165}, {"torus", 145, 215, 160, 200},
+               {"dome", 205, 260, 125, 170}, {"surface", 260, 295, 95, 135}};
+  for (const auto& b : boxes) EXPECT_GT(ShotInk(bits, b.x0, b.x1, b.y0, b.y1), 20) << b.what;
+  EXPECT_EQ(ShotInk(bits, 330, kRoundShotWidth - 1, 0, kRoundShotHeight - 1), 0);
 }
 
 }  // namespace
