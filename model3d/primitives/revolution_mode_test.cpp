@@ -2,12 +2,14 @@
 // the drawing, and its axis.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "database/objects/integrity_check.h"
 #include "database/testing/drawing_dump.h"
+#include "database/testing/fake_ports.h"
 #include "database/testing/path_builder.h"
 #include "database/undo/undo_journal.h"
 #include "engine/core/mode_engine.h"
@@ -196,6 +198,47 @@ TEST_F(RevolutionTest, AxisPointsTooCloseAreAskedAgain) {
   const std::vector<TEntityRecord> stored = Stored(TEntityType::revsurf);
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].typ, 1);
+}
+
+// The profile shown while the axis is asked for is erased on every way out: the surface stored,
+// the command left from the axis, the command cancelled.
+TEST_F(RevolutionTest, TheProfileIsErasedOnEveryWayOut) {
+  enum TEnd { kStored, kLeft, kCancelled };
+  for (TEnd end : {kStored, kLeft, kCancelled}) {
+    SCOPED_TRACE(end);
+    Again();
+    std::optional<testing::FakeVectoriser> drawn(std::in_place);
+    h().Command(kRevolutionMode);
+    Points({{100, 0, 0}, {200, 100, 0}});
+    h().Key(F(20));
+    h().Run();
+    std::vector<std::string> profile;
+    const auto seen = [&drawn, &profile] {
+      profile.clear();
+      for (const std::string& c : drawn->calls)
+        if (c.find("untransformed 25") != std::string::npos) profile.push_back(c);
+    };
+    seen();
+    ASSERT_FALSE(profile.empty());
+    EXPECT_EQ(profile.back(), "draw untransformed 25");
+    switch (end) {
+      case kStored: Points({{0, 0, 0}, {0, 100, 0}}); break;
+      case kLeft:
+        h().Key(F(20));
+        h().Key(F(18));
+        h().Key(F(20));
+        break;
+      case kCancelled:
+        RequestAbortModes();
+        h().Key(' ');
+        break;
+    }
+    h().Run();
+    seen();
+    EXPECT_EQ(profile.back(), "erase untransformed 25");
+    EXPECT_EQ(Stored(TEntityType::revsurf).size(), end == kStored ? 1u : 0u);
+    drawn.reset();
+  }
 }
 
 }  // namespace revolution_test
