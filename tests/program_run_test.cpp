@@ -238,6 +238,25 @@ class ProgramRun : public ::testing::Test {
     });
   }
 
+  // Two walls of 4 m in a row along x, 3 m high and 0.3 m thick, their axes from 0 and from 6 m, on
+  // the construction layer of zone A in the building mode.
+  void SeedTwoWallsInAZone() {
+    const float m = static_cast<float>(1000 / 0.79375);
+    ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {}));
+    ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([m] {
+      InstallWallServices();
+      for (float x : {0.0f, 6 * m}) {
+        TEntityRecord wall;
+        InitEntityRecord(wall, TEntityType::wall);
+        wall.Bound = InitAxis();
+        MakeLineAxis(wall.Bound, {x, 0, 0}, {x + 4 * m, 0, 3 * m});
+        wall.Bound.width = 0.3f * m;
+        ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+        EnsureEntityNumber(wall);
+      }
+    }));
+  }
+
   // Four walls 10 m x 6 m, 3 m high and 0.3 m thick, joined at their corners; a door in the first,
   // windows in the second and third, and a roof cut sloping down over the third. The axes' first
   // corner lies at `x`, `y` metres.
@@ -4756,31 +4775,13 @@ TEST_F(ProgramRun, ADimensionsFirstPointBesideAWallCornerMeasuresFromTheCorner) 
   EXPECT_NEAR((-px * std::sin(d.dmangl) + py * std::cos(d.dmangl)) / kMetre, 0, 1e-4);
 }
 
-// A wall of 10 m with a door and a window and its wall dimension of three rows on its plus side: the
-// root menu's move (F1) takes the wall 1 m up, picked on its face, and the drawing is exported as
-// DXF and saved. The wall dimension has followed its wall, and the DXF file holds its rows.
 // The wall dimensioning command of the building mode: the architecture menu (Shift+F3) and its F10,
 // the parts row moved out (F10), then points typed inside two walls in a row, each on its upper
 // side: one click each makes its wall dimension; back out, zoom to the whole drawing (root page 2,
 // Shift+F8, F1) and end with saving. The saved drawing holds each wall dimension linked to its own
 // wall, and the command's settings with the parts row moved out; KV_SHOT_DIR keeps the picture.
 TEST_F(ProgramRun, WallDimensionsAreMadeOnTwoWallsByTypedPoints) {
-  constexpr double kMetre = 1000 / 0.79375;
-  const float m = static_cast<float>(kMetre);
-  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {}));
-  // The walls on the zone's construction layer.
-  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([m] {
-    InstallWallServices();
-    for (float x : {0.0f, 6 * m}) {
-      TEntityRecord wall;
-      InitEntityRecord(wall, TEntityType::wall);
-      wall.Bound = InitAxis();
-      MakeLineAxis(wall.Bound, {x, 0, 0}, {x + 4 * m, 0, 3 * m});
-      wall.Bound.width = 0.3f * m;
-      ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
-      EnsureEntityNumber(wall);
-    }
-  }));
+  ASSERT_NO_FATAL_FAILURE(SeedTwoWallsInAZone());
   const std::string shot = Work("walldims.png");
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
                                "--keys=^S3^F0^F0^#402^#402^#402^ 2$0.1$^ 8$0.1$",
@@ -4820,6 +4821,55 @@ TEST_F(ProgramRun, WallDimensionsAreMadeOnTwoWallsByTypedPoints) {
   }));
 }
 
+// The wall dimensions of two walls made as above, then the second exploded: the command's Shift+F9
+// (the text menu), F1, the window selection (F3) and a window around the second wall dimension given
+// by two typed points; back out of the selection, the menus and the command (five times Shift+F10),
+// zoom to the whole drawing and end with saving. The saved drawing holds the first wall dimension,
+// linked to its wall, and the second's rows as plain dimensions on the current layer; the second
+// wall has no link left.
+TEST_F(ProgramRun, AWallDimensionIsExplodedIntoItsRowsThroughAWindow) {
+  constexpr double kMetre = 1000 / 0.79375;
+  ASSERT_NO_FATAL_FAILURE(SeedTwoWallsInAZone());
+  const char* keep = std::getenv("KV_SHOT_DIR");
+  const std::string shot = keep ? std::string(keep) + "/walldims_exploded.png" : Work("walldims_exploded.png");
+  // The last point typed is 10 m along x, on the second wall's upper side: the window's corners are
+  // typed from there (polar, from the last point) at about (5.57, -0.76) and (10.87, 4.54).
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=^S3^F0^F0^#402^#402^#402^ 2$0.1$^ 8$0.1$",
+                               "--keys=^S9^F1^F3^ 4.5$190$^ 7.5$45$^S0^S0^S0^S0^S0^S8^F1", "--keys=^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<std::size_t> walls;
+  std::vector<const TEntityRecord*> wallDims, rows;
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    const TEntityRecord& e = drawing.entities[i];
+    if (e.type == TEntityType::wall) walls.push_back(i);
+    if (e.type == TEntityType::wallDim) wallDims.push_back(&e);
+    if (e.type == TEntityType::disTxt) rows.push_back(&e);
+  }
+  ASSERT_EQ(walls.size(), 2U);
+  ASSERT_EQ(wallDims.size(), 1U);
+  EXPECT_EQ(wallDims[0]->WallLyrIndex, drawing.entities[walls[0]].index);
+  for (std::size_t k = 0; k < 2; ++k) {
+    int links = 0;
+    for (const TEntityRecord& item : drawing.wallItems[walls[k]]) links += item.type == TEntityType::wallDimLink;
+    EXPECT_EQ(links, k == 0 ? 1 : 0) << k;
+  }
+  // The second wall's three rows of one stretch each: 4 m along its upper side, from 6 m to 10 m.
+  ASSERT_EQ(rows.size(), 3U);
+  for (const TEntityRecord* row : rows) {
+    EXPECT_NEAR(std::hypot(row->dmpt2.x - row->dmpt1.x, row->dmpt2.y - row->dmpt1.y) / kMetre, 4.0, 1e-3);
+    EXPECT_NEAR(std::min(row->dmpt1.x, row->dmpt2.x) / kMetre, 6.0, 1e-3);
+    EXPECT_GT(row->dmpt3.y, 0);
+  }
+}
+
+// A wall of 10 m with a door and a window and its wall dimension of three rows on its plus side: the
+// root menu's move (F1) takes the wall 1 m up, picked on its face, and the drawing is exported as
+// DXF and saved. The wall dimension has followed its wall, and the DXF file holds its rows.
 TEST_F(ProgramRun, AWallDimensionFollowsItsMovedWallAndIsExported) {
   constexpr double kMetre = 1000 / 0.79375;
   const float m = static_cast<float>(kMetre);
