@@ -63,6 +63,7 @@
 #include "platform/dbase/dbf_table.h"
 #include <QImage>
 #include <QString>
+#include "database/testing/symbol_fixture.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/testing/reopened_drawing.h"
 #include "symbols/commands/symbol_insert_command.h"
@@ -409,6 +410,61 @@ TEST_F(ProgramRun, TheSymbolsMenuShowsTheCurrentListsGridBesideTheDrawing) {
   ASSERT_TRUE(ReadDrawingHeader(version));
   EXPECT_TRUE(SymbolInsertSettings().explode);
   CloseRecordStore(DrawingStore(), false);
+}
+
+// The symbol report from the symbols menu (root page 2, F4, Shift+F8) on a drawing whose current
+// list names DOOR, WINDOW, STAIR and DOOR again, each defined with a NAME attribute and inserted 3,
+// 12 and 1 times: the template EXAMPLE.SAB of the forms folder typed ahead of its dialog; the short
+// report waits on the console for a key (Enter) before the choice; F2 saves it as REP.TXT in the
+// output folder; back out of the command and the menu, and end with saving. The text file equals the
+// golden report, DOOR once; the report's temporary file is gone. KV_SHOT_DIR keeps the console.
+TEST_F(ProgramRun, TheSymbolReportIsSavedAsATextFileFromTheSymbolsMenu) {
+  fs::create_directories(Home() + "/SYM");
+  fs::create_directories(Home() + "/FORMS");
+  const std::string golden = source_ + "/symbols/report/testdata/example";
+  fs::copy_file(golden + ".sab", Home() + "/FORMS/EXAMPLE.SAB");
+  const std::string list = Home() + "/SYM/REPORT.SEZ";
+  std::ofstream(list, std::ios::binary)
+      << "KAVREL-SEZNAM-SYMBOLU\r\n\r\n2\r\n2\r\n*\r\nDOOR\r\nWINDOW\r\nSTAIR\r\nDOOR\r\n";
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([&list] {
+    SymbolGlobals().SetListFile(list);
+    SymbolGlobals().SetGridColumns(2);
+    SymbolGlobals().SetGridRows(2);
+    SymbolGlobals().SetGridShown(true);
+    for (const auto& [name, inserts] : {std::pair<std::string, int>{"DOOR", 3}, {"WINDOW", 12}, {"STAIR", 1}}) {
+      const TEntityAddress def = testing::TSymbolFixture::Define(name);
+      ASSERT_FALSE(IsNilAddress(testing::TSymbolFixture::AddMember(def, testing::TSymbolFixture::Line(0, 0))));
+      TSymbolDefRecord record = testing::TSymbolFixture::Def(def);
+      TAttributeRecord title;
+      InitAttribute(title, kAttrString);
+      title.name = TShortString("NAME");
+      title.str = TShortString(name);
+      ASSERT_TRUE(AddAttribute(title, record.attrHead, record.attrTail));
+      ASSERT_TRUE(WriteSymbolDef(record));
+      for (int n = 0; n < inserts; ++n) {
+        TEntityRecord insert = testing::TSymbolFixture::Insert(name);
+        ASSERT_TRUE(AddEntity(insert, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+      }
+    }
+  }));
+  const char* keep = std::getenv("KV_SHOT_DIR");
+  const std::string shot = keep ? std::string(keep) + "/symbol_report.png" : Work("symbol_report.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S0^F4^S8^EXAMPLE.SAB$",
+                               "--keys=$^F2^REP.TXT$", "--keys=S0^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(testing::ReadFileBytes(Home() + "/PLOT/REP.TXT"), testing::ReadFileBytes(golden + ".txt"));
+  // The console showed the report while it waited for the key.
+  const std::string console = testing::ReadFileBytes(shot.substr(0, shot.size() - 4) + "_crt.txt");
+  EXPECT_NE(console.find("WINDOW     12"), std::string::npos) << console;
+  for (const auto& entry : fs::recursive_directory_iterator(temp_.Path("")))
+    EXPECT_EQ(entry.path().filename().string().rfind("KVREP", 0), std::string::npos) << entry.path();
+  testing::TStoreFixture stores(kDefaultCachePages, false);
+  Hooks().messageText = nullptr;
+  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+  const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(drawing.entities.size(), 16U);
 }
 
 // A symbol library from its file (key 572): DOORS.SM6 of the symbol folder chosen in the dialog,
