@@ -5107,12 +5107,14 @@ TEST_F(ProgramRun, AReferencedDrawingShowsItsListedLayerAndAMissingOneIsKept) {
 
 // The terrain model from the 3D menu: a drawing of three 3D contour lines, written here, is opened;
 // the keys reach the terrain command through the surface sub-menu (3D menu, Shift+F10, F2, F8), a
-// window selects the lines, Shift+F8 builds a 4 x 4 grid and the drawing is saved. Reopened, it holds
-// the lines, 2·4·4 triangles and the four skirts, with heights within the contours' range.
-// Disabled: the started program does not come back to the root with these keys (it waits until the
-// run's time is up, even when the command is only entered and left), so the key path out of the
-// surface sub-menu is still to be found; the command itself is covered on the engine harness.
-TEST_F(ProgramRun, DISABLED_TheTerrainModelIsBuiltFromSelectedContourLines) {
+// window from (0.5, 0.5) to about (17.8, 10.5) selects the lines, Shift+F8 builds a 4 x 4 grid: its
+// divisions are typed in the command (F8, F9), as opening lifts stored ones below 20 to 20. Back
+// out of the command, the surface sub-menu and the shapes page (three times Shift+F10), the view
+// menu (Shift+F9) sets the isometric view (F6); Shift+F10 and Shift+F8 leave for the root, whose
+// second page zooms to the whole drawing and ends with saving. Reopened, the drawing holds the
+// lines, 2·4·4 triangles and the four skirts, with heights within the contours' range. KV_SHOT_DIR
+// keeps the picture of the isometric view.
+TEST_F(ProgramRun, TheTerrainModelIsBuiltFromSelectedContourLines) {
   constexpr double kMetre = 1000 / 0.79375;
   const float m = static_cast<float>(kMetre);
   {
@@ -5132,17 +5134,19 @@ TEST_F(ProgramRun, DISABLED_TheTerrainModelIsBuiltFromSelectedContourLines) {
       ASSERT_TRUE(AddEntity(contour, CurrentEntityStyle(), layer));
       CloseLayerGroup(layer);
     }
+    // Opening resets the terrain settings of a drawing whose smoothing lies outside 1..10, as a new
+    // drawing's 50 does: this one keeps its base depth, as a drawing the command has worked on does.
     TViewState& view = ViewState();
-    view.SetTerrainDivisionsX(4);
-    view.SetTerrainDivisionsY(4);
     view.SetTerrainBaseDepth(1 * m);
+    view.SetTerrainSmoothing(1);
     ASSERT_TRUE(WriteDrawingHeader());
     CloseRecordStore(DrawingStore(), false);
   }
   const char* keep = std::getenv("KV_SHOT_DIR");
   const std::string shot = keep ? std::string(keep) + "/terrain.png" : Work("terrain.png");
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
-                               "--keys=S8^S0^F2^F8^F3^ 0.5$0.5$^ 20$15$^S8", "--keys=^S0^S0^S0^S8^S9^F5"},
+                               "--keys=S8^S0^F2^F8^F8^4$^F9^4$^F3^ 0.7071$45$^ 20$30$^S8",
+                               "--keys=S0^S0^S0^S9^F6^S0^S8^S0^S8^F1", "--keys=S9^F5"},
                               30);
   ASSERT_EQ(run.code, 0) << run.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
