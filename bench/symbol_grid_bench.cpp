@@ -23,8 +23,6 @@
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
-#include "foundation/ports/engine.h"
-#include "foundation/testing/port_fake.h"
 #include "platform/testing/temp_folder.h"
 #include "symbols/grid/symbol_grid.h"
 #include "symbols/library/symbol_files.h"
@@ -35,18 +33,6 @@ namespace {
 using namespace kv;
 
 constexpr int kColumns = 6, kRows = 8, kSymbols = kColumns * kRows, kMembers = 200;
-
-// Counts the polls of the break check and never breaks.
-class TGridPolls final : public testing::TPortFake<TBreakPort> {
- public:
-  int CheckBreak() override {
-    ++polls;
-    return kBreakNone;
-  }
-  bool KeyPressed() override { return false; }
-  std::int16_t ReadKey() override { return 0; }
-  std::int64_t polls = 0;
-};
 
 // The shipped texts: the symbol files' extension is one of them.
 void UseShippedMessages() {
@@ -104,7 +90,6 @@ void BM_BuildSymbolGrid(benchmark::State& state) {
   SymbolGlobals().SetListFile(listFile);
   SymbolGlobals().SetGridColumns(kColumns);
   SymbolGlobals().SetGridRows(kRows);
-  TGridPolls polls;
   for (auto _ : state) BuildSymbolGrid();
   // Every cell was given its label: its symbol's file was found and drawn.
   for (int n = 0; n < kSymbols; ++n) {

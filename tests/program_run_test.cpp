@@ -135,6 +135,12 @@ class ProgramRun : public ::testing::Test {
   }
 
   std::string Home() const { return temp_.Path("data") + "/kavrel"; }
+  // Where a run's picture goes: the folder KV_SHOT_DIR names, to be looked at, else the work folder.
+  std::string ShotFile(const std::string& name) const {
+    const char* keep = std::getenv("KV_SHOT_DIR");
+    return keep ? std::string(keep) + "/" + name : Work(name);
+  }
+
   std::string Work(const std::string& name) const { return temp_.Path("work") + "/" + name; }
   std::string PrivateFolder() const { return temp_.Path("state") + "/kavrel"; }
 
@@ -447,8 +453,7 @@ TEST_F(ProgramRun, TheSymbolReportIsSavedAsATextFileFromTheSymbolsMenu) {
       }
     }
   }));
-  const char* keep = std::getenv("KV_SHOT_DIR");
-  const std::string shot = keep ? std::string(keep) + "/symbol_report.png" : Work("symbol_report.png");
+  const std::string shot = ShotFile("symbol_report.png");
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S0^F4^S8^EXAMPLE.SAB$",
                                "--keys=$^F2^REP.TXT$", "--keys=S0^S0^S9^F5"});
   ASSERT_EQ(run.code, 0) << run.err;
@@ -4137,8 +4142,7 @@ TEST_F(ProgramRun, AFilledPolylineIsFilledOnceTheFillDisplayIsOn) {
     ASSERT_TRUE(WriteDrawingHeader());
     CloseRecordStore(DrawingStore(), false);
   }
-  const char* keep = std::getenv("KV_SHOT_DIR");
-  const std::string shot = keep ? std::string(keep) + "/filled.png" : Work("filled.png");
+  const std::string shot = ShotFile("filled.png");
   const TRun run =
       RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=#9001^S0^S8^F1", "--keys=^S9^F5"}, 12);
   ASSERT_EQ(run.code, 0) << run.err;
@@ -4886,8 +4890,7 @@ TEST_F(ProgramRun, WallDimensionsAreMadeOnTwoWallsByTypedPoints) {
 TEST_F(ProgramRun, AWallDimensionIsExplodedIntoItsRowsThroughAWindow) {
   constexpr double kMetre = 1000 / 0.79375;
   ASSERT_NO_FATAL_FAILURE(SeedTwoWallsInAZone());
-  const char* keep = std::getenv("KV_SHOT_DIR");
-  const std::string shot = keep ? std::string(keep) + "/walldims_exploded.png" : Work("walldims_exploded.png");
+  const std::string shot = ShotFile("walldims_exploded.png");
   // The last point typed is 10 m along x, on the second wall's upper side: the window's corners are
   // typed from there (polar, from the last point) at about (5.57, -0.76) and (10.87, 4.54).
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
@@ -5142,8 +5145,7 @@ TEST_F(ProgramRun, TheTerrainModelIsBuiltFromSelectedContourLines) {
     ASSERT_TRUE(WriteDrawingHeader());
     CloseRecordStore(DrawingStore(), false);
   }
-  const char* keep = std::getenv("KV_SHOT_DIR");
-  const std::string shot = keep ? std::string(keep) + "/terrain.png" : Work("terrain.png");
+  const std::string shot = ShotFile("terrain.png");
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
                                "--keys=S8^S0^F2^F8^F8^4$^F9^4$^F3^ 0.7071$45$^ 20$30$^S8",
                                "--keys=S0^S0^S0^S9^F6^S0^S8^S0^S8^F1", "--keys=S9^F5"},

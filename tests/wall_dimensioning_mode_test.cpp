@@ -707,12 +707,7 @@ TEST_F(WallDimensioningModeTest, ExplosionTextHeightsAndArcRows) {
 TEST_F(WallDimensioningModeTest, ExplodedRowsDrawTheTextsOfTheirWallDimension) {
   TEntityRecord wall = Wall({0, 0, 0}, {3000, 0, 0});
   for (const auto& [kind, back, length] : {std::tuple<std::int16_t, float, float>{2, 500, 900}, {1, 1800, 600}}) {
-    TEntityRecord o;
-    o.type = TEntityType::wallOpen;
-    o.Kind = kind;
-    o.Bound = wall.Bound;
-    o.Bound.back = wall.Bound.back + back;
-    o.Bound.front = o.Bound.back + length;
+    TEntityRecord o = testing::TWallFixture::Opening(wall, kind, wall.Bound.back + back, length);
     o.Bound.base = kind == 1 ? 900 : 0;
     o.Bound.hite = 2100;
     o.Depth = kWidth;
