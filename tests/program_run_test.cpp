@@ -63,6 +63,7 @@
 #include "platform/dbase/dbf_table.h"
 #include <QImage>
 #include <QString>
+#include "database/testing/symbol_fixture.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/testing/reopened_drawing.h"
 #include "symbols/commands/symbol_insert_command.h"
@@ -134,6 +135,12 @@ class ProgramRun : public ::testing::Test {
   }
 
   std::string Home() const { return temp_.Path("data") + "/kavrel"; }
+  // Where a run's picture goes: the folder KV_SHOT_DIR names, to be looked at, else the work folder.
+  std::string ShotFile(const std::string& name) const {
+    const char* keep = std::getenv("KV_SHOT_DIR");
+    return keep ? std::string(keep) + "/" + name : Work(name);
+  }
+
   std::string Work(const std::string& name) const { return temp_.Path("work") + "/" + name; }
   std::string PrivateFolder() const { return temp_.Path("state") + "/kavrel"; }
 
@@ -236,6 +243,25 @@ class ProgramRun : public ::testing::Test {
       DrawingSettings().SetAutoJoinWalls(0);
       DrawingSettings().SetDoubleLineSpacing(static_cast<float>(0.3 * 1000 / 0.79375));
     });
+  }
+
+  // Two walls of 4 m in a row along x, 3 m high and 0.3 m thick, their axes from 0 and from 6 m, on
+  // the construction layer of zone A in the building mode.
+  void SeedTwoWallsInAZone() {
+    const float m = static_cast<float>(1000 / 0.79375);
+    ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {}));
+    ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([m] {
+      InstallWallServices();
+      for (float x : {0.0f, 6 * m}) {
+        TEntityRecord wall;
+        InitEntityRecord(wall, TEntityType::wall);
+        wall.Bound = InitAxis();
+        MakeLineAxis(wall.Bound, {x, 0, 0}, {x + 4 * m, 0, 3 * m});
+        wall.Bound.width = 0.3f * m;
+        ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+        EnsureEntityNumber(wall);
+      }
+    }));
   }
 
   // Four walls 10 m x 6 m, 3 m high and 0.3 m thick, joined at their corners; a door in the first,
@@ -390,6 +416,60 @@ TEST_F(ProgramRun, TheSymbolsMenuShowsTheCurrentListsGridBesideTheDrawing) {
   ASSERT_TRUE(ReadDrawingHeader(version));
   EXPECT_TRUE(SymbolInsertSettings().explode);
   CloseRecordStore(DrawingStore(), false);
+}
+
+// The symbol report from the symbols menu (root page 2, F4, Shift+F8) on a drawing whose current
+// list names DOOR, WINDOW, STAIR and DOOR again, each defined with a NAME attribute and inserted 3,
+// 12 and 1 times: the template EXAMPLE.SAB of the forms folder typed ahead of its dialog; the short
+// report waits on the console for a key (Enter) before the choice; F2 saves it as REP.TXT in the
+// output folder; back out of the command and the menu, and end with saving. The text file equals the
+// golden report, DOOR once; the report's temporary file is gone. KV_SHOT_DIR keeps the console.
+TEST_F(ProgramRun, TheSymbolReportIsSavedAsATextFileFromTheSymbolsMenu) {
+  fs::create_directories(Home() + "/SYM");
+  fs::create_directories(Home() + "/FORMS");
+  const std::string golden = source_ + "/symbols/report/testdata/example";
+  fs::copy_file(golden + ".sab", Home() + "/FORMS/EXAMPLE.SAB");
+  const std::string list = Home() + "/SYM/REPORT.SEZ";
+  std::ofstream(list, std::ios::binary)
+      << "KAVREL-SEZNAM-SYMBOLU\r\n\r\n2\r\n2\r\n*\r\nDOOR\r\nWINDOW\r\nSTAIR\r\nDOOR\r\n";
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([&list] {
+    SymbolGlobals().SetListFile(list);
+    SymbolGlobals().SetGridColumns(2);
+    SymbolGlobals().SetGridRows(2);
+    SymbolGlobals().SetGridShown(true);
+    for (const auto& [name, inserts] : {std::pair<std::string, int>{"DOOR", 3}, {"WINDOW", 12}, {"STAIR", 1}}) {
+      const TEntityAddress def = testing::TSymbolFixture::Define(name);
+      ASSERT_FALSE(IsNilAddress(testing::TSymbolFixture::AddMember(def, testing::TSymbolFixture::Line(0, 0))));
+      TSymbolDefRecord record = testing::TSymbolFixture::Def(def);
+      TAttributeRecord title;
+      InitAttribute(title, kAttrString);
+      title.name = TShortString("NAME");
+      title.str = TShortString(name);
+      ASSERT_TRUE(AddAttribute(title, record.attrHead, record.attrTail));
+      ASSERT_TRUE(WriteSymbolDef(record));
+      for (int n = 0; n < inserts; ++n) {
+        TEntityRecord insert = testing::TSymbolFixture::Insert(name);
+        ASSERT_TRUE(AddEntity(insert, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+      }
+    }
+  }));
+  const std::string shot = ShotFile("symbol_report.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S0^F4^S8^EXAMPLE.SAB$",
+                               "--keys=$^F2^REP.TXT$", "--keys=S0^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(testing::ReadFileBytes(Home() + "/PLOT/REP.TXT"), testing::ReadFileBytes(golden + ".txt"));
+  // The console showed the report while it waited for the key.
+  const std::string console = testing::ReadFileBytes(shot.substr(0, shot.size() - 4) + "_crt.txt");
+  EXPECT_NE(console.find("WINDOW     12"), std::string::npos) << console;
+  for (const auto& entry : fs::recursive_directory_iterator(temp_.Path("")))
+    EXPECT_EQ(entry.path().filename().string().rfind("KVREP", 0), std::string::npos) << entry.path();
+  testing::TStoreFixture stores(kDefaultCachePages, false);
+  Hooks().messageText = nullptr;
+  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+  const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(drawing.entities.size(), 16U);
 }
 
 // A symbol library from its file (key 572): DOORS.SM6 of the symbol folder chosen in the dialog,
@@ -4088,8 +4168,7 @@ TEST_F(ProgramRun, AFilledPolylineIsFilledOnceTheFillDisplayIsOn) {
     ASSERT_TRUE(WriteDrawingHeader());
     CloseRecordStore(DrawingStore(), false);
   }
-  const char* keep = std::getenv("KV_SHOT_DIR");
-  const std::string shot = keep ? std::string(keep) + "/filled.png" : Work("filled.png");
+  const std::string shot = ShotFile("filled.png");
   const TRun run =
       RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=#9001^S0^S8^F1", "--keys=^S9^F5"}, 12);
   ASSERT_EQ(run.code, 0) << run.err;
@@ -4782,31 +4861,13 @@ TEST_F(ProgramRun, ADimensionsFirstPointBesideAWallCornerMeasuresFromTheCorner) 
   EXPECT_NEAR((-px * std::sin(d.dmangl) + py * std::cos(d.dmangl)) / kMetre, 0, 1e-4);
 }
 
-// A wall of 10 m with a door and a window and its wall dimension of three rows on its plus side: the
-// root menu's move (F1) takes the wall 1 m up, picked on its face, and the drawing is exported as
-// DXF and saved. The wall dimension has followed its wall, and the DXF file holds its rows.
 // The wall dimensioning command of the building mode: the architecture menu (Shift+F3) and its F10,
 // the parts row moved out (F10), then points typed inside two walls in a row, each on its upper
 // side: one click each makes its wall dimension; back out, zoom to the whole drawing (root page 2,
 // Shift+F8, F1) and end with saving. The saved drawing holds each wall dimension linked to its own
 // wall, and the command's settings with the parts row moved out; KV_SHOT_DIR keeps the picture.
 TEST_F(ProgramRun, WallDimensionsAreMadeOnTwoWallsByTypedPoints) {
-  constexpr double kMetre = 1000 / 0.79375;
-  const float m = static_cast<float>(kMetre);
-  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {}));
-  // The walls on the zone's construction layer.
-  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([m] {
-    InstallWallServices();
-    for (float x : {0.0f, 6 * m}) {
-      TEntityRecord wall;
-      InitEntityRecord(wall, TEntityType::wall);
-      wall.Bound = InitAxis();
-      MakeLineAxis(wall.Bound, {x, 0, 0}, {x + 4 * m, 0, 3 * m});
-      wall.Bound.width = 0.3f * m;
-      ASSERT_TRUE(AddEntity(wall, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
-      EnsureEntityNumber(wall);
-    }
-  }));
+  ASSERT_NO_FATAL_FAILURE(SeedTwoWallsInAZone());
   const std::string shot = Work("walldims.png");
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
                                "--keys=^S3^F0^F0^#402^#402^#402^ 2$0.1$^ 8$0.1$",
@@ -4846,6 +4907,54 @@ TEST_F(ProgramRun, WallDimensionsAreMadeOnTwoWallsByTypedPoints) {
   }));
 }
 
+// The wall dimensions of two walls made as above, then the second exploded: the command's Shift+F9
+// (the text menu), F1, the window selection (F3) and a window around the second wall dimension given
+// by two typed points; back out of the selection, the menus and the command (five times Shift+F10),
+// zoom to the whole drawing and end with saving. The saved drawing holds the first wall dimension,
+// linked to its wall, and the second's rows as plain dimensions on the current layer; the second
+// wall has no link left.
+TEST_F(ProgramRun, AWallDimensionIsExplodedIntoItsRowsThroughAWindow) {
+  constexpr double kMetre = 1000 / 0.79375;
+  ASSERT_NO_FATAL_FAILURE(SeedTwoWallsInAZone());
+  const std::string shot = ShotFile("walldims_exploded.png");
+  // The last point typed is 10 m along x, on the second wall's upper side: the window's corners are
+  // typed from there (polar, from the last point) at about (5.57, -0.76) and (10.87, 4.54).
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=^S3^F0^F0^#402^#402^#402^ 2$0.1$^ 8$0.1$",
+                               "--keys=^S9^F1^F3^ 4.5$190$^ 7.5$45$^S0^S0^S0^S0^S0^S8^F1", "--keys=^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<std::size_t> walls;
+  std::vector<const TEntityRecord*> wallDims, rows;
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    const TEntityRecord& e = drawing.entities[i];
+    if (e.type == TEntityType::wall) walls.push_back(i);
+    if (e.type == TEntityType::wallDim) wallDims.push_back(&e);
+    if (e.type == TEntityType::disTxt) rows.push_back(&e);
+  }
+  ASSERT_EQ(walls.size(), 2U);
+  ASSERT_EQ(wallDims.size(), 1U);
+  EXPECT_EQ(wallDims[0]->WallLyrIndex, drawing.entities[walls[0]].index);
+  for (std::size_t k = 0; k < 2; ++k) {
+    int links = 0;
+    for (const TEntityRecord& item : drawing.wallItems[walls[k]]) links += item.type == TEntityType::wallDimLink;
+    EXPECT_EQ(links, k == 0 ? 1 : 0) << k;
+  }
+  // The second wall's three rows of one stretch each: 4 m along its upper side, from 6 m to 10 m.
+  ASSERT_EQ(rows.size(), 3U);
+  for (const TEntityRecord* row : rows) {
+    EXPECT_NEAR(std::hypot(row->dmpt2.x - row->dmpt1.x, row->dmpt2.y - row->dmpt1.y) / kMetre, 4.0, 1e-3);
+    EXPECT_NEAR(std::min(row->dmpt1.x, row->dmpt2.x) / kMetre, 6.0, 1e-3);
+    EXPECT_GT(row->dmpt3.y, 0);
+  }
+}
+
+// A wall of 10 m with a door and a window and its wall dimension of three rows on its plus side: the
+// root menu's move (F1) takes the wall 1 m up, picked on its face, and the drawing is exported as
+// DXF and saved. The wall dimension has followed its wall, and the DXF file holds its rows.
 TEST_F(ProgramRun, AWallDimensionFollowsItsMovedWallAndIsExported) {
   constexpr double kMetre = 1000 / 0.79375;
   const float m = static_cast<float>(kMetre);
@@ -5027,12 +5136,14 @@ TEST_F(ProgramRun, AReferencedDrawingShowsItsListedLayerAndAMissingOneIsKept) {
 
 // The terrain model from the 3D menu: a drawing of three 3D contour lines, written here, is opened;
 // the keys reach the terrain command through the surface sub-menu (3D menu, Shift+F10, F2, F8), a
-// window selects the lines, Shift+F8 builds a 4 x 4 grid and the drawing is saved. Reopened, it holds
-// the lines, 2·4·4 triangles and the four skirts, with heights within the contours' range.
-// Disabled: the started program does not come back to the root with these keys (it waits until the
-// run's time is up, even when the command is only entered and left), so the key path out of the
-// surface sub-menu is still to be found; the command itself is covered on the engine harness.
-TEST_F(ProgramRun, DISABLED_TheTerrainModelIsBuiltFromSelectedContourLines) {
+// window from (0.5, 0.5) to about (17.8, 10.5) selects the lines, Shift+F8 builds a 4 x 4 grid: its
+// divisions are typed in the command (F8, F9), as opening lifts stored ones below 20 to 20. Back
+// out of the command, the surface sub-menu and the shapes page (three times Shift+F10), the view
+// menu (Shift+F9) sets the isometric view (F6); Shift+F10 and Shift+F8 leave for the root, whose
+// second page zooms to the whole drawing and ends with saving. Reopened, the drawing holds the
+// lines, 2·4·4 triangles and the four skirts, with heights within the contours' range. KV_SHOT_DIR
+// keeps the picture of the isometric view.
+TEST_F(ProgramRun, TheTerrainModelIsBuiltFromSelectedContourLines) {
   constexpr double kMetre = 1000 / 0.79375;
   const float m = static_cast<float>(kMetre);
   {
@@ -5052,17 +5163,18 @@ TEST_F(ProgramRun, DISABLED_TheTerrainModelIsBuiltFromSelectedContourLines) {
       ASSERT_TRUE(AddEntity(contour, CurrentEntityStyle(), layer));
       CloseLayerGroup(layer);
     }
+    // Opening resets the terrain settings of a drawing whose smoothing lies outside 1..10, as a new
+    // drawing's 50 does: this one keeps its base depth, as a drawing the command has worked on does.
     TViewState& view = ViewState();
-    view.SetTerrainDivisionsX(4);
-    view.SetTerrainDivisionsY(4);
     view.SetTerrainBaseDepth(1 * m);
+    view.SetTerrainSmoothing(1);
     ASSERT_TRUE(WriteDrawingHeader());
     CloseRecordStore(DrawingStore(), false);
   }
-  const char* keep = std::getenv("KV_SHOT_DIR");
-  const std::string shot = keep ? std::string(keep) + "/terrain.png" : Work("terrain.png");
+  const std::string shot = ShotFile("terrain.png");
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
-                               "--keys=S8^S0^F2^F8^F3^ 0.5$0.5$^ 20$15$^S8", "--keys=^S0^S0^S0^S8^S9^F5"},
+                               "--keys=S8^S0^F2^F8^F8^4$^F9^4$^F3^ 0.7071$45$^ 20$30$^S8",
+                               "--keys=S0^S0^S0^S9^F6^S0^S8^S0^S8^F1", "--keys=S9^F5"},
                               30);
   ASSERT_EQ(run.code, 0) << run.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));

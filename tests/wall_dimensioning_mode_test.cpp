@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "annotation/dimensions/dimension_inputs.h"
@@ -31,9 +34,12 @@
 #include "database/records/wall_dim_subs.h"
 #include "database/records/wall_items.h"
 #include "database/undo/undo_journal.h"
+#include "display/generators/dimension_generators.h"
 #include "display/generators/wall_dimension_generator.h"
+#include "display/ports/exchange.h"
 #include "engine/input/key_conversion.h"
 #include "engine/selection/selection_modes.h"
+#include "foundation/testing/port_fake.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/text/length_format.h"
 #include "geometry/wall_axis.h"
@@ -693,6 +699,60 @@ TEST_F(WallDimensioningModeTest, ExplosionTextHeightsAndArcRows) {
     EXPECT_EQ(rows, c.rows) << c.radius;
   }
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
+// A wall with a door and a window: the texts its wall dimension is drawn with are the texts of its
+// explosion, the rows' length texts as the dimensions they became draw them and the openings' size
+// texts as they were placed.
+TEST_F(WallDimensioningModeTest, ExplodedRowsDrawTheTextsOfTheirWallDimension) {
+  TEntityRecord wall = Wall({0, 0, 0}, {3000, 0, 0});
+  for (const auto& [kind, back, length] : {std::tuple<std::int16_t, float, float>{2, 500, 900}, {1, 1800, 600}}) {
+    TEntityRecord o = testing::TWallFixture::Opening(wall, kind, wall.Bound.back + back, length);
+    o.Bound.base = kind == 1 ? 900 : 0;
+    o.Bound.hite = 2100;
+    o.Depth = kWidth;
+    ASSERT_TRUE(AddWallItem(o, wall));
+    ASSERT_TRUE(StoreEntity(wall, false, false, true));
+  }
+  Start();
+  h().Point(1450, kFace - 2); h().Run();
+  h().Key(kBackKey); h().Run();
+  const TEntityRecord dim = WallDims().at(0);
+
+  struct TTexts final : TWallDimSink {
+    std::vector<std::string> texts;
+    bool Part(TEntityRecord& part) override {
+      if (part.type == TEntityType::chars) texts.push_back(part.txt.Str());
+      return true;
+    }
+  } drawn;
+  WalkWallDimension(dim, drawn);
+
+  BeginUndoStep();
+  ASSERT_TRUE(ExplodeWallDimension(dim, DrawingSettings().CurrentLayer(), false));
+  EndUndoStep(6131);
+  class TParts final : public testing::TPortFake<TExportWriterPort> {
+   public:
+    void ExportEntityRecord(const TEntityRecord& part) override {
+      if (part.type == TEntityType::chars) texts.push_back(part.txt.Str());
+    }
+    void ExportTextWithFace(const TEntityRecord& text, std::string_view) override { texts.push_back(text.txt.Str()); }
+    std::vector<std::string> texts;
+  } exploded;
+  const std::vector<TEntityRecord> rows = All(TEntityType::disTxt);
+  ASSERT_GE(rows.size(), 5u);  // the inner and outer rows, and the parts row between the openings
+  DrawingSettings().SetShort(kDimensionTargetAt, kDimensionPartsExported);
+  for (TEntityRecord row : rows) {
+    TDisplayContext context;
+    VectoriseDimension(context, row, 1, nullptr, nullptr, IdentityMatrix);
+  }
+  DrawingSettings().SetShort(kDimensionTargetAt, 0);
+  for (const TEntityRecord& text : All(TEntityType::chars)) exploded.texts.push_back(text.txt.Str());
+  std::sort(drawn.texts.begin(), drawn.texts.end());
+  std::sort(exploded.texts.begin(), exploded.texts.end());
+  EXPECT_EQ(exploded.texts, drawn.texts);
+  EXPECT_GT(drawn.texts.size(), rows.size());  // the openings' size texts too
+  Undo();
 }
 
 }  // namespace wall_dimensioning_mode_test
