@@ -1,10 +1,13 @@
 #include "walls/parametric/window_door_symbols.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,15 +24,16 @@
 #include "database/records/entity_init.h"
 #include "database/records/entity_record.h"
 #include "database/records/path_chains.h"
+#include "database/regions/contour_trace.h"
 #include "database/symbols/symbol_defs.h"
 #include "display/pipeline/palette.h"
 #include "engine/input/event_gate.h"
 #include "engine/input/event_layer.h"
 #include "foundation/core/date_time.h"
+#include "geometry/tolerance.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/seams.h"
 #include "foundation/ports/shell.h"
-#include "foundation/text/message_file.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
@@ -40,7 +44,7 @@
 #include "platform/message_box.h"
 #include "symbols/library/symbol_define.h"
 #include "symbols/library/symbol_files.h"
-#include "walls/outline/outline_trace.h"
+#include "foundation/modes/prompt_lines.h"
 #include "walls/parametric/window_elements.h"
 #include "walls/parametric/window_module_bindings.h"
 #include "walls/ports/catalogue.h"
@@ -63,6 +67,9 @@ constexpr int kTextSymbolName = 3213;
 constexpr int kTextHoleName = 3214;
 constexpr std::uint8_t kRedrawKey = 117;  // "u"
 constexpr double kHoleProbe = 5000;
+constexpr std::int16_t kTraceBrokenOff = Msg(3159);
+constexpr std::int16_t kTraceNotClosed = Msg(3097);
+constexpr std::int16_t kTraceNothingFound = Msg(3028);
 constexpr int kLayerNameTries = 100000;
 // The folder the construction module is told about; it keeps nothing there.
 constexpr const char* kModuleInfoFolder = "C:\\OV\\";
@@ -128,7 +135,7 @@ extern "C" std::int32_t WindowBuildScene(std::uint32_t* handle, double* width, d
 
 std::string MessageText(std::int16_t n) {
   TShortString s;
-  GetMessageString(n, s);
+  AssignMessageText(s, kShortStringMax, n);
   return std::string(s.View());
 }
 
@@ -409,17 +416,56 @@ TVec3 SnapSingle(double x, double y, double z) {
   return MakeVec(float(SnapWindowCoordinate(x)), float(SnapWindowCoordinate(y)), float(SnapWindowCoordinate(z)));
 }
 
-// The outline around the geometry, from a point far left of it: its vertices (at most 36, snapped)
-// with the extents widened by them. The outline entity goes again at once.
-bool FindHoleOutline(TEntityAddress layer, const TVec3& base, std::vector<TVec3>& outline, TWindowExtents& extents) {
+// The plan edges of the groups as lines on the layer: both faces and the edges between them. A
+// slab traced by its base polygon alone would show an upright face as a stroke without area.
+void AddPlanEdges(const std::vector<TWindowGroup>& groups, TEntityAddress layer) {
+  // Each edge once: faces seen edge-on give the same stroke many times, which the trace would
+  // take for spikes.
+  std::set<std::array<float, 4>> edges;
+  const auto line = [&](const double* p, const double* q) {
+    std::array<float, 4> e{float(p[0]), float(p[1]), float(q[0]), float(q[1])};
+    if (std::make_pair(e[2], e[3]) < std::make_pair(e[0], e[1])) e = {e[2], e[3], e[0], e[1]};
+    if (e[0] != e[2] || e[1] != e[3]) edges.insert(e);
+  };
+  for (const TWindowGroup& g : groups) {
+    const std::size_t n = g.pairs.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t j = (i + 1) % n;
+      line(g.pairs[i].b, g.pairs[j].b);
+      line(g.pairs[i].a, g.pairs[j].a);
+      line(g.pairs[i].b, g.pairs[i].a);
+    }
+  }
+  for (const std::array<float, 4>& e : edges) {
+    TEntityRecord r;
+    InitEntityRecord(r, TEntityType::line);
+    r.pt1 = MakeVec(e[0], e[1], 0);
+    r.pt2 = MakeVec(e[2], e[3], 0);
+    AddEntity(r, CurrentEntityStyle(), layer);
+  }
+}
+
+// The outline around the geometry, traced from a point left of it: its vertices (at most 36,
+// snapped) with the extents widened by them. The messages of a failed trace are the boundary
+// command's.
+bool FindHoleOutline(TEntityAddress layer, const TVec3& base, double middleY, std::vector<TVec3>& outline,
+                     TWindowExtents& extents) {
   TEntityFilter filter;
   InitEntityFilter(filter);
   SetFilterLayer(filter, layer);
-  TEntityRecord polyline;
-  float length = 0, area = 0;
-  const TVec3 probe = MakeVec(float(base.x - kHoleProbe), base.y, base.z);
-  if (!CreateOutlineByBoundary(probe, filter, polyline, length, area, layer, 0, 0)) return false;
-  WalkPath(DrawingStore(), polyline.firstVertex, [&](const TPathCursor& v) {
+  FilterAllowType(filter, static_cast<int>(TEntityType::line));
+  // Left of the geometry at half its depth: the base point itself lies on the outline's lowest
+  // edge, where a ray along that edge crosses nothing. The trace's rays reach 2000 pixels, so a
+  // close zoom brings the point nearer.
+  const double distance = std::min(kHoleProbe, 1000.0 * GeometryState().WorldPixelSize);
+  const TVec3 probe = MakeVec(float(base.x - distance), float(middleY), base.z);
+  TEntityAddress head, tail;
+  const std::int16_t result = TraceOuterBoundary(probe, head, tail, filter);
+  if (result != kTraceClosed) {
+    ShowInfoMessage(result == kTraceBroken ? kTraceBrokenOff : result == kTraceOpen ? kTraceNotClosed : kTraceNothingFound);
+    return false;
+  }
+  WalkPath(DrawingStore(), head, [&](const TPathCursor& v) {
     if (outline.size() >= std::size_t(kMaxPolygonVertices)) return false;
     const TVec3 p = SnapSingle(v.pnt.x, v.pnt.y, v.pnt.z);
     outline.push_back(p);
@@ -428,14 +474,12 @@ bool FindHoleOutline(TEntityAddress layer, const TVec3& base, std::vector<TVec3>
     extents.maxZ = std::max(extents.maxZ, double(p.z));
     return true;
   });
-  DeleteEntity(polyline);
+  FreePathChain(DrawingStore(), head, tail);
   return outline.size() >= 3;
 }
 
 void ShowSkipped(int skipped) {
-  TShortString text;
-  GetMessageString(kGroupsSkipped, text);
-  ShowStatusText(kStatusError, std::string(text.View()) + std::to_string(skipped));
+  ShowStatusText(kStatusError, MessageText(kGroupsSkipped) + std::to_string(skipped));
 }
 
 }  // namespace window_door
@@ -586,7 +630,17 @@ bool GenerateWindowDoorSymbol(winmod::THandle handle, const std::string& workFol
       const TVec3 base = SnapSingle(float(extents.minX), float(extents.minY), float(extents.maxZ));
       std::vector<TVec3> outline;
       TWindowExtents holeExtents = extents;
-      const bool haveOutline = !elements.groups.empty() && FindHoleOutline(layer.Address(), base, outline, holeExtents);
+      bool haveOutline = false;
+      if (!elements.groups.empty()) {
+        TTemporaryLayer plan;
+        if (plan.Made()) {
+          AddPlanEdges(elements.groups, plan.Address());
+          double maxY = -1e120;
+          for (const TWindowGroup& g : elements.groups)
+            for (const TWindowPointPair& p : g.pairs) maxY = std::max({maxY, p.a[1], p.b[1]});
+          haveOutline = FindHoleOutline(plan.Address(), base, (extents.minY + maxY) / 2, outline, holeExtents);
+        }
+      }
       const TVec3 holeBase = SnapSingle(float(holeExtents.minX), float(holeExtents.minY), float(holeExtents.maxZ));
       if (haveOutline) {
         TTemporaryLayer second;
