@@ -1,11 +1,14 @@
 #include "catalogue/catalogue_services.h"
 
 #include "catalogue/dm/data_module.h"
+#include "catalogue/lists/catalogue_links.h"
+#include "catalogue/ports/seams.h"
 #include "catalogue/linked_values/table_lookup_port.h"
 #include "catalogue/lists/catalogue_database_port.h"
 #include "catalogue/navigator/db_browser.h"
 #include "catalogue/selection/catalogue_selection.h"
 #include "shell/ports/catalogue.h"
+#include "walls/parametric/window_door_symbols.h"
 #include "walls/ports/catalogue.h"
 
 namespace kv {
@@ -25,6 +28,26 @@ class TCatalogueBrowserMenu final : public TComponentBrowserMenuPort {
       // The browser has shown what went wrong.
     }
   }
+  void EditWindowDoorSymbol(int kind) override {
+    if (kind == kWindowSymbol || kind == kDoorSymbol) EditWindowDoor3DSymbol(kind, GetWorkFolder());
+  }
+};
+
+// The item editors: windows and doors in the parametric symbol editor; the 2D component editor is
+// an outside program that no system here has.
+class TCatalogueEditors final : public TCatalogueEditorPort {
+ public:
+  int EditWindowDoor3DSymbol(int kind, const std::string& workingFolder) override {
+    return kv::EditWindowDoor3DSymbol(kind, workingFolder);
+  }
+  int RunComponentEditor(int, const std::string&) override { return 0; }
+};
+
+// What the symbol editor asks of the 2D component editor: absent, so its step counts as accepted.
+class TAbsentComponentEditor final : public TComponentEditorPort {
+ public:
+  bool ComponentEditorPresent() override { return false; }
+  int RunComponentEditor(int, const std::string&) override { return 1; }
 };
 
 // A link's record: the browsers of the catalogue choose for the catalogue selection, not for a
@@ -59,6 +82,10 @@ void InstallCatalogueServices() {
   InstallComponentBrowserMenuPort(&browserMenu);
   static TElementCatalogue elementCatalogue;
   InstallElementCataloguePort(&elementCatalogue);
+  static TCatalogueEditors editors;
+  InstallCatalogueEditorPort(&editors);
+  static TAbsentComponentEditor componentEditor;
+  InstallComponentEditorPort(&componentEditor);
 }
 
 void RegisterCatalogueModes() { RegisterCatalogueSelectionMode(); }

@@ -3746,7 +3746,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
                            "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort",
                            "THelpViewerPort", "TFillPort", "TLineTypePort", "TZoneTableEditorPort",
-                           "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort"}) {
+                           "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort",
+                           "TCatalogueEditorPort", "TComponentEditorPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -3759,6 +3760,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TExportOfficeLinkPort",
       "TImageSlotAreaPort",
       "TKeyMenuPort",
+      "TLayerScenePort",
       "TMacroDialogAreaPort",
       "TMacroDialogItemPort",
       "TMacroDialogPort",
