@@ -2,7 +2,7 @@
 
 #include "catalogue/dm/data_module.h"
 #include "catalogue/lists/catalogue_links.h"
-#include "catalogue/ports/seams.h"
+#include "catalogue/items/item_editors.h"
 #include "catalogue/linked_values/table_lookup_port.h"
 #include "catalogue/lists/catalogue_database_port.h"
 #include "catalogue/navigator/db_browser.h"
@@ -31,23 +31,6 @@ class TCatalogueBrowserMenu final : public TComponentBrowserMenuPort {
   void EditWindowDoorSymbol(int kind) override {
     if (kind == kWindowSymbol || kind == kDoorSymbol) EditWindowDoor3DSymbol(kind, GetWorkFolder());
   }
-};
-
-// The item editors: windows and doors in the parametric symbol editor; the 2D component editor is
-// an outside program that no system here has.
-class TCatalogueEditors final : public TCatalogueEditorPort {
- public:
-  int EditWindowDoor3DSymbol(int kind, const std::string& workingFolder) override {
-    return kv::EditWindowDoor3DSymbol(kind, workingFolder);
-  }
-  int RunComponentEditor(int, const std::string&) override { return 0; }
-};
-
-// What the symbol editor asks of the 2D component editor: absent, so its step counts as accepted.
-class TAbsentComponentEditor final : public TComponentEditorPort {
- public:
-  bool ComponentEditorPresent() override { return false; }
-  int RunComponentEditor(int, const std::string&) override { return 1; }
 };
 
 // A link's record: the browsers of the catalogue choose for the catalogue selection, not for a
@@ -82,10 +65,7 @@ void InstallCatalogueServices() {
   InstallComponentBrowserMenuPort(&browserMenu);
   static TElementCatalogue elementCatalogue;
   InstallElementCataloguePort(&elementCatalogue);
-  static TCatalogueEditors editors;
-  InstallCatalogueEditorPort(&editors);
-  static TAbsentComponentEditor componentEditor;
-  InstallComponentEditorPort(&componentEditor);
+  InstallCatalogueItemEditors();
 }
 
 void RegisterCatalogueModes() { RegisterCatalogueSelectionMode(); }

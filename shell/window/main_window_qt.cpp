@@ -478,7 +478,13 @@ void TDlgKavrel32Main::CreateMenus() {
     QAction* action = test->addAction(Utf8(item.caption));
     const int kind = item.kind;
     QObject::connect(action, &QAction::triggered, this, [this, kind] {
-      QMetaObject::invokeMethod(this, [kind] { ComponentBrowserMenuPort().EditWindowDoorSymbol(kind); }, Qt::QueuedConnection);
+      // The symbol is built on layers of the drawing: only while the core waits for input.
+      QMetaObject::invokeMethod(
+          this,
+          [this, kind] {
+            if (gate_.IsWaiting()) ComponentBrowserMenuPort().EditWindowDoorSymbol(kind);
+          },
+          Qt::QueuedConnection);
     });
     menu_->AddItem(item.name, action);
   }

@@ -37,6 +37,7 @@
 #include "symbols/library/symbol_define.h"
 #include "symbols/library/symbol_files.h"
 #include "walls/parametric/window_module_bindings.h"
+#include "walls/testing/window_symbol_files.h"
 #include "walls/ports/catalogue.h"
 
 namespace kv {
@@ -138,11 +139,7 @@ class WindowSymbols : public ::testing::Test {
  protected:
   WindowSymbols() : u(2) {
     GeometryState().WorldPixelSize = 0.01f;
-    // Message texts as shipped, so that the symbol files carry the program's identification.
-    Hooks().messageText = [texts = testing::ShippedMessageTexts()](int n) {
-      const auto it = texts.find(n);
-      return it != texts.end() ? it->second : std::string();
-    };
+    testing::UseShippedMessageTexts();
     InitConfigFileNames();
     fs::create_directories(HomeDirectory());
     SetWindowModuleNames("ovtest", "ovtest");
@@ -167,19 +164,8 @@ class WindowSymbols : public ::testing::Test {
   }
   std::string Par() const { return testing::ReadFileBytes(WindowParameterFile(work)); }
   bool SymbolMade() const { return fs::exists(WindowSymbolPath(work) + ".SM6"); }
-  // The members of a symbol file read back into the drawing.
   std::vector<TEntityRecord> Members(const std::string& path, const std::string& name) {
-    std::vector<TEntityRecord> out;
-    TSymbolDefRecord def;
-    if (ReadSymbolFile(def, path, name) != kSymbolFileRead) return out;
-    for (TEntityAddress at = def.first; !IsNilAddress(at) && out.size() < 1000;) {
-      TEntityRecord r;
-      if (!ReadEntity(r, at)) break;
-      out.push_back(r);
-      if (SameAddress(at, def.last)) break;
-      at = r.next;
-    }
-    return out;
+    return testing::SymbolFileMembers(path, name);
   }
   std::vector<std::string> LayerNames() const {
     std::vector<std::string> names;

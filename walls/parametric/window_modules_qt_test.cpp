@@ -31,6 +31,7 @@
 #include "symbols/library/symbol_files.h"
 #include "walls/parametric/window_door_symbols.h"
 #include "walls/parametric/window_module_bindings.h"
+#include "walls/testing/window_symbol_files.h"
 
 namespace kv {
 namespace {
@@ -45,10 +46,7 @@ class OurWindowModules : public ::testing::Test {
  protected:
   OurWindowModules() : u(2) {
     GeometryState().WorldPixelSize = 1;
-    Hooks().messageText = [texts = testing::ShippedMessageTexts()](int n) {
-      const auto it = texts.find(n);
-      return it != texts.end() ? it->second : std::string();
-    };
+    testing::UseShippedMessageTexts();
     InitConfigFileNames();
     fs::create_directories(HomeDirectory());
     DrawingSettings().SetLengthUnitSystem(kUnitsMetres);
@@ -78,17 +76,7 @@ class OurWindowModules : public ::testing::Test {
     return result;
   }
   std::vector<TEntityRecord> Members(const std::string& name) {
-    std::vector<TEntityRecord> out;
-    TSymbolDefRecord def;
-    if (ReadSymbolFile(def, WindowSymbolPath(work), name) != kSymbolFileRead) return out;
-    for (TEntityAddress at = def.first; !IsNilAddress(at) && out.size() < 1000;) {
-      TEntityRecord r;
-      if (!ReadEntity(r, at)) break;
-      out.push_back(r);
-      if (SameAddress(at, def.last)) break;
-      at = r.next;
-    }
-    return out;
+    return testing::SymbolFileMembers(WindowSymbolPath(work), name);
   }
 
   testing::TUndoFixture u;
