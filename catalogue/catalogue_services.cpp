@@ -1,11 +1,14 @@
 #include "catalogue/catalogue_services.h"
 
 #include "catalogue/dm/data_module.h"
+#include "catalogue/lists/catalogue_links.h"
+#include "catalogue/items/item_editors.h"
 #include "catalogue/linked_values/table_lookup_port.h"
 #include "catalogue/lists/catalogue_database_port.h"
 #include "catalogue/navigator/db_browser.h"
 #include "catalogue/selection/catalogue_selection.h"
 #include "shell/ports/catalogue.h"
+#include "walls/parametric/window_door_symbols.h"
 #include "walls/ports/catalogue.h"
 
 namespace kv {
@@ -24,6 +27,9 @@ class TCatalogueBrowserMenu final : public TComponentBrowserMenuPort {
     } catch (const std::exception&) {
       // The browser has shown what went wrong.
     }
+  }
+  void EditWindowDoorSymbol(int kind) override {
+    if (kind == kWindowSymbol || kind == kDoorSymbol) EditWindowDoor3DSymbol(kind, GetWorkFolder());
   }
 };
 
@@ -59,6 +65,7 @@ void InstallCatalogueServices() {
   InstallComponentBrowserMenuPort(&browserMenu);
   static TElementCatalogue elementCatalogue;
   InstallElementCataloguePort(&elementCatalogue);
+  InstallCatalogueItemEditors();
 }
 
 void RegisterCatalogueModes() { RegisterCatalogueSelectionMode(); }

@@ -37,6 +37,7 @@
 #include "render/render_services.h"
 #include "shell/shell_services.h"
 #include "symbols/ports/port_list.h"
+#include "walls/parametric/window_module_bindings.h"
 #include "walls/ports/port_list.h"
 #include "symbols/symbol_services.h"
 #include "walls/wall_services.h"
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
   kv::InstallBuildingServices();
   if (forms) kv::InstallBuildingForms();
   kv::SetBuildingUnattended(!forms);
+  kv::SetWindowModulesUnattended(!forms);
   kv::RegisterBuildingModes();
   kv::RegisterModel3DModes();
   kv::RegisterMacroModes();
@@ -256,5 +258,6 @@ int main(int argc, char** argv) {
   }
   shell.Close();
   kv::StopEventLayer();
+  kv::UnloadWindowModules();
   return window.StartFailed() ? kv::kStartupErrorExitCode : 0;
 }

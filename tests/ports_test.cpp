@@ -205,6 +205,8 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TTableLookupPort", "annotation", "catalogue", true},
       {"TTableChooserPort", "walls", "catalogue", true},
       {"TElementCataloguePort", "walls", "catalogue", true},
+      {"TComponentEditorPort", "walls", "catalogue", true},
+      {"TLayerScenePort", "walls", "links", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

@@ -3852,7 +3852,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
                            "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort",
                            "THelpViewerPort", "TFillPort", "TLineTypePort", "TZoneTableEditorPort",
-                           "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort"}) {
+                           "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort",
+                           "TCatalogueEditorPort", "TComponentEditorPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -3865,6 +3866,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TExportOfficeLinkPort",
       "TImageSlotAreaPort",
       "TKeyMenuPort",
+      "TLayerScenePort",
       "TMacroDialogAreaPort",
       "TMacroDialogItemPort",
       "TMacroDialogPort",

@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "annotation/testing/shipped_messages.h"
 #include "catalogue/items/btl_item.h"
+#include "catalogue/items/item_editors.h"
 #include "catalogue/items/catalogue_errors.h"
 #include "catalogue/items/default_wall_symbol.h"
 #include "catalogue/lists/btl_items.h"
@@ -26,10 +29,14 @@
 #include "foundation/testing/port_fake.h"
 #include "foundation/testing/source_dir.h"
 #include "platform/codepages.h"
+#include "platform/dynamic_library.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/testing/file_faults.h"
 #include "platform/testing/temp_folder.h"
+#include "symbols/library/symbol_files.h"
+#include "walls/parametric/window_module_bindings.h"
+#include "walls/ports/catalogue.h"
 
 namespace kv {
 namespace catalogue_items_test {
@@ -394,6 +401,38 @@ TEST_F(Catalogue, AnEditUpdatesTheRecordAndCopiesTheSymbolsBack) {
   EXPECT_TRUE(std::find(editor.seenFiles.begin(), editor.seenFiles.end(), "g_0.SM6") != editor.seenFiles.end());
   // Without "mb-Params" the parameter file of the catalogue is not touched.
   EXPECT_EQ(FileBytes(sym.Path("TRV/OKNA/ok1.PAR")), "[Old]\r\nX=1\r\n");
+}
+
+// The program's editors: a window item's edit runs the parametric symbol cycle (here against the
+// scripted window modules, whose dialog accepts) and the new 3D and hole symbols come back.
+TEST_F(Catalogue, AWindowItemsEditMakesItsSymbolInTheParametricEditor) {
+  std::int32_t error = 0;
+  const platform::TModuleHandle scripted = platform::LoadModule("ovtest", error);
+  ASSERT_NE(scripted, nullptr);
+  reinterpret_cast<void (*)()>(platform::ModuleEntry(scripted, "OvTestReset"))();
+  const std::int32_t accept[] = {1};
+  reinterpret_cast<void (*)(const std::int32_t*, std::int32_t)>(platform::ModuleEntry(scripted, "OvTestDialogResults"))(
+      accept, 1);
+  // The symbol files carry the shipped identification; the catalogue's own texts stay.
+  const auto catalogueTexts = Hooks().messageText;
+  Hooks().messageText = [catalogueTexts, shipped = testing::ShippedMessageTexts()](int n) {
+    static const std::set<int> own = {2155, 2274, 2396, 2737, 2738, 2748, 2749, 6248, 6485, 6823, 6824, 6825, 6826};
+    const auto it = shipped.find(n);
+    return own.count(n) == 0 && it != shipped.end() ? it->second : catalogueTexts(n);
+  };
+  testing::FakeMessageBoxes boxes;
+  SetWindowModuleNames("ovtest", "ovtest");
+  InstallCatalogueItemEditors();
+  fs::create_directories(sym.Path("TRV/OKNA"));
+  auto windows = TCommonBtlItems::Create<TWindowItems>();
+  auto* window = static_cast<TWindowItem*>(windows->Items(0));
+  const bool edited = window->Edit();
+  InstallCatalogueEditorPort(&editor);
+  InstallComponentEditorPort(nullptr);
+  SetWindowModuleNames(kWindowDialogModuleName, kWindowConstructionModuleName);
+  platform::FreeModule(scripted);
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(ReadSymbolFileVersion(sym.Path("TRV/OKNA/ok1")), 1);
 }
 
 TEST_F(Catalogue, TheParameterFileRoundTripsAndWritesCentimetres) {

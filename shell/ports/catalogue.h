@@ -13,6 +13,8 @@ class TComponentBrowserMenuPort {
   // The item's tag: 1 windows, 2 doors, 3 window jambs, 4 door jambs, 5 walls. The browser is
   // shown modally for looking and upkeep; what it chooses is not taken into the drawing.
   virtual void OpenComponentBrowser(int tag) = 0;
+  // The parametric symbol editor of windows (1) and doors (2) on the catalogue's working folder.
+  virtual void EditWindowDoorSymbol(int kind) = 0;
 };
 
 // The default shows nothing.

@@ -6,6 +6,7 @@ namespace {
 class TNoComponentBrowserMenu final : public TComponentBrowserMenuPort {
  public:
   void OpenComponentBrowser(int) override {}
+  void EditWindowDoorSymbol(int) override {}
 };
 
 }  // namespace

@@ -468,6 +468,26 @@ void TDlgKavrel32Main::CreateMenus() {
       QMetaObject::invokeMethod(this, [tag] { ComponentBrowserMenuPort().OpenComponentBrowser(tag); }, Qt::QueuedConnection);
     });
   }
+  // The parametric window and door symbols, in the catalogue's working folder.
+  const struct {
+    const char* caption;
+    const char* name;
+    int kind;
+  } symbols[] = {{"Okno 3D", "Okno3D", 1}, {"Dveře 3D", "Dvere3D", 2}};
+  for (const auto& item : symbols) {
+    QAction* action = test->addAction(Utf8(item.caption));
+    const int kind = item.kind;
+    QObject::connect(action, &QAction::triggered, this, [this, kind] {
+      // The symbol is built on layers of the drawing: only while the core waits for input.
+      QMetaObject::invokeMethod(
+          this,
+          [this, kind] {
+            if (gate_.IsWaiting()) ComponentBrowserMenuPort().EditWindowDoorSymbol(kind);
+          },
+          Qt::QueuedConnection);
+    });
+    menu_->AddItem(item.name, action);
+  }
 }
 
 // "Nápověda": the program's own help in the text console (the help command 6100, posted as a key

@@ -1,5 +1,6 @@
 #include "symbols/library/symbol_files.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -371,5 +372,17 @@ void SetTranslateSymbolColours(bool on) {
   SetSymbolInsertSettings(settings);
 }
 bool TranslateSymbolColours() { return SymbolInsertSettings().translateColours; }
+
+int ReadSymbolFileVersion(std::string_view path) {
+  TRecordStore& store = AuxiliaryStore();
+  TSymbolDefRecord def;
+  if (!OpenSymbolFileForPreview(path, store, def)) return -1;
+  TAttributeRecord version;
+  int value = 0;
+  if (FindAttributeIn(store, def.attrHead, "SYMVERSION", version))
+    value = version.typ == kAttrString ? std::atoi(std::string(version.str.View()).c_str()) : version.Int;
+  CloseRecordStoreEx(store, false, false);
+  return value;
+}
 
 }  // namespace kv

@@ -46,6 +46,10 @@ std::int16_t ReadSymbolFile(TSymbolDefRecord& def, std::string_view file, std::s
 // when the file does not open or is no symbol file the reader would take.
 bool OpenSymbolFileForPreview(std::string_view path, TRecordStore& store, TSymbolDefRecord& def);
 
+// The integer definition attribute "SYMVERSION" of a symbol file (a path without extension): 0
+// when the file has none, -1 when it does not open as a symbol file. The drawing is not touched.
+int ReadSymbolFileVersion(std::string_view path);
+
 // The drawing's switch for translating member colours while reading symbol files (kept in the
 // symbols menu's settings blob).
 void SetTranslateSymbolColours(bool on);

@@ -44,4 +44,22 @@ inline TElementCataloguePort& ElementCataloguePort() { return Port<TElementCatal
 // nullptr restores the default.
 inline void InstallElementCataloguePort(TElementCataloguePort* port) { InstallPort(port); }
 
+// The 2D component editor of the catalogue's record editors, run on a working folder's parameter
+// file for a window (1) or a door (2): 1 accepted, 2 back to the module's dialog, 0 cancelled.
+// The editor is an outside program; where it is absent its step counts as accepted.
+class TComponentEditorPort {
+ public:
+  static constexpr std::string_view kImplementer = "catalogue";
+  virtual ~TComponentEditorPort() = default;
+  virtual bool ComponentEditorPresent() = 0;
+  virtual int RunComponentEditor(int kind, const std::string& workFolder) = 0;
+};
+
+// The default has no editor.
+template <>
+TComponentEditorPort& DefaultPort<TComponentEditorPort>();
+inline TComponentEditorPort& ComponentEditorPort() { return Port<TComponentEditorPort>(); }
+// nullptr restores the default.
+inline void InstallComponentEditorPort(TComponentEditorPort* port) { InstallPort(port); }
+
 }  // namespace kv

@@ -1,5 +1,6 @@
 // The port defaults of the walls, and their listing.
 #include "walls/ports/catalogue.h"
+#include "walls/ports/links.h"
 #include "walls/ports/port_list.h"
 
 namespace kv {
@@ -19,6 +20,19 @@ class TNoElementCatalogue final : public TElementCataloguePort {
 };
 TNoElementCatalogue noElementCatalogue;
 
+class TNoComponentEditor final : public TComponentEditorPort {
+ public:
+  bool ComponentEditorPresent() override { return false; }
+  int RunComponentEditor(int, const std::string&) override { return 1; }
+};
+TNoComponentEditor noComponentEditor;
+
+class TNoLayerScene final : public TLayerScenePort {
+ public:
+  bool BuildCurrentLayerVisObject(std::uint32_t&, double&, double&, double&) override { return false; }
+};
+TNoLayerScene noLayerScene;
+
 }  // namespace wall_ports
 }  // namespace
 
@@ -32,9 +46,21 @@ TElementCataloguePort& DefaultPort<TElementCataloguePort>() {
   return wall_ports::noElementCatalogue;
 }
 
+template <>
+TComponentEditorPort& DefaultPort<TComponentEditorPort>() {
+  return wall_ports::noComponentEditor;
+}
+
+template <>
+TLayerScenePort& DefaultPort<TLayerScenePort>() {
+  return wall_ports::noLayerScene;
+}
+
 void ListWallPorts(TPortList& list) {
   ListPort<TTableChooserPort>(list, "TTableChooserPort", "walls");
   ListPort<TElementCataloguePort>(list, "TElementCataloguePort", "walls");
+  ListPort<TComponentEditorPort>(list, "TComponentEditorPort", "walls");
+  ListPort<TLayerScenePort>(list, "TLayerScenePort", "walls");
 }
 
 }  // namespace kv
