@@ -6,6 +6,7 @@
 #include "engine/ports/render.h"
 #include "files/drawing_preview.h"
 #include "files/open_drawing.h"
+#include "render/images/image_settings.h"
 #include "render/images/image_slots.h"
 #include "render/images/pof_file.h"
 #include "shell/startup/engine_startup.h"
@@ -74,6 +75,7 @@ void InstallRenderServices() {
   InstallImageSlotPort(&viewKindSlots);
   RegisterPofFormat();
   AllocImageSlots();
+  AllocImageTables();
   InstallImageSlotServices();
   InstallPofPreviewPort(&pofPreviews);
   OpenDrawingHooks().readImageAttributes = [] { ReadImageAttributes(ImageSlots()); };

@@ -3746,7 +3746,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
                            "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort",
                            "THelpViewerPort", "TFillPort", "TLineTypePort", "TZoneTableEditorPort",
-                           "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort"}) {
+                           "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort", "TImageSlotAreaPort",
+                           "TPofPreviewPort", "TRasterImagePort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -3757,15 +3758,12 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TBirdsEyeWindowPort",
       "TDisplayEventsPort",
       "TExportOfficeLinkPort",
-      "TImageSlotAreaPort",
       "TKeyMenuPort",
       "TMacroDialogAreaPort",
       "TMacroDialogItemPort",
       "TMacroDialogPort",
-      "TPofPreviewPort",
       "TPointInputShellPort",
       "TProjectPropertiesPort",
-      "TRasterImagePort",
       "TShadedViewPort",
       "TShadingPort",
       "TViewPort",
