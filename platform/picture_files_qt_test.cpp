@@ -51,7 +51,9 @@ TEST_F(QtPictureFiles, EveryFormatReadsToTheSameImage) {
                                   : std::string(f.extension) == "tif" ? QByteArray("tiff") : QByteArray(f.extension);
     if (!QImageReader::supportedImageFormats().contains(format)) continue;  // the plugin is not installed
     const std::string name = folder.Path(std::string("blocks.") + f.extension);
-    ASSERT_TRUE(blocks.save(QString::fromStdString(name), format.constData(), f.tolerance ? 100 : -1)) << name;
+    // Quality 100 makes WebP lossless.
+    const int quality = f.tolerance != 0 || format == "webp" ? 100 : -1;
+    ASSERT_TRUE(blocks.save(QString::fromStdString(name), format.constData(), quality)) << name;
     TPicture picture;
     std::string error;
     ASSERT_TRUE(ReadPictureFile(name, picture, error)) << name << ": " << error;

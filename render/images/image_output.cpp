@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@
 #include "foundation/ports/engine.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"
+#include "geometry/matrices.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "platform/print_library.h"
 #include "render/images/image_slots.h"
 #include "render/images/pof_file.h"
 
@@ -282,6 +285,73 @@ std::int16_t StreamPofImage(std::int32_t x, std::int32_t y, std::int16_t palette
     if (BreakPort().CheckBreak() != 0) break;
   }
   return 0;
+}
+
+bool CropSlotBitmap(const TImageSlot& slot, const TImagePrintJob& job, TRgbImage& part, std::int32_t& left,
+                    std::int32_t& top, std::int32_t& right, std::int32_t& bottom) {
+  if (!slot.picture || slot.picture->image.width <= 0 || slot.picture->image.height <= 0) return false;
+  std::unique_ptr<TRgbImage> picture = std::make_unique<TRgbImage>(slot.picture->image);
+  if (job.rotationRadians != 0) {
+    picture = RotateBitmap(std::move(picture), {255, 255, 255}, job.rotationRadians * 180 / 3.14159265358979323846);
+    if (!picture) return false;
+  }
+  // The device rectangle the (turned) picture covers.
+  const TVec3 corners[4] = {MakeVec(slot.lowerLeft.x, slot.lowerLeft.y, 0), MakeVec(slot.upperRight.x, slot.lowerLeft.y, 0),
+                            MakeVec(slot.upperRight.x, slot.upperRight.y, 0), MakeVec(slot.lowerLeft.x, slot.upperRight.y, 0)};
+  double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+  for (const TVec3& c : corners) {
+    const TVec3 d = TransformPoint(TransformPoint(c, job.rotation), job.worldToDevice);
+    x1 = std::min<double>(x1, d.x);
+    x2 = std::max<double>(x2, d.x);
+    y1 = std::min<double>(y1, d.y);
+    y2 = std::max<double>(y2, d.y);
+  }
+  if (!(x2 > x1) || !(y2 > y1)) return false;
+  // Cut to the crop window, whole picture pixels, so that what is printed keeps its scale.
+  const double cx1 = std::max<double>(x1, std::min(job.paperMin.x, job.paperMax.x));
+  const double cx2 = std::min<double>(x2, std::max(job.paperMin.x, job.paperMax.x));
+  const double cy1 = std::max<double>(y1, std::min(job.paperMin.y, job.paperMax.y));
+  const double cy2 = std::min<double>(y2, std::max(job.paperMin.y, job.paperMax.y));
+  if (!(cx2 > cx1) || !(cy2 > cy1)) return false;
+  const double sx = picture->width / (x2 - x1), sy = picture->height / (y2 - y1);
+  const std::int32_t c0 = std::clamp(static_cast<std::int32_t>(std::floor((cx1 - x1) * sx)), 0, picture->width - 1);
+  const std::int32_t c1 = std::clamp(static_cast<std::int32_t>(std::ceil((cx2 - x1) * sx)), c0 + 1, picture->width);
+  const std::int32_t r0 = std::clamp(static_cast<std::int32_t>(std::floor((y2 - cy2) * sy)), 0, picture->height - 1);
+  const std::int32_t r1 = std::clamp(static_cast<std::int32_t>(std::ceil((y2 - cy1) * sy)), r0 + 1, picture->height);
+  part = TRgbImage(c1 - c0, r1 - r0);
+  for (std::int32_t r = r0; r < r1; ++r)
+    std::copy_n(picture->pixels.data() + (std::size_t(r) * std::size_t(picture->width) + std::size_t(c0)) * 3,
+                std::size_t(c1 - c0) * 3, part.pixels.data() + std::size_t(r - r0) * std::size_t(c1 - c0) * 3);
+  left = static_cast<std::int32_t>(std::lround(x1 + c0 / sx));
+  right = static_cast<std::int32_t>(std::lround(x1 + c1 / sx));
+  top = static_cast<std::int32_t>(std::lround(y2 - r0 / sy));
+  bottom = static_cast<std::int32_t>(std::lround(y2 - r1 / sy));
+  // Nothing lands left of or below the paper's origin.
+  left = std::max(left, 0);
+  bottom = std::max(bottom, 0);
+  return right > left && top > bottom;
+}
+
+int PrintImageSlots(TImageSlotTable& slots, const TImagePrintJob& job) {
+  int refused = 0;
+  for (int n = 1; n <= kImageSlots; ++n) {
+    const TImageSlot& slot = *slots.Slot(n);
+    if (!slot.used || !slot.picture || !platform::FileExists(slot.fileName)) continue;
+    TRgbImage part;
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    if (!CropSlotBitmap(slot, job, part, left, top, right, bottom)) continue;
+    platform::TPrintBitmap bitmap;
+    bitmap.width = part.width;
+    bitmap.height = part.height;
+    bitmap.pixels.resize(std::size_t(part.width) * std::size_t(part.height));
+    const std::uint8_t* p = part.pixels.data();
+    for (std::uint32_t& pixel : bitmap.pixels) {
+      pixel = (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+      p += 3;
+    }
+    if (platform::PrintLibrary().stretchBmpOut(left, top, right, bottom, bitmap) != 0) ++refused;
+  }
+  return refused;
 }
 
 void DrawImageSlotOutline(const TVec3& lowerLeft, const TVec3& upperRight) {

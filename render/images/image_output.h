@@ -10,9 +10,11 @@
 #include <string_view>
 
 #include "geometry/vectors.h"
+#include "platform/bitmap_routines.h"
 
 namespace kv {
 
+struct TImageSlot;
 struct TImageSlotTable;
 
 // The output window in device pixels, inclusive: the drawing area the view maps into.
@@ -73,6 +75,23 @@ std::int16_t StreamZoom(std::int16_t zoom);
 std::int16_t StreamPofImage(std::int32_t x, std::int32_t y, std::int16_t paletteEntries, bool& monoOut, bool mirror,
                             bool inverted, bool transparent, std::int16_t zoom, bool usePalette,
                             std::string_view fileName, const TOutputWindow& window);
+
+// What the plot run hands the printed images: world to device as it plots (the layout's turn, then
+// the window onto the paper), the rotation's angle, and the crop window (the device paper window).
+struct TImagePrintJob {
+  TMat4 rotation{}, worldToDevice{};
+  double rotationRadians = 0;
+  TVec3 paperMin{}, paperMax{};
+};
+
+// The slot's picture as the print takes it: turned with the layout, cut to the crop window, with the
+// device rectangle of what is left (left < right, bottom < top). false when no part of it is inside,
+// the slot has no picture or the cut part would be empty.
+bool CropSlotBitmap(const TImageSlot& slot, const TImagePrintJob& job, TRgbImage& part, std::int32_t& left,
+                    std::int32_t& top, std::int32_t& right, std::int32_t& bottom);
+// Prints every used slot whose file is still there, opaque (transparency is a screen matter), through
+// the print library's stretchBmpOut; the number of pictures the library refused.
+int PrintImageSlots(TImageSlotTable& slots, const TImagePrintJob& job);
 
 // A slot in a view other than the plan: its rectangle and both diagonals in colour 1.
 void DrawImageSlotOutline(const TVec3& lowerLeft, const TVec3& upperRight);

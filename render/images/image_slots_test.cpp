@@ -21,8 +21,10 @@
 #include "display/testing/display_harness.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
+#include "geometry/matrices.h"
 #include "platform/bmp_file.h"
 #include "platform/message_box.h"
+#include "platform/print_library.h"
 #include "platform/testing/temp_folder.h"
 #include "render/images/image_output.h"
 #include "render/images/image_slots.h"
@@ -355,6 +357,47 @@ TEST_F(ImageSlotTest, AParallelViewShowsACrossedRectangle) {
   EXPECT_EQ(picture.find('2'), std::string::npos) << picture;
   EXPECT_NE(picture.find('1'), std::string::npos) << picture;
   ViewState().SetViewKind(0);
+}
+
+// Printing: the plot's world is device units twice over; the crop window cuts a slot lying partly
+// left of it at a whole picture pixel, its source starting at the cut width in picture pixels; a
+// transparent slot prints opaque; a refused picture is counted.
+TEST_F(ImageSlotTest, PrintedSlotsAreCutToTheCropWindowAndOpaque) {
+  TImageSlotTable& slots = ImageSlots();
+  std::string error;
+  ASSERT_TRUE(DefineImageSlot(slots, 1, Bitmap("pr.bmp", {"1234", "5678"}), false, true, false, error));
+  SetImageSlotCorners(slots, 1, TVec3{-4, 0, 0}, TVec3{4, 4, 0});
+  TImagePrintJob job;
+  SetIdentity(job.rotation);
+  job.worldToDevice = MakeScale(2, 2, 1);
+  job.paperMin = TVec3{0, 0, 0};
+  job.paperMax = TVec3{100, 100, 0};
+  TRgbImage part;
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_TRUE(CropSlotBitmap(*slots.Slot(1), job, part, left, top, right, bottom));
+  EXPECT_EQ(part.width, 2);
+  EXPECT_EQ(part.height, 2);
+  const TRgb three = GetPaletteRGB(3);
+  EXPECT_EQ(part.Pixel(0, 0), (std::array<std::uint8_t, 3>{three.blue, three.green, three.red}));
+  EXPECT_EQ((std::array{left, top, right, bottom}), (std::array{0, 8, 8, 0}));
+  // Outside the window: nothing.
+  job.paperMin = TVec3{50, 50, 0};
+  EXPECT_FALSE(CropSlotBitmap(*slots.Slot(1), job, part, left, top, right, bottom));
+  job.paperMin = TVec3{-100, -100, 0};
+
+  platform::THeadlessPrintLibrary library;
+  platform::InstallPrintLibrary(&library);
+  EXPECT_EQ(PrintImageSlots(slots, job), 0);
+  library.stretchBmpOutAnswer = 1;
+  EXPECT_EQ(PrintImageSlots(slots, job), 1);
+  platform::InstallPrintLibrary(nullptr);
+  // The whole picture, its left edge below 0 starting at 0; the transparent colour printed too.
+  const std::vector<std::string> calls = library.Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "stretchBmpOut 0 8 8 0 4x2");
+  ASSERT_TRUE(CropSlotBitmap(*slots.Slot(1), job, part, left, top, right, bottom));
+  EXPECT_EQ(part.Pixel(0, 1), (std::array<std::uint8_t, 3>{GetPaletteRGB(5).blue, GetPaletteRGB(5).green,
+                                                          GetPaletteRGB(5).red}));
 }
 
 }  // namespace
