@@ -552,10 +552,12 @@ TEST_F(ProgramRun, TheImageSlotsOfADrawingAreShownAndKeptWithIt) {
     const TZoomTable& zoom = ZoomTable();
     const float f = zoom.CurrentFactor() > 0 ? zoom.CurrentFactor() : 1.0f;
     const auto at = [&](float px, float py) { return TVec3{zoom.OriginX() + px / f, zoom.OriginY() + py / f, 0}; };
-    corners[0] = at(40, 60);
-    corners[1] = at(360, 300);
-    corners[2] = at(250, 120);
-    corners[3] = at(490, 360);
+    // The bitmap covers the window whatever zoom the program's screen gives the step; the POF
+    // lies near the window's origin.
+    corners[0] = at(-3000, -3000);
+    corners[1] = at(3000, 3000);
+    corners[2] = at(20, 20);
+    corners[3] = at(220, 220);
     const auto add = [](TAttributeRecord r) {
       TEntityAddress head = DrawingSettings().AttributeHead(), tail = DrawingSettings().AttributeTail();
       ASSERT_TRUE(AddAttribute(r, head, tail));
@@ -584,20 +586,30 @@ TEST_F(ProgramRun, TheImageSlotsOfADrawingAreShownAndKeptWithIt) {
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + Work("images.png"), "--keys=S0^S9^F5"});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_TRUE(fs::exists(Work("images.png")));
+  {
+    // The attributes as the saved file holds them.
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    EXPECT_TRUE(ViewState().ImageDisplay());
+    for (int n : {1, 2}) {
+      TAttributeRecord r;
+      const std::string name = "IMG" + std::to_string(n);
+      ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), name, r)) << name;
+      EXPECT_EQ(r.str.Str(), Work(n == 1 ? "plan_photo.bmp" : "scan.pof"));
+      ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), name + "-UR", r)) << name;
+      EXPECT_EQ(r.Pnt, corners[2 * (n - 1) + 1]);
+      ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), name + "-FL", r)) << name;
+      EXPECT_EQ(r.Int, n == 2 ? 2 : 0);
+    }
+    CloseRecordStore(DrawingStore(), false);
+  }
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);
-  EXPECT_TRUE(ViewState().ImageDisplay());
-  for (int n : {1, 2}) {
-    TAttributeRecord r;
-    const std::string name = "IMG" + std::to_string(n);
-    ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), name, r)) << name;
-    EXPECT_EQ(r.str.Str(), Work(n == 1 ? "plan_photo.bmp" : "scan.pof"));
-    ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), name + "-UR", r)) << name;
-    EXPECT_EQ(r.Pnt, corners[2 * (n - 1) + 1]);
-    ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), name + "-FL", r)) << name;
-    EXPECT_EQ(r.Int, n == 2 ? 2 : 0);
-  }
 }
 
 // The help command (6100, reached by its key code) opens the console on the root menu's page of the
