@@ -6,6 +6,7 @@
 #include "platform/clipboard.h"
 #include "platform/file_dialog.h"
 #include "platform/network/http_fetch.h"
+#include "platform/picture_files.h"
 #include "platform/main_thread_calls.h"
 #include "platform/print_library.h"
 #include "platform/recent_documents.h"
@@ -21,6 +22,7 @@ struct TPlatformServices::TParts {
   std::unique_ptr<TRecentDocuments> recentDocuments = MakeXbelRecentDocuments();
   std::unique_ptr<TPrintLibrary> printLibrary = MakeQtPrintLibrary();
   std::unique_ptr<TClipboard> clipboard = MakeQtClipboard();
+  std::unique_ptr<TPictureReader> pictureReader = MakeQtPictureReader();
   std::unique_ptr<THttpFetch> replacedFetch;
 };
 
@@ -34,6 +36,7 @@ TPlatformServices::TPlatformServices(QWidget* owner, bool forms) : parts_(std::m
   InstallRecentDocuments(parts_->recentDocuments.get());
   InstallPrintLibrary(parts_->printLibrary.get());
   InstallClipboard(parts_->clipboard.get());
+  InstallPictureReader(parts_->pictureReader.get());
   parts_->replacedFetch = SetHttpFetch(MakeQtHttpFetch());
   // A worker's call runs when the event loop next comes round, on the application's thread.
   SetMainThreadWake([] {
@@ -49,6 +52,7 @@ TPlatformServices::~TPlatformServices() {
   InstallRecentDocuments(nullptr);
   InstallPrintLibrary(nullptr);
   InstallClipboard(nullptr);
+  InstallPictureReader(nullptr);
   SetHttpFetch(std::move(parts_->replacedFetch));
   SetMainThreadWake(nullptr);
 }

@@ -178,6 +178,13 @@ int THeadlessPrintLibrary::bmpOut(int target, int reserved, const TPrintBitmap& 
   return bmpOutAnswer;
 }
 
+int THeadlessPrintLibrary::stretchBmpOut(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                                         const TPrintBitmap& bitmap) {
+  Record("stretchBmpOut " + CallNumber(left) + " " + CallNumber(top) + " " + CallNumber(right) + " " +
+         CallNumber(bottom) + " " + CallNumber(bitmap.width) + "x" + CallNumber(bitmap.height));
+  return stretchBmpOutAnswer;
+}
+
 int THeadlessPrintLibrary::GetDefaultPrn(char* buffer, int size, int& orientation, int& paperCode) {
   const std::string name = kPdfPrinterName;
   const TPrinterFacts pdf = PdfPrinterFacts();

@@ -96,6 +96,10 @@ class TPrintLibrary {
                             std::string_view drawingName, std::string_view pathSlot9) = 0;
   // The bitmap output of screen areas: target 1 the printer; the status.
   virtual int bmpOut(int target, int reserved, const TPrintBitmap& bitmap) = 0;
+  // A picture stretched into a rectangle of the open job, in the device units of lineOut (y up:
+  // top above bottom); its top row at the top. 0 when drawn.
+  virtual int stretchBmpOut(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                            const TPrintBitmap& bitmap) = 0;
 
   // The default printer's name length (≤ 0: none); with a buffer of at least length + 1 bytes the
   // name, zero-terminated.
@@ -162,6 +166,7 @@ class THeadlessPrintLibrary final : public TPrintLibrary {
   std::map<int, int> portOpenAnswers;
   int startAnswer = 0;
   int bmpOutAnswer = 0;
+  int stretchBmpOutAnswer = 0;
   int devModeAnswer = 1;
   std::function<void(int port, std::int32_t count)> onSend;
 
@@ -184,6 +189,8 @@ class THeadlessPrintLibrary final : public TPrintLibrary {
   int StartPrinting(TWindowId mainWindow, std::int32_t width, std::int32_t height, int resolution,
                     std::string_view drawingName, std::string_view pathSlot9) override;
   int bmpOut(int target, int reserved, const TPrintBitmap& bitmap) override;
+  int stretchBmpOut(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                    const TPrintBitmap& bitmap) override;
   int GetDefaultPrn(char* buffer, int size, int& orientation, int& paperCode) override;
   int SetPrintDevice(std::string_view printerName) override;
   int GetDevMode(TWindowId owner) override;

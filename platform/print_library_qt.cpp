@@ -164,6 +164,22 @@ class TQtPrintLibrary final : public TPrintLibrary {
     return StartPrintingEx(job);
   }
 
+  int stretchBmpOut(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                    const TPrintBitmap& bitmap) override {
+    if (!painter_ || bitmap.width <= 0 || bitmap.height <= 0 ||
+        bitmap.pixels.size() < static_cast<std::size_t>(bitmap.width) * bitmap.height || right <= left || top <= bottom)
+      return 1;
+    const QImage image(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
+                       bitmap.width * 4, QImage::Format_RGB32);
+    // The job's units run upwards; the picture's rows run down from its top edge.
+    painter_->save();
+    painter_->translate(left, top);
+    painter_->scale(1, -1);
+    painter_->drawImage(QRectF(0, 0, right - left, top - bottom), image);
+    painter_->restore();
+    return 0;
+  }
+
   int bmpOut(int target, int, const TPrintBitmap& bitmap) override {
     if (target != 1 || bitmap.width <= 0 || bitmap.height <= 0 ||
         bitmap.pixels.size() < static_cast<std::size_t>(bitmap.width) * bitmap.height)

@@ -4,6 +4,12 @@
 #include "database/drawing/named_views.h"
 #include "display/ports/render.h"
 #include "engine/ports/render.h"
+#include "files/drawing_preview.h"
+#include "files/open_drawing.h"
+#include "render/images/image_settings.h"
+#include "render/images/image_slots.h"
+#include "render/images/pof_file.h"
+#include "shell/startup/engine_startup.h"
 #include "render/faces/face_generators.h"
 #include "render/faces/face_sink.h"
 #include "render/hidden/hidden_line_modes.h"
@@ -14,12 +20,12 @@
 namespace kv {
 namespace {
 
-// Only the switch of view kinds is served yet: images, output and shading drivers answer as the
+// The image slots and the switch of view kinds are served; output and shading drivers answer as the
 // display's default does.
 class TViewKinds final : public TRenderDisplayPort {
  public:
-  void ClearImageSlots() override { Default().ClearImageSlots(); }
-  void DrawImageSlots() override { Default().DrawImageSlots(); }
+  void ClearImageSlots() override { kv::ClearImageSlots(ImageSlots()); }
+  void DrawImageSlots() override { kv::DrawImageSlots(ImageSlots()); }
   void SwitchViewKind(std::int16_t kind) override { kv::SwitchViewKind(kind, true); }
   std::int32_t LoadOutputModule(std::string_view name) override { return Default().LoadOutputModule(name); }
   void InitOutputModule(std::int32_t result) override { Default().InitOutputModule(result); }
@@ -39,7 +45,27 @@ class TViewKindSlots final : public TImageSlotPort {
   bool RasterEditingOn() override { return DefaultPort<TImageSlotPort>().RasterEditingOn(); }
 };
 
+// The start dialog's and the navigator's previews of ".POF" pictures.
+class TPofPreviews final : public TPofPreviewPort {
+ public:
+  bool ReadPofPicture(const std::string& fileName, TPreviewPicture& picture) override {
+    platform::TPicture read;
+    std::string error;
+    if (!platform::ReadPictureFile(fileName, read, error)) return false;
+    picture.width = read.image.width;
+    picture.height = read.image.height;
+    picture.pixels.resize(std::size_t(picture.width) * std::size_t(picture.height));
+    const std::uint8_t* p = read.image.pixels.data();
+    for (std::uint32_t& pixel : picture.pixels) {
+      pixel = 0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+      p += 3;
+    }
+    return true;
+  }
+};
+
 TViewKinds viewKinds;
+TPofPreviews pofPreviews;
 TViewKindSlots viewKindSlots;
 
 }  // namespace
@@ -47,6 +73,13 @@ TViewKindSlots viewKindSlots;
 void InstallRenderServices() {
   InstallPort<TRenderDisplayPort>(&viewKinds);
   InstallImageSlotPort(&viewKindSlots);
+  RegisterPofFormat();
+  AllocImageSlots();
+  AllocImageTables();
+  InstallImageSlotServices();
+  InstallPofPreviewPort(&pofPreviews);
+  OpenDrawingHooks().readImageAttributes = [] { ReadImageAttributes(ImageSlots()); };
+  EngineServices().freeImageSlots = [] { FreeImageSlots(); };
   InstallFaceSinkPort();
   RegisterPlanFaceGenerators();
 }

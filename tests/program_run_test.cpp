@@ -59,12 +59,14 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "database/records/attributes.h"
+#include "platform/bmp_file.h"
 #include "platform/codepages.h"
 #include "platform/dbase/dbf_table.h"
 #include <QImage>
 #include <QString>
 #include "database/testing/symbol_fixture.h"
 #include "platform/testing/temp_folder.h"
+#include "render/images/pof_file.h"
 #include "shell/testing/reopened_drawing.h"
 #include "symbols/commands/symbol_insert_command.h"
 #include "database/symbols/symbol_defs.h"
@@ -600,6 +602,94 @@ TEST_F(ProgramRun, TheWorkJournalsPeriodShowsOnTheConsole) {
   EXPECT_NE(journal.find("<U>KAVREL"), std::string::npos);
   EXPECT_TRUE(fs::exists(Work("shot_crt.png")));
   EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
+}
+
+// A drawing with a bitmap in image slot 1 and a transparent POF picture in slot 2 shows both when it
+// is opened; ending with saving keeps their IMG attributes as they were, and the saved drawing is
+// sound.
+TEST_F(ProgramRun, TheImageSlotsOfADrawingAreShownAndKeptWithIt) {
+  platform::TBmpImage bmp;
+  bmp.width = 8;
+  bmp.height = 6;
+  bmp.bitsPerPixel = 24;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x)
+      for (std::uint8_t c : {std::uint8_t(x < 4 ? 255 : 0), std::uint8_t(y < 3 ? 255 : 0), std::uint8_t(0)})
+        bmp.pixels.push_back(c);
+  ASSERT_TRUE(platform::WriteBmpFile(Work("plan_photo.bmp"), bmp));
+  TPofImage pof;
+  pof.width = 6;
+  pof.height = 6;
+  pof.palette[1] = {0, 0, 255};
+  pof.palette[2] = {255, 255, 0};
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) pof.pixels.push_back(static_cast<std::uint8_t>(x == y || x + y == 5 ? 1 : 2));
+  pof.pixels[0] = 2;
+  pof.pixels[5] = 2;
+  testing::WriteFileBytes(Work("scan.pof"), EncodePof(pof));
+  TVec3 corners[4]{};
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([&] {
+    const TZoomTable& zoom = ZoomTable();
+    const float f = zoom.CurrentFactor() > 0 ? zoom.CurrentFactor() : 1.0f;
+    const auto at = [&](float px, float py) { return TVec3{zoom.OriginX() + px / f, zoom.OriginY() + py / f, 0}; };
+    // The bitmap covers the window whatever zoom the program's screen gives the step; the POF
+    // lies near the window's origin.
+    corners[0] = at(-3000, -3000);
+    corners[1] = at(3000, 3000);
+    corners[2] = at(20, 20);
+    corners[3] = at(220, 220);
+    const auto add = [](TAttributeRecord r) {
+      TEntityAddress head = DrawingSettings().AttributeHead(), tail = DrawingSettings().AttributeTail();
+      ASSERT_TRUE(AddAttribute(r, head, tail));
+      DrawingSettings().SetAttributeHead(head);
+      DrawingSettings().SetAttributeTail(tail);
+    };
+    for (int n : {1, 2}) {
+      TAttributeRecord r;
+      InitAttribute(r, kAttrString);
+      r.name = TShortString(std::string_view("IMG" + std::to_string(n)));
+      r.str = TShortString(std::string_view(Work(n == 1 ? "plan_photo.bmp" : "scan.pof")));
+      add(r);
+      for (int c : {0, 1}) {
+        InitAttribute(r, kAttrPoint);
+        r.name = TShortString(std::string_view("IMG" + std::to_string(n) + (c ? "-UR" : "-LL")));
+        r.Pnt = corners[2 * (n - 1) + c];
+        add(r);
+      }
+      InitAttribute(r, kAttrInteger);
+      r.name = TShortString(std::string_view("IMG" + std::to_string(n) + "-FL"));
+      r.Int = static_cast<std::int16_t>(n == 2 ? 2 : 0);
+      add(r);
+    }
+    ViewState().SetImageDisplay(true);
+  }));
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + Work("images.png"), "--keys=S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(Work("images.png")));
+  {
+    // The attributes as the saved file holds them.
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    EXPECT_TRUE(ViewState().ImageDisplay());
+    for (int n : {1, 2}) {
+      TAttributeRecord r;
+      const std::string name = "IMG" + std::to_string(n);
+      ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), name, r)) << name;
+      EXPECT_EQ(r.str.Str(), Work(n == 1 ? "plan_photo.bmp" : "scan.pof"));
+      ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), name + "-UR", r)) << name;
+      EXPECT_EQ(r.Pnt, corners[2 * (n - 1) + 1]);
+      ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), name + "-FL", r)) << name;
+      EXPECT_EQ(r.Int, n == 2 ? 2 : 0);
+    }
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
 }
 
 // The help command (6100, reached by its key code) opens the console on the root menu's page of the
@@ -3854,6 +3944,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "THelpViewerPort", "TFillPort", "TLineTypePort", "TZoneTableEditorPort",
                            "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort",
                            "TCatalogueEditorPort", "TComponentEditorPort"}) {
+                           "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort", "TImageSlotAreaPort",
+                           "TPofPreviewPort", "TRasterImagePort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -3864,16 +3956,13 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TBirdsEyeWindowPort",
       "TDisplayEventsPort",
       "TExportOfficeLinkPort",
-      "TImageSlotAreaPort",
       "TKeyMenuPort",
       "TLayerScenePort",
       "TMacroDialogAreaPort",
       "TMacroDialogItemPort",
       "TMacroDialogPort",
-      "TPofPreviewPort",
       "TPointInputShellPort",
       "TProjectPropertiesPort",
-      "TRasterImagePort",
       "TShadedViewPort",
       "TShadingPort",
       "TViewPort",

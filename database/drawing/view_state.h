@@ -30,6 +30,8 @@ inline constexpr int kLayerViewClear = 656;     // byte
 inline constexpr int kLayerViewFill = 658;      // f32, 1..100
 inline constexpr int kViewDisplayWord = 560;    // i16 0..1, the zoom command's view switch; panes hold it off
 inline constexpr int kFrontFacesOnly = 562;     // byte, rendering keeps facing facets only; cleared on load
+// No stored layout names these bytes: the raster images of the image slots are drawn while it is 1.
+inline constexpr int kImageDisplay = 426;       // i16 0..1
 inline constexpr int kRepairWord = 634;         // i16, cleared by the repair after loading
 inline constexpr int kWallFlags = 688;          // u16, the wall generators' switches (outline mode, symbols, layers)
 // The views (named_views.h). Kinds 0..3 own one slot each in the two four-slot arrays, the elevations
@@ -177,6 +179,8 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetTerrainSmoothing(std::uint8_t s) { SetByte(view_at::kTerrainSmoothing, s); }
   std::uint8_t TerrainDiagonalSections() const { return Byte(view_at::kTerrainDiagonalSections); }
   void SetTerrainDiagonalSections(std::uint8_t n) { SetByte(view_at::kTerrainDiagonalSections, n); }
+  bool ImageDisplay() const { return Short(view_at::kImageDisplay) == 1; }
+  void SetImageDisplay(bool on) { SetShort(view_at::kImageDisplay, on ? 1 : 0); }
   std::int16_t ViewDisplayWord() const { return Short(view_at::kViewDisplayWord); }
   void SetViewDisplayWord(std::int16_t word) { SetShort(view_at::kViewDisplayWord, word); }
 

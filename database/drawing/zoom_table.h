@@ -107,5 +107,8 @@ void CentreViewAt(float x, float y);
 // aspect) is wider than width and taller than height. That step becomes current with its factor,
 // and the old centre of the window stays the centre.
 void ZoomToFit(float width, float height);
+// The step whose window shows at least a world width x height, as the raster images' scale sets ask
+// for it after switching lists.
+inline void ChooseScaleForSize(float width, float height) { ZoomToFit(width, height); }
 
 }  // namespace kv

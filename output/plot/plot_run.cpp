@@ -31,12 +31,15 @@
 #include "foundation/text/message_numbers.h"
 #include "database/store/entity_address.h"
 #include "output/plot/plot_stream.h"
+#include "render/images/image_output.h"
+#include "render/images/image_slots.h"
 
 namespace kv {
 namespace {
 
 constexpr std::int16_t kPlotBreakMessage = Msg(1630);
 constexpr std::int16_t kLayoutOpenedMessage = Msg(2301);
+constexpr std::int16_t kImageNotPrintedMessage = Msg(3093);
 constexpr int kRunFillSwitchAt = 692;  // view state byte: the view shows fills
 constexpr std::int16_t kDriverFillsWord = 0x10;
 constexpr int kRunCurrentFirst = 0, kRunCurrentLast = 1;
@@ -243,6 +246,19 @@ void SetupPlotView(TPlotRunState& s) {
   s.display.pixelSize = static_cast<float>(pixel > 0 ? pixel : worldPixel);
 }
 
+// The image slots go to a print-library job beneath the entities, cut to the device paper window; a
+// picture the library refused is reported, not passed over in silence.
+void PrintRunImages(TPlotRunState& s) {
+  if (CurrentPlotKind() != kPlotKindWindows || !ImageDisplayOn()) return;
+  TImagePrintJob job;
+  job.rotation = s.rotation;
+  job.worldToDevice = s.worldToDevice;
+  job.rotationRadians = s.request->Rotation;
+  job.paperMin = s.devicePaperMin;
+  job.paperMax = s.devicePaperMax;
+  if (PrintImageSlots(ImageSlots(), job) > 0) ShowInfoMessage(kImageNotPrintedMessage);
+}
+
 void RunPlotPass(TPlotRunState& s) {
   TPlotRunRequest& r = *s.request;
   TPlotContext& job = RunJob(s);
@@ -256,6 +272,7 @@ void RunPlotPass(TPlotRunState& s) {
   // End skips only the rest of its sheet; a stop or a lost write ends the whole job, so it is
   // kept for the job's end to report and no further sheet is plotted.
   if (job.JobStatus == kBreakSkip) job.JobStatus = 0;
+  if (job.JobStatus == 0) PrintRunImages(s);
   if (job.JobStatus == 0) {
     const bool singlePass = s.layoutActive && s.sheetSinglePass;
     if (!singlePass) {

@@ -42,6 +42,10 @@ class TResizingPrintLibrary final : public platform::TPrintLibrary {
     return inner.StartPrinting(w, a, b, r, n, p);
   }
   int bmpOut(int t, int r, const platform::TPrintBitmap& b) override { return inner.bmpOut(t, r, b); }
+  int stretchBmpOut(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
+                    const platform::TPrintBitmap& bitmap) override {
+    return inner.stretchBmpOut(l, t, r, b, bitmap);
+  }
   int GetDefaultPrn(char* buffer, int size, int& orientation, int& code) override {
     orientation = 1;
     code = paperCode;

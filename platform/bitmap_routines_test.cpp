@@ -1,4 +1,4 @@
-#include "catalogue/symbol_preview/bitmap_routines.h"
+#include "platform/bitmap_routines.h"
 
 #include <gtest/gtest.h>
 
