@@ -386,6 +386,9 @@ void RepaintDrawing(std::int16_t full) {
   DisplayShellPort().ShowCurrentLayerStatus();
   DisplayShellPort().UpdateScaleStatus();
   UpdateNavigatorHint();
+  // The bird's-eye window lies over the drawing window, which was drawn over it, and the recording
+  // it shows is new.
+  if (full) BirdsEyePort().RefreshBirdsEye();
 }
 
 void RedrawDrawingWindow() {
@@ -405,6 +408,7 @@ void RedrawDrawingWindow() {
     Redraw().replayState = 0;
     DrawGrid(1);
     UpdateNavigatorHint();
+    BirdsEyePort().UpdateBirdsEye();
     EndDeviceDraw();
     return;
   }
