@@ -24,6 +24,7 @@
 #include "platform/ini_file.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/testing/options_display.h"
 #include "shell/dialogs/colour_dialog_qt.h"
 #include "shell/window/main_window_state.h"
 
@@ -33,20 +34,8 @@ namespace options_dialog_qt_test {
 
 namespace fs = std::filesystem;
 
-struct OptionsDialogQt : ::testing::Test {
-  testing::TTempFolder temp{"kv_options_qt"};
-  const testing::TScopedEnv configHome{"XDG_CONFIG_HOME", temp.Path("config")};
-  const testing::TScopedEnv dataHome{"XDG_DATA_HOME", temp.Path("data")};
-  const testing::TScopedEnv stateHome{"XDG_STATE_HOME", temp.Path("state")};
-  testing::TDisplayHarness h{320, 240};
-
-  OptionsDialogQt() {
-    InitConfigFileNames();
-    fs::create_directories(HomeDirectory() + "INIT");
-    SetDefaultPalette(ColourPalette());
-    LoadPaletteIntoDevice();
-    Dev().hiliteColor = 2;
-  }
+struct OptionsDialogQt : ::testing::Test, testing::TOptionsDisplay {
+  OptionsDialogQt() { Dev().hiliteColor = 2; }
   template <class W>
   static W* Child(const QWidget& form, const char* name) {
     W* w = form.findChild<W*>(name);

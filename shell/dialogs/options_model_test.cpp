@@ -15,6 +15,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/testing/options_display.h"
 
 namespace kv {
 namespace {
@@ -24,19 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr TRgb kGrey{128, 128, 128};
 
-struct OptionsModel : ::testing::Test {
-  testing::TTempFolder temp{"kv_options"};
-  const testing::TScopedEnv configHome{"XDG_CONFIG_HOME", temp.Path("config")};
-  const testing::TScopedEnv dataHome{"XDG_DATA_HOME", temp.Path("data")};
-  const testing::TScopedEnv stateHome{"XDG_STATE_HOME", temp.Path("state")};
-  testing::TDisplayHarness h{320, 240};
-
-  OptionsModel() {
-    InitConfigFileNames();
-    fs::create_directories(HomeDirectory() + "INIT");
-    SetDefaultPalette(ColourPalette());
-    LoadPaletteIntoDevice();
-  }
+struct OptionsModel : ::testing::Test, testing::TOptionsDisplay {
   static std::string PaletteFile(const std::string& name) { return HomeDirectory() + "INIT/" + name + ".RGB"; }
   static TRgb DriverColour(int n) {
     std::int16_t r = 0, g = 0, b = 0;
