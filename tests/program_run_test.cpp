@@ -3716,12 +3716,12 @@ TEST_F(ProgramCrash, KilledDuringTheRecoveryTheNextStartClearsUpAndRecoversAgain
   EXPECT_EQ(Temporaries(), "") << again.err;
 }
 
-// vxad.cfg asks for the bird's-eye window at a rectangle of its own: the drawing opened shows it
-// over the drawing window (kept by --grab), framed, with the drawing in it; the run ends normally,
-// the configuration keeps the placement, and the saved drawing is sound.
+// vxad.cfg asks for the bird's-eye window at a rectangle partly left of the screen: the drawing
+// opened shows it moved onto the screen, over the drawing window (kept by --grab), framed; the run
+// ends normally, the configuration keeps the placement as shown, and the saved drawing is sound.
 TEST_F(ProgramRun, TheBirdsEyeWindowShowsOverTheOpenedDrawingAndItsPlacementIsKept) {
   std::string config = testing::ReadFileBytes(Home() + "/vxad.cfg");
-  config += "BIRDEYE=TRUE\r\nBIRDEYE_LEFT=20\r\nBIRDEYE_BOTTOM=30\r\nBIRDEYE_RIGHT=220\r\nBIRDEYE_TOP=180\r\n";
+  config += "BIRDEYE=TRUE\r\nBIRDEYE_LEFT=-30\r\nBIRDEYE_BOTTOM=30\r\nBIRDEYE_RIGHT=220\r\nBIRDEYE_TOP=180\r\n";
   testing::WriteFileBytes(Home() + "/vxad.cfg", config);
   const std::string shot = Work("birds_eye.png");
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=^S0^S9^F5"}, 20);
@@ -3735,13 +3735,14 @@ TEST_F(ProgramRun, TheBirdsEyeWindowShowsOverTheOpenedDrawingAndItsPlacementIsKe
   const QRgb background = image.pixel(image.width() - 5, 5);
   const QRgb frame = image.pixel(120, h - 1 - 30);
   EXPECT_NE(frame, background);
-  for (const int x : {21, 60, 120, 219}) {
+  for (const int x : {1, 60, 120, 249}) {
     EXPECT_EQ(image.pixel(x, h - 1 - 30), frame) << x;
     EXPECT_EQ(image.pixel(x, h - 1 - 180), frame) << x;
   }
   const std::string kept = testing::ReadFileBytes(Home() + "/vxad.cfg");
   EXPECT_NE(kept.find("BIRDEYE=TRUE"), std::string::npos) << kept;
-  EXPECT_NE(kept.find("BIRDEYE_LEFT=20"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("BIRDEYE_LEFT=0"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("BIRDEYE_RIGHT=250"), std::string::npos) << kept;
   EXPECT_NE(kept.find("BIRDEYE_TOP=180"), std::string::npos) << kept;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
