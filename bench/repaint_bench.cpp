@@ -6,7 +6,8 @@
 // On a loaded machine the wall clock shows the load: "CPU" is then the calling thread's time (the
 // first band and all that is not banded), "all_threads_ms" the process's time over every thread.
 // The bird's-eye inset's picture of the same recording (a 320 x 240 rectangle): its replay, framed
-// and outlined; goal: below a tenth of the walk's repaint, which the inset is set against.
+// and outlined, and the outline moved over the picture it kept; goal: below a tenth of the walk's
+// repaint, which the inset is set against.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -85,7 +86,8 @@ void BM_ReplayDisplayList(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayDisplayList)->Unit(benchmark::kMillisecond);
 
-void BM_BirdsEyeInsetReplay(benchmark::State& state) {
+// request 6 replays the recording, 2 moves the outline over the picture kept.
+void BM_BirdsEyeInset(benchmark::State& state) {
   TScreen screen(true);
   if (Sys().displayListMode != 2) state.SkipWithError("no display list");
   if (!screen.Fill()) state.SkipWithError("the store is full");
@@ -96,9 +98,18 @@ void BM_BirdsEyeInsetReplay(benchmark::State& state) {
   if (BirdsEyeInsetRequest(kBirdsEyeShow, &show, sizeof show) != kBirdsEyeDone) state.SkipWithError("no inset");
   TBirdsEyeRefreshRecord refresh;
   refresh.rect = show.rect;
-  for (auto _ : state) BirdsEyeInsetRequest(kBirdsEyeRefresh, &refresh, sizeof refresh);
+  TBirdsEyeUpdateRecord update;
+  update.rect = show.rect;
+  const auto code = static_cast<std::int16_t>(state.range(0));
+  for (auto _ : state) {
+    if (code == kBirdsEyeRefresh) {
+      BirdsEyeInsetRequest(code, &refresh, sizeof refresh);
+    } else {
+      BirdsEyeInsetRequest(code, &update, sizeof update);
+    }
+  }
   state.SetItemsProcessed(state.iterations() * kEntities);
 }
-BENCHMARK(BM_BirdsEyeInsetReplay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BirdsEyeInset)->ArgName("request")->Arg(kBirdsEyeRefresh)->Arg(kBirdsEyeUpdate)->Unit(benchmark::kMillisecond);
 
 }  // namespace

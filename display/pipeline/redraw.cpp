@@ -386,9 +386,8 @@ void RepaintDrawing(std::int16_t full) {
   DisplayShellPort().ShowCurrentLayerStatus();
   DisplayShellPort().UpdateScaleStatus();
   UpdateNavigatorHint();
-  // The bird's-eye window lies over the drawing window, which was drawn over it, and the recording
-  // it shows is new.
-  if (full) BirdsEyePort().RefreshBirdsEye();
+  // The bird's-eye window lies over the drawing window, which was drawn over it.
+  BirdsEyePort().RefreshBirdsEye();
 }
 
 void RedrawDrawingWindow() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "display/devices/display_list_driver.h"
 #include "display/devices/dpl_dll.h"
@@ -23,6 +24,10 @@ struct TBirdsEyeInsetState {
   bool shown = false;
   TBirdsEyeRect rect;
   std::int16_t viewport = 0;  // the inset's own viewport in the display-list driver
+  // The recording as the last replay drew it into the rectangle, without the outline: a moved
+  // outline needs no replay of the whole recording.
+  std::vector<std::uint8_t> picture;
+  bool pictureKept = false;
 };
 TBirdsEyeInsetState& InsetState() { return Ctx().State<TBirdsEyeInsetState>(); }
 
@@ -64,21 +69,33 @@ void ReplayInto(std::int16_t& viewport, TPoint16 window1, TPoint16 window2, TPoi
   DisplayListReplay(viewport);
 }
 
-void DrawInset(TBirdsEyeInsetState& s) {
+void DrawOutline(const TBirdsEyeRect& r, const TInsetFit& fit) {
+  std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!ViewInList(x1, y1, x2, y2)) return;
+  const auto px = [&](double lx) { return std::clamp(fit.x + lx * fit.k, r.left + 1.0, r.right - 1.0); };
+  const auto py = [&](double ly) { return std::clamp(fit.y + ly * fit.k, r.bottom + 1.0, r.top - 1.0); };
+  const std::int16_t colour = Dev().hiliteColor > 0 ? Dev().hiliteColor : kInsetOutlineFallback;
+  DeviceFrameRect(InsetWord(px(x1)), InsetWord(py(y1)), InsetWord(px(x2)), InsetWord(py(y2)), colour);
+}
+
+// replay: the recording is drawn afresh (it is new, or the rectangle is); otherwise the picture
+// kept of the last replay stands in for it.
+void DrawInset(TBirdsEyeInsetState& s, bool replay) {
   if (!Sys().graphicsOpen) return;
   const TBirdsEyeRect& r = s.rect;
-  DeviceFillRect(r.left, r.bottom, r.right, r.top, GetBackgroundColour());
-  if (TInsetFit fit; FitRecording(r, fit)) {
-    ReplayInto(s.viewport, {0, 0}, {InsetWord(fit.width), InsetWord(fit.height)}, {InsetWord(fit.x), InsetWord(fit.y)},
-               {InsetWord(fit.x + fit.width * fit.k), InsetWord(fit.y + fit.height * fit.k)});
-    std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (ViewInList(x1, y1, x2, y2)) {
-      const auto px = [&](double lx) { return std::clamp(fit.x + lx * fit.k, r.left + 1.0, r.right - 1.0); };
-      const auto py = [&](double ly) { return std::clamp(fit.y + ly * fit.k, r.bottom + 1.0, r.top - 1.0); };
-      const std::int16_t colour = Dev().hiliteColor > 0 ? Dev().hiliteColor : kInsetOutlineFallback;
-      DeviceFrameRect(InsetWord(px(x1)), InsetWord(py(y1)), InsetWord(px(x2)), InsetWord(py(y2)), colour);
+  if (replay || !s.pictureKept) {
+    DeviceFillRect(r.left, r.bottom, r.right, r.top, GetBackgroundColour());
+    if (TInsetFit fit; FitRecording(r, fit)) {
+      ReplayInto(s.viewport, {0, 0}, {InsetWord(fit.width), InsetWord(fit.height)},
+                 {InsetWord(fit.x), InsetWord(fit.y)},
+                 {InsetWord(fit.x + fit.width * fit.k), InsetWord(fit.y + fit.height * fit.k)});
     }
+    s.picture.assign(static_cast<std::size_t>(r.right - r.left + 1) * static_cast<std::size_t>(r.top - r.bottom + 1), 0);
+    s.pictureKept = DeviceGetBits(r.left, r.top, r.right, r.bottom, s.picture);
+  } else {
+    DevicePutBits(r.left, r.top, r.right, r.bottom, s.picture);
   }
+  if (TInsetFit fit; FitRecording(r, fit)) DrawOutline(r, fit);
   DeviceFrameRect(r.left, r.bottom, r.right, r.top, ScreenColours()[kInsetFrameElement]);
 }
 
@@ -136,7 +153,8 @@ std::int32_t BirdsEyeInsetRequest(std::int16_t code, void* record, std::size_t s
       if (s.shown && show->shown == 0) RepaintCovered(s);
       s.rect = show->rect;
       s.shown = show->shown != 0;
-      if (s.shown) DrawInset(s);
+      s.pictureKept = false;
+      if (s.shown) DrawInset(s, true);
       return kBirdsEyeDone;
     }
     case kBirdsEyeUpdate:
@@ -146,7 +164,7 @@ std::int32_t BirdsEyeInsetRequest(std::int16_t code, void* record, std::size_t s
         return kBirdsEyeBadRequest;
       }
       if (!s.shown) return kBirdsEyeNotShown;
-      DrawInset(s);
+      DrawInset(s, code == kBirdsEyeRefresh);
       return kBirdsEyeDone;
     case kBirdsEyeEvent: {
       auto* event = RecordOf<TBirdsEyeEventRecord>(record, size);
@@ -165,6 +183,8 @@ std::int32_t BirdsEyeInsetRequest(std::int16_t code, void* record, std::size_t s
       if (!RecordOf<TBirdsEyeCloseRecord>(record, size)) return kBirdsEyeBadRequest;
       if (s.shown) RepaintCovered(s);
       s.shown = false;
+      s.pictureKept = false;
+      s.picture.clear();
       return kBirdsEyeDone;
     default:
       return kBirdsEyeBadRequest;

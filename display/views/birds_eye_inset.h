@@ -5,7 +5,9 @@
 // It draws through a viewport of its own in the display-list driver, so it needs the display list:
 // without one every request answers kBirdsEyeUnserved and nothing is drawn.
 //
-// The requests come as records of fixed sizes (the placement in the shell fills them); each answers
+// Requests 1 and 6 replay the recording into the rectangle (a new one, or one recorded anew) and
+// keep its picture; 2 moves the outline over the picture kept, as the view changed within the
+// recording. The requests come as records of fixed sizes (the placement in the shell fills them); each answers
 // a status, 0 when done, never an exception.
 #include <cstddef>
 #include <cstdint>
