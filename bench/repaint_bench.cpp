@@ -5,6 +5,9 @@
 // display/pipeline/redraw_bands) and by eight bands (threads:8); goal: one 60 Hz frame (16.7 ms).
 // On a loaded machine the wall clock shows the load: "CPU" is then the calling thread's time (the
 // first band and all that is not banded), "all_threads_ms" the process's time over every thread.
+// The bird's-eye inset's picture of the same recording (a 320 x 240 rectangle): its replay, framed
+// and outlined, and the outline moved over the picture it kept; goal: below a tenth of the walk's
+// repaint, which the inset is set against.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -19,6 +22,7 @@
 #include "display/pipeline/redraw.h"
 #include "display/pipeline/redraw_bands.h"
 #include "display/testing/headless_display.h"
+#include "display/views/birds_eye_inset.h"
 #include "foundation/core/system_variables.h"
 
 namespace {
@@ -81,5 +85,31 @@ void BM_ReplayDisplayList(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEntities);
 }
 BENCHMARK(BM_ReplayDisplayList)->Unit(benchmark::kMillisecond);
+
+// request 6 replays the recording, 2 moves the outline over the picture kept.
+void BM_BirdsEyeInset(benchmark::State& state) {
+  TScreen screen(true);
+  if (Sys().displayListMode != 2) state.SkipWithError("no display list");
+  if (!screen.Fill()) state.SkipWithError("the store is full");
+  RepaintDrawing(1);
+  TBirdsEyeShowRecord show;
+  show.rect = {20, 20, 340, 260};
+  show.shown = 1;
+  if (BirdsEyeInsetRequest(kBirdsEyeShow, &show, sizeof show) != kBirdsEyeDone) state.SkipWithError("no inset");
+  TBirdsEyeRefreshRecord refresh;
+  refresh.rect = show.rect;
+  TBirdsEyeUpdateRecord update;
+  update.rect = show.rect;
+  const auto code = static_cast<std::int16_t>(state.range(0));
+  for (auto _ : state) {
+    if (code == kBirdsEyeRefresh) {
+      BirdsEyeInsetRequest(code, &refresh, sizeof refresh);
+    } else {
+      BirdsEyeInsetRequest(code, &update, sizeof update);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_BirdsEyeInset)->ArgName("request")->Arg(kBirdsEyeRefresh)->Arg(kBirdsEyeUpdate)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
+#include "shell/birds_eye/birds_eye_placement.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
 #include "shell/window/main_window_state.h"
@@ -196,6 +197,8 @@ std::int16_t CarryOutStartStep(TStartChoiceState& s) {
       RequestYesNo(0, s.yesNo, result);
       return result;
     case kStartOpened: {
+      // The bird's-eye window as the configuration asks, over the drawing now open.
+      ShowBirdEye();
       // The drawing's own line-type file, when it names one; else the table loaded at start stays.
       const TShortString lineTypes = LineTypeFileName();
       if (lineTypes.Empty()) return kModeLeave;

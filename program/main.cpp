@@ -35,6 +35,7 @@
 #include "output/ports/port_list.h"
 #include "platform/platform_services.h"
 #include "render/render_services.h"
+#include "shell/birds_eye/birds_eye_placement.h"
 #include "shell/shell_services.h"
 #include "symbols/ports/port_list.h"
 #include "walls/parametric/window_module_bindings.h"
@@ -196,6 +197,11 @@ int main(int argc, char** argv) {
   shutdownServices.writePixelZoomSettings = [] {
     kv::SavePixelZoomSettings();
     kv::FreePixelZoom();
+  };
+  // The bird's-eye window's placement goes back into the configuration, whatever its device answers.
+  shutdownServices.storeBirdsEyePlacement = [] {
+    kv::SaveBirdEyePlacement();
+    kv::FreeBirdEye();
   };
   kv::InstallShutdownServices(std::move(shutdownServices));
   // A failed step has said why; the program ends with the start-up error's code.

@@ -15,6 +15,7 @@
 #include "platform/clipboard.h"
 #include "platform/codepages.h"
 #include "platform/message_box.h"
+#include "shell/birds_eye/birds_eye_placement.h"
 #include "shell/console/console_ports.h"
 #include "shell/help/help_viewer.h"
 #include "shell/console/crt_screen.h"
@@ -89,6 +90,7 @@ TShellServices::TShellServices(TKavrelApplication& application, const TProgramOp
   InstallWarnboxForm(options.unattended ? TWarnboxViewMaker() : WarnboxFormMaker());
   InstallPort<TDisplayShellPort>(&parts_->regeneration);
   InstallShellPorts();
+  InstallBirdsEyeServices();
   InstallConsolePorts();
   InstallHelpViewer();
   RegisterShellModes();
@@ -103,6 +105,7 @@ TShellServices::~TShellServices() {
   Close();
   RemoveHelpViewer();
   RemoveConsolePorts();
+  RemoveBirdsEyeServices();
   InstallPort<TDisplayShellPort>(nullptr);
   InstallMessageBoxPort(nullptr);
 }

@@ -174,6 +174,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TDisplayEventsPort", "display", "automation", true},
       {"TPolygonSplitPort", "display", "model3d", true},
       {"TPaneLayoutPort", "display", "display", true},
+      {"TBirdsEyePort", "display", "shell", true},
       {"TOutputSelectionPort", "display", "output", true},
       {"TShadedViewPort", "display", "render", true},
       {"TTextFontPort", "display", "annotation", true},

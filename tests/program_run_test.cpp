@@ -3912,6 +3912,39 @@ TEST_F(ProgramCrash, KilledDuringTheRecoveryTheNextStartClearsUpAndRecoversAgain
   EXPECT_EQ(Temporaries(), "") << again.err;
 }
 
+// vxad.cfg asks for the bird's-eye window at a rectangle partly left of the screen: the drawing
+// opened shows it moved onto the screen, over the drawing window (kept by --grab), framed; the run
+// ends normally, the configuration keeps the placement as shown, and the saved drawing is sound.
+TEST_F(ProgramRun, TheBirdsEyeWindowShowsOverTheOpenedDrawingAndItsPlacementIsKept) {
+  std::string config = testing::ReadFileBytes(Home() + "/vxad.cfg");
+  config += "BIRDEYE=TRUE\r\nBIRDEYE_LEFT=-30\r\nBIRDEYE_BOTTOM=30\r\nBIRDEYE_RIGHT=220\r\nBIRDEYE_TOP=180\r\n";
+  testing::WriteFileBytes(Home() + "/vxad.cfg", config);
+  const std::string shot = Work("birds_eye.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=^S0^S9^F5"}, 20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  if (const char* folder = std::getenv("KV_SCREENSHOTS")) image.save(QString(folder) + "/birds_eye_program.png");
+  const int h = image.height();
+  // The frame: the rectangle's bottom and top rows (the device counts y upward) in one colour that
+  // is not the background's, all along.
+  const QRgb background = image.pixel(image.width() - 5, 5);
+  const QRgb frame = image.pixel(120, h - 1 - 30);
+  EXPECT_NE(frame, background);
+  for (const int x : {1, 60, 120, 249}) {
+    EXPECT_EQ(image.pixel(x, h - 1 - 30), frame) << x;
+    EXPECT_EQ(image.pixel(x, h - 1 - 180), frame) << x;
+  }
+  const std::string kept = testing::ReadFileBytes(Home() + "/vxad.cfg");
+  EXPECT_NE(kept.find("BIRDEYE=TRUE"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("BIRDEYE_LEFT=0"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("BIRDEYE_RIGHT=250"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("BIRDEYE_TOP=180"), std::string::npos) << kept;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+}
+
 // The listing comes once every service is installed and before any window shows: without a
 // drawing no start dialog waits (nobody would answer it), and a drawing named is not opened.
 TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
@@ -3943,9 +3976,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort",
                            "THelpViewerPort", "TFillPort", "TLineTypePort", "TZoneTableEditorPort",
                            "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort",
-                           "TCatalogueEditorPort", "TComponentEditorPort"}) {
-                           "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort", "TImageSlotAreaPort",
-                           "TPofPreviewPort", "TRasterImagePort"}) {
+                           "TCatalogueEditorPort", "TComponentEditorPort", "TImageSlotAreaPort",
+                           "TPofPreviewPort", "TRasterImagePort", "TBirdsEyeWindowPort", "TBirdsEyePort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -3953,7 +3985,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
   const std::set<std::string> expected = {
       "TAutomationClientPort",
       "TAutomationPort",
-      "TBirdsEyeWindowPort",
       "TDisplayEventsPort",
       "TExportOfficeLinkPort",
       "TKeyMenuPort",

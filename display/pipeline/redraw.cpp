@@ -386,6 +386,8 @@ void RepaintDrawing(std::int16_t full) {
   DisplayShellPort().ShowCurrentLayerStatus();
   DisplayShellPort().UpdateScaleStatus();
   UpdateNavigatorHint();
+  // The bird's-eye window lies over the drawing window, which was drawn over it.
+  BirdsEyePort().RefreshBirdsEye();
 }
 
 void RedrawDrawingWindow() {
@@ -405,6 +407,7 @@ void RedrawDrawingWindow() {
     Redraw().replayState = 0;
     DrawGrid(1);
     UpdateNavigatorHint();
+    BirdsEyePort().UpdateBirdsEye();
     EndDeviceDraw();
     return;
   }

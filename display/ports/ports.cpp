@@ -96,6 +96,12 @@ class TNoShadedView final : public TShadedViewPort {
   bool RenderShadedView(std::int16_t, std::int16_t, std::int16_t) override { return false; }
 };
 
+class TNoBirdsEye final : public TBirdsEyePort {
+ public:
+  void UpdateBirdsEye() override {}
+  void RefreshBirdsEye() override {}
+};
+
 class TNoPanes final : public TPaneLayoutPort {
  public:
   bool AllocLayout() override { return true; }
@@ -175,6 +181,11 @@ TShadedViewPort& DefaultPort<TShadedViewPort>() {
   return NoneOf<TShadedViewPort, TNoShadedView>();
 }
 template <>
+TBirdsEyePort& DefaultPort<TBirdsEyePort>() {
+  return NoneOf<TBirdsEyePort, TNoBirdsEye>();
+}
+
+template <>
 TPaneLayoutPort& DefaultPort<TPaneLayoutPort>() {
   return NoneOf<TPaneLayoutPort, TNoPanes>();
 }
@@ -238,6 +249,7 @@ void ListDisplayPorts(TPortList& list) {
   ListPort<TDisplayEventsPort>(list, "TDisplayEventsPort", "display");
   ListPort<TPolygonSplitPort>(list, "TPolygonSplitPort", "display");
   ListPort<TPaneLayoutPort>(list, "TPaneLayoutPort", "display");
+  ListPort<TBirdsEyePort>(list, "TBirdsEyePort", "display");
   ListPort<TOutputSelectionPort>(list, "TOutputSelectionPort", "display");
   ListPort<TShadedViewPort>(list, "TShadedViewPort", "display");
   ListPort<TTextFontPort>(list, "TTextFontPort", "display");

@@ -1,7 +1,7 @@
 #pragma once
 // What the redraw asks of the application shell (a later subsystem): the status displays of the
 // layer being drawn and of the scale, the navigation bar's pan hint and view kind, the regeneration of the whole
-// drawing, and the main window's placement record.
+// drawing, the main window's placement record, and the bird's-eye window over the drawing window.
 #include <cstdint>
 #include <string_view>
 
@@ -32,5 +32,19 @@ class TDisplayShellPort {
 template <>
 TDisplayShellPort& DefaultPort<TDisplayShellPort>();
 inline TDisplayShellPort& DisplayShellPort() { return Port<TDisplayShellPort>(); }
+
+// What the redraw asks of the bird's-eye window, which lies over the drawing window: to draw its
+// outline of the view again after a redraw from the display list, and its whole picture after a
+// repaint that recorded the drawing afresh. The shell installs it; by default there is no window.
+class TBirdsEyePort {
+ public:
+  static constexpr std::string_view kImplementer = "shell";
+  virtual ~TBirdsEyePort() = default;
+  virtual void UpdateBirdsEye() = 0;
+  virtual void RefreshBirdsEye() = 0;
+};
+template <>
+TBirdsEyePort& DefaultPort<TBirdsEyePort>();
+inline TBirdsEyePort& BirdsEyePort() { return Port<TBirdsEyePort>(); }
 
 }  // namespace kv

@@ -80,6 +80,8 @@ struct TSystemVariables {
   TShortString stationName;      // string[8]
   TShortString graficRgb;        // string[8]
   TShortString graficPalette;    // string[8]
+  // The options dialog's "Přizpůsobit paletu": the palette follows what the user adjusts.
+  std::uint8_t paletteAdjust = 0;
   std::int16_t monitors = 0;
   std::int16_t asciiMonitor = 0;
   // The text console's state (shell/console/), shared by every operation on its one screen and read

@@ -11,6 +11,7 @@
 #include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/screen_areas.h"
 #include "display/ports/render.h"
+#include "display/views/birds_eye_inset.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/core/trace.h"
@@ -20,6 +21,7 @@
 #include "geometry/constants.h"
 #include "platform/codepages.h"
 #include "platform/program_folder.h"
+#include "shell/birds_eye/birds_eye_placement.h"
 #include "shell/startup/shutdown.h"
 #include "shell/startup/startup_steps.h"
 
@@ -100,12 +102,13 @@ void StartupStage2(std::uint8_t& failed, TStartupStageServices& services) {
   RunStartupStep(
       [&] {
         if (services.setShadingRampLength) services.setShadingRampLength(kShadingRampLength);
-        if (!AllocGraphicsTables()) return false;
+        if (!AllocGraphicsTables() || !AllocBirdEye()) return false;
         // The palette goes to the device in as many entries as the configuration gives the main
         // device colours; a configuration without the number gets the full palette.
         sys.devicePaletteSize = sys.device1Color > 0 ? std::min<std::int16_t>(sys.device1Color, kFullDevicePalette)
                                                      : kFullDevicePalette;
         InitGraphicsScreen(sys.textKind, sys.menuKind);
+        LoadBirdEyePlacement();
         return true;
       },
       failed, kStepGraphicsStartup);
@@ -121,6 +124,8 @@ void StartupStage2(std::uint8_t& failed, TStartupStageServices& services) {
       [&] {
         if (sys.configuredDisplayList == kStageDisplayListConfigured) {
           OpenDisplayList();
+          // The bird's-eye window draws from the display list: its placement is kept while it can run.
+          if (BirdsEyeInsetAvailable()) state.deviceOptionWord |= kBirdsEyeOptionBit;
         } else {
           sys.displayListMode = 0;
         }

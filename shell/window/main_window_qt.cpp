@@ -46,7 +46,10 @@
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
 #include "platform/window_cursor.h"
+#include "display/views/birds_eye_inset.h"
+#include "shell/birds_eye/birds_eye_placement.h"
 #include "shell/dialogs/info_dialog_qt.h"
+#include "shell/dialogs/options_dialog_qt.h"
 #include "shell/tool_windows/coord_window_qt.h"
 #include "shell/window/drawing_caption_state.h"
 #include "shell/tool_windows/icon_bar_qt.h"
@@ -438,6 +441,7 @@ void TDlgKavrel32Main::CreateMenus() {
   QMenu* view = menu_->Menu("Zobrazení");
   view->addSeparator();
   for (const auto& [action, window] : toolWindowActions_) view->addAction(action);
+  CreateOptionItems(view);
   // The roof's timber construction: a handler of its own, acting while the core waits for input,
   // offered once a drawing is open.
   if (QMenu* trv = menu_->Menu("TRV systém")) {
@@ -488,6 +492,37 @@ void TDlgKavrel32Main::CreateMenus() {
     });
     menu_->AddItem(item.name, action);
   }
+}
+
+// "Zobrazení > Letecký pohled" switches the bird's-eye window and keeps the switch in vxad.cfg;
+// "Nástroje > Volby" opens the options dialog. Both run once the menu has closed, the switch only
+// while the core waits for input, as it draws on the drawing window.
+void TDlgKavrel32Main::CreateOptionItems(QMenu* view) {
+  birdsEye_ = view->addAction(Utf8("Letecký pohled"));
+  birdsEye_->setCheckable(true);
+  QObject::connect(view, &QMenu::aboutToShow, this, [this] {
+    const TBirdEye* record = BirdEyeRecord();
+    birdsEye_->setEnabled(record != nullptr && BirdsEyeInsetAvailable());
+    birdsEye_->setChecked(record != nullptr && record->shown);
+  });
+  QObject::connect(birdsEye_, &QAction::triggered, this, [this](bool on) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, on] {
+          if (gate_.IsWaiting()) SetBirdEyeShown(on);
+        },
+        Qt::QueuedConnection);
+  });
+  menu_->AddItem("MnuAnzeigeVogel", birdsEye_);
+  QMenu* tools = menu_->Menu("Nástroje");
+  if (!tools) return;
+  auto* options = tools->addAction(Utf8("Volby"));
+  QObject::connect(options, &QAction::triggered, this, [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { RunOptionsDialog(this, options_, [this] { gate_.PushChar(platform::kVkEscape); }); },
+        Qt::QueuedConnection);
+  });
+  menu_->AddItem("MnuOptionen", options);
 }
 
 // "Nápověda": the program's own help in the text console (the help command 6100, posted as a key

@@ -22,6 +22,7 @@
 class QDockWidget;
 class QToolBar;
 class QAction;
+class QMenu;
 
 namespace kv {
 
@@ -93,6 +94,7 @@ class TDlgKavrel32Main final : public QMainWindow {
   void CreateMenus();
   void CreateFileItems();
   void CreateHelpItems();
+  void CreateOptionItems(QMenu* view);
   void RebuildRecentMenu();
   void Start();
   void Run();
@@ -122,6 +124,7 @@ class TDlgKavrel32Main final : public QMainWindow {
   std::vector<QToolBar*> toolBars_;
   std::vector<std::pair<QAction*, QWidget*>> toolWindowActions_;
   QAction* classViewer_ = nullptr;
+  QAction* birdsEye_ = nullptr;
   QAction* roofTimber_ = nullptr;
   std::unique_ptr<TGateFileCommandKeys> fileKeys_;
   QAction* recentAnchor_ = nullptr;  // the separator the recent items follow

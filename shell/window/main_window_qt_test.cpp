@@ -5,7 +5,9 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -14,6 +16,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolBar>
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -46,6 +49,7 @@
 #include "shell/window/main_file_commands.h"
 #include "shell/window/main_menu_qt.h"
 #include "shell/window/main_window_qt.h"
+#include "shell/dialogs/options_dialog_qt.h"
 #include "shell/ports/building.h"
 #include "shell/ports/output.h"
 #include "shell/testing/startup_home.h"
@@ -507,6 +511,38 @@ TEST_F(MainWindowQt, TheHelpMenuPostsTheHelpCommandAndShowsTheInformationDialog)
 
   DuringSession(window, [&] { window.Menu().Action("MnuHilfeOnline")->trigger(); });
   EXPECT_NE(std::find(keys.begin(), keys.end(), 6100), keys.end());
+}
+
+// "Nástroje > Volby" shows the options dialog filled from the window's options; unticking the snap
+// marker with OK turns it off for object snap at once and in Kavrel32.ini once the window goes.
+TEST_F(MainWindowQt, TheOptionsItemsDialogSetsTheSnapOptionsAndTheIniKeepsThem) {
+  WriteIni("[MainWindow]\r\nFangTypAnzeigen=1\r\n");
+  {
+    TDlgKavrel32Main window(gate, Steps(true));
+    ASSERT_NE(window.Menu().Action("MnuOptionen"), nullptr);
+    EXPECT_EQ(window.Menu().Action("MnuOptionen")->text().section('\t', 0, 0), QString::fromUtf8("Volby"));
+    EXPECT_TRUE(SnapOptionsPort().ShowSnapMarker());
+    QString shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* form = dynamic_cast<TFOptions*>(QApplication::activeModalWidget());
+      if (form == nullptr || !shown.isEmpty()) return;
+      shown = form->windowTitle();
+      if (const char* folder = std::getenv("KV_SCREENSHOTS")) form->grab().save(QString(folder) + "/options_menu.png");
+      EXPECT_TRUE(form->FangTypAnzeigen());
+      form->findChild<QCheckBox*>("FangPunktAnzeigen")->setChecked(false);
+      form->findChild<QPushButton*>("BtnOK")->click();
+    });
+    watch.start(5);
+    DuringSession(window, [&] { window.Menu().Action("MnuOptionen")->trigger(); });
+    watch.stop();
+    EXPECT_EQ(shown, QString::fromUtf8("KAVREL volby"));
+    EXPECT_FALSE(SnapOptionsPort().ShowSnapMarker());
+    EXPECT_NE(std::find(keys.begin(), keys.end(), 27), keys.end());
+  }
+  platform::TIniFile ini;
+  ASSERT_TRUE(ini.Load(home.home + "Kavrel32.ini"));
+  EXPECT_EQ(ini.ReadString("MainWindow", "FangTypAnzeigen", "-"), "0");
 }
 
 // The docks of an edge share what the window has at every size it allows: at 800 x 500 none covers
