@@ -9,6 +9,7 @@
 #include "files/drawing_caption.h"
 #include "files/drawing_file_names.h"
 #include "files/drawing_files.h"
+#include "files/file_manager.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
@@ -37,6 +38,7 @@ constexpr std::int16_t kMenuStepDxfOut = 4;
 constexpr std::int16_t kMenuStepWindowDoor = 5;
 constexpr std::int16_t kMenuStep3DExchange = 6;
 constexpr std::int16_t kMenuStepCatalogue = 7;
+constexpr std::int16_t kMenuStepFileManager = 8;
 constexpr std::int16_t kMenuStepHliImport = 100;
 constexpr std::int16_t kMenuStepHliExport = 200;
 
@@ -60,6 +62,7 @@ constexpr int kSaveKey = 2;
 constexpr TFileMenuKey kFileMenuKeys[] = {
     {kEndKey, Msg(3256), kMenuStepEnd, kEndDrawingMode},
     {kSaveKey, Msg(3255), kMenuStepShow, 0},
+    {3, Msg(3629), kMenuStepFileManager, kFileManagerMode},
     {4, Msg(3627), kMenuStepDxfIn, 0},
     {5, Msg(3628), kMenuStepDxfOut, kDxfExportMode},  // its dialog only names the file for it
     {7, Msg(3998), kMenuStep3DExchange, kFileMenu3DExchangeMode},
@@ -197,6 +200,8 @@ std::int16_t CarryOutFileMenuStep(TFileMenuState& s) {
       return CallPlain(kFileMenu3DExchangeMode);
     case kMenuStepCatalogue:
       return CallPlain(kFileMenuCatalogueMode);
+    case kMenuStepFileManager:
+      return CallPlain(kFileManagerMode);
     case kMenuStepHliImport:
       return CallPlain(kHliImportMode);
     case kMenuStepHliExport:
@@ -315,7 +320,8 @@ bool RegisterFileMenuModes() {
   const bool end = RegisterMode(
       kEndDrawingMode, DefineMode<TEndDrawingState, void>(EnterEndDrawing, StepEndDrawing,
                                                           [](TEndDrawingState& s) { s.step = kEndStepBack; }));
-  return menu && end;
+  const bool manager = RegisterFileManagerMode();
+  return menu && end && manager;
 }
 
 }  // namespace kv

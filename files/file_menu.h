@@ -1,6 +1,6 @@
 #pragma once
-// The command core's file menu (mode 568: save in the background, end the drawing, DXF exchange
-// and the further exchange and output modes) and the end of the drawing (mode 575: end with or
+// The command core's file menu (mode 568: save in the background, end the drawing, the file
+// manager, DXF exchange and the further exchange and output modes) and the end of the drawing (mode 575: end with or
 // without saving). Both registered by RegisterFileMenuModes.
 #include <cstdint>
 #include <functional>
@@ -51,7 +51,8 @@ struct TDxfDialogHooks {
 };
 TDxfDialogHooks& DxfDialogHooks();
 
-// Registers modes 568 and 575. False when either is registered already.
+// Registers modes 568 and 575 and the file manager (590) that the menu's F3 starts. False when any
+// is registered already.
 bool RegisterFileMenuModes();
 
 }  // namespace kv

@@ -1,4 +1,5 @@
 #include "files/file_menu.h"
+#include "files/file_manager.h"
 
 #include <cerrno>
 #include <cstring>
@@ -58,7 +59,7 @@ class TFileMenuHarness : public TEngineHarness {
   TFileMenuHarness() {
     Called() = {};
     registered = RegisterFileMenuModes();
-    for (std::int16_t mode : {kWindowDoorMode, kFileMenu3DExchangeMode, kFileMenuCatalogueMode, kHliImportMode,
+    for (std::int16_t mode : {kFileManagerMode, kWindowDoorMode, kFileMenu3DExchangeMode, kFileMenuCatalogueMode, kHliImportMode,
                               kHliExportMode, kDxfExportMode})
       RegisterCalledMode(mode);
   }
@@ -89,7 +90,8 @@ TEST(FileMenu, EachKeyCallsItsModeAndTheMenuComesBack) {
     std::int16_t mode;  // 0: none is called
   };
   const TCase cases[] = {
-      {"F7", F(7), kFileMenu3DExchangeMode}, {"F8", F(8), kWindowDoorMode},
+      {"F3", F(3), kFileManagerMode},         {"F7", F(7), kFileMenu3DExchangeMode},
+      {"F8", F(8), kWindowDoorMode},
       {"F10", F(10), kFileMenuCatalogueMode}, {"Shift+F2", ShiftF(2), kHliImportMode},
       {"Shift+F3", ShiftF(3), kHliExportMode}, {"F5 exports", F(5), kDxfExportMode},
       {"F4 without a chosen file", F(4), 0},   {"a key of no item", F(9), 0},

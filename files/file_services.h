@@ -2,7 +2,7 @@
 // The file layer's door for the program's start: the drawing files, the main window's file
 // commands, the criteria files, the open-drawing, file-menu, layer-manager and start-choice modes,
 // the drawing the program was started with, the autosave clock and the recent files' upkeep, and
-// the forms of the start dialog and the recovery.
+// the forms of the start dialog, the recovery and the drawing properties.
 #include <string_view>
 
 #include "foundation/core/port.h"

@@ -17,6 +17,7 @@
 #include "files/layers/layer_manager.h"
 #include "files/main_file_handlers.h"
 #include "files/open_drawing.h"
+#include "files/properties/properties_form_qt.h"
 #include "files/recovery_dialog.h"
 #include "files/recovery_form_qt.h"
 #include "files/stale_temporaries.h"
@@ -45,6 +46,7 @@ void InstallFileServices(QWidget* owner, bool forms, std::string_view startupDra
   RegisterStartChoiceMode();
   SetStartupDrawing(startupDrawing, startedByAutomation);
   EngineServices().resetAutosaveClock = [] { ResetAutosaveClock(); };
+  InstallPropertiesForm(owner, forms);
   if (!forms) {
     // Nobody answers: the recovery takes what it proposes, so that what a dead run left becomes
     // drawing files rather than staying unseen; standard error says what became of them.

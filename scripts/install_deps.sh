@@ -8,10 +8,11 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgt
 # --peers: the programs that only the tests use to read what the system writes (DXF files: ezdxf
 # and LibreCAD's dxf2pdf; dBase tables: dbfread and dbf), shapely, which the chain points
 # benchmark is timed beside, xterm under Xvfb, the measure the text console's benchmark
-# compares with, gdal_grid (gdal-bin), which the terrain benchmark is timed beside, and matplotlib,
-# which ezdxf's drawing add-on renders the symbol grid benchmark's thumbnails with.
+# compares with, gdal_grid (gdal-bin), which the terrain benchmark is timed beside, matplotlib,
+# which ezdxf's drawing add-on renders the symbol grid benchmark's thumbnails with, and unrtf, which
+# reads the drawing properties' report.
 if [ "${1:-}" = "--peers" ]; then
-  packages+=(python3-ezdxf librecad python3-dbfread python3-dbf python3-shapely xterm xvfb gdal-bin python3-matplotlib)
+  packages+=(python3-ezdxf librecad python3-dbfread python3-dbf python3-shapely xterm xvfb gdal-bin python3-matplotlib unrtf)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -3977,7 +3977,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "THelpViewerPort", "TFillPort", "TLineTypePort", "TZoneTableEditorPort",
                            "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort",
                            "TCatalogueEditorPort", "TComponentEditorPort", "TImageSlotAreaPort",
-                           "TPofPreviewPort", "TRasterImagePort", "TBirdsEyeWindowPort", "TBirdsEyePort"}) {
+                           "TPofPreviewPort", "TRasterImagePort", "TBirdsEyeWindowPort", "TBirdsEyePort",
+                           "TProjectPropertiesPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -3993,7 +3994,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TMacroDialogItemPort",
       "TMacroDialogPort",
       "TPointInputShellPort",
-      "TProjectPropertiesPort",
       "TShadedViewPort",
       "TShadingPort",
       "TViewPort",

@@ -105,6 +105,15 @@ inline constexpr int kPenSubOption = 1113;         // byte
 inline constexpr int kPlotLayerOrder = 1118;       // i16, 0 current layer first, 1 last, 2 list order
 inline constexpr int kPlotCopies = 1120;           // i16, 1 in new drawings
 inline constexpr int kTotalPlotTime = 1122;        // i32, seconds
+// The other two second counters of the drawing's times; zeroed with the plot time for a new drawing.
+inline constexpr int kHiddenLineTime = 1126;       // i32, seconds of hidden-line calculation
+inline constexpr int kDesignerTime = 1130;         // i32, seconds
+// The project's four numbers (the properties form), in the words that follow the symbol folder and
+// the second counters; a repaired drawing of an older version has them 0.
+inline constexpr int kHourRate = 1104;             // i16, read clamped to 0..99
+inline constexpr int kDepartment = 1106;           // i16, read clamped to 0..99
+inline constexpr int kWorkPhase = 1134;            // i16, read clamped to 0..99
+inline constexpr int kServiceType = 1136;          // i16, read clamped to 0..99
 inline constexpr int kRasterSwitchA = 1174;        // byte
 inline constexpr int kRasterSwitchB = 1175;        // byte, read inverted
 inline constexpr int kRasterSwitchC = 1176;        // byte
@@ -504,6 +513,10 @@ struct TDrawingSettings : TByteImage<kDrawingSettingsSize> {
   void SetPlotCopies(std::int16_t n) { SetShort(settings_at::kPlotCopies, n); }
   std::int32_t TotalPlotTime() const { return Long(settings_at::kTotalPlotTime); }
   void SetTotalPlotTime(std::int32_t seconds) { SetLong(settings_at::kTotalPlotTime, seconds); }
+  std::int32_t HiddenLineTime() const { return Long(settings_at::kHiddenLineTime); }
+  void SetHiddenLineTime(std::int32_t seconds) { SetLong(settings_at::kHiddenLineTime, seconds); }
+  std::int32_t DesignerTime() const { return Long(settings_at::kDesignerTime); }
+  void SetDesignerTime(std::int32_t seconds) { SetLong(settings_at::kDesignerTime, seconds); }
   TEntityAddress PlotFrameLayer() const { return Address(settings_at::kPlotFrameLayer); }
   void SetPlotFrameLayer(TEntityAddress a) { SetAddress(settings_at::kPlotFrameLayer, a); }
   // The raster switches A to D of the raster image menu, one byte each.

@@ -210,4 +210,30 @@ void RelinkAllSymbolInserts() {
   if (!w.reported) ShowDefaultInfoMessage();
 }
 
+std::int32_t PurgeUnusedSymbolDefs() {
+  TEntityFilter filter;
+  InitEntityFilter(filter);
+  SetFilterScope(filter, 1);
+  FilterAllowType(filter, static_cast<int>(TEntityType::symbol));
+  ClearSymbolDefMarks();
+  MarkUsedSymbolDefs(filter);
+  std::vector<TEntityAddress> unused;
+  const std::int32_t limit = StoreWalkLimit(DrawingStore());
+  TEntityAddress at = FirstSymbolDef();
+  for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+    TSymbolDefRecord def;
+    if (!ReadSymbolDef(def, at)) break;
+    if (!def.refFlag) unused.push_back(def.addr);
+    at = def.next;
+  }
+  std::int32_t deleted = 0;
+  for (const TEntityAddress a : unused) {
+    TSymbolDefRecord def;
+    if (!ReadSymbolDef(def, a)) continue;
+    DeleteSymbolDef(def);
+    ++deleted;
+  }
+  return deleted;
+}
+
 }  // namespace kv

@@ -28,6 +28,9 @@ void CountSymbolReferences(TEntityFilter& filter);
 void ClearSymbolDefMarks();
 // refFlag := true in every definition used by an insert of the filter, nested inserts included.
 void MarkUsedSymbolDefs(TEntityFilter& filter);
+// Deletes every definition that no insert on any layer uses, nested uses included. The number
+// deleted. The journals are left alone: whoever purges decides what an undo may still bring back.
+std::int32_t PurgeUnusedSymbolDefs();
 
 // The stop flag of nested walks (drawing settings, byte 286): a procedure of ForEachSymbolInsert
 // sets it to keep the walk out of the insert's definition.

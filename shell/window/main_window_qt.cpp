@@ -31,8 +31,10 @@
 #include "display/display_services.h"
 #include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/screen_areas.h"
+#include "engine/core/mode_engine.h"
 #include "engine/input/event_gate.h"
 #include "engine/ports/files.h"
+#include "engine/ports/root_menu.h"
 #include "engine/ports/shell.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/config_file.h"
@@ -566,6 +568,10 @@ void TDlgKavrel32Main::CreateFileItems() {
   item("MnuDateiSpeichern", "Uložit", [] { MainFileCommands().SaveDrawing(); });
   item("MnuDateiSpeichernunter", "Uložit jako...", [] { MainFileCommands().SaveDrawingAs(); });
   item("MnuDateiKopie", "Vytvoření kopie", [] { MainFileCommands().SaveCopy(); });
+  // The drawing's properties, while the core waits for input and a drawing is open.
+  item("MnuDateiEigenschaften", "Vlastnosti", [this] {
+    if (gate_.IsWaiting() && ModeEngine().drawingOpen) ProjectPropertiesPort().ShowProjectProperties();
+  });
   // The reference drawings: each item acts only while the core waits for input.
   QMenu* xref = new QMenu(Utf8("Referenční výkresy"), file);
   file->insertMenu(first, xref);

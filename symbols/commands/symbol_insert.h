@@ -59,8 +59,4 @@ bool RenameInsert(TEntityRecord& insert, std::string_view name);
 // the new name. The number renamed.
 std::int32_t ReplaceInserts(TEntityFilter& filter, std::string_view old, std::string_view name, bool all);
 
-// Deletes every definition that no insert on any layer uses, nested uses included. The number
-// deleted.
-std::int32_t PurgeUnusedSymbolDefs();
-
 }  // namespace kv

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "database/symbols/symbol_walks.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/drawing/drawing_settings.h"

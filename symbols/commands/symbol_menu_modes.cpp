@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "database/symbols/symbol_walks.h"
 #include "database/access/entity_requests.h"
 #include "database/drawing/drawing_angles.h"
 #include "database/drawing/drawing_header.h"
