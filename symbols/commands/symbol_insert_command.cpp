@@ -7,6 +7,7 @@
 
 #include "database/access/entity_requests.h"
 #include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
 #include "database/drawing/id_blobs.h"
 #include "database/store/record_store.h"
 #include "database/symbols/symbol_defs.h"
