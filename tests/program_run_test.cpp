@@ -3746,7 +3746,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
                            "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort",
                            "THelpViewerPort", "TFillPort", "TLineTypePort", "TZoneTableEditorPort",
-                           "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort"}) {
+                           "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort", "TDigitizerStatePort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }

@@ -53,7 +53,7 @@ TEST(ShippedModules, EveryModuleTheProgramBindsIsShipped) {
   std::vector<std::string> bound = {kDxfOutModuleName,         kDxfInModuleName,
                                     kKernelModuleName,         kPlotDriverModuleName,
                                     std::string(kStandardGraphicsDriver), std::string(kStandardDisplayListDriver),
-                                    kDigitizerModuleName};
+                                    kDigitizerModuleName, kButtonDialogModuleName};
   const std::vector<std::string> devices = ConfiguredDevices();
   EXPECT_GE(devices.size(), 2u) << "the graphics and display-list drivers";
   bound.insert(bound.end(), devices.begin(), devices.end());

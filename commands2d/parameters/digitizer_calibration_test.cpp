@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commands2d/testing/parameters_fixture.h"
+#include "database/drawing/zoom_table.h"
 #include "engine/input/digitizer.h"
 #include "engine/ports/seams.h"
 #include "engine/testing/fake_digitizer.h"
@@ -148,6 +149,33 @@ TEST_F(CalibrationTest, BackAtTheSecondTouchRestartsAndAtTheFirstLeavesAllAsItWa
   Back();
   EXPECT_EQ(h().Frames(), std::vector<std::int16_t>{0});
   ExpectPreviousCalibration();
+}
+
+// After a two-point calibration, in tablet mode, two touches of the puck at the root draw a line
+// whose ends lie on the points the calibration maps them to, within a millimetre.
+TEST_F(CalibrationTest, InTabletModeTouchesDrawAtTheirCalibratedPoints) {
+  h().Run(kTwoPointCalibrationMode);
+  TouchAndType(100, 100, "1000", "2000");
+  TouchAndType(500, 100, "5000", "2000");
+  ASSERT_EQ(Sys().tabletCalibrated, 1);
+  // A view that shows the references apart, as the puck's cursor is placed by them.
+  ZoomTable().SetOrigin(0, 0);
+  ZoomTable().SetCurrentFactor(0.1f);
+  Sys().tabletMode = 1;
+  // The root menu's base input draws a line between two points.
+  h().UseRealRootMenu();
+  Touch(300, 100);
+  Touch(300, 400);
+  std::vector<TEntityRecord> lines;
+  for (const TEntityRecord& r : Entities())
+    if (r.type == TEntityType::line) lines.push_back(r);
+  ASSERT_EQ(lines.size(), 1u);
+  const double mm = kUnitsPerMm;
+  EXPECT_NEAR(lines[0].pt1.x, 3000 * mm, mm);
+  EXPECT_NEAR(lines[0].pt1.y, 2000 * mm, mm);
+  EXPECT_NEAR(lines[0].pt2.x, 3000 * mm, mm);
+  EXPECT_NEAR(lines[0].pt2.y, 5000 * mm, mm);
+  Sys().tabletMode = 0;
 }
 
 TEST(FitSimilarity, StatusAndParametersOfSmallCases) {
