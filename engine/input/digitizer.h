@@ -59,6 +59,29 @@ class IKvPD {
   virtual bool KvPD_isButtonUp(pdmod::TPdEvent event) = 0;
 };
 
+// One event of a plug-in that queues its events itself, and the event operations that read it:
+// the event handle points to such a frame.
+struct TPdFrame {
+  std::int32_t x = 0, y = 0, z = 0;
+  std::int32_t button = 0;
+  bool buttonEvent = false;
+  bool down = false;
+};
+
+class TPdFrameReader : public IKvPD {
+ public:
+  std::int32_t KvPD_getXPosition(pdmod::TPdEvent e) override { return Frame(e).x; }
+  std::int32_t KvPD_getYPosition(pdmod::TPdEvent e) override { return Frame(e).y; }
+  std::int32_t KvPD_getZPosition(pdmod::TPdEvent e) override { return Frame(e).z; }
+  std::int32_t KvPD_getButtonNumber(pdmod::TPdEvent e) override { return Frame(e).button; }
+  bool KvPD_isButtonPressed(pdmod::TPdEvent e) override { return Frame(e).buttonEvent; }
+  bool KvPD_isButtonDown(pdmod::TPdEvent e) override { return Frame(e).buttonEvent && Frame(e).down; }
+  bool KvPD_isButtonUp(pdmod::TPdEvent e) override { return Frame(e).buttonEvent && !Frame(e).down; }
+
+ private:
+  static const TPdFrame& Frame(pdmod::TPdEvent e) { return *static_cast<const TPdFrame*>(e); }
+};
+
 // The binding of doduzad32: all sixteen entry points are mandatory.
 class TKvPD_DLLCase final : public TDllCase {
  public:

@@ -11,12 +11,7 @@
 
 namespace kv::testing {
 
-struct TFakeTabletFrame {
-  std::int32_t x = 0, y = 0, z = 0;
-  std::int32_t button = 0;
-  bool buttonEvent = false;
-  bool down = false;
-};
+using TFakeTabletFrame = TPdFrame;
 
 // What the plug-in saw and what it will answer; shared with the test, as the manager owns the
 // plug-in.
@@ -39,7 +34,7 @@ struct TFakeTablet {
   }
 };
 
-class TFakePlugIn final : public IKvPD {
+class TFakePlugIn final : public TPdFrameReader {
  public:
   explicit TFakePlugIn(TFakeTablet& t) : t_(t) {}
   std::int32_t initPD(std::intptr_t) override {
@@ -66,16 +61,8 @@ class TFakePlugIn final : public IKvPD {
     event = &t_.current;
     return true;
   }
-  std::int32_t KvPD_getXPosition(pdmod::TPdEvent e) override { return Frame(e).x; }
-  std::int32_t KvPD_getYPosition(pdmod::TPdEvent e) override { return Frame(e).y; }
-  std::int32_t KvPD_getZPosition(pdmod::TPdEvent e) override { return Frame(e).z; }
-  std::int32_t KvPD_getButtonNumber(pdmod::TPdEvent e) override { return Frame(e).button; }
-  bool KvPD_isButtonPressed(pdmod::TPdEvent e) override { return Frame(e).buttonEvent; }
-  bool KvPD_isButtonDown(pdmod::TPdEvent e) override { return Frame(e).buttonEvent && Frame(e).down; }
-  bool KvPD_isButtonUp(pdmod::TPdEvent e) override { return Frame(e).buttonEvent && !Frame(e).down; }
 
  private:
-  static const TFakeTabletFrame& Frame(pdmod::TPdEvent e) { return *static_cast<const TFakeTabletFrame*>(e); }
   TFakeTablet& t_;
 };
 

@@ -79,7 +79,7 @@ bool TDesktopTabletPD::eventFilter(QObject* watched, QEvent* event) {
   tablet->accept();
   const QRect desktop = DesktopRect();
   const QPointF at = tablet->globalPosition();
-  TDesktopTabletFrame f;
+  TPdFrame f;
   f.x = static_cast<std::int32_t>(std::lround((at.x() - desktop.left()) * kDesktopSubPixels));
   f.y = static_cast<std::int32_t>(std::lround((desktop.bottom() + 1 - at.y()) * kDesktopSubPixels));
   f.z = static_cast<std::int32_t>(std::lround(tablet->pressure() * 1000));

@@ -17,14 +17,7 @@ class QEvent;
 
 namespace kv {
 
-struct TDesktopTabletFrame {
-  std::int32_t x = 0, y = 0, z = 0;
-  std::int32_t button = 0;
-  bool buttonEvent = false;
-  bool down = false;
-};
-
-class TDesktopTabletPD final : public QObject, public IKvPD {
+class TDesktopTabletPD final : public QObject, public TPdFrameReader {
  public:
   // `arrived` runs after frames were queued (the manager drains them).
   explicit TDesktopTabletPD(std::function<void()> arrived);
@@ -39,22 +32,14 @@ class TDesktopTabletPD final : public QObject, public IKvPD {
   void KvStream_writeInteger4(std::int32_t) override {}
   void KvStream_writeFloat(float) override {}
   bool KvPD_getEvent(pdmod::TPdEvent& event, std::uint32_t message, std::intptr_t data) override;
-  std::int32_t KvPD_getXPosition(pdmod::TPdEvent e) override { return Frame(e).x; }
-  std::int32_t KvPD_getYPosition(pdmod::TPdEvent e) override { return Frame(e).y; }
-  std::int32_t KvPD_getZPosition(pdmod::TPdEvent e) override { return Frame(e).z; }
-  std::int32_t KvPD_getButtonNumber(pdmod::TPdEvent e) override { return Frame(e).button; }
-  bool KvPD_isButtonPressed(pdmod::TPdEvent e) override { return Frame(e).buttonEvent; }
-  bool KvPD_isButtonDown(pdmod::TPdEvent e) override { return Frame(e).buttonEvent && Frame(e).down; }
-  bool KvPD_isButtonUp(pdmod::TPdEvent e) override { return Frame(e).buttonEvent && !Frame(e).down; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  static const TDesktopTabletFrame& Frame(pdmod::TPdEvent e) { return *static_cast<const TDesktopTabletFrame*>(e); }
   std::function<void()> arrived_;
-  std::deque<TDesktopTabletFrame> frames_;
-  TDesktopTabletFrame current_;
+  std::deque<TPdFrame> frames_;
+  TPdFrame current_;
   bool open_ = false;
   bool ours_ = true;
 };
