@@ -37,6 +37,7 @@
 #include "commands2d/measure/length_totals.h"
 #include "commands2d/measure/measure_menu.h"
 #include "commands2d/parameters/parameters_menu.h"
+#include "commands2d/parameters/digitizer_calibration.h"
 #include "commands2d/parameters/password_mode.h"
 #include "commands2d/parameters/unit_modes.h"
 #include "commands2d/parameters/value_lists.h"
@@ -80,6 +81,7 @@ void RegisterCommands2dModes() {
   RegisterParametersMenuMode();
   RegisterUnitModes();
   RegisterPasswordMode();
+  RegisterDigitizerCalibrationModes();
   RegisterValueListModes();
   RegisterMeasureMenuMode();
   RegisterLengthTotalsMode();

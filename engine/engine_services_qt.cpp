@@ -1,6 +1,7 @@
 #include "engine/engine_services.h"
 
 #include "engine/commands/menu_modes.h"
+#include "engine/input/digitizer.h"
 #include "engine/prompts/input_modes.h"
 #include "engine/selection/criteria_editor_mode.h"
 #include "engine/selection/selection_modes.h"
@@ -13,6 +14,7 @@ void InstallEngineServices(bool forms) {
   RegisterMenuModes();
   RegisterSelectionModes();
   RegisterCriteriaEditorMode();
+  InstallDigitizerState();
   if (forms) InstallTextSearchForm(TextSearchFormMaker());
 }
 

@@ -4,15 +4,17 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgtest-dev libgmock-dev
           zlib1g-dev libbenchmark-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
           libpolyclipping-dev qt6-multimedia-dev qt6-translations-l10n liblua5.4-dev
-          libcups2-dev poppler-utils qt6-image-formats-plugins)
+          libcups2-dev poppler-utils qt6-image-formats-plugins libevdev-dev)
 # --peers: the programs that only the tests use to read what the system writes (DXF files: ezdxf
 # and LibreCAD's dxf2pdf; dBase tables: dbfread and dbf), shapely, which the chain points
 # benchmark is timed beside, xterm under Xvfb, the measure the text console's benchmark
 # compares with, gdal_grid (gdal-bin), which the terrain benchmark is timed beside, matplotlib,
-# which ezdxf's drawing add-on renders the symbol grid benchmark's thumbnails with, and unrtf, which
-# reads the drawing properties' report.
+# which ezdxf's drawing add-on renders the symbol grid benchmark's thumbnails with, unrtf, which
+# reads the drawing properties' report, and libinput's debug-events (libinput-tools), which the
+# digitizer benchmark reads a uinput tablet beside.
 if [ "${1:-}" = "--peers" ]; then
-  packages+=(python3-ezdxf librecad python3-dbfread python3-dbf python3-shapely xterm xvfb gdal-bin python3-matplotlib unrtf)
+  packages+=(python3-ezdxf librecad python3-dbfread python3-dbf python3-shapely xterm xvfb gdal-bin python3-matplotlib unrtf
+             libinput-tools)
 fi
 missing=()
 for p in "${packages[@]}"; do

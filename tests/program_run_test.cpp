@@ -3978,7 +3978,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort",
                            "TCatalogueEditorPort", "TComponentEditorPort", "TImageSlotAreaPort",
                            "TPofPreviewPort", "TRasterImagePort", "TBirdsEyeWindowPort", "TBirdsEyePort",
-                           "TProjectPropertiesPort"}) {
+                           "TProjectPropertiesPort", "TDigitizerStatePort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }

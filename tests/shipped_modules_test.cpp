@@ -9,6 +9,7 @@
 
 #include "dxf/export/writer_dll.h"
 #include "dxf/import/reader_dll.h"
+#include "engine/input/digitizer.h"
 #include "foundation/testing/source_dir.h"
 #include "kavrel_shipped_modules.h"
 #include "links/office/office_link.h"
@@ -51,7 +52,8 @@ std::vector<std::string> ConfiguredDevices() {
 TEST(ShippedModules, EveryModuleTheProgramBindsIsShipped) {
   std::vector<std::string> bound = {kDxfOutModuleName,         kDxfInModuleName,
                                     kKernelModuleName,         kPlotDriverModuleName,
-                                    std::string(kStandardGraphicsDriver), std::string(kStandardDisplayListDriver)};
+                                    std::string(kStandardGraphicsDriver), std::string(kStandardDisplayListDriver),
+                                    kDigitizerModuleName, kButtonDialogModuleName};
   const std::vector<std::string> devices = ConfiguredDevices();
   EXPECT_GE(devices.size(), 2u) << "the graphics and display-list drivers";
   bound.insert(bound.end(), devices.begin(), devices.end());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "commands2d/parameters/digitizer_calibration.h"
 #include "commands2d/parameters/password_mode.h"
 #include "commands2d/parameters/unit_modes.h"
 #include "commands2d/parameters/value_lists.h"
@@ -41,8 +42,6 @@ namespace parameters_menu {
 constexpr std::int16_t kMenuPrompt = Msg(183);
 constexpr int kBackMenuKey = 20;
 constexpr std::int16_t kDigitizerMenuNumber = 234;
-constexpr std::int16_t kTwoPointCalibrationMode = 105;
-constexpr std::int16_t kLeastSquaresCalibrationMode = 108;
 constexpr float kDefaultPanStep = 0.2f;
 
 enum TParametersStep : std::int16_t {
@@ -265,7 +264,7 @@ std::int16_t AnswerRelativeOrigin(TParametersState& s) {
 
 bool DigitizerCalibrated() {
   const float* m = Sys().tabletMatrix;
-  return m[0] != 0 || m[1] != 0 || m[2] != 0 || m[3] != 0;
+  return Sys().tabletCalibrated != 0 || m[0] != 0 || m[1] != 0 || m[2] != 0 || m[3] != 0;
 }
 
 std::int16_t AnswerDigitizer(TParametersState& s) {

@@ -13,6 +13,7 @@
 #include "geometry/constants.h"
 #include "geometry/single.h"
 #include "geometry/wall_axis.h"
+#include "geometry/wall_side.h"
 
 namespace kv {
 

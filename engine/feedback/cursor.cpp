@@ -316,6 +316,13 @@ bool ClipCursorPoint(int& x, int& y) {
 
 void DrawRubberBand(const TVec3& point, bool showing) { DrawEchoOfKind(CurrentEchoKind(), point, showing); }
 
+void DrawSnapMarkerCross(float x, float y) {
+  constexpr std::int16_t kMarkColour = 1;
+  const auto half = static_cast<float>(2 * EchoPixelSize());
+  DrawEchoStroke(kMarkColour, MakeVec(x - half, y - half, 0), MakeVec(x + half, y + half, 0));
+  DrawEchoStroke(kMarkColour, MakeVec(x - half, y + half, 0), MakeVec(x + half, y - half, 0));
+}
+
 void DrawReferenceMarker(float x, float y) {
   const TSystemVariables& sys = Sys();
   const std::int16_t colour = CursorColour();

@@ -88,6 +88,8 @@ bool ClipCursorPoint(int& x, int& y);
 void DrawRubberBand(const TVec3& point, bool showing);
 // The crosshair marker at the world point, and the reference square (or the snap marker).
 void DrawReferenceMarker(float x, float y);
+// A diagonal cross of two pixels' arms in colour 1 (XOR): a mark of a typed reference point.
+void DrawSnapMarkerCross(float x, float y);
 void DrawReferencePoint();
 
 // Appended to the queue that the input wait empties when it goes idle.

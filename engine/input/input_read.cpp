@@ -7,6 +7,7 @@
 #include "engine/input/event_layer.h"
 #include "engine/input/key_buffer.h"
 #include "engine/ports/display.h"
+#include "engine/ports/seams.h"
 #include "foundation/core/system_variables.h"
 
 namespace kv {
@@ -16,10 +17,14 @@ constexpr std::int16_t kTabletPickButton = 1;
 constexpr std::int16_t kDrawingWindowArea = 1;
 
 // The wait has mapped the pointer into the drawing. A digitizer's points come from its own
-// calibration instead, and its pick button (as the pointer's during a calibration) keeps the
-// point the calibration is capturing.
+// calibration instead. The pick button keeps the point while a calibration captures a touch, and
+// in tablet mode while no digitizer runs (a mouse click is no touch); a running digitizer's pick
+// is the puck's touch, mapped like its other buttons, else every pick would land on the point
+// before it.
 void TakeRawPoint(TSystemVariables& sys, const float (&before)[3], std::int16_t button) {
-  const bool keep = button == kTabletPickButton && (sys.tabletMode != 0 || sys.calibrationRunning != 0);
+  const bool capturing = sys.tabletMode == 0 && sys.calibrationRunning != 0;
+  const bool mouseInTabletMode = sys.tabletMode != 0 && !DigitizerStatePort().DigitizerActive();
+  const bool keep = button == kTabletPickButton && (capturing || mouseInTabletMode);
   if (keep) {
     for (int i = 0; i < 3; ++i) sys.rawPoint[i] = before[i];
     return;

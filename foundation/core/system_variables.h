@@ -308,6 +308,13 @@ struct TSystemVariables {
   float tabletDrawingPoint[2] = {};
   std::int32_t tabletReference[2] = {};
   std::int32_t tabletPosition[2] = {};
+  // The second reference pair (the tablet point T2 touched for the drawing point P2), kept with
+  // the calibration for the screen mapping of the puck; a touch captured for a running
+  // calibration sets the captured byte; calibrated once a calibration succeeded.
+  float tabletDrawingPoint2[2] = {};
+  std::int32_t tabletReference2[2] = {};
+  std::uint8_t tabletPointCaptured = 0;
+  std::uint8_t tabletCalibrated = 0;
   // The button word of the last pointer event an input wait saw.
   std::int16_t lastButton = 0;
   // ---- The cursor's echo (engine/feedback/cursor.h, engine/feedback/rubber_band.h) ----

@@ -22,6 +22,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "platform/codepages.h"
+#include "shell/digitizer/digitizer_setup.h"
 #include "shell/help/help_viewer.h"
 
 namespace kv {
@@ -82,7 +83,7 @@ class TStatusGlobalShellPort final : public TGlobalShellPort {
   void ShowSelectionSetStatus() override { kv::ShowSelectionSetStatus(); }
   // The help command opens the program's own help in the text console.
   void ShowTextHelpViewer() override { ShowContextHelp(); }
-  void ShowDigitizerSetup() override { Below().ShowDigitizerSetup(); }
+  void ShowDigitizerSetup() override { RunDigitizerSetup(); }
   void ShowToolMenuSwitch(std::int16_t menu, int key, bool on) override { Below().ShowToolMenuSwitch(menu, key, on); }
 
  private:

@@ -52,6 +52,7 @@
 #include "shell/birds_eye/birds_eye_placement.h"
 #include "shell/dialogs/info_dialog_qt.h"
 #include "shell/dialogs/options_dialog_qt.h"
+#include "shell/digitizer/digitizer_qt.h"
 #include "shell/tool_windows/coord_window_qt.h"
 #include "shell/window/drawing_caption_state.h"
 #include "shell/tool_windows/icon_bar_qt.h"
@@ -459,6 +460,7 @@ void TDlgKavrel32Main::CreateMenus() {
     });
     menu_->AddItem("Sparrengenerierung1", roofTimber_);
   }
+  digitizer_ = std::make_unique<TDigitizerItems>(menu_->Menu("Nástroje"), gate_);
   CreateHelpItems();
   // The developers' menu: not shown, its items reached by code and tests.
   QMenu* test = menuBar()->addMenu("Test");
@@ -772,6 +774,7 @@ void TDlgKavrel32Main::Run() {
   if (roofTimber_) roofTimber_->setEnabled(true);
   if (steps_.run) steps_.run();
   running_ = false;
+  if (digitizer_) digitizer_->Shutdown();
   if (roofTimber_) roofTimber_->setEnabled(false);
   device.SetOnResize(nullptr);
   ticks_.stop();
@@ -790,6 +793,10 @@ void TDlgKavrel32Main::Resized() {
   TRect16& page = Sys().screenAreas[kAreaDevice];
   DeviceQueryPageResolution(0, page.left, page.top, page.right, page.bottom);
   InitScreens();
+  if (digitizer_) {
+    const TRect16& area = Sys().screenAreas[kAreaDrawingWindow];
+    digitizer_->Resize(drawing_->height(), area.left, area.top, area.right, area.bottom);
+  }
   gate_.PushVirtualKey(platform::kVkDelete, 0);
   gate_.PushChar(platform::kVkEscape);
   gate_.WindowResized(kResizeRefresh);

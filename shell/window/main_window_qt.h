@@ -34,6 +34,7 @@ class TUndoBar;
 class TInputLine;
 class TInfoLine;
 class TGateFileCommandKeys;
+class TDigitizerItems;
 
 class TDlgKavrel32Main final : public QMainWindow {
  public:
@@ -110,6 +111,7 @@ class TDlgKavrel32Main final : public QMainWindow {
   TMainWindowOptions options_;
   std::unique_ptr<TPorts> ports_;
   std::unique_ptr<TMainMenu> menu_;
+  std::unique_ptr<TDigitizerItems> digitizer_;
   std::unique_ptr<TKeyMenuWindow> keyMenu_;
   TUndoBar* undoBar_ = nullptr;  // the bar's own
   std::unique_ptr<TInputLine> inputLine_;
