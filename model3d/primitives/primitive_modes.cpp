@@ -7,6 +7,9 @@ void RegisterPrimitiveModes() {
   RegisterSkewBoxMode();
   RegisterArc3DMode();
   RegisterTruncConeMode();
+  RegisterLine3DMode();
+  RegisterPlaneModes();
+  RegisterPolygonInputMode();
 }
 
 }  // namespace kv

@@ -1,7 +1,9 @@
 #pragma once
-// The 3D primitive commands: the slab (1015), the skew box (1014), the 3D arc (1013) and the
-// truncated cone (1019). Each repeats until the user backs out with Shift+F10 and stores every
-// solid as one undo step and a group of its own (model3d/commands/command_frame.h).
+// The 3D primitive commands: the slab (1015), the skew box (1014), the 3D arc (1013), the
+// truncated cone (1019), the 3D line (1009), the horizontal and vertical planes (1010, 1011) and
+// the polygon face or slab drawn point by point (1012). Each repeats until the user backs out
+// with Shift+F10 and stores every element as one undo step and a group of its own
+// (model3d/commands/command_frame.h); the lines of one 3D line chain share a group.
 #include <cstdint>
 
 #include "foundation/text/message_numbers.h"
@@ -12,12 +14,18 @@ inline constexpr std::int16_t kSlabMode = 1015;
 inline constexpr std::int16_t kSkewBoxMode = 1014;
 inline constexpr std::int16_t kArc3DMode = 1013;
 inline constexpr std::int16_t kTruncConeMode = 1019;
+inline constexpr std::int16_t kLine3DMode = 1009;
+inline constexpr std::int16_t kHorizontalPlaneMode = 1010;
+inline constexpr std::int16_t kVerticalPlaneMode = 1011;
+inline constexpr std::int16_t kPolygonInputMode = 1012;
 
 // The rubber bands of the commands, drawn at the cursor: the slab's outline, the box, the cone's
 // top arc.
 inline constexpr std::int16_t kEchoSlabBand = 80;
 inline constexpr std::int16_t kEchoSkewBox = 81;
 inline constexpr std::int16_t kEchoConeTop = 82;
+// The wall-like slab of the vertical plane command, from its first point to the cursor.
+inline constexpr std::int16_t kEchoWallSlabBand = 90;
 
 // The slab's input methods (0..6) and their labels, which are also their undo labels.
 inline constexpr int kSlabMethods = 7;
@@ -27,6 +35,10 @@ inline constexpr std::int16_t kSkewBoxRectangleLabel = Msg(4752);
 inline constexpr std::int16_t kSkewBoxParallelogramLabel = Msg(4379);
 inline constexpr std::int16_t kArc3DLabel = Msg(4381);
 inline constexpr std::int16_t kTruncConeLabel = Msg(4371);
+inline constexpr std::int16_t kLine3DLabel = Msg(4367);
+inline constexpr std::int16_t kHorizontalPlaneLabel = Msg(4748);
+inline constexpr std::int16_t kVerticalPlaneLabel = Msg(4597);
+inline constexpr std::int16_t kPolygonInputLabel = Msg(4747);
 // The box's refusal of a flat edge.
 inline constexpr std::int16_t kSkewBoxFlatMessage = Msg(5347);
 
@@ -34,7 +46,13 @@ void RegisterSlabMode();
 void RegisterSkewBoxMode();
 void RegisterArc3DMode();
 void RegisterTruncConeMode();
-// All four and their echo drawers.
+// The 3D line (1009).
+void RegisterLine3DMode();
+// The horizontal (1010) and the vertical plane (1011).
+void RegisterPlaneModes();
+// The polygon face and slab drawn point by point (1012).
+void RegisterPolygonInputMode();
+// All of them and their echo drawers.
 void RegisterPrimitiveModes();
 
 }  // namespace kv

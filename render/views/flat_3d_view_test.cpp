@@ -1,0 +1,93 @@
+// A face drawn point by point and a wall-like slab, made by their commands in plan and repainted
+// in the isometric view: the slab stands up beside the flat face. KV_SHOT_DIR receives the picture
+// as a PPM.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "database/drawing/drawing_defaults.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
+#include "database/drawing/zoom_table.h"
+#include "display/pipeline/redraw.h"
+#include "display/pipeline/view_window.h"
+#include "display/testing/device_image.h"
+#include "display/testing/display_harness.h"
+#include "foundation/modes/function_keys.h"
+#include "model3d/primitives/primitive_modes.h"
+#include "render/render_services.h"
+#include "render/views/view_builders.h"
+#include "render/views/view_modes.h"
+
+namespace kv {
+namespace {
+namespace flat_3d_view_test {
+
+constexpr int kWidth = 240, kHeight = 180;
+
+void WritePpm(const testing::TDeviceImage& bits, const char* name) {
+  const char* dir = std::getenv("KV_SHOT_DIR");
+  if (!dir || bits.empty()) return;
+  std::ofstream out(std::string(dir) + "/" + name + ".ppm", std::ios::binary);
+  out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+  for (std::uint8_t c : bits) {
+    const char v = c == 0 ? char(255) : char(40 + (c % 4) * 40);
+    out << v << v << (c == 0 ? char(255) : char(200));
+  }
+}
+
+int Ink(const testing::TDeviceImage& bits, int x0, int x1, int y0, int y1) {
+  int n = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) n += bits[static_cast<std::size_t>(y * kWidth + x)] != 0;
+  return n;
+}
+
+TEST(Flat3DView, AFaceAndAWallSlabInTheIsometricView) {
+  testing::TDisplayHarness h(kWidth, kHeight);
+  DefaultViewState(ViewState());
+  DefaultZoomTable(ZoomTable());
+  ZoomTable().SetStep(0);
+  ZoomTable().SetCurrentFactor(0.1f);
+  ZoomTable().SetOrigin(-1200, -900);
+  UpdateViewWindow();
+  InstallRenderServices();
+  RegisterRenderModes();
+  RegisterPrimitiveModes();
+  DrawingSettings().SetDefaultBase(0);
+  DrawingSettings().SetDefaultHeight(600);
+
+  // A 1000 x 1000 face at the base height, then a wall 1000 long and 100 thick beside it.
+  ViewState().SetPlaneKind(1);
+  ViewState().SetPlaneHeightMode(0);
+  h.Command(kPolygonInputMode);
+  for (const TVec3& p : {TVec3{0, 0, 0}, TVec3{1000, 0, 0}, TVec3{1000, 1000, 0}, TVec3{0, 1000, 0}})
+    h.Point(p.x, p.y);
+  h.Key(kBackKey);
+  h.Key(kBackKey);
+  h.Run();
+  ViewState().SetPlaneKind(2);
+  ViewState().SetWallPlaneHeightMode(0);
+  ViewState().SetWallJustification(2);
+  ViewState().SetSolidThickness(100);
+  h.Command(kVerticalPlaneMode);
+  for (const TVec3& p : {TVec3{-500, 0, 0}, TVec3{-500, 1000, 0}}) h.Point(p.x, p.y);
+  h.Key(kBackKey);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  ASSERT_EQ(h.Chain(h.layers[0]).size(), 2u);
+
+  SetIsometricView();
+  RepaintDrawing(1);
+  const testing::TDeviceImage bits = testing::DeviceImage(kWidth, kHeight);
+  ASSERT_FALSE(bits.empty());
+  WritePpm(bits, "face_and_wall_isometric");
+  EXPECT_GT(Ink(bits, 0, kWidth - 1, 0, kHeight - 1), 200);
+}
+
+}  // namespace flat_3d_view_test
+}  // namespace
+}  // namespace kv
