@@ -3,6 +3,7 @@
 // as a PPM.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -12,11 +13,13 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
+#include "database/ports/display.h"
 #include "display/pipeline/redraw.h"
 #include "display/pipeline/view_window.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
 #include "foundation/modes/function_keys.h"
+#include "geometry/matrices.h"
 #include "model3d/primitives/primitive_modes.h"
 #include "render/render_services.h"
 #include "render/views/view_builders.h"
@@ -81,6 +84,20 @@ TEST(Flat3DView, AFaceAndAWallSlabInTheIsometricView) {
   ASSERT_EQ(h.Chain(h.layers[0]).size(), 2u);
 
   SetIsometricView();
+  // The window round what the view shows of the two.
+  TViewMatrices m;
+  ViewDisplayPort().GetViewMatrices(m);
+  float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+  for (float x : {-600.0f, 1000.0f})
+    for (float y : {0.0f, 1000.0f})
+      for (float z : {0.0f, 600.0f}) {
+        const TVec3 v = TransformPoint(MakeVec(x, y, z), m.effective);
+        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+      }
+  ZoomTable().SetCurrentFactor(0.08f);
+  ZoomTable().SetOrigin((x0 + x1) / 2 - kWidth / 2 / 0.08f, (y0 + y1) / 2 - kHeight / 2 / 0.08f);
+  UpdateViewWindow();
+  RepaintDrawing(0);
   RepaintDrawing(1);
   const testing::TDeviceImage bits = testing::DeviceImage(kWidth, kHeight);
   ASSERT_FALSE(bits.empty());
