@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_settings.h"
+#include "engine/feedback/cursor.h"
+#include "engine/testing/echo_draw_fake.h"
 #include "foundation/modes/function_keys.h"
 #include "model3d/primitives/primitive_modes.h"
 #include "model3d/testing/primitive_fixture.h"
@@ -240,6 +243,44 @@ TEST_F(LinePlaneModesTest, VerticalFacesChainFromTheLastPoint) {
   EXPECT_TRUE(faces[0].last);
   EXPECT_TRUE(faces[1].last);
   EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));
+}
+
+// With figures echoed the wall-like slab drags its band on the side the justification gives; the
+// rubber line from the first point stays under it.
+TEST_F(LinePlaneModesTest, TheWallSlabBandFollowsTheJustification) {
+  using TLine = testing::FakeEchoDraw::TLine;
+  const struct {
+    std::int16_t side;
+    std::vector<TLine> lines;  // cursor at (100, 0)
+  } cases[] = {
+      {1, {{0, 0, 0, 10}, {0, 10, 100, 10}, {100, 0, 100, 10}}},
+      {3, {{0, -10, 0, 0}, {0, -10, 100, -10}, {100, -10, 100, 0}}},
+      {2, {{0, -5, 0, 5}, {0, -5, 100, -5}, {0, 0, 100, 0}, {0, 5, 100, 5}, {100, -5, 100, 5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    Fresh();
+    testing::FakeEchoDraw screen;
+    DrawingSettings().SetFlag(settings_at::kEchoFigures, true);
+    ViewState().SetPlaneKind(2);
+    ViewState().SetWallJustification(c.side);
+    ViewState().SetSolidThickness(10);
+    h().Command(kVerticalPlaneMode);
+    h().Point(0, 0);
+    h().Run();
+    screen.xorLines.clear();
+    DrawRubberBand(MakeVec(100, 0, 0), true);
+    std::vector<TLine> shown;
+    for (const auto& [x1, y1, x2, y2] : screen.Shown()) {
+      TLine a{std::round(x1), std::round(y1), std::round(x2), std::round(y2)};
+      TLine b{std::get<2>(a), std::get<3>(a), std::get<0>(a), std::get<1>(a)};
+      shown.push_back(std::min(a, b));
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, c.lines);
+    DrawRubberBand(MakeVec(100, 0, 0), false);
+    EXPECT_TRUE(screen.Shown().empty());
+  }
 }
 
 }  // namespace line_plane_test

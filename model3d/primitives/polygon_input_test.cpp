@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/drawing/drawing_settings.h"
+#include "database/layers/layers.h"
 #include "database/undo/undo_journal.h"
 #include "foundation/modes/function_keys.h"
 #include "geometry/matrices.h"
@@ -176,6 +177,23 @@ TEST_F(PolygonInputTest, LeavingAndCancellingLeaveNoCarrier) {
     EXPECT_TRUE(Faces().empty());
     EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));
   }
+}
+
+// On a layer that may not be edited no carrier can be stored: each refusal is reported, and a
+// polygon closed by its third point, whose own store is refused, ends the command.
+TEST_F(PolygonInputTest, ARefusedCarrierIsReportedAndARefusedFinishEndsTheCommand) {
+  TLayerRecord layer;
+  ASSERT_TRUE(ReadLayer(DrawingSettings().CurrentLayer(), layer));
+  ASSERT_TRUE(ClaimLayer(layer));
+  Start(1);
+  Points({{0, 0, 0}, {1000, 0, 0}});
+  h().Run();
+  EXPECT_GE(Shown(Msg(5041)), 2);
+  EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0, kPolygonInputMode, 3}));
+  h().Point(0, 0);
+  h().Run();
+  EXPECT_TRUE(Faces().empty());
+  EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));
 }
 
 TEST_F(PolygonInputTest, TheHeightKeysAndThePrompt) {
