@@ -245,6 +245,36 @@ TEST_F(LinePlaneModesTest, VerticalFacesChainFromTheLastPoint) {
   EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));
 }
 
+// The length keys of the plane commands and the polygon input: the typed value is kept, its
+// heights line shown, and the command goes on where it was.
+TEST_F(LinePlaneModesTest, TypedThicknessAndWorkingHeights) {
+  double k = 0;
+  ASSERT_TRUE(ParseLength("1", k));
+  const struct {
+    std::int16_t mode, kind, key;
+    float (TViewState::*value)() const;
+  } cases[] = {
+      {kVerticalPlaneMode, 2, F(9), &TViewState::SolidThickness},
+      {kVerticalPlaneMode, 1, F(4), &TViewState::WorkHeight2},
+      {kHorizontalPlaneMode, 1, F(14), &TViewState::WorkHeight1},
+      {kHorizontalPlaneMode, 2, F(4), &TViewState::SolidThickness},
+      {kPolygonInputMode, 1, F(15), &TViewState::WorkHeight2},
+      {kPolygonInputMode, 2, F(4), &TViewState::SolidThickness},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " key " + std::to_string(c.key));
+    Fresh();
+    ViewState().SetPlaneKind(c.kind);
+    h().Command(c.mode);
+    h().Key(c.key);
+    h().Text("3");
+    h().Run();
+    EXPECT_NEAR((ViewState().*c.value)(), 3 * k, 1e-3 * k);
+    EXPECT_FALSE(h().InfoTexts().empty());
+    EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0, c.mode, 3}));
+  }
+}
+
 // With figures echoed the wall-like slab drags its band on the side the justification gives; the
 // rubber line from the first point stays under it.
 TEST_F(LinePlaneModesTest, TheWallSlabBandFollowsTheJustification) {

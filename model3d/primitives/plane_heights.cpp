@@ -2,6 +2,7 @@
 
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/length_text_builders.h"
+#include "foundation/modes/key_menu.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
@@ -94,6 +95,57 @@ void ShowWallHeightsInfo() {
   Append(text, work ? kWallWork1Text : kLowestHeightText, w.low);
   Append(text, work ? kWallWork2Text : kHighestHeightText, w.high);
   ShowInfoText(text.View());
+}
+
+THeightKey PlaneHeightKey(std::int16_t key, bool slab) {
+  TViewState& v = ViewState();
+  if (slab) {
+    if (key >= 1 && key <= 3) {
+      v.SetSolidHeightMode(key);
+      ShowPlaneHeightsInfo(true);
+      return THeightKey::picked;
+    }
+    return key == 4 ? THeightKey::thickness : THeightKey::none;
+  }
+  if (key >= 1 && key <= 4) {
+    v.SetPlaneHeightMode(static_cast<std::int16_t>(key - 1));
+    ShowPlaneHeightsInfo(false);
+    return THeightKey::picked;
+  }
+  if (key == 14) return THeightKey::workHeight1;
+  if (key == 15) return THeightKey::workHeight2;
+  return THeightKey::none;
+}
+
+void ShowPlaneHeightKeys(bool slab, const std::int16_t (&faceLabels)[4], const std::int16_t (&slabLabels)[3]) {
+  const TViewState& v = ViewState();
+  if (slab) {
+    for (int i = 0; i < 3; ++i) SetToggleKeyLabel(1 + i, slabLabels[i], v.SolidHeightMode() == i + 1, true);
+    SetKeyLabel(4, Msg(4829), true);
+    return;
+  }
+  for (int i = 0; i < 4; ++i) SetToggleKeyLabel(1 + i, faceLabels[i], v.PlaneHeightMode() == i, true);
+  SetKeyLabel(14, Msg(4438), true);
+  SetKeyLabel(15, Msg(4442), true);
+}
+
+void AskTypedHeight(THeightKey which, float& typed, TLengthRequest& block, std::int16_t& result) {
+  const TViewState& v = ViewState();
+  std::int16_t prompt = Msg(5177);
+  typed = v.SolidThickness();
+  if (which == THeightKey::workHeight1) prompt = Msg(5188), typed = v.WorkHeight1();
+  if (which == THeightKey::workHeight2) prompt = Msg(5195), typed = v.WorkHeight2();
+  RequestGetLength(&typed, prompt, 0, block, result);
+}
+
+void StoreTypedHeight(THeightKey which, float value) {
+  TViewState& v = ViewState();
+  switch (which) {
+    case THeightKey::thickness: v.SetSolidThickness(value); break;
+    case THeightKey::workHeight1: v.SetWorkHeight1(value); break;
+    case THeightKey::workHeight2: v.SetWorkHeight2(value); break;
+    default: break;
+  }
 }
 
 }  // namespace kv

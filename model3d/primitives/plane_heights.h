@@ -4,6 +4,8 @@
 // line that tells the user which heights are in use.
 #include <cstdint>
 
+#include "foundation/modes/mode_requests.h"
+
 namespace kv {
 
 // The height of a horizontal face by the plane height mode: 0 base, 1 work height 1, 2 work
@@ -32,5 +34,17 @@ TWallHeights WallPlaneHeights();
 void ShowPlaneHeightsInfo(bool slab);
 // The vertical plane's two heights (5742 and 5743, or 5747 and 5748 for the working heights).
 void ShowWallHeightsInfo();
+
+// The height keys of the horizontal plane and the polygon input. Faces: F1..F4 pick plane height
+// mode 0..3, Shift+F4 and Shift+F5 ask for the working heights; slabs: F1..F3 pick solid height
+// mode 1..3, F4 asks for the thickness. A picked mode shows the heights info.
+enum class THeightKey { none, picked, thickness, workHeight1, workHeight2 };
+THeightKey PlaneHeightKey(std::int16_t key, bool slab);
+// Their labels, F1..F4 of faces or F1..F3 of slabs from the caller's messages.
+void ShowPlaneHeightKeys(bool slab, const std::int16_t (&faceLabels)[4], const std::int16_t (&slabLabels)[3]);
+// The length input of a thickness or working height key into `typed`, starting from the value now
+// in use (prompts 5177, 5188, 5195); and where the typed value goes.
+void AskTypedHeight(THeightKey which, float& typed, TLengthRequest& block, std::int16_t& result);
+void StoreTypedHeight(THeightKey which, float value);
 
 }  // namespace kv

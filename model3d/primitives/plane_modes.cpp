@@ -34,23 +34,21 @@ enum TPlaneStep : std::int32_t {
   kFirstPoint = 1,
   kSecondPoint = 2,
   kViewDefinition = 3,
-  kThickness = 4,
-  kWorkHeight1 = 5,
-  kWorkHeight2 = 6,
-  kGlobalCommand = 7,
+  kLength = 4,  // a thickness or a working height typed
+  kGlobalCommand = 5,
 };
 
 constexpr std::int16_t kFacePlaneKind = 1;
 constexpr std::int16_t kWork1Label = Msg(4438);
 constexpr std::int16_t kWork2Label = Msg(4442);
-constexpr std::int16_t kThicknessPrompt = Msg(5177);
-constexpr std::int16_t kWork1Prompt = Msg(5188);
-constexpr std::int16_t kWork2Prompt = Msg(5195);
+constexpr std::int16_t kHorizontalFaceLabels[4] = {Msg(4844), Msg(4846), Msg(4847), Msg(4845)};
+constexpr std::int16_t kHorizontalSlabLabels[3] = {Msg(4544), Msg(4545), Msg(4709)};
 
 struct TPlaneState {
   std::int32_t step = 0, savedStep = 0;
   TVec3 p1{}, p2{};
   std::int16_t globalKey = 0;
+  THeightKey typedHeight = THeightKey::none;
   float typed = 0;
   TPointRequest point;
   TLengthRequest length;
@@ -181,16 +179,7 @@ void ShowKeys(const TPlaneCommand& c) {
   const bool slab = Slabs();
   ClearKeyMenu();
   if (!c.vertical) {
-    if (slab) {
-      static constexpr std::int16_t kLabels[3] = {Msg(4544), Msg(4545), Msg(4709)};
-      for (int i = 0; i < 3; ++i) SetToggleKeyLabel(1 + i, kLabels[i], v.SolidHeightMode() == i + 1, true);
-      SetKeyLabel(4, Msg(4829), true);
-    } else {
-      static constexpr std::int16_t kLabels[4] = {Msg(4844), Msg(4846), Msg(4847), Msg(4845)};
-      for (int i = 0; i < 4; ++i) SetToggleKeyLabel(1 + i, kLabels[i], v.PlaneHeightMode() == i, true);
-      SetKeyLabel(14, kWork1Label, true);
-      SetKeyLabel(15, kWork2Label, true);
-    }
+    ShowPlaneHeightKeys(slab, kHorizontalFaceLabels, kHorizontalSlabLabels);
   } else {
     const bool work = v.WallPlaneHeightMode() == 1;
     SetToggleKeyLabel(1, slab ? Msg(4837) : Msg(4835), !work, true);
@@ -210,36 +199,10 @@ void ShowKeys(const TPlaneCommand& c) {
   ShowExitKey();
 }
 
-void AskLength(TPlaneState& s, std::int32_t step) {
-  const TViewState& v = ViewState();
+void AskLength(TPlaneState& s, THeightKey which) {
   s.savedStep = s.step;
-  s.step = step;
-  s.typed = step == kThickness ? v.SolidThickness() : step == kWorkHeight1 ? v.WorkHeight1() : v.WorkHeight2();
-}
-
-// The keys of the horizontal plane; false for a key without a meaning here.
-bool HorizontalKey(TPlaneState& s, std::int16_t key) {
-  TViewState& v = ViewState();
-  if (Slabs()) {
-    if (key >= 1 && key <= 3) {
-      v.SetSolidHeightMode(key);
-      ShowPlaneHeightsInfo(true);
-    } else if (key == 4) {
-      AskLength(s, kThickness);
-    } else {
-      return false;
-    }
-    return true;
-  }
-  if (key >= 1 && key <= 4) {
-    v.SetPlaneHeightMode(static_cast<std::int16_t>(key - 1));
-    ShowPlaneHeightsInfo(false);
-  } else if (key == 14 || key == 15) {
-    AskLength(s, key == 14 ? kWorkHeight1 : kWorkHeight2);
-  } else {
-    return false;
-  }
-  return true;
+  s.step = kLength;
+  s.typedHeight = which;
 }
 
 bool VerticalKey(TPlaneState& s, std::int16_t key) {
@@ -249,7 +212,7 @@ bool VerticalKey(TPlaneState& s, std::int16_t key) {
     v.SetWallPlaneHeightMode(static_cast<std::int16_t>(key - 1));
     ShowWallHeightsInfo();
   } else if (key == 3 || key == 4) {
-    AskLength(s, key == 3 ? kWorkHeight1 : kWorkHeight2);
+    AskLength(s, key == 3 ? THeightKey::workHeight1 : THeightKey::workHeight2);
   } else if (!slab && key == 6) {
     bool on = v.LineChain();
     ToggleSwitch(on, Msg(5385), Msg(5386));
@@ -257,7 +220,7 @@ bool VerticalKey(TPlaneState& s, std::int16_t key) {
   } else if (slab && key >= 6 && key <= 8) {
     v.SetWallJustification(static_cast<std::int16_t>(key - 5));
   } else if (slab && key == 9) {
-    AskLength(s, kThickness);
+    AskLength(s, THeightKey::thickness);
   } else if (slab && key == 11) {
     bool on = v.WallSlabOption();
     ToggleSwitch(on, Msg(5600), Msg(5601));
@@ -270,7 +233,12 @@ bool VerticalKey(TPlaneState& s, std::int16_t key) {
 
 void HandleKey(const TPlaneCommand& c, TPlaneState& s, const TPointRequest& b) {
   const std::int16_t key = FunctionKeyIndex(b.key);
-  if (c.vertical ? VerticalKey(s, key) : HorizontalKey(s, key)) return;
+  if (c.vertical) {
+    if (VerticalKey(s, key)) return;
+  } else if (const THeightKey k = PlaneHeightKey(key, Slabs()); k != THeightKey::none) {
+    if (k != THeightKey::picked) AskLength(s, k);
+    return;
+  }
   switch (key) {
     case kViewDefinitionKey:
       s.savedStep = s.step;
@@ -359,29 +327,22 @@ std::int16_t Ask(const TPlaneCommand& c, TPlaneState& s) {
     case kSecondPoint: return AskPoint(c, s);
     case kViewDefinition: CallViewDefinition(result); return result;
     case kGlobalCommand: CallGlobalCommand(s.globalKey, s.globalKey, result); return result;
-    case kThickness:
+    case kLength:
       if (!c.vertical) SetMenuNumber(-151);
-      RequestGetLength(&s.typed, kThicknessPrompt, 0, s.length, result);
+      AskTypedHeight(s.typedHeight, s.typed, s.length, result);
       return result;
-    case kWorkHeight1: RequestGetLength(&s.typed, kWork1Prompt, 0, s.length, result); return result;
-    case kWorkHeight2: RequestGetLength(&s.typed, kWork2Prompt, 0, s.length, result); return result;
     default: Leave(s); return kModeLeave;
   }
 }
 
 std::int16_t Step(const TPlaneCommand& c, TPlaneState& s) {
-  TViewState& v = ViewState();
   switch (s.step) {
     case kLeave: Leave(s); return kModeLeave;
     // The vertical plane starts over after the view definition.
     case kViewDefinition: s.step = c.vertical ? kFirstPoint : s.savedStep; break;
     case kGlobalCommand: s.step = s.savedStep; break;
-    case kThickness:
-    case kWorkHeight1:
-    case kWorkHeight2:
-      if (s.step == kThickness) v.SetSolidThickness(s.typed);
-      if (s.step == kWorkHeight1) v.SetWorkHeight1(s.typed);
-      if (s.step == kWorkHeight2) v.SetWorkHeight2(s.typed);
+    case kLength:
+      StoreTypedHeight(s.typedHeight, s.typed);
       ShowInfo(c);
       s.step = s.savedStep;
       break;

@@ -43,9 +43,7 @@ enum TPolygonStep : std::int32_t {
   kPointStep = 1,
   kViewDefinition = 2,
   kGlobalCommand = 3,
-  kThickness = 4,
-  kWorkHeight1 = 5,
-  kWorkHeight2 = 6,
+  kLength = 4,  // a thickness or a working height typed
 };
 
 constexpr std::int16_t kFacePlaneKind = 1;
@@ -70,6 +68,7 @@ struct TPolygonState {
   TVec3 points[kMaxPoints]{};  // in view coordinates
   TEntityRecord carrier;        // its address nil while it is not in the drawing
   std::int16_t globalKey = 0;
+  THeightKey typedHeight = THeightKey::none;
   float typed = 0;
   TPointRequest point;
   TLengthRequest length;
@@ -227,18 +226,10 @@ void AddPoint(TPolygonState& s, const TVec3& p) {
 // ---- Keys ---------------------------------------------------------------------------------------
 
 void ShowKeys(const TPolygonState& s) {
-  const TViewState& v = ViewState();
   ClearKeyMenu();
-  if (Slabs()) {
-    static constexpr std::int16_t kLabels[3] = {Msg(4826), Msg(4827), Msg(4828)};
-    for (int i = 0; i < 3; ++i) SetToggleKeyLabel(1 + i, kLabels[i], v.SolidHeightMode() == i + 1, true);
-    SetKeyLabel(4, Msg(4829), true);
-  } else {
-    static constexpr std::int16_t kLabels[4] = {Msg(4840), Msg(4842), Msg(4843), Msg(4841)};
-    for (int i = 0; i < 4; ++i) SetToggleKeyLabel(1 + i, kLabels[i], v.PlaneHeightMode() == i, true);
-    SetKeyLabel(14, Msg(4438), true);
-    SetKeyLabel(15, Msg(4442), true);
-  }
+  static constexpr std::int16_t kFaceLabels[4] = {Msg(4840), Msg(4842), Msg(4843), Msg(4841)};
+  static constexpr std::int16_t kSlabLabels[3] = {Msg(4826), Msg(4827), Msg(4828)};
+  ShowPlaneHeightKeys(Slabs(), kFaceLabels, kSlabLabels);
   if (s.count >= 1) SetKeyLabel(kDropPointKey, Msg(4383), true);
   if (s.count >= 3) SetKeyLabel(kRestartKey, Msg(3478), true);
   SetKeyLabel(kViewDefinitionKey, kViewDefinitionLabel, true);
@@ -246,43 +237,16 @@ void ShowKeys(const TPolygonState& s) {
   RefreshKeyMenu();
 }
 
-void AskLength(TPolygonState& s, std::int32_t step) {
-  const TViewState& v = ViewState();
-  s.savedStep = s.step;
-  s.step = step;
-  s.typed = step == kThickness ? v.SolidThickness() : step == kWorkHeight1 ? v.WorkHeight1() : v.WorkHeight2();
-}
-
-// The height and thickness keys; false for any other.
-bool HeightKey(TPolygonState& s, std::int16_t key) {
-  TViewState& v = ViewState();
-  if (Slabs()) {
-    if (key >= 1 && key <= 3) {
-      v.SetSolidHeightMode(key);
-      ShowPlaneHeightsInfo(true);
-      return true;
-    }
-    if (key == 4) {
-      AskLength(s, kThickness);
-      return true;
-    }
-    return false;
-  }
-  if (key >= 1 && key <= 4) {
-    v.SetPlaneHeightMode(static_cast<std::int16_t>(key - 1));
-    ShowPlaneHeightsInfo(false);
-    return true;
-  }
-  if (key == 14 || key == 15) {
-    AskLength(s, key == 14 ? kWorkHeight1 : kWorkHeight2);
-    return true;
-  }
-  return false;
-}
-
 void HandleKey(TPolygonState& s, const TPointRequest& b) {
   const std::int16_t key = FunctionKeyIndex(b.key);
-  if (HeightKey(s, key)) return;
+  if (const THeightKey k = PlaneHeightKey(key, Slabs()); k != THeightKey::none) {
+    if (k != THeightKey::picked) {
+      s.savedStep = s.step;
+      s.step = kLength;
+      s.typedHeight = k;
+    }
+    return;
+  }
   switch (key) {
     case kDropPointKey:
       if (s.count > 0) --s.count;
@@ -358,28 +322,21 @@ std::int16_t Ask(TPolygonState& s) {
       BuildCarrier(s, true, true);
       CallGlobalCommand(s.globalKey, s.globalKey, result);
       return result;
-    case kThickness:
-      SetMenuNumber(-99);
-      RequestGetLength(&s.typed, Msg(5177), 0, s.length, result);
+    case kLength:
+      if (s.typedHeight == THeightKey::thickness) SetMenuNumber(-99);
+      AskTypedHeight(s.typedHeight, s.typed, s.length, result);
       return result;
-    case kWorkHeight1: RequestGetLength(&s.typed, Msg(5188), 0, s.length, result); return result;
-    case kWorkHeight2: RequestGetLength(&s.typed, Msg(5195), 0, s.length, result); return result;
     default: Leave(s); return kModeLeave;
   }
 }
 
 std::int16_t Step(TPolygonState& s) {
-  TViewState& v = ViewState();
   switch (s.step) {
     case kLeave: Leave(s); return kModeLeave;
     case kViewDefinition:
     case kGlobalCommand: s.step = s.savedStep; break;
-    case kThickness:
-    case kWorkHeight1:
-    case kWorkHeight2:
-      if (s.step == kThickness) v.SetSolidThickness(s.typed);
-      if (s.step == kWorkHeight1) v.SetWorkHeight1(s.typed);
-      if (s.step == kWorkHeight2) v.SetWorkHeight2(s.typed);
+    case kLength:
+      StoreTypedHeight(s.typedHeight, s.typed);
       ShowPlaneHeightsInfo(Slabs());
       s.step = s.savedStep;
       break;
