@@ -1,7 +1,5 @@
 // A slab, a skew box and a truncated cone made by their commands and drawn in plan through the
 // display: each leaves its outline where it was picked. KV_SHOT_DIR receives the picture as a PPM.
-#include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -27,23 +25,12 @@ namespace {
 constexpr int kWidth = 240, kHeight = 160;
 
 void WritePpm(const testing::TDeviceImage& bits, const char* name) {
-  const char* dir = std::getenv("KV_SHOT_DIR");
-  if (!dir || bits.empty()) return;
-  std::ofstream out(std::string(dir) + "/" + name + ".ppm", std::ios::binary);
-  out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
-  for (std::uint8_t c : bits) {
-    // Colour 0 white, every other colour dark, so that the outlines show on paper.
-    const char v = c == 0 ? char(255) : char(40 + (c % 4) * 40);
-    out << v << v << (c == 0 ? char(255) : char(200));
-  }
+  testing::WriteDeviceShot(bits, kWidth, kHeight, name);
 }
 
 // The ink of the columns x0..x1 and rows y0..y1 (pixels from the top).
 int Ink(const testing::TDeviceImage& bits, int x0, int x1, int y0, int y1) {
-  int n = 0;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) n += bits[static_cast<std::size_t>(y * kWidth + x)] != 0;
-  return n;
+  return testing::DeviceInk(bits, kWidth, x0, x1, y0, y1);
 }
 
 TEST(PrimitivesDisplay, SlabBoxAndConeInPlan) {

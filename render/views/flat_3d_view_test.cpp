@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,24 +28,6 @@ namespace {
 namespace flat_3d_view_test {
 
 constexpr int kWidth = 240, kHeight = 180;
-
-void WritePpm(const testing::TDeviceImage& bits, const char* name) {
-  const char* dir = std::getenv("KV_SHOT_DIR");
-  if (!dir || bits.empty()) return;
-  std::ofstream out(std::string(dir) + "/" + name + ".ppm", std::ios::binary);
-  out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
-  for (std::uint8_t c : bits) {
-    const char v = c == 0 ? char(255) : char(40 + (c % 4) * 40);
-    out << v << v << (c == 0 ? char(255) : char(200));
-  }
-}
-
-int Ink(const testing::TDeviceImage& bits, int x0, int x1, int y0, int y1) {
-  int n = 0;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) n += bits[static_cast<std::size_t>(y * kWidth + x)] != 0;
-  return n;
-}
 
 TEST(Flat3DView, AFaceAndAWallSlabInTheIsometricView) {
   testing::TDisplayHarness h(kWidth, kHeight);
@@ -101,8 +81,8 @@ TEST(Flat3DView, AFaceAndAWallSlabInTheIsometricView) {
   RepaintDrawing(1);
   const testing::TDeviceImage bits = testing::DeviceImage(kWidth, kHeight);
   ASSERT_FALSE(bits.empty());
-  WritePpm(bits, "face_and_wall_isometric");
-  EXPECT_GT(Ink(bits, 0, kWidth - 1, 0, kHeight - 1), 200);
+  testing::WriteDeviceShot(bits, kWidth, kHeight, "face_and_wall_isometric");
+  EXPECT_GT(testing::DeviceInk(bits, kWidth, 0, kWidth - 1, 0, kHeight - 1), 200);
 }
 
 }  // namespace flat_3d_view_test
