@@ -1806,6 +1806,40 @@ TEST_F(ProgramRun, DrawsACylinderATorusAndASurfaceOfRevolutionThroughThe3DMenu) 
   }
 }
 
+// The shapes page of the 3D menu: a chain of two 3D lines (F1, the chain switched on with F8), then
+// the surface sub-menu (F2) and a face of four typed points from its polygon input (F1), closed
+// with Shift+F10; then the slab sub-menu (F4) and a wall-like slab on a typed base line from its
+// vertical plane (F2). Saved and reopened: the lines, the face and the slab, and a sound drawing
+// without a face of no vertices.
+TEST_F(ProgramRun, DrawsThreeDLinesAFaceAndAWallSlabThroughThe3DMenus) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S8^S0^F1^F8^ 0$0$ 10$0$ 10$90$^S0^S0"
+                               "^F2^F1^ 0$0$ 10$0$ 10$90$ 10$180$^S0^S0^S0"
+                               "^F4^F2^ 20$0$ 10$0$^S0^S0^S0^S8^S0^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<TEntityType> types;
+  for (const TEntityRecord& e : drawing.entities) {
+    types.push_back(e.type);
+    if (e.type == TEntityType::polygon || e.type == TEntityType::slab3d) EXPECT_EQ(e.npnts, 4);
+  }
+  EXPECT_EQ(types, (std::vector<TEntityType>{TEntityType::line3, TEntityType::line3, TEntityType::polygon,
+                                             TEntityType::slab3d}));
+  ASSERT_EQ(drawing.entities.size(), 4U);
+  // The chain: the second line starts where the first ended, and both are one group.
+  EXPECT_NEAR(drawing.entities[1].pt1.x, drawing.entities[0].pt2.x, 1e-2);
+  EXPECT_FALSE(drawing.entities[0].last);
+  EXPECT_TRUE(drawing.entities[1].last);
+  constexpr double kMetre = 1000 / 0.79375;
+  const TEntityRecord& face = drawing.entities[2];
+  EXPECT_NEAR(std::fabs(face.poly[2].x - face.poly[0].x), 10 * kMetre, 1);
+  EXPECT_NEAR(std::fabs(face.poly[2].y - face.poly[0].y), 10 * kMetre, 1);
+  EXPECT_TRUE(drawing.entities[3].slab);
+}
+
 // The slab sub-menu of the 3D shapes page: a 10 m x 10 m slab typed from the origin and a 2 m x 2 m
 // slab inside it at (4, 6); Shift+F10 and F5 start the holes of slabs, whose owner is picked by a
 // point typed on its right edge at (10, 8). F8 makes holes of a window (7, 5)-(3, 9) round the small

@@ -78,12 +78,21 @@ inline constexpr int kTorusTubeStart = 88;      // f32, radians
 inline constexpr int kTorusTubeEnd = 92;        // f32, radians
 inline constexpr int kUprightSolid = 96;        // byte, a cone's apex straight above its base centre
 inline constexpr int kLyingCylHeightMode = 204;  // i16 0..2, 1 the base height, else the top height
-inline constexpr int kSolidHeightMode = 312;    // i16 1..3, an upright cylinder's base and length
+inline constexpr int kSolidHeightMode = 312;    // i16 1..3, slabs and upright cylinders: on the base, on the top, base to top
 // No stored layout names these validated parameters (413, 446 and 447): the profile kind (0..2,
 // 1 closed) and the angle range of a surface of revolution.
 inline constexpr int kRevolutionKind = 372;     // i16 0..2
 inline constexpr int kRevolutionStart = 524;    // f32, radians
 inline constexpr int kRevolutionEnd = 528;      // f32, radians
+// The 3D lines' and the plane commands' working parameters.
+inline constexpr int kPlaneHeightMode = 70;       // i16 0..3, a horizontal face at the base, work 1, work 2 or top height
+inline constexpr int kWorkHeight1 = 104;          // f32, the first free working height
+inline constexpr int kWorkHeight2 = 108;          // f32, the second
+inline constexpr int kWallSlabOption = 158;       // byte, how slabs are drawn (the display contexts' third view flag)
+inline constexpr int kWallPlaneHeightMode = 166;  // i16 0..1, a vertical plane from base to top, or work 1 to work 2
+inline constexpr int kLineChain = 314;            // byte, the next line or face starts where the last one ended
+inline constexpr int kWallJustification = 322;    // i16 1..3, a wall-like slab left of, centred on or right of its line
+inline constexpr int kLine3DHeightMode = 534;     // i16 0..5, the heights of a 3D line's ends
 // The 3D transforms' working parameters. The copy switches at 395, 434 and 521 are the 2D move's,
 // rotate's and enlarge's too, as the validation has them.
 inline constexpr int kRotateAxis = 116;         // i16 0..2, x, y or z
@@ -96,9 +105,6 @@ inline constexpr int kEnlargeCopies = 521;      // byte
 // No stored layout names these bytes: x and y of the two points of the last 3D mirror line, in
 // view coordinates.
 inline constexpr int kMirrorLine = 260;         // 4 x f32
-// No stored layout names these bytes either: the word a macro's command row sets to choose the
-// command's variant (1 or 2), which the command reads as it starts.
-inline constexpr int kCommandArgument = 310;    // i16
 // No stored layout names these bytes either: the view globe of the 3D view menu (its centre and
 // radius as fractions of the visible drawing area's width and height) and the tilt that globe
 // clicks give the perspective.
@@ -138,6 +144,26 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetSolidClosed(bool on) { SetFlag(view_at::kSolidClosed, on); }
   std::int16_t PlaneKind() const { return Short(view_at::kPlaneKind); }
   void SetPlaneKind(std::int16_t kind) { SetShort(view_at::kPlaneKind, kind); }
+  std::int16_t SolidHeightMode() const { return Short(view_at::kSolidHeightMode); }
+  void SetSolidHeightMode(std::int16_t mode) { SetShort(view_at::kSolidHeightMode, mode); }
+  std::int16_t Line3DHeightMode() const { return Short(view_at::kLine3DHeightMode); }
+  void SetLine3DHeightMode(std::int16_t mode) { SetShort(view_at::kLine3DHeightMode, mode); }
+  bool LineChain() const { return Flag(view_at::kLineChain); }
+  void SetLineChain(bool on) { SetFlag(view_at::kLineChain, on); }
+  std::int16_t PlaneHeightMode() const { return Short(view_at::kPlaneHeightMode); }
+  void SetPlaneHeightMode(std::int16_t mode) { SetShort(view_at::kPlaneHeightMode, mode); }
+  std::int16_t WallPlaneHeightMode() const { return Short(view_at::kWallPlaneHeightMode); }
+  void SetWallPlaneHeightMode(std::int16_t mode) { SetShort(view_at::kWallPlaneHeightMode, mode); }
+  std::int16_t WallJustification() const { return Short(view_at::kWallJustification); }
+  void SetWallJustification(std::int16_t side) { SetShort(view_at::kWallJustification, side); }
+  float WorkHeight1() const { return Real(view_at::kWorkHeight1); }
+  void SetWorkHeight1(float z) { SetReal(view_at::kWorkHeight1, z); }
+  float WorkHeight2() const { return Real(view_at::kWorkHeight2); }
+  void SetWorkHeight2(float z) { SetReal(view_at::kWorkHeight2, z); }
+  bool WallSlabOption() const { return Flag(view_at::kWallSlabOption); }
+  void SetWallSlabOption(bool on) { SetFlag(view_at::kWallSlabOption, on); }
+  float CoincidenceTolerance() const { return Real(view_at::kCoincidenceTolerance); }
+  void SetCoincidenceTolerance(float d) { SetReal(view_at::kCoincidenceTolerance, d); }
   std::int16_t SlabMethod() const { return Short(view_at::kSlabMethod); }
   void SetSlabMethod(std::int16_t method) { SetShort(view_at::kSlabMethod, method); }
   bool SlabAlongNormal() const { return Short(view_at::kSlabAlongNormal) != 0; }
@@ -238,8 +264,6 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetUprightSolid(bool on) { SetFlag(view_at::kUprightSolid, on); }
   std::int16_t LyingCylHeightMode() const { return Short(view_at::kLyingCylHeightMode); }
   void SetLyingCylHeightMode(std::int16_t mode) { SetShort(view_at::kLyingCylHeightMode, mode); }
-  std::int16_t SolidHeightMode() const { return Short(view_at::kSolidHeightMode); }
-  void SetSolidHeightMode(std::int16_t mode) { SetShort(view_at::kSolidHeightMode, mode); }
   std::int16_t RevolutionKind() const { return Short(view_at::kRevolutionKind); }
   void SetRevolutionKind(std::int16_t kind) { SetShort(view_at::kRevolutionKind, kind); }
   float RevolutionStart() const { return Real(view_at::kRevolutionStart); }

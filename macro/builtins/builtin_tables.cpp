@@ -122,7 +122,7 @@ bool CallBuiltin(TBuiltinTable table, int k, TVmRun& run) {
 
 void SetBuiltinCommandResult(TVmRun& run, std::int16_t mode, std::int16_t argument) {
   run.result = mode;
-  ViewState().SetShort(view_at::kCommandArgument, static_cast<std::int16_t>(argument % 128 + 1));
+  ViewState().SetPlaneKind(static_cast<std::int16_t>(argument % 128 + 1));
 }
 
 void RegisterBuiltinYields() {
@@ -148,7 +148,7 @@ void RegisterBuiltinYields() {
   };
   for (const TYield& y : kYields) RegisterBuiltinYield(y.table, y.row, y.mode);
   // Table C's rows 0 to 106 start the program's interactive commands; 86 to 93 in one of two
-  // variants, through the view state's command-argument word.
+  // variants: the plane kind (faces or slabs) of the plane and slab commands they start.
   static constexpr std::int16_t kCommands[107] = {
       500,  501,  516,  518,  563,  517,  533,  562,  566,  540,  390,  539,  360,  250,  510,  351,
       1063, 512,  535,  536,  507,  519,  400,  100,  200,  330,  300,  549,  515,  550,  565,  568,

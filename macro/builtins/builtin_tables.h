@@ -54,8 +54,8 @@ bool IsBuiltinRowAssigned(TBuiltinTable table, int row);
 // yield into run.result. False when the table has no entry for k: the caller reports error 82.
 bool CallBuiltin(TBuiltinTable table, int k, TVmRun& run);
 
-// The yield of a command row: Result := mode, and the view state's command-argument word :=
-// (argument mod 128) + 1, which the command reads to take its second variant.
+// The yield of a command row: Result := mode, and the view state's plane kind := (argument mod 128)
+// + 1: the plane and slab commands it starts build faces (1) or slabs (2).
 void SetBuiltinCommandResult(TVmRun& run, std::int16_t mode, std::int16_t argument);
 
 // Every yielding row of the three tables.

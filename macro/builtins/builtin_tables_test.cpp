@@ -45,9 +45,9 @@ TEST_F(BuiltinTablesTest, CommandRowsYieldTheirModeAndTheMachineGoesOnBehindThem
   // The variant rows tell the command which of its two variants to take.
   for (const auto& [row, word] : {std::pair{87, 2}, std::pair{86, 1}, std::pair{93, 2}}) {
     SCOPED_TRACE(row);
-    ViewState().SetShort(view_at::kCommandArgument, 0);
+    ViewState().SetPlaneKind(0);
     EXPECT_EQ(Run("CALLC " + std::to_string(row) + "\nHALT"), row <= 87 ? 1012 : 1015);
-    EXPECT_EQ(static_cast<std::int16_t>(ViewState().Word(view_at::kCommandArgument)), word);
+    EXPECT_EQ(ViewState().PlaneKind(), word);
   }
 }
 

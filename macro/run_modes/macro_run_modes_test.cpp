@@ -162,7 +162,7 @@ TEST_F(MacroRunModesTest, ModesThatNeedNoAnswerGoBackToTheMacroAtOnce) {
 }
 
 // A command row runs the program's command as if the user had chosen it; the macro goes on behind
-// it when the command leaves. Commands of two variants read the view state's argument word.
+// it when the command leaves. The plane and slab commands read the plane kind the row sets.
 TEST_F(MacroRunModesTest, CommandRowsRunTheCommandAndTheMacroGoesOnAfterIt) {
   std::vector<std::int16_t> entered;
   for (std::int16_t mode : {250, 1012}) {
@@ -171,7 +171,7 @@ TEST_F(MacroRunModesTest, CommandRowsRunTheCommandAndTheMacroGoesOnAfterIt) {
                            [&entered, mode](char&, void* io) {
                              EXPECT_EQ(io, nullptr);
                              entered.push_back(mode == 250 ? mode
-                                                           : static_cast<std::int16_t>(ViewState().Word(view_at::kCommandArgument)));
+                                                           : ViewState().PlaneKind());
                              return kModeLeave;
                            },
                            [](char&, void*) { return kModeLeave; }));

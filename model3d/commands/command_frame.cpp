@@ -56,10 +56,12 @@ void ProjectedPointMapping::Matrix(TMat4& modmat) const {
   if (active_) PostMulMatrix(modmat, inverse_);
 }
 
-bool StoreNew3DEntity(TEntityRecord& record, std::int16_t label, bool showHeights) {
+namespace {
+
+bool StoreOnCurrentLayer(TEntityRecord& record, std::int16_t label, bool showHeights, bool ownGroup) {
   BeginUndoStep();
   const TEntityAddress layer = DrawingSettings().CurrentLayer();
-  CloseLayerGroup(layer);
+  if (ownGroup) CloseLayerGroup(layer);
   const bool stored = AddEntity(record, CurrentEntityStyle(), layer);
   if (stored) {
     if (showHeights) ShowElementHeights(record);
@@ -69,9 +71,19 @@ bool StoreNew3DEntity(TEntityRecord& record, std::int16_t label, bool showHeight
   } else {
     ReportEntityNotStored();
   }
-  CloseLayerGroup(layer);
+  if (ownGroup) CloseLayerGroup(layer);
   EndUndoStep(label);
   return stored;
+}
+
+}  // namespace
+
+bool StoreNew3DEntity(TEntityRecord& record, std::int16_t label, bool showHeights) {
+  return StoreOnCurrentLayer(record, label, showHeights, true);
+}
+
+bool StoreNew3DEntityInGroup(TEntityRecord& record, std::int16_t label) {
+  return StoreOnCurrentLayer(record, label, false, false);
 }
 
 void AskSegmentCount(std::int16_t& count, TIntegerRequest& block, std::int16_t& result) {

@@ -19,6 +19,7 @@
 #include "geometry/distances.h"
 #include "geometry/lines.h"
 #include "geometry/vectors.h"
+#include "model3d/inputs/ordinal_prompt.h"
 
 namespace kv {
 namespace {
@@ -26,13 +27,6 @@ namespace {
 namespace polygon_fence {
 
 constexpr std::int16_t kPromptWordBase = 5000;
-constexpr std::int16_t kOrdinalSwitchMessage = Msg(5046);
-constexpr std::int16_t kOrdinalPromptStart = Msg(5036);
-constexpr std::int16_t kOrdinalPromptEnd = Msg(5037);
-constexpr std::int16_t kOrdinalSuffixes = Msg(5292);
-constexpr std::int16_t kPlainPromptStart = Msg(5047);
-constexpr std::int16_t kPlainPromptEnd = Msg(5050);
-constexpr std::int16_t kPromptClose = Msg(5291);
 constexpr std::int16_t kCrossingEdgeMessage = Msg(5039);
 constexpr std::int16_t kRepeatedPointMessage = Msg(5042);
 constexpr std::int16_t kFullFenceMessage = Msg(5043);
@@ -188,32 +182,11 @@ void HandleKey(TFenceState& s, TPolygonFenceRequest& b, const TPointRequest& ans
 }
 
 void ShowFencePrompt(const TPolygonFenceRequest& b) {
-  const int n = Count(b) + 1;
-  TShortString text;
-  TShortString ordinal;
-  GetMessageText(kOrdinalSwitchMessage, ordinal, kShortStringMax);
-  if (ordinal.Length() > 0 && ordinal.View().front() == '*') {
-    AssignMessageText(text, kShortStringMax, kOrdinalPromptStart);
-    AppendInteger(text, kShortStringMax, n);
-    TShortString suffixes;
-    GetMessageText(kOrdinalSuffixes, suffixes, kShortStringMax);
-    int from = 1;
-    if (n < 10 || n > 20) from = n % 10 == 1 ? 4 : n % 10 == 2 ? 7 : n % 10 == 3 ? 10 : 1;
-    const std::string_view all = suffixes.View();
-    if (static_cast<int>(all.size()) >= from) AppendText(text, kShortStringMax, all.substr(from - 1, 2));
-    AppendMessageText(text, kShortStringMax, kOrdinalPromptEnd);
-  } else {
-    AssignMessageText(text, kShortStringMax, kPlainPromptStart);
-    AppendInteger(text, kShortStringMax, n);
-    AppendMessageText(text, kShortStringMax, kPlainPromptEnd);
-  }
   if (b.word != 0) {
-    AppendMessageText(text, kShortStringMax, static_cast<std::int16_t>(kPromptWordBase + b.word));
+    OrdinalPointPrompt(Count(b) + 1, static_cast<std::int16_t>(kPromptWordBase + b.word));
   } else {
-    AppendText(text, kShortStringMax, b.name.View());
+    OrdinalPointPrompt(Count(b) + 1, b.name.View());
   }
-  AppendMessageText(text, kShortStringMax, kPromptClose);
-  ShowInputLine(text.View());
 }
 
 // The three keys of the fence over the caller's labels, which stay.

@@ -11,6 +11,9 @@ void RegisterPrimitiveModes() {
   RegisterConeMode();
   RegisterTorusDomeModes();
   RegisterRevolutionMode();
+  RegisterLine3DMode();
+  RegisterPlaneModes();
+  RegisterPolygonInputMode();
 }
 
 }  // namespace kv

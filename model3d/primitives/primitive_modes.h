@@ -1,8 +1,11 @@
 #pragma once
 // The 3D primitive commands: the slab (1015), the skew box (1014), the 3D arc (1013), the
 // truncated cone (1019), the upright and the lying cylinder (1016, 1017), the cone (1036), the
-// torus (1020), the dome (1021) and the surface of revolution (1072). Each repeats until the user backs out with Shift+F10 and stores every
-// solid as one undo step and a group of its own (model3d/commands/command_frame.h).
+// torus (1020), the dome (1021), the surface of revolution (1072), the 3D line (1009), the
+// horizontal and vertical planes (1010, 1011) and the polygon face or slab drawn point by point
+// (1012). Each repeats until the user backs out with Shift+F10 and stores every element as one
+// undo step and a group of its own (model3d/commands/command_frame.h); the lines of one 3D line
+// chain share a group.
 #include <cstdint>
 
 #include "foundation/text/message_numbers.h"
@@ -19,12 +22,18 @@ inline constexpr std::int16_t kConeMode = 1036;
 inline constexpr std::int16_t kTorusMode = 1020;
 inline constexpr std::int16_t kDomeMode = 1021;
 inline constexpr std::int16_t kRevolutionMode = 1072;
+inline constexpr std::int16_t kLine3DMode = 1009;
+inline constexpr std::int16_t kHorizontalPlaneMode = 1010;
+inline constexpr std::int16_t kVerticalPlaneMode = 1011;
+inline constexpr std::int16_t kPolygonInputMode = 1012;
 
 // The rubber bands of the commands, drawn at the cursor: the slab's outline, the box, the cone's
 // top arc.
 inline constexpr std::int16_t kEchoSlabBand = 80;
 inline constexpr std::int16_t kEchoSkewBox = 81;
 inline constexpr std::int16_t kEchoConeTop = 82;
+// The wall-like slab of the vertical plane command, from its first point to the cursor.
+inline constexpr std::int16_t kEchoWallSlabBand = 90;
 
 // The slab's input methods (0..6) and their labels, which are also their undo labels.
 inline constexpr int kSlabMethods = 7;
@@ -40,6 +49,10 @@ inline constexpr std::int16_t kConeLabel = Msg(4370);
 inline constexpr std::int16_t kTorusLabel = Msg(4373);
 inline constexpr std::int16_t kDomeLabel = Msg(4372);
 inline constexpr std::int16_t kRevolutionLabel = Msg(4375);
+inline constexpr std::int16_t kLine3DLabel = Msg(4367);
+inline constexpr std::int16_t kHorizontalPlaneLabel = Msg(4748);
+inline constexpr std::int16_t kVerticalPlaneLabel = Msg(4597);
+inline constexpr std::int16_t kPolygonInputLabel = Msg(4747);
 // The box's refusal of a flat edge.
 inline constexpr std::int16_t kSkewBoxFlatMessage = Msg(5347);
 
@@ -51,6 +64,12 @@ void RegisterCylinderModes();
 void RegisterConeMode();
 void RegisterTorusDomeModes();
 void RegisterRevolutionMode();
+// The 3D line (1009).
+void RegisterLine3DMode();
+// The horizontal (1010) and the vertical plane (1011).
+void RegisterPlaneModes();
+// The polygon face and slab drawn point by point (1012).
+void RegisterPolygonInputMode();
 // All of them and their echo drawers.
 void RegisterPrimitiveModes();
 

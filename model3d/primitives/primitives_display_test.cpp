@@ -1,7 +1,5 @@
 // A slab, a skew box and a truncated cone made by their commands and drawn in plan through the
 // display: each leaves its outline where it was picked. KV_SHOT_DIR receives the picture as a PPM.
-#include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -9,11 +7,16 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
+#include "database/objects/integrity_check.h"
+#include "display/faces/flat_solid_faces.h"
+#include "display/faces/testing/face_record.h"
 #include "display/pipeline/redraw.h"
 #include "display/pipeline/view_window.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
+#include "geometry/matrices.h"
 #include "model3d/primitives/primitive_modes.h"
 
 namespace kv {
@@ -22,23 +25,12 @@ namespace {
 constexpr int kWidth = 240, kHeight = 160;
 
 void WritePpm(const testing::TDeviceImage& bits, const char* name) {
-  const char* dir = std::getenv("KV_SHOT_DIR");
-  if (!dir || bits.empty()) return;
-  std::ofstream out(std::string(dir) + "/" + name + ".ppm", std::ios::binary);
-  out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
-  for (std::uint8_t c : bits) {
-    // Colour 0 white, every other colour dark, so that the outlines show on paper.
-    const char v = c == 0 ? char(255) : char(40 + (c % 4) * 40);
-    out << v << v << (c == 0 ? char(255) : char(200));
-  }
+  testing::WriteDeviceShot(bits, kWidth, kHeight, name);
 }
 
 // The ink of the columns x0..x1 and rows y0..y1 (pixels from the top).
 int Ink(const testing::TDeviceImage& bits, int x0, int x1, int y0, int y1) {
-  int n = 0;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) n += bits[static_cast<std::size_t>(y * kWidth + x)] != 0;
-  return n;
+  return testing::DeviceInk(bits, kWidth, x0, x1, y0, y1);
 }
 
 TEST(PrimitivesDisplay, SlabBoxAndConeInPlan) {
@@ -82,6 +74,45 @@ TEST(PrimitivesDisplay, SlabBoxAndConeInPlan) {
   EXPECT_GT(Ink(bits, 88, 142, kHeight - 112, kHeight - 108), 20);  // the box's far side
   EXPECT_GT(Ink(bits, 215, 225, kHeight - 75, kHeight - 65), 3);     // the cone's base circle at its right
   EXPECT_EQ(Ink(bits, 145, 155, 0, kHeight - 1), 0);                 // nothing between box and cone
+}
+
+// A polygon closed on its first point as the third has two vertices: the drawing stays sound, and
+// the face is drawn and faced, plainly and for rendering, like any other.
+TEST(PrimitivesDisplay, ATwoVertexFaceIsSoundDrawnAndFaced) {
+  testing::TDisplayHarness h(kWidth, kHeight);
+  RegisterPrimitiveModes();
+  ZoomTable().SetOrigin(0, 0);
+  ZoomTable().SetCurrentFactor(0.1);
+  UpdateViewWindow();
+  ViewState().SetPlaneKind(1);
+  ViewState().SetPlaneHeightMode(0);
+  h.Command(kPolygonInputMode);
+  for (const TVec3& p : {TVec3{200, 400, 0}, TVec3{1800, 400, 0}, TVec3{200, 400, 0}}) h.Point(p.x, p.y);
+  h.Key(kBackKey);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  const std::vector<TEntityAddress> chain = h.Chain(h.layers[0]);
+  ASSERT_EQ(chain.size(), 1u);
+  TEntityRecord face;
+  ASSERT_TRUE(ReadEntity(face, chain[0]));
+  EXPECT_EQ(face.npnts, 2);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+
+  RepaintDrawing(1);
+  const testing::TDeviceImage bits = testing::DeviceImage(kWidth, kHeight);
+  ASSERT_FALSE(bits.empty());
+  EXPECT_GT(Ink(bits, 30, 170, kHeight - 42, kHeight - 38), 100);  // the edge at y = 400
+
+  TDisplayContext ctx;
+  TMat4 identity{};
+  SetIdentity(identity);
+  for (std::uint8_t rendering : {0, 1}) {
+    testing::KeptFaces().clear();
+    Sys().renderFlag = rendering;
+    PolygonFaces(ctx, face, identity, true, testing::KeepFace);
+    for (const testing::TKeptFace& f : testing::KeptFaces()) EXPECT_LE(f.n, 2);
+  }
+  Sys().renderFlag = 0;
 }
 
 }  // namespace
