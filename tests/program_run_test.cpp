@@ -666,14 +666,8 @@ TEST_F(ProgramRun, TheImageSlotsOfADrawingAreShownAndKeptWithIt) {
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + Work("images.png"), "--keys=S0^S9^F5"});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_TRUE(fs::exists(Work("images.png")));
-  {
-    // The attributes as the saved file holds them.
-    testing::TStoreFixture stores(kDefaultCachePages, false);
-    Hooks().messageText = nullptr;
-    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
-    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
-    std::int16_t version = 0;
-    ASSERT_TRUE(ReadDrawingHeader(version));
+  // The attributes as the saved file holds them.
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([&corners, this] {
     EXPECT_TRUE(ViewState().ImageDisplay());
     for (int n : {1, 2}) {
       TAttributeRecord r;
@@ -685,8 +679,7 @@ TEST_F(ProgramRun, TheImageSlotsOfADrawingAreShownAndKeptWithIt) {
       ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), name + "-FL", r)) << name;
       EXPECT_EQ(r.Int, n == 2 ? 2 : 0);
     }
-    CloseRecordStore(DrawingStore(), false);
-  }
+  }));
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);
