@@ -2,16 +2,24 @@
 // store flushed after one edit and the work file copied to its snapshot), and the commit the save
 // thread runs (the snapshot written beside the in-use file, read back, the backup linked, renamed
 // over the in-use name, every piece written through to the disk).
+// And the file manager's copy of a 16 MiB drawing (a new file written through and renamed over the
+// target), timed beside coreutils' cp of the same file followed by sync ("cp_sync_ms"); the goal is
+// to be faster.
 // Run a release build: build/release/bin/save_bench
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "database/store/record_store.h"
 #include "database/testing/store_fixture.h"
 #include "files/drawing_file_names.h"
+#include "files/file_manager.h"
 #include "files/save_thread.h"
 #include "foundation/files/file_dos.h"
+#include "platform/testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -76,6 +84,35 @@ void BM_Commit(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(blocks) * kBlockSize);
 }
 BENCHMARK(BM_Commit)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+
+
+void BM_FileManagerCopy(benchmark::State& state) {
+  testing::TTempFolder folder{"kv_copy_bench"};
+  const std::string source = folder.Path("A.VX6");
+  const std::string target = folder.Path("B.VX6");
+  {
+    std::ofstream out(source, std::ios::binary);
+    std::string block(4096, '\0');
+    for (int i = 0; i < 4096; ++i) {
+      block[0] = static_cast<char>(i);
+      out << block;
+    }
+  }
+  for (auto _ : state) {
+    if (CopyFileWithCheck(source, target) != 0) {
+      state.SkipWithError("the copy failed");
+      return;
+    }
+  }
+  // The same file copied by cp and written to the disk by sync, as often as the copy above ran.
+  const std::string command = "cp " + source + " " + folder.Path("C.VX6") + " && sync";
+  const auto start = std::chrono::steady_clock::now();
+  for (std::int64_t i = 0; i < state.iterations(); ++i)
+    if (std::system(command.c_str()) != 0) return;
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  state.counters["cp_sync_ms"] = ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FileManagerCopy)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace kv

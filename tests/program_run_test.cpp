@@ -4538,6 +4538,36 @@ TEST_F(ProgramRun, IdentifyingAWallShowsItsDataAndChangesNothing) {
   EXPECT_EQ(drawing.entities[0].type, TEntityType::wall);
 }
 
+// The file manager (root page 2, Shift+F6, F3), every name typed ahead into the file input: F1
+// copies A to B; B onto B is refused, B onto A asks and No keeps A; F3 will not rename onto a
+// drawing whose in-use file exists; F2 deletes B after Yes; the templates' kind (Shift+F1) cannot be
+// renamed (the messages are the unit tests' to see). The drawing then ends saved and sound.
+TEST_F(ProgramRun, TheFileManagerCopiesDeletesAndRenamesTheFilesOfAKind) {
+  const std::string drawings = Home() + "/DRW/";
+  testing::WriteFileBytes(drawings + "A.VX6", "the bytes of A");
+  testing::WriteFileBytes(drawings + "C.VX$", "open elsewhere");
+  const TRun copy = RunProgram({"plan.vx6", "--unattended", "--keys=S0^S6^F3^F1^A$^B$^S0^S0^S0^S9^F5"}, 30);
+  ASSERT_EQ(copy.code, 0) << copy.err;
+  EXPECT_EQ(testing::ReadFileBytes(drawings + "B.VX6"), "the bytes of A");
+  testing::WriteFileBytes(drawings + "B.VX6", "the bytes of B");
+  const std::string keys =
+      "--keys=S0^S6^F3^"
+      "F1^B$^B$^"             // B onto itself: refused
+      "F1^B$^A$^F6^S0^"       // B onto A: asked, No
+      "F3^B$^C$^"             // rename onto a drawing in use: refused
+      "F2^B$^F5^S0^"          // delete B after Yes
+      "S1^F3^"                // the templates are not renamed
+      "S0^S0^S9^F5";
+  const TRun run = RunProgram({"plan.vx6", "--unattended", keys}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(testing::ReadFileBytes(drawings + "A.VX6"), "the bytes of A");
+  EXPECT_FALSE(fs::exists(drawings + "B.VX6"));
+  EXPECT_FALSE(fs::exists(drawings + "C.VX6"));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+}
+
 // The file menu's DXF import (root page 2, Shift+F6, F4), the file named by typed keys: a file of
 // lines, an arc, a circle, an ellipse, a spline and a 3D face on three layers, one of them named in
 // Czech (CP1250 in the file). The drawing is then ended with saving and holds them, soundly stored.

@@ -403,9 +403,9 @@ TEST_F(MainWindowQt, TheFileMenuShowsTheRecentFilesAndAnItemOpensItsName) {
     ASSERT_NE(file, nullptr);
     QStringList texts;
     for (QAction* a : file->actions()) texts.push_back(a->isSeparator() ? "-" : a->text().section('\t', 0, 0));
-    EXPECT_EQ(texts.mid(0, 8), (QStringList{"Nový", "Otevřít", "Uložit", "Uložit jako...", "Vytvoření kopie",
-                                            "Referenční výkresy", "-", recent[0]->text()}));
-    EXPECT_EQ(texts.mid(11, 2), (QStringList{recent[4]->text(), "-"}));
+    EXPECT_EQ(texts.mid(0, 9), (QStringList{"Nový", "Otevřít", "Uložit", "Uložit jako...", "Vytvoření kopie",
+                                            "Vlastnosti", "Referenční výkresy", "-", recent[0]->text()}));
+    EXPECT_EQ(texts.mid(12, 2), (QStringList{recent[4]->text(), "-"}));
     // The reference drawings' submenu and its five items.
     QStringList xref;
     for (QAction* a : window.Menu().Action("MnuXref")->menu()->actions()) xref.push_back(a->text());
