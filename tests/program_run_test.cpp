@@ -1528,12 +1528,12 @@ TEST_F(ProgramRun, TheZoomCommandSwitchesThePixelZoomThatTheConfigurationKeeps) 
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^S8^F5^F6^4$^S0^S9^F5"}, 12);
   ASSERT_EQ(run.code, 0) << run.err;
   const std::string written = testing::ReadFileBytes(Home() + "/vxad.cfg");
-  // Every end names the drawing it had open; that line aside, the file is the shipped one with the
-  // zoom's lines added.
+  // Every end names the drawing it had open and keeps the bird's-eye window's placement; those
+  // lines aside, the file is the shipped one with the zoom's lines added.
   const auto others = [](const std::string& bytes, std::vector<std::string>* zoom) {
     std::vector<std::string> lines;
     for (const std::string& line : Lines(bytes)) {
-      if (line.rfind("LAST_DRAWINGNAME=", 0) == 0) continue;
+      if (line.rfind("LAST_DRAWINGNAME=", 0) == 0 || line.rfind("BIRDEYE", 0) == 0) continue;
       (line.rfind("PIXELZOOM_", 0) == 0 && zoom ? *zoom : lines).push_back(line);
     }
     return lines;
