@@ -17,6 +17,7 @@
 #include "database/undo/entity_journal.h"
 #include "display/devices/gdt_device.h"
 #include "display/generators/dimension_generators.h"
+#include "display/generators/emitters.h"
 #include "display/generators/wall_dimension_parts.h"
 #include "display/pipeline/redraw.h"
 #include "display/pipeline/vectorise.h"
