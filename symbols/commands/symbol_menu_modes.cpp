@@ -46,6 +46,7 @@ constexpr std::int16_t kRecognitionFailed = Msg(1843);
 constexpr std::int16_t kCheckFailed = Msg(1890);
 constexpr std::int16_t kPurgedOne = Msg(430);
 constexpr std::int16_t kPurgedSeveral = Msg(431);
+constexpr std::int16_t kJournalsCleared = Msg(437);
 constexpr std::int16_t kInsertLabel = Msg(3274);
 constexpr std::int16_t kStatusStart = Msg(109);
 constexpr std::int16_t kByPointingWord = Msg(1587);
@@ -397,10 +398,13 @@ struct TPurgeState {
 
 std::int16_t Purge(bool report) {
   const std::int32_t n = PurgeUnusedSymbolDefs();
+  // An undo step journalled before could bring back an insert of a definition that is gone now.
+  if (n > 0) ClearUndoJournals();
   if (report) {
     TShortString text;
     AppendInteger(text, kShortStringMax, n);
     AppendMessageText(text, kShortStringMax, n == 1 ? kPurgedOne : kPurgedSeveral);
+    if (n > 0) AppendMessageText(text, kShortStringMax, kJournalsCleared);
     ShowInfoText(text.View());
   }
   return kModeLeave;

@@ -13,6 +13,8 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/objects/integrity_check.h"
 #include "database/symbols/symbol_preview.h"
+#include "database/undo/entity_journal.h"
+#include "database/undo/undo_journal.h"
 #include "database/testing/symbol_fixture.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/screen_areas.h"
@@ -218,6 +220,18 @@ TEST_F(SymbolModesTest, PurgingAsksFirstAndRemovesOnlyUnusedDefinitions) {
   testing::TSymbolFixture::Define("UNUSED");
   TEntityRecord insert = testing::TSymbolFixture::Insert("USED");
   ASSERT_TRUE(AddEntity(insert, CurrentEntityStyle(), h.layers[0]));
+  // An insert of UNUSED deleted in an undo step: its undo would name a purged definition.
+  struct TJournals {
+    TJournals() { EXPECT_TRUE(InitUndoJournals()); ClearUndoJournals(); }
+    ~TJournals() { CloseUndoJournals(); }
+  } journals;
+  TEntityRecord doomed = testing::TSymbolFixture::Insert("UNUSED");
+  ASSERT_TRUE(AddEntity(doomed, CurrentEntityStyle(), h.layers[0]));
+  BeginUndoStep();
+  JournalEntityDeleted(doomed);
+  ASSERT_TRUE(DeleteEntity(doomed));
+  EndUndoStep(Msg(3279));
+  ASSERT_NE(LastJournalKind(TJournalSide::append), 0);
   TPurgeSymbolDefsRequest block;
   block.ask = 1;
   h.Key('n');
@@ -228,6 +242,9 @@ TEST_F(SymbolModesTest, PurgingAsksFirstAndRemovesOnlyUnusedDefinitions) {
   h.Run(kPurgeSymbolDefsMode, &block);
   EXPECT_FALSE(FindSymbolDefByName(DrawingStore(), FirstSymbolDef(), "UNUSED", def));
   EXPECT_TRUE(FindSymbolDefByName(DrawingStore(), FirstSymbolDef(), "USED", def));
+  EXPECT_EQ(LastJournalKind(TJournalSide::append), 0);
+  Undo();
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
 
 TEST(SymbolNamesTest, TheNextNameCountsItsDigitsUp) {
