@@ -29,7 +29,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "shell/startup/engine_startup.h"
 
 namespace kv {

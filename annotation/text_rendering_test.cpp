@@ -20,7 +20,7 @@
 #include "display/testing/device_image.h"
 #include "display/pipeline/redraw.h"
 #include "display/pipeline/view_window.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

@@ -22,7 +22,7 @@
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "engine/ports/seams.h"
-#include "platform/event_source.h"
+#include "platform/desktop/event_source.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/console/crt_text.h"
 #include "shell/console/crt_window_qt.h"

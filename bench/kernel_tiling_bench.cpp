@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "drivers/vadozuv32_abi.h"
-#include "platform/dynamic_library.h"
+#include "platform/system/dynamic_library.h"
 
 namespace {
 

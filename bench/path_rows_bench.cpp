@@ -25,7 +25,7 @@
 #include "macro/vm/vm_layer_rows.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/source_dir.h"
 
 namespace kv {

@@ -23,8 +23,8 @@
 #include "output/plot/plot_run.h"
 #include "output/plot/plot_stream.h"
 #include "output/print/print_settings.h"
-#include "platform/files.h"
-#include "platform/print_library.h"
+#include "platform/files/files.h"
+#include "platform/devices/print_library.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {

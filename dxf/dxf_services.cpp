@@ -21,7 +21,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "shell/dialogs/file_name_modes.h"
 
 namespace kv {

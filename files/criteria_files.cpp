@@ -7,8 +7,8 @@
 #include "database/drawing/id_blobs.h"
 #include "foundation/core/port.h"
 #include "foundation/files/file_dos.h"
-#include "platform/files.h"
-#include "platform/ini_file.h"
+#include "platform/files/files.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 namespace {

@@ -53,7 +53,7 @@ std::string DrawingCaptionText(std::string_view text);
 void SetDrawingCaption(std::string_view text);
 
 // Puts `name` at the top of the recent-file list, once, and hands it to the desktop's list of recent
-// documents (platform/recent_documents.h); an empty name does nothing.
+// documents (platform/desktop/recent_documents.h); an empty name does nothing.
 void AddRecentFile(std::string_view name);
 // Drops the entries whose files no longer exist; the last entry is kept unchecked, so that the
 // list never empties itself on a missing network drive.

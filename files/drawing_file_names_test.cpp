@@ -5,7 +5,7 @@
 
 #include "foundation/files/paths.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

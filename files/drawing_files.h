@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "foundation/text/short_string.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

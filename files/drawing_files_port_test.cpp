@@ -10,7 +10,7 @@
 #include "files/testing/new_test_drawing.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

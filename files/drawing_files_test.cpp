@@ -19,7 +19,7 @@
 #include "database/testing/store_fixture.h"
 #include "files/drawing_file_names.h"
 #include "foundation/core/system_variables.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/file_faults.h"
 #include "platform/testing/read_denied_for.h"
 #include "platform/testing/temp_folder.h"

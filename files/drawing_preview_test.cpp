@@ -31,7 +31,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/port_fake.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

@@ -16,7 +16,7 @@
 #include "foundation/modes/key_menu.h"
 #include "foundation/ports/shell.h"
 #include "foundation/testing/fake_ports.h"
-#include "platform/file_dialog.h"
+#include "platform/dialogs/file_dialog.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/dialogs/file_name_modes.h"
 

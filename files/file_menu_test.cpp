@@ -18,7 +18,7 @@
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/file_faults.h"
 
 namespace kv {

@@ -5,9 +5,9 @@
 
 #include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"
-#include "platform/codepages.h"
-#include "platform/file_dialog.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

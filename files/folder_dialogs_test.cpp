@@ -8,8 +8,8 @@
 
 #include "foundation/ports/shell.h"
 #include "foundation/testing/port_fake.h"
-#include "platform/codepages.h"
-#include "platform/file_dialog.h"
+#include "platform/text/codepages.h"
+#include "platform/dialogs/file_dialog.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

@@ -6,7 +6,7 @@
 
 #include "database/store/record_store.h"
 #include "foundation/files/file_dos.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

@@ -20,10 +20,10 @@
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"
-#include "platform/codepages.h"
-#include "platform/event_source.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
+#include "platform/text/codepages.h"
+#include "platform/desktop/event_source.h"
+#include "platform/files/files.h"
+#include "platform/dialogs/message_box.h"
 #include "shell/window/main_window_state.h"
 
 namespace kv {

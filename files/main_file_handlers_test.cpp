@@ -14,8 +14,8 @@
 #include "foundation/ports/shell.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/port_fake.h"
-#include "platform/codepages.h"
-#include "platform/message_box.h"
+#include "platform/text/codepages.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/window/main_window_state.h"
 

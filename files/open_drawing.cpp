@@ -33,7 +33,7 @@
 #include "foundation/ports/shell.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "shell/startup/engine_startup.h"
 #include "shell/startup/version_texts.h"
 

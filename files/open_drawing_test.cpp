@@ -34,7 +34,7 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/testing/fake_ports.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/read_denied_for.h"
 #include "shell/startup/engine_startup.h"
 

@@ -11,8 +11,8 @@
 #include "foundation/files/file_info.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

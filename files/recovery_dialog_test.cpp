@@ -10,9 +10,9 @@
 #include "files/testing/held_file.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
+#include "platform/text/string_table.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

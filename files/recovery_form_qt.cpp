@@ -13,9 +13,9 @@
 #include <string>
 
 #include "files/recovery_form_qt.h"
-#include "platform/codepages.h"
-#include "platform/qt_text.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/text/qt_text.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 namespace {

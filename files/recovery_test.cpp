@@ -17,7 +17,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

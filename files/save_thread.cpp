@@ -27,7 +27,7 @@
 #include "foundation/files/file_helpers.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 

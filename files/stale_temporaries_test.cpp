@@ -7,7 +7,7 @@
 #include <string>
 
 #include "files/testing/held_file.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

@@ -31,8 +31,8 @@
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
 #include "shell/birds_eye/birds_eye_placement.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 #include "shell/window/main_window_state.h"
 #include "shell/startup/startup_files.h"
 

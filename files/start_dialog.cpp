@@ -9,9 +9,9 @@
 #include "foundation/core/context.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/text/short_string.h"
-#include "platform/codepages.h"
-#include "platform/file_dialog.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

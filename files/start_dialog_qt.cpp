@@ -24,8 +24,8 @@
 #include "files/start_dialog_qt.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/text/short_string.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

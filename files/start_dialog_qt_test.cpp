@@ -25,7 +25,7 @@
 #include "foundation/text/message_file.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/locale.h"
+#include "platform/text/locale.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/window/drawing_caption_state.h"

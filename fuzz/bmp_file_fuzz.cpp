@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/bmp_file.h"
+#include "platform/pictures/bmp_file.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "catalogue/items/btl_item.h"
 #include "fuzz/scratch_state.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "foundation/text/length_parse.h"
 #include "foundation/text/short_string.h"
 #include "fuzz/scratch_state.h"
-#include "platform/locale.h"
+#include "platform/text/locale.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include "macro/builtins/path_rows.h"
 #include "macro/files/macro_file_rows.h"
 #include "macro/run_macro/macro_file_set.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "platform/testing/temp_folder.h"
 #include "macro/testing/vxx_assembler.h"
 #include "macro/vm/vm_machine.h"

@@ -30,7 +30,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "fuzz/scratch_state.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "display/pipeline/palette.h"
 #include "foundation/core/system_variables.h"
 #include "fuzz/scratch_state.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 #include "shell/dialogs/custom_colours.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bmp_file.h"
-#include "platform/picture_files.h"
+#include "platform/pictures/bmp_file.h"
+#include "platform/pictures/picture_files.h"
 #include "render/images/image_output.h"
 #include "render/images/pof_file.h"
 

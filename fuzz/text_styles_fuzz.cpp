@@ -20,7 +20,7 @@
 #include "database/drawing/drawing_state.h"
 #include "foundation/core/system_variables.h"
 #include "fuzz/scratch_state.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 namespace {
 

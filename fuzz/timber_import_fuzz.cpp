@@ -16,7 +16,7 @@
 
 #include "building/roof_timber/roof_timber_settings.h"
 #include "building/roof_timber/timber_import.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 namespace {
 

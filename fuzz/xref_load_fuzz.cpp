@@ -31,7 +31,7 @@
 #include "files/xref/xref_services.h"
 #include "foundation/core/system_variables.h"
 #include "fuzz/store_input.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

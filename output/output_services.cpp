@@ -9,7 +9,7 @@
 #include "foundation/core/context.h"
 #include "foundation/core/port.h"
 #include "foundation/files/paths.h"
-#include "platform/print_library.h"
+#include "platform/devices/print_library.h"
 #include "symbols/ports/output.h"
 #include "output/hardcopy/hardcopy_key.h"
 #include "output/pens/colour_pen_mode.h"

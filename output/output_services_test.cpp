@@ -13,7 +13,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/testing/fresh_context.h"
 #include "output/spool/print_spool.h"
-#include "platform/print_library.h"
+#include "platform/devices/print_library.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

@@ -22,9 +22,9 @@
 #include "foundation/text/text_builders.h"
 #include "output/hardcopy/screen_hardcopy.h"
 #include "output/plot/raster_flags.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
+#include "platform/dialogs/message_box.h"
 #include "render/hidden/hidden_line_modes.h"
 
 namespace kv {

@@ -21,8 +21,8 @@
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/sub_mode_requests.h"
-#include "platform/bmp_file.h"
-#include "platform/message_box.h"
+#include "platform/pictures/bmp_file.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/testing/temp_folder.h"
 #include "render/hidden/hidden_line_modes.h"
 

@@ -3,15 +3,15 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "platform/clipboard.h"
-#include "platform/file_dialog.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/dialogs/file_dialog.h"
 #include "platform/network/http_fetch.h"
-#include "platform/picture_files.h"
-#include "platform/main_thread_calls.h"
-#include "platform/print_library.h"
-#include "platform/recent_documents.h"
-#include "platform/run_file.h"
-#include "platform/sound.h"
+#include "platform/pictures/picture_files.h"
+#include "platform/desktop/main_thread_calls.h"
+#include "platform/devices/print_library.h"
+#include "platform/desktop/recent_documents.h"
+#include "platform/system/run_file.h"
+#include "platform/devices/sound.h"
 
 namespace kv::platform {
 

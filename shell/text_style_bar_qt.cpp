@@ -10,7 +10,7 @@
 #include <QtWidgets/QToolButton>
 
 #include "engine/font_choice/font_choice_qt.h"
-#include "platform/qt_text.h"
+#include "platform/text/qt_text.h"
 #include "shell/ports/annotation.h"
 #include "shell/text_style_bar_state.h"
 

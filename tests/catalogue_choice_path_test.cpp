@@ -29,7 +29,7 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/testing/source_dir.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/testing/reopened_drawing.h"
 #include "walls/openings/opening_parameters.h"

@@ -59,8 +59,8 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "database/records/attributes.h"
-#include "platform/bmp_file.h"
-#include "platform/codepages.h"
+#include "platform/pictures/bmp_file.h"
+#include "platform/text/codepages.h"
 #include "platform/dbase/dbf_table.h"
 #include <QImage>
 #include <QString>

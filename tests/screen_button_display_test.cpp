@@ -13,7 +13,7 @@
 #include "engine/input/screen_button.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/mode_registry.h"
-#include "platform/event_source.h"
+#include "platform/desktop/event_source.h"
 
 namespace kv {
 namespace {

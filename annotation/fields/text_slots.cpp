@@ -29,7 +29,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "geometry/constants.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

@@ -15,7 +15,7 @@
 #include "database/layers/layers.h"
 #include "database/records/attributes.h"
 #include "foundation/testing/fake_ports.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

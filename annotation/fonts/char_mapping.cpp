@@ -9,7 +9,7 @@
 #include "foundation/files/config_file.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/text/number_text.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 

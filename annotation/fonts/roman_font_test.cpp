@@ -19,7 +19,7 @@
 #include "database/testing/store_fixture.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/source_dir.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

@@ -11,7 +11,7 @@
 #include "drivers/veviviz/veviviz.h"
 #include "foundation/text/short_string.h"
 #include "geometry/matrices.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 

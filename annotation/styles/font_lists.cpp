@@ -11,8 +11,8 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

@@ -8,10 +8,10 @@
 #include "engine/ports/shell.h"
 #include "foundation/core/context.h"
 #include "foundation/text/number_text.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 namespace {

@@ -22,11 +22,11 @@
 
 #include "annotation/styles/text_style_preview_qt.h"
 #include "engine/font_choice/font_choice_qt.h"
-#include "platform/codepages.h"
-#include "platform/file_dialog.h"
-#include "platform/message_box.h"
-#include "platform/qt_text.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/text/qt_text.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 namespace {

@@ -17,8 +17,8 @@
 #include "database/testing/drawing_fixture.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
-#include "platform/message_box.h"
-#include "platform/string_table.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/text/string_table.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

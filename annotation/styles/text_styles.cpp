@@ -16,10 +16,10 @@
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/number_text.h"
-#include "platform/files.h"
-#include "platform/ini_file.h"
-#include "platform/message_box.h"
-#include "platform/string_table.h"
+#include "platform/files/files.h"
+#include "platform/files/ini_file.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 namespace {

@@ -20,7 +20,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/text/number_text.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

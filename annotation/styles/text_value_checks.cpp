@@ -5,7 +5,7 @@
 
 #include "database/drawing/drawing_lengths.h"
 #include "foundation/text/number_text.h"
-#include "platform/string_table.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/beep.h"
+#include "platform/desktop/beep.h"
 
 namespace kv {
 

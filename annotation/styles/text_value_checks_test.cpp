@@ -9,7 +9,7 @@
 #include "database/drawing/drawing_state.h"
 #include "database/testing/drawing_fixture.h"
 #include "foundation/text/length_format.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

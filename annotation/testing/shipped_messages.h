@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/testing/source_dir.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv::testing {

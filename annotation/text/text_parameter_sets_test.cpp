@@ -25,7 +25,7 @@
 #include "foundation/testing/source_dir.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

@@ -7,7 +7,7 @@
 #include "foundation/files/config_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/files/program_launch.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

@@ -11,7 +11,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/process.h"
+#include "platform/system/process.h"
 #include "platform/testing/arg_echo_sandbox.h"
 #include "platform/testing/temp_folder.h"
 

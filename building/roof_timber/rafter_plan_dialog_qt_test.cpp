@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "drivers/roof_modules_abi.h"
-#include "platform/dynamic_library.h"
+#include "platform/system/dynamic_library.h"
 #include "platform/testing/qt_environment.h"
 
 namespace kv {

@@ -26,8 +26,8 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
-#include "platform/codepages.h"
-#include "platform/ini_file.h"
+#include "platform/text/codepages.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 namespace {

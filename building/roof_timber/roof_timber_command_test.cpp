@@ -33,9 +33,9 @@
 #include "foundation/files/paths.h"
 #include "foundation/text/length_format.h"
 #include "geometry/tolerance.h"
-#include "platform/codepages.h"
-#include "platform/dynamic_library.h"
-#include "platform/ini_file.h"
+#include "platform/text/codepages.h"
+#include "platform/system/dynamic_library.h"
+#include "platform/files/ini_file.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

@@ -9,7 +9,7 @@
 
 #include "foundation/files/paths.h"
 #include "foundation/text/number_text.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "drivers/roof_modules_abi.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "building/roof_timber/timber_import.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

@@ -8,9 +8,9 @@
 #include "foundation/core/context.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/length_parse.h"
-#include "platform/codepages.h"
-#include "platform/message_box.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 namespace {

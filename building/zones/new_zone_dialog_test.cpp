@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "building/testing/zone_editor_fixture.h"
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 
 namespace kv {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/input/key_conversion.h"
 #include "engine/input/key_buffer.h"
 #include "foundation/modes/function_keys.h"
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 
 namespace kv {
 namespace {

@@ -36,7 +36,7 @@
 #include "catalogue/browser/window_settings.h"
 #include "display/devices/gdt_dll_qt.h"
 #include "foundation/files/paths.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

@@ -24,7 +24,7 @@
 #include "database/testing/drawing_fixture.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/port_fake.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 #include "platform/testing/qt_environment.h"
 
 namespace kv {

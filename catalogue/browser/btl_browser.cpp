@@ -18,9 +18,9 @@
 #include "foundation/files/file_helpers.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
-#include "platform/bmp_file.h"
-#include "platform/codepages.h"
-#include "platform/message_box.h"
+#include "platform/pictures/bmp_file.h"
+#include "platform/text/codepages.h"
+#include "platform/dialogs/message_box.h"
 
 namespace kv {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "catalogue/browser/property_frames.h"
 #include "catalogue/browser/tree_model.h"
-#include "platform/bmp_file.h"
+#include "platform/pictures/bmp_file.h"
 
 namespace kv {
 

@@ -27,8 +27,8 @@
 #include "display/devices/gdt_device.h"
 #include "engine/testing/engine_harness.h"
 #include "foundation/files/paths.h"
-#include "platform/codepages.h"
-#include "platform/ini_file.h"
+#include "platform/text/codepages.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 namespace btl_browser_test {

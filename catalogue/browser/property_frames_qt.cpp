@@ -7,7 +7,7 @@
 #include <QtWidgets/QMessageBox>
 #include <exception>
 
-#include "platform/qt_text.h"
+#include "platform/text/qt_text.h"
 
 namespace kv {
 

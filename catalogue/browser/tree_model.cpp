@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "catalogue/items/catalogue_errors.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 

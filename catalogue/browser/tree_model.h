@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "catalogue/lists/btl_items.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 

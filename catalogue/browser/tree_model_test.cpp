@@ -13,7 +13,7 @@
 #include "database/testing/drawing_fixture.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/dbase/dbf_table.h"
 #include "platform/testing/temp_folder.h"
 

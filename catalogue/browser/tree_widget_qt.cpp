@@ -11,7 +11,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 
-#include "platform/qt_text.h"
+#include "platform/text/qt_text.h"
 
 namespace kv {
 

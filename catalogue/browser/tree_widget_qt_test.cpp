@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "catalogue/browser/property_frames_qt.h"
-#include "platform/codepages.h"
-#include "platform/qt_text.h"
+#include "platform/text/codepages.h"
+#include "platform/text/qt_text.h"
 #include "platform/testing/qt_environment.h"
 
 namespace kv {

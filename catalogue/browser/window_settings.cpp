@@ -1,7 +1,7 @@
 #include "catalogue/browser/window_settings.h"
 
 #include "foundation/text/number_text.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 

@@ -11,11 +11,11 @@
 #include "foundation/files/paths.h"
 #include "foundation/ports/seams.h"
 #include "foundation/ports/shell.h"
-#include "platform/file_calls.h"
-#include "platform/files.h"
-#include "platform/locale.h"
-#include "platform/message_box.h"
-#include "platform/string_table.h"
+#include "platform/files/file_calls.h"
+#include "platform/files/files.h"
+#include "platform/text/locale.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 

@@ -4,8 +4,8 @@
 
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/codepages.h"
-#include "platform/locale.h"
+#include "platform/text/codepages.h"
+#include "platform/text/locale.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

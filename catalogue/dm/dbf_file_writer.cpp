@@ -7,8 +7,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/file_calls.h"
-#include "platform/files.h"
+#include "platform/files/file_calls.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

@@ -11,8 +11,8 @@
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/file_helpers.h"
-#include "platform/files.h"
-#include "platform/ini_file.h"
+#include "platform/files/files.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 

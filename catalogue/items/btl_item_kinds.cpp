@@ -10,8 +10,8 @@
 #include "catalogue/ports/seams.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/ports/seams.h"
-#include "platform/files.h"
-#include "platform/ini_file.h"
+#include "platform/files/files.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 
 #include "catalogue/dm/data_module.h"
 #include "foundation/ports/seams.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

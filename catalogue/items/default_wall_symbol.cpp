@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 

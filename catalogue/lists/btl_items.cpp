@@ -9,7 +9,7 @@
 #include "catalogue/lists/catalogue_links.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/ports/seams.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

@@ -10,8 +10,8 @@
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/ports/seams.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 #include "shell/startup/engine_startup.h"
 
 namespace kv {

@@ -6,7 +6,7 @@
 #include "catalogue/dm/data_module.h"
 #include "catalogue/items/catalogue_errors.h"
 #include "catalogue/items/catalogue_table.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

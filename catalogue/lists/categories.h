@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bmp_file.h"
+#include "platform/pictures/bmp_file.h"
 
 namespace kv {
 

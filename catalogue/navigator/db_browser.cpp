@@ -16,12 +16,12 @@
 #include "foundation/ports/shell.h"
 #include "foundation/text/number_text.h"
 #include "foundation/text/text_builders.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/dbase/dbf_table.h"
-#include "platform/file_dialog.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
-#include "platform/string_table.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/files/files.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 namespace {

@@ -12,10 +12,10 @@
 #include "catalogue/dm/data_module.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/codepages.h"
-#include "platform/file_dialog.h"
-#include "platform/message_box.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/text/string_table.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

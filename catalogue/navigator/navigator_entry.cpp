@@ -9,8 +9,8 @@
 #include "foundation/ports/shell.h"
 #include "foundation/text/text_builders.h"
 #include "output/ports/catalogue.h"
-#include "platform/codepages.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/text/string_table.h"
 #include "walls/ports/catalogue.h"
 
 namespace kv {

@@ -25,8 +25,8 @@
 #include "catalogue/catalogue_services.h"
 #include "files/drawing_preview.h"
 #include "foundation/files/paths.h"
-#include "platform/files.h"
-#include "platform/qt_text.h"
+#include "platform/files/files.h"
+#include "platform/text/qt_text.h"
 
 namespace kv {
 namespace {

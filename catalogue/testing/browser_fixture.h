@@ -12,7 +12,7 @@
 #include "database/drawing/database_links.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/dbase/dbf_table.h"
 #include "platform/testing/temp_folder.h"
 

@@ -31,7 +31,7 @@
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/text/text_builders.h"
 #include "geometry/angles.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

@@ -12,7 +12,7 @@
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/text_builders.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 namespace {

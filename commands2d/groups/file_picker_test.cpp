@@ -16,7 +16,7 @@
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

@@ -18,7 +18,7 @@
 #include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"
 #include "geometry/rounding.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

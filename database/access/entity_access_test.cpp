@@ -25,8 +25,8 @@
 #include "database/testing/store_fixture.h"
 #include "foundation/core/trace.h"
 #include "foundation/testing/fake_ports.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

@@ -13,7 +13,7 @@
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/source_dir.h"
 #include "geometry/constants.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

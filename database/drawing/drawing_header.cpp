@@ -22,7 +22,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/number_text.h"
 #include "geometry/rounding.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

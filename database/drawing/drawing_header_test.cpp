@@ -18,7 +18,7 @@
 #include "database/testing/header_fixture.h"
 #include "database/testing/sample_entities.h"
 #include "foundation/testing/source_dir.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

@@ -18,7 +18,7 @@
 #include "database/testing/invariants.h"
 #include "database/testing/store_fixture.h"
 #include "foundation/core/system_variables.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

@@ -15,7 +15,7 @@
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/text_builders.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

@@ -12,7 +12,7 @@
 #include "database/records/attributes.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/text_builders.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

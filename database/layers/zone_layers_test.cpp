@@ -9,7 +9,7 @@
 #include "database/testing/fake_ports.h"
 #include "database/testing/invariants.h"
 #include "foundation/testing/fake_ports.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

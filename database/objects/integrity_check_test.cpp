@@ -29,7 +29,7 @@
 #include "foundation/ports/engine.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/test_values.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/file_faults.h"
 
 namespace kv {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "database/objects/object_browser.h"
-#include "platform/qt_text.h"
+#include "platform/text/qt_text.h"
 
 namespace kv {
 namespace {

@@ -15,7 +15,7 @@
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
 #include "database/testing/drawing_fixture.h"
-#include "platform/locale.h"
+#include "platform/text/locale.h"
 #include "platform/testing/qt_environment.h"
 
 namespace kv {

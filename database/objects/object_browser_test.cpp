@@ -8,7 +8,7 @@
 #include "database/records/wall_items.h"
 #include "database/symbols/symbol_defs.h"
 #include "database/testing/drawing_fixture.h"
-#include "platform/locale.h"
+#include "platform/text/locale.h"
 
 namespace kv {
 namespace {

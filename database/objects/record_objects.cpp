@@ -9,7 +9,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "foundation/core/stored_reals.h"
-#include "platform/locale.h"
+#include "platform/text/locale.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/locale.h"
+#include "platform/text/locale.h"
 
 namespace kv {
 namespace {

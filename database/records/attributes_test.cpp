@@ -11,7 +11,7 @@
 #include "database/store/stored_bytes.h"
 #include "database/testing/fake_ports.h"
 #include "database/testing/store_fixture.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "database/store/record_store.h"
 #include "database/testing/store_fixture.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/file_faults.h"
 
 namespace kv {

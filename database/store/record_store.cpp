@@ -22,8 +22,8 @@
 #include "foundation/ports/shell.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 #include "platform/system/large_memory.h"
 
 namespace kv {

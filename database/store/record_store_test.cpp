@@ -12,7 +12,7 @@
 #include "database/testing/store_fixture.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/file_faults.h"
 #include "platform/testing/temp_folder.h"
 

@@ -20,7 +20,7 @@
 #include "database/testing/drawing_fixture.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/source_dir.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv::testing {
 

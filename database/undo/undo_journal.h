@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "foundation/text/short_string.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

@@ -15,7 +15,7 @@
 #include "database/undo/entity_journal.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/message_numbers.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

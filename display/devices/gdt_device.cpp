@@ -5,7 +5,7 @@
 #include "drivers/kvdevice32/kvdevice32.h"
 #include "foundation/core/context.h"
 #include "foundation/files/paths.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

@@ -20,7 +20,7 @@
 
 #include "display/devices/display_list_driver.h"
 #include "display/devices/gdt_dll_case.h"
-#include "platform/window_ids.h"
+#include "platform/desktop/window_ids.h"
 
 namespace kv {
 

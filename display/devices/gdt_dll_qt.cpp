@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "drivers/kvdevice32/kvdevice32.h"
-#include "platform/event_source_qt.h"
+#include "platform/desktop/event_source_qt.h"
 
 namespace kv {
 

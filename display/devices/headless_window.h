@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/window_ids.h"
+#include "platform/desktop/window_ids.h"
 
 namespace kv {
 

@@ -12,8 +12,8 @@
 #include "foundation/files/config_file.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/ports/shell.h"
-#include "platform/codepages.h"
-#include "platform/ini_file.h"
+#include "platform/text/codepages.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 namespace {

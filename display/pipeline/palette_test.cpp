@@ -11,7 +11,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/file_faults.h"
 #include "platform/testing/temp_folder.h"
 

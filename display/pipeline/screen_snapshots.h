@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/bmp_file.h"
+#include "platform/pictures/bmp_file.h"
 
 namespace kv {
 

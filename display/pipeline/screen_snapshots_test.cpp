@@ -11,7 +11,7 @@
 #include "display/devices/gdt_device.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
-#include "platform/bmp_file.h"
+#include "platform/pictures/bmp_file.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

@@ -24,8 +24,8 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
-#include "platform/codepages.h"
-#include "platform/message_box.h"
+#include "platform/text/codepages.h"
+#include "platform/dialogs/message_box.h"
 
 namespace kv {
 namespace {

@@ -19,8 +19,8 @@
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/ports/shell.h"
 #include "foundation/testing/port_fake.h"
-#include "platform/codepages.h"
-#include "platform/message_box.h"
+#include "platform/text/codepages.h"
+#include "platform/dialogs/message_box.h"
 
 namespace kv {
 namespace {

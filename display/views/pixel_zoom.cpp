@@ -19,8 +19,8 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/config_file.h"
 #include "foundation/files/paths.h"
-#include "platform/bmp_file.h"
-#include "platform/files.h"
+#include "platform/pictures/bmp_file.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

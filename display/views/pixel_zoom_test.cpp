@@ -23,7 +23,7 @@
 #include "foundation/testing/port_fake.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/function_keys.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

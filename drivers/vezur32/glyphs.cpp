@@ -9,7 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace vezur32 {
 

@@ -35,10 +35,10 @@
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/text_builders.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
-#include "platform/qt_text.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/text/qt_text.h"
 
 namespace kv {
 namespace {

@@ -39,7 +39,7 @@
 #include "files/drawing_files.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
-#include "platform/file_dialog.h"
+#include "platform/dialogs/file_dialog.h"
 #include "foundation/modes/mode_requests.h"
 #include "platform/testing/temp_folder.h"
 #include "drivers/veviviz/testing/dejavu_fonts.h"

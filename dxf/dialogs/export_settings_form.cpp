@@ -17,10 +17,10 @@
 #include "foundation/files/paths.h"
 #include "foundation/modes/file_dialog_kind.h"
 #include "foundation/text/number_text.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
-#include "platform/ini_file.h"
-#include "platform/message_box.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
+#include "platform/files/ini_file.h"
+#include "platform/dialogs/message_box.h"
 #include "shell/dialogs/file_name_modes.h"
 
 namespace kv {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dxf/mapping/export_assignment.h"
-#include "platform/file_dialog.h"
+#include "platform/dialogs/file_dialog.h"
 
 namespace kv {
 

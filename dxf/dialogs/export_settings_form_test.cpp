@@ -10,7 +10,7 @@
 #include "dxf/mapping/mapping_file.h"
 #include "dxf/mapping/testing/mapping_fixture.h"
 #include "foundation/files/paths.h"
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 
 namespace kv {
 namespace {

@@ -13,8 +13,8 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "foundation/text/number_text.h"
-#include "platform/ini_file.h"
-#include "platform/message_box.h"
+#include "platform/files/ini_file.h"
+#include "platform/dialogs/message_box.h"
 
 namespace kv {
 namespace {

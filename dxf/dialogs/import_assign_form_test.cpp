@@ -16,7 +16,7 @@
 #include "engine/testing/engine_harness.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/mode_requests.h"
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

@@ -8,7 +8,7 @@
 #include "foundation/core/context.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/file_dialog_kind.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "foundation/text/number_text.h"
 #include "shell/dialogs/file_name_modes.h"
 

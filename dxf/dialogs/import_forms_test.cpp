@@ -20,7 +20,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/mode_requests.h"
-#include "platform/file_dialog.h"
+#include "platform/dialogs/file_dialog.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

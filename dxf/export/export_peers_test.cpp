@@ -30,7 +30,7 @@
 #include "dxf/export/testing/peer_summary.h"
 #include "dxf/mapping/export_assignment.h"
 #include "foundation/core/system_variables.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace export_peers_test {

@@ -31,7 +31,7 @@
 #include "display/display_services.h"
 #include "database/access/entity_access.h"
 #include "database/records/entity_io.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace export_run_test {

@@ -16,7 +16,7 @@
 #include "foundation/core/context.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 

@@ -17,7 +17,7 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/port_fake.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

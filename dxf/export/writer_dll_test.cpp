@@ -21,9 +21,9 @@
 #include "dxf/export/writer_records.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/source_dir.h"
-#include "platform/program_folder.h"
-#include "platform/codepages.h"
-#include "platform/process.h"
+#include "platform/files/program_folder.h"
+#include "platform/text/codepages.h"
+#include "platform/system/process.h"
 
 namespace kv {
 namespace {

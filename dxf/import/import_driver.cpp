@@ -38,8 +38,8 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
-#include "platform/codepages.h"
-#include "platform/ini_file.h"
+#include "platform/text/codepages.h"
+#include "platform/files/ini_file.h"
 #include "foundation/text/text_builders.h"
 #include "symbols/hatch/hatch_pattern_file.h"
 

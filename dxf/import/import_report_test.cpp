@@ -26,7 +26,7 @@
 #include "engine/testing/engine_harness.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/sub_mode_requests.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/source_dir.h"
 #include "platform/testing/temp_folder.h"
 

@@ -5,8 +5,8 @@
 
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
-#include "platform/dynamic_library.h"
-#include "platform/program_folder.h"
+#include "platform/system/dynamic_library.h"
+#include "platform/files/program_folder.h"
 
 namespace kv {
 

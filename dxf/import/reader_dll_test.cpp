@@ -21,8 +21,8 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/source_dir.h"
-#include "platform/codepages.h"
-#include "platform/program_folder.h"
+#include "platform/text/codepages.h"
+#include "platform/files/program_folder.h"
 
 namespace kv {
 namespace reader_test {

@@ -14,7 +14,7 @@
 #include "dxf/mapping/font_files.h"
 #include "foundation/core/context.h"
 #include "geometry/matrices.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 

@@ -15,7 +15,7 @@
 #include "engine/testing/event_layer_fakes.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/testing/port_fake.h"
-#include "platform/event_source_headless.h"
+#include "platform/desktop/event_source_headless.h"
 
 namespace kv {
 namespace {

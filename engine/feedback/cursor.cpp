@@ -17,7 +17,7 @@
 #include "engine/feedback/rubber_band.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
-#include "platform/window_cursor.h"
+#include "platform/desktop/window_cursor.h"
 
 namespace kv {
 namespace {

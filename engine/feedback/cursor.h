@@ -31,7 +31,7 @@ inline constexpr std::int16_t kCursorReference = 3;    // reference and echo
 inline constexpr std::int16_t kCursorDeviceCross = 4;  // the device's cross-hair
 inline constexpr std::int16_t kCursorEchoOnly = 5;
 inline constexpr std::int16_t kCursorAlwaysCrosshair = 6;
-// 7 to 10: the window system's sizing cursors (platform/window_cursor.h); no echo.
+// 7 to 10: the window system's sizing cursors (platform/desktop/window_cursor.h); no echo.
 inline constexpr std::int16_t kCursorFirstSizing = 7;
 inline constexpr std::int16_t kCursorLastSizing = 10;
 

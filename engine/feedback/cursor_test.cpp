@@ -18,7 +18,7 @@
 #include "engine/testing/event_layer_fakes.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/port_fake.h"
-#include "platform/window_cursor.h"
+#include "platform/desktop/window_cursor.h"
 
 namespace kv {
 namespace {

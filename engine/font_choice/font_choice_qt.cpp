@@ -5,7 +5,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 
-#include "platform/qt_text.h"
+#include "platform/text/qt_text.h"
 
 namespace kv {
 

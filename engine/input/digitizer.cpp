@@ -13,8 +13,8 @@
 #include "foundation/files/paths.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
-#include "platform/event_source.h"
-#include "platform/ini_file.h"
+#include "platform/desktop/event_source.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 namespace {

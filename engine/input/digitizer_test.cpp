@@ -13,8 +13,8 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/event_source.h"
-#include "platform/ini_file.h"
+#include "platform/desktop/event_source.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 namespace {

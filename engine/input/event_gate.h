@@ -29,7 +29,7 @@
 #include "engine/input/key_conversion.h"
 #include "engine/ports/display.h"
 #include "foundation/ports/engine.h"
-#include "platform/event_source.h"
+#include "platform/desktop/event_source.h"
 
 namespace kv {
 

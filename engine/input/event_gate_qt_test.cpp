@@ -18,7 +18,7 @@
 
 #include "engine/input/event_queue.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/event_source_qt.h"
+#include "platform/desktop/event_source_qt.h"
 #include "platform/testing/qt_environment.h"
 
 namespace kv {

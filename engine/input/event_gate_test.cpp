@@ -11,7 +11,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/port_fake.h"
-#include "platform/event_source_headless.h"
+#include "platform/desktop/event_source_headless.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

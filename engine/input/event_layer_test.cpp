@@ -16,7 +16,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/port_fake.h"
-#include "platform/event_source_headless.h"
+#include "platform/desktop/event_source_headless.h"
 
 namespace kv {
 namespace {

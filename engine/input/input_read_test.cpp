@@ -14,7 +14,7 @@
 #include "engine/input/event_layer.h"
 #include "engine/testing/event_layer_fakes.h"
 #include "foundation/core/system_variables.h"
-#include "platform/event_source_headless.h"
+#include "platform/desktop/event_source_headless.h"
 
 namespace kv {
 namespace {

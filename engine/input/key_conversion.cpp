@@ -10,8 +10,8 @@
 #include "foundation/files/config_file.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
-#include "platform/codepages.h"
-#include "platform/event_source.h"
+#include "platform/text/codepages.h"
+#include "platform/desktop/event_source.h"
 
 namespace kv {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "foundation/core/trace.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/event_source.h"
+#include "platform/desktop/event_source.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

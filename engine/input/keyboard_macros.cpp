@@ -9,7 +9,7 @@
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/engine.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 namespace {

@@ -31,7 +31,7 @@
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/testing/port_fake.h"
 #include "geometry/vectors.h"
-#include "platform/event_source.h"
+#include "platform/desktop/event_source.h"
 
 namespace kv {
 namespace {

@@ -13,8 +13,8 @@
 #include "foundation/ports/shell.h"
 #include "foundation/text/length_parse.h"
 #include "foundation/text/short_string.h"
-#include "platform/codepages.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 namespace {

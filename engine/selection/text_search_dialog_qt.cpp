@@ -18,8 +18,8 @@
 #include "engine/selection/text_search_dialog_qt.h"
 
 #include "engine/font_choice/font_choice_qt.h"
-#include "platform/qt_text.h"
-#include "platform/string_table.h"
+#include "platform/text/qt_text.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 namespace {

@@ -22,7 +22,7 @@
 #include "engine/selection/text_search_dialog_qt.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/text/length_format.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/qt_environment.h"
 
 namespace kv {

@@ -16,7 +16,7 @@
 #include "engine/testing/fake_ports.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/text/length_format.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

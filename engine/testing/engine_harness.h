@@ -56,7 +56,7 @@
 #include "foundation/modes/sub_mode_requests.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/port_fake.h"
-#include "platform/event_source_headless.h"
+#include "platform/desktop/event_source_headless.h"
 
 namespace kv::testing {
 

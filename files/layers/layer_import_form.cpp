@@ -12,9 +12,9 @@
 #include "foundation/core/context.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/short_string.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 

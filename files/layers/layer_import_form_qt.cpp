@@ -20,8 +20,8 @@
 #include "files/folder_dialogs.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/ports/shell.h"
-#include "platform/codepages.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 

@@ -19,7 +19,7 @@
 #include "foundation/core/date_time.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "shell/dialogs/file_name_modes.h"
 #include "shell/dialogs/info_dialog_state.h"
 

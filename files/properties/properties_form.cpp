@@ -7,8 +7,8 @@
 #include "files/properties/drawing_properties.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/short_string.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

@@ -20,11 +20,11 @@
 #include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
-#include "platform/beep.h"
-#include "platform/codepages.h"
-#include "platform/file_dialog.h"
-#include "platform/message_box.h"
-#include "platform/qt_text.h"
+#include "platform/desktop/beep.h"
+#include "platform/text/codepages.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/text/qt_text.h"
 
 namespace kv {
 

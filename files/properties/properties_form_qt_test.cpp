@@ -27,9 +27,9 @@
 #include "files/properties/properties_form_qt.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
-#include "platform/beep.h"
-#include "platform/codepages.h"
-#include "platform/message_box.h"
+#include "platform/desktop/beep.h"
+#include "platform/text/codepages.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
 

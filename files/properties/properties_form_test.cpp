@@ -17,7 +17,7 @@
 #include "files/properties/drawing_properties.h"
 #include "foundation/files/paths.h"
 #include "platform/testing/temp_folder.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "shell/dialogs/rtf_text.h"
 
 namespace kv {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

@@ -25,7 +25,7 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/testing/source_dir.h"
 #include "foundation/text/message_file.h"
-#include "platform/message_file_gen.h"
+#include "platform/text/message_file_gen.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/window/drawing_caption_state.h"
 #include "shell/dialogs/file_name_modes.h"

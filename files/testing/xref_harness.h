@@ -19,9 +19,9 @@
 #include "files/xref/xref_loading.h"
 #include "files/xref/xref_services.h"
 #include "foundation/modes/function_keys.h"
-#include "platform/codepages.h"
-#include "platform/file_dialog.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/files/files.h"
 
 namespace kv::testing {
 

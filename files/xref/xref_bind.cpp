@@ -19,9 +19,9 @@
 #include "files/ports/symbols.h"
 #include "files/xref/xref_attributes.h"
 #include "foundation/ports/shell.h"
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 #include "geometry/matrices.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

@@ -22,7 +22,7 @@
 #include "foundation/files/file_dos.h"
 #include "database/drawing/drawing_lengths.h"
 #include "foundation/text/length_parse.h"
-#include "platform/qt_text.h"
+#include "platform/text/qt_text.h"
 
 namespace kv {
 namespace {

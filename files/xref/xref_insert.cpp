@@ -29,8 +29,8 @@
 #include "foundation/modes/prompt_lines.h"
 #include "geometry/angles.h"
 #include "geometry/matrices.h"
-#include "platform/codepages.h"
-#include "platform/file_dialog.h"
+#include "platform/text/codepages.h"
+#include "platform/dialogs/file_dialog.h"
 #include "shell/dialogs/warnbox.h"
 #include "shell/window/main_file_commands.h"
 

@@ -24,8 +24,8 @@
 #include "foundation/files/file_helpers.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 #include "shell/dialogs/warnbox.h"
 
 namespace kv {

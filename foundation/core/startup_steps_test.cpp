@@ -16,8 +16,8 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/source_dir.h"
 #include "foundation/text/message_file.h"
-#include "platform/codepages.h"
-#include "platform/registry.h"
+#include "platform/text/codepages.h"
+#include "platform/files/registry.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

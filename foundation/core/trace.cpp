@@ -9,7 +9,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/text/number_text.h"
 #include "kavrel_version.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

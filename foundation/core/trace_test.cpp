@@ -13,8 +13,8 @@
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/codepages.h"
-#include "platform/registry.h"
+#include "platform/text/codepages.h"
+#include "platform/files/registry.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

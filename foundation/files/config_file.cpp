@@ -14,7 +14,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/number_text.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/system/login_name.h"
 
 namespace kv {

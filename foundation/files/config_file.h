@@ -4,7 +4,7 @@
 // table, the write-back at shutdown and the single-key access of other modules; the code words of
 // the plotter keys; the delay operations of the plotter module.
 //
-// vxad.cfg is an INI file (platform/ini_file.h) with one section "[ROOT]", one line per key. A
+// vxad.cfg is an INI file (platform/files/ini_file.h) with one section "[ROOT]", one line per key. A
 // missing file reads as a file without keys. Before a run reads it, the file is copied to
 // vxad.bak; every rewrite of either goes through a temporary file renamed over the old one.
 //
@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "foundation/text/short_string.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 

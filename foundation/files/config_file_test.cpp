@@ -13,9 +13,9 @@
 #include "foundation/files/project.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/text/number_text.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/system/login_name.h"
-#include "platform/registry.h"
+#include "platform/files/registry.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

@@ -3,7 +3,7 @@
 // fetches its entry points by name in BindEntryPoints and calls them through CallEntry, which
 // answers a failure result instead of calling an entry that is not bound.
 //
-// Load finds the module only in the program's module folder (platform/dynamic_library.h: a name
+// Load finds the module only in the program's module folder (platform/system/dynamic_library.h: a name
 // with a separator or ".." is refused). A module that cannot be loaded, and every mandatory entry
 // point it lacks, is reported in an error box (string-table texts 2014 and 2015 under caption
 // 1000) naming the module as "<name without extension>.dll", as users know the modules. Load
@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dynamic_library.h"
+#include "platform/system/dynamic_library.h"
 
 namespace kv {
 

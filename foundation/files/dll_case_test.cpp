@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/testing/fake_ports.h"
-#include "platform/codepages.h"
-#include "platform/program_folder.h"
+#include "platform/text/codepages.h"
+#include "platform/files/program_folder.h"
 
 namespace kv {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "foundation/core/context.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

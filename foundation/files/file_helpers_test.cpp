@@ -14,7 +14,7 @@
 #include "foundation/core/crc32.h"
 #include "foundation/files/file_info.h"
 #include "foundation/testing/fake_ports.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/file_faults.h"
 #include "platform/testing/temp_folder.h"
 

@@ -12,11 +12,11 @@
 #include "foundation/files/file_dos.h"
 #include "foundation/files/file_names.h"
 #include "kavrel_version.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
-#include "platform/ini_file.h"
-#include "platform/program_folder.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
+#include "platform/files/ini_file.h"
+#include "platform/files/program_folder.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 namespace {

@@ -30,7 +30,7 @@
 #include <string_view>
 
 #include "foundation/text/short_string.h"
-#include "platform/registry.h"
+#include "platform/files/registry.h"
 
 namespace kv {
 

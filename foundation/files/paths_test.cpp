@@ -8,9 +8,9 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
 #include "kavrel_version.h"
-#include "platform/files.h"
-#include "platform/program_folder.h"
-#include "platform/registry.h"
+#include "platform/files/files.h"
+#include "platform/files/program_folder.h"
+#include "platform/files/registry.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

@@ -5,9 +5,9 @@
 #include "foundation/ports/seams.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/message_numbers.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
-#include "platform/process.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
+#include "platform/system/process.h"
 
 namespace kv {
 namespace {

@@ -8,7 +8,7 @@
 // "$(...)", "`...`", ";", "&&" and "|" reach the program literally. Each text may hold up to
 // kLaunchTextMax characters; a longer one is refused, never cut (error 206). The program runs
 // on without being waited for. How a file name is found and when a document is opened through
-// xdg-open is told in platform/process.h (platform::ShellOpen).
+// xdg-open is told in platform/system/process.h (platform::ShellOpen).
 #include <cstdint>
 #include <string_view>
 

@@ -15,7 +15,7 @@
 #include "foundation/ports/database.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/text_builders.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

@@ -12,8 +12,8 @@
 #include "foundation/ports/engine.h"
 #include "foundation/ports/seams.h"
 #include "foundation/ports/shell.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

@@ -8,7 +8,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/text/length_parse.h"
-#include "platform/locale.h"
+#include "platform/text/locale.h"
 
 namespace kv {
 namespace {

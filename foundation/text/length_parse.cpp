@@ -8,7 +8,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/number_text.h"
-#include "platform/locale.h"
+#include "platform/text/locale.h"
 
 namespace kv {
 namespace {

@@ -6,7 +6,7 @@
 // ParseLengthInput reads it. ParseLengthAs reads what a user types elsewhere (with unit marks and
 // words, commas, blanks): it cleans the text down to that form first (CleanLengthText).
 //
-// The user's decimal separator (platform/locale.h) also ends a digit group, and in the metric
+// The user's decimal separator (platform/text/locale.h) also ends a digit group, and in the metric
 // systems a single typed "," with no "." is the decimal comma.
 #include <cstddef>
 #include <string_view>

@@ -9,7 +9,7 @@
 
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/locale.h"
+#include "platform/text/locale.h"
 
 namespace kv {
 namespace {

@@ -8,8 +8,8 @@
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

@@ -12,7 +12,7 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/text/message_numbers.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

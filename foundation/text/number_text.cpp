@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/locale.h"
+#include "platform/text/locale.h"
 
 namespace kv {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/testing/test_values.h"
-#include "platform/locale.h"
+#include "platform/text/locale.h"
 
 namespace kv {
 namespace {

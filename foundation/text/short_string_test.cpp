@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "platform/string_table.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 namespace {

@@ -16,9 +16,9 @@
 #include "links/downloads/url_download_service.h"
 #include "links/links_services.h"
 #include "display/devices/gdt_device.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 #include "platform/testing/temp_folder.h"
-#include "platform/main_thread_calls.h"
+#include "platform/desktop/main_thread_calls.h"
 #include "platform/network/http_fetch.h"
 
 namespace kv {

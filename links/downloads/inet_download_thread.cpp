@@ -11,7 +11,7 @@
 
 #include "foundation/files/paths.h"
 #include "platform/network/http_fetch.h"
-#include "platform/main_thread_calls.h"
+#include "platform/desktop/main_thread_calls.h"
 
 namespace kv {
 

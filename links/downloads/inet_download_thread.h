@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 

@@ -7,7 +7,7 @@
 
 #include "links/downloads/inet_download_thread.h"
 #include "platform/network/http_fetch.h"
-#include "platform/main_thread_calls.h"
+#include "platform/desktop/main_thread_calls.h"
 #include "platform/testing/loopback_http_server.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/network/http_fetch.h"
-#include "platform/main_thread_calls.h"
+#include "platform/desktop/main_thread_calls.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

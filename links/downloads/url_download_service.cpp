@@ -9,9 +9,9 @@
 #include "foundation/ports/shell.h"
 #include "links/downloads/fetched_file_check.h"
 #include "links/downloads/inet_download_thread.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
-#include "platform/main_thread_calls.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
+#include "platform/desktop/main_thread_calls.h"
 
 namespace kv {
 

@@ -15,7 +15,7 @@
 #include "foundation/testing/fresh_context.h"
 #include "links/downloads/fetched_file_check.h"
 #include "links/links_services.h"
-#include "platform/main_thread_calls.h"
+#include "platform/desktop/main_thread_calls.h"
 #include "platform/network/http_fetch.h"
 #include "platform/testing/temp_folder.h"
 

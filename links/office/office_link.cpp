@@ -18,9 +18,9 @@
 #include "foundation/text/short_string.h"
 #include "engine/ports/global_commands.h"
 #include "output/ports/links.h"
-#include "platform/files.h"
-#include "platform/program_folder.h"
-#include "platform/registry.h"
+#include "platform/files/files.h"
+#include "platform/files/program_folder.h"
+#include "platform/files/registry.h"
 
 namespace kv {
 namespace {

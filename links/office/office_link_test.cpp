@@ -19,9 +19,9 @@
 #include "output/ports/links.h"
 #include "output/plot/plot_stream.h"
 #include "output/print/print_setup_model.h"
-#include "platform/codepages.h"
-#include "platform/dynamic_library.h"
-#include "platform/registry.h"
+#include "platform/text/codepages.h"
+#include "platform/system/dynamic_library.h"
+#include "platform/files/registry.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

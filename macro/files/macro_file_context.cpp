@@ -5,7 +5,7 @@
 #include "foundation/core/context.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

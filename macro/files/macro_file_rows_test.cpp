@@ -12,7 +12,7 @@
 #include "macro/files/macro_file_variable.h"
 #include "macro/run_macro/macro_file_set.h"
 #include "macro/testing/vm_fixture.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/file_faults.h"
 #include "platform/testing/temp_folder.h"
 

@@ -10,7 +10,7 @@
 #include "foundation/files/paths.h"
 #include "macro/run_macro/macro_file_set.h"
 #include "macro/testing/macro_harness.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/file_faults.h"
 #include "platform/testing/temp_folder.h"
 

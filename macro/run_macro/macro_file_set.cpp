@@ -4,7 +4,7 @@
 
 #include "foundation/core/context.h"
 #include "macro/files/macro_file_context.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

@@ -22,7 +22,7 @@
 #include "macro/run_macro/macro_file_set.h"
 #include "macro/run_modes/macro_mode_dispatcher.h"
 #include "macro/vm/vm_memory.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

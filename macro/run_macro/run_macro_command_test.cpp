@@ -21,8 +21,8 @@
 #include "macro/records/entity_image.h"
 #include "macro/run_macro/macro_file_set.h"
 #include "macro/testing/macro_harness.h"
-#include "platform/event_source.h"
-#include "platform/files.h"
+#include "platform/desktop/event_source.h"
+#include "platform/files/files.h"
 #include "platform/testing/file_faults.h"
 
 namespace kv {

@@ -37,7 +37,7 @@
 #include "macro/testing/macro_harness.h"
 #include "macro/vm/vm_fused.h"
 #include "macro/vm/vm_machine.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/source_dir.h"
 
 namespace kv {

@@ -8,7 +8,7 @@
 #include "database/store/record_store.h"
 #include "foundation/core/context.h"
 #include "macro/vm/vm_fused.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 

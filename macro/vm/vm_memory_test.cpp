@@ -9,7 +9,7 @@
 
 #include "database/store/record_store.h"
 #include "macro/testing/vm_fixture.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/file_faults.h"
 
 namespace kv {

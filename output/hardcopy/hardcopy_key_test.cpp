@@ -14,7 +14,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
-#include "platform/bmp_file.h"
+#include "platform/pictures/bmp_file.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

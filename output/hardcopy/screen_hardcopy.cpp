@@ -17,9 +17,9 @@
 #include "foundation/text/text_builders.h"
 #include "output/plot/plot_driver.h"
 #include "output/plot/plot_stream.h"
-#include "platform/clipboard.h"
-#include "platform/ini_file.h"
-#include "platform/print_library.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/files/ini_file.h"
+#include "platform/devices/print_library.h"
 
 namespace kv {
 namespace {

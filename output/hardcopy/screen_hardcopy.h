@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "foundation/core/rectangles.h"
-#include "platform/bmp_file.h"
+#include "platform/pictures/bmp_file.h"
 
 namespace kv {
 

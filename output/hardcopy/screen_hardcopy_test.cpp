@@ -13,9 +13,9 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/source_dir.h"
 #include "output/plot/plot_stream.h"
-#include "platform/bmp_file.h"
-#include "platform/clipboard.h"
-#include "platform/print_library.h"
+#include "platform/pictures/bmp_file.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/devices/print_library.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

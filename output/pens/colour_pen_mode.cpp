@@ -19,7 +19,7 @@
 #include "output/pens/pen_table_conversions.h"
 #include "output/ports/catalogue.h"
 #include "output/print/print_settings.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "symbols/pens/pen_files.h"
 
 namespace kv {

@@ -18,7 +18,7 @@
 #include "output/pens/colour_pen_mode.h"
 #include "output/pens/pen_table_conversions.h"
 #include "output/print/print_settings.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "symbols/pens/pen_files.h"
 
 namespace kv {

@@ -24,7 +24,7 @@
 #include "output/pens/colour_pen_mode.h"
 #include "output/pens/pen_table_conversions.h"
 #include "output/print/print_settings.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "symbols/pens/pen_files.h"
 #include "symbols/testing/file_request_stand_in.h"
 #include "symbols/testing/pen_home.h"

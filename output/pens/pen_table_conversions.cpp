@@ -11,7 +11,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/number_text.h"
 #include "foundation/text/text_builders.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "symbols/pens/pen_files.h"
 #include "symbols/pens/pen_text_file.h"
 

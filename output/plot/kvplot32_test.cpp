@@ -14,7 +14,7 @@
 #include "output/plot/plot_driver.h"
 #include "symbols/pens/pen_files.h"
 #include "symbols/testing/pen_home.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

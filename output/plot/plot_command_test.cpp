@@ -37,8 +37,8 @@
 #include "output/print/print_settings.h"
 #include "output/print/print_setup_model.h"
 #include "output/testing/pty_pair.h"
-#include "platform/codepages.h"
-#include "platform/message_box.h"
+#include "platform/text/codepages.h"
+#include "platform/dialogs/message_box.h"
 #include "symbols/pens/pen_files.h"
 #include "symbols/testing/pen_home.h"
 

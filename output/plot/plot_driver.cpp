@@ -8,8 +8,8 @@
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
-#include "platform/files.h"
-#include "platform/serial_port.h"
+#include "platform/files/files.h"
+#include "platform/devices/serial_port.h"
 
 namespace kv {
 namespace {

@@ -15,7 +15,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/testing/fresh_context.h"
 #include "output/testing/pty_pair.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

@@ -19,7 +19,7 @@
 #include "output/plot/plot_stream.h"
 #include "output/ports/links.h"
 #include "output/print/print_setup_model.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

@@ -32,7 +32,7 @@
 #include "foundation/testing/port_fake.h"
 #include "foundation/testing/source_dir.h"
 #include "database/drawing/view_state.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "output/output_services.h"
 #include "output/plot/plot_driver.h"
 #include "output/plot/plot_stream.h"

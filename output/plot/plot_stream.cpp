@@ -10,8 +10,8 @@
 #include "output/plot/plot_driver.h"
 #include "output/print/print_settings.h"
 #include "output/spool/print_spool.h"
-#include "platform/files.h"
-#include "platform/print_library.h"
+#include "platform/files/files.h"
+#include "platform/devices/print_library.h"
 
 namespace kv {
 namespace {

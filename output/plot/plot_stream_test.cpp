@@ -15,7 +15,7 @@
 #include "output/plot/plot_driver.h"
 #include "output/print/print_settings.h"
 #include "output/spool/print_spool.h"
-#include "platform/print_library.h"
+#include "platform/devices/print_library.h"
 #include "platform/testing/file_faults.h"
 #include "platform/testing/temp_folder.h"
 

@@ -7,8 +7,8 @@
 #include "database/drawing/zoom_table.h"
 #include "output/print/print_settings.h"
 #include "output/print/print_setup_model.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

@@ -9,7 +9,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-#include "platform/qt_text.h"
+#include "platform/text/qt_text.h"
 
 namespace kv {
 namespace {

@@ -14,8 +14,8 @@
 #include "foundation/ports/shell.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
-#include "platform/codepages.h"
-#include "platform/print_library.h"
+#include "platform/text/codepages.h"
+#include "platform/devices/print_library.h"
 
 namespace kv {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/print_library.h"
+#include "platform/devices/print_library.h"
 
 namespace kv {
 

@@ -9,7 +9,7 @@
 #include "database/records/attributes.h"
 #include "database/testing/drawing_fixture.h"
 #include "foundation/core/system_variables.h"
-#include "platform/print_library.h"
+#include "platform/devices/print_library.h"
 
 namespace kv {
 namespace {

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/qt_text.h"
+#include "platform/text/qt_text.h"
 #include "shell/dialogs/own_controls_qt.h"
 
 namespace kv {

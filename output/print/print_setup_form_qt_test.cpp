@@ -17,7 +17,7 @@
 #include "database/records/attributes.h"
 #include "database/testing/drawing_fixture.h"
 #include "output/print/print_settings.h"
-#include "platform/print_library.h"
+#include "platform/devices/print_library.h"
 #include "platform/testing/qt_environment.h"
 
 namespace kv {

@@ -14,8 +14,8 @@
 #include "foundation/text/number_text.h"
 #include "foundation/text/text_builders.h"
 #include "output/print/print_settings.h"
-#include "platform/codepages.h"
-#include "platform/print_library.h"
+#include "platform/text/codepages.h"
+#include "platform/devices/print_library.h"
 
 namespace kv {
 namespace {

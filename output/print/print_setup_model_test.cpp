@@ -10,7 +10,7 @@
 #include "database/testing/drawing_fixture.h"
 #include "foundation/testing/fake_ports.h"
 #include "output/print/print_settings.h"
-#include "platform/print_library.h"
+#include "platform/devices/print_library.h"
 
 namespace kv {
 namespace {

@@ -11,8 +11,8 @@
 #include "foundation/files/config_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/short_string.h"
-#include "platform/main_thread_calls.h"
-#include "platform/print_library.h"
+#include "platform/desktop/main_thread_calls.h"
+#include "platform/devices/print_library.h"
 
 namespace kv {
 namespace {

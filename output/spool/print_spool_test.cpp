@@ -13,8 +13,8 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/main_thread_calls.h"
-#include "platform/print_library.h"
+#include "platform/desktop/main_thread_calls.h"
+#include "platform/devices/print_library.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

@@ -14,8 +14,8 @@
 #include <ctime>
 #include <mutex>
 
-#include "platform/codepages.h"
-#include "platform/file_calls.h"
+#include "platform/text/codepages.h"
+#include "platform/files/file_calls.h"
 
 namespace kv::platform::dbase {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/crash_points.h"
 #include "platform/testing/file_faults.h"
 #include "platform/testing/source_dir.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Whether anybody has a file open, as the file layer's opens announce it (platform/files.h).
+// Whether anybody has a file open, as the file layer's opens announce it (platform/files/files.h).
 #include <string_view>
 
 namespace kv::platform {

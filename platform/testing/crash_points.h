@@ -18,7 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 
 namespace kv::platform {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Faults at the file layer's system calls (platform/file_calls.h), for tests of what a full disk,
+// Faults at the file layer's system calls (platform/files/file_calls.h), for tests of what a full disk,
 // a failing call or a crash leaves behind.
 //
 //   TFileFaults faults;                              // counts every call from here on
@@ -21,7 +21,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 
 namespace kv::platform {
 

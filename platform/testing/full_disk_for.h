@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <utility>
 
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 
 namespace kv::platform {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 
 namespace kv::platform {
 

@@ -7,7 +7,7 @@
 
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "geometry/vectors.h"
-#include "platform/bitmap_routines.h"
+#include "platform/pictures/bitmap_routines.h"
 
 namespace kv {
 

@@ -13,7 +13,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/message_numbers.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 #include "render/images/image_slots.h"
 
 namespace kv {

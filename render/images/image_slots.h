@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "geometry/vectors.h"
-#include "platform/picture_files.h"
+#include "platform/pictures/picture_files.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

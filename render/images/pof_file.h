@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/picture_files.h"
+#include "platform/pictures/picture_files.h"
 
 namespace kv {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/bmp_file.h"
-#include "platform/picture_files.h"
+#include "platform/pictures/bmp_file.h"
+#include "platform/pictures/picture_files.h"
 #include "platform/testing/temp_folder.h"
 #include "render/images/pof_file.h"
 

@@ -28,9 +28,9 @@
 #include "engine/ports/shell.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
-#include "platform/bmp_file.h"
-#include "platform/event_source.h"
-#include "platform/ini_file.h"
+#include "platform/pictures/bmp_file.h"
+#include "platform/desktop/event_source.h"
+#include "platform/files/ini_file.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

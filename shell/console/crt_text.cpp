@@ -11,7 +11,7 @@
 #include "foundation/core/date_time.h"
 #include "foundation/core/system_variables.h"
 #include "kavrel_version.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "shell/console/crt_screen.h"
 
 namespace kv {

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/codepages.h"
-#include "platform/event_source.h"
-#include "platform/event_source_qt.h"
+#include "platform/text/codepages.h"
+#include "platform/desktop/event_source.h"
+#include "platform/desktop/event_source_qt.h"
 #include "shell/console/crt_screen.h"
 
 namespace kv {

@@ -14,9 +14,9 @@
 #include "engine/input/event_queue.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/codepages.h"
-#include "platform/event_source.h"
-#include "platform/event_source_qt.h"
+#include "platform/text/codepages.h"
+#include "platform/desktop/event_source.h"
+#include "platform/desktop/event_source_qt.h"
 #include "shell/console/crt_screen.h"
 #include "shell/console/crt_text.h"
 

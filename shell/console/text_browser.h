@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "foundation/text/short_string.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "shell/console/list_bars.h"
 
 namespace kv {

@@ -3,7 +3,7 @@
 #include <QtWidgets/QColorDialog>
 
 #include "foundation/files/paths.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 #include "shell/dialogs/custom_colours.h"
 
 namespace kv {

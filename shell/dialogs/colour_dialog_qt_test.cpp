@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "foundation/text/message_numbers.h"
-#include "platform/beep.h"
-#include "platform/clipboard.h"
+#include "platform/desktop/beep.h"
+#include "platform/desktop/clipboard.h"
 
 namespace kv {
 

@@ -10,9 +10,9 @@
 #include <QtWidgets/QTextEdit>
 #include <string>
 
-#include "platform/codepages.h"
-#include "platform/qt_text.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/text/qt_text.h"
+#include "platform/text/string_table.h"
 #include "shell/dialogs/error_dialog_qt.h"
 
 namespace kv {

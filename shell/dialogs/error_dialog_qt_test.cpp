@@ -15,7 +15,7 @@
 
 #include "foundation/core/system_variables.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/qt_environment.h"
 #include "shell/dialogs/error_dialog_qt.h"
 

@@ -1,6 +1,6 @@
 #include "shell/dialogs/kv_form.h"
 
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 

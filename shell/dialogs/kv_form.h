@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_dialog.h"
+#include "platform/dialogs/file_dialog.h"
 #include "shell/dialogs/own_controls.h"
 
 namespace kv {

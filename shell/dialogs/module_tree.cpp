@@ -5,9 +5,9 @@
 
 #include "foundation/files/file_names.h"
 #include "foundation/files/paths.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
-#include "platform/ini_file.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
+#include "platform/files/ini_file.h"
 #include "shell/dialogs/rtf_text.h"
 
 namespace kv {

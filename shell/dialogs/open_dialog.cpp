@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "foundation/core/context.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_dialog.h"
+#include "platform/dialogs/file_dialog.h"
 
 namespace kv {
 

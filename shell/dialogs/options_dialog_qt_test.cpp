@@ -21,7 +21,7 @@
 #include "display/testing/display_harness.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/testing/options_display.h"

@@ -9,10 +9,10 @@
 #include <QtWidgets/QStyleOptionFocusRect>
 #include <algorithm>
 
-#include "platform/beep.h"
-#include "platform/event_source_qt.h"
-#include "platform/locale.h"
-#include "platform/qt_text.h"
+#include "platform/desktop/beep.h"
+#include "platform/desktop/event_source_qt.h"
+#include "platform/text/locale.h"
+#include "platform/text/qt_text.h"
 #include "shell/dialogs/own_controls_qt.h"
 
 namespace kv {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "platform/beep.h"
+#include "platform/desktop/beep.h"
 #include "platform/testing/qt_environment.h"
 #include "shell/dialogs/kv_form_qt.h"
 #include "shell/dialogs/own_controls_qt.h"

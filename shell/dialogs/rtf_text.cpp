@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

@@ -8,7 +8,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 namespace {

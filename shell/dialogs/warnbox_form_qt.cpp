@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/codepages.h"
-#include "platform/qt_text.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/text/qt_text.h"
+#include "platform/text/string_table.h"
 #include "shell/dialogs/warnbox_form_qt.h"
 
 namespace kv {

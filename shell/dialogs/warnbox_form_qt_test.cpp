@@ -11,7 +11,7 @@
 #include <string>
 
 #include "foundation/testing/fresh_context.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/dialogs/warnbox_form_qt.h"

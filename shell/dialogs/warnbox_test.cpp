@@ -13,7 +13,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/testing/startup_home.h"
 

@@ -14,7 +14,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
-#include "platform/program_folder.h"
+#include "platform/files/program_folder.h"
 #include "shell/digitizer/desktop_tablet_pd_qt.h"
 #include "shell/digitizer/digitizer_setup.h"
 

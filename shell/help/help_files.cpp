@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

@@ -14,7 +14,7 @@
 #include "foundation/modes/key_menu.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/message_numbers.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "shell/console/crt_screen.h"
 #include "shell/console/crt_text.h"
 #include "shell/help/help_files.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/core/mode_engine.h"
-#include "platform/toolkit_translation.h"
+#include "platform/text/toolkit_translation.h"
 #include "shell/startup/application_qt.h"
 #include "shell/dialogs/error_dialog.h"
 

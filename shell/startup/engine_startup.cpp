@@ -28,7 +28,7 @@
 #include "foundation/ports/shell.h"
 #include "foundation/text/number_text.h"
 #include "foundation/text/text_builders.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "shell/startup/shutdown.h"
 #include "shell/startup/startup_steps.h"
 

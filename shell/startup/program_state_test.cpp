@@ -9,7 +9,7 @@
 #include "engine/testing/fake_ports.h"
 #include "foundation/core/port.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/process_end.h"
+#include "platform/system/process_end.h"
 #include "shell/startup/engine_startup.h"
 #include "shell/startup/shutdown.h"
 #include "shell/startup/startup_stages.h"

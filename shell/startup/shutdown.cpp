@@ -14,7 +14,7 @@
 #include "foundation/core/trace.h"
 #include "foundation/files/config_file.h"
 #include "foundation/text/message_file.h"
-#include "platform/process_end.h"
+#include "platform/system/process_end.h"
 #include "shell/startup/engine_startup.h"
 #include "shell/startup/startup_stages.h"
 

@@ -14,7 +14,7 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/source_dir.h"
 #include "foundation/text/message_file.h"
-#include "platform/process_end.h"
+#include "platform/system/process_end.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/startup/engine_startup.h"
 #include "shell/startup/startup_stages.h"

@@ -10,8 +10,8 @@
 #include "foundation/files/paths.h"
 #include "foundation/modes/work_journal.h"
 #include "foundation/ports/shell.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 #include "database/drawing/drawing_header.h"
 #include "foundation/testing/fresh_context.h"
 #include "kavrel_version.h"
-#include "platform/locale.h"
+#include "platform/text/locale.h"
 
 namespace kv {
 namespace {

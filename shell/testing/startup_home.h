@@ -15,7 +15,7 @@
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/source_dir.h"
 #include "foundation/text/message_file.h"
-#include "platform/message_file_gen.h"
+#include "platform/text/message_file_gen.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv::testing {

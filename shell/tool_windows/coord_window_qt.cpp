@@ -5,7 +5,7 @@
 #include <QtWidgets/QLabel>
 #include <array>
 
-#include "platform/qt_text.h"
+#include "platform/text/qt_text.h"
 #include "shell/tool_windows/coord_window_qt.h"
 #include "shell/tool_windows/tool_window_qt.h"
 

@@ -9,9 +9,9 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
-#include "platform/codepages.h"
-#include "platform/qt_text.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/text/qt_text.h"
+#include "platform/text/string_table.h"
 #include "shell/tool_windows/icon_bar_qt.h"
 
 namespace kv {

@@ -16,7 +16,7 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/leaving_mode.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/tool_windows/icon_bar_qt.h"

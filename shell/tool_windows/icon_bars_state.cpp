@@ -12,13 +12,13 @@
 #include "foundation/files/file_names.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
-#include "platform/codepages.h"
-#include "platform/event_source.h"
-#include "platform/files.h"
-#include "platform/ini_file.h"
-#include "platform/run_file.h"
-#include "platform/sound.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/desktop/event_source.h"
+#include "platform/files/files.h"
+#include "platform/files/ini_file.h"
+#include "platform/system/run_file.h"
+#include "platform/devices/sound.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 namespace {

@@ -13,10 +13,10 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/leaving_mode.h"
-#include "platform/codepages.h"
-#include "platform/event_source_headless.h"
-#include "platform/run_file.h"
-#include "platform/sound.h"
+#include "platform/text/codepages.h"
+#include "platform/desktop/event_source_headless.h"
+#include "platform/system/run_file.h"
+#include "platform/devices/sound.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

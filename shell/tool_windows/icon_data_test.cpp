@@ -15,7 +15,7 @@
 #include "engine/core/mode_table.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/testing/source_dir.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/tool_windows/icon_bars_state.h"
 

@@ -8,7 +8,7 @@
 #include "engine/testing/fake_ports.h"
 #include "foundation/ports/shell.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/qt_text.h"
+#include "platform/text/qt_text.h"
 #include "platform/testing/qt_environment.h"
 #include "shell/tool_windows/info_line_qt.h"
 

@@ -3,8 +3,8 @@
 #include "engine/ports/files.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/ports/shell.h"
-#include "platform/codepages.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/text/string_table.h"
 #include "shell/tool_windows/input_state.h"
 
 namespace kv {

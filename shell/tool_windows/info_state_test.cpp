@@ -11,8 +11,8 @@
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/port_fake.h"
 #include "foundation/text/text_builders.h"
-#include "platform/codepages.h"
-#include "platform/string_table.h"
+#include "platform/text/codepages.h"
+#include "platform/text/string_table.h"
 #include "shell/tool_windows/input_state.h"
 
 namespace kv {

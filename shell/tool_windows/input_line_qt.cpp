@@ -6,8 +6,8 @@
 #include <QtWidgets/QToolBar>
 #include <algorithm>
 
-#include "platform/beep.h"
-#include "platform/qt_text.h"
+#include "platform/desktop/beep.h"
+#include "platform/text/qt_text.h"
 #include "shell/tool_windows/input_line_qt.h"
 
 namespace kv {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/beep.h"
-#include "platform/event_source.h"
-#include "platform/event_source_qt.h"
-#include "platform/qt_text.h"
+#include "platform/desktop/beep.h"
+#include "platform/desktop/event_source.h"
+#include "platform/desktop/event_source_qt.h"
+#include "platform/text/qt_text.h"
 #include "platform/testing/qt_environment.h"
 #include "shell/tool_windows/input_line_qt.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/beep.h"
-#include "platform/event_source.h"
+#include "platform/desktop/beep.h"
+#include "platform/desktop/event_source.h"
 
 namespace kv {
 

@@ -9,8 +9,8 @@
 #include "engine/testing/engine_harness.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/testing/port_fake.h"
-#include "platform/beep.h"
-#include "platform/event_source.h"
+#include "platform/desktop/beep.h"
+#include "platform/desktop/event_source.h"
 
 namespace kv {
 namespace {

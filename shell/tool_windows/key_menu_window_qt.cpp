@@ -12,7 +12,7 @@
 
 #include "engine/input/event_gate.h"
 #include "foundation/core/system_variables.h"
-#include "platform/qt_text.h"
+#include "platform/text/qt_text.h"
 #include "shell/tool_windows/key_menu_window_qt.h"
 #include "shell/tool_windows/kv_button_qt.h"
 #include "shell/tool_windows/picto_popup_qt.h"

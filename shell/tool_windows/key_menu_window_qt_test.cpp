@@ -27,7 +27,7 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/leaving_mode.h"
-#include "platform/event_source_qt.h"
+#include "platform/desktop/event_source_qt.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/tool_windows/key_menu_window_qt.h"

@@ -1,7 +1,7 @@
 #include "shell/tool_windows/key_menu_window_state.h"
 
 #include "engine/core/mode_dispatcher.h"
-#include "platform/event_source.h"
+#include "platform/desktop/event_source.h"
 
 namespace kv {
 

@@ -12,7 +12,7 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/leaving_mode.h"
-#include "platform/event_source.h"
+#include "platform/desktop/event_source.h"
 
 namespace kv {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/input/event_gate.h"
-#include "platform/qt_text.h"
+#include "platform/text/qt_text.h"
 #include "shell/tool_windows/kv_button_qt.h"
 #include "shell/tool_windows/nav_window_qt.h"
 #include "shell/tool_windows/tool_window_qt.h"

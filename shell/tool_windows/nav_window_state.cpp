@@ -10,7 +10,7 @@
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/text/message_numbers.h"
-#include "platform/event_source.h"
+#include "platform/desktop/event_source.h"
 
 namespace kv {
 

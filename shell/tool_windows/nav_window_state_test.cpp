@@ -11,7 +11,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/testing/leaving_mode.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

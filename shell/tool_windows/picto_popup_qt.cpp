@@ -7,9 +7,9 @@
 #include "engine/input/event_gate.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
-#include "platform/event_source_qt.h"
-#include "platform/files.h"
-#include "platform/qt_text.h"
+#include "platform/desktop/event_source_qt.h"
+#include "platform/files/files.h"
+#include "platform/text/qt_text.h"
 #include "shell/tool_windows/picto_popup_qt.h"
 
 namespace kv {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/input/event_gate.h"
-#include "platform/codepages.h"
-#include "platform/qt_text.h"
+#include "platform/text/codepages.h"
+#include "platform/text/qt_text.h"
 #include "shell/tool_windows/kv_button_qt.h"
 #include "shell/tool_windows/status_window_qt.h"
 #include "shell/tool_windows/tool_window_qt.h"

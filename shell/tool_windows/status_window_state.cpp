@@ -21,7 +21,7 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "shell/digitizer/digitizer_setup.h"
 #include "shell/help/help_viewer.h"
 

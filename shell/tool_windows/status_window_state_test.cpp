@@ -16,7 +16,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/text/text_builders.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 namespace {

@@ -4,7 +4,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QDockWidget>
 
-#include "platform/qt_text.h"
+#include "platform/text/qt_text.h"
 #include "shell/tool_windows/kv_button_qt.h"
 #include "shell/tool_windows/tool_window_qt.h"
 

@@ -21,7 +21,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/event_source_qt.h"
+#include "platform/desktop/event_source_qt.h"
 #include "shell/testing/posted_keys_qt.h"
 #include "shell/testing/switches_host_fake.h"
 #include "shell/tool_windows/kv_button_qt.h"

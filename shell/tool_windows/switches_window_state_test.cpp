@@ -13,7 +13,7 @@
 #include "engine/testing/engine_harness.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/key_menu.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "shell/testing/switches_host_fake.h"
 
 namespace kv {

@@ -4,7 +4,7 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
-#include "platform/qt_text.h"
+#include "platform/text/qt_text.h"
 #include "shell/tool_windows/undo_bar_qt.h"
 
 // Outside any namespace, as Qt's macro needs.

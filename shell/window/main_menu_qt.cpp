@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "engine/input/event_gate.h"
-#include "platform/event_source_qt.h"
+#include "platform/desktop/event_source_qt.h"
 #include "shell/window/main_menu_qt.h"
 
 namespace kv {

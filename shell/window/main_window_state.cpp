@@ -6,9 +6,9 @@
 #include "foundation/core/context.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/ports/shell.h"
-#include "platform/ini_file.h"
-#include "platform/message_box.h"
-#include "platform/string_table.h"
+#include "platform/files/ini_file.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/text/string_table.h"
 #include "foundation/core/system_variables.h"
 #include "shell/startup/engine_startup.h"
 

@@ -8,8 +8,8 @@
 
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
-#include "platform/codepages.h"
-#include "platform/ini_file.h"
+#include "platform/text/codepages.h"
+#include "platform/files/ini_file.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

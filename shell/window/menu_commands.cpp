@@ -21,8 +21,8 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
-#include "platform/event_source.h"
-#include "platform/string_table.h"
+#include "platform/desktop/event_source.h"
+#include "platform/text/string_table.h"
 
 namespace kv {
 namespace {

@@ -24,8 +24,8 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/fresh_context.h"
 #include "foundation/testing/leaving_mode.h"
-#include "platform/event_source.h"
-#include "platform/event_source_headless.h"
+#include "platform/desktop/event_source.h"
+#include "platform/desktop/event_source_headless.h"
 
 namespace kv {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace kv {
 

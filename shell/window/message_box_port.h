@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "foundation/ports/shell.h"
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 
 namespace kv {
 

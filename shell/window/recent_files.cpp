@@ -4,9 +4,9 @@
 
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
-#include "platform/codepages.h"
-#include "platform/files.h"
-#include "platform/ini_file.h"
+#include "platform/text/codepages.h"
+#include "platform/files/files.h"
+#include "platform/files/ini_file.h"
 
 namespace kv {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/files/file_dos.h"
-#include "platform/codepages.h"
-#include "platform/ini_file.h"
+#include "platform/text/codepages.h"
+#include "platform/files/ini_file.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {

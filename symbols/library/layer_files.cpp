@@ -27,7 +27,7 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "symbols/library/store_file_header.h"
 #include "symbols/library/symbol_store_copy.h"
 

@@ -25,7 +25,7 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "symbols/commands/symbol_insert.h"
 #include "symbols/library/store_file_header.h"
 #include "symbols/library/symbol_define.h"

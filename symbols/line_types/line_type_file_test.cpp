@@ -13,7 +13,7 @@
 #include "display/ports/symbols.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "platform/testing/source_dir.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/startup/engine_startup.h"

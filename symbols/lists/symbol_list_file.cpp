@@ -7,7 +7,7 @@
 #include "database/symbols/symbol_defs.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/text_builders.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 #include "symbols/grid/symbol_grid.h"
 #include "symbols/library/symbol_paths.h"
 

@@ -11,7 +11,7 @@
 #include "foundation/files/file_helpers.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/number_text.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "symbols/ports/output.h"
 
 namespace kv {

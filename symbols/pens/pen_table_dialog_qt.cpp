@@ -18,7 +18,7 @@
 #include <filesystem>
 
 #include "foundation/core/system_variables.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "shell/dialogs/colour_dialog_qt.h"
 #include "symbols/pens/colour_text.h"
 

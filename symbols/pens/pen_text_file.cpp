@@ -1,7 +1,7 @@
 #include "symbols/pens/pen_text_file.h"
 
 #include "foundation/core/context.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kv {
 namespace {

@@ -20,8 +20,8 @@
 #include "foundation/ports/shell.h"
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
-#include "platform/files.h"
-#include "platform/print_library.h"
+#include "platform/files/files.h"
+#include "platform/devices/print_library.h"
 #include "symbols/lists/symbol_list_file.h"
 
 namespace kv {

@@ -9,7 +9,7 @@
 
 #include "foundation/text/message_numbers.h"
 #include "geometry/vectors.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "symbols/report/report_template.h"
 
 namespace kv {

@@ -21,7 +21,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
-#include "platform/print_library.h"
+#include "platform/devices/print_library.h"
 #include "symbols/lists/symbol_list_file.h"
 #include "symbols/report/symbol_report.h"
 

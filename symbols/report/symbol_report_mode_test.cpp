@@ -25,7 +25,7 @@
 #include "foundation/files/paths.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/testing/fake_ports.h"
-#include "platform/print_library.h"
+#include "platform/devices/print_library.h"
 #include "platform/testing/temp_folder.h"
 #include "symbols/lists/symbol_list_file.h"
 #include "symbols/report/symbol_report.h"

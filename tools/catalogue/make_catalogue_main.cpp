@@ -20,10 +20,10 @@
 #include "catalogue/dm/data_module.h"
 #include "catalogue/items/default_wall_symbol.h"
 #include "catalogue/lists/categories.h"
-#include "platform/bmp_file.h"
-#include "platform/codepages.h"
+#include "platform/pictures/bmp_file.h"
+#include "platform/text/codepages.h"
 #include "platform/dbase/dbf_table.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 namespace {
 

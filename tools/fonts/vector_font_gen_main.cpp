@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "annotation/fonts/font_source.h"
-#include "platform/message_file_gen.h"
+#include "platform/text/message_file_gen.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "macro/testing/vxx_assembler.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

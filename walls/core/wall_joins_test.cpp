@@ -18,7 +18,7 @@
 #include "database/testing/drawing_dump.h"
 #include "foundation/core/system_variables.h"
 #include "geometry/constants.h"
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 #include "walls/core/junctions.h"
 #include "walls/core/wall_references.h"
 #include "walls/testing/wall_fixture.h"

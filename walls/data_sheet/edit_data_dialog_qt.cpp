@@ -13,8 +13,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "foundation/files/paths.h"
-#include "platform/ini_file.h"
-#include "platform/qt_text.h"
+#include "platform/files/ini_file.h"
+#include "platform/text/qt_text.h"
 #include "shell/dialogs/own_controls_qt.h"
 
 namespace kv {

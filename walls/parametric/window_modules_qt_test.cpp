@@ -24,7 +24,7 @@
 #include "foundation/testing/fake_ports.h"
 #include "foundation/text/length_format.h"
 #include "geometry/tolerance.h"
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
 #include "symbols/library/symbol_define.h"
