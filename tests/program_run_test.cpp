@@ -34,6 +34,7 @@
 #include "foundation/text/length_format.h"
 #include "database/drawing/drawing_settings.h"
 #include "symbols/commands/symbol_insert.h"
+#include "symbols/library/symbol_files.h"
 #include "database/drawing/view_state.h"
 #include "database/drawing/database_links.h"
 #include "database/layers/layer_names.h"
@@ -5377,6 +5378,26 @@ TEST_F(ProgramRun, TheTerrainModelIsBuiltFromSelectedContourLines) {
   EXPECT_EQ(lines, 3);
   EXPECT_EQ(triangles, 2 * 4 * 4);
   EXPECT_EQ(skirts, 4);
+}
+
+// The hidden "Test" menu's "Okno 3D", unattended: the window module's dialog is confirmed at once,
+// the symbol and its hole outline are written to the catalogue's working folder and read back as
+// symbol files, and the keys after the menu item still reach the program, which ends normally.
+TEST_F(ProgramRun, TheWindowSymbolItemWritesTheSymbolAndItsHole) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=#@Okno3D^", "--keys=S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::string symbol, hole;
+  for (const auto& entry : fs::recursive_directory_iterator(temp_.Path(""))) {
+    if (entry.path().filename() == "SYM_3D.SM6") symbol = entry.path().string();
+    if (entry.path().filename() == "SYM_LOCH.SM6") hole = entry.path().string();
+  }
+  ASSERT_FALSE(symbol.empty()) << run.err;
+  ASSERT_FALSE(hole.empty()) << run.err;
+  testing::TStoreFixture stores;
+  Hooks().messageText = nullptr;
+  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+  EXPECT_EQ(ReadSymbolFileVersion(symbol.substr(0, symbol.size() - 4)), 1);
+  EXPECT_GE(ReadSymbolFileVersion(hole.substr(0, hole.size() - 4)), 0);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The toolkit's picture reader: every format of libqt6gui6 read to equal images (JPEG within 2 a
 // channel), TIFF and WebP where the image-format plugins are installed, damaged and oversized files
-// refused with a message, and a run-length bitmap read, which the headless reader refuses.
+// refused with a message, a run-length bitmap read, which the headless reader refuses, and the two
+// metafile kinds drawn at their own size.
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -91,6 +94,87 @@ TEST_F(QtPictureFiles, AGifARunLengthBitmapAndAMonochromePicture) {
   InstallPictureReader(nullptr);
   EXPECT_FALSE(ReadPictureFile(folder.Path("rle.bmp"), picture, error));
   EXPECT_FALSE(error.empty());
+}
+
+// Little-endian words and double words of a metafile built in the test.
+struct TLeBytes {
+  std::string bytes;
+  TLeBytes& W(std::initializer_list<int> words) {
+    for (int w : words) bytes += {char(w & 0xFF), char((w >> 8) & 0xFF)};
+    return *this;
+  }
+  TLeBytes& D(std::initializer_list<std::int64_t> dwords) {
+    for (std::int64_t d : dwords)
+      for (int i = 0; i < 4; ++i) bytes += char((d >> (8 * i)) & 0xFF);
+    return *this;
+  }
+};
+
+// A placeable Windows metafile of 40 x 30 units at 96 a inch with a red rectangle from (10, 10) to
+// (30, 20), drawn without an outline.
+std::string RedRectangleWmf() {
+  TLeBytes head;
+  head.D({0x9AC6CDD7}).W({0, 0, 0, 40, 30, 96}).D({0});
+  int checksum = 0;
+  for (std::size_t i = 0; i < head.bytes.size(); i += 2)
+    checksum ^= std::uint8_t(head.bytes[i]) | std::uint8_t(head.bytes[i + 1]) << 8;
+  head.W({checksum});
+  TLeBytes body;
+  body.W({1, 9, 0x0300}).D({9 + 5 + 5 + 7 + 4 + 8 + 4 + 7 + 3}).W({2}).D({8}).W({0});
+  body.D({5}).W({0x020B, 0, 0});             // the window's origin
+  body.D({5}).W({0x020C, 30, 40});           // its extent, y first
+  body.D({7}).W({0x02FC, 0}).D({0x0000FF}).W({0});  // a solid red brush
+  body.D({4}).W({0x012D, 0});
+  body.D({8}).W({0x02FA, 5, 0, 0}).D({0});   // a null pen
+  body.D({4}).W({0x012D, 1});
+  body.D({7}).W({0x041B, 20, 30, 10, 10});   // bottom, right, top, left
+  body.D({3}).W({0});
+  return head.bytes + body.bytes;
+}
+
+// An enhanced metafile of 40 x 30 pixels of a 96-dot-an-inch device with the same red rectangle.
+std::string RedRectangleEmf() {
+  TLeBytes records;
+  records.D({39, 24, 1, 0, 0x0000FF, 0});  // a solid red brush as object 1
+  records.D({37, 12, 1});
+  records.D({37, 12, 0x80000008});  // the stock null pen
+  records.D({43, 24, 10, 10, 30, 20});
+  records.D({14, 20, 0, 16, 20});
+  TLeBytes header;
+  header.D({1, 108, 0, 0, 39, 29, 0, 0, 1058, 794, 0x464D4520, 0x10000, 108 + std::int64_t(records.bytes.size()), 6});
+  header.W({2, 0}).D({0, 0, 0, 1024, 768, 270, 203, 0, 0, 0, 270000, 203000});
+  return header.bytes + records.bytes;
+}
+
+// Both metafile kinds are drawn on white at their own size, also under a name whose extension lies;
+// a damaged one is refused with a message.
+TEST_F(QtPictureFiles, MetafilesAreDrawnAtTheirOwnSize) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {{"rect.wmf", RedRectangleWmf()}, {"rect.emf", RedRectangleEmf()}, {"wmf_named.bmp", RedRectangleWmf()}};
+  for (const auto& f : files) {
+    folder.Write(f.name, f.bytes);
+    TPicture picture;
+    std::string error;
+    ASSERT_TRUE(ReadPictureFile(folder.Path(f.name), picture, error)) << f.name << ": " << error;
+    const int w = picture.image.width, h = picture.image.height;
+    EXPECT_NEAR(w, 40, 2) << f.name;
+    EXPECT_NEAR(h, 30, 2) << f.name;
+    if (w < 8 || h < 8) continue;
+    EXPECT_TRUE(Near(picture.image.Pixel(w / 2, h / 2), qRgb(255, 0, 0), 8)) << f.name;
+    EXPECT_TRUE(Near(picture.image.Pixel(w / 10, h / 10), qRgb(255, 255, 255), 8)) << f.name;
+    EXPECT_TRUE(Near(picture.image.Pixel(w * 9 / 10, h * 9 / 10), qRgb(255, 255, 255), 8)) << f.name;
+    EXPECT_FALSE(picture.monochrome);
+  }
+  for (const std::string& damaged : {RedRectangleWmf().substr(0, 30), RedRectangleEmf().substr(0, 60), std::string("x")}) {
+    folder.Write("bad.wmf", damaged);
+    TPicture picture;
+    std::string error;
+    EXPECT_FALSE(ReadPictureFile(folder.Path("bad.wmf"), picture, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(picture.image.width, 0);
+  }
 }
 
 TEST_F(QtPictureFiles, DamagedAndOversizedPicturesAreRefused) {

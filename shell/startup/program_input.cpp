@@ -163,39 +163,46 @@ bool TProgramInput::FollowedByText(std::size_t item) const {
          !items_[next].text.empty();
 }
 
-bool TProgramInput::ReadInputEvent(TInputEvent& event) {
-  if (nextItem_ < items_.size() && !KeyWaiting()) {
-    const TKeysItem& item = items_[nextItem_];
-    // The picture is taken from the window system's loop, as a paint is, while the engine waits.
-    const bool grab = textStarts_[nextItem_] && grab_ && !options_.grab.empty();
-    if (!item.menuItem.empty()) {
-      postLater_([this, grab, name = item.menuItem] {
-        if (grab) grab_(options_.grab);
-        if (choose_) choose_(name);
-      });
-    } else if (item.code != 0 && FollowedByText(nextItem_)) {
-      // The text after a code in the same --keys text waits in the key buffer behind it, as keys
-      // typed ahead do: a command the code starts may read them at once (a file-name input takes a
-      // name typed ahead instead of showing its dialog).
-      const std::string text = items_[++nextItem_].text;
-      postLater_([this, grab, code = item.code, text] {
-        if (grab) grab_(options_.grab);
-        gate_.PostMacroText(text);
-        UngetKey(code);
-      });
-    } else if (item.code != 0) {
-      postLater_([this, grab, code = item.code] {
-        if (grab) grab_(options_.grab);
-        gate_.PushKeyCode(code);
-      });
-    } else {
-      postLater_([this, grab, text = item.text] {
-        if (grab) grab_(options_.grab);
-        gate_.PostMacroText(text);
-      });
-    }
-    ++nextItem_;
+void TProgramInput::PostNextItem() {
+  if (nextItem_ >= items_.size()) return;
+  const TKeysItem& item = items_[nextItem_];
+  // The picture is taken from the window system's loop, as a paint is, while the engine waits.
+  const bool grab = textStarts_[nextItem_] && grab_ && !options_.grab.empty();
+  if (!item.menuItem.empty()) {
+    // A menu item may do its work at once (a dialog, a module run to its end) and leave the
+    // engine's wait without an event: the next item then goes in by itself, or the run would
+    // wait for ever.
+    postLater_([this, grab, name = item.menuItem] {
+      if (grab) grab_(options_.grab);
+      if (choose_) choose_(name);
+      if (!KeyWaiting()) PostNextItem();
+    });
+  } else if (item.code != 0 && FollowedByText(nextItem_)) {
+    // The text after a code in the same --keys text waits in the key buffer behind it, as keys
+    // typed ahead do: a command the code starts may read them at once (a file-name input takes a
+    // name typed ahead instead of showing its dialog).
+    const std::string text = items_[++nextItem_].text;
+    postLater_([this, grab, code = item.code, text] {
+      if (grab) grab_(options_.grab);
+      gate_.PostMacroText(text);
+      UngetKey(code);
+    });
+  } else if (item.code != 0) {
+    postLater_([this, grab, code = item.code] {
+      if (grab) grab_(options_.grab);
+      gate_.PushKeyCode(code);
+    });
+  } else {
+    postLater_([this, grab, text = item.text] {
+      if (grab) grab_(options_.grab);
+      gate_.PostMacroText(text);
+    });
   }
+  ++nextItem_;
+}
+
+bool TProgramInput::ReadInputEvent(TInputEvent& event) {
+  if (!KeyWaiting()) PostNextItem();
   return LayerInputPort().ReadInputEvent(event);
 }
 

@@ -87,6 +87,8 @@ class TProgramInput final : public TInputEventPort {
   TGrab grab_;
   // Whether the item after `item` is text of the same --keys text.
   bool FollowedByText(std::size_t item) const;
+  // Hands the next item over through `postLater`, if there is one.
+  void PostNextItem();
   std::vector<TKeysItem> items_;
   std::vector<bool> textStarts_;  // per item: the first of its --keys text
   std::size_t nextItem_ = 0;

@@ -138,6 +138,24 @@ TEST_F(ProgramInputTest, TheDrawingWindowIsGrabbedBeforeEachKeysText) {
   EXPECT_EQ(h.RootKeys().size(), 87U);
 }
 
+// A menu item that does its work at once posts nothing the engine reads (a module run to its end,
+// an item missing or dimmed): the next text goes in all the same, after the item's work.
+TEST_F(ProgramInputTest, AMenuItemThatPostsNothingIsFollowedByTheNextText) {
+  TProgramOptions options;
+  options.keys = {"#@Okno3D^", "x", "#@Missing^y"};
+  TProgramInput input = MakeInput(options);
+  std::vector<std::string> chosen;
+  input.SetChooseItem([&](const std::string& name) {
+    chosen.push_back(name);
+    EXPECT_EQ(h.RootKeys().size(), chosen.size() == 1 ? 0U : 1U);
+  });
+  InstallInputEventPort(&input);
+  h.Run();
+  EXPECT_EQ(chosen, (std::vector<std::string>{"Okno3D", "Missing"}));
+  EXPECT_EQ(h.RootKeys(), (std::vector<std::int16_t>{'x', 'y'}));
+  EXPECT_TRUE(h.Waiting());
+}
+
 // The text-mode parts read single keys outside the input wait: each item goes into the key buffer
 // as its key is asked for, a picture before each text, and nothing is left over for the modes.
 TEST_F(ProgramInputTest, TheTextModePartsReadTheKeysTextsKeyByKey) {
