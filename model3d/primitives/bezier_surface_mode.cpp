@@ -292,7 +292,7 @@ void ShowPointPrompt(const TBezierState& s) {
     AppendInteger(text, kShortStringMax, ColumnOf(s.n) + 1);
   }
   AppendText(text, kShortStringMax, "].");
-  SetInputLineText(text.View());
+  ShowInputLine(text.View());
 }
 
 // The reference of the next net point: its left neighbour, in column 1 the point above; with the
