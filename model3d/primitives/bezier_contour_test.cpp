@@ -185,6 +185,27 @@ TEST_F(BezierContourTest, HeightKeysMoveTheChosenHeight) {
   }
 }
 
+// The working heights and the height step are typed as lengths, in both commands.
+TEST_F(BezierContourTest, TypedWorkingLengths) {
+  double unit = 0;
+  ASSERT_TRUE(ParseLength("1", unit));
+  for (const std::int16_t mode : {kBezierSurfaceMode, kContourCommandMode}) {
+    SCOPED_TRACE(mode);
+    Fresh();
+    h().Command(mode);
+    h().Key(S(5));
+    h().Text("1");
+    h().Key(S(6));
+    h().Text("2");
+    h().Key(F(8));
+    h().Text("3");
+    h().Run();
+    EXPECT_NEAR(ViewState().WorkHeight1(), unit, 1e-3);
+    EXPECT_NEAR(ViewState().WorkHeight2(), 2 * unit, 1e-3);
+    EXPECT_NEAR(ViewState().HeightStep(), 3 * unit, 1e-3);
+  }
+}
+
 TEST_F(BezierContourTest, ProjectedViewMapsTheNet) {
   TurnedView(0.5f);
   h().Command(kBezierSurfaceMode);

@@ -80,6 +80,7 @@ struct TBezierState {
 };
 static_assert(std::is_trivially_destructible_v<TBezierState>);
 
+TWorkLength WorkLengthOf(std::int32_t step) { return static_cast<TWorkLength>(step - kWorkHeight1); }
 bool GridStep(std::int32_t step) { return step == kFirstCorner || step == kSecondCorner; }
 bool CornerOrCurtainStep(std::int32_t step) { return GridStep(step) || step == kCurtain; }
 
@@ -366,19 +367,11 @@ std::int16_t Ask(TBezierState& s) {
       RequestGetInteger(&s.count, kDivisionDigits, s.step == kDivisionS ? Msg(5186) : Msg(5187), 0, s.integer,
                         result);
       return result;
-    case kWorkHeight1:
-      s.length = v.WorkHeight1();
-      RequestGetLength(&s.length, Msg(5188), 0, s.lengthBlock, result);
-      return result;
-    case kWorkHeight2:
-      s.length = v.WorkHeight2();
-      RequestGetLength(&s.length, Msg(5195), 0, s.lengthBlock, result);
-      return result;
     case kHeightStepInput:
       SetMenuNumber(kMenuNumber);
-      s.length = v.HeightStep();
-      RequestGetLength(&s.length, Msg(5419), 0, s.lengthBlock, result);
-      return result;
+      [[fallthrough]];
+    case kWorkHeight1:
+    case kWorkHeight2: AskWorkLength(WorkLengthOf(s.step), s.length, s.lengthBlock, result); return result;
     default: Leave(s); return kModeLeave;
   }
 }
@@ -401,13 +394,7 @@ std::int16_t Step(TBezierState& s) {
     case kWorkHeight1:
     case kWorkHeight2:
     case kHeightStepInput:
-      if (s.step == kWorkHeight1) {
-        v.SetWorkHeight1(s.length);
-      } else if (s.step == kWorkHeight2) {
-        v.SetWorkHeight2(s.length);
-      } else {
-        v.SetHeightStep(s.length);
-      }
+      StoreWorkLength(WorkLengthOf(s.step), s.length);
       s.step = s.savedStep;
       ShowHeightInfo(s);
       break;

@@ -360,16 +360,9 @@ std::int16_t Ask(TContourState& s) {
       RequestGetReal(&s.value, kRealLength, Msg(5412), 0, s.real, result);
       return result;
     case kWorkHeight1:
-      s.value = v.WorkHeight1();
-      RequestGetLength(&s.value, Msg(5188), 0, s.length, result);
-      return result;
     case kWorkHeight2:
-      s.value = v.WorkHeight2();
-      RequestGetLength(&s.value, Msg(5195), 0, s.length, result);
-      return result;
     case kHeightStepInput:
-      s.value = v.HeightStep();
-      RequestGetLength(&s.value, Msg(5419), 0, s.length, result);
+      AskWorkLength(static_cast<TWorkLength>(s.step - kWorkHeight1), s.value, s.length, result);
       return result;
     default: Leave(s); return kModeLeave;
   }
@@ -392,13 +385,7 @@ std::int16_t Step(TContourState& s) {
     case kWorkHeight1:
     case kWorkHeight2:
     case kHeightStepInput:
-      if (s.step == kWorkHeight1) {
-        v.SetWorkHeight1(s.value);
-      } else if (s.step == kWorkHeight2) {
-        v.SetWorkHeight2(s.value);
-      } else {
-        v.SetHeightStep(s.value);
-      }
+      StoreWorkLength(static_cast<TWorkLength>(s.step - kWorkHeight1), s.value);
       ShowWorkLevelHeight(false);
       s.step = s.savedStep;
       break;

@@ -40,4 +40,31 @@ void ShowWorkLevelHeight(bool withStop) {
   ShowInfoText(text.View());
 }
 
+void AskWorkLength(TWorkLength which, float& typed, TLengthRequest& block, std::int16_t& result) {
+  const TViewState& v = ViewState();
+  switch (which) {
+    case TWorkLength::workHeight1:
+      typed = v.WorkHeight1();
+      RequestGetLength(&typed, Msg(5188), 0, block, result);
+      return;
+    case TWorkLength::workHeight2:
+      typed = v.WorkHeight2();
+      RequestGetLength(&typed, Msg(5195), 0, block, result);
+      return;
+    case TWorkLength::heightStep:
+      typed = v.HeightStep();
+      RequestGetLength(&typed, Msg(5419), 0, block, result);
+      return;
+  }
+}
+
+void StoreWorkLength(TWorkLength which, float value) {
+  TViewState& v = ViewState();
+  switch (which) {
+    case TWorkLength::workHeight1: v.SetWorkHeight1(value); return;
+    case TWorkLength::workHeight2: v.SetWorkHeight2(value); return;
+    case TWorkLength::heightStep: v.SetHeightStep(value); return;
+  }
+}
+
 }  // namespace kv
