@@ -103,6 +103,23 @@ TEST_F(BezierContourTest, DroppingTheFifthPointAsksForItAgain) {
   ASSERT_EQ(surfaces.size(), 1u);
 }
 
+// The 3D view definition (Shift+F9) comes back to the point it left.
+TEST_F(BezierContourTest, TheViewDefinitionReturnsToThePointAsked) {
+  h().Command(kBezierSurfaceMode);
+  PlayNet(5);
+  h().Key(S(9));
+  h().Run();
+  EXPECT_EQ(viewDefinitions, 1);
+  EXPECT_EQ(LastInputLine(), "{5181}2,2].");
+  h().Key(kShiftF10);
+  h().Command(kContourCommandMode);
+  PlayKnots(2);
+  h().Key(S(9));
+  h().Run();
+  EXPECT_EQ(viewDefinitions, 2);
+  EXPECT_EQ(LastInputLine(), "{5047}3{5050}{5408}{5291}");
+}
+
 // Before the first point nothing is dropped: the prompt stays at the first point.
 TEST_F(BezierContourTest, DroppingWithNoPointDoesNothing) {
   h().Command(kBezierSurfaceMode);

@@ -359,8 +359,15 @@ std::int16_t Ask(TBezierState& s) {
     case kFirstCorner:
     case kSecondCorner:
     case kCurtain: return AskPoint(s);
-    case kViewDefinition: CallViewDefinition(result); return result;
-    case kGlobalCommand: CallGlobalCommand(s.globalKey, s.globalKey, result); return result;
+    // The view may change meanwhile: the echo goes first and is drawn again on the way back.
+    case kViewDefinition:
+      EraseEcho(s);
+      CallViewDefinition(result);
+      return result;
+    case kGlobalCommand:
+      EraseEcho(s);
+      CallGlobalCommand(s.globalKey, s.globalKey, result);
+      return result;
     case kDivisionS:
     case kDivisionT:
       s.count = s.step == kDivisionS ? v.SurfaceDivisionS() : v.SurfaceDivisionT();

@@ -349,8 +349,15 @@ std::int16_t Ask(TContourState& s) {
     case kKnotStep:
     case kStartTangent:
     case kEndTangent: return AskPoint(s);
-    case kViewDefinition: CallViewDefinition(result); return result;
-    case kGlobalCommand: CallGlobalCommand(s.globalKey, s.globalKey, result); return result;
+    // The view may change meanwhile: the echo goes first and is drawn again on the way back.
+    case kViewDefinition:
+      EraseEcho(s);
+      CallViewDefinition(result);
+      return result;
+    case kGlobalCommand:
+      EraseEcho(s);
+      CallGlobalCommand(s.globalKey, s.globalKey, result);
+      return result;
     case kDivision:
       s.count = v.ContourDivision();
       RequestGetInteger(&s.count, kDivisionDigits, Msg(5409), 0, s.integer, result);
