@@ -1834,6 +1834,47 @@ TEST_F(ProgramRun, DrawsThreeDLinesAFaceAndAWallSlabThroughThe3DMenus) {
   EXPECT_TRUE(drawing.entities[3].slab);
 }
 
+// The shapes page of the 3D menu: a Bezier surface (Shift+F5) as a grid (F1) between two typed
+// corners, Shift+F10 back to the point input and out; a contour (Shift+F4) through four typed
+// knots, stored with Shift+F10, and left with Shift+F10; the whole drawing zoomed (page 2, Shift+F8,
+// F1) for --grab. Saved and reopened: the surface with its net in thirds and the contour with its
+// four knots, in a sound drawing.
+TEST_F(ProgramRun, DrawsABezierGridAndAContourThroughThe3DMenu) {
+  const std::string shot = ShotFile("bezier_contour.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=S8^S0^S5^F1^ 0$0$ 14.1421$45$^S0^S0"
+                               "^S4^ 20$0$ 10$0$ 10$90$ 10$180$^S0^S0^S0^S8",
+                               "--keys=^S0^S8^F1", "--keys=^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<TEntityType> types;
+  for (const TEntityRecord& e : drawing.entities) types.push_back(e.type);
+  ASSERT_EQ(types, (std::vector<TEntityType>{TEntityType::bezsurf, TEntityType::contour}));
+  constexpr double kMetre = 1000 / 0.79375;
+  const TEntityRecord& surface = drawing.entities[0];
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      EXPECT_NEAR(surface.bez[i][j].x / kMetre, 10.0 * i / 3, 1e-3);
+      EXPECT_NEAR(surface.bez[i][j].y / kMetre, 10.0 * j / 3, 1e-3);
+    }
+  }
+  EXPECT_EQ(surface.sdiv, ViewState().SurfaceDivisionS());
+  EXPECT_EQ(surface.tdiv, ViewState().SurfaceDivisionT());
+  EXPECT_GE(surface.sdiv, 3);
+  const TEntityRecord& contour = drawing.entities[1];
+  ASSERT_EQ(contour.cnpnt, 4);
+  // The first knot is typed from the grid's last corner.
+  const double knots[4][2] = {{30, 10}, {40, 10}, {40, 20}, {30, 20}};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(contour.cknot[k].x / kMetre, knots[k][0], 1e-3);
+    EXPECT_NEAR(contour.cknot[k].y / kMetre, knots[k][1], 1e-3);
+  }
+  EXPECT_EQ(contour.cdivs, ViewState().ContourDivision());
+}
+
 // The slab sub-menu of the 3D shapes page: a 10 m x 10 m slab typed from the origin and a 2 m x 2 m
 // slab inside it at (4, 6); Shift+F10 and F5 start the holes of slabs, whose owner is picked by a
 // point typed on its right edge at (10, 8). F8 makes holes of a window (7, 5)-(3, 9) round the small

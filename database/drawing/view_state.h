@@ -93,6 +93,19 @@ inline constexpr int kWallPlaneHeightMode = 166;  // i16 0..1, a vertical plane 
 inline constexpr int kLineChain = 314;            // byte, the next line or face starts where the last one ended
 inline constexpr int kWallJustification = 322;    // i16 1..3, a wall-like slab left of, centred on or right of its line
 inline constexpr int kLine3DHeightMode = 534;     // i16 0..5, the heights of a 3D line's ends
+// The Bezier surface's and the contour's working parameters. The two surface switches are the
+// display contexts' markFlagA and markFlagB. No stored layout names the contour's mode: it is the
+// validated parameter 418, which nothing else claims.
+inline constexpr int kSurfaceNetShown = 13;       // byte, surfaces are drawn with their control net
+inline constexpr int kSurfacePointsShown = 14;    // byte, surfaces are drawn with their control points
+inline constexpr int kContourStiffness = 54;      // f32
+inline constexpr int kHeightStep = 72;            // f32, what F9 and F10 add to or take from the working height
+inline constexpr int kSurfaceDivisionS = 112;     // i16 3..36
+inline constexpr int kSurfaceDivisionT = 114;     // i16 3..36
+inline constexpr int kContourMode = 386;          // i16 0..2, 2 with a start and an end tangent point
+inline constexpr int kContourAtHeight = 394;      // byte, a contour entered in plan is stored at the working height
+inline constexpr int kWorkLevel = 430;            // i16 0..3: base, work height 1, work height 2, top
+inline constexpr int kContourDivision = 432;      // i16 3..36
 // The 3D transforms' working parameters. The copy switches at 395, 434 and 521 are the 2D move's,
 // rotate's and enlarge's too, as the validation has them.
 inline constexpr int kRotateAxis = 116;         // i16 0..2, x, y or z
@@ -270,6 +283,27 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetRevolutionStart(float a) { SetReal(view_at::kRevolutionStart, a); }
   float RevolutionEnd() const { return Real(view_at::kRevolutionEnd); }
   void SetRevolutionEnd(float a) { SetReal(view_at::kRevolutionEnd, a); }
+  // The Bezier surface and the contour.
+  bool SurfaceNetShown() const { return Flag(view_at::kSurfaceNetShown); }
+  void SetSurfaceNetShown(bool on) { SetFlag(view_at::kSurfaceNetShown, on); }
+  bool SurfacePointsShown() const { return Flag(view_at::kSurfacePointsShown); }
+  void SetSurfacePointsShown(bool on) { SetFlag(view_at::kSurfacePointsShown, on); }
+  std::int16_t SurfaceDivisionS() const { return Short(view_at::kSurfaceDivisionS); }
+  void SetSurfaceDivisionS(std::int16_t n) { SetShort(view_at::kSurfaceDivisionS, n); }
+  std::int16_t SurfaceDivisionT() const { return Short(view_at::kSurfaceDivisionT); }
+  void SetSurfaceDivisionT(std::int16_t n) { SetShort(view_at::kSurfaceDivisionT, n); }
+  std::int16_t WorkLevel() const { return Short(view_at::kWorkLevel); }
+  void SetWorkLevel(std::int16_t level) { SetShort(view_at::kWorkLevel, level); }
+  float HeightStep() const { return Real(view_at::kHeightStep); }
+  void SetHeightStep(float step) { SetReal(view_at::kHeightStep, step); }
+  std::int16_t ContourMode() const { return Short(view_at::kContourMode); }
+  void SetContourMode(std::int16_t mode) { SetShort(view_at::kContourMode, mode); }
+  std::int16_t ContourDivision() const { return Short(view_at::kContourDivision); }
+  void SetContourDivision(std::int16_t n) { SetShort(view_at::kContourDivision, n); }
+  float ContourStiffness() const { return Real(view_at::kContourStiffness); }
+  void SetContourStiffness(float k) { SetReal(view_at::kContourStiffness, k); }
+  bool ContourAtHeight() const { return Flag(view_at::kContourAtHeight); }
+  void SetContourAtHeight(bool on) { SetFlag(view_at::kContourAtHeight, on); }
   std::int16_t RotateAxis() const { return Short(view_at::kRotateAxis); }
   void SetRotateAxis(std::int16_t axis) { SetShort(view_at::kRotateAxis, axis); }
   TVec3 RotateAngles() const { return Point(view_at::kRotateAngles); }

@@ -425,7 +425,9 @@ void DrawEchoLine(const TVec3& from, const TVec3& to, std::int16_t mode) {
   DrawClippedSegment(ctx, from, to, mode, CurrentEntityStyle(), identity);
 }
 
-void DrawEchoMarker(const TVec3& point, std::int16_t mode, bool plan) {
+void DrawEchoMarker(const TVec3& point, std::int16_t mode, bool plan) { DrawEchoMarkerKind(point, 1, mode, plan); }
+
+void DrawEchoMarkerKind(const TVec3& point, std::int16_t kind, std::int16_t mode, bool plan) {
   TDisplayContext ctx;
   InitScreenDisplayContext(ctx);
   ctx.sectionBox = 0;
@@ -438,7 +440,7 @@ void DrawEchoMarker(const TVec3& point, std::int16_t mode, bool plan) {
     ViewDisplayPort().GetViewMatrices(view);
     matrix = view.effective;
   }
-  DrawViewMarker(ctx, point, 1, mode, CurrentEntityStyle(), matrix);
+  DrawViewMarker(ctx, point, kind, mode, CurrentEntityStyle(), matrix);
 }
 
 }  // namespace kv

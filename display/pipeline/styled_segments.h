@@ -48,6 +48,8 @@ void DrawMarkerShape(const TDisplayContext& ctx, const TVec3& point, std::int16_
 void DrawEchoLine(const TVec3& from, const TVec3& to, std::int16_t mode);
 // A marker of kind 1; with plan without projection, else in the current view's transform.
 void DrawEchoMarker(const TVec3& point, std::int16_t mode, bool plan);
+// The same with the marker's kind (DrawViewMarker's kinds).
+void DrawEchoMarkerKind(const TVec3& point, std::int16_t kind, std::int16_t mode, bool plan);
 // One segment to the plot stream (plotTarget) or to the world line primitive.
 void DrawSegmentToTarget(const TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t mode,
                          std::int16_t colour);

@@ -58,7 +58,10 @@ void ProjectedPointMapping::Matrix(TMat4& modmat) const {
 
 namespace {
 
-bool StoreOnCurrentLayer(TEntityRecord& record, std::int16_t label, bool showHeights, bool ownGroup) {
+void DrawInCurrentView(const TEntityRecord& record) { EditDisplayPort().DrawEntity(record, kDrawDraw); }
+
+bool StoreOnCurrentLayer(TEntityRecord& record, std::int16_t label, bool showHeights, bool ownGroup,
+                         TNewEntityDraw draw = DrawInCurrentView) {
   BeginUndoStep();
   const TEntityAddress layer = DrawingSettings().CurrentLayer();
   if (ownGroup) CloseLayerGroup(layer);
@@ -66,7 +69,7 @@ bool StoreOnCurrentLayer(TEntityRecord& record, std::int16_t label, bool showHei
   if (stored) {
     if (showHeights) ShowElementHeights(record);
     if (ViewState().LinkNewEntities() && CopyDefaultDbLinkToEntity(record)) ReadEntity(record, record.addr);
-    EditDisplayPort().DrawEntity(record, kDrawDraw);
+    draw(record);
     JournalEntityCreatedNote(record);
   } else {
     ReportEntityNotStored();
@@ -80,6 +83,10 @@ bool StoreOnCurrentLayer(TEntityRecord& record, std::int16_t label, bool showHei
 
 bool StoreNew3DEntity(TEntityRecord& record, std::int16_t label, bool showHeights) {
   return StoreOnCurrentLayer(record, label, showHeights, true);
+}
+
+bool StoreNew3DEntityDrawnBy(TEntityRecord& record, std::int16_t label, TNewEntityDraw draw) {
+  return StoreOnCurrentLayer(record, label, false, true, draw);
 }
 
 bool StoreNew3DEntityInGroup(TEntityRecord& record, std::int16_t label) {

@@ -56,6 +56,9 @@ class ProjectedPointMapping {
 // the element heights shown when asked, the drawing's default database link copied when new
 // entities get it, the entity drawn and journalled; a refused store is reported. True when stored.
 bool StoreNew3DEntity(TEntityRecord& record, std::int16_t label, bool showHeights);
+// The same, the new entity drawn by the caller's routine rather than as the view shows it.
+using TNewEntityDraw = void (*)(const TEntityRecord& record);
+bool StoreNew3DEntityDrawnBy(TEntityRecord& record, std::int16_t label, TNewEntityDraw draw);
 // The same without closing the layer's group: the entity joins the group the command keeps open
 // (the 3D lines of one chain), which the command closes itself.
 bool StoreNew3DEntityInGroup(TEntityRecord& record, std::int16_t label);

@@ -14,6 +14,8 @@ void RegisterPrimitiveModes() {
   RegisterLine3DMode();
   RegisterPlaneModes();
   RegisterPolygonInputMode();
+  RegisterBezierSurfaceMode();
+  RegisterContourMode();
 }
 
 }  // namespace kv

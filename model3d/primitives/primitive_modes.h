@@ -2,8 +2,8 @@
 // The 3D primitive commands: the slab (1015), the skew box (1014), the 3D arc (1013), the
 // truncated cone (1019), the upright and the lying cylinder (1016, 1017), the cone (1036), the
 // torus (1020), the dome (1021), the surface of revolution (1072), the 3D line (1009), the
-// horizontal and vertical planes (1010, 1011) and the polygon face or slab drawn point by point
-// (1012). Each repeats until the user backs out with Shift+F10 and stores every element as one
+// horizontal and vertical planes (1010, 1011), the polygon face or slab drawn point by point
+// (1012), the Bezier surface (1022) and the contour (1041). Each repeats until the user backs out with Shift+F10 and stores every element as one
 // undo step and a group of its own (model3d/commands/command_frame.h); the lines of one 3D line
 // chain share a group.
 #include <cstdint>
@@ -26,6 +26,8 @@ inline constexpr std::int16_t kLine3DMode = 1009;
 inline constexpr std::int16_t kHorizontalPlaneMode = 1010;
 inline constexpr std::int16_t kVerticalPlaneMode = 1011;
 inline constexpr std::int16_t kPolygonInputMode = 1012;
+inline constexpr std::int16_t kBezierSurfaceMode = 1022;
+inline constexpr std::int16_t kContourCommandMode = 1041;
 
 // The rubber bands of the commands, drawn at the cursor: the slab's outline, the box, the cone's
 // top arc.
@@ -53,6 +55,11 @@ inline constexpr std::int16_t kLine3DLabel = Msg(4367);
 inline constexpr std::int16_t kHorizontalPlaneLabel = Msg(4748);
 inline constexpr std::int16_t kVerticalPlaneLabel = Msg(4597);
 inline constexpr std::int16_t kPolygonInputLabel = Msg(4747);
+// The Bezier surface point by point, as a grid and as a curtain; the contour.
+inline constexpr std::int16_t kBezierSurfaceLabel = Msg(4374);
+inline constexpr std::int16_t kBezierGridLabel = Msg(4457);
+inline constexpr std::int16_t kBezierCurtainLabel = Msg(4458);
+inline constexpr std::int16_t kContourLabel = Msg(4528);
 // The box's refusal of a flat edge.
 inline constexpr std::int16_t kSkewBoxFlatMessage = Msg(5347);
 
@@ -70,6 +77,9 @@ void RegisterLine3DMode();
 void RegisterPlaneModes();
 // The polygon face and slab drawn point by point (1012).
 void RegisterPolygonInputMode();
+// The Bezier surface (1022) and the contour (1041).
+void RegisterBezierSurfaceMode();
+void RegisterContourMode();
 // All of them and their echo drawers.
 void RegisterPrimitiveModes();
 
