@@ -62,7 +62,14 @@ enum TStep : std::int16_t {
   kSelect = 8,
 };
 
-TMat4 CurrentViewMatrix() { return SaveCurrentView(false).matrix; }
+// The plan's matrix is the identity whatever the display keeps from the last projected view.
+TMat4 CurrentViewMatrix() {
+  const TSavedView view = SaveCurrentView(false);
+  if (IsProjectedView(view.kind)) return view.matrix;
+  TMat4 identity;
+  SetIdentity(identity);
+  return identity;
+}
 
 int Count(const TEntityRecord& p) { return std::clamp<int>(p.npnts, 0, kMaxPolygonVertices); }
 

@@ -217,6 +217,20 @@ TEST_F(VertexEditTest, AnInsertPickedInThePerspectiveLandsUnderTheCursor) {
   EXPECT_GT(Prompted(Msg(5414)), 0);
 }
 
+TEST_F(VertexEditTest, AnInsertInPlanTakesTheNewVertexIntoThePickedEdge) {
+  const TEntityRecord s = Face(TEntityType::slab3d, Square());
+  h().Command(kVertexEditMode);
+  h().Key(F(1));
+  h().Point(100, 50);
+  h().Point(120, 50);
+  h().Run();
+  const TEntityRecord now = Reread(s);
+  ASSERT_EQ(now.npnts, 5);
+  ExpectNear(now.poly[2], {120, 50, 0}, "new vertex", 1e-3);
+  EXPECT_TRUE(now.isln[2]);
+  ExpectNear(now.poly[3], {100, 100, 0}, "the next one", 1e-3);
+}
+
 TEST_F(VertexEditTest, Mode1051LeavesAtOnce) {
   h().Run(kEmptyMode1051);
   EXPECT_EQ(h().Frames(), std::vector<std::int16_t>{0});
