@@ -79,12 +79,15 @@ bool EdgeOnRefused(const TEntityRecord& p) {
   return true;
 }
 
-// Journalled and taken off the screen before the change; stored and drawn after.
-void Store(TEntityRecord& p) {
-  EditDisplayPort().DrawEntity(p, kDrawErase);
-  ShowElementHeights(p);
-  UpdateEntity(p);
-  EditDisplayPort().DrawEntity(p, kDrawDraw);
+// The checked change takes the record's place: journalled and taken off the screen first, stored
+// and drawn after.
+void StoreChanged(TEntityRecord& polygon, const TEntityRecord& changed) {
+  JournalEntityBeforeChange(polygon);
+  EditDisplayPort().DrawEntity(polygon, kDrawErase);
+  polygon = changed;
+  ShowElementHeights(polygon);
+  UpdateEntity(polygon);
+  EditDisplayPort().DrawEntity(polygon, kDrawDraw);
 }
 
 struct TVertexEditState {
@@ -119,12 +122,7 @@ bool InsertPolygonVertex(TEntityRecord& polygon, int edge, const TVec3& picked) 
   changed.isln[edge] = true;
   changed.npnts = static_cast<std::int16_t>(n + 1);
   if (IsPolygonSelfIntersecting(changed.poly, n + 1, edge, view)) return false;
-  JournalEntityBeforeChange(polygon);
-  EditDisplayPort().DrawEntity(polygon, kDrawErase);
-  polygon = changed;
-  ShowElementHeights(polygon);
-  UpdateEntity(polygon);
-  EditDisplayPort().DrawEntity(polygon, kDrawDraw);
+  StoreChanged(polygon, changed);
   return true;
 }
 
@@ -140,12 +138,7 @@ bool MovePolygonVertex(TEntityRecord& polygon, int vertex, const TVec3& picked) 
   changed.poly[vertex - 1] = point;
   changed.thick = AddVec(changed.poly[0], thickness);
   if (IsPolygonSelfIntersecting(changed.poly, n, vertex - 1, view)) return false;
-  JournalEntityBeforeChange(polygon);
-  EditDisplayPort().DrawEntity(polygon, kDrawErase);
-  polygon = changed;
-  ShowElementHeights(polygon);
-  UpdateEntity(polygon);
-  EditDisplayPort().DrawEntity(polygon, kDrawDraw);
+  StoreChanged(polygon, changed);
   return true;
 }
 
@@ -426,6 +419,24 @@ void VertexPicked(TVertexEditState& s, const TVec3& p) {
   s.step = kNewPosition;
 }
 
+// The new place of a vertex (steps 4 and 6): the change as one undo step, back to the pick on
+// success; Shift+F10 gives the polygon its image back and returns to the pick.
+void PlacePoint(TVertexEditState& s, const TVec3& p, std::int16_t pick, std::int16_t label,
+                bool (*change)(TEntityRecord&, int, const TVec3&), int index) {
+  if (s.point.kind == kPointKeyEnded) {
+    if (s.point.functionKey == kFrameBackKey) {
+      RedrawPolygon(s);
+      s.step = pick;
+    } else {
+      EditKey(s);
+    }
+    return;
+  }
+  BeginUndoStep();
+  if (change(s.polygon, index, p)) s.step = pick;
+  EndUndoStep(label);
+}
+
 std::int16_t Step(TVertexEditState& s) {
   const TPointRequest& b = s.point;
   const bool key = b.kind == kPointKeyEnded;
@@ -444,20 +455,7 @@ std::int16_t Step(TVertexEditState& s) {
         EdgePicked(s, p);
       }
       break;
-    case kNewVertex:
-      if (key) {
-        if (b.functionKey == kFrameBackKey) {
-          RedrawPolygon(s);
-          s.step = kPickEdge;
-        } else {
-          EditKey(s);
-        }
-        break;
-      }
-      BeginUndoStep();
-      if (InsertPolygonVertex(s.polygon, s.edge, p)) s.step = kPickEdge;
-      EndUndoStep(kInsertLabel);
-      break;
+    case kNewVertex: PlacePoint(s, p, kPickEdge, kInsertLabel, InsertPolygonVertex, s.edge); break;
     case kPickVertex:
       if (key) {
         EditKey(s);
@@ -465,20 +463,7 @@ std::int16_t Step(TVertexEditState& s) {
         VertexPicked(s, p);
       }
       break;
-    case kNewPosition:
-      if (key) {
-        if (b.functionKey == kFrameBackKey) {
-          RedrawPolygon(s);
-          s.step = kPickVertex;
-        } else {
-          EditKey(s);
-        }
-        break;
-      }
-      BeginUndoStep();
-      if (MovePolygonVertex(s.polygon, s.vertex, p)) s.step = kPickVertex;
-      EndUndoStep(kMoveLabel);
-      break;
+    case kNewPosition: PlacePoint(s, p, kPickVertex, kMoveLabel, MovePolygonVertex, s.vertex); break;
     case kSelect:
       if (s.selection.resultKind == kSelectionMade) {
         BeginUndoStep();
