@@ -155,6 +155,27 @@ TEST_F(Stretch3DTest, ATwoPointFenceEnclosesNothingAndTheNextFenceStartsEmpty) {
   EXPECT_EQ(LastInfo().rfind("{5589}", 0), 0u) << LastInfo();
 }
 
+// The fence keys: F6 switches the all-layers switch (5251 on, 5252 off), F9 reverses the vector
+// (5457), F3 chooses the window, which the view state keeps for the next use.
+TEST_F(Stretch3DTest, TheFenceKeysSwitchLayersReverseTheVectorAndKeepTheKind) {
+  const TEntityRecord a = Line3({100, 100, 0}, {0, 0, 0});
+  const bool allLayers = DrawingSettings().CommandsOnAllLayers();
+  Kind(0);
+  h().Command(kStretch3DMode);
+  Points({{0, 0, 0}, {10, 0, 0}});
+  h().Key(F(6));
+  h().Key(F(9));
+  h().Key(F(3));
+  Points({{90, 90, 0}, {110, 110, 0}});
+  h().Run();
+  EXPECT_NE(DrawingSettings().CommandsOnAllLayers(), allLayers);
+  EXPECT_GT(Shown(allLayers ? Msg(5252) : Msg(5251)), 0);
+  EXPECT_GT(Shown(Msg(5457)), 0);
+  EXPECT_NEAR(Reread(a).pt1.x, 90, 1e-4);
+  ExpectNear(DrawingSettings().Last3DVector(), {-10, 0, 0}, "last vector");
+  EXPECT_EQ(ViewState().StretchFenceKind(), 1);
+}
+
 // A window over the top corners of a wall in a front elevation raises its top only; a window over
 // an opening's corners moves the opening along its wall and up, and stores the wall with it.
 TEST_F(Stretch3DTest, WallsChangeTheirHeightsAndOpeningsSlideAlong) {
