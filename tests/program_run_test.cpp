@@ -1774,6 +1774,52 @@ TEST_F(ProgramRun, DrawsASkewBoxASlabAndATruncatedConeThroughThe3DMenus) {
   EXPECT_EQ(ViewState().PlaneKind(), 2);
 }
 
+// The 3D stretch and the vertex editor through the 3D menu on a slab 4 m square from (2, 0) m, 3 m
+// thick, zoomed to the drawing's extents first (root page 2, Shift+F8, F1) so that picks see it. The
+// 3D menu (Shift+F8 of the root), the stretch (F5): a vector of 1 m along x by two typed points, the
+// window kind (F3) and a window around the slab's corner at (2, 0) m; Shift+F10 twice leaves it. The
+// shapes page (Shift+F10), the slab sub-menu (F4), the vertex editor (F6) and its insert (F1): the
+// edge at x = 6 m picked at (6, 0.5) m and a new vertex 1 m beyond it. Back to the
+// root and saved: the slab's corner moved with its top point, five vertices, the store sound. Then
+// the isometric view is shown.
+TEST_F(ProgramRun, StretchesASlabsCornerAndInsertsAVertexThroughThe3DMenus) {
+  const float m = static_cast<float>(1000 / 0.79375);
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([m] {
+    TEntityRecord slab;
+    InitEntityRecord(slab, TEntityType::slab3d);
+    const TVec3 corners[] = {{2 * m, 0, 0}, {6 * m, 0, 0}, {6 * m, 4 * m, 0}, {2 * m, 4 * m, 0}};
+    slab.npnts = 4;
+    for (int i = 0; i < 4; ++i) {
+      slab.poly[i] = corners[i];
+      slab.isln[i] = true;
+    }
+    slab.slab = 1;
+    slab.thick = MakeVec(2 * m, 0, 3 * m);
+    ASSERT_TRUE(AddEntity(slab, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+  }));
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S0^S8^F1^S0^S8^F5^ 0$0$ 1$0$^F3^ 0.707107$315$ 1.414214$45$^S0^S0"
+                               "^S0^F4^F6^F1^ 3.5$0$ 1$0$^S0^S0^S0^S0^S8^S0^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  const TEntityRecord& slab = drawing.entities[0];
+  ASSERT_EQ(slab.npnts, 5) << run.err;
+  EXPECT_NEAR(slab.poly[0].x / m, 3, 1e-3);
+  EXPECT_NEAR(slab.poly[0].y / m, 0, 1e-3);
+  EXPECT_NEAR(slab.thick.x / m, 3, 1e-3);
+  EXPECT_NEAR(slab.thick.z / m, 3, 1e-3);
+  EXPECT_NEAR(slab.poly[2].x / m, 7, 1e-3);
+  EXPECT_NEAR(slab.poly[2].y / m, 0.5, 1e-3);
+  const TRun shown = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("stretched_slab_iso.png"),
+                                 "--keys=S8^S9^F6^S0^S8^S0^#31^", "--keys=S9^F5"});
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  EXPECT_TRUE(std::filesystem::exists(ShotFile("stretched_slab_iso.png")));
+}
+
 // The round solids through the 3D menu's shapes page: an upright cylinder (F7) 3 m high (Shift+F4)
 // on a circle chosen in the arc input (F5) by a typed centre and a point 5 m off it; a torus (Shift+F2) whose tube's
 // radius is typed as 1 m (F9) on a circle of 5 m; a surface of revolution (Shift+F6) from a

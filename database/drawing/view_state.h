@@ -118,6 +118,9 @@ inline constexpr int kEnlargeCopies = 521;      // byte
 // No stored layout names these bytes: x and y of the two points of the last 3D mirror line, in
 // view coordinates.
 inline constexpr int kMirrorLine = 260;         // 4 x f32
+// No stored layout names validated parameter 422 either: the 3D stretch's fence kind, 0 a pick
+// box, 1 a window, 2 a polygon fence.
+inline constexpr int kStretchFenceKind = 392;   // i16 0..2
 // No stored layout names these bytes either: the view globe of the 3D view menu (its centre and
 // radius as fractions of the visible drawing area's width and height) and the tilt that globe
 // clicks give the perspective.
@@ -337,6 +340,8 @@ struct TViewState : TByteImage<kViewStateSize> {
   // x1, y1, x2, y2.
   float MirrorLine(int i) const { return Real(view_at::kMirrorLine + 4 * i); }
   void SetMirrorLine(int i, float v) { SetReal(view_at::kMirrorLine + 4 * i, v); }
+  std::int16_t StretchFenceKind() const { return Short(view_at::kStretchFenceKind); }
+  void SetStretchFenceKind(std::int16_t kind) { SetShort(view_at::kStretchFenceKind, kind); }
 };
 static_assert(sizeof(TViewState) == kViewStateSize, "the view state is its stored image");
 

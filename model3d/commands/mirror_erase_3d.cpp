@@ -19,7 +19,9 @@
 #include "foundation/modes/prompt_lines.h"
 #include "geometry/matrices.h"
 #include "model3d/commands/command_frame.h"
+#include "model3d/commands/stretch_3d.h"
 #include "model3d/commands/transform_modes.h"
+#include "model3d/commands/vertex_editor.h"
 #include "model3d/commands/transform_run.h"
 
 namespace kv {
@@ -254,6 +256,8 @@ void RegisterTransform3DModes() {
   RegisterMoveCopy3DModes();
   RegisterRotateEnlarge3DModes();
   RegisterMirrorErase3DModes();
+  RegisterStretch3DMode();
+  RegisterVertexEditModes();
 }
 
 }  // namespace kv
