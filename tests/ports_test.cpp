@@ -15,6 +15,7 @@
 #include "catalogue/ports/port_list.h"
 #include "commands2d/ports/port_list.h"
 #include "output/ports/port_list.h"
+#include "render/ports/port_list.h"
 #include "symbols/ports/port_list.h"
 #include "walls/ports/port_list.h"
 #include "database/testing/fake_ports.h"
@@ -40,6 +41,7 @@ TPortList AllPorts() {
   ListCataloguePorts(list);
   ListSymbolsPorts(list);
   ListOutputPorts(list);
+  ListRenderPorts(list);
   ListAnnotationFolderPorts(list);
   ListWallPorts(list);
   return list;
@@ -208,6 +210,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TElementCataloguePort", "walls", "catalogue", true},
       {"TComponentEditorPort", "walls", "catalogue", true},
       {"TLayerScenePort", "walls", "links", true},
+      {"TImageOfficeLinkPort", "render", "links", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

@@ -3999,7 +3999,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort",
                            "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort", "TSymbolFilesPort",
                            "TCataloguePort", "TUrlDownloadPort", "TDownloadPort", "TOfficeLinkPort",
-                           "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
+                           "TOfficeHistoryPort", "TOfficePlotPort", "TImageOfficeLinkPort", "THardCopyPort", "TTextConsolePort",
                            "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort",
                            "THelpViewerPort", "TFillPort", "TLineTypePort", "TZoneTableEditorPort",
                            "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort",
