@@ -205,12 +205,12 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TPenFileNamePort", "symbols", "output", true},
       {"TTableNavigatorPort", "output", "catalogue", true},
       {"TOfficePlotPort", "output", "links", true},
+      {"TImageOfficeLinkPort", "render", "links", true},
       {"TTableLookupPort", "annotation", "catalogue", true},
       {"TTableChooserPort", "walls", "catalogue", true},
       {"TElementCataloguePort", "walls", "catalogue", true},
       {"TComponentEditorPort", "walls", "catalogue", true},
       {"TLayerScenePort", "walls", "links", true},
-      {"TImageOfficeLinkPort", "render", "links", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

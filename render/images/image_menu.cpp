@@ -442,7 +442,10 @@ std::int16_t Step(TImageMenuState& s) {
       ClearMoveFigure();
       return ShowMenu(s);
     case kStateScaling:
+      // The object's exclusive-or frames may have been drawn over a repaint it asked for: the
+      // window is drawn afresh, so no frame is left behind.
       FreeScaling(s);
+      RefreshScreen(kRefreshDrawing);
       return ShowMenu(s);
     case kStateCollage: return kModeLeave;
     case kStatePictureScale: return PictureScaleGiven(s);
