@@ -22,6 +22,7 @@
 #include "render/images/image_menu.h"
 #include "render/images/image_slots.h"
 #include "render/render_services.h"
+#include "render/testing/image_view.h"
 
 namespace kv {
 namespace {
@@ -93,19 +94,9 @@ TEST(BmpScale, TheTypedSizeNeedsAScaleCorrectionAndAPickedScale) {
 class BmpScaleMenu : public ::testing::Test {
  protected:
   BmpScaleMenu() : h(64, 48, 2) {
-    DefaultViewState(ViewState());
-    DefaultZoomTable(ZoomTable());
-    ZoomTable().SetStep(0);
-    ZoomTable().SetCurrentFactor(1);
-    ZoomTable().SetOrigin(0, 0);
-    UpdateViewWindow();
-    SetDefaultPalette(ColourPalette());
-    LoadPaletteIntoDevice();
-    InstallRenderServices();
+    testing::SetUpImageView();
     RegisterImageMenuMode();
     RegisterCommandObjectModes();
-    ClearImageSlots(ImageSlots());
-    SetImageDisplay(true);
     GeometryState().WorldPixelSize = 1;
     platform::TBmpImage bmp;
     bmp.width = 20;

@@ -102,13 +102,7 @@ std::int16_t ShowMenu(TCollageState& s) {
 
 std::int16_t AskFile(TCollageState& s) {
   s.state = kStateFile;
-  ClearKeyMenu();
-  SetMenuNumber(kFileMenuNumber);
-  s.name = TShortString();
-  s.fullName = TShortString();
-  std::int16_t result = 0;
-  RequestOpenFile(&s.name, kPicturePathSlot, Msg(6777), Msg(1976), 0, 0, &s.fullName, 1, s.file, result);
-  return result;
+  return AskPictureFileName(s.name, s.fullName, kPicturePathSlot, Msg(1976), s.file);
 }
 
 // The box the picture covers at the zoom step, in drawing units; false without a scale index.
@@ -153,8 +147,7 @@ std::int16_t FileChosen(TCollageState& s) {
     return AskFile(s);
   }
   const std::string full(s.fullName.View());
-  const std::size_t slash = full.find_last_of("/\\");
-  if (slash != std::string::npos) SetPath(kPicturePathSlot, full.substr(0, slash + 1));
+  KeepPictureFolder(kPicturePathSlot, full);
   bool mono = false;
   if (GetImageFileInfo(full, s.width, s.height, mono) != 0) s.width = s.height = 0;
   s.monochrome = mono ? 1 : 0;

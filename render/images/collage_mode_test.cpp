@@ -22,6 +22,7 @@
 #include "platform/testing/temp_folder.h"
 #include "render/images/pof_file.h"
 #include "render/render_services.h"
+#include "render/testing/image_view.h"
 
 namespace kv {
 namespace {
@@ -49,15 +50,7 @@ TEST(Collage, ZoomStepsSkipMinusOneToOneAndStopAtTheirEnds) {
 class CollageTest : public ::testing::Test {
  protected:
   CollageTest() : h(kWidth, kHeight, 2) {
-    DefaultViewState(ViewState());
-    DefaultZoomTable(ZoomTable());
-    ZoomTable().SetStep(0);
-    ZoomTable().SetCurrentFactor(1);
-    ZoomTable().SetOrigin(0, 0);
-    UpdateViewWindow();
-    SetDefaultPalette(ColourPalette());
-    LoadPaletteIntoDevice();
-    InstallRenderServices();
+    testing::SetUpImageView();
     RegisterCollageMode();
     Clear();
   }

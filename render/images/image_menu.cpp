@@ -156,13 +156,7 @@ std::int16_t ShowMenu(TImageMenuState& s) {
 
 std::int16_t AskPictureFile(TImageMenuState& s) {
   s.state = kStateLoad;
-  ClearKeyMenu();
-  SetMenuNumber(kMenuNumber);
-  s.name = TShortString();
-  s.fullName = TShortString();
-  std::int16_t result = 0;
-  RequestOpenFile(&s.name, kPicturePathSlot, Msg(6777), Msg(6778), 0, 0, &s.fullName, 1, s.file, result);
-  return result;
+  return AskPictureFileName(s.name, s.fullName, kPicturePathSlot, Msg(6778), s.file);
 }
 
 std::int16_t AskPlacing(TImageMenuState& s) {
@@ -190,8 +184,7 @@ void ForgetLoadedPicture(TImageMenuState& s) {
 std::int16_t PictureChosen(TImageMenuState& s) {
   if (s.file.status != 0) return ShowMenu(s);
   const std::string full(s.fullName.View());
-  const std::size_t slash = full.find_last_of("/\\");
-  if (slash != std::string::npos) SetPath(kPicturePathSlot, full.substr(0, slash + 1));
+  KeepPictureFolder(kPicturePathSlot, full);
   TImageSlotTable& slots = ImageSlots();
   TImageSlot* slot = slots.Slot(s.slot);
   slot->picture.reset();
@@ -463,6 +456,22 @@ void Cancel(TImageMenuState& s) {
 
 }  // namespace image_menu
 }  // namespace
+
+std::int16_t AskPictureFileName(TShortString& name, TShortString& fullName, std::int16_t pathSlot,
+                                std::int16_t title, TOpenFileRequest& block) {
+  ClearKeyMenu();
+  SetMenuNumber(image_menu::kMenuNumber);
+  name = TShortString();
+  fullName = TShortString();
+  std::int16_t result = 0;
+  RequestOpenFile(&name, pathSlot, Msg(6777), title, 0, 0, &fullName, 1, block, result);
+  return result;
+}
+
+void KeepPictureFolder(std::int16_t pathSlot, std::string_view fullName) {
+  const std::size_t slash = fullName.find_last_of("/\\");
+  if (slash != std::string_view::npos) SetPath(pathSlot, fullName.substr(0, slash + 1));
+}
 
 TImageMoveFigure& ImageMoveFigure() {
   static TImageMoveFigure figure;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "foundation/modes/mode_requests.h"
+#include "foundation/text/short_string.h"
 #include "geometry/vectors.h"
 
 namespace kv {
@@ -30,6 +32,13 @@ void ApplyPictureScale(float x);
 TVec3 WindowCentre();
 // The office link is told of a picture the drawing now uses (when the link is on).
 void QueueOfficeImportNotice(std::string_view fileName);
+
+// The picture file dialog of the image commands (menu 751, the filter of message 6777): the names
+// emptied first; the request's result.
+std::int16_t AskPictureFileName(TShortString& name, TShortString& fullName, std::int16_t pathSlot,
+                                std::int16_t title, TOpenFileRequest& block);
+// The chosen file's folder becomes the path slot's.
+void KeepPictureFolder(std::int16_t pathSlot, std::string_view fullName);
 
 // A picture's extent in drawing units for its pixel size at a picture pixel size: the height is
 // divided by the device's pixel aspect (a configured aspect of 0 or less counts as 1).

@@ -30,6 +30,7 @@
 #include "render/images/image_slots.h"
 #include "render/images/pof_file.h"
 #include "render/render_services.h"
+#include "render/testing/image_view.h"
 
 namespace kv {
 namespace {
@@ -52,20 +53,10 @@ platform::TBmpImage Bitmap(int width, int height, bool monochrome) {
 class ImageMenu : public ::testing::Test {
  protected:
   ImageMenu() : h(64, 48, 2) {
-    DefaultViewState(ViewState());
-    DefaultZoomTable(ZoomTable());
-    ZoomTable().SetStep(0);
-    ZoomTable().SetCurrentFactor(1);
-    ZoomTable().SetOrigin(0, 0);
-    UpdateViewWindow();
-    SetDefaultPalette(ColourPalette());
-    LoadPaletteIntoDevice();
-    InstallRenderServices();
+    testing::SetUpImageView();
     RegisterImageMenuMode();
     RegisterCollageMode();
     RegisterCommandObjectModes();
-    ClearImageSlots(ImageSlots());
-    SetImageDisplay(true);
     Sys().drawingName = "";
     UnregisterMode(504);
     RegisterMode(504, DefineMode<char, TOpenFileRequest>(
