@@ -12,6 +12,8 @@
 #include "database/drawing/zoom_table.h"
 #include "display/pipeline/palette.h"
 #include "display/pipeline/view_window.h"
+#include "display/pipeline/redraw.h"
+#include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
@@ -135,6 +137,10 @@ TEST_F(BmpScaleMenu, GripDragsKeepTheMinimumWidthAndTheTopEdgeChangesOnlyTheHeig
   EXPECT_EQ(Slot().lowerLeft, (TVec3{10, 10, 0}));
   EXPECT_EQ(Slot().upperRight, (TVec3{26, 40, 0}));
   EXPECT_EQ(h.Frames(), std::vector<std::int16_t>{0});
+  // No frame is left on the screen: a repaint shows the same.
+  const std::string left = testing::DevicePicture(64, 48);
+  RepaintDrawing(1);
+  EXPECT_EQ(testing::DevicePicture(64, 48), left);
 }
 
 TEST_F(BmpScaleMenu, ShiftF10AtTheSecondDrawingCornerGoesBackToTheFirst) {

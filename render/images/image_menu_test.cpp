@@ -23,12 +23,14 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/testing/fake_ports.h"
+#include "foundation/testing/port_fake.h"
 #include "platform/pictures/bmp_file.h"
 #include "platform/testing/temp_folder.h"
 #include "render/images/collage_mode.h"
 #include "render/images/image_settings.h"
 #include "render/images/image_slots.h"
 #include "render/images/pof_file.h"
+#include "render/ports/links.h"
 #include "render/render_services.h"
 #include "render/testing/image_view.h"
 
@@ -123,6 +125,23 @@ TEST_F(ImageMenu, APictureCoversItsPixelsAtTheZoomAndItsHeightFollowsTheAspect) 
   EXPECT_EQ(dialogs.front(), "21 6777 6778");
   EXPECT_TRUE(HasAttribute("IMG1"));
   EXPECT_EQ(h.Frames(), std::vector<std::int16_t>{0});
+}
+
+class RecordingImageOfficeLink final : public testing::TPortFake<TImageOfficeLinkPort> {
+ public:
+  bool OfficeLinkActive() override { return active; }
+  void QueueFileNotice(std::string_view fileName) override { queued.emplace_back(fileName); }
+  bool active = true;
+  std::vector<std::string> queued;
+};
+
+TEST_F(ImageMenu, APlacedPictureIsQueuedForTheOfficeLinkWhileItIsOn) {
+  RecordingImageOfficeLink link;
+  const std::string file = WriteBitmap("plan.bmp", 8, 8, false);
+  Place(1, file, 5, 5);
+  link.active = false;
+  Place(2, file, 20, 20);
+  EXPECT_EQ(link.queued, std::vector<std::string>{file});
 }
 
 TEST_F(ImageMenu, AUsedSlotsKeyRemovesItAndItsAttributesWithoutAsking) {
