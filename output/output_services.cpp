@@ -12,6 +12,7 @@
 #include "platform/devices/print_library.h"
 #include "symbols/ports/output.h"
 #include "output/hardcopy/hardcopy_key.h"
+#include "output/hardcopy/screen_picture_mode.h"
 #include "output/pens/colour_pen_mode.h"
 #include "output/pens/pen_menu_mode.h"
 #include "output/plot/plot_paper_modes.h"
@@ -134,6 +135,7 @@ void RegisterOutputModes() {
   RegisterPlotRunMode();
   RegisterPlotFrameMode();
   RegisterTimedShadingMode();
+  RegisterScreenPictureModes();
 }
 
 }  // namespace kv

@@ -4087,7 +4087,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort",
                            "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort", "TSymbolFilesPort",
                            "TCataloguePort", "TUrlDownloadPort", "TDownloadPort", "TOfficeLinkPort",
-                           "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
+                           "TOfficeHistoryPort", "TOfficePlotPort", "TImageOfficeLinkPort", "THardCopyPort", "TTextConsolePort",
                            "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort",
                            "THelpViewerPort", "TFillPort", "TLineTypePort", "TZoneTableEditorPort",
                            "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort",
@@ -5485,6 +5485,74 @@ TEST_F(ProgramRun, TheWindowSymbolItemWritesTheSymbolAndItsHole) {
   ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
   EXPECT_EQ(ReadSymbolFileVersion(symbol.substr(0, symbol.size() - 4)), 1);
   EXPECT_GE(ReadSymbolFileVersion(hole.substr(0, hole.size() - 4)), 0);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// ---- Raster pictures ----------------------------------------------------------------------------
+
+// The raster image menu from the file menu (root page 2, Shift+F6, F7): slot 1 (F2) gets a 40 x 20
+// picture typed ahead of its dialog, placed at the origin; F10 picks it at its lower-left corner and
+// moves it 5 cm right and up (typed points run from the last one, by length and angle); Shift+F2's
+// scaling object (F1) drags the lower-left grip 2.5 cm to the left, the proportions kept. Back out
+// and end with saving: the reopened drawing's IMG1 family holds both corners and passes the
+// integrity check. --grab keeps the window with the picture moved and scaled.
+TEST_F(ProgramRun, APictureIsPlacedMovedAndScaledFromTheRasterImageMenu) {
+  const std::string picture = Work("picture.bmp");
+  platform::TBmpImage bmp;
+  bmp.width = 40;
+  bmp.height = 20;
+  bmp.bitsPerPixel = 8;
+  bmp.palette = {{255, 255, 255}, {200, 0, 0}, {0, 0, 200}};
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) bmp.pixels.push_back(static_cast<std::uint8_t>(x < 2 || y < 2 ? 2 : 1));
+  ASSERT_TRUE(platform::WriteBmpFile(picture, bmp));
+  const std::string shot = ShotFile("raster_picture.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=S0^S6^F7^F2^" + picture + "$^ 0$0$^F0^ 0$0$^ 0.0707107$45$^",
+                               "--keys=S2^F1^ 0$0$^ 0$0$^ 0.025$180$^", "--keys=S0^S0^S0^", "--keys=S0^S0^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(shot));
+  testing::TStoreFixture stores(kDefaultCachePages, false);
+  Hooks().messageText = nullptr;
+  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+  const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::map<std::string, TAttributeRecord> img;
+  for (const TAttributeRecord& a : drawing.drawingAttributes) img[a.name.Str()] = a;
+  ASSERT_TRUE(img.count("IMG1") && img.count("IMG1-LL") && img.count("IMG1-UR") && img.count("IMG1-FL"));
+  EXPECT_EQ(img["IMG1"].str.Str(), picture);
+  constexpr double kMetre = 1000 / 0.79375;
+  const TVec3 low = img["IMG1-LL"].Pnt, high = img["IMG1-UR"].Pnt;
+  // The move put the lower-left corner at (5, 5) cm; the drag took its x to 2.5 cm and its y along.
+  EXPECT_NEAR(low.x, 0.025 * kMetre, 0.1);
+  EXPECT_GT(high.x, 0.05 * kMetre);
+  EXPECT_GT(high.y, 0.05 * kMetre);
+  EXPECT_LT(low.y, 0.05 * kMetre);
+  const double placed = (high.y - 0.05 * kMetre) / (high.x - 0.05 * kMetre);
+  EXPECT_NEAR((high.y - low.y) / (high.x - low.x), placed, 1e-3);
+}
+
+// The file menu's F8, the screen picture output: F3 the box at a point, Shift+F3 writes it as a
+// 100 x 100 pixel bitmap named after the drawing.
+TEST_F(ProgramRun, TheFileMenuWritesTheDrawingsScreenPicture) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^S6^F8^F3^S3^ 0.2$80$^S0^S0^S9^F5"}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::vector<fs::path> written;
+  for (const auto& entry : fs::recursive_directory_iterator(temp_.Path("")))
+    if (entry.path().filename().string().find(".BMP") != std::string::npos) written.push_back(entry.path());
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].stem().string().substr(0, 4), "plan");
+  platform::TBmpImage image;
+  ASSERT_TRUE(platform::DecodeBmp(testing::ReadFileBytes(written[0].string()), image));
+  EXPECT_EQ(image.width, 100);
+  EXPECT_EQ(image.height, 100);
 }
 
 }  // namespace
