@@ -17,7 +17,7 @@ inline constexpr std::int16_t kMirror3DMode = 1044;
 void RegisterMoveCopy3DModes();
 void RegisterRotateEnlarge3DModes();
 void RegisterMirrorErase3DModes();
-// All six.
+// All six, the change of 3D properties (1031) and the 3D explode (1032).
 void RegisterTransform3DModes();
 
 }  // namespace kv
