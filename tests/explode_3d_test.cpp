@@ -3,6 +3,8 @@
 // stand-in that takes the entities the test names when a point is given.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -12,11 +14,16 @@
 #include "database/drawing/drawing_defaults.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/view_state.h"
+#include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
 #include "database/records/entity_init.h"
 #include "database/testing/drawing_dump.h"
 #include "database/undo/undo_journal.h"
 #include "display/pipeline/display_context.h"
+#include "display/pipeline/redraw.h"
+#include "display/pipeline/screen_areas.h"
+#include "display/pipeline/view_window.h"
+#include "display/testing/device_image.h"
 #include "display/pipeline/vectorise.h"
 #include "display/testing/display_harness.h"
 #include "foundation/modes/function_keys.h"
@@ -25,6 +32,7 @@
 #include "model3d/commands/explode_3d.h"
 #include "model3d/commands/transform_modes.h"
 #include "render/faces/face_generators.h"
+#include "render/views/view_builders.h"
 
 namespace kv {
 namespace {
@@ -212,6 +220,40 @@ TEST_F(Explode3DTest, EachSelectionIsOneUndoStep) {
   EXPECT_NE(testing::DumpDifferences(before, testing::DumpDrawing()), "");
   Undo();
   EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
+}
+
+// The faces of an exploded cylinder repainted in the isometric view: the outline of a standing
+// cylinder where it stood, nothing far from it. KV_SHOT_DIR receives the picture as a PGM.
+TEST_F(Explode3DTest, TheExplodedFacesShowInTheIsometricView) {
+  constexpr int kWidth = 640, kHeight = 480;
+  DefaultZoomTable(ZoomTable());
+  ZoomTable().SetStep(0);
+  ZoomTable().SetCurrentFactor(0.15);
+  ZoomTable().SetOrigin(-1500, -700);
+  UpdateViewWindow();
+  const TEntityRecord cylinder = Cylinder();
+  Explode({cylinder}, 9);
+  ASSERT_EQ(Stored(TEntityType::polygon).size(), 26u);
+  SetIsometricView();
+  UpdateViewWindow();
+  ClearActiveScreenArea();
+  RepaintDrawing(1);
+  const testing::TDeviceImage bits = testing::DeviceImage(kWidth, kHeight);
+  ASSERT_FALSE(bits.empty());
+  if (const char* dir = std::getenv("KV_SHOT_DIR")) {
+    std::ofstream out(std::string(dir) + "/exploded_cylinder_isometric.pgm", std::ios::binary);
+    out << "P5\n" << kWidth << " " << kHeight << "\n255\n";
+    for (std::uint8_t c : bits) out << static_cast<char>(c == 0 ? 255 : 0);
+  }
+  // The whole cylinder stands right of the middle, its caps and sides within one box.
+  int inside = 0, outside = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (bits[static_cast<std::size_t>(y * kWidth + x)] == 0) continue;
+      (x >= 280 && x <= 470 && y >= 90 && y <= 360 ? inside : outside) += 1;
+    }
+  EXPECT_GT(inside, 400);
+  EXPECT_EQ(outside, 0);
 }
 
 TEST_F(Explode3DTest, FaceExplodableTypes) {
