@@ -57,7 +57,8 @@ const char* ExplodeOnce(benchmark::State& state) {
     state.ResumeTiming();
     const TExplodeRun run = ExplodeSelection(filter, kExplodeIntoFaces);
     state.PauseTiming();
-    if (run.exploded != kCylinders || run.pieces != kCylinders * kFacesEach) error = "not every cylinder gave its faces";
+    if (run.exploded != kCylinders || run.pieces != kCylinders * kFacesEach)
+      error = "not every cylinder gave its faces";
   } else {
     error = "the store or the set is full";
   }

@@ -144,7 +144,8 @@ TEST_F(Explode3DTest, AClosedCylinderGivesOneLinePerSegmentOrOneFacePerFace) {
     Explode({cylinder}, kind == kExplodeIntoLines ? 8 : 9);
     EXPECT_EQ(ViewState().ExplodeKind(), kind);
     EXPECT_TRUE(Stored(TEntityType::cylin3d).empty());
-    const std::vector<TEntityRecord> pieces = Stored(kind == kExplodeIntoLines ? TEntityType::line3 : TEntityType::polygon);
+    const std::vector<TEntityRecord> pieces =
+        Stored(kind == kExplodeIntoLines ? TEntityType::line3 : TEntityType::polygon);
     EXPECT_EQ(static_cast<int>(pieces.size()), kind == kExplodeIntoLines ? segments : faces);
     for (const TEntityRecord& p : pieces) {
       EXPECT_EQ(p.color, 4);

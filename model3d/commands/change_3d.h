@@ -12,7 +12,17 @@ namespace kv {
 inline constexpr std::int16_t kChange3DMode = 1031;
 
 // The changes in the order an entity gets them.
-enum class TChange3D : std::uint8_t { colour, lineType, width, overshoot, factor, division1, division2, closed, stiffness };
+enum class TChange3D : std::uint8_t {
+  colour,
+  lineType,
+  width,
+  overshoot,
+  factor,
+  division1,
+  division2,
+  closed,
+  stiffness,
+};
 inline constexpr int kChange3DCount = 9;
 
 struct TChange3DValues {
