@@ -140,8 +140,10 @@ TEST_F(Change3DTest, EachTypeTakesTheChangesItHasFieldsFor) {
     } else {
       EXPECT_EQ(LastInfo(), c.info);
     }
-    if (c.type == TEntityType::bezsurf && c.info == "1{6356}")
+    // A change refused on the surface leaves it exactly as it was.
+    if (c.type == TEntityType::bezsurf && c.info == "1{6356}") {
       EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
+    }
   }
 }
 
