@@ -206,9 +206,12 @@ TEST_F(Explode3DTest, ALockedLayerStopsTheWalkAndUndoKeepsTheEntityOnce) {
   EXPECT_EQ(LastInfo(), "{5233}");
   const std::string after = testing::DumpDrawing();
   Undo();
+  // Nothing of the step was out of place: no deletion journalled for an entity that stayed.
+  EXPECT_EQ(LastReplaySkippedGroups(), 0);
   EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
   EXPECT_EQ(Stored(TEntityType::cylin3d, 1).size(), 1u);
   Redo();
+  EXPECT_EQ(LastReplaySkippedGroups(), 0);
   EXPECT_EQ(testing::DumpDifferences(after, testing::DumpDrawing()), "");
   EXPECT_EQ(Stored(TEntityType::cylin3d, 1).size(), 1u);
 }
