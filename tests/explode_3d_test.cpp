@@ -18,6 +18,7 @@
 #include "database/layers/layers.h"
 #include "database/records/entity_init.h"
 #include "database/testing/drawing_dump.h"
+#include "database/testing/fake_ports.h"
 #include "database/undo/undo_journal.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/redraw.h"
@@ -217,10 +218,15 @@ TEST_F(Explode3DTest, ALockedLayerStopsTheWalkAndUndoKeepsTheEntityOnce) {
 }
 
 TEST_F(Explode3DTest, EachSelectionIsOneUndoStep) {
+  testing::FakeUndoShell undo;
   const TEntityRecord a = Cylinder(), b = Line(0, 300);
   const std::string before = testing::DumpDrawing();
   Explode({a, b}, 9);
   EXPECT_EQ(LastInfo(), "2{5149}");
+  const auto hint = std::find_if(undo.calls.rbegin(), undo.calls.rend(),
+                                 [](const std::string& c) { return c.rfind("undo hint ", 0) == 0; });
+  ASSERT_NE(hint, undo.calls.rend());
+  EXPECT_NE(hint->find("{3818}"), std::string::npos) << *hint;
   EXPECT_NE(testing::DumpDifferences(before, testing::DumpDrawing()), "");
   Undo();
   EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
