@@ -1846,6 +1846,30 @@ TEST_F(ProgramRun, DrawsACylinderATorusAndASurfaceOfRevolutionThroughThe3DMenu) 
   }
 }
 
+// The 3D menu's explode and change of 3D properties: an upright cylinder 3 m high on a circle of
+// 5 m typed round the origin (shapes page, F7); back on the main page the explode (F9) switched to
+// faces (F9) takes the cylinder picked at a typed point on its foot; the change (F8) with the colour
+// switched on (F10) as colour 3 takes a window (the selection's F3) typed round the faces. Saved
+// and reopened: no cylinder, its faces in colour 3, and a sound drawing.
+TEST_F(ProgramRun, ExplodesACylinderIntoFacesAndColoursThemThroughThe3DMenu) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S8^S0^F7^S4^3$^F5^ 0$0$ 5$0$^S0^S0^F9^F9^ 0$0$^S0"
+                               "^F8^F0^F3^F3^ 10$45$^ 28.2843$225$^S0^S8^S0^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  int faces = 0;
+  for (const TEntityRecord& e : drawing.entities) {
+    EXPECT_NE(e.type, TEntityType::cylin3d);
+    if (e.type != TEntityType::polygon) continue;
+    ++faces;
+    EXPECT_EQ(e.color, 3);
+  }
+  EXPECT_GE(faces, 24);
+}
+
 // The shapes page of the 3D menu: a chain of two 3D lines (F1, the chain switched on with F8), then
 // the surface sub-menu (F2) and a face of four typed points from its polygon input (F1), closed
 // with Shift+F10; then the slab sub-menu (F4) and a wall-like slab on a typed base line from its

@@ -18,8 +18,10 @@
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
 #include "geometry/matrices.h"
+#include "model3d/commands/change_3d.h"
 #include "model3d/commands/command_frame.h"
 #include "model3d/commands/stretch_3d.h"
+#include "model3d/commands/explode_3d.h"
 #include "model3d/commands/transform_modes.h"
 #include "model3d/commands/vertex_editor.h"
 #include "model3d/commands/transform_run.h"
@@ -258,6 +260,8 @@ void RegisterTransform3DModes() {
   RegisterMirrorErase3DModes();
   RegisterStretch3DMode();
   RegisterVertexEditModes();
+  RegisterChange3DMode();
+  RegisterExplode3DMode();
 }
 
 }  // namespace kv
