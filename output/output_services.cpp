@@ -29,6 +29,7 @@
 #include "foundation/core/system_variables.h"
 #include "output/plot/plot_job_modes.h"
 #include "output/timed_shading_mode.h"
+#include "output/clipboard/clipboard_modes.h"
 #include "engine/ports/root_menu.h"
 
 namespace kv {
@@ -134,6 +135,7 @@ void RegisterOutputModes() {
   RegisterPlotRunMode();
   RegisterPlotFrameMode();
   RegisterTimedShadingMode();
+  RegisterClipboardModes();
 }
 
 }  // namespace kv
