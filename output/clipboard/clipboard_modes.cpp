@@ -1,5 +1,6 @@
 #include "output/clipboard/clipboard_modes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -12,6 +13,7 @@
 #include "database/selection/selection_sets.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/redraw.h"
+#include "display/pipeline/view_window.h"
 #include "display/pipeline/world_primitives.h"
 #include "engine/feedback/rubber_band.h"
 #include "foundation/core/system_variables.h"
@@ -143,7 +145,7 @@ std::int16_t AskPoint(TPasteState& s) {
   ShowExitKey();
   SetRubberBandOutline(TVec3{}, TVec3{}, s.size, kOutlineColour);
   std::int16_t result = kModeLeave;
-  RequestGetPoint(0, s.input, result);
+  RequestGetPoint(kKeepDisplayMode, s.input, result);
   return result;
 }
 
@@ -260,6 +262,9 @@ bool CopySelectionToClipboard(TEntityFilter& filter) {
   TKvClipboard clipboard;
   TClipboardLineTarget target(clipboard);
   SetBitmapTarget(&target);
+  // The lines are mapped as the current view shows them, whatever mapping was standing.
+  const TDeviceMapping standing = DeviceMapping();
+  UpdateViewWindow();
   TSystemVariables& s = Sys();
   s.outputRedirect = kRedirectMonoBitmap;
   WalkConverting(DrawForClipboard, filter, nullptr);
@@ -272,11 +277,14 @@ bool CopySelectionToClipboard(TEntityFilter& filter) {
   }
   s.outputRedirect = kRedirectScreen;
   SetBitmapTarget(nullptr);
+  DeviceMapping() = standing;
   return drawn;
 }
 
 std::string PastedPictureFileName(const std::string& folder, int slot) {
+  // Paths end in the stored "\" of their slot.
   std::string base = folder;
+  std::replace(base.begin(), base.end(), '\\', '/');
   if (!base.empty() && base.back() != '/') base += '/';
   base += "CLPBRD0" + std::to_string(slot);
   std::string name = base + ".BMP";
