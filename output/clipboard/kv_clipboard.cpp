@@ -184,7 +184,8 @@ platform::TClipboardPicture TKvClipboard::Picture() const {
   AppendNumber(svg, width);
   svg += ' ';
   AppendNumber(svg, height);
-  svg += "\">\n<g fill=\"none\" stroke-linecap=\"round\">\n";
+  // Coordinates name pixels: their centres lie half a unit in, so a thin line covers its pixels.
+  svg += "\">\n<g fill=\"none\" stroke-linecap=\"round\" transform=\"translate(0.5 0.5)\">\n";
   svg += svg_;
   if (pathOpen_) svg += "\"/>\n";
   svg += "</g>\n</svg>\n";
