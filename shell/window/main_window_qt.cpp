@@ -63,6 +63,8 @@
 #include "shell/window/main_menu_qt.h"
 #include "shell/window/main_window_qt.h"
 
+#include "shell/dialogs/gdi_test_form_qt.h"
+
 #include "shell/ports/building.h"
 #include "shell/ports/catalogue.h"
 
@@ -480,6 +482,10 @@ void TDlgKavrel32Main::CreateMenus() {
   test->menuAction()->setVisible(false);
   classViewer_ = test->addAction("ClassViewer");
   QObject::connect(classViewer_, &QAction::triggered, [] { ShowObjectBrowser(); });
+  // The graphics driver's second device, the drawing repainted into it.
+  QAction* testGdi = test->addAction("TestGdi");
+  testGdi->setObjectName("TestGdi");
+  QObject::connect(testGdi, &QAction::triggered, this, [this] { (new TOKBottomDlg(this))->show(); });
   // The component browsers, by their tags; each runs once the menu has closed.
   const char* const browsers[] = {"Okna", "Dveře", "Ostění pro okna", "Ostění pro dveře", "Stěny"};
   for (int tag = 1; tag <= 5; ++tag) {
