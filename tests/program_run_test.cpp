@@ -685,6 +685,30 @@ TEST_F(ProgramRun, TheImageSlotsOfADrawingAreShownAndKeptWithIt) {
   EXPECT_EQ(drawing.check, kCheckSound);
 }
 
+// A line drawn, copied to the clipboard by mode 3010 (everything selected with F8, the criteria
+// confirmed, the mode left with Shift+F10), and pasted back by mode 3021: the picture the copy offered comes back as the
+// first free image slot's bitmap, placed at the typed point and kept with the saved drawing.
+TEST_F(ProgramRun, ALineCopiedToTheClipboardPastesBackAsAnImageSlot) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + Work("copy.png"),
+                               "--keys= 0$0$ 100$0$^S0^S0^", "--keys=#3010^", "--keys=F8$", "--keys=S0^",
+                               "--keys=#3021^", "--keys= 200$0$", "--keys=^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::string picture;
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([&picture] {
+    TAttributeRecord r;
+    ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), "IMG1", r));
+    picture = r.str.Str();
+    ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), "IMG1-LL", r));
+    EXPECT_NEAR(r.Pnt.x, 200, 1e-3);
+  }));
+  EXPECT_NE(picture.find("CLPBRD01.BMP"), std::string::npos) << picture;
+  platform::TBmpImage bmp;
+  ASSERT_TRUE(platform::DecodeBmp(testing::ReadFileBytes(picture), bmp, true)) << picture;
+  EXPECT_EQ(bmp.bitsPerPixel, 24);
+  EXPECT_GT(bmp.width, 1);
+  EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
+}
+
 // The help command (6100, reached by its key code) opens the console on the root menu's page of the
 // help file the home holds (ZÁKLAD, as message 1849 names it); F2 turns to its second page, which
 // the grab before Esc holds, and Esc goes back to the root menu, whose keys then save and end.

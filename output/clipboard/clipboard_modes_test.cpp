@@ -10,6 +10,7 @@
 
 #include "annotation/fonts/windows_font_attributes.h"
 #include "commands2d/testing/selection_stand_in.h"
+#include "engine/selection/selection_modes.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_angles.h"
 #include "database/drawing/drawing_state.h"
@@ -222,6 +223,43 @@ TEST(PastedPictureFileName, TakesTheNextFreeNameBesideAnExistingFile) {
   folder.Write("CLPBRD03.BMP", "x");
   folder.Write("CLPBRD03_1.BMP", "x");
   EXPECT_EQ(PastedPictureFileName(folder.Dir() + "\\", 3), folder.Path("CLPBRD03_2.BMP"));
+}
+
+}  // namespace clipboard_modes_test
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+namespace clipboard_modes_test {
+
+// Through the program's own selection: F8 takes everything, the criteria are confirmed as they
+// stand, and Shift+F10 leaves.
+TEST(ClipboardCopyMode, TheProgramsSelectionTakesEverythingWithF8) {
+  testing::TDisplayHarness h;
+  RegisterSelectionModes();
+  RegisterClipboardModes();
+  platform::THeadlessClipboard clipboard;
+  platform::TClipboard* before = platform::InstallClipboard(&clipboard);
+  ZoomTable().SetOrigin(0, 0);
+  ZoomTable().SetCurrentFactor(1);
+  UpdateViewWindow();
+  TEntityRecord r;
+  r.type = TEntityType::line;
+  r.pt1 = {0, 0, 0};
+  r.pt2 = {100, 0, 0};
+  ASSERT_TRUE(AddEntity(r, CurrentEntityStyle(), h.layers[0]));
+  h.Key(FunctionKeyCode(8));
+  h.Run(kClipboardCopyMode);
+  EXPECT_EQ(clipboard.writes, 0);
+  h.Key(testing::kEnterKey);
+  h.Run();
+  EXPECT_EQ(clipboard.writes, 1);
+  EXPECT_EQ(clipboard.picture.width, 102);
+  h.Key(kBackKey);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  platform::InstallClipboard(before);
 }
 
 }  // namespace clipboard_modes_test

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "output/clipboard/kv_clipboard.h"
+#include "output/testing/three_clipboard_lines.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {
@@ -22,14 +22,7 @@ std::string SourceFile(const std::string& relative) {
 
 TEST(ClipboardSvg, RsvgRendersTheThreeLinesAsTheGoldenImage) {
   if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0) GTEST_SKIP() << "rsvg-convert is missing";
-  TKvClipboard c;
-  c.AddExtents(0, 0, 1000, 0);
-  c.AddExtents(0, 10, 1000, 500);
-  c.AddExtents(0, 600, 100000, 600);
-  c.BeginClipboardMetafile();
-  c.ClipboardLine(0, 20, 1000, 20, 255, 255, 255, 1);
-  c.ClipboardLine(0, 100, 1000, 500, 255, 0, 0, 3);
-  c.ClipboardLine(0, 600, 100000, 600, 0, 0, 255, 3);
+  const TKvClipboard c = testing::ThreeClipboardLines();
   ASSERT_EQ(c.divisor, 4);
   testing::TTempFolder folder;
   std::ofstream(folder.Path("copy.svg"), std::ios::binary) << c.Picture().svg;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "output/testing/three_clipboard_lines.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {
@@ -25,19 +26,6 @@ std::string ReadAll(const std::string& name) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
-}
-
-// White, red, and a line 100,000 device units long: the divisor becomes 4.
-TKvClipboard ThreeLines() {
-  TKvClipboard c;
-  c.AddExtents(0, 0, 1000, 0);
-  c.AddExtents(0, 10, 1000, 500);
-  c.AddExtents(0, 600, 100000, 600);
-  c.BeginClipboardMetafile();
-  c.ClipboardLine(0, 0, 1000, 0, 255, 255, 255, 1);
-  c.ClipboardLine(0, 10, 1000, 500, 255, 0, 0, 1);
-  c.ClipboardLine(0, 600, 100000, 600, 0, 0, 255, 3);
-  return c;
 }
 
 TEST(KvClipboard, ExtentsStartEmptyAndTheDivisorKeepsCoordinatesIn16Bits) {
@@ -70,16 +58,16 @@ TEST(KvClipboard, ExtentsStartEmptyAndTheDivisorKeepsCoordinatesIn16Bits) {
 }
 
 TEST(KvClipboard, WhiteArrivesBlackAndOtherColoursStay) {
-  const platform::TClipboardPicture p = ThreeLines().Picture();
+  const platform::TClipboardPicture p = testing::ThreeClipboardLines().Picture();
   EXPECT_EQ(p.width, 25001);
-  EXPECT_NE(p.svg.find("stroke=\"#000000\" stroke-width=\"1\" d=\"M0 0L250 0"), std::string::npos) << p.svg;
+  EXPECT_NE(p.svg.find("stroke=\"#000000\" stroke-width=\"1\" d=\"M0 5L250 5"), std::string::npos) << p.svg;
   EXPECT_NE(p.svg.find("stroke=\"#ff0000\""), std::string::npos);
   EXPECT_NE(p.svg.find("stroke=\"#0000ff\" stroke-width=\"3\" d=\"M0 150L25000 150"), std::string::npos);
   EXPECT_EQ(p.svg.find("#ffffff"), std::string::npos);
 }
 
 TEST(KvClipboard, TheMetafileEqualsItsGoldenFileAndLibwmfReadsIt) {
-  const platform::TClipboardPicture p = ThreeLines().Picture();
+  const platform::TClipboardPicture p = testing::ThreeClipboardLines().Picture();
   const std::string golden = SourceFile("output/testdata/clipboard_three_lines.wmf");
   if (std::getenv("KV_WRITE_GOLDEN")) std::ofstream(golden, std::ios::binary) << p.wmf;
   EXPECT_EQ(p.wmf, ReadAll(golden));
