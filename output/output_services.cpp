@@ -30,6 +30,7 @@
 #include "foundation/core/system_variables.h"
 #include "output/plot/plot_job_modes.h"
 #include "output/timed_shading_mode.h"
+#include "output/clipboard/clipboard_modes.h"
 #include "engine/ports/root_menu.h"
 
 namespace kv {
@@ -136,6 +137,7 @@ void RegisterOutputModes() {
   RegisterPlotFrameMode();
   RegisterTimedShadingMode();
   RegisterScreenPictureModes();
+  RegisterClipboardModes();
 }
 
 }  // namespace kv

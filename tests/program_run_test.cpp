@@ -686,6 +686,21 @@ TEST_F(ProgramRun, TheImageSlotsOfADrawingAreShownAndKeptWithIt) {
   EXPECT_EQ(drawing.check, kCheckSound);
 }
 
+// The clipboard's two modes reached by their key codes in the started program: the copy (3010)
+// waits for its selection and leaves with Shift+F10; the paste (3021) with nothing on the clipboard
+// says so and leaves; no image slot is taken and the saved drawing is sound.
+TEST_F(ProgramRun, TheClipboardModesAreReachedAndLeftCleanly) {
+  const TRun copy = RunProgram({"plan.vx6", "--unattended", "--keys=#3010^", "--keys=S0^", "--keys=S9^F5"});
+  ASSERT_EQ(copy.code, 0) << copy.err;
+  const TRun paste = RunProgram({"plan.vx6", "--unattended", "--keys=#3021^", "--keys=S0^S9^F5"});
+  ASSERT_EQ(paste.code, 0) << paste.err;
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([] {
+    TAttributeRecord r;
+    EXPECT_FALSE(FindAttribute(DrawingSettings().AttributeHead(), "IMG1", r));
+  }));
+  EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
+}
+
 // The help command (6100, reached by its key code) opens the console on the root menu's page of the
 // help file the home holds (ZÁKLAD, as message 1849 names it); F2 turns to its second page, which
 // the grab before Esc holds, and Esc goes back to the root menu, whose keys then save and end.
