@@ -9,16 +9,14 @@
 #include <string>
 
 #include "output/testing/three_clipboard_lines.h"
+#include "platform/testing/source_dir.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {
 namespace {
 namespace clipboard_svg_qt_test {
 
-std::string SourceFile(const std::string& relative) {
-  const char* root = std::getenv("KV_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/" + relative;
-}
+std::string SourceFile(const std::string& relative) { return testing::SourceDir() + "/" + relative; }
 
 TEST(ClipboardSvg, RsvgRendersTheThreeLinesAsTheGoldenImage) {
   if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0) GTEST_SKIP() << "rsvg-convert is missing";

@@ -10,16 +10,14 @@
 #include <string>
 
 #include "output/testing/three_clipboard_lines.h"
+#include "platform/testing/source_dir.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv {
 namespace {
 namespace kv_clipboard_test {
 
-std::string SourceFile(const std::string& relative) {
-  const char* root = std::getenv("KV_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/" + relative;
-}
+std::string SourceFile(const std::string& relative) { return testing::SourceDir() + "/" + relative; }
 
 std::string ReadAll(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
