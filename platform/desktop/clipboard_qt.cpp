@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/pictures/svg_on_white_qt.h"
 #include "platform/text/codepages.h"
 #include "platform/text/qt_text.h"
 
@@ -25,11 +26,7 @@ QImage RenderedPicture(const TClipboardPicture& picture) {
   const double scale = longest > kClipboardPngSideMax ? kClipboardPngSideMax / longest : 1.0;
   const int w = std::max(1, static_cast<int>(picture.width * scale));
   const int h = std::max(1, static_cast<int>(picture.height * scale));
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  renderer.render(&painter);
-  return image;
+  return SvgOnWhite(renderer, QSize(w, h));
 }
 
 bool ToBitmap(const QImage& source, TBmpImage& image) {

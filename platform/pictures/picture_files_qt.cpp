@@ -1,7 +1,6 @@
 #include <QtCore/QByteArray>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
-#include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
 #include <emf2svg.h>
 #include <libwmf/api.h>
@@ -11,11 +10,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <system_error>
 
+#include "platform/files/ini_file.h"
 #include "platform/pictures/picture_files.h"
-#include "platform/text/qt_text.h"
+#include "platform/pictures/svg_on_white_qt.h"
 
 namespace kv::platform {
 namespace {
@@ -25,15 +26,10 @@ namespace {
 // theirs. No metafile larger than this is read.
 constexpr std::size_t kMetafileMaxBytes = 64u * 1024 * 1024;
 
-bool ReadWholeFile(const std::string& fileName, std::string& bytes) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || std::size_t(size) > kMetafileMaxBytes) return false;
-  in.seekg(0);
-  bytes.resize(std::size_t(size));
-  return bool(in.read(bytes.data(), size));
+bool ReadMetafileBytes(const std::string& fileName, std::string& bytes) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+  return !error && size <= kMetafileMaxBytes && ReadWholeFile(fileName, bytes);
 }
 
 // The Windows metafile as an SVG document; empty when libwmf refuses it.
@@ -166,7 +162,7 @@ bool ReadMetafile(const std::string& fileName, std::string_view extension, TPict
     error = "Obrázek " + fileName + (head.empty() ? " nelze číst." : " není metasoubor.");
     return false;
   }
-  if (!ReadWholeFile(fileName, bytes)) {
+  if (!ReadMetafileBytes(fileName, bytes)) {
     error = "Obrázek " + fileName + " nelze číst nebo je příliš velký.";
     return false;
   }
@@ -181,14 +177,7 @@ bool ReadMetafile(const std::string& fileName, std::string_view extension, TPict
     error = "Obrázek " + fileName + " je příliš velký.";
     return false;
   }
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    renderer.render(&painter);
-  }
-  CopyToPicture(image, picture);
-  picture.monochrome = false;
+  CopyToPicture(SvgOnWhite(renderer, size), picture);
   return true;
 }
 
