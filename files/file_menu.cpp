@@ -65,8 +65,8 @@ constexpr TFileMenuKey kFileMenuKeys[] = {
     {3, Msg(3629), kMenuStepFileManager, kFileManagerMode},
     {4, Msg(3627), kMenuStepDxfIn, 0},
     {5, Msg(3628), kMenuStepDxfOut, kDxfExportMode},  // its dialog only names the file for it
-    {7, Msg(3998), kMenuStep3DExchange, kFileMenu3DExchangeMode},
-    {8, Msg(3997), kMenuStepWindowDoor, kWindowDoorMode},
+    {7, Msg(3998), kMenuStep3DExchange, kRasterImageMenuMode},
+    {8, Msg(3997), kMenuStepWindowDoor, kScreenPictureMode},
     {10, Msg(4075), kMenuStepCatalogue, kFileMenuCatalogueMode},
     {12, Msg(6604), kMenuStepHliImport, kHliImportMode},
     {13, Msg(6616), kMenuStepHliExport, kHliExportMode},
@@ -197,7 +197,7 @@ std::int16_t CarryOutFileMenuStep(TFileMenuState& s) {
       RequestMode395(kFileMenuWindowDoorParameter, s.windowDoor, result);
       return result;
     case kMenuStep3DExchange:
-      return CallPlain(kFileMenu3DExchangeMode);
+      return CallPlain(kRasterImageMenuMode);
     case kMenuStepCatalogue:
       return CallPlain(kFileMenuCatalogueMode);
     case kMenuStepFileManager:
@@ -309,7 +309,7 @@ std::int16_t StepEndDrawing(TEndDrawingState& s) {
 TDxfDialogHooks& DxfDialogHooks() { return Ctx().State<TDxfDialogHooks>(); }
 
 void RequestMode395(std::int16_t parameter, TMode395Request& block, std::int16_t& result) {
-  AimModeRequest(block, kWindowDoorMode, result).parameter = parameter;
+  AimModeRequest(block, kScreenPictureMode, result).parameter = parameter;
 }
 
 bool RegisterFileMenuModes() {

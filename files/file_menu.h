@@ -14,9 +14,10 @@ namespace kv {
 inline constexpr std::int16_t kFileMenuMode = 568;
 inline constexpr std::int16_t kEndDrawingMode = 575;
 // The modes the file menu leads to, each built with its own subsystem.
-inline constexpr std::int16_t kWindowDoorMode = 395;
+// The screen picture output; its parameter is passed along and not read.
+inline constexpr std::int16_t kScreenPictureMode = 395;
 inline constexpr std::int16_t kFileMenuWindowDoorParameter = 21;
-inline constexpr std::int16_t kFileMenu3DExchangeMode = 1082;
+inline constexpr std::int16_t kRasterImageMenuMode = 1082;
 inline constexpr std::int16_t kFileMenuCatalogueMode = 591;
 inline constexpr std::int16_t kHliImportMode = 3011;
 inline constexpr std::int16_t kHliExportMode = 3012;
@@ -25,7 +26,7 @@ inline constexpr std::int16_t kDxfExportMode = 3020;
 // The string-table text of the write-protection box ("%s" the file name).
 inline constexpr int kWriteProtectedText = 1009;
 
-// The block mode 395 receives: a parameter that selects what it does.
+// The block mode 395 receives: a parameter its callers pass (the mode does without it).
 struct TMode395Request {
   std::int16_t parameter = 0;
 };

@@ -59,7 +59,7 @@ class TFileMenuHarness : public TEngineHarness {
   TFileMenuHarness() {
     Called() = {};
     registered = RegisterFileMenuModes();
-    for (std::int16_t mode : {kFileManagerMode, kWindowDoorMode, kFileMenu3DExchangeMode, kFileMenuCatalogueMode, kHliImportMode,
+    for (std::int16_t mode : {kFileManagerMode, kScreenPictureMode, kRasterImageMenuMode, kFileMenuCatalogueMode, kHliImportMode,
                               kHliExportMode, kDxfExportMode})
       RegisterCalledMode(mode);
   }
@@ -90,8 +90,8 @@ TEST(FileMenu, EachKeyCallsItsModeAndTheMenuComesBack) {
     std::int16_t mode;  // 0: none is called
   };
   const TCase cases[] = {
-      {"F3", F(3), kFileManagerMode},         {"F7", F(7), kFileMenu3DExchangeMode},
-      {"F8", F(8), kWindowDoorMode},
+      {"F3", F(3), kFileManagerMode},         {"F7", F(7), kRasterImageMenuMode},
+      {"F8", F(8), kScreenPictureMode},
       {"F10", F(10), kFileMenuCatalogueMode}, {"Shift+F2", ShiftF(2), kHliImportMode},
       {"Shift+F3", ShiftF(3), kHliExportMode}, {"F5 exports", F(5), kDxfExportMode},
       {"F4 without a chosen file", F(4), 0},   {"a key of no item", F(9), 0},
@@ -113,7 +113,7 @@ TEST(FileMenu, EachKeyCallsItsModeAndTheMenuComesBack) {
       continue;
     }
     ASSERT_EQ(Called().modes, std::vector<std::int16_t>{c.mode});
-    if (c.mode == kWindowDoorMode) {
+    if (c.mode == kScreenPictureMode) {
       EXPECT_EQ(static_cast<TMode395Request*>(Called().blocks[0])->parameter, kFileMenuWindowDoorParameter);
     } else if (c.mode == kDxfExportMode) {
       const auto* block = static_cast<TDxfExportRequest*>(Called().blocks[0]);

@@ -12,6 +12,7 @@
 #include "platform/devices/print_library.h"
 #include "symbols/ports/output.h"
 #include "output/hardcopy/hardcopy_key.h"
+#include "output/hardcopy/screen_picture_mode.h"
 #include "output/pens/colour_pen_mode.h"
 #include "output/pens/pen_menu_mode.h"
 #include "output/plot/plot_paper_modes.h"
@@ -29,6 +30,7 @@
 #include "foundation/core/system_variables.h"
 #include "output/plot/plot_job_modes.h"
 #include "output/timed_shading_mode.h"
+#include "output/clipboard/clipboard_modes.h"
 #include "engine/ports/root_menu.h"
 
 namespace kv {
@@ -134,6 +136,8 @@ void RegisterOutputModes() {
   RegisterPlotRunMode();
   RegisterPlotFrameMode();
   RegisterTimedShadingMode();
+  RegisterScreenPictureModes();
+  RegisterClipboardModes();
 }
 
 }  // namespace kv

@@ -6,6 +6,8 @@
 #include "engine/ports/render.h"
 #include "files/drawing_preview.h"
 #include "files/open_drawing.h"
+#include "render/images/collage_mode.h"
+#include "render/images/image_menu.h"
 #include "render/images/image_settings.h"
 #include "render/images/image_slots.h"
 #include "render/images/pof_file.h"
@@ -90,6 +92,8 @@ void RegisterRenderModes() {
   RegisterPerspectiveModes();
   RegisterViewEchoes();
   RegisterHiddenLineModes();
+  RegisterImageMenuMode();
+  RegisterCollageMode();
 }
 
 }  // namespace kv

@@ -15,6 +15,7 @@
 #include "catalogue/ports/port_list.h"
 #include "commands2d/ports/port_list.h"
 #include "output/ports/port_list.h"
+#include "render/ports/port_list.h"
 #include "symbols/ports/port_list.h"
 #include "walls/ports/port_list.h"
 #include "database/testing/fake_ports.h"
@@ -40,6 +41,7 @@ TPortList AllPorts() {
   ListCataloguePorts(list);
   ListSymbolsPorts(list);
   ListOutputPorts(list);
+  ListRenderPorts(list);
   ListAnnotationFolderPorts(list);
   ListWallPorts(list);
   return list;
@@ -203,6 +205,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TPenFileNamePort", "symbols", "output", true},
       {"TTableNavigatorPort", "output", "catalogue", true},
       {"TOfficePlotPort", "output", "links", true},
+      {"TImageOfficeLinkPort", "render", "links", true},
       {"TTableLookupPort", "annotation", "catalogue", true},
       {"TTableChooserPort", "walls", "catalogue", true},
       {"TElementCataloguePort", "walls", "catalogue", true},

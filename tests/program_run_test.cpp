@@ -686,6 +686,21 @@ TEST_F(ProgramRun, TheImageSlotsOfADrawingAreShownAndKeptWithIt) {
   EXPECT_EQ(drawing.check, kCheckSound);
 }
 
+// The clipboard's two modes reached by their key codes in the started program: the copy (3010)
+// waits for its selection and leaves with Shift+F10; the paste (3021) with nothing on the clipboard
+// says so and leaves; no image slot is taken and the saved drawing is sound.
+TEST_F(ProgramRun, TheClipboardModesAreReachedAndLeftCleanly) {
+  const TRun copy = RunProgram({"plan.vx6", "--unattended", "--keys=#3010^", "--keys=S0^", "--keys=S9^F5"});
+  ASSERT_EQ(copy.code, 0) << copy.err;
+  const TRun paste = RunProgram({"plan.vx6", "--unattended", "--keys=#3021^", "--keys=S0^S9^F5"});
+  ASSERT_EQ(paste.code, 0) << paste.err;
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([] {
+    TAttributeRecord r;
+    EXPECT_FALSE(FindAttribute(DrawingSettings().AttributeHead(), "IMG1", r));
+  }));
+  EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
+}
+
 // The help command (6100, reached by its key code) opens the console on the root menu's page of the
 // help file the home holds (ZÁKLAD, as message 1849 names it); F2 turns to its second page, which
 // the grab before Esc holds, and Esc goes back to the root menu, whose keys then save and end.
@@ -1774,6 +1789,52 @@ TEST_F(ProgramRun, DrawsASkewBoxASlabAndATruncatedConeThroughThe3DMenus) {
   EXPECT_EQ(ViewState().PlaneKind(), 2);
 }
 
+// The 3D stretch and the vertex editor through the 3D menu on a slab 4 m square from (2, 0) m, 3 m
+// thick, zoomed to the drawing's extents first (root page 2, Shift+F8, F1) so that picks see it. The
+// 3D menu (Shift+F8 of the root), the stretch (F5): a vector of 1 m along x by two typed points, the
+// window kind (F3) and a window around the slab's corner at (2, 0) m; Shift+F10 twice leaves it. The
+// shapes page (Shift+F10), the slab sub-menu (F4), the vertex editor (F6) and its insert (F1): the
+// edge at x = 6 m picked at (6, 0.5) m and a new vertex 1 m beyond it. Back to the
+// root and saved: the slab's corner moved with its top point, five vertices, the store sound. Then
+// the isometric view is shown.
+TEST_F(ProgramRun, StretchesASlabsCornerAndInsertsAVertexThroughThe3DMenus) {
+  const float m = static_cast<float>(1000 / 0.79375);
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([m] {
+    TEntityRecord slab;
+    InitEntityRecord(slab, TEntityType::slab3d);
+    const TVec3 corners[] = {{2 * m, 0, 0}, {6 * m, 0, 0}, {6 * m, 4 * m, 0}, {2 * m, 4 * m, 0}};
+    slab.npnts = 4;
+    for (int i = 0; i < 4; ++i) {
+      slab.poly[i] = corners[i];
+      slab.isln[i] = true;
+    }
+    slab.slab = 1;
+    slab.thick = MakeVec(2 * m, 0, 3 * m);
+    ASSERT_TRUE(AddEntity(slab, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+  }));
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S0^S8^F1^S0^S8^F5^ 0$0$ 1$0$^F3^ 0.707107$315$ 1.414214$45$^S0^S0"
+                               "^S0^F4^F6^F1^ 3.5$0$ 1$0$^S0^S0^S0^S0^S8^S0^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  const TEntityRecord& slab = drawing.entities[0];
+  ASSERT_EQ(slab.npnts, 5) << run.err;
+  EXPECT_NEAR(slab.poly[0].x / m, 3, 1e-3);
+  EXPECT_NEAR(slab.poly[0].y / m, 0, 1e-3);
+  EXPECT_NEAR(slab.thick.x / m, 3, 1e-3);
+  EXPECT_NEAR(slab.thick.z / m, 3, 1e-3);
+  EXPECT_NEAR(slab.poly[2].x / m, 7, 1e-3);
+  EXPECT_NEAR(slab.poly[2].y / m, 0.5, 1e-3);
+  const TRun shown = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("stretched_slab_iso.png"),
+                                 "--keys=S8^S9^F6^S0^S8^S0^#31^", "--keys=S9^F5"});
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  EXPECT_TRUE(std::filesystem::exists(ShotFile("stretched_slab_iso.png")));
+}
+
 // The round solids through the 3D menu's shapes page: an upright cylinder (F7) 3 m high (Shift+F4)
 // on a circle chosen in the arc input (F5) by a typed centre and a point 5 m off it; a torus (Shift+F2) whose tube's
 // radius is typed as 1 m (F9) on a circle of 5 m; a surface of revolution (Shift+F6) from a
@@ -1798,6 +1859,30 @@ TEST_F(ProgramRun, DrawsACylinderATorusAndASurfaceOfRevolutionThroughThe3DMenu) 
     EXPECT_NEAR(drawing.entities[1].rad1 / kMetre, 5, 1e-3);
     EXPECT_NEAR(drawing.entities[1].rad2 / kMetre, 1, 1e-3);
   }
+}
+
+// The 3D menu's explode and change of 3D properties: an upright cylinder 3 m high on a circle of
+// 5 m typed round the origin (shapes page, F7); back on the main page the explode (F9) switched to
+// faces (F9) takes the cylinder picked at a typed point on its foot; the change (F8) with the colour
+// switched on (F10) as colour 3 takes a window (the selection's F3) typed round the faces. Saved
+// and reopened: no cylinder, its faces in colour 3, and a sound drawing.
+TEST_F(ProgramRun, ExplodesACylinderIntoFacesAndColoursThemThroughThe3DMenu) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S8^S0^F7^S4^3$^F5^ 0$0$ 5$0$^S0^S0^F9^F9^ 0$0$^S0"
+                               "^F8^F0^F3^F3^ 10$45$^ 28.2843$225$^S0^S8^S0^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  int faces = 0;
+  for (const TEntityRecord& e : drawing.entities) {
+    EXPECT_NE(e.type, TEntityType::cylin3d);
+    if (e.type != TEntityType::polygon) continue;
+    ++faces;
+    EXPECT_EQ(e.color, 3);
+  }
+  EXPECT_GE(faces, 24);
 }
 
 // The shapes page of the 3D menu: a chain of two 3D lines (F1, the chain switched on with F8), then
@@ -4041,7 +4126,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort",
                            "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort", "TSymbolFilesPort",
                            "TCataloguePort", "TUrlDownloadPort", "TDownloadPort", "TOfficeLinkPort",
-                           "TOfficeHistoryPort", "TOfficePlotPort", "THardCopyPort", "TTextConsolePort",
+                           "TOfficeHistoryPort", "TOfficePlotPort", "TImageOfficeLinkPort", "THardCopyPort", "TTextConsolePort",
                            "TShellPort", "TXrefDisplayPort", "TReferenceReloadPort", "TXrefMenuPort",
                            "THelpViewerPort", "TFillPort", "TLineTypePort", "TZoneTableEditorPort",
                            "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort",
@@ -5470,6 +5555,74 @@ TEST_F(ProgramRun, The3DPointAndTheIntersectionPointAreSaved) {
     EXPECT_NEAR(points[i].y, want[i].y, 0.01 * u) << i;
     EXPECT_NEAR(points[i].z, want[i].z, 0.01 * u) << i;
   }
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// ---- Raster pictures ----------------------------------------------------------------------------
+
+// The raster image menu from the file menu (root page 2, Shift+F6, F7): slot 1 (F2) gets a 40 x 20
+// picture typed ahead of its dialog, placed at the origin; F10 picks it at its lower-left corner and
+// moves it 5 cm right and up (typed points run from the last one, by length and angle); Shift+F2's
+// scaling object (F1) drags the lower-left grip 2.5 cm to the left, the proportions kept. Back out
+// and end with saving: the reopened drawing's IMG1 family holds both corners and passes the
+// integrity check. --grab keeps the window with the picture moved and scaled.
+TEST_F(ProgramRun, APictureIsPlacedMovedAndScaledFromTheRasterImageMenu) {
+  const std::string picture = Work("picture.bmp");
+  platform::TBmpImage bmp;
+  bmp.width = 40;
+  bmp.height = 20;
+  bmp.bitsPerPixel = 8;
+  bmp.palette = {{255, 255, 255}, {200, 0, 0}, {0, 0, 200}};
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) bmp.pixels.push_back(static_cast<std::uint8_t>(x < 2 || y < 2 ? 2 : 1));
+  ASSERT_TRUE(platform::WriteBmpFile(picture, bmp));
+  const std::string shot = ShotFile("raster_picture.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=S0^S6^F7^F2^" + picture + "$^ 0$0$^F0^ 0$0$^ 0.0707107$45$^",
+                               "--keys=S2^F1^ 0$0$^ 0$0$^ 0.025$180$^", "--keys=S0^S0^S0^", "--keys=S0^S0^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(shot));
+  testing::TStoreFixture stores(kDefaultCachePages, false);
+  Hooks().messageText = nullptr;
+  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+  const testing::TReopenedDrawing drawing = testing::ReopenDrawingFile(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::map<std::string, TAttributeRecord> img;
+  for (const TAttributeRecord& a : drawing.drawingAttributes) img[a.name.Str()] = a;
+  ASSERT_TRUE(img.count("IMG1") && img.count("IMG1-LL") && img.count("IMG1-UR") && img.count("IMG1-FL"));
+  EXPECT_EQ(img["IMG1"].str.Str(), picture);
+  constexpr double kMetre = 1000 / 0.79375;
+  const TVec3 low = img["IMG1-LL"].Pnt, high = img["IMG1-UR"].Pnt;
+  // The move put the lower-left corner at (5, 5) cm; the drag took its x to 2.5 cm and its y along.
+  EXPECT_NEAR(low.x, 0.025 * kMetre, 0.1);
+  EXPECT_GT(high.x, 0.05 * kMetre);
+  EXPECT_GT(high.y, 0.05 * kMetre);
+  EXPECT_LT(low.y, 0.05 * kMetre);
+  const double placed = (high.y - 0.05 * kMetre) / (high.x - 0.05 * kMetre);
+  EXPECT_NEAR((high.y - low.y) / (high.x - low.x), placed, 1e-3);
+}
+
+// The file menu's F8, the screen picture output: F3 the box at a point, Shift+F3 writes it as a
+// 100 x 100 pixel bitmap named after the drawing.
+TEST_F(ProgramRun, TheFileMenuWritesTheDrawingsScreenPicture) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S0^S6^F8^F3^S3^ 0.2$80$^S0^S0^S9^F5"}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::vector<fs::path> written;
+  for (const auto& entry : fs::recursive_directory_iterator(temp_.Path("")))
+    if (entry.path().filename().string().find(".BMP") != std::string::npos) written.push_back(entry.path());
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].stem().string().substr(0, 4), "plan");
+  platform::TBmpImage image;
+  ASSERT_TRUE(platform::DecodeBmp(testing::ReadFileBytes(written[0].string()), image));
+  EXPECT_EQ(image.width, 100);
+  EXPECT_EQ(image.height, 100);
 }
 
 }  // namespace

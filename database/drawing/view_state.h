@@ -68,6 +68,8 @@ inline constexpr int kBoxShape = 522;           // i16 0..1, 0 a rectangular, 1 
 inline constexpr int kHoleSubcommand = 424;     // i16 0..2, what the hole editing of slabs does: make, delete, release
 // The round solids' and the surface of revolution's working parameters.
 inline constexpr int kCurveDivision2 = 6;       // i16 3..36, segments around a torus's tube, between a dome's latitudes
+inline constexpr int kContourStiffness = 54;    // f32, the stiffness of new contours
+inline constexpr int kExplodeKind = 154;        // i16 1..2, the 3D explode makes 3D lines (1) or faces (2)
 inline constexpr int kLyingCylRadius = 58;      // f32
 inline constexpr int kLyingCylStartAngle = 62;  // f32, radians
 inline constexpr int kLyingCylEndAngle = 66;    // f32, radians
@@ -98,7 +100,6 @@ inline constexpr int kLine3DHeightMode = 534;     // i16 0..5, the heights of a 
 // validated parameter 418, which nothing else claims.
 inline constexpr int kSurfaceNetShown = 13;       // byte, surfaces are drawn with their control net
 inline constexpr int kSurfacePointsShown = 14;    // byte, surfaces are drawn with their control points
-inline constexpr int kContourStiffness = 54;      // f32
 inline constexpr int kHeightStep = 72;            // f32, what F9 and F10 add to or take from the working height
 inline constexpr int kSurfaceDivisionS = 112;     // i16 3..36
 inline constexpr int kSurfaceDivisionT = 114;     // i16 3..36
@@ -109,7 +110,7 @@ inline constexpr int kContourDivision = 432;      // i16 3..36
 // The line and plane inputs' methods and the 3D point's height. No stored layout names them: they
 // are the validated parameters 421, 422 and 460 (i16 0..2), which nothing else claims.
 inline constexpr int kEdgeInputMethod = 390;      // i16 0..2: two points, a drawn edge, a 3D line
-inline constexpr int kPlaneInputMethod = 392;     // i16 0..2: three points, a polygon, a slab
+inline constexpr int kPlaneInputMethod = 566;     // i16 0..2 (checked 0..3): three points, a polygon, a slab
 inline constexpr int kPointHeightMode = 564;      // i16 0..2: base height, top height, the typed z
 // The 3D transforms' working parameters. The copy switches at 395, 434 and 521 are the 2D move's,
 // rotate's and enlarge's too, as the validation has them.
@@ -123,6 +124,9 @@ inline constexpr int kEnlargeCopies = 521;      // byte
 // No stored layout names these bytes: x and y of the two points of the last 3D mirror line, in
 // view coordinates.
 inline constexpr int kMirrorLine = 260;         // 4 x f32
+// No stored layout names validated parameter 422 either: the 3D stretch's fence kind, 0 a pick
+// box, 1 a window, 2 a polygon fence.
+inline constexpr int kStretchFenceKind = 392;   // i16 0..2
 // No stored layout names these bytes either: the view globe of the 3D view menu (its centre and
 // radius as fractions of the visible drawing area's width and height) and the tilt that globe
 // clicks give the perspective.
@@ -262,6 +266,10 @@ struct TViewState : TByteImage<kViewStateSize> {
   // The round solids and the surface of revolution.
   std::int16_t CurveDivision2() const { return Short(view_at::kCurveDivision2); }
   void SetCurveDivision2(std::int16_t count) { SetShort(view_at::kCurveDivision2, count); }
+  float ContourStiffness() const { return Real(view_at::kContourStiffness); }
+  void SetContourStiffness(float stiffness) { SetReal(view_at::kContourStiffness, stiffness); }
+  std::int16_t ExplodeKind() const { return Short(view_at::kExplodeKind); }
+  void SetExplodeKind(std::int16_t kind) { SetShort(view_at::kExplodeKind, kind); }
   float LyingCylRadius() const { return Real(view_at::kLyingCylRadius); }
   void SetLyingCylRadius(float r) { SetReal(view_at::kLyingCylRadius, r); }
   float LyingCylStartAngle() const { return Real(view_at::kLyingCylStartAngle); }
@@ -311,8 +319,6 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetPointHeightMode(std::int16_t mode) { SetShort(view_at::kPointHeightMode, mode); }
   std::int16_t ContourDivision() const { return Short(view_at::kContourDivision); }
   void SetContourDivision(std::int16_t n) { SetShort(view_at::kContourDivision, n); }
-  float ContourStiffness() const { return Real(view_at::kContourStiffness); }
-  void SetContourStiffness(float k) { SetReal(view_at::kContourStiffness, k); }
   bool ContourAtHeight() const { return Flag(view_at::kContourAtHeight); }
   void SetContourAtHeight(bool on) { SetFlag(view_at::kContourAtHeight, on); }
   std::int16_t RotateAxis() const { return Short(view_at::kRotateAxis); }
@@ -348,6 +354,8 @@ struct TViewState : TByteImage<kViewStateSize> {
   // x1, y1, x2, y2.
   float MirrorLine(int i) const { return Real(view_at::kMirrorLine + 4 * i); }
   void SetMirrorLine(int i, float v) { SetReal(view_at::kMirrorLine + 4 * i, v); }
+  std::int16_t StretchFenceKind() const { return Short(view_at::kStretchFenceKind); }
+  void SetStretchFenceKind(std::int16_t kind) { SetShort(view_at::kStretchFenceKind, kind); }
 };
 static_assert(sizeof(TViewState) == kViewStateSize, "the view state is its stored image");
 

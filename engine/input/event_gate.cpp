@@ -312,4 +312,6 @@ int TEventGate::CheckBreak() {
   return kBreakNone;
 }
 
+bool TakeEndKeyPressed() { return BreakPort().CheckBreak() == kBreakSkip; }
+
 }  // namespace kv

@@ -191,4 +191,9 @@ class TEventGate final : public platform::TEventSink, public TBreakPort {
   bool waiting_ = false;
 };
 
+// Whether the End key was pressed since the last look, the window messages processed meanwhile
+// (so repaints go on); other keys typed are queued for later. Readers of the screen that take a
+// long while stop at it.
+bool TakeEndKeyPressed();
+
 }  // namespace kv

@@ -18,6 +18,7 @@
 #include "foundation/text/short_string.h"
 #include "engine/ports/global_commands.h"
 #include "output/ports/links.h"
+#include "render/ports/links.h"
 #include "platform/files/files.h"
 #include "platform/files/program_folder.h"
 #include "platform/files/registry.h"
@@ -103,6 +104,18 @@ class TOfficePlotNotice final : public TOfficePlotPort {
   void Send_Info_PlotFile(std::uint8_t plotKind, std::string_view, std::string_view title) override {
     OfficeNoticePlot(plotKind, title);
   }
+  void NoticePictureFile(std::string_view fileName) override {
+    if (!OfficeLinkOn()) return;
+    QueueFileNotice(fileName);
+    FlushOfficeNotices();
+  }
+};
+
+// The raster image commands' placed pictures and the screen pictures written for the drawing.
+class TOfficeImageNotice final : public TImageOfficeLinkPort {
+ public:
+  bool OfficeLinkActive() override { return OfficeLinkOn(); }
+  void QueueFileNotice(std::string_view fileName) override { kv::QueueFileNotice(fileName); }
 };
 
 }  // namespace
@@ -328,6 +341,8 @@ void InstallOfficeLink() {
   InstallPort<TOfficeHistoryPort>(&history);
   static TOfficePlotNotice plot;
   InstallPort<TOfficePlotPort>(&plot);
+  static TOfficeImageNotice image;
+  InstallPort<TImageOfficeLinkPort>(&image);
   TOfficeFileHooks& hooks = OfficeFileHooks();
   hooks.officeProjectName = [] { return OfficeLinkOn() ? OfficeLinkState().OfficeProjectId : std::string(); };
   hooks.officeDrawingFolder = [] {

@@ -18,8 +18,12 @@
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
 #include "geometry/matrices.h"
+#include "model3d/commands/change_3d.h"
 #include "model3d/commands/command_frame.h"
+#include "model3d/commands/stretch_3d.h"
+#include "model3d/commands/explode_3d.h"
 #include "model3d/commands/transform_modes.h"
+#include "model3d/commands/vertex_editor.h"
 #include "model3d/commands/transform_run.h"
 
 namespace kv {
@@ -254,6 +258,10 @@ void RegisterTransform3DModes() {
   RegisterMoveCopy3DModes();
   RegisterRotateEnlarge3DModes();
   RegisterMirrorErase3DModes();
+  RegisterStretch3DMode();
+  RegisterVertexEditModes();
+  RegisterChange3DMode();
+  RegisterExplode3DMode();
 }
 
 }  // namespace kv

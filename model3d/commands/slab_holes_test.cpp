@@ -28,6 +28,7 @@
 #include "geometry/planes.h"
 #include "geometry/testing/pixel_size.h"
 #include "model3d/testing/primitive_fixture.h"
+#include "model3d/testing/slab_outline_vectoriser.h"
 
 namespace kv {
 namespace {
@@ -40,27 +41,7 @@ using testing::F;
 
 constexpr float kLift = 200;  // the owner's extrusion
 
-// The basic vectoriser of the database's tests draws polygons but not slabs, which the owner's pick
-// must see: a slab is drawn here by its outline.
-class SlabOutlineVectoriser final : public testing::TPortFake<TVectoriserPort> {
- public:
-  void InitDisplayContext(TDisplayContext& context, TDisplayContextKind kind) override {
-    context = TDisplayContext();
-    context.kind = kind;
-  }
-  void ProbeEntity(const TDisplayContext&, const TEntityRecord& record, const TProbePointSink& point) override {
-    BasicProbeEntity(record, point);
-  }
-  void VectoriseEntity(const TDisplayContext&, const TEntityRecord& record, const TSegmentSink& segment) override {
-    if (record.type != TEntityType::slab3d) return BasicVectoriseEntity(record, segment);
-    TMat4 identity;
-    SetIdentity(identity);
-    const int n = record.npnts;
-    for (int i = 0; i < n; ++i) segment(record.poly[i], record.poly[(i + 1) % n], identity);
-  }
-  void DrawEntityInContext(const TDisplayContext&, const TEntityRecord&) override {}
-  void DrawEntityUntransformed(const TEntityRecord&, int) override {}
-};
+using testing::SlabOutlineVectoriser;
 
 class SlabHolesTest : public testing::TPrimitiveFixture {
  protected:

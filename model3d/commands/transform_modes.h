@@ -17,7 +17,8 @@ inline constexpr std::int16_t kMirror3DMode = 1044;
 void RegisterMoveCopy3DModes();
 void RegisterRotateEnlarge3DModes();
 void RegisterMirrorErase3DModes();
-// All six.
+// All six, the 3D stretch (1045), the vertex editor (1052, with the empty 1051), the change of 3D
+// properties (1031) and the 3D explode (1032).
 void RegisterTransform3DModes();
 
 }  // namespace kv

@@ -83,6 +83,7 @@ class RecordingOfficePlot final : public testing::TPortFake<TOfficePlotPort> {
   void Send_Info_PlotFile(std::uint8_t kind, std::string_view drawing, std::string_view title) override {
     sent.push_back(std::to_string(kind) + "|" + std::string(drawing) + "|" + std::string(title));
   }
+  void NoticePictureFile(std::string_view) override {}
   std::vector<std::string> sent;
 };
 

@@ -17,6 +17,8 @@ class TOfficePlotPort {
   // plotKind: 1 the job went to a file, 0 to a printer; texts are OEM. The office project id is
   // the link's own.
   virtual void Send_Info_PlotFile(std::uint8_t plotKind, std::string_view drawingName, std::string_view title) = 0;
+  // A picture file written from the screen, filed with the project as a new file.
+  virtual void NoticePictureFile(std::string_view fileName) = 0;
 };
 template <>
 TOfficePlotPort& DefaultPort<TOfficePlotPort>();

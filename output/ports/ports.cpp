@@ -21,6 +21,7 @@ class TNoOfficePlot final : public TOfficePlotPort {
  public:
   bool OfficeLinkActive() override { return false; }
   void Send_Info_PlotFile(std::uint8_t, std::string_view, std::string_view) override {}
+  void NoticePictureFile(std::string_view) override {}
 };
 TNoOfficePlot noOfficePlot;
 

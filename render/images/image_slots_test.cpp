@@ -30,6 +30,7 @@
 #include "render/images/image_slots.h"
 #include "render/images/pof_file.h"
 #include "render/render_services.h"
+#include "render/testing/image_view.h"
 
 namespace kv {
 namespace {
@@ -58,17 +59,7 @@ class ImageSlotTest : public ::testing::Test {
       const auto found = texts.find(n);
       return found == texts.end() ? std::string() : found->second;
     };
-    DefaultViewState(ViewState());
-    DefaultZoomTable(ZoomTable());
-    ZoomTable().SetStep(0);
-    ZoomTable().SetCurrentFactor(1);
-    ZoomTable().SetOrigin(0, 0);
-    UpdateViewWindow();
-    SetDefaultPalette(ColourPalette());
-    LoadPaletteIntoDevice();
-    InstallRenderServices();
-    ClearImageSlots(ImageSlots());
-    SetImageDisplay(true);
+    testing::SetUpImageView();
     Sys().drawingName = "";
   }
   ~ImageSlotTest() override {

@@ -27,7 +27,7 @@ TVec3 ExtentsCentre(bool recompute) {
   return centre;
 }
 
-TVec3 WindowCentre() {
+TVec3 ViewWindowCentre() {
   const TViewWindow& w = ViewWindow();
   return TVec3{static_cast<float>((double{w.xmin} + w.xmax) / 2), static_cast<float>((double{w.ymin} + w.ymax) / 2),
                0};
@@ -56,7 +56,7 @@ void DepthOnly(TMat4& m) {
 // The observer on the window centre, looking horizontally towards B.
 TMat4 PlanPointsMatrix(const TVec3& a, const TVec3& b, TVec3& reference) {
   const float yaw = static_cast<float>(HalfPi - DirectionAngle(a, b));
-  const TVec3 off = SubVec(a, WindowCentre());
+  const TVec3 off = SubVec(a, ViewWindowCentre());
   TMat4 m = MakeTranslation(-a.x, -a.y, -a.z);
   RotateMatrix(m, 2, yaw);
   RotateMatrix(m, 0, -HalfPi);
@@ -89,7 +89,7 @@ void SetGlobePerspectiveView(const TVec3& target, const TVec3& eye, float turn, 
   const TVec3 v = SubVec(target, eye);
   const float d = VecLength(v);
   const double h = std::hypot(double{v.x}, double{v.y});
-  TVec3 c = WindowCentre();
+  TVec3 c = ViewWindowCentre();
   c.z = target.z;
   TMat4 m = MakeTranslation(-target.x, -target.y, -target.z);
   RotateMatrix(m, 2, static_cast<float>(HalfPi - ArcTan2(v.y, v.x) + turn));
@@ -168,7 +168,7 @@ bool SetViewToPlane(const TVec3& p1, const TVec3& p2, const TVec3& p3) {
   CaptureCurrentView(view);
   view.kind = 1;
   const TPlane plane = PlaneThroughPoints(p2, p1, p3);
-  const TVec3 centre = WindowCentre();
+  const TVec3 centre = ViewWindowCentre();
   TMat4 m = MakeTranslation(-p1.x, -p1.y, -p1.z);
   PostMulMatrix(m, NormalToZRotation(plane.a, plane.b, plane.c));
   TranslateMatrix(m, p1.x, p1.y, p1.z);

@@ -7,6 +7,7 @@
 
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_header.h"
+#include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/named_views.h"
 #include "database/layers/layers.h"
@@ -38,6 +39,8 @@ struct TReopenedDrawing {
   // The stored view of each kind 0..3, where one could be read.
   TViewRecord slotViews[4] = {};
   bool slotViewRead[4] = {};
+  // The drawing's own attributes (the picture slots' among them), in chain order.
+  std::vector<TAttributeRecord> drawingAttributes;
 };
 
 // Opens the file as the drawing store (which must be closed), reads it and closes it again.
@@ -52,6 +55,10 @@ inline TReopenedDrawing ReopenDrawingFile(const std::string& fileName) {
       InitViewRecord(out.slotViews[kind]);
       out.slotViewRead[kind] = ReadView(out.slotViews[kind], ViewSlotAddress(kind));
     }
+    TAttributeRecord own;
+    for (TEntityAddress a = DrawingSettings().AttributeHead();
+         out.drawingAttributes.size() < 100 && ReadAttribute(own, a); a = NextAttribute(own))
+      out.drawingAttributes.push_back(own);
     for (TEntityAddress layerAt = DrawingState().firstLayer; !IsNilAddress(layerAt);) {
       TLayerRecord layer;
       if (!ReadLayer(layerAt, layer)) break;

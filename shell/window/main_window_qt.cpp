@@ -63,6 +63,8 @@
 #include "shell/window/main_menu_qt.h"
 #include "shell/window/main_window_qt.h"
 
+#include "shell/dialogs/gdi_test_form_qt.h"
+
 #include "shell/ports/building.h"
 #include "shell/ports/catalogue.h"
 
@@ -268,7 +270,20 @@ TDlgKavrel32Main::TDlgKavrel32Main(TEventGate& gate, TSteps steps) : gate_(gate)
   setWindowTitle(platform::AnsiToQString(platform::ResourceString(kMainCaptionText)));
   DrawingCaptionState().recentFiles = LoadRecentFiles(ini);
   fileKeys_ = std::make_unique<TGateFileCommandKeys>(gate_);
-  setAcceptDrops(true);
+  dropTarget_ = new platform::TamDropTarget(this);
+  dropTarget_->OnDropFiles = [this](const std::vector<std::string>& names) {
+    if (!running_) return;
+    std::vector<std::string> files;
+    // A name the core cannot hold in its code page is left out rather than mangled.
+    for (const std::string& name : names)
+      if (std::string oem; SystemNameToOem(name, oem)) files.push_back(std::move(oem));
+    if (!files.empty()) MainFileCommands().FilesDropped(files, *fileKeys_);
+    filesDropped_ = !files.empty();
+  };
+  dropTarget_->OnDrop = [this] { filesDropped_ = false; };
+  dropTarget_->OnDropUrl = [this](const std::string& url) {
+    if (running_ && !filesDropped_) MainFileCommands().UrlDropped(url, *fileKeys_);
+  };
 
   NormaliseDeviceConfig(OemNameToSystem(ConfigFileName()));
   const std::string device1 = ReadConfigValueDirect("DEVICE1");
@@ -467,6 +482,10 @@ void TDlgKavrel32Main::CreateMenus() {
   test->menuAction()->setVisible(false);
   classViewer_ = test->addAction("ClassViewer");
   QObject::connect(classViewer_, &QAction::triggered, [] { ShowObjectBrowser(); });
+  // The graphics driver's second device, the drawing repainted into it.
+  QAction* testGdi = test->addAction("TestGdi");
+  testGdi->setObjectName("TestGdi");
+  QObject::connect(testGdi, &QAction::triggered, this, [this] { (new TOKBottomDlg(this))->show(); });
   // The component browsers, by their tags; each runs once the menu has closed.
   const char* const browsers[] = {"Okna", "Dveře", "Ostění pro okna", "Ostění pro dveře", "Stěny"};
   for (int tag = 1; tag <= 5; ++tag) {
@@ -652,30 +671,6 @@ void TDlgKavrel32Main::RebuildRecentMenu() {
     recentActions_.push_back(action);
   }
   recentSeparator_ = file->insertSeparator(before);
-}
-
-void TDlgKavrel32Main::dragEnterEvent(QDragEnterEvent* event) {
-  if (running_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
-
-void TDlgKavrel32Main::dropEvent(QDropEvent* event) {
-  if (!running_ || !event->mimeData()->hasUrls()) return;
-  std::vector<std::string> files;
-  std::string url;
-  for (const QUrl& u : event->mimeData()->urls()) {
-    if (!u.isLocalFile()) {
-      if (url.empty()) url = u.toString().toStdString();
-      continue;
-    }
-    // A name the core cannot hold in its code page is left out rather than mangled.
-    if (std::string oem; SystemNameToOem(u.toLocalFile().toStdString(), oem)) files.push_back(std::move(oem));
-  }
-  event->acceptProposedAction();
-  if (!files.empty()) {
-    MainFileCommands().FilesDropped(files, *fileKeys_);
-  } else if (!url.empty()) {
-    MainFileCommands().UrlDropped(url, *fileKeys_);
-  }
 }
 
 QDockWidget* TDlgKavrel32Main::Dock(std::string_view name) const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "display/devices/gdt_dll_qt.h"
+#include "platform/desktop/drop_target_qt.h"
 #include "shell/window/main_window_state.h"
 
 class QDockWidget;
@@ -84,9 +85,6 @@ class TDlgKavrel32Main final : public QMainWindow {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // Files and URLs dropped on the window: the first file, or the URL, goes to the file commands.
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
   // No menu of the docks: a right click there means "back".
   QMenu* createPopupMenu() override { return nullptr; }
 
@@ -129,6 +127,9 @@ class TDlgKavrel32Main final : public QMainWindow {
   QAction* birdsEye_ = nullptr;
   QAction* roofTimber_ = nullptr;
   std::unique_ptr<TGateFileCommandKeys> fileKeys_;
+  // Files and addresses dropped on the window go to the file commands: the files, else the address.
+  platform::TamDropTarget* dropTarget_ = nullptr;
+  bool filesDropped_ = false;
   QAction* recentAnchor_ = nullptr;  // the separator the recent items follow
   std::vector<QAction*> recentActions_;
   QAction* recentSeparator_ = nullptr;
