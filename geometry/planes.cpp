@@ -118,4 +118,30 @@ bool IntersectLinePlane(const TPlane& plane, TVec3& point, const TVec3& dir) {
   return true;
 }
 
+bool IntersectLineWithPlane(const TVec3& p1, const TVec3& p2, const TPlane& plane, TVec3& point) {
+  const double ux = double{p2.x} - p1.x, uy = double{p2.y} - p1.y, uz = double{p2.z} - p1.z;
+  const double den = plane.a * ux + plane.b * uy + plane.c * uz;
+  if (std::fabs(den) <= 1e-6) return false;
+  const double t = -(plane.a * double{p1.x} + plane.b * double{p1.y} + plane.c * double{p1.z} + plane.d) / den;
+  point = {Single(p1.x + t * ux), Single(p1.y + t * uy), Single(p1.z + t * uz)};
+  return true;
+}
+
+TPlane OutlinePlane(const TVec3* points, int count) {
+  double a = 0, b = 0, c = 0;
+  for (int i = 0; i < count; ++i) {
+    const TVec3& p = points[i];
+    const TVec3& q = points[(i + 1) % count];
+    a += (double{p.z} + q.z) * (double{q.y} - p.y);
+    b += (double{p.x} + q.x) * (double{q.z} - p.z);
+    c += (double{p.y} + q.y) * (double{q.x} - p.x);
+  }
+  a *= 0.5;
+  b *= 0.5;
+  c *= 0.5;
+  if (count < 1) return TPlane{0, 0, 0, 0};
+  const double d = -(a * points[0].x + b * points[0].y + c * points[0].z);
+  return TPlane{Single(a), Single(b), Single(c), Single(d)};
+}
+
 }  // namespace kv

@@ -24,5 +24,13 @@ bool IntersectPointsLinePlane(const TVec3& p, const TVec3& q, const TPlane& plan
 // Moves point along dir onto the plane (then SnapTinyVec); false, the point unchanged, when dir
 // runs parallel to the plane.
 bool IntersectLinePlane(const TPlane& plane, TVec3& point, const TVec3& dir);
+// The infinite line through p1 and p2 cut by the plane, also beyond the segment. False, and point
+// untouched, when the line's direction meets the plane's (a, b, c) at |dot| <= 1e-6: an absolute
+// test, so a short line or an unnormalised plane with a small normal counts as parallel sooner.
+bool IntersectLineWithPlane(const TVec3& p1, const TVec3& p2, const TPlane& plane, TVec3& point);
+// The plane of a polygon's outline: the Newell normal with its sign reversed and halved,
+// a = 1/2 sum (zi + zj)(yj - yi) and its turns, through the first point. Not normalised, so a
+// clockwise outline seen from +z has c > 0 and the magnitude is the outline's area.
+TPlane OutlinePlane(const TVec3* points, int count);
 
 }  // namespace kv

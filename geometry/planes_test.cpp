@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "geometry/constants.h"
 #include "geometry/testing/geometry_printers.h"
@@ -90,6 +91,59 @@ TEST(Planes, PointAlongDirectionOntoPlane) {
   TVec3 q{0, 5, 5};
   EXPECT_FALSE(IntersectLinePlane(wall, q, {0, 1, 0}));
   EXPECT_EQ(q, (TVec3{0, 5, 5}));
+}
+
+// The line runs on beyond its segment; a direction that meets the normal at 1e-6 or less counts as
+// parallel even where the relative test of IntersectLinePlane would find a point.
+TEST(Planes, LineWithPlaneOnTheInfiniteLine) {
+  const TPlane floor{0, 0, 2, -10};  // z = 5
+  TVec3 x{};
+  ASSERT_TRUE(IntersectLineWithPlane({1, 2, 0}, {1, 3, 1}, floor, x));
+  EXPECT_THAT(x, VecNear(TVec3{1, 7, 5}, 1e-5f));
+  ASSERT_TRUE(IntersectLineWithPlane({0, 0, 9}, {2, 0, 7}, floor, x));
+  EXPECT_THAT(x, VecNear(TVec3{4, 0, 5}, 1e-5f));
+  x = {7, 7, 7};
+  EXPECT_FALSE(IntersectLineWithPlane({0, 0, 1}, {5, 5, 1}, floor, x));
+  EXPECT_THAT(x, VecNear(TVec3{7, 7, 7}, 0.0f));
+  const TPlane tiny{0, 0, 1e-4f, 0};
+  EXPECT_FALSE(IntersectLineWithPlane({0, 0, 1}, {0, 0, 1.005f}, tiny, x));
+  TVec3 dir{0, 0, 0.005f}, at{0, 0, 1};
+  EXPECT_TRUE(IntersectLinePlane(tiny, at, dir));
+}
+
+// The outline's plane: the Newell sums reversed and halved, through the first point. Each outline
+// is checked against the sums written out, the plane passing through every vertex, and the
+// magnitude being the area.
+TEST(Planes, OutlinePlaneByReversedNewellSums) {
+  const std::vector<std::vector<TVec3>> outlines = {
+      {{0, 0, 0}, {4, 0, 2}, {4, 3, 2}, {0, 3, 0}},                          // a tilted quad
+      {{0, 0, 1}, {6, 0, 1}, {6, 4, 1}, {4, 4, 1}, {3, 1, 1}, {2, 4, 1}},  // a concave hexagon, counter-clockwise
+      {{0, 0, 0}, {0, 5, 0}, {5, 5, 0}, {5, 0, 0}},                          // clockwise seen from above
+  };
+  for (const std::vector<TVec3>& o : outlines) {
+    const int n = static_cast<int>(o.size());
+    double a = 0, b = 0, c = 0;
+    for (int i = 0; i < n; ++i) {
+      const TVec3& p = o[i];
+      const TVec3& q = o[(i + 1) % n];
+      a += 0.5 * (p.z + q.z) * (q.y - p.y);
+      b += 0.5 * (p.x + q.x) * (q.z - p.z);
+      c += 0.5 * (p.y + q.y) * (q.x - p.x);
+    }
+    const TPlane e = OutlinePlane(o.data(), n);
+    EXPECT_NEAR(e.a, a, 1e-4);
+    EXPECT_NEAR(e.b, b, 1e-4);
+    EXPECT_NEAR(e.c, c, 1e-4);
+    EXPECT_NEAR(e.d, -(a * o[0].x + b * o[0].y + c * o[0].z), 1e-4);
+    for (const TVec3& p : o) EXPECT_NEAR(OnPlane(e, p), 0, 1e-4);
+  }
+  // The quad spans (4, 0, 2) and (0, 3, 0); its normal points below, for it runs
+  // counter-clockwise.
+  const TPlane quad = OutlinePlane(outlines[0].data(), 4);
+  EXPECT_NEAR(std::sqrt(quad.a * quad.a + quad.b * quad.b + quad.c * quad.c), std::sqrt(180.0), 1e-4);
+  EXPECT_LT(quad.c, 0);
+  EXPECT_GT(OutlinePlane(outlines[2].data(), 4).c, 0);
+  EXPECT_NEAR(OutlinePlane(outlines[1].data(), 6).c, -17, 1e-4);
 }
 
 }  // namespace

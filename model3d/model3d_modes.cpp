@@ -1,7 +1,9 @@
 #include "model3d/model3d_modes.h"
 
+#include "model3d/commands/intersection_mode.h"
 #include "model3d/commands/slab_holes.h"
 #include "model3d/commands/transform_modes.h"
+#include "model3d/inputs/edge_plane_input.h"
 #include "model3d/inputs/polygon_fence.h"
 #include "model3d/menus/menu_modes.h"
 #include "model3d/primitives/primitive_modes.h"
@@ -11,10 +13,12 @@ namespace kv {
 
 void RegisterModel3DModes() {
   RegisterPolygonFenceMode();
+  RegisterEdgePlaneInputModes();
   RegisterPrimitiveModes();
   Register3DMenuModes();
   RegisterTransform3DModes();
   RegisterSlabHoleMode();
+  RegisterIntersectionPointMode();
   RegisterViewToLayerMode();
 }
 

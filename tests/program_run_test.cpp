@@ -5526,6 +5526,37 @@ TEST_F(ProgramRun, TheWindowSymbolItemWritesTheSymbolAndItsHole) {
   EXPECT_GE(ReadSymbolFileVersion(hole.substr(0, hole.size() - 4)), 0);
 }
 
+
+// With the 3D test switch in the registry: the 3D point marker from the shapes page (Shift+F7) with
+// the typed height (F3) places a point at its typed coordinates; the intersection point (F10 of the
+// main page) with two lines (F2) of two typed points each places their crossing at z 0. The
+// drawing is saved and opened again.
+TEST_F(ProgramRun, The3DPointAndTheIntersectionPointAreSaved) {
+  std::ofstream(temp_.Path("config") + "/kavrel/HKEY_LOCAL_MACHINE.reg", std::ios::app) << "\"D3-TEST\"=\"1\"\n";
+  const std::string shot = ShotFile("intersection_point.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S8^S0^S7^F3^ 10$20$30$^S0^S0",
+                               "--keys=F0^F2^ 0$0$0$^ 100$0$0$^ 40$-50$0$^ 40$50$0$^S0^S0^S0",
+                               "--keys=S8^S0^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  double unit = 0;
+  ASSERT_TRUE(ParseLength("1", unit));
+  const float u = static_cast<float>(unit);
+  std::vector<TVec3> points;
+  for (const TEntityRecord& e : drawing.entities)
+    if (e.type == TEntityType::pt) points.push_back(e.mrkpnt);
+  ASSERT_EQ(points.size(), 2U);
+  const TVec3 want[2] = {{10 * u, 20 * u, 30 * u}, {40 * u, 0, 0}};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(points[i].x, want[i].x, 0.01 * u) << i;
+    EXPECT_NEAR(points[i].y, want[i].y, 0.01 * u) << i;
+    EXPECT_NEAR(points[i].z, want[i].z, 0.01 * u) << i;
+  }
+}
+
 }  // namespace
 }  // namespace kv
 

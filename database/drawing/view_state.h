@@ -107,6 +107,11 @@ inline constexpr int kContourMode = 386;          // i16 0..2, 2 with a start an
 inline constexpr int kContourAtHeight = 394;      // byte, a contour entered in plan is stored at the working height
 inline constexpr int kWorkLevel = 430;            // i16 0..3: base, work height 1, work height 2, top
 inline constexpr int kContourDivision = 432;      // i16 3..36
+// The line and plane inputs' methods and the 3D point's height. No stored layout names them: they
+// are the validated parameters 421, 422 and 460 (i16 0..2), which nothing else claims.
+inline constexpr int kEdgeInputMethod = 390;      // i16 0..2: two points, a drawn edge, a 3D line
+inline constexpr int kPlaneInputMethod = 566;     // i16 0..2 (checked 0..3): three points, a polygon, a slab
+inline constexpr int kPointHeightMode = 564;      // i16 0..2: base height, top height, the typed z
 // The 3D transforms' working parameters. The copy switches at 395, 434 and 521 are the 2D move's,
 // rotate's and enlarge's too, as the validation has them.
 inline constexpr int kRotateAxis = 116;         // i16 0..2, x, y or z
@@ -306,6 +311,12 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetHeightStep(float step) { SetReal(view_at::kHeightStep, step); }
   std::int16_t ContourMode() const { return Short(view_at::kContourMode); }
   void SetContourMode(std::int16_t mode) { SetShort(view_at::kContourMode, mode); }
+  std::int16_t EdgeInputMethod() const { return Short(view_at::kEdgeInputMethod); }
+  void SetEdgeInputMethod(std::int16_t method) { SetShort(view_at::kEdgeInputMethod, method); }
+  std::int16_t PlaneInputMethod() const { return Short(view_at::kPlaneInputMethod); }
+  void SetPlaneInputMethod(std::int16_t method) { SetShort(view_at::kPlaneInputMethod, method); }
+  std::int16_t PointHeightMode() const { return Short(view_at::kPointHeightMode); }
+  void SetPointHeightMode(std::int16_t mode) { SetShort(view_at::kPointHeightMode, mode); }
   std::int16_t ContourDivision() const { return Short(view_at::kContourDivision); }
   void SetContourDivision(std::int16_t n) { SetShort(view_at::kContourDivision, n); }
   bool ContourAtHeight() const { return Flag(view_at::kContourAtHeight); }

@@ -323,6 +323,19 @@ void RequestMode1133(std::int32_t value, void* pointer, std::int16_t word, TMode
   b.word = word;
 }
 
+void RequestEdgeInput(std::uint8_t restart, std::int16_t promptWord, TEdgeInputRequest& block, std::int16_t& result) {
+  TEdgeInputRequest& b = AimModeRequest(block, 1069, result);
+  b.restart = restart;
+  b.promptWord = promptWord;
+}
+
+void RequestPlaneInput(std::uint8_t restart, std::int16_t promptWord, TPlaneInputRequest& block,
+                       std::int16_t& result) {
+  TPlaneInputRequest& b = AimModeRequest(block, 1070, result);
+  b.restart = restart;
+  b.promptWord = promptWord;
+}
+
 void RequestMode3020(std::string_view name, std::int16_t word, TMode3020Request& block, std::int16_t& result) {
   TMode3020Request& b = AimModeRequest(block, 3020, result);
   b.name = TShortString(name);

@@ -317,6 +317,33 @@ struct TMode1058Request {
 void RequestMode1058(void* pointer, std::int16_t word, std::string_view name, TMode1058Request& block,
                      std::int16_t& result);
 
+// Modes 1069 and 1070, the line and the plane input of the 3D constructions. The requester keeps
+// the block in its state: the input answers in it (result kind 0 with the line or plane, 2 with the
+// key in `key`), and keeps there the step it ended in, so that a request with the restart flag
+// clear resumes there; a set flag starts over at the first step of the current method.
+inline constexpr std::uint8_t kEdgePlaneGiven = 0;
+inline constexpr std::uint8_t kEdgePlaneKey = 2;
+struct TEdgeInputRequest {
+  std::uint8_t resultKind = 0;
+  std::int16_t key = 0;
+  std::int16_t promptWord = 0;  // the input line shows message 5000 + promptWord after its step's text
+  float first[3] = {};
+  float second[3] = {};
+  std::int16_t rememberedStep = 0;
+  std::uint8_t restart = 0;
+};
+struct TPlaneInputRequest {
+  std::uint8_t resultKind = 0;
+  std::int16_t key = 0;
+  std::int16_t promptWord = 0;
+  float plane[4] = {};  // a, b, c, d of a x + b y + c z + d = 0
+  std::int16_t rememberedStep = 0;
+  std::uint8_t restart = 0;
+};
+void RequestEdgeInput(std::uint8_t restart, std::int16_t promptWord, TEdgeInputRequest& block, std::int16_t& result);
+void RequestPlaneInput(std::uint8_t restart, std::int16_t promptWord, TPlaneInputRequest& block,
+                       std::int16_t& result);
+
 struct TMode1074Request {
   std::int32_t context = 0;
   std::uint8_t record[kMode1034RecordSize] = {};

@@ -61,14 +61,14 @@ namespace {
 void DrawInCurrentView(const TEntityRecord& record) { EditDisplayPort().DrawEntity(record, kDrawDraw); }
 
 bool StoreOnCurrentLayer(TEntityRecord& record, std::int16_t label, bool showHeights, bool ownGroup,
-                         TNewEntityDraw draw = DrawInCurrentView) {
+                         TNewEntityDraw draw = DrawInCurrentView, bool link = true) {
   BeginUndoStep();
   const TEntityAddress layer = DrawingSettings().CurrentLayer();
   if (ownGroup) CloseLayerGroup(layer);
   const bool stored = AddEntity(record, CurrentEntityStyle(), layer);
   if (stored) {
     if (showHeights) ShowElementHeights(record);
-    if (ViewState().LinkNewEntities() && CopyDefaultDbLinkToEntity(record)) ReadEntity(record, record.addr);
+    if (link && ViewState().LinkNewEntities() && CopyDefaultDbLinkToEntity(record)) ReadEntity(record, record.addr);
     draw(record);
     JournalEntityCreatedNote(record);
   } else {
@@ -91,6 +91,10 @@ bool StoreNew3DEntityDrawnBy(TEntityRecord& record, std::int16_t label, TNewEnti
 
 bool StoreNew3DEntityInGroup(TEntityRecord& record, std::int16_t label) {
   return StoreOnCurrentLayer(record, label, false, false);
+}
+
+bool StoreNew3DEntityUnlinked(TEntityRecord& record, std::int16_t label) {
+  return StoreOnCurrentLayer(record, label, false, true, DrawInCurrentView, false);
 }
 
 void AskSegmentCount(std::int16_t& count, TIntegerRequest& block, std::int16_t& result) {

@@ -62,6 +62,9 @@ bool StoreNew3DEntityDrawnBy(TEntityRecord& record, std::int16_t label, TNewEnti
 // The same without closing the layer's group: the entity joins the group the command keeps open
 // (the 3D lines of one chain), which the command closes itself.
 bool StoreNew3DEntityInGroup(TEntityRecord& record, std::int16_t label);
+// The same as StoreNew3DEntity without the elements heights and without the default database link:
+// the construction points of the 3D point marker and of the intersection point.
+bool StoreNew3DEntityUnlinked(TEntityRecord& record, std::int16_t label);
 
 // The segment count as an integer of at most four digits into the caller's word (prompt 5011).
 void AskSegmentCount(std::int16_t& count, TIntegerRequest& block, std::int16_t& result);

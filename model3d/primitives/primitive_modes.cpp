@@ -16,6 +16,7 @@ void RegisterPrimitiveModes() {
   RegisterPolygonInputMode();
   RegisterBezierSurfaceMode();
   RegisterContourMode();
+  RegisterPointMarkerMode();
 }
 
 }  // namespace kv

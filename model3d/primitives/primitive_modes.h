@@ -3,7 +3,7 @@
 // truncated cone (1019), the upright and the lying cylinder (1016, 1017), the cone (1036), the
 // torus (1020), the dome (1021), the surface of revolution (1072), the 3D line (1009), the
 // horizontal and vertical planes (1010, 1011), the polygon face or slab drawn point by point
-// (1012), the Bezier surface (1022) and the contour (1041). Each repeats until the user backs out with Shift+F10 and stores every element as one
+// (1012), the Bezier surface (1022), the contour (1041) and the 3D point marker (1064). Each repeats until the user backs out with Shift+F10 and stores every element as one
 // undo step and a group of its own (model3d/commands/command_frame.h); the lines of one 3D line
 // chain share a group.
 #include <cstdint>
@@ -28,6 +28,7 @@ inline constexpr std::int16_t kVerticalPlaneMode = 1011;
 inline constexpr std::int16_t kPolygonInputMode = 1012;
 inline constexpr std::int16_t kBezierSurfaceMode = 1022;
 inline constexpr std::int16_t kContourCommandMode = 1041;
+inline constexpr std::int16_t kPointMarkerMode = 1064;
 
 // The rubber bands of the commands, drawn at the cursor: the slab's outline, the box, the cone's
 // top arc.
@@ -60,6 +61,8 @@ inline constexpr std::int16_t kBezierSurfaceLabel = Msg(4374);
 inline constexpr std::int16_t kBezierGridLabel = Msg(4457);
 inline constexpr std::int16_t kBezierCurtainLabel = Msg(4458);
 inline constexpr std::int16_t kContourLabel = Msg(4528);
+// The 3D point marker's points.
+inline constexpr std::int16_t kPointMarkerLabel = Msg(4582);
 // The box's refusal of a flat edge.
 inline constexpr std::int16_t kSkewBoxFlatMessage = Msg(5347);
 
@@ -80,6 +83,8 @@ void RegisterPolygonInputMode();
 // The Bezier surface (1022) and the contour (1041).
 void RegisterBezierSurfaceMode();
 void RegisterContourMode();
+// The 3D point marker (1064).
+void RegisterPointMarkerMode();
 // All of them and their echo drawers.
 void RegisterPrimitiveModes();
 
