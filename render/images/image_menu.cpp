@@ -64,6 +64,8 @@ constexpr int kImageListFilter = 2142;
 constexpr int kImageListReadTitle = 2076;
 constexpr int kImageListWriteTitle = 2077;
 constexpr int kImageListUnreadable = 2078;
+constexpr int kImageListReadLabel = 3993;
+constexpr int kImageListWriteLabel = 3994;
 constexpr int kImageListUnwritable = 2079;
 constexpr std::uint16_t kRefreshDrawing = 0x20 | 0x80 | 0x100;
 constexpr std::uint16_t kRefreshMoved = 0x40 | 0x100;
@@ -159,6 +161,8 @@ std::int16_t ShowMenu(TImageMenuState& s) {
     SetKeyLabel(10, Msg(3992), true);
     SetKeyLabel(12, Msg(3482), true);
   }
+  SetKeyLabel(16, Msg(kImageListReadLabel), true);
+  SetKeyLabel(17, Msg(kImageListWriteLabel), true);
   if (!DeviceCanStretch()) s.usePalette = Sys().paletteAdjust;
   ShowExitKey();
   ShowPromptMessage(Msg(1974));

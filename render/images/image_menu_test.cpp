@@ -283,6 +283,8 @@ TEST_F(ImageMenu, TheImageListIsWrittenAndReadBackIntoTheSlots) {
   ASSERT_TRUE(ImageSlots().Slot(2)->used);
   EXPECT_FALSE(ImageSlots().Slot(3)->used);
   EXPECT_EQ(ImageSlots().Slot(2)->fileName, folder.Path("side.bmp"));
+  EXPECT_TRUE(ImageSlots().Slot(2)->picture != nullptr);
+  EXPECT_TRUE(ImageDisplayOn());
   EXPECT_FLOAT_EQ(ImageSlots().Slot(2)->upperRight.x, corner.x);
   EXPECT_FLOAT_EQ(ImageSlots().Slot(2)->upperRight.y, corner.y);
   // A list that cannot be read is told and changes nothing.
