@@ -151,26 +151,26 @@ bool Page(const TListKind& kind, TPointListState& s, std::int16_t key) {
   return false;
 }
 
-std::int16_t AskName(const TListKind& kind, TPointListState& s) {
-  s.state = kStateName;
-  s.name = kind.keepLastName ? LastWorldPointName() : TShortString();
-  ClearKeyMenu();
-  ShowExitKey();
-  ShowPromptMessage(Msg(kind.namePrompt));
+// A text of the new entry edited in the input line, starting from what `text` holds.
+std::int16_t AskText(TPointListState& s, std::int16_t state, TShortString& text, int max, int prompt) {
+  s.state = state;
+  ShowPromptMessage(Msg(prompt));
   s.text = TStringRequest{};
   std::int16_t result = kModeLeave;
-  RequestEditString(&s.name, kPointNameMax, s.text, result);
+  RequestEditString(&text, static_cast<std::int16_t>(max), s.text, result);
   return result;
 }
 
+std::int16_t AskName(const TListKind& kind, TPointListState& s) {
+  s.name = kind.keepLastName ? LastWorldPointName() : TShortString();
+  ClearKeyMenu();
+  ShowExitKey();
+  return AskText(s, kStateName, s.name, kPointNameMax, kind.namePrompt);
+}
+
 std::int16_t AskDescription(const TListKind& kind, TPointListState& s) {
-  s.state = kStateDescription;
   s.description = TShortString();
-  ShowPromptMessage(Msg(kind.descriptionPrompt));
-  s.text = TStringRequest{};
-  std::int16_t result = kModeLeave;
-  RequestEditString(&s.description, kEntryDescriptionMax, s.text, result);
-  return result;
+  return AskText(s, kStateDescription, s.description, kEntryDescriptionMax, kind.descriptionPrompt);
 }
 
 std::int16_t AskCoordinate(const TListKind& kind, TPointListState& s) {
