@@ -10,6 +10,7 @@
 #include "render/images/image_menu.h"
 #include "render/images/image_settings.h"
 #include "render/images/image_slots.h"
+#include "render/photo/point_list_modes.h"
 #include "render/images/pof_file.h"
 #include "shell/startup/engine_startup.h"
 #include "render/faces/face_generators.h"
@@ -94,6 +95,7 @@ void RegisterRenderModes() {
   RegisterHiddenLineModes();
   RegisterImageMenuMode();
   RegisterCollageMode();
+  RegisterPointListModes();
 }
 
 }  // namespace kv

@@ -5609,6 +5609,61 @@ TEST_F(ProgramRun, APictureIsPlacedMovedAndScaledFromTheRasterImageMenu) {
   EXPECT_NEAR((high.y - low.y) / (high.x - low.x), placed, 1e-3);
 }
 
+// The image list from the raster image menu: two pictures placed in slots 1 and 2, Shift+F7 writes
+// the list; a new drawing's Shift+F6 reads it into its slots with the same pictures and corners,
+// which its saved IMG attributes keep (integrity check sound). --grab keeps the new drawing with
+// the two pictures read from the list.
+TEST_F(ProgramRun, TheImageListCarriesThePicturesIntoANewDrawing) {
+  const auto picture = [this](const std::string& name, std::uint8_t colour) {
+    platform::TBmpImage bmp;
+    bmp.width = 40;
+    bmp.height = 30;
+    bmp.bitsPerPixel = 8;
+    bmp.palette = {{255, 255, 255}, {200, 0, 0}, {0, 0, 200}, {0, 160, 0}};
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) bmp.pixels.push_back(static_cast<std::uint8_t>(x < 2 || y < 2 ? colour : 1));
+    const std::string path = Work(name);
+    EXPECT_TRUE(platform::WriteBmpFile(path, bmp));
+    return path;
+  };
+  const std::string front = picture("front.bmp", 2), side = picture("side.bmp", 3);
+  const std::string list = Work("photos.fot");
+  const TRun first = RunProgram({"plan.vx6", "--unattended",
+                                 "--keys=S0^S6^F7^F2^" + front + "$^ 0$0$^F3^" + side + "$^ 0.05$0$^", "--keys=S7^" + list + "$^",
+                                 "--keys=S0^S0^S0^S0^S9^F5"},
+                                30);
+  ASSERT_EQ(first.code, 0) << first.err;
+  ASSERT_TRUE(fs::exists(list));
+  // The second drawing is a new one, made from the prototype as the first was.
+  fs::copy_file(Home() + "/NOVY.vx6", Work("second.vx6"));
+  const std::string shot = ShotFile("image_list.png");
+  const TRun second = RunProgram({"second.vx6", "--unattended", "--grab=" + shot, "--keys=S0^S6^F7^S6^" + list + "$^",
+                                  "--keys=S0^S0^S0^S0^S9^F5"},
+                                 30);
+  ASSERT_EQ(second.code, 0) << second.err;
+  EXPECT_TRUE(fs::exists(shot));
+  testing::TStoreFixture stores(kDefaultCachePages, false);
+  Hooks().messageText = nullptr;
+  ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+  std::map<std::string, TAttributeRecord> placed, read;
+  const testing::TReopenedDrawing one = testing::ReopenDrawingFile(Work("plan.vx6"));
+  const testing::TReopenedDrawing two = testing::ReopenDrawingFile(Work("second.vx6"));
+  ASSERT_TRUE(one.opened && two.opened);
+  EXPECT_EQ(two.check, kCheckSound);
+  for (const TAttributeRecord& a : one.drawingAttributes) placed[a.name.Str()] = a;
+  for (const TAttributeRecord& a : two.drawingAttributes) read[a.name.Str()] = a;
+  for (const std::string n : {"1", "2"}) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(read.count("IMG" + n) && read.count("IMG" + n + "-LL") && read.count("IMG" + n + "-UR"));
+    EXPECT_EQ(read["IMG" + n].str.Str(), placed["IMG" + n].str.Str());
+    for (const char* corner : {"-LL", "-UR"}) {
+      EXPECT_NEAR(read["IMG" + n + corner].Pnt.x, placed["IMG" + n + corner].Pnt.x, 1e-2);
+      EXPECT_NEAR(read["IMG" + n + corner].Pnt.y, placed["IMG" + n + corner].Pnt.y, 1e-2);
+    }
+  }
+  EXPECT_EQ(read["IMG2"].str.Str(), side);
+}
+
 // The file menu's F8, the screen picture output: F3 the box at a point, Shift+F3 writes it as a
 // 100 x 100 pixel bitmap named after the drawing.
 TEST_F(ProgramRun, TheFileMenuWritesTheDrawingsScreenPicture) {

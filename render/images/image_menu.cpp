@@ -14,6 +14,7 @@
 #include "engine/feedback/rubber_band.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
+#include "foundation/modes/file_dialog_kind.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
@@ -29,6 +30,7 @@
 #include "render/images/image_output.h"
 #include "render/images/image_settings.h"
 #include "render/images/image_slots.h"
+#include "render/photo/rectification.h"
 #include "render/ports/links.h"
 #include "shell/tool_windows/status_window_state.h"
 
@@ -51,9 +53,20 @@ constexpr std::int16_t kStateMoveDrag = 7;
 constexpr std::int16_t kStateMoveStore = 8;
 constexpr std::int16_t kStateCollage = 10;
 constexpr std::int16_t kStateScaling = 12;
+constexpr std::int16_t kStateReadList = 22;
+constexpr std::int16_t kStateWriteList = 23;
 constexpr std::int16_t kStatePictureScale = 24;
 
 constexpr std::int16_t kPicturePathSlot = 21;
+// The image list (photo set-up file): its folder, filter and the titles for reading and writing.
+constexpr std::int16_t kImageListPathSlot = 20;
+constexpr int kImageListFilter = 2142;
+constexpr int kImageListReadTitle = 2076;
+constexpr int kImageListWriteTitle = 2077;
+constexpr int kImageListUnreadable = 2078;
+constexpr int kImageListReadLabel = 3993;
+constexpr int kImageListWriteLabel = 3994;
+constexpr int kImageListUnwritable = 2079;
 constexpr std::uint16_t kRefreshDrawing = 0x20 | 0x80 | 0x100;
 constexpr std::uint16_t kRefreshMoved = 0x40 | 0x100;
 constexpr int kBoxCaption = 1000;  // string table: the caption of the program's boxes
@@ -148,6 +161,8 @@ std::int16_t ShowMenu(TImageMenuState& s) {
     SetKeyLabel(10, Msg(3992), true);
     SetKeyLabel(12, Msg(3482), true);
   }
+  SetKeyLabel(16, Msg(kImageListReadLabel), true);
+  SetKeyLabel(17, Msg(kImageListWriteLabel), true);
   if (!DeviceCanStretch()) s.usePalette = Sys().paletteAdjust;
   ShowExitKey();
   ShowPromptMessage(Msg(1974));
@@ -355,6 +370,34 @@ std::int16_t SwitchScaleSet(TImageMenuState& s) {
   return ShowMenu(s);
 }
 
+std::int16_t AskImageList(TImageMenuState& s, std::int16_t state) {
+  s.state = state;
+  ClearKeyMenu();
+  SetMenuNumber(kMenuNumber);
+  s.name = TShortString();
+  s.fullName = TShortString();
+  s.file = TOpenFileRequest{};
+  FileDialogKind() = state == kStateReadList ? kFileDialogKindOpen : kFileDialogKindSave;
+  std::int16_t result = 0;
+  RequestOpenFile(&s.name, kImageListPathSlot, Msg(kImageListFilter),
+                  state == kStateReadList ? Msg(kImageListReadTitle) : Msg(kImageListWriteTitle), 0, 0, &s.fullName, 1,
+                  s.file, result);
+  return result;
+}
+
+// Back from the image list's file dialog: the slots are read from the file, or written to it.
+std::int16_t ImageListChosen(TImageMenuState& s) {
+  if (s.file.status == 0 && !s.fullName.Empty()) {
+    const std::string full(s.fullName.View());
+    if (s.state == kStateReadList) {
+      if (!ReadPhotoSetupFile(ImageSlots(), full)) ShowInfoMessage(Msg(kImageListUnreadable));
+    } else if (!WritePhotoSetupFile(ImageSlots(), full)) {
+      ShowInfoMessage(Msg(kImageListUnwritable));
+    }
+  }
+  return ShowMenu(s);
+}
+
 std::int16_t Key(TImageMenuState& s) {
   const std::int16_t key = s.point.key;
   switch (key) {
@@ -389,6 +432,8 @@ std::int16_t Key(TImageMenuState& s) {
       break;
     case kShiftF3: return SwitchScaleSet(s);
     case kShiftF4: s.state = kStateCollage; return kCollageMode;
+    case kShiftF6: return AskImageList(s, kStateReadList);
+    case kShiftF7: return AskImageList(s, kStateWriteList);
     case kShiftF10: return kModeLeave;
     default: break;
   }
@@ -442,6 +487,8 @@ std::int16_t Step(TImageMenuState& s) {
       return ShowMenu(s);
     case kStateCollage: return kModeLeave;
     case kStatePictureScale: return PictureScaleGiven(s);
+    case kStateReadList:
+    case kStateWriteList: return ImageListChosen(s);
     default: return ShowMenu(s);
   }
 }

@@ -266,6 +266,35 @@ TEST_F(ImageMenu, LeavingTheCollageLeavesTheMenu) {
   EXPECT_TRUE(h.Waiting());
 }
 
+TEST_F(ImageMenu, TheImageListIsWrittenAndReadBackIntoTheSlots) {
+  Place(1, WriteBitmap("front.bmp", 8, 6, false), 10, 5);
+  Place(3, WriteBitmap("side.bmp", 4, 4, false), 30, 20);
+  const TVec3 corner = ImageSlots().Slot(3)->upperRight;
+  chosen = folder.Path("photos.fot");
+  h.Keys({S(7), kBackKey});
+  h.Run(kImageMenuMode);
+  EXPECT_EQ(dialogs.back(), "20 2142 2077");
+  ClearImageSlots(ImageSlots());
+  h.Keys({S(6), kBackKey});
+  h.Run(kImageMenuMode);
+  EXPECT_EQ(dialogs.back(), "20 2142 2076");
+  // The list holds the used slots in order: the third slot's picture is read into the second.
+  ASSERT_TRUE(ImageSlots().Slot(1)->used);
+  ASSERT_TRUE(ImageSlots().Slot(2)->used);
+  EXPECT_FALSE(ImageSlots().Slot(3)->used);
+  EXPECT_EQ(ImageSlots().Slot(2)->fileName, folder.Path("side.bmp"));
+  EXPECT_TRUE(ImageSlots().Slot(2)->picture != nullptr);
+  EXPECT_TRUE(ImageDisplayOn());
+  EXPECT_FLOAT_EQ(ImageSlots().Slot(2)->upperRight.x, corner.x);
+  EXPECT_FLOAT_EQ(ImageSlots().Slot(2)->upperRight.y, corner.y);
+  // A list that cannot be read is told and changes nothing.
+  chosen = folder.Path("none.fot");
+  h.Keys({S(6), kBackKey});
+  h.Run(kImageMenuMode);
+  EXPECT_EQ(h.InfoTexts().back(), "{2078}");
+  EXPECT_TRUE(ImageSlots().Slot(2)->used);
+}
+
 }  // namespace image_menu_test
 }  // namespace
 }  // namespace kv
