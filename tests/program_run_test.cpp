@@ -5557,6 +5557,43 @@ TEST_F(ProgramRun, The3DPointAndTheIntersectionPointAreSaved) {
   }
 }
 
+
+// The 3D settings from the 3D menu (root page 1 Shift+F8, Shift+F3), after a Bezier grid from the
+// shapes page: F6 shows the surfaces' control nets, Shift+F3 takes 12 segments. Both are kept in
+// the saved drawing's view state; the whole drawing zoomed for --grab shows the grid with its net.
+TEST_F(ProgramRun, The3DSettingsAreSavedWithTheDrawing) {
+  std::uint8_t netBefore = 0;
+  {
+    const testing::TReopenedDrawing before = ReopenSaved(Work("plan.vx6"));
+    ASSERT_TRUE(before.opened);
+    netBefore = ViewState().Byte(view_at::kSurfaceNetShown);
+  }
+  const std::string shot = ShotFile("settings_3d.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=S8^S0^S5^F1^ 0$0$ 14.1421$45$^S0^S0^S0^S3^F6^S3^12$^S0^S8",
+                               "--keys=^S0^S8^F1", "--keys=^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(ViewState().Byte(view_at::kSurfaceNetShown), netBefore ? 0 : 1);
+  EXPECT_EQ(ViewState().CurveDivision(), 12);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  EXPECT_EQ(drawing.entities[0].type, TEntityType::bezsurf);
+}
+
+// With the 3D test switch in the registry the main page's Shift+F7 starts the 3D debug settings:
+// F1 sets the first debug switch, which the saved drawing keeps.
+TEST_F(ProgramRun, The3DDebugSwitchIsSavedWithTheDrawing) {
+  std::ofstream(temp_.Path("config") + "/kavrel/HKEY_LOCAL_MACHINE.reg", std::ios::app) << "\"D3-TEST\"=\"1\"\n";
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S7^F1^S0^S8", "--keys=S0^S9^F5"}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(ViewState().Byte(view_at::kDebugSwitches), 1);
+}
 }  // namespace
 }  // namespace kv
 

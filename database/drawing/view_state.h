@@ -112,6 +112,16 @@ inline constexpr int kContourDivision = 432;      // i16 3..36
 inline constexpr int kEdgeInputMethod = 390;      // i16 0..2: two points, a drawn edge, a 3D line
 inline constexpr int kPlaneInputMethod = 566;     // i16 0..2 (checked 0..3): three points, a polygon, a slab
 inline constexpr int kPointHeightMode = 564;      // i16 0..2: base height, top height, the typed z
+// The 3D settings' switches that the display contexts and the snap read, and the 3D debug values.
+// No stored layout names the debug integer: it is the validated parameter 405, which nothing else
+// claims.
+inline constexpr int kWholeSymbolsSwitch = 9;     // byte, picks and selection tests take symbols whole
+inline constexpr int kReferencePointsShown = 11;  // byte, the contexts' markPoints
+inline constexpr int kDrawWithCurveDivision = 12;  // byte, the contexts' fixedSegments
+inline constexpr int kDebugReal = 34;             // f32
+inline constexpr int kSnapCurveByte = 46;         // byte, kept for the object snap
+inline constexpr int kDebugSwitches = 194;        // 8 bytes, debug switches 1..8
+inline constexpr int kDebugInteger = 346;         // i16 0..255
 // The 3D transforms' working parameters. The copy switches at 395, 434 and 521 are the 2D move's,
 // rotate's and enlarge's too, as the validation has them.
 inline constexpr int kRotateAxis = 116;         // i16 0..2, x, y or z

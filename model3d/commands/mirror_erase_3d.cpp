@@ -22,6 +22,7 @@
 #include "model3d/commands/command_frame.h"
 #include "model3d/commands/stretch_3d.h"
 #include "model3d/commands/explode_3d.h"
+#include "model3d/commands/settings_3d_modes.h"
 #include "model3d/commands/transform_modes.h"
 #include "model3d/commands/vertex_editor.h"
 #include "model3d/commands/transform_run.h"
@@ -262,6 +263,8 @@ void RegisterTransform3DModes() {
   RegisterVertexEditModes();
   RegisterChange3DMode();
   RegisterExplode3DMode();
+  RegisterSettings3DMode();
+  RegisterDebug3DModes();
 }
 
 }  // namespace kv

@@ -15,6 +15,7 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/text_builders.h"
 #include "geometry/matrices.h"
+#include "geometry/tolerance.h"
 #include "model3d/commands/command_frame.h"
 #include "model3d/commands/transform_modes.h"
 #include "model3d/commands/transform_run.h"
@@ -36,7 +37,6 @@ enum TCentreStep : std::int32_t {
 
 constexpr std::int16_t kRotateMenu = 26, kEnlargeMenu = 10;
 constexpr std::int16_t kFactorLength = 8;
-constexpr float kLeastFactor = 1e-6f;
 
 struct TCentreState {
   std::int32_t step = 0, saved = 0;
@@ -152,7 +152,7 @@ void HandleKey(TCentreState& s, std::int16_t key) {
         TVec3 f = v.ScaleFactors();
         for (int i = 0; i < 3; ++i) {
           const float x = Component(f, i);
-          SetComponent(f, i, std::fabs(x) >= kLeastFactor ? static_cast<float>(1.0 / double{x}) : 1.0f);
+          SetComponent(f, i, std::fabs(x) >= GeometryState().Tolerance ? static_cast<float>(1.0 / double{x}) : 1.0f);
         }
         v.SetScaleFactors(f);
       } else {
@@ -231,7 +231,7 @@ void ValueAnswered(TCentreState& s) {
     return;
   }
   // A factor of nothing would flatten the selection beyond repair.
-  if (!std::isfinite(s.typed) || std::fabs(s.typed) < kLeastFactor) {
+  if (!std::isfinite(s.typed) || std::fabs(s.typed) < GeometryState().Tolerance) {
     ShowInfoMessage(Msg(5139));
     s.infoShown = 1;
     return;

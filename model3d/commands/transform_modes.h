@@ -18,7 +18,7 @@ void RegisterMoveCopy3DModes();
 void RegisterRotateEnlarge3DModes();
 void RegisterMirrorErase3DModes();
 // All six, the 3D stretch (1045), the vertex editor (1052, with the empty 1051), the change of 3D
-// properties (1031) and the 3D explode (1032).
+// properties (1031), the 3D explode (1032), the 3D settings (1024) and the debug modes (1035, 1038).
 void RegisterTransform3DModes();
 
 }  // namespace kv

@@ -20,6 +20,7 @@
 #include "foundation/text/message_numbers.h"
 #include "geometry/distances.h"
 #include "geometry/matrices.h"
+#include "geometry/tolerance.h"
 #include "geometry/vectors.h"
 #include "model3d/commands/command_frame.h"
 #include "model3d/inputs/ordinal_prompt.h"
@@ -49,7 +50,6 @@ constexpr std::int16_t kContourDisplayMode = 4;
 constexpr std::int16_t kTangentMode = 2;
 constexpr int kLeastKnots = 4;
 // Knots closer than this to the last one repeat it.
-constexpr float kSameKnotSq = 1e-12f;
 constexpr std::int16_t kDivisionDigits = 6;
 constexpr std::int16_t kRealLength = 10;
 // Marker kinds of the echo.
@@ -158,7 +158,7 @@ void AddKnot(TContourState& s, TVec3 p) {
   if (!s.coordInput) p.z = WorkLevelHeight();
   const int n = Knots(s);
   if (n >= kMaxContourKnots) return;
-  if (n > 0 && DistSq3D(p, s.contour.cknot[n - 1]) <= kSameKnotSq) {
+  if (n > 0 && DistSq3D(p, s.contour.cknot[n - 1]) <= GeometryState().ToleranceSq) {
     ShowInfoMessage(kRepeatedKnot);
     return;
   }

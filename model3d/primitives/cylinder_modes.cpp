@@ -15,6 +15,7 @@
 #include "geometry/angles.h"
 #include "geometry/constants.h"
 #include "geometry/matrices.h"
+#include "geometry/tolerance.h"
 #include "model3d/commands/command_frame.h"
 #include "model3d/primitives/primitive_modes.h"
 #include "model3d/primitives/round_solid_inputs.h"
@@ -46,7 +47,6 @@ constexpr std::int16_t kCylinderSubject = Msg(5092);
 constexpr std::int16_t kHeightModeKeys[3] = {11, 12, 13};  // Shift+F1..Shift+F3: modes 1, 2, 3
 constexpr std::int16_t kThicknessKey = 14;
 constexpr std::int16_t kLengthPrompt = Msg(5331);
-constexpr float kLeastThickness = 1e-6f;
 
 struct TUprightState {
   std::int32_t step = 0, savedStep = 0;
@@ -161,7 +161,7 @@ std::int16_t StepUpright(TUprightState& s) {
       s.step = s.savedStep;
       break;
     case kLength:
-      if (std::isfinite(s.length) && std::fabs(s.length) > kLeastThickness) ViewState().SetSolidThickness(s.length);
+      if (std::isfinite(s.length) && std::fabs(s.length) > GeometryState().Tolerance) ViewState().SetSolidThickness(s.length);
       ShowUprightInfo();
       s.step = s.savedStep;
       break;

@@ -29,6 +29,7 @@
 #include "geometry/distances.h"
 #include "geometry/lines.h"
 #include "geometry/matrices.h"
+#include "geometry/tolerance.h"
 #include "model3d/commands/command_frame.h"
 #include "model3d/inputs/ordinal_prompt.h"
 #include "model3d/primitives/plane_heights.h"
@@ -51,7 +52,6 @@ constexpr int kMaxPoints = kMaxPolygonVertices;
 // The point is asked in plan, coming back from a 3D view to the one remembered.
 constexpr std::int16_t kPolygonDisplayMode = 4;
 // Points closer than this count as one even when the drawing's coincidence tolerance is nothing.
-constexpr float kLeastCoincidence = 1e-6f;
 constexpr std::int16_t kDropPointKey = 17;
 constexpr std::int16_t kRestartKey = 18;
 // Events that go to the global commands only while no carrier is in the drawing.
@@ -164,7 +164,7 @@ void DropCarrier(TPolygonState& s) {
 // ---- Checks -------------------------------------------------------------------------------------
 
 bool Same(const TVec3& a, const TVec3& b) {
-  return SamePoint2D(a, b, std::max(ViewState().CoincidenceTolerance(), kLeastCoincidence));
+  return SamePoint2D(a, b, std::max(ViewState().CoincidenceTolerance(), GeometryState().Tolerance));
 }
 
 bool CrossesEdges(const TPolygonState& s, const TVec3& from, const TVec3& to, int first, int last) {

@@ -17,6 +17,7 @@
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/text_builders.h"
+#include "geometry/tolerance.h"
 #include "model3d/commands/command_frame.h"
 #include "model3d/primitives/primitive_modes.h"
 
@@ -53,7 +54,6 @@ constexpr std::int16_t kTopText = Msg(5745);
 constexpr std::int16_t kThicknessText = Msg(5746);
 constexpr std::int16_t kAreaText = Msg(6153);
 constexpr std::int16_t kVolumeText = Msg(6154);
-constexpr float kFlatEdge = 1e-6f;
 
 struct TBoxEcho {
   std::int32_t band = 0;  // 1 the base, 2 the box with its fourth edge to the pointer
@@ -173,7 +173,7 @@ void StoreBox(TBoxState& s, std::int16_t label) {
   for (TVec3* p : {&r.spnt1, &r.spnt2, &r.spnt3, &r.spnt4}) *p = mapping.Point(*p);
   s.step = kFirstCorner;
   for (const TVec3& p : {r.spnt2, r.spnt3, r.spnt4}) {
-    if (VecLength(SubVec(p, r.spnt1)) <= kFlatEdge) {
+    if (VecLength(SubVec(p, r.spnt1)) <= GeometryState().Tolerance) {
       ShowInfoMessage(kSkewBoxFlatMessage);
       return;
     }
@@ -330,7 +330,7 @@ std::int16_t Step(TBoxState& s) {
     case kGlobalCommand: s.step = s.savedStep; break;
     case kThickness:
       // A thickness of nothing would make every box flat: the one there stays.
-      if (std::fabs(s.typedThickness) > kFlatEdge) ViewState().SetSolidThickness(s.typedThickness);
+      if (std::fabs(s.typedThickness) > GeometryState().Tolerance) ViewState().SetSolidThickness(s.typedThickness);
       ShowHeightsLine();
       s.step = s.savedStep;
       break;
