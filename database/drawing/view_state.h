@@ -108,10 +108,11 @@ inline constexpr int kContourAtHeight = 394;      // byte, a contour entered in 
 inline constexpr int kWorkLevel = 430;            // i16 0..3: base, work height 1, work height 2, top
 inline constexpr int kContourDivision = 432;      // i16 3..36
 // The line and plane inputs' methods and the 3D point's height. No stored layout names them: they
-// are the validated parameters 421, 422 and 460 (i16 0..2), which nothing else claims.
+// are the validated parameters 421, 343 and 448, which nothing else claims (422 is the 3D stretch's
+// fence kind; 459 to 461 are the shaded rendering's).
 inline constexpr int kEdgeInputMethod = 390;      // i16 0..2: two points, a drawn edge, a 3D line
-inline constexpr int kPlaneInputMethod = 566;     // i16 0..2 (checked 0..3): three points, a polygon, a slab
-inline constexpr int kPointHeightMode = 564;      // i16 0..2: base height, top height, the typed z
+inline constexpr int kPlaneInputMethod = 102;     // i16 0..2 (checked 0..3): three points, a polygon, a slab
+inline constexpr int kPointHeightMode = 532;      // i16 0..2 (checked 0..5): base height, top height, the typed z
 // The 3D settings' switches that the display contexts and the snap read, and the 3D debug values.
 // No stored layout names the debug integer: it is the validated parameter 405, which nothing else
 // claims.
