@@ -3,9 +3,9 @@
 // operation. All arithmetic is on integers (edge functions with a top-left fill rule, depth and
 // shade interpolated exactly), so a picture is the same byte for byte on every machine.
 //
-// A face is held back until the batches after it show whether it has holes: its hole polygons
-// follow it (attribute bit 5), then the hole box (bit 6), which draws nothing. The face is filled
-// where no hole polygon covers the pixel.
+// A face's hole polygons (attribute bit 5) come before it and are kept: the face is filled where none
+// of them covers the pixel. The hole box (bit 6) after the face draws nothing and forgets them; the
+// face that follows holes takes them in any case, so they never reach a later face.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -37,8 +37,6 @@ struct TDriver {
   TViewport viewport;
   std::int32_t width = 0, height = 0;
   std::vector<std::uint16_t> depth;
-  bool facePending = false;
-  TPolygonBatch face;
   std::vector<TPolygonBatch> holes;
 };
 
@@ -256,18 +254,15 @@ void DrawFace(TDriver& d, const TPolygonBatch& batch, const THolePolygons* holes
   DrawEdges(d, batch, p);
 }
 
-void FlushPendingFace(TDriver& d) {
-  if (!d.facePending) return;
-  d.facePending = false;
+void DrawFaceWithHoles(TDriver& d, const TPolygonBatch& face) {
   if (d.holes.empty()) {
-    DrawFace(d, d.face, nullptr);
+    DrawFace(d, face, nullptr);
     return;
   }
   THolePolygons holes;
   for (const TPolygonBatch& hole : d.holes) holes.rings.push_back(PointsOf(d, hole));
-  DrawFace(d, d.face, &holes);
-  for (const TPolygonBatch& hole : d.holes) DrawEdges(d, hole, PointsOf(d, hole));
   d.holes.clear();
+  DrawFace(d, face, &holes);
 }
 
 std::int32_t Polygon(TDriver& d, const TCommand& c) {
@@ -276,19 +271,20 @@ std::int32_t Polygon(TDriver& d, const TCommand& c) {
   std::memcpy(&batch, c.data, sizeof batch);
   if (batch.count < 2 || batch.count > kBatchVertices) return -1;
   const std::uint8_t flags = batch.attributes[0];
-  if (flags & kAttrHoleBox) return 0;
-  if (flags & kAttrHole) {
-    if (d.facePending) d.holes.push_back(batch);
+  if (flags & kAttrHoleBox) {
+    d.holes.clear();
     return 0;
   }
-  FlushPendingFace(d);
+  if (flags & kAttrHole) {
+    d.holes.push_back(batch);
+    DrawEdges(d, batch, PointsOf(d, batch));
+    return 0;
+  }
   if (batch.count == 2) {
     DrawEdges(d, batch, PointsOf(d, batch));
     return 0;
   }
-  d.face = batch;
-  d.facePending = true;
-  d.holes.clear();
+  DrawFaceWithHoles(d, batch);
   return 0;
 }
 
@@ -306,7 +302,6 @@ std::int32_t Viewport(TDriver& d, const TCommand& c) {
   d.width = static_cast<std::int32_t>(w);
   d.height = static_cast<std::int32_t>(h);
   d.depth.assign(static_cast<std::size_t>(w * h), 0);
-  d.facePending = false;
   d.holes.clear();
   return 1;
 }
@@ -352,7 +347,6 @@ KV_LEV3_EXPORT void lev3_zf(kv::lev3::TCommand* block) {
         return;
       }
       std::fill(d.depth.begin(), d.depth.end(), 0);
-      d.facePending = false;
       d.holes.clear();
       block->result = 0;
       return;
@@ -360,7 +354,7 @@ KV_LEV3_EXPORT void lev3_zf(kv::lev3::TCommand* block) {
       block->result = d.open && !d.depth.empty() ? 0 : -1;
       return;
     case kFinishPicture:
-      if (d.open) FlushPendingFace(d);
+      d.holes.clear();
       block->result = d.open ? 0 : -1;
       return;
     default:

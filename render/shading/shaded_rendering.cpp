@@ -267,10 +267,7 @@ void ShadeCallback(TDisplayContext&, const TEntityRecord& face, const TEntityRec
     if (s.pass != kMeasuring) WidenHoleBox(s, poly);
     return;
   }
-  if (s.pass == kHoles) {
-    s.pass = kDrawing;
-    SendHoleBox(s);
-  }
+  if (s.pass == kHoles) s.pass = kDrawing;
   TShadeColours colours;
   colours.edge = edgeColour;
   if (!s.depthAndShading) {
@@ -300,6 +297,8 @@ void ShadeCallback(TDisplayContext&, const TEntityRecord& face, const TEntityRec
     }
   }
   MapAndSend(s, poly, ShadeConvex(poly), colours);
+  // The face's holes came before it; the box over them closes them.
+  SendHoleBox(s);
 }
 
 std::int16_t Quality(std::int16_t q) { return q >= 0 && q <= 3 ? q : 0; }
