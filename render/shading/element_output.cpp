@@ -18,6 +18,7 @@
 #include "geometry/matrices.h"
 #include "render/hidden/hidden_line_run.h"
 #include "render/shading/lev3_binding.h"
+#include "render/shading/shaded_rendering.h"
 
 namespace kv {
 
@@ -42,19 +43,6 @@ bool Lev3Send(std::int16_t code, const T& record) {
 
 std::uint32_t Lev3RecordSize(int n) {
   return static_cast<std::uint32_t>(sizeof(TLev3PolygonRecord) - sizeof(TVec3) * 2 * (36 - n));
-}
-
-// The sum of the cross products about the first point.
-TVec3 Lev3PolygonNormal(const TVec3* p, int n) {
-  double x = 0, y = 0, z = 0;
-  for (int i = 1; i + 1 < n; ++i) {
-    const double ax = double{p[i].x} - p[0].x, ay = double{p[i].y} - p[0].y, az = double{p[i].z} - p[0].z;
-    const double bx = double{p[i + 1].x} - p[0].x, by = double{p[i + 1].y} - p[0].y, bz = double{p[i + 1].z} - p[0].z;
-    x += ay * bz - az * by;
-    y += az * bx - ax * bz;
-    z += ax * by - ay * bx;
-  }
-  return TVec3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
 }
 
 void Lev3PolygonCallback(TDisplayContext&, const TEntityRecord& face, const TEntityRecord& normals, std::uint8_t,
@@ -86,7 +74,8 @@ void Lev3PolygonCallback(TDisplayContext&, const TEntityRecord& face, const TEnt
   TVec3 points[36];
   for (int i = 0; i < n; ++i) points[i] = TransformPoint(face.poly[i], matrix);
   const TVec3 origin = TransformPoint(TVec3{0, 0, 0}, matrix);
-  const TVec3 flat = Lev3PolygonNormal(points, n);
+  TVec3 flat{0, 0, 0};
+  FaceNormal(points, n, flat);
   const bool smooth = w.smooth && withNormals && normals.npnts > 0;
   r.attributes[0] = static_cast<std::uint8_t>(n);
   if (smooth) r.attributes[1] = 0x10;
