@@ -348,12 +348,12 @@ bool ShadeWalk(TRenderState& s, TEntityFilter& filter) {
 
 class TSecondTessellation {
  public:
-  explicit TSecondTessellation(bool on) : saved_(ViewState().Byte(shading_at::kSecondTessellation)) {
-    ViewState().SetByte(shading_at::kSecondTessellation, on ? 1 : 0);
+  explicit TSecondTessellation(bool on) : saved_(ViewState().Byte(shaded_at::kSecondTessellation)) {
+    ViewState().SetByte(shaded_at::kSecondTessellation, on ? 1 : 0);
     Sys().renderFlag = 1;
   }
   ~TSecondTessellation() {
-    ViewState().SetByte(shading_at::kSecondTessellation, saved_);
+    ViewState().SetByte(shaded_at::kSecondTessellation, saved_);
     Sys().renderFlag = 0;
   }
   TSecondTessellation(const TSecondTessellation&) = delete;
@@ -384,8 +384,8 @@ class TShadingCommand final : public TShadingPort, public TShadedViewPort {
     SelectScreenArea(kAreaDrawingWindow);
     TEntityFilter filter;
     ShadingScopeFilter(filter);
-    ::kv::RunShadedRendering(filter, ShadingOptionsOf(v.Byte(shading_at::kSecondTessellation),
-                                                      v.Short(shading_at::kLightPosition), v.Short(shading_at::kQuality)));
+    ::kv::RunShadedRendering(filter, ShadingOptionsOf(v.Byte(shaded_at::kSecondTessellation),
+                                                      v.Short(shaded_at::kLightPosition), v.Short(shaded_at::kQuality)));
   }
   bool RenderShadedView(std::int16_t option1, std::int16_t option2, std::int16_t option3) override {
     TEntityFilter filter;

@@ -14,11 +14,11 @@ struct TEntityRecord;
 // The view state's words the shading command and the shaded panes read: the light position (0..2),
 // the quality (0 flat, 1 flat with edges, 2 smooth, 3 smooth with edges in the entity's colour) and
 // the second tessellation switch (a byte).
-namespace shading_at {
+namespace shaded_at {
 inline constexpr int kSecondTessellation = 562;
 inline constexpr int kLightPosition = 564;
 inline constexpr int kQuality = 566;
-}  // namespace shading_at
+}  // namespace shaded_at
 
 // Edge modes: 0 edges black, 1 no edges, 2 edges in the edge colour, 3 edges in the edge colour
 // over faces of the background colour.
