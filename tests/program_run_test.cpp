@@ -1789,6 +1789,33 @@ TEST_F(ProgramRun, DrawsASkewBoxASlabAndATruncatedConeThroughThe3DMenus) {
   EXPECT_EQ(ViewState().PlaneKind(), 2);
 }
 
+// A skew box 6 m thick (F9) drawn through the 3D menu (Shift+F8, its shapes page Shift+F10, F3),
+// the drawing's extents (root page 2, Shift+F8, F1), the isometric view of the 3D menu (Shift+F8,
+// Shift+F9, F6) and the shading command (global command 17): our shading driver, which the shipped
+// configuration names, paints the box's faces in shades of its colour. The drawing saved is sound.
+TEST_F(ProgramRun, TheShadingCommandPaintsABoxInTheIsometricView) {
+  const std::string shot = Work("shaded.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=S8^S0^F3^F9^6$^ 0$0$ 14.1421$45$ 1$0$^S0^S0^S8^S0^S8^F1^S0^S8^S9^F6^S0^#17^",
+                               "--keys=S8^S0^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  if (const char* dir = std::getenv("KV_SHOT_DIR"))
+    fs::copy_file(shot, std::string(dir) + "/shaded.png", fs::copy_options::overwrite_existing);
+  QImage image(QString::fromStdString(shot));
+  ASSERT_FALSE(image.isNull());
+  // The faces of the box are filled: several colours besides the background and the lines.
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+  EXPECT_GE(colours.size(), 5U);
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  EXPECT_EQ(drawing.entities[0].type, TEntityType::skewbox);
+}
+
 // The 3D stretch and the vertex editor through the 3D menu on a slab 4 m square from (2, 0) m, 3 m
 // thick, zoomed to the drawing's extents first (root page 2, Shift+F8, F1) so that picks see it. The
 // 3D menu (Shift+F8 of the root), the stretch (F5): a vector of 1 m along x by two typed points, the
@@ -4148,8 +4175,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TMacroDialogItemPort",
       "TMacroDialogPort",
       "TPointInputShellPort",
-      "TShadedViewPort",
-      "TShadingPort",
       "TViewPort",
   };
   EXPECT_EQ(standIns, expected);
