@@ -27,6 +27,7 @@
 #include "drivers/vure/solid_mesh.h"
 #include "drivers/vure/vure_parameters.h"
 #include "files/new_drawing.h"
+#include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/text/message_file.h"
 #include "geometry/matrices.h"
@@ -156,8 +157,10 @@ bool AddResultPolygons(TEntityAddress layer, const TSolidMesh& result) {
     r.npnts = static_cast<std::int16_t>(n);
     r.thick = r.poly[0];
     r.convex = true;
-    r.user0 = kUserSolidPolygon;
+    // Adding clears the user words: the mark goes on after.
     if (!AddEntity(r, CurrentEntityStyle(), layer)) return false;
+    r.user0 = kUserSolidPolygon;
+    if (!UpdateEntity(r)) return false;
   }
   CloseLayerGroup(layer);
   return true;
@@ -179,6 +182,8 @@ void LoadMessages() {
 int Run(const char* parameterFile) {
   TVureRequest request;
   if (const int code = ReadVureParameters(parameterFile, request); code != kExitDone) return code;
+  ResetContext();
+  if (!AllocSystemVariables()) return kExitOutOfMemory;
   LoadMessages();
   if (!AllocRecordStores() || AllocPageCachePages(kDefaultCachePages) <= 0) return kExitOutOfMemory;
   RegisterFaceGenerators();
