@@ -37,8 +37,6 @@ void DropCopies(int n, std::vector<TEntityRecord>& copies, std::vector<TEntityRe
 bool CopyGroupToScratch(int n, const TEntityRecord& entity) {
   const TEntityAddress scratch = DrawingState().scratchLayer;
   const TEntityAddress current = DrawingSettings().CurrentLayer();
-  TShortString name;
-  GetMessageText(kFormerLayerAttributeName, name, kAttributeNameMax);
   std::vector<TEntityRecord> copies, members;
   bool whole = true;
   const bool read = ForEachGroupMember(entity, [&](TEntityRecord& member) {
@@ -47,13 +45,7 @@ bool CopyGroupToScratch(int n, const TEntityRecord& entity) {
     members.push_back(member);
     if (!AddEntityWithChildren(member, copy, false, true)) return whole = false;
     copies.push_back(copy);
-    if (!SameAddress(member.layer, current)) {
-      TAttributeRecord a;
-      InitAttribute(a, kAttrAddress);
-      a.name = name;
-      a.Adr = member.layer;
-      if (!AddAttribute(a, copy.attrHead, copy.attrTail) || !WriteEntityHeader(copy)) return whole = false;
-    }
+    if (!SameAddress(member.layer, current) && !AddFormerLayerAttribute(copy, member.layer)) return whole = false;
     if (!MoveEntityToLayer(copy, scratch)) return whole = false;
     copies.back() = copy;
     return true;
@@ -65,6 +57,14 @@ bool CopyGroupToScratch(int n, const TEntityRecord& entity) {
   for (TEntityRecord& copy : copies) JournalEntityCreated(copy);
   CloseLayerGroup(scratch);
   return true;
+}
+
+bool AddFormerLayerAttribute(TEntityRecord& copy, TEntityAddress layer) {
+  TAttributeRecord a;
+  InitAttribute(a, kAttrAddress);
+  GetMessageText(kFormerLayerAttributeName, a.name, kAttributeNameMax);
+  a.Adr = layer;
+  return AddAttribute(a, copy.attrHead, copy.attrTail) && WriteEntityHeader(copy);
 }
 
 void DeleteSetEntities(int n) {

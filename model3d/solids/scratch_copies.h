@@ -25,6 +25,10 @@ bool ForEachGroupMember(const TEntityRecord& entity, F&& visit);
 // copies made are removed again, the set loses the members, and the group stays as it was.
 bool CopyGroupToScratch(int n, const TEntityRecord& entity);
 
+// The copy gets an address attribute (kind 6, named by message 166) holding layer, and its header
+// is rewritten. False when the attribute cannot be stored.
+bool AddFormerLayerAttribute(TEntityRecord& copy, TEntityAddress layer);
+
 // Every entity of set n is erased from the screen and deleted (journalled); the set is emptied.
 void DeleteSetEntities(int n);
 

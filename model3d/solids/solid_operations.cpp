@@ -380,16 +380,8 @@ bool MoveToScratch(TEntityRecord& solid) {
   }
   TEntityRecord copy;
   if (!AddEntityWithChildren(solid, copy, false, true)) return false;
-  if (!SameAddress(solid.layer, DrawingSettings().CurrentLayer())) {
-    TShortString name;
-    GetMessageText(kFormerLayerAttributeName, name, kAttributeNameMax);
-    TAttributeRecord a;
-    InitAttribute(a, kAttrAddress);
-    a.name = name;
-    a.Adr = solid.layer;
-    if (!AddAttribute(a, copy.attrHead, copy.attrTail)) return false;
-    WriteEntityHeader(copy);
-  }
+  if (!SameAddress(solid.layer, DrawingSettings().CurrentLayer()) && !AddFormerLayerAttribute(copy, solid.layer))
+    return false;
   if (!MoveEntityToLayer(copy, DrawingState().scratchLayer)) return false;
   JournalEntityCreated(copy);
   AddToSelectionSet(kSolidOperationSet, copy);

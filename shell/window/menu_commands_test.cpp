@@ -162,7 +162,7 @@ TEST_F(MenuCommandGate, EveryCommandPushesItsCodes) {
 }
 
 TEST_F(MenuCommandGate, MessagesOutsideTheTableDoNothing) {
-  for (int message : {0, 9, 104, 2, 1024 + 14}) {
+  for (int message : {0, 9, 105, 2, 1024 + 14}) {
     EXPECT_EQ(Run(message), "") << message;
     EXPECT_EQ(result, 0);
   }
@@ -256,7 +256,11 @@ TEST(MenuCommandTable, ItemsAreFoundByMessageAndNameAndSitInTheMenus) {
   EXPECT_EQ(erase3D->Caption(), "Vymazat");
   EXPECT_EQ(erase3D->shortcutId, 4018);
   EXPECT_TRUE(erase3D->enabled) << "offered as soon as its mode is";
-  EXPECT_EQ(FindMenuCommand(104), nullptr);
+  EXPECT_EQ(FindMenuCommand(105), nullptr);
+  const TMenuCommand* solids = FindMenuCommand(104);
+  ASSERT_NE(solids, nullptr);
+  EXPECT_EQ(solids->Submenu(), "3D elementy");
+  EXPECT_EQ(solids->Caption(), "Operace s tělesy...");
   EXPECT_EQ(FindMenuCommandByItem("MnuDateiSpeichern"), nullptr);
 
   // Every item once, in one of the eight menus, the menus' order kept through the table.
