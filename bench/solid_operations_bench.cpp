@@ -72,7 +72,7 @@ void BM_VureDifference(benchmark::State& state) {
   p.solidB = b.addr;
   p.operation = 1;
   p.resultName = folder + "/RESULT.LY6";
-  p.precision = 4;
+  p.precision = 1;
   p.length = static_cast<float>(10 * kMetre);
   p.workFile = folder + "/WORK.VX6";
   p.consoleOption = 1;
@@ -82,7 +82,7 @@ void BM_VureDifference(benchmark::State& state) {
   for (auto _ : state) {
     std::ofstream(folder + "/VURE.PAR", std::ios::binary) << FormatSolidParameters(p);
     const int code = RunWaited({program, folder + "/VURE.PAR"});
-    if (code != 0 && code != 14) return state.SkipWithError("the modeller failed");
+    if (code != 0 && code != 14) return state.SkipWithError(("the modeller ended with " + std::to_string(code)).c_str());
     TLayerRecord layer;
     if (!CreateLayerRecord(layer) || ReadLayerFile(layer.addr, p.resultName, false, false) != kLayerFileDone)
       return state.SkipWithError("the result could not be read");

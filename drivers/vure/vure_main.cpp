@@ -27,6 +27,7 @@
 #include "drivers/vure/solid_mesh.h"
 #include "drivers/vure/vure_parameters.h"
 #include "files/new_drawing.h"
+#include "render/faces/face_generators.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/text/message_file.h"
@@ -187,6 +188,8 @@ int Run(const char* parameterFile) {
   LoadMessages();
   if (!AllocRecordStores() || AllocPageCachePages(kDefaultCachePages) <= 0) return kExitOutOfMemory;
   RegisterFaceGenerators();
+  // The plain faces of the round solids (a cylinder's among them) are the rendering's.
+  RegisterPlanFaceGenerators();
   SetStoreOpenMode(kDosReadOnly);
   if (OpenRecordStore(request.drawingFile, DrawingStore()) != kOpenStoreOk) return kExitDrawing;
   TSolidMesh a, b;
