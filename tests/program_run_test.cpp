@@ -5744,3 +5744,45 @@ TEST_F(ProgramRun, TheFileMenuWritesTheDrawingsScreenPicture) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// Solid operations through global command 9006: two upright 5 m boxes, 5 m high, typed on the
+// shapes page at the origin and at (2.5, 2.5) m; the command's F1 (difference) and A and B picked
+// by typed points on their edges; back and saved. The reopened drawing holds the result, polygons
+// marked for solids, whose volume is 125 m3 less the overlap of 31.25 m3, and the integrity check
+// finds it sound.
+// Disabled: its key sequence does not yet reach the save from where the command leaves the menus
+// (the run waits out its time); the command itself is covered through the engine harness.
+TEST_F(ProgramRun, DISABLED_TheDifferenceOfTwoBoxesIsMergedAndSaved) {
+  const std::string shot = ShotFile("solid_difference.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=S8^S0^F3^F9^5$^ 0$0$ 7.0711$45$ 7.0711$225$"
+                               "^ 2.5$2.5$ 7.0711$45$ 7.0711$225$^S0^S0",
+                               "--keys=#9006^F1^ 0$2.5$^ 7.5$5$^S0", "--keys=S8^S0^S9^F5"},
+                              60);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(shot));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  constexpr double kMetre = 1000 / 0.79375;
+  double six = 0;
+  int polygons = 0;
+  for (const TEntityRecord& f : drawing.entities) {
+    if (f.type != TEntityType::polygon) continue;
+    ++polygons;
+    EXPECT_EQ(f.user0, 101);
+    for (int i = 1; i + 1 < f.npnts; ++i) {
+      const TVec3 a = f.poly[0], b = f.poly[i], c = f.poly[i + 1];
+      six += double{a.x} * (double{b.y} * c.z - double{b.z} * c.y) - double{a.y} * (double{b.x} * c.z - double{b.z} * c.x) +
+             double{a.z} * (double{b.x} * c.y - double{b.y} * c.x);
+    }
+  }
+  ASSERT_GT(polygons, 0);
+  EXPECT_NEAR(std::fabs(six) / 6 / (kMetre * kMetre * kMetre), 125 - 31.25, 1e-3 * 93.75);
+}
+
+}  // namespace
+}  // namespace kv
