@@ -7,6 +7,7 @@
 #include "model3d/inputs/polygon_fence.h"
 #include "model3d/menus/menu_modes.h"
 #include "model3d/primitives/primitive_modes.h"
+#include "model3d/solids/solid_operations.h"
 #include "model3d/view_layer/view_to_layer.h"
 
 namespace kv {
@@ -20,6 +21,7 @@ void RegisterModel3DModes() {
   RegisterSlabHoleMode();
   RegisterIntersectionPointMode();
   RegisterViewToLayerMode();
+  RegisterSolidOperationsMode();
 }
 
 }  // namespace kv

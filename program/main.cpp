@@ -44,12 +44,14 @@
 #include "symbols/symbol_services.h"
 #include "walls/wall_services.h"
 // The run itself: the guard, the input layer, the start's stages, the window and the engine's loop.
+#include "display/pipeline/graphics_startup.h"
 #include "display/views/pixel_zoom.h"
 #include "engine/core/mode_engine.h"
 #include "engine/input/event_gate.h"
 #include "engine/input/event_layer.h"
 #include "engine/input/key_conversion.h"
 #include "engine/ports/files.h"
+#include "foundation/core/system_variables.h"
 #include "foundation/files/config_file.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
@@ -204,6 +206,10 @@ int main(int argc, char** argv) {
   shutdownServices.storeBirdsEyePlacement = [] {
     kv::SaveBirdEyePlacement();
     kv::FreeBirdEye();
+  };
+  // The shading driver's picture is finished and its device closed before the program ends.
+  shutdownServices.closeShadingDevice = [] {
+    if (!kv::ShadingStartStep()) kv::Sys().shadingState = 4;
   };
   kv::InstallShutdownServices(std::move(shutdownServices));
   // A failed step has said why; the program ends with the start-up error's code.

@@ -2,6 +2,7 @@
 
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/named_views.h"
+#include "display/devices/gdt_device.h"
 #include "display/ports/render.h"
 #include "engine/ports/render.h"
 #include "files/drawing_preview.h"
@@ -16,6 +17,8 @@
 #include "render/faces/face_generators.h"
 #include "render/faces/face_sink.h"
 #include "render/hidden/hidden_line_modes.h"
+#include "render/shading/lev3_binding.h"
+#include "render/shading/shaded_rendering.h"
 #include "render/views/projection_modes.h"
 #include "render/views/view_echoes.h"
 #include "render/views/view_modes.h"
@@ -23,20 +26,31 @@
 namespace kv {
 namespace {
 
-// The image slots and the switch of view kinds are served; output and shading drivers answer as the
-// display's default does.
+// The image slots, the switch of view kinds and the level-3 shading driver.
 class TViewKinds final : public TRenderDisplayPort {
  public:
   void ClearImageSlots() override { kv::ClearImageSlots(ImageSlots()); }
   void DrawImageSlots() override { kv::DrawImageSlots(ImageSlots()); }
   void SwitchViewKind(std::int16_t kind) override { kv::SwitchViewKind(kind, true); }
-  std::int32_t LoadOutputModule(std::string_view name) override { return Default().LoadOutputModule(name); }
-  void InitOutputModule(std::int32_t result) override { Default().InitOutputModule(result); }
-  std::uint16_t OutputOptionWord() override { return Default().OutputOptionWord(); }
+  std::int32_t LoadOutputModule(std::string_view name) override { return LoadLev3Driver(name) ? 1 : 0; }
+  void InitOutputModule(std::int32_t) override { Lev3Init(); }
+  std::uint16_t OutputOptionWord() override { return static_cast<std::uint16_t>(Lev3CapabilityBits() & 0xFFFF); }
   bool AcceptPlacement() override { return Default().AcceptPlacement(); }
-  bool ShadingAvailable() override { return Default().ShadingAvailable(); }
-  bool ShadingCommand(std::int16_t command) override { return Default().ShadingCommand(command); }
-  void ReleaseOutputDriver() override { Default().ReleaseOutputDriver(); }
+  bool ShadingAvailable() override { return Lev3Loaded() && Lev3OpenDevice(); }
+  bool ShadingCommand(std::int16_t command) override {
+    switch (command) {
+      case lev3::kViewport: {
+        std::int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        DeviceGetActiveRect(x1, y1, x2, y2);
+        return Lev3SetViewport(x1, y1, x2, y2);
+      }
+      case lev3::kFinishPicture: return Lev3FinishPicture();
+      case lev3::kCloseDevice: return Lev3CloseDevice();
+      default: return false;
+    }
+  }
+  void ReleaseOutputDriver() override { FreeLev3Driver(); }
+  bool ElementOutputAvailable() override { return Lev3RecordSinkAvailable(); }
 
  private:
   static TRenderDisplayPort& Default() { return DefaultPort<TRenderDisplayPort>(); }
@@ -85,6 +99,7 @@ void InstallRenderServices() {
   EngineServices().freeImageSlots = [] { FreeImageSlots(); };
   InstallFaceSinkPort();
   RegisterPlanFaceGenerators();
+  InstallShadingPorts();
 }
 
 void RegisterRenderModes() {

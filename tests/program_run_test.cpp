@@ -1789,6 +1789,33 @@ TEST_F(ProgramRun, DrawsASkewBoxASlabAndATruncatedConeThroughThe3DMenus) {
   EXPECT_EQ(ViewState().PlaneKind(), 2);
 }
 
+// A skew box 6 m thick (F9) drawn through the 3D menu (Shift+F8, its shapes page Shift+F10, F3),
+// the drawing's extents (root page 2, Shift+F8, F1), the isometric view of the 3D menu (Shift+F8,
+// Shift+F9, F6) and the shading command (global command 17): our shading driver, which the shipped
+// configuration names, paints the box's faces in shades of its colour. The drawing saved is sound.
+TEST_F(ProgramRun, TheShadingCommandPaintsABoxInTheIsometricView) {
+  const std::string shot = Work("shaded.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=S8^S0^F3^F9^6$^ 0$0$ 14.1421$45$ 1$0$^S0^S0^S8^S0^S8^F1^S0^S8^S9^F6^S0^#17^",
+                               "--keys=S8^S0^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  if (const char* dir = std::getenv("KV_SHOT_DIR"))
+    fs::copy_file(shot, std::string(dir) + "/shaded.png", fs::copy_options::overwrite_existing);
+  QImage image(QString::fromStdString(shot));
+  ASSERT_FALSE(image.isNull());
+  // The faces of the box are filled: several colours besides the background and the lines.
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+  EXPECT_GE(colours.size(), 5U);
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  EXPECT_EQ(drawing.entities[0].type, TEntityType::skewbox);
+}
+
 // The 3D stretch and the vertex editor through the 3D menu on a slab 4 m square from (2, 0) m, 3 m
 // thick, zoomed to the drawing's extents first (root page 2, Shift+F8, F1) so that picks see it. The
 // 3D menu (Shift+F8 of the root), the stretch (F5): a vector of 1 m along x by two typed points, the
@@ -4148,8 +4175,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TMacroDialogItemPort",
       "TMacroDialogPort",
       "TPointInputShellPort",
-      "TShadedViewPort",
-      "TShadingPort",
       "TViewPort",
   };
   EXPECT_EQ(standIns, expected);
@@ -5715,6 +5740,48 @@ TEST_F(ProgramRun, TheFileMenuWritesTheDrawingsScreenPicture) {
   ASSERT_TRUE(platform::DecodeBmp(testing::ReadFileBytes(written[0].string()), image));
   EXPECT_EQ(image.width, 100);
   EXPECT_EQ(image.height, 100);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Solid operations through global command 9006: two upright 5 m boxes, 5 m high, typed on the
+// shapes page at the origin and at (2.5, 2.5) m; the command's F1 (difference) and A and B picked
+// by typed points on their edges; back and saved. The reopened drawing holds the result, polygons
+// marked for solids, whose volume is 125 m3 less the overlap of 31.25 m3, and the integrity check
+// finds it sound.
+// Disabled: its key sequence does not yet reach the save from where the command leaves the menus
+// (the run waits out its time); the command itself is covered through the engine harness.
+TEST_F(ProgramRun, DISABLED_TheDifferenceOfTwoBoxesIsMergedAndSaved) {
+  const std::string shot = ShotFile("solid_difference.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
+                               "--keys=S8^S0^F3^F9^5$^ 0$0$ 7.0711$45$ 7.0711$225$"
+                               "^ 2.5$2.5$ 7.0711$45$ 7.0711$225$^S0^S0",
+                               "--keys=#9006^F1^ 0$2.5$^ 7.5$5$^S0", "--keys=S8^S0^S9^F5"},
+                              60);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(shot));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  constexpr double kMetre = 1000 / 0.79375;
+  double six = 0;
+  int polygons = 0;
+  for (const TEntityRecord& f : drawing.entities) {
+    if (f.type != TEntityType::polygon) continue;
+    ++polygons;
+    EXPECT_EQ(f.user0, 101);
+    for (int i = 1; i + 1 < f.npnts; ++i) {
+      const TVec3 a = f.poly[0], b = f.poly[i], c = f.poly[i + 1];
+      six += double{a.x} * (double{b.y} * c.z - double{b.z} * c.y) - double{a.y} * (double{b.x} * c.z - double{b.z} * c.x) +
+             double{a.z} * (double{b.x} * c.y - double{b.y} * c.x);
+    }
+  }
+  ASSERT_GT(polygons, 0);
+  EXPECT_NEAR(std::fabs(six) / 6 / (kMetre * kMetre * kMetre), 125 - 31.25, 1e-3 * 93.75);
 }
 
 }  // namespace

@@ -255,8 +255,8 @@ void ApplyDisplayOptionFlags() {
   } else {
     sys.shadingState = 1;
   }
-  // No output module of level 3 takes 3D elements in this program.
-  sys.element3DOutputState = 1;
+  // Only an output module with a record sink takes 3D elements.
+  sys.element3DOutputState = RenderDisplayPort().ElementOutputAvailable() ? 0 : 1;
   if (!bit(9)) sys.optionSwitches[3] = 1;
   sys.optionSwitches[4] = bit(10);
   if (!bit(11)) sys.optionSwitches[5] = 1;

@@ -28,6 +28,8 @@ class TRenderDisplayPort {
   // One command of the shading driver; false when it fails.
   virtual bool ShadingCommand(std::int16_t command) = 0;
   virtual void ReleaseOutputDriver() = 0;
+  // The output driver takes 3D elements (it has a record sink).
+  virtual bool ElementOutputAvailable() { return false; }
 };
 // The default has no images, no output driver and no shading driver.
 template <>

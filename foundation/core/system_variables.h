@@ -336,6 +336,12 @@ struct TSystemVariables {
   using TAngleStepList = TRealStepList;
   TLengthStepList lengthSteps;
   TAngleStepList angleSteps;
+  // ---- The solid operations command (model3d/solids/solid_operations.h), kept between its runs ----
+  std::int16_t solidOperation = 1;          // 1 difference (A less B), 2 intersection, 3 union
+  std::int16_t solidPrecision = 1;          // 1..4: 16 x 2^(p - 1) segments a full turn
+  float solidLength = 100.0f / 0.79375f;    // the longest chord of a curved edge: 100 mm
+  std::int16_t solidEpsilon = 5;            // 1..5: vertices within 10^-epsilon of the solids' size merge
+  std::int16_t solidConsole = 0;            // not 1: the modeller starts through the text console
 };
 
 struct TDeviceSettings {

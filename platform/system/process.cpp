@@ -195,8 +195,10 @@ std::string FindProgramInPath(std::string_view name) {
   return {};
 }
 
-int SpawnProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-                 pid_t* pid) {
+namespace {
+
+int SpawnChild(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+               pid_t* pid, bool reap) {
   if (pid) *pid = 0;
   ReapFinished();
   if (program.empty()) return kLaunchFileNotFound;
@@ -234,9 +236,52 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
   // 0 means the program is running.
   rc = posix_spawn(&child, program.c_str(), fa, &attributes.attr, argv.data(), environ);
   if (rc != 0) return LaunchErrorFromErrno(rc);
-  ReapWhenDone(child);
+  if (reap) ReapWhenDone(child);
   if (pid) *pid = child;
   return kLaunchOk;
+}
+
+int ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+int SpawnProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                 pid_t* pid) {
+  return SpawnChild(program, args, folder, pid, true);
+}
+
+int StartWaitedProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                       pid_t& pid) {
+  return SpawnChild(program, args, folder, &pid, false);
+}
+
+bool PollProgramEnd(pid_t pid, int& exitCode) {
+  int status = 0;
+  pid_t r = 0;
+  while ((r = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (r == 0) return false;
+  exitCode = r == pid ? ExitCodeOf(status) : -1;
+  return true;
+}
+
+void StopWaitedProgram(pid_t pid, int graceMs) {
+  if (pid <= 0) return;
+  int code = 0;
+  if (PollProgramEnd(pid, code)) return;
+  kill(pid, SIGTERM);
+  for (int waited = 0; waited < graceMs; waited += 10) {
+    if (PollProgramEnd(pid, code)) return;
+    usleep(10'000);
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 int ShellOpen(const std::string& file, const std::vector<std::string>& args, const std::string& folder) {

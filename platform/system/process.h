@@ -55,6 +55,18 @@ std::string FindProgramInPath(std::string_view name);
 int SpawnProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                  pid_t* pid = nullptr);
 
+// A program whose end the caller waits for: started as SpawnProgram starts one, but no thread
+// collects its exit, so that PollProgramEnd can. 0 and the process id when it runs, else the
+// Windows code as SpawnProgram gives it.
+int StartWaitedProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                       pid_t& pid);
+// Whether the waited program has ended, without blocking; exitCode is its exit status, or 128 plus
+// the signal that ended it. A pid that is not our child counts as ended with code -1.
+bool PollProgramEnd(pid_t pid, int& exitCode);
+// Ends the waited program: SIGTERM, SIGKILL when it has not ended after graceMs, and its exit
+// collected.
+void StopWaitedProgram(pid_t pid, int graceMs = 2000);
+
 // The shell's "open" of a file, in folder (empty: ours):
 // - a name without "/" is a program found on PATH; when PATH has none, the name may stand for a
 //   document in folder (a program in folder is not started: name it "./name");

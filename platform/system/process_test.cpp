@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/testing/arg_echo_sandbox.h"
 
@@ -161,6 +162,30 @@ TEST_F(SpawnTest, SoundPlaysThroughAplayOnlyWithADevice) {
   ASSERT_TRUE(echo);
   EXPECT_EQ(echo->size(), 3u);
   EXPECT_EQ(Args(echo->begin() + 1, echo->end()), (Args{"-q", wave}));
+}
+
+}  // namespace
+}  // namespace kv::platform
+
+namespace kv::platform {
+namespace {
+
+TEST(WaitedProgram, GivesItsExitCodeAndStopsOnRequest) {
+  pid_t pid = 0;
+  ASSERT_EQ(StartWaitedProgram("/bin/sh", {"-c", "exit 14"}, {}, pid), kLaunchOk);
+  int code = -2;
+  for (int i = 0; i < 500 && !PollProgramEnd(pid, code); ++i) usleep(10'000);
+  EXPECT_EQ(code, 14);
+
+  // A program that never ends on its own: SIGTERM ignored, so SIGKILL after the grace.
+  ASSERT_EQ(StartWaitedProgram("/bin/sh", {"-c", "trap '' TERM; while :; do sleep 1; done"}, {}, pid), kLaunchOk);
+  EXPECT_FALSE(PollProgramEnd(pid, code));
+  StopWaitedProgram(pid, 200);
+  EXPECT_TRUE(PollProgramEnd(pid, code));  // collected: no child of that id any more
+  EXPECT_EQ(code, -1);
+
+  EXPECT_EQ(StartWaitedProgram("/nonexistent/vure", {}, {}, pid), kLaunchFileNotFound);
+  EXPECT_EQ(pid, 0);
 }
 
 }  // namespace

@@ -137,8 +137,7 @@ void StartupStage2(std::uint8_t& failed, TStartupStageServices& services) {
 }
 
 void StartupStage3(std::uint8_t& /*failed*/, TStartupStageServices& /*services*/) {
-  // Without a shading device the setting says so, and the shading commands stay away from it.
-  if (!ShadingStartStep()) Sys().shadingState = 4;
+  // The shading device stays open for the session: the shutdown closes it (ShadingStartStep).
   SetupScreenLayout(true);
 }
 

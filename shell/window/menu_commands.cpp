@@ -153,6 +153,9 @@ constexpr TMenuCommand kCommands[] = {
     Seq(36, "MnuZeichneBezier", {"Kreslení", "3D elementy", "Bézierovy plochy"}, {SF(8), SF(10), SF(5)}),
     Seq(37, "MnuZeichneRotkoerper", {"Kreslení", "3D elementy", "Rotační tělesa"}, {SF(8), SF(10), SF(6)}),
     Seq(38, "MnuZeichnenMarke", {"Kreslení", "3D elementy", "Bod (značka)"}, {SF(8), SF(10), SF(7)}),
+    // The solid operations have no key of the 3D menus: the item calls global command 9006.
+    Make(104, "MnuZeichnen3DOperace", {"Kreslení", "3D elementy", "Operace s tělesy..."}, TMenuCommandKind::ViewKey,
+         TMenuGuard::None, {Code(9006)}),
     Seq(39, "MnuZeichnenFreihand", {"Kreslení", "Od ruky"}, {SF(10), F(9)}),
     // Editace
     Seq(41, "MnuEditKorrekt", {"Editace", "Úpravy"}, {F(9)}, kOff),

@@ -34,7 +34,7 @@ struct TKeyConversionTables;
 
 inline constexpr int kWmUser = 1024;
 inline constexpr int kFirstMenuCommand = 10;
-inline constexpr int kLastMenuCommand = 103;
+inline constexpr int kLastMenuCommand = 104;
 
 // The main window's warning box code for a wall mode that cannot change now (text 2008).
 inline constexpr int kWarningWallModeRefused = 20;

@@ -147,7 +147,7 @@ TEST_F(MenuCommandGate, EveryCommandPushesItsCodes) {
       {94, Sequence({S10, S6, F8, F2, F10})}, {95, Sequence({S8, F2, F10})}, {96, Sequence({S10, S5})},
       {97, Sequence({S10, S6, F7})},   {98, Sequence({S10, S6, F8})},  {99, Sequence({S10, S6, F5})},
       {100, Sequence({S10, S6, F4})},  {101, ""},                      {102, ""},
-      {103, Sequence({S8, S10, F2, F8})},
+      {103, Sequence({S8, S10, F2, F8})}, {104, "9006"},
   };
   ASSERT_EQ(expected.size(), std::size_t(kLastMenuCommand - kFirstMenuCommand + 1));
   for (const auto& [message, trace] : expected) {
@@ -162,7 +162,7 @@ TEST_F(MenuCommandGate, EveryCommandPushesItsCodes) {
 }
 
 TEST_F(MenuCommandGate, MessagesOutsideTheTableDoNothing) {
-  for (int message : {0, 9, 104, 2, 1024 + 14}) {
+  for (int message : {0, 9, 105, 2, 1024 + 14}) {
     EXPECT_EQ(Run(message), "") << message;
     EXPECT_EQ(result, 0);
   }
@@ -256,7 +256,11 @@ TEST(MenuCommandTable, ItemsAreFoundByMessageAndNameAndSitInTheMenus) {
   EXPECT_EQ(erase3D->Caption(), "Vymazat");
   EXPECT_EQ(erase3D->shortcutId, 4018);
   EXPECT_TRUE(erase3D->enabled) << "offered as soon as its mode is";
-  EXPECT_EQ(FindMenuCommand(104), nullptr);
+  EXPECT_EQ(FindMenuCommand(105), nullptr);
+  const TMenuCommand* solids = FindMenuCommand(104);
+  ASSERT_NE(solids, nullptr);
+  EXPECT_EQ(solids->Submenu(), "3D elementy");
+  EXPECT_EQ(solids->Caption(), "Operace s tělesy...");
   EXPECT_EQ(FindMenuCommandByItem("MnuDateiSpeichern"), nullptr);
 
   // Every item once, in one of the eight menus, the menus' order kept through the table.
@@ -297,7 +301,7 @@ TEST(MenuCommandModes, ItemsAreOfferedExactlyWhileTheirModeIsRegistered) {
       {48, 562},  {49, 565},  {50, 561},  {69, 540},  {103, 1063}, {73, 535}, {74, 512},  {75, 512},
       {76, 519},  {77, 1006}, {78, 0},    {79, 0},    {80, 0},    {81, 0},    {82, 0},    {83, 0},
       {84, 0},    {85, 1063}, {86, 1063}, {87, 1063}, {88, 510},  {89, 515},  {90, 100},  {91, 1063},
-      {92, 568},  {93, 538},
+      {92, 568},  {93, 538},  {104, 1101},
   };
   for (int m = 24; m <= 38; ++m) modes[m] = 1063;  // the 3D elements
   for (int m = 51; m <= 59; ++m) modes[m] = 1063;  // the 3D editing
