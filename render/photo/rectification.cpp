@@ -31,9 +31,7 @@ constexpr double kMillimetresPerUnit = 0.79375;
 // Singular values below this share of the largest count as zero: the points span no plane, or
 // the picture points no mapping. Single-precision input carries about 1e-7 of noise.
 constexpr double kRankTolerance = 1e-5;
-constexpr int kDefaultSettingsMessage = 2352;
-constexpr int kSettingsFolderSlot = 20;
-constexpr int kSettingsExtensionMessage = 2340;
+constexpr int kSetupDefaultNameMessage = 2352;
 constexpr int kMissingPicturesMessage = 3143;
 constexpr std::size_t kSetupLineMax = 128;
 constexpr std::size_t kSetupNameColumns = 80;
@@ -408,15 +406,15 @@ std::string PhotoSetupText(const TImageSlotTable& slots, const TPhotoFileOptions
       out += "E " + Reals({slot.imagePlane.a, slot.imagePlane.b, slot.imagePlane.c, slot.imagePlane.d * f}) + "\r\n";
   }
   std::string name(settingsName);
-  if (name.empty()) name = MessageText(Msg(kDefaultSettingsMessage)).substr(0, kImageSettingsNameMax);
-  out += "+ " + GetPath(kSettingsFolderSlot) + name + MessageText(Msg(kSettingsExtensionMessage)) + "\r\n";
+  if (name.empty()) name = MessageText(Msg(kSetupDefaultNameMessage)).substr(0, kImageSettingsNameMax);
+  out += "+ " + ImageSettingsFileName(name) + "\r\n";
   return out;
 }
 
 bool WritePhotoSetupFile(const TImageSlotTable& slots, std::string_view fileName) {
   TImageSettings& settings = ImageTables().settings;
   if (settings.name.empty())
-    settings.name = MessageText(Msg(kDefaultSettingsMessage)).substr(0, kImageSettingsNameMax);
+    settings.name = MessageText(Msg(kSetupDefaultNameMessage)).substr(0, kImageSettingsNameMax);
   return platform::WriteWholeFile(fileName, PhotoSetupText(slots, CurrentPhotoFileOptions(), settings.name));
 }
 
