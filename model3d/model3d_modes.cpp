@@ -7,7 +7,8 @@
 #include "model3d/inputs/polygon_fence.h"
 #include "model3d/menus/menu_modes.h"
 #include "model3d/primitives/primitive_modes.h"
-#include "model3d/view_layer/view_to_layer.h"
+#include "model3d/views/section_box_mode.h"
+#include "model3d/views/view_to_layer_mode.h"
 
 namespace kv {
 
@@ -20,6 +21,7 @@ void RegisterModel3DModes() {
   RegisterSlabHoleMode();
   RegisterIntersectionPointMode();
   RegisterViewToLayerMode();
+  RegisterSectionBoxMode();
 }
 
 }  // namespace kv
