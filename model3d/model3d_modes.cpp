@@ -7,6 +7,7 @@
 #include "model3d/inputs/polygon_fence.h"
 #include "model3d/menus/menu_modes.h"
 #include "model3d/primitives/primitive_modes.h"
+#include "model3d/views/named_views_mode.h"
 #include "model3d/views/section_box_mode.h"
 #include "model3d/views/view_to_layer_mode.h"
 
@@ -22,6 +23,7 @@ void RegisterModel3DModes() {
   RegisterIntersectionPointMode();
   RegisterViewToLayerMode();
   RegisterSectionBoxMode();
+  RegisterNamedViewsMode();
 }
 
 }  // namespace kv

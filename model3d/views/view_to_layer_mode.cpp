@@ -105,8 +105,11 @@ void ProjectedSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, 
 
 void NoMarker(TDisplayContext&, const TVec3&, std::int16_t, std::int16_t, const TDrawAttributes&, const TMat4&) {}
 
-// Every segment that the view shows of the visible layers' entities, as a flat line on the layer.
-bool ProjectView(TEntityAddress layer, const TVec3& offset, std::int32_t& count) {
+}  // namespace view_layer
+}  // namespace
+
+bool ProjectViewToLayer(TEntityAddress layer, const TVec3& offset, std::int32_t& count) {
+  using namespace view_layer;
   TProjectionSink sink;
   sink.layer = layer;
   sink.offset = offset;
@@ -127,6 +130,9 @@ bool ProjectView(TEntityAddress layer, const TVec3& offset, std::int32_t& count)
   count = sink.count;
   return !sink.stop;
 }
+
+namespace {
+namespace view_layer {
 
 // ---- The image layer ---------------------------------------------------------------------------
 
@@ -171,7 +177,7 @@ bool PrepareImage(TState& s) {
     ClearKeyMenu();
     ShowInfoMessage(Msg(5189));
     std::int32_t count = 0;
-    if (!ProjectView(s.layer.addr, s.offsetOn ? s.offset : TVec3{}, count)) {
+    if (!ProjectViewToLayer(s.layer.addr, s.offsetOn ? s.offset : TVec3{}, count)) {
       DiscardImage(s);
       ReportEntityNotStored();
       return false;
