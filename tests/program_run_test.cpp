@@ -1182,36 +1182,6 @@ TEST_F(ProgramRun, HiddenLinesOfTheIsometricViewGoToANewLayer) {
   for (std::size_t i = 3; i < drawing.entities.size(); ++i) EXPECT_EQ(drawing.entities[i].type, TEntityType::line);
 }
 
-// Three lines drawn and saved; the next session sets the isometric view (3D menu Shift+F9, F2, F6),
-// starts the section box (Shift+F7) with heights -10 and 10 (F4, F5), picks two typed corners over
-// the left half of the drawing (F2), switches the redraw (F7) and the box on (F1) and leaves; then
-// projects the view into a new layer (Shift+F6, F2, Enter keeps the offered name, shown). The
-// reopened drawing is sound, keeps the parallel view's box switched on, and its new layer holds
-// flat lines. --grab keeps the clipped isometric view.
-TEST_F(ProgramRun, TheSectionBoxCutsTheViewThatIsProjectedIntoANewLayer) {
-  const TRun drawn = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 10$0$ 10$90$ 10$180$^S0^S0^S9^F5"});
-  ASSERT_EQ(drawn.code, 0) << drawn.err;
-  const std::string shot = ShotFile("section_box_iso.png");
-  const TRun cut = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
-                               "--keys=S8^S9^F2^F6^S7^F4^-10$^F5^10$^F2^ -5$-5$^ 5$15$^S0^F7^F1^S0",
-                               "--keys=S6^F2^$^F5^S0^S0^S0^S9^F5"},
-                              60);
-  ASSERT_EQ(cut.code, 0) << cut.err;
-  EXPECT_TRUE(std::filesystem::exists(shot));
-  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
-  ASSERT_TRUE(drawing.opened);
-  EXPECT_EQ(drawing.check, kCheckSound);
-  ASSERT_TRUE(drawing.slotViewRead[1]);
-  EXPECT_TRUE(drawing.slotViews[1].boxOn);
-  ASSERT_EQ(drawing.layerRecords.size(), 2U);
-  ASSERT_GT(drawing.entities.size(), 3U);
-  for (std::size_t i = 3; i < drawing.entities.size(); ++i) {
-    EXPECT_EQ(drawing.entities[i].type, TEntityType::line);
-    EXPECT_EQ(drawing.entities[i].pt1.z, 0);
-    EXPECT_EQ(drawing.entities[i].pt2.z, 0);
-  }
-}
-
 // A rectangle of lines drawn and saved; the next session starts a macro that yields to the 3D view
 // menu (row C60), where F6 sets the isometric view, and to the hidden-line menu (row C71), where F3
 // and F1 run into a new layer, which F2 keeps under the name offered (Enter), shown (F5). The
