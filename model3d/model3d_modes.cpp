@@ -8,7 +8,9 @@
 #include "model3d/menus/menu_modes.h"
 #include "model3d/primitives/primitive_modes.h"
 #include "model3d/solids/solid_operations.h"
-#include "model3d/view_layer/view_to_layer.h"
+#include "model3d/views/named_views_mode.h"
+#include "model3d/views/section_box_mode.h"
+#include "model3d/views/view_to_layer_mode.h"
 
 namespace kv {
 
@@ -22,6 +24,8 @@ void RegisterModel3DModes() {
   RegisterIntersectionPointMode();
   RegisterViewToLayerMode();
   RegisterSolidOperationsMode();
+  RegisterSectionBoxMode();
+  RegisterNamedViewsMode();
 }
 
 }  // namespace kv

@@ -1182,6 +1182,33 @@ TEST_F(ProgramRun, HiddenLinesOfTheIsometricViewGoToANewLayer) {
   for (std::size_t i = 3; i < drawing.entities.size(); ++i) EXPECT_EQ(drawing.entities[i].type, TEntityType::line);
 }
 
+// Three lines drawn and saved; the next session sets the isometric view (3D menu Shift+F9, F2, F6)
+// and zooms to the whole drawing (root page 2, Shift+F8, F1), as the view shows nothing of it
+// before and the projection keeps only what the view shows; back in the 3D view menu it projects
+// the view into a new layer (Shift+F6, F2, Enter keeps the offered name, shown) and goes back to
+// the root through the 3D menu (Shift+F10, Shift+F8, Shift+F10). The reopened drawing is sound and
+// its new layer holds flat lines.
+TEST_F(ProgramRun, TheIsometricViewIsProjectedIntoANewLayer) {
+  const TRun drawn = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 10$0$ 10$90$ 10$180$^S0^S0^S9^F5"});
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  const std::string shot = ShotFile("projected_iso.png");
+  const TRun projected = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S8^S9^F2^F6^S0^S8^S0",
+                                     "--keys=S8^F1^S0^S8^S9", "--keys=S6^F2^$^F5^S0^S0^S8^S0^S9^F5"},
+                                    60);
+  ASSERT_EQ(projected.code, 0) << projected.err;
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.layerRecords.size(), 2U);
+  ASSERT_GT(drawing.entities.size(), 3U);
+  for (std::size_t i = 3; i < drawing.entities.size(); ++i) {
+    EXPECT_EQ(drawing.entities[i].type, TEntityType::line);
+    EXPECT_EQ(drawing.entities[i].pt1.z, 0);
+    EXPECT_EQ(drawing.entities[i].pt2.z, 0);
+  }
+}
+
 // A rectangle of lines drawn and saved; the next session starts a macro that yields to the 3D view
 // menu (row C60), where F6 sets the isometric view, and to the hidden-line menu (row C71), where F3
 // and F1 run into a new layer, which F2 keeps under the name offered (Enter), shown (F5). The

@@ -149,7 +149,7 @@ bool ReadView(TViewRecord& view, TEntityAddress address) {
   r.perspectiveOn = p[14] != 0;
   r.scaleIndex = static_cast<std::int8_t>(p[15]);
   r.name = TShortString(std::string_view(reinterpret_cast<const char*>(p + 16), kViewNameLength));
-  r.flag1 = GetBit0(p, 24);
+  r.boxOn = GetBit0(p, 24);
   r.flag2 = GetBit0(p, 26);
   r.flag3 = GetBit0(p, 27);
   p = Piece(store, pieces[1], false);
@@ -164,7 +164,7 @@ bool ReadView(TViewRecord& view, TEntityAddress address) {
   r.currentLayer = GetAddress(p, 28);
   bool flagA = false, flagB = false;
   TEntityAddress at = pieces[2];
-  if (!ReadPointPair(store, at, r.point1, r.point2, flagA, flagB)) return false;
+  if (!ReadPointPair(store, at, r.boxMin, r.boxMax, flagA, flagB)) return false;
   if (!ReadPointPair(store, at, r.camera2, r.camera1, flagA, flagB)) return false;
   if (!ReadMatrixPieces(store, at, r.parallel, true)) return false;
   if (!ReadMatrixPieces(store, at, r.perspective, true)) return false;
@@ -199,7 +199,7 @@ bool WriteView(const TViewRecord& view) {
   PutU8(p, 14, view.perspectiveOn ? 1 : 0);
   PutU8(p, 15, static_cast<unsigned>(view.scaleIndex));
   StringToFixed(view.name.View().substr(0, kViewNameLength), reinterpret_cast<char*>(p + 16), kViewNameLength);
-  PutU8(p, 24, view.flag1 ? 1 : 0);
+  PutU8(p, 24, view.boxOn ? 1 : 0);
   PutU8(p, 26, view.flag2 ? 1 : 0);
   PutU8(p, 27, view.flag3 ? 1 : 0);
   p = Piece(store, pieces[1], true);
@@ -212,7 +212,7 @@ bool WriteView(const TViewRecord& view) {
   PutAddress(p, 24, view.layerTail);
   PutAddress(p, 28, view.currentLayer);
   TEntityAddress at = pieces[2];
-  return WritePointPair(store, at, view.point1, view.point2, false, false) &&
+  return WritePointPair(store, at, view.boxMin, view.boxMax, false, false) &&
          WritePointPair(store, at, view.camera2, view.camera1, false, false) &&
          WriteMatrixPieces(store, at, view.parallel, true) && WriteMatrixPieces(store, at, view.perspective, true);
 }
@@ -335,8 +335,10 @@ void CaptureView(TViewRecord& view) {
   TViewCamera camera;
   ViewDisplayPort().GetViewCamera(camera);
   view.perspectiveOn = camera.perspective;
-  view.point1 = camera.point1;
-  view.point2 = camera.point2;
+  const TViewState& state = ViewState();
+  view.boxOn = state.SectionBoxOn();
+  view.boxMin = state.SectionBoxMin();
+  view.boxMax = state.SectionBoxMax();
   const TZoomTable& zoom = ZoomTable();
   view.originX = zoom.OriginX();
   view.originY = zoom.OriginY();
@@ -352,7 +354,11 @@ void CaptureView(TViewRecord& view) {
 }
 
 void ShowView(const TViewRecord& view) {
-  ViewState().SetViewKind(view.kind);
+  TViewState& state = ViewState();
+  state.SetViewKind(view.kind);
+  state.SetSectionBoxOn(view.boxOn);
+  state.SetSectionBoxMin(view.boxMin);
+  state.SetSectionBoxMax(view.boxMax);
   TViewMatrices matrices;
   matrices.parallel = view.parallel;
   matrices.perspective = view.perspective;
@@ -366,8 +372,6 @@ void ShowView(const TViewRecord& view) {
   TViewCamera camera;
   ViewDisplayPort().GetViewCamera(camera);
   camera.perspective = view.perspectiveOn;
-  camera.point1 = view.point1;
-  camera.point2 = view.point2;
   if (view.kind == 3) {
     camera.perspectiveFirst = view.camera1;
     camera.perspectiveSecond = view.camera2;

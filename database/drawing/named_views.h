@@ -7,10 +7,10 @@
 // Stored view, 10 pieces:
 //   1: 4-7 next, 8-11 previous, 12 kind (low byte, read unsigned), 14 perspective switch, 15 scale
 //      index (low byte, read signed), 16-23 name (8 characters, blank-padded), 24, 26, 27 the
-//      three flags (bit 0); 13, 25 and 28-31 are not written
+//      three flags (bit 0: 24 the section-box switch); 13, 25 and 28-31 are not written
 //   2: 4-7 and 8-11 pan origin x, y, 12-15 zoom * scaleCorrect / 0.5, 16-19 the perspective
 //      camera's Single, 20-23 and 24-27 layer-set head and tail, 28-31 current layer
-//   3: the two view-state points (a point pair, flags 0)
+//   3: the two view-state points, the section box's lower and upper corner (a point pair, flags 0)
 //   4: the second camera point, then the first (a point pair, flags 0)
 //   5-7, 8-10: the parallel and the perspective matrix, three pieces each
 //
@@ -58,14 +58,16 @@ struct TViewRecord {
   TMat4 effective{}, inverse{};  // memory only
   bool perspectiveOn = false;
   TShortString name;  // 8 characters as stored
-  TVec3 point1{}, point2{};
+  // The section box of the view's kind: the view state's switch and corners (SectionBoxOn,
+  // SectionBoxMin, SectionBoxMax), taken when the display is captured and given back when shown.
+  TVec3 boxMin{}, boxMax{};
   float originX = 0, originY = 0, zoom = 1;
   std::int16_t scaleIndex = 1;  // 1..18 a zoom step; below 1 the zoom factor counts
   TVec3 camera1{}, camera2{};
   float cameraValue = 0;  // the perspective camera's Single, for kind 3
   // Memory only: the perspective distance was fitted to a viewing angle and the window width.
   bool fitted = false;
-  bool flag1 = false, flag2 = false, flag3 = false;
+  bool boxOn = false, flag2 = false, flag3 = false;
   TEntityAddress layerHead, layerTail;
   TEntityAddress currentLayer;
 };
@@ -97,8 +99,8 @@ void DeleteView(TViewRecord& view, TEntityAddress& head, TEntityAddress& tail, b
 
 // ---- The display -------------------------------------------------------------------------------
 
-// The display into the record: kind (1 for an elevation), matrices, camera, pan origin, step and
-// zoom (the step's factor for steps 1..18, else the current factor).
+// The display into the record: kind (1 for an elevation), matrices, camera, section box, pan
+// origin, step and zoom (the step's factor for steps 1..18, else the current factor).
 void CaptureView(TViewRecord& view);
 // The record onto the display, the view window recomputed and the scale shown.
 void ShowView(const TViewRecord& view);

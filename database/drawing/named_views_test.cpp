@@ -139,7 +139,7 @@ TEST_F(ViewTest, TheStoredForm) {
   ASSERT_TRUE(ReadView(back, view.addr));
   EXPECT_EQ(back.zoom, 3.0f);
   EXPECT_EQ(back.scaleIndex, -1);
-  EXPECT_TRUE(back.flag2 && !back.flag1 && !back.flag3);
+  EXPECT_TRUE(back.flag2 && !back.boxOn && !back.flag3);
   EXPECT_EQ(back.camera1, view.camera1);
   EXPECT_EQ(back.camera2, view.camera2);
   EXPECT_EQ(back.parallel.m[13], 8.0f);

@@ -138,6 +138,14 @@ inline constexpr int kMirrorLine = 260;         // 4 x f32
 // No stored layout names validated parameter 422 either: the 3D stretch's fence kind, 0 a pick
 // box, 1 a window, 2 a polygon fence.
 inline constexpr int kStretchFenceKind = 392;   // i16 0..2
+// The section box of the current view (each view kind keeps its own in its stored view): the
+// display clips what lies outside it while the switch is on. Switching it redraws the view only
+// while the redraw switch is on, which carries no number of its own: it is the validated flag 436,
+// which nothing else names.
+inline constexpr int kSectionBoxOn = 276;       // byte (389)
+inline constexpr int kSectionBoxMin = 278;      // TVec3 (390), the lower corner
+inline constexpr int kSectionBoxMax = 290;      // TVec3 (391), the upper corner
+inline constexpr int kSectionBoxRedraw = 436;   // byte
 // No stored layout names these bytes either: the view globe of the 3D view menu (its centre and
 // radius as fractions of the visible drawing area's width and height) and the tilt that globe
 // clicks give the perspective.
@@ -367,6 +375,14 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetMirrorLine(int i, float v) { SetReal(view_at::kMirrorLine + 4 * i, v); }
   std::int16_t StretchFenceKind() const { return Short(view_at::kStretchFenceKind); }
   void SetStretchFenceKind(std::int16_t kind) { SetShort(view_at::kStretchFenceKind, kind); }
+  bool SectionBoxOn() const { return Flag(view_at::kSectionBoxOn); }
+  void SetSectionBoxOn(bool on) { SetFlag(view_at::kSectionBoxOn, on); }
+  TVec3 SectionBoxMin() const { return Point(view_at::kSectionBoxMin); }
+  void SetSectionBoxMin(const TVec3& p) { SetPoint(view_at::kSectionBoxMin, p); }
+  TVec3 SectionBoxMax() const { return Point(view_at::kSectionBoxMax); }
+  void SetSectionBoxMax(const TVec3& p) { SetPoint(view_at::kSectionBoxMax, p); }
+  bool SectionBoxRedraw() const { return Flag(view_at::kSectionBoxRedraw); }
+  void SetSectionBoxRedraw(bool on) { SetFlag(view_at::kSectionBoxRedraw, on); }
 };
 static_assert(sizeof(TViewState) == kViewStateSize, "the view state is its stored image");
 

@@ -1077,8 +1077,8 @@ class TDrawingCheck {
     if (view.kind < 0 || view.kind > kMaxViewKind) RecordCode(result, 37);
     if (!ValidReals({view.originX, view.originY})) RecordCode(result, 38);
     if (!IsValidReal(view.cameraValue)) RecordCode(result, 39);
-    const bool p1 = ValidPoint(view.point1);
-    const bool p2 = ValidPoint(view.point2);
+    const bool p1 = ValidPoint(view.boxMin);
+    const bool p2 = ValidPoint(view.boxMax);
     if (!p1 || !p2) RecordCode(result, 40);
     // A view that names no current layer (the stored view of a kind is made so) keeps the current
     // one when it is shown: only a layer that is named and missing is damage.

@@ -20,7 +20,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "geometry/facing.h"
-#include "model3d/view_layer/view_to_layer.h"
+#include "model3d/views/view_to_layer_mode.h"
 #include "render/hidden/hidden_line_run.h"
 #include "render/hidden/hidden_line_settings.h"
 #include "render/views/view_modes.h"

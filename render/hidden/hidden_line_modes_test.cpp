@@ -28,7 +28,7 @@
 #include "display/pipeline/redraw.h"
 #include "display/pipeline/view_window.h"
 #include "geometry/matrices.h"
-#include "model3d/view_layer/view_to_layer.h"
+#include "model3d/views/view_to_layer_mode.h"
 #include "foundation/modes/sub_mode_requests.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"

@@ -45,7 +45,7 @@ double PlanDistance(const TVec3& a, const TVec3& b) { return std::hypot(double{b
 void InitViewSetup(TViewRecord& view, std::int16_t kind) {
   view.kind = kind;
   view.parallel = view.perspective = view.effective = view.inverse = IdentityOf();
-  view.camera1 = view.camera2 = view.point1 = view.point2 = TVec3{};
+  view.camera1 = view.camera2 = TVec3{};  // the section box is the kind's, not the set-up's
   view.cameraValue = 0;
   view.fitted = false;
   view.perspectiveOn = false;

@@ -1,7 +1,7 @@
 // The projected view as a flat drawing (mode 1007) through the display harness: an image layer that
 // a caller filled (as the hidden-line run does) merged, kept under a name or thrown away, and an
 // image the command projects itself.
-#include "model3d/view_layer/view_to_layer.h"
+#include "model3d/views/view_to_layer_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
 #include "database/objects/integrity_check.h"
+#include "database/testing/drawing_dump.h"
+#include "database/undo/undo_journal.h"
 #include "display/pipeline/view_window.h"
 #include "display/testing/display_harness.h"
 #include "foundation/core/system_variables.h"
@@ -178,6 +180,61 @@ TEST_F(ViewToLayerTest, TheCommandsOwnImageIsShiftedByTheOffset) {
   EXPECT_NEAR(lines[0].pt2.y, 50, 1e-3);
   EXPECT_EQ(lines[0].pt2.z, 0);  // flat
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
+// F1 and F2 are each one undo step: Undo gives the drawing back as it was before the image.
+TEST_F(ViewToLayerTest, MergingOrKeepingTheImageIsUndoneAsOneStep) {
+  ASSERT_TRUE(InitUndoJournals());
+  ClearUndoJournals();
+  // Numbered, as the commands that drew them left them.
+  TEntityRecord first = AddLine({0, 0, 0}, {100, 40, 0}, DrawingSettings().CurrentLayer());
+  TEntityRecord second = AddLine({-20, 10, 0}, {30, 80, 0}, DrawingSettings().CurrentLayer());
+  EnsureEntityNumber(first);
+  EnsureEntityNumber(second);
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept as a layer" : "merged");
+    const std::string before = testing::DumpDrawing();
+    TMode1007Request block;
+    block.flag = 1;
+    if (keep) {
+      h.Key(F(2));
+      h.Text("");
+      h.Key(kYes);
+    } else {
+      h.Key(F(1));
+    }
+    RunWith(block);
+    EXPECT_NE(testing::DumpDrawing(), before);
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+    Undo();
+    EXPECT_EQ(testing::DumpDrawing(), before);
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  }
+  CloseUndoJournals();
+}
+
+// In a parallel view with its section box on, an entity cut by the box gives only the part inside,
+// flat, where the view shows it.
+TEST_F(ViewToLayerTest, TheSectionBoxCutsTheImage) {
+  ViewState().SetViewKind(1);
+  ViewState().SetSectionBoxOn(true);
+  ViewState().SetSectionBoxMin({0, -100, -10});
+  ViewState().SetSectionBoxMax({50, 100, 10});
+  AddLine({-100, 0, 5}, {100, 0, 5}, DrawingSettings().CurrentLayer());
+  AddLine({-100, 30, 50}, {100, 30, 50}, DrawingSettings().CurrentLayer());  // above the box
+  TMode1007Request block;
+  block.flag = 1;
+  h.Key(F(2));
+  h.Text("");
+  h.Key(kYes);
+  RunWith(block);
+  const std::vector<TEntityRecord> lines = LinesOf(DrawingState().lastLayer);
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_NEAR(std::min(lines[0].pt1.x, lines[0].pt2.x), 0, 1e-3);
+  EXPECT_NEAR(std::max(lines[0].pt1.x, lines[0].pt2.x), 50, 1e-3);
+  EXPECT_NEAR(lines[0].pt1.y, 0, 1e-3);
+  EXPECT_EQ(lines[0].pt1.z, 0);
+  EXPECT_EQ(lines[0].pt2.z, 0);
 }
 
 }  // namespace view_layer_test

@@ -11,6 +11,7 @@
 
 #include "database/layers/layers.h"
 #include "foundation/text/short_string.h"
+#include "geometry/vectors.h"
 
 namespace kv {
 
@@ -21,6 +22,11 @@ void RegisterViewToLayerMode();
 // A new layer record outside the drawing's list with the current layer's settings (grid, snap,
 // colour, extents), for an image to be filled; false when the drawing has no room for it.
 bool CreateImageLayer(TLayerRecord& layer);
+
+// Every segment the current view shows of the visible layers' entities (through its perspective,
+// section box and section planes) as a flat line on the layer, shifted by the offset; false when a
+// line could not be stored or the user broke off (the lines stored so far stay on the layer).
+bool ProjectViewToLayer(TEntityAddress layer, const TVec3& offset, std::int32_t& count);
 
 // What a name typed for the kept image layer gives.
 enum class TImageLayerName {

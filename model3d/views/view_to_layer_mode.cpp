@@ -1,4 +1,4 @@
-#include "model3d/view_layer/view_to_layer.h"
+#include "model3d/views/view_to_layer_mode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,12 +10,15 @@
 #include "database/access/entity_requests.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "database/layers/layer_list.h"
 #include "database/layers/layer_names.h"
 #include "database/layers/move_to_layers.h"
 #include "database/records/child_records.h"
 #include "database/records/entity_record.h"
 #include "database/records/entity_transform.h"
 #include "database/store/record_store.h"
+#include "database/undo/entity_journal.h"
+#include "database/undo/undo_journal.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/redraw.h"
 #include "display/pipeline/styled_segments.h"
@@ -50,12 +53,14 @@ constexpr std::int16_t kOverwrite = 7;
 constexpr std::int16_t kFileWritten = 8;
 constexpr std::int16_t kLayerFileSlot = 8;
 constexpr std::int16_t kLayerFileExtensionMessage = 308;
+constexpr std::int16_t kImageUndoLabel = Msg(4334);
 
 struct TState {
   std::int16_t state;
   std::uint8_t image;   // an image layer exists that is neither merged, kept nor written
   std::uint8_t making;  // the command projects the view itself
   std::uint8_t listed;  // the caller's layer is one of the drawing's layers: it is never freed here
+  std::uint8_t journal;  // a kept layer waits for its undo step
   std::uint8_t offsetOn;
   TVec3 offset;
   TVec3 first;
@@ -100,8 +105,11 @@ void ProjectedSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, 
 
 void NoMarker(TDisplayContext&, const TVec3&, std::int16_t, std::int16_t, const TDrawAttributes&, const TMat4&) {}
 
-// Every segment that the view shows of the visible layers' entities, as a flat line on the layer.
-bool ProjectView(TEntityAddress layer, const TVec3& offset, std::int32_t& count) {
+}  // namespace view_layer
+}  // namespace
+
+bool ProjectViewToLayer(TEntityAddress layer, const TVec3& offset, std::int32_t& count) {
+  using namespace view_layer;
   TProjectionSink sink;
   sink.layer = layer;
   sink.offset = offset;
@@ -122,6 +130,9 @@ bool ProjectView(TEntityAddress layer, const TVec3& offset, std::int32_t& count)
   count = sink.count;
   return !sink.stop;
 }
+
+namespace {
+namespace view_layer {
 
 // ---- The image layer ---------------------------------------------------------------------------
 
@@ -166,7 +177,7 @@ bool PrepareImage(TState& s) {
     ClearKeyMenu();
     ShowInfoMessage(Msg(5189));
     std::int32_t count = 0;
-    if (!ProjectView(s.layer.addr, s.offsetOn ? s.offset : TVec3{}, count)) {
+    if (!ProjectViewToLayer(s.layer.addr, s.offsetOn ? s.offset : TVec3{}, count)) {
       DiscardImage(s);
       ReportEntityNotStored();
       return false;
@@ -238,17 +249,38 @@ std::int16_t AskPoint(TState& s, std::int16_t state, std::int16_t prompt) {
   return result;
 }
 
-// F1: the image's lines join the current layer.
+// F1: the image's lines join the current layer, one undo step that journals them as created where
+// they end. A layer of the drawing handed over as the image leaves the list when it is emptied; the
+// current layer handed over is where its lines end already and stays as it is.
 std::int16_t Merge(TState& s) {
   ShowInfoMessage(Msg(5066));
   if (!PrepareImage(s)) return ShowMenu(s);
+  const TEntityAddress target = DrawingSettings().CurrentLayer();
   std::int32_t count = 0;
-  if (!s.listed) {
-    const TEntityAddress target = DrawingSettings().CurrentLayer();
-    ForEachImageEntity(s.layer, [&](TEntityRecord& record) { count += MoveEntityToLayer(record, target) ? 1 : 0; });
-    if (ImageEntityCount(s.layer) == 0) FreeLayerRecord(s.layer);
-  } else {
+  if (s.listed && SameAddress(s.layer.addr, target)) {
     count = ImageEntityCount(s.layer);
+  } else {
+    BeginUndoStep();
+    ForEachImageEntity(s.layer, [&](TEntityRecord& record) {
+      if (s.listed) JournalEntityDeletion(record);
+      if (!MoveEntityToLayer(record, target)) return;
+      // The number it had on the image means nothing on the current layer.
+      if (record.index != 0) ClearEntityNumber(record);
+      JournalEntityCreated(record);
+      ++count;
+    });
+    if (s.listed) {
+      TLayerRecord emptied;
+      if (ReadLayer(s.layer.addr, emptied) && IsNilAddress(emptied.first)) {
+        JournalLayerRemoved(emptied);
+        RemoveLayer(emptied.addr);
+      }
+    } else {
+      // Lines that could not be moved go with the record: no piece is left that no layer reaches.
+      DeleteAllLayerEntities(s.layer.addr);
+      FreeLayerRecord(s.layer);
+    }
+    EndUndoStep(kImageUndoLabel);
   }
   s.image = 0;
   TShortString text;
@@ -256,6 +288,19 @@ std::int16_t Merge(TState& s) {
   AppendMessageText(text, kShortStringMax, Msg(5063));
   ShowInfoText(text.View());
   return Done(s);
+}
+
+// The kept layer and its lines, one undo step, journalled once its name and visibility are
+// settled: the journal knows the lines by the name of their layer.
+void JournalKeptLayer(TState& s) {
+  if (!s.journal) return;
+  s.journal = 0;
+  TLayerRecord kept;
+  if (!ReadLayer(s.layer.addr, kept)) return;
+  BeginUndoStep();
+  JournalLayerCreated(kept);
+  ForEachImageEntity(kept, [](TEntityRecord& record) { JournalEntityCreated(record); });
+  EndUndoStep(kImageUndoLabel);
 }
 
 // F2: the image becomes a layer of the drawing, named as new layers are, and its name is offered.
@@ -270,6 +315,7 @@ std::int16_t Keep(TState& s) {
     MakeUniqueLayerName(s.layer.name);
     s.layer.num = static_cast<std::int16_t>(DrawingState().layerCount - 1);
     WriteLayer(s.layer);
+    s.journal = 1;
   }
   s.image = 0;
   s.typed = TShortString(TrimRightSpaces(std::string_view(s.layer.name, kLayerNameSize)));
@@ -298,6 +344,7 @@ std::int16_t VisibilityAnswer(TState& s) {
     s.layer.Visible = s.yesNo.answer != 0;
     WriteLayer(s.layer);
   }
+  JournalKeptLayer(s);
   ShowInfoMessage(Msg(5343));
   return Done(s);
 }
@@ -435,6 +482,7 @@ std::int16_t Step(TState& s, TMode1007Request*) {
 }
 
 void Cancel(TState& s, TMode1007Request*) {
+  JournalKeptLayer(s);
   DiscardImage(s);
   s.state = 0;
 }
