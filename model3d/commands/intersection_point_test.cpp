@@ -276,11 +276,11 @@ TEST_F(IntersectionPointTest, MethodsSurviveSavingAndReopening) {
   EXPECT_EQ(ViewState().PointHeightMode(), 2);
   ViewState().SetEdgeInputMethod(7);
   ViewState().SetPlaneInputMethod(-1);
-  ViewState().SetPointHeightMode(3);
+  ViewState().SetPointHeightMode(-1);
   ValidateViewState();
   EXPECT_EQ(ViewState().EdgeInputMethod(), 2);
   EXPECT_EQ(ViewState().PlaneInputMethod(), 0);
-  EXPECT_EQ(ViewState().PointHeightMode(), 2);
+  EXPECT_EQ(ViewState().PointHeightMode(), 0);
 }
 
 // ---- The 3D point marker ---------------------------------------------------------------------------

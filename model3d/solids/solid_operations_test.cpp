@@ -21,6 +21,7 @@
 #include "foundation/testing/port_fake.h"
 #include "database/testing/drawing_dump.h"
 #include "database/testing/invariants.h"
+#include "platform/testing/source_dir.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "model3d/solids/scratch_copies.h"
@@ -204,10 +205,8 @@ TEST(SolidParameters, EqualTheGoldenFile) {
   p.epsilon = 5;
   p.smallestBox = 1234.5678;
   p.largestBox = 6299.2126;
-  std::ifstream golden(std::string(std::getenv("KV_SOURCE_DIR") ? std::getenv("KV_SOURCE_DIR") : ".") +
-                           "/model3d/solids/testdata/solid_parameters.golden",
-                       std::ios::binary);
-  ASSERT_TRUE(golden) << "KV_SOURCE_DIR must name the source folder";
+  std::ifstream golden(testing::SourceDir() + "/model3d/solids/testdata/solid_parameters.golden", std::ios::binary);
+  ASSERT_TRUE(golden) << "the golden file is missing from the sources";
   std::stringstream want;
   want << golden.rdbuf();
   EXPECT_EQ(FormatSolidParameters(p), want.str());
