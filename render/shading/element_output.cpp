@@ -24,7 +24,6 @@ namespace kv {
 
 namespace {
 
-constexpr double kLev3RadiansToDegrees = 57.29578;
 constexpr float kLev3DefaultAngle = 60;
 constexpr double kLev3LightFactor = 0.707;
 
