@@ -5654,6 +5654,34 @@ namespace {
 
 // ---- Raster pictures ----------------------------------------------------------------------------
 
+// Where one colour lies in a grabbed window: how many pixels have it and the box around them.
+struct TColourSpread {
+  int count = 0;
+  int left = 0, right = -1, top = 0, bottom = -1;
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+};
+
+// The pixels that `has` accepts; a colour alone is matched exactly.
+template <class Has>
+TColourSpread ColourSpread(const QImage& image, Has has) {
+  TColourSpread spread;
+  spread.left = image.width();
+  spread.top = image.height();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      if (!has(image.pixel(x, y))) continue;
+      ++spread.count;
+      spread.left = std::min(spread.left, x), spread.right = std::max(spread.right, x);
+      spread.top = std::min(spread.top, y), spread.bottom = std::max(spread.bottom, y);
+    }
+  return spread;
+}
+
+TColourSpread ColourSpread(const QImage& image, QRgb colour) {
+  return ColourSpread(image, [colour](QRgb pixel) { return pixel == colour; });
+}
+
 // The raster image menu from the file menu (root page 2, Shift+F6, F7): slot 1 (F2) gets a 40 x 20
 // picture typed ahead of its dialog, placed at the origin; F10 picks it at its lower-left corner and
 // moves it 5 cm right and up (typed points run from the last one, by length and angle); Shift+F2's
@@ -5696,6 +5724,19 @@ TEST_F(ProgramRun, APictureIsPlacedMovedAndScaledFromTheRasterImageMenu) {
   EXPECT_LT(low.y, 0.05 * kMetre);
   const double placed = (high.y - 0.05 * kMetre) / (high.x - 0.05 * kMetre);
   EXPECT_NEAR((high.y - low.y) / (high.x - low.x), placed, 1e-3);
+
+  // The window shows the picture as scaled: it was placed one screen pixel to a picture pixel, 40
+  // wide, and the drag widened it in proportion. No exclusive-or frame of the scaling is left (the
+  // drawing is empty, so nothing else is white).
+  const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(ColourSpread(image, qRgb(255, 255, 255)).count, 0);
+  const TColourSpread red = ColourSpread(image, qRgb(200, 0, 0)), blue = ColourSpread(image, qRgb(0, 0, 200));
+  const double wide = 40 * (high.x - low.x) / (high.x - 0.05 * kMetre);
+  ASSERT_GT(red.count, 0);
+  EXPECT_NEAR(std::max(red.right, blue.right) - std::min(red.left, blue.left) + 1, wide, 2);
+  EXPECT_NEAR(std::max(red.bottom, blue.bottom) - std::min(red.top, blue.top) + 1, wide / 2, 2);
+  EXPECT_GT(red.count, 0.8 * red.Width() * red.Height());
 }
 
 // The image list from the raster image menu: two pictures placed in slots 1 and 2, Shift+F7 writes
@@ -5731,6 +5772,26 @@ TEST_F(ProgramRun, TheImageListCarriesThePicturesIntoANewDrawing) {
                                  30);
   ASSERT_EQ(second.code, 0) << second.err;
   EXPECT_TRUE(fs::exists(shot));
+  {
+    // Both pictures show in the new drawing's window, one screen pixel to a picture pixel as they
+    // were placed, the side picture (green border) right of the front one (blue border).
+    const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    const TColourSpread red = ColourSpread(image, qRgb(200, 0, 0)), blue = ColourSpread(image, qRgb(0, 0, 200)),
+                        green = ColourSpread(image, [](QRgb p) {
+                          // The device's palette has a green of its own near the picture's; the
+                          // origin's mark has a brighter one.
+                          return std::abs(qGreen(p) - 160) < 20 && qRed(p) < 40 && qBlue(p) < 40;
+                        });
+    EXPECT_GT(red.count, 2 * 0.8 * 38 * 28);
+    ASSERT_GT(blue.count, 0);
+    ASSERT_GT(green.count, 0);
+    EXPECT_LT(blue.right, green.left);
+    for (const TColourSpread* border : {&blue, &green}) {
+      EXPECT_NEAR(border->Width(), 40, 1);
+      EXPECT_NEAR(border->Height(), 30, 1);
+    }
+  }
   testing::TStoreFixture stores(kDefaultCachePages, false);
   Hooks().messageText = nullptr;
   ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
