@@ -282,7 +282,7 @@ enum : std::int16_t {
 };
 
 // Info texts of the two options of the polygon step.
-constexpr int kShiftAfterOn = 2613, kShiftAfterOff = 2615;
+constexpr int kShiftAfterOn = 2618, kShiftAfterOff = 2615;
 constexpr int kResolveOn = 2616, kResolveOff = 2617;
 
 struct TImagePlaneState {
@@ -424,7 +424,7 @@ std::int16_t PolygonPoint(TImagePlaneState& s) {
   }
   if (result == kRectificationDone && s.resolve) {
     DrawEntityHighlight(true, r, false, false);
-    ShowPlaneResult(SolveImagePlane(slots, n, s.count, s.points), 2572);
+    ShowInfoMessage(Msg(SolveImagePlane(slots, n, s.count, s.points) == kRectificationDone ? 2572 : 2571));
     return ShowPolygonStep(s);
   }
   ShowPlaneResult(result, 2572);

@@ -74,8 +74,6 @@ std::string Trimmed(std::string text) {
   return begin == std::string::npos ? std::string() : text.substr(begin);
 }
 
-std::string PhotoLayerName() { return Trimmed(MessageText(Msg(kPhotoLayerNameMessage))).substr(0, 8); }
-
 int FunctionKey(std::int16_t key) {
   if (key >= kF1 && key < kF1 + 10) return key - kF1 + 1;
   if (key >= kShiftF1 && key < kShiftF1 + 10) return key - kShiftF1 + 11;
@@ -631,6 +629,11 @@ int ElementMessage(int kind, int point) {
 
 }  // namespace photo_menu_unit
 }  // namespace
+
+std::string PhotoLayerName() {
+  using namespace photo_menu_unit;
+  return Trimmed(MessageText(Msg(kPhotoLayerNameMessage))).substr(0, 8);
+}
 
 bool FindPhotoLayer(TEntityAddress& layer) {
   using namespace photo_menu_unit;

@@ -24,7 +24,9 @@ inline constexpr std::int16_t kPhotoLayerNameMessage = 2184;
 inline constexpr int kPhotoTemporarySet = 14;
 inline constexpr int kPhotoMarkerSet = 15;
 
-// The layer named by message 2184; false when the drawing has none.
+// The photo layer's name (message 2184's text, at most 8 characters), and the layer of that name;
+// false when the drawing has none.
+std::string PhotoLayerName();
 bool FindPhotoLayer(TEntityAddress& layer);
 
 // The construction entities go to the current layer: this makes the photo layer current while
