@@ -78,11 +78,7 @@ struct TElementState {
   TStringRequest text;
 };
 
-int FunctionKeyOf(std::int16_t key) {
-  if (key >= kKeyF1 && key < kKeyF1 + 10) return key - kKeyF1 + 1;
-  if (key >= kKeyShiftF1 && key < kKeyShiftF1 + 10) return key - kKeyShiftF1 + 11;
-  return 0;
-}
+int FunctionKeyOf(std::int16_t key) { return FunctionKeyIndex(key); }
 
 int Taken(const TElementState& s) { return s.pointNumber - 1; }
 
@@ -139,13 +135,7 @@ std::int16_t AskPick(TElementState& s) {
   s.pick = TPickResult{};
   s.pick.mask = slots.selectedMask;
   BuildPickPrompts(slots, s.kind, s.pointNumber, s.single != 0, s.pick.prompts);
-  std::int16_t result = kModeLeave;
-  if (s.single) {
-    RequestSinglePick(s.pick, result);
-  } else {
-    RequestJointPick(s.pick, result);
-  }
-  return result;
+  return RequestPhotoPick(s.pick, s.single != 0);
 }
 
 std::int16_t ShowMenu(TElementState& s) {
@@ -160,10 +150,7 @@ std::int16_t ShowMenu(TElementState& s) {
   if (s.single) SetKeyLabel(16, Msg(4235), true);
   ShowExitKey();
   ShowPromptMessage(Msg(kMenuPrompt));
-  s.point = TPointRequest{};
-  std::int16_t result = kModeLeave;
-  RequestGetPoint(kKeepDisplayMode, s.point, result);
-  return result;
+  return AskPhotoPoint(s.point);
 }
 
 std::int16_t StartElement(TElementState& s, const TElementKind& kind) {

@@ -34,18 +34,8 @@ constexpr int kBesidePhotos = 2008;
 constexpr int kNotSelected = 2411;
 constexpr int kPlaneMax = 36;
 
-int FunctionKeyOf(std::int16_t key) {
-  if (key >= kKeyF1 && key < kKeyF1 + 10) return key - kKeyF1 + 1;
-  if (key >= kKeyShiftF1 && key < kKeyShiftF1 + 10) return key - kKeyShiftF1 + 11;
-  return 0;
-}
-
-std::int16_t AskPointInput(TPointRequest& point) {
-  point = TPointRequest{};
-  std::int16_t result = kModeLeave;
-  RequestGetPoint(kKeepDisplayMode, point, result);
-  return result;
-}
+int FunctionKeyOf(std::int16_t key) { return FunctionKeyIndex(key); }
+std::int16_t AskPointInput(TPointRequest& point) { return AskPhotoPoint(point); }
 
 std::int16_t AskListPick(TPointListRequest& list, std::int16_t mode) {
   list = TPointListRequest{};

@@ -43,8 +43,6 @@ namespace kv {
 namespace {
 namespace photo_menu_unit {
 
-constexpr std::int16_t kF1 = kKeyF1;
-constexpr std::int16_t kShiftF1 = kKeyShiftF1;
 constexpr std::int16_t kTextPositionModeNumber = 253;
 constexpr std::int16_t kPhotoPathSlot = 20;
 constexpr int kNoSlotUsed = 2422;
@@ -74,18 +72,8 @@ std::string Trimmed(std::string text) {
   return begin == std::string::npos ? std::string() : text.substr(begin);
 }
 
-int FunctionKey(std::int16_t key) {
-  if (key >= kF1 && key < kF1 + 10) return key - kF1 + 1;
-  if (key >= kShiftF1 && key < kShiftF1 + 10) return key - kShiftF1 + 11;
-  return 0;
-}
-
-std::int16_t AskKey(TPointRequest& point) {
-  point = TPointRequest{};
-  std::int16_t result = kModeLeave;
-  RequestGetPoint(kKeepDisplayMode, point, result);
-  return result;
-}
+int FunctionKey(std::int16_t key) { return FunctionKeyIndex(key); }
+std::int16_t AskKey(TPointRequest& point) { return AskPhotoPoint(point); }
 
 // ---- Mode 1084 ---------------------------------------------------------------------------------
 
@@ -216,13 +204,7 @@ std::int16_t AskMeasure(TPhotoMenuState& s) {
   s.pick = TPickResult{};
   s.pick.mask = slots.selectedMask;
   BuildPickPrompts(slots, kPickKindMeasure, 1, s.single != 0, s.pick.prompts);
-  std::int16_t result = kModeLeave;
-  if (s.single) {
-    RequestSinglePick(s.pick, result);
-  } else {
-    RequestJointPick(s.pick, result);
-  }
-  return result;
+  return RequestPhotoPick(s.pick, s.single != 0);
 }
 
 std::int16_t MeasureAnswer(TPhotoMenuState& s) {

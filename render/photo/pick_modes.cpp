@@ -32,10 +32,7 @@ bool Selected(const TImageSlotTable& slots, int n) { return (slots.selectedMask 
 
 std::int16_t AskPoint(TPickState& s, const TPickResult& r, int k) {
   ShowInputLine(PickPrompt(r.prompts, k));
-  s.point = TPointRequest{};
-  std::int16_t result = kModeLeave;
-  RequestGetPoint(kKeepDisplayMode, s.point, result);
-  return result;
+  return AskPhotoPoint(s.point);
 }
 
 // The rays of the picks so far meet in the world point (at least two picks).
@@ -164,6 +161,23 @@ std::string PickPrompt(const TPickPrompts& prompts, int k) {
   using namespace pick_modes_unit;
   if (k < 0 || k >= kImageSlots) return {};
   return std::string(prompts[std::size_t(k)].data());
+}
+
+std::int16_t AskPhotoPoint(TPointRequest& point) {
+  point = TPointRequest{};
+  std::int16_t result = kModeLeave;
+  RequestGetPoint(kKeepDisplayMode, point, result);
+  return result;
+}
+
+std::int16_t RequestPhotoPick(TPickResult& block, bool single) {
+  std::int16_t result = kModeLeave;
+  if (single) {
+    RequestSinglePick(block, result);
+  } else {
+    RequestJointPick(block, result);
+  }
+  return result;
 }
 
 void RequestJointPick(TPickResult& block, std::int16_t& result) { AimModeRequest(block, kJointPickMode, result); }

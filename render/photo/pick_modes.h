@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/modes/mode_requests.h"
 #include "geometry/vectors.h"
 #include "render/images/image_slots.h"
 
@@ -53,6 +54,10 @@ std::string PickPrompt(const TPickPrompts& prompts, int k);
 // Requests for the caller's mode: the next mode in `result`, the block it gets.
 void RequestJointPick(TPickResult& block, std::int16_t& result);
 void RequestSinglePick(TPickResult& block, std::int16_t& result);
+// The single pick with `single`, else the joint pick; answers the next mode.
+std::int16_t RequestPhotoPick(TPickResult& block, bool single);
+// A point or a key, the display mode kept; answers the next mode.
+std::int16_t AskPhotoPoint(TPointRequest& point);
 // Mode 3007 with the caller's selected-slot mask.
 void RequestReferencePointMode(std::uint16_t& mask, std::int16_t& result);
 
