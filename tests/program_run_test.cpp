@@ -5830,6 +5830,101 @@ TEST_F(ProgramRun, TheFileMenuWritesTheDrawingsScreenPicture) {
   EXPECT_EQ(image.height, 100);
 }
 
+// Measuring from photographs through the shipped macro FOTO, run from the module chooser: two
+// 640 x 480 POF photographs of a box taken from two known stations and a photo set-up file with
+// both stations and four front corners on each. The menu's F1 F1 makes the photo layer with a
+// frame of 4 x 3 m, F9 reads the set-up file: the markers of the stations and the reference points
+// go onto the photo layer. Saved and reopened: the photo layer with the frame and the six markers,
+// and a sound drawing.
+TEST_F(ProgramRun, TheFotoMacroMeasuresABoxEdgeOnTwoPhotographs) {
+  struct TBoxCamera {
+    double station[3], right[3], up[3], ahead[3];
+    double originX;
+    TBoxCamera(double sx, double sy, double sz, double originX) : station{sx, sy, sz}, originX(originX) {
+      const double target[3] = {2000, 1200, 1600};
+      double f[3] = {target[0] - sx, target[1] - sy, target[2] - sz};
+      const double lf = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+      for (double& v : f) v /= lf;
+      double r[3] = {f[1], -f[0], 0};
+      const double lr = std::sqrt(r[0] * r[0] + r[1] * r[1]);
+      for (double& v : r) v /= lr;
+      const double u[3] = {r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2], r[0] * f[1] - r[1] * f[0]};
+      for (int i = 0; i < 3; ++i) right[i] = r[i], up[i] = u[i], ahead[i] = f[i];
+    }
+    // Picture pixels (from the lower left) and the drawing point 10 units a pixel from originX.
+    void Pixel(const double (&p)[3], double& px, double& py) const {
+      const double d[3] = {p[0] - station[0], p[1] - station[1], p[2] - station[2]};
+      const double z = d[0] * ahead[0] + d[1] * ahead[1] + d[2] * ahead[2];
+      px = 320 + 900 * (d[0] * right[0] + d[1] * right[1] + d[2] * right[2]) / z;
+      py = 240 + 900 * (d[0] * up[0] + d[1] * up[1] + d[2] * up[2]) / z;
+    }
+    void Drawing(const double (&p)[3], double& x, double& y) const {
+      Pixel(p, x, y);
+      x = originX + 10 * x;
+      y = 10 * y;
+    }
+  };
+  const double corners[8][3] = {{0, 0, 0},       {4000, 0, 0},       {4000, 0, 3200},    {0, 0, 3200},
+                                {0, 2400, 0},    {4000, 2400, 0},    {4000, 2400, 3200}, {0, 2400, 3200}};
+  const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  const TBoxCamera cameras[2] = {{-1200, -12800, 4400, 10000}, {6000, -11200, 3600, 17000}};
+  std::string setup;
+  for (int c = 0; c < 2; ++c) {
+    TPofImage pof;
+    pof.width = 640;
+    pof.height = 480;
+    pof.palette[0] = {255, 255, 255};
+    pof.palette[1] = {0, 0, 0};
+    pof.pixels.assign(640 * 480, 0);
+    for (const auto& edge : edges) {
+      double ax = 0, ay = 0, bx = 0, by = 0;
+      cameras[c].Pixel(corners[edge[0]], ax, ay);
+      cameras[c].Pixel(corners[edge[1]], bx, by);
+      for (int k = 0; k <= 400; ++k) {
+        const int x = static_cast<int>(std::lround(ax + (bx - ax) * k / 400));
+        const int y = static_cast<int>(std::lround(ay + (by - ay) * k / 400));
+        if (x >= 0 && x < 640 && y >= 0 && y < 480) pof.pixels[std::size_t((479 - y) * 640 + x)] = 1;
+      }
+    }
+    const std::string name = Work(c == 0 ? "box1.pof" : "box2.pof");
+    testing::WriteFileBytes(name, EncodePof(pof));
+    const double x0 = cameras[c].originX;
+    setup += "* " + name + "\r\nD      \r\nG  \r\n";
+    setup += "W " + std::to_string(x0) + " 0.0 0.0 " + std::to_string(x0 + 6400) + " 4800.0 0.0\r\n";
+    setup += "S " + std::to_string(cameras[c].station[0]) + " " + std::to_string(cameras[c].station[1]) + " " +
+             std::to_string(cameras[c].station[2]) + "\r\n";
+    for (int i = 0; i < 4; ++i) {
+      double x = 0, y = 0;
+      cameras[c].Drawing(corners[i], x, y);
+      setup += "P " + std::to_string(x) + " " + std::to_string(y) + " 0.0 " + std::to_string(corners[i][0]) + " " +
+               std::to_string(corners[i][1]) + " " + std::to_string(corners[i][2]) + "\r\n";
+    }
+  }
+  const std::string setupFile = Work("box.fot");
+  testing::WriteFileBytes(setupFile, setup);
+  const std::string shot = ShotFile("photo_measure.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=^S9FOTO$", "--keys=F1^F1^4$^3$^S0",
+                               "--keys=F9^" + setupFile + "$", "--grab=" + shot, "--keys=S0", "--keys=S0^S9^F5"},
+                              60);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(shot));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  bool photoLayer = false;
+  for (const TLayerRecord& layer : drawing.layerRecords)
+    photoLayer = photoLayer || std::string(layer.name, 4) == "FOTO";
+  EXPECT_TRUE(photoLayer);
+  int frame = 0, markers = 0;
+  for (const auto& e : drawing.entities) {
+    frame += e.type == TEntityType::line3;
+    markers += e.type == TEntityType::pt;
+  }
+  // The frame's four sides; a marker at each station and at each of the four front corners.
+  EXPECT_EQ(frame, 4);
+  EXPECT_EQ(markers, 6);
+}
+
 }  // namespace
 }  // namespace kv
 
