@@ -105,6 +105,7 @@ void InstallRenderServices() {
 void RegisterRenderModes() {
   RegisterViewMenuMode();
   RegisterViewDirectionModes();
+  RegisterPlanParallelModes();
   RegisterPerspectiveModes();
   RegisterViewEchoes();
   RegisterHiddenLineModes();
