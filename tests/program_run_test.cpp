@@ -1320,6 +1320,31 @@ TEST_F(ProgramRun, TheViewCommandsOfThe3DViewMenu) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(drawing.slotViews[1].parallel.m[i], i % 5 == 0 ? 1 : 0, 1e-6) << i;
 }
 
+// The named views from the 3D view menu (root page 1 Shift+F8, Shift+F9): the isometric view (F6)
+// kept as a new named view (Shift+F5, Shift+F5) under "ISO"; back in the plan (F1) the named views
+// (Shift+F5) show ISO on F1, which restores it; back to the root and saved. The reopened drawing
+// lists the view ISO with the isometric matrices and is sound.
+TEST_F(ProgramRun, AViewKeptUnderANameIsRestoredAndSaved) {
+  const std::string shot = ShotFile("named_views.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S8^S9^F6^S5^S5^ISO$^S0^F1^S5^F1",
+                               "--keys=S0^S0^S8^S0", "--keys=S9^F5"},
+                              60);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.namedViews.size(), 1U);
+  const TViewRecord& iso = drawing.namedViews[0];
+  EXPECT_EQ(std::string(iso.name.View()).substr(0, 3), "ISO");
+  EXPECT_EQ(iso.kind, 1);
+  ASSERT_TRUE(drawing.slotViewRead[1]);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(iso.parallel.m[i], drawing.slotViews[1].parallel.m[i], 1e-4) << i;
+  // The isometric turn: z shows straight up the screen's depth at arccos(1 / sqrt 3).
+  EXPECT_NEAR(iso.parallel.m[10], std::cos(0.9553166), 1e-4);
+  EXPECT_EQ(ViewState().ViewKind(), 1) << "the view restored last";
+}
+
 // A macro named on the command line keeps files of its own: TXTTEST.VXX makes the folder OUT, writes
 // the drawing's layer names into OUT/LAYERS.TXT a line each, lists the folder and copies the file it
 // found, line by line, behind the listed name into OUT/COPY.TXT.
