@@ -1320,6 +1320,39 @@ TEST_F(ProgramRun, TheViewCommandsOfThe3DViewMenu) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(drawing.slotViews[1].parallel.m[i], i % 5 == 0 ? 1 : 0, 1e-6) << i;
 }
 
+// Three lines drawn and saved; the next session sets the isometric view and zooms to the whole
+// drawing, then the section box (3D view menu Shift+F7) takes two typed corners over the right half
+// of the drawing (F2, back) and is switched on with a redraw (F7, F1); the view is projected into a
+// new layer (Shift+F6, F2, Enter keeps the offered name, shown). The reopened drawing is sound, the
+// parallel view keeps its box switched on, and the new layer holds flat lines.
+TEST_F(ProgramRun, TheSectionBoxClipsTheViewProjectedIntoANewLayer) {
+  const TRun drawn = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 10$0$ 10$90$ 10$180$^S0^S0^S9^F5"});
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  const std::string shot = ShotFile("section_box_iso.png");
+  const TRun clipped = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S8^S9^F2^F6^S0^S8^S0",
+                                   "--keys=S8^F1^S0^S8^S9", "--keys=S7^F2^ 5$-5$^ 15$15$^S0^F7^F1^S0",
+                                   "--keys=S6^F2^$^F5^S0^S0^S8^S0", "--keys=S9^F5"},
+                                  60);
+  ASSERT_EQ(clipped.code, 0) << clipped.err;
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.layerRecords.size(), 2U);
+  ASSERT_TRUE(drawing.slotViewRead[1]);
+  const TViewRecord& view = drawing.slotViews[1];
+  EXPECT_TRUE(view.boxOn);
+  EXPECT_GT(view.boxMax.x, view.boxMin.x);
+  EXPECT_GT(view.boxMax.y, view.boxMin.y);
+  ASSERT_GT(drawing.entities.size(), 3U);
+  for (std::size_t i = 3; i < drawing.entities.size(); ++i) {
+    const TEntityRecord& e = drawing.entities[i];
+    EXPECT_EQ(e.type, TEntityType::line);
+    EXPECT_EQ(e.pt1.z, 0);
+    EXPECT_EQ(e.pt2.z, 0);
+  }
+}
+
 // The named views from the 3D view menu (root page 1 Shift+F8, Shift+F9): the isometric view (F6)
 // kept as a new named view (Shift+F5, Shift+F5) under "ISO"; back in the plan (F1) the named views
 // (Shift+F5) show ISO on F1, which restores it; back to the root and saved. The reopened drawing
