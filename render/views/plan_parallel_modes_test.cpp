@@ -21,6 +21,7 @@
 #include "geometry/matrices.h"
 #include "render/render_services.h"
 #include "render/testing/matrix_expect.h"
+#include "render/testing/view_test_setup.h"
 #include "render/views/plan_parallel_modes.h"
 #include "render/views/view_builders.h"
 #include "render/views/view_globe.h"
@@ -38,16 +39,7 @@ constexpr std::int16_t kPointMode = 3, kMenuInputMode = 11, kZoomMode = 512, kCo
 class PlanParallelModesTest : public ::testing::Test {
  protected:
   PlanParallelModesTest() : h(800, 600) {
-    DefaultViewState(ViewState());
-    DefaultZoomTable(ZoomTable());
-    DrawingSettings().SetShort(settings_at::kZoomEntries, kZoomSteps);
-    ZoomTable().SetStep(9);
-    ZoomTable().SetCurrentFactor(ZoomTable().Factor(9));
-    ZoomTable().SetOrigin(-400 / ZoomTable().CurrentFactor(), -300 / ZoomTable().CurrentFactor());
-    UpdateViewWindow();
-    InstallRenderServices();
-    RegisterRenderModes();
-    RegisterShellModes();
+    testing::StartViewCommandTest();
     // The view definition stands in as a mode that leaves in the kind it is told.
     UnregisterMode(kViewDirectionPlanMode);
     RegisterMode(kViewDirectionPlanMode, DefineMode<char, void>(
