@@ -109,6 +109,7 @@ void InstallRenderServices() {
 void RegisterRenderModes() {
   RegisterViewMenuMode();
   RegisterViewDirectionModes();
+  RegisterPlanParallelModes();
   RegisterPerspectiveModes();
   RegisterViewEchoes();
   RegisterHiddenLineModes();

@@ -1320,6 +1320,64 @@ TEST_F(ProgramRun, TheViewCommandsOfThe3DViewMenu) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(drawing.slotViews[1].parallel.m[i], i % 5 == 0 ? 1 : 0, 1e-6) << i;
 }
 
+// Three lines drawn and saved; the next session sets the isometric view and zooms to the whole
+// drawing, then the section box (3D view menu Shift+F7) takes two typed corners over the right half
+// of the drawing (F2, back) and is switched on with a redraw (F7, F1); the view is projected into a
+// new layer (Shift+F6, F2, Enter keeps the offered name, shown). The reopened drawing is sound, the
+// parallel view keeps its box switched on, and the new layer holds flat lines.
+TEST_F(ProgramRun, TheSectionBoxClipsTheViewProjectedIntoANewLayer) {
+  const TRun drawn = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 10$0$ 10$90$ 10$180$^S0^S0^S9^F5"});
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  const std::string shot = ShotFile("section_box_iso.png");
+  const TRun clipped = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S8^S9^F2^F6^S0^S8^S0",
+                                   "--keys=S8^F1^S0^S8^S9", "--keys=S7^F2^ 5$-5$^ 15$15$^S0^F7^F1^S0",
+                                   "--keys=S6^F2^$^F5^S0^S0^S8^S0", "--keys=S9^F5"},
+                                  60);
+  ASSERT_EQ(clipped.code, 0) << clipped.err;
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.layerRecords.size(), 2U);
+  ASSERT_TRUE(drawing.slotViewRead[1]);
+  const TViewRecord& view = drawing.slotViews[1];
+  EXPECT_TRUE(view.boxOn);
+  EXPECT_GT(view.boxMax.x, view.boxMin.x);
+  EXPECT_GT(view.boxMax.y, view.boxMin.y);
+  ASSERT_GT(drawing.entities.size(), 3U);
+  for (std::size_t i = 3; i < drawing.entities.size(); ++i) {
+    const TEntityRecord& e = drawing.entities[i];
+    EXPECT_EQ(e.type, TEntityType::line);
+    EXPECT_EQ(e.pt1.z, 0);
+    EXPECT_EQ(e.pt2.z, 0);
+  }
+}
+
+// The named views from the 3D view menu (root page 1 Shift+F8, Shift+F9): the isometric view (F6)
+// kept as a new named view (Shift+F5, Shift+F5) under "ISO"; back in the plan (F1) the named views
+// (Shift+F5) show ISO on F1, which restores it; back to the root and saved. The reopened drawing
+// lists the view ISO with the isometric matrices and is sound.
+TEST_F(ProgramRun, AViewKeptUnderANameIsRestoredAndSaved) {
+  const std::string shot = ShotFile("named_views.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S8^S9^F6^S5^S5^ISO$^S0^F1^S5^F1",
+                               "--keys=S0^S0^S8^S0", "--keys=S9^F5"},
+                              60);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.namedViews.size(), 1U);
+  const TViewRecord& iso = drawing.namedViews[0];
+  EXPECT_EQ(std::string(iso.name.View()).substr(0, 3), "ISO");
+  EXPECT_EQ(iso.kind, 1);
+  ASSERT_TRUE(drawing.slotViewRead[1]);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(iso.parallel.m[i], drawing.slotViews[1].parallel.m[i], 1e-4) << i;
+  // The isometric turn: z shows straight up the screen's depth at arccos(1 / sqrt 3).
+  EXPECT_NEAR(iso.parallel.m[10], std::cos(0.9553166), 1e-4);
+  EXPECT_EQ(ViewState().ViewKind(), 1) << "the view restored last";
+}
+
 // A macro named on the command line keeps files of its own: TXTTEST.VXX makes the folder OUT, writes
 // the drawing's layer names into OUT/LAYERS.TXT a line each, lists the folder and copies the file it
 // found, line by line, behind the listed name into OUT/COPY.TXT.

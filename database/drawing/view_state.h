@@ -122,11 +122,13 @@ inline constexpr int kDrawWithCurveDivision = 12;  // byte, the contexts' fixedS
 inline constexpr int kDebugReal = 34;             // f32
 inline constexpr int kSnapCurveByte = 46;         // byte, kept for the object snap
 inline constexpr int kDebugSwitches = 194;        // 8 bytes, debug switches 1..8
+inline constexpr int kViewCentre = 334;          // TVec3 (404), what the parallel view command turns about
 inline constexpr int kDebugInteger = 346;         // i16 0..255
 // The 3D transforms' working parameters. The copy switches at 395, 434 and 521 are the 2D move's,
 // rotate's and enlarge's too, as the validation has them.
 inline constexpr int kRotateAxis = 116;         // i16 0..2, x, y or z
 inline constexpr int kRotateAngles = 118;       // 3 x f32, radians about x, y and z
+inline constexpr int kViewPickPoint = 130;      // TVec3 (350), the parallel view command's fixed view point
 inline constexpr int kScaleFactors = 142;       // 3 x f32
 inline constexpr int kMoveCopies = 395;         // byte
 inline constexpr int kRotateCopies = 434;       // byte
@@ -381,6 +383,10 @@ struct TViewState : TByteImage<kViewStateSize> {
   void SetSectionBoxMin(const TVec3& p) { SetPoint(view_at::kSectionBoxMin, p); }
   TVec3 SectionBoxMax() const { return Point(view_at::kSectionBoxMax); }
   void SetSectionBoxMax(const TVec3& p) { SetPoint(view_at::kSectionBoxMax, p); }
+  TVec3 ViewPickPoint() const { return Point(view_at::kViewPickPoint); }
+  void SetViewPickPoint(const TVec3& p) { SetPoint(view_at::kViewPickPoint, p); }
+  TVec3 ViewCentre() const { return Point(view_at::kViewCentre); }
+  void SetViewCentre(const TVec3& p) { SetPoint(view_at::kViewCentre, p); }
   bool SectionBoxRedraw() const { return Flag(view_at::kSectionBoxRedraw); }
   void SetSectionBoxRedraw(bool on) { SetFlag(view_at::kSectionBoxRedraw, on); }
 };

@@ -181,7 +181,7 @@ constexpr TModeTableRange kModes[] = {
     {603, 603, 7, ""},  // reference drawings
     {1000, 1000, 4, ""},  // the 3D command menu
     {1001, 1001, 14, ""},
-    {1002, 1003, 13, ""},
+    {1002, 1003, 14, ""},  // the plan and parallel view commands
     {1004, 1005, 14, ""},
     {1006, 1017, 13, ""},
     {1018, 1018, 14, ""},

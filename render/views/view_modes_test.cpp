@@ -18,6 +18,7 @@
 #include "geometry/matrices.h"
 #include "render/render_services.h"
 #include "render/testing/matrix_expect.h"
+#include "render/testing/view_test_setup.h"
 #include "render/views/projection_modes.h"
 #include "render/views/view_builders.h"
 #include "render/views/view_globe.h"
@@ -37,16 +38,7 @@ using testing::kViewTolerance;
 class ViewModesTest : public ::testing::Test {
  protected:
   ViewModesTest() : h(800, 600) {
-    DefaultViewState(ViewState());
-    DefaultZoomTable(ZoomTable());
-    DrawingSettings().SetShort(settings_at::kZoomEntries, kZoomSteps);
-    ZoomTable().SetStep(9);
-    ZoomTable().SetCurrentFactor(ZoomTable().Factor(9));
-    ZoomTable().SetOrigin(-400 / ZoomTable().CurrentFactor(), -300 / ZoomTable().CurrentFactor());
-    UpdateViewWindow();
-    InstallRenderServices();
-    RegisterRenderModes();
-    RegisterShellModes();
+    testing::StartViewCommandTest();
   }
   // Mode 1073 replaced by one that counts its calls.
   void CountPerspectiveCalls() {

@@ -39,6 +39,8 @@ struct TReopenedDrawing {
   // The stored view of each kind 0..3, where one could be read.
   TViewRecord slotViews[4] = {};
   bool slotViewRead[4] = {};
+  // The named views in chain order (at most 100: a looping chain ends there).
+  std::vector<TViewRecord> namedViews;
   // The drawing's own attributes (the picture slots' among them), in chain order.
   std::vector<TAttributeRecord> drawingAttributes;
 };
@@ -54,6 +56,13 @@ inline TReopenedDrawing ReopenDrawingFile(const std::string& fileName) {
     for (int kind = 0; kind < 4; ++kind) {
       InitViewRecord(out.slotViews[kind]);
       out.slotViewRead[kind] = ReadView(out.slotViews[kind], ViewSlotAddress(kind));
+    }
+    for (TEntityAddress at = ViewState().NamedViewFirst(); !IsNilAddress(at) && out.namedViews.size() < 100;) {
+      TViewRecord view;
+      InitViewRecord(view);
+      if (!ReadView(view, at)) break;
+      out.namedViews.push_back(view);
+      at = view.next;
     }
     TAttributeRecord own;
     for (TEntityAddress a = DrawingSettings().AttributeHead();
