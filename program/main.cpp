@@ -259,6 +259,9 @@ int main(int argc, char** argv) {
   shell.ConnectInput(gate, window, [&window, &shell](const std::string& file) {
     if (!window.DrawingWindow()->grab().save(QString::fromStdString(file), "PNG"))
       std::fprintf(stderr, "kavrel: the drawing window cannot be written to \"%s\"\n", file.c_str());
+    // The whole main window beside it, for what only the key menu and the panels show.
+    const std::string stem = file.size() > 4 && file.ends_with(".png") ? file.substr(0, file.size() - 4) : file;
+    window.grab().save(QString::fromStdString(stem + "_window.png"), "PNG");
     shell.GrabConsole(file);
   });
 

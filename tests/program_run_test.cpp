@@ -1359,11 +1359,13 @@ TEST_F(ProgramRun, TheSectionBoxClipsTheViewProjectedIntoANewLayer) {
 // lists the view ISO with the isometric matrices and is sound.
 TEST_F(ProgramRun, AViewKeptUnderANameIsRestoredAndSaved) {
   const std::string shot = ShotFile("named_views.png");
-  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S8^S9^F6^S5^S5^ISO$^S0^F1^S5^F1",
-                               "--keys=S0^S0^S8^S0", "--keys=S9^F5"},
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S8^S9^F6^S5^S5^ISO$^S0^F1^S5",
+                               "--keys=F1^S0^S0^S8^S0^S9^F5"},
                               60);
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_TRUE(std::filesystem::exists(shot));
+  // The last grab shows the named views' page with ISO on F1, taken with the main window's key menu.
+  EXPECT_TRUE(std::filesystem::exists(shot.substr(0, shot.size() - 4) + "_window.png"));
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);
