@@ -22,6 +22,7 @@
 #include "foundation/text/text_builders.h"
 #include "geometry/constants.h"
 #include "geometry/matrices.h"
+#include "model3d/views/named_views_mode.h"
 
 namespace kv {
 namespace {
@@ -181,22 +182,6 @@ void CentreOnDrawing() {
   ShowInfoMessage(Msg(5602));
 }
 
-void StoreNamedView(const TShortString& name) {
-  TViewRecord view;
-  InitViewRecord(view);
-  CaptureView(view);
-  view.name = TShortString(name.View().substr(0, kViewNameLength));
-  TEntityAddress head = ViewState().NamedViewFirst(), tail = ViewState().NamedViewLast();
-  if (!AddNamedView(view, head, tail)) return;
-  ViewState().SetNamedViewFirst(head);
-  ViewState().SetNamedViewLast(tail);
-  TShortString text;
-  AssignMessageText(text, kShortStringMax, Msg(5335));
-  AppendText(text, kShortStringMax, view.name.View());
-  AppendMessageText(text, kShortStringMax, Msg(5405));
-  ShowInfoText(text.View());
-}
-
 std::int16_t Show(TPanelState& s) {
   std::int16_t result = 0;
   switch (s.step) {
@@ -343,7 +328,7 @@ std::int16_t Step(TPanelState& s) {
       }
       return Show(s);
     case kName:
-      if (s.text.resultKind == kInputDone && s.text.endKey != kShiftF10) StoreNamedView(s.name);
+      if (s.text.resultKind == kInputDone && s.text.endKey != kShiftF10) StoreCurrentViewAs(s.name.View());
       s.step = kPanel;
       return Show(s);
     default: return Show(s);

@@ -85,22 +85,6 @@ TVec3 Tilted(const TVec3& eye, const TVec3& target, float angle) {
   return TransformPoint(eye, m);
 }
 
-void StoreNamedWalkView(const TShortString& name) {
-  TViewRecord view;
-  InitViewRecord(view);
-  CaptureView(view);
-  view.name = TShortString(name.View().substr(0, kViewNameLength));
-  TEntityAddress head = ViewState().NamedViewFirst(), tail = ViewState().NamedViewLast();
-  if (!AddNamedView(view, head, tail)) return;
-  ViewState().SetNamedViewFirst(head);
-  ViewState().SetNamedViewLast(tail);
-  TShortString text;
-  AssignMessageText(text, kShortStringMax, Msg(5335));
-  AppendText(text, kShortStringMax, view.name.View());
-  AppendMessageText(text, kShortStringMax, Msg(5405));
-  ShowInfoText(text.View());
-}
-
 bool Move(std::int16_t key, TVec3& eye, TVec3& target) {
   const TViewState& v = ViewState();
   const double dx = double{eye.x} - target.x, dy = double{eye.y} - target.y;
@@ -291,7 +275,7 @@ std::int16_t Step(TWalkState& s) {
       return Show(s);
     case kName:
       if (s.text.resultKind == kInputDone && s.text.endKey != kShiftF10 && s.name.Length() > 0) {
-        StoreNamedWalkView(s.name);
+        SaveNamedView(s.name.View());
       }
       s.step = kWalk;
       return Show(s);
