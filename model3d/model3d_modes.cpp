@@ -9,7 +9,9 @@
 #include "model3d/primitives/primitive_modes.h"
 #include "model3d/solids/solid_operations.h"
 #include "model3d/views/named_views_mode.h"
+#include "model3d/views/rotation_panel_mode.h"
 #include "model3d/views/section_box_mode.h"
+#include "model3d/views/shaded_run_modes.h"
 #include "model3d/views/view_to_layer_mode.h"
 
 namespace kv {
@@ -26,6 +28,8 @@ void RegisterModel3DModes() {
   RegisterSolidOperationsMode();
   RegisterSectionBoxMode();
   RegisterNamedViewsMode();
+  RegisterRotationPanelMode();
+  RegisterShadedRunModes();
 }
 
 }  // namespace kv

@@ -24,6 +24,7 @@
 #include "render/shading/lev3_binding.h"
 #include "render/shading/shaded_rendering.h"
 #include "render/views/projection_modes.h"
+#include "render/views/walk_through_mode.h"
 #include "render/views/view_echoes.h"
 #include "render/views/view_modes.h"
 
@@ -111,6 +112,7 @@ void RegisterRenderModes() {
   RegisterViewDirectionModes();
   RegisterPlanParallelModes();
   RegisterPerspectiveModes();
+  RegisterWalkThroughMode();
   RegisterViewEchoes();
   RegisterHiddenLineModes();
   RegisterImageMenuMode();

@@ -36,6 +36,7 @@
 #include "symbols/commands/symbol_insert.h"
 #include "symbols/library/symbol_files.h"
 #include "database/drawing/view_state.h"
+#include "model3d/views/named_views_mode.h"
 #include "database/drawing/database_links.h"
 #include "database/layers/layer_names.h"
 #include "database/layers/layers.h"
@@ -1302,6 +1303,35 @@ TEST_F(ProgramRun, ThePerspectiveAndTheObliqueViewOfThe3DViewMenu) {
   // The plan form's shear: heights rise up the screen by the factor 1.
   EXPECT_NEAR(drawing.slotViews[2].parallel.m[8], 0, 1e-5);
   EXPECT_NEAR(drawing.slotViews[2].parallel.m[9], 1, 1e-5);
+}
+
+// The view rotation panel (3D view menu F8): the isometric view turned about x three times and
+// about z once, then stored as TURN; the walk-through (Shift+F2) defines the perspective first
+// (F4 of the perspective command), steps forward three times and turns. The panel is on the screen
+// when the second group of keys starts; the reopened drawing lists TURN and keeps the walked eye.
+TEST_F(ProgramRun, TheRotationPanelAndTheWalkThroughOfThe3DViewMenu) {
+  const std::string shot = Work("rotation_panel.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S8^S9^F6^F8^F4^F4^F4^F0",
+                               "--keys=S9^TURN$^S0^S2^F4^F2^F2^F2^F5^S0^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(shot));
+  {
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+    ASSERT_TRUE(drawing.opened);
+    EXPECT_EQ(drawing.check, kCheckSound);
+    EXPECT_EQ(ViewState().ViewKind(), 3);
+    EXPECT_FALSE(ViewState().OverlayShown());
+    // A new drawing looks from the origin along y at a target 9600 ahead: three steps of 384
+    // forward take both along, and the turn swings the eye about the target.
+    EXPECT_NEAR(ViewState().WalkTarget().y, 9600 + 3 * 384, 1e-1);
+    EXPECT_GT(ViewState().WalkEye().y, 3 * 384);
+    EXPECT_GT(std::fabs(ViewState().WalkEye().x), 1000);
+  }
+  ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  EXPECT_TRUE(NamedViewNameUsed("TURN"));
+  CloseRecordStoreEx(DrawingStore(), false, false);
 }
 
 // The view commands of the 3D view menu in one session: F7 with F3 (the front elevation), Shift+F8

@@ -117,6 +117,11 @@ constexpr TByteDefault kViewBytes[] = {
 constexpr TRealDefault kViewReals[] = {
     {view_at::kGlobeCentreX, 0.175f}, {view_at::kGlobeCentreY, 0.8f}, {view_at::kGlobeRadius, 0.12f},
     {view_at::kPerspectiveTilt, -HalfPi},
+    // The perspective from eye height at the origin towards a point 25 feet ahead, and the steps of
+    // the rotation panel and the walk-through.
+    {view_at::kWalkEye + 8, 1920}, {view_at::kWalkTarget + 4, 9600}, {view_at::kWalkTarget + 8, 1920},
+    {view_at::kViewRotationStep, Pi / 12}, {view_at::kWalkStep, 384}, {view_at::kWalkSideStep, 384},
+    {view_at::kWalkTurnAngle, Pi / 18}, {view_at::kWalkTiltStep, Pi / 36},
     {view_at::kTerrainBaseDepth, 3840},  // ten feet
 };
 

@@ -310,6 +310,8 @@ bool ReadDrawingHeader(std::int16_t& version) {
   RecomputeZoomScales();
   DrawingWindowPort().UpdateViewWindow();
   ViewState().SetByte(view_at::kFrontFacesOnly, 0);
+  // A drawing saved while the globe or the panel was up opens on a screen that shows neither.
+  ViewState().SetOverlayShown(false);
   return true;
 }
 

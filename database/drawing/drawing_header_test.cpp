@@ -123,6 +123,24 @@ TEST(DrawingHeader, NewDrawingIsAFixedPointOfRepairValidateWriteAndRead) {
   EXPECT_TRUE(h.traces.empty()) << h.traces.front();
 }
 
+// The perspective's eye and target are kept with the drawing; the overlay on the screen is not: a
+// drawing saved while the globe or the rotation panel was up opens on a screen without them.
+TEST(DrawingHeader, TheWalkedEyeIsKeptAndTheOverlayFlagIsNot) {
+  THeaderFixture h;
+  ViewState().SetWalkEye(TVec3{100, -250, 1700});
+  ViewState().SetWalkTarget(TVec3{40, 9000, 1800});
+  ViewState().SetOverlayShown(true);
+  ASSERT_TRUE(WriteDrawingHeader());
+  ForgetHeaderRecords();
+  ViewState() = TViewState();
+  std::int16_t version = 0;
+  ASSERT_TRUE(Reload(version));
+  EXPECT_EQ(ViewState().WalkEye().y, -250);
+  EXPECT_EQ(ViewState().WalkEye().z, 1700);
+  EXPECT_EQ(ViewState().WalkTarget().y, 9000);
+  EXPECT_FALSE(ViewState().OverlayShown());
+}
+
 TEST(DrawingHeader, BlockZeroMatchesTheGoldenFixturesOfVersions600And1000) {
   THeaderFixture h(1);
   ASSERT_TRUE(WriteDrawingHeader());

@@ -157,6 +157,16 @@ inline constexpr int kGlobeCentreX = 500;       // f32, fraction of the width
 inline constexpr int kGlobeCentreY = 504;       // f32, fraction of the height
 inline constexpr int kGlobeRadius = 508;        // f32, fraction of the width
 inline constexpr int kPerspectiveTilt = 512;    // f32, radians
+// The view rotation panel and the perspective walk-through. The perspective's eye and target are
+// the validated points 373 and 372, kept with the drawing; the step sizes take numbered reals that
+// nothing else claims (370, 402, 438, 439, 440).
+inline constexpr int kWalkTarget = 216;         // TVec3
+inline constexpr int kWalkEye = 228;            // TVec3
+inline constexpr int kViewRotationStep = 208;   // f32, radians
+inline constexpr int kWalkTiltStep = 326;       // f32, radians (its absolute value counts)
+inline constexpr int kWalkStep = 440;           // f32, one step forward or back
+inline constexpr int kWalkTurnAngle = 444;      // f32, radians
+inline constexpr int kWalkSideStep = 448;       // f32, one step sideways, up or down
 // The terrain model's settings, the view state's last group (the opening checks it as a whole).
 inline constexpr int kTerrainDivisionsX = 696;      // i16, grid divisions along x
 inline constexpr int kTerrainDivisionsY = 698;      // i16, grid divisions along y
@@ -365,6 +375,26 @@ struct TViewState : TByteImage<kViewStateSize> {
     SetReal(view_at::kGlobeCentreY, fy);
     SetReal(view_at::kGlobeRadius, fr);
   }
+  // The globe or the rotation panel is on the screen (never both), drawn in that colour. Every
+  // repaint takes them off the screen, so the flag goes with it.
+  bool OverlayShown() const { return Flag(view_at::kGlobeVisible); }
+  void SetOverlayShown(bool on) { SetFlag(view_at::kGlobeVisible, on); }
+  std::int16_t OverlayColour() const { return Short(view_at::kGlobeColour); }
+  void SetOverlayColour(std::int16_t colour) { SetShort(view_at::kGlobeColour, colour); }
+  float ViewRotationStep() const { return Real(view_at::kViewRotationStep); }
+  void SetViewRotationStep(float a) { SetReal(view_at::kViewRotationStep, a); }
+  TVec3 WalkEye() const { return Point(view_at::kWalkEye); }
+  void SetWalkEye(const TVec3& p) { SetPoint(view_at::kWalkEye, p); }
+  TVec3 WalkTarget() const { return Point(view_at::kWalkTarget); }
+  void SetWalkTarget(const TVec3& p) { SetPoint(view_at::kWalkTarget, p); }
+  float WalkStep() const { return Real(view_at::kWalkStep); }
+  void SetWalkStep(float d) { SetReal(view_at::kWalkStep, d); }
+  float WalkTurnAngle() const { return Real(view_at::kWalkTurnAngle); }
+  void SetWalkTurnAngle(float a) { SetReal(view_at::kWalkTurnAngle, a); }
+  float WalkSideStep() const { return Real(view_at::kWalkSideStep); }
+  void SetWalkSideStep(float d) { SetReal(view_at::kWalkSideStep, d); }
+  float WalkTiltStep() const { return Real(view_at::kWalkTiltStep); }
+  void SetWalkTiltStep(float a) { SetReal(view_at::kWalkTiltStep, a); }
   float PerspectiveTilt() const { return Real(view_at::kPerspectiveTilt); }
   void SetPerspectiveTilt(float tilt) { SetReal(view_at::kPerspectiveTilt, tilt); }
   // Kinds 5..8 share kind 1's flag.

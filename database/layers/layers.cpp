@@ -502,4 +502,18 @@ void DeleteAllLayerEntities(TEntityAddress address) {
   }
 }
 
+void HoldLayerGridFlag(bool save, std::uint8_t& held) {
+  TLayerRecord layer;
+  if (!ReadCurrentLayer(layer)) return;
+  if (save) {
+    held = layer.snapgrid ? 1 : 0;
+    if (!layer.snapgrid) return;
+    layer.snapgrid = false;
+  } else {
+    if (layer.snapgrid == (held != 0)) return;
+    layer.snapgrid = held != 0;
+  }
+  WriteLayer(layer);
+}
+
 }  // namespace kv

@@ -102,6 +102,10 @@ void FreeLayerRecord(TLayerRecord& layer);
 // ---- The current layer -------------------------------------------------------------------------
 
 bool ReadCurrentLayer(TLayerRecord& layer);
+// The current layer's snap-grid flag into `held` and cleared in the layer (save), or `held` written
+// back (restore): the view commands' clicks on their on-screen controls must not be snapped. Every
+// way out of such a command restores it, or a save would keep the layer's grid switched off.
+void HoldLayerGridFlag(bool save, std::uint8_t& held);
 // Makes the layer current; a layer that cannot be read or edited gives way to the first editable
 // layer of the list, and when there is none a new layer with a unique name is made. The current
 // style takes the layer's colour and the layer becomes visible. With notify the status bar and

@@ -347,6 +347,8 @@ std::int16_t DrawCurrentLayer(TDisplayContext& ctx) {
 void RepaintDrawing(std::int16_t full) {
   UpdateViewWindow();
   ViewState().SetByte(kRedrawRequestAt, 0);
+  // The cleared window no longer shows the globe or the rotation panel.
+  ViewState().SetOverlayShown(false);
   if (!full) {
     ClearActiveScreenArea();
   } else {
@@ -393,6 +395,7 @@ void RepaintDrawing(std::int16_t full) {
 void RedrawDrawingWindow() {
   UpdateViewWindow();
   ViewState().SetByte(kRedrawRequestAt, 0);
+  ViewState().SetOverlayShown(false);
   if (IsDisplayListActive() && !DisplayListStale() && DisplayListWindowFits(true)) {
     BeginDeviceDraw();
     ClearActiveScreenArea();

@@ -9,6 +9,8 @@
 
 namespace kv {
 
+struct TEntityRecord;
+
 // The view commands of the display: the four panes, panning by a cursor key and zooming by a step.
 class TGlobalViewPort {
  public:
@@ -54,12 +56,27 @@ class TOfficeLinkPort {
   virtual void SendNewDrawingToOffice() = 0;
 };
 
+// What a shaded rendering run is handed (the shading sub-mode's block): the entity filter's
+// stored record with the word that follows it, the light position and the quality, and the
+// caller's three switches (the second tessellation first).
+struct TShadedRunValues {
+  std::uint8_t record[156] = {};
+  std::int16_t recordWord = 0;
+  std::int16_t light = 0;
+  std::int32_t quality = 0;
+  std::uint8_t flags[3] = {};
+};
+
 // The shaded rendering of what the plot selection chose.
 class TShadingPort {
  public:
   static constexpr std::string_view kImplementer = "render";
   virtual ~TShadingPort() = default;
   virtual void RunShadedRendering() = 0;
+  // One run with the values a caller handed over; false when nothing was rendered.
+  virtual bool RunShadedRenderingWith(const TShadedRunValues&) { return false; }
+  // One entity shaded in the first colour, its edges in the second, over what is drawn.
+  virtual bool ShadeEntityRecord(const TEntityRecord&, std::int16_t, std::int16_t) { return false; }
 };
 
 // The plot's choice of entities, which the shaded rendering draws.

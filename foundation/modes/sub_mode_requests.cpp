@@ -258,6 +258,7 @@ void RequestMode1074(std::int32_t context, const std::uint8_t (&record)[kMode103
   b.flag2 = flag2;
   b.flag3 = flag3;
   b.name = TShortString(name);
+  b.pending = 1;
 }
 
 void RequestMode1090(TMode1090Request& block, std::int16_t& result) { AimModeRequest(block, 1090, result); }

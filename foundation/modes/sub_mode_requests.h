@@ -354,6 +354,7 @@ struct TMode1074Request {
   std::uint8_t flag2 = 0;
   std::uint8_t flag3 = 0;
   TShortString name;
+  std::uint8_t pending = 0;  // set by the request, cleared by the mode when it starts to render
 };
 void RequestMode1074(std::int32_t context, const std::uint8_t (&record)[kMode1034RecordSize], std::int16_t word,
                      std::int16_t word2, std::int16_t word3, std::uint8_t flag, std::uint8_t flag2,

@@ -35,7 +35,7 @@ constexpr std::int16_t kMainPrompt = Msg(5413), kMainViewPrompt = Msg(5754);
 constexpr std::int16_t kShapesPrompt = Msg(5435), kShapesViewPrompt = Msg(5755);
 // The view-state bytes that every 3D command starts from cleared: the face-store overflow bytes,
 // the overlay shown and two display bytes.
-constexpr int kClearedViewBytes[] = {8, 15, 16, 258, 259};
+constexpr int kClearedViewBytes[] = {8, 15, 16, 258, 259, view_at::kGlobeVisible};
 
 constexpr std::int16_t kIdentifyMode = 1119;
 constexpr int kPageKey = 20;

@@ -426,4 +426,20 @@ void RegisterNamedViewsMode() {
   RegisterMode(kNamedViewsMode, DefineMode<TState, void>(Enter, Step, Cancel));
 }
 
+void StoreCurrentViewAs(std::string_view name) {
+  TViewRecord view;
+  InitViewRecord(view);
+  CaptureView(view);
+  view.name = TShortString(name.substr(0, kViewNameLength));
+  TEntityAddress head = ViewState().NamedViewFirst(), tail = ViewState().NamedViewLast();
+  if (!AddNamedView(view, head, tail)) return;
+  ViewState().SetNamedViewFirst(head);
+  ViewState().SetNamedViewLast(tail);
+  TShortString text;
+  AssignMessageText(text, kShortStringMax, Msg(5335));
+  AppendText(text, kShortStringMax, view.name.View());
+  AppendMessageText(text, kShortStringMax, Msg(5405));
+  ShowInfoText(text.View());
+}
+
 }  // namespace kv

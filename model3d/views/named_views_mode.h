@@ -20,4 +20,8 @@ int NamedViewCount();
 // Whether a view of the chain has the name (padded with blanks to 8, compared exactly).
 bool NamedViewNameUsed(std::string_view name);
 
+// The current display added to the chain under the first 8 characters of the name, told on the
+// info line (messages 5335, the name, 5405); a bad name gets the name check's message and no view.
+void StoreCurrentViewAs(std::string_view name);
+
 }  // namespace kv

@@ -28,6 +28,23 @@ std::string HardcopyName(const std::string& base, int message) {
 class TOutputHardCopy final : public THardCopyPort {
  public:
   void ScreenHardCopy() override { ::kv::ScreenHardCopy(); }
+  std::int32_t HardCopyMode() override { return GetHardcopyMode(); }
+  int HardCopyScreen(const THardCopyRequest& r) override {
+    return HardcopyScreen(r.kind, r.target, r.mode, OptionsOf(r), r.real);
+  }
+  int HardCopyDrawingWindow(const THardCopyRequest& r) override {
+    return HardcopyDrawingWindow(r.kind, r.target, r.mode, OptionsOf(r), r.real);
+  }
+
+ private:
+  static THardcopyOptions OptionsOf(const THardCopyRequest& r) {
+    THardcopyOptions o;
+    o.monochrome = r.monochrome;
+    o.inverted = r.inverted;
+    o.printerFlag = r.printerFlag;
+    o.printSize = r.printSize;
+    return o;
+  }
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "database/access/display_context.h"
 #include "database/access/entity_access.h"
@@ -386,6 +387,23 @@ class TShadingCommand final : public TShadingPort, public TShadedViewPort {
     ShadingScopeFilter(filter);
     ::kv::RunShadedRendering(filter, ShadingOptionsOf(v.Byte(shaded_at::kSecondTessellation),
                                                       v.Short(shaded_at::kLightPosition), v.Short(shaded_at::kQuality)));
+  }
+  bool RunShadedRenderingWith(const TShadedRunValues& v) override {
+    std::uint8_t image[kFilterImageSize] = {};
+    std::copy(std::begin(v.record), std::end(v.record), image);
+    image[kFilterImageSize - 2] = static_cast<std::uint8_t>(v.recordWord & 0xFF);
+    image[kFilterImageSize - 1] = static_cast<std::uint8_t>((v.recordWord >> 8) & 0xFF);
+    std::uint8_t points[kFilterPointBufferSize] = {};
+    TVec3 buffer[kMaxFilterPolygonPoints];
+    TEntityFilter filter;
+    // A record that makes no sense as a filter (a caller that handed none) renders the scope.
+    if (!ReadFilterImage(image, points, filter, buffer)) ShadingScopeFilter(filter);
+    SelectScreenArea(kAreaDrawingWindow);
+    return ::kv::RunShadedRendering(
+        filter, ShadingOptionsOf(v.flags[0], v.light, static_cast<std::int16_t>(v.quality)));
+  }
+  bool ShadeEntityRecord(const TEntityRecord& entity, std::int16_t colour, std::int16_t edgeColour) override {
+    return ShadeSingleEntity(entity, colour, edgeColour);
   }
   bool RenderShadedView(std::int16_t option1, std::int16_t option2, std::int16_t option3) override {
     TEntityFilter filter;

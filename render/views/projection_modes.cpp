@@ -1,7 +1,8 @@
 // Modes 1073 and 1005: the perspective from an eye and a target picked in the plan, and the oblique
-// view in its plan or elevation form. What they are built from (the eye and target, their heights,
-// the viewing angle and its mode, the oblique form, angle and factor) is kept for the session in the
-// context: no stored layout of the drawing names bytes for it.
+// view in its plan or elevation form. The eye and the target are the view state's, kept with the
+// drawing (the walk-through moves them); what else they are built from (the heights, the viewing
+// angle and its mode, the oblique form, angle and factor) is kept for the session in the context:
+// no stored layout of the drawing names bytes for it.
 #include <cmath>
 #include <string>
 
@@ -87,7 +88,7 @@ struct TState {
 void Cone(TState& s, bool on) {
   if ((s.coneShown != 0) == on) return;
   const TPerspectiveSettings& p = PerspectiveSettings();
-  DrawPerspectiveCone(p.eye, p.target, p.fittedMode, p.viewAngle);
+  DrawPerspectiveCone(ViewState().WalkEye(), ViewState().WalkTarget(), p.fittedMode, p.viewAngle);
   s.coneShown = on ? 1 : 0;
 }
 
@@ -192,8 +193,7 @@ std::int16_t Leave(TState& s) {
 std::int16_t Build(TState& s) {
   Cone(s, false);
   ClearViewEcho();
-  const TPerspectiveSettings& p = PerspectiveSettings();
-  BuildPerspectiveView(p.target, p.eye);
+  BuildPerspectiveView(ViewState().WalkTarget(), ViewState().WalkEye());
   return kModeLeave;
 }
 
@@ -203,10 +203,12 @@ std::int16_t Key(TState& s, std::int16_t key) {
   switch (key) {
     case kF1: s.state = kEyeHeight; break;
     case kF2: s.state = kTargetHeight; break;
-    case kF4:
-      p.eye.z = p.eyeHeight;
-      p.target.z = p.targetHeight;
+    case kF4: {
+      TViewState& v = ViewState();
+      v.SetWalkEye(TVec3{v.WalkEye().x, v.WalkEye().y, p.eyeHeight});
+      v.SetWalkTarget(TVec3{v.WalkTarget().x, v.WalkTarget().y, p.targetHeight});
       return Build(s);
+    }
     case kF6: s.state = kLength; break;
     case kF8:
       Cone(s, false);
@@ -249,7 +251,11 @@ std::int16_t Enter(TState& s) {
   TPerspectiveSettings& p = PerspectiveSettings();
   if (!(p.viewAngle >= 1e-6f)) p.viewAngle = static_cast<float>(60 * kDegree);
   if (!(p.length > 0)) p.length = 384;
-  if (std::hypot(double{p.eye.x} - p.target.x, double{p.eye.y} - p.target.y) < 1e-6) p.eye.y = p.target.y + 100;
+  TViewState& v = ViewState();
+  const TVec3 eye = v.WalkEye(), target = v.WalkTarget();
+  if (std::hypot(double{eye.x} - target.x, double{eye.y} - target.y) < 1e-6) {
+    v.SetWalkEye(TVec3{eye.x, target.y + 100, eye.z});
+  }
   s.entryKind = ViewState().ViewKind();
   SaveCurrentView();
   s.state = kEye;
@@ -312,8 +318,8 @@ std::int16_t Step(TState& s) {
     return Show(s);
   }
   Cone(s, false);
-  p.eye = TVec3{s.eye.x, s.eye.y, p.eyeHeight};
-  p.target = TVec3{t.x, t.y, p.targetHeight};
+  ViewState().SetWalkEye(TVec3{s.eye.x, s.eye.y, p.eyeHeight});
+  ViewState().SetWalkTarget(TVec3{t.x, t.y, p.targetHeight});
   return Build(s);
 }
 

@@ -9,9 +9,9 @@ namespace kv {
 inline constexpr std::int16_t kPerspectiveMode = 1073;
 inline constexpr std::int16_t kObliqueViewMode = 1005;
 
-// What the two commands build from, with a new drawing's values; kept for the session.
+// What the two commands build from besides the perspective's eye and target (the view state's
+// WalkEye and WalkTarget); kept for the session.
 struct TPerspectiveSettings {
-  TVec3 target{0, 9600, 1920}, eye{0, 0, 1920};
   float eyeHeight = 1920, targetHeight = 1920;
   float viewAngle = 1.04719758f;  // 60 degrees
   bool fittedMode = true;         // the distance fitted to the angle and the window width

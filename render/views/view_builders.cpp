@@ -14,6 +14,7 @@
 #include "geometry/constants.h"
 #include "geometry/matrices.h"
 #include "geometry/planes.h"
+#include "model3d/views/named_views_mode.h"
 #include "render/views/view_setups.h"
 
 namespace kv {
@@ -193,21 +194,7 @@ bool SetViewToPlane(const TVec3& p1, const TVec3& p2, const TVec3& p3) {
   return true;
 }
 
-void SaveNamedView(std::string_view name) {
-  TViewRecord view;
-  InitViewRecord(view);
-  CaptureView(view);
-  view.name = TShortString(name.substr(0, kViewNameLength));
-  TEntityAddress head = ViewState().NamedViewFirst(), tail = ViewState().NamedViewLast();
-  if (!AddNamedView(view, head, tail)) return;
-  ViewState().SetNamedViewFirst(head);
-  ViewState().SetNamedViewLast(tail);
-  TShortString text;
-  AssignMessageText(text, kShortStringMax, Msg(5335));
-  AppendText(text, kShortStringMax, view.name.View());
-  AppendMessageText(text, kShortStringMax, Msg(5405));
-  ShowInfoText(text.View());
-}
+void SaveNamedView(std::string_view name) { StoreCurrentViewAs(name); }
 
 void SetGridOriginFromView(const TVec3& p) {
   TViewRecord view;

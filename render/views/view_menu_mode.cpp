@@ -199,20 +199,6 @@ void Cancel(TViewMenuState& s) {
 }  // namespace view_menu
 }  // namespace
 
-void HoldLayerGridFlag(bool save, std::uint8_t& held) {
-  TLayerRecord layer;
-  if (!ReadCurrentLayer(layer)) return;
-  if (save) {
-    held = layer.snapgrid ? 1 : 0;
-    if (!layer.snapgrid) return;
-    layer.snapgrid = false;
-  } else {
-    if (layer.snapgrid == (held != 0)) return;
-    layer.snapgrid = held != 0;
-  }
-  WriteLayer(layer);
-}
-
 void RegisterViewMenuMode() {
   RegisterMode(kViewMenuMode,
                DefineMode<view_menu::TViewMenuState, void>(view_menu::Enter, view_menu::Step, view_menu::Cancel));

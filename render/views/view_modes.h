@@ -4,6 +4,8 @@
 // onto a plane) and place the view globe (1062).
 #include <cstdint>
 
+#include "database/layers/layers.h"
+
 namespace kv {
 
 inline constexpr std::int16_t kViewMenuMode = 1001;
@@ -14,9 +16,7 @@ inline constexpr std::int16_t kViewPlaneMode = 1059;
 inline constexpr std::int16_t kViewDirectionInViewMode = 1061;
 inline constexpr std::int16_t kViewGlobeMode = 1062;
 
-// Byte 104 of the current layer (its snap-grid flag) into `held` and cleared in the layer (save),
-// or `held` written back (restore): a globe click must not be snapped to the grid.
-void HoldLayerGridFlag(bool save, std::uint8_t& held);
+// HoldLayerGridFlag (database/layers/layers.h) keeps a globe click from being snapped to the grid.
 
 void RegisterViewMenuMode();
 void RegisterViewDirectionModes();
