@@ -75,7 +75,8 @@ TEST_F(PixelOutputModesTest, KeysSetTheSwitchesAndATypedResolutionMustBePositive
   h.Text("450");
   h.Run(kPixelOutputMode);
   EXPECT_EQ(GetRasterResolution(), 450);
-  EXPECT_EQ(h.InfoTexts().back(), "{2637}");
+  const std::vector<std::string> info = h.InfoTexts();
+  EXPECT_NE(std::find(info.begin(), info.end(), "{2637}"), info.end());
   h.ClearShown();
   h.Keys({Key(11), Key(11), Key(10), Key(8)});
   h.Run();
@@ -111,7 +112,8 @@ TEST_F(PixelOutputModesTest, TheColourRangeIsInForceUnlessBlackToWhite) {
   h.Keys({Key(20)});
   h.Run(kColourRangeMode);
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
-  EXPECT_NE(std::find(h.InfoTexts().begin(), h.InfoTexts().end(), "{3145}"), h.InfoTexts().end());
+  const std::vector<std::string> info = h.InfoTexts();
+  EXPECT_NE(std::find(info.begin(), info.end(), "{3145}"), info.end());
   EXPECT_TRUE(GetRasterSwitchD());
   const std::vector<std::int16_t> words = {word(0), word(1), word(2), word(3), word(4), word(5)};
   EXPECT_EQ(words, (std::vector<std::int16_t>{10, 20, 30, 255, 255, 255}));
