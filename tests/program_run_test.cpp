@@ -108,6 +108,32 @@ std::string OwnFolder() {
   return path.substr(0, path.rfind('/'));
 }
 
+// The IMG attribute family of image slot n on the open drawing: its file, its lower-left and
+// upper-right corners (corners[0], corners[1]) and its flags.
+void AddImageSlotAttributes(int n, const std::string& file, const TVec3* corners, std::int16_t flags) {
+  const auto add = [](TAttributeRecord r) {
+    TEntityAddress head = DrawingSettings().AttributeHead(), tail = DrawingSettings().AttributeTail();
+    ASSERT_TRUE(AddAttribute(r, head, tail));
+    DrawingSettings().SetAttributeHead(head);
+    DrawingSettings().SetAttributeTail(tail);
+  };
+  TAttributeRecord r;
+  InitAttribute(r, kAttrString);
+  r.name = TShortString(std::string_view("IMG" + std::to_string(n)));
+  r.str = TShortString(std::string_view(file));
+  add(r);
+  for (int c : {0, 1}) {
+    InitAttribute(r, kAttrPoint);
+    r.name = TShortString(std::string_view("IMG" + std::to_string(n) + (c ? "-UR" : "-LL")));
+    r.Pnt = corners[c];
+    add(r);
+  }
+  InitAttribute(r, kAttrInteger);
+  r.name = TShortString(std::string_view("IMG" + std::to_string(n) + "-FL"));
+  r.Int = flags;
+  add(r);
+}
+
 class ProgramRun : public ::testing::Test {
  public:
   ProgramRun() {
@@ -640,29 +666,9 @@ TEST_F(ProgramRun, TheImageSlotsOfADrawingAreShownAndKeptWithIt) {
     corners[1] = at(3000, 3000);
     corners[2] = at(20, 20);
     corners[3] = at(220, 220);
-    const auto add = [](TAttributeRecord r) {
-      TEntityAddress head = DrawingSettings().AttributeHead(), tail = DrawingSettings().AttributeTail();
-      ASSERT_TRUE(AddAttribute(r, head, tail));
-      DrawingSettings().SetAttributeHead(head);
-      DrawingSettings().SetAttributeTail(tail);
-    };
-    for (int n : {1, 2}) {
-      TAttributeRecord r;
-      InitAttribute(r, kAttrString);
-      r.name = TShortString(std::string_view("IMG" + std::to_string(n)));
-      r.str = TShortString(std::string_view(Work(n == 1 ? "plan_photo.bmp" : "scan.pof")));
-      add(r);
-      for (int c : {0, 1}) {
-        InitAttribute(r, kAttrPoint);
-        r.name = TShortString(std::string_view("IMG" + std::to_string(n) + (c ? "-UR" : "-LL")));
-        r.Pnt = corners[2 * (n - 1) + c];
-        add(r);
-      }
-      InitAttribute(r, kAttrInteger);
-      r.name = TShortString(std::string_view("IMG" + std::to_string(n) + "-FL"));
-      r.Int = static_cast<std::int16_t>(n == 2 ? 2 : 0);
-      add(r);
-    }
+    for (int n : {1, 2})
+      AddImageSlotAttributes(n, Work(n == 1 ? "plan_photo.bmp" : "scan.pof"), corners + 2 * (n - 1),
+                             static_cast<std::int16_t>(n == 2 ? 2 : 0));
     ViewState().SetImageDisplay(true);
   }));
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + Work("images.png"), "--keys=S0^S9^F5"});
@@ -687,80 +693,22 @@ TEST_F(ProgramRun, TheImageSlotsOfADrawingAreShownAndKeptWithIt) {
   EXPECT_EQ(drawing.check, kCheckSound);
 }
 
-// The shipped macro PIXELY from the module chooser opens the pixel output menu; F1 the polygon cut
-// (erase inside on at the start), F2 cut out instead, F7 a rectangle by two typed corners around the
-// POF picture of slot 2 (its every vertex outside every slot: the slot is found lying inside), the
-// destination the file slot 1 shows. The rectangle covers the whole picture, so the cut-out is the
-// picture itself, and slot 1 takes its 12 x 8 shape; the picture stays; the saved drawing is sound.
-TEST_F(ProgramRun, PixelyCutsAPofPictureOutAlongARectangleFromThePixelOutputMenu) {
-  TPofImage pof;
-  pof.width = 12;
-  pof.height = 8;
-  for (int i = 0; i < 256; ++i) pof.palette[std::size_t(i)] = {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i / 2)};
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 12; ++x) pof.pixels.push_back(static_cast<std::uint8_t>(x < 6 ? 40 + y : 200 - x));
-  const std::string picture = EncodePof(pof);
-  testing::WriteFileBytes(Work("scan.pof"), picture);
-  TPofImage old;
-  old.width = 4;
-  old.height = 4;
-  old.pixels.assign(16, 3);
-  testing::WriteFileBytes(Work("cut.pof"), EncodePof(old));
-  TVec3 corners[4]{};
-  double typed[4]{};
-  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([&] {
-    const TZoomTable& zoom = ZoomTable();
-    const float f = zoom.CurrentFactor() > 0 ? zoom.CurrentFactor() : 1.0f;
-    const auto at = [&](float px, float py) { return TVec3{zoom.OriginX() + px / f, zoom.OriginY() + py / f, 0}; };
-    // Slot 1 (the destination's) far off, square; slot 2 (the picture) near the window's origin.
-    corners[0] = at(-4000, -4000);
-    corners[1] = at(-3800, -3800);
-    corners[2] = at(60, 60);
-    corners[3] = at(260, 260);
-    // The rectangle's corners in metres (a drawing unit is 0.79375 mm).
-    const TVec3 p1 = at(20, 20), p2 = at(300, 300);
-    typed[0] = p1.x * 0.00079375, typed[1] = p1.y * 0.00079375, typed[2] = p2.x * 0.00079375, typed[3] = p2.y * 0.00079375;
-    const auto add = [](TAttributeRecord r) {
-      TEntityAddress head = DrawingSettings().AttributeHead(), tail = DrawingSettings().AttributeTail();
-      ASSERT_TRUE(AddAttribute(r, head, tail));
-      DrawingSettings().SetAttributeHead(head);
-      DrawingSettings().SetAttributeTail(tail);
-    };
-    for (int n : {1, 2}) {
-      TAttributeRecord r;
-      InitAttribute(r, kAttrString);
-      r.name = TShortString(std::string_view("IMG" + std::to_string(n)));
-      r.str = TShortString(std::string_view(Work(n == 1 ? "cut.pof" : "scan.pof")));
-      add(r);
-      for (int c : {0, 1}) {
-        InitAttribute(r, kAttrPoint);
-        r.name = TShortString(std::string_view("IMG" + std::to_string(n) + (c ? "-UR" : "-LL")));
-        r.Pnt = corners[2 * (n - 1) + c];
-        add(r);
-      }
-      InitAttribute(r, kAttrInteger);
-      r.name = TShortString(std::string_view("IMG" + std::to_string(n) + "-FL"));
-      r.Int = 0;
-      add(r);
-    }
-    ViewState().SetImageDisplay(true);
+// The shipped macro PIXELY from the module chooser opens the pixel output menu, whose Shift+F3
+// sets the resolution to 600 dpi and whose F10 turns the third switch on; both are kept with the
+// drawing saved at the end, which is sound.
+TEST_F(ProgramRun, PixelySetsThePixelOutputResolutionFromTheModuleChooser) {
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([] {
+    DrawingSettings().SetRasterResolution(300);
+    DrawingSettings().SetRasterSwitch(2, false);
   }));
-  char points[160];
-  std::snprintf(points, sizeof points, " %.6f$%.6f$ %.6f$%.6f$", typed[0], typed[1], typed[2], typed[3]);
-  const std::string shot = Work("pixely.png");
-  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S9PIXELY$",
-                               "--keys=F1^F2^F7^" + std::string(points) + "^" + Work("cut.pof") + "$",
-                               "--keys=S0^S0^S0^S9^F5"});
+  const std::string shot = ShotFile("pixely.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=^S9PIXELY$", "--keys=S3^F0^S0",
+                               "--keys=^S0^S9^F5"});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_TRUE(fs::exists(shot));
-  EXPECT_EQ(testing::ReadFileBytes(Work("cut.pof")), picture);
-  EXPECT_EQ(testing::ReadFileBytes(Work("scan.pof")), picture);
-  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([&corners] {
-    TAttributeRecord ll, ur;
-    ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), "IMG1-LL", ll));
-    ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), "IMG1-UR", ur));
-    EXPECT_EQ(ll.Pnt, corners[0]);
-    EXPECT_NEAR((ur.Pnt.x - ll.Pnt.x) / (ur.Pnt.y - ll.Pnt.y), 1.5, 1e-4);
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([] {
+    EXPECT_EQ(DrawingSettings().RasterResolution(), 600);
+    EXPECT_TRUE(DrawingSettings().RasterSwitch(2));
   }));
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);

@@ -200,8 +200,18 @@ class TNewFile {
   bool ok_ = true;
 };
 
-// The break poll of the sweep: only the End key stops a cut.
-bool GoOn() { return BreakPort().CheckBreak() != kBreakSkip; }
+// The break poll of the sweep, asked every PollStride rows as the other long walks ask it: only the
+// End key stops a cut.
+int& CutPollCountdown() {
+  static thread_local int countdown = 0;
+  return countdown;
+}
+bool GoOn() {
+  int& countdown = CutPollCountdown();
+  if (--countdown > 0) return true;
+  countdown = std::max(1, BreakPort().PollStride());
+  return BreakPort().CheckBreak() != kBreakSkip;
+}
 
 struct TCutPicture {
   std::int32_t width = 0, height = 0;
@@ -426,6 +436,7 @@ std::int16_t CutPicturePixels(std::string_view source, std::string_view destinat
     return kCutFailed;
   }
   TRowSweep sweep(n, vertices, pic.width);
+  CutPollCountdown() = 0;
   bool stopped = false;
   const auto value = static_cast<std::uint8_t>(fill);
   const bool written = cutOut ? CutOut(file, out, pic, value, sweep, r1, r2, xmin, xmax, stopped)
