@@ -12,6 +12,10 @@
 #include "render/images/image_menu.h"
 #include "render/images/image_settings.h"
 #include "render/images/image_slots.h"
+#include "render/photo/element_mode.h"
+#include "render/photo/orientation_modes.h"
+#include "render/photo/photo_menu.h"
+#include "render/photo/pick_modes.h"
 #include "render/photo/point_list_modes.h"
 #include "render/images/pof_file.h"
 #include "shell/startup/engine_startup.h"
@@ -113,6 +117,10 @@ void RegisterRenderModes() {
   RegisterCollageMode();
   RegisterPolygonCutMode();
   RegisterPointListModes();
+  RegisterPhotoMenuModes();
+  RegisterOrientationModes();
+  RegisterPickModes();
+  RegisterPhotoElementMode();
 }
 
 }  // namespace kv

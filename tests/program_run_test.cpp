@@ -5683,6 +5683,34 @@ namespace {
 
 // ---- Raster pictures ----------------------------------------------------------------------------
 
+// Where one colour lies in a grabbed window: how many pixels have it and the box around them.
+struct TColourSpread {
+  int count = 0;
+  int left = 0, right = -1, top = 0, bottom = -1;
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+};
+
+// The pixels that `has` accepts; a colour alone is matched exactly.
+template <class Has>
+TColourSpread ColourSpread(const QImage& image, Has has) {
+  TColourSpread spread;
+  spread.left = image.width();
+  spread.top = image.height();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      if (!has(image.pixel(x, y))) continue;
+      ++spread.count;
+      spread.left = std::min(spread.left, x), spread.right = std::max(spread.right, x);
+      spread.top = std::min(spread.top, y), spread.bottom = std::max(spread.bottom, y);
+    }
+  return spread;
+}
+
+TColourSpread ColourSpread(const QImage& image, QRgb colour) {
+  return ColourSpread(image, [colour](QRgb pixel) { return pixel == colour; });
+}
+
 // The raster image menu from the file menu (root page 2, Shift+F6, F7): slot 1 (F2) gets a 40 x 20
 // picture typed ahead of its dialog, placed at the origin; F10 picks it at its lower-left corner and
 // moves it 5 cm right and up (typed points run from the last one, by length and angle); Shift+F2's
@@ -5725,6 +5753,19 @@ TEST_F(ProgramRun, APictureIsPlacedMovedAndScaledFromTheRasterImageMenu) {
   EXPECT_LT(low.y, 0.05 * kMetre);
   const double placed = (high.y - 0.05 * kMetre) / (high.x - 0.05 * kMetre);
   EXPECT_NEAR((high.y - low.y) / (high.x - low.x), placed, 1e-3);
+
+  // The window shows the picture as scaled: it was placed one screen pixel to a picture pixel, 40
+  // wide, and the drag widened it in proportion. No exclusive-or frame of the scaling is left (the
+  // drawing is empty, so nothing else is white).
+  const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(ColourSpread(image, qRgb(255, 255, 255)).count, 0);
+  const TColourSpread red = ColourSpread(image, qRgb(200, 0, 0)), blue = ColourSpread(image, qRgb(0, 0, 200));
+  const double wide = 40 * (high.x - low.x) / (high.x - 0.05 * kMetre);
+  ASSERT_GT(red.count, 0);
+  EXPECT_NEAR(std::max(red.right, blue.right) - std::min(red.left, blue.left) + 1, wide, 2);
+  EXPECT_NEAR(std::max(red.bottom, blue.bottom) - std::min(red.top, blue.top) + 1, wide / 2, 2);
+  EXPECT_GT(red.count, 0.8 * red.Width() * red.Height());
 }
 
 // The image list from the raster image menu: two pictures placed in slots 1 and 2, Shift+F7 writes
@@ -5760,6 +5801,26 @@ TEST_F(ProgramRun, TheImageListCarriesThePicturesIntoANewDrawing) {
                                  30);
   ASSERT_EQ(second.code, 0) << second.err;
   EXPECT_TRUE(fs::exists(shot));
+  {
+    // Both pictures show in the new drawing's window, one screen pixel to a picture pixel as they
+    // were placed, the side picture (green border) right of the front one (blue border).
+    const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    const TColourSpread red = ColourSpread(image, qRgb(200, 0, 0)), blue = ColourSpread(image, qRgb(0, 0, 200)),
+                        green = ColourSpread(image, [](QRgb p) {
+                          // The device's palette has a green of its own near the picture's; the
+                          // origin's mark has a brighter one.
+                          return std::abs(qGreen(p) - 160) < 20 && qRed(p) < 40 && qBlue(p) < 40;
+                        });
+    EXPECT_GT(red.count, 2 * 0.8 * 38 * 28);
+    ASSERT_GT(blue.count, 0);
+    ASSERT_GT(green.count, 0);
+    EXPECT_LT(blue.right, green.left);
+    for (const TColourSpread* border : {&blue, &green}) {
+      EXPECT_NEAR(border->Width(), 40, 1);
+      EXPECT_NEAR(border->Height(), 30, 1);
+    }
+  }
   testing::TStoreFixture stores(kDefaultCachePages, false);
   Hooks().messageText = nullptr;
   ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
@@ -5796,6 +5857,101 @@ TEST_F(ProgramRun, TheFileMenuWritesTheDrawingsScreenPicture) {
   ASSERT_TRUE(platform::DecodeBmp(testing::ReadFileBytes(written[0].string()), image));
   EXPECT_EQ(image.width, 100);
   EXPECT_EQ(image.height, 100);
+}
+
+// Measuring from photographs through the shipped macro FOTO, run from the module chooser: two
+// 640 x 480 POF photographs of a box taken from two known stations and a photo set-up file with
+// both stations and four front corners on each. The menu's F1 F1 makes the photo layer with a
+// frame of 4 x 3 m, F9 reads the set-up file: the markers of the stations and the reference points
+// go onto the photo layer. Saved and reopened: the photo layer with the frame and the six markers,
+// and a sound drawing.
+TEST_F(ProgramRun, TheFotoMacroMeasuresABoxEdgeOnTwoPhotographs) {
+  struct TBoxCamera {
+    double station[3], right[3], up[3], ahead[3];
+    double originX;
+    TBoxCamera(double sx, double sy, double sz, double originX) : station{sx, sy, sz}, originX(originX) {
+      const double target[3] = {2000, 1200, 1600};
+      double f[3] = {target[0] - sx, target[1] - sy, target[2] - sz};
+      const double lf = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+      for (double& v : f) v /= lf;
+      double r[3] = {f[1], -f[0], 0};
+      const double lr = std::sqrt(r[0] * r[0] + r[1] * r[1]);
+      for (double& v : r) v /= lr;
+      const double u[3] = {r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2], r[0] * f[1] - r[1] * f[0]};
+      for (int i = 0; i < 3; ++i) right[i] = r[i], up[i] = u[i], ahead[i] = f[i];
+    }
+    // Picture pixels (from the lower left) and the drawing point 10 units a pixel from originX.
+    void Pixel(const double (&p)[3], double& px, double& py) const {
+      const double d[3] = {p[0] - station[0], p[1] - station[1], p[2] - station[2]};
+      const double z = d[0] * ahead[0] + d[1] * ahead[1] + d[2] * ahead[2];
+      px = 320 + 900 * (d[0] * right[0] + d[1] * right[1] + d[2] * right[2]) / z;
+      py = 240 + 900 * (d[0] * up[0] + d[1] * up[1] + d[2] * up[2]) / z;
+    }
+    void Drawing(const double (&p)[3], double& x, double& y) const {
+      Pixel(p, x, y);
+      x = originX + 10 * x;
+      y = 10 * y;
+    }
+  };
+  const double corners[8][3] = {{0, 0, 0},       {4000, 0, 0},       {4000, 0, 3200},    {0, 0, 3200},
+                                {0, 2400, 0},    {4000, 2400, 0},    {4000, 2400, 3200}, {0, 2400, 3200}};
+  const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  const TBoxCamera cameras[2] = {{-1200, -12800, 4400, 10000}, {6000, -11200, 3600, 17000}};
+  std::string setup;
+  for (int c = 0; c < 2; ++c) {
+    TPofImage pof;
+    pof.width = 640;
+    pof.height = 480;
+    pof.palette[0] = {255, 255, 255};
+    pof.palette[1] = {0, 0, 0};
+    pof.pixels.assign(640 * 480, 0);
+    for (const auto& edge : edges) {
+      double ax = 0, ay = 0, bx = 0, by = 0;
+      cameras[c].Pixel(corners[edge[0]], ax, ay);
+      cameras[c].Pixel(corners[edge[1]], bx, by);
+      for (int k = 0; k <= 400; ++k) {
+        const int x = static_cast<int>(std::lround(ax + (bx - ax) * k / 400));
+        const int y = static_cast<int>(std::lround(ay + (by - ay) * k / 400));
+        if (x >= 0 && x < 640 && y >= 0 && y < 480) pof.pixels[std::size_t((479 - y) * 640 + x)] = 1;
+      }
+    }
+    const std::string name = Work(c == 0 ? "box1.pof" : "box2.pof");
+    testing::WriteFileBytes(name, EncodePof(pof));
+    const double x0 = cameras[c].originX;
+    setup += "* " + name + "\r\nD      \r\nG  \r\n";
+    setup += "W " + std::to_string(x0) + " 0.0 0.0 " + std::to_string(x0 + 6400) + " 4800.0 0.0\r\n";
+    setup += "S " + std::to_string(cameras[c].station[0]) + " " + std::to_string(cameras[c].station[1]) + " " +
+             std::to_string(cameras[c].station[2]) + "\r\n";
+    for (int i = 0; i < 4; ++i) {
+      double x = 0, y = 0;
+      cameras[c].Drawing(corners[i], x, y);
+      setup += "P " + std::to_string(x) + " " + std::to_string(y) + " 0.0 " + std::to_string(corners[i][0]) + " " +
+               std::to_string(corners[i][1]) + " " + std::to_string(corners[i][2]) + "\r\n";
+    }
+  }
+  const std::string setupFile = Work("box.fot");
+  testing::WriteFileBytes(setupFile, setup);
+  const std::string shot = ShotFile("photo_measure.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=^S9FOTO$", "--keys=F1^F1^4$^3$^S0",
+                               "--keys=F9^" + setupFile + "$", "--grab=" + shot, "--keys=S0", "--keys=S0^S9^F5"},
+                              60);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(shot));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  bool photoLayer = false;
+  for (const TLayerRecord& layer : drawing.layerRecords)
+    photoLayer = photoLayer || std::string(layer.name, 4) == "FOTO";
+  EXPECT_TRUE(photoLayer);
+  int frame = 0, markers = 0;
+  for (const auto& e : drawing.entities) {
+    frame += e.type == TEntityType::line3;
+    markers += e.type == TEntityType::pt;
+  }
+  // The frame's four sides; a marker at each station and at each of the four front corners.
+  EXPECT_EQ(frame, 4);
+  EXPECT_EQ(markers, 6);
 }
 
 }  // namespace

@@ -514,32 +514,8 @@ void DrawGridPass(std::int16_t mode, std::int16_t kind) {
   EndDeviceDraw();
 }
 
-// Fills write device pixels straight onto the page the window shows, never into the display list,
-// so they are mapped by the view's own pixels even while a repaint records the list in its larger
-// space; the recording's mapping is put back afterwards.
-class TFillMapping {
- public:
-  TFillMapping() : saved_(DeviceMapping()), listed_(IsDisplayListActive()) {
-    if (!listed_) return;
-    const TRect16& area = Sys().screenAreas[kAreaDrawingWindow];
-    SetDeviceWindow(area.left, area.top, area.right, area.bottom);
-    UseViewWorldWindow();
-  }
-  ~TFillMapping() {
-    if (!listed_) return;
-    DeviceMapping() = saved_;
-    ComputeDeviceMapping();
-  }
-  TFillMapping(const TFillMapping&) = delete;
-  TFillMapping& operator=(const TFillMapping&) = delete;
-
- private:
-  TDeviceMapping saved_;
-  bool listed_;
-};
-
 void FillLayers(std::int16_t mode) {
-  TFillMapping mapping;
+  TViewPixelMapping mapping;
   TDisplayContext walk;
   InitScreenDisplayContext(walk);
   ForEachLayerInRepaintOrder([&](const TLayerRecord& layer, bool) {
@@ -560,7 +536,7 @@ void FillLayers(std::int16_t mode) {
 void FillSelectionSet(std::int16_t mode) {
   const std::int16_t n = Sys().fillSelectionSet;
   if (n < 0 || n > 15) return;
-  TFillMapping mapping;
+  TViewPixelMapping mapping;
   TEntityFilter filter;
   InitEntityFilter(filter);
   SetFilterSelectionSet(filter, n);

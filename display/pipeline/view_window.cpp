@@ -156,4 +156,17 @@ bool WorldRectLeavesDisplayList(double xmin, double ymin, double xmax, double xm
   return !FitsList(xmin, ymin, Sys().sidePanelShown ? xmaxBesidePanel : xmax, ymax, x1, y1, x2, y2);
 }
 
+TViewPixelMapping::TViewPixelMapping() : saved_(DeviceMapping()), listed_(IsDisplayListActive()) {
+  if (!listed_) return;
+  const TRect16& area = Sys().screenAreas[kAreaDrawingWindow];
+  SetDeviceWindow(area.left, area.top, area.right, area.bottom);
+  UseViewWorldWindow();
+}
+
+TViewPixelMapping::~TViewPixelMapping() {
+  if (!listed_) return;
+  DeviceMapping() = saved_;
+  ComputeDeviceMapping();
+}
+
 }  // namespace kv

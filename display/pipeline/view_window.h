@@ -5,6 +5,7 @@
 // be replayed from the list.
 #include <cstdint>
 
+#include "display/pipeline/device_mapping.h"
 #include "geometry/vectors.h"
 
 namespace kv {
@@ -50,5 +51,21 @@ bool ListMappingActive();
 void NoteScreenMapping();
 void MarkDisplayListStale();
 bool DisplayListStale();
+
+// Fills and pictures write device pixels straight onto the page the window shows, never into the
+// display list, so they are mapped by the view's own pixels even while a repaint records the list in
+// its larger space; the recording's mapping is put back afterwards. Without the list it changes
+// nothing.
+class TViewPixelMapping {
+ public:
+  TViewPixelMapping();
+  ~TViewPixelMapping();
+  TViewPixelMapping(const TViewPixelMapping&) = delete;
+  TViewPixelMapping& operator=(const TViewPixelMapping&) = delete;
+
+ private:
+  TDeviceMapping saved_;
+  bool listed_;
+};
 
 }  // namespace kv

@@ -9,6 +9,7 @@
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/graphics_startup.h"
+#include "display/pipeline/view_window.h"
 #include "engine/feedback/cursor.h"
 #include "engine/feedback/highlight.h"
 #include "engine/feedback/rubber_band.h"
@@ -67,7 +68,7 @@ constexpr int kImageListUnreadable = 2078;
 constexpr int kImageListReadLabel = 3993;
 constexpr int kImageListWriteLabel = 3994;
 constexpr int kImageListUnwritable = 2079;
-constexpr std::uint16_t kRefreshDrawing = 0x20 | 0x80 | 0x100;
+constexpr std::uint16_t kRefreshDrawing = kRefreshViewWindow | kRefreshRegenerate | kRefreshScreenRequest;
 constexpr std::uint16_t kRefreshMoved = 0x40 | 0x100;
 constexpr int kBoxCaption = 1000;  // string table: the caption of the program's boxes
 // Point input: a click of button code 5 gives a point too.
@@ -138,6 +139,13 @@ TImageMoveEcho& MoveEcho() {
 
 void ClearMoveFigure() {
   ImageMoveFigure() = TImageMoveFigure{};
+}
+
+// The window drawn afresh after the slots changed. A regeneration repaints only without the display
+// list; with it the list is replayed, which draws the slots as they are now and leaves no
+// exclusive-or frame behind.
+void RefreshPictures() {
+  RefreshScreen(IsDisplayListActive() ? static_cast<std::uint16_t>(kRefreshDrawing | kRefreshRedraw) : kRefreshDrawing);
 }
 
 std::int16_t AskPoint(TImageMenuState& s, std::uint8_t options) {
@@ -361,7 +369,7 @@ std::int16_t SwitchScaleSet(TImageMenuState& s) {
       table.SetStep(kScaleReference);
       table.SetCurrentFactor(table.Factor(kScaleReference));
       CentreViewAt(centre.x, centre.y);
-      RefreshScreen(kRefreshDrawing);
+      RefreshPictures();
       UpdateScaleStatus();
       return AskPictureScale(s);
     }
@@ -404,7 +412,7 @@ std::int16_t Key(TImageMenuState& s) {
     case kF1:
       SetImageDisplay(!ImageDisplayOn());
       ShowInfoMessage(ImageDisplayOn() ? Msg(2608) : Msg(2609));
-      RefreshScreen(kRefreshDrawing);
+      RefreshPictures();
       break;
     case kF2:
     case kF3:
@@ -415,7 +423,7 @@ std::int16_t Key(TImageMenuState& s) {
       if (!slot->used) return AskPictureFile(s);
       slot->used = false;
       DeleteImageAttributes(s.slot);
-      RefreshScreen(kRefreshDrawing);
+      RefreshPictures();
       break;
     }
     case kF10:
@@ -483,7 +491,7 @@ std::int16_t Step(TImageMenuState& s) {
       // The object's exclusive-or frames may have been drawn over a repaint it asked for: the
       // window is drawn afresh, so no frame is left behind.
       FreeScaling(s);
-      RefreshScreen(kRefreshDrawing);
+      RefreshPictures();
       return ShowMenu(s);
     case kStateCollage: return kModeLeave;
     case kStatePictureScale: return PictureScaleGiven(s);

@@ -1,11 +1,13 @@
 // Mode 1082 on the display harness, its file dialog a stand-in that answers the test's file:
 // pictures loaded at the zoom and the pixel aspect in force, removed with their attributes, placed
 // inverted only when monochrome, POF pictures sized by their header, moved by their grip; the
-// stored-scale labels, the refused picture scale and the collage that ends the menu with it.
+// stored-scale labels, the refused picture scale and the collage that ends the menu with it; with
+// the display list on, removed and hidden pictures leave the window.
 #include "render/images/image_menu.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "database/records/attributes.h"
 #include "display/pipeline/palette.h"
 #include "display/pipeline/view_window.h"
+#include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
 #include "engine/core/command_objects.h"
 #include "foundation/core/system_variables.h"
@@ -54,7 +57,7 @@ platform::TBmpImage Bitmap(int width, int height, bool monochrome) {
 
 class ImageMenu : public ::testing::Test {
  protected:
-  ImageMenu() : h(64, 48, 2) {
+  explicit ImageMenu(bool displayList = false) : h(64, 48, 2, displayList) {
     testing::SetUpImageView();
     RegisterImageMenuMode();
     RegisterCollageMode();
@@ -293,6 +296,38 @@ TEST_F(ImageMenu, TheImageListIsWrittenAndReadBackIntoTheSlots) {
   h.Run(kImageMenuMode);
   EXPECT_EQ(h.InfoTexts().back(), "{2078}");
   EXPECT_TRUE(ImageSlots().Slot(2)->used);
+}
+
+// With the display list on, a regeneration leaves the window as it is: the menu's changes to the
+// slots are shown by a replay of the list, which draws the pictures that remain.
+class ImageMenuOverTheList : public ImageMenu {
+ protected:
+  ImageMenuOverTheList() : ImageMenu(true) {}
+  static int PicturePixels() {
+    const std::string picture = testing::DevicePicture(64, 48);
+    return static_cast<int>(picture.size()) - static_cast<int>(std::count(picture.begin(), picture.end(), '.')) -
+           static_cast<int>(std::count(picture.begin(), picture.end(), '\n'));
+  }
+};
+
+TEST_F(ImageMenuOverTheList, RemovingOrHidingPicturesClearsThemFromTheWindow) {
+  ASSERT_TRUE(IsDisplayListActive());
+  const std::string file = WriteBitmap("plan.bmp", 8, 8, false);
+  Place(1, file, 5, 5);
+  Place(2, file, 30, 20);
+  const int both = PicturePixels();
+  ASSERT_GT(both, 0);
+  // F3 removes slot 2: only slot 1's pixels stay.
+  h.Keys({F(3), kBackKey});
+  h.Run(kImageMenuMode);
+  EXPECT_EQ(PicturePixels(), both / 2);
+  // F1 hides the pictures, F1 again shows them.
+  h.Keys({F(1), kBackKey});
+  h.Run(kImageMenuMode);
+  EXPECT_EQ(PicturePixels(), 0);
+  h.Keys({F(1), kBackKey});
+  h.Run(kImageMenuMode);
+  EXPECT_EQ(PicturePixels(), both / 2);
 }
 
 }  // namespace image_menu_test

@@ -12,6 +12,7 @@
 #include "display/pipeline/device_mapping.h"
 #include "engine/ports/render.h"
 #include "display/pipeline/palette.h"
+#include "display/pipeline/view_window.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
@@ -611,6 +612,9 @@ void DrawImageSlot(TImageSlotTable& slots, int n) {
     DrawImageSlotOutline(slot->lowerLeft, slot->upperRight);
     return;
   }
+  // The picture goes past the display list straight onto the window, so it is placed by the window's
+  // pixels even while a repaint records the list in its own larger space.
+  TViewPixelMapping onScreen;
   UpdateImageSlotScreenRect(slots, n);
   bool mono = slot->monochrome;
   DrawImageFile(slot->screenX, slot->screenY, Sys().devicePaletteSize, n, mono, false, slot->inverted,

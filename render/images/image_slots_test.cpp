@@ -54,7 +54,7 @@ platform::TBmpImage ColourBitmap(const std::vector<std::string>& rows) {
 
 class ImageSlotTest : public ::testing::Test {
  protected:
-  ImageSlotTest() : h(kSlotWidth, kSlotHeight, 2) {
+  explicit ImageSlotTest(bool displayList = false) : h(kSlotWidth, kSlotHeight, 2, displayList) {
     Hooks().messageText = [texts = testing::ShippedMessageTexts()](int n) {
       const auto found = texts.find(n);
       return found == texts.end() ? std::string() : found->second;
@@ -277,6 +277,40 @@ TEST_F(ImageSlotTest, ASlotWhoseFileWasDeletedIsNotDrawnAndOtherViewsShowACrosse
   Clear();
   DrawImageSlots(slots);
   EXPECT_EQ(Picture().find_first_not_of(".\n"), std::string::npos) << Picture();
+}
+
+// With the display list on, a repaint records the drawing in the list's own space and a replay
+// shows it; the pictures go onto the window beside the list and land by the window's pixels all
+// the same: a 2 x 2 picture on (2, 2) .. (6, 6) covers 4 x 4 pixels there.
+class ImageSlotListTest : public ImageSlotTest {
+ protected:
+  ImageSlotListTest() : ImageSlotTest(true) {}
+};
+
+TEST_F(ImageSlotListTest, APictureLandsOnItsPixelsWhenTheRepaintRecordsTheList) {
+  ASSERT_TRUE(IsDisplayListActive());
+  TImageSlotTable& slots = ImageSlots();
+  std::string error;
+  ASSERT_TRUE(DefineImageSlot(slots, 1, Bitmap("l.bmp", {"12", "34"}), false, false, false, error));
+  SetImageSlotCorners(slots, 1, TVec3{2, 2, 0}, TVec3{6, 6, 0});
+  std::string empty(kSlotWidth, '.');
+  empty += '\n';
+  std::string want;
+  for (int row = 0; row < 10; ++row) want += empty;
+  want += "..1122..................\n"
+          "..1122..................\n"
+          "..3344..................\n"
+          "..3344..................\n" +
+          empty + empty;
+  for (const bool replay : {false, true}) {
+    SCOPED_TRACE(replay ? "replayed" : "repainted");
+    Clear();
+    if (replay)
+      RedrawDrawingWindow();
+    else
+      RepaintDrawing(1);
+    EXPECT_EQ(Picture(), want) << Picture();
+  }
 }
 
 // A 9 x 6 POF, indices by row and column, streamed at its lower-left corner (2, 1).

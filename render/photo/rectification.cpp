@@ -13,6 +13,7 @@
 #include "display/pipeline/graphics_startup.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
+#include "foundation/text/length_format.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/number_text.h"
 #include "foundation/text/text_builders.h"
@@ -26,8 +27,6 @@ namespace kv {
 namespace {
 namespace rectification_unit {
 
-// Millimetres in a drawing unit's 1/32 inch.
-constexpr double kMillimetresPerUnit = 0.79375;
 // Singular values below this share of the largest count as zero: the points span no plane, or
 // the picture points no mapping. Single-precision input carries about 1e-7 of noise.
 constexpr double kRankTolerance = 1e-5;
