@@ -29,6 +29,7 @@
 #include "output/plot/plot_command.h"
 #include "foundation/core/system_variables.h"
 #include "output/plot/plot_job_modes.h"
+#include "output/plot/pixel_output_modes.h"
 #include "output/timed_shading_mode.h"
 #include "output/clipboard/clipboard_modes.h"
 #include "engine/ports/root_menu.h"
@@ -138,6 +139,7 @@ void RegisterOutputModes() {
   RegisterTimedShadingMode();
   RegisterScreenPictureModes();
   RegisterClipboardModes();
+  RegisterPixelOutputModes();
 }
 
 }  // namespace kv

@@ -8,6 +8,7 @@
 #include "files/drawing_preview.h"
 #include "files/open_drawing.h"
 #include "render/images/collage_mode.h"
+#include "render/images/polygon_cut.h"
 #include "render/images/image_menu.h"
 #include "render/images/image_settings.h"
 #include "render/images/image_slots.h"
@@ -117,6 +118,7 @@ void RegisterRenderModes() {
   RegisterHiddenLineModes();
   RegisterImageMenuMode();
   RegisterCollageMode();
+  RegisterPolygonCutMode();
   RegisterPointListModes();
   RegisterPhotoMenuModes();
   RegisterOrientationModes();

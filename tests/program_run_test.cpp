@@ -5,6 +5,7 @@
 #include <fstream>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -106,6 +107,32 @@ std::string OwnFolder() {
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   const std::string path = n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : std::string();
   return path.substr(0, path.rfind('/'));
+}
+
+// The IMG attribute family of image slot n on the open drawing: its file, its lower-left and
+// upper-right corners (corners[0], corners[1]) and its flags.
+void AddImageSlotAttributes(int n, const std::string& file, const TVec3* corners, std::int16_t flags) {
+  const auto add = [](TAttributeRecord r) {
+    TEntityAddress head = DrawingSettings().AttributeHead(), tail = DrawingSettings().AttributeTail();
+    ASSERT_TRUE(AddAttribute(r, head, tail));
+    DrawingSettings().SetAttributeHead(head);
+    DrawingSettings().SetAttributeTail(tail);
+  };
+  TAttributeRecord r;
+  InitAttribute(r, kAttrString);
+  r.name = TShortString(std::string_view("IMG" + std::to_string(n)));
+  r.str = TShortString(std::string_view(file));
+  add(r);
+  for (int c : {0, 1}) {
+    InitAttribute(r, kAttrPoint);
+    r.name = TShortString(std::string_view("IMG" + std::to_string(n) + (c ? "-UR" : "-LL")));
+    r.Pnt = corners[c];
+    add(r);
+  }
+  InitAttribute(r, kAttrInteger);
+  r.name = TShortString(std::string_view("IMG" + std::to_string(n) + "-FL"));
+  r.Int = flags;
+  add(r);
 }
 
 class ProgramRun : public ::testing::Test {
@@ -640,29 +667,9 @@ TEST_F(ProgramRun, TheImageSlotsOfADrawingAreShownAndKeptWithIt) {
     corners[1] = at(3000, 3000);
     corners[2] = at(20, 20);
     corners[3] = at(220, 220);
-    const auto add = [](TAttributeRecord r) {
-      TEntityAddress head = DrawingSettings().AttributeHead(), tail = DrawingSettings().AttributeTail();
-      ASSERT_TRUE(AddAttribute(r, head, tail));
-      DrawingSettings().SetAttributeHead(head);
-      DrawingSettings().SetAttributeTail(tail);
-    };
-    for (int n : {1, 2}) {
-      TAttributeRecord r;
-      InitAttribute(r, kAttrString);
-      r.name = TShortString(std::string_view("IMG" + std::to_string(n)));
-      r.str = TShortString(std::string_view(Work(n == 1 ? "plan_photo.bmp" : "scan.pof")));
-      add(r);
-      for (int c : {0, 1}) {
-        InitAttribute(r, kAttrPoint);
-        r.name = TShortString(std::string_view("IMG" + std::to_string(n) + (c ? "-UR" : "-LL")));
-        r.Pnt = corners[2 * (n - 1) + c];
-        add(r);
-      }
-      InitAttribute(r, kAttrInteger);
-      r.name = TShortString(std::string_view("IMG" + std::to_string(n) + "-FL"));
-      r.Int = static_cast<std::int16_t>(n == 2 ? 2 : 0);
-      add(r);
-    }
+    for (int n : {1, 2})
+      AddImageSlotAttributes(n, Work(n == 1 ? "plan_photo.bmp" : "scan.pof"), corners + 2 * (n - 1),
+                             static_cast<std::int16_t>(n == 2 ? 2 : 0));
     ViewState().SetImageDisplay(true);
   }));
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + Work("images.png"), "--keys=S0^S9^F5"});
@@ -681,6 +688,28 @@ TEST_F(ProgramRun, TheImageSlotsOfADrawingAreShownAndKeptWithIt) {
       ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), name + "-FL", r)) << name;
       EXPECT_EQ(r.Int, n == 2 ? 2 : 0);
     }
+  }));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+}
+
+// The shipped macro PIXELY from the module chooser opens the pixel output menu, whose Shift+F3
+// sets the resolution to 600 dpi and whose F10 turns the third switch on; both are kept with the
+// drawing saved at the end, which is sound.
+TEST_F(ProgramRun, PixelySetsThePixelOutputResolutionFromTheModuleChooser) {
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([] {
+    DrawingSettings().SetRasterResolution(300);
+    DrawingSettings().SetRasterSwitch(2, false);
+  }));
+  const std::string shot = ShotFile("pixely.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=^S9PIXELY$", "--keys=S3^F0^S0",
+                               "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(shot));
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([] {
+    EXPECT_EQ(DrawingSettings().RasterResolution(), 600);
+    EXPECT_TRUE(DrawingSettings().RasterSwitch(2));
   }));
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);

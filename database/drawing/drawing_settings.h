@@ -117,10 +117,12 @@ inline constexpr int kServiceType = 1136;          // i16, read clamped to 0..99
 inline constexpr int kRasterSwitchA = 1174;        // byte
 inline constexpr int kRasterSwitchB = 1175;        // byte, read inverted
 inline constexpr int kRasterSwitchC = 1176;        // byte
-inline constexpr int kRasterSwitchD = 1177;        // byte
+inline constexpr int kRasterSwitchD = 1177;        // byte, the pixel output's colour range is in force
 inline constexpr int kPlotFrameLayer = 340;        // address
 inline constexpr int kLengthsAtPaperScale = 966;   // byte, text heights follow the plot scale
 inline constexpr int kRasterResolution = 1428;     // i16, dots per inch of raster output (0..2400)
+// The fill of the polygon cut of POF pictures (validated parameter 283): 0 or 1.
+inline constexpr int kPolygonCutFill = 1400;       // i16
 inline constexpr int kSymbolFolder = 1022;         // string[80]
 inline constexpr int kProjectNumber = 1146;        // string[8]
 inline constexpr int kDesigner = 1155;             // string[8], written with at most 7

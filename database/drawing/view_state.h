@@ -176,6 +176,9 @@ inline constexpr int kTerrainBase = 702;            // byte, skirts close the me
 inline constexpr int kTerrainBaseDepth = 703;       // f32, the base level below the lowest point
 inline constexpr int kTerrainSmoothing = 707;       // byte 1..10 (a new drawing stores 50)
 inline constexpr int kTerrainDiagonalSections = 708;  // byte 1..2
+// The colour range of the pixel output (validated parameter 482, six words 0..255): colour A red,
+// green, blue, then colour B; in force while the settings' colour range flag is set.
+inline constexpr int kColourRange = 676;            // 6 x i16
 }  // namespace view_at
 
 inline constexpr int kViewNameMax = 8;

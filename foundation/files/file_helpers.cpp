@@ -191,6 +191,10 @@ std::int64_t GetFileSizeByName(std::string_view name) {
   return size < 0 ? 0 : size;
 }
 
+bool SameFileName(std::string_view a, std::string_view b) {
+  return platform::IsSameFile(OemNameToSystem(a), OemNameToSystem(b));
+}
+
 // ---- Free space --------------------------------------------------------------------------------
 
 std::int32_t FreeSpaceKBOf(std::uint64_t blockSize, std::uint64_t freeBlocks) {

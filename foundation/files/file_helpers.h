@@ -61,6 +61,9 @@ std::int32_t MoveFileByName(std::string_view source, std::string_view target);
 std::int32_t CopyFileByName(std::string_view source, std::string_view target);
 // Size in bytes; 0 when the file does not exist.
 std::int64_t GetFileSizeByName(std::string_view name);
+// True when the two names reach one file (platform::IsSameFile): drive letters are dropped and names
+// are found without regard to case here, so "C:\\A.POF" and "a.pof" of one folder are one file.
+bool SameFileName(std::string_view a, std::string_view b);
 
 // ---- Free space --------------------------------------------------------------------------------
 

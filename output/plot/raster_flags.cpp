@@ -40,6 +40,7 @@ void SetRasterSwitchB(bool flag) { DrawingSettings().SetRasterSwitch(kRasterB, !
 bool GetRasterSwitchC() { return DrawingSettings().RasterSwitch(kRasterC); }
 void SetRasterSwitchC(std::int16_t value) { DrawingSettings().SetRasterSwitch(kRasterC, value == 1); }
 bool GetRasterSwitchD() { return DrawingSettings().RasterSwitch(kRasterD); }
+void SetRasterSwitchD(bool on) { DrawingSettings().SetRasterSwitch(kRasterD, on); }
 
 void SetStartupPlotDefaults() {
   ClearRasterPlot();

@@ -26,7 +26,9 @@ bool GetRasterSwitchB();
 void SetRasterSwitchB(bool flag);
 bool GetRasterSwitchC();
 void SetRasterSwitchC(std::int16_t value);
+// Switch D: the colour range of the view state is in force (kColourRange).
 bool GetRasterSwitchD();
+void SetRasterSwitchD(bool on);
 
 // What the start sets before any drawing is open: no raster plot, 300 dpi, switch A off.
 void SetStartupPlotDefaults();

@@ -663,6 +663,15 @@ std::int64_t FileSizeByName(std::string_view name) {
   return st.st_size;
 }
 
+bool IsSameFile(std::string_view a, std::string_view b) {
+  std::string pathA, pathB;
+  if (ResolvePath(a, pathA) != 0 || ResolvePath(b, pathB) != 0 || pathA.empty() || pathB.empty()) return false;
+  struct stat stA {}, stB {};
+  if (stat(pathA.c_str(), &stA) == 0 && stat(pathB.c_str(), &stB) == 0)
+    return stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
+  return CompareCaseFree(pathA, pathB) == 0;
+}
+
 bool FileInUse(std::string_view name) {
   std::string path;
   struct stat st {};

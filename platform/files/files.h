@@ -168,6 +168,11 @@ bool FileExists(std::string_view name);    // anything but a folder
 bool FolderExists(std::string_view name);  // a folder, or a link to one
 // The file's size; -1 when it cannot be read.
 std::int64_t FileSizeByName(std::string_view name);
+// True when both names reach one file: the same device and inode once each is resolved (case-free,
+// drive letter dropped), so that two spellings or two links of one file are one file. Names of
+// which either does not exist are one file when their resolved paths are equal without regard to
+// case.
+bool IsSameFile(std::string_view a, std::string_view b);
 
 // True when the file exists and cannot be opened for reading and writing: another open file
 // description denies reading or writing (it holds a conflicting lock; on Linux opening itself

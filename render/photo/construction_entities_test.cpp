@@ -19,6 +19,7 @@
 #include "engine/testing/engine_harness.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/text/message_numbers.h"
+#include "geometry/matrices.h"
 #include "render/photo/photo_settings.h"
 
 namespace kv {
