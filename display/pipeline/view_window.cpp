@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "database/access/screen_world.h"
 #include "database/drawing/drawing_state.h"
@@ -38,11 +39,19 @@ double ViewXmax(const TViewWindow& v) { return Sys().sidePanelShown ? v.xmaxBesi
 TViewWindow& ViewWindow() { return Ctx().State<TViewWindow>(); }
 
 namespace {
-// The list holds the drawing as the view of its recording projected it; the projection is told by
-// the view kind and the view's matrices.
+// The list holds the drawing as the view of its recording projected and cut it; the projection is
+// told by the view kind and the view's matrices, the cut by the section box (its switch and
+// corners) and the section planes (their flags and heights), which can change while the matrices
+// stay: switching the box on must not replay the lines it now cuts away.
+constexpr int kSectionBoxFrom = 276, kSectionBoxTo = 302;     // switch, then both corners
+constexpr int kSectionPlanesFrom = 634, kSectionPlanesTo = 636;  // the planes' flags
+constexpr int kSectionHeightsFrom = 664, kSectionHeightsTo = 672;  // lower and upper height
+static_assert(kSectionHeightsTo <= kViewStateSize);
 struct TRecordedView {
   std::int16_t kind = 0;
   TViewMatrices matrices{};
+  std::uint8_t cut[(kSectionBoxTo - kSectionBoxFrom) + (kSectionPlanesTo - kSectionPlanesFrom) +
+                   (kSectionHeightsTo - kSectionHeightsFrom)] = {};
 };
 struct TListMappingState {
   bool listMapping = false;
@@ -53,8 +62,13 @@ TListMappingState& ListMapping() { return Ctx().State<TListMappingState>(); }
 
 TRecordedView CurrentView() {
   TRecordedView view;
-  view.kind = ViewState().ViewKind();
+  const TViewState& state = ViewState();
+  view.kind = state.ViewKind();
   ViewDisplayPort().GetViewMatrices(view.matrices);
+  std::uint8_t* out = view.cut;
+  for (const auto& [from, to] : {std::pair{kSectionBoxFrom, kSectionBoxTo}, std::pair{kSectionPlanesFrom, kSectionPlanesTo},
+                                 std::pair{kSectionHeightsFrom, kSectionHeightsTo}})
+    out = std::copy(state.bytes + from, state.bytes + to, out);
   return view;
 }
 
@@ -63,7 +77,7 @@ bool SameMatrix(const TMat4& a, const TMat4& b) { return std::equal(std::begin(a
 bool SameProjection(const TRecordedView& a, const TRecordedView& b) {
   return a.kind == b.kind && SameMatrix(a.matrices.parallel, b.matrices.parallel) &&
          SameMatrix(a.matrices.perspective, b.matrices.perspective) &&
-         SameMatrix(a.matrices.effective, b.matrices.effective);
+         SameMatrix(a.matrices.effective, b.matrices.effective) && std::equal(std::begin(a.cut), std::end(a.cut), b.cut);
 }
 }  // namespace
 

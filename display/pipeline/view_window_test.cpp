@@ -81,5 +81,33 @@ TEST_F(ViewWindowTest, SelectingTheDrawingWindowAfterARecordingMapsTheViewAgain)
   EXPECT_DOUBLE_EQ(y, 0);
 }
 
+// The list keeps the drawing as the recording's section box and planes cut it: switching the box,
+// moving a corner or a plane's height leaves nothing the list can replay, putting it back does.
+TEST_F(ViewWindowTest, AChangedSectionBoxOrPlaneIsNotReplayedFromTheList) {
+  Sys().displayListMode = 2;
+  DrawingSettings().SetShort(1016, 1);
+  UpdateViewWindow();
+  SetupDisplayListWindow(true);
+  ASSERT_FALSE(DisplayListStale());
+  TViewState& v = ViewState();
+  const struct {
+    const char* what;
+    void (*change)(TViewState&);
+    void (*back)(TViewState&);
+  } cases[] = {
+      {"box switched on", [](TViewState& s) { s.SetSectionBoxOn(true); }, [](TViewState& s) { s.SetSectionBoxOn(false); }},
+      {"box corner moved", [](TViewState& s) { s.SetSectionBoxMax(TVec3{5, 5, 1}); },
+       [](TViewState& s) { s.SetSectionBoxMax(TVec3{}); }},
+      {"planes switched", [](TViewState& s) { s.SetWord(634, 1); }, [](TViewState& s) { s.SetWord(634, 0); }},
+      {"upper plane moved", [](TViewState& s) { s.SetReal(668, 2.5f); }, [](TViewState& s) { s.SetReal(668, 0); }},
+  };
+  for (const auto& c : cases) {
+    c.change(v);
+    EXPECT_TRUE(DisplayListStale()) << c.what;
+    c.back(v);
+    EXPECT_FALSE(DisplayListStale()) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kv
