@@ -7,6 +7,7 @@
 #include "macro/builtins/path_rows.h"
 #include "macro/builtins/roof_rows.h"
 #include "macro/builtins/vector_rows.h"
+#include "macro/builtins/wall_rows.h"
 #include "macro/files/macro_file_rows.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/run_macro/run_macro_command.h"
@@ -24,6 +25,7 @@ void RegisterMacroModes() {
   RegisterPathRows();
   RegisterConsoleServiceRows();
   RegisterVectorRows();
+  RegisterWallRows();
   RegisterMacroIdentifyMode();
   RegisterRunMacroMode();
   InstallMacroModePort(&MacroModeTable());

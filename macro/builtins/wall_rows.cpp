@@ -1,0 +1,509 @@
+#include "macro/builtins/wall_rows.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "database/records/child_records.h"
+#include "database/records/entity_io.h"
+#include "database/records/entity_record.h"
+#include "database/records/wall_items.h"
+#include "database/store/record_store.h"
+#include "foundation/text/short_string.h"
+#include "geometry/wall_axis.h"
+#include "macro/builtins/builtin_tables.h"
+#include "macro/records/entity_image.h"
+#include "macro/records/vector_images.h"
+#include "macro/records/wall_axis_image.h"
+#include "macro/vm/vm_entity_rows.h"
+#include "macro/vm/vm_layer_rows.h"
+#include "macro/vm/vm_machine.h"
+#include "macro/vm/vm_memory.h"
+#include "walls/core/junctions.h"
+#include "walls/core/wall_queries.h"
+#include "walls/measure/opening_measure.h"
+#include "walls/measure/wall_evaluation.h"
+
+namespace kv {
+namespace wall_rows {
+namespace {
+
+// One call's parameters and memory, as the vector rows keep them: the first failure stops the
+// macro once (81 for memory outside the space), and what follows reads zeros and writes nothing.
+class TWallCall {
+ public:
+  std::int32_t Addr() {
+    std::int32_t v = 0;
+    if (!VmPopAddress(v)) failed_ = true;
+    return v;
+  }
+  float Real() {
+    float v = 0.0f;
+    if (!VmPopReal(v)) failed_ = true;
+    return v;
+  }
+  std::int16_t Int() {
+    std::int16_t v = 0;
+    if (!VmPopInteger(v)) failed_ = true;
+    return v;
+  }
+  bool Bool() {
+    bool v = false;
+    if (!VmPopBoolean(v)) failed_ = true;
+    return v;
+  }
+
+  TVec3 Vec(std::int32_t at) {
+    TVec3ImageBytes image{};
+    if (!failed_ && !VmReadMemory(image, at, kVec3ImageSize)) Outside();
+    return DecodeVec3Image(image);
+  }
+  TMat4 Mat(std::int32_t at) {
+    TMat4ImageBytes image{};
+    if (!failed_ && !VmReadMemory(image, at, kMat4ImageSize)) Outside();
+    return DecodeMat4Image(image);
+  }
+  TWallAxis Axis(std::int32_t at) {
+    TWallAxisImageBytes image{};
+    if (!failed_ && !VmReadMemory(image, at, kWallAxisImageSize)) Outside();
+    return DecodeWallAxisImage(image);
+  }
+  std::int32_t LongAt(std::int32_t at) {
+    std::int32_t v = 0;
+    if (!failed_ && !VmReadInt32(at, v)) Outside();
+    return v;
+  }
+  // The record image at the address; false for one outside the memory (81) or not sane.
+  bool Record(std::int32_t at, TEntityRecord& record) {
+    TEntityImageBytes image;
+    if (failed_) return false;
+    if (!VmReadMemory(image, at, kEntityImageSize)) {
+      Outside();
+      return false;
+    }
+    if (!DecodeEntityImage(image, record)) return false;
+    record.store = &DrawingStore();
+    return true;
+  }
+
+  void PutVec(std::int32_t at, const TVec3& v) {
+    TVec3ImageBytes image;
+    EncodeVec3Image(v, image);
+    if (!failed_ && !VmWriteMemory(image, at, kVec3ImageSize)) Outside();
+  }
+  void PutAxis(std::int32_t at, const TWallAxis& axis) {
+    TWallAxisImageBytes image;
+    EncodeWallAxisImage(axis, image);
+    if (!failed_ && !VmWriteMemory(image, at, kWallAxisImageSize)) Outside();
+  }
+  void PutReal(std::int32_t at, float v) {
+    if (!failed_ && !VmWriteReal(at, v)) Outside();
+  }
+  void PutInt(std::int32_t at, std::int16_t v) {
+    if (!failed_ && !VmWriteInt16(at, v)) Outside();
+  }
+  void PutByte(std::int32_t at, std::uint8_t v) {
+    if (!failed_ && !VmWriteByte(at, v)) Outside();
+  }
+  void PutLong(std::int32_t at, std::int32_t v) {
+    if (!failed_ && !VmWriteInt32(at, v)) Outside();
+  }
+  void PutText(std::int32_t at, const std::string& text) {
+    if (!failed_ && !VmWriteString(at, TShortString(std::string_view(text).substr(0, 255)))) Outside();
+  }
+  void PutRecord(std::int32_t at, const TEntityRecord& record) {
+    TEntityImageBytes image;
+    EncodeEntityImage(record, image);
+    if (!failed_ && !VmWriteMemory(image, at, kEntityImageSize)) Outside();
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  void Outside() {
+    if (failed_) return;
+    failed_ = true;
+    VmError(kVmAddressMessage);
+  }
+  bool failed_ = false;
+};
+
+bool IsWallItemType(TEntityType t) {
+  return t == TEntityType::wallOpen || t == TEntityType::walljunc || t == TEntityType::wallRoof;
+}
+
+// The macro's image of one of the drawing's walls whose item chain is the stored one; the stored
+// record's anchors are the ones the walk will follow.
+bool IsDrawingWall(const TEntityRecord& image, TEntityRecord& stored) {
+  if (image.type != TEntityType::wall || IsNilAddress(image.addr)) return false;
+  if (!VmIsWritableEntity(image.addr, stored) || stored.type != TEntityType::wall) return false;
+  return SameAddress(image.firstItem, stored.firstItem) && SameAddress(image.lastItem, stored.lastItem);
+}
+
+// A wall a measurement may read: one of the drawing's, or a record the drawing does not hold yet
+// and so has no item chain to follow.
+bool IsMeasurableWall(const TEntityRecord& image) {
+  if (image.type != TEntityType::wall) return false;
+  TEntityRecord stored;
+  if (IsDrawingWall(image, stored)) return true;
+  return IsNilAddress(image.firstItem) && IsNilAddress(image.lastItem) &&
+         (IsNilAddress(image.addr) || !VmIsDrawingEntity(image.addr, stored));
+}
+
+// An entity of the drawing: one on its layers, or a wall item whose own address reads back from its
+// slot (an opening or junction also of a wall of the drawing).
+bool IsDrawingRecord(TEntityAddress address, TEntityRecord& record) {
+  if (IsNilAddress(address)) return false;
+  if (VmIsDrawingEntity(address, record)) return true;
+  TRecordStore& store = DrawingStore();
+  TEntityRecord item;
+  if (!IsRecordPiece(store, address) || !ReadEntityFrom(item, address, store) ||
+      AddressKey(item.addr) != AddressKey(address) || !IsWallItemType(item.type)) {
+    return false;
+  }
+  if (item.type != TEntityType::wallRoof) {
+    TEntityRecord wall;
+    if (IsNilAddress(item.ownerWall) || !VmIsDrawingEntity(item.ownerWall, wall) || wall.type != TEntityType::wall) {
+      return false;
+    }
+  }
+  record = item;
+  return true;
+}
+
+// True when the item's address is met on the wall's stored chain (a walk bounded by the store).
+bool IsOnWallChain(const TEntityRecord& wall, TEntityAddress item) {
+  bool met = false;
+  ForEachWallItem(wall, [&](const TEntityRecord& r) {
+    met = SameAddress(r.addr, item);
+    return !met;
+  });
+  return met;
+}
+
+// ---- Axes ----------------------------------------------------------------------------------------
+
+void AxisInitRow() {  // B200 a: var TWallAxis
+  TWallCall c;
+  const std::int32_t a = c.Addr();
+  c.PutAxis(a, InitAxis());
+}
+
+// B201, B202: q: out TVec3, a: TWallAxis, p: TVec3.
+template <TVec3 (*Map)(const TWallAxis&, const TVec3&)>
+void AxisMapRow() {
+  TWallCall c;
+  const std::int32_t p = c.Addr(), a = c.Addr(), q = c.Addr();
+  const TWallAxis axis = c.Axis(a);
+  const TVec3 point = c.Vec(p);
+  c.PutVec(q, c.failed() ? TVec3{} : Map(axis, point));
+}
+
+void AxisCrossSineRow() {  // B203 a, b: TWallAxis, p: TVec3 -> real
+  TWallCall c;
+  const std::int32_t p = c.Addr(), b = c.Addr(), a = c.Addr();
+  const TWallAxis first = c.Axis(a), second = c.Axis(b);
+  const TVec3 point = c.Vec(p);
+  VmPushReal(c.failed() ? 0.0f : AxisCrossingSine(first, second, point));
+}
+
+void AxisIntersectRow() {  // B204 s: out TVec3, a, b: TWallAxis, side: real
+  TWallCall c;
+  const float side = c.Real();
+  const std::int32_t b = c.Addr(), a = c.Addr(), s = c.Addr();
+  const TWallAxis first = c.Axis(a), second = c.Axis(b);
+  c.PutVec(s, c.failed() ? TVec3{} : IntersectAxes(first, second, side));
+}
+
+void AxisTangentRow() {  // B205 t: var TVec3, a: TWallAxis, p: TVec3
+  TWallCall c;
+  const std::int32_t p = c.Addr(), a = c.Addr(), t = c.Addr();
+  const TWallAxis axis = c.Axis(a);
+  const TVec3 point = c.Vec(p);
+  if (!c.failed()) c.PutVec(t, GetAxisTangent(axis, point));
+}
+
+void AxisMakeArcRow() {  // B206 a: var TWallAxis, centre: TVec3, a0, a1, r: real
+  TWallCall c;
+  const float r = c.Real(), a1 = c.Real(), a0 = c.Real();
+  const std::int32_t centre = c.Addr(), a = c.Addr();
+  TWallAxis axis = c.Axis(a);
+  const TVec3 m = c.Vec(centre);
+  if (c.failed()) return;
+  MakeArcAxis(axis, m, r, a0, a1);
+  c.PutAxis(a, axis);
+}
+
+void AxisArcParamsRow() {  // B207 a: TWallAxis, centre: var TVec3, r, a0, a1: var real, ccw: var byte
+  TWallCall c;
+  const std::int32_t ccw = c.Addr(), a1 = c.Addr(), a0 = c.Addr(), r = c.Addr(), centre = c.Addr(), a = c.Addr();
+  const TWallAxis axis = c.Axis(a);
+  if (c.failed()) return;
+  TVec3 m{};
+  float radius = 0, start = 0, end = 0;
+  bool counterClockwise = false;
+  GetArcAxisParams(axis, m, radius, start, end, counterClockwise);
+  c.PutVec(centre, m);
+  c.PutReal(r, radius);
+  c.PutReal(a0, start);
+  c.PutReal(a1, end);
+  c.PutByte(ccw, counterClockwise ? 1 : 0);
+}
+
+void AxisMakeLineRow() {  // B208 a: var TWallAxis, p: TVec3, q: TVec3
+  TWallCall c;
+  const std::int32_t q = c.Addr(), p = c.Addr(), a = c.Addr();
+  TWallAxis axis = c.Axis(a);
+  const TVec3 from = c.Vec(p), to = c.Vec(q);
+  if (c.failed()) return;
+  MakeLineAxis(axis, from, to);
+  c.PutAxis(a, axis);
+}
+
+void AxisEndPointsRow() {  // B209 a: TWallAxis, p: var TVec3, q: var TVec3
+  TWallCall c;
+  const std::int32_t q = c.Addr(), p = c.Addr(), a = c.Addr();
+  const TWallAxis axis = c.Axis(a);
+  if (c.failed()) return;
+  TVec3 start{}, end{};
+  GetAxisEndPoints(axis, start, end);
+  c.PutVec(p, start);
+  c.PutVec(q, end);
+}
+
+void AxisOffsetRow() {  // B210 dst: var TWallAxis, src: TWallAxis, d: real
+  TWallCall c;
+  const float d = c.Real();
+  const std::int32_t src = c.Addr(), dst = c.Addr();
+  const TWallAxis axis = c.Axis(src);
+  if (!c.failed()) c.PutAxis(dst, OffsetAxis(axis, d));
+}
+
+void AxisTransformRow() {  // B211 dst: var TWallAxis, src: TWallAxis, m: TMat4
+  TWallCall c;
+  const std::int32_t m = c.Addr(), src = c.Addr(), dst = c.Addr();
+  const TWallAxis axis = c.Axis(src);
+  const TMat4 matrix = c.Mat(m);
+  if (!c.failed()) c.PutAxis(dst, TransformAxis(axis, matrix));
+}
+
+void AxisClearErrorRow() { ClearAxisError(); }  // B219
+void AxisTakeErrorRow() { VmPushInteger(static_cast<std::int16_t>(TakeAxisError())); }  // B220
+
+// B221, B222: a: TWallAxis, value: real -> real.
+template <float (*Convert)(const TWallAxis&, float)>
+void AxisLengthRow() {
+  TWallCall c;
+  const float value = c.Real();
+  const std::int32_t a = c.Addr();
+  const TWallAxis axis = c.Axis(a);
+  VmPushReal(c.failed() ? 0.0f : Convert(axis, value));
+}
+
+// B223-B227: a: var TWallAxis, value: real.
+template <void (*Set)(TWallAxis&, float)>
+void AxisSetRow() {
+  TWallCall c;
+  const float value = c.Real();
+  const std::int32_t a = c.Addr();
+  TWallAxis axis = c.Axis(a);
+  if (c.failed()) return;
+  Set(axis, value);
+  c.PutAxis(a, axis);
+}
+
+// ---- Walls and their items -------------------------------------------------------------------------
+
+// B186, B187: e: var TEntityRecord, value: out real -> bool. Only a wall is measured.
+template <bool (*Measure)(const TEntityRecord&, float&)>
+void WallMeasureRow() {
+  TWallCall c;
+  const std::int32_t out = c.Addr(), e = c.Addr();
+  TEntityRecord wall;
+  float value = 0.0f;
+  const bool ok = c.Record(e, wall) && IsMeasurableWall(wall) && Measure(wall, value);
+  if (ok) {
+    c.PutRecord(e, wall);
+    c.PutReal(out, value);
+  }
+  VmPushBoolean(ok && !c.failed());
+}
+
+void OpeningMeasuresRow() {  // B188 opening: var, flag: bool, va: out real, code: out int, vb, vc: out real, e2: var
+  TWallCall c;
+  const std::int32_t e2 = c.Addr(), vc = c.Addr(), vb = c.Addr(), code = c.Addr(), va = c.Addr();
+  const bool flag = c.Bool();
+  const std::int32_t at = c.Addr();
+  TEntityRecord opening, second;
+  const bool haveOpening = c.Record(at, opening);
+  // A second record that does not read back sane (a variable the macro never filled) starts as a
+  // fresh record.
+  if (!c.Record(e2, second)) second = TEntityRecord{};
+  if (c.failed()) return;
+  TOpeningMeasure measure;
+  measure.Area = 0;
+  measure.Kind = -1;
+  measure.Outline = second;
+  // An opening is measured only as the drawing holds it: its wall and junction data come from
+  // the store, never from a forged record.
+  TEntityRecord stored;
+  if (haveOpening && opening.type == TEntityType::wallOpen && !IsNilAddress(opening.addr) &&
+      IsDrawingRecord(opening.addr, stored) && stored.type == TEntityType::wallOpen) {
+    MeasureOpening(stored, flag, measure);
+  }
+  if (haveOpening) c.PutRecord(at, opening);
+  c.PutReal(va, measure.Area);
+  c.PutInt(code, measure.Kind);
+  c.PutReal(vb, measure.Width);
+  c.PutReal(vc, measure.Height);
+  c.PutRecord(e2, measure.Outline);
+}
+
+void WallFetchRow() {  // B212 e: var TEntityRecord, address: long -> bool
+  TWallCall c;
+  const std::int32_t address = c.Addr(), e = c.Addr();
+  TEntityRecord record;
+  const bool ok = !c.failed() && IsDrawingRecord(VmAddressOf(address), record);
+  if (ok) c.PutRecord(e, record);
+  VmPushBoolean(ok && !c.failed());
+}
+
+// B213 wall: var, item: var -> bool. The item joins the chain as a new record of the drawing, so
+// it must not be in a chain already; the wall's new anchors are stored at once, so the drawing
+// never holds an item its wall does not reach.
+void WallAddItemRow() {
+  TWallCall c;
+  const std::int32_t itemAt = c.Addr(), wallAt = c.Addr();
+  TEntityRecord wallImage, item, wall;
+  bool ok = c.Record(wallAt, wallImage) && c.Record(itemAt, item) && IsDrawingWall(wallImage, wall) &&
+            IsWallItemType(item.type) && IsNilAddress(item.addr) && IsNilAddress(item.next) &&
+            IsNilAddress(item.prev) && IsNilAddress(item.attrHead) && IsNilAddress(item.attrTail);
+  if (ok && item.type != TEntityType::wallRoof) {
+    ok = IsNilAddress(item.firstItem) && IsNilAddress(item.lastItem);
+  }
+  if (ok) {
+    item.store = wall.store;
+    ok = AddWallItem(item, wall) && WriteEntityPieces(wall);
+  }
+  if (ok) {
+    wallImage.firstItem = wall.firstItem;
+    wallImage.lastItem = wall.lastItem;
+    c.PutRecord(wallAt, wallImage);
+    c.PutRecord(itemAt, item);
+  }
+  VmPushBoolean(ok && !c.failed());
+}
+
+// B214 wall: var, item: var. Only an item met on that wall's chain is unlinked, as the drawing
+// holds it; the wall's anchors are stored with the change.
+void WallUnlinkItemRow() {
+  TWallCall c;
+  const std::int32_t itemAt = c.Addr(), wallAt = c.Addr();
+  TEntityRecord wallImage, itemImage, wall, item;
+  if (!c.Record(wallAt, wallImage) || !c.Record(itemAt, itemImage) || !IsDrawingWall(wallImage, wall)) return;
+  if (IsNilAddress(itemImage.addr) || !IsOnWallChain(wall, itemImage.addr) || !FetchEntity(item, itemImage.addr)) {
+    return;
+  }
+  UnlinkWallItem(item, wall);
+  WriteEntityPieces(wall);
+  wallImage.firstItem = wall.firstItem;
+  wallImage.lastItem = wall.lastItem;
+  c.PutRecord(wallAt, wallImage);
+  SetNilAddress(itemImage.addr);
+  SetNilAddress(itemImage.next);
+  SetNilAddress(itemImage.prev);
+  c.PutRecord(itemAt, itemImage);
+}
+
+void WallDetachJunctionsRow() {  // B215 w: var TEntityRecord
+  TWallCall c;
+  const std::int32_t at = c.Addr();
+  TEntityRecord image, wall;
+  if (!c.Record(at, image) || !IsDrawingWall(image, wall)) return;
+  DetachWallJunctions(wall);
+  // Stored at once: the drawing never keeps a wall whose chain reaches freed junctions.
+  WriteEntityPieces(wall);
+  c.PutRecord(at, wall);
+}
+
+void WallUpdateJunctionsRow() {  // B218 w: var, level: int, b1 report, b2 journal
+  TWallCall c;
+  const bool journal = c.Bool(), report = c.Bool();
+  const std::int16_t level = c.Int();
+  const std::int32_t at = c.Addr();
+  TEntityRecord image, wall;
+  if (!c.Record(at, image) || !IsDrawingWall(image, wall)) return;
+  UpdateWallJunctions(wall, level, journal, report);
+  c.PutRecord(at, wall);
+}
+
+// B234 kind, handle: var, address, n, text, code, va, vb, vc, code2, text2, text3, p, e: var, result.
+// The handle is the walls' cursor number, checked there at every call: a forged or freed one
+// answers -1 and touches nothing.
+void OpeningEvaluateRow() {
+  TWallCall c;
+  const std::int32_t resultAt = c.Addr(), e = c.Addr(), p = c.Addr(), text3 = c.Addr(), text2 = c.Addr(),
+                     code2 = c.Addr(), vc = c.Addr(), vb = c.Addr(), va = c.Addr(), code = c.Addr(),
+                     text = c.Addr();
+  const std::int16_t n = c.Int();
+  const std::int32_t address = c.Addr(), handleAt = c.Addr();
+  const std::int16_t kind = c.Int();
+  std::int32_t handle = c.LongAt(handleAt);
+  if (c.failed()) return;
+  TEntityRecord wall;
+  if (!VmIsDrawingEntity(VmAddressOf(address), wall)) wall = TEntityRecord{};
+  TWallEvaluationResult result;
+  WallEvaluation(kind, handle, wall, n, result);
+  c.PutText(text, result.roomText);
+  c.PutInt(code, result.itemCode);
+  c.PutReal(va, result.measure.Area);
+  c.PutReal(vb, result.measure.Width);
+  c.PutReal(vc, result.measure.Height);
+  c.PutInt(code2, result.measure.Kind);
+  c.PutText(text2, result.wallText);
+  c.PutText(text3, result.pieceText);
+  c.PutVec(p, result.point);
+  c.PutLong(handleAt, handle);
+  c.PutRecord(e, result.measure.Outline);
+  c.PutInt(resultAt, result.status);
+}
+
+}  // namespace
+}  // namespace wall_rows
+
+void RegisterWallRows() {
+  using namespace wall_rows;
+  constexpr TBuiltinTable b = TBuiltinTable::b;
+  RegisterBuiltin(b, 186, WallMeasureRow<ComputeWallArea>, "ll>b");
+  RegisterBuiltin(b, 187, WallMeasureRow<ComputeWallVolume>, "ll>b");
+  RegisterBuiltin(b, 188, OpeningMeasuresRow, "lblllll");
+  RegisterBuiltin(b, 200, AxisInitRow, "l");
+  RegisterBuiltin(b, 201, AxisMapRow<AxisWorldToLocal>, "lll");
+  RegisterBuiltin(b, 202, AxisMapRow<AxisLocalToWorld>, "lll");
+  RegisterBuiltin(b, 203, AxisCrossSineRow, "lll>r");
+  RegisterBuiltin(b, 204, AxisIntersectRow, "lllr");
+  RegisterBuiltin(b, 205, AxisTangentRow, "lll");
+  RegisterBuiltin(b, 206, AxisMakeArcRow, "llrrr");
+  RegisterBuiltin(b, 207, AxisArcParamsRow, "llllll");
+  RegisterBuiltin(b, 208, AxisMakeLineRow, "lll");
+  RegisterBuiltin(b, 209, AxisEndPointsRow, "lll");
+  RegisterBuiltin(b, 210, AxisOffsetRow, "llr");
+  RegisterBuiltin(b, 211, AxisTransformRow, "lll");
+  RegisterBuiltin(b, 212, WallFetchRow, "ll>b");
+  RegisterBuiltin(b, 213, WallAddItemRow, "ll>b");
+  RegisterBuiltin(b, 214, WallUnlinkItemRow, "ll");
+  RegisterBuiltin(b, 215, WallDetachJunctionsRow, "l");
+  RegisterBuiltin(b, 218, WallUpdateJunctionsRow, "libb");
+  RegisterBuiltin(b, 219, AxisClearErrorRow, "");
+  RegisterBuiltin(b, 220, AxisTakeErrorRow, ">i");
+  RegisterBuiltin(b, 221, AxisLengthRow<ArcLengthToChord>, "lr>r");
+  RegisterBuiltin(b, 222, AxisLengthRow<ChordToArcLength>, "lr>r");
+  RegisterBuiltin(b, 223, AxisSetRow<SetAxisBottom>, "lr");
+  RegisterBuiltin(b, 224, AxisSetRow<SetAxisTop>, "lr");
+  RegisterBuiltin(b, 225, AxisSetRow<SetAxisStart>, "lr");
+  RegisterBuiltin(b, 226, AxisSetRow<SetAxisEnd>, "lr");
+  RegisterBuiltin(b, 227, AxisSetRow<SetAxisWidth>, "lr");
+  RegisterBuiltin(b, 234, OpeningEvaluateRow, "illilllllllllll");
+}
+
+}  // namespace kv
