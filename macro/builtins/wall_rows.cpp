@@ -19,7 +19,11 @@
 #include "macro/vm/vm_layer_rows.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
+#include "database/access/entity_filter.h"
 #include "walls/core/junctions.h"
+#include "walls/core/wall_joins.h"
+#include "walls/outline/box_outline.h"
+#include "walls/outline/outline_state.h"
 #include "walls/core/wall_queries.h"
 #include "walls/measure/opening_measure.h"
 #include "walls/measure/wall_evaluation.h"
@@ -437,6 +441,115 @@ void WallUpdateJunctionsRow() {  // B218 w: var, level: int, b1 report, b2 journ
   c.PutRecord(at, wall);
 }
 
+// B216 w1: var, w2: var, p: var TVec3, b1 report, b2 journal -> bool: w1's end near p onto w2's side.
+void WallJoinTeeRow() {
+  TWallCall c;
+  const bool journal = c.Bool(), report = c.Bool();
+  const std::int32_t p = c.Addr(), b = c.Addr(), a = c.Addr();
+  TEntityRecord imageA, imageB, first, second;
+  const TVec3 point = c.Vec(p);
+  bool ok = c.Record(a, imageA) && c.Record(b, imageB) && IsDrawingWall(imageA, first) &&
+            IsDrawingWall(imageB, second) && !SameAddress(first.addr, second.addr);
+  if (ok) ok = JoinWallToWallSide(first, second, point, report, journal);
+  if (!c.failed() && (ok || !IsNilAddress(first.addr))) {
+    TEntityRecord fresh;
+    if (FetchEntity(fresh, first.addr)) c.PutRecord(a, fresh);
+    if (FetchEntity(fresh, second.addr)) c.PutRecord(b, fresh);
+    c.PutVec(p, point);
+  }
+  VmPushBoolean(ok && !c.failed());
+}
+
+// B217 w: var, value: real, b1, b2 -> bool: the wall's end at the along position joined to its
+// nearest wall (b1 leaves an end that already has a junction alone, b2 journals).
+void WallCornerRow() {
+  TWallCall c;
+  const bool journal = c.Bool(), checkEnd = c.Bool();
+  const float value = c.Real();
+  const std::int32_t at = c.Addr();
+  TEntityRecord image, wall;
+  bool ok = c.Record(at, image) && IsDrawingWall(image, wall);
+  if (ok) ok = JoinWallEnd(wall, journal, checkEnd, value);
+  TEntityRecord fresh;
+  if (!c.failed() && !IsNilAddress(wall.addr) && FetchEntity(fresh, wall.addr)) c.PutRecord(at, fresh);
+  VmPushBoolean(ok && !c.failed());
+}
+
+// B228 w: TEntityRecord, kind: int, out: var TEntityRecord: piece `kind` (1-6) of the wall's mitred
+// box, in the box walk's order; another kind, or a piece the walk does not give, leaves out.
+void WallMitredOutlineRow() {
+  TWallCall c;
+  const std::int32_t out = c.Addr();
+  const std::int16_t kind = c.Int();
+  const std::int32_t at = c.Addr();
+  TEntityRecord wall;
+  if (!c.Record(at, wall) || !IsMeasurableWall(wall) || kind < 1 || kind > 6) return;
+  TWallOutlineState state;
+  BeginWallOutline(wall, state);
+  TEntityRecord piece;
+  for (int i = 1; i <= kind; ++i) {
+    if (!NextWallBoxSegment(wall, state, piece)) return;
+  }
+  c.PutRecord(out, piece);
+}
+
+// B229 junction: var, partnerWall: var, partnerJunction: var -> bool.
+void WallJunctionPartnerRow() {
+  TWallCall c;
+  const std::int32_t backAt = c.Addr(), wallAt = c.Addr(), at = c.Addr();
+  TEntityRecord image, junction, wall, back;
+  bool ok = c.Record(at, image) && !IsNilAddress(image.addr) && IsDrawingRecord(image.addr, junction) &&
+            junction.type == TEntityType::walljunc;
+  if (ok) ok = FindJunctionPartner(junction, wall, back);
+  if (ok) {
+    c.PutRecord(at, junction);
+    c.PutRecord(wallAt, wall);
+    c.PutRecord(backAt, back);
+  }
+  VmPushBoolean(ok && !c.failed());
+}
+
+// B230 f: var TEntityFilter, wall: TEntityRecord: the filter walks the wall's item chain; a record
+// that is not one of the drawing's walls gives the empty chain.
+void FilterWallItemsRow() {
+  TWallCall c;
+  const std::int32_t at = c.Addr(), filterAt = c.Addr();
+  TEntityRecord image, wall;
+  if (!c.Record(at, image) && c.failed()) return;
+  if (!IsDrawingWall(image, wall)) wall = TEntityRecord{};
+  if (const std::int16_t e = VmUseFilter(filterAt, [&](TEntityFilter& f) { SetFilterWallItems(f, wall); })) {
+    VmError(e);
+  }
+}
+
+// B238 e: TEntityRecord, flag: bool, a: long, b: long -> bool: side A's (flag off) or B's face area
+// below the roof cuts into the real at a, its greatest height into the real at b.
+void WallSurfaceRow() {
+  TWallCall c;
+  const std::int32_t heightAt = c.Addr(), areaAt = c.Addr();
+  const bool sideB = c.Bool();
+  const std::int32_t at = c.Addr();
+  TEntityRecord wall;
+  bool ok = c.Record(at, wall) && IsMeasurableWall(wall);
+  TOpeningMeasure measure;
+  if (ok) {
+    const TAxisBox box = GetAxisBox(wall.Bound);
+    ok = sideB ? MeasureWallFaceBetween(wall, box.startMax, box.endMax, box.bottom, box.top, measure)
+               : MeasureWallFaceBetween(wall, box.startMin, box.endMin, box.bottom, box.top, measure);
+  }
+  if (ok) {
+    // Both addresses are checked before either real is written.
+    float probe = 0.0f;
+    if (!VmReadReal(areaAt, probe) || !VmReadReal(heightAt, probe)) {
+      ok = false;
+    } else {
+      c.PutReal(areaAt, measure.Area);
+      c.PutReal(heightAt, measure.Height);
+    }
+  }
+  VmPushBoolean(ok && !c.failed());
+}
+
 // B234 kind, handle: var, address, n, text, code, va, vb, vc, code2, text2, text3, p, e: var, result.
 // The handle is the walls' cursor number, checked there at every call: a forged or freed one
 // answers -1 and touches nothing.
@@ -493,6 +606,8 @@ void RegisterWallRows() {
   RegisterBuiltin(b, 213, WallAddItemRow, "ll>b");
   RegisterBuiltin(b, 214, WallUnlinkItemRow, "ll");
   RegisterBuiltin(b, 215, WallDetachJunctionsRow, "l");
+  RegisterBuiltin(b, 216, WallJoinTeeRow, "lllbb>b");
+  RegisterBuiltin(b, 217, WallCornerRow, "lrbb>b");
   RegisterBuiltin(b, 218, WallUpdateJunctionsRow, "libb");
   RegisterBuiltin(b, 219, AxisClearErrorRow, "");
   RegisterBuiltin(b, 220, AxisTakeErrorRow, ">i");
@@ -503,7 +618,11 @@ void RegisterWallRows() {
   RegisterBuiltin(b, 225, AxisSetRow<SetAxisStart>, "lr");
   RegisterBuiltin(b, 226, AxisSetRow<SetAxisEnd>, "lr");
   RegisterBuiltin(b, 227, AxisSetRow<SetAxisWidth>, "lr");
+  RegisterBuiltin(b, 228, WallMitredOutlineRow, "lil");
+  RegisterBuiltin(b, 229, WallJunctionPartnerRow, "lll>b");
+  RegisterBuiltin(b, 230, FilterWallItemsRow, "ll");
   RegisterBuiltin(b, 234, OpeningEvaluateRow, "illilllllllllll");
+  RegisterBuiltin(b, 238, WallSurfaceRow, "lbll>b");
 }
 
 }  // namespace kv

@@ -2,6 +2,8 @@
 // the wall operations give, and forged records, items and cursors change nothing.
 #include "macro/builtins/wall_rows.h"
 
+#include "macro/builtins/entity_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "database/objects/integrity_check.h"
 #include "database/records/wall_items.h"
 #include "database/testing/drawing_dump.h"
+#include "database/undo/undo_journal.h"
 #include "macro/builtins/builtin_tables.h"
 #include "macro/records/entity_image.h"
 #include "macro/records/wall_axis_image.h"
@@ -21,6 +24,9 @@
 #include "walls/core/wall_queries.h"
 #include "walls/measure/opening_measure.h"
 #include "walls/measure/wall_evaluation.h"
+#include "walls/core/junctions.h"
+#include "walls/outline/box_outline.h"
+#include "walls/outline/outline_state.h"
 #include "walls/testing/wall_fixture.h"
 
 namespace kv {
@@ -41,7 +47,10 @@ std::string Bool(bool v) { return std::string("PUSH1 ") + (v ? "1" : "0") + "\n"
 
 class WallRowsTest : public testing::VmFixtureOn<TWallFixture> {
  protected:
-  WallRowsTest() { RegisterWallRows(); }
+  WallRowsTest() {
+    RegisterWallRows();
+    RegisterEntityRows();
+  }
   ~WallRowsTest() override { FreeAllWallEvaluations(); }
 
   void RunWith(const std::string& code, const std::function<void()>& before = {}) {
@@ -360,6 +369,98 @@ TEST_F(WallRowsTest, OpeningEvaluateWalksAsTheCursorDoes) {
   EXPECT_EQ(WallEvaluationCursorCount(), 1);
   FreeAllWallEvaluations();
   EXPECT_EQ(WallEvaluationCursorCount(), 0);
+}
+
+// A tee and an end join inside the macro's own undo step: the store sound after each, the pairs
+// found from the junction row, and one Undo bringing the drawing back.
+TEST_F(WallRowsTest, JoinsInsideTheMacrosStepAreOneUndo) {
+  TWallAxis through = InitAxis();
+  MakeLineAxis(through, {100, 3, 0}, {100, 200, 250});
+  through.width = 20;
+  TEntityRecord a = store.AddWall(TWallFixture::AlongX(0, 90, 20));
+  TEntityRecord b = store.AddWall(through);
+  for (TEntityRecord* w : {&a, &b}) {  // journalling numbers an entity; the dump compares numbers too
+    EnsureEntityNumber(*w);
+    ASSERT_TRUE(UpdateEntity(*w));
+  }
+  const std::string before = testing::DumpDrawing();
+  struct Case {
+    const char* name;
+    std::string code;
+  } const cases[] = {
+      {"tee", "CALLB 74\n" + Push(kRecA) + Push(kRecB) + Push(kOut) + Bool(false) + Bool(true) + "CALLB 216\n" +
+                  Int(3279) + "CALLB 75\n"},
+      {"end", "CALLB 74\n" + Push(kRecA) + Real(1) + Bool(true) + Bool(true) + "CALLB 217\n" + Int(3279) +
+                  "CALLB 75\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunWith(c.code, [&] {
+      PutRecord(kRecA, testing::Fresh(a));
+      PutRecord(kRecB, testing::Fresh(b));
+      VmWriteReal(kOut, 90);
+    });
+    ASSERT_EQ(Sys().vm.state, kVmHalted);
+    ASSERT_EQ(Depth(), 1);
+    EXPECT_TRUE(TopBool());
+    EXPECT_EQ(CheckDrawingStore(), 0);
+    const std::vector<TEntityRecord> junctions = testing::StoredJunctions(testing::Fresh(a));
+    ASSERT_FALSE(junctions.empty());
+    EXPECT_TRUE(SameAddress(RecordAt(kRecA).firstItem, testing::Fresh(a).firstItem));
+
+    // The partner row finds B and its half, as the C++ does.
+    TEntityRecord partner, back;
+    ASSERT_TRUE(FindJunctionPartner(junctions[0], partner, back));
+    RunWith(Push(kRecA) + Push(kRecB) + Push(kRecC) + "CALLB 229\n", [&] {
+      PutRecord(kRecA, junctions[0]);
+      PutRecord(kRecB, TEntityRecord{});
+    });
+    EXPECT_TRUE(TopBool());
+    EXPECT_TRUE(SameAddress(RecordAt(kRecB).addr, partner.addr));
+    EXPECT_TRUE(SameAddress(RecordAt(kRecC).addr, back.addr));
+
+    Undo();
+    EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
+  }
+}
+
+// The mitred box's pieces come in the walk's order; a kind outside 1..6 leaves the record.
+TEST_F(WallRowsTest, MitredOutlineGivesTheBoxWalksPiece) {
+  const TEntityRecord wall = testing::Fresh(store.AddWall(TWallFixture::AlongX(0, 500, 20)));
+  std::vector<TEntityRecord> pieces;
+  TWallOutlineState state;
+  BeginWallOutline(wall, state);
+  for (TEntityRecord piece; NextWallBoxSegment(wall, state, piece);) pieces.push_back(piece);
+  ASSERT_EQ(pieces.size(), 6u);
+  for (const int kind : {1, 2, 4, 6, 0, 7}) {
+    SCOPED_TRACE(kind);
+    TEntityRecord marker;
+    marker.type = TEntityType::pt;
+    RunWith(Push(kRecA) + Int(kind) + Push(kRecB) + "CALLB 228\n", [&] {
+      PutRecord(kRecA, wall);
+      PutRecord(kRecB, marker);
+    });
+    ASSERT_EQ(Sys().vm.state, kVmHalted);
+    const TEntityRecord got = RecordAt(kRecB);
+    if (kind >= 1 && kind <= 6) {
+      EXPECT_EQ(got.type, pieces[kind - 1].type);
+      EXPECT_TRUE(got.pt1 == pieces[kind - 1].pt1);
+    } else {
+      EXPECT_EQ(got.type, TEntityType::pt);
+    }
+  }
+  // Side A's face below no roof: the box's length times its height.
+  RunWith(Push(kRecA) + Bool(false) + Push(kOut) + Push(kOut + 16) + "CALLB 238\n", [&] { PutRecord(kRecA, wall); });
+  EXPECT_TRUE(TopBool());
+  EXPECT_NEAR(RealAt(kOut), 500 * 250, 1);
+  EXPECT_NEAR(RealAt(kOut + 16), 250, 1e-3);
+  // A line, and an address outside the memory: false.
+  RunWith(Push(kRecA) + Bool(false) + Push(kOut) + Push(-8) + "CALLB 238\n", [&] { PutRecord(kRecA, wall); });
+  EXPECT_FALSE(TopBool());
+  EXPECT_EQ(RealAt(kOut), 0.0f);
+  const TEntityRecord line = Line();
+  RunWith(Push(kRecA) + Bool(false) + Push(kOut) + Push(kOut + 16) + "CALLB 238\n", [&] { PutRecord(kRecA, testing::Fresh(line)); });
+  EXPECT_FALSE(TopBool());
 }
 
 }  // namespace
