@@ -333,6 +333,57 @@ void WallMeasureRow() {
   VmPushBoolean(ok && !c.failed());
 }
 
+// B189 e: var, a: real, b: real, status: out byte, va: out real, vb: out real -> bool. Over the
+// height band a..b (ordered, clamped to the wall): status 1 when a roof cut lowers the wall inside
+// it, va the band's volume below the roof cuts, vb its greatest height there. Anything but a wall
+// gives false and zeros.
+void WallStepQueryRow() {
+  TWallCall c;
+  const std::int32_t vb = c.Addr(), va = c.Addr(), statusAt = c.Addr();
+  float b = c.Real(), a = c.Real();
+  const std::int32_t at = c.Addr();
+  TEntityRecord wall;
+  bool ok = c.Record(at, wall) && IsMeasurableWall(wall);
+  std::uint8_t status = 0;
+  float volume = 0.0f, height = 0.0f;
+  if (ok) {
+    if (a > b) std::swap(a, b);
+    const TWallAxis& axis = wall.Bound;
+    const double bottom = std::min(axis.base, axis.hite), top = std::max(axis.base, axis.hite);
+    const double low = std::clamp(double{a}, bottom, top), high = std::clamp(double{b}, bottom, top);
+    const double length = std::fabs(double{axis.front} - axis.back);
+    // The wall's own strips: in each, the lowest roof cut over it sets the wall's top there.
+    const int n = std::max<int>(1, WallSampleCount(static_cast<float>(length)));
+    const double step = length / n;
+    double sum = 0.0, highest = 0.0;
+    bool lowered = false;
+    for (int i = 1; i <= n; ++i) {
+      const double t = std::min(axis.back, axis.front) - step / 2 + i * step;
+      const TVec3 point = AxisLocalToWorld(axis, {axis.dis, static_cast<float>(t), axis.base});
+      double wallTop = top;
+      ForEachWallItem(wall, [&](const TEntityRecord& item) {
+        float h = 0.0f;
+        if (item.type == TEntityType::wallRoof && t >= item.Bound.back && t <= item.Bound.front &&
+            RoofCutHeightAt(item, point, axis.base, h)) {
+          wallTop = std::min(wallTop, double{axis.base} + h);
+        }
+        return true;
+      });
+      const double inBand = std::clamp(wallTop, low, high) - low;
+      if (wallTop < high - 1e-3) lowered = true;
+      highest = std::max(highest, inBand);
+      sum += inBand * step;
+    }
+    status = lowered ? 1 : 0;
+    volume = static_cast<float>(sum * axis.width);
+    height = static_cast<float>(highest);
+  }
+  c.PutByte(statusAt, status);
+  c.PutReal(va, volume);
+  c.PutReal(vb, height);
+  VmPushBoolean(ok && !c.failed());
+}
+
 void OpeningMeasuresRow() {  // B188 opening: var, flag: bool, va: out real, code: out int, vb, vc: out real, e2: var
   TWallCall c;
   const std::int32_t e2 = c.Addr(), vc = c.Addr(), vb = c.Addr(), code = c.Addr(), va = c.Addr();
@@ -590,6 +641,7 @@ void RegisterWallRows() {
   RegisterBuiltin(b, 186, WallMeasureRow<ComputeWallArea>, "ll>b");
   RegisterBuiltin(b, 187, WallMeasureRow<ComputeWallVolume>, "ll>b");
   RegisterBuiltin(b, 188, OpeningMeasuresRow, "lblllll");
+  RegisterBuiltin(b, 189, WallStepQueryRow, "lrrlll>b");
   RegisterBuiltin(b, 200, AxisInitRow, "l");
   RegisterBuiltin(b, 201, AxisMapRow<AxisWorldToLocal>, "lll");
   RegisterBuiltin(b, 202, AxisMapRow<AxisLocalToWorld>, "lll");

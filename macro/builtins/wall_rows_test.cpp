@@ -239,6 +239,40 @@ TEST_F(WallRowsTest, MeasuresAreForWallsAndOpeningsOnly) {
   }
 }
 
+// The height band of a wall under a level roof cut at 200: lowered inside 100..300, whole inside
+// 0..150; a line gives false and zeros.
+TEST_F(WallRowsTest, StepQueryMeasuresAHeightBandBelowTheRoofCuts) {
+  TEntityRecord wall = store.AddWall(TWallFixture::AlongX(0, 1000, 20));
+  store.AddItem(wall, TWallFixture::LevelRoofCut(wall, 0, 1000, 200));
+  const TEntityRecord line = Line();
+  struct Case {
+    const TEntityRecord* record;
+    float a, b;
+    bool ok;
+    int status;
+    float volume, height;
+  } const cases[] = {
+      {&wall, 300, 100, true, 1, 1000 * 100 * 20, 100},
+      {&wall, 0, 150, true, 0, 1000 * 150 * 20, 150},
+      {&line, 0, 150, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a);
+    RunWith(Push(kRecA) + Real(c.a) + Real(c.b) + Push(kOut) + Push(kOut + 16) + Push(kOut + 32) + "CALLB 189\n",
+            [&] {
+              PutRecord(kRecA, testing::Fresh(*c.record));
+              VmWriteReal(kOut + 16, 99);
+            });
+    ASSERT_EQ(Depth(), 1);
+    EXPECT_EQ(TopBool(), c.ok);
+    std::uint8_t status = 9;
+    VmReadByte(kOut, status);
+    EXPECT_EQ(status, c.status);
+    EXPECT_NEAR(RealAt(kOut + 16), c.volume, c.volume * 1e-3 + 1e-3);
+    EXPECT_NEAR(RealAt(kOut + 32), c.height, 1e-2);
+  }
+}
+
 // Fetch, add and unlink take only what the drawing holds where it should: a forged record
 // answers false (or nothing) and the drawing stays as it was.
 TEST_F(WallRowsTest, ForgedWallsAndItemsChangeNothing) {
