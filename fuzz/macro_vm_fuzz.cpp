@@ -35,6 +35,8 @@
 #include "fuzz/store_input.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/builtins/path_rows.h"
+#include "macro/builtins/vector_rows.h"
+#include "macro/builtins/wall_rows.h"
 #include "macro/files/macro_file_rows.h"
 #include "macro/run_macro/macro_file_set.h"
 #include "platform/files/file_calls.h"
@@ -42,6 +44,7 @@
 #include "macro/testing/vxx_assembler.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
+#include "walls/measure/wall_evaluation.h"
 
 namespace {
 
@@ -160,6 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ResetMacroFileSet();
   RegisterEntityRows();
   RegisterPathRows();
+  RegisterVectorRows();
+  RegisterWallRows();
   std::vector<std::uint8_t> image(data, data + std::min(size, kMaxImage));
   image.resize(std::max<std::size_t>(image.size(), 12), 0);
   // A macro's DELAY waits as long as it asks until a break key, which no one presses here; GDOPEN
@@ -193,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const EFileError&) {
   }
   CloseMacroFiles();
+  FreeAllWallEvaluations();
   EndMacroEntityRows();
   VmCloseMemory();
   Check(CheckDrawingStore() == kCheckSound);

@@ -826,6 +826,64 @@ TEST_F(ProgramRun, ACompiledMacroAddsAnEntityThatIsSavedWithTheDrawing) {
   }
 }
 
+// CROSS.VXX, named on the command line, crosses two lines it holds (A69) straight into a point
+// record's geometry and adds the point (ENTADD), then makes a wall axis along the first line, offsets
+// it by 100 (B210) and writes its end points (B209) into a 3D line it adds too; the keys save. The
+// reopened drawing holds the point at the crossing and the offset line, and is sound.
+TEST_F(ProgramRun, AMacroCrossesTwoLinesAndAddsThePointAndAnOffsetAxis) {
+  // The record's image with labels: `name` at its start, name + "g" at its geometry (86) and
+  // name + "h" 12 bytes further, where the rows write their points.
+  auto recordOf = [](TEntityType type, const std::string& name) {
+    TEntityRecord r;
+    r.type = type;
+    r.color = 1;
+    for (TEntityAddress* a : {&r.addr, &r.next, &r.prev, &r.layer, &r.attrHead, &r.attrTail}) SetNilAddress(*a);
+    TEntityImageBytes image;
+    EncodeEntityImage(r, image);
+    std::string text = name + ": .byte ";
+    for (int i = 0; i < kEntityImageSize; ++i) {
+      if (i == 86 || i == 98) text += "\n" + name + (i == 86 ? "g" : "h") + ": .byte ";
+      else if (i > 0) text += ", ";
+      text += std::to_string(image[i]);
+    }
+    return text + "\n";
+  };
+  const std::string source =
+      ".stack 6000\n"
+      "PUSH4 p1\nPUSH4 p2\nPUSH4 q1\nPUSH4 q2\nPUSH4 pntg\nPUSH1 0\nCALLA 69\n"
+      "PUSH4 pnt\nENTADD\n"
+      "PUSH4 axis\nCALLB 200\nPUSH4 axis\nPUSH4 p1\nPUSH4 p2\nCALLB 208\n"
+      "PUSH4 moved\nPUSH4 axis\nPUSH4R 100\nCALLB 210\n"
+      "PUSH4 moved\nPUSH4 lng\nPUSH4 lnh\nCALLB 209\n"
+      "PUSH4 ln\nENTADD\nHALT\n"
+      "p1: .real 0, 0, 0\np2: .real 4000, 2000, 0\nq1: .real 0, 2000, 0\nq2: .real 4000, 0, 0\n"
+      "axis: .real 0, 0, 0, 0, 0, 0, 0, 0, 0\nmoved: .real 0, 0, 0, 0, 0, 0, 0, 0, 0\n" +
+      recordOf(TEntityType::pt, "pnt") + recordOf(TEntityType::line3, "ln");
+  testing::TVxxAssembler::Write(Home() + "/MACROS/CROSS.VXX", testing::TVxxAssembler().File(source));
+  const TRun run = RunProgram({"plan.vx6", "CROSS", "--unattended", "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  TWallAxis axis = InitAxis();
+  MakeLineAxis(axis, {0, 0, 0}, {4000, 2000, 0});
+  TVec3 start, end;
+  GetAxisEndPoints(OffsetAxis(axis, 100), start, end);
+  for (const TEntityRecord& e : drawing.entities) {
+    if (e.type == TEntityType::pt) {
+      EXPECT_NEAR(e.mrkpnt.x, 2000, 1e-3);
+      EXPECT_NEAR(e.mrkpnt.y, 1000, 1e-3);
+    } else {
+      ASSERT_EQ(e.type, TEntityType::line3);
+      EXPECT_NEAR(e.pt1.x, start.x, 1e-2);
+      EXPECT_NEAR(e.pt1.y, start.y, 1e-2);
+      EXPECT_NEAR(e.pt2.x, end.x, 1e-2);
+      EXPECT_NEAR(e.pt2.y, end.y, 1e-2);
+    }
+  }
+}
+
 // The layer manager from root page 2's F3: three layers made (HLADINA2..4 beside the prototype's
 // HLADINA1), HLADINA2 renamed to an 11-character name and made current, coloured 5, HLADINA3
 // switched off, HLADINA4 deleted, the list sorted; the drawing ended with saving holds the layers
