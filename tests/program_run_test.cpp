@@ -1375,10 +1375,10 @@ TEST_F(ProgramRun, AMacroStoresANamedViewAndDrawsIntoTheDrawingWindow) {
   }
   view.parallel = view.perspective = view.effective = view.inverse = IdentityMatrix;
   view.name = "MAKRO";
-  TViewImageBytes image;
-  EncodeViewImage(view, image);
+  TViewImageBytes record;
+  EncodeViewImage(view, record);
   std::string bytes;
-  for (int i = 0; i < kViewImageSize; ++i) bytes += (i == 0 ? "" : ", ") + std::to_string(image[i]);
+  for (int i = 0; i < kViewImageSize; ++i) bytes += (i == 0 ? "" : ", ") + std::to_string(record[i]);
   const auto line = [](int x1, int y1, int x2, int y2, int colour) {
     return "PUSH2 " + std::to_string(x1) + "\nPUSH2 " + std::to_string(y1) + "\nPUSH2 " + std::to_string(x2) +
            "\nPUSH2 " + std::to_string(y2) + "\nPUSH2 " + std::to_string(colour) + "\n";
@@ -1390,10 +1390,19 @@ TEST_F(ProgramRun, AMacroStoresANamedViewAndDrawsIntoTheDrawingWindow) {
                              "PUSH4 point\nPUSH4 key\nYIELD2001\nHALT\n"
                              "point: .real 0\n.real 0\n.real 0\nkey: .word 0\nrec: .byte " + bytes + "\n";
   testing::TVxxAssembler::Write(Home() + "/MACROS/VIEWS.VXX", testing::TVxxAssembler().File(source));
-  const std::string shot = Work("macro_views.png");
+  const std::string shot = ShotFile("macro_views.png");
   const TRun run = RunProgram({"plan.vx6", "VIEWS", "--unattended", "--grab=" + shot, "--keys=E^", "--keys=^S0^S9^F5"});
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_TRUE(fs::exists(shot));
+  // Device y runs upward from the window's last row: the bar's middle, the frame's lower edge and
+  // the empty window above them.
+  const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_GT(image.height(), 300);
+  const int bottom = image.height() - 1;
+  const QRgb empty = image.pixel(400, 50), bar = image.pixel(140, bottom - 110), frame = image.pixel(140, bottom - 40);
+  EXPECT_NE(bar, empty);
+  EXPECT_NE(frame, empty);
+  EXPECT_NE(frame, bar);
+  EXPECT_EQ(image.pixel(140, bottom - 55), empty);  // between frame and bar
   {
     const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
     ASSERT_TRUE(drawing.opened);

@@ -7,6 +7,9 @@
 #include <clocale>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -14,6 +17,10 @@
 #include "database/drawing/drawing_settings.h"
 #include "foundation/files/config_file.h"
 #include "foundation/files/paths.h"
+#include "foundation/testing/source_dir.h"
+#include "database/objects/integrity_check.h"
+#include "macro/builtins/view_rows.h"
+#include "macro/testing/vxx_assembler.h"
 #include "macro/testing/vm_fixture.h"
 #include "platform/testing/temp_folder.h"
 
@@ -221,6 +228,38 @@ TEST_F(ConfigRowsTest, ExpressionsAndCalculatorVariables) {
     Call("PUSH2 25\n" + Real(2.5) + "CALLB 167\nPUSH2 25\nCALLB 168\n");
     EXPECT_EQ(Top<float>(), 0.0f);
   });
+}
+
+// The fuzzer's seeds for these rows and the view rows run as the fuzz target runs them: on a
+// drawing without a display, entered again after each yield; the drawing stays sound.
+TEST_F(ConfigRowsTest, TheFuzzSeedsOfTheViewAndConfigurationRowsLeaveTheDrawingSound) {
+  RegisterViewRows();
+  const std::filesystem::path folder = std::filesystem::path(testing::SourceDir()) / "fuzz/corpus/macro_vm";
+  for (const char* seed : {"views_chain", "views_forged", "view_state", "device_palette", "config_numbers"}) {
+    SCOPED_TRACE(seed);
+    std::ifstream in(folder / seed, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string file = MacroFile();
+    testing::TVxxAssembler::Write(file, testing::TVxxAssembler::FileOf(image));
+    ASSERT_EQ(VmLoadMemory(file), kVmLoadOk);
+    std::int32_t entry = 0, stack = 0;
+    VmReadInt32(kVmEntryAddressAt, entry);
+    VmReadInt32(kVmFirstFreeAt, stack);
+    TVmRegisters& vm = Sys().vm;
+    vm.ip = entry;
+    vm.stackBase = vm.stackTop = stack;
+    vm.stackLimit = kVmStackLimit;
+    vm.fp = 0;
+    vm.state = kVmRunning;
+    for (int entries = 0; entries < 64 && vm.state == kVmRunning; ++entries) {
+      TVmRun run;
+      VmRun(run, 5000);
+    }
+    EXPECT_EQ(vm.state, kVmHalted);
+    VmCloseMemory();
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  }
 }
 
 }  // namespace
