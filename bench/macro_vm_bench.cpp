@@ -50,7 +50,11 @@
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/store_fixture.h"
 #include "database/records/attributes.h"
+#include "display/devices/gdt_device.h"
+#include "display/pipeline/screen_areas.h"
+#include "display/testing/headless_display.h"
 #include "macro/builtins/entity_rows.h"
+#include "macro/builtins/view_rows.h"
 #include "macro/records/entity_image.h"
 #include "macro/testing/vxx_assembler.h"
 #include "macro/vm/vm_machine.h"
@@ -351,6 +355,68 @@ void BM_DirectFindAttribute(benchmark::State& state) {
                                                            benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DirectFindAttribute)->Unit(benchmark::kMillisecond);
+
+// Pixels written by a macro through DevicePutPixel (C124) against the direct DevicePutBits of one
+// pixel each on the same headless device: the binding's cost a pixel (goal: within 15 %). Both in
+// pixels per second; the macro's loop adds its counter's five instructions a pixel.
+// Measured when it was written, only in a debug build with the sanitizers on a machine loaded 16 on
+// 8 cores: the macro 0.24 M pixels/s, the direct call 1.67 M/s; the macro's time there is mostly its
+// loop's twelve instructions a pixel, so the goal is to be judged in a release build.
+constexpr int kPixelsPerRun = 30000;
+constexpr std::int32_t kPixelCount = 20000;
+
+void BM_MacroPutPixel(benchmark::State& state) {
+  testing::TDrawingFixture d(1, 16);
+  testing::THeadlessDisplay display(640, 480, false);
+  RegisterViewRows();
+  const TRect16& w = Sys().screenAreas[kAreaDrawingWindow];
+  const std::string file = d.Folder().Path("PIXELS.VXX");
+  const std::string source = "loop: LDABS 2, " + std::to_string(kPixelCount) + "\nPUSH2 0\nGTI\nJF done\nPUSH2 " +
+                             std::to_string(w.left + 50) + "\nPUSH2 " + std::to_string(w.top + 50) +
+                             "\nPUSH2 7\nCALLC 124\nLDABS 2, " + std::to_string(kPixelCount) +
+                             "\nPUSH2 1\nSUBI\nSTABS 2, " + std::to_string(kPixelCount) +
+                             "\nJMP loop\ndone: HALT\n.stack 30000\n";
+  testing::TVxxAssembler::Write(file, testing::TVxxAssembler().File(source));
+  for (auto _ : state) {
+    if (VmLoadMemory(file) != kVmLoadOk) {
+      state.SkipWithError("the macro does not load");
+      return;
+    }
+    std::int32_t entry = 0, stack = 0;
+    VmReadInt32(kVmEntryAddressAt, entry);
+    VmReadInt32(kVmFirstFreeAt, stack);
+    VmWriteInt16(kPixelCount, static_cast<std::int16_t>(kPixelsPerRun));
+    TVmRegisters& vm = Sys().vm;
+    vm.ip = entry;
+    vm.stackBase = vm.stackTop = stack;
+    vm.stackLimit = kVmStackLimit;
+    vm.fp = 0;
+    TVmRun run;
+    VmRun(run);
+    VmDiscardMemory();
+    if (vm.state != kVmHalted) {
+      state.SkipWithError("the macro did not halt");
+      return;
+    }
+  }
+  state.counters["pixels_per_s"] = benchmark::Counter(kPixelsPerRun, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_MacroPutPixel)->Unit(benchmark::kMillisecond);
+
+void BM_DirectPutBits(benchmark::State& state) {
+  testing::TDrawingFixture d(1, 16);
+  testing::THeadlessDisplay display(640, 480, false);
+  const TRect16& w = Sys().screenAreas[kAreaDrawingWindow];
+  const auto x = static_cast<std::int16_t>(w.left + 50), y = static_cast<std::int16_t>(w.top + 50);
+  for (auto _ : state) {
+    for (int i = 0; i < kPixelsPerRun; ++i) {
+      std::uint8_t pixel = 7;
+      DevicePutBits(x, y, x, y, std::span<std::uint8_t>(&pixel, 1));
+    }
+  }
+  state.counters["pixels_per_s"] = benchmark::Counter(kPixelsPerRun, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DirectPutBits)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kv

@@ -2,8 +2,8 @@
 // address and first free address included), written as a ".VXX" and loaded as the machine loads
 // one, then run for a bounded number of instructions and closed, which writes it back. It runs on
 // a fresh drawing of two layers holding a few entities, so that the rows on the system variables,
-// the layers, the entity records, the filters, the selection sets, the attributes and the symbol
-// definitions reach one. What must hold for any input: no crash, no undefined behaviour, no access
+// the layers, the entity records, the filters, the selection sets, the attributes, the symbol
+// definitions and the named views reach one; the view rows run without a display. What must hold for any input: no crash, no undefined behaviour, no access
 // outside the image, no hang, and a drawing store the integrity check finds sound.
 //
 // The file rows run too, with the home folder in the drawing's scratch folder, which also holds the
@@ -33,10 +33,12 @@
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
 #include "fuzz/store_input.h"
+#include "macro/builtins/config_rows.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/builtins/path_rows.h"
 #include "macro/builtins/vector_rows.h"
 #include "macro/builtins/wall_rows.h"
+#include "macro/builtins/view_rows.h"
 #include "macro/files/macro_file_rows.h"
 #include "macro/run_macro/macro_file_set.h"
 #include "platform/files/file_calls.h"
@@ -165,6 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RegisterPathRows();
   RegisterVectorRows();
   RegisterWallRows();
+  RegisterViewRows();
+  RegisterConfigRows();
   std::vector<std::uint8_t> image(data, data + std::min(size, kMaxImage));
   image.resize(std::max<std::size_t>(image.size(), 12), 0);
   // A macro's DELAY waits as long as it asks until a break key, which no one presses here; GDOPEN

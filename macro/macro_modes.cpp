@@ -3,11 +3,13 @@
 #include "engine/ports/macro.h"
 #include "macro/builtins/builtin_rows.h"
 #include "macro/builtins/builtin_tables.h"
+#include "macro/builtins/config_rows.h"
 #include "macro/builtins/console_service_rows.h"
 #include "macro/builtins/path_rows.h"
 #include "macro/builtins/roof_rows.h"
 #include "macro/builtins/vector_rows.h"
 #include "macro/builtins/wall_rows.h"
+#include "macro/builtins/view_rows.h"
 #include "macro/files/macro_file_rows.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/run_macro/run_macro_command.h"
@@ -26,6 +28,8 @@ void RegisterMacroModes() {
   RegisterConsoleServiceRows();
   RegisterVectorRows();
   RegisterWallRows();
+  RegisterViewRows();
+  RegisterConfigRows();
   RegisterMacroIdentifyMode();
   RegisterRunMacroMode();
   InstallMacroModePort(&MacroModeTable());

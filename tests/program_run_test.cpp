@@ -78,6 +78,7 @@
 #include "geometry/matrices.h"
 #include "geometry/wall_axis.h"
 #include "macro/records/entity_image.h"
+#include "macro/records/view_image.h"
 #include "macro/testing/vxx_assembler.h"
 #include "display/display_services.h"
 #include "display/generators/dimension_generators.h"
@@ -1418,6 +1419,57 @@ TEST_F(ProgramRun, TheRotationPanelAndTheWalkThroughOfThe3DViewMenu) {
   std::int16_t version = 0;
   ASSERT_TRUE(ReadDrawingHeader(version));
   EXPECT_TRUE(NamedViewNameUsed("TURN"));
+  CloseRecordStoreEx(DrawingStore(), false, false);
+}
+
+// A compiled macro VIEWS at the start stores the current view as the named view MAKRO (ViewCapture,
+// ViewAdd), draws a frame of four device lines and a bar into the drawing window and waits for a
+// point or a key; the grab shows frame and bar. Esc ends the macro, the drawing is saved: reopened,
+// it lists MAKRO and is sound.
+TEST_F(ProgramRun, AMacroStoresANamedViewAndDrawsIntoTheDrawingWindow) {
+  TViewRecord view;
+  for (TEntityAddress* a : {&view.addr, &view.next, &view.prev, &view.layerHead, &view.layerTail, &view.currentLayer}) {
+    SetNilAddress(*a);
+  }
+  view.parallel = view.perspective = view.effective = view.inverse = IdentityMatrix;
+  view.name = "MAKRO";
+  TViewImageBytes record;
+  EncodeViewImage(view, record);
+  std::string bytes;
+  for (int i = 0; i < kViewImageSize; ++i) bytes += (i == 0 ? "" : ", ") + std::to_string(record[i]);
+  const auto line = [](int x1, int y1, int x2, int y2, int colour) {
+    return "PUSH2 " + std::to_string(x1) + "\nPUSH2 " + std::to_string(y1) + "\nPUSH2 " + std::to_string(x2) +
+           "\nPUSH2 " + std::to_string(y2) + "\nPUSH2 " + std::to_string(colour) + "\n";
+  };
+  const std::string source = ".stack 3000\nPUSH4 rec\nCALLA 130\nPUSH4 rec\nCALLA 125\n" +
+                             line(40, 40, 240, 40, 4) + "CALLB 115\n" + line(240, 40, 240, 180, 4) + "CALLB 115\n" +
+                             line(240, 180, 40, 180, 4) + "CALLB 115\n" + line(40, 180, 40, 40, 4) + "CALLB 115\n" +
+                             line(80, 70, 200, 150, 2) + "CALLB 116\n" +
+                             "PUSH4 point\nPUSH4 key\nYIELD2001\nHALT\n"
+                             "point: .real 0\n.real 0\n.real 0\nkey: .word 0\nrec: .byte " + bytes + "\n";
+  testing::TVxxAssembler::Write(Home() + "/MACROS/VIEWS.VXX", testing::TVxxAssembler().File(source));
+  const std::string shot = ShotFile("macro_views.png");
+  const TRun run = RunProgram({"plan.vx6", "VIEWS", "--unattended", "--grab=" + shot, "--keys=E^", "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  // Device y runs upward from the window's last row: the bar's middle, the frame's lower edge and
+  // the empty window above them.
+  const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_GT(image.height(), 300);
+  const int bottom = image.height() - 1;
+  const QRgb empty = image.pixel(400, 50), bar = image.pixel(140, bottom - 110), frame = image.pixel(140, bottom - 40);
+  EXPECT_NE(bar, empty);
+  EXPECT_NE(frame, empty);
+  EXPECT_NE(frame, bar);
+  EXPECT_EQ(image.pixel(140, bottom - 55), empty);  // between frame and bar
+  {
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+    ASSERT_TRUE(drawing.opened);
+    EXPECT_EQ(drawing.check, kCheckSound);
+  }
+  ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  EXPECT_TRUE(NamedViewNameUsed("MAKRO"));
   CloseRecordStoreEx(DrawingStore(), false, false);
 }
 

@@ -11,9 +11,11 @@
 #include "database/drawing/view_state.h"
 #include "macro/builtins/builtin_index.h"
 #include "macro/builtins/builtin_rows.h"
+#include "macro/builtins/config_rows.h"
 #include "macro/builtins/path_rows.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/builtins/roof_rows.h"
+#include "macro/builtins/view_rows.h"
 #include "macro/testing/vm_fixture.h"
 
 namespace kv {
@@ -27,6 +29,8 @@ class BuiltinTablesTest : public testing::VmDrawingFixture {
     RegisterEntityRows();
     RegisterRoofRows();
     RegisterPathRows();
+    RegisterViewRows();
+    RegisterConfigRows();
   }
 };
 
@@ -98,13 +102,13 @@ TEST_F(BuiltinTablesTest, EveryProcedureKeepsItsStackContract) {
       ASSERT_EQ(Depth(), SignaturePopBytes(r->signature));
       TVmRun run;
       ASSERT_TRUE(CallBuiltin(static_cast<TBuiltinTable>(t), row, run));
-      const bool mayRefuse = (t == 0 && (row == 42 || row == 44 || row == 200 || row == 204 || row == 213)) || (t == 1 && (row == 16 || row == 38 || row == 44 || row == 48));
+      const bool mayRefuse = (t == 0 && (row == 42 || row == 44 || row == 200 || row == 204 || row == 213)) || (t == 1 && (row == 16 || row == 38 || row == 44 || row == 48)) || (t == 0 && row == 125);
       if (!mayRefuse) EXPECT_EQ(Sys().vm.state, kVmRunning);
       EXPECT_EQ(Depth(), SignaturePushBytes(r->signature));
       ++checked;
     }
   }
-  EXPECT_GE(checked, 87);
+  EXPECT_GE(checked, 152);
   // A string variable is three entries.
   EXPECT_EQ(SignaturePopBytes("sib>i"), 11);
   EXPECT_EQ(SignaturePushBytes("sib>i"), 2);
@@ -148,7 +152,8 @@ TEST_F(BuiltinTablesTest, TheIndexAgreesWithTheTables) {
       ASSERT_NE(registered, nullptr);
       EXPECT_EQ(registered->yieldMode, r.yieldMode);
       EXPECT_EQ(registered->commandVariant, r.commandVariant);
-    } else if (r.family == TBuiltinFamily::convention) {
+    } else if (r.family == TBuiltinFamily::convention || r.family == TBuiltinFamily::views ||
+               r.family == TBuiltinFamily::config) {
       ASSERT_NE(registered, nullptr);
       EXPECT_NE(registered->proc, nullptr);
     }
