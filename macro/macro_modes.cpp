@@ -3,7 +3,10 @@
 #include "engine/ports/macro.h"
 #include "macro/builtins/builtin_rows.h"
 #include "macro/builtins/builtin_tables.h"
+#include "macro/builtins/console_rows.h"
 #include "macro/builtins/console_service_rows.h"
+#include "macro/builtins/database_rows.h"
+#include "macro/builtins/language_rows.h"
 #include "macro/builtins/path_rows.h"
 #include "macro/builtins/roof_rows.h"
 #include "macro/files/macro_file_rows.h"
@@ -22,6 +25,9 @@ void RegisterMacroModes() {
   RegisterRoofRows();
   RegisterPathRows();
   RegisterConsoleServiceRows();
+  RegisterConsoleRows();
+  RegisterLanguageRows();
+  RegisterDatabaseRows();
   RegisterMacroIdentifyMode();
   RegisterRunMacroMode();
   InstallMacroModePort(&MacroModeTable());
