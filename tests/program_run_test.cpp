@@ -6129,6 +6129,12 @@ TEST_F(ProgramRun, AMacroFillsADbaseTableAndOpensAConsoleWindow) {
   const TRun run = RunProgram({"plan.vx6", "TABLE", "--unattended", "--grab=" + shot, "--keys=^S0^S9^F5"});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_TRUE(fs::exists(shot));
+  // The console's grab as text (UTF-8): the window's double frame at row 5 from column 10, the title
+  // in it, the note inside.
+  const std::string console = testing::ReadFileBytes(ShotFile("table_console_crt.txt"));
+  EXPECT_NE(console.find("\u2554\u2550\u2550"), std::string::npos);
+  EXPECT_NE(console.find("Tabulka prvku"), std::string::npos);
+  EXPECT_NE(console.find("\u2551  Zapsany 3 zaznamy"), std::string::npos);
   ASSERT_TRUE(fs::exists(table));
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
