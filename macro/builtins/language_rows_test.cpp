@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "display/devices/gdt_device.h"
+#include "display/testing/headless_display.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/fake_ports.h"
 #include "macro/builtins/builtin_tables.h"
@@ -136,6 +138,36 @@ TEST_F(LanguageRows, PofPatchesWriteOnlyWhatChanges) {
   EXPECT_EQ(folder.Read("WIDE.POF"), wide);
   Exec(A(kNameVar) + I(1) + I(2) + "CALLC 123\n", folder.Path("NONE.POF"));
   EXPECT_NE(StackAt<std::int16_t>(0), 0);
+}
+
+TEST_F(LanguageRows, AScreenRectangleSavedToAFileComesBackOntoTheDevice) {
+  testing::THeadlessDisplay display{64, 48, false};
+  const auto pattern = [](int x, int y) { return static_cast<std::uint8_t>((3 * x + 5 * y) % 250 + 1); };
+  std::vector<std::uint8_t> bits;
+  for (int y = 47; y >= 0; --y) {
+    for (int x = 0; x < 64; ++x) bits.push_back(pattern(x, y));
+  }
+  ASSERT_TRUE(DevicePutBits(0, 47, 63, 0, bits));
+  const auto pixel = [](int x, int y) {
+    std::vector<std::uint8_t> one(1);
+    DeviceGetBits(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(x),
+                  static_cast<std::int16_t>(y), one);
+    return one[0];
+  };
+  // Columns 15 to 5 and rows 30 to 22, either order: sides raised to 12 x 12 from (5, 22).
+  const std::string name = folder.Path("VYREZ.TMP");
+  Exec(I(15) + I(5) + I(30) + I(22) + I(0) + A(kNameVar) + "CALLB 62\n", name);
+  EXPECT_EQ(StackAt<std::int16_t>(0), 0);
+  ASSERT_TRUE(std::filesystem::exists(folder.Path("VYREZ.bmp")));
+  DeviceFillRect(0, 0, 63, 47, 0);
+  Exec(I(5) + I(22) + I(0) + A(kNameVar) + "CALLB 61\n", name);
+  EXPECT_EQ(StackAt<std::int16_t>(0), 0);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const bool inside = x >= 5 && x <= 16 && y >= 22 && y <= 33;
+      ASSERT_EQ(pixel(x, y), inside ? pattern(x, y) : 0) << x << ", " << y;
+    }
+  }
 }
 
 TEST_F(LanguageRows, ScreenRestoreIgnoresItsHandle) {
