@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "database/access/entity_access.h"
 #include "database/drawing/database_links.h"
+#include "macro/records/entity_image.h"
 #include "foundation/testing/port_fake.h"
 #include "macro/builtins/builtin_tables.h"
 #include "macro/builtins/ride32_dll.h"
@@ -138,6 +140,37 @@ TEST_F(DatabaseRows, DrawingLinksAreFoundByTheirFirstEightCharacters) {
   EXPECT_EQ(link.key, "D-80");
   strings = {{Str(0), "NIC"}};
   Exec(L(Str(0)) + L(Str(1)) + L(Str(2)) + L(Str(3)) + L(kIntVar) + B(0) + "CALLC 140\n");
+  EXPECT_EQ(StackAt<std::uint8_t>(0), 0);
+}
+
+TEST_F(DatabaseRows, AnEntitysLinkIsWrittenReadAndDeleted) {
+  TEntityRecord line;
+  ASSERT_TRUE(ReadEntity(line, store.AddLine(store.layers[0], 0)));
+  beforeRun = [&line] {
+    TEntityImageBytes image;
+    EncodeEntityImage(line, image);
+    VmWriteMemory(image, kRecordVar, kEntityImageSize);
+  };
+  strings = {{Str(0), "PRVEK"}, {Str(1), "OKNA"}, {Str(2), "DBF"}, {Str(3), "O-120"}};
+  Exec(L(kRecordVar) + L(Str(0)) + L(Str(1)) + L(Str(2)) + L(Str(3)) + I(2) + "CALLC 143\n");
+  EXPECT_EQ(StackAt<std::uint8_t>(0), 1);
+  // The entity as the store now holds it, its attribute chain included.
+  ASSERT_TRUE(ReadEntity(line, line.addr));
+  TDbLink link;
+  ASSERT_TRUE(ReadEntityDbLink(line, link, "PRVEK"));
+  EXPECT_EQ(link.key, "O-120");
+  strings = {{Str(0), "PRVEK"}};
+  Exec(L(kRecordVar) + L(Str(1)) + L(Str(2)) + L(Str(0)) + L(Str(3)) + L(kIntVar) + "CALLC 142\n" + L(kRecordVar) +
+       L(Str(0)) + "CALLC 144\n" + L(kRecordVar) + L(Str(1)) + L(Str(2)) + L(Str(0)) + L(Str(3)) + L(kIntVar) +
+       "CALLC 142\n");
+  EXPECT_EQ(StackAt<std::uint8_t>(0), 1);
+  EXPECT_EQ(StackAt<std::uint8_t>(1), 1);
+  EXPECT_EQ(StackAt<std::uint8_t>(2), 0);
+  ASSERT_TRUE(ReadEntity(line, line.addr));
+  EXPECT_FALSE(ReadEntityDbLink(line, link, "PRVEK"));
+  // A record the drawing does not hold gets no link.
+  line.addr.block = 4000;
+  Exec(L(kRecordVar) + L(Str(0)) + L(Str(1)) + L(Str(2)) + L(Str(3)) + I(2) + "CALLC 143\n");
   EXPECT_EQ(StackAt<std::uint8_t>(0), 0);
 }
 
