@@ -1,4 +1,5 @@
 #include "catalogue/catalogue_services.h"
+#include "catalogue/dm/macro_database.h"
 
 #include "catalogue/dm/data_module.h"
 #include "catalogue/lists/catalogue_links.h"
@@ -61,6 +62,7 @@ void InstallCatalogueServices() {
   InstallCatalogueDatabasePort();
   InstallCatalogueTableLookupPort();
   InstallNavigatorServices();
+  InstallMacroDatabasePort();
   static TCatalogueBrowserMenu browserMenu;
   InstallComponentBrowserMenuPort(&browserMenu);
   static TElementCatalogue elementCatalogue;

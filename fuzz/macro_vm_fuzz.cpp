@@ -34,7 +34,10 @@
 #include "foundation/files/paths.h"
 #include "fuzz/store_input.h"
 #include "macro/builtins/config_rows.h"
+#include "macro/builtins/console_rows.h"
+#include "macro/builtins/database_rows.h"
 #include "macro/builtins/entity_rows.h"
+#include "macro/builtins/language_rows.h"
 #include "macro/builtins/path_rows.h"
 #include "macro/builtins/vector_rows.h"
 #include "macro/builtins/wall_rows.h"
@@ -43,6 +46,7 @@
 #include "macro/run_macro/macro_file_set.h"
 #include "platform/files/file_calls.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/console/crt_screen.h"
 #include "macro/testing/vxx_assembler.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
@@ -169,6 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RegisterWallRows();
   RegisterViewRows();
   RegisterConfigRows();
+  RegisterConsoleRows();
+  RegisterLanguageRows();
+  RegisterDatabaseRows();
   std::vector<std::uint8_t> image(data, data + std::min(size, kMaxImage));
   image.resize(std::max<std::size_t>(image.size(), 12), 0);
   // A macro's DELAY waits as long as it asks until a break key, which no one presses here; GDOPEN
@@ -179,6 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (b == 133) b = 135;
     // CALLA 25 and CALLA 27 (make and remove a folder) become CALLA 3, which has no entry.
     if (b == 222 && i + 1 < image.size() && (image[i + 1] == 25 || image[i + 1] == 27)) image[i + 1] = 3;
+    // CALLC 250 edits a console line until a key closes it, and no key comes: it becomes CALLC 251,
+    // which has no entry.
+    if (b == 224 && i + 1 < image.size() && image[i + 1] == 250) image[i + 1] = 251;
   }
   const std::string path = drawing.Folder().Path("FUZZ.VXX");
   kv::testing::TVxxAssembler::Write(path, kv::testing::TVxxAssembler::FileOf(image));
@@ -200,9 +210,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const EVmArithmetic&) {
   } catch (const EFileError&) {
+  } catch (const TCrtStackEmpty&) {
+    // A pop of an empty console stack abandons the macro, as it abandons a mode.
   }
   CloseMacroFiles();
   FreeAllWallEvaluations();
+  CloseMacroLanguageFile();
   EndMacroEntityRows();
   VmCloseMemory();
   Check(CheckDrawingStore() == kCheckSound);

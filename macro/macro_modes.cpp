@@ -4,7 +4,10 @@
 #include "macro/builtins/builtin_rows.h"
 #include "macro/builtins/builtin_tables.h"
 #include "macro/builtins/config_rows.h"
+#include "macro/builtins/console_rows.h"
 #include "macro/builtins/console_service_rows.h"
+#include "macro/builtins/database_rows.h"
+#include "macro/builtins/language_rows.h"
 #include "macro/builtins/path_rows.h"
 #include "macro/builtins/roof_rows.h"
 #include "macro/builtins/vector_rows.h"
@@ -30,6 +33,9 @@ void RegisterMacroModes() {
   RegisterWallRows();
   RegisterViewRows();
   RegisterConfigRows();
+  RegisterConsoleRows();
+  RegisterLanguageRows();
+  RegisterDatabaseRows();
   RegisterMacroIdentifyMode();
   RegisterRunMacroMode();
   InstallMacroModePort(&MacroModeTable());

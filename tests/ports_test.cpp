@@ -16,6 +16,7 @@
 #include "commands2d/ports/port_list.h"
 #include "output/ports/port_list.h"
 #include "render/ports/port_list.h"
+#include "macro/ports/port_list.h"
 #include "symbols/ports/port_list.h"
 #include "walls/ports/port_list.h"
 #include "database/testing/fake_ports.h"
@@ -42,6 +43,7 @@ TPortList AllPorts() {
   ListSymbolsPorts(list);
   ListOutputPorts(list);
   ListRenderPorts(list);
+  ListMacroPorts(list);
   ListAnnotationFolderPorts(list);
   ListWallPorts(list);
   return list;
@@ -206,6 +208,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TTableNavigatorPort", "output", "catalogue", true},
       {"TOfficePlotPort", "output", "links", true},
       {"TImageOfficeLinkPort", "render", "links", true},
+      {"TMacroDatabasePort", "macro", "catalogue", true},
       {"TTableLookupPort", "annotation", "catalogue", true},
       {"TTableChooserPort", "walls", "catalogue", true},
       {"TElementCataloguePort", "walls", "catalogue", true},

@@ -6198,3 +6198,64 @@ TEST_F(ProgramRun, DISABLED_TheDifferenceOfTwoBoxesIsMergedAndSaved) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// A macro named on the command line, TABLE.VXX, makes a dBase table of two fields through the
+// record library (B246), opens it (B245), appends three records (B247) and closes it (B248), then
+// opens a titled, double-framed window on the text console (C219, C228) and writes into it; the
+// keys end with saving. An outside reader lists the three records.
+TEST_F(ProgramRun, AMacroFillsADbaseTableAndOpensAConsoleWindow) {
+  const std::string table = Home() + "/TABLE.DBF";
+  auto str = [](const std::string& label, int capacity) {
+    return "PUSH2 " + std::to_string(capacity) + "\nPUSH2 0\nPUSH4A " + label + "\n";
+  };
+  const std::string source =
+      ".stack 30000\n"
+      "start: PUSH4A def\n" + str("name", 120) + "PUSH2 1\nPUSH1 0\nCALLB 246\nSTABS 2, 9610\n" +
+      str("name", 120) + "PUSH2 0\nCALLB 245\nSTABS 2, 9600\n"
+      "PUSH4A rec1\nLDABS 2, 9600\nCALLB 247\nSTABS 2, 9612\n"
+      "PUSH4A rec2\nLDABS 2, 9600\nCALLB 247\nSTABS 2, 9614\n"
+      "PUSH4A rec3\nLDABS 2, 9600\nCALLB 247\nSTABS 2, 9616\n"
+      "LDABS 2, 9600\nPUSH2 0\nCALLB 248\nSTABS 2, 9618\n"
+      "PUSH1 1\nCALLC 190\n"
+      "PUSH4 9000\nPUSH2 10\nPUSH2 5\nPUSH2 60\nPUSH2 15\n" + str("title", 80) + "PUSH2 1\nPUSH2 1\nPUSH1 0\nCALLC 219\n"
+      "PUSH4 9000\nPUSH1 1\nCALLC 228\n"
+      "PUSH4 9000\nPUSH2 3\nPUSH2 3\n" + str("note", 80) + "CALLC 235\nHALT\n"
+      ".org 12000\n"
+      "def: .word 2\n"
+      ".byte 5, 78, 65, 90, 69, 86, 0, 0, 0, 0, 0, 67\n.word 10, 0, 0\n"
+      ".byte 5, 80, 79, 67, 69, 84, 0, 0, 0, 0, 0, 78\n.word 5, 0, 0\n"
+      ".org 15000\nrec1: .word 0, 0, 0\n.string \"okno|3\", 80\n"
+      ".org 16000\nrec2: .word 0, 0, 0\n.string \"dvere|1\", 80\n"
+      ".org 17000\nrec3: .word 0, 0, 0\n.string \"schody|7\", 80\n"
+      ".org 18000\nname: .string \"" + table + "\", 120\n"
+      "title: .string \"Tabulka prvku\", 80\n"
+      "note: .string \"Zapsany 3 zaznamy\", 80\n"
+      ".entry start\n";
+  testing::TVxxAssembler::Write(Home() + "/MACROS/TABLE.VXX", testing::TVxxAssembler().File(source));
+  const std::string shot = ShotFile("table_console.png");
+  const TRun run = RunProgram({"plan.vx6", "TABLE", "--unattended", "--grab=" + shot, "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(shot));
+  // The console's grab as text (UTF-8): the window's double frame at row 5 from column 10, the title
+  // in it, the note inside.
+  const std::string console = testing::ReadFileBytes(ShotFile("table_console_crt.txt"));
+  EXPECT_NE(console.find("\u2554\u2550\u2550"), std::string::npos);
+  EXPECT_NE(console.find("Tabulka prvku"), std::string::npos);
+  EXPECT_NE(console.find("\u2551  Zapsany 3 zaznamy"), std::string::npos);
+  ASSERT_TRUE(fs::exists(table));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  const TRun peer = Run("/usr/bin/python3",
+                        {"-c", "import dbfread, sys\nt = dbfread.DBF(sys.argv[1], load=True)\n"
+                               "print([list(r.values()) for r in t.records])", table},
+                        60);
+  ASSERT_EQ(peer.code, 0) << peer.err << " (scripts/install_deps.sh --peers installs python3-dbfread)";
+  EXPECT_EQ(peer.out, "[['okno', 3], ['dvere', 1], ['schody', 7]]\n");
+}
+
+}  // namespace
+}  // namespace kv

@@ -12,14 +12,27 @@
 #include "macro/builtins/builtin_index.h"
 #include "macro/builtins/builtin_rows.h"
 #include "macro/builtins/config_rows.h"
+#include "macro/builtins/console_rows.h"
+#include "macro/builtins/database_rows.h"
+#include "macro/builtins/language_rows.h"
 #include "macro/builtins/path_rows.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/builtins/roof_rows.h"
 #include "macro/builtins/view_rows.h"
 #include "macro/testing/vm_fixture.h"
+#include "engine/ports/seams.h"
+#include "foundation/testing/port_fake.h"
+#include "shell/console/crt_text.h"
 
 namespace kv {
 namespace {
+
+// The console's line editor waits for a key: Esc ends it at once.
+class EscapeKeys final : public testing::TPortFake<TInputEventPort> {
+ public:
+  bool ReadInputEvent(TInputEvent&) override { return false; }
+  std::int16_t ReadKey() override { return 27; }
+};
 
 class BuiltinTablesTest : public testing::VmDrawingFixture {
  protected:
@@ -31,7 +44,12 @@ class BuiltinTablesTest : public testing::VmDrawingFixture {
     RegisterPathRows();
     RegisterViewRows();
     RegisterConfigRows();
+    RegisterConsoleRows();
+    RegisterLanguageRows();
+    RegisterDatabaseRows();
   }
+  ~BuiltinTablesTest() override { CloseMacroLanguageFile(); }
+  EscapeKeys escapeKeys;
 };
 
 TEST_F(BuiltinTablesTest, CommandRowsYieldTheirModeAndTheMachineGoesOnBehindThem) {
@@ -100,6 +118,9 @@ TEST_F(BuiltinTablesTest, EveryProcedureKeepsItsStackContract) {
         }
       }
       ASSERT_EQ(Depth(), SignaturePopBytes(r->signature));
+      // The console's pops and the window close take from its stacks: one entry each to take.
+      PushCrtScreen();
+      PushCrtColors();
       TVmRun run;
       ASSERT_TRUE(CallBuiltin(static_cast<TBuiltinTable>(t), row, run));
       const bool mayRefuse = (t == 0 && (row == 42 || row == 44 || row == 200 || row == 204 || row == 213)) || (t == 1 && (row == 16 || row == 38 || row == 44 || row == 48)) || (t == 0 && row == 125);

@@ -1,0 +1,46 @@
+// The port defaults of the macro language, and their listing.
+#include "macro/ports/catalogue.h"
+#include "macro/ports/port_list.h"
+
+namespace kv {
+namespace {
+namespace macro_ports {
+
+class TNoMacroDatabase final : public TMacroDatabasePort {
+ public:
+  int PickFromTable(TMacroTablePick& pick) override {
+    pick.cancel = 1;
+    pick.keyCode = 27;
+    return 0;
+  }
+  int ReadDbfFieldValue(std::string_view, std::string_view, std::int32_t, std::string_view, std::string_view,
+                        std::string&) override {
+    return 1;
+  }
+  int ReadDbfFieldByKey(std::string_view, std::string_view, std::int32_t, std::string_view, std::string&) override {
+    return 1;
+  }
+  int WriteDbfFieldValue(std::string_view, std::string_view, std::int32_t, std::string_view, std::string_view,
+                         std::string_view) override {
+    return 1;
+  }
+  int QueryDbfTable(std::string_view, std::string_view, std::string&, int&) override { return 1; }
+  bool GetDbfFieldInfo(std::string_view, int, int&, int&, int&, std::string&, std::string&) override { return false; }
+  int RewriteDbfHeader(std::string&, int) override { return 2; }
+  int PatchDbfFieldDef(std::string&, int, std::string_view, std::string_view, int, int) override { return 1; }
+  int DeleteDbfRecord(std::string_view, std::string&, std::int32_t, std::string_view) override { return 1; }
+  void ResetCatalogueCache() override {}
+};
+TNoMacroDatabase noMacroDatabase;
+
+}  // namespace macro_ports
+}  // namespace
+
+template <>
+TMacroDatabasePort& DefaultPort<TMacroDatabasePort>() {
+  return macro_ports::noMacroDatabase;
+}
+
+void ListMacroPorts(TPortList& list) { ListPort<TMacroDatabasePort>(list, "TMacroDatabasePort", "macro"); }
+
+}  // namespace kv
