@@ -36,7 +36,7 @@ std::string Trimmed(std::string s) {
 
 // The fields two styles must share to be one: every real but the text height and the arrow size,
 // the colours, the font and the switches; the unit code is not compared.
-bool SameStyle(const TDxfOutDimStyle& a, const TDxfOutDimStyle& b) {
+bool SameStyle(const dxfout::TDxfOutDimStyle& a, const dxfout::TDxfOutDimStyle& b) {
   return a.dimdli == b.dimdli && a.dimexe == b.dimexe && a.dimexo == b.dimexo && a.tolPlus == b.tolPlus &&
          a.tolMinus == b.tolMinus && a.textGap == b.textGap && a.textColour == b.textColour &&
          a.dimColour == b.dimColour && a.tickColour == b.tickColour &&
@@ -90,9 +90,9 @@ std::int16_t DimensionUnitCode(std::int16_t unitSystem) {
   }
 }
 
-TDxfOutDimStyle DimensionStyleRecord(const TEntityRecord& d) {
+dxfout::TDxfOutDimStyle DimensionStyleRecord(const TEntityRecord& d) {
   using namespace dimension_conversion;
-  TDxfOutDimStyle s;
+  dxfout::TDxfOutDimStyle s;
   std::memset(&s, 0, sizeof s);
   const std::string font = Trimmed(d.dmfont.Str());
   s.dimdli = Len(d.dmdli);
@@ -126,7 +126,7 @@ TDxfOutDimStyle DimensionStyleRecord(const TEntityRecord& d) {
 std::int16_t DimensionStyleFor(const TEntityRecord& d) {
   using namespace dimension_conversion;
   TDxfExportState& state = DxfExportState();
-  const TDxfOutDimStyle style = DimensionStyleRecord(d);
+  const dxfout::TDxfOutDimStyle style = DimensionStyleRecord(d);
   std::int16_t number = 0;
   for (std::size_t i = 0; i < state.dimStyles.size(); ++i)
     if (SameStyle(state.dimStyles[i], style)) {

@@ -12,10 +12,9 @@
 
 namespace kv {
 
-using TDxfOutDimStyle = dxfout::TDxfOutDimStyle;
 
 // The style record of the dimension, every length over the export divisor but the arrow size.
-TDxfOutDimStyle DimensionStyleRecord(const TEntityRecord& dimension);
+dxfout::TDxfOutDimStyle DimensionStyleRecord(const TEntityRecord& dimension);
 // The unit code of the style: 4 for unit systems 0 and 4, 3 for 1, 2 and 5, else 2.
 std::int16_t DimensionUnitCode(std::int16_t unitSystem);
 // Finds or sends the dimension's style, then makes its block with the drawn lines and the

@@ -185,25 +185,31 @@ TEST(ExportPeers, AFullerDrawingReadsCleanAtEveryVersion) {
     const std::vector<std::string> lines = Summary(target);
     std::string all;
     for (const std::string& line : lines) all += line + "\n";
-    const std::vector<std::string> wanted = {"errors 0", "model ARC 1", "model CIRCLE 2",
+    // From version 14 the hatched square and disc are hatches (their outlines the hatches'
+    // boundaries); before it their outlines and the hatch lines. The dimension is a dimension of
+    // its own style with its block everywhere, its text in the block.
+    const bool hatches = v.polyline == std::string("LWPOLYLINE");
+    const std::vector<std::string> wanted = {"errors 0", "model ARC 1", hatches ? "model CIRCLE 1" : "model CIRCLE 2",
                                              "text TEXT Příliš žluťoučký kůň", "loaded " + std::string(v.acadver),
-                                             "layered TEXT KOTY 1"};
+                                             "layered DIMENSION KOTY 1"};
     for (const std::string& line : wanted)
       EXPECT_TRUE(Has(lines, line)) << name << ": " << line << "\n" << all;
-    EXPECT_EQ(ModelCount(lines, v.polyline), 2) << name << "\n" << all;
-    // The dimension's lines on its layer, and nothing on layer 0: every entity lies on L0 or KOTY.
+    EXPECT_EQ(ModelCount(lines, v.polyline), hatches ? 1 : 2) << name << "\n" << all;
+    EXPECT_EQ(ModelCount(lines, "HATCH"), hatches ? 2 : 0) << name;
+    EXPECT_EQ(ModelCount(lines, "DIMENSION"), 1) << name;
+    EXPECT_EQ(ModelCount(lines, "INSERT"), 0) << name;
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-      return l.starts_with("layered LINE KOTY ") && std::stoi(l.substr(18)) >= 3;
+      return l.starts_with("block *D1 LINE LINE LINE") && l.find("POINT POINT POINT") != std::string::npos;
     })) << name << "\n" << all;
+    // Nothing of the model lies on layer 0: every entity lies on L0 or KOTY.
     EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
       std::istringstream words(l);
       std::string tag, kind, on;
       return words >> tag >> kind >> on && tag == "layered" && on == "0";
     })) << name << "\n" << all;
-    for (const std::string kind : {"INSERT", "DIMENSION", "HATCH"}) EXPECT_EQ(ModelCount(lines, kind), 0) << kind;
-    // The line, the square's ten hatch lines and the disc's nine, the symbol's two, the
-    // dimension's and the wall's four.
-    EXPECT_GE(ModelCount(lines, "LINE"), 1 + 10 + 9 + 2 + 3 + 4) << name << "\n" << all;
+    // The line, the symbol's two and the wall's four; before 14 the square's ten hatch lines and
+    // the disc's nine too.
+    EXPECT_GE(ModelCount(lines, "LINE"), 1 + 2 + 4 + (hatches ? 0 : 10 + 9)) << name << "\n" << all;
     // The symbol's lines where the insert puts them, in metres.
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
       std::istringstream values(l.starts_with("line ") ? l.substr(5) : "");
