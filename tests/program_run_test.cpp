@@ -4041,6 +4041,35 @@ TEST_F(ProgramRun, ExportsTheDrawingAsDxfFromTheFileMenu) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
+// A slab through the 3D menu (Shift+F8, its shapes page, the slab sub-menu F4 and its slab F4) and a
+// linear dimension (root page 2, F8, F1), then the file menu's export (Shift+F6, F5) with the
+// target typed ahead, and the drawing saved: the peer reads the slab as its six faces and the
+// dimension as a dimension with its block, and the saved drawing is sound.
+TEST_F(ProgramRun, ExportsASlabAndADimensionAsFacesAndADimension) {
+  const std::string target = Work("solids.dxf");
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S8^S0^F4^F4^ 0$0$ 10$0$ 10$90$^S0^S0^S0^S8^S0^F8^F1^ 0$-5$ 10$0$ 2$270$^S0^S0^"
+                               "S6^F5^" + target + "$^E^S0^S9^F5"},
+                              60);
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_TRUE(fs::exists(target));
+  const std::string summary = Work("solids.txt");
+  const TRun peer = Run("/usr/bin/python3", {source_ + "/tools/dxf_peers/dxf_summary.py", target, summary}, 60);
+  ASSERT_EQ(peer.code, 0) << peer.err << " (scripts/install_deps.sh --peers installs python3-ezdxf)";
+  std::vector<std::string> lines;
+  std::ifstream in(summary);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (const std::string line : {"errors 0", "model 3DFACE 6", "model DIMENSION 1"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with("block *D1 ") && l.find("POINT POINT POINT") != std::string::npos;
+  }));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(drawing.entities.size(), 2U);
+}
+
 // The line saved from the file menu (the root menu's second page, Shift+F6, then F2 saves in the
 // background) is in the drawing's in-use file while the program runs on, and stays there when the
 // program is killed: what a commit wrote survives a crash.
