@@ -4,6 +4,7 @@
 #include "macro/builtins/builtin_rows.h"
 #include "macro/builtins/builtin_tables.h"
 #include "macro/builtins/console_service_rows.h"
+#include "macro/builtins/core_row_access.h"
 #include "macro/builtins/path_rows.h"
 #include "macro/builtins/roof_rows.h"
 #include "macro/files/macro_file_rows.h"
@@ -17,6 +18,7 @@ namespace kv {
 void RegisterMacroModes() {
   RegisterBuiltinYields();
   RegisterConventionRows();
+  RegisterCoreRows();
   RegisterMacroFileRows();
   RegisterEntityRows();
   RegisterRoofRows();

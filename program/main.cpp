@@ -33,6 +33,7 @@
 #include "model3d/model3d_modes.h"
 #include "output/output_services.h"
 #include "output/ports/port_list.h"
+#include "macro/ports/port_list.h"
 #include "render/ports/port_list.h"
 #include "platform/platform_services.h"
 #include "render/render_services.h"
@@ -89,6 +90,7 @@ void PrintPorts() {
   kv::ListSymbolsPorts(ports);
   kv::ListOutputPorts(ports);
   kv::ListRenderPorts(ports);
+  kv::ListMacroPorts(ports);
   kv::ListAnnotationFolderPorts(ports);
   kv::ListWallPorts(ports);
   for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());

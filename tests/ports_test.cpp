@@ -15,6 +15,7 @@
 #include "catalogue/ports/port_list.h"
 #include "commands2d/ports/port_list.h"
 #include "output/ports/port_list.h"
+#include "macro/ports/port_list.h"
 #include "render/ports/port_list.h"
 #include "symbols/ports/port_list.h"
 #include "walls/ports/port_list.h"
@@ -42,6 +43,7 @@ TPortList AllPorts() {
   ListSymbolsPorts(list);
   ListOutputPorts(list);
   ListRenderPorts(list);
+  ListMacroPorts(list);
   ListAnnotationFolderPorts(list);
   ListWallPorts(list);
   return list;

@@ -1,0 +1,448 @@
+// The machine's own rows on layers and entity records: finding and making layers, their
+// visibility and group words, entity records built, added, moved, drawn, marked and reordered,
+// and the filters' skip and crossing switches.
+//
+// Nothing a macro hands over is trusted: an entity must read back as one of the drawing's
+// (VmIsDrawingEntity, VmIsWritableEntity for a row that writes it), a layer must be one of the
+// drawing's list, and a record that fails answers as nil does.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "database/access/display_context.h"
+#include "database/access/entity_access.h"
+#include "database/access/entity_filter.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
+#include "database/drawing/view_state.h"
+#include "database/layers/layers.h"
+#include "database/ports/display.h"
+#include "database/records/attributes.h"
+#include "database/records/child_records.h"
+#include "database/records/entity_copy.h"
+#include "database/records/entity_init.h"
+#include "database/records/entity_io.h"
+#include "database/records/entity_layout.h"
+#include "database/records/entity_transform.h"
+#include "database/records/text_records.h"
+#include "database/store/record_store.h"
+#include "display/pipeline/display_context.h"
+#include "display/pipeline/redraw.h"
+#include "engine/feedback/highlight.h"
+#include "foundation/text/message_file.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/text/short_string.h"
+#include "macro/builtins/builtin_tables.h"
+#include "macro/builtins/core_row_access.h"
+#include "macro/records/entity_image.h"
+#include "macro/vm/vm_entity_rows.h"
+#include "macro/vm/vm_layer_rows.h"
+#include "macro/vm/vm_machine.h"
+#include "macro/vm/vm_memory.h"
+
+namespace kv {
+namespace core_rows {
+
+// ---- Entity images ----------------------------------------------------------------------------
+
+bool TakeEntityImage(std::int32_t at, TEntityRecord& image) {
+  TEntityImageBytes bytes;
+  if (!ReadBytes(bytes, at, kEntityImageSize)) return false;
+  if (!DecodeEntityImage(bytes, image)) image = TEntityRecord{};
+  return true;
+}
+
+bool PutEntityImage(std::int32_t at, const TEntityRecord& record) {
+  TEntityImageBytes bytes;
+  EncodeEntityImage(record, bytes);
+  return WriteBytes(bytes, at, kEntityImageSize);
+}
+
+// The image names the stored entity and carries the chains and links the store has for it: a
+// forged address or anchor must never make a write land on another entity's records.
+bool AnchorsAsStored(TEntityRecord image, TEntityRecord stored) {
+  if (image.type != stored.type || !SameAddress(image.layer, stored.layer) ||
+      !SameAddress(image.attrHead, stored.attrHead) || !SameAddress(image.attrTail, stored.attrTail))
+    return false;
+  TEntityAddress* a[8];
+  TEntityAddress* b[8];
+  const int n = EntityImageAnchors(image, a);
+  if (EntityImageAnchors(stored, b) != n) return false;
+  for (int i = 0; i < n; ++i)
+    if (!SameAddress(*a[i], *b[i])) return false;
+  return true;
+}
+
+namespace {
+
+inline constexpr std::int16_t kNotAddedMessage = Msg(1469);
+inline constexpr std::int16_t kAttributePrefixMessage = Msg(2155);
+inline constexpr int kAttributeListMax = 240;
+
+// ---- Layers -------------------------------------------------------------------------------------
+
+std::string UpperPadded(std::string_view text) {
+  std::string s(text.substr(0, kLayerNameSize));
+  s.resize(kLayerNameSize, ' ');
+  TShortString t;
+  AssignShortString(t, kLayerNameSize, s);
+  UpperCaseOem(t);
+  return std::string(t.View());
+}
+
+void FindLayer() {
+  std::int32_t varAt = 0;
+  TStrArg arg;
+  TShortString text;
+  if (!VmPopAddress(varAt) || !PopStr(arg) || !ReadStr(arg, text)) return;
+  const std::string wanted = UpperPadded(text.View());
+  TEntityAddress at = DrawingState().firstLayer;
+  TLayerRecord layer;
+  const std::int32_t limit = std::max<std::int32_t>(DrawingState().layerCount, 0) + 1;
+  for (std::int32_t i = 0; i < limit && !IsNilAddress(at) && ReadLayer(at, layer); ++i) {
+    if (UpperPadded({layer.name, kLayerNameSize}) == wanted) {
+      if (!VmWriteInt32(varAt, VmAddressValue(at))) {
+        VmError(kVmAddressMessage);
+        return;
+      }
+      VmPushBoolean(true);
+      return;
+    }
+    at = layer.next;
+  }
+  VmPushBoolean(false);
+}
+
+void MakeLayer() {
+  std::int32_t varAt = 0;
+  TStrArg arg;
+  TShortString text;
+  if (!VmPopAddress(varAt) || !PopStr(arg) || !ReadStr(arg, text)) return;
+  if (!VmRangeValid(varAt, 4)) {
+    VmError(kVmAddressMessage);
+    return;
+  }
+  TLayerRecord current;
+  const bool haveCurrent = ReadCurrentLayer(current);
+  TLayerRecord layer;
+  if (CreateLayer(layer) != kCreateLayerOk) {
+    VmPushBoolean(false);
+    return;
+  }
+  std::fill_n(layer.name, kLayerNameSize, ' ');
+  std::copy_n(text.ch, std::min<int>(text.len, kLayerNameSize), layer.name);
+  layer.Visible = true;
+  if (haveCurrent) {
+    layer.color = current.color;
+    layer.gridorg = current.gridorg;
+    layer.showdivs = current.showdivs;
+    layer.shw1divs = current.shw1divs;
+    layer.snapdivs = current.snapdivs;
+    layer.snapgrid = current.snapgrid;
+    layer.showdivsOn = current.showdivsOn;
+    layer.shw1divsOn = current.shw1divsOn;
+    layer.angleSteps = current.angleSteps;
+    layer.gridRotation = current.gridRotation;
+    layer.onoff = current.onoff;
+    layer.group = current.group;
+  }
+  WriteLayer(layer);
+  VmWriteInt32(varAt, VmAddressValue(layer.addr));
+  VmPushBoolean(true);
+}
+
+// A layer of the drawing's list, read; false for any other address.
+bool DrawingLayer(std::int32_t value, TLayerRecord& layer) {
+  const TEntityAddress at = VmAddressOf(value);
+  return VmIsDrawingLayer(at) && ReadLayer(at, layer);
+}
+
+void LayerVisibility() {
+  bool redraw = false, visible = false;
+  std::int32_t value = 0;
+  if (!VmPopBoolean(redraw) || !VmPopBoolean(visible) || !VmPopAddress(value)) return;
+  TLayerRecord layer;
+  if (!DrawingLayer(value, layer) || layer.Visible == visible) return;
+  // The layer one draws on never goes out of sight.
+  if (!visible && SameAddress(layer.addr, DrawingSettings().CurrentLayer())) return;
+  layer.Visible = visible;
+  if (!WriteLayer(layer) || !redraw) return;
+  TDisplayContext ctx;
+  InitScreenDisplayContext(ctx);
+  TEntityFilter filter;
+  InitEntityFilter(filter);
+  SetFilterLayer(filter, layer.addr);
+  DrawEntitySet(ctx, filter, false, layer.addr, visible ? kDrawDraw : kDrawErase, false, false);
+}
+
+void LayerGroup() {
+  std::int32_t value = 0;
+  if (!VmPopAddress(value)) return;
+  TLayerRecord layer;
+  VmPushInteger(DrawingLayer(value, layer) ? layer.group : 0);
+}
+
+void SetLayerGroup() {
+  std::int16_t group = 0;
+  std::int32_t value = 0;
+  if (!VmPopInteger(group) || !VmPopAddress(value)) return;
+  TLayerRecord layer;
+  if (!DrawingLayer(value, layer) || !IsLayerEditable(layer)) return;
+  layer.group = group;
+  WriteLayer(layer);
+}
+
+TShortString AttributePrefix(int max) {
+  TShortString text;
+  GetMessageText(kAttributePrefixMessage, text, max);
+  return text;
+}
+
+// The name tails (characters 4 to 11) of the entity's attributes under the prefix, 8 to each.
+void AttributeTails() {
+  std::int32_t entityAt = 0, destAt = 0;
+  if (!VmPopAddress(entityAt) || !VmPopAddress(destAt)) return;
+  if (!VmRangeValid(destAt, 256)) {
+    VmError(kVmAddressMessage);
+    return;
+  }
+  TEntityRecord image, stored;
+  if (!TakeEntityImage(entityAt, image)) return;
+  std::string text;
+  if (VmIsDrawingEntity(image.addr, stored)) {
+    const std::string_view prefix = AttributePrefix(255).View().substr(0, 3);
+    TRecordStore& store = DrawingStore();
+    const std::int32_t limit = StoreWalkLimit(store);
+    TEntityAddress at = stored.attrHead;
+    TAttributeRecord a;
+    for (std::int32_t i = 0; i < limit && text.size() + 8 <= kAttributeListMax && IsRecordPiece(store, at) &&
+                             ReadAttribute(a, at);
+         ++i) {
+      const std::string_view name = a.name.View();
+      if (name.substr(0, prefix.size()) == prefix) {
+        for (std::size_t p = 4; p <= 11; ++p) text.push_back(p <= name.size() ? name[p - 1] : ' ');
+      }
+      at = a.next;
+    }
+  }
+  TShortString out;
+  AssignShortString(out, kAttributeListMax, text);
+  VmWriteString(destAt, out);
+}
+
+void ViewAttributeValue() {
+  std::string name(AttributePrefix(kAttributeNameMax).View());
+  TShortString view = ViewState().String(view_at::kViewName, kViewNameMax);
+  std::string_view v = view.View();
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
+  name += v;
+  TAttributeRecord a;
+  VmPushInteger(FindAttribute(DrawingSettings().AttributeHead(), name, a) ? a.Int : 0);
+}
+
+// ---- Entity records -----------------------------------------------------------------------------
+
+void AngleSweep() {
+  float end = 0, start = 0, angle = 0;
+  if (VmPopReal(end) && VmPopReal(start) && VmPopReal(angle)) VmPushBoolean(AngleInSweep(angle, start, end));
+}
+
+void InitRecord() {
+  std::int16_t type = 0;
+  std::int32_t at = 0;
+  if (!VmPopInteger(type) || !VmPopAddress(at)) return;
+  if (!VmRangeValid(at, kEntityImageSize)) {
+    VmError(kVmAddressMessage);
+    return;
+  }
+  if (type < 1 || type > kMaxEntityType) return;
+  TEntityRecord r;
+  InitEntityRecord(r, static_cast<TEntityType>(type));
+  PutEntityImage(at, r);
+}
+
+void AddWithChildren() {
+  bool withAttributes = false, toCurrent = false;
+  std::int32_t secondAt = 0, entityAt = 0;
+  if (!VmPopBoolean(withAttributes) || !VmPopBoolean(toCurrent) || !VmPopAddress(secondAt) ||
+      !VmPopAddress(entityAt))
+    return;
+  TEntityRecord image, stored, copy;
+  if (!TakeEntityImage(entityAt, image)) return;
+  if (!VmRangeValid(secondAt, kEntityImageSize)) {
+    VmError(kVmAddressMessage);
+    return;
+  }
+  // The copy is made from the stored entity: the image only names it.
+  if (!VmIsDrawingEntity(image.addr, stored) || !AddEntityWithChildren(stored, copy, toCurrent, withAttributes)) {
+    VmError(kNotAddedMessage);
+    return;
+  }
+  TEntityRecord again;
+  if (ReadEntity(again, copy.addr)) copy = again;
+  if (ReadEntity(again, stored.addr)) stored = again;
+  PutEntityImage(secondAt, copy);
+  PutEntityImage(entityAt, stored);
+}
+
+void TakenWhole() {
+  std::int32_t at = 0;
+  TEntityRecord image;
+  if (VmPopAddress(at) && TakeEntityImage(at, image)) VmPushBoolean(IsTakenWhole(image.type));
+}
+
+// A drawing entity named by the image at the address: the stored record, or false.
+bool NamedEntity(std::int32_t at, TEntityRecord& stored, bool& ok) {
+  TEntityRecord image;
+  ok = TakeEntityImage(at, image);
+  return ok && VmIsDrawingEntity(image.addr, stored);
+}
+
+void DrawRecord() {
+  bool pickIds = false;
+  std::int16_t mode = 0;
+  std::int32_t at = 0;
+  if (!VmPopBoolean(pickIds) || !VmPopInteger(mode) || !VmPopAddress(at)) return;
+  TEntityRecord image, stored;
+  if (!TakeEntityImage(at, image) || (mode != kDrawErase && mode != kDrawDraw)) return;
+  if (IsNilAddress(image.addr) || VmIsDrawingEntity(image.addr, stored)) DrawEntity(image, mode, pickIds);
+}
+
+void DrawRecordUntransformed() {
+  std::int16_t mode = 0;
+  std::int32_t at = 0;
+  if (!VmPopInteger(mode) || !VmPopAddress(at)) return;
+  TEntityRecord image, stored;
+  if (!TakeEntityImage(at, image) || (mode != kDrawErase && mode != kDrawDraw)) return;
+  if (IsNilAddress(image.addr) || VmIsDrawingEntity(image.addr, stored)) DrawEntityUntransformed(image, mode);
+}
+
+void MarkRecord() {
+  bool on = false;
+  std::int32_t at = 0;
+  if (!VmPopBoolean(on) || !VmPopAddress(at)) return;
+  TEntityRecord stored;
+  bool ok = false;
+  if (NamedEntity(at, stored, ok)) SetEntityMark(stored, on);
+}
+
+void MoveBehind() {
+  std::int32_t afterAt = 0, entityAt = 0;
+  if (!VmPopAddress(afterAt) || !VmPopAddress(entityAt)) return;
+  TEntityRecord a, e, anchor, record;
+  if (!TakeEntityImage(entityAt, e) || !TakeEntityImage(afterAt, a)) return;
+  if (!VmIsWritableEntity(e.addr, record) || !VmIsWritableEntity(a.addr, anchor)) return;
+  if (SameAddress(record.addr, anchor.addr) || !CanMoveEntity(record.layer, anchor.layer, record)) return;
+  if (!ReorderEntity(anchor, record)) return;
+  PutEntityImage(entityAt, record);
+  PutEntityImage(afterAt, anchor);
+}
+
+template <class Change>
+void SwitchFilter(Change change) {
+  std::int32_t at = 0;
+  if (!VmPopAddress(at)) return;
+  const std::int16_t e = VmChangeFilter(at, [&](TEntityFilter& f) {
+    change(f);
+    return true;
+  });
+  if (e != 0) VmError(e);
+}
+
+void FilterSkipMarked() { SwitchFilter([](TEntityFilter& f) { SetFilterSkipMarked(f); }); }
+void FilterCrossing() { SwitchFilter([](TEntityFilter& f) { SetFilterCrossing(f); }); }
+
+void DrawFilter() {
+  std::int16_t mode = 0;
+  bool checkBreak = false, pickIds = false, clearFirst = false;
+  std::int32_t at = 0;
+  if (!VmPopInteger(mode) || !VmPopBoolean(checkBreak) || !VmPopBoolean(pickIds) || !VmPopBoolean(clearFirst) ||
+      !VmPopAddress(at))
+    return;
+  std::int16_t result = 0;
+  const std::int16_t e = VmUseFilter(at, [&](TEntityFilter& f) {
+    TDisplayContext ctx;
+    InitScreenDisplayContext(ctx);
+    result = DrawFilteredSet(ctx, f, clearFirst, mode, pickIds, checkBreak);
+  });
+  if (e != 0) {
+    VmError(e);
+    return;
+  }
+  VmPushInteger(result);
+}
+
+void TextStyle() {
+  std::int16_t kind = 0;
+  std::int32_t at = 0;
+  TEntityRecord image;
+  if (!VmPopInteger(kind) || !VmPopAddress(at) || !TakeEntityImage(at, image)) return;
+  InitTextStyle(image, kind);
+  PutEntityImage(at, image);
+}
+
+void Highlight() {
+  bool redraw = false, mark = false, on = false;
+  std::int32_t at = 0;
+  if (!VmPopBoolean(redraw) || !VmPopBoolean(mark) || !VmPopAddress(at) || !VmPopBoolean(on)) return;
+  TEntityRecord stored;
+  bool ok = false;
+  if (!NamedEntity(at, stored, ok)) return;
+  DrawEntityHighlight(on, stored, mark, redraw);
+  PutEntityImage(at, stored);
+}
+
+void RedrawHighlight() {
+  bool drawNormal = false, unmark = false;
+  if (VmPopBoolean(drawNormal) && VmPopBoolean(unmark)) RedrawSelectionHighlight(unmark, drawNormal);
+}
+
+// The record written back without its layer's permission check; its own address, layer, chains
+// and links must be those the store has, so it can only ever overwrite itself.
+void UpdateBypassingLayer() {
+  std::int32_t at = 0;
+  TEntityRecord image, stored;
+  if (!VmPopAddress(at) || !TakeEntityImage(at, image)) return;
+  if (!VmIsWritableEntity(image.addr, stored) || !AnchorsAsStored(image, stored) || !HasStoredLayout(image.type))
+    return;
+  image.next = stored.next;
+  image.prev = stored.prev;
+  const bool wasRaw = IsRawAccess();
+  SetRawAccess(true);
+  UpdateEntity(image);
+  SetRawAccess(wasRaw);
+}
+
+}  // namespace
+}  // namespace core_rows
+
+void RegisterCoreRecordRows() {
+  using namespace core_rows;
+  constexpr TBuiltinTable a = TBuiltinTable::a, b = TBuiltinTable::b;
+  RegisterBuiltin(a, 23, FindLayer, "sl>b");
+  RegisterBuiltin(a, 24, MakeLayer, "sl>b");
+  RegisterBuiltin(a, 59, LayerVisibility, "lbb");
+  RegisterBuiltin(b, 139, LayerGroup, "l>i");
+  RegisterBuiltin(b, 140, SetLayerGroup, "li");
+  RegisterBuiltin(b, 150, AttributeTails, "ll");
+  RegisterBuiltin(b, 151, ViewAttributeValue, ">i");
+  RegisterBuiltin(a, 13, AngleSweep, "rrr>b");
+  RegisterBuiltin(a, 56, InitRecord, "li");
+  RegisterBuiltin(a, 57, AddWithChildren, "llbb");
+  RegisterBuiltin(a, 160, DrawFilter, "lbbbi>i");
+  RegisterBuiltin(a, 219, TakenWhole, "l>b");
+  RegisterBuiltin(a, 220, DrawRecord, "lib");
+  RegisterBuiltin(a, 221, DrawRecordUntransformed, "li");
+  RegisterBuiltin(a, 222, MarkRecord, "lb");
+  RegisterBuiltin(a, 223, MoveBehind, "ll");
+  RegisterBuiltin(a, 224, FilterSkipMarked, "l");
+  RegisterBuiltin(a, 237, TextStyle, "li");
+  RegisterBuiltin(a, 247, Highlight, "blbb");
+  RegisterBuiltin(a, 248, RedrawHighlight, "bb");
+  RegisterBuiltin(b, 54, UpdateBypassingLayer, "l");
+  RegisterBuiltin(b, 153, FilterCrossing, "l");
+}
+
+}  // namespace kv
