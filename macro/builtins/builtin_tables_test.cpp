@@ -11,6 +11,7 @@
 #include "database/drawing/view_state.h"
 #include "macro/builtins/builtin_index.h"
 #include "macro/builtins/builtin_rows.h"
+#include "macro/builtins/core_row_access.h"
 #include "macro/builtins/path_rows.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/builtins/roof_rows.h"
@@ -27,6 +28,7 @@ class BuiltinTablesTest : public testing::VmDrawingFixture {
     RegisterEntityRows();
     RegisterRoofRows();
     RegisterPathRows();
+    RegisterCoreRows();
   }
 };
 
@@ -98,7 +100,7 @@ TEST_F(BuiltinTablesTest, EveryProcedureKeepsItsStackContract) {
       ASSERT_EQ(Depth(), SignaturePopBytes(r->signature));
       TVmRun run;
       ASSERT_TRUE(CallBuiltin(static_cast<TBuiltinTable>(t), row, run));
-      const bool mayRefuse = (t == 0 && (row == 42 || row == 44 || row == 200 || row == 204 || row == 213)) || (t == 1 && (row == 16 || row == 38 || row == 44 || row == 48));
+      const bool mayRefuse = (t == 0 && (row == 42 || row == 44 || row == 57 || row == 81 || row == 200 || row == 204 || row == 213)) || (t == 1 && (row == 16 || row == 38 || row == 44 || row == 48));
       if (!mayRefuse) EXPECT_EQ(Sys().vm.state, kVmRunning);
       EXPECT_EQ(Depth(), SignaturePushBytes(r->signature));
       ++checked;
@@ -148,7 +150,7 @@ TEST_F(BuiltinTablesTest, TheIndexAgreesWithTheTables) {
       ASSERT_NE(registered, nullptr);
       EXPECT_EQ(registered->yieldMode, r.yieldMode);
       EXPECT_EQ(registered->commandVariant, r.commandVariant);
-    } else if (r.family == TBuiltinFamily::convention) {
+    } else if (r.family == TBuiltinFamily::convention || r.family == TBuiltinFamily::core) {
       ASSERT_NE(registered, nullptr);
       EXPECT_NE(registered->proc, nullptr);
     }

@@ -7,6 +7,7 @@
 // drawing's list, and a record that fails answers as nil does.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -30,7 +31,15 @@
 #include "database/store/record_store.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/redraw.h"
+#include "engine/feedback/cursor.h"
 #include "engine/feedback/highlight.h"
+#include "annotation/dimensions/linear_dimensions.h"
+#include "database/access/extents.h"
+#include "geometry/angles.h"
+#include "geometry/construction.h"
+#include "geometry/grid_frame.h"
+#include "geometry/lines.h"
+#include "geometry/matrices.h"
 #include "foundation/text/message_file.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
@@ -80,6 +89,7 @@ namespace {
 inline constexpr std::int16_t kNotAddedMessage = Msg(1469);
 inline constexpr std::int16_t kAttributePrefixMessage = Msg(2155);
 inline constexpr int kAttributeListMax = 240;
+inline constexpr std::int16_t kNotATextMessage = Msg(1476);
 
 // ---- Layers -------------------------------------------------------------------------------------
 
@@ -415,6 +425,218 @@ void UpdateBypassingLayer() {
   SetRawAccess(wasRaw);
 }
 
+// ---- Rows on points, vectors and matrices -----------------------------------------------------------
+
+void LayerExtents() {
+  std::int32_t maxAt = 0, minAt = 0, value = 0;
+  if (!VmPopAddress(maxAt) || !VmPopAddress(minAt) || !VmPopAddress(value)) return;
+  TLayerRecord layer;
+  if (DrawingLayer(value, layer) && WriteVec(minAt, layer.min)) WriteVec(maxAt, layer.max);
+}
+
+// Every entity of the filter moved by the vector where the user may edit it: erased, moved, drawn
+// and written back.
+void MoveFiltered() {
+  std::int32_t vectorAt = 0, filterAt = 0;
+  if (!VmPopAddress(vectorAt) || !VmPopAddress(filterAt)) return;
+  TVec3 d;
+  if (!ReadVec(vectorAt, d)) return;
+  std::int16_t count = 0;
+  const std::int16_t e = VmUseFilter(filterAt, [&](TEntityFilter& f) {
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z)) return;
+    TEntityRecord r;
+    for (TEntityAddress at = FirstFilteredEntity(f); ReadEntity(r, at); at = NextFilteredEntity(r, f)) {
+      if (!IsLayerEditableFor(r.layer)) continue;
+      TEntityRecord moved = r;
+      DrawEntity(moved, kDrawErase, false);
+      if (MoveEntity(moved, d) && UpdateEntity(moved)) {
+        ++count;
+        DrawEntity(moved, kDrawDraw, false);
+      } else {
+        DrawEntity(r, kDrawDraw, false);
+      }
+    }
+  });
+  if (e != 0) {
+    VmError(e);
+    return;
+  }
+  VmPushInteger(count);
+}
+
+void Circle3P() {
+  std::int32_t radiusAt = 0, centreAt = 0, p3At = 0, p2At = 0, p1At = 0;
+  if (!VmPopAddress(radiusAt) || !VmPopAddress(centreAt) || !VmPopAddress(p3At) || !VmPopAddress(p2At) ||
+      !VmPopAddress(p1At))
+    return;
+  TVec3 p1, p2, p3, centre{};
+  if (!ReadVec(p1At, p1) || !ReadVec(p2At, p2) || !ReadVec(p3At, p3)) return;
+  float radius = 0;
+  if (!CircleThrough3Points(p1, p2, p3, centre, radius)) {
+    VmPushBoolean(false);
+    return;
+  }
+  if (!WriteVec(centreAt, centre)) return;
+  if (!VmWriteReal(radiusAt, radius)) {
+    VmError(kVmAddressMessage);
+    return;
+  }
+  VmPushBoolean(true);
+}
+
+void ReferenceMarker() {
+  std::int32_t at = 0;
+  TVec3 p;
+  if (VmPopAddress(at) && ReadVec(at, p)) DrawReferenceMarker(p.x, p.y);
+}
+
+void RecordExtents() {
+  std::int32_t maxAt = 0, minAt = 0, recordAt = 0;
+  if (!VmPopAddress(maxAt) || !VmPopAddress(minAt) || !VmPopAddress(recordAt)) return;
+  TEntityRecord image;
+  if (!TakeEntityImage(recordAt, image)) return;
+  TVec3 min{}, max{};
+  EntityExtents(image, min, max);
+  if (WriteVec(minAt, min)) WriteVec(maxAt, max);
+}
+
+void TurnRecord() {
+  float angle = 0;
+  std::int32_t centreAt = 0, recordAt = 0;
+  if (!VmPopReal(angle) || !VmPopAddress(centreAt) || !VmPopAddress(recordAt)) return;
+  TEntityRecord image;
+  TEntityRotation rotation;
+  if (!TakeEntityImage(recordAt, image) || !ReadVec(centreAt, rotation.centre)) return;
+  rotation.angle = angle;
+  rotation.cosine = static_cast<float>(std::cos(static_cast<double>(angle)));
+  rotation.sine = static_cast<float>(std::sin(static_cast<double>(angle)));
+  if (RotateEntity(image, rotation)) PutEntityImage(recordAt, image);
+}
+
+void ScaleRecord() {
+  float fz = 0, fy = 0, fx = 0;
+  std::int32_t baseAt = 0, recordAt = 0;
+  if (!VmPopReal(fz) || !VmPopReal(fy) || !VmPopReal(fx) || !VmPopAddress(baseAt) || !VmPopAddress(recordAt)) return;
+  TEntityRecord image;
+  TVec3 base;
+  if (!TakeEntityImage(recordAt, image) || !ReadVec(baseAt, base)) return;
+  if (ScaleEntity(image, base, TVec3{fx, fy, fz})) PutEntityImage(recordAt, image);
+}
+
+void TextCorners() {
+  std::int32_t at[4] = {};
+  std::int32_t recordAt = 0;
+  for (int i = 3; i >= 0; --i)
+    if (!VmPopAddress(at[i])) return;
+  if (!VmPopAddress(recordAt)) return;
+  TEntityRecord image;
+  if (!TakeEntityImage(recordAt, image)) return;
+  if (image.type != TEntityType::chars) {
+    VmError(kNotATextMessage);
+    return;
+  }
+  TVec3 c1, c2, c3, c4;
+  TextFrame(image, c1, c2, c3, c4);
+  if (WriteVec(at[0], c1) && WriteVec(at[1], c2) && WriteVec(at[2], c4)) WriteVec(at[3], c3);
+}
+
+void FootOnSegment() {
+  std::int32_t pointAt = 0, bAt = 0, aAt = 0;
+  if (!VmPopAddress(pointAt) || !VmPopAddress(bAt) || !VmPopAddress(aAt)) return;
+  TVec3 a, b, p;
+  if (!ReadVec(aAt, a) || !ReadVec(bAt, b) || !ReadVec(pointAt, p)) return;
+  const float z = p.z;
+  if (a.x == b.x && a.y == b.y) {
+    p.x = a.x;
+    p.y = a.y;
+  } else {
+    ProjectPointOnSegment(a, b, p);
+  }
+  p.z = z;
+  WriteVec(pointAt, p);
+}
+
+// The record changed by the matrix; written into the drawing (storeAfter) only when it is one of
+// the drawing's entities as stored, where the user may edit it.
+void TransformRecord() {
+  bool withAttributes = false, storeAfter = false;
+  std::int32_t matrixAt = 0, recordAt = 0;
+  if (!VmPopBoolean(withAttributes) || !VmPopBoolean(storeAfter) || !VmPopAddress(matrixAt) ||
+      !VmPopAddress(recordAt))
+    return;
+  TEntityRecord image, stored;
+  TMat4 m;
+  if (!TakeEntityImage(recordAt, image) || !ReadMat(matrixAt, m)) return;
+  if (storeAfter &&
+      (!VmIsWritableEntity(image.addr, stored) || !AnchorsAsStored(image, stored) || !IsLayerEditableFor(stored.layer)))
+    return;
+  if (!storeAfter && withAttributes) return;  // attributes follow only a stored entity
+  TransformEntity(image, m, storeAfter, withAttributes);
+  PutEntityImage(recordAt, image);
+}
+
+void WhereOnSegment() {
+  std::int32_t pointAt = 0, endAt = 0, startAt = 0;
+  if (!VmPopAddress(pointAt) || !VmPopAddress(endAt) || !VmPopAddress(startAt)) return;
+  TVec3 a, b, p;
+  if (ReadVec(startAt, a) && ReadVec(endAt, b) && ReadVec(pointAt, p))
+    VmPushInteger(static_cast<std::int16_t>(LocateOnSegment(a, b, p)));
+}
+
+void PlaneRotation() {
+  std::int32_t inverseAt = 0, matrixAt = 0, pointAt = 0;
+  float angle = 0;
+  if (!VmPopAddress(inverseAt) || !VmPopAddress(matrixAt) || !VmPopReal(angle) || !VmPopAddress(pointAt)) return;
+  TVec3 p;
+  if (!ReadVec(pointAt, p)) return;
+  TMat4 m, inverse;
+  BuildPlaneRotation(p, angle, m, inverse);
+  if (WriteMat(matrixAt, m)) WriteMat(inverseAt, inverse);
+}
+
+float SnapTo(float v, float step) {
+  if (!(step != 0) || !std::isfinite(step)) return v;
+  return static_cast<float>(std::nearbyint(static_cast<double>(v) / step) * step);
+}
+
+void SnapToGrid() {
+  std::int32_t backAt = 0, toPlaneAt = 0, stepsAt = 0, pointAt = 0;
+  if (!VmPopAddress(backAt) || !VmPopAddress(toPlaneAt) || !VmPopAddress(stepsAt) || !VmPopAddress(pointAt)) return;
+  TVec3 p, steps;
+  TMat4 toPlane, back;
+  if (!ReadVec(pointAt, p) || !ReadVec(stepsAt, steps) || !ReadMat(toPlaneAt, toPlane) || !ReadMat(backAt, back))
+    return;
+  TVec3 q = TransformPoint(p, toPlane);
+  q.x = SnapTo(q.x, steps.x);
+  q.y = SnapTo(q.y, steps.y);
+  WriteVec(pointAt, TransformPoint(q, back));
+}
+
+void FilterPolygon() {
+  std::int16_t count = 0;
+  std::int32_t polygonAt = 0, filterAt = 0;
+  if (!VmPopInteger(count) || !VmPopAddress(polygonAt) || !VmPopAddress(filterAt)) return;
+  TVec3 p[36];
+  if (!ReadPolygon(polygonAt, p)) return;
+  if (count < 1 || count > kMaxFilterPolygonPoints) return;
+  const std::int16_t e = VmChangeFilter(filterAt, [&](TEntityFilter& f) {
+    SetFilterPolygon(f, p, count);
+    return true;
+  });
+  if (e != 0) VmError(e);
+}
+
+void DimensionRecord() {
+  std::int32_t cAt = 0, bAt = 0, aAt = 0, recordAt = 0;
+  if (!VmPopAddress(cAt) || !VmPopAddress(bAt) || !VmPopAddress(aAt) || !VmPopAddress(recordAt)) return;
+  TVec3 a, b, c;
+  if (!ReadVec(aAt, a) || !ReadVec(bAt, b) || !ReadVec(cAt, c)) return;
+  TEntityRecord r;
+  InitEntityRecord(r, TEntityType::disTxt);
+  InitLinearDimension(r, a, b, c);
+  PutEntityImage(recordAt, r);
+}
+
 }  // namespace
 }  // namespace core_rows
 
@@ -443,6 +665,21 @@ void RegisterCoreRecordRows() {
   RegisterBuiltin(a, 248, RedrawHighlight, "bb");
   RegisterBuiltin(b, 54, UpdateBypassingLayer, "l");
   RegisterBuiltin(b, 153, FilterCrossing, "l");
+  RegisterBuiltin(b, 53, LayerExtents, "lll");
+  RegisterBuiltin(a, 2, MoveFiltered, "ll>i");
+  RegisterBuiltin(a, 14, Circle3P, "lllll>b");
+  RegisterBuiltin(a, 55, ReferenceMarker, "l");
+  RegisterBuiltin(a, 73, RecordExtents, "lll");
+  RegisterBuiltin(a, 74, TurnRecord, "llr");
+  RegisterBuiltin(a, 75, ScaleRecord, "llrrr");
+  RegisterBuiltin(a, 81, TextCorners, "lllll");
+  RegisterBuiltin(a, 86, FootOnSegment, "lll");
+  RegisterBuiltin(a, 145, TransformRecord, "llbb");
+  RegisterBuiltin(a, 155, WhereOnSegment, "lll>i");
+  RegisterBuiltin(a, 196, PlaneRotation, "lrll");
+  RegisterBuiltin(a, 197, SnapToGrid, "llll");
+  RegisterBuiltin(a, 171, FilterPolygon, "lli");
+  RegisterBuiltin(a, 238, DimensionRecord, "llll");
 }
 
 }  // namespace kv

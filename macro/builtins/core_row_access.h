@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "foundation/text/short_string.h"
+#include "geometry/vectors.h"
 #include "macro/vm/vm_machine.h"
 
 namespace kv::core_rows {
@@ -26,6 +27,14 @@ bool WriteStr(const TStrArg& s, std::string_view text);
 // A record image read or written whole; an address fault is reported (81).
 bool ReadBytes(void* image, std::int32_t at, int size);
 bool WriteBytes(const void* image, std::int32_t at, int size);
+
+// Vectors, matrices and 36-point polygons in their macro images; an address fault is reported.
+bool ReadVec(std::int32_t at, TVec3& v);
+bool WriteVec(std::int32_t at, const TVec3& v);
+bool ReadMat(std::int32_t at, TMat4& m);
+bool WriteMat(std::int32_t at, const TMat4& m);
+// All 36 points of the image.
+bool ReadPolygon(std::int32_t at, TVec3 (&points)[36]);
 
 // Program state that no other part of the program reads: plain values, reset with the context.
 inline constexpr int kProgramWords = 255;

@@ -10,6 +10,8 @@
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/ports/shell.h"
+#include "engine/feedback/rubber_band.h"
+#include "macro/vm/vm_entity_rows.h"
 #include "macro/builtins/builtin_tables.h"
 #include "macro/builtins/core_row_access.h"
 #include "macro/vm/vm_machine.h"
@@ -123,6 +125,122 @@ void ViewWord() {
   VmPushBoolean(CoreRowState().viewWordFlag != 0);
 }
 
+// The polygon's segments from point start to point count - 1, and the closing one back to start.
+void PolygonLines() {
+  std::int16_t style = 0, colour = 0, count = 0, start = 0;
+  bool closed = false;
+  std::int32_t polygonAt = 0;
+  if (!VmPopInteger(style) || !VmPopInteger(colour) || !VmPopAddress(polygonAt) || !VmPopBoolean(closed) ||
+      !VmPopInteger(count) || !VmPopInteger(start))
+    return;
+  TVec3 p[36];
+  if (!ReadPolygon(polygonAt, p)) return;
+  // Only the points the polygon holds: indexes outside it draw nothing.
+  if (start < 0 || count > 36 || start >= count) return;
+  for (int i = start; i + 1 < count; ++i) DrawWorldLine(colour, style, p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+  if (closed) DrawWorldLine(colour, style, p[count - 1].x, p[count - 1].y, p[start].x, p[start].y);
+}
+
+// ---- Rubber bands -----------------------------------------------------------------------------------
+
+void EchoOutline() {
+  std::int16_t colour = 0;
+  std::int32_t qAt = 0, pAt = 0, originAt = 0;
+  if (!VmPopInteger(colour) || !VmPopAddress(qAt) || !VmPopAddress(pAt) || !VmPopAddress(originAt)) return;
+  TVec3 origin, p, q;
+  if (ReadVec(originAt, origin) && ReadVec(pAt, p) && ReadVec(qAt, q)) SetRubberBandOutline(origin, p, q, colour);
+}
+
+void EchoDrag() {
+  std::int32_t baseAt = 0, filterAt = 0;
+  if (!VmPopAddress(baseAt) || !VmPopAddress(filterAt)) return;
+  TVec3 base;
+  if (!ReadVec(baseAt, base)) return;
+  if (const std::int16_t e = VmUseFilter(filterAt, [&](TEntityFilter& f) { SetEchoDragEntities(f, base); }))
+    VmError(e);
+}
+
+// The three points are the centre, the offset and the pivot; the turn starts at angle 0.
+void EchoTurn() {
+  std::int32_t pivotAt = 0, offsetAt = 0, centreAt = 0, filterAt = 0;
+  if (!VmPopAddress(pivotAt) || !VmPopAddress(offsetAt) || !VmPopAddress(centreAt) || !VmPopAddress(filterAt))
+    return;
+  TVec3 centre, offset, pivot;
+  if (!ReadVec(centreAt, centre) || !ReadVec(offsetAt, offset) || !ReadVec(pivotAt, pivot)) return;
+  if (const std::int16_t e =
+          VmUseFilter(filterAt, [&](TEntityFilter& f) { SetEchoRotateEntities(f, centre, offset, pivot, 0.0f); }))
+    VmError(e);
+}
+
+void EchoLine() {
+  std::int16_t colour = 0;
+  bool negate = false;
+  std::int32_t bAt = 0, aAt = 0;
+  if (!VmPopInteger(colour) || !VmPopBoolean(negate) || !VmPopAddress(bAt) || !VmPopAddress(aAt)) return;
+  TVec3 a, b;
+  if (ReadVec(aAt, a) && ReadVec(bAt, b)) SetRubberBandLine(a, b, colour, negate);
+}
+
+template <class Setter>
+void EchoAround(Setter setter) {
+  std::int16_t colour = 0;
+  bool negate = false, line = false;
+  std::int32_t aAt = 0;
+  if (!VmPopInteger(colour) || !VmPopBoolean(negate) || !VmPopBoolean(line) || !VmPopAddress(aAt)) return;
+  TVec3 a;
+  if (ReadVec(aAt, a)) setter(a, line, colour, negate);
+}
+void EchoDiameterCircle() { EchoAround(SetRubberBandDiameterCircle); }
+void EchoCircle() { EchoAround(SetRubberBandCircle); }
+
+void EchoCircle3P() {
+  std::int16_t colour = 0;
+  bool negate = false, line = false;
+  std::int32_t bAt = 0, aAt = 0;
+  if (!VmPopInteger(colour) || !VmPopBoolean(negate) || !VmPopBoolean(line) || !VmPopAddress(bAt) ||
+      !VmPopAddress(aAt))
+    return;
+  TVec3 a, b;
+  if (ReadVec(aAt, a) && ReadVec(bAt, b)) SetRubberBandCircle3P(a, b, line, colour, negate);
+}
+
+void EchoPolyline() {
+  std::int16_t colour = 0, last = 0, first = 0;
+  bool negate = false, closed = false;
+  std::int32_t originAt = 0, polygonAt = 0;
+  if (!VmPopInteger(colour) || !VmPopBoolean(negate) || !VmPopBoolean(closed) || !VmPopAddress(originAt) ||
+      !VmPopInteger(last) || !VmPopInteger(first) || !VmPopAddress(polygonAt))
+    return;
+  TVec3 p[36], origin;
+  if (ReadPolygon(polygonAt, p) && ReadVec(originAt, origin))
+    SetRubberBandPolyline(p, first, last, origin.x, origin.y, closed, colour, negate);
+}
+
+void EchoFigure() {
+  std::int16_t colour = 0, last = 0, first = 0;
+  bool negate = false, line = false, closed = false;
+  std::int32_t pivotAt = 0, offsetAt = 0, centreAt = 0, figureAt = 0;
+  if (!VmPopInteger(colour) || !VmPopBoolean(negate) || !VmPopBoolean(line) || !VmPopBoolean(closed) ||
+      !VmPopAddress(pivotAt) || !VmPopAddress(offsetAt) || !VmPopAddress(centreAt) || !VmPopInteger(last) ||
+      !VmPopInteger(first) || !VmPopAddress(figureAt))
+    return;
+  TVec3 p[36], centre, offset, pivot;
+  if (ReadPolygon(figureAt, p) && ReadVec(centreAt, centre) && ReadVec(offsetAt, offset) && ReadVec(pivotAt, pivot))
+    SetRubberBandText(p, first, last, closed, centre, offset, pivot, line, 0.0f, colour, negate);
+}
+
+void EchoRectangle() {
+  std::int16_t colour = 0;
+  bool negate = false;
+  float beyond = 0, before = 0, right = 0, left = 0;
+  std::int32_t aAt = 0;
+  if (!VmPopInteger(colour) || !VmPopBoolean(negate) || !VmPopReal(beyond) || !VmPopReal(before) ||
+      !VmPopReal(right) || !VmPopReal(left) || !VmPopAddress(aAt))
+    return;
+  TVec3 a;
+  if (ReadVec(aAt, a)) SetRubberBandRectangle(a, left, right, before, beyond, colour, negate);
+}
+
 }  // namespace
 }  // namespace core_rows
 
@@ -141,6 +259,17 @@ void RegisterCoreScreenRows() {
   RegisterBuiltin(a, 180, KeyHint, "is");
   RegisterBuiltin(a, 241, KeyText, "is");
   RegisterBuiltin(a, 246, ViewWord, "l>b");
+  RegisterBuiltin(a, 190, PolygonLines, "iibli" "i");
+  RegisterBuiltin(a, 165, EchoOutline, "llli");
+  RegisterBuiltin(a, 166, EchoDrag, "ll");
+  RegisterBuiltin(a, 168, EchoTurn, "llll");
+  RegisterBuiltin(a, 186, EchoLine, "llbi");
+  RegisterBuiltin(a, 191, EchoDiameterCircle, "lbbi");
+  RegisterBuiltin(a, 192, EchoCircle, "lbbi");
+  RegisterBuiltin(a, 193, EchoCircle3P, "llbbi");
+  RegisterBuiltin(a, 194, EchoPolyline, "liilbbi");
+  RegisterBuiltin(a, 195, EchoFigure, "liilllbbbi");
+  RegisterBuiltin(a, 217, EchoRectangle, "lrrrrbi");
   for (int row : {167, 185, 245}) RegisterBuiltin(a, row, ScreenNoOp, "");
 }
 
