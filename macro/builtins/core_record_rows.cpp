@@ -419,6 +419,7 @@ void UpdateBypassingLayer() {
     return;
   image.next = stored.next;
   image.prev = stored.prev;
+  image.store = stored.store;
   const bool wasRaw = IsRawAccess();
   SetRawAccess(true);
   UpdateEntity(image);
@@ -571,6 +572,7 @@ void TransformRecord() {
       (!VmIsWritableEntity(image.addr, stored) || !AnchorsAsStored(image, stored) || !IsLayerEditableFor(stored.layer)))
     return;
   if (!storeAfter && withAttributes) return;  // attributes follow only a stored entity
+  if (storeAfter) image.store = stored.store;
   TransformEntity(image, m, storeAfter, withAttributes);
   PutEntityImage(recordAt, image);
 }

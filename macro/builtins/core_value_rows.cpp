@@ -110,7 +110,11 @@ void TextToLong() {
   TShortString s;
   if (!VmPopAddress(varAt) || !PopStr(text) || !ReadStr(text, s)) return;
   std::int32_t value = 0;
-  const bool ok = ParseInteger(s.View(), value) == 0;
+  // A prefix alone ("x", "#") reads as 0 to the parser; to a macro asking for a number it is none.
+  const bool hasDigit = std::any_of(s.ch, s.ch + s.len, [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+  });
+  const bool ok = hasDigit && ParseInteger(s.View(), value) == 0;
   if (ok && !VmWriteInt32(varAt, value)) {
     VmError(kVmAddressMessage);
     return;
