@@ -259,20 +259,6 @@ void AngleSweep() {
   if (VmPopReal(end) && VmPopReal(start) && VmPopReal(angle)) VmPushBoolean(AngleInSweep(angle, start, end));
 }
 
-void InitRecord() {
-  std::int16_t type = 0;
-  std::int32_t at = 0;
-  if (!VmPopInteger(type) || !VmPopAddress(at)) return;
-  if (!VmRangeValid(at, kEntityImageSize)) {
-    VmError(kVmAddressMessage);
-    return;
-  }
-  if (type < 1 || type > kMaxEntityType) return;
-  TEntityRecord r;
-  InitEntityRecord(r, static_cast<TEntityType>(type));
-  PutEntityImage(at, r);
-}
-
 void AddWithChildren() {
   bool withAttributes = false, toCurrent = false;
   std::int32_t secondAt = 0, entityAt = 0;
@@ -391,17 +377,6 @@ void TextStyle() {
   if (!VmPopInteger(kind) || !VmPopAddress(at) || !TakeEntityImage(at, image)) return;
   InitTextStyle(image, kind);
   PutEntityImage(at, image);
-}
-
-void Highlight() {
-  bool redraw = false, mark = false, on = false;
-  std::int32_t at = 0;
-  if (!VmPopBoolean(redraw) || !VmPopBoolean(mark) || !VmPopAddress(at) || !VmPopBoolean(on)) return;
-  TEntityRecord stored;
-  bool ok = false;
-  if (!NamedEntity(at, stored, ok)) return;
-  DrawEntityHighlight(on, stored, mark, redraw);
-  PutEntityImage(at, stored);
 }
 
 void RedrawHighlight() {
@@ -653,7 +628,6 @@ void RegisterCoreRecordRows() {
   RegisterBuiltin(b, 150, AttributeTails, "ll");
   RegisterBuiltin(b, 151, ViewAttributeValue, ">i");
   RegisterBuiltin(a, 13, AngleSweep, "rrr>b");
-  RegisterBuiltin(a, 56, InitRecord, "li");
   RegisterBuiltin(a, 57, AddWithChildren, "llbb");
   RegisterBuiltin(a, 160, DrawFilter, "lbbbi>i");
   RegisterBuiltin(a, 219, TakenWhole, "l>b");
@@ -663,7 +637,6 @@ void RegisterCoreRecordRows() {
   RegisterBuiltin(a, 223, MoveBehind, "ll");
   RegisterBuiltin(a, 224, FilterSkipMarked, "l");
   RegisterBuiltin(a, 237, TextStyle, "li");
-  RegisterBuiltin(a, 247, Highlight, "blbb");
   RegisterBuiltin(a, 248, RedrawHighlight, "bb");
   RegisterBuiltin(b, 54, UpdateBypassingLayer, "l");
   RegisterBuiltin(b, 153, FilterCrossing, "l");
