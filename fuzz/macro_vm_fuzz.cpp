@@ -33,6 +33,7 @@
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
 #include "fuzz/store_input.h"
+#include "macro/builtins/core_row_access.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/builtins/path_rows.h"
 #include "macro/files/macro_file_rows.h"
@@ -160,6 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ResetMacroFileSet();
   RegisterEntityRows();
   RegisterPathRows();
+  RegisterCoreRows();
   std::vector<std::uint8_t> image(data, data + std::min(size, kMaxImage));
   image.resize(std::max<std::size_t>(image.size(), 12), 0);
   // A macro's DELAY waits as long as it asks until a break key, which no one presses here; GDOPEN
