@@ -222,7 +222,8 @@ void AttributeTails() {
   if (!TakeEntityImage(entityAt, image)) return;
   std::string text;
   if (VmIsDrawingEntity(image.addr, stored)) {
-    const std::string_view prefix = AttributePrefix(255).View().substr(0, 3);
+    const TShortString prefixText = AttributePrefix(3);
+    const std::string_view prefix = prefixText.View();
     TRecordStore& store = DrawingStore();
     const std::int32_t limit = StoreWalkLimit(store);
     TEntityAddress at = stored.attrHead;

@@ -17,6 +17,7 @@
 #include "database/testing/drawing_dump.h"
 #include "engine/feedback/rubber_band.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/text/message_file.h"
 #include "macro/builtins/builtin_rows.h"
 #include "macro/builtins/builtin_tables.h"
 #include "macro/builtins/core_row_access.h"
@@ -385,6 +386,44 @@ TEST_F(CoreRowsTest, EchoRowsSetTheFiguresTheirSettersSet) {
     EXPECT_EQ(Depth(), 0);
     EXPECT_EQ(snapshot(), expected);
   }
+}
+
+// B150: the name tails of the attributes under the prefix (the first three characters of message
+// 2155), eight characters each, characters 4 to 11 of the name; the two bare addresses are checked
+// as record addresses are.
+TEST_F(CoreRowsTest, AttributeNameTailsOfAnEntityUnderThePrefix) {
+  const TEntityAddress line = store.AddLine(store.layers[0], 0);
+  TShortString prefix;
+  GetMessageText(2155, prefix, 3);
+  const std::string p(prefix.View());
+  ASSERT_TRUE(Attach(line, (p + "OKNO12").c_str(), 1));
+  ASSERT_TRUE(Attach(line, "JINE", 2));
+  ASSERT_TRUE(Attach(line, (p + "DVERE123").c_str(), 3));
+  RunWith(Push(kStr) + Push(kRec) + B(150) + "HALT", [&] { PutEntity(kRec, line); });
+  ASSERT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+  // Characters 4 to 11 of each name under the prefix, blanks past the name's end (the fixture's
+  // message file may give an empty prefix, under which every name stands).
+  const auto tail = [](const std::string& name) {
+    std::string t;
+    for (std::size_t q = 4; q <= 11; ++q) t += q <= name.size() ? name[q - 1] : ' ';
+    return t;
+  };
+  const std::string expected = p.size() == 3 ? tail(p + "OKNO12") + tail(p + "DVERE123")
+                                             : tail(p + "OKNO12") + tail("JINE") + tail(p + "DVERE123");
+  EXPECT_EQ(GetString(kStr), expected);
+
+  // An image naming no entity gives an empty text; a destination without a whole short string's
+  // room stops the macro and writes nothing.
+  TEntityRecord forged = Stored(line);
+  forged.addr = store.layers[1];
+  RunWith(Push(kStr) + Push(kRec) + B(150) + "HALT", [&] {
+    PutImage(kRec, forged);
+    PutString(kStr, "x");
+  });
+  ASSERT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+  EXPECT_EQ(GetString(kStr), "");
+  RunWith(Push(kVmSpaceSize - 100) + Push(kRec) + B(150) + "HALT", [&] { PutEntity(kRec, line); });
+  EXPECT_TRUE(Ended(81)) << LastInfo();
 }
 
 TEST_F(CoreRowsTest, PointRowsOnVectorImages) {
