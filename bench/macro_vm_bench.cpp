@@ -43,6 +43,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <string>
 
 #include "database/access/entity_access.h"
@@ -53,6 +54,7 @@
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/screen_areas.h"
 #include "display/testing/headless_display.h"
+#include "macro/builtins/core_row_access.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/builtins/view_rows.h"
 #include "macro/records/entity_image.h"
@@ -417,6 +419,91 @@ void BM_DirectPutBits(benchmark::State& state) {
   state.counters["pixels_per_s"] = benchmark::Counter(kPixelsPerRun, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DirectPutBits)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A fourth pair: the bit test of row A52 called from a macro loop against the same test in Lua 5.4
+// (`(i >> 3) & 1`), both counting the set bits over a million values; ns per call. What the row
+// costs is the call through the table and its two pops and one push. The goal: the macro faster
+// than Lua's bit test, which is inline in its loop. Not yet measured on a quiet machine.
+constexpr int kBitTests = 1000000;
+constexpr std::int32_t kBitCounter = 21400, kBitCount = 21402;
+
+void BM_MacroBitTest(benchmark::State& state) {
+  testing::TStoreFixture f(16);
+  RegisterCoreRows();
+  const std::string file = f.Folder().Path("BITS.VXX");
+  const std::string counter = std::to_string(kBitCounter), count = std::to_string(kBitCount);
+  const std::string source = "loop: LDABS 2, " + counter + "\nPUSH2 0\nGTI\nJF done\nLDABS 2, " + counter +
+                             "\nPUSH2 3\nCALLA 52\nJF skip\nLDABS 2, " + count + "\nPUSH2 1\nADDI\nSTABS 2, " + count +
+                             "\nskip: LDABS 2, " + counter + "\nPUSH2 1\nSUBI\nSTABS 2, " + counter +
+                             "\nJMP loop\ndone: HALT\n.stack 30000\n";
+  testing::TVxxAssembler::Write(file, testing::TVxxAssembler().File(source));
+  for (auto _ : state) {
+    if (VmLoadMemory(file) != kVmLoadOk) {
+      state.SkipWithError("the macro does not load");
+      return;
+    }
+    std::int32_t entry = 0, stack = 0;
+    VmReadInt32(kVmEntryAddressAt, entry);
+    VmReadInt32(kVmFirstFreeAt, stack);
+    // The counter runs down from 32,000 in 16 bits: 31 rounds of it and the rest.
+    std::int16_t bits = 0;
+    for (int done = 0; done < kBitTests;) {
+      const int n = std::min(32000, kBitTests - done);
+      VmWriteInt16(kBitCounter, static_cast<std::int16_t>(n));
+      TVmRegisters& vm = Sys().vm;
+      vm.ip = entry;
+      vm.stackBase = vm.stackTop = stack;
+      vm.stackLimit = kVmStackLimit;
+      vm.fp = 0;
+      vm.state = kVmRunning;
+      TVmRun run;
+      VmRun(run);
+      if (vm.state != kVmHalted) {
+        state.SkipWithError("the macro did not halt");
+        VmDiscardMemory();
+        return;
+      }
+      done += n;
+    }
+    VmReadInt16(kBitCount, bits);
+    benchmark::DoNotOptimize(bits);
+    VmDiscardMemory();
+  }
+  state.counters["ns_per_call"] =
+      benchmark::Counter(kBitTests * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MacroBitTest)->Unit(benchmark::kMillisecond);
+
+void BM_LuaBitTest(benchmark::State& state) {
+  lua_State* lua = luaL_newstate();
+  luaL_openlibs(lua);
+  const std::string chunk = "local n = 0\nfor i = " + std::to_string(kBitTests) +
+                            ", 1, -1 do\n  if (i >> 3) & 1 == 1 then n = n + 1 end\nend\nreturn n";
+  if (luaL_loadstring(lua, chunk.c_str()) != LUA_OK) {
+    state.SkipWithError("the chunk does not load");
+    lua_close(lua);
+    return;
+  }
+  const int function = luaL_ref(lua, LUA_REGISTRYINDEX);
+  double n = 0;
+  for (auto _ : state) {
+    lua_rawgeti(lua, LUA_REGISTRYINDEX, function);
+    lua_call(lua, 0, 1);
+    n = lua_tonumber(lua, -1);
+    lua_pop(lua, 1);
+  }
+  benchmark::DoNotOptimize(n);
+  state.counters["ns_per_call"] =
+      benchmark::Counter(kBitTests * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  lua_close(lua);
+}
+BENCHMARK(BM_LuaBitTest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kv

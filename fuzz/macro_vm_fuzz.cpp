@@ -36,6 +36,7 @@
 #include "macro/builtins/config_rows.h"
 #include "macro/builtins/console_rows.h"
 #include "macro/builtins/database_rows.h"
+#include "macro/builtins/core_row_access.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/builtins/language_rows.h"
 #include "macro/builtins/path_rows.h"
@@ -176,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RegisterConsoleRows();
   RegisterLanguageRows();
   RegisterDatabaseRows();
+  RegisterCoreRows();
   std::vector<std::uint8_t> image(data, data + std::min(size, kMaxImage));
   image.resize(std::max<std::size_t>(image.size(), 12), 0);
   // A macro's DELAY waits as long as it asks until a break key, which no one presses here; GDOPEN

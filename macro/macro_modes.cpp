@@ -8,6 +8,7 @@
 #include "macro/builtins/console_service_rows.h"
 #include "macro/builtins/database_rows.h"
 #include "macro/builtins/language_rows.h"
+#include "macro/builtins/core_row_access.h"
 #include "macro/builtins/path_rows.h"
 #include "macro/builtins/roof_rows.h"
 #include "macro/builtins/vector_rows.h"
@@ -24,6 +25,7 @@ namespace kv {
 void RegisterMacroModes() {
   RegisterBuiltinYields();
   RegisterConventionRows();
+  RegisterCoreRows();
   RegisterMacroFileRows();
   RegisterEntityRows();
   RegisterRoofRows();

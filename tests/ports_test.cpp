@@ -209,6 +209,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TOfficePlotPort", "output", "links", true},
       {"TImageOfficeLinkPort", "render", "links", true},
       {"TMacroDatabasePort", "macro", "catalogue", true},
+      {"TMacroPlotDriverPort", "macro", "output", true},
       {"TTableLookupPort", "annotation", "catalogue", true},
       {"TTableChooserPort", "walls", "catalogue", true},
       {"TElementCataloguePort", "walls", "catalogue", true},

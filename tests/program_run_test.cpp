@@ -1032,6 +1032,33 @@ TEST_F(ProgramRun, AMacroHangsAttributesOnALineAndOnTheDrawing) {
   CloseRecordStore(DrawingStore(), false);
 }
 
+// A macro of the machine's own built-ins: it labels key 1 with the first menu's label (A6), shows an
+// info message (A8), makes the layer NOVA (A24) and copies the drawing's line onto the current layer
+// (A57); the saved drawing holds the layer and both lines and reads back sound.
+TEST_F(ProgramRun, AMacroLabelsAKeyMakesALayerAndCopiesALine) {
+  const TRun drawn = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 10$0$^S0^S0^S9^F5"});
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  const std::string source =
+      ".stack 20000\nPUSH2 1\nPUSH2 1\nPUSH1 1\nCALLA 6\nPUSH2 1540\nCALLA 8\n"
+      "PUSH2 80\nPUSH2 0\nPUSH4 nova\nPUSH4 9500\nCALLA 24\n"
+      "PUSH4 10000\nFILTERINIT\nPUSH4 10000\nFILTERFIRST\nSTABS 4, 11000\nPUSH4 8000\n"
+      "LDABS 4, 11000\nENTREAD\nJF done\nPUSH4 8000\nPUSH4 7000\nPUSH1 1\nPUSH1 0\nCALLA 57\n"
+      "done: HALT\nnova: .string \"NOVA\", 80\n";
+  testing::TVxxAssembler::Write(Home() + "/MACROS/CORE.VXX", testing::TVxxAssembler().File(source));
+  const TRun run = RunProgram(
+      {"plan.vx6", "CORE", "--unattended", "--grab=" + ShotFile("core.png"), "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(ShotFile("core.png")));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  EXPECT_FLOAT_EQ(drawing.entities[1].pt2.x, drawing.entities[0].pt2.x);
+  bool nova = false;
+  for (const TLayerRecord& layer : drawing.layerRecords) nova = nova || std::string(layer.name, 8) == "NOVA    ";
+  EXPECT_TRUE(nova);
+}
+
 // The shipped roof macro named at the start: a point typed on the edge of a closed 10,000 x 8,000
 // outline the drawing holds, the eaves offered (the outline's base) and a slope of 45 degrees for
 // every edge; Shift+F10 builds its roof, the next ends the macro and the drawing is saved: the

@@ -15,6 +15,7 @@
 #include "macro/builtins/console_rows.h"
 #include "macro/builtins/database_rows.h"
 #include "macro/builtins/language_rows.h"
+#include "macro/builtins/core_row_access.h"
 #include "macro/builtins/path_rows.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/builtins/roof_rows.h"
@@ -47,6 +48,7 @@ class BuiltinTablesTest : public testing::VmDrawingFixture {
     RegisterConsoleRows();
     RegisterLanguageRows();
     RegisterDatabaseRows();
+    RegisterCoreRows();
   }
   ~BuiltinTablesTest() override { CloseMacroLanguageFile(); }
   EscapeKeys escapeKeys;
@@ -123,7 +125,9 @@ TEST_F(BuiltinTablesTest, EveryProcedureKeepsItsStackContract) {
       PushCrtColors();
       TVmRun run;
       ASSERT_TRUE(CallBuiltin(static_cast<TBuiltinTable>(t), row, run));
-      const bool mayRefuse = (t == 0 && (row == 42 || row == 44 || row == 200 || row == 204 || row == 213)) || (t == 1 && (row == 16 || row == 38 || row == 44 || row == 48)) || (t == 0 && row == 125);
+      const bool mayRefuse = (t == 0 && (row == 42 || row == 44 || row == 57 || row == 81 || row == 125 || row == 200 ||
+                                         row == 204 || row == 213)) ||
+                             (t == 1 && (row == 16 || row == 38 || row == 44 || row == 48));
       if (!mayRefuse) EXPECT_EQ(Sys().vm.state, kVmRunning);
       EXPECT_EQ(Depth(), SignaturePushBytes(r->signature));
       ++checked;
@@ -174,7 +178,7 @@ TEST_F(BuiltinTablesTest, TheIndexAgreesWithTheTables) {
       EXPECT_EQ(registered->yieldMode, r.yieldMode);
       EXPECT_EQ(registered->commandVariant, r.commandVariant);
     } else if (r.family == TBuiltinFamily::convention || r.family == TBuiltinFamily::views ||
-               r.family == TBuiltinFamily::config) {
+               r.family == TBuiltinFamily::config || r.family == TBuiltinFamily::core) {
       ASSERT_NE(registered, nullptr);
       EXPECT_NE(registered->proc, nullptr);
     }

@@ -1,5 +1,6 @@
 // The port defaults of the macro language, and their listing.
 #include "macro/ports/catalogue.h"
+#include "macro/ports/output.h"
 #include "macro/ports/port_list.h"
 
 namespace kv {
@@ -33,6 +34,13 @@ class TNoMacroDatabase final : public TMacroDatabasePort {
 };
 TNoMacroDatabase noMacroDatabase;
 
+class TNoMacroPlotDriver final : public TMacroPlotDriverPort {
+ public:
+  void PlotDriverLoop(std::span<std::uint8_t, kMacroPlotRecordSize>, std::int32_t) override {}
+  std::string PlotDriverText(std::int32_t) override { return {}; }
+};
+TNoMacroPlotDriver noMacroPlotDriver;
+
 }  // namespace macro_ports
 }  // namespace
 
@@ -41,6 +49,14 @@ TMacroDatabasePort& DefaultPort<TMacroDatabasePort>() {
   return macro_ports::noMacroDatabase;
 }
 
-void ListMacroPorts(TPortList& list) { ListPort<TMacroDatabasePort>(list, "TMacroDatabasePort", "macro"); }
+template <>
+TMacroPlotDriverPort& DefaultPort<TMacroPlotDriverPort>() {
+  return macro_ports::noMacroPlotDriver;
+}
+
+void ListMacroPorts(TPortList& list) {
+  ListPort<TMacroDatabasePort>(list, "TMacroDatabasePort", "macro");
+  ListPort<TMacroPlotDriverPort>(list, "TMacroPlotDriverPort", "macro");
+}
 
 }  // namespace kv
