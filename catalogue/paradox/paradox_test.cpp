@@ -18,6 +18,7 @@
 #include "foundation/testing/port_fake.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/testing/paradox_tables.h"
+#include "platform/testing/source_dir.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/console/crt_text.h"
 
@@ -158,6 +159,26 @@ TEST_F(ParadoxTest, RebuildGivesTheBytesOfTheOneAtATimeInsertion) {
   }
   CloseParadoxWithIndex(one);
   EXPECT_EQ(ReadFileBytes(base + ".ONE"), rebuilt);
+}
+
+// The index of the 30-record golden table, built anew, is the golden ".PIF" (KV_WRITE_GOLDEN=1
+// writes it anew).
+TEST_F(ParadoxTest, RebuildOfTheGoldenTableGivesTheGoldenIndex) {
+  const std::string golden = kv::testing::SourceDir() + "/platform/testdata/paradox";
+  std::filesystem::copy_file(golden + "/PARC35.DB", dir.Path("PARC35.DB"));
+  TParadoxTable t;
+  SetParadoxFileNames(t, dir.Path("PARC35"));
+  bool built = false;
+  ASSERT_EQ(OpenParadoxWithIndex(t, "NAZEV", 255, built), kParadoxDone);
+  EXPECT_TRUE(built);
+  EXPECT_EQ(t.key0Name, "NAZEV");
+  EXPECT_EQ(t.key1Name, "CISLO");
+  CloseParadoxWithIndex(t);
+  const std::string fresh = ReadFileBytes(dir.Path("PARC35.PIF"));
+  const char* write = std::getenv("KV_WRITE_GOLDEN");
+  if (write != nullptr && *write == '1') WriteFileBytes(golden + "/PARC35.PIF", fresh);
+  EXPECT_EQ(ReadFileBytes(golden + "/PARC35.PIF"), fresh);
+  EXPECT_EQ(ReadFileBytes(dir.Path("PARC35.DB")), ReadFileBytes(golden + "/PARC35.DB"));
 }
 
 TEST_F(ParadoxTest, KeyedReadsAndWrites) {

@@ -9,6 +9,7 @@
 
 #include "platform/testing/file_faults.h"
 #include "platform/testing/paradox_tables.h"
+#include "platform/testing/source_dir.h"
 #include "platform/testing/temp_folder.h"
 
 namespace kv::platform::paradox {
@@ -331,6 +332,35 @@ TEST_F(ParadoxFileTest, FirstFieldOfABlankRecordIsReadInTheNextBlock) {
   EXPECT_EQ(ReadParadoxValue(f, pos, key, 255), "DALSI");
   EXPECT_EQ(pos.offset, 2 * 2048 + 6);
   CloseParadoxTable(f);
+}
+
+// The golden tables: a fresh run writes the same bytes (KV_WRITE_GOLDEN=1 writes them anew), and
+// every one reads back with the values written.
+TEST_F(ParadoxFileTest, GoldenTablesMatchAFreshRun) {
+  const std::string golden = kv::testing::SourceDir() + "/platform/testdata/paradox";
+  const char* write = std::getenv("KV_WRITE_GOLDEN");
+  const std::string folder = write != nullptr && *write == '1' ? golden : dir_.Dir();
+  const std::vector<std::string> names = kv::testing::WriteParadoxFixtures(folder);
+  ASSERT_EQ(names.size(), 4u);
+  for (const std::string& name : names) {
+    const std::string fresh = ReadFileBytes(folder + "/" + name + ".DB");
+    EXPECT_FALSE(fresh.empty()) << name;
+    EXPECT_EQ(ReadFileBytes(golden + "/" + name + ".DB"), fresh) << name;
+  }
+  TParadoxFile f = Open(golden + "/PARC40.DB");
+  EXPECT_EQ(f.version, kParadoxVersion4);
+  EXPECT_EQ(f.recordCount, 30);
+  TParadoxRecordPos pos;
+  ASSERT_TRUE(ParadoxRecordPosition(f, 30, pos));
+  EXPECT_EQ(ReadParadoxValue(f, pos, Field(f, "DATUM"), 255), "03.07.2020");
+  EXPECT_EQ(ReadParadoxValue(f, pos, Field(f, "POCET"), 255), std::string(4, '\0') + "1500");
+  EXPECT_EQ(ReadParadoxValue(f, pos, Field(f, "CENA"), 255), std::string(10, '\0') + "360.34");
+  CloseParadoxTable(f);
+  TParadoxFile wide = Open(golden + "/WIDE128.DB");
+  ASSERT_TRUE(ParadoxRecordPosition(wide, 16, pos));
+  EXPECT_EQ(pos.offset, 2 * 2048 + 6);
+  EXPECT_EQ(ReadFileBytes(golden + "/WIDE128.DB").size(), 4u * 2048);
+  CloseParadoxTable(wide);
 }
 
 }  // namespace
