@@ -24,6 +24,7 @@ constexpr std::int32_t kBlockSizeAt = 0x05;  // the block size in KB
 constexpr std::int32_t kRecordCountAt = 0x06;
 constexpr std::int32_t kBlocksInUseAt = 0x0A;
 constexpr std::int32_t kBlocksInFileAt = 0x0C;
+constexpr std::int32_t kFirstBlockAt = 0x0E;
 constexpr std::int32_t kLastBlockAt = 0x10;
 constexpr std::int32_t kFieldCountAt = 0x21;
 constexpr std::int32_t kGrowCountAt = 0x3A;
@@ -347,6 +348,8 @@ TParadoxResult AppendParadoxRecord(TParadoxFile& file, TParadoxRecordPos& pos) {
     if (inUse >= 1 && !WriteWord(file, BlockStart(inUse), block)) return TParadoxResult::kIo;
     h.SetWord(kBlocksInUseAt, block);
     h.SetWord(kLastBlockAt, block);
+    // The chain of an empty table starts with its first block; other readers walk it from there.
+    if (block == 1 && h.Word(kFirstBlockAt) == 0) h.SetWord(kFirstBlockAt, 1);
   } else {
     std::int16_t extra = 0;
     if (!WriteAt(file, p, blank.data(), blank.size())) return TParadoxResult::kIo;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -361,6 +362,67 @@ TEST_F(ParadoxFileTest, GoldenTablesMatchAFreshRun) {
   EXPECT_EQ(pos.offset, 2 * 2048 + 6);
   EXPECT_EQ(ReadFileBytes(golden + "/WIDE128.DB").size(), 4u * 2048);
   CloseParadoxTable(wide);
+}
+
+// pxlib reads every golden table but the type-8 one, and a table our engine deleted from and
+// appended to, with the values our reader gives.
+TEST_F(ParadoxFileTest, PxlibReadsWhatTheEngineWrites) {
+#ifndef KV_PXLIB_DUMP
+  GTEST_SKIP() << "pxlib is not installed";
+#else
+  const std::string golden = kv::testing::SourceDir() + "/platform/testdata/paradox";
+  const std::string changed = dir_.Path("CHANGED.DB");
+  WriteFileBytes(changed, ReadFileBytes(golden + "/WIDE128.DB"));
+  {
+    TParadoxFile f = Open(changed);
+    TParadoxRecordPos pos;
+    for (int n : {3, 17, 1}) {
+      ASSERT_TRUE(ParadoxRecordPosition(f, n, pos));
+      ASSERT_EQ(DeleteParadoxRecord(f, pos), TParadoxResult::kOk);
+    }
+    for (int i = 0; i < 12; ++i) {
+      ASSERT_EQ(AppendParadoxRecord(f, pos), TParadoxResult::kOk);
+      WriteParadoxValue(f, pos, Field(f, "KLIC"), "NOVY" + std::to_string(i));
+    }
+    CloseParadoxTable(f);
+  }
+  for (const std::string& path : {golden + "/PARC35.DB", golden + "/PARC40.DB", golden + "/WIDE128.DB", changed}) {
+    SCOPED_TRACE(path);
+    // pxlib keeps the records it hands out; its leaks are not ours.
+    FILE* pipe = popen(("ASAN_OPTIONS=detect_leaks=0 " + std::string(KV_PXLIB_DUMP) + " '" + path + "'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0);
+    TParadoxFile f = Open(path);
+    std::string expected;
+    TParadoxRecordPos pos;
+    for (bool more = FirstParadoxRecord(f, pos); more; more = NextParadoxRecord(f, pos)) {
+      TParadoxField c;
+      bool field = FirstParadoxField(f, c);
+      for (int i = 0; field && i < f.fieldCount; ++i, field = NextParadoxField(f, c)) {
+        TParadoxRecordPos at = pos;
+        std::string text = ReadParadoxValue(f, at, c, 255);
+        std::erase(text, '\0');
+        std::erase(text, ',');
+        std::string value = text;
+        if (c.type == kParadoxDate) {
+          value = std::to_string(ParadoxDayNumber(std::stoi(text.substr(6)), std::stoi(text.substr(3, 2)),
+                                                  std::stoi(text.substr(0, 2))));
+        } else if (c.type == kParadoxMoney || c.type == kParadoxNumber) {
+          char fixed[64];
+          std::snprintf(fixed, sizeof fixed, "%.6f", std::stod(text));
+          value = fixed;
+        }
+        expected += "|" + (text.empty() ? std::string("-") : value);  // pxlib calls a blank value null
+      }
+      expected += "\n";
+    }
+    CloseParadoxTable(f);
+    EXPECT_EQ(out, expected);
+  }
+#endif
 }
 
 }  // namespace
