@@ -420,6 +420,31 @@ TEST_F(ParadoxBrowserTest, TheViewStringProtectsFieldsAndSwitchesKatasterOn) {
   EXPECT_FALSE(ParadoxProtection().field[4]);  // the last character is not read
 }
 
+// "J" in the field stored before "Kataster" makes field 2 read-only in the record form.
+TEST_F(ParadoxBrowserTest, KatasterJLocksTheSecondField) {
+  for (const char* flag : {"J", "N"}) {
+    SCOPED_TRACE(flag);
+    const std::string base = dir.Path(std::string("KAT") + flag);
+    kv::testing::WriteParadoxTable(base + ".DB", kParadoxVersion35,
+                                   {{"KLIC", kParadoxAlpha, 10}, {"NAZEV", kParadoxAlpha, 10},
+                                    {"PRIZNAK", kParadoxAlpha, 1}, {"Kataster", kParadoxAlpha, 1}});
+    std::int16_t rec = 0;
+    ASSERT_EQ(WriteParadoxFieldByKey(base, "", "stare", "PRIZNAK", "A", rec), kParadoxDone);  // NAZEV
+    rec = 0;
+    ASSERT_EQ(WriteParadoxFieldByKey(base, "", flag, "Kataster", "A", rec), kParadoxDone);  // PRIZNAK
+    Browse(base, {8, 9, 'X', kPdxF10, kPdxEnter}, kPdxCanEdit, "0000");
+    std::string name;
+    rec = 0;
+    ASSERT_EQ(ReadParadoxFieldByKey(base, "", name, "PRIZNAK", "A", rec), kParadoxDone);
+    if (std::string(flag) == "J") {
+      EXPECT_EQ(name, "stare");
+    } else {
+      EXPECT_NE(name, "stare");
+      EXPECT_NE(name.find('X'), std::string::npos);
+    }
+  }
+}
+
 TEST_F(ParadoxBrowserTest, InsertAndEditCancelledLeaveRecordsAndIndex) {
   const std::string base = MakeTable("EDIT", {"C", "A", "B", "A"});
   Browse(base, {kPdxEnter}, 0);  // builds the index
