@@ -8,6 +8,7 @@
 #include "foundation/core/context.h"
 #include "engine/ports/seams.h"
 #include "foundation/core/system_variables.h"
+#include "output/hardcopy/hardcopy_key.h"
 #include "shell/console/crt_text.h"
 
 namespace kv {
@@ -654,7 +655,7 @@ class TBrowser {
       } else if (key == kDel && may(kPdxCanDelete)) {
         Delete();
       } else if (key == kHardcopyKey) {
-        // The hard copy of the screen is the output's; the browser goes on.
+        ScreenHardCopy();  // by the hard-copy option: a picture, the console's text, or both
       }
     }
     if (may_keep()) {

@@ -16,6 +16,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/testing/port_fake.h"
+#include "output/hardcopy/hardcopy_key.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/testing/paradox_tables.h"
 #include "platform/testing/source_dir.h"
@@ -408,6 +409,22 @@ TEST_F(ParadoxBrowserTest, WithoutCapabilitiesOnlyEnterSpaceAndTheHardCopyKeyAct
   EXPECT_EQ(e.lastKey, kPdxEsc);
   EXPECT_TRUE(e.notEnter);
   EXPECT_EQ(e.record, 0);
+}
+
+// The hard-copy key writes the console's text with option 2, and the browser goes on.
+TEST_F(ParadoxBrowserTest, TheHardCopyKeyWritesTheConsole) {
+  const std::string base = MakeTable("HARD", {"A"});
+  SetConfiguredPath(9, dir.Dir() + "/");  // the hard copies' folder
+  Sys().hardCopyOption = 2;
+  SetHardcopyTicksSource([] { return 4242; });
+  const TBrowseRun r = Browse(base, {422, kPdxEnter}, 0);
+  SetHardcopyTicksSource(nullptr);
+  EXPECT_EQ(r.lastKey, kPdxEnter);
+  bool written = false;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Dir())) {
+    written = written || entry.path().filename().string().rfind("4242____", 0) == 0;
+  }
+  EXPECT_TRUE(written);
 }
 
 TEST_F(ParadoxBrowserTest, TheViewStringProtectsFieldsAndSwitchesKatasterOn) {
