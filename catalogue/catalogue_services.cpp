@@ -7,6 +7,7 @@
 #include "catalogue/linked_values/table_lookup_port.h"
 #include "catalogue/lists/catalogue_database_port.h"
 #include "catalogue/navigator/db_browser.h"
+#include "catalogue/paradox/paradox_services.h"
 #include "catalogue/selection/catalogue_selection.h"
 #include "shell/ports/catalogue.h"
 #include "walls/parametric/window_door_symbols.h"
@@ -68,6 +69,7 @@ void InstallCatalogueServices() {
   static TElementCatalogue elementCatalogue;
   InstallElementCataloguePort(&elementCatalogue);
   InstallCatalogueItemEditors();
+  InstallParadoxTables();
 }
 
 void RegisterCatalogueModes() { RegisterCatalogueSelectionMode(); }

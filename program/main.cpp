@@ -29,6 +29,7 @@
 #include "files/file_services.h"
 #include "foundation/foundation_services.h"
 #include "macro/macro_modes.h"
+#include "macro/ports/port_list.h"
 #include "model3d/kern_dll.h"
 #include "model3d/model3d_modes.h"
 #include "output/output_services.h"
@@ -93,6 +94,7 @@ void PrintPorts() {
   kv::ListMacroPorts(ports);
   kv::ListAnnotationFolderPorts(ports);
   kv::ListWallPorts(ports);
+  kv::ListMacroPorts(ports);
   for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }

@@ -14,6 +14,7 @@
 #include "building/ports/port_list.h"
 #include "catalogue/ports/port_list.h"
 #include "commands2d/ports/port_list.h"
+#include "macro/ports/port_list.h"
 #include "output/ports/port_list.h"
 #include "render/ports/port_list.h"
 #include "macro/ports/port_list.h"
@@ -46,6 +47,7 @@ TPortList AllPorts() {
   ListMacroPorts(list);
   ListAnnotationFolderPorts(list);
   ListWallPorts(list);
+  ListMacroPorts(list);
   return list;
 }
 
@@ -215,6 +217,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TElementCataloguePort", "walls", "catalogue", true},
       {"TComponentEditorPort", "walls", "catalogue", true},
       {"TLayerScenePort", "walls", "links", true},
+      {"TParadoxTablesPort", "macro", "catalogue", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

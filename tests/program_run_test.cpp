@@ -4471,7 +4471,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort",
                            "TCatalogueEditorPort", "TComponentEditorPort", "TImageSlotAreaPort",
                            "TPofPreviewPort", "TRasterImagePort", "TBirdsEyeWindowPort", "TBirdsEyePort",
-                           "TProjectPropertiesPort", "TDigitizerStatePort"}) {
+                           "TProjectPropertiesPort", "TDigitizerStatePort", "TParadoxTablesPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }

@@ -40,6 +40,27 @@ class TNoMacroPlotDriver final : public TMacroPlotDriverPort {
   std::string PlotDriverText(std::int32_t) override { return {}; }
 };
 TNoMacroPlotDriver noMacroPlotDriver;
+class TNoParadoxTables final : public TParadoxTablesPort {
+ public:
+  int BrowseParadoxTable(std::string&, std::string_view, std::string_view, std::int16_t& lastKey, bool& notEnter, bool,
+                         std::string&, std::int16_t&, std::int16_t&, std::string_view, std::uint16_t) override {
+    lastKey = 27;
+    notEnter = true;
+    return 1;
+  }
+  int ReadParadoxFieldByKey(std::string_view, std::string_view, std::string& result, std::string_view,
+                            std::string_view, std::int16_t&) override {
+    result.clear();
+    return 1;
+  }
+  int WriteParadoxFieldByKey(std::string_view, std::string_view, std::string_view, std::string_view, std::string_view,
+                             std::int16_t&) override {
+    return 1;
+  }
+  bool ReadParadoxFieldInfo(std::string_view, int, int&, std::string&, int&, int&) override { return false; }
+};
+
+TNoParadoxTables noParadoxTables;
 
 }  // namespace macro_ports
 }  // namespace
@@ -54,9 +75,15 @@ TMacroPlotDriverPort& DefaultPort<TMacroPlotDriverPort>() {
   return macro_ports::noMacroPlotDriver;
 }
 
+template <>
+TParadoxTablesPort& DefaultPort<TParadoxTablesPort>() {
+  return macro_ports::noParadoxTables;
+}
+
 void ListMacroPorts(TPortList& list) {
   ListPort<TMacroDatabasePort>(list, "TMacroDatabasePort", "macro");
   ListPort<TMacroPlotDriverPort>(list, "TMacroPlotDriverPort", "macro");
+  ListPort<TParadoxTablesPort>(list, "TParadoxTablesPort", "macro");
 }
 
 }  // namespace kv
