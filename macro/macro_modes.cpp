@@ -6,6 +6,8 @@
 #include "macro/builtins/console_service_rows.h"
 #include "macro/builtins/path_rows.h"
 #include "macro/builtins/roof_rows.h"
+#include "macro/builtins/service_rows.h"
+#include "macro/dialogs/macro_dialog_box.h"
 #include "macro/files/macro_file_rows.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/run_macro/run_macro_command.h"
@@ -22,6 +24,8 @@ void RegisterMacroModes() {
   RegisterRoofRows();
   RegisterPathRows();
   RegisterConsoleServiceRows();
+  RegisterServiceRows();
+  RegisterMacroDialogModes();
   RegisterMacroIdentifyMode();
   RegisterRunMacroMode();
   InstallMacroModePort(&MacroModeTable());

@@ -1,6 +1,6 @@
 #pragma once
 // The macro language's door: the rows of the built-in tables, the table modes it serves (533 and
-// the run-macro command 538), and its dispatcher of the macro modes installed as the engine's.
+// the run-macro command 538, the dialog box modes 1089 and 1090), and its dispatcher of the macro modes installed as the engine's.
 namespace kv {
 
 void RegisterMacroModes();

@@ -4305,7 +4305,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort",
                            "TCatalogueEditorPort", "TComponentEditorPort", "TImageSlotAreaPort",
                            "TPofPreviewPort", "TRasterImagePort", "TBirdsEyeWindowPort", "TBirdsEyePort",
-                           "TProjectPropertiesPort", "TDigitizerStatePort"}) {
+                           "TProjectPropertiesPort", "TDigitizerStatePort", "TMacroDialogPort",
+                           "TMacroDialogItemPort", "TMacroDialogAreaPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -4317,9 +4318,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TExportOfficeLinkPort",
       "TKeyMenuPort",
       "TLayerScenePort",
-      "TMacroDialogAreaPort",
-      "TMacroDialogItemPort",
-      "TMacroDialogPort",
       "TPointInputShellPort",
       "TViewPort",
   };
