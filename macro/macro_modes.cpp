@@ -8,6 +8,7 @@
 #include "macro/builtins/roof_rows.h"
 #include "macro/builtins/service_rows.h"
 #include "macro/dialogs/macro_dialog_box.h"
+#include "macro/dialogs/visual_vxal.h"
 #include "macro/files/macro_file_rows.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/run_macro/run_macro_command.h"
@@ -26,6 +27,7 @@ void RegisterMacroModes() {
   RegisterConsoleServiceRows();
   RegisterServiceRows();
   RegisterMacroDialogModes();
+  RegisterVisualVXalRows();
   RegisterMacroIdentifyMode();
   RegisterRunMacroMode();
   InstallMacroModePort(&MacroModeTable());
