@@ -19,6 +19,7 @@
 #include "foundation/text/angle_parse.h"
 #include "foundation/text/length_parse.h"
 #include "foundation/text/message_file.h"
+#include "foundation/text/number_text.h"
 #include "macro/run_macro/run_macro_command.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
@@ -35,6 +36,11 @@ constexpr std::size_t kDialogBoxesKept = 16;
 struct TMacroDialogStore {
   std::map<std::int32_t, TMacroDialogBox> boxes;
   std::int32_t lastId = 0;
+  // What the line editor last showed in the current field while mode 1090 asks it: the number
+  // inputs drop an edit that a key ends, but a value typed and left with Tab or a cursor key is
+  // the field's in a dialog box.
+  bool edited = false;
+  std::string editedText;
 };
 TMacroDialogStore& DialogStore() { return Ctx().State<TMacroDialogStore>(); }
 
@@ -43,7 +49,7 @@ constexpr int kDialogFace = 7;
 constexpr int kDialogLight = 15;
 constexpr int kDialogDark = 8;
 constexpr int kDialogLabelColour = 0;
-constexpr int kDialogValueColour = 1;
+constexpr int kDialogValueColour = 0;
 constexpr int kDialogValueBackground = 15;
 
 int CellWidth() { return Sys().charWidth > 0 ? Sys().charWidth : 8; }
@@ -269,7 +275,11 @@ class TMacroDialogServices final : public TMacroDialogPort, public TMacroDialogI
   void DrawMacroDialogItemText(std::string_view text, int caretColumn, bool) override {
     const TMacroDialogBox* b = CurrentMacroDialog();
     if (b == nullptr || !b->shown) return;
-    if (const TDialogField* f = Field(b->currentField)) DrawFieldValue(*f, text, caretColumn);
+    if (const TDialogField* f = Field(b->currentField)) {
+      DrawFieldValue(*f, text, caretColumn);
+      DialogStore().edited = true;
+      DialogStore().editedText = std::string(text);
+    }
   }
 
   bool MacroDialogArea(TIntRect& rect) override {
@@ -326,6 +336,8 @@ std::int16_t AskField(TMacroDialogEditState& s) {
   s.real = f->real;
   s.integer = f->integer;
   s.yesNo = f->yesNo;
+  DialogStore().edited = false;
+  DialogStore().editedText.clear();
   switch (f->kind) {
     case kDialogFieldText: RequestEditString(&s.text, 132, s.textRequest, result); break;
     case kDialogFieldReal: RequestGetRealAlt(&s.real, FieldOption(*f, 10), s.realRequest, result); break;
@@ -358,6 +370,36 @@ std::int16_t EndingKey(const TMacroDialogEditState& s) {
 
 // The value the input mode left in its target goes to the field: the input modes themselves put
 // the initial value back when the user escapes, so a field left with a key keeps what it had.
+// A number typed and left with a key other than Esc: the text the line editor showed, read as the
+// field's kind reads it; a text that does not read leaves the value as the input mode left it.
+void TakeTypedNumber(TMacroDialogEditState& s, std::int16_t key) {
+  TMacroDialogStore& store = DialogStore();
+  if (!store.edited || key == 27 || key == 13) return;
+  std::string text = store.editedText;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+  if (text.empty()) return;
+  double v = 0;
+  std::int16_t message = 0;
+  std::int32_t n = 0;
+  switch (s.kind) {
+    case kDialogFieldReal:
+      if (ScanRealNumber(text, v) == 0) s.real = static_cast<float>(v);
+      break;
+    case kDialogFieldLength:
+      if (ParseLengthInput(text, CurrentLengthUnitSystem(), v)) s.real = static_cast<float>(v);
+      break;
+    case kDialogFieldAngle:
+      if (ParseAngleInput(text, DrawingAngleUnit(), false, v, message)) s.real = static_cast<float>(v);
+      break;
+    case kDialogFieldInteger:
+      if (ParseInteger(text, n) == 0 && n >= -32768 && n <= 32767) s.integer = static_cast<std::int16_t>(n);
+      break;
+    default:
+      break;
+  }
+}
+
 void StoreFieldValue(const TMacroDialogEditState& s) {
   TDialogField* f = Field(s.field);
   if (f == nullptr || f->kind != s.kind) return;
@@ -386,9 +428,10 @@ std::int16_t DialogEditStep(TMacroDialogEditState& s, TMode1090Request* io) {
     if (io) io->word = 0;
     return kModeLeave;
   }
+  const std::int16_t key = EndingKey(s);
+  TakeTypedNumber(s, key);
   StoreFieldValue(s);
   if (const TDialogField* f = Field(s.field); f != nullptr && b->shown) DrawField(*f);
-  const std::int16_t key = EndingKey(s);
   const int count = std::max<int>(b->fieldCount, 1);
   const auto next = [count](int n) { return n >= count ? 1 : n + 1; };
   const auto previous = [count](int n) { return n <= 1 ? count : n - 1; };

@@ -11,7 +11,9 @@
 #include "display/devices/gdt_device.h"
 #include "display/testing/device_image.h"
 #include "display/testing/headless_display.h"
+#include "database/drawing/drawing_lengths.h"
 #include "engine/ports/macro.h"
+#include "foundation/text/length_parse.h"
 #include "foundation/modes/sub_mode_requests.h"
 #include "macro/run_macro/run_macro_command.h"
 #include "macro/testing/macro_harness.h"
@@ -98,6 +100,33 @@ TEST_F(MacroDialogBox, TheFieldWalkOfMode1090) {
   Edit(3, {8, 8, 'K', 'u', 9, 27, 27});
   EXPECT_EQ(GetDialogText(3).View(), "Ku");
   EXPECT_EQ(GetDialogText(4).View(), "f4");
+  EndMacroDialog();
+}
+
+// A number typed into a field and left with Tab is the field's value, as in any dialog; one left
+// with Esc is not.
+TEST_F(MacroDialogBox, ANumberLeftWithTabIsKeptAndOneLeftWithEscIsNot) {
+  ASSERT_TRUE(BeginMacroDialog(100, 400, 420, 120, 0, 0, 2));
+  TDialogField f;
+  f.kind = kDialogFieldLength;
+  f.x = 110;
+  f.y = 300;
+  f.width = 10;
+  f.labelColumns = 6;
+  f.label = "Delka";
+  ASSERT_TRUE(SetDialogField(1, f));
+  f.kind = kDialogFieldInteger;
+  f.y = 250;
+  f.integer = 4;
+  ASSERT_TRUE(SetDialogField(2, f));
+  ShowMacroDialog();
+  double expected = 0;
+  ASSERT_TRUE(ParseLengthInput("2.5", CurrentLengthUnitSystem(), expected));
+  EXPECT_EQ(Edit(1, {'2', '.', '5', 9, '1', '2', 271, 27, 27}), 27);
+  EXPECT_FLOAT_EQ(GetDialogReal(1), static_cast<float>(expected));
+  EXPECT_EQ(GetDialogInteger(2), 12);
+  EXPECT_EQ(Edit(2, {'9', 27, 27}), 27);
+  EXPECT_EQ(GetDialogInteger(2), 12);
   EndMacroDialog();
 }
 
