@@ -32,7 +32,10 @@ class TVisualVXalQtView final : public TVisualVXalView {
  public:
   explicit TVisualVXalQtView(TVisualVXal& host) : host_(host) {}
   ~TVisualVXalQtView() override {
-    // The host goes: its form goes with it, silently (no close event for a host that is gone).
+    // The host goes: its form goes with it, silently (no close event for a host that is gone). A
+    // host the macro left is freed with the program's state, after the application: its widgets
+    // went with the application already.
+    if (QCoreApplication::instance() == nullptr) return;
     for (auto& form : forms_) {
       if (form) {
         form->disconnect();
