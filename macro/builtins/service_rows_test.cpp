@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -94,6 +95,38 @@ TEST_F(ServiceRows, FileAttributesInTheirLinuxForm) {
   EXPECT_EQ(StackAt<std::int16_t>(0) & 0x10, 0x10);
   RunWith(query, dir.Path(".hidden_missing"));
   EXPECT_EQ(StackAt<std::int16_t>(0), -1);
+}
+
+// B55 starts the program with the parameters as the launcher splits them, never through a shell:
+// "a;b" reaches it as one argument. It is not waited for: the exit-code variable has the launcher's
+// error code, 0 for a start.
+TEST_F(ServiceRows, ExecuteProgramPassesParametersWithoutAShell) {
+  testing::TTempFolder dir{"kv_exec"};
+  const std::string script = dir.Path("record.sh");
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" << dir.Path("args.txt") << ".tmp\"\nmv \""
+                        << dir.Path("args.txt") << ".tmp\" \"" << dir.Path("args.txt") << "\"\n";
+  ::chmod(script.c_str(), 0755);
+  constexpr std::int32_t kParams = 33000, kFolder = 33300;
+  Load(StringVar(kNameVar, 255) + StringVar(kParams, 255) + StringVar(kFolder, 255) + "PUSH4 " +
+       std::to_string(kOutVar) + "\nCALLB 55\nHALT\n.stack 40000\n");
+  VmWriteString(kNameVar, TShortString(script));
+  VmWriteString(kParams, TShortString("a;b"));
+  VmWriteString(kFolder, TShortString(dir.Dir()));
+  VmWriteInt16(kOutVar, -7);
+  TVmRun run;
+  VmRun(run);
+  ASSERT_EQ(Sys().vm.state, kVmHalted);
+  EXPECT_EQ(StackAt<std::int16_t>(0), 1);
+  std::int16_t error = -1;
+  VmReadInt16(kOutVar, error);
+  EXPECT_EQ(error, 0);
+  std::string recorded;
+  for (int i = 0; i < 100 && recorded.empty(); ++i) {
+    std::ifstream in(dir.Path("args.txt"));
+    std::getline(in, recorded);
+    if (recorded.empty()) ::usleep(50000);
+  }
+  EXPECT_EQ(recorded, "1|a;b|");
 }
 
 TEST_F(ServiceRows, VersionTenPointThreeIsMetBySingles) {
