@@ -169,3 +169,52 @@ TEST_F(ServiceRows, DialogRowsDefineAndReadFields) {
 
 }  // namespace
 }  // namespace kv::service_rows_test
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "database/drawing/drawing_header.h"
+#include "database/objects/integrity_check.h"
+#include "database/store/record_store.h"
+
+namespace kv::service_rows_test {
+namespace {
+
+class ServiceDrawingRows : public testing::VmDrawingFixture {
+ protected:
+  ServiceDrawingRows() { RegisterServiceRows(); }
+};
+
+// B127 puts what the drawing holds in memory into its file and the file onto the disk without
+// closing it: a process killed right after leaves a file that opens sound with the line it added.
+TEST_F(ServiceDrawingRows, DrawingFlushLeavesAFileThatOpensSoundAfterAKill) {
+  store.AddLine(store.layers[0], 10);
+  store.AddLine(store.layers[1], 20, 5);
+  Load("CALLB 127\nHALT\n.stack 40000\n");
+  const std::string before = store.FileBytes();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TVmRun run;
+    VmRun(run);
+    ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_NE(store.FileBytes(), before);  // the lines reached the file before the kill
+  // The file as the killed process left it, opened as the next session would.
+  const std::string copy = store.Folder().Path("after_kill.vx6");
+  std::filesystem::copy_file(store.FileName(), copy);
+  CloseRecordStore(DrawingStore(), false);
+  ASSERT_EQ(OpenRecordStore(copy, DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
+}  // namespace
+}  // namespace kv::service_rows_test
