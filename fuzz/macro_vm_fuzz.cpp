@@ -43,6 +43,9 @@
 #include "macro/builtins/vector_rows.h"
 #include "macro/builtins/wall_rows.h"
 #include "macro/builtins/view_rows.h"
+#include "macro/builtins/service_rows.h"
+#include "macro/dialogs/macro_dialog_box.h"
+#include "macro/dialogs/visual_vxal.h"
 #include "macro/files/macro_file_rows.h"
 #include "macro/run_macro/macro_file_set.h"
 #include "platform/files/file_calls.h"
@@ -178,6 +181,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RegisterLanguageRows();
   RegisterDatabaseRows();
   RegisterCoreRows();
+  RegisterServiceRows();
+  RegisterMacroDialogModes();
+  RegisterVisualVXalRows();
   std::vector<std::uint8_t> image(data, data + std::min(size, kMaxImage));
   image.resize(std::max<std::size_t>(image.size(), 12), 0);
   // A macro's DELAY waits as long as it asks until a break key, which no one presses here; GDOPEN
@@ -191,6 +197,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // CALLC 250 edits a console line until a key closes it, and no key comes: it becomes CALLC 251,
     // which has no entry.
     if (b == 224 && i + 1 < image.size() && image[i + 1] == 250) image[i + 1] = 251;
+    // CALLB 55, 56 and 134 (start a program, open a shell, change a file's attributes) become
+    // CALLB 14, which has no entry.
+    if (b == 223 && i + 1 < image.size() && (image[i + 1] == 55 || image[i + 1] == 56 || image[i + 1] == 134)) {
+      image[i + 1] = 14;
+    }
   }
   const std::string path = drawing.Folder().Path("FUZZ.VXX");
   kv::testing::TVxxAssembler::Write(path, kv::testing::TVxxAssembler::FileOf(image));

@@ -14,6 +14,9 @@
 #include "macro/builtins/vector_rows.h"
 #include "macro/builtins/wall_rows.h"
 #include "macro/builtins/view_rows.h"
+#include "macro/builtins/service_rows.h"
+#include "macro/dialogs/macro_dialog_box.h"
+#include "macro/dialogs/visual_vxal.h"
 #include "macro/files/macro_file_rows.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/run_macro/run_macro_command.h"
@@ -38,6 +41,9 @@ void RegisterMacroModes() {
   RegisterConsoleRows();
   RegisterLanguageRows();
   RegisterDatabaseRows();
+  RegisterServiceRows();
+  RegisterMacroDialogModes();
+  RegisterVisualVXalRows();
   RegisterMacroIdentifyMode();
   RegisterRunMacroMode();
   InstallMacroModePort(&MacroModeTable());

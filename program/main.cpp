@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
   kv::RegisterBuildingModes();
   kv::RegisterModel3DModes();
   kv::RegisterMacroModes();
+  if (forms) kv::InstallMacroForms();
   kv::RegisterDxfModes();
   kv::InstallDxfServices();
   if (forms) kv::InstallDxfForms();

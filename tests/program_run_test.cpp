@@ -4471,7 +4471,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort",
                            "TCatalogueEditorPort", "TComponentEditorPort", "TImageSlotAreaPort",
                            "TPofPreviewPort", "TRasterImagePort", "TBirdsEyeWindowPort", "TBirdsEyePort",
-                           "TProjectPropertiesPort", "TDigitizerStatePort", "TParadoxTablesPort"}) {
+                           "TProjectPropertiesPort", "TDigitizerStatePort", "TParadoxTablesPort", "TMacroDialogPort",
+                           "TMacroDialogItemPort", "TMacroDialogAreaPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -4483,9 +4484,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TExportOfficeLinkPort",
       "TKeyMenuPort",
       "TLayerScenePort",
-      "TMacroDialogAreaPort",
-      "TMacroDialogItemPort",
-      "TMacroDialogPort",
       "TPointInputShellPort",
       "TViewPort",
   };
@@ -6311,6 +6309,65 @@ TEST_F(ProgramRun, AMacroFillsADbaseTableAndOpensAConsoleWindow) {
                         60);
   ASSERT_EQ(peer.code, 0) << peer.err << " (scripts/install_deps.sh --peers installs python3-dbfread)";
   EXPECT_EQ(peer.out, "[['okno', 3], ['dvere', 1], ['schody', 7]]\n");
+// A macro puts up a dialog box of a length field and a text field; the keys type 2.5, Tab, a
+// Czech word and Enter into it. The macro reads both fields back into a text record and adds
+// the text at (length, 0). The grab left shows the box over the drawing with both values typed;
+// the drawing saved and reopened holds the text at 2.5 m and is sound.
+TEST_F(ProgramRun, AMacroDialogBoxTakesALengthAndATextFromTheKeys) {
+  TEntityRecord text;
+  text.type = TEntityType::chars;
+  for (TEntityAddress* a : {&text.addr, &text.next, &text.prev, &text.layer, &text.attrHead, &text.attrTail}) {
+    SetNilAddress(*a);
+  }
+  text.txtsiz = 200;
+  text.aspect = 1;
+  text.txt = TShortString("QQQQQQQQQQ");
+  TEntityImageBytes image, moved;
+  EncodeEntityImage(text, image);
+  text.start.x = 1.0078433f;  // 0x3F810101: every byte of it differs from those of 0
+  EncodeEntityImage(text, moved);
+  // Where the image keeps start.x and the text: the first byte the two images differ in, and the
+  // marker.
+  int startAt = -1, textAt = -1;
+  for (int i = 0; i < kEntityImageSize && startAt < 0; ++i) {
+    if (image[i] != moved[i]) startAt = i;
+  }
+  const std::string bytesText(reinterpret_cast<const char*>(image), kEntityImageSize);
+  textAt = static_cast<int>(bytesText.find("\x0AQQQQQQQQQQ"));
+  ASSERT_GE(startAt, 0);
+  ASSERT_GE(textAt, 0);
+  std::string bytes;
+  for (int i = 0; i < kEntityImageSize; ++i) bytes += (i == 0 ? "" : ", ") + std::to_string(image[i]);
+  constexpr int kRec = 9000;
+  const std::string source =
+      ".stack 20000\n"
+      "PUSH2 40\nPUSH2 300\nPUSH2 420\nPUSH2 150\nPUSH2 0\nPUSH2 1\nPUSH2 2\nCALLC 150\n"
+      "PUSH2 1\nPUSH2 56\nPUSH2 272\nPUSH4 title\nCALLC 151\n"
+      "PUSH2 1\nPUSH2 56\nPUSH2 228\nPUSH2 8\nPUSH4 lab1\nPUSH2 14\nPUSH4R 0.0\nCALLC 155\n"
+      "PUSH2 2\nPUSH2 56\nPUSH2 184\nPUSH2 8\nPUSH4 lab2\nPUSH2 20\nPUSH2 40\nPUSH4 empty\nCALLC 153\n"
+      "CALLC 158\nPUSH4 key\nCALLC 159\n"
+      "PUSH2 1\nPUSH4 " + std::to_string(kRec + startAt) + "\nCALLC 163\n"
+      "PUSH2 2\nPUSH4 " + std::to_string(kRec + textAt) + "\nCALLC 161\n"
+      "CALLC 160\nPUSH4 " + std::to_string(kRec) + "\nENTADD\nHALT\n"
+      ".org 8000\ntitle: .string \"Rozmery\", 20\nlab1: .string \"Delka\", 20\nlab2: .string \"Nazev\", 20\n"
+      "empty: .string \"\", 40\nkey: .string \"\", 4\n"
+      ".org " + std::to_string(kRec) + "\n.byte " + bytes + "\n";
+  testing::TVxxAssembler::Write(Home() + "/MACROS/DIALOG.VXX", testing::TVxxAssembler().File(source));
+  const TRun run = RunProgram({"plan.vx6", "DIALOG", "--unattended", "--grab=" + ShotFile("macro_dialog.png"),
+                               "--keys= 2.5^T^" + platform::Utf8ToOem("Kuchyň"), "--keys= $^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  const TEntityRecord& added = drawing.entities[0];
+  EXPECT_EQ(added.type, TEntityType::chars);
+  EXPECT_NEAR(added.start.x * 0.79375, 2500.0, 0.5);  // 2.5 m in drawing units of 1/32 inch
+  EXPECT_EQ(added.start.y, 0);
+  std::string typed = added.txt.Str();
+  typed.erase(typed.find_last_not_of(' ') + 1);  // the text record keeps its own blank padding
+  EXPECT_EQ(typed, platform::Utf8ToOem("Kuchyň"));
+  EXPECT_TRUE(std::filesystem::exists(ShotFile("macro_dialog.png")));
 }
 
 }  // namespace
