@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "database/testing/path_builder.h"
 #include "dxf/export/export_layers.h"
 #include "dxf/export/export_run.h"
+#include "dxf/export/solid_conversion.h"
+#include "dxf/export/writer_dll.h"
 
 namespace {
 
@@ -71,5 +74,46 @@ void BM_ExportAnchorMix(benchmark::State& state) {
   std::filesystem::remove(target);
 }
 BENCHMARK(BM_ExportAnchorMix)->Unit(benchmark::kMillisecond);
+
+// One element's faces as one polyface mesh through the loaded writer module, from the shared
+// vertex lists to the saved file: a grid of quads whose corners are shared by up to four faces,
+// near what a mesh's 16-bit counts hold (32,400 faces, 32,761 vertices; an element of more is
+// written as separate faces). Compare with tools/dxf_peers/ezdxf_mesh_timing.py, which merges the
+// same faces with ezdxf's MeshVertexMerger and saves them as a polyface.
+void BM_ExportPolyfaceMesh(benchmark::State& state) {
+  testing::TDrawingFixture drawing(1);
+  constexpr int kSide = 180;  // 180 x 180 quads
+  std::vector<TElementFace> faces;
+  faces.reserve(kSide * kSide);
+  for (int i = 0; i < kSide; ++i)
+    for (int j = 0; j < kSide; ++j) {
+      // A corner's height depends on the corner alone, so that neighbours share it.
+      const auto corner = [](int a, int b) {
+        return TVec3{static_cast<float>(a) * 10, static_cast<float>(b) * 10, static_cast<float>((a * 7 + b * 3) % 11)};
+      };
+      faces.push_back({corner(i, j), corner(i + 1, j), corner(i + 1, j + 1), corner(i, j + 1)});
+    }
+  TEntityRecord element;
+  element.type = TEntityType::skewbox;
+  element.layer = drawing.layers[0];
+  const std::string target =
+      (std::filesystem::temp_directory_path() / ("dxf_mesh_bench_" + std::to_string(getpid()) + ".dxf")).string();
+  for (auto _ : state) {
+    if (!LoadDxfOutDll() || DxfInitAcad("") == -1 || DxfCreateNewFile(2000) == -1) {
+      state.SkipWithError("the writer module did not start");
+      break;
+    }
+    BuildExportLayerList(kExportAllLayers);
+    DxfSettoModelSpace();
+    SendElementFaces(element, faces, false);
+    if (DxfSaveFile(target, 2000) < 0) state.SkipWithError("the file was not written");
+    DxfCloseAll();
+    UnloadDxfOutDll();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(faces.size()));
+  // KV_KEEP_BENCH_FILE leaves the file for a peer to read.
+  if (std::getenv("KV_KEEP_BENCH_FILE") == nullptr) std::filesystem::remove(target);
+}
+BENCHMARK(BM_ExportPolyfaceMesh)->Unit(benchmark::kMillisecond);
 
 }  // namespace

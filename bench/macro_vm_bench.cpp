@@ -43,6 +43,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <string>
 
 #include "database/access/entity_access.h"
@@ -50,7 +51,12 @@
 #include "database/testing/drawing_fixture.h"
 #include "database/testing/store_fixture.h"
 #include "database/records/attributes.h"
+#include "display/devices/gdt_device.h"
+#include "display/pipeline/screen_areas.h"
+#include "display/testing/headless_display.h"
+#include "macro/builtins/core_row_access.h"
 #include "macro/builtins/entity_rows.h"
+#include "macro/builtins/view_rows.h"
 #include "macro/records/entity_image.h"
 #include "macro/testing/vxx_assembler.h"
 #include "macro/vm/vm_machine.h"
@@ -351,6 +357,153 @@ void BM_DirectFindAttribute(benchmark::State& state) {
                                                            benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DirectFindAttribute)->Unit(benchmark::kMillisecond);
+
+// Pixels written by a macro through DevicePutPixel (C124) against the direct DevicePutBits of one
+// pixel each on the same headless device: the binding's cost a pixel (goal: within 15 %). Both in
+// pixels per second; the macro's loop adds its counter's five instructions a pixel.
+// Measured when it was written, only in a debug build with the sanitizers on a machine loaded 16 on
+// 8 cores: the macro 0.24 M pixels/s, the direct call 1.67 M/s; the macro's time there is mostly its
+// loop's twelve instructions a pixel, so the goal is to be judged in a release build.
+constexpr int kPixelsPerRun = 30000;
+constexpr std::int32_t kPixelCount = 20000;
+
+void BM_MacroPutPixel(benchmark::State& state) {
+  testing::TDrawingFixture d(1, 16);
+  testing::THeadlessDisplay display(640, 480, false);
+  RegisterViewRows();
+  const TRect16& w = Sys().screenAreas[kAreaDrawingWindow];
+  const std::string file = d.Folder().Path("PIXELS.VXX");
+  const std::string source = "loop: LDABS 2, " + std::to_string(kPixelCount) + "\nPUSH2 0\nGTI\nJF done\nPUSH2 " +
+                             std::to_string(w.left + 50) + "\nPUSH2 " + std::to_string(w.top + 50) +
+                             "\nPUSH2 7\nCALLC 124\nLDABS 2, " + std::to_string(kPixelCount) +
+                             "\nPUSH2 1\nSUBI\nSTABS 2, " + std::to_string(kPixelCount) +
+                             "\nJMP loop\ndone: HALT\n.stack 30000\n";
+  testing::TVxxAssembler::Write(file, testing::TVxxAssembler().File(source));
+  for (auto _ : state) {
+    if (VmLoadMemory(file) != kVmLoadOk) {
+      state.SkipWithError("the macro does not load");
+      return;
+    }
+    std::int32_t entry = 0, stack = 0;
+    VmReadInt32(kVmEntryAddressAt, entry);
+    VmReadInt32(kVmFirstFreeAt, stack);
+    VmWriteInt16(kPixelCount, static_cast<std::int16_t>(kPixelsPerRun));
+    TVmRegisters& vm = Sys().vm;
+    vm.ip = entry;
+    vm.stackBase = vm.stackTop = stack;
+    vm.stackLimit = kVmStackLimit;
+    vm.fp = 0;
+    TVmRun run;
+    VmRun(run);
+    VmDiscardMemory();
+    if (vm.state != kVmHalted) {
+      state.SkipWithError("the macro did not halt");
+      return;
+    }
+  }
+  state.counters["pixels_per_s"] = benchmark::Counter(kPixelsPerRun, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_MacroPutPixel)->Unit(benchmark::kMillisecond);
+
+void BM_DirectPutBits(benchmark::State& state) {
+  testing::TDrawingFixture d(1, 16);
+  testing::THeadlessDisplay display(640, 480, false);
+  const TRect16& w = Sys().screenAreas[kAreaDrawingWindow];
+  const auto x = static_cast<std::int16_t>(w.left + 50), y = static_cast<std::int16_t>(w.top + 50);
+  for (auto _ : state) {
+    for (int i = 0; i < kPixelsPerRun; ++i) {
+      std::uint8_t pixel = 7;
+      DevicePutBits(x, y, x, y, std::span<std::uint8_t>(&pixel, 1));
+    }
+  }
+  state.counters["pixels_per_s"] = benchmark::Counter(kPixelsPerRun, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DirectPutBits)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A fourth pair: the bit test of row A52 called from a macro loop against the same test in Lua 5.4
+// (`(i >> 3) & 1`), both counting the set bits over a million values; ns per call. What the row
+// costs is the call through the table and its two pops and one push. The goal: the macro faster
+// than Lua's bit test, which is inline in its loop. Not yet measured on a quiet machine.
+constexpr int kBitTests = 1000000;
+constexpr std::int32_t kBitCounter = 21400, kBitCount = 21402;
+
+void BM_MacroBitTest(benchmark::State& state) {
+  testing::TStoreFixture f(16);
+  RegisterCoreRows();
+  const std::string file = f.Folder().Path("BITS.VXX");
+  const std::string counter = std::to_string(kBitCounter), count = std::to_string(kBitCount);
+  const std::string source = "loop: LDABS 2, " + counter + "\nPUSH2 0\nGTI\nJF done\nLDABS 2, " + counter +
+                             "\nPUSH2 3\nCALLA 52\nJF skip\nLDABS 2, " + count + "\nPUSH2 1\nADDI\nSTABS 2, " + count +
+                             "\nskip: LDABS 2, " + counter + "\nPUSH2 1\nSUBI\nSTABS 2, " + counter +
+                             "\nJMP loop\ndone: HALT\n.stack 30000\n";
+  testing::TVxxAssembler::Write(file, testing::TVxxAssembler().File(source));
+  for (auto _ : state) {
+    if (VmLoadMemory(file) != kVmLoadOk) {
+      state.SkipWithError("the macro does not load");
+      return;
+    }
+    std::int32_t entry = 0, stack = 0;
+    VmReadInt32(kVmEntryAddressAt, entry);
+    VmReadInt32(kVmFirstFreeAt, stack);
+    // The counter runs down from 32,000 in 16 bits: 31 rounds of it and the rest.
+    std::int16_t bits = 0;
+    for (int done = 0; done < kBitTests;) {
+      const int n = std::min(32000, kBitTests - done);
+      VmWriteInt16(kBitCounter, static_cast<std::int16_t>(n));
+      TVmRegisters& vm = Sys().vm;
+      vm.ip = entry;
+      vm.stackBase = vm.stackTop = stack;
+      vm.stackLimit = kVmStackLimit;
+      vm.fp = 0;
+      vm.state = kVmRunning;
+      TVmRun run;
+      VmRun(run);
+      if (vm.state != kVmHalted) {
+        state.SkipWithError("the macro did not halt");
+        VmDiscardMemory();
+        return;
+      }
+      done += n;
+    }
+    VmReadInt16(kBitCount, bits);
+    benchmark::DoNotOptimize(bits);
+    VmDiscardMemory();
+  }
+  state.counters["ns_per_call"] =
+      benchmark::Counter(kBitTests * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MacroBitTest)->Unit(benchmark::kMillisecond);
+
+void BM_LuaBitTest(benchmark::State& state) {
+  lua_State* lua = luaL_newstate();
+  luaL_openlibs(lua);
+  const std::string chunk = "local n = 0\nfor i = " + std::to_string(kBitTests) +
+                            ", 1, -1 do\n  if (i >> 3) & 1 == 1 then n = n + 1 end\nend\nreturn n";
+  if (luaL_loadstring(lua, chunk.c_str()) != LUA_OK) {
+    state.SkipWithError("the chunk does not load");
+    lua_close(lua);
+    return;
+  }
+  const int function = luaL_ref(lua, LUA_REGISTRYINDEX);
+  double n = 0;
+  for (auto _ : state) {
+    lua_rawgeti(lua, LUA_REGISTRYINDEX, function);
+    lua_call(lua, 0, 1);
+    n = lua_tonumber(lua, -1);
+    lua_pop(lua, 1);
+  }
+  benchmark::DoNotOptimize(n);
+  state.counters["ns_per_call"] =
+      benchmark::Counter(kBitTests * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  lua_close(lua);
+}
+BENCHMARK(BM_LuaBitTest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kv

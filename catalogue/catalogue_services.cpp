@@ -1,4 +1,5 @@
 #include "catalogue/catalogue_services.h"
+#include "catalogue/dm/macro_database.h"
 
 #include "catalogue/dm/data_module.h"
 #include "catalogue/lists/catalogue_links.h"
@@ -6,6 +7,7 @@
 #include "catalogue/linked_values/table_lookup_port.h"
 #include "catalogue/lists/catalogue_database_port.h"
 #include "catalogue/navigator/db_browser.h"
+#include "catalogue/paradox/paradox_services.h"
 #include "catalogue/selection/catalogue_selection.h"
 #include "shell/ports/catalogue.h"
 #include "walls/parametric/window_door_symbols.h"
@@ -61,11 +63,13 @@ void InstallCatalogueServices() {
   InstallCatalogueDatabasePort();
   InstallCatalogueTableLookupPort();
   InstallNavigatorServices();
+  InstallMacroDatabasePort();
   static TCatalogueBrowserMenu browserMenu;
   InstallComponentBrowserMenuPort(&browserMenu);
   static TElementCatalogue elementCatalogue;
   InstallElementCataloguePort(&elementCatalogue);
   InstallCatalogueItemEditors();
+  InstallParadoxTables();
 }
 
 void RegisterCatalogueModes() { RegisterCatalogueSelectionMode(); }

@@ -2,8 +2,8 @@
 // address and first free address included), written as a ".VXX" and loaded as the machine loads
 // one, then run for a bounded number of instructions and closed, which writes it back. It runs on
 // a fresh drawing of two layers holding a few entities, so that the rows on the system variables,
-// the layers, the entity records, the filters, the selection sets, the attributes and the symbol
-// definitions reach one. What must hold for any input: no crash, no undefined behaviour, no access
+// the layers, the entity records, the filters, the selection sets, the attributes, the symbol
+// definitions and the named views reach one; the view rows run without a display. What must hold for any input: no crash, no undefined behaviour, no access
 // outside the image, no hang, and a drawing store the integrity check finds sound.
 //
 // The file rows run too, with the home folder in the drawing's scratch folder, which also holds the
@@ -33,15 +33,28 @@
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
 #include "fuzz/store_input.h"
+#include "macro/builtins/config_rows.h"
+#include "macro/builtins/console_rows.h"
+#include "macro/builtins/database_rows.h"
+#include "macro/builtins/core_row_access.h"
 #include "macro/builtins/entity_rows.h"
+#include "macro/builtins/language_rows.h"
 #include "macro/builtins/path_rows.h"
+#include "macro/builtins/vector_rows.h"
+#include "macro/builtins/wall_rows.h"
+#include "macro/builtins/view_rows.h"
+#include "macro/builtins/service_rows.h"
+#include "macro/dialogs/macro_dialog_box.h"
+#include "macro/dialogs/visual_vxal.h"
 #include "macro/files/macro_file_rows.h"
 #include "macro/run_macro/macro_file_set.h"
 #include "platform/files/file_calls.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/console/crt_screen.h"
 #include "macro/testing/vxx_assembler.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
+#include "walls/measure/wall_evaluation.h"
 
 namespace {
 
@@ -160,6 +173,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ResetMacroFileSet();
   RegisterEntityRows();
   RegisterPathRows();
+  RegisterVectorRows();
+  RegisterWallRows();
+  RegisterViewRows();
+  RegisterConfigRows();
+  RegisterConsoleRows();
+  RegisterLanguageRows();
+  RegisterDatabaseRows();
+  RegisterCoreRows();
+  RegisterServiceRows();
+  RegisterMacroDialogModes();
+  RegisterVisualVXalRows();
   std::vector<std::uint8_t> image(data, data + std::min(size, kMaxImage));
   image.resize(std::max<std::size_t>(image.size(), 12), 0);
   // A macro's DELAY waits as long as it asks until a break key, which no one presses here; GDOPEN
@@ -170,6 +194,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (b == 133) b = 135;
     // CALLA 25 and CALLA 27 (make and remove a folder) become CALLA 3, which has no entry.
     if (b == 222 && i + 1 < image.size() && (image[i + 1] == 25 || image[i + 1] == 27)) image[i + 1] = 3;
+    // CALLC 250 edits a console line until a key closes it, and no key comes: it becomes CALLC 251,
+    // which has no entry.
+    if (b == 224 && i + 1 < image.size() && image[i + 1] == 250) image[i + 1] = 251;
+    // CALLB 55, 56 and 134 (start a program, open a shell, change a file's attributes) become
+    // CALLB 14, which has no entry.
+    if (b == 223 && i + 1 < image.size() && (image[i + 1] == 55 || image[i + 1] == 56 || image[i + 1] == 134)) {
+      image[i + 1] = 14;
+    }
   }
   const std::string path = drawing.Folder().Path("FUZZ.VXX");
   kv::testing::TVxxAssembler::Write(path, kv::testing::TVxxAssembler::FileOf(image));
@@ -191,8 +223,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const EVmArithmetic&) {
   } catch (const EFileError&) {
+  } catch (const TCrtStackEmpty&) {
+    // A pop of an empty console stack abandons the macro, as it abandons a mode.
   }
   CloseMacroFiles();
+  FreeAllWallEvaluations();
+  CloseMacroLanguageFile();
   EndMacroEntityRows();
   VmCloseMemory();
   Check(CheckDrawingStore() == kCheckSound);

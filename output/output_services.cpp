@@ -1,6 +1,8 @@
 #include "output/output_services.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 
 #include "display/ports/output.h"
@@ -22,6 +24,8 @@
 #include "output/plot/plot_run.h"
 #include "output/plot/plot_frame_mode.h"
 #include "database/ports/output.h"
+#include "macro/ports/output.h"
+#include "output/plot/plot_driver.h"
 #include "shell/startup/engine_startup.h"
 #include "output/print/print_setup_model.h"
 #include "shell/ports/output.h"
@@ -94,6 +98,30 @@ class TOutputPlotStream final : public TPlotStreamPort {
   }
 };
 
+// A macro drives the plot driver with a record of its own. Our driver's loop takes the record
+// alone: the macro's value has nothing to go to. A text answer is the driver's output buffer, as
+// our driver's records carry no pointer to read a text from.
+class TOutputMacroPlotDriver final : public TMacroPlotDriverPort {
+ public:
+  void PlotDriverLoop(std::span<std::uint8_t, kMacroPlotRecordSize> bytes, std::int32_t) override {
+    TPlotRecord record;
+    std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+    ::kv::PlotDriverLoop(record);
+    std::copy(record.bytes.begin(), record.bytes.end(), bytes.begin());
+  }
+  std::string PlotDriverText(std::int32_t) override {
+    TPlotRecord record;
+    record.SetKind(1);
+    ::kv::PlotDriverLoop(record);
+    std::string text;
+    for (std::uint8_t c : PlotDriverOutput(record)) {
+      if (c == 0 || text.size() >= 254) break;
+      text.push_back(static_cast<char>(c));
+    }
+    return text;
+  }
+};
+
 TOutputPlotSelection& OutputPlotSelection() {
   static TOutputPlotSelection selection;
   return selection;
@@ -115,6 +143,8 @@ void InstallOutputServices() {
   InstallPort<TPlotterSetupPort>(&plotterSetup);
   static TOutputPlotStream plotStream;
   InstallPort<TPlotStreamPort>(&plotStream);
+  static TOutputMacroPlotDriver macroPlotDriver;
+  InstallPort<TMacroPlotDriverPort>(&macroPlotDriver);
   InstallHardcopyKey();
   // Start-up binds the plotter driver once: a missing module ends the start.
   EngineServices().queryPlotDriver = [] { return QueryPlotDriver(); };

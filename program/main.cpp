@@ -29,10 +29,12 @@
 #include "files/file_services.h"
 #include "foundation/foundation_services.h"
 #include "macro/macro_modes.h"
+#include "macro/ports/port_list.h"
 #include "model3d/kern_dll.h"
 #include "model3d/model3d_modes.h"
 #include "output/output_services.h"
 #include "output/ports/port_list.h"
+#include "macro/ports/port_list.h"
 #include "render/ports/port_list.h"
 #include "platform/platform_services.h"
 #include "render/render_services.h"
@@ -89,8 +91,10 @@ void PrintPorts() {
   kv::ListSymbolsPorts(ports);
   kv::ListOutputPorts(ports);
   kv::ListRenderPorts(ports);
+  kv::ListMacroPorts(ports);
   kv::ListAnnotationFolderPorts(ports);
   kv::ListWallPorts(ports);
+  kv::ListMacroPorts(ports);
   for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
@@ -169,6 +173,7 @@ int main(int argc, char** argv) {
   kv::RegisterBuildingModes();
   kv::RegisterModel3DModes();
   kv::RegisterMacroModes();
+  if (forms) kv::InstallMacroForms();
   kv::RegisterDxfModes();
   kv::InstallDxfServices();
   if (forms) kv::InstallDxfForms();

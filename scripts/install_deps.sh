@@ -13,11 +13,12 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgt
 # benchmark is timed beside, xterm under Xvfb, the measure the text console's benchmark
 # compares with, gdal_grid (gdal-bin), which the terrain benchmark is timed beside, matplotlib,
 # which ezdxf's drawing add-on renders the symbol grid benchmark's thumbnails with, unrtf, which
-# reads the drawing properties' report, and libinput's debug-events (libinput-tools), which the
-# digitizer benchmark reads a uinput tablet beside.
+# reads the drawing properties' report, libinput's debug-events (libinput-tools), which the
+# digitizer benchmark reads a uinput tablet beside, and pxlib (pxlib-dev), which reads the Paradox
+# tables our engine writes.
 if [ "${1:-}" = "--peers" ]; then
   packages+=(python3-ezdxf librecad python3-dbfread python3-dbf python3-shapely xterm xvfb gdal-bin python3-matplotlib unrtf
-             libinput-tools)
+             libinput-tools pxlib-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

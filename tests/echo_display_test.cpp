@@ -19,6 +19,11 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
+#include "macro/builtins/core_row_access.h"
+#include "macro/testing/vxx_assembler.h"
+#include "macro/vm/vm_machine.h"
+#include "macro/vm/vm_memory.h"
+#include "platform/testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -174,6 +179,48 @@ TEST_F(EchoOnTheDevice, PointerMovesDuringAPointInputLeaveOnePictureAndTheClickN
   h.Run();
   EXPECT_EQ(got, (std::vector<float>{30, 40}));
   EXPECT_EQ(EchoScreenImage(), plain);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A macro's row A193 sets the circle through its two points and the cursor as the setter does: the
+// picture at the cursor is the setter's, and drawing it again takes it away.
+TEST_F(EchoOnTheDevice, AMacroSetsTheCircleThroughTwoPointsAndTheCursor) {
+  testing::TTempFolder folder;
+  RegisterCoreRows();
+  const std::string file = folder.Path("ECHO.VXX");
+  testing::TVxxAssembler::Write(file, testing::TVxxAssembler().File(
+                                          "PUSH4 a\nPUSH4 b\nPUSH1 1\nPUSH1 0\nPUSH2 3\nCALLA 193\nHALT\n"
+                                          "a: .real 0, 0, 0\nb: .real 90, 0, 0\n.stack 3000\n"));
+  ASSERT_EQ(VmLoadMemory(file), kVmLoadOk);
+  std::int32_t entry = 0, stack = 0;
+  VmReadInt32(kVmEntryAddressAt, entry);
+  VmReadInt32(kVmFirstFreeAt, stack);
+  TVmRegisters& vm = Sys().vm;
+  vm.ip = entry;
+  vm.stackBase = vm.stackTop = stack;
+  vm.stackLimit = kVmStackLimit;
+  vm.fp = 0;
+  vm.state = kVmRunning;
+  TVmRun run;
+  VmRun(run);
+  VmDiscardMemory();
+  ASSERT_EQ(vm.state, kVmHalted);
+  Sys().lineFromBase = 1;
+  ShowCursor(kCursorCrosshair, 160, 150);
+  const TImage byMacro = EchoScreenImage();
+  testing::WriteDeviceShot(byMacro, kEchoScreenWidth, kEchoScreenHeight, "macro_circle_3p");
+  HideCursor(kCursorCrosshair, 160, 150);
+  ASSERT_EQ(EchoScreenImage(), plain);
+  SetRubberBandCircle3P(W(0, 0), W(90, 0), true, 3, false);
+  ShowCursor(kCursorCrosshair, 160, 150);
+  EXPECT_EQ(EchoScreenImage(), byMacro);
+  EXPECT_GT(ChangedPixels(byMacro, plain), 100);
+  HideCursor(kCursorCrosshair, 160, 150);
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include "building/ports/port_list.h"
 #include "catalogue/ports/port_list.h"
 #include "commands2d/ports/port_list.h"
+#include "macro/ports/port_list.h"
 #include "output/ports/port_list.h"
 #include "render/ports/port_list.h"
+#include "macro/ports/port_list.h"
 #include "symbols/ports/port_list.h"
 #include "walls/ports/port_list.h"
 #include "database/testing/fake_ports.h"
@@ -42,8 +44,10 @@ TPortList AllPorts() {
   ListSymbolsPorts(list);
   ListOutputPorts(list);
   ListRenderPorts(list);
+  ListMacroPorts(list);
   ListAnnotationFolderPorts(list);
   ListWallPorts(list);
+  ListMacroPorts(list);
   return list;
 }
 
@@ -206,11 +210,14 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TTableNavigatorPort", "output", "catalogue", true},
       {"TOfficePlotPort", "output", "links", true},
       {"TImageOfficeLinkPort", "render", "links", true},
+      {"TMacroDatabasePort", "macro", "catalogue", true},
+      {"TMacroPlotDriverPort", "macro", "output", true},
       {"TTableLookupPort", "annotation", "catalogue", true},
       {"TTableChooserPort", "walls", "catalogue", true},
       {"TElementCataloguePort", "walls", "catalogue", true},
       {"TComponentEditorPort", "walls", "catalogue", true},
       {"TLayerScenePort", "walls", "links", true},
+      {"TParadoxTablesPort", "macro", "catalogue", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }

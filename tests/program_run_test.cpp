@@ -78,6 +78,7 @@
 #include "geometry/matrices.h"
 #include "geometry/wall_axis.h"
 #include "macro/records/entity_image.h"
+#include "macro/records/view_image.h"
 #include "macro/testing/vxx_assembler.h"
 #include "display/display_services.h"
 #include "display/generators/dimension_generators.h"
@@ -826,6 +827,64 @@ TEST_F(ProgramRun, ACompiledMacroAddsAnEntityThatIsSavedWithTheDrawing) {
   }
 }
 
+// CROSS.VXX, named on the command line, crosses two lines it holds (A69) straight into a point
+// record's geometry and adds the point (ENTADD), then makes a wall axis along the first line, offsets
+// it by 100 (B210) and writes its end points (B209) into a 3D line it adds too; the keys save. The
+// reopened drawing holds the point at the crossing and the offset line, and is sound.
+TEST_F(ProgramRun, AMacroCrossesTwoLinesAndAddsThePointAndAnOffsetAxis) {
+  // The record's image with labels: `name` at its start, name + "g" at its geometry (86) and
+  // name + "h" 12 bytes further, where the rows write their points.
+  auto recordOf = [](TEntityType type, const std::string& name) {
+    TEntityRecord r;
+    r.type = type;
+    r.color = 1;
+    for (TEntityAddress* a : {&r.addr, &r.next, &r.prev, &r.layer, &r.attrHead, &r.attrTail}) SetNilAddress(*a);
+    TEntityImageBytes image;
+    EncodeEntityImage(r, image);
+    std::string text = name + ": .byte ";
+    for (int i = 0; i < kEntityImageSize; ++i) {
+      if (i == 86 || i == 98) text += "\n" + name + (i == 86 ? "g" : "h") + ": .byte ";
+      else if (i > 0) text += ", ";
+      text += std::to_string(image[i]);
+    }
+    return text + "\n";
+  };
+  const std::string source =
+      ".stack 6000\n"
+      "PUSH4 p1\nPUSH4 p2\nPUSH4 q1\nPUSH4 q2\nPUSH4 pntg\nPUSH1 0\nCALLA 69\n"
+      "PUSH4 pnt\nENTADD\n"
+      "PUSH4 axis\nCALLB 200\nPUSH4 axis\nPUSH4 p1\nPUSH4 p2\nCALLB 208\n"
+      "PUSH4 moved\nPUSH4 axis\nPUSH4R 100\nCALLB 210\n"
+      "PUSH4 moved\nPUSH4 lng\nPUSH4 lnh\nCALLB 209\n"
+      "PUSH4 ln\nENTADD\nHALT\n"
+      "p1: .real 0, 0, 0\np2: .real 4000, 2000, 0\nq1: .real 0, 2000, 0\nq2: .real 4000, 0, 0\n"
+      "axis: .real 0, 0, 0, 0, 0, 0, 0, 0, 0\nmoved: .real 0, 0, 0, 0, 0, 0, 0, 0, 0\n" +
+      recordOf(TEntityType::pt, "pnt") + recordOf(TEntityType::line3, "ln");
+  testing::TVxxAssembler::Write(Home() + "/MACROS/CROSS.VXX", testing::TVxxAssembler().File(source));
+  const TRun run = RunProgram({"plan.vx6", "CROSS", "--unattended", "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  TWallAxis axis = InitAxis();
+  MakeLineAxis(axis, {0, 0, 0}, {4000, 2000, 0});
+  TVec3 start, end;
+  GetAxisEndPoints(OffsetAxis(axis, 100), start, end);
+  for (const TEntityRecord& e : drawing.entities) {
+    if (e.type == TEntityType::pt) {
+      EXPECT_NEAR(e.mrkpnt.x, 2000, 1e-3);
+      EXPECT_NEAR(e.mrkpnt.y, 1000, 1e-3);
+    } else {
+      ASSERT_EQ(e.type, TEntityType::line3);
+      EXPECT_NEAR(e.pt1.x, start.x, 1e-2);
+      EXPECT_NEAR(e.pt1.y, start.y, 1e-2);
+      EXPECT_NEAR(e.pt2.x, end.x, 1e-2);
+      EXPECT_NEAR(e.pt2.y, end.y, 1e-2);
+    }
+  }
+}
+
 // The layer manager from root page 2's F3: three layers made (HLADINA2..4 beside the prototype's
 // HLADINA1), HLADINA2 renamed to an 11-character name and made current, coloured 5, HLADINA3
 // switched off, HLADINA4 deleted, the list sorted; the drawing ended with saving holds the layers
@@ -971,6 +1030,33 @@ TEST_F(ProgramRun, AMacroHangsAttributesOnALineAndOnTheDrawing) {
   EXPECT_EQ(issued.typ, kAttrInteger);
   EXPECT_EQ(issued.Int, 42);
   CloseRecordStore(DrawingStore(), false);
+}
+
+// A macro of the machine's own built-ins: it labels key 1 with the first menu's label (A6), shows an
+// info message (A8), makes the layer NOVA (A24) and copies the drawing's line onto the current layer
+// (A57); the saved drawing holds the layer and both lines and reads back sound.
+TEST_F(ProgramRun, AMacroLabelsAKeyMakesALayerAndCopiesALine) {
+  const TRun drawn = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 10$0$^S0^S0^S9^F5"});
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  const std::string source =
+      ".stack 20000\nPUSH2 1\nPUSH2 1\nPUSH1 1\nCALLA 6\nPUSH2 1540\nCALLA 8\n"
+      "PUSH2 80\nPUSH2 0\nPUSH4 nova\nPUSH4 9500\nCALLA 24\n"
+      "PUSH4 10000\nFILTERINIT\nPUSH4 10000\nFILTERFIRST\nSTABS 4, 11000\nPUSH4 8000\n"
+      "LDABS 4, 11000\nENTREAD\nJF done\nPUSH4 8000\nPUSH4 7000\nPUSH1 1\nPUSH1 0\nCALLA 57\n"
+      "done: HALT\nnova: .string \"NOVA\", 80\n";
+  testing::TVxxAssembler::Write(Home() + "/MACROS/CORE.VXX", testing::TVxxAssembler().File(source));
+  const TRun run = RunProgram(
+      {"plan.vx6", "CORE", "--unattended", "--grab=" + ShotFile("core.png"), "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(ShotFile("core.png")));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  EXPECT_FLOAT_EQ(drawing.entities[1].pt2.x, drawing.entities[0].pt2.x);
+  bool nova = false;
+  for (const TLayerRecord& layer : drawing.layerRecords) nova = nova || std::string(layer.name, 8) == "NOVA    ";
+  EXPECT_TRUE(nova);
 }
 
 // The shipped roof macro named at the start: a point typed on the edge of a closed 10,000 x 8,000
@@ -1360,6 +1446,57 @@ TEST_F(ProgramRun, TheRotationPanelAndTheWalkThroughOfThe3DViewMenu) {
   std::int16_t version = 0;
   ASSERT_TRUE(ReadDrawingHeader(version));
   EXPECT_TRUE(NamedViewNameUsed("TURN"));
+  CloseRecordStoreEx(DrawingStore(), false, false);
+}
+
+// A compiled macro VIEWS at the start stores the current view as the named view MAKRO (ViewCapture,
+// ViewAdd), draws a frame of four device lines and a bar into the drawing window and waits for a
+// point or a key; the grab shows frame and bar. Esc ends the macro, the drawing is saved: reopened,
+// it lists MAKRO and is sound.
+TEST_F(ProgramRun, AMacroStoresANamedViewAndDrawsIntoTheDrawingWindow) {
+  TViewRecord view;
+  for (TEntityAddress* a : {&view.addr, &view.next, &view.prev, &view.layerHead, &view.layerTail, &view.currentLayer}) {
+    SetNilAddress(*a);
+  }
+  view.parallel = view.perspective = view.effective = view.inverse = IdentityMatrix;
+  view.name = "MAKRO";
+  TViewImageBytes record;
+  EncodeViewImage(view, record);
+  std::string bytes;
+  for (int i = 0; i < kViewImageSize; ++i) bytes += (i == 0 ? "" : ", ") + std::to_string(record[i]);
+  const auto line = [](int x1, int y1, int x2, int y2, int colour) {
+    return "PUSH2 " + std::to_string(x1) + "\nPUSH2 " + std::to_string(y1) + "\nPUSH2 " + std::to_string(x2) +
+           "\nPUSH2 " + std::to_string(y2) + "\nPUSH2 " + std::to_string(colour) + "\n";
+  };
+  const std::string source = ".stack 3000\nPUSH4 rec\nCALLA 130\nPUSH4 rec\nCALLA 125\n" +
+                             line(40, 40, 240, 40, 4) + "CALLB 115\n" + line(240, 40, 240, 180, 4) + "CALLB 115\n" +
+                             line(240, 180, 40, 180, 4) + "CALLB 115\n" + line(40, 180, 40, 40, 4) + "CALLB 115\n" +
+                             line(80, 70, 200, 150, 2) + "CALLB 116\n" +
+                             "PUSH4 point\nPUSH4 key\nYIELD2001\nHALT\n"
+                             "point: .real 0\n.real 0\n.real 0\nkey: .word 0\nrec: .byte " + bytes + "\n";
+  testing::TVxxAssembler::Write(Home() + "/MACROS/VIEWS.VXX", testing::TVxxAssembler().File(source));
+  const std::string shot = ShotFile("macro_views.png");
+  const TRun run = RunProgram({"plan.vx6", "VIEWS", "--unattended", "--grab=" + shot, "--keys=E^", "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  // Device y runs upward from the window's last row: the bar's middle, the frame's lower edge and
+  // the empty window above them.
+  const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_GT(image.height(), 300);
+  const int bottom = image.height() - 1;
+  const QRgb empty = image.pixel(400, 50), bar = image.pixel(140, bottom - 110), frame = image.pixel(140, bottom - 40);
+  EXPECT_NE(bar, empty);
+  EXPECT_NE(frame, empty);
+  EXPECT_NE(frame, bar);
+  EXPECT_EQ(image.pixel(140, bottom - 55), empty);  // between frame and bar
+  {
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+    ASSERT_TRUE(drawing.opened);
+    EXPECT_EQ(drawing.check, kCheckSound);
+  }
+  ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  EXPECT_TRUE(NamedViewNameUsed("MAKRO"));
   CloseRecordStoreEx(DrawingStore(), false, false);
 }
 
@@ -3931,6 +4068,35 @@ TEST_F(ProgramRun, ExportsTheDrawingAsDxfFromTheFileMenu) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
+// A slab through the 3D menu (Shift+F8, its shapes page, the slab sub-menu F4 and its slab F4) and a
+// linear dimension (root page 2, F8, F1), then the file menu's export (Shift+F6, F5) with the
+// target typed ahead, and the drawing saved: the peer reads the slab as its six faces and the
+// dimension as a dimension with its block, and the saved drawing is sound.
+TEST_F(ProgramRun, ExportsASlabAndADimensionAsFacesAndADimension) {
+  const std::string target = Work("solids.dxf");
+  const TRun run = RunProgram({"plan.vx6", "--unattended",
+                               "--keys=S8^S0^F4^F4^ 0$0$ 10$0$ 10$90$^S0^S0^S0^S8^S0^F8^F1^ 0$-5$ 10$0$ 2$270$^S0^S0^"
+                               "S6^F5^" + target + "$^E^S0^S9^F5"},
+                              60);
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_TRUE(fs::exists(target));
+  const std::string summary = Work("solids.txt");
+  const TRun peer = Run("/usr/bin/python3", {source_ + "/tools/dxf_peers/dxf_summary.py", target, summary}, 60);
+  ASSERT_EQ(peer.code, 0) << peer.err << " (scripts/install_deps.sh --peers installs python3-ezdxf)";
+  std::vector<std::string> lines;
+  std::ifstream in(summary);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (const std::string line : {"errors 0", "model 3DFACE 6", "model DIMENSION 1"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with("block *D1 ") && l.find("POINT POINT POINT") != std::string::npos;
+  }));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(drawing.entities.size(), 2U);
+}
+
 // The line saved from the file menu (the root menu's second page, Shift+F6, then F2 saves in the
 // background) is in the drawing's in-use file while the program runs on, and stays there when the
 // program is killed: what a commit wrote survives a crash.
@@ -4305,7 +4471,8 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TTableChooserPort", "TElementSheetPort", "TElementCataloguePort",
                            "TCatalogueEditorPort", "TComponentEditorPort", "TImageSlotAreaPort",
                            "TPofPreviewPort", "TRasterImagePort", "TBirdsEyeWindowPort", "TBirdsEyePort",
-                           "TProjectPropertiesPort", "TDigitizerStatePort"}) {
+                           "TProjectPropertiesPort", "TDigitizerStatePort", "TParadoxTablesPort", "TMacroDialogPort",
+                           "TMacroDialogItemPort", "TMacroDialogAreaPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -4317,9 +4484,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TExportOfficeLinkPort",
       "TKeyMenuPort",
       "TLayerScenePort",
-      "TMacroDialogAreaPort",
-      "TMacroDialogItemPort",
-      "TMacroDialogPort",
       "TPointInputShellPort",
       "TViewPort",
   };
@@ -6084,6 +6248,126 @@ TEST_F(ProgramRun, DISABLED_TheDifferenceOfTwoBoxesIsMergedAndSaved) {
   }
   ASSERT_GT(polygons, 0);
   EXPECT_NEAR(std::fabs(six) / 6 / (kMetre * kMetre * kMetre), 125 - 31.25, 1e-3 * 93.75);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A macro named on the command line, TABLE.VXX, makes a dBase table of two fields through the
+// record library (B246), opens it (B245), appends three records (B247) and closes it (B248), then
+// opens a titled, double-framed window on the text console (C219, C228) and writes into it; the
+// keys end with saving. An outside reader lists the three records.
+TEST_F(ProgramRun, AMacroFillsADbaseTableAndOpensAConsoleWindow) {
+  const std::string table = Home() + "/TABLE.DBF";
+  auto str = [](const std::string& label, int capacity) {
+    return "PUSH2 " + std::to_string(capacity) + "\nPUSH2 0\nPUSH4A " + label + "\n";
+  };
+  const std::string source =
+      ".stack 30000\n"
+      "start: PUSH4A def\n" + str("name", 120) + "PUSH2 1\nPUSH1 0\nCALLB 246\nSTABS 2, 9610\n" +
+      str("name", 120) + "PUSH2 0\nCALLB 245\nSTABS 2, 9600\n"
+      "PUSH4A rec1\nLDABS 2, 9600\nCALLB 247\nSTABS 2, 9612\n"
+      "PUSH4A rec2\nLDABS 2, 9600\nCALLB 247\nSTABS 2, 9614\n"
+      "PUSH4A rec3\nLDABS 2, 9600\nCALLB 247\nSTABS 2, 9616\n"
+      "LDABS 2, 9600\nPUSH2 0\nCALLB 248\nSTABS 2, 9618\n"
+      "PUSH1 1\nCALLC 190\n"
+      "PUSH4 9000\nPUSH2 10\nPUSH2 5\nPUSH2 60\nPUSH2 15\n" + str("title", 80) + "PUSH2 1\nPUSH2 1\nPUSH1 0\nCALLC 219\n"
+      "PUSH4 9000\nPUSH1 1\nCALLC 228\n"
+      "PUSH4 9000\nPUSH2 3\nPUSH2 3\n" + str("note", 80) + "CALLC 235\nHALT\n"
+      ".org 12000\n"
+      "def: .word 2\n"
+      ".byte 5, 78, 65, 90, 69, 86, 0, 0, 0, 0, 0, 67\n.word 10, 0, 0\n"
+      ".byte 5, 80, 79, 67, 69, 84, 0, 0, 0, 0, 0, 78\n.word 5, 0, 0\n"
+      ".org 15000\nrec1: .word 0, 0, 0\n.string \"okno|3\", 80\n"
+      ".org 16000\nrec2: .word 0, 0, 0\n.string \"dvere|1\", 80\n"
+      ".org 17000\nrec3: .word 0, 0, 0\n.string \"schody|7\", 80\n"
+      ".org 18000\nname: .string \"" + table + "\", 120\n"
+      "title: .string \"Tabulka prvku\", 80\n"
+      "note: .string \"Zapsany 3 zaznamy\", 80\n"
+      ".entry start\n";
+  testing::TVxxAssembler::Write(Home() + "/MACROS/TABLE.VXX", testing::TVxxAssembler().File(source));
+  const std::string shot = ShotFile("table_console.png");
+  const TRun run = RunProgram({"plan.vx6", "TABLE", "--unattended", "--grab=" + shot, "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(shot));
+  // The console's grab as text (UTF-8): the window's double frame at row 5 from column 10, the title
+  // in it, the note inside.
+  const std::string console = testing::ReadFileBytes(ShotFile("table_console_crt.txt"));
+  EXPECT_NE(console.find("\u2554\u2550\u2550"), std::string::npos);
+  EXPECT_NE(console.find("Tabulka prvku"), std::string::npos);
+  EXPECT_NE(console.find("\u2551  Zapsany 3 zaznamy"), std::string::npos);
+  ASSERT_TRUE(fs::exists(table));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  const TRun peer = Run("/usr/bin/python3",
+                        {"-c", "import dbfread, sys\nt = dbfread.DBF(sys.argv[1], load=True)\n"
+                               "print([list(r.values()) for r in t.records])", table},
+                        60);
+  ASSERT_EQ(peer.code, 0) << peer.err << " (scripts/install_deps.sh --peers installs python3-dbfread)";
+  EXPECT_EQ(peer.out, "[['okno', 3], ['dvere', 1], ['schody', 7]]\n");
+// A macro puts up a dialog box of a length field and a text field; the keys type 2.5, Tab, a
+// Czech word and Enter into it. The macro reads both fields back into a text record and adds
+// the text at (length, 0). The grab left shows the box over the drawing with both values typed;
+// the drawing saved and reopened holds the text at 2.5 m and is sound.
+TEST_F(ProgramRun, AMacroDialogBoxTakesALengthAndATextFromTheKeys) {
+  TEntityRecord text;
+  text.type = TEntityType::chars;
+  for (TEntityAddress* a : {&text.addr, &text.next, &text.prev, &text.layer, &text.attrHead, &text.attrTail}) {
+    SetNilAddress(*a);
+  }
+  text.txtsiz = 200;
+  text.aspect = 1;
+  text.txt = TShortString("QQQQQQQQQQ");
+  TEntityImageBytes image, moved;
+  EncodeEntityImage(text, image);
+  text.start.x = 1.0078433f;  // 0x3F810101: every byte of it differs from those of 0
+  EncodeEntityImage(text, moved);
+  // Where the image keeps start.x and the text: the first byte the two images differ in, and the
+  // marker.
+  int startAt = -1, textAt = -1;
+  for (int i = 0; i < kEntityImageSize && startAt < 0; ++i) {
+    if (image[i] != moved[i]) startAt = i;
+  }
+  const std::string bytesText(reinterpret_cast<const char*>(image), kEntityImageSize);
+  textAt = static_cast<int>(bytesText.find("\x0AQQQQQQQQQQ"));
+  ASSERT_GE(startAt, 0);
+  ASSERT_GE(textAt, 0);
+  std::string bytes;
+  for (int i = 0; i < kEntityImageSize; ++i) bytes += (i == 0 ? "" : ", ") + std::to_string(image[i]);
+  constexpr int kRec = 9000;
+  const std::string source =
+      ".stack 20000\n"
+      "PUSH2 40\nPUSH2 300\nPUSH2 420\nPUSH2 150\nPUSH2 0\nPUSH2 1\nPUSH2 2\nCALLC 150\n"
+      "PUSH2 1\nPUSH2 56\nPUSH2 272\nPUSH4 title\nCALLC 151\n"
+      "PUSH2 1\nPUSH2 56\nPUSH2 228\nPUSH2 8\nPUSH4 lab1\nPUSH2 14\nPUSH4R 0.0\nCALLC 155\n"
+      "PUSH2 2\nPUSH2 56\nPUSH2 184\nPUSH2 8\nPUSH4 lab2\nPUSH2 20\nPUSH2 40\nPUSH4 empty\nCALLC 153\n"
+      "CALLC 158\nPUSH4 key\nCALLC 159\n"
+      "PUSH2 1\nPUSH4 " + std::to_string(kRec + startAt) + "\nCALLC 163\n"
+      "PUSH2 2\nPUSH4 " + std::to_string(kRec + textAt) + "\nCALLC 161\n"
+      "CALLC 160\nPUSH4 " + std::to_string(kRec) + "\nENTADD\nHALT\n"
+      ".org 8000\ntitle: .string \"Rozmery\", 20\nlab1: .string \"Delka\", 20\nlab2: .string \"Nazev\", 20\n"
+      "empty: .string \"\", 40\nkey: .string \"\", 4\n"
+      ".org " + std::to_string(kRec) + "\n.byte " + bytes + "\n";
+  testing::TVxxAssembler::Write(Home() + "/MACROS/DIALOG.VXX", testing::TVxxAssembler().File(source));
+  const TRun run = RunProgram({"plan.vx6", "DIALOG", "--unattended", "--grab=" + ShotFile("macro_dialog.png"),
+                               "--keys= 2.5^T^" + platform::Utf8ToOem("Kuchyň"), "--keys= $^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  const TEntityRecord& added = drawing.entities[0];
+  EXPECT_EQ(added.type, TEntityType::chars);
+  EXPECT_NEAR(added.start.x * 0.79375, 2500.0, 0.5);  // 2.5 m in drawing units of 1/32 inch
+  EXPECT_EQ(added.start.y, 0);
+  std::string typed = added.txt.Str();
+  typed.erase(typed.find_last_not_of(' ') + 1);  // the text record keeps its own blank padding
+  EXPECT_EQ(typed, platform::Utf8ToOem("Kuchyň"));
+  EXPECT_TRUE(std::filesystem::exists(ShotFile("macro_dialog.png")));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "foundation/testing/source_dir.h"
 #include "kavrel_shipped_modules.h"
 #include "links/office/office_link.h"
+#include "macro/builtins/ride32_dll.h"
 #include "model3d/kern_dll.h"
 #include "output/plot/plot_driver.h"
 #include "shell/window/main_window_state.h"
@@ -53,7 +54,7 @@ TEST(ShippedModules, EveryModuleTheProgramBindsIsShipped) {
   std::vector<std::string> bound = {kDxfOutModuleName,         kDxfInModuleName,
                                     kKernelModuleName,         kPlotDriverModuleName,
                                     std::string(kStandardGraphicsDriver), std::string(kStandardDisplayListDriver),
-                                    kDigitizerModuleName, kButtonDialogModuleName};
+                                    kDigitizerModuleName, kButtonDialogModuleName, kRide32ModuleName};
   const std::vector<std::string> devices = ConfiguredDevices();
   EXPECT_GE(devices.size(), 2u) << "the graphics and display-list drivers";
   bound.insert(bound.end(), devices.begin(), devices.end());

@@ -707,7 +707,7 @@ std::int16_t Enter(TTextEntryState& s) {
   d.SetByte(settings_at::kTextsAsText, 1);
   ShowTextStyleBar();
   bool table = false;
-  s.FontTableEnabled = ReadConfigBoolean("ADDFONTTABLE", table) == 0 && table;
+  s.FontTableEnabled = ReadConfigBool("ADDFONTTABLE", table) == 0 && table;
   ShowTextParameters();
   return Ask(s);
 }

@@ -1,5 +1,7 @@
 #include "catalogue/dm/data_module.h"
 
+#include "platform/text/codepages.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -459,6 +461,44 @@ int ReadDbfFieldValue(std::string_view table, std::string_view keyField, std::in
 int ReadDbfFieldByRecNo(std::string_view table, std::string_view keyField, std::int32_t recNo,
                         std::string_view field, std::string& value) {
   return ReadDbfFieldValue(table, keyField, recNo, {}, field, value);
+}
+
+int ReadDbfFieldByKey(std::string_view table, std::string_view keyField, std::int32_t recNo, std::string_view keyValue,
+                      std::string& value) {
+  TDM* dm = OpenForAccess(table);
+  if (dm == nullptr) return 1;
+  if (dm->TblMain()->Fields().empty()) return 3;
+  return ReadDbfFieldValue(table, keyField, recNo, keyValue, FirstFieldName(dm), value);
+}
+
+char DbfTypeLetter(char type) {
+  switch (type) {
+    case 'C': case 'N': case 'L': case 'F': case 'D': case 'M': return type;
+    default: return ' ';
+  }
+}
+
+int DbfFieldKind(char type) {
+  switch (type) {
+    case 'C': return 1;
+    case 'N': return 2;
+    case 'L': return 5;
+    case 'F': return 6;
+    case 'D': return 9;
+    case 'M': return 16;
+    default: return 0;
+  }
+}
+
+int QueryDbfTable(std::string_view table, std::string_view field, std::string& type, int& fieldNo) {
+  TDM* dm = OpenForAccess(table);
+  if (dm == nullptr) return 1;
+  const int index = dm->TblMain()->FieldIndex(platform::OemToAnsi(field));
+  if (index < 0) return 3;
+  fieldNo = index;
+  const char letter = DbfTypeLetter(dm->TblMain()->Fields()[static_cast<std::size_t>(index)].type);
+  type = std::string(1, letter);
+  return letter == ' ' ? 3 : 0;
 }
 
 int WriteDbfFieldValue(std::string_view table, std::string_view keyField, std::int32_t recNo,

@@ -94,6 +94,17 @@ int ReadDbfFieldValue(std::string_view table, std::string_view keyField, std::in
                       std::string_view keyValue, std::string_view field, std::string& value);
 int ReadDbfFieldByRecNo(std::string_view table, std::string_view keyField, std::int32_t recNo,
                         std::string_view field, std::string& value);
+// ReadDbfFieldValue of the table's first field.
+int ReadDbfFieldByKey(std::string_view table, std::string_view keyField, std::int32_t recNo, std::string_view keyValue,
+                      std::string& value);
+// The field's number (from 0) and its type letter ("C", "N", "L", "F", "D", "M"): 0; 1 when the
+// table does not open; 3 when there is no such field or its type has no letter. The name is taken
+// as OEM and looked up in ANSI.
+int QueryDbfTable(std::string_view table, std::string_view field, std::string& type, int& fieldNo);
+// The kind number of a type letter (1 C, 2 N, 5 L, 6 F, 9 D, 16 M), 0 for one without.
+int DbfFieldKind(char type);
+// The letter of a field type as the macros know it, blank for the others.
+char DbfTypeLetter(char type);
 int WriteDbfFieldValue(std::string_view table, std::string_view keyField, std::int32_t recNo,
                        std::string_view keyValue, std::string_view field, std::string_view value);
 bool InsertDbfRecord(platform::dbase::TDbfTable* t, const std::vector<std::string>& fields,

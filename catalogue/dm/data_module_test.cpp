@@ -90,6 +90,29 @@ TEST_F(TableModule, OpenTableAndOperationCodes) {
   EXPECT_EQ(dblib::dbPackTable(reader.get()), -5);
 }
 
+TEST_F(TableModule, QueryNamesAFieldAndTheFirstFieldIsReadByKey) {
+  CreateDataModule();
+  std::string type = "?", value;
+  int number = -1;
+  EXPECT_EQ(QueryDbfTable(Table(), "nazev", type, number), 0);
+  EXPECT_EQ(type, "C");
+  EXPECT_EQ(number, 1);
+  EXPECT_EQ(QueryDbfTable(Table(), "POCET", type, number), 0);
+  EXPECT_EQ(type, "N");
+  EXPECT_EQ(number, 2);
+  type = "?";
+  EXPECT_EQ(QueryDbfTable(Table(), "BARVA", type, number), 3);
+  EXPECT_EQ(type, "?");
+  EXPECT_EQ(QueryDbfTable(dir.Path("nic"), "NAZEV", type, number), 1);
+  EXPECT_EQ(ReadDbfFieldByKey(Table(), "", 3, "", value), 0);
+  EXPECT_EQ(value, "C3");
+  EXPECT_EQ(ReadDbfFieldByKey(Table(), "NAZEV", 0, "dvere", value), 0);
+  EXPECT_EQ(value, "B2");
+  EXPECT_EQ(ReadDbfFieldByKey(dir.Path("nic"), "", 1, "", value), 1);
+  EXPECT_EQ(DbfFieldKind('M'), 16);
+  EXPECT_EQ(DbfTypeLetter('B'), ' ');
+}
+
 TEST_F(TableModule, TableAccessReadsWritesAppendsAndDeletes) {
   CreateDataModule();
   std::string value;

@@ -69,12 +69,22 @@ int AddDbfFieldDef(std::string& name, int fieldNumber, int decimals, int length,
     return 1;
   }
   std::uint32_t headerLength = header[8] | (header[9] << 8);
-  std::uint32_t recordLength = header[10] | (header[11] << 8);
   std::uint8_t storedLength = static_cast<std::uint8_t>(std::clamp(length, 0, 255));
-  // Field numbers below 1 would put the descriptor over the header itself, and a record length
-  // past 16 bits would wrap: both leave the file alone.
-  bool fits = fieldNumber >= 1 && 32u * static_cast<std::uint32_t>(fieldNumber) + 1u < headerLength &&
-              recordLength + storedLength <= 65535u;
+  // Field numbers below 1 would put the descriptor over the header itself.
+  bool fits = fieldNumber >= 1 && 32u * static_cast<std::uint32_t>(fieldNumber) + 1u < headerLength;
+  // The record length is the deletion flag and every descriptor's length, the new one in place of
+  // the old: a descriptor filled twice counts once.
+  std::uint32_t recordLength = 1;
+  if (fits) {
+    const std::uint32_t descriptors = (headerLength - 1u) / 32u - 1u;
+    std::string all(32u * descriptors, '\0');
+    auto* d = reinterpret_cast<unsigned char*>(all.data());
+    fits = ReadAll(fd, d, all.size(), 32);
+    for (std::uint32_t k = 1; fits && k <= descriptors; ++k) {
+      recordLength += k == static_cast<std::uint32_t>(fieldNumber) ? storedLength : d[32u * (k - 1u) + 16u];
+    }
+    fits = fits && recordLength <= 65535u;
+  }
   if (!fits) {
     platform::FileCalls().close(fd);
     return -5;
@@ -85,7 +95,6 @@ int AddDbfFieldDef(std::string& name, int fieldNumber, int decimals, int length,
   descriptor[11] = type.empty() ? 0 : static_cast<unsigned char>(type[0]);
   descriptor[16] = storedLength;
   descriptor[17] = static_cast<unsigned char>(std::clamp(decimals, 0, 255));
-  recordLength += storedLength;
   header[10] = static_cast<unsigned char>(recordLength);
   header[11] = static_cast<unsigned char>(recordLength >> 8);
   bool ok = WriteAt(fd, descriptor, sizeof descriptor, 32 * static_cast<off_t>(fieldNumber)) &&

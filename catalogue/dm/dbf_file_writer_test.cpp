@@ -53,18 +53,17 @@ TEST(DbfFileWriter, FieldByFieldGivesTheGoldenTableAndRefusesBadNumbers) {
   std::string bytes = dir.Read("export.dbf");
   ASSERT_EQ(bytes.size(), Golden().size());
   EXPECT_EQ(bytes.substr(4), Golden().substr(4));  // bytes 1..3 hold today's date
-  // A field number over the header or past the descriptors, and a record length past 16 bits.
+  // A field number over the header or past the descriptors.
   for (int k : {0, -1, 4, 100}) EXPECT_EQ(AddDbfFieldDef(name, k, 0, 5, "C", "X"), -5) << k;
-  std::string wide = dir.Path("wide.dbf");
-  ASSERT_EQ(CreateDbfFile(wide, 1), 0);
-  // Macros may define one field again and again: each call grows the record length.
-  int answer = 0, calls = 0;
-  for (; calls < 300 && answer == 0; ++calls) answer = AddDbfFieldDef(wide, 1, 0, 255, "C", "F");
-  EXPECT_EQ(answer, -5);
-  EXPECT_EQ(calls, 257);
   EXPECT_EQ(dir.Read("export.dbf"), bytes);
+  // Macros may define one field again and again: the record length counts it once.
+  std::string wide = dir.Path("wide.dbf");
+  ASSERT_EQ(CreateDbfFile(wide, 2), 0);
+  for (int calls = 0; calls < 300; ++calls) ASSERT_EQ(AddDbfFieldDef(wide, 1, 0, 255, "C", "F"), 0) << calls;
+  ASSERT_EQ(AddDbfFieldDef(wide, 2, 0, 7, "C", "G"), 0);
+  ASSERT_EQ(AddDbfFieldDef(wide, 1, 0, 20, "C", "F"), 0);
   std::string wideBytes = dir.Read("wide.dbf");
-  EXPECT_LE(static_cast<unsigned char>(wideBytes[10]) | (static_cast<unsigned char>(wideBytes[11]) << 8), 65535);
+  EXPECT_EQ(static_cast<unsigned char>(wideBytes[10]) | (static_cast<unsigned char>(wideBytes[11]) << 8), 1 + 20 + 7);
   for (int n : {0, 256, -3}) {
     std::string bad = dir.Path("bad.dbf");
     EXPECT_EQ(CreateDbfFile(bad, n), 2) << n;

@@ -377,6 +377,8 @@ void TransformGeometry(TEntityRecord& r, const TMat4& m, bool withAttributes) {
   }
 }
 
+}  // namespace
+
 bool IsTakenWhole(TEntityType type) {
   switch (type) {
     case TEntityType::line:
@@ -388,8 +390,6 @@ bool IsTakenWhole(TEntityType type) {
     default: return IsSpatialType(type);
   }
 }
-
-}  // namespace
 
 bool MoveEntity(TEntityRecord& r, const TVec3& d) {
   if (!MayChange(r)) return false;

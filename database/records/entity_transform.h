@@ -34,6 +34,9 @@ bool ScaleEntity(TEntityRecord& record, const TVec3& base, const TVec3& factors)
 // (UpdateEntity, whose answer is the result); with withAttributes its visible attributes and its
 // hatch header follow.
 bool TransformEntity(TEntityRecord& record, const TMat4& m, bool storeAfter, bool withAttributes);
+// The types that TransformEntity changes as a whole by the matrix (lines, circles, arcs, ellipses,
+// texts, polylines and the spatial types); the others are taken apart into scale, turn and move.
+bool IsTakenWhole(TEntityType type);
 
 // A matrix taken apart: the scale of each axis (the lengths of the axes' images), the turn about
 // z (only while the z axis stays vertical), the translation.

@@ -227,6 +227,14 @@ void GetColourNameText(int n, bool trim, TShortString& text) {
   AssignShortString(text, kShortStringMax, view);
 }
 
+bool SetColourName(int n, std::string_view text) {
+  if (n < 1 || n >= kBaseColours) return false;
+  char* name = Sys().colourNames[n - 1];
+  std::fill_n(name, 8, ' ');
+  std::copy_n(text.data(), std::min<std::size_t>(text.size(), 8), name);
+  return true;
+}
+
 bool SavePaletteRgbFile(std::string_view name) {
   std::string text;
   for (const TRgb& rgb : ColourPalette().entries) {

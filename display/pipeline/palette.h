@@ -96,6 +96,9 @@ bool LoadColourMapFile(std::string_view name);
 void GetColourName(int n, char (&name)[8]);
 // The same as a short string; trim removes the trailing blanks.
 void GetColourNameText(int n, bool trim, TShortString& text);
+// The name of colour 1 to 15 := the text, cut or padded with blanks to 8 characters; false, nothing
+// changed, for another number.
+bool SetColourName(int n, std::string_view text);
 
 // The .RGB file (an OEM name): written as 256 lines; read when it holds 1 to 256 lines (a line of
 // three tokens sets its entry, another number of tokens leaves it, a token that is no integer sets

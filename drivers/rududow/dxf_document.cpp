@@ -875,6 +875,17 @@ bool TDxfDocument::KeepBoundary(const TDxfOutEntity& entity) {
     boundary_.radius = body.radius;
     return true;
   }
+  if (entity.kind == kFace) {
+    // The face's corners, the fourth left out where it repeats the third (a triangle).
+    const auto body = BodyOf<TDxfFaceBody>(entity);
+    for (int i = 0; i < 4; ++i) {
+      const TDxfPoint& p = body.corners[i];
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+      if (i == 3 && p.x == body.corners[2].x && p.y == body.corners[2].y) break;
+      boundary_.vertices.push_back(TDxfLwVertexNode{p.x, p.y, p.z, 0, 0, 0, 0});
+    }
+    return true;
+  }
   if (entity.kind != kLwPolyline) return false;
   const auto body = BodyOf<TDxfLwPolylineBody>(entity);
   if (body.vertexCount < 2 || body.vertexCount > 1000000) return false;

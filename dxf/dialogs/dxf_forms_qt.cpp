@@ -31,7 +31,9 @@
 #include <stdexcept>
 
 #include "dxf/dxf_services.h"
+#include "dxf/mapping/font_files.h"
 #include "dxf/mapping/mapping_file.h"
+#include "dxf/mapping/mapping_tables.h"
 #include "foundation/files/paths.h"
 #include "foundation/ports/shell.h"
 #include "foundation/text/text_builders.h"
@@ -303,34 +305,43 @@ TAssignFormQt::TAssignFormQt(QWidget* owner) : TKvForm(owner) {
   connect(current, &QCheckBox::clicked, this, [this](bool on) { form_->CBCurrentLayerClick(on); });
   connect(details, &QPushButton::clicked, this, [this] { form_->BvecClick(); });
 
-  auto page = [&](const char* caption, QTableWidget*& grid, QStringList headers, QComboBox*& box) {
+  auto page = [&](const char* caption, QTableWidget*& grid, QStringList headers, QLabel*& acad, QComboBox*& box) {
     auto* w = new QWidget;
     auto* l = new QGridLayout(w);
     grid = Grid(headers);
-    l->addWidget(grid, 0, 0, 3, 1);
-    l->addWidget(new QLabel(U("------->")), 0, 1);
+    l->addWidget(grid, 0, 0, 6, 1);
+    acad = new QLabel;
+    l->addWidget(acad, 0, 1);
+    l->addWidget(new QLabel(U("------->")), 1, 1);
     box = new QComboBox;
-    l->addWidget(box, 1, 1);
+    l->addWidget(box, 2, 1);
+    l->setRowStretch(5, 1);
     tabs_->addTab(w, U(caption));
     return l;
   };
-  QGridLayout* lineLayout = page("Typy čar", lineGrid_, {U("DXF"), U("KAVREL")}, lineBox_);
+  QGridLayout* lineLayout = page("Typy čar", lineGrid_, {U("DXF"), U("KAVREL")}, acadLine_, lineBox_);
   linePic_ = PictureLabel();
-  lineLayout->addWidget(linePic_, 2, 1);
-  QGridLayout* hatchLayout = page("Šrafury", hatchGrid_, {U("DXF"), U("KAVREL"), U("fakt.")}, hatchBox_);
+  lineLayout->addWidget(linePic_, 3, 1);
+  QGridLayout* hatchLayout =
+      page("Šrafury", hatchGrid_, {U("DXF"), U("KAVREL"), U("fakt.")}, acadHatch_, hatchBox_);
   hatchScale_ = new QLineEdit(U("1"));
-  hatchLayout->addWidget(hatchScale_, 2, 1);
+  hatchLayout->addWidget(hatchScale_, 3, 1);
   hatchPic_ = PictureLabel();
-  hatchLayout->addWidget(hatchPic_, 3, 1);
-  QGridLayout* fontLayout = page("Fonty", fontGrid_, {U("DXF"), U("KAVREL")}, fontBox_);
+  hatchLayout->addWidget(hatchPic_, 4, 1);
+  noHatch_ = new QLabel(U("Neexistují žádné asociativní šrafury ve stávajícím DWG/DXF souboru"));
+  noHatch_->setWordWrap(true);
+  noHatch_->hide();
+  // Beside the tabs, so that it shows while the page it speaks of is greyed.
+  layout->addWidget(noHatch_);
+  QGridLayout* fontLayout = page("Fonty", fontGrid_, {U("DXF"), U("KAVREL")}, acadFont_, fontBox_);
   preview_ = new TFontPreviewBox;
   preview_->setMinimumSize(160, 90);
   preview_->setMaximumHeight(120);
-  fontLayout->addWidget(preview_, 2, 1);
+  fontLayout->addWidget(preview_, 3, 1);
   fontPic_ = PictureLabel();
   fontPic_->hide();
-  fontLayout->addWidget(fontPic_, 3, 1);
-  page("Barva", colourGrid_, {U("DXF"), U("KAVREL")}, colourBox_);
+  fontLayout->addWidget(fontPic_, 4, 1);
+  page("Barva", colourGrid_, {U("DXF"), U("KAVREL")}, acadColour_, colourBox_);
 
   auto* layers = new QWidget;
   auto* ll = new QGridLayout(layers);
@@ -418,13 +429,88 @@ TAssignFormQt::TAssignFormQt(QWidget* owner) : TKvForm(owner) {
     form_->ChooseColour(SelectedRow(colourGrid_) + 1, index + 1);
     Refresh();
   });
-  connect(fontGrid_, &QTableWidget::cellClicked, this, [this](int row, int) {
-    const TImportAssignmentModel& m = form_->Model();
-    if (static_cast<std::size_t>(row) < m.fonts.size()) PaintFontPreview(*preview_, Q(m.fonts[row].programName));
-    ShowPictures();
-  });
-  for (QTableWidget* grid : {lineGrid_, hatchGrid_})
-    connect(grid, &QTableWidget::cellClicked, this, [this](int, int) { ShowPictures(); });
+  connect(lineGrid_, &QTableWidget::cellClicked, this, [this](int row, int) { LineRowClick(row); });
+  connect(hatchGrid_, &QTableWidget::cellClicked, this, [this](int row, int) { HatchRowClick(row); });
+  connect(fontGrid_, &QTableWidget::cellClicked, this, [this](int row, int) { FontRowClick(row); });
+  connect(colourGrid_, &QTableWidget::cellClicked, this, [this](int row, int) { ColourRowClick(row); });
+}
+
+namespace {
+namespace dxf_forms_qt {
+
+const TImportAssignmentModel::TRow* RowOf(const std::vector<TImportAssignmentModel::TRow>& rows, int row) {
+  return row >= 0 && static_cast<std::size_t>(row) < rows.size() ? &rows[static_cast<std::size_t>(row)] : nullptr;
+}
+
+// The box's item of the text, else the first; the box shows it.
+void SelectText(QComboBox* box, const QString& text) {
+  const int at = box->findText(text, Qt::MatchFixedString);
+  if (box->count() > 0) box->setCurrentIndex(at >= 0 ? at : 0);
+}
+
+}  // namespace dxf_forms_qt
+}  // namespace
+
+void TAssignFormQt::LineRowClick(int row) {
+  using namespace dxf_forms_qt;
+  if (!form_) return;
+  if (const auto* r = RowOf(form_->Model().lineTypes, row)) {
+    acadLine_->setText(Q(r->fileName));
+    SelectText(lineBox_, Q(r->programName));
+  }
+  ShowPictures();
+}
+
+void TAssignFormQt::HatchRowClick(int row) {
+  using namespace dxf_forms_qt;
+  if (!form_) return;
+  if (const auto* r = RowOf(form_->Model().hatches, row)) {
+    acadHatch_->setText(Q(r->fileName));
+    SelectText(hatchBox_, Q(r->programName));
+    hatchScale_->setText(Q(r->scale));
+  }
+  ShowPictures();
+}
+
+// A program value without "." is a face, selected as it stands (a Windows font followed by an
+// item of the same text takes that one); with "." it is a font file, whose face is selected, else
+// the item that matches its name best. Nothing found selects the first item.
+void TAssignFormQt::FontRowClick(int row) {
+  using namespace dxf_forms_qt;
+  if (!form_) return;
+  const auto* r = RowOf(form_->Model().fonts, row);
+  if (r == nullptr) return ShowPictures();
+  acadFont_->setText(Q(r->fileName));
+  const std::string& value = r->programName;
+  int at = -1;
+  if (value.find('.') == std::string::npos) {
+    at = fontBox_->findText(Q(value), Qt::MatchFixedString);
+    if (at >= 0 && at + 1 < fontBox_->count()) {
+      const QString kind = fontBox_->itemData(at).toString().left(1);
+      if ((kind == "0" || kind == "1") &&
+          fontBox_->itemText(at + 1).compare(fontBox_->itemText(at), Qt::CaseInsensitive) == 0)
+        ++at;
+    }
+  } else {
+    const std::string face = FaceForFontFile(value);
+    if (!face.empty()) at = fontBox_->findText(Q(face), Qt::MatchFixedString);
+    if (at < 0) {
+      std::vector<std::string> items;
+      for (int i = 0; i < fontBox_->count(); ++i) items.push_back(Oem(fontBox_->itemText(i)));
+      at = FindBestFontMatch(value, items);
+    }
+  }
+  if (fontBox_->count() > 0) fontBox_->setCurrentIndex(at >= 0 ? at : 0);
+  PaintFontPreview(*preview_, fontBox_->currentText().isEmpty() ? Q(value) : fontBox_->currentText());
+  ShowPictures();
+}
+
+void TAssignFormQt::ColourRowClick(int row) {
+  if (!form_ || row < 0 || row >= 255) return;
+  const std::vector<std::int16_t>& colours = form_->Model().colours;
+  const int to = static_cast<std::size_t>(row) < colours.size() ? colours[static_cast<std::size_t>(row)] : row + 1;
+  acadColour_->setText(QString::number(row + 1));
+  if (to >= 1 && to <= colourBox_->count()) colourBox_->setCurrentIndex(to - 1);
 }
 
 // The pictures of the selected rows' program values: a line type or font without one clears its
@@ -471,11 +557,15 @@ void TAssignFormQt::Bind(TAssignForm& form) {
     if (c.size() > 1) fontBox_->addItem(Q(c.substr(1)), Q(c));
   for (int n = 1; n <= 255; ++n) colourBox_->addItem(ColourName(n));
   tabs_->setTabEnabled(kAssignHatches, m.hatchPage);
+  noHatch_->setVisible(!m.hatchPage);
   dfg_->setText(U("Není načten žádný soubor."));
   Refresh();
   for (QTableWidget* grid : {lineGrid_, hatchGrid_, fontGrid_, colourGrid_})
     if (grid->rowCount() > 0) grid->selectRow(0);
-  if (!m.fonts.empty()) PaintFontPreview(*preview_, Q(m.fonts[0].programName));
+  LineRowClick(0);
+  HatchRowClick(0);
+  ColourRowClick(0);
+  if (!m.fonts.empty()) FontRowClick(0);
   ShowPictures();
 }
 

@@ -76,6 +76,17 @@ class TAssignFormQt : public TKvForm {
   QWidget* FontPreview() { return preview_; }
   QTableWidget* FontGrid() { return fontGrid_; }
   QListWidget* LayersOn() { return on_; }
+  QTableWidget* HatchGrid() { return hatchGrid_; }
+  QTableWidget* ColourGrid() { return colourGrid_; }
+  QComboBox* HatchBox() { return hatchBox_; }
+  QComboBox* ColourBox() { return colourBox_; }
+  QLineEdit* HatchScale() { return hatchScale_; }
+  // The DXF name of each page's selected row, and the note of a file without hatches.
+  QLabel* AcadLine() { return acadLine_; }
+  QLabel* AcadHatch() { return acadHatch_; }
+  QLabel* AcadFont() { return acadFont_; }
+  QLabel* AcadColour() { return acadColour_; }
+  QLabel* NoHatch() { return noHatch_; }
   int result = 0;
 
  protected:
@@ -91,7 +102,14 @@ class TAssignFormQt : public TKvForm {
   QTableWidget *lineGrid_ = nullptr, *hatchGrid_ = nullptr, *fontGrid_ = nullptr, *colourGrid_ = nullptr;
   QComboBox *lineBox_ = nullptr, *hatchBox_ = nullptr, *fontBox_ = nullptr, *colourBox_ = nullptr;
   void ShowPictures();
+  // A row of a page's grid copied into the page's controls.
+  void LineRowClick(int row);
+  void HatchRowClick(int row);
+  void FontRowClick(int row);
+  void ColourRowClick(int row);
   QLineEdit* hatchScale_ = nullptr;
+  QLabel *acadLine_ = nullptr, *acadHatch_ = nullptr, *acadFont_ = nullptr, *acadColour_ = nullptr;
+  QLabel* noHatch_ = nullptr;
   QWidget* preview_ = nullptr;
   QLabel *linePic_ = nullptr, *hatchPic_ = nullptr, *fontPic_ = nullptr;
   QListWidget *on_ = nullptr, *off_ = nullptr;

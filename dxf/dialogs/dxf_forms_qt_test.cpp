@@ -242,6 +242,72 @@ TEST_F(DxfFormsQtTest, PicturesComeFromTheLogoFolder) {
   GrabForm(dialog, "import_line_picture");
 }
 
+// A click on a row of a page's grid copies the row into the page: the DXF name into its label,
+// the program value into the choice box (a hatch's scale into the scale field, a font file's face
+// into the font box), the colour's number and program colour. A file without hatches greys the
+// hatch page and says why.
+TEST_F(DxfFormsQtTest, RowClicksFillTheirPages) {
+  TImportAssignmentModel m;
+  m.layersOn = {"A"};
+  m.lineTypes = {{"HIDDEN", "{135}", ""}, {"BORDER", "{137}", ""}};
+  m.lineTypeChoices = {"{135}", "{137}", "{136}"};
+  m.hatches = {{"ANSI31", "ANSI31", "1"}, {"NET", "NET", "2.5"}};
+  m.hatchChoices = {"ANSI31", "NET", "KRIZ"};
+  m.fonts = {{"txt", "ROMAN", ""}, {"arial.ttf", "DEJAVUSANS.TTF", ""}, {"simplex", "SIMPLEX.SHX", ""}};
+  m.fontChoices = {"SROMAN", "TDejaVu Sans", "TDejaVu Serif Bold", "SSIMPL"};
+  m.colours.assign(255, 0);
+  for (int n = 0; n < 255; ++n) m.colours[n] = static_cast<std::int16_t>(n + 1);
+  m.colours[6] = 3;
+  m.hatchPage = true;
+  TAssignForm form(m);
+  TAssignFormQt dialog(form, nullptr);
+  const auto click = [](QTableWidget* grid, int row) {
+    grid->scrollToItem(grid->item(row, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 0)).center());
+  };
+  EXPECT_TRUE(dialog.NoHatch()->isHidden());
+  EXPECT_EQ(dialog.AcadLine()->text(), "HIDDEN") << "the first rows are shown from the start";
+
+  click(dialog.LineGrid(), 1);
+  EXPECT_EQ(dialog.AcadLine()->text(), "BORDER");
+  EXPECT_EQ(dialog.LineBox()->currentText(), "{137}");
+  click(dialog.LineGrid(), 0);
+  EXPECT_EQ(dialog.LineBox()->currentText(), "{135}");
+
+  click(dialog.HatchGrid(), 1);
+  EXPECT_EQ(dialog.AcadHatch()->text(), "NET");
+  EXPECT_EQ(dialog.HatchBox()->currentText(), "NET");
+  EXPECT_EQ(dialog.HatchScale()->text(), "2.5");
+
+  struct FontCase {
+    int row;
+    const char* dxf;
+    const char* face;
+  } fonts[] = {{1, "arial.ttf", "DejaVu Sans"}, {0, "txt", "ROMAN"}, {2, "simplex", "SIMPL"}};
+  for (const FontCase& c : fonts) {
+    click(dialog.FontGrid(), c.row);
+    EXPECT_EQ(dialog.AcadFont()->text(), c.dxf);
+    EXPECT_EQ(dialog.FontBox()->currentText(), c.face) << c.dxf;
+  }
+
+  click(dialog.ColourGrid(), 6);
+  EXPECT_EQ(dialog.AcadColour()->text(), "7");
+  EXPECT_EQ(dialog.ColourBox()->currentIndex(), 2);
+  click(dialog.ColourGrid(), 1);
+  EXPECT_EQ(dialog.ColourBox()->currentIndex(), 1);
+  dialog.Tabs()->setCurrentIndex(kAssignFonts);
+  GrabForm(dialog, "import_font_row");
+
+  TImportAssignmentModel none = m;
+  none.hatchPage = false;
+  TAssignForm without(none);
+  TAssignFormQt greyed(without, nullptr);
+  EXPECT_FALSE(greyed.Tabs()->isTabEnabled(kAssignHatches));
+  EXPECT_FALSE(greyed.NoHatch()->isHidden());
+  EXPECT_EQ(greyed.NoHatch()->text(), QString::fromUtf8("Neexistují žádné asociativní šrafury ve stávajícím DWG/DXF souboru"));
+  GrabForm(greyed, "import_no_hatch");
+}
+
 // The assignment dialogs made with the main window are the ones every import and export shows,
 // each time bound to the model of that run.
 TEST_F(DxfFormsQtTest, TheAssignmentDialogsAreMadeOnce) {

@@ -15,10 +15,12 @@
 #include "database/access/entity_access.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/vectorise.h"
+#include "dxf/export/dimension_conversion.h"
 #include "dxf/export/export_font_height.h"
 #include "dxf/export/export_layers.h"
 #include "dxf/export/export_state.h"
 #include "dxf/export/line_type_export.h"
+#include "dxf/export/solid_conversion.h"
 #include "dxf/export/text_conversion.h"
 #include "dxf/export/writer_dll.h"
 #include "dxf/mapping/font_files.h"
@@ -83,13 +85,24 @@ bool StringAttribute(const TEntityRecord& e, std::string_view name, std::string&
   return true;
 }
 
+// The layer of the entity being vectorised, for the parts its generator hands back as entities of
+// their own (a dimension's lines, arrows and text): they carry no layer themselves. A dimension's
+// block names its layer outright ("0"): then every record of the run goes there.
+struct TPartOwnerState {
+  bool active = false;
+  TEntityAddress layer{};
+  std::string layerName;
+};
+TPartOwnerState& PartOwner() { return Ctx().State<TPartOwnerState>(); }
+
 // The common part of every record of one entity, its strings kept here.
 struct TCommon {
   std::string layer;
   std::string lineType;
   TDxfOutCommon c;
   explicit TCommon(const TEntityRecord& e) {
-    layer = ExportLayerName(e.layer);
+    const TPartOwnerState& owner = PartOwner();
+    layer = owner.active && !owner.layerName.empty() ? owner.layerName : ExportLayerName(e.layer);
     lineType = LineTypeExportName(e.linetype);
     c.layer = layer;
     c.lineType = lineType;
@@ -347,17 +360,10 @@ void ExportSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std
 
 void ExportMarker(TDisplayContext&, const TVec3&, std::int16_t, std::int16_t, const TDrawAttributes&, const TMat4&) {}
 
-// The layer of the entity being vectorised, for the parts its generator hands back as entities of
-// their own (a dimension's lines, arrows and text): they carry no layer themselves.
-struct TPartOwnerState {
-  bool active = false;
-  TEntityAddress layer{};
-};
-TPartOwnerState& PartOwner() { return Ctx().State<TPartOwnerState>(); }
 
-void SendVectorised(const TEntityRecord& e, TCommon& k, bool asPolyline) {
+void SendVectorised(const TEntityRecord& e, TCommon& k, bool asPolyline, std::string_view layerName = {}) {
   const TPartOwnerState saved = PartOwner();
-  PartOwner() = {true, e.layer};
+  PartOwner() = {true, e.layer, std::string(layerName)};
   TDisplayContext ctx;
   InitDisplayContext(ctx);
   ctx.hatching = 0;
@@ -378,17 +384,6 @@ void SendVectorised(const TEntityRecord& e, TCommon& k, bool asPolyline) {
   settings.SetShort(settings_at::kDimOutputMode, savedMode);
   PartOwner() = saved;
   if (asPolyline) Send(DxfSeqEnd(k.c));
-}
-
-// The hatch of a hatched entity as lines, its outline sent already.
-void SendHatchLines(const TEntityRecord& e, TCommon& k) {
-  TDisplayContext ctx;
-  InitDisplayContext(ctx);
-  TSegmentRun run{&k, false, true};
-  ctx.targetData = &run;
-  TMat4 identity;
-  SetIdentity(identity);
-  HatchPort().HatchEntity(ctx, e, 0, &ExportMarker, &ExportSegment, identity, false);
 }
 
 }  // namespace entity_conversion
@@ -449,6 +444,15 @@ std::int16_t MappedExportColour(std::int16_t colour) {
   return DxfColourMap()[static_cast<std::size_t>(colour - 1)];
 }
 
+void SendEntityVectorised(const TEntityRecord& entity, std::string_view layerName) {
+  using namespace entity_conversion;
+  const TPartOwnerState saved = PartOwner();
+  PartOwner() = {true, entity.layer, std::string(layerName)};
+  TCommon k(entity);
+  PartOwner() = saved;
+  SendVectorised(entity, k, false, layerName);
+}
+
 void SendEntityPart(const TEntityRecord& part, std::string_view face) {
   const entity_conversion::TPartOwnerState& owner = entity_conversion::PartOwner();
   if (!owner.active) return SendEntity(part, face);
@@ -471,15 +475,12 @@ void SendEntity(const TEntityRecord& e, std::string_view face) {
       return Send(DxfLine(k.c, P(e.pt1), P(e.pt2)));
     case TEntityType::circle:
     case TEntityType::arc:
-      SendCircleOrArc(e, k);
-      // The hatch goes as lines until hatches of their own are written.
-      if (e.hatched) SendHatchLines(e, k);
-      return;
+      return SendWithHatch(e, [&] { SendCircleOrArc(e, k); });
     case TEntityType::arc3d:
       return SendArcInPlane(e, k, 0);
     case TEntityType::cylin3d:
       if (FindWriterMarker(e.attrHead) != 0) return SendArcInPlane(e, k, Len(e.cylLen));
-      return SendVectorised(e, k, false);
+      return ExplodeElementForWriter(e);
     case TEntityType::pt:
       if (Marked(e, kVxSpline)) {
         if (v >= 14) SendSpline(e, k);
@@ -492,9 +493,25 @@ void SendEntity(const TEntityRecord& e, std::string_view face) {
     case TEntityType::chars:
       return SendText(e, k, face);
     case TEntityType::polyline:
-      SendPolyline(e, k);
-      if (e.hatched) SendHatchLines(e, k);
-      return;
+      return SendWithHatch(e, [&] { SendPolyline(e, k); });
+    case TEntityType::polygon:
+      return SendWithHatch(e, [&] {
+        if (const std::optional<TDxfOutRecord> record = ConvertPolygonForWriter(e)) Send(*record);
+      });
+    case TEntityType::slab3d:
+      return ConvertSlabForWriter(e);
+    case TEntityType::cone3d:
+    case TEntityType::torus3d:
+    case TEntityType::dome3d:
+    case TEntityType::bezsurf:
+    case TEntityType::skewbox:
+    case TEntityType::trunc3d:
+    case TEntityType::revsurf:
+      return ExplodeElementForWriter(e);
+    case TEntityType::disTxt:
+      // A dimension whose style or block the module refused goes as its lines.
+      if (const std::optional<TDxfOutRecord> record = ConvertDimensionForWriter(e)) return Send(*record);
+      return SendVectorised(e, k, false);
     case TEntityType::bezier:
     case TEntityType::bSpline:
     case TEntityType::contour:

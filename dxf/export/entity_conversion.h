@@ -1,8 +1,7 @@
 #pragma once
 // One drawing entity as the writer module's records: the common part (layer, line type, colour),
 // the DXF kinds the program's 2D entities have, the kinds an imported entity came from (its "VX_"
-// markers), and the vectoriser's segments for every type without a counterpart. Types whose own
-// conversion is not built go the vectorised way as lines.
+// markers), and the vectoriser's segments for every type without a counterpart.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +37,9 @@ std::int16_t MappedExportColour(std::int16_t colour);
 // Converts the entity, sends what it makes to the module (records a conversion makes on its way
 // first), with the caller's face for a text in a Windows font.
 void SendEntity(const TEntityRecord& entity, std::string_view face = {});
+
+// The entity's vectorised segments as lines; with a layer name every record goes on that layer.
+void SendEntityVectorised(const TEntityRecord& entity, std::string_view layerName = {});
 
 // A part that the vectoriser of an entity being exported hands back as an entity of its own (a
 // dimension's lines, arrows and text): sent as SendEntity does, on the layer of that entity.

@@ -76,9 +76,8 @@ class TVersionChosen final : public TExportAssignmentView {
 
 // The peers read a drawing of every kind the export meets clean at every version, the one chosen
 // (in the target dialog, or changed in the settings dialog) named in the file: the kinds whose own
-// conversion is still to come (insert, dimension, wall, the hatch) arrive as lines, the polylines
-// as light-weight polylines (from 14) or polylines (12, 13), in metres, each on its own layer: the
-// dimension's parts on the dimension's.
+// conversion is still to come (insert, wall) arrive as lines, the polylines
+// as light-weight polylines (from 14) or polylines (12, 13), in metres, each on its own layer.
 TEST(ExportPeers, AFullerDrawingReadsCleanAtEveryVersion) {
   testing::TAnnotationHarness h;
   testing::TScopedEnv config("XDG_CONFIG_HOME", h.Folder().Path("config"));
@@ -185,25 +184,31 @@ TEST(ExportPeers, AFullerDrawingReadsCleanAtEveryVersion) {
     const std::vector<std::string> lines = Summary(target);
     std::string all;
     for (const std::string& line : lines) all += line + "\n";
-    const std::vector<std::string> wanted = {"errors 0", "model ARC 1", "model CIRCLE 2",
+    // From version 14 the hatched square and disc are hatches (their outlines the hatches'
+    // boundaries); before it their outlines and the hatch lines. The dimension is a dimension of
+    // its own style with its block everywhere, its text in the block.
+    const bool hatches = v.polyline == std::string("LWPOLYLINE");
+    const std::vector<std::string> wanted = {"errors 0", "model ARC 1", hatches ? "model CIRCLE 1" : "model CIRCLE 2",
                                              "text TEXT Příliš žluťoučký kůň", "loaded " + std::string(v.acadver),
-                                             "layered TEXT KOTY 1"};
+                                             "layered DIMENSION KOTY 1"};
     for (const std::string& line : wanted)
       EXPECT_TRUE(Has(lines, line)) << name << ": " << line << "\n" << all;
-    EXPECT_EQ(ModelCount(lines, v.polyline), 2) << name << "\n" << all;
-    // The dimension's lines on its layer, and nothing on layer 0: every entity lies on L0 or KOTY.
+    EXPECT_EQ(ModelCount(lines, v.polyline), hatches ? 1 : 2) << name << "\n" << all;
+    EXPECT_EQ(ModelCount(lines, "HATCH"), hatches ? 2 : 0) << name;
+    EXPECT_EQ(ModelCount(lines, "DIMENSION"), 1) << name;
+    EXPECT_EQ(ModelCount(lines, "INSERT"), 0) << name;
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-      return l.starts_with("layered LINE KOTY ") && std::stoi(l.substr(18)) >= 3;
+      return l.starts_with("block *D1 LINE LINE LINE") && l.find("POINT POINT POINT") != std::string::npos;
     })) << name << "\n" << all;
+    // Nothing of the model lies on layer 0: every entity lies on L0 or KOTY.
     EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
       std::istringstream words(l);
       std::string tag, kind, on;
       return words >> tag >> kind >> on && tag == "layered" && on == "0";
     })) << name << "\n" << all;
-    for (const std::string kind : {"INSERT", "DIMENSION", "HATCH"}) EXPECT_EQ(ModelCount(lines, kind), 0) << kind;
-    // The line, the square's ten hatch lines and the disc's nine, the symbol's two, the
-    // dimension's and the wall's four.
-    EXPECT_GE(ModelCount(lines, "LINE"), 1 + 10 + 9 + 2 + 3 + 4) << name << "\n" << all;
+    // The line, the symbol's two and the wall's four; before 14 the square's ten hatch lines and
+    // the disc's nine too.
+    EXPECT_GE(ModelCount(lines, "LINE"), 1 + 2 + 4 + (hatches ? 0 : 10 + 9)) << name << "\n" << all;
     // The symbol's lines where the insert puts them, in metres.
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
       std::istringstream values(l.starts_with("line ") ? l.substr(5) : "");
@@ -216,6 +221,105 @@ TEST(ExportPeers, AFullerDrawingReadsCleanAtEveryVersion) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     EXPECT_EQ(RunPeer({"/usr/bin/librecad", "dxf2pdf", "-a", target.string()}), 0) << name;
     EXPECT_TRUE(std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0) << name;
+    std::filesystem::remove(pdf);
+  }
+}
+
+}  // namespace
+}  // namespace export_peers_test
+}  // namespace kv
+
+#include "dxf/export/export_state.h"
+#include "model3d/kern_dll.h"
+
+namespace kv {
+namespace export_peers_test {
+namespace {
+
+// Polygons, slabs, a 3D element and dimensions, at 12 and 2000: the peers read them clean with
+// their faces, the element's one polyface mesh ("DXFOUT_ELEMENTE" "FALSE"), the hatch (from 14)
+// and the two dimensions with a block each but one style.
+TEST(ExportPeers, FacesMeshesHatchesAndDimensionsReadClean) {
+  testing::TAnnotationHarness h;
+  testing::TScopedEnv config("XDG_CONFIG_HOME", h.Folder().Path("config"));
+  testing::UseNewDrawingSettings();
+  InstallSymbolServices();
+  InstallDxfServices();
+  InstallSolidKernel();
+  DrawingSettings().SetLengthUnitSystem(3);
+  const TEntityAddress layer = h.layers[0];
+  auto add = [&](TEntityRecord r) {
+    EXPECT_TRUE(AddEntity(r, CurrentEntityStyle(), layer)) << static_cast<int>(r.type);
+    return r;
+  };
+  auto polygon = [](TEntityType type, std::vector<TVec3> points) {
+    TEntityRecord p;
+    p.type = type;
+    p.npnts = static_cast<std::int16_t>(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      p.poly[i] = points[i];
+      p.isln[i] = true;
+    }
+    return p;
+  };
+  // A hatched triangle, a pentagon (kernel pieces) and a slab of four corners 300 high.
+  TEntityRecord triangle = add(polygon(TEntityType::polygon, {{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}}));
+  ASSERT_TRUE(ReadEntity(triangle, triangle.addr));
+  THatchHeader header;
+  InitHatchHeader(header);
+  TAttributeRecord attribute;
+  WriteHatchHeaderAttribute(attribute, header, true);
+  ASSERT_TRUE(AddAttribute(attribute, triangle.attrHead, triangle.attrTail));
+  THatchLine family;
+  family.offset = {0, 100, 0};
+  WriteHatchLineAttribute(attribute, family, true);
+  ASSERT_TRUE(AddAttribute(attribute, triangle.attrHead, triangle.attrTail));
+  triangle.hatched = true;
+  ASSERT_TRUE(UpdateEntity(triangle));
+  add(polygon(TEntityType::polygon, {{2000, 0, 0}, {3000, 0, 0}, {3500, 500, 0}, {3000, 1000, 0}, {2000, 1000, 0}}));
+  TEntityRecord slab = polygon(TEntityType::slab3d, {{4000, 0, 0}, {5000, 0, 0}, {5000, 1000, 0}, {4000, 1000, 0}});
+  slab.thick = {4000, 0, 300};
+  add(slab);
+  TEntityRecord box;
+  box.type = TEntityType::skewbox;
+  box.spnt1 = {6000, 0, 0};
+  box.spnt2 = {7000, 0, 0};
+  box.spnt3 = {6000, 1000, 0};
+  box.spnt4 = {6000, 0, 1000};
+  add(box);
+  for (const float y : {-1000.0f, -3000.0f}) {
+    TEntityRecord dimension;
+    InitLinearDimension(dimension, {0, y, 0}, {kMetre, y, 0}, {0, y - 500, 0});
+    add(dimension);
+  }
+  WriteUserRegistryValue(kExportRegistryKey, "DXFOUT_ELEMENTE", "FALSE");
+  for (const char* version : {"AutoCad Version 2000", "AutoCad Version 12"}) {
+    const bool hatches = version == std::string("AutoCad Version 2000");
+    WriteUserRegistryValue(kExportRegistryKey, "DXFOUT_VERSION", version);
+    BuildExportLayerList(kExportAllLayers);
+    const std::filesystem::path target = h.Folder().Path("solids.dxf");
+    ASSERT_EQ(RunDxfExport(target.string()), TDxfExportResult::written) << version;
+    const std::vector<std::string> lines = Summary(target);
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    EXPECT_TRUE(Has(lines, "errors 0")) << version << "\n" << all;
+    // The pentagon's pieces (2 or more), the slab's bottom, top and four sides, and the triangle
+    // where it is no hatch boundary.
+    EXPECT_GE(ModelCount(lines, "3DFACE"), 2 + 6 + (hatches ? 0 : 1)) << version << "\n" << all;
+    EXPECT_EQ(ModelCount(lines, "POLYLINE"), 1) << version << "\n" << all;
+    EXPECT_EQ(ModelCount(lines, "HATCH"), hatches ? 1 : 0) << version << "\n" << all;
+    EXPECT_EQ(ModelCount(lines, "DIMENSION"), 2) << version << "\n" << all;
+    for (const char* block : {"block *D1 ", "block *D2 "})
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(block); }))
+          << version << ": " << block << "\n" << all;
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("block *D3"); }));
+    EXPECT_EQ(DxfExportState().dimStyles.size(), 1u) << version;
+    // LibreCAD prints it.
+    const auto pdf = h.Folder().Path("solids.pdf");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    EXPECT_EQ(RunPeer({"/usr/bin/librecad", "dxf2pdf", "-a", target.string()}), 0) << version;
+    EXPECT_TRUE(std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0) << version;
+    if (hatches) std::filesystem::copy_file(target, "/tmp/h205/solids.dxf", std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(pdf);
   }
 }

@@ -243,6 +243,8 @@ TDxfExportResult RunDxfExportLoaded(std::string_view target) {
   state.target = std::string(target);
   state.version = DxfOutVersionSetting();
   state.shapeFiles = OptionOn("DXFOUT_SHX", false);
+  state.dimStyles.clear();
+  state.dimensionBlocks = 0;
 
   TDxfExportResult result = TDxfExportResult::notStarted;
   StatusPort().ShowHourglass();
@@ -272,6 +274,8 @@ TDxfExportResult RunDxfExportLoaded(std::string_view target) {
     }
     bool writeAll = true;
     TakeAssignment(writeAll);
+    // Anything but "TRUE" asks for one mesh per element; absent counts as "TRUE".
+    state.elementsAsFaces = Option("DXFOUT_ELEMENTE", "TRUE") == "TRUE";
     const int scope = writeAll ? kExportAllLayers : kExportVisibleLayers;
     DxfAddVxadHeader(BuildHeader());
     DxfAddVxadLayers(ExportLayerNodes(), ScopeHoldsDimension(scope));

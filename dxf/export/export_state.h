@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "drivers/dxf_writer_abi.h"
+
 namespace kv {
 
 inline constexpr int kShapeTableSize = 205;  // line types 0 to 204
@@ -31,6 +33,11 @@ struct TDxfExportState {
   bool shapeFiles = false;  // DXFOUT_SHX
   double divisor = 32;      // drawing units per export unit
   std::array<TShapeEntry, kShapeTableSize> shapes;
+  // DXFOUT_ELEMENTE: a 3D element as separate faces (true) or as one polyface mesh.
+  bool elementsAsFaces = true;
+  // The dimension styles sent so far, style number i + 1 at index i, and the "*D" blocks made.
+  std::vector<dxfout::TDxfOutDimStyle> dimStyles;
+  std::int32_t dimensionBlocks = 0;
 };
 
 TDxfExportState& DxfExportState();

@@ -286,7 +286,7 @@ void WriteEveryKind(std::int16_t version, const std::string& target) {
   DxfAddVxadEntity(DxfSeqEnd(wall));
   const TDxfPoint corners[4] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
   DxfAddVxadEntity(DxfFace(wall, corners, 2));
-  TDxfOutDimStyle style{};
+  dxfout::TDxfOutDimStyle style{};
   style.textHeight = 0.25f;
   ASSERT_EQ(DxfAddVxadDimStyle(style, 1), 0);
   ASSERT_EQ(DxfCreateNewBlock("*D1"), 0);

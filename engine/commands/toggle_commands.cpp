@@ -104,6 +104,7 @@ constexpr int kFillDisplayAt = 692;
 }  // namespace
 
 bool FillDisplayOn() { return ViewState().Byte(kFillDisplayAt) != 0; }
+void SetFillDisplay(bool on) { ViewState().SetByte(kFillDisplayAt, on ? 1 : 0); }
 
 TToggleSwitchValues& ToggleSwitchValues() { return Ctx().State<TToggleSwitchValues>(); }
 

@@ -39,6 +39,8 @@ void ToggleArcCentres();
 void ToggleFillDisplay();
 // The view state's fill display switch as it stands.
 bool FillDisplayOn();
+// The switch alone: no repaint, no message, the switches bar left as it shows.
+void SetFillDisplay(bool on);
 
 // Global command 515: the drawing switch of messages 142/143.
 void ToggleSwitch142();

@@ -544,21 +544,21 @@ int ReadOne(std::string_view key, T& value, Reader reader) {
 template <class T, class Writer>
 int WriteOne(std::string_view key, const T& value, Writer writer) {
   TConfigFile file;
-  if (OpenIniFile(file, ConfigFileName()) != 0) return 1;
-  if (!writer(file, key, value)) return 1;
-  return CloseIniFile(file) == 0 ? 0 : 1;
+  if (OpenIniFile(file, ConfigFileName()) != 0) return 3;
+  if (!writer(file, key, value)) return 2;
+  return CloseIniFile(file) == 0 ? 0 : 3;
 }
 
 }  // namespace
 
 int ReadConfigString(std::string_view key, TShortString& text) { return ReadOne(key, text, ReadIniText); }
 int ReadConfigInt(std::string_view key, std::int16_t& value) { return ReadOne(key, value, ReadIniInt16); }
-int ReadConfigSingle(std::string_view key, float& value) { return ReadOne(key, value, ReadIniSingle); }
-int ReadConfigBoolean(std::string_view key, bool& value) { return ReadOne(key, value, ReadIniBoolean); }
+int ReadConfigReal(std::string_view key, float& value) { return ReadOne(key, value, ReadIniSingle); }
+int ReadConfigBool(std::string_view key, bool& value) { return ReadOne(key, value, ReadIniBoolean); }
 int WriteConfigString(std::string_view key, std::string_view text) { return WriteOne(key, text, WriteIniText); }
 int WriteConfigInt(std::string_view key, std::int16_t value) { return WriteOne(key, value, WriteIniInt16); }
-int WriteConfigSingle(std::string_view key, float value) { return WriteOne(key, value, WriteIniSingle); }
-int WriteConfigBoolean(std::string_view key, bool value) { return WriteOne(key, value, WriteIniBoolean); }
+int WriteConfigReal(std::string_view key, float value) { return WriteOne(key, value, WriteIniSingle); }
+int WriteConfigBool(std::string_view key, bool value) { return WriteOne(key, value, WriteIniBoolean); }
 
 // ---- Code words --------------------------------------------------------------------------------
 

@@ -89,13 +89,14 @@ std::int16_t DacDepth();
 // Open vxad.cfg, read one key, close: the reader's result, or 3 when the file cannot be read.
 int ReadConfigString(std::string_view key, TShortString& text);
 int ReadConfigInt(std::string_view key, std::int16_t& value);
-int ReadConfigSingle(std::string_view key, float& value);
-int ReadConfigBoolean(std::string_view key, bool& value);
-// Open, write one key, close: 0, or 1 when the file cannot be read or written.
+int ReadConfigReal(std::string_view key, float& value);
+int ReadConfigBool(std::string_view key, bool& value);
+// Open, write one key, close: 0, 2 when the value cannot stand in a line, 3 when the file cannot
+// be read or written. A boolean is written as "TRUE" or "FALSE".
 int WriteConfigString(std::string_view key, std::string_view text);
 int WriteConfigInt(std::string_view key, std::int16_t value);
-int WriteConfigSingle(std::string_view key, float value);
-int WriteConfigBoolean(std::string_view key, bool value);
+int WriteConfigReal(std::string_view key, float value);
+int WriteConfigBool(std::string_view key, bool value);
 
 // ---- Code words of the plotter keys ------------------------------------------------------------
 // A word equals a message text when both are the same in capitals. An empty word is never one.

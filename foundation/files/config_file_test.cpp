@@ -565,9 +565,9 @@ TEST_F(ConfigTest, BackupAndSingleKeys) {
   EXPECT_EQ(ReadConfigString("USERNAME", text), 1);
   EXPECT_EQ(WriteConfigString("USERNAME", "eva"), 0);
   EXPECT_EQ(WriteConfigInt("MAXMEMBLOCKS", -5), 0);
-  EXPECT_EQ(WriteConfigSingle("ASPECT_HOR", 1.5f), 0);
-  EXPECT_EQ(WriteConfigBoolean("DONET", true), 0);
-  EXPECT_EQ(WriteConfigString("BAD", "a\nb"), 1);
+  EXPECT_EQ(WriteConfigReal("ASPECT_HOR", 1.5f), 0);
+  EXPECT_EQ(WriteConfigBool("DONET", true), 0);
+  EXPECT_EQ(WriteConfigString("BAD", "a\nb"), 2);
   const std::string aspect = FloatToText(1.5f).Str();
   EXPECT_EQ(Read("vxad.cfg"), "[ROOT]\r\nUSERNAME=eva\r\nMAXMEMBLOCKS=-5\r\nASPECT_HOR=" + aspect + "\r\nDONET=TRUE\r\n");
   std::int16_t number = 0;
@@ -577,18 +577,20 @@ TEST_F(ConfigTest, BackupAndSingleKeys) {
   EXPECT_EQ(text, "eva");
   EXPECT_EQ(ReadConfigInt("MAXMEMBLOCKS", number), 0);
   EXPECT_EQ(number, -5);
-  EXPECT_EQ(ReadConfigSingle("ASPECT_HOR", single), 0);
+  EXPECT_EQ(ReadConfigReal("ASPECT_HOR", single), 0);
   EXPECT_EQ(single, 1.5f);
-  EXPECT_EQ(ReadConfigBoolean("DONET", flag), 0);
+  EXPECT_EQ(ReadConfigBool("DONET", flag), 0);
   EXPECT_TRUE(flag);
   EXPECT_EQ(ReadConfigValueDirect("ASPECT_HOR"), aspect);
 
-  // A file that cannot be read: 3 for readers, 1 for writers.
+  // A file that cannot be read: 3 for readers and writers.
   fs::remove(home + "vxad.cfg");
   fs::create_directory(home + "vxad.cfg");
   EXPECT_EQ(ReadConfigString("USERNAME", text), 3);
   EXPECT_EQ(ReadConfigInt("MAXMEMBLOCKS", number), 3);
-  EXPECT_EQ(WriteConfigString("USERNAME", "x"), 1);
+  EXPECT_EQ(WriteConfigString("USERNAME", "x"), 3);
+  EXPECT_EQ(WriteConfigBool("DONET", false), 3);
+  EXPECT_EQ(ReadConfigBool("DONET", flag), 3);
   EXPECT_FALSE(WriteConfigFile());
 }
 

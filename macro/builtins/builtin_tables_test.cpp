@@ -11,13 +11,30 @@
 #include "database/drawing/view_state.h"
 #include "macro/builtins/builtin_index.h"
 #include "macro/builtins/builtin_rows.h"
+#include "macro/builtins/config_rows.h"
+#include "macro/builtins/console_rows.h"
+#include "macro/builtins/database_rows.h"
+#include "macro/builtins/language_rows.h"
+#include "macro/builtins/core_row_access.h"
 #include "macro/builtins/path_rows.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/builtins/roof_rows.h"
+#include "macro/builtins/view_rows.h"
+#include "macro/builtins/service_rows.h"
 #include "macro/testing/vm_fixture.h"
+#include "engine/ports/seams.h"
+#include "foundation/testing/port_fake.h"
+#include "shell/console/crt_text.h"
 
 namespace kv {
 namespace {
+
+// The console's line editor waits for a key: Esc ends it at once.
+class EscapeKeys final : public testing::TPortFake<TInputEventPort> {
+ public:
+  bool ReadInputEvent(TInputEvent&) override { return false; }
+  std::int16_t ReadKey() override { return 27; }
+};
 
 class BuiltinTablesTest : public testing::VmDrawingFixture {
  protected:
@@ -27,7 +44,16 @@ class BuiltinTablesTest : public testing::VmDrawingFixture {
     RegisterEntityRows();
     RegisterRoofRows();
     RegisterPathRows();
+    RegisterViewRows();
+    RegisterConfigRows();
+    RegisterConsoleRows();
+    RegisterLanguageRows();
+    RegisterDatabaseRows();
+    RegisterCoreRows();
+    RegisterServiceRows();
   }
+  ~BuiltinTablesTest() override { CloseMacroLanguageFile(); }
+  EscapeKeys escapeKeys;
 };
 
 TEST_F(BuiltinTablesTest, CommandRowsYieldTheirModeAndTheMachineGoesOnBehindThem) {
@@ -79,6 +105,8 @@ TEST_F(BuiltinTablesTest, EveryProcedureKeepsItsStackContract) {
     for (int row = 0; row < kBuiltinRows; ++row) {
       const TBuiltinRow* r = FindBuiltin(static_cast<TBuiltinTable>(t), row);
       if (r == nullptr || r->proc == nullptr) continue;
+      // The shell row starts the user's terminal: its contract is held by its own signature alone.
+      if (t == 1 && row == 56) continue;
       SCOPED_TRACE(std::string(1, static_cast<char>('A' + t)) + std::to_string(row));
       Sys().vm.stackTop = Sys().vm.stackBase;
       Sys().vm.state = kVmRunning;
@@ -96,15 +124,20 @@ TEST_F(BuiltinTablesTest, EveryProcedureKeepsItsStackContract) {
         }
       }
       ASSERT_EQ(Depth(), SignaturePopBytes(r->signature));
+      // The console's pops and the window close take from its stacks: one entry each to take.
+      PushCrtScreen();
+      PushCrtColors();
       TVmRun run;
       ASSERT_TRUE(CallBuiltin(static_cast<TBuiltinTable>(t), row, run));
-      const bool mayRefuse = (t == 0 && (row == 42 || row == 44 || row == 200 || row == 204 || row == 213)) || (t == 1 && (row == 16 || row == 38 || row == 44 || row == 48));
+      const bool mayRefuse = (t == 0 && (row == 42 || row == 44 || row == 57 || row == 81 || row == 125 || row == 200 ||
+                                         row == 204 || row == 213)) ||
+                             (t == 1 && (row == 16 || row == 38 || row == 44 || row == 48));
       if (!mayRefuse) EXPECT_EQ(Sys().vm.state, kVmRunning);
       EXPECT_EQ(Depth(), SignaturePushBytes(r->signature));
       ++checked;
     }
   }
-  EXPECT_GE(checked, 87);
+  EXPECT_GE(checked, 152);
   // A string variable is three entries.
   EXPECT_EQ(SignaturePopBytes("sib>i"), 11);
   EXPECT_EQ(SignaturePushBytes("sib>i"), 2);
@@ -148,7 +181,8 @@ TEST_F(BuiltinTablesTest, TheIndexAgreesWithTheTables) {
       ASSERT_NE(registered, nullptr);
       EXPECT_EQ(registered->yieldMode, r.yieldMode);
       EXPECT_EQ(registered->commandVariant, r.commandVariant);
-    } else if (r.family == TBuiltinFamily::convention) {
+    } else if (r.family == TBuiltinFamily::convention || r.family == TBuiltinFamily::views ||
+               r.family == TBuiltinFamily::config || r.family == TBuiltinFamily::core) {
       ASSERT_NE(registered, nullptr);
       EXPECT_NE(registered->proc, nullptr);
     }

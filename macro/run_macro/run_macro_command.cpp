@@ -23,6 +23,7 @@
 #include "macro/run_modes/macro_mode_dispatcher.h"
 #include "macro/vm/vm_memory.h"
 #include "platform/files/files.h"
+#include "walls/measure/wall_evaluation.h"
 
 namespace kv {
 namespace {
@@ -61,6 +62,8 @@ void ShowMacroDamaged(std::string_view path) {
 
 void RunMacroEndOfRun() {
   Sys().vm.quietLevel = 0;
+  // The evaluation cursors are the macro's: none outlives it.
+  FreeAllWallEvaluations();
   MacroRunFields().macroDisplay = 0;
 }
 

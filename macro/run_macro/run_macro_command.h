@@ -18,8 +18,8 @@ bool LoadCompiledMacro(std::string_view path);
 // Writes back what the macro changed and closes it; nothing when none is open.
 void CloseCompiledMacro();
 
-// Fields of the macro dialogs, kept here until the dialogs come: the dialog that is current, which
-// the command puts back when it leaves, and the switch that shows a macro's steps.
+// The macro dialog box that is current (macro/dialogs/macro_dialog_box.h; 0 none), which the
+// command puts back when it leaves, and the switch that shows a macro's steps.
 struct TMacroRunFields {
   std::int32_t currentDialog = 0;
   std::uint8_t macroDisplay = 0;

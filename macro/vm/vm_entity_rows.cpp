@@ -599,6 +599,10 @@ std::int16_t VmFilterScope(std::int32_t filterAt, std::int16_t scope) {
   });
 }
 
+std::int16_t VmChangeFilter(std::int32_t filterAt, const std::function<bool(TEntityFilter&)>& change) {
+  return ChangeFilter(filterAt, [&](TEntityFilter& f) { return change(f); });
+}
+
 std::int16_t VmFilterStopAtLayerEnd(std::int32_t filterAt) {
   return ChangeFilter(filterAt, [](TEntityFilter& f) {
     SetFilterStopAtLayerEnd(f);

@@ -55,6 +55,9 @@ std::int16_t VmFilterNextIn(TVmMemory& m, std::int32_t recordAt, std::int32_t fi
 std::int16_t VmFilterInit(std::int32_t filterAt, bool allLayers);
 std::int16_t VmFilterScope(std::int32_t filterAt, std::int16_t scope);       // 190
 std::int16_t VmFilterStopAtLayerEnd(std::int32_t filterAt);                  // 191
+// Takes the filter in, lets the change work on it and writes it back when the change answers
+// true: the other rows that switch a filter's options. 0, or 81.
+std::int16_t VmChangeFilter(std::int32_t filterAt, const std::function<bool(TEntityFilter&)>& change);
 std::int16_t VmFilterLayer(std::int32_t filterAt, std::int32_t layer);       // 192
 std::int16_t VmFilterWindow(std::int32_t filterAt, float x1, float y1, float x2, float y2);  // 193
 std::int16_t VmFilterType(std::int32_t filterAt, std::int16_t type);         // 194

@@ -390,4 +390,10 @@ int WallEvaluationCursorCount() {
   return static_cast<int>(std::count_if(slots.begin(), slots.end(), [](const TCursorSlot& s) { return s.live; }));
 }
 
+void FreeAllWallEvaluations() {
+  for (TCursorSlot& slot : Table().slots) {
+    if (slot.live) FreeCursor(slot);
+  }
+}
+
 }  // namespace kv

@@ -68,5 +68,7 @@ void WallEvaluation(std::int16_t op, std::int32_t& handle, const TEntityRecord& 
                     TWallEvaluationResult& result);
 // The cursors alive now (for tests and the macro machine's end-of-run check).
 int WallEvaluationCursorCount();
+// Frees every cursor alive: a macro that ends leaves none behind.
+void FreeAllWallEvaluations();
 
 }  // namespace kv
