@@ -6309,6 +6309,8 @@ TEST_F(ProgramRun, AMacroFillsADbaseTableAndOpensAConsoleWindow) {
                         60);
   ASSERT_EQ(peer.code, 0) << peer.err << " (scripts/install_deps.sh --peers installs python3-dbfread)";
   EXPECT_EQ(peer.out, "[['okno', 3], ['dvere', 1], ['schody', 7]]\n");
+}
+
 // A macro puts up a dialog box of a length field and a text field; the keys type 2.5, Tab, a
 // Czech word and Enter into it. The macro reads both fields back into a text record and adds
 // the text at (length, 0). The grab left shows the box over the drawing with both values typed;
