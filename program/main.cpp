@@ -34,7 +34,6 @@
 #include "model3d/model3d_modes.h"
 #include "output/output_services.h"
 #include "output/ports/port_list.h"
-#include "macro/ports/port_list.h"
 #include "render/ports/port_list.h"
 #include "platform/platform_services.h"
 #include "render/render_services.h"
@@ -94,7 +93,6 @@ void PrintPorts() {
   kv::ListMacroPorts(ports);
   kv::ListAnnotationFolderPorts(ports);
   kv::ListWallPorts(ports);
-  kv::ListMacroPorts(ports);
   for (const std::string& line : kv::PortReportLines(ports)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }

@@ -17,7 +17,6 @@
 #include "macro/ports/port_list.h"
 #include "output/ports/port_list.h"
 #include "render/ports/port_list.h"
-#include "macro/ports/port_list.h"
 #include "symbols/ports/port_list.h"
 #include "walls/ports/port_list.h"
 #include "database/testing/fake_ports.h"
@@ -47,7 +46,6 @@ TPortList AllPorts() {
   ListMacroPorts(list);
   ListAnnotationFolderPorts(list);
   ListWallPorts(list);
-  ListMacroPorts(list);
   return list;
 }
 
