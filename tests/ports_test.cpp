@@ -210,12 +210,12 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TImageOfficeLinkPort", "render", "links", true},
       {"TMacroDatabasePort", "macro", "catalogue", true},
       {"TMacroPlotDriverPort", "macro", "output", true},
+      {"TParadoxTablesPort", "macro", "catalogue", true},
       {"TTableLookupPort", "annotation", "catalogue", true},
       {"TTableChooserPort", "walls", "catalogue", true},
       {"TElementCataloguePort", "walls", "catalogue", true},
       {"TComponentEditorPort", "walls", "catalogue", true},
       {"TLayerScenePort", "walls", "links", true},
-      {"TParadoxTablesPort", "macro", "catalogue", true},
   };
   EXPECT_EQ(AllPorts(), expected);
 }
