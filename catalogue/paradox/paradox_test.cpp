@@ -28,7 +28,7 @@ namespace {
 
 using namespace platform::paradox;
 using kv::testing::ReadFileBytes;
-using kv::testing::TParadoxFieldSpec;
+using kv::testing::TParadoxFieldDef;
 using kv::testing::TScopedEnv;
 using kv::testing::TTempFolder;
 using kv::testing::WriteFileBytes;
@@ -49,7 +49,7 @@ const std::map<int, std::string>& PdxMessages() {
   return texts;
 }
 
-std::vector<TParadoxFieldSpec> ParcelFields() {
+std::vector<TParadoxFieldDef> ParcelFields() {
   return {{"KLIC", kParadoxAlpha, 20}, {"NAZEV", kParadoxAlpha, 12}, {"PLOCHA", kParadoxNumber, 8},
           {"Kataster", kParadoxAlpha, 1}, {"DATUM", kParadoxDate, 4}};
 }

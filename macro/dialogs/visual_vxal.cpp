@@ -50,10 +50,10 @@ std::vector<std::pair<std::string, std::string>> Tokens(std::string_view options
 class TScriptedVisualVXalView final : public TVisualVXalView {
  public:
   explicit TScriptedVisualVXalView(TVisualVXal& host) : host_(host) {}
-  bool AddControl(const TVxalControlSpec& spec) override {
-    texts_[spec.id] = spec.kind == kVxalCheckBox ? (spec.checked ? "1" : "0")
-                      : spec.kind == kVxalComboBox ? spec.comboText
-                      : spec.kind == kVxalEdit || spec.kind == kVxalLabel ? spec.caption
+  bool AddControl(const TVxalControl& control) override {
+    texts_[control.id] = control.kind == kVxalCheckBox ? (control.checked ? "1" : "0")
+                      : control.kind == kVxalComboBox ? control.comboText
+                      : control.kind == kVxalEdit || control.kind == kVxalLabel ? control.caption
                                                                           : std::string();
     return true;
   }
@@ -165,16 +165,16 @@ int TVisualVXal::AddControl(int kind, int parent, std::string_view caption, std:
     if (kind == kVxalTabSheet && p.kind != kVxalPageControl) return -1;
     if (!p.container) return -1;
   }
-  TVxalControlSpec spec;
-  spec.id = static_cast<int>(items_.size());
-  spec.kind = kind;
-  spec.parent = kind == kVxalForm ? 0 : parent;
-  spec.caption = std::string(caption);
-  spec.hint = std::string(hint);
-  spec.left = left;
-  spec.top = top;
-  spec.width = width;
-  spec.height = height;
+  TVxalControl control;
+  control.id = static_cast<int>(items_.size());
+  control.kind = kind;
+  control.parent = kind == kVxalForm ? 0 : parent;
+  control.caption = std::string(caption);
+  control.hint = std::string(hint);
+  control.left = left;
+  control.top = top;
+  control.width = width;
+  control.height = height;
   TItem item;
   item.kind = kind;
   item.container = kind == kVxalForm || kind == kVxalPageControl || kind == kVxalTabSheet;
@@ -189,14 +189,14 @@ int TVisualVXal::AddControl(int kind, int parent, std::string_view caption, std:
   }
   if (kind == kVxalCheckBox) {
     for (const auto& [key, value] : tokens) {
-      if (key == "checked" && Lower(value) == "true") spec.checked = true;
+      if (key == "checked" && Lower(value) == "true") control.checked = true;
     }
   }
-  if (kind == kVxalComboBox) spec.comboText = std::string(options);
-  if (!view_->AddControl(spec)) return -1;
+  if (kind == kVxalComboBox) control.comboText = std::string(options);
+  if (!view_->AddControl(control)) return -1;
   items_.push_back(item);
   if (kind == kVxalForm) formAdded_ = true;
-  return spec.id;
+  return control.id;
 }
 
 std::string TVisualVXal::GetControlText(int id) {

@@ -39,7 +39,7 @@ inline constexpr int kVxalModalOk = 1;
 inline constexpr int kVxalModalCancel = 2;
 
 // What the view needs to make a control (texts OEM).
-struct TVxalControlSpec {
+struct TVxalControl {
   int id = 0;
   int kind = 0;
   int parent = 0;  // the parent item's id; its container holds the control (the form when it has none)
@@ -65,7 +65,7 @@ class TVisualVXalView {
  public:
   virtual ~TVisualVXalView() = default;
   // False when the control cannot be made (the host then adds no item).
-  virtual bool AddControl(const TVxalControlSpec& spec) = 0;
+  virtual bool AddControl(const TVxalControl& control) = 0;
   // Kinds 300 the edit text, 410 "1" or "0", 702 the combo text.
   virtual std::string ControlText(int id, int kind) = 0;
   // Kinds 300, 200, 410 (already checked to be an integer: "0" clears, any other checks), 701

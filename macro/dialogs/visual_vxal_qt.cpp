@@ -44,23 +44,23 @@ class TVisualVXalQtView final : public TVisualVXalView {
     }
   }
 
-  bool AddControl(const TVxalControlSpec& spec) override {
-    if (spec.kind == kVxalForm) return AddForm(spec);
-    QWidget* parent = Container(spec.parent);
+  bool AddControl(const TVxalControl& control) override {
+    if (control.kind == kVxalForm) return AddForm(control);
+    QWidget* parent = Container(control.parent);
     if (parent == nullptr) return false;
     QWidget* w = nullptr;
-    const QString caption = FromOem(spec.caption);
-    const QString hint = FromOem(spec.hint);
-    switch (spec.kind) {
+    const QString caption = FromOem(control.caption);
+    const QString hint = FromOem(control.hint);
+    switch (control.kind) {
       case kVxalPageControl: {
         auto* tabs = new QTabWidget(parent);
         tabs->tabBar()->setMouseTracking(true);
-        if (spec.width < 0 || spec.height < 0) {
+        if (control.width < 0 || control.height < 0) {
           tabs->setGeometry(parent->rect());
         } else {
-          tabs->setGeometry(spec.left, spec.top, spec.width, spec.height);
+          tabs->setGeometry(control.left, control.top, control.width, control.height);
         }
-        containers_[spec.id] = tabs;
+        containers_[control.id] = tabs;
         w = tabs;
         break;
       }
@@ -70,7 +70,7 @@ class TVisualVXalQtView final : public TVisualVXalView {
         auto* page = new QWidget;
         page->setToolTip(hint);
         tabs->addTab(page, caption);
-        containers_[spec.id] = page;
+        containers_[control.id] = page;
         w = page;
         break;
       }
@@ -82,7 +82,7 @@ class TVisualVXalQtView final : public TVisualVXalView {
       }
       case kVxalEdit: {
         auto* edit = new QLineEdit(caption, parent);
-        QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, edit, id = spec.id] {
+        QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, edit, id = control.id] {
           if (!edit->isModified()) return;
           edit->setModified(false);
           host_.EditLeft(id);
@@ -92,34 +92,34 @@ class TVisualVXalQtView final : public TVisualVXalView {
       }
       case kVxalButton: {
         auto* button = new QPushButton(caption, parent);
-        QObject::connect(button, &QPushButton::clicked, button, [this, id = spec.id] { host_.ControlClicked(id); });
+        QObject::connect(button, &QPushButton::clicked, button, [this, id = control.id] { host_.ControlClicked(id); });
         w = button;
         break;
       }
       case kVxalCheckBox: {
         auto* box = new QCheckBox(caption, parent);
-        box->setChecked(spec.checked);
-        QObject::connect(box, &QCheckBox::clicked, box, [this, id = spec.id] { host_.ControlClicked(id); });
+        box->setChecked(control.checked);
+        QObject::connect(box, &QCheckBox::clicked, box, [this, id = control.id] { host_.ControlClicked(id); });
         w = box;
         break;
       }
       case kVxalImage: {
         auto* image = new QLabel(parent);
         image->setAttribute(Qt::WA_TranslucentBackground);
-        const QPixmap picture(QString::fromStdString(platform::OemToUtf8(spec.caption)));
+        const QPixmap picture(QString::fromStdString(platform::OemToUtf8(control.caption)));
         image->setPixmap(picture);
-        if (spec.width < 0 && spec.height < 0) {
+        if (control.width < 0 && control.height < 0) {
           image->setScaledContents(true);
           image->setGeometry(parent->rect());
-        } else if (spec.width < 0 || spec.height < 0) {
-          image->setGeometry(spec.left, spec.top, picture.width(), picture.height());
+        } else if (control.width < 0 || control.height < 0) {
+          image->setGeometry(control.left, control.top, picture.width(), picture.height());
         } else {
           image->setScaledContents(true);
-          image->setGeometry(spec.left, spec.top, spec.width, spec.height);
+          image->setGeometry(control.left, control.top, control.width, control.height);
         }
         if (!hint.isEmpty()) image->setToolTip(hint);
         image->show();
-        widgets_[spec.id] = image;
+        widgets_[control.id] = image;
         return true;
       }
       case kVxalListBox:
@@ -128,24 +128,24 @@ class TVisualVXalQtView final : public TVisualVXalView {
       case kVxalComboBox: {
         auto* combo = new QComboBox(parent);
         combo->setEditable(true);
-        if (!spec.comboText.empty()) combo->setEditText(FromOem(spec.comboText));
-        QObject::connect(combo, &QComboBox::activated, combo, [this, id = spec.id] { host_.ControlClicked(id); });
+        if (!control.comboText.empty()) combo->setEditText(FromOem(control.comboText));
+        QObject::connect(combo, &QComboBox::activated, combo, [this, id = control.id] { host_.ControlClicked(id); });
         w = combo;
         break;
       }
       default:
         return false;
     }
-    if (spec.kind != kVxalTabSheet && spec.kind != kVxalPageControl) {
-      if (spec.kind == kVxalCheckBox || spec.kind == kVxalComboBox) {
-        w->setGeometry(spec.left, spec.top, spec.width, w->sizeHint().height());
+    if (control.kind != kVxalTabSheet && control.kind != kVxalPageControl) {
+      if (control.kind == kVxalCheckBox || control.kind == kVxalComboBox) {
+        w->setGeometry(control.left, control.top, control.width, w->sizeHint().height());
       } else {
-        w->setGeometry(spec.left, spec.top, spec.width, spec.height);
+        w->setGeometry(control.left, control.top, control.width, control.height);
       }
       if (!hint.isEmpty()) w->setToolTip(hint);
     }
     w->show();
-    widgets_[spec.id] = w;
+    widgets_[control.id] = w;
     return true;
   }
 
@@ -200,24 +200,24 @@ class TVisualVXalQtView final : public TVisualVXalView {
   }
 
  private:
-  bool AddForm(const TVxalControlSpec& spec) {
+  bool AddForm(const TVxalControl& control) {
     auto* form = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     form->setObjectName("VisualVXalForm");
-    form->setWindowTitle(FromOem(spec.caption));
-    form->setFixedSize(std::max(spec.width, 1), std::max(spec.height, 1));
-    if (spec.left < 0 || spec.top < 0) {
+    form->setWindowTitle(FromOem(control.caption));
+    form->setFixedSize(std::max(control.width, 1), std::max(control.height, 1));
+    if (control.left < 0 || control.top < 0) {
       if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         form->move(area.center() - QPoint(form->width() / 2, form->height() / 2));
       }
     } else {
-      form->move(spec.left, spec.top);
+      form->move(control.left, control.top);
     }
     QObject::connect(form, &QDialog::finished, form, [this] { host_.FormClosed(); });
     forms_.emplace_back(form);
-    containers_[spec.id] = form;
-    widgets_[spec.id] = form;
+    containers_[control.id] = form;
+    widgets_[control.id] = form;
     return true;
   }
   QWidget* Container(int id) {

@@ -17,11 +17,11 @@ namespace kv::platform::paradox {
 namespace {
 
 using kv::testing::ReadFileBytes;
-using kv::testing::TParadoxFieldSpec;
+using kv::testing::TParadoxFieldDef;
 using kv::testing::TTempFolder;
 using kv::testing::WriteFileBytes;
 
-std::vector<TParadoxFieldSpec> ValueFields() {
+std::vector<TParadoxFieldDef> ValueFields() {
   return {{"NAZEV", kParadoxAlpha, 20}, {"DATUM", kParadoxDate, 4},   {"POCET", kParadoxShort, 2},
           {"CENA", kParadoxMoney, 8},   {"CISLO", kParadoxNumber, 8}, {"MENA", kParadoxMoney8, 8}};
 }
@@ -32,7 +32,7 @@ std::uint16_t Word(const std::string& bytes, std::size_t at) {
 
 class ParadoxFileTest : public ::testing::Test {
  protected:
-  std::string Table(const std::string& name, int version, const std::vector<TParadoxFieldSpec>& fields) {
+  std::string Table(const std::string& name, int version, const std::vector<TParadoxFieldDef>& fields) {
     const std::string path = dir_.Path(name + ".DB");
     kv::testing::WriteParadoxTable(path, version, fields);
     return path;

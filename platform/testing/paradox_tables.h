@@ -10,14 +10,14 @@
 
 namespace kv::testing {
 
-struct TParadoxFieldSpec {
+struct TParadoxFieldDef {
   std::string name;
   std::uint8_t type = 1;
   std::uint8_t size = 0;
 };
 
 // The header block of an empty table (no blocks yet).
-inline std::string ParadoxHeaderBytes(int version, const std::vector<TParadoxFieldSpec>& fields,
+inline std::string ParadoxHeaderBytes(int version, const std::vector<TParadoxFieldDef>& fields,
                                       int recordSize = -1) {
   using namespace kv::platform::paradox;
   std::string h(kParadoxBlockSize, '\0');
@@ -26,7 +26,7 @@ inline std::string ParadoxHeaderBytes(int version, const std::vector<TParadoxFie
     h[at + 1] = static_cast<char>((v >> 8) & 0xFF);
   };
   int size = 0;
-  for (const TParadoxFieldSpec& f : fields) size += f.size;
+  for (const TParadoxFieldDef& f : fields) size += f.size;
   put16(0x00, recordSize >= 0 ? recordSize : size);
   put16(0x02, kParadoxBlockSize);
   h[0x04] = 2;  // a table without a primary key
@@ -39,14 +39,14 @@ inline std::string ParadoxHeaderBytes(int version, const std::vector<TParadoxFie
     h[headerLength + 2 * i + 1] = static_cast<char>(fields[i].size);
   }
   int at = headerLength + 6 * static_cast<int>(fields.size()) + 83;
-  for (const TParadoxFieldSpec& f : fields) {
+  for (const TParadoxFieldDef& f : fields) {
     h.replace(static_cast<std::size_t>(at), f.name.size(), f.name);
     at += static_cast<int>(f.name.size()) + 1;
   }
   return h;
 }
 
-inline void WriteParadoxTable(const std::string& path, int version, const std::vector<TParadoxFieldSpec>& fields) {
+inline void WriteParadoxTable(const std::string& path, int version, const std::vector<TParadoxFieldDef>& fields) {
   WriteFileBytes(path, ParadoxHeaderBytes(version, fields));
 }
 
@@ -59,13 +59,13 @@ namespace kv::testing {
 // records that crosses into a third block. Names without extension, in the order written.
 inline std::vector<std::string> WriteParadoxFixtures(const std::string& folder) {
   using namespace kv::platform::paradox;
-  const std::vector<TParadoxFieldSpec> kinds = {{"CISLO", kParadoxAlpha, 16}, {"NAZEV", kParadoxAlpha, 20},
+  const std::vector<TParadoxFieldDef> kinds = {{"CISLO", kParadoxAlpha, 16}, {"NAZEV", kParadoxAlpha, 20},
                                                 {"DATUM", kParadoxDate, 4},   {"POCET", kParadoxShort, 2},
                                                 {"CENA", kParadoxMoney, 8},   {"PLOCHA", kParadoxNumber, 8}};
   struct TFixture {
     std::string name;
     int version;
-    std::vector<TParadoxFieldSpec> fields;
+    std::vector<TParadoxFieldDef> fields;
     int records;
   };
   const std::vector<TFixture> fixtures = {
