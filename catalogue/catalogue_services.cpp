@@ -9,6 +9,7 @@
 #include "catalogue/navigator/db_browser.h"
 #include "catalogue/paradox/paradox_services.h"
 #include "catalogue/selection/catalogue_selection.h"
+#include "catalogue/selection/quantity_link_mode.h"
 #include "shell/ports/catalogue.h"
 #include "walls/parametric/window_door_symbols.h"
 #include "walls/ports/catalogue.h"
@@ -72,6 +73,9 @@ void InstallCatalogueServices() {
   InstallParadoxTables();
 }
 
-void RegisterCatalogueModes() { RegisterCatalogueSelectionMode(); }
+void RegisterCatalogueModes() {
+  RegisterCatalogueSelectionMode();
+  RegisterQuantityLinkMode();
+}
 
 }  // namespace kv

@@ -39,6 +39,7 @@
 #include "database/drawing/view_state.h"
 #include "model3d/views/named_views_mode.h"
 #include "database/drawing/database_links.h"
+#include "database/store/stored_bytes.h"
 #include "database/layers/layer_names.h"
 #include "database/layers/layers.h"
 #include "database/layers/zone_layers.h"
@@ -6370,6 +6371,37 @@ TEST_F(ProgramRun, AMacroDialogBoxTakesALengthAndATextFromTheKeys) {
   typed.erase(typed.find_last_not_of(' ') + 1);  // the text record keeps its own blank padding
   EXPECT_EQ(typed, platform::Utf8ToOem("Kuchyň"));
   EXPECT_TRUE(std::filesystem::exists(ShotFile("macro_dialog.png")));
+}
+
+// The quantity-link settings on the architecture menu (Shift+F3, Shift+F9) of a building-mode
+// drawing that holds the quantity link: F1 switches the link on, F4 the key numbering, F5 takes
+// 2.5 m; back at the root the drawing is saved and keeps all three.
+TEST_F(ProgramRun, TheQuantityLinkSettingsAreKeptInTheDrawing) {
+  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] {
+    TDbLink link;
+    link.table = TShortString("ARTIKLY");
+    link.extension = TShortString("DBF");
+    ASSERT_TRUE(WriteDrawingDbLink("ARTIC_Q", link, false));
+  }));
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("quantity.png"),
+                               "--keys=^S3^S9^F1^F4^F5^2.5$", "--keys=^S0^S0^S0^S9^F5"},
+                              12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([] {
+    EXPECT_EQ(ViewState().QuantityLinkState(), 1);
+    TIdBlob<6> blob;
+    ASSERT_TRUE(ReadIdBlob17(blob));
+    EXPECT_NEAR(GetF32(blob.data(), 0) * 0.79375, 2500, 0.1);
+    EXPECT_EQ(blob[4], 255);
+    QuantitySwitches() = TQuantitySwitches();
+    LoadQuantityLength();
+    LoadQuantityKeyIncrement();
+    EXPECT_NEAR(QuantitySwitches().length * 0.79375, 2500, 0.1);
+    EXPECT_TRUE(QuantitySwitches().keyIncrement);
+  }));
 }
 
 }  // namespace
