@@ -35,6 +35,7 @@
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
 #include "fuzz/store_input.h"
+#include "macro/builtins/builtin_tables.h"
 #include "macro/builtins/config_rows.h"
 #include "macro/builtins/console_rows.h"
 #include "macro/builtins/database_rows.h"
@@ -190,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } confined(drawing.Folder().Dir());
   ConfineFileCalls();
   InitConfigFileNames();
+  RegisterBuiltinYields();
   RegisterMacroFileRows();
   ResetMacroFileSet();
   RegisterEntityRows();
