@@ -50,11 +50,19 @@ bool WriteVar(std::int32_t address, const void* value, std::int32_t n) {
   return false;
 }
 
-// A string argument: the address on top, below it the two bounds, which a text only read needs not.
+// A string variable: the address on top, below it the two bounds, which a text only read needs not.
 bool PopText(TShortString& text) {
   std::int32_t address = 0;
   std::int16_t lower = 0, upper = 0;
   if (!VmPopAddress(address) || !VmPopInteger(lower) || !VmPopInteger(upper)) return false;
+  if (VmReadString(address, 255, text)) return true;
+  VmError(kVmAddressMessage);
+  return false;
+}
+// A read-only string: its address alone.
+bool PopStringValue(TShortString& text) {
+  std::int32_t address = 0;
+  if (!VmPopAddress(address)) return false;
   if (VmReadString(address, 255, text)) return true;
   VmError(kVmAddressMessage);
   return false;
@@ -185,7 +193,7 @@ TModeEntry ShadingMode() {
         bool fit = false, smooth = false, second = false;
         std::int16_t edgeMode = 0, light = 0;
         std::int32_t viewAt = 0, layer = 0, filterAt = 0;
-        if (!PopText(file) || !VmPopBoolean(fit) || !VmPopBoolean(smooth) || !VmPopBoolean(second) ||
+        if (!PopStringValue(file) || !VmPopBoolean(fit) || !VmPopBoolean(smooth) || !VmPopBoolean(second) ||
             !VmPopInteger(edgeMode) || !VmPopInteger(light) || !VmPopAddress(viewAt) || !VmPopAddress(layer) ||
             !VmPopAddress(filterAt)) {
           return kModeLeave;

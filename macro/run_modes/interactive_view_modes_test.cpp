@@ -281,7 +281,7 @@ TEST_F(InteractiveViewModesTest, AForgedViewRecordPushesFalseAndLeavesTheViewAsI
     // A251 refuses the same views; it takes no layer.
     if (c.image == good) continue;
     Go(Macro(Long(kFilterAt) + Long(c.layer) + Long(kViewAt) + Int(1) + Int(1) + Bool(false) + Bool(false) +
-             Bool(false) + "PUSH2 255\nPUSH2 0\n" + Long(kTextAt) + "CALLA 251"),
+             Bool(false) + Long(kTextAt) + "CALLA 251"),
        [&] {
          PutFilter();
          PutView(image);
@@ -303,7 +303,7 @@ TEST_F(InteractiveViewModesTest, ShadingRendersTheViewAndNamesThePictureFile) {
   TViewImageBytes image;
   Image(iso, image);
   Go(Macro(Long(kFilterAt) + Long(VmAddressValue(h.layers[1])) + Long(kViewAt) + Int(2) + Int(3) + Bool(true) +
-           Bool(false) + Bool(false) + "PUSH2 255\nPUSH2 0\n" + Long(kTextAt) + "CALLA 251"),
+           Bool(false) + Bool(false) + Long(kTextAt) + "CALLA 251"),
      [&] {
        PutFilter();
        PutView(image);
@@ -324,7 +324,7 @@ TEST_F(InteractiveViewModesTest, ShadingRendersTheViewAndNamesThePictureFile) {
   // No shading device: 1074 leaves without rendering, and false is pushed then too.
   Sys().shadingState = 1;
   Go(Macro(Long(kFilterAt) + Long(0) + Long(kViewAt) + Int(2) + Int(3) + Bool(true) + Bool(false) + Bool(true) +
-           "PUSH2 255\nPUSH2 0\n" + Long(kTextAt) + "CALLA 251"),
+           Long(kTextAt) + "CALLA 251"),
      [&] {
        PutFilter();
        PutView(image);
