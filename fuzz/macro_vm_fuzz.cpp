@@ -16,7 +16,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +35,7 @@
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
 #include "fuzz/store_input.h"
+#include "macro/builtins/builtin_tables.h"
 #include "macro/builtins/config_rows.h"
 #include "macro/builtins/console_rows.h"
 #include "macro/builtins/database_rows.h"
@@ -48,6 +51,7 @@
 #include "macro/dialogs/visual_vxal.h"
 #include "macro/files/macro_file_rows.h"
 #include "macro/run_macro/macro_file_set.h"
+#include "macro/run_modes/macro_mode_dispatcher.h"
 #include "platform/files/file_calls.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/console/crt_screen.h"
@@ -155,6 +159,24 @@ void ConfineFileCalls() {
   };
 }
 
+// The macro modes of the interactive built-ins run their frame when the machine yields one: entered,
+// and when they request a program mode, told that it has finished (nothing of it runs here, so its
+// block stays as the request left it), after which the machine goes on. Every other yield simply
+// enters the machine again.
+void RunInteractiveMode(std::int16_t mode) {
+  static const std::int16_t kModes[] = {2027, 2028, 2030, 2031, 2032, 2033, 2042, 2047, 2048, 2051};
+  if (std::find(std::begin(kModes), std::end(kModes), mode) == std::end(kModes)) return;
+  TMacroModeDispatcher& table = MacroModeTable();
+  bool unknown = false;
+  std::size_t size = 0;
+  table.MacroModeDispatcher(mode, kModeSizeQuery, nullptr, nullptr, unknown, size);
+  if (unknown) return;
+  std::vector<std::max_align_t> state(size / sizeof(std::max_align_t) + 1);
+  if (table.MacroModeDispatcher(mode, kModeEnter, state.data(), nullptr, unknown, size) != kModeLeave) {
+    table.MacroModeDispatcher(mode, kModeEvent, state.data(), nullptr, unknown, size);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -169,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } confined(drawing.Folder().Dir());
   ConfineFileCalls();
   InitConfigFileNames();
+  RegisterBuiltinYields();
   RegisterMacroFileRows();
   ResetMacroFileSet();
   RegisterEntityRows();
@@ -215,10 +238,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vm.fp = 0;
   vm.sourceLine = vm.sourceUnit = 0;
   try {
-    // Yields hand a mode number to the engine; here the machine is simply entered again.
+    // Yields hand a mode number to the engine; here the machine is entered again, after the frame
+    // of an interactive built-in's mode.
     for (int entries = 0; entries < 64; ++entries) {
       TVmRun run;
       VmRun(run, kInstructionBudget / 64);
+      if (vm.state == kVmRunning && run.result != 0) RunInteractiveMode(run.result);
       if (vm.state != kVmRunning) break;
     }
   } catch (const EVmArithmetic&) {

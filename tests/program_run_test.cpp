@@ -81,6 +81,8 @@
 #include "macro/records/entity_image.h"
 #include "macro/records/view_image.h"
 #include "macro/testing/vxx_assembler.h"
+#include "symbols/library/layer_files.h"
+#include "macro/vm/vm_layer_rows.h"
 #include "display/display_services.h"
 #include "display/generators/dimension_generators.h"
 #include "database/drawing/dimension_style_settings.h"
@@ -1377,6 +1379,51 @@ TEST_F(ProgramRun, AMacroRunsHiddenLinesOfTheIsometricViewIntoANewLayer) {
     EXPECT_TRUE(std::any_of(std::begin(golden), std::end(golden), [&](const auto& g) { return same(f, g); }))
         << f.pt1.x << " " << f.pt1.y << " - " << f.pt2.x << " " << f.pt2.y;
   }
+}
+
+// A line drawn and saved; the drawing gets a second layer, and its first layer is written as the
+// layer file STENA of the home. A macro of the home's MACROS folder reads that file into the second
+// layer (A177) and zooms to two corners (A58), then ends; the saved drawing is sound, the second
+// layer holds the file's line, and the zoom window is the corners'.
+TEST_F(ProgramRun, AMacroReadsALayerFileIntoTheSecondLayerAndZoomsToTwoCorners) {
+  const TRun drawn = RunProgram({"plan.vx6", "--unattended", kDrawLineAndSave});
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  std::int32_t second = 0;
+  float factorBefore = 0;
+  const std::string file = Home() + "/LAYER/STENA";
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([&] {
+    TLayerRecord first, added;
+    ASSERT_TRUE(ReadCurrentLayer(first));
+    ASSERT_EQ(CreateLayer(added), kCreateLayerOk);
+    second = VmAddressValue(added.addr);
+    ASSERT_EQ(WriteLayerFile(first.addr, file), kLayerFileDone);
+    factorBefore = ZoomTable().CurrentFactor();
+  }));
+  ASSERT_LT(file.size(), 200U);
+  testing::TVxxAssembler::Write(
+      Home() + "/MACROS/CTI.VXX",
+      testing::TVxxAssembler().File(".stack 6000\nPUSH4 " + std::to_string(second) +
+                                    "\nPUSH2 255\nPUSH2 0\nPUSH4 name\nPUSH1 0\nPUSH1 0\nCALLA 177\n"
+                                    "PUSH4 c1\nPUSH4 c2\nCALLA 58\nHALT\n"
+                                    "c1: .real -50, -20, 0\nc2: .real 250, 180, 0\n"
+                                    "name: .string \"" + file + "\", 255\n"));
+  const std::string shot = ShotFile("macro_layer_file.png");
+  const TRun run = RunProgram({"plan.vx6", "CTI", "--unattended", "--grab=" + shot, "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.layerRecords.size(), 2U);
+  EXPECT_EQ(drawing.layerRecords[0].cnt, 1);
+  EXPECT_EQ(drawing.layerRecords[1].cnt, 1);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  EXPECT_EQ(drawing.entities[1].type, TEntityType::line);
+  EXPECT_EQ(drawing.entities[1].pt2.x, drawing.entities[0].pt2.x);
+  // The window shows the corners' box: its origin at or left of and below the first corner.
+  EXPECT_NE(ZoomTable().CurrentFactor(), factorBefore);
+  EXPECT_LE(ZoomTable().OriginX(), -50.0f + 0.01f);
+  EXPECT_LE(ZoomTable().OriginY(), -20.0f + 0.01f);
+  EXPECT_GT(ZoomTable().OriginX(), -400.0f);
 }
 
 // The hidden-line menu (3D menu Shift+F5) switches the section box on (F10); its options (Shift+F8)

@@ -201,6 +201,12 @@ struct TSystemVariables {
   std::uint8_t renderFlag = 0;
   // The hidden-line option that gives round solids their outline (silhouette) faces while rendering.
   std::uint8_t outlineSwitch = 0;
+  // The 3D face output switch: a macro's hidden-line run sets it before each run; the visualisation
+  // exports save and clear it while they run.
+  std::uint8_t output3DFacesSwitch = 0;
+  // The symbol-definition mode's operation switch: 2 as it stands between commands; a macro's layer
+  // file read through A249 has it 0 while the read runs.
+  std::uint8_t symbolOperationSwitch = 2;
   // Set: a repaint of the whole window redraws every layer rather than clearing it.
   std::uint8_t repaintSwitch = 0;
   // The selection set (0..15) whose entities the repaint fills; any other number none.

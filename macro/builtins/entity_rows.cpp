@@ -1102,6 +1102,8 @@ void RegisterEntityRows() {
 
 bool MacroUndoStepOpen() { return EntityRun().openSteps > 0; }
 
+bool VmIsMacroLayer(TEntityAddress address) { return VmIsDrawingLayer(address) || IsMadeLayer(address); }
+
 void EndMacroEntityRows() {
   TVmEntityRun& run = EntityRun();
   for (; run.openSteps > 0; --run.openSteps) EndUndoStep(Msg(kVmUndoLabelMessage));

@@ -5,6 +5,8 @@
 // layer one of the drawing's list or one this run made and has not freed; a definition one of the
 // drawing's list; an attribute to delete one of its owner's chain. The chains and links the store
 // keeps are taken from the store whenever a record is written back, never from the image.
+#include "database/store/entity_address.h"
+
 namespace kv {
 
 inline constexpr int kVmLayerCreateMessage = 1409;
@@ -17,6 +19,10 @@ inline constexpr int kVmAttributePrefixMessage = 2155;
 inline constexpr int kVmUndoLabelMessage = 1849;
 
 void RegisterEntityRows();
+
+// A layer a macro may hand to a command: one of the drawing's list, or one this run made (A41) and
+// has not freed.
+bool VmIsMacroLayer(TEntityAddress address);
 
 // The end of a macro run: an undo step the macro opened and left open is closed with the label of
 // message 1849, and the layers it made and left outside the drawing's list are freed.

@@ -618,6 +618,15 @@ void SetViewSwitch() {
 }  // namespace
 }  // namespace view_rows
 
+int VmTakeViewToShow(std::int32_t at, TViewRecord& view) {
+  switch (view_rows::TakeView(at, view)) {
+    case view_rows::TViewTake::outside: return -1;
+    case view_rows::TViewTake::refused: return 0;
+    case view_rows::TViewTake::ok: break;
+  }
+  return view_rows::ViewToShow(view) ? 1 : 0;
+}
+
 void RegisterViewRows() {
   using namespace view_rows;
   constexpr TBuiltinTable a = TBuiltinTable::a, b = TBuiltinTable::b, c = TBuiltinTable::c;

@@ -42,6 +42,7 @@ TMacroModeDispatcher& MacroModeTable() {
     DefineMacroRunModes(s.table);
     DefineMacroInputModes(s.table);
     DefineMacroRecordModes(s.table);
+    DefineMacroInteractiveModes(s.table);
   }
   return s.table;
 }

@@ -35,5 +35,8 @@ void DefineMacroRunModes(TMacroModeDispatcher& table);
 void DefineMacroInputModes(TMacroModeDispatcher& table);
 // Defines the modes that hand drawing records to the program's modes (record_modes.cpp).
 void DefineMacroRecordModes(TMacroModeDispatcher& table);
+// Defines the modes of the interactive built-ins: zoom window, hidden lines and shading of a view,
+// arc and polygon input, layer files and the element banks' database link (interactive_modes.cpp).
+void DefineMacroInteractiveModes(TMacroModeDispatcher& table);
 
 }  // namespace kv

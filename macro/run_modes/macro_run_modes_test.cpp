@@ -297,7 +297,7 @@ TEST_F(MacroRunModesTest, TheStartModeRunsFromTheGivenAddress) {
 
 TEST_F(MacroRunModesTest, TheDispatcherKnowsOnlyItsOwnModes) {
   TMacroModeDispatcher& table = MacroModeTable();
-  for (std::int16_t mode : {2053, 2027, 1999}) {
+  for (std::int16_t mode : {2053, 1000, 1999}) {
     SCOPED_TRACE(mode);
     bool unknown = false;
     std::size_t size = 0;

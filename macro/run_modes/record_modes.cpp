@@ -23,6 +23,7 @@
 #include "foundation/modes/sub_mode_requests.h"
 #include "geometry/rounding.h"
 #include "macro/records/symbol_def_image.h"
+#include "macro/run_modes/macro_filter.h"
 #include "macro/run_modes/macro_mode_dispatcher.h"
 #include "macro/run_modes/plot_mode_requests.h"
 #include "macro/vm/vm_entity_rows.h"
@@ -78,11 +79,6 @@ bool ReadPoint(std::int32_t address, TVec3& p, bool& sane) {
 
 // ---- Filters -----------------------------------------------------------------------------------------
 
-struct TMacroFilter {
-  TEntityFilter filter;
-  TSelectionPolygon polygon{};
-};
-
 bool FilterAddressesSound(const TEntityFilter& f) {
   TEntityRecord record;
   if (!IsNilAddress(f.chainStart) && !VmIsDrawingEntity(f.chainStart, record)) return false;
@@ -91,8 +87,7 @@ bool FilterAddressesSound(const TEntityFilter& f) {
   return IsNilAddress(f.setCursor.bucket) || IsRecordPiece(DrawingStore(), f.setCursor.bucket);
 }
 
-// 1 taken in, 0 refused, -1 the address failed (the machine stopped with 81). The polygon points
-// follow the image only while its polygon flag is set.
+// The polygon points follow the image only while its polygon flag is set.
 int TakeFilter(std::int32_t at, TMacroFilter& f) {
   std::uint8_t image[kFilterImageSize];
   std::uint8_t points[kFilterPointBufferSize] = {};
@@ -614,6 +609,8 @@ TModeEntry PlotEndMode() {
 
 }  // namespace record_modes
 }  // namespace
+
+int TakeMacroFilter(std::int32_t at, TMacroFilter& f) { return record_modes::TakeFilter(at, f); }
 
 void DefineMacroRecordModes(TMacroModeDispatcher& table) {
   using namespace record_modes;
