@@ -40,7 +40,8 @@ class TAutomationDisplayEvents final : public TDisplayEventsPort {
 
 class TAutomationClient final : public TAutomationClientPort {
  public:
-  bool ClientConnected() override { return AutomationObjectCount() > 0; }
+  // A client that asked for the end is still the one the close answers to, its objects gone or not.
+  bool ClientConnected() override { return AutomationObjectCount() > 0 || ComConnInfo().QuitByClient; }
   bool QuitByClient() override { return ComConnInfo().QuitByClient; }
   bool SaveOnQuit() override { return ComConnInfo().SaveOnQuit; }
   void SetSaveOnQuit(bool saved) override { ComConnInfo().SaveOnQuit = saved; }
@@ -61,6 +62,15 @@ void InstallAutomationServices() {
   InstallAutomationPort(&automationEvents);
   InstallPort<TDisplayEventsPort>(&automationDisplayEvents);
   InstallPort<TAutomationClientPort>(&automationClient);
+}
+
+void EndWhenLastObjectGoes(std::function<void()> closeWindow) {
+  SetLastObjectReleased([closeWindow = std::move(closeWindow)] {
+    TComConnInfo& info = ComConnInfo();
+    info.QuitByClient = true;
+    info.SaveOnQuit = false;
+    closeWindow();
+  });
 }
 
 }  // namespace kv
