@@ -4467,7 +4467,7 @@ TEST_F(ProgramRun, StartsForAnAutomationClientAndEndsWithItsLastObject) {
                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                           "<busconfig><type>session</type><listen>unix:tmpdir=" + temp_.Path("runtime") +
                               "</listen><servicedir>" + services +
-                              "</servicedir><policy context=\"default\"><allow send_destination=\"*\"/>"
+                              "</servicedir><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
                               "<allow own=\"*\"/></policy></busconfig>\n");
   const pid_t daemon = Start("/usr/bin/dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address"}, "bus");
   std::string address;
