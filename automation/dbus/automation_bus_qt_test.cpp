@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "automation/automation_services.h"
+#include "automation/objects/entity_object.h"
 #include "automation/server/conn_info.h"
 #include "automation/server/member_table.h"
 #include "automation/server/object_table.h"
@@ -12,6 +15,7 @@
 #include "database/testing/drawing_fixture.h"
 #include "foundation/core/system_variables.h"
 #include "platform/testing/qt_environment.h"
+#include "platform/testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -181,6 +185,53 @@ TEST_F(AutomationBus, ClientKilledInItsHandlerDoesNotStopTheErase) {
   testing::TPrivateBus::Serve(300);
   EXPECT_EQ(ComConnInfo().Sink, nullptr);
   EXPECT_EQ(AutomationObjectCount(), 0u);
+}
+
+// An entity object handed to the client (its path in a file the client waits for): colour, line
+// properties and attribute codes over the bus; after Delete the calls do nothing and CADID still reads.
+TEST_F(AutomationBus, EntityMembersOverTheBus) {
+  ASSERT_TRUE(started);
+  TEntityRecord line;
+  ReadEntity(line, d.AddLine(d.layers[0], 1));
+  EnsureEntityNumber(line);
+  kv::testing::TTempFolder folder{"kv_bus_entity"};
+  const std::string handOver = folder.Path("path");
+  const std::string out = Run("hand = '" + handOver + R"('
+import time
+print('name', bus.get_unique_name(), flush=True)
+for i in range(200):
+    if os.path.exists(hand) and open(hand).read().endswith('\n'): break
+    time.sleep(0.05)
+path = open(hand).read().strip()
+e = dbus.Interface(obj(path), P + 'IKvEntity')
+e.Set_Colour(dbus.Int16(7))
+print('colour', int(e.Get_Colour()))
+e.Set_LineProps(dbus.Int16(2), dbus.Int16(3), 0.5, 1.0)
+print('props', [float(v) for v in e.Get_LineProps()])
+none = dbus.Array([], signature='v')
+r = e.Set_Attribute('Cena', dbus.Int16(2), True, dbus.Byte(0), dbus.ObjectPath('/'), dbus.Int16(1), 1.0, 0.0, 0.0, 1.0,
+                    dbus.String('dvě stě', variant_level=1), none, none)
+print('set', int(r))
+got = e.Get_Attribute('CENA')
+print('get', int(got[12]), int(got[0]), str(got[9]))
+print('missing', int(e.Get_Attribute('Jine')[12]), int(e.Delete_Attribute('Jine')))
+print('deleted', int(e.Delete_Attribute('Cena')))
+e.Delete()
+print('after', int(e.Get_Colour()), str(props(obj(path)).Get(P + 'IKvEntity', 'CADID')))
+)",
+                              [&](const std::string& text) {
+                                if (text.rfind("name ", 0) != 0) return;
+                                const std::uint32_t id = ExportAutomationObject(EntityObjectFor(line), text.substr(5));
+                                std::ofstream(handOver) << "/cz/morvalin/Kavrel32/obj/" << id << "\n";
+                              });
+  EXPECT_NE(out.find("colour 7"), std::string::npos) << out;
+  EXPECT_NE(out.find("props [2.0, 3.0, 0.5, 1.0]"), std::string::npos) << out;
+  EXPECT_NE(out.find("set 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("get 0 2 dvě stě"), std::string::npos) << out;
+  EXPECT_NE(out.find("missing 2 2"), std::string::npos) << out;
+  EXPECT_NE(out.find("deleted 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("after 0 HOUSE:L0:1"), std::string::npos) << out;
+  EXPECT_EQ(d.Layer(d.layers[0]).cnt, 0);
 }
 
 TEST(AutomationBusAddress, OnlyLocalSessionAddresses) {
