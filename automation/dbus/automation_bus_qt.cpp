@@ -412,10 +412,14 @@ class TAutomationBus final : public QDBusVirtualObject {
     const std::shared_ptr<TAutoObject> held = object.shared_from_this();
     InvokeAutomationMember(*held, *member, call);
     QVariantList out;
+    bool objectsOut = false;
     for (std::size_t i = 0; i < member->params.size(); ++i) {
-      if (member->params[i].dir != TParamDir::in) out << ToBus(call.args[i], call.caller);
+      if (member->params[i].dir == TParamDir::in) continue;
+      out << ToBus(call.args[i], call.caller);
+      objectsOut = objectsOut || member->params[i].type == "o";
     }
-    if (!call.caller.empty()) Watch(call.caller);
+    // A caller that received objects frees them when it leaves.
+    if (objectsOut && !call.caller.empty()) Watch(call.caller);
     return Reply(connection, message.createReply(out));
   }
 
