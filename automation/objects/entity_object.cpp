@@ -130,6 +130,11 @@ void SetAttributeMember(TAutoObject& self, TAutoCall& call) {
   }
   const std::string& name = Arg<std::string>(call, 0);
   const std::int16_t typ = Arg<std::int16_t>(call, 1);
+  // Values that do not convert fail the call before the chain gains an attribute the entity would
+  // not know of.
+  TAttributeRecord probe;
+  probe.typ = typ;
+  VariantsToAttribute(Arg<TVariantValue>(call, 10), Arg<TVariantValue>(call, 11), Arg<TVariantValue>(call, 12), probe);
   TAttributeRecord a;
   if (FindAttribute(record.attrHead, name, a)) {
     a.typ = typ;

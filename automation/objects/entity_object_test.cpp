@@ -195,5 +195,36 @@ TEST_F(AutomationEntities, NeighboursComeAsTheirClasses) {
   EXPECT_EQ(EntityClassName(xref.type), "KvEntity");
 }
 
+TEST_F(AutomationEntities, FreshLayerNameSendsNothing) {
+  auto sink = Connect();
+  TLayerRecord layer = d.Layer(d.layers[1]);
+  std::memcpy(layer.name, "INVALID*", kLayerNameSize);
+  WriteLayer(layer);
+  TEntityRecord r;
+  ReadEntity(r, d.AddLine(d.layers[1], 1));
+  EnsureEntityNumber(r);
+  ASSERT_TRUE(DeleteEntity(r));
+  EXPECT_TRUE(sink->heard.empty());
+}
+
+// A value that does not convert is the member's failure, with the conversion's message.
+TEST_F(AutomationEntities, ConversionErrorIsAFailedCall) {
+  TEntityRecord line = Line(1);
+  auto object = EntityObjectFor(line);
+  std::vector<TAutoValue> set = {std::string("Pocet"), std::int16_t{kAttrInteger}, false, std::uint8_t{0}, TObjectRef{},
+                                 std::int16_t{1}, 1.0, 0.0, 0.0, 1.0, TVariantValue{std::string("deset")},
+                                 TVariantValue{}, TVariantValue{}, std::int16_t{0}};
+  try {
+    Call(*object, "Set_Attribute", set);
+    ADD_FAILURE();
+  } catch (const EAutomation& e) {
+    EXPECT_EQ(e.Kind(), EAutomation::TKind::failed);
+    EXPECT_NE(std::string(e.what()).find("deset"), std::string::npos) << e.what();
+  }
+  TEntityRecord stored;
+  ReadEntity(stored, line.addr);
+  EXPECT_TRUE(IsNilAddress(stored.attrHead)) << "no attribute was added";
+}
+
 }  // namespace
 }  // namespace kv
