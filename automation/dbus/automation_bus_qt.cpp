@@ -332,24 +332,11 @@ class TAutomationBus final : public QDBusVirtualObject {
     xml += QString::fromLatin1(kStandardInterfaces);
     if (path == ObjectsPath()) {
       // The live objects, for a recursive introspection.
-      for (std::uint32_t id = 1; id <= 0xFFFFFFu && id <= LastId(); ++id) {
-        if (FindAutomationObject(id)) xml += QStringLiteral("  <node name=\"%1\"/>\n").arg(id);
-      }
+      for (const std::uint32_t id : AutomationObjectIds()) xml += QStringLiteral("  <node name=\"%1\"/>\n").arg(id);
     } else {
       xml += introspect(path);
     }
     return xml + QStringLiteral("</node>\n");
-  }
-
-  static std::uint32_t LastId() {
-    std::uint32_t last = 0;
-    for (std::uint32_t id = 1, seen = 0; seen < AutomationObjectCount() && id < 0x1000000u; ++id) {
-      if (FindAutomationObject(id)) {
-        ++seen;
-        last = id;
-      }
-    }
-    return last;
   }
 
   bool Reply(const QDBusConnection& connection, const QDBusMessage& reply) {

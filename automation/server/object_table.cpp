@@ -85,6 +85,12 @@ int ReleaseAutomationOwner(std::string_view owner) {
 
 std::size_t AutomationObjectCount() { return ObjectTable().objects.size(); }
 
+std::vector<std::uint32_t> AutomationObjectIds() {
+  std::vector<std::uint32_t> ids;
+  for (const auto& [id, entry] : ObjectTable().objects) ids.push_back(id);
+  return ids;
+}
+
 void SetLastObjectReleased(std::function<void()> handler) { ObjectTable().lastReleased = std::move(handler); }
 
 void ClearAutomationObjects() {

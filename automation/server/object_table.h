@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "automation/server/member_table.h"
 
@@ -23,6 +24,8 @@ bool ReleaseAutomationObject(std::uint32_t id, std::string_view owner);
 // Frees every object of the owner (and its event connection); the number freed.
 int ReleaseAutomationOwner(std::string_view owner);
 std::size_t AutomationObjectCount();
+// The live objects' numbers, ascending.
+std::vector<std::uint32_t> AutomationObjectIds();
 // Called when the count falls to 0 by a release (a program started by a client then ends).
 void SetLastObjectReleased(std::function<void()> handler);
 // Drops every object (tests; the end of the run).
