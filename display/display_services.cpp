@@ -34,6 +34,7 @@
 #include "display/pipeline/vectorise.h"
 #include "display/pipeline/view_window.h"
 #include "display/pipeline/world_primitives.h"
+#include "display/ports/automation.h"
 #include "display/ports/shell.h"
 #include "display/probe/probe_generators.h"
 #include "display/views/panes.h"
@@ -271,14 +272,28 @@ class TScreenDraw final : public TScreenDrawPort {
   static std::int16_t Short(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
 };
 
+// A client learns of a view moved with the cursor keys or PgUp/PgDn as of a display mode "changed"
+// to the current one.
+void NotifyViewMoved() {
+  if (!DisplayEventsPort().ClientsConnected()) return;
+  const std::int16_t kind = ViewState().ViewKind();
+  DisplayEventsPort().DisplayModeChanged(kind, kind);
+}
+
 // The global commands' pan, zoom, history and pane commands on the current view.
 class TGlobalView final : public TGlobalViewPort {
  public:
   void PaneCommand(std::int16_t command) override { kv::PaneCommand(PaneLayout(), command); }
   bool PanLeavesDisplayList(std::int16_t key) override { return kv::PanLeavesDisplayList(key); }
   bool ZoomLeavesDisplayList(std::int16_t step) override { return kv::ZoomLeavesDisplayList(step); }
-  void PanViewRedraw(std::int16_t key) override { kv::PanViewRedraw(key); }
-  void ZoomStepRedraw(std::int16_t step) override { kv::ZoomStepRedraw(step); }
+  void PanViewRedraw(std::int16_t key) override {
+    kv::PanViewRedraw(key);
+    NotifyViewMoved();
+  }
+  void ZoomStepRedraw(std::int16_t step) override {
+    kv::ZoomStepRedraw(step);
+    NotifyViewMoved();
+  }
   void PanToHomePoint(float x, float y) override {
     ZoomPanValues().homeX = x;
     ZoomPanValues().homeY = y;

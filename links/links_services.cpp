@@ -11,6 +11,8 @@ namespace {
 // The start's office step; the rest is the program started by hand.
 class TOfficeLinkStart final : public TStandAloneStart {
  public:
+  bool StartedByAutomation() override { return byAutomation; }
+  bool byAutomation = false;
   int JoinOfficeLink() override { return ::kv::JoinOfficeLink(); }
   void FreeOfficeBinding() override { ::kv::FreeOfficeBinding(); }
 };
@@ -23,8 +25,9 @@ void InstallLinkServices() {
   InstallOfficeLink();
 }
 
-TStartupDrawingHost& LinkStartupHost() {
+TStartupDrawingHost& LinkStartupHost(bool startedByAutomation) {
   static TOfficeLinkStart host;
+  host.byAutomation = startedByAutomation;
   return host;
 }
 

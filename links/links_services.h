@@ -7,7 +7,8 @@ namespace kv {
 class TStartupDrawingHost;
 
 void InstallLinkServices();
-// The start's host as the hand-started program has it, joining the office link.
-TStartupDrawingHost& LinkStartupHost();
+// The start's host, joining the office link; with startedByAutomation the program was started by
+// an automation client and takes its drawing from the hand-over file.
+TStartupDrawingHost& LinkStartupHost(bool startedByAutomation = false);
 
 }  // namespace kv

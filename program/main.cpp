@@ -11,6 +11,8 @@
 
 // The doors: each subsystem installs its services at start-up with one call.
 #include "annotation/annotation_modes.h"
+#include "automation/automation_services.h"
+#include "automation/dbus/automation_bus_qt.h"
 #include "annotation/annotation_services.h"
 #include "building/building_modes.h"
 #include "building/building_services.h"
@@ -125,6 +127,16 @@ int main(int argc, char** argv) {
     std::fputs((options.help ? kv::ProgramUsageText() : kv::ProgramVersionLine()).c_str(), stdout);
     return 0;
   }
+  // The bus's activation file: written or removed, and the run ends.
+  if (options.regServer || options.unregServer) {
+    QString why;
+    std::error_code self;
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe", self).string();
+    const bool done = options.regServer ? kv::RegisterAutomationServer(QString::fromStdString(program), &why)
+                                        : kv::UnregisterAutomationServer(&why);
+    if (!done) std::fprintf(stderr, "kavrel: %s\n", why.toLocal8Bit().constData());
+    return done ? 0 : kv::kStartupErrorExitCode;
+  }
   kv::TStartupStageServices stages;
   // Before the program's folder becomes current, or a relative drawing would be looked for there.
   std::error_code error;
@@ -183,6 +195,7 @@ int main(int argc, char** argv) {
   kv::InstallCatalogueServices();
   kv::RegisterCatalogueModes();
   kv::InstallLinkServices();
+  kv::InstallAutomationServices();
   kv::RegisterRenderModes();
 
   // The source outlives the gate, which lets go of it when it goes.
@@ -199,7 +212,7 @@ int main(int argc, char** argv) {
   stages.setPlotDefaults = kv::SetPlotDefaultsAtStart;
   stages.startConsole = kv::TShellServices::StartConsole;
   stages.applyPixelZoomRect = kv::ApplyPixelZoomRect;
-  stages.drawingHost = &kv::LinkStartupHost();
+  stages.drawingHost = &kv::LinkStartupHost(options.automation);
   kv::TShutdownServices shutdownServices;
   shutdownServices.writePixelZoomSettings = [] {
     kv::SavePixelZoomSettings();
@@ -273,8 +286,18 @@ int main(int argc, char** argv) {
   if (options.listPorts) {
     PrintPorts();
   } else {
+    // Clients reach the program on the user's session bus; without a local one the server stays
+    // off, which only a start by a client reports.
+    QString why;
+    if (!kv::StartAutomationOnSessionBus(&why) && options.automation) {
+      std::fprintf(stderr, "kavrel: the automation server cannot start: %s\n", why.toLocal8Bit().constData());
+    }
+    if (options.automation) {
+      kv::EndWhenLastObjectGoes([&window] { QMetaObject::invokeMethod(&window, [&window] { window.close(); }, Qt::QueuedConnection); });
+    }
     window.show();
     application.exec();
+    kv::StopAutomationBus();
   }
   shell.Close();
   kv::StopEventLayer();

@@ -15,10 +15,11 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgt
 # which ezdxf's drawing add-on renders the symbol grid benchmark's thumbnails with, unrtf, which
 # reads the drawing properties' report, libinput's debug-events (libinput-tools), which the
 # digitizer benchmark reads a uinput tablet beside, and pxlib (pxlib-dev), which reads the Paradox
-# tables our engine writes.
+# tables our engine writes; dbus-daemon, python3-dbus, python3-gi and gdbus (libglib2.0-bin), the private
+# session bus and the clients the automation server's tests run.
 if [ "${1:-}" = "--peers" ]; then
   packages+=(python3-ezdxf librecad python3-dbfread python3-dbf python3-shapely xterm xvfb gdal-bin python3-matplotlib unrtf
-             libinput-tools pxlib-dev)
+             libinput-tools pxlib-dev dbus-daemon python3-dbus python3-gi libglib2.0-bin)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -81,4 +81,17 @@ prepare_home() {
   value=${value//\"/\\\"}
   printf '\n[%s]\n"Path"="%s/"\n' "$key" "$value" >>"$hive"
 }
+# The session bus starts the program for automation clients (what `kavrel --regserver` writes): the
+# activation file in $XDG_DATA_HOME/dbus-1/services names this build's program.
+register_automation() {
+  local data_base=${XDG_DATA_HOME:-}
+  [[ $data_base == /* ]] || data_base=$HOME/.local/share
+  local program
+  program=$(cd "$build" 2>/dev/null && pwd)/bin/kavrel
+  [[ -x $program ]] || return 0
+  mkdir -p "$data_base/dbus-1/services"
+  printf '[D-BUS Service]\nName=cz.morvalin.Kavrel32\nExec=%s --automation\n' "${program// /\\x20}" \
+    >"$data_base/dbus-1/services/cz.morvalin.Kavrel32.service"
+}
 prepare_home
+register_automation

@@ -4488,6 +4488,71 @@ TEST_F(ProgramRun, TheBirdsEyeWindowShowsOverTheOpenedDrawingAndItsPlacementIsKe
 
 // The listing comes once every service is installed and before any window shows: without a
 // drawing no start dialog waits (nobody would answer it), and a drawing named is not opened.
+// --regserver writes the session bus's activation file; a client's CreateObject on a private bus
+// then starts the program with --automation, which opens the drawing that ZIR.ini names and ends
+// with 0 once the client's last object is released; --unregserver takes the file away.
+TEST_F(ProgramRun, StartsForAnAutomationClientAndEndsWithItsLastObject) {
+  if (!fs::exists("/usr/bin/dbus-daemon") || !fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no dbus-daemon";
+  const std::string services = temp_.Path("data") + "/dbus-1/services";
+  const std::string serviceFile = services + "/cz.morvalin.Kavrel32.service";
+  fs::remove(serviceFile);
+  const TRun reg = RunProgram({"--regserver"}, 20);
+  ASSERT_EQ(reg.code, 0) << reg.err;
+  const std::string written = testing::ReadFileBytes(serviceFile);
+  EXPECT_NE(written.find("Name=cz.morvalin.Kavrel32\nExec=" + fs::canonical(program_).string() + " --automation\n"),
+            std::string::npos)
+      << written;
+  // The bus starts a wrapper beside the program's line, which keeps the exit code for the test.
+  const std::string wrapper = Work("kavrel_automation.sh");
+  testing::WriteFileBytes(wrapper, "#!/bin/sh\n\"" + program_ + "\" --automation\necho $? >\"" + Work("code") + "\"\n");
+  fs::permissions(wrapper, fs::perms::owner_all);
+  testing::WriteFileBytes(serviceFile, "[D-BUS Service]\nName=cz.morvalin.Kavrel32\nExec=" + wrapper + "\n");
+  fs::create_directories(Home() + "/INIT");
+  testing::WriteFileBytes(Home() + "/INIT/ZIR.ini", "DRAWINGNAME=\"" + Work("plan.vx6") + "\"\n");
+  const std::string config = Work("session.conf");
+  testing::WriteFileBytes(config,
+                          "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                          "<busconfig><type>session</type><listen>unix:tmpdir=" + temp_.Path("runtime") +
+                              "</listen><servicedir>" + services +
+                              "</servicedir><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                              "<allow own=\"*\"/></policy></busconfig>\n");
+  const pid_t daemon = Start("/usr/bin/dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address"}, "bus");
+  std::string address;
+  for (int i = 0; i < 100 && address.find('\n') == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    address = testing::ReadFileBytes(temp_.Path("bus.out"));
+  }
+  address = address.substr(0, address.find('\n'));
+  ASSERT_EQ(address.rfind("unix:", 0), 0u) << address;
+  env_["DBUS_SESSION_BUS_ADDRESS"] = address;
+  const TRun client = Run("/usr/bin/python3", {"-c", R"(
+import dbus, os, sys, time
+bus = dbus.SessionBus()
+P = 'cz.morvalin.Kavrel32.'
+p = dbus.Interface(bus.get_object('cz.morvalin.Kavrel32', '/cz/morvalin/Kavrel32'), P + 'Factory').CreateObject('KvPoint')
+work = os.path.dirname(sys.argv[1])
+for i in range(300):
+    if any(n.upper() == 'PLAN.VX$' for n in os.listdir(work)): break
+    time.sleep(0.1)
+print('open', sorted(n for n in os.listdir(work) if n.upper().startswith('PLAN')))
+dbus.Interface(bus.get_object('cz.morvalin.Kavrel32', p), P + 'Object').Release()
+for i in range(600):
+    if os.path.exists(sys.argv[1]): break
+    time.sleep(0.1)
+print('code', open(sys.argv[1]).read().strip() if os.path.exists(sys.argv[1]) else 'none')
+)", Work("code")}, 90);
+  kill(daemon, SIGTERM);
+  Finish(daemon, "bus", 10);
+  EXPECT_EQ(client.code, 0) << client.err;
+  EXPECT_NE(client.out.find("open ['PLAN.vx$'"), std::string::npos) << client.out;
+  EXPECT_NE(client.out.find("code 0"), std::string::npos) << client.out << testing::ReadFileBytes(temp_.Path("bus.err"));
+
+  const TRun unreg = RunProgram({"--unregserver"}, 20);
+  EXPECT_EQ(unreg.code, 0) << unreg.err;
+  EXPECT_FALSE(fs::exists(serviceFile));
+}
+
 TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
   const TRun bare = RunProgram({"--ports"}, 20);
   ASSERT_EQ(bare.code, 0) << bare.err;
@@ -4520,15 +4585,13 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TCatalogueEditorPort", "TComponentEditorPort", "TImageSlotAreaPort",
                            "TPofPreviewPort", "TRasterImagePort", "TBirdsEyeWindowPort", "TBirdsEyePort",
                            "TProjectPropertiesPort", "TDigitizerStatePort", "TParadoxTablesPort", "TMacroDialogPort",
-                           "TMacroDialogItemPort", "TMacroDialogAreaPort"}) {
+                           "TMacroDialogItemPort", "TMacroDialogAreaPort", "TAutomationPort", "TDisplayEventsPort",
+                           "TAutomationClientPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
   // The services no issue has built yet: each one built leaves this list.
   const std::set<std::string> expected = {
-      "TAutomationClientPort",
-      "TAutomationPort",
-      "TDisplayEventsPort",
       "TExportOfficeLinkPort",
       "TKeyMenuPort",
       "TLayerScenePort",

@@ -57,6 +57,12 @@ void FireDeleted(const TEntityRecord& record) {
   if (AutomationPort().HasAutomationClients()) AutomationPort().FireEntityEvent(record, kEntityEventDeleted);
 }
 
+// An entity stored with its number in its zone's layer: a client hears of it as of a new one, after
+// the deleted event its old layer sent.
+void FireCreatedInZone(const TEntityRecord& record) {
+  if (AutomationPort().HasAutomationClients()) AutomationPort().FireEntityEvent(record, kEntityEventCreated);
+}
+
 // Calls visit(entity) with a copy of every entity of the filter; the walk goes on from the
 // record as it was read, so visit may change or delete the entity. Stops when visit answers false.
 template <class Visit>
@@ -204,6 +210,7 @@ void TransferOne(TEntityRecord& e, const TVec3& vector, std::string_view zone, s
     AdjustEntityToZone(e, zone);
     e.index = NextEntityNumber(e.layer);
     UpdateEntity(e);
+    FireCreatedInZone(e);
     DrawEntityIfLayerVisible(e, kDrawDraw);
     if (wall) ApplyPrivateDimList(e, links, kDimUpdateWallZoned, TEntityAddress{}, zone);
     JournalEntityCreated(e);
@@ -218,6 +225,7 @@ void TransferOne(TEntityRecord& e, const TVec3& vector, std::string_view zone, s
   AdjustEntityToZone(c, zone);
   c.index = NextEntityNumber(c.layer);
   UpdateEntity(c);
+  FireCreatedInZone(c);
   if (copySet >= 0) AddToSelectionSet(copySet, c);
   MoveEntity(c, vector);
   UpdateEntity(c);

@@ -416,5 +416,27 @@ TEST(JournalledEdits, EntitiesGoIntoTheSameKindOfLayerOfAnotherZone) {
   EXPECT_EQ(DumpDifferences(before, DumpDrawing()), "");
 }
 
+// A client hears an entity moved into another zone's layer leave its old layer and arrive, numbered,
+// in the new one.
+TEST(JournalledEdits, ZoneMoveTellsTheClientDeletedThenCreated) {
+  TUndoFixture u;
+  testing::FakeWallServices walls;
+  ASSERT_TRUE(CreateZoneLayer("A", "CON", 0, 300));
+  ASSERT_TRUE(CreateZoneLayer("B", "CON", 300, 650));
+  TLayerRecord a;
+  ASSERT_TRUE(FindZoneLayer(a, "A", "CON", false));
+  TEntityRecord circle;
+  InitEntityRecord(circle, TEntityType::circle);
+  circle.Radius = 5;
+  ASSERT_TRUE(AddEntity(circle, CurrentEntityStyle(), a.addr));
+  EnsureEntityNumber(circle);
+  testing::FakeAutomation automation;
+  BeginUndoStep();
+  TransferEntitiesToZone(LayerFilter(a.addr), {0, 0, 0}, "B", kMoveCopyWallSet, false);
+  EndUndoStep(Msg(3279));
+  const std::string at = std::to_string(circle.addr.block) + ":" + std::to_string(circle.addr.offset);
+  EXPECT_EQ(automation.events, (std::vector<std::string>{"132 " + at, "131 " + at}));
+}
+
 }  // namespace
 }  // namespace kv

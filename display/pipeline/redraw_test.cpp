@@ -13,7 +13,9 @@
 #include "database/testing/drawing_fixture.h"
 #include "display/pipeline/vectorise.h"
 #include "display/pipeline/view_window.h"
+#include "display/display_services.h"
 #include "display/ports/automation.h"
+#include "engine/ports/global_commands.h"
 #include "display/ports/render.h"
 #include "display/ports/shell.h"
 #include "foundation/core/system_variables.h"
@@ -248,6 +250,17 @@ TEST_F(Redraw, DisplayModesSwitchRememberAndReturn) {
   SetDisplayMode(4);  // from 5: nothing
   EXPECT_EQ(kinds.calls, (Calls{"switch 5", "switch 2", "switch 5"}));
   EXPECT_EQ(clients.events, (Calls{"0>5", "5>2"}));
+}
+
+// A view moved with the cursor keys or PgUp/PgDn tells clients the current mode twice.
+TEST_F(Redraw, ViewMovesTellClientsTheCurrentModeTwice) {
+  InstallDisplayServices();
+  ViewKinds kinds;
+  SetDisplayMode(5);
+  Clients clients;
+  GlobalViewPort().PanViewRedraw(328);
+  GlobalViewPort().ZoomStepRedraw(1);
+  EXPECT_EQ(clients.events, (Calls{"5>5", "5>5"}));
 }
 
 }  // namespace

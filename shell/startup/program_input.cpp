@@ -19,6 +19,9 @@ constexpr std::string_view kKeysOption = "--keys=";
 constexpr std::string_view kGrabOption = "--grab=";
 constexpr std::string_view kPortsOption = "--ports";
 constexpr std::string_view kUnattendedOption = "--unattended";
+constexpr std::string_view kAutomationOption = "--automation";
+constexpr std::string_view kRegServerOption = "--regserver";
+constexpr std::string_view kUnregServerOption = "--unregserver";
 constexpr std::string_view kHelpOption = "--help";
 constexpr std::string_view kVersionOption = "--version";
 
@@ -107,6 +110,12 @@ TProgramOptions ParseProgramOptions(const std::vector<std::string>& argv) {
       options.listPorts = true;
     } else if (a == kUnattendedOption) {
       options.unattended = true;
+    } else if (a == kAutomationOption) {
+      options.automation = true;
+    } else if (a == kRegServerOption) {
+      options.regServer = true;
+    } else if (a == kUnregServerOption) {
+      options.unregServer = true;
     } else if (a == kHelpOption) {
       options.help = true;
     } else if (a == kVersionOption) {
@@ -136,6 +145,10 @@ std::string ProgramUsageText() {
          "  --ports       list every service port as installed, default or stand-in, and end\n"
          "  --unattended  write message boxes to standard error and answer them with their first\n"
          "                button\n"
+         "  --automation  started by the session bus for an automation client: the drawing comes\n"
+         "                from ZIR.ini, and the program ends when the client's last object goes\n"
+         "  --regserver   let the session bus start the program for automation clients, and end\n"
+         "  --unregserver undo --regserver, and end\n"
          "  --help        show this text and end\n"
          "  --version     show the program's version and end\n"
          "\n"

@@ -35,6 +35,11 @@ struct TProgramOptions {
   bool unattended = false;
   bool help = false;
   bool version = false;
+  // Started by the session bus for an automation client; the two registration switches write or
+  // remove the bus's activation file and end.
+  bool automation = false;
+  bool regServer = false;
+  bool unregServer = false;
   // Options this program does not know, as typed.
   std::vector<std::string> unknown;
 };

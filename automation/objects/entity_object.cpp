@@ -1,0 +1,379 @@
+#include "automation/objects/entity_object.h"
+
+#include <cmath>
+#include <utility>
+
+#include "automation/objects/value_objects.h"
+#include "automation/server/cad_id.h"
+#include "database/access/entity_access.h"
+#include "database/store/record_store.h"
+#include "engine/feedback/highlight.h"
+#include "foundation/text/number_text.h"
+#include "foundation/text/short_string.h"
+
+namespace kv {
+
+namespace {
+
+// The entity classes: class, interface help string, the type codes it serves.
+struct TEntityClassRow {
+  std::string_view name;
+  std::string_view help;
+  std::initializer_list<TEntityType> types;
+};
+
+const TEntityClassRow kEntityClasses[] = {
+    {"KvLine", "line (1), auxline (31), line3 (8)", {TEntityType::line, TEntityType::line3, TEntityType::auxline}},
+    {"KvArc", "circle (2), arc (4)", {TEntityType::circle, TEntityType::arc}},
+    {"KvSpline", "bSpline (9), bezier (3)", {TEntityType::bezier, TEntityType::bSpline}},
+    {"KvPt", "pt (5)", {TEntityType::pt}},
+    {"KvEllipse", "ellipse (6)", {TEntityType::ellipse}},
+    {"KvChars", "chars (7)", {TEntityType::chars}},
+    {"KvDisTxt", "disTxt (10)", {TEntityType::disTxt}},
+    {"KvSymbol", "symbol (11)", {TEntityType::symbol}},
+    {"KvArc3D", "arc3d (13)", {TEntityType::arc3d}},
+    {"KvSlab", "slab3d (23), hole3d (28), polygon (14)",
+     {TEntityType::polygon, TEntityType::slab3d, TEntityType::hole3d}},
+    {"KvCylinder", "cylin3d (16)", {TEntityType::cylin3d}},
+    {"KvCone", "cone3d (17)", {TEntityType::cone3d}},
+    {"KvContour", "contour (18)", {TEntityType::contour}},
+    {"KvTorus", "torus3d (19)", {TEntityType::torus3d}},
+    {"KvDome", "dome3d (20)", {TEntityType::dome3d}},
+    {"KvBezSurf", "Bezier Fläche, bezsurf (21)", {TEntityType::bezsurf}},
+    {"KvSkewbox", "skewbox (22)", {TEntityType::skewbox}},
+    {"KvTruncCone", "trunc3d (24)", {TEntityType::trunc3d}},
+    {"KvPolyline", "polyline (25)", {TEntityType::polyline}},
+    {"KvRevSurf", "Rotationskörper, revsurf (26)", {TEntityType::revsurf}},
+    {"KvWall", "wall (32)", {TEntityType::wall}},
+    {"KvWallOpen", "wallOpen (33)", {TEntityType::wallOpen}},
+    {"KvWallDim", "wallDim (35)", {TEntityType::wallDim}},
+};
+
+TKvEntity& Self(TAutoObject& self) { return static_cast<TKvEntity&>(self); }
+
+TMemberSpec EntityMethod(std::string name, std::int32_t dispid, std::vector<TParamSpec> params, std::string help,
+                         TMemberHandler handler) {
+  return TMemberSpec{std::move(name), dispid, TMemberKind::method, std::move(params), std::move(help),
+                     std::move(handler), {}};
+}
+
+std::int32_t VariantInteger(const TVariantValue& v) {
+  if (const auto* i = std::get_if<std::int32_t>(&v)) return *i;
+  if (const auto* d = std::get_if<double>(&v)) return static_cast<std::int32_t>(std::lround(*d));
+  if (const auto* s = std::get_if<std::string>(&v)) {
+    std::int32_t value = 0;
+    if (ParseInteger(*s, value) != 0) throw EConvertError("'" + *s + "' is not a valid integer value");
+    return value;
+  }
+  return 0;
+}
+
+double VariantReal(const TVariantValue& v) {
+  if (const auto* i = std::get_if<std::int32_t>(&v)) return *i;
+  if (const auto* d = std::get_if<double>(&v)) return *d;
+  if (const auto* s = std::get_if<std::string>(&v)) {
+    double x = 0;
+    if (ScanRealNumber(*s, x) != 0) throw EConvertError("'" + *s + "' is not a valid floating point value");
+    return x;
+  }
+  return 0;
+}
+
+std::string VariantText(const TVariantValue& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  if (const auto* i = std::get_if<std::int32_t>(&v)) return std::to_string(*i);
+  if (const auto* d = std::get_if<double>(&v)) return FloatToTextSci(*d).Str();
+  return {};
+}
+
+constexpr std::int16_t kAttrDone = 0;
+constexpr std::int16_t kAttrUnreadable = 1;
+constexpr std::int16_t kAttrMissing = 2;
+
+// Get_Attribute's slots: 0 name, 1 typ, 2 visible, 3 state, 4 pos, 5 txtcolour, 6-9 the text
+// reals, 10-12 the values, 13 ResultCode.
+void GetAttributeMember(TAutoObject& self, TAutoCall& call) {
+  for (int i = 10; i <= 12; ++i) call.args[i] = TVariantValue{0.0};
+  TEntityRecord record;
+  if (!Self(self).ReadLive(record)) {
+    call.args[13] = kAttrUnreadable;
+    return;
+  }
+  TAttributeRecord a;
+  if (!FindAttribute(record.attrHead, Arg<std::string>(call, 0), a)) {
+    call.args[13] = kAttrMissing;
+    return;
+  }
+  call.args[1] = a.typ;
+  call.args[2] = a.visible != 0;
+  call.args[3] = a.state;
+  call.args[4] = ObjectResult(PointToAutomation(a.positn));
+  call.args[5] = a.txtcolor;
+  call.args[6] = double{a.txtsize};
+  call.args[7] = double{a.txtang};
+  call.args[8] = double{a.txtslant};
+  call.args[9] = double{a.txtaspect};
+  TVariantValue v1 = 0.0, v2 = 0.0, v3 = 0.0;
+  AttributeToVariants(a, v1, v2, v3);
+  call.args[10] = v1;
+  call.args[11] = v2;
+  call.args[12] = v3;
+  call.args[13] = kAttrDone;
+}
+
+// Set_Attribute's slots as Get_Attribute's, all in but 13.
+void SetAttributeMember(TAutoObject& self, TAutoCall& call) {
+  TEntityRecord record;
+  if (!Self(self).ReadLive(record)) {
+    call.args[13] = kAttrUnreadable;
+    return;
+  }
+  const std::string& name = Arg<std::string>(call, 0);
+  const std::int16_t typ = Arg<std::int16_t>(call, 1);
+  // Values that do not convert fail the call before the chain gains an attribute the entity would
+  // not know of.
+  TAttributeRecord probe;
+  probe.typ = typ;
+  VariantsToAttribute(Arg<TVariantValue>(call, 10), Arg<TVariantValue>(call, 11), Arg<TVariantValue>(call, 12), probe);
+  TAttributeRecord a;
+  if (FindAttribute(record.attrHead, name, a)) {
+    a.typ = typ;
+  } else {
+    InitAttribute(a, typ);
+    AssignShortString(a.name, kAttributeNameMax, name);
+    if (!AddAttribute(a, record.attrHead, record.attrTail)) {
+      call.args[13] = kAttrMissing;
+      return;
+    }
+  }
+  a.visible = Arg<bool>(call, 2) ? 1 : 0;
+  a.state = Arg<std::uint8_t>(call, 3);
+  const auto pos = ObjectArg<TKvPoint>(call, 4, true);
+  a.positn = pos ? TVec3{pos->x, pos->y, pos->z} : TVec3{0, 0, 0};
+  a.txtcolor = Arg<std::int16_t>(call, 5);
+  a.txtsize = static_cast<float>(Arg<double>(call, 6));
+  a.txtang = static_cast<float>(Arg<double>(call, 7));
+  a.txtslant = static_cast<float>(Arg<double>(call, 8));
+  a.txtaspect = static_cast<float>(Arg<double>(call, 9));
+  VariantsToAttribute(Arg<TVariantValue>(call, 10), Arg<TVariantValue>(call, 11), Arg<TVariantValue>(call, 12), a);
+  WriteAttribute(a);
+  UpdateEntity(record);
+  call.args[13] = kAttrDone;
+}
+
+void NeighbourMember(TAutoObject& self, TAutoCall& call, bool next) {
+  call.args[0] = TObjectRef{};
+  TEntityRecord record, neighbour;
+  if (!Self(self).ReadLive(record)) return;
+  const TEntityAddress at = next ? record.next : record.prev;
+  if (IsNilAddress(at) || !ReadEntity(neighbour, at)) return;
+  call.args[0] = ObjectResult(EntityObjectFor(neighbour));
+}
+
+std::vector<TParamSpec> AttributeParams(bool get) {
+  const TParamDir d = get ? TParamDir::out : TParamDir::in;
+  return {{"AttrName", "s", TParamDir::in}, {"typ", "n", d},      {"visible", "b", d},  {"state", "y", d},
+          {"pos", "o", d},                  {"txtcolour", "n", d}, {"txtsize", "d", d}, {"txtang", "d", d},
+          {"txtslant", "d", d},             {"txtaspect", "d", d}, {"value1", "v", d},  {"value2", "v", d},
+          {"value3", "v", d},               {"ResultCode", "n", TParamDir::out}};
+}
+
+std::vector<TParamSpec> LineParams(TParamDir d) {
+  return {{"lineType", "n", d}, {"linewidth", "n", d}, {"linefactor", "d", d}, {"lineovershut", "d", d}};
+}
+
+TInterfaceSpec EntityInterface() {
+  TInterfaceSpec spec{"IKvEntity", "", "allgemeines Entity", {}};
+  TMemberSpec cadId{"CADID", 1, TMemberKind::property, {{"CADID", "s", TParamDir::out}}, "", {}, {}};
+  cadId.handler = [](TAutoObject& self, TAutoCall& call) { call.args[0] = Self(self).GetCADID(); };
+  spec.members.push_back(cadId);
+  spec.members.push_back(EntityMethod("Highlight", 2, {{"setOn", "b", TParamDir::in}}, "steuert Highlighting des Entity",
+                                      [](TAutoObject& self, TAutoCall& call) {
+                                        TEntityRecord record;
+                                        if (Self(self).ReadLive(record)) {
+                                          DrawEntityHighlight(Arg<bool>(call, 0), record, true, true);
+                                        }
+                                      }));
+  spec.members.push_back(
+      EntityMethod("Get_Attribute", 3, AttributeParams(true), "Attributwerte des Entity zurückgeben", GetAttributeMember));
+  spec.members.push_back(
+      EntityMethod("Set_Attribute", 4, AttributeParams(false), "Attributwerte des Entity setzen", SetAttributeMember));
+  spec.members.push_back(EntityMethod("Get_Colour", 5, {{"colour", "n", TParamDir::out}}, "gibt Farbe des Entity zurück",
+                                      [](TAutoObject& self, TAutoCall& call) {
+                                        TEntityRecord record;
+                                        if (Self(self).ReadLive(record)) call.args[0] = record.color;
+                                      }));
+  spec.members.push_back(EntityMethod("Set_Colour", 6, {{"colour", "n", TParamDir::in}}, "setzt Farbe des Entity",
+                                      [](TAutoObject& self, TAutoCall& call) {
+                                        TEntityRecord record;
+                                        if (!Self(self).ReadLive(record)) return;
+                                        record.color = Arg<std::int16_t>(call, 0);
+                                        UpdateEntity(record);
+                                      }));
+  spec.members.push_back(EntityMethod("Get_EntType", 7, {{"EntType", "n", TParamDir::out}}, "gibt Typ des Entity zurück",
+                                      [](TAutoObject& self, TAutoCall& call) {
+                                        TEntityRecord record;
+                                        if (Self(self).ReadLive(record)) call.args[0] = static_cast<std::int16_t>(record.type);
+                                      }));
+  spec.members.push_back(EntityMethod("Get_NextEntity", 8, {{"Ent", "o", TParamDir::out}},
+                                      "gibt nächstes Entity in der Kette der Entities zurück",
+                                      [](TAutoObject& self, TAutoCall& call) { NeighbourMember(self, call, true); }));
+  spec.members.push_back(EntityMethod("Get_PrevEntity", 9, {{"Ent", "o", TParamDir::out}},
+                                      "gibt vorheriges Entity in der Kette der Entities zurück",
+                                      [](TAutoObject& self, TAutoCall& call) { NeighbourMember(self, call, false); }));
+  spec.members.push_back(EntityMethod("Get_LineProps", 10, LineParams(TParamDir::out),
+                                      "gibt Linien-Eigenschaften des Entity zurück", [](TAutoObject& self, TAutoCall& call) {
+                                        TEntityRecord record;
+                                        if (!Self(self).ReadLive(record)) return;
+                                        call.args[0] = record.linetype;
+                                        call.args[1] = record.width;
+                                        call.args[2] = double{record.factor};
+                                        call.args[3] = double{record.ovrshut};
+                                      }));
+  spec.members.push_back(EntityMethod("Set_LineProps", 11, LineParams(TParamDir::in), "setzt Linien-Eigenschaften des Entity",
+                                      [](TAutoObject& self, TAutoCall& call) {
+                                        TEntityRecord record;
+                                        if (!Self(self).ReadLive(record)) return;
+                                        record.linetype = Arg<std::int16_t>(call, 0);
+                                        record.width = Arg<std::int16_t>(call, 1);
+                                        record.factor = static_cast<float>(Arg<double>(call, 2));
+                                        record.ovrshut = static_cast<float>(Arg<double>(call, 3));
+                                        UpdateEntity(record);
+                                      }));
+  spec.members.push_back(EntityMethod(
+      "Delete_Attribute", 2003, {{"name", "s", TParamDir::in}, {"ResultCode", "n", TParamDir::out}}, "",
+      [](TAutoObject& self, TAutoCall& call) {
+        TEntityRecord record;
+        if (!Self(self).ReadLive(record)) {
+          call.args[1] = kAttrUnreadable;
+          return;
+        }
+        TAttributeRecord a;
+        if (!FindAttribute(record.attrHead, Arg<std::string>(call, 0), a)) {
+          call.args[1] = kAttrMissing;
+          return;
+        }
+        DeleteAttribute(a, record.attrHead, record.attrTail);
+        UpdateEntity(record);
+        call.args[1] = kAttrDone;
+      }));
+  spec.members.push_back(EntityMethod("Delete", 2004, {}, "", [](TAutoObject& self, TAutoCall&) {
+    TEntityRecord record;
+    if (!Self(self).ReadLive(record)) return;
+    DeleteEntity(record);
+    Self(self).Forget();
+  }));
+  return spec;
+}
+
+}  // namespace
+
+void TKvEntity::SetHandle(const TEntityRecord& record) {
+  handle_ = record.addr;
+  type_ = record.type;
+  index_ = record.index;
+}
+
+void TKvEntity::Clear() {
+  cadId_.clear();
+  Forget();
+}
+
+void TKvEntity::Forget() {
+  handle_ = NilAddress();
+  type_ = TEntityType::none;
+  index_ = 0;
+}
+
+bool TKvEntity::ReadLive(TEntityRecord& record) const {
+  if (IsNilAddress(handle_)) return false;
+  TEntityRecord r;
+  if (!ReadEntity(r, handle_) || r.type != type_ || r.index != index_) return false;
+  record = r;
+  return true;
+}
+
+std::string_view EntityClassName(TEntityType type) {
+  for (const TEntityClassRow& row : kEntityClasses) {
+    for (TEntityType t : row.types) {
+      if (t == type) return row.name;
+    }
+  }
+  return "KvEntity";
+}
+
+std::shared_ptr<TKvEntity> EntityToAutomationObject(const TEntityRecord& record, std::string_view cadId) {
+  auto object = std::make_shared<TKvEntity>(EntityClassName(record.type));
+  object->SetCADID(cadId);
+  object->SetHandle(record);
+  return object;
+}
+
+std::shared_ptr<TKvEntity> EntityObjectFor(const TEntityRecord& record) {
+  return EntityToAutomationObject(record, CadIdFromEntity(record));
+}
+
+void AttributeToVariants(const TAttributeRecord& record, TVariantValue& value1, TVariantValue& value2,
+                         TVariantValue& value3) {
+  switch (record.typ) {
+    case kAttrInteger: value1 = std::int32_t{record.Int}; break;
+    case kAttrReal: value1 = double{record.rl}; break;
+    case kAttrDistance: value1 = double{record.Dis}; break;
+    case kAttrAngle: value1 = double{record.Ang}; break;
+    case kAttrString: value1 = record.str.Str(); break;
+    case kAttrPoint:
+      value1 = double{record.Pnt.x};
+      value2 = double{record.Pnt.y};
+      value3 = double{record.Pnt.z};
+      break;
+    case kAttrDatabaseLink:
+      value1 = std::int32_t{record.db_type};
+      value2 = record.art_name.Str();
+      break;
+    case kAttrDynamicString:
+      value1 = record.str.Str();
+      value2 = record.font.Str();
+      break;
+    default: break;  // an address: the caller's values stay
+  }
+}
+
+void VariantsToAttribute(const TVariantValue& value1, const TVariantValue& value2, const TVariantValue& value3,
+                         TAttributeRecord& record) {
+  switch (record.typ) {
+    case kAttrInteger: record.Int = static_cast<std::int16_t>(VariantInteger(value1)); break;
+    case kAttrReal: record.rl = static_cast<float>(VariantReal(value1)); break;
+    case kAttrDistance: record.Dis = static_cast<float>(VariantReal(value1)); break;
+    case kAttrAngle: record.Ang = static_cast<float>(VariantReal(value1)); break;
+    case kAttrString: AssignShortString(record.str, kAttributeStringMax, VariantText(value1)); break;
+    case kAttrPoint:
+      if (std::holds_alternative<std::monostate>(value1)) break;  // Null keeps the point
+      record.Pnt = TVec3{static_cast<float>(VariantReal(value1)), static_cast<float>(VariantReal(value2)),
+                         static_cast<float>(VariantReal(value3))};
+      break;
+    case kAttrDatabaseLink:
+      record.db_type = static_cast<std::uint8_t>(VariantInteger(value1));
+      AssignShortString(record.art_name, kAttributeStringMax, VariantText(value2));
+      break;
+    case kAttrDynamicString:
+      AssignShortString(record.str, kAttributeStringMax, VariantText(value1));
+      AssignShortString(record.font, 8, VariantText(value2));
+      break;
+    default: break;
+  }
+}
+
+void RegisterEntityObjects() {
+  RegisterAutomationInterface(EntityInterface());
+  RegisterAutomationClass({"KvEntity", "IKvEntity", "", true, [] { return std::make_shared<TKvEntity>(); }});
+  for (const TEntityClassRow& row : kEntityClasses) {
+    const std::string name(row.name);
+    // The classes' own members come with each class; the rows stand until then.
+    if (!FindAutomationInterface("I" + name)) {
+      RegisterAutomationInterface({"I" + name, "IKvEntity", std::string(row.help), {}});
+    }
+    RegisterAutomationClass({name, "I" + name, "", name == "KvSlab", [name] { return std::make_shared<TKvEntity>(name); }});
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,128 @@
+#include "automation/server/member_table.h"
+
+#include <algorithm>
+
+#include "foundation/core/context.h"
+#include "foundation/text/number_text.h"
+
+namespace kv {
+
+namespace {
+
+struct TMemberTableState {
+  std::vector<TInterfaceSpec> interfaces;
+  std::vector<TCoClassSpec> classes;
+};
+
+TMemberTableState& MemberTable() { return Ctx().State<TMemberTableState>(); }
+
+// The empty value of a type code, which an out slot starts with.
+TAutoValue EmptyValue(std::string_view type) {
+  if (type == "n") return std::int16_t{0};
+  if (type == "i") return std::int32_t{0};
+  if (type == "y") return std::uint8_t{0};
+  if (type == "d") return 0.0;
+  if (type == "b") return false;
+  if (type == "s") return std::string();
+  if (type == "v") return TVariantValue{};
+  if (type == "o") return TObjectRef{};
+  if (type == "as") return std::vector<std::string>{};
+  return std::monostate{};
+}
+
+bool FitsType(const TAutoValue& value, std::string_view type) {
+  return value.index() == EmptyValue(type).index();
+}
+
+}  // namespace
+
+void RegisterAutomationInterface(TInterfaceSpec spec) {
+  auto& list = MemberTable().interfaces;
+  const auto at = std::find_if(list.begin(), list.end(), [&](const TInterfaceSpec& s) { return s.name == spec.name; });
+  if (at != list.end()) {
+    *at = std::move(spec);
+  } else {
+    list.push_back(std::move(spec));
+  }
+}
+
+void RegisterAutomationClass(TCoClassSpec spec) {
+  auto& list = MemberTable().classes;
+  const auto at = std::find_if(list.begin(), list.end(), [&](const TCoClassSpec& s) { return s.name == spec.name; });
+  if (at != list.end()) {
+    *at = std::move(spec);
+  } else {
+    list.push_back(std::move(spec));
+  }
+}
+
+const TInterfaceSpec* FindAutomationInterface(std::string_view name) {
+  for (const TInterfaceSpec& spec : MemberTable().interfaces) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+const TCoClassSpec* FindAutomationClass(std::string_view name) {
+  for (const TCoClassSpec& spec : MemberTable().classes) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+const std::vector<TCoClassSpec>& AutomationClasses() { return MemberTable().classes; }
+
+std::vector<const TInterfaceSpec*> ClassInterfaces(const TCoClassSpec& coClass) {
+  std::vector<const TInterfaceSpec*> result;
+  const TInterfaceSpec* spec = FindAutomationInterface(coClass.interface);
+  // The base chain is one step deep; the bound keeps a wrong row from looping.
+  for (int depth = 0; spec && depth < 4; ++depth) {
+    result.push_back(spec);
+    spec = spec->base.empty() ? nullptr : FindAutomationInterface(spec->base);
+  }
+  return result;
+}
+
+const TMemberSpec* FindAutomationMember(std::string_view interface, std::string_view member) {
+  const TInterfaceSpec* spec = FindAutomationInterface(interface);
+  for (int depth = 0; spec && depth < 4; ++depth) {
+    for (const TMemberSpec& m : spec->members) {
+      if (m.name == member) return &m;
+    }
+    spec = spec->base.empty() ? nullptr : FindAutomationInterface(spec->base);
+  }
+  return nullptr;
+}
+
+std::shared_ptr<TAutoObject> CreateAutomationObject(std::string_view coClass) {
+  const TCoClassSpec* spec = FindAutomationClass(coClass);
+  if (!spec) ThrowInvalidArgs("no class " + std::string(coClass));
+  if (!spec->factory) throw EAutomation(EAutomation::TKind::notCreatable, "the class " + spec->name + " is not creatable");
+  return spec->factory();
+}
+
+void InvokeAutomationMember(TAutoObject& self, const TMemberSpec& member, TAutoCall& call, bool put) {
+  const TMemberHandler& handler = put ? member.setter : member.handler;
+  if (!handler) ThrowInvalidArgs("the member " + member.name + " cannot be called so");
+  if (call.args.size() < member.params.size()) call.args.resize(member.params.size());
+  if (call.args.size() != member.params.size()) ThrowInvalidArgs("wrong number of arguments");
+  for (std::size_t i = 0; i < member.params.size(); ++i) {
+    const TParamSpec& p = member.params[i];
+    // A property's value goes in on put and out on get.
+    const bool in = member.kind == TMemberKind::property ? put : p.dir != TParamDir::out;
+    if (!in) {
+      call.args[i] = EmptyValue(p.type);
+    } else if (!FitsType(call.args[i], p.type)) {
+      ThrowInvalidArgs("argument " + p.name + " of wrong type");
+    }
+  }
+  try {
+    handler(self, call);
+  } catch (const EAutomation&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EAutomation(EAutomation::TKind::failed, e.what());
+  }
+}
+
+}  // namespace kv
