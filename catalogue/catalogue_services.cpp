@@ -1,4 +1,5 @@
 #include "catalogue/catalogue_services.h"
+#include "catalogue/banks/element_banks.h"
 #include "catalogue/dm/macro_database.h"
 
 #include "catalogue/dm/data_module.h"
@@ -72,6 +73,9 @@ void InstallCatalogueServices() {
   InstallParadoxTables();
 }
 
-void RegisterCatalogueModes() { RegisterCatalogueSelectionMode(); }
+void RegisterCatalogueModes() {
+  RegisterCatalogueSelectionMode();
+  RegisterElementBankModes();
+}
 
 }  // namespace kv
