@@ -1,5 +1,6 @@
 #include "catalogue/catalogue_services.h"
 #include "catalogue/banks/element_banks.h"
+#include "catalogue/link_commands/link_commands.h"
 #include "catalogue/dm/macro_database.h"
 
 #include "catalogue/dm/data_module.h"
@@ -76,6 +77,7 @@ void InstallCatalogueServices() {
 void RegisterCatalogueModes() {
   RegisterCatalogueSelectionMode();
   RegisterElementBankModes();
+  RegisterLinkCommandModes();
 }
 
 }  // namespace kv
