@@ -175,7 +175,7 @@ std::int16_t EnterArticleTable(TArticleTableState& s, TMode1079Request* io) {
   const std::int16_t parameter = io != nullptr ? io->word : 0;
   s.useLink = parameter == 1 || parameter == 3 ? 1 : 0;
   s.useDefault = parameter == 2 || parameter == 3 ? 1 : 0;
-  const std::string folder = GetPath(kDatabaseSlot);
+  const std::string folder = PathPort().PathSlot(kDatabaseSlot);
   if (s.useDefault != 0) {
     std::string defaultFolder, defaultName;
     ReadDefaultArticle(defaultFolder, defaultName);
@@ -230,7 +230,7 @@ struct TQuantityArticleState {
   TPointRequest point;
 };
 
-std::string ProgramFolder(int slot) { return WithoutTrailingSeparator(GetPath(slot)); }
+std::string ProgramFolder(int slot) { return WithoutTrailingSeparator(PathPort().PathSlot(slot)); }
 
 std::int16_t RunQuantityProgram(TQuantityArticleState& s) {
   s.state = 0;
