@@ -27,6 +27,7 @@
 #include "foundation/modes/key_menu.h"
 #include "platform/files/files.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/pictures/bmp_file.h"
 #include "render/images/image_slots.h"
 
 namespace kv {
@@ -261,6 +262,59 @@ TEST_F(ElementBanksTest, TheBankSetFillsAndEmpties) {
   h.Key(FunctionKeyCode(19));
   h.Run();
   EXPECT_TRUE(ElementBanks().set.empty());
+  h.Key(kBackKey);
+  h.Run();
+  EXPECT_EQ(h.Frames().size(), 1U);
+}
+
+}  // namespace element_banks_test
+}  // namespace kv
+
+namespace kv {
+namespace element_banks_test {
+
+TEST_F(ElementBanksTest, ThePictureOfAnElementLiesAtItsLowerLeftCornerAndGoesForOneWithout) {
+  AllocImageSlots();
+  platform::TBmpImage image;
+  image.width = 4;
+  image.height = 2;
+  image.pixels.assign(8, 0);
+  image.palette = {{0, 0, 0}};
+  ASSERT_TRUE(platform::WriteBmpFile(temp.Path("okno.bmp"), image));
+  Config("PATHLIONPIC=" + temp.Dir() + "/\r\n");
+  Dev().pofPixelWorldSize = 2;
+  Dev().aspect = 1;
+  const TEntityAddress pictured = h.AddLine(h.layers[0], 100, 50);
+  const TEntityAddress plain = h.AddLine(h.layers[0], 400, 50);
+  TEntityRecord e;
+  ASSERT_TRUE(ReadEntity(e, pictured));
+  TAttributeRecord a;
+  InitAttribute(a, kAttrDatabaseLink);
+  a.name = TShortString("POF_LION");
+  a.db_name = TShortString("okno");
+  a.db_extension = TShortString("bmp");
+  ASSERT_TRUE(AddAttributeIn(a, *e.store, e.attrHead, e.attrTail));
+  ASSERT_TRUE(UpdateEntity(e));
+
+  h.Run(kShowElementPictureMode);
+  h.Point(100.5F, 50.5F);
+  h.Run();
+  const TImageSlot& slot = ImageSlots().slots[0];
+  ASSERT_TRUE(slot.used);
+  EXPECT_EQ(slot.fileName, temp.Dir() + "/okno.bmp");
+  EXPECT_FLOAT_EQ(slot.lowerLeft.x, 100);
+  EXPECT_FLOAT_EQ(slot.lowerLeft.y, 50);
+  EXPECT_FLOAT_EQ(slot.upperRight.x, 108);
+  EXPECT_FLOAT_EQ(slot.upperRight.y, 54);
+  EXPECT_TRUE(ImageDisplayOn());
+  ASSERT_EQ(ElementBanks().set.size(), 1U);
+
+  h.Point(400.5F, 50.5F);
+  h.Run();
+  (void)plain;
+  EXPECT_FALSE(ImageSlots().slots[0].used);
+  EXPECT_FALSE(ImageDisplayOn());
+  EXPECT_NE(LastInfo().find("neobsahuje"), std::string::npos);
   h.Key(kBackKey);
   h.Run();
   EXPECT_EQ(h.Frames().size(), 1U);
