@@ -248,9 +248,13 @@ std::int16_t RunQuantityProgram(TQuantityArticleState& s) {
   const std::string linkText = MessageText(mode == 1 ? 2963 : 2964) + s.extension.Str();
   std::string extension = s.extension.Str();
   if (!extension.empty()) extension.erase(0, 1);
+  // The table's file name without the extension text, which the link keeps apart.
   std::string tablePath = s.tablePath.Str();
   const std::size_t slash = tablePath.find_last_of("/\\");
-  const std::string tableName = slash == std::string::npos ? tablePath : tablePath.substr(slash + 1);
+  std::string tableName = slash == std::string::npos ? tablePath : tablePath.substr(slash + 1);
+  if (!s.extension.Empty() && tableName.size() >= s.extension.Str().size() &&
+      Upper(tableName.substr(tableName.size() - s.extension.Str().size())) == Upper(s.extension.Str()))
+    tableName.resize(tableName.size() - s.extension.Str().size());
   StoreChoice(QuantityLinkName(), key, linkText, Cut(tableName, kDbTableNameMax), extension, kLinkSourceQuantity);
   if (ElementBanks().quantity) LinkCommands().handedKey = Cut(key, kKeyMax);
   else LinkCommands().handedKey.clear();
