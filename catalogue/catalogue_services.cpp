@@ -4,6 +4,7 @@
 #include "catalogue/dm/macro_database.h"
 
 #include "catalogue/dm/data_module.h"
+#include "catalogue/editors/component_editor.h"
 #include "catalogue/lists/catalogue_links.h"
 #include "catalogue/items/item_editors.h"
 #include "catalogue/linked_values/table_lookup_port.h"
@@ -35,6 +36,7 @@ class TCatalogueBrowserMenu final : public TComponentBrowserMenuPort {
   void EditWindowDoorSymbol(int kind) override {
     if (kind == kWindowSymbol || kind == kDoorSymbol) EditWindowDoor3DSymbol(kind, GetWorkFolder());
   }
+  void RunComponentEditor(int kind) override { kv::RunComponentEditor(kind); }
 };
 
 // A link's record: the browsers of the catalogue choose for the catalogue selection, not for a
