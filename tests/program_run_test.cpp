@@ -2885,7 +2885,7 @@ TEST_F(ProgramRun, TheCatalogueSelectionOpensTheWindowBrowserAndACancelKeepsTheL
 TEST_F(ProgramRun, TheElementBankMenuTakesAnItemKeyByHand) {
   ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([] { ViewState().SetCurrentLinkName(MessageText(2396)); }));
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + Work("banks.png"), "--keys=#270^F6^ST-30$",
-                               "--keys=S0^S9^F5"});
+                               "--keys=S0^S0^S9^F5"});
   ASSERT_EQ(run.code, 0) << run.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
