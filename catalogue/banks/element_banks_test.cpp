@@ -25,6 +25,8 @@
 #include "foundation/files/paths.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
+#include "foundation/modes/sub_mode_requests.h"
+#include "database/store/record_store.h"
 #include "platform/files/files.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/pictures/bmp_file.h"
@@ -315,6 +317,62 @@ TEST_F(ElementBanksTest, ThePictureOfAnElementLiesAtItsLowerLeftCornerAndGoesFor
   EXPECT_FALSE(ImageSlots().slots[0].used);
   EXPECT_FALSE(ImageDisplayOn());
   EXPECT_NE(LastInfo().find("neobsahuje"), std::string::npos);
+  h.Key(kBackKey);
+  h.Run();
+  EXPECT_EQ(h.Frames().size(), 1U);
+}
+
+}  // namespace element_banks_test
+}  // namespace kv
+
+namespace kv {
+namespace element_banks_test {
+
+TEST_F(ElementBanksTest, OpeningTheKindsTableFollowsItsLinksSource) {
+  std::vector<std::pair<std::int16_t, std::int16_t>> calls;  // mode, parameter
+  for (const std::int16_t mode : {std::int16_t{1079}, std::int16_t{1124}, std::int16_t{1128}}) {
+    UnregisterMode(mode);
+    RegisterMode(mode, DefineMode<char, TMode1079Request*>(
+                           [&calls, mode](char&, TMode1079Request* io) {
+                             calls.emplace_back(mode, io != nullptr ? io->word : -1);
+                             return kModeLeave;
+                           },
+                           [](char&, TMode1079Request*) { return kModeLeave; }));
+  }
+  const std::pair<std::uint8_t, std::int16_t> cases[] = {{kLinkSourceDbf, 1079}, {kLinkSourceQuantity, 1124},
+                                                         {kLinkSourceProgram, 1128}};
+  for (const auto& [source, mode] : cases) {
+    LinkKind("ROH_WALL", "STENY", "ST30", source);
+    calls.clear();
+    h.Run(kOpenKindCatalogueMode);
+    ASSERT_EQ(calls.size(), 1U) << int(source);
+    EXPECT_EQ(calls[0], std::make_pair(mode, std::int16_t{1}));
+  }
+  // A key typed by hand with a dBase default table: the default table, parameter 3.
+  Config("DEFAULTARTICLENAME=ARTIKLY.DBF\r\n");
+  LinkKind("ROH_WALL", "", "ST30", kLinkSourceKey);
+  calls.clear();
+  h.Run(kOpenKindCatalogueMode);
+  ASSERT_EQ(calls.size(), 1U);
+  EXPECT_EQ(calls[0], std::make_pair(std::int16_t{1079}, std::int16_t{3}));
+  // Without a link of the kind: the element banks' menu.
+  ViewState().SetCurrentLinkName("ROH_WIND");
+  h.Run(kOpenKindCatalogueMode);
+  EXPECT_TRUE(InMode(kElementBankMenuMode));
+}
+
+TEST_F(ElementBanksTest, PickingKeepsOneElementInTheSetOnAnyLayer) {
+  const TEntityAddress a = h.AddLine(h.layers[0], 100, 50);
+  h.Run(kPickBankElementMode);
+  h.Point(100.5F, 50.5F);
+  h.Run();
+  ASSERT_EQ(ElementBanks().set.size(), 1U);
+  EXPECT_TRUE(SameAddress(ElementBanks().set[0], a));
+  const TEntityAddress b = h.AddLine(h.layers[1], 400, 50);
+  h.Point(400.5F, 50.5F);
+  h.Run();
+  ASSERT_EQ(ElementBanks().set.size(), 1U);
+  EXPECT_TRUE(SameAddress(ElementBanks().set[0], b));
   h.Key(kBackKey);
   h.Run();
   EXPECT_EQ(h.Frames().size(), 1U);
