@@ -16,6 +16,11 @@
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/view_state.h"
 #include "database/ports/catalogue.h"
+#include "engine/input/event_gate.h"
+#include "engine/input/event_layer.h"
+#include "engine/input/event_queue.h"
+#include "engine/input/key_buffer.h"
+#include "engine/input/key_conversion.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/config_file.h"
@@ -102,6 +107,39 @@ void ApplyWallThickness(const std::string& tablePath, const std::string& key) {
   while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
   if (ParseSingle(TrimRight(v), thickness) != 0) return;
   DrawingSettings().SetDoubleLineSpacing(thickness * factor);
+}
+
+// An Esc typed while an article program runs, taken out of the input: the next key of the key
+// buffer, or a key event the poll queued. Other keys stay for the command that follows.
+bool TakeTypedEscapeKey() {
+  if (KeyWaiting()) {
+    const std::int16_t key = TakeKey();
+    if (key == kKeyEscape) return true;
+    UngetKey(key);
+  }
+  TEventQueue* queue = SharedEventQueue();
+  if (queue == nullptr) return false;
+  bool found = false;
+  std::vector<TEventRecord> kept;
+  TEventRecord r;
+  while (DequeueEvent(*queue, r)) {
+    if (!found && r.eventClass == kEventClassKey && r.data.key.key == kKeyEscape) {
+      found = true;
+      continue;
+    }
+    kept.push_back(r);
+  }
+  for (const TEventRecord& k : kept) EnqueueEvent(*queue, k);
+  return found;
+}
+
+// Lets the window's messages and typed keys in while waiting.
+void PollWhileWaiting() {
+  if (TEventLayer* layer = EventLayer(); layer != nullptr && layer->gate != nullptr) {
+    layer->gate->Poll(kGateWindow | kGateKeys, 0);
+  } else {
+    BreakPort().CheckBreak();
+  }
 }
 
 // ---- Mode 1079 ------------------------------------------------------------------------------------
@@ -449,7 +487,8 @@ bool RunArticleProgram(const std::string& folder, const std::string& program, co
         break;
       }
       // Esc stops the wait: what the program answers afterwards is not linked.
-      if (BreakPort().CheckBreak() == kBreakStop) {
+      link_commands::PollWhileWaiting();
+      if (link_commands::TakeTypedEscapeKey()) {
         platform::StopWaitedProgram(pid);
         break;
       }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -191,6 +192,18 @@ TEST_F(LinkCommandsTest, AStaleOrBlankAnswerLinksNothing) {
     EXPECT_FALSE(Link("QELEMENT", link));
     EXPECT_EQ(h.Frames().size(), 1U);
   }
+}
+
+TEST_F(LinkCommandsTest, EscEndsTheWaitAndLinksNothing) {
+  Program("kvdbedit", "sleep 3\nprintf 'LATE\\n' > KVQELEM.TXT");
+  const auto start = std::chrono::steady_clock::now();
+  h.Run(kQuantityArticleMode);
+  h.Key(FunctionKeyCode(1));
+  h.Key(testing::kEscapeKey);
+  h.Run();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  TDbLink link;
+  EXPECT_FALSE(Link("QELEMENT", link));
 }
 
 TEST_F(LinkCommandsTest, WithoutTheQuantityProgramNothingIsLinked) {
