@@ -1,7 +1,10 @@
 #include "catalogue/catalogue_services.h"
+#include "catalogue/banks/element_banks.h"
+#include "catalogue/link_commands/link_commands.h"
 #include "catalogue/dm/macro_database.h"
 
 #include "catalogue/dm/data_module.h"
+#include "catalogue/editors/component_editor.h"
 #include "catalogue/lists/catalogue_links.h"
 #include "catalogue/items/item_editors.h"
 #include "catalogue/linked_values/table_lookup_port.h"
@@ -34,6 +37,7 @@ class TCatalogueBrowserMenu final : public TComponentBrowserMenuPort {
   void EditWindowDoorSymbol(int kind) override {
     if (kind == kWindowSymbol || kind == kDoorSymbol) EditWindowDoor3DSymbol(kind, GetWorkFolder());
   }
+  void RunComponentEditor(int kind) override { kv::RunComponentEditor(kind); }
 };
 
 // A link's record: the browsers of the catalogue choose for the catalogue selection, not for a
@@ -76,6 +80,8 @@ void InstallCatalogueServices() {
 void RegisterCatalogueModes() {
   RegisterCatalogueSelectionMode();
   RegisterQuantityLinkMode();
+  RegisterElementBankModes();
+  RegisterLinkCommandModes();
 }
 
 }  // namespace kv

@@ -11,7 +11,8 @@ void InstallCatalogueServices();
 // The forms of the catalogue (the database navigator's): the program installs them, tests keep the
 // headless twins.
 void InstallCatalogueForms();
-// The catalogue's modes: the catalogue selection (602).
+// The catalogue's modes: the catalogue selection (602), the element banks (591-597) and the
+// database-link commands (1079, 1124, 1128).
 void RegisterCatalogueModes();
 
 }  // namespace kv

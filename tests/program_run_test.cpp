@@ -2927,6 +2927,26 @@ TEST_F(ProgramRun, TheCatalogueSelectionOpensTheWindowBrowserAndACancelKeepsTheL
   EXPECT_EQ(drawing.check, kCheckSound);
 }
 
+// The element banks' menu reached by its program key (270) on a drawing whose current component kind
+// is the wall: F6 without a default article table asks the item key by hand, and the key becomes the
+// wall kind's link (no table, source 0); the drawing is saved sound with it.
+TEST_F(ProgramRun, TheElementBankMenuTakesAnItemKeyByHand) {
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([] { ViewState().SetCurrentLinkName(MessageText(2396)); }));
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + Work("banks.png"), "--keys=#270^F6^ST-30$",
+                               "--keys=S0^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  const std::string name = MessageText(2155) + MessageText(2396);
+  const auto link = std::find_if(drawing.drawingAttributes.begin(), drawing.drawingAttributes.end(),
+                                 [&name](const TAttributeRecord& a) { return a.name.Str() == name; });
+  ASSERT_NE(link, drawing.drawingAttributes.end());
+  EXPECT_EQ(link->art_name.Str(), "ST-30");
+  EXPECT_EQ(link->db_type, 0);
+  EXPECT_TRUE(link->db_name.Empty());
+}
+
 // On a building-mode drawing linked to the shipped catalogue for the five component kinds, the user
 // reaches each kind's browser as a user does: the wall command (Shift+F3, F5) and Backspace for walls;
 // the openings command (F6) for windows (F2) or doors (F1), Backspace for the opening's browser and
@@ -5950,6 +5970,17 @@ TEST_F(ProgramRun, TheTerrainModelIsBuiltFromSelectedContourLines) {
   EXPECT_EQ(lines, 3);
   EXPECT_EQ(triangles, 2 * 4 * 4);
   EXPECT_EQ(skirts, 4);
+}
+
+// The hidden "Test" menu's "2D-Editor": the 2D component editor is not on this system, so its
+// module's load is reported (as kvvideda.dll) and the edit cycle ends without the cancel question;
+// the keys after it still reach the program, which ends normally with the drawing sound.
+TEST_F(ProgramRun, TheComponentEditorItemReportsTheMissingEditor) {
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=#@Editor2D^", "--keys=S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("kvvideda.dll"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("stornovat"), std::string::npos) << run.err;
+  EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
 }
 
 // The hidden "Test" menu's "Okno 3D", unattended: the window module's dialog is confirmed at once,

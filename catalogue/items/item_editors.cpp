@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "catalogue/editors/component_editor.h"
 #include "catalogue/ports/seams.h"
 #include "walls/parametric/window_door_symbols.h"
 #include "walls/ports/catalogue.h"
@@ -15,7 +16,7 @@ class TCatalogueEditors final : public TCatalogueEditorPort {
   int EditWindowDoor3DSymbol(int kind, const std::string& workingFolder) override {
     return kv::EditWindowDoor3DSymbol(kind, workingFolder);
   }
-  int RunComponentEditor(int, const std::string&) override { return 0; }
+  int RunComponentEditor(int kind, const std::string&) override { return kv::RunComponentEditor(kind); }
 };
 
 class TAbsentComponentEditor final : public TComponentEditorPort {

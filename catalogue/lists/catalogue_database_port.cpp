@@ -1,4 +1,5 @@
 #include "catalogue/lists/catalogue_database_port.h"
+#include "catalogue/link_commands/link_commands.h"
 
 #include <algorithm>
 
@@ -43,7 +44,11 @@ std::string PortTrimmed(std::string s);
 class TCatalogueDatabasePort final : public TCataloguePort {
  public:
   // ---- The database-link attributes' defaults for what the quantities serve ----
-  std::uint8_t QuantityMode() override { return Below().QuantityMode(); }
+  std::uint8_t QuantityMode() override {
+    // The quantity article command's choice, once one was made in this run.
+    const std::uint8_t chosen = LinkCommands().quantityMode;
+    return chosen != 0 ? chosen : Below().QuantityMode();
+  }
   void ClearCurrentQuantityKey() override { Below().ClearCurrentQuantityKey(); }
 
   // ---- The linked values ----

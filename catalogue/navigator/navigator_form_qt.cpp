@@ -1,4 +1,5 @@
 #include "catalogue/navigator/navigator_form_qt.h"
+#include "catalogue/editors/db_editor_form_qt.h"
 
 #include "catalogue/browser/browser_form_qt.h"
 
@@ -443,6 +444,7 @@ TDBBrowserViewMaker NavigatorFormMaker() {
 void InstallCatalogueForms() {
   InstallDBBrowserForm(NavigatorFormMaker());
   InstallCatalogueBrowserView(BtlBrowserFormMaker());
+  InstallDBEditorForm(DBEditorFormMaker());
 }
 
 }  // namespace kv

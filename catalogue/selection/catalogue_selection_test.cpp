@@ -83,8 +83,9 @@ TEST_F(CatalogueSelection, ALongIdIsCutTo16InTheStateAndTheLink) {
 }
 
 TEST_F(CatalogueSelection, OtherKindsMissingLinksAndTablesEndWithoutABrowser) {
-  // A link that is no catalogue kind goes to the element banks.
+  // A link that is no catalogue kind goes to the element banks, here a counting stand-in.
   int banks = 0;
+  UnregisterMode(kElementBankMode);
   RegisterMode(kElementBankMode, DefineMode<char, void>([&banks](char&) { ++banks; return kModeLeave; },
                                                         [](char&) { return kModeLeave; }));
   int shown = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// What the main window asks of the component catalogue: its hidden menu's browser items.
+// What the main window asks of the component catalogue: its hidden menu's browser and editor items.
 #include <string_view>
 
 #include "foundation/core/port.h"
@@ -15,6 +15,9 @@ class TComponentBrowserMenuPort {
   virtual void OpenComponentBrowser(int tag) = 0;
   // The parametric symbol editor of windows (1) and doors (2) on the catalogue's working folder.
   virtual void EditWindowDoorSymbol(int kind) = 0;
+  // The 2D component editor's edit cycle of a kind (0 window, 1 door, 2 jamb, 3 wall) on the
+  // catalogue's working folder.
+  virtual void RunComponentEditor(int kind) = 0;
 };
 
 // The default shows nothing.

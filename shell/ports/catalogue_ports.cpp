@@ -7,6 +7,7 @@ class TNoComponentBrowserMenu final : public TComponentBrowserMenuPort {
  public:
   void OpenComponentBrowser(int) override {}
   void EditWindowDoorSymbol(int) override {}
+  void RunComponentEditor(int) override {}
 };
 
 }  // namespace

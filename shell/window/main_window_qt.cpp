@@ -515,6 +515,18 @@ void TDlgKavrel32Main::CreateMenus() {
     });
     menu_->AddItem(item.name, action);
   }
+  // The 2D component editor's cycle for a jamb, as the catalogue runs it.
+  QAction* editor2d = test->addAction("2D-Editor");
+  editor2d->setObjectName("Editor2D");
+  QObject::connect(editor2d, &QAction::triggered, this, [this] {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (gate_.IsWaiting()) ComponentBrowserMenuPort().RunComponentEditor(2);
+        },
+        Qt::QueuedConnection);
+  });
+  menu_->AddItem("Editor2D", editor2d);
 }
 
 // "Zobrazení > Letecký pohled" switches the bird's-eye window and keeps the switch in vxad.cfg;
