@@ -126,6 +126,7 @@ TEST_F(QuantityLinkMode, TheLengthAndTheNumberingAreKeptInTheDrawingWhenTheModeL
 
 TEST_F(QuantityLinkMode, WithoutALinkF1GoesToTheElementBankAndBack) {
   // No element banks: the unknown mode is reported, the menu stays and its settings are kept.
+  UnregisterMode(591);
   Open({kF1});
   EXPECT_EQ(engine.calls, std::vector<std::string>{"info 6484"});
   EXPECT_TRUE(Shown("{1366}591"));
