@@ -1,6 +1,7 @@
 #include "links/links_services.h"
 
 #include "foundation/core/port.h"
+#include "links/commands/numbered_commands.h"
 #include "links/downloads/url_download_service.h"
 #include "links/office/office_link.h"
 #include "shell/startup/startup_files.h"
@@ -22,6 +23,8 @@ void InstallLinkServices() {
   InstallPort<TDownloadPort>(&LinkCatalogueDownload());
   InstallOfficeLink();
 }
+
+void RegisterLinkModes() { RegisterNumberedCommandMode(); }
 
 TStartupDrawingHost& LinkStartupHost() {
   static TOfficeLinkStart host;

@@ -183,6 +183,7 @@ int main(int argc, char** argv) {
   kv::InstallCatalogueServices();
   kv::RegisterCatalogueModes();
   kv::InstallLinkServices();
+  kv::RegisterLinkModes();
   kv::RegisterRenderModes();
 
   // The source outlives the gate, which lets go of it when it goes.
