@@ -4,6 +4,7 @@
 #include "links/commands/numbered_commands.h"
 #include "links/downloads/url_download_service.h"
 #include "links/office/office_link.h"
+#include "links/visualisation/visualisation_modes.h"
 #include "shell/startup/startup_files.h"
 
 namespace kv {
@@ -24,7 +25,10 @@ void InstallLinkServices() {
   InstallOfficeLink();
 }
 
-void RegisterLinkModes() { RegisterNumberedCommandMode(); }
+void RegisterLinkModes() {
+  RegisterNumberedCommandMode();
+  RegisterVisualisationModes();
+}
 
 TStartupDrawingHost& LinkStartupHost() {
   static TOfficeLinkStart host;

@@ -6372,5 +6372,43 @@ TEST_F(ProgramRun, AMacroDialogBoxTakesALengthAndATextFromTheKeys) {
   EXPECT_TRUE(std::filesystem::exists(ShotFile("macro_dialog.png")));
 }
 
+// Program key 8118, as a tool button posts it, runs the numbered polyline loop: three typed points
+// and Shift+F10 store one polyline, a second Shift+F10 ends the loop (a third leaves the root's line
+// start). The saved drawing holds it and is sound; a run that undoes the last step (global command
+// 522) saves the drawing without it.
+TEST_F(ProgramRun, TheNumberedPolylineLoopStoresOnePolylinePerUndoStep) {
+  const std::string keys = "--keys=#8118^ 0$0$ 10$0$ 5$90$^S0^S0^S0^";
+  TRun run = RunProgram({"plan.vx6", "--unattended", keys + "S9^F5"}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  EXPECT_EQ(drawing.entities[0].type, TEntityType::polyline);
+
+  fs::remove(Work("plan.vx6"));
+  run = RunProgram({"plan.vx6", "--unattended", keys + "#522^S0^S9^F5"}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_TRUE(drawing.entities.empty()) << "one undo takes the polyline";
+}
+
+// Program key 8014 opens the texts menu as its Shift+F6 of the root menu does: a text typed straight
+// onto the drawing at a typed point is stored.
+TEST_F(ProgramRun, TheNumberedTextsCommandOpensTheTextsMenu) {
+  const TRun run =
+      RunProgram({"plan.vx6", "--unattended", "--keys=#8014^ 0$0$^D^O^M^S0^S0^S0^S0^S0^S9^F5"}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<std::string> texts;
+  for (const TEntityRecord& e : drawing.entities)
+    if (e.type == TEntityType::chars) texts.push_back(e.txt.Str());
+  EXPECT_EQ(texts, std::vector<std::string>{"DOM"});
+}
+
 }  // namespace
 }  // namespace kv

@@ -140,9 +140,15 @@ TEST_F(NumberedCommandsTest, CommandsThatChooseTheirMode) {
     RunCommand(c.command);
     EXPECT_EQ(reached, std::vector<std::int16_t>{c.mode}) << c.command;
     EXPECT_EQ(h().Frames(), std::vector<std::int16_t>{0}) << c.command;
-    if (c.planeKind != 0) EXPECT_EQ(ViewState().PlaneKind(), c.planeKind) << c.command;
-    if (c.mode == 1119 || c.mode == 1105) EXPECT_EQ(pointX, 12.0f) << c.command << ": at the last cursor point";
-    if (c.mode == 104) EXPECT_EQ(word, 0);
+    if (c.planeKind != 0) {
+      EXPECT_EQ(ViewState().PlaneKind(), c.planeKind) << c.command;
+    }
+    if (c.mode == 1119 || c.mode == 1105) {
+      EXPECT_EQ(pointX, 12.0f) << c.command << ": at the last cursor point";
+    }
+    if (c.mode == 104) {
+      EXPECT_EQ(word, 0);
+    }
     if (c.mode == 1007) {
       const TEntityAddress layer = DrawingSettings().CurrentLayer();
       EXPECT_EQ(layerWord, static_cast<std::int32_t>(static_cast<std::uint16_t>(layer.block) |
