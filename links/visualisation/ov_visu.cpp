@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <list>
 #include <utility>
 
 #include "database/access/display_context.h"
@@ -66,7 +67,7 @@ struct TSceneBuild {
   TOvVisu* module = nullptr;
   std::int32_t area = 0;
   bool transposed = false;           // the current-layer object: (-x, z, y)
-  std::vector<TMaterial> materials;  // TMAT_LIST, newest first
+  std::list<TMaterial> materials;  // TMAT_LIST, newest first; a record keeps its address
   std::vector<std::vector<float>> holes;  // THOLE_LIST: vertex arrays of pending openings
   TDynArray loopAddresses, loopCounts, outer;
   double min[3], max[3];
@@ -111,7 +112,7 @@ struct TSceneBuild {
     for (int i = 0; i < 3; ++i) ovabi::PutFloat(&m[static_cast<std::size_t>(4 * i)], rgb[i]);
     for (int i = 0; i < 6; ++i) ovabi::PutFloat(&m[static_cast<std::size_t>(12 + 4 * i)], kAfter[i]);
     ovabi::PutInt(&m[ovabi::kMaterialTail], 16);
-    materials.insert(materials.begin(), m);
+    materials.push_front(m);
     return materials.front();
   }
 };
