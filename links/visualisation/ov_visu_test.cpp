@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -296,6 +300,39 @@ TEST_F(VisualisationLinkTest, Mode3013RunsThePreviewOnItsEventAnd3015TheViewDefi
   EXPECT_EQ(reached, std::vector<std::int16_t>{kViewDefinitionMode});
   EXPECT_EQ(rec.Lines().size(), 1u);
   EXPECT_EQ(h().Frames(), std::vector<std::int16_t>{0});
+}
+
+
+// Our own modules: a 4 m x 4 m slab with a 1 m opening and a blue face 3 m high export to a glTF
+// binary that assimp reads with one mesh per colour, two materials and the box in metres, y up.
+TEST_F(VisualisationLinkTest, OurModulesExportAGlbThatAssimpReads) {
+  if (std::system("command -v assimp > /dev/null 2>&1") != 0) GTEST_SKIP() << "assimp-utils is not installed";
+  SetVisualisationModuleNames("", "");
+  Lines(1);
+  Script() = {{2, 1, Square(kUnitsPerMetre, kUnitsPerMetre)},
+              {1, 1, Square(0, 4 * kUnitsPerMetre)},
+              {1, 3, {{0, 0, 0}, {4 * kUnitsPerMetre, 0, 0}, {4 * kUnitsPerMetre, 0, 3 * kUnitsPerMetre}}}};
+  std::filesystem::create_directories("/tmp/h211");
+  const std::string file = ::testing::TempDir() + "/house.O2C";
+  std::filesystem::remove(file);
+  TScriptedFileDialog dialog;
+  dialog.answer = file;
+  platform::TFileDialog* before = platform::InstallFileDialog(&dialog);
+  const TVisualisationRun run = TViewOvrin().ExportO2C();
+  platform::InstallFileDialog(before);
+  ASSERT_TRUE(run.modulesLoaded);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const std::string glb = file + ".glb";
+  std::filesystem::copy_file(file, glb, std::filesystem::copy_options::overwrite_existing);
+  const std::string out = ::testing::TempDir() + "/assimp_info.txt";
+  ASSERT_EQ(std::system(("assimp info '" + glb + "' > '" + out + "' 2>&1").c_str()), 0);
+  std::ifstream in(out);
+  const std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(info.find("Meshes:             2"), std::string::npos) << info;
+  EXPECT_NE(info.find("Materials:          2"), std::string::npos) << info;
+  // The slab less its opening is 16 - 1 m2 of triangles; the box is 4 x 3 x 4 m with y up.
+  EXPECT_NE(info.find("Minimum point      (0.000000 0.000000 -4.000000)"), std::string::npos) << info;
+  EXPECT_NE(info.find("Maximum point      (4.000000 3.000000 0.000000)"), std::string::npos) << info;
 }
 
 }  // namespace ov_visu_test
