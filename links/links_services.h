@@ -10,6 +10,8 @@ void InstallLinkServices();
 // The links' modes: the numbered commands (3003), the visualisation preview (3013) and the 3D
 // view definition before it (3015).
 void RegisterLinkModes();
+// The links' forms of the program (the visualisation's start form); unattended runs go without.
+void InstallLinkForms();
 // The start's host as the hand-started program has it, joining the office link.
 TStartupDrawingHost& LinkStartupHost();
 
