@@ -132,7 +132,7 @@ class TPreviewView final : public QWidget {
   std::vector<TTriangle> triangles_;
   float centre_[3] = {0, 0, 0};
   float radius_ = 1;
-  double azimuth_ = -0.6, elevation_ = 0.5, zoom_ = 1;
+  double azimuth_ = -0.6, elevation_ = 0.9, zoom_ = 1;
   QPointF last_;
 };
 
