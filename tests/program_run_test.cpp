@@ -6387,7 +6387,7 @@ TEST_F(ProgramRun, TheNumberedPolylineLoopStoresOnePolylinePerUndoStep) {
   EXPECT_EQ(drawing.entities[0].type, TEntityType::polyline);
 
   fs::copy_file(Home() + "/NOVY.vx6", Work("plan.vx6"), fs::copy_options::overwrite_existing);
-  run = RunProgram({"plan.vx6", "--unattended", keys + "#522^S0^S9^F5"}, 30);
+  run = RunProgram({"plan.vx6", "--unattended", keys + "#522^S9^F5"}, 30);
   ASSERT_EQ(run.code, 0) << run.err;
   drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
