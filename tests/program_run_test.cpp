@@ -6410,5 +6410,16 @@ TEST_F(ProgramRun, TheNumberedTextsCommandOpensTheTextsMenu) {
   EXPECT_EQ(texts, std::vector<std::string>{"DOM"});
 }
 
+// The visualisation preview by its numbered command (8123, mode 3013) and by "Pohled > ObjectViewer": the
+// preview module shows its viewer and, unattended, closes it at once; the program goes on and ends sound.
+TEST_F(ProgramRun, TheObjectViewerOpensAndClosesUnattended) {
+  for (const std::string keys : {"--keys=#8123^S0^S9^F5", "--keys=#@Ovrin1^S0^S9^F5"}) {
+    fs::copy_file(Home() + "/NOVY.vx6", Work("plan.vx6"), fs::copy_options::overwrite_existing);
+    const TRun run = RunProgram({"plan.vx6", "--unattended", keys}, 30);
+    ASSERT_EQ(run.code, 0) << keys << run.err;
+    EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound) << keys;
+  }
+}
+
 }  // namespace
 }  // namespace kv
