@@ -1,8 +1,12 @@
 #include "links/links_services.h"
 
 #include "foundation/core/port.h"
+#include "links/commands/numbered_commands.h"
 #include "links/downloads/url_download_service.h"
 #include "links/office/office_link.h"
+#include "links/visualisation/visualisation_modes.h"
+#include "links/visualisation/ov_visu.h"
+#include "shell/ports/links.h"
 #include "shell/startup/startup_files.h"
 
 namespace kv {
@@ -17,12 +21,41 @@ class TOfficeLinkStart final : public TStandAloneStart {
   void FreeOfficeBinding() override { ::kv::FreeOfficeBinding(); }
 };
 
+// The links' items of the main window. Later links add theirs to the table.
+class TLinkMenu final : public TLinkMenuPort {
+ public:
+  std::span<const TLinkMenuItem> LinkMenuItems() override { return kItems; }
+  bool LinkMenuItemShown(std::string_view item) override {
+    if (item == kExportO2c) return O2cExportSupported();
+    return true;
+  }
+  void RunLinkMenuItem(std::string_view item) override {
+    if (item == kPreview) TViewOvrin().Preview();
+    if (item == kExportO2c) TViewOvrin().ExportO2C();
+  }
+
+ private:
+  static constexpr std::string_view kPreview = "Ovrin1";
+  static constexpr std::string_view kExportO2c = "MnuExportO2C";
+  static constexpr TLinkMenuItem kItems[] = {
+      {kPreview, {"Pohled", "ObjectViewer", {}}},
+      {kExportO2c, {"Soubor", "Export", "Do O2C souboru"}},
+  };
+};
+
 }  // namespace
 
 void InstallLinkServices() {
+  static TLinkMenu linkMenu;
+  InstallPort<TLinkMenuPort>(&linkMenu);
   InstallPort<TUrlDownloadPort>(&LinkUrlDownload());
   InstallPort<TDownloadPort>(&LinkCatalogueDownload());
   InstallOfficeLink();
+}
+
+void RegisterLinkModes() {
+  RegisterNumberedCommandMode();
+  RegisterVisualisationModes();
 }
 
 TStartupDrawingHost& LinkStartupHost(bool startedByAutomation) {

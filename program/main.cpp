@@ -161,6 +161,8 @@ int main(int argc, char** argv) {
 
   // Unattended, nobody answers a form: the headless views answer with a cancel.
   const bool forms = !options.unattended;
+  // Outside modules with windows of their own (the visualisation preview) close them at once then.
+  application.setProperty("kavrelUnattended", options.unattended);
   kv::InstallDisplayServices();
   kv::InstallAnnotationServices();
   if (forms) kv::InstallAnnotationForms();
@@ -196,6 +198,8 @@ int main(int argc, char** argv) {
   kv::RegisterCatalogueModes();
   kv::InstallLinkServices();
   kv::InstallAutomationServices();
+  kv::RegisterLinkModes();
+  if (forms) kv::InstallLinkForms();
   kv::RegisterRenderModes();
 
   // The source outlives the gate, which lets go of it when it goes.

@@ -7,7 +7,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgt
           zlib1g-dev libbenchmark-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
           libpolyclipping-dev qt6-multimedia-dev qt6-translations-l10n liblua5.4-dev
           libcups2-dev poppler-utils qt6-image-formats-plugins libevdev-dev qt6-svg-dev libwmf-dev libemf2svg-dev
-          librsvg2-bin libwmf-bin fonts-urw-base35 libeigen3-dev libcgal-dev libgmp-dev libmpfr-dev)
+          librsvg2-bin libwmf-bin fonts-urw-base35 libeigen3-dev libcgal-dev libgmp-dev libmpfr-dev
+          libtinygltf-dev nlohmann-json3-dev)
 # --peers: the programs that only the tests use to read what the system writes (DXF files: ezdxf
 # and LibreCAD's dxf2pdf; dBase tables: dbfread and dbf), shapely, which the chain points
 # benchmark is timed beside, xterm under Xvfb, the measure the text console's benchmark
@@ -16,10 +17,11 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgt
 # reads the drawing properties' report, libinput's debug-events (libinput-tools), which the
 # digitizer benchmark reads a uinput tablet beside, and pxlib (pxlib-dev), which reads the Paradox
 # tables our engine writes; dbus-daemon, python3-dbus, python3-gi and gdbus (libglib2.0-bin), the private
-# session bus and the clients the automation server's tests run.
+# session bus and the clients the automation server's tests run; assimp (assimp-utils), which reads the O2C
+# exports (glTF binary).
 if [ "${1:-}" = "--peers" ]; then
   packages+=(python3-ezdxf librecad python3-dbfread python3-dbf python3-shapely xterm xvfb gdal-bin python3-matplotlib unrtf
-             libinput-tools pxlib-dev dbus-daemon python3-dbus python3-gi libglib2.0-bin)
+             libinput-tools pxlib-dev dbus-daemon python3-dbus python3-gi libglib2.0-bin assimp-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -6527,6 +6527,34 @@ TEST_F(ProgramRun, TheQuantityLinkSettingsAreKeptInTheDrawing) {
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("quantity.png"),
                                "--keys=^S3^S9^F1^F4^F5^2.5$", "--keys=^S0^S0^S0^S9^F5"},
                               12);
+// Program key 8118, as a tool button posts it, runs the numbered polyline loop: three typed points
+// and Shift+F10 store one polyline, a second Shift+F10 ends the loop (a third leaves the root's line
+// start). The saved drawing holds it and is sound; a run that undoes the last step (global command
+// 522) saves the drawing without it.
+TEST_F(ProgramRun, TheNumberedPolylineLoopStoresOnePolylinePerUndoStep) {
+  const std::string keys = "--keys=#8118^ 0$0$ 10$0$ 5$90$^S0^S0^S0^";
+  TRun run = RunProgram({"plan.vx6", "--unattended", keys + "S9^F5"}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  EXPECT_EQ(drawing.entities[0].type, TEntityType::polyline);
+
+  fs::copy_file(Home() + "/NOVY.vx6", Work("plan.vx6"), fs::copy_options::overwrite_existing);
+  run = RunProgram({"plan.vx6", "--unattended", keys + "#522^S9^F5"}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_TRUE(drawing.entities.empty()) << "one undo takes the polyline";
+}
+
+// Program key 8014 opens the texts menu as its Shift+F6 of the root menu does: a text typed straight
+// onto the drawing at a typed point is stored.
+TEST_F(ProgramRun, TheNumberedTextsCommandOpensTheTextsMenu) {
+  const TRun run =
+      RunProgram({"plan.vx6", "--unattended", "--keys=#8014^ 0$0$^D^O^M^S0^S0^S0^S0^S0^S9^F5"}, 30);
   ASSERT_EQ(run.code, 0) << run.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
@@ -6543,6 +6571,21 @@ TEST_F(ProgramRun, TheQuantityLinkSettingsAreKeptInTheDrawing) {
     EXPECT_NEAR(QuantitySwitches().length * 0.79375, 2500, 0.1);
     EXPECT_TRUE(QuantitySwitches().keyIncrement);
   }));
+  std::vector<std::string> texts;
+  for (const TEntityRecord& e : drawing.entities)
+    if (e.type == TEntityType::chars) texts.push_back(e.txt.Str());
+  EXPECT_EQ(texts, std::vector<std::string>{"DOM"});
+}
+
+// The visualisation preview by its numbered command (8123, mode 3013) and by "Pohled > ObjectViewer": the
+// preview module shows its viewer and, unattended, closes it at once; the program goes on and ends sound.
+TEST_F(ProgramRun, TheObjectViewerOpensAndClosesUnattended) {
+  for (const std::string keys : {"--keys=#8123^S0^S9^F5", "--keys=#@Ovrin1^S0^S9^F5"}) {
+    fs::copy_file(Home() + "/NOVY.vx6", Work("plan.vx6"), fs::copy_options::overwrite_existing);
+    const TRun run = RunProgram({"plan.vx6", "--unattended", keys}, 30);
+    ASSERT_EQ(run.code, 0) << keys << run.err;
+    EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound) << keys;
+  }
 }
 
 }  // namespace

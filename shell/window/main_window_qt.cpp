@@ -68,6 +68,7 @@
 #include "shell/ports/building.h"
 #include "shell/ports/catalogue.h"
 
+#include "shell/ports/links.h"
 #include "shell/ports/output.h"
 #include "shell/text_style_bar_qt.h"
 #include "shell/tool_windows/nav_window_qt.h"
@@ -563,6 +564,28 @@ void TDlgKavrel32Main::CreateOptionItems(QMenu* view) {
 // "Nápověda": the program's own help in the text console (the help command 6100, posted as a key
 // while the core waits for input) and the information dialog, whose minutes are a pause of the
 // drawing's editing time.
+void TDlgKavrel32Main::AddLinkMenuItems() {
+  for (const TLinkMenuItem& link : LinkMenuPort().LinkMenuItems()) {
+    if (!LinkMenuPort().LinkMenuItemShown(link.item)) continue;
+    const bool inSubmenu = !link.path[2].empty();
+    QMenu* menu = menu_->Menu(inSubmenu ? link.path[1] : link.path[0]);
+    if (menu == nullptr) continue;
+    auto* action = new QAction(Utf8(inSubmenu ? link.path[2] : link.path[1]), this);
+    const std::string_view item = link.item;
+    // A link runs only between commands, while the engine waits for input.
+    QObject::connect(action, &QAction::triggered, this, [this, item] {
+      QMetaObject::invokeMethod(
+          this,
+          [this, item] {
+            if (gate_.IsWaiting()) LinkMenuPort().RunLinkMenuItem(item);
+          },
+          Qt::QueuedConnection);
+    });
+    menu->addAction(action);
+    menu_->AddItem(item, action);
+  }
+}
+
 void TDlgKavrel32Main::CreateHelpItems() {
   QMenu* help = menuBar()->addMenu(Utf8("Nápověda"));
   QAction* online = help->addAction(Utf8("Nápověda"));
@@ -648,6 +671,7 @@ void TDlgKavrel32Main::CreateFileItems() {
   });
   file->addAction(setup);
   menu_->AddItem("Druckereinrichten1", setup);
+  AddLinkMenuItems();
   file->addSeparator();
   auto* quit = new QAction(Utf8("Konec"), this);
   QObject::connect(quit, &QAction::triggered, this, [this] { close(); });

@@ -93,6 +93,8 @@ class TDlgKavrel32Main final : public QMainWindow {
   void CreateMenus();
   void CreateFileItems();
   void CreateHelpItems();
+  // The program links' items (the visualisation preview, the O2C export, ...), where their paths say.
+  void AddLinkMenuItems();
   void CreateOptionItems(QMenu* view);
   void RebuildRecentMenu();
   void Start();

@@ -51,6 +51,7 @@
 #include "shell/window/main_window_qt.h"
 #include "shell/dialogs/options_dialog_qt.h"
 #include "shell/ports/building.h"
+#include "shell/ports/links.h"
 #include "shell/ports/output.h"
 #include "shell/testing/startup_home.h"
 #include "shell/tool_windows/kv_button_qt.h"
@@ -483,6 +484,39 @@ TEST_F(MainWindowQt, TheRoofTimberItemRunsTheTimberConstructionWhileADrawingIsOp
   });
   EXPECT_TRUE(enabled);
   EXPECT_EQ(timber.runs, 1);
+}
+
+// The links' items stand where their paths say, those the links do not show are left out, and an item
+// runs its link only while the engine waits for input, once the menu has closed.
+TEST_F(MainWindowQt, TheLinksItemsRunOnlyWhileTheEngineWaits) {
+  class TLinkItems final : public testing::TPortFake<TLinkMenuPort> {
+   public:
+    std::span<const TLinkMenuItem> LinkMenuItems() override { return items; }
+    bool LinkMenuItemShown(std::string_view item) override { return item != "Hidden1"; }
+    void RunLinkMenuItem(std::string_view item) override { runs.emplace_back(item); }
+    std::vector<std::string> runs;
+    TLinkMenuItem items[3] = {{"Ovrin1", {"Pohled", "ObjectViewer", {}}},
+                              {"MnuExportO2C", {"Soubor", "Export", "Do O2C souboru"}},
+                              {"Hidden1", {"Pohled", "Skryto", {}}}};
+  } links;
+  TDlgKavrel32Main window(gate, Steps(true));
+  QAction* viewer = window.Menu().Action("Ovrin1");
+  QAction* o2c = window.Menu().Action("MnuExportO2C");
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_NE(o2c, nullptr);
+  EXPECT_EQ(window.Menu().Action("Hidden1"), nullptr);
+  EXPECT_TRUE(window.Menu().Menu("Pohled")->actions().contains(viewer));
+  EXPECT_TRUE(window.Menu().Menu("Export")->actions().contains(o2c));
+  EXPECT_EQ(o2c->text(), QString::fromUtf8("Do O2C souboru"));
+  viewer->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(links.runs.empty()) << "no command is waiting";
+  DuringSession(window, [&] {
+    viewer->trigger();
+    o2c->trigger();
+    QCoreApplication::processEvents();
+  });
+  EXPECT_EQ(links.runs, (std::vector<std::string>{"Ovrin1", "MnuExportO2C"}));
 }
 
 // "Nápověda": its first item posts the help command while the core waits, "Info/pauza" shows the
