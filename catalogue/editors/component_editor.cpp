@@ -45,7 +45,7 @@ float ConfigReal(const platform::TIniFile& config, const char* key) {
   return ParseSingle(text, value) == 0 ? value : 0;
 }
 
-std::string WithSlash(std::string folder) {
+std::string EditorFolderWithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
 }
@@ -79,12 +79,12 @@ std::int16_t RunEditorOnce(int kind, bool& usable) {
     TBauteilEdit2D module(EditorModule().name);
     usable = module.Load();
     if (usable) {
-      const std::string work = WithSlash(GetWorkFolder());
+      const std::string work = EditorFolderWithSlash(GetWorkFolder());
       WriteEditorRootConfig(work);
-      const std::string autosave = WithSlash(home) + kAutosaveFile;
+      const std::string autosave = EditorFolderWithSlash(home) + kAutosaveFile;
       if (platform::FileExists(autosave)) platform::DeleteFile(autosave);
       const TEditorDrawingValues v = DrawingValues();
-      const std::string homeOem = WithSlash(home), workOem = work;
+      const std::string homeOem = EditorFolderWithSlash(home), workOem = work;
       state = TDllCase::CallEntry(module.editDlg, std::int16_t{0}, kIniName, homeOem.c_str(), workOem.c_str(),
                                   kParameterFile, v.unitSystem, v.parameter25, v.flag114, v.layerColour,
                                   v.parameter39, static_cast<std::int16_t>(kind));
@@ -117,7 +117,7 @@ bool WriteEditorRootConfig(const std::string& workingFolder) {
   own.Load(ConfigFileName());
   const TDeviceSettings& dev = Dev();
   const TSystemVariables& sys = Sys();
-  const std::string work = WithSlash(workingFolder);
+  const std::string work = EditorFolderWithSlash(workingFolder);
   platform::TIniFile file;
   file.Load(work + kConfigFile);
   auto text = [&file](const char* key, const std::string& value) { file.WriteString(kRootSection, key, value); };
