@@ -1,6 +1,8 @@
 #include "dxf/ownwriter/dxf_writer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 #include "database/drawing/line_types.h"
@@ -64,27 +66,13 @@ const std::string& DxfKeyword(const TDxfWriter& w, int entry) {
 
 std::string FormatDxfReal(double value) {
   if (!std::isfinite(value) || std::fabs(value) < 1e-30) return "0.0";
-  std::string out;
-  if (value < 0) out += '-';
-  double m = std::fabs(value);
-  int exponent = static_cast<int>(std::floor(std::log10(m)));
-  m /= std::pow(10.0, exponent);
-  // log10 and pow may land a hair beside the decade.
-  if (m >= 10) {
-    m /= 10;
-    ++exponent;
-  } else if (m < 1) {
-    m *= 10;
-    --exponent;
-  }
-  int digit = std::min(9, static_cast<int>(m));
-  out += static_cast<char>('0' + digit);
-  out += '.';
-  for (int i = 0; i < 16; ++i) {
-    m = (m - digit) * 10;
-    digit = std::clamp(static_cast<int>(m), 0, 9);
-    out += static_cast<char>('0' + digit);
-  }
+  // One digit, the point and 16 more: the nearest such number, as printf rounds it.
+  char text[40];
+  std::snprintf(text, sizeof text, "%.16e", value);
+  std::string_view s(text);
+  const std::size_t e = s.find('e');
+  std::string out(s.substr(0, e));
+  int exponent = std::atoi(text + e + 1);
   out += 'e';
   out += std::to_string(exponent);
   return out;
