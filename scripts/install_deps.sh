@@ -15,10 +15,10 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgt
 # which ezdxf's drawing add-on renders the symbol grid benchmark's thumbnails with, unrtf, which
 # reads the drawing properties' report, libinput's debug-events (libinput-tools), which the
 # digitizer benchmark reads a uinput tablet beside, and pxlib (pxlib-dev), which reads the Paradox
-# tables our engine writes.
+# tables our engine writes, and view3dscene, whose tovrmlx3d reads the VRML files.
 if [ "${1:-}" = "--peers" ]; then
   packages+=(python3-ezdxf librecad python3-dbfread python3-dbf python3-shapely xterm xvfb gdal-bin python3-matplotlib unrtf
-             libinput-tools pxlib-dev)
+             libinput-tools pxlib-dev view3dscene)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -90,17 +90,13 @@ void GrowExtents(TVec3& lo, TVec3& hi, const TLayerRecord& layer, bool first) {
 
 // ---- TABLES -----------------------------------------------------------------------------------
 
-struct TLineTypeEntry {
-  std::string name;
-  double scale = 1;
-  std::vector<std::pair<double, double>> segments;  // angle, length
-};
+}  // namespace own_dxf_export
+}  // namespace
 
-// The line-type file's definitions: a header line "*NAME" or ">NAME" with its scale following the
-// name or on the next line, then its segment lines "angle length".
-std::vector<TLineTypeEntry> ParseLineTypes(const std::string& bytes) {
+std::vector<TDxfLineTypeEntry> ParseDxfLineTypeFile(std::string_view bytes) {
+  using TLineTypeEntry = TDxfLineTypeEntry;
   std::vector<TLineTypeEntry> out;
-  std::istringstream in(bytes);
+  std::istringstream in{std::string(bytes)};
   bool wantScale = false;
   for (std::string line; std::getline(in, line);) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
@@ -111,7 +107,7 @@ std::vector<TLineTypeEntry> ParseLineTypes(const std::string& bytes) {
       head >> e.name;
       double scale = 0;
       wantScale = !(head >> scale);
-      e.scale = wantScale ? 1 : scale;
+      e.scale = wantScale || !std::isfinite(scale) ? 1 : scale;
       out.push_back(std::move(e));
       continue;
     }
@@ -120,14 +116,17 @@ std::vector<TLineTypeEntry> ParseLineTypes(const std::string& bytes) {
     double a = 0, b = 0;
     if (!(row >> a)) continue;
     if (wantScale) {
-      out.back().scale = a;
+      out.back().scale = std::isfinite(a) ? a : 1;
       wantScale = false;
       continue;
     }
-    if (row >> b) out.back().segments.emplace_back(a, b);
+    if ((row >> b) && std::isfinite(a) && std::isfinite(b)) out.back().segments.emplace_back(a, b);
   }
   return out;
 }
+
+namespace {
+namespace own_dxf_export {
 
 void BuiltInLineType(TDxfWriter& w, int entry, std::int16_t description, const std::vector<double>& dashes) {
   WriteDxfKeyword(w, 0, dxfkw::kLType);
@@ -153,7 +152,7 @@ void LoadedLineTypes(TDxfWriter& w) {
   bytes << file.rdbuf();
   const double unit = w.patternUnits[0] / w.divisor * 100;
   int number = kFirstLoadedLineType;
-  for (const TLineTypeEntry& e : ParseLineTypes(bytes.str())) {
+  for (const TDxfLineTypeEntry& e : ParseDxfLineTypeFile(bytes.str())) {
     if (number > 4 + LoadedLineTypeCount()) break;
     TShortString loaded;
     GetLineTypeName(loaded, number++);

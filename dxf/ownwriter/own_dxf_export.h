@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dxf/ownwriter/dxf_writer.h"
 #include "foundation/text/message_numbers.h"
@@ -31,6 +33,16 @@ inline constexpr std::int16_t kConverterFileMessage = Msg(401);
 inline constexpr std::int16_t kConverterNotFoundMessage = Msg(119);
 // "DWG cannot be written here; the drawing was saved as DXF: " and the file.
 inline constexpr std::int16_t kDwgNotWrittenMessage = Msg(1812);
+
+// One definition of the line-type file: its name, its scale and its segments (angle, length).
+struct TDxfLineTypeEntry {
+  std::string name;
+  double scale = 1;
+  std::vector<std::pair<double, double>> segments;
+};
+// The file's definitions: a header line "*NAME" or ">NAME" with its scale after the name or on the
+// next line, then segment lines "angle length"; other lines are passed over.
+std::vector<TDxfLineTypeEntry> ParseDxfLineTypeFile(std::string_view bytes);
 
 enum class TOwnDxfResult { written, notCreated, failed, keptAsDxf };
 
