@@ -219,6 +219,13 @@ TEST_F(OwnWriter, FixtureDrawingMatchesGoldenAndReadsClean) {
   EXPECT_EQ(testing::ModelCount(summary, "INSERT"), 2);
   EXPECT_EQ(testing::ModelCount(summary, "POLYLINE"), 1);
   EXPECT_GT(testing::ModelCount(summary, "LINE"), 0);
+
+  // LibreCAD prints it.
+  if (!std::filesystem::exists("/usr/bin/librecad")) GTEST_SKIP() << "scripts/install_deps.sh --peers installs librecad";
+  const std::filesystem::path pdf = folder.Path("plan.pdf");
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  EXPECT_EQ(testing::RunPeer({"/usr/bin/librecad", "dxf2pdf", "-a", target.string()}), 0);
+  EXPECT_TRUE(std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0);
 }
 
 TEST_F(OwnWriter, WithoutDimensionsNoDefpointsNorPointBlocks) {
