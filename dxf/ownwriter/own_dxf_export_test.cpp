@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "database/testing/symbol_fixture.h"
 #include "display/display_services.h"
 #include "dxf/converter/converter_dll.h"
+#include "dxf/dialogs/import_forms.h"
 #include "dxf/export/testing/peer_summary.h"
 #include "dxf/ownwriter/face_callbacks.h"
 #include "dxf/vrml/vrml_export.h"
@@ -388,6 +390,30 @@ TEST_F(Vrml, FacesOfACubeAPentagonAndASlab) {
   OwnWriterSlabPieceCallback(3, piece, flags, big);
   EXPECT_EQ(w.pending, "");
   CurrentDxfWriter() = nullptr;
+}
+
+// "Storno" of the progress form stops the export: the file that was there stays, no scratch is left.
+TEST_F(Vrml, StornoKeepsThePreviousFile) {
+  Add(Cube());
+  struct TCancelling final : TProgressFormView {
+    std::string* caption;
+    explicit TCancelling(std::string* c) : caption(c) {}
+    void Update(Tanzeige& model) override {
+      *caption = model.caption;
+      model.AbbruchClick();
+    }
+  };
+  std::string caption;
+  const TProgressFormViewMaker old =
+      InstallProgressFormView([&caption] { return std::make_unique<TCancelling>(&caption); });
+  const std::string target = folder.Path("plan.wrl");
+  std::ofstream(target, std::ios::binary) << "previous";
+  EXPECT_FALSE(ExportVrmlFile(target));
+  InstallProgressFormView(old);
+  EXPECT_EQ(ReadAll(target), "previous");
+  EXPECT_FALSE(std::filesystem::exists(OwnWriterScratchName(target)));
+  EXPECT_FALSE(HasCall(status.calls, "info " + MessageText(2108))) << "a cancel is no write error";
+  EXPECT_EQ(caption, MessageText(6660));
 }
 
 // A kernel piece of a slab keeps the source slab's thickness above its own first vertex.
