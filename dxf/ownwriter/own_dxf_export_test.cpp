@@ -340,6 +340,10 @@ TEST_F(Vrml, FacesOfACubeAPentagonAndASlab) {
   std::string text = Export("cube.wrl");
   EXPECT_EQ(CountOf(text, "\r\n   0,1,2,3,-1\r\n"), 6u);
   EXPECT_EQ(CountOf(text, "  Material {\r\n    diffuseColor \r\n"), 6u);
+  // KV_SHOT_DIR keeps the file, to be rendered and looked at (view3dscene --screenshot).
+  if (const char* keep = std::getenv("KV_SHOT_DIR"))
+    std::filesystem::copy_file(folder.Path("cube.wrl"), std::string(keep) + "/cube.wrl",
+                               std::filesystem::copy_options::overwrite_existing);
   ReadsClean("cube.wrl");
 
   TEntityAddress a = Add(Polygon(TEntityType::polygon, {{0, 0, 0}, {320, 0, 0}, {400, 200, 0}, {160, 400, 0},
