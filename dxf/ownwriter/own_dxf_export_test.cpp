@@ -238,6 +238,10 @@ TEST_F(OwnWriter, WithoutDimensionsNoDefpointsNorPointBlocks) {
   EXPECT_EQ(text.find("DEFPOINTS"), std::string::npos);
   EXPECT_EQ(text.find("*D"), std::string::npos);
   EXPECT_EQ(CountOf(text, "\r\nLINE\r\n"), 1u);
+
+  // A target that cannot be created: nothing written, nothing left beside it.
+  EXPECT_EQ(ExportDxfDwg(folder.Path("missing/plain.dxf"), 0, 384, 384, 384), TOwnDxfResult::notCreated);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("missing")));
 }
 
 // A full disk: message 2108, a key awaited, and the file that was there before left as it was.
