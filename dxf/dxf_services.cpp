@@ -13,6 +13,7 @@
 #include "dxf/export/entity_conversion.h"
 #include "dxf/export/export_mode.h"
 #include "dxf/import/import_driver.h"
+#include "dxf/ownwriter/own_dxf_export.h"
 #include "dxf/import/import_mode.h"
 #include "dxf/mapping/mapping_file.h"
 #include "files/file_menu.h"
@@ -81,6 +82,7 @@ bool OpenDxfOutDialog(std::string& fileName, std::int32_t& format) {
 void RegisterDxfModes() {
   using namespace dxf_services;
   RegisterDxfExportMode();
+  RegisterOwnDxfExportMode();
   RegisterMode(kDxfImportMode, DefineMode<TDxfImportModeState, TMode573Request*>(
                                    [](TDxfImportModeState& s, TMode573Request* request) {
                                      s.state = 0;

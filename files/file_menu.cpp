@@ -39,6 +39,7 @@ constexpr std::int16_t kMenuStepWindowDoor = 5;
 constexpr std::int16_t kMenuStep3DExchange = 6;
 constexpr std::int16_t kMenuStepCatalogue = 7;
 constexpr std::int16_t kMenuStepFileManager = 8;
+constexpr std::int16_t kMenuStepOwnExport = 9;
 constexpr std::int16_t kMenuStepHliImport = 100;
 constexpr std::int16_t kMenuStepHliExport = 200;
 
@@ -48,6 +49,8 @@ constexpr int kDxfOutMenuNumber = 381;
 constexpr std::int16_t kFileMenuPrompt = Msg(872);
 constexpr int kDxfImportFromMenu = 1;
 constexpr int kFileMenuBoxCaption = 1000;
+// The program's own DXF/DWG writer's command (the options, the lengths and the target, then 572).
+constexpr std::int16_t kOwnDxfExportCommandMode = 570;
 
 // One key of the menu: the step it leads to, and the mode that step calls (0 for the save and the
 // import, which run here), so that the key can say where it leads; F2 (step 0 here) saves instead.
@@ -65,6 +68,7 @@ constexpr TFileMenuKey kFileMenuKeys[] = {
     {3, Msg(3629), kMenuStepFileManager, kFileManagerMode},
     {4, Msg(3627), kMenuStepDxfIn, 0},
     {5, Msg(3628), kMenuStepDxfOut, kDxfExportMode},  // its dialog only names the file for it
+    {6, Msg(1813), kMenuStepOwnExport, kOwnDxfExportCommandMode},
     {7, Msg(3998), kMenuStep3DExchange, kRasterImageMenuMode},
     {8, Msg(3997), kMenuStepWindowDoor, kScreenPictureMode},
     {10, Msg(4075), kMenuStepCatalogue, kFileMenuCatalogueMode},
@@ -202,6 +206,8 @@ std::int16_t CarryOutFileMenuStep(TFileMenuState& s) {
       return CallPlain(kFileMenuCatalogueMode);
     case kMenuStepFileManager:
       return CallPlain(kFileManagerMode);
+    case kMenuStepOwnExport:
+      return CallPlain(kOwnDxfExportCommandMode);
     case kMenuStepHliImport:
       return CallPlain(kHliImportMode);
     case kMenuStepHliExport:

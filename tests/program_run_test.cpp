@@ -4165,6 +4165,42 @@ TEST_F(ProgramRun, ExportsASlabAndADimensionAsFacesAndADimension) {
   EXPECT_EQ(drawing.entities.size(), 2U);
 }
 
+// A slab and a line drawn, then the program's own writer from the file menu (root page 2, Shift+F6,
+// F6), its DXF format (F1), Shift+F8, the three lengths and the target typed: ezdxf reads the file
+// clean with the slab's faces; the same with "plan.wrl" gives a VRML file tovrmlx3d reads. The saved
+// drawing is sound.
+TEST_F(ProgramRun, WritesDxfAndVrmlThroughTheOwnWriter) {
+  for (const std::string name : {"own.dxf", "own.wrl"}) {
+    const std::string target = Work(name);
+    const TRun run = RunProgram({"plan.vx6", "--unattended",
+                                 "--keys=S8^S0^F4^F4^ 0$0$ 10$0$ 10$90$^S0^S0^S0^S8^ 0$0$ 100$0$^S0^S0^S6^F6^F1^S8^"
+                                 "0.3$0.3$0.3$" + target + "$^E^S0^S9^F5"},
+                                60);
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_TRUE(fs::exists(target)) << name;
+    if (name.ends_with(".dxf")) {
+      const std::string summary = Work("own.txt");
+      const TRun peer = Run("/usr/bin/python3", {source_ + "/tools/dxf_peers/dxf_summary.py", target, summary}, 60);
+      ASSERT_EQ(peer.code, 0) << peer.err << " (scripts/install_deps.sh --peers installs python3-ezdxf)";
+      std::vector<std::string> lines;
+      std::ifstream in(summary);
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+      for (const std::string line : {"errors 0", "model 3DFACE 6"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("model LINE "); }));
+    } else {
+      if (!fs::exists("/usr/bin/tovrmlx3d")) GTEST_SKIP() << "scripts/install_deps.sh --peers installs view3dscene";
+      const TRun peer = Run("/usr/bin/tovrmlx3d", {target}, 60);
+      EXPECT_EQ(peer.code, 0) << peer.err;
+      EXPECT_EQ(peer.err, "");
+      EXPECT_NE(peer.out.find("IndexedFaceSet"), std::string::npos);
+    }
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+    ASSERT_TRUE(drawing.opened);
+    EXPECT_EQ(drawing.check, kCheckSound);
+  }
+}
+
 // The line saved from the file menu (the root menu's second page, Shift+F6, then F2 saves in the
 // background) is in the drawing's in-use file while the program runs on, and stays there when the
 // program is killed: what a commit wrote survives a crash.

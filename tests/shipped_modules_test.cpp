@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dxf/converter/converter_dll.h"
 #include "dxf/export/writer_dll.h"
 #include "dxf/import/reader_dll.h"
 #include "engine/input/digitizer.h"
@@ -54,7 +55,8 @@ TEST(ShippedModules, EveryModuleTheProgramBindsIsShipped) {
   std::vector<std::string> bound = {kDxfOutModuleName,         kDxfInModuleName,
                                     kKernelModuleName,         kPlotDriverModuleName,
                                     std::string(kStandardGraphicsDriver), std::string(kStandardDisplayListDriver),
-                                    kDigitizerModuleName, kButtonDialogModuleName, kRide32ModuleName};
+                                    kDigitizerModuleName, kButtonDialogModuleName, kRide32ModuleName,
+                                    std::string(kConverterDllName)};
   const std::vector<std::string> devices = ConfiguredDevices();
   EXPECT_GE(devices.size(), 2u) << "the graphics and display-list drivers";
   bound.insert(bound.end(), devices.begin(), devices.end());

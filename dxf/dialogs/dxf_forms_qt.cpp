@@ -244,7 +244,8 @@ TProgressForm::TProgressForm(QWidget* owner) : TKvForm(owner) {
   setWindowTitle(U("Aktualizace souborů"));
   resize(375, 144);
   auto* layout = new QGridLayout(this);
-  layout->addWidget(new QLabel(U("Vrstva:")), 0, 0);
+  layerLabel_ = new QLabel(U("Vrstva:"));
+  layout->addWidget(layerLabel_, 0, 0);
   layer_ = new QLineEdit(this);
   layer_->setReadOnly(true);
   layout->addWidget(layer_, 0, 1);
@@ -260,6 +261,9 @@ TProgressForm::TProgressForm(QWidget* owner) : TKvForm(owner) {
 
 void TProgressForm::Show(Tanzeige& model) {
   model_ = &model;
+  if (!model.caption.empty()) setWindowTitle(dxf_forms_qt::Q(model.caption));
+  layerLabel_->setVisible(!model.labelsHidden);
+  layer_->setVisible(!model.labelsHidden);
   layer_->setText(dxf_forms_qt::Q(model.layer));
   bar_->setRange(0, model.maximum);
   bar_->setValue(model.position);

@@ -54,6 +54,7 @@ class TProgressForm : public TKvForm {
  private:
   Tanzeige* model_ = nullptr;
   QLineEdit* layer_ = nullptr;
+  QLabel* layerLabel_ = nullptr;
   QProgressBar* bar_ = nullptr;
 };
 

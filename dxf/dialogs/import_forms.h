@@ -41,6 +41,8 @@ struct Tanzeige {
   int position = 0;
   int maximum = 100;
   int result = 0;  // kFormCancel once "Storno" was pressed
+  std::string caption;        // OEM; empty keeps the form's own
+  bool labelsHidden = false;  // the layer label and field hidden (an export names no layer)
   void AbbruchClick() { result = kFormCancel; }
 };
 

@@ -155,7 +155,7 @@ constexpr TModeTableRange kModes[] = {
     {569, 569, 4, "OrthoAngleMode"},
     {570, 570, 8, "ExportDxfCommandMode"},
     {571, 571, 8, "ImportDxfCommandMode"},
-    {572, 572, 16, ""},
+    {572, 572, 16, "ExportDxfMode"},
     {573, 573, 16, "ImportDxfMode"},
     {574, 574, 8, "RectangleMode"},
     {575, 575, 7, "EndDrawingMode"},
