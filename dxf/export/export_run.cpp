@@ -8,6 +8,7 @@
 #include "database/access/entity_filter.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "dxf/export/block_conversion.h"
 #include "dxf/export/entity_conversion.h"
 #include "dxf/export/export_layers.h"
 #include "dxf/export/export_state.h"
@@ -279,7 +280,7 @@ TDxfExportResult RunDxfExportLoaded(std::string_view target) {
     const int scope = writeAll ? kExportAllLayers : kExportVisibleLayers;
     DxfAddVxadHeader(BuildHeader());
     DxfAddVxadLayers(ExportLayerNodes(), ScopeHoldsDimension(scope));
-    bool completed = BreakPort().CheckBreak() == kBreakNone;
+    bool completed = BreakPort().CheckBreak() == kBreakNone && SymbolPass();
     if (completed) {
       const TDxfMoveVector& move = DxfMoveVector();
       if (move.on) DxfSetMoveVec(move.x, move.y, move.z);
@@ -293,6 +294,7 @@ TDxfExportResult RunDxfExportLoaded(std::string_view target) {
       std::remove(platform::OemToUtf8(ShapeFilePath(state.target)).c_str());
       result = TDxfExportResult::stopped;
     }
+    WrittenBlockList().clear();
     DxfCloseAll();
     if (state.shapeFiles && result == TDxfExportResult::written) WriteShapeFile();
     FreeExportTables();
