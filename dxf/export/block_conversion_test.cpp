@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "dxf/export/testing/conversion_recorder.h"
 #include "dxf/mapping/testing/mapping_fixture.h"
 #include "foundation/files/paths.h"
+#include "foundation/testing/fake_ports.h"
 #include "platform/text/codepages.h"
 
 namespace kv {
@@ -160,6 +162,25 @@ TEST_F(BlockConversion, WallBlocksNumberOnAcrossExports) {
     if (line.starts_with("insert ")) inserts.push_back(line);
   EXPECT_EQ(inserts, (std::vector<std::string>{"insert W1 on L0", "insert WALLDIM1 on L1", "insert W2 on L0",
                                                "insert WALLDIM2 on L1"}));
+}
+
+// The pass removes the stale shape source beside the target, whatever dots its folders hold, and
+// stops at the user's break.
+TEST_F(BlockConversion, SymbolPassRemovesTheShapeSourceBesideTheTarget) {
+  std::filesystem::create_directories(drawing.Folder().Path("a.b"));
+  drawing.Folder().Write("a.b/plan.shp", "old");
+  drawing.Folder().Write("a.shp", "keep");
+  Symbol("A");
+  Symbol("B");
+  WrittenBlockList().push_back({"X", "X", {}});
+  DxfExportState().target = drawing.Folder().Path("a.b/plan.dxf");
+  testing::FakeBreak keys;
+  EXPECT_TRUE(SymbolPass());
+  EXPECT_FALSE(std::filesystem::exists(drawing.Folder().Path("a.b/plan.shp")));
+  EXPECT_TRUE(std::filesystem::exists(drawing.Folder().Path("a.shp")));
+  EXPECT_TRUE(WrittenBlockList().empty());
+  keys.breaks = {kBreakNone, kBreakSkip};
+  EXPECT_FALSE(SymbolPass());
 }
 
 struct RoomBlocks : BlockConversion {
