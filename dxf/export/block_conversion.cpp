@@ -92,7 +92,7 @@ TDxfOutRecord InsertAtOrigin(const TEntityRecord& e, std::string_view block, boo
 void MoveVectorOff() { DxfSetMoveVec(0, 0, 0); }
 void MoveVectorBack() {
   const TDxfMoveVector& move = DxfMoveVector();
-  if (move.on) DxfSetMoveVec(move.x, move.y, move.z);
+  if (move.on && DxfExportState().moveVector) DxfSetMoveVec(move.x, move.y, move.z);
 }
 
 // While a run vectorises for a block, the drawing's display-mode word reads 2.

@@ -75,8 +75,8 @@ class TVersionChosen final : public TExportAssignmentView {
 };
 
 // The peers read a drawing of every kind the export meets clean at every version, the one chosen
-// (in the target dialog, or changed in the settings dialog) named in the file: the kinds whose own
-// conversion is still to come (insert, wall) arrive as lines, the polylines
+// (in the target dialog, or changed in the settings dialog) named in the file: the symbol and the wall as
+// inserts of their blocks, the polylines
 // as light-weight polylines (from 14) or polylines (12, 13), in metres, each on its own layer.
 TEST(ExportPeers, AFullerDrawingReadsCleanAtEveryVersion) {
   testing::TAnnotationHarness h;
