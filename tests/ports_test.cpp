@@ -191,6 +191,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TPrintSetupDialogPort", "shell", "output", true},
       {"TComponentBrowserMenuPort", "shell", "catalogue", true},
       {"TRoofTimberPort", "shell", "building", true},
+      {"TExchangeMenuPort", "shell", "dxf", true},
       {"TAutomationClientPort", "files", "automation", true},
       {"TPrintingStatePort", "files", "output", true},
       {"TOfficeHistoryPort", "files", "links", true},

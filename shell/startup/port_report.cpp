@@ -6,6 +6,7 @@
 #include "shell/ports/annotation.h"
 #include "shell/ports/building.h"
 #include "shell/ports/catalogue.h"
+#include "shell/ports/dxf.h"
 #include "shell/ports/output.h"
 #include "shell/window/main_file_commands.h"
 
@@ -22,6 +23,7 @@ TPortList ListProgramPorts() {
   ListShellOutputPorts(list);
   ListShellCataloguePorts(list);
   ListShellBuildingPorts(list);
+  ListShellDxfPorts(list);
   return list;
 }
 
