@@ -4472,7 +4472,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TCatalogueEditorPort", "TComponentEditorPort", "TImageSlotAreaPort",
                            "TPofPreviewPort", "TRasterImagePort", "TBirdsEyeWindowPort", "TBirdsEyePort",
                            "TProjectPropertiesPort", "TDigitizerStatePort", "TParadoxTablesPort", "TMacroDialogPort",
-                           "TMacroDialogItemPort", "TMacroDialogAreaPort"}) {
+                           "TMacroDialogItemPort", "TMacroDialogAreaPort", "TExchangeMenuPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
