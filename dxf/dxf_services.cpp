@@ -12,6 +12,7 @@
 #include "display/ports/exchange.h"
 #include "dxf/export/entity_conversion.h"
 #include "dxf/export/export_mode.h"
+#include "dxf/export/quick_exports.h"
 #include "dxf/import/import_driver.h"
 #include "dxf/ownwriter/own_dxf_export.h"
 #include "dxf/import/import_mode.h"
@@ -24,6 +25,7 @@
 #include "foundation/modes/mode_requests.h"
 #include "platform/text/codepages.h"
 #include "shell/dialogs/file_name_modes.h"
+#include "shell/ports/dxf.h"
 
 namespace kv {
 namespace {
@@ -55,6 +57,16 @@ class TExportWriter final : public TExportWriterPort {
   void ExportTextWithFace(const TEntityRecord& text, std::string_view faceName) override {
     SendEntityPart(text, faceName);
   }
+};
+
+// The main window's exports outside the export mode.
+class TExchangeMenu final : public TExchangeMenuPort {
+ public:
+  bool ExportFacilityData() override { return ExportFacilityManagement(); }
+  bool ExportMeeting2D() override { return QuickDwgToViewer(); }
+  bool ExportMeeting3D() override { return ExportVrmlToViewer(); }
+  bool StartViewer(const std::string& file) override { return StartExternalViewer(file); }
+  bool IsMeetingViewerRegistered() override { return ExternalViewerInstalled(); }
 };
 
 bool EndsWithoutCase(std::string_view s, std::string_view tail) {
@@ -100,6 +112,8 @@ void InstallDxfServices() {
   using namespace dxf_services;
   static TExportWriter writer;
   InstallPort<TExportWriterPort>(&writer);
+  static TExchangeMenu exchangeMenu;
+  InstallPort<TExchangeMenuPort>(&exchangeMenu);
   TDxfDialogHooks& hooks = DxfDialogHooks();
   hooks.openDxfInDialog = OpenDxfInDialog;
   hooks.importDxfFile = [](std::string_view fileName, int) {

@@ -2,13 +2,14 @@
 # Installs the Debian packages that building and testing need, only those that are missing.
 set -euo pipefail
 # Recommended packages are not installed: libwmf's fonts (fonts-urw-base35), without which it refuses
-# every Windows metafile, are named here.
+# every Windows metafile, are named here. xdg-utils finds and opens the desktop's viewer of an
+# exported DXF or VRML file.
 packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgtest-dev libgmock-dev
           zlib1g-dev libbenchmark-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
           libpolyclipping-dev qt6-multimedia-dev qt6-translations-l10n liblua5.4-dev
           libcups2-dev poppler-utils qt6-image-formats-plugins libevdev-dev qt6-svg-dev libwmf-dev libemf2svg-dev
           librsvg2-bin libwmf-bin fonts-urw-base35 libeigen3-dev libcgal-dev libgmp-dev libmpfr-dev
-          libtinygltf-dev nlohmann-json3-dev)
+          libtinygltf-dev nlohmann-json3-dev xdg-utils)
 # --peers: the programs that only the tests use to read what the system writes (DXF files: ezdxf
 # and LibreCAD's dxf2pdf; dBase tables: dbfread and dbf), shapely, which the chain points
 # benchmark is timed beside, xterm under Xvfb, the measure the text console's benchmark

@@ -4642,7 +4642,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TPofPreviewPort", "TRasterImagePort", "TBirdsEyeWindowPort", "TBirdsEyePort",
                            "TProjectPropertiesPort", "TDigitizerStatePort", "TParadoxTablesPort", "TMacroDialogPort",
                            "TMacroDialogItemPort", "TMacroDialogAreaPort", "TAutomationPort", "TDisplayEventsPort",
-                           "TAutomationClientPort"}) {
+                           "TAutomationClientPort", "TExchangeMenuPort"}) {
     EXPECT_TRUE(names.count(real)) << real;
     EXPECT_FALSE(standIns.count(real)) << real;
   }
@@ -5836,15 +5836,21 @@ TEST_F(ProgramRun, AWallDimensionFollowsItsMovedWallAndIsExported) {
   const TRun peer = Run("/usr/bin/python3", {source_ + "/tools/dxf_peers/dxf_summary.py", target, summary}, 60);
   ASSERT_EQ(peer.code, 0) << peer.err << " (scripts/install_deps.sh --peers installs python3-ezdxf)";
   std::ifstream in(summary);
-  int lines = 0, texts = 0;
+  int lines = 0, texts = 0, inserts = 0;
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("line ", 0) == 0) ++lines;
+    // The wall and its dimension are blocks of their own, inserted at the origin.
+    if (line.rfind("block WALLDIM1 ", 0) == 0) {
+      std::istringstream kinds(line.substr(15));
+      for (std::string kind; kinds >> kind;) lines += kind == "LINE" ? 1 : 0;
+    }
     if (line.rfind("text TEXT ", 0) == 0) ++texts;
+    if (line == "model INSERT 2") inserts = 2;
     EXPECT_NE(line.rfind("error ", 0), 0U) << line;
   }
   // Three base lines, their extension lines and arrows; the rows' length texts and the openings'.
   EXPECT_GT(lines, 20);
   EXPECT_GE(texts, 7);
+  EXPECT_EQ(inserts, 2);
 }
 
 // A drawing referencing A (two layers, one of them listed) and B, whose file is gone. Opening it

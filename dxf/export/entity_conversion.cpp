@@ -1,6 +1,7 @@
 #include "dxf/export/entity_conversion.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "database/access/entity_access.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/vectorise.h"
+#include "dxf/export/block_conversion.h"
 #include "dxf/export/dimension_conversion.h"
 #include "dxf/export/export_font_height.h"
 #include "dxf/export/export_layers.h"
@@ -361,13 +363,15 @@ void ExportSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std
 void ExportMarker(TDisplayContext&, const TVec3&, std::int16_t, std::int16_t, const TDrawAttributes&, const TMat4&) {}
 
 
-void SendVectorised(const TEntityRecord& e, TCommon& k, bool asPolyline, std::string_view layerName = {}) {
+void SendVectorised(const TEntityRecord& e, TCommon& k, bool asPolyline, std::string_view layerName = {},
+                    const std::function<void(TDisplayContext&)>& adjust = {}) {
   const TPartOwnerState saved = PartOwner();
   PartOwner() = {true, e.layer, std::string(layerName)};
   TDisplayContext ctx;
   InitDisplayContext(ctx);
   ctx.hatching = 0;
   ctx.attributeTexts = 0;
+  if (adjust) adjust(ctx);
   TSegmentRun run{&k, asPolyline, true};
   ctx.targetData = &run;
   TDrawingSettings& settings = DrawingSettings();
@@ -444,13 +448,14 @@ std::int16_t MappedExportColour(std::int16_t colour) {
   return DxfColourMap()[static_cast<std::size_t>(colour - 1)];
 }
 
-void SendEntityVectorised(const TEntityRecord& entity, std::string_view layerName) {
+void SendEntityVectorised(const TEntityRecord& entity, std::string_view layerName,
+                          const std::function<void(TDisplayContext&)>& adjust) {
   using namespace entity_conversion;
   const TPartOwnerState saved = PartOwner();
   PartOwner() = {true, entity.layer, std::string(layerName)};
   TCommon k(entity);
   PartOwner() = saved;
-  SendVectorised(entity, k, false, layerName);
+  SendVectorised(entity, k, false, layerName, adjust);
 }
 
 void SendEntityPart(const TEntityRecord& part, std::string_view face) {
@@ -493,7 +498,14 @@ void SendEntity(const TEntityRecord& e, std::string_view face) {
     case TEntityType::chars:
       return SendText(e, k, face);
     case TEntityType::polyline:
+      if (v >= 14 && SendRoomOrStaticForWriter(e, [&] { SendWithHatch(e, [&] { SendPolyline(e, k); }); })) return;
       return SendWithHatch(e, [&] { SendPolyline(e, k); });
+    case TEntityType::symbol:
+      return ConvertSymbolInsertForWriter(e);
+    case TEntityType::wall:
+      return WallBlockInsert(e);
+    case TEntityType::wallDim:
+      return WallDimensionBlockInsert(e);
     case TEntityType::polygon:
       return SendWithHatch(e, [&] {
         if (const std::optional<TDxfOutRecord> record = ConvertPolygonForWriter(e)) Send(*record);

@@ -3,6 +3,7 @@
 // the DXF kinds the program's 2D entities have, the kinds an imported entity came from (its "VX_"
 // markers), and the vectoriser's segments for every type without a counterpart.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "dxf/export/writer_records.h"
 
 namespace kv {
+
+struct TDisplayContext;
 
 // Marker attributes of entities that came from a DXF file.
 inline constexpr std::string_view kVxArc = "VX_ARC";
@@ -38,8 +41,10 @@ std::int16_t MappedExportColour(std::int16_t colour);
 // first), with the caller's face for a text in a Windows font.
 void SendEntity(const TEntityRecord& entity, std::string_view face = {});
 
-// The entity's vectorised segments as lines; with a layer name every record goes on that layer.
-void SendEntityVectorised(const TEntityRecord& entity, std::string_view layerName = {});
+// The entity's vectorised segments as lines; with a layer name every record goes on that layer. The
+// context is the current view's without hatches and texts; adjust changes it further.
+void SendEntityVectorised(const TEntityRecord& entity, std::string_view layerName = {},
+                          const std::function<void(TDisplayContext&)>& adjust = {});
 
 // A part that the vectoriser of an entity being exported hands back as an entity of its own (a
 // dimension's lines, arrows and text): sent as SendEntity does, on the layer of that entity.

@@ -75,8 +75,8 @@ class TVersionChosen final : public TExportAssignmentView {
 };
 
 // The peers read a drawing of every kind the export meets clean at every version, the one chosen
-// (in the target dialog, or changed in the settings dialog) named in the file: the kinds whose own
-// conversion is still to come (insert, wall) arrive as lines, the polylines
+// (in the target dialog, or changed in the settings dialog) named in the file: the symbol and the wall as
+// inserts of their blocks, the polylines
 // as light-weight polylines (from 14) or polylines (12, 13), in metres, each on its own layer.
 TEST(ExportPeers, AFullerDrawingReadsCleanAtEveryVersion) {
   testing::TAnnotationHarness h;
@@ -196,26 +196,26 @@ TEST(ExportPeers, AFullerDrawingReadsCleanAtEveryVersion) {
     EXPECT_EQ(ModelCount(lines, v.polyline), hatches ? 1 : 2) << name << "\n" << all;
     EXPECT_EQ(ModelCount(lines, "HATCH"), hatches ? 2 : 0) << name;
     EXPECT_EQ(ModelCount(lines, "DIMENSION"), 1) << name;
-    EXPECT_EQ(ModelCount(lines, "INSERT"), 0) << name;
+    // The symbol and the wall are inserts of their blocks.
+    EXPECT_EQ(ModelCount(lines, "INSERT"), 2) << name;
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
       return l.starts_with("block *D1 LINE LINE LINE") && l.find("POINT POINT POINT") != std::string::npos;
     })) << name << "\n" << all;
+    EXPECT_TRUE(Has(lines, "block OKNO LINE LINE")) << name << "\n" << all;
+    // Each export goes on with the wall blocks' numbers: one "W" block a file, of the wall's lines.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.starts_with("block W") && l.find("LINE LINE LINE LINE") != std::string::npos;
+              }),
+              1)
+        << name << "\n" << all;
     // Nothing of the model lies on layer 0: every entity lies on L0 or KOTY.
     EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
       std::istringstream words(l);
       std::string tag, kind, on;
       return words >> tag >> kind >> on && tag == "layered" && on == "0";
     })) << name << "\n" << all;
-    // The line, the symbol's two and the wall's four; before 14 the square's ten hatch lines and
-    // the disc's nine too.
-    EXPECT_GE(ModelCount(lines, "LINE"), 1 + 2 + 4 + (hatches ? 0 : 10 + 9)) << name << "\n" << all;
-    // The symbol's lines where the insert puts them, in metres.
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-      std::istringstream values(l.starts_with("line ") ? l.substr(5) : "");
-      double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0;
-      return values >> x1 >> y1 >> z1 >> x2 >> y2 && std::fabs(x1 - 5000 / kMetre) < 1e-5 &&
-             std::fabs(x2 - 5500 / kMetre) < 1e-5 && std::fabs(y1) < 1e-5 && std::fabs(y2) < 1e-5;
-    })) << name << "\n" << all;
+    // The line; before 14 the square's ten hatch lines and the disc's nine too.
+    EXPECT_GE(ModelCount(lines, "LINE"), 1 + (hatches ? 0 : 10 + 9)) << name << "\n" << all;
     // LibreCAD prints it.
     const auto pdf = h.Folder().Path("fuller.pdf");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -8,6 +8,7 @@
 #include "database/access/entity_filter.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
+#include "dxf/export/block_conversion.h"
 #include "dxf/export/entity_conversion.h"
 #include "dxf/export/export_layers.h"
 #include "dxf/export/export_state.h"
@@ -187,6 +188,8 @@ double DxfOutUnitDivisor(std::int16_t unitSystem, std::int16_t* message) {
   return divisor;
 }
 
+dxfout::TDxfOutHeader BuildDxfExportHeader() { return export_run::BuildHeader(); }
+
 bool ExportEntities(int scope) {
   const bool all = scope == kExportAllLayers;
   std::int64_t total = 0;
@@ -237,14 +240,15 @@ TDxfExportResult RunDxfExport(std::string_view target) {
   return RunDxfExportLoaded(target);
 }
 
-TDxfExportResult RunDxfExportLoaded(std::string_view target) {
+TDxfExportResult RunDxfExportLoaded(std::string_view target, const TDxfExportOptions& options) {
   using namespace export_run;
   TDxfExportState& state = DxfExportState();
   state.target = std::string(target);
-  state.version = DxfOutVersionSetting();
-  state.shapeFiles = OptionOn("DXFOUT_SHX", false);
+  state.version = options.version != 0 ? options.version : DxfOutVersionSetting();
+  state.shapeFiles = options.shapeFile && OptionOn("DXFOUT_SHX", false);
   state.dimStyles.clear();
   state.dimensionBlocks = 0;
+  state.moveVector = options.moveVector;
 
   TDxfExportResult result = TDxfExportResult::notStarted;
   StatusPort().ShowHourglass();
@@ -257,32 +261,42 @@ TDxfExportResult RunDxfExportLoaded(std::string_view target) {
       break;
     }
     ResetShapeTable();
-    if (!PrepareExportAssignment(true, ExportLayerNodes())) {
-      result = TDxfExportResult::cancelled;
-      break;
-    }
-    // The settings dialog offers the version too: the one chosen there is the one written, and
-    // the entities are converted for it.
-    if (const std::int16_t chosen = DxfOutVersionSetting(); chosen != state.version) {
-      if (DxfCreateNewFile(chosen) == -1) {
-        FreeExportTables();
-        FreeFontTable(kUsedTable);
+    bool writeAll = true;
+    if (options.settingsDialog) {
+      if (!PrepareExportAssignment(true, ExportLayerNodes())) {
+        result = TDxfExportResult::cancelled;
         break;
       }
-      state.version = chosen;
-      ResetShapeTable();
+      // The settings dialog offers the version too: the one chosen there is the one written, and
+      // the entities are converted for it.
+      if (const std::int16_t chosen = DxfOutVersionSetting(); chosen != state.version) {
+        if (DxfCreateNewFile(chosen) == -1) {
+          FreeExportTables();
+          FreeFontTable(kUsedTable);
+          break;
+        }
+        state.version = chosen;
+        ResetShapeTable();
+      }
+      TakeAssignment(writeAll);
+    } else {
+      // Without the dialog every line type goes as "CONTINUOUS" and every text style under its own
+      // font's name.
+      ExportLineTypeList().clear();
+      ExportFontList().clear();
     }
-    bool writeAll = true;
-    TakeAssignment(writeAll);
     // Anything but "TRUE" asks for one mesh per element; absent counts as "TRUE".
     state.elementsAsFaces = Option("DXFOUT_ELEMENTE", "TRUE") == "TRUE";
-    const int scope = writeAll ? kExportAllLayers : kExportVisibleLayers;
+    const int scope = options.entityScope != 0 ? options.entityScope
+                      : writeAll                 ? kExportAllLayers
+                                                 : kExportVisibleLayers;
     DxfAddVxadHeader(BuildHeader());
-    DxfAddVxadLayers(ExportLayerNodes(), ScopeHoldsDimension(scope));
-    bool completed = BreakPort().CheckBreak() == kBreakNone;
+    DxfAddVxadLayers(ExportLayerNodes(),
+                     ScopeHoldsDimension(options.dimensionScope != 0 ? options.dimensionScope : scope));
+    bool completed = BreakPort().CheckBreak() == kBreakNone && SymbolPass();
     if (completed) {
       const TDxfMoveVector& move = DxfMoveVector();
-      if (move.on) DxfSetMoveVec(move.x, move.y, move.z);
+      if (move.on && options.moveVector) DxfSetMoveVec(move.x, move.y, move.z);
       DxfSettoModelSpace();
       completed = ExportEntities(scope);
     }
@@ -293,6 +307,7 @@ TDxfExportResult RunDxfExportLoaded(std::string_view target) {
       std::remove(platform::OemToUtf8(ShapeFilePath(state.target)).c_str());
       result = TDxfExportResult::stopped;
     }
+    WrittenBlockList().clear();
     DxfCloseAll();
     if (state.shapeFiles && result == TDxfExportResult::written) WriteShapeFile();
     FreeExportTables();

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "drivers/dxf_writer_abi.h"
+
 namespace kv {
 
 inline constexpr std::int16_t kExportStartMessage = 2838;
@@ -25,11 +27,26 @@ std::int16_t DxfHeaderUnitFormat(std::int16_t word);
 // Drawing units per export unit for the drawing's length unit system, with the unit's message.
 double DxfOutUnitDivisor(std::int16_t unitSystem, std::int16_t* message = nullptr);
 
+// How a run differs from the file menu's export: the facility-management export has no settings
+// dialog (the line-type and font lists stay empty), no move vector and no shape file, and its own
+// version and scopes.
+struct TDxfExportOptions {
+  bool settingsDialog = true;
+  bool moveVector = true;
+  bool shapeFile = true;
+  std::int16_t version = 0;   // 0: the setting
+  int dimensionScope = 0;     // 0: as the entity scope
+  int entityScope = 0;        // 0: as the settings say
+};
+
 // Writes the open drawing into the target (OEM name), its layers those of the export layer list as
 // built (BuildExportLayerList) and corrected; the list is emptied afterwards.
 TDxfExportResult RunDxfExport(std::string_view target);
 // The same with the module loaded already (DxfOutDll); it is unloaded at the end.
-TDxfExportResult RunDxfExportLoaded(std::string_view target);
+TDxfExportResult RunDxfExportLoaded(std::string_view target, const TDxfExportOptions& options = {});
+
+// The header of the export running, from the drawing; sets the unit divisor and shows its message.
+dxfout::TDxfOutHeader BuildDxfExportHeader();
 
 // The entity loop of an export (scope 2 all layers, 1 the visible ones); false when stopped.
 bool ExportEntities(int scope);

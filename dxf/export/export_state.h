@@ -38,6 +38,8 @@ struct TDxfExportState {
   // The dimension styles sent so far, style number i + 1 at index i, and the "*D" blocks made.
   std::vector<dxfout::TDxfOutDimStyle> dimStyles;
   std::int32_t dimensionBlocks = 0;
+  // The drawing's move vector applies (not in the facility-management export).
+  bool moveVector = true;
 };
 
 TDxfExportState& DxfExportState();

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -198,7 +199,7 @@ std::string FindProgramInPath(std::string_view name) {
 namespace {
 
 int SpawnChild(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-               pid_t* pid, bool reap) {
+               pid_t* pid, bool reap, int outputFd = -1) {
   if (pid) *pid = 0;
   ReapFinished();
   if (program.empty()) return kLaunchFileNotFound;
@@ -218,6 +219,7 @@ int SpawnChild(const std::string& program, const std::vector<std::string>& args,
   if (!actions.ok || !attributes.ok) return kLaunchNotEnoughMemory;
   posix_spawn_file_actions_t* fa = &actions.actions;
   int rc = posix_spawn_file_actions_addopen(fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (rc == 0 && outputFd >= 0) rc = posix_spawn_file_actions_adddup2(fa, outputFd, STDOUT_FILENO);
   if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(fa, STDERR_FILENO + 1);
   if (rc == 0 && !folder.empty()) rc = posix_spawn_file_actions_addchdir_np(fa, folder.c_str());
   sigset_t none;
@@ -282,6 +284,40 @@ void StopWaitedProgram(pid_t pid, int graceMs) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+}
+
+int ReadProgramOutput(const std::string& program, const std::vector<std::string>& args, std::string& output,
+                      int timeoutMs, std::size_t limit) {
+  output.clear();
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return kLaunchNotEnoughMemory;
+  pid_t pid = 0;
+  const int started = SpawnChild(program, args, {}, &pid, false, fds[1]);
+  close(fds[1]);
+  if (started != kLaunchOk) {
+    close(fds[0]);
+    return started;
+  }
+  char buffer[512];
+  int waited = 0;
+  for (;;) {
+    pollfd p{fds[0], POLLIN, 0};
+    const int ready = poll(&p, 1, 50);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0) {
+      const ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      output.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), limit - std::min(limit, output.size())));
+      continue;
+    }
+    waited += 50;
+    if (waited >= timeoutMs) break;
+  }
+  close(fds[0]);
+  int code = 0;
+  if (!PollProgramEnd(pid, code)) StopWaitedProgram(pid, 200);
+  return kLaunchOk;
 }
 
 int ShellOpen(const std::string& file, const std::vector<std::string>& args, const std::string& folder) {

@@ -67,6 +67,12 @@ bool PollProgramEnd(pid_t pid, int& exitCode);
 // collected.
 void StopWaitedProgram(pid_t pid, int graceMs = 2000);
 
+// Runs the program (a path, not searched) as SpawnProgram does, its standard output read into
+// output (at most limit bytes) until it closes it or timeoutMs passed; a program still running then
+// is ended. 0 when it was started, else the Windows code.
+int ReadProgramOutput(const std::string& program, const std::vector<std::string>& args, std::string& output,
+                      int timeoutMs = 5000, std::size_t limit = 4096);
+
 // The shell's "open" of a file, in folder (empty: ours):
 // - a name without "/" is a program found on PATH; when PATH has none, the name may stand for a
 //   document in folder (a program in folder is not started: name it "./name");

@@ -190,3 +190,22 @@ TEST(WaitedProgram, GivesItsExitCodeAndStopsOnRequest) {
 
 }  // namespace
 }  // namespace kv::platform
+
+namespace kv::platform {
+namespace {
+
+// The output comes back whole; a program that keeps its output open is ended at the timeout, and
+// one that cannot start answers its code.
+TEST(ReadProgramOutput, ReadsUntilTheEndOrTheTimeout) {
+  std::string out;
+  EXPECT_EQ(ReadProgramOutput("/bin/echo", {"librecad.desktop"}, out), kLaunchOk);
+  EXPECT_EQ(out, "librecad.desktop\n");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReadProgramOutput("/bin/sleep", {"30"}, out, 300), kLaunchOk);
+  EXPECT_TRUE(out.empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(ReadProgramOutput("/nonexistent/program", {}, out), kLaunchFileNotFound);
+}
+
+}  // namespace
+}  // namespace kv::platform

@@ -7,6 +7,7 @@
 #include "shell/ports/building.h"
 #include "shell/ports/catalogue.h"
 #include "shell/ports/links.h"
+#include "shell/ports/dxf.h"
 #include "shell/ports/output.h"
 #include "shell/window/main_file_commands.h"
 
@@ -24,6 +25,7 @@ TPortList ListProgramPorts() {
   ListShellCataloguePorts(list);
   ListShellBuildingPorts(list);
   ListShellLinkPorts(list);
+  ListShellDxfPorts(list);
   return list;
 }
 

@@ -69,6 +69,7 @@
 #include "shell/ports/catalogue.h"
 
 #include "shell/ports/links.h"
+#include "shell/ports/dxf.h"
 #include "shell/ports/output.h"
 #include "shell/text_style_bar_qt.h"
 #include "shell/tool_windows/nav_window_qt.h"
@@ -663,6 +664,31 @@ void TDlgKavrel32Main::CreateFileItems() {
   };
   layerFiles("Import ", "MnuDateiImportFolien", "Ze souboru fólií...");
   layerFiles("Export", "MnuDateiExportFolien", "Do souboru fólií...");
+  // The viewer's views of the drawing, offered once a viewer is found (at the first show).
+  if (QMenu* exports = menu_->Menu("Export")) {
+    QMenu* viewer = new QMenu(Utf8("Prohlížeč"), exports);
+    meetingViewer_ = exports->addMenu(viewer);
+    meetingViewer_->setVisible(false);
+    menu_->AddItem("MnuJVmeetingAction", meetingViewer_);
+    const auto view = [&](const char* name, const char* caption, bool threeD) {
+      auto* action = viewer->addAction(Utf8(caption));
+      QObject::connect(action, &QAction::triggered, this, [this, threeD] {
+        QMetaObject::invokeMethod(
+            this,
+            [threeD] {
+              if (threeD) {
+                ExchangeMenuPort().ExportMeeting3D();
+              } else {
+                ExchangeMenuPort().ExportMeeting2D();
+              }
+            },
+            Qt::QueuedConnection);
+      });
+      menu_->AddItem(name, action);
+    };
+    view("MnuJVmeeting2D", "2D pohled", false);
+    view("MnuJVmeeting3D", "3D pohled", true);
+  }
   recentAnchor_->setObjectName("MIboh");
   // The printer setup follows the table's print command.
   auto* setup = new QAction(Utf8("Nastavení tisku..."), this);
@@ -772,6 +798,7 @@ void TDlgKavrel32Main::showEvent(QShowEvent* event) {
   if (shown_) return;
   shown_ = true;
   platform::InstallKeyboardHook(gate_);
+  if (meetingViewer_) meetingViewer_->setVisible(ExchangeMenuPort().IsMeetingViewerRegistered());
   if (drawing_) drawing_->setFocus();
   // The placement and the docks first, so that the graphics device opens on the drawing window's
   // size of the session.

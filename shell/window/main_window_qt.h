@@ -128,6 +128,7 @@ class TDlgKavrel32Main final : public QMainWindow {
   QAction* classViewer_ = nullptr;
   QAction* birdsEye_ = nullptr;
   QAction* roofTimber_ = nullptr;
+  QAction* meetingViewer_ = nullptr;  // the viewer submenu
   std::unique_ptr<TGateFileCommandKeys> fileKeys_;
   // Files and addresses dropped on the window go to the file commands: the files, else the address.
   platform::TamDropTarget* dropTarget_ = nullptr;

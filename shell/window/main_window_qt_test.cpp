@@ -52,6 +52,7 @@
 #include "shell/dialogs/options_dialog_qt.h"
 #include "shell/ports/building.h"
 #include "shell/ports/links.h"
+#include "shell/ports/dxf.h"
 #include "shell/ports/output.h"
 #include "shell/testing/startup_home.h"
 #include "shell/tool_windows/kv_button_qt.h"
@@ -457,6 +458,42 @@ TEST_F(MainWindowQt, ThePrinterSetupItemRunsPrintingsSetup) {
   EXPECT_EQ(setup.runs, 0) << "not while the menu is open";
   QCoreApplication::processEvents();
   EXPECT_EQ(setup.runs, 1);
+}
+
+// The viewer submenu under "Export" is shown once a viewer is found (without one it stays hidden); its "2D pohled" and
+// "3D pohled" hand the views to the exchange once the menu has closed.
+TEST_F(MainWindowQt, TheViewerSubmenuIsOfferedWhenAViewerIsFound) {
+  class TViewerRuns final : public testing::TPortFake<TExchangeMenuPort> {
+   public:
+    bool ExportFacilityData() override { return false; }
+    bool ExportMeeting2D() override {
+      ran.push_back("2D");
+      return true;
+    }
+    bool ExportMeeting3D() override {
+      ran.push_back("3D");
+      return true;
+    }
+    bool StartViewer(const std::string&) override { return false; }
+    bool IsMeetingViewerRegistered() override { return registered; }
+    bool registered = false;
+    std::vector<std::string> ran;
+  } exchange;
+  exchange.registered = true;
+  TDlgKavrel32Main window(gate, Steps(true));
+  QAction* submenu = window.Menu().Action("MnuJVmeetingAction");
+  ASSERT_NE(submenu, nullptr);
+  EXPECT_EQ(submenu->text(), QString::fromUtf8("Prohlížeč"));
+  EXPECT_FALSE(submenu->isVisible()) << "before the first show";
+  bool visible = false;
+  DuringSession(window, [&] {
+    visible = submenu->isVisible();
+    window.Menu().Action("MnuJVmeeting2D")->trigger();
+    window.Menu().Action("MnuJVmeeting3D")->trigger();
+    QCoreApplication::processEvents();
+  });
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(exchange.ran, (std::vector<std::string>{"2D", "3D"}));
 }
 
 // "Konstrukce krovu" ends the "TRV systém" menu: offered only while a drawing is open, it hands the

@@ -18,6 +18,7 @@
 #include "engine/core/mode_stack.h"
 #include "engine/commands/root_menu.h"
 #include "foundation/modes/key_menu.h"
+#include "shell/ports/dxf.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
@@ -117,7 +118,7 @@ constexpr TMenuCommand kCommands[] = {
     Seq(99, "MnuDateiExportDXF", {"Soubor", "Export", "Do DWG/DXF souboru..."}, {SF(10), SF(6), F(5)}),
     Seq(98, "MnuDateiExportBild", {"Soubor", "Export", "Obrázek"}, {SF(10), SF(6), F(8)}),
     Direct(101, "MnuDateiExportDWF", {"Soubor", "Export", "Do DWF souboru"}),
-    Direct(102, "MnuExportSfm", {"Soubor", "Export", "Do SFM souboru"}),
+    Make(102, "MnuExportSfm", {"Soubor", "Export", "Do SFM souboru"}, TMenuCommandKind::Direct, TMenuGuard::None, {}),
     Seq(96, "MnuDateiDrucken", {"Soubor", "Tisk/plotrování"}, {SF(10), SF(5)}),
     // Úpravy
     Seq(94, "MnuBearbeitenKopierenPixel", {"Úpravy", "Kopírovat", "Rastrově"}, {SF(10), SF(6), F(8), F(2), F(10)}),
@@ -334,7 +335,14 @@ int RunMenuCommand(int message, TMenuKeyTarget& keys, TMainMenuHost& host) {
   if (command == nullptr) return 0;
   switch (command->kind) {
     case TMenuCommandKind::Direct:
-      // The DWF and facility-management exports are not built.
+      // The facility-management export runs at once, under a frozen function-key menu, and goes
+      // back to the root menu; the DWF export is not built.
+      if (command->message == kFacilityExportMessage) {
+        keys.KeyMenuUpdate(kKeyMenuUpdatesOff);
+        ExchangeMenuPort().ExportFacilityData();
+        Push(keys, kCtrlC);
+        keys.KeyMenuUpdate(kKeyMenuUpdatesResume);
+      }
       return 0;
     case TMenuCommandKind::ViewKey:
       // A view key changes the view under the running command and leaves the menu as it is.

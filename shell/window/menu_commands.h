@@ -109,6 +109,9 @@ bool MenuCommandAvailable(const TMenuCommand& command, const TKeyConversionTable
 // ---- Running a command ---------------------------------------------------------------------------
 
 // What the menu commands ask of the main window.
+// "Soubor > Export > Do SFM souboru" (WM_USER+102).
+inline constexpr int kFacilityExportMessage = 102;
+
 class TMainMenuHost {
  public:
   virtual ~TMainMenuHost() = default;

@@ -1,5 +1,8 @@
 #include "shell/window/menu_commands.h"
 
+#include "foundation/testing/port_fake.h"
+#include "shell/ports/dxf.h"
+
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
@@ -113,6 +116,24 @@ std::string Sequence(std::initializer_list<int> keys) {
   return s + " resume";
 }
 
+// "Do SFM souboru" runs the facility-management export under the frozen menu, then Ctrl+C.
+TEST_F(MenuCommandGate, TheFacilityExportRunsAtOnce) {
+  class TExports final : public testing::TPortFake<TExchangeMenuPort> {
+   public:
+    bool ExportFacilityData() override {
+      runs.push_back(KeyMenuState().updates ? "running menu" : "frozen menu");
+      return true;
+    }
+    bool ExportMeeting2D() override { return false; }
+    bool ExportMeeting3D() override { return false; }
+    bool StartViewer(const std::string&) override { return false; }
+    bool IsMeetingViewerRegistered() override { return false; }
+    std::vector<std::string> runs;
+  } exports;
+  EXPECT_EQ(Run(kFacilityExportMessage), "freeze 3 resume");
+  EXPECT_EQ(exports.runs, std::vector<std::string>{"frozen menu"});
+}
+
 TEST_F(MenuCommandGate, EveryCommandPushesItsCodes) {
   // What reaches the key queue, by message, with the TRV mode already as each guard wants it.
   const std::map<int, std::string> expected = {
@@ -146,7 +167,7 @@ TEST_F(MenuCommandGate, EveryCommandPushesItsCodes) {
       {91, Sequence({S8, S3})},        {92, Sequence({S10, S6, F10})}, {93, Sequence({S9})},
       {94, Sequence({S10, S6, F8, F2, F10})}, {95, Sequence({S8, F2, F10})}, {96, Sequence({S10, S5})},
       {97, Sequence({S10, S6, F7})},   {98, Sequence({S10, S6, F8})},  {99, Sequence({S10, S6, F5})},
-      {100, Sequence({S10, S6, F4})},  {101, ""},                      {102, ""},
+      {100, Sequence({S10, S6, F4})},  {101, ""},                      {102, "freeze 3 resume"},
       {103, Sequence({S8, S10, F2, F8})}, {104, "9006"},
   };
   ASSERT_EQ(expected.size(), std::size_t(kLastMenuCommand - kFirstMenuCommand + 1));
@@ -275,12 +296,12 @@ TEST(MenuCommandTable, ItemsAreFoundByMessageAndNameAndSitInTheMenus) {
   for (const auto& [item, count] : items) EXPECT_EQ(count, 1) << item;
   EXPECT_EQ(menusSeen, std::vector<std::string_view>(MainMenuCaptions().begin(), MainMenuCaptions().end()));
 
-  // Disabled: the two exports that are not built.
+  // Disabled: the export that is not built.
   std::vector<int> disabled;
   for (const TMenuCommand& c : MenuCommands())
     if (!c.enabled) disabled.push_back(c.message);
   std::sort(disabled.begin(), disabled.end());
-  EXPECT_EQ(disabled, (std::vector<int>{101, 102}));
+  EXPECT_EQ(disabled, (std::vector<int>{101}));
 }
 
 // ---- Shortcuts --------------------------------------------------------------------------------
