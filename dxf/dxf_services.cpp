@@ -15,6 +15,7 @@
 #include "dxf/export/quick_exports.h"
 #include "dxf/import/import_driver.h"
 #include "dxf/ownwriter/own_dxf_export.h"
+#include "dxf/vrml/vrml_export.h"
 #include "dxf/import/import_mode.h"
 #include "dxf/mapping/mapping_file.h"
 #include "files/file_menu.h"
@@ -114,6 +115,8 @@ void InstallDxfServices() {
   InstallPort<TExportWriterPort>(&writer);
   static TExchangeMenu exchangeMenu;
   InstallPort<TExchangeMenuPort>(&exchangeMenu);
+  // The viewer's 3D view hands over the file the own writer's VRML export writes.
+  SetVrmlFileWriter([](const std::string& fileName) { return ExportVrmlFile(fileName); });
   TDxfDialogHooks& hooks = DxfDialogHooks();
   hooks.openDxfInDialog = OpenDxfInDialog;
   hooks.importDxfFile = [](std::string_view fileName, int) {

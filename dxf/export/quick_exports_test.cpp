@@ -167,6 +167,15 @@ TEST_F(QuickExports, TheViewerGetsTheWrittenFile) {
   EXPECT_TRUE(Has(lines, "errors 0"));
   EXPECT_TRUE(Has(lines, "model LINE 1"));
 
+  // The dxf door hands the 3D view to the own VRML export.
+  std::filesystem::remove(record);
+  EXPECT_TRUE(ExportVrmlToViewer());
+  EXPECT_EQ(WaitForFile(record), "[" + h.Folder().Path("plan.wrl") + "]\n");
+  std::ifstream wrl(h.Folder().Path("plan.wrl"));
+  std::string head;
+  std::getline(wrl, head);
+  EXPECT_EQ(head.substr(0, 16), "#VRML V1.0 ascii");
+
   std::filesystem::remove(record);
   std::vector<std::string> asked;
   SetVrmlFileWriter([&](const std::string& name) {
