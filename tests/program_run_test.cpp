@@ -6569,6 +6569,24 @@ TEST_F(ProgramRun, TheQuantityLinkSettingsAreKeptInTheDrawing) {
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("quantity.png"),
                                "--keys=^S3^S9^F1^F4^F5^2.5$", "--keys=^S0^S0^S0^S9^F5"},
                               12);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([] {
+    EXPECT_EQ(ViewState().QuantityLinkState(), 1);
+    TIdBlob<6> blob;
+    ASSERT_TRUE(ReadIdBlob17(blob));
+    EXPECT_NEAR(GetF32(blob.data(), 0) * 0.79375, 2500, 0.1);
+    EXPECT_EQ(blob[4], 255);
+    QuantitySwitches() = TQuantitySwitches();
+    LoadQuantityLength();
+    LoadQuantityKeyIncrement();
+    EXPECT_NEAR(QuantitySwitches().length * 0.79375, 2500, 0.1);
+    EXPECT_TRUE(QuantitySwitches().keyIncrement);
+  }));
+}
+
 // Program key 8118, as a tool button posts it, runs the numbered polyline loop: three typed points
 // and Shift+F10 store one polyline, a second Shift+F10 ends the loop (a third leaves the root's line
 // start). The saved drawing holds it and is sound; a run that undoes the last step (global command
@@ -6601,18 +6619,6 @@ TEST_F(ProgramRun, TheNumberedTextsCommandOpensTheTextsMenu) {
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);
-  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([] {
-    EXPECT_EQ(ViewState().QuantityLinkState(), 1);
-    TIdBlob<6> blob;
-    ASSERT_TRUE(ReadIdBlob17(blob));
-    EXPECT_NEAR(GetF32(blob.data(), 0) * 0.79375, 2500, 0.1);
-    EXPECT_EQ(blob[4], 255);
-    QuantitySwitches() = TQuantitySwitches();
-    LoadQuantityLength();
-    LoadQuantityKeyIncrement();
-    EXPECT_NEAR(QuantitySwitches().length * 0.79375, 2500, 0.1);
-    EXPECT_TRUE(QuantitySwitches().keyIncrement);
-  }));
   std::vector<std::string> texts;
   for (const TEntityRecord& e : drawing.entities)
     if (e.type == TEntityType::chars) texts.push_back(e.txt.Str());
