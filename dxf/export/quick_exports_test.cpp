@@ -223,9 +223,12 @@ TEST_F(QuickExports, WithoutAViewerAMessageNamesTheFile) {
   EXPECT_NE(std::find(status.calls.begin(), status.calls.end(),
                       "info " + MessageText(kNoViewerMessage) + h.Folder().Path("plan.dxf")),
             status.calls.end());
-  // The stand-in of the VRML export says that it is not there.
-  EXPECT_FALSE(ExportVrmlToViewer());
-  EXPECT_FALSE(std::filesystem::exists(h.Folder().Path("plan.wrl")));
+  // The VRML file is written all the same and named.
+  EXPECT_TRUE(ExportVrmlToViewer());
+  EXPECT_TRUE(std::filesystem::is_regular_file(h.Folder().Path("plan.wrl")));
+  EXPECT_NE(std::find(status.calls.begin(), status.calls.end(),
+                      "info " + MessageText(kNoViewerMessage) + h.Folder().Path("plan.wrl")),
+            status.calls.end());
 }
 
 }  // namespace
