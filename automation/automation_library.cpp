@@ -53,28 +53,28 @@ void RegisterAutomationLibrary() {
       {"IKavrelComServer",
        "",
        "Dispatch-Schnittstelle für ComServer-Objekt",
-       {TMemberSpec{"Advise", 1, TMemberKind::method, {{"sink", "o", TParamDir::in}}, "", AdviseMember, {}},
-        TMemberSpec{"Unadvise", 2, TMemberKind::method, {}, "", UnadviseMember, {}}}});
+       {TMemberDecl{"Advise", 1, TMemberKind::method, {{"sink", "o", TParamDir::in}}, "", AdviseMember, {}},
+        TMemberDecl{"Unadvise", 2, TMemberKind::method, {}, "", UnadviseMember, {}}}});
   // The events: the client offers them; the table gives their dispids and arguments.
   RegisterAutomationInterface(
       {"IKavrelComServerEvents",
        "",
        "Ereignis-Schnittstelle für ComServer-Objekt",
-       {TMemberSpec{"OnEntityClicked", 1, TMemberKind::method, {{"CADID", "s"}}, "", {}, {}},
-        TMemberSpec{"OnSelectionFinished", 2, TMemberKind::method,
+       {TMemberDecl{"OnEntityClicked", 1, TMemberKind::method, {{"CADID", "s"}}, "", {}, {}},
+        TMemberDecl{"OnSelectionFinished", 2, TMemberKind::method,
                     {{"SelSetNum", "n"}, {"minPtx", "d"}, {"minPty", "d"}, {"minPtz", "d"},
                      {"maxPtx", "d"}, {"maxPty", "d"}, {"maxPtz", "d"}}, "", {}, {}},
-        TMemberSpec{"OnDrawingClosed", 3, TMemberKind::method,
+        TMemberDecl{"OnDrawingClosed", 3, TMemberKind::method,
                     {{"saved", "b"}, {"oldDwgName", "s"}, {"newDwgName", "s"}}, "", {}, {}},
-        TMemberSpec{"OnViewDirecDefined", 4, TMemberKind::method,
+        TMemberDecl{"OnViewDirecDefined", 4, TMemberKind::method,
                     {{"Pt1x", "d"}, {"Pt1y", "d"}, {"Pt1z", "d"}, {"Pt2x", "d"}, {"Pt2y", "d"}, {"Pt2z", "d"},
                      {"CADID", "s"}}, "", {}, {}},
-        TMemberSpec{"OnQuit", 5, TMemberKind::method, {}, "", {}, {}},
-        TMemberSpec{"OnEntityDeleted", 6, TMemberKind::method, {{"CADID", "s"}}, "", {}, {}},
-        TMemberSpec{"OnEntityCopied", 7, TMemberKind::method, {{"OrigEnt_CADID", "s"}, {"CopiedEnt_CADID", "s"}}, "", {}, {}},
-        TMemberSpec{"OnEntityCreated", 8, TMemberKind::method, {{"CADID", "s"}}, "", {}, {}},
-        TMemberSpec{"OnDisplayModeChanged", 9, TMemberKind::method, {{"oldMode", "n"}, {"newMode", "n"}}, "", {}, {}},
-        TMemberSpec{"OnLayerStateChanged", 10, TMemberKind::method, {{"name", "s"}, {"newState", "n"}}, "", {}, {}}}});
+        TMemberDecl{"OnQuit", 5, TMemberKind::method, {}, "", {}, {}},
+        TMemberDecl{"OnEntityDeleted", 6, TMemberKind::method, {{"CADID", "s"}}, "", {}, {}},
+        TMemberDecl{"OnEntityCopied", 7, TMemberKind::method, {{"OrigEnt_CADID", "s"}, {"CopiedEnt_CADID", "s"}}, "", {}, {}},
+        TMemberDecl{"OnEntityCreated", 8, TMemberKind::method, {{"CADID", "s"}}, "", {}, {}},
+        TMemberDecl{"OnDisplayModeChanged", 9, TMemberKind::method, {{"oldMode", "n"}, {"newMode", "n"}}, "", {}, {}},
+        TMemberDecl{"OnLayerStateChanged", 10, TMemberKind::method, {{"name", "s"}, {"newState", "n"}}, "", {}, {}}}});
   RegisterAutomationClass({"KavrelComServer", "IKavrelComServer", "ComServer Objekt", true,
                            [] { return std::make_shared<TAutoObject>("KavrelComServer"); }});
   for (const TPlainClassRow& row : kPlainClasses) {

@@ -153,9 +153,9 @@ bool FromBus(const QVariant& value, const std::string& type, TAutoValue& out) {
   return true;
 }
 
-QString InSignature(const TMemberSpec& member) {
+QString InSignature(const TMemberDecl& member) {
   QString signature;
-  for (const TParamSpec& p : member.params) {
+  for (const TParamDecl& p : member.params) {
     if (p.dir != TParamDir::out) signature += QString::fromStdString(p.type);
   }
   return signature;
@@ -178,10 +178,10 @@ QString Annotation(const char* name, const QString& value) {
       .arg(QLatin1String(name), XmlEscaped(value));
 }
 
-QString InterfaceXml(const TInterfaceSpec& spec) {
-  QString xml = QStringLiteral("  <interface name=\"%1%2\">\n").arg(kPrefix, QString::fromStdString(spec.name));
-  if (!spec.help.empty()) xml += Annotation("HelpString", QString::fromStdString(spec.help)).mid(2);
-  for (const TMemberSpec& m : spec.members) {
+QString InterfaceXml(const TInterfaceDecl& decl) {
+  QString xml = QStringLiteral("  <interface name=\"%1%2\">\n").arg(kPrefix, QString::fromStdString(decl.name));
+  if (!decl.help.empty()) xml += Annotation("HelpString", QString::fromStdString(decl.help)).mid(2);
+  for (const TMemberDecl& m : decl.members) {
     if (m.kind == TMemberKind::property) {
       xml += QStringLiteral("    <property name=\"%1\" type=\"%2\" access=\"%3\">\n")
                  .arg(QString::fromStdString(m.name), QString::fromStdString(m.params.front().type),
@@ -192,7 +192,7 @@ QString InterfaceXml(const TInterfaceSpec& spec) {
       continue;
     }
     xml += QStringLiteral("    <method name=\"%1\">\n").arg(QString::fromStdString(m.name));
-    for (const TParamSpec& p : m.params) {
+    for (const TParamDecl& p : m.params) {
       const auto one = [&](const char* direction) {
         xml += QStringLiteral("      <arg name=\"%1\" type=\"%2\" direction=\"%3\"/>\n")
                    .arg(QString::fromStdString(p.name), QString::fromStdString(p.type), QLatin1String(direction));
@@ -284,8 +284,8 @@ class TAutomationBus final : public QDBusVirtualObject {
                 .arg(kFactoryInterface);
     } else if (const auto object = FindAutomationObject(ObjectIdOf(path))) {
       xml = QString::fromLatin1(kPropertiesInterface);
-      if (const TCoClassSpec* coClass = FindAutomationClass(object->CoClass())) {
-        for (const TInterfaceSpec* spec : ClassInterfaces(*coClass)) xml += InterfaceXml(*spec);
+      if (const TCoClassDecl* coClass = FindAutomationClass(object->CoClass())) {
+        for (const TInterfaceDecl* decl : ClassInterfaces(*coClass)) xml += InterfaceXml(*decl);
       }
       xml += QStringLiteral("  <interface name=\"%1\">\n    <method name=\"Release\"/>\n  </interface>\n")
                  .arg(kObjectInterface);
@@ -364,13 +364,13 @@ class TAutomationBus final : public QDBusVirtualObject {
   }
 
   // The member of the object's interfaces; one of its interface's when the message names one.
-  static const TMemberSpec* MemberOf(const TAutoObject& object, const QString& interface, const QString& member,
+  static const TMemberDecl* MemberOf(const TAutoObject& object, const QString& interface, const QString& member,
                                      bool property) {
-    const TCoClassSpec* coClass = FindAutomationClass(object.CoClass());
+    const TCoClassDecl* coClass = FindAutomationClass(object.CoClass());
     if (!coClass) return nullptr;
-    for (const TInterfaceSpec* spec : ClassInterfaces(*coClass)) {
-      if (!interface.isEmpty() && interface != kPrefix + QString::fromStdString(spec->name)) continue;
-      for (const TMemberSpec& m : spec->members) {
+    for (const TInterfaceDecl* decl : ClassInterfaces(*coClass)) {
+      if (!interface.isEmpty() && interface != kPrefix + QString::fromStdString(decl->name)) continue;
+      for (const TMemberDecl& m : decl->members) {
         if ((m.kind == TMemberKind::property) == property && QString::fromStdString(m.name) == member) return &m;
       }
     }
@@ -378,7 +378,7 @@ class TAutomationBus final : public QDBusVirtualObject {
   }
 
   bool Method(TAutoObject& object, const QDBusMessage& message, const QDBusConnection& connection) {
-    const TMemberSpec* member = MemberOf(object, message.interface(), message.member(), false);
+    const TMemberDecl* member = MemberOf(object, message.interface(), message.member(), false);
     if (!member) return Reply(connection, message.createErrorReply(kErrorUnknownMethod, "no member " + message.member()));
     if (message.signature() != InSignature(*member)) {
       return Reply(connection, message.createErrorReply(kErrorInvalidArgs, "the arguments are " + InSignature(*member)));
@@ -389,7 +389,7 @@ class TAutomationBus final : public QDBusVirtualObject {
     const QVariantList in = message.arguments();
     int next = 0;
     for (std::size_t i = 0; i < member->params.size(); ++i) {
-      const TParamSpec& p = member->params[i];
+      const TParamDecl& p = member->params[i];
       if (p.dir == TParamDir::out) continue;
       if (!FromBus(in.at(next++), p.type, call.args[i])) {
         return Reply(connection, message.createErrorReply(kErrorInvalidArgs, "argument " + QString::fromStdString(p.name)));
@@ -416,10 +416,10 @@ class TAutomationBus final : public QDBusVirtualObject {
     const QString member = message.member();
     if (member == QLatin1String("GetAll") && message.signature() == QLatin1String("s")) {
       QVariantMap all;
-      const TCoClassSpec* coClass = FindAutomationClass(object.CoClass());
-      for (const TInterfaceSpec* spec : coClass ? ClassInterfaces(*coClass) : std::vector<const TInterfaceSpec*>{}) {
-        if (!in.at(0).toString().isEmpty() && in.at(0).toString() != kPrefix + QString::fromStdString(spec->name)) continue;
-        for (const TMemberSpec& m : spec->members) {
+      const TCoClassDecl* coClass = FindAutomationClass(object.CoClass());
+      for (const TInterfaceDecl* decl : coClass ? ClassInterfaces(*coClass) : std::vector<const TInterfaceDecl*>{}) {
+        if (!in.at(0).toString().isEmpty() && in.at(0).toString() != kPrefix + QString::fromStdString(decl->name)) continue;
+        for (const TMemberDecl& m : decl->members) {
           if (m.kind != TMemberKind::property) continue;
           TAutoCall call{caller, {}};
           InvokeAutomationMember(object, m, call);
@@ -431,7 +431,7 @@ class TAutomationBus final : public QDBusVirtualObject {
     const bool get = member == QLatin1String("Get") && message.signature() == QLatin1String("ss");
     const bool set = member == QLatin1String("Set") && message.signature() == QLatin1String("ssv");
     if (!get && !set) return Reply(connection, message.createErrorReply(kErrorInvalidArgs, "no such call"));
-    const TMemberSpec* property = MemberOf(object, in.at(0).toString(), in.at(1).toString(), true);
+    const TMemberDecl* property = MemberOf(object, in.at(0).toString(), in.at(1).toString(), true);
     if (!property) return Reply(connection, message.createErrorReply(kErrorUnknownProperty, "no property " + in.at(1).toString()));
     TAutoCall call{caller, {}};
     if (get) {

@@ -56,7 +56,7 @@ class AutomationBus : public ::testing::Test {
 TEST_F(AutomationBus, EveryClassIsCreatedIntrospectedAndReleased) {
   ASSERT_TRUE(started);
   std::string classes;
-  for (const TCoClassSpec& c : AutomationClasses()) {
+  for (const TCoClassDecl& c : AutomationClasses()) {
     if (c.factory) classes += "'" + c.name + "',";
   }
   std::size_t countWhenCreated = 0, countAfterRelease = 0;

@@ -51,9 +51,9 @@ const TEntityClassRow kEntityClasses[] = {
 
 TKvEntity& Self(TAutoObject& self) { return static_cast<TKvEntity&>(self); }
 
-TMemberSpec EntityMethod(std::string name, std::int32_t dispid, std::vector<TParamSpec> params, std::string help,
+TMemberDecl EntityMethod(std::string name, std::int32_t dispid, std::vector<TParamDecl> params, std::string help,
                          TMemberHandler handler) {
-  return TMemberSpec{std::move(name), dispid, TMemberKind::method, std::move(params), std::move(help),
+  return TMemberDecl{std::move(name), dispid, TMemberKind::method, std::move(params), std::move(help),
                      std::move(handler), {}};
 }
 
@@ -170,7 +170,7 @@ void NeighbourMember(TAutoObject& self, TAutoCall& call, bool next) {
   call.args[0] = ObjectResult(EntityObjectFor(neighbour));
 }
 
-std::vector<TParamSpec> AttributeParams(bool get) {
+std::vector<TParamDecl> AttributeParams(bool get) {
   const TParamDir d = get ? TParamDir::out : TParamDir::in;
   return {{"AttrName", "s", TParamDir::in}, {"typ", "n", d},      {"visible", "b", d},  {"state", "y", d},
           {"pos", "o", d},                  {"txtcolour", "n", d}, {"txtsize", "d", d}, {"txtang", "d", d},
@@ -178,50 +178,50 @@ std::vector<TParamSpec> AttributeParams(bool get) {
           {"value3", "v", d},               {"ResultCode", "n", TParamDir::out}};
 }
 
-std::vector<TParamSpec> LineParams(TParamDir d) {
+std::vector<TParamDecl> LineParams(TParamDir d) {
   return {{"lineType", "n", d}, {"linewidth", "n", d}, {"linefactor", "d", d}, {"lineovershut", "d", d}};
 }
 
-TInterfaceSpec EntityInterface() {
-  TInterfaceSpec spec{"IKvEntity", "", "allgemeines Entity", {}};
-  TMemberSpec cadId{"CADID", 1, TMemberKind::property, {{"CADID", "s", TParamDir::out}}, "", {}, {}};
+TInterfaceDecl EntityInterface() {
+  TInterfaceDecl decl{"IKvEntity", "", "allgemeines Entity", {}};
+  TMemberDecl cadId{"CADID", 1, TMemberKind::property, {{"CADID", "s", TParamDir::out}}, "", {}, {}};
   cadId.handler = [](TAutoObject& self, TAutoCall& call) { call.args[0] = Self(self).GetCADID(); };
-  spec.members.push_back(cadId);
-  spec.members.push_back(EntityMethod("Highlight", 2, {{"setOn", "b", TParamDir::in}}, "steuert Highlighting des Entity",
+  decl.members.push_back(cadId);
+  decl.members.push_back(EntityMethod("Highlight", 2, {{"setOn", "b", TParamDir::in}}, "steuert Highlighting des Entity",
                                       [](TAutoObject& self, TAutoCall& call) {
                                         TEntityRecord record;
                                         if (Self(self).ReadLive(record)) {
                                           DrawEntityHighlight(Arg<bool>(call, 0), record, true, true);
                                         }
                                       }));
-  spec.members.push_back(
+  decl.members.push_back(
       EntityMethod("Get_Attribute", 3, AttributeParams(true), "Attributwerte des Entity zurückgeben", GetAttributeMember));
-  spec.members.push_back(
+  decl.members.push_back(
       EntityMethod("Set_Attribute", 4, AttributeParams(false), "Attributwerte des Entity setzen", SetAttributeMember));
-  spec.members.push_back(EntityMethod("Get_Colour", 5, {{"colour", "n", TParamDir::out}}, "gibt Farbe des Entity zurück",
+  decl.members.push_back(EntityMethod("Get_Colour", 5, {{"colour", "n", TParamDir::out}}, "gibt Farbe des Entity zurück",
                                       [](TAutoObject& self, TAutoCall& call) {
                                         TEntityRecord record;
                                         if (Self(self).ReadLive(record)) call.args[0] = record.color;
                                       }));
-  spec.members.push_back(EntityMethod("Set_Colour", 6, {{"colour", "n", TParamDir::in}}, "setzt Farbe des Entity",
+  decl.members.push_back(EntityMethod("Set_Colour", 6, {{"colour", "n", TParamDir::in}}, "setzt Farbe des Entity",
                                       [](TAutoObject& self, TAutoCall& call) {
                                         TEntityRecord record;
                                         if (!Self(self).ReadLive(record)) return;
                                         record.color = Arg<std::int16_t>(call, 0);
                                         UpdateEntity(record);
                                       }));
-  spec.members.push_back(EntityMethod("Get_EntType", 7, {{"EntType", "n", TParamDir::out}}, "gibt Typ des Entity zurück",
+  decl.members.push_back(EntityMethod("Get_EntType", 7, {{"EntType", "n", TParamDir::out}}, "gibt Typ des Entity zurück",
                                       [](TAutoObject& self, TAutoCall& call) {
                                         TEntityRecord record;
                                         if (Self(self).ReadLive(record)) call.args[0] = static_cast<std::int16_t>(record.type);
                                       }));
-  spec.members.push_back(EntityMethod("Get_NextEntity", 8, {{"Ent", "o", TParamDir::out}},
+  decl.members.push_back(EntityMethod("Get_NextEntity", 8, {{"Ent", "o", TParamDir::out}},
                                       "gibt nächstes Entity in der Kette der Entities zurück",
                                       [](TAutoObject& self, TAutoCall& call) { NeighbourMember(self, call, true); }));
-  spec.members.push_back(EntityMethod("Get_PrevEntity", 9, {{"Ent", "o", TParamDir::out}},
+  decl.members.push_back(EntityMethod("Get_PrevEntity", 9, {{"Ent", "o", TParamDir::out}},
                                       "gibt vorheriges Entity in der Kette der Entities zurück",
                                       [](TAutoObject& self, TAutoCall& call) { NeighbourMember(self, call, false); }));
-  spec.members.push_back(EntityMethod("Get_LineProps", 10, LineParams(TParamDir::out),
+  decl.members.push_back(EntityMethod("Get_LineProps", 10, LineParams(TParamDir::out),
                                       "gibt Linien-Eigenschaften des Entity zurück", [](TAutoObject& self, TAutoCall& call) {
                                         TEntityRecord record;
                                         if (!Self(self).ReadLive(record)) return;
@@ -230,7 +230,7 @@ TInterfaceSpec EntityInterface() {
                                         call.args[2] = double{record.factor};
                                         call.args[3] = double{record.ovrshut};
                                       }));
-  spec.members.push_back(EntityMethod("Set_LineProps", 11, LineParams(TParamDir::in), "setzt Linien-Eigenschaften des Entity",
+  decl.members.push_back(EntityMethod("Set_LineProps", 11, LineParams(TParamDir::in), "setzt Linien-Eigenschaften des Entity",
                                       [](TAutoObject& self, TAutoCall& call) {
                                         TEntityRecord record;
                                         if (!Self(self).ReadLive(record)) return;
@@ -240,7 +240,7 @@ TInterfaceSpec EntityInterface() {
                                         record.ovrshut = static_cast<float>(Arg<double>(call, 3));
                                         UpdateEntity(record);
                                       }));
-  spec.members.push_back(EntityMethod(
+  decl.members.push_back(EntityMethod(
       "Delete_Attribute", 2003, {{"name", "s", TParamDir::in}, {"ResultCode", "n", TParamDir::out}}, "",
       [](TAutoObject& self, TAutoCall& call) {
         TEntityRecord record;
@@ -257,13 +257,13 @@ TInterfaceSpec EntityInterface() {
         UpdateEntity(record);
         call.args[1] = kAttrDone;
       }));
-  spec.members.push_back(EntityMethod("Delete", 2004, {}, "", [](TAutoObject& self, TAutoCall&) {
+  decl.members.push_back(EntityMethod("Delete", 2004, {}, "", [](TAutoObject& self, TAutoCall&) {
     TEntityRecord record;
     if (!Self(self).ReadLive(record)) return;
     DeleteEntity(record);
     Self(self).Forget();
   }));
-  return spec;
+  return decl;
 }
 
 }  // namespace

@@ -52,10 +52,10 @@ class AutomationEntities : public ::testing::Test {
     return r;
   }
   std::vector<TAutoValue> Call(TAutoObject& object, std::string_view member, std::vector<TAutoValue> args = {}) {
-    const TMemberSpec* spec = FindAutomationMember("IKvEntity", member);
-    EXPECT_NE(spec, nullptr) << member;
+    const TMemberDecl* decl = FindAutomationMember("IKvEntity", member);
+    EXPECT_NE(decl, nullptr) << member;
     TAutoCall call{":1.7", std::move(args)};
-    InvokeAutomationMember(object, *spec, call);
+    InvokeAutomationMember(object, *decl, call);
     return call.args;
   }
   std::shared_ptr<TRecordingSink> Connect() {

@@ -9,8 +9,8 @@ namespace {
 constexpr float kMillimetresPerUnit = 0.79375f;
 
 // A double property of one float field.
-TMemberSpec RealProperty(const std::string& name, std::int32_t dispid, float TKvPoint::*field) {
-  TMemberSpec m{name, dispid, TMemberKind::property, {{name, "d", TParamDir::out}}, "", {}, {}};
+TMemberDecl RealProperty(const std::string& name, std::int32_t dispid, float TKvPoint::*field) {
+  TMemberDecl m{name, dispid, TMemberKind::property, {{name, "d", TParamDir::out}}, "", {}, {}};
   m.handler = [field](TAutoObject& self, TAutoCall& call) {
     call.args[0] = static_cast<double>(static_cast<TKvPoint&>(self).*field);
   };
@@ -20,8 +20,8 @@ TMemberSpec RealProperty(const std::string& name, std::int32_t dispid, float TKv
   return m;
 }
 
-TMemberSpec Vec4Property(const std::string& name, std::int32_t dispid, float TKvVec4::*field) {
-  TMemberSpec m{name, dispid, TMemberKind::property, {{name, "d", TParamDir::out}}, "", {}, {}};
+TMemberDecl Vec4Property(const std::string& name, std::int32_t dispid, float TKvVec4::*field) {
+  TMemberDecl m{name, dispid, TMemberKind::property, {{name, "d", TParamDir::out}}, "", {}, {}};
   m.handler = [field](TAutoObject& self, TAutoCall& call) {
     call.args[0] = static_cast<double>(static_cast<TKvVec4&>(self).*field);
   };
@@ -31,9 +31,9 @@ TMemberSpec Vec4Property(const std::string& name, std::int32_t dispid, float TKv
   return m;
 }
 
-TMemberSpec Method(const std::string& name, std::int32_t dispid, std::vector<TParamSpec> params,
+TMemberDecl Method(const std::string& name, std::int32_t dispid, std::vector<TParamDecl> params,
                    TMemberHandler handler) {
-  return TMemberSpec{name, dispid, TMemberKind::method, std::move(params), "", std::move(handler), {}};
+  return TMemberDecl{name, dispid, TMemberKind::method, std::move(params), "", std::move(handler), {}};
 }
 
 }  // namespace

@@ -14,10 +14,10 @@ class ValueObjects : public ::testing::Test {
   // Calls a member (put for a property's put) with the given slots; answers the slots after.
   std::vector<TAutoValue> Call(TAutoObject& object, std::string_view interface, std::string_view member,
                                std::vector<TAutoValue> args, bool put = false) {
-    const TMemberSpec* spec = FindAutomationMember(interface, member);
-    EXPECT_NE(spec, nullptr) << member;
+    const TMemberDecl* decl = FindAutomationMember(interface, member);
+    EXPECT_NE(decl, nullptr) << member;
     TAutoCall call{"test", std::move(args)};
-    InvokeAutomationMember(object, *spec, call, put);
+    InvokeAutomationMember(object, *decl, call, put);
     return call.args;
   }
   static TObjectRef Ref(std::shared_ptr<TAutoObject> o) { return ObjectResult(std::move(o)); }
@@ -119,7 +119,7 @@ TEST_F(ValueObjects, BadIndexAndNilAreInvalidArguments) {
 
 TEST_F(ValueObjects, LibraryHasItsClasses) {
   int creatable = 0;
-  for (const TCoClassSpec& c : AutomationClasses()) {
+  for (const TCoClassDecl& c : AutomationClasses()) {
     if (c.factory) ++creatable;
     EXPECT_FALSE(ClassInterfaces(c).empty()) << c.name;
   }
@@ -131,7 +131,7 @@ TEST_F(ValueObjects, LibraryHasItsClasses) {
   } catch (const EAutomation& e) {
     EXPECT_EQ(e.Kind(), EAutomation::TKind::notCreatable);
   }
-  const TCoClassSpec* line = FindAutomationClass("KvLine");
+  const TCoClassDecl* line = FindAutomationClass("KvLine");
   ASSERT_NE(line, nullptr);
   ASSERT_EQ(ClassInterfaces(*line).size(), 2u);
   EXPECT_EQ(ClassInterfaces(*line)[1]->name, "IKvEntity");

@@ -10,8 +10,8 @@ namespace kv {
 namespace {
 
 struct TMemberTableState {
-  std::vector<TInterfaceSpec> interfaces;
-  std::vector<TCoClassSpec> classes;
+  std::vector<TInterfaceDecl> interfaces;
+  std::vector<TCoClassDecl> classes;
 };
 
 TMemberTableState& MemberTable() { return Ctx().State<TMemberTableState>(); }
@@ -36,78 +36,78 @@ bool FitsType(const TAutoValue& value, std::string_view type) {
 
 }  // namespace
 
-void RegisterAutomationInterface(TInterfaceSpec spec) {
+void RegisterAutomationInterface(TInterfaceDecl decl) {
   auto& list = MemberTable().interfaces;
-  const auto at = std::find_if(list.begin(), list.end(), [&](const TInterfaceSpec& s) { return s.name == spec.name; });
+  const auto at = std::find_if(list.begin(), list.end(), [&](const TInterfaceDecl& s) { return s.name == decl.name; });
   if (at != list.end()) {
-    *at = std::move(spec);
+    *at = std::move(decl);
   } else {
-    list.push_back(std::move(spec));
+    list.push_back(std::move(decl));
   }
 }
 
-void RegisterAutomationClass(TCoClassSpec spec) {
+void RegisterAutomationClass(TCoClassDecl decl) {
   auto& list = MemberTable().classes;
-  const auto at = std::find_if(list.begin(), list.end(), [&](const TCoClassSpec& s) { return s.name == spec.name; });
+  const auto at = std::find_if(list.begin(), list.end(), [&](const TCoClassDecl& s) { return s.name == decl.name; });
   if (at != list.end()) {
-    *at = std::move(spec);
+    *at = std::move(decl);
   } else {
-    list.push_back(std::move(spec));
+    list.push_back(std::move(decl));
   }
 }
 
-const TInterfaceSpec* FindAutomationInterface(std::string_view name) {
-  for (const TInterfaceSpec& spec : MemberTable().interfaces) {
-    if (spec.name == name) return &spec;
-  }
-  return nullptr;
-}
-
-const TCoClassSpec* FindAutomationClass(std::string_view name) {
-  for (const TCoClassSpec& spec : MemberTable().classes) {
-    if (spec.name == name) return &spec;
+const TInterfaceDecl* FindAutomationInterface(std::string_view name) {
+  for (const TInterfaceDecl& decl : MemberTable().interfaces) {
+    if (decl.name == name) return &decl;
   }
   return nullptr;
 }
 
-const std::vector<TCoClassSpec>& AutomationClasses() { return MemberTable().classes; }
+const TCoClassDecl* FindAutomationClass(std::string_view name) {
+  for (const TCoClassDecl& decl : MemberTable().classes) {
+    if (decl.name == name) return &decl;
+  }
+  return nullptr;
+}
 
-std::vector<const TInterfaceSpec*> ClassInterfaces(const TCoClassSpec& coClass) {
-  std::vector<const TInterfaceSpec*> result;
-  const TInterfaceSpec* spec = FindAutomationInterface(coClass.interface);
+const std::vector<TCoClassDecl>& AutomationClasses() { return MemberTable().classes; }
+
+std::vector<const TInterfaceDecl*> ClassInterfaces(const TCoClassDecl& coClass) {
+  std::vector<const TInterfaceDecl*> result;
+  const TInterfaceDecl* decl = FindAutomationInterface(coClass.interface);
   // The base chain is one step deep; the bound keeps a wrong row from looping.
-  for (int depth = 0; spec && depth < 4; ++depth) {
-    result.push_back(spec);
-    spec = spec->base.empty() ? nullptr : FindAutomationInterface(spec->base);
+  for (int depth = 0; decl && depth < 4; ++depth) {
+    result.push_back(decl);
+    decl = decl->base.empty() ? nullptr : FindAutomationInterface(decl->base);
   }
   return result;
 }
 
-const TMemberSpec* FindAutomationMember(std::string_view interface, std::string_view member) {
-  const TInterfaceSpec* spec = FindAutomationInterface(interface);
-  for (int depth = 0; spec && depth < 4; ++depth) {
-    for (const TMemberSpec& m : spec->members) {
+const TMemberDecl* FindAutomationMember(std::string_view interface, std::string_view member) {
+  const TInterfaceDecl* decl = FindAutomationInterface(interface);
+  for (int depth = 0; decl && depth < 4; ++depth) {
+    for (const TMemberDecl& m : decl->members) {
       if (m.name == member) return &m;
     }
-    spec = spec->base.empty() ? nullptr : FindAutomationInterface(spec->base);
+    decl = decl->base.empty() ? nullptr : FindAutomationInterface(decl->base);
   }
   return nullptr;
 }
 
 std::shared_ptr<TAutoObject> CreateAutomationObject(std::string_view coClass) {
-  const TCoClassSpec* spec = FindAutomationClass(coClass);
-  if (!spec) ThrowInvalidArgs("no class " + std::string(coClass));
-  if (!spec->factory) throw EAutomation(EAutomation::TKind::notCreatable, "the class " + spec->name + " is not creatable");
-  return spec->factory();
+  const TCoClassDecl* decl = FindAutomationClass(coClass);
+  if (!decl) ThrowInvalidArgs("no class " + std::string(coClass));
+  if (!decl->factory) throw EAutomation(EAutomation::TKind::notCreatable, "the class " + decl->name + " is not creatable");
+  return decl->factory();
 }
 
-void InvokeAutomationMember(TAutoObject& self, const TMemberSpec& member, TAutoCall& call, bool put) {
+void InvokeAutomationMember(TAutoObject& self, const TMemberDecl& member, TAutoCall& call, bool put) {
   const TMemberHandler& handler = put ? member.setter : member.handler;
   if (!handler) ThrowInvalidArgs("the member " + member.name + " cannot be called so");
   if (call.args.size() < member.params.size()) call.args.resize(member.params.size());
   if (call.args.size() != member.params.size()) ThrowInvalidArgs("wrong number of arguments");
   for (std::size_t i = 0; i < member.params.size(); ++i) {
-    const TParamSpec& p = member.params[i];
+    const TParamDecl& p = member.params[i];
     // A property's value goes in on put and out on get.
     const bool in = member.kind == TMemberKind::property ? put : p.dir != TParamDir::out;
     if (!in) {

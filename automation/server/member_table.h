@@ -32,7 +32,7 @@ class TAutoObject : public std::enable_shared_from_this<TAutoObject> {
 
 enum class TParamDir : std::uint8_t { in, out, inOut };
 
-struct TParamSpec {
+struct TParamDecl {
   std::string name;
   std::string type;  // type code (auto_value.h)
   TParamDir dir = TParamDir::in;
@@ -44,24 +44,24 @@ enum class TMemberKind : std::uint8_t { method, property };
 
 using TMemberHandler = std::function<void(TAutoObject& self, TAutoCall& call)>;
 
-struct TMemberSpec {
+struct TMemberDecl {
   std::string name;
   std::int32_t dispid = 0;
   TMemberKind kind = TMemberKind::method;
-  std::vector<TParamSpec> params;  // a property: its one value
+  std::vector<TParamDecl> params;  // a property: its one value
   std::string help;
   TMemberHandler handler;  // method; property get
   TMemberHandler setter;   // property put
 };
 
-struct TInterfaceSpec {
+struct TInterfaceDecl {
   std::string name;  // the COM name, "IKvPoint"
   std::string base;  // "IKvEntity" for entity interfaces, else empty
   std::string help;
-  std::vector<TMemberSpec> members;
+  std::vector<TMemberDecl> members;
 };
 
-struct TCoClassSpec {
+struct TCoClassDecl {
   std::string name;       // "KvPoint"
   std::string interface;  // "IKvPoint"
   std::string help;
@@ -79,16 +79,16 @@ struct TAutoCall {
 };
 
 // Adds or replaces a row.
-void RegisterAutomationInterface(TInterfaceSpec spec);
-void RegisterAutomationClass(TCoClassSpec spec);
+void RegisterAutomationInterface(TInterfaceDecl decl);
+void RegisterAutomationClass(TCoClassDecl decl);
 
-const TInterfaceSpec* FindAutomationInterface(std::string_view name);
-const TCoClassSpec* FindAutomationClass(std::string_view name);
-const std::vector<TCoClassSpec>& AutomationClasses();
+const TInterfaceDecl* FindAutomationInterface(std::string_view name);
+const TCoClassDecl* FindAutomationClass(std::string_view name);
+const std::vector<TCoClassDecl>& AutomationClasses();
 // The interfaces an object of the class offers: its own, then its base's.
-std::vector<const TInterfaceSpec*> ClassInterfaces(const TCoClassSpec& coClass);
+std::vector<const TInterfaceDecl*> ClassInterfaces(const TCoClassDecl& coClass);
 // The member in the interface or its base; nullptr when there is none.
-const TMemberSpec* FindAutomationMember(std::string_view interface, std::string_view member);
+const TMemberDecl* FindAutomationMember(std::string_view interface, std::string_view member);
 // The class table's rows for the library's 38 coclasses and the server object's interfaces.
 void RegisterAutomationLibrary();
 
@@ -99,7 +99,7 @@ std::shared_ptr<TAutoObject> CreateAutomationObject(std::string_view coClass);
 // Runs the member on the object: the slots are checked against the parameters (invalidArgs for a
 // count or type that does not fit), out slots are given their empty values, and a conversion error
 // or another exception of the member comes back as failed with its message.
-void InvokeAutomationMember(TAutoObject& self, const TMemberSpec& member, TAutoCall& call, bool put = false);
+void InvokeAutomationMember(TAutoObject& self, const TMemberDecl& member, TAutoCall& call, bool put = false);
 
 // Helpers for the members: the argument of slot i in its type (invalidArgs when it is not).
 template <class T>
