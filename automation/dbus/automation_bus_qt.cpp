@@ -109,6 +109,13 @@ QVariant ToBus(const TAutoValue& value, const std::string& caller) {
         } else if constexpr (std::is_same_v<T, TObjectRef>) {
           if (v.nil || !v.object) return QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")));
           return QVariant::fromValue(QDBusObjectPath(ObjectPath(ExportAutomationObject(v.object, caller))));
+        } else if constexpr (std::is_same_v<T, std::vector<TObjectRef>>) {
+          QList<QDBusObjectPath> paths;
+          for (const TObjectRef& ref : v) {
+            paths << (ref.nil || !ref.object ? QDBusObjectPath(QStringLiteral("/"))
+                                             : QDBusObjectPath(ObjectPath(ExportAutomationObject(ref.object, caller))));
+          }
+          return QVariant::fromValue(paths);
         } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
           QStringList list;
           for (const std::string& s : v) list << platform::OemToQString(s);
@@ -403,7 +410,7 @@ class TAutomationBus final : public QDBusVirtualObject {
     for (std::size_t i = 0; i < member->params.size(); ++i) {
       if (member->params[i].dir == TParamDir::in) continue;
       out << ToBus(call.args[i], call.caller);
-      objectsOut = objectsOut || member->params[i].type == "o";
+      objectsOut = objectsOut || member->params[i].type == "o" || member->params[i].type == "ao";
     }
     // A caller that received objects frees them when it leaves.
     if (objectsOut && !call.caller.empty()) Watch(call.caller);

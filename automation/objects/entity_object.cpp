@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "automation/objects/entity_classes.h"
+#include "automation/objects/entity_members.h"
 #include "automation/objects/value_objects.h"
 #include "automation/server/cad_id.h"
 #include "database/access/entity_access.h"
@@ -10,43 +12,50 @@
 #include "engine/feedback/highlight.h"
 #include "foundation/text/number_text.h"
 #include "foundation/text/short_string.h"
+#include "geometry/rounding.h"
 
 namespace kv {
 
 namespace {
 
-// The entity classes: class, interface help string, the type codes it serves.
+// The entity classes: class, interface help string, the type codes it serves, its maker.
 struct TEntityClassRow {
   std::string_view name;
   std::string_view help;
   std::initializer_list<TEntityType> types;
+  std::shared_ptr<TKvEntity> (*make)();
 };
 
+template <class T>
+std::shared_ptr<TKvEntity> Make() {
+  return std::make_shared<T>();
+}
+
 const TEntityClassRow kEntityClasses[] = {
-    {"KvLine", "line (1), auxline (31), line3 (8)", {TEntityType::line, TEntityType::line3, TEntityType::auxline}},
-    {"KvArc", "circle (2), arc (4)", {TEntityType::circle, TEntityType::arc}},
-    {"KvSpline", "bSpline (9), bezier (3)", {TEntityType::bezier, TEntityType::bSpline}},
-    {"KvPt", "pt (5)", {TEntityType::pt}},
-    {"KvEllipse", "ellipse (6)", {TEntityType::ellipse}},
-    {"KvChars", "chars (7)", {TEntityType::chars}},
-    {"KvDisTxt", "disTxt (10)", {TEntityType::disTxt}},
-    {"KvSymbol", "symbol (11)", {TEntityType::symbol}},
-    {"KvArc3D", "arc3d (13)", {TEntityType::arc3d}},
+    {"KvLine", "line (1), auxline (31), line3 (8)", {TEntityType::line, TEntityType::line3, TEntityType::auxline}, Make<TKvLine>},
+    {"KvArc", "circle (2), arc (4)", {TEntityType::circle, TEntityType::arc}, Make<TKvArc>},
+    {"KvSpline", "bSpline (9), bezier (3)", {TEntityType::bezier, TEntityType::bSpline}, Make<TKvSpline>},
+    {"KvPt", "pt (5)", {TEntityType::pt}, Make<TKvPt>},
+    {"KvEllipse", "ellipse (6)", {TEntityType::ellipse}, Make<TKvEllipse>},
+    {"KvChars", "chars (7)", {TEntityType::chars}, Make<TKvChars>},
+    {"KvDisTxt", "disTxt (10)", {TEntityType::disTxt}, Make<TKvDisTxt>},
+    {"KvSymbol", "symbol (11)", {TEntityType::symbol}, Make<TKvSymbol>},
+    {"KvArc3D", "arc3d (13)", {TEntityType::arc3d}, Make<TKvArc3D>},
     {"KvSlab", "slab3d (23), hole3d (28), polygon (14)",
-     {TEntityType::polygon, TEntityType::slab3d, TEntityType::hole3d}},
-    {"KvCylinder", "cylin3d (16)", {TEntityType::cylin3d}},
-    {"KvCone", "cone3d (17)", {TEntityType::cone3d}},
-    {"KvContour", "contour (18)", {TEntityType::contour}},
-    {"KvTorus", "torus3d (19)", {TEntityType::torus3d}},
-    {"KvDome", "dome3d (20)", {TEntityType::dome3d}},
-    {"KvBezSurf", "Bezier Fläche, bezsurf (21)", {TEntityType::bezsurf}},
-    {"KvSkewbox", "skewbox (22)", {TEntityType::skewbox}},
-    {"KvTruncCone", "trunc3d (24)", {TEntityType::trunc3d}},
-    {"KvPolyline", "polyline (25)", {TEntityType::polyline}},
-    {"KvRevSurf", "Rotationskörper, revsurf (26)", {TEntityType::revsurf}},
-    {"KvWall", "wall (32)", {TEntityType::wall}},
-    {"KvWallOpen", "wallOpen (33)", {TEntityType::wallOpen}},
-    {"KvWallDim", "wallDim (35)", {TEntityType::wallDim}},
+     {TEntityType::polygon, TEntityType::slab3d, TEntityType::hole3d}, Make<TKvSlab>},
+    {"KvCylinder", "cylin3d (16)", {TEntityType::cylin3d}, Make<TKvCylinder>},
+    {"KvCone", "cone3d (17)", {TEntityType::cone3d}, Make<TKvCone>},
+    {"KvContour", "contour (18)", {TEntityType::contour}, Make<TKvContour>},
+    {"KvTorus", "torus3d (19)", {TEntityType::torus3d}, Make<TKvTorus>},
+    {"KvDome", "dome3d (20)", {TEntityType::dome3d}, Make<TKvDome>},
+    {"KvBezSurf", "Bezier Fläche, bezsurf (21)", {TEntityType::bezsurf}, Make<TKvBezSurf>},
+    {"KvSkewbox", "skewbox (22)", {TEntityType::skewbox}, Make<TKvSkewbox>},
+    {"KvTruncCone", "trunc3d (24)", {TEntityType::trunc3d}, Make<TKvTruncCone>},
+    {"KvPolyline", "polyline (25)", {TEntityType::polyline}, Make<TKvPolyline>},
+    {"KvRevSurf", "Rotationskörper, revsurf (26)", {TEntityType::revsurf}, Make<TKvRevSurf>},
+    {"KvWall", "wall (32)", {TEntityType::wall}, Make<TKvWall>},
+    {"KvWallOpen", "wallOpen (33)", {TEntityType::wallOpen}, Make<TKvWallOpen>},
+    {"KvWallDim", "wallDim (35)", {TEntityType::wallDim}, Make<TKvWallDim>},
 };
 
 TKvEntity& Self(TAutoObject& self) { return static_cast<TKvEntity&>(self); }
@@ -68,7 +77,7 @@ std::int32_t VariantInteger(const TVariantValue& v) {
   return 0;
 }
 
-double VariantReal(const TVariantValue& v) {
+double VariantRealValue(const TVariantValue& v) {
   if (const auto* i = std::get_if<std::int32_t>(&v)) return *i;
   if (const auto* d = std::get_if<double>(&v)) return *d;
   if (const auto* s = std::get_if<std::string>(&v)) {
@@ -77,6 +86,13 @@ double VariantReal(const TVariantValue& v) {
     return x;
   }
   return 0;
+}
+
+// Attribute reals are stored as singles: one that does not stay finite there is refused.
+double VariantReal(const TVariantValue& v) {
+  const double x = VariantRealValue(v);
+  if (!FitsSingle(x)) throw EAutomation(EAutomation::TKind::failed, "the value is not a finite number");
+  return x;
 }
 
 std::string VariantText(const TVariantValue& v) {
@@ -90,8 +106,6 @@ constexpr std::int16_t kAttrDone = 0;
 constexpr std::int16_t kAttrUnreadable = 1;
 constexpr std::int16_t kAttrMissing = 2;
 
-// Get_Attribute's slots: 0 name, 1 typ, 2 visible, 3 state, 4 pos, 5 txtcolour, 6-9 the text
-// reals, 10-12 the values, 13 ResultCode.
 void GetAttributeMember(TAutoObject& self, TAutoCall& call) {
   for (int i = 10; i <= 12; ++i) call.args[i] = TVariantValue{0.0};
   TEntityRecord record;
@@ -99,66 +113,16 @@ void GetAttributeMember(TAutoObject& self, TAutoCall& call) {
     call.args[13] = kAttrUnreadable;
     return;
   }
-  TAttributeRecord a;
-  if (!FindAttribute(record.attrHead, Arg<std::string>(call, 0), a)) {
-    call.args[13] = kAttrMissing;
-    return;
-  }
-  call.args[1] = a.typ;
-  call.args[2] = a.visible != 0;
-  call.args[3] = a.state;
-  call.args[4] = ObjectResult(PointToAutomation(a.positn));
-  call.args[5] = a.txtcolor;
-  call.args[6] = double{a.txtsize};
-  call.args[7] = double{a.txtang};
-  call.args[8] = double{a.txtslant};
-  call.args[9] = double{a.txtaspect};
-  TVariantValue v1 = 0.0, v2 = 0.0, v3 = 0.0;
-  AttributeToVariants(a, v1, v2, v3);
-  call.args[10] = v1;
-  call.args[11] = v2;
-  call.args[12] = v3;
-  call.args[13] = kAttrDone;
+  GetAttributeFromChain(record.attrHead, call);
 }
 
-// Set_Attribute's slots as Get_Attribute's, all in but 13.
 void SetAttributeMember(TAutoObject& self, TAutoCall& call) {
   TEntityRecord record;
   if (!Self(self).ReadLive(record)) {
     call.args[13] = kAttrUnreadable;
     return;
   }
-  const std::string& name = Arg<std::string>(call, 0);
-  const std::int16_t typ = Arg<std::int16_t>(call, 1);
-  // Values that do not convert fail the call before the chain gains an attribute the entity would
-  // not know of.
-  TAttributeRecord probe;
-  probe.typ = typ;
-  VariantsToAttribute(Arg<TVariantValue>(call, 10), Arg<TVariantValue>(call, 11), Arg<TVariantValue>(call, 12), probe);
-  TAttributeRecord a;
-  if (FindAttribute(record.attrHead, name, a)) {
-    a.typ = typ;
-  } else {
-    InitAttribute(a, typ);
-    AssignShortString(a.name, kAttributeNameMax, name);
-    if (!AddAttribute(a, record.attrHead, record.attrTail)) {
-      call.args[13] = kAttrMissing;
-      return;
-    }
-  }
-  a.visible = Arg<bool>(call, 2) ? 1 : 0;
-  a.state = Arg<std::uint8_t>(call, 3);
-  const auto pos = ObjectArg<TKvPoint>(call, 4, true);
-  a.positn = pos ? TVec3{pos->x, pos->y, pos->z} : TVec3{0, 0, 0};
-  a.txtcolor = Arg<std::int16_t>(call, 5);
-  a.txtsize = static_cast<float>(Arg<double>(call, 6));
-  a.txtang = static_cast<float>(Arg<double>(call, 7));
-  a.txtslant = static_cast<float>(Arg<double>(call, 8));
-  a.txtaspect = static_cast<float>(Arg<double>(call, 9));
-  VariantsToAttribute(Arg<TVariantValue>(call, 10), Arg<TVariantValue>(call, 11), Arg<TVariantValue>(call, 12), a);
-  WriteAttribute(a);
-  UpdateEntity(record);
-  call.args[13] = kAttrDone;
+  if (SetAttributeInChain(record.attrHead, record.attrTail, call)) UpdateEntity(record);
 }
 
 void NeighbourMember(TAutoObject& self, TAutoCall& call, bool next) {
@@ -168,14 +132,6 @@ void NeighbourMember(TAutoObject& self, TAutoCall& call, bool next) {
   const TEntityAddress at = next ? record.next : record.prev;
   if (IsNilAddress(at) || !ReadEntity(neighbour, at)) return;
   call.args[0] = ObjectResult(EntityObjectFor(neighbour));
-}
-
-std::vector<TParamDecl> AttributeParams(bool get) {
-  const TParamDir d = get ? TParamDir::out : TParamDir::in;
-  return {{"AttrName", "s", TParamDir::in}, {"typ", "n", d},      {"visible", "b", d},  {"state", "y", d},
-          {"pos", "o", d},                  {"txtcolour", "n", d}, {"txtsize", "d", d}, {"txtang", "d", d},
-          {"txtslant", "d", d},             {"txtaspect", "d", d}, {"value1", "v", d},  {"value2", "v", d},
-          {"value3", "v", d},               {"ResultCode", "n", TParamDir::out}};
 }
 
 std::vector<TParamDecl> LineParams(TParamDir d) {
@@ -233,11 +189,12 @@ TInterfaceDecl EntityInterface() {
   decl.members.push_back(EntityMethod("Set_LineProps", 11, LineParams(TParamDir::in), "setzt Linien-Eigenschaften des Entity",
                                       [](TAutoObject& self, TAutoCall& call) {
                                         TEntityRecord record;
+                                        const float factor = SingleArg(call, 2), overshoot = SingleArg(call, 3);
                                         if (!Self(self).ReadLive(record)) return;
                                         record.linetype = Arg<std::int16_t>(call, 0);
                                         record.width = Arg<std::int16_t>(call, 1);
-                                        record.factor = static_cast<float>(Arg<double>(call, 2));
-                                        record.ovrshut = static_cast<float>(Arg<double>(call, 3));
+                                        record.factor = factor;
+                                        record.ovrshut = overshoot;
                                         UpdateEntity(record);
                                       }));
   decl.members.push_back(EntityMethod(
@@ -267,6 +224,103 @@ TInterfaceDecl EntityInterface() {
 }
 
 }  // namespace
+
+std::vector<TParamDecl> AttributeParams(bool get) {
+  const TParamDir d = get ? TParamDir::out : TParamDir::in;
+  return {{"AttrName", "s", TParamDir::in}, {"typ", "n", d},      {"visible", "b", d},  {"state", "y", d},
+          {"pos", "o", d},                  {"txtcolour", "n", d}, {"txtsize", "d", d}, {"txtang", "d", d},
+          {"txtslant", "d", d},             {"txtaspect", "d", d}, {"value1", "v", d},  {"value2", "v", d},
+          {"value3", "v", d},               {"ResultCode", "n", TParamDir::out}};
+}
+
+// Get_Attribute's slots: 0 name, 1 typ, 2 visible, 3 state, 4 pos, 5 txtcolour, 6-9 the text
+// reals, 10-12 the values, 13 ResultCode.
+void GetAttributeFromChain(TEntityAddress head, TAutoCall& call) {
+  TAttributeRecord a;
+  if (!FindAttribute(head, Arg<std::string>(call, 0), a)) {
+    call.args[13] = kAttrMissing;
+    return;
+  }
+  call.args[1] = a.typ;
+  call.args[2] = a.visible != 0;
+  call.args[3] = a.state;
+  call.args[4] = ObjectResult(PointToAutomation(a.positn));
+  call.args[5] = a.txtcolor;
+  call.args[6] = double{a.txtsize};
+  call.args[7] = double{a.txtang};
+  call.args[8] = double{a.txtslant};
+  call.args[9] = double{a.txtaspect};
+  TVariantValue v1 = 0.0, v2 = 0.0, v3 = 0.0;
+  AttributeToVariants(a, v1, v2, v3);
+  call.args[10] = v1;
+  call.args[11] = v2;
+  call.args[12] = v3;
+  call.args[13] = kAttrDone;
+}
+
+// Set_Attribute's slots as Get_Attribute's, all in but 13.
+bool SetAttributeInChain(TEntityAddress& head, TEntityAddress& tail, TAutoCall& call) {
+  const std::string& name = Arg<std::string>(call, 0);
+  const std::int16_t typ = Arg<std::int16_t>(call, 1);
+  // Everything the client gave is converted and checked before the chain gains an attribute the
+  // owner would not know of.
+  TAttributeRecord probe;
+  probe.typ = typ;
+  VariantsToAttribute(Arg<TVariantValue>(call, 10), Arg<TVariantValue>(call, 11), Arg<TVariantValue>(call, 12), probe);
+  const auto pos = ObjectArg<TKvPoint>(call, 4, true);
+  const TVec3 position = pos ? TVec3{pos->x, pos->y, pos->z} : TVec3{0, 0, 0};
+  CheckFinitePoint(position);
+  const float size = SingleArg(call, 6), angle = SingleArg(call, 7), slant = SingleArg(call, 8),
+              aspect = SingleArg(call, 9);
+  TAttributeRecord a;
+  if (FindAttribute(head, name, a)) {
+    a.typ = typ;
+  } else {
+    InitAttribute(a, typ);
+    AssignShortString(a.name, kAttributeNameMax, name);
+    if (!AddAttribute(a, head, tail)) {
+      call.args[13] = kAttrMissing;
+      return false;
+    }
+  }
+  a.visible = Arg<bool>(call, 2) ? 1 : 0;
+  a.state = Arg<std::uint8_t>(call, 3);
+  a.positn = position;
+  a.txtcolor = Arg<std::int16_t>(call, 5);
+  a.txtsize = size;
+  a.txtang = angle;
+  a.txtslant = slant;
+  a.txtaspect = aspect;
+  VariantsToAttribute(Arg<TVariantValue>(call, 10), Arg<TVariantValue>(call, 11), Arg<TVariantValue>(call, 12), a);
+  WriteAttribute(a);
+  call.args[13] = kAttrDone;
+  return true;
+}
+
+double FiniteArg(TAutoCall& call, std::size_t i) {
+  const double v = Arg<double>(call, i);
+  if (!FitsSingle(v)) throw EAutomation(EAutomation::TKind::failed, "the value is not a finite number");
+  return v;
+}
+
+void CheckFinitePoint(const TVec3& p) {
+  if (!FitsSingle(p.x) || !FitsSingle(p.y) || !FitsSingle(p.z)) {
+    throw EAutomation(EAutomation::TKind::failed, "the point's coordinates are not finite numbers");
+  }
+}
+
+TVec3 PointArg(TAutoCall& call, std::size_t i) {
+  TVec3 p;
+  PointFromAutomation(ObjectArg<TKvPoint>(call, i), p);
+  CheckFinitePoint(p);
+  return p;
+}
+
+TObjectRef EntityObjectAt(TEntityAddress address) {
+  TEntityRecord record;
+  if (IsNilAddress(address) || !ReadEntity(record, address)) return TObjectRef{};
+  return ObjectResult(EntityObjectFor(record));
+}
 
 void TKvEntity::SetHandle(const TEntityRecord& record) {
   handle_ = record.addr;
@@ -303,7 +357,13 @@ std::string_view EntityClassName(TEntityType type) {
 }
 
 std::shared_ptr<TKvEntity> EntityToAutomationObject(const TEntityRecord& record, std::string_view cadId) {
-  auto object = std::make_shared<TKvEntity>(EntityClassName(record.type));
+  std::shared_ptr<TKvEntity> object;
+  for (const TEntityClassRow& row : kEntityClasses) {
+    for (TEntityType t : row.types) {
+      if (t == record.type) object = row.make();
+    }
+  }
+  if (!object) object = std::make_shared<TKvEntity>();
   object->SetCADID(cadId);
   object->SetHandle(record);
   return object;
@@ -366,13 +426,14 @@ void VariantsToAttribute(const TVariantValue& value1, const TVariantValue& value
 void RegisterEntityObjects() {
   RegisterAutomationInterface(EntityInterface());
   RegisterAutomationClass({"KvEntity", "IKvEntity", "", true, [] { return std::make_shared<TKvEntity>(); }});
+  RegisterPlanarEntityMembers();
+  RegisterSolidEntityMembers();
+  RegisterWallEntityMembers();
+  RegisterListAndSymbolMembers();
   for (const TEntityClassRow& row : kEntityClasses) {
     const std::string name(row.name);
-    // The classes' own members come with each class; the rows stand until then.
-    if (!FindAutomationInterface("I" + name)) {
-      RegisterAutomationInterface({"I" + name, "IKvEntity", std::string(row.help), {}});
-    }
-    RegisterAutomationClass({name, "I" + name, "", name == "KvSlab", [name] { return std::make_shared<TKvEntity>(name); }});
+    // An object a client makes through the factory has no handle and reads nothing.
+    RegisterAutomationClass({name, "I" + name, "", name == "KvSlab", [make = row.make] { return make(); }});
   }
 }
 

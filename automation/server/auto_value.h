@@ -4,7 +4,8 @@
 // signature.
 //   n 16-bit, i 32-bit, y byte, d double, b boolean, s string (OEM inside the server), v VARIANT
 //   (empty, a number or a text), o one of the server's objects (nil allowed where a member says so),
-//   as a list of texts (the client's CADID collection).
+//   as a list of texts (the client's CADID collection), ao a list of the server's objects (what an
+//   enumeration delivers).
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -28,7 +29,7 @@ struct TObjectRef {
 using TVariantValue = std::variant<std::monostate, std::int32_t, double, std::string>;
 
 using TAutoValue = std::variant<std::monostate, std::int16_t, std::int32_t, std::uint8_t, double, bool, std::string,
-                                TVariantValue, TObjectRef, std::vector<std::string>>;
+                                TVariantValue, TObjectRef, std::vector<std::string>, std::vector<TObjectRef>>;
 
 // A failed call: failed is a failed result with its message, invalidArgs a bad index or a nil or
 // foreign object where one of the server's is needed; the other two are the factory's and the

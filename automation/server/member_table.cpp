@@ -27,6 +27,7 @@ TAutoValue EmptyValue(std::string_view type) {
   if (type == "v") return TVariantValue{};
   if (type == "o") return TObjectRef{};
   if (type == "as") return std::vector<std::string>{};
+  if (type == "ao") return std::vector<TObjectRef>{};
   return std::monostate{};
 }
 
