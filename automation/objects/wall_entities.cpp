@@ -3,6 +3,7 @@
 // answer in centimetres; the wall dimension passes its fields as stored.
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "automation/objects/entity_classes.h"
@@ -10,7 +11,6 @@
 #include "automation/server/cad_id.h"
 #include "database/access/entity_access.h"
 #include "database/store/record_store.h"
-#include "geometry/constants.h"
 #include "geometry/wall_axis.h"
 #include "walls/core/wall_queries.h"
 
@@ -28,8 +28,8 @@ void WallGeometryMember(TEntityRecord& r, TAutoCall& call) {
   if (axis.curved == 0) {
     // The direction of the wall from its normal, the same for both senses of the wall.
     angle = std::atan2(double{axis.vecx}, -double{axis.vecy});
-    if (angle < 0) angle += 2 * Pi;
-    if (angle >= Pi) angle -= Pi;
+    if (angle < 0) angle += 2 * std::numbers::pi;
+    if (angle >= std::numbers::pi) angle -= std::numbers::pi;
   } else {
     radius = Centimetres(std::fabs(axis.dis));
   }
