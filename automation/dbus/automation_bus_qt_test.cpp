@@ -10,6 +10,7 @@
 #include "automation/server/conn_info.h"
 #include "automation/server/member_table.h"
 #include "automation/server/object_table.h"
+#include "automation/testing/entity_drawing.h"
 #include "automation/testing/private_bus.h"
 #include "database/access/entity_access.h"
 #include "database/testing/drawing_fixture.h"
@@ -232,6 +233,112 @@ print('after', int(e.Get_Colour()), str(props(obj(path)).Get(P + 'IKvEntity', 'C
   EXPECT_NE(out.find("deleted 0"), std::string::npos) << out;
   EXPECT_NE(out.find("after 0 HOUSE:L0:1"), std::string::npos) << out;
   EXPECT_EQ(d.Layer(d.layers[0]).cnt, 0);
+}
+
+// The symbol insert of a drawing handed to a client: its definition's entity list, the list's
+// enumeration, attributes, default attributes and the insert's matrix over the bus.
+class AutomationListsBus : public ::testing::Test {
+ protected:
+  AutomationListsBus() {
+    if (!bus.Ok()) return;
+    QString error;
+    started = StartAutomationBus(bus.Connect(), &error);
+    EXPECT_TRUE(started) << error.toStdString();
+  }
+  ~AutomationListsBus() override {
+    StopAutomationBus();
+    ClearAutomationObjects();
+  }
+  testing::TAutomationDrawing d;
+  testing::TPrivateBus bus;
+  bool started = false;
+};
+
+TEST_F(AutomationListsBus, SymbolDefinitionListAndAttributes) {
+  ASSERT_TRUE(started);
+  kv::testing::TTempFolder folder{"kv_bus_lists"};
+  const std::string handOver = folder.Path("path");
+  const TEntityRecord insert = d.Of(TEntityType::symbol);
+  const std::string out = bus.RunClient(kClientPrelude + std::string("hand = '") + handOver + R"('
+import time
+print('name', bus.get_unique_name(), flush=True)
+for i in range(200):
+    if os.path.exists(hand) and open(hand).read().endswith('\n'): break
+    time.sleep(0.05)
+path = open(hand).read().strip()
+def name_of(f):
+    try:
+        f()
+        return 'none'
+    except dbus.DBusException as e:
+        return e.get_dbus_name()
+sym = dbus.Interface(obj(path), P + 'IKvSymbol')
+ent = dbus.Interface(obj(path), P + 'IKvEntity')
+sd = dbus.Interface(obj(sym.Get_SymbolDef()), P + 'IKvSymbolDef')
+lp = sd.Get_Entities()
+lst = dbus.Interface(obj(lp), P + 'IKvEntities')
+en = dbus.Interface(obj(lp), P + 'IEnumVARIANT')
+count = lambda: int(props(obj(lp)).Get(P + 'IKvEntities', 'Count'))
+print('count', count())
+print('item3', name_of(lambda: lst.Item(3)), 'item-1', name_of(lambda: lst.Item(-1)))
+lst.Remove(3)
+print('after remove', count(), name_of(lambda: lst.Remove(-1)))
+print('first type', int(dbus.Interface(obj(lst.Item(0)), P + 'IKvEntity').Get_EntType()))
+got, n = en.Next(2)
+print('next', len(got), int(n))
+got, n = en.Next(5)
+print('next', len(got), int(n))
+en.Reset()
+en.Skip(1)
+clone = dbus.Interface(obj(en.Clone()), P + 'IEnumVARIANT')
+print('clone', int(clone.Next(10)[1]), 'own', int(en.Next(10)[1]))
+none = dbus.Array([], signature='v')
+def setattr_(name, kind, v1, v2=none, v3=none):
+    return int(ent.Set_Attribute(name, dbus.Int16(kind), False, dbus.Byte(0), dbus.ObjectPath('/'), dbus.Int16(1),
+                                 1.0, 0.0, 0.0, 1.0, v1, v2, v3))
+setattr_('Bod', 5, dbus.Double(1.5, variant_level=1), dbus.Double(2.5, variant_level=1), dbus.Double(3.5, variant_level=1))
+setattr_('Bod', 5, none)
+got = ent.Get_Attribute('Bod')
+print('point', float(got[9]), float(got[10]), float(got[11]))
+setattr_('Popis', 2, dbus.String('x' * 81, variant_level=1))
+print('string', len(str(ent.Get_Attribute('Popis')[9])))
+a = dbus.Interface(obj(factory.CreateObject('KvAttrib')), P + 'IKvAttrib')
+v = a.Get_Values()
+print('attrib', repr(str(v[1])), str(v[4]))
+print('nil pos', name_of(lambda: a.Set_Values(dbus.Int16(0), 'x', True, dbus.Byte(0), dbus.ObjectPath('/'), dbus.Int16(1),
+                                              1.0, 0.0, 0.0, 1.0, none, none, none)))
+sd.Set_DefaultAttributes('Skrin', 'Morvalin', 'S-1', 'dub', '', 12.5)
+for n in ['Artikel', 'Hersteller', 'Modell Nr', 'Bemerk 1', 'Bemerk 2', 'Kosten']:
+    r = sd.Get_Attribute(n)
+    print('default', n, int(r[12]), int(r[0]))
+sym.Set_ModMat(sym.Get_ModMat())
+print('done', flush=True)
+)",
+                                        [&](const std::string& text) {
+                                          if (text.rfind("name ", 0) != 0) return;
+                                          const std::uint32_t id =
+                                              ExportAutomationObject(EntityObjectFor(insert), text.substr(5));
+                                          std::ofstream(handOver) << "/cz/morvalin/Kavrel32/obj/" << id << "\n";
+                                        });
+  const std::string invalid = "org.freedesktop.DBus.Error.InvalidArgs";
+  EXPECT_NE(out.find("count 3\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("item3 " + invalid + " item-1 " + invalid), std::string::npos) << out;
+  EXPECT_NE(out.find("after remove 3 " + invalid), std::string::npos) << out;
+  EXPECT_NE(out.find("first type 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("next 2 2\nnext 1 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("clone 2 own 2"), std::string::npos) << out;
+  EXPECT_NE(out.find("point 1.5 2.5 3.5"), std::string::npos) << out;
+  EXPECT_NE(out.find("string 80"), std::string::npos) << out;
+  EXPECT_NE(out.find("attrib '' /"), std::string::npos) << out;
+  EXPECT_NE(out.find("nil pos " + invalid), std::string::npos) << out;
+  for (const char* line : {"default Artikel 0 2", "default Hersteller 0 2", "default Modell Nr 0 2",
+                           "default Bemerk 1 0 2", "default Bemerk 2 0 2", "default Kosten 0 1"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  }
+  EXPECT_NE(out.find("done"), std::string::npos) << out;
+  const TEntityRecord after = d.Of(TEntityType::symbol);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(after.modmat.m[i], insert.modmat.m[i]) << i;
+  EXPECT_EQ(after.modmat.m[12], 7);
 }
 
 TEST(AutomationBusAddress, OnlyLocalSessionAddresses) {
