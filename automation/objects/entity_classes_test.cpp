@@ -295,6 +295,7 @@ TEST_F(EntityClasses, RealsThatAreNotFiniteAreRefusedBeforeAnythingIsWritten) {
   });
   expectRefused("dimension real", [&] { Call(*Object(TEntityType::disTxt), "IKvDisTxt", "TextSize", {-inf}, true); });
   expectRefused("real beyond single", [&] { Call(*Object(TEntityType::wallDim), "IKvWallDim", "size", {1e300}, true); });
+  expectRefused("real beyond the stored range", [&] { Call(*Object(TEntityType::wallDim), "IKvWallDim", "size", {1e13}, true); });
   expectRefused("line factor", [&] {
     Call(*Object(TEntityType::line), "IKvEntity", "Set_LineProps", {std::int16_t{1}, std::int16_t{1}, nan, 0.0});
   });
@@ -360,6 +361,13 @@ TEST_F(EntityClasses, Walls) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->CoClass(), "KvEntity");
   EXPECT_EQ(Short(Call(*first, "IKvEntity", "Get_EntType")[0]), 33);
+
+  // An item lies in its wall's chain, not in the layer's: the delete of layer entities leaves it
+  // there and the drawing sound.
+  Call(*EntityObjectFor(d.door), "IKvEntity", "Delete");
+  Call(*first, "IKvEntity", "Delete");
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  EXPECT_EQ(WallItemsOf(d.Of(TEntityType::wall), TEntityType::wallOpen).size(), 2u);
 }
 
 // After Delete every get answers nil or zero and every set does nothing, for every class.

@@ -17,6 +17,7 @@
 #include "database/records/attributes.h"
 #include "database/store/record_store.h"
 #include "database/symbols/symbol_defs.h"
+#include "foundation/core/stored_reals.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 
@@ -283,7 +284,7 @@ TInterfaceDecl DefinitionInterface() {
 void CheckFiniteMatrix(const TKvMat4x4& matrix) {
   for (const TVec4& row : matrix.M) {
     for (float v : {row.x, row.y, row.z, row.w}) {
-      if (!std::isfinite(v)) throw EAutomation(EAutomation::TKind::failed, "the matrix holds a value that is not finite");
+      if (!IsStorableReal(v)) throw EAutomation(EAutomation::TKind::failed, "the matrix holds a real the drawing does not store");
     }
   }
 }

@@ -2,10 +2,10 @@
 // What the members of the entity classes share: rows of the member table, members that act only
 // on a record their object can still read, and the checks of what a client hands in.
 //
-// Whatever a client hands to a setter is checked before anything is written: a real that is not
-// finite, or does not stay finite in single precision, fails the call, and so does a point object
-// holding such a coordinate. A stored real that is not a number would spread into every length,
-// area and outline computed from the record.
+// Whatever a client hands to a setter is checked before anything is written: a real the drawing
+// may not store (IsStorableReal: not a number, infinite, or beyond its range) fails the call, and
+// so does a point or matrix object holding one. Such a real would spread into every length, area
+// and outline computed from the record.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,7 +39,7 @@ TMemberHandler OnRecord(F f) {
   };
 }
 
-// The real of slot i, refused (failed) when it is not finite in single precision.
+// The real of slot i, refused (failed) when the drawing may not store it.
 double FiniteArg(TAutoCall& call, std::size_t i);
 inline float SingleArg(TAutoCall& call, std::size_t i) { return static_cast<float>(FiniteArg(call, i)); }
 // The point object of slot i: invalidArgs for nil or another kind, failed for a coordinate that

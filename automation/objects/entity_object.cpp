@@ -12,7 +12,7 @@
 #include "engine/feedback/highlight.h"
 #include "foundation/text/number_text.h"
 #include "foundation/text/short_string.h"
-#include "geometry/rounding.h"
+#include "foundation/core/stored_reals.h"
 
 namespace kv {
 
@@ -88,10 +88,10 @@ double VariantRealValue(const TVariantValue& v) {
   return 0;
 }
 
-// Attribute reals are stored as singles: one that does not stay finite there is refused.
+// Attribute reals are stored: one the drawing may not store is refused.
 double VariantReal(const TVariantValue& v) {
   const double x = VariantRealValue(v);
-  if (!FitsSingle(x)) throw EAutomation(EAutomation::TKind::failed, "the value is not a finite number");
+  if (!IsStorableReal(x)) throw EAutomation(EAutomation::TKind::failed, "the value is not a real the drawing stores");
   return x;
 }
 
@@ -299,13 +299,13 @@ bool SetAttributeInChain(TEntityAddress& head, TEntityAddress& tail, TAutoCall& 
 
 double FiniteArg(TAutoCall& call, std::size_t i) {
   const double v = Arg<double>(call, i);
-  if (!FitsSingle(v)) throw EAutomation(EAutomation::TKind::failed, "the value is not a finite number");
+  if (!IsStorableReal(v)) throw EAutomation(EAutomation::TKind::failed, "the value is not a real the drawing stores");
   return v;
 }
 
 void CheckFinitePoint(const TVec3& p) {
-  if (!FitsSingle(p.x) || !FitsSingle(p.y) || !FitsSingle(p.z)) {
-    throw EAutomation(EAutomation::TKind::failed, "the point's coordinates are not finite numbers");
+  if (!IsStorableReal(p.x) || !IsStorableReal(p.y) || !IsStorableReal(p.z)) {
+    throw EAutomation(EAutomation::TKind::failed, "the point's coordinates are not reals the drawing stores");
   }
 }
 
