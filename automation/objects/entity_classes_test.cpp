@@ -83,6 +83,30 @@ TEST_F(EntityClasses, EveryTypeGetsItsClassAndInterfaces) {
   EXPECT_NE(std::dynamic_pointer_cast<TKvWallDim>(Object(TEntityType::wallDim)), nullptr);
 }
 
+// The two property classes: their fields as bus properties, in their dispid order.
+TEST_F(EntityClasses, DimensionClassesAreProperties) {
+  struct TRow {
+    const char* interface;
+    int properties;
+    std::int32_t firstDispid;
+  };
+  for (const TRow& row : {TRow{"IKvDisTxt", 46, 2001}, TRow{"IKvWallDim", 47, 2401}}) {
+    const TInterfaceDecl* decl = FindAutomationInterface(row.interface);
+    ASSERT_NE(decl, nullptr);
+    int properties = 0;
+    for (const TMemberDecl& m : decl->members) {
+      if (m.kind != TMemberKind::property) continue;
+      ++properties;
+      EXPECT_TRUE(m.setter) << m.name;
+    }
+    EXPECT_EQ(properties, row.properties) << row.interface;
+    EXPECT_EQ(decl->members.front().dispid, row.firstDispid) << row.interface;
+  }
+  const TInterfaceDecl* walls = FindAutomationInterface("IKvWallDim");
+  for (std::size_t i = 0; i < walls->members.size(); ++i) EXPECT_EQ(walls->members[i].dispid, 2401 + std::int32_t(i));
+  EXPECT_EQ(FindAutomationInterface("IKvDisTxt")->members.back().name, "Set_LeaderPnt");
+}
+
 // Every geometry member against its record, in the unit clients have always had it in.
 TEST_F(EntityClasses, GeometryComesInEachMembersUnit) {
   struct TRow {
@@ -237,7 +261,7 @@ TEST_F(EntityClasses, SettersSurviveSaveAndReopen) {
   Call(*Object(TEntityType::ellipse), "IKvEllipse", "Set_GeomData",
        {Point(2, 2, 0), 30.0, 15.0, 0.0, 1.0, 2.0, 0.0, 5.0});
   auto dim = Object(TEntityType::disTxt);
-  Call(*dim, "IKvDisTxt", "font", {std::string("HELVETICA1")}, true);
+  Call(*dim, "IKvDisTxt", "font", {std::string("HELVETICA12")}, true);
   Call(*dim, "IKvDisTxt", "hasLeader", {true}, true);
   Call(*dim, "IKvDisTxt", "TextSize", {12.5}, true);
   Call(*dim, "IKvDisTxt", "NumLeaderPnts", {std::int16_t{9}}, true);
