@@ -13,6 +13,8 @@
 #include "database/drawing/drawing_header.h"
 #include "database/objects/integrity_check.h"
 #include "database/testing/drawing_dump.h"
+#include "foundation/text/message_numbers.h"
+#include "foundation/text/text_builders.h"
 #include "geometry/constants.h"
 
 namespace kv {
@@ -392,6 +394,43 @@ TEST_F(EntityClasses, Walls) {
   Call(*first, "IKvEntity", "Delete");
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
   EXPECT_EQ(WallItemsOf(d.Of(TEntityType::wall), TEntityType::wallOpen).size(), 2u);
+}
+
+// Get_DefaultAttributes looks the six up by the names of messages 1182 to 1187 (after their kind
+// character); Set_DefaultAttributes writes the German names, strings as strings and the cost as a
+// real. A definition that cannot be read gives nothing.
+TEST_F(EntityClasses, DefaultAttributesOfASymbolDefinition) {
+  auto definition = std::make_shared<TKvSymbolDef>();
+  definition->SetHandle(d.definition);
+  Call(*definition, "IKvSymbolDef", "Set_DefaultAttributes",
+       {std::string(81, 'a'), std::string("Morvalin"), std::string("S-1"), std::string(), std::string(), 12.5});
+  TSymbolDefRecord def;
+  ASSERT_TRUE(ReadSymbolDef(def, d.definition));
+  std::vector<std::string> names;
+  TAttributeRecord a;
+  for (TEntityAddress at = def.attrHead; names.size() < 10 && ReadAttribute(a, at); at = NextAttribute(a)) {
+    names.push_back(a.name.Str() + "/" + std::to_string(a.typ));
+    if (a.name == "Artikel") EXPECT_EQ(a.str.Length(), 80);
+    if (a.name == "Kosten") EXPECT_EQ(a.rl, 12.5f);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Artikel/2", "Hersteller/2", "Modell Nr/2", "Bemerk 1/2", "Bemerk 2/2",
+                                             "Kosten/1"}));
+
+  TShortString producer;
+  AssignMessageText(producer, kShortStringMax, Msg(1183));
+  TAttributeRecord named;
+  InitAttribute(named, kAttrString);
+  named.name = TShortString(producer.View().substr(1));
+  named.str = TShortString("Skrin");
+  ASSERT_TRUE(AddAttribute(named, def.attrHead, def.attrTail));
+  ASSERT_TRUE(WriteSymbolDef(def));
+  const auto got = Call(*definition, "IKvSymbolDef", "Get_DefaultAttributes");
+  EXPECT_EQ(std::get<std::string>(got[1]), "Skrin");
+  EXPECT_EQ(std::get<std::string>(got[0]), "");
+
+  auto unbound = CreateAutomationObject("KvSymbolDef");
+  EXPECT_TRUE(Nil(Call(*unbound, "IKvSymbolDef", "Get_Entities")[0]));
+  EXPECT_EQ(Short(Call(*unbound, "IKvSymbolDef", "Get_Attribute", {std::string("Kosten")})[13]), 1);
 }
 
 // After Delete every get answers nil or zero and every set does nothing, for every class.
