@@ -4592,6 +4592,9 @@ for i in range(300):
     if any(n.upper() == 'PLAN.VX$' for n in os.listdir(work)): break
     time.sleep(0.1)
 print('open', sorted(n for n in os.listdir(work) if n.upper().startswith('PLAN')))
+sp = dbus.Interface(bus.get_object('cz.morvalin.Kavrel32', '/cz/morvalin/Kavrel32'), P + 'Factory').CreateObject('KvSlab')
+print('slab', int(dbus.Interface(bus.get_object('cz.morvalin.Kavrel32', sp), P + 'IKvSlab').Get_Dimensions()[3]))
+dbus.Interface(bus.get_object('cz.morvalin.Kavrel32', sp), P + 'Object').Release()
 dbus.Interface(bus.get_object('cz.morvalin.Kavrel32', p), P + 'Object').Release()
 for i in range(600):
     if os.path.exists(sys.argv[1]): break
@@ -4602,6 +4605,8 @@ print('code', open(sys.argv[1]).read().strip() if os.path.exists(sys.argv[1]) el
   Finish(daemon, "bus", 10);
   EXPECT_EQ(client.code, 0) << client.err;
   EXPECT_NE(client.out.find("open ['PLAN.vx$'"), std::string::npos) << client.out;
+  // A slab a client makes itself has no record: its rectangle test answers "unreadable".
+  EXPECT_NE(client.out.find("slab 1"), std::string::npos) << client.out;
   EXPECT_NE(client.out.find("code 0"), std::string::npos) << client.out << testing::ReadFileBytes(temp_.Path("bus.err"));
 
   const TRun unreg = RunProgram({"--unregserver"}, 20);
