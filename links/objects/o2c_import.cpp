@@ -238,6 +238,11 @@ void TO2cImportAndInsertMenu::HandleEvent() {
     case kOpChoose: {
       std::string file, url;
       op = kOpEnd;
+      // Without the module nobody is asked for a file it could not read: the load names it.
+      if (!O2cImportDllPresent()) {
+        TO2cImportDll(ImportModuleName()).Load();
+        return;
+      }
       if (!ChooseO2cFile(file, url)) return;
       const std::string name = O2cSymbolName(url);
       ImportO2cObject(file, name, url);

@@ -28,6 +28,8 @@
 #include "foundation/files/paths.h"
 #include "foundation/modes/function_keys.h"
 #include "links/commands/numbered_commands.h"
+#include "links/links_services.h"
+#include "shell/ports/links.h"
 #include "links/objects/geom_pipe.h"
 #include "links/visualisation/ov_visu.h"
 #include "platform/dialogs/file_dialog.h"
@@ -315,21 +317,42 @@ TEST_F(ObjectImportTest, ADroppedObjectIsImportedAndPlacedWithItsKeys) {
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
 
+TEST_F(ObjectImportTest, TheMenuItemShowsWithTheModuleAndPostsCommand134) {
+  TLinkMenuPort* before = InstallPort<TLinkMenuPort>(nullptr);
+  InstallLinkServices();
+  TLinkMenuPort& menu = LinkMenuPort();
+  bool listed = false;
+  for (const TLinkMenuItem& item : menu.LinkMenuItems())
+    if (item.item == "MnuO2CImport") {
+      listed = true;
+      EXPECT_EQ(item.path[0], "Soubor");
+      EXPECT_EQ(item.path[2], "Z O2C souboru...");
+    }
+  EXPECT_TRUE(listed);
+  EXPECT_TRUE(menu.LinkMenuItemShown("MnuO2CImport"));
+  SetO2cImportModuleName("KvO2cMissing.dll");
+  EXPECT_FALSE(menu.LinkMenuItemShown("MnuO2CImport"));
+  SetO2cImportModuleName("");
+  menu.RunLinkMenuItem("MnuO2CImport");
+  h().Run();
+  EXPECT_NE(std::find(h().RootKeys().begin(), h().RootKeys().end(), 8134), h().RootKeys().end());
+  InstallPort<TLinkMenuPort>(before);
+}
+
 TEST_F(ObjectImportTest, WithoutTheModuleTheCommandNamesItAndEnds) {
   SetO2cImportModuleName("KvO2cMissing.dll");
   RegisterNumberedCommandMode();
   RegisterCommandObjectModes();
-  const std::string file = ::testing::TempDir() + "/kv_any.O2C";
-  { std::ofstream(file) << "x"; }
-  std::string oem;
-  ASSERT_TRUE(SystemNameToOem(file, oem));
-  SetDroppedFile(oem);
+  TSaveAs dialog;
+  platform::TFileDialog* before = platform::InstallFileDialog(&dialog);
   TMode3003Request block;
   block.word = 134;
   h().Run(kNumberedCommandMode, &block);
   EXPECT_EQ(h().Frames(), std::vector<std::int16_t>{0});
   ASSERT_EQ(h().BoxTexts().size(), 1u);
   EXPECT_NE(h().BoxTexts()[0].find("KvO2cMissing.dll"), std::string::npos) << h().BoxTexts()[0];
+  EXPECT_TRUE(dialog.titles.empty()) << "no file is asked for";
+  platform::InstallFileDialog(before);
   SetO2cImportModuleName("");
 }
 
