@@ -33,7 +33,6 @@ namespace main_files {
 
 constexpr int kMainFilesCaption = 1000;
 constexpr int kMainFilesSaveAsKind = 1;
-constexpr int kMainFilesSwapSlot = 11;
 constexpr std::string_view kMainFilesAtRest = ".VX6";
 constexpr std::string_view kMainFilesInUse = ".VX$";
 
@@ -314,7 +313,7 @@ void TMainFileHandlers::OpenRecentFile(std::string_view name, TFileCommandKeys& 
 
 void TMainFileHandlers::FilesDropped(const std::vector<std::string>& names, TFileCommandKeys& keys) {
   if (names.empty()) return;
-  DroppedFile().name = names.front();
+  SetDroppedFile(names.front());
   // A folder, or a file gone meanwhile, opens nothing.
   if (!platform::FileExists(OemNameToSystem(names.front()))) {
     DroppedFile() = {};
@@ -331,12 +330,12 @@ void TMainFileHandlers::UrlDropped(std::string_view url, TFileCommandKeys& keys)
     DroppedFile() = {};
     return;
   }
-  const std::string target = IncludeTrailingBackslash(GetPath(kMainFilesSwapSlot)) + std::string(file);
-  DroppedFile().name = target;
+  SetDownloadedFile(url);
+  const TDroppedFile fetched = DroppedFile();
   TFileCommandKeys* to = &keys;
-  const bool started = Port<TUrlDownloadPort>().StartDownload(url, target, [target, to] {
-    if (!platform::FileExists(OemNameToSystem(target))) return;
-    DroppedFile().name = target;
+  const bool started = Port<TUrlDownloadPort>().StartDownload(url, fetched.name, [fetched, to] {
+    if (!platform::FileExists(OemNameToSystem(fetched.name))) return;
+    DroppedFile() = fetched;
     DispatchDroppedFile(*to);
   });
   if (!started) DroppedFile() = {};

@@ -333,11 +333,11 @@ TEST_F(MainFileHandlers, ADroppedUrlIsDispatchedOnlyWhenTheDownloadMadeTheFile) 
   EXPECT_EQ(download.started, MainLines{});
   handlers.UrlDropped("http://example.org/a/plan.VX6?x=1", keys);
   std::string target;
-  ASSERT_TRUE(SystemNameToOem(folder.Path("plan.VX6"), target));
+  ASSERT_TRUE(SystemNameToOem(folder.Path("example.org_plan.VX6.VX6"), target));
   ASSERT_EQ(download.started, MainLines{"http://example.org/a/plan.VX6?x=1 > " + target});
   download.done();
   EXPECT_EQ(keys.keys, MainLines{}) << "nothing came";
-  folder.Write("plan.VX6", "x");
+  folder.Write("example.org_plan.VX6.VX6", "x");
   download.done();
   EXPECT_EQ(keys.keys, (MainLines{"vk C+4", "code 8133"}));
 }

@@ -3,6 +3,8 @@
 #include "foundation/core/port.h"
 #include "links/commands/numbered_commands.h"
 #include "links/downloads/url_download_service.h"
+#include "links/objects/o2c_import.h"
+#include "links/objects/object_update.h"
 #include "links/office/office_link.h"
 #include "links/visualisation/visualisation_modes.h"
 #include "links/visualisation/ov_visu.h"
@@ -27,19 +29,23 @@ class TLinkMenu final : public TLinkMenuPort {
   std::span<const TLinkMenuItem> LinkMenuItems() override { return kItems; }
   bool LinkMenuItemShown(std::string_view item) override {
     if (item == kExportO2c) return O2cExportSupported();
+    if (item == kImportO2c) return O2cImportDllPresent();
     return true;
   }
   void RunLinkMenuItem(std::string_view item) override {
     if (item == kPreview) TViewOvrin().Preview();
     if (item == kExportO2c) TViewOvrin().ExportO2C();
+    if (item == kImportO2c) PostO2cImportCommand();
   }
 
  private:
   static constexpr std::string_view kPreview = "Ovrin1";
   static constexpr std::string_view kExportO2c = "MnuExportO2C";
+  static constexpr std::string_view kImportO2c = "MnuO2CImport";
   static constexpr TLinkMenuItem kItems[] = {
       {kPreview, {"Pohled", "ObjectViewer", {}}},
       {kExportO2c, {"Soubor", "Export", "Do O2C souboru"}},
+      {kImportO2c, {"Soubor", "Import ", "Z O2C souboru..."}},
   };
 };
 
@@ -51,6 +57,7 @@ void InstallLinkServices() {
   InstallPort<TUrlDownloadPort>(&LinkUrlDownload());
   InstallPort<TDownloadPort>(&LinkCatalogueDownload());
   InstallOfficeLink();
+  InstallObjectUpdate();
 }
 
 void RegisterLinkModes() {

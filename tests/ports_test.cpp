@@ -203,6 +203,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TTextChangePort", "commands2d", "annotation", true},
       {"TZoneTableEditorPort", "commands2d", "building", true},
       {"TRoofKernelPort", "building", "model3d", true},
+      {"TObjectUpdatePort", "building", "links", true},
       {"TExportOfficeLinkPort", "dxf", "links", true},
       {"TCatalogueEditorPort", "catalogue", "catalogue", true},
       {"TDownloadPort", "catalogue", "links", true},

@@ -4635,7 +4635,7 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
                            "TStatusPort", "TLayerShellPort", "TSnapOptionsPort", "TKeyMenuWindowPort",
                            "TUndoShellPort", "TInputLinePort", "TAutosavePort", "TJournalDrawingPort", "TMainFileCommandsPort",
                            "IDisplayListDevice", "TComputedTextsPort", "TTextPlacementPort",
-                           "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort",
+                           "TTextChangePort", "TPixelZoomPort", "TPolygonSplitPort", "TRoofKernelPort", "TObjectUpdatePort",
                            "TTextStyleBarPort", "TEntityHeightsPort", "TMacroModePort",
                            "TRenderDisplayPort", "TImageSlotPort", "TFaceSinkPort", "TExportWriterPort", "TSymbolFilesPort",
                            "TCataloguePort", "TUrlDownloadPort", "TDownloadPort", "TOfficeLinkPort",

@@ -13,6 +13,8 @@
 #include "engine/input/digitizer.h"
 #include "foundation/testing/source_dir.h"
 #include "kavrel_shipped_modules.h"
+#include "links/objects/o2c_import.h"
+#include "links/objects/object_update.h"
 #include "links/office/office_link.h"
 #include "macro/builtins/ride32_dll.h"
 #include "model3d/kern_dll.h"
@@ -56,7 +58,7 @@ TEST(ShippedModules, EveryModuleTheProgramBindsIsShipped) {
                                     kKernelModuleName,         kPlotDriverModuleName,
                                     std::string(kStandardGraphicsDriver), std::string(kStandardDisplayListDriver),
                                     kDigitizerModuleName, kButtonDialogModuleName, kRide32ModuleName,
-                                    std::string(kConverterDllName)};
+                                    std::string(kConverterDllName), kO2cImportModuleName, kO2cUpdateModuleName};
   const std::vector<std::string> devices = ConfiguredDevices();
   EXPECT_GE(devices.size(), 2u) << "the graphics and display-list drivers";
   bound.insert(bound.end(), devices.begin(), devices.end());

@@ -11,6 +11,7 @@
 #include "building/info/db_link_launch.h"
 #include "building/info/entity_measures.h"
 #include "building/info/entity_properties.h"
+#include "building/ports/links.h"
 #include "building/identify/element_data_modes.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
@@ -317,6 +318,7 @@ struct TIdentifyState {
   std::uint8_t hatched;
   std::uint8_t linked;      // it carries database links
   std::uint8_t fileLinked;  // some of them start a program
+  std::uint8_t objectUpdate;  // mode 1120 runs the object update module for the element
   std::uint16_t savedSelectionWord;
   float savedPoint[3];
   TEntityZValues values;
@@ -386,6 +388,8 @@ void ShowIdentifyKeys(const TIdentifyState& s) {
   if (s.element.type == TEntityType::disTxt) SetKeyLabel(17, Msg(4296), true);
   SetKeyLabel(18, Msg(4798), true);
   ShowExitKey();
+  // The module's own keys go over the mode's.
+  if (s.objectUpdate && ObjectUpdatePort().HasUrl()) ObjectUpdatePort().InitMenu();
 }
 
 void ShowIdentifyTextKeys(const TIdentifyState& s) {
@@ -521,6 +525,10 @@ void AdoptAll(TIdentifyState& s) {
 }
 
 std::int16_t LeaveIdentify(TIdentifyState& s) {
+  if (s.objectUpdate) {
+    s.objectUpdate = 0;
+    ObjectUpdatePort().End();
+  }
   if (s.caller != nullptr) *s.caller = s.request;
   if (s.sheet) ClearSelectionSet(kElementSheetSet);
   RestoreSettings(s.savedSelectionWord, s.savedPoint);
@@ -765,6 +773,9 @@ std::int16_t StepIdentify(TIdentifyState& s) {
     s.step = kIdentifyMenu;
     return ShowIdentify(s);
   }
+  if (s.objectUpdate && s.request.kind != kPointGiven && ObjectUpdatePort().HasUrl() &&
+      ObjectUpdatePort().Command(s.request.key))
+    return ShowIdentify(s);
   if (s.request.kind == kPointGiven || (s.step == kIdentifyMenu && s.request.key == kBackKey)) {
     s.step = kIdentifyLeave;
     return ShowIdentify(s);
@@ -839,6 +850,7 @@ bool ReloadSheetElement(TIdentifyState& s) {
 template <class TBlock>
 std::int16_t EnterIdentify(TIdentifyState& s, TBlock* io, bool text) {
   s.text = text ? 1 : 0;
+  s.objectUpdate = 0;
   s.sheet = std::is_same_v<TBlock, TMode1122Request> ? 1 : 0;
   SaveSettings(s.savedSelectionWord, s.savedPoint);
   s.caller = CallerRequest(io);
@@ -850,6 +862,10 @@ std::int16_t EnterIdentify(TIdentifyState& s, TBlock* io, bool text) {
     return ShowIdentify(s);
   }
   LoadIdentified(s);
+  if (!s.text && !s.sheet) {
+    s.objectUpdate = 1;
+    ObjectUpdatePort().Begin(s.element);
+  }
   s.step = kIdentifyMenu;
   return ShowIdentify(s);
 }

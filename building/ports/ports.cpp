@@ -1,4 +1,5 @@
 // The building subsystem's port defaults and listing.
+#include "building/ports/links.h"
 #include "building/ports/model3d.h"
 #include "building/ports/port_list.h"
 
@@ -15,6 +16,16 @@ class TNoRoofKernel final : public TRoofKernelPort {
 };
 TNoRoofKernel noRoofKernel;
 
+class TNoObjectUpdate final : public TObjectUpdatePort {
+ public:
+  void Begin(const TEntityRecord&) override {}
+  bool HasUrl() override { return false; }
+  void InitMenu() override {}
+  bool Command(std::int16_t) override { return false; }
+  void End() override {}
+};
+TNoObjectUpdate noObjectUpdate;
+
 }  // namespace building_ports
 }  // namespace
 
@@ -23,6 +34,14 @@ TRoofKernelPort& DefaultPort<TRoofKernelPort>() {
   return building_ports::noRoofKernel;
 }
 
-void ListBuildingPorts(TPortList& list) { ListPort<TRoofKernelPort>(list, "TRoofKernelPort", "building"); }
+template <>
+TObjectUpdatePort& DefaultPort<TObjectUpdatePort>() {
+  return building_ports::noObjectUpdate;
+}
+
+void ListBuildingPorts(TPortList& list) {
+  ListPort<TRoofKernelPort>(list, "TRoofKernelPort", "building");
+  ListPort<TObjectUpdatePort>(list, "TObjectUpdatePort", "building");
+}
 
 }  // namespace kv

@@ -27,6 +27,7 @@
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/modes/sub_mode_requests.h"
+#include "links/objects/o2c_import.h"
 #include "walls/menus/building_requests.h"
 
 namespace kv {
@@ -57,6 +58,7 @@ enum TNumberedWait : std::int16_t {
   kWaitPolyline = 2,      // command 118
   kWaitLineType = 3,      // command 126
   kWaitColour = 4,        // command 127
+  kWaitObject = 5,        // command 134: its command object ran
 };
 
 // The frame of mode 3003: plain data, dropped without a destructor. The requested modes write
@@ -82,6 +84,7 @@ struct TNumberedCommandState {
   TMode104Request mode104;
   TListPickRequest list;
   TColourRequest colourBlock;
+  TO2cImportAndInsertMenu* objectMenu;  // command 134's, freed when the command ends
 };
 static_assert(std::is_trivially_destructible_v<TNumberedCommandState>);
 
@@ -254,18 +257,28 @@ std::int16_t RunCommand(TNumberedCommandState& s) {
       RequestGetColour(&s.colour, kColourPrompt, s.colourBlock, result);
       return result;
     case 131: GlobalViewPort().PaneCommand(kPaneLayoutCommand); return kModeStay;
-    // The drawing properties form, the visualisation program, the recognition link and the object
-    // import come with their own parts of the program.
+    case 134:
+      s.waiting = kWaitObject;
+      s.objectMenu = new TO2cImportAndInsertMenu();
+      s.objectMenu->RequestRun(result);
+      return result;
+    // The drawing properties form, the visualisation program and the recognition link come with
+    // their own parts of the program.
     case 34:
     case 124:
-    case 128:
-    case 134: return NotThere(s);
+    case 128: return NotThere(s);
     default: return kModeLeave;
   }
 }
 
+void FreeObjectMenu(TNumberedCommandState& s) {
+  delete s.objectMenu;
+  s.objectMenu = nullptr;
+}
+
 std::int16_t Enter(TNumberedCommandState& s, TMode3003Request* io) {
   s.command = io != nullptr ? io->word : 0;
+  s.objectMenu = nullptr;
   SetNilAddress(s.firstVertex);
   SetNilAddress(s.lastVertex);
   s.savedMenu = GetMenuNumber();
@@ -283,6 +296,7 @@ std::int16_t Step(TNumberedCommandState& s, TMode3003Request*) {
     case kWaitPolyline: return PolylineAnswered(s);
     case kWaitLineType: return LineTypeAnswered(s);
     case kWaitColour: CurrentEntityStyle().color = s.colour; break;
+    case kWaitObject: FreeObjectMenu(s); break;
     default: break;
   }
   s.command = 0;
@@ -293,6 +307,7 @@ void Cancel(TNumberedCommandState& s, TMode3003Request*) {
   // An abort must not leave the walls' switch held for the rest of the run.
   if (s.waiting == kWaitArchitecture) SetBuildingModeSwitchable(1);
   if (s.waiting == kWaitPolyline) DropChain(s);
+  FreeObjectMenu(s);
   s.command = 0;
 }
 

@@ -126,6 +126,14 @@ TModuleHandle LoadModuleFrom(const std::string& folder, std::string_view name, s
   return module;
 }
 
+bool ModuleFilePresent(std::string_view name) {
+  if (IsRefusedName(name)) return false;
+  const std::string folder = ModuleFolder();
+  if (folder.empty() || folder.front() != '/') return false;
+  const std::string base(BaseName(name));
+  return FindEntry(folder, "lib" + base + ".so").has_value() || FindEntry(folder, base + ".so").has_value();
+}
+
 void* ModuleEntry(TModuleHandle module, std::string_view name) {
   if (!module || name.find('\0') != std::string_view::npos) return nullptr;
   dlerror();

@@ -38,6 +38,10 @@ struct TModuleLoadFailure {
 };
 const TModuleLoadFailure& LastModuleLoadFailure();
 
+// Whether the module folder holds the module's file (as LoadModule would look for it); nothing is
+// loaded. A refused name is never there.
+bool ModuleFilePresent(std::string_view name);
+
 // The address of an entry point, by its exact name; nullptr when the module lacks it.
 void* ModuleEntry(TModuleHandle module, std::string_view name);
 // Releases a loaded module; nullptr is ignored.

@@ -55,7 +55,7 @@ void TGateFileCommandKeys::PushKeyCode(std::int16_t code) { gate_.PushKeyCode(co
 std::int16_t DroppedFileKey(std::string_view name) {
   const std::string extension = main_file_commands::FileCommandsUpperExtension(name);
   if (extension == ".VX6" || extension == ".VX$") return kDropDrawingKey;
-  if (extension == ".O2C" || extension == ".OVO") return kDropOfficeKey;
+  if (extension == ".O2C" || extension == ".OVO") return kDropObjectKey;
   if (extension == ".SM6") return kDropSymbolKey;
   return 0;
 }
@@ -66,9 +66,9 @@ bool IsDownloadableDrop(std::string_view url) {
 }
 
 bool DispatchDroppedFile(TFileCommandKeys& keys) {
-  const std::int16_t key = DroppedFileKey(DroppedFile().name);
+  const std::int16_t key = DroppedFileKey(DroppedFile().extension);
   if (key == 0) {
-    DroppedFile() = {};
+    ClearDroppedFile();
     return false;
   }
   keys.PushVirtualKey('C', main_file_commands::kFileCommandsCtrl);

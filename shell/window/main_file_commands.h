@@ -53,19 +53,20 @@ class TGateFileCommandKeys final : public TFileCommandKeys {
 
 // ---- Dropped files -------------------------------------------------------------------------------
 
-// The program key codes a dropped file gives after Ctrl+C: a drawing opens, an office file is
-// taken over, a symbol is inserted.
+// The program key codes a dropped file gives after Ctrl+C: a drawing opens, a 3D object is
+// imported and placed, a symbol is inserted.
 inline constexpr std::int16_t kDropDrawingKey = 8133;
-inline constexpr std::int16_t kDropOfficeKey = 8134;
+inline constexpr std::int16_t kDropObjectKey = 8134;
 inline constexpr std::int16_t kDropSymbolKey = 572;
 
-// By the name's extension (without case): ".VX6" and ".VX$" a drawing, ".O2C" and ".OVO" an office
+// By the name's extension (without case): ".VX6" and ".VX$" a drawing, ".O2C" and ".OVO" an object
 // file, ".SM6" a symbol; 0 for any other name, one without extension included.
 std::int16_t DroppedFileKey(std::string_view name);
-// A URL whose file a drop may download: a drawing at rest, a symbol or an office file.
+// A URL whose file a drop may download: a drawing at rest, a symbol or an object file.
 bool IsDownloadableDrop(std::string_view url);
 
-// Ctrl+C and the file's key; a name that gives none is forgotten. False when nothing was posted.
+// Ctrl+C and the key of the buffered file's extension; a file that gives none is forgotten. False
+// when nothing was posted.
 bool DispatchDroppedFile(TFileCommandKeys& keys);
 
 // ---- The close question --------------------------------------------------------------------------
