@@ -1,11 +1,15 @@
 #include "links/links_services.h"
 
 #include "foundation/core/port.h"
+#include "foundation/ports/shell.h"
+#include "foundation/text/short_string.h"
 #include "links/commands/numbered_commands.h"
 #include "links/downloads/url_download_service.h"
 #include "links/office/office_link.h"
+#include "links/vis_program/vis_program_link.h"
 #include "links/visualisation/visualisation_modes.h"
 #include "links/visualisation/ov_visu.h"
+#include "platform/dialogs/message_box.h"
 #include "shell/ports/links.h"
 #include "shell/startup/startup_files.h"
 
@@ -32,14 +36,28 @@ class TLinkMenu final : public TLinkMenuPort {
   void RunLinkMenuItem(std::string_view item) override {
     if (item == kPreview) TViewOvrin().Preview();
     if (item == kExportO2c) TViewOvrin().ExportO2C();
+    // A failed request of the visualisation program ends the command; the user sees why.
+    try {
+      if (item == kVisStart) TViewOvrinOEM();
+      if (item == kVisTextureFile) VisTextureFileSetting();
+      if (item == kVisSaveTextures) StartOvrinOem();
+    } catch (const std::exception& e) {
+      MessageBoxPort().ShowMessageBox(e.what(), LoadResourceText(1000), platform::kMbOk | platform::kMbIconError);
+    }
   }
 
  private:
   static constexpr std::string_view kPreview = "Ovrin1";
   static constexpr std::string_view kExportO2c = "MnuExportO2C";
+  static constexpr std::string_view kVisStart = "StartKAVRELvis";
+  static constexpr std::string_view kVisTextureFile = "SetTextureKAVRELvis";
+  static constexpr std::string_view kVisSaveTextures = "SaveTextureKAVRELvis";
   static constexpr TLinkMenuItem kItems[] = {
       {kPreview, {"Pohled", "ObjectViewer", {}}},
       {kExportO2c, {"Soubor", "Export", "Do O2C souboru"}},
+      {kVisStart, {"Nástroje", "KAVRELvis", "Spustit"}},
+      {kVisTextureFile, {"Nástroje", "KAVRELvis", "Výběr stylu textur"}},
+      {kVisSaveTextures, {"Nástroje", "KAVRELvis", "Uložení textur"}},
   };
 };
 

@@ -12,6 +12,8 @@ void InstallLinkServices();
 void RegisterLinkModes();
 // The links' forms of the program (the visualisation's start form); unattended runs go without.
 void InstallLinkForms();
+// The links' clients of outside programs on the session bus (the visualisation program).
+void InstallLinkBusClients();
 // The start's host, joining the office link; with startedByAutomation the program was started by
 // an automation client and takes its drawing from the hand-over file.
 TStartupDrawingHost& LinkStartupHost(bool startedByAutomation = false);

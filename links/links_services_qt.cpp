@@ -9,6 +9,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "links/links_services.h"
+#include "links/vis_program/vis_program_dbus_qt.h"
 #include "links/visualisation/ov_visu.h"
 
 namespace kv {
@@ -46,6 +47,7 @@ class TStartOvrinForm final : public TStartOvrinView {
   void Update(TFoStartOvrin& form) override {
     if (dialog_ == nullptr) return;
     bar_->setValue(form.position);
+    bar_->setVisible(form.barShown);
     cancel_->setVisible(form.cancelShown);
     QCoreApplication::processEvents();
   }
@@ -66,6 +68,11 @@ class TStartOvrinForm final : public TStartOvrinView {
 void InstallLinkForms() {
   static TStartOvrinForm form;
   InstallStartOvrinView(&form);
+}
+
+void InstallLinkBusClients() {
+  static std::unique_ptr<TVisProgram> program = MakeSessionVisProgramClient();
+  InstallVisProgram(program.get());
 }
 
 }  // namespace kv

@@ -570,6 +570,9 @@ void TDlgKavrel32Main::AddLinkMenuItems() {
     if (!LinkMenuPort().LinkMenuItemShown(link.item)) continue;
     const bool inSubmenu = !link.path[2].empty();
     QMenu* menu = menu_->Menu(inSubmenu ? link.path[1] : link.path[0]);
+    // A link's own submenu is made with its first item.
+    if (menu == nullptr && inSubmenu)
+      if (QMenu* parent = menu_->Menu(link.path[0])) menu = parent->addMenu(Utf8(link.path[1]));
     if (menu == nullptr) continue;
     auto* action = new QAction(Utf8(inSubmenu ? link.path[2] : link.path[1]), this);
     const std::string_view item = link.item;
