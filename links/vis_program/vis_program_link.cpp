@@ -54,7 +54,8 @@ constexpr std::int32_t kConfigValues[] = {197409, 197598, 197445, 198512, 198513
 constexpr std::int32_t kConfigItems[] = {1793, 1841, 1807, 1812, 1818, 1800, 1810, 1816, 1817, 1815};
 
 std::string Text(std::int16_t n) { return MessageText(n); }
-// Texts of the core (OEM) as the program takes them, cut to the program's length.
+// Texts of the core (OEM) as the program takes them, cut to the program's
+// length.
 std::string Wide(std::string_view oem, std::size_t limit) {
   return platform::OemToUtf8(oem.substr(0, std::min(oem.size(), limit)));
 }
@@ -65,7 +66,8 @@ std::string Trimmed(std::string_view s) {
 }
 std::string LayerName(const TLayerRecord& layer) { return Trimmed(std::string_view(layer.name, kLayerNameSize)); }
 
-// The start form while a command runs; it goes when the command ends, also by an exception.
+// The start form while a command runs; it goes when the command ends, also by
+// an exception.
 class TFormRun {
  public:
   explicit TFormRun(std::int16_t label) : view_(StartOvrinView()) {
@@ -173,7 +175,8 @@ struct TSceneSend {
   }
 };
 
-// The face's normal in world directions, or false when its vertices are all in one line.
+// The face's normal in world directions, or false when its vertices are all in
+// one line.
 bool FaceNormal(const TEntityRecord& face, int n, const TMat4& m, TVec3& normal) {
   for (int i = 0; i < n; ++i) {
     const TVec3& a = face.poly[i % n];
@@ -188,7 +191,8 @@ bool FaceNormal(const TEntityRecord& face, int n, const TMat4& m, TVec3& normal)
     const double w[3] = {d.x * kMetresPerUnit, d.y * kMetresPerUnit, d.z * kMetresPerUnit};
     const double length = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
     if (length > 1e-6) {
-      normal = {static_cast<float>(w[0] / length), static_cast<float>(w[1] / length), static_cast<float>(w[2] / length)};
+      normal = {static_cast<float>(w[0] / length), static_cast<float>(w[1] / length),
+                static_cast<float>(w[2] / length)};
       return true;
     }
   }
@@ -295,12 +299,7 @@ int WalkTree(TVisProgram& program, const TVisObject& node, platform::TIniFile& f
   return written;
 }
 
-}  // namespace vis_program_link
-}  // namespace
-
-using namespace vis_program_link;
-
-void VisColourSettings(const platform::TIniFile& file, std::string_view section, TVisColourTable& table) {
+void VisColourSettingsImpl(const platform::TIniFile& file, std::string_view section, TVisColourTable& table) {
   for (int n = 0; n < kVisColours; ++n) {
     TVisColourEntry& e = table[static_cast<std::size_t>(n)];
     e.texture = file.ReadString(section, "Farbe" + std::to_string(n), "Dummy" + std::to_string(n));
@@ -313,7 +312,7 @@ void VisColourSettings(const platform::TIniFile& file, std::string_view section,
   }
 }
 
-std::string VisTextureFileSetting() {
+std::string VisTextureFileSettingImpl() {
   platform::TFileDialogRequest request;
   request.kind = platform::TFileDialogKind::save;
   request.title = platform::OemToUtf8(Text(kVisTextureTitle));
@@ -329,18 +328,18 @@ std::string VisTextureFileSetting() {
   return name;
 }
 
-std::string LookUpVisTextureFile() {
+std::string LookUpVisTextureFileImpl() {
   const std::string stored = ReadOptionString(kVisOptionSection, kVisOptionKey);
   return stored.empty() ? VisTextureFileSetting() : stored;
 }
 
-std::string VisFileSafeName(std::string_view name) {
-  const auto end = std::find_if(name.begin(), name.end(),
-                                [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+std::string VisFileSafeNameImpl(std::string_view name) {
+  const auto end =
+      std::find_if(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
   return std::string(name.begin(), end);
 }
 
-void VisTextureUV(const TVec3& normal, double scale, double x, double y, double z, double& u, double& v) {
+void VisTextureUVImpl(const TVec3& normal, double scale, double x, double y, double z, double& u, double& v) {
   const double nx = normal.x, ny = normal.y, nz = normal.z;
   const double pi = kPi;
   double a = 0;
@@ -360,7 +359,7 @@ void VisTextureUV(const TVec3& normal, double scale, double x, double y, double 
   v = (x * std::sin(c) * std::cos(b) + y * std::cos(c) * std::cos(b) + z * std::sin(b)) / t;
 }
 
-TVisSendRun SendOvrinOemScene() {
+TVisSendRun SendOvrinOemSceneImpl() {
   TVisSendRun run;
   TFormRun form(kVisStartText);
   const std::string textureFile = LookUpVisTextureFile();
@@ -385,9 +384,9 @@ TVisSendRun SendOvrinOemScene() {
   const std::int32_t state = Open(program);
   if (!go()) return finish(true);
   if (state != 0) {
-    const int answer = MessageBoxPort().ShowMessageBox(platform::OemToAnsi(Text(kVisSceneQuestion)),
-                                                       LoadResourceText(kCaptionText),
-                                                       platform::kMbYesNoCancel | platform::kMbIconQuestion);
+    const int answer =
+        MessageBoxPort().ShowMessageBox(platform::OemToAnsi(Text(kVisSceneQuestion)), LoadResourceText(kCaptionText),
+                                        platform::kMbYesNoCancel | platform::kMbIconQuestion);
     if (answer == platform::kIdCancel) return finish(true);
     if (answer == platform::kIdNo) {
       program.CurrentScene();
@@ -442,7 +441,8 @@ TVisSendRun SendOvrinOemScene() {
     send.ResetBox();
     const std::string layerName = LayerName(layer);
     VisColourSettings(textures, layerName, colours);
-    for (TEntityAddress a = FirstFilteredEntity(filter); ReadEntity(entity, a); a = NextFilteredEntity(entity, filter)) {
+    for (TEntityAddress a = FirstFilteredEntity(filter); ReadEntity(entity, a);
+         a = NextFilteredEntity(entity, filter)) {
       if (!go()) break;
       const int type = static_cast<int>(entity.type);
       if (!IsEdgeGeneratingType(type)) continue;
@@ -505,7 +505,7 @@ TVisSendRun SendOvrinOemScene() {
   return finish(cancelled);
 }
 
-int StartOvrinOem() {
+int StartOvrinOemImpl() {
   const std::string textureFile = LookUpVisTextureFile();
   if (textureFile.empty()) return 0;
   TFormRun form(kVisStartText);
@@ -524,5 +524,20 @@ int StartOvrinOem() {
   program.SetState(kStateEnd);
   return written;
 }
+
+}  // namespace vis_program_link
+}  // namespace
+
+void VisColourSettings(const platform::TIniFile& file, std::string_view section, TVisColourTable& table) {
+  return vis_program_link::VisColourSettingsImpl(file, section, table);
+}
+std::string VisTextureFileSetting() { return vis_program_link::VisTextureFileSettingImpl(); }
+std::string LookUpVisTextureFile() { return vis_program_link::LookUpVisTextureFileImpl(); }
+std::string VisFileSafeName(std::string_view name) { return vis_program_link::VisFileSafeNameImpl(name); }
+void VisTextureUV(const TVec3& normal, double scale, double x, double y, double z, double& u, double& v) {
+  return vis_program_link::VisTextureUVImpl(normal, scale, x, y, z, u, v);
+}
+TVisSendRun SendOvrinOemScene() { return vis_program_link::SendOvrinOemSceneImpl(); }
+int StartOvrinOem() { return vis_program_link::StartOvrinOemImpl(); }
 
 }  // namespace kv
