@@ -6,6 +6,7 @@
 #include "links/commands/numbered_commands.h"
 #include "links/downloads/url_download_service.h"
 #include "links/office/office_link.h"
+#include "links/recognition/recognizer_link.h"
 #include "links/vis_program/vis_program_link.h"
 #include "links/visualisation/visualisation_modes.h"
 #include "links/visualisation/ov_visu.h"
@@ -61,11 +62,27 @@ class TLinkMenu final : public TLinkMenuPort {
   };
 };
 
+// The recognition process as the shell and the texts reach it.
+class TRecognizerService final : public TRecognizerPort {
+ public:
+  bool StartRecognition(std::int64_t mainWindow) override { return StartRecognizerAtStartup(mainWindow); }
+  void StopRecognition() override { StopRecognizer(); }
+  void CommandLineInput(bool ended) override { PostRecognizerWindow(ended ? 1 : 0, kIcrCommandLine); }
+  void HideRecognition(bool hide) override { PostRecognizerHide(hide ? 1 : 0); }
+  void TextEntry(bool started) override { PostRecognizerWindow(started ? 1 : 0, kIcrTextEntry); }
+  void ApplicationActive(bool active) override { PostRecognizerValue(active ? 1 : 0); }
+  void SetShownListener(std::function<void(bool)> listener) override {
+    SetRecognizerShownListener(std::move(listener));
+  }
+};
+
 }  // namespace
 
 void InstallLinkServices() {
   static TLinkMenu linkMenu;
   InstallPort<TLinkMenuPort>(&linkMenu);
+  static TRecognizerService recognizer;
+  InstallPort<TRecognizerPort>(&recognizer);
   InstallPort<TUrlDownloadPort>(&LinkUrlDownload());
   InstallPort<TDownloadPort>(&LinkCatalogueDownload());
   InstallOfficeLink();

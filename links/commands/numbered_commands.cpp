@@ -27,6 +27,7 @@
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/modes/sub_mode_requests.h"
+#include "links/recognition/recognizer_link.h"
 #include "links/vis_program/vis_program_link.h"
 #include "walls/menus/building_requests.h"
 
@@ -255,11 +256,10 @@ std::int16_t RunCommand(TNumberedCommandState& s) {
       RequestGetColour(&s.colour, kColourPrompt, s.colourBlock, result);
       return result;
     case 131: GlobalViewPort().PaneCommand(kPaneLayoutCommand); return kModeStay;
-    // The drawing properties form, the visualisation program, the recognition link and the object
-    // import come with their own parts of the program.
+    // The drawing properties form and the object import come with their own parts of the program.
     case 124: TViewOvrinOEM(); return kModeStay;
+    case 128: PostRecognizerHide(0); return kModeStay;
     case 34:
-    case 128:
     case 134: return NotThere(s);
     default: return kModeLeave;
   }
