@@ -19,6 +19,7 @@
 #include "links/vis_program/vis_program.h"
 #include "links/vis_program/vis_program_dbus_qt.h"
 #include "links/vis_program/vis_program_link.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
 
@@ -294,6 +295,37 @@ TEST_F(VisProgramLink, LayersBecomePartsPerColourGroupedAndInsertedOnce) {
   EXPECT_EQ(Of(log, "A9 item").size(), 10u);
   EXPECT_EQ(Of(log, "A3"), (std::vector<std::string>{"A3 0", "A3 31"}));
   EXPECT_EQ(Of(log, "A13"), (std::vector<std::string>{"A13", "A13 262144"}));
+}
+
+TEST_F(VisProgramLink, AnOpenSceneIsAskedAboutAndCancelEndsTheTransfer) {
+  ASSERT_TRUE(bus.Ok());
+  home.Write("scene.kvt", "");
+  Line({0, 0, 0}, {1, 0, 0}, 0);
+  Faces()[0] = {{1, 1, Square(0, 10)}};
+  const struct {
+    int answer;
+    std::vector<std::string> scene;  // what the program is told about its scene
+    std::size_t polygons;
+  } cases[] = {
+      {platform::kIdYes, {}, 1},
+      {platform::kIdNo, {"A5", "A7", "A8"}, 1},
+      {platform::kIdCancel, {}, 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(StartFake("1"));
+    h().ClearShown();
+    h().MessageBoxes().answer = c.answer;
+    const TVisSendRun run = TViewOvrinOEM().run;
+    EXPECT_EQ(h().BoxTexts(), std::vector<std::string>{"{6655}"}) << c.answer;
+    const std::vector<std::string> log = Log();
+    std::vector<std::string> scene = Of(log, "A5");
+    for (const std::string& l : Of(log, "A7")) scene.push_back(l);
+    for (const std::string& l : Of(log, "A8")) scene.push_back(l);
+    EXPECT_EQ(scene, c.scene) << c.answer;
+    EXPECT_EQ(Of(log, "poly").size(), c.polygons) << c.answer;
+    EXPECT_EQ(run.cancelled, c.answer == platform::kIdCancel);
+    EXPECT_EQ(Of(log, "A3").size(), c.answer == platform::kIdCancel ? 1u : 2u) << "the end state only when sent";
+  }
 }
 
 TEST_F(VisProgramLink, MaterialNamesOfTheProgramGoIntoTheTextureFileCutAtControlCharacters) {
