@@ -179,6 +179,11 @@ void StartRecognizerImpl(std::int64_t window, const std::vector<std::string>& ar
     } else if (form.cancel) {
       l.failed = true;
     } else if (Clock().NowMs() - since > kIcrWaitMs) {
+      // Without a form (an unattended run) nobody could cancel: the wait ends as cancelled.
+      if (l.view == nullptr) {
+        l.failed = true;
+        break;
+      }
       form.shown = formShown = true;
       if (l.view != nullptr) l.view->Show(form);
       since = Clock().NowMs();

@@ -129,6 +129,15 @@ TEST_F(RecognizerLink, WithoutAnAnswerTheWaitFormShowsAndStornoFailsTheLink) {
   EXPECT_EQ(Requests(), (std::vector<std::string>{"2 x", "3 0"})) << "nothing posted while not ready";
 }
 
+TEST_F(RecognizerLink, WithoutAWaitFormAProcessThatNeverAnswersIsGivenUp) {
+  setenv("FAKE_KVICR_VERSION", "none", 1);
+  InstallIcrLimitView(nullptr);
+  StartRecognizer(7, {});
+  EXPECT_TRUE(RecognizerFailed());
+  Settle();
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"2 x", "3 0"}));
+}
+
 TEST_F(RecognizerLink, ProgramsThatCannotBeStartedOrFoldersThatAreMissingAreTold) {
   SetRecognizerProgram(home.Path("kvicr"));
   EXPECT_FALSE(StartRecognizerAtStartup(7)) << "no kvicr: nothing to tell";
