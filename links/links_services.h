@@ -12,6 +12,9 @@ void InstallLinkServices();
 void RegisterLinkModes();
 // The links' forms of the program (the visualisation's start form); unattended runs go without.
 void InstallLinkForms();
+// The links' channels to outside programs, also in unattended runs: the visualisation program's
+// client on the session bus and the watch over the recognition process's answers.
+void InstallLinkChannels();
 // The start's host, joining the office link; with startedByAutomation the program was started by
 // an automation client and takes its drawing from the hand-over file.
 TStartupDrawingHost& LinkStartupHost(bool startedByAutomation = false);

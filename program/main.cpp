@@ -197,6 +197,7 @@ int main(int argc, char** argv) {
   kv::InstallCatalogueServices();
   kv::RegisterCatalogueModes();
   kv::InstallLinkServices();
+  kv::InstallLinkChannels();
   kv::InstallAutomationServices();
   kv::RegisterLinkModes();
   if (forms) kv::InstallLinkForms();

@@ -192,6 +192,7 @@ TEST(Ports, TheListingOfTodaysPortsAllOnTheirDefaults) {
       {"TComponentBrowserMenuPort", "shell", "catalogue", true},
       {"TRoofTimberPort", "shell", "building", true},
       {"TLinkMenuPort", "shell", "links", true},
+      {"TRecognizerPort", "shell", "links", true},
       {"TExchangeMenuPort", "shell", "dxf", true},
       {"TAutomationClientPort", "files", "automation", true},
       {"TPrintingStatePort", "files", "output", true},

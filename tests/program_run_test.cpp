@@ -6641,5 +6641,67 @@ TEST_F(ProgramRun, TheObjectViewerOpensAndClosesUnattended) {
   }
 }
 
+// Without the visualisation program on the session bus, "Nástroje > KAVRELvis > Spustit" and command
+// 124 tell the user so (unattended on standard error), send nothing and leave the texture file as
+// it was; the program ends sound.
+TEST_F(ProgramRun, TheVisualisationProgramIsToldMissingWithoutItsService) {
+  env_["DBUS_SESSION_BUS_ADDRESS"] = "";
+  const std::string textures = Work("scene.kvt");
+  testing::WriteFileBytes(textures, "[0]\r\nFarbe1=Stone\r\n");
+  std::ofstream(Home() + "/Kavrel32.ini", std::ios::app) << "\r\n[KAVRELVIS]\r\nTextureFile=" << textures << "\r\n";
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=#8124^#@StartKAVRELvis^S0^S9^F5"}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::size_t told = 0;
+  for (std::size_t at = run.err.find("KAVRELvis není k dispozici"); at != std::string::npos;
+       at = run.err.find("KAVRELvis není k dispozici", at + 1))
+    ++told;
+  EXPECT_EQ(told, 2u) << run.err;
+  EXPECT_EQ(testing::ReadFileBytes(textures), "[0]\r\nFarbe1=Stone\r\n");
+  EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
+}
+
+// The recognition process kvicr of the module folder: without it nothing is started and the item
+// does nothing; with the stand-in as kvicr beside a copy of the program it is started with the main
+// window, "Nástroje > Výběr písma" and command 128 ask it to show (code 4 with 0), and the end of the
+// session stops it (code 3).
+TEST_F(ProgramRun, TheRecognitionProcessRunsOnlyWhenItIsInTheModuleFolder) {
+  fs::create_directories(Home() + "/Icr");
+  const std::string log = Work("icr.log");
+  env_["FAKE_KVICR_LOG"] = log;
+  const std::string keys = "--keys=#@miSchrifterkennung^#8128^S0^S9^F5";
+  TRun run = RunProgram({"plan.vx6", "--unattended", keys}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_FALSE(fs::exists(log)) << "no kvicr, no process";
+
+  // A module folder of its own: the program linked, its modules beside it, the stand-in as kvicr.
+  const std::string bin = Work("bin");
+  fs::create_directories(bin);
+  for (const auto& entry : fs::directory_iterator(OwnFolder())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "kavrel") {
+      fs::create_hard_link(entry.path(), bin + "/kavrel");
+    } else if (name == "fakekvicr") {
+      fs::create_symlink(entry.path(), bin + "/kvicr");
+    } else {
+      fs::create_symlink(entry.path(), bin + "/" + name);
+    }
+  }
+  ASSERT_TRUE(fs::exists(bin + "/kvicr"));
+  run = Run(bin + "/kavrel", {"plan.vx6", "--unattended", keys}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::vector<std::string> requests;
+  std::istringstream in(testing::ReadFileBytes(log));
+  std::string args;
+  std::getline(in, args);
+  for (std::string line; std::getline(in, line);) requests.push_back(line);
+  EXPECT_EQ(args, "args /kv96 /hlp=" + Home() + "/LAN/Schrifterkennung.HLP /ini=" + Home() + "/Kavrel32.ini /icr=" +
+                      Home() + "/Icr/");
+  ASSERT_FALSE(requests.empty()) << run.err;
+  EXPECT_EQ(requests.front(), "2 x") << "the main window first";
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "4 0"), 2) << "the item and command 128";
+  EXPECT_EQ(requests.back(), "3 0") << "stopped at the end";
+  EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
+}
+
 }  // namespace
 }  // namespace kv

@@ -37,6 +37,7 @@
 #include "foundation/text/text_builders.h"
 #include "geometry/construction.h"
 #include "geometry/lines.h"
+#include "shell/ports/links.h"
 #include "engine/feedback/rubber_band.h"
 
 namespace kv {
@@ -368,6 +369,7 @@ void Leave(TTextEntryState& s) {
   Settings().SetByte(settings_at::kTextsAsText, s.SavedTextsShown);
   SetGateTyping(false);
   HideTextStyleBar();
+  RecognizerPort().TextEntry(false);
 }
 
 std::int16_t AskMenu(TTextEntryState& s) {
@@ -700,6 +702,7 @@ std::int16_t Step(TTextEntryState& s) {
 
 std::int16_t Enter(TTextEntryState& s) {
   s.State = kStepMenu;
+  RecognizerPort().TextEntry(true);
   TDrawingSettings& d = Settings();
   s.SavedPointSetting = d.Short(settings_at::kPointInputSetting);
   d.SetShort(settings_at::kPointInputSetting, 0);

@@ -36,8 +36,8 @@ namespace roof_timber {
 using roofmod::THandle;
 
 constexpr std::int16_t kNoRoofMessage = Msg(6654);
-constexpr std::int16_t kSkippedPiecesMessage = Msg(6655);
-constexpr std::int16_t kUndoLabel = Msg(6656);
+constexpr std::int16_t kSkippedPiecesMessage = Msg(6666);
+constexpr std::int16_t kUndoLabel = Msg(6667);
 
 constexpr double kMetresPerUnit = 0.79375 / 1000;
 constexpr std::int16_t kRoofStamp = 5135;

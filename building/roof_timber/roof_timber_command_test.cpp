@@ -353,7 +353,7 @@ TEST_F(RoofTimber, ADamagedPieceIsSkippedAndCounted) {
     rec.reset(0, 2, 1, bad, 0);
     ASSERT_EQ(Run(), kTimberDone);
     EXPECT_EQ(Timbers().size(), 6u) << bad;
-    EXPECT_EQ(u.LastInfo(), "1 {6655}") << bad;
+    EXPECT_EQ(u.LastInfo(), "1 {6666}") << bad;
   }
 }
 

@@ -28,6 +28,8 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/modes/sub_mode_requests.h"
 #include "links/objects/o2c_import.h"
+#include "links/recognition/recognizer_link.h"
+#include "links/vis_program/vis_program_link.h"
 #include "walls/menus/building_requests.h"
 
 namespace kv {
@@ -262,11 +264,10 @@ std::int16_t RunCommand(TNumberedCommandState& s) {
       s.objectMenu = new TO2cImportAndInsertMenu();
       s.objectMenu->RequestRun(result);
       return result;
-    // The drawing properties form, the visualisation program and the recognition link come with
-    // their own parts of the program.
-    case 34:
-    case 124:
-    case 128: return NotThere(s);
+    case 124: TViewOvrinOEM(); return kModeStay;
+    case 128: PostRecognizerHide(0); return kModeStay;
+    // The drawing properties form comes with its own part of the program.
+    case 34: return NotThere(s);
     default: return kModeLeave;
   }
 }

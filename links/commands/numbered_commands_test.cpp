@@ -201,7 +201,7 @@ TEST_F(NumberedCommandsTest, SwitchesFlipAndSay) {
 }
 
 TEST_F(NumberedCommandsTest, CommandsOfLaterLinksAreToldAsUnknown) {
-  for (int n : {34, 124, 128}) {
+  for (int n : {34}) {
     h().ClearShown();
     RunCommand(n);
     EXPECT_EQ(h().InfoTexts(), std::vector<std::string>{"{1366}" + std::to_string(n)}) << n;

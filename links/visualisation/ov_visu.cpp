@@ -246,6 +246,7 @@ bool O2cExportSupported() {
 }
 
 TStartOvrinView* InstallStartOvrinView(TStartOvrinView* view) { return std::exchange(View(), view); }
+TStartOvrinView* StartOvrinView() { return View(); }
 
 TVisualisationRun BuildVisualisationScene(bool preview) {
   TVisualisationRun run;

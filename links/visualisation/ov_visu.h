@@ -70,6 +70,7 @@ struct TFoStartOvrin {
   int position = 0;  // 0..100
   int step = 4;
   bool cancelShown = false;
+  bool barShown = true;
   bool shown = false;
   std::string label;  // UTF-8
 
@@ -95,6 +96,7 @@ class TStartOvrinView {
 };
 // Answers what was installed before; nullptr: no view.
 TStartOvrinView* InstallStartOvrinView(TStartOvrinView* view);
+TStartOvrinView* StartOvrinView();
 
 // ---- The runs -----------------------------------------------------------------------------------
 

@@ -199,7 +199,7 @@ std::string FindProgramInPath(std::string_view name) {
 namespace {
 
 int SpawnChild(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-               pid_t* pid, bool reap, int outputFd = -1) {
+               pid_t* pid, bool reap, int outputFd = -1, int channelFd = -1) {
   if (pid) *pid = 0;
   ReapFinished();
   if (program.empty()) return kLaunchFileNotFound;
@@ -220,7 +220,8 @@ int SpawnChild(const std::string& program, const std::vector<std::string>& args,
   posix_spawn_file_actions_t* fa = &actions.actions;
   int rc = posix_spawn_file_actions_addopen(fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (rc == 0 && outputFd >= 0) rc = posix_spawn_file_actions_adddup2(fa, outputFd, STDOUT_FILENO);
-  if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(fa, STDERR_FILENO + 1);
+  if (rc == 0 && channelFd >= 0) rc = posix_spawn_file_actions_adddup2(fa, channelFd, kProgramChannelFd);
+  if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(fa, channelFd >= 0 ? kProgramChannelFd + 1 : STDERR_FILENO + 1);
   if (rc == 0 && !folder.empty()) rc = posix_spawn_file_actions_addchdir_np(fa, folder.c_str());
   sigset_t none;
   sigset_t all;
@@ -259,6 +260,22 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
 int StartWaitedProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                        pid_t& pid) {
   return SpawnChild(program, args, folder, &pid, false);
+}
+
+int StartChannelProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                        int channelFd, pid_t& pid) {
+  pid = 0;
+  if (channelFd < 0) return kLaunchInvalidFunction;
+  // dup2 onto itself would leave the descriptor's close-on-exec flag set: hand over a copy instead.
+  int copy = -1;
+  if (channelFd == kProgramChannelFd) {
+    copy = fcntl(channelFd, F_DUPFD_CLOEXEC, kProgramChannelFd + 1);
+    if (copy < 0) return LaunchErrorFromErrno(errno);
+    channelFd = copy;
+  }
+  const int rc = SpawnChild(program, args, folder, &pid, false, -1, channelFd);
+  if (copy >= 0) close(copy);
+  return rc;
 }
 
 bool PollProgramEnd(pid_t pid, int& exitCode) {

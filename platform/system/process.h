@@ -60,6 +60,11 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
 // Windows code as SpawnProgram gives it.
 int StartWaitedProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                        pid_t& pid);
+// A waited program that talks with us over a channel: the descriptor channelFd becomes its
+// descriptor 3 (kProgramChannelFd), and no other of ours reaches it.
+inline constexpr int kProgramChannelFd = 3;
+int StartChannelProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                        int channelFd, pid_t& pid);
 // Whether the waited program has ended, without blocking; exitCode is its exit status, or 128 plus
 // the signal that ended it. A pid that is not our child counts as ended with code -1.
 bool PollProgramEnd(pid_t pid, int& exitCode);

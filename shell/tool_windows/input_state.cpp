@@ -4,6 +4,7 @@
 
 #include "platform/desktop/beep.h"
 #include "platform/desktop/event_source.h"
+#include "shell/ports/links.h"
 
 namespace kv {
 
@@ -61,6 +62,8 @@ void TInputState::ShowInputLine(std::string_view oem) {
 void TInputState::SetEditActive(bool active) {
   if (active == editActive_) return;
   editActive_ = active;
+  // The recognition process types into the command line while its text input runs.
+  RecognizerPort().CommandLineInput(!active);
   if (active) {
     view_.SetEditBoxVisible(true);
     view_.ShowInputIcon(TInputIcon::Edit);

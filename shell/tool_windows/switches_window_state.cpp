@@ -12,6 +12,7 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/text/message_numbers.h"
+#include "shell/ports/links.h"
 
 namespace kv {
 
@@ -215,8 +216,9 @@ void TSwitchesState::Click(int child) {
       return host_.ShowInfo(on ? Msg(6591) : Msg(6592));
     }
     case kSwitchRecognition:
-      // No recognizer runs here to be told.
-      return SetRecognitionState(!State(child));
+      // The process is asked to show; the button follows its "shown" answer.
+      ShowSwitch(child);
+      return RecognizerPort().HideRecognition(false);
     default: return;
   }
 }

@@ -13,7 +13,9 @@
 #include "engine/testing/engine_harness.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/key_menu.h"
+#include "foundation/testing/port_fake.h"
 #include "platform/text/codepages.h"
+#include "shell/ports/links.h"
 #include "shell/testing/switches_host_fake.h"
 
 namespace kv {
@@ -151,8 +153,22 @@ TEST_F(SwitchesWindow, TrvClickSwitchesOnlyWithADrawingBetweenChainsAndUnlocked)
   EXPECT_TRUE(Posted().empty());
 }
 
+// The recognition's requests, as the switch sends them.
+class FakeRecognizer final : public testing::TPortFake<TRecognizerPort> {
+ public:
+  bool StartRecognition(std::int64_t) override { return true; }
+  void StopRecognition() override {}
+  void CommandLineInput(bool) override {}
+  void HideRecognition(bool hide) override { hides.push_back(hide); }
+  void TextEntry(bool) override {}
+  void ApplicationActive(bool) override {}
+  void SetShownListener(std::function<void(bool)>) override {}
+  std::vector<bool> hides;
+};
+
 TEST_F(SwitchesWindow, OtherButtonsPostTheirCommandsAndMirror) {
   ModeEngine().drawingOpen = true;
+  FakeRecognizer recognizer;
   const struct {
     int child;
     bool editShown;
@@ -176,12 +192,13 @@ TEST_F(SwitchesWindow, OtherButtonsPostTheirCommandsAndMirror) {
     state.Click(c.child);
     EXPECT_EQ(Posted(), c.keys) << c.child;
     EXPECT_EQ(host.Take(), c.shown) << c.child;
-    if (c.child != kSwitchGeoPara && c.child != kSwitchRecognition) {
+    if (c.child != kSwitchGeoPara) {
       EXPECT_FALSE(view.down[c.child]) << c.child << ": shown as the setting stands until the command ran";
     }
   }
   EXPECT_FALSE(state.State(kSwitchGeoPara));
-  EXPECT_TRUE(state.State(kSwitchRecognition));
+  EXPECT_FALSE(state.State(kSwitchRecognition)) << "it follows the process's answer";
+  EXPECT_EQ(recognizer.hides, std::vector<bool>{false}) << "the process is asked to show";
   // The line search mirrors the all-layers switch as it stands.
   DrawingSettings().SetCommandsOnAllLayers(true);
   state.Click(kSwitchLineSearch);

@@ -570,6 +570,9 @@ void TDlgKavrel32Main::AddLinkMenuItems() {
     if (!LinkMenuPort().LinkMenuItemShown(link.item)) continue;
     const bool inSubmenu = !link.path[2].empty();
     QMenu* menu = menu_->Menu(inSubmenu ? link.path[1] : link.path[0]);
+    // A link's own submenu is made with its first item.
+    if (menu == nullptr && inSubmenu)
+      if (QMenu* parent = menu_->Menu(link.path[0])) menu = parent->addMenu(Utf8(link.path[1]));
     if (menu == nullptr) continue;
     auto* action = new QAction(Utf8(inSubmenu ? link.path[2] : link.path[1]), this);
     const std::string_view item = link.item;
@@ -584,6 +587,50 @@ void TDlgKavrel32Main::AddLinkMenuItems() {
     });
     menu->addAction(action);
     menu_->AddItem(item, action);
+  }
+}
+
+// "Nástroje > Výběr písma" asks the recognition process to show; its check mark (and the switch)
+// follow the process's "shown" answer. Hidden until the process runs.
+void TDlgKavrel32Main::CreateRecognitionItem() {
+  QMenu* tools = menu_->Menu("Nástroje");
+  if (tools == nullptr) return;
+  recognition_ = tools->addAction(Utf8("Výběr písma"));
+  recognition_->setCheckable(true);
+  recognition_->setVisible(false);
+  QObject::connect(recognition_, &QAction::triggered, this, [this](bool checked) {
+    recognition_->setChecked(!checked);
+    RecognizerPort().HideRecognition(false);
+  });
+  menu_->AddItem("miSchrifterkennung", recognition_);
+}
+
+void TDlgKavrel32Main::StartRecognition() {
+  if (recognition_ == nullptr) return;
+  const bool on = RecognizerPort().StartRecognition(static_cast<std::int64_t>(winId()));
+  recognition_->setVisible(on);
+  if (TSwitchesState* switches = SwitchesWindowState()) switches->SetRecognitionVisible(on);
+  if (!on) return;
+  RecognizerPort().SetShownListener([this](bool shown) {
+    if (recognition_ != nullptr) recognition_->setChecked(shown);
+    if (TSwitchesState* switches = SwitchesWindowState()) switches->SetRecognitionState(shown);
+  });
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+    RecognizerPort().ApplicationActive(state == Qt::ApplicationActive);
+  });
+}
+
+void TDlgKavrel32Main::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || recognition_ == nullptr || !recognition_->isVisible()) return;
+  if (isMinimized()) {
+    if (recognition_->isChecked()) {
+      RecognizerPort().HideRecognition(true);
+      recognizerHidden_ = true;
+    }
+  } else if (recognizerHidden_) {
+    RecognizerPort().HideRecognition(false);
+    recognizerHidden_ = false;
   }
 }
 
@@ -698,6 +745,7 @@ void TDlgKavrel32Main::CreateFileItems() {
   file->addAction(setup);
   menu_->AddItem("Druckereinrichten1", setup);
   AddLinkMenuItems();
+  CreateRecognitionItem();
   file->addSeparator();
   auto* quit = new QAction(Utf8("Konec"), this);
   QObject::connect(quit, &QAction::triggered, this, [this] { close(); });
@@ -817,6 +865,7 @@ void TDlgKavrel32Main::Start() {
     return;
   }
   ticks_.start(kMainTickMs);
+  StartRecognition();
   QMetaObject::invokeMethod(this, [this] { Run(); }, Qt::QueuedConnection);
 }
 
@@ -832,6 +881,7 @@ void TDlgKavrel32Main::Run() {
   if (roofTimber_) roofTimber_->setEnabled(true);
   if (steps_.run) steps_.run();
   running_ = false;
+  RecognizerPort().StopRecognition();
   if (digitizer_) digitizer_->Shutdown();
   if (roofTimber_) roofTimber_->setEnabled(false);
   device.SetOnResize(nullptr);

@@ -84,6 +84,7 @@ class TDlgKavrel32Main final : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // No menu of the docks: a right click there means "back".
   QMenu* createPopupMenu() override { return nullptr; }
@@ -95,6 +96,8 @@ class TDlgKavrel32Main final : public QMainWindow {
   void CreateHelpItems();
   // The program links' items (the visualisation preview, the O2C export, ...), where their paths say.
   void AddLinkMenuItems();
+  void CreateRecognitionItem();
+  void StartRecognition();
   void CreateOptionItems(QMenu* view);
   void RebuildRecentMenu();
   void Start();
@@ -129,6 +132,8 @@ class TDlgKavrel32Main final : public QMainWindow {
   QAction* birdsEye_ = nullptr;
   QAction* roofTimber_ = nullptr;
   QAction* meetingViewer_ = nullptr;  // the viewer submenu
+  QAction* recognition_ = nullptr;    // "Výběr písma", shown while the recognition runs
+  bool recognizerHidden_ = false;     // hidden with the minimised window
   std::unique_ptr<TGateFileCommandKeys> fileKeys_;
   // Files and addresses dropped on the window go to the file commands: the files, else the address.
   platform::TamDropTarget* dropTarget_ = nullptr;
