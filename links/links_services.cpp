@@ -3,6 +3,7 @@
 #include "foundation/core/port.h"
 #include "links/commands/numbered_commands.h"
 #include "links/downloads/url_download_service.h"
+#include "links/hli/hli_link.h"
 #include "links/office/office_link.h"
 #include "links/visualisation/visualisation_modes.h"
 #include "links/visualisation/ov_visu.h"
@@ -56,6 +57,7 @@ void InstallLinkServices() {
 void RegisterLinkModes() {
   RegisterNumberedCommandMode();
   RegisterVisualisationModes();
+  RegisterHliModes();
 }
 
 TStartupDrawingHost& LinkStartupHost(bool startedByAutomation) {
