@@ -18,6 +18,7 @@
 #include "database/drawing/message_attributes.h"
 #include "database/layers/layers.h"
 #include "database/layers/zone_layers.h"
+#include "database/objects/integrity_check.h"
 #include "database/records/entity_init.h"
 #include "database/records/holes.h"
 #include "database/records/path_chains.h"
@@ -65,6 +66,10 @@ std::string Trimmed(std::string_view s) {
 using TWallKey = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
 
 struct TImport {
+  // The zone and kind made current last: records of one floor follow each other, and activating a
+  // zone walks every layer.
+  std::string zone, kind;
+  TEntityAddress conLayer, layer;
   std::unique_ptr<THliDll> dll;
   HliImportContext context;
   std::map<TWallKey, std::pair<TEntityAddress, TEntityAddress>> walls;  // layer, wall
@@ -79,6 +84,10 @@ TImport*& Run() {
   return run;
 }
 
+// A record built from the file's numbers is stored only when the integrity check would accept its
+// reals: a file must not leave the drawing damaged.
+bool Storable(const TEntityRecord& r) { return CheckEntityReals(r) == 0; }
+
 double Factor() { return Run() != nullptr ? Run()->factor : 1; }
 double D(const std::uint8_t* r, int at) { return abi::GetDouble(r + at); }
 std::int32_t I(const std::uint8_t* r, int at) { return abi::GetInt(r + at); }
@@ -88,9 +97,29 @@ bool Finite(double v) { return std::isfinite(v) && std::fabs(v) < 1e12; }
 // Makes the floor's zone current and its layer of the kind the current layer.
 bool ActivateRecordZone(const std::uint8_t* r, std::string_view kind) {
   const std::string zone = MakeFloorZoneName(I(r, abi::kFloorNumber), I(r, abi::kSecondNumber));
+  TImport* run = Run();
+  if (run != nullptr && run->zone == zone && run->kind == kind &&
+      SameAddress(DrawingSettings().CurrentLayer(), run->layer)) {
+    // The same layers as the record before: only the working heights the activation gives.
+    TLayerRecord con;
+    float base = 0, top = 0;
+    if (ReadLayer(run->conLayer, con) && GetLayerWorkspace(con, base, top)) {
+      DrawingSettings().SetDefaultBase(base);
+      DrawingSettings().SetDefaultHeight(top);
+    }
+    return true;
+  }
+  if (run != nullptr) run->zone.clear();
   if (!ActivateZoneConstructionLayer(zone)) return false;
   SwitchZoneLayers(false);
-  if (kind != LayerKindCON()) return ActivateCurrentZoneLayer(kind);
+  const TEntityAddress con = DrawingSettings().CurrentLayer();
+  if (kind != LayerKindCON() && !ActivateCurrentZoneLayer(kind)) return false;
+  if (run != nullptr) {
+    run->zone = zone;
+    run->kind = std::string(kind);
+    run->conLayer = con;
+    run->layer = DrawingSettings().CurrentLayer();
+  }
   return true;
 }
 
@@ -149,7 +178,7 @@ void WallCallback(const std::uint8_t* r, std::int32_t* result) {
   SetNilAddress(wall.firstItem);
   SetNilAddress(wall.lastItem);
   const TEntityAddress layer = CurrentLayerAddress();
-  if (!AddEntity(wall, CurrentEntityStyle(), layer)) return;
+  if (!Storable(wall) || !AddEntity(wall, CurrentEntityStyle(), layer)) return;
   const std::int32_t number = I(r, abi::kWallNumber), floor = I(r, abi::kFloorNumber),
                      second = I(r, abi::kSecondNumber);
   SetEntityPointAttribute(wall, kHliWallKeyMessage, number, floor, second);
@@ -215,7 +244,7 @@ void ElementCallback(const std::uint8_t* r, std::int32_t* result) {
     const std::int32_t swing = ReadSwing();
     if (swing >= 0 && swing <= 3) item.Bound.hinge = static_cast<std::uint16_t>(HliSwingSideCode(kind, swing));
   }
-  if (!AddWallItem(item, wall) || !UpdateEntity(wall)) return;
+  if (!Storable(item) || !AddWallItem(item, wall) || !UpdateEntity(wall)) return;
   *result = 0;
 }
 
@@ -246,7 +275,7 @@ void LineCallback(const std::uint8_t* r, std::int32_t* result) {
   TEntityStyle style = CurrentEntityStyle();
   const std::int32_t colour = I(r, abi::kLineColour);
   if (colour >= 1 && colour <= 255) style.color = static_cast<std::int16_t>(colour);
-  if (AddEntity(line, style, layer)) *result = 0;
+  if (Storable(line) && AddEntity(line, style, layer)) *result = 0;
 }
 
 void TextCallback(const std::uint8_t* r, std::int32_t* result) {
@@ -261,7 +290,7 @@ void TextCallback(const std::uint8_t* r, std::int32_t* result) {
   text.start = {L(r, abi::kTextPosition), L(r, abi::kTextPosition + 8), DrawingSettings().DefaultBase()};
   text.base = DrawingSettings().DefaultBase();
   text.hite = DrawingSettings().DefaultHeight();
-  if (AddEntity(text, CurrentEntityStyle(), layer)) *result = 0;
+  if (Storable(text) && AddEntity(text, CurrentEntityStyle(), layer)) *result = 0;
 }
 
 struct TVertex {
@@ -284,6 +313,14 @@ bool AddClosedPolyline(const std::vector<TVertex>& outline, const std::vector<st
     }
     return true;
   };
+  const auto storable = [](const std::vector<TVertex>& vertices) {
+    for (const TVertex& v : vertices)
+      if (!IsValidReal(v.x) || !IsValidReal(v.y) || !IsValidReal(v.bulge)) return false;
+    return true;
+  };
+  if (!storable(outline) || !IsValidReal(base) || !IsValidReal(top)) return false;
+  for (const auto& hole : holes)
+    if (!storable(hole)) return false;
   TEntityRecord r;
   InitEntityRecord(r, TEntityType::polyline);
   if (!chain(outline, r.firstVertex, r.lastVertex, base)) return false;
@@ -367,7 +404,7 @@ bool RoofSlab(THliDll& dll, std::int32_t i, const std::uint8_t* surface, const s
     if (!(length > 0)) return false;
     slab.thick = {normal.x * thickness / length, normal.y * thickness / length, normal.z * thickness / length};
   }
-  if (!AddEntity(slab, CurrentEntityStyle(), CurrentLayerAddress())) return false;
+  if (!Storable(slab) || !AddEntity(slab, CurrentEntityStyle(), CurrentLayerAddress())) return false;
   const std::int32_t openings = I(surface, abi::kSurfaceOpenings);
   std::uint8_t opening[abi::kOpeningSize];
   for (std::int32_t k = 1; k <= openings && k <= abi::kContourMaxVertices; ++k) {
@@ -376,7 +413,8 @@ bool RoofSlab(THliDll& dll, std::int32_t i, const std::uint8_t* surface, const s
     if (n < abi::kSlabMinVertices || n > abi::kSlabMaxVertices) continue;
     TEntityRecord hole;
     if (!FillSlab(hole, EdgeVertices(dll, i, k, n), base)) continue;
-    AddHoleRecord(slab, hole);
+    InitHoleFromOwner(slab, hole);
+    if (Storable(hole)) AddHoleRecord(slab, hole);
   }
   MarkCurrentLayer();
   return true;

@@ -31,7 +31,11 @@
 #include "foundation/core/system_variables.h"
 #include "platform/text/message_file_gen.h"
 #include "foundation/text/message_file.h"
+#include "display/views/zoom_pan.h"
+#include "files/file_menu.h"
+#include "foundation/modes/function_keys.h"
 #include "geometry/wall_axis.h"
+#include "platform/dialogs/file_dialog.h"
 
 namespace kv {
 namespace {
@@ -451,6 +455,45 @@ TEST_F(HliLinkTest, MissingModulesAndDamagedFilesLeaveTheDrawingAlone) {
     ImportHli(File("bad.hli"), 255, true);
     ExpectSameWalls(before, Walls(), 0);
   }
+  EXPECT_EQ(CheckDrawingStore(), 0);
+}
+
+class TScriptedFileDialog final : public platform::TFileDialog {
+ public:
+  platform::TFileDialogAnswer RunFileDialog(const platform::TFileDialogRequest& request) override {
+    requests.push_back(request);
+    platform::TFileDialogAnswer a;
+    a.accepted = !answer.empty();
+    a.fileName = answer;
+    return a;
+  }
+  std::string answer;
+  std::vector<platform::TFileDialogRequest> requests;
+};
+
+TEST_F(HliLinkTest, TheModesExportAndImportByTheirKeys) {
+  BuildTwoFloors();
+  TScriptedFileDialog dialog;
+  platform::TFileDialog* before = platform::InstallFileDialog(&dialog);
+  RegisterHliModes();
+  dialog.answer = File("keys.hli");
+  h().Keys({FunctionKeyCode(13), kBackKey});
+  h().Run(kHliExportMode);
+  ASSERT_EQ(dialog.requests.size(), 1u);
+  EXPECT_EQ(dialog.requests[0].kind, platform::TFileDialogKind::save);
+  EXPECT_TRUE(fs::exists(File("keys.hli")));
+
+  New();
+  RegisterHliModes();
+  RegisterZoomModes();
+  // F1 turns the join off before Shift+F2 imports.
+  h().Keys({FunctionKeyCode(1), FunctionKeyCode(12), kBackKey});
+  h().Run(kHliImportMode);
+  platform::InstallFileDialog(before);
+  EXPECT_EQ(dialog.requests.back().kind, platform::TFileDialogKind::open);
+  const auto walls = OfType(TEntityType::wall);
+  EXPECT_EQ(walls.size(), 3u);
+  for (const TEntityRecord& wall : walls) EXPECT_TRUE(WallItemsOf(wall, TEntityType::walljunc).empty());
   EXPECT_EQ(CheckDrawingStore(), 0);
 }
 
