@@ -3,6 +3,7 @@
 #include "foundation/core/port.h"
 #include "links/commands/numbered_commands.h"
 #include "links/downloads/url_download_service.h"
+#include "links/dwf/dwf_export.h"
 #include "links/hli/hli_link.h"
 #include "links/office/office_link.h"
 #include "links/visualisation/visualisation_modes.h"
@@ -33,11 +34,14 @@ class TLinkMenu final : public TLinkMenuPort {
   void RunLinkMenuItem(std::string_view item) override {
     if (item == kPreview) TViewOvrin().Preview();
     if (item == kExportO2c) TViewOvrin().ExportO2C();
+    if (item == kExportDwf) ExportDwf();
   }
 
  private:
   static constexpr std::string_view kPreview = "Ovrin1";
   static constexpr std::string_view kExportO2c = "MnuExportO2C";
+  // The main window's own item (not listed here) hands its command over.
+  static constexpr std::string_view kExportDwf = "MnuDateiExportDWF";
   static constexpr TLinkMenuItem kItems[] = {
       {kPreview, {"Pohled", "ObjectViewer", {}}},
       {kExportO2c, {"Soubor", "Export", "Do O2C souboru"}},

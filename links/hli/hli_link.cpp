@@ -777,12 +777,6 @@ void ExportRoofs(TExport& x, TEntityAddress layer) {
   });
 }
 
-std::uint8_t* OfficeText(std::vector<std::uint8_t>& buffer, std::string_view text) {
-  buffer.assign(256, 0);
-  abi::PutText(buffer.data(), text);
-  return buffer.data();
-}
-
 }  // namespace hli_link
 }  // namespace
 
@@ -948,11 +942,11 @@ THliExportResult ExportHli(const std::string& fileName) {
     dll.Unload();
     return result;
   }
-  if (OfficeLinkOn() && OfficeLinkState().binding) {
-    std::vector<std::uint8_t> drawing, id, file;
-    TDllCase::CallEntry(OfficeLinkState().binding->Send_Info_HLIFile,
-                        OfficeText(drawing, platform::OemToAnsi(Sys().drawingName.View())),
-                        OfficeText(id, OfficeLinkState().OfficeProjectId), OfficeText(file, fileName),
+  if (OfficeLinkOn()) {
+    const TOfficeText drawing = OfficeText(Sys().drawingName.View());
+    const TOfficeText id = OfficeText(OfficeLinkState().OfficeProjectId);
+    const TOfficeText file = OfficeText(fileName);
+    TDllCase::CallEntry(OfficeLinkState().binding->Send_Info_HLIFile, drawing.data(), id.data(), file.data(),
                         static_cast<std::int16_t>(1));
   }
   TRecord<abi::kHeaderSize> header;
