@@ -5,6 +5,7 @@
 #include "database/access/extents.h"
 #include "files/file_menu.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/modes/file_dialog_kind.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
@@ -13,7 +14,7 @@
 #include "foundation/text/message_file.h"
 #include "foundation/text/text_builders.h"
 #include "links/hli/hli_link.h"
-#include "platform/dialogs/file_dialog.h"
+#include "shell/dialogs/file_name_modes.h"
 #include "platform/files/files.h"
 #include "platform/text/codepages.h"
 
@@ -51,21 +52,16 @@ struct THliModeState {
 };
 static_assert(std::is_trivially_destructible_v<THliModeState>);
 
-std::string Utf8Message(std::int16_t n) { return platform::OemToUtf8(FetchMessage(n, false)); }
-
-std::string AskFile(platform::TFileDialogKind kind, std::int16_t title) {
-  platform::TFileDialogRequest request;
-  request.kind = kind;
-  request.title = Utf8Message(title);
-  request.filter = Utf8Message(kHliFilterMessage);
-  request.defaultExtension = "hli";
-  if (kind == platform::TFileDialogKind::save) {
-    request.options = platform::kFileDialogOverwritePrompt | platform::kFileDialogPathMustExist;
-    const std::string name(Sys().drawingName.View());
-    if (!name.empty()) request.fileName = platform::OemToUtf8(name) + ".hli";
-  }
-  const platform::TFileDialogAnswer answer = platform::FileDialog().RunFileDialog(request);
-  return answer.accepted ? answer.fileName : std::string();
+// The program's file-name input: a dialog, or the name macro keys typed ahead.
+std::string AskFile(bool open, std::int16_t title) {
+  TFileNameQuery query;
+  query.titleMessage = title;
+  query.filter = FetchMessage(kHliFilterMessage, false);
+  query.keepExtension = true;
+  if (!open) query.name = std::string(Sys().drawingName.View());
+  FileDialogKind() = open ? kFileDialogKindOpen : kFileDialogKindSave;
+  FileNameInput(query);
+  return query.status == 0 ? platform::OemToUtf8(query.fullName) : std::string();
 }
 
 std::int16_t WaitForKey(THliModeState& s) {
@@ -87,7 +83,7 @@ std::int16_t ShowImportMenu(THliModeState& s) {
 }
 
 std::int16_t Import(THliModeState& s) {
-  const std::string file = AskFile(platform::TFileDialogKind::open, kImportDialogTitle);
+  const std::string file = AskFile(true, kImportDialogTitle);
   if (file.empty() || !platform::FileExists(file)) return ShowImportMenu(s);
   ShowInfoMessage(kImportingMessage);
   ImportHli(file, kMaxFileName, s.join);
@@ -139,7 +135,7 @@ std::int16_t StepExport(THliModeState& s) {
   if (s.step != kMenu) return kModeLeave;
   if (s.input.kind == kPointKeyEnded && s.input.functionKey == kBackKeyNumber) return kModeLeave;
   if (s.input.kind == kPointKeyEnded && s.input.functionKey == kExportKey) {
-    const std::string file = AskFile(platform::TFileDialogKind::save, kExportDialogTitle);
+    const std::string file = AskFile(false, kExportDialogTitle);
     if (!file.empty()) {
       ShowInfoMessage(kExportingMessage);
       ExportHli(file);
