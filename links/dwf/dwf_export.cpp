@@ -10,7 +10,8 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "links/office/office_link.h"
-#include "platform/dialogs/file_dialog.h"
+#include "foundation/modes/file_dialog_kind.h"
+#include "shell/dialogs/file_name_modes.h"
 #include "platform/text/codepages.h"
 #include "platform/text/string_table.h"
 #include "shell/startup/version_texts.h"
@@ -57,20 +58,21 @@ class TDwfPass {
   std::int16_t curve_;
 };
 
-std::string AskDwfFile(const std::string& folder) {
-  platform::TFileDialogRequest request;
-  request.kind = platform::TFileDialogKind::save;
-  std::string extension = Resource(3700);
-  if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
-  request.defaultExtension = extension;
-  request.options = platform::kFileDialogOverwritePrompt | platform::kFileDialogPathMustExist;
-  request.filter = platform::AnsiToUtf8(Resource(3701));
-  request.initialFolder = folder;
+// The program's save input (a dialog asking before it replaces a file, or the name macro keys typed
+// ahead); the full name (UTF-8) and its folder, or an empty name when it was left.
+std::string AskDwfFile(std::string& folder) {
+  TFileNameQuery query;
+  query.folder = folder;
   const std::string name(Sys().drawingName.View());
-  const std::string shortName = std::filesystem::path(platform::OemToUtf8(name)).stem().string();
-  request.fileName = folder + shortName + Resource(3700);
-  const platform::TFileDialogAnswer answer = platform::FileDialog().RunFileDialog(request);
-  return answer.accepted ? answer.fileName : std::string();
+  query.name = std::filesystem::path(name).stem().string();
+  query.filter = platform::AnsiToOem(Resource(3701));
+  query.keepExtension = true;
+  query.titleText = platform::AnsiToOem(Resource(3701).substr(0, Resource(3701).find('|')));
+  FileDialogKind() = kFileDialogKindSave;
+  FileNameInput(query);
+  if (query.status != 0 || query.fullName.empty()) return {};
+  folder = query.folder;
+  return platform::OemToUtf8(query.fullName);
 }
 
 }  // namespace dwf_export
@@ -111,11 +113,11 @@ dwfabi::TDwfColorMap MakeDwfColorMap() {
 bool ExportDwf() {
   TDwfDll dll(ModuleName());
   if (!dll.Load()) return false;
-  const std::string folder = OfficeLinkOn() ? ResolveOfficePath(OfficeLinkState().officeProjectBase, kDwfPathSlot)
+  std::string folder = OfficeLinkOn() ? ResolveOfficePath(OfficeLinkState().officeProjectBase, kDwfPathSlot)
                                             : GetPath(kDwfPathSlot);
   const std::string file = AskDwfFile(folder);
   if (file.empty()) return false;
-  SetPath(kDwfPathSlot, std::filesystem::path(file).parent_path().string() + "/");
+  SetPath(kDwfPathSlot, folder);
   const TVersionNumbers& v = VersionNumbers();
   char creator[256];
   std::snprintf(creator, sizeof creator, Resource(3702).c_str(), v.major, v.minor, v.release);
