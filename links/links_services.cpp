@@ -7,6 +7,8 @@
 #include "links/downloads/url_download_service.h"
 #include "links/objects/o2c_import.h"
 #include "links/objects/object_update.h"
+#include "links/dwf/dwf_export.h"
+#include "links/hli/hli_link.h"
 #include "links/office/office_link.h"
 #include "links/recognition/recognizer_link.h"
 #include "links/vis_program/vis_program_link.h"
@@ -49,6 +51,7 @@ class TLinkMenu final : public TLinkMenuPort {
     } catch (const std::exception& e) {
       MessageBoxPort().ShowMessageBox(e.what(), LoadResourceText(1000), platform::kMbOk | platform::kMbIconError);
     }
+    if (item == kExportDwf) ExportDwf();
   }
 
  private:
@@ -58,6 +61,8 @@ class TLinkMenu final : public TLinkMenuPort {
   static constexpr std::string_view kVisStart = "StartKAVRELvis";
   static constexpr std::string_view kVisTextureFile = "SetTextureKAVRELvis";
   static constexpr std::string_view kVisSaveTextures = "SaveTextureKAVRELvis";
+  // The main window's own item (not listed here) hands its command over.
+  static constexpr std::string_view kExportDwf = "MnuDateiExportDWF";
   static constexpr TLinkMenuItem kItems[] = {
       {kPreview, {"Pohled", "ObjectViewer", {}}},
       {kExportO2c, {"Soubor", "Export", "Do O2C souboru"}},
@@ -98,6 +103,7 @@ void InstallLinkServices() {
 void RegisterLinkModes() {
   RegisterNumberedCommandMode();
   RegisterVisualisationModes();
+  RegisterHliModes();
 }
 
 TStartupDrawingHost& LinkStartupHost(bool startedByAutomation) {

@@ -24,6 +24,12 @@ if [ "${1:-}" = "--peers" ]; then
   packages+=(python3-ezdxf librecad python3-dbfread python3-dbf python3-shapely xterm xvfb gdal-bin python3-matplotlib unrtf
              libinput-tools pxlib-dev dbus-daemon python3-dbus python3-gi libglib2.0-bin assimp-utils view3dscene)
 fi
+# libzip writes the DWFx packages of the DWF export; the HLI tests check their files with
+# python3-jsonschema, and the DWF tests render the packages with xpstopng (libgxps-utils).
+packages+=(libzip-dev)
+if [ "${1:-}" = "--peers" ]; then
+  packages+=(python3-jsonschema libgxps-utils)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

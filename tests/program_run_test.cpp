@@ -998,6 +998,30 @@ TEST_F(ProgramRun, TheLayerMenuWritesALayerFileAndReadsItTwiceReplacingTheFirstR
   CloseRecordStore(DrawingStore(), false);
 }
 
+// The building model: the file menu's Shift+F3 (mode 3012) and its Shift+F3 with the file name typed
+// ahead write the two walls of zone A; a second run on a new drawing reads the file with Shift+F2 and
+// Shift+F2 (mode 3011, walls joined by group), and the saved drawing holds the two walls, sound.
+TEST_F(ProgramRun, AnHliModelWrittenByOneRunIsReadByTheNext) {
+  ASSERT_NO_FATAL_FAILURE(SeedTwoWallsInAZone());
+  const std::string model = Work("MODEL.hli");
+  const TRun written = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("hli_export.png"), "--keys=#8033^S3^",
+                                   "--keys=S3^" + model + "$", "--keys=^S0^S0^S0^S9^F5"},
+                                  60);
+  ASSERT_EQ(written.code, 0) << written.err;
+  ASSERT_TRUE(fs::exists(model)) << written.err << written.out;
+  fs::copy_file(Home() + "/NOVY.vx6", Work("second.vx6"));
+  const TRun read = RunProgram({"second.vx6", "--unattended", "--grab=" + ShotFile("hli_import.png"),
+                                "--keys=#8033^S2^S2^" + model + "$", "--keys=^S0^S0^S0^S9^F5"},
+                               60);
+  ASSERT_EQ(read.code, 0) << read.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("second.vx6"));
+  ASSERT_TRUE(drawing.opened) << read.err << read.out;
+  EXPECT_EQ(drawing.check, kCheckSound);
+  int walls = 0;
+  for (const TEntityRecord& e : drawing.entities) walls += e.type == TEntityType::wall;
+  EXPECT_EQ(walls, 2) << read.err << read.out;
+}
+
 // A compiled macro run at the start hangs an attribute "NOTE" on the first line it walks to and one
 // on the drawing, then halts; the keys end the drawing with saving, and the reopened drawing holds
 // both.

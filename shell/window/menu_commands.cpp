@@ -19,6 +19,7 @@
 #include "engine/commands/root_menu.h"
 #include "foundation/modes/key_menu.h"
 #include "shell/ports/dxf.h"
+#include "shell/ports/links.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
@@ -117,7 +118,8 @@ constexpr TMenuCommand kCommands[] = {
     Seq(97, "MnuDateiImportBild", {"Soubor", "Import ", "Obrázek"}, {SF(10), SF(6), F(7)}),
     Seq(99, "MnuDateiExportDXF", {"Soubor", "Export", "Do DWG/DXF souboru..."}, {SF(10), SF(6), F(5)}),
     Seq(98, "MnuDateiExportBild", {"Soubor", "Export", "Obrázek"}, {SF(10), SF(6), F(8)}),
-    Direct(101, "MnuDateiExportDWF", {"Soubor", "Export", "Do DWF souboru"}),
+    Make(kDwfExportMessage, kDwfExportItem, {"Soubor", "Export", "Do DWF souboru"}, TMenuCommandKind::Direct,
+         TMenuGuard::None, {}),
     Make(102, "MnuExportSfm", {"Soubor", "Export", "Do SFM souboru"}, TMenuCommandKind::Direct, TMenuGuard::None, {}),
     Seq(96, "MnuDateiDrucken", {"Soubor", "Tisk/plotrování"}, {SF(10), SF(5)}),
     // Úpravy
@@ -336,7 +338,8 @@ int RunMenuCommand(int message, TMenuKeyTarget& keys, TMainMenuHost& host) {
   switch (command->kind) {
     case TMenuCommandKind::Direct:
       // The facility-management export runs at once, under a frozen function-key menu, and goes
-      // back to the root menu; the DWF export is not built.
+      // back to the root menu; the DWF export is the links' command.
+      if (command->message == kDwfExportMessage) LinkMenuPort().RunLinkMenuItem(kDwfExportItem);
       if (command->message == kFacilityExportMessage) {
         keys.KeyMenuUpdate(kKeyMenuUpdatesOff);
         ExchangeMenuPort().ExportFacilityData();

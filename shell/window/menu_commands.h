@@ -111,6 +111,9 @@ bool MenuCommandAvailable(const TMenuCommand& command, const TKeyConversionTable
 // What the menu commands ask of the main window.
 // "Soubor > Export > Do SFM souboru" (WM_USER+102).
 inline constexpr int kFacilityExportMessage = 102;
+// The DWF export of the current view, run by the links through their menu port.
+inline constexpr int kDwfExportMessage = 101;
+inline constexpr std::string_view kDwfExportItem = "MnuDateiExportDWF";
 
 class TMainMenuHost {
  public:

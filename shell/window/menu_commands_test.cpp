@@ -296,12 +296,11 @@ TEST(MenuCommandTable, ItemsAreFoundByMessageAndNameAndSitInTheMenus) {
   for (const auto& [item, count] : items) EXPECT_EQ(count, 1) << item;
   EXPECT_EQ(menusSeen, std::vector<std::string_view>(MainMenuCaptions().begin(), MainMenuCaptions().end()));
 
-  // Disabled: the export that is not built.
+  // Every item is built: none is disabled.
   std::vector<int> disabled;
   for (const TMenuCommand& c : MenuCommands())
     if (!c.enabled) disabled.push_back(c.message);
-  std::sort(disabled.begin(), disabled.end());
-  EXPECT_EQ(disabled, (std::vector<int>{101}));
+  EXPECT_TRUE(disabled.empty());
 }
 
 // ---- Shortcuts --------------------------------------------------------------------------------
