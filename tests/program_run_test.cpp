@@ -4160,6 +4160,35 @@ TEST_F(ProgramRun, ExportsTheDrawingAsDxfFromTheFileMenu) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
+// Four walls and their room labelled through the architecture menu (Shift+F3, F5 and F9) on a drawing
+// kept in the building mode, then the file menu (program key 8033, as the building mode's root page
+// has its own Shift+F6) and its DXF export (F5) with the target typed ahead, ending with saving: the
+// walls arrive as inserts of their own blocks, which a peer reads clean, and the saved drawing is sound.
+TEST_F(ProgramRun, ExportsWallsAndARoomAsBlocksFromTheFileMenu) {
+  ASSERT_NO_FATAL_FAILURE(PrepareBuildingModeDrawing([] { DrawingSettings().SetAutoJoinWalls(0); }));
+  const std::string target = Work("walls.dxf");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("walls_dxf.png"),
+                               std::string(kFourWallsKeys) + "^F9^ 1.01272$9.5.25$^ 1$0$^S0^S0",
+                               "--keys=#8033^F5^" + target + "$^E^", "--keys=S0^S0^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_TRUE(fs::exists(target));
+  const std::string summary = Work("walls.txt");
+  const TRun peer = Run("/usr/bin/python3", {source_ + "/tools/dxf_peers/dxf_summary.py", target, summary}, 60);
+  ASSERT_EQ(peer.code, 0) << peer.err << " (scripts/install_deps.sh --peers installs python3-ezdxf)";
+  std::vector<std::string> lines;
+  std::ifstream in(summary);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "errors 0"), lines.end());
+  for (const std::string block : {"block W1 ", "block W2 ", "block W3 ", "block W4 "})
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(block); }))
+        << block;
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("model INSERT "); }));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+}
+
 // A slab through the 3D menu (Shift+F8, its shapes page, the slab sub-menu F4 and its slab F4) and a
 // linear dimension (root page 2, F8, F1), then the file menu's export (Shift+F6, F5) with the
 // target typed ahead, and the drawing saved: the peer reads the slab as its six faces and the

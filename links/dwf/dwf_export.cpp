@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
 #include "database/drawing/named_views.h"
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/world_primitives.h"
