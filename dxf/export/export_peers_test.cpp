@@ -319,7 +319,6 @@ TEST(ExportPeers, FacesMeshesHatchesAndDimensionsReadClean) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     EXPECT_EQ(RunPeer({"/usr/bin/librecad", "dxf2pdf", "-a", target.string()}), 0) << version;
     EXPECT_TRUE(std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0) << version;
-    if (hatches) std::filesystem::copy_file(target, "/tmp/h205/solids.dxf", std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(pdf);
   }
 }

@@ -312,7 +312,6 @@ TEST_F(VisualisationLinkTest, OurModulesExportAGlbThatAssimpReads) {
   Script() = {{2, 1, Square(kUnitsPerMetre, kUnitsPerMetre)},
               {1, 1, Square(0, 4 * kUnitsPerMetre)},
               {1, 3, {{0, 0, 0}, {4 * kUnitsPerMetre, 0, 0}, {4 * kUnitsPerMetre, 0, 3 * kUnitsPerMetre}}}};
-  std::filesystem::create_directories("/tmp/h211");
   const std::string file = ::testing::TempDir() + "/house.O2C";
   std::filesystem::remove(file);
   TScriptedFileDialog dialog;
