@@ -9,6 +9,11 @@
 namespace kv {
 namespace {
 
+// The macro rows name the browser's bits through the port.
+static_assert(kParadoxCanInsert == kPdxCanInsert && kParadoxCanDelete == kPdxCanDelete &&
+              kParadoxCanEdit == kPdxCanEdit && kParadoxColumnKeys == kPdxColumnKeys &&
+              kParadoxRecordKeys == kPdxRecordKeys && kParadoxEscEnds == kPdxEscEnds && kParadoxSearch == kPdxSearch);
+
 class TCatalogueParadoxTables final : public TParadoxTablesPort {
  public:
   int BrowseParadoxTable(std::string& tableName, std::string_view keyFieldName, std::string_view viewString,

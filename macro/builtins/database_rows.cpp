@@ -124,6 +124,101 @@ void CatalogueBrowseFull() {
   VmPushInteger(static_cast<std::int16_t>(result));
 }
 
+// ---- tables in text windows -------------------------------------------------------------------
+
+// The Paradox browser's values, as the rows hand them over: strings and integers each in the
+// browser's own order.
+struct TBrowseCall {
+  std::string table, keyField, view, keyText, startField;
+  std::int16_t lastKey = 0, cursorRow = 0, recordNumber = 0;
+  bool notEnter = true, dim = false;
+  std::uint16_t capabilities = 0;
+};
+
+int RunBrowser(TBrowseCall& c) {
+  return ParadoxTablesPort().BrowseParadoxTable(c.table, c.keyField, c.view, c.lastKey, c.notEnter, c.dim, c.keyText,
+                                                c.cursorRow, c.recordNumber, c.startField, c.capabilities);
+}
+
+bool ReadByte(std::int32_t at, std::uint8_t& v) { return VmReadByte(at, v) || Outside(); }
+
+// B90 (s1 table, s2 key field, na last key, s3 view string, nb not-Enter, nc cursor row, s4 key
+// text, b dim, nd record number, ne capability word, s5 start field).
+void TableBrowseEdit() {
+  TStringVar s1, s2, s3, s4, s5;
+  std::int32_t na = 0, nb = 0, nc = 0, bAt = 0, nd = 0, ne = 0;
+  if (!PopStringVar(s5) || !VmPopAddress(ne) || !VmPopAddress(nd) || !VmPopAddress(bAt) || !PopStringVar(s4) ||
+      !VmPopAddress(nc) || !VmPopAddress(nb) || !PopStringVar(s3) || !VmPopAddress(na) || !PopStringVar(s2) ||
+      !PopStringVar(s1)) {
+    return;
+  }
+  TBrowseCall c;
+  std::uint8_t dim = 0;
+  std::int16_t caps = 0;
+  if (!ReadText(s1.at, c.table) || !ReadText(s2.at, c.keyField) || !ReadText(s3.at, c.view) ||
+      !ReadText(s4.at, c.keyText) || !ReadText(s5.at, c.startField) || !ReadInt(nc, c.cursorRow) ||
+      !ReadByte(bAt, dim) || !ReadInt(nd, c.recordNumber) || !ReadInt(ne, caps)) {
+    return;
+  }
+  c.dim = dim != 0;
+  c.capabilities = static_cast<std::uint16_t>(caps);
+  const int result = RunBrowser(c);
+  if (!WriteVar(s1, c.table) || !WriteInt(na, c.lastKey) || !WriteInt(nb, c.notEnter ? 1 : 0) ||
+      !WriteInt(nc, c.cursorRow) || !WriteVar(s4, c.keyText) || !WriteInt(nd, c.recordNumber)) {
+    return;
+  }
+  VmPushInteger(static_cast<std::int16_t>(result));
+}
+
+// What the fixed rows let the user do: B91 only looks, B110 also inserts, deletes and edits, B111
+// picks a record with Enter.
+constexpr std::uint16_t kBrowseOnly = kParadoxRecordKeys | kParadoxColumnKeys | kParadoxSearch | kParadoxEscEnds;
+constexpr std::uint16_t kBrowseAndEdit = kBrowseOnly | kParadoxCanInsert | kParadoxCanDelete | kParadoxCanEdit;
+constexpr std::uint16_t kBrowseToSelect = kParadoxRecordKeys | kParadoxEscEnds;
+
+// B91 and B110 (s1 table, s2 key field, n record number, s3 view string, s4 key text, s5 start field).
+template <std::uint16_t Capabilities>
+void TableBrowse() {
+  TStringVar s1, s2, s3, s4, s5;
+  std::int32_t n = 0;
+  if (!PopStringVar(s5) || !PopStringVar(s4) || !PopStringVar(s3) || !VmPopAddress(n) || !PopStringVar(s2) ||
+      !PopStringVar(s1)) {
+    return;
+  }
+  TBrowseCall c;
+  c.capabilities = Capabilities;
+  if (!ReadText(s1.at, c.table) || !ReadText(s2.at, c.keyField) || !ReadInt(n, c.recordNumber) ||
+      !ReadText(s3.at, c.view) || !ReadText(s4.at, c.keyText) || !ReadText(s5.at, c.startField)) {
+    return;
+  }
+  const int result = RunBrowser(c);
+  if (!WriteVar(s1, c.table) || !WriteInt(n, c.recordNumber) || !WriteVar(s4, c.keyText)) return;
+  VmPushInteger(static_cast<std::int16_t>(result));
+}
+
+// B111 (s1 table, na last key, nb not-Enter, nc cursor row, s2 key text, nd record number) -> true
+// when a record was taken with Enter. The key text is that of the table's first field.
+void TableSelect() {
+  TStringVar s1, s2;
+  std::int32_t na = 0, nb = 0, nc = 0, nd = 0;
+  if (!VmPopAddress(nd) || !PopStringVar(s2) || !VmPopAddress(nc) || !VmPopAddress(nb) || !VmPopAddress(na) ||
+      !PopStringVar(s1)) {
+    return;
+  }
+  TBrowseCall c;
+  c.capabilities = kBrowseToSelect;
+  if (!ReadText(s1.at, c.table) || !ReadInt(nc, c.cursorRow) || !ReadText(s2.at, c.keyText) ||
+      !ReadInt(nd, c.recordNumber)) {
+    return;
+  }
+  const int result = RunBrowser(c);
+  if (!WriteVar(s1, c.table) || !WriteInt(na, c.lastKey) || !WriteInt(nb, c.notEnter ? 1 : 0) ||
+      !WriteInt(nc, c.cursorRow) || !WriteVar(s2, c.keyText) || !WriteInt(nd, c.recordNumber)) {
+    return;
+  }
+  VmPushBoolean(result == 0 && !c.notEnter);
+}
+
 // ---- tables ----------------------------------------------------------------------------------
 
 // B58, B59 (table, keyField, recNo, keyValue, field, value) and B185 without the field.
@@ -473,6 +568,10 @@ const TDatabaseRow kDatabaseRows[] = {
     {TBuiltinTable::b, 246, DbfCreate, "lsib>i"},
     {TBuiltinTable::b, 247, DbfAppend, "li>i"},
     {TBuiltinTable::b, 248, DbfClose, "ii>i"},
+    {TBuiltinTable::b, 90, TableBrowseEdit, "sslsllsllls>i"},
+    {TBuiltinTable::b, 91, TableBrowse<kBrowseOnly>, "sslsss>i"},
+    {TBuiltinTable::b, 110, TableBrowse<kBrowseAndEdit>, "sslsss>i"},
+    {TBuiltinTable::b, 111, TableSelect, "slllsl>b"},
     {TBuiltinTable::c, 140, DbLinkReadDrawing, "lllllb>b"},
     {TBuiltinTable::c, 141, DbLinkWriteDrawing, "llllib>b"},
     {TBuiltinTable::c, 142, DbLinkReadEntity, "llllll>b"},

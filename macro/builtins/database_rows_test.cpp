@@ -59,6 +59,39 @@ class NoTables final : public testing::TPortFake<TMacroDatabasePort> {
   std::string asked;
 };
 
+// A Paradox browser that notes what it was given and answers as a user who took record 7 with Enter.
+class NotingBrowser final : public testing::TPortFake<TParadoxTablesPort> {
+ public:
+  int BrowseParadoxTable(std::string& tableName, std::string_view keyFieldName, std::string_view viewString,
+                         std::int16_t& lastKey, bool& notEnter, bool dim, std::string& keyText, std::int16_t& cursorRow,
+                         std::int16_t& recordNumber, std::string_view startFieldName,
+                         std::uint16_t capabilities) override {
+    given = tableName + "," + std::string(keyFieldName) + "," + std::string(viewString) + "," + keyText + "," +
+            std::string(startFieldName) + "," + std::to_string(cursorRow) + "," + std::to_string(recordNumber) + "," +
+            (dim ? "dim" : "bright");
+    caps = capabilities;
+    tableName = "OKNA2";
+    lastKey = 13;
+    notEnter = false;
+    keyText = "O-7";
+    cursorRow = 3;
+    recordNumber = 7;
+    return status;
+  }
+  int ReadParadoxFieldByKey(std::string_view, std::string_view, std::string&, std::string_view, std::string_view,
+                            std::int16_t&) override {
+    return 1;
+  }
+  int WriteParadoxFieldByKey(std::string_view, std::string_view, std::string_view, std::string_view, std::string_view,
+                             std::int16_t&) override {
+    return 1;
+  }
+  bool ReadParadoxFieldInfo(std::string_view, int, int&, std::string&, int&, int&) override { return false; }
+  std::string given;
+  std::uint16_t caps = 0;
+  int status = 0;
+};
+
 // What the record library was handed last.
 struct TAppendCall {
   std::int32_t handle = 0, number = 0;
@@ -204,6 +237,62 @@ TEST_F(DatabaseRows, TheRecordLibraryGetsTheRowsOwnCopyOfTheRecord) {
     }
   }
   dll.Kvxbase_AppendRecord = nullptr;
+}
+
+TEST_F(DatabaseRows, TableWindowRowsHandTheBrowserTheirValuesInItsOrder) {
+  NotingBrowser browser;
+  auto intAt = [](int i) { return kIntVar + 2 * i; };
+  auto intVar = [](std::int32_t at) {
+    std::int16_t v = 0;
+    VmReadInt16(at, v);
+    return v;
+  };
+  // B90: every value of the browser comes from the row, the capability word as the macro gives it.
+  beforeRun = [&] {
+    VmWriteInt16(intAt(2), 5);   // cursor row
+    VmWriteByte(intAt(3), 1);    // dim
+    VmWriteInt16(intAt(4), 12);  // record number
+    VmWriteInt16(intAt(5), 0x0031);
+  };
+  strings = {{Str(0), "OKNA"}, {Str(1), "KOD"}, {Str(2), "0101"}, {Str(3), "O-1"}, {Str(4), "NAZEV"}};
+  Exec(S(Str(0)) + S(Str(1)) + L(intAt(0)) + S(Str(2)) + L(intAt(1)) + L(intAt(2)) + S(Str(3)) + L(intAt(3)) +
+       L(intAt(4)) + L(intAt(5)) + S(Str(4)) + "CALLB 90\n");
+  EXPECT_EQ(StackAt<std::int16_t>(0), 0);
+  EXPECT_EQ(browser.given, "OKNA,KOD,0101,O-1,NAZEV,5,12,dim");
+  EXPECT_EQ(browser.caps, 0x0031);
+  EXPECT_EQ(Text(Str(0)), "OKNA2");
+  EXPECT_EQ(Text(Str(3)), "O-7");
+  EXPECT_EQ(intVar(intAt(0)), 13);
+  EXPECT_EQ(intVar(intAt(1)), 0);
+  EXPECT_EQ(intVar(intAt(2)), 3);
+  EXPECT_EQ(intVar(intAt(4)), 7);
+  beforeRun = nullptr;
+
+  // B91 and B110 differ only in the keys they give the user.
+  const std::pair<int, std::uint16_t> fixed[] = {{91, 0x00B8}, {110, 0x00BF}};
+  for (const auto& [row, caps] : fixed) {
+    SCOPED_TRACE(row);
+    strings = {{Str(0), "DVERE"}, {Str(1), ""}, {Str(2), ""}, {Str(3), ""}, {Str(4), ""}};
+    VmWriteInt16(intAt(0), 0);
+    Exec(S(Str(0)) + S(Str(1)) + L(intAt(0)) + S(Str(2)) + S(Str(3)) + S(Str(4)) + "CALLB " + std::to_string(row) +
+         "\n");
+    EXPECT_EQ(browser.caps, caps);
+    EXPECT_EQ(browser.given, "DVERE,,,,,0,0,bright");
+    EXPECT_EQ(intVar(intAt(0)), 7);
+    EXPECT_EQ(Text(Str(3)), "O-7");
+  }
+
+  // B111 is true only for a record taken with Enter and a browser that ran.
+  for (const int answer : {0, 1}) {
+    SCOPED_TRACE(answer);
+    browser.status = answer;
+    strings = {{Str(0), "OKNA"}, {Str(1), "O-2"}};
+    Exec(S(Str(0)) + L(intAt(0)) + L(intAt(1)) + L(intAt(2)) + S(Str(1)) + L(intAt(3)) + "CALLB 111\n");
+    EXPECT_EQ(StackAt<std::uint8_t>(0), answer == 0 ? 1 : 0);
+    EXPECT_EQ(browser.caps, 0x0030);
+    EXPECT_EQ(Text(Str(1)), "O-7");
+    EXPECT_EQ(intVar(intAt(3)), 7);
+  }
 }
 
 }  // namespace

@@ -70,6 +70,15 @@ template <>
 TMacroDatabasePort& DefaultPort<TMacroDatabasePort>();
 inline TMacroDatabasePort& MacroDatabasePort() { return Port<TMacroDatabasePort>(); }
 
+// The browser's capability bits a macro row may give it.
+inline constexpr std::uint16_t kParadoxCanInsert = 0x0001;
+inline constexpr std::uint16_t kParadoxCanDelete = 0x0002;
+inline constexpr std::uint16_t kParadoxCanEdit = 0x0004;
+inline constexpr std::uint16_t kParadoxColumnKeys = 0x0008;
+inline constexpr std::uint16_t kParadoxRecordKeys = 0x0010;
+inline constexpr std::uint16_t kParadoxEscEnds = 0x0020;
+inline constexpr std::uint16_t kParadoxSearch = 0x0080;
+
 class TParadoxTablesPort {
  public:
   static constexpr std::string_view kImplementer = "catalogue";
