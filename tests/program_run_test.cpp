@@ -6456,19 +6456,28 @@ TEST_F(ProgramRun, TheFotoMacroMeasuresABoxEdgeOnTwoPhotographs) {
 namespace kv {
 namespace {
 
-// Solid operations through global command 9006: two upright 5 m boxes, 5 m high, typed on the
-// shapes page at the origin and at (2.5, 2.5) m; the command's F1 (difference) and A and B picked
-// by typed points on their edges; back and saved. The reopened drawing holds the result, polygons
-// marked for solids, whose volume is 125 m3 less the overlap of 31.25 m3, and the integrity check
-// finds it sound.
-// Disabled: its key sequence does not yet reach the save from where the command leaves the menus
-// (the run waits out its time); the command itself is covered through the engine harness.
-TEST_F(ProgramRun, DISABLED_TheDifferenceOfTwoBoxesIsMergedAndSaved) {
+// Solid operations through global command 9006: two upright 5 m boxes, 5 m high, at the origin
+// and at (2.5, 2.5) m, the drawing zoomed to its extents worked out anew (root page 2, Shift+F8, F2:
+// the boxes were stored without them) so that picks see them. The command's F1 (difference), A picked on its edge at (0, 2.5) m and B on its edge at
+// (6.5, 2.5) m by typed points (each typed relative to the one before, as distance and angle); back
+// and saved. The reopened drawing holds the result, polygons marked for solids, whose volume is
+// 125 m3 less the overlap of 31.25 m3, and the integrity check finds it sound.
+TEST_F(ProgramRun, TheDifferenceOfTwoBoxesIsMergedAndSaved) {
+  const float m = static_cast<float>(1000 / 0.79375);
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([m] {
+    for (const float at : {0.0f, 2.5f}) {
+      TEntityRecord box;
+      InitEntityRecord(box, TEntityType::skewbox);
+      box.spnt1 = MakeVec(at * m, at * m, 0);
+      box.spnt2 = MakeVec((at + 5) * m, at * m, 0);
+      box.spnt3 = MakeVec(at * m, (at + 5) * m, 0);
+      box.spnt4 = MakeVec(at * m, at * m, 5 * m);
+      ASSERT_TRUE(AddEntity(box, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+    }
+  }));
   const std::string shot = ShotFile("solid_difference.png");
-  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot,
-                               "--keys=S8^S0^F3^F9^5$^ 0$0$ 7.0711$45$ 7.0711$225$"
-                               "^ 2.5$2.5$ 7.0711$45$ 7.0711$225$^S0^S0",
-                               "--keys=#9006^F1^ 0$2.5$^ 7.5$5$^S0", "--keys=S8^S0^S9^F5"},
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S0^S8^F2^#9006^F1^",
+                               "--keys= 2.5$90$ 6.5$0$^", "--keys=S0^S9^F5"},
                               60);
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_TRUE(fs::exists(shot));

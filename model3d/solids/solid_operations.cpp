@@ -87,7 +87,7 @@ constexpr std::int16_t kUnmarkLabel = Msg(4776), kMarkedCount = Msg(2521), kUnma
 constexpr std::int16_t kVolumePrefix = Msg(2495), kAreaPrefix = Msg(2496);
 constexpr std::int16_t kResultFileName = Msg(2460), kParameterFileName = Msg(2461), kWorkFileName = Msg(2501);
 constexpr std::int16_t kModellerName = Msg(2669);
-constexpr std::int16_t kNotStarted = Msg(2478), kParameterFileFailed = Msg(2479);
+constexpr std::int16_t kNotStarted = Msg(2478), kParameterFileFailed = Msg(2479), kDrawingNotCopied = Msg(2480);
 constexpr std::int16_t kResultUnreadable = Msg(2492);
 constexpr std::int16_t kStoppedByUser = Msg(2497);   // the run was stopped: nothing loaded
 constexpr std::int16_t kUndoNotNewest = Msg(2498);   // another step came after the operation's
@@ -288,8 +288,20 @@ bool RunModeller(std::int16_t operation, const TEntityRecord& a, const TEntityRe
     ShowInfoMessage(kParameterFileFailed);
     return false;
   }
+  // The program holds its work file for itself alone, so the modeller reads a copy of the flushed
+  // store beside its other files; the entities keep their addresses in it.
+  SavePenTablesToAttributes();
+  WriteDrawingHeader();
+  FlushRecordStores();
+  const std::string storeFile = GetStoreFileNameText(DrawingStore());
+  const std::string drawingCopy = files.folder + "/" + fs::path(storeFile).filename().string();
+  std::error_code copied;
+  if (!fs::copy_file(storeFile, drawingCopy, copied)) {
+    ShowInfoMessage(kDrawingNotCopied);
+    return false;
+  }
   TSolidParameters p;
-  p.drawingFile = GetStoreFileNameText(DrawingStore());
+  p.drawingFile = drawingCopy;
   p.solidA = a.addr;
   p.solidB = b.addr;
   p.operation = operation;
@@ -304,10 +316,6 @@ bool RunModeller(std::int16_t operation, const TEntityRecord& a, const TEntityRe
     ShowInfoMessage(kParameterFileFailed);
     return false;
   }
-  // The drawing stays open: what the modeller reads is its flushed store.
-  SavePenTablesToAttributes();
-  WriteDrawingHeader();
-  FlushRecordStores();
 
   ShowPromptMessage(kRunningPrompt);
   const std::string program =
