@@ -31,7 +31,6 @@
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
-#include "foundation/text/text_builders.h"
 #include "geometry/matrices.h"
 
 namespace kv {
@@ -292,12 +291,10 @@ std::int16_t PlaceAsk(TViewDirecInput& s) {
       }
       ShowStepMenu(kPlacePrompt);
       return AskPoint(s, kPlanDisplayMode);
-    case 4: {
-      TShortString text;
-      AssignMessageText(text, kShortStringMax, kLengthText);
-      SetInputLineText(text.View());
+    case 4:
+      // The keys of the placing stay: only the line tells what the click gives now.
+      ShowPromptMessage(kLengthText);
       return AskPoint(s, kKeepDisplayMode);
-    }
     case 5:
       if (before == 4) {
         s.Pending = 0;
