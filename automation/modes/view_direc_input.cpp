@@ -263,13 +263,18 @@ void FinishPlacedArrow(TViewDirecInput& s) {
   const float length = VecLength(SubVec(s.LengthPoint, s.ThirdPoint));
   EditDisplayPort().DrawEntity(s.Arrow, kDrawErase);
   TEntityAddress oldFirst = s.Arrow.firstVertex, oldLast = s.Arrow.lastVertex;
-  if (BuildArrowPolyline(true, s.PlacedFirst, s.PlacedSecond, s.Arrow, length)) {
-    // The chain of the drag belongs to nobody now.
-    FreePathChain(DrawingStore(), oldFirst, oldLast);
-  }  // else the open arrow keeps its own chain
+  // Without a new chain the open arrow keeps its own.
+  const bool rebuilt = BuildArrowPolyline(true, s.PlacedFirst, s.PlacedSecond, s.Arrow, length);
+  TEntityAddress newFirst = s.Arrow.firstVertex, newLast = s.Arrow.lastVertex;
   ClientColour(s.Arrow.color);
   EnsureEntityNumber(s.Arrow);
-  UpdateEntity(s.Arrow);
+  if (UpdateEntity(s.Arrow)) {
+    // The chain of the drag belongs to nobody now.
+    if (rebuilt) FreePathChain(DrawingStore(), oldFirst, oldLast);
+  } else if (rebuilt) {
+    // The stored arrow still holds the dragged chain (the record was read back): the new one goes.
+    FreePathChain(DrawingStore(), newFirst, newLast);
+  }
   EditDisplayPort().DrawEntity(s.Arrow, kDrawDraw);
 }
 
