@@ -4,19 +4,27 @@
 
 #include <string>
 
+#include "automation/automation_modes.h"
 #include "automation/automation_services.h"
 #include "automation/dbus/automation_bus_qt.h"
 #include "automation/modes/selection_mode.h"
 #include "automation/modes/view_direc_input.h"
+#include "automation/server/conn_info.h"
 #include "automation/server/event_functions.h"
 #include "automation/server/object_table.h"
 #include "automation/testing/private_bus.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
 #include "database/records/entity_init.h"
 #include "database/selection/selection_sets.h"
 #include "database/testing/drawing_fixture.h"
+#include "engine/selection/selection_criteria.h"
+#include "engine/selection/selection_modes.h"
+#include "engine/testing/engine_harness.h"
 #include "foundation/core/system_variables.h"
+#include "foundation/modes/function_keys.h"
 
 namespace kv {
 namespace {
@@ -96,6 +104,65 @@ TEST_F(ClientInputBus, SelectionAndDirectionEventsReachTheSink) {
   EXPECT_NE(out.find("selection ndddddd -1 0 0 0 0 0 0"), std::string::npos) << out;
   EXPECT_NE(out.find("created s HOUSE:L0:1"), std::string::npos) << out;
   EXPECT_NE(out.find("direction dddddds 0 0 0 100 0 0 HOUSE:L0:1"), std::string::npos) << out;
+}
+
+// The modes themselves in the engine harness while the client listens on the bus: the selection's
+// event and the direction's reach it from inside the running modes, in their order.
+class ClientInputBusHarness : public ::testing::Test {
+ protected:
+  ClientInputBusHarness() {
+    InstallAutomationServices();
+    RegisterSelectionModes();
+    RegisterAutomationModes();
+    SetWindowShape(kWindowShapeRectangle);
+    DrawingSettings().SetSelectionKind(2);
+    if (!bus.Ok()) return;
+    QString error;
+    started = StartAutomationBus(bus.Connect(), &error);
+    EXPECT_TRUE(started) << error.toStdString();
+  }
+  ~ClientInputBusHarness() override {
+    StopAutomationBus();
+    ClearAutomationObjects();
+  }
+  testing::TEngineHarness h;
+  testing::TPrivateBus bus;
+  bool started = false;
+};
+
+TEST_F(ClientInputBusHarness, EventsOfTheRunningModesReachTheClient) {
+  ASSERT_TRUE(started);
+  for (float x : {0.0f, 300.0f}) {
+    TEntityRecord r;
+    InitEntityRecord(r, TEntityType::line);
+    r.pt1 = {x, 0, 0};
+    r.pt2 = {x + 100, 50, 0};
+    ASSERT_TRUE(AddEntity(r, CurrentEntityStyle(), h.layers[0]));
+  }
+  const std::string out = bus.RunClient(kSinkClient, [&](const std::string& line) {
+    if (line != "ready") return;
+    ComConnInfo().SelectWithContinue = true;
+    h.Point(-10, -10);
+    h.Point(110, 60);
+    h.Point(290, -10);
+    h.Point(410, 60);
+    h.Key(FunctionKeyCode(18));
+    h.Run(kAutomationSelectionMode);
+    ComConnInfo().ViewDirecInputMode = 1;
+    ComConnInfo().ViewDirecColour = 4;
+    h.Point(0, 0);
+    h.Point(1000, 0);
+    h.Point(5, 5);
+    h.Point(5, 5);
+    h.Run(kViewDirecInputMode);
+  });
+  // x 0..400 and y 0..50 widened by 8: -8 .. 408 by -8 .. 58, times 0.079375 cm.
+  const std::size_t selection = out.find("selection ndddddd 15 -0.635 -0.635 0 32.385 4.60375 0");
+  const std::size_t direction = out.find("direction dddddds 0 0 0 1000 0 0 NOVY:L0:1");
+  EXPECT_NE(selection, std::string::npos) << out;
+  EXPECT_NE(direction, std::string::npos) << out;
+  EXPECT_LT(selection, direction) << out;
+  EXPECT_EQ(h.Frames(), std::vector<std::int16_t>{kRootMode});
 }
 
 }  // namespace client_input_bus
