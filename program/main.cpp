@@ -11,6 +11,7 @@
 
 // The doors: each subsystem installs its services at start-up with one call.
 #include "annotation/annotation_modes.h"
+#include "automation/automation_modes.h"
 #include "automation/automation_services.h"
 #include "automation/dbus/automation_bus_qt.h"
 #include "annotation/annotation_services.h"
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
   kv::InstallLinkServices();
   kv::InstallLinkChannels();
   kv::InstallAutomationServices();
+  kv::RegisterAutomationModes();
   kv::RegisterLinkModes();
   if (forms) kv::InstallLinkForms();
   kv::RegisterRenderModes();

@@ -6765,5 +6765,22 @@ TEST_F(ProgramRun, TheRecognitionProcessRunsOnlyWhenItIsInTheModuleFolder) {
   EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
 }
 
+
+// The codes a client's application object posts for its selection (8132) and its viewing direction
+// (8135), typed as program key codes without a client: the selection asks as the ordinary one does
+// (F3 a window, a corner typed, F8 everything) and ends after one selection; the viewing direction,
+// with no input mode given, ends at once. Nothing is added and the saved drawing is sound.
+TEST_F(ProgramRun, TheClientsSelectionAndViewDirectionCodesRunWithoutAClient) {
+  const std::string shot = ShotFile("client_selection.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys= 0$0$ 100$0$^S0^S0",
+                               "--keys=#8132^", "--keys=F3^ -5$-5$^F8^#8135^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(shot));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(drawing.entities.size(), 1U);
+}
+
 }  // namespace
 }  // namespace kv

@@ -63,4 +63,16 @@ void FireQuit(std::int16_t event) {
   Send("OnQuit", {});
 }
 
+bool EventSinkConnected() { return ComConnInfo().Sink != nullptr; }
+
+void SendSelectionFinished(std::int16_t setNumber, const TVec3& lower, const TVec3& upper) {
+  Send("OnSelectionFinished", {setNumber, double(lower.x), double(lower.y), double(lower.z), double(upper.x),
+                               double(upper.y), double(upper.z)});
+}
+
+void SendViewDirecDefined(const TVec3& first, const TVec3& second, std::string_view cadId) {
+  Send("OnViewDirecDefined", {double(first.x), double(first.y), double(first.z), double(second.x), double(second.y),
+                              double(second.z), std::string(cadId)});
+}
+
 }  // namespace kv

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "database/records/entity_record.h"
+#include "geometry/vectors.h"
 
 namespace kv {
 
@@ -32,5 +33,13 @@ void FireDisplayModeChanged(std::int16_t oldMode, std::int16_t newMode);
 void FireDrawingClosed(std::int16_t event, bool saved, std::string_view oldName, std::string_view newName);
 // 101: OnQuit.
 void FireQuit(std::int16_t event);
+
+// Whether a client listens to the events at all.
+bool EventSinkConnected();
+// OnSelectionFinished(set number, lower x, y, z, upper x, y, z): the corners as the caller
+// converted them, sent as doubles.
+void SendSelectionFinished(std::int16_t setNumber, const TVec3& lower, const TVec3& upper);
+// OnViewDirecDefined(first x, y, z, second x, y, z, CADID or "CANCELLED").
+void SendViewDirecDefined(const TVec3& first, const TVec3& second, std::string_view cadId);
 
 }  // namespace kv
