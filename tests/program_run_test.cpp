@@ -6784,3 +6784,60 @@ TEST_F(ProgramRun, TheClientsSelectionAndViewDirectionCodesRunWithoutAClient) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The pixel output menu's polygon cut in the started program: a 40 x 30 POF picture in image slot 1
+// with its lower-left corner at the origin, shown pixel for pixel at zoom step 9; PIXELY from the
+// module chooser, F1 to the cut, F2 for the cut-out, F7 for a rectangle whose corners are typed
+// inside the picture, the destination's name typed ahead; back and saved. The cut-out is a picture of the rectangle's pixels, taken from the
+// source, and the source stays as it was.
+TEST_F(ProgramRun, PixelyCutsARectangleOutOfAPicture) {
+  TPofImage pof;
+  pof.width = 40;
+  pof.height = 30;
+  pof.palette[1] = {255, 0, 0};
+  pof.palette[2] = {0, 0, 255};
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) pof.pixels.push_back(static_cast<std::uint8_t>((x + y) % 2 ? 1 : 2));
+  const std::string source = EncodePof(pof);
+  testing::WriteFileBytes(Work("scan.pof"), source);
+  double pixel = 0;  // a picture pixel in metres
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([this, &pixel] {
+    const float m = static_cast<float>(1000 / 0.79375);
+    const float f9 = ZoomTable().Factor(9);
+    ASSERT_GT(f9, 0);
+    pixel = 1 / f9 / m;
+    const TVec3 corners[2] = {{0, 0, 0}, {static_cast<float>(40 / f9), static_cast<float>(30 / f9), 0}};
+    AddImageSlotAttributes(1, Work("scan.pof"), corners, 0);
+    ViewState().SetImageDisplay(true);
+  }));
+  // Both corners along the diagonal, each typed from the one before.
+  char corners[96];
+  std::snprintf(corners, sizeof corners, " %.6f$45$ %.6f$45$", 10 * pixel * std::sqrt(2.0), 10 * pixel * std::sqrt(2.0));
+  const std::string shot = ShotFile("pixely_cut.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=^S9PIXELY$",
+                               "--keys=F1^F2^F7^" + std::string(corners) + "^" + Work("CUT.POF") + "$",
+                               "--keys=S0^S0^S0^S9^F5"},
+                              60);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(testing::ReadFileBytes(Work("scan.pof")), source);
+  ASSERT_TRUE(fs::exists(Work("CUT.POF")));
+  TPofImage cut;
+  std::string error;
+  ASSERT_TRUE(DecodePof(testing::ReadFileBytes(Work("CUT.POF")), cut, error)) << error;
+  // The polygon reaches the picture's pixels through the screen's mapping at the current zoom, so
+  // only its bounds are sure here; the pixel rules have their own tables.
+  EXPECT_GT(cut.width, 1);
+  EXPECT_LT(cut.width, 40);
+  EXPECT_GT(cut.height, 1);
+  EXPECT_LT(cut.height, 30);
+  // A chequer board cut anywhere is still one: neighbours differ.
+  ASSERT_EQ(cut.pixels.size(), static_cast<std::size_t>(cut.width) * cut.height);
+  for (int i = 1; i < cut.width; ++i) EXPECT_NE(cut.pixels[i], cut.pixels[i - 1]) << i;
+  EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
+}
+
+}  // namespace
+}  // namespace kv
