@@ -82,7 +82,16 @@ void Cut(benchmark::State& state, bool cutOut) {
       return;
     }
   }
-  const std::string command = "convert " + big.bmp + " -fill black -draw \"polygon " + big.points + "\" " +
+  // Debian's policy caps ImageMagick's pixel cache far below a picture of this size; the peer gets
+  // room for it from a policy file of its own.
+  const std::string policy = big.folder.Path("policy.xml");
+  std::ofstream(policy) << "<policymap>\n"
+                           "  <policy domain=\"resource\" name=\"memory\" value=\"4GiB\"/>\n"
+                           "  <policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
+                           "  <policy domain=\"resource\" name=\"area\" value=\"1GP\"/>\n"
+                           "  <policy domain=\"resource\" name=\"disk\" value=\"16GiB\"/>\n"
+                           "</policymap>\n";
+  const std::string command = "MAGICK_CONFIGURE_PATH=" + big.folder.Path("") + " convert " + big.bmp + " -fill black -draw \"polygon " + big.points + "\" " +
                               big.folder.Path("out.bmp") + " >/dev/null 2>&1";
   std::vector<double> times;
   for (int i = 0; i < 3; ++i) {

@@ -19,10 +19,12 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgt
 # digitizer benchmark reads a uinput tablet beside, and pxlib (pxlib-dev), which reads the Paradox
 # tables our engine writes; dbus-daemon, python3-dbus, python3-gi and gdbus (libglib2.0-bin), the private
 # session bus and the clients the automation server's tests run; assimp (assimp-utils), which reads the O2C
-# exports (glTF binary), and view3dscene, whose tovrmlx3d reads the VRML files.
+# exports (glTF binary), view3dscene, whose tovrmlx3d reads the VRML files, and ImageMagick, which the polygon cut's
+# benchmark is timed beside.
 if [ "${1:-}" = "--peers" ]; then
   packages+=(python3-ezdxf librecad python3-dbfread python3-dbf python3-shapely xterm xvfb gdal-bin python3-matplotlib unrtf
-             libinput-tools pxlib-dev dbus-daemon python3-dbus python3-gi libglib2.0-bin assimp-utils view3dscene)
+             libinput-tools pxlib-dev dbus-daemon python3-dbus python3-gi libglib2.0-bin assimp-utils view3dscene
+             imagemagick)
 fi
 # libzip writes the DWFx packages of the DWF export; the HLI tests check their files with
 # python3-jsonschema, and the DWF tests render the packages with xpstopng (libgxps-utils).
