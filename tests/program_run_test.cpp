@@ -1588,19 +1588,25 @@ TEST_F(ProgramRun, TheViewCommandsOfThe3DViewMenu) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(drawing.slotViews[1].parallel.m[i], i % 5 == 0 ? 1 : 0, 1e-6) << i;
 }
 
-// Three lines drawn and saved; the next session sets the isometric view and zooms to the whole
-// drawing, then the section box (3D view menu Shift+F7) takes two typed corners over the right half
-// of the drawing (F2, back) and is switched on with a redraw (F7, F1); the view is projected into a
-// new layer (Shift+F6, F2, Enter keeps the offered name, shown). The reopened drawing is sound, the
-// parallel view keeps its box switched on, and the new layer holds flat lines.
+// Three lines drawn and saved: (0, 0)-(10, 0), (10, 0)-(10, 10), (10, 10)-(0, 10). The next session
+// sets the isometric view and zooms to the whole drawing, then the section box (3D view menu
+// Shift+F7) takes two typed corners over the right half of the drawing, (5, -5) and (15, 15) (F2,
+// back), and is switched on with a redraw (F7, F1); the view is projected into a new layer
+// (Shift+F6, F2, Enter keeps the offered name, shown). Typed points are polar from the last point:
+// the first corner is 50^0.5 at -45 degrees from the origin, the second 500^0.5 at atan 2 from the
+// first (typed in degrees, minutes and seconds: 63.26.6). The reopened drawing is sound, the
+// parallel view keeps that box switched on, and the new layer holds the three lines cut at x = 5,
+// flat: two of them half as long as the whole right edge.
 TEST_F(ProgramRun, TheSectionBoxClipsTheViewProjectedIntoANewLayer) {
   const TRun drawn = RunProgram({"plan.vx6", "--unattended", "--keys= 0$0$ 10$0$ 10$90$ 10$180$^S0^S0^S9^F5"});
   ASSERT_EQ(drawn.code, 0) << drawn.err;
   const std::string shot = ShotFile("section_box_iso.png");
-  const TRun clipped = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S8^S9^F2^F6^S0^S8^S0",
-                                   "--keys=S8^F1^S0^S8^S9", "--keys=S7^F2^ 5$-5$^ 15$15$^S0^F7^F1^S0",
-                                   "--keys=S6^F2^$^F5^S0^S0^S8^S0", "--keys=S9^F5"},
-                                  60);
+  // The last grab is taken back in the 3D view menu after the projection: the cut isometric view.
+  const TRun clipped =
+      RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S8^S9^F2^F6^S0^S8^S0", "--keys=S8^F1^S0^S8^S9",
+                  "--keys=S7^F2^ 7.0710678$-45$^ 22.3606798$63.26.6$^S0^F7^F1^S0", "--keys=S6^F2^$^F5^S0",
+                  "--keys=S0^S8^S0^S9^F5"},
+                 60);
   ASSERT_EQ(clipped.code, 0) << clipped.err;
   EXPECT_TRUE(std::filesystem::exists(shot));
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
@@ -1610,15 +1616,27 @@ TEST_F(ProgramRun, TheSectionBoxClipsTheViewProjectedIntoANewLayer) {
   ASSERT_TRUE(drawing.slotViewRead[1]);
   const TViewRecord& view = drawing.slotViews[1];
   EXPECT_TRUE(view.boxOn);
-  EXPECT_GT(view.boxMax.x, view.boxMin.x);
-  EXPECT_GT(view.boxMax.y, view.boxMin.y);
-  ASSERT_GT(drawing.entities.size(), 3U);
+  ASSERT_EQ(drawing.entities.size(), 6U);
+  // Ten typed units in drawing units: the first line's length along x.
+  const double ten = drawing.entities[0].pt2.x - drawing.entities[0].pt1.x;
+  ASSERT_GT(ten, 0);
+  EXPECT_NEAR(view.boxMin.x, ten / 2, ten * 1e-4);
+  EXPECT_NEAR(view.boxMin.y, -ten / 2, ten * 1e-4);
+  EXPECT_NEAR(view.boxMax.x, ten * 1.5, ten * 1e-4);
+  EXPECT_NEAR(view.boxMax.y, ten * 1.5, ten * 1e-4);
+  std::vector<double> lengths;
   for (std::size_t i = 3; i < drawing.entities.size(); ++i) {
     const TEntityRecord& e = drawing.entities[i];
     EXPECT_EQ(e.type, TEntityType::line);
     EXPECT_EQ(e.pt1.z, 0);
     EXPECT_EQ(e.pt2.z, 0);
+    lengths.push_back(std::hypot(e.pt2.x - e.pt1.x, e.pt2.y - e.pt1.y));
   }
+  // The isometric view draws x and y at one scale.
+  std::sort(lengths.begin(), lengths.end());
+  ASSERT_GT(lengths[2], 0);
+  EXPECT_NEAR(lengths[0] / lengths[2], 0.5, 1e-3);
+  EXPECT_NEAR(lengths[1] / lengths[2], 0.5, 1e-3);
 }
 
 // The named views from the 3D view menu (root page 1 Shift+F8, Shift+F9): the isometric view (F6)

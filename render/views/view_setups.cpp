@@ -45,7 +45,10 @@ double PlanDistance(const TVec3& a, const TVec3& b) { return std::hypot(double{b
 void InitViewSetup(TViewRecord& view, std::int16_t kind) {
   view.kind = kind;
   view.parallel = view.perspective = view.effective = view.inverse = IdentityOf();
-  view.camera1 = view.camera2 = TVec3{};  // the section box is the kind's, not the set-up's
+  // The section box's corners are the record's two auxiliary points, which a new geometry empties;
+  // its switch goes off with them, as a box of no size switched on would clip the whole drawing away.
+  view.camera1 = view.camera2 = view.boxMin = view.boxMax = TVec3{};
+  view.boxOn = false;
   view.cameraValue = 0;
   view.fitted = false;
   view.perspectiveOn = false;

@@ -20,8 +20,9 @@ inline constexpr std::int16_t kDefaultSetupIndex = 9;
 // at 0 or pi the fitted distance is infinite or zero.
 inline constexpr double kMinViewAngle = 1e-6;
 
-// The kind stored; the four matrices identity; reference, eye and the auxiliary points zero;
-// distance 0; both flags 0. Window origin, zoom and scale index stay.
+// The kind stored; the four matrices identity; reference, eye and the auxiliary points (the
+// section box's corners) zero, the box switched off; distance 0; both flags 0. Window origin,
+// zoom and scale index stay.
 void InitViewSetup(TViewRecord& view, std::int16_t kind);
 // The zoom of step `index` (the zoom in force for 0 and for any index outside 1..18, so that no
 // caller reads past the table), and the lower-left corner that centres the window on `centre`.

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/zoom_table.h"
@@ -87,6 +90,40 @@ TEST_F(ViewSetupTest, ObliquePlanFormWithoutFactorIsATurnedPlan) {
   SetTiltedViewSetup(view, c, 0, 0, 0.5f, 0, 3);
   ExpectMatrix(view.parallel, MakeRotationAbout(c, 2, 0.5f));
   EXPECT_EQ(view.kind, 2);
+}
+
+// A set-up replaces the geometry, so the box kept for the old one goes: corners zero and switched
+// off (a box of no size left on would clip away the whole drawing). A refused set-up keeps it.
+TEST_F(ViewSetupTest, EverySetupResetsTheSectionBoxOfTheRecord) {
+  const std::vector<std::pair<const char*, std::function<void(TViewRecord&)>>> setups = {
+      {"plan", [](TViewRecord& v) { SetPlanViewSetup(v, TVec3{}, 4); }},
+      {"rotated", [](TViewRecord& v) { SetRotatedViewSetup(v, TVec3{10, 20, 0}, 4, 0.5f, 0.7f); }},
+      {"tilted", [](TViewRecord& v) { SetTiltedViewSetup(v, TVec3{}, 1, 0.2f, 0.5f, 0.7f, 4); }},
+      {"two-point",
+       [](TViewRecord& v) {
+         TVec3 target{1000, 0, 0};
+         ASSERT_TRUE(SetTwoPointViewSetup(v, TVec3{}, target, HalfPi, TVec3{}, 9));
+       }},
+      {"eye-target",
+       [](TViewRecord& v) { SetEyeTargetViewSetup(v, TVec3{1000, 0, 0}, TVec3{}, 0, -HalfPi, TVec3{}, 9, false); }},
+  };
+  for (const auto& [name, setup] : setups) {
+    view.boxOn = true;
+    view.boxMin = TVec3{-5, -5, 0};
+    view.boxMax = TVec3{15, 15, 30};
+    setup(view);
+    EXPECT_FALSE(view.boxOn) << name;
+    EXPECT_EQ(view.boxMin.x, 0) << name;
+    EXPECT_EQ(view.boxMin.y, 0) << name;
+    EXPECT_EQ(view.boxMax.x, 0) << name;
+    EXPECT_EQ(view.boxMax.z, 0) << name;
+  }
+  view.boxOn = true;
+  view.boxMax = TVec3{15, 15, 30};
+  TVec3 above{0, 0, 500};
+  EXPECT_FALSE(SetTwoPointViewSetup(view, TVec3{}, above, 1.0f, TVec3{}, 9));
+  EXPECT_TRUE(view.boxOn);
+  EXPECT_EQ(view.boxMax.z, 30);
 }
 
 TEST_F(ViewSetupTest, RectangleFit) {
