@@ -130,7 +130,7 @@ bool BuildArrow(TVec3 s, TVec3 e, double length, TEntityRecord& arrow) {
   }
   arrow.firstVertex = head;
   arrow.lastVertex = tail;
-  arrow.clos = true;
+  arrow.pclos = true;
   arrow.base = arrow.hite = s.z;
   return true;
 }

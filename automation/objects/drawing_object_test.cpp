@@ -21,6 +21,8 @@
 #include "database/testing/drawing_fixture.h"
 #include "foundation/core/system_variables.h"
 #include "platform/files/files.h"
+#include "foundation/text/text_builders.h"
+#include "symbols/library/symbol_paths.h"
 #include "symbols/lists/symbol_list_file.h"
 
 namespace kv {
@@ -60,6 +62,9 @@ class DrawingObject : public ::testing::Test {
     EXPECT_NE(decl, nullptr) << member;
     if (!decl) return {};
     args.resize(decl->params.size());
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (decl->params[i].dir == TParamDir::inOut && std::holds_alternative<std::monostate>(args[i])) args[i] = TObjectRef{};
+    }
     TAutoCall call{sink->owner, std::move(args)};
     InvokeAutomationMember(on ? *on : *drawing, *decl, call);
     return call.args;
@@ -229,7 +234,7 @@ TEST_F(DrawingObject, WalksOverLayersAndSelectionSets) {
 TEST_F(DrawingObject, TheDrawingsOwnAttributes) {
   std::vector<TAutoValue> set(14);
   set[0] = std::string("PROJEKT");
-  set[1] = std::int16_t{5};  // a string
+  set[1] = std::int16_t{2};  // a string
   set[2] = true;
   set[3] = std::uint8_t{0};
   set[4] = TObjectRef{};
@@ -241,7 +246,7 @@ TEST_F(DrawingObject, TheDrawingsOwnAttributes) {
   EXPECT_EQ(Out<std::int16_t>(Call("Set_Attribute", set), 13), 0);
   std::vector<TAutoValue> got = Call("Get_Attribute", {std::string("projekt")});
   EXPECT_EQ(Out<std::int16_t>(got, 13), 0);
-  EXPECT_EQ(Out<std::int16_t>(got, 1), 5);
+  EXPECT_EQ(Out<std::int16_t>(got, 1), 2);
   EXPECT_EQ(std::get<std::string>(Out<TVariantValue>(got, 10)), "Dům");
   EXPECT_EQ(Out<std::int16_t>(Call("Get_Attribute", {std::string("JINY")}), 13), 1);
   EXPECT_EQ(Out<std::int16_t>(Call("Delete_Attribute", {std::string("PROJEKT")}), 1), 0);
@@ -257,7 +262,7 @@ TEST_F(DrawingObject, ArrowsAndARefusedArrow) {
   EXPECT_EQ(sink->heard, (std::vector<std::string>{"OnEntityCreated " + id}));
   const TEntityRecord arrow = Named(id);
   EXPECT_EQ(arrow.type, TEntityType::polyline);
-  EXPECT_TRUE(arrow.clos);
+  EXPECT_TRUE(arrow.pclos);
   EXPECT_EQ(arrow.color, 3);
   std::vector<TVec3> points;
   TPathCursor v;
@@ -306,8 +311,11 @@ TEST_F(DrawingObject, CreateSymbolDefWritesOneFileAndListsIt) {
     at = r.next;
   }
   EXPECT_EQ(members, 2);
-  EXPECT_TRUE(platform::FileExists(name));
-  EXPECT_FALSE(platform::FileExists(name + ".SM6"));
+  // The extension is the message file's.
+  TShortString extension;
+  AssignMessageText(extension, kShortStringMax, kSymbolFileExtension);
+  EXPECT_TRUE(platform::FileExists(d.Folder().Path("DOOR") + extension.Str()));
+  EXPECT_FALSE(platform::FileExists(name + extension.Str()));
   TSymbolListText text;
   ASSERT_TRUE(OpenSymbolList(list, text));
   EXPECT_NE(text.lines.back().find("DOOR"), std::string::npos) << text.lines.back();
