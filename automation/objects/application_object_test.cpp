@@ -88,6 +88,24 @@ TEST_F(ApplicationObject, QuitNotesTheChoiceAndClosesTheWindow) {
   }
 }
 
+// A program started by the client ends when the client's last object goes, without a save; a
+// client that asked for the end with a save before it went keeps that save.
+TEST_F(ApplicationObject, ALeavingClientKeepsTheSaveItAskedFor) {
+  int closes = 0;
+  EndWhenLastObjectGoes([&closes] { ++closes; });
+  for (bool quitFirst : {false, true}) {
+    ComConnInfo() = TComConnInfo{};
+    ComConnInfo().SaveOnQuit = true;
+    ExportAutomationObject(app, ":1.7");
+    if (quitFirst) Call("Quit", {true});
+    ReleaseAutomationOwner(":1.7");
+    EXPECT_TRUE(ComConnInfo().QuitByClient);
+    EXPECT_EQ(ComConnInfo().SaveOnQuit, quitFirst);
+  }
+  EXPECT_EQ(closes, 2);
+  SetLastObjectReleased({});
+}
+
 TEST_F(ApplicationObject, DisableClearsThePickKeysUntilEnable) {
   Call("Disable");
   EXPECT_FALSE(PickKeysEnabled());
