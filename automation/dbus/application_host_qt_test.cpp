@@ -38,7 +38,10 @@ class ApplicationHostQt : public ::testing::Test {
     TDlgKavrel32Main::TSteps steps;
     steps.start = [] { return true; };
     steps.run = [this] {
-      while (!quit) gate.WaitForQueuedEvents(true);
+      while (!quit) {
+        if (onWait) onWait();
+        gate.WaitForQueuedEvents(true);
+      }
     };
     steps.close = [this] {
       quit = true;
@@ -62,55 +65,65 @@ class ApplicationHostQt : public ::testing::Test {
   platform::TQtEventSource source;
   TEventGate gate;
   std::shared_ptr<TAutoObject> app;
+  std::function<void()> onWait;
   bool quit = false, ended = false;
 };
 
+// Everything runs while the session waits for input, as a client's calls arrive.
 TEST_F(ApplicationHostQt, WindowMembersActOnTheMainWindow) {
   TDlgKavrel32Main window(gate, Steps());
   TMainWindowHostInstall install(window);
+  const auto settle = [] {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  bool started = false;
+  onWait = [&] {
+    if (started) return;
+    started = true;
+    QTimer::singleShot(0, &window, [&] {
+      QToolBar* context = window.ToolBar("KVDBContextIcons");
+      QAction* item = window.ToolWindowAction("KVDBContextIcons");
+      ASSERT_TRUE(context && item);
+      const bool shown = !context->isHidden();
+      Call("ToggleToolbar", {std::int16_t{6}});
+      EXPECT_EQ(!context->isHidden(), !shown);
+      EXPECT_EQ(item->isChecked(), !shown);
+      EXPECT_EQ(std::get<bool>(Call("Get_ToolbarState", {std::int16_t{6}})[1]), !shown);
+      Call("Set_ToolbarState", {std::int16_t{2}, false});
+      EXPECT_TRUE(window.Dock("KVDBNav")->isHidden());
+      EXPECT_FALSE(window.ToolWindowAction("KVDBNav")->isChecked());
+
+      // The command input line shows at most 255 characters of a client's text.
+      Call("Set_DialogLineText", {std::string(300, 'x')});
+      TShortString line;
+      GetInputLineText(line);
+      EXPECT_EQ(line.Str(), std::string(255, 'x'));
+
+      EXPECT_FALSE(std::get<bool>(Call("Get_IconbarState", {std::string("NO SUCH BAR")})[2]));
+
+      window.showMaximized();
+      settle();
+      const QRect before = window.geometry();
+      Call("Set_MainWindowSize", {std::int16_t{5}, std::int16_t{5}, std::int16_t{200}, std::int16_t{300}});
+      settle();
+      EXPECT_EQ(window.geometry(), before);
+      EXPECT_EQ(std::get<std::int16_t>(Call("Get_MainWindowState")[0]), kWindowMaximised);
+
+      Call("Disable");
+      EXPECT_FALSE(window.isEnabled());
+      EXPECT_FALSE(PickKeysEnabled());
+      Call("Enable");
+      EXPECT_TRUE(window.isEnabled());
+      EXPECT_TRUE(PickKeysEnabled());
+      if (const char* shots = std::getenv("KV_SHOT_DIR")) window.grab().save(QString(shots) + "/application_host.png");
+      // The close is queued: the call returns first, then the window's close ends the session.
+      Call("Quit", {false});
+      EXPECT_FALSE(quit);
+    });
+  };
   window.show();
-  QTest::qWait(50);
-  QToolBar* context = window.ToolBar("KVDBContextIcons");
-  QAction* item = window.ToolWindowAction("KVDBContextIcons");
-  ASSERT_TRUE(context && item);
-  const bool shown = !context->isHidden();
-  Call("ToggleToolbar", {std::int16_t{6}});
-  EXPECT_EQ(!context->isHidden(), !shown);
-  EXPECT_EQ(item->isChecked(), !shown);
-  EXPECT_EQ(std::get<bool>(Call("Get_ToolbarState", {std::int16_t{6}})[1]), !shown);
-  Call("Set_ToolbarState", {std::int16_t{2}, false});
-  EXPECT_TRUE(window.Dock("KVDBNav")->isHidden());
-  EXPECT_FALSE(window.ToolWindowAction("KVDBNav")->isChecked());
-
-  // The command input line shows at most 255 characters of a client's text.
-  Call("Set_DialogLineText", {std::string(300, 'x')});
-  QTest::qWait(20);
-  TShortString line;
-  GetInputLineText(line);
-  EXPECT_EQ(line.Str(), std::string(255, 'x'));
-
-  const std::vector<TAutoValue> state = Call("Get_IconbarState", {std::string("NO SUCH BAR")});
-  EXPECT_FALSE(std::get<bool>(state[2]));
-
-  window.showMaximized();
-  QTest::qWait(50);
-  const QRect before = window.geometry();
-  Call("Set_MainWindowSize", {std::int16_t{5}, std::int16_t{5}, std::int16_t{200}, std::int16_t{300}});
-  QTest::qWait(20);
-  EXPECT_EQ(window.geometry(), before);
-  EXPECT_EQ(std::get<std::int16_t>(Call("Get_MainWindowState")[0]), kWindowMaximised);
-
-  Call("Disable");
-  EXPECT_FALSE(window.isEnabled());
-  EXPECT_FALSE(PickKeysEnabled());
-  Call("Enable");
-  EXPECT_TRUE(window.isEnabled());
-  EXPECT_TRUE(PickKeysEnabled());
-  if (const char* shots = std::getenv("KV_SHOT_DIR")) window.grab().save(QString(shots) + "/application_host.png");
-
-  Call("Quit", {false});
-  for (int i = 0; i < 300 && !ended; ++i) QTest::qWait(10);
-  EXPECT_TRUE(ended) << "the close was queued and ran";
+  for (int i = 0; i < 500 && !ended; ++i) QTest::qWait(10);
+  EXPECT_TRUE(ended) << "the queued close ended the session";
 }
 
 }  // namespace
