@@ -12,6 +12,7 @@
 #include "database/drawing/view_state.h"
 #include "engine/commands/line_drawing.h"
 #include "engine/testing/engine_harness.h"
+#include "files/drawing_files.h"
 #include "foundation/core/system_variables.h"
 
 namespace kv {
@@ -169,6 +170,34 @@ TEST_F(ApplicationObject, TextsHighlightAndDrawingName) {
   EXPECT_EQ(Slot<std::int16_t>(props, 0), Short(2));
   EXPECT_EQ(Slot<std::int16_t>(props, 1), Short(12));
   EXPECT_EQ(Slot<std::int32_t>(Call("Get_WindowHandle"), 0), std::optional<std::int32_t>(4711));
+}
+
+// The drawing's Redraw only queues a key: "u" to rebuild the display list in use, else Esc; its save
+// answers whether the save thread took the drawing.
+TEST_F(ApplicationObject, TheDrawingsRedrawQueuesAKeyAndItsSaveAnswersTheStart) {
+  auto drawing = CreateAutomationObject("KvDrawing");
+  const auto call = [&](std::string_view member, std::vector<TAutoValue> args) {
+    const TMemberDecl* decl = FindAutomationMember("IKvDrawing", member);
+    args.resize(decl->params.size());
+    TAutoCall c{":1.7", std::move(args)};
+    InvokeAutomationMember(*drawing, *decl, c);
+    return c.args;
+  };
+  h.Gate().PushChar(117);
+  h.Gate().PushChar(27);
+  const std::vector<std::int16_t> expected = QueuedKeys(2);
+  Sys().displayListMode = 2;
+  call("Redraw", {true});
+  call("Redraw", {false});
+  Sys().displayListMode = 1;
+  call("Redraw", {true});
+  EXPECT_EQ(QueuedKeys(3), (std::vector<std::int16_t>{expected[0], expected[1], expected[1]}));
+  for (const auto& [started, code] : {std::pair{0, 0}, std::pair{1159, 1}, std::pair{1158, 1}}) {
+    h.files.startSaveCode = started;
+    EXPECT_EQ(Slot<std::int16_t>(call("save", {}), 0), Short(code)) << started;
+  }
+  DrawingFileState().drawingPath = TShortString("/plans/HOUSE");
+  EXPECT_EQ(Slot<std::string>(Call("Get_ActiveDrawingName"), 0), std::optional<std::string>("/plans/HOUSE.VX6"));
 }
 
 }  // namespace
