@@ -595,9 +595,35 @@ std::string MakeDrawingArrow(TVec3 p1, TVec3 p2, std::int16_t colour) {
   return CadIdFromEntity(arrow);
 }
 
+namespace {
+namespace drawing_object {
+
+// Without an open drawing (an opening for a client that failed) there is no store to read or write:
+// every member refuses with a message.
+TInterfaceDecl OnOpenDrawing(TInterfaceDecl decl) {
+  const auto guard = [](TMemberHandler handler) -> TMemberHandler {
+    if (!handler) return handler;
+    return [handler](TAutoObject& self, TAutoCall& call) {
+      if (!HasRecordStores() || !DrawingStore().FileOpen) {
+        throw EAutomation(EAutomation::TKind::failed, "no drawing is open");
+      }
+      handler(self, call);
+    };
+  };
+  for (TMemberDecl& member : decl.members) {
+    member.handler = guard(member.handler);
+    member.setter = guard(member.setter);
+  }
+  return decl;
+}
+
+}  // namespace drawing_object
+}  // namespace
+
 void RegisterDrawingObjects() {
-  RegisterAutomationInterface(drawing_object::LayerInterface());
-  RegisterAutomationInterface(drawing_object::DrawingInterface());
+  using namespace drawing_object;
+  RegisterAutomationInterface(OnOpenDrawing(LayerInterface()));
+  RegisterAutomationInterface(OnOpenDrawing(DrawingInterface()));
   RegisterAutomationClass({"KvLayer", "IKvLayer", "", true, [] { return std::make_shared<TKvLayer>(); }});
   RegisterAutomationClass({"KvDrawing", "IKvDrawing", "", true, [] { return std::make_shared<TKvDrawing>(); }});
 }

@@ -6,6 +6,7 @@
 
 #include "automation/automation_services.h"
 #include "automation/objects/application_object.h"
+#include "automation/server/member_table.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
@@ -152,6 +153,11 @@ TEST_F(OpenForClient, DrawingsOtherRunsHold) {
   EXPECT_FALSE(DrawingStore().FileOpen);
   EXPECT_FALSE(DrawingFileState().readOnlyDrawing);
   EXPECT_TRUE(platform::FileExists(In("B.vx6")));
+  // Without a drawing the drawing object's members refuse.
+  auto drawing = CreateAutomationObject("KvDrawing");
+  const TMemberDecl* name = FindAutomationMember("IKvDrawing", "Get_CurrentLayerName");
+  TAutoCall call{":1.2", {TAutoValue{}}};
+  EXPECT_THROW(InvokeAutomationMember(*drawing, *name, call), EAutomation);
 }
 
 }  // namespace
