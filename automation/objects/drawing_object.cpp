@@ -268,7 +268,6 @@ void CreateSymbolDefMember(TAutoCall& call) {
     } else {
       definition->SetHandle(def.addr);
     }
-    ClearSelectionSet(kSymbolDefinitionSet);
   }
   if (code == kSymbolDefMade) {
     std::int32_t cell = 0;

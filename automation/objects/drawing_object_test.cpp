@@ -319,7 +319,7 @@ TEST_F(DrawingObject, CreateSymbolDefWritesOneFileAndListsIt) {
   TSymbolListText text;
   ASSERT_TRUE(OpenSymbolList(list, text));
   EXPECT_NE(text.lines.back().find("DOOR"), std::string::npos) << text.lines.back();
-  EXPECT_EQ(SelectionSetCount(kSymbolDefinitionSet), 0);
+  EXPECT_EQ(SelectionSetCount(kSymbolDefinitionSet), 2) << "the working set keeps the sources";
 
   out = Call("Create_SymbolDef", args);
   EXPECT_EQ(Out<std::int16_t>(out, 6), 2);
@@ -327,6 +327,14 @@ TEST_F(DrawingObject, CreateSymbolDefWritesOneFileAndListsIt) {
   SymbolGlobals().SetGridShown(true);
   EXPECT_EQ(Out<std::int16_t>(Call("Create_SymbolDef", args), 6), 1);
   SymbolGlobals().SetGridShown(false);
+  // With DelEnts the sources go.
+  sink->heard.clear();
+  EXPECT_EQ(Out<std::int16_t>(Call("Create_SymbolDef", {d.Folder().Path("DOOR2"), list, std::vector<std::string>{a, b},
+                                                        Point(0, 0, 0), true}),
+                              6),
+            0);
+  EXPECT_EQ(d.Layer(d.layers[0]).cnt, 0);
+  EXPECT_EQ(sink->heard, (std::vector<std::string>{"OnEntityDeleted " + a, "OnEntityDeleted " + b}));
 }
 
 }  // namespace
