@@ -1,5 +1,7 @@
 #include "automation/automation_library.h"
 
+#include "automation/objects/application_object.h"
+#include "automation/objects/drawing_object.h"
 #include "automation/objects/entity_object.h"
 #include "automation/objects/value_objects.h"
 #include "automation/server/member_table.h"
@@ -37,8 +39,7 @@ struct TPlainClassRow {
   bool predeclared;
 };
 const TPlainClassRow kPlainClasses[] = {
-    {"KvApplication", "", true}, {"KvDrawing", "", true},  {"KvLayer", "", true},
-    {"KvAttrib", "", false},     {"KvEntities", "", false}, {"KvSymbolDef", "", false},
+    {"KvAttrib", "", false},         {"KvEntities", "", false}, {"KvSymbolDef", "", false},
     {"KvPolylineVertex", "", false},
 };
 
@@ -87,6 +88,8 @@ void RegisterAutomationLibrary() {
   RegisterAutomationClass({"KvCadids", "IKvCadids", "", false, {}});
   RegisterValueObjects();
   RegisterEntityObjects();
+  RegisterDrawingObjects();
+  RegisterApplicationObject();
 }
 
 }  // namespace kv

@@ -67,8 +67,11 @@ void InstallAutomationServices() {
 void EndWhenLastObjectGoes(std::function<void()> closeWindow) {
   SetLastObjectReleased([closeWindow = std::move(closeWindow)] {
     TComConnInfo& info = ComConnInfo();
-    info.QuitByClient = true;
-    info.SaveOnQuit = false;
+    // A client that asked for the end with a save and then went keeps its save.
+    if (!info.QuitByClient) {
+      info.QuitByClient = true;
+      info.SaveOnQuit = false;
+    }
     closeWindow();
   });
 }

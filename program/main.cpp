@@ -13,6 +13,7 @@
 #include "annotation/annotation_modes.h"
 #include "automation/automation_modes.h"
 #include "automation/automation_services.h"
+#include "automation/dbus/application_host_qt.h"
 #include "automation/dbus/automation_bus_qt.h"
 #include "annotation/annotation_services.h"
 #include "building/building_modes.h"
@@ -279,6 +280,8 @@ int main(int argc, char** argv) {
   kv::InstallFileServices(&window, forms, drawing.drawingPath.View(),
                           stages.drawingHost != nullptr && stages.drawingHost->StartedByAutomation());
   const kv::platform::TPlatformServices platform(&window, forms);
+  // The application object's window members act on this window.
+  const kv::TMainWindowHostInstall applicationHost(window);
   shell.ConnectInput(gate, window, [&window, &shell](const std::string& file) {
     if (!window.DrawingWindow()->grab().save(QString::fromStdString(file), "PNG"))
       std::fprintf(stderr, "kavrel: the drawing window cannot be written to \"%s\"\n", file.c_str());

@@ -4685,6 +4685,95 @@ print('code', open(sys.argv[1]).read().strip() if os.path.exists(sys.argv[1]) el
   EXPECT_FALSE(fs::exists(serviceFile));
 }
 
+// A client started the program through the bus, drew a line and ended the program with Quit(true):
+// no question, the drawing saved; its sink hears the line, then OnDrawingClosed and OnQuit; the
+// saved drawing reopens sound with the line.
+TEST_F(ProgramRun, AClientDrawsALineAndEndsTheProgramWithSaving) {
+  if (!fs::exists("/usr/bin/dbus-daemon") || !fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no dbus-daemon";
+  const std::string services = temp_.Path("data") + "/dbus-1/services";
+  fs::create_directories(services);
+  const std::string wrapper = Work("kavrel_quit.sh");
+  testing::WriteFileBytes(wrapper, "#!/bin/sh\n\"" + program_ + "\" --automation\necho $? >\"" + Work("code") + "\"\n");
+  fs::permissions(wrapper, fs::perms::owner_all);
+  testing::WriteFileBytes(services + "/cz.morvalin.Kavrel32.service",
+                          "[D-BUS Service]\nName=cz.morvalin.Kavrel32\nExec=" + wrapper + "\n");
+  fs::create_directories(Home() + "/INIT");
+  testing::WriteFileBytes(Home() + "/INIT/ZIR.ini", "DRAWINGNAME=\"" + Work("plan.vx6") + "\"\n");
+  const std::string config = Work("session.conf");
+  testing::WriteFileBytes(config,
+                          "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                          "<busconfig><type>session</type><listen>unix:tmpdir=" + temp_.Path("runtime") +
+                              "</listen><servicedir>" + services +
+                              "</servicedir><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                              "<allow own=\"*\"/></policy></busconfig>\n");
+  const pid_t daemon = Start("/usr/bin/dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address"}, "bus");
+  std::string address;
+  for (int i = 0; i < 100 && address.find('\n') == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    address = testing::ReadFileBytes(temp_.Path("bus.out"));
+  }
+  address = address.substr(0, address.find('\n'));
+  ASSERT_EQ(address.rfind("unix:", 0), 0u) << address;
+  env_["DBUS_SESSION_BUS_ADDRESS"] = address;
+  const TRun client = Run("/usr/bin/python3", {"-c", R"(
+import dbus, dbus.service, dbus.mainloop.glib, os, sys, time
+from gi.repository import GLib
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+P = 'cz.morvalin.Kavrel32.'
+E = P + 'IKavrelComServerEvents'
+def obj(path): return bus.get_object('cz.morvalin.Kavrel32', path)
+factory = dbus.Interface(obj('/cz/morvalin/Kavrel32'), P + 'Factory')
+loop = GLib.MainLoop()
+class Sink(dbus.service.Object):
+    @dbus.service.method(E, in_signature='s')
+    def OnEntityCreated(self, cadid): print('created', cadid, flush=True)
+    @dbus.service.method(E, in_signature='bss')
+    def OnDrawingClosed(self, saved, old, new): print('closed', bool(saved), os.path.basename(old), repr(str(new)), flush=True)
+    @dbus.service.method(E, in_signature='')
+    def OnQuit(self):
+        print('quit', flush=True)
+        loop.quit()
+sink = Sink(bus, '/sink')
+server = dbus.Interface(obj(factory.CreateObject('KavrelComServer')), P + 'IKavrelComServer')
+work = os.path.dirname(sys.argv[1])
+for i in range(300):
+    if any(n.upper() == 'PLAN.VX$' for n in os.listdir(work)): break
+    time.sleep(0.1)
+server.Advise(dbus.ObjectPath('/sink'))
+dwg = dbus.Interface(obj(factory.CreateObject('KvDrawing')), P + 'IKvDrawing')
+app = dbus.Interface(obj(factory.CreateObject('KvApplication')), P + 'IKvApplication')
+def point(x):
+    p = obj(factory.CreateObject('KvPoint'))
+    dbus.Interface(p, 'org.freedesktop.DBus.Properties').Set(P + 'IKvPoint', 'x', dbus.Double(x))
+    return dbus.ObjectPath(p.object_path)
+def ignore(*args): pass
+def drawn(cadid):
+    print('line', cadid, flush=True)
+    app.Quit(True, reply_handler=ignore, error_handler=ignore)
+dwg.Draw_Line(point(0), point(100), dbus.Int16(4), reply_handler=drawn, error_handler=lambda e: (print('error', e), loop.quit()))
+GLib.timeout_add(60000, loop.quit)
+loop.run()
+for i in range(600):
+    if os.path.exists(sys.argv[1]): break
+    time.sleep(0.1)
+print('code', open(sys.argv[1]).read().strip() if os.path.exists(sys.argv[1]) else 'none')
+)", Work("code")}, 120);
+  kill(daemon, SIGTERM);
+  Finish(daemon, "bus", 10);
+  EXPECT_EQ(client.code, 0) << client.err;
+  EXPECT_NE(client.out.find("created PLAN:"), std::string::npos) << client.out;
+  EXPECT_NE(client.out.find("closed True PLAN.VX6 ''\nquit"), std::string::npos) << client.out;
+  EXPECT_NE(client.out.find("code 0"), std::string::npos) << client.out << testing::ReadFileBytes(temp_.Path("bus.err"));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  EXPECT_EQ(drawing.entities[0].type, TEntityType::line3);
+  EXPECT_NEAR(drawing.entities[0].pt2.x, 1259.8425, 1e-3);
+}
+
 TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
   const TRun bare = RunProgram({"--ports"}, 20);
   ASSERT_EQ(bare.code, 0) << bare.err;

@@ -225,6 +225,8 @@ void NextPointAnswered(TLineDrawingState& s) {
 
 // Steps 1 and 2 answered with a key.
 std::int16_t KeyAnswered(TLineDrawingState& s, TKeyOrPointRequest& io, std::int16_t key) {
+  // Not accepted: the step asks again.
+  if (!PickKeysEnabled()) return kModeStay;
   if (s.step == kStepNextPoint && key == kBackKey) {
     EndChainHere(s);
     return kModeStay;

@@ -45,6 +45,11 @@ struct TMenuPointRequest {
 // the chain ends or the mode leaves.
 std::uint8_t& LineChainIdle();
 
+// Whether a typed key answers the menu base input; set at start. An automation client that has
+// disabled the main window clears it, so that the keys still queued there are not taken as
+// commands until it enables the window again.
+bool& PickKeysEnabled();
+
 // The messages shown for the first, the next and the side point; the menus set them.
 struct TLinePromptWords {
   std::int16_t firstPoint = Msg(546);

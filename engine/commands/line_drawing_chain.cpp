@@ -31,6 +31,7 @@ constexpr double kCollinearDistanceSq = 0.001;
 struct TLineDrawingGlobals {
   std::uint8_t chainIdle = 1;
   std::uint8_t buildingModeSwitchable = 1;
+  bool pickKeysEnabled = true;
   TLinePromptWords prompts;
 };
 TLineDrawingGlobals& LineDrawingGlobals() { return Ctx().State<TLineDrawingGlobals>(); }
@@ -183,6 +184,7 @@ using namespace line_chain;
 
 std::uint8_t& LineChainIdle() { return LineDrawingGlobals().chainIdle; }
 TLinePromptWords& LinePromptWords() { return LineDrawingGlobals().prompts; }
+bool& PickKeysEnabled() { return LineDrawingGlobals().pickKeysEnabled; }
 
 bool GroupedDoubleLines() { return ViewState().Flag(kBuildingModeAt); }
 void SetGroupedDoubleLines(bool on) { ViewState().SetFlag(kBuildingModeAt, on); }

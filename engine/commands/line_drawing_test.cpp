@@ -162,6 +162,25 @@ TEST_F(LineDrawingTest, KeysEndTheChainLeaveOrRunAsGlobalCommands) {
   EXPECT_EQ(Lines().size(), 1u);
 }
 
+// With the pick keys disabled a typed key is not taken: no global command, no leaving; enabled
+// again, the next key answers as before.
+TEST_F(LineDrawingTest, DisabledPickKeysAreNotTakenUntilEnabledAgain) {
+  constexpr std::int16_t kDelKey = 339;
+  PickKeysEnabled() = false;
+  h().Key(kDelKey);
+  h().Key(kKeyF1 + 2);
+  Run();
+  EXPECT_TRUE(h().GlobalCommands().empty());
+  EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0, 11, 3}));
+  PickKeysEnabled() = true;
+  h().Key(kDelKey);
+  h().Key(kKeyF1 + 2);
+  Run();
+  EXPECT_EQ(h().GlobalCommands(), (std::vector<std::int16_t>{kDelKey}));
+  EXPECT_EQ(block.key, kKeyF1 + 2);
+  EXPECT_EQ(h().Frames(), (std::vector<std::int16_t>{0}));
+}
+
 TEST_F(LineDrawingTest, ADoubleLineSquareClosedNearItsStartIsMitredAtEveryCorner) {
   DoubleLines(true);
   Points({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {0, 2, 0}});
