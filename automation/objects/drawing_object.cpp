@@ -8,6 +8,7 @@
 #include "automation/objects/entity_members.h"
 #include "automation/objects/entity_object.h"
 #include "automation/objects/value_objects.h"
+#include "automation/modes/view_direc_input.h"
 #include "automation/server/cad_id.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
@@ -52,8 +53,6 @@ constexpr std::uint8_t kRegenerateChar = 117;  // "u"
 constexpr std::uint8_t kRefreshChar = 27;      // Esc
 constexpr std::int16_t kDisplayListInUse = 2;
 // The arrow's barbs lie a tenth of its length from the shaft, 40 % of it behind the tip.
-constexpr double kBarbWidth = 0.1;
-constexpr double kBarbBack = 4;
 
 TKvDrawing& Self(TAutoObject& self) { return static_cast<TKvDrawing&>(self); }
 
@@ -92,46 +91,6 @@ bool EntityAt(TEntityAddress address, TObjectRef& out) {
   TEntityRecord record;
   if (IsNilAddress(address) || !ReadEntity(record, address)) return false;
   out = ObjectResult(EntityObjectFor(record));
-  return true;
-}
-
-// ---- Arrows ----------------------------------------------------------------------------------
-
-void AppendStraight(const TVec3& a, TEntityAddress& head, TEntityAddress& tail, bool& ok) {
-  if (!ok) return;
-  TPathCursor cursor;
-  InitPathCursor(cursor);
-  cursor.kind = kSegmentStraight;
-  cursor.pnt = a;
-  ok = AppendPathVertex(cursor, head, tail);
-}
-
-// The closed arrow of length `length` from s towards e into the record's vertex chain.
-bool BuildArrow(TVec3 s, TVec3 e, double length, TEntityRecord& arrow) {
-  e.z = s.z;
-  const double dx = double(e.x) - s.x, dy = double(e.y) - s.y;
-  const double distance = std::hypot(dx, dy);
-  TVec3 tip = s;
-  if (distance > 0) {
-    tip.x = static_cast<float>(s.x + dx / distance * length);
-    tip.y = static_cast<float>(s.y + dy / distance * length);
-  }
-  const double a = std::atan2(double(s.y) - tip.y, double(s.x) - tip.x);
-  const double r = kBarbWidth * length, c = r * std::cos(a), sn = r * std::sin(a);
-  const double mx = tip.x + kBarbBack * c, my = tip.y + kBarbBack * sn;
-  const TVec3 b1{static_cast<float>(mx - sn), static_cast<float>(my + c), tip.z};
-  const TVec3 b2{static_cast<float>(mx + sn), static_cast<float>(my - c), tip.z};
-  TEntityAddress head = NilAddress(), tail = NilAddress();
-  bool ok = true;
-  for (const TVec3& p : {s, tip, b1, b2, tip}) AppendStraight(p, head, tail, ok);
-  if (!ok) {
-    FreePathChain(DrawingStore(), head, tail);
-    return false;
-  }
-  arrow.firstVertex = head;
-  arrow.lastVertex = tail;
-  arrow.pclos = true;
-  arrow.base = arrow.hite = s.z;
   return true;
 }
 
@@ -455,7 +414,9 @@ TInterfaceDecl DrawingInterface() {
                         {In("firstPnt", "o"), In("secondPnt", "o"), In("colour", "n"), Out("CADID", "s")},
                         [](TAutoObject&, TAutoCall& call) {
                           const TVec3 p1 = DrawingPoint(call, 0), p2 = DrawingPoint(call, 1);
-                          call.args[3] = MakeDrawingArrow(p1, p2, Arg<std::int16_t>(call, 2));
+                          std::string cadId;
+                          CreateArrowEntity(p1, p2, Arg<std::int16_t>(call, 2), cadId);
+                          call.args[3] = cadId;
                         }));
   m.push_back(MethodRow("Get_Attribute", 18, AttributeParams(true), [](TAutoObject&, TAutoCall& call) {
     call.args[4] = TObjectRef{};
@@ -576,23 +537,6 @@ std::string SymbolFileExtension() {
 
 }  // namespace drawing_object
 }  // namespace
-
-std::string MakeDrawingArrow(TVec3 p1, TVec3 p2, std::int16_t colour) {
-  using namespace drawing_object;
-  p2.z = p1.z;
-  TEntityRecord arrow;
-  InitEntityRecord(arrow, TEntityType::polyline);
-  const double length = std::hypot(double(p2.x) - p1.x, double(p2.y) - p1.y);
-  if (!BuildArrow(p1, p2, length, arrow)) return {};
-  if (!AddEntity(arrow, StyleInColour(colour), DrawingSettings().CurrentLayer())) {
-    // Refused: the chain has no owner.
-    FreePathChain(DrawingStore(), arrow.firstVertex, arrow.lastVertex);
-    return {};
-  }
-  EnsureEntityNumber(arrow);
-  UpdateEntity(arrow);
-  return CadIdFromEntity(arrow);
-}
 
 namespace {
 namespace drawing_object {

@@ -49,12 +49,6 @@ inline constexpr std::int16_t kSymbolDefNotWritten = 4;
 // symbol-file extension. The same name is checked for an existing file and written.
 std::string SymbolDefinitionFile(std::string_view name);
 
-// A closed arrow polyline from p1 towards p2 (drawing units; p2 at p1's height), its tip on p2, on
-// the current layer in the current style (the colour replaced when it lies in 0..15), numbered and
-// written. The arrow's CADID; empty when the layer refused it, which then is neither numbered nor
-// written.
-std::string MakeDrawingArrow(TVec3 p1, TVec3 p2, std::int16_t colour);
-
 // IKvDrawing, IKvLayer and their classes.
 void RegisterDrawingObjects();
 
