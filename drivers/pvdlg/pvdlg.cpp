@@ -73,12 +73,6 @@ class TViewerLibrary {
 };
 TViewerLibrary viewer;
 
-template <class T>
-void Append(std::vector<unsigned char>& bytes, const T& value) {
-  const auto* p = reinterpret_cast<const unsigned char*>(&value);
-  bytes.insert(bytes.end(), p, p + sizeof value);
-}
-
 }  // namespace
 
 KV_EXPORT std::int32_t ZeigeVorschauDialog(std::int32_t count, const std::uint8_t* instances, std::int32_t,
@@ -93,15 +87,36 @@ KV_EXPORT std::int32_t ZeigeVorschauDialog(std::int32_t count, const std::uint8_
 KV_EXPORT std::int32_t ExportO2C_NoDialog(std::int32_t count, const std::uint8_t* instances, std::int32_t,
                                           const std::uint8_t*, const char* fileName) {
   if (fileName == nullptr) return 0;
-  const std::vector<TTriangle> triangles = Gather(count, instances);
-  // One primitive per colour; positions turned from z up to y up (x, z, -y).
-  std::map<std::array<float, 3>, std::vector<std::array<float, 3>>> byColour;
-  for (const TTriangle& t : triangles)
-    for (const auto& p : t.p) byColour[{t.rgb[0], t.rgb[1], t.rgb[2]}].push_back({p[0], p[2], -p[1]});
+  // One primitive per colour; positions turned from z up to y up (x, z, -y), three singles a point.
+  // Read straight from the module's store: the triangles of one face come in one colour, so the
+  // colour's list is looked up again only where the colour changes.
+  std::map<std::array<float, 3>, std::vector<float>> byColour;
+  std::size_t total = 0;
+  for (std::int32_t i = 0; i < count && instances != nullptr; ++i) {
+    const float* data = nullptr;
+    const std::int32_t n = OvVisuInstanceTriangles(kv::ovabi::GetInt(instances + kv::ovabi::kInstanceSize * i), &data);
+    std::vector<float>* points = nullptr;
+    std::array<float, 3> colour{};
+    for (std::int32_t t = 0; t < n; ++t) {
+      const float* tri = data + 12 * t;
+      const std::array<float, 3> rgb{tri[9], tri[10], tri[11]};
+      if (points == nullptr || rgb != colour) {
+        points = &byColour[rgb];
+        colour = rgb;
+      }
+      for (int c = 0; c < 3; ++c) {
+        const float* p = tri + 3 * c;
+        const float turned[3] = {p[0], p[2], -p[1]};
+        points->insert(points->end(), turned, turned + 3);
+      }
+      total += 9;
+    }
+  }
   tinygltf::Model model;
   model.asset.version = "2.0";
   model.asset.generator = "Kavrel";
   tinygltf::Buffer buffer;
+  buffer.data.reserve(total * sizeof(float));
   tinygltf::Mesh mesh;
   for (const auto& [rgb, points] : byColour) {
     tinygltf::Material material;
@@ -111,12 +126,15 @@ KV_EXPORT std::int32_t ExportO2C_NoDialog(std::int32_t count, const std::uint8_t
     model.materials.push_back(material);
     const std::size_t offset = buffer.data.size();
     std::array<float, 3> lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-    for (const auto& p : points)
-      for (int k = 0; k < 3; ++k) {
-        Append(buffer.data, p[static_cast<std::size_t>(k)]);
-        lo[static_cast<std::size_t>(k)] = std::min(lo[static_cast<std::size_t>(k)], p[static_cast<std::size_t>(k)]);
-        hi[static_cast<std::size_t>(k)] = std::max(hi[static_cast<std::size_t>(k)], p[static_cast<std::size_t>(k)]);
+    for (std::size_t i = 0; i + 3 <= points.size(); i += 3)
+      for (std::size_t k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], points[i + k]);
+        hi[k] = std::max(hi[k], points[i + k]);
       }
+    // The buffer holds the singles as they lie in memory: glTF is little-endian, as is every target
+    // of this module.
+    buffer.data.resize(offset + points.size() * sizeof(float));
+    std::memcpy(buffer.data.data() + offset, points.data(), points.size() * sizeof(float));
     tinygltf::BufferView view;
     view.buffer = 0;
     view.byteOffset = offset;
@@ -126,7 +144,7 @@ KV_EXPORT std::int32_t ExportO2C_NoDialog(std::int32_t count, const std::uint8_t
     tinygltf::Accessor accessor;
     accessor.bufferView = static_cast<int>(model.bufferViews.size() - 1);
     accessor.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
-    accessor.count = points.size();
+    accessor.count = points.size() / 3;
     accessor.type = TINYGLTF_TYPE_VEC3;
     accessor.minValues = {lo[0], lo[1], lo[2]};
     accessor.maxValues = {hi[0], hi[1], hi[2]};
@@ -138,7 +156,7 @@ KV_EXPORT std::int32_t ExportO2C_NoDialog(std::int32_t count, const std::uint8_t
     mesh.primitives.push_back(primitive);
   }
   if (!mesh.primitives.empty()) {
-    model.buffers.push_back(buffer);
+    model.buffers.push_back(std::move(buffer));
     model.meshes.push_back(mesh);
     tinygltf::Node node;
     node.mesh = 0;
