@@ -1,8 +1,10 @@
 // OvVisu, our visualisation export module: areas collect polygons with openings and a material,
 // an area ends as an object of coloured triangles, and instances place objects by a matrix. Handles
 // are indexes into the module's tables counted from 1; a freed slot is not used again in a run.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "drivers/ovvisu/ovvisu_api.h"
@@ -45,13 +47,27 @@ auto* Slot(V& table, std::int32_t handle) {
   return &table[static_cast<std::size_t>(handle - 1)];
 }
 
-std::vector<TVec3> Loop(const float* vertices, std::int32_t count) {
-  std::vector<TVec3> out;
-  for (std::int32_t i = 0; i < count; ++i) {
-    const float* v = vertices + kv::ovabi::kVertexFloats * i;
-    out.push_back(TVec3{v[0], v[1], v[2]});
+// What one polygon needs while it is cut into triangles, kept from polygon to polygon: a model of
+// a few hundred walls sends thousands of faces, and their rings are short.
+struct TScratch {
+  std::vector<TVec3> points;  // every ring's points, one after the other
+  std::vector<std::size_t> starts;
+  std::vector<kv::TEarContour> holes;
+  std::unique_ptr<bool[]> visible;  // every edge is visible: one row of trues serves each ring
+  std::size_t visibleSize = 0;
+
+  const bool* Visible(std::size_t n) {
+    if (n > visibleSize) {
+      visibleSize = std::max(n, 2 * visibleSize);
+      visible.reset(new bool[visibleSize]);
+      std::fill(visible.get(), visible.get() + visibleSize, true);
+    }
+    return visible.get();
   }
-  return out;
+};
+TScratch& Scratch() {
+  static TScratch scratch;
+  return scratch;
 }
 
 }  // namespace
@@ -73,24 +89,36 @@ KV_EXPORT void lmAreaObjAddPol(std::int32_t area, std::int32_t, const std::uint8
   const float rgb[3] = {kv::ovabi::GetFloat(material + kv::ovabi::kMaterialRed),
                         kv::ovabi::GetFloat(material + kv::ovabi::kMaterialGreen),
                         kv::ovabi::GetFloat(material + kv::ovabi::kMaterialBlue)};
-  std::vector<std::vector<TVec3>> rings;
-  for (std::int32_t i = 0; i < n; ++i)
-    if (counts[i] >= 3) rings.push_back(Loop(loops[i], counts[i]));
-  std::vector<std::unique_ptr<bool[]>> flags;
-  std::vector<kv::TEarContour> holes;
-  for (std::size_t i = 0; i < rings.size(); ++i) {
-    flags.emplace_back(new bool[rings[i].size()]);
-    for (std::size_t k = 0; k < rings[i].size(); ++k) flags.back()[k] = true;
-  }
-  for (std::size_t i = 1; i < rings.size(); ++i) holes.push_back({rings[i], {flags[i].get(), rings[i].size()}});
-  const kv::TEarContour outline{rings[0], {flags[0].get(), rings[0].size()}};
-  kv::TriangulateContours(outline, holes, [&](const kv::TEarTriangle& t) {
-    for (const TVec3& c : t.corners) {
-      a->triangles.push_back(c.x);
-      a->triangles.push_back(c.y);
-      a->triangles.push_back(c.z);
+  TScratch& s = Scratch();
+  s.points.clear();
+  s.starts.clear();
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (counts[i] < 3) continue;
+    s.starts.push_back(s.points.size());
+    for (std::int32_t k = 0; k < counts[i]; ++k) {
+      const float* v = loops[i] + kv::ovabi::kVertexFloats * k;
+      s.points.push_back(TVec3{v[0], v[1], v[2]});
     }
-    a->triangles.insert(a->triangles.end(), rgb, rgb + 3);
+  }
+  s.starts.push_back(s.points.size());
+  const auto ring = [&s](std::size_t i) {
+    return std::span<const TVec3>(s.points.data() + s.starts[i], s.starts[i + 1] - s.starts[i]);
+  };
+  // No ring is longer than all of them together: one row serves them all.
+  const bool* visible = s.Visible(s.points.size());
+  s.holes.clear();
+  for (std::size_t i = 1; i + 1 < s.starts.size(); ++i) {
+    const std::span<const TVec3> points = ring(i);
+    s.holes.push_back({points, {visible, points.size()}});
+  }
+  const std::span<const TVec3> outer = ring(0);
+  const kv::TEarContour outline{outer, {visible, outer.size()}};
+  std::vector<float>& out = a->triangles;
+  kv::TriangulateContours(outline, s.holes, [&out, &rgb](const kv::TEarTriangle& t) {
+    const float row[12] = {t.corners[0].x, t.corners[0].y, t.corners[0].z, t.corners[1].x, t.corners[1].y,
+                           t.corners[1].z, t.corners[2].x, t.corners[2].y, t.corners[2].z, rgb[0],
+                           rgb[1],         rgb[2]};
+    out.insert(out.end(), row, row + 12);
   });
 }
 

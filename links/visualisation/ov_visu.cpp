@@ -68,7 +68,14 @@ struct TSceneBuild {
   std::int32_t area = 0;
   bool transposed = false;           // the current-layer object: (-x, z, y)
   std::list<TMaterial> materials;  // TMAT_LIST, newest first; a record keeps its address
-  std::vector<std::vector<float>> holes;  // THOLE_LIST: vertex arrays of pending openings
+  // THOLE_LIST: the pending openings' vertices one after the other, and each one's count; kept from
+  // face to face rather than made per opening.
+  std::vector<float> holeVertices;
+  std::vector<std::int32_t> holeCounts;
+  void ClearHoles() {
+    holeVertices.clear();
+    holeCounts.clear();
+  }
   TDynArray loopAddresses, loopCounts, outer;
   double min[3], max[3];
 
@@ -124,20 +131,24 @@ void FaceCallback(TDisplayContext& ctx, const TEntityRecord& face, const TEntity
   const int n = std::clamp<int>(face.npnts, 0, kMaxPolygonVertices);
   if (face.user0 == kOpeningKind) {
     if (n < 3) return;
-    std::vector<float> loop(static_cast<std::size_t>(n) * ovabi::kVertexFloats);
-    for (int i = 0; i < n; ++i) build->Vertex(face.poly[i], matrix, &loop[static_cast<std::size_t>(i) * 5]);
-    build->holes.push_back(std::move(loop));
+    const std::size_t at = build->holeVertices.size();
+    build->holeVertices.resize(at + static_cast<std::size_t>(n) * ovabi::kVertexFloats);
+    for (int i = 0; i < n; ++i)
+      build->Vertex(face.poly[i], matrix, &build->holeVertices[at + static_cast<std::size_t>(i) * ovabi::kVertexFloats]);
+    build->holeCounts.push_back(n);
     return;
   }
   if (face.user0 != kFaceKind) return;
   if (n >= 3) {
     const TMaterial& material = build->MaterialOf(face.color);
-    const auto loops = static_cast<std::int32_t>(build->holes.size() + 1);
+    const auto loops = static_cast<std::int32_t>(build->holeCounts.size() + 1);
     auto* addresses = reinterpret_cast<const float**>(build->loopAddresses.Get(loops, sizeof(float*)));
     auto* counts = reinterpret_cast<std::int32_t*>(build->loopCounts.Get(loops, 4));
-    for (std::size_t i = 0; i < build->holes.size(); ++i) {
-      addresses[i + 1] = build->holes[i].data();
-      counts[i + 1] = static_cast<std::int32_t>(build->holes[i].size() / ovabi::kVertexFloats);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < build->holeCounts.size(); ++i) {
+      addresses[i + 1] = build->holeVertices.data() + at;
+      counts[i + 1] = build->holeCounts[i];
+      at += static_cast<std::size_t>(build->holeCounts[i]) * ovabi::kVertexFloats;
     }
     auto* outer = reinterpret_cast<float*>(build->outer.Get(n, ovabi::kVertexSize));
     for (int i = 0; i < n; ++i) build->Vertex(face.poly[i], matrix, outer + 5 * i);
@@ -148,7 +159,7 @@ void FaceCallback(TDisplayContext& ctx, const TEntityRecord& face, const TEntity
     build->module->lmAreaObjAddPol(build->area, 0, polygon, -1, material.data(), 0, addresses, counts);
   }
   // Openings wait only for the next face: left over before a degenerate face, they are dropped.
-  build->holes.clear();
+  build->ClearHoles();
 }
 
 // Types that generate edges yet give no faces to the link.
@@ -337,9 +348,9 @@ TVisualisationRun BuildVisualisationScene(bool preview) {
     if (built >= run.counted) break;
     build.area = 0;
     visu.lmBeginAreaObj(0, kAreaAngle, &build.area);
-    build.holes.clear();
+    build.ClearHoles();
     VectoriseEntityFaces(ctx, entity, identity, false, FaceCallback);
-    build.holes.clear();
+    build.ClearHoles();
     std::int32_t object = 0;
     std::uint8_t result[ovabi::kResultSize] = {};
     visu.lmEndAreaObj(build.area, &object, result);
