@@ -6758,3 +6758,81 @@ TEST_F(ProgramRun, TheRecognitionProcessRunsOnlyWhenItIsInTheModuleFolder) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The DWF export of the current view from the main window's item "Soubor > Export > Do DWF souboru",
+// the file typed ahead as the next --keys text (nobody answers a dialog unattended): the three lines
+// of the drawing in their colours come out as a package that xpstopng renders as its golden image
+// does, within a small tolerance (KV_WRITE_GOLDEN writes it anew; look at it first). The window
+// shows the lines again afterwards, and the drawing, ended with saving, stays sound.
+TEST_F(ProgramRun, TheDwfExportWritesTheViewThatAReaderRenders) {
+  if (!fs::exists("/usr/bin/xpstopng")) GTEST_SKIP() << "scripts/install_deps.sh --peers installs libgxps-utils";
+  const float m = static_cast<float>(1000 / 0.79375);
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([m] {
+    const struct {
+      TVec3 from, to;
+      std::int16_t colour;
+    } lines[] = {{{0.1f * m, 0.1f * m, 0}, {0.5f * m, 0.1f * m, 0}, 1},
+                 {{0.5f * m, 0.1f * m, 0}, {0.5f * m, 0.4f * m, 0}, 3},
+                 {{0.1f * m, 0.1f * m, 0}, {0.5f * m, 0.4f * m, 0}, 5}};
+    for (const auto& l : lines) {
+      TEntityRecord line;
+      InitEntityRecord(line, TEntityType::line);
+      line.pt1 = l.from;
+      line.pt2 = l.to;
+      TEntityStyle style = CurrentEntityStyle();
+      style.color = l.colour;
+      ASSERT_TRUE(AddEntity(line, style, DrawingSettings().CurrentLayer()));
+    }
+  }));
+  const std::string target = Work("view.dwf");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("dwf_export.png"),
+                               "--keys=#@MnuDateiExportDWF^", "--keys=" + target + "$", "--keys=S0^S9^F5"},
+                              60);
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_TRUE(fs::exists(target)) << run.err << run.out;
+  const std::string png = Work("view");
+  // The page spans what the view drew in device pixels (its corner marks far out make it 4096 units
+  // wide): at 96 pixels an inch a unit is a pixel, and the part that holds the three lines is taken.
+  const TRun rendered =
+      Run("/usr/bin/xpstopng", {"-r", "96", "-x", "256", "-y", "2560", "-w", "1344", "-h", "992", target, png}, 30);
+  ASSERT_EQ(rendered.code, 0) << rendered.err;
+  const QImage got = QImage(QString::fromStdString(png + "-1.png")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(got.isNull());
+  if (const char* shots = std::getenv("KV_SHOT_DIR")) {
+    got.save(QString::fromStdString(std::string(shots) + "/dwf_view.png"));
+    fs::copy_file(target, std::string(shots) + "/dwf_view.dwf", fs::copy_options::overwrite_existing);
+  }
+  const QString golden = QString::fromStdString(source_ + "/tests/testdata/dwf_program_view.png");
+  if (std::getenv("KV_WRITE_GOLDEN")) got.save(golden);
+  const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(expected.size(), got.size());
+  int off = 0, white = 0, green = 0, cyan = 0;
+  for (int y = 0; y < got.height(); ++y) {
+    for (int x = 0; x < got.width(); ++x) {
+      const QRgb a = got.pixel(x, y), b = expected.pixel(x, y);
+      off += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 96;
+      const bool red = qRed(a) > 96, greenish = qGreen(a) > 96, blue = qBlue(a) > 96;
+      white += red && greenish && blue;
+      green += !red && greenish && !blue;
+      cyan += !red && greenish && blue;
+    }
+  }
+  EXPECT_LE(off, got.width() * got.height() / 500);
+  // Each line in its own colour (palette 1 white, 3 green, 5 cyan), each over 1,000 pixels long.
+  EXPECT_GT(white, 500);
+  EXPECT_GT(green, 500);
+  EXPECT_GT(cyan, 500);
+  // The last picture, taken before the keys that end the run, is the window after the export.
+  const QImage window(QString::fromStdString(ShotFile("dwf_export.png")));
+  int ink = 0;
+  for (int y = 0; y < window.height(); ++y)
+    for (int x = 0; x < window.width(); ++x) ink += qGray(window.pixel(x, y)) > 64;
+  EXPECT_GT(ink, 500);
+  EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
+}
+
+}  // namespace
+}  // namespace kv

@@ -214,6 +214,17 @@ void TProgramInput::PostNextItem() {
   ++nextItem_;
 }
 
+bool TProgramInput::TypeNextTextAhead() {
+  if (nextItem_ >= items_.size() || KeyWaiting()) return false;
+  const TKeysItem& item = items_[nextItem_];
+  if (item.code != 0 || !item.menuItem.empty() || item.text.empty()) return false;
+  if (textStarts_[nextItem_] && grab_ && !options_.grab.empty()) grab_(options_.grab);
+  const std::string text = item.text;
+  ++nextItem_;
+  PlayKeyboardMacro(Sys().commandLevel >= 2 ? text : "A" + text);
+  return true;
+}
+
 bool TProgramInput::ReadInputEvent(TInputEvent& event) {
   if (!KeyWaiting()) PostNextItem();
   return LayerInputPort().ReadInputEvent(event);

@@ -80,6 +80,11 @@ class TProgramInput final : public TInputEventPort {
   void SetChooseItem(TChooseItem choose) { choose_ = std::move(choose); }
 
   bool ReadInputEvent(TInputEvent& event) override;
+  // A file-name input that finds nothing typed ahead in an unattended run, where no dialog can be
+  // answered (a command chosen from the main menu asks at once, before any text follows): the next
+  // item, when it is a text, goes into the key buffer now, as keys typed ahead. False when the next
+  // item is no text.
+  bool TypeNextTextAhead();
   // The text-mode parts (the help viewer, the text file browser) read their keys one by one: the
   // options feed them as they feed the modes.
   std::int16_t ReadKey() override;
