@@ -6836,3 +6836,52 @@ TEST_F(ProgramRun, TheDwfExportWritesTheViewThatAReaderRenders) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// An object file as the import reads it: binary glTF, metres with y up, a red square of 1 m lying
+// on the floor from the origin towards -z (the drawing's +y).
+void WriteSquareObject(const std::string& file) {
+  const float positions[18] = {0, 0, 0, 1, 0, 0, 1, 0, -1, 0, 0, 0, 1, 0, -1, 0, 0, -1};
+  std::string json =
+      R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+      R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"material":0}]}],)"
+      R"("materials":[{"pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1]}}],)"
+      R"("buffers":[{"byteLength":72}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":72}],)"
+      R"("accessors":[{"bufferView":0,"componentType":5126,"count":6,"type":"VEC3","min":[0,0,-1],"max":[1,0,0]}]})";
+  json.append((4 - json.size() % 4) % 4, ' ');
+  std::string bin(sizeof positions, '\0');
+  std::memcpy(bin.data(), positions, sizeof positions);
+  const auto u32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+  };
+  const std::uint32_t total = static_cast<std::uint32_t>(12 + 8 + json.size() + 8 + bin.size());
+  testing::WriteFileBytes(file, "glTF" + u32(2) + u32(total) + u32(static_cast<std::uint32_t>(json.size())) + "JSON" +
+                                    json + u32(static_cast<std::uint32_t>(bin.size())) + std::string("BIN\0", 4) + bin);
+}
+
+// Command 134 (program key 8134) with the object file's name typed ahead, as a macro gives it: no
+// dialog, the object becomes a symbol named after its URL and the point typed next places it; the
+// drawing, ended with saving, holds the one insert, sound.
+TEST_F(ProgramRun, Command134ImportsAnObjectFileTypedAheadAndPlacesIt) {
+  const std::string object = Work("STUL.O2C");
+  WriteSquareObject(object);
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("o2c_import.png"),
+                               "--keys=#8134^" + object + "$ 2$2$^", "--keys=S0^S0^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<const TEntityRecord*> inserts;
+  for (const TEntityRecord& e : drawing.entities)
+    if (e.type == TEntityType::symbol) inserts.push_back(&e);
+  ASSERT_EQ(inserts.size(), 1U) << run.err;
+  // The name: the URL's checksum, then its tail.
+  EXPECT_TRUE(inserts[0]->symname.View().ends_with("STUL.O2C")) << inserts[0]->symname.View();
+}
+
+}  // namespace
+}  // namespace kv
