@@ -175,6 +175,7 @@ TEST_F(ProgramInputTest, AnItemsFileNameInputTakesTheNextTextTypedAhead) {
   h.Run();
   EXPECT_EQ(taken, (std::vector<std::vector<std::int16_t>>{{'a', 'b', kKeyEnter}, {}}));
   EXPECT_EQ(h.RootKeys(), (std::vector<std::int16_t>{'z', 528}));
+  EXPECT_FALSE(input.TypeNextTextAhead()) << "outside an item's work";
 }
 
 // The text-mode parts read single keys outside the input wait: each item goes into the key buffer
