@@ -1,5 +1,6 @@
 #include "shell/shell_services.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -115,9 +116,16 @@ void TShellServices::ConnectInput(TEventGate& gate, QObject& window, std::functi
       gate, [&window](std::function<void()> post) { QTimer::singleShot(0, &window, std::move(post)); }, parts_->options);
   parts_->input->SetGrab(std::move(grab));
   parts_->input->SetChooseItem([&window](const std::string& name) {
-    if (auto* item = window.findChild<QAction*>(QString::fromStdString(name)); item && item->isEnabled()) item->trigger();
+    auto* item = window.findChild<QAction*>(QString::fromStdString(name));
+    if (item == nullptr || !item->isEnabled()) return;
+    item->trigger();
+    // The item's handler queues its work: it runs now, before the next text goes in, so that a
+    // file-name input it asks takes that text as typed ahead.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   });
   InstallInputEventPort(parts_->input.get());
+  if (parts_->options.unattended)
+    FileNameHooks().typeAhead = [input = parts_->input.get()] { return input->TypeNextTextAhead(); };
 }
 
 void TShellServices::MakeConsoleWindow(QWidget& mainWindow, TEventGate& gate) {
@@ -152,6 +160,7 @@ void TShellServices::Close() {
   InstallModuleChooser({});
   InstallPreviewPictureLoader({});
   if (parts_->input) InstallInputEventPort(nullptr);
+  FileNameHooks().typeAhead = nullptr;
 }
 
 }  // namespace kv

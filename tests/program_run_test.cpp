@@ -6948,3 +6948,130 @@ TEST_F(ProgramRun, PixelyCutsARectangleOutOfAPicture) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The DWF export of the current view from the main window's item "Soubor > Export > Do DWF souboru",
+// the file typed ahead as the next --keys text (nobody answers a dialog unattended): the three lines
+// of the drawing in their colours come out as a package that xpstopng renders as its golden image
+// does, within a small tolerance (KV_WRITE_GOLDEN writes it anew; look at it first). The window
+// shows the lines again afterwards, and the drawing, ended with saving, stays sound.
+TEST_F(ProgramRun, TheDwfExportWritesTheViewThatAReaderRenders) {
+  if (!fs::exists("/usr/bin/xpstopng")) GTEST_SKIP() << "scripts/install_deps.sh --peers installs libgxps-utils";
+  const float m = static_cast<float>(1000 / 0.79375);
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([m] {
+    const struct {
+      TVec3 from, to;
+      std::int16_t colour;
+    } lines[] = {{{0.1f * m, 0.1f * m, 0}, {0.5f * m, 0.1f * m, 0}, 1},
+                 {{0.5f * m, 0.1f * m, 0}, {0.5f * m, 0.4f * m, 0}, 3},
+                 {{0.1f * m, 0.1f * m, 0}, {0.5f * m, 0.4f * m, 0}, 5}};
+    for (const auto& l : lines) {
+      TEntityRecord line;
+      InitEntityRecord(line, TEntityType::line);
+      line.pt1 = l.from;
+      line.pt2 = l.to;
+      TEntityStyle style = CurrentEntityStyle();
+      style.color = l.colour;
+      ASSERT_TRUE(AddEntity(line, style, DrawingSettings().CurrentLayer()));
+    }
+  }));
+  const std::string target = Work("view.dwf");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("dwf_export.png"),
+                               "--keys=#@MnuDateiExportDWF^", "--keys=" + target + "$", "--keys=S0^S9^F5"},
+                              60);
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_TRUE(fs::exists(target)) << run.err << run.out;
+  const std::string png = Work("view");
+  // The page spans what the view drew in device pixels (its corner marks far out make it 4096 units
+  // wide): at 96 pixels an inch a unit is a pixel, and the part that holds the three lines is taken.
+  const TRun rendered =
+      Run("/usr/bin/xpstopng", {"-r", "96", "-x", "256", "-y", "2560", "-w", "1344", "-h", "992", target, png}, 30);
+  ASSERT_EQ(rendered.code, 0) << rendered.err;
+  const QImage got = QImage(QString::fromStdString(png + "-1.png")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(got.isNull());
+  if (const char* shots = std::getenv("KV_SHOT_DIR")) {
+    got.save(QString::fromStdString(std::string(shots) + "/dwf_view.png"));
+    fs::copy_file(target, std::string(shots) + "/dwf_view.dwf", fs::copy_options::overwrite_existing);
+  }
+  const QString golden = QString::fromStdString(source_ + "/tests/testdata/dwf_program_view.png");
+  if (std::getenv("KV_WRITE_GOLDEN")) got.save(golden);
+  const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(expected.size(), got.size());
+  int off = 0, white = 0, green = 0, cyan = 0;
+  for (int y = 0; y < got.height(); ++y) {
+    for (int x = 0; x < got.width(); ++x) {
+      const QRgb a = got.pixel(x, y), b = expected.pixel(x, y);
+      off += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 96;
+      const bool red = qRed(a) > 96, greenish = qGreen(a) > 96, blue = qBlue(a) > 96;
+      white += red && greenish && blue;
+      green += !red && greenish && !blue;
+      cyan += !red && greenish && blue;
+    }
+  }
+  EXPECT_LE(off, got.width() * got.height() / 500);
+  // Each line in its own colour (palette 1 white, 3 green, 5 cyan), each over 1,000 pixels long.
+  EXPECT_GT(white, 500);
+  EXPECT_GT(green, 500);
+  EXPECT_GT(cyan, 500);
+  // The last picture, taken before the keys that end the run, is the window after the export.
+  const QImage window(QString::fromStdString(ShotFile("dwf_export.png")));
+  int ink = 0;
+  for (int y = 0; y < window.height(); ++y)
+    for (int x = 0; x < window.width(); ++x) ink += qGray(window.pixel(x, y)) > 64;
+  EXPECT_GT(ink, 500);
+  EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// An object file as the import reads it: binary glTF, metres with y up, a red square of 1 m lying
+// on the floor from the origin towards -z (the drawing's +y).
+void WriteSquareObject(const std::string& file) {
+  const float positions[18] = {0, 0, 0, 1, 0, 0, 1, 0, -1, 0, 0, 0, 1, 0, -1, 0, 0, -1};
+  std::string json =
+      R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+      R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"material":0}]}],)"
+      R"("materials":[{"pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1]}}],)"
+      R"("buffers":[{"byteLength":72}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":72}],)"
+      R"("accessors":[{"bufferView":0,"componentType":5126,"count":6,"type":"VEC3","min":[0,0,-1],"max":[1,0,0]}]})";
+  json.append((4 - json.size() % 4) % 4, ' ');
+  std::string bin(sizeof positions, '\0');
+  std::memcpy(bin.data(), positions, sizeof positions);
+  const auto u32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+  };
+  const std::uint32_t total = static_cast<std::uint32_t>(12 + 8 + json.size() + 8 + bin.size());
+  testing::WriteFileBytes(file, "glTF" + u32(2) + u32(total) + u32(static_cast<std::uint32_t>(json.size())) + "JSON" +
+                                    json + u32(static_cast<std::uint32_t>(bin.size())) + std::string("BIN\0", 4) + bin);
+}
+
+// Command 134 (program key 8134) with the object file's name typed ahead, as a macro gives it: no
+// dialog, the object becomes a symbol named after its URL and the point typed next places it; the
+// drawing, ended with saving, holds the one insert, sound.
+TEST_F(ProgramRun, Command134ImportsAnObjectFileTypedAheadAndPlacesIt) {
+  const std::string object = Work("STUL.O2C");
+  WriteSquareObject(object);
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("o2c_import.png"),
+                               "--keys=#8134^" + object + "$ 2$2$^", "--keys=S0^S0^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<const TEntityRecord*> inserts;
+  for (const TEntityRecord& e : drawing.entities)
+    if (e.type == TEntityType::symbol) inserts.push_back(&e);
+  ASSERT_EQ(inserts.size(), 1U) << run.err;
+  // The name: the URL's checksum, then its tail.
+  EXPECT_TRUE(inserts[0]->symname.View().ends_with("STUL.O2C")) << inserts[0]->symname.View();
+}
+
+}  // namespace
+}  // namespace kv

@@ -326,3 +326,144 @@ TEST(ExportPeers, FacesMeshesHatchesAndDimensionsReadClean) {
 }  // namespace
 }  // namespace export_peers_test
 }  // namespace kv
+
+#include "annotation/wall_dimensions/wall_dim_association.h"
+#include "building/rooms/room_label_settings.h"
+#include "building/rooms/room_labels.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/drawing/drawing_state.h"
+#include "database/layers/layers.h"
+#include "database/records/entity_init.h"
+#include "database/records/wall_items.h"
+#include "database/undo/undo_journal.h"
+#include "dxf/export/block_conversion.h"
+#include "dxf/import/import_mode.h"
+#include "dxf/mapping/mapping_file.h"
+#include "foundation/modes/sub_mode_requests.h"
+#include "geometry/wall_axis.h"
+#include "walls/core/wall_joins.h"
+
+namespace kv {
+namespace export_peers_test {
+namespace {
+
+// A small flat at 2000: two walls joined at a corner, a door in the first, the first's wall
+// dimension, a table that came in from a peer's file as a block placed on two layers, and a room
+// labelled with its name. ezdxf audits the file clean and finds the walls, the dimension and the
+// table as inserts of their blocks, the table's block once per layer; LibreCAD prints it (KV_SHOT_DIR
+// keeps the PDF to be looked at).
+TEST(ExportPeers, AFlatWithWallsADimensionATableAndARoom) {
+  testing::TAnnotationHarness h;
+  testing::TScopedEnv config("XDG_CONFIG_HOME", h.Folder().Path("config"));
+  testing::UseNewDrawingSettings();
+  InstallSymbolServices();
+  InstallWallServices();
+  InstallWallDisplay();
+  InstallDxfServices();
+  InitUndoJournals();
+  RegisterDxfModes();
+  DrawingSettings().SetLengthUnitSystem(3);
+  BlockCounters() = {};  // a fresh program run
+
+  // The table, written by ezdxf in metres and imported.
+  WriteUserRegistryValue(kDxfRegistrySubkey, "DXFIN_UNIT", "1000");
+  SetMappingFileName(h.Folder().Path("none.dfg"));
+  const std::string peer = h.Folder().Path("table.dxf");
+  ASSERT_EQ(RunPeer({"/usr/bin/python3", testing::FindSourceDir() + "/tools/dxf_peers/make_peer_files.py", "--symbol",
+                     peer}),
+            0)
+      << "ezdxf could not write the file (scripts/install_deps.sh --peers)";
+  TMode573Request request;
+  request.name = TShortString(peer);
+  h.Run(kDxfImportMode, &request);
+
+  const TEntityAddress layer = h.layers[0];
+  DrawingSettings().SetCurrentLayer(layer);
+  auto wall = [&](TVec3 from, TVec3 to) {
+    TEntityRecord w;
+    InitEntityRecord(w, TEntityType::wall);
+    MakeLineAxis(w.Bound, from, to);
+    SetAxisWidth(w.Bound, 0.3f * kMetre);
+    SetAxisTop(w.Bound, 2.6f * kMetre);
+    EXPECT_TRUE(AddEntity(w, CurrentEntityStyle(), layer));
+    EnsureEntityNumber(w);
+    return w;
+  };
+  const float m = kMetre;
+  TEntityRecord a = wall({0, 0, 0}, {5 * m, 0, 0});
+  TEntityRecord b = wall({5 * m, 0, 0}, {5 * m, 4 * m, 0});
+  ASSERT_TRUE(JoinWallsAtCorner(a, b, {5 * m, 0, 0}, false, false));
+  ASSERT_TRUE(ReadEntity(a, a.addr));
+  TEntityRecord door;
+  door.type = TEntityType::wallOpen;
+  door.Kind = 2;
+  door.Bound = a.Bound;
+  door.Bound.back = a.Bound.back + 1 * m;
+  door.Bound.front = door.Bound.back + 0.9f * m;
+  door.Bound.base = 0;
+  door.Bound.hite = 2.1f * m;
+  door.Depth = 0.3f * m;
+  ASSERT_TRUE(AddWallItem(door, a));
+  ASSERT_TRUE(StoreEntity(a, false, false, true));
+  TWallDimRequest dimensionRequest;
+  InitEntityRecord(dimensionRequest.style, TEntityType::wallDim);
+  dimensionRequest.style.WallAlign = 1 | 16 | 32 | 64;
+  dimensionRequest.style.ExtType = 4 | 8;
+  dimensionRequest.style.TextOffset = 0.3f;  // in units of Size, as the command gives them
+  dimensionRequest.style.Overshut = 0.5f;
+  TEntityRecord dimension;
+  BeginUndoStep();
+  ASSERT_TRUE(CreateWallDimension(a, dimensionRequest, dimension));
+  EndUndoStep(3279);
+
+  const testing::TPathChain outline = testing::BuildPath({{0.15f * m, 0.15f * m}, {4.85f * m, 0.15f * m},
+                                                          {4.85f * m, 4 * m}, {0.15f * m, 4 * m}});
+  TEntityRecord room;
+  room.type = TEntityType::polyline;
+  room.firstVertex = outline.head;
+  room.lastVertex = outline.tail;
+  room.pclos = true;
+  room.Typ = 1;
+  ASSERT_TRUE(AddEntity(room, CurrentEntityStyle(), layer));
+  RoomLabelSettings labels;
+  ReadRoomLabelSettings(labels);
+  TLabelTexts texts;
+  texts[0] = TShortString(platform::Utf8ToOem("Obývák"));
+  texts[1] = TShortString("18.33 m2");
+  texts[2] = TShortString("17.40 m");
+  texts[3] = TShortString("1.01");
+  ASSERT_TRUE(WriteRoomLabel(room.addr, labels, texts, 0, {1.5f * m, 3 * m, 0}));
+
+  WriteUserRegistryValue(kExportRegistryKey, "DXFOUT_VERSION", "AutoCad Version 2000");
+  BuildExportLayerList(kExportAllLayers);
+  const std::string on = ExportLayerName(layer);
+  const std::filesystem::path target = h.Folder().Path("flat.dxf");
+  ASSERT_EQ(RunDxfExport(target.string()), TDxfExportResult::written);
+  const std::vector<std::string> lines = Summary(target);
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  EXPECT_TRUE(Has(lines, "errors 0")) << all;
+  EXPECT_TRUE(Has(lines, "loaded AC1015")) << all;
+  for (const std::string& insert :
+       std::vector<std::string>{"insert W1 " + on, "insert W2 " + on, "insert STUL Nabytek", "insert STUL1 Vybaveni"})
+    EXPECT_TRUE(Has(lines, insert)) << insert << "\n" << all;
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("insert WALLDIM1 "); }))
+      << all;
+  for (const std::string block : {"block STUL CIRCLE LINE LINE LINE LINE", "block STUL1 CIRCLE LINE LINE LINE LINE"})
+    EXPECT_TRUE(Has(lines, block)) << block << "\n" << all;
+  // The room, no facility-management export having run, is its outline.
+  EXPECT_TRUE(Has(lines, "layered LWPOLYLINE " + on + " 1")) << all;
+
+  const auto pdf = h.Folder().Path("flat.pdf");
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  EXPECT_EQ(RunPeer({"/usr/bin/librecad", "dxf2pdf", "-a", target.string()}), 0);
+  EXPECT_TRUE(std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0);
+  if (const char* shots = std::getenv("KV_SHOT_DIR"))
+    std::filesystem::copy_file(pdf, std::filesystem::path(shots) / "dxf_flat.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  CloseUndoJournals();
+}
+
+}  // namespace
+}  // namespace export_peers_test
+}  // namespace kv

@@ -7,6 +7,7 @@
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/named_views.h"
 #include "display/devices/gdt_device.h"
+#include "display/pipeline/view_window.h"
 #include "display/pipeline/world_primitives.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
@@ -44,15 +45,20 @@ class TDwfLineTarget final : public TWorldLineTarget {
 // The redirection and the curve setting, put back however the pass ends.
 class TDwfPass {
  public:
+  // A display list in use would replay the view and hand the writer none of its lines: the pass
+  // walks the drawing. That walk records the list without the lines the writer took, so the
+  // screen's redraw afterwards walks it again.
   explicit TDwfPass(TDwfLineTarget& target) : curve_(DrawingSettings().Short(settings_at::kPointInputSetting)) {
     SetDwfTarget(&target);
     Sys().outputRedirect = kRedirectDwf;
     DrawingSettings().SetShort(settings_at::kPointInputSetting, 0);
+    MarkDisplayListStale();
   }
   ~TDwfPass() {
     DrawingSettings().SetShort(settings_at::kPointInputSetting, curve_);
     Sys().outputRedirect = kRedirectScreen;
     SetDwfTarget(nullptr);
+    MarkDisplayListStale();
   }
 
  private:

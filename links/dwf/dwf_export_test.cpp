@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +18,10 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/named_views.h"
 #include "display/devices/gdt_device.h"
+#include "display/pipeline/redraw.h"
+#include "display/pipeline/view_window.h"
 #include "display/pipeline/world_primitives.h"
+#include "display/testing/device_image.h"
 #include "display/testing/headless_display.h"
 #include "foundation/core/system_variables.h"
 #include "platform/dialogs/file_dialog.h"
@@ -124,6 +128,28 @@ TEST_F(DwfExportTest, ThePackageHoldsTheViewsLinesInTheirColoursAndTheMap) {
     if (const char* shots = std::getenv("KV_SHOT_DIR"); shots != nullptr && fs::exists(File("view-1.png")))
       fs::copy_file(File("view-1.png"), fs::path(shots) / "dwf_view.png", fs::copy_options::overwrite_existing);
   }
+}
+
+// With the display list in use, as in the program, the view's redraw would replay the list: the
+// pass walks the drawing all the same, and the screen shows the line again afterwards.
+TEST_F(DwfExportTest, WithADisplayListTheLinesReachTheWriterAndStayOnTheScreen) {
+  display.reset();
+  display.emplace(200, 150, true);
+  DeviceSetPaletteRGB(1, 255, 0, 0);
+  ASSERT_TRUE(IsDisplayListActive());
+  Line({0, 0, 0}, {100, 0, 0});
+  const auto red = [] {
+    const testing::TDeviceImage bits = testing::DeviceImage(200, 150);
+    return std::count(bits.begin(), bits.end(), std::uint8_t{1});
+  };
+  RedrawDrawingWindow();
+  const auto shown = red();
+  ASSERT_GT(shown, 0);
+  dialog.answer = File("list.dwf");
+  ASSERT_TRUE(ExportDwf());
+  const std::string page = Part(File("list.dwf"), "Documents/1/Pages/1.fpage");
+  EXPECT_NE(page.find("Stroke=\"#FF0000\""), std::string::npos) << page;
+  EXPECT_EQ(red(), shown);
 }
 
 TEST_F(DwfExportTest, ASegmentFarOffScreenIsClampedToTheDeviceRange) {

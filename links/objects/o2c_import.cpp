@@ -8,10 +8,12 @@
 #include "display/pipeline/graphics_startup.h"
 #include "engine/input/event_gate.h"
 #include "engine/input/event_layer.h"
+#include "engine/input/key_buffer.h"
 #include "foundation/core/crc32.h"
 #include "foundation/files/dropped_file.h"
 #include "foundation/files/file_dos.h"
 #include "foundation/files/paths.h"
+#include "foundation/modes/file_dialog_kind.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
@@ -21,6 +23,7 @@
 #include "platform/dialogs/file_dialog.h"
 #include "platform/system/dynamic_library.h"
 #include "platform/text/codepages.h"
+#include "shell/dialogs/file_name_modes.h"
 #include "symbols/commands/symbol_insert.h"
 
 namespace kv {
@@ -155,13 +158,29 @@ bool ChooseO2cFile(std::string& file, std::string& url) {
     ClearDroppedFile();
     return true;
   }
+  if (ImportLastFolder().empty()) ImportLastFolder() = OemNameToSystem(GetPath(0));
+  // A name typed ahead (a keyboard macro, the program's --keys) is taken as every file-name input
+  // takes one; the dialog shows only when none waits.
+  if (KeyWaiting()) {
+    TFileNameQuery query;
+    query.folder = platform::Utf8ToOem(ImportLastFolder());
+    query.filter = platform::Utf8ToOem(kDialogFilter);
+    query.titleText = platform::Utf8ToOem(kDialogTitle);
+    query.keepExtension = true;
+    FileDialogKind() = kFileDialogKindOpen;
+    FileNameInput(query);
+    if (query.status != 0 || query.fullName.empty()) return false;
+    ImportLastFolder() = OemNameToSystem(query.folder);
+    file = query.fullName;
+    url = "file:" + file;
+    return FileExistsByName(file);
+  }
   platform::TFileDialogRequest request;
   request.kind = platform::TFileDialogKind::open;
   request.title = kDialogTitle;
   request.filter = kDialogFilter;
   request.filterIndex = 1;
   request.defaultExtension = "O2C";
-  if (ImportLastFolder().empty()) ImportLastFolder() = OemNameToSystem(GetPath(0));
   request.initialFolder = ImportLastFolder();
   const platform::TFileDialogAnswer answer = platform::FileDialog().RunFileDialog(request);
   if (!answer.accepted || answer.fileName.empty()) return false;

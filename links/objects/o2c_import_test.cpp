@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "commands2d/testing/construction_fixture.h"
+#include "engine/input/key_buffer.h"
+#include "engine/input/key_conversion.h"
 #include "database/layers/layers.h"
 #include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
@@ -307,6 +309,35 @@ TEST_F(ObjectImportTest, ADroppedObjectIsImportedAndPlacedWithItsKeys) {
   EXPECT_EQ(SymbolInsertSettings().xScale, 1) << "the refused scale is not kept";
   EXPECT_NEAR(SymbolInsertSettings().angle, 30 * 3.14159265f / 180, 1e-4);
   EXPECT_TRUE(DroppedFile().name.empty()) << "the drop is used once";
+  int inserts = 0;
+  for (const TEntityRecord& r : Entities())
+    if (r.type == TEntityType::symbol) {
+      ++inserts;
+      EXPECT_EQ(r.symname.View(), O2cSymbolName("file:" + file));
+    }
+  EXPECT_EQ(inserts, 1);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
+// A name typed ahead (a macro's keys) is taken without the dialog: the object is imported and
+// placed as a chosen one is.
+TEST_F(ObjectImportTest, ANameTypedAheadIsImportedWithoutTheDialog) {
+  const std::string file = ExportHouse();
+  Fresh();
+  RegisterNumberedCommandMode();
+  RegisterCommandObjectModes();
+  RegisterSymbolMenuModes();
+  TSaveAs dialog;
+  platform::TFileDialog* before = platform::InstallFileDialog(&dialog);
+  for (const char c : file) ASSERT_TRUE(PushKey(static_cast<unsigned char>(c)));
+  ASSERT_TRUE(PushKey(kKeyEnter));
+  h().Point(100, 100);
+  h().Key(kBackKey);
+  TMode3003Request block;
+  block.word = 134;
+  h().Run(kNumberedCommandMode, &block);
+  platform::InstallFileDialog(before);
+  EXPECT_TRUE(dialog.titles.empty()) << "no dialog";
   int inserts = 0;
   for (const TEntityRecord& r : Entities())
     if (r.type == TEntityType::symbol) {

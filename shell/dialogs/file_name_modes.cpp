@@ -342,6 +342,7 @@ void FileNameInput(TFileNameQuery& query) {
       PrepareFileNameFilter(platform::OemToUtf8(query.filter), Sys().plottersInConfig, query.filterIndex);
   query.status = kFileNameCancelled;
   query.key = kFileNameCancelKey;
+  if (const TFileNameHooks& hooks = FileNameHooks(); !KeyWaiting() && hooks.typeAhead) hooks.typeAhead();
   if (KeyWaiting()) {
     FileNameTypedAhead(query, filter, open);
   } else {

@@ -74,6 +74,9 @@ void FileNameInput(TFileNameQuery& query);
 // empty (or unset, as until the office link is built) for none.
 struct TFileNameHooks {
   std::function<std::string(int pathSlot)> officeFolder;
+  // Unattended runs: types the program's next --keys text ahead when nothing is (true when it did),
+  // so that a file-name input takes it instead of a dialog nobody can answer.
+  std::function<bool()> typeAhead;
 };
 TFileNameHooks& FileNameHooks();
 

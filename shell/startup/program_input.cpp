@@ -187,7 +187,9 @@ void TProgramInput::PostNextItem() {
     // wait for ever.
     postLater_([this, grab, name = item.menuItem] {
       if (grab) grab_(options_.grab);
+      itemWorking_ = true;
       if (choose_) choose_(name);
+      itemWorking_ = false;
       if (!KeyWaiting()) PostNextItem();
     });
   } else if (item.code != 0 && FollowedByText(nextItem_)) {
@@ -212,6 +214,17 @@ void TProgramInput::PostNextItem() {
     });
   }
   ++nextItem_;
+}
+
+bool TProgramInput::TypeNextTextAhead() {
+  if (!itemWorking_ || nextItem_ >= items_.size() || KeyWaiting()) return false;
+  const TKeysItem& item = items_[nextItem_];
+  if (item.code != 0 || !item.menuItem.empty() || item.text.empty()) return false;
+  if (textStarts_[nextItem_] && grab_ && !options_.grab.empty()) grab_(options_.grab);
+  const std::string text = item.text;
+  ++nextItem_;
+  PlayKeyboardMacro(Sys().commandLevel >= 2 ? text : "A" + text);
+  return true;
 }
 
 bool TProgramInput::ReadInputEvent(TInputEvent& event) {

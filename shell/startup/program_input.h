@@ -80,6 +80,11 @@ class TProgramInput final : public TInputEventPort {
   void SetChooseItem(TChooseItem choose) { choose_ = std::move(choose); }
 
   bool ReadInputEvent(TInputEvent& event) override;
+  // A file-name input of a chosen menu item's work that finds nothing typed ahead in an unattended
+  // run, where no dialog can be answered (the item asks at once, before any text follows): the next
+  // item, when it is a text, goes into the key buffer now, as keys typed ahead. False outside an
+  // item's work or when the next item is no text.
+  bool TypeNextTextAhead();
   // The text-mode parts (the help viewer, the text file browser) read their keys one by one: the
   // options feed them as they feed the modes.
   std::int16_t ReadKey() override;
@@ -97,6 +102,7 @@ class TProgramInput final : public TInputEventPort {
   std::vector<TKeysItem> items_;
   std::vector<bool> textStarts_;  // per item: the first of its --keys text
   std::size_t nextItem_ = 0;
+  bool itemWorking_ = false;  // while a chosen menu item does its work
 };
 
 }  // namespace kv

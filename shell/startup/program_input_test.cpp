@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/key_buffer.h"
+#include "engine/input/key_conversion.h"
 #include "engine/testing/engine_harness.h"
 
 namespace kv {
@@ -154,6 +155,27 @@ TEST_F(ProgramInputTest, AMenuItemThatPostsNothingIsFollowedByTheNextText) {
   EXPECT_EQ(chosen, (std::vector<std::string>{"Okno3D", "Missing"}));
   EXPECT_EQ(h.RootKeys(), (std::vector<std::int16_t>{'x', 'y'}));
   EXPECT_TRUE(h.Waiting());
+}
+
+// A menu item whose work asks for a file name finds nothing typed ahead: the next text goes into
+// the key buffer at once for it to take, and the text after that follows once the work is done. A
+// key code next is no name.
+TEST_F(ProgramInputTest, AnItemsFileNameInputTakesTheNextTextTypedAhead) {
+  TProgramOptions options;
+  options.keys = {"#@MnuExport^", "ab$", "z", "#@MnuExport^", "#528^"};
+  TProgramInput input = MakeInput(options);
+  std::vector<std::vector<std::int16_t>> taken;
+  input.SetChooseItem([&](const std::string&) {
+    std::vector<std::int16_t> keys;
+    if (input.TypeNextTextAhead())
+      while (KeyWaiting()) keys.push_back(TakeKey());
+    taken.push_back(keys);
+  });
+  InstallInputEventPort(&input);
+  h.Run();
+  EXPECT_EQ(taken, (std::vector<std::vector<std::int16_t>>{{'a', 'b', kKeyEnter}, {}}));
+  EXPECT_EQ(h.RootKeys(), (std::vector<std::int16_t>{'z', 528}));
+  EXPECT_FALSE(input.TypeNextTextAhead()) << "outside an item's work";
 }
 
 // The text-mode parts read single keys outside the input wait: each item goes into the key buffer

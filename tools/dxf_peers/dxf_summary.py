@@ -2,7 +2,7 @@
 """Reads a DXF file with ezdxf and writes what the writer's tests compare, one fact a line:
 the release ezdxf holds it as, the audit's error count (then its errors), the $ACADVER the file
 itself names (ezdxf takes 13 and 14 up to 2000), entity counts by type (model space, then each
-block), the model space's counts by type and layer, layers with their colours, texts as Unicode,
+block), the model space's counts by type and layer, its inserts by block and layer, layers with their colours, texts as Unicode,
 and the coordinates of every LINE.
 
 Usage: dxf_summary.py DRAWING.dxf SUMMARY.txt   (run with Debian's python3, where python3-ezdxf lives)
@@ -27,6 +27,7 @@ def main(source, target):
         layered[key] = layered.get(key, 0) + 1
     lines += [f"model {kind} {count}" for kind, count in sorted(counts.items())]
     lines += [f"layered {kind} {layer} {count}" for (kind, layer), count in sorted(layered.items())]
+    lines += [f"insert {ref.dxf.name} {ref.dxf.layer}" for ref in doc.modelspace().query("INSERT")]
     for block in doc.blocks:
         if block.name.startswith("*Model") or block.name.startswith("*Paper"):
             continue

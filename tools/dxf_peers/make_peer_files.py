@@ -14,6 +14,8 @@
                                        byte), UTF16.dxf (a small file in UTF-16), NAN.dxf (lines of
                                        nan coordinates), BINARY.dxf (binary DXF), HEADER.dwg (a DWG
                                        file's first bytes)
+  make_peer_files.py --symbol FILE     one R2000 file of a table block STUL (lines and a circle, in
+                                       metres) placed once on the layer Nabytek and once on Vybaveni
   make_peer_files.py --texts FILE      10,000 texts in the style STANDARD, whose font txt the
                                        program lacks, R2000
   make_peer_files.py --lines FILE      10,000 lines at the places of those texts, R2000
@@ -204,6 +206,21 @@ def write_mix(target):
     doc.saveas(target)
 
 
+def write_symbol(target):
+    doc = ezdxf.new("R2000")
+    doc.layers.add("Nabytek", color=3)
+    doc.layers.add("Vybaveni", color=5)
+    msp = doc.modelspace()
+    block = doc.blocks.new("STUL", base_point=(0, 0))
+    for a, b in (((0, 0), (1.2, 0)), ((1.2, 0), (1.2, 0.8)), ((1.2, 0.8), (0, 0.8)), ((0, 0.8), (0, 0))):
+        block.add_line(a, b)
+    block.add_circle((0.6, 0.4), 0.25)
+    msp.add_blockref("STUL", (1.0, 1.2), dxfattribs={"layer": "Nabytek"})
+    msp.add_blockref("STUL", (2.8, 2.2), dxfattribs={"layer": "Vybaveni", "rotation": 90})
+    fixed(doc)
+    doc.saveas(target)
+
+
 def small_doc(count, layer="0"):
     doc = ezdxf.new("R2000")
     msp = doc.modelspace()
@@ -315,6 +332,8 @@ if __name__ == "__main__":
         write_anchor(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "--mix":
         write_mix(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "--symbol":
+        write_symbol(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "--planes":
         write_planes(sys.argv[2])
     elif len(sys.argv) == 2:
