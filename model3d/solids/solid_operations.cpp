@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "commands2d/measure/measure_texts.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/access/entity_requests.h"
@@ -22,6 +23,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/pen_tables.h"
+#include "database/drawing/view_state.h"
 #include "database/layers/layers.h"
 #include "database/ports/display.h"
 #include "database/records/attributes.h"
@@ -80,6 +82,7 @@ constexpr std::int16_t kLengthLabel = Msg(4212), kPrecisionLabel = Msg(4213);
 constexpr std::int16_t kEpsilonFiveLabel = Msg(4254);
 constexpr std::int16_t kVolumeLabel = Msg(4777), kAreaLabel = Msg(4778), kBothLabel = Msg(4217);
 constexpr std::int16_t kCentreLabel = Msg(3871);
+constexpr std::int16_t kPlaceTextPrompt = Msg(368);
 constexpr std::int16_t kCentrePrompt = Msg(1522), kCentreMarkerLabel = Msg(4780), kCentrePointLabel = Msg(4781);
 // The marking prompts and switch texts have numbers of their own: 338 and 1451 to 1453 tell of groups.
 constexpr std::int16_t kMarkPrompt = Msg(2499), kUnmarkPrompt = Msg(2500), kUnmarkOn = Msg(2502), kUnmarkOff = Msg(2503);
@@ -105,6 +108,10 @@ enum TStep : std::int32_t {
   kSettings = 6,
   kLength = 7,
   kPrecision = 8,
+  kPlaceText = 10,
+  // 11 to 15: the text parameter of key 1 to 5 of the placing menu.
+  kTextParameter = 11,
+  kLastTextParameter = 15,
   kCentre = 16,
   kEpsilon = 17,
 };
@@ -129,6 +136,8 @@ struct TSolidOpState {
   TShortString volumeText, areaText, chosenText;
   TVec3 centre;
   std::uint8_t centreKnown;
+  std::int16_t savedViewKind;  // the view kind when the text placing began, restored after it
+  TTextParameterAsk parameter;
   TPointRequest point;
   TLengthRequest length;
   TKeyOrPointRequest keyOrPoint;
@@ -546,10 +555,16 @@ std::int16_t Ask(TSolidOpState& s) {
         SetKeyLabel(1, kVolumeLabel, true);
         SetKeyLabel(2, kAreaLabel, true);
         SetKeyLabel(3, kBothLabel, true);
+        if (!s.chosenText.Empty()) SetKeyLabel(4, kPlaceTextLabel, true);
         if (s.centreKnown) SetKeyLabel(6, kCentreLabel, true);
       }
       ShowExitKey();
       return AskPoint(s, kValuesPrompt);
+    case kPlaceText:
+      SetMenuNumber(kPlacementMenuNumber);
+      ShowTextParameterKeys();
+      ShowExitKey();
+      return AskPoint(s, kPlaceTextPrompt);
     case kSettings: {
       SetMenuNumber(kMainMenu);
       SetKeyLabel(1, kLengthLabel, true);
@@ -581,6 +596,11 @@ std::int16_t Ask(TSolidOpState& s) {
       ShowExitKey();
       return AskPoint(s, 0);
     }
+    case kTextParameter:
+    case kTextParameter + 1:
+    case kTextParameter + 2:
+    case kTextParameter + 3:
+    case kLastTextParameter: return AskTextParameter(s.step - kTextParameter + 1, s.parameter);
     case kCentre:
       SetMenuNumber(kValuesMenu);
       SetKeyLabel(1, kCentreMarkerLabel, true);
@@ -740,6 +760,11 @@ void StepValues(TSolidOpState& s) {
                                                                  std::string(s.volumeText.View()));
         ShowInputLine(s.chosenText.View());
         break;
+      case 4:
+        if (s.chosenText.Empty()) break;
+        s.savedViewKind = ViewState().ViewKind();
+        s.step = kPlaceText;
+        break;
       case 6:
         if (s.centreKnown) s.step = kCentre;
         break;
@@ -760,6 +785,29 @@ void StepValues(TSolidOpState& s) {
   RedrawSelectionHighlight(true, true);
   HighlightGroup(true, r, true, false);
   RunMeasures(s, r);
+}
+
+// The chosen text at each point given, with the drawing's text settings on the working base.
+void StepPlaceText(TSolidOpState& s) {
+  if (s.point.kind == kPointGiven) {
+    TVec3 at = PointOf(s.point);
+    at.z = DrawingSettings().DefaultBase();
+    if (!PlaceResultText(s.chosenText, at)) ReportEntityNotStored();
+    return;
+  }
+  if (s.point.kind != kPointKeyEnded) return;
+  if (s.point.functionKey >= 1 && s.point.functionKey <= 5) {
+    s.step = kTextParameter + s.point.functionKey - 1;
+  } else if (s.point.functionKey == kFrameBackKey) {
+    ViewState().SetViewKind(s.savedViewKind);
+    s.step = kValues;
+  }
+}
+
+void StepTextParameter(TSolidOpState& s) {
+  // A width factor of 0 would make the texts unmeasurable: it is not taken here.
+  if (!(s.parameter.key == 5 && s.parameter.value == 0)) TextParameterAnswered(s.parameter);
+  s.step = kPlaceText;
 }
 
 void StepCentre(TSolidOpState& s) {
@@ -813,6 +861,12 @@ std::int16_t Step(TSolidOpState& s) {
         if (s.point.functionKey == kFrameBackKey) s.step = kSettings;
       }
       break;
+    case kPlaceText: StepPlaceText(s); break;
+    case kTextParameter:
+    case kTextParameter + 1:
+    case kTextParameter + 2:
+    case kTextParameter + 3:
+    case kLastTextParameter: StepTextParameter(s); break;
     case kCentre: StepCentre(s); break;
     default: s.step = kLeave; break;
   }

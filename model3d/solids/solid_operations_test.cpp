@@ -24,6 +24,11 @@
 #include "platform/testing/source_dir.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
+#include "foundation/modes/function_keys.h"
+#include "annotation/text/text_placement.h"
+#include "commands2d/ports/annotation.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/drawing/view_state.h"
 #include "model3d/solids/scratch_copies.h"
 #include "model3d/testing/primitive_fixture.h"
 #include "platform/testing/temp_folder.h"
@@ -274,6 +279,34 @@ TEST_F(SolidOperationsTest, DifferenceOfTwoBoxesThenItsMeasures) {
   EXPECT_NEAR(points[0].mrkpnt.x, centre.x, 1e-3 * kFive);
   EXPECT_NEAR(points[0].mrkpnt.y, centre.y, 1e-3 * kFive);
   EXPECT_NEAR(points[0].mrkpnt.z, centre.z, 1e-3 * kFive);
+
+  // The volume as a text: a height given first, then two points; back restores the view kind the
+  // placing began in. A width factor of 0 is not taken.
+  TTextPlacementPort* formerPlacement = InstallTextPlacementPort(nullptr);
+  InstallTextPlacement();
+  const float aspect = DrawingSettings().Real(settings_at::kTextAspect);
+  const float height = DrawingSettings().Real(settings_at::kTextHeight);
+  ViewState().SetViewKind(1);
+  h().Keys({kBackKey, F(1), F(4), F(1)});
+  h().Text("150");
+  h().Keys({F(5)});
+  h().Text("0");
+  h().Run();
+  ViewState().SetViewKind(0);
+  Points({MakeVec(100, 600, 0), MakeVec(100, 800, 0)});
+  h().Key(kBackKey);
+  h().Run();
+  std::vector<TEntityRecord> texts;
+  for (const TEntityRecord& r : Entities())
+    if (r.type == TEntityType::chars) texts.push_back(r);
+  ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(h().InputLines());
+  EXPECT_EQ(texts[0].txt.Str(), "{2495}" + std::string(expected.View()));
+  EXPECT_NE(DrawingSettings().Real(settings_at::kTextHeight), height);
+  EXPECT_FLOAT_EQ(texts[1].txtsiz, DrawingSettings().Real(settings_at::kTextHeight));
+  EXPECT_NEAR(texts[1].start.y, 800, 1e-3);
+  EXPECT_FLOAT_EQ(DrawingSettings().Real(settings_at::kTextAspect), aspect);
+  EXPECT_EQ(ViewState().ViewKind(), 1);
+  InstallTextPlacementPort(formerPlacement);
 
   // The boxes offset by half along every axis: the measures equal the cube less the overlap.
   FreshDrawing();
