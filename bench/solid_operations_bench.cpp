@@ -72,8 +72,10 @@ void BM_VureDifference(benchmark::State& state) {
   p.solidB = b.addr;
   p.operation = 1;
   p.resultName = folder + "/RESULT.LY6";
+  // 96 segments a turn, as OpenSCAD's $fn: the lowest precision (16) raised by the chord length,
+  // 2 pi / 96 m on the unit radius, a little over so that it rounds to 96 and not 97.
   p.precision = 1;
-  p.length = static_cast<float>(10 * kMetre);
+  p.length = static_cast<float>(0.06545 * kMetre);
   p.workFile = folder + "/WORK.VX6";
   p.consoleOption = 1;
   p.epsilon = 5;

@@ -25,6 +25,7 @@
 #include "display/pipeline/vectorise.h"
 #include "drivers/vure/solid_booleans.h"
 #include "drivers/vure/solid_mesh.h"
+#include "drivers/vure/solid_tessellation.h"
 #include "drivers/vure/vure_parameters.h"
 #include "files/new_drawing.h"
 #include "render/faces/face_generators.h"
@@ -39,9 +40,6 @@
 namespace kv::vure {
 namespace {
 
-// One drawing unit is 0.79375 mm.
-constexpr double kMetresPerUnit = 0.79375 / 1000;
-constexpr int kMaxSegments = 1024;
 constexpr std::int16_t kUserSolidPolygon = 101;
 constexpr int kDosReadOnly = 0;  // read access, others not denied: no lock on the drawing
 
@@ -59,20 +57,6 @@ void CollectFace(TDisplayContext&, const TEntityRecord& face, const TEntityRecor
     faceSink->points.push_back({p.x, p.y, p.z});
   }
   faceSink->faces.push_back(std::move(corners));
-}
-
-// Segments of a full turn: 16 x 2^(precision - 1), more when a chord of the largest radius would be
-// longer than the length.
-std::int16_t SegmentCount(const TEntityRecord& e, const TVureRequest& request) {
-  int count = 16 << (std::clamp(request.precision, 1, 4) - 1);
-  const double radius = std::max({std::fabs(double(e.rad)), std::fabs(double(e.rad1)), std::fabs(double(e.rad2)),
-                                  std::fabs(double(e.Radius))});
-  const double chord = request.chordLength / kMetresPerUnit;
-  if (chord > 0 && std::isfinite(radius) && radius > 0) {
-    const double needed = std::ceil(2 * std::numbers::pi * radius / chord);
-    if (needed > count) count = static_cast<int>(std::min<double>(needed, kMaxSegments));
-  }
-  return static_cast<std::int16_t>(count);
 }
 
 bool IsSolidType(TEntityType t) {
@@ -112,9 +96,8 @@ bool ReadSolid(std::uint32_t key, const TVureRequest& request, TSolidMesh& mesh)
       if (!ReadEntity(e, e.next)) return false;
     }
   } else {
-    const std::int16_t segments = SegmentCount(e, request);
-    e.division = e.division1 = e.division2 = segments;
-    VectoriseEntityFaces(ctx, e, identity, false, CollectFace);
+    faceSink = nullptr;
+    TessellateSolid(e, request, mesh);
   }
   faceSink = nullptr;
   return !mesh.faces.empty();
