@@ -10,6 +10,7 @@
 #include "display/faces/face_registration.h"
 #include "drivers/vure/solid_booleans.h"
 #include "foundation/core/context.h"
+#include "geometry/vectors.h"
 #include "foundation/core/system_variables.h"
 #include "render/faces/face_generators.h"
 
@@ -69,6 +70,51 @@ TEST_F(SolidTessellation, CylindersAtEveryPrecisionAreClosed) {
     const int steps = std::min(n / 2, 32);
     const double segment = 0.5 * steps * r * r * std::sin(pi / steps);
     EXPECT_NEAR(m.volume, segment * h, 1e-5 * segment * h);
+  }
+}
+
+// The cones' generators close their bases only up to 36 stations: at 64 and 128 segments the
+// sectors' sides and the modeller's own bases make the solid.
+TEST_F(SolidTessellation, ConesAtTheFinePrecisionsAreClosed) {
+  const double pi = std::numbers::pi;
+  const float r = 2000, h = 3000;
+  for (int precision : {3, 4}) {
+    SCOPED_TRACE(precision);
+    TVureRequest request;
+    request.precision = precision;
+    request.chordLength = 1000;
+    const int n = 16 << (precision - 1);
+    const double polygon = 0.5 * n * r * r * std::sin(2 * pi / n);
+    TEntityRecord cone;
+    InitEntityRecord(cone, TEntityType::cone3d);
+    cone.rad = r;
+    cone.cent = MakeVec(0, 0, h);
+    cone.bang = 0;
+    cone.eang = static_cast<float>(2 * pi);
+    cone.clos = 1;
+    cone.modmat = TMat4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    TEntityRecord trunc = cone;
+    InitEntityRecord(trunc, TEntityType::trunc3d);
+    trunc.rad1 = r;
+    trunc.rad2 = r / 2;
+    trunc.cent = MakeVec(0, 0, h);
+    trunc.bang = 0;
+    trunc.eang = static_cast<float>(2 * pi);
+    trunc.clos = 1;
+    trunc.modmat = cone.modmat;
+    const struct {
+      const TEntityRecord& solid;
+      double volume;
+    } cases[] = {{cone, polygon * h / 3}, {trunc, h / 3.0 * (polygon + polygon / 4 + polygon / 2)}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(static_cast<int>(c.solid.type));
+      TSolidMesh mesh;
+      TessellateSolid(c.solid, request, mesh);
+      MergeCloseVertices(mesh, 1e-5 * LargestBoxSize(mesh));
+      TMeasures m;
+      ASSERT_EQ(SolidMeasures(mesh, m), kExitDone);
+      EXPECT_NEAR(m.volume, c.volume, 1e-5 * c.volume);
+    }
   }
 }
 

@@ -163,9 +163,36 @@ void LoadMessages() {
   };
 }
 
+// What the modeller tells as it works, on its standard output, which the command shows on its text
+// console for any console option but 1.
+bool telling = false;
+template <typename... T>
+void Tell(const char* format, T... values) {
+  if (!telling) return;
+  std::printf(format, values...);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+const char* OperationName(int operation) {
+  switch (operation) {
+    case kOperationDifference: return "difference A - B";
+    case kOperationIntersection: return "intersection of A and B";
+    case kOperationUnion: return "union of A and B";
+    default: return "volume, area and centre of gravity of A";
+  }
+}
+
+int Told(int code) {
+  Tell("VURE: exit code %d", code);
+  return code;
+}
+
 int Run(const char* parameterFile) {
   TVureRequest request;
   if (const int code = ReadVureParameters(parameterFile, request); code != kExitDone) return code;
+  telling = request.consoleOption != 1;
+  Tell("VURE: %s, precision %d, epsilon %d", OperationName(request.operation), request.precision, request.epsilon);
   ResetContext();
   if (!AllocSystemVariables()) return kExitOutOfMemory;
   LoadMessages();
@@ -174,14 +201,15 @@ int Run(const char* parameterFile) {
   // The plain faces of the round solids (a cylinder's among them) are the rendering's.
   RegisterPlanFaceGenerators();
   SetStoreOpenMode(kDosReadOnly);
-  if (OpenRecordStore(request.drawingFile, DrawingStore()) != kOpenStoreOk) return kExitDrawing;
+  if (OpenRecordStore(request.drawingFile, DrawingStore()) != kOpenStoreOk) return Told(kExitDrawing);
   TSolidMesh a, b;
   const bool readA = ReadSolid(request.addressA, request, a);
   const bool readB = request.operation == kOperationMeasures || ReadSolid(request.addressB, request, b);
   CloseRecordStoreEx(DrawingStore(), false, false);
   SetStoreOpenMode(2);
-  if (!readA) return kExitSolidA;
-  if (!readB) return kExitSolidB;
+  if (!readA) return Told(kExitSolidA);
+  if (!readB) return Told(kExitSolidB);
+  Tell("VURE: solid A %zu faces, solid B %zu faces", a.faces.size(), b.faces.size());
 
   const double largest = std::max({LargestBoxSize(a), LargestBoxSize(b), request.largestBox});
   const double tolerance = std::pow(10.0, -request.epsilon) * largest;
@@ -190,10 +218,15 @@ int Run(const char* parameterFile) {
   TMeasures measures;
   const int code = request.operation == kOperationMeasures ? SolidMeasures(a, measures)
                                                            : SolidBoolean(request.operation, a, b, result);
-  if (code != kExitDone) return code;
+  if (code != kExitDone) return Told(code);
+  if (request.operation == kOperationMeasures)
+    Tell("VURE: volume %g, area %g, centre %g %g %g", measures.volume, measures.area, measures.centre[0],
+         measures.centre[1], measures.centre[2]);
+  else
+    Tell("VURE: result %zu faces, %zu vertices merged", result.faces.size(), merged);
 
   TEntityAddress layer;
-  if (!OpenWorkDrawing(request.workFile, layer)) return kExitNotWritten;
+  if (!OpenWorkDrawing(request.workFile, layer)) return Told(kExitNotWritten);
   bool written = request.operation == kOperationMeasures
                      ? AddPointAttribute(layer, "vure_volflae", measures.volume, measures.area, 0) &&
                            AddPointAttribute(layer, "vure_schwpkt", measures.centre[0], measures.centre[1],
@@ -201,8 +234,8 @@ int Run(const char* parameterFile) {
                      : AddResultPolygons(layer, result);
   written = written && WriteLayerFile(layer, request.resultFile) == kLayerFileDone;
   CloseRecordStore(DrawingStore(), true);
-  if (!written) return kExitNotWritten;
-  return merged > 0 ? kExitDoneMerged : kExitDone;
+  if (!written) return Told(kExitNotWritten);
+  return Told(merged > 0 ? kExitDoneMerged : kExitDone);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "model3d/solids/solid_operations.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -58,6 +59,8 @@
 #include "model3d/solids/scratch_copies.h"
 #include "platform/files/program_folder.h"
 #include "platform/system/process.h"
+#include "shell/console/crt_screen.h"
+#include "shell/console/crt_text.h"
 #include "symbols/library/layer_files.h"
 
 namespace kv {
@@ -266,9 +269,77 @@ bool TakeTypedEscape() {
   return found;
 }
 
+// The modeller's standard output on the text console, line by line from the top, scrolled up at
+// the bottom; shown while the modeller runs and left as it was after, hidden again when it was.
+class TConsoleEcho {
+ public:
+  // No echo for the console option 1.
+  bool Start() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    readEnd_ = fds[0];
+    writeEnd_ = fds[1];
+    fcntl(readEnd_, F_SETFL, fcntl(readEnd_, F_GETFL) | O_NONBLOCK);
+    wasVisible_ = CrtWindowState().visible;
+    ShowCrtWindow(false);
+    ClearCrtScreen();
+    return true;
+  }
+  int WriteEnd() const { return writeEnd_; }
+  // Ours closed once the program holds its own, so that its end ends the pipe.
+  void Started() { CloseFd(writeEnd_); }
+  void Pump() {
+    if (readEnd_ < 0) return;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(readEnd_, buffer, sizeof buffer)) > 0) {
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buffer[i] == '\n') {
+          Line();
+        } else if (buffer[i] != '\r' && pending_.size() < kCrtColumns) {
+          const auto c = static_cast<unsigned char>(buffer[i]);
+          pending_.push_back(c < 32 || c > 126 ? '?' : static_cast<char>(c));
+        }
+      }
+    }
+  }
+  ~TConsoleEcho() {
+    if (readEnd_ < 0) return;
+    Pump();
+    if (!pending_.empty()) Line();
+    CloseFd(readEnd_);
+    CloseFd(writeEnd_);
+    if (!wasVisible_) HideCrtWindow();
+  }
+
+ private:
+  static constexpr int kLastRow = kCrtRows - 1;  // the bottom row is the status line's
+  static void CloseFd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  void Line() {
+    if (row_ > kLastRow) {
+      MoveCrtRect(1, 2, kCrtColumns, kLastRow, 0, -1);
+      FillCrtRect(1, kLastRow, kCrtColumns, kLastRow, ' ');
+      row_ = kLastRow;
+    }
+    for (std::size_t i = 0; i < pending_.size(); ++i)
+      WriteCrtChar(static_cast<int>(i) + 1, row_, static_cast<std::uint8_t>(pending_[i]));
+    pending_.clear();
+    ++row_;
+  }
+
+  int readEnd_ = -1, writeEnd_ = -1;
+  bool wasVisible_ = true;
+  int row_ = 1;
+  std::string pending_;
+};
+
 // Waits for the modeller's end, the input kept alive; false when Esc stopped it.
-bool WaitForModeller(pid_t pid, int& code) {
+bool WaitForModeller(pid_t pid, int& code, TConsoleEcho& echo) {
   for (;;) {
+    echo.Pump();
     if (platform::PollProgramEnd(pid, code)) return true;
     // The window's messages go on; keys typed meanwhile wait in the queue for the command.
     if (TEventLayer* layer = EventLayer(); layer && layer->gate) {
@@ -330,12 +401,18 @@ bool RunModeller(std::int16_t operation, const TEntityRecord& a, const TEntityRe
   const std::string program =
       modellerProgram.empty() ? platform::ModuleFolder() + "/" + FileNameText(kModellerName, "vure") : modellerProgram;
   pid_t pid = 0;
-  if (platform::StartWaitedProgram(program, {files.parameterFile}, {}, pid) != platform::kLaunchOk) {
+  // Any option but 1 shows what the modeller tells as it works on the text console.
+  TConsoleEcho echo;
+  const bool echoed = Sys().solidConsole != 1 && echo.Start();
+  const int started = echoed ? platform::StartOutputProgram(program, {files.parameterFile}, {}, echo.WriteEnd(), pid)
+                             : platform::StartWaitedProgram(program, {files.parameterFile}, {}, pid);
+  echo.Started();
+  if (started != platform::kLaunchOk) {
     ShowInfoMessage(kNotStarted);
     return false;
   }
   int code = 0;
-  if (!WaitForModeller(pid, code)) {
+  if (!WaitForModeller(pid, code, echo)) {
     ShowInfoMessage(kStoppedByUser);
     return false;
   }

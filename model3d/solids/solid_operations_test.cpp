@@ -32,6 +32,7 @@
 #include "model3d/solids/scratch_copies.h"
 #include "model3d/testing/primitive_fixture.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/console/crt_text.h"
 
 namespace kv {
 namespace {
@@ -377,6 +378,35 @@ TEST_F(SolidOperationsTest, EscapeStopsAModellerThatDoesNotEnd) {
   EXPECT_EQ(Shown(2497), 1);
   EXPECT_EQ(Polygons(h().layers[0]).size(), 0u);
   EXPECT_EQ(testing::DumpDrawing(), before);
+}
+
+// What the modeller writes shows on the text console for any console option but 1, line by line;
+// with 1 the console is left alone.
+TEST_F(SolidOperationsTest, TheModellersOutputGoesToTheConsoleUnlessTheOptionIsOne) {
+  auto row = [](int y) {
+    TShortString text;
+    ReadCrtRow(1, y, text);
+    std::string line(text.View());
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+  };
+  for (const std::int16_t option : {0, 1}) {
+    SCOPED_TRACE(option);
+    FreshDrawing();
+    Prepare();
+    ClearCrtScreen();
+    WriteCrtText(1, 1, "before");
+    Sys().solidConsole = option;
+    Box(MakeVec(0, 0, 0), kFive);
+    Box(MakeVec(kHalf, kHalf, kHalf), kFive);
+    SetSolidModellerProgram(Script("talking", "echo 'VURE: reading'\nprintf 'VURE: no end of line'\nexit 13"));
+    h().Command(kSolidOperationsMode);
+    Points({MakeVec(0, kHalf, 0), MakeVec(kHalf + kFive, kFive, 0)});
+    h().Run();
+    EXPECT_TRUE(InputLineHas("{2492} [13]")) << ::testing::PrintToString(h().InputLines());
+    EXPECT_EQ(row(1), option == 1 ? "before" : "VURE: reading");
+    EXPECT_EQ(row(2), option == 1 ? "" : "VURE: no end of line");
+  }
+  Sys().solidConsole = 0;
 }
 
 TEST(ScratchGeometry, LineArcCrossingsAndNearestEnd) {
