@@ -21,6 +21,7 @@
 #include "database/store/record_store.h"
 #include "database/testing/store_fixture.h"
 #include "files/testing/new_test_drawing.h"
+#include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "geometry/matrices.h"
 #include "model3d/solids/solid_operations.h"
@@ -59,6 +60,13 @@ TEntityRecord Cylinder(float x) {
 
 void BM_VureDifference(benchmark::State& state) {
   testing::TStoreFixture stores(kDefaultCachePages, false);
+  // The layer files' extension and identification, as the modeller writes them without a message
+  // file beside it.
+  Hooks().messageText = [](int n) -> std::string {
+    if (n == 308) return ".LY6";
+    if (n == 2172) return "KAVREL - soubor hladiny V";
+    return "{" + std::to_string(n) + "}";
+  };
   const std::string folder = stores.Folder().Path("");
   if (CreateDrawingStore(folder + "/plan.vx6") != 0 || !testing::MakeEmptyDrawingRecords())
     return state.SkipWithError("the drawing could not be made");
@@ -72,8 +80,10 @@ void BM_VureDifference(benchmark::State& state) {
   p.solidB = b.addr;
   p.operation = 1;
   p.resultName = folder + "/RESULT.LY6";
+  // 96 segments a turn, as OpenSCAD's $fn: the lowest precision (16) raised by the chord length,
+  // 2 pi / 96 m on the unit radius, a little over so that it rounds to 96 and not 97.
   p.precision = 1;
-  p.length = static_cast<float>(10 * kMetre);
+  p.length = static_cast<float>(0.06545 * kMetre);
   p.workFile = folder + "/WORK.VX6";
   p.consoleOption = 1;
   p.epsilon = 5;
@@ -84,8 +94,9 @@ void BM_VureDifference(benchmark::State& state) {
     const int code = RunWaited({program, folder + "/VURE.PAR"});
     if (code != 0 && code != 14) return state.SkipWithError(("the modeller ended with " + std::to_string(code)).c_str());
     TLayerRecord layer;
-    if (!CreateLayerRecord(layer) || ReadLayerFile(layer.addr, p.resultName, false, false) != kLayerFileDone)
-      return state.SkipWithError("the result could not be read");
+    if (!CreateLayerRecord(layer)) return state.SkipWithError("no layer for the result");
+    if (const int read = ReadLayerFile(layer.addr, p.resultName, false, false); read != kLayerFileDone)
+      return state.SkipWithError(("the result could not be read: " + std::to_string(read)).c_str());
     ReadLayer(layer.addr, layer);
     benchmark::DoNotOptimize(layer.cnt);
   }

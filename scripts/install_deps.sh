@@ -32,6 +32,10 @@ packages+=(libzip-dev)
 if [ "${1:-}" = "--peers" ]; then
   packages+=(python3-jsonschema libgxps-utils)
 fi
+# OpenSCAD, which the solid operations benchmark times beside the modeller on the same difference.
+if [ "${1:-}" = "--peers" ]; then
+  packages+=(openscad)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

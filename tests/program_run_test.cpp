@@ -6608,6 +6608,39 @@ TEST_F(ProgramRun, TheDifferenceOfTwoBoxesIsMergedAndSaved) {
   EXPECT_NEAR(std::fabs(six) / 6 / (kMetre * kMetre * kMetre), 125 - 31.25, 1e-3 * 93.75);
 }
 
+// The difference of the two boxes, then its measures: the result picked by its left edge, its
+// volume placed as a text inside it, and saved.
+TEST_F(ProgramRun, TheVolumeOfADifferenceIsPlacedAsAText) {
+  const float m = static_cast<float>(1000 / 0.79375);
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([m] {
+    for (const float at : {0.0f, 2.5f}) {
+      TEntityRecord box;
+      InitEntityRecord(box, TEntityType::skewbox);
+      box.spnt1 = MakeVec(at * m, at * m, 0);
+      box.spnt2 = MakeVec((at + 5) * m, at * m, 0);
+      box.spnt3 = MakeVec(at * m, (at + 5) * m, 0);
+      box.spnt4 = MakeVec(at * m, at * m, 5 * m);
+      ASSERT_TRUE(AddEntity(box, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+    }
+  }));
+  const std::string shot = ShotFile("solid_volume_text.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S0^S8^F2^#9006^F1^",
+                               "--keys= 2.5$90$ 6.5$0$^", "--keys=F9^ 6.5$180$^F1^F4^ 1$0$^", "--keys=S0^S0^S0^S9^F5"},
+                              60);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(shot));
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  std::vector<std::string> texts;
+  for (const TEntityRecord& r : drawing.entities)
+    if (r.type == TEntityType::chars) texts.push_back(r.txt.Str());
+  ASSERT_EQ(texts.size(), 1u);
+  // 125 m3 less the overlap of 2.5 m on every side.
+  EXPECT_EQ(texts[0].rfind("Objem: ", 0), 0u) << texts[0];
+  EXPECT_NE(texts[0].find("93"), std::string::npos) << texts[0];
+}
+
 }  // namespace
 }  // namespace kv
 

@@ -25,6 +25,7 @@
 #include "display/pipeline/vectorise.h"
 #include "drivers/vure/solid_booleans.h"
 #include "drivers/vure/solid_mesh.h"
+#include "drivers/vure/solid_tessellation.h"
 #include "drivers/vure/vure_parameters.h"
 #include "files/new_drawing.h"
 #include "render/faces/face_generators.h"
@@ -39,9 +40,6 @@
 namespace kv::vure {
 namespace {
 
-// One drawing unit is 0.79375 mm.
-constexpr double kMetresPerUnit = 0.79375 / 1000;
-constexpr int kMaxSegments = 1024;
 constexpr std::int16_t kUserSolidPolygon = 101;
 constexpr int kDosReadOnly = 0;  // read access, others not denied: no lock on the drawing
 
@@ -59,20 +57,6 @@ void CollectFace(TDisplayContext&, const TEntityRecord& face, const TEntityRecor
     faceSink->points.push_back({p.x, p.y, p.z});
   }
   faceSink->faces.push_back(std::move(corners));
-}
-
-// Segments of a full turn: 16 x 2^(precision - 1), more when a chord of the largest radius would be
-// longer than the length.
-std::int16_t SegmentCount(const TEntityRecord& e, const TVureRequest& request) {
-  int count = 16 << (std::clamp(request.precision, 1, 4) - 1);
-  const double radius = std::max({std::fabs(double(e.rad)), std::fabs(double(e.rad1)), std::fabs(double(e.rad2)),
-                                  std::fabs(double(e.Radius))});
-  const double chord = request.chordLength / kMetresPerUnit;
-  if (chord > 0 && std::isfinite(radius) && radius > 0) {
-    const double needed = std::ceil(2 * std::numbers::pi * radius / chord);
-    if (needed > count) count = static_cast<int>(std::min<double>(needed, kMaxSegments));
-  }
-  return static_cast<std::int16_t>(count);
 }
 
 bool IsSolidType(TEntityType t) {
@@ -112,9 +96,8 @@ bool ReadSolid(std::uint32_t key, const TVureRequest& request, TSolidMesh& mesh)
       if (!ReadEntity(e, e.next)) return false;
     }
   } else {
-    const std::int16_t segments = SegmentCount(e, request);
-    e.division = e.division1 = e.division2 = segments;
-    VectoriseEntityFaces(ctx, e, identity, false, CollectFace);
+    faceSink = nullptr;
+    TessellateSolid(e, request, mesh);
   }
   faceSink = nullptr;
   return !mesh.faces.empty();
@@ -180,9 +163,36 @@ void LoadMessages() {
   };
 }
 
+// What the modeller tells as it works, on its standard output, which the command shows on its text
+// console for any console option but 1.
+bool telling = false;
+template <typename... T>
+void Tell(const char* format, T... values) {
+  if (!telling) return;
+  std::printf(format, values...);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+const char* OperationName(int operation) {
+  switch (operation) {
+    case kOperationDifference: return "difference A - B";
+    case kOperationIntersection: return "intersection of A and B";
+    case kOperationUnion: return "union of A and B";
+    default: return "volume, area and centre of gravity of A";
+  }
+}
+
+int Told(int code) {
+  Tell("VURE: exit code %d", code);
+  return code;
+}
+
 int Run(const char* parameterFile) {
   TVureRequest request;
   if (const int code = ReadVureParameters(parameterFile, request); code != kExitDone) return code;
+  telling = request.consoleOption != 1;
+  Tell("VURE: %s, precision %d, epsilon %d", OperationName(request.operation), request.precision, request.epsilon);
   ResetContext();
   if (!AllocSystemVariables()) return kExitOutOfMemory;
   LoadMessages();
@@ -191,14 +201,15 @@ int Run(const char* parameterFile) {
   // The plain faces of the round solids (a cylinder's among them) are the rendering's.
   RegisterPlanFaceGenerators();
   SetStoreOpenMode(kDosReadOnly);
-  if (OpenRecordStore(request.drawingFile, DrawingStore()) != kOpenStoreOk) return kExitDrawing;
+  if (OpenRecordStore(request.drawingFile, DrawingStore()) != kOpenStoreOk) return Told(kExitDrawing);
   TSolidMesh a, b;
   const bool readA = ReadSolid(request.addressA, request, a);
   const bool readB = request.operation == kOperationMeasures || ReadSolid(request.addressB, request, b);
   CloseRecordStoreEx(DrawingStore(), false, false);
   SetStoreOpenMode(2);
-  if (!readA) return kExitSolidA;
-  if (!readB) return kExitSolidB;
+  if (!readA) return Told(kExitSolidA);
+  if (!readB) return Told(kExitSolidB);
+  Tell("VURE: solid A %zu faces, solid B %zu faces", a.faces.size(), b.faces.size());
 
   const double largest = std::max({LargestBoxSize(a), LargestBoxSize(b), request.largestBox});
   const double tolerance = std::pow(10.0, -request.epsilon) * largest;
@@ -207,10 +218,15 @@ int Run(const char* parameterFile) {
   TMeasures measures;
   const int code = request.operation == kOperationMeasures ? SolidMeasures(a, measures)
                                                            : SolidBoolean(request.operation, a, b, result);
-  if (code != kExitDone) return code;
+  if (code != kExitDone) return Told(code);
+  if (request.operation == kOperationMeasures)
+    Tell("VURE: volume %g, area %g, centre %g %g %g", measures.volume, measures.area, measures.centre[0],
+         measures.centre[1], measures.centre[2]);
+  else
+    Tell("VURE: result %zu faces, %zu vertices merged", result.faces.size(), merged);
 
   TEntityAddress layer;
-  if (!OpenWorkDrawing(request.workFile, layer)) return kExitNotWritten;
+  if (!OpenWorkDrawing(request.workFile, layer)) return Told(kExitNotWritten);
   bool written = request.operation == kOperationMeasures
                      ? AddPointAttribute(layer, "vure_volflae", measures.volume, measures.area, 0) &&
                            AddPointAttribute(layer, "vure_schwpkt", measures.centre[0], measures.centre[1],
@@ -218,8 +234,8 @@ int Run(const char* parameterFile) {
                      : AddResultPolygons(layer, result);
   written = written && WriteLayerFile(layer, request.resultFile) == kLayerFileDone;
   CloseRecordStore(DrawingStore(), true);
-  if (!written) return kExitNotWritten;
-  return merged > 0 ? kExitDoneMerged : kExitDone;
+  if (!written) return Told(kExitNotWritten);
+  return Told(merged > 0 ? kExitDoneMerged : kExitDone);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "model3d/solids/solid_operations.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "commands2d/measure/measure_texts.h"
 #include "database/access/entity_access.h"
 #include "database/access/entity_filter.h"
 #include "database/access/entity_requests.h"
@@ -22,6 +24,7 @@
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/pen_tables.h"
+#include "database/drawing/view_state.h"
 #include "database/layers/layers.h"
 #include "database/ports/display.h"
 #include "database/records/attributes.h"
@@ -56,6 +59,8 @@
 #include "model3d/solids/scratch_copies.h"
 #include "platform/files/program_folder.h"
 #include "platform/system/process.h"
+#include "shell/console/crt_screen.h"
+#include "shell/console/crt_text.h"
 #include "symbols/library/layer_files.h"
 
 namespace kv {
@@ -80,6 +85,7 @@ constexpr std::int16_t kLengthLabel = Msg(4212), kPrecisionLabel = Msg(4213);
 constexpr std::int16_t kEpsilonFiveLabel = Msg(4254);
 constexpr std::int16_t kVolumeLabel = Msg(4777), kAreaLabel = Msg(4778), kBothLabel = Msg(4217);
 constexpr std::int16_t kCentreLabel = Msg(3871);
+constexpr std::int16_t kPlaceTextPrompt = Msg(368);
 constexpr std::int16_t kCentrePrompt = Msg(1522), kCentreMarkerLabel = Msg(4780), kCentrePointLabel = Msg(4781);
 // The marking prompts and switch texts have numbers of their own: 338 and 1451 to 1453 tell of groups.
 constexpr std::int16_t kMarkPrompt = Msg(2499), kUnmarkPrompt = Msg(2500), kUnmarkOn = Msg(2502), kUnmarkOff = Msg(2503);
@@ -105,6 +111,10 @@ enum TStep : std::int32_t {
   kSettings = 6,
   kLength = 7,
   kPrecision = 8,
+  kPlaceText = 10,
+  // 11 to 15: the text parameter of key 1 to 5 of the placing menu.
+  kTextParameter = 11,
+  kLastTextParameter = 15,
   kCentre = 16,
   kEpsilon = 17,
 };
@@ -129,6 +139,8 @@ struct TSolidOpState {
   TShortString volumeText, areaText, chosenText;
   TVec3 centre;
   std::uint8_t centreKnown;
+  std::int16_t savedViewKind;  // the view kind when the text placing began, restored after it
+  TTextParameterAsk parameter;
   TPointRequest point;
   TLengthRequest length;
   TKeyOrPointRequest keyOrPoint;
@@ -257,9 +269,77 @@ bool TakeTypedEscape() {
   return found;
 }
 
+// The modeller's standard output on the text console, line by line from the top, scrolled up at
+// the bottom; shown while the modeller runs and left as it was after, hidden again when it was.
+class TConsoleEcho {
+ public:
+  // No echo for the console option 1.
+  bool Start() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    readEnd_ = fds[0];
+    writeEnd_ = fds[1];
+    fcntl(readEnd_, F_SETFL, fcntl(readEnd_, F_GETFL) | O_NONBLOCK);
+    wasVisible_ = CrtWindowState().visible;
+    ShowCrtWindow(false);
+    ClearCrtScreen();
+    return true;
+  }
+  int WriteEnd() const { return writeEnd_; }
+  // Ours closed once the program holds its own, so that its end ends the pipe.
+  void Started() { CloseFd(writeEnd_); }
+  void Pump() {
+    if (readEnd_ < 0) return;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(readEnd_, buffer, sizeof buffer)) > 0) {
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buffer[i] == '\n') {
+          Line();
+        } else if (buffer[i] != '\r' && pending_.size() < kCrtColumns) {
+          const auto c = static_cast<unsigned char>(buffer[i]);
+          pending_.push_back(c < 32 || c > 126 ? '?' : static_cast<char>(c));
+        }
+      }
+    }
+  }
+  ~TConsoleEcho() {
+    if (readEnd_ < 0) return;
+    Pump();
+    if (!pending_.empty()) Line();
+    CloseFd(readEnd_);
+    CloseFd(writeEnd_);
+    if (!wasVisible_) HideCrtWindow();
+  }
+
+ private:
+  static constexpr int kLastRow = kCrtRows - 1;  // the bottom row is the status line's
+  static void CloseFd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  void Line() {
+    if (row_ > kLastRow) {
+      MoveCrtRect(1, 2, kCrtColumns, kLastRow, 0, -1);
+      FillCrtRect(1, kLastRow, kCrtColumns, kLastRow, ' ');
+      row_ = kLastRow;
+    }
+    for (std::size_t i = 0; i < pending_.size(); ++i)
+      WriteCrtChar(static_cast<int>(i) + 1, row_, static_cast<std::uint8_t>(pending_[i]));
+    pending_.clear();
+    ++row_;
+  }
+
+  int readEnd_ = -1, writeEnd_ = -1;
+  bool wasVisible_ = true;
+  int row_ = 1;
+  std::string pending_;
+};
+
 // Waits for the modeller's end, the input kept alive; false when Esc stopped it.
-bool WaitForModeller(pid_t pid, int& code) {
+bool WaitForModeller(pid_t pid, int& code, TConsoleEcho& echo) {
   for (;;) {
+    echo.Pump();
     if (platform::PollProgramEnd(pid, code)) return true;
     // The window's messages go on; keys typed meanwhile wait in the queue for the command.
     if (TEventLayer* layer = EventLayer(); layer && layer->gate) {
@@ -321,12 +401,18 @@ bool RunModeller(std::int16_t operation, const TEntityRecord& a, const TEntityRe
   const std::string program =
       modellerProgram.empty() ? platform::ModuleFolder() + "/" + FileNameText(kModellerName, "vure") : modellerProgram;
   pid_t pid = 0;
-  if (platform::StartWaitedProgram(program, {files.parameterFile}, {}, pid) != platform::kLaunchOk) {
+  // Any option but 1 shows what the modeller tells as it works on the text console.
+  TConsoleEcho echo;
+  const bool echoed = Sys().solidConsole != 1 && echo.Start();
+  const int started = echoed ? platform::StartOutputProgram(program, {files.parameterFile}, {}, echo.WriteEnd(), pid)
+                             : platform::StartWaitedProgram(program, {files.parameterFile}, {}, pid);
+  echo.Started();
+  if (started != platform::kLaunchOk) {
     ShowInfoMessage(kNotStarted);
     return false;
   }
   int code = 0;
-  if (!WaitForModeller(pid, code)) {
+  if (!WaitForModeller(pid, code, echo)) {
     ShowInfoMessage(kStoppedByUser);
     return false;
   }
@@ -546,10 +632,16 @@ std::int16_t Ask(TSolidOpState& s) {
         SetKeyLabel(1, kVolumeLabel, true);
         SetKeyLabel(2, kAreaLabel, true);
         SetKeyLabel(3, kBothLabel, true);
+        if (!s.chosenText.Empty()) SetKeyLabel(4, kPlaceTextLabel, true);
         if (s.centreKnown) SetKeyLabel(6, kCentreLabel, true);
       }
       ShowExitKey();
       return AskPoint(s, kValuesPrompt);
+    case kPlaceText:
+      SetMenuNumber(kPlacementMenuNumber);
+      ShowTextParameterKeys();
+      ShowExitKey();
+      return AskPoint(s, kPlaceTextPrompt);
     case kSettings: {
       SetMenuNumber(kMainMenu);
       SetKeyLabel(1, kLengthLabel, true);
@@ -581,6 +673,11 @@ std::int16_t Ask(TSolidOpState& s) {
       ShowExitKey();
       return AskPoint(s, 0);
     }
+    case kTextParameter:
+    case kTextParameter + 1:
+    case kTextParameter + 2:
+    case kTextParameter + 3:
+    case kLastTextParameter: return AskTextParameter(s.step - kTextParameter + 1, s.parameter);
     case kCentre:
       SetMenuNumber(kValuesMenu);
       SetKeyLabel(1, kCentreMarkerLabel, true);
@@ -740,6 +837,11 @@ void StepValues(TSolidOpState& s) {
                                                                  std::string(s.volumeText.View()));
         ShowInputLine(s.chosenText.View());
         break;
+      case 4:
+        if (s.chosenText.Empty()) break;
+        s.savedViewKind = ViewState().ViewKind();
+        s.step = kPlaceText;
+        break;
       case 6:
         if (s.centreKnown) s.step = kCentre;
         break;
@@ -760,6 +862,29 @@ void StepValues(TSolidOpState& s) {
   RedrawSelectionHighlight(true, true);
   HighlightGroup(true, r, true, false);
   RunMeasures(s, r);
+}
+
+// The chosen text at each point given, with the drawing's text settings on the working base.
+void StepPlaceText(TSolidOpState& s) {
+  if (s.point.kind == kPointGiven) {
+    TVec3 at = PointOf(s.point);
+    at.z = DrawingSettings().DefaultBase();
+    if (!PlaceResultText(s.chosenText, at)) ReportEntityNotStored();
+    return;
+  }
+  if (s.point.kind != kPointKeyEnded) return;
+  if (s.point.functionKey >= 1 && s.point.functionKey <= 5) {
+    s.step = kTextParameter + s.point.functionKey - 1;
+  } else if (s.point.functionKey == kFrameBackKey) {
+    ViewState().SetViewKind(s.savedViewKind);
+    s.step = kValues;
+  }
+}
+
+void StepTextParameter(TSolidOpState& s) {
+  // A width factor of 0 would make the texts unmeasurable: it is not taken here.
+  if (!(s.parameter.key == 5 && s.parameter.value == 0)) TextParameterAnswered(s.parameter);
+  s.step = kPlaceText;
 }
 
 void StepCentre(TSolidOpState& s) {
@@ -813,6 +938,12 @@ std::int16_t Step(TSolidOpState& s) {
         if (s.point.functionKey == kFrameBackKey) s.step = kSettings;
       }
       break;
+    case kPlaceText: StepPlaceText(s); break;
+    case kTextParameter:
+    case kTextParameter + 1:
+    case kTextParameter + 2:
+    case kTextParameter + 3:
+    case kLastTextParameter: StepTextParameter(s); break;
     case kCentre: StepCentre(s); break;
     default: s.step = kLeave; break;
   }

@@ -24,9 +24,15 @@
 #include "platform/testing/source_dir.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
+#include "foundation/modes/function_keys.h"
+#include "annotation/text/text_placement.h"
+#include "commands2d/ports/annotation.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/drawing/view_state.h"
 #include "model3d/solids/scratch_copies.h"
 #include "model3d/testing/primitive_fixture.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/console/crt_text.h"
 
 namespace kv {
 namespace {
@@ -275,6 +281,34 @@ TEST_F(SolidOperationsTest, DifferenceOfTwoBoxesThenItsMeasures) {
   EXPECT_NEAR(points[0].mrkpnt.y, centre.y, 1e-3 * kFive);
   EXPECT_NEAR(points[0].mrkpnt.z, centre.z, 1e-3 * kFive);
 
+  // The volume as a text: a height given first, then two points; back restores the view kind the
+  // placing began in. A width factor of 0 is not taken.
+  TTextPlacementPort* formerPlacement = InstallTextPlacementPort(nullptr);
+  InstallTextPlacement();
+  const float aspect = DrawingSettings().Real(settings_at::kTextAspect);
+  const float height = DrawingSettings().Real(settings_at::kTextHeight);
+  ViewState().SetViewKind(1);
+  h().Keys({kBackKey, F(1), F(4), F(1)});
+  h().Text("150");
+  h().Keys({F(5)});
+  h().Text("0");
+  h().Run();
+  ViewState().SetViewKind(0);
+  Points({MakeVec(100, 600, 0), MakeVec(100, 800, 0)});
+  h().Key(kBackKey);
+  h().Run();
+  std::vector<TEntityRecord> texts;
+  for (const TEntityRecord& r : Entities())
+    if (r.type == TEntityType::chars) texts.push_back(r);
+  ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(h().InputLines());
+  EXPECT_EQ(texts[0].txt.Str(), "{2495}" + std::string(expected.View()));
+  EXPECT_NE(DrawingSettings().Real(settings_at::kTextHeight), height);
+  EXPECT_FLOAT_EQ(texts[1].txtsiz, DrawingSettings().Real(settings_at::kTextHeight));
+  EXPECT_NEAR(texts[1].start.y, 800, 1e-3);
+  EXPECT_FLOAT_EQ(DrawingSettings().Real(settings_at::kTextAspect), aspect);
+  EXPECT_EQ(ViewState().ViewKind(), 1);
+  InstallTextPlacementPort(formerPlacement);
+
   // The boxes offset by half along every axis: the measures equal the cube less the overlap.
   FreshDrawing();
   Prepare();
@@ -344,6 +378,35 @@ TEST_F(SolidOperationsTest, EscapeStopsAModellerThatDoesNotEnd) {
   EXPECT_EQ(Shown(2497), 1);
   EXPECT_EQ(Polygons(h().layers[0]).size(), 0u);
   EXPECT_EQ(testing::DumpDrawing(), before);
+}
+
+// What the modeller writes shows on the text console for any console option but 1, line by line;
+// with 1 the console is left alone.
+TEST_F(SolidOperationsTest, TheModellersOutputGoesToTheConsoleUnlessTheOptionIsOne) {
+  auto row = [](int y) {
+    TShortString text;
+    ReadCrtRow(1, y, text);
+    std::string line(text.View());
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+  };
+  for (const std::int16_t option : {0, 1}) {
+    SCOPED_TRACE(option);
+    FreshDrawing();
+    Prepare();
+    ClearCrtScreen();
+    WriteCrtText(1, 1, "before");
+    Sys().solidConsole = option;
+    Box(MakeVec(0, 0, 0), kFive);
+    Box(MakeVec(kHalf, kHalf, kHalf), kFive);
+    SetSolidModellerProgram(Script("talking", "echo 'VURE: reading'\nprintf 'VURE: no end of line'\nexit 13"));
+    h().Command(kSolidOperationsMode);
+    Points({MakeVec(0, kHalf, 0), MakeVec(kHalf + kFive, kFive, 0)});
+    h().Run();
+    EXPECT_TRUE(InputLineHas("{2492} [13]")) << ::testing::PrintToString(h().InputLines());
+    EXPECT_EQ(row(1), option == 1 ? "before" : "VURE: reading");
+    EXPECT_EQ(row(2), option == 1 ? "" : "VURE: no end of line");
+  }
+  Sys().solidConsole = 0;
 }
 
 TEST(ScratchGeometry, LineArcCrossingsAndNearestEnd) {

@@ -262,6 +262,13 @@ int StartWaitedProgram(const std::string& program, const std::vector<std::string
   return SpawnChild(program, args, folder, &pid, false);
 }
 
+int StartOutputProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                       int outputFd, pid_t& pid) {
+  pid = 0;
+  if (outputFd < 0) return kLaunchInvalidFunction;
+  return SpawnChild(program, args, folder, &pid, false, outputFd);
+}
+
 int StartChannelProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                         int channelFd, pid_t& pid) {
   pid = 0;

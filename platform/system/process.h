@@ -60,6 +60,9 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
 // Windows code as SpawnProgram gives it.
 int StartWaitedProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                        pid_t& pid);
+// A waited program whose standard output goes to outputFd (a pipe's end the caller reads).
+int StartOutputProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                       int outputFd, pid_t& pid);
 // A waited program that talks with us over a channel: the descriptor channelFd becomes its
 // descriptor 3 (kProgramChannelFd), and no other of ours reaches it.
 inline constexpr int kProgramChannelFd = 3;
