@@ -1,10 +1,6 @@
 #include "catalogue/browser/browser_form_qt.h"
 
-#include <QtCore/QMimeData>
 #include <QtCore/QTimer>
-#include <QtCore/QUrl>
-#include <QtGui/QDragEnterEvent>
-#include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -36,6 +32,7 @@
 #include "catalogue/browser/window_settings.h"
 #include "display/devices/gdt_dll_qt.h"
 #include "foundation/files/paths.h"
+#include "platform/desktop/drop_target_qt.h"
 #include "platform/text/codepages.h"
 
 namespace kv {
@@ -138,7 +135,17 @@ TBtlBrowserForm::TBtlBrowserForm(TCommonBtlBrowser& browser, QWidget* owner) : T
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setMinimumSize(640, 480);
   resize(640, 480);
-  setAcceptDrops(true);
+  // Files from a file manager and links from a browser (also as link files) arrive as the main
+  // window's do; a drop bringing files hands no address.
+  dropTarget_ = new platform::TamDropTarget(this);
+  dropTarget_->OnDrop = [this] { droppedFiles_ = false; };
+  dropTarget_->OnDropFiles = [this](const std::vector<std::string>& files) {
+    droppedFiles_ = true;
+    DropFiles(files);
+  };
+  dropTarget_->OnDropUrl = [this](const std::string& url) {
+    if (!droppedFiles_) DropUrl(url);
+  };
   BuildActions();
   BuildLayout();
   settings_ = std::make_unique<TBtlSettings>(HomeDirectory() + "Kavrel32.ini");
@@ -454,28 +461,17 @@ void TBtlBrowserForm::reject() {
   done(kBtlResultCancelled);
 }
 
-void TBtlBrowserForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
-
-void TBtlBrowserForm::dropEvent(QDropEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.isEmpty()) return;
-  DropUrls(urls);
-  event->acceptProposedAction();
-}
-
-void TBtlBrowserForm::DropUrls(const QList<QUrl>& urls) {
-  if (urls.isEmpty()) return;
+void TBtlBrowserForm::DropFiles(const std::vector<std::string>& files) {
+  if (files.empty()) return;
   // The node under the cursor is the one the drop is for.
   FlushTreeSelection();
-  if (urls.front().isLocalFile()) {
-    std::vector<std::string> files;
-    for (const QUrl& url : urls) files.push_back(url.toLocalFile().toStdString());
-    browser_.FilesDropped(files);
-  } else {
-    browser_.UrlDropped(urls.front().toString().toStdString());
-  }
+  browser_.FilesDropped(files);
+}
+
+void TBtlBrowserForm::DropUrl(const std::string& url) {
+  if (url.empty()) return;
+  FlushTreeSelection();
+  browser_.UrlDropped(url);
 }
 
 void TBtlBrowserForm::LoadWindowSettings() {

@@ -7,6 +7,8 @@
 // kind.
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "catalogue/browser/btl_browser.h"
 #include "shell/dialogs/kv_form_qt.h"
@@ -25,11 +27,11 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QMenu;
-class QUrl;
-template <typename T>
-class QList;
 
 namespace kv {
+namespace platform {
+class TamDropTarget;
+}
 
 class TGdtDLL;
 class TBtlSettings;
@@ -44,8 +46,9 @@ class TBtlBrowserForm final : public TKvForm, public TBtlBrowserView {
   int ShowModal(TCommonBtlBrowser& browser) override;
   // Draws the browser's state again.
   void Refresh();
-  // What a drop brought: local files are copied, the first address is fetched.
-  void DropUrls(const QList<QUrl>& urls);
+  // What a drop brought: local files are copied, an address is fetched.
+  void DropFiles(const std::vector<std::string>& files);
+  void DropUrl(const std::string& url);
 
   QAction* Action(TBtlAction a) const { return actions_[a]; }
   QTreeWidget* Tree() const { return tree_; }
@@ -63,8 +66,6 @@ class TBtlBrowserForm final : public TKvForm, public TBtlBrowserView {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void reject() override;
 
@@ -103,6 +104,8 @@ class TBtlBrowserForm final : public TKvForm, public TBtlBrowserView {
   QMenu* categoryMenu_ = nullptr;
   QMenu* previewMenu_ = nullptr;
   std::unique_ptr<TBtlSettings> settings_;
+  platform::TamDropTarget* dropTarget_ = nullptr;
+  bool droppedFiles_ = false;
   bool refreshing_ = false;
   bool previewTried_ = false;
 };

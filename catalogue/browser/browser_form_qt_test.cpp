@@ -11,7 +11,11 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
+#include <QtCore/QMimeData>
 #include <QtCore/QUrl>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QDropEvent>
+#include <QtWidgets/QApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -109,8 +113,8 @@ TEST_F(BrowserForm, PlaceAndSplittersSurviveInTheIniFile) {
   EXPECT_EQ(form.SplitProperties()->sizes().value(0), 300);
 }
 
-// A file dropped on the dialog lands beside the selected item's 3D symbol; a web address goes to
-// the download service with the same target.
+// A file dropped on the dialog lands beside the selected item's 3D symbol; a web address (here a
+// browser's link offering only its own type) goes to the download service with the same target.
 TEST_F(BrowserForm, DroppedFilesAndAddressesReachTheBrowser) {
   platform::WriteWholeFile(HomeDirectory() + "vxad.cfg", "[ROOT]\r\nPATHSYMBOL=" + catalogue.sym.Dir() + "/\r\n");
   const std::string dropped = catalogue.temp.Path("model.O2C");
@@ -131,12 +135,23 @@ TEST_F(BrowserForm, DroppedFilesAndAddressesReachTheBrowser) {
   const std::string target = browser->DropTargetName(dropped);
   ASSERT_FALSE(target.empty());
   std::filesystem::create_directories(std::filesystem::path(target).parent_path());
-  const auto drop = [&form](const QUrl& url) { form.DropUrls({url}); };
-  drop(QUrl::fromLocalFile(QString::fromStdString(dropped)));
+  const auto drop = [&form](QMimeData& data) {
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &event);
+  };
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+  drop(files);
   std::string bytes;
   EXPECT_TRUE(platform::ReadWholeFile(target, bytes));
   EXPECT_EQ(bytes, "object");
-  drop(QUrl("http://127.0.0.1:8080/lib/okno.O2C"));
+  QMimeData link;
+  const QString mozUrl = QStringLiteral("http://127.0.0.1:8080/lib/okno.O2C\nOkno");
+  link.setData(QStringLiteral("text/x-moz-url"),
+               QByteArray(reinterpret_cast<const char*>(mozUrl.utf16()), mozUrl.size() * 2));
+  drop(link);
   ASSERT_EQ(downloads.started.size(), 1U);
   EXPECT_EQ(downloads.started[0].first, "http://127.0.0.1:8080/lib/okno.O2C");
   EXPECT_EQ(downloads.started[0].second, target);

@@ -105,6 +105,15 @@ void DrawOne(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mod
              const TMat4& start) {
   if (MemberOfHiddenSet(entity)) return;
   ctx.highlight = IsInSelectionSet(kHighlightSet, entity) ? 1 : 0;
+  if (Sys().outputRedirect == kRedirectDwf) {
+    if (const TVectorOutputConversion convert = VectorOutputConversion()) {
+      TEntityRecord given = entity;
+      if (convert(given)) {
+        VectoriseEntity(ctx, given, mode, DrawViewMarker, DrawStyledSegment, start, pickIds);
+        return;
+      }
+    }
+  }
   VectoriseEntity(ctx, entity, mode, DrawViewMarker, DrawStyledSegment, start, pickIds);
 }
 

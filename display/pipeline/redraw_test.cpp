@@ -13,6 +13,7 @@
 #include "database/testing/drawing_fixture.h"
 #include "display/pipeline/vectorise.h"
 #include "display/pipeline/view_window.h"
+#include "display/pipeline/world_primitives.h"
 #include "display/display_services.h"
 #include "display/ports/automation.h"
 #include "engine/ports/global_commands.h"
@@ -104,6 +105,28 @@ TEST_F(Redraw, TheCurrentLayerFirstLastOrInPlace) {
     RepaintDrawing(1);
     EXPECT_EQ(Drawn(), c.drawn) << c.order;
   }
+}
+
+// Output to a DWF file draws what the output's conversion makes of each entity (the record in
+// memory only); the screen draws the entities as they are stored.
+TEST_F(Redraw, TheVectorOutputConversionAppliesOnlyToDwfOutput) {
+  SetOrder(2);
+  SetVectorOutputConversion([](TEntityRecord& e) {
+    if (e.pt1.x >= 20) return false;
+    e.pt1.x += 100;
+    return true;
+  });
+  Sys().outputRedirect = kRedirectDwf;
+  RepaintDrawing(1);
+  Sys().outputRedirect = kRedirectScreen;
+  EXPECT_EQ(Drawn(), (std::vector<int>{100, 101, 110, 111, 20, 21}));
+  Drawn().clear();
+  RepaintDrawing(1);
+  SetVectorOutputConversion(nullptr);
+  EXPECT_EQ(Drawn(), (std::vector<int>{0, 1, 10, 11, 20, 21}));
+  TEntityRecord stored;
+  ASSERT_TRUE(ReadEntity(stored, d.Chain(d.layers[0]).front()));
+  EXPECT_EQ(stored.pt1.x, 0);
 }
 
 // An import being placed is in the hidden set: neither the repaint nor a single drawing shows it,

@@ -22,6 +22,7 @@ constexpr std::int16_t kDisplayListInUse = 2;  // Sys().displayListMode
 struct TTargets {
   TWorldLineTarget* bitmap = nullptr;
   TWorldLineTarget* dwf = nullptr;
+  TVectorOutputConversion convert = nullptr;
 };
 
 TTargets& Targets() { return Ctx().State<TTargets>(); }
@@ -110,6 +111,8 @@ void DrawListRun(IDisplayListDevice& list, const TWorldWindow& window, std::int1
 
 void SetBitmapTarget(TWorldLineTarget* target) { Targets().bitmap = target; }
 void SetDwfTarget(TWorldLineTarget* target) { Targets().dwf = target; }
+void SetVectorOutputConversion(TVectorOutputConversion convert) { Targets().convert = convert; }
+TVectorOutputConversion VectorOutputConversion() { return Targets().convert; }
 
 void DrawWorldLine(std::int16_t colour, std::int16_t mode, double x1, double y1, double x2, double y2) {
   const TSystemVariables& s = Sys();

@@ -28,6 +28,15 @@ class TWorldLineTarget {
 void SetBitmapTarget(TWorldLineTarget* target);
 void SetDwfTarget(TWorldLineTarget* target);
 
+struct TEntityRecord;
+// Rewrites a record in memory for a target that draws only lines (Windows-font texts become vector
+// texts); true when it changed the record. Installed by the output, which owns the fonts' rules;
+// the redraw applies it while the output goes to a DWF file, whose writer would never see the
+// device's own text.
+using TVectorOutputConversion = bool (*)(TEntityRecord& entity);
+void SetVectorOutputConversion(TVectorOutputConversion convert);
+TVectorOutputConversion VectorOutputConversion();
+
 // The line from (x1, y1) to (x2, y2), clipped to the world window. Drawing in a colour equal to
 // the background uses colour 0 so that it stays visible; erase (mode 0, and any mode but 1 and -1)
 // draws in the background colour alone; exclusive-or brackets the line with the device's draw

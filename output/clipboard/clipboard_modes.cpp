@@ -296,6 +296,7 @@ void RegisterClipboardModes() {
   using namespace clipboard_modes;
   RegisterMode(kClipboardCopyMode, DefineMode<TCopyState, void>(CopyEnter, CopyStep, CopyCancel));
   RegisterMode(kClipboardPasteMode, DefineMode<TPasteState, void>(PasteEnter, PasteStep, PasteCancel));
+  SetVectorOutputConversion(ConvertTextToVectorFont);
 }
 
 }  // namespace kv
