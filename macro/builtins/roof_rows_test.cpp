@@ -523,6 +523,8 @@ TEST_F(RoofBodyRowsTest, ForgedOperandsAnswerTheRowsFailureAndChangeNothing) {
   freed.addr = gone.addr;
   const std::int32_t lineValue = VmAddressValue(line.addr);
   const float nan = std::nanf("");
+  TEntityRecord loose;  // a polyline the drawing does not hold
+  InitEntityRecord(loose, TEntityType::polyline);
 
   // The out records hold a marker that must stay.
   TEntityRecord marker = line;
@@ -579,8 +581,8 @@ TEST_F(RoofBodyRowsTest, ForgedOperandsAnswerTheRowsFailureAndChangeNothing) {
        setUp(outline, face, 0, {})},
       {"B252 a free slot as the roof", Push(0) + Push(kRec) + Push(kRec3) + "CALLB 252\n", true, kDormerNoRoofOutline,
        setUp(freed, face, 0, {})},
-      {"B252 an image of no entity as the dormer", Push(0) + Push(kRec2) + Push(kRec3) + "CALLB 252\n", true,
-       kDormerNoOutline, setUp(outline, outline, 0, {})},
+      {"B252 an image of no entity as the dormer", Push(0) + Push(kRec) + Push(kRec2) + "CALLB 252\n", true,
+       kDormerNoOutline, setUp(outline, loose, 0, {})},
       {"B252 a line as the face layer", Push(lineValue) + Push(kRec) + Push(kRec2) + "CALLB 252\n", true,
        kDormerNoRoofFace, setUp(outline, outline, 0, {})},
       {"B253 a free slot", Push(0) + Push(0) + Push(kRec) + Word(5) + Word(6) + "CALLB 253\n", false, 0,
