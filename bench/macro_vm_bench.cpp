@@ -55,6 +55,7 @@
 #include "display/pipeline/screen_areas.h"
 #include "display/testing/headless_display.h"
 #include "macro/builtins/core_row_access.h"
+#include "macro/builtins/vector_rows.h"
 #include "macro/builtins/entity_rows.h"
 #include "macro/builtins/view_rows.h"
 #include "macro/records/entity_image.h"
@@ -504,6 +505,127 @@ void BM_LuaBitTest(benchmark::State& state) {
   lua_close(lua);
 }
 BENCHMARK(BM_LuaBitTest)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A fifth pair: a matrix product (row A38) and a point transformed by it (row A39) called from a
+// macro loop, against the same product and transform written in Lua 5.4 over tables of 16 and 3
+// numbers; ns per product and transform. The goal: the macro faster than Lua. Measured when it was
+// written (release, 5 repetitions, a machine loaded 34 on 8 cores): the macro 839 ns a step (mean CPU),
+// Lua 6,443 ns: 7.7 times faster, the goal met.
+constexpr int kMatSteps = 1000000;
+constexpr std::int32_t kMatA = 21000, kMatB = 21100, kMatC = 21200, kMatP = 21300, kMatQ = 21320,
+                       kMatCounter = 21400;
+
+void PutMatrix(std::int32_t at, const float (&m)[16]) {
+  for (int i = 0; i < 16; ++i) VmWriteReal(at + 4 * i, m[i]);
+}
+
+// A turn about z with a shift, and a scale: the product stays bounded however often it is taken.
+constexpr float kTurnShift[16] = {0.6f, 0.8f, 0, 0, -0.8f, 0.6f, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
+constexpr float kScale[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1};
+
+void BM_MacroMatTransform(benchmark::State& state) {
+  testing::TStoreFixture f(16);
+  RegisterVectorRows();
+  const std::string file = f.Folder().Path("MATS.VXX");
+  const auto n = [](std::int32_t v) { return std::to_string(v); };
+  const std::string source = "loop: LDABS 2, " + n(kMatCounter) + "\nPUSH2 0\nGTI\nJF done\nPUSH4 " + n(kMatA) +
+                             "\nPUSH4 " + n(kMatB) + "\nPUSH4 " + n(kMatC) + "\nCALLA 38\nPUSH4 " + n(kMatP) +
+                             "\nPUSH4 " + n(kMatC) + "\nPUSH4 " + n(kMatQ) + "\nCALLA 39\nLDABS 2, " + n(kMatCounter) +
+                             "\nPUSH2 1\nSUBI\nSTABS 2, " + n(kMatCounter) + "\nJMP loop\ndone: HALT\n.stack 30000\n";
+  testing::TVxxAssembler::Write(file, testing::TVxxAssembler().File(source));
+  float x = 0;
+  for (auto _ : state) {
+    if (VmLoadMemory(file) != kVmLoadOk) {
+      state.SkipWithError("the macro does not load");
+      return;
+    }
+    PutMatrix(kMatA, kTurnShift);
+    PutMatrix(kMatB, kScale);
+    VmWriteReal(kMatP, 1);
+    VmWriteReal(kMatP + 4, 2);
+    VmWriteReal(kMatP + 8, 3);
+    std::int32_t entry = 0, stack = 0;
+    VmReadInt32(kVmEntryAddressAt, entry);
+    VmReadInt32(kVmFirstFreeAt, stack);
+    // The counter runs down from 32,000 in 16 bits: 31 rounds of it and the rest.
+    for (int done = 0; done < kMatSteps;) {
+      const int steps = std::min(32000, kMatSteps - done);
+      VmWriteInt16(kMatCounter, static_cast<std::int16_t>(steps));
+      TVmRegisters& vm = Sys().vm;
+      vm.ip = entry;
+      vm.stackBase = vm.stackTop = stack;
+      vm.stackLimit = kVmStackLimit;
+      vm.fp = 0;
+      vm.state = kVmRunning;
+      TVmRun run;
+      VmRun(run);
+      if (vm.state != kVmHalted) {
+        state.SkipWithError("the macro did not halt");
+        VmDiscardMemory();
+        return;
+      }
+      done += steps;
+    }
+    VmReadReal(kMatQ, x);
+    benchmark::DoNotOptimize(x);
+    VmDiscardMemory();
+  }
+  state.counters["ns_per_step"] =
+      benchmark::Counter(kMatSteps * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MacroMatTransform)->Unit(benchmark::kMillisecond);
+
+void BM_LuaMatTransform(benchmark::State& state) {
+  lua_State* lua = luaL_newstate();
+  luaL_openlibs(lua);
+  const std::string chunk = R"(
+local function mul(a, b, c)
+  for i = 0, 3 do
+    for j = 1, 4 do
+      c[i * 4 + j] = a[i * 4 + 1] * b[j] + a[i * 4 + 2] * b[4 + j] + a[i * 4 + 3] * b[8 + j] + a[i * 4 + 4] * b[12 + j]
+    end
+  end
+end
+local function transform(p, m, q)
+  local x, y, z = p[1], p[2], p[3]
+  q[1] = x * m[1] + y * m[5] + z * m[9] + m[13]
+  q[2] = x * m[2] + y * m[6] + z * m[10] + m[14]
+  q[3] = x * m[3] + y * m[7] + z * m[11] + m[15]
+end
+local a = {0.6, 0.8, 0, 0, -0.8, 0.6, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1}
+local b = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}
+local c, p, q = {}, {1, 2, 3}, {0, 0, 0}
+for i = )" + std::to_string(kMatSteps) + R"(, 1, -1 do
+  mul(a, b, c)
+  transform(p, c, q)
+end
+return q[1]
+)";
+  if (luaL_loadstring(lua, chunk.c_str()) != LUA_OK) {
+    state.SkipWithError("the chunk does not load");
+    lua_close(lua);
+    return;
+  }
+  const int function = luaL_ref(lua, LUA_REGISTRYINDEX);
+  double x = 0;
+  for (auto _ : state) {
+    lua_rawgeti(lua, LUA_REGISTRYINDEX, function);
+    lua_call(lua, 0, 1);
+    x = lua_tonumber(lua, -1);
+    lua_pop(lua, 1);
+  }
+  benchmark::DoNotOptimize(x);
+  state.counters["ns_per_step"] =
+      benchmark::Counter(kMatSteps * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  lua_close(lua);
+}
+BENCHMARK(BM_LuaMatTransform)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kv

@@ -43,6 +43,7 @@
 #include "macro/builtins/entity_rows.h"
 #include "macro/builtins/language_rows.h"
 #include "macro/builtins/path_rows.h"
+#include "macro/builtins/roof_rows.h"
 #include "macro/builtins/vector_rows.h"
 #include "macro/builtins/wall_rows.h"
 #include "macro/builtins/view_rows.h"
@@ -198,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RegisterPathRows();
   RegisterVectorRows();
   RegisterWallRows();
+  RegisterRoofRows();
   RegisterViewRows();
   RegisterConfigRows();
   RegisterConsoleRows();

@@ -21,6 +21,8 @@
 #include "macro/builtins/roof_rows.h"
 #include "macro/builtins/view_rows.h"
 #include "macro/builtins/service_rows.h"
+#include "macro/builtins/vector_rows.h"
+#include "macro/builtins/wall_rows.h"
 #include "macro/testing/vm_fixture.h"
 #include "engine/ports/seams.h"
 #include "foundation/testing/port_fake.h"
@@ -51,6 +53,8 @@ class BuiltinTablesTest : public testing::VmDrawingFixture {
     RegisterDatabaseRows();
     RegisterCoreRows();
     RegisterServiceRows();
+    RegisterVectorRows();
+    RegisterWallRows();
   }
   ~BuiltinTablesTest() override { CloseMacroLanguageFile(); }
   EscapeKeys escapeKeys;
@@ -78,7 +82,7 @@ TEST_F(BuiltinTablesTest, CommandRowsYieldTheirModeAndTheMachineGoesOnBehindThem
 }
 
 TEST_F(BuiltinTablesTest, RowsWithoutAnEntryStopTheMachineWithError82) {
-  for (const char* code : {"CALLA 3", "CALLB 254", "CALLC 255", "CALLB 14", "CALLC 107", "CALLA 0"}) {
+  for (const char* code : {"CALLA 3", "CALLB 254", "CALLC 255", "CALLB 14", "CALLC 107", "CALLA 119"}) {
     SCOPED_TRACE(code);
     status.calls.clear();
     EXPECT_EQ(Run(std::string(code) + "\nPUSH2 1\nHALT"), 0);
@@ -169,6 +173,9 @@ TEST_F(BuiltinTablesTest, ConventionRowsAnswerAsTheirTablesSay) {
   EXPECT_EQ(StackAt<std::int16_t>(0), -1);
 }
 
+// The element selection row comes with the element data editor it calls.
+bool IsElementSelectRow(const TBuiltinIndexRow& r) { return r.table == TBuiltinTable::b && r.row == 242; }
+
 TEST_F(BuiltinTablesTest, TheIndexAgreesWithTheTables) {
   std::set<std::pair<int, int>> seen;
   for (const TBuiltinIndexRow& r : BuiltinIndex()) {
@@ -182,7 +189,9 @@ TEST_F(BuiltinTablesTest, TheIndexAgreesWithTheTables) {
       EXPECT_EQ(registered->yieldMode, r.yieldMode);
       EXPECT_EQ(registered->commandVariant, r.commandVariant);
     } else if (r.family == TBuiltinFamily::convention || r.family == TBuiltinFamily::views ||
-               r.family == TBuiltinFamily::config || r.family == TBuiltinFamily::core) {
+               r.family == TBuiltinFamily::config || r.family == TBuiltinFamily::core ||
+               r.family == TBuiltinFamily::vectors || r.family == TBuiltinFamily::roofs ||
+               (r.family == TBuiltinFamily::walls && !IsElementSelectRow(r))) {
       ASSERT_NE(registered, nullptr);
       EXPECT_NE(registered->proc, nullptr);
     }

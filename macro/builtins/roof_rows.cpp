@@ -1,10 +1,17 @@
 #include "macro/builtins/roof_rows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "building/parts/outline_offset.h"
 #include "building/roof/roof_generator.h"
+#include "building/roofgeometry/body_boolean.h"
+#include "building/roofgeometry/dormer_fit.h"
+#include "building/roofgeometry/dormer_opening.h"
+#include "building/roofgeometry/partial_areas.h"
+#include "building/roofgeometry/roof_trim.h"
 #include "building/roofgeometry/roof_side_values.h"
 #include "database/access/primitive_queries.h"
 #include "database/records/path_chains.h"
@@ -14,6 +21,7 @@
 #include "database/regions/slab_planes.h"
 #include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
+#include "database/undo/entity_journal.h"
 #include "database/undo/undo_journal.h"
 #include "foundation/text/message_numbers.h"
 #include "macro/builtins/builtin_tables.h"
@@ -93,10 +101,15 @@ void PutReal(std::int32_t at, float v) {
 }
 
 // A layer long: nil stays nil (the operation takes the current layer); otherwise one of the
-// drawing's layers.
+// drawing's layers. A macro's nil is 0, which a store address check would take for block 0: it
+// is handed on as the store's own nil.
 bool TakeLayer(std::int32_t value, TEntityAddress& layer) {
   layer = VmAddressOf(value);
-  return IsNilAddress(layer) || VmIsDrawingLayer(layer);
+  if (IsNilAddress(layer)) {
+    SetNilAddress(layer);
+    return true;
+  }
+  return VmIsDrawingLayer(layer);
 }
 
 bool IsSelectionSet(std::int16_t set) { return set >= 0 && set < kSelectionSetCount; }
@@ -330,6 +343,183 @@ void PolygonFromArcsRow() {
   PutOutline(polyAt, countAt, out);
 }
 
+// ---- Bodies, partial areas, trimming and dormers ---------------------------------------------------
+
+// An out or var record the row writes only on success: its place is checked before the work, so
+// that work done is never followed by a write the machine refuses.
+TTake TakeRecordPlace(std::int32_t at) {
+  TEntityImageBytes image;
+  return VmReadMemory(image, at, kEntityImageSize) ? TTake::ok : Outside();
+}
+
+bool IsFinitePoint(const TVec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// B239: a set outside the sets answers as an invalid operand, a forged layer as an unknown operation.
+void SlabBooleanB() {
+  std::int16_t operation = 0, second = 0, first = 0;
+  std::int32_t layerValue = 0;
+  VmPopInteger(operation);
+  VmPopAddress(layerValue);
+  VmPopInteger(second);
+  VmPopInteger(first);
+  TEntityAddress layer;
+  std::int16_t result = kBodyUnknownOperation;
+  if (!IsSelectionSet(first)) {
+    result = kBodyFirstInvalid;
+  } else if (!IsSelectionSet(second)) {
+    result = kBodySecondInvalid;
+  } else if (TakeLayer(layerValue, layer)) {
+    result = InUndoStep([&] { return BodyBoolean(first, second, layer, operation); });
+  }
+  VmPushInteger(result);
+}
+
+// B240: the offset outline lands on the current layer; the macro's record gets it only when made.
+void BuildingPartFromOutline() {
+  float distance = 0;
+  std::int32_t partAt = 0, at = 0;
+  VmPopReal(distance);
+  VmPopAddress(partAt);
+  VmPopAddress(at);
+  TEntityRecord source, part;
+  bool done = false;
+  // A source of no address has no outline to offset, and a copy of it would be an empty polyline.
+  if (TakeRecord(at, source) == TTake::ok && source.type == TEntityType::polyline && !IsNilAddress(source.addr) &&
+      std::isfinite(distance) && TakeRecordPlace(partAt) == TTake::ok) {
+    done = InUndoStep([&] {
+      if (!OffsetPolyline(source, part, distance)) return false;
+      JournalEntityCreated(part);
+      return true;
+    });
+    if (done) PutRecord(partAt, part);
+  }
+  VmPushBoolean(done);
+}
+
+// B241: the layer variable gets the layer the pieces went to.
+void PartialAreaAt() {
+  std::uint8_t flag = 0;
+  std::int32_t layerAt = 0, pointAt = 0, at = 0;
+  VmPopByte(flag);
+  VmPopAddress(layerAt);
+  VmPopAddress(pointAt);
+  VmPopAddress(at);
+  TEntityRecord e;
+  TVec3 p{};
+  std::int32_t layerValue = 0;
+  TEntityAddress layer;
+  bool done = false;
+  if (TakeRecord(at, e) == TTake::ok && TakeVec(pointAt, p) == TTake::ok && IsFinitePoint(p)) {
+    if (!VmReadInt32(layerAt, layerValue)) {
+      Outside();
+    } else if (TakeLayer(layerValue, layer)) {
+      done = InUndoStep([&] { return PartialAreas(e, p, layer, (flag & 1) != 0); });
+      if (!VmWriteInt32(layerAt, VmAddressValue(layer))) Outside();
+    }
+  }
+  VmPushBoolean(done);
+}
+
+// B243: the united outline is written over a working copy of e, which reaches result only when made.
+void PartialAreaEntity() {
+  std::int32_t at = 0, filterAt = 0, resultAt = 0;
+  VmPopAddress(at);
+  VmPopAddress(filterAt);
+  VmPopAddress(resultAt);
+  TEntityRecord e;
+  bool done = false;
+  if (TakeRecord(at, e) == TTake::ok && TakeRecordPlace(resultAt) == TTake::ok) {
+    TEntityRecord copy = e;
+    const std::int16_t error =
+        VmUseFilter(filterAt, [&](TEntityFilter& f) { done = InUndoStep([&] { return UniteAreaOutlines(copy, f); }); });
+    if (error != 0) VmError(error);
+    if (done) PutRecord(resultAt, copy);
+  }
+  VmPushBoolean(done);
+}
+
+// B249: an element that is not the drawing's answers 1, a roof face or set that is not, 3.
+void RoofCutSlab() {
+  std::int32_t resultAt = 0, faceAt = 0, sideAt = 0, at = 0;
+  std::int16_t roofSet = 0;
+  VmPopAddress(resultAt);
+  VmPopInteger(roofSet);
+  VmPopAddress(faceAt);
+  VmPopAddress(sideAt);
+  VmPopAddress(at);
+  TEntityRecord element, face, result;
+  TVec3 side{};
+  std::int16_t code = kTrimUnchanged;
+  if (TakeRecord(at, element) == TTake::ok && TakeVec(sideAt, side) == TTake::ok && IsFinitePoint(side)) {
+    code = kTrimFailed;
+    if (TakeRecord(faceAt, face) == TTake::ok && IsSelectionSet(roofSet) && TakeRecordPlace(resultAt) == TTake::ok) {
+      // The result starts as no entity: the trim reads back only the copy it made.
+      code = InUndoStep([&] { return TrimElementAtRoof(element, side, face, result, roofSet); });
+      if (code == kTrimDone) PutRecord(resultAt, result);
+    }
+  }
+  VmPushInteger(code);
+}
+
+// B250
+void DormerPolygonTest() {
+  std::int32_t pointsAt = 0;
+  std::int16_t lineSet = 0, traceSet = 0, faceSet = 0;
+  VmPopAddress(pointsAt);
+  VmPopInteger(lineSet);
+  VmPopInteger(traceSet);
+  VmPopInteger(faceSet);
+  TVec3 points[kPointOutlineMax]{};
+  bool done = false;
+  if (IsSelectionSet(faceSet) && IsSelectionSet(traceSet) && IsSelectionSet(lineSet) &&
+      TakePoints(pointsAt, points) == TTake::ok &&
+      std::all_of(std::begin(points), std::end(points), IsFinitePoint)) {
+    done = InUndoStep([&] { return DormerBoxOpening(faceSet, traceSet, lineSet, points); });
+  }
+  VmPushBoolean(done);
+}
+
+// B252: a roof outline that is not the drawing's answers 1, a dormer outline 2, a layer 4.
+void DormerBuild() {
+  std::int32_t dormerAt = 0, roofAt = 0, layerValue = 0;
+  VmPopAddress(dormerAt);
+  VmPopAddress(roofAt);
+  VmPopAddress(layerValue);
+  TEntityRecord roof, dormer;
+  TEntityAddress layer;
+  std::int16_t code = kDormerNoRoofOutline;
+  if (TakeRecord(roofAt, roof) == TTake::ok && !IsNilAddress(roof.addr)) {
+    code = kDormerNoOutline;
+    if (TakeRecord(dormerAt, dormer) == TTake::ok && !IsNilAddress(dormer.addr)) {
+      code = kDormerNoRoofFace;
+      if (TakeLayer(layerValue, layer)) {
+        code = InUndoStep([&] { return DormerFitToRoof(layer, roof, dormer); });
+        if (code == kDormerFitDone) PutRecord(dormerAt, dormer);
+      }
+    }
+  }
+  VmPushInteger(code);
+}
+
+// B253
+void DormerJoin() {
+  std::int16_t lineSet = 0, faceSet = 0;
+  std::int32_t at = 0, lineLayerValue = 0, faceLayerValue = 0;
+  VmPopInteger(lineSet);
+  VmPopInteger(faceSet);
+  VmPopAddress(at);
+  VmPopAddress(lineLayerValue);
+  VmPopAddress(faceLayerValue);
+  TEntityRecord dormer;
+  TEntityAddress faceLayer, lineLayer;
+  bool done = false;
+  if (TakeRecord(at, dormer) == TTake::ok && !IsNilAddress(dormer.addr) && TakeLayer(faceLayerValue, faceLayer) &&
+      TakeLayer(lineLayerValue, lineLayer) && IsSelectionSet(faceSet) && IsSelectionSet(lineSet)) {
+    done = InUndoStep([&] { return DormerOpening(faceLayer, lineLayer, dormer, faceSet, lineSet); });
+  }
+  VmPushBoolean(done);
+}
+
 // ---- Primitive queries -----------------------------------------------------------------------------
 
 // Pops the entity record and the status (the outputs' addresses popped by the caller before), runs
@@ -423,8 +613,16 @@ void RegisterRoofRows() {
   RegisterBuiltin(b, 235, PointInContour, "llb>i");
   RegisterBuiltin(b, 236, PlaneSectionB, "lllilbbbl>b");
   RegisterBuiltin(b, 237, SlabSetCheck, "i>b");
+  RegisterBuiltin(b, 239, SlabBooleanB, "iili>i");
+  RegisterBuiltin(b, 240, BuildingPartFromOutline, "llr>b");
+  RegisterBuiltin(b, 241, PartialAreaAt, "lllb>b");
+  RegisterBuiltin(b, 243, PartialAreaEntity, "lll>b");
   RegisterBuiltin(b, 244, RoofSideCalc, "ririririririri>rrrrrrri");
+  RegisterBuiltin(b, 249, RoofCutSlab, "lllil>i");
+  RegisterBuiltin(b, 250, DormerPolygonTest, "iiil>b");
   RegisterBuiltin(b, 251, RoofRow<StampRoofOutline>, "lllb>i");
+  RegisterBuiltin(b, 252, DormerBuild, "lll>i");
+  RegisterBuiltin(b, 253, DormerJoin, "lllii>b");
   constexpr TBuiltinTable c = TBuiltinTable::c;
   RegisterBuiltin(c, 146, PolygonOffsetRow, "lilr");
   RegisterBuiltin(c, 147, PolygonFromPointsRow, "llllllll");
