@@ -551,8 +551,8 @@ TEST_F(WallRowsTest, ElementSelectGivesTheEditorsChangeToOneElement) {
   EXPECT_FLOAT_EQ(testing::Fresh(wall).Bound.hite - testing::Fresh(wall).Bound.base, 300);
   EXPECT_FLOAT_EQ(testing::Fresh(other).Bound.hite - testing::Fresh(other).Bound.base, height);
   EXPECT_EQ(CheckDrawingStore(), 0);
-  ClearSelectionSet(3);  // a selection is not journalled
   Undo();
+  ClearSelectionSet(3);  // the undone record comes back as it was journalled, in the set
   EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
 }
 
