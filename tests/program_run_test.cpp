@@ -7106,5 +7106,35 @@ TEST_F(ProgramRun, Command134ImportsAnObjectFileTypedAheadAndPlacesIt) {
   EXPECT_TRUE(inserts[0]->symname.View().ends_with("STUL.O2C")) << inserts[0]->symname.View();
 }
 
+// The program as a user has it, its element data window a real one (not unattended): on a drawing
+// kept in the building mode (TRV) four walls drawn through the architecture menu, F1 identifies the
+// wall at (5, 0) and Shift+F5 opens the change edit, where QTest types 0.45 into the thickness and
+// presses F10. The update writes it; the command, the menu and the program are left with saving.
+// Reopened: that wall is 0.45 m thick, the others still 0.3 m, the drawing sound.
+TEST_F(ProgramRun, TheElementDataWindowTakesATypedThicknessIntoTheWall) {
+  ASSERT_NO_FATAL_FAILURE(PrepareThickWallsDrawing());
+  env_["KV_TYPED_THICKNESS"] = "0.45";
+  env_["KV_EDIT_DATA_PNG"] = ShotFile("edit_data_typed.png");
+  const TRun run = Run(OwnFolder() + "/kavrel_typist",
+                       {"plan.vx6", std::string(kFourWallsKeys) + "^F1^ 5$0$^S5^S0^S0^S0^S9^F5"}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out.find("Neznámý režim"), std::string::npos) << run.out;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 4U);
+  constexpr double kMetre = 1000 / 0.79375;
+  int thick = 0;
+  for (const TEntityRecord& wall : drawing.entities) {
+    ASSERT_EQ(wall.type, TEntityType::wall);
+    TVec3 a, b;
+    GetAxisEndPoints(wall.Bound, a, b);
+    const bool picked = std::fabs(a.y) < 0.3 * kMetre && std::fabs(b.y) < 0.3 * kMetre;
+    EXPECT_NEAR(wall.Bound.width, (picked ? 0.45 : 0.3) * kMetre, 0.01) << a.x << " " << a.y;
+    thick += picked ? 1 : 0;
+  }
+  EXPECT_EQ(thick, 1);
+}
+
 }  // namespace
 }  // namespace kv

@@ -189,6 +189,30 @@ bool AdoptTextSlant(const TEntityRecord& entity) {
   return true;
 }
 
+// The text settings of a kind taken from a dimension's font: its Windows font when it carries one,
+// else its own font with its weight and slant.
+void AdoptDimensionText(int kind, const TEntityRecord& d, const TShortString& fontName, std::int16_t weight,
+                        float slant) {
+  constexpr float kItalicSlantMin = 1e-6f;
+  TTextSettings text;
+  ReadTextSettings(kind, text);
+  TLogFont font;
+  text.WinFont = TextMeasurePort().ReadLogFontAttribute(d, font);
+  if (text.WinFont) {
+    text.LogFont = font;
+    text.FontName = TShortString("W" + std::string(font.faceName, strnlen(font.faceName, sizeof font.faceName - 1)));
+    text.Bold = font.weight >= kBoldWindowsWeight;
+    text.Italic = font.italic != 0;
+  } else {
+    text.FontName = TShortString("S" + fontName.Str());
+    text.Bold = weight > 1;
+    text.BoldWidth = weight;
+    text.Italic = slant > kItalicSlantMin;
+    text.ItalicAngle = slant;
+  }
+  WriteTextSettings(kind, text);
+}
+
 // Every style field of a dimension becomes the current dimension settings', and the text settings
 // of the dimensions (kind 1) take its text style.
 bool TakeDimensionStyle(const TEntityRecord& d) {
@@ -225,24 +249,7 @@ bool TakeDimensionStyle(const TEntityRecord& d) {
   s.SetFlag(at::kDimAssociative, d.dmassoc);
 
   constexpr int kDimensionTextKind = 1;
-  constexpr float kItalicSlantMin = 1e-6f;
-  TTextSettings text;
-  ReadTextSettings(kDimensionTextKind, text);
-  TLogFont font;
-  text.WinFont = TextMeasurePort().ReadLogFontAttribute(d, font);
-  if (text.WinFont) {
-    text.LogFont = font;
-    text.FontName = TShortString("W" + std::string(font.faceName, strnlen(font.faceName, sizeof font.faceName - 1)));
-    text.Bold = font.weight >= kBoldWindowsWeight;
-    text.Italic = font.italic != 0;
-  } else {
-    text.FontName = TShortString("S" + d.dmfont.Str());
-    text.Bold = d.dmtxtwt > 1;
-    text.BoldWidth = d.dmtxtwt;
-    text.Italic = d.dmslnt > kItalicSlantMin;
-    text.ItalicAngle = d.dmslnt;
-  }
-  WriteTextSettings(kDimensionTextKind, text);
+  AdoptDimensionText(kDimensionTextKind, d, d.dmfont, d.dmtxtwt, d.dmslnt);
   return true;
 }
 
@@ -310,7 +317,10 @@ bool Take(TAdoption adoption, const TAdoptionSource& source) {
       TWallDimDefaults defaults;
       ReadWallDimDefaults(defaults);
       WallDimSettingsFromStyle(e, defaults);
-      return WriteWallDimDefaults(defaults);
+      if (!WriteWallDimDefaults(defaults)) return false;
+      constexpr int kWallDimensionTextKind = 3;
+      AdoptDimensionText(kWallDimensionTextKind, e, e.Font, static_cast<std::int16_t>(e.TextWeight), e.TextSlant);
+      return true;
     }
     case TAdoption::wallWidth: {
       float width = 0;

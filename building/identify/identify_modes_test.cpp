@@ -501,6 +501,23 @@ TEST_F(IdentifyTest, AWallDimensionsStyleFillsItsSettingsBlobs) {
   EXPECT_EQ(back.Short(wall_dim_at::kSillColour), 5);
   EXPECT_EQ(back.Short(wall_dim_at::kTextHeightMode), 1);
   EXPECT_EQ(back.RecessPrefix(0).Str(), "VX");
+  // Its font, weight and slant become the wall dimensions' text settings (kind 3) and no other.
+  TTextSettings dimensions;
+  ReadTextSettings(1, dimensions);
+  dim.Font = TShortString("ISO3");
+  dim.TextWeight = 2;
+  dim.TextSlant = 0.25f;
+  ASSERT_TRUE(Adopt(TAdoption::wallDimensionStyle, TAdoptionSource{dim, GetEntityZValues(dim)}, false));
+  TTextSettings walls;
+  ReadTextSettings(3, walls);
+  EXPECT_EQ(walls.FontName.Str(), "SISO3");
+  EXPECT_TRUE(walls.Bold);
+  EXPECT_EQ(walls.BoldWidth, 2);
+  EXPECT_TRUE(walls.Italic);
+  EXPECT_FLOAT_EQ(walls.ItalicAngle, 0.25f);
+  TTextSettings after;
+  ReadTextSettings(1, after);
+  EXPECT_EQ(after.FontName.Str(), dimensions.FontName.Str());
   TEntityRecord line;
   line.type = TEntityType::line;
   EXPECT_FALSE(Adopt(TAdoption::wallDimensionStyle, TAdoptionSource{line, GetEntityZValues(line)}, false));

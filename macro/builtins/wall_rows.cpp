@@ -20,6 +20,9 @@
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
 #include "database/access/entity_filter.h"
+#include "database/selection/selection_sets.h"
+#include "engine/feedback/highlight.h"
+#include "walls/data_sheet/edit_data_editor.h"
 #include "walls/core/junctions.h"
 #include "walls/core/wall_joins.h"
 #include "walls/outline/box_outline.h"
@@ -632,6 +635,34 @@ void OpeningEvaluateRow() {
   c.PutInt(resultAt, result.status);
 }
 
+// B242 address: long, set: int, result: out int. The element at the address alone becomes set n and
+// takes the data editor's confirmed changes: 0, or -1 when the set is not one the editor can use
+// (outside 0-15, or a modal edit open) or the address holds no element of the drawing.
+void ElementSelectRow() {
+  TWallCall c;
+  const std::int32_t resultAt = c.Addr();
+  const std::int16_t set = c.Int();
+  const std::int32_t address = c.Addr();
+  if (c.failed()) return;
+  EditDataBeginUpdate();
+  EditDataSelectSet(kEditDataSelect, set);
+  if (EditDataSelectSet(kEditDataUsable, set) != 1) {
+    // The bracket is closed on this path too: an open one would keep the window from refreshing.
+    EditDataEndUpdate();
+    c.PutInt(resultAt, -1);
+    return;
+  }
+  EditDataEndUpdate();
+  TDataSheetValues values;
+  ReadDataSheetValues(values, 13);
+  ClearSelectionSet(set);
+  RedrawSelectionHighlight(true, true);
+  TEntityRecord element;
+  const bool added = IsDrawingRecord(VmAddressOf(address), element) && AddToSelectionSet(set, element);
+  ApplyDataSheetToSet(set);
+  c.PutInt(resultAt, added ? 0 : -1);
+}
+
 }  // namespace
 }  // namespace wall_rows
 
@@ -675,6 +706,7 @@ void RegisterWallRows() {
   RegisterBuiltin(b, 230, FilterWallItemsRow, "ll");
   RegisterBuiltin(b, 234, OpeningEvaluateRow, "illilllllllllll");
   RegisterBuiltin(b, 238, WallSurfaceRow, "lbll>b");
+  RegisterBuiltin(b, 242, ElementSelectRow, "lil");
 }
 
 }  // namespace kv

@@ -10,7 +10,7 @@
 // a number the walls check at every call; the cursors a macro leaves open are freed when it ends.
 namespace kv {
 
-// Rows B186-B189, B200-B230, B234 and B238.
+// Rows B186-B189, B200-B230, B234, B238 and B242.
 void RegisterWallRows();
 
 }  // namespace kv

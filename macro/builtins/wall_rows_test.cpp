@@ -14,6 +14,7 @@
 #include "database/objects/integrity_check.h"
 #include "database/records/wall_items.h"
 #include "database/testing/drawing_dump.h"
+#include "database/selection/selection_sets.h"
 #include "database/undo/undo_journal.h"
 #include "macro/builtins/builtin_tables.h"
 #include "macro/records/entity_image.h"
@@ -25,6 +26,8 @@
 #include "walls/measure/opening_measure.h"
 #include "walls/measure/wall_evaluation.h"
 #include "walls/core/junctions.h"
+#include "walls/data_sheet/edit_data_editor.h"
+#include "walls/testing/sheet_lengths.h"
 #include "walls/outline/box_outline.h"
 #include "walls/outline/outline_state.h"
 #include "walls/testing/wall_fixture.h"
@@ -495,6 +498,62 @@ TEST_F(WallRowsTest, MitredOutlineGivesTheBoxWalksPiece) {
   const TEntityRecord line = Line();
   RunWith(Push(kRecA) + Bool(false) + Push(kOut) + Push(kOut + 16) + "CALLB 238\n", [&] { PutRecord(kRecA, testing::Fresh(line)); });
   EXPECT_FALSE(TopBool());
+}
+
+// B242: the element alone becomes the set and takes the editor's confirmed height; a deleted
+// element, nil or a set outside 0-15 answer -1; a line joins the set and is left as it is. One Undo
+// takes the change back.
+TEST_F(WallRowsTest, ElementSelectGivesTheEditorsChangeToOneElement) {
+  TEntityRecord wall = testing::Fresh(store.AddWall(TWallFixture::AlongX(0, 1000, 20)));
+  TEntityRecord other = testing::Fresh(store.AddWall(TWallFixture::AlongX(0, 500, 20)));
+  TEntityRecord gone = testing::Fresh(store.AddWall(TWallFixture::AlongX(0, 300, 20)));
+  for (TEntityRecord* w : {&wall, &other, &gone}) {
+    EnsureEntityNumber(*w);
+    ASSERT_TRUE(UpdateEntity(*w));
+  }
+  ASSERT_TRUE(DeleteEntity(testing::Fresh(gone)));
+  const TEntityRecord line = Line();
+  TDataSheet& sheet = ElementDataEditor().EntitySheet();
+  for (TDataSheetItem& item : sheet.Items) item.Initial = item.Value = "", item.Changed = 0;
+  sheet.Items[11].Value = testing::SheetLength(300);
+  sheet.Items[11].Changed = 1;
+  const float height = wall.Bound.hite - wall.Bound.base;
+  auto call = [](std::int32_t address, int set) {
+    return Push(address) + Int(set) + Push(kOut) + "CALLB 242\n";
+  };
+  struct Case {
+    const char* name;
+    std::int32_t address;
+    int set;
+    std::int16_t result;
+  } const cases[] = {
+      {"deleted", VmAddressValue(gone.addr), 3, -1}, {"line", VmAddressValue(line.addr), 3, 0},
+      {"set 16", VmAddressValue(wall.addr), 16, -1}, {"set -1", VmAddressValue(wall.addr), -1, -1},
+      {"nil", 0, 3, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunWith(call(c.address, c.set), [] { VmWriteInt16(kOut, 7); });
+    ASSERT_EQ(Sys().vm.state, kVmHalted);
+    EXPECT_EQ(Depth(), 0);
+    EXPECT_EQ(IntAt(kOut), c.result);
+    EXPECT_FLOAT_EQ(testing::Fresh(wall).Bound.hite - testing::Fresh(wall).Bound.base, height);
+    EXPECT_FALSE(ElementDataEditor().Updating());
+  }
+  EXPECT_EQ(CheckDrawingStore(), 0);
+
+  const std::string before = testing::DumpDrawing();
+  ASSERT_TRUE(AddToSelectionSet(3, other));
+  RunWith(call(VmAddressValue(wall.addr), 3), [] { VmWriteInt16(kOut, 7); });
+  EXPECT_EQ(IntAt(kOut), 0);
+  EXPECT_EQ(SelectionSetCount(3), 1);
+  EXPECT_TRUE(IsInSelectionSet(3, testing::Fresh(wall)));
+  EXPECT_FLOAT_EQ(testing::Fresh(wall).Bound.hite - testing::Fresh(wall).Bound.base, 300);
+  EXPECT_FLOAT_EQ(testing::Fresh(other).Bound.hite - testing::Fresh(other).Bound.base, height);
+  EXPECT_EQ(CheckDrawingStore(), 0);
+  Undo();
+  ClearSelectionSet(3);  // the undone record comes back as it was journalled, in the set
+  EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
 }
 
 }  // namespace

@@ -9,10 +9,13 @@
 #include "engine/input/event_queue.h"
 #include "foundation/core/context.h"
 #include "engine/ports/selection.h"
+#include "engine/selection/element_search.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "walls/data_sheet/sheet_fill.h"
 #include "walls/data_sheet/sheet_rules.h"
+#include "walls/data_sheet/sheet_updates.h"
+#include "walls/core/wall_edits.h"
 
 namespace kv {
 namespace {
@@ -204,7 +207,20 @@ void TElementDataEditor::RevertSheet(TDataSheet& sheet) {
   }
 }
 
+void TElementDataEditor::EndUpdate() {
+  if (updating_ == 0) return;
+  if (--updating_ > 0 || !refreshDeferred_) return;
+  refreshDeferred_ = false;
+  Refresh(deferredSet_, false);
+}
+
 void TElementDataEditor::Refresh(int set, bool reload) {
+  if (updating_ > 0) {
+    // Reloading is not deferred: the sheets a macro works on stay as they are until it is done.
+    refreshDeferred_ = true;
+    deferredSet_ = set;
+    return;
+  }
   const int n = Count(set);
   if (n == 1) {
     View().SetToolButtons(true, true);
@@ -350,6 +366,75 @@ void ShowElementDataEditor() { ElementDataEditor().Show(); }
 void HideElementDataEditor() { ElementDataEditor().Hide(); }
 bool RunElementDataEditor(int set, int action) { return ElementDataEditor().Run(set, action); }
 void ShowEditDataUserInfo(bool shown) { ElementDataEditor().View().ShowUserInfo(shown); }
+
+void EditDataBeginUpdate() { ElementDataEditor().BeginUpdate(); }
+void EditDataEndUpdate() { ElementDataEditor().EndUpdate(); }
+
+int EditDataSelectSet(int kind, int set) {
+  TElementDataEditor& editor = ElementDataEditor();
+  const int own = editor.MacroSet();
+  switch (kind) {
+    case kEditDataSelect: {
+      const bool valid = set >= 0 && set < kSelectionSetCount;
+      editor.SetMacroSet(valid ? set : -1);
+      return valid ? 1 : 0;
+    }
+    case kEditDataCount: return own >= 0 ? static_cast<int>(SelectionSetCount(own)) : 0;
+    case kEditDataUsable: return own >= 0 && !editor.ModalOpen() ? 1 : 0;
+    default: return 0;
+  }
+}
+
+void ReadDataSheetValues(TDataSheetValues& out, int count) {
+  constexpr int kOperatorItems[] = {1, 4, 7, 9, 11, 13, 15, 17, 19, 22, 25, 28, 31};
+  out.fill(0);
+  const TDataSheet& criteria = ElementDataEditor().CriteriaSheet();
+  count = std::clamp(count, 0, static_cast<int>(std::size(kOperatorItems)));
+  for (int row = 1; row <= count; ++row)
+    out[static_cast<std::size_t>(row)] =
+        ParseCompareOperator(GetDataSheetItemValue(criteria, kOperatorItems[row - 1]));
+}
+
+int ApplyDataSheetToSet(int set) {
+  if (set < 0 || set >= kSelectionSetCount) return 0;
+  const TDataSheet& sheet = ElementDataEditor().EntitySheet();
+  // The members are taken first: an update rewrites records, and the walk stays on the set as it was.
+  std::vector<TEntityAddress> members;
+  TSelectionCursor cursor;
+  for (TEntityAddress at = FirstSelectionMember(set, cursor);
+       !IsNilAddress(at) && members.size() < static_cast<std::size_t>(SelectionSetCount(set));
+       at = NextSelectionMember(cursor))
+    members.push_back(at);
+  int written = 0;
+  for (const TEntityAddress at : members) {
+    TEntityRecord e;
+    if (!ReadMember(at, e)) continue;
+    switch (e.type) {
+      case TEntityType::wall:
+        EraseWall(e);
+        UpdateWallFromSheet(e, sheet);
+        DrawWall(e);
+        ++written;
+        break;
+      case TEntityType::wallOpen:
+        EraseWall(e);
+        if (UpdateOpeningFromSheet(e, sheet, false, TVec3{})) ++written;
+        DrawWall(e);
+        break;
+      case TEntityType::polyline:
+        if (e.Typ < 1 || e.Typ > 3) break;
+        EraseWall(e);
+        if (e.Typ == 1) UpdateRoomPolylineFromSheet(e, sheet, false, TVec3{});
+        if (e.Typ == 2) UpdateSlabPolylineFromSheet(e, sheet);
+        if (e.Typ == 3) UpdateSectionPolylineFromSheet(e, sheet);
+        DrawWall(e);
+        ++written;
+        break;
+      default: break;
+    }
+  }
+  return written;
+}
 
 void TScriptedEditDataView::ShowSheet(const std::string& c, const std::vector<std::string>& l,
                                       const std::vector<TEditDataItemView>& items, bool e) {

@@ -7,6 +7,7 @@
 //
 // The window is a view the model drives (TEditDataView): the Qt form in the program, a scripted
 // twin in tests; without one installed a headless view answers every modal edit with a cancel.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -124,6 +125,15 @@ class TElementDataEditor {
   // What the event gate would receive: the posted program keys, newest last.
   std::function<void(std::int16_t key)> postKey;
 
+  // An update bracket (nested): the window is not refreshed inside it; a refresh asked for meanwhile
+  // runs, without reloading, when the last bracket closes.
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate();
+  bool Updating() const { return updating_ > 0; }
+  // The set a macro gave the editor; -1 for none or one outside the selection sets.
+  int MacroSet() const { return macroSet_; }
+  void SetMacroSet(int set) { macroSet_ = set; }
+
  private:
   void ShowSheet(TDataSheet& sheet, bool edit);
   bool ReadFirst(int set, TEntityRecord& e);
@@ -134,6 +144,10 @@ class TElementDataEditor {
   std::unique_ptr<TDataSheet> entity_, criteria_;
   bool criteriaValid_ = false, changeOpen_ = false, selectOpen_ = false;
   bool editShown_ = false;
+  int updating_ = 0;
+  bool refreshDeferred_ = false;
+  int deferredSet_ = 0;
+  int macroSet_ = -1;
   TEditDataView* view_ = nullptr;
   TEditDataSelection selection_;
 };
@@ -147,6 +161,26 @@ bool RunElementDataEditor(int set, int action);
 void InstallEditorCriteriaSheet();
 // The fixed-point hint of a building part, shown while an update runs.
 void ShowEditDataUserInfo(bool shown);
+
+// The entries macros reach the editor by.
+void EditDataBeginUpdate();
+void EditDataEndUpdate();
+// Kind 0: set n (0 to 15) becomes the editor's set and 1 is answered; any other n leaves the editor
+// without a set and answers 0. Kind 1: the member count of the editor's set (0 without one).
+// Kind 2: 1 when the editor's set can be used (there is one and no modal edit is open), else 0.
+// Any other kind answers 0.
+inline constexpr int kEditDataSelect = 0;
+inline constexpr int kEditDataCount = 1;
+inline constexpr int kEditDataUsable = 2;
+int EditDataSelectSet(int kind, int set);
+// The operators of the criteria sheet's rows 1 to count (at most 13), one code a byte at the row's
+// index (byte 0 and those past count stay 0), as the selection by data reads them.
+using TDataSheetValues = std::array<std::uint8_t, 16>;
+void ReadDataSheetValues(TDataSheetValues& out, int count);
+// The entity sheet's changes written into every wall, opening and building polyline of the set, each
+// an undo step of its own, without asking for points (an opening keeps its width where a point
+// would fix it). The number of members written; 0 for a set outside 0-15.
+int ApplyDataSheetToSet(int set);
 
 // A view for tests and unattended runs: each modal edit takes the next script entry (the items
 // typed, then OK or cancel); without one it cancels.

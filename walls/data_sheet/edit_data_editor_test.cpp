@@ -10,6 +10,8 @@
 
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_lengths.h"
+#include "database/selection/selection_sets.h"
+#include "engine/selection/element_search.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/text/text_builders.h"
 #include "walls/data_sheet/sheet_rules.h"
@@ -142,6 +144,59 @@ TEST_F(EditDataEditor, ALinksKeysClearItInTheActiveSheet) {
   EXPECT_EQ(sheet.Links[0].Modified, 1);
   EXPECT_FALSE(editor.EditFieldKey(2, 'A'));
   EXPECT_FALSE(editor.EditFieldKey(8, kVkF1)) << "no rule";
+}
+
+// The macros' entries on the program's editor: the set each kind answers for, the update bracket
+// holding a refresh back, the criteria's operators by row and the confirmed change given to a set.
+TEST_F(EditDataEditor, TheMacroEntriesWorkOnTheEditorsSet) {
+  TElementDataEditor& program = ElementDataEditor();
+  program.SetView(&view);
+  TEntityRecord a = d.AddWall(TWallFixture::AlongX(0, 1000, 20));
+  TEntityRecord b = d.AddWall(TWallFixture::AlongX(0, 500, 30));
+  ASSERT_TRUE(AddToSelectionSet(5, a));
+  ASSERT_TRUE(AddToSelectionSet(5, b));
+  struct Case {
+    int kind, set, answer;
+  } const cases[] = {{kEditDataSelect, 5, 1}, {kEditDataCount, 0, 2}, {kEditDataUsable, 0, 1},
+                     {7, 5, 0},              {kEditDataSelect, 16, 0}, {kEditDataCount, 5, 0},
+                     {kEditDataUsable, 5, 0}, {kEditDataSelect, -1, 0}, {kEditDataSelect, 15, 1},
+                     {kEditDataCount, 0, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(EditDataSelectSet(c.kind, c.set), c.answer) << c.kind << " " << c.set;
+
+  EditDataBeginUpdate();
+  EditDataBeginUpdate();
+  program.Refresh(5, false);
+  EditDataEndUpdate();
+  EXPECT_FALSE(view.IsShown()) << "held back while a bracket is open";
+  EditDataEndUpdate();
+  EXPECT_TRUE(view.IsShown());
+  EditDataEndUpdate();  // one too many changes nothing
+
+  TDataSheet& criteria = program.CriteriaSheet();
+  criteria.Items[0].Value = "=";
+  criteria.Items[3].Value = ">=";
+  criteria.Items[30].Value = "<>";
+  TDataSheetValues values;
+  ReadDataSheetValues(values, 13);
+  EXPECT_EQ(values, (TDataSheetValues{0, kCompareEqual, kCompareGreaterEqual, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      kCompareNotEqual, 0, 0}));
+  ReadDataSheetValues(values, 1);
+  EXPECT_EQ(values, (TDataSheetValues{0, kCompareEqual}));
+
+  // Only the height typed: both walls take it, nothing else of theirs changes.
+  TDataSheet& entity = program.EntitySheet();
+  for (TDataSheetItem& item : entity.Items) item.Initial = item.Value = "", item.Changed = 0;
+  entity.Items[11].Value = Len(300);
+  entity.Items[11].Changed = 1;
+  EXPECT_EQ(ApplyDataSheetToSet(16), 0);
+  EXPECT_EQ(ApplyDataSheetToSet(5), 2);
+  for (const TEntityRecord* wall : {&a, &b}) {
+    const TEntityRecord now = Fresh(*wall);
+    EXPECT_FLOAT_EQ(now.Bound.hite - now.Bound.base, 300);
+    EXPECT_FLOAT_EQ(now.Bound.width, wall->Bound.width);
+  }
+  program.SetView(nullptr);
 }
 
 // Characters 6 to 18 of the label message, cut before a bar; message 0 none.

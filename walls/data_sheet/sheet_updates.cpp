@@ -2,23 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "annotation/text_links/text_links.h"
 #include "database/access/element_values.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/database_links.h"
 #include "database/records/child_records.h"
+#include "database/records/path_chains.h"
 #include "database/records/sub_contours.h"
 #include "database/records/wall_items.h"
 #include "database/store/record_store.h"
 #include "database/undo/entity_journal.h"
 #include "database/undo/undo_journal.h"
+#include "foundation/files/paths.h"
 #include "foundation/modes/prompt_lines.h"
+#include "foundation/text/number_text.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "geometry/wall_axis.h"
 #include "walls/core/junctions.h"
 #include "walls/core/wall_edits.h"
+#include "walls/data_sheet/sheet_fill.h"
+#include "walls/data_sheet/sheet_rules.h"
 
 namespace kv {
 namespace {
@@ -66,7 +74,63 @@ std::string LinkKindName(const TDataSheet& sheet, int n) {
   return link.KindName;
 }
 
+constexpr std::int16_t kRecordWidthField = 5910;
+constexpr std::int16_t kRecordHeightField = 5911;
+constexpr std::int16_t kRecordFlagField = 5907;
+constexpr std::int16_t kSizeMark = 5908;
+constexpr std::int16_t kCatalogueUnitMessage = 2397;
+
+// Catalogue records give lengths in the catalogue's unit (message 2397: its size in the drawing's),
+// centimetres when the message holds no number.
+float CatalogueLengthFactor() {
+  float factor = 0;
+  if (ParseSingle(UpdateMessageText(kCatalogueUnitMessage), factor) == 0 && std::isfinite(factor) && factor > 0)
+    return factor;
+  return static_cast<float>(100.0 * 10.0 / 0.79375);
+}
+
+float RecordLength(const std::string& text) {
+  float x = 0;
+  if (ParseSingle(text, x) != 0 || !std::isfinite(x)) return 0;
+  return x * CatalogueLengthFactor();
+}
+
 }  // namespace
+
+bool ReadSheetLinkField(const TDataSheet& sheet, int block, std::int16_t fieldMessage, std::string& value) {
+  value.clear();
+  if (block < 1 || block > kDataSheetLinks) return false;
+  const TDataSheetLink link = GetDataSheetBlock(sheet, block);
+  // The table's name comes from the drawing: only a plain file name is looked up.
+  if (link.Modified || link.KeyField != "DBF" || link.KeyValue.empty() || !IsPlainTableName(link.TableName))
+    return false;
+  TTextLinkQuery q;
+  InitTextLinkQuery(q);
+  SetTextLinkSource(q, ReadConfigPath("PATHDBASE") + link.TableName, kTextLinkTable);
+  SetTextLinkField(q, UpdateMessageText(fieldMessage));
+  SetTextLinkKey(q, link.KeyValue);
+  std::string out;
+  if (PrepareTextLink(q) != 0 || ResolveTextLink(q, kTextLinkTextMax, out) != 0) return false;
+  value = GetDelimitedField(out, q.Delimiter, 1);
+  return true;
+}
+
+bool GetSheetLinkLengths(const TDataSheet& sheet, int block, float& width, float& height) {
+  width = height = 0;
+  std::string a, b;
+  if (!ReadSheetLinkField(sheet, block, kRecordWidthField, a) || !ReadSheetLinkField(sheet, block, kRecordHeightField, b))
+    return false;
+  width = RecordLength(a);
+  height = RecordLength(b);
+  return true;
+}
+
+bool SheetLinkFixesSize(const TDataSheet& sheet, int block) {
+  std::string flags;
+  const std::string mark = UpdateMessageText(kSizeMark);
+  return !mark.empty() && ReadSheetLinkField(sheet, block, kRecordFlagField, flags) &&
+         flags.find(mark) != std::string::npos;
+}
 
 void WriteSheetLink(TEntityRecord& element, const TDataSheet& sheet, int n) {
   const int item = n == 2 ? 5 : n == 3 ? 32 : 2;
@@ -143,8 +207,13 @@ void UpdateWallFromSheet(TEntityRecord& wall, const TDataSheet& sheet) {
 }
 
 bool OpeningNeedsAnchor(const TEntityRecord& opening, const TDataSheet& sheet) {
-  float w = 0;
+  float w = 0, h = 0;
   double w0 = 0;
+  // A newly chosen record that fixes the size brings its own width.
+  if (opening.Kind >= 1 && opening.Kind <= kOpeningKindWindow && Changed(sheet, 2) &&
+      !GetDataSheetItemValue(sheet, 2).empty() && SheetLinkFixesSize(sheet, 1) && GetSheetLinkLengths(sheet, 1, w, h) &&
+      w > 0 && GetElementValue(kValueLength, opening, w0))
+    return std::fabs(w - static_cast<float>(w0)) > RelativeTolerance(w, static_cast<float>(w0));
   if (!ChangedNumber(sheet, 18, w) || !GetElementValue(kValueLength, opening, w0)) return false;
   if (std::fabs(w - static_cast<float>(w0)) <= RelativeTolerance(w, static_cast<float>(w0))) return false;
   return Changed(sheet, 2) || !ElementInfoHasField(opening);
@@ -196,25 +265,39 @@ bool UpdateOpeningFromSheet(TEntityRecord& opening, const TDataSheet& sheet, boo
   TEntityRecord wall;
   if (!ReadEntity(opening, opening.addr) || !ReadOwnerWall(opening, wall)) return false;
   TEntityRecord next = opening;
-  const bool widthChanges = OpeningNeedsAnchor(opening, sheet);
+  bool widthChanges = OpeningNeedsAnchor(opening, sheet);
   float width = 0;
   if (widthChanges) ChangedNumber(sheet, 18, width);
-  if (wall.Bound.curved != 0) width = ChordToArcLength(wall.Bound, width);
   bool written = true;
   if (opening.Kind >= 1 && opening.Kind <= kOpeningKindWindow) {
     const bool window = opening.Kind == kOpeningKindWindow;
     float b = 0, f = 0, h = 0, depth = 0;
-    const bool fixedSize = ElementInfoHasField(opening) && !Changed(sheet, 12);
+    // A record chosen in the sheet that fixes the size gives width and height; else the record the
+    // opening is linked to keeps its height; else the items (or the opening's own values) do.
+    float recordWidth = 0, recordHeight = 0;
+    const bool chosenRecord = !GetDataSheetItemValue(sheet, 2).empty() && SheetLinkFixesSize(sheet, 1) &&
+                              GetSheetLinkLengths(sheet, 1, recordWidth, recordHeight);
+    const bool fixedSize = chosenRecord || (ElementInfoHasField(opening) && !Changed(sheet, 12));
     bool ok = NumberOr(sheet, window ? 14 : 10, opening, window ? kValueWindowBase : kValueBase, b) &&
               NumberOr(sheet, 16, opening, kValueFloorOffset, f) && NumberOr(sheet, 8, opening, kValueExCenter, depth);
     if (ok) {
-      if (fixedSize) {
+      if (chosenRecord) {
+        h = recordHeight;
+      } else if (fixedSize) {
         h = opening.Bound.hite - opening.Bound.base;
       } else {
         ok = NumberOr(sheet, 12, opening, kValueHeight, h);
       }
     }
     if (!ok) return false;
+    if (chosenRecord) {
+      double w0 = 0;
+      GetElementValue(kValueLength, opening, w0);
+      widthChanges = recordWidth > 0 && std::fabs(recordWidth - static_cast<float>(w0)) >
+                                            RelativeTolerance(recordWidth, static_cast<float>(w0));
+      width = recordWidth;
+    }
+    if (wall.Bound.curved != 0) width = ChordToArcLength(wall.Bound, width);
     const float top = window ? b + h : (fixedSize ? std::max(b, f) + h : b + h);
     if (widthChanges && usePoint && !ResizeOpeningAtPoint(next, wall, point, width)) written = false;
     if (written) {
@@ -240,6 +323,7 @@ bool UpdateOpeningFromSheet(TEntityRecord& opening, const TDataSheet& sheet, boo
       EndUndoStep(Msg(kSheetUpdateLabel));
     }
   } else {
+    if (wall.Bound.curved != 0) width = ChordToArcLength(wall.Bound, width);
     BeginUndoStep();
     JournalEntityChanged(wall);
     JournalEntityChanged(opening);
@@ -331,12 +415,101 @@ void UpdateSlabPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& shee
   EndUndoStep(Msg(kSheetUpdateLabel));
 }
 
+namespace {
+
+constexpr std::int16_t kCircularMark = 6040;
+
+// The section a column's record gives: 0 none, 1 circular (a diameter), 2 rectangular (two sides).
+struct TSectionShape {
+  int code = 0;
+  float a = 0, b = 0;
+};
+
+TSectionShape SectionShapeOf(const TDataSheet& sheet) {
+  TSectionShape shape;
+  std::string flags;
+  const std::string sized = UpdateMessageText(kSizeMark), round = UpdateMessageText(kCircularMark);
+  if (sized.empty() || !ReadSheetLinkField(sheet, 1, kRecordFlagField, flags) || flags.find(sized) == std::string::npos)
+    return shape;
+  shape.code = !round.empty() && flags.find(round) != std::string::npos ? 1 : 2;
+  GetSheetLinkLengths(sheet, 1, shape.a, shape.b);
+  return shape;
+}
+
+bool SameShape(const TSectionShape& x, const TSectionShape& y) {
+  return x.code == y.code && std::fabs(x.a - y.a) <= RelativeTolerance(x.a, y.a) &&
+         (x.code == 1 || std::fabs(x.b - y.b) <= RelativeTolerance(x.b, y.b));
+}
+
+// The centre of the column's outline: between its first two points when it is round, between the
+// first and third when it is straight.
+bool SectionCentre(const TEntityRecord& polyline, TVec3& centre) {
+  std::vector<TPathCursor> vertices;
+  TRecordStore& store = RecordStoreOf(polyline);
+  WalkPath(store, polyline.firstVertex, [&](const TPathCursor& c) {
+    vertices.push_back(c);
+    return vertices.size() < 3;
+  });
+  if (vertices.size() < 2) return false;
+  const bool round = vertices[0].kind == kSegmentArc;
+  const TVec3& far = round || vertices.size() < 3 ? vertices[1].pnt : vertices[2].pnt;
+  centre = MidPoint(vertices[0].pnt, far);
+  return true;
+}
+
+// The outline replaced by the shape's around the centre: a circle as two half-circle arcs, a
+// rectangle as four sides.
+bool ReplaceSectionOutline(TEntityRecord& polyline, const TSectionShape& shape, const TVec3& m) {
+  TRecordStore& store = RecordStoreOf(polyline);
+  std::vector<TPathCursor> outline;
+  auto vertex = [&](double x, double y, bool arc) {
+    TPathCursor c;
+    InitPathCursor(c);
+    c.store = &store;
+    c.pnt = {static_cast<float>(m.x + x), static_cast<float>(m.y + y), m.z};
+    c.kind = arc ? kSegmentArc : kSegmentStraight;
+    c.bulge = arc ? 1.0F : 0.0F;  // tan(180° / 4): a half circle
+    outline.push_back(c);
+  };
+  if (shape.code == 1) {
+    const double r = shape.a / 2;
+    vertex(r, 0, true);
+    vertex(-r, 0, true);
+  } else {
+    const double x = shape.a / 2, y = shape.b / 2;
+    vertex(-x, -y, false);
+    vertex(x, -y, false);
+    vertex(x, y, false);
+    vertex(-x, y, false);
+  }
+  FreePathChain(store, polyline.firstVertex, polyline.lastVertex);
+  for (TPathCursor& c : outline)
+    if (!AppendPathVertexIn(c, polyline.firstVertex, polyline.lastVertex, store)) return false;
+  polyline.pclos = true;
+  return UpdateEntity(polyline);
+}
+
+}  // namespace
+
 void UpdateSectionPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& sheet) {
+  // The section before is the record the column is linked to now, read as a fill of it shows it.
+  std::unique_ptr<TDataSheet> stored;
+  TFieldFormatTable formats{};
+  TSectionShape before;
+  if (NewDataSheet(stored, &formats, 1)) {
+    FillDataSheet(*stored, polyline);
+    before = SectionShapeOf(*stored);
+  }
+  const TSectionShape after = SectionShapeOf(sheet);
+  TVec3 centre{};
+  const bool reshaped = after.code != 0 && after.a > 0 && (after.code == 1 || after.b > 0) &&
+                        (before.code == 0 || !SameShape(before, after)) && SectionCentre(polyline, centre);
   BeginUndoStep();
   JournalEntityChanged(polyline);
   WriteSheetLink(polyline, sheet, 1);
   WriteSheetLink(polyline, sheet, 3);
   UpdatePolylineHeights(polyline, sheet);
+  if (reshaped) ReplaceSectionOutline(polyline, after, centre);
   EndUndoStep(Msg(kSheetUpdateLabel));
 }
 

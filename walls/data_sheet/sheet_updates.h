@@ -4,6 +4,7 @@
 // number) change the element, so a sheet confirmed for several elements at once changes in each
 // only what was typed. Each update is one undo step.
 #include <cstdint>
+#include <string>
 
 #include "database/records/entity_record.h"
 #include "geometry/vectors.h"
@@ -30,6 +31,16 @@ void UpdateSlabPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& shee
 void UpdateSectionPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& sheet);
 // True when a computed label of a room would be placed and it carries none yet.
 bool RoomLabelsNeedPoint(const TEntityRecord& polyline, const TDataSheet& sheet);
+
+// The record a link block of the sheet names (1 to 3), read through its dBase table in the
+// database folder: field 1 of the field named by the message. False when the block was cleared, is
+// no dBase link, names no plain table file or no record, or the lookup fails.
+bool ReadSheetLinkField(const TDataSheet& sheet, int block, std::int16_t fieldMessage, std::string& value);
+// The record's two lengths (width, height), from the catalogue's unit; false as above. A field that
+// is not a number reads 0.
+bool GetSheetLinkLengths(const TDataSheet& sheet, int block, float& width, float& height);
+// The record fixes its element's size: its flag field holds the size mark.
+bool SheetLinkFixesSize(const TDataSheet& sheet, int block);
 
 // The steps of the updates.
 // Code 3 depth, 4 and 6 bottom above the wall's base, 88 top above it, 7 floor offset.

@@ -6,14 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "annotation/ports/catalogue.h"
+#include "annotation/testing/shipped_messages.h"
 #include "database/access/element_values.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_lengths.h"
 #include "database/objects/integrity_check.h"
+#include "database/records/entity_init.h"
+#include "database/records/path_chains.h"
 #include "database/testing/drawing_dump.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/testing/port_fake.h"
 #include "foundation/text/text_builders.h"
 #include "walls/data_sheet/sheet_fill.h"
 #include "walls/testing/sheet_lengths.h"
@@ -137,6 +144,123 @@ TEST_F(SheetUpdates, AnOpeningsTypedWidthIsAppliedAtThePoint) {
   EXPECT_NEAR(o.Bound.back, 370, 1e-3);
   EXPECT_NEAR(o.Bound.front, 490, 1e-3);
   EXPECT_NEAR(o.Bound.hite - o.Bound.base, 150, 1e-3);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  Undo();
+  EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
+}
+
+// The catalogue table of door records: D120 fixes its size at 1.2 x 2.1 m, D80 does not; C30 is a
+// round column of 0.3 m.
+class DoorTable final : public testing::TPortFake<TTableLookupPort> {
+ public:
+  int ReadTableField(std::string_view, std::string_view, std::int32_t, std::string_view key, std::string_view field,
+                     std::string& value) override {
+    const std::map<std::string, std::map<std::string, std::string>> records = {
+        {"D120", {{"SIRKA", "1.2"}, {"VYSKA", "2.1"}, {"PRIZNAK", "ROZM"}}},
+        {"D80", {{"SIRKA", "0.8"}, {"VYSKA", "1.97"}, {"PRIZNAK", ""}}},
+        {"C30", {{"SIRKA", "0.3"}, {"VYSKA", "0"}, {"PRIZNAK", "ROZM KRUH"}}}};
+    const auto record = records.find(std::string(key));
+    if (record == records.end()) return 4;
+    const auto found = record->second.find(std::string(field));
+    if (found == record->second.end()) return 3;
+    value = found->second;
+    return 0;
+  }
+};
+
+// A door record chosen in the sheet that fixes the size gives the door its width (at the point)
+// and height; one that does not leaves both; a table named with a path is not looked up.
+TEST_F(SheetUpdates, AChosenRecordsCatalogueSizesAreApplied) {
+  const auto texts = testing::ShippedMessageTexts();
+  Hooks().messageText = [texts](int n) {
+    const auto it = texts.find(n);
+    return it != texts.end() ? it->second : std::string();
+  };
+  DoorTable table;
+  const float metre = 1259.842519685F;
+  struct Case {
+    const char* name;
+    const char* table;
+    const char* key;
+    bool anchor;
+    float width, height;
+  } const cases[] = {
+      {"fixed", "DVERE", "D120", true, 1.2F * metre, 2.1F * metre},
+      {"free", "DVERE", "D80", false, 900, 1900},
+      {"path", "../DVERE", "D120", false, 900, 1900},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEntityRecord wall = d.AddWall(TWallFixture::AlongX(0, 5000, 20));
+    TEntityRecord door = TWallFixture::Opening(wall, 1, 1000, 900);
+    door.Bound.hite = door.Bound.base + 1900;
+    door = d.AddItem(wall, door);
+    Fill(door);
+    TDataSheetLink& link = sheet->Links[0];
+    link.TableName = c.table;
+    link.KeyField = "DBF";
+    link.KeyValue = c.key;
+    link.Modified = 0;
+    Type(2, c.key);
+    EXPECT_EQ(OpeningNeedsAnchor(Fresh(door), *sheet), c.anchor);
+    const TEntityRecord o0 = Fresh(door);
+    const TVec3 beyond = AxisLocalToWorld(o0.Bound, {o0.Bound.dis, 2500, 0});
+    ASSERT_TRUE(UpdateOpeningFromSheet(door, *sheet, c.anchor, beyond));
+    const TEntityRecord o = Fresh(door);
+    EXPECT_NEAR(o.Bound.front - o.Bound.back, c.width, 0.5);
+    EXPECT_NEAR(o.Bound.front, 1900, 1e-3) << "the end is kept";
+    EXPECT_NEAR(o.Bound.hite - o.Bound.base, c.height, 0.5);
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  }
+}
+
+// A rectangular column given a round record: its outline becomes two half circles of the
+// record's diameter around the rectangle's centre; one Undo brings the rectangle back.
+TEST_F(SheetUpdates, AColumnTakesTheOutlineOfItsNewRecord) {
+  const auto texts = testing::ShippedMessageTexts();
+  Hooks().messageText = [texts](int n) {
+    const auto it = texts.find(n);
+    return it != texts.end() ? it->second : std::string();
+  };
+  DoorTable table;
+  TEntityRecord column;
+  InitEntityRecord(column, TEntityType::polyline);
+  column.Typ = 3;
+  column.hite = 300;
+  ASSERT_TRUE(AddEntity(column, CurrentEntityStyle(), d.layers[0]));
+  for (const TVec3& p : {TVec3{100, 200, 0}, TVec3{140, 200, 0}, TVec3{140, 260, 0}, TVec3{100, 260, 0}}) {
+    TPathCursor c;
+    InitPathCursor(c);
+    c.pnt = p;
+    ASSERT_TRUE(AppendPathVertex(c, column.firstVertex, column.lastVertex));
+  }
+  column.pclos = true;
+  ASSERT_TRUE(UpdateEntity(column));
+  EnsureEntityNumber(column);
+  const std::string before = testing::DumpDrawing();
+  Fill(column);
+  TDataSheetLink& link = sheet->Links[0];
+  link.TableName = "SLOUPY";
+  link.KeyField = "DBF";
+  link.KeyValue = "C30";
+  link.Modified = 0;
+  Type(2, "C30");
+  UpdateSectionPolylineFromSheet(column, *sheet);
+  const TEntityRecord now = Fresh(column);
+  std::vector<TPathCursor> outline;
+  WalkPath(DrawingStore(), now.firstVertex, [&](const TPathCursor& c) {
+    outline.push_back(c);
+    return true;
+  });
+  ASSERT_EQ(outline.size(), 2u);
+  const float r = 0.15F * 1259.842519685F;
+  for (const TPathCursor& c : outline) {
+    EXPECT_EQ(c.kind, kSegmentArc);
+    EXPECT_FLOAT_EQ(c.bulge, 1);
+  }
+  EXPECT_NEAR(outline[0].pnt.x, 120 + r, 1e-2);
+  EXPECT_NEAR(outline[1].pnt.x, 120 - r, 1e-2);
+  EXPECT_NEAR(outline[0].pnt.y, 230, 1e-3);
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
   Undo();
   EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
