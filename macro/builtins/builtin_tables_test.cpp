@@ -173,9 +173,6 @@ TEST_F(BuiltinTablesTest, ConventionRowsAnswerAsTheirTablesSay) {
   EXPECT_EQ(StackAt<std::int16_t>(0), -1);
 }
 
-// The element selection row comes with the element data editor it calls.
-bool IsElementSelectRow(const TBuiltinIndexRow& r) { return r.table == TBuiltinTable::b && r.row == 242; }
-
 TEST_F(BuiltinTablesTest, TheIndexAgreesWithTheTables) {
   std::set<std::pair<int, int>> seen;
   for (const TBuiltinIndexRow& r : BuiltinIndex()) {
@@ -191,7 +188,7 @@ TEST_F(BuiltinTablesTest, TheIndexAgreesWithTheTables) {
     } else if (r.family == TBuiltinFamily::convention || r.family == TBuiltinFamily::views ||
                r.family == TBuiltinFamily::config || r.family == TBuiltinFamily::core ||
                r.family == TBuiltinFamily::vectors || r.family == TBuiltinFamily::roofs ||
-               (r.family == TBuiltinFamily::walls && !IsElementSelectRow(r))) {
+               r.family == TBuiltinFamily::walls) {
       ASSERT_NE(registered, nullptr);
       EXPECT_NE(registered->proc, nullptr);
     }
