@@ -352,6 +352,7 @@ void ShadeCallback(TDisplayContext&, const TEntityRecord& face, const TEntityRec
   } else if (!ShadePrepare(s, face, matrix, n, poly)) {
     return;
   }
+  if (poly.n < 3) return;  // what the near plane left of it is no face
   if (face.user0 == 2) {
     if (s.pass == kDrawing) s.pass = kHoles;
     TShadeColours colours;
