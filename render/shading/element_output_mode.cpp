@@ -33,7 +33,7 @@ constexpr std::int16_t kElementOutputMenu = -308;
 constexpr std::int16_t kStepMenu = 1;
 constexpr std::int16_t kStepView = 2;
 constexpr std::int16_t kOutputUnavailable = Msg(5804);
-constexpr std::int16_t kNeedsPerspective = Msg(5824);
+constexpr std::int16_t kNeedsEyeView = Msg(5824);
 
 // The output window lives from its first use to the program's end.
 struct TElementOutputState {
@@ -83,7 +83,7 @@ void ScopeFilter(TEntityFilter& filter) {
 // message 5804 instead of an exception: the menu stays usable.
 void RunOutput() {
   if (ViewState().ViewKind() != kPerspectiveViewKind) {
-    ShowInfoMessage(kNeedsPerspective);
+    ShowInfoMessage(kNeedsEyeView);
     return;
   }
   TEntityFilter filter;

@@ -105,7 +105,7 @@ TEST_F(ElementOutput, ARefusedRecordEndsTheOutputWithItsStep) {
 
 // Mode 1097: F1 only in a perspective; there the model, the placement and the close record go in
 // order; a refused record shows 5804 and the menu comes back.
-TEST_F(ElementOutput, TheMenuSendsThePerspectiveViewAndReportsARefusal) {
+TEST_F(ElementOutput, TheMenuSendsTheEyeViewAndReportsARefusal) {
   RegisterRenderModes();
   h.Key(kKeyF1);
   h.Key(kKeyShiftF10);

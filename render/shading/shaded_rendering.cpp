@@ -109,7 +109,7 @@ TVec3 Lerp(const TVec3& a, const TVec3& b, double t) {
 // plane (w = kNearW, a hundredth of the eye's distance to the target in front of the eye), then
 // divided by w: what reaches behind the eye is cut away rather than the whole face dropped. The
 // edge along the cut shows nothing of the model and draws no edge.
-bool ShadePreparePerspective(const TEntityRecord& face, const TMat4& matrix, int n, TClipPolygon& out) {
+bool ShadePrepareFromEye(const TEntityRecord& face, const TMat4& matrix, int n, TClipPolygon& out) {
   TVec4 h[kShadeMaxVertices];
   for (int i = 0; i < n; ++i) h[i] = TransformVec4(face.poly[i], 1.0f, matrix);
   const auto cut = [](const TVec4& a, const TVec4& b) {
@@ -147,7 +147,7 @@ bool ShadePreparePerspective(const TEntityRecord& face, const TMat4& matrix, int
 
 // The view-space points of a polygon entity; false when nothing remains or a point is no number.
 bool ShadePrepare(const TRenderState& s, const TEntityRecord& face, const TMat4& matrix, int n, TClipPolygon& out) {
-  if (s.perspective) return ShadePreparePerspective(face, matrix, n, out);
+  if (s.perspective) return ShadePrepareFromEye(face, matrix, n, out);
   out.n = n;
   for (int i = 0; i < n; ++i) {
     const TVec3 p = TransformPoint(face.poly[i], matrix);
