@@ -6,8 +6,9 @@
 // On a loaded machine the wall clock shows the load: "CPU" is then the calling thread's time (the
 // first band and all that is not banded), "all_threads_ms" the process's time over every thread.
 // The bird's-eye inset's picture of the same recording (a 320 x 240 rectangle): its replay, framed
-// and outlined, and the outline moved over the picture it kept; goal: below a tenth of the walk's
-// repaint, which the inset is set against.
+// and outlined (request 1, as when the drawing changed), what a repaint of an unchanged drawing asks
+// of it (request 6: the kept picture put back and outlined) and the outline moved over the kept
+// picture (request 2); goal: below a tenth of the walk's repaint, which the inset is set against.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -102,7 +103,9 @@ void BM_BirdsEyeInset(benchmark::State& state) {
   update.rect = show.rect;
   const auto code = static_cast<std::int16_t>(state.range(0));
   for (auto _ : state) {
-    if (code == kBirdsEyeRefresh) {
+    if (code == kBirdsEyeShow) {
+      BirdsEyeInsetRequest(code, &show, sizeof show);
+    } else if (code == kBirdsEyeRefresh) {
       BirdsEyeInsetRequest(code, &refresh, sizeof refresh);
     } else {
       BirdsEyeInsetRequest(code, &update, sizeof update);
@@ -110,6 +113,11 @@ void BM_BirdsEyeInset(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kEntities);
 }
-BENCHMARK(BM_BirdsEyeInset)->ArgName("request")->Arg(kBirdsEyeRefresh)->Arg(kBirdsEyeUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BirdsEyeInset)
+    ->ArgName("request")
+    ->Arg(kBirdsEyeShow)
+    ->Arg(kBirdsEyeRefresh)
+    ->Arg(kBirdsEyeUpdate)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,11 +3,18 @@
 // face, then the picture begun, every face shaded, mapped and sent, and finished. Flat and smooth.
 // Goal in a release build on one core: 250 ms flat, 350 ms smooth per picture.
 // The faces are made here as the box generator makes them (six per box); the walk of the drawing
-// and the face vectoriser are measured by their own benchmarks.
+// and the face vectoriser are measured by their own benchmarks. The same boxes go, as a binary STL
+// file (two triangles a face), to $TMPDIR/kv_shading_bench/boxes.stl, which bench/shading_peer.sh
+// renders with f3d beside us.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "display/devices/gdt_device.h"
@@ -28,6 +35,37 @@ constexpr int kWidth = 1920, kHeight = 1080;
 struct TFace {
   TVec3 p[4];
 };
+
+// Little-endian as STL is; the header and the triangle count, then per triangle the normal, three
+// corners and an empty attribute word.
+void WriteBoxesStl(const std::vector<TFace>& faces) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::filesystem::path folder = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "kv_shading_bench";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  std::ofstream out(folder / "boxes.stl", std::ios::binary);
+  char header[80] = {};
+  std::strncpy(header, "Kavrel shading benchmark boxes", sizeof header - 1);
+  out.write(header, sizeof header);
+  const auto put = [&out](const void* p, std::size_t n) {
+    out.write(static_cast<const char*>(p), static_cast<std::streamsize>(n));
+  };
+  const std::uint32_t count = static_cast<std::uint32_t>(faces.size() * 2);
+  put(&count, 4);
+  static constexpr int kTriangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+  for (const TFace& f : faces) {
+    for (const auto& t : kTriangles) {
+      const float zero[3] = {0, 0, 0};
+      put(zero, sizeof zero);
+      for (int k : t) {
+        const float v[3] = {f.p[k].x, f.p[k].y, f.p[k].z};
+        put(v, sizeof v);
+      }
+      const std::uint16_t attribute = 0;
+      put(&attribute, 2);
+    }
+  }
+}
 
 std::vector<TFace> BoxFaces(const TMat4& view) {
   std::vector<TFace> faces;
@@ -58,6 +96,11 @@ void Shading(benchmark::State& state) {
   Lev3OpenDevice();
   Sys().shadingState = 0;
   const std::vector<TFace> faces = BoxFaces(NormalToZRotation(1, -1, 1));
+  if (!smooth) {
+    TMat4 model;
+    SetIdentity(model);
+    WriteBoxesStl(BoxFaces(model));
+  }
   // The model onto the picture.
   float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
   for (const TFace& f : faces)

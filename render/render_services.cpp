@@ -22,8 +22,10 @@
 #include "render/faces/face_generators.h"
 #include "render/faces/face_sink.h"
 #include "render/hidden/hidden_line_modes.h"
+#include "render/shading/element_output_mode.h"
 #include "render/shading/lev3_binding.h"
 #include "render/shading/shaded_rendering.h"
+#include "render/views/birds_eye_menu.h"
 #include "render/views/projection_modes.h"
 #include "render/views/walk_through_mode.h"
 #include "render/views/view_echoes.h"
@@ -55,7 +57,10 @@ class TViewKinds final : public TRenderDisplayPort {
       default: return false;
     }
   }
-  void ReleaseOutputDriver() override { FreeLev3Driver(); }
+  void ReleaseOutputDriver() override {
+    CloseElementOutputWindow();
+    FreeLev3Driver();
+  }
   bool ElementOutputAvailable() override { return Lev3RecordSinkAvailable(); }
 
  private:
@@ -124,6 +129,8 @@ void RegisterRenderModes() {
   RegisterOrientationModes();
   RegisterPickModes();
   RegisterPhotoElementMode();
+  RegisterElementOutputMode();
+  RegisterBirdsEyeMenuMode();
 }
 
 }  // namespace kv

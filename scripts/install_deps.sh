@@ -32,6 +32,10 @@ packages+=(libzip-dev)
 if [ "${1:-}" = "--peers" ]; then
   packages+=(python3-jsonschema libgxps-utils)
 fi
+# f3d, which renders the shading benchmark's boxes beside our shading driver (bench/shading_peer.sh).
+if [ "${1:-}" = "--peers" ]; then
+  packages+=(f3d)
+fi
 # OpenSCAD, which the solid operations benchmark times beside the modeller on the same difference.
 if [ "${1:-}" = "--peers" ]; then
   packages+=(openscad)

@@ -4613,6 +4613,33 @@ TEST_F(ProgramRun, TheBirdsEyeWindowShowsOverTheOpenedDrawingAndItsPlacementIsKe
   EXPECT_EQ(drawing.check, kCheckSound);
 }
 
+// Key 257, which a click in the bird's-eye window posts, runs the window's key relay (mode 1091)
+// rather than "Neznámý režim": typed as a global command with the window shown, the relay hands the
+// pointer to the window and ends; the window stays, the run ends normally and the drawing is sound.
+TEST_F(ProgramRun, TheBirdsEyeWindowsKeyRunsItsRelayAndTheWindowStays) {
+  std::string config = testing::ReadFileBytes(Home() + "/vxad.cfg");
+  config += "BIRDEYE=TRUE\r\nBIRDEYE_LEFT=10\r\nBIRDEYE_BOTTOM=30\r\nBIRDEYE_RIGHT=250\r\nBIRDEYE_TOP=180\r\n";
+  testing::WriteFileBytes(Home() + "/vxad.cfg", config);
+  const std::string shot = Work("birds_eye_relay.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=#257^", "--keys=^S0^S9^F5"}, 20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  if (const char* folder = std::getenv("KV_SHOT_DIR")) image.save(QString(folder) + "/birds_eye_relay.png");
+  const int h = image.height();
+  const QRgb background = image.pixel(image.width() - 5, 5);
+  const QRgb frame = image.pixel(120, h - 1 - 30);
+  EXPECT_NE(frame, background);
+  EXPECT_EQ(image.pixel(200, h - 1 - 180), frame);
+  const std::string log = testing::ReadFileBytes(PrivateFolder() + "/KVLOG1.TMP");
+  EXPECT_EQ(log.find("1091"), std::string::npos) << log;
+  const std::string kept = testing::ReadFileBytes(Home() + "/vxad.cfg");
+  EXPECT_NE(kept.find("BIRDEYE=TRUE"), std::string::npos) << kept;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+}
+
 // The listing comes once every service is installed and before any window shows: without a
 // drawing no start dialog waits (nobody would answer it), and a drawing named is not opened.
 // --regserver writes the session bus's activation file; a client's CreateObject on a private bus

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "database/store/record_store.h"
 #include "display/devices/display_list_driver.h"
 #include "display/devices/dpl_dll.h"
 #include "display/devices/gdt_device.h"
@@ -28,6 +29,11 @@ struct TBirdsEyeInsetState {
   // outline needs no replay of the whole recording.
   std::vector<std::uint8_t> picture;
   bool pictureKept = false;
+  // What the picture was taken of: the stores' write count, the list's space and id. While they
+  // stand, the recording is the same and the picture stands in for its replay.
+  std::uint64_t generation = 0;
+  TDisplayListSpace space;
+  std::int16_t listId = 0;
 };
 TBirdsEyeInsetState& InsetState() { return Ctx().State<TBirdsEyeInsetState>(); }
 
@@ -78,12 +84,19 @@ void DrawOutline(const TBirdsEyeRect& r, const TInsetFit& fit) {
   DeviceFrameRect(InsetWord(px(x1)), InsetWord(py(y1)), InsetWord(px(x2)), InsetWord(py(y2)), colour);
 }
 
-// replay: the recording is drawn afresh (it is new, or the rectangle is); otherwise the picture
-// kept of the last replay stands in for it.
+bool PictureCurrent(const TBirdsEyeInsetState& s) {
+  const TDisplayListSpace& now = DisplayListSpace();
+  return s.pictureKept && s.generation == StoreWriteGeneration() && s.listId == CurrentDisplayListId() &&
+         s.space.scale == now.scale && s.space.xOffset == now.xOffset && s.space.yOffset == now.yOffset &&
+         s.space.width == now.width && s.space.height == now.height;
+}
+
+// replay: the recording is drawn afresh (the rectangle is new); otherwise the picture kept of the
+// last replay stands in for it while the drawing and the list's space are as they were then.
 void DrawInset(TBirdsEyeInsetState& s, bool replay) {
   if (!Sys().graphicsOpen) return;
   const TBirdsEyeRect& r = s.rect;
-  if (replay || !s.pictureKept) {
+  if (replay || !PictureCurrent(s)) {
     DeviceFillRect(r.left, r.bottom, r.right, r.top, GetBackgroundColour());
     if (TInsetFit fit; FitRecording(r, fit)) {
       ReplayInto(s.viewport, {0, 0}, {InsetWord(fit.width), InsetWord(fit.height)},
@@ -92,6 +105,9 @@ void DrawInset(TBirdsEyeInsetState& s, bool replay) {
     }
     s.picture.assign(static_cast<std::size_t>(r.right - r.left + 1) * static_cast<std::size_t>(r.top - r.bottom + 1), 0);
     s.pictureKept = DeviceGetBits(r.left, r.top, r.right, r.bottom, s.picture);
+    s.generation = StoreWriteGeneration();
+    s.space = DisplayListSpace();
+    s.listId = CurrentDisplayListId();
   } else {
     DevicePutBits(r.left, r.top, r.right, r.bottom, s.picture);
   }
@@ -164,7 +180,9 @@ std::int32_t BirdsEyeInsetRequest(std::int16_t code, void* record, std::size_t s
         return kBirdsEyeBadRequest;
       }
       if (!s.shown) return kBirdsEyeNotShown;
-      DrawInset(s, code == kBirdsEyeRefresh);
+      // The repaint that asks for 6 has drawn the whole window anew; the recording it replays
+      // into the inset is most often the one the picture shows.
+      DrawInset(s, false);
       return kBirdsEyeDone;
     case kBirdsEyeEvent: {
       auto* event = RecordOf<TBirdsEyeEventRecord>(record, size);

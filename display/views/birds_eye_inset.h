@@ -5,9 +5,10 @@
 // It draws through a viewport of its own in the display-list driver, so it needs the display list:
 // without one every request answers kBirdsEyeUnserved and nothing is drawn.
 //
-// Requests 1 and 6 replay the recording into the rectangle (a new one, or one recorded anew) and
-// keep its picture; 2 moves the outline over the picture kept, as the view changed within the
-// recording. The requests come as records of fixed sizes (the placement in the shell fills them); each answers
+// Request 1 replays the recording into a new rectangle and keeps its picture; 6 (after a repaint)
+// and 2 (the view moved within the recording) put the kept picture back and draw the outline over
+// it, and replay only when the drawing or the list's space changed since the picture was taken.
+// The requests come as records of fixed sizes (the placement in the shell fills them); each answers
 // a status, 0 when done, never an exception.
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "database/access/entity_access.h"
@@ -13,6 +14,8 @@
 #include "display/pipeline/view_window.h"
 #include "display/testing/display_harness.h"
 #include "render/render_services.h"
+#include "foundation/modes/function_keys.h"
+#include "render/shading/element_output_mode.h"
 #include "render/shading/lev3_binding.h"
 #include "render/views/view_builders.h"
 
@@ -97,6 +100,49 @@ TEST_F(ElementOutput, ARefusedRecordEndsTheOutputWithItsStep) {
   InstallLev3Entries(TLev3Entries{SinkInit, SinkCommand, nullptr});
   EXPECT_FALSE(Lev3RecordSinkAvailable());
   EXPECT_EQ(RunLev3Output(filter), 7);
+}
+
+
+// Mode 1097: F1 only in a perspective; there the model, the placement and the close record go in
+// order; a refused record shows 5804 and the menu comes back.
+TEST_F(ElementOutput, TheMenuSendsTheEyeViewAndReportsARefusal) {
+  RegisterRenderModes();
+  h.Key(kKeyF1);
+  h.Key(kKeyShiftF10);
+  h.Run(kElementOutputMode);
+  EXPECT_TRUE(sink.codes.empty());
+  EXPECT_EQ(h.InfoTexts(), std::vector<std::string>{"{5824}"});
+  EXPECT_EQ(h.Frames(), std::vector<std::int16_t>{0});
+
+  SetGlobePerspectiveView(TVec3{200, 50, 50}, TVec3{-600, -900, 500}, 0, 0);
+  h.ClearShown();
+  h.Key(kKeyF1);
+  h.Key(kKeyShiftF10);
+  h.Run(kElementOutputMode);
+  const std::vector<std::int16_t> faces(6, lev3rec::kPolygon);
+  std::vector<std::int16_t> expected{1, 2, 5, 41, 13};
+  for (int box = 0; box < 2; ++box) {
+    expected.push_back(6);
+    expected.insert(expected.end(), faces.begin(), faces.end());
+    expected.push_back(8);
+  }
+  expected.insert(expected.end(), {3, 2, 41, 15, 10, 11, 9});
+  EXPECT_EQ(sink.codes, expected);
+  EXPECT_TRUE(h.InfoTexts().empty());
+
+  // The scope keys set the view state's word; a refused record leaves the menu running.
+  sink = TRecordSink{};
+  sink.refuse = lev3rec::kCamera;
+  h.ClearShown();
+  h.Key(kKeyShiftF1 + 4);
+  h.Key(kKeyF1);
+  h.Run(kElementOutputMode);
+  EXPECT_EQ(h.InfoTexts(), (std::vector<std::string>{"{5773}", "{5804}"}));
+  EXPECT_EQ(sink.codes, (std::vector<std::int16_t>{1, 2, 5}));
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementOutputMode, 3})) << "the menu waits for its key";
+  h.Key(kKeyShiftF10);
+  h.Run();
+  EXPECT_EQ(h.Frames(), std::vector<std::int16_t>{0});
 }
 
 }  // namespace

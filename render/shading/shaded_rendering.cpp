@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "database/access/display_context.h"
 #include "database/access/entity_access.h"
@@ -11,6 +12,7 @@
 #include "database/drawing/drawing_state.h"
 #include "database/records/entity_record.h"
 #include "display/devices/gdt_device.h"
+#include "display/pipeline/clipping.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/display_context.h"
 #include "display/pipeline/palette.h"
@@ -21,6 +23,7 @@
 #include "foundation/core/port.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/prompt_lines.h"
+#include "foundation/text/text_builders.h"
 #include "foundation/ports/engine.h"
 #include "geometry/facing.h"
 #include "geometry/matrices.h"
@@ -33,8 +36,11 @@ namespace kv {
 namespace {
 
 constexpr std::int16_t kNoDepthRangeMessage = 5775;
+constexpr std::int16_t kMeasuringProgressMessage = Msg(5003);
+constexpr std::int16_t kDrawingProgressMessage = Msg(5004);
+constexpr std::int16_t kShadeProgressEndMessage = Msg(5006);
 constexpr double kClipTolerance = 0.12;
-constexpr double kNearW = 1e-6;
+constexpr double kNearW = 0.01;
 constexpr std::int16_t kDeviceZNearest = 32767;
 // The attribute word's defaults: byte 0 bits 0 and 1 (the driver's own), byte 3 bit 5.
 constexpr std::uint8_t kShadeDefaultFlags = 0x03;
@@ -63,6 +69,17 @@ struct TRenderState {
   bool holeBoxPending = false;
   TVec3 holeMin{}, holeMax{};
   bool stop = false;
+  // The section box (model coordinates) and the way back into the model from the view.
+  bool sectionBox = false;
+  TVec3 boxMin{}, boxMax{};
+  TMat4 inverse{};
+  // Progress: the entities counted, the share one step adds and how many entities make a step.
+  std::int32_t counted = 0;
+  std::int32_t walked = 0;
+  std::int32_t every = 1;
+  double share = 0;
+  double percent = 0;
+  std::int16_t progressMessage = 0;
 };
 // The running call's state, for the vectoriser's callback.
 TRenderState* gShadeState = nullptr;
@@ -88,18 +105,52 @@ TVec3 Lerp(const TVec3& a, const TVec3& b, double t) {
                static_cast<float>(a.z + (b.z - a.z) * t)};
 }
 
-// The view-space points of a polygon entity; false when one lies behind the eye or is no number.
+// A perspective's points through the homogeneous matrix, cut where the polygon passes the near
+// plane (w = kNearW, a hundredth of the eye's distance to the target in front of the eye), then
+// divided by w: what reaches behind the eye is cut away rather than the whole face dropped. The
+// edge along the cut shows nothing of the model and draws no edge.
+bool ShadePrepareFromEye(const TEntityRecord& face, const TMat4& matrix, int n, TClipPolygon& out) {
+  TVec4 h[kShadeMaxVertices];
+  for (int i = 0; i < n; ++i) h[i] = TransformVec4(face.poly[i], 1.0f, matrix);
+  const auto cut = [](const TVec4& a, const TVec4& b) {
+    const double t = (kNearW - a.w) / (double{b.w} - a.w);
+    return TVec4{static_cast<float>(a.x + (b.x - a.x) * t), static_cast<float>(a.y + (b.y - a.y) * t),
+                 static_cast<float>(a.z + (b.z - a.z) * t), static_cast<float>(kNearW)};
+  };
+  TVec4 kept[kShadeMaxVertices];
+  std::uint8_t flags[kShadeMaxVertices];
+  int count = 0;
+  const auto push = [&](const TVec4& v, std::uint8_t flag) {
+    if (count == kShadeMaxVertices) return;
+    kept[count] = v;
+    flags[count] = flag;
+    ++count;
+  };
+  for (int i = 0; i < n; ++i) {
+    const TVec4& a = h[i];
+    const TVec4& b = h[(i + 1) % n];
+    const bool ina = a.w >= kNearW, inb = b.w >= kNearW;
+    const std::uint8_t flag = face.isln[i] ? 1 : 0;
+    if (ina) push(a, flag);
+    if (ina && !inb) push(cut(a, b), 0);
+    if (!ina && inb) push(cut(a, b), flag);
+  }
+  out.n = count;
+  for (int i = 0; i < count; ++i) {
+    const TVec3 p{kept[i].x / kept[i].w, kept[i].y / kept[i].w, kept[i].z / kept[i].w};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    out.vertices[i] = p;
+    out.flags[i] = flags[i];
+  }
+  return count >= 2;
+}
+
+// The view-space points of a polygon entity; false when nothing remains or a point is no number.
 bool ShadePrepare(const TRenderState& s, const TEntityRecord& face, const TMat4& matrix, int n, TClipPolygon& out) {
+  if (s.perspective) return ShadePrepareFromEye(face, matrix, n, out);
   out.n = n;
   for (int i = 0; i < n; ++i) {
-    TVec3 p;
-    if (s.perspective) {
-      const TVec4 h = TransformVec4(face.poly[i], 1.0f, matrix);
-      if (!(h.w > kNearW)) return false;
-      p = TVec3{h.x / h.w, h.y / h.w, h.z / h.w};
-    } else {
-      p = TransformPoint(face.poly[i], matrix);
-    }
+    const TVec3 p = TransformPoint(face.poly[i], matrix);
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
     out.vertices[i] = p;
     out.flags[i] = face.isln[i] ? 1 : 0;
@@ -168,16 +219,19 @@ void MapAndSend(TRenderState& s, TClipPolygon poly, std::uint8_t convex, const T
                                    std::uint32_t{static_cast<std::uint8_t>(edgeColour)} << 16 |
                                    std::uint32_t{kShadeDefaultByte3} << 24;
   // Device pixels, whole ones (halves to even); the vertex colours ride along in the normals' x.
+  // A point far off the screen is cut at the viewport's sides in whole pixels, not first pulled to
+  // the device words' range: the part of the face on the screen keeps its shape.
   for (int i = 0; i < poly.n; ++i) {
     double dx = 0, dy = 0;
     WorldToDevice(poly.vertices[i].x, poly.vertices[i].y, dx, dy);
-    std::int16_t x = 0, y = 0;
-    if (!ClampToDeviceShort(dx, x) || !ClampToDeviceShort(dy, y)) return;
-    poly.vertices[i] = TVec3{float(x), float(y), poly.vertices[i].z};
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+    poly.vertices[i] = TVec3{static_cast<float>(std::nearbyint(dx)), static_cast<float>(std::nearbyint(dy)),
+                             poly.vertices[i].z};
     poly.normals[i] = TVec3{float(smooth ? colours.vertex[i] : 0), 0, 0};
   }
   ClipPolygonToBox(poly, s.viewMin, s.viewMax, true);
   if (poly.n < 2) return;
+
   TShadedPolygon out;
   std::int16_t vertexColours[40] = {};
   out.n = poly.n;
@@ -218,6 +272,28 @@ void SendHoleBox(TRenderState& s) {
   s.pass = pass;
 }
 
+// The polygon taken into the model through the view's inverse and cut to the section box there;
+// the cut polygon goes on through the render matrix.
+bool SectionCut(const TRenderState& s, const TEntityRecord& face, const TMat4& matrix, int n, TEntityRecord& cut) {
+  TMat4 toModel;
+  MulMatrix(matrix, s.inverse, toModel);
+  TClipPolygon p;
+  p.n = n;
+  for (int i = 0; i < n; ++i) {
+    p.vertices[i] = TransformPoint(face.poly[i], toModel);
+    p.flags[i] = face.isln[i] ? 1 : 0;
+  }
+  ClipPolygonToBox(p, s.boxMin, s.boxMax, false);
+  if (p.n < 3) return false;
+  cut = face;
+  cut.npnts = static_cast<std::int16_t>(p.n);
+  for (int i = 0; i < p.n; ++i) {
+    cut.poly[i] = p.vertices[i];
+    cut.isln[i] = p.flags[i];
+  }
+  return true;
+}
+
 void ShadeEdgeLines(TRenderState& s, const TEntityRecord& face, const TMat4& matrix, int n, std::int16_t colour) {
   const bool open = face.user1 == 1;
   const int segments = open ? n - 1 : n;
@@ -225,8 +301,17 @@ void ShadeEdgeLines(TRenderState& s, const TEntityRecord& face, const TMat4& mat
     TEntityRecord segment;
     segment.poly[0] = face.poly[i];
     segment.poly[1] = face.poly[(i + 1) % n];
+    const TMat4* through = &matrix;
+    if (s.sectionBox) {
+      TMat4 toModel;
+      MulMatrix(matrix, s.inverse, toModel);
+      segment.poly[0] = TransformPoint(segment.poly[0], toModel);
+      segment.poly[1] = TransformPoint(segment.poly[1], toModel);
+      if (!ClipSegmentToBox(segment.poly[0], segment.poly[1], s.boxMin, true, s.boxMax)) continue;
+      through = &s.matrix;
+    }
     TClipPolygon two;
-    if (!ShadePrepare(s, segment, matrix, 2, two)) continue;
+    if (!ShadePrepare(s, segment, *through, 2, two)) continue;
     const std::uint8_t flag = face.isln[i] ? 1 : 0;
     TClipPolygon quad;
     quad.n = 4;
@@ -258,7 +343,16 @@ void ShadeCallback(TDisplayContext&, const TEntityRecord& face, const TEntityRec
   }
   if (n < 3) return;
   TClipPolygon poly;
-  if (!ShadePrepare(s, face, matrix, n, poly)) return;
+  if (s.sectionBox) {
+    TEntityRecord cut;
+    if (!SectionCut(s, face, matrix, n, cut)) return;
+    if (!ShadePrepare(s, cut, s.matrix, cut.npnts, poly)) return;
+    // The cut face's normals would have to go through the model too; it is shaded flat.
+    withNormals = false;
+  } else if (!ShadePrepare(s, face, matrix, n, poly)) {
+    return;
+  }
+  if (poly.n < 3) return;  // what the near plane left of it is no face
   if (face.user0 == 2) {
     if (s.pass == kDrawing) s.pass = kHoles;
     TShadeColours colours;
@@ -325,6 +419,50 @@ void ShadeCommonState(TRenderState& s) {
   s.perspective = ViewState().ViewKind() == kPerspectiveViewKind;
   if (s.perspective) PostMulMatrix(s.matrix, ctx.viewMatrix);
   ShadeViewport(s);
+  // The section box does not apply to a perspective, whose menu takes it away.
+  TViewState& v = ViewState();
+  s.sectionBox = THiddenLineSettingsView(v).SectionBox() && !s.perspective && InvertMatrix(s.matrix, s.inverse);
+  if (s.sectionBox) {
+    const int at = hidden_at::kSectionBox;
+    s.boxMin = TVec3{v.Real(at), v.Real(at + 4), v.Real(at + 8)};
+    s.boxMax = TVec3{v.Real(at + 12), v.Real(at + 16), v.Real(at + 20)};
+  }
+}
+
+std::int32_t CountShadedEntities(TEntityFilter& filter) {
+  std::int32_t n = 0;
+  TEntityRecord entity;
+  for (TEntityAddress a = FirstFilteredEntity(filter); ReadEntity(entity, a); a = NextFilteredEntity(entity, filter))
+    if (IsEdgeGeneratingType(static_cast<int>(entity.type))) ++n;
+  return n;
+}
+
+// The pass's text with the percentage right-aligned over its last characters, then 5006.
+void ShowShadeProgress(const TRenderState& s) {
+  std::string text = MessageText(s.progressMessage);
+  const std::string number = std::to_string(static_cast<int>(std::min(100.0, s.percent)));
+  if (text.size() >= number.size()) {
+    text.replace(text.size() - number.size(), number.size(), number);
+  } else {
+    text = number;
+  }
+  ShowInputLine(text + MessageText(kShadeProgressEndMessage));
+}
+
+void StartShadeProgress(TRenderState& s, std::int16_t message) {
+  s.progressMessage = message;
+  s.walked = 0;
+  s.percent = 0;
+  s.every = s.counted > 100 ? s.counted / 100 : 1;
+  s.share = s.counted > 100 ? 1.0 : s.counted > 0 ? 100.0 / s.counted : 100.0;
+  ShowShadeProgress(s);
+}
+
+void AdvanceShadeProgress(TRenderState& s) {
+  if (++s.walked % s.every != 0) return;
+  const int before = static_cast<int>(s.percent);
+  s.percent = std::min(100.0, s.percent + s.share);
+  if (static_cast<int>(s.percent) != before) ShowShadeProgress(s);
 }
 
 bool ShadeWalk(TRenderState& s, TEntityFilter& filter) {
@@ -339,6 +477,7 @@ bool ShadeWalk(TRenderState& s, TEntityFilter& filter) {
     VectoriseEntityFaces(ctx, entity, s.matrix, s.smooth, ShadeCallback);
     if (s.pass == kHoles) s.pass = kDrawing;
     SendHoleBox(s);
+    AdvanceShadeProgress(s);
     if (++polled >= BreakPort().PollStride()) {
       polled = 0;
       if (BreakPort().CheckBreak() == kBreakStop) s.stop = true;
@@ -519,9 +658,11 @@ bool RunShadedRendering(TEntityFilter& filter, const TShadingOptions& options) {
   TSecondTessellation tessellation(options.secondTessellation);
   ShadeCommonState(s);
   s.light = RenderLightDirection(options.light);
+  s.counted = CountShadedEntities(filter);
   // The measuring pass.
   s.pass = kMeasuring;
   s.scale = 1000;
+  StartShadeProgress(s, kMeasuringProgressMessage);
   ShadeWalk(s, filter);
   if (!s.stop) {
     if (!s.rangeStarted) {
@@ -548,12 +689,14 @@ bool RunShadedRendering(TEntityFilter& filter, const TShadingOptions& options) {
     DeviceFillRect(std::int16_t(s.viewMin.x), std::int16_t(s.viewMin.y), std::int16_t(s.viewMax.x),
                    std::int16_t(s.viewMax.y), s.background);
     RenderDisplayPort().DrawImageSlots();
+    StartShadeProgress(s, kDrawingProgressMessage);
     drew = ShadeWalk(s, filter);
   }
   if (!Lev3FinishPicture()) {
     Sys().shadingState = 4;
     return false;
   }
+  if (drew) ShowShadeProgress(s);
   return drew;
 }
 

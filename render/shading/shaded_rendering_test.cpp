@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include "platform/testing/temp_folder.h"
 #include "render/render_services.h"
 #include "render/shading/lev3_binding.h"
+#include "render/hidden/hidden_line_settings.h"
 #include "render/views/view_builders.h"
 
 namespace kv {
@@ -286,6 +288,97 @@ TEST_F(ShadedPictures, FacesTurnedAwayAreShadedAsIfTowardTheViewerAndEdgeMode1Dr
     EXPECT_EQ(b.attributes[1], ShadeIndex(TVec3{0, 0, 1}, 1, RenderLightDirection(0), 14, false));
   }
   EXPECT_EQ(seen, 2);
+  gShadeBatches = nullptr;
+}
+
+
+// The device x range of the batches with an area (the faces seen from above in the plan).
+void BatchXRange(const std::vector<lev3::TPolygonBatch>& batches, int& low, int& high) {
+  low = 32767;
+  high = -32768;
+  for (const lev3::TPolygonBatch& b : batches) {
+    for (int i = 0; i < b.count; ++i) {
+      low = std::min<int>(low, b.vertices[i].x);
+      high = std::max<int>(high, b.vertices[i].x);
+    }
+  }
+}
+
+TEST_F(ShadedPictures, TheSectionBoxCutsTheFacesAndTheProgressCountsToAHundred) {
+  std::vector<lev3::TPolygonBatch> batches;
+  gShadeBatches = &batches;
+  InstallLev3Entries(TLev3Entries{KeptInit, KeptCommand, nullptr});
+  ASSERT_TRUE(Lev3OpenDevice());
+  Sys().shadingState = 0;
+  TEntityRecord box = Box();  // x from -150 to -50
+  Add(box, 1);
+  TShadingOptions options;
+  options.edgeMode = 1;
+  ASSERT_TRUE(RenderAll(options));
+  int whole[2] = {};
+  BatchXRange(batches, whole[0], whole[1]);
+  // The harness shows message n as "{n}": the percentage overwrites the first text's last
+  // characters, and the end text follows.
+  const std::vector<std::string> lines = h.InputLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "{50030{5006}");
+  EXPECT_EQ(lines.back(), "{50100{5006}");
+
+  // A box from x -100 on keeps the box's right half.
+  TViewState& v = ViewState();
+  const float corners[6] = {-100, -1000, -1000, 1000, 1000, 1000};
+  for (int i = 0; i < 6; ++i) v.SetReal(hidden_at::kSectionBox + 4 * i, corners[i]);
+  v.SetShort(hidden_at::kFlagWord, static_cast<std::int16_t>(v.Short(hidden_at::kFlagWord) | 4));
+  batches.clear();
+  ASSERT_TRUE(RenderAll(options));
+  ASSERT_FALSE(batches.empty());
+  int cut[2] = {};
+  BatchXRange(batches, cut[0], cut[1]);
+  EXPECT_EQ(cut[1], whole[1]);
+  EXPECT_NEAR(cut[0], (whole[0] + whole[1]) / 2.0, 1.5);
+  // A box beside the entity leaves nothing to draw.
+  v.SetReal(hidden_at::kSectionBox, 0);
+  batches.clear();
+  RenderAll(options);
+  EXPECT_TRUE(batches.empty());
+  gShadeBatches = nullptr;
+}
+
+TEST_F(ShadedPictures, AFloorReachingBehindTheEyeIsCutAtTheNearPlaneNotDropped) {
+  std::vector<lev3::TPolygonBatch> batches;
+  gShadeBatches = &batches;
+  InstallLev3Entries(TLev3Entries{KeptInit, KeptCommand, nullptr});
+  ASSERT_TRUE(Lev3OpenDevice());
+  Sys().shadingState = 0;
+  TEntityRecord floor;
+  floor.type = TEntityType::slab3d;
+  floor.npnts = 4;
+  const TVec3 p[4] = {{-2000, -2000, 0}, {2000, -2000, 0}, {2000, 2000, 0}, {-2000, 2000, 0}};
+  for (int i = 0; i < 4; ++i) {
+    floor.poly[i] = p[i];
+    floor.isln[i] = true;
+  }
+  floor.thick = {0, 0, 10};
+  SetNilAddress(floor.firstHole);
+  SetNilAddress(floor.lastHole);
+  Add(floor, 2);
+  // The eye stands over the floor's middle, looking along it.
+  SetGlobePerspectiveView(TVec3{0, 600, 0}, TVec3{0, 0, 80}, 0, 0);
+  TShadingOptions options;
+  options.edgeMode = 1;
+  ASSERT_TRUE(RenderAll(options));
+  int area = 0;
+  for (const lev3::TPolygonBatch& b : batches) {
+    std::int64_t twice = 0;
+    for (int i = 0; i < b.count; ++i) {
+      const lev3::TBatchVertex& a = b.vertices[i];
+      const lev3::TBatchVertex& c = b.vertices[(i + 1) % b.count];
+      twice += std::int64_t{a.x} * c.y - std::int64_t{c.x} * a.y;
+    }
+    area = std::max<int>(area, static_cast<int>(std::llabs(twice) / 2));
+  }
+  // The floor's top covers the lower part of the window.
+  EXPECT_GT(area, kShadeWidth * kShadeHeight / 8);
   gShadeBatches = nullptr;
 }
 

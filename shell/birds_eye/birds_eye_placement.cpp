@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "display/pipeline/device_mapping.h"
 #include "display/pipeline/screen_areas.h"
 #include "display/pipeline/view_window.h"
 #include "display/ports/shell.h"
@@ -272,6 +273,56 @@ void SetBirdEyeShown(bool shown) {
   } else {
     CloseBirdEye();
   }
+}
+
+bool BirdOpen() {
+  TBirdEye* b = BirdEyeRecord();
+  if (b == nullptr) return false;
+  b->shown = true;
+  if (SendShow(*b) == kBirdsEyeDone && BirdsEyeInsetShown()) return true;
+  b->shown = false;
+  return false;
+}
+
+void BirdClose() {
+  if (BirdEyeRecord() != nullptr) CloseBirdEye();
+}
+
+bool BirdShow() {
+  TBirdEye* b = BirdEyeRecord();
+  if (b == nullptr) return false;
+  if (BirdsEyeInsetShown()) return true;
+  return BirdOpen();
+}
+
+bool BirdHide(std::uint8_t& shown) {
+  shown = 0;
+  if (BirdEyeRecord() == nullptr) return false;
+  bool now = false;
+  if (QueryBirdEye(now) != kBirdsEyeDone) return false;
+  shown = now ? 1 : 0;
+  return true;
+}
+
+bool BirdNextEvent(TBirdEventExchange& event) {
+  if (BirdEyeRecord() == nullptr) return false;
+  TBirdsEyeEventRecord r;
+  r.x = event.x;
+  r.y = event.y;
+  r.button = event.click ? 1 : 0;
+  r.keyCode = event.keyCode;
+  const std::int32_t status = BirdEyeEvent(r);
+  for (std::uint8_t& f : event.flags) f = 0;
+  for (std::int16_t& w : event.label) w = 0;
+  if (status != kBirdsEyeDone) return false;
+  event.label[0] = r.words[0];
+  event.label[1] = r.words[1];
+  for (int i = 0; i < 6; ++i) event.flags[i] = r.flags[i];
+  if (event.flags[0] != 0) {
+    DisplayListToWorld(r.point1[0], r.point1[1], event.point1[0], event.point1[1]);
+    DisplayListToWorld(r.point2[0], r.point2[1], event.point2[0], event.point2[1]);
+  }
+  return true;
 }
 
 void InstallBirdsEyeServices() {

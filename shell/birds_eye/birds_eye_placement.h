@@ -54,6 +54,29 @@ std::int32_t QueryBirdEye(bool& shown);
 std::int32_t BirdEyeEvent(TBirdsEyeEventRecord& event);
 std::int32_t CloseBirdEye();
 
+// The operations of the function-key relay (mode 1091). Each answers false (does nothing) while
+// the record is absent. The window is the inset over the drawing window: it takes no keys and no
+// window of its own, so hiding it while the main window asks for corners is only a question of
+// its state, and a click in it is its one event.
+bool BirdOpen();
+void BirdClose();
+bool BirdShow();
+// shown := 0, then the window's shown state.
+bool BirdHide(std::uint8_t& shown);
+struct TBirdEventExchange {
+  // in: the key index (KeyIndexOfCode), the input position, the last key code and extra word; a
+  // click in the window at the position when `click` is set
+  std::int32_t keyIndex = 0;
+  std::int16_t x = 0, y = 0, keyCode = 0, extra = 0;
+  bool click = false;
+  // out: the zoom window's corners (world), the key label request and the event flags (zoom,
+  // close, key wanted, clear key menu, label a key, repaint key menu)
+  double point1[2] = {}, point2[2] = {};
+  std::int16_t label[5] = {};
+  std::uint8_t flags[6] = {};
+};
+bool BirdNextEvent(TBirdEventExchange& event);
+
 // The menu's switch: BIRDEYE written with the new state, and the window shown or closed.
 void SetBirdEyeShown(bool shown);
 

@@ -342,6 +342,50 @@ TEST_F(BirdsEyeInset, ClosingRepaintsWhatTheInsetCovered) {
   EXPECT_FALSE(shown);
 }
 
+
+// A repaint puts the kept picture back while the drawing is as it was, and replays the recording
+// once an entity was added: the inset never shows a drawing older than the window's.
+TEST_F(BirdsEyeInset, ARepaintKeepsThePictureUntilTheDrawingChanges) {
+  ASSERT_EQ(ShowBirdEye(), kBirdsEyeDone);
+  const testing::TDeviceImage shown = testing::DeviceImage(kBirdWidth, kBirdHeight);
+  RepaintDrawing(1);
+  EXPECT_EQ(testing::DeviceImage(kBirdWidth, kBirdHeight), shown);
+  EXPECT_EQ(CountInInset(shown, 5), 0);
+  TEntityRecord r;
+  r.type = TEntityType::line;
+  r.pt1 = {0, 150, 0};
+  r.pt2 = {400, 150, 0};
+  TEntityStyle style = CurrentEntityStyle();
+  style.color = 5;
+  ASSERT_TRUE(AddEntity(r, style, h.layers[0]));
+  RepaintDrawing(1);
+  EXPECT_GT(CountInInset(testing::DeviceImage(kBirdWidth, kBirdHeight), 5), 0);
+}
+
+// The relay's event: a click in the window gives the zoom flag and a window in drawing units
+// around the clicked point, of the view's size.
+TEST_F(BirdsEyeInset, TheRelaysEventGivesAWindowInDrawingUnits) {
+  ASSERT_TRUE(BirdOpen());
+  ASSERT_TRUE(BirdShow());
+  TBirdEventExchange event;
+  event.click = true;
+  event.x = (kInsetLeft + kInsetRight) / 2;
+  event.y = (kInsetBottom + kInsetTop) / 2;
+  ASSERT_TRUE(BirdNextEvent(event));
+  ASSERT_EQ(event.flags[0], 1);
+  const TViewWindow& v = ViewWindow();
+  EXPECT_NEAR(event.point2[0] - event.point1[0], v.xmax - v.xmin, (v.xmax - v.xmin) * 0.02);
+  EXPECT_NEAR((event.point1[0] + event.point2[0]) / 2, (v.xmin + v.xmax) / 2, (v.xmax - v.xmin) * 0.05);
+  std::uint8_t shown = 0;
+  EXPECT_TRUE(BirdHide(shown));
+  EXPECT_EQ(shown, 1) << "the inset takes no keys and stays";
+  event.click = false;
+  ASSERT_TRUE(BirdNextEvent(event));
+  EXPECT_EQ(event.flags[0], 0);
+  BirdClose();
+  EXPECT_FALSE(BirdsEyeInsetShown());
+}
+
 }  // namespace birds_eye_placement_test
 }  // namespace
 }  // namespace kv
