@@ -107,6 +107,8 @@ class Generation3D : public ::testing::Test, public testing::TWallFixture {
   }
 
   TEntityAddress con;
+  // The facade's start point lies beside the building's extents, which the walls' outlines give.
+  testing::TWallPicking picking;
 };
 
 TEST_F(Generation3D, APlainWallsFacesCloseItsBoxAndOtherEntitiesAreCopiedAsTheyAre) {
@@ -239,9 +241,7 @@ void RecordFacadeWall(TDisplayContext& ctx, const TEntityRecord& wall, const TMa
   FacadeCalls().push_back({wall.addr, ctx.wallFlags});
 }
 
-// Waits for the contour traced from beside the building: on this fixture the walls it takes are
-// met on both sides, so the side flags are not yet what the facade should carry.
-TEST_F(Generation3D, DISABLED_TheFacadeTakesTheOuterWallsWithTheSideTheContourLeavesFree) {
+TEST_F(Generation3D, TheFacadeTakesTheOuterWallsWithTheSideTheContourLeavesFree) {
   // A rectangle of 10,000 x 6,000 joined at its corners, and a wall across its inside.
   TEntityRecord w[4] = {Wall({0, 0, 0}, {10000, 0, 0}, 300), Wall({10000, 0, 0}, {10000, 6000, 0}, 300),
                         Wall({10000, 6000, 0}, {0, 6000, 0}, 300), Wall({0, 6000, 0}, {0, 0, 0}, 300)};
@@ -257,8 +257,9 @@ TEST_F(Generation3D, DISABLED_TheFacadeTakesTheOuterWallsWithTheSideTheContourLe
   choice.facade = true;
   RunGenerate3D(choice);
   // A wall is taken when a vertex of the contour lies within its range (10 beyond either end): the
-  // contour's corners lie past the ends of mitred walls, so a wall touched only there is left out.
-  ASSERT_GE(FacadeCalls().size(), 3U);
+  // corner joins carry each wall's range out to the outer corners, so all four are taken, each with
+  // the outer side alone; the wall inside meets no vertex.
+  ASSERT_EQ(FacadeCalls().size(), 4U);
   for (const auto& [where, flags] : FacadeCalls()) {
     EXPECT_FALSE(SameAddress(where, inner.addr));
     EXPECT_EQ(flags & 32, 32);
@@ -266,6 +267,12 @@ TEST_F(Generation3D, DISABLED_TheFacadeTakesTheOuterWallsWithTheSideTheContourLe
     EXPECT_NE(flags & (256 | 512), 0) << "the other is not";
     EXPECT_EQ(flags & (64 | 128), 0) << "the only zone spans the range";
   }
+  // A storey above: the walls' tops lie below the highest working height, their bases on the lowest.
+  ASSERT_TRUE(CreateZoneLayer("OG", "CON", kTop, 2 * kTop));
+  FacadeCalls().clear();
+  RunGenerate3D(choice);
+  ASSERT_EQ(FacadeCalls().size(), 4U);
+  for (const auto& [where, flags] : FacadeCalls()) EXPECT_EQ(flags & (64 | 128), 64);
 }
 
 TEST_F(Generation3D, WithoutAnOuterContourTheFacadeLayerKeepsWhatItHas) {
@@ -330,6 +337,7 @@ TEST_F(Generation3D, ARunIsOneUndoStepAndANonConstructionLayerIsRefused) {
     choice.axisPolygons = !facade;
     const std::string before = testing::DumpDrawing();
     RunGenerate3D(choice);
+    EXPECT_FALSE(Entities("EG", facade ? "FAC" : "PG3").empty()) << "the run made something to take back";
     Undo();
     EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "") << facade;
     EXPECT_EQ(CheckDrawingStore(), kCheckSound);
