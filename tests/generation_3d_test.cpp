@@ -17,6 +17,8 @@
 #include "database/objects/integrity_check.h"
 #include "database/access/entity_filter.h"
 #include "database/testing/drawing_dump.h"
+#include "database/testing/fake_ports.h"
+#include "database/testing/symbol_fixture.h"
 #include "database/undo/undo_journal.h"
 #include "display/pipeline/vectorise.h"
 #include "foundation/core/system_variables.h"
@@ -129,6 +131,35 @@ TEST_F(Generation3D, APlainWallsFacesCloseItsBoxAndOtherEntitiesAreCopiedAsTheyA
   TLayerRecord pl3;
   ASSERT_TRUE(FindZoneLayer(pl3, "EG", "PL3", false));
   EXPECT_FALSE(pl3.Visible) << "a new target starts off";
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
+// The faces leave the openings' 3D symbols out (bit 5 of the face context); they come as inserts
+// of the elevation symbol on "SM3", at a line-type factor of 1.0 whatever the current style's.
+TEST_F(Generation3D, OpeningsBecomeInsertsOfTheirElevationSymbolAtFactorOne) {
+  testing::FakeCatalogue catalogue;
+  catalogue.namedInts[Generation3DText(2738)] = 11;
+  catalogue.symbols[11].elevation = "SYM\\DOOR3D";
+  const TEntityAddress def = testing::TSymbolFixture::Define("SYM\\DOOR3D");
+  TEntityRecord member;
+  member.type = TEntityType::line;
+  member.pt2 = {900, 2000, 0};
+  ASSERT_FALSE(IsNilAddress(testing::TSymbolFixture::AddMember(def, member)));
+  TSymbolDefRecord record = testing::TSymbolFixture::Def(def);
+  record.max = {900, 2000, 0};
+  WriteSymbolDef(record);
+  TEntityRecord wall = Wall({0, 0, 0}, {4000, 0, 0}, 300);
+  TEntityRecord door = Opening(wall, 1, 1000, 900);
+  door.Bound.hite = 2000;
+  AddItem(wall, door);
+  ASSERT_NE(CurrentEntityStyle().factor, 1.0f) << "the fixture's style must differ";
+  RunGenerate3D({});
+  const std::vector<TEntityRecord> symbols = Entities("EG", "SM3");
+  ASSERT_EQ(symbols.size(), 1U);
+  EXPECT_EQ(symbols[0].type, TEntityType::symbol);
+  EXPECT_EQ(symbols[0].symname.View(), "SYM\\DOOR3D");
+  EXPECT_FLOAT_EQ(symbols[0].factor, 1.0f);
+  EXPECT_FALSE(Entities("EG", "PL3").empty());
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
 
