@@ -20,6 +20,9 @@
 #include "database/testing/fake_ports.h"
 #include "database/testing/symbol_fixture.h"
 #include "database/undo/undo_journal.h"
+#include "engine/testing/engine_harness.h"
+#include "foundation/modes/function_keys.h"
+#include "walls/menus/building_requests.h"
 #include "display/pipeline/vectorise.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/text/message_numbers.h"
@@ -380,5 +383,96 @@ TEST_F(Generation3D, ARunIsOneUndoStepAndANonConstructionLayerIsRefused) {
 }
 
 }  // namespace generation_3d_test
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+namespace generate_3d_mode_test {
+
+constexpr std::int16_t F(int n) { return FunctionKeyCode(n); }
+constexpr std::int16_t ShiftF(int n) { return FunctionKeyCode(10 + n); }
+
+// Mode 1141 driven by keys on a zone of two walls.
+class Generate3DModeTest : public ::testing::Test {
+ protected:
+  Generate3DModeTest() {
+    Hooks().messageText = generation_3d_test::Generation3DText;
+    InitUndoJournals();
+    ClearUndoJournals();
+    InstallSolidKernel();
+    InstallWallServices();
+    RegisterWallModes();
+    EXPECT_TRUE(CreateZoneLayer("EG", "CON", 0, 2500));
+    EXPECT_TRUE(ActivateZoneConstructionLayer("EG"));
+    for (const float y : {0.0f, 3000.0f}) {
+      TEntityRecord wall;
+      wall.type = TEntityType::wall;
+      wall.Bound = InitAxis();
+      MakeLineAxis(wall.Bound, {0, y, 0}, {4000, y, 2500});
+      wall.Bound.width = 300;
+      SetNilAddress(wall.firstItem);
+      SetNilAddress(wall.lastItem);
+      EXPECT_TRUE(AddEntity(wall, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+    }
+  }
+  ~Generate3DModeTest() override {
+    Hooks().messageText = nullptr;
+    InstallWallServicesPort(nullptr);
+    CloseUndoJournals();
+  }
+  static int Count(std::string_view name) {
+    TEntityAddress at;
+    TLayerRecord l;
+    return FindLayerByName(name, at) && ReadLayer(at, l) ? l.cnt : -1;
+  }
+
+  testing::TEngineHarness h;
+};
+
+// The toggles with their messages, a key the mode does not use handed to the global commands, a
+// typed target name, and Shift+F9 making the named face, symbol and axis-polygon layers as one
+// undo step; Shift+F10 leaves and the all-layers switch stays as it was set.
+TEST_F(Generate3DModeTest, KeysToggleNameTheTargetsRunAndLeave) {
+  h.Run(kGenerate3DMode);
+  ASSERT_EQ(h.Frames().front(), 0);
+  h.ClearShown();
+  h.Keys({F(8), F(8), F(9), F(6), F(6), F(7), F(4)});
+  h.Text("AB");
+  h.Keys({ShiftF(9), ShiftF(10)});
+  h.Run();
+  EXPECT_EQ(h.Frames(), std::vector<std::int16_t>{0}) << "the mode has left";
+  const std::vector<std::string> infos = h.InfoTexts();
+  for (const int shown : {6465, 6466, 6586, 542, 543}) {
+    EXPECT_NE(std::find(infos.begin(), infos.end(), generation_3d_test::Generation3DText(shown)), infos.end()) << shown;
+  }
+  EXPECT_FALSE(CommandsOnAllLayers());
+  EXPECT_EQ(h.GlobalCommands(), std::vector<std::int16_t>{F(7)});
+  EXPECT_GE(Count("EGABP3"), 2 * 6) << "faces of both walls";
+  EXPECT_EQ(Count("EGABS3"), 0) << "nothing to copy or insert: linked in empty";
+  EXPECT_EQ(Count("EGABG3"), 2) << "one axis polygon a wall";
+  TLayerRecord pl3;
+  EXPECT_FALSE(FindZoneLayer(pl3, "EG", "PL3", false)) << "a named run leaves the zone layers alone";
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  Undo();
+  EXPECT_EQ(Count("EGABP3"), -1);
+  EXPECT_EQ(Count("EGABS3"), -1);
+  EXPECT_EQ(Count("EGABG3"), -1);
+}
+
+// Shift+F9 on a layer that is no construction layer: message 6471 and nothing made.
+TEST_F(Generate3DModeTest, ARunOffTheConstructionLayerOnlyTellsSo) {
+  ASSERT_TRUE(MakeLayerCurrent(h.layers[0], false));
+  h.Run(kGenerate3DMode);
+  h.ClearShown();
+  h.Keys({ShiftF(9), ShiftF(10)});
+  h.Run();
+  const std::vector<std::string> infos = h.InfoTexts();
+  EXPECT_NE(std::find(infos.begin(), infos.end(), generation_3d_test::Generation3DText(6471)), infos.end());
+  TLayerRecord pl3;
+  EXPECT_FALSE(FindZoneLayer(pl3, "EG", "PL3", false));
+}
+
+}  // namespace generate_3d_mode_test
 }  // namespace
 }  // namespace kv
