@@ -166,6 +166,38 @@ TEST_F(Generation3D, OpeningsBecomeInsertsOfTheirElevationSymbolAtFactorOne) {
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
 
+// The macro row's step for one wall: its faces and its openings' inserts into the layers given, the
+// wall itself untouched; anything but a wall is refused.
+TEST_F(Generation3D, OneWallsFacesAndSymbolsGoWhereTheMacroSays) {
+  testing::FakeCatalogue catalogue;
+  catalogue.namedInts[Generation3DText(2737)] = 12;
+  catalogue.symbols[12].elevation = "SYM\\WIN3D";
+  const TEntityAddress def = testing::TSymbolFixture::Define("SYM\\WIN3D");
+  TEntityRecord member;
+  member.type = TEntityType::line;
+  member.pt2 = {1200, 1200, 0};
+  ASSERT_FALSE(IsNilAddress(testing::TSymbolFixture::AddMember(def, member)));
+  TEntityRecord wall = Wall({0, 0, 0}, {4000, 0, 0}, 300);
+  TEntityRecord window = Opening(wall, 3, 1500, 1200);
+  AddItem(wall, window);
+  wall = testing::Fresh(wall);
+  for (const bool withSymbols : {false, true}) {
+    TLayerRecord faces, symbols;
+    ASSERT_EQ(CreateLayer(faces), 0);
+    ASSERT_EQ(CreateLayer(symbols), 0);
+    ASSERT_TRUE(GenerateWallFaces3D(wall, withSymbols, faces.addr, symbols.addr));
+    ASSERT_TRUE(ReadLayer(faces.addr, faces));
+    ASSERT_TRUE(ReadLayer(symbols.addr, symbols));
+    EXPECT_GE(faces.cnt, 6) << withSymbols;
+    EXPECT_EQ(symbols.cnt, withSymbols ? 1 : 0);
+  }
+  TEntityRecord line;
+  line.type = TEntityType::line;
+  EXPECT_FALSE(GenerateWallFaces3D(line, true, con, con));
+  EXPECT_EQ(testing::Fresh(wall).Bound.hite, wall.Bound.hite);
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
 TEST_F(Generation3D, CurvedWallsAreSlicedFourTimesAMetreBetween12And1000) {
   for (const auto& [length, slices] : std::vector<std::pair<double, int>>{{2, 12}, {300, 1000}, {10, 40}}) {
     TEntityRecord wall;
