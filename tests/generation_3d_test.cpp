@@ -17,7 +17,12 @@
 #include "database/objects/integrity_check.h"
 #include "database/access/entity_filter.h"
 #include "database/testing/drawing_dump.h"
+#include "database/testing/fake_ports.h"
+#include "database/testing/symbol_fixture.h"
 #include "database/undo/undo_journal.h"
+#include "engine/testing/engine_harness.h"
+#include "foundation/modes/function_keys.h"
+#include "walls/menus/building_requests.h"
 #include "display/pipeline/vectorise.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/text/message_numbers.h"
@@ -107,6 +112,8 @@ class Generation3D : public ::testing::Test, public testing::TWallFixture {
   }
 
   TEntityAddress con;
+  // The facade's start point lies beside the building's extents, which the walls' outlines give.
+  testing::TWallPicking picking;
 };
 
 TEST_F(Generation3D, APlainWallsFacesCloseItsBoxAndOtherEntitiesAreCopiedAsTheyAre) {
@@ -127,6 +134,67 @@ TEST_F(Generation3D, APlainWallsFacesCloseItsBoxAndOtherEntitiesAreCopiedAsTheyA
   TLayerRecord pl3;
   ASSERT_TRUE(FindZoneLayer(pl3, "EG", "PL3", false));
   EXPECT_FALSE(pl3.Visible) << "a new target starts off";
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
+// The faces leave the openings' 3D symbols out (bit 5 of the face context); they come as inserts
+// of the elevation symbol on "SM3", at a line-type factor of 1.0 whatever the current style's.
+TEST_F(Generation3D, OpeningsBecomeInsertsOfTheirElevationSymbolAtFactorOne) {
+  testing::FakeCatalogue catalogue;
+  catalogue.namedInts[Generation3DText(2738)] = 11;
+  catalogue.symbols[11].elevation = "SYM\\DOOR3D";
+  const TEntityAddress def = testing::TSymbolFixture::Define("SYM\\DOOR3D");
+  TEntityRecord member;
+  member.type = TEntityType::line;
+  member.pt2 = {900, 2000, 0};
+  ASSERT_FALSE(IsNilAddress(testing::TSymbolFixture::AddMember(def, member)));
+  TSymbolDefRecord record = testing::TSymbolFixture::Def(def);
+  record.max = {900, 2000, 0};
+  WriteSymbolDef(record);
+  TEntityRecord wall = Wall({0, 0, 0}, {4000, 0, 0}, 300);
+  TEntityRecord door = Opening(wall, 1, 1000, 900);
+  door.Bound.hite = 2000;
+  AddItem(wall, door);
+  ASSERT_NE(CurrentEntityStyle().factor, 1.0f) << "the fixture's style must differ";
+  RunGenerate3D({});
+  const std::vector<TEntityRecord> symbols = Entities("EG", "SM3");
+  ASSERT_EQ(symbols.size(), 1U);
+  EXPECT_EQ(symbols[0].type, TEntityType::symbol);
+  EXPECT_EQ(symbols[0].symname.View(), "SYM\\DOOR3D");
+  EXPECT_FLOAT_EQ(symbols[0].factor, 1.0f);
+  EXPECT_FALSE(Entities("EG", "PL3").empty());
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
+// The macro row's step for one wall: its faces and its openings' inserts into the layers given, the
+// wall itself untouched; anything but a wall is refused.
+TEST_F(Generation3D, OneWallsFacesAndSymbolsGoWhereTheMacroSays) {
+  testing::FakeCatalogue catalogue;
+  catalogue.namedInts[Generation3DText(2737)] = 12;
+  catalogue.symbols[12].elevation = "SYM\\WIN3D";
+  const TEntityAddress def = testing::TSymbolFixture::Define("SYM\\WIN3D");
+  TEntityRecord member;
+  member.type = TEntityType::line;
+  member.pt2 = {1200, 1200, 0};
+  ASSERT_FALSE(IsNilAddress(testing::TSymbolFixture::AddMember(def, member)));
+  TEntityRecord wall = Wall({0, 0, 0}, {4000, 0, 0}, 300);
+  TEntityRecord window = Opening(wall, 3, 1500, 1200);
+  AddItem(wall, window);
+  wall = testing::Fresh(wall);
+  for (const bool withSymbols : {false, true}) {
+    TLayerRecord faces, symbols;
+    ASSERT_EQ(CreateLayer(faces), 0);
+    ASSERT_EQ(CreateLayer(symbols), 0);
+    ASSERT_TRUE(GenerateWallFaces3D(wall, withSymbols, faces.addr, symbols.addr));
+    ASSERT_TRUE(ReadLayer(faces.addr, faces));
+    ASSERT_TRUE(ReadLayer(symbols.addr, symbols));
+    EXPECT_GE(faces.cnt, 6) << withSymbols;
+    EXPECT_EQ(symbols.cnt, withSymbols ? 1 : 0);
+  }
+  TEntityRecord line;
+  line.type = TEntityType::line;
+  EXPECT_FALSE(GenerateWallFaces3D(line, true, con, con));
+  EXPECT_EQ(testing::Fresh(wall).Bound.hite, wall.Bound.hite);
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
 
@@ -239,9 +307,7 @@ void RecordFacadeWall(TDisplayContext& ctx, const TEntityRecord& wall, const TMa
   FacadeCalls().push_back({wall.addr, ctx.wallFlags});
 }
 
-// Waits for the contour traced from beside the building: on this fixture the walls it takes are
-// met on both sides, so the side flags are not yet what the facade should carry.
-TEST_F(Generation3D, DISABLED_TheFacadeTakesTheOuterWallsWithTheSideTheContourLeavesFree) {
+TEST_F(Generation3D, TheFacadeTakesTheOuterWallsWithTheSideTheContourLeavesFree) {
   // A rectangle of 10,000 x 6,000 joined at its corners, and a wall across its inside.
   TEntityRecord w[4] = {Wall({0, 0, 0}, {10000, 0, 0}, 300), Wall({10000, 0, 0}, {10000, 6000, 0}, 300),
                         Wall({10000, 6000, 0}, {0, 6000, 0}, 300), Wall({0, 6000, 0}, {0, 0, 0}, 300)};
@@ -257,8 +323,9 @@ TEST_F(Generation3D, DISABLED_TheFacadeTakesTheOuterWallsWithTheSideTheContourLe
   choice.facade = true;
   RunGenerate3D(choice);
   // A wall is taken when a vertex of the contour lies within its range (10 beyond either end): the
-  // contour's corners lie past the ends of mitred walls, so a wall touched only there is left out.
-  ASSERT_GE(FacadeCalls().size(), 3U);
+  // corner joins carry each wall's range out to the outer corners, so all four are taken, each with
+  // the outer side alone; the wall inside meets no vertex.
+  ASSERT_EQ(FacadeCalls().size(), 4U);
   for (const auto& [where, flags] : FacadeCalls()) {
     EXPECT_FALSE(SameAddress(where, inner.addr));
     EXPECT_EQ(flags & 32, 32);
@@ -266,6 +333,12 @@ TEST_F(Generation3D, DISABLED_TheFacadeTakesTheOuterWallsWithTheSideTheContourLe
     EXPECT_NE(flags & (256 | 512), 0) << "the other is not";
     EXPECT_EQ(flags & (64 | 128), 0) << "the only zone spans the range";
   }
+  // A storey above: the walls' tops lie below the highest working height, their bases on the lowest.
+  ASSERT_TRUE(CreateZoneLayer("OG", "CON", kTop, 2 * kTop));
+  FacadeCalls().clear();
+  RunGenerate3D(choice);
+  ASSERT_EQ(FacadeCalls().size(), 4U);
+  for (const auto& [where, flags] : FacadeCalls()) EXPECT_EQ(flags & (64 | 128), 64);
 }
 
 TEST_F(Generation3D, WithoutAnOuterContourTheFacadeLayerKeepsWhatItHas) {
@@ -330,6 +403,7 @@ TEST_F(Generation3D, ARunIsOneUndoStepAndANonConstructionLayerIsRefused) {
     choice.axisPolygons = !facade;
     const std::string before = testing::DumpDrawing();
     RunGenerate3D(choice);
+    EXPECT_FALSE(Entities("EG", facade ? "FAC" : "PG3").empty()) << "the run made something to take back";
     Undo();
     EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "") << facade;
     EXPECT_EQ(CheckDrawingStore(), kCheckSound);
@@ -341,5 +415,96 @@ TEST_F(Generation3D, ARunIsOneUndoStepAndANonConstructionLayerIsRefused) {
 }
 
 }  // namespace generation_3d_test
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+namespace generate_3d_mode_test {
+
+constexpr std::int16_t F(int n) { return FunctionKeyCode(n); }
+constexpr std::int16_t ShiftF(int n) { return FunctionKeyCode(10 + n); }
+
+// Mode 1141 driven by keys on a zone of two walls.
+class Generate3DModeTest : public ::testing::Test {
+ protected:
+  Generate3DModeTest() {
+    Hooks().messageText = generation_3d_test::Generation3DText;
+    InitUndoJournals();
+    ClearUndoJournals();
+    InstallSolidKernel();
+    InstallWallServices();
+    RegisterWallModes();
+    EXPECT_TRUE(CreateZoneLayer("EG", "CON", 0, 2500));
+    EXPECT_TRUE(ActivateZoneConstructionLayer("EG"));
+    for (const float y : {0.0f, 3000.0f}) {
+      TEntityRecord wall;
+      wall.type = TEntityType::wall;
+      wall.Bound = InitAxis();
+      MakeLineAxis(wall.Bound, {0, y, 0}, {4000, y, 2500});
+      wall.Bound.width = 300;
+      SetNilAddress(wall.firstItem);
+      SetNilAddress(wall.lastItem);
+      EXPECT_TRUE(AddEntity(wall, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+    }
+  }
+  ~Generate3DModeTest() override {
+    Hooks().messageText = nullptr;
+    InstallWallServicesPort(nullptr);
+    CloseUndoJournals();
+  }
+  static int Count(std::string_view name) {
+    TEntityAddress at;
+    TLayerRecord l;
+    return FindLayerByName(name, at) && ReadLayer(at, l) ? l.cnt : -1;
+  }
+
+  testing::TEngineHarness h;
+};
+
+// The toggles with their messages, a key the mode does not use handed to the global commands, a
+// typed target name, and Shift+F9 making the named face, symbol and axis-polygon layers as one
+// undo step; Shift+F10 leaves and the all-layers switch stays as it was set.
+TEST_F(Generate3DModeTest, KeysToggleNameTheTargetsRunAndLeave) {
+  h.Run(kGenerate3DMode);
+  ASSERT_EQ(h.Frames().front(), 0);
+  h.ClearShown();
+  h.Keys({F(8), F(8), F(9), F(6), F(6), F(7), F(4)});
+  h.Text("AB");
+  h.Keys({ShiftF(9), ShiftF(10)});
+  h.Run();
+  EXPECT_EQ(h.Frames(), std::vector<std::int16_t>{0}) << "the mode has left";
+  const std::vector<std::string> infos = h.InfoTexts();
+  for (const int shown : {6465, 6466, 6586, 542, 543}) {
+    EXPECT_NE(std::find(infos.begin(), infos.end(), generation_3d_test::Generation3DText(shown)), infos.end()) << shown;
+  }
+  EXPECT_FALSE(CommandsOnAllLayers());
+  EXPECT_EQ(h.GlobalCommands(), std::vector<std::int16_t>{F(7)});
+  EXPECT_GE(Count("EGABP3"), 2 * 6) << "faces of both walls";
+  EXPECT_EQ(Count("EGABS3"), 0) << "nothing to copy or insert: linked in empty";
+  EXPECT_EQ(Count("EGABG3"), 2) << "one axis polygon a wall";
+  TLayerRecord pl3;
+  EXPECT_FALSE(FindZoneLayer(pl3, "EG", "PL3", false)) << "a named run leaves the zone layers alone";
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  Undo();
+  EXPECT_EQ(Count("EGABP3"), -1);
+  EXPECT_EQ(Count("EGABS3"), -1);
+  EXPECT_EQ(Count("EGABG3"), -1);
+}
+
+// Shift+F9 on a layer that is no construction layer: message 6471 and nothing made.
+TEST_F(Generate3DModeTest, ARunOffTheConstructionLayerOnlyTellsSo) {
+  ASSERT_TRUE(MakeLayerCurrent(h.layers[0], false));
+  h.Run(kGenerate3DMode);
+  h.ClearShown();
+  h.Keys({ShiftF(9), ShiftF(10)});
+  h.Run();
+  const std::vector<std::string> infos = h.InfoTexts();
+  EXPECT_NE(std::find(infos.begin(), infos.end(), generation_3d_test::Generation3DText(6471)), infos.end());
+  TLayerRecord pl3;
+  EXPECT_FALSE(FindZoneLayer(pl3, "EG", "PL3", false));
+}
+
+}  // namespace generate_3d_mode_test
 }  // namespace
 }  // namespace kv

@@ -2814,6 +2814,24 @@ TEST_F(ProgramRun, TheGenerationsFillTheZonesPlanAndModelLayers) {
   EXPECT_GE(counts["EGPL3"], 4 * 6) << listing;
   EXPECT_EQ(counts.count("EGPLH"), 1U) << listing;
   EXPECT_EQ(counts.count("EGSM3"), 1U) << listing;
+  // The plan as a user looks at it: the plan lines (current) and the opening symbols switched on,
+  // the model and the 3D layers off, grabbed in a second session (KV_SHOT_DIR keeps the picture).
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([] {
+    for (TEntityAddress at = DrawingState().firstLayer; !IsNilAddress(at);) {
+      TLayerRecord layer;
+      if (!ReadLayer(at, layer)) break;
+      std::string name(layer.name, 8);
+      name.erase(name.find_last_not_of(' ') + 1);
+      layer.Visible = name == "EGPL2" || name == "EGPLA";
+      if (name == "EGPL2") DrawingSettings().SetCurrentLayer(at);
+      EXPECT_TRUE(WriteLayer(layer));
+      at = layer.next;
+    }
+  }));
+  const std::string shot = ShotFile("generation_plan.png");
+  const TRun shown = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S0^S9^F5"});
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  EXPECT_TRUE(fs::exists(shot));
 }
 
 // The small house as a new user draws it: the building mode (program key 6051), the architecture

@@ -1,11 +1,13 @@
 #include "display/pipeline/redraw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <span>
 #include <vector>
 
 #include "database/access/entity_access.h"
+#include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
 #include "database/ports/display.h"
@@ -545,9 +547,9 @@ void FillLayers(std::int16_t mode) {
   });
 }
 
-void FillSelectionSet(std::int16_t mode) {
-  const std::int16_t n = Sys().fillSelectionSet;
-  if (n < 0 || n > 15) return;
+namespace {
+
+void FillSetMembers(std::int16_t n, std::int16_t mode) {
   TViewPixelMapping mapping;
   TEntityFilter filter;
   InitEntityFilter(filter);
@@ -559,6 +561,21 @@ void FillSelectionSet(std::int16_t mode) {
     const std::int16_t result = FillPort().FillEntityArea(entity, nullptr, mode);
     if (result != 0) break;
   }
+}
+
+}  // namespace
+
+void FillSelectionSet(std::int16_t mode) {
+  const std::int16_t n = Sys().fillSelectionSet;
+  if (n < 0 || n > 15) return;
+  FillSetMembers(n, mode);
+}
+
+void DrawAutoSelectionFills() {
+  const std::uint16_t word = DrawingSettings().AutoSelection();
+  const unsigned sets = word & 0xFFu;
+  if ((word & 0x8000u) == 0 || !std::has_single_bit(sets)) return;
+  FillSetMembers(static_cast<std::int16_t>(std::countr_zero(sets)), 1);
 }
 
 void LoadNavigatorThreshold() {

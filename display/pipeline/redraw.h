@@ -55,6 +55,9 @@ void DrawGridPass(std::int16_t mode, std::int16_t kind);
 // selection set.
 void FillLayers(std::int16_t mode);
 void FillSelectionSet(std::int16_t mode);
+// The fills of the set new entities join (the auto-selection word on, naming one set 0..7), drawn
+// after one of them was given a fill colour; nothing while the word names no set.
+void DrawAutoSelectionFills();
 
 // The pan hint of the navigation bar when the plan view has wandered far from the origin.
 void LoadNavigatorThreshold();

@@ -21,6 +21,7 @@
 #include "database/records/entity_transform.h"
 #include "database/records/path_chains.h"
 #include "database/records/path_segments.h"
+#include "database/selection/selection_sets.h"
 #include "database/store/record_store.h"
 #include "database/undo/entity_journal.h"
 #include "database/undo/undo_journal.h"
@@ -29,6 +30,7 @@
 #include "foundation/ports/engine.h"
 #include "foundation/text/number_text.h"
 #include "foundation/text/text_builders.h"
+#include "display/pipeline/redraw.h"
 #include "display/pipeline/vectoriser_callbacks.h"
 #include "symbols/hatch/hatch_generate.h"
 #include "symbols/hatch/hatch_pattern_file.h"
@@ -59,6 +61,7 @@ constexpr int kTableValueMax = 80;
 constexpr float kUnscaledHatch = 1e-6f;
 constexpr int kPolylineExploded = 3;  // a polyline of this Typ becomes lines and arcs
 constexpr int kLayerFillCount = 19;
+constexpr int kExplodedSet = 15;  // the pieces of an exploded polyline
 
 // The targets of one run: four layer records outside the layer list.
 struct TRun {
@@ -140,7 +143,7 @@ void FillWallArea(TRun& run, const TEntityRecord& wall) {
   ReadEntity(polygon, polygon.addr);
   Renumber(polygon);
   UpdateEntity(polygon);
-  SetFillColour(polygon, wall.color);
+  if (SetFillColour(polygon, wall.color)) DrawAutoSelectionFills();
   DrawNew(polygon);
 }
 
@@ -253,8 +256,9 @@ void GenerateWall(TRun& run, const TEntityRecord& wall) {
   while (NextWallOutlineSegment(wall, state, segment, 0)) AddOutlineSegment(run, segment);
 }
 
-// A polyline's outline as lines and arcs on its layer in its style, at the working base; the
-// polyline deleted. Nothing is journalled: the pieces lie on a target outside the layer list.
+// A polyline's outline as lines and arcs on its layer in its style, the pieces alone in selection
+// set 15 and laid at the working base; the polyline deleted. Nothing is journalled: the pieces lie
+// on a target outside the layer list, journalled when it is handed over.
 void ExplodeOnTarget(TRun& run, TEntityRecord& polyline) {
   TRecordStore& store = RecordStoreOf(polyline);
   std::vector<TPathCursor> own;
@@ -264,17 +268,25 @@ void ExplodeOnTarget(TRun& run, TEntityRecord& polyline) {
   });
   const TEntityStyle style{polyline.color, polyline.linetype, polyline.width,
                            polyline.attr,  polyline.factor,   polyline.ovrshut};
+  ClearSelectionSet(kExplodedSet);
   for (std::size_t i = 0; i < own.size(); ++i) {
     if (!polyline.pclos && i + 1 >= own.size()) break;
     TEntityRecord piece;
     PathSegmentToEntity(own[i], piece);
     if (!AddEntity(piece, style, polyline.layer)) break;
+    AddToSelectionSet(kExplodedSet, piece);
+  }
+  DeleteEntity(polyline);
+  TEntityFilter filter;
+  InitEntityFilter(filter);
+  SetFilterSelectionSet(filter, kExplodedSet);
+  TEntityRecord piece;
+  for (TEntityAddress at = FirstFilteredEntity(filter); ReadEntity(piece, at); at = NextFilteredEntity(piece, filter)) {
     FlattenToWorkingBase(piece, run.base);
     Renumber(piece);
     UpdateEntity(piece);
     DrawNew(piece);
   }
-  DeleteEntity(polyline);
 }
 
 void GenerateOther(TRun& run, const TEntityRecord& entity) {

@@ -24,7 +24,9 @@
 #include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
 #include "database/testing/drawing_dump.h"
+#include "database/selection/selection_sets.h"
 #include "database/testing/fake_ports.h"
+#include "display/ports/symbols.h"
 #include "database/testing/path_builder.h"
 #include "database/undo/undo_journal.h"
 #include "engine/testing/engine_harness.h"
@@ -181,8 +183,12 @@ TEST_F(Generate2D, EachTargetGetsItsKindOfLineAndASecondRunGivesTheSame) {
 }
 
 TEST_F(Generate2D, AKindThreePolylineBecomesLinesAndEverythingElseLiesAtTheWorkingBase) {
+  // Set 15 is emptied for the pieces: a wall in it before leaves it.
+  TEntityRecord before;
+  ASSERT_TRUE(ReadEntity(before, walls[0]));
+  ASSERT_TRUE(AddToSelectionSet(15, before));
   Generate2DLayers(con, "", settings);
-  int lines = 0;
+  int lines = 0, pieces = 0;
   for (const TEntityRecord& r : Entities(Zone("PL2").addr)) {
     if (r.type == TEntityType::polyline) ADD_FAILURE() << "a kind 3 polyline stays whole";
     if (r.type != TEntityType::line) continue;
@@ -191,8 +197,53 @@ TEST_F(Generate2D, AKindThreePolylineBecomesLinesAndEverythingElseLiesAtTheWorki
     EXPECT_FLOAT_EQ(r.pt2.z, kBase);
     EXPECT_NE(r.index, 0) << "numbered in its layer";
     EXPECT_TRUE(IsNilAddress(r.attrHead)) << "a flattened copy keeps no attributes";
+    // The polyline's pieces are the lines below y = -1000 other than the copied line.
+    const bool piece = r.pt1.y < -1000 && r.pt1.y > -4000;
+    EXPECT_EQ(IsInSelectionSet(15, r), piece) << r.pt1.x << " " << r.pt1.y;
+    if (piece) ++pieces;
   }
   EXPECT_GE(lines, 5);
+  EXPECT_EQ(pieces, 4);
+  EXPECT_EQ(SelectionSetCount(15), 4);
+  ASSERT_TRUE(ReadEntity(before, walls[0]));
+  EXPECT_FALSE(IsInSelectionSet(15, before));
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
+// The fill port's calls: which entities were filled.
+class RecordingFill final : public testing::TPortFake<TFillPort> {
+ public:
+  std::int16_t FillEntityArea(const TEntityRecord& entity, const TMat4*, std::int16_t mode) override {
+    filled.push_back({entity.addr, mode});
+    return 0;
+  }
+  void DrawSidePanel() override {}
+  std::vector<std::pair<TEntityAddress, std::int16_t>> filled;
+};
+
+// A fill colour given to a wall's area polygon draws the fills of the set new entities join; with
+// no such set nothing is filled.
+TEST_F(Generate2D, FilledWallsDrawTheFillsOfTheAutoSelectionSet) {
+  settings.SetFlag(generation_at::kFillWalls, true);
+  for (const std::uint16_t word : {std::uint16_t{0}, std::uint16_t{0x8004}}) {
+    DrawingSettings().SetAutoSelection(word);
+    RecordingFill fill;
+    Generate2DLayers(con, "", settings);
+    if (word == 0) {
+      EXPECT_TRUE(fill.filled.empty());
+      continue;
+    }
+    ASSERT_FALSE(fill.filled.empty());
+    // The first wall's polygon is filled as soon as it has its colour: the set holds it alone.
+    TEntityRecord first;
+    ASSERT_TRUE(ReadEntity(first, fill.filled.front().first));
+    EXPECT_EQ(first.type, TEntityType::polyline);
+    TAttributeRecord a;
+    EXPECT_TRUE(FindAttribute(first.attrHead, "FILLCOLR", a));
+    EXPECT_EQ(fill.filled.front().second, 1) << "drawn";
+    EXPECT_TRUE(IsInSelectionSet(2, first));
+  }
+  DrawingSettings().SetAutoSelection(0);
 }
 
 TEST_F(Generate2D, FilledAndHatchedWallsShareOneAreaPolygonWithTheFillColourAndTheHatch) {

@@ -461,8 +461,11 @@ bool FacadeFaces(TEntityAddress source, TEntityAddress target, float highest, fl
   SetFilterLayer(filter, source);
   FilterAllowType(filter, static_cast<int>(TEntityType::wall));
   FilterAllowType(filter, static_cast<int>(TEntityType::polyline));
+  // The start lies outside the building: the room trace would find no outline round it, or the
+  // outline of a single wall when the point falls inside one. The outer trace gives the figure the
+  // walk went round, which is the building's contour.
   TEntityAddress head, tail;
-  if (TraceBoundary(start, head, tail, filter) <= 0) {
+  if (TraceOuterBoundary(start, head, tail, filter) <= 0) {
     ShowInfoMessage(kFacadeNoContour);
     return false;
   }
