@@ -7108,10 +7108,10 @@ TEST_F(ProgramRun, Command134ImportsAnObjectFileTypedAheadAndPlacesIt) {
 }
 
 // A macro named on the command line, PARCELY.VXX, browses a Paradox table of three parcels in a
-// text window (B90, capability: Backspace edits, Esc ends, the grid stays). The keys edit the
-// first record in the index's order ("A"), add "X" to its key and store it with F10, then end the
-// browser with Esc; the table holds the new key, its sort index the new order, and the console
-// shows the grid with it.
+// text window of the shown console (C190; B90, capability: Backspace edits, Esc ends, the grid
+// stays). The keys edit the first record in the index's order ("A"): the key typed, "X", takes the
+// field's place, F10 stores it, Esc ends the browser. The table holds the new key, its sort index
+// the new order, and the console shows the grid with it.
 TEST_F(ProgramRun, AMacroBrowsesAParadoxTableAndTheUserEditsARecord) {
   using namespace platform::paradox;
   const std::string base = Home() + "/PARCELY";
@@ -7138,7 +7138,7 @@ TEST_F(ProgramRun, AMacroBrowsesAParadoxTableAndTheUserEditsARecord) {
   // B90: s1 table, s2 key field, na, s3 view, nb, nc, s4 key text, b dim, nd record, ne capabilities, s5.
   const std::string source =
       ".stack 30000\n"
-      "start: " + str("table", 120) + str("keyfield", 20) + "PUSH4 9600\n" + str("view", 20) +
+      "start: PUSH1 1\nCALLC 190\n" + str("table", 120) + str("keyfield", 20) + "PUSH4 9600\n" + str("view", 20) +
       "PUSH4 9602\nPUSH4 9604\n" + str("keytext", 40) + "PUSH4 9606\nPUSH4 9608\nPUSH4A caps\n" +
       str("startfield", 20) + "CALLB 90\nSTABS 2, 9610\nHALT\n"
       ".org 12000\n"
@@ -7165,17 +7165,16 @@ TEST_F(ProgramRun, AMacroBrowsesAParadoxTableAndTheUserEditsARecord) {
     keys.push_back(ReadParadoxValue(f, pos, c, 10));
   }
   CloseParadoxTable(f);
-  EXPECT_EQ(keys, (std::vector<std::string>{"C", "AX", "B"}));
-  // The index lists the records by key: "AX" (2), "B" (3), "C" (1).
+  EXPECT_EQ(keys, (std::vector<std::string>{"C", "X", "B"}));
+  // The index lists the records by key: "B" (3), "C" (1), "X" (2).
   const std::string index = testing::ReadFileBytes(base + ".PIF");
   ASSERT_EQ(index.size(), 56u + 4 * 3);
-  EXPECT_EQ(index[56], 2);
-  EXPECT_EQ(index[60], 3);
-  EXPECT_EQ(index[64], 1);
+  EXPECT_EQ(index[56], 3);
+  EXPECT_EQ(index[60], 1);
+  EXPECT_EQ(index[64], 2);
   const std::string console = testing::ReadFileBytes(ShotFile("paradox_browser_crt.txt"));
   EXPECT_NE(console.find("KLIC"), std::string::npos) << console;
-  EXPECT_NE(console.find("AX "), std::string::npos) << console;
-  EXPECT_NE(console.find("Parcela A"), std::string::npos) << console;
+  EXPECT_NE(console.find("X         \u2502Parcela A"), std::string::npos) << console;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);

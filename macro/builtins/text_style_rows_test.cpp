@@ -3,7 +3,12 @@
 // a drawing of two layers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,8 @@
 #include "macro/records/entity_image.h"
 #include "macro/records/text_change_image.h"
 #include "macro/testing/vm_fixture.h"
+#include "macro/testing/vxx_assembler.h"
+#include "platform/testing/source_dir.h"
 #include "macro/vm/vm_memory.h"
 
 namespace kv::text_style_rows_test {
@@ -63,8 +70,10 @@ TChangeData SampleChange() {
 class TextStyleRows : public testing::VmDrawingFixture {
  protected:
   TextStyleRows() { RegisterServiceRows(); }
-  void RunWith(const std::string& code) {
+  // The records are put into the macro's memory once it is loaded.
+  void RunWith(const std::string& code, const std::function<void()>& before) {
     Load(code + "HALT\n.stack 40000\n");
+    before();
     TVmRun run;
     VmRun(run);
   }
@@ -122,9 +131,11 @@ TEST(TextChangeImage, TheRecordRoundTripsAtItsOffsets) {
 TEST_F(TextStyleRows, TheDialogCancelledLeavesTheRecordAndMapsTheOptionBits) {
   ScriptedStyleDialog dialog;
   dialog.ok = false;
-  PutChange(SampleChange());
-  const std::vector<std::uint8_t> before = ChangeBytes();
-  RunWith("PUSH4 " + std::to_string(kChange) + "\nPUSH2 " + std::to_string(1 | 8 | 4096 | 8192) + "\nCALLA 82\n");
+  std::vector<std::uint8_t> before;
+  RunWith("PUSH4 " + std::to_string(kChange) + "\nPUSH2 " + std::to_string(1 | 8 | 4096 | 8192) + "\nCALLA 82\n", [&] {
+    PutChange(SampleChange());
+    before = ChangeBytes();
+  });
   ASSERT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
   EXPECT_EQ(StackAt<std::int16_t>(0), 2);
   EXPECT_EQ(ChangeBytes(), before);
@@ -143,8 +154,7 @@ TEST_F(TextStyleRows, TheDialogConfirmedWritesTheEditedStyleBack) {
   dialog.edited.Bold = false;
   dialog.edited.Italic = true;
   dialog.edited.ItalicAngle = "0";
-  PutChange(SampleChange());
-  RunWith("PUSH4 " + std::to_string(kChange) + "\nPUSH2 0\nCALLA 82\n");
+  RunWith("PUSH4 " + std::to_string(kChange) + "\nPUSH2 0\nCALLA 82\n", [] { PutChange(SampleChange()); });
   ASSERT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
   EXPECT_EQ(StackAt<std::int16_t>(0), 1);
   ASSERT_EQ(dialog.shown.size(), 1u);
@@ -165,10 +175,12 @@ TEST_F(TextStyleRows, TheStyleGoesIntoTheTextAndItsFlagReadsBack) {
   TChangeData d = SampleChange();
   d.WinFont = true;
   d.FontName = "TArial";
-  PutChange(d);
-  PutEntity(text);
-  RunWith("PUSH4 " + std::to_string(kEntity) + "\nPUSH4 " + std::to_string(kChange) + "\nCALLA 83\n" +
-          "PUSH4 " + std::to_string(kEntity) + "\nCALLA 118\n");
+  const std::string apply = "PUSH4 " + std::to_string(kEntity) + "\nPUSH4 " + std::to_string(kChange) + "\nCALLA 83\n" +
+                            "PUSH4 " + std::to_string(kEntity) + "\nCALLA 118\n";
+  RunWith(apply, [&] {
+    PutChange(d);
+    PutEntity(text);
+  });
   ASSERT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
   EXPECT_EQ(StackAt<std::uint8_t>(0), 1);
   TEntityRecord stored;
@@ -184,18 +196,57 @@ TEST_F(TextStyleRows, TheStyleGoesIntoTheTextAndItsFlagReadsBack) {
 
   // Back to a vector font: the flag goes off; a line has no flag.
   d.WinFont = false;
-  PutChange(d);
-  RunWith("PUSH4 " + std::to_string(kEntity) + "\nPUSH4 " + std::to_string(kChange) + "\nCALLA 83\n" +
-          "PUSH4 " + std::to_string(kEntity) + "\nCALLA 118\n");
+  RunWith(apply, [&] {
+    PutChange(d);
+    PutEntity(stored);
+  });
   EXPECT_EQ(StackAt<std::uint8_t>(0), 0);
   ASSERT_TRUE(ReadEntity(stored, text.addr));
   EXPECT_EQ(stored.WinFontNum, 0);
   TEntityRecord line;
   ASSERT_TRUE(ReadEntity(line, store.AddLine(store.layers[0], 0)));
   line.WinFontNum = 1;
-  PutEntity(line);
-  RunWith("PUSH4 " + std::to_string(kEntity) + "\nCALLA 118\n");
+  RunWith("PUSH4 " + std::to_string(kEntity) + "\nCALLA 118\n", [&] { PutEntity(line); });
   EXPECT_EQ(StackAt<std::uint8_t>(0), 0);
+}
+
+// The fuzzer's seed for these rows: a change record of forged name lengths and a text record whose
+// address names no entity, through all three rows; it is this source's image (KV_WRITE_GOLDEN=1
+// writes it anew) and runs to its end, the drawing sound.
+TEST_F(TextStyleRows, TheFuzzSeedOfTheTextStyleRowsRunsToItsEnd) {
+  std::string change = "255, 65, 66";
+  for (int i = 0; i < 40; ++i) change += ", 255";
+  std::string entity = "7, 0";
+  for (int i = 0; i < 19; ++i) entity += ", 0";
+  entity += ", 1, 0, 0, 123, 45";  // the own address, forged
+  const std::string source =
+      ".stack 3000\n"
+      "start: PUSH4 chg\nPUSH2 -1\nCALLA 82\n"
+      "PUSH4 ent\nPUSH4 chg\nCALLA 83\n"
+      "PUSH4 ent\nCALLA 118\n"
+      "PUSH4 2147483000\nPUSH4 chg\nCALLA 83\nHALT\n"
+      ".org 2000\nchg: .byte " + change + "\n"
+      ".org 2700\nent: .byte " + entity + "\n"
+      ".org 3400\n.byte 0\n"
+      ".entry start\n";
+  const std::vector<std::uint8_t> image = testing::TVxxAssembler().Image(source);
+  const std::filesystem::path seed =
+      std::filesystem::path(testing::SourceDir()) / "fuzz/corpus/macro_vm/text_style";
+  const char* write = std::getenv("KV_WRITE_GOLDEN");
+  if (write != nullptr && *write == '1') {
+    std::ofstream out(seed, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  std::ifstream in(seed, std::ios::binary);
+  ASSERT_TRUE(in.good());
+  EXPECT_EQ(std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), image);
+  ScriptedStyleDialog dialog;
+  Load(source);
+  TVmRun run;
+  VmRun(run);
+  EXPECT_EQ(Sys().vm.state, kVmEnded);  // the last A83 reads past the macro's memory
+  EXPECT_EQ(dialog.shown.size(), 1u);
+  EXPECT_EQ(CheckDrawingStore(), 0);
 }
 
 }  // namespace
