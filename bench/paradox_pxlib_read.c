@@ -21,7 +21,8 @@ long PxlibReadAllRecords(const char* path) {
       break;
     }
     for (int i = 0; i < fields; ++i) {
-      if (!v[i]->isnull && (f[i].px_ftype == pxfAlpha || f[i].px_ftype == pxfMemoBLOb)) doc->free(doc, v[i]->value.str.val);
+      const int text = f[i].px_ftype == pxfAlpha || f[i].px_ftype == pxfMemoBLOb;
+      if (!v[i]->isnull && text) doc->free(doc, v[i]->value.str.val);
       doc->free(doc, v[i]);
     }
     doc->free(doc, v);
