@@ -70,6 +70,7 @@
 #include <QString>
 #include "database/testing/symbol_fixture.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/paradox_tables.h"
 #include "render/images/pof_file.h"
 #include "shell/testing/reopened_drawing.h"
 #include "symbols/commands/symbol_insert_command.h"
@@ -7179,6 +7180,79 @@ TEST_F(ProgramRun, TheElementDataWindowTakesATypedThicknessIntoTheWall) {
     thick += picked ? 1 : 0;
   }
   EXPECT_EQ(thick, 1);
+}
+
+// A macro named on the command line, PARCELY.VXX, browses a Paradox table of three parcels in a
+// text window of the shown console (C190; B90, capability: Backspace edits, Esc ends, the grid
+// stays). The keys edit the first record in the index's order ("A"): the key typed, "X", takes the
+// field's place, F10 stores it, Esc ends the browser. The table holds the new key, its sort index
+// the new order, and the console shows the grid with it.
+TEST_F(ProgramRun, AMacroBrowsesAParadoxTableAndTheUserEditsARecord) {
+  using namespace platform::paradox;
+  const std::string base = Home() + "/PARCELY";
+  testing::WriteParadoxTable(base + ".DB", kParadoxVersion35,
+                             {{"KLIC", kParadoxAlpha, 10}, {"NAZEV", kParadoxAlpha, 12}});
+  {
+    TParadoxFile f;
+    f.name = base + ".DB";
+    ASSERT_EQ(OpenParadoxTable(f), 0);
+    for (const char* key : {"C", "A", "B"}) {
+      TParadoxRecordPos pos;
+      ASSERT_EQ(AppendParadoxRecord(f, pos), TParadoxResult::kOk);
+      TParadoxField c;
+      FirstParadoxField(f, c);
+      WriteParadoxValue(f, pos, c, key);
+      NextParadoxField(f, c);
+      WriteParadoxValue(f, pos, c, std::string("Parcela ") + key);
+    }
+    CloseParadoxTable(f);
+  }
+  auto str = [](const std::string& label, int capacity) {
+    return "PUSH2 " + std::to_string(capacity) + "\nPUSH2 0\nPUSH4A " + label + "\n";
+  };
+  // B90: s1 table, s2 key field, na, s3 view, nb, nc, s4 key text, b dim, nd record, ne capabilities, s5.
+  const std::string source =
+      ".stack 30000\n"
+      "start: PUSH1 1\nCALLC 190\n" + str("table", 120) + str("keyfield", 20) + "PUSH4 9600\n" + str("view", 20) +
+      "PUSH4 9602\nPUSH4 9604\n" + str("keytext", 40) + "PUSH4 9606\nPUSH4 9608\nPUSH4A caps\n" +
+      str("startfield", 20) + "CALLB 90\nSTABS 2, 9610\nHALT\n"
+      ".org 12000\n"
+      "table: .string \"" + base + "\", 120\n"
+      "keyfield: .string \"\", 20\n"
+      "view: .string \"\", 20\n"
+      "keytext: .string \"\", 40\n"
+      "startfield: .string \"\", 20\n"
+      "caps: .word " + std::to_string(0x0200 | 0x0020 | 0x0010 | 0x0004) + "\n"
+      ".entry start\n";
+  testing::TVxxAssembler::Write(Home() + "/MACROS/PARCELY.VXX", testing::TVxxAssembler().File(source));
+  const std::string shot = ShotFile("paradox_browser.png");
+  const TRun run = RunProgram({"plan.vx6", "PARCELY", "--unattended", "--grab=" + shot, "--keys=\bX^F0^E^",
+                               "--keys=^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  TParadoxFile f;
+  f.name = base + ".DB";
+  ASSERT_EQ(OpenParadoxTable(f, true), 0);
+  std::vector<std::string> keys;
+  TParadoxRecordPos pos;
+  for (bool more = FirstParadoxRecord(f, pos); more; more = NextParadoxRecord(f, pos)) {
+    TParadoxField c;
+    FirstParadoxField(f, c);
+    keys.push_back(ReadParadoxValue(f, pos, c, 10));
+  }
+  CloseParadoxTable(f);
+  EXPECT_EQ(keys, (std::vector<std::string>{"C", "X", "B"}));
+  // The index lists the records by key: "B" (3), "C" (1), "X" (2).
+  const std::string index = testing::ReadFileBytes(base + ".PIF");
+  ASSERT_EQ(index.size(), 56u + 4 * 3);
+  EXPECT_EQ(index[56], 3);
+  EXPECT_EQ(index[60], 1);
+  EXPECT_EQ(index[64], 2);
+  const std::string console = testing::ReadFileBytes(ShotFile("paradox_browser_crt.txt"));
+  EXPECT_NE(console.find("KLIC"), std::string::npos) << console;
+  EXPECT_NE(console.find("X         \u2502Parcela A"), std::string::npos) << console;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
 }
 
 }  // namespace

@@ -137,6 +137,20 @@ bool EditChangeDataDialog(TChangeData& data) {
   return ok;
 }
 
+bool EditMacroChangeDataDialog(TChangeData& data, std::uint32_t disabledMask) {
+  // Bits 21 to 29: the change boxes, their hint, the line-spacing label and both bevels.
+  constexpr std::uint32_t kMacroHidden = 0x3FE00000u;
+  TTextStyleDialogOutput output;
+  return RunStyleDialog(
+      kStyleCallerMacro,
+      [&](TStyleData& style, TTextStyleDialogInput& input) {
+        StyleFromChangeData(style, data, &input);
+        input.masks.hidden = kMacroHidden;
+        input.masks.disabled = disabledMask;
+      },
+      [&](const TStyleData& style) { ApplyStyleToChangeData(style, data); }, output);
+}
+
 namespace {
 namespace text_style_openers {
 

@@ -24,6 +24,10 @@ bool EditWallDimensionTextDialog();
 bool EditRoomLabelDialog(TRoomParameters& room);
 // Only the record: no text settings are read or written.
 bool EditChangeDataDialog(TChangeData& data);
+// The macro language's dialog (caller 0): the change boxes hidden, the plot-scale switch and the
+// style file's buttons disabled with the further controls the macro names (by control bit); on OK
+// the edited style goes into the record (ApplyStyleToChangeData), which Cancel leaves untouched.
+bool EditMacroChangeDataDialog(TChangeData& data, std::uint32_t disabledMask);
 
 // The change command's way into the dialog (TTextChangePort), installed at start.
 void InstallTextChange();

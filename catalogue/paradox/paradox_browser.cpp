@@ -690,6 +690,19 @@ int ParadoxColumnWidth(const TParadoxField& field) {
   return std::max(width, static_cast<int>(field.name.size()));
 }
 
+int StartFieldScroll(const std::vector<TParadoxField>& fields, const TParadoxField& start) {
+  if (fields.empty()) return 0;
+  // The first field counts by its size, the following ones up to the start field by their column
+  // widths, less the start field's own size.
+  int s = fields.front().size;
+  for (std::size_t i = 1; i < fields.size() && fields.front().nameOffset != start.nameOffset; ++i) {
+    s += ParadoxColumnWidth(fields[i]);
+    if (fields[i].nameOffset == start.nameOffset) break;
+  }
+  s -= start.size;
+  return s > 0 ? s - 1 : 0;
+}
+
 int BrowseParadoxTable(std::string& tableName, std::string_view keyFieldName, std::string_view viewString,
                        std::int16_t& lastKey, bool& notEnter, bool dim, std::string& keyText, std::int16_t& cursorRow,
                        std::int16_t& recordNumber, std::string_view startFieldName, std::uint16_t capabilities) {
@@ -720,6 +733,7 @@ int BrowseParadoxTable(std::string& tableName, std::string_view keyFieldName, st
     if (!SelectParadoxField(b.t.table, start, startFieldName)) return fail(kParadoxNoField);
     const int h = (start.size - 1) / 2;
     SetTextWindowBounds(b.grid, 50 - h, 4, 52 + h, 22, 0);
+    b.hscroll = StartFieldScroll(b.Fields(), start);
   }
   b.listKey = 1;
   std::int16_t startRecord = 0;

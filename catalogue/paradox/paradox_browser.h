@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/paradox/sort_index.h"
 
@@ -37,6 +38,11 @@ const TParadoxProtection& ParadoxProtection();
 // The width of a field's column: date 10, short 8, text its size, numbers 16, other types 0; at
 // least the name's length.
 int ParadoxColumnWidth(const TParadoxField& field);
+
+// How far a start field scrolls the columns of the narrowed grid: the first field's size and the
+// column widths of the fields after it up to the start field (the cursor SelectParadoxField
+// leaves), less that field's size, minus one; 0 when that comes to nothing.
+int StartFieldScroll(const std::vector<TParadoxField>& fields, const TParadoxField& start);
 
 int BrowseParadoxTable(std::string& tableName, std::string_view keyFieldName, std::string_view viewString,
                        std::int16_t& lastKey, bool& notEnter, bool dim, std::string& keyText, std::int16_t& cursorRow,

@@ -558,5 +558,34 @@ TEST_F(ParadoxBrowserTest, StatusesOfTheStart) {
   EXPECT_EQ(r.keyText, "B");
 }
 
+// A start field narrows the grid around it and scrolls the columns by the fields before it.
+TEST_F(ParadoxBrowserTest, AStartFieldNarrowsAndScrollsTheGrid) {
+  const std::string base = MakeTable("SCROLL", {"A"});
+  keys.keys = {kPdxEnter};
+  TBrowseRun r;
+  r.table = base;
+  r.status = BrowseParadoxTable(r.table, "", "", r.lastKey, r.notEnter, false, r.keyText, r.row, r.record, "PLOCHA",
+                                kPdxKeepGrid);
+  ASSERT_EQ(r.status, kParadoxDone);
+  // PLOCHA is reached one field back, on NAZEV (12): columns 45 to 57, scrolled by 20 + 12 - 12 - 1.
+  TShortString header, first;
+  ReadCrtRow(46, 5, header);
+  ReadCrtRow(46, 6, first);
+  EXPECT_EQ(header.Str().substr(0, 8), " \xb3NAZEV ");
+  EXPECT_EQ(first.Str().substr(0, 5), " \xb3N1 ");
+  // The first field as the start field scrolls nothing.
+  TParadoxTable t;
+  SetParadoxFileNames(t, base);
+  ASSERT_EQ(OpenParadoxTable(t.table, true), 0);
+  std::vector<TParadoxField> fields;
+  TParadoxField c;
+  for (bool more = FirstParadoxField(t.table, c); more && fields.size() < 5; more = NextParadoxField(t.table, c)) {
+    fields.push_back(c);
+  }
+  EXPECT_EQ(StartFieldScroll(fields, fields[0]), 0);
+  EXPECT_EQ(StartFieldScroll(fields, fields[3]), 20 + 12 + 16 + 8 - 1 - 1);  // "Kataster" is 8 wide by its name
+  CloseParadoxTable(t.table);
+}
+
 }  // namespace
 }  // namespace kv

@@ -1,6 +1,8 @@
 #include "catalogue/paradox/sort_index.h"
 
 #include <algorithm>
+#include <bit>
+#include <memory>
 #include <cctype>
 #include <utility>
 
@@ -88,6 +90,11 @@ bool WriteIndexEntries(TParadoxTable& t) {
 
 bool WriteIndexFile(TParadoxTable& t) { return WriteIndexEntries(t) && WriteIndexHeader(t); }
 
+std::uint16_t FromLittleEndian(std::uint16_t v) {
+  if constexpr (std::endian::native == std::endian::big) return static_cast<std::uint16_t>((v >> 8) | (v << 8));
+  return v;
+}
+
 // The header and lists of an open index file; false when they do not fit the file.
 bool ReadIndexFile(TParadoxTable& t) {
   const std::int64_t size = ParadoxFileSize(t.index);
@@ -98,14 +105,18 @@ bool ReadIndexFile(TParadoxTable& t) {
   t.key1Name.assign(reinterpret_cast<const char*>(h + 27), h[26]);
   t.count = static_cast<std::int16_t>(h[kIndexCountAt] | (h[kIndexCountAt + 1] << 8));
   if (t.count < 0 || (t.count > 0 && size < kParadoxIndexHeader + 4 * static_cast<std::int64_t>(t.count))) return false;
-  std::string bytes(static_cast<std::size_t>(4 * t.count), '\0');
-  if (!bytes.empty() && !ReadParadoxBytes(t.index, kParadoxIndexHeader, bytes.data(), bytes.size())) return false;
-  for (int key = 0; key < 2; ++key) {
-    t.entries[key].resize(static_cast<std::size_t>(t.count));
-    for (int p = 0; p < t.count; ++p) {
-      const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 * p + 2 * key;
-      t.entries[key][static_cast<std::size_t>(p)] = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-    }
+  const auto n = static_cast<std::size_t>(t.count);
+  // The pairs as the file holds them, unpacked in one pass: a keyed read opens the index each time.
+  std::unique_ptr<std::uint16_t[]> pairs(new std::uint16_t[2 * n]);
+  if (n > 0 && !ReadParadoxBytes(t.index, kParadoxIndexHeader, pairs.get(), 4 * n)) return false;
+  t.entries[0].resize(n);
+  t.entries[1].resize(n);
+  std::uint16_t* __restrict key0 = t.entries[0].data();
+  std::uint16_t* __restrict key1 = t.entries[1].data();
+  const std::uint16_t* __restrict in = pairs.get();
+  for (std::size_t p = 0; p < n; ++p) {
+    key0[p] = FromLittleEndian(in[2 * p]);
+    key1[p] = FromLittleEndian(in[2 * p + 1]);
   }
   return true;
 }
@@ -136,16 +147,6 @@ bool AskIndexRebuild(std::int16_t indexCount, std::int16_t tableCount, bool& reb
   }
   CloseTextWindow(w);
   return passes;
-}
-
-// The record count of the table, from an opening of its own; -1 when it cannot be opened.
-int TableRecordCount(TParadoxTable& t) {
-  TParadoxFile probe;
-  probe.name = t.table.name;
-  if (OpenParadoxTable(probe, true) != 0) return -1;
-  const int count = probe.recordCount;
-  CloseParadoxTable(probe);
-  return count;
 }
 
 // Step 3 of the opening: a new index on K (or the first field) and the first field.
@@ -202,26 +203,31 @@ int OpenParadoxWithIndex(TParadoxTable& t, std::string_view keyName, int maxLeng
   t.entries[0].clear();
   t.entries[1].clear();
   t.count = 0;
-  // 1. The check of the index against the table.
-  const int tableCount = TableRecordCount(t);
-  if (tableCount < 0) return kParadoxCannotOpen;
+  // 1. The check of the index against the table. The table stays open for step 2, and so does
+  // the index when it is kept: a keyed read opens both each time.
+  if (OpenParadoxTable(t.table) != 0) return kParadoxCannotOpen;
+  const int tableCount = t.table.recordCount;
+  auto refuse = [&](int status) {
+    CloseParadoxWithIndex(t);
+    return status;
+  };
   bool indexThere = OpenParadoxRawFile(t.index, false) == TParadoxResult::kOk;
+  bool listsRead = false;
   if (indexThere) {
-    const bool readable = ReadIndexFile(t);
-    CloseParadoxTable(t.index);
-    if (!readable) return kParadoxIndexFailed;  // a damaged index is left as it is
+    listsRead = ReadIndexFile(t);
+    if (!listsRead) return refuse(kParadoxIndexFailed);  // a damaged index is left as it is
     if (t.count != tableCount) {
       bool rebuild = false;
-      if (!AskIndexRebuild(t.count, static_cast<std::int16_t>(tableCount), rebuild)) return kParadoxIndexFailed;
+      if (!AskIndexRebuild(t.count, static_cast<std::int16_t>(tableCount), rebuild)) return refuse(kParadoxIndexFailed);
       if (rebuild) {
+        CloseParadoxTable(t.index);
         platform::DeleteFile(t.index.name);
         indexThere = false;
       }
     }
   }
-  // 2. Both files open, the stored key fields found (key 0 moved to K when it names another).
-  if (OpenParadoxTable(t.table) != 0) return kParadoxCannotOpen;
-  bool opened = indexThere && OpenParadoxRawFile(t.index, false) == TParadoxResult::kOk && ReadIndexFile(t);
+  // 2. The stored key fields found (key 0 moved to K when it names another).
+  bool opened = indexThere && listsRead;
   if (opened) {
     TParadoxField cursor;
     if (!keyName.empty() && keyName != t.key0Name) {

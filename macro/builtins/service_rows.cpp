@@ -17,8 +17,13 @@
 #include "foundation/core/system_variables.h"
 #include "foundation/files/program_launch.h"
 #include "foundation/text/short_string.h"
+#include "annotation/fonts/windows_font_attributes.h"
+#include "annotation/styles/text_style_openers.h"
 #include "macro/builtins/builtin_tables.h"
 #include "macro/dialogs/macro_dialog_box.h"
+#include "macro/records/entity_image.h"
+#include "macro/records/text_change_image.h"
+#include "macro/vm/vm_entity_rows.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
 #include "platform/files/files.h"
@@ -57,6 +62,103 @@ void WriteServiceReal(std::int32_t at, float v) {
 }
 void WriteServiceByte(std::int32_t at, std::uint8_t v) {
   if (!VmWriteByte(at, v)) VmError(kVmAddressMessage);
+}
+
+// ---- The text-style dialog and the style of text entities ---------------------------------------
+
+// The macro's option bits as the dialog's control bits: the first three as they are, the next ten
+// one place higher (the plot-scale switch has no macro bit), the last on the help button.
+std::uint32_t MacroStyleDisabledMask(std::int16_t flags) {
+  constexpr std::uint32_t kAlwaysDisabled = 0x3C008u;  // plot scale, save, save as, rename, delete
+  std::uint32_t mask = kAlwaysDisabled;
+  const auto bits = static_cast<std::uint16_t>(flags);
+  for (int bit = 0; bit <= 13; ++bit) {
+    if (((bits >> bit) & 1u) == 0) continue;
+    mask |= bit < 3 ? 1u << bit : bit < 13 ? 1u << (bit + 1) : 0x100000u;
+  }
+  return mask;
+}
+
+bool ReadTextChange(std::int32_t at, TTextChangeImageBytes& image) {
+  if (VmReadMemory(image, at, kTextChangeImageSize)) return true;
+  VmError(kVmAddressMessage);
+  return false;
+}
+
+// A82: the record shown in the dialog and, on OK, the edited style written back; the answer is the
+// dialog's modal result (1 OK, 2 Cancel).
+void TextStyleDialog() {
+  std::int16_t flags = 0;
+  std::int32_t at = 0;
+  if (!VmPopInteger(flags) || !VmPopAddress(at)) return;
+  TTextChangeImageBytes image;
+  if (!ReadTextChange(at, image)) return;
+  TChangeData data;
+  DecodeTextChangeImage(image, data);
+  const bool ok = EditMacroChangeDataDialog(data, MacroStyleDisabledMask(flags));
+  if (ok) {
+    EncodeTextChangeImage(data, image);
+    if (!VmWriteMemory(image, at, kTextChangeImageSize)) {
+      VmError(kVmAddressMessage);
+      return;
+    }
+  }
+  VmPushInteger(ok ? 1 : 2);
+}
+
+// The Windows-font flag of a text (its font number byte) or of a changed dimension text or wall
+// dimension; other entities have none.
+std::uint8_t* WindowsFontFlag(TEntityRecord& r) {
+  if (r.type == TEntityType::chars) return &r.WinFontNum;
+  if (r.type == TEntityType::disTxt || r.type == TEntityType::wallDim) return &r.WinFont;
+  return nullptr;
+}
+
+bool ReadEntityVar(std::int32_t at, TEntityImageBytes& bytes) {
+  if (VmReadMemory(bytes, at, kEntityImageSize)) return true;
+  VmError(kVmAddressMessage);
+  return false;
+}
+
+// A83: the style's attributes and the Windows-font flag given to the entity e names, written
+// through the checked update of the record rows; e then holds the entity as stored. An e that
+// names no entity of the drawing, or one that may not be changed, changes nothing.
+void TextStyleApply() {
+  std::int32_t dataAt = 0, entityAt = 0;
+  if (!VmPopAddress(dataAt) || !VmPopAddress(entityAt)) return;
+  TTextChangeImageBytes image;
+  TEntityImageBytes bytes;
+  if (!ReadTextChange(dataAt, image) || !ReadEntityVar(entityAt, bytes)) return;
+  TChangeData data;
+  DecodeTextChangeImage(image, data);
+  TEntityRecord e, stored;
+  if (!DecodeEntityImage(bytes, e) || !VmIsWritableEntity(e.addr, stored) || WindowsFontFlag(e) == nullptr) return;
+  WriteTextStyleAttributes(stored, data.WinFont, data.StyleName, data.FontName, data.LogFont);
+  // The attribute chain is the store's now; the rest of e is the macro's, as the update takes it.
+  e.attrHead = stored.attrHead;
+  e.attrTail = stored.attrTail;
+  *WindowsFontFlag(e) = data.WinFont ? 1 : 0;
+  EncodeEntityImage(e, bytes);
+  if (!VmWriteMemory(bytes, entityAt, kEntityImageSize)) {
+    VmError(kVmAddressMessage);
+    return;
+  }
+  VmUpdateEntity(entityAt);
+  if (VmIsDrawingEntity(e.addr, stored)) {
+    EncodeEntityImage(stored, bytes);
+    VmWriteMemory(bytes, entityAt, kEntityImageSize);
+  }
+}
+
+// A118: whether the text e holds is in a Windows font; e stays as it is.
+void TextWindowsFont() {
+  std::int32_t at = 0;
+  if (!VmPopAddress(at)) return;
+  TEntityImageBytes bytes;
+  if (!ReadEntityVar(at, bytes)) return;
+  TEntityRecord e;
+  const std::uint8_t* flag = DecodeEntityImage(bytes, e) ? WindowsFontFlag(e) : nullptr;
+  VmPushByte(flag != nullptr && *flag != 0 ? 1 : 0);
 }
 
 // ---- The macro dialog box -----------------------------------------------------------------------
@@ -449,6 +551,10 @@ void RegisterServiceRows() {
   RegisterBuiltin(c, 175, DlgSetYesNo, "ib");
   RegisterBuiltin(c, 176, DlgCurrentField, ">i");
 
+  constexpr TBuiltinTable a = TBuiltinTable::a;
+  RegisterBuiltin(a, 82, TextStyleDialog, "li>i");
+  RegisterBuiltin(a, 83, TextStyleApply, "ll");
+  RegisterBuiltin(a, 118, TextWindowsFont, "l>b");
   RegisterBuiltin(b, 55, ExecuteProgram, "sssl>i");
   RegisterBuiltin(b, 56, ConsoleShell, ">i");
   RegisterBuiltin(b, 70, MacroQueueClear, "");

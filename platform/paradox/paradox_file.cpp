@@ -54,7 +54,7 @@ bool SeekTo(TParadoxFile& file, std::int64_t offset) {
   return true;
 }
 
-bool ReadAt(TParadoxFile& file, std::int64_t offset, void* buffer, std::size_t n) {
+bool ReadThrough(TParadoxFile& file, std::int64_t offset, void* buffer, std::size_t n) {
   if (file.fd < 0 || !SeekTo(file, offset)) return false;
   auto* out = static_cast<char*>(buffer);
   while (n > 0) {
@@ -67,7 +67,38 @@ bool ReadAt(TParadoxFile& file, std::int64_t offset, void* buffer, std::size_t n
   return true;
 }
 
+bool InBlock(const TParadoxFile& file, std::int64_t offset, std::size_t n) {
+  return file.blockAt >= 0 && offset >= file.blockAt &&
+         offset + static_cast<std::int64_t>(n) <= file.blockAt + static_cast<std::int64_t>(file.block.size());
+}
+
+// A read within one block is served from that block, read whole (or up to the file's end) once.
+bool ReadAt(TParadoxFile& file, std::int64_t offset, void* buffer, std::size_t n) {
+  if (file.fd >= 0 && offset >= 0 && !InBlock(file, offset, n) && n <= static_cast<std::size_t>(kParadoxBlockSize)) {
+    const std::int64_t start = offset - offset % kParadoxBlockSize;
+    file.blockAt = -1;
+    file.block.resize(kParadoxBlockSize);
+    if (SeekTo(file, start)) {
+      std::size_t have = 0;
+      while (have < file.block.size()) {
+        const ssize_t got = FileCalls().read(file.fd, file.block.data() + have, file.block.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        have += static_cast<std::size_t>(got);
+      }
+      file.block.resize(have);
+      file.blockAt = start;
+    }
+  }
+  if (file.fd >= 0 && InBlock(file, offset, n)) {
+    std::memcpy(buffer, file.block.data() + (offset - file.blockAt), n);
+    return true;
+  }
+  return ReadThrough(file, offset, buffer, n);
+}
+
 bool WriteAt(TParadoxFile& file, std::int64_t offset, const void* buffer, std::size_t n) {
+  file.blockAt = -1;
   if (file.fd < 0 || !SeekTo(file, offset)) return false;
   const auto* in = static_cast<const char*>(buffer);
   while (n > 0) {
@@ -221,6 +252,7 @@ int DetectParadoxVersion(std::string_view tableName) {
 
 TParadoxResult OpenParadoxTableChecked(TParadoxFile& file, bool readOnly) {
   CloseParadoxTable(file);
+  file.blockAt = -1;
   file.fd = OpenFd(file.name, readOnly);
   if (file.fd < 0) return TParadoxResult::kNotFound;
   auto fail = [&](TParadoxResult r) {
@@ -277,6 +309,7 @@ int OpenParadoxTable(TParadoxFile& file, bool readOnly) {
 void CloseParadoxTable(TParadoxFile& file) {
   if (file.fd >= 0) FileCalls().close(file.fd);
   file.fd = -1;
+  file.blockAt = -1;
 }
 
 TParadoxResult OpenParadoxRawFile(TParadoxFile& file, bool create) {

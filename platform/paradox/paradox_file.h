@@ -69,6 +69,10 @@ struct TParadoxFile {
   std::string blankDateText;
   // The header block as the open read it: the field cursor walks the field list in it.
   std::string header;
+  // The block last read, so that the values of one record (and the records of one block) cost
+  // one read; any write through the file drops it.
+  std::string block;
+  std::int64_t blockAt = -1;
 };
 
 struct TParadoxRecordPos {
