@@ -435,6 +435,50 @@ TEST_F(PhotoModes, SettingsTogglesAndAFailedRead) {
   SetPhotoRounding(0);
 }
 
+// Kind 7's keys while its points are picked: F5 then F4 leaves value 2 clear, F8 sets value 8;
+// the switches stay with the drawing after the command.
+TEST_F(PhotoModes, TheTextKeysSwitchTheTextSwitches) {
+  Orient();
+  SetPhotoElementSwitches(TPhotoElementSwitches{});
+  TPhotoElementRequest request{0, ImageSlots().selectedMask};
+  h.Keys({F(7), F(5), F(4), F(8), F(1), kBackKey, kBackKey});
+  h.Run(kPhotoElementMode, &request);
+  EXPECT_EQ(PhotoElementSwitches().textSwitches, 1 | 8);
+  EXPECT_EQ(h.Frames(), std::vector<std::int16_t>{0});
+  SetPhotoElementSwitches(TPhotoElementSwitches{});
+}
+
+// A text on the plane of three points: on each photograph it starts at the first point's picture
+// and runs along the picture of the plane's first direction.
+TEST_F(PhotoModes, TheTextOnAPlaneIsSeenOnEachPhotograph) {
+  Orient();
+  MakePhotoLayer();
+  DrawingSettings().SetReal(settings_at::kTextHeight, 100);
+  TPhotoElementRequest request{0, ImageSlots().selectedMask};
+  h.Key(F(7));
+  for (int i : {0, 1, 3}) PickCorner(i);
+  h.Text("ABC");
+  h.Keys({kBackKey, kBackKey});
+  h.Run(kPhotoElementMode, &request);
+  std::vector<TEntityRecord> texts;
+  for (const TEntityRecord& r : LayerEntities(photoLayer))
+    if (r.type == TEntityType::chars) texts.push_back(r);
+  ASSERT_EQ(texts.size(), 3u);
+  const TCamera* cameras[2] = {&left, &right};
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    const TVec3 start = cameras[c]->Picture(kCorners[0]), along = cameras[c]->Picture(kCorners[1]);
+    const TEntityRecord& t = texts[std::size_t(c + 1)];
+    EXPECT_NEAR(t.start.x, start.x, 1.5);
+    EXPECT_NEAR(t.start.y, start.y, 1.5);
+    EXPECT_NEAR(t.ang, std::atan2(along.y - start.y, along.x - start.x), 0.01);
+    // The text's upright is the face's upright edge, 800 units high in the building.
+    const TVec3 top = cameras[c]->Picture(kCorners[3]);
+    EXPECT_NEAR(t.txtsiz, 100 * std::hypot(top.x - start.x, top.y - start.y) / 800, 0.02 * t.txtsiz);
+  }
+  DrawingSettings().SetReal(settings_at::kTextHeight, 0);
+}
+
 // The photo settings belong to the drawing: they are its settings blob, so a drawing read back
 // brings them along; a damaged blob's values out of range read as the defaults.
 TEST_F(PhotoModes, ThePhotoSettingsAreKeptInTheDrawing) {
