@@ -17,6 +17,7 @@
 #include "render/photo/photo_menu.h"
 #include "render/photo/pick_modes.h"
 #include "render/photo/point_list_modes.h"
+#include "render/photo/slot_markers.h"
 #include "render/images/pof_file.h"
 #include "shell/startup/engine_startup.h"
 #include "render/faces/face_generators.h"
@@ -38,7 +39,18 @@ namespace {
 class TViewKinds final : public TRenderDisplayPort {
  public:
   void ClearImageSlots() override { kv::ClearImageSlots(ImageSlots()); }
-  void DrawImageSlots() override { kv::DrawImageSlots(ImageSlots()); }
+  void DrawImageSlots() override {
+    TImageSlotTable& slots = ImageSlots();
+    kv::DrawImageSlots(slots);
+    if (!ImageDisplayOn()) return;
+    // The photographs' reference points and the marker boxes lie over the pictures just drawn;
+    // the pixels a box kept belong to the screen before, so it keeps the new ones.
+    for (int n = 1; n <= kImageSlots; ++n) {
+      DrawSlotPointMarkers(slots, n);
+      if (TImageSlot* slot = slots.Slot(n)) slot->markerSaved = false;
+      DrawSlotMarkerBox(slots, n);
+    }
+  }
   void SwitchViewKind(std::int16_t kind) override { kv::SwitchViewKind(kind, true); }
   std::int32_t LoadOutputModule(std::string_view name) override { return LoadLev3Driver(name) ? 1 : 0; }
   void InitOutputModule(std::int32_t) override { Lev3Init(); }

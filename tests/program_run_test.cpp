@@ -6509,16 +6509,20 @@ TEST_F(ProgramRun, TheFileMenuWritesTheDrawingsScreenPicture) {
 }
 
 // Measuring from photographs through the shipped macro FOTO, run from the module chooser: two
-// 640 x 480 POF photographs of a box taken from two known stations and a photo set-up file with
-// both stations and four front corners on each. The menu's F1 F1 makes the photo layer with a
-// frame of 4 x 3 m, F9 reads the set-up file: the markers of the stations and the reference points
-// go onto the photo layer. Saved and reopened: the photo layer with the frame and the six markers,
-// and a sound drawing.
+// 640 x 480 POF photographs of a box taken from two known stations, placed one above the other
+// around the origin, and a photo set-up file with both stations and four front corners on each.
+// The menu's F1 F1 makes the photo layer with a frame of 6 x 8.5 m that the view is fitted to, F9
+// reads the set-up file: the markers of the stations and the reference points go onto the photo
+// layer. Shift+F2 Shift+F9 switches the unit line of files on. F7 F2 measures the box's edge from
+// (4, 0, 0) m to (4, 2.4, 0) m by typed picks of its ends on both photographs. Saved and reopened:
+// the photo layer with the frame, the six markers, the measured 3D line and its line on each
+// photograph, the photo settings kept in the drawing, and a sound drawing.
 TEST_F(ProgramRun, TheFotoMacroMeasuresABoxEdgeOnTwoPhotographs) {
   struct TBoxCamera {
     double station[3], right[3], up[3], ahead[3];
-    double originX;
-    TBoxCamera(double sx, double sy, double sz, double originX) : station{sx, sy, sz}, originX(originX) {
+    double originX, originY;
+    TBoxCamera(double sx, double sy, double sz, double originX, double originY)
+        : station{sx, sy, sz}, originX(originX), originY(originY) {
       const double target[3] = {2000, 1200, 1600};
       double f[3] = {target[0] - sx, target[1] - sy, target[2] - sz};
       const double lf = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
@@ -6529,7 +6533,7 @@ TEST_F(ProgramRun, TheFotoMacroMeasuresABoxEdgeOnTwoPhotographs) {
       const double u[3] = {r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2], r[0] * f[1] - r[1] * f[0]};
       for (int i = 0; i < 3; ++i) right[i] = r[i], up[i] = u[i], ahead[i] = f[i];
     }
-    // Picture pixels (from the lower left) and the drawing point 10 units a pixel from originX.
+    // Picture pixels (from the lower left) and the drawing point, 10 units a pixel from the origin.
     void Pixel(const double (&p)[3], double& px, double& py) const {
       const double d[3] = {p[0] - station[0], p[1] - station[1], p[2] - station[2]};
       const double z = d[0] * ahead[0] + d[1] * ahead[1] + d[2] * ahead[2];
@@ -6539,13 +6543,13 @@ TEST_F(ProgramRun, TheFotoMacroMeasuresABoxEdgeOnTwoPhotographs) {
     void Drawing(const double (&p)[3], double& x, double& y) const {
       Pixel(p, x, y);
       x = originX + 10 * x;
-      y = 10 * y;
+      y = originY + 10 * y;
     }
   };
   const double corners[8][3] = {{0, 0, 0},       {4000, 0, 0},       {4000, 0, 3200},    {0, 0, 3200},
                                 {0, 2400, 0},    {4000, 2400, 0},    {4000, 2400, 3200}, {0, 2400, 3200}};
   const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-  const TBoxCamera cameras[2] = {{-1200, -12800, 4400, 10000}, {6000, -11200, 3600, 17000}};
+  const TBoxCamera cameras[2] = {{-1200, -12800, 4400, -3200, 200}, {6000, -11200, 3600, -3200, -5000}};
   std::string setup;
   for (int c = 0; c < 2; ++c) {
     TPofImage pof;
@@ -6566,9 +6570,10 @@ TEST_F(ProgramRun, TheFotoMacroMeasuresABoxEdgeOnTwoPhotographs) {
     }
     const std::string name = Work(c == 0 ? "box1.pof" : "box2.pof");
     testing::WriteFileBytes(name, EncodePof(pof));
-    const double x0 = cameras[c].originX;
+    const double x0 = cameras[c].originX, y0 = cameras[c].originY;
     setup += "* " + name + "\r\nD      \r\nG  \r\n";
-    setup += "W " + std::to_string(x0) + " 0.0 0.0 " + std::to_string(x0 + 6400) + " 4800.0 0.0\r\n";
+    setup += "W " + std::to_string(x0) + " " + std::to_string(y0) + " 0.0 " + std::to_string(x0 + 6400) + " " +
+             std::to_string(y0 + 4800) + " 0.0\r\n";
     setup += "S " + std::to_string(cameras[c].station[0]) + " " + std::to_string(cameras[c].station[1]) + " " +
              std::to_string(cameras[c].station[2]) + "\r\n";
     for (int i = 0; i < 4; ++i) {
@@ -6580,12 +6585,45 @@ TEST_F(ProgramRun, TheFotoMacroMeasuresABoxEdgeOnTwoPhotographs) {
   }
   const std::string setupFile = Work("box.fot");
   testing::WriteFileBytes(setupFile, setup);
+  // Typed points go relative to the last one typed (the first from the origin), as a distance in
+  // metres and an angle in degrees, minutes and seconds ("47.16.48").
+  double lastX = 0, lastY = 0;
+  const auto typed = [&](const double (&p)[3], const TBoxCamera& camera) {
+    double x = 0, y = 0;
+    camera.Drawing(p, x, y);
+    const double dx = x - lastX, dy = y - lastY;
+    lastX = x;
+    lastY = y;
+    double degrees = std::atan2(dy, dx) * 180 / std::numbers::pi;
+    if (degrees < 0) degrees += 360;
+    long seconds = std::lround(degrees * 3600);
+    char text[64];
+    std::snprintf(text, sizeof text, " %.6f$%ld.%ld.%ld$", std::hypot(dx, dy) * 0.00079375, seconds / 3600,
+                  seconds / 60 % 60, seconds % 60);
+    return std::string(text);
+  };
+  std::string picks;
+  for (const int corner : {1, 5})
+    for (const TBoxCamera& camera : cameras) picks += typed(corners[corner], camera);
   const std::string shot = ShotFile("photo_measure.png");
-  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=^S9FOTO$", "--keys=F1^F1^4$^3$^S0",
-                               "--keys=F9^" + setupFile + "$", "--grab=" + shot, "--keys=S0", "--keys=S0^S9^F5"},
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--keys=^S9FOTO$", "--keys=F1^F1^6$^8.5$^S0",
+                               "--keys=F9^" + setupFile + "$", "--keys=S2^S9^S0", "--keys=F7^F2^" + picks,
+                               "--grab=" + shot, "--keys=S0^S0^S0", "--keys=S0^S9^F5"},
                               60);
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_TRUE(fs::exists(shot));
+  {
+    // The window is fitted to the frame (its white sides close to the window's edges), and the
+    // photographs show, one screen pixel to a picture pixel, their box lines in white too: the
+    // frame and the markers alone make about 2,500 white pixels, the two pictures' lines about
+    // 4,000 more.
+    const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    const TColourSpread white = ColourSpread(image, qRgb(255, 255, 255));
+    EXPECT_GT(white.count, 4500);
+    EXPECT_GT(white.Width(), 0.85 * image.width());
+    EXPECT_GT(white.Height(), 0.9 * image.height());
+  }
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
   ASSERT_TRUE(drawing.opened);
   EXPECT_EQ(drawing.check, kCheckSound);
@@ -6593,14 +6631,38 @@ TEST_F(ProgramRun, TheFotoMacroMeasuresABoxEdgeOnTwoPhotographs) {
   for (const TLayerRecord& layer : drawing.layerRecords)
     photoLayer = photoLayer || std::string(layer.name, 4) == "FOTO";
   EXPECT_TRUE(photoLayer);
-  int frame = 0, markers = 0;
+  int frame = 0, markers = 0, pictureLines = 0;
+  const TEntityRecord* edge = nullptr;
   for (const auto& e : drawing.entities) {
-    frame += e.type == TEntityType::line3;
     markers += e.type == TEntityType::pt;
+    pictureLines += e.type == TEntityType::line;
+    if (e.type != TEntityType::line3) continue;
+    // The frame's corners lie at +-3 m and +-4.25 m.
+    const auto corner = [](const TVec3& p) { return std::abs(p.x) > 3700 && std::abs(p.y) > 5300; };
+    if (corner(e.pt1) && corner(e.pt2)) {
+      ++frame;
+    } else {
+      edge = &e;
+    }
   }
   // The frame's four sides; a marker at each station and at each of the four front corners.
   EXPECT_EQ(frame, 4);
   EXPECT_EQ(markers, 6);
+  // The measured edge in the building, and its line on each photograph.
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(pictureLines, 2);
+  EXPECT_NEAR(edge->pt1.x, 4000, 2);
+  EXPECT_NEAR(edge->pt1.y, 0, 2);
+  EXPECT_NEAR(edge->pt1.z, 0, 2);
+  EXPECT_NEAR(edge->pt2.x, 4000, 2);
+  EXPECT_NEAR(edge->pt2.y, 2400, 2);
+  EXPECT_NEAR(edge->pt2.z, 0, 2);
+  // The units-in-files switch is the drawing's: its settings blob holds it.
+  const auto blob = std::find_if(drawing.drawingAttributes.begin(), drawing.drawingAttributes.end(),
+                                 [](const TAttributeRecord& a) { return a.name.Str() == "ID@53"; });
+  ASSERT_NE(blob, drawing.drawingAttributes.end());
+  EXPECT_EQ(blob->str.ch[0], 1);  // the version
+  EXPECT_EQ(blob->str.ch[2], 1);  // the units-in-files byte
 }
 
 }  // namespace

@@ -48,8 +48,6 @@ struct TImageTables {
   // second set's scale ratio.
   std::int16_t scaleSet = 0;
   float scaleSetDivisor = 1;
-  // Point list files are written with a unit line.
-  bool unitsInFiles = false;
 };
 
 TImageTables& ImageTables();

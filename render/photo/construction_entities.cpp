@@ -150,6 +150,12 @@ void MakeArc(int kind, int mode, const TArcFigure& arc, std::int16_t colour, boo
 
 using namespace construction_entities_unit;
 
+bool SeenFromStation(const TVec3 (&planePoints)[3], const TSlotVertexList& slotList, int n, TMat4& projection) {
+  const TImageSlot* slot = ImageSlots().Slot(n);
+  if (!slot || !slot->stationSet) return false;
+  return ProjectThroughStation(planePoints, slotList, slot->station, projection);
+}
+
 bool AddConstructionPoint(const TVec3& p, TEntityAddress layer, std::int16_t colour, int set) {
   TEntityRecord r;
   InitEntityRecord(r, TEntityType::pt);
@@ -376,11 +382,21 @@ bool AddArcThroughPoints(int kind, int mode, const TVec3 (&points)[3], const TSl
   const bool closed = kind == 5 || PhotoClosingSwitch();
   const std::int16_t colour = CurrentEntityStyle().color;
   MakeArc(kind, mode, arc, colour, closed);
-  for (const TSlotVertexList& list : lists) {
-    if (!Known(list, 0) || !Known(list, 1) || !Known(list, 2)) continue;
-    TArcFigure seen;
-    if (ArcFigure(kind, list.vertices[0], list.vertices[1], list.vertices[2], seen))
-      MakeArc(kind, 0, seen, colour, closed);
+  for (int n = 1; n <= kImageSlots; ++n) {
+    TMat4 projection;
+    if (!SeenFromStation(points, lists[std::size_t(n - 1)], n, projection)) continue;
+    // The circle seen on the picture: its frame carried on by the picture's map, an ellipse
+    // through the three picked points. The unused normal row stays a unit row so that the frame
+    // keeps an inverse.
+    TArcFigure seen = arc;
+    MulMatrix(arc.frame, projection, seen.frame);
+    seen.frame.m[8] = 0;
+    seen.frame.m[9] = 0;
+    seen.frame.m[10] = 1;
+    seen.frame.m[11] = 0;
+    seen.frame.m[14] = 0;
+    seen.centre = TransformPoint(arc.centre, projection);
+    MakeArc(kind, 0, seen, colour, closed);
   }
   CloseBatch();
   return true;

@@ -79,8 +79,9 @@ void RectangleCorners(const TVec3& p, const TVec3& q, TVec3& c1, TVec3& c2, TVec
 bool AddSlabFromOutline(int n, const TVec3* vertices, const TVec3& thickness);
 
 // An arc (kind 4) or full circle (kind 5) through the three points: mode 0 one 3D arc, 1 a polygon,
-// 2 3D lines; then the same on every picture that knows the three points. Collinear points show
-// message 2206 and make nothing; false then.
+// 2 3D lines; then on every picture that knows the three points and whose slot has a station, the
+// arc as that picture sees it (a 3D arc whose frame the picture's map carries on). Collinear
+// points show message 2206 and make nothing; false then.
 bool AddArcThroughPoints(int kind, int mode, const TVec3 (&points)[3], const TSlotVertexLists& lists);
 bool IsValidArcRecord(const TEntityRecord& arc, int kind);
 
@@ -89,6 +90,8 @@ bool IsValidArcRecord(const TEntityRecord& arc, int kind);
 // the points' plane, or with either triple in one line.
 bool ProjectThroughStation(const TVec3 (&planePoints)[3], const TSlotVertexList& slotList, const TVec3& station,
                            TMat4& projection);
+// The same for slot n's station (false when the slot has none).
+bool SeenFromStation(const TVec3 (&planePoints)[3], const TSlotVertexList& slotList, int n, TMat4& projection);
 // The frame of a text in the plane of three points: origin at the first, x towards the second, the
 // normal by the right-hand rule. false for points in one line.
 bool PlaceTextOnPlane(const TVec3 (&planePoints)[3], TMat4& frame);

@@ -19,6 +19,7 @@
 #include "engine/testing/engine_harness.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/text/message_numbers.h"
+#include "geometry/arc_frames.h"
 #include "geometry/matrices.h"
 #include "render/photo/photo_settings.h"
 
@@ -159,12 +160,32 @@ TEST_F(ConstructionEntities, ArcsThroughThreePoints) {
     lists[2].vertices[std::size_t(k)] = MakeVec(arc[k].x / 10, arc[k].y / 10, 0);
     lists[2].known[std::size_t(k)] = 1;
   }
+  // Without a station the picture cannot see the arc.
   ASSERT_TRUE(AddArcThroughPoints(4, 0, arc, lists));
+  EXPECT_EQ(Entities().size(), 1u);
+  for (const TEntityRecord& r : Entities()) DeleteEntity(r);
+  // Seen from its station, the picture's arc is the world arc carried on by the picture's map: it
+  // runs through the three picked points, here squeezed to an ellipse half as high as wide.
+  for (int k = 0; k < 3; ++k) lists[2].vertices[std::size_t(k)].y /= 2;
+  TImageSlot& slot = *ImageSlots().Slot(3);
+  slot.stationSet = true;
+  slot.station = MakeVec(0, 0, 1000);
+  ASSERT_TRUE(AddArcThroughPoints(4, 0, arc, lists));
+  slot.stationSet = false;
   const std::vector<TEntityRecord> made = Entities();
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[0].type, TEntityType::arc3d);
   EXPECT_NEAR(made[0].rad, 100, 1e-3);
-  EXPECT_NEAR(made[1].rad, 10, 1e-4);
+  ASSERT_EQ(made[1].type, TEntityType::arc3d);
+  const TVec3 seen[3] = {ArcPoint(made[1].modmat, made[1].rad, made[1].eang),
+                         ArcPoint(made[1].modmat, made[1].rad, (made[1].bang + made[1].eang) / 2),
+                         ArcPoint(made[1].modmat, made[1].rad, made[1].bang)};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(seen[k].x, lists[2].vertices[std::size_t(k)].x, 1e-3);
+    EXPECT_NEAR(seen[k].y, lists[2].vertices[std::size_t(k)].y, 1e-3);
+    EXPECT_NEAR(seen[k].z, 0, 1e-6);
+  }
   // As a polygon the open arc hides its closing edge; the closing switch shows it.
   for (const bool closed : {false, true}) {
     for (const TEntityRecord& r : Entities()) DeleteEntity(r);

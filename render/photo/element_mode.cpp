@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "annotation/styles/text_style_openers.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
@@ -20,6 +21,7 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/short_string.h"
 #include "foundation/text/text_builders.h"
+#include "geometry/constants.h"
 #include "geometry/matrices.h"
 #include "render/images/image_settings.h"
 #include "render/photo/construction_entities.h"
@@ -39,6 +41,7 @@ constexpr int kTextPrompt = 2384;
 constexpr int kSlabHeightPrompt = 2337;
 constexpr int kPlaceTextPrompt = 2427;
 constexpr int kNoPointText = 2426;
+constexpr int kTextSettingsLabel = 4163;
 
 enum : std::int16_t {
   kMenu = 1,
@@ -121,6 +124,7 @@ void ElementKeyMenu(const TElementState& s) {
       SetToggleKeyLabel(2, Msg(4157), (w.textSwitches & 4) != 0, true);
       SetToggleKeyLabel(4, Msg(4159), (w.textSwitches & 2) == 0, true);
       SetToggleKeyLabel(5, Msg(4158), (w.textSwitches & 2) != 0, true);
+      SetKeyLabel(10, Msg(kTextSettingsLabel), true);
       break;
     case kPickKindPoint: SetKeyLabel(1, Msg(4174), true); break;
     default: break;
@@ -176,9 +180,12 @@ std::int16_t NextElement(TElementState& s) {
   return StartElement(s, KindOf(s.kind == kPickKindSlabHeight ? kPickKindOutline : s.kind));
 }
 
-// The text on the plane of the three points: in the building at the first point along the
-// plane's first direction, and on every picture that knows the three points at its first vertex
-// along the picture's first edge.
+// The text on the plane of the three points. A text entity has no frame of its own in space (its
+// start, height, angle, slant and width factor lie in the plan), so the building gets it at the
+// first point, along the plane's first direction. A picture sees the plane through the affine map
+// of its station (SeenFromStation), and a plan text can take that map whole: the base line's
+// direction and stretch give the angle and the width factor, the upright's length and lean the
+// height and the slant.
 void AddProjectedText(const TElementState& s) {
   const TVec3 plane[3] = {s.points[0], s.points[1], s.points[2]};
   TMat4 frame{};
@@ -187,23 +194,50 @@ void AddProjectedText(const TElementState& s) {
     return;
   }
   const std::string text(s.typed.View());
-  const auto place = [&](const TVec3& at, float dx, float dy) {
-    TEntityRecord r;
-    InitEntityRecord(r, TEntityType::chars);
-    r.start = at;
-    r.txt = TShortString(text);
-    InitTextStyle(r, 0);
-    if (dx != 0 || dy != 0) r.ang = std::atan2(dy, dx);
+  TEntityRecord world;
+  InitEntityRecord(world, TEntityType::chars);
+  world.start = plane[0];
+  world.txt = TShortString(text);
+  InitTextStyle(world, 0);
+  world.start = plane[0];
+  if (frame.m[0] != 0 || frame.m[1] != 0) world.ang = std::atan2(frame.m[1], frame.m[0]);
+  const auto store = [&](TEntityRecord& r) {
     if (AddEntity(r, CurrentEntityStyle(), DrawingSettings().CurrentLayer())) {
       EditDisplayPort().DrawEntity(r, kDrawDraw);
     } else {
       ReportEntityNotStored();
     }
   };
-  place(plane[0], frame.m[0], frame.m[1]);
-  for (const TSlotVertexList& list : s.lists) {
-    if (!list.known[0] || !list.known[1] || !list.known[2]) continue;
-    place(list.vertices[0], list.vertices[1].x - list.vertices[0].x, list.vertices[1].y - list.vertices[0].y);
+  store(world);
+  const TVec3 ux = MakeVec(frame.m[0], frame.m[1], frame.m[2]), uy = MakeVec(frame.m[4], frame.m[5], frame.m[6]);
+  const double slant = world.slant;
+  // The upright of the text in its plane: leaning by the slant from the plane's second direction.
+  const TVec3 upright = MakeVec(float(std::sin(slant) * ux.x + std::cos(slant) * uy.x),
+                                float(std::sin(slant) * ux.y + std::cos(slant) * uy.y),
+                                float(std::sin(slant) * ux.z + std::cos(slant) * uy.z));
+  for (int n = 1; n <= kImageSlots; ++n) {
+    TMat4 seen;
+    if (!SeenFromStation(plane, s.lists[std::size_t(n - 1)], n, seen)) continue;
+    const TVec3 origin = TransformPoint(plane[0], seen);
+    const auto image = [&](const TVec3& d) {
+      const TVec3 q = TransformPoint(MakeVec(plane[0].x + d.x, plane[0].y + d.y, plane[0].z + d.z), seen);
+      return MakeVec(q.x - origin.x, q.y - origin.y, 0);
+    };
+    const TVec3 base = image(ux), up = image(upright);
+    const double baseLength = std::hypot(double{base.x}, double{base.y});
+    const double upLength = std::hypot(double{up.x}, double{up.y});
+    if (!(baseLength > 1e-9) || !(upLength > 1e-9)) continue;
+    TEntityRecord r = world;
+    r.start = origin;
+    r.ang = static_cast<float>(std::atan2(double{base.y}, double{base.x}));
+    r.txtsiz = static_cast<float>(world.txtsiz * upLength);
+    r.aspect = static_cast<float>((world.aspect != 0 ? world.aspect : 1.0) * upLength / baseLength);
+    double lean = r.ang + Pi / 2 - std::atan2(double{up.y}, double{up.x});
+    lean = std::remainder(lean, 2 * Pi);
+    r.slant = static_cast<float>(lean);
+    r.base = r.hite = 0;
+    UpdateTextWidth(r);
+    store(r);
   }
   CloseLayerGroup(DrawingSettings().CurrentLayer());
 }
@@ -305,9 +339,9 @@ std::int16_t PointTaken(TElementState& s) {
 
 void Toggle(std::int16_t& value, std::int16_t on) { value = value == on ? 0 : on; }
 
-// The element's own keys while picking; false for a key the element does not take.
-bool ElementKey(TElementState& s, int key, std::int16_t& next) {
-  TPhotoElementSwitches& w = PhotoElementSwitches();
+// The element's own keys while picking, changing the switches in w; false for a key the element
+// does not take.
+bool SwitchKey(TElementState& s, TPhotoElementSwitches& w, int key, std::int16_t& next) {
   switch (s.kind) {
     case kPickKindPolyline:
       if (key == 1 || key == 2) {
@@ -360,6 +394,10 @@ bool ElementKey(TElementState& s, int key, std::int16_t& next) {
         w.textSwitches &= static_cast<std::uint8_t>(~8);
       } else if (key == 8) {
         w.textSwitches |= 8;
+      } else if (key == 10) {
+        // The texts' own style dialog; the text on the plane takes the texts' settings.
+        EditTextSettingsDialog(kStyleTargetTexts);
+        w = PhotoElementSwitches();
       } else {
         return false;
       }
@@ -378,7 +416,15 @@ bool ElementKey(TElementState& s, int key, std::int16_t& next) {
       return true;
     default: return false;
   }
-  next = AskPick(s);
+  return true;
+}
+
+bool ElementKey(TElementState& s, int key, std::int16_t& next) {
+  TPhotoElementSwitches w = PhotoElementSwitches();
+  if (!SwitchKey(s, w, key, next)) return false;
+  SetPhotoElementSwitches(w);
+  // The key menu of the next pick shows the switches as they now are.
+  if (next == kModeLeave) next = AskPick(s);
   return true;
 }
 
@@ -453,8 +499,10 @@ std::int16_t Step(TElementState& s, TPhotoElementRequest* request) {
       return NextElement(s);
     case kSlabHeight:
       if (s.length.endKey == 13) {
-        PhotoElementSwitches().slabHeight = s.height;
-        PhotoElementSwitches().slab = true;
+        TPhotoElementSwitches w = PhotoElementSwitches();
+        w.slabHeight = s.height;
+        w.slab = true;
+        SetPhotoElementSwitches(w);
       }
       return AskPick(s);
     case kPlaceText:
@@ -470,12 +518,6 @@ std::int16_t Step(TElementState& s, TPhotoElementRequest* request) {
 
 }  // namespace element_mode_unit
 }  // namespace
-
-TPhotoElementSwitches& PhotoElementSwitches() {
-  using namespace element_mode_unit;
-  static TPhotoElementSwitches switches;
-  return switches;
-}
 
 void RegisterPhotoElementMode() {
   using namespace element_mode_unit;

@@ -6,6 +6,8 @@
 // its points were picked.
 #include <cstdint>
 
+#include "render/photo/photo_settings.h"
+
 namespace kv {
 
 inline constexpr std::int16_t kPhotoElementMode = 1096;
@@ -16,17 +18,6 @@ struct TPhotoElementRequest {
   std::uint8_t single = 0;
   std::uint16_t mask = 0;
 };
-
-// The element keys' switches, kept for the session.
-struct TPhotoElementSwitches {
-  std::int16_t polylineShape = 0;  // 0 polygon, 1 tessellated, 2 closed 3D lines, 3 and 4 triangle faces
-  std::int16_t arcForm = 0;        // 0 an arc, 1 a polygon, 2 3D lines
-  std::int16_t polygonForm = 0;
-  bool slab = false;
-  float slabHeight = 0;
-  std::uint8_t textSwitches = 0;  // values 1, 2, 4, 8
-};
-TPhotoElementSwitches& PhotoElementSwitches();
 
 void RegisterPhotoElementMode();
 

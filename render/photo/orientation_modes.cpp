@@ -369,16 +369,26 @@ std::int16_t PlanePicked(TImagePlaneState& s, std::uint16_t* mask) {
   return AskListPick(s.list, kWorldPointListMode);
 }
 
-// A polygon with a vertex off the ground gives its vertices.
-bool PolygonPoints(const TEntityRecord& r, TImagePlaneState& s) {
-  if (r.type != TEntityType::polygon) return false;
-  bool lifted = false;
-  const int n = std::min<int>(r.npnts, kPlaneMax);
-  for (int k = 0; k < n; ++k) lifted = lifted || r.poly[k].z != 0;
-  if (!lifted) return false;
-  s.count = n;
-  for (int k = 0; k < n; ++k) s.points[k] = r.poly[k];
-  return true;
+// The picked entity's group (a figure measured on the photographs is one group: the polygon in
+// the building and its outlines on the pictures): its first polygon with a vertex off the ground
+// gives the vertices.
+bool PolygonPoints(const TEntityRecord& picked, TImagePlaneState& s) {
+  TEntityFilter filter;
+  InitEntityFilter(filter);
+  SetFilterGroup(filter, picked);
+  FilterAllowType(filter, static_cast<int>(TEntityType::polygon));
+  TEntityRecord r;
+  for (TEntityAddress a = FirstFilteredEntity(filter); ReadEntity(r, a); a = NextFilteredEntity(r, filter)) {
+    if (r.type != TEntityType::polygon) continue;
+    bool lifted = false;
+    const int n = std::min<int>(r.npnts, kPlaneMax);
+    for (int k = 0; k < n; ++k) lifted = lifted || r.poly[k].z != 0;
+    if (!lifted) continue;
+    s.count = n;
+    for (int k = 0; k < n; ++k) s.points[k] = r.poly[k];
+    return true;
+  }
+  return false;
 }
 
 std::int16_t PolygonPoint(TImagePlaneState& s) {
@@ -386,7 +396,6 @@ std::int16_t PolygonPoint(TImagePlaneState& s) {
   const TVec3 p = GivenPoint(s.point);
   TEntityFilter filter;
   InitEntityFilterAllLayers(filter);
-  FilterAllowType(filter, static_cast<int>(TEntityType::polygon));
   TEntityRecord r;
   if (!PickNearestEntity(r, p, filter, false)) return ShowPolygonStep(s);
   int n = 0;

@@ -437,7 +437,17 @@ void PlaceFrame(const TPhotoFrameState& s) {
     return;
   }
   ZoomToScaleIndex(9);
-  if (s.width > 0 && s.height > 0) FitViewToFrame(s.width, s.height);
+  if (s.width > 0 && s.height > 0) {
+    FitViewToFrame(s.width, s.height);
+    // The picture scale set keeps the window's old centre and size, where the frame need not lie:
+    // the window is then fitted to the frame, which fills it to a twentieth on each side.
+    TVec3 corners[4];
+    PhotoFrameCorners(s.kind, s.width, s.height, s.typed, corners);
+    const float cx = (corners[0].x + corners[2].x) / 2, cy = (corners[0].y + corners[2].y) / 2;
+    const float hx = std::abs(corners[2].x - corners[0].x) / 2 * 10 / 9.5f;
+    const float hy = std::abs(corners[2].y - corners[0].y) / 2 * 10 / 9.5f;
+    ZoomToBox(MakeVec(cx - hx, cy - hy, 0), MakeVec(cx + hx, cy + hy, 0), false);
+  }
   DrawFrame(s, layer);
 }
 

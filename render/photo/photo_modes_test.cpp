@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "database/access/entity_access.h"
+#include "database/drawing/id_blobs.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
@@ -259,12 +262,29 @@ TEST_F(PhotoModes, TheImagePlaneComesFromAPolygonOnAPhotograph) {
     for (int k = 0; k < 4; ++k) r.poly[k] = v[k], r.isln[k] = true;
     ASSERT_TRUE(AddEntity(r, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
   };
-  polygon(100, 100);
+  const auto line = [](float x0, float y0) {
+    TEntityRecord r;
+    InitEntityRecord(r, TEntityType::line);
+    r.pt1 = MakeVec(x0, y0, 0);
+    r.pt2 = MakeVec(x0 + 400, y0, 0);
+    ASSERT_TRUE(AddEntity(r, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+  };
+  // A measured figure: the polygon in the building (between the photographs) and its outline on
+  // photograph 1, one group; the pick on the outline finds the polygon through the group.
   polygon(5500, 100);
+  line(100, 100);
+  CloseLayerGroup(DrawingSettings().CurrentLayer());
+  // A group of flat lines alone on photograph 1 has no polygon off the ground.
+  line(-3000, -3000);
+  CloseLayerGroup(DrawingSettings().CurrentLayer());
   std::uint16_t mask = ImageSlots().selectedMask;
   h.Key(F(2));
-  h.Point(100, 100);
+  h.Point(-2900, -3000);
   h.Run(kImagePlaneMode, &mask);
+  EXPECT_EQ(LastInfo(), "{2567}");
+  EXPECT_FALSE(ImageSlots().Slot(1)->imagePlaneSet);
+  h.Point(200, 100);
+  h.Run();
   EXPECT_EQ(LastInfo(), "{2572}");
   EXPECT_TRUE(ImageSlots().Slot(1)->imagePlaneSet);
   h.Point(5500, 100);
@@ -413,6 +433,102 @@ TEST_F(PhotoModes, SettingsTogglesAndAFailedRead) {
   EXPECT_EQ(ImageTables().settings.colours, colours);
   EXPECT_EQ(h.Frames(), std::vector<std::int16_t>{0});
   SetPhotoRounding(0);
+}
+
+// Kind 7's keys while its points are picked: F5 then F4 leaves value 2 clear, F8 sets value 8;
+// the switches stay with the drawing after the command.
+TEST_F(PhotoModes, TheTextKeysSwitchTheTextSwitches) {
+  Orient();
+  SetPhotoElementSwitches(TPhotoElementSwitches{});
+  TPhotoElementRequest request{0, ImageSlots().selectedMask};
+  h.Keys({F(7), F(5), F(4), F(8), F(1), kBackKey, kBackKey});
+  h.Run(kPhotoElementMode, &request);
+  EXPECT_EQ(PhotoElementSwitches().textSwitches, 1 | 8);
+  EXPECT_EQ(h.Frames(), std::vector<std::int16_t>{0});
+  SetPhotoElementSwitches(TPhotoElementSwitches{});
+}
+
+// A text on the plane of three points: on each photograph it starts at the first point's picture
+// and runs along the picture of the plane's first direction.
+TEST_F(PhotoModes, TheTextOnAPlaneIsSeenOnEachPhotograph) {
+  Orient();
+  MakePhotoLayer();
+  DrawingSettings().SetReal(settings_at::kTextHeight, 100);
+  TPhotoElementRequest request{0, ImageSlots().selectedMask};
+  h.Key(F(7));
+  for (int i : {0, 1, 3}) PickCorner(i);
+  h.Text("ABC");
+  h.Keys({kBackKey, kBackKey});
+  h.Run(kPhotoElementMode, &request);
+  std::vector<TEntityRecord> texts;
+  for (const TEntityRecord& r : LayerEntities(photoLayer))
+    if (r.type == TEntityType::chars) texts.push_back(r);
+  ASSERT_EQ(texts.size(), 3u);
+  const TCamera* cameras[2] = {&left, &right};
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    const TVec3 start = cameras[c]->Picture(kCorners[0]), along = cameras[c]->Picture(kCorners[1]);
+    const TEntityRecord& t = texts[std::size_t(c + 1)];
+    EXPECT_NEAR(t.start.x, start.x, 1.5);
+    EXPECT_NEAR(t.start.y, start.y, 1.5);
+    EXPECT_NEAR(t.ang, std::atan2(along.y - start.y, along.x - start.x), 0.01);
+    // The text's upright is the face's upright edge, 800 units high in the building.
+    const TVec3 top = cameras[c]->Picture(kCorners[3]);
+    EXPECT_NEAR(t.txtsiz, 100 * std::hypot(top.x - start.x, top.y - start.y) / 800, 0.02 * t.txtsiz);
+  }
+  DrawingSettings().SetReal(settings_at::kTextHeight, 0);
+}
+
+// The photo settings belong to the drawing: they are its settings blob, so a drawing read back
+// brings them along; a damaged blob's values out of range read as the defaults.
+TEST_F(PhotoModes, ThePhotoSettingsAreKeptInTheDrawing) {
+  SetPhotoRounding(2);
+  SetPhotoUnitsInFiles(true);
+  SetPhotoBandMode(3);
+  SetPhotoClosingSwitch(true);
+  SetFaceEdgeMode(4);
+  SetPhotoPaneMask(6);
+  TPhotoElementSwitches w;
+  w.polylineShape = 4;
+  w.arcForm = 2;
+  w.polygonForm = 1;
+  w.slab = true;
+  w.slabHeight = 250.5f;
+  w.textSwitches = 9;
+  SetPhotoElementSwitches(w);
+  std::array<std::uint8_t, 17> stored{};
+  ASSERT_TRUE(ReadIdBlobVersion(kPhotoSettingsBlob, kPhotoSettingsVersion, stored));
+  EXPECT_EQ(stored[0], 2);
+  EXPECT_EQ(stored[5], 6);
+  EXPECT_EQ(PhotoRounding(), 2);
+  EXPECT_TRUE(PhotoUnitsInFiles());
+  EXPECT_EQ(PhotoBandMode(), 3);
+  EXPECT_TRUE(PhotoClosingSwitch());
+  EXPECT_EQ(FaceEdgeMode(), 4);
+  EXPECT_EQ(PhotoPaneMask(), 6);
+  const TPhotoElementSwitches back = PhotoElementSwitches();
+  EXPECT_EQ(back.polylineShape, 4);
+  EXPECT_EQ(back.arcForm, 2);
+  EXPECT_EQ(back.polygonForm, 1);
+  EXPECT_TRUE(back.slab);
+  EXPECT_FLOAT_EQ(back.slabHeight, 250.5f);
+  EXPECT_EQ(back.textSwitches, 9);
+  // A damaged blob: rounding 7, polyline shape 9, a slab height that is no number.
+  stored[0] = 7;
+  stored[8] = 9;
+  const float notANumber = std::nanf("");
+  std::memcpy(&stored[12], &notANumber, 4);
+  ASSERT_TRUE(WriteIdBlob(kPhotoSettingsBlob, kPhotoSettingsVersion, stored));
+  EXPECT_EQ(PhotoRounding(), 0);
+  EXPECT_EQ(PhotoElementSwitches().polylineShape, 0);
+  EXPECT_EQ(PhotoElementSwitches().slabHeight, 0);
+  EXPECT_EQ(PhotoElementSwitches().arcForm, 2);
+  SetPhotoElementSwitches(TPhotoElementSwitches{});
+  SetPhotoRounding(0);
+  SetPhotoUnitsInFiles(false);
+  SetPhotoBandMode(0);
+  SetPhotoClosingSwitch(false);
+  SetFaceEdgeMode(0);
 }
 
 }  // namespace photo_modes_test
