@@ -7319,3 +7319,134 @@ TEST_F(ProgramRun, AMacroBrowsesAParadoxTableAndTheUserEditsARecord) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The symbols menu's own commands in the started program, each run ended with saving and the drawing
+// reopened sound.
+class SymbolMenuRun : public ProgramRun {
+ protected:
+  // The current list DOORS.SEZ of the symbol folder, with the given entries and a template line.
+  void CurrentSymbolList(const std::string& entries) {
+    fs::create_directories(Home() + "/SYM/DOORS");
+    list_ = Home() + "/SYM/DOORS.SEZ";
+    std::ofstream(list_, std::ios::binary) << "KAVREL-SEZNAM-SYMBOLU\r\n\r\n3\r\n2\r\nSPOPIS\r\n*\r\n" << entries;
+  }
+  std::string list_;
+};
+
+// F5 of the symbols menu saves the line drawn first as the list's next symbol: its name typed
+// ahead of the dialog, the selection's window (F3) with everything (F8), a base point typed, Shift+F10 leaves
+// every attribute empty. The file is written, the list names it last, and the saved drawing holds
+// the definition in place of the line.
+// Disabled: the selection (mode 503) of the started program does not take this window typed ahead
+// (it waits in the corner's typed input), and a group picked at a typed point selects nothing; the
+// command itself is covered through the engine harness.
+TEST_F(SymbolMenuRun, DISABLED_ASelectionIsSavedAsTheListsNextSymbol) {
+  CurrentSymbolList("");
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([this] {
+    SymbolGlobals().SetListFile(list_);
+    SymbolGlobals().SetGridColumns(3);
+    SymbolGlobals().SetGridRows(2);
+    SymbolGlobals().SetGridShown(true);
+  }));
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("symbol_save.png"),
+                               "--keys= 0$0$ 10$0$^S0^S0^S0^F4^", "--keys=F5^DOOR10$^F3^ -5$-5$^F8^ 0$0$^S0^",
+                               "--keys=S0^S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(Home() + "/SYM/DOOR10.SM6")) << run.err << run.out;
+  const std::string text = testing::ReadFileBytes(list_);
+  EXPECT_TRUE(text.ends_with("*\r\nSYM\\DOOR10\r\n")) << text;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_TRUE(drawing.entities.empty());
+  ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  TSymbolDefRecord def;
+  ASSERT_TRUE(ReadSymbolDef(def, FirstSymbolDef()));
+  EXPECT_TRUE(def.name.View().ends_with("DOOR10")) << def.name.View();
+  EXPECT_EQ(def.cnt, 1);
+  CloseRecordStore(DrawingStore(), false);
+}
+
+// Inserts of D1 at the origin and of D2 50 m away: F8 of the menu replaces D1 by D2 (both picked at
+// typed points, F8 of the selection the whole drawing), F10 purges D1's definition after a yes, and
+// Shift+F1's F1 reloads every inserted symbol from its file after a yes. The saved drawing holds two
+// inserts of D2 and D2's definition alone, read from the file.
+TEST_F(SymbolMenuRun, InsertsAreReplacedUnusedDefinitionsPurgedAndSymbolsReloaded) {
+  CurrentSymbolList("SYM\\DOORS\\D1\r\nSYM\\DOORS\\D2\r\n");
+  const std::string symbol = source_ + "/symbols/library/testdata/line_symbol.sm6";
+  fs::copy_file(symbol, Home() + "/SYM/DOORS/D1.SM6");
+  fs::copy_file(symbol, Home() + "/SYM/DOORS/D2.SM6");
+  constexpr float kMetre = 1000 / 0.79375f;
+  const std::string d1 = Home() + "/SYM/DOORS/D1", d2 = Home() + "/SYM/DOORS/D2";
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([&] {
+    SymbolGlobals().SetListFile(list_);
+    SymbolGlobals().SetGridColumns(3);
+    SymbolGlobals().SetGridRows(2);
+    SymbolGlobals().SetGridShown(true);
+    for (const auto& [name, x] : {std::pair<std::string, float>{d1, 0}, {d2, 50 * kMetre}}) {
+      const TEntityAddress def = testing::TSymbolFixture::Define(name);
+      ASSERT_FALSE(IsNilAddress(testing::TSymbolFixture::AddMember(def, testing::TSymbolFixture::Line(0, 0))));
+      TEntityRecord insert = testing::TSymbolFixture::Insert(name);
+      insert.modmat.m[12] = x;
+      ASSERT_TRUE(AddEntity(insert, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+    }
+  }));
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("symbol_maintenance.png"),
+                               "--keys=S0^F4^", "--keys=F8^ 0$0$^ 50$0$^F8^S0^", "--keys=F0^a^", "--keys=S1^F1^a^",
+                               "--keys=S0^S9^F5"},
+                              40);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 2U);
+  for (const TEntityRecord& e : drawing.entities) EXPECT_TRUE(SameSymbolName(e.symname.View(), d2)) << e.symname.View();
+  ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  std::vector<std::string> names;
+  for (TEntityAddress at = FirstSymbolDef(); !IsNilAddress(at) && names.size() < 10;) {
+    TSymbolDefRecord def;
+    if (!ReadSymbolDef(def, at)) break;
+    names.push_back(def.name.Str());
+    // The file's definition, not the single line the drawing was given.
+    EXPECT_GT(def.cnt, 0);
+    at = def.next;
+  }
+  ASSERT_EQ(names.size(), 1U);
+  EXPECT_TRUE(SameSymbolName(names[0], d2)) << names[0];
+  CloseRecordStore(DrawingStore(), false);
+}
+
+// Exploding switched on (F7 of the placing): a symbol library placed from its file (key 572) puts its
+// members on the current layer, the last closing one group, and no insert.
+TEST_F(SymbolMenuRun, AnExplodedSymbolPutsItsMembersIntoTheDrawing) {
+  CurrentSymbolList("SYM\\DOORS\\D1\r\n");
+  fs::copy_file(source_ + "/symbols/library/testdata/line_symbol.sm6", Home() + "/SYM/DOORS/D1.SM6");
+  fs::copy_file(source_ + "/symbols/library/testdata/line_symbol.sm6", Home() + "/SYM/DOORS.SM6");
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([this] {
+    SymbolGlobals().SetListFile(list_);
+    SymbolGlobals().SetGridColumns(3);
+    SymbolGlobals().SetGridRows(2);
+    SymbolGlobals().SetGridShown(true);
+  }));
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("symbol_explode.png"),
+                               "--keys=#572^DOORS.SM6$^F7^ 5$0$^", "--keys=S0^", "--keys=S0^", "--keys=S9^F5"},
+                              20);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_FALSE(drawing.entities.empty());
+  for (const TEntityRecord& e : drawing.entities) EXPECT_NE(e.type, TEntityType::symbol);
+  EXPECT_TRUE(drawing.entities.back().last) << drawing.entities.size();
+}
+
+}  // namespace
+}  // namespace kv

@@ -3,6 +3,7 @@
 // the entities the test named into the selection's result set and hands the command a filter over
 // it; any key ends the selection with that key. The prompts it was asked with are kept.
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "database/access/entity_access.h"
@@ -17,6 +18,8 @@ namespace kv::testing {
 
 struct TSelectionStandIn {
   std::vector<TEntityAddress> picks;   // what the next selection takes
+  // When not empty, each selection takes the front entry (removed) in place of picks.
+  std::deque<std::vector<TEntityAddress>> rounds;
   std::vector<std::int16_t> prompts;  // every selection's prompt, in order
 };
 
@@ -45,8 +48,14 @@ inline void RegisterSelectionStandIn(TSelectionStandIn& record) {
       return kModeLeave;
     }
     ClearSelectionSet(kSelectionResultSet);
+    TSelectionStandIn& record = *SelectionStandIn();
+    std::vector<TEntityAddress> picks = record.picks;
+    if (!record.rounds.empty()) {
+      picks = record.rounds.front();
+      record.rounds.pop_front();
+    }
     TEntityRecord r;
-    for (TEntityAddress a : SelectionStandIn()->picks)
+    for (TEntityAddress a : picks)
       if (ReadEntity(r, a)) AddToSelectionSet(kSelectionResultSet, r);
     InitEntityFilter(*io.filter);
     SetFilterSelectionSet(*io.filter, kSelectionResultSet);

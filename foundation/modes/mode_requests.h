@@ -244,6 +244,9 @@ struct TSaveFileRequest {
   std::int16_t key = 0;     // out
   std::int16_t words[4] = {};
   std::int16_t filterIndex = 0;
+  // A key of the function-key menu that the command labelled for the dialog: it ends the input too
+  // (status 2 with that key), so the command can switch something and ask again. 0: none.
+  std::int16_t menuKey = 0;
 };
 
 // ---- The request operations ----------------------------------------------------------------------

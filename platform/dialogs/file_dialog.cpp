@@ -155,6 +155,11 @@ TFileDialogAnswer THeadlessFileDialog::RunFileDialog(const TFileDialogRequest& r
   if (script.empty()) return answer;
   TScripted next = std::move(script.front());
   script.pop_front();
+  if (next.extraButton) {
+    if (request.extraButton.empty()) throw std::invalid_argument("the dialog shows no extra button");
+    answer.extraButtonPressed = true;
+    return answer;
+  }
   if (!next.accepted) return answer;
   std::string name = next.fileName;
   if (FileDialogFolderPart(name).empty()) {

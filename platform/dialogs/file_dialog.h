@@ -69,10 +69,15 @@ struct TFileDialogRequest {
   TFileDialogPreview preview;
   // Set: the dialog carries the caller's own controls beside its file list (either kind).
   TFileDialogSidePanel sidePanel;
+  // Not empty: an on/off button of that caption below the list, shown in the state given; pressing
+  // it closes the dialog unaccepted with extraButtonPressed, for the caller to switch and ask again.
+  std::string extraButton;
+  bool extraButtonOn = false;
 };
 
 struct TFileDialogAnswer {
   bool accepted = false;
+  bool extraButtonPressed = false;
   // The full name chosen (accepted only); the folder for a folder choice.
   std::string fileName;
   // The filter entry in use when the dialog closed, counted from 1.
@@ -155,9 +160,11 @@ class THeadlessFileDialog final : public TFileDialog {
     bool accepted = true;
     std::string fileName;
     int filterIndex = 0;  // 0: the request's
+    bool extraButton = false;  // the request's extra button is pressed
   };
   void Choose(std::string fileName, int filterIndex = 0) { script.push_back({true, std::move(fileName), filterIndex}); }
   void Cancel() { script.push_back({false, {}, 0}); }
+  void PressExtraButton() { script.push_back({false, {}, 0, true}); }
 
   std::deque<TScripted> script;
   std::vector<TFileDialogRequest> shown;

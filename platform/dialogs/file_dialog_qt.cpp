@@ -14,6 +14,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 #include <optional>
@@ -102,7 +103,10 @@ class TKvFileDialog final : public QFileDialog, public TRecognizedCharTarget {
     if (!request.fileName.empty()) selectFile(FileDialogPath(request.fileName));
     if (request.preview) AddPreviewPanel();
     if (request.sidePanel) AddSidePanel();
+    if (!request.extraButton.empty()) AddExtraButton();
   }
+
+  bool ExtraButtonPressed() const { return extraPressed_; }
 
   ~TKvFileDialog() override {
     if (announced_) AnnounceRecognizerTarget(nullptr);
@@ -183,6 +187,24 @@ class TKvFileDialog final : public QFileDialog, public TRecognizedCharTarget {
     resize(width() + panel->sizeHint().width(), height());
   }
 
+  // A row of its own below the list: the caller switches what the button shows and opens us again.
+  void AddExtraButton() {
+    auto* button = new QPushButton(FileDialogQt(request_.extraButton), this);
+    button->setObjectName(QStringLiteral("KvFileDialogExtraButton"));
+    button->setCheckable(true);
+    button->setChecked(request_.extraButtonOn);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this] {
+      extraPressed_ = true;
+      reject();
+    });
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+      grid->addWidget(button, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignLeft);
+    } else if (layout()) {
+      layout()->addWidget(button);
+    }
+  }
+
   void ShowPreview(const QString& path) {
     preview_->clear();
     if (path.isEmpty() || QFileInfo(path).isDir()) return;
@@ -198,6 +220,7 @@ class TKvFileDialog final : public QFileDialog, public TRecognizedCharTarget {
   TRecognizedTextCollector collector_;
   QLabel* preview_ = nullptr;
   bool announced_ = false;
+  bool extraPressed_ = false;
 };
 
 class TQtFileDialog final : public TFileDialog {
@@ -209,7 +232,9 @@ class TQtFileDialog final : public TFileDialog {
     dialog.setWindowModality(Qt::ApplicationModal);
     TFileDialogAnswer answer;
     answer.filterIndex = request.filterIndex < 1 ? 1 : request.filterIndex;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
+    const int code = dialog.exec();
+    answer.extraButtonPressed = dialog.ExtraButtonPressed();
+    if (code != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
     answer.accepted = true;
     answer.fileName = FileDialogStd(dialog.selectedFiles().first());
     answer.filterIndex = dialog.FilterIndex();

@@ -10,6 +10,8 @@
 #include "foundation/files/file_names.h"
 #include "foundation/files/paths.h"
 #include "foundation/modes/file_dialog_kind.h"
+#include "foundation/modes/function_keys.h"
+#include "foundation/modes/key_menu.h"
 #include "foundation/modes/mode_registry.h"
 #include "foundation/modes/mode_requests.h"
 #include "foundation/modes/prompt_lines.h"
@@ -146,10 +148,22 @@ platform::TFileDialogRequest FileNameDialogRequest(const TFileNameQuery& query, 
   request.filterIndex = query.filterIndex;
   request.defaultExtension = filter.defaultExtension;
   request.sidePanel = query.sidePanel;
+  if (const int index = FunctionKeyIndex(query.menuKey); index >= 1 && index <= kMenuKeys) {
+    const TBtnState& key = KeyMenuState().keys[index - 1];
+    if (key.set) {
+      request.extraButton = platform::OemToUtf8(key.hintSet && key.hint.len > 0 ? key.hint.View() : key.label.View());
+      request.extraButtonOn = key.toggle && key.on;
+    }
+  }
   return request;
 }
 
 void TakeDialogAnswer(TFileNameQuery& query, const platform::TFileDialogAnswer& answer) {
+  if (answer.extraButtonPressed && query.menuKey != 0) {
+    query.status = kFileNameCancelled;
+    query.key = query.menuKey;
+    return;
+  }
   if (!answer.accepted) return;
   query.filterIndex = static_cast<std::int16_t>(answer.filterIndex);
   TakeChosenFile(query, platform::Utf8ToOem(answer.fileName));
@@ -178,11 +192,17 @@ void RunFileNameDialog(TFileNameQuery& query, const TFileNameFilter& filter, std
   }
 }
 
-// The keys a macro put into the key buffer, up to Enter; false when Shift+F10 cancelled them.
-bool ReadTypedAhead(std::string& text) {
+// The keys a macro put into the key buffer, up to Enter; false when Shift+F10 cancelled them or
+// the query's menu key ended them (in `ended`).
+bool ReadTypedAhead(std::string& text, std::int16_t menuKey, std::int16_t& ended) {
+  ended = 0;
   while (KeyWaiting()) {
     const std::int16_t key = TakeKey();
     if (key == kFileNameCancelKey) return false;
+    if (menuKey != 0 && key == menuKey) {
+      ended = key;
+      return false;
+    }
     if (key == kFileNameEnterKey) break;
     // Only characters make a name; other keys of the sequence are dropped.
     if (key >= 32 && key <= 255) text += static_cast<char>(key);
@@ -195,7 +215,11 @@ bool ReadTypedAhead(std::string& text) {
 
 void FileNameTypedAhead(TFileNameQuery& query, const TFileNameFilter& filter, bool open) {
   std::string text;
-  if (!ReadTypedAhead(text)) return;
+  std::int16_t ended = 0;
+  if (!ReadTypedAhead(text, query.menuKey, ended)) {
+    if (ended != 0) query.key = ended;
+    return;
+  }
   if (text.empty() || !IsPathSeparator(text.back())) {
     TakeTypedName(query, std::move(text), filter.defaultExtension);
     return;
@@ -286,6 +310,7 @@ std::int16_t EnterFileSaveMode(TFileSaveModeState& s, TSaveFileRequest* block) {
   query.titleMessage = block->titleMessage;
   query.keepExtension = block->keepExtension != 0;
   query.filterIndex = block->filterIndex;
+  query.menuKey = block->menuKey;
   FileNameInput(query);
   AnswerFileNameBlock(*block, query);
   if (query.status == 0) {

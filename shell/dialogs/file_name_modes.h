@@ -63,6 +63,9 @@ struct TFileNameQuery {
   bool keepExtension = false;
   // In and out: the filter entry, from 1.
   std::int16_t filterIndex = 1;
+  // A labelled key of the function-key menu that ends the input too, typed ahead or as the dialog's
+  // extra button (status kFileNameCancelled with that key); 0 none.
+  std::int16_t menuKey = 0;
   // Out.
   std::string fullName;
   std::uint8_t status = kFileNameCancelled;

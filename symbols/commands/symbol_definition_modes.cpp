@@ -350,6 +350,10 @@ constexpr int kCollectSet = 15;
 constexpr int kHighlightSet = 10;
 constexpr std::int16_t kRedefinePrompt = Msg(1204);
 constexpr std::int16_t kSelectPrompt = Msg(1483);
+constexpr std::int16_t kSelectMorePrompt = Msg(408);
+constexpr std::int16_t kGathering = Msg(1482);
+constexpr std::int16_t kContinueLabel = Msg(3832);
+constexpr int kContinueKey = 18;  // Shift+F8
 constexpr std::int16_t kBasePrompt = Msg(1143);
 constexpr std::int16_t kBaseNotInGrid = Msg(409);
 constexpr std::int16_t kUsesItself = Msg(1458);
@@ -405,8 +409,16 @@ std::int16_t AskRedefineSelection(TRedefineState& s) {
   s.step = kRedefineSelect;
   InitEntityFilter(s.filter);
   s.selection = TSelectionMessageRequest{};
+  ClearKeyMenu();
+  SetMenuNumber(kRedefineMenuNumber);
+  const bool gathering = SelectionSetCount(kCollectSet) > 0;
+  if (gathering) {
+    SetKeyLabel(kContinueKey, kContinueLabel, true);
+    ShowInfoMessage(kGathering);
+  }
+  ShowExitKey();
   std::int16_t result = kModeLeave;
-  RequestSelection(kSelectPrompt, &s.filter, &s.polygon, s.selection, result);
+  RequestSelection(gathering ? kSelectMorePrompt : kSelectPrompt, &s.filter, &s.polygon, s.selection, result);
   return result;
 }
 
@@ -454,18 +466,21 @@ bool SelectionUsesSymbol(const TRedefineState& s) {
   return used;
 }
 
+// Selections gather in set 15, highlighted, until Shift+F8 hands them on.
 std::int16_t RedefineSelected(TRedefineState& s) {
-  if (s.selection.resultKind != kSelectionMade) {
-    if (s.selection.resultKey == kBackKey) return RedefineLeave();
-    return SelectionSetCount(kCollectSet) > 0 ? AskRedefineBase(s) : AskRedefineSelection(s);
+  if (s.selection.resultKind == kSelectionMade) {
+    for (TEntityAddress at = FirstFilteredEntity(s.filter); !IsNilAddress(at);) {
+      TEntityRecord e;
+      if (!ReadEntity(e, at)) break;
+      at = NextFilteredEntity(e, s.filter);
+      if (AddToSelectionSet(kCollectSet, e)) DrawEntityHighlight(true, e, true, true);
+    }
+    return AskRedefineSelection(s);
   }
-  for (TEntityAddress at = FirstFilteredEntity(s.filter); !IsNilAddress(at);) {
-    TEntityRecord e;
-    if (!ReadEntity(e, at)) break;
-    at = NextFilteredEntity(e, s.filter);
-    AddToSelectionSet(kCollectSet, e);
+  if (s.selection.resultKey == kBackKey) return RedefineLeave();
+  if (s.selection.resultKey != FunctionKeyCode(kContinueKey) || SelectionSetCount(kCollectSet) == 0) {
+    return AskRedefineSelection(s);
   }
-  if (SelectionSetCount(kCollectSet) == 0) return AskRedefineSelection(s);
   if (SelectionUsesSymbol(s)) {
     RedrawSelectionHighlight(true, true);
     ClearSelectionSet(kCollectSet);

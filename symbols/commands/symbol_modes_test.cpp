@@ -290,6 +290,90 @@ TEST_F(SymbolModesTest, ASelectionSavedAsTheNextSymbolOfTheList) {
   if (!names.empty()) EXPECT_EQ(names[0], "SYMVERSION");
 }
 
+// With collecting on, selections gather until Shift+F8; with keep-sources on they stay in the
+// drawing, not highlighted, while the symbol takes copies of both.
+TEST_F(SymbolModesTest, GatheredSelectionsKeptInTheDrawingBecomeOneSymbol) {
+  CurrentList({});
+  AllocSymbolListBuffer();
+  TEntityRecord first = testing::TDrawingFixture::Line(10, 10);
+  ASSERT_TRUE(AddEntity(first, CurrentEntityStyle(), h.layers[0]));
+  TEntityRecord second = testing::TDrawingFixture::Line(40, 10);
+  ASSERT_TRUE(AddEntity(second, CurrentEntityStyle(), h.layers[0]));
+  selection.rounds = {{first.addr}, {second.addr}};
+  files.answers = {"PAIR", "#349"};
+  h.Key(F(19));     // collecting on
+  h.Key(F(12));     // keep the sources
+  h.Key(F(18));     // nothing gathered yet: asked again
+  h.Point(5, 5);
+  h.Point(6, 6);
+  h.Key(F(18));     // on to the base point
+  h.Point(10, 10);
+  h.Key(kBackKey);  // every attribute empty
+  h.Run(kSaveSymbolFileMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_TRUE(SymbolInsertSettings().collectSelections);
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("PAIR.SM6")));
+  TSymbolDefRecord def;
+  ASSERT_TRUE(ReadSymbolDef(def, FirstSymbolDef()));
+  EXPECT_EQ(def.cnt, 2);
+  EXPECT_EQ(Placed().size(), 2u);
+  EXPECT_EQ(SelectionSetCount(10), 0);
+  EXPECT_EQ(SelectionSetCount(15), 0);
+  EXPECT_EQ(selection.prompts,
+            (std::vector<std::int16_t>{Msg(1483), Msg(1483), Msg(1483), Msg(1483), Msg(408), Msg(408)}));
+}
+
+// Shift+F5 in the save dialog switches saving into the list's folder and opens the dialog there,
+// the lists folder of the list's path swapped for the symbols folder and made when missing.
+TEST_F(SymbolModesTest, TheDialogsShiftF5SavesIntoTheListsOwnFolder) {
+  std::filesystem::create_directories(folder.Path("SEZNAMY"));
+  list = folder.Path("SEZNAMY/DOORS.SEZ");
+  CurrentList({});
+  AllocSymbolListBuffer();
+  TEntityRecord line = testing::TDrawingFixture::Line(10, 10);
+  ASSERT_TRUE(AddEntity(line, CurrentEntityStyle(), h.layers[0]));
+  selection.picks = {line.addr};
+  files.answers = {"#" + std::to_string(F(15)), "DOOR1", "#349"};
+  h.Point(5, 5);
+  h.Point(10, 10);
+  h.Key(kBackKey);
+  h.Run(kSaveSymbolFileMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_TRUE(SymbolInsertSettings().saveIntoListFolder);
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("SYM/DOORS/DOOR1.SM6")));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("DOOR1.SM6")));
+  const std::vector<std::string> lines = Lines();
+  EXPECT_EQ(lines.back().substr(lines.back().size() - 15), "SYM\\DOORS\\DOOR1");
+}
+
+// A folder that cannot be made is named and the symbol folder taken.
+TEST_F(SymbolModesTest, AListFolderThatCannotBeMadeFallsBackToTheSymbolFolder) {
+  testing::WriteFileBytes(folder.Path("SYM"), "a file where the folder would go");
+  std::filesystem::create_directories(folder.Path("SEZNAMY"));
+  list = folder.Path("SEZNAMY/DOORS.SEZ");
+  CurrentList({});
+  TSymbolInsertSettings settings;
+  settings.saveIntoListFolder = true;
+  ASSERT_TRUE(SetSymbolInsertSettings(settings));
+  files.answers = {"#349"};
+  h.Run(kSaveSymbolFileMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  bool named = false;
+  for (const std::string& info : h.InfoTexts()) named = named || info.find(folder.Path("SYM") + ": ") == 0;
+  EXPECT_TRUE(named);
+}
+
+TEST_F(SymbolModesTest, AnInvalidNameIsRefusedInAWarningBoxAndAskedAgain) {
+  CurrentList({});
+  files.answers = {"DO OR", "#349"};
+  h.Run(kSaveSymbolFileMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  ASSERT_EQ(h.BoxTexts().size(), 1u);
+  EXPECT_EQ(h.BoxTexts()[0].rfind("DO OR\r\n", 0), 0u) << h.BoxTexts()[0];
+  EXPECT_EQ(files.prompts.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("DO OR.SM6")));
+}
+
 TEST_F(SymbolModesTest, ARefusedDefinitionAddsNoEntryAndWritesNoFile) {
   CurrentList({});
   AllocSymbolListBuffer();

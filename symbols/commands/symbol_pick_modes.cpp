@@ -47,6 +47,8 @@ constexpr std::int16_t kNewSymbolPrompt = Msg(1203);
 constexpr std::int16_t kReplaceSelectPrompt = Msg(1445);
 constexpr std::int16_t kEverySymbolLabel = Msg(3815);
 constexpr std::int16_t kReplaceLabel = Msg(3820);
+constexpr std::int16_t kWholeDrawingLabel = Msg(4690);
+constexpr int kWholeDrawingKey = 8;
 
 // ---- 403: pick a symbol ---------------------------------------------------------------------------
 
@@ -186,9 +188,19 @@ std::int16_t AskReplaceSelection(TReplaceState& s) {
   s.step = kReplaceSelect;
   InitEntityFilter(s.filter);
   s.selection = TSelectionMessageRequest{};
+  ClearKeyMenu();
+  SetMenuNumber(kReplaceMenuNumber);
+  SetKeyLabel(kWholeDrawingKey, kWholeDrawingLabel, true);
+  ShowExitKey();
   std::int16_t result = kModeLeave;
   RequestSelection(kReplaceSelectPrompt, &s.filter, &s.polygon, s.selection, result);
   return result;
+}
+
+// F8 takes every layer the user may edit in place of a selection.
+void FilterWholeDrawing(TEntityFilter& filter) {
+  InitEntityFilter(filter);
+  SetFilterScope(filter, kFilterScopeAllLayers + 10 * kFilterLayersEditable);
 }
 
 std::int16_t ReplaceEnter(TReplaceState& s) {
@@ -215,7 +227,12 @@ std::int16_t ReplaceStep(TReplaceState& s) {
       if (s.pick.status == kSymbolPicked) return AskReplaceSelection(s);
       return PickForReplace(s, s.pick.key == kBackKey ? kReplaceOld : kReplaceNew);
     default:
-      if (s.selection.resultKind != kSelectionMade) return kModeLeave;
+      if (s.selection.resultKind != kSelectionMade) {
+        if (s.selection.resultKey != FunctionKeyCode(kWholeDrawingKey)) {
+          return s.selection.resultKey == kBackKey ? kModeLeave : AskReplaceSelection(s);
+        }
+        FilterWholeDrawing(s.filter);
+      }
       BeginUndoStep();
       ReplaceInserts(s.filter, s.old.View(), s.def.name.View(), s.all);
       EndUndoStep(kReplaceLabel);

@@ -3,6 +3,7 @@
 // given another symbol in one undo step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_header.h"
 #include "database/drawing/drawing_settings.h"
+#include "database/layers/layers.h"
 #include "database/objects/integrity_check.h"
 #include "database/records/attributes.h"
 #include "database/records/entity_io.h"
@@ -200,6 +202,49 @@ TEST_F(SymbolPickModesTest, InsertsOfTheSelectionAreRenamedInOneUndoStep) {
   for (const TEntityRecord& e : Placed()) EXPECT_EQ(e.symname.Str(), "OTHER");
 }
 
+// F8 takes every insert of the old symbol on the layers the user may edit; a locked layer keeps its own.
+TEST_F(SymbolPickModesTest, F8ReplacesInTheWholeDrawingOnEditableLayers) {
+  DiagonalInGrid();
+  testing::TSymbolFixture::Define("OTHER");
+  testing::TSymbolFixture::Define("THIRD");
+  struct TPlaced {
+    TEntityAddress layer;
+    const char* name;
+    float x;
+  };
+  std::vector<TEntityAddress> inserts;
+  for (const TPlaced p : {TPlaced{h.layers[0], "OTHER", 500}, TPlaced{h.layers[0], "THIRD", 900},
+                          TPlaced{h.layers[1], "OTHER", 600}, TPlaced{h.layers[1], "OTHER", 650}}) {
+    TEntityRecord insert = testing::TSymbolFixture::Insert(p.name);
+    insert.modmat.m[12] = p.x;
+    insert.modmat.m[13] = 400;
+    ASSERT_TRUE(AddEntity(insert, CurrentEntityStyle(), p.layer));
+    inserts.push_back(insert.addr);
+  }
+  TLayerRecord locked;
+  ASSERT_TRUE(ReadLayer(h.layers[1], locked));
+  locked.owneratr = true;
+  ASSERT_TRUE(WriteLayer(locked));
+  h.Point(500, 400);  // the symbol to replace: OTHER
+  const TVec3 cell = InCell(0.5f, 0.5f);
+  h.Point(cell.x, cell.y);
+  h.Key(FunctionKeyCode(8));
+  h.Key(kBackKey);
+  h.Run(kReplaceSymbolMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  auto name = [](TEntityAddress a) {
+    TEntityRecord e;
+    return ReadEntity(e, a) ? e.symname.Str() : std::string();
+  };
+  EXPECT_EQ(name(inserts[0]), diagName);
+  EXPECT_EQ(name(inserts[1]), "THIRD");
+  EXPECT_EQ(name(inserts[2]), "OTHER");
+  EXPECT_EQ(name(inserts[3]), "OTHER");
+  EXPECT_EQ(testing::LastUndoLabel(), testing::UndoLabelOf(Msg(3820)));
+  locked.owneratr = false;
+  ASSERT_TRUE(WriteLayer(locked));
+}
+
 TEST_F(SymbolPickModesTest, ThePickedSymbolsNameIsShown) {
   DiagonalInGrid();
   TEntityRecord insert = testing::TSymbolFixture::Insert(diagName);
@@ -290,38 +335,50 @@ TEST_F(SymbolPickModesTest, ASymbolOfTheGridIsReloadedFromItsFile) {
   EXPECT_FLOAT_EQ(reloaded.max.x, 100);
 }
 
-TEST_F(SymbolPickModesTest, ASymbolOfTheGridIsRedefinedFromASelection) {
+TEST_F(SymbolPickModesTest, ASymbolOfTheGridIsRedefinedFromTheSelectionsGathered) {
   DiagonalInGrid();
   TEntityRecord line = testing::TDrawingFixture::Line(610, 420);
   ASSERT_TRUE(AddEntity(line, CurrentEntityStyle(), h.layers[0]));
+  TEntityRecord second = testing::TDrawingFixture::Line(700, 420);
+  ASSERT_TRUE(AddEntity(second, CurrentEntityStyle(), h.layers[0]));
   TEntityRecord insert = testing::TSymbolFixture::Insert(diagName);
   insert.modmat.m[12] = 500;
   insert.modmat.m[13] = 400;
   ASSERT_TRUE(AddEntity(insert, CurrentEntityStyle(), h.layers[0]));
   const TVec3 cell = InCell(0.5f, 0.5f);
-  // An insert of the symbol itself is refused; then the line alone becomes the symbol.
+  // An insert of the symbol itself is refused at Shift+F8 and the cell is asked again.
   selection.picks = {line.addr, insert.addr};
   h.Point(cell.x, cell.y);
   h.Point(5, 5);
+  h.Key(FunctionKeyCode(18));
   h.Key(kBackKey);
   h.Run(kRedefineSymbolMode);
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  const std::vector<std::string> infos = h.InfoTexts();
+  EXPECT_EQ(std::count(infos.begin(), infos.end(), MessageText(Msg(1458))), 1);
   TSymbolDefRecord def;
   ASSERT_TRUE(FindSymbolDefByName(DrawingStore(), FirstSymbolDef(), diagName, def));
   EXPECT_FLOAT_EQ(def.max.x, 100);
+  EXPECT_EQ(SelectionSetCount(15), 0);
 
-  selection.picks = {line.addr};
+  // Two selections gather; Shift+F8 before any selection asks again.
   h.Point(cell.x, cell.y);
+  h.Key(FunctionKeyCode(18));
   h.Point(5, 5);
+  h.Point(6, 6);
+  h.Key(FunctionKeyCode(18));
   h.Point(600, 400);  // the base point
+  selection.rounds = {{line.addr}, {second.addr}};
   h.Run(kRedefineSymbolMode);
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
   ASSERT_TRUE(FindSymbolDefByName(DrawingStore(), FirstSymbolDef(), diagName, def));
+  EXPECT_EQ(def.cnt, 2);
   TEntityRecord member;
   ASSERT_TRUE(ReadEntity(member, def.first));
   EXPECT_FLOAT_EQ(member.pt1.x, 10);
   EXPECT_FLOAT_EQ(member.pt1.y, 20);
-  EXPECT_EQ(Placed().size(), 1u);  // the line went into the symbol; the insert stays
+  EXPECT_EQ(Placed().size(), 1u);  // the lines went into the symbol; the insert stays
+  EXPECT_EQ(SelectionSetCount(15), 0);
 }
 
 TEST_F(SymbolPickModesTest, TheGridPortNamesTheLabelOfTheCellUnderAPoint) {

@@ -17,6 +17,10 @@
 #include "foundation/files/file_dos.h"
 #include "foundation/files/file_helpers.h"
 #include "foundation/files/paths.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/ports/shell.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/text/codepages.h"
 #include "foundation/modes/file_dialog_kind.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
@@ -49,8 +53,28 @@ constexpr std::int16_t kValueWord = Msg(130);
 constexpr std::int16_t kFileWord = Msg(401);
 constexpr std::int16_t kExistsWord = Msg(96);
 constexpr std::int16_t kOverwriteQuestion = Msg(1471);
-constexpr std::int16_t kInvalidName = Msg(1474);
+constexpr std::int16_t kWarningTitle = Msg(16);
+constexpr std::string_view kInvalidNameText = "Toto jméno souboru je neplatné.";
 constexpr std::int16_t kStringPrompt = Msg(30);
+constexpr std::int16_t kSelectMorePrompt = Msg(408);
+constexpr std::int16_t kGathering = Msg(1482);
+constexpr std::int16_t kNotAdded = Msg(1655);
+constexpr std::int16_t kAnyKeyPrompt = Msg(281);
+constexpr std::int16_t kFolderNotMade = Msg(1150);
+constexpr std::int16_t kListsFolderName = Msg(6424);
+constexpr std::int16_t kSymbolsFolderName = Msg(6425);
+constexpr int kListFolderKey = 15;  // Shift+F5, in the save dialog
+constexpr std::int16_t kListFolderLabel = Msg(633);
+constexpr int kKeepKey = 12;  // Shift+F2
+constexpr std::int16_t kKeepLabel = Msg(6184);
+constexpr std::int16_t kKeepOn = Msg(6185);
+constexpr std::int16_t kKeepOff = Msg(6186);
+constexpr int kContinueKey = 18;  // Shift+F8
+constexpr std::int16_t kContinueLabel = Msg(3832);
+constexpr int kCollectKey = 19;  // Shift+F9
+constexpr std::int16_t kCollectLabel = Msg(3896);
+constexpr std::int16_t kCollectOn = Msg(1603);
+constexpr std::int16_t kCollectOff = Msg(1604);
 
 enum TSaveStep : std::int16_t {
   kSaveName = 1,
@@ -61,6 +85,7 @@ enum TSaveStep : std::int16_t {
   kSaveCell = 6,
   kSaveValue = 7,
   kSaveWrite = 8,
+  kSaveRefused = 9,
 };
 
 struct TSaveSymbolState {
@@ -68,6 +93,8 @@ struct TSaveSymbolState {
   TShortString name, folder, fullName, defName, lastName;
   bool overwrite;
   bool answerAll;
+  bool keep;  // the sources stay in the drawing
+  std::int16_t anyKey;
   TSaveFileRequest dialog;
   TYesNoRequest question;
   TEntityFilter filter;
@@ -99,31 +126,110 @@ std::string SymbolFolder() {
   return folder;
 }
 
-std::int16_t AskName(TSaveSymbolState& s) {
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Where a symbol saved into the list's folder goes: the list's own name as a folder, its lists
+// folder swapped for the symbols folder, or else the list folder's name under the symbol folder.
+std::string ListSymbolFolder() {
+  // Names are compared upper-cased, as the lists were written; the path keeps the case it has on disk.
+  std::string base = CutFileExtension(SymbolGlobals().ListFile().View());
+  TShortString upper(base);
+  UpperCaseOem(upper);
+  const std::string compared = upper.Str();
+  TShortString fromText(MessageText(kListsFolderName));
+  UpperCaseOem(fromText);
+  const std::string from = fromText.Str();
+  const std::string to = MessageText(kSymbolsFolderName);
+  if (!from.empty() && compared.size() == base.size()) {
+    for (std::size_t at = compared.find(from); at != std::string::npos; at = compared.find(from, at + 1)) {
+      if (at == 0 || IsSeparator(compared[at - 1])) return base.replace(at, from.size(), to) + '/';
+    }
+  }
+  std::string folder = SymbolFolder();
+  std::string list = SymbolGlobals().ListFolder().Str();
+  while (!list.empty() && IsSeparator(list.back())) list.pop_back();
+  // A list folder held as a full path adds only its own name.
+  if (!list.empty() && IsSeparator(list.front())) list = list.substr(list.find_last_of("\\/") + 1);
+  if (list.empty()) return folder;
+  std::string bare = folder.substr(0, folder.size() - 1);
+  if (bare.size() >= list.size() && SameSymbolName(std::string_view(bare).substr(bare.size() - list.size()), list)) {
+    return folder;
+  }
+  return folder + list + '/';
+}
+
+// The folders of the path made from the outermost in; the first that cannot be made is named.
+bool EnsureFolders(const std::string& path, std::string& failed) {
+  for (std::size_t at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && !IsSeparator(path[at])) continue;
+    const std::string folder = path.substr(0, at);
+    if (folder.empty() || IsSeparator(folder.back())) continue;
+    if (DirectoryExistsDos(folder.c_str()) == 0) continue;
+    const std::int16_t made = MakeDirDos(folder.c_str());
+    if (made != 0 && made != 5) {
+      failed = folder;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string TargetFolder() {
+  if (!SymbolInsertSettings().saveIntoListFolder || SymbolGlobals().ListFile().len == 0) return SymbolFolder();
+  const std::string folder = ListSymbolFolder();
+  std::string failed;
+  if (EnsureFolders(folder, failed)) return folder;
+  TShortString info;
+  AssignShortString(info, kShortStringMax, failed);
+  AppendText(info, kShortStringMax, ": ");
+  AppendMessageText(info, kShortStringMax, kFolderNotMade);
+  ShowInfoText(info.View());
+  return SymbolFolder();
+}
+
+std::int16_t OpenNameDialog(TSaveSymbolState& s) {
   s.step = kSaveName;
-  ClearSelectionSet(kCollectSet);
-  SetMenuNumber(kSaveMenuNumber);
   ClearKeyMenu();
-  s.lastName = SymbolInsertSettings().lastName;
-  AssignShortString(s.name, kShortStringMax, NextSymbolName(s.lastName.View()));
-  AssignShortString(s.folder, kShortStringMax, SymbolFolder());
+  SetMenuNumber(kSaveMenuNumber);
+  SetToggleKeyLabel(kListFolderKey, kListFolderLabel, SymbolInsertSettings().saveIntoListFolder, true);
+  ShowExitKey();
+  AssignShortString(s.folder, kShortStringMax, TargetFolder());
   s.fullName = TShortString();
   s.dialog = TSaveFileRequest{};
-  s.overwrite = false;
   FileDialogKind() = kFileDialogKindSave;
   TShortString extension;
   AssignMessageText(extension, kShortStringMax, kSymbolFileExtension);
   std::int16_t result = kModeLeave;
   RequestSaveFile(&s.name, &s.folder, extension.View(), 0, 0, 0, &s.fullName, 1, s.dialog, result);
+  s.dialog.menuKey = FunctionKeyCode(kListFolderKey);
   return result;
 }
+
+std::int16_t AskName(TSaveSymbolState& s) {
+  ClearSelectionSet(kCollectSet);
+  s.keep = false;
+  s.lastName = SymbolInsertSettings().lastName;
+  AssignShortString(s.name, kShortStringMax, NextSymbolName(s.lastName.View()));
+  s.overwrite = false;
+  return OpenNameDialog(s);
+}
+
+bool Collecting() { return SymbolInsertSettings().collectSelections; }
 
 std::int16_t AskSelection(TSaveSymbolState& s) {
   s.step = kSaveSelect;
   InitEntityFilter(s.filter);
   s.selection = TSelectionMessageRequest{};
+  const bool gathered = SelectionSetCount(kCollectSet) > 0;
+  ClearKeyMenu();
+  SetMenuNumber(kSaveMenuNumber);
+  SetToggleKeyLabel(kKeepKey, kKeepLabel, s.keep, true);
+  if (gathered) SetKeyLabel(kContinueKey, kContinueLabel, true);
+  if (!gathered && Sys().currentProject.len == 0) SetToggleKeyLabel(kCollectKey, kCollectLabel, Collecting(), true);
+  ShowExitKey();
+  if (gathered) ShowInfoMessage(kGathering);
   std::int16_t result = kModeLeave;
-  RequestSelection(kSelectPrompt, &s.filter, &s.polygon, s.selection, result);
+  RequestSelection(gathered ? kSelectMorePrompt : kSelectPrompt, &s.filter, &s.polygon, s.selection, result);
   return result;
 }
 
@@ -150,7 +256,13 @@ std::int16_t Leave(TSaveSymbolState&) {
 }
 
 std::int16_t NameChosen(TSaveSymbolState& s) {
-  if (s.dialog.status != 0) return Leave(s);
+  if (s.dialog.status != 0) {
+    if (s.dialog.key != FunctionKeyCode(kListFolderKey)) return Leave(s);
+    TSymbolInsertSettings settings = SymbolInsertSettings();
+    settings.saveIntoListFolder = !settings.saveIntoListFolder;
+    SetSymbolInsertSettings(settings);
+    return OpenNameDialog(s);
+  }
   const std::string full = s.fullName.Str();
   AssignShortString(s.defName, kShortStringMax, CutFileExtension(full));
   if (FileExistsByName(full)) {
@@ -166,36 +278,74 @@ std::int16_t NameChosen(TSaveSymbolState& s) {
     return result;
   }
   if (!IsValidSymbolFileName(CutFileExtension(s.name.View()))) {
-    TShortString info(s.name.View());
-    AppendMessageText(info, kShortStringMax, kInvalidName);
-    ShowInfoText(info.View());
+    const std::string text = platform::OemToAnsi(s.name.View()) + "\r\n" + platform::Utf8ToAnsi(kInvalidNameText);
+    MessageBoxPort().ShowMessageBox(text, platform::OemToAnsi(MessageText(kWarningTitle)),
+                                    kMbOk | platform::kMbIconWarning);
     return AskName(s);
   }
   StoreLastName(s.name);
   return AskSelection(s);
 }
 
-std::int16_t Selected(TSaveSymbolState& s) {
-  if (s.selection.resultKind != kSelectionMade) {
-    if (s.selection.resultKey == kBackKey) {
-      StoreLastName(s.lastName);
-      return Leave(s);
-    }
-    return SelectionSetCount(kCollectSet) > 0 ? AskBase(s) : AskSelection(s);
+std::int16_t SelectionKey(TSaveSymbolState& s) {
+  const std::int16_t key = s.selection.resultKey;
+  if (key == kBackKey) {
+    StoreLastName(s.lastName);
+    return Leave(s);
   }
+  if (key == FunctionKeyCode(kKeepKey)) {
+    ToggleWithMessage(s.keep, kKeepOn, kKeepOff);
+  } else if (key == FunctionKeyCode(kCollectKey) && SelectionSetCount(kCollectSet) == 0 &&
+             Sys().currentProject.len == 0) {
+    TSymbolInsertSettings settings = SymbolInsertSettings();
+    ToggleWithMessage(settings.collectSelections, kCollectOn, kCollectOff);
+    SetSymbolInsertSettings(settings);
+  } else if (key == FunctionKeyCode(kContinueKey) && SelectionSetCount(kCollectSet) > 0) {
+    return AskBase(s);
+  }
+  return AskSelection(s);
+}
+
+std::int16_t Selected(TSaveSymbolState& s) {
+  if (s.selection.resultKind != kSelectionMade) return SelectionKey(s);
+  const std::int32_t before = SelectionSetCount(kCollectSet);
+  bool refused = false;
   for (TEntityAddress at = FirstFilteredEntity(s.filter); !IsNilAddress(at);) {
     TEntityRecord e;
     if (!ReadEntity(e, at)) break;
     at = NextFilteredEntity(e, s.filter);
-    AddToSelectionSet(kCollectSet, e);
+    if (!AddToSelectionSet(kCollectSet, e)) {
+      refused = true;
+      continue;
+    }
+    DrawEntityHighlight(true, e, true, true);
   }
-  if (SelectionSetCount(kCollectSet) == 0) return AskSelection(s);
-  ShowSelectedCountMessage(SelectionSetCount(kCollectSet));
+  if (refused) {
+    // A selection the set cannot hold whole is not made into a symbol.
+    ShowInfoMessage(kNotAdded);
+    ShowPromptMessage(kAnyKeyPrompt);
+    s.step = kSaveRefused;
+    std::int16_t result = kModeLeave;
+    RequestGetKey(s.anyKey, result);
+    return result;
+  }
+  const std::int32_t total = SelectionSetCount(kCollectSet);
+  if (total == 0) return AskSelection(s);
+  if (Collecting()) {
+    ShowSelectedCounts(total - before, total);
+    return AskSelection(s);
+  }
+  ShowSelectedCountMessage(total);
   return AskBase(s);
 }
 
 std::int16_t BaseGiven(TSaveSymbolState& s) {
-  if (s.point.kind != kPointGiven) return s.point.key == kBackKey ? AskName(s) : AskBase(s);
+  if (s.point.kind != kPointGiven) {
+    if (s.point.key != kBackKey) return AskBase(s);
+    if (Collecting()) return AskSelection(s);
+    RedrawSelectionHighlight(true, true);
+    return AskName(s);
+  }
   const TVec3 p{s.point.point[0], s.point.point[1], 0};
   if (PointInSymbolGrid(p)) {
     ShowInfoMessage(kNotInGrid);
@@ -206,7 +356,8 @@ std::int16_t BaseGiven(TSaveSymbolState& s) {
   InitEntityFilter(s.filter);
   SetFilterSelectionSet(s.filter, kCollectSet);
   std::int16_t result = kModeLeave;
-  RequestMode409(&s.filter, &s.def, s.base, s.defName.View(), 1, 1, 1, 1, 1, s.define, result);
+  const std::uint8_t remove = s.keep ? 0 : 1;
+  RequestMode409(&s.filter, &s.def, s.base, s.defName.View(), remove, 1, remove, 1, 1, s.define, result);
   return result;
 }
 
@@ -320,6 +471,7 @@ std::int16_t SaveStep(TSaveSymbolState& s) {
     case kSaveWrite:
       ClearSelectionSet(kCollectSet);
       return AskName(s);
+    case kSaveRefused: return Leave(s);
     default: return Leave(s);
   }
 }
