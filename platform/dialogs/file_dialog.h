@@ -77,11 +77,11 @@ struct TFileDialogRequest {
 
 struct TFileDialogAnswer {
   bool accepted = false;
-  bool extraButtonPressed = false;
   // The full name chosen (accepted only); the folder for a folder choice.
   std::string fileName;
   // The filter entry in use when the dialog closed, counted from 1.
   int filterIndex = 1;
+  bool extraButtonPressed = false;
 };
 
 class TFileDialog {
