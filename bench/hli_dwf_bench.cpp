@@ -1,9 +1,16 @@
 // The building-model import of generated files of 500 to 2,000 walls (each with a window and a
 // door, the walls of a floor joined by group), which must stay linear in the walls and under 1 s for
 // 2,000 (no outside program reads the format to compare with), and the DWF export of a view of
-// 2,000 walls through the shipped writer module.
+// 2,000 walls through the shipped writer module, beside the print of the same view to a PDF file
+// through the Qt print library (offscreen), which the export must not be slower than.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,13 +20,29 @@
 
 #include <nlohmann/json.hpp>
 
+#include "annotation/testing/shipped_messages.h"
 #include "bench/wall_grid.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/named_views.h"
 #include "database/testing/drawing_fixture.h"
+#include "display/pipeline/device_mapping.h"
+#include "display/pipeline/view_window.h"
 #include "display/testing/headless_display.h"
+#include "engine/testing/engine_harness.h"
+#include "foundation/core/system_variables.h"
+#include "foundation/files/paths.h"
+#include "foundation/testing/fake_ports.h"
 #include "links/dwf/dwf_export.h"
 #include "links/hli/hli_link.h"
+#include "output/output_services.h"
+#include "output/plot/plot_driver.h"
+#include "output/plot/plot_run.h"
+#include "output/plot/plot_stream.h"
+#include "output/print/print_settings.h"
+#include "platform/devices/print_library.h"
 #include "platform/dialogs/file_dialog.h"
+#include "platform/files/files.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -76,10 +99,8 @@ class TFixedName final : public kv::platform::TFileDialog {
   std::string name;
 };
 
-void BM_DwfExportOf2000Walls(benchmark::State& state) {
-  kv::testing::TDrawingFixture drawing(1);
-  kv::testing::THeadlessDisplay display(1024, 768, false);
-  // The first 20 rows of the walls' grid.
+// The first 20 rows of the walls' grid, each wall with a window; false when the store is full.
+bool FillTwoThousandWalls(kv::TEntityAddress layer) {
   for (int i = 0; i < 2000; ++i) {
     const float x = (i % kv::bench::kWallColumns) * kv::bench::kWallPitch;
     const float y = (i / kv::bench::kWallColumns) * kv::bench::kWallPitch + 5;
@@ -90,9 +111,15 @@ void BM_DwfExportOf2000Walls(benchmark::State& state) {
     wall.Bound.width = 2;
     kv::SetNilAddress(wall.firstItem);
     kv::SetNilAddress(wall.lastItem);
-    if (!kv::AddEntity(wall, kv::CurrentEntityStyle(), drawing.layers[0]) || !kv::bench::AddGridOpening(wall, 1, x + 1))
-      state.SkipWithError("the walls cannot be stored");
+    if (!kv::AddEntity(wall, kv::CurrentEntityStyle(), layer) || !kv::bench::AddGridOpening(wall, 1, x + 1)) return false;
   }
+  return true;
+}
+
+void BM_DwfExportOf2000Walls(benchmark::State& state) {
+  kv::testing::TDrawingFixture drawing(1);
+  kv::testing::THeadlessDisplay display(1024, 768, false);
+  if (!FillTwoThousandWalls(drawing.layers[0])) state.SkipWithError("the walls cannot be stored");
   TFixedName dialog;
   dialog.name = (std::filesystem::temp_directory_path() / ("kv_dwf_bench_" + std::to_string(getpid()) + ".dwf")).string();
   kv::platform::TFileDialog* before = kv::platform::InstallFileDialog(&dialog);
@@ -101,5 +128,73 @@ void BM_DwfExportOf2000Walls(benchmark::State& state) {
   std::filesystem::remove(dialog.name);
 }
 BENCHMARK(BM_DwfExportOf2000Walls)->Unit(benchmark::kMillisecond);
+
+// The same walls in the same view printed to a PDF file, as the print dialog's driver does it: the
+// plot run over the view's world window, one to one on the paper.
+void BM_PdfPrintOf2000Walls(benchmark::State& state) {
+  static int argc = 1;
+  static char name[] = "hli_dwf_bench";
+  static char* argv[] = {name, nullptr};
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication application(argc, argv);
+  const std::unique_ptr<kv::platform::TPrintLibrary> qtLibrary = kv::platform::MakeQtPrintLibrary();
+  kv::testing::TTempFolder temp{"kv_pdf_bench"};
+  kv::testing::TScopedEnv config{"XDG_CONFIG_HOME", temp.Path("config")};
+  kv::testing::TScopedEnv data{"XDG_DATA_HOME", temp.Path("data")};
+  kv::InitConfigFileNames();
+  std::filesystem::create_directories(kv::HomeDirectory());
+  std::ofstream(kv::platform::SystemForm(kv::HomeDirectory() + kv::kPlotPenListName)) << "001  0.25 000 000 000 4 4 99\r\n";
+  kv::testing::TEngineHarness h(1);
+  kv::Hooks().messageText = [texts = kv::testing::ShippedMessageTexts()](int n) {
+    const auto found = texts.find(n);
+    return found == texts.end() ? std::string() : found->second;
+  };
+  kv::testing::THeadlessDisplay display(1024, 768, false);
+  kv::RegisterOutputModes();
+  kv::InstallOutputServices();
+  if (!FillTwoThousandWalls(h.layers[0])) {
+    state.SkipWithError("the walls cannot be stored");
+    return;
+  }
+  // The view the export redraws: its world window once it is shown.
+  kv::TViewRecord view;
+  kv::CaptureCurrentView(view);
+  kv::ActivateView(view, true);
+  kv::UseViewWorldWindow();
+  const kv::TDeviceMapping window = kv::DeviceMapping();
+  const kv::TVec3 low{static_cast<float>(std::min(window.worldX1, window.worldX2)),
+                      static_cast<float>(std::min(window.worldY1, window.worldY2)), 0};
+  const kv::TVec3 high{static_cast<float>(std::max(window.worldX1, window.worldX2)),
+                       static_cast<float>(std::max(window.worldY1, window.worldY2)), 0};
+  kv::Sys().plottersInConfig = 0;
+  std::memcpy(kv::Dev().curPlotterName, "WDRIVER ", 8);
+  kv::Dev().plotCurrent = 1;
+  kv::Dev().curPort = static_cast<std::int16_t>(kv::kPlotKindWindows);
+  kv::platform::TPrintLibrary* before = kv::platform::InstallPrintLibrary(qtLibrary.get());
+  kv::PrintSetup().Scale = kv::kRouteToFile;
+  kv::PrintSetup().PrnNameTo = kv::platform::kPdfPrinterName;
+  const std::string out = temp.Path("view.pdf");
+  const int width = static_cast<int>(std::ceil(high.x - low.x)), height = static_cast<int>(std::ceil(high.y - low.y));
+  std::uintmax_t bytes = 0;
+  for (auto _ : state) {
+    kv::TPlotContext job;
+    if (!kv::QueryPlotDriver() || kv::PlotBeginJob(5, 0, true, job, 1, out, width, height) != 0) {
+      state.SkipWithError("the print job does not begin");
+      break;
+    }
+    kv::TPlotRunRequest request;
+    request.Context = &job;
+    request.PaperMax = {high.x - low.x, high.y - low.y, 0};
+    request.WorldMin = low;
+    request.WorldMax = high;
+    h.Run(kv::kPlotRunModeNumber, &request);
+    kv::PlotEndJob(job);
+    std::error_code error;
+    bytes = std::filesystem::file_size(out, error);
+  }
+  kv::platform::InstallPrintLibrary(before);
+  state.counters["file kB"] = static_cast<double>(bytes) / 1e3;
+}
+BENCHMARK(BM_PdfPrintOf2000Walls)->Unit(benchmark::kMillisecond);
 
 }  // namespace

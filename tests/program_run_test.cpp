@@ -63,6 +63,8 @@
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
 #include "database/records/attributes.h"
+// Before Qt, whose slots macro the engine's event queue would meet.
+#include "links/objects/o2c_import.h"
 #include "platform/pictures/bmp_file.h"
 #include "platform/text/codepages.h"
 #include "platform/dbase/dbf_table.h"
@@ -7171,16 +7173,19 @@ TEST_F(ProgramRun, TheDwfExportWritesTheViewThatAReaderRenders) {
 namespace kv {
 namespace {
 
-// An object file as the import reads it: binary glTF, metres with y up, a red square of 1 m lying
-// on the floor from the origin towards -z (the drawing's +y).
-void WriteSquareObject(const std::string& file) {
-  const float positions[18] = {0, 0, 0, 1, 0, 0, 1, 0, -1, 0, 0, 0, 1, 0, -1, 0, 0, -1};
+// An object file as the import reads it: binary glTF, metres with y up, a red square of `side`
+// metres lying on the floor from the origin towards -z (the drawing's +y), as two triangles.
+void WriteSquareObject(const std::string& file, float side = 1) {
+  const float s = side;
+  const float positions[18] = {0, 0, 0, s, 0, 0, s, 0, -s, 0, 0, 0, s, 0, -s, 0, 0, -s};
+  const std::string size = std::to_string(side);
   std::string json =
       R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
       R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"material":0}]}],)"
       R"("materials":[{"pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1]}}],)"
       R"("buffers":[{"byteLength":72}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":72}],)"
-      R"("accessors":[{"bufferView":0,"componentType":5126,"count":6,"type":"VEC3","min":[0,0,-1],"max":[1,0,0]}]})";
+      R"("accessors":[{"bufferView":0,"componentType":5126,"count":6,"type":"VEC3","min":[0,0,-)" + size +
+      R"(],"max":[)" + size + R"(,0,0]}]})";
   json.append((4 - json.size() % 4) % 4, ' ');
   std::string bin(sizeof positions, '\0');
   std::memcpy(bin.data(), positions, sizeof positions);
@@ -7191,6 +7196,56 @@ void WriteSquareObject(const std::string& file) {
   const std::uint32_t total = static_cast<std::uint32_t>(12 + 8 + json.size() + 8 + bin.size());
   testing::WriteFileBytes(file, "glTF" + u32(2) + u32(total) + u32(static_cast<std::uint32_t>(json.size())) + "JSON" +
                                     json + u32(static_cast<std::uint32_t>(bin.size())) + std::string("BIN\0", 4) + bin);
+}
+
+// The object symbol of a saved drawing as the import left it: its definition's members, their box
+// and the URL it keeps. The message texts must be loaded and the drawing store free.
+struct TObjectDefinition {
+  int definitions = 0;
+  std::string name, url;
+  std::vector<TEntityRecord> members;
+  TVec3 min{1e30f, 1e30f, 1e30f}, max{-1e30f, -1e30f, -1e30f};
+};
+TObjectDefinition ReadObjectDefinition(const std::string& drawing) {
+  TObjectDefinition out;
+  if (OpenRecordStore(drawing, DrawingStore()) != kOpenStoreOk) return out;
+  std::int16_t version = 0;
+  TSymbolDefRecord def;
+  for (TEntityAddress at = ReadDrawingHeader(version) ? FirstSymbolDef() : TEntityAddress{};
+       !IsNilAddress(at) && out.definitions < 10 && ReadSymbolDef(def, at); at = def.next) {
+    if (++out.definitions > 1) continue;
+    out.name = std::string(def.name.View());
+    out.url = GetSymbolUrl(def);
+    TEntityRecord r;
+    for (TEntityAddress m = def.first; out.members.size() < 100 && ReadEntity(r, m); m = r.next) {
+      out.members.push_back(r);
+      for (int i = 0; r.type == TEntityType::polygon && i < r.npnts; ++i) {
+        out.min = {std::min(out.min.x, r.poly[i].x), std::min(out.min.y, r.poly[i].y), std::min(out.min.z, r.poly[i].z)};
+        out.max = {std::max(out.max.x, r.poly[i].x), std::max(out.max.y, r.poly[i].y), std::max(out.max.z, r.poly[i].z)};
+      }
+    }
+  }
+  CloseRecordStore(DrawingStore(), false);
+  return out;
+}
+
+// The square's definition: two red triangles from the origin over `side` metres in x and y.
+void ExpectSquareDefinition(const TObjectDefinition& def, float side) {
+  constexpr float kMetre = static_cast<float>(1000 / 0.79375);
+  EXPECT_EQ(def.definitions, 1);
+  ASSERT_EQ(def.members.size(), 2U);
+  for (const TEntityRecord& r : def.members) {
+    EXPECT_EQ(r.type, TEntityType::polygon);
+    EXPECT_EQ(r.npnts, 3);
+    EXPECT_EQ(r.color, def.members[0].color) << "one material";
+  }
+  EXPECT_NE(def.members[0].color, 0);
+  const float tolerance = kMetre / 1000;  // 1 mm
+  EXPECT_NEAR(def.min.x, 0, tolerance);
+  EXPECT_NEAR(def.min.y, 0, tolerance);
+  EXPECT_NEAR(def.max.x, side * kMetre, tolerance);
+  EXPECT_NEAR(def.max.y, side * kMetre, tolerance);
+  EXPECT_NEAR(def.max.z - def.min.z, 0, tolerance) << "on the floor";
 }
 
 // Command 134 (program key 8134) with the object file's name typed ahead, as a macro gives it: no
@@ -7212,6 +7267,41 @@ TEST_F(ProgramRun, Command134ImportsAnObjectFileTypedAheadAndPlacesIt) {
   ASSERT_EQ(inserts.size(), 1U) << run.err;
   // The name: the URL's checksum, then its tail.
   EXPECT_TRUE(inserts[0]->symname.View().ends_with("STUL.O2C")) << inserts[0]->symname.View();
+  const TObjectDefinition def = ReadObjectDefinition(Work("plan.vx6"));
+  EXPECT_EQ(def.name, inserts[0]->symname.View());
+  EXPECT_EQ(def.url, "file:" + object);
+  ExpectSquareDefinition(def, 1);
+}
+
+// Root Shift+F1 on an imported object's insert runs mode 1120 with the shipped update module: its
+// F1 "Obnovit objekt" loads the object again from the file the symbol came from, which has grown
+// from 1 m to 2 m meanwhile; the one definition takes the new faces, the insert and URL stay.
+TEST_F(ProgramRun, TheUpdateModulesF1ReloadsAnIdentifiedObjectFromItsFile) {
+  const std::string object = Work("SKRIN.O2C");
+  WriteSquareObject(object, 1);
+  const TRun placed = RunProgram(
+      {"plan.vx6", "--unattended", "--keys=#8134^" + object + "$ 2$0$^", "--keys=S0^S0^S9^F5"}, 30);
+  ASSERT_EQ(placed.code, 0) << placed.err;
+  ASSERT_TRUE(ReopenSaved(Work("plan.vx6")).opened);
+  const TObjectDefinition before = ReadObjectDefinition(Work("plan.vx6"));
+  ExpectSquareDefinition(before, 1);
+  stores_.reset();
+
+  WriteSquareObject(object, 2);
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("o2c_update.png"),
+                               "--keys=S1^ 2$0$^F1^", "--keys=S0^S0^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  int inserts = 0;
+  for (const TEntityRecord& e : drawing.entities) inserts += e.type == TEntityType::symbol;
+  EXPECT_EQ(inserts, 1);
+  const TObjectDefinition after = ReadObjectDefinition(Work("plan.vx6"));
+  EXPECT_EQ(after.name, before.name);
+  EXPECT_EQ(after.url, "file:" + object);
+  ExpectSquareDefinition(after, 2);
 }
 
 // The program as a user has it, its element data window a real one (not unattended): on a drawing

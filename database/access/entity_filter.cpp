@@ -99,7 +99,6 @@ bool IsMarked(const TEntityRecord& r, const TEntityFilter& f) {
 // A symbol insert whose definition can be read carries the attribute when one of the
 // definition's polyline members does; any other entity when its own chain holds it.
 bool PassesAttribute(const TEntityRecord& r, TEntityFilter& f) {
-  TAttributeRecord found;
   if (r.type == TEntityType::symbol && r.store) {
     TRecordStore& store = *r.store;
     TEntityAddress member;
@@ -108,7 +107,7 @@ bool PassesAttribute(const TEntityRecord& r, TEntityFilter& f) {
       for (std::int32_t i = 0; i < limit && !IsNilAddress(member); ++i) {
         TEntityRecord m;
         if (!ReadEntityFrom(m, member, store)) return false;
-        if (m.type == TEntityType::polyline && FindAttributeIn(store, m.attrHead, f.attributeName, found)) {
+        if (m.type == TEntityType::polyline && HasAttributeIn(store, m.attrHead, f.attributeName)) {
           return true;
         }
         member = m.next;
@@ -116,7 +115,7 @@ bool PassesAttribute(const TEntityRecord& r, TEntityFilter& f) {
       return false;
     }
   }
-  return FindAttributeIn(StoreOf(f), r.attrHead, f.attributeName, found);
+  return HasAttributeIn(StoreOf(f), r.attrHead, f.attributeName);
 }
 
 bool PassesReadTests(const TEntityRecord& r, TEntityFilter& f) {
@@ -154,7 +153,11 @@ void CheckCandidateChain(TRecordStore& store, TEntityAddress candidate) {
   }
 }
 
-TEntityAddress Advance(TEntityFilter& f, TEntityAddress candidate, bool first, TEntityAddress position) {
+// With `into`, the candidates are read into the caller's record, which then holds the one returned
+// when `decoded` says so; else into a fresh record of each step.
+TEntityAddress Advance(TEntityFilter& f, TEntityAddress candidate, bool first, TEntityAddress position,
+                       TEntityRecord* into = nullptr, bool* decoded = nullptr) {
+  if (decoded != nullptr) *decoded = false;
   TRecordStore& store = StoreOf(f);
   const int scope = FilterScope(f);
   const bool simple = IsSimpleFilter(f);
@@ -179,11 +182,26 @@ TEntityAddress Advance(TEntityFilter& f, TEntityAddress candidate, bool first, T
     }
     if (f.singleFlag && !first) return NilAddress();
     if (!needsRecord) return candidate;
-    TEntityRecord record;
-    if (!ReadEntityFrom(record, candidate, store)) return NilAddress();
-    if (PassesReadTests(record, f)) return candidate;
-    candidate = NextCandidate(record, f);
-    position = record.layer;
+    // 1 the candidate passes, 0 the walk goes on from it, -1 it cannot be read.
+    const auto test = [&](TEntityRecord& record) {
+      if (!ReadEntityFrom(record, candidate, store)) return -1;
+      if (PassesReadTests(record, f)) return 1;
+      candidate = NextCandidate(record, f);
+      position = record.layer;
+      return 0;
+    };
+    int passed;
+    if (into != nullptr) {
+      passed = test(*into);
+    } else {
+      TEntityRecord record;
+      passed = test(record);
+    }
+    if (passed < 0) return NilAddress();
+    if (passed > 0) {
+      if (decoded != nullptr) *decoded = true;
+      return candidate;
+    }
     first = false;
   }
 }
@@ -288,21 +306,29 @@ int FilterLayerMode(const TEntityFilter& filter) { return filter.scope / 10; }
 
 // ---- Walking -----------------------------------------------------------------------------------
 
-TEntityAddress FirstFilteredEntity(TEntityFilter& filter) {
+namespace {
+
+// The walk's first candidate (not yet tested) and its layer.
+TEntityAddress StartWalk(TEntityFilter& filter, TEntityAddress& position) {
   filter.walked = 0;
-  TEntityAddress candidate = NilAddress();
-  TEntityAddress position = NilAddress();
+  position = NilAddress();
   switch (FilterScope(filter)) {
-    case kFilterScopeLayer: candidate = EnterLayers(filter, filter.layer, position); break;
+    case kFilterScopeLayer: return EnterLayers(filter, filter.layer, position);
     case kFilterScopeVisibleLayers:
-    case kFilterScopeAllLayers: candidate = EnterLayers(filter, DrawingState().firstLayer, position); break;
+    case kFilterScopeAllLayers: return EnterLayers(filter, DrawingState().firstLayer, position);
     case kFilterScopeChain:
-      candidate = filter.chainStart;
       SetNilAddress(filter.layerLastEntity);
-      break;
-    case kFilterScopeSelectionSet: candidate = FirstSelectionMember(filter.setNumber, filter.setCursor); break;
+      return filter.chainStart;
+    case kFilterScopeSelectionSet: return FirstSelectionMember(filter.setNumber, filter.setCursor);
     default: return NilAddress();  // units digits 5 to 9 walk nothing
   }
+}
+
+}  // namespace
+
+TEntityAddress FirstFilteredEntity(TEntityFilter& filter) {
+  TEntityAddress position;
+  const TEntityAddress candidate = StartWalk(filter, position);
   if (IsNilAddress(candidate)) return NilAddress();
   return Advance(filter, candidate, true, position);
 }
@@ -311,6 +337,35 @@ TEntityAddress NextFilteredEntity(const TEntityRecord& record, TEntityFilter& fi
   const int scope = FilterScope(filter);
   if (scope < kFilterScopeLayer || scope > kFilterScopeSelectionSet) return NilAddress();
   return Advance(filter, NextCandidate(record, filter), false, record.layer);
+}
+
+namespace {
+
+// The entity the walk stopped at, in the record: read there already when a test needed it.
+bool TakeFilteredRecord(TEntityFilter& filter, TEntityAddress at, bool decoded, TEntityRecord& record) {
+  if (IsNilAddress(at)) return false;
+  return decoded || ReadEntityFrom(record, at, StoreOf(filter));
+}
+
+}  // namespace
+
+bool FirstFilteredRecord(TEntityFilter& filter, TEntityRecord& record) {
+  TEntityAddress position;
+  const TEntityAddress candidate = StartWalk(filter, position);
+  if (IsNilAddress(candidate)) return false;
+  bool decoded = false;
+  const TEntityAddress at = Advance(filter, candidate, true, position, &record, &decoded);
+  return TakeFilteredRecord(filter, at, decoded, record);
+}
+
+bool NextFilteredRecord(TEntityRecord& record, TEntityFilter& filter) {
+  const int scope = FilterScope(filter);
+  if (scope < kFilterScopeLayer || scope > kFilterScopeSelectionSet) return false;
+  bool decoded = false;
+  const TEntityAddress next = NextCandidate(record, filter);
+  const TEntityAddress layer = record.layer;
+  const TEntityAddress at = Advance(filter, next, false, layer, &record, &decoded);
+  return TakeFilteredRecord(filter, at, decoded, record);
 }
 
 bool IsSimpleFilter(const TEntityFilter& filter) {

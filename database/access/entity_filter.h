@@ -124,6 +124,11 @@ TEntityAddress FirstFilteredEntity(TEntityFilter& filter);
 // A step changes only the walk's place in the filter: walked, layerLastEntity and setCursor (a
 // macro's walk writes the image back only when one it shows moved).
 TEntityAddress NextFilteredEntity(const TEntityRecord& record, TEntityFilter& filter);
+// The same walk handing over the entities themselves: each candidate is read once, into the
+// record, which holds the entity found when the answer is true (and is the caller's copy that the
+// next step goes on from). For walks that visit whole records anyway, as the picks do.
+bool FirstFilteredRecord(TEntityFilter& filter, TEntityRecord& record);
+bool NextFilteredRecord(TEntityRecord& record, TEntityFilter& filter);
 // None of stop-at-layer-end, window, polygon, attribute, type, group, single, z range and
 // skip-marked is set.
 bool IsSimpleFilter(const TEntityFilter& filter);

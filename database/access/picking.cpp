@@ -59,11 +59,8 @@ void ForEachCandidate(const TVec3& point, const TEntityFilter& original, bool& e
   TEntityFilter filter = original;
   TEntityRecord record;
   const auto walk = [&] {
-    TRecordStore& store = FilterStore(filter);
-    for (TEntityAddress a = FirstFilteredEntity(filter); ReadEntityFrom(record, a, store);
-         a = NextFilteredEntity(record, filter)) {
+    for (bool more = FirstFilteredRecord(filter, record); more; more = NextFilteredRecord(record, filter))
       visit(static_cast<const TEntityRecord&>(record));
-    }
   };
   if (!CanPickThroughDisplayList(filter)) return walk();
   SetDisplayListPickWindow(point, PickHalfSize());

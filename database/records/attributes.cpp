@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 
 #include "database/ports/annotation.h"
 #include "database/ports/seams.h"
@@ -30,6 +32,14 @@ bool IsUsedPiece(TRecordStore& store, TEntityAddress at) {
 // The bytes of a piece that belongs to a record: a used slot, never a free one or a header.
 const std::uint8_t* ReadPiece(TRecordStore& store, TEntityAddress at) {
   return IsUsedPiece(store, at) && at.offset != 0 ? RecordPointer(store, at, false) : nullptr;
+}
+
+// The name in an attribute's header piece as ReadAttributeIn gives it: trailing blanks dropped.
+std::string_view StoredAttributeName(const std::uint8_t* header) {
+  const char* field = reinterpret_cast<const char*>(header + 16);
+  std::size_t n = static_cast<std::size_t>(std::min(kAttributeNameMax, kShortStringMax));
+  while (n > 0 && field[n - 1] == ' ') --n;
+  return {field, n};
 }
 
 int StringLength(const TShortString& text, int max) { return std::min<int>(text.len, max); }
@@ -280,8 +290,11 @@ bool AddAttribute(TAttributeRecord& record, TEntityAddress& head, TEntityAddress
   return AddAttributeIn(record, DrawingStore(), head, tail);
 }
 
-bool ReadAttributeIn(TAttributeRecord& record, TRecordStore& store, TEntityAddress address) {
-  record = TAttributeRecord();
+namespace {
+
+// The stored attribute decoded into the record's fields; whether it reads whole depends on its
+// pieces alone, never on what the record held before.
+bool DecodeAttributeOver(TAttributeRecord& record, TRecordStore& store, TEntityAddress address) {
   const std::uint8_t* p = ReadPiece(store, address);
   if (!p) return false;
   std::uint8_t header[kSlotSize];
@@ -307,6 +320,15 @@ bool ReadAttributeIn(TAttributeRecord& record, TRecordStore& store, TEntityAddre
   record.txtslant = GetF32(t, 24);
   record.txtaspect = GetF32(t, 28);
   return true;
+}
+
+}  // namespace
+
+bool ReadAttributeIn(TAttributeRecord& record, TRecordStore& store, TEntityAddress address) {
+  // Made anew in place: an assignment of a fresh record builds and copies 1.6 KB.
+  static_assert(std::is_trivially_destructible_v<TAttributeRecord>);
+  std::construct_at(&record);
+  return DecodeAttributeOver(record, store, address);
 }
 
 bool ReadAttribute(TAttributeRecord& record, TEntityAddress address) {
@@ -346,15 +368,28 @@ bool FindAttributeIn(TRecordStore& store, TEntityAddress head, std::string_view 
   const int limit = StoreWalkLimit(store);
   TEntityAddress at = head;
   for (int i = 0; i < limit && !IsNilAddress(at); ++i) {
-    TAttributeRecord candidate;
-    const bool read = ReadAttributeIn(candidate, store, at);
+    // On the way only the header piece is looked at (name and link): entity filters ask this of
+    // every candidate of a walk, and only the attribute found is worth decoding.
+    const std::uint8_t* header = ReadPiece(store, at);
     // Without its header piece there is no name and no link to go on with.
-    if (IsNilAddress(candidate.addr)) return false;
-    if (SameAttributeName(candidate.name, name)) {
-      record = candidate;
-      return read;
-    }
-    at = candidate.next;
+    if (!header) return false;
+    if (SameAttributeName(StoredAttributeName(header), name)) return ReadAttributeIn(record, store, at);
+    at = GetAddress(header, 4);
+  }
+  return false;
+}
+
+bool HasAttributeIn(TRecordStore& store, TEntityAddress head, std::string_view name) {
+  // An entity filter asks this of every candidate of a walk: the attribute found is decoded over
+  // a kept record that nobody reads, only to tell a damaged one as FindAttributeIn does.
+  static TAttributeRecord scratch;
+  const int limit = StoreWalkLimit(store);
+  TEntityAddress at = head;
+  for (int i = 0; i < limit && !IsNilAddress(at); ++i) {
+    const std::uint8_t* header = ReadPiece(store, at);
+    if (!header) return false;
+    if (SameAttributeName(StoredAttributeName(header), name)) return DecodeAttributeOver(scratch, store, at);
+    at = GetAddress(header, 4);
   }
   return false;
 }

@@ -116,6 +116,8 @@ TEntityAddress NextAttribute(const TAttributeRecord& record);
 
 // The first attribute of the chain whose name matches (SameAttributeName).
 bool FindAttributeIn(TRecordStore& store, TEntityAddress head, std::string_view name, TAttributeRecord& record);
+// FindAttributeIn's answer without its record.
+bool HasAttributeIn(TRecordStore& store, TEntityAddress head, std::string_view name);
 bool FindAttribute(TEntityAddress head, std::string_view name, TAttributeRecord& record);
 
 // Frees the record's pieces and joins its neighbours (reports 42 or 43 when an end of the chain
