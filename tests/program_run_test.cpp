@@ -7538,5 +7538,16 @@ TEST_F(SymbolMenuRun, AnExplodedSymbolPutsItsMembersIntoTheDrawing) {
   EXPECT_TRUE(drawing.entities.back().last) << drawing.entities.size();
 }
 
+// "Nástroje > Digitizér" in the started program: without a readable tablet it says why and runs
+// on the desktop's tablet events, so the parameters (root page 2, F10) offer its menu on Shift+F9,
+// whose tablet-mode switch asks for a calibration first; the program ends normally.
+TEST_F(ProgramRun, TheDigitizerItemRunsOnTheDesktopsTabletEvents) {
+  const std::string shot = ShotFile("digitizer_item.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=#@miDigitizer^",
+                               "--keys=S0^F0^S9^F2^", "--keys=S0^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
+}
+
 }  // namespace
 }  // namespace kv
