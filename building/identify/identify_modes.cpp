@@ -388,8 +388,12 @@ void ShowIdentifyKeys(const TIdentifyState& s) {
   if (s.element.type == TEntityType::disTxt) SetKeyLabel(17, Msg(4296), true);
   SetKeyLabel(18, Msg(4798), true);
   ShowExitKey();
-  // The module's own keys go over the mode's.
-  if (s.objectUpdate && ObjectUpdatePort().HasUrl()) ObjectUpdatePort().InitMenu();
+  // The module's own keys go over the mode's; the exit key has already painted the menu, so the
+  // panel is painted again for them.
+  if (s.objectUpdate && ObjectUpdatePort().HasUrl()) {
+    ObjectUpdatePort().InitMenu();
+    RefreshKeyMenu();
+  }
 }
 
 void ShowIdentifyTextKeys(const TIdentifyState& s) {

@@ -18,6 +18,8 @@
 #include "foundation/files/file_dos.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
+#include "foundation/ports/shell.h"
+#include "foundation/testing/port_fake.h"
 #include "links/objects/geom_pipe.h"
 #include "links/objects/o2c_import.h"
 #include "links/visualisation/ov_visu.h"
@@ -123,6 +125,13 @@ class ObjectUpdateTest : public testing::TConstructionFixture {
   TObjectUpdatePort* before_ = nullptr;
 };
 
+// What the key panel last painted for F1.
+class TPaintedPanel final : public testing::TPortFake<TKeyMenuWindowPort> {
+ public:
+  void RepaintKeyMenu() override { painted = std::string(GetKey(1)->label.View()); }
+  std::string painted;
+};
+
 TEST_F(ObjectUpdateTest, OurModuleReloadsAFileObjectOnF1) {
   testing::THeadlessDisplay display(64, 64, false);
   DeviceSetPaletteRGB(1, 255, 0, 0);
@@ -139,14 +148,18 @@ TEST_F(ObjectUpdateTest, OurModuleReloadsAFileObjectOnF1) {
 
   const TEntityRecord insert = ObjectInsert("file:" + oem);
   ASSERT_EQ(DefinitionOf(insert).cnt, 1);
+  TPaintedPanel panel;
   Identify(insert);
   EXPECT_EQ(Label(1), "Obnovit ");
+  EXPECT_EQ(panel.painted, "Obnovit ") << "the key panel shows the module's key";
   EXPECT_NE(Hint(1).find("Obnovit objekt"), std::string::npos);
   h().Key(kKeyF1);
   h().Run();
   const std::vector<std::string> info = h().InfoTexts();
   ASSERT_FALSE(info.empty());
   EXPECT_EQ(info.back(), "Obnovit objekt: " + oem);
+  EXPECT_EQ(Label(1), "Obnovit ") << "the module's key stays after its command";
+  EXPECT_EQ(panel.painted, "Obnovit ") << "the key panel is painted after the module's keys";
   const TSymbolDefRecord def = DefinitionOf(insert);
   EXPECT_EQ(def.name.View(), insert.symname.View());
   EXPECT_GT(def.max.z - def.min.z, 3 * o2cabi::kUnitsPerMetre - 2) << "the wall's 3 m from the file";
