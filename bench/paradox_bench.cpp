@@ -7,8 +7,10 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "catalogue/paradox/keyed_access.h"
 #include "catalogue/paradox/sort_index.h"
@@ -79,7 +81,16 @@ BENCHMARK(IndexRebuild)->Unit(benchmark::kMillisecond);
 
 void KeyedReads(benchmark::State& state) {
   const std::string& base = Table();
+  // The table and index just written (or rebuilt by the benchmark before) are read afresh on every
+  // read until they have rested for the timestamp grain: time the reads of a table at rest.
   std::string value;
+  static const bool rested = [&] {
+    std::int16_t record = 0;
+    ReadParadoxFieldByKey(base, "", value, "PLOCHA", Key(0), record);  // builds the index if missing
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    return true;
+  }();
+  benchmark::DoNotOptimize(rested);
   for (auto _ : state) {
     for (int i = 0; i < kReads; ++i) {
       std::int16_t record = 0;

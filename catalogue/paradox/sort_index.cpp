@@ -352,7 +352,13 @@ bool FindIndexEntryByRecord(TParadoxTable& t, const TParadoxRecordPos& record, i
 }
 
 bool FindIndexEntryByText(TParadoxTable& t, std::string_view text, int key, TParadoxIndexPos& found) {
-  return SearchIndex(t, key, found, [&](const TParadoxIndexPos& p) { return CompareIndexEntryText(t, p, text); });
+  // CompareIndexEntryText at every step, with the key field and the trimmed text found once.
+  TParadoxField cursor;
+  const bool selected = SelectKeyField(t, KeyName(t, key), cursor);
+  const std::string wanted = IndexTrimmed(std::string(text));
+  return SearchIndex(t, key, found, [&](const TParadoxIndexPos& p) {
+    return selected ? CompareTexts(IndexTrimmed(EntryKey(t, p, cursor)), wanted) : 0;
+  });
 }
 
 bool FindIndexEntryOfRecord(TParadoxTable& t, const TParadoxRecordPos& record, int key, TParadoxIndexPos& found) {
