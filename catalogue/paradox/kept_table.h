@@ -7,7 +7,8 @@
 //     change times), and
 //   - those files had been at rest for a timestamp grain before they were read, so that a later
 //     write cannot share their change time.
-// Otherwise the table is opened as OpenParadoxWithIndex opens it, questions and all. A table whose
+// Otherwise the table is opened as OpenParadoxWithIndex opens it, questions and all. Any table
+// closed through CloseParadoxWithIndex (the browser's, a keyed write's) drops the kept one. A table whose
 // index does not match its record count is never kept: its next opening asks again.
 #include <cstdint>
 #include <string_view>

@@ -502,6 +502,16 @@ TEST_F(ParadoxKeptTest, AnotherKeyOrAnotherTableOpensAfresh) {
   EXPECT_EQ(result, "N2");
   EXPECT_EQ(ReadFileBytes(first + ".PIF").substr(0, 6), "\x05NAZEV");
   EXPECT_EQ(Read(first, "A"), "N2");
+  // Any table closed through the index opening, as the browser closes it, lets go of the kept one.
+  EXPECT_EQ(ReadKept(first, "A"), "N2");
+  TParadoxTable t;
+  SetParadoxFileNames(t, second);
+  bool built = false;
+  ASSERT_EQ(OpenParadoxWithIndex(t, "", 255, built), kParadoxDone);
+  CloseParadoxWithIndex(t);
+  platform::TFileFaults faults;
+  EXPECT_EQ(Read(first, "A"), "N2");
+  EXPECT_GT(faults.Calls(platform::TFileCall::kRead), 0);
 }
 
 // ---- The browser -------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "catalogue/paradox/sort_index.h"
 
+#include "catalogue/paradox/kept_table.h"
+
 #include <algorithm>
 #include <bit>
 #include <memory>
@@ -248,6 +250,8 @@ int OpenParadoxWithIndex(TParadoxTable& t, std::string_view keyName, int maxLeng
 void CloseParadoxWithIndex(TParadoxTable& t) {
   CloseParadoxTable(t.index);
   CloseParadoxTable(t.table);
+  // A table closed after other use (the browser, a keyed write) lets go of the keyed reads' copy.
+  DropKeptParadoxTable();
 }
 
 std::uint16_t ReadIndexEntry(const TParadoxTable& t, int entry, int key) {
