@@ -1,7 +1,7 @@
 // The Paradox engine on a table of 30,000 records (a 20-character key in an order the index has to
 // sort, a name, a number and a date): the sort index rebuilt, 10,000 keyed reads as the macro's
-// table built-ins make them (each opens the table and its index, finds the key and reads a field),
-// and every record read in sequence with all its values. Goals: a rebuild within 0.5 s, a keyed
+// table built-ins make them (each finds the key and reads a field, the table kept from the read
+// before while its files are unchanged), and every record read in sequence with all its values. Goals: a rebuild within 0.5 s, a keyed
 // read within 20 us. Side by side bench/paradox_pxlib_read.c reads the same table's records with
 // pxlib; our sequential read must beat it. Run a release build: build/release/bin/paradox_bench.
 #include <benchmark/benchmark.h>
