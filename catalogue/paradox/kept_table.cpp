@@ -11,7 +11,6 @@ namespace kv {
 
 namespace {
 
-using platform::paradox::CloseParadoxTable;
 using platform::paradox::ParadoxFileStampAt;
 using platform::paradox::ParadoxFileStampOf;
 using platform::paradox::ParadoxWriteGeneration;
