@@ -1,9 +1,10 @@
 // Opens one input as a Paradox table with its sort index, as a macro's table built-ins open them:
 // the first two bytes (little-endian) give the length of the table part, the rest is the ".PIF".
-// A table that opens is walked and every value read, its fields described, a record read by key,
-// and then, on the scratch copy, the index rebuilt, a record appended and one deleted; the table
-// must open again afterwards. A table or index the open refuses (status 1 or 2) must be left as
-// it was, byte for byte. What must hold for any input: no crash, no undefined behaviour, no read
+// A table that opens is walked and every value read, its fields described, a record read by key
+// (twice: the kept table must answer as the fresh opening), and then, on the scratch copy, the
+// index rebuilt, a record appended and one deleted; the table must open again afterwards, and a
+// keyed read after the changes must again answer alike fresh and kept. A table or index the open
+// refuses (status 1 or 2) must be left as it was, byte for byte. What must hold for any input: no crash, no undefined behaviour, no read
 // past the files' ends, no division by a damaged record size.
 //
 // Each test run replays the corpus once; fuzz longer as the other targets describe.
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "catalogue/paradox/keyed_access.h"
+#include "catalogue/paradox/kept_table.h"
 #include "catalogue/paradox/sort_index.h"
 #include "foundation/testing/fresh_context.h"
 #include "platform/paradox/paradox_file.h"
@@ -134,8 +136,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(Read(base + ".PIF") == indexBefore);
     return 0;
   }
+  // By text, twice: the second read is served by the kept table (the grain is off, as nothing
+  // writes the files meanwhile) and must answer as the first.
+  kv::SetParadoxStampGrain(0);
+  const std::string key = value.empty() ? "A" : value;
   number = 0;
-  kv::ReadParadoxFieldByKey(base, "", value, firstField, value.empty() ? "A" : value, number);
+  const int byText = kv::ReadParadoxFieldByKey(base, "", value, firstField, key, number);
+  std::string again;
+  std::int16_t againNumber = 0;
+  Check(kv::ReadParadoxFieldByKey(base, "", again, firstField, key, againNumber) == byText);
+  Check(again == value && againNumber == number);
   ChangeThroughIndex(base);
+  std::int16_t afterNumber = 0, keptNumber = 0;
+  std::string after, kept;
+  const int afterStatus = kv::ReadParadoxFieldByKey(base, "", after, firstField, key, afterNumber);
+  Check(kv::ReadParadoxFieldByKey(base, "", kept, firstField, key, keptNumber) == afterStatus);
+  Check(kept == after && keptNumber == afterNumber);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "catalogue/paradox/keyed_access.h"
 
+#include "catalogue/paradox/kept_table.h"
 #include "catalogue/paradox/sort_index.h"
 #include "foundation/core/system_variables.h"
 #include "shell/console/crt_text.h"
@@ -48,7 +49,7 @@ int ReadParadoxFieldByKey(std::string_view tableName, std::string_view keyFieldN
   TParadoxTable t;
   SetParadoxFileNames(t, tableName);
   bool built = false;
-  int status = OpenParadoxWithIndex(t, keyFieldName, kKeyedValueLimit, built);
+  int status = OpenKeptParadoxTable(t, keyFieldName, kKeyedValueLimit, built);
   if (status != kParadoxDone) return status;
   TParadoxRecordPos pos;
   TParadoxField cursor;
@@ -60,7 +61,7 @@ int ReadParadoxFieldByKey(std::string_view tableName, std::string_view keyFieldN
       result = LeadingPaddingRemoved(std::move(result));
     }
   }
-  CloseParadoxWithIndex(t);
+  CloseKeptParadoxTable(t);
   return status;
 }
 

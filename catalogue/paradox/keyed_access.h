@@ -2,9 +2,10 @@
 // The keyed operations that the macro language's table built-ins call: read one field of the
 // record with a key (or number), write one field (appending a record for a new key), and describe
 // the n-th field of a table. Each opens the table with its sort index, does its work and closes
-// both. Status: 0 done, 1 the table cannot be opened, 2 the index could not be checked, opened or
-// built (or the user cancelled the check), 3 a named field does not exist, 4 no record with that
-// number or key.
+// both; a read is served by the table kept from the read before while its files are unchanged
+// (kept_table.h). Status: 0 done, 1 the table cannot be opened, 2 the index could not be checked,
+// opened or built (or the user cancelled the check), 3 a named field does not exist, 4 no record
+// with that number or key.
 #include <cstdint>
 #include <string>
 #include <string_view>

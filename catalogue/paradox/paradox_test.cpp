@@ -2,14 +2,20 @@
 // the browser driven by scripted keys on the headless console.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/paradox/keyed_access.h"
+#include "catalogue/paradox/kept_table.h"
 #include "catalogue/paradox/paradox_browser.h"
 #include "catalogue/paradox/sort_index.h"
 #include "engine/ports/seams.h"
@@ -18,6 +24,7 @@
 #include "foundation/testing/port_fake.h"
 #include "output/hardcopy/hardcopy_key.h"
 #include "foundation/testing/fresh_context.h"
+#include "platform/testing/file_faults.h"
 #include "platform/testing/paradox_tables.h"
 #include "platform/testing/source_dir.h"
 #include "platform/testing/temp_folder.h"
@@ -355,6 +362,156 @@ TEST_F(ParadoxTest, TheIndexFolderHoldsTheIndexByTheTablesBareName) {
   EXPECT_EQ(t.table.name, "C:\\DATA\\PARCEL.DB");
   EXPECT_EQ(t.index.name, dir.Path("pif") + "/PARCEL.PIF");
   SetParadoxIndexFolderUse(0);
+}
+
+// ---- The kept table of the keyed reads ---------------------------------------------------------
+
+class ParadoxKeptTest : public ParadoxTest {
+ protected:
+  ParadoxKeptTest() { SetParadoxStampGrain(kGrain.count() * 1'000'000); }
+
+  static constexpr std::chrono::milliseconds kGrain{50};
+
+  std::string Read(const std::string& base, const std::string& key, int* status = nullptr) {
+    std::string result;
+    std::int16_t rec = 0;
+    const int s = ReadParadoxFieldByKey(base, "", result, "PLOCHA", key, rec);  // NAZEV, one field back
+    if (status != nullptr) *status = s;
+    return s == kParadoxDone ? result : "status " + std::to_string(s);
+  }
+  // Lets the files rest past the grain, reads once to keep the table and once more from memory:
+  // that read must not touch the files' contents.
+  std::string ReadKept(const std::string& base, const std::string& key) {
+    std::this_thread::sleep_for(kGrain + std::chrono::milliseconds(15));
+    const std::string fresh = Read(base, key);
+    platform::TFileFaults faults;
+    const std::string kept = Read(base, key);
+    EXPECT_EQ(faults.Calls(platform::TFileCall::kRead), 0);
+    EXPECT_EQ(kept, fresh);
+    return kept;
+  }
+  // Another program writes the file: same size, the old modification time put back.
+  static void WriteBehind(const std::string& path, const std::string& bytes) {
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(before.st_size));
+    WriteFileBytes(path, bytes);
+    const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+};
+
+TEST_F(ParadoxKeptTest, ATableRewrittenBehindTheKeptOneIsReadAfresh) {
+  const std::string base = MakeTable("KEPT", {"B", "A", "C"});
+  // The same records with another name for "A", made before anything is kept.
+  const std::string other = MakeTable("OTHER", {"B", "A", "C"});
+  std::int16_t rec = 0;
+  ASSERT_EQ(WriteParadoxFieldByKey(other, "", "JINY", "PLOCHA", "A", rec), kParadoxDone);
+  const std::string otherTable = ReadFileBytes(other + ".DB");
+  EXPECT_EQ(Read(base, "A"), "N2");  // builds the index
+
+  EXPECT_EQ(ReadKept(base, "A"), "N2");
+  WriteBehind(base + ".DB", otherTable);
+  EXPECT_EQ(Read(base, "A"), "JINY");
+
+  // The index rewritten behind, damaged: the read fails as a fresh opening does.
+  EXPECT_EQ(ReadKept(base, "A"), "JINY");
+  std::string index = ReadFileBytes(base + ".PIF");
+  const std::string goodIndex = index;
+  index[0] = '\x1F';
+  WriteBehind(base + ".PIF", index);
+  EXPECT_EQ(Read(base, "A"), "status 2");
+  EXPECT_EQ(ReadFileBytes(base + ".PIF"), index);
+
+  // A table written and read within the grain is not kept: a rewrite at once, of the same size and
+  // maybe the same change time, is still seen.
+  WriteFileBytes(base + ".PIF", goodIndex);
+  EXPECT_EQ(Read(base, "A"), "JINY");
+  std::string table = ReadFileBytes(base + ".DB");
+  const std::size_t at = table.find("JINY");
+  ASSERT_NE(at, std::string::npos);
+  table.replace(at, 4, "DRUH");
+  WriteBehind(base + ".DB", table);
+  EXPECT_EQ(Read(base, "A"), "DRUH");
+}
+
+TEST_F(ParadoxKeptTest, KeyedReadsSeeInsertsDeletesAndKeyEditsThroughTheEngine) {
+  const std::string base = MakeTable("EDIT", {"B", "A", "C"});
+  EXPECT_EQ(Read(base, "B"), "N1");
+
+  // A new key through the keyed write.
+  EXPECT_EQ(ReadKept(base, "B"), "N1");
+  std::int16_t rec = 0;
+  ASSERT_EQ(WriteParadoxFieldByKey(base, "", "NOVA", "PLOCHA", "D", rec), kParadoxDone);
+  EXPECT_EQ(Read(base, "D"), "NOVA");
+  // A field edited through the keyed write.
+  EXPECT_EQ(ReadKept(base, "D"), "NOVA");
+  rec = 0;
+  ASSERT_EQ(WriteParadoxFieldByKey(base, "", "ZMENA", "PLOCHA", "B", rec), kParadoxDone);
+  EXPECT_EQ(Read(base, "B"), "ZMENA");
+
+  auto change = [&](auto&& edit) {
+    TParadoxTable t;
+    SetParadoxFileNames(t, base);
+    bool built = false;
+    ASSERT_EQ(OpenParadoxWithIndex(t, "", 255, built), kParadoxDone);
+    edit(t);
+    CloseParadoxWithIndex(t);
+  };
+  // A key edited as the browser edits it: out of the index, the new key, back in.
+  EXPECT_EQ(ReadKept(base, "B"), "ZMENA");
+  change([](TParadoxTable& t) {
+    TParadoxRecordPos pos;
+    ASSERT_TRUE(ParadoxRecordPosition(t.table, 1, pos));
+    ASSERT_TRUE(RemoveRecordFromIndex(t, 1));
+    TParadoxField c;
+    FirstParadoxField(t.table, c);
+    ASSERT_EQ(WriteParadoxValue(t.table, pos, c, "E"), TParadoxResult::kOk);
+    ASSERT_TRUE(AddRecordToIndex(t, pos));
+  });
+  EXPECT_EQ(Read(base, "B"), "status 4");
+  EXPECT_EQ(Read(base, "E"), "ZMENA");
+  // A deletion: the last record ("D") moves into the slot of "A".
+  EXPECT_EQ(ReadKept(base, "A"), "N2");
+  change([](TParadoxTable& t) {
+    TParadoxRecordPos pos;
+    ASSERT_TRUE(ParadoxRecordPosition(t.table, 2, pos));
+    const std::int16_t last = t.table.recordCount;
+    ASSERT_EQ(DeleteParadoxRecord(t.table, pos), TParadoxResult::kOk);
+    ASSERT_TRUE(RemoveRecordFromIndex(t, 2, last));
+  });
+  EXPECT_EQ(Read(base, "A"), "status 4");
+  EXPECT_EQ(Read(base, "D"), "NOVA");
+  EXPECT_EQ(ReadKept(base, "C"), "N3");
+  EXPECT_EQ(Read(base, "E"), "ZMENA");
+}
+
+TEST_F(ParadoxKeptTest, AnotherKeyOrAnotherTableOpensAfresh) {
+  const std::string first = MakeTable("FIRST", {"B", "A"});
+  const std::string second = MakeTable("SECOND", {"A", "B"});
+  EXPECT_EQ(Read(first, "A"), "N2");
+  EXPECT_EQ(Read(second, "A"), "N1");
+  EXPECT_EQ(ReadKept(first, "A"), "N2");
+  EXPECT_EQ(Read(second, "A"), "N1");
+  EXPECT_EQ(Read(first, "A"), "N2");
+  // Another key field moves key 0 and rewrites the index, as the opening always did.
+  EXPECT_EQ(ReadKept(first, "A"), "N2");
+  std::string result;
+  std::int16_t rec = 0;
+  ASSERT_EQ(ReadParadoxFieldByKey(first, "NAZEV", result, "PLOCHA", "A", rec), kParadoxDone);
+  EXPECT_EQ(result, "N2");
+  EXPECT_EQ(ReadFileBytes(first + ".PIF").substr(0, 6), "\x05NAZEV");
+  EXPECT_EQ(Read(first, "A"), "N2");
+  // Any table closed through the index opening, as the browser closes it, lets go of the kept one.
+  EXPECT_EQ(ReadKept(first, "A"), "N2");
+  TParadoxTable t;
+  SetParadoxFileNames(t, second);
+  bool built = false;
+  ASSERT_EQ(OpenParadoxWithIndex(t, "", 255, built), kParadoxDone);
+  CloseParadoxWithIndex(t);
+  platform::TFileFaults faults;
+  EXPECT_EQ(Read(first, "A"), "N2");
+  EXPECT_GT(faults.Calls(platform::TFileCall::kRead), 0);
 }
 
 // ---- The browser -------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "catalogue/paradox/sort_index.h"
 
+#include "catalogue/paradox/kept_table.h"
+
 #include <algorithm>
 #include <bit>
 #include <memory>
@@ -248,6 +250,8 @@ int OpenParadoxWithIndex(TParadoxTable& t, std::string_view keyName, int maxLeng
 void CloseParadoxWithIndex(TParadoxTable& t) {
   CloseParadoxTable(t.index);
   CloseParadoxTable(t.table);
+  // A table closed after other use (the browser, a keyed write) lets go of the keyed reads' copy.
+  DropKeptParadoxTable();
 }
 
 std::uint16_t ReadIndexEntry(const TParadoxTable& t, int entry, int key) {
@@ -352,7 +356,13 @@ bool FindIndexEntryByRecord(TParadoxTable& t, const TParadoxRecordPos& record, i
 }
 
 bool FindIndexEntryByText(TParadoxTable& t, std::string_view text, int key, TParadoxIndexPos& found) {
-  return SearchIndex(t, key, found, [&](const TParadoxIndexPos& p) { return CompareIndexEntryText(t, p, text); });
+  // CompareIndexEntryText at every step, with the key field and the trimmed text found once.
+  TParadoxField cursor;
+  const bool selected = SelectKeyField(t, KeyName(t, key), cursor);
+  const std::string wanted = IndexTrimmed(std::string(text));
+  return SearchIndex(t, key, found, [&](const TParadoxIndexPos& p) {
+    return selected ? CompareTexts(IndexTrimmed(EntryKey(t, p, cursor)), wanted) : 0;
+  });
 }
 
 bool FindIndexEntryOfRecord(TParadoxTable& t, const TParadoxRecordPos& record, int key, TParadoxIndexPos& found) {

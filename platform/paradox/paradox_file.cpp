@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -38,6 +39,7 @@ constexpr std::size_t kShownNameLimit = 25;
 constexpr std::int32_t kDay19000101 = 693596;
 
 void (*seekHook)() = nullptr;
+std::atomic<std::uint64_t> writeGeneration{0};
 
 std::uint16_t PdxGet16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 void PdxPut16(unsigned char* p, std::uint32_t v) {
@@ -77,8 +79,15 @@ bool ReadAt(TParadoxFile& file, std::int64_t offset, void* buffer, std::size_t n
   if (file.fd >= 0 && offset >= 0 && !InBlock(file, offset, n) && n <= static_cast<std::size_t>(kParadoxBlockSize)) {
     const std::int64_t start = offset - offset % kParadoxBlockSize;
     file.blockAt = -1;
-    file.block.resize(kParadoxBlockSize);
-    if (SeekTo(file, start)) {
+    const auto kept = file.keptBlocks.find(start);
+    if (kept != file.keptBlocks.end()) {
+      const std::int64_t within = offset - start;
+      if (within + static_cast<std::int64_t>(n) <= static_cast<std::int64_t>(kept->second.size())) {
+        std::memcpy(buffer, kept->second.data() + within, n);
+        return true;
+      }
+    } else if (SeekTo(file, start)) {
+      file.block.resize(kParadoxBlockSize);
       std::size_t have = 0;
       while (have < file.block.size()) {
         const ssize_t got = FileCalls().read(file.fd, file.block.data() + have, file.block.size() - have);
@@ -88,6 +97,7 @@ bool ReadAt(TParadoxFile& file, std::int64_t offset, void* buffer, std::size_t n
       }
       file.block.resize(have);
       file.blockAt = start;
+      if (file.keptBlocks.size() < file.keptBlockLimit) file.keptBlocks.emplace(start, file.block);
     }
   }
   if (file.fd >= 0 && InBlock(file, offset, n)) {
@@ -99,6 +109,8 @@ bool ReadAt(TParadoxFile& file, std::int64_t offset, void* buffer, std::size_t n
 
 bool WriteAt(TParadoxFile& file, std::int64_t offset, const void* buffer, std::size_t n) {
   file.blockAt = -1;
+  file.keptBlocks.clear();
+  ++writeGeneration;
   if (file.fd < 0 || !SeekTo(file, offset)) return false;
   const auto* in = static_cast<const char*>(buffer);
   while (n > 0) {
@@ -310,6 +322,7 @@ void CloseParadoxTable(TParadoxFile& file) {
   if (file.fd >= 0) FileCalls().close(file.fd);
   file.fd = -1;
   file.blockAt = -1;
+  file.keptBlocks.clear();
 }
 
 TParadoxResult OpenParadoxRawFile(TParadoxFile& file, bool create) {
@@ -317,6 +330,7 @@ TParadoxResult OpenParadoxRawFile(TParadoxFile& file, bool create) {
   std::string path;
   if (ResolvePath(file.name, path) != 0) return TParadoxResult::kNotFound;
   const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
+  if (create) ++writeGeneration;
   file.fd = FileCalls().open(AT_FDCWD, path.c_str(), flags, 0644);
   return file.fd >= 0 ? TParadoxResult::kOk : TParadoxResult::kNotFound;
 }
@@ -330,6 +344,49 @@ bool WriteParadoxBytes(TParadoxFile& file, std::int64_t offset, const void* buff
 }
 
 std::int64_t ParadoxFileSize(const TParadoxFile& file) { return file.fd >= 0 ? FileSize(file) : -1; }
+
+namespace {
+
+TParadoxFileStamp ParadoxStampFromStat(const struct stat& st) {
+  TParadoxFileStamp s;
+  s.device = st.st_dev;
+  s.inode = st.st_ino;
+  s.size = st.st_size;
+  s.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return s;
+}
+
+}  // namespace
+
+bool ParadoxFileStampOf(const TParadoxFile& file, TParadoxFileStamp& stamp) {
+  struct stat st {};
+  if (file.fd < 0 || fstat(file.fd, &st) != 0) return false;
+  stamp = ParadoxStampFromStat(st);
+  return true;
+}
+
+// The name as given is tried first: the case-free lookup costs a further call, which the
+// kept table's check on every keyed read would pay.
+bool ParadoxFileStampAt(std::string_view name, TParadoxFileStamp& stamp) {
+  std::string path = SystemForm(name);
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 && (ResolvePath(name, path) != 0 || stat(path.c_str(), &st) != 0)) return false;
+  stamp = ParadoxStampFromStat(st);
+  return true;
+}
+
+std::uint64_t ParadoxWriteGeneration() { return writeGeneration.load(std::memory_order_relaxed); }
+
+bool ReopenUnchangedParadoxTable(TParadoxFile& file, const TParadoxFileStamp& stamp) {
+  if (file.fd >= 0) FileCalls().close(file.fd);
+  file.fd = FileCalls().open(AT_FDCWD, SystemForm(file.name).c_str(), O_RDWR | O_CLOEXEC, 0);
+  if (file.fd < 0) file.fd = OpenFd(file.name, false);
+  TParadoxFileStamp now;
+  if (file.fd >= 0 && ParadoxFileStampOf(file, now) && now == stamp) return true;
+  CloseParadoxTable(file);
+  return false;
+}
 
 // ---- Records -----------------------------------------------------------------------------------
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace kv::platform::paradox {
 
@@ -73,6 +74,11 @@ struct TParadoxFile {
   // one read; any write through the file drops it.
   std::string block;
   std::int64_t blockAt = -1;
+  // Blocks kept besides, by their offset, up to the limit (0 keeps none): for a reader that
+  // checks the file is unchanged before each use (the keyed reads' kept table). Any write through
+  // the file, and its closing, drop them.
+  std::unordered_map<std::int64_t, std::string> keptBlocks;
+  std::size_t keptBlockLimit = 0;
 };
 
 struct TParadoxRecordPos {
@@ -143,6 +149,28 @@ TParadoxResult OpenParadoxRawFile(TParadoxFile& file, bool create);
 bool ReadParadoxBytes(TParadoxFile& file, std::int64_t offset, void* buffer, std::size_t n);
 bool WriteParadoxBytes(TParadoxFile& file, std::int64_t offset, const void* buffer, std::size_t n);
 std::int64_t ParadoxFileSize(const TParadoxFile& file);
+
+// What a file's status tells of its contents. Any write sets the change time (which no caller
+// can set back) and a file put in its place has another inode, so equal stamps mean unchanged
+// contents, unless the two writes fell within the file system's timestamp grain.
+struct TParadoxFileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = -1;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;
+  bool operator==(const TParadoxFileStamp&) const = default;
+};
+// The stamp of the open file, or of the file a name leads to; false when there is none.
+bool ParadoxFileStampOf(const TParadoxFile& file, TParadoxFileStamp& stamp);
+bool ParadoxFileStampAt(std::string_view name, TParadoxFileStamp& stamp);
+// Counts the writes through this engine in this process (any table or index); a reader that keeps
+// what it read compares it.
+std::uint64_t ParadoxWriteGeneration();
+// Opens file.name again for a table whose header fields the caller kept from an earlier open,
+// without reading anything: true only when the file is still the one the stamp describes
+// (otherwise the file is left closed).
+bool ReopenUnchangedParadoxTable(TParadoxFile& file, const TParadoxFileStamp& stamp);
 
 // The text forms, for tests and the fixtures.
 std::string FormatParadoxNumber(double x);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/testing/file_faults.h"
@@ -220,6 +222,61 @@ TEST_F(ParadoxFileTest, DeleteMovesTheLastRecordIntoTheSlot) {
   EXPECT_FALSE(ParadoxRecordPosition(again, 10, pos));
   EXPECT_FALSE(ParadoxRecordPosition(again, 0, pos));
   CloseParadoxTable(again);
+}
+
+// Kept blocks serve reads without the file; any write through the file drops them, and a file
+// whose stamp changed is not opened again as the kept one.
+TEST_F(ParadoxFileTest, KeptBlocksGoWithAWriteAndAChangedFileIsNotReopened) {
+  const std::string path = Table("KEEP", kParadoxVersion35, {{"KLIC", kParadoxAlpha, 100}, {"TEXT", kParadoxAlpha, 28}});
+  TParadoxFile f = Open(path);
+  TParadoxField key = Field(f, "KLIC");
+  TParadoxRecordPos pos;
+  for (int i = 1; i <= 20; ++i) {  // two blocks of records
+    ASSERT_EQ(AppendParadoxRecord(f, pos), TParadoxResult::kOk);
+    WriteParadoxValue(f, pos, key, "R" + std::to_string(i));
+  }
+  f.keptBlockLimit = 8;
+  TParadoxRecordPos first, last;
+  ASSERT_TRUE(ParadoxRecordPosition(f, 1, first));
+  ASSERT_TRUE(ParadoxRecordPosition(f, 20, last));
+  EXPECT_EQ(ReadParadoxValue(f, first, key, 255), "R1");
+  EXPECT_EQ(ReadParadoxValue(f, last, key, 255), "R20");
+  EXPECT_EQ(f.keptBlocks.size(), 2u);
+  {
+    TFileFaults faults;
+    EXPECT_EQ(ReadParadoxValue(f, first, key, 255), "R1");
+    EXPECT_EQ(ReadParadoxValue(f, last, key, 255), "R20");
+    EXPECT_EQ(faults.Calls(TFileCall::kRead), 0);
+  }
+  ASSERT_EQ(WriteParadoxValue(f, first, key, "NEW"), TParadoxResult::kOk);
+  EXPECT_TRUE(f.keptBlocks.empty());
+  EXPECT_EQ(ReadParadoxValue(f, last, key, 255), "R20");
+  EXPECT_EQ(ReadParadoxValue(f, first, key, 255), "NEW");
+
+  // The stamp: the open file's and the named file's agree; a reopen against it succeeds while the
+  // file is unchanged and keeps what the caller kept.
+  TParadoxFileStamp open, named;
+  ASSERT_TRUE(ParadoxFileStampOf(f, open));
+  ASSERT_TRUE(ParadoxFileStampAt(path, named));
+  EXPECT_EQ(open, named);
+  EXPECT_FALSE(ParadoxFileStampAt(dir_.Path("NONE.DB"), named));
+  const std::uint64_t generation = ParadoxWriteGeneration();
+  EXPECT_EQ(ReadParadoxValue(f, first, key, 255), "NEW");
+  EXPECT_EQ(ParadoxWriteGeneration(), generation);
+  const std::int16_t count = f.recordCount;
+  CloseParadoxTable(f);
+  ASSERT_TRUE(ReopenUnchangedParadoxTable(f, open));
+  EXPECT_EQ(f.recordCount, count);
+  EXPECT_EQ(ReadParadoxValue(f, last, key, 255), "R20");
+  // The same bytes again, past the timestamp grain: a new change time.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(WriteParadoxValue(f, last, key, "R20"), TParadoxResult::kOk);
+  EXPECT_GT(ParadoxWriteGeneration(), generation);
+  CloseParadoxTable(f);
+  EXPECT_FALSE(ReopenUnchangedParadoxTable(f, open));
+  EXPECT_LT(f.fd, 0);
+  std::rename(path.c_str(), dir_.Path("GONE.DB").c_str());
+  EXPECT_FALSE(ReopenUnchangedParadoxTable(f, open));
 }
 
 TEST_F(ParadoxFileTest, EmptyTableHasNoFirstRecord) {
