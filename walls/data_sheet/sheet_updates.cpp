@@ -388,8 +388,9 @@ struct TRoomSlotPlan {
 };
 using TRoomLabelPlan = std::array<TRoomSlotPlan, kRoomSlots>;
 
-bool IsNoTextValue(const std::string& v) {
-  return v.empty() || v == UpdateMessageText(kNoLinkText) || v == UpdateMessageText(kFieldFailedText);
+// The texts the editor shows for a line that was cleared or whose field does not evaluate.
+bool IsNoTextMark(const std::string& v) {
+  return v == UpdateMessageText(kNoLinkText) || v == UpdateMessageText(kFieldFailedText);
 }
 
 // Lines 1 and 4 name the room's component (item 2, link 1) and its further part (item 32, link 3).
@@ -401,7 +402,7 @@ void PlanLinkSlot(TRoomSlotPlan& p, const TDataSheet& sheet, int n) {
     return;
   }
   const std::string v = GetDataSheetItemValue(sheet, item);
-  if (IsNoTextValue(v)) return;
+  if (v.empty() || IsNoTextMark(v)) return;
   const TDataSheetLink link = GetDataSheetBlock(sheet, n == 1 ? 1 : 3);
   if (link.LinkType == 0) {
     p.value = v;
@@ -420,7 +421,7 @@ void PlanMeasureSlot(TRoomSlotPlan& p, const TDataSheet& sheet, const TEntityRec
   const std::string shown = GetDataSheetItemValue(sheet, n == 2 ? 14 : 20);
   p.text = p.exists;
   p.value = p.slot.str.Str();
-  if (!tmpl.empty() && !IsNoTextValue(shown)) {
+  if (!tmpl.empty() && !IsNoTextMark(shown)) {
     if (tmpl.find('{') == std::string::npos) {
       p.text = true;
       p.value = tmpl;
