@@ -310,6 +310,48 @@ TEST_F(ElementUpdates, ARoomsNewLabelAsksForItsPointAndItsSpacing) {
   EXPECT_NEAR(slot.positn.y, 1500, 1e-2);
 }
 
+// Identified with 1120, a room goes to 1122; its change edit names it, the update asks where the
+// new label goes and a point places it. Leaving both modes then finds the room's highlight gone
+// with the update: no broken selection chain is reported and the room is no longer marked.
+TEST_F(ElementUpdates, LeavingTheIdentifyAfterARoomsLabelPointKeepsTheSelectionSound) {
+  InstallEditorCriteriaSheet();
+  TScriptedEditDataView view;
+  ElementDataEditor().SetView(&view);
+  TEntityRecord room;
+  InitEntityRecord(room, TEntityType::polyline);
+  room.Typ = 1;
+  ASSERT_TRUE(AddEntity(room, CurrentEntityStyle(), h.layers[0]));
+  for (const TVec3& p : {TVec3{0, 0, 0}, TVec3{4000, 0, 0}, TVec3{4000, 3000, 0}, TVec3{0, 3000, 0}}) {
+    TPathCursor c;
+    InitPathCursor(c);
+    c.pnt = p;
+    ASSERT_TRUE(AppendPathVertex(c, room.firstVertex, room.lastVertex));
+  }
+  room.pclos = true;
+  ASSERT_TRUE(UpdateEntity(room));
+  h.Point(2000, 0);
+  h.Run(kElementDataMode);
+  ASSERT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, kElementSheetMode, 3}));
+  view.script.push_back({{{2, "Kuchyne"}}, true});
+  h.Key(344);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, kElementSheetMode, kUpdateElementsMode, 3}));
+  h.Point(1000, 1500);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, kElementSheetMode, 3}));
+  for (int i = 0; i < 3 && h.Frames().size() > 1; ++i) {
+    h.Key(kBackKey);
+    h.Run();
+  }
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  for (const std::string& text : h.InfoTexts()) EXPECT_EQ(text.find("6576"), std::string::npos) << text;
+  EXPECT_EQ(Fresh(room).ss & (1u << kHighlightSelectionSet), 0u);
+  TAttributeRecord slot;
+  ASSERT_TRUE(GetComputedTextAttribute(Fresh(room), 1, slot));
+  EXPECT_EQ(slot.str.Str(), "Kuchyne");
+  ElementDataEditor().SetView(nullptr);
+}
+
 }  // namespace element_data_modes_test
 }  // namespace
 }  // namespace kv
