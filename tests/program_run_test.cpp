@@ -78,6 +78,9 @@
 #include "symbols/commands/symbol_insert_command.h"
 #include "database/symbols/symbol_defs.h"
 #include "database/records/entity_init.h"
+#include "database/records/path_chains.h"
+#include "annotation/fields/text_slots.h"
+#include "building/rooms/room_label_settings.h"
 #include "database/testing/path_builder.h"
 #include "geometry/matrices.h"
 #include "geometry/wall_axis.h"
@@ -7332,6 +7335,72 @@ TEST_F(ProgramRun, TheElementDataWindowTakesATypedThicknessIntoTheWall) {
     thick += picked ? 1 : 0;
   }
   EXPECT_EQ(thick, 1);
+}
+
+// A room of 4 m x 3 m without a label, on the zone's construction layer: the architecture menu's F1
+// picks its edge, Shift+F5 opens the change edit, QTest types the name "Kuchyne" and F10; the
+// update asks where the new label goes, showing the label's box, F8 spreads the lines, a point 1 m
+// above the corner places it (the pick leaves the last point where it was). Saved: the room's name
+// line holds the name and stands on that point, the labels' spacing is one step wider, the drawing
+// is sound.
+TEST_F(ProgramRun, AnUpdatedRoomTakesItsNewNameLineWhereTheUserPoints) {
+  constexpr float kMetre = 1000 / 0.79375F;
+  ASSERT_NO_FATAL_FAILURE(PrepareThickWallsDrawing());
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([kMetre] {
+    TEntityRecord room;
+    InitEntityRecord(room, TEntityType::polyline);
+    room.Typ = 1;
+    room.hite = 3 * kMetre;
+    ASSERT_TRUE(AddEntity(room, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+    for (const TVec3& p : {TVec3{0, 0, 0}, TVec3{4 * kMetre, 0, 0}, TVec3{4 * kMetre, 3 * kMetre, 0},
+                           TVec3{0, 3 * kMetre, 0}}) {
+      TPathCursor c;
+      InitPathCursor(c);
+      c.pnt = p;
+      ASSERT_TRUE(AppendPathVertex(c, room.firstVertex, room.lastVertex));
+    }
+    room.pclos = true;
+    ASSERT_TRUE(UpdateEntity(room));
+  }));
+  env_["KV_TYPED_THICKNESS"] = "Kuchyne";
+  env_["KV_TYPED_ITEM"] = "2";
+  env_["KV_EDIT_DATA_PNG"] = ShotFile("edit_data_room.png");
+  const std::string shot = ShotFile("room_label_point.png");
+  const TRun run = Run(OwnFolder() + "/kavrel_typist",
+                       {"plan.vx6", "--grab=" + shot, "--keys=^S3^F1^ 2$0$^S5", "--keys=^F8",
+                        "--keys=^ 1$90$^S0^S0^S0^S9^F5"},
+                       30);
+  ASSERT_EQ(run.code, 0) << run.err << run.out;
+  EXPECT_EQ(run.out.find("Neznámý režim"), std::string::npos) << run.out;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  int rooms = 0;
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    if (drawing.entities[i].type != TEntityType::polyline) continue;
+    ++rooms;
+    std::string name = "-";
+    for (const auto& [attribute, value] : drawing.attributes[i]) {
+      if (attribute == "@TEXTPOLE1") name = value;
+    }
+    EXPECT_EQ(name, "Kuchyne");
+  }
+  EXPECT_EQ(rooms, 1);
+  // The line stands on the point given, the labels' spacing one step wider.
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([kMetre] {
+    TLayerRecord layer;
+    ASSERT_TRUE(ReadLayer(DrawingSettings().CurrentLayer(), layer));
+    TEntityRecord room;
+    ASSERT_TRUE(ReadEntity(room, layer.first));
+    TAttributeRecord slot;
+    ASSERT_TRUE(GetComputedTextAttribute(room, 1, slot));
+    EXPECT_NEAR(slot.positn.x, 0, 0.5);
+    EXPECT_NEAR(slot.positn.y, 1 * kMetre, 0.5);
+    RoomLabelSettings labels;
+    ReadRoomLabelSettings(labels);
+    EXPECT_NEAR(labels.extraSpacing, labels.spacingStep, 1e-3);
+    EXPECT_GT(labels.spacingStep, 0);
+  }));
 }
 
 // A macro named on the command line, PARCELY.VXX, browses a Paradox table of three parcels in a

@@ -1,14 +1,19 @@
 #include "building/identify/element_data_modes.h"
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 
 #include "building/identify/identify_modes.h"
+#include "building/rooms/room_label_settings.h"
 #include "database/records/sub_contours.h"
 #include "database/store/record_store.h"
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_state.h"
 #include "database/selection/selection_sets.h"
+#include "foundation/core/system_variables.h"
+#include "engine/feedback/cursor.h"
+#include "engine/feedback/echo_strokes.h"
 #include "engine/feedback/highlight.h"
 #include "engine/ports/global_commands.h"
 #include "engine/selection/element_search.h"
@@ -103,7 +108,15 @@ constexpr std::int16_t kUpdateKey18Label = Msg(4679);
 constexpr std::int16_t kUpdateKey20Label = Msg(4680);
 constexpr std::int16_t kKeyShiftF8Leave = 347;
 
-enum TUpdateStep : std::int32_t { kUpdateLeave = 0, kUpdateNext = 10, kUpdateOpeningPoint = 21 };
+constexpr std::int16_t kCloserLinesLabel = Msg(3160);
+constexpr std::int16_t kWiderLinesLabel = Msg(3161);
+
+enum TUpdateStep : std::int32_t {
+  kUpdateLeave = 0,
+  kUpdateNext = 10,
+  kUpdateOpeningPoint = 21,
+  kUpdateLabelPoint = 30
+};
 
 struct TUpdateState {
   std::int32_t step;
@@ -114,8 +127,34 @@ struct TUpdateState {
   TPointRequest request;
   const TDataSheet* sheet;
   std::int16_t set;
+  TVec3 labelOffset;  // from the point given to where the room's label starts
 };
 static_assert(std::is_trivially_destructible_v<TUpdateState>);
+
+// The box of a room's new label follows the cursor in the highlight colour.
+class TLabelBoxEcho final : public TEchoObject {
+ public:
+  TVec3 box[4]{};
+  void DrawEcho(const TVec3& point, bool) override {
+    TVec3 at[4];
+    for (int i = 0; i < 4; ++i) at[i] = TVec3{point.x + box[i].x, point.y + box[i].y, point.z};
+    DrawEchoPolygon(Dev().hiliteColor, at, 4, true);
+  }
+};
+
+TLabelBoxEcho& LabelBoxEcho() {
+  static TLabelBoxEcho echo;
+  return echo;
+}
+void StopLabelBoxEcho() { ReleaseEchoObject(&LabelBoxEcho()); }
+
+// The member waits for its point drawn highlighted; the set's highlight goes the first time.
+void AwaitPoint(TUpdateState& s, TUpdateStep step) {
+  if (s.first) RedrawSelectionHighlight(false, true);
+  s.first = 0;
+  DrawEntityHighlight(true, s.element, false, false);
+  s.step = step;
+}
 
 bool ReadUpdateMember(TEntityAddress at, TEntityRecord& e) {
   return !IsNilAddress(at) && (ReadEntity(e, at) || ReadSubContour(e, at, DrawingStore()));
@@ -131,10 +170,7 @@ void UpdateMember(TUpdateState& s) {
   switch (e.type) {
     case TEntityType::wallOpen:
       if (OpeningNeedsAnchor(e, sheet)) {
-        if (s.first) RedrawSelectionHighlight(false, true);
-        s.first = 0;
-        DrawEntityHighlight(true, e, false, false);
-        s.step = kUpdateOpeningPoint;
+        AwaitPoint(s, kUpdateOpeningPoint);
         return;
       }
       EraseElement(e);
@@ -148,6 +184,10 @@ void UpdateMember(TUpdateState& s) {
       break;
     case TEntityType::polyline:
       if (e.Typ < 1 || e.Typ > 3) break;
+      if (e.Typ == 1 && RoomLabelsNeedPoint(e, sheet)) {
+        AwaitPoint(s, kUpdateLabelPoint);
+        return;
+      }
       EraseElement(e);
       if (e.Typ == 1) UpdateRoomPolylineFromSheet(e, sheet, false, TVec3{});
       if (e.Typ == 2) UpdateSlabPolylineFromSheet(e, sheet);
@@ -160,6 +200,7 @@ void UpdateMember(TUpdateState& s) {
 }
 
 std::int16_t LeaveUpdate(TUpdateState& s) {
+  StopLabelBoxEcho();
   if (!s.first) RedrawSelectionHighlight(true, true);
   s.step = kUpdateLeave;
   return kModeLeave;
@@ -172,9 +213,19 @@ std::int16_t ShowUpdate(TUpdateState& s) {
     if (!ReadUpdateMember(s.member, s.element)) return LeaveUpdate(s);
     UpdateMember(s);
   }
-  if (s.step != kUpdateOpeningPoint) return LeaveUpdate(s);
-  ShowPromptMessage(kOpeningPointPrompt);
-  ClearKeyMenu();
+  if (s.step == kUpdateOpeningPoint) {
+    ShowPromptMessage(kOpeningPointPrompt);
+    ClearKeyMenu();
+  } else if (s.step == kUpdateLabelPoint) {
+    ClearKeyMenu();
+    SetKeyLabel(7, kCloserLinesLabel, true);
+    SetKeyLabel(8, kWiderLinesLabel, true);
+    TLabelBoxEcho& echo = LabelBoxEcho();
+    RoomUpdateLabelBox(s.element, *s.sheet, echo.box, s.labelOffset);
+    SetEchoObject(&echo);
+  } else {
+    return LeaveUpdate(s);
+  }
   SetKeyLabel(18, kUpdateKey18Label, true);
   SetKeyLabel(20, kUpdateKey20Label, true);
   s.request = TPointRequest{};
@@ -186,6 +237,7 @@ std::int16_t ShowUpdate(TUpdateState& s) {
 std::int16_t EnterUpdate(TUpdateState& s, TMode1127Request* io) {
   s.first = 1;
   s.step = kUpdateLeave;
+  s.labelOffset = TVec3{};
   s.sheet = io != nullptr ? static_cast<const TDataSheet*>(io->pointer) : nullptr;
   s.set = io != nullptr ? io->word : 0;
   if (s.sheet == nullptr) return kModeLeave;
@@ -195,7 +247,41 @@ std::int16_t EnterUpdate(TUpdateState& s, TMode1127Request* io) {
   return ShowUpdate(s);
 }
 
+// F7 and F8 draw the room labels' lines closer or wider apart, by the labels' spacing step.
+void ChangeLabelSpacing(bool wider) {
+  RoomLabelSettings settings;
+  ReadRoomLabelSettings(settings);
+  settings.extraSpacing =
+      wider ? settings.extraSpacing + settings.spacingStep : std::max(0.0F, settings.extraSpacing - settings.spacingStep);
+  WriteRoomLabelSettings(settings);
+}
+
+// The room's label point: its labels start there; Shift+F10 leaves the room as it is.
+std::int16_t StepLabelPoint(TUpdateState& s) {
+  const TPointRequest& r = s.request;
+  if (r.kind == kPointKeyEnded) {
+    if (r.key == kKeyShiftF8Leave) return LeaveUpdate(s);
+    if (r.key == FunctionKeyCode(7) || r.key == FunctionKeyCode(8)) {
+      ChangeLabelSpacing(r.key == FunctionKeyCode(8));
+      return ShowUpdate(s);
+    }
+    if (r.key != kBackKey) return ShowUpdate(s);
+    StopLabelBoxEcho();
+    DrawEntityHighlight(false, s.element, false, true);
+  } else {
+    StopLabelBoxEcho();
+    DrawEntityHighlight(false, s.element, false, false);
+    EraseElement(s.element);
+    const TVec3 p{r.point[0] + s.labelOffset.x, r.point[1] + s.labelOffset.y, r.point[2] + s.labelOffset.z};
+    UpdateRoomPolylineFromSheet(s.element, *s.sheet, true, p);
+    DrawElement(s.element);
+  }
+  s.step = kUpdateNext;
+  return ShowUpdate(s);
+}
+
 std::int16_t StepUpdate(TUpdateState& s, TMode1127Request*) {
+  if (s.step == kUpdateLabelPoint) return StepLabelPoint(s);
   if (s.step != kUpdateOpeningPoint) return LeaveUpdate(s);
   const TPointRequest& r = s.request;
   if (r.kind == kPointKeyEnded) {

@@ -10,6 +10,9 @@
 
 #include "building/building_modes.h"
 #include "building/identify/identify_modes.h"
+#include "building/rooms/room_label_settings.h"
+#include "annotation/fields/text_slots.h"
+#include "database/records/path_chains.h"
 #include "database/drawing/drawing_lengths.h"
 #include "foundation/text/length_parse.h"
 #include "database/access/entity_access.h"
@@ -228,6 +231,124 @@ TEST_F(ElementUpdates, IdentifyChangesAndSelectsThroughTheEditor) {
   h.Key(kBackKey);
   h.Run();
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  ElementDataEditor().SetView(nullptr);
+}
+
+// A room without a label asks where its new label goes, showing the label's box: F7 and F8 draw
+// the lines closer or wider by the labels' spacing step (never below none), Shift+F10 leaves the
+// room as it was; a point takes the box's lower left corner, so the name line stands on it. A
+// room that has its label is rewritten without a question.
+TEST_F(ElementUpdates, ARoomsNewLabelAsksForItsPointAndItsSpacing) {
+  constexpr int kSet = 12;
+  TEntityRecord room;
+  InitEntityRecord(room, TEntityType::polyline);
+  room.Typ = 1;
+  ASSERT_TRUE(AddEntity(room, CurrentEntityStyle(), h.layers[0]));
+  for (const TVec3& p : {TVec3{0, 0, 0}, TVec3{4000, 0, 0}, TVec3{4000, 3000, 0}, TVec3{0, 3000, 0}}) {
+    TPathCursor c;
+    InitPathCursor(c);
+    c.pnt = p;
+    ASSERT_TRUE(AppendPathVertex(c, room.firstVertex, room.lastVertex));
+  }
+  room.pclos = true;
+  ASSERT_TRUE(UpdateEntity(room));
+  Type(2, "Kuchyne");
+  TMode1127Request block;
+  block.pointer = sheet.get();
+  block.word = kSet;
+  auto start = [&] {
+    ClearSelectionSet(kSet);
+    TEntityRecord member = Fresh(room);
+    AddToSelectionSet(kSet, member);
+    h.Run(kUpdateElementsMode, &block);
+  };
+  auto spacing = [] {
+    RoomLabelSettings settings;
+    ReadRoomLabelSettings(settings);
+    return settings.extraSpacing;
+  };
+  RoomLabelSettings defaults;
+  ReadRoomLabelSettings(defaults);
+  const float step = defaults.spacingStep;
+  ASSERT_GT(step, 0);
+
+  start();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kUpdateElementsMode, 3}));
+  EXPECT_NE(KeyLabel(7), "");
+  EXPECT_NE(KeyLabel(8), "");
+  const struct {
+    int key;
+    float extra;
+  } keys[] = {{7, 0}, {8, step}, {8, 2 * step}, {7, step}};
+  for (const auto& k : keys) {
+    h.Key(FunctionKeyCode(k.key));
+    h.Run();
+    EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kUpdateElementsMode, 3}));
+    EXPECT_FLOAT_EQ(spacing(), k.extra) << "F" << k.key;
+  }
+  h.Key(kBackKey);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  TAttributeRecord slot;
+  EXPECT_FALSE(GetComputedTextAttribute(Fresh(room), 1, slot)) << "Shift+F10 leaves the room unlabelled";
+
+  start();
+  h.Point(1000, 1500);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  ASSERT_TRUE(GetComputedTextAttribute(Fresh(room), 1, slot));
+  EXPECT_EQ(slot.str.Str(), "Kuchyne");
+  EXPECT_NEAR(slot.positn.x, 1000, 1e-2);
+  EXPECT_NEAR(slot.positn.y, 1500, 1e-2);
+  EXPECT_FLOAT_EQ(slot.txtsize, defaults.name.height + step) << "the name line with the spacing added";
+
+  Type(2, "Obyvak");
+  start();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0})) << "no question";
+  ASSERT_TRUE(GetComputedTextAttribute(Fresh(room), 1, slot));
+  EXPECT_EQ(slot.str.Str(), "Obyvak");
+  EXPECT_NEAR(slot.positn.y, 1500, 1e-2);
+}
+
+// Identified with 1120, a room goes to 1122; its change edit names it, the update asks where the
+// new label goes and a point places it. Leaving both modes then finds the room's highlight gone
+// with the update: no broken selection chain is reported and the room is no longer marked.
+TEST_F(ElementUpdates, LeavingTheIdentifyAfterARoomsLabelPointKeepsTheSelectionSound) {
+  InstallEditorCriteriaSheet();
+  TScriptedEditDataView view;
+  ElementDataEditor().SetView(&view);
+  TEntityRecord room;
+  InitEntityRecord(room, TEntityType::polyline);
+  room.Typ = 1;
+  ASSERT_TRUE(AddEntity(room, CurrentEntityStyle(), h.layers[0]));
+  for (const TVec3& p : {TVec3{0, 0, 0}, TVec3{4000, 0, 0}, TVec3{4000, 3000, 0}, TVec3{0, 3000, 0}}) {
+    TPathCursor c;
+    InitPathCursor(c);
+    c.pnt = p;
+    ASSERT_TRUE(AppendPathVertex(c, room.firstVertex, room.lastVertex));
+  }
+  room.pclos = true;
+  ASSERT_TRUE(UpdateEntity(room));
+  h.Point(2000, 0);
+  h.Run(kElementDataMode);
+  ASSERT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, kElementSheetMode, 3}));
+  view.script.push_back({{{2, "Kuchyne"}}, true});
+  h.Key(344);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, kElementSheetMode, kUpdateElementsMode, 3}));
+  h.Point(1000, 1500);
+  h.Run();
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0, kElementDataMode, kElementSheetMode, 3}));
+  for (int i = 0; i < 3 && h.Frames().size() > 1; ++i) {
+    h.Key(kBackKey);
+    h.Run();
+  }
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  for (const std::string& text : h.InfoTexts()) EXPECT_EQ(text.find("6576"), std::string::npos) << text;
+  EXPECT_EQ(Fresh(room).ss & (1u << kHighlightSelectionSet), 0u);
+  TAttributeRecord slot;
+  ASSERT_TRUE(GetComputedTextAttribute(Fresh(room), 1, slot));
+  EXPECT_EQ(slot.str.Str(), "Kuchyne");
   ElementDataEditor().SetView(nullptr);
 }
 

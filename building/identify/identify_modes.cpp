@@ -115,6 +115,10 @@ void RestoreSettings(std::uint16_t word, const float (&point)[3]) {
 
 void RemoveHighlight(TElementDataState& s) {
   if (!s.highlighted) return;
+  // The element may have been changed meanwhile (an update of its data that asked for a point
+  // clears the highlight set as it ends): its stored record says whether it is still marked.
+  TEntityRecord stored;
+  if (ReadEntity(stored, s.element.addr)) s.element = stored;
   DrawEntityHighlight(false, s.element, true, true);
   s.highlighted = 0;
   RestoreSettings(s.savedSelectionWord, s.savedPoint);

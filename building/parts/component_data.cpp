@@ -15,6 +15,7 @@
 #include "foundation/modes/prompt_lines.h"
 #include "foundation/text/message_numbers.h"
 #include "foundation/text/text_builders.h"
+#include "walls/data_sheet/sheet_updates.h"
 
 namespace kv {
 namespace {
@@ -23,7 +24,6 @@ namespace component_data {
 constexpr std::int16_t kSizedRecordMark = Msg(5908);
 constexpr std::int16_t kFreeCeilingMark = Msg(5957);
 constexpr std::int16_t kThicknessField = Msg(5958);
-constexpr std::int16_t kRoundColumnMark = Msg(6040);
 constexpr std::int16_t kWidthField = Msg(6033);
 constexpr std::int16_t kDepthField = Msg(6041);
 constexpr int kKindCodeLength = 8;
@@ -114,8 +114,10 @@ bool ReadColumnComponentSizes(std::int16_t& shape, float& diameter, float& width
   const std::string kind = ComponentKindCode(kColumnKindMessage);
   std::string description;
   if (!SizedItemDescription(kind, description)) return false;
+  const int code = ColumnSectionCode(description);
+  if (code == kColumnSectionNone) return false;
   float value = 0;
-  if (Contains(description, kRoundColumnMark)) {
+  if (code == kColumnSectionRound) {
     shape = kColumnRound;
     if (CataloguePort().GetLinkedLength(kind, MessageText(kWidthField), value)) diameter = value;
     return true;

@@ -1,18 +1,27 @@
 #include "walls/data_sheet/sheet_updates.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "annotation/fields/computed_fields.h"
+#include "annotation/fields/text_slots.h"
 #include "annotation/text_links/text_links.h"
 #include "database/access/element_values.h"
 #include "database/access/entity_access.h"
+#include "database/access/extents.h"
+#include "database/access/measure.h"
+#include "database/drawing/calculator.h"
 #include "database/drawing/database_links.h"
+#include "database/records/attributes.h"
 #include "database/records/child_records.h"
+#include "database/records/entity_init.h"
 #include "database/records/path_chains.h"
 #include "database/records/sub_contours.h"
+#include "database/records/text_records.h"
 #include "database/records/wall_items.h"
 #include "database/store/record_store.h"
 #include "database/undo/entity_journal.h"
@@ -356,7 +365,201 @@ bool UpdateOpeningFromSheet(TEntityRecord& opening, const TDataSheet& sheet, boo
   return written;
 }
 
-void UpdateRoomPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& sheet, bool, const TVec3&) {
+namespace {
+
+constexpr int kRoomSlots = 4;
+constexpr std::int16_t kNoLinkText = 3110;
+constexpr std::int16_t kFieldFailedText = 6198;
+constexpr std::int16_t kLinkedNameField = 6517;
+// The order in which the label lines are laid out, top line first.
+constexpr int kSlotOrder[kRoomSlots] = {4, 1, 2, 3};
+
+// What one label line of a room becomes: whether it has a slot now, whether it gets a text and
+// which, its text parameters and where it stands.
+struct TRoomSlotPlan {
+  bool exists = false;
+  bool text = false;
+  std::string value;
+  TAttributeRecord slot;
+  TSlotTextSettings settings;
+  // 1 places the line at the label point itself. The slots keep no such byte, nor do the label
+  // settings, so every line is stacked below the one before.
+  std::uint8_t placement = 0;
+};
+using TRoomLabelPlan = std::array<TRoomSlotPlan, kRoomSlots>;
+
+// The texts the editor shows for a line that was cleared or whose field does not evaluate.
+bool IsNoTextMark(const std::string& v) {
+  return v == UpdateMessageText(kNoLinkText) || v == UpdateMessageText(kFieldFailedText);
+}
+
+// Lines 1 and 4 name the room's component (item 2, link 1) and its further part (item 32, link 3).
+void PlanLinkSlot(TRoomSlotPlan& p, const TDataSheet& sheet, int n) {
+  const int item = n == 1 ? 2 : 32;
+  if (!Changed(sheet, item)) {
+    p.text = p.exists;
+    p.value = p.slot.str.Str();
+    return;
+  }
+  const std::string v = GetDataSheetItemValue(sheet, item);
+  if (v.empty() || IsNoTextMark(v)) return;
+  const TDataSheetLink link = GetDataSheetBlock(sheet, n == 1 ? 1 : 3);
+  if (link.LinkType == 0) {
+    p.value = v;
+  } else if (n == 4) {
+    p.value = link.KeyValue;
+  } else if (!ReadSheetLinkField(sheet, 1, kLinkedNameField, p.value)) {
+    p.value.clear();
+  }
+  p.text = p.exists || p.placement != 1;
+}
+
+// Lines 2 and 3 show the room's area and perimeter through the template of item 12 (18), whose
+// evaluation item 14 (20) shows.
+void PlanMeasureSlot(TRoomSlotPlan& p, const TDataSheet& sheet, const TEntityRecord& room, int n) {
+  const std::string tmpl = GetDataSheetItemValue(sheet, n == 2 ? 12 : 18);
+  const std::string shown = GetDataSheetItemValue(sheet, n == 2 ? 14 : 20);
+  p.text = p.exists;
+  p.value = p.slot.str.Str();
+  if (!tmpl.empty() && !IsNoTextMark(shown)) {
+    if (tmpl.find('{') == std::string::npos) {
+      p.text = true;
+      p.value = tmpl;
+      return;
+    }
+    // Value 6 is the area and 7 the length, as every computed label reads them.
+    float area = 0, length = 0;
+    PolylineArea(room, area, true);
+    PolylineLength(room, length, true);
+    SetCalcConstant(6, area);
+    SetCalcConstant(7, length);
+    TShortString expanded;
+    // A template that does not evaluate leaves the line as it was.
+    if (ExpandComputedTextField(TShortString(tmpl), expanded) != kFieldExpanded) return;
+    p.text = true;
+    p.value = expanded.Str();
+  } else if (!shown.empty() && shown == UpdateMessageText(kNoLinkText)) {
+    p.text = false;
+  }
+}
+
+void PlanRoomLabels(const TEntityRecord& room, const TDataSheet& sheet, TRoomLabelPlan& plan) {
+  for (int n = 1; n <= kRoomSlots; ++n) {
+    TRoomSlotPlan& p = plan[static_cast<std::size_t>(n - 1)];
+    p = TRoomSlotPlan{};
+    p.exists = GetComputedTextAttribute(room, n, p.slot) && p.slot.typ == kAttrDynamicString;
+    GetComputedTextSettings(room, n, p.settings);
+    if (n == 1 || n == 4) {
+      PlanLinkSlot(p, sheet, n);
+    } else {
+      PlanMeasureSlot(p, sheet, room, n);
+    }
+    if (p.value.size() > static_cast<std::size_t>(kAttributeStringMax)) p.value.resize(kAttributeStringMax);
+  }
+}
+
+TRoomSlotPlan& SlotPlan(TRoomLabelPlan& plan, int n) { return plan[static_cast<std::size_t>(n - 1)]; }
+
+// A line's height times its spacing: how far the next line stands below it.
+float LineStep(const TSlotTextSettings& settings) { return settings.height * settings.factor; }
+
+// The way down from a line written at the angle.
+TVec3 Below(float angle, float distance) {
+  return TVec3{static_cast<float>(std::sin(angle) * distance), static_cast<float>(-std::cos(angle) * distance), 0};
+}
+
+TVec3 Plus(const TVec3& a, const TVec3& b) { return TVec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+// The frame width of a line of text in the slot's parameters.
+float LabelTextWidth(const std::string& text, const TSlotTextSettings& settings) {
+  TEntityRecord record;
+  InitEntityRecord(record, TEntityType::chars);
+  record.txt = TShortString(text);
+  InitTextStyle(record, 0);
+  record.font = settings.font;
+  record.slant = settings.slant;
+  record.aspect = settings.aspect;
+  record.start = TVec3{0, 0, 0};
+  record.ang = 0;
+  record.txtsiz = settings.height;
+  UpdateTextWidth(record);
+  TVec3 c1, c2, c3, c4;
+  TextFrame(record, c1, c2, c3, c4);
+  return static_cast<float>(std::hypot(c2.x - c1.x, c2.y - c1.y));
+}
+
+// The slot rewritten where it stands in the chain (its state and visibility kept), or created at
+// the chain's end with the parameters it is given.
+bool PutRoomSlot(TEntityAddress room, int n, const TRoomSlotPlan& p, const TVec3& position, float angle) {
+  TEntityRecord e;
+  if (!ReadEntity(e, room)) return false;
+  TAttributeRecord slot;
+  if (GetComputedTextAttribute(e, n, slot) && slot.typ == kAttrDynamicString) {
+    slot.str = TShortString(p.value);
+    slot.positn = position;
+    return WriteAttribute(slot);
+  }
+  const TSlotTextSettings& t = p.settings;
+  BuildComputedTextAttribute(slot, n, p.value, angle, e.color, position, t.font.View(), t.aspect, t.slant, t.height);
+  if (!AddAttributeIn(slot, RecordStoreOf(e), e.attrHead, e.attrTail)) return false;
+  return UpdateEntity(e);
+}
+
+// The label lines laid out from the label point, top line first.
+void WriteRoomLabels(TEntityRecord& room, TRoomLabelPlan& plan, TVec3 labelPoint) {
+  // A new line takes the angle of the label that is there.
+  float angle = 0;
+  for (int n : kSlotOrder) {
+    if (!SlotPlan(plan, n).exists) continue;
+    angle = SlotPlan(plan, n).slot.txtang;
+    break;
+  }
+  bool moved = false;
+  for (int n : kSlotOrder) {
+    TRoomSlotPlan& p = SlotPlan(plan, n);
+    if (p.text && p.exists) {
+      TVec3 at = p.slot.positn;
+      if (p.placement == 1) {
+        at = labelPoint;
+      } else if (moved) {
+        at = Plus(labelPoint, Below(p.slot.txtang, LineStep(p.settings)));
+      }
+      labelPoint = at;
+      PutRoomSlot(room.addr, n, p, at, p.slot.txtang);
+    } else if (p.text) {
+      p.settings.angle = angle;
+      TVec3 at = labelPoint;
+      if (p.placement != 1) {
+        at = Plus(labelPoint, Below(angle, LineStep(p.settings)));
+        moved = true;
+      }
+      labelPoint = at;
+      PutRoomSlot(room.addr, n, p, at, angle);
+    } else if (p.exists) {
+      DeleteComputedTextAttribute(room.addr, n);
+      if (p.placement != 1) moved = true;
+    }
+  }
+  ReadEntity(room, room.addr);
+}
+
+// Where the label starts: the given point; else above the first line that is there; else the
+// middle of the room's extents.
+TVec3 RoomLabelPoint(const TEntityRecord& room, TRoomLabelPlan& plan, bool usePoint, const TVec3& point) {
+  if (usePoint) return point;
+  for (int n : kSlotOrder) {
+    const TRoomSlotPlan& p = SlotPlan(plan, n);
+    if (!p.exists || p.placement == 1) continue;
+    return Plus(p.slot.positn, Below(p.slot.txtang, -p.settings.height));
+  }
+  TVec3 min{}, max{};
+  EntityExtents(room, min, max);
+  return MidPoint(min, max);
+}
+
+}  // namespace
+
+void UpdateRoomPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& sheet, bool usePoint, const TVec3& point) {
   const bool onLayer = !IsNilAddress(polyline.layer);
   if (onLayer) {
     BeginUndoStep();
@@ -364,10 +567,42 @@ void UpdateRoomPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& shee
   }
   WriteSheetLink(polyline, sheet, 1);
   WriteSheetLink(polyline, sheet, 3);
+  // A hole keeps the labels it had as a room: only a room in the drawing is labelled.
+  if (onLayer && ReadEntity(polyline, polyline.addr)) {
+    TRoomLabelPlan plan;
+    PlanRoomLabels(polyline, sheet, plan);
+    WriteRoomLabels(polyline, plan, RoomLabelPoint(polyline, plan, usePoint, point));
+  }
   if (onLayer) EndUndoStep(Msg(kSheetUpdateLabel));
 }
 
-bool RoomLabelsNeedPoint(const TEntityRecord&, const TDataSheet&) { return false; }
+bool RoomLabelsNeedPoint(const TEntityRecord& polyline, const TDataSheet& sheet) {
+  if (IsNilAddress(polyline.layer)) return false;
+  TRoomLabelPlan plan;
+  PlanRoomLabels(polyline, sheet, plan);
+  bool placed = false, stacked = false;
+  for (const TRoomSlotPlan& p : plan) {
+    placed = placed || (p.text && p.placement != 1);
+    stacked = stacked || (p.exists && p.placement != 1);
+  }
+  return placed && !stacked;
+}
+
+void RoomUpdateLabelBox(const TEntityRecord& polyline, const TDataSheet& sheet, TVec3 (&box)[4], TVec3& offset) {
+  TRoomLabelPlan plan;
+  PlanRoomLabels(polyline, sheet, plan);
+  float width = 0, height = 0;
+  for (const TRoomSlotPlan& p : plan) {
+    if (!p.text) continue;
+    width = std::max(width, LabelTextWidth(p.value, p.settings));
+    height += LineStep(p.settings);
+  }
+  box[0] = TVec3{0, 0, 0};
+  box[1] = TVec3{width, 0, 0};
+  box[2] = TVec3{width, height, 0};
+  box[3] = TVec3{0, height, 0};
+  offset = TVec3{0, height, 0};
+}
 
 namespace {
 
@@ -418,21 +653,30 @@ void UpdateSlabPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& shee
 namespace {
 
 constexpr std::int16_t kCircularMark = 6040;
+constexpr std::int16_t kColumnWidthField = 6033;
+constexpr std::int16_t kColumnDepthField = 6041;
 
-// The section a column's record gives: 0 none, 1 circular (a diameter), 2 rectangular (two sides).
+// The section a column's record gives: its code and its diameter (a) or its sides (a, b).
 struct TSectionShape {
-  int code = 0;
+  int code = kColumnSectionNone;
   float a = 0, b = 0;
 };
 
+float SheetLinkLength(const TDataSheet& sheet, std::int16_t field) {
+  std::string text;
+  return ReadSheetLinkField(sheet, 1, field, text) ? RecordLength(text) : 0;
+}
+
+// The record of a column sheet's own link (block 1: the column's attribute of the kind of message
+// 6018), read by its information text and sized as the columns command sizes a new column.
 TSectionShape SectionShapeOf(const TDataSheet& sheet) {
   TSectionShape shape;
-  std::string flags;
-  const std::string sized = UpdateMessageText(kSizeMark), round = UpdateMessageText(kCircularMark);
-  if (sized.empty() || !ReadSheetLinkField(sheet, 1, kRecordFlagField, flags) || flags.find(sized) == std::string::npos)
-    return shape;
-  shape.code = !round.empty() && flags.find(round) != std::string::npos ? 1 : 2;
-  GetSheetLinkLengths(sheet, 1, shape.a, shape.b);
+  std::string information;
+  if (!ReadSheetLinkField(sheet, 1, kRecordFlagField, information)) return shape;
+  shape.code = ColumnSectionCode(information);
+  if (shape.code == kColumnSectionNone) return shape;
+  shape.a = SheetLinkLength(sheet, kColumnWidthField);
+  if (shape.code == kColumnSectionRectangular) shape.b = SheetLinkLength(sheet, kColumnDepthField);
   return shape;
 }
 
@@ -491,8 +735,17 @@ bool ReplaceSectionOutline(TEntityRecord& polyline, const TSectionShape& shape, 
 
 }  // namespace
 
+int ColumnSectionCode(std::string_view information) {
+  const std::string sized = UpdateMessageText(kSizeMark), round = UpdateMessageText(kCircularMark);
+  if (sized.empty() || information.find(sized) == std::string_view::npos) return kColumnSectionNone;
+  return !round.empty() && information.find(round) != std::string_view::npos ? kColumnSectionRound
+                                                                             : kColumnSectionRectangular;
+}
+
 void UpdateSectionPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& sheet) {
-  // The section before is the record the column is linked to now, read as a fill of it shows it.
+  // The section before is that of the record the column is linked to now, as a fill of it reads
+  // it; after the links are written it is the sheet's record when the link was chosen anew, none
+  // when it was cleared, else the same.
   std::unique_ptr<TDataSheet> stored;
   TFieldFormatTable formats{};
   TSectionShape before;
@@ -500,7 +753,8 @@ void UpdateSectionPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& s
     FillDataSheet(*stored, polyline);
     before = SectionShapeOf(*stored);
   }
-  const TSectionShape after = SectionShapeOf(sheet);
+  const TDataSheetLink link = GetDataSheetBlock(sheet, 1);
+  const TSectionShape after = link.Modified != 0 ? TSectionShape{} : Changed(sheet, 2) ? SectionShapeOf(sheet) : before;
   TVec3 centre{};
   const bool reshaped = after.code != 0 && after.a > 0 && (after.code == 1 || after.b > 0) &&
                         (before.code == 0 || !SameShape(before, after)) && SectionCentre(polyline, centre);

@@ -5,6 +5,7 @@
 // only what was typed. Each update is one undo step.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "database/records/entity_record.h"
 #include "geometry/vectors.h"
@@ -24,13 +25,25 @@ bool OpeningNeedsAnchor(const TEntityRecord& opening, const TDataSheet& sheet);
 // An opening's width (at the point, when given), heights, depth and links; false when a value it
 // needs cannot be had, and nothing is written then.
 bool UpdateOpeningFromSheet(TEntityRecord& opening, const TDataSheet& sheet, bool usePoint, const TVec3& point);
-// Polylines of Typ 1 (a room: its links and the heights of its computed labels are not touched),
-// Typ 2 (a slab) and Typ 3 (a column).
+// Polylines of Typ 1 (a room: its links, and its label lines rewritten, placed, created or removed
+// by what the sheet gives them), Typ 2 (a slab) and Typ 3 (a column). A room's label lines start
+// at the point when one is given.
 void UpdateRoomPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& sheet, bool usePoint, const TVec3& point);
 void UpdateSlabPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& sheet);
 void UpdateSectionPolylineFromSheet(TEntityRecord& polyline, const TDataSheet& sheet);
 // True when a computed label of a room would be placed and it carries none yet.
 bool RoomLabelsNeedPoint(const TEntityRecord& polyline, const TDataSheet& sheet);
+// The box of the room's label lines that get a text, as the point asked for them carries it:
+// corners from the point (lower left) as wide as the widest line and as high as their lines
+// stacked; `offset` takes the point to where the first line starts (the box's upper left).
+void RoomUpdateLabelBox(const TEntityRecord& polyline, const TDataSheet& sheet, TVec3 (&box)[4], TVec3& offset);
+
+// The section a column's catalogue record gives by its information text: 0 none (not a sized
+// record), 1 round (the text holds the round mark too: one dimension), 2 rectangular (two).
+inline constexpr int kColumnSectionNone = 0;
+inline constexpr int kColumnSectionRound = 1;
+inline constexpr int kColumnSectionRectangular = 2;
+int ColumnSectionCode(std::string_view information);
 
 // The record a link block of the sheet names (1 to 3), read through its dBase table in the
 // database folder: field 1 of the field named by the message. False when the block was cleared, is

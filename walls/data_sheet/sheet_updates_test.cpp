@@ -5,12 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "annotation/ports/catalogue.h"
+#include "database/records/attributes.h"
+#include "database/drawing/calculator.h"
+#include "database/drawing/drawing_settings.h"
+#include "database/testing/fake_ports.h"
+#include "database/ports/annotation.h"
+#include "annotation/fields/text_slots.h"
 #include "annotation/testing/shipped_messages.h"
 #include "database/access/element_values.h"
 #include "database/access/entity_access.h"
@@ -150,7 +158,7 @@ TEST_F(SheetUpdates, AnOpeningsTypedWidthIsAppliedAtThePoint) {
 }
 
 // The catalogue table of door records: D120 fixes its size at 1.2 x 2.1 m, D80 does not; C30 is a
-// round column of 0.3 m.
+// round column of 0.3 m, R42 a rectangular one of 0.4 x 0.2 m, N1 a record of no sized section.
 class DoorTable final : public testing::TPortFake<TTableLookupPort> {
  public:
   int ReadTableField(std::string_view, std::string_view, std::int32_t, std::string_view key, std::string_view field,
@@ -158,7 +166,9 @@ class DoorTable final : public testing::TPortFake<TTableLookupPort> {
     const std::map<std::string, std::map<std::string, std::string>> records = {
         {"D120", {{"SIRKA", "1.2"}, {"VYSKA", "2.1"}, {"PRIZNAK", "ROZM"}}},
         {"D80", {{"SIRKA", "0.8"}, {"VYSKA", "1.97"}, {"PRIZNAK", ""}}},
-        {"C30", {{"SIRKA", "0.3"}, {"VYSKA", "0"}, {"PRIZNAK", "ROZM KRUH"}}}};
+        {"C30", {{"SIRKA", "0.3"}, {"VYSKA", "0"}, {"PRIZNAK", "ROZM KRUH"}}},
+        {"R42", {{"SIRKA", "0.4"}, {"HLOUBKA", "0.2"}, {"VYSKA", "3"}, {"PRIZNAK", "ROZM"}}},
+        {"N1", {{"SIRKA", "0.5"}, {"HLOUBKA", "0.5"}, {"PRIZNAK", ""}}}};
     const auto record = records.find(std::string(key));
     if (record == records.end()) return 4;
     const auto found = record->second.find(std::string(field));
@@ -264,6 +274,243 @@ TEST_F(SheetUpdates, AColumnTakesTheOutlineOfItsNewRecord) {
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
   Undo();
   EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
+}
+
+// The column's outline through a run of records: rectangular, round, one of no section (the
+// outline stays), and a change that leaves the link alone (the outline stays too). The column
+// reads its section before the update from its own link, which the update before wrote.
+TEST_F(SheetUpdates, AColumnsOutlineFollowsTheSectionOfItsRecord) {
+  const auto texts = testing::ShippedMessageTexts();
+  Hooks().messageText = [texts](int n) {
+    const auto it = texts.find(n);
+    return it != texts.end() ? it->second : std::string();
+  };
+  DoorTable table;
+  testing::FakeCatalogue catalogue;
+  catalogue.kindNames["25/3"] = "PLOCHY";
+  for (const auto& [information, code] : {std::pair{"", 0}, {"ROZM", 2}, {"ROZM KRUH", 1}, {"KRUH", 0}})
+    EXPECT_EQ(ColumnSectionCode(information), code) << information;
+
+  TEntityRecord column;
+  InitEntityRecord(column, TEntityType::polyline);
+  column.Typ = 3;
+  column.hite = 300;
+  ASSERT_TRUE(AddEntity(column, CurrentEntityStyle(), d.layers[0]));
+  for (const TVec3& p : {TVec3{100, 200, 0}, TVec3{140, 200, 0}, TVec3{140, 260, 0}, TVec3{100, 260, 0}}) {
+    TPathCursor c;
+    InitPathCursor(c);
+    c.pnt = p;
+    ASSERT_TRUE(AppendPathVertex(c, column.firstVertex, column.lastVertex));
+  }
+  column.pclos = true;
+  ASSERT_TRUE(UpdateEntity(column));
+  const float metre = 1259.842519685F;
+  struct Step {
+    const char* key;  // nullptr: only the height typed
+    int vertices;
+    bool arcs;
+    float dx, dy;  // half the outline's extents
+  } const steps[] = {
+      {"R42", 4, false, 0.2F * metre, 0.1F * metre},
+      {"C30", 2, true, 0.15F * metre, 0},
+      {"N1", 2, true, 0.15F * metre, 0},
+      {nullptr, 2, true, 0.15F * metre, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.key != nullptr ? step.key : "height");
+    Fill(column);
+    if (step.key != nullptr) {
+      TDataSheetLink& link = sheet->Links[0];
+      link.TableName = "SLOUPY";
+      link.KeyField = "DBF";
+      link.LinkType = 1;
+      link.KeyValue = step.key;
+      link.Modified = 0;
+      Type(2, step.key);
+    } else {
+      Type(12, Len(500));
+    }
+    UpdateSectionPolylineFromSheet(column, *sheet);
+    std::vector<TPathCursor> outline;
+    WalkPath(DrawingStore(), Fresh(column).firstVertex, [&](const TPathCursor& c) {
+      outline.push_back(c);
+      return true;
+    });
+    ASSERT_EQ(static_cast<int>(outline.size()), step.vertices);
+    float minX = 1e9F, maxX = -1e9F, minY = 1e9F, maxY = -1e9F;
+    for (const TPathCursor& c : outline) {
+      EXPECT_EQ(c.kind == kSegmentArc, step.arcs);
+      minX = std::min(minX, c.pnt.x);
+      maxX = std::max(maxX, c.pnt.x);
+      minY = std::min(minY, c.pnt.y);
+      maxY = std::max(maxY, c.pnt.y);
+    }
+    EXPECT_NEAR(maxX - 120, step.dx, 0.05);
+    EXPECT_NEAR(120 - minX, step.dx, 0.05);
+    EXPECT_NEAR(maxY - 230, step.dy, 0.05);
+    EXPECT_NEAR(230 - minY, step.dy, 0.05);
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  }
+  EXPECT_FLOAT_EQ(Fresh(column).hite - Fresh(column).base, 500);
+}
+
+// ---- A room's label lines ------------------------------------------------------------------------
+
+// Texts as wide as their characters times their height: no font needs loading.
+class TCharWidths final : public testing::TPortFake<TTextMeasurePort> {
+ public:
+  float MeasureTextWidth(const TShortString& text, std::int16_t, const TLogFont*, float aspect,
+                         float height) override {
+    return static_cast<float>(text.Length()) * height * aspect;
+  }
+  bool ReadLogFontAttribute(const TEntityRecord&, TLogFont&) override { return false; }
+};
+
+class RoomLabels : public SheetUpdates {
+ protected:
+  RoomLabels() {
+    DrawingSettings().SetReal(settings_at::kTextHeight, 80);
+    DrawingSettings().SetReal(settings_at::kTextAspect, 1);
+    DrawingSettings().SetReal(settings_at::kTextSlant, 0);
+  }
+  static constexpr float kLine = 100;
+  TCharWidths widths;
+  // A room of 4 m x 3 m with its lines 1 to 3 stacked from y 1000 down, each 100 high.
+  TEntityRecord AddRoom(bool labelled) {
+    TEntityRecord room;
+    InitEntityRecord(room, TEntityType::polyline);
+    room.Typ = 1;
+    room.hite = 3000;
+    EXPECT_TRUE(AddEntity(room, CurrentEntityStyle(), d.layers[0]));
+    const float m = 1259.842519685F;
+    for (const TVec3& p : {TVec3{0, 0, 0}, TVec3{4 * m, 0, 0}, TVec3{4 * m, 3 * m, 0}, TVec3{0, 3 * m, 0}}) {
+      TPathCursor c;
+      InitPathCursor(c);
+      c.pnt = p;
+      EXPECT_TRUE(AppendPathVertex(c, room.firstVertex, room.lastVertex));
+    }
+    room.pclos = true;
+    EXPECT_TRUE(UpdateEntity(room));
+    EnsureEntityNumber(room);
+    if (labelled) {
+      for (int n = 1; n <= 3; ++n) {
+        const std::string text = n == 1 ? "Pokoj" : n == 2 ? "P: 12" : "O: 14";
+        EXPECT_TRUE(SetComputedTextAttribute(room.addr, n, text, 0, TVec3{500, 1100 - n * kLine, 0}, "", 1, 0, kLine));
+      }
+    }
+    return Fresh(room);
+  }
+  // Slot n's text and place; "-" when the room has none.
+  std::string Slot(const TEntityRecord& room, int n, TVec3* at = nullptr) {
+    TAttributeRecord slot;
+    if (!GetComputedTextAttribute(Fresh(room), n, slot)) return "-";
+    if (at != nullptr) *at = slot.positn;
+    return slot.str.Str();
+  }
+};
+
+// A labelled room needs no point. Each case types one item and expects the texts of lines 1 to 4
+// and the heights of those that are there; one Undo takes the update back.
+TEST_F(RoomLabels, TheLinesFollowTheTypedItems) {
+  const auto texts = testing::ShippedMessageTexts();
+  Hooks().messageText = [texts](int n) {
+    const auto it = texts.find(n);
+    return it != texts.end() ? it->second : std::string();
+  };
+  const float h4 = DrawingSettings().Real(settings_at::kTextHeight);
+  struct Case {
+    const char* name;
+    int item;
+    std::string typed;
+    std::string lines[4];
+    float y[4];
+  } const cases[] = {
+      {"name", 2, "Kuchyne", {"Kuchyne", "P: 12", "O: 14", "-"}, {1000, 900, 800, 0}},
+      {"no link", 2, "<bez vazby>", {"-", "P: 12", "O: 14", "-"}, {0, 1000, 900, 0}},
+      {"part", 32, "S1", {"Pokoj", "P: 12", "O: 14", "S1"}, {1100 - h4 - kLine, 1100 - h4 - 2 * kLine,
+                                                             1100 - h4 - 3 * kLine, 1100 - h4}},
+      {"plain area", 12, "12 m2", {"Pokoj", "12 m2", "O: 14", "-"}, {1000, 900, 800, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEntityRecord room = AddRoom(true);
+    Fill(room);
+    Type(c.item, c.typed);
+    EXPECT_FALSE(RoomLabelsNeedPoint(room, *sheet));
+    const std::string before = testing::DumpDrawing();
+    UpdateRoomPolylineFromSheet(room, *sheet, false, TVec3{});
+    for (int n = 1; n <= 4; ++n) {
+      TVec3 at{};
+      EXPECT_EQ(Slot(room, n, &at), c.lines[n - 1]) << n;
+      if (c.lines[n - 1] != "-") {
+        EXPECT_NEAR(at.y, c.y[n - 1], 1e-2) << n;
+        EXPECT_NEAR(at.x, 500, 1e-2) << n;
+      }
+    }
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+    Undo();
+    EXPECT_EQ(testing::DumpDifferences(before, testing::DumpDrawing()), "");
+  }
+}
+
+// The area template typed for line 2 is evaluated over the room: the line shows its 12 m2 and keeps
+// the field, so that it is computed again later.
+TEST_F(RoomLabels, TheAreaLineTakesTheTypedTemplate) {
+  const auto texts = testing::ShippedMessageTexts();
+  Hooks().messageText = [texts](int n) {
+    const auto it = texts.find(n);
+    return it != texts.end() ? it->second : std::string();
+  };
+  AllocCalcVariables();
+  DrawingSettings().SetLengthUnitSystem(3);
+  TEntityRecord room = AddRoom(true);
+  Fill(room);
+  Type(12, "Plocha: {area:KF|}");
+  UpdateRoomPolylineFromSheet(room, *sheet, false, TVec3{});
+  const std::string area = Slot(room, 2);
+  EXPECT_EQ(area, "Plocha: {area:KF|12 m2}");
+  // A template that does not evaluate leaves the line as it was.
+  Fill(room);
+  Type(12, "Plocha: {area:KF+|}");
+  UpdateRoomPolylineFromSheet(room, *sheet, false, TVec3{});
+  EXPECT_EQ(Slot(room, 2), area);
+}
+
+// A room without a label asks for the point of its new lines; the box is as wide as the widest
+// line and as high as the lines stacked, and its upper left corner is where the label starts.
+// Without a point the label goes to the middle of the room.
+TEST_F(RoomLabels, ANewLabelAsksForItsPoint) {
+  const auto texts = testing::ShippedMessageTexts();
+  Hooks().messageText = [texts](int n) {
+    const auto it = texts.find(n);
+    return it != texts.end() ? it->second : std::string();
+  };
+  const float h = DrawingSettings().Real(settings_at::kTextHeight);
+  for (bool point : {true, false}) {
+    SCOPED_TRACE(point);
+    TEntityRecord room = AddRoom(false);
+    Fill(room);
+    EXPECT_FALSE(RoomLabelsNeedPoint(room, *sheet)) << "nothing typed";
+    Type(2, "Kuchyne");
+    Type(32, "S1");
+    ASSERT_TRUE(RoomLabelsNeedPoint(room, *sheet));
+    TVec3 box[4], offset;
+    RoomUpdateLabelBox(room, *sheet, box, offset);
+    EXPECT_NEAR(box[1].x, 7 * h, 1e-2) << "as wide as Kuchyne";
+    EXPECT_FLOAT_EQ(box[2].y, 2 * h);
+    EXPECT_FLOAT_EQ(offset.y, 2 * h);
+    const TVec3 p = point ? TVec3{700, 800 + offset.y, 0} : TVec3{};
+    UpdateRoomPolylineFromSheet(room, *sheet, point, p);
+    const TVec3 start = point ? p : TVec3{2 * 1259.842519685F, 1.5F * 1259.842519685F, 0};
+    TVec3 at1{}, at4{};
+    EXPECT_EQ(Slot(room, 4, &at4), "S1");
+    EXPECT_EQ(Slot(room, 1, &at1), "Kuchyne");
+    EXPECT_NEAR(at4.y, start.y - h, 1e-2);
+    EXPECT_NEAR(at1.y, start.y - 2 * h, 1e-2);
+    EXPECT_NEAR(at1.x, start.x, 1e-2);
+    EXPECT_FALSE(RoomLabelsNeedPoint(Fresh(room), *sheet)) << "now it has a label";
+    EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  }
 }
 
 }  // namespace sheet_updates_test
