@@ -438,6 +438,7 @@ TEST_F(BirdsEyeInset, AfterChangesTheInsetShowsWhatItShowsDrawnAfresh) {
   ASSERT_EQ(BirdsEyeInsetRequest(kBirdsEyeRefresh, &refresh, sizeof refresh), kBirdsEyeDone);
   const std::vector<std::uint8_t> changed = inset();
   EXPECT_NE(changed, before);
+  SavePicture(testing::DeviceImage(kBirdWidth, kBirdHeight), "birds_eye_changed.bmp");
 
   // Shown elsewhere and back: its pixels are drawn again from the whole recording.
   TBirdsEyeShowRecord elsewhere = show;
