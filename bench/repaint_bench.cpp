@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <vector>
 
 
 #include "bench/mixed_drawing.h"
@@ -119,5 +120,61 @@ BENCHMARK(BM_BirdsEyeInset)
     ->Arg(kBirdsEyeRefresh)
     ->Arg(kBirdsEyeUpdate)
     ->Unit(benchmark::kMillisecond);
+
+// The inset after one change, as a repaint that follows it asks for it (request 6): an entity
+// added, an entity moved (erased, changed and drawn again under its pick id) or, for the inset's
+// whole replay, the drawing recorded again and the inset shown anew (request 1). The change itself
+// is not timed.
+void BM_BirdsEyeInsetAfterChange(benchmark::State& state) {
+  TScreen screen(true);
+  if (Sys().displayListMode != 2) state.SkipWithError("no display list");
+  if (!screen.Fill()) state.SkipWithError("the store is full");
+  // Lines to move about among the others.
+  std::vector<TEntityRecord> moved;
+  for (int i = 0; i < 256; ++i) {
+    TEntityRecord r = testing::TDrawingFixture::Line(static_cast<float>(100 + 7 * i), static_cast<float>(100 + 3 * i));
+    r.pt2 = {r.pt1.x + 15, r.pt1.y + 7, 0};
+    r.color = static_cast<std::int16_t>(1 + i % 15);
+    if (!AddEntity(r, CurrentEntityStyle(), screen.drawing.layers[0])) state.SkipWithError("the store is full");
+    moved.push_back(r);
+  }
+  RepaintDrawing(1);
+  TBirdsEyeShowRecord show;
+  show.rect = {20, 20, 340, 260};
+  show.shown = 1;
+  if (BirdsEyeInsetRequest(kBirdsEyeShow, &show, sizeof show) != kBirdsEyeDone) state.SkipWithError("no inset");
+  TBirdsEyeRefreshRecord refresh;
+  refresh.rect = show.rect;
+  const auto change = state.range(0);
+  std::size_t step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (change == 0) {
+      TEntityRecord r = testing::TDrawingFixture::Line(static_cast<float>(40 + step % 1800), 500);
+      r.pt2 = {r.pt1.x + 15, 507, 0};
+      r.color = static_cast<std::int16_t>(1 + step % 15);
+      if (!AddEntity(r, CurrentEntityStyle(), screen.drawing.layers[0])) state.SkipWithError("the store is full");
+      DrawEntity(r, 1, true);
+    } else if (change == 1 && !moved.empty()) {
+      TEntityRecord& r = moved[step % moved.size()];
+      DrawEntity(r, 0, true);
+      r.pt1.x += step % 2 == 0 ? 40.f : -40.f;
+      r.pt2.x += step % 2 == 0 ? 40.f : -40.f;
+      if (!UpdateEntity(r)) state.SkipWithError("no update");
+      DrawEntity(r, 1, true);
+    } else {
+      RepaintDrawing(1);
+    }
+    ++step;
+    state.ResumeTiming();
+    if (change == 2) {
+      BirdsEyeInsetRequest(kBirdsEyeShow, &show, sizeof show);
+    } else {
+      BirdsEyeInsetRequest(kBirdsEyeRefresh, &refresh, sizeof refresh);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_BirdsEyeInsetAfterChange)->ArgName("change")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

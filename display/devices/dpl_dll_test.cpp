@@ -1,5 +1,7 @@
 #include "display/devices/dpl_dll.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -337,6 +339,231 @@ TEST(Vuvezu32, KeepsWithinItsSizeAndSaysWhenAListIsIncomplete) {
   b.Entity(1, 1, 3, {100, 101, 107, 101});
   EXPECT_EQ(b.Status()[2], 0);
   EXPECT_EQ(b.Status()[3], 1);
+}
+
+
+// ---- Overviews ---------------------------------------------------------------------------------
+
+// VEZUR32 on a window of 64 x 48 pixels and VUVEZU32 with one list whose viewport shows list
+// coordinates 0..6399 x 0..4799 on the pixels 4..59 x 4..43: a hundred list units or more to a
+// pixel, as the bird's-eye inset shows a drawing. The primitives recorded and what the test
+// expects the list to hold, in recording order.
+struct TOverviewBench {
+  static constexpr int kWidth = 64, kHeight = 48;
+  struct TShape {
+    std::int32_t id = 0, layer = 0;
+    std::int16_t colour = 0;
+    int kind = 0;  // 0 a polyline, 1 a marker (points: x, y, marker kind)
+    std::vector<std::int16_t> points;
+  };
+
+  testing::FreshContext fresh;
+  testing::FakeMessageBoxes boxes;
+  THeadlessWindow window{kWidth, kHeight};
+  TGdtDevice graphics{window.Id()};
+  std::int16_t& list = CurrentDisplayListId();
+  std::int16_t& viewport = CurrentViewportId();
+  std::vector<TShape> kept;
+  std::uint32_t seed = 12345;
+
+  TOverviewBench() {
+    EXPECT_TRUE(graphics.LoadGraphicsDriver("VEZUR32"));
+    SetCurrentGraphicsDevice(&graphics);
+    std::int16_t status = -1;
+    DeviceInit(0, 0, 0, 0, 0, status, nullptr, 0, 0);
+    EXPECT_TRUE(LoadDisplayListDevice("VUVEZU32"));
+    list = 1000;
+    DisplayListOpen("/tmp/", graphics.DeviceNumber(), "VEZUR32", 0, 0);
+    DisplayListCreate(list);
+    DisplayListCreateViewport(viewport);
+    DisplayListActivateViewport(viewport);
+    DisplayListSelect(list);
+    DisplayListSetViewport(viewport, {0, 0}, {6399, 4799}, {4, 4}, {59, 43}, list);
+  }
+  ~TOverviewBench() {
+    DisplayListClose();
+    ReleaseDisplayListDevice();
+    SetCurrentGraphicsDevice(nullptr);
+  }
+  int Random(int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  }
+  // Lines of up to three pixels, arcs as runs of short chords, markers of every kind (some on the
+  // viewport's edge), lines reaching outside the viewport and single points; colours 1 to 9 and
+  // one out of the palette.
+  TShape Make(std::int32_t id) {
+    TShape s;
+    s.id = id;
+    s.layer = 1 + id % 2;
+    s.colour = static_cast<std::int16_t>(id % 23 == 0 ? 300 : 1 + Random(9));
+    const auto x = static_cast<std::int16_t>(Random(6400)), y = static_cast<std::int16_t>(Random(4800));
+    switch (Random(6)) {
+      case 0:
+      case 1:
+        s.points = {x, y, static_cast<std::int16_t>(x + Random(600) - 300), static_cast<std::int16_t>(y + Random(600) - 300)};
+        break;
+      case 2:
+        for (int k = 0; k < 8; ++k) {
+          const double a = k * 0.4;
+          s.points.push_back(static_cast<std::int16_t>(x + 150 * std::cos(a)));
+          s.points.push_back(static_cast<std::int16_t>(y + 150 * std::sin(a)));
+        }
+        break;
+      case 3:
+        s.kind = 1;
+        s.points = {static_cast<std::int16_t>(Random(2) == 0 ? x : 6399 * Random(2)), y,
+                    static_cast<std::int16_t>(Random(5))};
+        break;
+      case 4:
+        s.points = {x, y, static_cast<std::int16_t>(Random(2) == 0 ? -900 : 7300), static_cast<std::int16_t>(y + 400)};
+        break;
+      default:
+        s.points = {x, y};
+        break;
+    }
+    return s;
+  }
+  static void Send(const TShape& s) {
+    DisplayListSetColour(s.colour);
+    if (s.kind == 1) {
+      DisplayListMarker(s.points[0], s.points[1], s.points[2]);
+    } else {
+      DisplayListPolyline(static_cast<std::int16_t>(s.points.size() / 2), s.points.data());
+    }
+  }
+  // Recorded anew: what the list kept under the id goes, the shape comes last.
+  void Record(const TShape& s) {
+    std::erase_if(kept, [&s](const TShape& k) { return k.id == s.id; });
+    kept.push_back(s);
+    DisplayListStartLayer(s.layer);
+    DisplayListStart();
+    DisplayListSetPickId(s.id);
+    Send(s);
+    DisplayListSetPickId(-1);
+    DisplayListStop();
+    DisplayListStopLayer();
+  }
+  void Drop(std::int32_t id) {
+    std::erase_if(kept, [id](const TShape& k) { return k.id == id; });
+    DisplayListDeletePickId(id);
+  }
+  std::vector<std::uint8_t> Picture() {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kWidth * kHeight));
+    EXPECT_TRUE(DeviceGetBits(0, kHeight - 1, kWidth - 1, 0, bytes));
+    return bytes;
+  }
+  void Wipe() { DeviceFillRect(0, 0, kWidth - 1, kHeight - 1, 0); }
+  std::vector<std::uint8_t> Replayed() {
+    Wipe();
+    DisplayListReplay(viewport);
+    return Picture();
+  }
+  // What the shapes the list should hold draw one after another, of the shown layers.
+  std::vector<std::uint8_t> Expected(std::int32_t hiddenLayer = 0) {
+    Wipe();
+    DisplayListStop();
+    for (const TShape& s : kept) {
+      if (s.layer != hiddenLayer) Send(s);
+    }
+    return Picture();
+  }
+  static int Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+    return n;
+  }
+};
+
+// The replay of an overview draws each pixel once, from the primitive drawn last over it: the
+// picture is the one the primitives leave drawn one by one, through every change the list goes
+// through after it was first replayed.
+TEST(Vuvezu32, AnOverviewReplaysThePictureItsPrimitivesLeaveThroughEveryChange) {
+  TOverviewBench b;
+  for (std::int32_t id = 1; id <= 1500; ++id) b.Record(b.Make(id));
+  const std::vector<std::uint8_t> drawn = b.Picture();  // as they were drawn while recorded
+  const std::vector<std::uint8_t> first = b.Replayed();
+  EXPECT_EQ(TOverviewBench::Differing(first, drawn), 0);
+  EXPECT_GT(std::count(first.begin(), first.end(), 0), 0);  // not every pixel drawn
+  EXPECT_GT(std::count(first.begin(), first.end(), 1), 0);  // colour 300 as 1
+
+  const auto check = [&b](const char* step, std::int32_t hiddenLayer = 0) {
+    SCOPED_TRACE(step);
+    const std::vector<std::uint8_t> replayed = b.Replayed();
+    EXPECT_EQ(TOverviewBench::Differing(replayed, b.Expected(hiddenLayer)), 0);
+  };
+  for (std::int32_t id = 1501; id <= 1520; ++id) b.Record(b.Make(id));
+  check("recorded since");
+  for (std::int32_t id = 3; id <= 1500; id += 97) b.Drop(id);
+  check("dropped");
+  for (std::int32_t id = 10; id <= 1500; id += 61) b.Record(b.Make(id));
+  check("recorded again under their ids");
+  b.Drop(1520);
+  b.Record(b.Make(1521));
+  check("the last dropped, another recorded");
+
+  // One entity lengthened after a replay: its second run goes on from where the first ended.
+  TOverviewBench::TShape run;
+  run.id = 2000;
+  run.layer = 1;
+  run.colour = 7;
+  run.points = {100, 100, 3000, 2000};
+  TOverviewBench::TShape second = run;
+  second.points = {3000, 2000, 6000, 200};
+  b.kept.push_back(run);
+  DisplayListStartLayer(run.layer);
+  DisplayListStart();
+  DisplayListSetPickId(run.id);
+  TOverviewBench::Send(run);
+  check("before lengthened");
+  TDisplayListStatus before{};
+  DisplayListStatus(before);
+  DisplayListStart();
+  TOverviewBench::Send(second);
+  TDisplayListStatus after{};
+  DisplayListStatus(after);
+  EXPECT_EQ(after[3], before[3]);  // no primitive of its own
+  b.kept.push_back(second);
+  DisplayListSetPickId(-1);
+  DisplayListStop();
+  DisplayListStopLayer();
+  check("lengthened");
+
+  std::int32_t done = 0;
+  DisplayListSetColour(0);
+  DisplayListHideLayer(2, done);
+  ASSERT_EQ(done, 1);
+  check("a layer hidden", 2);
+  DisplayListShowLayer(2, done);
+  check("shown again");
+
+  // Most dropped at once: the list sweeps them out and renumbers the rest.
+  for (std::int32_t id = 1; id <= 1100; ++id) b.Drop(id);
+  check("swept");
+
+  // Another mapping: the window's left half on the same pixels.
+  DisplayListSetViewport(b.viewport, {0, 0}, {3199, 4799}, {4, 4}, {59, 43}, b.list);
+  check("another window");
+}
+
+// A polygon is the graphics driver's to fill: a list holding one is replayed as recorded.
+TEST(Vuvezu32, AnOverviewHoldingAPolygonIsReplayedAsItWasRecorded) {
+  TOverviewBench b;
+  for (std::int32_t id = 1; id <= 600; ++id) b.Record(b.Make(id));
+  DisplayListStartLayer(1);
+  DisplayListStart();
+  DisplayListSetPickId(5000);
+  DisplayListSetColour(8);
+  const std::int32_t sizes[1] = {4};
+  const std::int32_t square[8] = {1000, 1000, 3000, 1000, 3000, 3000, 1000, 3000};
+  DisplayListPolygon(1, sizes, square);
+  DisplayListSetPickId(-1);
+  DisplayListStop();
+  DisplayListStopLayer();
+  b.Record(b.Make(601));
+  const std::vector<std::uint8_t> drawn = b.Picture();
+  EXPECT_EQ(TOverviewBench::Differing(b.Replayed(), drawn), 0);
+  EXPECT_GT(std::count(drawn.begin(), drawn.end(), 8), 20);
 }
 
 }  // namespace

@@ -95,6 +95,9 @@ bool PictureCurrent(const TBirdsEyeInsetState& s) {
 // last replay stands in for it while the drawing and the list's space are as they were then.
 void DrawInset(TBirdsEyeInsetState& s, bool replay) {
   if (!Sys().graphicsOpen) return;
+  // The window learns what changed once, at the end, rather than line by line.
+  TGdtDevice* device = CurrentGraphicsDevice();
+  if (device) device->BeginDraw();
   const TBirdsEyeRect& r = s.rect;
   if (replay || !PictureCurrent(s)) {
     DeviceFillRect(r.left, r.bottom, r.right, r.top, GetBackgroundColour());
@@ -113,6 +116,7 @@ void DrawInset(TBirdsEyeInsetState& s, bool replay) {
   }
   if (TInsetFit fit; FitRecording(r, fit)) DrawOutline(r, fit);
   DeviceFrameRect(r.left, r.bottom, r.right, r.top, ScreenColours()[kInsetFrameElement]);
+  if (device) device->EndDraw();
 }
 
 // What the inset covered, drawn again from the display list as the drawing window shows it.

@@ -39,10 +39,7 @@ double MapY(const TViewport& v, double y) {
   return v.vy1 + (y - v.wy1) * (v.vy2 - v.vy1) / span;
 }
 
-// Halves away from zero, as lround, without its call for the pixels of a viewport.
-std::int32_t Round(double v) {
-  return v >= 0 && v < 2147483647.0 ? static_cast<std::int32_t>(v + 0.5) : static_cast<std::int32_t>(std::lround(v));
-}
+std::int32_t Round(double v) { return RoundPixel(v); }
 
 }  // namespace
 

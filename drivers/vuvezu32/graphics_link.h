@@ -3,6 +3,7 @@
 // in this module's own folder and only when it is loaded, never loaded here), into whichever of
 // its devices is selected, in its draw mode. List coordinates are mapped through a viewport (a
 // window of list coordinates onto a rectangle of device pixels) and clipped to the viewport.
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -17,6 +18,11 @@ struct TViewport {
   std::int32_t displayList = 0;
   bool operator==(const TViewport&) const = default;
 };
+
+// Halves away from zero, as lround, without its call for the pixels of a viewport.
+inline std::int32_t RoundPixel(double v) {
+  return v >= 0 && v < 2147483647.0 ? static_cast<std::int32_t>(v + 0.5) : static_cast<std::int32_t>(std::lround(v));
+}
 
 // A viewport's mapping and bounds worked out once, for all the points of a primitive or all the
 // primitives of a replay.
@@ -47,6 +53,10 @@ class TGraphicsLink {
   void Polyline(const TViewportMap& map, std::span<const std::int32_t> points, std::int32_t colour) const;
   void Polygon(const TViewport& v, std::span<const std::int32_t> rings, std::span<const std::int32_t> points,
                std::int32_t colour) const;
+  // A run of pixels in one row, x1 to x2, in device pixels.
+  void Run(std::int32_t x1, std::int32_t y, std::int32_t x2, std::int32_t colour) const {
+    if (ln_) ln_(x1, y, x2, y, colour);
+  }
   // Kinds 0 and 1 a square, 2 a cross, 3 a diamond, 4 a dot, each pixel drawn once (so exclusive-or
   // drawing twice leaves nothing); other kinds nothing.
   void Marker(const TViewport& v, std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t colour) const;

@@ -298,6 +298,7 @@ void TDisplayList::Compact() {
   wide_.clear();
   byPickId_.Clear();
   deadCount_ = 0;
+  ++generation_;
   for (std::uint32_t i = 0; i < items_.size(); ++i) NotePickId(i);
 }
 
@@ -313,6 +314,7 @@ void TDisplayList::Clear() {
   hidden_.clear();
   deadCount_ = 0;
   incomplete_ = false;
+  ++generation_;
 }
 
 void TDisplayList::ForLayer(std::int32_t layer, const std::function<void(const TShapeView&)>& visit) const {
@@ -383,9 +385,12 @@ bool TDisplayList::Hide(std::int32_t layer) {
   if (hidden_.contains(layer)) return true;
   if (hidden_.size() >= layerLimit_) return false;
   hidden_.insert(layer);
+  ++generation_;
   return true;
 }
 
-void TDisplayList::Show(std::int32_t layer) { hidden_.erase(layer); }
+void TDisplayList::Show(std::int32_t layer) {
+  if (hidden_.erase(layer) != 0) ++generation_;
+}
 
 }  // namespace kv::vuvezu

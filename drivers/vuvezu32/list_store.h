@@ -16,6 +16,7 @@
 // would be (near the end of the budget it is taken segment by segment), the pick ids are found through a flat table, and the pick grid
 // is built only when a pick asks for it (what was recorded since is looked at one by one until
 // there is enough of it to build the grid again).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -76,6 +77,25 @@ class TDisplayList {
       if (!visit(View(item))) return;
     }
   }
+  // The same for the indices from .. to - 1 of recording order, with each primitive's index.
+  // Indices stand until the list is cleared or swept of what was dropped.
+  template <class Visit>
+  void ReplayIndexed(std::size_t from, std::size_t to, Visit&& visit) const {
+    const bool anyHidden = !hidden_.empty();
+    for (std::size_t index = from; index < std::min(to, items_.size()); ++index) {
+      const TItem& item = items_[index];
+      if (item.dead || (anyHidden && hidden_.contains(item.layer))) continue;
+      if (!visit(index, View(item))) return;
+    }
+  }
+  std::size_t Size() const { return items_.size(); }
+  // The primitive at an index, kept or dropped: only the last one recorded can still grow (a
+  // polyline lengthened), the others stay as they are until Generation changes.
+  TShapeView At(std::size_t index) const { return View(items_[index]); }
+  TBox BoxAt(std::size_t index) const { return items_[index].box; }
+  bool Kept(std::size_t index) const { return !items_[index].dead; }
+  // Counts what changes more than one primitive: the list cleared or swept, a layer hidden or shown.
+  std::uint64_t Generation() const { return generation_; }
   // Every kept primitive of one layer, hidden or not.
   void ForLayer(std::int32_t layer, const std::function<void(const TShapeView&)>& visit) const;
   // The pick ids of the shown primitives that touch the box, each once, in recording order.
@@ -167,6 +187,7 @@ class TDisplayList {
   std::int64_t liveCount_ = 0;
   std::int64_t deadCount_ = 0;
   bool incomplete_ = false;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace kv::vuvezu

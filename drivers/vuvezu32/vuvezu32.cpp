@@ -6,7 +6,9 @@
 // driver's draw mode; between START and STOP they are also kept in the selected list under the
 // current colour, layer (START_LAYER .. STOP_LAYER; 0 outside) and pick id. WINVWP_REPLAY draws a
 // viewport's list again, its shown layers only, asking the break callback between entities
-// whether to stop. HIDE_LAYER draws a held layer in the current colour (the system sets its
+// whether to stop; through a viewport that shows a large list small (the bird's-eye inset) it
+// keeps the pixels the list leaves (pixel_list.h), follows the list's changes in them and draws
+// each row's runs of one colour, asking the callback every few rows. HIDE_LAYER draws a held layer in the current colour (the system sets its
 // background) and leaves it out of replays and picks; SHOW_LAYER draws a held layer in its own
 // colours; both answer done 1 for a layer the selected list holds (recorded since its last CLEAR),
 // else 0, so that the system draws a layer the list never saw.
@@ -30,6 +32,7 @@
 #include "drivers/dpl_abi.h"
 #include "drivers/vuvezu32/graphics_link.h"
 #include "drivers/vuvezu32/list_store.h"
+#include "drivers/vuvezu32/pixel_list.h"
 
 #define DPL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -50,6 +53,8 @@ struct TDriver {
   TBudget budget;
   std::map<int32_t, std::unique_ptr<TDisplayList>> lists;
   std::map<int32_t, TViewport> viewports;
+  // What replays through a viewport of many list units per pixel draw, by viewport.
+  std::map<int32_t, TPixelList> pixelLists;
   int32_t selected = 0;
   int32_t active = 0;
   bool recording = false;
@@ -100,6 +105,7 @@ struct TDriver {
   void Reset() {
     lists.clear();
     viewports.clear();
+    pixelLists.clear();
     selected = active = 0;
     recording = false;
     pickId = kv::dpl::kNoPickId;
@@ -248,13 +254,27 @@ DPL_EXPORT void WINVWP_REPLAY(int32_t viewport) {
   bool first = true;
   int32_t lastId = 0;
   int sincePoll = 0;
-  replayed->Replay([&](const TShapeView& s) {
+  const auto poll = [&](const TShapeView& s) {
     if (first || s.pickId != lastId || ++sincePoll >= kPollEvery) {
       if (d.BreakAsked()) return false;
       first = false;
       lastId = s.pickId;
       sincePoll = 0;
     }
+    return true;
+  };
+  if (TPixelList::Worth(*replayed, map)) {
+    TPixelList& pixels = d.pixelLists[viewport];
+    if (pixels.Update(*replayed, map)) {
+      pixels.Runs([&d](int32_t x1, int32_t y, int32_t x2, int32_t colour) { d.graphics.Run(x1, y, x2, colour); },
+                  [&d] { return !d.BreakAsked(); });
+      return;
+    }
+  } else {
+    d.pixelLists.erase(viewport);
+  }
+  replayed->Replay([&](const TShapeView& s) {
+    if (!poll(s)) return false;
     d.DrawKept(map, s, s.colour);
     return true;
   });

@@ -22,6 +22,7 @@
 #include "display/ports/shell.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
+#include "display/views/birds_eye_inset.h"
 #include "engine/input/event_layer.h"
 #include "engine/input/region_tree.h"
 #include "engine/input/screen_elements.h"
@@ -386,6 +387,69 @@ TEST_F(BirdsEyeInset, TheRelaysEventGivesAWindowInDrawingUnits) {
   EXPECT_FALSE(BirdsEyeInsetShown());
 }
 
+// A drawing of many small entities, too many for the inset's pixels: after one entity moved, one
+// erased and one added, the inset shows what it shows when drawn afresh from the whole drawing.
+TEST_F(BirdsEyeInset, AfterChangesTheInsetShowsWhatItShowsDrawnAfresh) {
+  std::vector<TEntityRecord> lines;
+  TEntityStyle style = CurrentEntityStyle();
+  for (int i = 0; i < 600; ++i) {
+    TEntityRecord r;
+    r.type = TEntityType::line;
+    r.pt1 = {static_cast<float>((i * 37) % 390), static_cast<float>((i * 101) % 290), 0};
+    r.pt2 = {r.pt1.x + 9, r.pt1.y + static_cast<float>(i % 7), 0};
+    style.color = static_cast<std::int16_t>(1 + i % 9);
+    ASSERT_TRUE(AddEntity(r, style, h.layers[0]));
+    lines.push_back(r);
+  }
+  RepaintDrawing(1);
+  TBirdsEyeShowRecord show;
+  show.rect = {430, 310, 490, 355};
+  show.shown = 1;
+  ASSERT_EQ(BirdsEyeInsetRequest(kBirdsEyeShow, &show, sizeof show), kBirdsEyeDone);
+  const auto inset = [&show] {
+    const testing::TDeviceImage bits = testing::DeviceImage(kBirdWidth, kBirdHeight);
+    std::vector<std::uint8_t> part;
+    for (int y = show.rect.bottom; y <= show.rect.top; ++y) {
+      for (int x = show.rect.left; x <= show.rect.right; ++x) {
+        part.push_back(bits[static_cast<std::size_t>((kBirdHeight - 1 - y) * kBirdWidth + x)]);
+      }
+    }
+    return part;
+  };
+  const std::vector<std::uint8_t> before = inset();
+
+  TEntityRecord& moved = lines[17];
+  DrawEntity(moved, 0, true);
+  moved.pt1.x += 150;
+  moved.pt2.x += 150;
+  ASSERT_TRUE(UpdateEntity(moved));
+  DrawEntity(moved, 1, true);
+  DrawEntity(lines[300], 0, true);
+  ASSERT_TRUE(DeleteEntity(lines[300]));
+  TEntityRecord added;
+  added.type = TEntityType::line;
+  added.pt1 = {20, 250, 0};
+  added.pt2 = {380, 40, 0};
+  style.color = 5;
+  ASSERT_TRUE(AddEntity(added, style, h.layers[0]));
+  DrawEntity(added, 1, true);
+  TBirdsEyeRefreshRecord refresh;
+  refresh.rect = show.rect;
+  ASSERT_EQ(BirdsEyeInsetRequest(kBirdsEyeRefresh, &refresh, sizeof refresh), kBirdsEyeDone);
+  const std::vector<std::uint8_t> changed = inset();
+  EXPECT_NE(changed, before);
+  SavePicture(testing::DeviceImage(kBirdWidth, kBirdHeight), "birds_eye_changed.bmp");
+
+  // Shown elsewhere and back: its pixels are drawn again from the whole recording.
+  TBirdsEyeShowRecord elsewhere = show;
+  elsewhere.rect = {100, 100, 200, 180};
+  ASSERT_EQ(BirdsEyeInsetRequest(kBirdsEyeShow, &elsewhere, sizeof elsewhere), kBirdsEyeDone);
+  ASSERT_EQ(BirdsEyeInsetRequest(kBirdsEyeShow, &show, sizeof show), kBirdsEyeDone);
+  EXPECT_EQ(inset(), changed);
+}
+
+
 }  // namespace birds_eye_placement_test
+
 }  // namespace
 }  // namespace kv
