@@ -12,6 +12,7 @@
 #include "database/ports/display.h"
 #include "database/selection/selection_sets.h"
 #include "display/pipeline/device_mapping.h"
+#include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/redraw.h"
 #include "display/pipeline/view_window.h"
 #include "display/pipeline/world_primitives.h"
@@ -30,7 +31,9 @@
 #include "platform/files/files.h"
 #include "platform/files/ini_file.h"
 #include "platform/pictures/bmp_file.h"
+#include "render/images/image_settings.h"
 #include "render/images/image_slots.h"
+#include "shell/tool_windows/status_window_state.h"
 
 namespace kv {
 namespace {
@@ -41,6 +44,7 @@ constexpr std::int16_t kCopyPrompt = 359;
 constexpr std::int16_t kNoFreeSlot = Msg(6783);
 constexpr std::int16_t kNothingToPaste = Msg(6785);
 constexpr std::int16_t kPasteNotWritten = Msg(6786);
+constexpr std::int16_t kPictureScalesOn = Msg(2328);
 constexpr std::int16_t kOutlineColour = 15;
 constexpr std::int16_t kBoldWidth = 3, kNormalWidth = 1;
 // A path longer than this is refused; the slot decides whether the drawing can keep it.
@@ -174,14 +178,24 @@ std::int16_t PasteEnter(TPasteState& s) {
   s.slot = static_cast<std::int16_t>(slot);
   s.pixelsWide = image.width;
   s.pixelsHigh = image.height;
-  // A picture pixel covers a screen pixel of the current view.
-  const float zoom = ZoomTable().CurrentFactor();
-  const float scale = zoom > 0 ? 1.0f / zoom : 1.0f;
-  SetImageScale(slots, scale);
+  // The drawing's display mode is its zoom-scale set word. While the picture scales are in force
+  // a picture pixel covers a screen pixel of the current view; with the drawing's own scales the
+  // picture scales are switched on first and the standing image scale is kept.
+  if (ImageTables().scaleSet != 0) {
+    const float zoom = ZoomTable().CurrentFactor();
+    SetImageScale(slots, zoom > 0 ? 1.0f / zoom : 1.0f);
+  } else {
+    SwitchZoomScaleSet(1);
+    ShowInfoMessage(kPictureScalesOn);
+  }
+  const float scale = slots.imageScale;
   const double aspect = PixelAspect();
   s.size = TVec3{static_cast<float>(s.pixelsWide) * scale,
                  static_cast<float>(s.pixelsHigh * scale / (aspect > 0 ? aspect : 1.0)), 0};
   s.point = TVec3{};
+  ChooseScaleForSize(s.size.x, s.size.y);
+  UpdateScaleStatus();
+  RefreshScreen(kRefreshViewWindow | kRefreshRegenerate | kRefreshScreenRequest);
   s.step = 1;
   return AskPoint(s);
 }
