@@ -14,6 +14,7 @@
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/redraw.h"
+#include "display/pipeline/screen_areas.h"
 #include "display/pipeline/view_window.h"
 #include "display/pipeline/world_primitives.h"
 #include "engine/feedback/rubber_band.h"
@@ -276,9 +277,14 @@ bool CopySelectionToClipboard(TEntityFilter& filter) {
   TKvClipboard clipboard;
   TClipboardLineTarget target(clipboard);
   SetBitmapTarget(&target);
-  // The lines are mapped as the current view shows them, whatever mapping was standing.
+  // The lines are mapped to the drawing window's pixels as the current view shows them, whatever
+  // mapping was standing: with the display list on, the view's mapping leads into the list's own
+  // space, many times the screen's size, and every line would be cut at the 16-bit edge.
   const TDeviceMapping standing = DeviceMapping();
   UpdateViewWindow();
+  const TRect16 window = Sys().screenAreas[kAreaDrawingWindow];
+  SetDeviceWindow(window.left, window.top, window.right, window.bottom);
+  UseViewWorldWindow();
   TSystemVariables& s = Sys();
   s.outputRedirect = kRedirectMonoBitmap;
   WalkConverting(DrawForClipboard, filter, nullptr);

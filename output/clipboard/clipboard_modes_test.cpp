@@ -18,6 +18,7 @@
 #include "database/drawing/zoom_table.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/palette.h"
+#include "display/pipeline/redraw.h"
 #include "display/pipeline/view_window.h"
 #include "display/testing/display_harness.h"
 #include "foundation/core/system_variables.h"
@@ -306,6 +307,45 @@ TEST(ClipboardCopyMode, TheProgramsSelectionTakesEverythingWithF8) {
   h.Run();
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
   platform::InstallClipboard(before);
+}
+
+}  // namespace clipboard_modes_test
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+namespace clipboard_modes_test {
+
+// The picture takes the drawing window's pixels whether the display list is on or not, whichever
+// screen area is active: the list's recording space (many times the screen's size) once made a
+// picture tens of times too large, cut at the 16-bit edge.
+TEST(ClipboardCopy, ThePictureHasTheDrawingWindowsPixelsAlsoWithTheDisplayListOn) {
+  for (const bool list : {false, true}) {
+    SCOPED_TRACE(list);
+    testing::TDisplayHarness h(640, 480, 2, list);
+    platform::THeadlessClipboard clipboard;
+    platform::TClipboard* before = platform::InstallClipboard(&clipboard);
+    DefaultZoomTable(ZoomTable());
+    ZoomTable().SetOrigin(0, 0);
+    ZoomTable().SetCurrentFactor(1);
+    UpdateViewWindow();
+    TEntityRecord r;
+    r.type = TEntityType::line;
+    r.pt1 = {0, 0, 0};
+    r.pt2 = {100, 50, 0};
+    ASSERT_TRUE(AddEntity(r, CurrentEntityStyle(), h.layers[0]));
+    RedrawDrawingWindow();
+    EXPECT_EQ(IsDisplayListActive(), list);
+    // Another area active, as the program may leave it: the view's mapping is the list's then.
+    SelectScreenArea(kAreaDevice);
+    TEntityFilter filter;
+    InitEntityFilterAllLayers(filter);
+    ASSERT_TRUE(CopySelectionToClipboard(filter));
+    EXPECT_EQ(clipboard.picture.width, 102);
+    EXPECT_NEAR(clipboard.picture.height, 50 * PixelAspect() + 2, 1);
+    platform::InstallClipboard(before);
+  }
 }
 
 }  // namespace clipboard_modes_test
