@@ -196,7 +196,10 @@ std::int16_t PasteEnter(TPasteState& s) {
   s.point = TVec3{};
   ChooseScaleForSize(s.size.x, s.size.y);
   UpdateScaleStatus();
-  RefreshScreen(kRefreshViewWindow | kRefreshRegenerate | kRefreshScreenRequest);
+  // A regeneration repaints only without the display list; with it the list is replayed in the
+  // new view, as the picture commands do.
+  constexpr std::uint16_t kRefreshFitted = kRefreshViewWindow | kRefreshRegenerate | kRefreshScreenRequest;
+  RefreshScreen(IsDisplayListActive() ? static_cast<std::uint16_t>(kRefreshFitted | kRefreshRedraw) : kRefreshFitted);
   s.step = 1;
   return AskPoint(s);
 }
@@ -217,7 +220,8 @@ std::int16_t PasteStep(TPasteState& s) {
   }
   const TVec3 corner{s.point.x + s.size.x, s.point.y + s.size.y, 0};
   SetImageSlotCorners(slots, s.slot, s.point, corner);
-  UpdateImageSlotScreenRect(slots, s.slot);
+  // The slot's screen rectangle, and the picture shown in it at once.
+  DrawImageSlot(slots, s.slot);
   SetImageDisplay(true);
   StoreImageSlot(slots, s.slot);
   s.step = 0;
