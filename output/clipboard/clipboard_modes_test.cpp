@@ -16,6 +16,7 @@
 #include "database/drawing/drawing_angles.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
+#include "display/devices/gdt_device.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/palette.h"
 #include "display/pipeline/redraw.h"
@@ -214,6 +215,11 @@ TEST_F(ClipboardModes, APastePlacesThePictureInTheFirstFreeSlotAndKeepsAnEarlier
   EXPECT_NEAR(slot.upperRight.y - slot.lowerLeft.y, size.y, 1e-3);
   ExpectViewShows(size);
   EXPECT_TRUE(ImageDisplayOn());
+  // The picture shows at once, before any repaint.
+  std::vector<std::uint8_t> row(5);
+  const auto x = static_cast<std::int16_t>(slot.screenX + 2), y = static_cast<std::int16_t>(slot.screenY + 2);
+  ASSERT_TRUE(DeviceGetBits(x, y, static_cast<std::int16_t>(x + 4), y, row));
+  EXPECT_EQ(std::count(row.begin(), row.end(), 0), 0) << ::testing::PrintToString(row);
 
   // The slot freed again, a second paste keeps the file the drawing may still show.
   const std::string before = folder_.Read("CLPBRD02.BMP");
