@@ -24,6 +24,8 @@ prepare_home() {
   mkdir -p "$home/JOURNAL"
   # The layer files' folder (PATHLAYER): the layer menu writes and reads its files there.
   mkdir -p "$home/LAYER"
+  # The pictures' folder (PATHBACKGROUND): a picture pasted from the clipboard is written there.
+  mkdir -p "$home/BACKGRND"
   local file
   while IFS= read -r -d '' file; do
     [[ -e $home/$file ]] || install -D -m 0644 "data/$file" "$home/$file"

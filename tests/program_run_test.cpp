@@ -741,6 +741,52 @@ TEST_F(ProgramRun, TheClipboardModesAreReachedAndLeftCleanly) {
   EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
 }
 
+// The copy command's clipboard keys in the started program: a line of 0.5 m at 30 degrees, F2 (copy),
+// F10 (to the clipboard), the line picked (F1) at its middle, Shift+F10 back to the copy, whose
+// Shift+F1 pastes the picture 0.3 m right of the pick; back out and saved. The picture file holds the
+// line dark on white, image slot 1 keeps it at the typed point with the picture's size (a drawing
+// unit a picture pixel: the paste switched the new drawing to the picture scales and kept the image
+// scale), and the drawing is sound. The grab before the way out shows the picture beside the line.
+TEST_F(ProgramRun, ALineCopiedToTheClipboardIsPastedBackAsAPicture) {
+  const std::string shot = ShotFile("clipboard_paste.png");
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys= 0$0$ 0.5$30$^S0", "--keys=F2",
+                               "--keys=F0", "--keys=F1", "--keys= 0.25$210$", "--keys=S0", "--keys=S1",
+                               "--keys= 0.3$0$", "--keys=S0^S0^S9^F5"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(shot));
+  const std::string file = Home() + "/BACKGRND/CLPBRD01.BMP";
+  platform::TBmpImage picture;
+  ASSERT_TRUE(platform::DecodeBmp(testing::ReadFileBytes(file), picture, true)) << file;
+  ASSERT_EQ(picture.bitsPerPixel, 24);
+  int dark = 0;
+  for (std::size_t i = 0; i + 2 < picture.pixels.size(); i += 3)
+    if (picture.pixels[i] < 128 && picture.pixels[i + 1] < 128 && picture.pixels[i + 2] < 128) ++dark;
+  // A line across the picture, the rest white.
+  EXPECT_GE(dark, picture.width / 2);
+  EXPECT_LT(dark, picture.width * picture.height / 10);
+  EXPECT_EQ(picture.pixels[0], 255);
+
+  TAttributeRecord name, lowerLeft, upperRight;
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([&] {
+    const TEntityAddress head = DrawingSettings().AttributeHead();
+    EXPECT_TRUE(FindAttribute(head, "IMG1", name));
+    EXPECT_TRUE(FindAttribute(head, "IMG1-LL", lowerLeft));
+    EXPECT_TRUE(FindAttribute(head, "IMG1-UR", upperRight));
+  }));
+  EXPECT_EQ(fs::path(std::string(name.str.View())).filename(), "CLPBRD01.BMP");
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  const TEntityRecord& line = drawing.entities[0];
+  const double length = std::hypot(line.pt2.x - line.pt1.x, line.pt2.y - line.pt1.y);
+  const double atX = (line.pt1.x + line.pt2.x) / 2 + length * 0.3 / 0.5, atY = (line.pt1.y + line.pt2.y) / 2;
+  EXPECT_NEAR(lowerLeft.Pnt.x, atX, 1);
+  EXPECT_NEAR(lowerLeft.Pnt.y, atY, 1);
+  EXPECT_NEAR(upperRight.Pnt.x - lowerLeft.Pnt.x, picture.width, 1e-2);
+  EXPECT_NEAR(upperRight.Pnt.y - lowerLeft.Pnt.y, picture.height, 1e-2);
+}
+
 // The help command (6100, reached by its key code) opens the console on the root menu's page of the
 // help file the home holds (ZÁKLAD, as message 1849 names it); F2 turns to its second page, which
 // the grab before Esc holds, and Esc goes back to the root menu, whose keys then save and end.

@@ -12,7 +12,9 @@
 #include "database/ports/display.h"
 #include "database/selection/selection_sets.h"
 #include "display/pipeline/device_mapping.h"
+#include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/redraw.h"
+#include "display/pipeline/screen_areas.h"
 #include "display/pipeline/view_window.h"
 #include "display/pipeline/world_primitives.h"
 #include "engine/feedback/rubber_band.h"
@@ -30,7 +32,9 @@
 #include "platform/files/files.h"
 #include "platform/files/ini_file.h"
 #include "platform/pictures/bmp_file.h"
+#include "render/images/image_settings.h"
 #include "render/images/image_slots.h"
+#include "shell/tool_windows/status_window_state.h"
 
 namespace kv {
 namespace {
@@ -41,6 +45,7 @@ constexpr std::int16_t kCopyPrompt = 359;
 constexpr std::int16_t kNoFreeSlot = Msg(6783);
 constexpr std::int16_t kNothingToPaste = Msg(6785);
 constexpr std::int16_t kPasteNotWritten = Msg(6786);
+constexpr std::int16_t kPictureScalesOn = Msg(2328);
 constexpr std::int16_t kOutlineColour = 15;
 constexpr std::int16_t kBoldWidth = 3, kNormalWidth = 1;
 // A path longer than this is refused; the slot decides whether the drawing can keep it.
@@ -174,14 +179,27 @@ std::int16_t PasteEnter(TPasteState& s) {
   s.slot = static_cast<std::int16_t>(slot);
   s.pixelsWide = image.width;
   s.pixelsHigh = image.height;
-  // A picture pixel covers a screen pixel of the current view.
-  const float zoom = ZoomTable().CurrentFactor();
-  const float scale = zoom > 0 ? 1.0f / zoom : 1.0f;
-  SetImageScale(slots, scale);
+  // The drawing's display mode is its zoom-scale set word. While the picture scales are in force
+  // a picture pixel covers a screen pixel of the current view; with the drawing's own scales the
+  // picture scales are switched on first and the standing image scale is kept.
+  if (ImageTables().scaleSet != 0) {
+    const float zoom = ZoomTable().CurrentFactor();
+    SetImageScale(slots, zoom > 0 ? 1.0f / zoom : 1.0f);
+  } else {
+    SwitchZoomScaleSet(1);
+    ShowInfoMessage(kPictureScalesOn);
+  }
+  const float scale = slots.imageScale;
   const double aspect = PixelAspect();
   s.size = TVec3{static_cast<float>(s.pixelsWide) * scale,
                  static_cast<float>(s.pixelsHigh * scale / (aspect > 0 ? aspect : 1.0)), 0};
   s.point = TVec3{};
+  ChooseScaleForSize(s.size.x, s.size.y);
+  UpdateScaleStatus();
+  // A regeneration repaints only without the display list; with it the list is replayed in the
+  // new view, as the picture commands do.
+  constexpr std::uint16_t kRefreshFitted = kRefreshViewWindow | kRefreshRegenerate | kRefreshScreenRequest;
+  RefreshScreen(IsDisplayListActive() ? static_cast<std::uint16_t>(kRefreshFitted | kRefreshRedraw) : kRefreshFitted);
   s.step = 1;
   return AskPoint(s);
 }
@@ -202,7 +220,8 @@ std::int16_t PasteStep(TPasteState& s) {
   }
   const TVec3 corner{s.point.x + s.size.x, s.point.y + s.size.y, 0};
   SetImageSlotCorners(slots, s.slot, s.point, corner);
-  UpdateImageSlotScreenRect(slots, s.slot);
+  // The slot's screen rectangle, and the picture shown in it at once.
+  DrawImageSlot(slots, s.slot);
   SetImageDisplay(true);
   StoreImageSlot(slots, s.slot);
   s.step = 0;
@@ -262,9 +281,14 @@ bool CopySelectionToClipboard(TEntityFilter& filter) {
   TKvClipboard clipboard;
   TClipboardLineTarget target(clipboard);
   SetBitmapTarget(&target);
-  // The lines are mapped as the current view shows them, whatever mapping was standing.
+  // The lines are mapped to the drawing window's pixels as the current view shows them, whatever
+  // mapping was standing: with the display list on, the view's mapping leads into the list's own
+  // space, many times the screen's size, and every line would be cut at the 16-bit edge.
   const TDeviceMapping standing = DeviceMapping();
   UpdateViewWindow();
+  const TRect16 window = Sys().screenAreas[kAreaDrawingWindow];
+  SetDeviceWindow(window.left, window.top, window.right, window.bottom);
+  UseViewWorldWindow();
   TSystemVariables& s = Sys();
   s.outputRedirect = kRedirectMonoBitmap;
   WalkConverting(DrawForClipboard, filter, nullptr);

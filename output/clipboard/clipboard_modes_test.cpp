@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "database/drawing/drawing_angles.h"
 #include "database/drawing/drawing_state.h"
 #include "database/drawing/zoom_table.h"
+#include "display/devices/gdt_device.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/palette.h"
+#include "display/pipeline/redraw.h"
 #include "display/pipeline/view_window.h"
 #include "display/testing/display_harness.h"
 #include "foundation/core/system_variables.h"
@@ -28,6 +31,7 @@
 #include "platform/files/files.h"
 #include "platform/pictures/bmp_file.h"
 #include "platform/testing/temp_folder.h"
+#include "render/images/image_settings.h"
 #include "render/images/image_slots.h"
 
 namespace kv {
@@ -49,8 +53,11 @@ class ClipboardModes : public ::testing::Test {
     SetPaletteGreen(kRed, 0);
     SetPaletteBlue(kRed, 0);
     AllocImageSlots();
+    ImageTables().scaleSet = 0;
     SetConfiguredPath(kPastedPicturePath, folder_.Dir());
-    // One drawing unit a pixel: clicks come back exactly.
+    SetConfiguredPath(6, folder_.Dir());
+    // The scales of a new drawing, at one drawing unit a pixel: clicks come back exactly.
+    DefaultZoomTable(ZoomTable());
     ZoomTable().SetOrigin(0, 0);
     ZoomTable().SetCurrentFactor(1);
     UpdateViewWindow();
@@ -166,7 +173,20 @@ platform::TBmpImage Picture(int width, int height) {
   return image;
 }
 
+// The view fitted to the picture: the zoom table's step shows at least the picture's size.
+void ExpectViewShows(const TVec3& size) {
+  const TZoomTable& table = ZoomTable();
+  EXPECT_GT(table.Step(), 0);
+  EXPECT_EQ(table.CurrentFactor(), table.Factor(table.Step()));
+  UpdateViewWindow();
+  const TViewWindow& view = ViewWindow();
+  EXPECT_GE(view.xmax - view.xmin, size.x);
+  EXPECT_GE(view.ymax - view.ymin, size.y);
+}
+
 TEST_F(ClipboardModes, APastePlacesThePictureInTheFirstFreeSlotAndKeepsAnEarlierFile) {
+  // The drawing shows the picture scales (its display mode, the zoom-scale set word, is not 0).
+  ImageTables().scaleSet = 1;
   TImageSlotTable& slots = ImageSlots();
   SetImageSlotFile(slots, 1, "taken.bmp", false, false, false);
   clipboard_.image = Picture(40, 30);
@@ -176,6 +196,7 @@ TEST_F(ClipboardModes, APastePlacesThePictureInTheFirstFreeSlotAndKeepsAnEarlier
   const std::string first = folder_.Path("CLPBRD02.BMP");
   ASSERT_TRUE(platform::FileExists(first));
   EXPECT_TRUE(h.InfoTexts().empty()) << ::testing::PrintToString(h.InfoTexts());
+  EXPECT_EQ(ImageTables().scaleSet, 1);
   platform::TBmpImage written;
   ASSERT_TRUE(platform::DecodeBmp(folder_.Read("CLPBRD02.BMP"), written, true));
   EXPECT_EQ(written.bitsPerPixel, 24);
@@ -183,13 +204,22 @@ TEST_F(ClipboardModes, APastePlacesThePictureInTheFirstFreeSlotAndKeepsAnEarlier
   const TImageSlot& slot = *slots.Slot(2);
   EXPECT_TRUE(slot.used);
   EXPECT_EQ(slot.fileName, first);
-  EXPECT_NEAR(slot.lowerLeft.x, 300, 1e-3);
-  EXPECT_NEAR(slot.lowerLeft.y, 200, 1e-3);
-  // A picture pixel a screen pixel.
+  // The click comes back to the pixel of the fitted view.
+  const double pixel = 1 / ZoomTable().CurrentFactor();
+  EXPECT_NEAR(slot.lowerLeft.x, 300, pixel);
+  EXPECT_NEAR(slot.lowerLeft.y, 200, pixel / PixelAspect());
+  // A picture pixel a screen pixel of the view the paste started in.
   EXPECT_NEAR(slots.imageScale, 1, 1e-6);
-  EXPECT_NEAR(slot.upperRight.x - slot.lowerLeft.x, 40, 1e-3);
-  EXPECT_NEAR(slot.upperRight.y - slot.lowerLeft.y, 30 / PixelAspect(), 1e-3);
+  const TVec3 size{40, static_cast<float>(30 / PixelAspect()), 0};
+  EXPECT_NEAR(slot.upperRight.x - slot.lowerLeft.x, size.x, 1e-3);
+  EXPECT_NEAR(slot.upperRight.y - slot.lowerLeft.y, size.y, 1e-3);
+  ExpectViewShows(size);
   EXPECT_TRUE(ImageDisplayOn());
+  // The picture shows at once, before any repaint.
+  std::vector<std::uint8_t> row(5);
+  const auto x = static_cast<std::int16_t>(slot.screenX + 2), y = static_cast<std::int16_t>(slot.screenY + 2);
+  ASSERT_TRUE(DeviceGetBits(x, y, static_cast<std::int16_t>(x + 4), y, row));
+  EXPECT_EQ(std::count(row.begin(), row.end(), 0), 0) << ::testing::PrintToString(row);
 
   // The slot freed again, a second paste keeps the file the drawing may still show.
   const std::string before = folder_.Read("CLPBRD02.BMP");
@@ -201,6 +231,29 @@ TEST_F(ClipboardModes, APastePlacesThePictureInTheFirstFreeSlotAndKeepsAnEarlier
   EXPECT_EQ(folder_.Read("CLPBRD02.BMP"), before);
   EXPECT_TRUE(platform::FileExists(folder_.Path("CLPBRD02_1.BMP")));
   EXPECT_EQ(slots.Slot(2)->fileName, folder_.Path("CLPBRD02_1.BMP"));
+}
+
+// With the drawing's own scales in force (display mode 0) the paste switches to the picture scales
+// and says so; the image scale stands as it was and gives the picture's size.
+TEST_F(ClipboardModes, APasteOnTheDrawingsScalesSwitchesToThePictureScales) {
+  ASSERT_EQ(ImageTables().scaleSet, 0);
+  TImageSlotTable& slots = ImageSlots();
+  SetImageScale(slots, 0.5f);
+  clipboard_.image = Picture(40, 30);
+  h.Point(10, 10);
+  h.Run(kClipboardPasteMode);
+  EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
+  EXPECT_EQ(ImageTables().scaleSet, 1);
+  // (after the scale list's file error: the test's folder has none)
+  const std::vector<std::string> infos = h.InfoTexts();
+  EXPECT_EQ(std::count(infos.begin(), infos.end(), "{2328}"), 1) << ::testing::PrintToString(infos);
+  EXPECT_NEAR(slots.imageScale, 0.5, 1e-6);
+  const TImageSlot& slot = *slots.Slot(1);
+  ASSERT_TRUE(slot.used);
+  const TVec3 size{20, static_cast<float>(15 / PixelAspect()), 0};
+  EXPECT_NEAR(slot.upperRight.x - slot.lowerLeft.x, size.x, 1e-3);
+  EXPECT_NEAR(slot.upperRight.y - slot.lowerLeft.y, size.y, 1e-3);
+  ExpectViewShows(size);
 }
 
 TEST_F(ClipboardModes, APasteWithoutAFreeSlotOrAPictureSaysSoAndChangesNothing) {
@@ -260,6 +313,45 @@ TEST(ClipboardCopyMode, TheProgramsSelectionTakesEverythingWithF8) {
   h.Run();
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
   platform::InstallClipboard(before);
+}
+
+}  // namespace clipboard_modes_test
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+namespace clipboard_modes_test {
+
+// The picture takes the drawing window's pixels whether the display list is on or not, whichever
+// screen area is active: the list's recording space (many times the screen's size) once made a
+// picture tens of times too large, cut at the 16-bit edge.
+TEST(ClipboardCopy, ThePictureHasTheDrawingWindowsPixelsAlsoWithTheDisplayListOn) {
+  for (const bool list : {false, true}) {
+    SCOPED_TRACE(list);
+    testing::TDisplayHarness h(640, 480, 2, list);
+    platform::THeadlessClipboard clipboard;
+    platform::TClipboard* before = platform::InstallClipboard(&clipboard);
+    DefaultZoomTable(ZoomTable());
+    ZoomTable().SetOrigin(0, 0);
+    ZoomTable().SetCurrentFactor(1);
+    UpdateViewWindow();
+    TEntityRecord r;
+    r.type = TEntityType::line;
+    r.pt1 = {0, 0, 0};
+    r.pt2 = {100, 50, 0};
+    ASSERT_TRUE(AddEntity(r, CurrentEntityStyle(), h.layers[0]));
+    RedrawDrawingWindow();
+    EXPECT_EQ(IsDisplayListActive(), list);
+    // Another area active, as the program may leave it: the view's mapping is the list's then.
+    SelectScreenArea(kAreaDevice);
+    TEntityFilter filter;
+    InitEntityFilterAllLayers(filter);
+    ASSERT_TRUE(CopySelectionToClipboard(filter));
+    EXPECT_EQ(clipboard.picture.width, 102);
+    EXPECT_NEAR(clipboard.picture.height, 50 * PixelAspect() + 2, 1);
+    platform::InstallClipboard(before);
+  }
 }
 
 }  // namespace clipboard_modes_test
