@@ -6665,6 +6665,13 @@ TEST_F(ProgramRun, TheFotoMacroMeasuresABoxEdgeOnTwoPhotographs) {
   ASSERT_NE(blob, drawing.drawingAttributes.end());
   EXPECT_EQ(blob->str.ch[0], 1);  // the version
   EXPECT_EQ(blob->str.ch[2], 1);  // the units-in-files byte
+  // The frame took the second zoom scale set, which the drawing keeps as well.
+  const auto scaleSet = std::find_if(drawing.drawingAttributes.begin(), drawing.drawingAttributes.end(),
+                                     [](const TAttributeRecord& a) { return a.name.Str() == "ID@57"; });
+  ASSERT_NE(scaleSet, drawing.drawingAttributes.end());
+  EXPECT_EQ(scaleSet->str.ch[0], 1);  // the version
+  EXPECT_EQ(scaleSet->str.ch[1], 1);  // set 1, low byte
+  EXPECT_EQ(scaleSet->str.ch[2], 0);
 }
 
 }  // namespace
@@ -7536,6 +7543,34 @@ TEST_F(SymbolMenuRun, AnExplodedSymbolPutsItsMembersIntoTheDrawing) {
   ASSERT_FALSE(drawing.entities.empty());
   for (const TEntityRecord& e : drawing.entities) EXPECT_NE(e.type, TEntityType::symbol);
   EXPECT_TRUE(drawing.entities.back().last) << drawing.entities.size();
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The perspective's heights are the drawing's: the eye height typed in one session (3D view menu
+// Shift+F1, F1, 2.5 m) is the one the next session's F4 builds the perspective with.
+TEST_F(ProgramRun, ThePerspectiveEyeHeightComesBackWithTheDrawing) {
+  const TRun typed = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^S1^F1^2.5$^S0^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(typed.code, 0) << typed.err;
+  {
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+    ASSERT_TRUE(drawing.opened);
+    EXPECT_TRUE(ViewState().ViewKindUndefined(3));
+  }
+  const TRun built = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("perspective_height.png"),
+                                 "--keys=S8^S9^S1^F4^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(built.code, 0) << built.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(ViewState().ViewKind(), 3);
+  ASSERT_TRUE(drawing.slotViewRead[3]);
+  EXPECT_NEAR(ViewState().WalkEye().z, 2.5 / 0.00079375, 0.1);
+  EXPECT_NEAR(drawing.slotViews[3].camera2.z, 2.5 / 0.00079375, 0.1);
 }
 
 }  // namespace

@@ -268,8 +268,10 @@ TEST_F(WalkThroughTest, DefaultsGoToThePerspectiveCommandFirst) {
   CountPerspectiveCalls();
   ViewState().SetWalkEye(TVec3{10, 20, 0});
   ViewState().SetWalkTarget(TVec3{10, 20, 5});
-  PerspectiveSettings().length = 0;
-  PerspectiveSettings().viewAngle = 0;
+  TPerspectiveSettings settings = PerspectiveSettings();
+  settings.length = 0;
+  settings.viewAngle = 0;
+  SetPerspectiveSettings(settings);
   h.Run(kWalkThroughMode);
   EXPECT_EQ(perspectiveCalls, 1);
   EXPECT_EQ(PerspectiveSettings().length, 384);

@@ -1,12 +1,15 @@
 // The 3D view menu and the view commands as the user reaches them through the display harness.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_defaults.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/id_blobs.h"
 #include "database/drawing/named_views.h"
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
@@ -226,6 +229,60 @@ TEST_F(ViewModesTest, F4BuildsThePerspectiveFromTheStoredPoints) {
   // The target lies on the line of sight at the distance that fits 60 degrees to the window.
   EXPECT_NEAR(view.camera1.y, view.cameraValue, 1e-2);
   EXPECT_EQ(view.kind, 3);
+}
+
+// What 1073 and 1005 build from is the drawing's settings blob: a height typed in one run is the
+// one F4 builds with in the next, the viewing-angle mode and the oblique factor are stored beside
+// it, and a damaged blob reads as a new drawing's values field by field.
+TEST_F(ViewModesTest, ThePerspectiveAndObliqueValuesAreKeptInTheDrawing) {
+  constexpr std::int16_t kF8 = 322;
+  const auto stored = [] {
+    std::array<std::uint8_t, 27> bytes{};
+    EXPECT_TRUE(ReadIdBlobVersion(kPerspectiveSettingsBlob, kPerspectiveSettingsVersion, bytes));
+    return bytes;
+  };
+  const auto real = [](const std::array<std::uint8_t, 27>& bytes, std::size_t at) {
+    float value = 0;
+    std::memcpy(&value, &bytes[at], 4);
+    return value;
+  };
+  h.Key(kF1);
+  h.Text("2.5");
+  h.Key(kF8);
+  h.Key(kShiftF10);
+  h.Run(kPerspectiveMode);
+  const float height = PerspectiveSettings().eyeHeight;
+  EXPECT_GT(std::fabs(height - 1920), 1);
+  EXPECT_FALSE(PerspectiveSettings().fittedMode);
+  std::array<std::uint8_t, 27> bytes = stored();
+  EXPECT_EQ(real(bytes, 0), height);
+  EXPECT_EQ(bytes[26], 0);
+  h.Key(kF4);
+  h.Run(kPerspectiveMode);
+  TViewRecord view;
+  InitViewRecord(view);
+  ASSERT_TRUE(ReadViewOfKind(view, 3));
+  EXPECT_EQ(view.camera2.z, height);
+  EXPECT_EQ(ViewState().WalkEye().z, height);
+
+  h.Key(kF7);
+  h.Text("0.5");
+  h.Key(kShiftF10);
+  h.Run(kObliqueViewMode);
+  EXPECT_EQ(real(stored(), 20), 0.5f);
+
+  bytes = stored();
+  const float notANumber = std::nanf("");
+  std::memcpy(&bytes[0], &notANumber, 4);
+  const float wide = 4;
+  std::memcpy(&bytes[8], &wide, 4);
+  bytes[24] = 7;
+  ASSERT_TRUE(WriteIdBlob(kPerspectiveSettingsBlob, kPerspectiveSettingsVersion, bytes));
+  const TPerspectiveSettings back = PerspectiveSettings();
+  EXPECT_EQ(back.eyeHeight, 1920);
+  EXPECT_NEAR(back.viewAngle, Pi / 3, 1e-6);
+  EXPECT_EQ(back.obliqueForm, 0);
+  EXPECT_EQ(back.obliqueFactor, 0.5f);
 }
 
 TEST_F(ViewModesTest, ViewingAnglesAndLenses) {
