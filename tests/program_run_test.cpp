@@ -7553,7 +7553,7 @@ namespace {
 
 // The perspective's heights are the drawing's: the eye height typed in one session (3D view menu
 // Shift+F1, F1, 2.5 m) is the one the next session's F4 builds the perspective with.
-TEST_F(ProgramRun, ThePerspectiveEyeHeightComesBackWithTheDrawing) {
+TEST_F(ProgramRun, TheEyeHeightOfTheEyeViewComesBackWithTheDrawing) {
   const TRun typed = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^S1^F1^2.5$^S0^S0^S8^S0^S9^F5"});
   ASSERT_EQ(typed.code, 0) << typed.err;
   {
@@ -7561,7 +7561,7 @@ TEST_F(ProgramRun, ThePerspectiveEyeHeightComesBackWithTheDrawing) {
     ASSERT_TRUE(drawing.opened);
     EXPECT_TRUE(ViewState().ViewKindUndefined(3));
   }
-  const TRun built = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("perspective_height.png"),
+  const TRun built = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("eye_view_height.png"),
                                  "--keys=S8^S9^S1^F4^S0^S8^S0^S9^F5"});
   ASSERT_EQ(built.code, 0) << built.err;
   const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));

@@ -18,7 +18,7 @@
 #include "database/drawing/id_blobs.h"
 #include "render/images/image_settings.h"
 #include "render/photo/photo_settings.h"
-#include "render/views/perspective_settings.h"
+#include "render/views/projection_settings.h"
 #include "symbols/commands/symbol_insert.h"
 #include "symbols/hatch/hatch_settings.h"
 
@@ -54,7 +54,7 @@ TEST(SettingsBlobs, EveryBlobNumberThatTheProgramUsesHasOneOwner) {
   owners.emplace(kSymbolInsertSettingsBlob, "symbol insertion");
   owners.emplace(kPhotoSettingsBlob, "photo settings");
   owners.emplace(kZoomScaleSetBlob, "zoom scale set");
-  owners.emplace(kPerspectiveSettingsBlob, "perspective and oblique view");
+  owners.emplace(kProjectionSettingsBlob, "perspective and oblique view");
   for (auto it = owners.begin(); it != owners.end();) {
     const auto [from, to] = owners.equal_range(it->first);
     std::string names;

@@ -267,8 +267,8 @@ TEST_F(ImageMenu, APictureScaleOfZeroIsRefused) {
 // Switching the set, the device aspect takes the picture pixels' ratio in the picture scales (set
 // 2) and the screen's in the drawing scales; Shift+F3 from a picture scale only takes its mark
 // off. A damaged blob reads as 0.
-TEST_F(ImageMenu, TheScaleSetIsKeptInTheDrawingAndTheAspectFollowsIt) {
-  const float aspect = Dev().aspect, aspectCopy = Dev().aspectCopy, ratio = Dev().pofPixelRatio;
+TEST_F(ImageMenu, TheScaleSetIsKeptInTheDrawingAndThePixelRatioFollowsIt) {
+  const float ratioBefore = Dev().aspect, screenRatio = Dev().aspectCopy, pictureRatio = Dev().pofPixelRatio;
   Dev().aspectCopy = 0.75f;
   Dev().pofPixelRatio = 1.25f;
   DefaultZoomTable(ZoomTable());
@@ -306,9 +306,9 @@ TEST_F(ImageMenu, TheScaleSetIsKeptInTheDrawingAndTheAspectFollowsIt) {
   ASSERT_TRUE(WriteIdBlob(kZoomScaleSetBlob, kZoomScaleSetVersion, std::array<std::uint8_t, 3>{2, 0, 0}));
   EXPECT_EQ(ZoomScaleSet(), 0);
   StoreZoomScaleSet(0);
-  Dev().aspect = aspect;
-  Dev().aspectCopy = aspectCopy;
-  Dev().pofPixelRatio = ratio;
+  Dev().aspect = ratioBefore;
+  Dev().aspectCopy = screenRatio;
+  Dev().pofPixelRatio = pictureRatio;
 }
 
 TEST_F(ImageMenu, LeavingTheCollageLeavesTheMenu) {

@@ -53,7 +53,7 @@ bool KnownScaleSet(std::int16_t set) { return set == 0 || set == 1 || set == 2 |
 
 // The screen's aspect for the drawing scales, the picture pixels' for the picture scales; a value
 // the configuration left unset keeps the one in force.
-void TakeScaleSetAspect(std::int16_t set) {
+void TakeScaleSetPixelRatio(std::int16_t set) {
   if (!HasSystemVariables()) return;
   TDeviceSettings& dev = Dev();
   const float value = set == 2 ? dev.pofPixelRatio : dev.aspectCopy;
@@ -269,7 +269,7 @@ void SwitchZoomScaleSet(std::int16_t set) {
     if (read) {
       table = copy;
       table.SetCurrentFactor(table.Factor(table.Step()) > 0 ? table.Factor(table.Step()) : table.CurrentFactor());
-      TakeScaleSetAspect(0);
+      TakeScaleSetPixelRatio(0);
       StoreZoomScaleSet(0);
     }
   } else {
@@ -291,7 +291,7 @@ void SwitchZoomScaleSet(std::int16_t set) {
       table.SetChars(zoom_at::kLabels + kZoomLabelLength * (i - 1), label, kZoomLabelLength);
     }
     if (table.Factor(table.Step()) > 0) table.SetCurrentFactor(table.Factor(table.Step()));
-    TakeScaleSetAspect(set);
+    TakeScaleSetPixelRatio(set);
     StoreZoomScaleSet(set);
   }
   ChooseScaleForSize(static_cast<float>(worldWidth), static_cast<float>(worldHeight));

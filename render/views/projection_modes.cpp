@@ -2,7 +2,7 @@
 // view in its plan or elevation form. The eye and the target are the view state's, kept with the
 // drawing (the walk-through moves them); what else they are built from (the heights, the viewing
 // angle and its mode, the oblique form, angle and factor) is the drawing's too, in the settings
-// of perspective_settings.h. The oblique view's two points are the session's, as the command asks
+// of projection_settings.h. The oblique view's two points are the session's, as the command asks
 // for them the first time it runs.
 #include <cmath>
 #include <string>
@@ -88,7 +88,7 @@ struct TState {
 // The stored cone, drawn or taken away in exclusive-or (only ever once on the screen).
 void Cone(TState& s, bool on) {
   if ((s.coneShown != 0) == on) return;
-  const TPerspectiveSettings p = PerspectiveSettings();
+  const TProjectionSettings p = ProjectionSettings();
   DrawPerspectiveCone(ViewState().WalkEye(), ViewState().WalkTarget(), p.fittedMode, p.viewAngle);
   s.coneShown = on ? 1 : 0;
 }
@@ -104,7 +104,7 @@ float LensAngle(int k) {
     while (!field.empty() && field.front() == ' ') field.erase(0, 1);
     if (!field.empty() && ParseSingle(field, degrees) == 0) return static_cast<float>(degrees * kDegree);
   }
-  return PerspectiveSettings().viewAngle;
+  return ProjectionSettings().viewAngle;
 }
 
 std::string LensName(int k) {
@@ -123,14 +123,14 @@ void ShowAngleInfo(std::int16_t first, const std::string& name) {
     AppendMessageText(text, kShortStringMax, Msg(5291));
     AppendMessageText(text, kShortStringMax, Msg(5736));
   }
-  AppendReal(text, kShortStringMax, static_cast<float>(PerspectiveSettings().viewAngle / kDegree));
+  AppendReal(text, kShortStringMax, static_cast<float>(ProjectionSettings().viewAngle / kDegree));
   AppendMessageText(text, kShortStringMax, Msg(5291));
   ShowInfoText(text.View());
 }
 
 std::int16_t Show(TState& s) {
   std::int16_t result = 0;
-  const TPerspectiveSettings p = PerspectiveSettings();
+  const TProjectionSettings p = ProjectionSettings();
   switch (s.state) {
     case kEye:
     case kTarget:
@@ -201,7 +201,7 @@ std::int16_t Build(TState& s) {
 }
 
 std::int16_t Key(TState& s, std::int16_t key) {
-  TPerspectiveSettings p = PerspectiveSettings();
+  TProjectionSettings p = ProjectionSettings();
   s.saved = s.state;
   switch (key) {
     case kF1: s.state = kEyeHeight; break;
@@ -216,7 +216,7 @@ std::int16_t Key(TState& s, std::int16_t key) {
     case kF8:
       Cone(s, false);
       p.fittedMode = !p.fittedMode;
-      SetPerspectiveSettings(p);
+      SetProjectionSettings(p);
       ShowInfoMessage(p.fittedMode ? Msg(730) : Msg(731));
       Cone(s, true);
       break;
@@ -252,11 +252,11 @@ std::int16_t Key(TState& s, std::int16_t key) {
 }
 
 std::int16_t Enter(TState& s) {
-  TPerspectiveSettings p = PerspectiveSettings();
+  TProjectionSettings p = ProjectionSettings();
   if (!(p.viewAngle >= 1e-6f) || !(p.length > 0)) {
     if (!(p.viewAngle >= 1e-6f)) p.viewAngle = static_cast<float>(60 * kDegree);
     if (!(p.length > 0)) p.length = 384;
-    SetPerspectiveSettings(p);
+    SetProjectionSettings(p);
   }
   TViewState& v = ViewState();
   const TVec3 eye = v.WalkEye(), target = v.WalkTarget();
@@ -270,12 +270,12 @@ std::int16_t Enter(TState& s) {
 }
 
 std::int16_t Step(TState& s) {
-  TPerspectiveSettings p = PerspectiveSettings();
+  TProjectionSettings p = ProjectionSettings();
   switch (s.state) {
     case kEyeHeight:
     case kTargetHeight:
       (s.state == kEyeHeight ? p.eyeHeight : p.targetHeight) = s.height;
-      SetPerspectiveSettings(p);
+      SetProjectionSettings(p);
       s.state = s.saved;
       return Show(s);
     case kGlobal:
@@ -284,7 +284,7 @@ std::int16_t Step(TState& s) {
     case kLength:
       if (s.length != 0) {
         p.length = std::fabs(s.length);
-        SetPerspectiveSettings(p);
+        SetProjectionSettings(p);
         TShortString text;
         AssignMessageText(text, kShortStringMax, Msg(5685));
         AppendReal(text, kShortStringMax, p.length);
@@ -297,7 +297,7 @@ std::int16_t Step(TState& s) {
       if (s.angleBlock.endKey == 13 && s.angle > kDegree && s.angle < Pi - kDegree) {
         Cone(s, false);
         p.viewAngle = s.angle;
-        SetPerspectiveSettings(p);
+        SetProjectionSettings(p);
         Cone(s, true);
         ShowAngleInfo(Msg(5736), std::string());
       }
@@ -308,7 +308,7 @@ std::int16_t Step(TState& s) {
       if (k >= 1 && k <= kLenses) {
         Cone(s, false);
         p.viewAngle = LensAngle(k);
-        SetPerspectiveSettings(p);
+        SetProjectionSettings(p);
         Cone(s, true);
         ShowAngleInfo(Msg(5735), LensName(k));
         s.state = s.saved;
@@ -371,19 +371,19 @@ struct TObliquePoints {
 TObliquePoints& ObliquePoints() { return Ctx().State<TObliquePoints>(); }
 
 void Rebuild() {
-  const TPerspectiveSettings p = PerspectiveSettings();
+  const TProjectionSettings p = ProjectionSettings();
   BuildObliqueView(p.obliqueForm, ObliquePoints().a, ObliquePoints().b, p.obliqueAngle, p.obliqueFactor);
 }
 
 void SetForm(std::int16_t form) {
-  TPerspectiveSettings p = PerspectiveSettings();
+  TProjectionSettings p = ProjectionSettings();
   p.obliqueForm = form;
-  SetPerspectiveSettings(p);
+  SetProjectionSettings(p);
 }
 
 std::int16_t Show(TState& s) {
   std::int16_t result = 0;
-  const TPerspectiveSettings p = PerspectiveSettings();
+  const TProjectionSettings p = ProjectionSettings();
   switch (s.state) {
     case kMenu:
       ClearViewEcho();
@@ -438,7 +438,7 @@ std::int16_t Show(TState& s) {
 }
 
 std::int16_t MenuKey(TState& s, std::int16_t key) {
-  const TPerspectiveSettings p = PerspectiveSettings();
+  const TProjectionSettings p = ProjectionSettings();
   s.saved = kMenu;
   switch (key) {
     case kF1:
@@ -472,13 +472,13 @@ std::int16_t MenuKey(TState& s, std::int16_t key) {
 }
 
 std::int16_t Step(TState& s) {
-  TPerspectiveSettings p = PerspectiveSettings();
+  TProjectionSettings p = ProjectionSettings();
   switch (s.state) {
     case kAngle:
     case kStoredAngle:
       if (s.angleBlock.endKey == 13 && s.angle != p.obliqueAngle) {
         p.obliqueAngle = s.angle;
-        SetPerspectiveSettings(p);
+        SetProjectionSettings(p);
         if (s.state == kAngle) Rebuild();
       }
       s.state = s.state == kAngle ? kMenu : kFirst;
@@ -488,7 +488,7 @@ std::int16_t Step(TState& s) {
       if (s.factor != p.obliqueFactor) {
         // A factor of 0 would flatten every height away.
         p.obliqueFactor = s.factor == 0 ? 1.0f : s.factor;
-        SetPerspectiveSettings(p);
+        SetProjectionSettings(p);
         if (s.state == kFactor) Rebuild();
       }
       s.state = s.state == kFactor ? kMenu : kFirst;
@@ -561,7 +561,7 @@ void BuildPerspectiveView(const TVec3& target, const TVec3& eye) {
   const TVec3 centre = CentreOfViewWindow();
   SwitchViewKind(3, false);
   ViewState().SetPerspectiveTilt(-HalfPi);
-  const TPerspectiveSettings p = PerspectiveSettings();
+  const TProjectionSettings p = ProjectionSettings();
   TViewRecord view;
   InitViewRecord(view);
   CaptureCurrentView(view);

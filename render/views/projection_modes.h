@@ -3,14 +3,12 @@
 #include <cstdint>
 
 #include "geometry/vectors.h"
-#include "render/views/perspective_settings.h"
+#include "render/views/projection_settings.h"
 
 namespace kv {
 
 inline constexpr std::int16_t kPerspectiveMode = 1073;
 inline constexpr std::int16_t kObliqueViewMode = 1005;
-
-
 
 // The perspective from eye to target made current (tilt -pi/2 stored for the globe).
 void BuildPerspectiveView(const TVec3& target, const TVec3& eye);

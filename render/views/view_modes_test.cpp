@@ -234,11 +234,11 @@ TEST_F(ViewModesTest, F4BuildsThePerspectiveFromTheStoredPoints) {
 // What 1073 and 1005 build from is the drawing's settings blob: a height typed in one run is the
 // one F4 builds with in the next, the viewing-angle mode and the oblique factor are stored beside
 // it, and a damaged blob reads as a new drawing's values field by field.
-TEST_F(ViewModesTest, ThePerspectiveAndObliqueValuesAreKeptInTheDrawing) {
+TEST_F(ViewModesTest, TheEyeViewAndObliqueValuesAreKeptInTheDrawing) {
   constexpr std::int16_t kF8 = 322;
   const auto stored = [] {
     std::array<std::uint8_t, 27> bytes{};
-    EXPECT_TRUE(ReadIdBlobVersion(kPerspectiveSettingsBlob, kPerspectiveSettingsVersion, bytes));
+    EXPECT_TRUE(ReadIdBlobVersion(kProjectionSettingsBlob, kProjectionSettingsVersion, bytes));
     return bytes;
   };
   const auto real = [](const std::array<std::uint8_t, 27>& bytes, std::size_t at) {
@@ -251,9 +251,9 @@ TEST_F(ViewModesTest, ThePerspectiveAndObliqueValuesAreKeptInTheDrawing) {
   h.Key(kF8);
   h.Key(kShiftF10);
   h.Run(kPerspectiveMode);
-  const float height = PerspectiveSettings().eyeHeight;
+  const float height = ProjectionSettings().eyeHeight;
   EXPECT_GT(std::fabs(height - 1920), 1);
-  EXPECT_FALSE(PerspectiveSettings().fittedMode);
+  EXPECT_FALSE(ProjectionSettings().fittedMode);
   std::array<std::uint8_t, 27> bytes = stored();
   EXPECT_EQ(real(bytes, 0), height);
   EXPECT_EQ(bytes[26], 0);
@@ -277,8 +277,8 @@ TEST_F(ViewModesTest, ThePerspectiveAndObliqueValuesAreKeptInTheDrawing) {
   const float wide = 4;
   std::memcpy(&bytes[8], &wide, 4);
   bytes[24] = 7;
-  ASSERT_TRUE(WriteIdBlob(kPerspectiveSettingsBlob, kPerspectiveSettingsVersion, bytes));
-  const TPerspectiveSettings back = PerspectiveSettings();
+  ASSERT_TRUE(WriteIdBlob(kProjectionSettingsBlob, kProjectionSettingsVersion, bytes));
+  const TProjectionSettings back = ProjectionSettings();
   EXPECT_EQ(back.eyeHeight, 1920);
   EXPECT_NEAR(back.viewAngle, Pi / 3, 1e-6);
   EXPECT_EQ(back.obliqueForm, 0);
@@ -287,15 +287,15 @@ TEST_F(ViewModesTest, ThePerspectiveAndObliqueValuesAreKeptInTheDrawing) {
 
 TEST_F(ViewModesTest, ViewingAnglesAndLenses) {
   constexpr std::int16_t kF9 = 323;
-  const float before = PerspectiveSettings().viewAngle;
+  const float before = ProjectionSettings().viewAngle;
   h.Key(kF9);
   h.Text("0.30");  // half a degree: no distance would fit it
   h.Run(kPerspectiveMode);
-  EXPECT_EQ(PerspectiveSettings().viewAngle, before);
+  EXPECT_EQ(ProjectionSettings().viewAngle, before);
   h.Key(kF9);
   h.Text("45");
   h.Run();
-  EXPECT_NEAR(PerspectiveSettings().viewAngle, Pi / 4, 1e-5);
+  EXPECT_NEAR(ProjectionSettings().viewAngle, Pi / 4, 1e-5);
   // The lenses' names and angles, eight fields of 8 characters; the fourth angle is no number.
   const auto before5733 = Hooks().messageText;
   Hooks().messageText = [before5733](int n) -> std::string {
@@ -305,10 +305,10 @@ TEST_F(ViewModesTest, ViewingAnglesAndLenses) {
   };
   h.Keys({kF10, kF3});
   h.Run();
-  EXPECT_NEAR(PerspectiveSettings().viewAngle, 50 * Pi / 180, 1e-5);
+  EXPECT_NEAR(ProjectionSettings().viewAngle, 50 * Pi / 180, 1e-5);
   h.Keys({kF10, kF4});
   h.Run();
-  EXPECT_NEAR(PerspectiveSettings().viewAngle, 50 * Pi / 180, 1e-5) << "a field that is no number keeps the angle";
+  EXPECT_NEAR(ProjectionSettings().viewAngle, 50 * Pi / 180, 1e-5) << "a field that is no number keeps the angle";
   h.Key(kCtrlC);
   h.Run();
 }
@@ -317,12 +317,12 @@ TEST_F(ViewModesTest, AnObliqueFactorOfZeroIsStoredAsOne) {
   h.Key(kF7);
   h.Text("0");
   h.Run(kObliqueViewMode);
-  EXPECT_EQ(PerspectiveSettings().obliqueFactor, 1);
+  EXPECT_EQ(ProjectionSettings().obliqueFactor, 1);
   EXPECT_EQ(ViewState().ViewKind(), 2);
   h.Key(kF7);
   h.Text("0.5");
   h.Run();
-  EXPECT_EQ(PerspectiveSettings().obliqueFactor, 0.5f);
+  EXPECT_EQ(ProjectionSettings().obliqueFactor, 0.5f);
 }
 
 TEST_F(ViewModesTest, CtrlCInThePerspectiveLeavesTheSnapFlag) {

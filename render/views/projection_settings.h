@@ -16,10 +16,10 @@
 
 namespace kv {
 
-inline constexpr int kPerspectiveSettingsBlob = 58;
-inline constexpr std::uint8_t kPerspectiveSettingsVersion = 1;
+inline constexpr int kProjectionSettingsBlob = 58;
+inline constexpr std::uint8_t kProjectionSettingsVersion = 1;
 
-struct TPerspectiveSettings {
+struct TProjectionSettings {
   float eyeHeight = 1920, targetHeight = 1920;
   float viewAngle = 1.04719758f;  // 60 degrees
   bool fittedMode = true;         // the distance fitted to the angle and the window width
@@ -29,7 +29,7 @@ struct TPerspectiveSettings {
   float obliqueFactor = 1;
 };
 
-TPerspectiveSettings PerspectiveSettings();
-void SetPerspectiveSettings(const TPerspectiveSettings& settings);
+TProjectionSettings ProjectionSettings();
+void SetProjectionSettings(const TProjectionSettings& settings);
 
 }  // namespace kv

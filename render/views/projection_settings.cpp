@@ -1,4 +1,4 @@
-#include "render/views/perspective_settings.h"
+#include "render/views/projection_settings.h"
 
 #include <array>
 #include <cmath>
@@ -9,18 +9,18 @@
 
 namespace kv {
 namespace {
-namespace perspective_settings_unit {
+namespace projection_settings_unit {
 
 constexpr std::size_t kPayloadSize = 27;
 constexpr double kPi = 3.14159265358979323846;
 using TPayload = std::array<std::uint8_t, kPayloadSize>;
 
-struct THeldPerspectiveSettings {
+struct THeldProjectionSettings {
   bool held = false;
-  TPerspectiveSettings values;
+  TProjectionSettings values;
 };
 
-THeldPerspectiveSettings& Held() { return Ctx().State<THeldPerspectiveSettings>(); }
+THeldProjectionSettings& Held() { return Ctx().State<THeldProjectionSettings>(); }
 
 void PutReal(TPayload& p, std::size_t at, float value) { std::memcpy(&p[at], &value, 4); }
 
@@ -30,7 +30,7 @@ float GetReal(const TPayload& p, std::size_t at) {
   return value;
 }
 
-TPayload Encode(const TPerspectiveSettings& s) {
+TPayload Encode(const TProjectionSettings& s) {
   TPayload p{};
   PutReal(p, 0, s.eyeHeight);
   PutReal(p, 4, s.targetHeight);
@@ -43,9 +43,9 @@ TPayload Encode(const TPerspectiveSettings& s) {
   return p;
 }
 
-TPerspectiveSettings Decode(const TPayload& p) {
-  const TPerspectiveSettings defaults;
-  TPerspectiveSettings s;
+TProjectionSettings Decode(const TPayload& p) {
+  const TProjectionSettings defaults;
+  TProjectionSettings s;
   const auto real = [&](std::size_t at, float fallback, bool valid(float)) {
     const float value = GetReal(p, at);
     return std::isfinite(value) && valid(value) ? value : fallback;
@@ -63,22 +63,22 @@ TPerspectiveSettings Decode(const TPayload& p) {
   return s;
 }
 
-}  // namespace perspective_settings_unit
+}  // namespace projection_settings_unit
 }  // namespace
 
-TPerspectiveSettings PerspectiveSettings() {
-  using namespace perspective_settings_unit;
+TProjectionSettings ProjectionSettings() {
+  using namespace projection_settings_unit;
   if (Held().held) return Held().values;
   TPayload p{};
-  if (!ReadIdBlobVersion(kPerspectiveSettingsBlob, kPerspectiveSettingsVersion, p)) return TPerspectiveSettings{};
+  if (!ReadIdBlobVersion(kProjectionSettingsBlob, kProjectionSettingsVersion, p)) return TProjectionSettings{};
   return Decode(p);
 }
 
-void SetPerspectiveSettings(const TPerspectiveSettings& settings) {
-  using namespace perspective_settings_unit;
-  THeldPerspectiveSettings& held = Held();
+void SetProjectionSettings(const TProjectionSettings& settings) {
+  using namespace projection_settings_unit;
+  THeldProjectionSettings& held = Held();
   held.values = settings;
-  held.held = !WriteIdBlob(kPerspectiveSettingsBlob, kPerspectiveSettingsVersion, Encode(settings));
+  held.held = !WriteIdBlob(kProjectionSettingsBlob, kProjectionSettingsVersion, Encode(settings));
 }
 
 }  // namespace kv
