@@ -6714,6 +6714,13 @@ TEST_F(ProgramRun, TheFotoMacroMeasuresABoxEdgeOnTwoPhotographs) {
   ASSERT_NE(blob, drawing.drawingAttributes.end());
   EXPECT_EQ(blob->str.ch[0], 1);  // the version
   EXPECT_EQ(blob->str.ch[2], 1);  // the units-in-files byte
+  // The frame took the second zoom scale set, which the drawing keeps as well.
+  const auto scaleSet = std::find_if(drawing.drawingAttributes.begin(), drawing.drawingAttributes.end(),
+                                     [](const TAttributeRecord& a) { return a.name.Str() == "ID@57"; });
+  ASSERT_NE(scaleSet, drawing.drawingAttributes.end());
+  EXPECT_EQ(scaleSet->str.ch[0], 1);  // the version
+  EXPECT_EQ(scaleSet->str.ch[1], 1);  // set 1, low byte
+  EXPECT_EQ(scaleSet->str.ch[2], 0);
 }
 
 }  // namespace
@@ -7662,6 +7669,138 @@ TEST_F(ProgramRun, TheDigitizerItemRunsOnTheDesktopsTabletEvents) {
                                "--keys=S0^F0^S9^F2^", "--keys=S0^S0^S9^F5"});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(ReopenSaved(Work("plan.vx6")).check, kCheckSound);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The perspective's heights are the drawing's: the eye height typed in one session (3D view menu
+// Shift+F1, F1, 2.5 m) is the one the next session's F4 builds the perspective with.
+TEST_F(ProgramRun, TheEyeHeightOfTheEyeViewComesBackWithTheDrawing) {
+  const TRun typed = RunProgram({"plan.vx6", "--unattended", "--keys=S8^S9^S1^F1^2.5$^S0^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(typed.code, 0) << typed.err;
+  {
+    const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+    ASSERT_TRUE(drawing.opened);
+    EXPECT_TRUE(ViewState().ViewKindUndefined(3));
+  }
+  const TRun built = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("eye_view_height.png"),
+                                 "--keys=S8^S9^S1^F4^S0^S8^S0^S9^F5"});
+  ASSERT_EQ(built.code, 0) << built.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  EXPECT_EQ(ViewState().ViewKind(), 3);
+  ASSERT_TRUE(drawing.slotViewRead[3]);
+  EXPECT_NEAR(ViewState().WalkEye().z, 2.5 / 0.00079375, 0.1);
+  EXPECT_NEAR(drawing.slotViews[3].camera2.z, 2.5 / 0.00079375, 0.1);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A drawing with a bitmap in image slot 1 and a transparent POF picture in slot 2, and a line drawn
+// 2 m along x from the origin, plotted to the PDF printer (root page 2, Shift+F5, F1) on A4 upright
+// while the drawing's layout lies landscape: the page shows the line and the bitmap turned alike
+// (x runs up the page), as its golden rendering does. A POF slot is streamed to the screen from its
+// file and has no picture to hand to the printer, so only the bitmap is printed. The drawing saved
+// at the end keeps both IMG families and stays sound.
+TEST_F(ProgramRun, ThePlotPrintsTheImageSlotsToAPdfPage) {
+  platform::TBmpImage bmp;
+  bmp.width = 8;
+  bmp.height = 6;
+  bmp.bitsPerPixel = 24;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x)
+      for (std::uint8_t c : {std::uint8_t(x < 4 ? 255 : 0), std::uint8_t(y < 3 ? 255 : 0), std::uint8_t(0)})
+        bmp.pixels.push_back(c);
+  ASSERT_TRUE(platform::WriteBmpFile(Work("plot_photo.bmp"), bmp));
+  TPofImage pof;
+  pof.width = 6;
+  pof.height = 6;
+  pof.palette[1] = {0, 0, 255};
+  pof.palette[2] = {255, 255, 0};
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) pof.pixels.push_back(static_cast<std::uint8_t>(x == y || x + y == 5 ? 1 : 2));
+  testing::WriteFileBytes(Work("plot_scan.pof"), EncodePof(pof));
+  TVec3 corners[4]{};
+  {
+    testing::TStoreFixture stores(kDefaultCachePages, false);
+    Hooks().messageText = nullptr;
+    ASSERT_TRUE(LoadMessageList(build_ + "/data/Kavrel9.msg"));
+    ASSERT_EQ(OpenRecordStore(Work("plan.vx6"), DrawingStore()), kOpenStoreOk);
+    std::int16_t version = 0;
+    ASSERT_TRUE(ReadDrawingHeader(version));
+    const TZoomTable& zoom = ZoomTable();
+    const float f = zoom.CurrentFactor() > 0 ? zoom.CurrentFactor() : 1.0f;
+    const auto at = [&](float px, float py) { return TVec3{zoom.OriginX() + px / f, zoom.OriginY() + py / f, 0}; };
+    corners[0] = at(40, 40);
+    corners[1] = at(360, 280);
+    corners[2] = at(120, 80);
+    corners[3] = at(280, 240);
+    for (int n : {1, 2})
+      AddImageSlotAttributes(n, Work(n == 1 ? "plot_photo.bmp" : "plot_scan.pof"), corners + 2 * (n - 1),
+                             static_cast<std::int16_t>(n == 2 ? 2 : 0));
+    ViewState().SetImageDisplay(true);
+    PrintSetup() = PrintSetupType{};
+    PrintSetup().PrnName = PrintSetup().PrnNameTo = "PDF";
+    ASSERT_TRUE(SavePrintSettings());
+    ASSERT_TRUE(WriteDrawingHeader());
+    CloseRecordStore(DrawingStore(), false);
+  }
+  const std::string pdf = Home() + "/PLOT/plan.pdf";
+  fs::remove(pdf);
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("plot_images.png"),
+                               "--keys= 0$0$ 2$0$^S0^S0^S5^F1^S0^S9^F5"},
+                              30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string png = Work("images_page");
+  const TRun rendered = Run("/usr/bin/pdftoppm", {"-r", "72", "-png", "-singlefile", pdf, png}, 30);
+  ASSERT_EQ(rendered.code, 0) << rendered.err;
+  const QImage got = QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(got.isNull());
+  const QString golden = QString::fromStdString(source_ + "/tests/testdata/plot_images_page.png");
+  if (std::getenv("KV_WRITE_GOLDEN")) got.save(golden);
+  if (const char* dir = std::getenv("KV_SHOT_DIR")) got.save(QString::fromStdString(std::string(dir) + "/plot_images_page.png"));
+  const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(expected.size(), got.size());
+  int off = 0, red = 0, green = 0, blue = 0;
+  for (int y = 0; y < got.height(); ++y) {
+    for (int x = 0; x < got.width(); ++x) {
+      const QRgb a = got.pixel(x, y), b = expected.pixel(x, y);
+      off += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 48;
+      red += qRed(a) > 200 && qGreen(a) < 60 && qBlue(a) < 60;
+      green += qGreen(a) > 200 && qRed(a) < 60 && qBlue(a) < 60;
+      blue += qBlue(a) > 200 && qRed(a) < 60 && qGreen(a) < 60;
+    }
+  }
+  // The print library's tolerance; the bitmap's red and green quarters inked, no POF colour.
+  EXPECT_LE(off, got.width() * got.height() / 200);
+  EXPECT_GT(red, 50);
+  EXPECT_GT(green, 50);
+  EXPECT_EQ(blue, 0);
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([&corners, this] {
+    for (int n : {1, 2}) {
+      TAttributeRecord r;
+      const std::string name = "IMG" + std::to_string(n);
+      ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), name, r)) << name;
+      EXPECT_EQ(r.str.Str(), Work(n == 1 ? "plot_photo.bmp" : "plot_scan.pof"));
+      ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), name + "-LL", r)) << name;
+      EXPECT_EQ(r.Pnt, corners[2 * (n - 1)]);
+      ASSERT_TRUE(FindAttribute(DrawingSettings().AttributeHead(), name + "-FL", r)) << name;
+      EXPECT_EQ(r.Int, n == 2 ? 2 : 0);
+    }
+  }));
 }
 
 }  // namespace

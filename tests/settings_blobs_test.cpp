@@ -16,6 +16,9 @@
 #include "database/drawing/dimension_style_settings.h"
 #include "database/drawing/dxf_import_settings.h"
 #include "database/drawing/id_blobs.h"
+#include "render/images/image_settings.h"
+#include "render/photo/photo_settings.h"
+#include "render/views/projection_settings.h"
 #include "symbols/commands/symbol_insert.h"
 #include "symbols/hatch/hatch_settings.h"
 
@@ -49,6 +52,9 @@ TEST(SettingsBlobs, EveryBlobNumberThatTheProgramUsesHasOneOwner) {
   owners.emplace(kDxfImportSettingsBlob, "DXF import");
   owners.emplace(kDimStyleSettingsBlob, "dimension styles");
   owners.emplace(kSymbolInsertSettingsBlob, "symbol insertion");
+  owners.emplace(kPhotoSettingsBlob, "photo settings");
+  owners.emplace(kZoomScaleSetBlob, "zoom scale set");
+  owners.emplace(kProjectionSettingsBlob, "perspective and oblique view");
   for (auto it = owners.begin(); it != owners.end();) {
     const auto [from, to] = owners.equal_range(it->first);
     std::string names;

@@ -268,12 +268,14 @@ TEST_F(WalkThroughTest, DefaultsGoToThePerspectiveCommandFirst) {
   CountPerspectiveCalls();
   ViewState().SetWalkEye(TVec3{10, 20, 0});
   ViewState().SetWalkTarget(TVec3{10, 20, 5});
-  PerspectiveSettings().length = 0;
-  PerspectiveSettings().viewAngle = 0;
+  TProjectionSettings settings = ProjectionSettings();
+  settings.length = 0;
+  settings.viewAngle = 0;
+  SetProjectionSettings(settings);
   h.Run(kWalkThroughMode);
   EXPECT_EQ(perspectiveCalls, 1);
-  EXPECT_EQ(PerspectiveSettings().length, 384);
-  EXPECT_NEAR(PerspectiveSettings().viewAngle, Pi / 3, 1e-6);
+  EXPECT_EQ(ProjectionSettings().length, 384);
+  EXPECT_NEAR(ProjectionSettings().viewAngle, Pi / 3, 1e-6);
   EXPECT_EQ(ViewState().WalkTarget().y, 120);
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0})) << "no perspective was defined: the walk ends";
 }

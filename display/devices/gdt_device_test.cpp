@@ -201,6 +201,30 @@ TEST(GdtDevice, StretchBlitCopiesThePageIntoAMemoryImageAndBack) {
   EXPECT_EQ(bits[15], 0);  // bottom-right black
 }
 
+// Rows of bits that reach past the page: only the page's part is written, the rest reads as 0 and
+// the buffer's rows stay in step with the page's.
+TEST(GdtDevice, BitsPastThePageEdgesAreCutRowByRow) {
+  OpenDevice o(4, 3);
+  DeviceFillRect(0, 0, 3, 2, 9);
+  // 6 x 5 from (-1, 3) down to (4, -1): a border of 1 all round the page.
+  std::vector<std::uint8_t> rows(30);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>(i + 1);
+  ASSERT_TRUE(DevicePutBits(-1, 3, 4, -1, rows));
+  std::vector<std::uint8_t> page(12);
+  ASSERT_TRUE(DeviceGetBits(0, 2, 3, 0, page));
+  EXPECT_EQ(page, (std::vector<std::uint8_t>{8, 9, 10, 11, 14, 15, 16, 17, 20, 21, 22, 23}));
+  std::vector<std::uint8_t> back(30, 0xEE);
+  ASSERT_TRUE(DeviceGetBits(-1, 3, 4, -1, back));
+  std::vector<std::uint8_t> want(30, 0);
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 4; ++c) want[std::size_t(r * 6 + c)] = rows[std::size_t(r * 6 + c)];
+  EXPECT_EQ(back, want);
+  // Wholly outside: nothing changes.
+  ASSERT_TRUE(DevicePutBits(5, 2, 6, 0, rows));
+  ASSERT_TRUE(DeviceGetBits(0, 2, 3, 0, page));
+  EXPECT_EQ(page[3], 11);
+}
+
 TEST(GdtDevice, TextIsDrawnInTheDeviceFontCellByCell) {
   OpenDevice o(64, 24);
   std::int16_t cellWidth = 0, cellHeight = 0;

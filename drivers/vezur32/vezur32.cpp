@@ -370,26 +370,40 @@ GDT_EXPORT void HLN(int32_t x1, int32_t x2, int32_t y, int32_t colour) {
 }
 
 // Rows of x2 - x1 + 1 bytes from ya down to yb (ya the larger y), as the binding passes them.
+// Each row is copied at once between the parts of the page it meets, since a repaint moves
+// window-sized pictures through here several times over; the rest of the buffer is left alone
+// on writing and read as 0.
 GDT_EXPORT void GETBITS(int32_t x1, int32_t ya, int32_t x2, int32_t yb, std::uint8_t* buffer) {
   TDevice& d = Driver().Current();
-  if (!buffer) return;
+  if (!buffer || x1 > x2) return;
   const int32_t top = std::max(ya, yb), low = std::min(ya, yb);
-  for (int32_t y = top; y >= low; --y) {
-    for (int32_t x = x1; x <= x2; ++x) *buffer++ = d.open && d.Inside(x, y) ? d.At(x, y) : 0;
+  const auto rowBytes = static_cast<std::size_t>(x2 - x1) + 1;
+  const int32_t cx1 = std::max(x1, d.left), cx2 = std::min(x2, d.left + d.width - 1);
+  for (int32_t y = top; y >= low; --y, buffer += rowBytes) {
+    if (!d.open || cx1 > cx2 || y < d.bottom || y >= d.bottom + d.height) {
+      std::memset(buffer, 0, rowBytes);
+      continue;
+    }
+    const auto before = static_cast<std::size_t>(cx1 - x1), count = static_cast<std::size_t>(cx2 - cx1) + 1;
+    std::memset(buffer, 0, before);
+    std::memcpy(buffer + before, &d.At(cx1, y), count);
+    std::memset(buffer + before + count, 0, rowBytes - before - count);
   }
 }
 
 GDT_EXPORT void PUTBITS(int32_t x1, int32_t ya, int32_t x2, int32_t yb, std::uint8_t* buffer) {
   TDevice& d = Driver().Current();
-  if (!buffer) return;
+  if (!buffer || x1 > x2) return;
   const int32_t top = std::max(ya, yb), low = std::min(ya, yb);
-  for (int32_t y = top; y >= low; --y) {
-    for (int32_t x = x1; x <= x2; ++x, ++buffer) {
-      if (d.open && d.Inside(x, y)) {
-        d.At(x, y) = *buffer;
-        d.changed.Add(x, y);
-      }
-    }
+  const auto rowBytes = static_cast<std::size_t>(x2 - x1) + 1;
+  const int32_t cx1 = std::max(x1, d.left), cx2 = std::min(x2, d.left + d.width - 1);
+  const int32_t cyTop = std::min(top, d.bottom + d.height - 1), cyLow = std::max(low, d.bottom);
+  if (d.open && cx1 <= cx2 && cyLow <= cyTop) {
+    const auto before = static_cast<std::size_t>(cx1 - x1), count = static_cast<std::size_t>(cx2 - cx1) + 1;
+    buffer += static_cast<std::size_t>(top - cyTop) * rowBytes;
+    for (int32_t y = cyTop; y >= cyLow; --y, buffer += rowBytes) std::memcpy(&d.At(cx1, y), buffer + before, count);
+    d.changed.Add(cx1, cyTop);
+    d.changed.Add(cx2, cyLow);
   }
   d.Report();
 }

@@ -584,7 +584,7 @@ void RealizePalette() { DeviceRealizePalette(); }
 
 void GetViewAngle() {
   std::int32_t at = 0;
-  if (VmPopAddress(at)) PutReal(at, static_cast<float>(PerspectiveSettings().viewAngle * 180.0 / 3.14159265358979323846));
+  if (VmPopAddress(at)) PutReal(at, static_cast<float>(ProjectionSettings().viewAngle * 180.0 / 3.14159265358979323846));
 }
 
 // ---- Screen, display list, fill switch -------------------------------------------------------------

@@ -350,7 +350,7 @@ std::int16_t PictureScaleGiven(TImageMenuState& s) {
 }
 
 std::int16_t SwitchScaleSet(TImageMenuState& s) {
-  switch (ImageTables().scaleSet) {
+  switch (ZoomScaleSet()) {
     case 5:
       UseScaleSet1();
       UpdateScaleStatus();
@@ -562,7 +562,7 @@ void UseScaleSet2() {
 }
 
 void ApplyPictureScale(float x) {
-  SwitchZoomScaleSet(static_cast<std::int16_t>(ImageTables().scaleSet | 4));
+  SwitchZoomScaleSet(static_cast<std::int16_t>(ZoomScaleSet() | 4));
   BuildScaleLabels(ZoomTable(), 9, x);
 }
 

@@ -14,6 +14,7 @@
 #include "database/drawing/drawing_defaults.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/id_blobs.h"
 #include "database/drawing/zoom_table.h"
 #include "database/records/attributes.h"
 #include "display/pipeline/palette.h"
@@ -249,7 +250,7 @@ TEST_F(ImageMenu, ScaleLabelsAreBuiltUpToTheFirstStepWithoutAScale) {
 }
 
 TEST_F(ImageMenu, APictureScaleOfZeroIsRefused) {
-  ImageTables().scaleSet = 1;
+  StoreZoomScaleSet(1);
   DefaultZoomTable(ZoomTable());
   ASSERT_GT(ZoomTable().Factor(9), 0);
   h.Key(S(3));
@@ -259,7 +260,55 @@ TEST_F(ImageMenu, APictureScaleOfZeroIsRefused) {
   ASSERT_FALSE(h.InfoTexts().empty());
   EXPECT_EQ(h.InfoTexts().back(), "{2564}");
   EXPECT_EQ(ZoomTable().Step(), 9);
-  EXPECT_EQ(ImageTables().scaleSet, 1);
+  EXPECT_EQ(ZoomScaleSet(), 1);
+}
+
+// The scale set in force is the drawing's (its settings blob), so a reopened drawing knows it.
+// Switching the set, the device aspect takes the picture pixels' ratio in the picture scales (set
+// 2) and the screen's in the drawing scales; Shift+F3 from a picture scale only takes its mark
+// off. A damaged blob reads as 0.
+TEST_F(ImageMenu, TheScaleSetIsKeptInTheDrawingAndThePixelRatioFollowsIt) {
+  const float ratioBefore = Dev().aspect, screenRatio = Dev().aspectCopy, pictureRatio = Dev().pofPixelRatio;
+  Dev().aspectCopy = 0.75f;
+  Dev().pofPixelRatio = 1.25f;
+  DefaultZoomTable(ZoomTable());
+  const auto stored = [] {
+    std::array<std::uint8_t, 2> bytes{};
+    EXPECT_TRUE(ReadIdBlobVersion(kZoomScaleSetBlob, kZoomScaleSetVersion, bytes));
+    return bytes;
+  };
+  SwitchZoomScaleSet(2);
+  EXPECT_EQ(ZoomScaleSet(), 2);
+  EXPECT_FLOAT_EQ(Dev().aspect, 1.25f);
+  EXPECT_EQ(stored(), (std::array<std::uint8_t, 2>{2, 0}));
+  SwitchZoomScaleSet(1);
+  EXPECT_FLOAT_EQ(Dev().aspect, 0.75f);
+  EXPECT_EQ(stored(), (std::array<std::uint8_t, 2>{1, 0}));
+  Dev().aspect = 0.5f;
+  const struct {
+    std::int16_t from, to;
+    const char* info;
+  } cases[] = {{6, 2, "{2614}"}, {5, 1, "{2626}"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    StoreZoomScaleSet(c.from);
+    h.Keys({S(3), kBackKey});
+    h.Run(kImageMenuMode);
+    EXPECT_EQ(ZoomScaleSet(), c.to);
+    EXPECT_FLOAT_EQ(Dev().aspect, 0.5f);
+    ASSERT_FALSE(h.InfoTexts().empty());
+    EXPECT_EQ(h.InfoTexts().back(), c.info);
+    EXPECT_EQ(stored(), (std::array<std::uint8_t, 2>{static_cast<std::uint8_t>(c.to), 0}));
+  }
+  // A set number no switch makes, or a blob of another length, reads as the first set.
+  ASSERT_TRUE(WriteIdBlob(kZoomScaleSetBlob, kZoomScaleSetVersion, std::array<std::uint8_t, 2>{9, 0}));
+  EXPECT_EQ(ZoomScaleSet(), 0);
+  ASSERT_TRUE(WriteIdBlob(kZoomScaleSetBlob, kZoomScaleSetVersion, std::array<std::uint8_t, 3>{2, 0, 0}));
+  EXPECT_EQ(ZoomScaleSet(), 0);
+  StoreZoomScaleSet(0);
+  Dev().aspect = ratioBefore;
+  Dev().aspectCopy = screenRatio;
+  Dev().pofPixelRatio = pictureRatio;
 }
 
 TEST_F(ImageMenu, LeavingTheCollageLeavesTheMenu) {

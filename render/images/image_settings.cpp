@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "database/drawing/id_blobs.h"
 #include "database/drawing/zoom_table.h"
 #include "database/ports/display.h"
 #include "files/list_files.h"
+#include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/paths.h"
 #include "foundation/text/message_numbers.h"
@@ -39,6 +41,24 @@ constexpr TUnitRow kUnits[] = {{0.5, 2783},           {0.32, 2784},         {384
 constexpr int kMetres = 9;
 
 TImageTables imageTables;
+
+struct THeldScaleSet {
+  bool held = false;
+  std::int16_t set = 0;
+};
+
+THeldScaleSet& HeldScaleSet() { return Ctx().State<THeldScaleSet>(); }
+
+bool KnownScaleSet(std::int16_t set) { return set == 0 || set == 1 || set == 2 || set == 4 || set == 5 || set == 6; }
+
+// The screen's aspect for the drawing scales, the picture pixels' for the picture scales; a value
+// the configuration left unset keeps the one in force.
+void TakeScaleSetPixelRatio(std::int16_t set) {
+  if (!HasSystemVariables()) return;
+  TDeviceSettings& dev = Dev();
+  const float value = set == 2 ? dev.pofPixelRatio : dev.aspectCopy;
+  if (value > 0 && std::isfinite(value)) dev.aspect = value;
+}
 
 std::string UpperAscii(std::string_view text) {
   std::string upper(text);
@@ -212,6 +232,23 @@ bool ReadPointList(std::string_view fileName, int max, std::vector<TPointListEnt
 
 void SetScaleSetDivisor(float value) { imageTables.scaleSetDivisor = value; }
 
+std::int16_t ZoomScaleSet() {
+  if (HeldScaleSet().held) return HeldScaleSet().set;
+  std::array<std::uint8_t, 2> p{};
+  if (!ReadIdBlobVersion(kZoomScaleSetBlob, kZoomScaleSetVersion, p)) return 0;
+  const auto set = static_cast<std::int16_t>(p[0] | (p[1] << 8));
+  return KnownScaleSet(set) ? set : std::int16_t{0};
+}
+
+void StoreZoomScaleSet(std::int16_t set) {
+  if (!KnownScaleSet(set)) set = 0;
+  const std::array<std::uint8_t, 2> p{static_cast<std::uint8_t>(set & 0xFF),
+                                      static_cast<std::uint8_t>((set >> 8) & 0xFF)};
+  THeldScaleSet& held = HeldScaleSet();
+  held.held = !WriteIdBlob(kZoomScaleSetBlob, kZoomScaleSetVersion, p);
+  held.set = set;
+}
+
 void SwitchZoomScaleSet(std::int16_t set) {
   TZoomTable& table = ZoomTable();
   int windowWidth = 0, windowHeight = 0;
@@ -219,8 +256,8 @@ void SwitchZoomScaleSet(std::int16_t set) {
   const double zoom = table.CurrentFactor() > 0 ? table.CurrentFactor() : 1.0;
   const double worldWidth = windowWidth / zoom, worldHeight = windowHeight / zoom;
   const double centreX = table.OriginX() + worldWidth / 2, centreY = table.OriginY() + worldHeight / 2;
-  if ((imageTables.scaleSet ^ set) == 4) {
-    imageTables.scaleSet = set;
+  if ((ZoomScaleSet() ^ set) == 4) {
+    StoreZoomScaleSet(set);
     return;
   }
   const TZoomTable before = table;
@@ -232,7 +269,8 @@ void SwitchZoomScaleSet(std::int16_t set) {
     if (read) {
       table = copy;
       table.SetCurrentFactor(table.Factor(table.Step()) > 0 ? table.Factor(table.Step()) : table.CurrentFactor());
-      imageTables.scaleSet = 0;
+      TakeScaleSetPixelRatio(0);
+      StoreZoomScaleSet(0);
     }
   } else {
     if (!read)
@@ -253,7 +291,8 @@ void SwitchZoomScaleSet(std::int16_t set) {
       table.SetChars(zoom_at::kLabels + kZoomLabelLength * (i - 1), label, kZoomLabelLength);
     }
     if (table.Factor(table.Step()) > 0) table.SetCurrentFactor(table.Factor(table.Step()));
-    imageTables.scaleSet = set;
+    TakeScaleSetPixelRatio(set);
+    StoreZoomScaleSet(set);
   }
   ChooseScaleForSize(static_cast<float>(worldWidth), static_cast<float>(worldHeight));
   if (set == 0 && table.Step() > 1) {

@@ -44,9 +44,8 @@ struct TImageTables {
   TImageSettings settings;
   TPointList first{kPointListFirstMax, {}};
   TPointList second{kPointListSecondMax, {}};
-  // The zoom scale set in force (0 the first list, 1 and 2 the second), and the divisor of the
-  // second set's scale ratio.
-  std::int16_t scaleSet = 0;
+  // The divisor of the second zoom scale set's scale ratio: a device setting, kept for the
+  // program's run as the device settings are.
   float scaleSetDivisor = 1;
 };
 
@@ -76,8 +75,18 @@ bool WritePointList(std::string_view fileName, const std::vector<TPointListEntry
 // that cannot be opened leaves the list as it was and gives false.
 bool ReadPointList(std::string_view fileName, int max, std::vector<TPointListEntry>& entries);
 
+// The zoom scale set in force belongs to the drawing: 0 the first list, 1 and 2 the second, with
+// 4 added while a picture scale is applied. It is the drawing's settings blob 57 (version 1,
+// 2 bytes: the set number as i16); a missing or damaged blob, or a number other than 0, 1, 2, 4, 5
+// or 6, reads as 0. A write the drawing refuses keeps the number for the program's run, until a
+// write succeeds.
+inline constexpr int kZoomScaleSetBlob = 57;
+inline constexpr std::uint8_t kZoomScaleSetVersion = 1;
+std::int16_t ZoomScaleSet();
+void StoreZoomScaleSet(std::int16_t set);
 // Switches between the zoom scale sets: 0 the first list (message 526), 1 or 2 the second (message
-// 1977), keeping the window's centre and choosing the step that shows the window's size.
+// 1977), keeping the window's centre and choosing the step that shows the window's size. The
+// device settings' aspect takes the picture pixels' ratio in set 2 and the screen's otherwise.
 void SwitchZoomScaleSet(std::int16_t set);
 void SetScaleSetDivisor(float value);
 

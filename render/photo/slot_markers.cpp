@@ -39,7 +39,7 @@ TEntityRecord MarkerPoint(const TVec3& at) {
   r.mrkpnt = at;
   r.mrktyp = 2;
   r.mrksiz = 5;
-  r.color = ImageTables().settings.colours[kMarkerBoxColour];
+  r.color = ImageTables().settings.colours[kReferenceColour];
   return r;
 }
 

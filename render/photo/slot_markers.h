@@ -20,7 +20,7 @@ void HideSlotMarkerBoxes(TImageSlotTable& slots);
 void MoveSlotMarkerBox(const TVec3& point, TImageSlotTable& slots, int n);
 
 // Every reference point of a used slot drawn (not stored) as a point at its picture point in the
-// marker box colour.
+// reference points' colour of the image settings.
 void DrawSlotPointMarkers(const TImageSlotTable& slots, int n);
 // The slot's last reference point taken off the screen and dropped.
 void EraseLastSlotPointMarker(TImageSlotTable& slots, int n);

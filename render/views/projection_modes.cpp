@@ -1,8 +1,9 @@
 // Modes 1073 and 1005: the perspective from an eye and a target picked in the plan, and the oblique
 // view in its plan or elevation form. The eye and the target are the view state's, kept with the
 // drawing (the walk-through moves them); what else they are built from (the heights, the viewing
-// angle and its mode, the oblique form, angle and factor) is kept for the session in the context:
-// no stored layout of the drawing names bytes for it.
+// angle and its mode, the oblique form, angle and factor) is the drawing's too, in the settings
+// of projection_settings.h. The oblique view's two points are the session's, as the command asks
+// for them the first time it runs.
 #include <cmath>
 #include <string>
 
@@ -78,7 +79,7 @@ struct TState {
   std::int16_t entryKind;
   std::uint8_t coneShown;
   TVec3 eye;
-  float angle, length;
+  float angle, length, height;
   TPointRequest point;
   TLengthRequest lengthBlock;
   TAngleRequest angleBlock;
@@ -87,7 +88,7 @@ struct TState {
 // The stored cone, drawn or taken away in exclusive-or (only ever once on the screen).
 void Cone(TState& s, bool on) {
   if ((s.coneShown != 0) == on) return;
-  const TPerspectiveSettings& p = PerspectiveSettings();
+  const TProjectionSettings p = ProjectionSettings();
   DrawPerspectiveCone(ViewState().WalkEye(), ViewState().WalkTarget(), p.fittedMode, p.viewAngle);
   s.coneShown = on ? 1 : 0;
 }
@@ -103,7 +104,7 @@ float LensAngle(int k) {
     while (!field.empty() && field.front() == ' ') field.erase(0, 1);
     if (!field.empty() && ParseSingle(field, degrees) == 0) return static_cast<float>(degrees * kDegree);
   }
-  return PerspectiveSettings().viewAngle;
+  return ProjectionSettings().viewAngle;
 }
 
 std::string LensName(int k) {
@@ -122,14 +123,14 @@ void ShowAngleInfo(std::int16_t first, const std::string& name) {
     AppendMessageText(text, kShortStringMax, Msg(5291));
     AppendMessageText(text, kShortStringMax, Msg(5736));
   }
-  AppendReal(text, kShortStringMax, static_cast<float>(PerspectiveSettings().viewAngle / kDegree));
+  AppendReal(text, kShortStringMax, static_cast<float>(ProjectionSettings().viewAngle / kDegree));
   AppendMessageText(text, kShortStringMax, Msg(5291));
   ShowInfoText(text.View());
 }
 
 std::int16_t Show(TState& s) {
   std::int16_t result = 0;
-  const TPerspectiveSettings& p = PerspectiveSettings();
+  const TProjectionSettings p = ProjectionSettings();
   switch (s.state) {
     case kEye:
     case kTarget:
@@ -157,10 +158,12 @@ std::int16_t Show(TState& s) {
       RequestGetPoint(0, s.point, result);
       return result;
     case kEyeHeight:
-      RequestGetLength(&PerspectiveSettings().eyeHeight, Msg(5108), 0, s.lengthBlock, result);
+      s.height = p.eyeHeight;
+      RequestGetLength(&s.height, Msg(5108), 0, s.lengthBlock, result);
       return result;
     case kTargetHeight:
-      RequestGetLength(&PerspectiveSettings().targetHeight, Msg(5109), 0, s.lengthBlock, result);
+      s.height = p.targetHeight;
+      RequestGetLength(&s.height, Msg(5109), 0, s.lengthBlock, result);
       return result;
     case kLength:
       s.length = 0;
@@ -198,7 +201,7 @@ std::int16_t Build(TState& s) {
 }
 
 std::int16_t Key(TState& s, std::int16_t key) {
-  TPerspectiveSettings& p = PerspectiveSettings();
+  TProjectionSettings p = ProjectionSettings();
   s.saved = s.state;
   switch (key) {
     case kF1: s.state = kEyeHeight; break;
@@ -213,6 +216,7 @@ std::int16_t Key(TState& s, std::int16_t key) {
     case kF8:
       Cone(s, false);
       p.fittedMode = !p.fittedMode;
+      SetProjectionSettings(p);
       ShowInfoMessage(p.fittedMode ? Msg(730) : Msg(731));
       Cone(s, true);
       break;
@@ -248,9 +252,12 @@ std::int16_t Key(TState& s, std::int16_t key) {
 }
 
 std::int16_t Enter(TState& s) {
-  TPerspectiveSettings& p = PerspectiveSettings();
-  if (!(p.viewAngle >= 1e-6f)) p.viewAngle = static_cast<float>(60 * kDegree);
-  if (!(p.length > 0)) p.length = 384;
+  TProjectionSettings p = ProjectionSettings();
+  if (!(p.viewAngle >= 1e-6f) || !(p.length > 0)) {
+    if (!(p.viewAngle >= 1e-6f)) p.viewAngle = static_cast<float>(60 * kDegree);
+    if (!(p.length > 0)) p.length = 384;
+    SetProjectionSettings(p);
+  }
   TViewState& v = ViewState();
   const TVec3 eye = v.WalkEye(), target = v.WalkTarget();
   if (std::hypot(double{eye.x} - target.x, double{eye.y} - target.y) < 1e-6) {
@@ -263,16 +270,21 @@ std::int16_t Enter(TState& s) {
 }
 
 std::int16_t Step(TState& s) {
-  TPerspectiveSettings& p = PerspectiveSettings();
+  TProjectionSettings p = ProjectionSettings();
   switch (s.state) {
     case kEyeHeight:
     case kTargetHeight:
+      (s.state == kEyeHeight ? p.eyeHeight : p.targetHeight) = s.height;
+      SetProjectionSettings(p);
+      s.state = s.saved;
+      return Show(s);
     case kGlobal:
       s.state = s.saved;
       return Show(s);
     case kLength:
       if (s.length != 0) {
         p.length = std::fabs(s.length);
+        SetProjectionSettings(p);
         TShortString text;
         AssignMessageText(text, kShortStringMax, Msg(5685));
         AppendReal(text, kShortStringMax, p.length);
@@ -285,6 +297,7 @@ std::int16_t Step(TState& s) {
       if (s.angleBlock.endKey == 13 && s.angle > kDegree && s.angle < Pi - kDegree) {
         Cone(s, false);
         p.viewAngle = s.angle;
+        SetProjectionSettings(p);
         Cone(s, true);
         ShowAngleInfo(Msg(5736), std::string());
       }
@@ -295,6 +308,7 @@ std::int16_t Step(TState& s) {
       if (k >= 1 && k <= kLenses) {
         Cone(s, false);
         p.viewAngle = LensAngle(k);
+        SetProjectionSettings(p);
         Cone(s, true);
         ShowAngleInfo(Msg(5735), LensName(k));
         s.state = s.saved;
@@ -349,14 +363,27 @@ struct TState {
   TStringRequest text;
 };
 
+// The elevation form's two points, from the first time the command asked for them.
+struct TObliquePoints {
+  TVec3 a{}, b{1, 0, 0};
+};
+
+TObliquePoints& ObliquePoints() { return Ctx().State<TObliquePoints>(); }
+
 void Rebuild() {
-  const TPerspectiveSettings& p = PerspectiveSettings();
-  BuildObliqueView(p.obliqueForm, p.obliqueA, p.obliqueB, p.obliqueAngle, p.obliqueFactor);
+  const TProjectionSettings p = ProjectionSettings();
+  BuildObliqueView(p.obliqueForm, ObliquePoints().a, ObliquePoints().b, p.obliqueAngle, p.obliqueFactor);
+}
+
+void SetForm(std::int16_t form) {
+  TProjectionSettings p = ProjectionSettings();
+  p.obliqueForm = form;
+  SetProjectionSettings(p);
 }
 
 std::int16_t Show(TState& s) {
   std::int16_t result = 0;
-  const TPerspectiveSettings& p = PerspectiveSettings();
+  const TProjectionSettings p = ProjectionSettings();
   switch (s.state) {
     case kMenu:
       ClearViewEcho();
@@ -411,12 +438,12 @@ std::int16_t Show(TState& s) {
 }
 
 std::int16_t MenuKey(TState& s, std::int16_t key) {
-  TPerspectiveSettings& p = PerspectiveSettings();
+  const TProjectionSettings p = ProjectionSettings();
   s.saved = kMenu;
   switch (key) {
     case kF1:
       if (p.obliqueForm != 0) {
-        p.obliqueForm = 0;
+        SetForm(0);
         Rebuild();
       }
       break;
@@ -424,7 +451,7 @@ std::int16_t MenuKey(TState& s, std::int16_t key) {
       if (s.firstTime) {
         s.state = kFirst;
       } else if (p.obliqueForm == 0) {
-        p.obliqueForm = 1;
+        SetForm(1);
         Rebuild();
       }
       break;
@@ -445,12 +472,13 @@ std::int16_t MenuKey(TState& s, std::int16_t key) {
 }
 
 std::int16_t Step(TState& s) {
-  TPerspectiveSettings& p = PerspectiveSettings();
+  TProjectionSettings p = ProjectionSettings();
   switch (s.state) {
     case kAngle:
     case kStoredAngle:
       if (s.angleBlock.endKey == 13 && s.angle != p.obliqueAngle) {
         p.obliqueAngle = s.angle;
+        SetProjectionSettings(p);
         if (s.state == kAngle) Rebuild();
       }
       s.state = s.state == kAngle ? kMenu : kFirst;
@@ -460,6 +488,7 @@ std::int16_t Step(TState& s) {
       if (s.factor != p.obliqueFactor) {
         // A factor of 0 would flatten every height away.
         p.obliqueFactor = s.factor == 0 ? 1.0f : s.factor;
+        SetProjectionSettings(p);
         if (s.state == kFactor) Rebuild();
       }
       s.state = s.state == kFactor ? kMenu : kFirst;
@@ -506,9 +535,8 @@ std::int16_t Step(TState& s) {
   }
   ClearViewEcho();
   s.firstTime = 0;
-  p.obliqueForm = 1;
-  p.obliqueA = s.a;
-  p.obliqueB = b;
+  SetForm(1);
+  ObliquePoints() = TObliquePoints{s.a, b};
   Rebuild();
   s.state = kMenu;
   return Show(s);
@@ -518,7 +546,7 @@ std::int16_t Enter(TState& s) {
   s.state = kMenu;
   s.firstTime = 1;
   if (ViewState().ViewKindUndefined(2)) {
-    PerspectiveSettings().obliqueForm = 0;
+    SetForm(0);
     Rebuild();
   }
   return Show(s);
@@ -528,14 +556,12 @@ std::int16_t Enter(TState& s) {
 
 }  // namespace
 
-TPerspectiveSettings& PerspectiveSettings() { return Ctx().State<TPerspectiveSettings>(); }
-
 void BuildPerspectiveView(const TVec3& target, const TVec3& eye) {
   const std::int16_t index = ZoomTable().Step();
   const TVec3 centre = CentreOfViewWindow();
   SwitchViewKind(3, false);
   ViewState().SetPerspectiveTilt(-HalfPi);
-  const TPerspectiveSettings& p = PerspectiveSettings();
+  const TProjectionSettings p = ProjectionSettings();
   TViewRecord view;
   InitViewRecord(view);
   CaptureCurrentView(view);

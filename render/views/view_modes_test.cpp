@@ -1,12 +1,15 @@
 // The 3D view menu and the view commands as the user reaches them through the display harness.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "database/access/entity_access.h"
 #include "database/drawing/drawing_defaults.h"
 #include "database/drawing/drawing_settings.h"
 #include "database/drawing/drawing_state.h"
+#include "database/drawing/id_blobs.h"
 #include "database/drawing/named_views.h"
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
@@ -228,17 +231,71 @@ TEST_F(ViewModesTest, F4BuildsThePerspectiveFromTheStoredPoints) {
   EXPECT_EQ(view.kind, 3);
 }
 
+// What 1073 and 1005 build from is the drawing's settings blob: a height typed in one run is the
+// one F4 builds with in the next, the viewing-angle mode and the oblique factor are stored beside
+// it, and a damaged blob reads as a new drawing's values field by field.
+TEST_F(ViewModesTest, TheEyeViewAndObliqueValuesAreKeptInTheDrawing) {
+  constexpr std::int16_t kF8 = 322;
+  const auto stored = [] {
+    std::array<std::uint8_t, 27> bytes{};
+    EXPECT_TRUE(ReadIdBlobVersion(kProjectionSettingsBlob, kProjectionSettingsVersion, bytes));
+    return bytes;
+  };
+  const auto real = [](const std::array<std::uint8_t, 27>& bytes, std::size_t at) {
+    float value = 0;
+    std::memcpy(&value, &bytes[at], 4);
+    return value;
+  };
+  h.Key(kF1);
+  h.Text("2.5");
+  h.Key(kF8);
+  h.Key(kShiftF10);
+  h.Run(kPerspectiveMode);
+  const float height = ProjectionSettings().eyeHeight;
+  EXPECT_GT(std::fabs(height - 1920), 1);
+  EXPECT_FALSE(ProjectionSettings().fittedMode);
+  std::array<std::uint8_t, 27> bytes = stored();
+  EXPECT_EQ(real(bytes, 0), height);
+  EXPECT_EQ(bytes[26], 0);
+  h.Key(kF4);
+  h.Run(kPerspectiveMode);
+  TViewRecord view;
+  InitViewRecord(view);
+  ASSERT_TRUE(ReadViewOfKind(view, 3));
+  EXPECT_EQ(view.camera2.z, height);
+  EXPECT_EQ(ViewState().WalkEye().z, height);
+
+  h.Key(kF7);
+  h.Text("0.5");
+  h.Key(kShiftF10);
+  h.Run(kObliqueViewMode);
+  EXPECT_EQ(real(stored(), 20), 0.5f);
+
+  bytes = stored();
+  const float notANumber = std::nanf("");
+  std::memcpy(&bytes[0], &notANumber, 4);
+  const float wide = 4;
+  std::memcpy(&bytes[8], &wide, 4);
+  bytes[24] = 7;
+  ASSERT_TRUE(WriteIdBlob(kProjectionSettingsBlob, kProjectionSettingsVersion, bytes));
+  const TProjectionSettings back = ProjectionSettings();
+  EXPECT_EQ(back.eyeHeight, 1920);
+  EXPECT_NEAR(back.viewAngle, Pi / 3, 1e-6);
+  EXPECT_EQ(back.obliqueForm, 0);
+  EXPECT_EQ(back.obliqueFactor, 0.5f);
+}
+
 TEST_F(ViewModesTest, ViewingAnglesAndLenses) {
   constexpr std::int16_t kF9 = 323;
-  const float before = PerspectiveSettings().viewAngle;
+  const float before = ProjectionSettings().viewAngle;
   h.Key(kF9);
   h.Text("0.30");  // half a degree: no distance would fit it
   h.Run(kPerspectiveMode);
-  EXPECT_EQ(PerspectiveSettings().viewAngle, before);
+  EXPECT_EQ(ProjectionSettings().viewAngle, before);
   h.Key(kF9);
   h.Text("45");
   h.Run();
-  EXPECT_NEAR(PerspectiveSettings().viewAngle, Pi / 4, 1e-5);
+  EXPECT_NEAR(ProjectionSettings().viewAngle, Pi / 4, 1e-5);
   // The lenses' names and angles, eight fields of 8 characters; the fourth angle is no number.
   const auto before5733 = Hooks().messageText;
   Hooks().messageText = [before5733](int n) -> std::string {
@@ -248,10 +305,10 @@ TEST_F(ViewModesTest, ViewingAnglesAndLenses) {
   };
   h.Keys({kF10, kF3});
   h.Run();
-  EXPECT_NEAR(PerspectiveSettings().viewAngle, 50 * Pi / 180, 1e-5);
+  EXPECT_NEAR(ProjectionSettings().viewAngle, 50 * Pi / 180, 1e-5);
   h.Keys({kF10, kF4});
   h.Run();
-  EXPECT_NEAR(PerspectiveSettings().viewAngle, 50 * Pi / 180, 1e-5) << "a field that is no number keeps the angle";
+  EXPECT_NEAR(ProjectionSettings().viewAngle, 50 * Pi / 180, 1e-5) << "a field that is no number keeps the angle";
   h.Key(kCtrlC);
   h.Run();
 }
@@ -260,12 +317,12 @@ TEST_F(ViewModesTest, AnObliqueFactorOfZeroIsStoredAsOne) {
   h.Key(kF7);
   h.Text("0");
   h.Run(kObliqueViewMode);
-  EXPECT_EQ(PerspectiveSettings().obliqueFactor, 1);
+  EXPECT_EQ(ProjectionSettings().obliqueFactor, 1);
   EXPECT_EQ(ViewState().ViewKind(), 2);
   h.Key(kF7);
   h.Text("0.5");
   h.Run();
-  EXPECT_EQ(PerspectiveSettings().obliqueFactor, 0.5f);
+  EXPECT_EQ(ProjectionSettings().obliqueFactor, 0.5f);
 }
 
 TEST_F(ViewModesTest, CtrlCInThePerspectiveLeavesTheSnapFlag) {

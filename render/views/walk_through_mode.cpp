@@ -218,7 +218,7 @@ std::int16_t Key(TWalkState& s, std::int16_t key) {
 std::int16_t Enter(TWalkState& s) {
   s = TWalkState{};
   TViewState& v = ViewState();
-  TPerspectiveSettings& p = PerspectiveSettings();
+  TProjectionSettings p = ProjectionSettings();
   bool defaulted = false;
   if (!(p.length > 0)) {
     p.length = 384;
@@ -228,6 +228,7 @@ std::int16_t Enter(TWalkState& s) {
     p.viewAngle = static_cast<float>(60 * kWalkDegree);
     defaulted = true;
   }
+  if (defaulted) SetProjectionSettings(p);
   const TVec3 eye = v.WalkEye(), target = v.WalkTarget();
   if (std::hypot(double{eye.x} - target.x, double{eye.y} - target.y) < kFlat) {
     v.SetWalkTarget(TVec3{target.x, eye.y + 100, target.z});
