@@ -7464,8 +7464,8 @@ TEST_F(SymbolMenuRun, ASelectionIsSavedAsTheListsNextSymbol) {
 }
 
 // Enter typed while the pointer rests over the grid's first cell (D1, a line from (1, 2) to (2, 3))
-// in the symbols menu picks D1 by its origin, not by the end of the line nearest the pointer, as a
-// click would: placed at a typed point 5 m along x, the insert is moved by exactly that point.
+// in the symbols menu picks D1 by its origin, not by the end of the line nearest the pointer as a
+// click does: placed at a typed point 5 m along x, the insert is moved by exactly that point.
 // Shift+F10 ends the placing; the main window is grabbed, then the menu and the program are left
 // with saving. The typist moves the pointer and types, as --keys has no pointer.
 TEST_F(SymbolMenuRun, EnterOverAGridCellPlacesTheSymbolByItsOrigin) {
