@@ -4913,7 +4913,6 @@ TEST_F(ProgramRun, PortsListsEveryPortOnceWithTodaysStandIns) {
       "TExportOfficeLinkPort",
       "TKeyMenuPort",
       "TLayerScenePort",
-      "TPointInputShellPort",
       "TViewPort",
   };
   EXPECT_EQ(standIns, expected);
@@ -7548,24 +7547,25 @@ class SymbolMenuRun : public ProgramRun {
   std::string list_;
 };
 
-// F5 of the symbols menu saves the line drawn first as the list's next symbol: its name typed
-// ahead of the dialog, the selection's window (F3) with everything (F8), a base point typed, Shift+F10 leaves
-// every attribute empty. The file is written, the list names it last, and the saved drawing holds
-// the definition in place of the line.
-// Disabled: the selection (mode 503) of the started program does not take this window typed ahead
-// (it waits in the corner's typed input), and a group picked at a typed point selects nothing; the
-// command itself is covered through the engine harness.
-TEST_F(SymbolMenuRun, DISABLED_ASelectionIsSavedAsTheListsNextSymbol) {
+// F5 of the symbols menu saves a 10 m line of the drawing as the list's next symbol: its name typed
+// ahead of the dialog, the selection's window (F3) started at a typed corner and widened to
+// everything (F8), a base point typed, Shift+F10 leaves every attribute empty. The file is written,
+// the list names it last, and the saved drawing holds the definition in place of the line. The line
+// is in the drawing before the run: while the grid is shown, a point given to the root menu picks a
+// cell (mode 415) instead of starting a line.
+TEST_F(SymbolMenuRun, ASelectionIsSavedAsTheListsNextSymbol) {
   CurrentSymbolList("");
   ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([this] {
     SymbolGlobals().SetListFile(list_);
     SymbolGlobals().SetGridColumns(3);
     SymbolGlobals().SetGridRows(2);
     SymbolGlobals().SetGridShown(true);
+    TEntityRecord line = testing::TDrawingFixture::Line(0, 0);
+    line.pt2 = {10000 / 0.79375f, 0, 0};
+    ASSERT_TRUE(AddEntity(line, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
   }));
-  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("symbol_save.png"),
-                               "--keys= 0$0$ 10$0$^S0^S0^S0^F4^", "--keys=F5^DOOR10$^F3^ -5$-5$^F8^ 0$0$^S0^",
-                               "--keys=S0^S9^F5"},
+  const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + ShotFile("symbol_save.png"), "--keys=S0^F4^",
+                               "--keys=F5^DOOR10$^F3^ -5$-5$^F8^ 0$0$^S0^", "--keys=S0^S9^F5"},
                               20);
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_TRUE(fs::exists(Home() + "/SYM/DOOR10.SM6")) << run.err << run.out;
@@ -7583,6 +7583,36 @@ TEST_F(SymbolMenuRun, DISABLED_ASelectionIsSavedAsTheListsNextSymbol) {
   EXPECT_TRUE(def.name.View().ends_with("DOOR10")) << def.name.View();
   EXPECT_EQ(def.cnt, 1);
   CloseRecordStore(DrawingStore(), false);
+}
+
+// Enter typed while the pointer rests over the grid's first cell (D1, a line from (1, 2) to (2, 3))
+// in the symbols menu picks D1 by its origin, not by the end of the line nearest the pointer as a
+// click does: placed at a typed point 5 m along x, the insert is moved by exactly that point.
+// Shift+F10 ends the placing; the main window is grabbed, then the menu and the program are left
+// with saving. The typist moves the pointer and types, as --keys has no pointer.
+TEST_F(SymbolMenuRun, EnterOverAGridCellPlacesTheSymbolByItsOrigin) {
+  CurrentSymbolList("SYM\\DOORS\\D1\r\n");
+  fs::copy_file(source_ + "/symbols/library/testdata/line_symbol.sm6", Home() + "/SYM/DOORS/D1.SM6");
+  ASSERT_NO_FATAL_FAILURE(ChangeDrawingSettings([this] {
+    SymbolGlobals().SetListFile(list_);
+    SymbolGlobals().SetGridColumns(3);
+    SymbolGlobals().SetGridRows(2);
+    SymbolGlobals().SetGridShown(true);
+  }));
+  env_["KV_GRID_ENTER"] = "32,53,13,48,13,349";  // " 5", Enter, "0", Enter, Shift+F10
+  env_["KV_GRID_ENTER_PNG"] = ShotFile("symbol_grid_enter.png");
+  env_["KV_GRID_ENTER_THEN"] = "349,348,319";  // Shift+F10, Shift+F9, F5
+  const TRun run = Run(OwnFolder() + "/kavrel_typist", {"plan.vx6", "--unattended", "--keys=S0^F4^"}, 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const testing::TReopenedDrawing drawing = ReopenSaved(Work("plan.vx6"));
+  ASSERT_TRUE(drawing.opened);
+  EXPECT_EQ(drawing.check, kCheckSound);
+  ASSERT_EQ(drawing.entities.size(), 1U);
+  const TEntityRecord& insert = drawing.entities[0];
+  EXPECT_EQ(insert.type, TEntityType::symbol);
+  EXPECT_TRUE(insert.symname.View().ends_with("DOORS\\D1")) << insert.symname.View();
+  EXPECT_NEAR(insert.modmat.m[12], 5000 / 0.79375, 0.01);
+  EXPECT_NEAR(insert.modmat.m[13], 0, 0.01);
 }
 
 // Inserts of D1 at the origin and of D2 50 m away: F8 of the menu replaces D1 by D2 (both picked at

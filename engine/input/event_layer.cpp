@@ -70,10 +70,10 @@ TEventRecord LayerInputComplete() {
 }
 
 TEventRecord LayerPointerCommand(std::int16_t code, std::uint16_t shift, std::int16_t button, std::int16_t x,
-                                 std::int16_t y) {
+                                 std::int16_t y, bool byEnter = false) {
   TEventRecord r;
   MakeEvent(r, kEventClassPointer, code);
-  r.data.pointer = {shift, button, x, y};
+  r.data.pointer = {shift, button, x, y, static_cast<std::uint8_t>(byEnter ? 1 : 0)};
   return r;
 }
 
@@ -156,11 +156,12 @@ unsigned HandleKey(TEventLayer& layer, const TEventRecord& event) {
   bool complete = true;
   if (w.keyCode == 13 && w.enterGivesPoint) {
     if (t.hover != nullptr) {
-      AppendShared(LayerPointerCommand(1, w.pointerShift, 1, w.pointerX, w.pointerY));
+      AppendShared(LayerPointerCommand(1, w.pointerShift, 1, w.pointerX, w.pointerY, true));
       complete = false;
     } else {
       w.keyCode = 0;
       w.resultKind = kWaitPoint;
+      w.pointKind = kPointTyped;
     }
   } else if (w.keyCode == kHardCopyKey) {
     HardCopyPort().ScreenHardCopy();
@@ -192,6 +193,7 @@ unsigned HandlePointerCommand(TEventLayer& layer, const TEventRecord& event) {
       w.keyCode = 0;
       PointerFromEvent(w, p);
       w.resultKind = kWaitPoint;
+      w.pointKind = p.byEnter ? kPointTyped : kPointByPointer;
       if (p.button == 1) {
         if (DigitizerTakesClicks()) {
           AppendShared(LayerInputComplete());
@@ -383,6 +385,7 @@ void PrepareInputWait(TEventLayer& layer, std::uint8_t wanted) {
   TWaitState& w = layer.wait;
   w.keyCode = 0;
   w.pointerButton = 0;
+  w.pointKind = kPointTyped;
   MacroDialogAreaPort().ClearMacroDialogItemHit();
   w.enterGivesPoint = wanted == 0 ? 1 : 0;
   w.hints = 1;
@@ -460,6 +463,11 @@ void StopEventLayer() {
 }
 
 TEventLayer* EventLayer() { return EventLayerHolder().layer.get(); }
+
+std::int16_t LastPointKind() {
+  const TEventLayer* layer = EventLayer();
+  return layer != nullptr && layer->wait.resultKind == kWaitPoint ? layer->wait.pointKind : kPointTyped;
+}
 
 void RouteEvent(const TEventRecord& event) {
   if (event.target != nullptr) {

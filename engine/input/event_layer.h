@@ -32,6 +32,11 @@ inline constexpr std::int16_t kWaitContextCursor = 601;
 
 inline constexpr int kAlarmSlots = 9;
 
+// How the last point came: Enter at the cursor (whether or not it stood for a click on an
+// element), or a button of the pointer.
+inline constexpr std::int16_t kPointTyped = 1;
+inline constexpr std::int16_t kPointByPointer = 2;
+
 struct TWaitState {
   std::uint16_t keyShift = 0;
   std::int16_t keyCode = 0;
@@ -50,6 +55,8 @@ struct TWaitState {
   std::uint8_t cursorOn = 0;
   std::uint8_t keysWereWaiting = 0;
   std::uint8_t hints = 0;
+  // The kind of the point the last wait gave (kPointTyped, kPointByPointer).
+  std::int16_t pointKind = 0;
   TEventRegion* pressedNode = nullptr;
   std::int16_t context = kWaitContext;
 };
@@ -94,6 +101,11 @@ std::int16_t WaitForInputEvent(std::uint8_t wanted, std::int16_t& key, std::int1
                                std::int16_t& button);
 
 void RouteEvent(const TEventRecord& event);
+
+// The kind of the point the last input wait gave (kPointTyped or kPointByPointer); kPointTyped
+// before the layer starts and after a wait that gave a key. A command that treats a click and Enter
+// alike reads the button word of the system variables instead.
+std::int16_t LastPointKind();
 
 void SetHover(TEventRegion* node);
 void SetFocus(TEventRegion* node);

@@ -320,6 +320,28 @@ TEST_F(EventLayer, WaitFinishSetsTheUnsnappedPointAndTheButton) {
   EXPECT_FLOAT_EQ(Sys().cursorPoint[1], 10);
 }
 
+// Enter over the drawing comes as a click with button 1 for every element and command, but the
+// point keeps that it was typed; a key in between leaves no pointer kind behind.
+TEST_F(EventLayer, EnterAtTheCursorIsAClickWhosePointStaysTyped) {
+  source.Move(0, 100, 380).Then().Stroke(pf::kVkReturn, 0, 13);
+  source.Then().Press(kLeft, 0, 120, 380).Then().Release(kLeft, 0, 120, 380);
+  source.Then().Stroke('A', 0, 'a');
+  source.Then().Stroke(pf::kVkReturn, 0, 13);
+  std::int16_t key = 0, x = 0, y = 0, button = 0;
+  ASSERT_EQ(WaitForInputEvent(0, key, x, y, button), kWaitPoint);
+  EXPECT_EQ(button, 1);
+  EXPECT_EQ(Sys().lastButton, 1);
+  EXPECT_EQ(LastPointKind(), kPointTyped);
+  ASSERT_EQ(WaitForInputEvent(0, key, x, y, button), kWaitPoint);
+  EXPECT_EQ(x, 120);
+  EXPECT_EQ(LastPointKind(), kPointByPointer);
+  ASSERT_EQ(WaitForInputEvent(0, key, x, y, button), kWaitKey);
+  EXPECT_EQ(LastPointKind(), kPointTyped);
+  ASSERT_EQ(WaitForInputEvent(0, key, x, y, button), kWaitPoint);
+  EXPECT_EQ(x, 120);
+  EXPECT_EQ(LastPointKind(), kPointTyped);
+}
+
 TEST(EventLayerStart, WithoutAGateTheWaitHasNoEvent) {
   testing::FreshContext fresh;
   std::int16_t key = 0, x = 0, y = 0, button = 0;

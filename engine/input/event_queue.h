@@ -35,12 +35,14 @@ struct TKeyEventData {
   std::int16_t key;
 };
 // Pointer command (code 1 click, 10 hide, 11 show, 12 choose the shape, 20..22 shapes 6, 1, 0) and
-// button (code 2 press, 1 release).
+// button (code 2 press, 1 release). `byEnter` marks the click that Enter at the cursor stands for:
+// the elements take it as a click, while the point's kind stays typed.
 struct TPointerEventData {
   std::uint16_t shift;
   std::int16_t button;
   std::int16_t x;
   std::int16_t y;
+  std::uint8_t byEnter;
 };
 struct TMoveEventData {
   std::int16_t x;

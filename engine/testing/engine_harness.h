@@ -122,6 +122,16 @@ class TEngineHarness : public TDrawingFixture {
         })
         .Then();
   }
+  // The pointer moved onto the drawing point with no button: an Enter after it (Key(kEnterKey)) is
+  // a point typed at the cursor.
+  void Hover(float x, float y) {
+    source_.Call([this, x, y] {
+          int px = 0, py = 0;
+          PointPixel(x, y, px, py);
+          gate_.MouseMove(0, px, clientHeight_ - py);
+        })
+        .Then();
+  }
   // Window messages of the test's own, in the script's order: each batch (ended by Then) is one
   // turn of the message loop. Pixels are counted from the top of the harness's screen.
   platform::THeadlessEventSource& Raw() { return source_; }

@@ -32,10 +32,13 @@
 #include "display/pipeline/graphics_startup.h"
 #include "display/pipeline/screen_areas.h"
 #include "engine/core/mode_engine.h"
+#include "engine/feedback/cursor.h"
 #include "engine/input/event_gate.h"
 #include "engine/ports/files.h"
+#include "engine/ports/point_input.h"
 #include "engine/ports/root_menu.h"
 #include "engine/ports/shell.h"
+#include "foundation/modes/key_menu.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/files/config_file.h"
 #include "foundation/files/file_dos.h"
@@ -216,6 +219,20 @@ class TMainWindowSnapOptions final : public TSnapOptionsPort {
   const TMainWindowOptions& options_;
 };
 
+// The point input's questions to the window: the tool command is the number of the menu the key
+// menu shows (the symbol menus let points through to the grid by it), the reference point's switch
+// is the option's for the time of a typed value, and the point marker is the cross of a typed point.
+class TMainWindowPointInput final : public TPointInputShellPort {
+ public:
+  explicit TMainWindowPointInput(TMainWindowOptions& options) : options_(options) {}
+  std::int16_t CurrentToolCommand() override { return GetMenuNumber(); }
+  void SetShowReferencePoint(bool on) override { options_.showRefPoint = on; }
+  void DrawPointMarker(float x, float y) override { DrawSnapMarkerCross(x, y); }
+
+ private:
+  TMainWindowOptions& options_;
+};
+
 // The hint pause the layer commands change for a while; it is an option of the window, written back
 // with the others.
 class TMainWindowLayerShell final : public TLayerShellPort {
@@ -255,12 +272,13 @@ class TMainWindowSwitchesHost final : public TSwitchesHost {
 };
 
 struct TDlgKavrel32Main::TPorts {
-  explicit TPorts(TMainWindowOptions& options) : snap(options), layerShell(options) {}
+  explicit TPorts(TMainWindowOptions& options) : snap(options), layerShell(options), pointInput(options) {}
   TMainWindowWarnings warnings;
   TMainWindowSwitchesHost switches;
   TMainWindowStatus status;
   TMainWindowSnapOptions snap;
   TMainWindowLayerShell layerShell;
+  TMainWindowPointInput pointInput;
   std::unique_ptr<platform::TWindowCursor> cursor;
 };
 
@@ -367,6 +385,7 @@ TDlgKavrel32Main::TDlgKavrel32Main(TEventGate& gate, TSteps steps) : gate_(gate)
   AttachIconBars(this, ToolBar("KVDBContextIcons"), menu_->Menu("Zobrazení"), gate_)->Actions().editActive =
       [this] { return inputLine_ && inputLine_->State().EditActive(); };
   InstallSnapOptionsPort(&ports_->snap);
+  InstallPort<TPointInputShellPort>(&ports_->pointInput);
   InstallPort<TLayerShellPort>(&ports_->layerShell);
   // After the layer shell: the coordinate window serves its working heights and passes the rest on.
   new TCoordWindow(Dock("KVDBCoord"), keyHeight, toolWindowWidth_);  // belongs to its dock
@@ -401,6 +420,7 @@ TDlgKavrel32Main::~TDlgKavrel32Main() {
   if (ports_->cursor) platform::InstallWindowCursor(nullptr);
   InstallStatusPort(nullptr);
   InstallSnapOptionsPort(nullptr);
+  InstallPort<TPointInputShellPort>(nullptr);
   InstallPort<TLayerShellPort>(nullptr);
 }
 

@@ -28,6 +28,7 @@
 #include "engine/input/event_layer.h"
 #include "engine/input/event_queue.h"
 #include "engine/input/key_buffer.h"
+#include "engine/ports/point_input.h"
 #include "engine/ports/shell.h"
 #include "engine/testing/fake_ports.h"
 #include "foundation/core/system_variables.h"
@@ -614,6 +615,25 @@ TEST_F(MainWindowQt, TheOptionsItemsDialogSetsTheSnapOptionsAndTheIniKeepsThem) 
   platform::TIniFile ini;
   ASSERT_TRUE(ini.Load(home.home + "Kavrel32.ini"));
   EXPECT_EQ(ini.ReadString("MainWindow", "FangTypAnzeigen", "-"), "0");
+}
+
+// The point input asks the window which menu shows (the symbol menus take points over the grid by
+// it) and sets the reference point's option for the time of a typed value; the window gone, the
+// stand-in answers again.
+TEST_F(MainWindowQt, ThePointInputReadsTheShownMenuAndSetsTheReferencePointOption) {
+  {
+    TDlgKavrel32Main window(gate, Steps(true));
+    SetMenuNumber(27);
+    EXPECT_EQ(PointInputShellPort().CurrentToolCommand(), 27);
+    SetMenuNumber(198);
+    EXPECT_EQ(PointInputShellPort().CurrentToolCommand(), 198);
+    const bool before = SnapOptionsPort().ShowReferencePoint();
+    PointInputShellPort().SetShowReferencePoint(!before);
+    EXPECT_EQ(SnapOptionsPort().ShowReferencePoint(), !before);
+    PointInputShellPort().SetShowReferencePoint(before);
+    EXPECT_EQ(SnapOptionsPort().ShowReferencePoint(), before);
+  }
+  EXPECT_EQ(PointInputShellPort().CurrentToolCommand(), 0);
 }
 
 // The docks of an edge share what the window has at every size it allows: at 800 x 500 none covers

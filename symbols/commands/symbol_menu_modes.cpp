@@ -12,6 +12,7 @@
 #include "database/store/record_store.h"
 #include "database/undo/undo_journal.h"
 #include "engine/commands/line_drawing.h"
+#include "engine/input/event_layer.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
@@ -314,7 +315,7 @@ std::int16_t PickInsertEnter(TPickInsertState& s, TMenuPointRequest* io) {
   if (ReadSymbolListEntry(p, s.picked) < 0) return kModeLeave;
   ShortenSymbolName(s.picked.View(), s.name);
   s.at = p;
-  s.byPointer = Sys().lastButton != 0;
+  s.byPointer = LastPointKind() == kPointByPointer;
   if (FindSymbolDefByLongName(DrawingStore(), FirstSymbolDef(), s.picked.View(), s.def)) return StartInsert(s);
   s.step = 1;
   std::int16_t result = kModeLeave;

@@ -17,6 +17,7 @@
 #include "database/undo/undo_journal.h"
 #include "display/pipeline/device_mapping.h"
 #include "engine/feedback/object_snap.h"
+#include "engine/input/event_layer.h"
 #include "foundation/core/system_variables.h"
 #include "foundation/modes/function_keys.h"
 #include "foundation/modes/key_menu.h"
@@ -102,8 +103,8 @@ std::int16_t ChooserPoint(TChooserState& s, TSymbolChooserRequest& io) {
     return kModeLeave;
   }
   s.at = TVec3{s.point.point[0], s.point.point[1], s.point.point[2]};
-  // Enter at the cursor gives a point with no button: the symbol's origin is meant.
-  s.byPointer = Sys().lastButton != 0;
+  // Enter at the cursor means the symbol's origin, though over the grid it comes as a click.
+  s.byPointer = LastPointKind() == kPointByPointer;
   if (PointInSymbolGrid(s.at)) {
     if (ReadSymbolListEntry(s.at, s.picked) < 0) return AskChooserPoint(s);
     if (FindSymbolDefByLongName(DrawingStore(), FirstSymbolDef(), s.picked.View(), s.def)) return Chosen(s, io, true);

@@ -175,6 +175,38 @@ TEST_F(SymbolPickModesTest, TheChooserTakesACellWithItsCornerOrAnInsertOfTheDraw
   EXPECT_EQ(block.key, FunctionKeyCode(4));
 }
 
+// The same spot near the drawn corner of the cell: the click takes the corner, Enter at the cursor
+// (which the screen elements see as a click) the symbol's origin.
+TEST_F(SymbolPickModesTest, EnterOnACellGivesTheOriginWhereAClickGivesTheNearCorner) {
+  DiagonalInGrid();
+  const TVec3 p = InCell(0.95f, 0.96f);
+  struct TCase {
+    const char* name;
+    bool enter;
+    float x, y;
+  };
+  for (const TCase c : {TCase{"click", false, 100, 100}, TCase{"enter", true, 0, 0}, TCase{"click again", false, 100, 100}}) {
+    TSymbolDefRecord picked;
+    float base[3] = {7, 7, 7};
+    TSymbolChooserRequest block;
+    block.def = &picked;
+    block.wantBase = 1;
+    block.base = base;
+    if (c.enter) {
+      h.Hover(p.x, p.y);
+      h.Key(testing::kEnterKey);
+    } else {
+      h.Point(p.x, p.y);
+    }
+    h.Run(kSymbolChooserMode, &block);
+    EXPECT_EQ(block.status, kSymbolPicked) << c.name;
+    EXPECT_EQ(picked.name.Str(), diagName) << c.name;
+    EXPECT_NEAR(base[0], c.x, 1e-3) << c.name;
+    EXPECT_NEAR(base[1], c.y, 1e-3) << c.name;
+    EXPECT_EQ(base[2], 0) << c.name;
+  }
+}
+
 TEST_F(SymbolPickModesTest, InsertsOfTheSelectionAreRenamedInOneUndoStep) {
   DiagonalInGrid();
   testing::TSymbolFixture::Define("OTHER");
