@@ -367,7 +367,6 @@ void CatchUp(TWallPickState& state) {
   for (TEntityAddress a : watch.written) keys.push_back(AddressKey(a));
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  std::vector<TEntityAddress> written = std::move(watch.written);
   watch.written.clear();
   watch.wallsRelinked = false;
   for (auto& index : state.indexes) {
@@ -572,7 +571,13 @@ bool PickNearestEntityIn(TEntityRecord& record, const TVec3& point, const TEntit
   SetNilAddress(chosen);
   std::vector<TEntityAddress> near;
   bool othersPass = false;
-  const bool indexed = AskWallPickIndex(at, filter, context, near, othersPass);
+  // The cycling re-arms at the previous pick wherever the walk meets it: one the grid does not
+  // hand over leaves the answer to the walk.
+  const bool indexed = AskWallPickIndex(at, filter, context, near, othersPass) &&
+                       (IsNilAddress(previous) || std::any_of(near.begin(), near.end(), [&](TEntityAddress a) {
+                          return SameAddress(a, previous);
+                        }));
+  if (!indexed) othersPass = false;
   const auto forEach = [&](auto&& visit) {
     if (!indexed) return ForEachCandidate(at, filter, error, visit);
     TEntityRecord candidate;
