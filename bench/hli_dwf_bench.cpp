@@ -34,6 +34,7 @@
 #include "foundation/testing/fake_ports.h"
 #include "links/dwf/dwf_export.h"
 #include "links/hli/hli_link.h"
+#include "database/access/picking.h"
 #include "output/output_services.h"
 #include "output/plot/plot_driver.h"
 #include "output/plot/plot_run.h"
@@ -90,6 +91,35 @@ void BM_HliImport(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_HliImport)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The same import as the program runs it: the display's vectoriser draws the walls for the join's
+// picks. Second argument 0: every pick walks the layer's walls, as before the picks had a grid.
+void BM_HliImportOnScreen(benchmark::State& state) {
+  const std::string file = WriteModel(static_cast<int>(state.range(0)));
+  kv::SetWallPickIndexDisabled(state.range(1) == 0);
+  std::int64_t gridPicks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::optional<kv::testing::TEngineHarness> drawing(std::in_place, 1);
+    std::optional<kv::testing::THeadlessDisplay> display(std::in_place, 1024, 768, false);
+    kv::ResetEntityStyle();
+    kv::SetWallPickIndexDisabled(state.range(1) == 0);
+    const std::int64_t before = kv::WallPickIndexAnswers();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(kv::ImportHli(file, 255, true));
+    state.PauseTiming();
+    gridPicks = kv::WallPickIndexAnswers() - before;
+    display.reset();
+    drawing.reset();
+    state.ResumeTiming();
+  }
+  std::filesystem::remove(file);
+  state.counters["grid picks"] = static_cast<double>(gridPicks);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_HliImportOnScreen)
+    ->ArgsProduct({{500, 1000, 2000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 class TFixedName final : public kv::platform::TFileDialog {
  public:

@@ -256,6 +256,7 @@ bool AddEntityRecordIn(TRecordStore& store, TEntityRecord& record, const TEntity
     return false;
   }
   if (link) {
+    if (record.type == TEntityType::wall) NoteWallsRelinked();
     if (IsNilAddress(tail)) {
       head = first;
     } else {
@@ -394,6 +395,9 @@ void FreeEntity(TEntityRecord& record) {
   const TEntityAddress prev = GetStoredPrev(store, record.addr);
   const TEntityAddress next = GetStoredNext(store, record.addr);
   const bool groupEnd = IsStoredGroupEnd(store, record.addr);
+  if (record.type == TEntityType::wall) NoteWallsRelinked();
+  // A wall is drawn with its items: a watcher measures the owner again.
+  if (record.type == TEntityType::wallOpen || record.type == TEntityType::walljunc) NoteEntityWritten(record.ownerWall);
   if (record.ss != 0) RemoveFromAllSelectionSets(record);
   if (!IsNilAddress(record.attrHead)) FreeAttributeChain(store, record.attrHead, record.attrTail);
   switch (record.type) {
@@ -425,6 +429,7 @@ bool MoveEntityToLayer(TEntityRecord& record, TEntityAddress target) {
   TRecordStore& store = StoreOf(record);
   TLayerRecord from, to;
   if (!ReadLayerInOrFail(store, record.layer, from) || !ReadLayerInOrFail(store, target, to)) return false;
+  if (record.type == TEntityType::wall) NoteWallsRelinked();
   UnlinkFromLayer(store, record.addr, from, kAccessErrorMoveNotFirst, kAccessErrorMoveNotLast);
   --from.cnt;
   ++to.cnt;
@@ -455,6 +460,7 @@ bool ReorderEntity(TEntityRecord& anchor, TEntityRecord& record) {
   }
   const TEntityAddress address = record.addr;
   if (!SameAddress(GetStoredNext(store, anchor.addr), address)) {
+    if (record.type == TEntityType::wall) NoteWallsRelinked();
     TLayerRecord layer;
     if (!ReadLayerInOrFail(store, anchor.layer, layer)) return false;
     UnlinkFromLayer(store, address, layer, kAccessErrorReorderNotFirst, kAccessErrorReorderNotLast);

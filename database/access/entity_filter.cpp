@@ -381,6 +381,10 @@ bool EntityPassesFilter(const TEntityRecord& record, const TEntityFilter& filter
   return true;
 }
 
+bool PassesFilterReadTests(const TEntityRecord& record, TEntityFilter& filter) {
+  return PassesReadTests(record, filter);
+}
+
 void CloseAllLayerGroups() {
   if (FilterState().groupClosingSuppressed) return;
   ForEachListLayer([](TEntityAddress, const TLayerRecord& layer) {

@@ -135,6 +135,9 @@ bool IsSimpleFilter(const TEntityFilter& filter);
 // The tests that need only the record (for candidates found elsewhere): in scope 0 the record's
 // layer; the type, the stored mark and the z range.
 bool EntityPassesFilter(const TEntityRecord& record, const TEntityFilter& filter);
+// The tests a walk makes of a candidate it has read (mark, type, z range, attribute, window and
+// polygon), for candidates found elsewhere in the walk's own order.
+bool PassesFilterReadTests(const TEntityRecord& record, TEntityFilter& filter);
 // Sets the group-end flag on the last entity of every layer, unless group closing is suppressed.
 void CloseAllLayerGroups();
 // The object snap suppresses group closing around its own walk.

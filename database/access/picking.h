@@ -40,6 +40,26 @@ bool PickNearestEntityIn(TEntityRecord& record, const TVec3& point, const TEntit
                          TEntityAddress previous);
 bool PickNearestEntity(TEntityRecord& record, const TVec3& point, const TEntityFilter& filter, bool report);
 
+// While one lives, a pick that would walk one layer or the visible layers itself (not the display
+// list's window) for walls alone, testing at most their mark, z range and an attribute, takes its
+// candidates from a grid of the walls' drawn extents: only the walls near enough to be taken, or
+// to tie with the one taken, are read, in the walk's order, so the answer is the walk's. A wall
+// written while it lives (or an item of it written or freed) is measured again before the next
+// pick; a wall added, deleted or moved in a layer's chain has the grid built again. Layers shown,
+// hidden or locked while it lives are not followed. A pick without an aperture, or one the grid
+// cannot answer exactly (a candidate that cannot be read), walks. For joins of thousands of wall
+// ends, one pick or a few each. Scopes nest; the grids go with the outermost.
+class TWallPickIndexScope {
+ public:
+  TWallPickIndexScope();
+  ~TWallPickIndexScope();
+  TWallPickIndexScope(const TWallPickIndexScope&) = delete;
+  TWallPickIndexScope& operator=(const TWallPickIndexScope&) = delete;
+};
+// For tests: picks the grid has answered so far, and a switch that leaves every pick to the walk.
+std::int64_t WallPickIndexAnswers();
+void SetWallPickIndexDisabled(bool disabled);
+
 // The wall lines (lines of types 1 and 8 whose user0 is 100) near the pick point that the line
 // from the first point through the pick point crosses within their segment: nearest, the one
 // whose crossing lies nearest to the first point; nearestInside (foundInside), the nearest whose

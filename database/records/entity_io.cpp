@@ -7,6 +7,7 @@
 #include "database/records/entity_layout.h"
 #include "database/store/record_store.h"
 #include "database/store/stored_bytes.h"
+#include "foundation/core/context.h"
 
 namespace kv {
 namespace {
@@ -148,6 +149,7 @@ bool ReadEntityLinks(TEntityRecord& record, bool links, bool layer, bool ss) {
 
 bool WriteEntityHeaderPieces(const TEntityRecord& record, TEntityAddress& third) {
   if (!record.store) return false;
+  NoteEntityWritten(record.addr);
   TEntityImage image;
   TEntityAddress addresses[kMaxEntityPieces];
   if (!GatherForWriting(*record.store, record.addr, 2, image, addresses)) return false;
@@ -161,6 +163,7 @@ bool WriteEntityHeaderPieces(const TEntityRecord& record, TEntityAddress& third)
 bool WriteEntityRecord(TEntityRecord& record, TExtentsBox* box, TEntityAddress symbolSearchStart) {
   if (!record.store) return false;
   TRecordStore& store = *record.store;
+  NoteEntityWritten(record.addr);
   if (!HasStoredLayout(record.type)) {
     TEntityAddress third;
     WriteEntityHeaderPieces(record, third);
@@ -227,6 +230,32 @@ std::int16_t VectorTextLength(const TShortString& text, std::int16_t font) {
   for (int i = 0; i < text.len; ++i) sum += widths[static_cast<std::uint8_t>(text.ch[i])];
   // A 16-bit sum, as the length was always kept.
   return static_cast<std::int16_t>(sum);
+}
+
+// ---- Watching edits ----------------------------------------------------------------------------
+
+namespace {
+
+struct TWriteWatchState {
+  TEntityWriteWatch* watch = nullptr;
+};
+
+TWriteWatchState& WriteWatchState() { return Ctx().State<TWriteWatchState>(); }
+
+}  // namespace
+
+TEntityWriteWatch* SetEntityWriteWatch(TEntityWriteWatch* watch) {
+  TEntityWriteWatch* before = WriteWatchState().watch;
+  WriteWatchState().watch = watch;
+  return before;
+}
+
+void NoteEntityWritten(TEntityAddress address) {
+  if (TEntityWriteWatch* watch = WriteWatchState().watch) watch->written.push_back(address);
+}
+
+void NoteWallsRelinked() {
+  if (TEntityWriteWatch* watch = WriteWatchState().watch) watch->wallsRelinked = true;
 }
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 // (TVectorFontPort), a symbol insert's definition address from the symbol definitions
 // (TSymbolDefPort) and the extents for the writer's box from TExtentsPort.
 #include <cstdint>
+#include <vector>
 
 #include "database/ports/seams.h"
 #include "database/records/entity_record.h"
@@ -63,5 +64,20 @@ void SetStoredMark(TRecordStore& store, TEntityAddress address, bool on);
 
 // The sum of the glyph widths of the text's characters in the font.
 std::int16_t VectorTextLength(const TShortString& text, std::int16_t font);
+
+// ---- Watching edits ----------------------------------------------------------------------------
+
+// While a watch is set, it hears of every entity record written (whole or its header pieces) and
+// of every wall item freed (by its owner), by address, and whether a wall was linked into, out of or
+// along a layer's chain: an index built over entities' geometry learns what was edited under it.
+// Addresses of any store are told; a watcher takes them as hints to measure again.
+struct TEntityWriteWatch {
+  std::vector<TEntityAddress> written;
+  bool wallsRelinked = false;
+};
+// Sets the watch (nullptr: none) and gives the one set before.
+TEntityWriteWatch* SetEntityWriteWatch(TEntityWriteWatch* watch);
+void NoteEntityWritten(TEntityAddress address);
+void NoteWallsRelinked();
 
 }  // namespace kv

@@ -543,6 +543,8 @@ void JoinWallsOnMarkedLayers(std::int16_t markAttr, std::int16_t groupMode, bool
       walls.push_back(r.addr);
     }
     TReferenceIndexScope index;
+    // Each end's pick would otherwise walk the layer's walls.
+    TWallPickIndexScope pickIndex;
     for (TEntityAddress a : walls) {
       for (const float x : {-1.0f, 1.0f}) {
         TEntityRecord wall;

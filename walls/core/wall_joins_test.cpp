@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "database/access/entity_access.h"
+#include "database/access/picking.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/zone_layers.h"
 #include "database/objects/integrity_check.h"
@@ -407,6 +410,147 @@ TEST(WallJoins, MarkedWallsAreJoinedWhenTheUserAgrees) {
     EXPECT_EQ(kept, answer != kIdOk);
     EXPECT_EQ(Kinds(a), answer == kIdOk ? "1" : "");
     EXPECT_EQ(Kinds(b), answer == kIdOk ? "1" : "");
+  }
+}
+
+// ---- The joins' picks through the grid ----------------------------------------------------------
+
+// Every used slot of the drawing store with its address: two drawings made by the same edits in the
+// same order are equal byte for byte.
+std::string StoreImage() {
+  TRecordStore& store = DrawingStore();
+  std::string image;
+  for (int block = 0; block < store.BlockCount; ++block) {
+    for (int slot = 0; slot < kSlotsPerBlock; ++slot) {
+      const TEntityAddress a{static_cast<std::int16_t>(block), static_cast<std::int16_t>(slot * kSlotSize)};
+      const std::uint8_t* p = UsedRecordPointer(store, a);
+      if (p == nullptr) continue;
+      image += std::to_string(block) + ":" + std::to_string(slot) + "=";
+      image.append(reinterpret_cast<const char*>(p), kSlotSize);
+    }
+  }
+  return image;
+}
+
+struct TJoined {
+  std::string image;
+  std::vector<std::string> infos;
+  std::int64_t gridPicks = 0;
+  int junctions = 0;
+  std::vector<int> junctionsOfWall;  // in chain order
+};
+
+// A wall of the group (0: none) on the layer.
+void PlaceWall(TWallFixture& d, TEntityAddress layer, TVec3 p, TVec3 q, float width, float group) {
+  TEntityRecord w = d.AddWall(Line(p, q, width), layer);
+  if (group > 0) SetGroup(w, group);
+}
+
+// The scene's walls on a marked zone layer, joined as a building model's import joins them (by
+// group, or by nearness when groupMode is 0), the picks through the grid or walking the layer.
+TJoined JoinMarked(const std::function<void(TWallFixture&, TEntityAddress)>& scene, bool grid, std::int16_t aperture,
+                   std::int16_t groupMode) {
+  TWallFixture d;
+  testing::TWallPicking picking(aperture);
+  EXPECT_TRUE(CreateZoneLayer("A", "CON", 0, 300));
+  TLayerRecord layer;
+  EXPECT_TRUE(FindZoneLayer(layer, "A", "CON", false));
+  scene(d, layer.addr);
+  EXPECT_TRUE(ReadLayer(layer.addr, layer));
+  TAttributeRecord mark;
+  InitAttribute(mark, kAttrInteger);
+  AssignShortString(mark.name, kAttributeNameMax, MessageText(6632));
+  EXPECT_TRUE(AddAttribute(mark, layer.attrHead, layer.attrTail));
+  EXPECT_TRUE(WriteLayer(layer));
+  SetWallPickIndexDisabled(!grid);
+  const std::int64_t before = WallPickIndexAnswers();
+  JoinWallsOnMarkedLayers(6632, groupMode, true);
+  SetWallPickIndexDisabled(false);
+  TJoined out;
+  out.gridPicks = WallPickIndexAnswers() - before;
+  out.image = StoreImage();
+  out.infos = d.Infos();
+  for (TEntityAddress a : d.Chain(layer.addr)) {
+    TEntityRecord w;
+    if (!ReadEntity(w, a) || w.type != TEntityType::wall) continue;
+    out.junctionsOfWall.push_back(static_cast<int>(testing::StoredJunctions(w).size()));
+    out.junctions += out.junctionsOfWall.back();
+  }
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  return out;
+}
+
+// The join through the grid leaves the drawing byte for byte as the walk does, and says the same.
+void ExpectSameJoin(const std::function<void(TWallFixture&, TEntityAddress)>& scene, std::int16_t aperture,
+                    std::int16_t groupMode, const std::string& what, int minJunctions) {
+  const TJoined walked = JoinMarked(scene, false, aperture, groupMode);
+  const TJoined gridded = JoinMarked(scene, true, aperture, groupMode);
+  EXPECT_EQ(walked.gridPicks, 0) << what;
+  EXPECT_GT(gridded.gridPicks, 0) << what << ": the grid answered no pick";
+  EXPECT_GE(walked.junctions, minJunctions) << what << ": the scene joins too little to tell";
+  EXPECT_EQ(gridded.junctions, walked.junctions) << what;
+  EXPECT_TRUE(gridded.image == walked.image) << what << ": the stores differ";
+  EXPECT_EQ(gridded.infos, walked.infos) << what;
+}
+
+// Eight walls of one group and two of another end in one point, and the picks there tie: the grid
+// hands the candidates over in the walk's order, so each end takes the wall the walk takes.
+TEST(WallJoinGrid, ManyWallsEndingInOnePointJoinAsTheWalkJoinsThem) {
+  const auto star = [](TWallFixture& d, TEntityAddress layer) {
+    const TVec3 c{500, 500, 0};
+    for (int i = 0; i < 10; ++i) {
+      const double angle = i * Pi / 5;
+      const TVec3 out{c.x + static_cast<float>(300 * std::cos(angle)), c.y + static_cast<float>(300 * std::sin(angle)), 0};
+      PlaceWall(d, layer, i % 2 == 0 ? out : c, i % 2 == 0 ? c : out, 20, i < 8 ? 1 : 2);
+    }
+  };
+  for (const std::int16_t aperture : {5, 0}) {
+    for (const std::int16_t mode : {1, 0}) {
+      ExpectSameJoin(star, aperture, mode,
+                     "aperture " + std::to_string(aperture) + " mode " + std::to_string(mode), 2);
+    }
+  }
+}
+
+// A tee lengthens the through wall beyond its start into cells it did not reach before; a later
+// wall ends only near that new part and must find it there.
+TEST(WallJoinGrid, AWallLengthenedByAJoinIsFoundWhereItReachesNow) {
+  const auto scene = [](TWallFixture& d, TEntityAddress layer) {
+    // Short walls far off make the cells small.
+    for (int i = 0; i < 12; ++i) {
+      const float x = 3000 + 100.0f * i;
+      PlaceWall(d, layer, {x, 3000, 0}, {x + 30, 3000, 0}, 10, 1);
+    }
+    PlaceWall(d, layer, {800, 0, 0}, {990, 0, 0}, 20, 1);     // lands on B beyond its start
+    PlaceWall(d, layer, {1000, 3, 0}, {1000, 200, 0}, 20, 1);   // B
+    PlaceWall(d, layer, {1080, -6, 0}, {1013, -6, 0}, 10, 1);   // ends near B's new part only
+  };
+  ExpectSameJoin(scene, 5, 1, "lengthened", 3);
+  const TJoined gridded = JoinMarked(scene, true, 5, 1);
+  ASSERT_EQ(gridded.junctionsOfWall.size(), 15u);
+  EXPECT_EQ(gridded.junctionsOfWall[14], 1) << "the last wall found B where it reaches now";
+}
+
+// A jittered grid of walls of two groups, their ends near each other's ends and sides: corners,
+// tees and three-wall joins, with and without an aperture, by group and by nearness.
+TEST(WallJoinGrid, AJitteredFloorJoinsAsTheWalkJoinsIt) {
+  const auto floor = [](TWallFixture& d, TEntityAddress layer) {
+    std::mt19937 random(217);
+    std::uniform_real_distribution<float> jitter(-4, 4);
+    const auto at = [&](int i, int j) { return TVec3{i * 200.0f + jitter(random), j * 200.0f + jitter(random), 0}; };
+    for (int j = 0; j < 6; ++j) {
+      for (int i = 0; i < 6; ++i) {
+        const float group = (i + j) % 3 == 0 ? 2 : 1;
+        PlaceWall(d, layer, at(i, j), at(i + 1, j), 20, group);
+        if (random() % 4 != 0) PlaceWall(d, layer, at(i, j), at(i, j + 1), 10 + static_cast<float>(random() % 3) * 5, group);
+      }
+    }
+  };
+  for (const std::int16_t aperture : {8, 0}) {
+    for (const std::int16_t mode : {1, 0}) {
+      ExpectSameJoin(floor, aperture, mode,
+                     "aperture " + std::to_string(aperture) + " mode " + std::to_string(mode), 30);
+    }
   }
 }
 
