@@ -39,6 +39,14 @@
 // three interleaved rounds, 5.36 against 4.72 M/s before, the C++ walk 15.7 M/s): the goal is not met.
 // Fewer instructions in the loop itself (a plain-fetch table, the page notes as macros: 2,277 a step,
 // 229 an inner iteration) made the nested loop slower on the clock and were left out.
+// The for loop whose body is one fused `s := s + j * k` on its own counter (the nested loop's inner
+// loop) now runs its iterations inside the counter's step, as long as the stretch holds a whole one
+// (16 instructions): callgrind 236 -> 23.8 instructions an inner iteration; on the clock (release,
+// minimum of 5, three interleaved rounds, loaded 18 to 30) 1.87-3.1 ns against Lua's 11.1-11.8 ns
+// beside it (the old build 25.6-41 ns in the same rounds): the goal is met for this loop's shape.
+// A loop with any other body still runs as its fused instructions, about 2.3 times Lua as above.
+// The walk, unchanged by this, gave 1.36-2.12 M/s against the C++ walk's 3.3-5.5 M/s on the same
+// loaded machine: about 0.39 at best, the goal still not met.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>

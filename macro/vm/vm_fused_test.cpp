@@ -191,6 +191,52 @@ TEST_F(VmFusedTest, ALoopRunsAlikeWhereverTheBudgetCutsIt) {
   EXPECT_FLOAT_EQ(sum, 30 * 410.0f);
 }
 
+// The for loop whose body is one fused `s := s + j * k` on its own counter runs its iterations within
+// the step: every test and direction of the counter, a counter that wraps, a body reading another
+// local, a sum overlapping the counter or lying in the stack's way, cut by budgets and run whole.
+TEST_F(VmFusedTest, AWholeLoopOfOneFusedBodyRunsAsItsPlainIterations) {
+  struct Loop {
+    int sum, counter, read, from, bound;
+    const char* test;
+    int step;
+    bool ends;
+  } const loops[] = {
+      {8, 4, 4, 1, 50, "LEI", 1, true},       {8, 4, 4, 50, 1, "GEI", -1, true},
+      {8, 4, 4, 0, 37, "LTI", 2, true},       {8, 4, 4, 40, 3, "GTI", -3, true},
+      {8, 4, 6, 1, 30, "LEI", 1, true},       {8, 10, 10, 1, 30, "LEI", 1, true},
+      {12, 4, 4, 1, 30, "LEI", 1, true},      {14, 4, 4, 1, 30, "LEI", 1, true},
+      {8, 4, 4, 1, 30000, "LEI", 1, true},    {8, 4, 4, 32760, 32767, "LEI", 1, false},
+  };
+  for (const Loop& l : loops) {
+    const std::string source =
+        ".stack 8000\nmain: CALL body, 0\nHALT\nbody: ADJSP 8\nPUSH4R 1.5\nSTLOC 4, 0, " + std::to_string(l.sum) +
+        "\nPUSH2 " + std::to_string(l.from) + "\nSTLOC 2, 0, " + std::to_string(l.counter) + "\ntest: LDLOC 2, 0, " +
+        std::to_string(l.counter) + "\nPUSH2 " + std::to_string(l.bound) + "\n" + l.test + "\nJF done\nLDLOC 4, 0, " +
+        std::to_string(l.sum) + "\nLDLOC 2, 0, " + std::to_string(l.read) + "\nI2R\nPUSH4R 0.75\nMULR\nADDR\nSTLOC 4, 0, " +
+        std::to_string(l.sum) + "\nLDLOC 2, 0, " + std::to_string(l.counter) + "\nPUSH2 " + std::to_string(l.step) +
+        "\nADDI\nSTLOC 2, 0, " + std::to_string(l.counter) + "\nJMP test\ndone: LDLOC 4, 0, " + std::to_string(l.sum) +
+        "\nSTABS 4, 7000\nRET 0\n.entry main\n";
+    SCOPED_TRACE(source);
+    const std::vector<std::uint8_t> image = testing::TVxxAssembler().Image(source);
+    for (const std::int64_t budget : {17, 33, 100, 3001}) {
+      SCOPED_TRACE("budget " + std::to_string(budget));
+      ExpectAlike(image, budget, 4);
+    }
+    if (l.ends) {
+      EXPECT_EQ(ExpectAlike(image, 0, 1).state, kVmHalted);
+    }
+    if (HasFailure()) return;
+  }
+  const TRunImage first = ExpectAlike(testing::TVxxAssembler().Image(
+      ".stack 8000\nmain: CALL body, 0\nHALT\nbody: ADJSP 8\nPUSH4R 1.5\nSTLOC 4, 0, 8\nPUSH2 1\nSTLOC 2, 0, 4\n"
+      "test: LDLOC 2, 0, 4\nPUSH2 50\nLEI\nJF done\nLDLOC 4, 0, 8\nLDLOC 2, 0, 4\nI2R\nPUSH4R 0.75\nMULR\nADDR\n"
+      "STLOC 4, 0, 8\nLDLOC 2, 0, 4\nPUSH2 1\nADDI\nSTLOC 2, 0, 4\nJMP test\ndone: LDLOC 4, 0, 8\nSTABS 4, 7000\n"
+      "RET 0\n.entry main\n"), 0, 1);
+  float sum = 0;
+  std::memcpy(&sum, first.memory.data() + 7000, 4);
+  EXPECT_FLOAT_EQ(sum, 1.5f + 0.75f * 1275);
+}
+
 // Shapes at the edges: a stack at its base, a local outside the space, and shapes whose bytes the
 // macro changes before they run. Each gives the plain machine's errors and values.
 TEST_F(VmFusedTest, AtTheEdgesAndOverWrittenCodeTheFusedShapesGiveThePlainOutcome) {
