@@ -54,7 +54,7 @@ using testing::ExpectMatrix;
 
 class ViewRotationTest : public ::testing::Test {
  protected:
-  ViewRotationTest() : h(800, 600) {
+  explicit ViewRotationTest(bool displayList = false) : h(800, 600, 2, displayList) {
     DefaultViewState(ViewState());
     DefaultZoomTable(ZoomTable());
     DrawingSettings().SetShort(settings_at::kZoomEntries, kZoomSteps);
@@ -251,6 +251,7 @@ TEST_F(ViewRotationTest, ARepaintAndThe3DMenuClearTheOverlayFlag) {
 
 class WalkThroughTest : public ViewRotationTest {
  protected:
+  using ViewRotationTest::ViewRotationTest;
   void CountPerspectiveCalls() {
     UnregisterMode(kPerspectiveMode);
     RegisterMode(kPerspectiveMode, DefineMode<char, void>([this](char&) { return ++perspectiveCalls, kModeLeave; },
@@ -336,9 +337,11 @@ TEST_F(WalkThroughTest, AnEyeAboveTheTargetOnlyTurnsAndTilts) {
 
 // Faces on a wavy surface, a cone at its own matrix, a line with heights and a highlighted face
 // (which the walk draws at every frame): each turn and walk step draws, from the kept model-space
-// segments, the frame a walk of the drawing draws in the same view.
-class SegmentCacheTest : public WalkThroughTest {
+// segments, the frame a walk of the drawing draws in the same view; with the display list on too,
+// which records the frames as the walk would.
+class SegmentCacheTest : public WalkThroughTest, public ::testing::WithParamInterface<bool> {
  protected:
+  SegmentCacheTest() : WalkThroughTest(GetParam()) {}
   void SetUp() override {
     const TViewWindow& w = ViewWindow();
     const float cx = (w.xmin + w.xmax) / 2, cy = (w.ymin + w.ymax) / 2, size = (w.xmax - w.xmin) / 24;
@@ -413,7 +416,8 @@ class SegmentCacheTest : public WalkThroughTest {
   std::vector<TEntityAddress> faces;
 };
 
-TEST_F(SegmentCacheTest, TurnedAndWalkedViewsDrawWhatAWalkOfTheDrawingDraws) {
+TEST_P(SegmentCacheTest, TurnedAndWalkedViewsDrawWhatAWalkOfTheDrawingDraws) {
+  ASSERT_EQ(IsDisplayListActive(), GetParam());
   SetDisplayMode(1);
   RotateViewStep(0, 1, true, 0.4f);
   ExpectFreshFrame("first turn");
@@ -438,6 +442,9 @@ TEST_F(SegmentCacheTest, TurnedAndWalkedViewsDrawWhatAWalkOfTheDrawingDraws) {
   ExpectReplayed("step forward", [] { Walk(kF2); });
   ExpectReplayed("turn around the target", [] { Walk(kF5); });
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayList, SegmentCacheTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "On" : "Off"; });
 
 // ---- 1074, 1076 to 1078 ----------------------------------------------------------------------
 
