@@ -1,6 +1,7 @@
 #include "display/pipeline/segment_cache.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "database/access/entity_access.h"
@@ -10,6 +11,7 @@
 #include "database/store/record_store.h"
 #include "display/pipeline/styled_segments.h"
 #include "display/pipeline/vectorise.h"
+#include "display/pipeline/world_primitives.h"
 #include "foundation/core/context.h"
 #include "foundation/core/system_variables.h"
 #include "geometry/matrices.h"
@@ -29,9 +31,9 @@ constexpr TCameraRange kCameraBytes[] = {
     {view_at::kViewCentre, 12}, {view_at::kGlobeVisible, 3},
 };
 
-// A layer's recording grows no further than this (about 32 bytes a segment); a larger one is drawn
-// by the walk at every frame, as without the cache.
-constexpr std::size_t kMaxKeptSegments = 8'000'000;
+// The kept segments grow no further than this (32 bytes a segment, 128 MB in all); a layer that
+// would pass it is drawn by the walk at every frame, as without the cache.
+constexpr std::size_t kMaxKeptSegments = 4'000'000;
 
 struct TCacheKey {
   const TRecordStore* store = nullptr;
@@ -145,6 +147,120 @@ void KeepMarkerCallback(TDisplayContext& ctx, const TVec3& point, std::int16_t k
   }
 }
 
+bool SameEnd(const TVec3& a, const TVec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// One entity's segments as solid single strokes in a parallel view without section: each end
+// projected as DrawStyledSegment projects it, once where a segment starts at the end of the one
+// before (the same point through the same matrix), and connected segments drawn as one run of the
+// world line (DrawWorldRun draws what the lines one by one draw). A segment with an end that is no
+// number is left out, as DrawStyledSegment leaves it.
+void DrawPlainSegments(TDisplayContext& ctx, const TCachedSegment* s, const TCachedSegment* end, std::int16_t mode,
+                       const TDrawAttributes& attributes, const TMat4& start, const TMat4& framed) {
+  constexpr int kMostPoints = 64;
+  double xy[2 * kMostPoints];
+  int count = 0;
+  const TCachedSegment* last = nullptr;
+  const auto flush = [&] {
+    if (count > 1) DrawWorldRun(attributes.color, mode, xy, count);
+    count = 0;
+  };
+  const auto finite = [](const TVec3& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  for (; s != end; ++s) {
+    ctx.xformDepth = s->depth;
+    const TMat4& matrix = s->framed ? framed : start;
+    if (s->marker) {
+      flush();
+      last = nullptr;
+      DrawViewMarker(ctx, s->from, s->markerKind, mode, attributes, matrix);
+      continue;
+    }
+    if (!(count > 0 && last && last->framed == s->framed && SameEnd(last->to, s->from))) {
+      flush();
+      last = nullptr;
+      TVec3 a;
+      ProjectPointXY(s->from, matrix, a);
+      if (!finite(a)) continue;
+      xy[0] = a.x;
+      xy[1] = a.y;
+      count = 1;
+    }
+    TVec3 b;
+    ProjectPointXY(s->to, matrix, b);
+    if (!finite(b)) {
+      flush();
+      last = nullptr;
+      continue;
+    }
+    xy[2 * count] = b.x;
+    xy[2 * count + 1] = b.y;
+    ++count;
+    last = s;
+    if (count == kMostPoints) {
+      flush();
+      xy[0] = b.x;
+      xy[1] = b.y;
+      count = 1;
+    }
+  }
+  flush();
+}
+
+// The same in the perspective: each end carried by the walk's matrix once where a segment starts
+// at the end of the one before, then clipped at the near plane and projected segment by segment as
+// DrawStyledSegment does; a segment whose start lands where the one before ended continues its run.
+void DrawPlainPerspectiveSegments(TDisplayContext& ctx, const TCachedSegment* s, const TCachedSegment* end,
+                                  std::int16_t mode, const TDrawAttributes& attributes, const TMat4& start,
+                                  const TMat4& framed) {
+  constexpr int kMostPoints = 64;
+  double xy[2 * kMostPoints];
+  int count = 0;
+  const TCachedSegment* last = nullptr;
+  TVec4 lastEnd{};
+  TVec3 shownEnd{};
+  const auto flush = [&] {
+    if (count > 1) DrawWorldRun(attributes.color, mode, xy, count);
+    count = 0;
+  };
+  const auto finite = [](const TVec3& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  for (; s != end; ++s) {
+    ctx.xformDepth = s->depth;
+    const TMat4& matrix = s->framed ? framed : start;
+    if (s->marker) {
+      flush();
+      last = nullptr;
+      DrawViewMarker(ctx, s->from, s->markerKind, mode, attributes, matrix);
+      continue;
+    }
+    const bool joins = last && last->framed == s->framed && SameEnd(last->to, s->from);
+    const TVec4 e1 = joins ? lastEnd : TransformVec4(s->from, 1, matrix);
+    const TVec4 e2 = TransformVec4(s->to, 1, matrix);
+    last = s;
+    lastEnd = e2;
+    TVec3 a, b;
+    if (!ClipPerspectiveSegment(ctx, e1, e2, a, b, false) || !finite(a) || !finite(b)) {
+      flush();
+      continue;
+    }
+    if (!(count > 0 && SameEnd(a, shownEnd))) {
+      flush();
+      xy[0] = a.x;
+      xy[1] = a.y;
+      count = 1;
+    }
+    xy[2 * count] = b.x;
+    xy[2 * count + 1] = b.y;
+    ++count;
+    shownEnd = b;
+    if (count == kMostPoints) {
+      flush();
+      xy[0] = b.x;
+      xy[1] = b.y;
+      count = 1;
+    }
+  }
+  flush();
+}
+
 }  // namespace
 
 bool SegmentCacheApplies(const TDisplayContext& ctx, const TEntityFilter& filter) {
@@ -177,6 +293,10 @@ std::int16_t ReplayLayerSegments(TDisplayContext& ctx, const TLayerSegments& kep
   ++SegmentCache().replays;
   TEntityRecord entity;
   TMat4 framed;
+  // Without a section a segment is only projected (in the perspective clipped at the near plane
+  // first) before its stroke.
+  const bool plainView = !ctx.sectionBox && ctx.sectionFlags == 0 && !ctx.plotTarget;
+  const bool perspective = ctx.projKind == kProjectionPerspective;
   for (const TCachedEntity& item : kept.entities) {
     if (item.live) {
       if (ReadEntityFrom(entity, item.at, DrawingStore())) drawLive(ctx, entity, kept.mode, kept.pickIds, start);
@@ -185,6 +305,16 @@ std::int16_t ReplayLayerSegments(TDisplayContext& ctx, const TLayerSegments& kep
       ctx.highlight = 0;
       if (item.frame >= 0) MulMatrix(kept.frames[static_cast<std::size_t>(item.frame)], start, framed);
       const TCachedSegment* s = kept.segments.data() + item.first;
+      if (plainView && ColourPassesFilter(ctx, item.attributes.color) && StrokeOf(ctx, item.attributes).Plain()) {
+        if (perspective) {
+          DrawPlainPerspectiveSegments(ctx, s, s + item.count, kept.mode, item.attributes, start, framed);
+        } else {
+          DrawPlainSegments(ctx, s, s + item.count, kept.mode, item.attributes, start, framed);
+        }
+        ctx.xformDepth = 0;
+        if (PollUserBreak(ctx)) break;
+        continue;
+      }
       for (const TCachedSegment* end = s + item.count; s != end; ++s) {
         ctx.xformDepth = s->depth;
         const TMat4& matrix = s->framed ? framed : start;
