@@ -155,7 +155,7 @@ struct TFacesScreen {
   }
 
   // The perspective from the front, looking at the grid's middle from a little above it.
-  void PerspectiveView() const {
+  void EyeView() const {
     const TVec3 middle = faces.Vertex(kColumns / 2, kRows / 2);
     const float depth = faces.cell * kRows;
     BuildPerspectiveView(TVec3{middle.x, middle.y, 0}, TVec3{middle.x, middle.y - 1.5f * depth, 0.5f * depth});
@@ -196,7 +196,7 @@ BENCHMARK(BM_PanelTurnKept)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_WalkStepKept(benchmark::State& state) {
   TFacesScreen screen;
   if (!screen.Prepare(state)) return;
-  screen.PerspectiveView();
+  screen.EyeView();
   Walk(kForwardKey);  // the first frame of the perspective keeps its segments
   const std::size_t before = SegmentCacheReplays();
   bool forward = false;
@@ -238,7 +238,7 @@ void BM_WalkStepUncached(benchmark::State& state) {
   TFacesScreen screen;
   if (!screen.Prepare(state)) return;
   SetSegmentCacheEnabled(false);
-  screen.PerspectiveView();
+  screen.EyeView();
   bool forward = true;
   for (auto _ : state) {
     Walk(forward ? kForwardKey : kBackKey);

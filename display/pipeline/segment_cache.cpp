@@ -208,7 +208,7 @@ void DrawPlainSegments(TDisplayContext& ctx, const TCachedSegment* s, const TCac
 // The same in the perspective: each end carried by the walk's matrix once where a segment starts
 // at the end of the one before, then clipped at the near plane and projected segment by segment as
 // DrawStyledSegment does; a segment whose start lands where the one before ended continues its run.
-void DrawPlainPerspectiveSegments(TDisplayContext& ctx, const TCachedSegment* s, const TCachedSegment* end,
+void DrawPlainEyeViewSegments(TDisplayContext& ctx, const TCachedSegment* s, const TCachedSegment* end,
                                   std::int16_t mode, const TDrawAttributes& attributes, const TMat4& start,
                                   const TMat4& framed) {
   constexpr int kMostPoints = 64;
@@ -237,7 +237,7 @@ void DrawPlainPerspectiveSegments(TDisplayContext& ctx, const TCachedSegment* s,
     last = s;
     lastEnd = e2;
     TVec3 a, b;
-    if (!ClipPerspectiveSegment(ctx, e1, e2, a, b, false) || !finite(a) || !finite(b)) {
+    if (!ClipEyeViewSegment(ctx, e1, e2, a, b, false) || !finite(a) || !finite(b)) {
       flush();
       continue;
     }
@@ -296,7 +296,7 @@ std::int16_t ReplayLayerSegments(TDisplayContext& ctx, const TLayerSegments& kep
   // Without a section a segment is only projected (in the perspective clipped at the near plane
   // first) before its stroke.
   const bool plainView = !ctx.sectionBox && ctx.sectionFlags == 0 && !ctx.plotTarget;
-  const bool perspective = ctx.projKind == kProjectionPerspective;
+  const bool eyeView = ctx.projKind == kProjectionPerspective;
   for (const TCachedEntity& item : kept.entities) {
     if (item.live) {
       if (ReadEntityFrom(entity, item.at, DrawingStore())) drawLive(ctx, entity, kept.mode, kept.pickIds, start);
@@ -306,8 +306,8 @@ std::int16_t ReplayLayerSegments(TDisplayContext& ctx, const TLayerSegments& kep
       if (item.frame >= 0) MulMatrix(kept.frames[static_cast<std::size_t>(item.frame)], start, framed);
       const TCachedSegment* s = kept.segments.data() + item.first;
       if (plainView && ColourPassesFilter(ctx, item.attributes.color) && StrokeOf(ctx, item.attributes).Plain()) {
-        if (perspective) {
-          DrawPlainPerspectiveSegments(ctx, s, s + item.count, kept.mode, item.attributes, start, framed);
+        if (eyeView) {
+          DrawPlainEyeViewSegments(ctx, s, s + item.count, kept.mode, item.attributes, start, framed);
         } else {
           DrawPlainSegments(ctx, s, s + item.count, kept.mode, item.attributes, start, framed);
         }

@@ -81,7 +81,7 @@ void DrawSegmentToTarget(const TDisplayContext& ctx, const TVec3& from, const TV
   }
 }
 
-bool ClipPerspectiveSegment(const TDisplayContext& ctx, const TVec4& e1, const TVec4& e2, TVec3& from, TVec3& to,
+bool ClipEyeViewSegment(const TDisplayContext& ctx, const TVec4& e1, const TVec4& e2, TVec3& from, TVec3& to,
                             bool keepZ) {
   TVec3 p1{e1.x, e1.y, e1.z}, p2{e2.x, e2.y, e2.z};
   double w1 = e1.w, w2 = e2.w;
@@ -95,7 +95,7 @@ bool ClipPerspectiveSegment(const TDisplayContext& ctx, const TVec4& e1, const T
 
 bool ClipSegmentForView(const TDisplayContext& ctx, TVec3& from, TVec3& to, bool keepZ, const TMat4& matrix) {
   if (ctx.projKind == kProjectionPerspective) {
-    return ClipPerspectiveSegment(ctx, TransformVec4(from, 1, matrix), TransformVec4(to, 1, matrix), from, to, keepZ);
+    return ClipEyeViewSegment(ctx, TransformVec4(from, 1, matrix), TransformVec4(to, 1, matrix), from, to, keepZ);
   }
   if (ctx.sectionBox) {
     if (ctx.xformDepth != 0) {

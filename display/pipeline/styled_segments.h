@@ -46,7 +46,7 @@ void DrawClippedRun(TDisplayContext& ctx, const TVec3* points, int count, std::i
 bool ClipSegmentForView(const TDisplayContext& ctx, TVec3& from, TVec3& to, bool keepZ, const TMat4& matrix);
 // The perspective's part of it, from the ends already carried by the walk's matrix (w 1): the
 // near plane's clip, then the projection.
-bool ClipPerspectiveSegment(const TDisplayContext& ctx, const TVec4& e1, const TVec4& e2, TVec3& from, TVec3& to,
+bool ClipEyeViewSegment(const TDisplayContext& ctx, const TVec4& e1, const TVec4& e2, TVec3& from, TVec3& to,
                             bool keepZ);
 // Draws the part below z = 0 in colour 9 and leaves the part above in p1..p2; false when none is.
 bool DrawBelowGround(TVec3& p1, TVec3& p2, TDisplayContext& ctx, std::int16_t mode);
