@@ -40,6 +40,10 @@ fi
 if [ "${1:-}" = "--peers" ]; then
   packages+=(openscad)
 fi
+# FreeCAD, which turns the view rotation benchmark's faces beside the panel (bench/view_rotation_peer.sh).
+if [ "${1:-}" = "--peers" ]; then
+  packages+=(freecad)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

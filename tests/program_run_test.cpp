@@ -1549,7 +1549,7 @@ TEST_F(ProgramRun, ThePerspectiveAndTheObliqueViewOfThe3DViewMenu) {
 // (F4 of the perspective command), steps forward three times and turns. The panel is on the screen
 // when the second group of keys starts; the reopened drawing lists TURN and keeps the walked eye.
 TEST_F(ProgramRun, TheRotationPanelAndTheWalkThroughOfThe3DViewMenu) {
-  const std::string shot = Work("rotation_panel.png");
+  const std::string shot = ShotFile("rotation_panel.png");
   const TRun run = RunProgram({"plan.vx6", "--unattended", "--grab=" + shot, "--keys=S8^S9^F6^F8^F4^F4^F4^F0",
                                "--keys=S9^TURN$^S0^S2^F4^F2^F2^F2^F5^S0^S0^S8^S0^S9^F5"});
   ASSERT_EQ(run.code, 0) << run.err;

@@ -3,6 +3,7 @@
 // and the 3D modes registered as the program has them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,7 +16,11 @@
 #include "database/drawing/zoom_table.h"
 #include "database/layers/layers.h"
 #include "display/devices/gdt_device.h"
+#include "database/access/entity_access.h"
+#include "database/selection/selection_sets.h"
 #include "display/pipeline/redraw.h"
+#include "display/pipeline/screen_areas.h"
+#include "display/pipeline/segment_cache.h"
 #include "display/pipeline/view_window.h"
 #include "display/testing/display_harness.h"
 #include "engine/ports/global_commands.h"
@@ -49,7 +54,7 @@ using testing::ExpectMatrix;
 
 class ViewRotationTest : public ::testing::Test {
  protected:
-  ViewRotationTest() : h(800, 600) {
+  explicit ViewRotationTest(bool displayList = false) : h(800, 600, 2, displayList) {
     DefaultViewState(ViewState());
     DefaultZoomTable(ZoomTable());
     DrawingSettings().SetShort(settings_at::kZoomEntries, kZoomSteps);
@@ -246,6 +251,7 @@ TEST_F(ViewRotationTest, ARepaintAndThe3DMenuClearTheOverlayFlag) {
 
 class WalkThroughTest : public ViewRotationTest {
  protected:
+  using ViewRotationTest::ViewRotationTest;
   void CountPerspectiveCalls() {
     UnregisterMode(kPerspectiveMode);
     RegisterMode(kPerspectiveMode, DefineMode<char, void>([this](char&) { return ++perspectiveCalls, kModeLeave; },
@@ -328,6 +334,119 @@ TEST_F(WalkThroughTest, AnEyeAboveTheTargetOnlyTurnsAndTilts) {
   ExpectPoint(t, target);
   EXPECT_NEAR(std::hypot(std::hypot(e.x - t.x, e.y - t.y), e.z - t.z), 500, 1e-1);
 }
+
+// ---- Frames of a turned or walked view -------------------------------------------------------
+
+// Faces on a wavy surface, a cone at its own matrix, a line with heights and a highlighted face
+// (which the walk draws at every frame): each turn and walk step draws, from the kept model-space
+// segments, the frame a walk of the drawing draws in the same view; with the display list on too,
+// which records the frames as the walk would.
+class SegmentCacheTest : public WalkThroughTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  SegmentCacheTest() : WalkThroughTest(GetParam()) {}
+  void SetUp() override {
+    const TViewWindow& w = ViewWindow();
+    const float cx = (w.xmin + w.xmax) / 2, cy = (w.ymin + w.ymax) / 2, size = (w.xmax - w.xmin) / 24;
+    for (int i = 0; i < 8; ++i) {
+      for (int j = 0; j < 6; ++j) {
+        TEntityRecord face;
+        face.type = TEntityType::polygon;
+        face.npnts = 4;
+        const float x = cx + (i - 4) * size, y = cy + (j - 3) * size;
+        const auto z = [&](float u, float v) { return size * std::sin(u / size) * std::cos(v / size); };
+        face.poly[0] = {x, y, z(x, y)};
+        face.poly[1] = {x + size, y, z(x + size, y)};
+        face.poly[2] = {x + size, y + size, z(x + size, y + size)};
+        face.poly[3] = {x, y + size, z(x, y + size)};
+        for (int k = 0; k < 4; ++k) face.isln[k] = true;
+        SetNilAddress(face.firstHole);
+        SetNilAddress(face.lastHole);
+        face.color = static_cast<std::int16_t>(1 + (i + j) % 7);
+        ASSERT_TRUE(AddEntity(face, CurrentEntityStyle(), h.layers[0]));
+        faces.push_back(face.addr);
+      }
+    }
+    TEntityRecord cone;
+    cone.type = TEntityType::cone3d;
+    cone.modmat = MakeTranslation(cx + 5 * size, cy, 0);
+    cone.division = 12;
+    cone.rad = size;
+    cone.cent = {0, 0, 3 * size};
+    cone.bang = 0;
+    cone.eang = static_cast<float>(TwoPi);
+    ASSERT_TRUE(AddEntity(cone, CurrentEntityStyle(), h.layers[0]));
+    TEntityRecord line;
+    line.type = TEntityType::line;
+    line.pt1 = {cx - 6 * size, cy, 0};
+    line.pt2 = {cx - 6 * size, cy + 2 * size, 4 * size};
+    ASSERT_TRUE(AddEntity(line, CurrentEntityStyle(), h.layers[0]));
+    TEntityRecord lit;
+    ASSERT_TRUE(ReadEntity(lit, faces[7]));
+    ASSERT_TRUE(AddToSelectionSet(10, lit));
+    ViewState().SetWalkTarget(TVec3{cx, cy, 0});
+    ViewState().SetWalkEye(TVec3{cx - 2 * size, cy - 14 * size, 3 * size});
+  }
+  ~SegmentCacheTest() override { SetSegmentCacheEnabled(true); }
+
+  // The frame the step left on the screen, which must be the one a walk without the cache draws.
+  void ExpectFreshFrame(const char* step) {
+    const std::vector<std::uint8_t> shown = Pixels();
+    SetSegmentCacheEnabled(false);
+    ClearActiveScreenArea();
+    RepaintDrawing(1);
+    const std::vector<std::uint8_t> fresh = Pixels();
+    SetSegmentCacheEnabled(true);
+    EXPECT_TRUE(shown == fresh) << step;
+    EXPECT_GT(800 * 600 - std::count(shown.begin(), shown.end(), 0), 200) << step << ": too little drawn";
+  }
+  // A step drawn from the kept segments.
+  template <class Step>
+  void ExpectReplayed(const char* name, Step step) {
+    const std::size_t before = SegmentCacheReplays();
+    step();
+    EXPECT_GT(SegmentCacheReplays(), before) << name;
+    ExpectFreshFrame(name);
+  }
+  static void Walk(std::int16_t key) {
+    TVec3 eye = ViewState().WalkEye(), target = ViewState().WalkTarget();
+    ASSERT_TRUE(WalkMove(key, eye, target));
+    ViewState().SetWalkEye(eye);
+    ViewState().SetWalkTarget(target);
+    SetWalkPerspective(eye, target, ViewState().PerspectiveTilt());
+  }
+
+  std::vector<TEntityAddress> faces;
+};
+
+TEST_P(SegmentCacheTest, TurnedAndWalkedViewsDrawWhatAWalkOfTheDrawingDraws) {
+  ASSERT_EQ(IsDisplayListActive(), GetParam());
+  SetDisplayMode(1);
+  RotateViewStep(0, 1, true, 0.4f);
+  ExpectFreshFrame("first turn");
+  ASSERT_GT(SegmentCacheSegmentCount(), 48u * 4);
+  ExpectReplayed("turn about z in model axes", [] { RotateViewStep(2, 2, true, 0.3f); });
+  ExpectReplayed("turn about y in view axes", [] { RotateViewStep(1, 1, false, 0.2f); });
+  const std::vector<std::uint8_t> before = Pixels();
+  // A face moved between two frames shows in the next one, and the one after is drawn from the
+  // segments kept anew.
+  TEntityRecord face;
+  ASSERT_TRUE(ReadEntity(face, faces[20]));
+  for (int k = 0; k < 4; ++k) face.poly[k].z += 40;
+  ASSERT_TRUE(UpdateEntity(face));
+  ClearActiveScreenArea();
+  RepaintDrawing(1);
+  EXPECT_FALSE(Pixels() == before) << "the moved face";
+  ExpectFreshFrame("after the change");
+  ExpectReplayed("turn after the change", [] { RotateViewStep(0, 2, false, 0.3f); });
+  // The perspective and two walk steps.
+  Perspective();
+  ExpectFreshFrame("perspective");
+  ExpectReplayed("step forward", [] { Walk(kF2); });
+  ExpectReplayed("turn around the target", [] { Walk(kF5); });
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayList, SegmentCacheTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "On" : "Off"; });
 
 // ---- 1074, 1076 to 1078 ----------------------------------------------------------------------
 

@@ -186,6 +186,8 @@ bool ReadViewOrFail(TViewRecord& view, TEntityAddress address) {
 
 bool WriteView(const TViewRecord& view) {
   if (IsElevation(view.kind)) return true;
+  // Nothing drawn reads a view record: a turn of the view keeps the screen's segments.
+  const TUnshownStoreWrites unshown;
   SetOpCode(kOpViewWrite);
   TRecordStore& store = StoreOf(view);
   TEntityAddress pieces[kViewPieces];

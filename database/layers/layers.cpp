@@ -513,6 +513,9 @@ void HoldLayerGridFlag(bool save, std::uint8_t& held) {
     if (layer.snapgrid == (held != 0)) return;
     layer.snapgrid = held != 0;
   }
+  // The snap switch draws nothing: the commands that hold it while they wait keep the screen's
+  // segments.
+  const TUnshownStoreWrites unshown;
   WriteLayer(layer);
 }
 

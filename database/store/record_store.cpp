@@ -29,7 +29,10 @@
 namespace kv {
 namespace {
 
-void NoteStoreWrite() { ++detail::storeWriteGeneration; }
+void NoteStoreWrite() {
+  ++detail::storeWriteGeneration;
+  if (detail::unshownWriteDepth == 0) ++detail::storeShownGeneration;
+}
 
 
 // Header slot of a block.

@@ -250,12 +250,30 @@ namespace detail {
 // times at every step, so it is a load, not a look-up; and since it only ever grows, a context
 // thrown away never brings back a count that something kept from before.
 inline std::uint64_t storeWriteGeneration = 0;
+inline std::uint64_t storeShownGeneration = 0;
+inline int unshownWriteDepth = 0;
 }  // namespace detail
 
 // A count that moves on whenever a record of any store may have changed: a page marked for
 // writing, a slot taken or freed, a store set up, opened or closed. Whoever keeps what it read
 // from a store (the screen's walk index) compares it to know that nothing changed since.
 inline std::uint64_t StoreWriteGeneration() { return detail::storeWriteGeneration; }
+
+// The same count without the writes made inside a TUnshownStoreWrites scope: those of records the
+// drawing window never draws from (the stored views, a layer's snap switch). A turn of the view
+// writes its view record at every step; the screen's segment cache, which must outlive such steps,
+// compares this one.
+inline std::uint64_t StoreShownGeneration() { return detail::storeShownGeneration; }
+
+// While one lives, writes to any store leave StoreShownGeneration where it is. Only code that
+// writes nothing a drawing walk reads may open one.
+class TUnshownStoreWrites {
+ public:
+  TUnshownStoreWrites() { ++detail::unshownWriteDepth; }
+  ~TUnshownStoreWrites() { --detail::unshownWriteDepth; }
+  TUnshownStoreWrites(const TUnshownStoreWrites&) = delete;
+  TUnshownStoreWrites& operator=(const TUnshownStoreWrites&) = delete;
+};
 
 // ---- The global stores -------------------------------------------------------------------------
 

@@ -22,6 +22,7 @@
 #include "display/pipeline/redraw_bands.h"
 #include "display/pipeline/device_mapping.h"
 #include "display/pipeline/screen_areas.h"
+#include "display/pipeline/segment_cache.h"
 #include "display/pipeline/styled_segments.h"
 #include "display/pipeline/vectorise.h"
 #include "display/pipeline/view_window.h"
@@ -133,9 +134,31 @@ std::int16_t WalkSet(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t m
   return ctx.breakState;
 }
 
+// A 3D view's layer: drawn from its kept model-space segments when nothing but the view changed
+// since they were kept, else walked and kept on the way.
+std::int16_t WalkLayerThroughCache(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t mode, bool pickIds) {
+  const TMat4 start = ViewStartMatrix(ctx);
+  if (const TLayerSegments* kept = FindLayerSegments(ctx, filter.layer, filter.scope, mode, pickIds)) {
+    return ReplayLayerSegments(ctx, *kept, start, DrawOne);
+  }
+  TLayerSegmentRecorder recorder(ctx, filter.layer, filter.scope, mode, pickIds, start);
+  TEntityRecord entity;
+  for (TEntityAddress at = FirstFilteredEntity(filter); ReadEntityFrom(entity, at, DrawingStore());
+       at = NextFilteredEntity(entity, filter)) {
+    if (!MemberOfHiddenSet(entity)) {
+      ctx.highlight = IsInSelectionSet(kHighlightSet, entity) ? 1 : 0;
+      recorder.Draw(ctx, entity, DrawOne);
+    }
+    if (PollUserBreak(ctx)) break;
+  }
+  if (ctx.breakState == kBreakNone) recorder.Keep(ctx);
+  return ctx.breakState;
+}
+
 // A whole layer's chain: through the walk index where one is kept (the entities that can reach
 // the window, read in chain order), else walked in full and indexed on the way.
 std::int16_t WalkLayer(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t mode, bool pickIds) {
+  if (SegmentCacheApplies(ctx, filter)) return WalkLayerThroughCache(ctx, filter, mode, pickIds);
   TCullBox window;
   if ((filter.store && filter.store != &DrawingStore()) || !IndexedWalkWindow(ctx, window)) {
     return WalkSet(ctx, filter, mode, pickIds);

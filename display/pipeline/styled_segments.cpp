@@ -81,18 +81,21 @@ void DrawSegmentToTarget(const TDisplayContext& ctx, const TVec3& from, const TV
   }
 }
 
+bool ClipEyeViewSegment(const TDisplayContext& ctx, const TVec4& e1, const TVec4& e2, TVec3& from, TVec3& to,
+                            bool keepZ) {
+  TVec3 p1{e1.x, e1.y, e1.z}, p2{e2.x, e2.y, e2.z};
+  double w1 = e1.w, w2 = e2.w;
+  if (ClipToNearPlane(p1, p2, w1, ctx.nearDist, w2) < 0) return false;
+  ProjectHomogeneous(p1, w1, ctx.viewMatrix, keepZ);
+  ProjectHomogeneous(p2, w2, ctx.viewMatrix, keepZ);
+  from = p1;
+  to = p2;
+  return true;
+}
+
 bool ClipSegmentForView(const TDisplayContext& ctx, TVec3& from, TVec3& to, bool keepZ, const TMat4& matrix) {
   if (ctx.projKind == kProjectionPerspective) {
-    const TVec4 e1 = TransformVec4(from, 1, matrix);
-    const TVec4 e2 = TransformVec4(to, 1, matrix);
-    TVec3 p1{e1.x, e1.y, e1.z}, p2{e2.x, e2.y, e2.z};
-    double w1 = e1.w, w2 = e2.w;
-    if (ClipToNearPlane(p1, p2, w1, ctx.nearDist, w2) < 0) return false;
-    ProjectHomogeneous(p1, w1, ctx.viewMatrix, keepZ);
-    ProjectHomogeneous(p2, w2, ctx.viewMatrix, keepZ);
-    from = p1;
-    to = p2;
-    return true;
+    return ClipEyeViewSegment(ctx, TransformVec4(from, 1, matrix), TransformVec4(to, 1, matrix), from, to, keepZ);
   }
   if (ctx.sectionBox) {
     if (ctx.xformDepth != 0) {
@@ -173,6 +176,20 @@ void DrawClippedRun(TDisplayContext& ctx, const TVec3* points, int count, std::i
   }
 }
 
+TStroke StrokeOf(const TDisplayContext& ctx, const TDrawAttributes& attributes) {
+  TStroke stroke;
+  const double pixel = ctx.pixelSize;
+  stroke.overshoots = ctx.overshoot && attributes.ovrshut > pixel;
+  stroke.copies = ctx.widthCopies && !ctx.thinLines && attributes.width > 0 ? attributes.width : 1;
+  const double patternLength = attributes.factor;
+  const bool patternUsable = std::isfinite(patternLength) && patternLength > 0 && 3 * pixel <= patternLength;
+  if (ctx.lineTypes && patternUsable && attributes.linetype > 1) {
+    const int loaded = LineTypePort().LoadedLineTypeCount();
+    stroke.kind = attributes.linetype <= loaded + 4 ? attributes.linetype : 1;
+  }
+  return stroke;
+}
+
 void DrawStyledSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t mode,
                        const TDrawAttributes& attributes, const TMat4& matrix) {
   if (!ColourPassesFilter(ctx, attributes.color)) return;
@@ -187,16 +204,11 @@ void DrawStyledSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to,
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
   const double pixel = ctx.pixelSize;
   const double extension = attributes.ovrshut;
-  const bool overshoots = ctx.overshoot && extension > pixel;
-  const int copies = ctx.widthCopies && !ctx.thinLines && attributes.width > 0 ? attributes.width : 1;
-
+  const TStroke stroke = StrokeOf(ctx, attributes);
+  const bool overshoots = stroke.overshoots;
+  const int copies = stroke.copies;
   const double patternLength = attributes.factor;
-  const bool patternUsable = std::isfinite(patternLength) && patternLength > 0 && 3 * pixel <= patternLength;
-  int kind = 1;
-  if (ctx.lineTypes && patternUsable && attributes.linetype > 1) {
-    const int loaded = LineTypePort().LoadedLineTypeCount();
-    kind = attributes.linetype <= loaded + 4 ? attributes.linetype : 1;
-  }
+  const int kind = stroke.kind;
   // Most segments are one solid stroke without extension: they need not even know their length.
   if (copies == 1 && kind == 1 && !overshoots) {
     DrawSegmentToTarget(ctx, a, b, mode, attributes.color);

@@ -20,6 +20,17 @@
 
 namespace kv {
 
+// How DrawStyledSegment strokes a segment with the attributes: its line kind (1 solid), its width
+// copies and whether its ends are extended. Solid, one copy and no extension is one plain line from
+// end to end, which is all a run of such segments needs (the segment cache draws them so).
+struct TStroke {
+  int kind = 1;
+  int copies = 1;
+  bool overshoots = false;
+  bool Plain() const { return kind == 1 && copies == 1 && !overshoots; }
+};
+TStroke StrokeOf(const TDisplayContext& ctx, const TDrawAttributes& attributes);
+
 // The segment callback of the screen and the plot.
 void DrawStyledSegment(TDisplayContext& ctx, const TVec3& from, const TVec3& to, std::int16_t mode,
                        const TDrawAttributes& attributes, const TMat4& matrix);
@@ -33,6 +44,10 @@ void DrawClippedRun(TDisplayContext& ctx, const TVec3* points, int count, std::i
 // Projection for perspective, the section box and the section planes, or by the current matrix;
 // false when nothing of the segment is visible. The points are left projected.
 bool ClipSegmentForView(const TDisplayContext& ctx, TVec3& from, TVec3& to, bool keepZ, const TMat4& matrix);
+// The perspective's part of it, from the ends already carried by the walk's matrix (w 1): the
+// near plane's clip, then the projection.
+bool ClipEyeViewSegment(const TDisplayContext& ctx, const TVec4& e1, const TVec4& e2, TVec3& from, TVec3& to,
+                            bool keepZ);
 // Draws the part below z = 0 in colour 9 and leaves the part above in p1..p2; false when none is.
 bool DrawBelowGround(TVec3& p1, TVec3& p2, TDisplayContext& ctx, std::int16_t mode);
 // The single-point form of ClipSegmentForView: false when the point is not visible.

@@ -340,6 +340,31 @@ void VectoriseAsGiven(TDisplayContext& ctx, const TEntityRecord& copy, std::int1
 
 }  // namespace
 
+TEntityListScope::TEntityListScope(const TDisplayContext& ctx, TEntityAddress at, std::int16_t mode, bool pickIds)
+    : device_(IsDisplayListActive() ? CurrentGraphicsDevice() : nullptr) {
+  if (device_) device_->SetClipRect();
+  // At the top level the display list keeps each drawn entity's segments under its pick id, and
+  // erasing an entity drops them.
+  const bool pickSegment = pickIds && ctx.nestDepth == 0 && IsDisplayListActive() && !IsNilAddress(at);
+  const std::int32_t pickId = DisplayListPickId(at);
+  if (pickSegment && mode == 1) {
+    if (!ListMappingActive()) MarkDisplayListStale();
+    CurrentDisplayListDriver().Start();
+    CurrentDisplayListDriver().SetPickId(pickId);
+    started_ = true;
+  } else if (pickSegment && mode == 0) {
+    CurrentDisplayListDriver().DeletePickId(pickId);
+  }
+}
+
+TEntityListScope::~TEntityListScope() {
+  if (started_) {
+    CurrentDisplayListDriver().SetPickId(-1);
+    CurrentDisplayListDriver().Stop();
+  }
+  if (device_) device_->ResetClipRect();
+}
+
 void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                      TSegmentCallback segment, const TMat4& matrix, bool pickIds) {
   if (ctx.insideXref && ctx.xrefOverride && (ctx.xrefColour != 0 || ctx.xrefLineType != 0)) {
@@ -353,19 +378,7 @@ namespace {
 
 void VectoriseAsGiven(TDisplayContext& ctx, const TEntityRecord& copy, std::int16_t mode, TMarkerCallback marker,
                       TSegmentCallback segment, const TMat4& matrix, bool pickIds) {
-  TGdtDevice* device = IsDisplayListActive() ? CurrentGraphicsDevice() : nullptr;
-  if (device) device->SetClipRect();
-  // At the top level the display list keeps each drawn entity's segments under its pick id, and
-  // erasing an entity drops them.
-  const bool pickSegment = pickIds && ctx.nestDepth == 0 && IsDisplayListActive() && !IsNilAddress(copy.addr);
-  const std::int32_t pickId = DisplayListPickId(copy.addr);
-  if (pickSegment && mode == 1) {
-    if (!ListMappingActive()) MarkDisplayListStale();
-    CurrentDisplayListDriver().Start();
-    CurrentDisplayListDriver().SetPickId(pickId);
-  } else if (pickSegment && mode == 0) {
-    CurrentDisplayListDriver().DeletePickId(pickId);
-  }
+  const TEntityListScope listed(ctx, copy.addr, mode, pickIds);
   // A hatched entity's hatch comes first; its boundary follows only when the hatch shows it.
   bool drawOwn = true;
   bool outlineVisible = true;
@@ -394,11 +407,6 @@ void VectoriseAsGiven(TDisplayContext& ctx, const TEntityRecord& copy, std::int1
     }
   }
   if (ctx.attributeTexts) DrawAttributeTexts(ctx, copy, mode, marker, segment, matrix, pickIds);
-  if (pickSegment && mode == 1) {
-    CurrentDisplayListDriver().SetPickId(-1);
-    CurrentDisplayListDriver().Stop();
-  }
-  if (device) device->ResetClipRect();
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 
 namespace kv {
 
+class TGdtDevice;
+
 using TDrawGenerator = void (*)(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode,
                                 TMarkerCallback marker, TSegmentCallback segment, const TMat4& matrix);
 using TProbeGenerator = void (*)(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode,
@@ -82,6 +84,22 @@ void DrawNearestMarker(TDisplayContext& ctx, const TVec3& point, std::int16_t ki
 
 void VectoriseEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TMarkerCallback marker,
                      TSegmentCallback segment, const TMat4& matrix, bool pickIds);
+
+// What VectoriseEntity does around one entity's output while the display list is on: the device's
+// clip rectangle, and at the top level the list's pick segment of the entity (started when it is
+// drawn, dropped when it is erased); both ended with the scope. The screen's segment cache draws
+// its kept segments inside one, so the list gets what a walk would have given it.
+class TEntityListScope {
+ public:
+  TEntityListScope(const TDisplayContext& ctx, TEntityAddress at, std::int16_t mode, bool pickIds);
+  ~TEntityListScope();
+  TEntityListScope(const TEntityListScope&) = delete;
+  TEntityListScope& operator=(const TEntityListScope&) = delete;
+
+ private:
+  TGdtDevice* device_ = nullptr;
+  bool started_ = false;
+};
 void ProbeEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TProbeCallback probe,
                  const TMat4& matrix);
 // The members of an insert's definition and the entities of a reference drawing's shown layers,
