@@ -32,6 +32,9 @@
 #include "foundation/modes/function_keys.h"
 #include "foundation/testing/fake_ports.h"
 #include "foundation/testing/source_dir.h"
+#include "platform/files/ini_file.h"
+#include "platform/testing/temp_folder.h"
+#include "shell/testing/reopened_drawing.h"
 #include "walls/data_sheet/data_sheet.h"
 #include "walls/data_sheet/sheet_fill.h"
 #include "walls/data_sheet/sheet_updates.h"
@@ -151,6 +154,90 @@ TEST_F(ComponentLinkNames, AColumnsLinkFromTheCommandIsReadByTheSheetAndTheCatal
     links += a.typ == kAttrDatabaseLink && a.art_name.View().starts_with("S-") ? 1 : 0;
   EXPECT_EQ(links, 1) << "the update rewrites the link the command wrote";
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+}
+
+// Columns and ceilings whose links a drawing keeps under the names they had before: every reader
+// finds them, before and after the drawing is saved and opened again; an update rewrites such a
+// link in place and clearing it takes it away.
+TEST_F(ComponentLinkNames, LinksUnderTheirFormerNamesAreStillReadAndRewrittenInPlace) {
+  testing::AddZoneWithFourWalls();
+  struct Case {
+    std::int16_t kindMessage;
+    const char* former;  // the link name the attribute was written under
+    const char* key;
+  } const cases[] = {
+      {kColumnKindMessage, "DB@PLOCH", "S-01"},   // "DB@DB@PLOCH"
+      {kColumnKindMessage, "PLOCHY", "S-02"},     // "DB@PLOCHY"
+      {kCeilingKindMessage, "DB@STROP", "C-01"},  // "DB@DB@STROP"
+      {kCeilingKindMessage, "STROPY", "C-02"},    // "DB@STROPY"
+  };
+  std::vector<TEntityAddress> made;
+  for (const Case& c : cases) {
+    TEntityRecord column = MakeColumn(50 + 60 * static_cast<float>(made.size()), 100);
+    ASSERT_TRUE(WriteEntityDbLink(column, Record(c.key), c.former));
+    made.push_back(column.addr);
+  }
+  const auto readAll = [&](const char* when) {
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(std::string(when) + " " + c.former);
+      TEntityRecord element;
+      ASSERT_TRUE(ReadEntity(element, made[i]));
+      TDbLink link;
+      EXPECT_TRUE(ReadEntityDbLink(element, link, ComponentKindCode(c.kindMessage)));
+      EXPECT_EQ(link.key.View(), c.key);
+      if (c.kindMessage != kColumnKindMessage) continue;
+      const TReadKeys keys = ReadKeys(element);
+      EXPECT_EQ(keys.sheet, c.key);
+      EXPECT_EQ(keys.catalogue, c.key);
+      EXPECT_EQ(keys.linkedValues, c.key);
+    }
+  };
+  readAll("made");
+
+  ASSERT_TRUE(WriteDrawingHeader());
+  ASSERT_TRUE(FlushRecordStores());
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(GetStoreFileNameText(DrawingStore()), bytes));
+  testing::TTempFolder saved{"kv_link_names"};
+  const std::string file = saved.Path("plan.vx6");
+  ASSERT_TRUE(platform::WriteWholeFile(file, bytes));
+  CloseRecordStoreEx(DrawingStore(), true, false);
+  const testing::TReopenedDrawing again = testing::ReopenDrawingFile(file);
+  ASSERT_TRUE(again.opened);
+  EXPECT_EQ(again.check, kCheckSound);
+  ASSERT_EQ(OpenRecordStore(file, DrawingStore()), kOpenStoreOk);
+  std::int16_t version = 0;
+  ASSERT_TRUE(ReadDrawingHeader(version));
+  readAll("reopened");
+
+  // An update choosing another record keeps one link, under the name it had.
+  TEntityRecord column;
+  ASSERT_TRUE(ReadEntity(column, made[0]));
+  std::unique_ptr<TDataSheet> sheet;
+  TFieldFormatTable formats{};
+  ASSERT_TRUE(NewDataSheet(sheet, &formats, 1));
+  FillDataSheet(*sheet, column);
+  sheet->Links[0].KeyValue = "S-09";
+  sheet->Items[1].Value = "S-09";
+  sheet->Items[1].Changed = 1;
+  UpdateSectionPolylineFromSheet(column, *sheet);
+  ASSERT_TRUE(ReadEntity(column, made[0]));
+  std::vector<std::string> names;
+  TAttributeRecord a;
+  for (TEntityAddress at = column.attrHead; !IsNilAddress(at) && ReadAttributeIn(a, DrawingStore(), at); at = a.next)
+    if (a.typ == kAttrDatabaseLink) names.push_back(a.name.Str());
+  EXPECT_EQ(names, std::vector<std::string>{"DB@DB@PLOCH"});
+  EXPECT_EQ(ReadKeys(column).sheet, "S-09");
+  // Clearing it in the sheet takes it away.
+  FillDataSheet(*sheet, column);
+  sheet->Links[0].Modified = 1;
+  UpdateSectionPolylineFromSheet(column, *sheet);
+  ASSERT_TRUE(ReadEntity(column, made[0]));
+  TDbLink gone;
+  EXPECT_FALSE(ReadEntityDbLink(column, gone, ComponentKindCode(kColumnKindMessage)));
+  EXPECT_EQ(CheckDrawingStore(), kCheckSound);
+  CloseRecordStoreEx(DrawingStore(), false, false);
 }
 
 }  // namespace component_link_names_test
