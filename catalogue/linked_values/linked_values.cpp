@@ -64,7 +64,7 @@ bool FindKindAttribute(TEntityAddress place, TRecordStore& store, std::string_vi
   if (!code.empty()) {
     const std::string trimmed = LinkedTrimmed(LinkedCut(code, kComponentKindCodeLength));
     if (trimmed.empty() || IsNilAddress(place)) return false;
-    return FindAttributeIn(store, place, DbLinkAttributeName(trimmed).View(), record) &&
+    return FindDbLinkAttributeIn(store, place, DbLinkAttributeName(trimmed).View(), record) &&
            record.typ == kAttrDatabaseLink;
   }
   return !IsNilAddress(place) && ReadAttributeIn(record, store, place) && record.typ == kAttrDatabaseLink;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "database/drawing/database_links.h"
 #include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_state.h"
 #include "database/layers/layers.h"
@@ -334,8 +335,8 @@ std::string ElementAttributeName(std::string_view kindName) {
 bool FindElementAttribute(const TEntityRecord& entity, std::string_view kindName, TAttributeRecord& attribute) {
   if (kindName.empty()) return false;
   const std::string name = ElementAttributeName(kindName);
-  if (FindAttributeIn(ev::StoreOf(entity), entity.attrHead, name, attribute)) return true;
-  return FindAttributeIn(DrawingStore(), DrawingSettings().AttributeHead(), name, attribute);
+  if (FindDbLinkAttributeIn(ev::StoreOf(entity), entity.attrHead, name, attribute)) return true;
+  return FindDbLinkAttributeIn(DrawingStore(), DrawingSettings().AttributeHead(), name, attribute);
 }
 
 std::string GetElementAttributeText(const TEntityRecord& entity, bool withText, std::string_view kindName) {

@@ -1,5 +1,6 @@
 #include "database/drawing/database_links.h"
 
+#include <iterator>
 #include <string>
 
 #include "database/access/entity_access.h"
@@ -45,10 +46,21 @@ bool TableNameFits(std::string_view table) {
   return false;
 }
 
+// Ceilings' and columns' links as they were named while the codes of those kinds began with the
+// link prefix: the prefix and the code cut to 8, and the prefix and the whole former kind text.
+struct TFormerLinkNames {
+  std::int16_t kindMessage;
+  std::string_view names[2];
+};
+constexpr TFormerLinkNames kFormerLinkNames[] = {
+    {Msg(5925), {"DB@DB@STROP", "DB@STROPY"}},
+    {Msg(6018), {"DB@DB@PLOCH", "DB@PLOCHY"}},
+};
+
 bool ReadLinkIn(TRecordStore& store, TEntityAddress head, std::string_view linkName, TDbLink& link) {
   link = TDbLink();
   TAttributeRecord record;
-  if (!FindAttributeIn(store, head, DbLinkAttributeName(linkName).View(), record) ||
+  if (!FindDbLinkAttributeIn(store, head, DbLinkAttributeName(linkName).View(), record) ||
       record.typ != kAttrDatabaseLink) {
     return false;
   }
@@ -66,7 +78,7 @@ bool WriteLinkIn(TRecordStore& store, TEntityAddress& head, TEntityAddress& tail
   if (!TableNameFits(link.table)) return false;
   const TShortString name = DbLinkAttributeName(linkName);
   TAttributeRecord record;
-  if (FindAttributeIn(store, head, name.View(), record)) {
+  if (FindDbLinkAttributeIn(store, head, name.View(), record)) {
     FillLink(record, link);
     return WriteAttribute(record);
   }
@@ -158,6 +170,18 @@ TShortString DbLinkAttributeName(std::string_view linkName) {
   return name;
 }
 
+bool FindDbLinkAttributeIn(TRecordStore& store, TEntityAddress head, std::string_view attributeName,
+                           TAttributeRecord& record) {
+  if (FindAttributeIn(store, head, attributeName, record)) return true;
+  for (const TFormerLinkNames& former : kFormerLinkNames) {
+    if (DbLinkAttributeName(MessageText(former.kindMessage)).View() != attributeName) continue;
+    for (std::string_view name : former.names)
+      if (FindAttributeIn(store, head, name, record)) return true;
+    return false;
+  }
+  return false;
+}
+
 bool ReadDrawingDbLink(std::string_view linkName, bool useCurrent, TDbLink& link) {
   const TShortString current = ViewState().CurrentLinkName();
   return ReadLinkIn(DrawingStore(), DrawingSettings().AttributeHead(), useCurrent ? current.View() : linkName, link);
@@ -182,8 +206,14 @@ bool WriteEntityDbLink(TEntityRecord& entity, const TDbLink& link, std::string_v
 
 bool DeleteEntityDbLink(TEntityRecord& entity, std::string_view linkName) {
   TAttributeRecord record;
-  if (!FindAttributeIn(StoreOf(entity), entity.attrHead, DbLinkAttributeName(linkName).View(), record)) return false;
-  DeleteAttribute(record, entity.attrHead, entity.attrTail);
+  const TShortString name = DbLinkAttributeName(linkName);
+  if (!FindDbLinkAttributeIn(StoreOf(entity), entity.attrHead, name.View(), record)) return false;
+  // A link kept under a former name as well as under today's goes with it (one pass per name, so
+  // that a damaged chain cannot hold the loop).
+  int left = 1 + static_cast<int>(std::size(kFormerLinkNames[0].names));
+  do {
+    DeleteAttribute(record, entity.attrHead, entity.attrTail);
+  } while (--left > 0 && FindDbLinkAttributeIn(StoreOf(entity), entity.attrHead, name.View(), record));
   return true;
 }
 

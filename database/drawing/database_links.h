@@ -15,12 +15,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "database/store/entity_address.h"
 #include "foundation/text/short_string.h"
 
 namespace kv {
 
 struct TAttributeRecord;
 struct TEntityRecord;
+struct TRecordStore;
 
 inline constexpr int kDbLinkNameMax = 8;
 inline constexpr int kDbTableNameMax = 8;
@@ -57,6 +59,12 @@ bool SetDbLinkAttribute(TAttributeRecord& record, std::string_view table, std::s
 
 // The attribute name of a link: message 2155 and the link name cut to 8 (12 characters at most).
 TShortString DbLinkAttributeName(std::string_view linkName);
+
+// The attribute of the name in the chain; for a ceiling's or a column's link, whose kinds' codes
+// once carried the link prefix themselves, else the attribute under a name such a link had then
+// (a drawing saved in that time keeps it, and a write updates it in place).
+bool FindDbLinkAttributeIn(TRecordStore& store, TEntityAddress head, std::string_view attributeName,
+                           TAttributeRecord& record);
 
 // The drawing's link of the name, or of the current link name; empty and false when absent.
 bool ReadDrawingDbLink(std::string_view linkName, bool useCurrent, TDbLink& link);
