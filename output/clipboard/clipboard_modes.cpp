@@ -182,7 +182,7 @@ std::int16_t PasteEnter(TPasteState& s) {
   // The drawing's display mode is its zoom-scale set word. While the picture scales are in force
   // a picture pixel covers a screen pixel of the current view; with the drawing's own scales the
   // picture scales are switched on first and the standing image scale is kept.
-  if (ImageTables().scaleSet != 0) {
+  if (ZoomScaleSet() != 0) {
     const float zoom = ZoomTable().CurrentFactor();
     SetImageScale(slots, zoom > 0 ? 1.0f / zoom : 1.0f);
   } else {

@@ -53,7 +53,7 @@ class ClipboardModes : public ::testing::Test {
     SetPaletteGreen(kRed, 0);
     SetPaletteBlue(kRed, 0);
     AllocImageSlots();
-    ImageTables().scaleSet = 0;
+    StoreZoomScaleSet(0);
     SetConfiguredPath(kPastedPicturePath, folder_.Dir());
     SetConfiguredPath(6, folder_.Dir());
     // The scales of a new drawing, at one drawing unit a pixel: clicks come back exactly.
@@ -186,7 +186,7 @@ void ExpectViewShows(const TVec3& size) {
 
 TEST_F(ClipboardModes, APastePlacesThePictureInTheFirstFreeSlotAndKeepsAnEarlierFile) {
   // The drawing shows the picture scales (its display mode, the zoom-scale set word, is not 0).
-  ImageTables().scaleSet = 1;
+  StoreZoomScaleSet(1);
   TImageSlotTable& slots = ImageSlots();
   SetImageSlotFile(slots, 1, "taken.bmp", false, false, false);
   clipboard_.image = Picture(40, 30);
@@ -196,7 +196,7 @@ TEST_F(ClipboardModes, APastePlacesThePictureInTheFirstFreeSlotAndKeepsAnEarlier
   const std::string first = folder_.Path("CLPBRD02.BMP");
   ASSERT_TRUE(platform::FileExists(first));
   EXPECT_TRUE(h.InfoTexts().empty()) << ::testing::PrintToString(h.InfoTexts());
-  EXPECT_EQ(ImageTables().scaleSet, 1);
+  EXPECT_EQ(ZoomScaleSet(), 1);
   platform::TBmpImage written;
   ASSERT_TRUE(platform::DecodeBmp(folder_.Read("CLPBRD02.BMP"), written, true));
   EXPECT_EQ(written.bitsPerPixel, 24);
@@ -236,14 +236,14 @@ TEST_F(ClipboardModes, APastePlacesThePictureInTheFirstFreeSlotAndKeepsAnEarlier
 // With the drawing's own scales in force (display mode 0) the paste switches to the picture scales
 // and says so; the image scale stands as it was and gives the picture's size.
 TEST_F(ClipboardModes, APasteOnTheDrawingsScalesSwitchesToThePictureScales) {
-  ASSERT_EQ(ImageTables().scaleSet, 0);
+  ASSERT_EQ(ZoomScaleSet(), 0);
   TImageSlotTable& slots = ImageSlots();
   SetImageScale(slots, 0.5f);
   clipboard_.image = Picture(40, 30);
   h.Point(10, 10);
   h.Run(kClipboardPasteMode);
   EXPECT_EQ(h.Frames(), (std::vector<std::int16_t>{0}));
-  EXPECT_EQ(ImageTables().scaleSet, 1);
+  EXPECT_EQ(ZoomScaleSet(), 1);
   // (after the scale list's file error: the test's folder has none)
   const std::vector<std::string> infos = h.InfoTexts();
   EXPECT_EQ(std::count(infos.begin(), infos.end(), "{2328}"), 1) << ::testing::PrintToString(infos);
