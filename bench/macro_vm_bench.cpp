@@ -76,6 +76,32 @@ namespace {
 
 constexpr double kIterations = 1000.0 * 10000.0;
 
+// Runs the loaded macro from its entry until it has counted `total` down in the 16-bit counter at
+// `counterAt`: 32,000 a round and the rest. False (the benchmark skipped, the memory let go) when
+// a round does not halt.
+bool RunCountedRounds(benchmark::State& state, std::int32_t entry, std::int32_t stack, std::int32_t counterAt,
+                      int total) {
+  for (int done = 0; done < total;) {
+    const int n = std::min(32000, total - done);
+    VmWriteInt16(counterAt, static_cast<std::int16_t>(n));
+    TVmRegisters& vm = Sys().vm;
+    vm.ip = entry;
+    vm.stackBase = vm.stackTop = stack;
+    vm.stackLimit = kVmStackLimit;
+    vm.fp = 0;
+    vm.state = kVmRunning;
+    TVmRun run;
+    VmRun(run);
+    if (vm.state != kVmHalted) {
+      state.SkipWithError("the macro did not halt");
+      VmDiscardMemory();
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
 const char* const kLoop = R"(
 .stack 8000
 main: CALL body, 0
@@ -460,26 +486,8 @@ void BM_MacroBitTest(benchmark::State& state) {
     std::int32_t entry = 0, stack = 0;
     VmReadInt32(kVmEntryAddressAt, entry);
     VmReadInt32(kVmFirstFreeAt, stack);
-    // The counter runs down from 32,000 in 16 bits: 31 rounds of it and the rest.
     std::int16_t bits = 0;
-    for (int done = 0; done < kBitTests;) {
-      const int n = std::min(32000, kBitTests - done);
-      VmWriteInt16(kBitCounter, static_cast<std::int16_t>(n));
-      TVmRegisters& vm = Sys().vm;
-      vm.ip = entry;
-      vm.stackBase = vm.stackTop = stack;
-      vm.stackLimit = kVmStackLimit;
-      vm.fp = 0;
-      vm.state = kVmRunning;
-      TVmRun run;
-      VmRun(run);
-      if (vm.state != kVmHalted) {
-        state.SkipWithError("the macro did not halt");
-        VmDiscardMemory();
-        return;
-      }
-      done += n;
-    }
+    if (!RunCountedRounds(state, entry, stack, kBitCounter, kBitTests)) return;
     VmReadInt16(kBitCount, bits);
     benchmark::DoNotOptimize(bits);
     VmDiscardMemory();
@@ -561,25 +569,7 @@ void BM_MacroMatTransform(benchmark::State& state) {
     std::int32_t entry = 0, stack = 0;
     VmReadInt32(kVmEntryAddressAt, entry);
     VmReadInt32(kVmFirstFreeAt, stack);
-    // The counter runs down from 32,000 in 16 bits: 31 rounds of it and the rest.
-    for (int done = 0; done < kMatSteps;) {
-      const int steps = std::min(32000, kMatSteps - done);
-      VmWriteInt16(kMatCounter, static_cast<std::int16_t>(steps));
-      TVmRegisters& vm = Sys().vm;
-      vm.ip = entry;
-      vm.stackBase = vm.stackTop = stack;
-      vm.stackLimit = kVmStackLimit;
-      vm.fp = 0;
-      vm.state = kVmRunning;
-      TVmRun run;
-      VmRun(run);
-      if (vm.state != kVmHalted) {
-        state.SkipWithError("the macro did not halt");
-        VmDiscardMemory();
-        return;
-      }
-      done += steps;
-    }
+    if (!RunCountedRounds(state, entry, stack, kMatCounter, kMatSteps)) return;
     VmReadReal(kMatQ, x);
     benchmark::DoNotOptimize(x);
     VmDiscardMemory();
