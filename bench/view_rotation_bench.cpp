@@ -12,16 +12,24 @@
 // 1920 x 1080, Mesa llvmpipe with LP_NUM_THREADS=1, a macro turns the camera 100 times by the
 // panel's step with Gui.updateGui() after each; rate = 100 / time).
 //
-// Release build, this machine (8 cores shared by several builds, one used), load average 15-17,
-// wall time (process time in brackets):
-//   BM_PanelTurnKept          43.0 ms (38.6) a frame, 23.2 frames/s
-//   BM_WalkStepKept           71.9 ms (61.7) a frame, 13.9 frames/s
-//   BM_PanelTurnFirstFrame    102 ms (94), BM_PanelTurnUncached 79.8 ms (73), BM_WalkStepUncached 122 ms (103)
-//   FreeCAD 0.20.2, Wireframe 0.71 frames/s (100 turns in 141 s, 200,000 facets, its view 1638 x 913; one run)
-// At load average 30-33 the same medians of 5 took 256-260 ms wall for a kept turn but 63-67 ms of
-// process time. Both kept rates are 20 to 30 times FreeCAD's; the 25 frames a second are met by
-// neither here (the turn comes close, the walk's perspective shows the grid larger and clips every
-// segment at the near plane, and most of what remains is the device's line drawing).
+// Release build, 8 cores shared by several builds (one used), load average 15-17, wall time
+// (process time in brackets): BM_PanelTurnKept 43.0 ms (38.6) a frame, 23.2 frames/s;
+// BM_WalkStepKept 71.9 ms (61.7), 13.9 frames/s; BM_PanelTurnFirstFrame 102 ms (94),
+// BM_PanelTurnUncached 79.8 ms (73), BM_WalkStepUncached 122 ms (103); FreeCAD 0.20.2 Wireframe
+// 0.71 frames/s (100 turns in 141 s, one run). On a loaded machine the frames wait for the CPU: at
+// load 30-33 a kept turn took 256-260 ms wall for 63-67 ms of process time.
+//
+// The same machine kind without the builds (bench/view_rotation_peer.sh, the benchmark pinned to one
+// core, medians of 5, load average 2-5 from other benchmarks on other cores), wall time equal to
+// process time within 0.1 ms:
+//   BM_PanelTurnKept          12.8 ms a frame, 78.2 frames/s
+//   BM_WalkStepKept           23.8 ms a frame, 42.1 frames/s
+//   BM_PanelTurnFirstFrame    35.7 ms, BM_PanelTurnUncached 29.0 ms, BM_WalkStepUncached 42.9 ms
+//   FreeCAD 0.20.2, Wireframe 7.51 frames/s (median of 8.00 6.22 8.70 6.80 7.51; 100 turns in
+//   11.5-16.1 s, 200,000 facets, its view 1638 x 913)
+// Both kept rates meet the 25 frames a second and are five to ten times FreeCAD's; so does the first
+// frame of a turn. The walk's perspective shows the grid larger and clips every segment at the near
+// plane, which is why its step costs twice a turn; most of what remains is the device's line drawing.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
