@@ -109,6 +109,21 @@ bool SlotAnswers(const TVmEntityChecks::TSlot& slot, bool forWriting) {
   return slot.onLayer || IsEntityLayer(slot.record.layer, forWriting);
 }
 
+// IsRecordPiece without its calls, for a block the store holds cached (a walk's are): the slot's
+// bit in the page's header. The read that follows the check marks the page referenced as the
+// look-up would have; a slot not found used, or a block not cached, asks the look-up itself.
+bool IsCachedRecordPiece(TRecordStore& store, TEntityAddress at) {
+  const int block = at.block, offset = at.offset;
+  if (block >= 0 && block < store.BlockCount && offset > 0 && offset < kBlockSize && offset % kSlotSize == 0) {
+    const TStorePage* page = store.BlockTable[block].page;
+    if (page && block < BlockLimit()) {
+      const int slot = offset / kSlotSize;
+      if ((page->bytes[slot / 8] >> (slot % 8)) & 1) return true;
+    }
+  }
+  return IsRecordPiece(store, at);
+}
+
 // The entity at the address when it is sound, held in the checks' slot until the next check; a
 // walk reads each entity once, as the drawing's own walk does.
 const TEntityRecord* CheckedEntity(TVmEntityChecks& checks, TEntityAddress address, bool forWriting) {
@@ -125,7 +140,7 @@ const TEntityRecord* CheckedEntity(TVmEntityChecks& checks, TEntityAddress addre
   TVmEntityChecks::TSlot& slot = checks.slots[checks.next];
   slot.valid = false;
   TRecordStore& store = DrawingStore();
-  if (!IsRecordPiece(store, address) || !ReadEntityFrom(slot.record, address, store) ||
+  if (!IsCachedRecordPiece(store, address) || !ReadEntityFrom(slot.record, address, store) ||
       AddressKey(slot.record.addr) != key) {
     return nullptr;
   }

@@ -87,17 +87,6 @@ void VmEndWatches(TVmMemory& m, std::int32_t address, std::int32_t n) {
   m.watching = any;
 }
 
-void VmWatch(TVmMemory& m, int watch, std::int32_t at, std::int32_t n, std::uint8_t* keep) {
-  m.watches[watch] = TVmMemory::TWatch{at, at + n, keep};
-  m.watching = m.watching || n > 0;
-}
-
-void VmUnwatch(TVmMemory& m, int watch) {
-  m.watches[watch] = TVmMemory::TWatch();
-  m.watching = false;
-  for (const TVmMemory::TWatch& w : m.watches) m.watching = m.watching || w.at < w.end;
-}
-
 bool VmReadMemory(void* buffer, std::int32_t address, std::int32_t n) {
   TVmMemory& m = VmMemory();
   if (!m.image || !VmRangeValid(address, n)) return false;

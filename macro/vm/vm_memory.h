@@ -83,9 +83,15 @@ void VmEndWatches(TVmMemory& m, std::int32_t address, std::int32_t n);
 inline constexpr int kVmWatchRecord = 0;
 inline constexpr int kVmWatchFilter = 1;
 // Watches [at, at + n) for the row that has just written it (keep as TVmMemory::TWatch says).
-void VmWatch(TVmMemory& m, int watch, std::int32_t at, std::int32_t n, std::uint8_t* keep);
+inline void VmWatch(TVmMemory& m, int watch, std::int32_t at, std::int32_t n, std::uint8_t* keep) {
+  m.watches[watch] = TVmMemory::TWatch{at, at + n, keep};
+  m.watching = m.watching || n > 0;
+}
 // Ends the watch without copying anything: its row is about to write the range again.
-void VmUnwatch(TVmMemory& m, int watch);
+inline void VmUnwatch(TVmMemory& m, int watch) {
+  m.watches[watch] = TVmMemory::TWatch();
+  m.watching = m.watches[0].at < m.watches[0].end || m.watches[1].at < m.watches[1].end;
+}
 // True when the watch holds over exactly [at, at + n): nothing was written there since.
 inline bool VmWatchHolds(const TVmMemory& m, int watch, std::int32_t at, std::int32_t n) {
   const TVmMemory::TWatch& w = m.watches[watch];
@@ -109,8 +115,12 @@ void VmNoteRange(TVmMemory& m, std::int32_t address, std::int32_t n, bool write)
 [[gnu::always_inline]] inline void VmNoteWrite(TVmMemory& m, std::int32_t address, std::int32_t n) {
   if (n <= 0) return;
   if (VmRangeWatched(m, address, n)) [[unlikely]] VmEndWatches(m, address, n);
-  const std::int32_t first = address / kVmPageData;
-  if (first == (address + n - 1) / kVmPageData && first < m.storePages) {
+  // A valid range lies at or above 0: the pages by an unsigned division, a multiplication always.
+  const auto page = [](std::int32_t a) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) / static_cast<std::uint32_t>(kVmPageData));
+  };
+  const std::int32_t first = page(address);
+  if (first == page(address + n - 1) && first < m.storePages) {
     m.noted[first] = 1;
     if (first > m.highestPage) m.highestPage = first;
   } else {
