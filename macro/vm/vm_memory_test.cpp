@@ -225,7 +225,7 @@ TEST_F(VmMemoryTest, TheRunLoopsWritesEndAWatch) {
   for (const std::string& w : writes) {
     SCOPED_TRACE(w);
     // The first store keeps the page among the loop's noted ones; the watch begins at the yield.
-    Load("PUSH2 1\nSTABS 2, 5100\nYIELD 2002\n" + w + "PUSH2 1\nSTABS 2, 5102\nHALT\n.stack 40000\n");
+    Load("PUSH2 1\nSTABS 2, 5100\nYIELD2002\n" + w + "PUSH2 1\nSTABS 2, 5102\nHALT\n.stack 40000\n");
     TVmRun run;
     VmRun(run);
     ASSERT_EQ(Sys().vm.state, kVmRunning);
