@@ -422,9 +422,10 @@ TEST_F(VmEntityRowsTest, ARecordImageChangedByAnyWriterIsTakenInAsChanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // A store on the record's page first: the loop keeps that page among its noted ones.
-    Load(Push(kFilter) + "FILTERINIT\n" + Push(kFilter) + "FILTERFIRST\nPUSH2 1\nSTABS 2, " + N(kRec + 700) + "\n" +
-         Push(kRec) + Push(VmAddressValue(all[0])) + "ENTREAD\n" + c.write + Push(kRec) + Push(kFilter) +
+    // A store on the record's page first: the loop keeps that page among its noted ones (the filter
+    // lies on another page, whose watch would keep it from doing so).
+    Load(Push(kDef) + "FILTERINIT\n" + Push(kDef) + "FILTERFIRST\nPUSH2 1\nSTABS 2, " + N(kRec + 700) + "\n" +
+         Push(kRec) + Push(VmAddressValue(all[0])) + "ENTREAD\n" + c.write + Push(kRec) + Push(kDef) +
          "FILTERNEXT\nHALT\n.stack 40000\n");
     TVmRun run;
     VmRun(run);
