@@ -47,6 +47,20 @@
 // A loop with any other body still runs as its fused instructions, about 2.3 times Lua as above.
 // The walk, unchanged by this, gave 1.36-2.12 M/s against the C++ walk's 3.3-5.5 M/s on the same
 // loaded machine: about 0.39 at best, the goal still not met.
+// Those inner iterations then moved into a function of their own (GCC had kept their values in
+// memory inside the loop's function): 23.8 -> 13.9 instructions an inner iteration; the clock, bound
+// by the addition's latency, stays about 1 ns (0.97-1.13 against 0.96-1.41 ns, Lua 5.3-8.4 ns; six
+// interleaved rounds, minimum of 5, loaded 16 to 44). The walk's rows now know the images they wrote unchanged by a watch on their
+// ranges, which every write into VM memory ends (no comparison, and the record encoded straight into
+// memory over its last encoding, no copy); the entity check reads a cached block's slot bitmap in
+// place; the decoded copy grows over the code the loop fetches. callgrind: 2,351 -> 2,102
+// instructions a step (the old build measured beside it), the C++ walk 680: 0.32 by count. The clock
+// of a machine loaded 16 to 31 does not separate the builds (the macro walk gives about 3.4 or about
+// 5.5 M/s from one run to the next with either; the last three interleaved rounds, loaded 42 to 45:
+// 5.40-5.89 against 5.06-5.78 M/s, the C++ walk 13.7-16.3 M/s beside them): 0.34-0.37 of it (the old
+// build 0.33-0.42), the goal not met. What is
+// left: the loop, about 800 a step (13 instructions), and the rows' own part beyond the store read
+// and the filter's step the C++ walk shares.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>

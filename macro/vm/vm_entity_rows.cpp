@@ -27,6 +27,7 @@
 #include "geometry/rounding.h"
 #include "macro/records/entity_image.h"
 #include "macro/records/symbol_def_image.h"
+#include "macro/vm/vm_fused.h"
 #include "macro/vm/vm_layer_rows.h"
 #include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_memory.h"
@@ -108,6 +109,21 @@ bool SlotAnswers(const TVmEntityChecks::TSlot& slot, bool forWriting) {
   return slot.onLayer || IsEntityLayer(slot.record.layer, forWriting);
 }
 
+// IsRecordPiece without its calls, for a block the store holds cached (a walk's are): the slot's
+// bit in the page's header. The read that follows the check marks the page referenced as the
+// look-up would have; a slot not found used, or a block not cached, asks the look-up itself.
+bool IsCachedRecordPiece(TRecordStore& store, TEntityAddress at) {
+  const int block = at.block, offset = at.offset;
+  if (block >= 0 && block < store.BlockCount && offset > 0 && offset < kBlockSize && offset % kSlotSize == 0) {
+    const TStorePage* page = store.BlockTable[block].page;
+    if (page && block < BlockLimit()) {
+      const int slot = offset / kSlotSize;
+      if ((page->bytes[slot / 8] >> (slot % 8)) & 1) return true;
+    }
+  }
+  return IsRecordPiece(store, at);
+}
+
 // The entity at the address when it is sound, held in the checks' slot until the next check; a
 // walk reads each entity once, as the drawing's own walk does.
 const TEntityRecord* CheckedEntity(TVmEntityChecks& checks, TEntityAddress address, bool forWriting) {
@@ -124,7 +140,7 @@ const TEntityRecord* CheckedEntity(TVmEntityChecks& checks, TEntityAddress addre
   TVmEntityChecks::TSlot& slot = checks.slots[checks.next];
   slot.valid = false;
   TRecordStore& store = DrawingStore();
-  if (!IsRecordPiece(store, address) || !ReadEntityFrom(slot.record, address, store) ||
+  if (!IsCachedRecordPiece(store, address) || !ReadEntityFrom(slot.record, address, store) ||
       AddressKey(slot.record.addr) != key) {
     return nullptr;
   }
@@ -141,7 +157,10 @@ const TEntityRecord* CheckedEntity(TVmEntityChecks& checks, TEntityAddress addre
 
 // What the rows last wrote into VM memory, while the stores' write generation stands: an image a
 // macro hands back unchanged is what the drawing gave, and need not be decoded and checked again.
-// A walk hands back the filter it was given and the record ENTREAD wrote at every step.
+// A walk hands back the filter it was given and the record ENTREAD wrote at every step. Memory
+// watches both images (vm_memory.h): while a watch holds, the image is known unchanged without a
+// comparison. The record is encoded straight into memory, over the last encoding while its watch
+// holds; entityImage receives those bytes only when the watch ends, for the comparison then.
 struct TVmWrittenImages {
   std::uint64_t filterGeneration = 0;
   std::int32_t filterAt = -1;
@@ -151,7 +170,7 @@ struct TVmWrittenImages {
   std::int32_t entityAt = -1;
   TEntityAddress entityAddress;
   TEntityImageBytes entityImage = {};
-  int entityImageEnd = 0;  // entityImage is 0 from here on
+  int entityImageEnd = 0;  // while the watch holds, the image in memory is 0 from here on
 };
 
 // A filter and the points its polygon uses. The points are set only when the filter is taken in
@@ -255,10 +274,17 @@ std::int16_t TakeEntity(std::int32_t at, TEntityRecord& record, bool writing = f
 }
 
 std::int16_t PutEntityIn(TVmWrittenImages& written, TVmMemory& m, std::int32_t at, const TEntityRecord& record) {
+  // The last image, unchanged where it stands, is encoded over; any other is cleared first.
+  const bool over = written.entityAt == at && VmWatchHolds(m, kVmWatchRecord, at, kEntityImageSize);
   written.entityAt = -1;
-  TEntityImageBytes& image = written.entityImage;
-  written.entityImageEnd = EncodeEntityImageOver(record, image, written.entityImageEnd);
-  if (!VmWriteMemoryIn(m, image, at, kEntityImageSize)) return kVmAddressMessage;
+  VmUnwatch(m, kVmWatchRecord);
+  if (!m.image || !VmRangeValid(at, kEntityImageSize)) return kVmAddressMessage;
+  VmNoteWrite(m, at, kEntityImageSize);
+  auto& image = *reinterpret_cast<TEntityImageBytes*>(m.image + at);
+  if (!over) std::memset(image, 0, kEntityImageSize);
+  written.entityImageEnd = EncodeEntityImageOver(record, image, over ? written.entityImageEnd : 0);
+  if (at < m.decodedEnd) VmDecodedWritten(m, at, kEntityImageSize);
+  VmWatch(m, kVmWatchRecord, at, kEntityImageSize, written.entityImage);
   written.entityAt = at;
   written.entityGeneration = StoreWriteGeneration();
   written.entityAddress = record.addr;
@@ -293,7 +319,8 @@ std::int16_t TakeFilterAt(TVmWrittenImages& written, TVmMemory& m, std::int32_t 
   const std::uint8_t* bytes = VmBytesAt(m, at, kFilterImageSize);
   if (!bytes) return kVmAddressMessage;
   if (written.filterAt == at && written.filterGeneration == StoreWriteGeneration() &&
-      std::memcmp(written.filterImage, bytes, kFilterImageSize) == 0) {
+      (VmWatchHolds(m, kVmWatchFilter, at, kFilterImageSize) ||
+       std::memcmp(written.filterImage, bytes, kFilterImageSize) == 0)) {
     filter = &written.filter;
     return 0;
   }
@@ -325,11 +352,14 @@ void KeepWrittenFilter(TVmWrittenImages& written, const TEntityFilter& filter, s
   written.filter.setCursor = SelectionCursorAt(filter.setNumber, filter.setCursor.bucket, filter.setCursor.slot);
   written.filterAt = at;
   written.filterGeneration = StoreWriteGeneration();
+  // filterImage holds the image itself: the watch need copy nothing when it ends.
+  VmWatch(VmMemory(), kVmWatchFilter, at, kFilterImageSize, nullptr);
 }
 
 std::int16_t PutFilter(std::int32_t at, const TEntityFilter& filter) {
   TVmWrittenImages& written = WrittenImages();
   written.filterAt = -1;
+  VmUnwatch(VmMemory(), kVmWatchFilter);
   std::uint8_t* image = written.filterImage;
   // The point buffer is written only for a polygon.
   std::uint8_t points[kFilterPointBufferSize];
@@ -351,12 +381,14 @@ std::int16_t PutFilter(std::int32_t at, const TEntityFilter& filter) {
 // moves is set again.
 std::int16_t PutFilterAgain(TVmWrittenImages& written, TVmMemory& m, std::int32_t at) {
   written.filterAt = -1;
+  VmUnwatch(m, kVmWatchFilter);
   if (!VmRewriteMemoryIn(m, at, kFilterImageSize)) return kVmAddressMessage;
   TEntityFilter& filter = written.filter;
   filter.walked = 0;
   filter.setCursor = SelectionCursorAt(filter.setNumber, filter.setCursor.bucket, filter.setCursor.slot);
   written.filterAt = at;
   written.filterGeneration = StoreWriteGeneration();
+  VmWatch(m, kVmWatchFilter, at, kFilterImageSize, nullptr);
   return 0;
 }
 
@@ -553,7 +585,8 @@ std::int16_t VmFilterNextIn(TVmMemory& m, std::int32_t recordAt, std::int32_t fi
   TVmWrittenImages& written = rows.written;
   const TEntityRecord* given = nullptr;
   if (written.entityAt == recordAt && written.entityGeneration == StoreWriteGeneration() &&
-      std::memcmp(written.entityImage, image, kEntityImageSize) == 0) {
+      (VmWatchHolds(m, kVmWatchRecord, recordAt, kEntityImageSize) ||
+       std::memcmp(written.entityImage, image, kEntityImageSize) == 0)) {
     given = CheckedEntity(rows.checks, written.entityAddress, false);
   }
   if (!given) {

@@ -395,6 +395,83 @@ TEST_F(VmEntityRowsTest, ForgedAddressesAnswerAsNilAndLeaveTheDrawingSound) {
   EXPECT_EQ(testing::DumpDrawing(), before);
 }
 
+// The rows know a record image they wrote is unchanged while nothing has written into it since;
+// every way of writing memory counts, the loop's on a page it wrote before the row too. A next link
+// forged by any of them is taken in as the macro left it, and refused.
+TEST_F(VmEntityRowsTest, ARecordImageChangedByAnyWriterIsTakenInAsChanged) {
+  const std::vector<TEntityAddress> all = FillDrawing();
+  const std::int32_t forged = VmAddressValue(store.layers[1]);
+  const std::int32_t next = kRec + 29;
+  struct Case {
+    const char* name;
+    std::string write;                    // in the macro, between ENTREAD and FILTERNEXT
+    std::function<void()> host;           // at the yield there, when the macro yields
+    std::int32_t answer;
+  } const cases[] = {
+      {"nothing", "", {}, VmAddressValue(all[1])},
+      {"STABS", Push(forged) + "STABS 4, " + N(next) + "\n", {}, 0},
+      {"STIND", Push(forged) + Push(next) + "STIND 4\n", {}, 0},
+      {"the same link again", Push(VmAddressValue(all[1])) + "STABS 4, " + N(next) + "\n", {}, VmAddressValue(all[1])},
+      {"VmWriteMemory", "YIELD2002\n", [&] { ASSERT_TRUE(VmWriteInt32(next, forged)); }, 0},
+      {"VmCopyMemory", "YIELD2002\n",
+       [&] {
+         ASSERT_TRUE(VmWriteInt32(kPoint, forged));
+         ASSERT_TRUE(VmCopyMemory(kPoint, next, 4));
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A store on the record's page first: the loop keeps that page among its noted ones (the filter
+    // lies on another page, whose watch would keep it from doing so).
+    Load(Push(kDef) + "FILTERINIT\n" + Push(kDef) + "FILTERFIRST\nPUSH2 1\nSTABS 2, " + N(kRec + 700) + "\n" +
+         Push(kRec) + Push(VmAddressValue(all[0])) + "ENTREAD\n" + c.write + Push(kRec) + Push(kDef) +
+         "FILTERNEXT\nHALT\n.stack 40000\n");
+    TVmRun run;
+    VmRun(run);
+    if (c.host) {
+      ASSERT_EQ(run.result, 2002);
+      c.host();
+      VmRun(run);
+    }
+    EXPECT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+    ASSERT_EQ(Depth(), 4 + 1 + 4);
+    EXPECT_EQ(StackAt<std::int32_t>(5), c.answer);
+  }
+}
+
+// ENTREAD writes the record's whole image whatever the memory held: over another record's longer
+// image, over bytes the macro wrote into the last one, at an address overlapping the last one.
+TEST_F(VmEntityRowsTest, AReadRecordsImageIsItsWholeEncodingWhateverWasThere) {
+  const std::vector<TEntityAddress> all = FillDrawing();
+  const auto read = [](std::int32_t at, TEntityAddress a) {
+    return Push(at) + Push(VmAddressValue(a)) + "ENTREAD\n";
+  };
+  struct Case {
+    const char* name;
+    std::string macro;
+    std::int32_t at;
+    TEntityAddress last;
+  } const cases[] = {
+      {"fresh memory", read(kRec, all[0]), kRec, all[0]},
+      {"the macro's bytes", "PUSH4 -1\nSTABS 4, " + N(kRec + 110) + "\n" + read(kRec, all[0]), kRec, all[0]},
+      {"a circle, then a line", read(kRec, all[3]) + read(kRec, all[0]), kRec, all[0]},
+      {"a byte past its end written between",
+       read(kRec, all[0]) + "PUSH2 -1\nSTABS 2, " + N(kRec + 300) + "\n" + read(kRec, all[0]), kRec, all[0]},
+      {"the same line twice", read(kRec, all[0]) + read(kRec, all[0]), kRec, all[0]},
+      {"a circle, then a line 8 bytes on", read(kRec, all[3]) + read(kRec + 8, all[1]), kRec + 8, all[1]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunWith(c.macro + "HALT\n");
+    EXPECT_EQ(Sys().vm.state, kVmHalted) << LastInfo();
+    TEntityImageBytes expected, image;
+    EncodeEntityImage(Stored(c.last), expected);
+    ASSERT_TRUE(VmReadMemory(image, c.at, kEntityImageSize));
+    EXPECT_EQ(std::memcmp(image, expected, kEntityImageSize), 0);
+  }
+}
+
 // A symbol definition's members stand on no layer: a macro reads them through the definition's
 // chain, and may not change or delete them as entities.
 TEST_F(VmEntityRowsTest, ASymbolsMembersAreReadThroughItsDefinition) {

@@ -103,12 +103,14 @@ std::uint8_t VmRecogniseShape(const std::uint8_t* M, std::int32_t p, std::int32_
 void VmBuildDecoded(TVmMemory& m) {
   m.decoded.clear();
   m.decodedEnd = 0;
+  m.decodeLimit = 0;
   if (!VmFusingEnabled() || !m.image) return;
   // Code lies below the first free address, where the stack begins; a fetch is allowed up to the
   // stack limit, and the whole of a shape must lie within both and within the file.
   std::int32_t firstFree = 0;
   std::memcpy(&firstFree, m.image + kVmFirstFreeAt, 4);
-  const std::int32_t end = std::min({firstFree, m.filePages * kVmPageData, kVmStackLimit + 1});
+  const std::int32_t end = std::max(0, std::min({firstFree, m.filePages * kVmPageData, kVmStackLimit + 1}));
+  m.decodeLimit = end;
   std::vector<std::pair<std::int32_t, std::uint8_t>> shapes;
   std::int32_t decodedEnd = 0;
   for (std::int32_t p = 0; p < end; ++p) {
@@ -122,6 +124,18 @@ void VmBuildDecoded(TVmMemory& m) {
   for (std::int32_t x = 0; x < decodedEnd; ++x) m.decoded[static_cast<std::size_t>(x)] = Plain(m.image[x]);
   for (const auto& [p, f] : shapes) m.decoded[static_cast<std::size_t>(p)] = f;
   m.decodedEnd = decodedEnd;
+}
+
+void VmExtendDecoded(TVmMemory& m, std::int32_t ip) {
+  if (ip < m.decodedEnd || ip >= m.decodeLimit) return;
+  const auto need = static_cast<std::size_t>(ip) + 1;
+  if (m.decoded.size() < need) {
+    // Room for the code that follows too: the copy grows an instruction at a time.
+    const std::size_t room = std::max<std::size_t>({need, 2 * m.decoded.size(), 1024});
+    m.decoded.resize(std::min(room, static_cast<std::size_t>(m.decodeLimit)));
+  }
+  for (std::int32_t x = m.decodedEnd; x <= ip; ++x) m.decoded[static_cast<std::size_t>(x)] = Plain(m.image[x]);
+  m.decodedEnd = ip + 1;
 }
 
 void VmDecodedWritten(TVmMemory& m, std::int32_t address, std::int32_t n) {

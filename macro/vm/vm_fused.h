@@ -53,6 +53,9 @@ bool& VmFusingEnabled();
 std::uint8_t VmRecogniseShape(const std::uint8_t* image, std::int32_t p, std::int32_t end);
 // Builds the decoded copy of a loaded image: shapes between its start and the first free address.
 void VmBuildDecoded(TVmMemory& m);
+// Grows the copy to hold the opcode at ip (decodedEnd <= ip < decodeLimit): the bytes from the old
+// end on as they stand, no shape among them (the load looked for shapes up to decodeLimit).
+void VmExtendDecoded(TVmMemory& m, std::int32_t ip);
 // After memory [address, address + n) was written (address below m.decodedEnd): the copy follows
 // memory there, and the shapes whose bytes it touched run plain from now on.
 void VmDecodedWritten(TVmMemory& m, std::int32_t address, std::int32_t n);

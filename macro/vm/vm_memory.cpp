@@ -75,6 +75,18 @@ void VmNoteRange(TVmMemory& m, std::int32_t address, std::int32_t n, bool write)
   m.highestPage = std::max(m.highestPage, last);
 }
 
+void VmEndWatches(TVmMemory& m, std::int32_t address, std::int32_t n) {
+  bool any = false;
+  for (TVmMemory::TWatch& w : m.watches) {
+    if (w.at < w.end && address < w.end && address + n > w.at) {
+      if (w.keep && m.image) std::memcpy(w.keep, m.image + w.at, static_cast<std::size_t>(w.end - w.at));
+      w = TVmMemory::TWatch();
+    }
+    any = any || w.at < w.end;
+  }
+  m.watching = any;
+}
+
 bool VmReadMemory(void* buffer, std::int32_t address, std::int32_t n) {
   TVmMemory& m = VmMemory();
   if (!m.image || !VmRangeValid(address, n)) return false;
@@ -230,6 +242,8 @@ bool VmCloseMemory() {
 
 void VmDiscardMemory() {
   TVmMemory& m = VmMemory();
+  // The rows that watch learn what their images held, as from a write.
+  VmEndWatches(m, 0, kVmSpaceSize);
   m.open = false;
   m.image = nullptr;
   m.filePages = 0;
@@ -238,6 +252,7 @@ void VmDiscardMemory() {
   m.fileName.clear();
   m.decoded.clear();
   m.decodedEnd = 0;
+  m.decodeLimit = 0;
 }
 
 }  // namespace kv

@@ -47,9 +47,26 @@ struct TVmMemory {
   // when the macro has no fused shape.
   std::vector<std::uint8_t> decoded;
   std::int32_t decodedEnd = 0;
+  // While fusing is on, the copy also grows over the code the loop fetches below this bound (the
+  // end of the code the shapes are looked for in): an opcode fetched from the copy takes no bound
+  // check. 0: it does not grow.
+  std::int32_t decodeLimit = 0;
   // The entity rows' state (vm_entity_rows.cpp), which lives in the same context: a walk's rows
   // reach it from the memory the loop holds rather than looking it up at every step.
   void* entityRows = nullptr;
+  // Ranges a row wrote and watches: while a watch holds, no byte of its range has been written
+  // since, so the row knows the image it left there without comparing it. The first write into the
+  // range (or the memory's discard) ends the watch, and copies the bytes the range held until then
+  // into keep when the row asked for that (it keeps no copy of its own). A watch is empty when
+  // at == end. The run loop never keeps a page that holds one among its noted pages, so its writes
+  // there take the path that ends the watch.
+  struct TWatch {
+    std::int32_t at = 0;
+    std::int32_t end = 0;
+    std::uint8_t* keep = nullptr;
+  };
+  TWatch watches[2];
+  bool watching = false;  // some watch holds
 };
 TVmMemory& VmMemory();
 
@@ -60,13 +77,50 @@ TVmMemory& VmMemory();
          static_cast<std::uint32_t>(address) <= static_cast<std::uint32_t>(kVmSpaceSize - n);
 }
 
+// The watches a write of [address, address + n) ends (n above 0), before a byte of it moves.
+void VmEndWatches(TVmMemory& m, std::int32_t address, std::int32_t n);
+// Which watches there are: 0 the entity record the rows wrote last, 1 their filter.
+inline constexpr int kVmWatchRecord = 0;
+inline constexpr int kVmWatchFilter = 1;
+// Watches [at, at + n) for the row that has just written it (keep as TVmMemory::TWatch says).
+inline void VmWatch(TVmMemory& m, int watch, std::int32_t at, std::int32_t n, std::uint8_t* keep) {
+  m.watches[watch] = TVmMemory::TWatch{at, at + n, keep};
+  m.watching = m.watching || n > 0;
+}
+// Ends the watch without copying anything: its row is about to write the range again.
+inline void VmUnwatch(TVmMemory& m, int watch) {
+  m.watches[watch] = TVmMemory::TWatch();
+  m.watching = m.watches[0].at < m.watches[0].end || m.watches[1].at < m.watches[1].end;
+}
+// True when the watch holds over exactly [at, at + n): nothing was written there since.
+inline bool VmWatchHolds(const TVmMemory& m, int watch, std::int32_t at, std::int32_t n) {
+  const TVmMemory::TWatch& w = m.watches[watch];
+  return w.at == at && w.end == at + n && n > 0;
+}
+// True when [address, address + n) holds some byte a watch covers (an empty watch covers none).
+[[gnu::always_inline]] inline bool VmRangeWatched(const TVmMemory& m, std::int32_t address, std::int32_t n) {
+  const TVmMemory::TWatch* w = m.watches;
+  return (address < w[0].end && address + n > w[0].at) | (address < w[1].end && address + n > w[1].at);
+}
+// True when the page from pageStart holds some byte a watch covers.
+[[gnu::always_inline]] inline bool VmPageWatched(const TVmMemory& m, std::int32_t pageStart) {
+  return m.watching && VmRangeWatched(m, pageStart, kVmPageData);
+}
+
 // The pages of a valid range noted for the close: every page written, and of a read the pages it
 // appends.
 void VmNoteRange(TVmMemory& m, std::int32_t address, std::int32_t n, bool write);
+// Every write into VM memory is noted here before its bytes move, which also ends the watches it
+// touches.
 [[gnu::always_inline]] inline void VmNoteWrite(TVmMemory& m, std::int32_t address, std::int32_t n) {
   if (n <= 0) return;
-  const std::int32_t first = address / kVmPageData;
-  if (first == (address + n - 1) / kVmPageData && first < m.storePages) {
+  if (VmRangeWatched(m, address, n)) [[unlikely]] VmEndWatches(m, address, n);
+  // A valid range lies at or above 0: the pages by an unsigned division, a multiplication always.
+  const auto page = [](std::int32_t a) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) / static_cast<std::uint32_t>(kVmPageData));
+  };
+  const std::int32_t first = page(address);
+  if (first == page(address + n - 1) && first < m.storePages) {
     m.noted[first] = 1;
     if (first > m.highestPage) m.highestPage = first;
   } else {

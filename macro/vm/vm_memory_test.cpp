@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,69 @@ TEST_F(VmMemoryTest, ACloseThatCannotWriteKeepsTheOldFile) {
     }
   }
   EXPECT_GE(refused, 4);
+}
+
+// A watch holds until something writes into its range (by any path that writes memory), and then
+// hands its row the bytes the range held before that write; writes beside it leave it.
+TEST_F(VmMemoryTest, AWatchEndsAtTheFirstWriteIntoItsRangeAndKeepsWhatItHeld) {
+  constexpr std::int32_t kAt = 5000, kN = 40;
+  struct Case {
+    const char* name;
+    std::function<bool()> write;
+    bool ends;
+  } const cases[] = {
+      {"a byte before it", [] { return VmWriteByte(kAt - 1, 7); }, false},
+      {"a byte after it", [] { return VmWriteByte(kAt + kN, 7); }, false},
+      {"its first byte", [] { return VmWriteByte(kAt, 7); }, true},
+      {"its last byte", [] { return VmWriteByte(kAt + kN - 1, 7); }, true},
+      {"a value across its start", [] { return VmWriteInt32(kAt - 2, 0x07070707); }, true},
+      {"a string inside it", [] { return VmWriteString(kAt + 10, TShortString("xy")); }, true},
+      {"a copy onto it", [] { return VmCopyMemory(100, kAt + 20, 30); }, true},
+      {"a copy out of it", [] { return VmCopyMemory(kAt, kAt + 100, kN); }, false},
+      {"the same bytes again", [] { return VmRewriteMemoryIn(VmMemory(), kAt + 5, 1); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.Folder().Write("TEST.VXX", Pattern(3));
+    ASSERT_EQ(VmLoadMemory(MacroFile()), kVmLoadOk);
+    TVmMemory& m = VmMemory();
+    std::uint8_t before[kN], keep[kN] = {};
+    ASSERT_TRUE(VmReadMemory(before, kAt, kN));
+    VmWatch(m, kVmWatchRecord, kAt, kN, keep);
+    ASSERT_TRUE(c.write());
+    EXPECT_EQ(VmWatchHolds(m, kVmWatchRecord, kAt, kN), !c.ends);
+    EXPECT_EQ(std::memcmp(keep, before, kN) == 0, c.ends);
+    EXPECT_EQ(m.watching, !c.ends);
+    VmDiscardMemory();
+  }
+  // The discard ends a watch as a write does.
+  store.Folder().Write("TEST.VXX", Pattern(3));
+  ASSERT_EQ(VmLoadMemory(MacroFile()), kVmLoadOk);
+  std::uint8_t before[kN], keep[kN] = {};
+  ASSERT_TRUE(VmReadMemory(before, kAt, kN));
+  VmWatch(VmMemory(), kVmWatchFilter, kAt, kN, keep);
+  VmDiscardMemory();
+  EXPECT_EQ(std::memcmp(keep, before, kN), 0);
+  EXPECT_FALSE(VmMemory().watching);
+}
+
+// The run loop's writes end a watch too, also on a page it wrote before the watch began.
+TEST_F(VmMemoryTest, TheRunLoopsWritesEndAWatch) {
+  const std::string writes[] = {"PUSH2 9\nSTABS 2, 5010\n", "PUSH2 9\nPUSH4 5010\nSTIND 2\n",
+                                "PUSH4 5008\nLDABS 4, 5008\nSTABS 4, 5011\n"};
+  for (const std::string& w : writes) {
+    SCOPED_TRACE(w);
+    // The first store keeps the page among the loop's noted ones; the watch begins at the yield.
+    Load("PUSH2 1\nSTABS 2, 5100\nYIELD2002\n" + w + "PUSH2 1\nSTABS 2, 5102\nHALT\n.stack 40000\n");
+    TVmRun run;
+    VmRun(run);
+    ASSERT_EQ(Sys().vm.state, kVmRunning);
+    std::uint8_t keep[20] = {};
+    VmWatch(VmMemory(), kVmWatchRecord, 5000, 20, keep);
+    VmRun(run);
+    EXPECT_EQ(Sys().vm.state, kVmHalted);
+    EXPECT_FALSE(VmWatchHolds(VmMemory(), kVmWatchRecord, 5000, 20));
+  }
 }
 
 TEST_F(VmMemoryTest, AFileTheStoreRefusesIsRefused) {

@@ -55,6 +55,33 @@ std::int64_t VmRealToInt64(double x) {
 }
 std::int16_t VmLow16(std::int64_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF)); }
 
+// The iterations of a for loop whose body is one fused o2 := o2 + o * k2 (vm_fused_handlers.inc),
+// in a function of their own: inside the loop's function the compiler keeps their values in
+// memory. s and v are the sum and the counter; what the last iteration leaves comes back.
+struct TVmSumLoop {
+  float s;
+  float product;
+  std::int64_t budget;
+  std::int16_t v;
+  bool again;
+};
+[[gnu::noinline]] TVmSumLoop VmRunSumLoop(float s, std::int16_t v, float k2, std::int16_t k3, std::uint8_t test,
+                                          std::int16_t bound, std::int64_t budget) {
+  float product = 0;
+  bool again = true;
+  do {
+    product = static_cast<float>(v) * k2;
+    s = s + product;
+    v = VmLow16(v + k3);
+    again = test == kOpFusedGtIJf   ? v > bound
+            : test == kOpFusedLtIJf ? v < bound
+            : test == kOpFusedGeIJf ? v >= bound
+                                    : v <= bound;
+    budget -= 16;
+  } while (again && budget >= 16);
+  return TVmSumLoop{s, product, budget, v, again};
+}
+
 int VmStringCapacity(std::int16_t upper, std::int16_t lower) { return std::clamp(upper - lower, 0, 255); }
 
 // A string variable of the machine: its address and capacity, and the text read at the address.
