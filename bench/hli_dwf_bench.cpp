@@ -26,6 +26,7 @@
 #include "database/drawing/named_views.h"
 #include "database/testing/drawing_fixture.h"
 #include "display/pipeline/device_mapping.h"
+#include "display/pipeline/redraw.h"
 #include "display/pipeline/view_window.h"
 #include "display/testing/headless_display.h"
 #include "engine/testing/engine_harness.h"
@@ -120,6 +121,38 @@ void BM_HliImportOnScreen(benchmark::State& state) {
 BENCHMARK(BM_HliImportOnScreen)
     ->ArgsProduct({{500, 1000, 2000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// As the started program runs it: the display-list driver loaded with the main window (display-list
+// mode 2) and the new drawing shown once, so that the list is recorded when the import begins and
+// the join's picks may go to it.
+void BM_HliImportWithDisplayList(benchmark::State& state) {
+  const std::string file = WriteModel(static_cast<int>(state.range(0)));
+  std::int64_t gridPicks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::optional<kv::testing::TEngineHarness> drawing(std::in_place, 1);
+    std::optional<kv::testing::THeadlessDisplay> display(std::in_place, 1024, 768, true);
+    if (kv::Sys().displayListMode != 2) {
+      state.SkipWithError("no display list");
+      break;
+    }
+    kv::ResetEntityStyle();
+    kv::SetWallPickIndexDisabled(false);
+    kv::RepaintDrawing(1);
+    const std::int64_t before = kv::WallPickIndexAnswers();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(kv::ImportHli(file, 255, true));
+    state.PauseTiming();
+    gridPicks = kv::WallPickIndexAnswers() - before;
+    display.reset();
+    drawing.reset();
+    state.ResumeTiming();
+  }
+  std::filesystem::remove(file);
+  state.counters["grid picks"] = static_cast<double>(gridPicks);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_HliImportWithDisplayList)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 class TFixedName final : public kv::platform::TFileDialog {
  public:
