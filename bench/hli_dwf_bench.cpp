@@ -3,6 +3,17 @@
 // 2,000 (no outside program reads the format to compare with), and the DWF export of a view of
 // 2,000 walls through the shipped writer module, beside the print of the same view to a PDF file
 // through the Qt print library (offscreen), which the export must not be slower than.
+//
+// The import three ways: without a display (the drawing's own vectoriser draws walls with nothing,
+// so every pick of the join ties), on a headless display without a display list, and as the
+// started program runs it, with the display list (its mapping is left at the first status line the
+// join writes, so but for one pick of each floor the join's picks go to the wall grid). Release,
+// minimum CPU time of five, two rounds interleaved with the build before walls drawn with nothing
+// were answered by the grid, on the shared machine at load 25 to 31 (wall time there 1.5 to 3 times
+// the CPU time), for 500, 1,000 and 2,000 walls:
+//   BM_HliImport                     before 156, 194, 369 ms   after 18.7, 34.5, 70.6 ms
+//   BM_HliImportOnScreen/n/1         180 ms for 2,000 (195 after: the same code, noise)
+//   BM_HliImportWithDisplayList      51, 91, 183 ms before; 41, 89, 188 ms after
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
