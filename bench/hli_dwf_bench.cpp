@@ -3,6 +3,17 @@
 // 2,000 (no outside program reads the format to compare with), and the DWF export of a view of
 // 2,000 walls through the shipped writer module, beside the print of the same view to a PDF file
 // through the Qt print library (offscreen), which the export must not be slower than.
+//
+// The import three ways: without a display (the drawing's own vectoriser draws walls with nothing,
+// so every pick of the join ties), on a headless display without a display list, and as the
+// started program runs it, with the display list (its mapping is left at the first status line the
+// join writes, so but for one pick of each floor the join's picks go to the wall grid). Release,
+// minimum CPU time of five, two rounds interleaved with the build before walls drawn with nothing
+// were answered by the grid, on the shared machine at load 25 to 31 (wall time there 1.5 to 3 times
+// the CPU time), for 500, 1,000 and 2,000 walls:
+//   BM_HliImport                     before 156, 194, 369 ms   after 18.7, 34.5, 70.6 ms
+//   BM_HliImportOnScreen/n/1         180 ms for 2,000 (195 after: the same code, noise)
+//   BM_HliImportWithDisplayList      51, 91, 183 ms before; 41, 89, 188 ms after
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -26,6 +37,7 @@
 #include "database/drawing/named_views.h"
 #include "database/testing/drawing_fixture.h"
 #include "display/pipeline/device_mapping.h"
+#include "display/pipeline/redraw.h"
 #include "display/pipeline/view_window.h"
 #include "display/testing/headless_display.h"
 #include "engine/testing/engine_harness.h"
@@ -120,6 +132,38 @@ void BM_HliImportOnScreen(benchmark::State& state) {
 BENCHMARK(BM_HliImportOnScreen)
     ->ArgsProduct({{500, 1000, 2000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// As the started program runs it: the display-list driver loaded with the main window (display-list
+// mode 2) and the new drawing shown once, so that the list is recorded when the import begins and
+// the join's picks may go to it.
+void BM_HliImportWithDisplayList(benchmark::State& state) {
+  const std::string file = WriteModel(static_cast<int>(state.range(0)));
+  std::int64_t gridPicks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::optional<kv::testing::TEngineHarness> drawing(std::in_place, 1);
+    std::optional<kv::testing::THeadlessDisplay> display(std::in_place, 1024, 768, true);
+    if (kv::Sys().displayListMode != 2) {
+      state.SkipWithError("no display list");
+      break;
+    }
+    kv::ResetEntityStyle();
+    kv::SetWallPickIndexDisabled(false);
+    kv::RepaintDrawing(1);
+    const std::int64_t before = kv::WallPickIndexAnswers();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(kv::ImportHli(file, 255, true));
+    state.PauseTiming();
+    gridPicks = kv::WallPickIndexAnswers() - before;
+    display.reset();
+    drawing.reset();
+    state.ResumeTiming();
+  }
+  std::filesystem::remove(file);
+  state.counters["grid picks"] = static_cast<double>(gridPicks);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_HliImportWithDisplayList)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 class TFixedName final : public kv::platform::TFileDialog {
  public:

@@ -178,6 +178,9 @@ struct TPickBox {
 struct TPlacement {
   std::int64_t ix0 = 0, iy0 = 0, ix1 = -1, iy1 = -1;
   bool loose = false;
+  // Loose because the pick context draws it with no segment at all: as far from every point as
+  // can be.
+  bool blank = false;
 };
 
 constexpr std::int64_t kMaxCellsPerWall = 64;
@@ -202,6 +205,7 @@ struct TWallPickIndex {
   double cell = 1;
   std::unordered_map<std::uint64_t, std::vector<int>> cells;
   std::vector<int> loose;
+  std::size_t blanks = 0;
   // The cells any wall was ever put in lie within these.
   bool anyPlaced = false;
   std::int64_t minIx = 0, minIy = 0, maxIx = 0, maxIy = 0;
@@ -258,6 +262,7 @@ void Unplace(TWallPickIndex& index, int id) {
   TPlacement& p = index.placed[id];
   const auto drop = [id](std::vector<int>& list) { list.erase(std::remove(list.begin(), list.end(), id), list.end()); };
   if (p.loose) drop(index.loose);
+  if (p.blank) --index.blanks;
   for (std::int64_t ix = p.ix0; ix <= p.ix1; ++ix) {
     for (std::int64_t iy = p.iy0; iy <= p.iy1; ++iy) {
       const auto found = index.cells.find(CellKey(ix, iy));
@@ -273,6 +278,8 @@ void Place(TWallPickIndex& index, int id, const TPickBox& box) {
   // aperture has.
   if (!box.some || !box.finite) {
     p.loose = true;
+    p.blank = !box.some && box.finite;
+    index.blanks += p.blank;
     index.loose.push_back(id);
     return;
   }
@@ -430,7 +437,7 @@ double PickReach() {
 // The candidates of the pick that passed the filter, in the walk's order, from the grid; false
 // when the walk must answer. With none near, othersPass tells whether any wall passes at all.
 bool AskWallPickIndex(const TVec3& at, const TEntityFilter& original, const TDisplayContext& context,
-                      std::vector<TEntityAddress>& near, bool& othersPass) {
+                      TEntityAddress previous, std::vector<TEntityAddress>& near, bool& othersPass) {
   TWallPickState& state = WallPickState();
   if (state.depth == 0 || state.disabled || !IndexServes(original)) return false;
   double reach = PickReach();
@@ -449,10 +456,6 @@ bool AskWallPickIndex(const TVec3& at, const TEntityFilter& original, const TDis
     state.indexes.push_back(BuildIndex(original, context, std::isfinite(reach) ? reach : 0));
     index = state.indexes.back().get();
   }
-  // Walls the pick context draws with nothing lie nowhere: every pick would read them all, as the
-  // walk does, only slower.
-  if (index->loose.size() * 4 > index->walls.size() + 8) return false;
-
   // Each wall met is read and tested once: whether it passes the filter, and its distance.
   struct TMet {
     bool passes = false;
@@ -475,6 +478,36 @@ bool AskWallPickIndex(const TVec3& at, const TEntityFilter& original, const TDis
     met.emplace(id, m);
     return m;
   };
+
+  if (!index->walls.empty() && index->blanks == index->walls.size()) {
+    // Every wall is drawn with nothing, so all lie equally far: the walk takes the first that
+    // passes, and its cycling the next that passes after the previous pick (the first again when
+    // none follows). Those are handed over, read in the walk's order only as far as they lie.
+    const auto firstPassingFrom = [&](std::size_t from) {
+      for (std::size_t id = from; id < index->walls.size() && !unreadable; ++id) {
+        if (meet(static_cast<int>(id)).passes) return static_cast<int>(id);
+      }
+      return -1;
+    };
+    near.clear();
+    othersPass = false;
+    const int first = firstPassingFrom(0);
+    if (first >= 0) near.push_back(index->walls[first]);
+    const auto was = IsNilAddress(previous) ? index->position.end() : index->position.find(AddressKey(previous));
+    // A previous pick that does not pass is not handed over, and the walk answers.
+    if (first >= 0 && was != index->position.end() && was->second >= first && meet(was->second).passes) {
+      if (was->second != first) near.push_back(previous);
+      const int next = firstPassingFrom(static_cast<std::size_t>(was->second) + 1);
+      if (next >= 0) near.push_back(index->walls[next]);
+    }
+    if (unreadable) return false;
+    ++state.answers;
+    return true;
+  }
+  // Walls the pick context draws with nothing lie nowhere: every pick would read them all, as the
+  // walk does, only slower.
+  if (index->loose.size() * 4 > index->walls.size() + 8) return false;
+
   const auto cellIds = [&](std::int64_t ix, std::int64_t iy) -> const std::vector<int>* {
     const auto found = index->cells.find(CellKey(ix, iy));
     return found == index->cells.end() ? nullptr : &found->second;
@@ -573,7 +606,7 @@ bool PickNearestEntityIn(TEntityRecord& record, const TVec3& point, const TEntit
   bool othersPass = false;
   // The cycling re-arms at the previous pick wherever the walk meets it: one the grid does not
   // hand over leaves the answer to the walk.
-  const bool indexed = AskWallPickIndex(at, filter, context, near, othersPass) &&
+  const bool indexed = AskWallPickIndex(at, filter, context, previous, near, othersPass) &&
                        (IsNilAddress(previous) || std::any_of(near.begin(), near.end(), [&](TEntityAddress a) {
                           return SameAddress(a, previous);
                         }));

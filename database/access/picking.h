@@ -46,9 +46,11 @@ bool PickNearestEntity(TEntityRecord& record, const TVec3& point, const TEntityF
 // to tie with the one taken, are read, in the walk's order, so the answer is the walk's. A wall
 // written while it lives (or an item of it written or freed) is measured again before the next
 // pick; a wall added, deleted or moved in a layer's chain has the grid built again. Layers shown,
-// hidden or locked while it lives are not followed. A pick without an aperture, or one the grid
-// cannot answer exactly (a candidate that cannot be read), walks. For joins of thousands of wall
-// ends, one pick or a few each. Scopes nest; the grids go with the outermost.
+// hidden or locked while it lives are not followed. When the pick context draws every wall with
+// nothing, all tie and only the walls the walk's order makes the answer are read. A pick the grid
+// cannot answer exactly (a candidate that cannot be read, many walls drawn with nothing among
+// drawn ones), walks. For joins of thousands of wall ends, one pick or a few each. Scopes nest;
+// the grids go with the outermost.
 class TWallPickIndexScope {
  public:
   TWallPickIndexScope();

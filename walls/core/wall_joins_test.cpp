@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -448,10 +449,19 @@ void PlaceWall(TWallFixture& d, TEntityAddress layer, TVec3 p, TVec3 q, float wi
 
 // The scene's walls on a marked zone layer, joined as a building model's import joins them (by
 // group, or by nearness when groupMode is 0), the picks through the grid or walking the layer.
+// Without `drawn` the picks see the walls as the drawing's own vectoriser draws them: with nothing.
 TJoined JoinMarked(const std::function<void(TWallFixture&, TEntityAddress)>& scene, bool grid, std::int16_t aperture,
-                   std::int16_t groupMode) {
+                   std::int16_t groupMode, bool drawn = true) {
   TWallFixture d;
-  testing::TWallPicking picking(aperture);
+  std::optional<testing::TWallPicking> picking;
+  std::optional<testing::TPixelSizeScope> pixel;
+  if (drawn) {
+    picking.emplace(aperture);
+  } else {
+    DrawingSettings().SetShort(kPickApertureAt, aperture);
+    ZoomTable().SetCurrentFactor(1);
+    pixel.emplace(1);
+  }
   EXPECT_TRUE(CreateZoneLayer("A", "CON", 0, 300));
   TLayerRecord layer;
   EXPECT_TRUE(FindZoneLayer(layer, "A", "CON", false));
@@ -482,9 +492,9 @@ TJoined JoinMarked(const std::function<void(TWallFixture&, TEntityAddress)>& sce
 
 // The join through the grid leaves the drawing byte for byte as the walk does, and says the same.
 void ExpectSameJoin(const std::function<void(TWallFixture&, TEntityAddress)>& scene, std::int16_t aperture,
-                    std::int16_t groupMode, const std::string& what, int minJunctions) {
-  const TJoined walked = JoinMarked(scene, false, aperture, groupMode);
-  const TJoined gridded = JoinMarked(scene, true, aperture, groupMode);
+                    std::int16_t groupMode, const std::string& what, int minJunctions, bool drawn = true) {
+  const TJoined walked = JoinMarked(scene, false, aperture, groupMode, drawn);
+  const TJoined gridded = JoinMarked(scene, true, aperture, groupMode, drawn);
   EXPECT_EQ(walked.gridPicks, 0) << what;
   EXPECT_GT(gridded.gridPicks, 0) << what << ": the grid answered no pick";
   EXPECT_GE(walked.junctions, minJunctions) << what << ": the scene joins too little to tell";
@@ -550,6 +560,26 @@ TEST(WallJoinGrid, AJitteredFloorJoinsAsTheWalkJoinsIt) {
     for (const std::int16_t mode : {1, 0}) {
       ExpectSameJoin(floor, aperture, mode,
                      "aperture " + std::to_string(aperture) + " mode " + std::to_string(mode), 30);
+    }
+  }
+}
+
+// Walls drawn with nothing all lie as far as can be from every point, so every pick ties: the walk
+// takes the first wall that passes and the cycling of the group join the next one after the
+// previous, which the grid hands over without reading the rest. The ends of walls of groups 1, 2 and
+// 3 in turn cycle past the others' walls; with an aperture every pick lies outside it.
+TEST(WallJoinGrid, WallsDrawnWithNothingJoinAsTheWalkJoinsThem) {
+  const auto rows = [](TWallFixture& d, TEntityAddress layer) {
+    for (int i = 0; i < 24; ++i) {
+      const float x = (i % 6) * 150.0f, y = (i / 6) * 150.0f;
+      PlaceWall(d, layer, {x, y, 0}, {x + 120, y, 0}, 20, i % 7 == 3 ? 0 : 1 + i % 3);
+    }
+  };
+  for (const std::int16_t aperture : {0, 5}) {
+    for (const std::int16_t mode : {1, 0}) {
+      ExpectSameJoin(rows, aperture, mode,
+                     "drawn with nothing, aperture " + std::to_string(aperture) + " mode " + std::to_string(mode), 0,
+                     false);
     }
   }
 }
