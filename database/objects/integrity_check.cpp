@@ -179,7 +179,10 @@ TRecordStore& StoreOfRecord(const TEntityRecord& record) { return record.store ?
 // Block 0 is the drawing's header block, which holds no record: its slots start claimed.
 class TPieceClaims {
  public:
-  TPieceClaims() : outer_(active), words_(kSlotsPerBlock / 64, ~std::uint64_t{0}) { active = this; }
+  TPieceClaims() : outer_(active) {
+    for (std::size_t w = 0; w < kHeaderWords; ++w) few_[fewCount_++] = {w, ~std::uint64_t{0}};
+    active = this;
+  }
   ~TPieceClaims() { active = outer_; }
   TPieceClaims(const TPieceClaims&) = delete;
   TPieceClaims& operator=(const TPieceClaims&) = delete;
@@ -191,17 +194,46 @@ class TPieceClaims {
     if (&store != &DrawingStore()) return true;
     const std::size_t slot = static_cast<std::size_t>(at.block) * kSlotsPerBlock +
                              static_cast<std::size_t>(at.offset / kSlotSize);
-    if (slot / 64 >= words_.size()) words_.resize(std::max<std::size_t>(slot / 64 + 1, 2 * words_.size()), 0);
     const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
-    std::uint64_t& word = words_[slot / 64];
+    std::uint64_t& word = Word(slot / 64);
     if ((word & bit) != 0) return false;
     word |= bit;
     return true;
   }
 
  private:
+  static constexpr std::size_t kHeaderWords = kSlotsPerBlock / 64;
+  static constexpr std::size_t kFewWords = 16;
+  struct TFewWord {
+    std::size_t index;
+    std::uint64_t bits;
+  };
+
+  // The check of one record on its way in (an import checks every entity) claims a few words
+  // only: they stay in a short list, and a run that claims more moves to a map of the store. A
+  // map from the start would be cleared up to the record's block at each such check, as large as
+  // the drawing.
+  std::uint64_t& Word(std::size_t index) {
+    if (words_.empty()) {
+      for (std::size_t k = 0; k < fewCount_; ++k)
+        if (few_[k].index == index) return few_[k].bits;
+      if (fewCount_ < kFewWords) {
+        few_[fewCount_] = {index, 0};
+        return few_[fewCount_++].bits;
+      }
+      std::size_t top = index;
+      for (std::size_t k = 0; k < fewCount_; ++k) top = std::max(top, few_[k].index);
+      words_.assign(top + 1, 0);
+      for (std::size_t k = 0; k < fewCount_; ++k) words_[few_[k].index] = few_[k].bits;
+    }
+    if (index >= words_.size()) words_.resize(std::max<std::size_t>(index + 1, 2 * words_.size()), 0);
+    return words_[index];
+  }
+
   static inline TPieceClaims* active = nullptr;
   TPieceClaims* outer_;
+  TFewWord few_[kFewWords];
+  std::size_t fewCount_ = 0;
   std::vector<std::uint64_t> words_;
 };
 

@@ -75,10 +75,44 @@ TGroups TokenizeDxf(std::string_view bytes, TTokenEnd* where) {
   return groups;
 }
 
+namespace {
+
+// The usual value, a sign, digits and a fraction of at most fifteen digits in all, without an
+// exponent: its digits as a whole number and a power of ten are both exact in a double, so their
+// quotient is the correctly rounded value from_chars gives, at a fraction of its time. False for
+// any other text, which from_chars reads.
+bool ShortDecimal(std::string_view text, double& value) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const bool negative = at < end && *at == '-';
+  if (negative) ++at;
+  std::uint64_t digits = 0;
+  int count = 0, fraction = 0;
+  const char* const whole = at;
+  while (at < end && *at >= '0' && *at <= '9') digits = digits * 10 + static_cast<unsigned>(*at++ - '0');
+  count = static_cast<int>(at - whole);
+  if (count == 0) return false;
+  if (at < end && *at == '.') {
+    const char* const first = ++at;
+    while (at < end && *at >= '0' && *at <= '9') digits = digits * 10 + static_cast<unsigned>(*at++ - '0');
+    fraction = static_cast<int>(at - first);
+    if (fraction == 0) return false;
+    count += fraction;
+  }
+  if (at != end || count > 15) return false;
+  const double magnitude = static_cast<double>(digits) / kTens[fraction];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace
+
 bool ParseReal(std::string_view text, double& value) {
   text = Trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return false;
+  if (ShortDecimal(text, value)) return true;
   // The value is left as it was unless the whole text is a finite number.
   double parsed = 0;
   const auto done = std::from_chars(text.data(), text.data() + text.size(), parsed);
