@@ -611,10 +611,10 @@ class TDrawingCheck {
   int Reals(const TEntityRecord& record) {
     int code = 0;
     if (!IsValidReal(record.factor)) RecordCode(code, 5);
-    TEntityRecord unstored = record;
-    SetNilAddress(unstored.addr);
+    // Tested as a record not yet stored, without a copy of it (an import checks every entity): so
+    // tested, nothing is walked from its address and nothing of it is written, only read.
     TEntityVerdict verdict;
-    TypeTests(unstored, 1, verdict);
+    TypeTests(const_cast<TEntityRecord&>(record), 1, verdict, true);
     if (code == 0) code = verdict.code;
     if (record.type == TEntityType::polyline) {
       bool valid = true;
@@ -837,7 +837,9 @@ class TDrawingCheck {
     });
   }
 
-  void TypeTests(TEntityRecord& record, int depth, TEntityVerdict& verdict) {
+  // unstored: the record is tested as one not stored yet, whatever its address.
+  void TypeTests(TEntityRecord& record, int depth, TEntityVerdict& verdict, bool unstored = false) {
+    const bool stored = !unstored && !IsNilAddress(record.addr);
     int code = 0;
     const auto fail = [&](int found) { RecordCode(code, found); };
     switch (record.type) {
@@ -900,16 +902,16 @@ class TDrawingCheck {
           fail(25);
         break;
       case TEntityType::polyline:
-        PolylinePaths(record, code);
+        if (stored) PolylinePaths(record, code);
         break;
       case TEntityType::revsurf: {
         bool valid = true;
-        if (!IsNilAddress(record.addr) && !PathChain(StoreOfRecord(record), record.firstVertex, record.lastVertex, valid))
+        if (stored && !PathChain(StoreOfRecord(record), record.firstVertex, record.lastVertex, valid))
           fail(kCheckPathChain);
         break;
       }
       case TEntityType::wallDim:
-        if (!IsNilAddress(record.addr) &&
+        if (stored &&
             (!WallDimensionPoints(StoreOfRecord(record), record.firstSub1, record.lastSub1) ||
              !WallDimensionPoints(StoreOfRecord(record), record.firstSub2, record.lastSub2)))
           fail(kCheckWallDimensionChain);
@@ -918,16 +920,16 @@ class TDrawingCheck {
         break;
     }
     verdict.Take(code);
-    if (record.type == TEntityType::polygon || record.type == TEntityType::slab3d) verdict.Take(HoleChain(record));
+    if (record.type == TEntityType::polygon || record.type == TEntityType::slab3d) verdict.Take(HoleChain(record, stored));
     // A wall being made that has no items yet has nothing to walk, whatever its last item says.
-    if (record.type == TEntityType::wall && depth == 0 &&
-        !(IsNilAddress(record.addr) && IsNilAddress(record.firstItem))) {
+    if (record.type == TEntityType::wall && depth == 0 && (stored || !IsNilAddress(record.firstItem))) {
       verdict.Take(EntityChain(StoreOfRecord(record), record.firstItem, record.lastItem, TEntityAddress{}, depth + 1,
                                TEntityChainKind::wallItems));
     }
   }
 
-  static int HoleChain(const TEntityRecord& owner) {
+  // stored: the owner is a stored record, whose chain that ends short is damage.
+  static int HoleChain(const TEntityRecord& owner, bool stored) {
     int result = 0;
     TRecordStore& store = StoreOfRecord(owner);
     const std::int32_t limit = HoleWalkLimit(store);
@@ -972,7 +974,7 @@ class TDrawingCheck {
       before = at;
       at = hole.next;
     }
-    if (!whole && !IsNilAddress(owner.addr)) {
+    if (!whole && stored) {
       const TTraceUnit unit;
       int code = 0;
       RecordCode(code, kCheckHoleChain);
