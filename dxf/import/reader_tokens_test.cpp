@@ -117,7 +117,7 @@ TEST(DxfReaderNumbers, TextsOfEveryShapeReadAsFromChars) {
 }
 
 TEST(DxfReaderNumbers, ManyDecimalsOfUpToSeventeenDigitsReadAsFromChars) {
-  std::mt19937_64 random(146);
+  std::mt19937_64 random(2718);
   for (int n = 0; n < 200000; ++n) {
     const int digits = 1 + static_cast<int>(random() % 17);
     std::string text = random() % 3 == 0 ? "-" : "";
