@@ -484,6 +484,8 @@ bool ReorderEntity(TEntityRecord& anchor, TEntityRecord& record) {
 
 bool CanMoveEntity(TEntityAddress oldLayer, TEntityAddress newLayer, const TEntityRecord& record) {
   TRecordStore& store = StoreOf(record);
+  // A record written back to its own layer (every numbering of a new entity) asks once.
+  if (SameAddress(oldLayer, newLayer)) return EditableIn(store, oldLayer);
   return EditableIn(store, oldLayer) && EditableIn(store, newLayer);
 }
 

@@ -179,7 +179,10 @@ TRecordStore& StoreOfRecord(const TEntityRecord& record) { return record.store ?
 // Block 0 is the drawing's header block, which holds no record: its slots start claimed.
 class TPieceClaims {
  public:
-  TPieceClaims() : outer_(active), words_(kSlotsPerBlock / 64, ~std::uint64_t{0}) { active = this; }
+  TPieceClaims() : outer_(active) {
+    for (std::size_t w = 0; w < kHeaderWords; ++w) few_[fewCount_++] = {w, ~std::uint64_t{0}};
+    active = this;
+  }
   ~TPieceClaims() { active = outer_; }
   TPieceClaims(const TPieceClaims&) = delete;
   TPieceClaims& operator=(const TPieceClaims&) = delete;
@@ -191,17 +194,46 @@ class TPieceClaims {
     if (&store != &DrawingStore()) return true;
     const std::size_t slot = static_cast<std::size_t>(at.block) * kSlotsPerBlock +
                              static_cast<std::size_t>(at.offset / kSlotSize);
-    if (slot / 64 >= words_.size()) words_.resize(std::max<std::size_t>(slot / 64 + 1, 2 * words_.size()), 0);
     const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
-    std::uint64_t& word = words_[slot / 64];
+    std::uint64_t& word = Word(slot / 64);
     if ((word & bit) != 0) return false;
     word |= bit;
     return true;
   }
 
  private:
+  static constexpr std::size_t kHeaderWords = kSlotsPerBlock / 64;
+  static constexpr std::size_t kFewWords = 16;
+  struct TFewWord {
+    std::size_t index;
+    std::uint64_t bits;
+  };
+
+  // The check of one record on its way in (an import checks every entity) claims a few words
+  // only: they stay in a short list, and a run that claims more moves to a map of the store. A
+  // map from the start would be cleared up to the record's block at each such check, as large as
+  // the drawing.
+  std::uint64_t& Word(std::size_t index) {
+    if (words_.empty()) {
+      for (std::size_t k = 0; k < fewCount_; ++k)
+        if (few_[k].index == index) return few_[k].bits;
+      if (fewCount_ < kFewWords) {
+        few_[fewCount_] = {index, 0};
+        return few_[fewCount_++].bits;
+      }
+      std::size_t top = index;
+      for (std::size_t k = 0; k < fewCount_; ++k) top = std::max(top, few_[k].index);
+      words_.assign(top + 1, 0);
+      for (std::size_t k = 0; k < fewCount_; ++k) words_[few_[k].index] = few_[k].bits;
+    }
+    if (index >= words_.size()) words_.resize(std::max<std::size_t>(index + 1, 2 * words_.size()), 0);
+    return words_[index];
+  }
+
   static inline TPieceClaims* active = nullptr;
   TPieceClaims* outer_;
+  TFewWord few_[kFewWords];
+  std::size_t fewCount_ = 0;
   std::vector<std::uint64_t> words_;
 };
 
@@ -579,10 +611,10 @@ class TDrawingCheck {
   int Reals(const TEntityRecord& record) {
     int code = 0;
     if (!IsValidReal(record.factor)) RecordCode(code, 5);
-    TEntityRecord unstored = record;
-    SetNilAddress(unstored.addr);
+    // Tested as a record not yet stored, without a copy of it (an import checks every entity): so
+    // tested, nothing is walked from its address and nothing of it is written, only read.
     TEntityVerdict verdict;
-    TypeTests(unstored, 1, verdict);
+    TypeTests(const_cast<TEntityRecord&>(record), 1, verdict, true);
     if (code == 0) code = verdict.code;
     if (record.type == TEntityType::polyline) {
       bool valid = true;
@@ -805,7 +837,9 @@ class TDrawingCheck {
     });
   }
 
-  void TypeTests(TEntityRecord& record, int depth, TEntityVerdict& verdict) {
+  // unstored: the record is tested as one not stored yet, whatever its address.
+  void TypeTests(TEntityRecord& record, int depth, TEntityVerdict& verdict, bool unstored = false) {
+    const bool stored = !unstored && !IsNilAddress(record.addr);
     int code = 0;
     const auto fail = [&](int found) { RecordCode(code, found); };
     switch (record.type) {
@@ -868,16 +902,16 @@ class TDrawingCheck {
           fail(25);
         break;
       case TEntityType::polyline:
-        PolylinePaths(record, code);
+        if (stored) PolylinePaths(record, code);
         break;
       case TEntityType::revsurf: {
         bool valid = true;
-        if (!IsNilAddress(record.addr) && !PathChain(StoreOfRecord(record), record.firstVertex, record.lastVertex, valid))
+        if (stored && !PathChain(StoreOfRecord(record), record.firstVertex, record.lastVertex, valid))
           fail(kCheckPathChain);
         break;
       }
       case TEntityType::wallDim:
-        if (!IsNilAddress(record.addr) &&
+        if (stored &&
             (!WallDimensionPoints(StoreOfRecord(record), record.firstSub1, record.lastSub1) ||
              !WallDimensionPoints(StoreOfRecord(record), record.firstSub2, record.lastSub2)))
           fail(kCheckWallDimensionChain);
@@ -886,16 +920,16 @@ class TDrawingCheck {
         break;
     }
     verdict.Take(code);
-    if (record.type == TEntityType::polygon || record.type == TEntityType::slab3d) verdict.Take(HoleChain(record));
+    if (record.type == TEntityType::polygon || record.type == TEntityType::slab3d) verdict.Take(HoleChain(record, stored));
     // A wall being made that has no items yet has nothing to walk, whatever its last item says.
-    if (record.type == TEntityType::wall && depth == 0 &&
-        !(IsNilAddress(record.addr) && IsNilAddress(record.firstItem))) {
+    if (record.type == TEntityType::wall && depth == 0 && (stored || !IsNilAddress(record.firstItem))) {
       verdict.Take(EntityChain(StoreOfRecord(record), record.firstItem, record.lastItem, TEntityAddress{}, depth + 1,
                                TEntityChainKind::wallItems));
     }
   }
 
-  static int HoleChain(const TEntityRecord& owner) {
+  // stored: the owner is a stored record, whose chain that ends short is damage.
+  static int HoleChain(const TEntityRecord& owner, bool stored) {
     int result = 0;
     TRecordStore& store = StoreOfRecord(owner);
     const std::int32_t limit = HoleWalkLimit(store);
@@ -940,7 +974,7 @@ class TDrawingCheck {
       before = at;
       at = hole.next;
     }
-    if (!whole && !IsNilAddress(owner.addr)) {
+    if (!whole && stored) {
       const TTraceUnit unit;
       int code = 0;
       RecordCode(code, kCheckHoleChain);

@@ -194,6 +194,38 @@ TEST(IntegrityTexts, CodesNameTheirGroups) {
 
 // ---- Single records ------------------------------------------------------------------------------
 
+// A piece that a damaged link makes two records' is found whether the records lie in a few blocks
+// or across many (where a run keeps its claims differently), and whichever comes first.
+TEST_F(IntegrityTest, APieceOfTwoRecordsIsFoundAcrossManyBlocks) {
+  std::vector<TEntityAddress> lines;
+  for (int i = 0; i < 1500; ++i) lines.push_back(AddLine(0, static_cast<float>(i)));
+  ASSERT_GT(lines.back().block - lines.front().block, 16);
+  int result = -1;
+  Check(result);
+  ASSERT_EQ(result, kCheckSound);
+  // The link of the second piece of one record is made to lead to the third piece of the other.
+  const auto secondPiece = [&](TEntityAddress record) {
+    return LoadAddress(RecordPointer(d.Store(), record, false));
+  };
+  struct Case {
+    std::size_t damaged, owner;
+  };
+  for (const Case c : {Case{lines.size() - 1, 0}, Case{0, lines.size() - 1}, Case{1, 2}, Case{700, 1400}}) {
+    SCOPED_TRACE(std::to_string(c.damaged) + " into " + std::to_string(c.owner));
+    const TEntityAddress damagedSecond = secondPiece(lines[c.damaged]);
+    const TEntityAddress ownerSecond = secondPiece(lines[c.owner]);
+    std::uint8_t kept[4], borrowed[4];
+    std::memcpy(kept, RecordPointer(d.Store(), damagedSecond, false), 4);
+    std::memcpy(borrowed, RecordPointer(d.Store(), ownerSecond, false), 4);
+    std::memcpy(RecordPointer(d.Store(), damagedSecond, true), borrowed, 4);
+    Check(result);
+    EXPECT_EQ(result, kCheckRecordPieces);
+    std::memcpy(RecordPointer(d.Store(), damagedSecond, true), kept, 4);
+    Check(result);
+    EXPECT_EQ(result, kCheckSound);
+  }
+}
+
 TEST_F(IntegrityTest, TypeTestsFindTheRealsOfEachType) {
   struct Case {
     TEntityType type;

@@ -106,12 +106,16 @@ std::int16_t DxfImportedColour(const TEntityRecord& e) {
 }
 
 void ReinitImported(TEntityRecord& e, TEntityType type) {
-  const TEntityRecord kept = e;
+  // The four kept fields alone: a copy of the whole record cost more than the new one.
+  const auto color = e.color;
+  const TEntityAddress layer = e.layer;
+  const auto linetype = e.linetype;
+  const auto factor = e.factor;
   InitEntityRecord(e, type);
-  e.color = kept.color;
-  e.layer = kept.layer;
-  e.linetype = kept.linetype;
-  e.factor = kept.factor;
+  e.color = color;
+  e.layer = layer;
+  e.linetype = linetype;
+  e.factor = factor;
 }
 
 // A circle or arc in a tilted plane: a 3D arc, or with thickness a cylinder.
