@@ -9,6 +9,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -89,9 +90,17 @@ std::string Colour(std::int32_t index) {
   return text;
 }
 
-std::string Number(double v) {
+// Fixed with two decimals, as printf's "%.2f" writes them (std::to_chars with a precision is
+// defined to), appended in place: a page holds four numbers a line for thousands of lines.
+void AppendNumber(std::string& out, double v) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f", v);
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
+  out.append(text, r.ptr);
+}
+
+std::string Number(double v) {
+  std::string text;
+  AppendNumber(text, v);
   return text;
 }
 
@@ -111,24 +120,32 @@ std::string PageXml() {
   const double spanX = maxX - minX + 2 * kMargin, spanY = maxY - minY + 2 * kMargin;
   const double scale = std::min(1.0, kMostPageUnits / std::max(spanX, spanY));
   const double width = std::max(1.0, spanX * scale), height = std::max(1.0, spanY * scale);
-  const auto px = [&](std::int32_t x) { return Number((x - minX + kMargin) * scale); };
-  const auto py = [&](std::int32_t y) { return Number((maxY - y + kMargin) * scale); };
+  const auto point = [&](std::string& out, std::int32_t x, std::int32_t y) {
+    AppendNumber(out, (x - minX + kMargin) * scale);
+    out += ',';
+    AppendNumber(out, (maxY - y + kMargin) * scale);
+  };
   std::string page = "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" xml:lang=\"cs-CZ\" Width=\"" +
                      Number(width) + "\" Height=\"" + Number(height) + "\">\n";
   page += " <Path Fill=\"" + Colour(w.background) + "\" Data=\"M 0,0 L " + Number(width) + ",0 " + Number(width) + "," +
           Number(height) + " 0," + Number(height) + " Z\"/>\n";
   // One path per run of lines of one colour, in the order they came, so later lines stay on top.
+  page.reserve(page.size() + w.lines.size() * 48);
   std::size_t i = 0;
   while (i < w.lines.size()) {
     const std::int32_t colour = w.lines[i].colour;
-    std::string data;
+    page += " <Path Stroke=\"" + Colour(colour) + "\" StrokeThickness=\"1\" StrokeStartLineCap=\"Square\" "
+            "StrokeEndLineCap=\"Square\" Data=\"";
     for (; i < w.lines.size() && w.lines[i].colour == colour; ++i) {
       const TLine& l = w.lines[i];
-      data += "M " + px(l.x1) + "," + py(l.y1) + " L " + px(l.x2) + "," + py(l.y2) + " ";
+      page += "M ";
+      point(page, l.x1, l.y1);
+      page += " L ";
+      point(page, l.x2, l.y2);
+      page += ' ';
     }
-    data.pop_back();
-    page += " <Path Stroke=\"" + Colour(colour) + "\" StrokeThickness=\"1\" StrokeStartLineCap=\"Square\" "
-            "StrokeEndLineCap=\"Square\" Data=\"" + data + "\"/>\n";
+    page.pop_back();
+    page += "\"/>\n";
   }
   page += "</FixedPage>\n";
   return page;
