@@ -156,7 +156,9 @@ std::int16_t WalkLayerThroughCache(TDisplayContext& ctx, TEntityFilter& filter, 
 }
 
 // A whole layer's chain: through the walk index where one is kept (the entities that can reach
-// the window, read in chain order), else walked in full and indexed on the way.
+// the window, read in chain order), else walked in full and indexed on the way. The display list
+// records every entity, each under its pick id: while it records, every entry is read, so the
+// list gets what the chain's walk gives it, without following the chain from record to record.
 std::int16_t WalkLayer(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t mode, bool pickIds) {
   if (SegmentCacheApplies(ctx, filter)) return WalkLayerThroughCache(ctx, filter, mode, pickIds);
   TCullBox window;
@@ -164,10 +166,18 @@ std::int16_t WalkLayer(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t
     return WalkSet(ctx, filter, mode, pickIds);
   }
   if (const TLayerWalkIndex* index = FindLayerWalkIndex(filter.layer, filter.scope)) {
-    if (!index->entries.empty() && WalkIndexEntryOutside(ctx, index->whole, window)) return ctx.breakState;
     const TMat4 start = ViewStartMatrix(ctx);
-    if (DrawIndexedLayerInBands(ctx, *index, window, mode, pickIds, start, DrawOne)) return ctx.breakState;
     TEntityRecord entity;
+    if (IsDisplayListActive()) {
+      for (const TWalkIndexEntry& entry : index->entries) {
+        if (!ReadEntityFrom(entity, entry.at, DrawingStore())) break;
+        DrawOne(ctx, entity, mode, pickIds, start);
+        if (PollUserBreak(ctx)) break;
+      }
+      return ctx.breakState;
+    }
+    if (!index->entries.empty() && WalkIndexEntryOutside(ctx, index->whole, window)) return ctx.breakState;
+    if (DrawIndexedLayerInBands(ctx, *index, window, mode, pickIds, start, DrawOne)) return ctx.breakState;
     for (const TWalkIndexEntry& entry : index->entries) {
       if (WalkIndexEntryOutside(ctx, entry, window)) continue;
       if (!ReadEntityFrom(entity, entry.at, DrawingStore())) break;

@@ -14,6 +14,8 @@ constexpr int kCellsPerSide = 128;
 constexpr std::int64_t kMaxCellsPerItem = 16;
 // Dropped items are swept out once there are this many and more than kept ones.
 constexpr std::int64_t kCompactAfter = 1024;
+// The points' storage at its first use, in coordinates.
+constexpr std::size_t kFirstCoords = 1024;
 // A pick looks at this many items recorded since the grid was built (or an eighth of all) one by
 // one before it builds the grid again.
 constexpr std::size_t kUngriddedItems = 1024;
@@ -123,9 +125,25 @@ void TDisplayList::TPickTable::Grow() {
 
 // ---- the list -----------------------------------------------------------------------------------
 
+namespace {
+
+// What an item's box costs of the budget in grid entries.
+std::int64_t GridBytes(const TBox& box) { return 4 * std::min(CellsOf(box), kMaxCellsPerItem + 1); }
+
+}  // namespace
+
 std::int64_t TDisplayList::Bytes(const TItem& item) {
   return static_cast<std::int64_t>(sizeof(TItem) + 8 * std::size_t{item.count} + 4 * std::size_t{item.ringCount}) +
-         4 * std::min(CellsOf(item.box), kMaxCellsPerItem + 1);
+         GridBytes(item.box);
+}
+
+// The points' storage keeps its size from one recording to the next (only what is used counts),
+// so an append mostly only writes the points.
+void TDisplayList::AppendCoords(const std::int32_t* from, std::size_t n) {
+  if (coords_.size() - coordsUsed_ < n) coords_.resize(std::max({2 * coords_.size(), coordsUsed_ + n, kFirstCoords}));
+  std::int32_t* to = coords_.data() + coordsUsed_;
+  for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  coordsUsed_ += n;
 }
 
 TDisplayList::TDisplayList(TBudget& budget, std::int32_t layerLimit)
@@ -169,12 +187,12 @@ bool TDisplayList::Add(TShape shape, std::int16_t colour, std::int16_t markerKin
     incomplete_ = true;
     return false;
   }
-  item.first = static_cast<std::uint32_t>(coords_.size());
-  // Mostly the four coordinates of a segment: copied one by one, without a call.
-  for (std::size_t i = 0; i < 2 * std::size_t{item.count}; ++i) coords_.push_back(points[i]);
+  item.first = static_cast<std::uint32_t>(coordsUsed_);
+  AppendCoords(points.data(), 2 * std::size_t{item.count});
   item.ringFirst = static_cast<std::uint32_t>(rings_.size());
   if (!rings.empty()) rings_.insert(rings_.end(), rings.begin(), rings.end());
   budget_.used += bytes;
+  liveBytes_ += bytes;
   ++liveCount_;
   items_.push_back(item);
   NotePickId(static_cast<std::uint32_t>(items_.size() - 1));
@@ -194,20 +212,21 @@ bool TDisplayList::Lengthen(std::int16_t colour, std::int32_t layer, std::int32_
   if (items_.size() <= gridItems_) return false;
   TItem& last = items_.back();
   if (last.dead || last.shape != TShape::polyline || last.count < 2 || last.colour != colour ||
-      last.layer != layer || last.pickId != pickId || last.first + 2 * last.count != coords_.size() ||
-      coords_[coords_.size() - 2] != points[0] || coords_.back() != points[1]) {
+      last.layer != layer || last.pickId != pickId || last.first + 2 * last.count != coordsUsed_ ||
+      coords_[coordsUsed_ - 2] != points[0] || coords_[coordsUsed_ - 1] != points[1]) {
     return false;
   }
   const auto added = static_cast<std::uint32_t>(points.size() / 2 - 1);
-  TItem longer = last;
-  Grow(longer.box, points);
-  longer.count += added;
-  const std::int64_t before = Bytes(last), bytes = Bytes(longer);
-  if (budget_.used - before + bytes > budget_.capacity) return false;
-  for (std::size_t i = 2; i < 2 * std::size_t{added + 1}; ++i) coords_.push_back(points[i]);
-  budget_.used += bytes - before;
-  last.box = longer.box;
-  last.count = longer.count;
+  // Bytes(longer) - Bytes(last): the added points and the change in grid entries.
+  TBox box = last.box;
+  Grow(box, points);
+  const std::int64_t grown = 8 * std::int64_t{added} + GridBytes(box) - GridBytes(last.box);
+  if (budget_.used + grown > budget_.capacity) return false;
+  AppendCoords(points.data() + 2, 2 * std::size_t{added});
+  budget_.used += grown;
+  liveBytes_ += grown;
+  last.box = box;
+  last.count += added;
   return true;
 }
 
@@ -265,7 +284,9 @@ void TDisplayList::BuildGrid() const {
 void TDisplayList::Release(TItem& item) {
   if (item.dead) return;
   item.dead = true;
-  budget_.used -= Bytes(item);
+  const std::int64_t bytes = Bytes(item);
+  budget_.used -= bytes;
+  liveBytes_ -= bytes;
   --liveCount_;
   ++deadCount_;
 }
@@ -293,6 +314,7 @@ void TDisplayList::Compact() {
   }
   items_.swap(items);
   coords_.swap(coords);
+  coordsUsed_ = coords_.size();
   rings_.swap(rings);
   gridItems_ = 0;
   wide_.clear();
@@ -302,11 +324,14 @@ void TDisplayList::Compact() {
   for (std::uint32_t i = 0; i < items_.size(); ++i) NotePickId(i);
 }
 
+// What the live items hold is known as a sum: clearing needs not read them all again.
 void TDisplayList::Clear() {
   held_.clear();
-  for (TItem& item : items_) Release(item);
+  budget_.used -= liveBytes_;
+  liveBytes_ = 0;
+  liveCount_ = 0;
   items_.clear();
-  coords_.clear();
+  coordsUsed_ = 0;
   rings_.clear();
   gridItems_ = 0;
   wide_.clear();
