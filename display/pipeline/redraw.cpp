@@ -166,20 +166,13 @@ std::int16_t WalkLayer(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t
     return WalkSet(ctx, filter, mode, pickIds);
   }
   if (const TLayerWalkIndex* index = FindLayerWalkIndex(filter.layer, filter.scope)) {
+    const bool culled = !IsDisplayListActive();
+    if (culled && !index->entries.empty() && WalkIndexEntryOutside(ctx, index->whole, window)) return ctx.breakState;
     const TMat4 start = ViewStartMatrix(ctx);
+    if (culled && DrawIndexedLayerInBands(ctx, *index, window, mode, pickIds, start, DrawOne)) return ctx.breakState;
     TEntityRecord entity;
-    if (IsDisplayListActive()) {
-      for (const TWalkIndexEntry& entry : index->entries) {
-        if (!ReadEntityFrom(entity, entry.at, DrawingStore())) break;
-        DrawOne(ctx, entity, mode, pickIds, start);
-        if (PollUserBreak(ctx)) break;
-      }
-      return ctx.breakState;
-    }
-    if (!index->entries.empty() && WalkIndexEntryOutside(ctx, index->whole, window)) return ctx.breakState;
-    if (DrawIndexedLayerInBands(ctx, *index, window, mode, pickIds, start, DrawOne)) return ctx.breakState;
     for (const TWalkIndexEntry& entry : index->entries) {
-      if (WalkIndexEntryOutside(ctx, entry, window)) continue;
+      if (culled && WalkIndexEntryOutside(ctx, entry, window)) continue;
       if (!ReadEntityFrom(entity, entry.at, DrawingStore())) break;
       DrawOne(ctx, entity, mode, pickIds, start);
       if (PollUserBreak(ctx)) break;

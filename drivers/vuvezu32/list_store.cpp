@@ -14,6 +14,8 @@ constexpr int kCellsPerSide = 128;
 constexpr std::int64_t kMaxCellsPerItem = 16;
 // Dropped items are swept out once there are this many and more than kept ones.
 constexpr std::int64_t kCompactAfter = 1024;
+// The most a list is given room for at once, in bytes of budget.
+constexpr std::int64_t kMostReserved = std::int64_t{1} << 30;
 // The points' storage at its first use, in coordinates.
 constexpr std::size_t kFirstCoords = 1024;
 // A pick looks at this many items recorded since the grid was built (or an eighth of all) one by
@@ -140,14 +142,27 @@ std::int64_t TDisplayList::Bytes(const TItem& item) {
 // The points' storage keeps its size from one recording to the next (only what is used counts),
 // so an append mostly only writes the points.
 void TDisplayList::AppendCoords(const std::int32_t* from, std::size_t n) {
-  if (coords_.size() - coordsUsed_ < n) coords_.resize(std::max({2 * coords_.size(), coordsUsed_ + n, kFirstCoords}));
+  if (coords_.size() - coordsUsed_ < n) {
+    // Doubled, but not past the room given at once while the points still fit in it.
+    std::size_t size = std::max(2 * coords_.size(), kFirstCoords);
+    if (size > coords_.capacity() && coordsUsed_ + n <= coords_.capacity()) size = coords_.capacity();
+    coords_.resize(std::max(size, coordsUsed_ + n));
+  }
   std::int32_t* to = coords_.data() + coordsUsed_;
   for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
   coordsUsed_ += n;
 }
 
+// No list holds more than the budget: its items and points are given room for that much at once
+// (only the pages a recording writes are ever taken from the system), so a first recording does
+// not move what it kept again and again as it grows.
 TDisplayList::TDisplayList(TBudget& budget, std::int32_t layerLimit)
-    : budget_(budget), layerLimit_(layerLimit > 0 ? static_cast<std::size_t>(layerLimit) : 0) {}
+    : budget_(budget), layerLimit_(layerLimit > 0 ? static_cast<std::size_t>(layerLimit) : 0) {
+  const auto most = static_cast<std::size_t>(std::clamp<std::int64_t>(budget.capacity, 0, kMostReserved));
+  // An item costs at least its record, one point and one grid entry; a point 8 bytes.
+  items_.reserve(most / (sizeof(TItem) + 8 + 4));
+  coords_.reserve(most / 4);
+}
 
 TDisplayList::~TDisplayList() { Clear(); }
 
@@ -303,6 +318,8 @@ void TDisplayList::Drop(std::int32_t pickId) {
 void TDisplayList::Compact() {
   std::vector<TItem> items;
   std::vector<std::int32_t> coords, rings;
+  items.reserve(items_.capacity());
+  coords.reserve(coords_.capacity());
   for (const TItem& old : items_) {
     if (old.dead) continue;
     TItem item = old;
