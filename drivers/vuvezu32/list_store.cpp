@@ -55,73 +55,69 @@ void Grow(TBox& box, std::span<const std::int32_t> points) {
 // walks through the table instead of jumping about it; blocks are scattered.
 std::size_t TDisplayList::TPickTable::Home(std::int32_t id) const {
   const auto bits = static_cast<std::uint32_t>(id);
-  return static_cast<std::size_t>((bits & 0xFFFFu) * 0x9E3779B1u + ((bits >> 16) >> 6)) & (keys_.size() - 1);
+  return static_cast<std::size_t>((bits & 0xFFFFu) * 0x9E3779B1u + ((bits >> 16) >> 6)) & (slots_.size() - 1);
 }
 
 std::uint32_t TDisplayList::TPickTable::Find(std::int32_t id) const {
-  if (keys_.empty() || id == -1) return kNone;
-  for (std::size_t i = Home(id);; i = (i + 1) & (keys_.size() - 1)) {
-    if (keys_[i] == id) return values_[i];
-    if (keys_[i] == -1) return kNone;
+  if (slots_.empty() || id == -1) return kNone;
+  for (std::size_t i = Home(id);; i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i].key == id) return slots_[i].value;
+    if (slots_[i].key == -1) return kNone;
   }
 }
 
 std::uint32_t& TDisplayList::TPickTable::Slot(std::int32_t id) {
-  if (2 * (used_ + 1) > keys_.size()) Grow();
+  if (2 * (used_ + 1) > slots_.size()) Grow();
   std::size_t i = Home(id);
-  while (keys_[i] != id && keys_[i] != -1) i = (i + 1) & (keys_.size() - 1);
-  if (keys_[i] == -1) {
-    keys_[i] = id;
-    values_[i] = kNone;
+  while (slots_[i].key != id && slots_[i].key != -1) i = (i + 1) & (slots_.size() - 1);
+  if (slots_[i].key == -1) {
+    slots_[i] = {id, kNone};
     ++used_;
   }
   last_ = i;
   lastId_ = id;
-  return values_[i];
+  return slots_[i].value;
 }
 
 std::uint32_t& TDisplayList::TPickTable::SlotOfLast(std::int32_t id) {
-  return lastId_ == id && last_ < keys_.size() && keys_[last_] == id ? values_[last_] : Slot(id);
+  return lastId_ == id && last_ < slots_.size() && slots_[last_].key == id ? slots_[last_].value : Slot(id);
 }
 
 // Backward shift: the entries after the freed slot that were displaced past it move up, so a probe
 // never stops early at a hole.
 void TDisplayList::TPickTable::Erase(std::int32_t id) {
-  if (keys_.empty() || id == -1) return;
-  const std::size_t mask = keys_.size() - 1;
+  if (slots_.empty() || id == -1) return;
+  const std::size_t mask = slots_.size() - 1;
   std::size_t i = Home(id);
-  while (keys_[i] != id) {
-    if (keys_[i] == -1) return;
+  while (slots_[i].key != id) {
+    if (slots_[i].key == -1) return;
     i = (i + 1) & mask;
   }
-  for (std::size_t j = (i + 1) & mask; keys_[j] != -1; j = (j + 1) & mask) {
-    const std::size_t home = Home(keys_[j]);
+  for (std::size_t j = (i + 1) & mask; slots_[j].key != -1; j = (j + 1) & mask) {
+    const std::size_t home = Home(slots_[j].key);
     // j's entry may fill the hole at i when its home does not lie cyclically in (i, j].
     if (((j - home) & mask) >= ((j - i) & mask)) {
-      keys_[i] = keys_[j];
-      values_[i] = values_[j];
+      slots_[i] = slots_[j];
       i = j;
     }
   }
-  keys_[i] = -1;
+  slots_[i].key = -1;
   --used_;
 }
 
 // The table keeps its size: a list is cleared before every recording of the same drawing, which
 // would otherwise grow it again step by step.
 void TDisplayList::TPickTable::Clear() {
-  std::fill(keys_.begin(), keys_.end(), -1);
+  for (TSlot& slot : slots_) slot.key = -1;
   used_ = 0;
 }
 
 void TDisplayList::TPickTable::Grow() {
-  std::vector<std::int32_t> keys(std::max<std::size_t>(keys_.size() * 2, 1024), -1);
-  std::vector<std::uint32_t> values(keys.size(), kNone);
-  keys.swap(keys_);
-  values.swap(values_);
+  std::vector<TSlot> slots(std::max<std::size_t>(slots_.size() * 2, 1024));
+  slots.swap(slots_);
   used_ = 0;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] != -1) Slot(keys[i]) = values[i];
+  for (const TSlot& slot : slots) {
+    if (slot.key != -1) Slot(slot.key) = slot.value;
   }
 }
 
@@ -129,14 +125,16 @@ void TDisplayList::TPickTable::Grow() {
 
 namespace {
 
-// What an item's box costs of the budget in grid entries.
-std::int64_t GridBytes(const TBox& box) { return 4 * std::min(CellsOf(box), kMaxCellsPerItem + 1); }
+// The grid entries an item's box costs of the budget.
+std::uint8_t GridCells(const TBox& box) { return static_cast<std::uint8_t>(std::min(CellsOf(box), kMaxCellsPerItem + 1)); }
 
 }  // namespace
 
 std::int64_t TDisplayList::Bytes(const TItem& item) {
+  // What a list holds is counted as before the grid's cost moved into the item's padding.
+  static_assert(sizeof(TItem) == 52);
   return static_cast<std::int64_t>(sizeof(TItem) + 8 * std::size_t{item.count} + 4 * std::size_t{item.ringCount}) +
-         GridBytes(item.box);
+         4 * std::int64_t{item.gridCells};
 }
 
 // The points' storage keeps its size from one recording to the next (only what is used counts),
@@ -196,6 +194,7 @@ bool TDisplayList::Add(TShape shape, std::int16_t colour, std::int16_t markerKin
   item.count = static_cast<std::uint32_t>(points.size() / 2);
   item.box = {points[0], points[1], points[0], points[1]};
   Grow(item.box, points);
+  item.gridCells = GridCells(item.box);
   item.ringCount = static_cast<std::uint32_t>(rings.size());
   const std::int64_t bytes = Bytes(item);
   if (budget_.used + bytes > budget_.capacity) {
@@ -235,12 +234,14 @@ bool TDisplayList::Lengthen(std::int16_t colour, std::int32_t layer, std::int32_
   // Bytes(longer) - Bytes(last): the added points and the change in grid entries.
   TBox box = last.box;
   Grow(box, points);
-  const std::int64_t grown = 8 * std::int64_t{added} + GridBytes(box) - GridBytes(last.box);
+  const std::uint8_t cells = GridCells(box);
+  const std::int64_t grown = 8 * std::int64_t{added} + 4 * (std::int64_t{cells} - last.gridCells);
   if (budget_.used + grown > budget_.capacity) return false;
   AppendCoords(points.data() + 2, 2 * std::size_t{added});
   budget_.used += grown;
   liveBytes_ += grown;
   last.box = box;
+  last.gridCells = cells;
   last.count += added;
   return true;
 }

@@ -128,10 +128,14 @@ class TDisplayList {
     void Clear();
 
    private:
+    // A key beside its value: a look-up reads one cache line, not two.
+    struct TSlot {
+      std::int32_t key = -1;
+      std::uint32_t value = kNone;
+    };
     std::size_t Home(std::int32_t id) const;
     void Grow();
-    std::vector<std::int32_t> keys_;
-    std::vector<std::uint32_t> values_;
+    std::vector<TSlot> slots_;
     std::size_t used_ = 0;
     std::size_t last_ = 0;
     std::int32_t lastId_ = -1;
@@ -150,6 +154,7 @@ class TDisplayList {
     std::int16_t markerKind = 0;
     TShape shape = TShape::polyline;
     bool dead = false;
+    std::uint8_t gridCells = 0;  // the grid entries box costs, at most kMaxCellsPerItem + 1 (in the padding)
   };
 
   bool BudgetHolds(std::size_t pointCount) const;
