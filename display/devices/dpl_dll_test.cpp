@@ -341,6 +341,36 @@ TEST(Vuvezu32, KeepsWithinItsSizeAndSaysWhenAListIsIncomplete) {
   EXPECT_EQ(b.Status()[3], 1);
 }
 
+// A list keeps what its primitives cost as it goes (new ones, lengthened ones, ids recorded again
+// or dropped): cleared, it has all its room again, to the very primitive a fresh list fits.
+TEST(Vuvezu32, AClearedListFitsWhatAFreshOneFits) {
+  const auto fill = [](TVuvezuBench& b) {
+    std::int32_t id = 100;
+    while (b.Status()[2] == 0 && id < 400) b.Entity(id++, 1, 3, {100, 101, 107, 101});
+    return std::to_string(b.Status()[3]) + " primitives, " + std::to_string(b.Status()[0]) + " kB";
+  };
+  TVuvezuBench fresh(2);
+  const std::string fits = fill(fresh);
+  TVuvezuBench b(2);
+  const std::vector<std::int16_t> zigzag = {100, 100, 102, 104, 104, 100, 106, 104, 107, 101, 101, 103, 103, 105};
+  for (std::int32_t id = 1; id <= 12; ++id) {
+    b.Recorded(id, 1 + id % 2, 5, [&] {
+      DisplayListPolyline(3, zigzag.data());
+      DisplayListPolyline(5, zigzag.data() + 4);  // lengthens the first
+      DisplayListPolyline(2, zigzag.data() + 8);  // lengthens it again
+      DisplayListPolyline(2, zigzag.data());      // one of its own
+    });
+  }
+  for (std::int32_t id = 1; id <= 12; id += 3) b.Entity(id, 1, 2, {100, 105, 103, 100});  // recorded again
+  DisplayListDeletePickId(5);
+  DisplayListDeletePickId(6);
+  EXPECT_GT(b.Status()[0], 0);
+  std::int16_t list = b.list;
+  DisplayListClear(list);
+  EXPECT_EQ(b.Status()[0], 0);
+  EXPECT_EQ(b.Status()[3], 0);
+  EXPECT_EQ(fill(b), fits);
+}
 
 // ---- Overviews ---------------------------------------------------------------------------------
 

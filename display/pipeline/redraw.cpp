@@ -155,9 +155,38 @@ std::int16_t WalkLayerThroughCache(TDisplayContext& ctx, TEntityFilter& filter, 
   return ctx.breakState;
 }
 
+// A whole layer's chain while the display list records, which keeps every entity under its pick
+// id: through the walk index where one is kept (every entry, culling none, so that the list gets
+// what the chain's walk gives it without following the chain from record to record), else walked
+// in full and indexed on the way, as the screen's walk below. Kept apart from that walk, whose
+// loop stays as tight as it was.
+[[gnu::noinline]] std::int16_t WalkLayerRecorded(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t mode,
+                                                 bool pickIds) {
+  if (SegmentCacheApplies(ctx, filter)) return WalkLayerThroughCache(ctx, filter, mode, pickIds);
+  TCullBox window;
+  if ((filter.store && filter.store != &DrawingStore()) || !IndexedWalkWindow(ctx, window)) {
+    return WalkSet(ctx, filter, mode, pickIds);
+  }
+  if (const TLayerWalkIndex* index = FindLayerWalkIndex(filter.layer, filter.scope)) {
+    const TMat4 start = ViewStartMatrix(ctx);
+    TEntityRecord entity;
+    for (const TWalkIndexEntry& entry : index->entries) {
+      if (!ReadEntityFrom(entity, entry.at, DrawingStore())) break;
+      DrawOne(ctx, entity, mode, pickIds, start);
+      if (PollUserBreak(ctx)) break;
+    }
+    return ctx.breakState;
+  }
+  TLayerWalkRecorder recorder(filter.layer, filter.scope);
+  WalkSet(ctx, filter, mode, pickIds, &recorder);
+  if (ctx.breakState == kBreakNone) recorder.Keep();
+  return ctx.breakState;
+}
+
 // A whole layer's chain: through the walk index where one is kept (the entities that can reach
 // the window, read in chain order), else walked in full and indexed on the way.
 std::int16_t WalkLayer(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t mode, bool pickIds) {
+  if (IsDisplayListActive()) return WalkLayerRecorded(ctx, filter, mode, pickIds);
   if (SegmentCacheApplies(ctx, filter)) return WalkLayerThroughCache(ctx, filter, mode, pickIds);
   TCullBox window;
   if ((filter.store && filter.store != &DrawingStore()) || !IndexedWalkWindow(ctx, window)) {

@@ -13,6 +13,7 @@
 #include "database/store/record_store.h"
 #include "database/store/reference_stores.h"
 #include "database/symbols/symbol_defs.h"
+#include "display/devices/display_list_driver.h"
 #include "display/devices/gdt_device.h"
 #include "display/pipeline/view_cull.h"
 #include "display/pipeline/view_window.h"
@@ -340,27 +341,30 @@ void VectoriseAsGiven(TDisplayContext& ctx, const TEntityRecord& copy, std::int1
 
 }  // namespace
 
-TEntityListScope::TEntityListScope(const TDisplayContext& ctx, TEntityAddress at, std::int16_t mode, bool pickIds)
-    : device_(IsDisplayListActive() ? CurrentGraphicsDevice() : nullptr) {
+// Every entity of a recording passes here: the list's switch and driver are looked up once.
+TEntityListScope::TEntityListScope(const TDisplayContext& ctx, TEntityAddress at, std::int16_t mode, bool pickIds) {
+  if (!IsDisplayListActive()) return;
+  device_ = CurrentGraphicsDevice();
   if (device_) device_->SetClipRect();
   // At the top level the display list keeps each drawn entity's segments under its pick id, and
   // erasing an entity drops them.
-  const bool pickSegment = pickIds && ctx.nestDepth == 0 && IsDisplayListActive() && !IsNilAddress(at);
+  if (!pickIds || ctx.nestDepth != 0 || IsNilAddress(at) || (mode != 0 && mode != 1)) return;
+  IDisplayListDevice& list = CurrentDisplayListDriver();
   const std::int32_t pickId = DisplayListPickId(at);
-  if (pickSegment && mode == 1) {
+  if (mode == 1) {
     if (!ListMappingActive()) MarkDisplayListStale();
-    CurrentDisplayListDriver().Start();
-    CurrentDisplayListDriver().SetPickId(pickId);
-    started_ = true;
-  } else if (pickSegment && mode == 0) {
-    CurrentDisplayListDriver().DeletePickId(pickId);
+    list.Start();
+    list.SetPickId(pickId);
+    started_ = &list;
+  } else {
+    list.DeletePickId(pickId);
   }
 }
 
 TEntityListScope::~TEntityListScope() {
   if (started_) {
-    CurrentDisplayListDriver().SetPickId(-1);
-    CurrentDisplayListDriver().Stop();
+    started_->SetPickId(-1);
+    started_->Stop();
   }
   if (device_) device_->ResetClipRect();
 }

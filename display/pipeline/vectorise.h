@@ -17,6 +17,7 @@
 
 namespace kv {
 
+class IDisplayListDevice;
 class TGdtDevice;
 
 using TDrawGenerator = void (*)(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode,
@@ -98,7 +99,7 @@ class TEntityListScope {
 
  private:
   TGdtDevice* device_ = nullptr;
-  bool started_ = false;
+  IDisplayListDevice* started_ = nullptr;  // the list the pick segment was started in
 };
 void ProbeEntity(TDisplayContext& ctx, const TEntityRecord& entity, std::int16_t mode, TProbeCallback probe,
                  const TMat4& matrix);

@@ -74,7 +74,7 @@ void Join(TWalkIndexEntry& whole, const TWalkIndexEntry& entry, bool first) {
 }  // namespace
 
 bool IndexedWalkWindow(const TDisplayContext& ctx, TCullBox& window) {
-  const bool usable = ctx.nestDepth == 0 && ctx.xformDepth == 0 && !ctx.insideXref && !IsDisplayListActive() &&
+  const bool usable = ctx.nestDepth == 0 && ctx.xformDepth == 0 && !ctx.insideXref &&
                       ScreenCullBox(ctx, DrawStyledSegment, DrawViewMarker, window);
   if (!usable) DropWalkIndex();
   return usable;

@@ -38,7 +38,8 @@ struct TLayerWalkIndex {
 };
 
 // The window of a walk that may use the index: false (and the index dropped) when the context's
-// walk cannot be culled at all or goes to the display list, which records every entity.
+// walk cannot be culled at all. A walk into the display list, which records every entity, reads
+// every entry, culling none.
 bool IndexedWalkWindow(const TDisplayContext& ctx, TCullBox& window);
 
 // The layer's index, when one was kept for this scope and nothing changed since; else nullptr.

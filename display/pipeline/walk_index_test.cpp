@@ -19,6 +19,8 @@
 #include "display/testing/counted_lines.h"
 #include "display/testing/device_image.h"
 #include "display/testing/display_harness.h"
+#include "display/testing/recording_display_list.h"
+#include "foundation/core/system_variables.h"
 
 namespace kv {
 namespace {
@@ -114,6 +116,35 @@ TEST_F(WalkIndex, AZoomStepReadsOnlyWhatCanShowAndDrawsTheSamePixels) {
   EXPECT_EQ(read, GeneratedLines());
   EXPECT_GT(read, 0);
   EXPECT_LT(read, lines / 20);
+}
+
+// The display list keeps every entity under its pick id, those that draw nothing too: a recording
+// through the index (kept by the recording before) hands the list what a walk of the chain hands
+// it, in the same order, and the index a recording kept serves the screen's walk as well.
+TEST_F(WalkIndex, ARecordingReadsEveryEntityInChainOrder) {
+  testing::TRecordingDisplayList list;
+  SetCurrentDisplayListDriver(&list);
+  const auto record = [&list] {
+    Sys().displayListMode = 2;
+    list.calls.clear();
+    GeneratedLines() = 0;
+    Repaint();
+    Sys().displayListMode = 0;
+    return list.calls + " lines " + std::to_string(GeneratedLines());
+  };
+  for (const float factor : {1.0f, 0.1f}) {
+    SCOPED_TRACE(factor);
+    View(300, 200, factor);
+    DropWalkIndex();
+    const std::string walked = record();
+    ASSERT_NE(FindLayerWalkIndex(h.layers[0], 0), nullptr);
+    EXPECT_EQ(record(), walked);
+    std::size_t starts = 0;
+    for (std::size_t at = walked.find("start;"); at != std::string::npos; at = walked.find("start;", at + 1)) ++starts;
+    EXPECT_EQ(starts, static_cast<std::size_t>(kColumns * kRows));
+  }
+  SetCurrentDisplayListDriver(nullptr);
+  CloseView();
 }
 
 TEST_F(WalkIndex, AChangedDrawingShowsAtTheNextStep) {

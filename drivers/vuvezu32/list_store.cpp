@@ -14,6 +14,10 @@ constexpr int kCellsPerSide = 128;
 constexpr std::int64_t kMaxCellsPerItem = 16;
 // Dropped items are swept out once there are this many and more than kept ones.
 constexpr std::int64_t kCompactAfter = 1024;
+// The most a list is given room for at once, in bytes of budget.
+constexpr std::int64_t kMostReserved = std::int64_t{1} << 30;
+// The points' storage at its first use, in coordinates.
+constexpr std::size_t kFirstCoords = 1024;
 // A pick looks at this many items recorded since the grid was built (or an eighth of all) one by
 // one before it builds the grid again.
 constexpr std::size_t kUngriddedItems = 1024;
@@ -51,85 +55,112 @@ void Grow(TBox& box, std::span<const std::int32_t> points) {
 // walks through the table instead of jumping about it; blocks are scattered.
 std::size_t TDisplayList::TPickTable::Home(std::int32_t id) const {
   const auto bits = static_cast<std::uint32_t>(id);
-  return static_cast<std::size_t>((bits & 0xFFFFu) * 0x9E3779B1u + ((bits >> 16) >> 6)) & (keys_.size() - 1);
+  return static_cast<std::size_t>((bits & 0xFFFFu) * 0x9E3779B1u + ((bits >> 16) >> 6)) & (slots_.size() - 1);
 }
 
 std::uint32_t TDisplayList::TPickTable::Find(std::int32_t id) const {
-  if (keys_.empty() || id == -1) return kNone;
-  for (std::size_t i = Home(id);; i = (i + 1) & (keys_.size() - 1)) {
-    if (keys_[i] == id) return values_[i];
-    if (keys_[i] == -1) return kNone;
+  if (slots_.empty() || id == -1) return kNone;
+  for (std::size_t i = Home(id);; i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i].key == id) return slots_[i].value;
+    if (slots_[i].key == -1) return kNone;
   }
 }
 
 std::uint32_t& TDisplayList::TPickTable::Slot(std::int32_t id) {
-  if (2 * (used_ + 1) > keys_.size()) Grow();
+  if (2 * (used_ + 1) > slots_.size()) Grow();
   std::size_t i = Home(id);
-  while (keys_[i] != id && keys_[i] != -1) i = (i + 1) & (keys_.size() - 1);
-  if (keys_[i] == -1) {
-    keys_[i] = id;
-    values_[i] = kNone;
+  while (slots_[i].key != id && slots_[i].key != -1) i = (i + 1) & (slots_.size() - 1);
+  if (slots_[i].key == -1) {
+    slots_[i] = {id, kNone};
     ++used_;
   }
   last_ = i;
   lastId_ = id;
-  return values_[i];
+  return slots_[i].value;
 }
 
 std::uint32_t& TDisplayList::TPickTable::SlotOfLast(std::int32_t id) {
-  return lastId_ == id && last_ < keys_.size() && keys_[last_] == id ? values_[last_] : Slot(id);
+  return lastId_ == id && last_ < slots_.size() && slots_[last_].key == id ? slots_[last_].value : Slot(id);
 }
 
 // Backward shift: the entries after the freed slot that were displaced past it move up, so a probe
 // never stops early at a hole.
 void TDisplayList::TPickTable::Erase(std::int32_t id) {
-  if (keys_.empty() || id == -1) return;
-  const std::size_t mask = keys_.size() - 1;
+  if (slots_.empty() || id == -1) return;
+  const std::size_t mask = slots_.size() - 1;
   std::size_t i = Home(id);
-  while (keys_[i] != id) {
-    if (keys_[i] == -1) return;
+  while (slots_[i].key != id) {
+    if (slots_[i].key == -1) return;
     i = (i + 1) & mask;
   }
-  for (std::size_t j = (i + 1) & mask; keys_[j] != -1; j = (j + 1) & mask) {
-    const std::size_t home = Home(keys_[j]);
+  for (std::size_t j = (i + 1) & mask; slots_[j].key != -1; j = (j + 1) & mask) {
+    const std::size_t home = Home(slots_[j].key);
     // j's entry may fill the hole at i when its home does not lie cyclically in (i, j].
     if (((j - home) & mask) >= ((j - i) & mask)) {
-      keys_[i] = keys_[j];
-      values_[i] = values_[j];
+      slots_[i] = slots_[j];
       i = j;
     }
   }
-  keys_[i] = -1;
+  slots_[i].key = -1;
   --used_;
 }
 
 // The table keeps its size: a list is cleared before every recording of the same drawing, which
 // would otherwise grow it again step by step.
 void TDisplayList::TPickTable::Clear() {
-  std::fill(keys_.begin(), keys_.end(), -1);
+  for (TSlot& slot : slots_) slot.key = -1;
   used_ = 0;
 }
 
 void TDisplayList::TPickTable::Grow() {
-  std::vector<std::int32_t> keys(std::max<std::size_t>(keys_.size() * 2, 1024), -1);
-  std::vector<std::uint32_t> values(keys.size(), kNone);
-  keys.swap(keys_);
-  values.swap(values_);
+  std::vector<TSlot> slots(std::max<std::size_t>(slots_.size() * 2, 1024));
+  slots.swap(slots_);
   used_ = 0;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] != -1) Slot(keys[i]) = values[i];
+  for (const TSlot& slot : slots) {
+    if (slot.key != -1) Slot(slot.key) = slot.value;
   }
 }
 
 // ---- the list -----------------------------------------------------------------------------------
 
+namespace {
+
+// The grid entries an item's box costs of the budget.
+std::uint8_t GridCells(const TBox& box) { return static_cast<std::uint8_t>(std::min(CellsOf(box), kMaxCellsPerItem + 1)); }
+
+}  // namespace
+
 std::int64_t TDisplayList::Bytes(const TItem& item) {
+  // What a list holds is counted as before the grid's cost moved into the item's padding.
+  static_assert(sizeof(TItem) == 52);
   return static_cast<std::int64_t>(sizeof(TItem) + 8 * std::size_t{item.count} + 4 * std::size_t{item.ringCount}) +
-         4 * std::min(CellsOf(item.box), kMaxCellsPerItem + 1);
+         4 * std::int64_t{item.gridCells};
 }
 
+// The points' storage keeps its size from one recording to the next (only what is used counts),
+// so an append mostly only writes the points.
+void TDisplayList::AppendCoords(const std::int32_t* from, std::size_t n) {
+  if (coords_.size() - coordsUsed_ < n) {
+    // Doubled, but not past the room given at once while the points still fit in it.
+    std::size_t size = std::max(2 * coords_.size(), kFirstCoords);
+    if (size > coords_.capacity() && coordsUsed_ + n <= coords_.capacity()) size = coords_.capacity();
+    coords_.resize(std::max(size, coordsUsed_ + n));
+  }
+  std::int32_t* to = coords_.data() + coordsUsed_;
+  for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  coordsUsed_ += n;
+}
+
+// No list holds more than the budget: its items and points are given room for that much at once
+// (only the pages a recording writes are ever taken from the system), so a first recording does
+// not move what it kept again and again as it grows.
 TDisplayList::TDisplayList(TBudget& budget, std::int32_t layerLimit)
-    : budget_(budget), layerLimit_(layerLimit > 0 ? static_cast<std::size_t>(layerLimit) : 0) {}
+    : budget_(budget), layerLimit_(layerLimit > 0 ? static_cast<std::size_t>(layerLimit) : 0) {
+  const auto most = static_cast<std::size_t>(std::clamp<std::int64_t>(budget.capacity, 0, kMostReserved));
+  // An item costs at least its record, one point and one grid entry; a point 8 bytes.
+  items_.reserve(most / (sizeof(TItem) + 8 + 4));
+  coords_.reserve(most / 4);
+}
 
 TDisplayList::~TDisplayList() { Clear(); }
 
@@ -163,18 +194,19 @@ bool TDisplayList::Add(TShape shape, std::int16_t colour, std::int16_t markerKin
   item.count = static_cast<std::uint32_t>(points.size() / 2);
   item.box = {points[0], points[1], points[0], points[1]};
   Grow(item.box, points);
+  item.gridCells = GridCells(item.box);
   item.ringCount = static_cast<std::uint32_t>(rings.size());
   const std::int64_t bytes = Bytes(item);
   if (budget_.used + bytes > budget_.capacity) {
     incomplete_ = true;
     return false;
   }
-  item.first = static_cast<std::uint32_t>(coords_.size());
-  // Mostly the four coordinates of a segment: copied one by one, without a call.
-  for (std::size_t i = 0; i < 2 * std::size_t{item.count}; ++i) coords_.push_back(points[i]);
+  item.first = static_cast<std::uint32_t>(coordsUsed_);
+  AppendCoords(points.data(), 2 * std::size_t{item.count});
   item.ringFirst = static_cast<std::uint32_t>(rings_.size());
   if (!rings.empty()) rings_.insert(rings_.end(), rings.begin(), rings.end());
   budget_.used += bytes;
+  liveBytes_ += bytes;
   ++liveCount_;
   items_.push_back(item);
   NotePickId(static_cast<std::uint32_t>(items_.size() - 1));
@@ -194,20 +226,23 @@ bool TDisplayList::Lengthen(std::int16_t colour, std::int32_t layer, std::int32_
   if (items_.size() <= gridItems_) return false;
   TItem& last = items_.back();
   if (last.dead || last.shape != TShape::polyline || last.count < 2 || last.colour != colour ||
-      last.layer != layer || last.pickId != pickId || last.first + 2 * last.count != coords_.size() ||
-      coords_[coords_.size() - 2] != points[0] || coords_.back() != points[1]) {
+      last.layer != layer || last.pickId != pickId || last.first + 2 * last.count != coordsUsed_ ||
+      coords_[coordsUsed_ - 2] != points[0] || coords_[coordsUsed_ - 1] != points[1]) {
     return false;
   }
   const auto added = static_cast<std::uint32_t>(points.size() / 2 - 1);
-  TItem longer = last;
-  Grow(longer.box, points);
-  longer.count += added;
-  const std::int64_t before = Bytes(last), bytes = Bytes(longer);
-  if (budget_.used - before + bytes > budget_.capacity) return false;
-  for (std::size_t i = 2; i < 2 * std::size_t{added + 1}; ++i) coords_.push_back(points[i]);
-  budget_.used += bytes - before;
-  last.box = longer.box;
-  last.count = longer.count;
+  // Bytes(longer) - Bytes(last): the added points and the change in grid entries.
+  TBox box = last.box;
+  Grow(box, points);
+  const std::uint8_t cells = GridCells(box);
+  const std::int64_t grown = 8 * std::int64_t{added} + 4 * (std::int64_t{cells} - last.gridCells);
+  if (budget_.used + grown > budget_.capacity) return false;
+  AppendCoords(points.data() + 2, 2 * std::size_t{added});
+  budget_.used += grown;
+  liveBytes_ += grown;
+  last.box = box;
+  last.gridCells = cells;
+  last.count += added;
   return true;
 }
 
@@ -265,7 +300,9 @@ void TDisplayList::BuildGrid() const {
 void TDisplayList::Release(TItem& item) {
   if (item.dead) return;
   item.dead = true;
-  budget_.used -= Bytes(item);
+  const std::int64_t bytes = Bytes(item);
+  budget_.used -= bytes;
+  liveBytes_ -= bytes;
   --liveCount_;
   ++deadCount_;
 }
@@ -282,6 +319,8 @@ void TDisplayList::Drop(std::int32_t pickId) {
 void TDisplayList::Compact() {
   std::vector<TItem> items;
   std::vector<std::int32_t> coords, rings;
+  items.reserve(items_.capacity());
+  coords.reserve(coords_.capacity());
   for (const TItem& old : items_) {
     if (old.dead) continue;
     TItem item = old;
@@ -293,6 +332,7 @@ void TDisplayList::Compact() {
   }
   items_.swap(items);
   coords_.swap(coords);
+  coordsUsed_ = coords_.size();
   rings_.swap(rings);
   gridItems_ = 0;
   wide_.clear();
@@ -302,11 +342,14 @@ void TDisplayList::Compact() {
   for (std::uint32_t i = 0; i < items_.size(); ++i) NotePickId(i);
 }
 
+// What the live items hold is known as a sum: clearing needs not read them all again.
 void TDisplayList::Clear() {
   held_.clear();
-  for (TItem& item : items_) Release(item);
+  budget_.used -= liveBytes_;
+  liveBytes_ = 0;
+  liveCount_ = 0;
   items_.clear();
-  coords_.clear();
+  coordsUsed_ = 0;
   rings_.clear();
   gridItems_ = 0;
   wide_.clear();

@@ -128,10 +128,14 @@ class TDisplayList {
     void Clear();
 
    private:
+    // A key beside its value: a look-up reads one cache line, not two.
+    struct TSlot {
+      std::int32_t key = -1;
+      std::uint32_t value = kNone;
+    };
     std::size_t Home(std::int32_t id) const;
     void Grow();
-    std::vector<std::int32_t> keys_;
-    std::vector<std::uint32_t> values_;
+    std::vector<TSlot> slots_;
     std::size_t used_ = 0;
     std::size_t last_ = 0;
     std::int32_t lastId_ = -1;
@@ -150,6 +154,7 @@ class TDisplayList {
     std::int16_t markerKind = 0;
     TShape shape = TShape::polyline;
     bool dead = false;
+    std::uint8_t gridCells = 0;  // the grid entries box costs, at most kMaxCellsPerItem + 1 (in the padding)
   };
 
   bool BudgetHolds(std::size_t pointCount) const;
@@ -167,6 +172,7 @@ class TDisplayList {
   void BuildGrid() const;
   // What an item costs of the budget: its record, its points and rings, its grid entries.
   static std::int64_t Bytes(const TItem& item);
+  void AppendCoords(const std::int32_t* from, std::size_t n);
   void Release(TItem& item);
   void Compact();
 
@@ -174,6 +180,7 @@ class TDisplayList {
   std::size_t layerLimit_;
   std::vector<TItem> items_;
   std::vector<std::int32_t> coords_;
+  std::size_t coordsUsed_ = 0;  // coords_ past this are spare
   std::vector<std::int32_t> rings_;
   // The pick grid over items_[0, gridItems_): item indices by cell, cell c's from cellStart_[c] to
   // cellStart_[c + 1]; items spanning many cells are kept once, in wide_.
@@ -185,6 +192,7 @@ class TDisplayList {
   std::unordered_set<std::int32_t> hidden_;
   std::unordered_set<std::int32_t> held_;
   std::int64_t liveCount_ = 0;
+  std::int64_t liveBytes_ = 0;  // what the live items cost of the budget
   std::int64_t deadCount_ = 0;
   bool incomplete_ = false;
   std::uint64_t generation_ = 0;

@@ -67,10 +67,17 @@ struct TDriver {
   TGraphicsLink graphics;
   kv::dpl::TBreakCallback* breakCallback = nullptr;
   std::optional<TViewportMap> activeMap;
+  // Every primitive of a recording goes to the selected list through the active viewport: both
+  // are looked up again only when a list is selected or a viewport set or activated (lists are
+  // made and dropped only by OPEN and CLOSE, which select none).
+  TDisplayList* selectedList = nullptr;
+  bool activeMapKnown = false;
 
-  TDisplayList* Selected() {
-    const auto found = lists.find(selected);
-    return found == lists.end() ? nullptr : found->second.get();
+  TDisplayList* Selected() const { return selectedList; }
+  void Select(int32_t id) {
+    const auto found = lists.find(id);
+    selected = found == lists.end() ? 0 : id;
+    selectedList = found == lists.end() ? nullptr : found->second.get();
   }
   const TViewport& Active() const {
     static const TViewport kIdentity;
@@ -80,16 +87,20 @@ struct TDriver {
   // The active viewport's mapping, worked out again only when the viewport changed: every
   // primitive of a recording is drawn through it.
   const TViewportMap& ActiveMap() {
-    const TViewport& v = Active();
-    if (!activeMap || !(activeMap->viewport == v)) activeMap.emplace(v);
+    if (!activeMapKnown) {
+      const TViewport& v = Active();
+      if (!activeMap || !(activeMap->viewport == v)) activeMap.emplace(v);
+      activeMapKnown = true;
+    }
     return *activeMap;
   }
+  void ViewportsChanged() { activeMapKnown = false; }
   // Drawn at once, and kept while recording.
   void Draw(TShape shape, int32_t markerKind, std::span<const int32_t> points, std::span<const int32_t> rings) {
-    const TViewport& v = Active();
-    if (shape == TShape::polyline) graphics.Polyline(ActiveMap(), points, colour);
-    if (shape == TShape::polygon) graphics.Polygon(v, rings, points, colour);
-    if (shape == TShape::marker) graphics.Marker(v, points[0], points[1], markerKind, colour);
+    const TViewportMap& map = ActiveMap();
+    if (shape == TShape::polyline) graphics.Polyline(map, points, colour);
+    if (shape == TShape::polygon) graphics.Polygon(map.viewport, rings, points, colour);
+    if (shape == TShape::marker) graphics.Marker(map.viewport, points[0], points[1], markerKind, colour);
     if (TDisplayList* list = Selected(); list && recording) {
       list->Add(shape, static_cast<std::int16_t>(colour), static_cast<std::int16_t>(markerKind), layer, pickId, points,
                 rings);
@@ -107,6 +118,8 @@ struct TDriver {
     viewports.clear();
     pixelLists.clear();
     selected = active = 0;
+    selectedList = nullptr;
+    ViewportsChanged();
     recording = false;
     pickId = kv::dpl::kNoPickId;
     layer = 0;
@@ -169,12 +182,13 @@ DPL_EXPORT void CREATE_WINVWP(int32_t* id) {
   if (!id || d.viewports.contains(*id)) return;
   const int32_t newId = FreeId(d.viewports);
   if (newId != 0) d.viewports[newId] = TViewport{};
+  d.ViewportsChanged();
   *id = newId;
 }
 
 DPL_EXPORT void SELECT(int32_t* id) {
   TDriver& d = Driver();
-  if (id) d.selected = d.lists.contains(*id) ? *id : 0;
+  if (id) d.Select(*id);
 }
 
 DPL_EXPORT void CLEAR(int32_t* id) {
@@ -185,13 +199,16 @@ DPL_EXPORT void CLEAR(int32_t* id) {
 
 DPL_EXPORT void SET_WINVWP(int32_t viewport, int32_t wx1, int32_t wy1, int32_t wx2, int32_t wy2, int32_t vx1,
                            int32_t vy1, int32_t vx2, int32_t vy2, int32_t displayList) {
-  const auto found = Driver().viewports.find(viewport);
-  if (found != Driver().viewports.end()) found->second = TViewport{wx1, wy1, wx2, wy2, vx1, vy1, vx2, vy2, displayList};
+  TDriver& d = Driver();
+  const auto found = d.viewports.find(viewport);
+  if (found != d.viewports.end()) found->second = TViewport{wx1, wy1, wx2, wy2, vx1, vy1, vx2, vy2, displayList};
+  d.ViewportsChanged();
 }
 
 DPL_EXPORT void WINVWP_ACTIVE(int32_t viewport) {
   TDriver& d = Driver();
   if (d.viewports.contains(viewport)) d.active = viewport;
+  d.ViewportsChanged();
 }
 
 DPL_EXPORT void WINVWP_FROZEN(int32_t) {}
