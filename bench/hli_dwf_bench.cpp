@@ -14,6 +14,12 @@
 //   BM_HliImport                     before 156, 194, 369 ms   after 18.7, 34.5, 70.6 ms
 //   BM_HliImportOnScreen/n/1         180 ms for 2,000 (195 after: the same code, noise)
 //   BM_HliImportWithDisplayList      51, 91, 183 ms before; 41, 89, 188 ms after
+//
+// The export against the print, release, median of five, on an idle machine: DWF 63 ms, PDF 66 ms.
+// The page's numbers were then appended in place rather than joined from temporary strings: the
+// benchmark process counted by callgrind went from 779 to 615 million instructions (the export's
+// own share about a quarter less); at load 11 the export's CPU time was 94-98 ms against the
+// print's 96-120 ms in the same rounds (114-123 ms before).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
