@@ -298,13 +298,18 @@ TEST(ReferenceStores, AreKeptBesideTheRecordByOwnerAndAddress) {
   reference.store = owner;
   reference.addr = {3, 0x40};
   EXPECT_EQ(LoadedReferenceStore(reference), nullptr);
+  EXPECT_FALSE(HoldsLoadedReferenceStores(owner));
   SetLoadedReferenceStore(reference, loaded);
+  EXPECT_TRUE(HoldsLoadedReferenceStores(owner));
+  EXPECT_FALSE(HoldsLoadedReferenceStores(loaded));
   EXPECT_EQ(LoadedReferenceStore(owner, TEntityAddress{3, 0x40}), loaded);
   EXPECT_EQ(LoadedReferenceStore(owner, TEntityAddress{3, 0x60}), nullptr);
   EXPECT_EQ(LoadedReferenceStore(loaded, TEntityAddress{3, 0x40}), nullptr) << "another store's entity";
   SetLoadedReferenceStore(loaded, TEntityAddress{1, 0x20}, owner);
+  EXPECT_TRUE(HoldsLoadedReferenceStores(loaded));
   ForgetReferenceStores(owner);
   EXPECT_EQ(LoadedReferenceStore(reference), nullptr);
+  EXPECT_FALSE(HoldsLoadedReferenceStores(owner)) << "another store's entry is not its own";
   EXPECT_EQ(LoadedReferenceStoreCount(), 1);
   SetLoadedReferenceStore(loaded, TEntityAddress{1, 0x20}, nullptr);
   EXPECT_EQ(LoadedReferenceStoreCount(), 0);
