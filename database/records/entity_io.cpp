@@ -122,6 +122,17 @@ int StoredEntityType(TRecordStore& store, TEntityAddress address) {
   return GetU8(p, kTypeAt);
 }
 
+bool ReadStoredHeaderType(TEntityAddress address, int& type) {
+  TRecordStore& store = DrawingStore();
+  if (IsNilAddress(address) || !IsSlotUsed(store, address)) return false;
+  const std::uint8_t* p = RecordPointer(store, address, false);
+  if (!p) return false;
+  // Taken before the second piece is resolved, which may put the first one's page out.
+  type = GetU8(p, kTypeAt);
+  const TEntityAddress second = GetAddress(p, 0);
+  return IsValidAddress(second) && RecordPointer(store, second, false) != nullptr;
+}
+
 bool ReadEntityHeader(TEntityRecord& record, TEntityAddress address) {
   TRecordStore& store = DrawingStore();
   if (IsNilAddress(address) || !IsSlotUsed(store, address)) return false;

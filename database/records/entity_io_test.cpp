@@ -280,6 +280,15 @@ TEST_F(EntityIoTest, StoredLinksLayerAndFlags) {
   EXPECT_TRUE(header.last);
   EXPECT_EQ(header.index, 1234);
   EXPECT_FALSE(ReadEntityHeader(header, TEntityAddress{1, 4064}));
+  // The type alone, read with the header read's checks and without them.
+  int type = 0;
+  ASSERT_TRUE(ReadStoredHeaderType(r.addr, type));
+  EXPECT_EQ(type, static_cast<int>(r.type));
+  EXPECT_FALSE(ReadStoredHeaderType(TEntityAddress{1, 4064}, type));
+  EXPECT_EQ(StoredEntityType(s, r.addr), static_cast<int>(r.type));
+  EXPECT_EQ(StoredEntityType(s, TEntityAddress{1, 4064}), 0) << "not a used slot";
+  EXPECT_EQ(StoredEntityType(s, TEntityAddress{}), 0);
+  EXPECT_TRUE(store_.Errors().empty());
 
   TEntityAddress third;
   r.color = 9;
