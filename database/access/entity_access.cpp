@@ -716,6 +716,9 @@ void CloseReferenceStores(const TEntityRecord& record) {
 
 void CloseAllReferenceStores() {
   TRecordStore& store = DrawingStore();
+  // The walk reads every entity of the drawing, which a large drawing without references would
+  // pay for at every close and save.
+  if (!HoldsLoadedReferenceStores(&store)) return;
   const std::int32_t limit = StoreWalkLimit(store);
   std::int32_t steps = 0;
   TEntityAddress layerAt = DrawingState().firstLayer;

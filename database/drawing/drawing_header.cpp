@@ -324,9 +324,9 @@ bool DrawingHoldsReference() {
     TLayerRecord layer;
     if (!ReadLayer(layerAt, layer)) return false;
     for (TEntityAddress at = layer.first; steps < limit && !IsNilAddress(at); ++steps) {
-      TEntityRecord entity;
-      if (!ReadEntityHeader(entity, at)) break;
-      if (entity.type == TEntityType::xref) return true;
+      int type = 0;
+      if (!ReadStoredHeaderType(at, type)) break;
+      if (type == static_cast<int>(TEntityType::xref)) return true;
       at = GetStoredNext(store, at);
     }
     layerAt = layer.next;

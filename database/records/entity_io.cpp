@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::uint16_t kFlagMark = 2;
 constexpr int kFlagsAt = 30;
+constexpr int kTypeAt = 12;  // of piece 1, as the header decoder reads it
 
 // The pieces of a stored chain, fetched link by link as a decoder asks for them. A piece must be
 // a used slot; the first one that is not ends the walk, and so does the longest chain an entity
@@ -112,6 +113,24 @@ bool ReadEntityFrom(TEntityRecord& record, TEntityAddress address, TRecordStore&
   if (!DecodeEntity(record, source)) return false;
   if (record.type == TEntityType::chars) LookUpFont(record);
   return true;
+}
+
+int StoredEntityType(TRecordStore& store, TEntityAddress address) {
+  if (IsNilAddress(address)) return 0;
+  const std::uint8_t* p = UsedRecordPointer(store, address);
+  if (!p) return 0;
+  return GetU8(p, kTypeAt);
+}
+
+bool ReadStoredHeaderType(TEntityAddress address, int& type) {
+  TRecordStore& store = DrawingStore();
+  if (IsNilAddress(address) || !IsSlotUsed(store, address)) return false;
+  const std::uint8_t* p = RecordPointer(store, address, false);
+  if (!p) return false;
+  // Taken before the second piece is resolved, which may put the first one's page out.
+  type = GetU8(p, kTypeAt);
+  const TEntityAddress second = GetAddress(p, 0);
+  return IsValidAddress(second) && RecordPointer(store, second, false) != nullptr;
 }
 
 bool ReadEntityHeader(TEntityRecord& record, TEntityAddress address) {

@@ -27,6 +27,13 @@ int TEntityPieceCount(const TEntityRecord& record);
 // or more characters); the fields read before the failure stay in the record. A text's font
 // number and length are looked up afresh.
 bool ReadEntityFrom(TEntityRecord& record, TEntityAddress address, TRecordStore& store);
+// The type code in the first piece of the record at address, nothing decoded: 0 when the address
+// is not a used slot, so that a walk looking for one type can pass over the others unread.
+int StoredEntityType(TRecordStore& store, TEntityAddress address);
+// The type code of the record at address in DrawingStore, with the checks ReadEntityHeader makes
+// (a used slot, a valid link to a second piece that resolves) and nothing decoded: false where that
+// read would fail. A walk over every entity of a large drawing pays no record for each.
+bool ReadStoredHeaderType(TEntityAddress address, int& type);
 // The two header pieces only, from DrawingStore. False when the address is not a used slot or the
 // link to the second piece is not a valid address.
 bool ReadEntityHeader(TEntityRecord& record, TEntityAddress address);

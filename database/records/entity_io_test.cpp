@@ -280,6 +280,15 @@ TEST_F(EntityIoTest, StoredLinksLayerAndFlags) {
   EXPECT_TRUE(header.last);
   EXPECT_EQ(header.index, 1234);
   EXPECT_FALSE(ReadEntityHeader(header, TEntityAddress{1, 4064}));
+  // The type alone, read with the header read's checks and without them.
+  int type = 0;
+  ASSERT_TRUE(ReadStoredHeaderType(r.addr, type));
+  EXPECT_EQ(type, static_cast<int>(r.type));
+  EXPECT_FALSE(ReadStoredHeaderType(TEntityAddress{1, 4064}, type));
+  EXPECT_EQ(StoredEntityType(s, r.addr), static_cast<int>(r.type));
+  EXPECT_EQ(StoredEntityType(s, TEntityAddress{1, 4064}), 0) << "not a used slot";
+  EXPECT_EQ(StoredEntityType(s, TEntityAddress{}), 0);
+  EXPECT_TRUE(store_.Errors().empty());
 
   TEntityAddress third;
   r.color = 9;
@@ -298,13 +307,18 @@ TEST(ReferenceStores, AreKeptBesideTheRecordByOwnerAndAddress) {
   reference.store = owner;
   reference.addr = {3, 0x40};
   EXPECT_EQ(LoadedReferenceStore(reference), nullptr);
+  EXPECT_FALSE(HoldsLoadedReferenceStores(owner));
   SetLoadedReferenceStore(reference, loaded);
+  EXPECT_TRUE(HoldsLoadedReferenceStores(owner));
+  EXPECT_FALSE(HoldsLoadedReferenceStores(loaded));
   EXPECT_EQ(LoadedReferenceStore(owner, TEntityAddress{3, 0x40}), loaded);
   EXPECT_EQ(LoadedReferenceStore(owner, TEntityAddress{3, 0x60}), nullptr);
   EXPECT_EQ(LoadedReferenceStore(loaded, TEntityAddress{3, 0x40}), nullptr) << "another store's entity";
   SetLoadedReferenceStore(loaded, TEntityAddress{1, 0x20}, owner);
+  EXPECT_TRUE(HoldsLoadedReferenceStores(loaded));
   ForgetReferenceStores(owner);
   EXPECT_EQ(LoadedReferenceStore(reference), nullptr);
+  EXPECT_FALSE(HoldsLoadedReferenceStores(owner)) << "another store's entry is not its own";
   EXPECT_EQ(LoadedReferenceStoreCount(), 1);
   SetLoadedReferenceStore(loaded, TEntityAddress{1, 0x20}, nullptr);
   EXPECT_EQ(LoadedReferenceStoreCount(), 0);

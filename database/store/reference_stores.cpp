@@ -73,6 +73,12 @@ void ForgetReferenceStores(const TRecordStore* owner) {
   }
 }
 
+bool HoldsLoadedReferenceStores(const TRecordStore* owner) {
+  const auto& table = Table();
+  const auto first = table.lower_bound(TLoadedKey{owner, 0});
+  return first != table.end() && first->first.first == owner;
+}
+
 int LoadedReferenceStoreCount() { return static_cast<int>(Table().size()); }
 
 }  // namespace kv

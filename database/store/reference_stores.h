@@ -28,6 +28,9 @@ bool IsRefusedReference(const TEntityRecord& record);
 void SetRefusedReference(const TEntityRecord& record);
 // Removes every entry of entities held in owner.
 void ForgetReferenceStores(const TRecordStore* owner);
+// Whether any entity held in owner has a store entered: without one, a walk that closes the loaded
+// stores of owner's references has nothing to close.
+bool HoldsLoadedReferenceStores(const TRecordStore* owner);
 // The number of entries, for checks and tests.
 int LoadedReferenceStoreCount();
 

@@ -138,6 +138,21 @@ void WalkLayerEntities(TRecordStore& store, const TLayerRecord& layer,
   }
 }
 
+void WalkLayerReferences(TRecordStore& store, const TLayerRecord& layer,
+                         const std::function<bool(TEntityRecord&)>& visit) {
+  TEntityAddress at = layer.first;
+  const std::int32_t limit = StoreWalkLimit(store);
+  for (std::int32_t i = 0; i < limit && !IsNilAddress(at); ++i) {
+    const TEntityAddress next = GetStoredNext(store, at);
+    const int type = StoredEntityType(store, at);
+    if (type == static_cast<int>(TEntityType::xref) || type == static_cast<int>(TEntityType::chars)) {
+      TEntityRecord entity;
+      if (ReadEntityFrom(entity, at, store) && !visit(entity)) return;
+    }
+    at = next;
+  }
+}
+
 void ListVisibleXrefLayers(TEntityRecord& xref) {
   TRecordStore* store = XrefStore(xref);
   if (!store) return;

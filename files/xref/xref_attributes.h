@@ -74,5 +74,8 @@ struct TLayerRecord;
 void WalkStoreLayers(TRecordStore& store, const std::function<bool(TLayerRecord&)>& visit);
 // The entities of a layer's chain in the store; stops when visit answers false.
 void WalkLayerEntities(TRecordStore& store, const TLayerRecord& layer, const std::function<bool(TEntityRecord&)>& visit);
+// The same walk reading only the reference drawings (and the texts, whose reading looks up their
+// fonts, as the whole walk did): the rest are passed over by their stored type, unread.
+void WalkLayerReferences(TRecordStore& store, const TLayerRecord& layer, const std::function<bool(TEntityRecord&)>& visit);
 
 }  // namespace kv

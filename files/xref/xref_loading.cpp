@@ -288,8 +288,10 @@ bool LoadAllXrefs() {
   bool allFound = true;
   TWalkReports reports;
   TRecordStore& drawing = DrawingStore();
+  // Every drawing opened is walked for its references: a large one without any would pay for
+  // reading all its entities whole.
   WalkStoreLayers(drawing, [&](TLayerRecord& layer) {
-    WalkLayerEntities(drawing, layer, [&](TEntityRecord& entity) {
+    WalkLayerReferences(drawing, layer, [&](TEntityRecord& entity) {
       std::string fileName;
       if (entity.type != TEntityType::xref || !XrefFileName(entity, fileName)) return true;
       SetLoadedReferenceStore(entity, nullptr);

@@ -79,6 +79,52 @@ TEST(XrefLoading, OnlyRegularWholeBlockFilesAreCopied) {
   EXPECT_EQ(CheckDrawingStore(), kCheckSound);
 }
 
+// The walk for references reads only the reference drawings and texts among the drawing's lines, in
+// chain order, as the whole walk meets them; every reference among them is loaded.
+TEST(XrefLoading, ReferencesAmongOtherEntitiesAreFoundAndLoaded) {
+  TXrefHarness h;
+  WriteTwoLayerDrawing(h.Ref("A.VX6"));
+  WriteTwoLayerDrawing(h.Ref("B.VX6"), 2);
+  const auto line = [](float y) {
+    TEntityRecord r;
+    r.type = TEntityType::line;
+    r.pt1 = {0, y, 0};
+    r.pt2 = {5, y, 0};
+    EXPECT_TRUE(AddEntity(r, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+  };
+  line(1);
+  TEntityRecord text;
+  text.type = TEntityType::chars;
+  text.txt = TShortString("POPIS");
+  text.txtsiz = 2;
+  ASSERT_TRUE(AddEntity(text, CurrentEntityStyle(), DrawingSettings().CurrentLayer()));
+  line(2);
+  AddReferenceEntity(h.Ref("A.VX6"));
+  for (int i = 0; i < 50; ++i) line(3 + i);
+  AddReferenceEntity(h.Ref("B.VX6"));
+  line(60);
+  std::vector<std::int32_t> whole, references;
+  const auto key = [](const TEntityRecord& e) { return (e.addr.block << 16) | e.addr.offset; };
+  WalkStoreLayers(DrawingStore(), [&](TLayerRecord& layer) {
+    WalkLayerEntities(DrawingStore(), layer, [&](TEntityRecord& e) {
+      if (e.type == TEntityType::xref || e.type == TEntityType::chars) whole.push_back(key(e));
+      return true;
+    });
+    WalkLayerReferences(DrawingStore(), layer, [&](TEntityRecord& e) {
+      references.push_back(key(e));
+      return true;
+    });
+    return true;
+  });
+  EXPECT_EQ(references, whole);
+  EXPECT_EQ(references.size(), 3U);
+  EXPECT_TRUE(LoadAllXrefs());
+  const std::vector<TEntityRecord> xrefs = TXrefHarness::Xrefs();
+  ASSERT_EQ(xrefs.size(), 2U);
+  for (const TEntityRecord& x : xrefs) EXPECT_NE(LoadedReferenceStore(x), nullptr);
+  EXPECT_EQ(h.SwapCopies(), 2);
+}
+
 // A chain deeper than the limit stops loading at the limit; each nested copy is its own swap file.
 TEST(XrefLoading, NestingEndsAtTheDepthLimit) {
   TXrefHarness h;

@@ -281,7 +281,12 @@ void BackupConfigFile() {
   // A missing configuration leaves the last backup alone: it may be all that is left of it.
   std::string bytes;
   if (!platform::ReadWholeFile(OemNameToSystem(ConfigFileName()), bytes)) return;
-  platform::WriteWholeFile(OemNameToSystem(ConfigBackupFileName()), bytes);
+  // A backup that already holds these bytes is left as it is: every start would otherwise write
+  // and sync the same file again.
+  const std::string backup = OemNameToSystem(ConfigBackupFileName());
+  std::string kept;
+  if (platform::ReadWholeFile(backup, kept) && kept == bytes) return;
+  platform::WriteWholeFile(backup, bytes);
 }
 
 bool ReadDeviceConfig() {

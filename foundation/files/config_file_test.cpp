@@ -1,5 +1,6 @@
 #include "foundation/files/config_file.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -549,6 +550,28 @@ TEST_F(ConfigTest, WithoutPlottersInTheFileThePrintDialogIsTheCurrentPlotter) {
   EXPECT_EQ(std::string(Dev().curPlotterName, 8), "WDRIVER ");
   EXPECT_EQ(Dev().curPort, 6);
   EXPECT_EQ(platform::OemToUtf8(Dev().curMessage.View()), "Výstup přes dialog tisku WINDOWS.");
+}
+
+// The backup follows the configuration; one that already holds its bytes is not written again (its
+// time stays), one that differs in any byte is replaced.
+TEST_F(ConfigTest, TheBackupIsWrittenOnlyWhenItDiffers) {
+  const std::string config = "USERNAME=Novakova\r\nMONITORS=2\r\n";
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  struct TCase {
+    const char* backup;
+    bool kept;
+  };
+  for (const TCase& c : {TCase{"USERNAME=Novakova\r\nMONITORS=2\r\n", true},
+                         TCase{"USERNAME=Novakova\r\nMONITORS=3\r\n", false},
+                         TCase{"USERNAME=Novakova\r\nMONITORS=2\r\n\r\n", false}, TCase{"", false}}) {
+    SCOPED_TRACE(c.backup);
+    Write("vxad.cfg", config);
+    Write("vxad.bak", c.backup);
+    fs::last_write_time(home + "vxad.bak", old);
+    ASSERT_TRUE(ReadDeviceConfig());
+    EXPECT_EQ(Read("vxad.bak"), config);
+    EXPECT_EQ(fs::last_write_time(home + "vxad.bak") == old, c.kept);
+  }
 }
 
 TEST_F(ConfigTest, BackupAndSingleKeys) {

@@ -731,11 +731,18 @@ void TDlgKavrel32Main::CreateFileItems() {
   };
   layerFiles("Import ", "MnuDateiImportFolien", "Ze souboru fólií...");
   layerFiles("Export", "MnuDateiExportFolien", "Do souboru fólií...");
-  // The viewer's views of the drawing, offered once a viewer is found (at the first show).
+  // The viewer's views of the drawing, offered once a viewer is found. The desktop is asked as the
+  // menu first opens, not at the start: its answer comes from a chain of programs that would cost
+  // every start more than the rest of it, and nobody sees the item before the menu opens.
   if (QMenu* exports = menu_->Menu("Export")) {
     QMenu* viewer = new QMenu(Utf8("Prohlížeč"), exports);
     meetingViewer_ = exports->addMenu(viewer);
     meetingViewer_->setVisible(false);
+    QObject::connect(exports, &QMenu::aboutToShow, this, [this] {
+      if (meetingViewerAsked_) return;
+      meetingViewerAsked_ = true;
+      meetingViewer_->setVisible(ExchangeMenuPort().IsMeetingViewerRegistered());
+    });
     menu_->AddItem("MnuJVmeetingAction", meetingViewer_);
     const auto view = [&](const char* name, const char* caption, bool threeD) {
       auto* action = viewer->addAction(Utf8(caption));
@@ -866,7 +873,6 @@ void TDlgKavrel32Main::showEvent(QShowEvent* event) {
   if (shown_) return;
   shown_ = true;
   platform::InstallKeyboardHook(gate_);
-  if (meetingViewer_) meetingViewer_->setVisible(ExchangeMenuPort().IsMeetingViewerRegistered());
   if (drawing_) drawing_->setFocus();
   // The placement and the docks first, so that the graphics device opens on the drawing window's
   // size of the session.

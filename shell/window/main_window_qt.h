@@ -132,6 +132,7 @@ class TDlgKavrel32Main final : public QMainWindow {
   QAction* birdsEye_ = nullptr;
   QAction* roofTimber_ = nullptr;
   QAction* meetingViewer_ = nullptr;  // the viewer submenu
+  bool meetingViewerAsked_ = false;   // whether a viewer is found is asked once, as "Export" opens
   QAction* recognition_ = nullptr;    // "Výběr písma", shown while the recognition runs
   bool recognizerHidden_ = false;     // hidden with the minimised window
   std::unique_ptr<TGateFileCommandKeys> fileKeys_;

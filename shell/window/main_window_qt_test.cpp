@@ -462,7 +462,8 @@ TEST_F(MainWindowQt, ThePrinterSetupItemRunsPrintingsSetup) {
 }
 
 // The viewer submenu under "Export" is shown once a viewer is found (without one it stays hidden); its "2D pohled" and
-// "3D pohled" hand the views to the exchange once the menu has closed.
+// "3D pohled" hand the views to the exchange once the menu has closed. The desktop is asked once, as "Export" first
+// opens, never by the start: what the opened menu shows is what an answer at the start showed.
 TEST_F(MainWindowQt, TheViewerSubmenuIsOfferedWhenAViewerIsFound) {
   class TViewerRuns final : public testing::TPortFake<TExchangeMenuPort> {
    public:
@@ -476,25 +477,47 @@ TEST_F(MainWindowQt, TheViewerSubmenuIsOfferedWhenAViewerIsFound) {
       return true;
     }
     bool StartViewer(const std::string&) override { return false; }
-    bool IsMeetingViewerRegistered() override { return registered; }
+    bool IsMeetingViewerRegistered() override {
+      ++asked;
+      return registered;
+    }
     bool registered = false;
+    int asked = 0;
     std::vector<std::string> ran;
-  } exchange;
-  exchange.registered = true;
-  TDlgKavrel32Main window(gate, Steps(true));
-  QAction* submenu = window.Menu().Action("MnuJVmeetingAction");
-  ASSERT_NE(submenu, nullptr);
-  EXPECT_EQ(submenu->text(), QString::fromUtf8("Prohlížeč"));
-  EXPECT_FALSE(submenu->isVisible()) << "before the first show";
-  bool visible = false;
-  DuringSession(window, [&] {
-    visible = submenu->isVisible();
-    window.Menu().Action("MnuJVmeeting2D")->trigger();
-    window.Menu().Action("MnuJVmeeting3D")->trigger();
-    QCoreApplication::processEvents();
-  });
-  EXPECT_TRUE(visible);
-  EXPECT_EQ(exchange.ran, (std::vector<std::string>{"2D", "3D"}));
+  };
+  for (const bool registered : {true, false}) {
+    SCOPED_TRACE(registered ? "a viewer found" : "no viewer");
+    ran.clear();
+    quit = false;
+    TViewerRuns exchange;
+    exchange.registered = registered;
+    TDlgKavrel32Main window(gate, Steps(true));
+    QAction* submenu = window.Menu().Action("MnuJVmeetingAction");
+    ASSERT_NE(submenu, nullptr);
+    EXPECT_EQ(submenu->text(), QString::fromUtf8("Prohlížeč"));
+    EXPECT_FALSE(submenu->isVisible()) << "before the first show";
+    QMenu* exports = window.Menu().Menu("Export");
+    ASSERT_NE(exports, nullptr);
+    ASSERT_TRUE(exports->actions().contains(submenu));
+    int askedByStart = -1;
+    std::vector<bool> visible;
+    DuringSession(window, [&] {
+      askedByStart = exchange.asked;
+      for (int i = 0; i < 2; ++i) {
+        exports->popup(QPoint(0, 0));
+        QTest::qWait(10);
+        visible.push_back(submenu->isVisible());
+        exports->hide();
+      }
+      window.Menu().Action("MnuJVmeeting2D")->trigger();
+      window.Menu().Action("MnuJVmeeting3D")->trigger();
+      QCoreApplication::processEvents();
+    });
+    EXPECT_EQ(askedByStart, 0);
+    EXPECT_EQ(exchange.asked, 1);
+    EXPECT_EQ(visible, (std::vector<bool>{registered, registered}));
+    EXPECT_EQ(exchange.ran, (std::vector<std::string>{"2D", "3D"}));
+  }
 }
 
 // "Konstrukce krovu" ends the "TRV systém" menu: offered only while a drawing is open, it hands the
