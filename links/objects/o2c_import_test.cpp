@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "commands2d/testing/construction_fixture.h"
 #include "engine/input/key_buffer.h"
 #include "engine/input/key_conversion.h"
@@ -110,7 +112,10 @@ class ObjectImportTest : public testing::TConstructionFixture {
     ColourPalette().entries[3] = {0, 0, 255};
     SetO2cImportModuleName("");
   }
-  ~ObjectImportTest() override { ClearDroppedFile(); }
+  ~ObjectImportTest() override {
+    ClearDroppedFile();
+    if (!house.empty()) std::filesystem::remove(house);
+  }
 
   // The house written by the visualisation link's own modules; its OEM name.
   std::string ExportHouse() {
@@ -119,7 +124,9 @@ class ObjectImportTest : public testing::TConstructionFixture {
     DeviceSetPaletteRGB(3, 0, 0, 255);
     RegisterFaceGenerator(TEntityType::line, TFaceVariant::plain, HouseFaceGenerator);
     Line({0, 0, 0}, {1, 0, 0});
-    const std::string file = ::testing::TempDir() + "/kv_house_import.O2C";
+    // ctest runs the tests of this fixture in parallel processes: each writes a house of its own.
+    const std::string file = ::testing::TempDir() + "/kv_house_import_" + std::to_string(::getpid()) + ".O2C";
+    house = file;
     std::filesystem::remove(file);
     TSaveAs dialog;
     dialog.answer = file;
@@ -134,6 +141,7 @@ class ObjectImportTest : public testing::TConstructionFixture {
   }
 
   std::optional<testing::THeadlessDisplay> display;
+  std::string house;
 };
 
 TEST_F(ObjectImportTest, ThePipeKeeps36PointsTakesEntryOneOnATieAndFreesItsLayer) {
