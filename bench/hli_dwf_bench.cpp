@@ -110,52 +110,24 @@ void BM_HliImport(benchmark::State& state) {
 }
 BENCHMARK(BM_HliImport)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-// The same import as the program runs it: the display's vectoriser draws the walls for the join's
-// picks. Second argument 0: every pick walks the layer's walls, as before the picks had a grid.
-void BM_HliImportOnScreen(benchmark::State& state) {
-  const std::string file = WriteModel(static_cast<int>(state.range(0)));
-  kv::SetWallPickIndexDisabled(state.range(1) == 0);
-  std::int64_t gridPicks = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::optional<kv::testing::TEngineHarness> drawing(std::in_place, 1);
-    std::optional<kv::testing::THeadlessDisplay> display(std::in_place, 1024, 768, false);
-    kv::ResetEntityStyle();
-    kv::SetWallPickIndexDisabled(state.range(1) == 0);
-    const std::int64_t before = kv::WallPickIndexAnswers();
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(kv::ImportHli(file, 255, true));
-    state.PauseTiming();
-    gridPicks = kv::WallPickIndexAnswers() - before;
-    display.reset();
-    drawing.reset();
-    state.ResumeTiming();
-  }
-  std::filesystem::remove(file);
-  state.counters["grid picks"] = static_cast<double>(gridPicks);
-  state.SetComplexityN(state.range(0));
-}
-BENCHMARK(BM_HliImportOnScreen)
-    ->ArgsProduct({{500, 1000, 2000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
-
-// As the started program runs it: the display-list driver loaded with the main window (display-list
-// mode 2) and the new drawing shown once, so that the list is recorded when the import begins and
-// the join's picks may go to it.
-void BM_HliImportWithDisplayList(benchmark::State& state) {
+// One import a round on a fresh engine harness and headless display, whose vectoriser draws the
+// walls for the join's picks. With the display list, the display-list driver is loaded as the main
+// window loads it (display-list mode 2) and the new drawing shown once, so that the list is recorded
+// when the import begins and the join's picks may go to it.
+void ImportOnScreen(benchmark::State& state, bool gridDisabled, bool displayList) {
   const std::string file = WriteModel(static_cast<int>(state.range(0)));
   std::int64_t gridPicks = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::optional<kv::testing::TEngineHarness> drawing(std::in_place, 1);
-    std::optional<kv::testing::THeadlessDisplay> display(std::in_place, 1024, 768, true);
-    if (kv::Sys().displayListMode != 2) {
+    std::optional<kv::testing::THeadlessDisplay> display(std::in_place, 1024, 768, displayList);
+    if (displayList && kv::Sys().displayListMode != 2) {
       state.SkipWithError("no display list");
       break;
     }
     kv::ResetEntityStyle();
-    kv::SetWallPickIndexDisabled(false);
-    kv::RepaintDrawing(1);
+    kv::SetWallPickIndexDisabled(gridDisabled);
+    if (displayList) kv::RepaintDrawing(1);
     const std::int64_t before = kv::WallPickIndexAnswers();
     state.ResumeTiming();
     benchmark::DoNotOptimize(kv::ImportHli(file, 255, true));
@@ -169,6 +141,16 @@ void BM_HliImportWithDisplayList(benchmark::State& state) {
   state.counters["grid picks"] = static_cast<double>(gridPicks);
   state.SetComplexityN(state.range(0));
 }
+
+// Without a display list. Second argument 0: every pick walks the layer's walls, as before the picks
+// had a grid.
+void BM_HliImportOnScreen(benchmark::State& state) { ImportOnScreen(state, state.range(1) == 0, false); }
+BENCHMARK(BM_HliImportOnScreen)
+    ->ArgsProduct({{500, 1000, 2000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// As the started program runs it.
+void BM_HliImportWithDisplayList(benchmark::State& state) { ImportOnScreen(state, false, true); }
 BENCHMARK(BM_HliImportWithDisplayList)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 class TFixedName final : public kv::platform::TFileDialog {
