@@ -154,7 +154,7 @@ TVmLeanTable MakeLeanTable(const void* other, std::initializer_list<std::pair<st
   std::int32_t writePage = s.writePage, otherPage = s.otherPage;
   std::int16_t error = 0;
   std::uint8_t op = s.op;
-  TVmLeanExit exit = kVmLeanDispatch;
+  TVmLeanExit exit;
   constexpr std::int32_t kNoPage = -(1 << 30);
 
   auto refreshReadEnd = [&]() KV_VM_INLINE {
@@ -333,8 +333,8 @@ TVmLeanTable MakeLeanTable(const void* other, std::initializer_list<std::pair<st
 
   static const TVmLeanTable kLean =
       MakeLeanTable(&&other, {{kOpAddI, &&addI}, {kOpSubI, &&subI}, {kOpGtI, &&gtI}, {kOpLtI, &&ltI},
-                              {kOpGeI, &&geI}, {kOpLeI, &&leI}, {kOpJf, &&jumpIf}, {kOpJNone, &&jumpIf},
-                              {kOpJt, &&jumpIf}, {kOpJmp, &&jmp}, {kOpLdAbs, &&ldAbs}, {kOpStAbs, &&stAbs},
+                              {kOpGeI, &&geI}, {kOpLeI, &&leI}, {kOpJf, &&jf}, {kOpJNone, &&jNone},
+                              {kOpJt, &&jt}, {kOpJmp, &&jmp}, {kOpLdAbs, &&ldAbs}, {kOpStAbs, &&stAbs},
                               {kOpPush2, &&push2}, {kOpPush4, &&push4}, {kOpPush4R, &&push4}, {kOpPush4A, &&push4},
                               {kOpPush1, &&push1}, {kOpFilterNext, &&filterNext}, {kOpEntRead, &&entRead}});
 
@@ -412,21 +412,30 @@ geI:
   LEAN_BINARY(std::uint8_t, l >= r);
 leI:
   LEAN_BINARY(std::uint8_t, l <= r);
-jumpIf:
-  if (ip + 4 <= readEnd && inWindow(sp - 1, sp - 1)) [[likely]] {
-    std::int32_t target;
-    std::memcpy(&target, M + ip, 4);
-    ip += 4;
-    const std::uint8_t b = M[--sp];
-    if ((op == kOpJf && b == 0) || (op == kOpJt && b != 0)) ip = target;
-  } else {
-    const std::int32_t target = code32();
-    std::uint8_t b;
-    LEAN_POP(b);
-    if ((op == kOpJf && b == 0) || (op == kOpJt && b != 0)) ip = target;
-    reWindow();
-  }
-  LEAN_NEXT;
+  // A conditional jump: its target, the byte popped, and whether that byte jumps (J is the test of
+  // the popped byte b).
+#define LEAN_JUMP(J)                                                   \
+  if (ip + 4 <= readEnd && inWindow(sp - 1, sp - 1)) [[likely]] {     \
+    std::int32_t target;                                               \
+    std::memcpy(&target, M + ip, 4);                                   \
+    ip += 4;                                                           \
+    const std::uint8_t b = M[--sp];                                    \
+    if (J) ip = target;                                                \
+  } else {                                                             \
+    const std::int32_t target = code32();                              \
+    std::uint8_t b;                                                    \
+    LEAN_POP(b);                                                       \
+    if (J) ip = target;                                                \
+    reWindow();                                                        \
+  }                                                                    \
+  LEAN_NEXT
+jf:
+  LEAN_JUMP(b == 0);
+jt:
+  LEAN_JUMP(b != 0);
+jNone:
+  LEAN_JUMP(false && b);
+#undef LEAN_JUMP
 jmp:
   ip = code32();
   LEAN_NEXT;
@@ -542,6 +551,9 @@ entRead: {
 #undef LEAN_BINARY
 #undef LEAN_PUSHK
 other:
+  // The opcode this loop has no handler for, fetched and counted, as the fetch left it.
+  exit = kVmLeanDispatch;
+  op = D[ip - 1];
 out:
   s.left = left;
   s.ip = ip;
