@@ -61,6 +61,15 @@
 // build 0.33-0.42), the goal not met. What is
 // left: the loop, about 800 a step (13 instructions), and the rows' own part beyond the store read
 // and the filter's step the C++ walk shares.
+// The walk's instructions and rows then moved into a loop of their own (VmRunLean) with the loop's
+// state in registers and one window check on the stack's top for each instruction's pops and
+// pushes (and the write note's page a multiplication, where GCC had kept a division): callgrind
+// 2,102 -> 1,869 instructions a step (the loop's part 798 -> about 575), the nested loop unchanged at
+// 13.9. Clock (minimum of 5, nine interleaved rounds, loaded 8 to 22): 3.52-7.00 against the old
+// build's 2.97-4.77 M/s, the C++ walk 10.5-16.9 M/s: 0.33-0.45 of it (the old build 0.18-0.31), the
+// goal not met. Both walks run in two modes about 1.5 apart that switch
+// within one process and follow the machine's load (the C++ walk 10-11 or 15.5-16.5 M/s): within a
+// mode the macro walk is at 0.41-0.44 of it.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>

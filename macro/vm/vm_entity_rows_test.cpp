@@ -24,6 +24,8 @@
 #include "macro/records/symbol_def_image.h"
 #include "macro/testing/vm_fixture.h"
 #include "macro/vm/vm_entity_rows.h"
+#include "macro/vm/vm_fused.h"
+#include "macro/vm/vm_machine.h"
 #include "macro/vm/vm_layer_rows.h"
 #include "macro/vm/vm_memory.h"
 
@@ -470,6 +472,127 @@ TEST_F(VmEntityRowsTest, AReadRecordsImageIsItsWholeEncodingWhateverWasThere) {
     ASSERT_TRUE(VmReadMemory(image, c.at, kEntityImageSize));
     EXPECT_EQ(std::memcmp(image, expected, kEntityImageSize), 0);
   }
+}
+
+// What a walk's run leaves that a macro, a row or the close could see.
+struct TWalkOutcome {
+  std::vector<std::uint8_t> memory, noted;
+  std::int32_t storePages = 0, highestPage = 0, ip = 0, stackTop = 0;
+  std::uint8_t state = 0;
+  std::int16_t result = 0;
+  std::string info;
+  bool operator==(const TWalkOutcome&) const = default;
+};
+
+// The threaded loop runs a walk's own instructions (its stack, its variables, its jumps, ENTREAD
+// and FILTERNEXT) in a loop of their own with the checks folded into one window on the stack's
+// top. Each case runs threaded and switched, fused and not, from a fresh load, cut by budgets, and
+// must leave the same bytes, pages, registers and error: the walk itself, a stack at its base, its
+// limit and across a page, writes into the code and onto a watched page, reads past the store's
+// end and outside the space, operands of odd widths, and rows that fail.
+TEST_F(VmEntityRowsTest, AWalkRunsAlikeThreadedOrSwitchedAtEveryEdge) {
+  const std::vector<TEntityAddress> all = FillDrawing();
+  SetCommandsOnAllLayers(true);
+  const std::string first = N(VmAddressValue(all[0]));
+  const std::string init = Push(kFilter) + "FILTERINITALL\n";
+  const std::string read = Push(kRec) + Push(VmAddressValue(all[0])) + "ENTREAD\n";
+  // The walk with its count compared and stepped in other ways.
+  const std::string tests =
+      init + Push(kFilter) + "FILTERFIRST\nSTABS 4, " + N(kAt) + "\nloop:\n" + Push(kRec) + "LDABS 4, " + N(kAt) +
+      "\nENTREAD\nJT more\nJMP done\nmore: LDABS 2, " + N(kCount) + "\nPUSH2 3\nSUBI\nPUSH2 -20\nLTI\nJNONE 0\n"
+      "LDABS 2, " + N(kCount) + "\nPUSH2 2\nGEI\nJF skip\nPUSH1 7\nSTABS 1, " + N(kCount + 4) + "\nskip: LDABS 2, " +
+      N(kCount) + "\nPUSH2 5\nLEI\nPUSH2 1\nPUSH2 0\nGTI\nADDI\nSTABS 1, " + N(kCount + 5) + "\nLDABS 2, " + N(kCount) +
+      "\nPUSH2 1\nADDI\nSTABS 2, " + N(kCount) + "\n" + Push(kRec) + Push(kFilter) + "FILTERNEXT\nSTABS 4, " + N(kAt) +
+      "\nJMP loop\ndone: HALT\n";
+  struct Case {
+    const char* name;
+    std::string source;
+  } const cases[] = {
+      {"the walk", init + kWalk + ".stack 40000\n"},
+      {"compares, a byte pushed, a jump not taken", tests + ".stack 40000\n"},
+      {"the walk on a stack across a page's end", init + kWalk + ".stack " + N(10 * kVmPageData - 5) + "\n"},
+      {"the walk at the top of the space's stack", init + kWalk + ".stack " + N(kVmStackLimit - 6) + "\n"},
+      {"pushes past the stack's limit", read + "PUSH4 1\nPUSH4 2\nPUSH4 3\nPUSH4 4\nHALT\n.stack " +
+                                            N(kVmStackLimit - 10) + "\n"},
+      {"ENTREAD on an empty stack", "ENTREAD\nHALT\n.stack 40000\n"},
+      {"ENTREAD with one operand", Push(kRec) + "ENTREAD\nHALT\n.stack 40000\n"},
+      {"a jump on an empty stack", read + "JF 0\nJF 0\nHALT\n.stack 40000\n"},
+      {"an addition on a short stack", read + "PUSH1 1\nADDI\nHALT\n.stack 40000\n"},
+      {"a stack below its base", "ADJSP -6\n" + read + "PUSH2 1\nADDI\nJF 0\nSUBI\nHALT\n.stack 40000\n"},
+      {"a record outside the space", Push(kVmSpaceSize - 100) + Push(VmAddressValue(all[0])) + "ENTREAD\nHALT\n"
+                                     ".stack 40000\n"},
+      {"a filter outside the space", init + Push(kRec) + Push(kVmSpaceSize - 10) + "FILTERNEXT\nHALT\n.stack 40000\n"},
+      {"the code run written", read + "PUSH2 9\nSTABS 2, 13\nPUSH4 -1\nSTABS 4, 14\nLDABS 4, 12\nHALT\n.stack 40000\n"},
+      {"the watched record written", read + "PUSH2 1\nSTABS 2, " + N(kRec + 29) + "\n" + Push(kRec) + Push(kFilter) +
+                                         "FILTERNEXT\nHALT\n.stack 40000\n"},
+      {"reads past the store's end and outside the space",
+       read + "LDABS 4, " + N(200 * kVmPageData) + "\nLDABS 2, " + N(300 * kVmPageData - 1) + "\nLDABS 4, " +
+           N(kVmSpaceSize - 2) + "\nHALT\n.stack 40000\n"},
+      {"writes past the store's end and outside the space",
+       read + "PUSH4 5\nSTABS 4, " + N(400 * kVmPageData - 2) + "\nPUSH2 5\nSTABS 2, " + N(kVmSpaceSize - 1) +
+           "\nHALT\n.stack 40000\n"},
+      {"blocks of odd widths", read + "LDABS 3, " + N(kCount) + "\nLDABS 1, " + N(kCount) + "\nSTABS 3, " +
+                                   N(kCount + 8) + "\nLDABS 0, 0\nSTABS -2, " + N(kCount) + "\nHALT\n.stack 40000\n"},
+      {"a jump beyond the code run so far", read + "JMP " + N(2 * kVmPageData - 3) + "\n.org " +
+                                                   N(2 * kVmPageData - 3) + "\nPUSH4 7\nHALT\n.stack 40000\n"},
+  };
+  const bool threadedBefore = VmThreadedDispatch();
+  const auto run = [&](const std::string& file, bool threaded, bool fused, std::int64_t budget) {
+    VmThreadedDispatch() = threaded;
+    VmFusingEnabled() = fused;
+    testing::TVxxAssembler::Write(MacroFile(), file);
+    EXPECT_EQ(VmLoadMemory(MacroFile()), kVmLoadOk);
+    std::int32_t entry = 0, stack = 0;
+    VmReadInt32(kVmEntryAddressAt, entry);
+    VmReadInt32(kVmFirstFreeAt, stack);
+    TVmRegisters& vm = Sys().vm;
+    vm.ip = entry;
+    vm.stackBase = vm.stackTop = stack;
+    vm.stackLimit = kVmStackLimit;
+    vm.fp = 0;
+    vm.state = kVmRunning;
+    status.calls.clear();
+    TWalkOutcome o;
+    for (int i = 0; i < 2000 && vm.state == kVmRunning; ++i) {
+      TVmRun r;
+      VmRun(r, budget);
+      o.result = r.result;
+      if (r.result != 0) break;
+    }
+    const TVmMemory& m = VmMemory();
+    o.memory.assign(m.image, m.image + static_cast<std::size_t>(m.storePages) * kVmPageData);
+    o.noted.assign(m.noted, m.noted + m.storePages);
+    o.storePages = m.storePages;
+    o.highestPage = m.highestPage;
+    o.ip = vm.ip;
+    o.stackTop = vm.stackTop;
+    o.state = vm.state;
+    o.info = LastInfo();
+    VmDiscardMemory();
+    return o;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = testing::TVxxAssembler().File(c.source);
+    for (const std::int64_t budget : {0, 1, 2, 3, 5, 7, 11, 13}) {
+      SCOPED_TRACE("budget " + N(budget));
+      const TWalkOutcome plain = run(file, false, false, budget);
+      EXPECT_NE(plain.state, kVmRunning);
+      for (const bool fused : {false, true}) {
+        const TWalkOutcome threaded = run(file, true, fused, budget);
+        EXPECT_TRUE(threaded == plain) << (fused ? "fused: " : "") << "ip " << threaded.ip << " sp "
+                                       << threaded.stackTop << " state " << int(threaded.state) << " "
+                                       << threaded.info << "\nagainst ip " << plain.ip << " sp " << plain.stackTop
+                                       << " state " << int(plain.state) << " " << plain.info;
+      }
+      if (HasFailure()) break;
+    }
+  }
+  VmThreadedDispatch() = threadedBefore;
+  VmFusingEnabled() = true;
+  // The plain walk counted every entity.
+  RunWith(init + kWalk);
+  EXPECT_EQ(Count(), static_cast<std::int16_t>(all.size()));
 }
 
 // A symbol definition's members stand on no layer: a macro reads them through the definition's

@@ -115,9 +115,13 @@ void VmNoteRange(TVmMemory& m, std::int32_t address, std::int32_t n, bool write)
 [[gnu::always_inline]] inline void VmNoteWrite(TVmMemory& m, std::int32_t address, std::int32_t n) {
   if (n <= 0) return;
   if (VmRangeWatched(m, address, n)) [[unlikely]] VmEndWatches(m, address, n);
-  // A valid range lies at or above 0: the pages by an unsigned division, a multiplication always.
+  // A valid range lies at or above 0: the pages by a multiplication and a shift, which give the
+  // quotient exactly for every address below 2^31 (GCC kept the division itself, tens of cycles,
+  // where it judged the row's code cold).
   const auto page = [](std::int32_t a) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) / static_cast<std::uint32_t>(kVmPageData));
+    constexpr std::uint64_t kInversePage = 4'328'785'937;  // 2^44 / kVmPageData, rounded up
+    static_assert(kVmPageData == 4064);
+    return static_cast<std::int32_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) * kInversePage) >> 44);
   };
   const std::int32_t first = page(address);
   if (first == page(address + n - 1) && first < m.storePages) {

@@ -1,6 +1,8 @@
 // The run loop (its body is vm_run_loop.inc, compiled here twice: threaded and switched), the
 // instruction step and the break poll.
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
@@ -94,6 +96,482 @@ struct TVmStrArg {
 
 }  // namespace
 
+// Direct threading needs the compiler's computed goto (GCC and Clang have it); elsewhere the switch
+// loop is the only one.
+#if defined(__GNUC__)
+#define KV_VM_HAS_THREADED 1
+#else
+#define KV_VM_HAS_THREADED 0
+#endif
+
+#if KV_VM_HAS_THREADED
+namespace {
+
+// The run loop's state a lean stretch takes over and hands back (vm_run_loop.inc names each).
+struct TVmLean {
+  std::int64_t left;
+  std::int32_t ip, sp, fp, base, limit;
+  std::int32_t readEnd;
+  std::uint32_t fetchEnd;
+  std::int32_t writePage, otherPage;
+  const std::uint8_t* D;
+  std::uint32_t decodedEnd, decodeLimit;
+  std::int16_t error;
+  std::uint8_t op;
+};
+// How a lean stretch ends: on an opcode it has no handler for (fetched and counted, in op), at the
+// end of the loop's stretch, at a fetch outside the decoded copy and the code it grows over, or at
+// an error.
+enum TVmLeanExit : std::uint8_t { kVmLeanDispatch, kVmLeanStretchEnd, kVmLeanFetchPlain, kVmLeanFail };
+
+// The lean loop's dispatch table: each byte's handler, other for the bytes it has none for.
+struct TVmLeanTable {
+  const void* at[256];
+};
+TVmLeanTable MakeLeanTable(const void* other, std::initializer_list<std::pair<std::uint8_t, const void*>> handlers) {
+  TVmLeanTable t;
+  std::fill(std::begin(t.at), std::end(t.at), other);
+  for (const auto& [op, handler] : handlers) t.at[op] = handler;
+  return t;
+}
+
+// The handlers of an entity walk's loop (its stack, its variables at fixed addresses, its jumps,
+// ENTREAD and FILTERNEXT), run with the loop's state in registers: inside the run loop's function
+// of some 250 handlers the compiler keeps that state in memory, which cost a walk's step some 800
+// instructions. Each handler does to the byte what the loop's own does, checks, page notes and
+// errors alike; on any other opcode control goes back to the loop. Entered from the threaded
+// loop's ENTREAD and FILTERNEXT with that opcode fetched.
+[[gnu::noinline]] TVmLeanExit VmRunLean(TVmLean& s, TVmMemory& mem, TVmRegisters& vm) {
+  std::uint8_t* const M = mem.image;
+  const std::uint8_t* D = s.D;
+  std::uint32_t decodedEnd = s.decodedEnd;
+  const std::uint32_t decodeLimit = s.decodeLimit;
+  const std::int32_t base = s.base, limit = s.limit, fp = s.fp;
+  std::int64_t left = s.left;
+  std::int32_t ip = s.ip, sp = s.sp;
+  std::int32_t readEnd = s.readEnd;
+  std::uint32_t fetchEnd = s.fetchEnd;
+  std::int32_t writePage = s.writePage, otherPage = s.otherPage;
+  std::int16_t error = 0;
+  std::uint8_t op = s.op;
+  TVmLeanExit exit;
+  constexpr std::int32_t kNoPage = -(1 << 30);
+
+  auto refreshReadEnd = [&]() KV_VM_INLINE {
+    readEnd = mem.storePages * kVmPageData;
+    fetchEnd = static_cast<std::uint32_t>(std::min(readEnd, kVmStackLimit + 1));
+  };
+  auto withinPage = [](std::int32_t a, std::int32_t n, std::int32_t page) KV_VM_INLINE {
+    return n <= kVmPageData && static_cast<std::uint32_t>(a - page) <= static_cast<std::uint32_t>(kVmPageData - n);
+  };
+  auto save = [&]() KV_VM_INLINE {
+    vm.ip = ip;
+    vm.stackTop = sp;
+    vm.fp = fp;
+  };
+  auto noteRead = [&](std::int32_t a, std::int32_t n) KV_VM_INLINE {
+    if (a + n > readEnd) [[unlikely]] {
+      VmNoteRead(mem, a, n);
+      refreshReadEnd();
+    }
+  };
+  auto noteWrite = [&](std::int32_t a, std::int32_t n) KV_VM_INLINE {
+    if (withinPage(a, n, writePage)) [[likely]] return;
+    if (withinPage(a, n, otherPage)) return;
+    VmNoteWrite(mem, a, n);
+    refreshReadEnd();
+    const std::int32_t page = a / kVmPageData * kVmPageData;
+    if (VmPageWatched(mem, page)) [[unlikely]] return;
+    otherPage = writePage;
+    writePage = page;
+  };
+  auto dropWatchedPages = [&]() KV_VM_INLINE {
+    if (!mem.watching) return;
+    if (VmPageWatched(mem, writePage)) writePage = kNoPage;
+    if (VmPageWatched(mem, otherPage)) otherPage = kNoPage;
+  };
+  auto rd = [&](std::int32_t a, std::int32_t n, void* dst) KV_VM_INLINE -> bool {
+    if (!VmRangeValid(a, n)) [[unlikely]] {
+      error = kVmAddressMessage;
+      return false;
+    }
+    noteRead(a, n);
+    std::memcpy(dst, M + a, static_cast<std::size_t>(n));
+    return true;
+  };
+  auto wr = [&](std::int32_t a, std::int32_t n, const void* src) KV_VM_INLINE -> bool {
+    if (!VmRangeValid(a, n)) [[unlikely]] {
+      error = kVmAddressMessage;
+      return false;
+    }
+    noteWrite(a, n);
+    std::memmove(M + a, src, static_cast<std::size_t>(n));
+    if (static_cast<std::uint32_t>(a) < decodedEnd) [[unlikely]] VmDecodedWritten(mem, a, n);
+    return true;
+  };
+  auto move = [&](std::int32_t from, std::int32_t to, std::int32_t n) KV_VM_INLINE -> bool {
+    if (!VmRangeValid(from, n) || !VmRangeValid(to, n)) [[unlikely]] {
+      error = kVmAddressMessage;
+      return false;
+    }
+    noteRead(from, n);
+    noteWrite(to, n);
+    switch (n) {
+      case 4: {
+        std::uint32_t v;
+        std::memcpy(&v, M + from, 4);
+        std::memcpy(M + to, &v, 4);
+        break;
+      }
+      case 2: {
+        std::uint16_t v;
+        std::memcpy(&v, M + from, 2);
+        std::memcpy(M + to, &v, 2);
+        break;
+      }
+      case 1: M[to] = M[from]; break;
+      default: std::memmove(M + to, M + from, static_cast<std::size_t>(n));
+    }
+    if (static_cast<std::uint32_t>(to) < decodedEnd) [[unlikely]] VmDecodedWritten(mem, to, n);
+    return true;
+  };
+  auto push = [&](const void* src, std::int32_t n) KV_VM_INLINE -> bool {
+    if (sp >= limit) [[unlikely]] {
+      error = kVmStackOverflowMessage;
+      return false;
+    }
+    if (!wr(sp, n, src)) return false;
+    sp += n;
+    return true;
+  };
+  auto pop = [&](void* dst, std::int32_t n) KV_VM_INLINE -> bool {
+    if (sp == base) [[unlikely]] {
+      error = kVmStackUnderflowMessage;
+      return false;
+    }
+    if (!rd(sp - n, n, dst)) return false;
+    sp -= n;
+    return true;
+  };
+  auto pushBlock = [&](std::int32_t a, std::int32_t n) KV_VM_INLINE -> bool {
+    if (sp >= limit) [[unlikely]] {
+      error = kVmStackOverflowMessage;
+      return false;
+    }
+    if (!move(a, sp, n)) return false;
+    sp += n;
+    return true;
+  };
+  auto popBlock = [&](std::int32_t a, std::int32_t n) KV_VM_INLINE -> bool {
+    if (sp == base) [[unlikely]] {
+      error = kVmStackUnderflowMessage;
+      return false;
+    }
+    if (n < 0 || !move(sp - n, a, n)) {
+      error = kVmAddressMessage;
+      return false;
+    }
+    sp -= n;
+    return true;
+  };
+  auto code8 = [&]() KV_VM_INLINE -> std::uint8_t {
+    noteRead(ip, 1);
+    return M[ip++];
+  };
+  auto code16 = [&]() KV_VM_INLINE -> std::int16_t {
+    std::int16_t v;
+    noteRead(ip, 2);
+    std::memcpy(&v, M + ip, 2);
+    ip += 2;
+    return v;
+  };
+  auto code32 = [&]() KV_VM_INLINE -> std::int32_t {
+    std::int32_t v;
+    noteRead(ip, 4);
+    std::memcpy(&v, M + ip, 4);
+    ip += 4;
+    return v;
+  };
+
+  // The stack top's window: a push of up to 4 bytes at x within [winLo, winHi], or a pop of up to
+  // 4 bytes at x + 1, passes every check the loop makes (below the limit, within the space, on a
+  // kept page, above the decoded copy; above the base, below readEnd) without a side effect, so a
+  // handler checks only that its places lie in the window. Outside it, and after every slow path,
+  // the handler runs the checks one by one as the loop does and the window is worked out again.
+  std::int32_t winLo = 1, winHi = 0;
+  auto reWindow = [&]() KV_VM_INLINE {
+    const std::int32_t page = withinPage(sp, 4, writePage)   ? writePage
+                              : withinPage(sp, 4, otherPage) ? otherPage
+                                                             : kNoPage;
+    if (page == kNoPage) {
+      winLo = 1;
+      winHi = 0;
+      return;
+    }
+    const std::int32_t copyEnd = static_cast<std::int32_t>(std::min<std::uint32_t>(decodedEnd, kVmSpaceSize));
+    winLo = std::max(std::max(base, 4), std::max(page, copyEnd));
+    winHi = std::min(std::min(readEnd - 1, limit - 1), std::min(kVmSpaceSize - 4, page + kVmPageData - 4));
+  };
+  auto inWindow = [&](std::int32_t low, std::int32_t high) KV_VM_INLINE { return low >= winLo && high <= winHi; };
+  // After a row: the pages it made watched are no longer kept.
+  auto afterRow = [&]() KV_VM_INLINE {
+    if (!mem.watching) return;
+    const std::int32_t w = writePage, o = otherPage;
+    dropWatchedPages();
+    if (w != writePage || o != otherPage) reWindow();
+  };
+  reWindow();
+  // A fetch from code the copy may grow over: as the loop's own fetch outside the copy does it.
+  auto extendDecoded = [&]() KV_VM_INLINE {
+    VmExtendDecoded(mem, ip);
+    D = mem.decoded.data();
+    decodedEnd = static_cast<std::uint32_t>(mem.decodedEnd);
+    op = D[ip++];
+    if (op >= kVmOpcodeCount) op = kOpNoEntry;
+    reWindow();
+  };
+
+  static const TVmLeanTable kLean =
+      MakeLeanTable(&&other, {{kOpAddI, &&addI}, {kOpSubI, &&subI}, {kOpGtI, &&gtI}, {kOpLtI, &&ltI},
+                              {kOpGeI, &&geI}, {kOpLeI, &&leI}, {kOpJf, &&jf}, {kOpJNone, &&jNone},
+                              {kOpJt, &&jt}, {kOpJmp, &&jmp}, {kOpLdAbs, &&ldAbs}, {kOpStAbs, &&stAbs},
+                              {kOpPush2, &&push2}, {kOpPush4, &&push4}, {kOpPush4R, &&push4}, {kOpPush4A, &&push4},
+                              {kOpPush1, &&push1}, {kOpFilterNext, &&filterNext}, {kOpEntRead, &&entRead}});
+
+#define LEAN_NEXT                                                     \
+  do {                                                                \
+    if (--left < 0) [[unlikely]] {                                    \
+      exit = kVmLeanStretchEnd;                                       \
+      goto out;                                                       \
+    }                                                                 \
+    if (static_cast<std::uint32_t>(ip) >= decodedEnd) [[unlikely]] { \
+      if (static_cast<std::uint32_t>(ip) >= decodeLimit) {            \
+        exit = kVmLeanFetchPlain;                                     \
+        goto out;                                                     \
+      }                                                               \
+      extendDecoded();                                                \
+      goto* kLean.at[op];                                             \
+    }                                                                 \
+    op = D[ip++];                                                     \
+    goto* kLean.at[op];                                               \
+  } while (false)
+#define LEAN_FAIL       \
+  {                     \
+    exit = kVmLeanFail; \
+    goto out;           \
+  }
+#define LEAN_POP(v) \
+  if (!pop(&(v), sizeof(v))) LEAN_FAIL
+#define LEAN_PUSHV(T, expr)                         \
+  {                                                 \
+    T pushed_ = (expr);                             \
+    if (!push(&pushed_, sizeof(pushed_))) LEAN_FAIL \
+  }
+  // Two 16-bit values popped, one R pushed where the first was.
+#define LEAN_BINARY(R, expr)                          \
+  if (inWindow(sp - 4, sp - 1)) [[likely]] {              \
+    std::int16_t l, r;                                \
+    std::memcpy(&r, M + sp - 2, 2);                   \
+    std::memcpy(&l, M + sp - 4, 2);                   \
+    const R v = (expr);                               \
+    sp -= 4;                                          \
+    std::memcpy(M + sp, &v, sizeof v);                \
+    sp += static_cast<std::int32_t>(sizeof v);        \
+  } else {                                            \
+    std::int16_t l, r;                                \
+    LEAN_POP(r);                                      \
+    LEAN_POP(l);                                      \
+    LEAN_PUSHV(R, expr);                              \
+    reWindow();                                       \
+  }                                                   \
+  LEAN_NEXT
+  // An operand of type T pushed.
+#define LEAN_PUSHK(T, code)                              \
+  if (ip + static_cast<std::int32_t>(sizeof(T)) <= readEnd && inWindow(sp, sp)) [[likely]] { \
+    T v;                                                 \
+    std::memcpy(&v, M + ip, sizeof v);                   \
+    std::memcpy(M + sp, &v, sizeof v);                   \
+    ip += static_cast<std::int32_t>(sizeof v);           \
+    sp += static_cast<std::int32_t>(sizeof v);           \
+  } else {                                               \
+    LEAN_PUSHV(T, code());                               \
+    reWindow();                                          \
+  }                                                      \
+  LEAN_NEXT
+
+  goto* kLean.at[op];
+addI:
+  LEAN_BINARY(std::int16_t, VmLow16(l + r));
+subI:
+  LEAN_BINARY(std::int16_t, VmLow16(l - r));
+gtI:
+  LEAN_BINARY(std::uint8_t, l > r);
+ltI:
+  LEAN_BINARY(std::uint8_t, l < r);
+geI:
+  LEAN_BINARY(std::uint8_t, l >= r);
+leI:
+  LEAN_BINARY(std::uint8_t, l <= r);
+  // A conditional jump: its target, the byte popped, and whether that byte jumps (J is the test of
+  // the popped byte b).
+#define LEAN_JUMP(J)                                                   \
+  if (ip + 4 <= readEnd && inWindow(sp - 1, sp - 1)) [[likely]] {     \
+    std::int32_t target;                                               \
+    std::memcpy(&target, M + ip, 4);                                   \
+    ip += 4;                                                           \
+    const std::uint8_t b = M[--sp];                                    \
+    if (J) ip = target;                                                \
+  } else {                                                             \
+    const std::int32_t target = code32();                              \
+    std::uint8_t b;                                                    \
+    LEAN_POP(b);                                                       \
+    if (J) ip = target;                                                \
+    reWindow();                                                        \
+  }                                                                    \
+  LEAN_NEXT
+jf:
+  LEAN_JUMP(b == 0);
+jt:
+  LEAN_JUMP(b != 0);
+jNone:
+  LEAN_JUMP(false && b);
+#undef LEAN_JUMP
+jmp:
+  ip = code32();
+  LEAN_NEXT;
+ldAbs: {
+  std::int16_t n;
+  std::int32_t a;
+  std::memcpy(&n, M + ip, 2);
+  std::memcpy(&a, M + ip + 2, 4);
+  if (ip + 6 <= readEnd && inWindow(sp, sp) && (n == 4 || n == 2) &&
+      static_cast<std::uint32_t>(a) <= static_cast<std::uint32_t>(readEnd - n)) [[likely]] {
+    ip += 6;
+    if (n == 4) {
+      std::uint32_t v;
+      std::memcpy(&v, M + a, 4);
+      std::memcpy(M + sp, &v, 4);
+    } else {
+      std::uint16_t v;
+      std::memcpy(&v, M + a, 2);
+      std::memcpy(M + sp, &v, 2);
+    }
+    sp += n;
+    LEAN_NEXT;
+  }
+  n = code16();
+  if (!pushBlock(code32(), n)) LEAN_FAIL
+  reWindow();
+  LEAN_NEXT;
+}
+stAbs: {
+  std::int16_t n;
+  std::int32_t a;
+  std::memcpy(&n, M + ip, 2);
+  std::memcpy(&a, M + ip + 2, 4);
+  if (ip + 6 <= readEnd && inWindow(sp - 1, sp - 1) && (n == 4 || n == 2) && VmRangeValid(a, n) &&
+      (withinPage(a, n, writePage) || withinPage(a, n, otherPage)) &&
+      static_cast<std::uint32_t>(a) >= decodedEnd) [[likely]] {
+    ip += 6;
+    sp -= n;
+    if (n == 4) {
+      std::uint32_t v;
+      std::memcpy(&v, M + sp, 4);
+      std::memcpy(M + a, &v, 4);
+    } else {
+      std::uint16_t v;
+      std::memcpy(&v, M + sp, 2);
+      std::memcpy(M + a, &v, 2);
+    }
+    LEAN_NEXT;
+  }
+  n = code16();
+  if (!popBlock(code32(), n)) LEAN_FAIL
+  reWindow();
+  LEAN_NEXT;
+}
+push2:
+  LEAN_PUSHK(std::int16_t, code16);
+push4:
+  LEAN_PUSHK(std::int32_t, code32);
+push1:
+  LEAN_PUSHK(std::uint8_t, code8);
+filterNext: {
+  std::int32_t filter, rec, address = 0;
+  if (inWindow(sp - 8, sp - 1)) [[likely]] {
+    std::memcpy(&filter, M + sp - 4, 4);
+    std::memcpy(&rec, M + sp - 8, 4);
+    sp -= 8;
+  } else {
+    LEAN_POP(filter);
+    LEAN_POP(rec);
+    reWindow();
+  }
+  save();
+  error = VmFilterNextIn(mem, rec, filter, address);
+  afterRow();
+  if (error != 0) LEAN_FAIL
+  if (inWindow(sp, sp)) [[likely]] {
+    std::memcpy(M + sp, &address, 4);
+    sp += 4;
+  } else {
+    LEAN_PUSHV(std::int32_t, address);
+    reWindow();
+  }
+  LEAN_NEXT;
+}
+entRead: {
+  std::int32_t address, rec;
+  if (inWindow(sp - 8, sp - 1)) [[likely]] {
+    std::memcpy(&address, M + sp - 4, 4);
+    std::memcpy(&rec, M + sp - 8, 4);
+    sp -= 8;
+  } else {
+    LEAN_POP(address);
+    LEAN_POP(rec);
+    reWindow();
+  }
+  bool found = false;
+  save();
+  error = VmReadEntityIn(mem, rec, address, found);
+  afterRow();
+  if (error != 0) LEAN_FAIL
+  if (inWindow(sp, sp)) [[likely]] {
+    M[sp++] = found;
+  } else {
+    LEAN_PUSHV(std::uint8_t, found);
+    reWindow();
+  }
+  LEAN_NEXT;
+}
+#undef LEAN_NEXT
+#undef LEAN_FAIL
+#undef LEAN_POP
+#undef LEAN_PUSHV
+#undef LEAN_BINARY
+#undef LEAN_PUSHK
+other:
+  // The opcode this loop has no handler for, fetched and counted, as the fetch left it.
+  exit = kVmLeanDispatch;
+  op = D[ip - 1];
+out:
+  s.left = left;
+  s.ip = ip;
+  s.sp = sp;
+  s.readEnd = readEnd;
+  s.fetchEnd = fetchEnd;
+  s.writePage = writePage;
+  s.otherPage = otherPage;
+  s.D = D;
+  s.decodedEnd = decodedEnd;
+  s.error = error;
+  s.op = op;
+  return exit;
+}
+
+}  // namespace
+#endif
+
 void VmExecuteInstruction(TVmRun& run) {
   TVmRegisters& vm = Sys().vm;
   // One instruction is a run of the loop that stops behind it.
@@ -137,13 +615,6 @@ static bool VmUserBreak() {
   return false;
 }
 
-// Direct threading needs the compiler's computed goto (GCC and Clang have it); elsewhere the switch
-// loop is the only one.
-#if defined(__GNUC__)
-#define KV_VM_HAS_THREADED 1
-#else
-#define KV_VM_HAS_THREADED 0
-#endif
 
 #if KV_VM_HAS_THREADED
 #define KV_VM_THREADED 1
