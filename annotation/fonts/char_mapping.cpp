@@ -75,15 +75,16 @@ std::string CharToUnicodeKeyName(int code) {
 }
 
 void MergeCharToUnicodeSection(TOemToUnicodeTable& table, platform::TIniFile& file) {
-  // The section read once and the missing keys written in one pass: key by key, every read and
-  // write went through the whole file again, 512 times at each start. A key is found as a read
-  // finds it: the first of its name, the name's letters in any case.
+  // The section read once and the missing keys written in one pass: key by key, every read (and
+  // every write) went through the whole file again, 256 times at each start. A key is found as a
+  // read finds it: the first of its name, the name's letters in any case.
   const auto foldedName = [](std::string name) {
     for (char& c : name) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     return name;
   };
   std::unordered_map<std::string, std::string> values;
-  for (auto& [key, value] : file.SectionValues(kCharToUnicodeSection)) values.try_emplace(foldedName(key), std::move(value));
+  for (auto& [key, value] : file.SectionValues(kCharToUnicodeSection))
+    values.try_emplace(foldedName(key), std::move(value));
   std::vector<platform::TIniFile::TWrite> missing;
   for (int code = 0; code < 256; ++code) {
     std::string key = CharToUnicodeKeyName(code);

@@ -158,8 +158,9 @@ class TXbelRecentDocuments final : public TRecentDocuments {
     std::string file = RecentlyUsedXbelFile();
     if (file.empty()) return false;
     Finish();
-    writer_ = std::thread([file = std::move(file), path = std::string(path), when = QDateTime::currentDateTimeUtc()] {
-      AddToXbelFileAt(file, path, "Kavrel", when);
+    const QDateTime asked = QDateTime::currentDateTimeUtc();
+    writer_ = std::thread([file = std::move(file), path = std::string(path), asked] {
+      AddToXbelFileAt(file, path, "Kavrel", asked);
     });
     return true;
   }
