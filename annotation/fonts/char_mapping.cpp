@@ -3,6 +3,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/input/key_conversion.h"
 #include "foundation/core/context.h"
@@ -71,16 +75,27 @@ std::string CharToUnicodeKeyName(int code) {
 }
 
 void MergeCharToUnicodeSection(TOemToUnicodeTable& table, platform::TIniFile& file) {
-  std::string text;
+  // The section read once and the missing keys written in one pass: key by key, every read (and
+  // every write) went through the whole file again, 256 times at each start. A key is found as a
+  // read finds it: the first of its name, the name's letters in any case.
+  const auto foldedName = [](std::string name) {
+    for (char& c : name) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return name;
+  };
+  std::unordered_map<std::string, std::string> values;
+  for (auto& [key, value] : file.SectionValues(kCharToUnicodeSection))
+    values.try_emplace(foldedName(key), std::move(value));
+  std::vector<platform::TIniFile::TWrite> missing;
   for (int code = 0; code < 256; ++code) {
-    const std::string key = CharToUnicodeKeyName(code);
+    std::string key = CharToUnicodeKeyName(code);
     char16_t& entry = table[static_cast<std::size_t>(code)];
-    if (file.ReadValue(kCharToUnicodeSection, key, text) && !text.empty()) {
-      ParseCharValue(text, entry);
+    if (const auto found = values.find(foldedName(key)); found != values.end() && !found->second.empty()) {
+      ParseCharValue(found->second, entry);
     } else {
-      file.WriteString(kCharToUnicodeSection, key, CharValueText(entry));
+      missing.push_back({std::string(kCharToUnicodeSection), std::move(key), CharValueText(entry)});
     }
   }
+  if (!missing.empty()) file.WriteStrings(missing);
 }
 
 bool BuildOemToUnicodeTable(std::string_view fileName) {

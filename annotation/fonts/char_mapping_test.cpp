@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "foundation/testing/fresh_context.h"
@@ -64,6 +65,43 @@ TEST(OemToUnicode, ConversionFileSection) {
   EXPECT_EQ(OemToUnicodeTable()[67], u'C');
   ASSERT_TRUE(BuildOemToUnicodeTable(folder.Path("none.cfg")));
   EXPECT_TRUE(testing::ReadFileBytes(folder.Path("none.cfg")).empty());
+}
+
+// The section merged in one pass reads and writes what a read and a write of each key in turn
+// would: the first key of a name in any case, the first section of the name, the file's line ends.
+TEST(OemToUnicode, MergeMatchesKeyByKeyReadsAndWrites) {
+  const std::string cases[] = {
+      "",
+      "[VK]\r\nKey_x70=315",
+      "[VK]\nKey_x70=315\n[chr_to_unicode]\nchr_065=4100\nCHR_065=4200\nChr_066=\n; Chr_067=4300\n"
+      "[CHR_TO_UNICODE]\nChr_067=4400\n",
+      "[CHR_TO_UNICODE]\r\n  Chr_068 =  e9 \r\nChr_069=G1\r\n[VK]\r\nKey_x70=315\r\nChr_070=4100",
+  };
+  for (const std::string& bytes : cases) {
+    platform::TIniFile merged = platform::TIniFile::FromBytes(bytes);
+    platform::TIniFile keyByKey = platform::TIniFile::FromBytes(bytes);
+    TOemToUnicodeTable mergedTable = DefaultOemToUnicodeTable();
+    TOemToUnicodeTable keyByKeyTable = DefaultOemToUnicodeTable();
+    MergeCharToUnicodeSection(mergedTable, merged);
+    // Key by key, as before: what a read finds is collected into a file of those keys alone (the
+    // merge parses it into the table), what it misses is written at once with the default entry.
+    std::string text, found = "[" + std::string(kCharToUnicodeSection) + "]\n";
+    for (int code = 0; code < 256; ++code) {
+      const std::string key = CharToUnicodeKeyName(code);
+      if (keyByKey.ReadValue(kCharToUnicodeSection, key, text) && !text.empty()) {
+        found += key + "=" + text + "\n";
+      } else {
+        const char16_t entry = keyByKeyTable[static_cast<std::size_t>(code)];
+        char value[8];
+        std::snprintf(value, sizeof value, "%02X%02X", entry & 0xFF, entry >> 8);
+        keyByKey.WriteString(kCharToUnicodeSection, key, value);
+      }
+    }
+    platform::TIniFile foundKeys = platform::TIniFile::FromBytes(found);
+    MergeCharToUnicodeSection(keyByKeyTable, foundKeys);
+    EXPECT_EQ(merged.Bytes(), keyByKey.Bytes()) << bytes;
+    EXPECT_EQ(mergedTable, keyByKeyTable) << bytes;
+  }
 }
 
 // The shipped file gives the Czech letters back that the fixed symbols hide, and leaves the

@@ -17,7 +17,8 @@ class TRecentDocuments {
  public:
   virtual ~TRecentDocuments() = default;
   // `path` is an absolute system path (UTF-8). false when the list could not be written; the
-  // caller goes on either way, as the shell's call gives no answer.
+  // caller goes on either way, as the shell's call gives no answer. A writer may finish the list
+  // after it has answered (the desktop's does), at the latest when it goes.
   virtual bool AddRecentDocument(std::string_view path) = 0;
 };
 
@@ -43,7 +44,8 @@ THeadlessRecentDocuments& HeadlessRecentDocuments();
 bool AddToXbelFile(const std::string& xbelFile, std::string_view path, std::string_view application);
 // "recently-used.xbel" in $XDG_DATA_HOME, or ~/.local/share; empty when neither is known.
 std::string RecentlyUsedXbelFile();
-// The writer the program installs: AddToXbelFile on RecentlyUsedXbelFile(), as "Kavrel".
+// The writer the program installs: AddToXbelFile on RecentlyUsedXbelFile(), as "Kavrel", on a
+// thread of its own (false only when no list is known); its end waits for the last write.
 std::unique_ptr<TRecentDocuments> MakeXbelRecentDocuments();
 
 }  // namespace kv::platform

@@ -11,6 +11,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtCore/QXmlStreamReader>
+#include <string>
+#include <thread>
 
 #include "platform/desktop/recent_documents.h"
 
@@ -142,21 +144,48 @@ QString FreshXbel(const QString& bookmark) {
          QStringLiteral("\"\n>\n") + bookmark + QStringLiteral("</xbel>\n");
 }
 
+bool AddToXbelFileAt(const std::string& xbelFile, std::string_view path, std::string_view application,
+                     const QDateTime& when);
+
+// The list is replaced through a synced copy, which on a busy disk takes longer than the rest of
+// an open: the drawing's opening goes on while a writer of its own replaces it. One write at a time,
+// in the order asked, each stamped with the moment it was asked; the last is waited for as the
+// list goes, so the program never ends with a list half written.
 class TXbelRecentDocuments final : public TRecentDocuments {
  public:
+  ~TXbelRecentDocuments() override { Finish(); }
   bool AddRecentDocument(std::string_view path) override {
-    const std::string file = RecentlyUsedXbelFile();
-    return !file.empty() && AddToXbelFile(file, path, "Kavrel");
+    std::string file = RecentlyUsedXbelFile();
+    if (file.empty()) return false;
+    Finish();
+    const QDateTime asked = QDateTime::currentDateTimeUtc();
+    writer_ = std::thread([file = std::move(file), path = std::string(path), asked] {
+      AddToXbelFileAt(file, path, "Kavrel", asked);
+    });
+    return true;
   }
+
+ private:
+  void Finish() {
+    if (writer_.joinable()) writer_.join();
+  }
+  std::thread writer_;
 };
 
 }  // namespace
 
 bool AddToXbelFile(const std::string& xbelFile, std::string_view path, std::string_view application) {
+  return AddToXbelFileAt(xbelFile, path, application, QDateTime::currentDateTimeUtc());
+}
+
+namespace {
+
+bool AddToXbelFileAt(const std::string& xbelFile, std::string_view path, std::string_view application,
+                     const QDateTime& when) {
   const QString fileName = XbelQt(xbelFile);
   const QString uri = QString::fromLatin1(QUrl::fromLocalFile(XbelQt(path)).toEncoded());
   const QString program = XbelQt(application);
-  const QString now = XbelTimestamp(QDateTime::currentDateTimeUtc());
+  const QString now = XbelTimestamp(when);
   QString text;
   if (QFile existing(fileName); existing.exists()) {
     if (!existing.open(QIODevice::ReadOnly)) return false;
@@ -203,6 +232,8 @@ bool AddToXbelFile(const std::string& xbelFile, std::string_view path, std::stri
   }
   return out.commit();
 }
+
+}  // namespace
 
 std::unique_ptr<TRecentDocuments> MakeXbelRecentDocuments() { return std::make_unique<TXbelRecentDocuments>(); }
 

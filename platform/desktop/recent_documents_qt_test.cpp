@@ -3,6 +3,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 #include "platform/desktop/recent_documents.h"
@@ -72,6 +73,25 @@ TEST(RecentDocuments, ANewListGetsTheDrawingAndASecondOpeningCountsAgain) {
   ASSERT_EQ(entries.size(), 1U);
   EXPECT_EQ(entries[0].added, added);
   EXPECT_EQ(entries[0].programs, (std::vector<std::pair<std::string, int>>{{"Kavrel", 2}}));
+}
+
+// The program's writer finishes in the background: two openings close together both count, in
+// the order they came, and the list is whole once the writer goes.
+TEST(RecentDocuments, TheProgramsWriterHasWrittenEveryOpeningWhenItGoes) {
+  testing::TTempFolder folder("kv_recent_documents");
+  const testing::TScopedEnv data("XDG_DATA_HOME", folder.Path("share"));
+  {
+    const std::unique_ptr<TRecentDocuments> writer = MakeXbelRecentDocuments();
+    EXPECT_TRUE(writer->AddRecentDocument("/home/jana/plan.vx6"));
+    EXPECT_TRUE(writer->AddRecentDocument("/home/jana/řez.vx6"));
+    EXPECT_TRUE(writer->AddRecentDocument("/home/jana/plan.vx6"));
+  }
+  const std::vector<TEntry> entries = ReadList(folder.Path("share/recently-used.xbel"));
+  ASSERT_EQ(entries.size(), 2U);
+  EXPECT_EQ(entries[0].href, "file:///home/jana/plan.vx6");
+  EXPECT_EQ(entries[0].programs, (std::vector<std::pair<std::string, int>>{{"Kavrel", 2}}));
+  EXPECT_EQ(entries[1].href, "file:///home/jana/%C5%99ez.vx6");
+  EXPECT_EQ(entries[1].programs, (std::vector<std::pair<std::string, int>>{{"Kavrel", 1}}));
 }
 
 // Other documents stay as written, and so does another program's use of the same file.
