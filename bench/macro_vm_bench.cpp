@@ -70,6 +70,10 @@
 // goal not met. Both walks run in two modes about 1.5 apart that switch
 // within one process and follow the machine's load (the C++ walk 10-11 or 15.5-16.5 M/s): within a
 // mode the macro walk is at 0.41-0.44 of it.
+// FILTERNEXT checking the record ENTREAD wrote in the slot used last without a call, and the entity
+// check finding the store once a write generation: callgrind 1,869 -> 1,791 a step (0.38 of the C++
+// walk by count); clock (minimum of 5, three interleaved rounds, loaded 20 to 24) best 7.85 against
+// 7.04 M/s, the C++ walk 16.0-17.0 M/s: 0.47 against 0.41 at best. The goal is not met.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>

@@ -92,10 +92,26 @@ struct TVmEntityChecks {
   std::uint64_t layerGeneration = 0;
   std::uint32_t layerKey = 0;
   bool hasLayer = false;
+  // The drawing's store, looked up in the context once a generation: the stores are set up and let
+  // go only with a new one.
+  TRecordStore* store = nullptr;
+  std::uint64_t storeGeneration = 0;
 };
 
+// IsNilAddress without its call (entity_address.h gives the stored form): a walk's step asks it of
+// every address it checks.
+inline bool IsNilAt(TEntityAddress a) { return a.block == -1 || (a.block == 0 && a.offset == 0); }
+
+TRecordStore& CheckedStore(TVmEntityChecks& checks, std::uint64_t generation) {
+  if (!checks.store || checks.storeGeneration != generation) [[unlikely]] {
+    checks.store = &DrawingStore();
+    checks.storeGeneration = generation;
+  }
+  return *checks.store;
+}
+
 bool IsCheckedLayer(TVmEntityChecks& checks, TEntityAddress layer, std::uint64_t generation) {
-  if (IsNilAddress(layer)) return false;
+  if (IsNilAt(layer)) return false;
   if (checks.hasLayer && checks.layerKey == AddressKey(layer) && checks.layerGeneration == generation) return true;
   if (!VmIsDrawingLayer(layer)) return false;
   checks.hasLayer = true;
@@ -127,7 +143,7 @@ bool IsCachedRecordPiece(TRecordStore& store, TEntityAddress at) {
 // The entity at the address when it is sound, held in the checks' slot until the next check; a
 // walk reads each entity once, as the drawing's own walk does.
 const TEntityRecord* CheckedEntity(TVmEntityChecks& checks, TEntityAddress address, bool forWriting) {
-  if (IsNilAddress(address)) return nullptr;
+  if (IsNilAt(address)) return nullptr;
   const std::uint64_t generation = StoreWriteGeneration();
   const std::uint32_t key = AddressKey(address);
   for (int i = 0; i < 2; ++i) {
@@ -139,12 +155,12 @@ const TEntityRecord* CheckedEntity(TVmEntityChecks& checks, TEntityAddress addre
   }
   TVmEntityChecks::TSlot& slot = checks.slots[checks.next];
   slot.valid = false;
-  TRecordStore& store = DrawingStore();
+  TRecordStore& store = CheckedStore(checks, generation);
   if (!IsCachedRecordPiece(store, address) || !ReadEntityFrom(slot.record, address, store) ||
       AddressKey(slot.record.addr) != key) {
     return nullptr;
   }
-  slot.member = IsNilAddress(slot.record.layer) && !IsWallItemType(slot.record.type) && IsSymbolMember(address);
+  slot.member = IsNilAt(slot.record.layer) && !IsWallItemType(slot.record.type) && IsSymbolMember(address);
   slot.onLayer = !slot.member && IsCheckedLayer(checks, slot.record.layer, generation);
   if (!slot.member && !slot.onLayer && !IsEntityLayer(slot.record.layer, false)) return nullptr;
   checks.next = 1 - checks.next;
@@ -154,6 +170,18 @@ const TEntityRecord* CheckedEntity(TVmEntityChecks& checks, TEntityAddress addre
   return SlotAnswers(slot, forWriting) ? &slot.record : nullptr;
 }
 
+// CheckedEntity(checks, address, false) for the entity a row has just checked (a walk's step hands
+// back the record ENTREAD read): the slot used last answers without the call; any other asks
+// CheckedEntity. A key and generation stand in one slot at most, so the answer and the slot to give
+// up next are the same either way.
+inline const TEntityRecord* CheckedEntityAgain(TVmEntityChecks& checks, TEntityAddress address) {
+  const TVmEntityChecks::TSlot& slot = checks.slots[1 - checks.next];
+  if (slot.valid && slot.generation == StoreWriteGeneration() && slot.key == AddressKey(address) &&
+      !IsNilAt(address)) [[likely]] {
+    return SlotAnswers(slot, false) ? &slot.record : nullptr;
+  }
+  return CheckedEntity(checks, address, false);
+}
 
 // What the rows last wrote into VM memory, while the stores' write generation stands: an image a
 // macro hands back unchanged is what the drawing gave, and need not be decoded and checked again.
@@ -587,7 +615,7 @@ std::int16_t VmFilterNextIn(TVmMemory& m, std::int32_t recordAt, std::int32_t fi
   if (written.entityAt == recordAt && written.entityGeneration == StoreWriteGeneration() &&
       (VmWatchHolds(m, kVmWatchRecord, recordAt, kEntityImageSize) ||
        std::memcmp(written.entityImage, image, kEntityImageSize) == 0)) {
-    given = CheckedEntity(rows.checks, written.entityAddress, false);
+    given = CheckedEntityAgain(rows.checks, written.entityAddress);
   }
   if (!given) {
     TEntityRecord& r = rows.record;

@@ -414,6 +414,13 @@ TEST_F(VmEntityRowsTest, ARecordImageChangedByAnyWriterIsTakenInAsChanged) {
       {"STABS", Push(forged) + "STABS 4, " + N(next) + "\n", {}, 0},
       {"STIND", Push(forged) + Push(next) + "STIND 4\n", {}, 0},
       {"the same link again", Push(VmAddressValue(all[1])) + "STABS 4, " + N(next) + "\n", {}, VmAddressValue(all[1])},
+      // The record unchanged, but the entity last checked is another one (read into kRec2 and
+      // checked again by ENTNEAR): the walk goes on from the record's entity all the same.
+      {"another entity checked last",
+       Push(kRec2) + Push(VmAddressValue(all[4])) + "ENTREAD\nJF a1\na1:\n" + Push(kRec) +
+           Push(VmAddressValue(all[0])) + "ENTREAD\nJF a2\na2:\n" + Push(kRec2) + Push(kPoint) +
+           "PUSH4R 1\nENTNEAR\nJF a3\na3:\n",
+       {}, VmAddressValue(all[1])},
       {"VmWriteMemory", "YIELD2002\n", [&] { ASSERT_TRUE(VmWriteInt32(next, forged)); }, 0},
       {"VmCopyMemory", "YIELD2002\n",
        [&] {
