@@ -10,6 +10,12 @@
 #include <string>
 #include <string_view>
 
+// The threaded loop's labels taken as values and its computed gotos are GCC's and Clang's own, chosen
+// at build time for their speed: their pedantic warnings say nothing new in this file.
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+
 #include "database/drawing/drawing_angles.h"
 #include "database/drawing/drawing_lengths.h"
 #include "database/drawing/drawing_settings.h"
