@@ -145,7 +145,7 @@ struct TVuvezuBench {
     DisplayListStop();
     DisplayListSetPickBox(a, b);
     std::vector<std::int32_t> ids;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 16; ++i) {
       std::int32_t id = 0;
       DisplayListPick(id);
       ids.push_back(id);
@@ -269,6 +269,52 @@ TEST(Vuvezu32, APickBoxGivesEachEntityUnderItOnce) {
   DisplayListDeletePickId(3);
   EXPECT_EQ(b.Picks({102, 102}, {104, 104}), (std::vector<std::int32_t>{4, 5, -1}));
   EXPECT_EQ(b.Picks({100, 100}, {101, 100}), (std::vector<std::int32_t>{2, 4, 5, 1, -1}));
+}
+
+// Pick ids of every kind, record addresses of a drawing's store and any other numbers, find what
+// they recorded last through redrawing, erasing and clearing: one row each on its own, along the
+// top of the box; each an entity drawn over the whole box and the picks giving all in recording
+// order.
+TEST(Vuvezu32, EveryKindOfPickIdFindsWhatItRecordedLastThroughRedrawsErasuresAndClears) {
+  const auto address = [](std::int16_t block, std::int16_t offset) { return DisplayListPickId({block, offset}); };
+  // Record addresses in one block, at the ends of the blocks and offsets, past them and between
+  // slots, and numbers that are none.
+  const std::int32_t a = address(3, 96), sameBlock = address(3, 128), lastSlot = address(3, 4064),
+                     lastBlock = address(4095, 0), pastBlocks = address(4096, 0), slotBefore = address(5, 32),
+                     betweenSlots = address(5, 33),
+                     zero = 0, negative = static_cast<std::int32_t>(0x80000003u), pastOffsets = address(3, 4096);
+  const std::vector<std::int32_t> ids = {a,    sameBlock, lastSlot,   lastBlock,    pastBlocks,
+                                         zero, negative,  slotBefore, betweenSlots, pastOffsets};
+  TVuvezuBench b;
+  const auto all = [&b] { return b.Picks({100, 100}, {107, 105}); };
+  const auto recordAll = [&](const std::vector<std::int32_t>& which) {
+    for (const std::int32_t id : which) b.Entity(id, 1, 3, {100, 100, 107, 105});
+  };
+  recordAll(ids);
+  std::vector<std::int32_t> expected = ids;
+  expected.push_back(-1);
+  EXPECT_EQ(all(), expected);
+  // Drawn again (moved off the box) and erased, ids of both kinds.
+  b.Entity(sameBlock, 1, 3, {90, 90, 91, 90});
+  b.Entity(betweenSlots, 1, 3, {90, 90, 91, 90});
+  DisplayListDeletePickId(lastBlock);
+  DisplayListDeletePickId(negative);
+  EXPECT_EQ(all(), (std::vector<std::int32_t>{a, lastSlot, pastBlocks, zero, slotBefore, pastOffsets, -1}));
+  EXPECT_EQ(b.Picks({90, 90}, {91, 90}), (std::vector<std::int32_t>{sameBlock, betweenSlots, -1}));
+  // Cleared, nothing is found; recorded again in another order, each once, what was erased
+  // before included.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::int16_t list = b.list;
+    DisplayListClear(list);
+    EXPECT_EQ(all(), (std::vector<std::int32_t>{-1}));
+    recordAll({negative, lastBlock, a, pastOffsets, lastSlot});
+    recordAll({lastBlock, pastOffsets});  // recorded twice in the round: kept as the second
+    DisplayListDeletePickId(sameBlock);   // not recorded in this round
+    DisplayListDeletePickId(betweenSlots);
+    EXPECT_EQ(all(), (std::vector<std::int32_t>{negative, a, lastSlot, lastBlock, pastOffsets, -1}));
+    EXPECT_EQ(b.Status()[3], 5);
+  }
 }
 
 TEST(Vuvezu32, TheBreakCallbackEndsAReplayAtItsSecondCall) {

@@ -110,8 +110,8 @@ void TGraphicsLink::Polyline(const TViewport& v, std::span<const std::int32_t> p
   Polyline(TViewportMap(v), points, colour);
 }
 
-void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int32_t> points,
-                             std::int32_t colour) const {
+template <class T>
+void TGraphicsLink::MappedPolyline(const TViewportMap& map, std::span<const T> points, std::int32_t colour) const {
   if (!ln_) return;
   const std::size_t count = points.size() / 2;
   if (count == 1) Segment(map.viewport, points[0], points[1], points[0], points[1], colour);
@@ -137,6 +137,16 @@ void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int32
     rax = rbx;
     ray = rby;
   }
+}
+
+void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int32_t> points,
+                             std::int32_t colour) const {
+  MappedPolyline(map, points, colour);
+}
+
+void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int16_t> points,
+                             std::int32_t colour) const {
+  MappedPolyline(map, points, colour);
 }
 
 void TGraphicsLink::Polygon(const TViewport& v, std::span<const std::int32_t> rings,
