@@ -161,7 +161,12 @@ TDriverState& Driver() {
 }
 
 // The device a drawing entry draws into: the band's on a banded thread, else the selected one.
-TDevice& Drawn() { return Banded() ? *band.device : Driver().Current(); }
+// Every line asks, and nearly always no thread is in a band: that answer needs no look-up of the
+// thread's own state, and the question no call.
+[[gnu::always_inline]] inline TDevice& Drawn() {
+  if (bandedThreads.load(std::memory_order_relaxed) == 0) [[likely]] return Driver().Current();
+  return bandedThread ? *band.device : Driver().Current();
+}
 
 // A row of pixels as Plot would set them one by one, in one pass over the row: a clearing BAR
 // covers the whole window.

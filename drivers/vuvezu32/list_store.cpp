@@ -35,7 +35,10 @@ void AdviseLargePages(const void* data, std::size_t bytes) {
   if (data && end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
-int CellOf(std::int32_t v) { return std::clamp(v, 0, kCellsPerSide * (1 << kCellShift) - 1) >> kCellShift; }
+// Asked for at every primitive kept: inlined.
+[[gnu::always_inline]] inline int CellOf(std::int32_t v) {
+  return std::clamp(v, 0, kCellsPerSide * (1 << kCellShift) - 1) >> kCellShift;
+}
 
 bool Overlap(const TBox& a, const TBox& b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
 
@@ -45,7 +48,7 @@ bool SegmentMeetsBox(const TBox& box, double x1, double y1, double x2, double y2
   return ClipSegment(box.x1, box.y1, box.x2, box.y2, x1, y1, x2, y2);
 }
 
-std::int64_t CellsOf(const TBox& box) {
+[[gnu::always_inline]] inline std::int64_t CellsOf(const TBox& box) {
   return std::int64_t{CellOf(box.x2) - CellOf(box.x1) + 1} * (CellOf(box.y2) - CellOf(box.y1) + 1);
 }
 
@@ -181,7 +184,9 @@ void TDisplayList::TPickTable::Grow() {
 namespace {
 
 // The grid entries an item's box costs of the budget.
-std::uint8_t GridCells(const TBox& box) { return static_cast<std::uint8_t>(std::min(CellsOf(box), kMaxCellsPerItem + 1)); }
+[[gnu::always_inline]] inline std::uint8_t GridCells(const TBox& box) {
+  return static_cast<std::uint8_t>(std::min(CellsOf(box), kMaxCellsPerItem + 1));
+}
 
 }  // namespace
 
