@@ -212,6 +212,40 @@ TEST(Vuvezu32, DrawsAtOnceThroughTheViewportAndReplaysWhatItRecorded) {
   EXPECT_TRUE(b.boxes.boxes.empty());
 }
 
+// A replay draws the pixels the recording drew: polylines wholly inside the viewport, crossing each
+// of its sides, touching its corners and wholly outside it.
+TEST(Vuvezu32, AReplayDrawsThePixelsTheRecordingDrew) {
+  TVuvezuBench b;
+  const std::vector<std::vector<std::int16_t>> polylines = {
+      {101, 101, 106, 104, 102, 104},            // inside
+      {100, 100, 107, 105},                      // corner to corner
+      {103, 102, 99, 102, 99, 103, 103, 103},    // out past the left side and back
+      {104, 101, 110, 101},                      // past the right side
+      {105, 103, 105, 109, 106, 109, 106, 104},  // above and back
+      {102, 104, 102, 97},                       // below
+      {90, 90, 95, 95, 99, 99},                  // wholly outside
+      {107, 105, 107, 100, 100, 100, 100, 105, 107, 105}};  // along the edges
+  // List units one to a pixel, and about two to a pixel (the rounding of every point counts).
+  for (const TPoint16 corner : {TPoint16{107, 105}, TPoint16{111, 107}}) {
+    SCOPED_TRACE(corner.x);
+    b.Wipe();
+    std::int16_t list = b.list;
+    DisplayListClear(list);
+    DisplayListSetViewport(b.viewport, {100, 100}, corner, {1, 1}, {8, 6}, b.list);
+    std::int32_t id = 1;
+    for (const std::vector<std::int16_t>& points : polylines) {
+      b.Recorded(id, 1, static_cast<std::int16_t>(id % 7 + 1),
+                 [&points] { DisplayListPolyline(static_cast<std::int16_t>(points.size() / 2), points.data()); });
+      ++id;
+    }
+    const std::string recorded = b.Picture();
+    b.Wipe();
+    DisplayListReplay(b.viewport);
+    EXPECT_EQ(b.Picture(), recorded);
+    EXPECT_NE(recorded.find_first_not_of(".\n"), std::string::npos);
+  }
+}
+
 TEST(Vuvezu32, HidesAndShowsLayersItself) {
   TVuvezuBench b;
   const std::int32_t first = DisplayListLayerId({2, 64}), second = DisplayListLayerId({2, 96});

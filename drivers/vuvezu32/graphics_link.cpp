@@ -144,6 +144,31 @@ void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int32
   MappedPolyline(map, points, colour);
 }
 
+void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int32_t> points, const TBox& box,
+                             std::int32_t colour) const {
+  const double x1 = map.X(box.x1), x2 = map.X(box.x2), y1 = map.Y(box.y1), y2 = map.Y(box.y2);
+  if (points.size() >= 4 && std::min(x1, x2) >= map.xmin && std::max(x1, x2) <= map.xmax &&
+      std::min(y1, y2) >= map.ymin && std::max(y1, y2) <= map.ymax) {
+    InsidePolyline(map, points, colour);
+    return;
+  }
+  MappedPolyline(map, points, colour);
+}
+
+// Every point inside the viewport: each mapped and rounded once, as MappedPolyline does.
+void TGraphicsLink::InsidePolyline(const TViewportMap& map, std::span<const std::int32_t> points,
+                                   std::int32_t colour) const {
+  if (!ln_) return;
+  const std::size_t count = points.size() / 2;
+  std::int32_t rax = Round(map.X(points[0])), ray = Round(map.Y(points[1]));
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::int32_t rbx = Round(map.X(points[2 * i])), rby = Round(map.Y(points[2 * i + 1]));
+    ln_(rax, ray, rbx, rby, colour);
+    rax = rbx;
+    ray = rby;
+  }
+}
+
 void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int16_t> points,
                              std::int32_t colour) const {
   MappedPolyline(map, points, colour);

@@ -46,6 +46,7 @@ struct TShapeView {
   std::int32_t pickId;
   std::span<const std::int32_t> points;
   std::span<const std::int32_t> rings;
+  TBox box;  // of the points
 };
 
 class TDisplayList {
@@ -194,7 +195,8 @@ class TDisplayList {
             item.markerKind,
             item.pickId,
             std::span<const std::int32_t>(coords_).subspan(item.first, 2 * item.count),
-            std::span<const std::int32_t>(rings_).subspan(item.ringFirst, item.ringCount)};
+            std::span<const std::int32_t>(rings_).subspan(item.ringFirst, item.ringCount),
+            item.box};
   }
   bool Touches(const TItem& item, const TBox& box) const;
   void NotePickId(std::uint32_t index);

@@ -115,7 +115,7 @@ struct TDriver {
   }
   void DrawKept(const TViewportMap& map, const TShapeView& s, int32_t colourOf) const {
     const TViewport& v = map.viewport;
-    if (s.shape == TShape::polyline) graphics.Polyline(map, s.points, colourOf);
+    if (s.shape == TShape::polyline) graphics.Polyline(map, s.points, s.box, colourOf);
     if (s.shape == TShape::polygon) graphics.Polygon(v, s.rings, s.points, colourOf);
     if (s.shape == TShape::marker) graphics.Marker(v, s.points[0], s.points[1], s.markerKind, colourOf);
   }
