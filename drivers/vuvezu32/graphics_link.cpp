@@ -147,10 +147,14 @@ void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int32
 void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int32_t> points, const TBox& box,
                              std::int32_t colour) const {
   const double x1 = map.X(box.x1), x2 = map.X(box.x2), y1 = map.Y(box.y1), y2 = map.Y(box.y2);
-  if (points.size() >= 4 && std::min(x1, x2) >= map.xmin && std::max(x1, x2) <= map.xmax &&
-      std::min(y1, y2) >= map.ymin && std::max(y1, y2) <= map.ymax) {
-    InsidePolyline(map, points, colour);
-    return;
+  const double left = std::min(x1, x2), right = std::max(x1, x2), low = std::min(y1, y2), high = std::max(y1, y2);
+  if (points.size() >= 4) {
+    if (left >= map.xmin && right <= map.xmax && low >= map.ymin && high <= map.ymax) {
+      InsidePolyline(map, points, colour);
+      return;
+    }
+    // Wholly beside the viewport: every segment would be clipped away.
+    if (right < map.xmin || left > map.xmax || high < map.ymin || low > map.ymax) return;
   }
   MappedPolyline(map, points, colour);
 }

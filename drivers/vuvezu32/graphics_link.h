@@ -53,7 +53,8 @@ class TGraphicsLink {
   void Polyline(const TViewport& v, std::span<const std::int32_t> points, std::int32_t colour) const;
   void Polyline(const TViewportMap& map, std::span<const std::int32_t> points, std::int32_t colour) const;
   // The same for kept points whose box is known: when the box maps inside the viewport, so does
-  // every point (the mapping is monotonic, rounding included), and none is tested on its own.
+  // every point (the mapping is monotonic, rounding included), and none is tested on its own; when
+  // it maps wholly beside it, nothing is drawn.
   void Polyline(const TViewportMap& map, std::span<const std::int32_t> points, const TBox& box,
                 std::int32_t colour) const;
   // The same for the points as the system sends them, read where they lie.
