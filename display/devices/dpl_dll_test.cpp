@@ -145,7 +145,7 @@ struct TVuvezuBench {
     DisplayListStop();
     DisplayListSetPickBox(a, b);
     std::vector<std::int32_t> ids;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 16; ++i) {
       std::int32_t id = 0;
       DisplayListPick(id);
       ids.push_back(id);
@@ -212,6 +212,40 @@ TEST(Vuvezu32, DrawsAtOnceThroughTheViewportAndReplaysWhatItRecorded) {
   EXPECT_TRUE(b.boxes.boxes.empty());
 }
 
+// A replay draws the pixels the recording drew: polylines wholly inside the viewport, crossing each
+// of its sides, touching its corners and wholly outside it.
+TEST(Vuvezu32, AReplayDrawsThePixelsTheRecordingDrew) {
+  TVuvezuBench b;
+  const std::vector<std::vector<std::int16_t>> polylines = {
+      {101, 101, 106, 104, 102, 104},            // inside
+      {100, 100, 107, 105},                      // corner to corner
+      {103, 102, 99, 102, 99, 103, 103, 103},    // out past the left side and back
+      {104, 101, 110, 101},                      // past the right side
+      {105, 103, 105, 109, 106, 109, 106, 104},  // above and back
+      {102, 104, 102, 97},                       // below
+      {90, 90, 95, 95, 99, 99},                  // wholly outside
+      {107, 105, 107, 100, 100, 100, 100, 105, 107, 105}};  // along the edges
+  // List units one to a pixel, and about two to a pixel (the rounding of every point counts).
+  for (const TPoint16 corner : {TPoint16{107, 105}, TPoint16{111, 107}}) {
+    SCOPED_TRACE(corner.x);
+    b.Wipe();
+    std::int16_t list = b.list;
+    DisplayListClear(list);
+    DisplayListSetViewport(b.viewport, {100, 100}, corner, {1, 1}, {8, 6}, b.list);
+    std::int32_t id = 1;
+    for (const std::vector<std::int16_t>& points : polylines) {
+      b.Recorded(id, 1, static_cast<std::int16_t>(id % 7 + 1),
+                 [&points] { DisplayListPolyline(static_cast<std::int16_t>(points.size() / 2), points.data()); });
+      ++id;
+    }
+    const std::string recorded = b.Picture();
+    b.Wipe();
+    DisplayListReplay(b.viewport);
+    EXPECT_EQ(b.Picture(), recorded);
+    EXPECT_NE(recorded.find_first_not_of(".\n"), std::string::npos);
+  }
+}
+
 TEST(Vuvezu32, HidesAndShowsLayersItself) {
   TVuvezuBench b;
   const std::int32_t first = DisplayListLayerId({2, 64}), second = DisplayListLayerId({2, 96});
@@ -269,6 +303,52 @@ TEST(Vuvezu32, APickBoxGivesEachEntityUnderItOnce) {
   DisplayListDeletePickId(3);
   EXPECT_EQ(b.Picks({102, 102}, {104, 104}), (std::vector<std::int32_t>{4, 5, -1}));
   EXPECT_EQ(b.Picks({100, 100}, {101, 100}), (std::vector<std::int32_t>{2, 4, 5, 1, -1}));
+}
+
+// Pick ids of every kind, record addresses of a drawing's store and any other numbers, find what
+// they recorded last through redrawing, erasing and clearing: one row each on its own, along the
+// top of the box; each an entity drawn over the whole box and the picks giving all in recording
+// order.
+TEST(Vuvezu32, EveryKindOfPickIdFindsWhatItRecordedLastThroughRedrawsErasuresAndClears) {
+  const auto address = [](std::int16_t block, std::int16_t offset) { return DisplayListPickId({block, offset}); };
+  // Record addresses in one block, at the ends of the blocks and offsets, past them and between
+  // slots, and numbers that are none.
+  const std::int32_t a = address(3, 96), sameBlock = address(3, 128), lastSlot = address(3, 4064),
+                     lastBlock = address(4095, 0), pastBlocks = address(4096, 0), slotBefore = address(5, 32),
+                     betweenSlots = address(5, 33),
+                     zero = 0, negative = static_cast<std::int32_t>(0x80000003u), pastOffsets = address(3, 4096);
+  const std::vector<std::int32_t> ids = {a,    sameBlock, lastSlot,   lastBlock,    pastBlocks,
+                                         zero, negative,  slotBefore, betweenSlots, pastOffsets};
+  TVuvezuBench b;
+  const auto all = [&b] { return b.Picks({100, 100}, {107, 105}); };
+  const auto recordAll = [&](const std::vector<std::int32_t>& which) {
+    for (const std::int32_t id : which) b.Entity(id, 1, 3, {100, 100, 107, 105});
+  };
+  recordAll(ids);
+  std::vector<std::int32_t> expected = ids;
+  expected.push_back(-1);
+  EXPECT_EQ(all(), expected);
+  // Drawn again (moved off the box) and erased, ids of both kinds.
+  b.Entity(sameBlock, 1, 3, {90, 90, 91, 90});
+  b.Entity(betweenSlots, 1, 3, {90, 90, 91, 90});
+  DisplayListDeletePickId(lastBlock);
+  DisplayListDeletePickId(negative);
+  EXPECT_EQ(all(), (std::vector<std::int32_t>{a, lastSlot, pastBlocks, zero, slotBefore, pastOffsets, -1}));
+  EXPECT_EQ(b.Picks({90, 90}, {91, 90}), (std::vector<std::int32_t>{sameBlock, betweenSlots, -1}));
+  // Cleared, nothing is found; recorded again in another order, each once, what was erased
+  // before included.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::int16_t list = b.list;
+    DisplayListClear(list);
+    EXPECT_EQ(all(), (std::vector<std::int32_t>{-1}));
+    recordAll({negative, lastBlock, a, pastOffsets, lastSlot});
+    recordAll({lastBlock, pastOffsets});  // recorded twice in the round: kept as the second
+    DisplayListDeletePickId(sameBlock);   // not recorded in this round
+    DisplayListDeletePickId(betweenSlots);
+    EXPECT_EQ(all(), (std::vector<std::int32_t>{negative, a, lastSlot, lastBlock, pastOffsets, -1}));
+    EXPECT_EQ(b.Status()[3], 5);
+  }
 }
 
 TEST(Vuvezu32, TheBreakCallbackEndsAReplayAtItsSecondCall) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -78,6 +79,36 @@ TEST(GdtDevice, OpensOnItsOwnWindowAndShowsTheImageWithTheCursorsOverIt) {
   EXPECT_EQ(o.window.ShownPixel(0, 3), 5);
   EXPECT_EQ(o.window.ShownPixel(19, 9), 0);
   EXPECT_TRUE(o.boxes.boxes.empty());
+}
+
+// The window repaints what a line changed: the rectangle of its two ends whichever way it runs,
+// and for a batch the rectangle of everything drawn in it.
+TEST(GdtDevice, ALineAsksForTheRectangleOfItsEndsToBeRepainted) {
+  OpenDevice o(16, 8);
+  struct TCase {
+    std::int16_t x1, y1, x2, y2;
+  };
+  for (const TCase& c : {TCase{2, 1, 9, 5}, TCase{9, 5, 2, 1}, TCase{2, 5, 9, 1}, TCase{9, 1, 2, 5},
+                         TCase{3, 4, 12, 4}, TCase{7, 6, 7, 0}, TCase{5, 5, 5, 5}, TCase{0, 7, 15, 0}}) {
+    SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " " + std::to_string(c.x2) + "," +
+                 std::to_string(c.y2));
+    const int before = o.window.repaintCount;
+    DeviceLine(c.x1, c.y1, c.x2, c.y2, 5);
+    EXPECT_EQ(o.window.repaintCount, before + 1);
+    EXPECT_EQ(o.window.repaintX1, std::min(c.x1, c.x2));
+    EXPECT_EQ(o.window.repaintY1, std::min(c.y1, c.y2));
+    EXPECT_EQ(o.window.repaintX2, std::max(c.x1, c.x2));
+    EXPECT_EQ(o.window.repaintY2, std::max(c.y1, c.y2));
+  }
+  o.device.BeginDraw();
+  DeviceLine(9, 5, 6, 2, 3);
+  DeviceLine(11, 3, 10, 6, 3);
+  DeviceFillRect(4, 4, 8, 4, 2);
+  o.device.EndDraw();
+  EXPECT_EQ(o.window.repaintX1, 4);
+  EXPECT_EQ(o.window.repaintY1, 2);
+  EXPECT_EQ(o.window.repaintX2, 11);
+  EXPECT_EQ(o.window.repaintY2, 6);
 }
 
 TEST(GdtDevice, PaintCopiesItsOwnImageAndLeavesAnotherDeviceSelected) {

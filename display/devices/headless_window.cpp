@@ -17,8 +17,13 @@ void ShowImage(void* data, const std::uint8_t* pixels, std::int32_t width, std::
   ++window->showCount;
 }
 
-void RepaintRect(void* data, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
-  ++static_cast<THeadlessWindow*>(data)->repaintCount;
+void RepaintRect(void* data, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  auto* window = static_cast<THeadlessWindow*>(data);
+  ++window->repaintCount;
+  window->repaintX1 = x1;
+  window->repaintY1 = y1;
+  window->repaintX2 = x2;
+  window->repaintY2 = y2;
 }
 
 }  // namespace

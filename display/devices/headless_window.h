@@ -28,6 +28,8 @@ class THeadlessWindow {
   std::vector<std::uint8_t> palette;  // 256 red, green, blue triples
   int showCount = 0;
   int repaintCount = 0;
+  // The corners of the last rectangle asked to be repainted, as the driver gave them.
+  std::int32_t repaintX1 = 0, repaintY1 = 0, repaintX2 = -1, repaintY2 = -1;
   // The pixel at (x, y), y counted upward from the bottom, of the last image shown; -1 outside it.
   int ShownPixel(std::int32_t x, std::int32_t y) const;
 

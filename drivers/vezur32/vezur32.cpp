@@ -61,6 +61,16 @@ struct TRect {
     Add(r.x1, r.y1);
     Add(r.x2, r.y2);
   }
+  // Both ends of a line at once, as Add(xa, ya) then Add(xb, yb) leave it: the rectangle is read
+  // and written once, so a line does not wait on its own first end's store to read it back.
+  void AddEnds(int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
+    const int32_t lowX = std::min(xa, xb), lowY = std::min(ya, yb), highX = std::max(xa, xb), highY = std::max(ya, yb);
+    const bool empty = Empty();
+    x1 = empty ? lowX : std::min(x1, lowX);
+    y1 = empty ? lowY : std::min(y1, lowY);
+    x2 = empty ? highX : std::max(x2, highX);
+    y2 = empty ? highY : std::max(y2, highY);
+  }
 };
 
 struct TDevice;
@@ -151,7 +161,12 @@ TDriverState& Driver() {
 }
 
 // The device a drawing entry draws into: the band's on a banded thread, else the selected one.
-TDevice& Drawn() { return Banded() ? *band.device : Driver().Current(); }
+// Every line asks, and nearly always no thread is in a band: that answer needs no look-up of the
+// thread's own state, and the question no call.
+[[gnu::always_inline]] inline TDevice& Drawn() {
+  if (bandedThreads.load(std::memory_order_relaxed) == 0) [[likely]] return Driver().Current();
+  return bandedThread ? *band.device : Driver().Current();
+}
 
 // A row of pixels as Plot would set them one by one, in one pass over the row: a clearing BAR
 // covers the whole window.
@@ -168,8 +183,7 @@ void Span(TDevice& d, int32_t x1, int32_t x2, int32_t y, int32_t colour) {
   } else {
     std::memset(row, c, count);
   }
-  d.Changed().Add(x1, y);
-  d.Changed().Add(x2, y);
+  d.Changed().AddEnds(x1, y, x2, y);
 }
 
 // The pixels of LN's Bresenham walk from p, for a line wholly on the page: dx = |x2 - x1|,
@@ -316,8 +330,7 @@ GDT_EXPORT void LN(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colou
     } else {
       BresenhamRun<false>(&d.At(x1, y1), dx, dy, sx, stepY, c);
     }
-    d.Changed().Add(x1, y1);
-    d.Changed().Add(x2, y2);
+    d.Changed().AddEnds(x1, y1, x2, y2);
     d.Report();
     return;
   }

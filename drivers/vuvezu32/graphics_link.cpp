@@ -110,8 +110,8 @@ void TGraphicsLink::Polyline(const TViewport& v, std::span<const std::int32_t> p
   Polyline(TViewportMap(v), points, colour);
 }
 
-void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int32_t> points,
-                             std::int32_t colour) const {
+template <class T>
+void TGraphicsLink::MappedPolyline(const TViewportMap& map, std::span<const T> points, std::int32_t colour) const {
   if (!ln_) return;
   const std::size_t count = points.size() / 2;
   if (count == 1) Segment(map.viewport, points[0], points[1], points[0], points[1], colour);
@@ -137,6 +137,45 @@ void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int32
     rax = rbx;
     ray = rby;
   }
+}
+
+void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int32_t> points,
+                             std::int32_t colour) const {
+  MappedPolyline(map, points, colour);
+}
+
+void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int32_t> points, const TBox& box,
+                             std::int32_t colour) const {
+  const double x1 = map.X(box.x1), x2 = map.X(box.x2), y1 = map.Y(box.y1), y2 = map.Y(box.y2);
+  const double left = std::min(x1, x2), right = std::max(x1, x2), low = std::min(y1, y2), high = std::max(y1, y2);
+  if (points.size() >= 4) {
+    if (left >= map.xmin && right <= map.xmax && low >= map.ymin && high <= map.ymax) {
+      InsidePolyline(map, points, colour);
+      return;
+    }
+    // Wholly beside the viewport: every segment would be clipped away.
+    if (right < map.xmin || left > map.xmax || high < map.ymin || low > map.ymax) return;
+  }
+  MappedPolyline(map, points, colour);
+}
+
+// Every point inside the viewport: each mapped and rounded once, as MappedPolyline does.
+void TGraphicsLink::InsidePolyline(const TViewportMap& map, std::span<const std::int32_t> points,
+                                   std::int32_t colour) const {
+  if (!ln_) return;
+  const std::size_t count = points.size() / 2;
+  std::int32_t rax = Round(map.X(points[0])), ray = Round(map.Y(points[1]));
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::int32_t rbx = Round(map.X(points[2 * i])), rby = Round(map.Y(points[2 * i + 1]));
+    ln_(rax, ray, rbx, rby, colour);
+    rax = rbx;
+    ray = rby;
+  }
+}
+
+void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int16_t> points,
+                             std::int32_t colour) const {
+  MappedPolyline(map, points, colour);
 }
 
 void TGraphicsLink::Polygon(const TViewport& v, std::span<const std::int32_t> rings,

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "drivers/gdt_abi.h"
+#include "drivers/vuvezu32/list_store.h"
 
 namespace kv::vuvezu {
 
@@ -51,6 +52,13 @@ class TGraphicsLink {
   // points: (x, y) pairs.
   void Polyline(const TViewport& v, std::span<const std::int32_t> points, std::int32_t colour) const;
   void Polyline(const TViewportMap& map, std::span<const std::int32_t> points, std::int32_t colour) const;
+  // The same for kept points whose box is known: when the box maps inside the viewport, so does
+  // every point (the mapping is monotonic, rounding included), and none is tested on its own; when
+  // it maps wholly beside it, nothing is drawn.
+  void Polyline(const TViewportMap& map, std::span<const std::int32_t> points, const TBox& box,
+                std::int32_t colour) const;
+  // The same for the points as the system sends them, read where they lie.
+  void Polyline(const TViewportMap& map, std::span<const std::int16_t> points, std::int32_t colour) const;
   void Polygon(const TViewport& v, std::span<const std::int32_t> rings, std::span<const std::int32_t> points,
                std::int32_t colour) const;
   // A run of pixels in one row, x1 to x2, in device pixels.
@@ -64,6 +72,9 @@ class TGraphicsLink {
  private:
   void Segment(const TViewport& v, double x1, double y1, double x2, double y2, std::int32_t colour) const;
   void DeviceSegment(const TViewportMap& map, double ax, double ay, double bx, double by, std::int32_t colour) const;
+  template <class T>
+  void MappedPolyline(const TViewportMap& map, std::span<const T> points, std::int32_t colour) const;
+  void InsidePolyline(const TViewportMap& map, std::span<const std::int32_t> points, std::int32_t colour) const;
 
   void* module_ = nullptr;
   gdt::TLn* ln_ = nullptr;

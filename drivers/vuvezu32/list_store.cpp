@@ -1,6 +1,9 @@
 #include "drivers/vuvezu32/list_store.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "drivers/vuvezu32/clip.h"
 
@@ -22,7 +25,20 @@ constexpr std::size_t kFirstCoords = 1024;
 // one before it builds the grid again.
 constexpr std::size_t kUngriddedItems = 1024;
 
-int CellOf(std::int32_t v) { return std::clamp(v, 0, kCellsPerSide * (1 << kCellShift) - 1) >> kCellShift; }
+// The items and points of a recording are written afresh at every frame, each frame over some
+// megabytes: in pages of 2 MB where the system grants them (only the pages written are taken),
+// their addresses need far fewer translations than in pages of 4 kB.
+void AdviseLargePages(const void* data, std::size_t bytes) {
+  constexpr std::uintptr_t kLarge = std::uintptr_t{1} << 21;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + kLarge - 1) & ~(kLarge - 1), end = (start + bytes) & ~(kLarge - 1);
+  if (data && end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+// Asked for at every primitive kept: inlined.
+[[gnu::always_inline]] inline int CellOf(std::int32_t v) {
+  return std::clamp(v, 0, kCellsPerSide * (1 << kCellShift) - 1) >> kCellShift;
+}
 
 bool Overlap(const TBox& a, const TBox& b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
 
@@ -32,17 +48,18 @@ bool SegmentMeetsBox(const TBox& box, double x1, double y1, double x2, double y2
   return ClipSegment(box.x1, box.y1, box.x2, box.y2, x1, y1, x2, y2);
 }
 
-std::int64_t CellsOf(const TBox& box) {
+[[gnu::always_inline]] inline std::int64_t CellsOf(const TBox& box) {
   return std::int64_t{CellOf(box.x2) - CellOf(box.x1) + 1} * (CellOf(box.y2) - CellOf(box.y1) + 1);
 }
 
 
-void Grow(TBox& box, std::span<const std::int32_t> points) {
+template <class T>
+void Grow(TBox& box, std::span<const T> points) {
   for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
-    box.x1 = std::min(box.x1, points[i]);
-    box.x2 = std::max(box.x2, points[i]);
-    box.y1 = std::min(box.y1, points[i + 1]);
-    box.y2 = std::max(box.y2, points[i + 1]);
+    box.x1 = std::min<std::int32_t>(box.x1, points[i]);
+    box.x2 = std::max<std::int32_t>(box.x2, points[i]);
+    box.y1 = std::min<std::int32_t>(box.y1, points[i + 1]);
+    box.y2 = std::max<std::int32_t>(box.y2, points[i + 1]);
   }
 }
 
@@ -58,7 +75,35 @@ std::size_t TDisplayList::TPickTable::Home(std::int32_t id) const {
   return static_cast<std::size_t>((bits & 0xFFFFu) * 0x9E3779B1u + ((bits >> 16) >> 6)) & (slots_.size() - 1);
 }
 
+// The row of the id's block, when it was handed out in this round.
+std::uint32_t* TDisplayList::TPickTable::DirectFind(std::int32_t id) const {
+  const auto bits = static_cast<std::uint32_t>(id);
+  if (rows_.empty()) return nullptr;
+  const TRow& row = rows_[bits & 0xFFFFu];
+  if (row.round != round_) return nullptr;
+  return const_cast<std::uint32_t*>(heads_.data()) + row.first + (bits >> 16) / kSlotBytes;
+}
+
+// A block reached for the first time in this round gets the next row, all of it kNone.
+std::uint32_t& TDisplayList::TPickTable::DirectSlot(std::int32_t id) {
+  const auto bits = static_cast<std::uint32_t>(id);
+  if (rows_.empty()) rows_.resize(kDirectBlocks);
+  TRow& row = rows_[bits & 0xFFFFu];
+  if (row.round != round_) {
+    if (heads_.size() - headsUsed_ < kRowSize) heads_.resize(std::max<std::size_t>(2 * heads_.size(), 64 * kRowSize));
+    row.round = round_;
+    row.first = static_cast<std::uint32_t>(headsUsed_);
+    std::fill_n(heads_.begin() + static_cast<std::ptrdiff_t>(headsUsed_), kRowSize, kNone);
+    headsUsed_ += kRowSize;
+  }
+  return heads_[row.first + (bits >> 16) / kSlotBytes];
+}
+
 std::uint32_t TDisplayList::TPickTable::Find(std::int32_t id) const {
+  if (Direct(id)) {
+    const std::uint32_t* head = DirectFind(id);
+    return head ? *head : kNone;
+  }
   if (slots_.empty() || id == -1) return kNone;
   for (std::size_t i = Home(id);; i = (i + 1) & (slots_.size() - 1)) {
     if (slots_[i].key == id) return slots_[i].value;
@@ -67,6 +112,7 @@ std::uint32_t TDisplayList::TPickTable::Find(std::int32_t id) const {
 }
 
 std::uint32_t& TDisplayList::TPickTable::Slot(std::int32_t id) {
+  if (Direct(id)) return DirectSlot(id);
   if (2 * (used_ + 1) > slots_.size()) Grow();
   std::size_t i = Home(id);
   while (slots_[i].key != id && slots_[i].key != -1) i = (i + 1) & (slots_.size() - 1);
@@ -80,12 +126,17 @@ std::uint32_t& TDisplayList::TPickTable::Slot(std::int32_t id) {
 }
 
 std::uint32_t& TDisplayList::TPickTable::SlotOfLast(std::int32_t id) {
+  if (Direct(id)) return DirectSlot(id);
   return lastId_ == id && last_ < slots_.size() && slots_[last_].key == id ? slots_[last_].value : Slot(id);
 }
 
 // Backward shift: the entries after the freed slot that were displaced past it move up, so a probe
 // never stops early at a hole.
 void TDisplayList::TPickTable::Erase(std::int32_t id) {
+  if (Direct(id)) {
+    if (std::uint32_t* head = DirectFind(id)) *head = kNone;
+    return;
+  }
   if (slots_.empty() || id == -1) return;
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = Home(id);
@@ -106,8 +157,15 @@ void TDisplayList::TPickTable::Erase(std::int32_t id) {
 }
 
 // The table keeps its size: a list is cleared before every recording of the same drawing, which
-// would otherwise grow it again step by step.
+// would otherwise grow it again step by step. The rows are handed out anew (a new round), and the
+// probed part, which a drawing's own ids never reach, is written only when it holds any.
 void TDisplayList::TPickTable::Clear() {
+  headsUsed_ = 0;
+  if (++round_ == 0) {
+    for (TRow& row : rows_) row.round = 0;
+    round_ = 1;
+  }
+  if (used_ == 0) return;
   for (TSlot& slot : slots_) slot.key = -1;
   used_ = 0;
 }
@@ -126,7 +184,9 @@ void TDisplayList::TPickTable::Grow() {
 namespace {
 
 // The grid entries an item's box costs of the budget.
-std::uint8_t GridCells(const TBox& box) { return static_cast<std::uint8_t>(std::min(CellsOf(box), kMaxCellsPerItem + 1)); }
+[[gnu::always_inline]] inline std::uint8_t GridCells(const TBox& box) {
+  return static_cast<std::uint8_t>(std::min(CellsOf(box), kMaxCellsPerItem + 1));
+}
 
 }  // namespace
 
@@ -139,7 +199,8 @@ std::int64_t TDisplayList::Bytes(const TItem& item) {
 
 // The points' storage keeps its size from one recording to the next (only what is used counts),
 // so an append mostly only writes the points.
-void TDisplayList::AppendCoords(const std::int32_t* from, std::size_t n) {
+template <class T>
+void TDisplayList::AppendCoords(const T* from, std::size_t n) {
   if (coords_.size() - coordsUsed_ < n) {
     // Doubled, but not past the room given at once while the points still fit in it.
     std::size_t size = std::max(2 * coords_.size(), kFirstCoords);
@@ -160,6 +221,8 @@ TDisplayList::TDisplayList(TBudget& budget, std::int32_t layerLimit)
   // An item costs at least its record, one point and one grid entry; a point 8 bytes.
   items_.reserve(most / (sizeof(TItem) + 8 + 4));
   coords_.reserve(most / 4);
+  AdviseLargePages(items_.data(), items_.capacity() * sizeof(TItem));
+  AdviseLargePages(coords_.data(), coords_.capacity() * sizeof(std::int32_t));
 }
 
 TDisplayList::~TDisplayList() { Clear(); }
@@ -167,6 +230,17 @@ TDisplayList::~TDisplayList() { Clear(); }
 bool TDisplayList::Add(TShape shape, std::int16_t colour, std::int16_t markerKind, std::int32_t layer,
                        std::int32_t pickId, std::span<const std::int32_t> points,
                        std::span<const std::int32_t> rings) {
+  return AddPoints(shape, colour, markerKind, layer, pickId, points, rings);
+}
+
+bool TDisplayList::AddPolyline(std::int16_t colour, std::int32_t layer, std::int32_t pickId,
+                               std::span<const std::int16_t> points) {
+  return AddPoints(TShape::polyline, colour, 0, layer, pickId, points, {});
+}
+
+template <class T>
+bool TDisplayList::AddPoints(TShape shape, std::int16_t colour, std::int16_t markerKind, std::int32_t layer,
+                             std::int32_t pickId, std::span<const T> points, std::span<const std::int32_t> rings) {
   if (points.size() < 2) return false;
   if (shape == TShape::polygon) {
     std::int64_t total = 0;
@@ -180,7 +254,7 @@ bool TDisplayList::Add(TShape shape, std::int16_t colour, std::int16_t markerKin
     // Near the end of the budget a polyline keeps what its segments one by one would keep.
     bool all = true;
     for (std::size_t i = 0; i + 3 < points.size(); i += 2) {
-      all = Add(shape, colour, markerKind, layer, pickId, points.subspan(i, 4), rings) && all;
+      all = AddPoints(shape, colour, markerKind, layer, pickId, points.subspan(i, 4), rings) && all;
     }
     return all;
   }
@@ -221,8 +295,9 @@ bool TDisplayList::BudgetHolds(std::size_t pointCount) const {
 
 // The segments an entity's generator sends one by one mostly join end to start: such a polyline
 // goes on from the last one kept, while the grid has not listed that one yet.
+template <class T>
 bool TDisplayList::Lengthen(std::int16_t colour, std::int32_t layer, std::int32_t pickId,
-                            std::span<const std::int32_t> points) {
+                            std::span<const T> points) {
   if (items_.size() <= gridItems_) return false;
   TItem& last = items_.back();
   if (last.dead || last.shape != TShape::polyline || last.count < 2 || last.colour != colour ||
@@ -321,6 +396,8 @@ void TDisplayList::Compact() {
   std::vector<std::int32_t> coords, rings;
   items.reserve(items_.capacity());
   coords.reserve(coords_.capacity());
+  AdviseLargePages(items.data(), items.capacity() * sizeof(TItem));
+  AdviseLargePages(coords.data(), coords.capacity() * sizeof(std::int32_t));
   for (const TItem& old : items_) {
     if (old.dead) continue;
     TItem item = old;

@@ -46,6 +46,7 @@ struct TShapeView {
   std::int32_t pickId;
   std::span<const std::int32_t> points;
   std::span<const std::int32_t> rings;
+  TBox box;  // of the points
 };
 
 class TDisplayList {
@@ -60,6 +61,8 @@ class TDisplayList {
   // False when the budget does not hold it; the list is then incomplete.
   bool Add(TShape shape, std::int16_t colour, std::int16_t markerKind, std::int32_t layer, std::int32_t pickId,
            std::span<const std::int32_t> points, std::span<const std::int32_t> rings);
+  // A polyline as the system sends it, kept as Add keeps it.
+  bool AddPolyline(std::int16_t colour, std::int32_t layer, std::int32_t pickId, std::span<const std::int16_t> points);
   // Drops what was recorded under a pick id (-1, no entity, is never dropped).
   void Drop(std::int32_t pickId);
   // The same for a pick id whose primitives are about to be recorded again: its place in the pick
@@ -114,7 +117,12 @@ class TDisplayList {
 
  private:
   // The last item recorded under each pick id; the items of one id are chained by
-  // TItem::samePick. Linear probing over keys, -1 (no entity, never kept here) marking a free slot.
+  // TItem::samePick. A pick id that is a record address of the drawing's store (a block below
+  // kDirectBlocks, a slot-aligned offset within it) has its place in a row of heads kept for its
+  // block: no search, the rows handed out in the order the recording reaches their blocks (so a
+  // drawing recorded in its store's order walks through them), and a clearing only starts a new
+  // round of rows instead of writing the whole table. Other ids go to linear probing over keys,
+  // -1 (no entity, never kept here) marking a free slot.
   class TPickTable {
    public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -128,6 +136,20 @@ class TDisplayList {
     void Clear();
 
    private:
+    static constexpr std::uint32_t kDirectBlocks = 4096;
+    static constexpr std::uint32_t kSlotBytes = 32;
+    static constexpr std::uint32_t kRowSize = 128;  // the slots of a 4096-byte block
+    // A block's row of heads, valid in the round it was handed out.
+    struct TRow {
+      std::uint32_t round = 0;
+      std::uint32_t first = 0;  // into heads_
+    };
+    static bool Direct(std::int32_t id) {
+      const auto bits = static_cast<std::uint32_t>(id);
+      return (bits & 0xFFFFu) < kDirectBlocks && (bits >> 16) < kRowSize * kSlotBytes && (bits >> 16) % kSlotBytes == 0;
+    }
+    std::uint32_t* DirectFind(std::int32_t id) const;
+    std::uint32_t& DirectSlot(std::int32_t id);
     // A key beside its value: a look-up reads one cache line, not two.
     struct TSlot {
       std::int32_t key = -1;
@@ -135,6 +157,10 @@ class TDisplayList {
     };
     std::size_t Home(std::int32_t id) const;
     void Grow();
+    std::vector<TRow> rows_;
+    std::vector<std::uint32_t> heads_;
+    std::size_t headsUsed_ = 0;
+    std::uint32_t round_ = 1;
     std::vector<TSlot> slots_;
     std::size_t used_ = 0;
     std::size_t last_ = 0;
@@ -157,22 +183,28 @@ class TDisplayList {
     std::uint8_t gridCells = 0;  // the grid entries box costs, at most kMaxCellsPerItem + 1 (in the padding)
   };
 
+  template <class T>
+  bool AddPoints(TShape shape, std::int16_t colour, std::int16_t markerKind, std::int32_t layer, std::int32_t pickId,
+                 std::span<const T> points, std::span<const std::int32_t> rings);
   bool BudgetHolds(std::size_t pointCount) const;
-  bool Lengthen(std::int16_t colour, std::int32_t layer, std::int32_t pickId, std::span<const std::int32_t> points);
+  template <class T>
+  bool Lengthen(std::int16_t colour, std::int32_t layer, std::int32_t pickId, std::span<const T> points);
   TShapeView View(const TItem& item) const {
     return {item.shape,
             item.colour,
             item.markerKind,
             item.pickId,
             std::span<const std::int32_t>(coords_).subspan(item.first, 2 * item.count),
-            std::span<const std::int32_t>(rings_).subspan(item.ringFirst, item.ringCount)};
+            std::span<const std::int32_t>(rings_).subspan(item.ringFirst, item.ringCount),
+            item.box};
   }
   bool Touches(const TItem& item, const TBox& box) const;
   void NotePickId(std::uint32_t index);
   void BuildGrid() const;
   // What an item costs of the budget: its record, its points and rings, its grid entries.
   static std::int64_t Bytes(const TItem& item);
-  void AppendCoords(const std::int32_t* from, std::size_t n);
+  template <class T>
+  void AppendCoords(const T* from, std::size_t n);
   void Release(TItem& item);
   void Compact();
 

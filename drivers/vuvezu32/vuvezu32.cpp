@@ -106,9 +106,16 @@ struct TDriver {
                 rings);
     }
   }
+  // A polyline from POLYLINE, its points read where the system left them.
+  void DrawPolyline(std::span<const std::int16_t> points) {
+    graphics.Polyline(ActiveMap(), points, colour);
+    if (TDisplayList* list = Selected(); list && recording) {
+      list->AddPolyline(static_cast<std::int16_t>(colour), layer, pickId, points);
+    }
+  }
   void DrawKept(const TViewportMap& map, const TShapeView& s, int32_t colourOf) const {
     const TViewport& v = map.viewport;
-    if (s.shape == TShape::polyline) graphics.Polyline(map, s.points, colourOf);
+    if (s.shape == TShape::polyline) graphics.Polyline(map, s.points, s.box, colourOf);
     if (s.shape == TShape::polygon) graphics.Polygon(v, s.rings, s.points, colourOf);
     if (s.shape == TShape::marker) graphics.Marker(v, s.points[0], s.points[1], s.markerKind, colourOf);
   }
@@ -297,17 +304,11 @@ DPL_EXPORT void WINVWP_REPLAY(int32_t viewport) {
   });
 }
 
+// The system sends a segment or a run of up to 64 points at a time: they are drawn and kept
+// from where it left them, widened only as the list stores them.
 DPL_EXPORT void POLYLINE(int32_t count, const std::int16_t* points) {
   if (count <= 0 || !points) return;
-  const auto n = 2 * static_cast<std::size_t>(count);
-  // The system sends a segment or a run of up to 64 points at a time: its points widen on the
-  // stack.
-  std::array<int32_t, 128> small;
-  std::vector<int32_t> large;
-  if (n > small.size()) large.resize(n);
-  int32_t* wide = n > small.size() ? large.data() : small.data();
-  std::copy(points, points + n, wide);
-  Driver().Draw(TShape::polyline, 0, std::span<const int32_t>(wide, n), {});
+  Driver().DrawPolyline(std::span<const std::int16_t>(points, 2 * static_cast<std::size_t>(count)));
 }
 
 DPL_EXPORT void POLYGON(int32_t ringCount, const int32_t* ringSizes, const int32_t* points) {
