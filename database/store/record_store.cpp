@@ -512,6 +512,14 @@ std::int16_t OpenRecordStore(std::string_view fileName, TRecordStore& store) {
   bool keep = s.openImageBlocks + blocks <= s.pageCapacity;
   if (keep) store.OpenImage.resize(static_cast<std::size_t>(blocks) * kBlockSize + kRunBytes);
   std::vector<std::uint8_t> spare;
+  // The blocks' used slots go into the total once, as the open ends: the drawing's fill gauge was
+  // repainted at every percent the count passed on its way (some eighty repaints for a large
+  // drawing) to show the same level in the end.
+  std::int32_t counted = 0;
+  const auto counting = [&store, &counted](std::int16_t result) {
+    if (counted != 0) ChangeUsedTotal(store, counted);
+    return result;
+  };
   for (int n = 0;;) {
     std::uint8_t* into = nullptr;
     if (keep && store.OpenImage.size() >= static_cast<std::size_t>(n) * kBlockSize + kRunBytes) {
@@ -525,14 +533,14 @@ std::int16_t OpenRecordStore(std::string_view fileName, TRecordStore& store) {
     }
     std::int32_t error = 0;
     const std::int32_t got = ReadFileDos(handle, static_cast<std::int32_t>(kRunBytes), into, error);
-    if (error != 0) return kOpenStoreRefused;
+    if (error != 0) return counting(kOpenStoreRefused);
     if (got == 0) {
       if (store.OpenImageBlocks == 0) DropOpenImage(store);
-      return kOpenStoreOk;
+      return counting(kOpenStoreOk);
     }
     for (std::int32_t at = 0; at < got; at += kBlockSize, ++n) {
       // The file may have grown since its size was taken: never past the block limit.
-      if (got - at < kSlotSize || n >= BlockLimit()) return kOpenStoreRefused;
+      if (got - at < kSlotSize || n >= BlockLimit()) return counting(kOpenStoreRefused);
       std::uint8_t* block = into + at;
       const bool headerMarked = BitSet(block, 0);
       const std::int16_t stated = LoadInt16(block + kHeaderUsedCount);
@@ -545,7 +553,7 @@ std::int16_t OpenRecordStore(std::string_view fileName, TRecordStore& store) {
         ++store.OpenImageBlocks;
         ++s.openImageBlocks;
       }
-      ChangeUsedTotal(store, count);
+      counted += count;
       ++store.BlockCount;
     }
   }

@@ -651,6 +651,31 @@ TEST(RecordStore, FillLevelOfTheDrawingStore) {
   EXPECT_EQ(s.FillPercent, 100);  // more used than the capacity: still 100
 }
 
+// A drawing opened shows its store's fill level once, at the level its blocks give, not at every
+// percent on the way there.
+TEST(RecordStore, OpeningADrawingShowsItsFillLevelOnce) {
+  TStoreFixture f;
+  // 420 full blocks: 53,760 of 524,288 slots, 10 %.
+  std::string file(420 * std::size_t{kBlockSize}, '\0');
+  for (std::size_t b = 0; b < 420; ++b) {
+    for (std::size_t i = 0; i < 16; ++i) file[b * kBlockSize + i] = '\xFF';
+    file[b * kBlockSize + 22] = static_cast<char>(b & 0xFF);
+    file[b * kBlockSize + 23] = static_cast<char>(b >> 8);
+    file[b * kBlockSize + 24] = static_cast<char>(128);
+  }
+  f.Folder().Write("full.vx6", file);
+  ASSERT_TRUE(CloseRecordStore(f.Store(), true));
+  testing::FakeStatus status;
+  ASSERT_EQ(OpenRecordStore(f.Folder().Path("full.vx6"), f.Store()), 0);
+  EXPECT_EQ(f.Store().UsedTotal, 420 * 128);
+  EXPECT_EQ(f.Store().FillPercent, 10);
+  std::vector<std::string> gauge;
+  for (const std::string& call : status.calls) {
+    if (call.rfind("gauge ", 0) == 0) gauge.push_back(call);
+  }
+  EXPECT_EQ(gauge, (std::vector<std::string>{"gauge 0", "gauge 10"}));
+}
+
 // The swap file of a second program: a child process takes the next number while this one holds
 // the first.
 TEST(RecordStore, SecondProgramTakesTheNextSwapFile) {
