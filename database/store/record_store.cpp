@@ -512,9 +512,9 @@ std::int16_t OpenRecordStore(std::string_view fileName, TRecordStore& store) {
   bool keep = s.openImageBlocks + blocks <= s.pageCapacity;
   if (keep) store.OpenImage.resize(static_cast<std::size_t>(blocks) * kBlockSize + kRunBytes);
   std::vector<std::uint8_t> spare;
-  // The blocks' used slots go into the total once, as the open ends: the drawing's fill gauge was
-  // repainted at every percent the count passed on its way (some eighty repaints for a large
-  // drawing) to show the same level in the end.
+  // The blocks' used slots go into the total once, as the open ends: the drawing's fill gauge is
+  // painted once at its level, not repainted at every percent the count passes on its way there
+  // (some eighty synchronous repaints for a large drawing).
   std::int32_t counted = 0;
   const auto counting = [&store, &counted](std::int16_t result) {
     if (counted != 0) ChangeUsedTotal(store, counted);
