@@ -325,9 +325,10 @@ bool DrawingHoldsReference() {
     if (!ReadLayer(layerAt, layer)) return false;
     for (TEntityAddress at = layer.first; steps < limit && !IsNilAddress(at); ++steps) {
       int type = 0;
-      if (!ReadStoredHeaderType(at, type)) break;
+      TEntityAddress next;
+      if (!ReadStoredHeaderTypeAndNext(at, type, next)) break;
       if (type == static_cast<int>(TEntityType::xref)) return true;
-      at = GetStoredNext(store, at);
+      at = next;
     }
     layerAt = layer.next;
   }

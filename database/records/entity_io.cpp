@@ -133,6 +133,18 @@ bool ReadStoredHeaderType(TEntityAddress address, int& type) {
   return IsValidAddress(second) && RecordPointer(store, second, false) != nullptr;
 }
 
+bool ReadStoredHeaderTypeAndNext(TEntityAddress address, int& type, TEntityAddress& next) {
+  TRecordStore& store = DrawingStore();
+  // Nil, an invalid address and a free slot give no pointer, as ReadStoredHeaderType's checks.
+  const std::uint8_t* p = UsedRecordPointer(store, address);
+  if (!p) return false;
+  // Taken before the second piece is resolved, which may put the first one's page out.
+  type = GetU8(p, kTypeAt);
+  next = GetAddress(p, 4);
+  const TEntityAddress second = GetAddress(p, 0);
+  return IsValidAddress(second) && RecordPointer(store, second, false) != nullptr;
+}
+
 bool ReadEntityHeader(TEntityRecord& record, TEntityAddress address) {
   TRecordStore& store = DrawingStore();
   if (IsNilAddress(address) || !IsSlotUsed(store, address)) return false;

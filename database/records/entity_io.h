@@ -34,6 +34,9 @@ int StoredEntityType(TRecordStore& store, TEntityAddress address);
 // (a used slot, a valid link to a second piece that resolves) and nothing decoded: false where that
 // read would fail. A walk over every entity of a large drawing pays no record for each.
 bool ReadStoredHeaderType(TEntityAddress address, int& type);
+// The same with the address of the next entity of its chain (GetStoredNext's answer), the first
+// piece resolved once for both: a walk along a layer's chain by stored types.
+bool ReadStoredHeaderTypeAndNext(TEntityAddress address, int& type, TEntityAddress& next);
 // The two header pieces only, from DrawingStore. False when the address is not a used slot or the
 // link to the second piece is not a valid address.
 bool ReadEntityHeader(TEntityRecord& record, TEntityAddress address);

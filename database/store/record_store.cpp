@@ -72,6 +72,8 @@ struct TStoreState {
   std::uint8_t* areaNext = nullptr;
   int areaPagesLeft = 0;
   TRecordStore* stores[kGlobalStoreCount] = {};
+  // Blocks held in the open images of all stores, kept within the cache's capacity.
+  int openImageBlocks = 0;
 
   void ReleasePages() {
     TStorePage* page = hand;
@@ -290,7 +292,27 @@ void CheckPageRing() {
 #endif
 }
 
+void DropOpenImage(TRecordStore& store) {
+  if (store.OpenImageBlocks > 0) {
+    for (TBlockTableEntry& entry : store.BlockTable) entry.inOpenImage = false;
+    StoreState().openImageBlocks -= store.OpenImageBlocks;
+  }
+  store.OpenImageBlocks = 0;
+  // Given back to the system, not kept as capacity.
+  decltype(store.OpenImage)().swap(store.OpenImage);
+}
+
+// The block leaves the open image: loaded, or the file's copy of it is about to change.
+void TakeFromOpenImage(TRecordStore& store, int block) {
+  TBlockTableEntry& entry = store.BlockTable[block];
+  if (!entry.inOpenImage) return;
+  entry.inOpenImage = false;
+  --StoreState().openImageBlocks;
+  if (--store.OpenImageBlocks == 0) DropOpenImage(store);
+}
+
 void DropStorePages(TRecordStore& store) {
+  DropOpenImage(store);
   ForEachPage([&store](TStorePage& page) {
     if (page.OwnerStore == &store) DropPage(page);
   });
@@ -304,8 +326,10 @@ void DropStorePages(TRecordStore& store) {
 
 // Writes the page as block `block` of the store's file: 0, or the error number of the step that
 // failed (20 the seek, 21 the write, short writes included).
-std::int16_t WriteBlock(const TRecordStore& store, int block, TStorePage& page) {
+std::int16_t WriteBlock(TRecordStore& store, int block, TStorePage& page) {
   if (store.FileHandle <= 0) return kStoreErrorFlushSeek;
+  // Written or not, the file's copy may no longer be the image's.
+  if (block >= 0 && block < kMaxBlockCount) TakeFromOpenImage(store, block);
   ClearBookkeeping(page.bytes);
   const auto handle = static_cast<TDosHandle>(store.FileHandle);
   if (SeekFileDos(handle, BlockOffset(block)) != 0) return kStoreErrorFlushSeek;
@@ -313,8 +337,13 @@ std::int16_t WriteBlock(const TRecordStore& store, int block, TStorePage& page) 
   return 0;
 }
 
-bool ReadBlockInto(const TRecordStore& store, int block, std::uint8_t* bytes) {
+bool ReadBlockInto(TRecordStore& store, int block, std::uint8_t* bytes) {
   if (store.FileHandle <= 0) return false;
+  if (store.BlockTable[block].inOpenImage) {
+    std::memcpy(bytes, store.OpenImage.data() + static_cast<std::size_t>(block) * kBlockSize, kBlockSize);
+    TakeFromOpenImage(store, block);
+    return true;
+  }
   const auto handle = static_cast<TDosHandle>(store.FileHandle);
   if (SeekFileDos(handle, BlockOffset(block)) != 0) return false;
   std::int32_t error = 0;
@@ -337,6 +366,7 @@ TRecordStore& GlobalStore(TGlobalStore which) {
 }
 
 void ClearStoreContext(TRecordStore& store) {
+  DropOpenImage(store);
   for (TBlockTableEntry& entry : store.BlockTable) entry = {};
   store.CachedPageCount = 0;
   store.BlockCount = 0;
@@ -474,22 +504,56 @@ std::int16_t OpenRecordStore(std::string_view fileName, TRecordStore& store) {
   store.FileHandle = handle;
   store.FileOpen = true;
   if (SeekFileDos(handle, 0) != 0) return kOpenStoreRefused;
-  std::vector<std::uint8_t> run(static_cast<std::size_t>(kOpenReadBlocks) * kBlockSize);
+  constexpr std::size_t kRunBytes = static_cast<std::size_t>(kOpenReadBlocks) * kBlockSize;
+  // The runs are read into the image where it is kept (room for one run past the size taken), the
+  // same reads either way.
+  TStoreState& s = StoreState();
+  const auto blocks = static_cast<int>(size / kBlockSize);
+  bool keep = s.openImageBlocks + blocks <= s.pageCapacity;
+  if (keep) store.OpenImage.resize(static_cast<std::size_t>(blocks) * kBlockSize + kRunBytes);
+  std::vector<std::uint8_t> spare;
+  // The blocks' used slots go into the total once, as the open ends: the drawing's fill gauge is
+  // painted once at its level, not repainted at every percent the count passes on its way there
+  // (some eighty synchronous repaints for a large drawing).
+  std::int32_t counted = 0;
+  const auto counting = [&store, &counted](std::int16_t result) {
+    if (counted != 0) ChangeUsedTotal(store, counted);
+    return result;
+  };
   for (int n = 0;;) {
+    std::uint8_t* into = nullptr;
+    if (keep && store.OpenImage.size() >= static_cast<std::size_t>(n) * kBlockSize + kRunBytes) {
+      into = store.OpenImage.data() + static_cast<std::size_t>(n) * kBlockSize;
+    } else {
+      // The file grew past the size taken: the image is not kept.
+      if (keep) DropOpenImage(store);
+      keep = false;
+      spare.resize(kRunBytes);
+      into = spare.data();
+    }
     std::int32_t error = 0;
-    const std::int32_t got = ReadFileDos(handle, static_cast<std::int32_t>(run.size()), run.data(), error);
-    if (error != 0) return kOpenStoreRefused;
-    if (got == 0) return kOpenStoreOk;
+    const std::int32_t got = ReadFileDos(handle, static_cast<std::int32_t>(kRunBytes), into, error);
+    if (error != 0) return counting(kOpenStoreRefused);
+    if (got == 0) {
+      if (store.OpenImageBlocks == 0) DropOpenImage(store);
+      return counting(kOpenStoreOk);
+    }
     for (std::int32_t at = 0; at < got; at += kBlockSize, ++n) {
       // The file may have grown since its size was taken: never past the block limit.
-      if (got - at < kSlotSize || n >= BlockLimit()) return kOpenStoreRefused;
-      std::uint8_t* block = run.data() + at;
+      if (got - at < kSlotSize || n >= BlockLimit()) return counting(kOpenStoreRefused);
+      std::uint8_t* block = into + at;
       const bool headerMarked = BitSet(block, 0);
       const std::int16_t stated = LoadInt16(block + kHeaderUsedCount);
       const int count = NormaliseHeader(block);
       if (!headerMarked || stated != count) TraceHeaderFix(store, n, stated, count, headerMarked);
       store.BlockTable[n].state = static_cast<std::uint16_t>(kBlockExists | count);
-      ChangeUsedTotal(store, count);
+      // Only whole blocks: a piece of one at the end is never loaded as read here.
+      if (keep && got - at >= kBlockSize) {
+        store.BlockTable[n].inOpenImage = true;
+        ++store.OpenImageBlocks;
+        ++s.openImageBlocks;
+      }
+      counted += count;
       ++store.BlockCount;
     }
   }

@@ -18,9 +18,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/store/entity_address.h"
 #include "foundation/text/short_string.h"
+#include "platform/system/large_memory.h"
 
 namespace kv {
 
@@ -77,6 +79,8 @@ inline constexpr std::uint16_t kBlockCountMask = 0xFF;
 struct TBlockTableEntry {
   TStorePage* page = nullptr;  // the page holding the block; none when not cached
   std::uint16_t state = 0;
+  // The store's open image still holds the block as the file has it (TRecordStore::OpenImage).
+  bool inOpenImage = false;
 };
 
 // The context of one open store.
@@ -100,6 +104,13 @@ struct TRecordStore {
   // A new block could not be written and the user has been told; cleared by the next block that
   // reaches the file, so a full disk is reported once, not at every record that finds no room.
   bool WriteFailureShown = false;
+  // The blocks as the open read them for their headers, kept so that each block's first load
+  // takes its bytes from here instead of reading the file a second time (a drawing's first whole
+  // view loads every block, and the read of each was a seek and a read of its own). A block leaves
+  // the image when it is loaded or written to the file; the image goes when no block is left in
+  // it and with the store's pages. Kept only while all images together fit in the page cache.
+  std::vector<std::uint8_t, platform::TLargeAllocator<std::uint8_t>> OpenImage;
+  std::int32_t OpenImageBlocks = 0;  // blocks still in the image
 };
 
 // ---- Addresses ---------------------------------------------------------------------------------

@@ -312,6 +312,59 @@ TEST(RecordStore, SmallCacheEvictsWritesBackAndReadsAgain) {
   EXPECT_TRUE(f.Errors().empty());
 }
 
+// A store's open reads the whole file for its headers: each block's first load takes its bytes
+// from that reading, with no read of its own, as long as the images of all open stores fit in the
+// cache; a store opened beyond that, and every later load, reads the file as before. The blocks
+// come out the same either way, and so does the file the store writes.
+TEST(RecordStore, EachBlocksFirstLoadTakesWhatTheOpenRead) {
+  using platform::TFileCall;
+  TStoreFixture f(20);
+  TRecordStore& s = f.Store();
+  std::vector<TEntityAddress> got;
+  for (int i = 0; i < 127 * 12; ++i) got.push_back(AllocFilled(s, static_cast<std::uint8_t>(i * 7)));
+  TRecordStore& other = AuxiliaryStore();
+  ASSERT_TRUE(CreateRecordStore(f.Folder().Path("other.vx6"), other));
+  for (int i = 0; i < 127 * 12; ++i) AllocFilled(other, static_cast<std::uint8_t>(i * 3));
+  ASSERT_TRUE(CloseRecordStore(other, false));
+  ASSERT_EQ(f.Reopen(), 0);
+  ASSERT_EQ(s.BlockCount, 13);
+  EXPECT_EQ(s.OpenImageBlocks, 13);
+  // Twelve blocks more would not fit in a cache of twenty: this one keeps no image.
+  ASSERT_EQ(OpenRecordStore(f.Folder().Path("other.vx6"), other), 0);
+  EXPECT_EQ(other.OpenImageBlocks, 0);
+  {
+    platform::TFileFaults counting;
+    EXPECT_TRUE(IsSlotUsed(s, {0, 32}));  // the header block, reserved whole
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      ASSERT_TRUE(HoldsPattern(s, got[i], static_cast<std::uint8_t>(i * 7))) << i;
+    }
+    EXPECT_EQ(counting.Calls(TFileCall::kRead), 0);
+    EXPECT_EQ(s.OpenImageBlocks, 0);
+    EXPECT_TRUE(s.OpenImage.empty());
+    // The other store's blocks, and those the first one gave up for them, come from the file.
+    for (int i = 0; i < 127 * 12; ++i) {
+      const TEntityAddress at{static_cast<std::int16_t>(i / 127), static_cast<std::int16_t>((i % 127 + 1) * kSlotSize)};
+      ASSERT_TRUE(HoldsPattern(other, at, static_cast<std::uint8_t>(i * 3))) << i;
+    }
+    const int reads = counting.Calls(TFileCall::kRead);
+    EXPECT_GE(reads, 12);
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_TRUE(HoldsPattern(s, got[i], static_cast<std::uint8_t>(i * 7)));
+    EXPECT_GT(counting.Calls(TFileCall::kRead), reads);
+  }
+  ASSERT_TRUE(CloseRecordStore(other, false));
+  EXPECT_TRUE(f.Errors().empty());
+  // A store closed before its blocks were loaded gives its image back.
+  ASSERT_EQ(f.Reopen(), 0);
+  EXPECT_EQ(s.OpenImageBlocks, 13);
+  const std::string before = f.FileBytes();
+  ASSERT_TRUE(CloseRecordStore(s, false));
+  EXPECT_EQ(s.OpenImageBlocks, 0);
+  EXPECT_TRUE(s.OpenImage.empty());
+  EXPECT_EQ(f.FileBytes(), before);
+  ASSERT_EQ(OpenRecordStore(f.FileName(), s), 0);
+  EXPECT_EQ(s.OpenImageBlocks, 13);
+}
+
 // Several threads reading at once: refused while a block of the store is out of the cache; while
 // they read, every page keeps the mark the start gave it and a block past the cached ones is not
 // brought in; afterwards reads mark pages again.
@@ -596,6 +649,31 @@ TEST(RecordStore, FillLevelOfTheDrawingStore) {
   EXPECT_EQ(s.FillPercent, 100);
   SetStoreCapacity(s, 1000, 900);
   EXPECT_EQ(s.FillPercent, 100);  // more used than the capacity: still 100
+}
+
+// A drawing opened shows its store's fill level once, at the level its blocks give, not at every
+// percent on the way there.
+TEST(RecordStore, OpeningADrawingShowsItsFillLevelOnce) {
+  TStoreFixture f;
+  // 420 full blocks: 53,760 of 524,288 slots, 10 %.
+  std::string file(420 * std::size_t{kBlockSize}, '\0');
+  for (std::size_t b = 0; b < 420; ++b) {
+    for (std::size_t i = 0; i < 16; ++i) file[b * kBlockSize + i] = '\xFF';
+    file[b * kBlockSize + 22] = static_cast<char>(b & 0xFF);
+    file[b * kBlockSize + 23] = static_cast<char>(b >> 8);
+    file[b * kBlockSize + 24] = static_cast<char>(128);
+  }
+  f.Folder().Write("full.vx6", file);
+  ASSERT_TRUE(CloseRecordStore(f.Store(), true));
+  testing::FakeStatus status;
+  ASSERT_EQ(OpenRecordStore(f.Folder().Path("full.vx6"), f.Store()), 0);
+  EXPECT_EQ(f.Store().UsedTotal, 420 * 128);
+  EXPECT_EQ(f.Store().FillPercent, 10);
+  std::vector<std::string> gauge;
+  for (const std::string& call : status.calls) {
+    if (call.rfind("gauge ", 0) == 0) gauge.push_back(call);
+  }
+  EXPECT_EQ(gauge, (std::vector<std::string>{"gauge 0", "gauge 10"}));
 }
 
 // The swap file of a second program: a child process takes the next number while this one holds

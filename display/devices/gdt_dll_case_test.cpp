@@ -127,6 +127,54 @@ TEST(Vezur32, DrawsLinesAndRectanglesInclusiveAndUndoesThemInExclusiveOr) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// The window is shown the page, with the cross-hair over it while there is one; the cross-hair
+// never reaches the page, and once it is gone the page alone shows again.
+TEST(Vezur32, ShowsThePageWithItsCursorOverItAndThePageAloneWithout) {
+  testing::FreshContext fresh;
+  testing::FakeMessageBoxes boxes;
+  TGDTDLLCase d("VEZUR32");
+  ASSERT_TRUE(d.Load());
+  THeadlessWindow window(8, 6);
+  const std::int32_t device = GDT_setGDTInfo(window.Id(), 0);
+  d.SETDRIVERNUM(device);
+  GDT_setGDTActRect(device);
+  std::int32_t status = -1;
+  std::uint8_t flag = 1;
+  d.GINIT(0, 100, 100, 200, 200, &status, &flag);
+  ASSERT_EQ(status, 0);
+  d.LN(0, 0, 7, 0, 2);
+  const auto shownRows = [&window] {
+    std::string out;
+    for (std::int32_t y = window.shownHeight - 1; y >= 0; --y) {
+      for (std::int32_t x = 0; x < window.shownWidth; ++x) {
+        const int c = window.ShownPixel(x, y);
+        out += c == 0 ? '.' : "0123456789ABCDEF"[c & 15];
+      }
+      out += '\n';
+    }
+    return out;
+  };
+  const std::string page = Picture(d, 8, 6);
+  d.CPYMEM2SCR();
+  EXPECT_EQ(shownRows(), page);
+  d.CHCUR(3, 2, 2, 2, 7, 0, 0, 0, 0, 0);
+  d.CPYMEM2SCR();
+  EXPECT_EQ(shownRows(),
+            "........\n"
+            "........\n"
+            "...7....\n"
+            "..777...\n"
+            "...7....\n"
+            "22222222\n");
+  EXPECT_EQ(Picture(d, 8, 6), page);
+  d.RMCHCUR();
+  d.CPYMEM2SCR();
+  EXPECT_EQ(shownRows(), page);
+  d.GCLOSE();
+  GDT_ReleaseGDTInfo(device);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 // Threads drawing the same lines, boxes and bars each into a band of rows of their own leave the
 // picture that drawing them once leaves, lines crossing the bands' edges and the page's included.
 TEST(Vezur32, BandsDrawnByThreadsGiveThePictureDrawnOnce) {

@@ -600,6 +600,13 @@ GDT_EXPORT void RMCHCUR() {
 GDT_EXPORT void CPYMEM2SCR() {
   const TDevice& d = Driver().Current();
   if (!d.open) return;
+  // Without a cursor on it the page is what shows: no copy of it, which for a window-sized page is
+  // a fresh allocation whose pages fault in at every paint (a long regeneration paints some
+  // twenty times as it goes).
+  if (!d.hasCross && !d.hasArrow) {
+    KVD_ShowImage(d.number, d.pixels.data(), d.width, d.height, d.palette.front().data());
+    return;
+  }
   const std::vector<std::uint8_t> shown = Composed(d);
   KVD_ShowImage(d.number, shown.data(), d.width, d.height, d.palette.front().data());
 }
