@@ -544,19 +544,11 @@ TEST_F(VmEntityRowsTest, AWalkRunsAlikeThreadedOrSwitchedAtEveryEdge) {
                                                    N(2 * kVmPageData - 3) + "\nPUSH4 7\nHALT\n.stack 40000\n"},
   };
   const bool threadedBefore = VmThreadedDispatch();
-  const auto run = [&](const std::string& file, bool threaded, bool fused, std::int64_t budget) {
+  const auto run = [&](const std::string& source, bool threaded, bool fused, std::int64_t budget) {
     VmThreadedDispatch() = threaded;
     VmFusingEnabled() = fused;
-    testing::TVxxAssembler::Write(MacroFile(), file);
-    EXPECT_EQ(VmLoadMemory(MacroFile()), kVmLoadOk);
-    std::int32_t entry = 0, stack = 0;
-    VmReadInt32(kVmEntryAddressAt, entry);
-    VmReadInt32(kVmFirstFreeAt, stack);
+    Load(source);
     TVmRegisters& vm = Sys().vm;
-    vm.ip = entry;
-    vm.stackBase = vm.stackTop = stack;
-    vm.stackLimit = kVmStackLimit;
-    vm.fp = 0;
     vm.state = kVmRunning;
     status.calls.clear();
     TWalkOutcome o;
@@ -580,13 +572,12 @@ TEST_F(VmEntityRowsTest, AWalkRunsAlikeThreadedOrSwitchedAtEveryEdge) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string file = testing::TVxxAssembler().File(c.source);
     for (const std::int64_t budget : {0, 1, 2, 3, 5, 7, 11, 13}) {
       SCOPED_TRACE("budget " + N(budget));
-      const TWalkOutcome plain = run(file, false, false, budget);
+      const TWalkOutcome plain = run(c.source, false, false, budget);
       EXPECT_NE(plain.state, kVmRunning);
       for (const bool fused : {false, true}) {
-        const TWalkOutcome threaded = run(file, true, fused, budget);
+        const TWalkOutcome threaded = run(c.source, true, fused, budget);
         EXPECT_TRUE(threaded == plain) << (fused ? "fused: " : "") << "ip " << threaded.ip << " sp "
                                        << threaded.stackTop << " state " << int(threaded.state) << " "
                                        << threaded.info << "\nagainst ip " << plain.ip << " sp " << plain.stackTop
