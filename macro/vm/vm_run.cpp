@@ -663,7 +663,7 @@ fusedFilterNext: {
   sp -= 4;
   std::memcpy(M + a, M + sp, 4);
   ip = at + 18;
-  if (!jump) LEAN_NEXT;
+  if (!jump || at + 23 > readEnd) LEAN_NEXT;
   --left;
   std::memcpy(&ip, M + at + 19, 4);
   LEAN_NEXT;
