@@ -74,6 +74,11 @@
 // check finding the store once a write generation: callgrind 1,869 -> 1,791 a step (0.38 of the C++
 // walk by count); clock (minimum of 5, three interleaved rounds, loaded 20 to 24) best 7.85 against
 // 7.04 M/s, the C++ walk 16.0-17.0 M/s: 0.47 against 0.41 at best. The goal is not met.
+// The walk's three fixed shapes (the read and its test, the counter stepped, the filter's step with
+// its store and jump back) fused when the macro is loaded and run by the lean loop as one instruction
+// each, FILTERNEXT taking its watched filter without a call and the cursor's epoch without the
+// selection look-up: callgrind 1,791 -> 1,471 a step (the lean loop 574 -> 312), 0.46 of the C++
+// walk by count; the nested loop unchanged at 139.0M. CLOCK_FIGURES
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
