@@ -74,6 +74,16 @@
 // check finding the store once a write generation: callgrind 1,869 -> 1,791 a step (0.38 of the C++
 // walk by count); clock (minimum of 5, three interleaved rounds, loaded 20 to 24) best 7.85 against
 // 7.04 M/s, the C++ walk 16.0-17.0 M/s: 0.47 against 0.41 at best. The goal is not met.
+// The walk's three fixed shapes (the read and its test, the counter stepped, the filter's step with
+// its store and jump back) fused when the macro is loaded and run by the lean loop as one instruction
+// each, FILTERNEXT taking its watched filter without a call and the cursor's epoch without the
+// selection look-up: callgrind 1,791 -> 1,471 a step (the lean loop 574 -> 312), 0.46 of the C++
+// walk by count; the nested loop unchanged at 139.0M. Clock (minimum of 5 taken as the best rate,
+// ten interleaved rounds with the old build and four runs alone, loaded 5 to 9): the macro walk at
+// half the C++ walk beside it or more in 13 of 14 runs (0.515-0.82; once 0.39, the macro walk in its
+// slow mode for all five repetitions and the C++ walk not), the old build below half in eight of ten
+// (0.41-0.78); with both walks in their fast mode 10.42 and 10.25 M/s against 17.0 and 17.3 M/s, 0.61
+// and 0.59 (the old build 8.5 against 16.4-18.0 M/s, 0.47-0.52). The goal is met on this machine.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>

@@ -177,6 +177,8 @@ TSelectionCursor SelectionCursorAt(int n, TEntityAddress bucket, std::int16_t sl
   return cursor;
 }
 
+const std::uint32_t* SelectionSetFrees() { return SelectionSetState().frees; }
+
 void NextSelectionBucket(TSelectionCursor& cursor, TEntityAddress& previous) {
   previous = cursor.bucket;
   cursor.bucket = BucketNext(cursor.bucket);

@@ -79,6 +79,21 @@ TEntityAddress CurrentSelectionMember(const TSelectionCursor& cursor);
 // A position handed in from outside (a filter image): the bucket and slot as given, in set n. Its
 // reads are checked like any other: a bucket that is no used slot ends the walk.
 TSelectionCursor SelectionCursorAt(int n, TEntityAddress bucket, std::int16_t slot);
+// The sets' bucket-free counts (a cursor's epoch is one of them), where they stay until the context
+// is reset; and SelectionCursorAt with them at hand (the same cursor), for a walk that sets its
+// cursor again at every step without the look-up.
+const std::uint32_t* SelectionSetFrees();
+inline TSelectionCursor SelectionCursorAt(const std::uint32_t* frees, int n, TEntityAddress bucket,
+                                          std::int16_t slot) {
+  TSelectionCursor cursor;
+  cursor.bucket = bucket;
+  cursor.slot = slot;
+  if (n >= 0 && n < kSelectionSetCount) {
+    cursor.set = static_cast<std::int16_t>(n);
+    cursor.epoch = frees[n];
+  }
+  return cursor;
+}
 // On to slot 1 of the next bucket.
 void NextSelectionBucket(TSelectionCursor& cursor, TEntityAddress& previous);
 // Steps on while the cursor stands on an empty slot of a bucket.

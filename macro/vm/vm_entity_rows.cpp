@@ -217,6 +217,7 @@ struct TVmWalkRows {
   TEntityRecord record;
   TVmFilter filter;
   TVmMemory* memory = nullptr;  // VmMemory(), which lives as long as the context
+  const std::uint32_t* setFrees = nullptr;  // SelectionSetFrees(), which live as long too
 };
 
 TVmWalkRows& WalkRows() {
@@ -407,13 +408,16 @@ std::int16_t PutFilter(std::int32_t at, const TEntityFilter& filter) {
 // taken in place, at the write generation that still stands, so it holds the drawing's store
 // KeepWrittenFilter gave it (the stores are replaced only with a new generation): only what a step
 // moves is set again.
-std::int16_t PutFilterAgain(TVmWrittenImages& written, TVmMemory& m, std::int32_t at) {
+std::int16_t PutFilterAgain(TVmWalkRows& rows, TVmMemory& m, std::int32_t at) {
+  TVmWrittenImages& written = rows.written;
   written.filterAt = -1;
   VmUnwatch(m, kVmWatchFilter);
   if (!VmRewriteMemoryIn(m, at, kFilterImageSize)) return kVmAddressMessage;
   TEntityFilter& filter = written.filter;
   filter.walked = 0;
-  filter.setCursor = SelectionCursorAt(filter.setNumber, filter.setCursor.bucket, filter.setCursor.slot);
+  const int n = filter.setNumber;
+  if (n >= 0 && n < kSelectionSetCount && !rows.setFrees) [[unlikely]] rows.setFrees = SelectionSetFrees();
+  filter.setCursor = SelectionCursorAt(rows.setFrees, n, filter.setCursor.bucket, filter.setCursor.slot);
   written.filterAt = at;
   written.filterGeneration = StoreWriteGeneration();
   VmWatch(m, kVmWatchFilter, at, kFilterImageSize, nullptr);
@@ -606,7 +610,16 @@ std::int16_t VmFilterNextIn(TVmMemory& m, std::int32_t recordAt, std::int32_t fi
   address = 0;
   TVmWalkRows& rows = WalkRowsOf(m);
   TEntityFilter* filter = nullptr;
-  if (const std::int16_t e = TakeFilterAt(rows.written, m, filterAt, rows.filter, filter)) return Answer(e);
+  // The walk's own filter, its watch holding: TakeFilterAt's answer without the call (the same read
+  // noted, the same filter taken).
+  if (m.image && VmRangeValid(filterAt, kFilterImageSize) && rows.written.filterAt == filterAt &&
+      rows.written.filterGeneration == StoreWriteGeneration() &&
+      VmWatchHolds(m, kVmWatchFilter, filterAt, kFilterImageSize)) [[likely]] {
+    VmNoteRead(m, filterAt, kFilterImageSize);
+    filter = &rows.written.filter;
+  } else if (const std::int16_t e = TakeFilterAt(rows.written, m, filterAt, rows.filter, filter)) {
+    return Answer(e);
+  }
   const std::uint8_t* bytes = VmBytesAt(m, recordAt, kEntityImageSize);
   if (!bytes) return kVmAddressMessage;
   const auto& image = *reinterpret_cast<const TEntityImageBytes*>(bytes);
@@ -636,7 +649,7 @@ std::int16_t VmFilterNextIn(TVmMemory& m, std::int32_t recordAt, std::int32_t fi
   address = VmAddressValue(NextFilteredEntity(*given, *filter));
   if (inPlace && AddressKey(filter->layerLastEntity) == layerLast && AddressKey(filter->setCursor.bucket) == bucket &&
       filter->setCursor.slot == slot) {
-    return PutFilterAgain(written, m, filterAt);
+    return PutFilterAgain(rows, m, filterAt);
   }
   return PutFilter(filterAt, *filter);
 }

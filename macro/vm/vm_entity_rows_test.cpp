@@ -511,11 +511,29 @@ TEST_F(VmEntityRowsTest, AWalkRunsAlikeThreadedOrSwitchedAtEveryEdge) {
       N(kCount) + "\nPUSH2 5\nLEI\nPUSH2 1\nPUSH2 0\nGTI\nADDI\nSTABS 1, " + N(kCount + 5) + "\nLDABS 2, " + N(kCount) +
       "\nPUSH2 1\nADDI\nSTABS 2, " + N(kCount) + "\n" + Push(kRec) + Push(kFilter) + "FILTERNEXT\nSTABS 4, " + N(kAt) +
       "\nJMP loop\ndone: HALT\n";
+  // The walk as kWalk has it, with its addresses pushed by `push` and its variables at `at` and
+  // `count`, its loop `org` bytes into the code.
+  const auto walk = [&](const std::string& push, std::int32_t at, std::int32_t count, std::int32_t org,
+                        std::int32_t rec) {
+    const std::string p = push + " ";
+    return init + p + N(kFilter) + "\nFILTERFIRST\nSTABS 4, " + N(at) + "\nJMP loop\n.org " + N(org) + "\nloop:\n" +
+           p + N(rec) + "\nLDABS 4, " + N(at) + "\nENTREAD\nJF done\nLDABS 2, " + N(count) + "\nPUSH2 1\nADDI\nSTABS 2, " +
+           N(count) + "\n" + p + N(rec) + "\n" + p + N(kFilter) + "\nFILTERNEXT\nSTABS 4, " + N(at) +
+           "\nJMP loop\ndone:\nHALT\n.stack 40000\n";
+  };
   struct Case {
     const char* name;
     std::string source;
   } const cases[] = {
       {"the walk", init + kWalk + ".stack 40000\n"},
+      {"the walk's addresses pushed as addresses", walk("PUSH4A", kAt, kCount, 200, kRec)},
+      // Its variables in code that ran once, below the decoded copy's end: stored as plain instructions.
+      {"the walk's variables in the code run", walk("PUSH4", 5, 1, 200, kRec)},
+      // The record read over the shape that reads it: over its test, and over its first bytes only.
+      {"the record written over the read's test", walk("PUSH4", kAt, kCount, 20000, 20013 - 570)},
+      {"the record written over the read's first bytes", walk("PUSH4", kAt, kCount, 20000, 20005 - 578)},
+      // The record over the step that follows the read: the counter and the filter's step.
+      {"the record written over the walk's step", walk("PUSH4", kAt, kCount, 20000, 20018)},
       {"compares, a byte pushed, a jump not taken", tests + ".stack 40000\n"},
       {"the walk on a stack across a page's end", init + kWalk + ".stack " + N(10 * kVmPageData - 5) + "\n"},
       {"the walk at the top of the space's stack", init + kWalk + ".stack " + N(kVmStackLimit - 6) + "\n"},
@@ -552,7 +570,7 @@ TEST_F(VmEntityRowsTest, AWalkRunsAlikeThreadedOrSwitchedAtEveryEdge) {
     vm.state = kVmRunning;
     status.calls.clear();
     TWalkOutcome o;
-    for (int i = 0; i < 2000 && vm.state == kVmRunning; ++i) {
+    for (int i = 0; i < 20000 && vm.state == kVmRunning; ++i) {
       TVmRun r;
       VmRun(r, budget);
       o.result = r.result;

@@ -36,6 +36,10 @@ std::int32_t VmFusedSpan(std::uint8_t fused) {
     case kOpFusedAddRK: return 6;
     case kOpFusedAddRSt: return 8;
     case kOpFusedAddMulIRK: return 29;
+    case kOpFusedEntReadJf:
+    case kOpFusedIncAbs:
+    case kOpFusedFilterNextSt: return 18;
+    case kOpFusedFilterNextStJmp: return 23;
     default: return 0;
   }
 }
@@ -54,6 +58,10 @@ std::int32_t VmFusedInstructions(std::uint8_t fused) {
     case kOpFusedAddRSt: return 2;
     case kOpFusedLdLoc4: return 1;
     case kOpFusedAddMulIRK: return 7;
+    case kOpFusedEntReadJf:
+    case kOpFusedIncAbs:
+    case kOpFusedFilterNextSt: return 4;
+    case kOpFusedFilterNextStJmp: return 5;
     default: return 0;
   }
 }
@@ -88,6 +96,22 @@ std::uint8_t VmRecogniseShape(const std::uint8_t* M, std::int32_t p, std::int32_
       return kOpFusedAddMulIRK;
     }
     return kOpFusedLdLoc4;
+  }
+  // PUSH4 or PUSH4A (the same instruction) of an address.
+  auto push4 = [&](std::int32_t i) { return at[i] == kOpPush4 || at[i] == kOpPush4A; };
+  auto absolute = [&](std::int32_t i, std::uint8_t opcode, std::int16_t width) {
+    return at[i] == opcode && Word(at + i + 1) == width;
+  };
+  if (room >= 18 && push4(0)) {
+    if (absolute(5, kOpLdAbs, 4) && at[12] == kOpEntRead && at[13] == kOpJf) return kOpFusedEntReadJf;
+    if (push4(5) && at[10] == kOpFilterNext && absolute(11, kOpStAbs, 4)) {
+      return room >= 23 && at[18] == kOpJmp ? kOpFusedFilterNextStJmp : kOpFusedFilterNextSt;
+    }
+    return 0;
+  }
+  if (room >= 18 && absolute(0, kOpLdAbs, 2) && at[7] == kOpPush2 && at[10] == kOpAddI && absolute(11, kOpStAbs, 2) &&
+      std::memcmp(at + 3, at + 14, 4) == 0) {
+    return kOpFusedIncAbs;
   }
   if (at[0] == kOpPush4R && room >= 6) {
     if (at[5] == kOpMulR) return kOpFusedMulRK;

@@ -36,9 +36,15 @@ enum TVmFusedOpcode : std::uint8_t {
   kOpFusedAddRSt = 242,  // ADDR; STLOC 4, 0, o   (a real local added to and stored)
   // LDLOC 4, 0, o; LDLOC 2, 0, j; I2R; PUSH4R k; MULR; ADDR; STLOC 4, 0, o   (o := o + j * k)
   kOpFusedAddMulIRK = 243,
+  // An entity walk's fixed shapes; "r" and "f" are the record's and the filter's addresses, "a" a
+  // variable at a fixed address. The threaded loop runs them in its lean loop, beside the rows.
+  kOpFusedEntReadJf = 244,   // PUSH4 r; LDABS 4, a; ENTREAD; JF t   (an entity read and its test)
+  kOpFusedIncAbs = 245,      // LDABS 2, a; PUSH2 k; ADDI; STABS 2, a   (a counter stepped)
+  kOpFusedFilterNextSt = 246,  // PUSH4 r; PUSH4 f; FILTERNEXT; STABS 4, a   (the walk's next address)
+  kOpFusedFilterNextStJmp = 247,  // the same, then JMP t (the step at the end of the walk's loop)
 };
 inline constexpr std::uint8_t kOpFusedFirst = kOpFusedGtIJf;
-inline constexpr std::uint8_t kOpFusedLast = kOpFusedAddMulIRK;
+inline constexpr std::uint8_t kOpFusedLast = kOpFusedFilterNextStJmp;
 // The longest shape, in bytes.
 inline constexpr std::int32_t kVmFusedSpanMax = 29;
 

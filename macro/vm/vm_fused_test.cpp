@@ -153,6 +153,12 @@ TEST_F(VmFusedTest, EachShapeIsFusedAndRunsAsItsPlainInstructionsFromEveryByteIt
       {"PUSH4R 0.5\nADDR", kOpFusedAddRK},
       {"ADDR\nSTLOC 4, 0, 8", kOpFusedAddRSt},
       {"LDLOC 4, 0, 8\nLDLOC 2, 0, 4\nI2R\nPUSH4R 0.5\nMULR\nADDR\nSTLOC 4, 0, 8", kOpFusedAddMulIRK},
+      // An entity walk's shapes, on a record and a filter no drawing holds: nil answers.
+      {"PUSH4 7000\nLDABS 4, 7700\nENTREAD\nJF out", kOpFusedEntReadJf},
+      {"PUSH4A 7000\nLDABS 4, 7700\nENTREAD\nJF out", kOpFusedEntReadJf},
+      {"LDABS 2, 7700\nPUSH2 -3\nADDI\nSTABS 2, 7700", kOpFusedIncAbs},
+      {"PUSH4 7000\nPUSH4 7600\nFILTERNEXT\nSTABS 4, 7700", kOpFusedFilterNextSt},
+      {"PUSH4 7000\nPUSH4A 7600\nFILTERNEXT\nSTABS 4, 7700\nJMP out", kOpFusedFilterNextStJmp},
   };
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.code);
@@ -164,6 +170,26 @@ TEST_F(VmFusedTest, EachShapeIsFusedAndRunsAsItsPlainInstructionsFromEveryByteIt
       SCOPED_TRACE("entered at byte " + std::to_string(entry));
       ExpectAlike(InShape(s.code, entry), 2000);
     }
+  }
+}
+
+// Code that differs from a walk's shape in one place is not fused there, and runs as it is.
+TEST_F(VmFusedTest, CodeNearAWalksShapeIsNotFused) {
+  const char* const near[] = {
+      "PUSH4 7000\nLDABS 2, 7700\nENTREAD\nJF out",          // a 2-byte address
+      "PUSH4 7000\nLDABS 4, 7700\nENTREAD\nJT out",          // the other test
+      "PUSH2 7\nLDABS 4, 7700\nENTREAD\nJF out",             // no address pushed
+      "LDABS 2, 7700\nPUSH2 1\nADDI\nSTABS 2, 7702",         // stored elsewhere
+      "LDABS 2, 7700\nPUSH2 1\nSUBI\nSTABS 2, 7700",         // another operation
+      "LDABS 4, 7700\nPUSH2 1\nADDI\nSTABS 2, 7700",         // another width
+      "PUSH4 7000\nPUSH4 7600\nFILTERNEXT\nSTABS 2, 7700",   // a 2-byte store
+      "PUSH4 7000\nPUSH4 7600\nFILTERFIRST\nSTABS 4, 7700",  // another row
+  };
+  for (const char* code : near) {
+    SCOPED_TRACE(code);
+    const auto found = Shapes(testing::TVxxAssembler().Image(InShape(code, 0)));
+    EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const auto& f) { return f.first == 3000; }), 0);
+    ExpectAlike(InShape(code, 0), 2000);
   }
 }
 

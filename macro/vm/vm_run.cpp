@@ -342,7 +342,10 @@ TVmLeanTable MakeLeanTable(const void* other, std::initializer_list<std::pair<st
                               {kOpGeI, &&geI}, {kOpLeI, &&leI}, {kOpJf, &&jf}, {kOpJNone, &&jNone},
                               {kOpJt, &&jt}, {kOpJmp, &&jmp}, {kOpLdAbs, &&ldAbs}, {kOpStAbs, &&stAbs},
                               {kOpPush2, &&push2}, {kOpPush4, &&push4}, {kOpPush4R, &&push4}, {kOpPush4A, &&push4},
-                              {kOpPush1, &&push1}, {kOpFilterNext, &&filterNext}, {kOpEntRead, &&entRead}});
+                              {kOpPush1, &&push1}, {kOpFilterNext, &&filterNext}, {kOpEntRead, &&entRead},
+                              {kOpFusedEntReadJf, &&fusedEntRead}, {kOpFusedIncAbs, &&fusedIncAbs},
+                              {kOpFusedFilterNextSt, &&fusedFilterNext},
+                              {kOpFusedFilterNextStJmp, &&fusedFilterNext}});
 
 #define LEAN_NEXT                                                     \
   do {                                                                \
@@ -550,6 +553,122 @@ entRead: {
   }
   LEAN_NEXT;
 }
+  // The walk's fused shapes (vm_fused.h). Each runs its plain instructions' effects in their order,
+  // byte for byte, under one check of the stack's window, the code's bytes and the budget for the
+  // whole shape; where that check fails its first plain instruction runs instead. A row inside a
+  // shape may write over the shape's own bytes: the copy then no longer holds the shape, and the
+  // instructions after the row are fetched and run one by one, as they would be unfused.
+#define LEAN_PLAIN        \
+  {                       \
+    op = M[ip - 1];       \
+    goto* kLean.at[op];   \
+  }
+fusedEntRead: {
+  // PUSH4 r; LDABS 4, a; ENTREAD; JF t: IP is past the shape's first byte.
+  const std::int32_t at = ip - 1;
+  std::int32_t rec, a;
+  std::memcpy(&rec, M + ip, 4);
+  std::memcpy(&a, M + ip + 7, 4);
+  if (left < 3 || at + 18 > readEnd || !inWindow(sp, sp + 7) ||
+      static_cast<std::uint32_t>(a) > static_cast<std::uint32_t>(readEnd - 4)) [[unlikely]] {
+    LEAN_PLAIN
+  }
+  std::memcpy(M + sp, &rec, 4);
+  std::uint32_t v;
+  std::memcpy(&v, M + a, 4);
+  std::memcpy(M + sp + 4, &v, 4);
+  std::int32_t address;
+  std::memcpy(&address, M + sp + 4, 4);
+  std::memcpy(&rec, M + sp, 4);
+  ip = at + 13;
+  left -= 2;
+  bool found = false;
+  save();
+  error = VmReadEntityIn(mem, rec, address, found);
+  afterRow();
+  if (error != 0) LEAN_FAIL
+  if (inWindow(sp, sp)) [[likely]] {
+    M[sp++] = found;
+  } else {
+    LEAN_PUSHV(std::uint8_t, found);
+    reWindow();
+  }
+  if (D[at] != kOpFusedEntReadJf) [[unlikely]] LEAN_NEXT;
+  --left;
+  ip = at + 14;
+  goto jf;
+}
+fusedIncAbs: {
+  // LDABS 2, a; PUSH2 k; ADDI; STABS 2, a.
+  const std::int32_t at = ip - 1;
+  std::int32_t a;
+  std::int16_t k;
+  std::memcpy(&a, M + ip + 2, 4);
+  std::memcpy(&k, M + ip + 7, 2);
+  if (left < 3 || at + 18 > readEnd || !inWindow(sp, sp + 3) ||
+      static_cast<std::uint32_t>(a) > static_cast<std::uint32_t>(readEnd - 2) ||
+      !(withinPage(a, 2, writePage) || withinPage(a, 2, otherPage)) ||
+      static_cast<std::uint32_t>(a) < decodedEnd) [[unlikely]] {
+    LEAN_PLAIN
+  }
+  std::int16_t l, r;
+  std::memcpy(&l, M + a, 2);
+  std::memcpy(M + sp, &l, 2);
+  std::memcpy(M + sp + 2, &k, 2);
+  std::memcpy(&l, M + sp, 2);
+  std::memcpy(&r, M + sp + 2, 2);
+  const std::int16_t sum = VmLow16(l + r);
+  std::memcpy(M + sp, &sum, 2);
+  std::memcpy(M + a, M + sp, 2);
+  ip = at + 18;
+  left -= 3;
+  LEAN_NEXT;
+}
+fusedFilterNext: {
+  // PUSH4 r; PUSH4 f; FILTERNEXT; STABS 4, a (and JMP t).
+  const std::int32_t at = ip - 1;
+  const std::uint8_t shape = op;
+  const bool jump = shape == kOpFusedFilterNextStJmp;
+  std::int32_t rec, filter, address = 0;
+  std::memcpy(&rec, M + ip, 4);
+  std::memcpy(&filter, M + ip + 5, 4);
+  if (left < (jump ? 4 : 3) || at + (jump ? 23 : 18) > readEnd || !inWindow(sp, sp + 7)) [[unlikely]] LEAN_PLAIN
+  std::memcpy(M + sp, &rec, 4);
+  std::memcpy(M + sp + 4, &filter, 4);
+  std::memcpy(&filter, M + sp + 4, 4);
+  std::memcpy(&rec, M + sp, 4);
+  ip = at + 11;
+  left -= 2;
+  save();
+  error = VmFilterNextIn(mem, rec, filter, address);
+  afterRow();
+  if (error != 0) LEAN_FAIL
+  if (inWindow(sp, sp)) [[likely]] {
+    std::memcpy(M + sp, &address, 4);
+    sp += 4;
+  } else {
+    LEAN_PUSHV(std::int32_t, address);
+    reWindow();
+  }
+  if (D[at] != shape) [[unlikely]] LEAN_NEXT;
+  --left;
+  ip = at + 12;
+  std::int32_t a;
+  std::memcpy(&a, M + at + 14, 4);
+  if (!(at + 18 <= readEnd && inWindow(sp - 1, sp - 1) && VmRangeValid(a, 4) &&
+        (withinPage(a, 4, writePage) || withinPage(a, 4, otherPage)) &&
+        static_cast<std::uint32_t>(a) >= decodedEnd)) [[unlikely]] {
+    goto stAbs;
+  }
+  sp -= 4;
+  std::memcpy(M + a, M + sp, 4);
+  ip = at + 18;
+  if (!jump || at + 23 > readEnd) LEAN_NEXT;
+  --left;
+  std::memcpy(&ip, M + at + 19, 4);
+  LEAN_NEXT;
+}
+#undef LEAN_PLAIN
 #undef LEAN_NEXT
 #undef LEAN_FAIL
 #undef LEAN_POP
