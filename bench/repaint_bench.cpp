@@ -74,6 +74,10 @@ void BM_RepaintRecordingTheDisplayList(benchmark::State& state) {
   if (Sys().displayListMode != 2) state.SkipWithError("no display list");
   if (!screen.Fill()) state.SkipWithError("the store is full");
   for (auto _ : state) RepaintDrawing(1);
+  TDisplayListStatus status{};
+  DisplayListStatus(status);
+  state.counters["list_kb"] = status[0];
+  state.counters["primitives"] = status[3];
   state.SetItemsProcessed(state.iterations() * kEntities);
 }
 BENCHMARK(BM_RepaintRecordingTheDisplayList)->Unit(benchmark::kMillisecond);

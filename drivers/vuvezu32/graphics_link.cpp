@@ -178,6 +178,65 @@ void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int16
   MappedPolyline(map, points, colour);
 }
 
+void TGraphicsLink::Polyline(const TViewportMap& map, const TPixelTable& table, std::span<const std::int16_t> points,
+                             std::int32_t colour) const {
+  if (!ln_) return;
+  const std::size_t count = points.size() / 2;
+  if (count == 1) Segment(map.viewport, points[0], points[1], points[0], points[1], colour);
+  // As MappedPolyline: a segment with both ends inside drawn from their pixels, any other
+  // mapped in floating point and clipped.
+  std::int32_t rax = 0, ray = 0;
+  bool aInside = table.Pixel(map, points[0], points[1], rax, ray);
+  for (std::size_t i = 1; i < count; ++i) {
+    std::int32_t rbx = 0, rby = 0;
+    const bool bInside = table.Pixel(map, points[2 * i], points[2 * i + 1], rbx, rby);
+    if (aInside && bInside) {
+      ln_(rax, ray, rbx, rby, colour);
+    } else {
+      DeviceSegment(map, map.X(points[2 * i - 2]), map.Y(points[2 * i - 1]), map.X(points[2 * i]),
+                    map.Y(points[2 * i + 1]), colour);
+    }
+    aInside = bInside;
+    rax = rbx;
+    ray = rby;
+  }
+}
+
+namespace {
+
+// One axis of a pixel table: the coordinates first .. last of the window's span (within 16 bits),
+// each mapped by the map's own X or Y.
+template <class Map>
+void BuildAxis(std::vector<std::int16_t>& axis, std::int32_t first, std::int32_t last, Map&& mapped, double low,
+               double high) {
+  axis.resize(static_cast<std::size_t>(last - first + 1));
+  for (std::int32_t v = first; v <= last; ++v) {
+    const double d = mapped(static_cast<std::int16_t>(v));
+    axis[static_cast<std::size_t>(v - first)] =
+        d >= low && d <= high ? static_cast<std::int16_t>(RoundPixel(d)) : TPixelTable::kBeside;
+  }
+}
+
+}  // namespace
+
+void TPixelTable::Build(const TViewportMap& map) {
+  xs_.clear();
+  ys_.clear();
+  const TViewport& v = map.viewport;
+  // Pixels beyond 16 bits would not fit the table (nor leave kBeside free).
+  constexpr double kMost = 32767;
+  if (map.xmin < -kMost || map.xmax > kMost || map.ymin < -kMost || map.ymax > kMost) return;
+  const auto span = [](std::int32_t a, std::int32_t b, std::int32_t& first, std::int32_t& last) {
+    first = std::max<std::int32_t>(std::min(a, b), -32768);
+    last = std::min<std::int32_t>(std::max(a, b), 32767);
+    return first <= last;
+  };
+  std::int32_t xLast = 0, yLast = 0;
+  if (!span(v.wx1, v.wx2, xFirst_, xLast) || !span(v.wy1, v.wy2, yFirst_, yLast)) return;
+  BuildAxis(xs_, xFirst_, xLast, [&map](std::int16_t x) { return map.X(x); }, map.xmin, map.xmax);
+  BuildAxis(ys_, yFirst_, yLast, [&map](std::int16_t y) { return map.Y(y); }, map.ymin, map.ymax);
+}
+
 void TGraphicsLink::Polygon(const TViewport& v, std::span<const std::int32_t> rings,
                             std::span<const std::int32_t> points, std::int32_t colour) const {
   if (!polygn_) {

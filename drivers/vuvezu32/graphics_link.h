@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "drivers/gdt_abi.h"
 #include "drivers/vuvezu32/list_store.h"
@@ -37,6 +38,37 @@ struct TViewportMap {
   bool Inside(double x, double y) const { return x >= xmin && x <= xmax && y >= ymin && y <= ymax; }
 };
 
+// The rounded pixel of every 16-bit list coordinate of the window's span, on each axis, as the
+// viewport's map works it out (RoundPixel of X or Y), or kBeside where it falls beside the
+// viewport: the points a recording sends are looked up instead of mapped in floating point one by
+// one, to the same numbers. A coordinate beyond the span is mapped as before. Built only for a
+// viewport whose pixels are 16-bit numbers (as the system sets them); empty otherwise.
+class TPixelTable {
+ public:
+  static constexpr std::int16_t kBeside = -32768;
+  void Build(const TViewportMap& map);
+  bool Empty() const { return xs_.empty(); }
+  // The point's pixel; false when it lies beside the viewport (the pixel is then not set).
+  bool Pixel(const TViewportMap& map, std::int16_t x, std::int16_t y, std::int32_t& px, std::int32_t& py) const {
+    const auto ix = static_cast<std::uint32_t>(std::int32_t{x} - xFirst_);
+    const auto iy = static_cast<std::uint32_t>(std::int32_t{y} - yFirst_);
+    if (ix < xs_.size() && iy < ys_.size()) [[likely]] {
+      px = xs_[ix];
+      py = ys_[iy];
+      return px != kBeside && py != kBeside;
+    }
+    const double dx = map.X(x), dy = map.Y(y);
+    if (!map.Inside(dx, dy)) return false;
+    px = RoundPixel(dx);
+    py = RoundPixel(dy);
+    return true;
+  }
+
+ private:
+  std::vector<std::int16_t> xs_, ys_;
+  std::int32_t xFirst_ = 0, yFirst_ = 0;
+};
+
 class TGraphicsLink {
  public:
   TGraphicsLink() = default;
@@ -59,6 +91,9 @@ class TGraphicsLink {
                 std::int32_t colour) const;
   // The same for the points as the system sends them, read where they lie.
   void Polyline(const TViewportMap& map, std::span<const std::int16_t> points, std::int32_t colour) const;
+  // The same, the points' pixels looked up in the map's table (built for map).
+  void Polyline(const TViewportMap& map, const TPixelTable& table, std::span<const std::int16_t> points,
+                std::int32_t colour) const;
   void Polygon(const TViewport& v, std::span<const std::int32_t> rings, std::span<const std::int32_t> points,
                std::int32_t colour) const;
   // A run of pixels in one row, x1 to x2, in device pixels.

@@ -72,6 +72,9 @@ struct TDriver {
   // made and dropped only by OPEN and CLOSE, which select none).
   TDisplayList* selectedList = nullptr;
   bool activeMapKnown = false;
+  // The active map's pixels by list coordinate, built at the first polyline drawn through a new map.
+  TPixelTable pixelTable;
+  bool pixelTableKnown = false;
 
   TDisplayList* Selected() const { return selectedList; }
   void Select(int32_t id) {
@@ -89,7 +92,10 @@ struct TDriver {
   const TViewportMap& ActiveMap() {
     if (!activeMapKnown) {
       const TViewport& v = Active();
-      if (!activeMap || !(activeMap->viewport == v)) activeMap.emplace(v);
+      if (!activeMap || !(activeMap->viewport == v)) {
+        activeMap.emplace(v);
+        pixelTableKnown = false;
+      }
       activeMapKnown = true;
     }
     return *activeMap;
@@ -108,7 +114,16 @@ struct TDriver {
   }
   // A polyline from POLYLINE, its points read where the system left them.
   void DrawPolyline(std::span<const std::int16_t> points) {
-    graphics.Polyline(ActiveMap(), points, colour);
+    const TViewportMap& map = ActiveMap();
+    if (!pixelTableKnown) {
+      pixelTable.Build(map);
+      pixelTableKnown = true;
+    }
+    if (pixelTable.Empty()) {
+      graphics.Polyline(map, points, colour);
+    } else {
+      graphics.Polyline(map, pixelTable, points, colour);
+    }
     if (TDisplayList* list = Selected(); list && recording) {
       list->AddPolyline(static_cast<std::int16_t>(colour), layer, pickId, points);
     }
