@@ -222,6 +222,8 @@ void BuildAxis(std::vector<std::int16_t>& axis, std::int32_t first, std::int32_t
 void TPixelTable::Build(const TViewportMap& map) {
   xs_.clear();
   ys_.clear();
+  x_ = y_ = nullptr;
+  xCount_ = yCount_ = 0;
   const TViewport& v = map.viewport;
   // Pixels beyond 16 bits would not fit the table (nor leave kBeside free).
   constexpr double kMost = 32767;
@@ -235,6 +237,10 @@ void TPixelTable::Build(const TViewportMap& map) {
   if (!span(v.wx1, v.wx2, xFirst_, xLast) || !span(v.wy1, v.wy2, yFirst_, yLast)) return;
   BuildAxis(xs_, xFirst_, xLast, [&map](std::int16_t x) { return map.X(x); }, map.xmin, map.xmax);
   BuildAxis(ys_, yFirst_, yLast, [&map](std::int16_t y) { return map.Y(y); }, map.ymin, map.ymax);
+  x_ = xs_.data();
+  y_ = ys_.data();
+  xCount_ = static_cast<std::uint32_t>(xs_.size());
+  yCount_ = static_cast<std::uint32_t>(ys_.size());
 }
 
 void TGraphicsLink::Polygon(const TViewport& v, std::span<const std::int32_t> rings,

@@ -46,15 +46,18 @@ struct TViewportMap {
 class TPixelTable {
  public:
   static constexpr std::int16_t kBeside = -32768;
+  TPixelTable() = default;
+  TPixelTable(const TPixelTable&) = delete;
+  TPixelTable& operator=(const TPixelTable&) = delete;
   void Build(const TViewportMap& map);
   bool Empty() const { return xs_.empty(); }
   // The point's pixel; false when it lies beside the viewport (the pixel is then not set).
   bool Pixel(const TViewportMap& map, std::int16_t x, std::int16_t y, std::int32_t& px, std::int32_t& py) const {
     const auto ix = static_cast<std::uint32_t>(std::int32_t{x} - xFirst_);
     const auto iy = static_cast<std::uint32_t>(std::int32_t{y} - yFirst_);
-    if (ix < xs_.size() && iy < ys_.size()) [[likely]] {
-      px = xs_[ix];
-      py = ys_[iy];
+    if (ix < xCount_ && iy < yCount_) [[likely]] {
+      px = x_[ix];
+      py = y_[iy];
       return px != kBeside && py != kBeside;
     }
     const double dx = map.X(x), dy = map.Y(y);
@@ -66,6 +69,10 @@ class TPixelTable {
 
  private:
   std::vector<std::int16_t> xs_, ys_;
+  // Their data and sizes as the look-up reads them.
+  const std::int16_t* x_ = nullptr;
+  const std::int16_t* y_ = nullptr;
+  std::uint32_t xCount_ = 0, yCount_ = 0;
   std::int32_t xFirst_ = 0, yFirst_ = 0;
 };
 

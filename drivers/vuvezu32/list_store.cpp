@@ -96,7 +96,9 @@ std::uint32_t& TDisplayList::TPickTable::DirectSlot(std::int32_t id) {
     std::fill_n(heads_.begin() + static_cast<std::ptrdiff_t>(headsUsed_), kRowSize, kNone);
     headsUsed_ += kRowSize;
   }
-  return heads_[row.first + (bits >> 16) / kSlotBytes];
+  directId_ = id;
+  directHead_ = row.first + (bits >> 16) / kSlotBytes;
+  return heads_[directHead_];
 }
 
 std::uint32_t TDisplayList::TPickTable::Find(std::int32_t id) const {
@@ -126,6 +128,9 @@ std::uint32_t& TDisplayList::TPickTable::Slot(std::int32_t id) {
 }
 
 std::uint32_t& TDisplayList::TPickTable::SlotOfLast(std::int32_t id) {
+  // The id an entity's SET_PICKID restarted: its head found then is the one its first primitive
+  // gets (a new round forgets it).
+  if (id == directId_) return heads_[directHead_];
   if (Direct(id)) return DirectSlot(id);
   return lastId_ == id && last_ < slots_.size() && slots_[last_].key == id ? slots_[last_].value : Slot(id);
 }
@@ -161,6 +166,7 @@ void TDisplayList::TPickTable::Erase(std::int32_t id) {
 // probed part, which a drawing's own ids never reach, is written only when it holds any.
 void TDisplayList::TPickTable::Clear() {
   headsUsed_ = 0;
+  directId_ = -1;
   if (++round_ == 0) {
     for (TRow& row : rows_) row.round = 0;
     round_ = 1;
