@@ -152,10 +152,11 @@ struct TDriver {
   }
 };
 
-TDriver& Driver() {
-  static TDriver driver;
-  return driver;
-}
+// Made as the module is loaded: every entry asks for it, and a local static's guard is a call's
+// worth at each of a recording's primitives.
+TDriver theDriver;
+
+TDriver& Driver() { return theDriver; }
 
 // The smallest id 1..32767 the map does not hold; 0 when all are taken.
 template <class M>
