@@ -246,13 +246,13 @@ TEST(Vuvezu32, AReplayDrawsThePixelsTheRecordingDrew) {
   }
 }
 
-// What a recording draws is worked out from its 16-bit points by a table of each axis's pixels,
-// what a replay draws from the kept points in floating point: the same pixels, through viewports
-// of many list units to a pixel, of few, of more than one pixel to a unit and over the whole 16-bit
-// range, for points inside, on and beyond the window and at the ends of the range. Each polyline
+// A recording tests its 16-bit points against the spans of list coordinates each axis maps inside
+// the viewport, a replay maps and tests the kept points in floating point: the same pixels, through
+// viewports of many list units to a pixel, of few, of more than one pixel to a unit and over the
+// whole 16-bit range, for points inside, on and beyond the window and at the ends of the range. Each polyline
 // is sent whole and segment by segment, so that it is also kept lengthened: a box that did not grow
 // with its later segments would leave them out of a replay or of the picks at their points.
-TEST(Vuvezu32, ARecordingDrawsThroughItsPixelTablesWhatAReplayDraws) {
+TEST(Vuvezu32, ARecordingFindsThePointsInsideByItsSpansAsAReplayDraws) {
   struct TWindow {
     TPoint16 low, high;
   };
@@ -269,8 +269,8 @@ TEST(Vuvezu32, ARecordingDrawsThroughItsPixelTablesWhatAReplayDraws) {
       const auto along = [](std::int64_t low, std::int64_t high) {
         const std::int64_t span = high - low;
         std::vector<std::int16_t> at;
-        for (const std::int64_t v : {std::int64_t{-32768}, low - 5, low, low + span / 3, low + span / 2, high,
-                                     high + 7, std::int64_t{32767}}) {
+        for (const std::int64_t v : {std::int64_t{-32768}, low - 5, low - 1, low, low + span / 3, low + span / 2,
+                                     high, high + 1, high + 7, std::int64_t{32767}}) {
           at.push_back(static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767)));
         }
         return at;

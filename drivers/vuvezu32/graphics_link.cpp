@@ -178,7 +178,7 @@ void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int16
   MappedPolyline(map, points, colour);
 }
 
-void TGraphicsLink::Polyline(const TViewportMap& map, const TPixelTable& table, std::span<const std::int16_t> points,
+void TGraphicsLink::Polyline(const TViewportMap& map, const TInsideSpans& spans, std::span<const std::int16_t> points,
                              std::int32_t colour) const {
   if (!ln_) return;
   const std::size_t count = points.size() / 2;
@@ -186,10 +186,10 @@ void TGraphicsLink::Polyline(const TViewportMap& map, const TPixelTable& table, 
   // As MappedPolyline: a segment with both ends inside drawn from their pixels, any other
   // mapped in floating point and clipped.
   std::int32_t rax = 0, ray = 0;
-  bool aInside = table.Pixel(map, points[0], points[1], rax, ray);
+  bool aInside = spans.Pixel(map, points[0], points[1], rax, ray);
   for (std::size_t i = 1; i < count; ++i) {
     std::int32_t rbx = 0, rby = 0;
-    const bool bInside = table.Pixel(map, points[2 * i], points[2 * i + 1], rbx, rby);
+    const bool bInside = spans.Pixel(map, points[2 * i], points[2 * i + 1], rbx, rby);
     if (aInside && bInside) {
       ln_(rax, ray, rbx, rby, colour);
     } else {
@@ -204,43 +204,48 @@ void TGraphicsLink::Polyline(const TViewportMap& map, const TPixelTable& table, 
 
 namespace {
 
-// One axis of a pixel table: the coordinates first .. last of the window's span (within 16 bits),
-// each mapped by the map's own X or Y.
+// The span of 16-bit coordinates v whose mapped(v) lies in [low, high], as [first, last] (first
+// above last when none does). mapped is monotonic (a product and a sum, each rounded, keep the
+// order of their operand), so the coordinates inside are one span: its ends are searched for.
 template <class Map>
-void BuildAxis(std::vector<std::int16_t>& axis, std::int32_t first, std::int32_t last, Map&& mapped, double low,
-               double high) {
-  axis.resize(static_cast<std::size_t>(last - first + 1));
-  for (std::int32_t v = first; v <= last; ++v) {
+void InsideSpan(Map&& mapped, double low, double high, std::int32_t& first, std::int32_t& last) {
+  const bool rising = mapped(32767) >= mapped(-32768);
+  const auto inside = [&](std::int32_t v) {
     const double d = mapped(static_cast<std::int16_t>(v));
-    axis[static_cast<std::size_t>(v - first)] =
-        d >= low && d <= high ? static_cast<std::int16_t>(RoundPixel(d)) : TPixelTable::kBeside;
+    return d >= low && d <= high;
+  };
+  // The first coordinate from which on a test holds (on the rising side: reached low; on the falling
+  // side: come down to high), 32768 when none.
+  const auto firstFrom = [](auto&& holds) {
+    std::int32_t lo = -32768, hi = 32768;
+    while (lo < hi) {
+      const std::int32_t mid = lo + (hi - lo) / 2;
+      if (holds(mid)) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return lo;
+  };
+  first = rising ? firstFrom([&](std::int32_t v) { return mapped(static_cast<std::int16_t>(v)) >= low; })
+                 : firstFrom([&](std::int32_t v) { return mapped(static_cast<std::int16_t>(v)) <= high; });
+  // The first coordinate past the span: where the other bound is passed.
+  const std::int32_t past =
+      rising ? firstFrom([&](std::int32_t v) { return mapped(static_cast<std::int16_t>(v)) > high; })
+             : firstFrom([&](std::int32_t v) { return mapped(static_cast<std::int16_t>(v)) < low; });
+  last = past - 1;
+  if (first > last || first > 32767 || !inside(first) || !inside(last)) {
+    first = 1;
+    last = 0;
   }
 }
 
 }  // namespace
 
-void TPixelTable::Build(const TViewportMap& map) {
-  xs_.clear();
-  ys_.clear();
-  x_ = y_ = nullptr;
-  xCount_ = yCount_ = 0;
-  const TViewport& v = map.viewport;
-  // Pixels beyond 16 bits would not fit the table (nor leave kBeside free).
-  constexpr double kMost = 32767;
-  if (map.xmin < -kMost || map.xmax > kMost || map.ymin < -kMost || map.ymax > kMost) return;
-  const auto span = [](std::int32_t a, std::int32_t b, std::int32_t& first, std::int32_t& last) {
-    first = std::max<std::int32_t>(std::min(a, b), -32768);
-    last = std::min<std::int32_t>(std::max(a, b), 32767);
-    return first <= last;
-  };
-  std::int32_t xLast = 0, yLast = 0;
-  if (!span(v.wx1, v.wx2, xFirst_, xLast) || !span(v.wy1, v.wy2, yFirst_, yLast)) return;
-  BuildAxis(xs_, xFirst_, xLast, [&map](std::int16_t x) { return map.X(x); }, map.xmin, map.xmax);
-  BuildAxis(ys_, yFirst_, yLast, [&map](std::int16_t y) { return map.Y(y); }, map.ymin, map.ymax);
-  x_ = xs_.data();
-  y_ = ys_.data();
-  xCount_ = static_cast<std::uint32_t>(xs_.size());
-  yCount_ = static_cast<std::uint32_t>(ys_.size());
+void TInsideSpans::Build(const TViewportMap& map) {
+  InsideSpan([&map](std::int16_t x) { return map.X(x); }, map.xmin, map.xmax, xLow_, xHigh_);
+  InsideSpan([&map](std::int16_t y) { return map.Y(y); }, map.ymin, map.ymax, yLow_, yHigh_);
 }
 
 void TGraphicsLink::Polygon(const TViewport& v, std::span<const std::int32_t> rings,

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "drivers/gdt_abi.h"
 #include "drivers/vuvezu32/list_store.h"
@@ -38,42 +37,25 @@ struct TViewportMap {
   bool Inside(double x, double y) const { return x >= xmin && x <= xmax && y >= ymin && y <= ymax; }
 };
 
-// The rounded pixel of every 16-bit list coordinate of the window's span, on each axis, as the
-// viewport's map works it out (RoundPixel of X or Y), or kBeside where it falls beside the
-// viewport: the points a recording sends are looked up instead of mapped in floating point one by
-// one, to the same numbers. A coordinate beyond the span is mapped as before. Built only for a
-// viewport whose pixels are 16-bit numbers (as the system sets them); empty otherwise.
-class TPixelTable {
+// The 16-bit list coordinates each axis maps inside the viewport: the mapping is monotonic,
+// rounding included, so they are one span per axis, found once for the map. A point a recording
+// sends is tested against the spans in integers instead of mapped and tested in floating point,
+// and only a point inside is mapped, to the numbers the map gives it (the test picks the same
+// points as the map's own Inside).
+class TInsideSpans {
  public:
-  static constexpr std::int16_t kBeside = -32768;
-  TPixelTable() = default;
-  TPixelTable(const TPixelTable&) = delete;
-  TPixelTable& operator=(const TPixelTable&) = delete;
   void Build(const TViewportMap& map);
-  bool Empty() const { return xs_.empty(); }
   // The point's pixel; false when it lies beside the viewport (the pixel is then not set).
   bool Pixel(const TViewportMap& map, std::int16_t x, std::int16_t y, std::int32_t& px, std::int32_t& py) const {
-    const auto ix = static_cast<std::uint32_t>(std::int32_t{x} - xFirst_);
-    const auto iy = static_cast<std::uint32_t>(std::int32_t{y} - yFirst_);
-    if (ix < xCount_ && iy < yCount_) [[likely]] {
-      px = x_[ix];
-      py = y_[iy];
-      return px != kBeside && py != kBeside;
-    }
-    const double dx = map.X(x), dy = map.Y(y);
-    if (!map.Inside(dx, dy)) return false;
-    px = RoundPixel(dx);
-    py = RoundPixel(dy);
+    if (x < xLow_ || x > xHigh_ || y < yLow_ || y > yHigh_) return false;
+    px = RoundPixel(map.X(x));
+    py = RoundPixel(map.Y(y));
     return true;
   }
 
  private:
-  std::vector<std::int16_t> xs_, ys_;
-  // Their data and sizes as the look-up reads them.
-  const std::int16_t* x_ = nullptr;
-  const std::int16_t* y_ = nullptr;
-  std::uint32_t xCount_ = 0, yCount_ = 0;
-  std::int32_t xFirst_ = 0, yFirst_ = 0;
+  // Empty: low above high.
+  std::int32_t xLow_ = 1, xHigh_ = 0, yLow_ = 1, yHigh_ = 0;
 };
 
 class TGraphicsLink {
@@ -98,8 +80,8 @@ class TGraphicsLink {
                 std::int32_t colour) const;
   // The same for the points as the system sends them, read where they lie.
   void Polyline(const TViewportMap& map, std::span<const std::int16_t> points, std::int32_t colour) const;
-  // The same, the points' pixels looked up in the map's table (built for map).
-  void Polyline(const TViewportMap& map, const TPixelTable& table, std::span<const std::int16_t> points,
+  // The same, the points tested against the map's spans (built for map).
+  void Polyline(const TViewportMap& map, const TInsideSpans& spans, std::span<const std::int16_t> points,
                 std::int32_t colour) const;
   void Polygon(const TViewport& v, std::span<const std::int32_t> rings, std::span<const std::int32_t> points,
                std::int32_t colour) const;

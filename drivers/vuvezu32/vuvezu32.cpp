@@ -72,9 +72,10 @@ struct TDriver {
   // made and dropped only by OPEN and CLOSE, which select none).
   TDisplayList* selectedList = nullptr;
   bool activeMapKnown = false;
-  // The active map's pixels by list coordinate, built at the first polyline drawn through a new map.
-  TPixelTable pixelTable;
-  bool pixelTableKnown = false;
+  // The active map's spans of list coordinates inside, found at the first polyline drawn through a
+  // new map.
+  TInsideSpans insideSpans;
+  bool insideSpansKnown = false;
 
   TDisplayList* Selected() const { return selectedList; }
   void Select(int32_t id) {
@@ -94,7 +95,7 @@ struct TDriver {
       const TViewport& v = Active();
       if (!activeMap || !(activeMap->viewport == v)) {
         activeMap.emplace(v);
-        pixelTableKnown = false;
+        insideSpansKnown = false;
       }
       activeMapKnown = true;
     }
@@ -115,15 +116,11 @@ struct TDriver {
   // A polyline from POLYLINE, its points read where the system left them.
   void DrawPolyline(std::span<const std::int16_t> points) {
     const TViewportMap& map = ActiveMap();
-    if (!pixelTableKnown) {
-      pixelTable.Build(map);
-      pixelTableKnown = true;
+    if (!insideSpansKnown) {
+      insideSpans.Build(map);
+      insideSpansKnown = true;
     }
-    if (pixelTable.Empty()) {
-      graphics.Polyline(map, points, colour);
-    } else {
-      graphics.Polyline(map, pixelTable, points, colour);
-    }
+    graphics.Polyline(map, insideSpans, points, colour);
     if (TDisplayList* list = Selected(); list && recording) {
       list->AddPolyline(static_cast<std::int16_t>(colour), layer, pickId, points);
     }
