@@ -5,6 +5,11 @@
 // display/pipeline/redraw_bands) and by eight bands (threads:8); goal: one 60 Hz frame (16.7 ms).
 // On a loaded machine the wall clock shows the load: "CPU" is then the calling thread's time (the
 // first band and all that is not banded), "all_threads_ms" the process's time over every thread.
+// The recording reports what the list then holds ("list_kb", "primitives": 9,631 kB and 100,000, one
+// primitive an entity, a polyline's edges and chords kept as one). Counted by callgrind, one
+// recording after the first takes 578 million instructions, 1.21 times a one-thread regeneration's
+// 477 million (it was 604 million, 1.27 times, before the recording tested its points against the
+// viewport's spans and kept a polyline in one pass); on the clock 1.39 to 1.50 times at a low load.
 // The bird's-eye inset's picture of the same recording (a 320 x 240 rectangle): its replay, framed
 // and outlined (request 1, as when the drawing changed), what a repaint of an unchanged drawing asks
 // of it (request 6: the kept picture put back and outlined) and the outline moved over the kept
@@ -74,6 +79,10 @@ void BM_RepaintRecordingTheDisplayList(benchmark::State& state) {
   if (Sys().displayListMode != 2) state.SkipWithError("no display list");
   if (!screen.Fill()) state.SkipWithError("the store is full");
   for (auto _ : state) RepaintDrawing(1);
+  TDisplayListStatus status{};
+  DisplayListStatus(status);
+  state.counters["list_kb"] = status[0];
+  state.counters["primitives"] = status[3];
   state.SetItemsProcessed(state.iterations() * kEntities);
 }
 BENCHMARK(BM_RepaintRecordingTheDisplayList)->Unit(benchmark::kMillisecond);

@@ -49,13 +49,35 @@ TEntityAddress PickIdAddress(std::int32_t pickId) {
   return {static_cast<std::int16_t>(bits & 0xFFFF), static_cast<std::int16_t>(bits >> 16)};
 }
 
+const IDisplayListDevice::TNotifyEvent& IDisplayListDevice::GetOnBrkprss() const {
+  static const TNotifyEvent kNone;
+  return onBrkprss_ ? *onBrkprss_ : kNone;
+}
+
+void IDisplayListDevice::SetOnBrkprss(TNotifyEvent event) {
+  auto next = std::make_unique<TNotifyEvent>(std::move(event));
+  if (firing_ > 0 && onBrkprss_) replaced_.push_back(std::move(onBrkprss_));
+  onBrkprss_ = std::move(next);
+}
+
+bool IDisplayListDevice::FireOnBrkprss() {
+  if (!onBrkprss_ || !*onBrkprss_) return false;
+  const TNotifyEvent& handler = *onBrkprss_;
+  struct TFiring {
+    IDisplayListDevice& device;
+    explicit TFiring(IDisplayListDevice& d) : device(d) { ++device.firing_; }
+    ~TFiring() {
+      if (--device.firing_ == 0) device.replaced_.clear();
+    }
+  } firing(*this);
+  handler(*this);
+  return true;
+}
+
 extern "C" std::int32_t DisplayListBreakCallback() {
   IDisplayListDevice& device = CurrentDisplayListDriver();
   const std::int16_t before = device.GetOnBreak();
-  // A copy: the handler may replace itself.
-  const IDisplayListDevice::TNotifyEvent handler = device.GetOnBrkprss();
-  if (!handler) return 0;
-  handler(device);
+  if (!device.FireOnBrkprss()) return 0;
   return before != 0 ? 1 : 0;
 }
 

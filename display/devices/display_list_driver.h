@@ -14,8 +14,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "database/store/entity_address.h"
 #include "foundation/text/short_string.h"
@@ -95,12 +97,19 @@ class IDisplayListDevice {
   // or a cursor key, 0 none.
   std::int16_t GetOnBreak() const { return onBreak_; }
   void SetOnBreak(std::int16_t value) { onBreak_ = value; }
-  const TNotifyEvent& GetOnBrkprss() const { return onBrkprss_; }
-  void SetOnBrkprss(TNotifyEvent event) { onBrkprss_ = std::move(event); }
+  const TNotifyEvent& GetOnBrkprss() const;
+  void SetOnBrkprss(TNotifyEvent event);
+  // Calls OnBrkprss in place; false when none is assigned. A handler that replaces itself (or is
+  // replaced by what it calls) runs on to its end: the one replaced is kept until no call is left.
+  bool FireOnBrkprss();
 
  private:
   std::int16_t onBreak_ = 0;
-  TNotifyEvent onBrkprss_;
+  // Where it stays while it runs: a replay asks at every entity, and a copy at each call cost
+  // more than the handler.
+  std::unique_ptr<TNotifyEvent> onBrkprss_;
+  std::vector<std::unique_ptr<TNotifyEvent>> replaced_;
+  int firing_ = 0;
 };
 
 // The device used while no driver is loaded: every operation does nothing, outputs stay as the

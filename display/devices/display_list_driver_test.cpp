@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "foundation/testing/fresh_context.h"
 
@@ -101,6 +102,39 @@ TEST(DisplayListBreakCallback, AnswersOneAtTheCallAfterTheHandlerSawABreak) {
   EXPECT_EQ(DisplayListBreakCallback(), 1);
   EXPECT_EQ(DisplayListBreakCallback(), 0);
   EXPECT_EQ(fired, 4);
+}
+
+// The handler is called where it is kept, not copied: one that replaces itself (with another, or
+// with none) still runs to its end with what it holds, and the next call finds the replacement.
+TEST(DisplayListBreakCallback, AHandlerThatReplacesItselfRunsToItsEnd) {
+  testing::FreshContext fresh;
+  IDisplayListDevice& device = CurrentDisplayListDriver();
+  std::vector<std::string> calls;
+  const std::string held(64, 'a');  // on the heap: a handler freed while it runs is caught
+  for (const bool withNext : {true, false}) {
+    SCOPED_TRACE(withNext);
+    calls.clear();
+    device.SetOnBreak(0);
+    device.SetOnBrkprss([&calls, &device, held, withNext](IDisplayListDevice& sender) {
+      if (withNext) {
+        device.SetOnBrkprss([&calls](IDisplayListDevice& s) {
+          calls.push_back("next");
+          s.SetOnBreak(1);
+        });
+      } else {
+        device.SetOnBrkprss(nullptr);
+      }
+      calls.push_back(held.substr(0, 2));
+      sender.SetOnBreak(0);
+    });
+    EXPECT_EQ(DisplayListBreakCallback(), 0);
+    EXPECT_EQ(DisplayListBreakCallback(), 0);
+    EXPECT_EQ(DisplayListBreakCallback(), withNext ? 1 : 0);
+    const std::vector<std::string> expected =
+        withNext ? std::vector<std::string>{"aa", "next", "next"} : std::vector<std::string>{"aa"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(static_cast<bool>(device.GetOnBrkprss()), withNext);
+  }
 }
 
 }  // namespace

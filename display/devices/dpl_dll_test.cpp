@@ -246,6 +246,74 @@ TEST(Vuvezu32, AReplayDrawsThePixelsTheRecordingDrew) {
   }
 }
 
+// A recording tests its 16-bit points against the spans of list coordinates each axis maps inside
+// the viewport, a replay maps and tests the kept points in floating point: the same pixels, through
+// viewports of many list units to a pixel, of few, of more than one pixel to a unit and over the
+// whole 16-bit range, for points inside, on and beyond the window and at the ends of the range. Each polyline
+// is sent whole and segment by segment, so that it is also kept lengthened: a box that did not grow
+// with its later segments would leave them out of a replay or of the picks at their points.
+TEST(Vuvezu32, ARecordingFindsThePointsInsideByItsSpansAsAReplayDraws) {
+  struct TWindow {
+    TPoint16 low, high;
+  };
+  const TWindow windows[] = {{{100, 100}, {107, 105}},      {{100, 100}, {111, 107}}, {{-50, -40}, {50, 40}},
+                             {{0, 0}, {3, 2}},               {{-32768, -32768}, {32767, 32767}},
+                             {{32700, -32768}, {32767, -32700}}};
+  for (const TWindow& w : windows) {
+    for (const bool oneByOne : {false, true}) {
+      SCOPED_TRACE(std::to_string(w.low.x) + "," + std::to_string(w.low.y) + " " + std::to_string(w.high.x) + "," +
+                   std::to_string(w.high.y) + (oneByOne ? " one by one" : " whole"));
+      TVuvezuBench b;
+      b.Wipe();
+      DisplayListSetViewport(b.viewport, w.low, w.high, {1, 1}, {8, 6}, b.list);
+      const auto along = [](std::int64_t low, std::int64_t high) {
+        const std::int64_t span = high - low;
+        std::vector<std::int16_t> at;
+        for (const std::int64_t v : {std::int64_t{-32768}, low - 5, low - 1, low, low + span / 3, low + span / 2,
+                                     high, high + 1, high + 7, std::int64_t{32767}}) {
+          at.push_back(static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767)));
+        }
+        return at;
+      };
+      const std::vector<std::int16_t> xs = along(w.low.x, w.high.x), ys = along(w.low.y, w.high.y);
+      std::vector<std::vector<std::int16_t>> polylines;
+      for (std::size_t i = 0; i < xs.size(); ++i) {
+        std::vector<std::int16_t> points;
+        for (std::size_t j = 0; j < ys.size(); ++j) {
+          points.push_back(xs[(i + 3 * j) % xs.size()]);
+          points.push_back(ys[(j + i) % ys.size()]);
+        }
+        polylines.push_back(points);
+        polylines.push_back({xs[i], ys[(i + 2) % ys.size()]});  // one point
+      }
+      std::int32_t id = 1;
+      for (const std::vector<std::int16_t>& points : polylines) {
+        b.Recorded(id, 1, static_cast<std::int16_t>(id % 7 + 1), [&] {
+          if (!oneByOne || points.size() == 2) {
+            DisplayListPolyline(static_cast<std::int16_t>(points.size() / 2), points.data());
+            return;
+          }
+          for (std::size_t k = 0; k + 3 < points.size(); k += 2) DisplayListPolyline(2, points.data() + k);
+        });
+        ++id;
+      }
+      const std::string recorded = b.Picture();
+      EXPECT_NE(recorded.find_first_not_of(".\n"), std::string::npos);
+      EXPECT_EQ(b.Status()[3], static_cast<std::int32_t>(polylines.size()));
+      b.Wipe();
+      DisplayListReplay(b.viewport);
+      EXPECT_EQ(b.Picture(), recorded);
+      // Each polyline's last point picks it (among others through the same point).
+      for (std::size_t k = 0; k < polylines.size(); k += 2) {
+        const std::vector<std::int16_t>& points = polylines[k];
+        const TPoint16 end{points[points.size() - 2], points[points.size() - 1]};
+        const std::vector<std::int32_t> ids = b.Picks(end, end);
+        EXPECT_NE(std::find(ids.begin(), ids.end(), static_cast<std::int32_t>(k + 1)), ids.end()) << k;
+      }
+    }
+  }
+}
+
 TEST(Vuvezu32, HidesAndShowsLayersItself) {
   TVuvezuBench b;
   const std::int32_t first = DisplayListLayerId({2, 64}), second = DisplayListLayerId({2, 96});

@@ -178,6 +178,76 @@ void TGraphicsLink::Polyline(const TViewportMap& map, std::span<const std::int16
   MappedPolyline(map, points, colour);
 }
 
+void TGraphicsLink::Polyline(const TViewportMap& map, const TInsideSpans& spans, std::span<const std::int16_t> points,
+                             std::int32_t colour) const {
+  if (!ln_) return;
+  const std::size_t count = points.size() / 2;
+  if (count == 1) Segment(map.viewport, points[0], points[1], points[0], points[1], colour);
+  // As MappedPolyline: a segment with both ends inside drawn from their pixels, any other
+  // mapped in floating point and clipped.
+  std::int32_t rax = 0, ray = 0;
+  bool aInside = spans.Pixel(map, points[0], points[1], rax, ray);
+  for (std::size_t i = 1; i < count; ++i) {
+    std::int32_t rbx = 0, rby = 0;
+    const bool bInside = spans.Pixel(map, points[2 * i], points[2 * i + 1], rbx, rby);
+    if (aInside && bInside) {
+      ln_(rax, ray, rbx, rby, colour);
+    } else {
+      DeviceSegment(map, map.X(points[2 * i - 2]), map.Y(points[2 * i - 1]), map.X(points[2 * i]),
+                    map.Y(points[2 * i + 1]), colour);
+    }
+    aInside = bInside;
+    rax = rbx;
+    ray = rby;
+  }
+}
+
+namespace {
+
+// The span of 16-bit coordinates v whose mapped(v) lies in [low, high], as [first, last] (first
+// above last when none does). mapped is monotonic (a product and a sum, each rounded, keep the
+// order of their operand), so the coordinates inside are one span: its ends are searched for.
+template <class Map>
+void InsideSpan(Map&& mapped, double low, double high, std::int32_t& first, std::int32_t& last) {
+  const bool rising = mapped(32767) >= mapped(-32768);
+  const auto inside = [&](std::int32_t v) {
+    const double d = mapped(static_cast<std::int16_t>(v));
+    return d >= low && d <= high;
+  };
+  // The first coordinate from which on a test holds (on the rising side: reached low; on the falling
+  // side: come down to high), 32768 when none.
+  const auto firstFrom = [](auto&& holds) {
+    std::int32_t lo = -32768, hi = 32768;
+    while (lo < hi) {
+      const std::int32_t mid = lo + (hi - lo) / 2;
+      if (holds(mid)) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return lo;
+  };
+  first = rising ? firstFrom([&](std::int32_t v) { return mapped(static_cast<std::int16_t>(v)) >= low; })
+                 : firstFrom([&](std::int32_t v) { return mapped(static_cast<std::int16_t>(v)) <= high; });
+  // The first coordinate past the span: where the other bound is passed.
+  const std::int32_t past =
+      rising ? firstFrom([&](std::int32_t v) { return mapped(static_cast<std::int16_t>(v)) > high; })
+             : firstFrom([&](std::int32_t v) { return mapped(static_cast<std::int16_t>(v)) < low; });
+  last = past - 1;
+  if (first > last || first > 32767 || !inside(first) || !inside(last)) {
+    first = 1;
+    last = 0;
+  }
+}
+
+}  // namespace
+
+void TInsideSpans::Build(const TViewportMap& map) {
+  InsideSpan([&map](std::int16_t x) { return map.X(x); }, map.xmin, map.xmax, xLow_, xHigh_);
+  InsideSpan([&map](std::int16_t y) { return map.Y(y); }, map.ymin, map.ymax, yLow_, yHigh_);
+}
+
 void TGraphicsLink::Polygon(const TViewport& v, std::span<const std::int32_t> rings,
                             std::span<const std::int32_t> points, std::int32_t colour) const {
   if (!polygn_) {

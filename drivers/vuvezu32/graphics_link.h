@@ -37,6 +37,27 @@ struct TViewportMap {
   bool Inside(double x, double y) const { return x >= xmin && x <= xmax && y >= ymin && y <= ymax; }
 };
 
+// The 16-bit list coordinates each axis maps inside the viewport: the mapping is monotonic,
+// rounding included, so they are one span per axis, found once for the map. A point a recording
+// sends is tested against the spans in integers instead of mapped and tested in floating point,
+// and only a point inside is mapped, to the numbers the map gives it (the test picks the same
+// points as the map's own Inside).
+class TInsideSpans {
+ public:
+  void Build(const TViewportMap& map);
+  // The point's pixel; false when it lies beside the viewport (the pixel is then not set).
+  bool Pixel(const TViewportMap& map, std::int16_t x, std::int16_t y, std::int32_t& px, std::int32_t& py) const {
+    if (x < xLow_ || x > xHigh_ || y < yLow_ || y > yHigh_) return false;
+    px = RoundPixel(map.X(x));
+    py = RoundPixel(map.Y(y));
+    return true;
+  }
+
+ private:
+  // Empty: low above high.
+  std::int32_t xLow_ = 1, xHigh_ = 0, yLow_ = 1, yHigh_ = 0;
+};
+
 class TGraphicsLink {
  public:
   TGraphicsLink() = default;
@@ -59,6 +80,9 @@ class TGraphicsLink {
                 std::int32_t colour) const;
   // The same for the points as the system sends them, read where they lie.
   void Polyline(const TViewportMap& map, std::span<const std::int16_t> points, std::int32_t colour) const;
+  // The same, the points tested against the map's spans (built for map).
+  void Polyline(const TViewportMap& map, const TInsideSpans& spans, std::span<const std::int16_t> points,
+                std::int32_t colour) const;
   void Polygon(const TViewport& v, std::span<const std::int32_t> rings, std::span<const std::int32_t> points,
                std::int32_t colour) const;
   // A run of pixels in one row, x1 to x2, in device pixels.

@@ -96,7 +96,9 @@ std::uint32_t& TDisplayList::TPickTable::DirectSlot(std::int32_t id) {
     std::fill_n(heads_.begin() + static_cast<std::ptrdiff_t>(headsUsed_), kRowSize, kNone);
     headsUsed_ += kRowSize;
   }
-  return heads_[row.first + (bits >> 16) / kSlotBytes];
+  directId_ = id;
+  directHead_ = row.first + (bits >> 16) / kSlotBytes;
+  return heads_[directHead_];
 }
 
 std::uint32_t TDisplayList::TPickTable::Find(std::int32_t id) const {
@@ -126,6 +128,9 @@ std::uint32_t& TDisplayList::TPickTable::Slot(std::int32_t id) {
 }
 
 std::uint32_t& TDisplayList::TPickTable::SlotOfLast(std::int32_t id) {
+  // The id an entity's SET_PICKID restarted: its head found then is the one its first primitive
+  // gets (a new round forgets it).
+  if (id == directId_) return heads_[directHead_];
   if (Direct(id)) return DirectSlot(id);
   return lastId_ == id && last_ < slots_.size() && slots_[last_].key == id ? slots_[last_].value : Slot(id);
 }
@@ -161,6 +166,7 @@ void TDisplayList::TPickTable::Erase(std::int32_t id) {
 // probed part, which a drawing's own ids never reach, is written only when it holds any.
 void TDisplayList::TPickTable::Clear() {
   headsUsed_ = 0;
+  directId_ = -1;
   if (++round_ == 0) {
     for (TRow& row : rows_) row.round = 0;
     round_ = 1;
@@ -200,7 +206,7 @@ std::int64_t TDisplayList::Bytes(const TItem& item) {
 // The points' storage keeps its size from one recording to the next (only what is used counts),
 // so an append mostly only writes the points.
 template <class T>
-void TDisplayList::AppendCoords(const T* from, std::size_t n) {
+[[gnu::always_inline]] inline void TDisplayList::AppendCoords(const T* from, std::size_t n) {
   if (coords_.size() - coordsUsed_ < n) {
     // Doubled, but not past the room given at once while the points still fit in it.
     std::size_t size = std::max(2 * coords_.size(), kFirstCoords);
@@ -233,9 +239,68 @@ bool TDisplayList::Add(TShape shape, std::int16_t colour, std::int16_t markerKin
   return AddPoints(shape, colour, markerKind, layer, pickId, points, rings);
 }
 
+// Every primitive of a recording comes here: what AddPoints does for a polyline of two points and
+// more while the budget holds it whole, its points read once for their box, the lengthening of
+// the last polyline and the new item worked out in place.
 bool TDisplayList::AddPolyline(std::int16_t colour, std::int32_t layer, std::int32_t pickId,
                                std::span<const std::int16_t> points) {
-  return AddPoints(TShape::polyline, colour, 0, layer, pickId, points, {});
+  const std::size_t size = points.size();
+  if (size < 4 || (size > 4 && !BudgetHolds(size / 2))) {
+    return AddPoints(TShape::polyline, colour, 0, layer, pickId, points, {});
+  }
+  const std::size_t count = size / 2;
+  const std::int16_t* p = points.data();
+  TBox box{p[0], p[1], p[0], p[1]};
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::int32_t x = p[2 * i], y = p[2 * i + 1];
+    box.x1 = std::min(box.x1, x);
+    box.x2 = std::max(box.x2, x);
+    box.y1 = std::min(box.y1, y);
+    box.y2 = std::max(box.y2, y);
+  }
+  // As Lengthen: the box of the longer polyline is the last one's and the points' together.
+  if (items_.size() > gridItems_) {
+    TItem& last = items_.back();
+    if (!last.dead && last.shape == TShape::polyline && last.count >= 2 && last.colour == colour &&
+        last.layer == layer && last.pickId == pickId && last.first + 2 * last.count == coordsUsed_ &&
+        coords_[coordsUsed_ - 2] == p[0] && coords_[coordsUsed_ - 1] == p[1]) {
+      const TBox longer{std::min(last.box.x1, box.x1), std::min(last.box.y1, box.y1), std::max(last.box.x2, box.x2),
+                        std::max(last.box.y2, box.y2)};
+      const std::uint8_t cells = GridCells(longer);
+      const auto added = static_cast<std::uint32_t>(count - 1);
+      const std::int64_t grown = 8 * std::int64_t{added} + 4 * (std::int64_t{cells} - last.gridCells);
+      if (budget_.used + grown <= budget_.capacity) {
+        AppendCoords(p + 2, 2 * std::size_t{added});
+        budget_.used += grown;
+        liveBytes_ += grown;
+        last.box = longer;
+        last.gridCells = cells;
+        last.count += added;
+        return true;
+      }
+    }
+  }
+  TItem item;
+  item.layer = layer;
+  item.pickId = pickId;
+  item.count = static_cast<std::uint32_t>(count);
+  item.box = box;
+  item.colour = colour;
+  item.gridCells = GridCells(box);
+  const std::int64_t bytes = Bytes(item);
+  if (budget_.used + bytes > budget_.capacity) {
+    incomplete_ = true;
+    return false;
+  }
+  item.first = static_cast<std::uint32_t>(coordsUsed_);
+  AppendCoords(p, size);
+  item.ringFirst = static_cast<std::uint32_t>(rings_.size());
+  budget_.used += bytes;
+  liveBytes_ += bytes;
+  ++liveCount_;
+  items_.push_back(item);
+  NotePickId(static_cast<std::uint32_t>(items_.size() - 1));
+  return true;
 }
 
 template <class T>

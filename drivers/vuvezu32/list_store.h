@@ -165,6 +165,10 @@ class TDisplayList {
     std::size_t used_ = 0;
     std::size_t last_ = 0;
     std::int32_t lastId_ = -1;
+    // The direct id DirectSlot was last asked for in this round and its head's place (-1: none;
+    // never a direct id).
+    std::int32_t directId_ = -1;
+    std::size_t directHead_ = 0;
   };
 
   struct TItem {

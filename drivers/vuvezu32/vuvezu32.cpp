@@ -72,6 +72,10 @@ struct TDriver {
   // made and dropped only by OPEN and CLOSE, which select none).
   TDisplayList* selectedList = nullptr;
   bool activeMapKnown = false;
+  // The active map's spans of list coordinates inside, found at the first polyline drawn through a
+  // new map.
+  TInsideSpans insideSpans;
+  bool insideSpansKnown = false;
 
   TDisplayList* Selected() const { return selectedList; }
   void Select(int32_t id) {
@@ -89,7 +93,10 @@ struct TDriver {
   const TViewportMap& ActiveMap() {
     if (!activeMapKnown) {
       const TViewport& v = Active();
-      if (!activeMap || !(activeMap->viewport == v)) activeMap.emplace(v);
+      if (!activeMap || !(activeMap->viewport == v)) {
+        activeMap.emplace(v);
+        insideSpansKnown = false;
+      }
       activeMapKnown = true;
     }
     return *activeMap;
@@ -108,7 +115,12 @@ struct TDriver {
   }
   // A polyline from POLYLINE, its points read where the system left them.
   void DrawPolyline(std::span<const std::int16_t> points) {
-    graphics.Polyline(ActiveMap(), points, colour);
+    const TViewportMap& map = ActiveMap();
+    if (!insideSpansKnown) {
+      insideSpans.Build(map);
+      insideSpansKnown = true;
+    }
+    graphics.Polyline(map, insideSpans, points, colour);
     if (TDisplayList* list = Selected(); list && recording) {
       list->AddPolyline(static_cast<std::int16_t>(colour), layer, pickId, points);
     }
@@ -137,10 +149,11 @@ struct TDriver {
   }
 };
 
-TDriver& Driver() {
-  static TDriver driver;
-  return driver;
-}
+// Made as the module is loaded: every entry asks for it, and a local static's guard is a call's
+// worth at each of a recording's primitives.
+TDriver theDriver;
+
+TDriver& Driver() { return theDriver; }
 
 // The smallest id 1..32767 the map does not hold; 0 when all are taken.
 template <class M>
