@@ -565,11 +565,14 @@ void DrawGridPass(std::int16_t mode, std::int16_t kind) {
     for (double j = 0; j < columns; ++j) {
       const TVec3 node = TransformPoint(
           TVec3{static_cast<float>(startX + j * sx), static_cast<float>(startY + k * sy), 0}, toWorld);
+      // A whole view of a large drawing has a hundred thousand nodes and more: each node's lines go
+      // down together, the mapping and the device looked up once for them.
       if (kind == 0) {
         DrawWorldLine(colour, mode, node.x, node.y, node.x, node.y);
       } else {
-        DrawWorldLine(colour, mode, node.x - arm * c, node.y - arm * s, node.x + arm * c, node.y + arm * s);
-        DrawWorldLine(colour, mode, node.x + arm * s, node.y - arm * c, node.x - arm * s, node.y + arm * c);
+        const double arms[8] = {node.x - arm * c, node.y - arm * s, node.x + arm * c, node.y + arm * s,
+                                node.x + arm * s, node.y - arm * c, node.x - arm * s, node.y + arm * c};
+        DrawWorldLines(colour, mode, arms, 2);
       }
       if (PollBreak() != kBreakNone) {
         EndDeviceDraw();

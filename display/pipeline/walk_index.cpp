@@ -1,6 +1,8 @@
 #include "display/pipeline/walk_index.h"
 
 #include <algorithm>
+#include <mutex>
+#include <new>
 #include <utility>
 
 #include "database/access/entity_access.h"
@@ -12,8 +14,111 @@
 #include "foundation/core/system_variables.h"
 #include "geometry/constants.h"
 #include "geometry/matrices.h"
+#include "platform/system/large_memory.h"
 
 namespace kv {
+
+namespace {
+
+// The first area is a small one of the ordinary heap (a small drawing's index fits it and costs no
+// huge page); the next ones are large, in huge pages. An array larger than half an area gets an
+// area of its own, given back when it goes.
+constexpr std::size_t kFirstAreaBytes = std::size_t{256} << 10;
+constexpr std::size_t kAreaBytes = std::size_t{8} << 20;
+constexpr std::size_t kOwnAreaBytes = kAreaBytes / 2;
+constexpr std::size_t kEntryAlignment = 64;
+
+struct TEntryAreas {
+  struct TArea {
+    std::uint8_t* start;
+    std::size_t bytes;
+  };
+  std::mutex lock;
+  std::vector<TArea> areas;
+  std::size_t filling = 0;  // the area taken from now
+  std::size_t used = 0;     // its bytes taken
+  std::size_t live = 0;     // arrays not given back
+  std::size_t liveBytes = 0;
+  std::size_t ownBytes = 0;  // arrays in areas of their own
+};
+
+// One for the process: band threads read the arrays, only the walk that records them takes and
+// gives, and an array may outlive the context it was made in.
+TEntryAreas& EntryAreas() {
+  static TEntryAreas* areas = new TEntryAreas;
+  return *areas;
+}
+
+std::size_t Rounded(std::size_t bytes) { return (bytes + kEntryAlignment - 1) & ~(kEntryAlignment - 1); }
+
+}  // namespace
+
+void* TakeWalkIndexBytes(std::size_t bytes) {
+  bytes = Rounded(std::max<std::size_t>(bytes, 1));
+  TEntryAreas& a = EntryAreas();
+  const std::lock_guard<std::mutex> hold(a.lock);
+  if (bytes > kOwnAreaBytes) {
+    void* own = platform::AllocateLargeArea(bytes);
+    if (!own) throw std::bad_alloc();
+    a.ownBytes += bytes;
+    return own;
+  }
+  while (a.filling >= a.areas.size() || a.used + bytes > a.areas[a.filling].bytes) {
+    if (a.filling < a.areas.size()) {
+      ++a.filling;
+      a.used = 0;
+      continue;
+    }
+    const std::size_t size = a.areas.empty() ? kFirstAreaBytes : kAreaBytes;
+    void* area = platform::AllocateLargeArea(size);
+    if (!area) throw std::bad_alloc();
+    a.areas.push_back({static_cast<std::uint8_t*>(area), size});
+    a.filling = a.areas.size() - 1;
+    a.used = 0;
+  }
+  std::uint8_t* at = a.areas[a.filling].start + a.used;
+  a.used += bytes;
+  ++a.live;
+  a.liveBytes += bytes;
+  return at;
+}
+
+void GiveWalkIndexBytes(void* at, std::size_t bytes) {
+  if (!at) return;
+  bytes = Rounded(std::max<std::size_t>(bytes, 1));
+  TEntryAreas& a = EntryAreas();
+  const std::lock_guard<std::mutex> hold(a.lock);
+  if (bytes > kOwnAreaBytes) {
+    platform::FreeLargeArea(at, bytes);
+    a.ownBytes -= bytes;
+    return;
+  }
+  --a.live;
+  a.liveBytes -= bytes;
+  // The last array taken gives its bytes back at once: a growing array's old copy mostly is not,
+  // but its successor's growth then starts where it ended.
+  if (a.filling < a.areas.size() && static_cast<std::uint8_t*>(at) + bytes == a.areas[a.filling].start + a.used) {
+    a.used -= bytes;
+  }
+  if (a.live == 0) {
+    a.filling = 0;
+    a.used = 0;
+  }
+}
+
+std::size_t WalkIndexAreaBytes() {
+  TEntryAreas& a = EntryAreas();
+  const std::lock_guard<std::mutex> hold(a.lock);
+  std::size_t bytes = a.ownBytes;
+  for (const TEntryAreas::TArea& area : a.areas) bytes += area.bytes;
+  return bytes;
+}
+
+std::size_t WalkIndexBytesInUse() {
+  TEntryAreas& a = EntryAreas();
+  const std::lock_guard<std::mutex> hold(a.lock);
+  return a.liveBytes + a.ownBytes;
+}
 
 namespace {
 

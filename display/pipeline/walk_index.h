@@ -7,6 +7,7 @@
 // Whatever may have changed a record since (StoreWriteGeneration moved on, another drawing store)
 // throws the whole index away, and so does a walk that cannot be culled; entities drawn beyond a
 // known box (inserts, texts, hatches, attribute texts, anything not plain) are always read.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,31 @@
 #include "display/pipeline/view_cull.h"
 
 namespace kv {
+
+// The entries' memory: taken one after another from large areas in huge pages, which a large
+// drawing's first whole view fills with an entry for each of its entities. In the ordinary heap,
+// each of its layers' arrays, growing by doubling, wrote fresh 4 KiB pages: thousands of page
+// faults, each costing on a virtual machine more than drawing an entity. The areas are kept, and
+// filled again from their start once no array is left in them.
+void* TakeWalkIndexBytes(std::size_t bytes);
+void GiveWalkIndexBytes(void* at, std::size_t bytes);
+// The areas' bytes taken from the system, and the bytes of the arrays in them now.
+std::size_t WalkIndexAreaBytes();
+std::size_t WalkIndexBytesInUse();
+
+template <class T>
+struct TWalkIndexAllocator {
+  using value_type = T;
+  TWalkIndexAllocator() = default;
+  template <class U>
+  TWalkIndexAllocator(const TWalkIndexAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(TakeWalkIndexBytes(n * sizeof(T))); }
+  void deallocate(T* at, std::size_t n) { GiveWalkIndexBytes(at, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TWalkIndexAllocator<U>&) const {
+    return true;
+  }
+};
 
 struct TWalkIndexEntry {
   TEntityAddress at{0, 0};
@@ -29,7 +55,7 @@ struct TWalkIndexEntry {
 struct TLayerWalkIndex {
   TEntityAddress layer{0, 0};
   std::int16_t scope = 0;
-  std::vector<TWalkIndexEntry> entries;
+  std::vector<TWalkIndexEntry, TWalkIndexAllocator<TWalkIndexEntry>> entries;
   TWalkIndexEntry whole{};
   // Every entry may be drawn by a band of the screen (redraw_bands): a line, an arc, a circle or a
   // plain polyline with a box, not highlighted, without a line type from the file, so that drawing

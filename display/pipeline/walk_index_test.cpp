@@ -193,6 +193,59 @@ TEST_F(WalkIndex, AChangedDrawingShowsAtTheNextStep) {
   }
 }
 
+// The entries' arrays share areas taken once: an array keeps what was put into it however it
+// grew (past the small first area, past the half area that gets an area of its own), and once
+// none is left the areas are filled again from their start instead of taking new ones.
+TEST(WalkIndexAreas, ArraysKeepTheirEntriesAndTheAreasAreFilledAgain) {
+  using TEntries = std::vector<TWalkIndexEntry, TWalkIndexAllocator<TWalkIndexEntry>>;
+  const std::size_t inUse = WalkIndexBytesInUse();
+  std::size_t areas = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<TEntries> arrays;
+    // A small layer, one past the first area, one of an area of its own, and one more small one.
+    for (const int count : {7, 9000, 120000, 5}) {
+      TEntries& entries = arrays.emplace_back();
+      for (int i = 0; i < count; ++i) {
+        TWalkIndexEntry entry;
+        entry.at = {static_cast<std::int16_t>(i / 128), static_cast<std::int16_t>(i % 128 * 32)};
+        entry.lo = {static_cast<float>(i), static_cast<float>(count), 0};
+        entries.push_back(entry);
+      }
+    }
+    for (const TEntries& entries : arrays) {
+      const auto count = static_cast<float>(entries.size());
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].lo.x != static_cast<float>(i) || entries[i].lo.y != count ||
+            entries[i].at.block != static_cast<std::int16_t>(i / 128)) {
+          FAIL() << "entry " << i << " of " << entries.size();
+        }
+      }
+    }
+    EXPECT_GT(WalkIndexBytesInUse(), inUse);
+    arrays.clear();
+    EXPECT_EQ(WalkIndexBytesInUse(), inUse);
+    if (round == 0) areas = WalkIndexAreaBytes();
+    EXPECT_EQ(WalkIndexAreaBytes(), areas);
+  }
+}
+
+// A whole view's walk keeps the layer's entries; dropped and walked again, the index takes the
+// same areas and draws the same pixels.
+TEST_F(WalkIndex, AWalkAfterADropTakesNoNewAreas) {
+  View(0, 0, 0.1f);
+  const testing::TDeviceImage first = Repaint();
+  const TLayerWalkIndex* index = FindLayerWalkIndex(h.layers[0], 0);
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->entries.size(), static_cast<std::size_t>(kColumns * kRows));
+  const std::size_t areas = WalkIndexAreaBytes();
+  for (int round = 0; round < 3; ++round) {
+    DropWalkIndex();
+    EXPECT_EQ(Repaint(), first);
+    EXPECT_EQ(WalkIndexAreaBytes(), areas);
+  }
+}
+
 }  // namespace walk_index
 }  // namespace
 }  // namespace kv

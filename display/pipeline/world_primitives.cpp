@@ -177,6 +177,30 @@ void DrawWorldRun(std::int16_t colour, std::int16_t mode, const double* xy, int 
   }
 }
 
+void DrawWorldLines(std::int16_t colour, std::int16_t mode, const double* xyxy, int count) {
+  const TSystemVariables& s = Sys();
+  if (!s.graphicsOpen || s.outputRedirect != kRedirectScreen || mode == kModeExclusiveOr) {
+    for (int k = 0; k < count; ++k) {
+      DrawWorldLine(colour, mode, xyxy[4 * k], xyxy[4 * k + 1], xyxy[4 * k + 2], xyxy[4 * k + 3]);
+    }
+    return;
+  }
+  const TWorldWindow window(DeviceMapping());
+  const std::int16_t background = BackgroundColourOf(s);
+  const std::int16_t shown = mode != kModeDraw ? background : colour == background ? std::int16_t{0} : colour;
+  IDisplayListDevice* list = s.displayListMode == kDisplayListInUse ? &CurrentDisplayListDriver() : nullptr;
+  for (int k = 0; k < count; ++k) {
+    std::int16_t points[4] = {};
+    if (!window.Map(xyxy[4 * k], xyxy[4 * k + 1], xyxy[4 * k + 2], xyxy[4 * k + 3], points)) continue;
+    if (list) {
+      list->SetColour(shown);
+      list->Polyline(2, points);
+    } else {
+      DeviceLine(points[0], points[1], points[2], points[3], shown);
+    }
+  }
+}
+
 void DrawWorldMarker(std::int16_t kind, std::int16_t colour, std::int16_t mode, double x, double y) {
   if (!Sys().graphicsOpen || !std::isfinite(x) || !std::isfinite(y)) return;
   const TDeviceMapping& m = DeviceMapping();

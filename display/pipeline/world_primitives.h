@@ -47,6 +47,9 @@ void DrawWorldLine(std::int16_t colour, std::int16_t mode, double x1, double y1,
 // points as x, y pairs): each drawn exactly as DrawWorldLine draws it, in order, with the mapping,
 // the background and the device looked up once for the run instead of once a line.
 void DrawWorldRun(std::int16_t colour, std::int16_t mode, const double* xy, int count);
+// Separate lines, line k from (xyxy[4k], xyxy[4k + 1]) to (xyxy[4k + 2], xyxy[4k + 3]): each drawn
+// exactly as DrawWorldLine draws it, in order, with the lookups made once for all of them.
+void DrawWorldLines(std::int16_t colour, std::int16_t mode, const double* xyxy, int count);
 // A display-list marker of the kind at the point; dropped outside the world window.
 void DrawWorldMarker(std::int16_t kind, std::int16_t colour, std::int16_t mode, double x, double y);
 

@@ -136,5 +136,65 @@ TEST_F(WorldPrimitives, WithTheDisplayListLinesAndMarkersGoThere) {
   EXPECT_EQ(Pixel(3, 12), 5);  // ...and draws normally after the exclusive-or marker
 }
 
+// Lines handed over together draw what they draw one by one: the same pixels, the same calls to
+// the display list, the same lines to a redirected target.
+TEST_F(WorldPrimitives, LinesTogetherDrawWhatTheyDrawOneByOne) {
+  struct TLinesCase {
+    const char* name;
+    bool listed;
+    std::int16_t redirect;
+    std::int16_t colour, mode;
+  };
+  const TLinesCase cases[] = {
+      {"drawn", false, kRedirectScreen, 5, kModeDraw},
+      {"in the background colour", false, kRedirectScreen, 15, kModeDraw},
+      {"erased", false, kRedirectScreen, 5, kModeErase},
+      {"inverted", false, kRedirectScreen, 6, kModeExclusiveOr},
+      {"into the display list", true, kRedirectScreen, 5, kModeDraw},
+      {"erased from the display list", true, kRedirectScreen, 5, kModeErase},
+      {"to a bitmap", false, kRedirectMonoBitmap, 5, kModeDraw},
+  };
+  // Inside, crossing the window's edge, wholly outside, a point, one that is not a number.
+  const double lines[] = {1, 1, 14, 9, -20, 5, 30, 6, 20, 20, 30, 30, 7, 7, 7, 7, 2, testing::kNaNDouble, 9, 9, 3, 12, 12, 3};
+  constexpr int kLines = 6;
+  struct TOutcome {
+    std::vector<std::uint8_t> pixels;
+    std::string listCalls, targetLines;
+    bool operator==(const TOutcome&) const = default;
+  };
+  DeviceFillRect(0, 0, 15, 15, 15);
+  DrawWorldLine(9, kModeDraw, 0, 0, 15, 15);
+  const std::vector<std::uint8_t> untouched = Pixels();
+  for (const TLinesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto draw = [&](bool together) {
+      DeviceFillRect(0, 0, 15, 15, 15);
+      DrawWorldLine(9, kModeDraw, 0, 0, 15, 15);
+      testing::TRecordingDisplayList list;
+      RecordingTarget bitmap;
+      SetCurrentDisplayListDriver(&list);
+      SetBitmapTarget(&bitmap);
+      Sys().displayListMode = c.listed ? 2 : 0;
+      Sys().outputRedirect = c.redirect;
+      if (together) {
+        DrawWorldLines(c.colour, c.mode, lines, kLines);
+      } else {
+        for (int k = 0; k < kLines; ++k) {
+          DrawWorldLine(c.colour, c.mode, lines[4 * k], lines[4 * k + 1], lines[4 * k + 2], lines[4 * k + 3]);
+        }
+      }
+      Sys().outputRedirect = kRedirectScreen;
+      Sys().displayListMode = 0;
+      SetBitmapTarget(nullptr);
+      SetCurrentDisplayListDriver(nullptr);
+      return TOutcome{Pixels(), list.calls, bitmap.lines};
+    };
+    const TOutcome apart = draw(false);
+    EXPECT_EQ(draw(true), apart);
+    // Every case shows something of the lines somewhere.
+    EXPECT_TRUE(!apart.listCalls.empty() || !apart.targetLines.empty() || apart.pixels != untouched);
+  }
+}
+
 }  // namespace
 }  // namespace kv

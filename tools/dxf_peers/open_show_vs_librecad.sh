@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Times opening a drawing of the 100,000-entity anchor geometry and showing it whole, as a whole
 # process, against LibreCAD loading the same geometry as DXF and drawing it (dxf2pdf), the two run
-# in turn round after round: open_show_vs_librecad.sh [BUILD_DIR [ROUNDS]] (default build/release,
-# 7 rounds). Prints each round's wall seconds and the medians and their ratio. Needs python3-ezdxf
-# (the anchor file) and librecad (scripts/install_deps.sh --peers).
+# in turn round after round: open_show_vs_librecad.sh [BUILD_DIR [ROUNDS [save]]] (default
+# build/release, 7 rounds). Prints each round's wall seconds and the medians and their ratio. Needs
+# python3-ezdxf (the anchor file) and librecad (scripts/install_deps.sh --peers). The program ends the unchanged
+# drawing without saving it ("Ukončit práci bez uložení výkresu?" answered yes), since a save is no
+# part of opening and showing; a third argument "save" times the end with saving instead (the
+# drawing copied whole, synced and its .BAK rotated).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build/release}")
 rounds=${2:-7}
+end_keys=S0^S9^F1^F5
+[[ ${3:-} == save ]] && end_keys=S0^S9^F5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config
@@ -28,7 +33,7 @@ fi
 seconds() { /usr/bin/time -f %e -o "$work/t" "$@" >/dev/null 2>&1 || true; cat "$work/t" | tail -1; }
 ours=() theirs=()
 for ((i = 1; i <= rounds; ++i)); do
-  ours+=("$(cd "$drawings" && seconds "$build/bin/kavrel" anchor.vx6 --unattended --keys=S0^S9^F5)")
+  ours+=("$(cd "$drawings" && seconds "$build/bin/kavrel" anchor.vx6 --unattended "--keys=$end_keys")")
   theirs+=("$(seconds librecad dxf2pdf -o "$work/anchor.pdf" "$work/anchor.dxf")")
   echo "round $i: kavrel ${ours[-1]} s, librecad ${theirs[-1]} s"
 done
