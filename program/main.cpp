@@ -50,6 +50,7 @@
 #include "walls/wall_services.h"
 // The run itself: the guard, the input layer, the start's stages, the window and the engine's loop.
 #include "display/pipeline/graphics_startup.h"
+#include "drivers/kvdevice32/kvdevice32.h"
 #include "display/views/pixel_zoom.h"
 #include "engine/core/mode_engine.h"
 #include "engine/input/event_gate.h"
@@ -145,6 +146,9 @@ int main(int argc, char** argv) {
   stages.arguments = kv::StartArgumentsFrom(arguments, std::filesystem::current_path(error).string());
 
   kv::TKavrelApplication application(argc, argv);
+  // Qt's font database keeps fontconfig's current configuration until the application goes: the
+  // graphics driver's device font is looked up in it rather than in a second copy.
+  KVD_SetToolkitFontConfig(1);
   kv::TShellServices shell(application, options);
 
   std::unique_ptr<kv::platform::TInstanceLock> instanceLock;

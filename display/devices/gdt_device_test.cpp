@@ -81,6 +81,37 @@ TEST(GdtDevice, OpensOnItsOwnWindowAndShowsTheImageWithTheCursorsOverIt) {
   EXPECT_TRUE(o.boxes.boxes.empty());
 }
 
+// Sizes that shrink, grow and do both at once: every pixel the old and new page share keeps its
+// colour, every other pixel of the new page is 0, on each side and at each corner.
+TEST(GdtDevice, ANewWindowSizeKeepsEveryPixelTheTwoPagesShare) {
+  OpenDevice o(9, 7);
+  const auto colour = [](int x, int y) { return std::int16_t((x * 7 + y * 3) % 250 + 1); };
+  std::vector<std::vector<std::int16_t>> model(9, std::vector<std::int16_t>(7));
+  for (int x = 0; x < 9; ++x) {
+    for (int y = 0; y < 7; ++y) {
+      DeviceLine(std::int16_t(x), std::int16_t(y), std::int16_t(x), std::int16_t(y), colour(x, y));
+      model[std::size_t(x)][std::size_t(y)] = colour(x, y);
+    }
+  }
+  struct TSize {
+    int width, height;
+  };
+  for (const TSize size : {TSize{5, 4}, TSize{12, 9}, TSize{3, 11}, TSize{14, 2}, TSize{1, 1}, TSize{9, 7}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    o.window.Resize(size.width, size.height);
+    o.device.AdoptActiveRect();
+    model.resize(std::size_t(size.width));
+    for (auto& column : model) column.resize(std::size_t(size.height), 0);
+    for (int x = 0; x < size.width; ++x) {
+      for (int y = 0; y < size.height; ++y) {
+        std::vector<std::uint8_t> bits(1);
+        ASSERT_TRUE(DeviceGetBits(std::int16_t(x), std::int16_t(y), std::int16_t(x), std::int16_t(y), bits));
+        EXPECT_EQ(bits[0], model[std::size_t(x)][std::size_t(y)]) << x << "," << y;
+      }
+    }
+  }
+}
+
 // The window repaints what a line changed: the rectangle of its two ends whichever way it runs,
 // and for a batch the rectangle of everything drawn in it.
 TEST(GdtDevice, ALineAsksForTheRectangleOfItsEndsToBeRepainted) {

@@ -2,6 +2,7 @@
 #include "drivers/kvdevice32/kvdevice32.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #define KVD_EXPORT extern "C" __attribute__((visibility("default")))
@@ -81,6 +82,14 @@ KVD_EXPORT void GDT_getActRect(int32_t device, int32_t* x1, int32_t* y1, int32_t
 }
 
 KVD_EXPORT void GDT_ReleaseGDTInfo(int32_t device) { Tables().devices.erase(device); }
+
+namespace {
+std::atomic<int32_t> toolkitFontConfig{0};
+}  // namespace
+
+KVD_EXPORT void KVD_SetToolkitFontConfig(int32_t kept) { toolkitFontConfig.store(kept != 0 ? 1 : 0); }
+
+KVD_EXPORT int32_t KVD_ToolkitFontConfig() { return toolkitFontConfig.load(); }
 
 KVD_EXPORT void KVD_RegisterWindow(std::intptr_t window, int32_t width, int32_t height, TKvdShowImage* show,
                                    TKvdRepaintRect* repaint, void* data) {

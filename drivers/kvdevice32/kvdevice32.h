@@ -32,6 +32,14 @@ void KVD_RegisterWindow(std::intptr_t window, std::int32_t width, std::int32_t h
 void KVD_ResizeWindow(std::intptr_t window, std::int32_t width, std::int32_t height);
 void KVD_UnregisterWindow(std::intptr_t window);
 
+// Whether the process's current fontconfig configuration is kept loaded by the program's toolkit
+// (and released by it at its end): then the graphics driver takes its device font from that
+// configuration instead of reading the same files into one of its own. A process without the
+// toolkit leaves it 0, and the driver loads and releases its own, so that nothing of it outlives
+// the query.
+void KVD_SetToolkitFontConfig(std::int32_t kept);
+std::int32_t KVD_ToolkitFontConfig();
+
 // The driver's side: hand the device's image to its window, ask for a rectangle to be repainted.
 void KVD_ShowImage(std::int32_t device, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                    const std::uint8_t* palette);

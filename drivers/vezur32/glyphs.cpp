@@ -9,6 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "drivers/kvdevice32/kvdevice32.h"
 #include "platform/text/codepages.h"
 
 namespace vezur32 {
@@ -18,11 +19,13 @@ namespace {
 // The cell is 16 pixels high; the face is set to the size whose line fits it.
 constexpr int kCellHeight = 16;
 
-// A configuration of our own, released after the one query, so that nothing of it outlives the
-// search (the program's Qt keeps its own).
+// The configuration the program's toolkit keeps when it says so (both read the same default files,
+// so the match is the same face; a second copy cost as much as the rest of the driver's start),
+// referenced for the one query. Otherwise one of our own, released after the query, so that nothing
+// of it outlives the search.
 std::string FontFile() {
   std::string file;
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  FcConfig* config = KVD_ToolkitFontConfig() != 0 ? FcConfigReference(nullptr) : FcInitLoadConfigAndFonts();
   if (!config) return file;
   if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans Mono"))) {
     FcConfigSubstitute(config, pattern, FcMatchPattern);

@@ -264,8 +264,12 @@ GDT_EXPORT void SETACTRECT() {
   resized.width = x2 - x1 + 1;
   resized.height = y2 - y1 + 1;
   resized.pixels.assign(static_cast<std::size_t>(resized.width) * static_cast<std::size_t>(resized.height), 0);
-  for (int32_t y = std::max(y1, d.bottom); y <= std::min(y2, d.bottom + d.height - 1); ++y) {
-    for (int32_t x = std::max(x1, d.left); x <= std::min(x2, d.left + d.width - 1); ++x) resized.At(x, y) = d.At(x, y);
+  // The rows the two share, each copied whole: the window's first sizes come at every start.
+  const int32_t xFrom = std::max(x1, d.left), xTo = std::min(x2, d.left + d.width - 1);
+  if (xFrom <= xTo) {
+    for (int32_t y = std::max(y1, d.bottom); y <= std::min(y2, d.bottom + d.height - 1); ++y) {
+      std::memcpy(&resized.At(xFrom, y), &d.At(xFrom, y), static_cast<std::size_t>(xTo - xFrom + 1));
+    }
   }
   d.left = resized.left;
   d.bottom = resized.bottom;

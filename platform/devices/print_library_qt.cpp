@@ -5,6 +5,7 @@
 // A PDF goes first into a new temporary file beside its target and replaces the target only when
 // the job ends with status 0: a failed or aborted job leaves an earlier file as it was.
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <QColor>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "platform/files/files.h"
 #include "platform/devices/print_library.h"
@@ -33,6 +35,49 @@ namespace kv::platform {
 namespace {
 
 constexpr int kFirstCustomPaper = 257;
+
+// The CUPS library is opened at the first port job, not linked: linked, it and the dozen libraries
+// it needs (Kerberos, TLS, service discovery) were loaded at every start of the program, which
+// prints seldom. Without the library no queue is known, as without a print server.
+struct TCups {
+  decltype(&cupsCreateJob) createJob = nullptr;
+  decltype(&cupsStartDocument) startDocument = nullptr;
+  decltype(&cupsWriteRequestData) writeRequestData = nullptr;
+  decltype(&cupsFinishDocument) finishDocument = nullptr;
+  decltype(&cupsCancelJob) cancelJob = nullptr;
+  decltype(&cupsGetDefault) getDefault = nullptr;
+  decltype(&cupsGetDests) getDests = nullptr;
+  decltype(&cupsGetDest) getDest = nullptr;
+  decltype(&cupsFreeDests) freeDests = nullptr;
+
+  bool Bound() const {
+    return createJob && startDocument && writeRequestData && finishDocument && cancelJob && getDefault && getDests &&
+           getDest && freeDests;
+  }
+};
+
+// The bound library, or null; opened once (the port jobs run on the printer thread) and kept.
+const TCups* Cups() {
+  static const TCups* const cups = [] () -> const TCups* {
+    void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static TCups bound;
+    const auto bind = [library](auto& entry, const char* name) {
+      entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(library, name));
+    };
+    bind(bound.createJob, "cupsCreateJob");
+    bind(bound.startDocument, "cupsStartDocument");
+    bind(bound.writeRequestData, "cupsWriteRequestData");
+    bind(bound.finishDocument, "cupsFinishDocument");
+    bind(bound.cancelJob, "cupsCancelJob");
+    bind(bound.getDefault, "cupsGetDefault");
+    bind(bound.getDests, "cupsGetDests");
+    bind(bound.getDest, "cupsGetDest");
+    bind(bound.freeDests, "cupsFreeDests");
+    return bound.Bound() ? &bound : nullptr;
+  }();
+  return cups;
+}
 
 QColor PenColour(std::uint32_t rgb, int density) {
   // Density lightens the pen towards the paper's white.
@@ -263,11 +308,12 @@ class TQtPrintLibrary final : public TPrintLibrary {
     if (queue.empty()) return 1;
     // The port test only asks whether the queue is there.
     if (jobName == "TestPorts") return 0;
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), std::string(jobName).c_str(), 0, nullptr);
+    const TCups* cups = Cups();  // bound, since the queue is known
+    const int job = cups->createJob(CUPS_HTTP_DEFAULT, queue.c_str(), std::string(jobName).c_str(), 0, nullptr);
     if (job <= 0) return 1;
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, std::string(jobName).c_str(), CUPS_FORMAT_RAW, 1) !=
-        HTTP_STATUS_CONTINUE) {
-      cupsCancelJob(queue.c_str(), job);
+    if (cups->startDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, std::string(jobName).c_str(), CUPS_FORMAT_RAW,
+                            1) != HTTP_STATUS_CONTINUE) {
+      cups->cancelJob(queue.c_str(), job);
       return 1;
     }
     portQueue_ = queue;
@@ -276,35 +322,37 @@ class TQtPrintLibrary final : public TPrintLibrary {
   }
   void pr_sendC(const std::uint8_t* buffer, std::int32_t count, std::uint8_t) override {
     if (portJob_ > 0 && count > 0)
-      cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count));
+      Cups()->writeRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(buffer),
+                               static_cast<std::size_t>(count));
   }
   void pr_abort() override {
     if (portJob_ <= 0) return;
-    cupsFinishDocument(CUPS_HTTP_DEFAULT, portQueue_.c_str());
-    cupsCancelJob(portQueue_.c_str(), portJob_);
+    Cups()->finishDocument(CUPS_HTTP_DEFAULT, portQueue_.c_str());
+    Cups()->cancelJob(portQueue_.c_str(), portJob_);
     portJob_ = 0;
   }
   void pr_close() override {
     if (portJob_ <= 0) return;
-    cupsFinishDocument(CUPS_HTTP_DEFAULT, portQueue_.c_str());
+    Cups()->finishDocument(CUPS_HTTP_DEFAULT, portQueue_.c_str());
     portJob_ = 0;
   }
 
  private:
   // The queue of a port: the one the settings name, else (LPT1 only) the system's default.
   static std::string QueueOf(int port) {
-    if (port < 0 || port > 2) return {};
+    const TCups* cups = Cups();
+    if (port < 0 || port > 2 || cups == nullptr) return {};
     std::string queue = PrintPortQueue(port);
     // Asked on the printer thread: CUPS itself, not Qt's printer classes, which belong to the main thread.
     if (queue.empty() && port == 0) {
-      const char* system = cupsGetDefault();
+      const char* system = cups->getDefault();
       queue = system ? system : "";
     }
     if (queue.empty()) return {};
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests(&dests);
-    const bool known = cupsGetDest(queue.c_str(), nullptr, count, dests) != nullptr;
-    cupsFreeDests(count, dests);
+    const int count = cups->getDests(&dests);
+    const bool known = cups->getDest(queue.c_str(), nullptr, count, dests) != nullptr;
+    cups->freeDests(count, dests);
     return known ? queue : std::string();
   }
 

@@ -5,8 +5,9 @@
 // name is taken from the current folder. Nothing is played, and nothing is reported, when the file
 // does not exist or the machine has no sound output: the button's other actions run on regardless.
 //
-// One player serves the process: the Qt side (sound_qt.cpp) plays through QSoundEffect; until one
-// is installed, and in tests, a headless recorder keeps the names it was asked to play.
+// One player serves the process: the Qt side (sound_qt.cpp) plays through QSoundEffect in the sound
+// module (sound_module.h), loaded at the first sound; until one is installed, and in tests, a
+// headless recorder keeps the names it was asked to play.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,7 +47,8 @@ THeadlessSoundPlayer& HeadlessSoundPlayer();
 std::string SoundFilePath(std::string_view ansiName);
 
 // The Qt player (kavrel_ui, sound_qt.cpp): QSoundEffect on the default output device, silent when
-// there is none. Needs a QCoreApplication. The main window makes one and installs it.
+// there is none or the sound module cannot be loaded. Needs a QCoreApplication. The main window
+// makes one and installs it.
 std::unique_ptr<TSoundPlayer> MakeQtSoundPlayer();
 
 }  // namespace kv::platform

@@ -1,36 +1,50 @@
-#include "platform/devices/sound.h"
+#include <cstdint>
 
-#include <QAudioDevice>
-#include <QFileInfo>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QString>
-#include <QUrl>
+#include "platform/devices/sound.h"
+#include "platform/devices/sound_module.h"
+#include "platform/system/dynamic_library.h"
 
 namespace kv::platform {
 namespace {
 
+// Qt Multimedia lives in the sound module, loaded at the first sound a user asks for: linked into
+// the program it cost every start a dozen libraries. A module that cannot be loaded plays nothing,
+// as a machine without sound output does.
 class TQtSoundPlayer final : public TSoundPlayer {
  public:
+  TQtSoundPlayer() = default;
+  TQtSoundPlayer(const TQtSoundPlayer&) = delete;
+  TQtSoundPlayer& operator=(const TQtSoundPlayer&) = delete;
+  // The module stays loaded: Qt keeps its own state of what the module brought in.
+  ~TQtSoundPlayer() override {
+    if (player_ != nullptr) close_(player_);
+  }
+
   bool PlaySoundFile(std::string_view ansiName) override {
     const std::string path = SoundFilePath(ansiName);
-    if (path.empty() || QMediaDevices::defaultAudioOutput().isNull()) return false;
-    // The effect must live until it has played; it removes itself once it stops, and one that
-    // cannot be decoded goes as soon as its status says so.
-    auto* effect = new QSoundEffect(QMediaDevices::defaultAudioOutput(), &effects_);
-    QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
-      if (!effect->isPlaying()) effect->deleteLater();
-    });
-    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
-      if (effect->status() == QSoundEffect::Error) effect->deleteLater();
-    });
-    effect->setSource(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(path)).absoluteFilePath()));
-    effect->play();
-    return true;
+    if (path.empty() || !Open()) return false;
+    return play_(player_, path.c_str()) != 0;
   }
 
  private:
-  QObject effects_;  // parent of the effects still playing, so that none outlives the player
+  bool Open() {
+    if (!tried_) {
+      tried_ = true;
+      std::int32_t error = 0;
+      if (TModuleHandle module = LoadModule(kSoundModuleName, error)) {
+        auto* open = reinterpret_cast<TKvSoundOpen*>(ModuleEntry(module, "KvSoundOpen"));
+        play_ = reinterpret_cast<TKvSoundPlay*>(ModuleEntry(module, "KvSoundPlay"));
+        close_ = reinterpret_cast<TKvSoundClose*>(ModuleEntry(module, "KvSoundClose"));
+        if (open != nullptr && play_ != nullptr && close_ != nullptr) player_ = open();
+      }
+    }
+    return player_ != nullptr;
+  }
+
+  bool tried_ = false;
+  void* player_ = nullptr;
+  TKvSoundPlay* play_ = nullptr;
+  TKvSoundClose* close_ = nullptr;
 };
 
 }  // namespace

@@ -64,7 +64,7 @@ class THeadlessHttpFetch final : public THttpFetch {
 }  // namespace kv::platform
 
 namespace kv::platform {
-// The program's fetcher over Qt Network (in the Qt library). Each Get runs its own event loop on
-// the calling thread, so a worker thread may call it.
+// The program's fetcher over Qt Network (in the HTTP module, http_module.h, loaded at the first Get).
+// Each Get runs its own event loop on the calling thread, so a worker thread may call it.
 std::unique_ptr<THttpFetch> MakeQtHttpFetch();
 }  // namespace kv::platform

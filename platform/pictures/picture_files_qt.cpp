@@ -2,6 +2,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 #include <QtSvg/QSvgRenderer>
+#include <dlfcn.h>
 #include <emf2svg.h>
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <type_traits>
 
 #include "platform/files/ini_file.h"
 #include "platform/pictures/picture_files.h"
@@ -32,22 +34,84 @@ bool ReadMetafileBytes(const std::string& fileName, std::string& bytes) {
   return !error && size <= kMetafileMaxBytes && ReadWholeFile(fileName, bytes);
 }
 
+// The metafile libraries are opened at the first metafile read, not linked: linked, they and what
+// they need were loaded at every start of the program, whose pictures are seldom metafiles.
+// Without a library its metafiles are refused as damaged ones are.
+template <class F>
+void BindEntry(void* library, F*& entry, const char* name) {
+  entry = reinterpret_cast<F*>(dlsym(library, name));
+}
+
+struct TWmfLibrary {
+  decltype(&wmf_api_create) apiCreate = nullptr;
+  decltype(&wmf_api_destroy) apiDestroy = nullptr;
+  decltype(&wmf_svg_function) svgFunction = nullptr;
+  decltype(&wmf_mem_open) memOpen = nullptr;
+  decltype(&wmf_mem_close) memClose = nullptr;
+  decltype(&wmf_scan) scan = nullptr;
+  decltype(&wmf_size) size = nullptr;
+  decltype(&wmf_play) play = nullptr;
+  decltype(&wmf_stream_create) streamCreate = nullptr;
+  decltype(&wmf_stream_destroy) streamDestroy = nullptr;
+  decltype(&wmf_free) free = nullptr;
+};
+
+// libwmf (its own library brings libwmflite, which holds some of the entries), opened once and kept;
+// null when it or an entry is missing.
+const TWmfLibrary* Wmf() {
+  static const TWmfLibrary* const wmf = []() -> const TWmfLibrary* {
+    void* library = dlopen("libwmf-0.2.so.7", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static TWmfLibrary bound;
+    BindEntry(library, bound.apiCreate, "wmf_api_create");
+    BindEntry(library, bound.apiDestroy, "wmf_api_destroy");
+    BindEntry(library, bound.svgFunction, "wmf_svg_function");
+    BindEntry(library, bound.memOpen, "wmf_mem_open");
+    BindEntry(library, bound.memClose, "wmf_mem_close");
+    BindEntry(library, bound.scan, "wmf_scan");
+    BindEntry(library, bound.size, "wmf_size");
+    BindEntry(library, bound.play, "wmf_play");
+    BindEntry(library, bound.streamCreate, "wmf_stream_create");
+    BindEntry(library, bound.streamDestroy, "wmf_stream_destroy");
+    BindEntry(library, bound.free, "wmf_free");
+    const bool all = bound.apiCreate && bound.apiDestroy && bound.svgFunction && bound.memOpen && bound.memClose &&
+                     bound.scan && bound.size && bound.play && bound.streamCreate && bound.streamDestroy && bound.free;
+    return all ? &bound : nullptr;
+  }();
+  return wmf;
+}
+
+// libemf2svg's converter, opened once and kept; null when missing.
+decltype(&emf2svg) EmfConverter() {
+  static const decltype(&emf2svg) converter = []() -> decltype(&emf2svg) {
+    void* library = dlopen("libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    decltype(&emf2svg) entry = nullptr;
+    BindEntry(library, entry, "emf2svg");
+    return entry;
+  }();
+  return converter;
+}
+
 // The Windows metafile as an SVG document; empty when libwmf refuses it.
 std::string WmfToSvg(std::string& bytes) {
+  const TWmfLibrary* wmf = Wmf();
+  if (wmf == nullptr) return {};
   wmfAPI* api = nullptr;
   wmfAPI_Options options{};
-  options.function = wmf_svg_function;
+  options.function = wmf->svgFunction;
   const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-  if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
-    if (api != nullptr) wmf_api_destroy(api);
+  if (wmf->apiCreate(&api, flags, &options) != wmf_E_None) {
+    if (api != nullptr) wmf->apiDestroy(api);
     return {};
   }
   std::string svg;
   wmfD_Rect bounds{};
   float frameWidth = 0, frameHeight = 0;
-  const bool opened = wmf_mem_open(api, reinterpret_cast<unsigned char*>(bytes.data()), long(bytes.size())) == wmf_E_None;
-  const bool scanned = opened && wmf_scan(api, 0, &bounds) == wmf_E_None;
-  if (scanned && bytes.size() >= 22 && wmf_size(api, &frameWidth, &frameHeight) == wmf_E_None) {
+  const bool opened =
+      wmf->memOpen(api, reinterpret_cast<unsigned char*>(bytes.data()), long(bytes.size())) == wmf_E_None;
+  const bool scanned = opened && wmf->scan(api, 0, &bounds) == wmf_E_None;
+  if (scanned && bytes.size() >= 22 && wmf->size(api, &frameWidth, &frameHeight) == wmf_E_None) {
     // The scan answers only what is drawn, in points; a placeable metafile's frame is its size, so
     // that a drawing with margins keeps them instead of being stretched over the whole picture.
     const unsigned inch = std::uint8_t(bytes[14]) | std::uint8_t(bytes[15]) << 8;
@@ -64,19 +128,19 @@ std::string WmfToSvg(std::string& bytes) {
     const auto width = static_cast<unsigned>(std::ceil(pointsWide * 96 / 72 - 0.01));
     const auto height = static_cast<unsigned>(std::ceil(pointsHigh * 96 / 72 - 0.01));
     wmf_svg_t* device = WMF_SVG_GetData(api);
-    device->out = wmf_stream_create(api, nullptr);
+    device->out = wmf->streamCreate(api, nullptr);
     device->bbox = bounds;
     device->width = width;
     device->height = height;
-    const bool played = wmf_play(api, 0, &bounds) == wmf_E_None;
+    const bool played = wmf->play(api, 0, &bounds) == wmf_E_None;
     char* text = nullptr;
     unsigned long length = 0;
-    wmf_stream_destroy(api, device->out, &text, &length);
+    wmf->streamDestroy(api, device->out, &text, &length);
     if (played && text != nullptr) svg.assign(text, length);
-    if (text != nullptr) wmf_free(api, text);
+    if (text != nullptr) wmf->free(api, text);
   }
-  if (opened) wmf_mem_close(api);
-  wmf_api_destroy(api);
+  if (opened) wmf->memClose(api);
+  wmf->apiDestroy(api);
   return svg;
 }
 
@@ -110,7 +174,9 @@ std::string EmfToSvg(std::string& bytes) {
   options.emfplus = true;
   char* text = nullptr;
   std::size_t length = 0;
-  const int done = emf2svg(bytes.data(), bytes.size(), &text, &length, &options);
+  const auto convert = EmfConverter();
+  if (convert == nullptr) return {};
+  const int done = convert(bytes.data(), bytes.size(), &text, &length, &options);
   std::string svg = done != 0 && text != nullptr ? std::string(text, length) : std::string();
   std::free(text);
   return svg;

@@ -7,6 +7,8 @@
 
 #include "platform/system/run_file.h"
 #include "platform/devices/sound.h"
+#include "platform/devices/sound_module.h"
+#include "platform/system/dynamic_library.h"
 #include "platform/testing/qt_environment.h"
 #include "platform/testing/temp_folder.h"
 
@@ -37,6 +39,25 @@ TEST(QtSoundPlayer, PlaysAnExistingWaveOnlyWithAnOutputDevice) {
   EXPECT_FALSE(player->PlaySoundFile(folder.Dir() + "/none.wav"));
   EXPECT_FALSE(player->PlaySoundFile(folder.Dir()));
   EXPECT_EQ(player->PlaySoundFile(wave), !QMediaDevices::defaultAudioOutput().isNull());
+}
+
+// The player's sound library is a module loaded at the first sound: it must be beside the program
+// with its three entries, or every sound would be silently lost.
+TEST(QtSoundPlayer, TheSoundModuleLoadsWithItsEntries) {
+  std::int32_t error = 0;
+  const TModuleHandle module = LoadModule(kSoundModuleName, error);
+  ASSERT_NE(module, nullptr) << LastModuleLoadFailure().file << " " << error << " "
+                             << LastModuleLoadFailure().loaderText;
+  for (const char* entry : {"KvSoundOpen", "KvSoundPlay", "KvSoundClose"}) {
+    EXPECT_NE(ModuleEntry(module, entry), nullptr) << entry;
+  }
+  auto* open = reinterpret_cast<TKvSoundOpen*>(ModuleEntry(module, "KvSoundOpen"));
+  auto* close = reinterpret_cast<TKvSoundClose*>(ModuleEntry(module, "KvSoundClose"));
+  if (open != nullptr && close != nullptr) {
+    void* player = open();
+    EXPECT_NE(player, nullptr);
+    close(player);
+  }
 }
 
 }  // namespace
