@@ -65,6 +65,7 @@
 #include "platform/files/files.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/files/program_folder.h"
+#include "platform/system/heap_pages.h"
 #include "platform/desktop/single_instance.h"
 #include "shell/dialogs/info_dialog_qt.h"
 #include "shell/startup/application_qt.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
   //   every other door's modes, since its start choice stands in for the line-type mode only where
   //   nobody registered it;
   // - the platform's with the window too, which owns its file dialogs; then the program's input.
+  kv::platform::UseLargePagesForHeap();
   kv::InstallFoundationServices();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const kv::TProgramOptions options = kv::ParseProgramOptions(arguments);

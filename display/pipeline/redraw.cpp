@@ -560,6 +560,10 @@ void DrawGridPass(std::int16_t mode, std::int16_t kind) {
   const std::int16_t colour = DrawingSettings().Short(kind == 0 ? kDotColourAt : kCrossColourAt);
   const double arm = DrawingSettings().Short(kCrossHalfPixelsAt) * pixel;
   const double c = std::cos(GridRotation(layer)), s = std::sin(GridRotation(layer));
+  // Asked every stride of nodes, as the walks ask it: a node is some hundred nanoseconds, the
+  // poll's clock alone a good part of that.
+  const int stride = std::clamp(BreakPort().PollStride(), 1, 1000);
+  int countdown = stride;
   BeginDeviceDraw();
   for (double k = 0; k < rows; ++k) {
     for (double j = 0; j < columns; ++j) {
@@ -574,9 +578,12 @@ void DrawGridPass(std::int16_t mode, std::int16_t kind) {
                                 node.x + arm * s, node.y - arm * c, node.x - arm * s, node.y + arm * c};
         DrawWorldLines(colour, mode, arms, 2);
       }
-      if (PollBreak() != kBreakNone) {
-        EndDeviceDraw();
-        return;
+      if (--countdown == 0) {
+        countdown = stride;
+        if (PollBreak() != kBreakNone) {
+          EndDeviceDraw();
+          return;
+        }
       }
     }
   }

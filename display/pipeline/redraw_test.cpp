@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/access/entity_access.h"
@@ -205,6 +206,37 @@ TEST_F(Redraw, AGridDenserThanThePixelsIsNotDrawn) {
     status.calls.clear();
     DrawGrid(1);
     EXPECT_EQ(status.calls, c.dense ? Calls{"info <103>"} : Calls{}) << c.spacing;  // the dots pass alone reports
+  }
+}
+
+// Polled every fourth time, as the event gate asks; answers stop from its stopAt-th call on.
+class PacedBreaks final : public testing::TPortFake<TBreakPort> {
+ public:
+  int CheckBreak() override { return ++calls >= stopAt && stopAt > 0 ? kBreakStop : kBreakNone; }
+  bool KeyPressed() override { return false; }
+  std::int16_t ReadKey() override { return 0; }
+  int PollStride() override { return 4; }
+  int stopAt = 0;
+  int calls = 0;
+};
+
+TEST_F(Redraw, TheGridAsksTheBreakEveryStrideOfNodesAndStopsAtIt) {
+  TLayerRecord layer = d.Layer(d.layers[1]);
+  layer.showdivsOn = layer.shw1divsOn = true;
+  layer.showdivs = layer.shw1divs = TVec3{10, 10, 0};
+  WriteLayer(layer);
+  TViewWindow& view = ViewWindow();
+  view.xmin = view.ymin = 0;
+  view.xmax = view.ymax = 100;
+  view.pixelSizeX = view.pixelSizeY = 1;
+  DrawingSettings().SetShort(166, 5);
+  // 12 by 12 nodes a pass: 36 polls each; a stop ends a pass at once, and the next pass stops at
+  // its first poll.
+  for (const auto [stopAt, calls] : {std::pair{0, 72}, std::pair{5, 6}}) {
+    PacedBreaks breaks;
+    breaks.stopAt = stopAt;
+    DrawGrid(1);
+    EXPECT_EQ(breaks.calls, calls) << stopAt;
   }
 }
 
