@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
   //   every other door's modes, since its start choice stands in for the line-type mode only where
   //   nobody registered it;
   // - the platform's with the window too, which owns its file dialogs; then the program's input.
+  // The heap is put in huge pages before anything allocates much of it.
   kv::platform::UseLargePagesForHeap();
   kv::InstallFoundationServices();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
