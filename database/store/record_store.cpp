@@ -50,6 +50,12 @@ constexpr std::int16_t kDefaultOpenMode = 2;
 // Read and write, others denied: the drawing's work file while the program holds it.
 constexpr std::int16_t kExclusiveOpenMode = 0x12;
 
+// A file opened with others denied writing: nobody changes it under the store.
+bool OthersKeptFromWriting(std::int16_t mode) {
+  const int share = mode & 0x70;
+  return share == 0x10 || share == 0x20;
+}
+
 enum TGlobalStore { kDrawing, kSwap, kAuxiliary, kMacro, kSymbolFile, kGlobalStoreCount };
 
 struct TStoreState {
@@ -71,6 +77,10 @@ struct TStoreState {
   std::vector<TPageArea> pageAreas;
   std::uint8_t* areaNext = nullptr;
   int areaPagesLeft = 0;
+  // The pages' own buffers, cut likewise from areas of their own: a buffer that is never written
+  // (its page holds blocks of a mapped image) costs no memory.
+  std::uint8_t* bufferNext = nullptr;
+  int buffersLeft = 0;
   TRecordStore* stores[kGlobalStoreCount] = {};
   // Blocks held in the open images of all stores, kept within the cache's capacity.
   int openImageBlocks = 0;
@@ -86,6 +96,19 @@ struct TStoreState {
     pageAreas.clear();
     areaNext = nullptr;
     areaPagesLeft = 0;
+    bufferNext = nullptr;
+    buffersLeft = 0;
+  }
+
+  static void ReleaseImage(TRecordStore& store) {
+    if (store.OpenImageMapped) {
+      platform::UnmapFile(store.OpenImage, store.OpenImageLength);
+    } else {
+      platform::FreeLargeArea(store.OpenImage, static_cast<std::size_t>(store.OpenImageLength));
+    }
+    store.OpenImage = nullptr;
+    store.OpenImageLength = 0;
+    store.OpenImageMapped = false;
   }
 
   TStoreState() = default;
@@ -96,6 +119,7 @@ struct TStoreState {
   ~TStoreState() {
     for (TRecordStore*& store : stores) {
       if (store && store->FileHandle > 0) CloseFileDos(static_cast<TDosHandle>(store->FileHandle));
+      if (store) ReleaseImage(*store);
       delete store;
       store = nullptr;
     }
@@ -125,19 +149,29 @@ int BitmapCount(const std::uint8_t* header) {
 }
 
 // The bytes of a header that hold nothing in the file: zero, whatever was there.
+// Like every fix of a header here, written only where it differs: a block in a page of a mapped
+// file stays the file's page until the block itself changes.
 void ClearBookkeeping(std::uint8_t* header) {
-  std::memset(header + kBitmapBytes, 0, kHeaderBlockNumber - kBitmapBytes);
-  std::memset(header + kHeaderUsedCount + 2, 0, kSlotSize - kHeaderUsedCount - 2);
+  const auto clear = [](std::uint8_t* from, std::size_t n) {
+    if (std::any_of(from, from + n, [](std::uint8_t b) { return b != 0; })) std::memset(from, 0, n);
+  };
+  clear(header + kBitmapBytes, kHeaderBlockNumber - kBitmapBytes);
+  clear(header + kHeaderUsedCount + 2, kSlotSize - kHeaderUsedCount - 2);
 }
 
 // A header read from a file is trusted only as far as its bitmap goes: the header slot is always
 // used, and the used count is the bitmap's. Answers the count.
 int NormaliseHeader(std::uint8_t* header) {
-  SetBit(header, 0, true);
+  if (!BitSet(header, 0)) SetBit(header, 0, true);
   const int count = BitmapCount(header);
-  StoreInt16(header + kHeaderUsedCount, static_cast<std::int16_t>(count));
+  if (LoadInt16(header + kHeaderUsedCount) != count) {
+    StoreInt16(header + kHeaderUsedCount, static_cast<std::int16_t>(count));
+  }
   return count;
 }
+
+// The count NormaliseHeader will answer for a header, the header left as it is.
+int NormalisedCount(const std::uint8_t* header) { return BitmapCount(header) + (BitSet(header, 0) ? 0 : 1); }
 
 void TraceHeaderFix(const TRecordStore& store, int block, int stated, int count, bool headerMarked) {
   char line[200];
@@ -209,6 +243,7 @@ void DropPage(TStorePage& page) {
   const bool wasOwned = page.OwnerStore != nullptr;
   page.OwnerStore = nullptr;
   page.Dirty = false;
+  page.bytes = page.own;
   Unreference(page);
   if (wasOwned) StoreState().freePages.push_back(&page);
 }
@@ -218,6 +253,7 @@ void ReturnUntakenPage(TRecordStore& store, TStorePage& page) {
   --store.CachedPageCount;
   page.OwnerStore = nullptr;
   page.Dirty = false;
+  page.bytes = page.own;
   Unreference(page);
   StoreState().freePages.push_back(&page);
 }
@@ -229,19 +265,28 @@ constexpr int kPagesPerArea = 1024;
 
 TStorePage* NewRingPage() {
   TStoreState& s = StoreState();
-  if (s.areaPagesLeft == 0) {
-    const int wanted = std::clamp(s.pageCapacity - s.pageCount, 1, kPagesPerArea);
-    const std::size_t bytes = static_cast<std::size_t>(wanted) * sizeof(TStorePage);
+  const int wanted = std::clamp(s.pageCapacity - s.pageCount, 1, kPagesPerArea);
+  const auto newArea = [&s](std::size_t bytes) {
     void* area = platform::AllocateLargeArea(bytes);
-    if (!area) return nullptr;
-    s.pageAreas.push_back({area, bytes});
-    s.areaNext = static_cast<std::uint8_t*>(area);
+    if (area) s.pageAreas.push_back({area, bytes});
+    return static_cast<std::uint8_t*>(area);
+  };
+  if (s.areaPagesLeft == 0) {
+    if (!(s.areaNext = newArea(static_cast<std::size_t>(wanted) * sizeof(TStorePage)))) return nullptr;
     s.areaPagesLeft = wanted;
+  }
+  if (s.buffersLeft == 0) {
+    if (!(s.bufferNext = newArea(static_cast<std::size_t>(wanted) * kBlockSize))) return nullptr;
+    s.buffersLeft = wanted;
   }
   void* at = s.areaNext;
   s.areaNext += sizeof(TStorePage);
   --s.areaPagesLeft;
-  return new (at) TStorePage();
+  auto* page = new (at) TStorePage();
+  page->own = page->bytes = s.bufferNext;
+  s.bufferNext += kBlockSize;
+  --s.buffersLeft;
+  return page;
 }
 
 TStorePage* GrowRing() {
@@ -292,30 +337,33 @@ void CheckPageRing() {
 #endif
 }
 
+// The blocks leave the open image, which goes too.
 void DropOpenImage(TRecordStore& store) {
   if (store.OpenImageBlocks > 0) {
     for (TBlockTableEntry& entry : store.BlockTable) entry.inOpenImage = false;
     StoreState().openImageBlocks -= store.OpenImageBlocks;
   }
   store.OpenImageBlocks = 0;
-  // Given back to the system, not kept as capacity.
-  decltype(store.OpenImage)().swap(store.OpenImage);
+  TStoreState::ReleaseImage(store);
 }
 
-// The block leaves the open image: loaded, or the file's copy of it is about to change.
+// The block leaves the open image: loaded, or the file's copy of it is about to change. A read
+// image goes with its last block; a mapped one may still hold cached blocks, and stays until the
+// store's pages go.
 void TakeFromOpenImage(TRecordStore& store, int block) {
   TBlockTableEntry& entry = store.BlockTable[block];
   if (!entry.inOpenImage) return;
   entry.inOpenImage = false;
   --StoreState().openImageBlocks;
-  if (--store.OpenImageBlocks == 0) DropOpenImage(store);
+  if (--store.OpenImageBlocks == 0 && !store.OpenImageMapped) DropOpenImage(store);
 }
 
 void DropStorePages(TRecordStore& store) {
-  DropOpenImage(store);
   ForEachPage([&store](TStorePage& page) {
     if (page.OwnerStore == &store) DropPage(page);
   });
+  // No page holds a block in the image any more.
+  DropOpenImage(store);
   // Whatever the ring said, nothing of the store is cached now.
   for (TBlockTableEntry& entry : store.BlockTable) entry.page = nullptr;
   store.CachedPageCount = 0;
@@ -340,7 +388,7 @@ std::int16_t WriteBlock(TRecordStore& store, int block, TStorePage& page) {
 bool ReadBlockInto(TRecordStore& store, int block, std::uint8_t* bytes) {
   if (store.FileHandle <= 0) return false;
   if (store.BlockTable[block].inOpenImage) {
-    std::memcpy(bytes, store.OpenImage.data() + static_cast<std::size_t>(block) * kBlockSize, kBlockSize);
+    std::memcpy(bytes, store.OpenImage + static_cast<std::size_t>(block) * kBlockSize, kBlockSize);
     TakeFromOpenImage(store, block);
     return true;
   }
@@ -504,14 +552,9 @@ std::int16_t OpenRecordStore(std::string_view fileName, TRecordStore& store) {
   store.FileHandle = handle;
   store.FileOpen = true;
   if (SeekFileDos(handle, 0) != 0) return kOpenStoreRefused;
-  constexpr std::size_t kRunBytes = static_cast<std::size_t>(kOpenReadBlocks) * kBlockSize;
-  // The runs are read into the image where it is kept (room for one run past the size taken), the
-  // same reads either way.
   TStoreState& s = StoreState();
   const auto blocks = static_cast<int>(size / kBlockSize);
-  bool keep = s.openImageBlocks + blocks <= s.pageCapacity;
-  if (keep) store.OpenImage.resize(static_cast<std::size_t>(blocks) * kBlockSize + kRunBytes);
-  std::vector<std::uint8_t> spare;
+  constexpr std::size_t kRunBytes = static_cast<std::size_t>(kOpenReadBlocks) * kBlockSize;
   // The blocks' used slots go into the total once, as the open ends: the drawing's fill gauge is
   // painted once at its level, not repainted at every percent the count passes on its way there
   // (some eighty synchronous repaints for a large drawing).
@@ -520,41 +563,70 @@ std::int16_t OpenRecordStore(std::string_view fileName, TRecordStore& store) {
     if (counted != 0) ChangeUsedTotal(store, counted);
     return result;
   };
-  for (int n = 0;;) {
-    std::uint8_t* into = nullptr;
-    if (keep && store.OpenImage.size() >= static_cast<std::size_t>(n) * kBlockSize + kRunBytes) {
-      into = store.OpenImage.data() + static_cast<std::size_t>(n) * kBlockSize;
-    } else {
-      // The file grew past the size taken: the image is not kept.
-      if (keep) DropOpenImage(store);
-      keep = false;
-      spare.resize(kRunBytes);
-      into = spare.data();
+  // Each block's header tells its used slots; a header is only looked at here, the fix of one
+  // that does not agree with its bitmap is the load's.
+  int n = 0;
+  const auto take = [&store, &counted, &n](const std::uint8_t* block) {
+    const bool headerMarked = BitSet(block, 0);
+    const std::int16_t stated = LoadInt16(block + kHeaderUsedCount);
+    const int count = NormalisedCount(block);
+    if (!headerMarked || stated != count) TraceHeaderFix(store, n, stated, count, headerMarked);
+    store.BlockTable[n].state = static_cast<std::uint16_t>(kBlockExists | count);
+    counted += count;
+    ++store.BlockCount;
+    ++n;
+  };
+  std::uint8_t* image = nullptr;
+  if (s.openImageBlocks + blocks <= s.pageCapacity) {
+    if (OthersKeptFromWriting(s.openMode)) {
+      image = platform::MapFilePrivately(static_cast<platform::THandle>(handle), size);
+      store.OpenImageMapped = image != nullptr;
     }
+    if (!image) image = static_cast<std::uint8_t*>(platform::AllocateLargeArea(static_cast<std::size_t>(size)));
+    store.OpenImage = image;
+    store.OpenImageLength = image ? size : 0;
+  }
+  if (image && !store.OpenImageMapped) {
+    std::int64_t filled = 0;
+    while (filled < size) {
+      std::int32_t error = 0;
+      const std::int32_t got = ReadFileDos(
+          handle, static_cast<std::int32_t>(std::min<std::int64_t>(kRunBytes, size - filled)), image + filled, error);
+      if (error != 0) return counting(kOpenStoreRefused);
+      if (got == 0) break;
+      filled += got;
+    }
+    // The file shrank since its size was taken: read as if there were no image.
+    if (filled != size) {
+      DropOpenImage(store);
+      image = nullptr;
+      if (SeekFileDos(handle, 0) != 0) return kOpenStoreRefused;
+    }
+  }
+  if (image) {
+    while (n < blocks) {
+      store.BlockTable[n].inOpenImage = true;
+      ++store.OpenImageBlocks;
+      ++s.openImageBlocks;
+      take(image + static_cast<std::size_t>(n) * kBlockSize);
+    }
+    if (SeekFileDos(handle, static_cast<std::int32_t>(size)) != 0) return counting(kOpenStoreRefused);
+  }
+  // Without an image, and for what the file grew by since its size was taken: read in runs.
+  // Left unset: a read that finds the end, as it does after an image, writes none of it.
+  const std::unique_ptr<std::uint8_t[]> run(new std::uint8_t[kRunBytes]);
+  for (;;) {
     std::int32_t error = 0;
-    const std::int32_t got = ReadFileDos(handle, static_cast<std::int32_t>(kRunBytes), into, error);
+    const std::int32_t got = ReadFileDos(handle, static_cast<std::int32_t>(kRunBytes), run.get(), error);
     if (error != 0) return counting(kOpenStoreRefused);
     if (got == 0) {
       if (store.OpenImageBlocks == 0) DropOpenImage(store);
       return counting(kOpenStoreOk);
     }
-    for (std::int32_t at = 0; at < got; at += kBlockSize, ++n) {
+    for (std::int32_t at = 0; at < got; at += kBlockSize) {
       // The file may have grown since its size was taken: never past the block limit.
       if (got - at < kSlotSize || n >= BlockLimit()) return counting(kOpenStoreRefused);
-      std::uint8_t* block = into + at;
-      const bool headerMarked = BitSet(block, 0);
-      const std::int16_t stated = LoadInt16(block + kHeaderUsedCount);
-      const int count = NormaliseHeader(block);
-      if (!headerMarked || stated != count) TraceHeaderFix(store, n, stated, count, headerMarked);
-      store.BlockTable[n].state = static_cast<std::uint16_t>(kBlockExists | count);
-      // Only whole blocks: a piece of one at the end is never loaded as read here.
-      if (keep && got - at >= kBlockSize) {
-        store.BlockTable[n].inOpenImage = true;
-        ++store.OpenImageBlocks;
-        ++s.openImageBlocks;
-      }
-      counted += count;
-      ++store.BlockCount;
+      take(run.get() + at);
     }
   }
 }
@@ -829,7 +901,11 @@ bool LoadBlock(TRecordStore& store, int block, TStorePage*& page, bool markDirty
       ReportStoreError(kStoreErrorLoadBlock);
       return false;
     }
-    if (!ReadBlockInto(store, block, cached->bytes)) {
+    if (store.OpenImageMapped && entry.inOpenImage && store.FileHandle > 0) {
+      // The file's own page: nothing is copied, and the system copies it only when it changes.
+      cached->bytes = store.OpenImage + static_cast<std::size_t>(block) * kBlockSize;
+      TakeFromOpenImage(store, block);
+    } else if (!ReadBlockInto(store, block, cached->bytes)) {
       // Never handed out as this block: the page goes back to the ring free.
       ReturnUntakenPage(store, *cached);
       ReportStoreError(kStoreErrorLoadBlock);
@@ -844,7 +920,9 @@ bool LoadBlock(TRecordStore& store, int block, TStorePage*& page, bool markDirty
       ChangeUsedTotal(store, count - known);
     }
     ClearBookkeeping(cached->bytes);
-    StoreInt16(cached->bytes + kHeaderBlockNumber, static_cast<std::int16_t>(block));
+    if (LoadInt16(cached->bytes + kHeaderBlockNumber) != block) {
+      StoreInt16(cached->bytes + kHeaderBlockNumber, static_cast<std::int16_t>(block));
+    }
     cached->OwnerStore = &store;
     cached->Dirty = false;
     entry.page = cached;
@@ -950,6 +1028,7 @@ bool EvictPage(TRecordStore& store, TStorePage*& page) {
   if (!taken && s.pageCount < s.pageCapacity) taken = GrowRing();
   if (taken) {
     ++store.CachedPageCount;
+    taken->bytes = taken->own;
     page = taken;
     return true;
   }
@@ -975,6 +1054,7 @@ bool EvictPage(TRecordStore& store, TStorePage*& page) {
   }
   Unreference(*taken);
   taken->Dirty = false;
+  taken->bytes = taken->own;
   ++store.CachedPageCount;
   page = taken;
   return true;

@@ -22,7 +22,6 @@
 
 #include "database/store/entity_address.h"
 #include "foundation/text/short_string.h"
-#include "platform/system/large_memory.h"
 
 namespace kv {
 
@@ -55,7 +54,10 @@ struct TRecordStore;
 
 // One page of the cache: the exact image of one block while it is cached, and its bookkeeping.
 struct TStorePage {
-  std::uint8_t bytes[kBlockSize];
+  // The block's kBlockSize bytes: the page's own buffer, or the page of its store's mapped open
+  // image that holds the block (TRecordStore::OpenImage) until the page is handed out again.
+  std::uint8_t* bytes = nullptr;
+  std::uint8_t* own = nullptr;  // the page's own buffer
   TStorePage* RingLink = nullptr;  // the next page of the ring
   // The clock period in which the page was last touched (0: never). It counts as referenced, touched
   // since the last block read or flush, while that is the current period.
@@ -104,12 +106,18 @@ struct TRecordStore {
   // A new block could not be written and the user has been told; cleared by the next block that
   // reaches the file, so a full disk is reported once, not at every record that finds no room.
   bool WriteFailureShown = false;
-  // The blocks as the open read them for their headers, kept so that each block's first load
-  // takes its bytes from here instead of reading the file a second time (a drawing's first whole
-  // view loads every block, and the read of each was a seek and a read of its own). A block leaves
-  // the image when it is loaded or written to the file; the image goes when no block is left in
-  // it and with the store's pages. Kept only while all images together fit in the page cache.
-  std::vector<std::uint8_t, platform::TLargeAllocator<std::uint8_t>> OpenImage;
+  // The file as the open found it, so that each block's first load takes its bytes from here
+  // instead of reading the file a second time (a drawing's first whole view loads every block,
+  // and the read of each was a seek and a read of its own). A drawing's work file, which the
+  // program keeps to itself, is mapped privately: a page then holds a block in the file's own page
+  // of the system's cache, with no copy and no fresh memory, until the block first changes (the
+  // system then gives the page a copy). Any other store's file, which others may change, is read
+  // into memory of its own and given back once no block is left in it. A block leaves the image
+  // when it is loaded or written to the file; a mapping goes with the store's pages. Kept only
+  // while all images together fit in the page cache.
+  std::uint8_t* OpenImage = nullptr;
+  std::int64_t OpenImageLength = 0;
+  bool OpenImageMapped = false;
   std::int32_t OpenImageBlocks = 0;  // blocks still in the image
 };
 

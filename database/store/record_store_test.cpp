@@ -223,40 +223,115 @@ TEST(RecordStore, WrongFilesAreRefused) {
   }
 }
 
+// Read into memory of its own, or mapped as a file that nobody else may write is: the fixes are
+// the same, and the file gets them with the next write of each block.
 TEST(RecordStore, HeadersReadFromAFileAreCheckedAgainstTheirBitmap) {
-  TStoreFixture f(kDefaultCachePages, false);
-  // Block 0: slots 0..3 marked but a count of 100 stated; block 1: header bit clear, count 0.
-  std::string file(2 * 4096, '\0');
-  file[0] = 0x0F;
-  file[24] = 100;
-  file[4096 + 0] = 0x06;
-  file[4096 + 16] = 'x';  // bookkeeping bytes of whatever a writer left there
-  f.Folder().Write("old.vx6", file);
-  std::vector<std::string> traced;
-  Hooks().trace = [&traced](std::string_view line) { traced.emplace_back(line); };
+  for (const std::int16_t mode : {std::int16_t{2}, std::int16_t{0x12}}) {
+    SCOPED_TRACE(mode);
+    TStoreFixture f(kDefaultCachePages, false);
+    // Block 0: slots 0..3 marked but a count of 100 stated; block 1: header bit clear, count 0.
+    std::string file(2 * 4096, '\0');
+    file[0] = 0x0F;
+    file[24] = 100;
+    file[4096 + 0] = 0x06;
+    file[4096 + 16] = 'x';  // bookkeeping bytes of whatever a writer left there
+    f.Folder().Write("old.vx6", file);
+    std::vector<std::string> traced;
+    Hooks().trace = [&traced](std::string_view line) { traced.emplace_back(line); };
 
-  TRecordStore& s = AuxiliaryStore();
-  ASSERT_EQ(OpenRecordStore(f.Folder().Path("old.vx6"), s), 0);
-  EXPECT_EQ(BlockUsedCount(s, 0), 4);
-  EXPECT_EQ(BlockUsedCount(s, 1), 3);
-  EXPECT_EQ(s.UsedTotal, 7);
-  EXPECT_EQ(traced.size(), 2u);
-  EXPECT_TRUE(IsSlotUsed(s, {1, 0}));
-  const std::uint8_t* h = RecordPointer(s, {1, 0}, false);
-  ASSERT_NE(h, nullptr);
-  EXPECT_EQ(LoadInt16(h + 22), 1);
-  EXPECT_EQ(LoadInt16(h + 24), 3);
-  // The slots it has free are handed out; the bookkeeping bytes go out as zero.
-  TEntityAddress a;
-  std::uint8_t* p = nullptr;
-  ASSERT_TRUE(AllocRecordSlot(s, a, p));
-  EXPECT_TRUE(SameAddress(a, {1, 96}));
-  ASSERT_NE(RecordPointer(s, {0, 32}, true), nullptr);
+    TRecordStore& s = AuxiliaryStore();
+    const std::int16_t before = StoreOpenMode();
+    SetStoreOpenMode(mode);
+    ASSERT_EQ(OpenRecordStore(f.Folder().Path("old.vx6"), s), 0);
+    SetStoreOpenMode(before);
+    EXPECT_EQ(s.OpenImageMapped, mode == 0x12);
+    // Nothing of the fixes reaches the file by itself.
+    EXPECT_EQ(f.Folder().Read("old.vx6"), file);
+    EXPECT_EQ(BlockUsedCount(s, 0), 4);
+    EXPECT_EQ(BlockUsedCount(s, 1), 3);
+    EXPECT_EQ(s.UsedTotal, 7);
+    EXPECT_EQ(traced.size(), 2u);
+    EXPECT_TRUE(IsSlotUsed(s, {1, 0}));
+    const std::uint8_t* h = RecordPointer(s, {1, 0}, false);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(LoadInt16(h + 22), 1);
+    EXPECT_EQ(LoadInt16(h + 24), 3);
+    // The slots it has free are handed out; the bookkeeping bytes go out as zero.
+    TEntityAddress a;
+    std::uint8_t* p = nullptr;
+    ASSERT_TRUE(AllocRecordSlot(s, a, p));
+    EXPECT_TRUE(SameAddress(a, {1, 96}));
+    ASSERT_NE(RecordPointer(s, {0, 32}, true), nullptr);
+    ASSERT_TRUE(CloseRecordStore(s, false));
+    EXPECT_EQ(traced.size(), 2u);
+    const std::string written = f.Folder().Read("old.vx6");
+    EXPECT_EQ(Header(written, 0),
+              std::string("\x0F\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x04\0\0\0\0\0\0\0", 32));
+    EXPECT_EQ(Header(written, 1),
+              std::string("\x0F\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x01\0\x04\0\0\0\0\0\0\0", 32));
+  }
+}
+
+// A file that nobody else may write (a drawing's work file) is mapped: a loaded block's page is
+// the file's own page, read without a copy, until the block changes; a change stays in memory
+// until it is written back, and only then reaches the file. Pages handed out again, and new
+// blocks, have buffers of their own.
+TEST(RecordStore, AFileKeptToItselfIsMappedAndItsBlocksAreTheFilesPagesUntilWritten) {
+  TStoreFixture f;
+  TRecordStore& s = f.Store();
+  std::vector<TEntityAddress> got;
+  for (int i = 0; i < 127 * 3; ++i) got.push_back(AllocFilled(s, static_cast<std::uint8_t>(i)));
   ASSERT_TRUE(CloseRecordStore(s, false));
-  EXPECT_EQ(traced.size(), 2u);
-  const std::string written = f.Folder().Read("old.vx6");
-  EXPECT_EQ(Header(written, 0), std::string("\x0F\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x04\0\0\0\0\0\0\0", 32));
-  EXPECT_EQ(Header(written, 1), std::string("\x0F\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x01\0\x04\0\0\0\0\0\0\0", 32));
+  const std::string before = f.FileBytes();
+  const std::int16_t mode = StoreOpenMode();
+  SetStoreOpenMode(0x12);
+  ASSERT_EQ(OpenRecordStore(f.FileName(), s), 0);
+  SetStoreOpenMode(mode);
+  ASSERT_TRUE(s.OpenImageMapped);
+  const auto inImage = [&s](const std::uint8_t* p) {
+    return p != nullptr && p >= s.OpenImage && p < s.OpenImage + s.OpenImageLength;
+  };
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    ASSERT_TRUE(HoldsPattern(s, got[i], static_cast<std::uint8_t>(i))) << i;
+    ASSERT_TRUE(inImage(RecordPointer(s, got[i], false))) << i;
+  }
+  EXPECT_TRUE(inImage(RecordPointer(s, {0, 32}, false)));  // the header block, reserved whole
+  // Every block has left the image, which stays while pages hold blocks in it.
+  EXPECT_EQ(s.OpenImageBlocks, 0);
+  ASSERT_NE(s.OpenImage, nullptr);
+
+  std::uint8_t* changed = RecordPointer(s, got[200], true);
+  ASSERT_NE(changed, nullptr);
+  changed[5] = 0xEE;
+  EXPECT_TRUE(HoldsPattern(s, got[201], 201));
+  EXPECT_EQ(f.FileBytes(), before);
+  ASSERT_TRUE(FlushRecordStores());
+  const std::size_t at =
+      static_cast<std::size_t>(got[200].block) * kBlockSize + static_cast<std::size_t>(got[200].offset) + 5;
+  std::string expected = before;
+  expected[at] = static_cast<char>(0xEE);
+  EXPECT_EQ(f.FileBytes(), expected);
+
+  // A block past the file's end gets a buffer of its own.
+  TEntityAddress fresh{};
+  for (int i = 0; i < 128 && fresh.block < 4; ++i) fresh = AllocFilled(s, 77);
+  ASSERT_EQ(fresh.block, 4);
+  EXPECT_FALSE(inImage(RecordPointer(s, fresh, false)));
+  ASSERT_TRUE(CloseRecordStore(s, false));
+  EXPECT_EQ(s.OpenImage, nullptr);
+  EXPECT_TRUE(f.Errors().empty());
+
+  ASSERT_EQ(OpenRecordStore(f.FileName(), s), 0);
+  EXPECT_FALSE(s.OpenImageMapped);
+  EXPECT_TRUE(HoldsPattern(s, fresh, 77));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (i != 200) {
+      EXPECT_TRUE(HoldsPattern(s, got[i], static_cast<std::uint8_t>(i))) << i;
+    }
+  }
+  const std::uint8_t* again = RecordPointer(s, got[200], false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again[5], 0xEE);
 }
 
 // The work of one "run": two chains and a freed piece, through a cache of `pages`.
@@ -340,7 +415,7 @@ TEST(RecordStore, EachBlocksFirstLoadTakesWhatTheOpenRead) {
     }
     EXPECT_EQ(counting.Calls(TFileCall::kRead), 0);
     EXPECT_EQ(s.OpenImageBlocks, 0);
-    EXPECT_TRUE(s.OpenImage.empty());
+    EXPECT_EQ(s.OpenImage, nullptr);
     // The other store's blocks, and those the first one gave up for them, come from the file.
     for (int i = 0; i < 127 * 12; ++i) {
       const TEntityAddress at{static_cast<std::int16_t>(i / 127), static_cast<std::int16_t>((i % 127 + 1) * kSlotSize)};
@@ -359,7 +434,7 @@ TEST(RecordStore, EachBlocksFirstLoadTakesWhatTheOpenRead) {
   const std::string before = f.FileBytes();
   ASSERT_TRUE(CloseRecordStore(s, false));
   EXPECT_EQ(s.OpenImageBlocks, 0);
-  EXPECT_TRUE(s.OpenImage.empty());
+  EXPECT_EQ(s.OpenImage, nullptr);
   EXPECT_EQ(f.FileBytes(), before);
   ASSERT_EQ(OpenRecordStore(f.FileName(), s), 0);
   EXPECT_EQ(s.OpenImageBlocks, 13);

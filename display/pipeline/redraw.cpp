@@ -564,22 +564,34 @@ void DrawGridPass(std::int16_t mode, std::int16_t kind) {
   // poll's clock alone a good part of that.
   const int stride = std::clamp(BreakPort().PollStride(), 1, 1000);
   int countdown = stride;
+  // A whole view of a large drawing has a hundred thousand nodes and more: the lines of the nodes
+  // between two polls go down together, the mapping and the device looked up once for them. A dot
+  // is a line from the node to itself, a cross two.
+  const int linesPerNode = kind == 0 ? 1 : 2;
+  std::vector<double> lines(static_cast<std::size_t>(4 * linesPerNode * stride));
+  int pending = 0;
+  const auto flush = [&] {
+    if (pending > 0) DrawWorldLines(colour, mode, lines.data(), pending);
+    pending = 0;
+  };
   BeginDeviceDraw();
   for (double k = 0; k < rows; ++k) {
     for (double j = 0; j < columns; ++j) {
       const TVec3 node = TransformPoint(
           TVec3{static_cast<float>(startX + j * sx), static_cast<float>(startY + k * sy), 0}, toWorld);
-      // A whole view of a large drawing has a hundred thousand nodes and more: each node's lines go
-      // down together, the mapping and the device looked up once for them.
+      double* at = lines.data() + 4 * pending;
       if (kind == 0) {
-        DrawWorldLine(colour, mode, node.x, node.y, node.x, node.y);
+        const double dot[4] = {node.x, node.y, node.x, node.y};
+        std::copy(std::begin(dot), std::end(dot), at);
       } else {
         const double arms[8] = {node.x - arm * c, node.y - arm * s, node.x + arm * c, node.y + arm * s,
                                 node.x + arm * s, node.y - arm * c, node.x - arm * s, node.y + arm * c};
-        DrawWorldLines(colour, mode, arms, 2);
+        std::copy(std::begin(arms), std::end(arms), at);
       }
+      pending += linesPerNode;
       if (--countdown == 0) {
         countdown = stride;
+        flush();
         if (PollBreak() != kBreakNone) {
           EndDeviceDraw();
           return;
@@ -587,6 +599,7 @@ void DrawGridPass(std::int16_t mode, std::int16_t kind) {
       }
     }
   }
+  flush();
   EndDeviceDraw();
 }
 

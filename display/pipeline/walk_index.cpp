@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "database/access/entity_access.h"
+#include "database/layers/layers.h"
 #include "database/store/record_store.h"
 #include "display/pipeline/styled_segments.h"
 #include "display/pipeline/vectorise.h"
@@ -201,6 +202,15 @@ TLayerWalkRecorder::TLayerWalkRecorder(TEntityAddress layer, std::int16_t scope)
   index_.layer = layer;
   index_.scope = scope;
   index_.whole.always = false;
+  // Room for the layer's entities at once: a large layer's array grown by doubling wrote each of
+  // its entries again into fresh memory at every step, most of it never given back to the areas.
+  // Only the pages the walk writes are taken from the system. The count the layer keeps is
+  // trusted no further than the entities its store's used slots can hold, two slots each.
+  TLayerRecord record;
+  if (!IsNilAddress(layer) && ReadLayer(layer, record) && record.cnt > 0) {
+    const std::int32_t most = std::max(DrawingStore().UsedTotal, 0) / 2;
+    index_.entries.reserve(static_cast<std::size_t>(std::min(record.cnt, most)));
+  }
 }
 
 void TLayerWalkRecorder::Add(const TDisplayContext& ctx, const TEntityRecord& entity) {

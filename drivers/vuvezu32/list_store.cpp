@@ -457,8 +457,9 @@ void TDisplayList::Drop(std::int32_t pickId) {
 }
 
 void TDisplayList::Compact() {
-  std::vector<TItem> items;
-  std::vector<std::int32_t> coords, rings;
+  TRoomVector<TItem> items;
+  TRoomVector<std::int32_t> coords;
+  std::vector<std::int32_t> rings;
   items.reserve(items_.capacity());
   coords.reserve(coords_.capacity());
   AdviseLargePages(items.data(), items.capacity() * sizeof(TItem));

@@ -23,6 +23,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/system/large_memory.h"
+
 namespace kv::vuvezu {
 
 struct TBudget {
@@ -214,8 +216,12 @@ class TDisplayList {
 
   TBudget& budget_;
   std::size_t layerLimit_;
-  std::vector<TItem> items_;
-  std::vector<std::int32_t> coords_;
+  // The items' and points' room is taken at once (see the constructor) and only what a recording
+  // writes is ever touched: their elements are left unset as they grow, not zeroed ahead of use.
+  template <class T>
+  using TRoomVector = std::vector<T, platform::TLargeAllocator<T>>;
+  TRoomVector<TItem> items_;
+  TRoomVector<std::int32_t> coords_;
   std::size_t coordsUsed_ = 0;  // coords_ past this are spare
   std::vector<std::int32_t> rings_;
   // The pick grid over items_[0, gridItems_): item indices by cell, cell c's from cellStart_[c] to

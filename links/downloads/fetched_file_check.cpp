@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database/store/record_store.h"
 
@@ -28,7 +29,9 @@ bool FetchedFileUsable(std::string_view path, std::string_view targetName) {
   if (!fetched_file_check::IsStoreFileName(targetName)) return true;
   std::ifstream in{std::string(path), std::ios::binary};
   if (!in) return false;
+  std::vector<std::uint8_t> bytes(kBlockSize);
   auto page = std::make_unique<TStorePage>();
+  page->own = page->bytes = bytes.data();
   int blocks = 0;
   for (;; ++blocks) {
     in.read(reinterpret_cast<char*>(page->bytes), kBlockSize);

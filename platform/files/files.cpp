@@ -10,6 +10,7 @@
 #include <mutex>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -23,6 +24,12 @@
 
 namespace kv::platform {
 namespace {
+
+#ifdef MADV_POPULATE_READ
+constexpr int kPopulateRead = MADV_POPULATE_READ;
+#else
+constexpr int kPopulateRead = 22;  // Linux 5.14
+#endif
 
 // ---- Small POSIX helpers ---------------------------------------------------------------------
 
@@ -575,6 +582,35 @@ bool TruncateFile(THandle handle, std::int64_t size) {
   const int fd = DescriptorOrFail(handle);
   if (fd < 0) return false;
   return FileCalls().ftruncate(fd, size) == 0 || FailErrno(TFileOp::kFile, {});
+}
+
+std::uint8_t* MapFilePrivately(THandle handle, std::int64_t length) {
+  const int fd = DescriptorOrFail(handle);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    FailErrno(TFileOp::kFile, {});
+    return nullptr;
+  }
+  // Pages past the end would fault on reading instead of failing here.
+  if (length <= 0 || st.st_size < length) {
+    lastError = kErrorInvalidParameter;
+    return nullptr;
+  }
+  const auto bytes = static_cast<std::size_t>(length);
+  void* view = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+  if (view == MAP_FAILED) {
+    FailErrno(TFileOp::kFile, {});
+    return nullptr;
+  }
+  // Mapped for reading in one call rather than a fault at every page; MAP_POPULATE would copy
+  // every page of a writable private mapping. A system without the advice maps them as read.
+  madvise(view, bytes, kPopulateRead);
+  return static_cast<std::uint8_t*>(view);
+}
+
+void UnmapFile(std::uint8_t* view, std::int64_t length) {
+  if (view && length > 0) munmap(view, static_cast<std::size_t>(length));
 }
 
 bool GetFileInformation(THandle handle, TFileInformation& info) {

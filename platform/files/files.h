@@ -125,6 +125,14 @@ std::int64_t SeekFile(THandle handle, std::int64_t offset, int whence);
 // Writes the file's data through to the disk (fsync).
 bool FlushFile(THandle handle);
 bool TruncateFile(THandle handle, std::int64_t size);
+// The first length bytes of an open file, mapped privately: the pages the system keeps of the
+// file, not a copy, all of them mapped at once for reading (a file just written costs no fresh
+// memory); a page written gets a copy of its own, which the file never sees. None (nullptr, with
+// the last error set) when the file is shorter than length or cannot be mapped; the caller then
+// reads it. A page not written shows what the file holds now, and while mapped the file must not
+// be cut shorter than length: the caller keeps the file to itself.
+std::uint8_t* MapFilePrivately(THandle handle, std::int64_t length);
+void UnmapFile(std::uint8_t* view, std::int64_t length);
 
 // What GetFileInformationByHandle tells of an open file. Times are seconds and nanoseconds since
 // the Unix epoch; the creation time is the birth time where the file system keeps one, else the
