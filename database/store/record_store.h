@@ -220,6 +220,16 @@ bool LoadBlock(TRecordStore& store, int block, TStorePage*& page, bool markDirty
 // writing it is refused (error 9), as for any nil address. Neither the existence of the block nor
 // the slot's bitmap bit is tested. For writing, the page is marked dirty.
 std::uint8_t* RecordPointer(TRecordStore& store, TEntityAddress address, bool forWriting);
+// Asks the processor to bring the slot, and its block's header, into its cache ahead of a read,
+// when the block is cached; nothing else happens, nothing is marked or loaded. A walk calls it for
+// the entity after the one it is drawing, whose bytes would otherwise be waited for.
+inline void PrefetchRecord(const TRecordStore& store, TEntityAddress address) {
+  if (address.block < 0 || address.block >= kMaxBlockCount) return;
+  if (const TStorePage* page = store.BlockTable[address.block].page) {
+    __builtin_prefetch(page->bytes);
+    __builtin_prefetch(page->bytes + (address.offset & (kBlockSize - 1)));
+  }
+}
 
 // ---- Page cache and fill level -----------------------------------------------------------------
 

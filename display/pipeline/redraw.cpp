@@ -127,6 +127,7 @@ std::int16_t WalkSet(TDisplayContext& ctx, TEntityFilter& filter, std::int16_t m
   const TMat4 start = ViewStartMatrix(ctx);
   for (TEntityAddress at = FirstFilteredEntity(filter); ReadEntityFrom(entity, at, store);
        at = NextFilteredEntity(entity, filter)) {
+    PrefetchRecord(store, entity.next);
     DrawOne(ctx, entity, mode, pickIds, start);
     if (recorder) recorder->Add(ctx, entity);
     if (PollUserBreak(ctx)) break;
@@ -170,8 +171,10 @@ std::int16_t WalkLayerThroughCache(TDisplayContext& ctx, TEntityFilter& filter, 
   if (const TLayerWalkIndex* index = FindLayerWalkIndex(filter.layer, filter.scope)) {
     const TMat4 start = ViewStartMatrix(ctx);
     TEntityRecord entity;
-    for (const TWalkIndexEntry& entry : index->entries) {
-      if (!ReadEntityFrom(entity, entry.at, DrawingStore())) break;
+    const std::size_t count = index->entries.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + 1 < count) PrefetchRecord(DrawingStore(), index->entries[i + 1].at);
+      if (!ReadEntityFrom(entity, index->entries[i].at, DrawingStore())) break;
       DrawOne(ctx, entity, mode, pickIds, start);
       if (PollUserBreak(ctx)) break;
     }
