@@ -90,7 +90,12 @@ std::uint32_t& TDisplayList::TPickTable::DirectSlot(std::int32_t id) {
   if (rows_.empty()) rows_.resize(kDirectBlocks);
   TRow& row = rows_[bits & 0xFFFFu];
   if (row.round != round_) {
-    if (heads_.size() - headsUsed_ < kRowSize) heads_.resize(std::max<std::size_t>(2 * heads_.size(), 64 * kRowSize));
+    if (heads_.size() - headsUsed_ < kRowSize) {
+      // Room for a row of every direct block at once (2 MB): the table never moves, and only the
+      // rows handed out are ever written.
+      if (heads_.capacity() == 0) heads_.reserve(std::size_t{kDirectBlocks} * kRowSize);
+      heads_.resize(headsUsed_ + kRowSize);
+    }
     row.round = round_;
     row.first = static_cast<std::uint32_t>(headsUsed_);
     std::fill_n(heads_.begin() + static_cast<std::ptrdiff_t>(headsUsed_), kRowSize, kNone);

@@ -5,8 +5,8 @@
 // owner has died (killed, crashed, the power lost) never blocks a start. When the lock cannot be
 // taken at all (the folder is missing or not writable), the start goes on without it.
 //
-// The Qt guard (single_instance_qt.cpp) keeps a QLockFile; the headless one is a registry inside
-// the process, so that tests of a caller play two instances with one object.
+// The desktop guard (single_instance_qt.cpp) keeps a file locked in the folder; the headless one
+// is a registry inside the process, so that tests of a caller play two instances with one object.
 #include <memory>
 #include <set>
 #include <string>

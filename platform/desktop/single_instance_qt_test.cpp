@@ -1,4 +1,4 @@
-// The QLockFile guard between processes: a live owner blocks, a killed one does not, and neither
+// The desktop guard between processes: a live owner blocks, a killed one does not, and neither
 // does any file that no live owner holds, whatever it names.
 #include "platform/desktop/single_instance.h"
 
