@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,17 +29,17 @@ bool FetchedFileUsable(std::string_view path, std::string_view targetName) {
   std::ifstream in{std::string(path), std::ios::binary};
   if (!in) return false;
   std::vector<std::uint8_t> bytes(kBlockSize);
-  auto page = std::make_unique<TStorePage>();
-  page->own = page->bytes = bytes.data();
+  TStorePage page;
+  page.own = page.bytes = bytes.data();
   int blocks = 0;
   for (;; ++blocks) {
-    in.read(reinterpret_cast<char*>(page->bytes), kBlockSize);
+    in.read(reinterpret_cast<char*>(page.bytes), kBlockSize);
     const std::streamsize got = in.gcount();
     if (got == 0) break;
     if (got != kBlockSize || blocks >= GetMaxBlockCount()) return false;
-    const std::int16_t used = PageUsedCount(*page);
+    const std::int16_t used = PageUsedCount(page);
     // Bit 0 of the bitmap is the block's header slot, which every block has.
-    if ((page->bytes[0] & 1) == 0 || PageBlockNumber(*page) != blocks || used < 1 || used > kSlotsPerBlock) {
+    if ((page.bytes[0] & 1) == 0 || PageBlockNumber(page) != blocks || used < 1 || used > kSlotsPerBlock) {
       return false;
     }
   }
